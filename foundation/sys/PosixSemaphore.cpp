@@ -4,6 +4,15 @@
 
 #include <cerrno>
 
+#if defined(__SANITIZE_THREAD__)
+#include <sanitizer/tsan_interface.h>
+// The thread sanitizer does not know sem_clockwait; a permit taken there
+// synchronises with the sem_post that gave it, as with sem_wait.
+#define TELVARO_TSAN_ACQUIRE(addr) __tsan_acquire(addr)
+#else
+#define TELVARO_TSAN_ACQUIRE(addr) ((void)(addr))
+#endif
+
 PosixSemaphore::PosixSemaphore(unsigned count) {
     if (::sem_init(&m_sem, 0, count) != 0)
         throw CThreadResourceException("mutex");
@@ -40,7 +49,10 @@ int PosixSemaphore::wait(uint32_t timeoutMs) {
     const timespec deadline = deadlineAfter(now, timeoutMs);
     while ((rc = ::sem_clockwait(&m_sem, CLOCK_MONOTONIC, &deadline)) != 0 && errno == EINTR) {
     }
-    return rc == 0 ? 1 : 0;
+    if (rc != 0)
+        return 0;
+    TELVARO_TSAN_ACQUIRE(&m_sem);
+    return 1;
 }
 
 bool PosixSemaphore::post() { return ::sem_post(&m_sem) == 0; }
