@@ -33,22 +33,15 @@ void hexPairOut(uint8_t byte, T* out)
     out[1] = static_cast<T>(kHexDigits[byte & 0x0F]);
 }
 
-template <typename T>
-int32_t hexRun(const T* text, int count)
+// count hexadecimal digits accumulated in the unsigned type U, which keeps
+// the low bits of longer runs.
+template <typename U, typename T>
+U hexRun(const T* text, int count)
 {
-    uint32_t v = 0;
+    U v = 0;
     for (int i = 0; i < count; ++i)
         v = v * 16 + digitValue(text[i]);
-    return static_cast<int32_t>(v);
-}
-
-template <typename T>
-double hexRunWide(const T* text, int count)
-{
-    uint64_t v = 0;
-    for (int i = 0; i < count; ++i)
-        v = v * 16 + digitValue(text[i]);
-    return static_cast<double>(v);
+    return v;
 }
 
 template <typename T>
@@ -190,22 +183,22 @@ void byteToHexPairW(uint8_t byte, wchar_t* out)
 
 int32_t hexToInt(const char* text, int count)
 {
-    return hexRun(text, count);
+    return static_cast<int32_t>(hexRun<uint32_t>(text, count));
 }
 
 int32_t hexToIntW(const wchar_t* text, int count)
 {
-    return hexRun(text, count);
+    return static_cast<int32_t>(hexRun<uint32_t>(text, count));
 }
 
 double hexToDouble(const char* text, int count)
 {
-    return hexRunWide(text, count);
+    return static_cast<double>(hexRun<uint64_t>(text, count));
 }
 
 double hexToDoubleW(const wchar_t* text, int count)
 {
-    return hexRunWide(text, count);
+    return static_cast<double>(hexRun<uint64_t>(text, count));
 }
 
 int32_t decToInt(const char* text, int count)
