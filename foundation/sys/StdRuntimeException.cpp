@@ -1,0 +1,36 @@
+#include "foundation/sys/StdRuntimeException.h"
+
+#include <cstring>
+#include <new>
+
+namespace {
+
+char* copyText(const char* text) {
+    if (!text)
+        text = "";
+    const size_t n = std::strlen(text) + 1;
+    char* copy = new (std::nothrow) char[n];
+    if (copy)
+        std::memcpy(copy, text, n);
+    return copy;
+}
+
+} // namespace
+
+StdRuntimeException::StdRuntimeException(const char* text) : m_text(copyText(text)) {}
+
+StdRuntimeException::StdRuntimeException(const StdRuntimeException& other)
+    : std::exception(other), m_text(copyText(other.m_text)) {}
+
+StdRuntimeException& StdRuntimeException::operator=(const StdRuntimeException& other) {
+    if (this != &other) {
+        char* copy = copyText(other.m_text);
+        delete[] m_text;
+        m_text = copy;
+    }
+    return *this;
+}
+
+StdRuntimeException::~StdRuntimeException() { delete[] m_text; }
+
+const char* StdRuntimeException::what() const noexcept { return m_text; }
