@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <type_traits>
 
@@ -109,6 +110,7 @@ public:
 
 private:
     uint32_t policySpare() const;
+    T* allocBuffer(size_t n, uint32_t& spare) const;
     void installBuffer(T* buffer, uint32_t spare);
     void release();
     void makePrivate();
