@@ -155,4 +155,29 @@ TEST(Base64, BoundedDecoderKeepsToItsBuffer) {
     }
 }
 
+TEST(Base64, StringsTakeTheBase64TextOfBytes) {
+    for (const std::string& bytes : sampleBuffers()) {
+        const std::string expected = coreutilsBase64(bytes);
+        XCString narrow("previous");
+        narrow.assignBase64(bytes.data(), static_cast<int32_t>(bytes.size()));
+        EXPECT_EQ(std::string(narrow.data(), static_cast<size_t>(narrow.length())), expected);
+        XCWString wide(L"previous");
+        wide.assignBase64(bytes.data(), static_cast<int32_t>(bytes.size()));
+        EXPECT_EQ(std::wstring(wide.data(), static_cast<size_t>(wide.length())),
+                  std::wstring(expected.begin(), expected.end()));
+    }
+    struct Case {
+        const char* bytes;
+        const char* text;
+    } cases[] = {{"abc", "YWJj"}, {"ab", "YWI="}, {"a", "YQ=="}, {"", ""}};
+    for (const auto& c : cases) {
+        XCString s(XCString::GrowthSmall);
+        s.assignBase64(c.bytes, static_cast<int32_t>(std::strlen(c.bytes)));
+        EXPECT_STREQ(s.data(), c.text);
+        EXPECT_EQ(s.growthPolicy(), XCString::GrowthSmall);
+        s.appendChars("!"); // the text stays a well-formed string
+        EXPECT_EQ(s.length(), static_cast<int32_t>(std::strlen(c.text)) + 1);
+    }
+}
+
 } // namespace
