@@ -16,9 +16,9 @@ struct tm;
 // instant is 2135-02-06 06:28:14. A plain value of two 32-bit words.
 class XCDateTime {
 public:
-    static const uint32_t kInvalidSeconds = 0xFFFFFFFFu;
+    static constexpr uint32_t kInvalidSeconds = 0xFFFFFFFFu;
     // Unix seconds of 1999-01-01 00:00:00 UTC.
-    static const uint32_t kUnixEpochOffset = 915148800u;
+    static constexpr uint32_t kUnixEpochOffset = 915148800u;
 
     // The invalid value.
     XCDateTime() = default;

@@ -5,21 +5,10 @@
 #include <cstdint>
 #include <ctime>
 
+#include "foundation/time/LibcTime.h"
 #include "foundation/time/XCDateTime.h"
 
 namespace {
-
-double unixOf(int y, int mo, int d, int h, int mi, int s)
-{
-    struct tm t = {};
-    t.tm_year = y - 1900;
-    t.tm_mon = mo - 1;
-    t.tm_mday = d;
-    t.tm_hour = h;
-    t.tm_min = mi;
-    t.tm_sec = s;
-    return static_cast<double>(timegm(&t));
-}
 
 // The stamp of the C library's breakdown of a Unix time, built field by field.
 uint32_t libcStamp(time_t ut, int baseYear)
@@ -35,13 +24,13 @@ uint32_t libcStamp(time_t ut, int baseYear)
 TEST(PackedTimestamp, KnownStamp)
 {
     const uint32_t stamp = (5u << 26) | (6u << 22) | (15u << 17) | (12u << 12) | (30u << 6) | 45u;
-    const double ut = unixOf(2005, 6, 15, 12, 30, 45);
+    const double ut = timegmOf(2005, 6, 15, 12, 30, 45);
     EXPECT_DOUBLE_EQ(unpackTimestamp(stamp, 2000), ut);
     EXPECT_DOUBLE_EQ(packTimestamp(ut, 2000), stamp);
     // Milliseconds are dropped.
     EXPECT_DOUBLE_EQ(packTimestamp(ut + 0.75, 2000), stamp);
     // The same fields under another base year.
-    EXPECT_DOUBLE_EQ(unpackTimestamp(stamp, 2010), unixOf(2015, 6, 15, 12, 30, 45));
+    EXPECT_DOUBLE_EQ(unpackTimestamp(stamp, 2010), timegmOf(2015, 6, 15, 12, 30, 45));
 }
 
 // Packing agrees with the C library's fields and unpacking gives back the
@@ -50,8 +39,8 @@ TEST(PackedTimestamp, KnownStamp)
 TEST(PackedTimestamp, RoundTripsOverTheStampRange)
 {
     const int base = 2000;
-    const int64_t first = static_cast<int64_t>(unixOf(2000, 1, 1, 0, 0, 0));
-    const int64_t end = static_cast<int64_t>(unixOf(2064, 1, 1, 0, 0, 0));
+    const int64_t first = static_cast<int64_t>(timegmOf(2000, 1, 1, 0, 0, 0));
+    const int64_t end = static_cast<int64_t>(timegmOf(2064, 1, 1, 0, 0, 0));
     int n = 0;
     for (int64_t ut = first + 1; ut < end; ut += 9 * 86400 + 3907) {
         const uint32_t expected = libcStamp(static_cast<time_t>(ut), base);
@@ -80,5 +69,5 @@ TEST(PackedTimestamp, UnpackCarriesOutOfRangeTimeFields)
 {
     // Hour 24 and minute 60 fit the bit fields and carry into the next units.
     const uint32_t stamp = (5u << 26) | (6u << 22) | (15u << 17) | (24u << 12) | (60u << 6);
-    EXPECT_DOUBLE_EQ(unpackTimestamp(stamp, 2000), unixOf(2005, 6, 16, 1, 0, 0));
+    EXPECT_DOUBLE_EQ(unpackTimestamp(stamp, 2000), timegmOf(2005, 6, 16, 1, 0, 0));
 }

@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "foundation/time/LibcTime.h"
+
 namespace {
 
 // Seconds since 1999-01-01 of a value, read back through the Unix seconds
@@ -40,11 +42,7 @@ void expectFields(const XCDateTime& dt, const Expected& e)
 // of this one.
 int libcDaysInMonth(int year, int month)
 {
-    struct tm t = {};
-    t.tm_year = year - 1900;
-    t.tm_mon = month; // next month, 0-based
-    t.tm_mday = 0;
-    t.tm_hour = 12;
+    struct tm t = tmOf(year, month + 1, 0, 12, 0, 0);
     time_t x = timegm(&t);
     struct tm back;
     gmtime_r(&x, &back);
@@ -195,13 +193,7 @@ TEST(XCDateTime, SetDateSetTimeAndFromTm)
     EXPECT_EQ(t.getMicrosecondPart(), 3);
     EXPECT_EQ(t.getMicroseconds(), 250003);
 
-    struct tm tmv = {};
-    tmv.tm_year = 124;
-    tmv.tm_mon = 2;
-    tmv.tm_mday = 5;
-    tmv.tm_hour = 7;
-    tmv.tm_min = 8;
-    tmv.tm_sec = 9;
+    const struct tm tmv = tmOf(2024, 3, 5, 7, 8, 9);
     XCDateTime f = at(2020, 1, 1, 0, 0, 0, 123, 0);
     f.setFromTm(tmv);
     EXPECT_EQ(f, at(2024, 3, 5, 7, 8, 9, 0, 0));
@@ -251,14 +243,7 @@ TEST(XCDateTime, FromUnixTimeAfter2038)
         {2099, 12, 31, 23, 59, 59},
     };
     for (const auto& c : cases) {
-        struct tm t = {};
-        t.tm_year = c.year - 1900;
-        t.tm_mon = c.month - 1;
-        t.tm_mday = c.day;
-        t.tm_hour = c.hour;
-        t.tm_min = c.minute;
-        t.tm_sec = c.second;
-        const double ut = static_cast<double>(timegm(&t)) + 0.5;
+        const double ut = timegmOf(c.year, c.month, c.day, c.hour, c.minute, c.second) + 0.5;
         XCDateTime dt(ut);
         expectFields(dt, {c.year, c.month, c.day, c.hour, c.minute, c.second, 500000});
         EXPECT_DOUBLE_EQ(dt.toUnixTime(), ut);
@@ -282,14 +267,7 @@ TEST(XCDateTime, FromUnixTimeThatCannotBeRepresentedIsInvalid)
 TEST(XCDateTime, ToUnixTimeKeepsOnlyMilliseconds)
 {
     XCDateTime dt = at(2024, 3, 5, 7, 8, 9, 123, 456);
-    struct tm t = {};
-    t.tm_year = 124;
-    t.tm_mon = 2;
-    t.tm_mday = 5;
-    t.tm_hour = 7;
-    t.tm_min = 8;
-    t.tm_sec = 9;
-    EXPECT_DOUBLE_EQ(dt.toUnixTime(), static_cast<double>(timegm(&t)) + 0.123);
+    EXPECT_DOUBLE_EQ(dt.toUnixTime(), timegmOf(2024, 3, 5, 7, 8, 9) + 0.123);
 }
 
 TEST(XCDateTime, DaysInMonth)
