@@ -1,6 +1,7 @@
 #include "foundation/text/XCStringTableFile.h"
 
 #include "foundation/codec/Crc16Modbus.h"
+#include "foundation/text/TextIds.h"
 #include "platform/XCHostPath.h"
 
 #include <atomic>
@@ -187,12 +188,12 @@ bool XCStringTableFile::load(const char* path, const char* secondPath) {
 bool XCStringTableFile::getString(XCString& out, int32_t id) const {
     const Impl& d = *m_impl;
     if (d.fd1.load() < 0 || id < 0 || id > 0xFFFF) {
-        missingIdText(out, id);
+        makeStringId(id, out);
         return false;
     }
     const auto it = d.entries.find(static_cast<uint16_t>(id));
     if (it == d.entries.end()) {
-        missingIdText(out, id);
+        makeStringId(id, out);
         return false;
     }
     const Entry& e = it->second;
@@ -202,6 +203,11 @@ bool XCStringTableFile::getString(XCString& out, int32_t id) const {
     const int fd2 = d.fd2.load();
     if (fd2 >= 0 && hasText(e.offset2, e.length2) && readAt(fd2, e.offset2, e.length2, out))
         return true;
-    missingIdText(out, id);
+    makeStringId(id, out);
+    return false;
+}
+
+bool XCStringTableFile::missingIdTextW(XCWString& out, int32_t id) {
+    makeStringIdW(id, out);
     return false;
 }
