@@ -1,6 +1,8 @@
 #include "foundation/text/XCStringTableFile.h"
 
 #include "foundation/codec/Crc16Modbus.h"
+#include "foundation/sys/CMutex.h"
+#include "foundation/sys/CSyncLock.h"
 #include "foundation/text/TextIds.h"
 #include "platform/XCHostPath.h"
 
@@ -14,6 +16,7 @@
 
 namespace {
 
+const uint32_t kWithoutLimit = 0xFFFFFFFFu;
 const int32_t kAbsentOffset = -1;
 const uint16_t kAbsentLength = 0xFFFF;
 
@@ -121,6 +124,8 @@ struct XCStringTableFile::Impl {
     // Atomic so that the lookup may test for a loaded table without the lock.
     std::atomic<int> fd1{-1};
     std::atomic<int> fd2{-1};
+    // Serialises loading and lookups; taken without limit.
+    CMutex mutex;
 
     void clear() {
         closeFile(fd1);
@@ -138,10 +143,17 @@ XCStringTableFile& XCStringTableFile::instance() {
     return table;
 }
 
-void XCStringTableFile::clear() { m_impl->clear(); }
+void XCStringTableFile::clear() {
+    CSyncLock lock(&m_impl->mutex);
+    lock.lock(kWithoutLimit);
+    m_impl->clear();
+}
 
 bool XCStringTableFile::load(const char* path, const char* secondPath) {
     Impl& d = *m_impl;
+    CSyncLock lock(&d.mutex);
+    if (!lock.lock(kWithoutLimit))
+        return false;
     d.clear();
     if (!path)
         return false;
@@ -186,8 +198,15 @@ bool XCStringTableFile::load(const char* path, const char* secondPath) {
 }
 
 bool XCStringTableFile::getString(XCString& out, int32_t id) const {
-    const Impl& d = *m_impl;
+    Impl& d = *m_impl;
     if (d.fd1.load() < 0 || id < 0 || id > 0xFFFF) {
+        makeStringId(id, out);
+        return false;
+    }
+    // The lock covers the index and both files: a reload closes and replaces
+    // them.
+    CSyncLock lock(&d.mutex);
+    if (!lock.lock(kWithoutLimit)) {
         makeStringId(id, out);
         return false;
     }
