@@ -1,14 +1,12 @@
 #include "foundation/text/LanguageList.h"
 #include "foundation/text/LanguageTable.h"
 #include "foundation/text/XCStringTableFile.h"
-#include "platform/XCHostPath.h"
 
-#include "support/RunProgram.h"
+#include "StcFixture.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <cstdlib>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -19,34 +17,7 @@ namespace {
 std::string n(const XCString& s) { return std::string(s.data(), static_cast<size_t>(s.length())); }
 std::wstring w(const XCWString& s) { return std::wstring(s.data(), static_cast<size_t>(s.length())); }
 
-// A temporary host root with a "/lng" folder; tables are written there by the
-// generator script and loaded by their system paths ("/lng/...").
-class StringTableTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/telvaro-stc-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        m_root = pattern;
-        ASSERT_EQ(runProgram({"/bin/mkdir", "-p", m_root + "/lng"}).exitCode, 0);
-        XCHostPath::setRoot(m_root);
-    }
-    void TearDown() override {
-        XCStringTableFile::instance().clear();
-        XCHostPath::resetRoot();
-        runProgram({"/bin/rm", "-rf", m_root});
-    }
-
-    // Writes the table described by json to /lng/<name>; returns its system path.
-    std::string make(const std::string& name, const std::string& json) {
-        const std::string path = "/lng/" + name;
-        const ProgramResult r =
-            runProgram({"/usr/bin/python3", TELVARO_PEERS_DIR "/make_stc.py", m_root + path, json});
-        EXPECT_EQ(r.exitCode, 0) << "generator failed for " << name;
-        return path;
-    }
-
-    std::string m_root;
-};
+class StringTableTest : public StcFixture {};
 
 struct Lookup {
     int32_t id;
