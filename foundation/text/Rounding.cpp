@@ -21,15 +21,16 @@ double roundHalfTowardZero(double x) {
     return t;
 }
 
-int32_t roundToInt(double x) {
-    const double r = roundHalfTowardZero(x);
-    if (std::isnan(r))
+int32_t roundToInt(double x) { return truncateToInt(roundHalfTowardZero(x)); }
+
+int32_t truncateToInt(double x) {
+    if (std::isnan(x))
         return 0;
-    if (r >= static_cast<double>(std::numeric_limits<int32_t>::max()))
+    if (x >= static_cast<double>(std::numeric_limits<int32_t>::max()))
         return std::numeric_limits<int32_t>::max();
-    if (r <= static_cast<double>(std::numeric_limits<int32_t>::min()))
+    if (x <= static_cast<double>(std::numeric_limits<int32_t>::min()))
         return std::numeric_limits<int32_t>::min();
-    return static_cast<int32_t>(r);
+    return static_cast<int32_t>(x);
 }
 
 double roundAwayFromZero(double x, int32_t decimals) {

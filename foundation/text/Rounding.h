@@ -14,6 +14,9 @@ double roundHalfTowardZero(double x);
 // bounds and NaN gives 0.
 int32_t roundToInt(double x);
 
+// x truncated toward zero to an int, saturating at the int bounds; NaN gives 0.
+int32_t truncateToInt(double x);
+
 // Rounds up in magnitude to `decimals` places: any fraction moves away from
 // zero (1.21 at one place gives 1.3, -1.21 gives -1.3). Decimals -1 rounds to
 // a whole number without scaling.

@@ -1,16 +1,16 @@
 #include "foundation/time/DateTimeTexts.h"
 
 #include "foundation/text/LanguageTable.h"
+#include "foundation/text/NumericTextConversions.h"
 #include "foundation/text/RegionalSettings.h"
+#include "foundation/text/Rounding.h"
 #include "foundation/text/formatIntZeroPadded.h"
 #include "foundation/time/XCDateTime.h"
 
 #include <clocale>
-#include <cmath>
 #include <cstdio>
 #include <cwchar>
 #include <exception>
-#include <limits>
 
 namespace {
 
@@ -41,13 +41,8 @@ bool isDigit(T c) {
     return c >= T('0') && c <= T('9');
 }
 
-template <typename T>
-int32_t digitsValue(const T* p, int32_t count) {
-    int32_t v = 0;
-    for (int32_t i = 0; i < count; ++i)
-        v = v * 10 + static_cast<int32_t>(p[i] - T('0'));
-    return v;
-}
+int32_t digitsValue(const char* p, int count) { return decToInt(p, count); }
+int32_t digitsValue(const wchar_t* p, int count) { return decToIntW(p, count); }
 
 template <typename T>
 bool parseCompact(const T* text, XCDateTime& out) {
@@ -85,14 +80,7 @@ bool parseCompact(const T* text, XCDateTime& out) {
 int32_t readField(const XCWString& s, int32_t start, int32_t count) {
     XCWString part;
     part.assignSubstring(s, start, count);
-    const double v = std::wcstod(part.data(), nullptr);
-    if (std::isnan(v))
-        return 0;
-    if (v >= static_cast<double>(std::numeric_limits<int32_t>::max()))
-        return std::numeric_limits<int32_t>::max();
-    if (v <= static_cast<double>(std::numeric_limits<int32_t>::min()))
-        return std::numeric_limits<int32_t>::min();
-    return static_cast<int32_t>(v);
+    return truncateToInt(std::wcstod(part.data(), nullptr));
 }
 
 std::string isoText(const XCDateTime& t) {

@@ -32,8 +32,12 @@ TEST(Rounding, RoundToIntSaturatesOutsideTheIntRange) {
                  {std::numeric_limits<double>::infinity(), INT_MAX},
                  {-std::numeric_limits<double>::infinity(), INT_MIN},
                  {std::nan(""), 0}};
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
         EXPECT_EQ(roundToInt(c.x), c.expected) << c.x;
+        EXPECT_EQ(truncateToInt(c.x), c.expected) << c.x;
+    }
+    EXPECT_EQ(truncateToInt(2.9), 2);
+    EXPECT_EQ(truncateToInt(-2.9), -2);
 }
 
 TEST(Rounding, TheCLibraryRoundKeepsItsOwnRule) {
