@@ -24,8 +24,8 @@ from pymodbus.utilities import computeCRC
 
 def main():
     out_path = sys.argv[1]
-    spec = json.loads(sys.argv[2])
-    entries = spec.get("entries", [])
+    layout = json.loads(sys.argv[2])
+    entries = layout.get("entries", [])
     n = len(entries)
     data_start = 2 + 8 * n + 2
     index = struct.pack(">H", n)
@@ -39,7 +39,7 @@ def main():
     # computeCRC returns the register byte-swapped, so packing it big-endian
     # stores the low byte first.
     check = computeCRC(index)
-    if spec.get("corrupt_check"):
+    if layout.get("corrupt_check"):
         check ^= 0x0100
     with open(out_path, "wb") as f:
         f.write(index + struct.pack(">H", check) + texts)
