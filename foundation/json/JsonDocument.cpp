@@ -1,0 +1,281 @@
+#include "foundation/json/JsonDocument.h"
+
+#include "foundation/json/JsonValue.h"
+#include "foundation/text/TextEncoding.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <cwchar>
+#include <string>
+
+namespace {
+
+wchar_t* copyPath(const wchar_t* path) {
+    if (!path)
+        path = L"";
+    const size_t n = std::wcslen(path) + 1;
+    wchar_t* copy = new wchar_t[n];
+    std::wmemcpy(copy, path, n);
+    return copy;
+}
+
+int hexDigit(char c) {
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+} // namespace
+
+JsonDocument::JsonDocument() : m_root(nullptr), m_path(copyPath(L"")), m_modified(false) {}
+
+JsonDocument::~JsonDocument() {
+    clear();
+    delete[] m_path;
+}
+
+void JsonDocument::clear() {
+    JsonValue* old = m_root;
+    m_root = nullptr;
+    m_modified = false;
+    delete old;
+}
+
+void JsonDocument::reset(int32_t kind) {
+    if (kind != JsonValue::KindArray && kind != JsonValue::KindObject)
+        return;
+    clear();
+    m_root = new JsonValue(kind);
+}
+
+void JsonDocument::setPath(const wchar_t* path) {
+    wchar_t* copy = copyPath(path);
+    delete[] m_path;
+    m_path = copy;
+}
+
+void JsonDocument::toString(XCString& out) const {
+    if (m_root)
+        m_root->writeTo(out);
+}
+
+bool JsonDocument::parse(const char* text) {
+    clear();
+    if (!text)
+        return false;
+    JsonValue* root = new JsonValue(JsonValue::KindObject);
+    if (!parseValue(root, text, 0)) {
+        delete root;
+        return false;
+    }
+    m_root = root;
+    return true;
+}
+
+const char* JsonDocument::skipSpaces(const char* p) {
+    while (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r')
+        ++p;
+    return p;
+}
+
+const char* JsonDocument::parseValue(JsonValue* value, const char* p, int32_t depth) {
+    p = skipSpaces(p);
+    if (std::strncmp(p, "null", 4) == 0) {
+        value->setKind(JsonValue::KindNull);
+        return p + 4;
+    }
+    if (std::strncmp(p, "false", 5) == 0) {
+        value->setKind(JsonValue::KindBool);
+        value->setBool(0);
+        return p + 5;
+    }
+    if (std::strncmp(p, "true", 4) == 0) {
+        value->setKind(JsonValue::KindBool);
+        value->setBool(1);
+        return p + 4;
+    }
+    switch (*p) {
+    case '"':
+        return parseString(value, p);
+    case '[':
+        return parseArray(value, p, depth);
+    case '{':
+        return parseObject(value, p, depth);
+    default:
+        if (*p == '-' || isDigit(*p))
+            return parseNumber(value, p);
+        return nullptr;
+    }
+}
+
+const char* JsonDocument::parseString(JsonValue* value, const char* p) {
+    p = skipSpaces(p);
+    if (*p != '"')
+        return nullptr;
+    ++p;
+    std::string bytes;
+    for (;;) {
+        const char c = *p++;
+        if (c == '\0')
+            return nullptr;
+        if (c == '"')
+            break;
+        if (c != '\\') {
+            bytes += c;
+            continue;
+        }
+        const char e = *p++;
+        switch (e) {
+        case '\0':
+            return nullptr;
+        case 'b':
+            bytes += '\b';
+            break;
+        case 'f':
+            bytes += '\f';
+            break;
+        case 'n':
+            bytes += '\n';
+            break;
+        case 'r':
+            bytes += '\r';
+            break;
+        case 't':
+            bytes += '\t';
+            break;
+        case 'u': {
+            unsigned code = 0;
+            for (int i = 0; i < 4; ++i) {
+                const int d = hexDigit(p[i]);
+                if (d < 0)
+                    return nullptr;
+                code = code * 16 + static_cast<unsigned>(d);
+            }
+            p += 4;
+            // Each escape on its own: the two halves of a surrogate pair
+            // become two units, which the wide string keeps as a pair.
+            if (code == 0) {
+            } else if (code < 0x80) {
+                bytes += static_cast<char>(code);
+            } else if (code < 0x800) {
+                bytes += static_cast<char>(0xC0 | (code >> 6));
+                bytes += static_cast<char>(0x80 | (code & 0x3F));
+            } else {
+                bytes += static_cast<char>(0xE0 | (code >> 12));
+                bytes += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+                bytes += static_cast<char>(0x80 | (code & 0x3F));
+            }
+            break;
+        }
+        default:
+            // A quote, a backslash, a slash and any other escaped character
+            // stand for themselves.
+            bytes += e;
+            break;
+        }
+    }
+    XCWString text;
+    utf8ToWideN(text, bytes.data(), static_cast<int32_t>(bytes.size()));
+    value->setKind(JsonValue::KindString);
+    value->setString(text.data());
+    return skipSpaces(p);
+}
+
+const char* JsonDocument::parseNumber(JsonValue* value, const char* p) {
+    p = skipSpaces(p);
+    const char* start = p;
+    if (*p == '-')
+        ++p;
+    while (isDigit(*p))
+        ++p;
+    bool fraction = false;
+    if (*p == '.') {
+        fraction = true;
+        ++p;
+        while (isDigit(*p))
+            ++p;
+    }
+    if (*p == 'e' || *p == 'E') {
+        ++p;
+        if (*p == '+' || *p == '-')
+            ++p;
+        while (isDigit(*p))
+            ++p;
+    }
+    // The C library's parser over exactly the scanned text rounds correctly,
+    // so every double written with seventeen digits reads back unchanged. A
+    // text without digits ("-", "-.") converts nothing and reads as 0.
+    const std::string number(start, static_cast<size_t>(p - start));
+    const double parsed = std::strtod(number.c_str(), nullptr);
+    if (fraction) {
+        value->setKind(JsonValue::KindDouble);
+        value->setDouble(parsed);
+    } else {
+        JsonValue converted(JsonValue::KindInt, parsed);
+        value->setKind(JsonValue::KindInt);
+        value->setInt(converted.getInt());
+    }
+    return skipSpaces(p);
+}
+
+const char* JsonDocument::parseArray(JsonValue* value, const char* p, int32_t depth) {
+    p = skipSpaces(p);
+    if (*p != '[' || depth >= MaxDepth)
+        return nullptr;
+    p = skipSpaces(p + 1);
+    value->setKind(JsonValue::KindArray);
+    if (*p == ']')
+        return p + 1;
+    for (;;) {
+        if (*p == ',')
+            ++p;
+        JsonValue* element = new JsonValue(JsonValue::KindObject);
+        value->appendChild(element);
+        p = parseValue(element, p, depth + 1);
+        if (!p)
+            return nullptr;
+        p = skipSpaces(p);
+        if (*p == ']')
+            return p + 1;
+        if (*p != ',')
+            return nullptr;
+    }
+}
+
+const char* JsonDocument::parseObject(JsonValue* value, const char* p, int32_t depth) {
+    p = skipSpaces(p);
+    if (*p != '{' || depth >= MaxDepth)
+        return nullptr;
+    p = skipSpaces(p + 1);
+    value->setKind(JsonValue::KindObject);
+    if (*p == '}')
+        return p + 1;
+    for (;;) {
+        if (*p == ',')
+            ++p;
+        JsonValue* member = new JsonValue(JsonValue::KindObject);
+        value->appendChild(member);
+        p = parseString(member, p);
+        if (!p)
+            return nullptr;
+        member->setName(member->getString().data());
+        member->setString(L"");
+        p = skipSpaces(p);
+        if (*p != ':')
+            return nullptr;
+        p = parseValue(member, p + 1, depth + 1);
+        if (!p)
+            return nullptr;
+        p = skipSpaces(p);
+        if (*p == '}')
+            return p + 1;
+        if (*p != ',')
+            return nullptr;
+    }
+}
