@@ -3,6 +3,7 @@
 #include "foundation/json/JsonValue.h"
 #include "foundation/text/TextEncoding.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
@@ -201,7 +202,9 @@ const char* JsonDocument::parseNumber(JsonValue* value, const char* p) {
         while (isDigit(*p))
             ++p;
     }
+    bool exponent = false;
     if (*p == 'e' || *p == 'E') {
+        exponent = true;
         ++p;
         if (*p == '+' || *p == '-')
             ++p;
@@ -213,7 +216,12 @@ const char* JsonDocument::parseNumber(JsonValue* value, const char* p) {
     // text without digits ("-", "-.") converts nothing and reads as 0.
     const std::string number(start, static_cast<size_t>(p - start));
     const double parsed = std::strtod(number.c_str(), nullptr);
-    if (fraction) {
+    // Without a decimal point the number is an int, saturated at the 32-bit
+    // bounds. An exponent that makes it fractional or larger than an int
+    // (as other writers put 1e-300 or 1e+300) keeps it a double instead of
+    // losing it.
+    const bool whole = parsed == std::trunc(parsed) && parsed >= -2147483648.0 && parsed <= 2147483647.0;
+    if (fraction || (exponent && !whole)) {
         value->setKind(JsonValue::KindDouble);
         value->setDouble(parsed);
     } else {
