@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <type_traits>
 
@@ -68,6 +69,10 @@ public:
     XCStringT& assignFromWide(const XCStringT<OtherUnit>& source);
     XCStringT& operator=(const OtherUnit* text);
 
+    // The base64 text (standard alphabet, "=" padding, no line breaks) of
+    // count bytes; no bytes give the empty text.
+    XCStringT& assignBase64(const void* bytes, int32_t count);
+
     XCStringT& append(const XCStringT& other);
     XCStringT& operator+=(const XCStringT& other) { return append(other); }
     XCStringT& appendChars(const T* text);
@@ -109,6 +114,7 @@ public:
 
 private:
     uint32_t policySpare() const;
+    T* allocBuffer(size_t n, uint32_t& spare) const;
     void installBuffer(T* buffer, uint32_t spare);
     void release();
     void makePrivate();
