@@ -1,5 +1,6 @@
 #include "foundation/json/JsonValue.h"
 
+#include "foundation/codec/XCGuid.h"
 #include "foundation/sys/StdRuntimeException.h"
 #include "foundation/text/TextEncoding.h"
 
@@ -264,6 +265,11 @@ void JsonValue::setStringUtf8(const char* text) {
         m_string = wide;
 }
 
+void JsonValue::setStringGuid(const XCGuid& guid) {
+    wchar_t text[256];
+    setString(guid.toTextW(text, 256));
+}
+
 void JsonValue::setBool(int32_t value) {
     if (m_kind == KindArray)
         appendNew(KindBool, 0.0, nullptr)->m_int = value;
@@ -321,6 +327,11 @@ void JsonValue::setMemberString(const wchar_t* name, const wchar_t* text) {
         appendNew(KindString, 0.0, text)->setName(name);
     else if (found->m_kind == KindString)
         found->m_string.assign(text);
+}
+
+void JsonValue::setMemberGuid(const wchar_t* name, const XCGuid& guid) {
+    wchar_t text[256];
+    setMemberString(name, guid.toTextW(text, 256));
 }
 
 void JsonValue::setMemberBool(const wchar_t* name, int32_t value) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 class JsonTextSink;
+class XCGuid;
 
 // One value of a JSON tree: a boolean, null, a 32-bit integer, a double, a
 // string, an array or an object. Every field exists whatever the kind; the
@@ -77,6 +78,8 @@ public:
     void setInt(int32_t value);
     void setString(const wchar_t* text);
     void setStringUtf8(const char* text);
+    // The GUID's upper-case text form.
+    void setStringGuid(const XCGuid& guid);
     void setBool(int32_t value);
     // On an array appends a null element; otherwise nothing.
     void addNull();
@@ -92,6 +95,7 @@ public:
     void setMemberDouble(const wchar_t* name, double value);
     void setMemberInt(const wchar_t* name, int32_t value);
     void setMemberString(const wchar_t* name, const wchar_t* text);
+    void setMemberGuid(const wchar_t* name, const XCGuid& guid);
     void setMemberBool(const wchar_t* name, int32_t value);
     // Appends a null member unless the member found is already null.
     void setMemberNull(const wchar_t* name);

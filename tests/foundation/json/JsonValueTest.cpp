@@ -1,3 +1,4 @@
+#include "foundation/codec/XCGuid.h"
 #include "foundation/json/JsonValue.h"
 #include "foundation/sys/StdRuntimeException.h"
 
@@ -120,6 +121,8 @@ TEST(JsonValue, TypedSetsAppendOnArraysReplaceOnTheirTypeAndIgnoreOthers) {
         {"int", 2, [](JsonValue& v) { v.setInt(-7); }, "[-7]", "-7"},
         {"string", 4, [](JsonValue& v) { v.setString(L"s\u00e9"); }, "[\"s\xC3\xA9\"]", "\"s\xC3\xA9\""},
         {"utf8", 4, [](JsonValue& v) { v.setStringUtf8("s\xC3\xA9"); }, "[\"s\xC3\xA9\"]", "\"s\xC3\xA9\""},
+        {"guid", 4, [](JsonValue& v) { v.setStringGuid(XCGuid(0x0123abcd, 0xef01, 0x2345, 0x67, 0x89, 0xab, 0xcd, 0xef, 0, 1, 2)); },
+         "[\"0123ABCD-EF01-2345-6789-ABCDEF000102\"]", "\"0123ABCD-EF01-2345-6789-ABCDEF000102\""},
         {"bool", 0, [](JsonValue& v) { v.setBool(5); }, "[true]", "true"},
         {"null", 1, [](JsonValue& v) { v.addNull(); }, "[null]", "null"},
     };
@@ -191,8 +194,13 @@ TEST(JsonValue, MemberSettersReplaceOnlyTheirTypeAndAppendWhenMissing) {
     o.setMemberString(L"ns", L"v");
     o.setMemberBool(L"nb", 0);
     o.setMemberNull(L"nn");
+    const XCGuid guid(0xa, 0xb, 0xc, 1, 2, 3, 4, 5, 6, 7, 8);
+    o.setMemberGuid(L"ns", guid);
+    o.setMemberGuid(L"i", guid);
+    o.setMemberGuid(L"ng", guid);
     EXPECT_EQ(json(o), "{\"d\": 2.5,\"i\": 2,\"s\": \"z\",\"b\": true,\"n\": null,\"s\": null,\"new\": 4,"
-                       "\"nd\": 0.5,\"ns\": \"v\",\"nb\": false,\"nn\": null}");
+                       "\"nd\": 0.5,\"ns\": \"0000000A-000B-000C-0102-030405060708\",\"nb\": false,\"nn\": null,"
+                       "\"ng\": \"0000000A-000B-000C-0102-030405060708\"}");
     EXPECT_EQ(o.getMemberInt(L"b"), 3);
 
     // A name with a slash is looked up as a path, and appended as one name.
