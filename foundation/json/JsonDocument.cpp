@@ -1,13 +1,20 @@
 #include "foundation/json/JsonDocument.h"
 
 #include "foundation/json/JsonValue.h"
+#include "foundation/sys/FileSystemCalls.h"
+#include "foundation/sys/StdRuntimeException.h"
+#include "foundation/sys/WidePath.h"
+#include "foundation/sys/XCAtomicFile.h"
 #include "foundation/text/TextEncoding.h"
 
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
+#include <new>
 #include <string>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -286,4 +293,61 @@ const char* JsonDocument::parseObject(JsonValue* value, const char* p, int32_t d
         if (*p != ',')
             return nullptr;
     }
+}
+
+bool JsonDocument::load(const wchar_t* path) {
+    clear();
+    setPath(path);
+    return readFile();
+}
+
+bool JsonDocument::readFile() {
+    std::FILE* file = fopenW(XCWString(m_path), XCWString(L"r"));
+    if (!file)
+        return false;
+    // Only a regular file has a size to read; a folder or a device does not.
+    struct stat info {};
+    if (::fstat(fileno(file), &info) != 0 || !S_ISREG(info.st_mode)) {
+        std::fclose(file);
+        return false;
+    }
+    const size_t size = static_cast<size_t>(info.st_size);
+    char* buffer = new (std::nothrow) char[size + 1];
+    if (!buffer) {
+        std::fclose(file);
+        throw StdRuntimeException("Unexpected situation!");
+    }
+    const size_t got = std::fread(buffer, 1, size, file);
+    std::fclose(file);
+    buffer[got] = '\0';
+    // Leading bytes below 32 or above 127 (a byte-order mark) are skipped.
+    size_t start = 0;
+    while (start < got && static_cast<signed char>(buffer[start]) < 32)
+        ++start;
+    const bool ok = parse(buffer + start);
+    delete[] buffer;
+    return ok;
+}
+
+bool JsonDocument::save() {
+    if (!m_root)
+        return false;
+    const XCWString path(m_path);
+    std::string host;
+    if (!widePathToHost(path, host))
+        return false;
+    XCString text;
+    m_root->writeTo(text);
+    XCAtomicFile file;
+    if (!file.open(host, 0644) && !(createParentDirectories(path) && file.open(host, 0644)))
+        return false;
+    if (!file.write(text.data(), static_cast<size_t>(text.length())) || !file.commit())
+        return false;
+    m_modified = false;
+    return true;
+}
+
+bool JsonDocument::saveAs(const wchar_t* path) {
+    setPath(path);
+    return save();
 }
