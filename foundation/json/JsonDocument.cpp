@@ -240,55 +240,49 @@ const char* JsonDocument::parseNumber(JsonValue* value, const char* p) {
 }
 
 const char* JsonDocument::parseArray(JsonValue* value, const char* p, int32_t depth) {
-    p = skipSpaces(p);
-    if (*p != '[' || depth >= MaxDepth)
-        return nullptr;
-    p = skipSpaces(p + 1);
-    value->setKind(JsonValue::KindArray);
-    if (*p == ']')
-        return p + 1;
-    for (;;) {
-        if (*p == ',')
-            ++p;
-        JsonValue* element = new JsonValue(JsonValue::KindObject);
-        value->appendChild(element);
-        p = parseValue(element, p, depth + 1);
-        if (!p)
-            return nullptr;
-        p = skipSpaces(p);
-        if (*p == ']')
-            return p + 1;
-        if (*p != ',')
-            return nullptr;
-    }
+    return parseContainer(value, p, depth, false);
 }
 
 const char* JsonDocument::parseObject(JsonValue* value, const char* p, int32_t depth) {
+    return parseContainer(value, p, depth, true);
+}
+
+// The frame shared by arrays and objects: an optional comma before each
+// element or member, a comma between them, none before the closing bracket.
+// Each new child is attached before it is read, so a failure deletes it with
+// the tree.
+const char* JsonDocument::parseContainer(JsonValue* value, const char* p, int32_t depth, bool object) {
+    const char open = object ? '{' : '[';
+    const char close = object ? '}' : ']';
     p = skipSpaces(p);
-    if (*p != '{' || depth >= MaxDepth)
+    if (*p != open || depth >= MaxDepth)
         return nullptr;
     p = skipSpaces(p + 1);
-    value->setKind(JsonValue::KindObject);
-    if (*p == '}')
+    value->setKind(object ? JsonValue::KindObject : JsonValue::KindArray);
+    if (*p == close)
         return p + 1;
     for (;;) {
         if (*p == ',')
             ++p;
-        JsonValue* member = new JsonValue(JsonValue::KindObject);
-        value->appendChild(member);
-        p = parseString(member, p);
+        JsonValue* child = new JsonValue(JsonValue::KindObject);
+        value->appendChild(child);
+        if (object) {
+            // The member name is read as a string value, then moved.
+            p = parseString(child, p);
+            if (!p)
+                return nullptr;
+            child->setName(child->getString().data());
+            child->setString(L"");
+            p = skipSpaces(p);
+            if (*p != ':')
+                return nullptr;
+            ++p;
+        }
+        p = parseValue(child, p, depth + 1);
         if (!p)
             return nullptr;
-        member->setName(member->getString().data());
-        member->setString(L"");
         p = skipSpaces(p);
-        if (*p != ':')
-            return nullptr;
-        p = parseValue(member, p + 1, depth + 1);
-        if (!p)
-            return nullptr;
-        p = skipSpaces(p);
-        if (*p == '}')
+        if (*p == close)
             return p + 1;
         if (*p != ',')
             return nullptr;

@@ -66,6 +66,7 @@ private:
     static const char* parseNumber(JsonValue* value, const char* p);
     static const char* parseArray(JsonValue* value, const char* p, int32_t depth);
     static const char* parseObject(JsonValue* value, const char* p, int32_t depth);
+    static const char* parseContainer(JsonValue* value, const char* p, int32_t depth, bool object);
 
     JsonValue* m_root;
     wchar_t* m_path;

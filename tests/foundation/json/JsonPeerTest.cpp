@@ -5,6 +5,8 @@
 
 #include "support/RunProgram.h"
 
+#include "JsonTestText.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -15,12 +17,6 @@ namespace {
 
 const char* const kPython = "/usr/bin/python3";
 const char* const kJq = "/usr/bin/jq";
-
-std::string json(const JsonValue& v) {
-    XCString s;
-    v.writeTo(s);
-    return std::string(s.data(), static_cast<size_t>(s.length()));
-}
 
 // A tree holding everything the writer must escape or replace: every control
 // character, quotes and backslashes, characters beyond the basic plane,
@@ -61,7 +57,7 @@ const char* const kAwkwardAsPython =
 
 TEST(JsonPeers, WrittenTextIsJsonForPythonAndJq) {
     std::unique_ptr<JsonValue> tree(awkwardTree());
-    const std::string text = json(*tree);
+    const std::string text = jsonText(*tree);
 
     // Strict: bytes must be UTF-8 and the text JSON; the result is dumped
     // back with sorted keys for comparison.

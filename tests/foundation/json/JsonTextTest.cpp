@@ -2,6 +2,8 @@
 #include "foundation/json/JsonValue.h"
 #include "foundation/text/TextEncoding.h"
 
+#include "JsonTestText.h"
+
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -10,14 +12,6 @@
 #include <string>
 
 namespace {
-
-std::string json(const JsonValue& v) {
-    XCString s;
-    v.writeTo(s);
-    return std::string(s.data(), static_cast<size_t>(s.length()));
-}
-
-std::wstring w(const XCWString& s) { return std::wstring(s.data(), static_cast<size_t>(s.length())); }
 
 XCWString wideUnits(const std::wstring& units) {
     XCWString s;
@@ -60,12 +54,12 @@ TEST(JsonText, WriterProducesCompactJson) {
         {&doubles, "[0.10000000000000001,3,-0,1.0000000000000001e+300,4.9406564584124654e-324,null,null,null,0.5]"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(json(*c.value), c.text);
+        EXPECT_EQ(jsonText(*c.value), c.text);
 
     // A named value written on its own carries its name: callers compose
     // members of larger texts this way.
     std::unique_ptr<JsonValue> member(jsonInt(L"n", 3));
-    EXPECT_EQ(json(*member), "\"n\": 3");
+    EXPECT_EQ(jsonText(*member), "\"n\": 3");
 }
 
 TEST(JsonText, QuotedStringsEscapeEveryControlCharacter) {
@@ -86,10 +80,10 @@ TEST(JsonText, QuotedStringsEscapeEveryControlCharacter) {
         const XCWString text = wideUnits(c.text);
         // As a string value, as a member name and through the quoting calls.
         JsonValue value(JsonValue::KindString, 0, text.data());
-        EXPECT_EQ(json(value), c.quoted);
+        EXPECT_EQ(jsonText(value), c.quoted);
         JsonValue object(JsonValue::KindObject);
         object.appendChild(jsonNull(text.data()));
-        EXPECT_EQ(json(object), std::string("{") + c.quoted + ": null}");
+        EXPECT_EQ(jsonText(object), std::string("{") + c.quoted + ": null}");
 
         XCString out("<");
         JsonValue::appendQuoted(text.data(), out);
@@ -98,7 +92,7 @@ TEST(JsonText, QuotedStringsEscapeEveryControlCharacter) {
         JsonValue::appendQuotedWide(text.data(), wideOut);
         XCWString expected;
         utf8ToWide(expected, XCString((std::string("<") + c.quoted).c_str()));
-        EXPECT_EQ(w(wideOut), w(expected));
+        EXPECT_EQ(wideText(wideOut), wideText(expected));
     }
     XCString out;
     JsonValue::appendQuoted(nullptr, out);
@@ -116,8 +110,8 @@ TEST(JsonText, WideWriterGivesTheSameCharacters) {
     doc.getRoot()->writeToWide(wide);
     XCWString decoded;
     utf8ToWide(decoded, narrow);
-    EXPECT_EQ(w(wide), L"prefix" + w(decoded));
-    EXPECT_EQ(w(wide), L"prefix{\"na\u00efve\": [1,2.5,\"\xD83D\xDE00 \\u0007\",true,null,{}]}");
+    EXPECT_EQ(wideText(wide), L"prefix" + wideText(decoded));
+    EXPECT_EQ(wideText(wide), L"prefix{\"na\u00efve\": [1,2.5,\"\xD83D\xDE00 \\u0007\",true,null,{}]}");
 }
 
 // Reads text and gives the canonical JSON of the result, or "FAIL".
@@ -230,8 +224,8 @@ TEST(JsonText, ReaderGivesKindsAndNamesAsRead) {
         const JsonValue* v = root->findByPath(c.path);
         ASSERT_NE(v, nullptr);
         EXPECT_EQ(v->getKind(), c.kind);
-        EXPECT_EQ(w(v->getName()), std::wstring(c.path).substr(std::wstring(c.path).rfind(L'/') + 1));
-        EXPECT_TRUE(v->getKind() != 4 || w(v->getString()) == L"t");
+        EXPECT_EQ(wideText(v->getName()), std::wstring(c.path).substr(std::wstring(c.path).rfind(L'/') + 1));
+        EXPECT_TRUE(v->getKind() != 4 || wideText(v->getString()) == L"t");
     }
     EXPECT_EQ(root->getMemberInt(L"e"), 100);
     EXPECT_EQ(root->getMemberDouble(L"d"), 1.0);

@@ -2,6 +2,8 @@
 #include "foundation/json/JsonValue.h"
 #include "foundation/sys/StdRuntimeException.h"
 
+#include "JsonTestText.h"
+
 #include <gtest/gtest.h>
 
 #include <cfloat>
@@ -12,14 +14,6 @@
 #include <string>
 
 namespace {
-
-std::string json(const JsonValue& v) {
-    XCString s;
-    v.writeTo(s);
-    return std::string(s.data(), static_cast<size_t>(s.length()));
-}
-
-std::wstring w(const XCWString& s) { return std::wstring(s.data(), static_cast<size_t>(s.length())); }
 
 void expectUnexpectedSituation(void (*call)()) {
     try {
@@ -63,7 +57,7 @@ TEST(JsonValue, ConstructionStoresTheFieldOfItsKind) {
         EXPECT_EQ(v.getKind(), c.wantKind);
         EXPECT_EQ(v.getInt(), c.wantInt);
         EXPECT_EQ(v.getDouble(), c.wantDouble);
-        EXPECT_EQ(w(v.getString()), c.wantText);
+        EXPECT_EQ(wideText(v.getString()), c.wantText);
         EXPECT_TRUE(v.getName().isEmpty());
         EXPECT_EQ(v.childCount(), 0);
     }
@@ -83,21 +77,21 @@ JsonValue* sampleTree() {
 TEST(JsonValue, CopiesAreDeepAndAssignmentSurvivesItsOwnSubtree) {
     std::unique_ptr<JsonValue> original(sampleTree());
     original->setName(L"root");
-    const std::string text = json(*original);
+    const std::string text = jsonText(*original);
     EXPECT_EQ(text, "\"root\": {\"a\": 1,\"list\": [\"x\",null,{\"d\": 2.5}]}");
 
     JsonValue copy(*original);
     original->findByPath(L"list")->clearChildren();
     original->setMemberInt(L"a", 9);
-    EXPECT_EQ(json(copy), text);
+    EXPECT_EQ(jsonText(copy), text);
 
     JsonValue target(JsonValue::KindString, 0, L"old");
     target.appendChild(jsonInt(3));
     target = copy;
-    EXPECT_EQ(json(target), text);
+    EXPECT_EQ(jsonText(target), text);
 
     target = target;
-    EXPECT_EQ(json(target), text);
+    EXPECT_EQ(jsonText(target), text);
 
     // The source lies inside the target: it must be copied before the old
     // children go.
@@ -105,8 +99,8 @@ TEST(JsonValue, CopiesAreDeepAndAssignmentSurvivesItsOwnSubtree) {
     ASSERT_NE(inner, nullptr);
     target.assign(*inner);
     EXPECT_EQ(target.getKind(), JsonValue::KindArray);
-    EXPECT_EQ(w(target.getName()), L"list");
-    EXPECT_EQ(json(target), "\"list\": [\"x\",null,{\"d\": 2.5}]");
+    EXPECT_EQ(wideText(target.getName()), L"list");
+    EXPECT_EQ(jsonText(target), "\"list\": [\"x\",null,{\"d\": 2.5}]");
 }
 
 TEST(JsonValue, TypedSetsAppendOnArraysReplaceOnTheirTypeAndIgnoreOthers) {
@@ -131,17 +125,17 @@ TEST(JsonValue, TypedSetsAppendOnArraysReplaceOnTheirTypeAndIgnoreOthers) {
         for (int32_t kind : kinds) {
             SCOPED_TRACE(std::string(s.name) + " on kind " + std::to_string(kind));
             JsonValue v(kind);
-            const std::string before = json(v);
+            const std::string before = jsonText(v);
             s.set(v);
             if (kind == JsonValue::KindArray) {
-                EXPECT_EQ(json(v), s.appended);
+                EXPECT_EQ(jsonText(v), s.appended);
                 ASSERT_EQ(v.childCount(), 1);
                 EXPECT_TRUE((*v.childrenBegin())->getName().isEmpty());
             } else if (kind == s.kind && kind != JsonValue::KindNull) {
-                EXPECT_EQ(json(v), s.replaced);
+                EXPECT_EQ(jsonText(v), s.replaced);
                 EXPECT_EQ(v.childCount(), 0);
             } else {
-                EXPECT_EQ(json(v), before);
+                EXPECT_EQ(jsonText(v), before);
                 EXPECT_EQ(v.childCount(), 0);
             }
         }
@@ -161,14 +155,14 @@ TEST(JsonValue, ContainersAreAddedWhateverTheKindOfTheParent) {
     ASSERT_NE(object, nullptr);
     EXPECT_EQ(object->getKind(), JsonValue::KindObject);
     EXPECT_EQ(text.childCount(), 1);
-    EXPECT_EQ(json(text), "\"t\"");
+    EXPECT_EQ(jsonText(text), "\"t\"");
 
     JsonValue root(JsonValue::KindObject);
     JsonValue* list = root.addContainer(JsonValue::KindArray, L"l");
     JsonValue* named = root.addObjectUtf8("\xC3\xA9t\xC3\xA9");
     list->addContainer(JsonValue::KindObject);
-    EXPECT_EQ(w(named->getName()), L"\u00e9t\u00e9");
-    EXPECT_EQ(json(root), "{\"l\": [{}],\"\xC3\xA9t\xC3\xA9\": {}}");
+    EXPECT_EQ(wideText(named->getName()), L"\u00e9t\u00e9");
+    EXPECT_EQ(jsonText(root), "{\"l\": [{}],\"\xC3\xA9t\xC3\xA9\": {}}");
 }
 
 TEST(JsonValue, MemberSettersReplaceOnlyTheirTypeAndAppendWhenMissing) {
@@ -198,7 +192,7 @@ TEST(JsonValue, MemberSettersReplaceOnlyTheirTypeAndAppendWhenMissing) {
     o.setMemberGuid(L"ns", guid);
     o.setMemberGuid(L"i", guid);
     o.setMemberGuid(L"ng", guid);
-    EXPECT_EQ(json(o), "{\"d\": 2.5,\"i\": 2,\"s\": \"z\",\"b\": true,\"n\": null,\"s\": null,\"new\": 4,"
+    EXPECT_EQ(jsonText(o), "{\"d\": 2.5,\"i\": 2,\"s\": \"z\",\"b\": true,\"n\": null,\"s\": null,\"new\": 4,"
                        "\"nd\": 0.5,\"ns\": \"0000000A-000B-000C-0102-030405060708\",\"nb\": false,\"nn\": null,"
                        "\"ng\": \"0000000A-000B-000C-0102-030405060708\"}");
     EXPECT_EQ(o.getMemberInt(L"b"), 3);
@@ -208,7 +202,7 @@ TEST(JsonValue, MemberSettersReplaceOnlyTheirTypeAndAppendWhenMissing) {
     p.addContainer(JsonValue::KindObject, L"a")->setMemberInt(L"b", 1);
     p.setMemberInt(L"a/b", 5);
     p.setMemberInt(L"a/c", 6);
-    EXPECT_EQ(json(p), "{\"a\": {\"b\": 5},\"a/c\": 6}");
+    EXPECT_EQ(jsonText(p), "{\"a\": {\"b\": 5},\"a/c\": 6}");
 
     const int32_t others[] = {0, 1, 2, 3, 4, 5};
     for (int32_t kind : others) {
@@ -311,11 +305,11 @@ TEST(JsonValue, MemberGettersGiveSentinelsOnlyForMissingMembers) {
         EXPECT_EQ(o.getMemberDouble(c.path), c.wantDouble);
         XCWString text(L"previous");
         o.getMemberText(text, c.path, L"default");
-        EXPECT_EQ(w(text), c.wantText);
+        EXPECT_EQ(wideText(text), c.wantText);
     }
     XCWString text(L"previous");
     o.getMemberText(text, L"missing", nullptr);
-    EXPECT_EQ(w(text), L"");
+    EXPECT_EQ(wideText(text), L"");
 }
 
 TEST(JsonValue, ChildrenAreOwnedRemovedAndSharedAsTold) {
@@ -335,11 +329,11 @@ TEST(JsonValue, ChildrenAreOwnedRemovedAndSharedAsTold) {
     EXPECT_EQ(shared[0], grandchild);
     list->removeChild(grandchild);
     EXPECT_EQ(list->childCount(), 2);
-    EXPECT_EQ(json(*list), "\"list\": [null,{\"d\": 2.5}]");
+    EXPECT_EQ(jsonText(*list), "\"list\": [null,{\"d\": 2.5}]");
 
     root->clearChildren();
     EXPECT_EQ(root->childCount(), 0);
-    EXPECT_EQ(json(*root), "{}");
+    EXPECT_EQ(jsonText(*root), "{}");
 
     expectUnexpectedSituation([] { JsonValue(6).appendChild(nullptr); });
     expectUnexpectedSituation([] {
@@ -378,7 +372,7 @@ TEST(JsonValue, FactoriesMakeUnattachedValuesOfTheirKind) {
     };
     for (const auto& c : cases) {
         std::unique_ptr<JsonValue> owned(c.value);
-        EXPECT_EQ(json(*owned), c.text);
+        EXPECT_EQ(jsonText(*owned), c.text);
         EXPECT_EQ(owned->childCount(), 0);
     }
 }
@@ -387,12 +381,12 @@ TEST(JsonValue, KindChangesKeepTheOtherFields) {
     JsonValue v(JsonValue::KindInt, 42);
     v.setKind(JsonValue::KindDouble);
     EXPECT_EQ(v.getInt(), 42);
-    EXPECT_EQ(json(v), "0");
+    EXPECT_EQ(jsonText(v), "0");
     v.setKind(JsonValue::KindInt);
-    EXPECT_EQ(json(v), "42");
+    EXPECT_EQ(jsonText(v), "42");
     v.setKind(17);
     EXPECT_EQ(v.getKind(), JsonValue::KindObject);
-    EXPECT_EQ(json(v), "{}");
+    EXPECT_EQ(jsonText(v), "{}");
 }
 
 } // namespace
