@@ -59,34 +59,25 @@ TEST(XmlWriter, CompactFormWithChildrenBeforeText) {
 
 TEST(XmlEscaping, FiveCharactersBothWays) {
     const struct {
+        void (*convert)(XCWString&, const XCWString&);
         const wchar_t* in;
         const wchar_t* out;
-    } escapes[] = {
-        {L"plain", L"plain"},
-        {L"a\"b&c'd<e>f", L"a&quot;b&amp;c&apos;d&lt;e&gt;f"},
-        {L"&amp;", L"&amp;amp;"},
-        {L"\u00E9\t\n", L"\u00E9\t\n"},
-        {L"", L""},
+    } cases[] = {
+        {escapeXml, L"plain", L"plain"},
+        {escapeXml, L"a\"b&c'd<e>f", L"a&quot;b&amp;c&apos;d&lt;e&gt;f"},
+        {escapeXml, L"&amp;", L"&amp;amp;"},
+        {escapeXml, L"\u00E9\t\n", L"\u00E9\t\n"},
+        {escapeXml, L"", L""},
+        {unescapeXml, L"a &amp;amp; b", L"a &amp; b"},
+        {unescapeXml, L"&lt;&gt;&quot;&apos;&amp;", L"<>\"'&"},
+        {unescapeXml, L"&#38; &#x26;", L"&#38; &#x26;"},
+        {unescapeXml, L"tail &", L"tail &"},
+        {unescapeXml, L"&AMP; &lt &amp", L"&AMP; &lt &amp"},
+        {unescapeXml, L"&&lt;", L"&<"},
     };
-    for (const auto& c : escapes) {
+    for (const auto& c : cases) {
         XCWString out(L"stale");
-        escapeXml(out, XCWString(c.in));
-        EXPECT_EQ(wstr(out), c.out);
-    }
-    const struct {
-        const wchar_t* in;
-        const wchar_t* out;
-    } decodes[] = {
-        {L"a &amp;amp; b", L"a &amp; b"},
-        {L"&lt;&gt;&quot;&apos;&amp;", L"<>\"'&"},
-        {L"&#38; &#x26;", L"&#38; &#x26;"},
-        {L"tail &", L"tail &"},
-        {L"&AMP; &lt &amp", L"&AMP; &lt &amp"},
-        {L"&&lt;", L"&<"},
-    };
-    for (const auto& c : decodes) {
-        XCWString out(L"stale");
-        unescapeXml(out, XCWString(c.in));
+        c.convert(out, XCWString(c.in));
         EXPECT_EQ(wstr(out), c.out);
     }
     XCString bytes("x<\xC3\xA9&\"");
