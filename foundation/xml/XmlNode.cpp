@@ -745,7 +745,7 @@ bool XmlNode::writeTo(FILE* stream) const {
 void XmlNode::writeTo(XCString& text) const {
     std::string element;
     appendElement(element, this);
-    XCString piece;
-    piece.assignChars(element.data(), static_cast<int32_t>(element.size()));
-    text.append(piece);
+    XCString written;
+    written.assignChars(element.data(), static_cast<int32_t>(element.size()));
+    text.append(written);
 }
