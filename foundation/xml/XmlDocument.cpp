@@ -198,6 +198,10 @@ bool readStartTag(const char*& cursor, StartTag& tag) {
         tag.attributes = begin + length;
         tag.attributesLength = 0;
     }
+    // A name that is empty or holds "/" could not be written back and read
+    // as the same element, so such a tag is refused.
+    if (tag.nameLength == 0 || std::memchr(tag.name, '/', tag.nameLength) != nullptr)
+        return false;
     cursor = close + 1;
     return true;
 }
@@ -354,6 +358,12 @@ bool XmlDocument::parseElement(const char*& cursor) {
         XCWString raw;
         utf8ToWideN(raw, tag.name, static_cast<int32_t>(tag.nameLength));
         const XCWString name = decodeEntities(raw.data(), raw.data() + raw.length());
+        // Broken UTF-8 is dropped; a name that is left empty, or that holds
+        // nothing the writer can encode, could not be written back.
+        XCString encoded;
+        wideToUtf8(encoded, name);
+        if (encoded.length() == 0)
+            return static_cast<XmlNode*>(nullptr);
         XmlNode* node = new XmlNode(this, name.data(), name.length());
         if (tag.attributesLength > 0) {
             XCWString attributes;
@@ -367,6 +377,8 @@ bool XmlDocument::parseElement(const char*& cursor) {
     if (*cursor != '<' || !readStartTag(cursor, tag))
         return false;
     m_root = makeNode(tag);
+    if (!m_root)
+        return false;
     if (tag.selfClosing)
         return true;
 
@@ -387,6 +399,8 @@ bool XmlDocument::parseElement(const char*& cursor) {
             if (open.size() >= MaxDepth || !readStartTag(cursor, tag))
                 return false;
             XmlNode* child = makeNode(tag);
+            if (!child)
+                return false;
             current.node->insertChild(child);
             if (!tag.selfClosing)
                 open.push_back(Open{child, tag.name, tag.nameLength, std::wstring()});

@@ -121,6 +121,13 @@ TEST(XmlParser, AcceptedAndRefusedTexts) {
         {"no element", false, ""},
         {"", false, ""},
         {"<?xml version=\"1.0\"?>  ", false, ""},
+        // names that could not be written back as the same element
+        {"<///>/>", false, ""},
+        {"<>x</>", false, ""},
+        {"<a><b/c></b/c></a>", false, ""},
+        {"<\xC3></\xC3>", false, ""},
+        {"<a><\xFF/></a>", false, ""},
+        {"<\xF4\xA1\xA1\xA1></\xF4\xA1\xA1\xA1>", false, ""},
     };
     for (const auto& c : cases) {
         XmlDocument doc;
