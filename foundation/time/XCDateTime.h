@@ -5,6 +5,9 @@
 #include "foundation/time/XCTimeSpan.h"
 
 struct tm;
+template <typename T>
+class XCStringT;
+typedef XCStringT<wchar_t> XCWString;
 
 // The system's date-time: a UTC instant as whole seconds since
 // 1999-01-01 00:00:00 plus microseconds (0..999999 once normalised).
@@ -102,6 +105,23 @@ public:
     XCDateTime& operator-=(const XCTimeSpan& s);
     // The difference; more than about 68 years does not fit.
     XCTimeSpan operator-(const XCDateTime& o) const;
+
+    // Local time. The conversions use the process's current zone
+    // (getCurrentTimeZone); without a loaded zone they fall back to the C
+    // library's local time of the process, which keeps no fraction of a
+    // second from UTC to local and only the milliseconds from local to UTC.
+    // The invalid value, or a result outside the representable range, gives
+    // the invalid value.
+    static XCDateTime utcToLocal(const XCDateTime& utc);
+    static XCDateTime localToUtc(const XCDateTime& local);
+    // The same in a zone named by the caller, read into the process's second
+    // zone (getSecondTimeZone). When its file cannot be loaded the standard
+    // offset of the zone name table is used, plus one hour of daylight saving
+    // when applyDst is set: April to September, and March and October from
+    // and until the last Sunday of the month at 02:00 standard time; a local
+    // time in the hour skipped or repeated there counts as standard time.
+    static XCDateTime utcToLocalInZone(const XCDateTime& utc, const XCWString& zoneName, bool applyDst);
+    static XCDateTime localToUtcInZone(const XCDateTime& local, const XCWString& zoneName, bool applyDst);
 
 private:
     friend class XCDateTimeRange;
