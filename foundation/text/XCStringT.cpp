@@ -1,5 +1,6 @@
 #include "foundation/text/XCStringT.h"
 
+#include "foundation/codec/Base64.h"
 #include "foundation/sys/StdRuntimeException.h"
 
 #include <climits>
@@ -7,6 +8,7 @@
 #include <cwchar>
 #include <new>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -98,6 +100,14 @@ uint32_t XCStringT<T>::policySpare() const {
     }
 }
 
+// Allocates n units (n counting the terminator) plus the policy's spare room;
+// the string itself is not touched until the buffer is installed.
+template <typename T>
+T* XCStringT<T>::allocBuffer(size_t n, uint32_t& spare) const {
+    spare = policySpare();
+    return new T[n + spare];
+}
+
 template <typename T>
 void XCStringT<T>::release() {
     if (m_flags & FlagNotOwned)
@@ -127,8 +137,8 @@ template <typename T>
 XCStringT<T>& XCStringT<T>::assignChars(const T* p, int32_t n) {
     if (n < 0 || !p)
         n = 0;
-    const uint32_t spare = policySpare();
-    T* buffer = new T[static_cast<size_t>(n) + 1 + spare];
+    uint32_t spare;
+    T* buffer = allocBuffer(static_cast<size_t>(n) + 1, spare);
     if (n > 0)
         std::memcpy(buffer, p, static_cast<size_t>(n) * sizeof(T));
     buffer[n] = 0;
@@ -178,8 +188,8 @@ XCStringT<T>& XCStringT<T>::attach(const T* text) {
 template <typename T>
 void XCStringT<T>::convertFrom(const OtherUnit* text) {
     const int32_t n = textLength(text);
-    const uint32_t spare = policySpare();
-    T* buffer = new T[static_cast<size_t>(n) + 1 + spare];
+    uint32_t spare;
+    T* buffer = allocBuffer(static_cast<size_t>(n) + 1, spare);
     for (int32_t i = 0; i < n; ++i)
         buffer[i] = convertUnit(text[i]);
     buffer[n] = 0;
@@ -218,11 +228,30 @@ XCStringT<T>& XCStringT<T>::operator=(const OtherUnit* text) {
 }
 
 template <typename T>
+XCStringT<T>& XCStringT<T>::assignBase64(const void* bytes, int32_t count) {
+    if (!bytes || count <= 0)
+        return assignChars(nullptr, 0);
+    if (count > (INT32_MAX / 4 - 1) * 3)
+        throw std::bad_alloc();
+    const int32_t n = base64EncodedLength(count);
+    std::vector<char> text(static_cast<size_t>(n));
+    base64Encode(bytes, count, text.data());
+    const uint32_t spare = policySpare();
+    T* buffer = new T[static_cast<size_t>(n) + 1 + spare];
+    for (int32_t i = 0; i < n; ++i)
+        buffer[i] = static_cast<T>(text[static_cast<size_t>(i)]);
+    buffer[n] = 0;
+    installBuffer(buffer, spare);
+    m_length = n;
+    return *this;
+}
+
+template <typename T>
 void XCStringT<T>::makePrivate() {
     if (!(m_flags & FlagNotOwned))
         return;
-    const uint32_t spare = policySpare();
-    T* buffer = new T[static_cast<size_t>(m_length) + 1 + spare];
+    uint32_t spare;
+    T* buffer = allocBuffer(static_cast<size_t>(m_length) + 1, spare);
     std::memcpy(buffer, m_data, (static_cast<size_t>(m_length) + 1) * sizeof(T));
     installBuffer(buffer, spare);
 }
@@ -245,9 +274,9 @@ void XCStringT<T>::appendUnits(const T* p, int32_t k) {
         m_flags = (m_flags & kLowByte) | ((spareCount() - static_cast<uint32_t>(k)) << 8);
         return;
     }
-    const uint32_t spare = policySpare();
     const size_t total = static_cast<size_t>(m_length) + static_cast<size_t>(k);
-    T* buffer = new T[total + 1 + spare];
+    uint32_t spare;
+    T* buffer = allocBuffer(total + 1, spare);
     std::memcpy(buffer, m_data, static_cast<size_t>(m_length) * sizeof(T));
     std::memcpy(buffer + m_length, p, static_cast<size_t>(k) * sizeof(T));
     buffer[total] = 0;
@@ -335,6 +364,17 @@ template <typename T>
 int32_t XCStringT<T>::reverseFind(T c) const {
     for (int32_t i = m_length - 1; i >= 0; --i)
         if (m_data[i] == c)
+            return i;
+    return -1;
+}
+
+template <typename T>
+int32_t XCStringT<T>::find(const T* text, int32_t start) const {
+    const int32_t k = textLength(text);
+    if (k == 0 || start < 0 || start > m_length)
+        return -1;
+    for (int32_t i = start; i + k <= m_length; ++i)
+        if (std::char_traits<T>::compare(m_data + i, text, static_cast<size_t>(k)) == 0)
             return i;
     return -1;
 }

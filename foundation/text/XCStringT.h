@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <type_traits>
 
@@ -68,6 +69,10 @@ public:
     XCStringT& assignFromWide(const XCStringT<OtherUnit>& source);
     XCStringT& operator=(const OtherUnit* text);
 
+    // The base64 text (standard alphabet, "=" padding, no line breaks) of
+    // count bytes; no bytes give the empty text.
+    XCStringT& assignBase64(const void* bytes, int32_t count);
+
     XCStringT& append(const XCStringT& other);
     XCStringT& operator+=(const XCStringT& other) { return append(other); }
     XCStringT& appendChars(const T* text);
@@ -94,6 +99,10 @@ public:
     bool endsWith(const T* suffix) const;
     // Index of the last unit equal to c, or -1.
     int32_t reverseFind(T c) const;
+    // Index of the first occurrence of text at or after start, or -1. An
+    // empty or null text is never found, nor is anything from a start
+    // outside 0..length.
+    int32_t find(const T* text, int32_t start = 0) const;
     // Unit i for i from 0 to length (the terminator); otherwise throws
     // StdRuntimeException "Index out of bounds!". The writable form first
     // makes a not-owned string private, so a write never reaches the shared
@@ -109,6 +118,7 @@ public:
 
 private:
     uint32_t policySpare() const;
+    T* allocBuffer(size_t n, uint32_t& spare) const;
     void installBuffer(T* buffer, uint32_t spare);
     void release();
     void makePrivate();

@@ -1,5 +1,7 @@
 #include "foundation/time/XCDateTime.h"
 
+#include "platform/XCClock.h"
+
 #include <cmath>
 #include <ctime>
 
@@ -130,20 +132,19 @@ void XCDateTime::setFromTm(const struct tm& t)
 
 void XCDateTime::setToNowUtc()
 {
-    // One reading gives both the seconds and the milliseconds, so the two
-    // cannot come from different seconds.
-    struct timespec now;
-    if (clock_gettime(CLOCK_REALTIME, &now) != 0) {
-        setInvalid();
-        return;
-    }
+    // One reading of the wall clock gives both the seconds and the
+    // milliseconds, so the two cannot come from different seconds. The wall
+    // clock is the platform's, which tests can replace.
+    const int64_t us = XCClock::wallUs();
+    const time_t seconds = static_cast<time_t>(us >= 0 ? us / 1000000 : (us - 999999) / 1000000);
+    const int64_t micros = us - static_cast<int64_t>(seconds) * 1000000;
     struct tm t;
-    if (gmtime_r(&now.tv_sec, &t) == nullptr) {
+    if (gmtime_r(&seconds, &t) == nullptr) {
         setInvalid();
         return;
     }
     set(t.tm_year + 1900, t.tm_mon + 1, t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec,
-        static_cast<int32_t>(now.tv_nsec / 1000000), 0);
+        static_cast<int32_t>(micros / 1000), 0);
 }
 
 void XCDateTime::fromUnixTime(double unixTime)

@@ -106,6 +106,9 @@ public:
     // The difference; more than about 68 years does not fit.
     XCTimeSpan operator-(const XCDateTime& o) const;
 
+    // Writes "dd/mm/yyyy hh:mm:ss.mmm" and a line feed to standard error.
+    void printDebug() const;
+
     // Local time. The conversions use the process's current zone
     // (getCurrentTimeZone); without a loaded zone they fall back to the C
     // library's local time of the process, which keeps no fraction of a

@@ -1,4 +1,5 @@
 #include "foundation/time/XCDateTime.h"
+#include "platform/XCClock.h"
 
 #include <gtest/gtest.h>
 
@@ -210,6 +211,19 @@ TEST(XCDateTime, SetToNowUtcFollowsTheSystemClock)
     EXPECT_LE(static_cast<time_t>(now.toUnixSeconds()), after);
     EXPECT_EQ(now.getMicrosecondPart(), 0);
     EXPECT_LT(now.getMicroseconds(), 1000000);
+}
+
+namespace {
+int64_t fakeWallUs() { return 1718461845LL * 1000000 + 678901; } // 2024-06-15 14:30:45.678901
+} // namespace
+
+TEST(XCDateTime, SetToNowUtcReadsTheReplaceableWallClock)
+{
+    XCClock::setWallSource(fakeWallUs);
+    XCDateTime now;
+    now.setToNowUtc();
+    XCClock::setWallSource(nullptr);
+    EXPECT_EQ(now, at(2024, 6, 15, 14, 30, 45, 678, 0));
 }
 
 TEST(XCDateTime, FromUnixTimeBefore2000LeavesValueUnchanged)

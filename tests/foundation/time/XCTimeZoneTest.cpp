@@ -13,6 +13,7 @@
 #include "foundation/time/TimeZoneNames.h"
 #include "foundation/time/XCDateTime.h"
 #include "foundation/time/ZoneFixture.h"
+#include "support/RunProgram.h"
 
 namespace {
 
@@ -438,7 +439,7 @@ TEST(XCTimeZone, ZoneFolderBesideTheExecutable)
     ZoneFixture fixture;
     ASSERT_TRUE(fixture.compileSource("Zone Test/Fixed 2:00 - FIX\n"));
     const std::vector<unsigned char> valid = ZoneFixture::readFile(fixture.zonePath("Test/Fixed"));
-    ASSERT_TRUE(runQuietly({"/bin/rm", "-rf", fixture.root() + "/usr/share/zoneinfo"}));
+    ASSERT_EQ(runProgram({"/bin/rm", "-rf", fixture.root() + "/usr/share/zoneinfo"}).exitCode, 0);
 
     std::vector<XCWString> names;
     EXPECT_EQ(listZoneNames(names), 0);

@@ -4,24 +4,16 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
-#include <fcntl.h>
-#include <ftw.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include "foundation/time/XCTimeZone.h"
 #include "platform/XCHostPath.h"
+#include "support/RunProgram.h"
 
 namespace {
 
 const char* const kZoneSource = "/usr/share/zoneinfo/tzdata.zi";
-
-int removeOne(const char* path, const struct stat*, int, struct FTW*)
-{
-    ::remove(path);
-    return 0;
-}
 
 std::string findZic()
 {
@@ -42,39 +34,18 @@ bool makeFolders(const std::string& path)
     return true;
 }
 
-} // namespace
-
 bool runQuietly(const std::vector<std::string>& argv)
 {
-    std::vector<char*> args;
-    for (const std::string& a : argv)
-        args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    const pid_t pid = fork();
-    if (pid < 0)
-        return false;
-    if (pid == 0) {
-        const int devNull = open("/dev/null", O_WRONLY);
-        if (devNull >= 0)
-            dup2(devNull, 1);
-        execv(args[0], args.data());
-        _exit(127);
-    }
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0) {
-        if (errno != EINTR)
-            return false;
-    }
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    const ProgramResult result = runProgram(argv);
+    return result.started && !result.timedOut && result.exitCode == 0;
 }
 
-ZoneFixture::ZoneFixture()
+} // namespace
+
+ZoneFixture::ZoneFixture() : m_folder("telvaro-zones")
 {
-    char pattern[] = "/tmp/telvaro-zones-XXXXXX";
-    if (mkdtemp(pattern) != nullptr)
-        m_root = pattern;
-    makeFolders(m_root + "/usr/share/zoneinfo/");
-    XCHostPath::setRoot(m_root);
+    makeFolders(root() + "/usr/share/zoneinfo/");
+    XCHostPath::setRoot(root());
     getCurrentTimeZone().clear();
     getSecondTimeZone().clear();
     const char* tz = std::getenv("TZ");
@@ -93,8 +64,6 @@ ZoneFixture::~ZoneFixture()
     getCurrentTimeZone().clear();
     getSecondTimeZone().clear();
     XCHostPath::resetRoot();
-    if (!m_root.empty())
-        nftw(m_root.c_str(), &removeOne, 16, FTW_DEPTH | FTW_PHYS);
 }
 
 bool ZoneFixture::compileSystemZones()
@@ -102,21 +71,21 @@ bool ZoneFixture::compileSystemZones()
     const std::string zic = findZic();
     if (zic.empty() || access(kZoneSource, R_OK) != 0)
         return false;
-    return runQuietly({zic, "-b", "fat", "-d", m_root + "/usr/share/zoneinfo", kZoneSource});
+    return runQuietly({zic, "-b", "fat", "-d", root() + "/usr/share/zoneinfo", kZoneSource});
 }
 
 bool ZoneFixture::compileSource(const std::string& source, const char* bloat)
 {
     const std::string zic = findZic();
-    const std::string sourcePath = m_root + "/zones.txt";
+    const std::string sourcePath = root() + "/zones.txt";
     if (zic.empty() || !writeFile(sourcePath, std::vector<unsigned char>(source.begin(), source.end())))
         return false;
-    return runQuietly({zic, "-b", bloat, "-d", m_root + "/usr/share/zoneinfo", sourcePath});
+    return runQuietly({zic, "-b", bloat, "-d", root() + "/usr/share/zoneinfo", sourcePath});
 }
 
 std::string ZoneFixture::zonePath(const std::string& name) const
 {
-    return m_root + "/usr/share/zoneinfo/" + name;
+    return root() + "/usr/share/zoneinfo/" + name;
 }
 
 std::vector<unsigned char> ZoneFixture::readFile(const std::string& path)

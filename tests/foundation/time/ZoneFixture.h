@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/TempFolder.h"
+
 // A temporary host root whose "/usr/share/zoneinfo/" holds zone files
 // compiled by the system's zone compiler (zic) in the "fat" form, which
 // carries the version 1 data that XCTimeZone reads. The C library can be
@@ -24,7 +26,7 @@ public:
     // "slim".
     bool compileSource(const std::string& source, const char* bloat = "fat");
 
-    const std::string& root() const { return m_root; }
+    const std::string& root() const { return m_folder.path(); }
     // The host path of a zone file.
     std::string zonePath(const std::string& name) const;
     // The bytes of a file; empty when it cannot be read.
@@ -38,11 +40,7 @@ public:
     static void setTz(const char* tz);
 
 private:
-    std::string m_root;
+    TempFolder m_folder;
     bool m_hadTz = false;
     std::string m_oldTz;
 };
-
-// Runs a program by argument vector (no shell) and waits for it; true when
-// it exits with 0.
-bool runQuietly(const std::vector<std::string>& argv);

@@ -1,0 +1,133 @@
+#include "foundation/text/TextEncoding.h"
+
+#include <limits>
+#include <new>
+#include <string>
+
+namespace {
+
+bool isHighSurrogate(uint32_t u) { return u >= 0xD800 && u <= 0xDBFF; }
+bool isLowSurrogate(uint32_t u) { return u >= 0xDC00 && u <= 0xDFFF; }
+bool isContinuation(unsigned char b) { return (b & 0xC0) == 0x80; }
+
+void encodeCodePoint(std::string& out, uint32_t cp) {
+    if (cp <= 0x7F) {
+        out += static_cast<char>(cp);
+    } else if (cp <= 0x7FF) {
+        out += static_cast<char>(0xC0 | (cp >> 6));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else if (cp <= 0xFFFF) {
+        out += static_cast<char>(0xE0 | (cp >> 12));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+        // Bits above 21 do not fit the four-byte form and are lost.
+        out += static_cast<char>(0xF0 | ((cp >> 18) & 0x0F));
+        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+}
+
+void appendDecoded(std::wstring& out, uint32_t value) {
+    if (value <= 0xFFFF) {
+        out += static_cast<wchar_t>(value);
+    } else {
+        const uint32_t v = value - 0x10000;
+        out += static_cast<wchar_t>(0xD800 + (v >> 10));
+        out += static_cast<wchar_t>(0xDC00 + (v & 0x3FF));
+    }
+}
+
+// Decodes bytes [p, p + count). With stopAtZero the first zero byte ends the
+// input as well.
+void decodeUtf8(XCWString& out, const char* p, int32_t count, bool stopAtZero) {
+    std::wstring text;
+    if (p && count > 0) {
+        const unsigned char* bytes = reinterpret_cast<const unsigned char*>(p);
+        int32_t i = 0;
+        auto atEnd = [&](int32_t k) { return k >= count || (stopAtZero && bytes[k] == 0); };
+        while (!atEnd(i)) {
+            const unsigned char lead = bytes[i++];
+            if (lead < 0x80) {
+                text += static_cast<wchar_t>(lead);
+                continue;
+            }
+            if (isContinuation(lead))
+                continue;
+            if (lead >= 0xF8) {
+                while (!atEnd(i) && isContinuation(bytes[i]))
+                    ++i;
+                continue;
+            }
+            int following;
+            uint32_t value;
+            if (lead < 0xE0) {
+                following = 1;
+                value = lead & 0x1F;
+            } else if (lead < 0xF0) {
+                following = 2;
+                value = lead & 0x0F;
+            } else {
+                following = 3;
+                value = lead & 0x07;
+            }
+            int taken = 0;
+            bool broken = false;
+            while (taken < following && !atEnd(i)) {
+                const unsigned char b = bytes[i++];
+                if (!isContinuation(b)) {
+                    broken = true; // dropped together with this byte
+                    break;
+                }
+                value = (value << 6) | (b & 0x3F);
+                ++taken;
+            }
+            if (broken)
+                continue;
+            if (taken < following)
+                break; // the input ends inside the sequence
+            appendDecoded(text, value);
+        }
+    }
+    if (text.size() > static_cast<size_t>(std::numeric_limits<int32_t>::max() - 1))
+        throw std::bad_alloc();
+    out.ensureGrowthPolicy(XCWString::GrowthSmall);
+    out.assignChars(text.data(), static_cast<int32_t>(text.size()));
+}
+
+} // namespace
+
+void wideToUtf8(XCString& out, const XCWString& in) {
+    std::string bytes;
+    const wchar_t* units = in.data();
+    const int32_t n = in.length();
+    bytes.reserve(static_cast<size_t>(n));
+    for (int32_t i = 0; i < n; ++i) {
+        const uint32_t u = static_cast<uint32_t>(units[i]);
+        if (isHighSurrogate(u)) {
+            if (i + 1 < n && isLowSurrogate(static_cast<uint32_t>(units[i + 1]))) {
+                const uint32_t low = static_cast<uint32_t>(units[++i]);
+                encodeCodePoint(bytes, 0x10000 + (((u & 0x3FF) << 10) | (low & 0x3FF)));
+            }
+            // A high surrogate without its partner is dropped; the next unit
+            // is taken by itself.
+            continue;
+        }
+        if (isLowSurrogate(u))
+            continue;
+        encodeCodePoint(bytes, u);
+    }
+    if (bytes.size() > static_cast<size_t>(std::numeric_limits<int32_t>::max() - 1))
+        throw std::bad_alloc();
+    out.ensureGrowthPolicy(XCString::GrowthSmall);
+    out.assignChars(bytes.data(), static_cast<int32_t>(bytes.size()));
+}
+
+void utf8ToWide(XCWString& out, const XCString& in) {
+    decodeUtf8(out, in.data(), in.length(), true);
+}
+
+void utf8ToWideN(XCWString& out, const char* p, int32_t count) {
+    decodeUtf8(out, p, count, false);
+}

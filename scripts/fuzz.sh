@@ -1,0 +1,33 @@
+#!/bin/sh
+# Builds the libFuzzer targets with clang and gives each a short, bounded run
+# from its seed corpus. FUZZ_SECONDS sets the run length of each target.
+set -e
+cd "$(dirname "$0")/.."
+BUILD_DIR=${FUZZ_BUILD_DIR:-build-fuzz}
+SECONDS_EACH=${FUZZ_SECONDS:-20}
+JOBS=$(nproc 2>/dev/null || echo 2)
+
+ls fuzz/*_fuzz.cpp >/dev/null 2>&1 || exit 0
+CC=clang CXX=clang++ cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTELVARO_FUZZ=ON >/dev/null
+cmake --build "$BUILD_DIR" -j "$JOBS"
+
+failed=0
+passed=0
+for src in fuzz/*_fuzz.cpp; do
+    name=$(basename "$src" .cpp)
+    corpus="fuzz/corpus/${name%_fuzz}"
+    work=$(mktemp -d)
+    [ -d "$corpus" ] && cp -r "$corpus"/. "$work"/ 2>/dev/null || true
+    if "$BUILD_DIR/$name" -max_total_time="$SECONDS_EACH" -rss_limit_mb=2048 -timeout=10 \
+        -print_final_stats=0 "$work" >"$BUILD_DIR/$name.log" 2>&1; then
+        echo "fuzz $name: ok"
+        passed=$((passed + 1))
+    else
+        echo "fuzz $name: FAILED"
+        tail -40 "$BUILD_DIR/$name.log"
+        failed=$((failed + 1))
+    fi
+    rm -rf "$work"
+done
+echo "fuzz targets: $passed ran clean, $failed crashed"
+[ "$failed" -eq 0 ]

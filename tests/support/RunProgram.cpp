@@ -1,0 +1,97 @@
+#include "support/RunProgram.h"
+
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+ProgramResult runProgram(const std::vector<std::string>& argv, const std::string& input, int timeoutMs) {
+    ProgramResult result;
+    if (argv.empty())
+        return result;
+    int in[2];
+    int out[2];
+    if (pipe2(in, O_CLOEXEC) != 0)
+        return result;
+    if (pipe2(out, O_CLOEXEC) != 0) {
+        close(in[0]);
+        close(in[1]);
+        return result;
+    }
+    std::vector<char*> args;
+    for (const auto& a : argv)
+        args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+
+    const pid_t pid = fork();
+    if (pid == 0) {
+        dup2(in[0], 0);
+        dup2(out[1], 1);
+        execve(args[0], args.data(), environ);
+        _exit(127);
+    }
+    close(in[0]);
+    close(out[1]);
+    if (pid < 0) {
+        close(in[1]);
+        close(out[0]);
+        return result;
+    }
+    result.started = true;
+
+    signal(SIGPIPE, SIG_IGN);
+    size_t written = 0;
+    int writeFd = in[1];
+    if (input.empty()) {
+        close(writeFd);
+        writeFd = -1;
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    bool outputOpen = true;
+    while (outputOpen) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) {
+            result.timedOut = true;
+            break;
+        }
+        pollfd fds[2] = {{out[0], POLLIN, 0}, {writeFd, POLLOUT, 0}};
+        const int n = poll(fds, writeFd >= 0 ? 2 : 1, static_cast<int>(left.count()));
+        if (n < 0 && errno != EINTR)
+            break;
+        if (n <= 0)
+            continue;
+        if (fds[0].revents) {
+            char buffer[4096];
+            const ssize_t got = read(out[0], buffer, sizeof buffer);
+            if (got > 0)
+                result.output.append(buffer, static_cast<size_t>(got));
+            else if (got == 0 || errno != EINTR)
+                outputOpen = false;
+        }
+        if (writeFd >= 0 && fds[1].revents) {
+            const ssize_t put = write(writeFd, input.data() + written, input.size() - written);
+            if (put > 0)
+                written += static_cast<size_t>(put);
+            if ((put < 0 && errno != EINTR && errno != EAGAIN) || written == input.size()) {
+                close(writeFd);
+                writeFd = -1;
+            }
+        }
+    }
+    if (writeFd >= 0)
+        close(writeFd);
+    close(out[0]);
+    if (result.timedOut)
+        kill(pid, SIGKILL);
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (WIFEXITED(status))
+        result.exitCode = WEXITSTATUS(status);
+    return result;
+}
