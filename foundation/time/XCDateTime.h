@@ -125,6 +125,30 @@ public:
     // time in the hour skipped or repeated there counts as standard time.
     static XCDateTime utcToLocalInZone(const XCDateTime& utc, const XCWString& zoneName, bool applyDst);
     static XCDateTime localToUtcInZone(const XCDateTime& local, const XCWString& zoneName, bool applyDst);
+    // The current local time: setToNowUtc, then utcToLocal.
+    void setToNowLocal();
+
+    // Period alignment. Only the whole seconds p of the period count:
+    //   p <= 0                    no change;
+    //   31 days (2678400)         calendar month;
+    //   7 days (604800)           week, from the first day of the week of the
+    //                             regional settings (Monday when unset);
+    //   365 days and more         calendar year;
+    //   91 to 364 days            quarter (January, April, July, October);
+    //   1 day to under 2 days     day;
+    //   anything else             a grid of p seconds.
+    // Calendar periods begin at local midnight (the current zone); the value
+    // stays UTC. The grid is counted in UTC from 1999-01-01, or from an
+    // origin (seconds since then) that is given, valid and not after the
+    // value; grid results have no fraction. The invalid value stays invalid.
+    //
+    // Moves the value down to the start of its period.
+    void truncateToPeriod(const XCTimeSpan& period, const uint32_t* originSeconds = nullptr);
+    // Moves the value up to the start of the next period unless it lies
+    // exactly (fraction included) on a period start, also a start that is
+    // not at 00:00:00 local because the clocks skipped midnight; the grid
+    // compares whole seconds only and has no origin.
+    void roundUpToPeriod(const XCTimeSpan& period);
 
 private:
     friend class XCDateTimeRange;
@@ -137,6 +161,15 @@ private:
     };
     Fields breakDown() const;
     void setInvalid();
+    // The value moved by a number of seconds, fraction kept; the invalid
+    // value when this one is invalid or the result leaves the range.
+    XCDateTime shiftedBy(int64_t seconds) const;
+    // The kinds of alignment periods, and the local starts of calendar
+    // periods.
+    enum class PeriodKind : int;
+    static PeriodKind periodKind(const XCTimeSpan& period);
+    static XCDateTime calendarPeriodStart(PeriodKind kind, const XCDateTime& local);
+    static XCDateTime nextCalendarPeriodStart(PeriodKind kind, const XCDateTime& start);
 
     uint32_t m_seconds = kInvalidSeconds;
     int32_t m_microseconds = 0;

@@ -403,19 +403,6 @@ int32_t listZoneNames(std::vector<XCWString>& names)
 
 namespace {
 
-// The value moved by a number of seconds; the invalid value when it is
-// invalid itself or the result leaves the representable range.
-XCDateTime shifted(const XCDateTime& dt, int64_t seconds)
-{
-    if (!dt.isValid())
-        return XCDateTime();
-    const int64_t from = static_cast<uint32_t>(dt.toUnixSeconds() - XCDateTime::kUnixEpochOffset);
-    const int64_t to = from + seconds;
-    if (to < 0 || to >= static_cast<int64_t>(XCDateTime::kInvalidSeconds))
-        return XCDateTime();
-    return dt + XCTimeSpan(0, 0, 0, static_cast<int32_t>(seconds), 0, 0);
-}
-
 // Day of the month of the last Sunday of March or October of a year.
 int32_t lastSundayOf(int32_t month, int32_t year)
 {
@@ -450,7 +437,7 @@ XCDateTime XCDateTime::utcToLocal(const XCDateTime& utc)
         return XCDateTime();
     const std::shared_ptr<const XCTimeZone::Data> zone = getCurrentTimeZone().snapshot();
     if (zone)
-        return shifted(utc, XCTimeZone::offsetIn(*zone, utc, true, 0));
+        return utc.shiftedBy(XCTimeZone::offsetIn(*zone, utc, true, 0));
 
     struct tm fields = {};
     fields.tm_year = utc.getYear() - 1900;
@@ -472,7 +459,7 @@ XCDateTime XCDateTime::localToUtc(const XCDateTime& local)
         return XCDateTime();
     const std::shared_ptr<const XCTimeZone::Data> zone = getCurrentTimeZone().snapshot();
     if (zone)
-        return shifted(local, -static_cast<int64_t>(XCTimeZone::offsetIn(*zone, local, false, 0)));
+        return local.shiftedBy(-static_cast<int64_t>(XCTimeZone::offsetIn(*zone, local, false, 0)));
 
     struct tm fields = {};
     fields.tm_year = local.getYear() - 1900;
@@ -498,12 +485,12 @@ XCDateTime XCDateTime::utcToLocalInZone(const XCDateTime& utc, const XCWString& 
         return XCDateTime();
     const std::shared_ptr<const XCTimeZone::Data> zone = getSecondTimeZone().acquire(zoneName);
     if (zone)
-        return shifted(utc, XCTimeZone::offsetIn(*zone, utc, true, 0));
+        return utc.shiftedBy(XCTimeZone::offsetIn(*zone, utc, true, 0));
 
     const int32_t standard = getStandardOffsetByZoneName(zoneName);
-    const XCDateTime local = shifted(utc, standard);
+    const XCDateTime local = utc.shiftedBy(standard);
     if (applyDst && local.isValid() && inSummerHour(local, true))
-        return shifted(local, 3600);
+        return local.shiftedBy(3600);
     return local;
 }
 
@@ -513,10 +500,10 @@ XCDateTime XCDateTime::localToUtcInZone(const XCDateTime& local, const XCWString
         return XCDateTime();
     const std::shared_ptr<const XCTimeZone::Data> zone = getSecondTimeZone().acquire(zoneName);
     if (zone)
-        return shifted(local, -static_cast<int64_t>(XCTimeZone::offsetIn(*zone, local, false, 0)));
+        return local.shiftedBy(-static_cast<int64_t>(XCTimeZone::offsetIn(*zone, local, false, 0)));
 
     int64_t offset = getStandardOffsetByZoneName(zoneName);
     if (applyDst && inSummerHour(local, false))
         offset += 3600;
-    return shifted(local, -offset);
+    return local.shiftedBy(-offset);
 }

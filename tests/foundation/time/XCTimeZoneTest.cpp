@@ -12,95 +12,9 @@
 #include "foundation/text/XCStringT.h"
 #include "foundation/time/TimeZoneNames.h"
 #include "foundation/time/XCDateTime.h"
+#include "foundation/time/LibcLocalTime.h"
 #include "foundation/time/ZoneFixture.h"
 #include "support/RunProgram.h"
-
-namespace {
-
-XCDateTime at(int y, int mo, int d, int h = 0, int mi = 0, int s = 0, int ms = 0, int us = 0)
-{
-    return XCDateTime(y, mo, d, h, mi, s, ms, us);
-}
-
-XCDateTime plusSeconds(const XCDateTime& dt, int32_t seconds)
-{
-    return dt + XCTimeSpan(0, 0, 0, seconds, 0, 0);
-}
-
-// The value of a broken-down time, with microseconds.
-XCDateTime fromTm(const struct tm& t, int us = 0)
-{
-    return XCDateTime(t.tm_year + 1900, t.tm_mon + 1, t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec, 0, us);
-}
-
-std::string text(const XCDateTime& dt)
-{
-    if (!dt.isValid())
-        return "invalid";
-    char buffer[64];
-    std::snprintf(buffer, sizeof(buffer), "%04d-%02d-%02d %02d:%02d:%02d.%06d", dt.getYear(), dt.getMonth(),
-                  dt.getDay(), dt.getHour(), dt.getMinute(), dt.getSecond(), dt.getMicroseconds());
-    return buffer;
-}
-
-// The C library's UTC instant of local fields, with the daylight-saving
-// flag given (1, 0, or -1 for the library's own choice).
-XCDateTime libcLocalToUtc(const XCDateTime& local, int isDst)
-{
-    struct tm t = {};
-    t.tm_year = local.getYear() - 1900;
-    t.tm_mon = local.getMonth() - 1;
-    t.tm_mday = local.getDay();
-    t.tm_hour = local.getHour();
-    t.tm_min = local.getMinute();
-    t.tm_sec = local.getSecond();
-    t.tm_isdst = isDst;
-    const time_t u = mktime(&t);
-    struct tm back;
-    gmtime_r(&u, &back);
-    return fromTm(back, local.getMicroseconds());
-}
-
-// Whether the C library reads a UTC instant back as the given local fields.
-bool readsBackAs(const XCDateTime& utc, const XCDateTime& local)
-{
-    const time_t t = utc.toUnixSeconds();
-    struct tm back;
-    localtime_r(&t, &back);
-    return fromTm(back, local.getMicroseconds()) == local;
-}
-
-// The C library's readings of a local wall-clock time as daylight-saving
-// and as standard time, and the one answer a lookup without a hint gives:
-// the reading that exists, or for a time that has two readings (the hour
-// repeated when daylight saving ends) or none (the hour skipped when it
-// starts) the standard-time reading.
-struct LocalReadings {
-    XCDateTime asDst;
-    XCDateTime asStandard;
-    bool twoOrNone;
-
-    explicit LocalReadings(const XCDateTime& local)
-        : asDst(libcLocalToUtc(local, 1)), asStandard(libcLocalToUtc(local, 0))
-    {
-        twoOrNone = readsBackAs(asDst, local) == readsBackAs(asStandard, local);
-    }
-    XCDateTime withoutHint(const XCDateTime& local) const
-    {
-        if (twoOrNone || !readsBackAs(asDst, local))
-            return asStandard;
-        return asDst;
-    }
-};
-
-XCWString wide(const char* s)
-{
-    XCWString w;
-    w.assignFromNarrow(s);
-    return w;
-}
-
-} // namespace
 
 // Every hour of a year, both ways, in a European zone, a southern one and
 // one that changes at midnight, against the C library reading the same file.
