@@ -302,10 +302,10 @@ bool XCDateTime::isValidCalendarTime() const
     return true;
 }
 
-double XCDateTime::toUnixTime() const
+void XCDateTime::fillTm(struct tm& t) const
 {
     const Fields f = breakDown();
-    struct tm t = {};
+    t = tm();
     t.tm_year = f.year - 1900;
     t.tm_mon = f.month - 1;
     t.tm_mday = f.day;
@@ -313,6 +313,12 @@ double XCDateTime::toUnixTime() const
     t.tm_min = getMinute();
     t.tm_sec = getSecond();
     t.tm_isdst = -1;
+}
+
+double XCDateTime::toUnixTime() const
+{
+    struct tm t;
+    fillTm(t);
     const time_t whole = timegm(&t);
     return static_cast<double>(whole) + static_cast<double>(m_microseconds / 1000) / 1000.0;
 }

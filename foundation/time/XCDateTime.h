@@ -160,6 +160,8 @@ private:
         int32_t dayOfYear; // 0-based
     };
     Fields breakDown() const;
+    // The C library's broken-down form of the fields (tm_isdst -1).
+    void fillTm(struct tm& t) const;
     void setInvalid();
     // The value moved by a number of seconds, fraction kept; the invalid
     // value when this one is invalid or the result leaves the range.

@@ -439,13 +439,8 @@ XCDateTime XCDateTime::utcToLocal(const XCDateTime& utc)
     if (zone)
         return utc.shiftedBy(XCTimeZone::offsetIn(*zone, utc, true, 0));
 
-    struct tm fields = {};
-    fields.tm_year = utc.getYear() - 1900;
-    fields.tm_mon = utc.getMonth() - 1;
-    fields.tm_mday = utc.getDay();
-    fields.tm_hour = utc.getHour();
-    fields.tm_min = utc.getMinute();
-    fields.tm_sec = utc.getSecond();
+    struct tm fields;
+    utc.fillTm(fields);
     const time_t t = timegm(&fields);
     struct tm local;
     if (localtime_r(&t, &local) == nullptr)
@@ -461,14 +456,9 @@ XCDateTime XCDateTime::localToUtc(const XCDateTime& local)
     if (zone)
         return local.shiftedBy(-static_cast<int64_t>(XCTimeZone::offsetIn(*zone, local, false, 0)));
 
-    struct tm fields = {};
-    fields.tm_year = local.getYear() - 1900;
-    fields.tm_mon = local.getMonth() - 1;
-    fields.tm_mday = local.getDay();
-    fields.tm_hour = local.getHour();
-    fields.tm_min = local.getMinute();
-    fields.tm_sec = local.getSecond();
-    fields.tm_isdst = -1;
+    // Daylight saving is left to the C library (tm_isdst -1).
+    struct tm fields;
+    local.fillTm(fields);
     const time_t t = mktime(&fields);
     struct tm utc;
     if (gmtime_r(&t, &utc) == nullptr)

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <ctime>
+#include <sstream>
 #include <string>
 
 #include "foundation/text/XCStringT.h"
@@ -54,13 +55,19 @@ inline XCDateTime libcLocalToUtc(const XCDateTime& local, int isDst)
     return fromTm(back, local.getMicroseconds());
 }
 
+// The C library's local time of a UTC instant, microseconds kept.
+inline XCDateTime libcUtcToLocal(const XCDateTime& utc)
+{
+    const time_t t = utc.toUnixSeconds();
+    struct tm local;
+    localtime_r(&t, &local);
+    return fromTm(local, utc.getMicroseconds());
+}
+
 // Whether the C library reads a UTC instant back as the given local fields.
 inline bool readsBackAs(const XCDateTime& utc, const XCDateTime& local)
 {
-    const time_t t = utc.toUnixSeconds();
-    struct tm back;
-    localtime_r(&t, &back);
-    return fromTm(back, local.getMicroseconds()) == local;
+    return libcUtcToLocal(utc) == local;
 }
 
 // The C library's readings of a local wall-clock time as daylight-saving
@@ -93,3 +100,16 @@ inline XCWString wide(const char* s)
     return w;
 }
 
+
+// Collects the disagreements of a sweep; the first few are kept for the
+// failure message.
+struct Mismatches {
+    int count = 0;
+    std::ostringstream report;
+
+    void add(const std::string& what)
+    {
+        if (++count <= 10)
+            report << what << "\n";
+    }
+};

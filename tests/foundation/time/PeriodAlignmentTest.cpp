@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <ctime>
-#include <sstream>
 #include <vector>
 
 #include "foundation/text/RegionalSettings.h"
@@ -243,8 +242,7 @@ TEST(PeriodAlignment, AgreesWithCLibraryAcrossDaylightSavingChanges)
 
         for (int first : {2, 1, 7}) {
             firstDay.set(first);
-            int mismatches = 0;
-            std::ostringstream report;
+            Mismatches mismatches;
             for (const auto& k : kinds) {
                 if (first != 2 && k.kind != Week)
                     continue;
@@ -253,15 +251,13 @@ TEST(PeriodAlignment, AgreesWithCLibraryAcrossDaylightSavingChanges)
                     expectedAlignment(k.kind, t, first, down, up);
                     const XCDateTime gotDown = truncated(t, k.period);
                     const XCDateTime gotUp = roundedUp(t, k.period);
-                    if (gotDown != down || gotUp != up) {
-                        if (++mismatches <= 10)
-                            report << "period " << k.period << " first day " << first << " at " << text(t)
-                                   << ": " << text(gotDown) << " / " << text(gotUp) << " expected " << text(down)
-                                   << " / " << text(up) << "\n";
-                    }
+                    if (gotDown != down || gotUp != up)
+                        mismatches.add("period " + std::to_string(k.period) + " first day " +
+                                       std::to_string(first) + " at " + text(t) + ": " + text(gotDown) + " / " +
+                                       text(gotUp) + " expected " + text(down) + " / " + text(up));
                 }
             }
-            EXPECT_EQ(mismatches, 0) << report.str();
+            EXPECT_EQ(mismatches.count, 0) << mismatches.report.str();
         }
     }
 }

@@ -30,12 +30,7 @@ TEST(XCTimeZone, AgreesWithCLibraryEveryHourOfTheYear)
         ASSERT_TRUE(zone.isLoaded());
         getCurrentTimeZone().load(wide(name));
 
-        int mismatches = 0;
-        std::ostringstream report;
-        auto mismatch = [&](const std::string& what) {
-            if (++mismatches <= 10)
-                report << what << "\n";
-        };
+        Mismatches mismatches;
 
         const XCDateTime first = at(2024, 1, 1, 0, 30, 15, 0, 123456);
         for (int32_t h = 0; h < 366 * 24; ++h) {
@@ -43,17 +38,17 @@ TEST(XCTimeZone, AgreesWithCLibraryEveryHourOfTheYear)
             const time_t t = utc.toUnixSeconds();
             struct tm local;
             localtime_r(&t, &local);
-            const XCDateTime expected = fromTm(local, utc.getMicroseconds());
+            const XCDateTime expected = libcUtcToLocal(utc);
             const XCDateTime got = XCDateTime::utcToLocal(utc);
             if (got != expected)
-                mismatch("utcToLocal " + text(utc) + ": " + text(got) + " expected " + text(expected));
+                mismatches.add("utcToLocal " + text(utc) + ": " + text(got) + " expected " + text(expected));
             const XCDateTime inZone = XCDateTime::utcToLocalInZone(utc, wide(name), false);
             if (inZone != expected)
-                mismatch("utcToLocalInZone " + text(utc) + ": " + text(inZone) + " expected " + text(expected));
+                mismatches.add("utcToLocalInZone " + text(utc) + ": " + text(inZone) + " expected " + text(expected));
             if (zone.isDst(utc) != (local.tm_isdst > 0))
-                mismatch("isDst " + text(utc));
+                mismatches.add("isDst " + text(utc));
             if (zone.getOffset(utc, true, 1) != local.tm_gmtoff)
-                mismatch("UTC lookup with mode 1 " + text(utc));
+                mismatches.add("UTC lookup with mode 1 " + text(utc));
         }
 
         // Local wall-clock times, each hour of the year at hh:30.
@@ -70,16 +65,16 @@ TEST(XCTimeZone, AgreesWithCLibraryEveryHourOfTheYear)
             const XCDateTime byMode2 = XCDateTime(local) - XCTimeSpan(0, 0, 0, zone.getOffset(local, false, 2), 0, 0);
             const XCDateTime byMode0 = XCDateTime::localToUtc(local);
             if (byMode1 != asDst)
-                mismatch("mode 1 " + text(local) + ": " + text(byMode1) + " expected " + text(asDst));
+                mismatches.add("mode 1 " + text(local) + ": " + text(byMode1) + " expected " + text(asDst));
             if (byMode2 != asStandard)
-                mismatch("mode 2 " + text(local) + ": " + text(byMode2) + " expected " + text(asStandard));
+                mismatches.add("mode 2 " + text(local) + ": " + text(byMode2) + " expected " + text(asStandard));
             if (byMode0 != withoutHint)
-                mismatch("mode 0 " + text(local) + ": " + text(byMode0) + " expected " + text(withoutHint));
+                mismatches.add("mode 0 " + text(local) + ": " + text(byMode0) + " expected " + text(withoutHint));
             const XCDateTime inZone = XCDateTime::localToUtcInZone(local, wide(name), true);
             if (inZone != withoutHint)
-                mismatch("localToUtcInZone " + text(local) + ": " + text(inZone) + " expected " + text(withoutHint));
+                mismatches.add("localToUtcInZone " + text(local) + ": " + text(inZone) + " expected " + text(withoutHint));
         }
-        EXPECT_EQ(mismatches, 0) << report.str();
+        EXPECT_EQ(mismatches.count, 0) << mismatches.report.str();
         EXPECT_EQ(changeHours, 2) << "the repeated and the skipped hour";
     }
 }
@@ -431,32 +426,24 @@ TEST(XCTimeZone, NamedZoneWithoutAFileUsesTheNameTable)
     ZoneFixture::setTz("CET-1CEST,M3.5.0,M10.5.0/3");
     const XCWString amsterdam = wide("Europe/Amsterdam");
 
-    int mismatches = 0;
-    std::ostringstream report;
-    auto mismatch = [&](const std::string& what) {
-        if (++mismatches <= 10)
-            report << what << "\n";
-    };
+    Mismatches mismatches;
     for (int year : {2024, 2025, 2027}) {
         const XCDateTime first = at(year, 1, 1, 0, 30, 0, 0, 7);
         for (int32_t h = 0; h < 365 * 24; ++h) {
             const XCDateTime utc = plusSeconds(first, h * 3600);
-            const time_t t = utc.toUnixSeconds();
-            struct tm local;
-            localtime_r(&t, &local);
-            const XCDateTime expected = fromTm(local, utc.getMicroseconds());
+            const XCDateTime expected = libcUtcToLocal(utc);
             const XCDateTime got = XCDateTime::utcToLocalInZone(utc, amsterdam, true);
             if (got != expected)
-                mismatch("to local " + text(utc) + ": " + text(got) + " expected " + text(expected));
+                mismatches.add("to local " + text(utc) + ": " + text(got) + " expected " + text(expected));
 
             const XCDateTime wall = plusSeconds(first, h * 3600);
             const XCDateTime back = XCDateTime::localToUtcInZone(wall, amsterdam, true);
             const XCDateTime expectedBack = LocalReadings(wall).withoutHint(wall);
             if (back != expectedBack)
-                mismatch("to UTC " + text(wall) + ": " + text(back) + " expected " + text(expectedBack));
+                mismatches.add("to UTC " + text(wall) + ": " + text(back) + " expected " + text(expectedBack));
         }
     }
-    EXPECT_EQ(mismatches, 0) << report.str();
+    EXPECT_EQ(mismatches.count, 0) << mismatches.report.str();
     EXPECT_FALSE(getSecondTimeZone().isLoaded());
 
     const XCDateTime july = at(2024, 7, 1, 10);
