@@ -132,7 +132,8 @@ public:
     //   p <= 0                    no change;
     //   31 days (2678400)         calendar month;
     //   7 days (604800)           week, from the first day of the week of the
-    //                             regional settings (Monday when unset);
+    //                             regional settings (Monday while it holds
+    //                             no day from 1 to 7);
     //   365 days and more         calendar year;
     //   91 to 364 days            quarter (January, April, July, October);
     //   1 day to under 2 days     day;
