@@ -1,5 +1,6 @@
 #include "foundation/text/XCStringT.h"
 
+#include "foundation/codec/Base64.h"
 #include "foundation/sys/StdRuntimeException.h"
 
 #include <climits>
@@ -7,6 +8,7 @@
 #include <cwchar>
 #include <new>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -214,6 +216,25 @@ XCStringT<T>& XCStringT<T>::operator=(const OtherUnit* text) {
         setShared();
     else
         convertFrom(text);
+    return *this;
+}
+
+template <typename T>
+XCStringT<T>& XCStringT<T>::assignBase64(const void* bytes, int32_t count) {
+    if (!bytes || count <= 0)
+        return assignChars(nullptr, 0);
+    if (count > (INT32_MAX / 4 - 1) * 3)
+        throw std::bad_alloc();
+    const int32_t n = base64EncodedLength(count);
+    std::vector<char> text(static_cast<size_t>(n));
+    base64Encode(bytes, count, text.data());
+    const uint32_t spare = policySpare();
+    T* buffer = new T[static_cast<size_t>(n) + 1 + spare];
+    for (int32_t i = 0; i < n; ++i)
+        buffer[i] = static_cast<T>(text[static_cast<size_t>(i)]);
+    buffer[n] = 0;
+    installBuffer(buffer, spare);
+    m_length = n;
     return *this;
 }
 

@@ -68,6 +68,10 @@ public:
     XCStringT& assignFromWide(const XCStringT<OtherUnit>& source);
     XCStringT& operator=(const OtherUnit* text);
 
+    // The base64 text (standard alphabet, "=" padding, no line breaks) of
+    // count bytes; no bytes give the empty text.
+    XCStringT& assignBase64(const void* bytes, int32_t count);
+
     XCStringT& append(const XCStringT& other);
     XCStringT& operator+=(const XCStringT& other) { return append(other); }
     XCStringT& appendChars(const T* text);
