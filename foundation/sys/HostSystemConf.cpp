@@ -99,8 +99,11 @@ bool isAddress(const std::string& value) {
     return ::inet_pton(AF_INET, value.c_str(), buffer) == 1 || ::inet_pton(AF_INET6, value.c_str(), buffer) == 1;
 }
 
+// Empty reads as "no number" and leaves the field unchanged.
 bool isNumberText(const std::string& value) {
-    if (value.empty() || value.size() > 10 || !allOf(value, ""))
+    if (value.empty())
+        return true;
+    if (value.size() > 10)
         return false;
     for (char c : value)
         if (c < '0' || c > '9')

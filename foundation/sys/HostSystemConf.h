@@ -84,7 +84,8 @@ bool readSystemConst(SystemConstRecord& record);
 
 // Whether the value may be written for the key (one of the sixteen setting
 // keys): within the field's limit and of the field's form (an address, a
-// host name, a plain token, digits). Unknown keys give false.
+// host name, a plain token, digits or nothing for the numbers). Unknown
+// keys give false.
 bool isValidSystemConfSetting(const char* key, const std::string& value);
 
 // Replaces "/etc/system.conf" with the text, created with the permissions
