@@ -26,13 +26,16 @@ const size_t kBufferUnits = 4096;
 std::atomic<uint32_t> g_lastStamp{0};
 
 // Formats into the fixed buffer; text that does not fit is cut.
-XCWString formatWide(const wchar_t* format, va_list args) {
+// The text's UTF-8 form.
+XCString formatWideUtf8(const wchar_t* format, va_list args) {
     std::vector<wchar_t> buffer(kBufferUnits, 0);
     if (format && std::vswprintf(buffer.data(), kBufferUnits, format, args) < 0) {
         // vswprintf reports a cut text as an error; keep what it wrote.
         buffer[kBufferUnits - 1] = 0;
     }
-    return XCWString(buffer.data());
+    XCString utf8;
+    wideToUtf8(utf8, XCWString(buffer.data()));
+    return utf8;
 }
 
 std::string formatNarrow(const char* format, va_list args) {
@@ -76,10 +79,8 @@ void appendToDebugLog(const char* p, size_t n) {
 void warnW(const wchar_t* format, ...) {
     va_list args;
     va_start(args, format);
-    const XCWString text = formatWide(format, args);
+    const XCString utf8 = formatWideUtf8(format, args);
     va_end(args);
-    XCString utf8;
-    wideToUtf8(utf8, text);
     std::fflush(stderr);
     writeAll(STDERR_FILENO, utf8.data(), static_cast<size_t>(utf8.length()));
     std::fflush(stdout);
@@ -99,10 +100,8 @@ void warn(const char* format, ...) {
 void debugLogW(const wchar_t* format, ...) {
     va_list args;
     va_start(args, format);
-    const XCWString text = formatWide(format, args);
+    const XCString utf8 = formatWideUtf8(format, args);
     va_end(args);
-    XCString utf8;
-    wideToUtf8(utf8, text);
     appendToDebugLog(utf8.data(), static_cast<size_t>(utf8.length()));
 }
 

@@ -27,11 +27,21 @@ XCAtomicFile::XCAtomicFile() : m_fd(-1), m_ok(false) {}
 
 XCAtomicFile::~XCAtomicFile() { abandon(); }
 
-bool XCAtomicFile::open(const std::string& hostPath, unsigned mode) {
+bool XCAtomicFile::open(const std::string& path, unsigned mode) {
     abandon();
     m_ok = false;
-    if (hostPath.empty() || hostPath.back() == '/')
+    if (path.empty() || path.back() == '/')
         return false;
+    // A symbolic link stays: the file it points at is replaced, as writing
+    // through the link would.
+    std::string hostPath = path;
+    struct stat link {};
+    if (::lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
+        if (char* resolved = ::realpath(path.c_str(), nullptr)) {
+            hostPath = resolved;
+            std::free(resolved);
+        }
+    }
     const size_t slash = hostPath.rfind('/');
     const std::string folder = slash == std::string::npos ? std::string() : hostPath.substr(0, slash + 1);
     const std::string name = slash == std::string::npos ? hostPath : hostPath.substr(slash + 1);

@@ -19,8 +19,10 @@ public:
     XCAtomicFile& operator=(const XCAtomicFile&) = delete;
 
     // Starts the replacement of the file at hostPath. The new file gets the
-    // permission bits of an existing target, otherwise `mode`. False when
-    // the temporary file cannot be created (a missing folder, no right).
+    // permission bits of an existing target, otherwise `mode`. A symbolic
+    // link at the path is kept and the file it points at replaced. False
+    // when the temporary file cannot be created (a missing folder, no
+    // right).
     bool open(const std::string& hostPath, unsigned mode = 0600);
 
     // Writes all bytes. False (and the replacement fails) when not all of

@@ -1,14 +1,13 @@
 #include "foundation/cfgfile/XCCfgFile.h"
 
 #include "platform/XCHostPath.h"
+#include "support/FileSizeLimit.h"
 #include "support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <string>
 
-#include <sys/resource.h>
 
 namespace {
 
@@ -175,24 +174,17 @@ TEST_F(CfgFileTest, WriterReplacesTheFileAtomically) {
     EXPECT_EQ(dir.read("cfg/app.cfg"), "ASCII\r\ng\r\n{\r\n}\r\n");
 
     // A write that fails leaves the old file.
-    struct rlimit saved {};
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
-    auto previous = std::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit small = saved;
-    small.rlim_cur = 4096;
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-    XCCfgFile::XCWriter w;
-    const bool opened = w.open(L"/cfg/app.cfg");
-    const std::wstring line(3000, L'x');
-    w.writeLine(line.c_str());
-    w.writeLine(line.c_str());
-    const bool ok = w.isOk();
-    const bool closed = w.close();
-    ::setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, previous);
-    EXPECT_TRUE(opened);
-    EXPECT_FALSE(ok);
-    EXPECT_FALSE(closed);
+    {
+        FileSizeLimit limit(4096);
+        ASSERT_TRUE(limit.active());
+        XCCfgFile::XCWriter w;
+        EXPECT_TRUE(w.open(L"/cfg/app.cfg"));
+        const std::wstring line(3000, L'x');
+        w.writeLine(line.c_str());
+        w.writeLine(line.c_str());
+        EXPECT_FALSE(w.isOk());
+        EXPECT_FALSE(w.close());
+    }
     EXPECT_EQ(dir.read("cfg/app.cfg"), "ASCII\r\ng\r\n{\r\n}\r\n");
 
     // A path whose folder cannot be made.
