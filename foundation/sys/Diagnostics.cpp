@@ -1,5 +1,6 @@
 #include "foundation/sys/Diagnostics.h"
 
+#include "foundation/sys/XCAtomicFile.h"
 #include "foundation/text/TextEncoding.h"
 #include "foundation/text/XCStringT.h"
 #include "platform/XCClock.h"
@@ -53,24 +54,12 @@ std::string formatNarrow(const char* format, va_list args) {
     return text;
 }
 
-void writeAll(int fd, const char* p, size_t n) {
-    while (n > 0) {
-        const ssize_t w = ::write(fd, p, n);
-        if (w < 0 && errno == EINTR)
-            continue;
-        if (w <= 0)
-            return;
-        p += w;
-        n -= static_cast<size_t>(w);
-    }
-}
-
 void appendToDebugLog(const char* p, size_t n) {
     const std::string path = XCHostPath::map(kDebugLogPath);
     const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0)
         return;
-    writeAll(fd, p, n);
+    XCAtomicFile::writeFully(fd, p, n);
     ::close(fd);
 }
 
@@ -82,7 +71,7 @@ void warnW(const wchar_t* format, ...) {
     const XCString utf8 = formatWideUtf8(format, args);
     va_end(args);
     std::fflush(stderr);
-    writeAll(STDERR_FILENO, utf8.data(), static_cast<size_t>(utf8.length()));
+    XCAtomicFile::writeFully(STDERR_FILENO, utf8.data(), static_cast<size_t>(utf8.length()));
     std::fflush(stdout);
 }
 

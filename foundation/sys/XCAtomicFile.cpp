@@ -69,25 +69,23 @@ bool XCAtomicFile::open(const std::string& path, unsigned mode) {
     return true;
 }
 
-bool XCAtomicFile::write(const void* data, size_t size) {
-    if (m_fd < 0) {
-        m_ok = false;
-        return false;
-    }
+bool XCAtomicFile::writeFully(int fd, const void* data, size_t size) {
     const char* p = static_cast<const char*>(data);
-    while (size > 0 && m_ok) {
-        const ssize_t n = ::write(m_fd, p, size);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            m_ok = false;
-        } else if (n == 0) {
-            m_ok = false;
-        } else {
-            p += n;
-            size -= static_cast<size_t>(n);
-        }
+    while (size > 0) {
+        const ssize_t n = ::write(fd, p, size);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        p += n;
+        size -= static_cast<size_t>(n);
     }
+    return true;
+}
+
+bool XCAtomicFile::write(const void* data, size_t size) {
+    if (m_fd < 0 || !m_ok || !writeFully(m_fd, data, size))
+        m_ok = false;
     return m_ok;
 }
 

@@ -37,6 +37,10 @@ public:
     // Drops the replacement; the target is unchanged.
     void abandon();
 
+    // Writes all bytes to the descriptor, going on after short writes and
+    // interruptions. False when the descriptor takes no more.
+    static bool writeFully(int fd, const void* data, size_t size);
+
     bool isOpen() const { return m_fd >= 0; }
     // True while every call since open succeeded.
     bool isOk() const { return m_ok; }
