@@ -1,6 +1,6 @@
 #include "platform/XCClock.h"
 #include "platform/XCHostPath.h"
-#include "platform/XCProcess.h"
+#include "TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -77,18 +77,12 @@ TEST(ClockTest, SleepGoesOnAfterASignal) {
 class ClockUnderRootTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char tmpl[] = "/tmp/telvaro-clock-XXXXXX";
-        ASSERT_NE(::mkdtemp(tmpl), nullptr);
-        root_ = tmpl;
+        ASSERT_FALSE(root_.empty());
         XCHostPath::setRoot(root_);
     }
-    void TearDown() override {
-        XCHostPath::resetRoot();
-        XCHostPath::setRoot("/");
-        XCProcess::run({"/bin/rm", "-rf", root_});
-        XCHostPath::resetRoot();
-    }
-    std::string root_;
+    void TearDown() override { XCHostPath::resetRoot(); }
+    TempFolder folder_{"telvaro-clock"};
+    const std::string& root_ = folder_.path();
 };
 
 // Under a root the system clock is never touched: each request becomes one

@@ -1,6 +1,7 @@
 #include "platform/XCClock.h"
 #include "platform/XCHostPath.h"
 #include "platform/XCProcess.h"
+#include "TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -35,20 +36,16 @@ bool exists(const std::string& path) {
 class ProcessTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char tmpl[] = "/tmp/telvaro-process-XXXXXX";
-        ASSERT_NE(::mkdtemp(tmpl), nullptr);
-        dir_ = tmpl;
+        ASSERT_FALSE(dir_.empty());
         XCHostPath::setRoot("/");
     }
-    void TearDown() override {
-        XCHostPath::resetRoot();
-        XCProcess::run({"/bin/rm", "-rf", dir_});
-    }
+    void TearDown() override { XCHostPath::resetRoot(); }
     void writeScript(const std::string& path, const std::string& text) {
         std::ofstream(path) << text;
         ASSERT_EQ(::chmod(path.c_str(), 0755), 0);
     }
-    std::string dir_;
+    TempFolder folder_{"telvaro-process"};
+    const std::string& dir_ = folder_.path();
 };
 
 TEST_F(ProcessTest, ExitStatusOfTheProgramIsReturned) {

@@ -1,0 +1,13 @@
+#include "foundation/sys/CMutex.h"
+
+CMutex::CMutex() : m_sem(1) {}
+
+CMutex::~CMutex() = default;
+
+int CMutex::lock(uint32_t timeoutMs) { return m_sem.wait(timeoutMs); }
+
+int CMutex::unlock() {
+    if (m_sem.value() > 0)
+        return 0;
+    return m_sem.post() ? 1 : 0;
+}

@@ -1,0 +1,30 @@
+#include "foundation/sys/ThreadSupport.h"
+
+#include "platform/XCClock.h"
+
+#include <pthread.h>
+
+int startThread(ThreadRoutine routine, void* arg) {
+    if (!routine)
+        return 0;
+    pthread_attr_t attr;
+    if (pthread_attr_init(&attr) != 0)
+        return 0;
+    int ok = 0;
+    if (pthread_attr_setdetachstate(&attr, PTHREAD_CREATE_DETACHED) == 0) {
+        pthread_t id;
+        ok = pthread_create(&id, &attr, routine, arg) == 0 ? 1 : 0;
+    }
+    pthread_attr_destroy(&attr);
+    return ok;
+}
+
+uint32_t getTickCountMs() { return static_cast<uint32_t>(XCClock::monotonicMs()); }
+
+int32_t tickDiffMs(uint32_t now, uint32_t start) {
+    // Modulo 2^32 difference, read as a signed value.
+    const uint32_t d = now - start;
+    return d <= 0x7FFFFFFFu ? static_cast<int32_t>(d) : -static_cast<int32_t>(~d) - 1;
+}
+
+void sleepMs(uint32_t ms) { XCClock::sleepMs(ms); }

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <cstdint>
+
+// The system's thread launcher, millisecond tick and sleep.
+
+// A thread's start routine, called with the launcher's argument.
+using ThreadRoutine = void* (*)(void*);
+
+// Starts a detached thread running routine(arg); nobody joins it and its id
+// is not kept. 1 when the thread was created, 0 when it was not (a null
+// routine, or the system refused). The routine must catch every exception.
+int startThread(ThreadRoutine routine, void* arg);
+
+// A 32-bit millisecond tick on the monotonic clock: it wraps every 2^32 ms
+// (about 49.7 days) and does not follow changes of the system time. Measure
+// intervals with tickDiffMs.
+uint32_t getTickCountMs();
+
+// The interval from `start` to `now` of two tick readings, right across the
+// wrap as long as it is shorter than 2^31 ms; negative when `now` is earlier.
+int32_t tickDiffMs(uint32_t now, uint32_t start);
+
+// Suspends the calling thread for ms milliseconds; a handled signal does not
+// cut the sleep short.
+void sleepMs(uint32_t ms);

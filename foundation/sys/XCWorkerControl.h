@@ -1,0 +1,65 @@
+#pragma once
+
+#include "foundation/sys/ThreadSupport.h"
+
+#include <cstdint>
+#include <memory>
+
+// The start and stop hand-off between an owner and the one thread it runs
+// (an HTTP connection worker, a background service).
+//
+// The state word: 0 idle (no thread), 1 starting, 2 running, 3 stop
+// requested, 4 stopped. The owner calls `start`, which launches the thread
+// and waits, bounded, until the thread has called `markRunning`. The thread
+// checks `stopRequested` in its loop and calls `markStopped` as the very last
+// thing it does with the owner's object. To stop, the owner calls
+// `requestStop`, wakes the thread by its own means (a semaphore release, a
+// closed socket) and calls `waitStopped` with a time-out.
+//
+// Every wait is bounded and every failure is reported. When `waitStopped`
+// runs out, the thread may still be using the owner's object: the owner must
+// then keep that object (and this control) alive rather than free it.
+class XCWorkerControl {
+public:
+    enum State : int { IDLE = 0, STARTING = 1, RUNNING = 2, STOP_REQUESTED = 3, STOPPED = 4 };
+
+    enum StartResult {
+        STARTED,            // the thread runs (it has called markRunning)
+        THREAD_NOT_CREATED, // the system did not create the thread; state is idle again
+        START_TIMED_OUT,    // the thread did not call markRunning in time; state stays starting
+        NOT_IDLE,           // a thread is already starting, running or stopping
+    };
+
+    XCWorkerControl();
+    ~XCWorkerControl();
+    XCWorkerControl(const XCWorkerControl&) = delete;
+    XCWorkerControl& operator=(const XCWorkerControl&) = delete;
+
+    int state() const;
+
+    // Owner: launches routine(arg) with startThread from the idle or stopped
+    // state and waits at most timeoutMs milliseconds for it to run.
+    StartResult start(ThreadRoutine routine, void* arg, uint32_t timeoutMs);
+
+    // Owner: asks a starting or running thread to stop. False when there is
+    // no thread to stop (idle or stopped).
+    bool requestStop();
+
+    // Owner: waits at most timeoutMs milliseconds until the thread has
+    // stopped. True when it has (or when no thread was ever started).
+    bool waitStopped(uint32_t timeoutMs);
+
+    // Thread: called first. False when a stop was requested before the
+    // thread came to run; the thread then calls markStopped and ends.
+    bool markRunning();
+
+    // Thread: true once the owner asked for a stop.
+    bool stopRequested() const;
+
+    // Thread: the last call that touches the owner's object.
+    void markStopped();
+
+private:
+    struct Shared;
+    std::unique_ptr<Shared> m_shared;
+};

@@ -1,0 +1,121 @@
+#include "foundation/sys/CSemaphore.h"
+#include "foundation/sys/XCWorkerControl.h"
+#include "platform/XCClock.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+
+namespace {
+
+// A worker as the HTTP connections have it: a wake-up semaphore, a loop that
+// serves each wake-up and stops when woken with a stop request.
+struct Worker {
+    XCWorkerControl control;
+    CSemaphore wake{0, 1};
+    std::atomic<int> served{0};
+    CSemaphore servedOne{0, 1000};
+
+    static void* run(void* arg) {
+        auto* w = static_cast<Worker*>(arg);
+        if (w->control.markRunning()) {
+            while (w->wake.lock(CSyncObject::WAIT_FOREVER) == 1 && !w->control.stopRequested()) {
+                ++w->served;
+                w->servedOne.unlock();
+            }
+        }
+        w->control.markStopped();
+        return nullptr;
+    }
+};
+
+// A thread that ignores requests until the test lets it go.
+struct Stubborn {
+    XCWorkerControl control;
+    CSemaphore release{0, 1};
+    std::atomic<bool> ranAfterStop{false};
+
+    static void* beforeRunning(void* arg) {
+        auto* s = static_cast<Stubborn*>(arg);
+        s->release.lock(CSyncObject::WAIT_FOREVER);
+        s->ranAfterStop = s->control.markRunning();
+        s->control.markStopped();
+        return nullptr;
+    }
+    static void* whileRunning(void* arg) {
+        auto* s = static_cast<Stubborn*>(arg);
+        s->control.markRunning();
+        s->release.lock(CSyncObject::WAIT_FOREVER);
+        s->control.markStopped();
+        return nullptr;
+    }
+};
+
+uint64_t elapsedMs(uint64_t since) { return XCClock::monotonicMs() - since; }
+
+TEST(WorkerControlTest, StartServeStopRoundTrips) {
+    Worker w;
+    EXPECT_EQ(w.control.state(), XCWorkerControl::IDLE);
+    for (int round = 0; round < 3; ++round) {
+        ASSERT_EQ(w.control.start(&Worker::run, &w, 5000), XCWorkerControl::STARTED) << round;
+        EXPECT_EQ(w.control.state(), XCWorkerControl::RUNNING);
+        EXPECT_EQ(w.control.start(&Worker::run, &w, 5000), XCWorkerControl::NOT_IDLE);
+
+        w.wake.unlock();
+        ASSERT_EQ(w.servedOne.lock(5000), 1);
+
+        const uint64_t t0 = XCClock::monotonicMs();
+        EXPECT_TRUE(w.control.requestStop());
+        EXPECT_EQ(w.control.state(), XCWorkerControl::STOP_REQUESTED);
+        w.wake.unlock();
+        EXPECT_TRUE(w.control.waitStopped(5000));
+        EXPECT_LT(elapsedMs(t0), 2500u);
+        EXPECT_EQ(w.control.state(), XCWorkerControl::STOPPED);
+        EXPECT_FALSE(w.control.requestStop()) << "nothing left to stop";
+    }
+    EXPECT_EQ(w.served.load(), 3);
+}
+
+TEST(WorkerControlTest, StopTimesOutBoundedlyOnAThreadThatNeverAnswers) {
+    Stubborn s;
+    ASSERT_EQ(s.control.start(&Stubborn::whileRunning, &s, 5000), XCWorkerControl::STARTED);
+    ASSERT_TRUE(s.control.requestStop());
+    const uint64_t t0 = XCClock::monotonicMs();
+    EXPECT_FALSE(s.control.waitStopped(200));
+    const uint64_t took = elapsedMs(t0);
+    EXPECT_GE(took, 199u);
+    EXPECT_LT(took, 1500u);
+    EXPECT_EQ(s.control.state(), XCWorkerControl::STOP_REQUESTED);
+
+    s.release.unlock(); // the thread answers late
+    EXPECT_TRUE(s.control.waitStopped(5000));
+    EXPECT_EQ(s.control.state(), XCWorkerControl::STOPPED);
+}
+
+// A start that is never answered returns after its time-out; a stop asked
+// for meanwhile makes the late thread end without running.
+TEST(WorkerControlTest, StartTimesOutBoundedlyAndALateThreadStopsAtOnce) {
+    Stubborn s;
+    const uint64_t t0 = XCClock::monotonicMs();
+    EXPECT_EQ(s.control.start(&Stubborn::beforeRunning, &s, 200), XCWorkerControl::START_TIMED_OUT);
+    const uint64_t took = elapsedMs(t0);
+    EXPECT_GE(took, 199u);
+    EXPECT_LT(took, 1500u);
+    EXPECT_EQ(s.control.state(), XCWorkerControl::STARTING);
+
+    EXPECT_TRUE(s.control.requestStop());
+    s.release.unlock();
+    EXPECT_TRUE(s.control.waitStopped(5000));
+    EXPECT_FALSE(s.ranAfterStop.load());
+    EXPECT_EQ(s.control.state(), XCWorkerControl::STOPPED);
+}
+
+TEST(WorkerControlTest, ThreadNotCreatedIsReported) {
+    XCWorkerControl control;
+    EXPECT_EQ(control.start(nullptr, nullptr, 1000), XCWorkerControl::THREAD_NOT_CREATED);
+    EXPECT_EQ(control.state(), XCWorkerControl::IDLE);
+    EXPECT_FALSE(control.requestStop());
+    EXPECT_TRUE(control.waitStopped(0)) << "no thread: nothing to wait for";
+}
+
+} // namespace
