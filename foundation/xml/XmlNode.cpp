@@ -16,8 +16,8 @@
 #include <string>
 #include <utility>
 
-// Access to the node's fields for the tree walks below.
-class XmlPathWalker {
+// The path reader and access to the node fields for the tree walks below.
+class XmlTreeAccess {
 public:
     struct Span {
         const wchar_t* begin;
@@ -56,7 +56,7 @@ public:
 
 namespace {
 
-typedef XmlPathWalker Walker;
+typedef XmlTreeAccess Walker;
 
 // Visits node and its subtree in pre-order (a node before its children,
 // children in list order) without recursion.
@@ -133,8 +133,8 @@ XCWString decodeUtf8(const char* text) {
     return decoded;
 }
 
-// Room for every "%f" text of a double (up to 309 digits before the point).
 const size_t kNumberBuffer = 128;
+// Room for every "%f" text of a double (up to 309 digits before the point).
 const size_t kDoubleBuffer = 400;
 const size_t kGuidBuffer = 256;
 const size_t kPathBuffer = 1024;
@@ -144,6 +144,14 @@ bool formatPath(wchar_t* buffer, const wchar_t* format, va_list args) {
     if (!format)
         return false;
     return std::vswprintf(buffer, kPathBuffer, format, args) >= 0;
+}
+
+template <typename Number>
+void setNumberText(XmlNode* node, const wchar_t* format, Number value) {
+    wchar_t buffer[kDoubleBuffer];
+    if (std::swprintf(buffer, kDoubleBuffer, format, value) < 0)
+        buffer[0] = L'\0';
+    node->setText(buffer);
 }
 
 void appendEscapedWide(std::string& out, const XCWString& text) {
@@ -199,7 +207,7 @@ void appendElement(std::string& out, const XmlNode* top) {
 
 } // namespace
 
-Walker::StepResult XmlPathWalker::readStep(const wchar_t*& cursor, const wchar_t* end, Step& step) {
+Walker::StepResult XmlTreeAccess::readStep(const wchar_t*& cursor, const wchar_t* end, Step& step) {
     const wchar_t* p = cursor;
     while (p < end && *p == L'/')
         ++p;
@@ -247,7 +255,7 @@ Walker::StepResult XmlPathWalker::readStep(const wchar_t*& cursor, const wchar_t
     return StepRead;
 }
 
-XmlNode::ChildList::iterator XmlPathWalker::matchStep(XmlNode* node, const Step& step) {
+XmlNode::ChildList::iterator XmlTreeAccess::matchStep(XmlNode* node, const Step& step) {
     XmlNode::ChildList& list = node->m_children;
     for (auto it = list.begin(); it != list.end(); ++it) {
         XmlNode* child = *it;
@@ -265,7 +273,7 @@ XmlNode::ChildList::iterator XmlPathWalker::matchStep(XmlNode* node, const Step&
     return list.end();
 }
 
-XmlNode* XmlPathWalker::find(XmlNode* node, Span path) {
+XmlNode* XmlTreeAccess::find(XmlNode* node, Span path) {
     const wchar_t* cursor = path.begin;
     for (;;) {
         Step step;
@@ -281,7 +289,7 @@ XmlNode* XmlPathWalker::find(XmlNode* node, Span path) {
     }
 }
 
-int XmlPathWalker::remove(XmlNode* node, Span path) {
+int XmlTreeAccess::remove(XmlNode* node, Span path) {
     const wchar_t* cursor = path.begin;
     Step step;
     if (readStep(cursor, path.end, step) != StepRead)
@@ -519,30 +527,10 @@ void XmlNode::setText(const XCWString& text) { setOwnText(text.data(), text.leng
 
 void XmlNode::setTextUtf8(const char* text) { setText(decodeUtf8(text)); }
 
-void XmlNode::setTextInt(int value) {
-    wchar_t buffer[kNumberBuffer];
-    std::swprintf(buffer, kNumberBuffer, L"%d", value);
-    setText(buffer);
-}
-
-void XmlNode::setTextUnsigned(unsigned value) {
-    wchar_t buffer[kNumberBuffer];
-    std::swprintf(buffer, kNumberBuffer, L"%u", value);
-    setText(buffer);
-}
-
-void XmlNode::setTextLong(long value) {
-    wchar_t buffer[kNumberBuffer];
-    std::swprintf(buffer, kNumberBuffer, L"%ld", value);
-    setText(buffer);
-}
-
-void XmlNode::setTextDouble(double value) {
-    wchar_t buffer[kDoubleBuffer];
-    if (std::swprintf(buffer, kDoubleBuffer, L"%f", value) < 0)
-        buffer[0] = L'\0';
-    setText(buffer);
-}
+void XmlNode::setTextInt(int value) { setNumberText(this, L"%d", value); }
+void XmlNode::setTextUnsigned(unsigned value) { setNumberText(this, L"%u", value); }
+void XmlNode::setTextLong(long value) { setNumberText(this, L"%ld", value); }
+void XmlNode::setTextDouble(double value) { setNumberText(this, L"%f", value); }
 
 void XmlNode::setTextBool(bool value) { setText(value ? L"T" : L"F"); }
 
@@ -757,7 +745,7 @@ bool XmlNode::writeTo(FILE* stream) const {
 void XmlNode::writeTo(XCString& text) const {
     std::string element;
     appendElement(element, this);
-    XCString piece;
-    piece.assignChars(element.data(), static_cast<int32_t>(element.size()));
-    text.append(piece);
+    XCString written;
+    written.assignChars(element.data(), static_cast<int32_t>(element.size()));
+    text.append(written);
 }

@@ -205,5 +205,5 @@ private:
     ChildList m_children;
     AttributeMap m_attributes;
 
-    friend class XmlPathWalker;
+    friend class XmlTreeAccess;
 };

@@ -421,26 +421,22 @@ TEST(XmlNodeCopy, DeepCopyAcrossDocumentsAndWithinATree) {
 }
 
 TEST(XmlNodeCopy, EqualityComparesTheWrittenText) {
-    XmlDocument one;
-    XmlNode* a = one.createRoot(L"n");
-    a->setAttribute(L"x", L"1");
-    a->setAttribute(L"y", L"2");
-    a->addChild(L"p");
-    a->addChild(L"q");
-    XmlDocument two;
-    XmlNode* b = two.createRoot(L"n");
-    b->setAttribute(L"y", L"2");
-    b->setAttribute(L"x", L"1");
-    b->addChild(L"p");
-    b->addChild(L"q");
+    // A node n with attributes x=1 and y=2 and two children, each set in the
+    // order given.
+    auto build = [](XmlDocument& doc, const wchar_t* attributeOrder, const wchar_t* childOrder) {
+        XmlNode* n = doc.createRoot(L"n");
+        for (const wchar_t* a = attributeOrder; *a; ++a)
+            n->setAttribute(std::wstring(1, *a).c_str(), *a == L'x' ? L"1" : L"2");
+        for (const wchar_t* c = childOrder; *c; ++c)
+            n->addChild(std::wstring(1, *c).c_str());
+        return n;
+    };
+    XmlDocument one, two, three;
+    const XmlNode* a = build(one, L"xy", L"pq");
+    const XmlNode* b = build(two, L"yx", L"pq");
+    const XmlNode* c = build(three, L"xy", L"qp");
     EXPECT_TRUE(a->equals(*b));
     EXPECT_FALSE(a->differs(*b));
-    XmlDocument three;
-    XmlNode* c = three.createRoot(L"n");
-    c->setAttribute(L"x", L"1");
-    c->setAttribute(L"y", L"2");
-    c->addChild(L"q");
-    c->addChild(L"p");
     EXPECT_FALSE(a->equals(*c));
     EXPECT_TRUE(a->differs(*c));
 }
