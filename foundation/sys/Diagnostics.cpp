@@ -1,5 +1,6 @@
 #include "foundation/sys/Diagnostics.h"
 
+#include "foundation/sys/XCAtomicFile.h"
 #include "foundation/text/TextEncoding.h"
 #include "foundation/text/XCStringT.h"
 #include "platform/XCClock.h"
@@ -26,13 +27,16 @@ const size_t kBufferUnits = 4096;
 std::atomic<uint32_t> g_lastStamp{0};
 
 // Formats into the fixed buffer; text that does not fit is cut.
-XCWString formatWide(const wchar_t* format, va_list args) {
+// The text's UTF-8 form.
+XCString formatWideUtf8(const wchar_t* format, va_list args) {
     std::vector<wchar_t> buffer(kBufferUnits, 0);
     if (format && std::vswprintf(buffer.data(), kBufferUnits, format, args) < 0) {
         // vswprintf reports a cut text as an error; keep what it wrote.
         buffer[kBufferUnits - 1] = 0;
     }
-    return XCWString(buffer.data());
+    XCString utf8;
+    wideToUtf8(utf8, XCWString(buffer.data()));
+    return utf8;
 }
 
 std::string formatNarrow(const char* format, va_list args) {
@@ -50,24 +54,12 @@ std::string formatNarrow(const char* format, va_list args) {
     return text;
 }
 
-void writeAll(int fd, const char* p, size_t n) {
-    while (n > 0) {
-        const ssize_t w = ::write(fd, p, n);
-        if (w < 0 && errno == EINTR)
-            continue;
-        if (w <= 0)
-            return;
-        p += w;
-        n -= static_cast<size_t>(w);
-    }
-}
-
 void appendToDebugLog(const char* p, size_t n) {
     const std::string path = XCHostPath::map(kDebugLogPath);
     const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0)
         return;
-    writeAll(fd, p, n);
+    XCAtomicFile::writeFully(fd, p, n);
     ::close(fd);
 }
 
@@ -76,12 +68,10 @@ void appendToDebugLog(const char* p, size_t n) {
 void warnW(const wchar_t* format, ...) {
     va_list args;
     va_start(args, format);
-    const XCWString text = formatWide(format, args);
+    const XCString utf8 = formatWideUtf8(format, args);
     va_end(args);
-    XCString utf8;
-    wideToUtf8(utf8, text);
     std::fflush(stderr);
-    writeAll(STDERR_FILENO, utf8.data(), static_cast<size_t>(utf8.length()));
+    XCAtomicFile::writeFully(STDERR_FILENO, utf8.data(), static_cast<size_t>(utf8.length()));
     std::fflush(stdout);
 }
 
@@ -99,10 +89,8 @@ void warn(const char* format, ...) {
 void debugLogW(const wchar_t* format, ...) {
     va_list args;
     va_start(args, format);
-    const XCWString text = formatWide(format, args);
+    const XCString utf8 = formatWideUtf8(format, args);
     va_end(args);
-    XCString utf8;
-    wideToUtf8(utf8, text);
     appendToDebugLog(utf8.data(), static_cast<size_t>(utf8.length()));
 }
 

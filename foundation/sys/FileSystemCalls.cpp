@@ -47,6 +47,21 @@ int removeDirectoryW(const XCWString& path) {
     return ::rmdir(host.c_str());
 }
 
+// Calls visit(find) for every entry the pattern matches; visit returns
+// false to stop early.
+template <typename Visit>
+void forEachEntry(const XCWString& pattern, Visit visit) {
+    XCFileFind find;
+    if (!find.findFile(pattern))
+        return;
+    bool more;
+    do {
+        more = find.findNextFile();
+        if (!visit(find))
+            return;
+    } while (more);
+}
+
 bool hasControlOrSlash(const wchar_t* text) {
     for (const wchar_t* p = text; *p; ++p)
         if (*p == L'/' || static_cast<uint32_t>(*p) < 0x20 || *p == 0x7F)
@@ -147,44 +162,33 @@ bool copyDirectoryTree(const XCWString& source, const XCWString& destination) {
     if (!createParentDirectories(to))
         return false;
     bool ok = true;
-    XCFileFind find;
-    if (find.findFile(listPattern(from))) {
-        bool more;
-        do {
-            more = find.findNextFile();
-            if (find.isDots())
-                continue;
-            const XCWString name = find.getFileName();
-            if (find.isDirectory()) {
-                if (!copyDirectoryTree(concat(from, name), concat(to, name)))
-                    ok = false;
-            } else if (!copyFileW(concat(from, name), concat(to, name))) {
-                ok = false;
-            }
-        } while (more);
-    }
+    forEachEntry(listPattern(from), [&](const XCFileFind& find) {
+        if (find.isDots())
+            return true;
+        const XCWString name = find.getFileName();
+        const bool copied = find.isDirectory() ? copyDirectoryTree(concat(from, name), concat(to, name))
+                                               : copyFileW(concat(from, name), concat(to, name));
+        ok = ok && copied;
+        return true;
+    });
     return ok;
 }
 
 int removeDirectoryTree(const XCWString& directory, bool recurse, bool removeFiles) {
-    XCFileFind find;
-    if (find.findFile(listPattern(directory))) {
-        bool more;
-        do {
-            more = find.findNextFile();
-            if (find.isDots())
-                continue;
-            const XCWString path = find.getFilePath();
-            if (find.isDirectory()) {
-                if (recurse) {
-                    removeDirectoryTree(path, true, removeFiles);
-                    removeDirectoryW(path);
-                }
-            } else if (removeFiles) {
-                removeFileW(path);
+    forEachEntry(listPattern(directory), [&](const XCFileFind& find) {
+        if (find.isDots())
+            return true;
+        const XCWString path = find.getFilePath();
+        if (find.isDirectory()) {
+            if (recurse) {
+                removeDirectoryTree(path, true, removeFiles);
+                removeDirectoryW(path);
             }
-        } while (more);
-    }
+        } else if (removeFiles) {
+            removeFileW(path);
+        }
+        return true;
+    });
     removeDirectoryW(directory);
     return 0;
 }
@@ -198,21 +202,15 @@ bool renamePrefixedFiles(const wchar_t* directory, const wchar_t* oldPrefix, con
     pattern += L"*.*";
     const size_t prefixLength = std::wcslen(oldPrefix);
     bool ok = true;
-    XCFileFind find;
-    if (find.findFile(pattern)) {
-        bool more;
-        do {
-            more = find.findNextFile();
-            const XCWString name = find.getFileName();
-            XCWString rest;
-            rest.assignTail(name, static_cast<int32_t>(prefixLength));
-            XCWString target(folder);
-            target += newPrefix;
-            target += rest;
-            if (renameFileW(concat(folder, name), target) != 0 && errno != ENOENT)
-                ok = false;
-        } while (more);
-    }
+    forEachEntry(pattern, [&](const XCFileFind& find) {
+        const XCWString name = find.getFileName();
+        XCWString target(folder);
+        target += newPrefix;
+        target.append(XCWString().assignTail(name, static_cast<int32_t>(prefixLength)));
+        if (renameFileW(concat(folder, name), target) != 0 && errno != ENOENT)
+            ok = false;
+        return true;
+    });
     return ok;
 }
 
@@ -220,16 +218,12 @@ bool removeDirectoryIfEmpty(const wchar_t* directory) {
     if (!directory || !directory[0])
         return false;
     const XCWString path(directory);
-    {
-        XCFileFind find;
-        if (find.findFile(listPattern(path))) {
-            bool more;
-            do {
-                more = find.findNextFile();
-                if (!find.isDots())
-                    return false;
-            } while (more);
-        }
-    }
+    bool empty = true;
+    forEachEntry(listPattern(path), [&](const XCFileFind& find) {
+        empty = find.isDots();
+        return empty;
+    });
+    if (!empty)
+        return false;
     return removeDirectoryW(path) == 0;
 }

@@ -27,11 +27,21 @@ XCAtomicFile::XCAtomicFile() : m_fd(-1), m_ok(false) {}
 
 XCAtomicFile::~XCAtomicFile() { abandon(); }
 
-bool XCAtomicFile::open(const std::string& hostPath, unsigned mode) {
+bool XCAtomicFile::open(const std::string& path, unsigned mode) {
     abandon();
     m_ok = false;
-    if (hostPath.empty() || hostPath.back() == '/')
+    if (path.empty() || path.back() == '/')
         return false;
+    // A symbolic link stays: the file it points at is replaced, as writing
+    // through the link would.
+    std::string hostPath = path;
+    struct stat link {};
+    if (::lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
+        if (char* resolved = ::realpath(path.c_str(), nullptr)) {
+            hostPath = resolved;
+            std::free(resolved);
+        }
+    }
     const size_t slash = hostPath.rfind('/');
     const std::string folder = slash == std::string::npos ? std::string() : hostPath.substr(0, slash + 1);
     const std::string name = slash == std::string::npos ? hostPath : hostPath.substr(slash + 1);
@@ -59,25 +69,23 @@ bool XCAtomicFile::open(const std::string& hostPath, unsigned mode) {
     return true;
 }
 
-bool XCAtomicFile::write(const void* data, size_t size) {
-    if (m_fd < 0) {
-        m_ok = false;
-        return false;
-    }
+bool XCAtomicFile::writeFully(int fd, const void* data, size_t size) {
     const char* p = static_cast<const char*>(data);
-    while (size > 0 && m_ok) {
-        const ssize_t n = ::write(m_fd, p, size);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            m_ok = false;
-        } else if (n == 0) {
-            m_ok = false;
-        } else {
-            p += n;
-            size -= static_cast<size_t>(n);
-        }
+    while (size > 0) {
+        const ssize_t n = ::write(fd, p, size);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        p += n;
+        size -= static_cast<size_t>(n);
     }
+    return true;
+}
+
+bool XCAtomicFile::write(const void* data, size_t size) {
+    if (m_fd < 0 || !m_ok || !writeFully(m_fd, data, size))
+        m_ok = false;
     return m_ok;
 }
 

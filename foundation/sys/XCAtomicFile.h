@@ -19,8 +19,10 @@ public:
     XCAtomicFile& operator=(const XCAtomicFile&) = delete;
 
     // Starts the replacement of the file at hostPath. The new file gets the
-    // permission bits of an existing target, otherwise `mode`. False when
-    // the temporary file cannot be created (a missing folder, no right).
+    // permission bits of an existing target, otherwise `mode`. A symbolic
+    // link at the path is kept and the file it points at replaced. False
+    // when the temporary file cannot be created (a missing folder, no
+    // right).
     bool open(const std::string& hostPath, unsigned mode = 0600);
 
     // Writes all bytes. False (and the replacement fails) when not all of
@@ -34,6 +36,10 @@ public:
 
     // Drops the replacement; the target is unchanged.
     void abandon();
+
+    // Writes all bytes to the descriptor, going on after short writes and
+    // interruptions. False when the descriptor takes no more.
+    static bool writeFully(int fd, const void* data, size_t size);
 
     bool isOpen() const { return m_fd >= 0; }
     // True while every call since open succeeded.

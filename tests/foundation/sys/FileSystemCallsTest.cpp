@@ -1,18 +1,17 @@
 #include "foundation/sys/FileSystemCalls.h"
 
 #include "platform/XCHostPath.h"
+#include "support/FileSizeLimit.h"
 #include "support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <cstdio>
 #include <set>
 #include <string>
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
 namespace {
@@ -135,6 +134,18 @@ TEST_F(FileCallsTest, CopyReplacesTheWholeFile) {
     }
 }
 
+TEST_F(FileCallsTest, CopyWritesThroughALinkedDestination) {
+    dir.write("src", "new");
+    dir.write("real/target", "old", 0640);
+    ASSERT_EQ(::symlink("real/target", dir.at("link").c_str()), 0);
+    ASSERT_TRUE(copyFileW(xw(dir.at("src")), xw(dir.at("link"))));
+    EXPECT_EQ(dir.read("real/target"), "new");
+    EXPECT_EQ(dir.mode("real/target"), 0640);
+    char target[64] = {0};
+    ASSERT_GT(::readlink(dir.at("link").c_str(), target, sizeof target - 1), 0);
+    EXPECT_STREQ(target, "real/target");
+}
+
 TEST_F(FileCallsTest, FailedCopyLeavesTheDestination) {
     dir.write("dst", "old content");
     EXPECT_FALSE(copyFileW(xw(dir.at("missing")), xw(dir.at("dst"))));
@@ -145,16 +156,11 @@ TEST_F(FileCallsTest, FailedCopyLeavesTheDestination) {
 
     // A write that cannot complete (file size limit) is noticed.
     dir.write("src", std::string(50000, 'n'));
-    struct rlimit saved {};
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
-    auto previous = std::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit small = saved;
-    small.rlim_cur = 20000;
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-    const bool copied = copyFileW(xw(dir.at("src")), xw(dir.at("dst")));
-    ::setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, previous);
-    EXPECT_FALSE(copied);
+    {
+        FileSizeLimit limit(20000);
+        ASSERT_TRUE(limit.active());
+        EXPECT_FALSE(copyFileW(xw(dir.at("src")), xw(dir.at("dst"))));
+    }
     EXPECT_EQ(dir.read("dst"), "old content");
     EXPECT_EQ(entries(dir.path()), (std::set<std::string>{"dst", "adir", "src"}));
 }

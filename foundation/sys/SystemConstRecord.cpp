@@ -1,0 +1,3 @@
+#include "foundation/sys/SystemConstRecord.h"
+
+void SystemConstRecord::clear() { *this = SystemConstRecord(); }
