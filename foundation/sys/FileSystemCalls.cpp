@@ -1,0 +1,235 @@
+#include "foundation/sys/FileSystemCalls.h"
+
+#include "foundation/sys/WidePath.h"
+#include "foundation/sys/XCAtomicFile.h"
+#include "foundation/sys/XCFileFind.h"
+#include "platform/XCHostPath.h"
+
+#include <cerrno>
+#include <cwchar>
+#include <string>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+bool endsWithSeparator(const XCWString& path) {
+    return path.length() > 0 && (path.data()[path.length() - 1] == L'/' || path.data()[path.length() - 1] == L'\\');
+}
+
+XCWString withSeparator(const XCWString& path) {
+    XCWString out(path);
+    if (!endsWithSeparator(out))
+        out.appendChar(L'/');
+    return out;
+}
+
+// The search pattern that lists every entry of the directory.
+XCWString listPattern(const XCWString& directory) {
+    XCWString pattern(directory);
+    pattern += endsWithSeparator(directory) ? L"*" : L"/*";
+    return pattern;
+}
+
+bool isDirectoryHost(const std::string& hostPath) {
+    struct stat st {};
+    return ::stat(hostPath.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+int removeDirectoryW(const XCWString& path) {
+    std::string host;
+    if (!widePathToHost(path, host)) {
+        errno = ENOENT;
+        return -1;
+    }
+    return ::rmdir(host.c_str());
+}
+
+bool hasControlOrSlash(const wchar_t* text) {
+    for (const wchar_t* p = text; *p; ++p)
+        if (*p == L'/' || static_cast<uint32_t>(*p) < 0x20 || *p == 0x7F)
+            return true;
+    return false;
+}
+
+} // namespace
+
+FILE* fopenW(const XCWString& path, const XCWString& mode) {
+    std::string host;
+    std::string narrowMode;
+    if (!widePathToHost(path, host) || !widePathToUtf8(mode, narrowMode)) {
+        errno = ENOENT;
+        return nullptr;
+    }
+    return ::fopen(host.c_str(), narrowMode.c_str());
+}
+
+int openFileW(const XCWString& path, int flags, unsigned mode) {
+    std::string host;
+    if (!widePathToHost(path, host)) {
+        errno = ENOENT;
+        return -1;
+    }
+    return ::open(host.c_str(), flags, static_cast<mode_t>(mode));
+}
+
+int renameFileW(const XCWString& from, const XCWString& to) {
+    std::string hostFrom, hostTo;
+    if (!widePathToHost(from, hostFrom) || !widePathToHost(to, hostTo)) {
+        errno = ENOENT;
+        return -1;
+    }
+    return ::rename(hostFrom.c_str(), hostTo.c_str());
+}
+
+int removeFileW(const XCWString& path) {
+    std::string host;
+    if (!widePathToHost(path, host)) {
+        errno = ENOENT;
+        return -1;
+    }
+    return ::remove(host.c_str());
+}
+
+bool copyFileW(const XCWString& source, const XCWString& destination) {
+    std::string hostSource, hostDestination;
+    if (!widePathToHost(source, hostSource) || !widePathToHost(destination, hostDestination))
+        return false;
+    const int in = ::open(hostSource.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0)
+        return false;
+    XCAtomicFile out;
+    bool ok = out.open(hostDestination, 0600);
+    char block[8192];
+    while (ok) {
+        const ssize_t n = ::read(in, block, sizeof block);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            ok = false;
+        else if (n == 0)
+            break;
+        else
+            ok = out.write(block, static_cast<size_t>(n));
+    }
+    ::close(in);
+    if (!ok) {
+        out.abandon();
+        return false;
+    }
+    return out.commit();
+}
+
+bool createParentDirectories(const XCWString& path) {
+    std::string utf8;
+    if (!widePathToUtf8(path, utf8))
+        return false;
+    const size_t slash = utf8.rfind('/');
+    if (slash == std::string::npos)
+        return true;
+    const std::string host = XCHostPath::map(utf8.substr(0, slash + 1));
+    // Every prefix that ends before a "/" is one directory to make.
+    for (size_t pos = host.find('/', 1); pos != std::string::npos; pos = host.find('/', pos + 1)) {
+        if (host[pos - 1] == '/')
+            continue; // "//" names the same directory once
+        const std::string folder = host.substr(0, pos);
+        if (::mkdir(folder.c_str(), 0755) != 0 && errno != EEXIST && !isDirectoryHost(folder))
+            return false;
+    }
+    return isDirectoryHost(host);
+}
+
+bool copyDirectoryTree(const XCWString& source, const XCWString& destination) {
+    const XCWString from = withSeparator(source);
+    const XCWString to = withSeparator(destination);
+    if (!createParentDirectories(to))
+        return false;
+    bool ok = true;
+    XCFileFind find;
+    if (find.findFile(listPattern(from))) {
+        bool more;
+        do {
+            more = find.findNextFile();
+            if (find.isDots())
+                continue;
+            const XCWString name = find.getFileName();
+            if (find.isDirectory()) {
+                if (!copyDirectoryTree(concat(from, name), concat(to, name)))
+                    ok = false;
+            } else if (!copyFileW(concat(from, name), concat(to, name))) {
+                ok = false;
+            }
+        } while (more);
+    }
+    return ok;
+}
+
+int removeDirectoryTree(const XCWString& directory, bool recurse, bool removeFiles) {
+    XCFileFind find;
+    if (find.findFile(listPattern(directory))) {
+        bool more;
+        do {
+            more = find.findNextFile();
+            if (find.isDots())
+                continue;
+            const XCWString path = find.getFilePath();
+            if (find.isDirectory()) {
+                if (recurse) {
+                    removeDirectoryTree(path, true, removeFiles);
+                    removeDirectoryW(path);
+                }
+            } else if (removeFiles) {
+                removeFileW(path);
+            }
+        } while (more);
+    }
+    removeDirectoryW(directory);
+    return 0;
+}
+
+bool renamePrefixedFiles(const wchar_t* directory, const wchar_t* oldPrefix, const wchar_t* newPrefix) {
+    if (!directory || !oldPrefix || !newPrefix || hasControlOrSlash(oldPrefix) || hasControlOrSlash(newPrefix))
+        return false;
+    const XCWString folder(directory);
+    XCWString pattern(folder);
+    pattern += oldPrefix;
+    pattern += L"*.*";
+    const size_t prefixLength = std::wcslen(oldPrefix);
+    bool ok = true;
+    XCFileFind find;
+    if (find.findFile(pattern)) {
+        bool more;
+        do {
+            more = find.findNextFile();
+            const XCWString name = find.getFileName();
+            XCWString rest;
+            rest.assignTail(name, static_cast<int32_t>(prefixLength));
+            XCWString target(folder);
+            target += newPrefix;
+            target += rest;
+            if (renameFileW(concat(folder, name), target) != 0 && errno != ENOENT)
+                ok = false;
+        } while (more);
+    }
+    return ok;
+}
+
+bool removeDirectoryIfEmpty(const wchar_t* directory) {
+    if (!directory || !directory[0])
+        return false;
+    const XCWString path(directory);
+    {
+        XCFileFind find;
+        if (find.findFile(listPattern(path))) {
+            bool more;
+            do {
+                more = find.findNextFile();
+                if (!find.isDots())
+                    return false;
+            } while (more);
+        }
+    }
+    return removeDirectoryW(path) == 0;
+}

@@ -1,0 +1,137 @@
+#include "foundation/json/JsonDocument.h"
+#include "foundation/json/JsonValue.h"
+
+#include "platform/XCHostPath.h"
+#include "support/ScratchFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+
+#include <dirent.h>
+
+namespace {
+
+std::set<std::string> entries(const std::string& folder) {
+    std::set<std::string> names;
+    if (DIR* d = ::opendir(folder.c_str())) {
+        while (const dirent* e = ::readdir(d))
+            if (std::string(e->d_name) != "." && std::string(e->d_name) != "..")
+                names.insert(e->d_name);
+        ::closedir(d);
+    }
+    return names;
+}
+
+std::string text(const JsonDocument& doc) {
+    XCString out;
+    doc.toString(out);
+    return std::string(out.data(), static_cast<size_t>(out.length()));
+}
+
+// Documents are loaded and saved by their system paths, under a scratch
+// folder as host root.
+class JsonDocumentFile : public ::testing::Test {
+protected:
+    void SetUp() override { XCHostPath::setRoot(dir.path()); }
+    void TearDown() override { XCHostPath::resetRoot(); }
+    ScratchFolder dir;
+};
+
+TEST_F(JsonDocumentFile, LoadSkipsLeadingMarksAndReportsWhatFails) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+        bool ok;
+        const char* text;
+    } cases[] = {
+        {"bom", "\xEF\xBB\xBF{\"a\": [1, \"\xC3\xA9\"]}\n", true, "{\"a\": [1,\"\xC3\xA9\"]}"},
+        {"controls and zero bytes", std::string("\x00\x01\x1f", 3) + "  [true]\n", true, "[true]"},
+        {"plain", "\"x\"", true, "\"x\""},
+        {"only a bom", "\xEF\xBB\xBF", false, ""},
+        {"only zero bytes", std::string(3, '\0'), false, ""},
+        {"empty", "", false, ""},
+        {"broken", "{\"a\": ", false, ""},
+    };
+    for (const auto& c : cases) {
+        dir.write("mnt/f1/json/file.json", c.bytes);
+        JsonDocument doc;
+        doc.reset(JsonValue::KindArray);
+        doc.setModified(true);
+        EXPECT_EQ(doc.load(L"/mnt/f1/json/file.json"), c.ok) << c.name;
+        EXPECT_EQ(doc.hasRoot(), c.ok) << c.name;
+        EXPECT_EQ(text(doc), c.text) << c.name;
+        EXPECT_FALSE(doc.isModified()) << c.name;
+        EXPECT_STREQ(doc.getPath(), L"/mnt/f1/json/file.json");
+    }
+
+    JsonDocument doc;
+    doc.reset(JsonValue::KindObject);
+    EXPECT_FALSE(doc.load(L"/mnt/f1/json/missing.json"));
+    EXPECT_FALSE(doc.hasRoot());
+    EXPECT_STREQ(doc.getPath(), L"/mnt/f1/json/missing.json");
+    // A folder is no file to read.
+    EXPECT_FALSE(doc.load(L"/mnt/f1/json"));
+    EXPECT_FALSE(doc.load(L""));
+
+    dir.write("mnt/f1/json/again.json", "[1, 2]");
+    doc.setPath(L"/mnt/f1/json/again.json");
+    EXPECT_TRUE(doc.readFile());
+    EXPECT_EQ(text(doc), "[1,2]");
+}
+
+TEST_F(JsonDocumentFile, SaveReplacesTheFileWholeAndCreatesFolders) {
+    JsonDocument doc;
+    doc.reset(JsonValue::KindObject);
+    doc.getRoot()->setMemberString(L"name", L"Z\u00e4hler \"1\"\n");
+    doc.getRoot()->addContainer(JsonValue::KindArray, L"list")->setDouble(0.5);
+    doc.setModified(true);
+    const std::string want = "{\"name\": \"Z\xC3\xA4hler \\\"1\\\"\\n\",\"list\": [0.5]}";
+
+    ASSERT_TRUE(doc.saveAs(L"/mnt/f1/new/sub/dev.json"));
+    EXPECT_FALSE(doc.isModified());
+    EXPECT_EQ(dir.read("mnt/f1/new/sub/dev.json"), want);
+    EXPECT_EQ(entries(dir.at("mnt/f1/new/sub")), std::set<std::string>{"dev.json"});
+    EXPECT_EQ(dir.mode("mnt/f1/new/sub/dev.json") & 0002, 0);
+
+    JsonDocument back;
+    ASSERT_TRUE(back.load(L"/mnt/f1/new/sub/dev.json"));
+    EXPECT_EQ(text(back), want);
+
+    // A shorter document replaces the longer one completely.
+    doc.reset(JsonValue::KindArray);
+    doc.setModified(true);
+    ASSERT_TRUE(doc.save());
+    EXPECT_EQ(dir.read("mnt/f1/new/sub/dev.json"), "[]");
+    EXPECT_EQ(entries(dir.at("mnt/f1/new/sub")), std::set<std::string>{"dev.json"});
+}
+
+TEST_F(JsonDocumentFile, FailedSavesLeaveTheOldFileAndReportFalse) {
+    dir.write("mnt/f1/keep.json", "{\"old\": 1}");
+    dir.makeDirs("mnt/f1/folder.json");
+    dir.write("mnt/f1/plain", "not a folder");
+
+    JsonDocument empty;
+    empty.setPath(L"/mnt/f1/keep.json");
+    empty.setModified(true);
+    EXPECT_FALSE(empty.save()); // nothing to write: the old file stays
+    EXPECT_TRUE(empty.isModified());
+
+    struct Case {
+        const wchar_t* path;
+    } cases[] = {{L"/mnt/f1/folder.json"}, {L"/mnt/f1/plain/under.json"}, {L""}, {L"/mnt/f1/"}};
+    for (const auto& c : cases) {
+        JsonDocument doc;
+        doc.reset(JsonValue::KindObject);
+        doc.setModified(true);
+        EXPECT_FALSE(doc.saveAs(c.path));
+        EXPECT_TRUE(doc.isModified());
+    }
+    EXPECT_EQ(dir.read("mnt/f1/keep.json"), "{\"old\": 1}");
+    EXPECT_TRUE(dir.isDirectory("mnt/f1/folder.json"));
+    EXPECT_EQ(dir.read("mnt/f1/plain"), "not a folder");
+    EXPECT_EQ(entries(dir.at("mnt/f1")), (std::set<std::string>{"keep.json", "folder.json", "plain"}));
+}
+
+} // namespace
