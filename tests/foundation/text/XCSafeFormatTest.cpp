@@ -19,6 +19,20 @@ std::wstring run(const wchar_t* format, const XCSafeFormat::Params& params) {
 
 // The C library's text for one conversion spec (flags, width, precision) with
 // the given conversion letter, as reference.
+struct FormatCase {
+    const wchar_t* format;
+    XCSafeFormat::Params params;
+    const wchar_t* expected;
+};
+
+template <size_t N>
+void checkCases(const FormatCase (&cases)[N]) {
+    for (const auto& c : cases) {
+        const std::wstring got = run(c.format, c.params);
+        EXPECT_EQ(got, c.expected) << std::string(got.begin(), got.end());
+    }
+}
+
 template <typename V>
 std::wstring libc(const std::wstring& format, V value) {
     std::vector<wchar_t> buffer(4096);
@@ -78,11 +92,7 @@ TEST(XCSafeFormat, AcceptedConversionsAsTheCLibraryWritesThem) {
 }
 
 TEST(XCSafeFormat, FormatsWithSeveralParameters) {
-    struct Case {
-        const wchar_t* format;
-        XCSafeFormat::Params params;
-        const wchar_t* expected;
-    } cases[] = {
+    const FormatCase cases[] = {
         {L"%d of %d", {P::ofInteger(3), P::ofInteger(7)}, L"3 of 7"},
         {L"100%% done", {P::ofInteger(1)}, L"100% done"},
         {L"%ls: %.1f %s", {P::ofText(L"U1"), P::ofDouble(230.04), P::ofText(L"V")}, L"U1: 230.0 V"},
@@ -92,18 +102,13 @@ TEST(XCSafeFormat, FormatsWithSeveralParameters) {
         {L"0x%08X", {P::ofInteger(0xBEEF)}, L"0x0000BEEF"},
         {L"%-4s|%4s", {P::ofText(L"ab"), P::ofText(L"cd")}, L"ab  |  cd"},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(run(c.format, c.params), c.expected) << std::wstring(c.format).size();
+    checkCases(cases);
 }
 
 // What the formatter does not fill is copied as it stands; it never reads a
 // parameter of another kind or one that is not there.
 TEST(XCSafeFormat, RefusedConversionsAreCopiedAsTheyStand) {
-    struct Case {
-        const wchar_t* format;
-        XCSafeFormat::Params params;
-        const wchar_t* expected;
-    } cases[] = {
+    const FormatCase cases[] = {
         // %n writes nothing anywhere and its parameter is skipped.
         {L"a%nb%d", {P::ofInteger(1), P::ofInteger(2)}, L"a%nb2"},
         {L"%n", {}, L"%n"},
@@ -121,9 +126,6 @@ TEST(XCSafeFormat, RefusedConversionsAreCopiedAsTheyStand) {
                                               P::ofInteger(7), P::ofInteger(8), P::ofText(L"t")},
          L"%p %c %o %E %G %a %hd 8|%lls"},
         {L"%q%d", {P::ofInteger(1), P::ofInteger(2)}, L"%q2"},
-        // Widths and precisions that would make huge texts.
-        {L"[%1025d][%.99999f][%1024d]", {P::ofInteger(1), P::ofDouble(2), P::ofInteger(3)},
-         nullptr},
         // A "%" that no letter ends.
         {L"50%", {P::ofInteger(1)}, L"50%"},
         {L"%5%d", {P::ofInteger(9)}, L"%59"},
@@ -131,15 +133,11 @@ TEST(XCSafeFormat, RefusedConversionsAreCopiedAsTheyStand) {
         {L"%.-3d", {P::ofInteger(4)}, L"%.-3d"},
         {L"%- ", {}, L"%- "},
     };
-    for (const auto& c : cases) {
-        const std::wstring got = run(c.format, c.params);
-        if (c.expected != nullptr) {
-            EXPECT_EQ(got, c.expected) << std::string(got.begin(), got.end());
-            continue;
-        }
-        const std::wstring padded3 = std::wstring(1023, L' ') + L"3";
-        EXPECT_EQ(got, L"[%1025d][%.99999f][" + padded3 + L"]");
-    }
+    checkCases(cases);
+
+    // Widths and precisions that would make huge texts; 1024 is still taken.
+    EXPECT_EQ(run(L"[%1025d][%.99999f][%1024d]", {P::ofInteger(1), P::ofDouble(2), P::ofInteger(3)}),
+              L"[%1025d][%.99999f][" + std::wstring(1023, L' ') + L"3]");
 }
 
 TEST(XCSafeFormat, ZeroUnitsAndAppending) {
