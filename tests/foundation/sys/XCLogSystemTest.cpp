@@ -47,31 +47,9 @@ std::vector<std::string> splitCrLfLines(const std::string& text) {
 // "dd/mm/yyyy hh:mm:ss LEVEL  : text" without its CR LF.
 const std::regex kLineShape(R"(^\d\d/\d\d/\d{4} \d\d:\d\d:\d\d (NONE   |EMERG  |ALERT  |CRIT   |ERR    |WARNING|NOTICE |INFO   |DEBUG  ): (.*)$)");
 
-// Sends standard error (descriptor 2) to a file while it lives.
-class StderrCapture {
-public:
-    explicit StderrCapture(const std::string& path) : m_path(path) {
-        std::fflush(stderr);
-        m_saved = ::dup(STDERR_FILENO);
-        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-        ::dup2(fd, STDERR_FILENO);
-        ::close(fd);
-    }
-    ~StderrCapture() { stop(); }
-    std::string stop() {
-        if (m_saved >= 0) {
-            std::fflush(stderr);
-            ::dup2(m_saved, STDERR_FILENO);
-            ::close(m_saved);
-            m_saved = -1;
-        }
-        return readFile(m_path);
-    }
-
-private:
-    std::string m_path;
-    int m_saved = -1;
-};
+// Standard error (descriptor 2) goes to a file between these two.
+void captureStderr() { ::testing::internal::CaptureStderr(); }
+std::string capturedStderr() { return ::testing::internal::GetCapturedStderr(); }
 
 // A temporary host root with "/var/log/" in it; the log system is switched
 // off again afterwards.
@@ -195,11 +173,10 @@ TEST(LogChain, ASecondSuccessorIsRefusedWithCode2) {
     }
     // Configuring a chain that is already built meets the same refusal.
     XCLogSystem configured;
-    {
-        StderrCapture quiet("/dev/null");
-        configured.configure(L"DEBUG", L"CONSOLE");
-        EXPECT_THROW(configured.configure(L"DEBUG", L"CONSOLE"), CoreException);
-    }
+    captureStderr();
+    configured.configure(L"DEBUG", L"CONSOLE");
+    EXPECT_THROW(configured.configure(L"DEBUG", L"CONSOLE"), CoreException);
+    capturedStderr();
 }
 
 // ---- formatting ----
@@ -258,13 +235,13 @@ TEST(LogDefaultDeathTest, TheDefaultSystemWritesAlertAndAboveToTheConsole) {
 TEST_F(LogFixture, DebugFileLogWritesDatedLinesEndingInCrLf) {
     // Earlier content stays: the file is appended to.
     { std::ofstream(logFile(), std::ios::binary) << "earlier\r\n"; }
-    StderrCapture err(scratch("stderr.txt"));
+    captureStderr();
     initLogSystem(L"DEBUG", L"FILE", L"/var/log/");
     logMessage(LogErr, L"not written at DEBUG");
     logMessage(LogDebug, L"value %d of %ls", 5, L"caf\u00e9 \u20ac");
     logMessage(LogDebug, L"100%% sure, arg %ls", L"50% of %d%n");
     initLogSystem(L"NONE", L"", nullptr);
-    EXPECT_EQ(err.stop(), "XCLogFileMessage inits with logLevel = 7\n");
+    EXPECT_EQ(capturedStderr(), "XCLogFileMessage inits with logLevel = 7\n");
 
     const std::vector<std::string> lines = splitCrLfLines(readFile(logFile()));
     ASSERT_EQ(lines.size(), 4u) << readFile(logFile());
@@ -304,12 +281,12 @@ TEST_F(LogFixture, EachLevelIsNamedInItsLine) {
 }
 
 TEST_F(LogFixture, BothWritesToTheConsoleAndTheFile) {
-    StderrCapture err(scratch("stderr.txt"));
+    captureStderr();
     initLogSystem(L"DEBUG", L"BOTH", L"/var/log/");
     logMessage(LogInfo, L"info");
     logMessage(LogDebug, L"debug \u00e9");
     initLogSystem(L"NONE", L"", nullptr);
-    EXPECT_EQ(err.stop(), "XCLogFileMessage inits with logLevel = 7\n"
+    EXPECT_EQ(capturedStderr(), "XCLogFileMessage inits with logLevel = 7\n"
                           "Logger (re)initialization: outType = 'BOTH', logLevel = 'DEBUG' (result is 7)\n"
                           "debug \xc3\xa9\n");
     const std::vector<std::string> lines = splitCrLfLines(readFile(logFile()));
@@ -335,12 +312,12 @@ TEST_F(LogFixture, ConfigurationsThatWriteNothing) {
     };
     for (const auto& c : cases) {
         ::unlink(logFile().c_str());
-        StderrCapture err(scratch("stderr.txt"));
+        captureStderr();
         initLogSystem(c.level, c.outType, L"/var/log/");
         for (int32_t level = LogEmerg; level <= LogNone; ++level)
             logMessage(level, L"message %d", level);
         initLogSystem(L"NONE", L"", nullptr);
-        EXPECT_EQ(err.stop(), c.stderrText) << c.outType;
+        EXPECT_EQ(capturedStderr(), c.stderrText) << c.outType;
         EXPECT_EQ(::access(logFile().c_str(), F_OK) == 0, c.fileMade) << c.outType;
         if (c.fileMade) {
             EXPECT_EQ(readFile(logFile()), "");
@@ -413,12 +390,12 @@ TEST_F(LogFixture, FailedWritesAreReportedAndDropped) {
         if (c.linkTo) {
             ASSERT_EQ(::symlink(c.linkTo, logFile().c_str()), 0);
         }
-        StderrCapture err(scratch("stderr.txt"));
+        captureStderr();
         initLogSystem(L"DEBUG", L"FILE", c.wideFolder);
         logMessage(LogDebug, L"lost");
         logMessage(LogDebug, L"lost too");
         initLogSystem(L"NONE", L"", nullptr);
-        const std::string text = err.stop();
+        const std::string text = capturedStderr();
         // The notice and both messages: three reports, and no crash.
         size_t reports = 0;
         for (size_t at = 0; (at = text.find(c.report, at)) != std::string::npos; ++at)
@@ -457,7 +434,7 @@ TEST_F(LogFixture, LinesOfSeveralThreadsNeverInterleave) {
 }
 
 TEST_F(LogFixture, ReconfiguringWhileOtherThreadsLogIsSafe) {
-    StderrCapture err(scratch("stderr.txt"));
+    captureStderr();
     initLogSystem(L"DEBUG", L"FILE", L"/var/log/");
     std::atomic<bool> stop{false};
     std::atomic<int> logged{0};
@@ -486,7 +463,7 @@ TEST_F(LogFixture, ReconfiguringWhileOtherThreadsLogIsSafe) {
     for (std::thread& w : workers)
         w.join();
     initLogSystem(L"NONE", L"", nullptr);
-    err.stop();
+    capturedStderr();
     EXPECT_GE(rounds, 200);
     EXPECT_GT(logged.load(), 0);
 
