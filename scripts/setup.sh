@@ -5,7 +5,7 @@ set -e
 
 PACKAGES="cmake ninja-build g++ zlib1g-dev uuid-dev libgtest-dev ccache \
 python3 python3-pymodbus socat lrzsz msmtp python3-aiosmtpd curl jq \
-libxml2-utils uuid-runtime coreutils clang libclang-rt-14-dev"
+libxml2-utils uuid-runtime coreutils clang libclang-rt-14-dev tzdata"
 
 missing=""
 for p in $PACKAGES; do

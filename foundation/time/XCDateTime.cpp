@@ -1,5 +1,6 @@
 #include "foundation/time/XCDateTime.h"
 
+#include "foundation/text/RegionalSettings.h"
 #include "platform/XCClock.h"
 
 #include <cmath>
@@ -301,10 +302,10 @@ bool XCDateTime::isValidCalendarTime() const
     return true;
 }
 
-double XCDateTime::toUnixTime() const
+void XCDateTime::fillTm(struct tm& t) const
 {
     const Fields f = breakDown();
-    struct tm t = {};
+    t = tm();
     t.tm_year = f.year - 1900;
     t.tm_mon = f.month - 1;
     t.tm_mday = f.day;
@@ -312,6 +313,12 @@ double XCDateTime::toUnixTime() const
     t.tm_min = getMinute();
     t.tm_sec = getSecond();
     t.tm_isdst = -1;
+}
+
+double XCDateTime::toUnixTime() const
+{
+    struct tm t;
+    fillTm(t);
     const time_t whole = timegm(&t);
     return static_cast<double>(whole) + static_cast<double>(m_microseconds / 1000) / 1000.0;
 }
@@ -366,4 +373,165 @@ XCTimeSpan XCDateTime::operator-(const XCDateTime& o) const
                                                       static_cast<uint32_t>(o.m_microseconds));
     r.m_seconds = static_cast<int32_t>(seconds);
     return r;
+}
+
+XCDateTime XCDateTime::shiftedBy(int64_t seconds) const
+{
+    if (!isValid())
+        return XCDateTime();
+    const int64_t to = static_cast<int64_t>(m_seconds) + seconds;
+    if (to < 0 || to >= static_cast<int64_t>(kInvalidSeconds))
+        return XCDateTime();
+    XCDateTime r(*this);
+    r.m_seconds = static_cast<uint32_t>(to);
+    return r;
+}
+
+void XCDateTime::setToNowLocal()
+{
+    setToNowUtc();
+    *this = utcToLocal(*this);
+}
+
+enum class XCDateTime::PeriodKind : int { None, Month, Week, Year, Quarter, Day, Grid };
+
+namespace {
+
+const int32_t kSecondsPerDay = 86400;
+
+} // namespace
+
+// The period that a length stands for, by its whole seconds; the tests run
+// in this order.
+XCDateTime::PeriodKind XCDateTime::periodKind(const XCTimeSpan& period)
+{
+    const int32_t p = period.getTotalSeconds();
+    if (p <= 0)
+        return PeriodKind::None;
+    if (p == 31 * kSecondsPerDay)
+        return PeriodKind::Month;
+    if (p == 7 * kSecondsPerDay)
+        return PeriodKind::Week;
+    if (p >= 365 * kSecondsPerDay)
+        return PeriodKind::Year;
+    if (p >= 91 * kSecondsPerDay)
+        return PeriodKind::Quarter;
+    if (p / kSecondsPerDay == 1)
+        return PeriodKind::Day;
+    return PeriodKind::Grid;
+}
+
+namespace {
+
+// The first day of the week of the regional settings, 1 = Sunday; Monday
+// while the settings hold no valid day.
+int32_t firstDayOfWeek()
+{
+    const int32_t first = getRegionalSettings().firstDayOfWeek;
+    return first >= 1 && first <= 7 ? first : 2;
+}
+
+XCDateTime localDate(int32_t year, int32_t month, int32_t day)
+{
+    return XCDateTime(year, month, day, 0, 0, 0, 0, 0);
+}
+
+XCDateTime firstOfQuarter(const XCDateTime& local)
+{
+    return localDate(local.getYear(), (local.getMonth() - 1) / 3 * 3 + 1, 1);
+}
+
+} // namespace
+
+// The local start of the calendar period that holds a local value.
+XCDateTime XCDateTime::calendarPeriodStart(PeriodKind kind, const XCDateTime& local)
+{
+    if (!local.isValid())
+        return XCDateTime();
+    const int32_t year = local.getYear();
+    const XCDateTime midnight = localDate(year, local.getMonth(), local.getDay());
+    switch (kind) {
+    case PeriodKind::Month:
+        return localDate(year, local.getMonth(), 1);
+    case PeriodKind::Week: {
+        const int32_t daysIn = ((local.getDayOfWeek() - firstDayOfWeek()) % 7 + 7) % 7;
+        return midnight.shiftedBy(-static_cast<int64_t>(daysIn) * kSecondsPerDay);
+    }
+    case PeriodKind::Year:
+        return localDate(year, 1, 1);
+    case PeriodKind::Quarter:
+        return firstOfQuarter(local);
+    default:
+        return midnight;
+    }
+}
+
+// The local start of the calendar period after the one that begins at start.
+XCDateTime XCDateTime::nextCalendarPeriodStart(PeriodKind kind, const XCDateTime& start)
+{
+    if (!start.isValid())
+        return XCDateTime();
+    const int32_t year = start.getYear();
+    const int32_t month = start.getMonth();
+    switch (kind) {
+    case PeriodKind::Month:
+        return month == 12 ? localDate(year + 1, 1, 1) : localDate(year, month + 1, 1);
+    case PeriodKind::Week:
+        return start.shiftedBy(7 * kSecondsPerDay);
+    case PeriodKind::Year:
+        return localDate(year + 1, 1, 1);
+    case PeriodKind::Quarter:
+        return month > 9 ? localDate(year + 1, 1, 1) : localDate(year, month + 3, 1);
+    default:
+        return start.shiftedBy(kSecondsPerDay);
+    }
+}
+
+void XCDateTime::truncateToPeriod(const XCTimeSpan& period, const uint32_t* originSeconds)
+{
+    const PeriodKind kind = periodKind(period);
+    if (kind == PeriodKind::None || !isValid())
+        return;
+    if (kind == PeriodKind::Grid) {
+        const uint32_t p = static_cast<uint32_t>(period.getTotalSeconds());
+        if (originSeconds != nullptr && *originSeconds != kInvalidSeconds && *originSeconds <= m_seconds)
+            m_seconds -= (m_seconds - *originSeconds) % p;
+        else
+            m_seconds = m_seconds / p * p;
+        m_microseconds = 0;
+        return;
+    }
+    *this = localToUtc(calendarPeriodStart(kind, utcToLocal(*this)));
+}
+
+void XCDateTime::roundUpToPeriod(const XCTimeSpan& period)
+{
+    const PeriodKind kind = periodKind(period);
+    if (kind == PeriodKind::None || !isValid())
+        return;
+    if (kind == PeriodKind::Grid) {
+        const uint32_t p = static_cast<uint32_t>(period.getTotalSeconds());
+        if (m_seconds % p == 0)
+            return;
+        const uint64_t next = static_cast<uint64_t>(m_seconds / p) * p + p;
+        if (next >= kInvalidSeconds) {
+            setInvalid();
+            return;
+        }
+        m_seconds = static_cast<uint32_t>(next);
+        m_microseconds = 0;
+        return;
+    }
+    const XCDateTime local = utcToLocal(*this);
+    const XCDateTime start = calendarPeriodStart(kind, local);
+    if (!start.isValid()) {
+        setInvalid();
+        return;
+    }
+    // A value on its period start stays. Where the clocks skip midnight the
+    // period begins at the first local time after the gap, which is not
+    // 00:00:00 but is the instant that truncateToPeriod gives.
+    if (start == local || localToUtc(start) == *this)
+        return;
+    *this = localToUtc(nextCalendarPeriodStart(kind, start));
 }

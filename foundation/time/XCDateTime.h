@@ -5,6 +5,9 @@
 #include "foundation/time/XCTimeSpan.h"
 
 struct tm;
+template <typename T>
+class XCStringT;
+typedef XCStringT<wchar_t> XCWString;
 
 // The system's date-time: a UTC instant as whole seconds since
 // 1999-01-01 00:00:00 plus microseconds (0..999999 once normalised).
@@ -106,6 +109,48 @@ public:
     // Writes "dd/mm/yyyy hh:mm:ss.mmm" and a line feed to standard error.
     void printDebug() const;
 
+    // Local time. The conversions use the process's current zone
+    // (getCurrentTimeZone); without a loaded zone they fall back to the C
+    // library's local time of the process, which keeps no fraction of a
+    // second from UTC to local and only the milliseconds from local to UTC.
+    // The invalid value, or a result outside the representable range, gives
+    // the invalid value.
+    static XCDateTime utcToLocal(const XCDateTime& utc);
+    static XCDateTime localToUtc(const XCDateTime& local);
+    // The same in a zone named by the caller, read into the process's second
+    // zone (getSecondTimeZone). When its file cannot be loaded the standard
+    // offset of the zone name table is used, plus one hour of daylight saving
+    // when applyDst is set: April to September, and March and October from
+    // and until the last Sunday of the month at 02:00 standard time; a local
+    // time in the hour skipped or repeated there counts as standard time.
+    static XCDateTime utcToLocalInZone(const XCDateTime& utc, const XCWString& zoneName, bool applyDst);
+    static XCDateTime localToUtcInZone(const XCDateTime& local, const XCWString& zoneName, bool applyDst);
+    // The current local time: setToNowUtc, then utcToLocal.
+    void setToNowLocal();
+
+    // Period alignment. Only the whole seconds p of the period count:
+    //   p <= 0                    no change;
+    //   31 days (2678400)         calendar month;
+    //   7 days (604800)           week, from the first day of the week of the
+    //                             regional settings (Monday while it holds
+    //                             no day from 1 to 7);
+    //   365 days and more         calendar year;
+    //   91 to 364 days            quarter (January, April, July, October);
+    //   1 day to under 2 days     day;
+    //   anything else             a grid of p seconds.
+    // Calendar periods begin at local midnight (the current zone); the value
+    // stays UTC. The grid is counted in UTC from 1999-01-01, or from an
+    // origin (seconds since then) that is given, valid and not after the
+    // value; grid results have no fraction. The invalid value stays invalid.
+    //
+    // Moves the value down to the start of its period.
+    void truncateToPeriod(const XCTimeSpan& period, const uint32_t* originSeconds = nullptr);
+    // Moves the value up to the start of the next period unless it lies
+    // exactly (fraction included) on a period start, also a start that is
+    // not at 00:00:00 local because the clocks skipped midnight; the grid
+    // compares whole seconds only and has no origin.
+    void roundUpToPeriod(const XCTimeSpan& period);
+
 private:
     friend class XCDateTimeRange;
 
@@ -116,7 +161,18 @@ private:
         int32_t dayOfYear; // 0-based
     };
     Fields breakDown() const;
+    // The C library's broken-down form of the fields (tm_isdst -1).
+    void fillTm(struct tm& t) const;
     void setInvalid();
+    // The value moved by a number of seconds, fraction kept; the invalid
+    // value when this one is invalid or the result leaves the range.
+    XCDateTime shiftedBy(int64_t seconds) const;
+    // The kinds of alignment periods, and the local starts of calendar
+    // periods.
+    enum class PeriodKind : int;
+    static PeriodKind periodKind(const XCTimeSpan& period);
+    static XCDateTime calendarPeriodStart(PeriodKind kind, const XCDateTime& local);
+    static XCDateTime nextCalendarPeriodStart(PeriodKind kind, const XCDateTime& start);
 
     uint32_t m_seconds = kInvalidSeconds;
     int32_t m_microseconds = 0;
