@@ -13,6 +13,8 @@
 #include "foundation/sys/CoreException.h"
 #include "foundation/sys/logMessage.h"
 #include "foundation/text/TextEncoding.h"
+#include "foundation/time/DateTimeTexts.h"
+#include "foundation/time/XCDateTime.h"
 #include "platform/XCHostPath.h"
 
 namespace {
@@ -101,9 +103,6 @@ void replaceLogSystem(const wchar_t* levelName, const wchar_t* outType, const wc
         r.current = std::move(fresh);
     }
 }
-
-// TEMPORARY-UNTIL-MERGE
-void appendLogTimestamp(XCWString& line) { line.appendChars(L"01/01/2000 00:00:00"); }
 
 void formatNotice(XCWString& out, const wchar_t* format, ...) {
     va_list args;
@@ -201,9 +200,12 @@ void XCLogSystem::XCLogFileMessage::write(const XCWString& text, int32_t level) 
     if (!lock.lock(CSyncObject::WAIT_FOREVER))
         return;
 
+    // "dd/mm/yyyy hh:mm:ss" of the local time, then the level and the text.
+    XCDateTime now;
+    now.setToNowLocal();
     XCWString line;
-    line.setGrowthPolicy(XCWString::GrowthSmall);
-    appendLogTimestamp(line);
+    formatDateTimeText(line, now, 1, false, L"/", L":");
+    line.ensureGrowthPolicy(XCWString::GrowthSmall);
     line.appendChar(L' ');
     line.appendChars(levelName(level));
     line.appendChars(L": ");

@@ -1,7 +1,11 @@
 #include "foundation/sys/CoreException.h"
 #include "foundation/sys/XCLogSystem.h"
 #include "foundation/sys/logMessage.h"
+#include "foundation/text/XCStringT.h"
+#include "foundation/time/XCTimeZone.h"
+#include "foundation/time/ZoneFixture.h"
 #include "platform/TempFolder.h"
+#include "platform/XCClock.h"
 #include "platform/XCHostPath.h"
 
 #include <gtest/gtest.h>
@@ -257,6 +261,42 @@ TEST_F(LogFixture, DebugFileLogWritesDatedLinesEndingInCrLf) {
         EXPECT_EQ(m[1].str(), "DEBUG  ");
         EXPECT_EQ(m[2].str(), texts[i]);
     }
+}
+
+int64_t g_wallUs = 0;
+int64_t fixedWallClock() { return g_wallUs; }
+
+// The date and time of a line are the local time of the message, here in a
+// zone one hour east of UTC made by the system's zone compiler.
+TEST(LogFileTime, LinesCarryTheLocalDateAndTime) {
+    ZoneFixture zones;
+    ASSERT_TRUE(zones.compileSource("Zone Test/PlusOne 1:00 - P1\n"));
+    getCurrentTimeZone().load(XCWString(L"Test/PlusOne"));
+    ASSERT_TRUE(getCurrentTimeZone().isLoaded());
+    ASSERT_EQ(::mkdir((zones.root() + "/var").c_str(), 0755), 0);
+    ASSERT_EQ(::mkdir((zones.root() + "/var/log").c_str(), 0755), 0);
+    XCClock::setWallSource(&fixedWallClock);
+    initLogSystem(L"ERR", L"FILE", nullptr);
+    const struct {
+        int64_t unixSeconds;
+        const char* line;
+    } cases[] = {
+        {1735128309, "25/12/2024 13:05:09 ERR    : disk full"},
+        {1735687800, "01/01/2025 00:30:00 ERR    : disk full"},
+    };
+    for (const auto& c : cases) {
+        g_wallUs = c.unixSeconds * 1000000 + 999999;
+        logMessage(LogErr, L"disk full");
+    }
+    initLogSystem(L"NONE", L"", nullptr);
+    XCClock::setWallSource(nullptr);
+
+    const std::string content = readFile(zones.root() + "/var/log/log.txt");
+    const std::vector<std::string> lines = splitCrLfLines(content);
+    ASSERT_EQ(lines.size(), 3u) << content; // the notice first
+    EXPECT_EQ(lines[1], cases[0].line);
+    EXPECT_EQ(lines[2], cases[1].line);
+    EXPECT_EQ(content.substr(content.size() - 2), "\r\n");
 }
 
 TEST_F(LogFixture, EachLevelIsNamedInItsLine) {
