@@ -73,8 +73,8 @@ XCWString getLogFolder() {
     return r.folder;
 }
 
-// Writes all of a byte text to standard error in one call; the console has
-// no one to report a failure to.
+// Writes a byte text to standard error in one write call; a failure of the
+// console has no one to be reported to.
 void writeStdErr(const XCString& bytes) {
     if (bytes.length() > 0 && ::write(STDERR_FILENO, bytes.data(), static_cast<size_t>(bytes.length())) < 0) {
         // nothing to do

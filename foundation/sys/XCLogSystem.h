@@ -80,7 +80,8 @@ public:
         const XCWString& getPath() const { return m_path; }
 
         // Opens the path for appending (through the host root), creating it
-        // with mode 0640 when missing. A file already open is closed first.
+        // with mode 0640 when missing; called while the handler is set up,
+        // before any message reaches it. A file already open is closed first.
         // False when it cannot be opened: every write then fails and reports
         // a bad file descriptor on standard error.
         bool open();
