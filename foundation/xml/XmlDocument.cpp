@@ -1,5 +1,8 @@
 #include "foundation/xml/XmlDocument.h"
 
+#include "foundation/sys/FileSystemCalls.h"
+#include "foundation/sys/WidePath.h"
+#include "foundation/sys/XCAtomicFile.h"
 #include "foundation/text/TextEncoding.h"
 #include "foundation/xml/XmlEscape.h"
 #include "foundation/xml/XmlNode.h"
@@ -42,32 +45,13 @@ wchar_t* copyPath(const wchar_t* path) {
     return copy;
 }
 
-// The file system form of a path: its UTF-8 bytes.
-std::string nativePath(const wchar_t* path) {
-    XCString utf8;
-    wideToUtf8(utf8, XCWString(path));
-    return std::string(utf8.data(), static_cast<size_t>(utf8.length()));
-}
-
-bool isDirectory(const std::string& path) {
-    struct stat info;
-    return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
-
-// Creates the missing directories above path, one mkdir per component (no
-// shell). True when the parent directory exists afterwards.
-bool createParentDirectories(const std::string& path) {
-    const size_t last = path.rfind('/');
-    if (last == std::string::npos || last == 0)
-        return true;
-    for (size_t i = 1; i <= last; ++i) {
-        if (path[i] != '/' || path[i - 1] == '/')
-            continue;
-        const std::string directory = path.substr(0, i);
-        if (::mkdir(directory.c_str(), 0777) != 0 && errno != EEXIST)
-            return false;
-    }
-    return isDirectory(path.substr(0, last));
+// The host form of a system path: its UTF-8 bytes with the host root in
+// front. Empty when the path cannot name a file (a zero unit inside).
+std::string hostPath(const wchar_t* path) {
+    std::string out;
+    if (!widePathToHost(XCWString(path), out))
+        out.clear();
+    return out;
 }
 
 // Reads the whole regular file at path.
@@ -99,69 +83,16 @@ bool readWholeFile(const std::string& path, std::string& content) {
     return true;
 }
 
-bool writeAll(int fd, const char* data, size_t size) {
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, size);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        data += n;
-        size -= static_cast<size_t>(n);
-    }
-    return true;
-}
-
-void syncDirectoryOf(const std::string& path) {
-    const size_t last = path.rfind('/');
-    const std::string directory = last == std::string::npos ? "." : last == 0 ? "/" : path.substr(0, last);
-    const int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
-}
-
-// Replaces the file at path by the data: the data goes to a new temporary
-// file beside it, every write is checked and synced, and only then is the
-// temporary file renamed over the target. On any failure the temporary file
-// is removed and the old file stays as it was. A missing parent directory is
-// created. A symbolic link is followed, so the file it points at is
-// replaced.
-bool replaceFile(const std::string& path, const char* data, size_t size) {
-    static std::atomic<unsigned> s_counter(0);
-    std::string target = path;
-    struct stat info;
-    if (::lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode)) {
-        if (char* resolved = ::realpath(path.c_str(), nullptr)) {
-            target = resolved;
-            std::free(resolved);
-        }
-    }
-    const std::string temporary =
-        target + "." + std::to_string(::getpid()) + "." + std::to_string(s_counter++) + ".tmp";
-    const int flags = O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW;
-    int fd = ::open(temporary.c_str(), flags, 0666);
-    if (fd < 0 && errno == ENOENT && createParentDirectories(target))
-        fd = ::open(temporary.c_str(), flags, 0666);
-    if (fd < 0)
-        return false;
-    // The new file keeps the permissions of the one it replaces.
-    if (::stat(target.c_str(), &info) == 0 && S_ISREG(info.st_mode))
-        ::fchmod(fd, info.st_mode & 07777);
-    bool ok = writeAll(fd, data, size) && ::fsync(fd) == 0;
-    ok = ::close(fd) == 0 && ok;
-    ok = ok && ::rename(temporary.c_str(), target.c_str()) == 0;
-    if (!ok) {
-        ::unlink(temporary.c_str());
-        return false;
-    }
-    syncDirectoryOf(target);
-    return true;
-}
-
+// Replaces the file at the system path by the text, atomically (see
+// XCAtomicFile): on any failure the old file stays as it was. Missing parent
+// directories are created.
 bool replaceFile(const wchar_t* path, const XCString& text) {
-    return replaceFile(nativePath(path), text.data(), static_cast<size_t>(text.length()));
+    const std::string target = hostPath(path);
+    if (target.empty() || !createParentDirectories(XCWString(path)))
+        return false;
+    XCAtomicFile file;
+    return file.open(target, 0644) && file.write(text.data(), static_cast<size_t>(text.length())) &&
+           file.commit();
 }
 
 bool isSet(const wchar_t* path) { return path && *path; }
@@ -452,7 +383,7 @@ bool XmlDocument::readFile() {
     if (!isSet(m_path))
         return false;
     std::string content;
-    if (!readWholeFile(nativePath(m_path), content))
+    if (!readWholeFile(hostPath(m_path), content))
         return false;
     return parse(content.c_str());
 }

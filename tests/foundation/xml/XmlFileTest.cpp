@@ -337,3 +337,23 @@ TEST_F(XmlFiles, SaveAsGoesThroughTheReplacedSave) {
 }
 
 } // namespace
+
+#include "platform/XCHostPath.h"
+
+namespace {
+
+// Documents keep the system's paths; the host root is put in front only when
+// the file is written or read.
+TEST_F(XmlFiles, SystemPathsLieUnderTheHostRoot) {
+    XCHostPath::setRoot(dir);
+    XmlDocument doc;
+    doc.createRoot(L"engine");
+    EXPECT_TRUE(doc.saveAs(L"/mnt/f1/engine.xml"));
+    EXPECT_EQ(wstr(XCWString(doc.getPath())), L"/mnt/f1/engine.xml");
+    EXPECT_TRUE(fs::exists(dir + "/mnt/f1/engine.xml"));
+    XmlDocument again;
+    EXPECT_TRUE(again.load(L"/mnt/f1/engine.xml"));
+    XCHostPath::resetRoot();
+}
+
+} // namespace
