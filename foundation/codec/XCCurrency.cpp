@@ -1,5 +1,7 @@
 #include "foundation/codec/XCCurrency.h"
 
+#include "foundation/sys/ProgramDirectories.h"
+#include "foundation/sys/WidePath.h"
 #include "foundation/text/TextEncoding.h"
 #include "platform/XCHostPath.h"
 
@@ -11,24 +13,12 @@
 
 namespace {
 
-bool isHostDirectory(const char* systemPath) {
-    struct stat st;
-    return ::stat(XCHostPath::map(systemPath).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
-// The host path of the currency list: in the shared-data folder of the
-// system, else beside the executable.
+// The host path of the currency list, in the system's shared-data folder.
 std::string currencyListPath() {
-    if (isHostDirectory("/usr/share/telvaro"))
-        return XCHostPath::map("/usr/share/telvaro/currencies.curr");
-    if (isHostDirectory("/usr/local/share/telvaro"))
-        return XCHostPath::map("/usr/local/share/telvaro/currencies.curr");
-    char exe[4096];
-    const ssize_t n = ::readlink("/proc/self/exe", exe, sizeof exe - 1);
-    if (n <= 0)
-        return "./currencies.curr";
-    std::string path(exe, static_cast<size_t>(n));
-    return path.substr(0, path.rfind('/') + 1) + "currencies.curr";
+    std::string path;
+    if (!widePathToHost(getShareDirectory() + L"currencies.curr", path))
+        path.clear();
+    return path;
 }
 
 bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
