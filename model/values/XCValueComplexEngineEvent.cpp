@@ -1,6 +1,5 @@
 #include "model/values/XCValueComplexEngineEvent.h"
 
-#include <cstring>
 
 XCValueComplexEngineEvent::XCValueComplexEngineEvent() { XCValueComplexEngineEvent::clear(); }
 
@@ -10,7 +9,7 @@ void XCValueComplexEngineEvent::clear() {
     firstInteger = 0;
     secondInteger = 0;
     wideText = XCWString();
-    std::memset(guid, 0, sizeof guid);
+    guid.setNull();
     flag = 0;
 }
 
@@ -22,7 +21,7 @@ bool XCValueComplexEngineEvent::isEqual(const XCValueComplex& other) const {
     const XCValueComplexEngineEvent* o = sameKind(*this, other);
     return o && text == o->text && firstInteger == o->firstInteger &&
            secondInteger == o->secondInteger && wideText == o->wideText &&
-           std::memcmp(guid, o->guid, sizeof guid) == 0 && flag == o->flag;
+           guid == o->guid && flag == o->flag;
 }
 
 void XCValueComplexEngineEvent::assign(const XCValueComplexEngineEvent& other) {
@@ -33,6 +32,6 @@ void XCValueComplexEngineEvent::assign(const XCValueComplexEngineEvent& other) {
     firstInteger = other.firstInteger;
     secondInteger = other.secondInteger;
     wideText = other.wideText;
-    std::memcpy(guid, other.guid, sizeof guid);
+    guid = other.guid;
     flag = other.flag;
 }

@@ -1,16 +1,13 @@
 #pragma once
 
+#include "foundation/codec/XCGuid.h"
 #include "foundation/text/XCStringT.h"
 #include "model/values/XCValueComplex.h"
 
 // Kind 12: one event of a remote engine: a narrow text, two integers, a wide
-// text, a GUID and a flag. The GUID is kept as its 16 bytes in the order of
-// the GUID value (data1, data2, data3, data4); emptied it is the all-zero
-// GUID.
+// text, a GUID and a flag. Emptied, the GUID is the null GUID.
 class XCValueComplexEngineEvent : public XCValueComplex {
 public:
-    enum { GuidSize = 16 };
-
     XCValueComplexEngineEvent();
 
     void clear() override;
@@ -23,6 +20,6 @@ public:
     int32_t firstInteger;
     int32_t secondInteger;
     XCWString wideText;
-    uint8_t guid[GuidSize];
+    XCGuid guid;
     uint8_t flag;
 };

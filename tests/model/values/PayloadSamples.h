@@ -303,8 +303,7 @@ inline std::vector<Sample> all() {
                      p->firstInteger = 5;
                      p->secondInteger = -6;
                      p->wideText = XCWString(L"arranque");
-                     for (int i = 0; i < XCValueComplexEngineEvent::GuidSize; ++i)
-                         p->guid[i] = static_cast<uint8_t>(i * 17);
+                     p->guid = XCGuid(0x01234567, 0x89AB, 0xCDEF, 1, 2, 3, 4, 5, 6, 7, 8);
                      p->flag = 1;
                      return std::unique_ptr<XCValueComplex>(std::move(p));
                  },
@@ -312,7 +311,7 @@ inline std::vector<Sample> all() {
                   [](XCValueComplex& p) { as<XCValueComplexEngineEvent>(p).firstInteger = 6; },
                   [](XCValueComplex& p) { as<XCValueComplexEngineEvent>(p).secondInteger = 6; },
                   [](XCValueComplex& p) { as<XCValueComplexEngineEvent>(p).wideText = XCWString(L"parada"); },
-                  [](XCValueComplex& p) { as<XCValueComplexEngineEvent>(p).guid[15] ^= 1; },
+                  [](XCValueComplex& p) { as<XCValueComplexEngineEvent>(p).guid = XCGuid(0x01234567, 0x89AB, 0xCDEF, 1, 2, 3, 4, 5, 6, 7, 9); },
                   [](XCValueComplex& p) { as<XCValueComplexEngineEvent>(p).flag = 0; }},
                  nullptr});
 

@@ -137,8 +137,7 @@ TEST(XCValueComplexTest, NewPayloadsHoldTheirEmptyValues) {
     EXPECT_EQ(interval.beginState, 0);
 
     const XCValueComplexEngineEvent event;
-    for (uint8_t b : event.guid)
-        EXPECT_EQ(b, 0);
+    EXPECT_TRUE(event.guid.isNull());
     EXPECT_EQ(event.flag, 0);
     EXPECT_TRUE(event.text.isEmpty());
 
