@@ -1,6 +1,6 @@
 #include "platform/XCClock.h"
 #include "platform/XCHostPath.h"
-#include "TempFolder.h"
+#include "support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -81,7 +81,7 @@ protected:
         XCHostPath::setRoot(root_);
     }
     void TearDown() override { XCHostPath::resetRoot(); }
-    TempFolder folder_{"telvaro-clock"};
+    ScratchFolder folder_;
     const std::string& root_ = folder_.path();
 };
 

@@ -1,7 +1,7 @@
 #include "platform/XCClock.h"
 #include "platform/XCHostPath.h"
 #include "platform/XCProcess.h"
-#include "TempFolder.h"
+#include "support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -44,7 +44,7 @@ protected:
         std::ofstream(path) << text;
         ASSERT_EQ(::chmod(path.c_str(), 0755), 0);
     }
-    TempFolder folder_{"telvaro-process"};
+    ScratchFolder folder_;
     const std::string& dir_ = folder_.path();
 };
 

@@ -4,7 +4,7 @@
 #include "foundation/text/XCStringT.h"
 #include "foundation/time/XCTimeZone.h"
 #include "foundation/time/ZoneFixture.h"
-#include "platform/TempFolder.h"
+#include "support/ScratchFolder.h"
 #include "platform/XCClock.h"
 #include "platform/XCHostPath.h"
 
@@ -74,7 +74,7 @@ protected:
     std::string logFile() const { return m_root.path() + "/var/log/log.txt"; }
     std::string scratch(const char* name) const { return m_root.path() + "/" + name; }
 
-    TempFolder m_root{"telvaro-log"};
+    ScratchFolder m_root;
 };
 
 // ---- level names, colours and the handler rule ----

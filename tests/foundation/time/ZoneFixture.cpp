@@ -42,7 +42,7 @@ bool runQuietly(const std::vector<std::string>& argv)
 
 } // namespace
 
-ZoneFixture::ZoneFixture() : m_folder("telvaro-zones")
+ZoneFixture::ZoneFixture()
 {
     makeFolders(root() + "/usr/share/zoneinfo/");
     XCHostPath::setRoot(root());

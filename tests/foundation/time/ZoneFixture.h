@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/TempFolder.h"
+#include "support/ScratchFolder.h"
 
 // A temporary host root whose "/usr/share/zoneinfo/" holds zone files
 // compiled by the system's zone compiler (zic) in the "fat" form, which
@@ -40,7 +40,7 @@ public:
     static void setTz(const char* tz);
 
 private:
-    TempFolder m_folder;
+    ScratchFolder m_folder;
     bool m_hadTz = false;
     std::string m_oldTz;
 };
