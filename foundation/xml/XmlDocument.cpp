@@ -1,0 +1,496 @@
+#include "foundation/xml/XmlDocument.h"
+
+#include "foundation/text/TextEncoding.h"
+#include "foundation/xml/XmlEscape.h"
+#include "foundation/xml/XmlNode.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <cwchar>
+#include <cwctype>
+#include <fcntl.h>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+const char kDeclaration[] = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>";
+
+// A copy of a path argument that may point into the document's own fields,
+// keeping the difference between null and empty.
+class PathArgument {
+public:
+    explicit PathArgument(const wchar_t* path) : m_null(path == nullptr), m_text(path ? path : L"") {}
+    const wchar_t* get() const { return m_null ? nullptr : m_text.c_str(); }
+
+private:
+    bool m_null;
+    std::wstring m_text;
+};
+
+wchar_t* copyPath(const wchar_t* path) {
+    if (!path)
+        return nullptr;
+    wchar_t* copy = wcsdup(path);
+    if (!copy)
+        throw std::bad_alloc();
+    return copy;
+}
+
+// The file system form of a path: its UTF-8 bytes.
+std::string nativePath(const wchar_t* path) {
+    XCString utf8;
+    wideToUtf8(utf8, XCWString(path));
+    return std::string(utf8.data(), static_cast<size_t>(utf8.length()));
+}
+
+bool isDirectory(const std::string& path) {
+    struct stat info;
+    return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+// Creates the missing directories above path, one mkdir per component (no
+// shell). True when the parent directory exists afterwards.
+bool createParentDirectories(const std::string& path) {
+    const size_t last = path.rfind('/');
+    if (last == std::string::npos || last == 0)
+        return true;
+    for (size_t i = 1; i <= last; ++i) {
+        if (path[i] != '/' || path[i - 1] == '/')
+            continue;
+        const std::string directory = path.substr(0, i);
+        if (::mkdir(directory.c_str(), 0777) != 0 && errno != EEXIST)
+            return false;
+    }
+    return isDirectory(path.substr(0, last));
+}
+
+// Reads the whole regular file at path.
+bool readWholeFile(const std::string& path, std::string& content) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat info;
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        return false;
+    }
+    content.assign(static_cast<size_t>(info.st_size), '\0');
+    size_t done = 0;
+    while (done < content.size()) {
+        const ssize_t n = ::read(fd, &content[done], content.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            ::close(fd);
+            return false;
+        }
+        if (n == 0)
+            break;
+        done += static_cast<size_t>(n);
+    }
+    content.resize(done);
+    ::close(fd);
+    return true;
+}
+
+bool writeAll(int fd, const char* data, size_t size) {
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, size);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        data += n;
+        size -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+void syncDirectoryOf(const std::string& path) {
+    const size_t last = path.rfind('/');
+    const std::string directory = last == std::string::npos ? "." : last == 0 ? "/" : path.substr(0, last);
+    const int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+// Replaces the file at path by the data: the data goes to a new temporary
+// file beside it, every write is checked and synced, and only then is the
+// temporary file renamed over the target. On any failure the temporary file
+// is removed and the old file stays as it was. A missing parent directory is
+// created. A symbolic link is followed, so the file it points at is
+// replaced.
+bool replaceFile(const std::string& path, const char* data, size_t size) {
+    static std::atomic<unsigned> s_counter(0);
+    std::string target = path;
+    struct stat info;
+    if (::lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode)) {
+        if (char* resolved = ::realpath(path.c_str(), nullptr)) {
+            target = resolved;
+            std::free(resolved);
+        }
+    }
+    const std::string temporary =
+        target + "." + std::to_string(::getpid()) + "." + std::to_string(s_counter++) + ".tmp";
+    const int flags = O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW;
+    int fd = ::open(temporary.c_str(), flags, 0666);
+    if (fd < 0 && errno == ENOENT && createParentDirectories(target))
+        fd = ::open(temporary.c_str(), flags, 0666);
+    if (fd < 0)
+        return false;
+    // The new file keeps the permissions of the one it replaces.
+    if (::stat(target.c_str(), &info) == 0 && S_ISREG(info.st_mode))
+        ::fchmod(fd, info.st_mode & 07777);
+    bool ok = writeAll(fd, data, size) && ::fsync(fd) == 0;
+    ok = ::close(fd) == 0 && ok;
+    ok = ok && ::rename(temporary.c_str(), target.c_str()) == 0;
+    if (!ok) {
+        ::unlink(temporary.c_str());
+        return false;
+    }
+    syncDirectoryOf(target);
+    return true;
+}
+
+bool replaceFile(const wchar_t* path, const XCString& text) {
+    return replaceFile(nativePath(path), text.data(), static_cast<size_t>(text.length()));
+}
+
+bool isSet(const wchar_t* path) { return path && *path; }
+
+// One start tag, split into its parts.
+struct StartTag {
+    const char* name; // the name's bytes in the text
+    size_t nameLength;
+    const char* attributes; // the attribute text's bytes
+    size_t attributesLength;
+    bool selfClosing;
+};
+
+// Reads the start tag at cursor (on "<") up to the next ">" and moves the
+// cursor behind it. The name ends at the first space; a final "/" makes the
+// element self-closing.
+bool readStartTag(const char*& cursor, StartTag& tag) {
+    const char* begin = cursor + 1;
+    const char* close = std::strchr(begin, '>');
+    if (!close)
+        return false;
+    size_t length = static_cast<size_t>(close - begin);
+    tag.selfClosing = length > 0 && begin[length - 1] == '/';
+    if (tag.selfClosing)
+        --length;
+    const char* space = static_cast<const char*>(std::memchr(begin, ' ', length));
+    tag.name = begin;
+    if (space) {
+        tag.nameLength = static_cast<size_t>(space - begin);
+        tag.attributes = space + 1;
+        tag.attributesLength = length - tag.nameLength - 1;
+    } else {
+        tag.nameLength = length;
+        tag.attributes = begin + length;
+        tag.attributesLength = 0;
+    }
+    cursor = close + 1;
+    return true;
+}
+
+XCWString decodeEntities(const wchar_t* begin, const wchar_t* end) {
+    XCWString decoded;
+    unescapeXmlUnits(decoded, begin, static_cast<size_t>(end - begin));
+    return decoded;
+}
+
+const wchar_t* findUnit(const wchar_t* begin, const wchar_t* end, wchar_t unit) {
+    return std::find(begin, end, unit);
+}
+
+// The first double quote in [begin, end), or else the first apostrophe; end
+// when there is neither.
+const wchar_t* findQuote(const wchar_t* begin, const wchar_t* end) {
+    const wchar_t* quote = findUnit(begin, end, L'"');
+    return quote != end ? quote : findUnit(begin, end, L'\'');
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Model
+
+XmlDocument::XmlDocument() : m_root(nullptr), m_path(nullptr), m_mirrorPath(nullptr), m_modified(false) {}
+
+XmlDocument::XmlDocument(const XmlNode& node)
+    : m_root(nullptr), m_path(nullptr), m_mirrorPath(nullptr), m_modified(false) {
+    try {
+        if (const XmlDocument* source = node.getDocument()) {
+            setPath(source->getPath());
+            setMirrorPath(source->getMirrorPath());
+        }
+        m_root = new XmlNode(this);
+        m_root->copyFrom(node);
+    } catch (...) {
+        clear();
+        std::free(m_path);
+        std::free(m_mirrorPath);
+        throw;
+    }
+}
+
+XmlDocument::~XmlDocument() {
+    clear();
+    std::free(m_path);
+    std::free(m_mirrorPath);
+}
+
+void XmlDocument::clear() {
+    delete m_root;
+    m_root = nullptr;
+    m_names.clear();
+    m_modified = false;
+}
+
+XmlNode* XmlDocument::createRoot(const wchar_t* name) {
+    // The name may be one of the names about to be dropped.
+    const XCWString copy(name ? name : L"");
+    clear();
+    m_root = new XmlNode(this, copy.data(), copy.length());
+    return m_root;
+}
+
+XmlNode* XmlDocument::findNode(const wchar_t* path) { return m_root ? m_root->findNode(path) : nullptr; }
+
+const XmlNode* XmlDocument::findNode(const wchar_t* path) const {
+    return m_root ? static_cast<const XmlNode*>(m_root)->findNode(path) : nullptr;
+}
+
+int XmlDocument::removeNode(const wchar_t* path) { return m_root ? m_root->removeNode(path) : 0; }
+
+void XmlDocument::getChildText(XCWString& out, const wchar_t* path, const wchar_t* defaultValue) const {
+    if (m_root)
+        m_root->getChildText(out, path, defaultValue);
+    else
+        out = XCWString(defaultValue ? defaultValue : L"");
+}
+
+void XmlDocument::setPath(const wchar_t* path) {
+    wchar_t* copy = copyPath(path);
+    std::free(m_path);
+    m_path = copy;
+}
+
+void XmlDocument::setMirrorPath(const wchar_t* path) {
+    wchar_t* copy = copyPath(path);
+    std::free(m_mirrorPath);
+    m_mirrorPath = copy;
+}
+
+const XCWString* XmlDocument::internName(const wchar_t* name, int32_t length) {
+    XCWString key;
+    key.assignChars(name, length);
+    return &*m_names.insert(std::move(key)).first;
+}
+
+// ---------------------------------------------------------------------------
+// Text
+
+void XmlDocument::toString(XCString& out, bool declaration) const {
+    out = declaration ? kDeclaration : "";
+    if (m_root)
+        m_root->writeTo(out);
+}
+
+bool XmlDocument::writeToFile(FILE* stream, bool declaration) const {
+    XCString text;
+    toString(text, declaration);
+    if (!stream)
+        return false;
+    const size_t size = static_cast<size_t>(text.length());
+    const bool written = std::fwrite(text.data(), 1, size, stream) == size;
+    return std::fflush(stream) == 0 && written && !std::ferror(stream);
+}
+
+bool XmlDocument::parse(const char* text) {
+    clear();
+    if (!text)
+        return false;
+    const char* cursor = text;
+    if (std::strncmp(cursor, "\xEF\xBB\xBF", 3) == 0)
+        cursor += 3;
+    if (cursor[0] == '<' && cursor[1] == '?') {
+        const char* mark = std::strchr(cursor + 2, '?');
+        if (!mark || mark[1] != '>')
+            return false;
+        cursor = mark + 2;
+    }
+    cursor = std::strchr(cursor, '<');
+    if (!cursor)
+        return false;
+    if (!parseElement(cursor)) {
+        clear();
+        return false;
+    }
+    return true;
+}
+
+// Parses the element at cursor into the root, with an explicit stack of the
+// open elements, so the nesting depth costs no native stack. Nesting deeper
+// than MaxDepth fails. On failure the partial tree is deleted.
+bool XmlDocument::parseElement(const char*& cursor) {
+    struct Open {
+        XmlNode* node;
+        const char* name; // the start tag's name bytes, for the end tag
+        size_t nameLength;
+        std::wstring text; // the decoded text runs so far
+    };
+
+    auto makeNode = [this](const StartTag& tag) {
+        XCWString raw;
+        utf8ToWideN(raw, tag.name, static_cast<int32_t>(tag.nameLength));
+        const XCWString name = decodeEntities(raw.data(), raw.data() + raw.length());
+        XmlNode* node = new XmlNode(this, name.data(), name.length());
+        if (tag.attributesLength > 0) {
+            XCWString attributes;
+            utf8ToWideN(attributes, tag.attributes, static_cast<int32_t>(tag.attributesLength));
+            parseAttributes(node, attributes);
+        }
+        return node;
+    };
+
+    StartTag tag;
+    if (*cursor != '<' || !readStartTag(cursor, tag))
+        return false;
+    m_root = makeNode(tag);
+    if (tag.selfClosing)
+        return true;
+
+    std::vector<Open> open;
+    open.push_back(Open{m_root, tag.name, tag.nameLength, std::wstring()});
+    while (!open.empty()) {
+        Open& current = open.back();
+        if (*cursor == '\0')
+            return false;
+        if (cursor[0] == '<' && cursor[1] == '/') {
+            if (std::strncmp(cursor + 2, current.name, current.nameLength) != 0 ||
+                cursor[2 + current.nameLength] != '>')
+                return false;
+            cursor += 3 + current.nameLength;
+            current.node->setText(decodeEntities(current.text.data(), current.text.data() + current.text.size()));
+            open.pop_back();
+        } else if (cursor[0] == '<') {
+            if (open.size() >= MaxDepth || !readStartTag(cursor, tag))
+                return false;
+            XmlNode* child = makeNode(tag);
+            current.node->insertChild(child);
+            if (!tag.selfClosing)
+                open.push_back(Open{child, tag.name, tag.nameLength, std::wstring()});
+        } else {
+            const char* next = std::strchr(cursor, '<');
+            if (!next)
+                return false;
+            XCWString run;
+            utf8ToWideN(run, cursor, static_cast<int32_t>(next - cursor));
+            current.text.append(run.data(), static_cast<size_t>(run.length()));
+            cursor = next;
+        }
+    }
+    return true;
+}
+
+// Reads name="value" pairs until the text runs out or no longer fits that
+// form; what was read so far stays. Names and values are decoded.
+void XmlDocument::parseAttributes(XmlNode* node, const XCWString& text) {
+    const wchar_t* p = text.data();
+    const wchar_t* end = p + text.length();
+    for (;;) {
+        while (p < end && std::iswspace(static_cast<wint_t>(*p)))
+            ++p;
+        while (end > p && std::iswspace(static_cast<wint_t>(end[-1])))
+            --end;
+        const wchar_t* equals = findUnit(p, end, L'=');
+        if (equals == end)
+            return;
+        const XCWString name = decodeEntities(p, equals);
+        p = equals + 1;
+        const wchar_t* open = findQuote(p, end);
+        if (open == end || open != p)
+            return;
+        p = open + 1;
+        const wchar_t* close = findQuote(p, end);
+        if (close == end)
+            return;
+        const XCWString value = decodeEntities(p, close);
+        p = close + 1;
+        node->setAttribute(name.data(), value.data());
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Files
+
+bool XmlDocument::readFile() {
+    if (!isSet(m_path))
+        return false;
+    std::string content;
+    if (!readWholeFile(nativePath(m_path), content))
+        return false;
+    return parse(content.c_str());
+}
+
+bool XmlDocument::load(const wchar_t* path) {
+    const PathArgument argument(path);
+    clear();
+    setPath(argument.get());
+    return readFile();
+}
+
+bool XmlDocument::save() {
+    if (!isSet(m_path))
+        return false;
+    XCString text;
+    toString(text, true);
+    if (!replaceFile(m_path, text))
+        return false;
+    m_modified = false;
+    if (isSet(m_mirrorPath) && !replaceFile(m_mirrorPath, text))
+        return false;
+    return true;
+}
+
+bool XmlDocument::saveAs(const wchar_t* path) {
+    setPath(path);
+    return save();
+}
+
+bool XmlDocument::saveWithCopy(const wchar_t* path, const wchar_t* copyPath) {
+    const PathArgument target(path);
+    const PathArgument copy(copyPath);
+    setPath(copy.get());
+    const bool copySaved = save();
+    setPath(target.get());
+    const bool targetSaved = save();
+    return copySaved && targetSaved;
+}
+
+bool XmlDocument::loadWithMirror(const wchar_t* path, const wchar_t* mirrorPath) {
+    const PathArgument main(path);
+    const PathArgument mirror(mirrorPath);
+    setMirrorPath(mirror.get());
+    if (load(main.get())) {
+        if (!isSet(mirror.get()))
+            return true;
+        XmlDocument copy;
+        if (!copy.load(mirror.get()) && copy.load(main.get()))
+            copy.saveAs(mirror.get());
+        return true;
+    }
+    if (load(mirror.get()) && saveAs(main.get()))
+        return load(main.get());
+    return false;
+}

@@ -1,0 +1,107 @@
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <set>
+
+#include "foundation/text/XCStringT.h"
+
+class XmlNode;
+
+// An XML document: the root element, the set of element names its nodes
+// share (each name is stored once per document), the file it is loaded from
+// and saved to, and an optional mirror file it is also saved to.
+//
+// Text form: UTF-8, one line, "<?xml version="1.0" encoding="UTF-8"
+// standalone="yes"?>" then the root; an element is its start tag with the
+// attributes in name order, its children, its text, its end tag. Names,
+// attribute names and values and texts are escaped for the five XML
+// characters, and decoded again when parsing.
+//
+// The parser accepts that form and a few liberties: single-quoted
+// attributes, self-closing tags, white space inside tags and between
+// elements (it becomes part of the parent's text), a byte-order mark and one
+// leading declaration. Comments, document types, CDATA sections and further
+// processing instructions are not supported and make the parse fail, as does
+// nesting deeper than `MaxDepth` elements.
+//
+// Files are saved atomically: the text goes to a temporary file beside the
+// target, which replaces the target only once every byte is written and
+// synced. A failed save leaves the old file as it was.
+class XmlDocument {
+public:
+    // Deepest element nesting the parser accepts (the root is level 1).
+    enum { MaxDepth = 256 };
+
+    XmlDocument();
+    // A document with the node's document's paths, whose root is a deep copy
+    // of node.
+    explicit XmlDocument(const XmlNode& node);
+    virtual ~XmlDocument();
+    XmlDocument(const XmlDocument&) = delete;
+    XmlDocument& operator=(const XmlDocument&) = delete;
+
+    // Empties the name set, deletes the tree and clears the modified flag;
+    // the paths stay.
+    void clear();
+    // clear, then a new root called name.
+    XmlNode* createRoot(const wchar_t* name);
+    XmlNode* getRoot() { return m_root; }
+    const XmlNode* getRoot() const { return m_root; }
+    bool hasRoot() const { return m_root != nullptr; }
+
+    // The root's lookups; the path starts below the root.
+    XmlNode* findNode(const wchar_t* path);
+    const XmlNode* findNode(const wchar_t* path) const;
+    int removeNode(const wchar_t* path);
+    void getChildText(XCWString& out, const wchar_t* path, const wchar_t* defaultValue) const;
+
+    // Null when not set.
+    const wchar_t* getPath() const { return m_path; }
+    const wchar_t* getMirrorPath() const { return m_mirrorPath; }
+    // Store a copy; null leaves no path.
+    void setPath(const wchar_t* path);
+    void setMirrorPath(const wchar_t* path);
+    void setModified(bool modified) { m_modified = modified; }
+    bool isModified() const { return m_modified; }
+
+    // The document's single copy of the name (length units at name), added
+    // on first use. It stays valid until the name set is emptied.
+    const XCWString* internName(const wchar_t* name, int32_t length);
+
+    // Replaces the content by the tree parsed from NUL-terminated UTF-8
+    // text. On failure the document is left without root.
+    bool parse(const char* text);
+    // Reads the file at the document's path and parses it.
+    bool readFile();
+    // clear, setPath, readFile.
+    bool load(const wchar_t* path);
+    // Writes the document with declaration to its path and, when set, to its
+    // mirror path. False when there is no path or a file could not be
+    // written completely. A successful write of the main file clears the
+    // modified flag. Missing parent directories are created.
+    virtual bool save();
+    // setPath, then the (virtual) save.
+    bool saveAs(const wchar_t* path);
+    // Saves under copyPath, then under path; the document keeps path. True
+    // when both saves succeeded.
+    bool saveWithCopy(const wchar_t* path, const wchar_t* copyPath);
+    // Loads path, restoring a missing or unreadable copy at mirrorPath from
+    // it, or path from the mirror when path cannot be loaded.
+    bool loadWithMirror(const wchar_t* path, const wchar_t* mirrorPath);
+
+    // The declaration when asked, then the root; the stream is flushed.
+    // False when the stream reported an error.
+    bool writeToFile(FILE* stream, bool declaration) const;
+    void toString(XCString& out, bool declaration) const;
+
+private:
+    bool parseElement(const char*& cursor);
+    void parseAttributes(XmlNode* node, const XCWString& text);
+
+    std::set<XCWString> m_names;
+    XmlNode* m_root;
+    wchar_t* m_path;
+    wchar_t* m_mirrorPath;
+    bool m_modified;
+};

@@ -1,0 +1,763 @@
+#include "foundation/xml/XmlNode.h"
+
+#include "foundation/codec/XCGuid.h"
+#include "foundation/sys/StdRuntimeException.h"
+#include "foundation/text/TextEncoding.h"
+#include "foundation/xml/XmlDocument.h"
+#include "foundation/xml/XmlEscape.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdarg>
+#include <cstring>
+#include <cwchar>
+#include <cwctype>
+#include <string>
+#include <utility>
+
+// Access to the node's fields for the tree walks below.
+class XmlPathWalker {
+public:
+    struct Span {
+        const wchar_t* begin;
+        const wchar_t* end;
+        size_t size() const { return static_cast<size_t>(end - begin); }
+    };
+
+    struct Step {
+        Span name;
+        bool qualified;
+        Span sub;
+        bool hasValue;
+        Span value;
+    };
+
+    enum StepResult { StepRead, PathEnd, PathMalformed };
+
+    // Reads the step starting at cursor and moves cursor to its end.
+    static StepResult readStep(const wchar_t*& cursor, const wchar_t* end, Step& step);
+    // The first child of node that matches the step, or the end of its list.
+    static XmlNode::ChildList::iterator matchStep(XmlNode* node, const Step& step);
+    static XmlNode* find(XmlNode* node, Span path);
+    static int remove(XmlNode* node, Span path);
+
+    static Span spanOf(const wchar_t* path) {
+        if (!path)
+            path = L"";
+        return Span{path, path + std::wcslen(path)};
+    }
+
+    static XmlNode::ChildList& children(XmlNode* node) { return node->m_children; }
+    static const XmlNode::ChildList& children(const XmlNode* node) { return node->m_children; }
+    static XmlNode::AttributeMap& attributes(XmlNode* node) { return node->m_attributes; }
+    static const XCWString* text(const XmlNode* node) { return node->m_text; }
+};
+
+namespace {
+
+typedef XmlPathWalker Walker;
+
+// Visits node and its subtree in pre-order (a node before its children,
+// children in list order) without recursion.
+template <typename Node, typename Visit>
+void visitPreOrder(Node* start, Visit visit) {
+    std::vector<Node*> pending{start};
+    while (!pending.empty()) {
+        Node* node = pending.back();
+        pending.pop_back();
+        visit(node);
+        const auto& list = Walker::children(node);
+        for (auto it = list.rbegin(); it != list.rend(); ++it)
+            pending.push_back(*it);
+    }
+}
+
+// Deletes every node of the list with its subtree, without recursion: each
+// node's children are taken out of it before the node itself is deleted.
+void deleteSubtrees(XmlNode::ChildList& list) {
+    std::vector<XmlNode*> pending(list.begin(), list.end());
+    list.clear();
+    while (!pending.empty()) {
+        XmlNode* node = pending.back();
+        pending.pop_back();
+        XmlNode::ChildList& children = Walker::children(node);
+        pending.insert(pending.end(), children.begin(), children.end());
+        children.clear();
+        delete node;
+    }
+}
+
+bool unitsEqual(const XCWString& s, const wchar_t* p, size_t n) {
+    return static_cast<size_t>(s.length()) == n && std::wmemcmp(s.data(), p, n) == 0;
+}
+
+XCWString keyOf(const wchar_t* name) { return XCWString(name ? name : L""); }
+
+const XCWString& emptyText() {
+    static const XCWString empty;
+    return empty;
+}
+
+// The C library's signed conversion, saturated to 32 bits as on the 32-bit
+// target, where long is 32 bits wide.
+int toInt32(long value) {
+    if (value > INT_MAX)
+        return INT_MAX;
+    if (value < INT_MIN)
+        return INT_MIN;
+    return static_cast<int>(value);
+}
+
+// wcstoul in base 16 with 32-bit unsigned long semantics: a negated value is
+// taken modulo 2^32 and a magnitude beyond 32 bits saturates.
+unsigned hexToUnsigned32(const wchar_t* text) {
+    const wchar_t* p = text;
+    while (std::iswspace(static_cast<wint_t>(*p)))
+        ++p;
+    const bool negative = *p == L'-';
+    errno = 0;
+    const unsigned long long value = std::wcstoull(text, nullptr, 16);
+    if (errno == ERANGE)
+        return UINT_MAX;
+    const unsigned long long magnitude = negative ? 0ULL - value : value;
+    if (magnitude > UINT_MAX)
+        return UINT_MAX;
+    return static_cast<unsigned>(value);
+}
+
+XCWString decodeUtf8(const char* text) {
+    XCWString decoded;
+    if (text)
+        utf8ToWideN(decoded, text, static_cast<int32_t>(std::strlen(text)));
+    return decoded;
+}
+
+// Room for every "%f" text of a double (up to 309 digits before the point).
+const size_t kNumberBuffer = 128;
+const size_t kDoubleBuffer = 400;
+const size_t kGuidBuffer = 256;
+const size_t kPathBuffer = 1024;
+
+// Formats a path; false when the result does not fit.
+bool formatPath(wchar_t* buffer, const wchar_t* format, va_list args) {
+    if (!format)
+        return false;
+    return std::vswprintf(buffer, kPathBuffer, format, args) >= 0;
+}
+
+void appendEscapedWide(std::string& out, const XCWString& text) {
+    XCString utf8;
+    wideToUtf8(utf8, text);
+    appendEscapedXmlUtf8(out, utf8.data(), static_cast<size_t>(utf8.length()));
+}
+
+void appendStartTag(std::string& out, const XmlNode* node) {
+    out += '<';
+    appendEscapedWide(out, node->getName());
+    for (auto it = node->attributesBegin(); it != node->attributesEnd(); ++it) {
+        out += ' ';
+        appendEscapedWide(out, it->first);
+        out += "=\"";
+        appendEscapedWide(out, it->second);
+        out += '"';
+    }
+    out += '>';
+}
+
+void appendEndTag(std::string& out, const XmlNode* node) {
+    const XCWString* text = Walker::text(node);
+    if (text && text->length() > 0)
+        appendEscapedWide(out, *text);
+    out += "</";
+    appendEscapedWide(out, node->getName());
+    out += '>';
+}
+
+// Writes the element and its subtree with an explicit stack of open
+// elements.
+void appendElement(std::string& out, const XmlNode* top) {
+    struct Open {
+        const XmlNode* node;
+        XmlNode::ChildList::const_iterator next;
+    };
+    std::vector<Open> open;
+    appendStartTag(out, top);
+    open.push_back(Open{top, top->childrenBegin()});
+    while (!open.empty()) {
+        Open& current = open.back();
+        if (current.next != current.node->childrenEnd()) {
+            const XmlNode* child = *current.next++;
+            appendStartTag(out, child);
+            open.push_back(Open{child, child->childrenBegin()});
+        } else {
+            appendEndTag(out, current.node);
+            open.pop_back();
+        }
+    }
+}
+
+} // namespace
+
+Walker::StepResult XmlPathWalker::readStep(const wchar_t*& cursor, const wchar_t* end, Step& step) {
+    const wchar_t* p = cursor;
+    while (p < end && *p == L'/')
+        ++p;
+    if (p == end) {
+        cursor = p;
+        return PathEnd;
+    }
+    const wchar_t* start = p;
+    while (p < end && *p != L'/' && *p != L'?')
+        ++p;
+    step.name = Span{start, p};
+    step.qualified = false;
+    step.hasValue = false;
+    if (p == end || *p == L'/') {
+        cursor = p;
+        return StepRead;
+    }
+    // A qualification: up to the closing "?", then on to the step's end.
+    const wchar_t* open = p;
+    const wchar_t* separator = nullptr;
+    ++p;
+    while (p < end && *p != L'=' && *p != L'?')
+        ++p;
+    if (p == end)
+        return PathMalformed;
+    if (*p == L'=') {
+        separator = p++;
+        while (p < end && *p != L'?')
+            ++p;
+        if (p == end)
+            return PathMalformed;
+    }
+    while (p < end && *p != L'/')
+        ++p;
+    const wchar_t* stepEnd = p;
+    step.qualified = true;
+    if (separator) {
+        step.sub = Span{open + 1, separator};
+        step.hasValue = true;
+        step.value = Span{separator + 1, stepEnd - 1};
+    } else {
+        step.sub = Span{open + 1, stepEnd - 1};
+    }
+    cursor = stepEnd;
+    return StepRead;
+}
+
+XmlNode::ChildList::iterator XmlPathWalker::matchStep(XmlNode* node, const Step& step) {
+    XmlNode::ChildList& list = node->m_children;
+    for (auto it = list.begin(); it != list.end(); ++it) {
+        XmlNode* child = *it;
+        if (!unitsEqual(child->getName(), step.name.begin, step.name.size()))
+            continue;
+        if (step.qualified) {
+            const XmlNode* found = find(child, step.sub);
+            if (!found)
+                continue;
+            if (step.hasValue && !unitsEqual(found->getText(), step.value.begin, step.value.size()))
+                continue;
+        }
+        return it;
+    }
+    return list.end();
+}
+
+XmlNode* XmlPathWalker::find(XmlNode* node, Span path) {
+    const wchar_t* cursor = path.begin;
+    for (;;) {
+        Step step;
+        const StepResult result = readStep(cursor, path.end, step);
+        if (result == PathEnd)
+            return node;
+        if (result == PathMalformed)
+            return nullptr;
+        const auto it = matchStep(node, step);
+        if (it == node->m_children.end())
+            return nullptr;
+        node = *it;
+    }
+}
+
+int XmlPathWalker::remove(XmlNode* node, Span path) {
+    const wchar_t* cursor = path.begin;
+    Step step;
+    if (readStep(cursor, path.end, step) != StepRead)
+        return 0;
+    for (;;) {
+        const auto it = matchStep(node, step);
+        if (it == node->m_children.end())
+            return 0;
+        Step next;
+        const StepResult result = readStep(cursor, path.end, next);
+        if (result == PathMalformed)
+            return 0;
+        if (result == PathEnd) {
+            XmlNode* target = *it;
+            node->m_children.erase(it);
+            delete target;
+            return 1;
+        }
+        node = *it;
+        step = next;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Structure
+
+XmlNode::XmlNode(XmlDocument* owner, const wchar_t* name, int32_t nameLength)
+    : m_owner(owner), m_name(nullptr), m_text(nullptr) {
+    if (!owner)
+        return;
+    if (!name) {
+        name = L"";
+        nameLength = 0;
+    }
+    if (nameLength < 0)
+        nameLength = static_cast<int32_t>(std::wcslen(name));
+    m_name = owner->internName(name, nameLength);
+}
+
+XmlNode::XmlNode(XmlDocument* owner) : m_owner(owner), m_name(nullptr), m_text(nullptr) {}
+
+XmlNode::~XmlNode() { clear(); }
+
+void XmlNode::clear() {
+    delete m_text;
+    m_text = nullptr;
+    m_attributes.clear();
+    deleteSubtrees(m_children);
+}
+
+const XCWString& XmlNode::getName() const {
+    if (!m_name)
+        throw StdRuntimeException("Unexpected call!");
+    return *m_name;
+}
+
+void XmlNode::setName(const wchar_t* name) {
+    if (!m_owner)
+        return;
+    if (!name)
+        name = L"";
+    m_name = m_owner->internName(name, static_cast<int32_t>(std::wcslen(name)));
+}
+
+int XmlNode::childCount() const {
+    int count = 0;
+    for (auto it = m_children.begin(); it != m_children.end(); ++it)
+        ++count;
+    return count;
+}
+
+XmlNode* XmlNode::addChild(const wchar_t* name, XmlNode* before) {
+    auto position = m_children.end();
+    if (before) {
+        position = std::find(m_children.begin(), m_children.end(), before);
+        if (position == m_children.end())
+            return nullptr;
+    }
+    XmlNode* child = new XmlNode(m_owner, name);
+    m_children.insert(position, child);
+    return child;
+}
+
+XmlNode* XmlNode::addChildUtf8(const char* name) {
+    const XCWString decoded = decodeUtf8(name);
+    return addChild(decoded.data());
+}
+
+void XmlNode::insertChild(XmlNode* node, XmlNode* before) {
+    if (!node)
+        return;
+    auto position = m_children.end();
+    if (before) {
+        position = std::find(m_children.begin(), m_children.end(), before);
+        if (position == m_children.end())
+            return;
+    }
+    m_children.insert(position, node);
+}
+
+void XmlNode::removeChild(XmlNode* target) {
+    if (!target)
+        return;
+    bool removed = false;
+    visitPreOrder(this, [&](XmlNode* node) {
+        if (removed)
+            return;
+        auto it = std::find(node->m_children.begin(), node->m_children.end(), target);
+        if (it != node->m_children.end()) {
+            node->m_children.erase(it);
+            removed = true;
+        }
+    });
+    if (removed)
+        delete target;
+}
+
+int XmlNode::removeChildren(const wchar_t* name) {
+    const XCWString key = keyOf(name);
+    for (auto it = m_children.begin(); it != m_children.end();) {
+        if ((*it)->getName() == key) {
+            XmlNode* child = *it;
+            it = m_children.erase(it);
+            delete child;
+        } else {
+            ++it;
+        }
+    }
+    return 1;
+}
+
+int XmlNode::removeNthChild(const wchar_t* name, int n) {
+    if (n < 0)
+        return 0;
+    const XCWString key = keyOf(name);
+    for (auto it = m_children.begin(); it != m_children.end(); ++it) {
+        if ((*it)->getName() == key && n-- == 0) {
+            XmlNode* child = *it;
+            m_children.erase(it);
+            delete child;
+            return 1;
+        }
+    }
+    return 0;
+}
+
+int XmlNode::removeNode(const wchar_t* path) { return Walker::remove(this, Walker::spanOf(path)); }
+
+int XmlNode::removeNodeFormat(const wchar_t* format, ...) {
+    wchar_t path[kPathBuffer];
+    va_list args;
+    va_start(args, format);
+    const bool formatted = formatPath(path, format, args);
+    va_end(args);
+    return formatted ? removeNode(path) : 0;
+}
+
+void XmlNode::copyStructureFrom(const XmlNode& source) {
+    std::vector<std::pair<const XmlNode*, XmlNode*>> pending{{&source, this}};
+    while (!pending.empty()) {
+        const XmlNode* from = pending.back().first;
+        XmlNode* to = pending.back().second;
+        pending.pop_back();
+        const XCWString& name = from->getName();
+        if (m_owner)
+            to->m_name = m_owner->internName(name.data(), name.length());
+        to->m_text = from->m_text ? new XCWString(*from->m_text) : new XCWString();
+        to->m_attributes = from->m_attributes;
+        for (const XmlNode* child : from->m_children) {
+            XmlNode* copy = new XmlNode(m_owner);
+            to->m_children.push_back(copy);
+            pending.emplace_back(child, copy);
+        }
+    }
+}
+
+void XmlNode::copyFrom(const XmlNode& source) {
+    // The copy is made completely before this node is cleared, so source may
+    // be this node, one of its descendants or one of its ancestors.
+    XmlNode copy(m_owner);
+    copy.copyStructureFrom(source);
+    clear();
+    if (copy.m_name)
+        m_name = copy.m_name;
+    std::swap(m_text, copy.m_text);
+    m_attributes.swap(copy.m_attributes);
+    m_children.swap(copy.m_children);
+}
+
+void XmlNode::copyFromIfAny(const XmlNode* source) {
+    if (source)
+        copyFrom(*source);
+}
+
+bool XmlNode::equals(const XmlNode& other) const {
+    XCString mine;
+    XCString theirs;
+    writeTo(mine);
+    other.writeTo(theirs);
+    return mine == theirs;
+}
+
+// ---------------------------------------------------------------------------
+// Text
+
+const XCWString& XmlNode::getText() const { return m_text ? *m_text : emptyText(); }
+
+XCString XmlNode::getTextUtf8() const {
+    XCString utf8;
+    wideToUtf8(utf8, getText());
+    return utf8;
+}
+
+int XmlNode::getTextInt() const { return toInt32(std::wcstol(getText().data(), nullptr, 10)); }
+
+int XmlNode::getTextHex() const { return toInt32(std::wcstol(getText().data(), nullptr, 16)); }
+
+double XmlNode::getTextDouble() const { return std::wcstod(getText().data(), nullptr); }
+
+bool XmlNode::getTextBool() const { return getText().equals(L"T"); }
+
+void XmlNode::setOwnText(const wchar_t* text, int32_t length) {
+    if (!m_text)
+        m_text = new XCWString();
+    m_text->assignChars(text, length);
+}
+
+void XmlNode::setText(const wchar_t* text) {
+    if (!text)
+        text = L"";
+    setOwnText(text, static_cast<int32_t>(std::wcslen(text)));
+}
+
+void XmlNode::setText(const XCWString& text) { setOwnText(text.data(), text.length()); }
+
+void XmlNode::setTextUtf8(const char* text) { setText(decodeUtf8(text)); }
+
+void XmlNode::setTextInt(int value) {
+    wchar_t buffer[kNumberBuffer];
+    std::swprintf(buffer, kNumberBuffer, L"%d", value);
+    setText(buffer);
+}
+
+void XmlNode::setTextUnsigned(unsigned value) {
+    wchar_t buffer[kNumberBuffer];
+    std::swprintf(buffer, kNumberBuffer, L"%u", value);
+    setText(buffer);
+}
+
+void XmlNode::setTextLong(long value) {
+    wchar_t buffer[kNumberBuffer];
+    std::swprintf(buffer, kNumberBuffer, L"%ld", value);
+    setText(buffer);
+}
+
+void XmlNode::setTextDouble(double value) {
+    wchar_t buffer[kDoubleBuffer];
+    if (std::swprintf(buffer, kDoubleBuffer, L"%f", value) < 0)
+        buffer[0] = L'\0';
+    setText(buffer);
+}
+
+void XmlNode::setTextBool(bool value) { setText(value ? L"T" : L"F"); }
+
+void XmlNode::setTextGuid(const XCGuid& guid) {
+    wchar_t buffer[kGuidBuffer];
+    setText(guid.toTextW(buffer, kGuidBuffer));
+}
+
+// ---------------------------------------------------------------------------
+// Attributes
+
+void XmlNode::getAttribute(XCWString& out, const wchar_t* name, const wchar_t* defaultValue) const {
+    const auto it = m_attributes.find(keyOf(name));
+    if (it != m_attributes.end())
+        out = it->second;
+    else
+        out = keyOf(defaultValue);
+}
+
+void XmlNode::setAttribute(const wchar_t* name, const wchar_t* value) {
+    if (!name || !*name)
+        return;
+    m_attributes[keyOf(name)] = keyOf(value);
+}
+
+bool XmlNode::hasAttribute(const wchar_t* name) const { return m_attributes.count(keyOf(name)) != 0; }
+
+int XmlNode::removeAttribute(const wchar_t* name) {
+    if (m_attributes.empty())
+        return 1;
+    return m_attributes.erase(keyOf(name)) != 0 ? 1 : 0;
+}
+
+int XmlNode::renameAttribute(const wchar_t* oldName, const wchar_t* newName) {
+    const auto from = m_attributes.find(keyOf(oldName));
+    const XCWString to = keyOf(newName);
+    if (from == m_attributes.end() || m_attributes.count(to) != 0)
+        return 0;
+    XCWString value = std::move(from->second);
+    m_attributes.erase(from);
+    m_attributes[to] = std::move(value);
+    return 1;
+}
+
+// ---------------------------------------------------------------------------
+// Lookups by path
+
+XmlNode* XmlNode::findNode(const wchar_t* path) { return Walker::find(this, Walker::spanOf(path)); }
+
+const XmlNode* XmlNode::findNode(const wchar_t* path) const {
+    return Walker::find(const_cast<XmlNode*>(this), Walker::spanOf(path));
+}
+
+XmlNode* XmlNode::findNodeFormat(const wchar_t* format, ...) {
+    wchar_t path[kPathBuffer];
+    va_list args;
+    va_start(args, format);
+    const bool formatted = formatPath(path, format, args);
+    va_end(args);
+    return formatted ? findNode(path) : nullptr;
+}
+
+void XmlNode::getChildText(XCWString& out, const wchar_t* path, const wchar_t* defaultValue) const {
+    const XmlNode* node = findNode(path);
+    out = node ? node->getText() : keyOf(defaultValue);
+}
+
+void XmlNode::getChildTextFormat(XCWString& out, const wchar_t* format, ...) const {
+    wchar_t path[kPathBuffer];
+    va_list args;
+    va_start(args, format);
+    const bool formatted = formatPath(path, format, args);
+    va_end(args);
+    const XmlNode* node = formatted ? findNode(path) : nullptr;
+    out = node ? node->getText() : XCWString();
+}
+
+void XmlNode::getChildTextUtf8(XCString& out, const wchar_t* path, const char* defaultValue) const {
+    const XmlNode* node = findNode(path);
+    if (node)
+        wideToUtf8(out, node->getText());
+    else
+        out = XCString(defaultValue ? defaultValue : "");
+}
+
+int XmlNode::getChildInt(const wchar_t* path, const int& defaultValue) const {
+    const XmlNode* node = findNode(path);
+    return node ? node->getTextInt() : defaultValue;
+}
+
+unsigned XmlNode::getChildHex(const wchar_t* path, const unsigned& defaultValue) const {
+    const XmlNode* node = findNode(path);
+    return node ? hexToUnsigned32(node->getText().data()) : defaultValue;
+}
+
+double XmlNode::getChildDouble(const wchar_t* path, const double& defaultValue) const {
+    const XmlNode* node = findNode(path);
+    return node ? node->getTextDouble() : defaultValue;
+}
+
+bool XmlNode::getChildBool(const wchar_t* path, const bool& defaultValue) const {
+    const XmlNode* node = findNode(path);
+    return node ? node->getTextBool() : defaultValue;
+}
+
+bool XmlNode::childTextEquals(const wchar_t* path, const wchar_t* text) const {
+    const XmlNode* node = findNode(path);
+    return node && node->getText().equals(text);
+}
+
+// ---------------------------------------------------------------------------
+// Setters by path
+
+XmlNode* XmlNode::findOrAppend(const wchar_t* path) {
+    XmlNode* node = findNode(path);
+    return node ? node : addChild(path ? path : L"");
+}
+
+void XmlNode::setChildText(const wchar_t* path, const XCWString& text) { findOrAppend(path)->setText(text); }
+void XmlNode::setChildText(const wchar_t* path, const wchar_t* text) { findOrAppend(path)->setText(text); }
+void XmlNode::setChildTextUtf8(const wchar_t* path, const XCString& text) {
+    XCWString decoded;
+    utf8ToWideN(decoded, text.data(), text.length());
+    findOrAppend(path)->setText(decoded);
+}
+void XmlNode::setChildTextUtf8(const wchar_t* path, const char* text) { findOrAppend(path)->setTextUtf8(text); }
+void XmlNode::setChildInt(const wchar_t* path, int value) { findOrAppend(path)->setTextInt(value); }
+void XmlNode::setChildUnsigned(const wchar_t* path, unsigned value) { findOrAppend(path)->setTextUnsigned(value); }
+void XmlNode::setChildLong(const wchar_t* path, long value) { findOrAppend(path)->setTextLong(value); }
+void XmlNode::setChildDouble(const wchar_t* path, double value) { findOrAppend(path)->setTextDouble(value); }
+void XmlNode::setChildBool(const wchar_t* path, bool value) { findOrAppend(path)->setTextBool(value); }
+void XmlNode::setChildGuid(const wchar_t* path, const XCGuid& guid) { findOrAppend(path)->setTextGuid(guid); }
+void XmlNode::setChildNode(const wchar_t* path, const XmlNode* source) {
+    if (source)
+        findOrAppend(path)->copyFrom(*source);
+}
+
+void XmlNode::setChildText(const char* path, const XCWString& text) { setChildText(decodeUtf8(path).data(), text); }
+void XmlNode::setChildText(const char* path, const wchar_t* text) { setChildText(decodeUtf8(path).data(), text); }
+void XmlNode::setChildTextUtf8(const char* path, const XCString& text) {
+    setChildTextUtf8(decodeUtf8(path).data(), text);
+}
+void XmlNode::setChildTextUtf8(const char* path, const char* text) { setChildTextUtf8(decodeUtf8(path).data(), text); }
+void XmlNode::setChildInt(const char* path, int value) { setChildInt(decodeUtf8(path).data(), value); }
+void XmlNode::setChildUnsigned(const char* path, unsigned value) { setChildUnsigned(decodeUtf8(path).data(), value); }
+void XmlNode::setChildLong(const char* path, long value) { setChildLong(decodeUtf8(path).data(), value); }
+void XmlNode::setChildDouble(const char* path, double value) { setChildDouble(decodeUtf8(path).data(), value); }
+void XmlNode::setChildBool(const char* path, bool value) { setChildBool(decodeUtf8(path).data(), value); }
+void XmlNode::setChildGuid(const char* path, const XCGuid& guid) { setChildGuid(decodeUtf8(path).data(), guid); }
+void XmlNode::setChildNode(const char* path, const XmlNode* source) { setChildNode(decodeUtf8(path).data(), source); }
+
+// ---------------------------------------------------------------------------
+// Searches
+
+namespace {
+
+// The attribute's value, or null when it is missing or "-1".
+const XCWString* presentAttribute(XmlNode* node, const XCWString& name) {
+    const XmlNode::AttributeMap& attributes = Walker::attributes(node);
+    const auto it = attributes.find(name);
+    if (it == attributes.end() || it->second.equals(L"-1"))
+        return nullptr;
+    return &it->second;
+}
+
+} // namespace
+
+bool XmlNode::collectByAttribute(std::vector<XmlNode*>& out, const wchar_t* name, const wchar_t* value) {
+    const XCWString key = keyOf(name);
+    bool found = false;
+    visitPreOrder(this, [&](XmlNode* node) {
+        const XCWString* present = presentAttribute(node, key);
+        if (present && present->equals(value)) {
+            out.push_back(node);
+            found = true;
+        }
+    });
+    return found;
+}
+
+void XmlNode::collectHavingAttribute(std::vector<XmlNode*>& out, const wchar_t* name) {
+    const XCWString key = keyOf(name);
+    visitPreOrder(this, [&](XmlNode* node) {
+        if (presentAttribute(node, key))
+            out.push_back(node);
+    });
+}
+
+void XmlNode::numberChildren() {
+    visitPreOrder(this, [](XmlNode* node) {
+        int counter = 0;
+        for (XmlNode* child : Walker::children(node)) {
+            wchar_t number[kNumberBuffer];
+            std::swprintf(number, kNumberBuffer, L"%d", counter++);
+            child->setAttribute(L"order", number);
+        }
+    });
+}
+
+// ---------------------------------------------------------------------------
+// Writing
+
+bool XmlNode::writeTo(FILE* stream) const {
+    std::string text;
+    appendElement(text, this);
+    if (!stream)
+        return false;
+    const bool written = std::fwrite(text.data(), 1, text.size(), stream) == text.size();
+    return std::fflush(stream) == 0 && written && !std::ferror(stream);
+}
+
+void XmlNode::writeTo(XCString& text) const {
+    std::string element;
+    appendElement(element, this);
+    XCString piece;
+    piece.assignChars(element.data(), static_cast<int32_t>(element.size()));
+    text.append(piece);
+}

@@ -1,0 +1,209 @@
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <list>
+#include <map>
+#include <vector>
+
+#include "foundation/text/XCStringT.h"
+
+class XmlDocument;
+class XCGuid;
+
+// One element of an XmlDocument: an interned name, attributes, child
+// elements and at most one text. There are no separate text nodes and no
+// parent pointer; removals search downwards from an ancestor.
+//
+// A node owns its text, attributes and children; deleting a node deletes its
+// whole subtree. Nodes are allocated one by one on the heap and may be linked
+// only into a tree of the document that interned their name; content moves
+// between documents by copying (`copyFrom`).
+//
+// Paths. A path is a text of steps separated by "/", starting below this
+// node. A step is an element name, or a qualified step "name?sub?" (the
+// first child called name below which the path sub finds a node) or
+// "name?sub=value?" (the same, and that node's text equals value). An empty
+// sub means the child itself. Only the first child that matches a step is
+// taken. Empty steps are skipped, so "", "/" and a trailing "/" mean this
+// node. Comparisons are exact and case-sensitive.
+//
+// Deep trees are handled without recursion on their depth: destruction,
+// copying, writing and the searches walk the tree with explicit stacks.
+class XmlNode {
+public:
+    typedef std::list<XmlNode*> ChildList;
+    typedef std::map<XCWString, XCWString> AttributeMap;
+
+    // A node of owner with that name interned there (a nameLength of -1
+    // measures the name). A null owner leaves the node nameless.
+    XmlNode(XmlDocument* owner, const wchar_t* name, int32_t nameLength = -1);
+    // A nameless node of owner (used while copying).
+    explicit XmlNode(XmlDocument* owner);
+    ~XmlNode();
+    XmlNode(const XmlNode&) = delete;
+    XmlNode& operator=(const XmlNode&) = delete;
+
+    // Deletes the text, the attributes and every child; keeps owner and name.
+    void clear();
+
+    XmlDocument* getDocument() const { return m_owner; }
+    // Throws StdRuntimeException "Unexpected call!" for a nameless node.
+    const XCWString& getName() const;
+    // The owner's interned copy of name; nothing without an owner.
+    void setName(const wchar_t* name);
+    XmlNode* self() { return this; }
+    const XmlNode* self() const { return this; }
+
+    // Children.
+    ChildList::iterator childrenBegin() { return m_children.begin(); }
+    ChildList::iterator childrenEnd() { return m_children.end(); }
+    ChildList::const_iterator childrenBegin() const { return m_children.begin(); }
+    ChildList::const_iterator childrenEnd() const { return m_children.end(); }
+    int childCount() const;
+    // The same child pointers in a new list; the node keeps ownership.
+    ChildList copyChildList() const { return m_children; }
+    bool hasChildren() const { return !m_children.empty(); }
+    // A new child called exactly name (no path parsing), inserted before
+    // before or appended when before is null. When before is not a child of
+    // this node, nothing is created and the result is null.
+    XmlNode* addChild(const wchar_t* name, XmlNode* before = nullptr);
+    // Appends a child whose name is given in UTF-8.
+    XmlNode* addChildUtf8(const char* name);
+    // Links node (of this node's document) before before, or appends it;
+    // when before is not a child nothing is linked and the caller keeps node.
+    void insertChild(XmlNode* node, XmlNode* before = nullptr);
+    // Unlinks and deletes target wherever it is below this node; a target
+    // not found is left alone.
+    void removeChild(XmlNode* target);
+    // Deletes every direct child called name; returns 1.
+    int removeChildren(const wchar_t* name);
+    // Deletes the n-th (from 0) direct child called name; 0 when there are
+    // not that many.
+    int removeNthChild(const wchar_t* name, int n);
+    // Deletes the node the path finds; 1 when one was deleted. An empty path
+    // deletes nothing: a node never removes itself.
+    int removeNode(const wchar_t* path);
+    int removeNodeFormat(const wchar_t* format, ...);
+
+    // This node becomes a deep copy of source (any document, this node's own
+    // subtree or ancestors included): its name, text (an empty text when the
+    // source has none), attributes and children, with names interned in this
+    // node's document. A nameless node in the source throws as `getName`.
+    void copyFrom(const XmlNode& source);
+    void copyFromIfAny(const XmlNode* source);
+    // Both subtrees written as text without declaration and compared.
+    bool equals(const XmlNode& other) const;
+    bool differs(const XmlNode& other) const { return !equals(other); }
+
+    // Text. A node without text reads as the empty text.
+    const XCWString& getText() const;
+    XCString getTextUtf8() const;
+    int getTextInt() const;
+    // Base 16, signed: values above 7FFFFFFF saturate.
+    int getTextHex() const;
+    double getTextDouble() const;
+    // True exactly for the text "T".
+    bool getTextBool() const;
+    // A null text gives the empty text.
+    void setText(const wchar_t* text);
+    void setText(const XCWString& text);
+    void setTextUtf8(const char* text);
+    void setTextInt(int value);
+    void setTextUnsigned(unsigned value);
+    void setTextLong(long value);
+    // "%f": always six digits after the decimal point.
+    void setTextDouble(double value);
+    // "T" or "F".
+    void setTextBool(bool value);
+    void setTextGuid(const XCGuid& guid);
+
+    // Attributes, iterated in the order of their names.
+    void getAttribute(XCWString& out, const wchar_t* name, const wchar_t* defaultValue) const;
+    // An empty name is ignored; a null value gives the empty value.
+    void setAttribute(const wchar_t* name, const wchar_t* value);
+    bool hasAttribute(const wchar_t* name) const;
+    // 1 when the node has no attributes at all or the attribute was removed;
+    // 0 when it has attributes but none of that name.
+    int removeAttribute(const wchar_t* name);
+    // 0 when oldName is missing or newName exists already; else 1.
+    int renameAttribute(const wchar_t* oldName, const wchar_t* newName);
+    int attributeCount() const { return static_cast<int>(m_attributes.size()); }
+    bool hasAttributes() const { return !m_attributes.empty(); }
+    AttributeMap::const_iterator attributesBegin() const { return m_attributes.begin(); }
+    AttributeMap::const_iterator attributesEnd() const { return m_attributes.end(); }
+
+    // Lookups by path. The default is used only when no node is found; a
+    // found node's text goes through the C library conversion as it is.
+    XmlNode* findNode(const wchar_t* path);
+    const XmlNode* findNode(const wchar_t* path) const;
+    // The path is formatted into at most 1023 characters; a longer one finds
+    // nothing.
+    XmlNode* findNodeFormat(const wchar_t* format, ...);
+    void getChildText(XCWString& out, const wchar_t* path, const wchar_t* defaultValue) const;
+    // The empty text when nothing is found.
+    void getChildTextFormat(XCWString& out, const wchar_t* format, ...) const;
+    void getChildTextUtf8(XCString& out, const wchar_t* path, const char* defaultValue) const;
+    int getChildInt(const wchar_t* path, const int& defaultValue) const;
+    unsigned getChildHex(const wchar_t* path, const unsigned& defaultValue) const;
+    double getChildDouble(const wchar_t* path, const double& defaultValue) const;
+    bool getChildBool(const wchar_t* path, const bool& defaultValue) const;
+    bool childTextEquals(const wchar_t* path, const wchar_t* text) const;
+
+    // Setters by path: the node the path finds gets the text; when it finds
+    // nothing, a new child whose name is the whole path text is appended (no
+    // intermediate elements are created). The char* path forms take UTF-8.
+    void setChildText(const wchar_t* path, const XCWString& text);
+    void setChildText(const wchar_t* path, const wchar_t* text);
+    void setChildTextUtf8(const wchar_t* path, const XCString& text);
+    void setChildTextUtf8(const wchar_t* path, const char* text);
+    void setChildInt(const wchar_t* path, int value);
+    void setChildUnsigned(const wchar_t* path, unsigned value);
+    void setChildLong(const wchar_t* path, long value);
+    void setChildDouble(const wchar_t* path, double value);
+    void setChildBool(const wchar_t* path, bool value);
+    void setChildGuid(const wchar_t* path, const XCGuid& guid);
+    // The found or created node becomes a copy of source, name included;
+    // nothing for a null source.
+    void setChildNode(const wchar_t* path, const XmlNode* source);
+
+    void setChildText(const char* path, const XCWString& text);
+    void setChildText(const char* path, const wchar_t* text);
+    void setChildTextUtf8(const char* path, const XCString& text);
+    void setChildTextUtf8(const char* path, const char* text);
+    void setChildInt(const char* path, int value);
+    void setChildUnsigned(const char* path, unsigned value);
+    void setChildLong(const char* path, long value);
+    void setChildDouble(const char* path, double value);
+    void setChildBool(const char* path, bool value);
+    void setChildGuid(const char* path, const XCGuid& guid);
+    void setChildNode(const char* path, const XmlNode* source);
+
+    // Searches in pre-order (this node first). An attribute whose value is
+    // "-1" counts as absent. collectByAttribute returns true when it
+    // appended at least one node.
+    bool collectByAttribute(std::vector<XmlNode*>& out, const wchar_t* name, const wchar_t* value);
+    void collectHavingAttribute(std::vector<XmlNode*>& out, const wchar_t* name);
+    // Sets "order" to 0, 1, ... on the children of every node of the
+    // subtree; this node itself gets none.
+    void numberChildren();
+
+    // Writes the element and its subtree as compact UTF-8 XML. The stream
+    // form flushes the stream and returns false when it reported an error.
+    bool writeTo(FILE* stream) const;
+    // Appends to text.
+    void writeTo(XCString& text) const;
+
+private:
+    XmlNode* findOrAppend(const wchar_t* path);
+    void setOwnText(const wchar_t* text, int32_t length);
+    void copyStructureFrom(const XmlNode& source);
+
+    XmlDocument* m_owner;
+    const XCWString* m_name;
+    XCWString* m_text;
+    ChildList m_children;
+    AttributeMap m_attributes;
+
+    friend class XmlPathWalker;
+};

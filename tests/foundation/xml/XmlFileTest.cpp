@@ -1,0 +1,339 @@
+#include "foundation/xml/XmlDocument.h"
+#include "foundation/xml/XmlNode.h"
+
+#include "support/RunProgram.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::wstring wide(const std::string& s) { return std::wstring(s.begin(), s.end()); }
+std::wstring wstr(const XCWString& s) { return std::wstring(s.data(), static_cast<size_t>(s.length())); }
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream content;
+    content << in.rdbuf();
+    return content.str();
+}
+
+void writeFile(const std::string& path, const std::string& content) {
+    std::ofstream out(path, std::ios::binary);
+    out << content;
+}
+
+// Runs body in a child process and returns its exit code (or -1).
+int inChild(const std::function<int()>& body) {
+    const pid_t pid = fork();
+    if (pid == 0)
+        _exit(body());
+    int status = 0;
+    if (pid < 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status))
+        return -1;
+    return WEXITSTATUS(status);
+}
+
+class XmlFiles : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/xmlfiles.XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir = pattern;
+        chmod(dir.c_str(), 0755);
+    }
+    void TearDown() override {
+        std::error_code ignored;
+        for (const auto& entry : fs::recursive_directory_iterator(dir, ignored))
+            chmod(entry.path().c_str(), entry.is_directory() ? 0755 : 0644);
+        fs::remove_all(dir, ignored);
+    }
+
+    std::string at(const std::string& name) const { return dir + "/" + name; }
+
+    // The names in a folder, sorted.
+    std::vector<std::string> entries(const std::string& folder) const {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(folder))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    // A document with text that needs escaping everywhere.
+    static void fill(XmlDocument& doc, const wchar_t* version) {
+        XmlNode* r = doc.createRoot(L"config");
+        r->setAttribute(L"version", version);
+        r->setAttribute(L"note", L"a \"quoted\" <tag> & 'apostrophes'");
+        XmlNode* device = r->addChild(L"device");
+        device->setAttribute(L"name", L"Pump & Motor > 5kW");
+        device->setChildText(L"description", L"1 < 2 && \"x\" > 'y' \u00E9\u20AC");
+        device->setChildInt(L"address", 17);
+        device->setChildBool(L"enabled", true);
+        r->addChild(L"empty");
+        r->addChild(L"gr\u00F6\u00DFe")->setText(L"\u00FC");
+    }
+
+    std::string dir;
+};
+
+TEST_F(XmlFiles, SavedDocumentIsValidForXmllintAndReloadsEqual) {
+    XmlDocument doc;
+    fill(doc, L"1");
+    const std::string path = at("sub/dir/config.xml"); // directories are created
+    doc.setModified(true);
+    ASSERT_TRUE(doc.saveAs(wide(path).c_str()));
+    EXPECT_FALSE(doc.isModified());
+    EXPECT_EQ(entries(at("sub/dir")), std::vector<std::string>{"config.xml"});
+
+    const ProgramResult lint = runProgram({"/usr/bin/xmllint", "--noout", path});
+    ASSERT_TRUE(lint.started);
+    EXPECT_EQ(lint.exitCode, 0);
+    const ProgramResult note = runProgram({"/usr/bin/xmllint", "--xpath", "string(/config/@note)", path});
+    EXPECT_EQ(note.output, "a \"quoted\" <tag> & 'apostrophes'\n");
+    const ProgramResult name = runProgram({"/usr/bin/xmllint", "--xpath", "string(//device/@name)", path});
+    EXPECT_EQ(name.output, "Pump & Motor > 5kW\n");
+    const ProgramResult text = runProgram({"/usr/bin/xmllint", "--xpath", "string(//description)", path});
+    EXPECT_EQ(text.output, "1 < 2 && \"x\" > 'y' \xC3\xA9\xE2\x82\xAC\n");
+
+    XmlDocument back;
+    ASSERT_TRUE(back.load(wide(path).c_str()));
+    EXPECT_TRUE(back.getRoot()->equals(*doc.getRoot()));
+    EXPECT_STREQ(back.getPath(), wide(path).c_str());
+}
+
+TEST_F(XmlFiles, DocumentIndentedByXmllintLoads) {
+    XmlDocument doc;
+    fill(doc, L"1");
+    const std::string path = at("config.xml");
+    ASSERT_TRUE(doc.saveAs(wide(path).c_str()));
+    const ProgramResult formatted = runProgram({"/usr/bin/xmllint", "--format", path});
+    ASSERT_EQ(formatted.exitCode, 0);
+    ASSERT_NE(formatted.output.find("\n  <device"), std::string::npos);
+
+    XmlDocument back;
+    ASSERT_TRUE(back.parse(formatted.output.c_str()));
+    XCWString value;
+    back.getRoot()->getAttribute(value, L"note", L"");
+    EXPECT_EQ(wstr(value), L"a \"quoted\" <tag> & 'apostrophes'");
+    const XmlNode* device = back.findNode(L"device");
+    ASSERT_NE(device, nullptr);
+    device->getAttribute(value, L"name", L"");
+    EXPECT_EQ(wstr(value), L"Pump & Motor > 5kW");
+    back.getChildText(value, L"device/description", L"");
+    EXPECT_EQ(wstr(value), L"1 < 2 && \"x\" > 'y' \u00E9\u20AC");
+    EXPECT_EQ(back.getRoot()->getChildInt(L"device/address", -1), 17);
+    EXPECT_TRUE(back.getRoot()->getChildBool(L"device/enabled", false));
+    back.getChildText(value, L"gr\u00F6\u00DFe", L"");
+    EXPECT_EQ(wstr(value), L"\u00FC");
+    EXPECT_NE(back.findNode(L"empty"), nullptr);
+}
+
+TEST_F(XmlFiles, LoadAndSaveFailures) {
+    XmlDocument doc;
+    fill(doc, L"1");
+    doc.setModified(true);
+    EXPECT_FALSE(doc.save()); // no path
+    EXPECT_FALSE(doc.saveAs(L""));
+    EXPECT_TRUE(doc.isModified());
+    EXPECT_EQ(entries(dir), std::vector<std::string>{});
+
+    const std::wstring missing = wide(at("missing.xml"));
+    EXPECT_FALSE(doc.load(missing.c_str()));
+    EXPECT_FALSE(doc.hasRoot());
+    EXPECT_EQ(doc.getPath(), missing);
+
+    // A folder, or a file that is no XML, does not load.
+    fs::create_directory(at("folder.xml"));
+    EXPECT_FALSE(doc.load(wide(at("folder.xml")).c_str()));
+    writeFile(at("bad.xml"), "<a><b></a>");
+    EXPECT_FALSE(doc.load(wide(at("bad.xml")).c_str()));
+    EXPECT_FALSE(doc.hasRoot());
+}
+
+TEST_F(XmlFiles, FailedSaveLeavesTheOldFileIntact) {
+    const std::string old = "<?xml version=\"1.0\"?><config version=\"old\"/>";
+    const struct {
+        const char* name;
+        std::string path;
+        std::function<void()> prepare;
+        std::function<int(XmlDocument&)> save; // 0 when the save succeeded
+    } cases[] = {
+        {"disk full", at("full/config.xml"), [&] { fs::create_directory(at("full")); },
+         [](XmlDocument& doc) {
+             return inChild([&doc] {
+                 // No file may grow beyond 16 bytes: every write past them fails.
+                 std::signal(SIGXFSZ, SIG_IGN);
+                 struct rlimit limit = {16, 16};
+                 setrlimit(RLIMIT_FSIZE, &limit);
+                 return doc.save() ? 0 : 1;
+             });
+         }},
+        {"read-only folder", at("ro/config.xml"), [&] { fs::create_directory(at("ro")); },
+         [&](XmlDocument& doc) {
+             chmod(at("ro").c_str(), 0555);
+             return inChild([&doc] {
+                 // Root ignores folder permissions: drop to an ordinary user first.
+                 if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0))
+                     return 2;
+                 return doc.save() ? 0 : 1;
+             });
+         }},
+        {"target is a folder", at("dir.xml"), [&] { fs::create_directories(at("dir.xml")); },
+         [](XmlDocument& doc) { return doc.save() ? 0 : 1; }},
+        {"parent is a file", at("file/config.xml"), [&] { writeFile(at("file"), old); },
+         [](XmlDocument& doc) { return doc.save() ? 0 : 1; }},
+    };
+    for (const auto& c : cases) {
+        c.prepare();
+        const bool hasOld = !fs::is_directory(c.path) && fs::is_directory(fs::path(c.path).parent_path());
+        if (hasOld)
+            writeFile(c.path, old);
+        const std::string folder = fs::path(c.path).parent_path().string();
+        const std::vector<std::string> before = fs::is_directory(folder) ? entries(folder) : std::vector<std::string>{};
+
+        XmlDocument doc;
+        fill(doc, L"new");
+        doc.setPath(wide(c.path).c_str());
+        doc.setModified(true);
+        EXPECT_EQ(c.save(doc), 1) << c.name;
+        EXPECT_TRUE(doc.isModified()) << c.name;
+        if (hasOld) {
+            EXPECT_EQ(readFile(c.path), old) << c.name;
+        }
+        if (fs::is_directory(folder)) {
+            EXPECT_EQ(entries(folder), before) << c.name << ": no temporary file is left";
+        }
+    }
+    EXPECT_EQ(readFile(at("file")), old);
+}
+
+TEST_F(XmlFiles, SaveKeepsPermissionsOfTheReplacedFile) {
+    const std::string path = at("secret.xml");
+    writeFile(path, "<a/>");
+    chmod(path.c_str(), 0600);
+    XmlDocument doc;
+    fill(doc, L"1");
+    ASSERT_TRUE(doc.saveAs(wide(path).c_str()));
+    struct stat info;
+    ASSERT_EQ(stat(path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0600u);
+    EXPECT_EQ(entries(dir), std::vector<std::string>{"secret.xml"});
+}
+
+TEST_F(XmlFiles, MirrorIsWrittenAndAFailedMirrorIsReported) {
+    XmlDocument doc;
+    fill(doc, L"1");
+    doc.setMirrorPath(wide(at("mirror/config.xml")).c_str());
+    ASSERT_TRUE(doc.saveAs(wide(at("main.xml")).c_str()));
+    EXPECT_EQ(readFile(at("main.xml")), readFile(at("mirror/config.xml")));
+
+    // A mirror that cannot be written: the main file is written all the same.
+    writeFile(at("blocker"), "x");
+    doc.setMirrorPath(wide(at("blocker/config.xml")).c_str());
+    doc.getRoot()->setAttribute(L"version", L"2");
+    doc.setModified(true);
+    EXPECT_FALSE(doc.save());
+    EXPECT_FALSE(doc.isModified());
+    XmlDocument back;
+    ASSERT_TRUE(back.load(wide(at("main.xml")).c_str()));
+    EXPECT_TRUE(back.getRoot()->equals(*doc.getRoot()));
+
+    // saveWithCopy writes both files and keeps the main path.
+    doc.setMirrorPath(nullptr);
+    EXPECT_TRUE(doc.saveWithCopy(wide(at("main.xml")).c_str(), wide(at("copy.xml")).c_str()));
+    EXPECT_EQ(doc.getPath(), wide(at("main.xml")));
+    EXPECT_EQ(readFile(at("main.xml")), readFile(at("copy.xml")));
+    // Paths handed back from the document itself stay valid while it changes them.
+    EXPECT_TRUE(doc.saveWithCopy(doc.getPath(), doc.getPath()));
+    EXPECT_TRUE(doc.saveAs(doc.getPath()));
+    EXPECT_TRUE(doc.load(doc.getPath()));
+}
+
+TEST_F(XmlFiles, LoadWithMirrorRestoresTheMissingSide) {
+    XmlDocument good;
+    fill(good, L"good");
+    XCString goodText;
+    good.toString(goodText, true);
+    const std::string valid(goodText.data(), static_cast<size_t>(goodText.length()));
+    const std::string corrupt = "<config><unclosed></config>";
+
+    const struct {
+        const char* main;   // null: missing
+        const char* mirror; // null: missing
+        bool loaded;
+        bool mainValidAfter;
+        bool mirrorValidAfter;
+    } cases[] = {
+        {"valid", "valid", true, true, true},
+        {"valid", nullptr, true, true, true},
+        {"valid", "corrupt", true, true, true},
+        {nullptr, "valid", true, true, true},
+        {"corrupt", "valid", true, true, true},
+        {nullptr, nullptr, false, false, false},
+        {"corrupt", "corrupt", false, false, false},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        const std::string main = at("main" + std::to_string(n) + ".xml");
+        const std::string mirror = at("mirror" + std::to_string(n++) + ".xml");
+        auto put = [&](const char* kind, const std::string& path) {
+            if (kind)
+                writeFile(path, std::string(kind) == "valid" ? valid : corrupt);
+        };
+        put(c.main, main);
+        put(c.mirror, mirror);
+
+        XmlDocument doc;
+        EXPECT_EQ(doc.loadWithMirror(wide(main).c_str(), wide(mirror).c_str()), c.loaded) << n;
+        EXPECT_EQ(doc.hasRoot(), c.loaded) << n;
+        if (c.loaded) {
+            EXPECT_TRUE(doc.getRoot()->equals(*good.getRoot())) << n;
+            EXPECT_EQ(doc.getPath(), wide(main)) << n;
+            EXPECT_EQ(doc.getMirrorPath(), wide(mirror)) << n;
+        }
+        XmlDocument check;
+        EXPECT_EQ(check.load(wide(main).c_str()) && check.getRoot()->equals(*good.getRoot()), c.mainValidAfter) << n;
+        EXPECT_EQ(check.load(wide(mirror).c_str()) && check.getRoot()->equals(*good.getRoot()), c.mirrorValidAfter)
+            << n;
+    }
+
+    // Without a mirror path only the main file counts.
+    XmlDocument doc;
+    writeFile(at("alone.xml"), valid);
+    EXPECT_TRUE(doc.loadWithMirror(wide(at("alone.xml")).c_str(), nullptr));
+    EXPECT_EQ(doc.getMirrorPath(), nullptr);
+}
+
+// A subclass that replaces the save operation, as application documents do.
+class CountingDocument : public XmlDocument {
+public:
+    bool save() override {
+        ++saves;
+        return XmlDocument::save();
+    }
+    int saves = 0;
+};
+
+TEST_F(XmlFiles, SaveAsGoesThroughTheReplacedSave) {
+    CountingDocument doc;
+    fill(doc, L"1");
+    EXPECT_TRUE(doc.saveAs(wide(at("a.xml")).c_str()));
+    EXPECT_TRUE(doc.saveWithCopy(wide(at("a.xml")).c_str(), wide(at("b.xml")).c_str()));
+    EXPECT_EQ(doc.saves, 3);
+}
+
+} // namespace

@@ -1,0 +1,230 @@
+#include "foundation/xml/XmlDocument.h"
+#include "foundation/xml/XmlEscape.h"
+#include "foundation/xml/XmlNode.h"
+
+#include "support/RunProgram.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+const std::string kDeclaration = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>";
+
+std::string str(const XCString& s) { return std::string(s.data(), static_cast<size_t>(s.length())); }
+std::wstring wstr(const XCWString& s) { return std::wstring(s.data(), static_cast<size_t>(s.length())); }
+
+std::string textOf(const XmlDocument& doc, bool declaration) {
+    XCString out(L"stale");
+    doc.toString(out, declaration);
+    return str(out);
+}
+
+TEST(XmlWriter, CompactFormWithChildrenBeforeText) {
+    XmlDocument doc;
+    XmlNode* a = doc.createRoot(L"a");
+    a->setAttribute(L"x", L"1");
+    a->addChild(L"b")->setText(L"2");
+    EXPECT_EQ(textOf(doc, true), kDeclaration + "<a x=\"1\"><b>2</b></a>");
+    EXPECT_EQ(kDeclaration.size(), 55u);
+
+    a->setText(L"tail");
+    a->addChild(L"empty");
+    a->addChild(L"emptyText")->setText(L"");
+    EXPECT_EQ(textOf(doc, false), "<a x=\"1\"><b>2</b><empty></empty><emptyText></emptyText>tail</a>");
+
+    XmlDocument none;
+    EXPECT_EQ(textOf(none, true), kDeclaration);
+    EXPECT_EQ(textOf(none, false), "");
+
+    FILE* stream = std::tmpfile();
+    ASSERT_NE(stream, nullptr);
+    EXPECT_TRUE(doc.writeToFile(stream, true));
+    std::rewind(stream);
+    char buffer[256] = {};
+    const size_t n = std::fread(buffer, 1, sizeof buffer - 1, stream);
+    std::fclose(stream);
+    EXPECT_EQ(std::string(buffer, n), textOf(doc, true));
+
+    // A stream that cannot take the data reports it.
+    FILE* full = std::fopen("/dev/full", "w");
+    ASSERT_NE(full, nullptr);
+    EXPECT_FALSE(doc.writeToFile(full, true));
+    EXPECT_FALSE(doc.getRoot()->writeTo(full));
+    std::fclose(full);
+}
+
+TEST(XmlEscaping, FiveCharactersBothWays) {
+    const struct {
+        const wchar_t* in;
+        const wchar_t* out;
+    } escapes[] = {
+        {L"plain", L"plain"},
+        {L"a\"b&c'd<e>f", L"a&quot;b&amp;c&apos;d&lt;e&gt;f"},
+        {L"&amp;", L"&amp;amp;"},
+        {L"\u00E9\t\n", L"\u00E9\t\n"},
+        {L"", L""},
+    };
+    for (const auto& c : escapes) {
+        XCWString out(L"stale");
+        escapeXml(out, XCWString(c.in));
+        EXPECT_EQ(wstr(out), c.out);
+    }
+    const struct {
+        const wchar_t* in;
+        const wchar_t* out;
+    } decodes[] = {
+        {L"a &amp;amp; b", L"a &amp; b"},
+        {L"&lt;&gt;&quot;&apos;&amp;", L"<>\"'&"},
+        {L"&#38; &#x26;", L"&#38; &#x26;"},
+        {L"tail &", L"tail &"},
+        {L"&AMP; &lt &amp", L"&AMP; &lt &amp"},
+        {L"&&lt;", L"&<"},
+    };
+    for (const auto& c : decodes) {
+        XCWString out(L"stale");
+        unescapeXml(out, XCWString(c.in));
+        EXPECT_EQ(wstr(out), c.out);
+    }
+    XCString bytes("x<\xC3\xA9&\"");
+    XCString escaped;
+    escapeXmlUtf8(escaped, bytes);
+    EXPECT_EQ(str(escaped), "x&lt;\xC3\xA9&amp;&quot;");
+    unescapeXmlUtf8(escaped, escaped); // in place
+    EXPECT_EQ(str(escaped), "x<\xC3\xA9&\"");
+}
+
+TEST(XmlParser, AcceptedAndRefusedTexts) {
+    const struct {
+        const char* text;
+        bool ok;
+        const char* written; // the tree written back without declaration
+    } cases[] = {
+        {"\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<a/>", true, "<a></a>"},
+        {"<?xml version=\"1.0\"?><a x=\"1\"><b>2</b></a>", true, "<a x=\"1\"><b>2</b></a>"},
+        {"  junk before <a></a> junk after", true, "<a></a>"},
+        {"<a>\n  <b/>\n  <c />\n</a>", true, "<a><b></b><c></c>\n  \n  \n</a>"},
+        {"<a x='1' y='2'/>", true, "<a x=\"1\" y=\"2\"></a>"},
+        {"<a x='1' y=\"2\"/>", true, "<a></a>"},        // the apostrophe value meets a later double quote
+        {"<a x = \"1\" y=\"2\"/>", true, "<a></a>"},    // no quote right after "="
+        {"<a  x=\"1\"   y=\"2\"  />", true, "<a x=\"1\" y=\"2\"></a>"},
+        {"<a x=\"1\" x=\"2\"/>", true, "<a x=\"2\"></a>"},
+        {"<a x=\"a&amp;b&lt;&quot;\"/>", true, "<a x=\"a&amp;b&lt;&quot;\"></a>"},
+        {"<a>x &amp;amp; &#38; &lt;</a>", true, "<a>x &amp;amp; &amp;#38; &lt;</a>"},
+        {"<a><b>1</b>mid<c/>end</a>", true, "<a><b>1</b><c></c>midend</a>"},
+        {"<gr\xC3\xB6\xC3\x9F" "e k=\"\xE2\x82\xAC\">t</gr\xC3\xB6\xC3\x9F" "e>", true,
+         "<gr\xC3\xB6\xC3\x9F" "e k=\"\xE2\x82\xAC\">t</gr\xC3\xB6\xC3\x9F" "e>"},
+        {"<!-- note --><a/>", false, ""},
+        {"<!DOCTYPE a><a/>", false, ""},
+        {"<a><![CDATA[x]]></a>", false, ""},
+        {"<?xml version=\"1.0\"? ><a/>", false, ""},
+        {"<?xml version=\"1.0\"", false, ""},
+        {"<a></b>", false, ""},
+        {"<a></a >", false, ""},
+        {"<a><b></b>", false, ""},
+        {"<a>text", false, ""},
+        {"<a", false, ""},
+        {"no element", false, ""},
+        {"", false, ""},
+        {"<?xml version=\"1.0\"?>  ", false, ""},
+    };
+    for (const auto& c : cases) {
+        XmlDocument doc;
+        doc.createRoot(L"old");
+        doc.setModified(true);
+        EXPECT_EQ(doc.parse(c.text), c.ok) << c.text;
+        EXPECT_EQ(doc.hasRoot(), c.ok) << c.text;
+        EXPECT_FALSE(doc.isModified());
+        EXPECT_EQ(textOf(doc, false), c.written) << c.text;
+    }
+    XmlDocument doc;
+    EXPECT_FALSE(doc.parse(nullptr));
+}
+
+TEST(XmlParser, TagDetails) {
+    XmlDocument doc;
+    // A tab does not split the tag: name and attribute text stay together.
+    ASSERT_TRUE(doc.parse("<r><a\tx=\"1\"/></r>"));
+    EXPECT_EQ(wstr((*doc.getRoot()->childrenBegin())->getName()), L"a\tx=\"1\"");
+    EXPECT_FALSE((*doc.getRoot()->childrenBegin())->hasAttributes());
+
+    // A ">" inside an attribute value ends the tag; the unclosed value is
+    // dropped and the rest becomes text.
+    ASSERT_TRUE(doc.parse("<r><a x=\"1>2\"></a></r>"));
+    EXPECT_EQ(textOf(doc, false), "<r><a>2&quot;&gt;</a></r>");
+
+    // Attribute names and values are decoded.
+    ASSERT_TRUE(doc.parse("<r k=\"&lt;&gt;&apos;&quot;\" &amp;n=\"1\"/>"));
+    XCWString value;
+    doc.getRoot()->getAttribute(value, L"k", L"");
+    EXPECT_EQ(wstr(value), L"<>'\"");
+    EXPECT_TRUE(doc.getRoot()->hasAttribute(L"&n"));
+
+    // Interned names are shared with the parsed tree.
+    ASSERT_TRUE(doc.parse("<r><x/><x/></r>"));
+    EXPECT_EQ(&(*doc.getRoot()->childrenBegin())->getName(), &doc.findNode(L"x")->getName());
+    EXPECT_EQ(doc.internName(L"x", 1), &doc.findNode(L"x")->getName());
+}
+
+TEST(XmlParser, NestingDepthIsBounded) {
+    auto nested = [](int depth, bool selfClosingLeaf) {
+        std::string text;
+        for (int i = 0; i < depth - (selfClosingLeaf ? 1 : 0); ++i)
+            text += "<a>";
+        if (selfClosingLeaf)
+            text += "<a/>";
+        for (int i = 0; i < depth - (selfClosingLeaf ? 1 : 0); ++i)
+            text += "</a>";
+        return text;
+    };
+    const int limit = XmlDocument::MaxDepth;
+    const struct {
+        int depth;
+        bool selfClosing;
+        bool ok;
+    } cases[] = {
+        {limit, false, true},
+        {limit, true, true},
+        {limit + 1, false, false},
+        {limit + 1, true, false},
+        {100000, false, false},
+    };
+    for (const auto& c : cases) {
+        XmlDocument doc;
+        EXPECT_EQ(doc.parse(nested(c.depth, c.selfClosing).c_str()), c.ok) << c.depth;
+        EXPECT_EQ(doc.hasRoot(), c.ok);
+    }
+    // Unclosed deep input, as an attacker would send it.
+    std::string open;
+    for (int i = 0; i < 100000; ++i)
+        open += "<a>";
+    XmlDocument doc;
+    EXPECT_FALSE(doc.parse(open.c_str()));
+}
+
+TEST(XmlParser, WrittenTextReadsBackEqual) {
+    XmlDocument doc;
+    XmlNode* r = doc.createRoot(L"r\u00E9sum\u00E9");
+    r->setAttribute(L"q", L"say \"hi\" > <bye> & 'so'");
+    r->setAttribute(L"empty", L"");
+    XmlNode* t = r->addChild(L"t");
+    t->setText(L"1 < 2 && \"x\" > 'y' \u20AC");
+    t->setAttribute(L"k", L"&amp;");
+    r->addChild(L"e");
+    r->addChild(L"z")->setText(L"  spaced  ");
+
+    XCString text;
+    doc.toString(text, true);
+    XmlDocument back;
+    ASSERT_TRUE(back.parse(text.data()));
+    EXPECT_TRUE(back.getRoot()->equals(*r)) << str(text);
+    XCWString value;
+    back.getRoot()->getAttribute(value, L"q", L"");
+    EXPECT_EQ(wstr(value), L"say \"hi\" > <bye> & 'so'");
+    EXPECT_EQ(wstr(back.findNode(L"t")->getText()), L"1 < 2 && \"x\" > 'y' \u20AC");
+}
+
+} // namespace
