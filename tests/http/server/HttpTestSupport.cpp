@@ -3,6 +3,7 @@
 #include "http/server/XCSocket.h"
 
 #include <arpa/inet.h>
+#include <chrono>
 #include <cerrno>
 #include <cstring>
 #include <netinet/in.h>
@@ -146,6 +147,31 @@ std::vector<Answer> parseAnswers(const std::string& bytes) {
         answers.push_back(a);
     }
     return answers;
+}
+
+std::string readAnswers(int fd, size_t count, int timeoutMs) {
+    std::string out;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+        const std::vector<Answer> answers = parseAnswers(out);
+        size_t complete = 0;
+        for (const Answer& a : answers)
+            complete += a.complete ? 1 : 0;
+        if (complete >= count)
+            return out;
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
+        if (left <= 0)
+            return out;
+        struct pollfd p = {fd, POLLIN, 0};
+        if (::poll(&p, 1, static_cast<int>(left)) <= 0)
+            return out;
+        char buffer[8192];
+        const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+        if (n <= 0)
+            return out;
+        out.append(buffer, static_cast<size_t>(n));
+    }
 }
 
 bool inflateZlib(const std::string& compressed, std::string& out) {

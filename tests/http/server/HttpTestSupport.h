@@ -23,6 +23,11 @@ bool sendAll(int fd, const std::string& bytes);
 // closed tells whether the stream ended (rather than timing out).
 std::string readUntilClosed(int fd, int idleMs, bool* closed = nullptr);
 
+struct Answer;
+// Reads until `count` complete answers have come, the peer closes, or
+// timeoutMs have passed; the bytes read.
+std::string readAnswers(int fd, size_t count, int timeoutMs);
+
 // One answer as it came over the wire.
 struct Answer {
     std::string statusLine;
