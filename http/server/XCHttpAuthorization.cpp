@@ -2,6 +2,7 @@
 
 #include "foundation/codec/Base64.h"
 #include "foundation/codec/XCGuid.h"
+#include "foundation/text/NumericTextConversions.h"
 #include "http/server/XCMd5.h"
 
 #include <cstdio>
@@ -11,7 +12,9 @@ namespace {
 
 const int kBasicBufferSize = 512;
 
-bool isBlank(char c) { return c == ' ' || c == '\t'; }
+bool isBlank(char c) {
+    return c == ' ' || c == '\t';
+}
 
 const char* skipBlanks(const char* p) {
     while (isBlank(*p))
@@ -19,16 +22,8 @@ const char* skipBlanks(const char* p) {
     return p;
 }
 
-bool startsWith(const char* text, const char* prefix) { return std::strncmp(text, prefix, std::strlen(prefix)) == 0; }
-
-int hexValue(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
+bool startsWith(const char* text, const char* prefix) {
+    return std::strncmp(text, prefix, std::strlen(prefix)) == 0;
 }
 
 // One "name=value" item of a parameter list. The value is either quoted
@@ -83,8 +78,7 @@ bool nameIs(const Item& item, const char* name) {
 
 // Walks a comma-separated parameter list, calling handle for every item;
 // handle returns false to end the list.
-template <class Handler>
-void walkParameters(const char* p, Handler handle) {
+template <class Handler> void walkParameters(const char* p, Handler handle) {
     while (p && *p) {
         p = skipBlanks(p);
         const Item item = readItem(p);
@@ -120,8 +114,12 @@ const char* methodText(int method) {
     }
 }
 
-void feed(XCMd5& md5, const char* text) { md5.update(text, std::strlen(text)); }
-void feed(XCMd5& md5, const XCString& text) { md5.update(text.data(), static_cast<size_t>(text.length())); }
+void feed(XCMd5& md5, const char* text) {
+    md5.update(text, std::strlen(text));
+}
+void feed(XCMd5& md5, const XCString& text) {
+    md5.update(text.data(), static_cast<size_t>(text.length()));
+}
 
 // Compares two NUL-terminated texts in a time that does not depend on where
 // they first differ.
@@ -210,10 +208,11 @@ void XCHttpAuthorization::parseDigestParameters(const char* text) {
         static const struct {
             const char* name;
             XCString XCHttpAuthorization::*field;
-        } kQuoted[] = {{"username", &XCHttpAuthorization::m_username}, {"realm", &XCHttpAuthorization::m_realm},
-                       {"nonce", &XCHttpAuthorization::m_nonce},       {"uri", &XCHttpAuthorization::m_uri},
-                       {"cnonce", &XCHttpAuthorization::m_cnonce},     {"response", &XCHttpAuthorization::m_response},
-                       {"opaque", &XCHttpAuthorization::m_opaque}};
+        } kQuoted[] = {
+            {"username", &XCHttpAuthorization::m_username}, {"realm", &XCHttpAuthorization::m_realm},
+            {"nonce", &XCHttpAuthorization::m_nonce},       {"uri", &XCHttpAuthorization::m_uri},
+            {"cnonce", &XCHttpAuthorization::m_cnonce},     {"response", &XCHttpAuthorization::m_response},
+            {"opaque", &XCHttpAuthorization::m_opaque}};
         for (const auto& quoted : kQuoted) {
             if (nameIs(item, quoted.name)) {
                 assignValue(this->*quoted.field, item);
@@ -223,7 +222,7 @@ void XCHttpAuthorization::parseDigestParameters(const char* text) {
         if (nameIs(item, "nc")) {
             uint32_t nc = 0;
             for (size_t i = 0; i < item.valueLength && i < 8; ++i) {
-                const int v = hexValue(item.value[i]);
+                const int v = hexDigitValue(item.value[i]);
                 if (v < 0)
                     break;
                 nc = nc << 4 | static_cast<uint32_t>(v);
@@ -313,10 +312,12 @@ void XCHttpAuthorization::computeDigest(const char* password, const char* entity
     XCMd5::toHex(binary, out);
 }
 
-bool XCHttpAuthorization::verifyResponse(const char* password, const char* entityHash, int allowedSchemes) const {
+bool XCHttpAuthorization::verifyResponse(const char* password, const char* entityHash,
+                                         int allowedSchemes) const {
     switch (m_scheme) {
     case SchemeBasic:
-        return (allowedSchemes & AllowBasicAndDigest) != 0 && equalTexts(m_nonce.data(), password ? password : "");
+        return (allowedSchemes & AllowBasicAndDigest) != 0 &&
+               equalTexts(m_nonce.data(), password ? password : "");
     case SchemeDigest: {
         if ((allowedSchemes & (AllowDigest | AllowBasicAndDigest)) == 0)
             return false;

@@ -1,5 +1,7 @@
 #include "http/server/XCHttpRequestHeader.h"
 
+#include "foundation/text/NumericTextConversions.h"
+
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -11,17 +13,9 @@ const char* const kDayNames[7] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat
 const char* const kMonthNames[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                      "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 
-int hexValue(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
+char toLower(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
-
-char toLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 // Reads exactly `digits` decimal digits at p; -1 when one is missing.
 int readDigits(const char* p, int digits) {
@@ -142,12 +136,13 @@ bool XCHttpRequestHeader::parse(const char* bytes, int32_t length) {
     m_authorization.setMethod(m_method);
 
     std::string path;
-    while (p < end && *p != ' ' && *p != '\r' && *p != 0 && static_cast<int32_t>(path.size()) < kMaxPathLength) {
+    while (p < end && *p != ' ' && *p != '\r' && *p != 0 &&
+           static_cast<int32_t>(path.size()) < kMaxPathLength) {
         if (*p == '%' && p + 1 < end && p[1] == '%') {
             path += '%';
             p += 2;
-        } else if (*p == '%' && p + 2 < end && hexValue(p[1]) >= 0 && hexValue(p[2]) >= 0) {
-            const char byte = static_cast<char>(hexValue(p[1]) * 16 + hexValue(p[2]));
+        } else if (*p == '%' && p + 2 < end && hexDigitValue(p[1]) >= 0 && hexDigitValue(p[2]) >= 0) {
+            const char byte = static_cast<char>(hexDigitValue(p[1]) * 16 + hexDigitValue(p[2]));
             // A NUL inside the path would cut it short wherever it is used
             // as a C text (a file name ending early, a different type).
             if (byte == 0)
@@ -169,9 +164,11 @@ bool XCHttpRequestHeader::parse(const char* bytes, int32_t length) {
     // Header lines, one per LF, up to the line that begins with CR.
     const char* line = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)));
     while (line && ++line < end && *line != '\r') {
-        const char* lineEnd = static_cast<const char*>(std::memchr(line, '\n', static_cast<size_t>(end - line)));
+        const char* lineEnd =
+            static_cast<const char*>(std::memchr(line, '\n', static_cast<size_t>(end - line)));
         const char* stop = lineEnd ? lineEnd : end;
-        const char* colon = static_cast<const char*>(std::memchr(line, ':', static_cast<size_t>(stop - line)));
+        const char* colon =
+            static_cast<const char*>(std::memchr(line, ':', static_cast<size_t>(stop - line)));
         if (colon) {
             const char* v = colon + 1;
             while (v < stop && (*v == ' ' || *v == '\t'))
@@ -266,8 +263,8 @@ bool parseHttpDate(const char* text, XCDateTime& out) {
     const int hour = readDigits(comma + 14, 2);
     const int minute = readDigits(comma + 17, 2);
     const int second = readDigits(comma + 20, 2);
-    if (month == 0 || day < 1 || year < 0 || hour < 0 || hour > 23 || minute < 0 || minute > 59 || second < 0 ||
-        second > 59)
+    if (month == 0 || day < 1 || year < 0 || hour < 0 || hour > 23 || minute < 0 || minute > 59 ||
+        second < 0 || second > 59)
         return false;
     XCDateTime date;
     date.set(year, month, day, hour, minute, second, 0, 0);
@@ -284,9 +281,9 @@ int formatHttpDate(const XCDateTime& t, char* buffer) {
         buffer[0] = 0;
         return 0;
     }
-    const int n = std::snprintf(buffer, 30, "%s, %02d %s %04d %02d:%02d:%02d GMT", kDayNames[t.getDayOfWeek() - 1],
-                                t.getDay(), kMonthNames[t.getMonth() - 1], t.getYear(), t.getHour(), t.getMinute(),
-                                t.getSecond());
+    const int n = std::snprintf(buffer, 30, "%s, %02d %s %04d %02d:%02d:%02d GMT",
+                                kDayNames[t.getDayOfWeek() - 1], t.getDay(), kMonthNames[t.getMonth() - 1],
+                                t.getYear(), t.getHour(), t.getMinute(), t.getSecond());
     return n > 0 && n < 30 ? n : 0;
 }
 
@@ -301,8 +298,8 @@ void urlDecode(XCString& out, const XCString& in) {
             bytes.push_back('%');
             escaped.push_back(true);
             p += 2;
-        } else if (*p == '%' && p + 2 < end && hexValue(p[1]) >= 0 && hexValue(p[2]) >= 0) {
-            bytes.push_back(static_cast<unsigned char>(hexValue(p[1]) * 16 + hexValue(p[2])));
+        } else if (*p == '%' && p + 2 < end && hexDigitValue(p[1]) >= 0 && hexDigitValue(p[2]) >= 0) {
+            bytes.push_back(static_cast<unsigned char>(hexDigitValue(p[1]) * 16 + hexDigitValue(p[2])));
             escaped.push_back(true);
             p += 3;
         } else {

@@ -22,7 +22,9 @@ const char* const kMultipartBoundary = "simple boundary";
 const int kZStreamEnd = 1;
 const int kZBufError = -5;
 
-bool holdsLineBreak(const char* text) { return text && std::strpbrk(text, "\r\n") != nullptr; }
+bool holdsLineBreak(const char* text) {
+    return text && std::strpbrk(text, "\r\n") != nullptr;
+}
 
 void appendFormat(std::string& out, const char* format, ...) __attribute__((format(printf, 2, 3)));
 void appendFormat(std::string& out, const char* format, ...) {
@@ -47,14 +49,19 @@ void appendDateLine(std::string& out, const char* name, const XCDateTime* date) 
 } // namespace
 
 XCHttpResponse::XCHttpResponse()
-    : m_socket(nullptr), m_flags(0), m_bufferFill(0), m_status(0), m_framing(FramingNone), m_headerWritten(false),
-      m_deflateChunked(false), m_failed(false), m_declaredLength(0), m_writtenLength(0) {}
+    : m_socket(nullptr), m_flags(0), m_bufferFill(0), m_status(0), m_framing(FramingNone),
+      m_headerWritten(false), m_deflateChunked(false), m_failed(false), m_declaredLength(0),
+      m_writtenLength(0) {}
 
-XCHttpResponse::XCHttpResponse(XCSocket& socket) : XCHttpResponse() { m_socket = &socket; }
+XCHttpResponse::XCHttpResponse(XCSocket& socket) : XCHttpResponse() {
+    m_socket = &socket;
+}
 
 XCHttpResponse::~XCHttpResponse() = default;
 
-void XCHttpResponse::setContentType(const XCString& type) { m_contentType = type; }
+void XCHttpResponse::setContentType(const XCString& type) {
+    m_contentType = type;
+}
 
 bool XCHttpResponse::fail() {
     m_failed = true;
@@ -221,7 +228,8 @@ bool XCHttpResponse::write(const void* bytes, int length) {
         return drainDeflate(false);
     case FramingChunked:
         while (length > 0) {
-            const int take = length < kChunkBufferSize - m_bufferFill ? length : kChunkBufferSize - m_bufferFill;
+            const int take =
+                length < kChunkBufferSize - m_bufferFill ? length : kChunkBufferSize - m_bufferFill;
             std::memcpy(m_buffer.get() + m_bufferFill, p, static_cast<size_t>(take));
             m_bufferFill += take;
             p += take;
@@ -247,7 +255,9 @@ bool XCHttpResponse::writeText(const char* text, int length) {
     return write(text, length);
 }
 
-bool XCHttpResponse::writeString(const XCString& text) { return write(text.data(), text.length()); }
+bool XCHttpResponse::writeString(const XCString& text) {
+    return write(text.data(), text.length());
+}
 
 bool XCHttpResponse::writeWideText(const wchar_t* text) {
     if (!text)

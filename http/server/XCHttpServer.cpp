@@ -5,6 +5,7 @@
 #include "foundation/sys/logMessage.h"
 #include "foundation/text/TextEncoding.h"
 #include "http/server/XCHttpServerConnection.h"
+#include "http/server/SharedThread.h"
 #include "http/server/XCSocket.h"
 #include "platform/XCClock.h"
 
@@ -78,18 +79,6 @@ struct XCHttpServer::Listener {
     }
 };
 
-namespace {
-
-void* listenerThread(void* arg) {
-    std::shared_ptr<XCHttpServer::Listener>* holder = static_cast<std::shared_ptr<XCHttpServer::Listener>*>(arg);
-    const std::shared_ptr<XCHttpServer::Listener> listener = *holder;
-    delete holder;
-    listener->run();
-    return nullptr;
-}
-
-} // namespace
-
 void XCHttpServer::Listener::serveOnce() {
     const uint64_t now = XCClock::monotonicMs();
     XCHttpServerConnection* candidate = nullptr;
@@ -157,7 +146,8 @@ void XCHttpServer::Listener::deleteWorkers() {
     const uint64_t start = XCClock::monotonicMs();
     for (XCHttpServerConnection* worker : workers) {
         const uint64_t spent = XCClock::monotonicMs() - start;
-        const uint32_t left = spent < kWorkersStopWaitMs ? static_cast<uint32_t>(kWorkersStopWaitMs - spent) : 0;
+        const uint32_t left =
+            spent < kWorkersStopWaitMs ? static_cast<uint32_t>(kWorkersStopWaitMs - spent) : 0;
         if (!worker->stop(left))
             logMessage(LogErr, L"HTTP server: a worker is still inside a request; it ends on its own");
         delete worker;
@@ -175,7 +165,8 @@ XCHttpServer::~XCHttpServer() {
         m_listener->closeSocket();
 }
 
-void XCHttpServer::configure(XCHttpRequestCallback callback, const char* banner, int port, int connectionLimit) {
+void XCHttpServer::configure(XCHttpRequestCallback callback, const char* banner, int port,
+                             int connectionLimit) {
     g_callback.store(callback);
     {
         std::lock_guard<std::mutex> guard(bannerMutex());
@@ -192,7 +183,9 @@ void XCHttpServer::setTimeouts(int readTimeoutMs, int overdueMs) {
         m_overdueMs = overdueMs;
 }
 
-int XCHttpServer::getState() const { return m_listener ? m_listener->state.load() : STOPPED; }
+int XCHttpServer::getState() const {
+    return m_listener ? m_listener->state.load() : STOPPED;
+}
 
 XCString XCHttpServer::getBanner() {
     std::lock_guard<std::mutex> guard(bannerMutex());
@@ -227,7 +220,7 @@ bool XCHttpServer::start(uint32_t addressNetworkOrder, bool threaded) {
         return true;
     }
     std::shared_ptr<Listener>* holder = new std::shared_ptr<Listener>(listener);
-    if (!startThread(listenerThread, holder)) {
+    if (!startThread(runSharedObject<XCHttpServer::Listener>, holder)) {
         delete holder;
         listener->closeSocket();
         listener->state.store(STOPPED);

@@ -6,6 +6,7 @@
 #include "foundation/text/TextEncoding.h"
 #include "http/server/XCHttpRequestHeader.h"
 #include "http/server/XCHttpServer.h"
+#include "http/server/SharedThread.h"
 #include "http/server/XCSocket.h"
 #include "platform/XCClock.h"
 
@@ -45,18 +46,6 @@ struct XCHttpServerConnection::Core {
     void releaseConnection();
     void abortExchange();
 };
-
-namespace {
-
-void* workerThread(void* arg) {
-    std::shared_ptr<XCHttpServerConnection::Core>* holder = static_cast<std::shared_ptr<XCHttpServerConnection::Core>*>(arg);
-    const std::shared_ptr<XCHttpServerConnection::Core> core = *holder;
-    delete holder;
-    core->run();
-    return nullptr;
-}
-
-} // namespace
 
 void XCHttpServerConnection::Core::abortExchange() {
     std::lock_guard<std::mutex> guard(socketMutex);
@@ -162,7 +151,8 @@ void XCHttpServerConnection::Core::run() {
 
 XCHttpServerConnection::XCHttpServerConnection(int readTimeoutMs) : m_core(new Core(readTimeoutMs)) {
     std::shared_ptr<Core>* holder = new std::shared_ptr<Core>(m_core);
-    const XCWorkerControl::StartResult result = m_core->control.start(workerThread, holder, kStartWaitMs);
+    const XCWorkerControl::StartResult result =
+        m_core->control.start(runSharedObject<XCHttpServerConnection::Core>, holder, kStartWaitMs);
     if (result == XCWorkerControl::THREAD_NOT_CREATED) {
         delete holder;
         logMessage(LogErr, L"HTTP worker: the thread could not be created");
@@ -173,7 +163,8 @@ XCHttpServerConnection::XCHttpServerConnection(int readTimeoutMs) : m_core(new C
 
 XCHttpServerConnection::~XCHttpServerConnection() {
     if (!m_stopAsked && !stop(kStopWaitMs))
-        logMessage(LogErr, L"HTTP worker: still inside a request after %u ms; it ends on its own", kStopWaitMs);
+        logMessage(LogErr, L"HTTP worker: still inside a request after %u ms; it ends on its own",
+                   kStopWaitMs);
 }
 
 bool XCHttpServerConnection::stop(uint32_t waitMs) {
@@ -197,12 +188,22 @@ void XCHttpServerConnection::assignSocket(XCSocket&& socket) {
     core.wake.unlock();
 }
 
-void XCHttpServerConnection::closeSocket() { m_core->abortExchange(); }
+void XCHttpServerConnection::closeSocket() {
+    m_core->abortExchange();
+}
 
-bool XCHttpServerConnection::isRunning() const { return m_core->control.state() == XCWorkerControl::RUNNING; }
+bool XCHttpServerConnection::isRunning() const {
+    return m_core->control.state() == XCWorkerControl::RUNNING;
+}
 
-bool XCHttpServerConnection::isBusy() const { return m_core->busy.load(); }
+bool XCHttpServerConnection::isBusy() const {
+    return m_core->busy.load();
+}
 
-uint64_t XCHttpServerConnection::getStartTimeMs() const { return m_core->startMs.load(); }
+uint64_t XCHttpServerConnection::getStartTimeMs() const {
+    return m_core->startMs.load();
+}
 
-int XCHttpServerConnection::getState() const { return m_core->control.state(); }
+int XCHttpServerConnection::getState() const {
+    return m_core->control.state();
+}

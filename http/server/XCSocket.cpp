@@ -39,7 +39,9 @@ int closeDescriptor(int fd) {
 
 XCSocket::XCSocket() : m_fd(-1), m_received(0) {}
 
-XCSocket::~XCSocket() { close(); }
+XCSocket::~XCSocket() {
+    close();
+}
 
 XCSocket::XCSocket(XCSocket&& other) noexcept : m_fd(other.m_fd), m_received(other.m_received) {
     other.m_fd = -1;
@@ -148,8 +150,8 @@ int XCSocket::send(const void* bytes, int length, bool more) {
     const char* p = static_cast<const char*>(bytes);
     int sent = 0;
     while (sent < length) {
-        const ssize_t n = ::send(m_fd, p + sent, static_cast<size_t>(length - sent),
-                                 MSG_NOSIGNAL | (more ? MSG_MORE : 0));
+        const ssize_t n =
+            ::send(m_fd, p + sent, static_cast<size_t>(length - sent), MSG_NOSIGNAL | (more ? MSG_MORE : 0));
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
@@ -159,31 +161,27 @@ int XCSocket::send(const void* bytes, int length, bool more) {
     return sent;
 }
 
-int XCSocket::receive(void* buffer, int length, int waitMs) {
+int XCSocket::receiveWithFlags(void* buffer, int length, int waitMs, int flags) {
     if (m_fd < 0 || length < 0)
         return -1;
     if (!waitFor(m_fd, POLLIN, waitMs))
         return -1;
     ssize_t n;
     do {
-        n = ::recv(m_fd, buffer, static_cast<size_t>(length), MSG_NOSIGNAL);
+        n = ::recv(m_fd, buffer, static_cast<size_t>(length), flags | MSG_NOSIGNAL);
     } while (n < 0 && errno == EINTR);
-    if (n < 0)
-        return -1;
-    m_received += static_cast<uint64_t>(n);
-    return static_cast<int>(n);
+    return n < 0 ? -1 : static_cast<int>(n);
+}
+
+int XCSocket::receive(void* buffer, int length, int waitMs) {
+    const int n = receiveWithFlags(buffer, length, waitMs, 0);
+    if (n > 0)
+        m_received += static_cast<uint64_t>(n);
+    return n;
 }
 
 int XCSocket::peek(void* buffer, int length, int waitMs) {
-    if (m_fd < 0 || length < 0)
-        return -1;
-    if (!waitFor(m_fd, POLLIN, waitMs))
-        return -1;
-    ssize_t n;
-    do {
-        n = ::recv(m_fd, buffer, static_cast<size_t>(length), MSG_PEEK | MSG_NOSIGNAL);
-    } while (n < 0 && errno == EINTR);
-    return n < 0 ? -1 : static_cast<int>(n);
+    return receiveWithFlags(buffer, length, waitMs, MSG_PEEK);
 }
 
 void XCSocket::discard(int n) {

@@ -95,6 +95,8 @@ public:
     static const int kReadWaitMs = 60000;
 
 private:
+    int receiveWithFlags(void* buffer, int length, int waitMs, int flags);
+
     int m_fd;
     uint64_t m_received;
 };

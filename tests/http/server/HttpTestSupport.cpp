@@ -160,7 +160,8 @@ std::string readAnswers(int fd, size_t count, int timeoutMs) {
         if (complete >= count)
             return out;
         const auto left =
-            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now())
+                .count();
         if (left <= 0)
             return out;
         struct pollfd p = {fd, POLLIN, 0};

@@ -32,9 +32,9 @@ std::string readAnswers(int fd, size_t count, int timeoutMs);
 struct Answer {
     std::string statusLine;
     std::vector<std::pair<std::string, std::string>> headers; // in order, names as sent
-    std::string body;                                       // de-chunked when chunked
-    std::vector<size_t> chunkSizes;                         // the sizes of the chunks, the last 0 included
-    bool complete = false;                                  // the framing said where it ended
+    std::string body;                                         // de-chunked when chunked
+    std::vector<size_t> chunkSizes;                           // the sizes of the chunks, the last 0 included
+    bool complete = false;                                    // the framing said where it ended
     // The value of the first header with that name (any case); empty when none.
     std::string header(const std::string& name) const;
     int count(const std::string& name) const;

@@ -159,9 +159,10 @@ TEST(HttpAuthorization, ClientAnswerVerifiesOnTheServerSide) {
         const std::string text = line.data();
         const std::string prefix = "Authorization: ";
         ASSERT_EQ(text.compare(0, prefix.size(), prefix), 0);
-        const std::string expectedStart = std::string("Authorization: Digest username=\"admin\", realm=\"Telvaro\", "
-                                                      "nonce=\"n0nce\", uri=\"/services/x.xml?a=1\", qop=\"") +
-                                          (withBody ? "auth-int" : "auth") + "\", nc=00000002, cnonce=\"";
+        const std::string expectedStart =
+            std::string("Authorization: Digest username=\"admin\", realm=\"Telvaro\", "
+                        "nonce=\"n0nce\", uri=\"/services/x.xml?a=1\", qop=\"") +
+            (withBody ? "auth-int" : "auth") + "\", nc=00000002, cnonce=\"";
         EXPECT_EQ(text.compare(0, expectedStart.size(), expectedStart), 0) << text;
         EXPECT_NE(text.find("\", opaque=\"0paque\""), std::string::npos) << text;
         EXPECT_EQ(text.find('\r'), std::string::npos);

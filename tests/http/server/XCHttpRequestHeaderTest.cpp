@@ -9,7 +9,9 @@
 
 namespace {
 
-std::string pathOf(const XCHttpRequestHeader& h) { return std::string(h.getPath().data(), h.getPath().length()); }
+std::string pathOf(const XCHttpRequestHeader& h) {
+    return std::string(h.getPath().data(), h.getPath().length());
+}
 
 TEST(HttpRequestHeader, RequestLines) {
     const struct {
@@ -22,7 +24,8 @@ TEST(HttpRequestHeader, RequestLines) {
         {"GET /a%5bb HTTP/1.1\r\n\r\n", 2, "/a[b", 11},
         {"GET /a%5Bb HTTP/1.1\r\n\r\n", 2, "/a[b", 11},
         {"PUT /x?a=%%&b=+%zz%4 HTTP/1.0\r\n\r\n", 3, "/x?a=%&b=+%zz%4", 10},
-        {"POST /services/events/ack.xml HTTP/1.1\r\nContent-Length: 3\r\n\r\n", 4, "/services/events/ack.xml", 11},
+        {"POST /services/events/ack.xml HTTP/1.1\r\nContent-Length: 3\r\n\r\n", 4, "/services/events/ack.xml",
+         11},
         {"GET /no-version\r\n\r\n", 2, "/no-version", 0},
         {"GET /%C3%A9 HTTP/1.1\r\n\r\n", 2, "/\xC3\xA9", 11},
         // Other methods end the parse with success and read nothing more.
@@ -184,7 +187,7 @@ TEST(HttpRequestHeader, MimeTypes) {
 // Our HTTP dates against python's own formatter and parser of RFC 1123 dates.
 TEST(HttpDates, AgreeWithPython) {
     const XCDateTime dates[] = {
-        XCDateTime(2026, 12, 5, 3, 4, 5, 0, 0),  XCDateTime(1999, 1, 1, 0, 0, 0, 0, 0),
+        XCDateTime(2026, 12, 5, 3, 4, 5, 0, 0),      XCDateTime(1999, 1, 1, 0, 0, 0, 0, 0),
         XCDateTime(2024, 2, 29, 23, 59, 59, 999, 0), XCDateTime(2038, 1, 19, 3, 14, 8, 0, 0),
         XCDateTime(2099, 12, 31, 12, 0, 0, 0, 0),
     };
@@ -227,10 +230,7 @@ TEST(HttpDates, TextsThatAreNotRead) {
         "Sun, 06 nov 2024 08:49:37 GMT",  // month names are case-sensitive
         "Sun, 06 Nov 2024 08:49",         // cut short
         "Sun, 06 Nov 1994 08:49:37 GMT",  // before the first representable year
-        "Sun, 32 Nov 2024 08:49:37 GMT",
-        "Sun, 06 Nov 2024 24:00:00 GMT",
-        "Sun, 6 Nov 2024 08:49:37 GMT",
-        "",
+        "Sun, 32 Nov 2024 08:49:37 GMT",  "Sun, 06 Nov 2024 24:00:00 GMT", "Sun, 6 Nov 2024 08:49:37 GMT", "",
     };
     for (const char* text : texts) {
         XCDateTime out(2020, 1, 1, 0, 0, 0, 0, 0);

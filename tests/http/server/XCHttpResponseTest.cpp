@@ -72,8 +72,9 @@ TEST(HttpResponse, HeadWithoutBody) {
     ASSERT_TRUE(parseHttpDate(a.header("Date").c_str(), date)) << a.header("Date");
     XCDateTime now;
     now.setToNowUtc();
-    EXPECT_LT(std::abs(static_cast<long long>(now.toUnixSeconds()) - static_cast<long long>(date.toUnixSeconds())),
-              5);
+    EXPECT_LT(
+        std::abs(static_cast<long long>(now.toUnixSeconds()) - static_cast<long long>(date.toUnixSeconds())),
+        5);
     EXPECT_EQ(a.header("Date").size(), 29u);
     // The head lines come in their fixed order.
     ASSERT_GE(a.headers.size(), 4u);
@@ -87,8 +88,8 @@ TEST(HttpResponse, HeadLinesOfTheFlags) {
     const XCDateTime expires(2027, 1, 2, 0, 0, 0, 0, 0);
     const Written w = writeAnswer([&](XCHttpResponse& r) {
         r.setContentType(XCString("text/css"));
-        EXPECT_TRUE(r.writeHeader(200, 0x1 | 0x8 | 0x10 | 0x20 | 0x40 | 0x80, 3, "/html5/index.html", &modified,
-                                  &expires, " Digest realm=\"Telvaro\", nonce=\"n\""));
+        EXPECT_TRUE(r.writeHeader(200, 0x1 | 0x8 | 0x10 | 0x20 | 0x40 | 0x80, 3, "/html5/index.html",
+                                  &modified, &expires, " Digest realm=\"Telvaro\", nonce=\"n\""));
         r.setContentType(XCString("text/plain")); // too late for the head
         EXPECT_TRUE(r.writeText("abc"));
     });
@@ -122,13 +123,15 @@ TEST(HttpResponse, RefusedHeads) {
     } cases[] = {
         {"line break in the location",
          [](XCHttpResponse& r) { return r.writeHeader(302, 0x10, "/a\r\nSet-Cookie: x=1"); }},
-        {"line break in the challenge", [](XCHttpResponse& r) { return r.writeHeader(401, 0x80, " Digest\n"); }},
+        {"line break in the challenge",
+         [](XCHttpResponse& r) { return r.writeHeader(401, 0x80, " Digest\n"); }},
         {"line break in the content type",
          [](XCHttpResponse& r) {
              r.setContentType(XCString("text/html\r\nX: y"));
              return r.writeHeader(200, 0);
          }},
-        {"head over 8 KiB", [&](XCHttpResponse& r) { return r.writeHeader(302, 0x10, longLocation.c_str()); }},
+        {"head over 8 KiB",
+         [&](XCHttpResponse& r) { return r.writeHeader(302, 0x10, longLocation.c_str()); }},
         {"negative length", [](XCHttpResponse& r) { return r.writeHeader(200, 0x8, -1); }},
         {"status below 100", [](XCHttpResponse& r) { return r.writeHeader(-1, 0); }},
     };
@@ -182,7 +185,8 @@ TEST(HttpResponse, DeflatedBody) {
             const Written w = writeAnswer([&](XCHttpResponse& r) {
                 ASSERT_TRUE(r.writeHeader(200, flags));
                 for (size_t pos = 0; pos < body.size(); pos += 3000)
-                    ASSERT_TRUE(r.write(body.data() + pos, static_cast<int>(std::min<size_t>(3000, body.size() - pos))));
+                    ASSERT_TRUE(r.write(body.data() + pos,
+                                        static_cast<int>(std::min<size_t>(3000, body.size() - pos))));
             });
             const httptest::Answer a = onlyAnswer(w);
             EXPECT_EQ(a.header("Content-Encoding"), "deflate");
@@ -233,11 +237,7 @@ TEST(HttpResponse, LengthThatDoesNotMatchTheBodyClosesTheConnection) {
         const char* body;
         int result;
     } cases[] = {
-        {0x8, "12345", 1},
-        {0x8, "1234", 0},
-        {0x8, "123456", 0},
-        {0x0, "", 1},
-        {0x0, "x", 0},
+        {0x8, "12345", 1}, {0x8, "1234", 0}, {0x8, "123456", 0}, {0x0, "", 1}, {0x0, "x", 0},
     };
     for (const auto& c : cases) {
         const Written w = writeAnswer([&](XCHttpResponse& r) {

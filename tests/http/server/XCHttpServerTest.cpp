@@ -32,7 +32,9 @@ const char* const kCurl = "/usr/bin/curl";
 typedef std::function<int(XCSocket&, XCHttpRequestHeader&)> Handler;
 Handler g_handler;
 
-int testCallback(XCSocket& socket, XCHttpRequestHeader& head) { return g_handler(socket, head); }
+int testCallback(XCSocket& socket, XCHttpRequestHeader& head) {
+    return g_handler(socket, head);
+}
 
 // The requests the callback saw, by path.
 std::mutex g_seenMutex;
@@ -54,7 +56,8 @@ std::string query(const XCHttpRequestHeader& head, const std::string& key) {
     if (at == std::string::npos)
         return std::string();
     const size_t end = path.find('&', at);
-    return path.substr(at + key.size() + 1, end == std::string::npos ? std::string::npos : end - at - key.size() - 1);
+    return path.substr(at + key.size() + 1,
+                       end == std::string::npos ? std::string::npos : end - at - key.size() - 1);
 }
 
 std::string pattern(size_t n) {
@@ -83,8 +86,8 @@ int echoHandler(XCSocket& socket, XCHttpRequestHeader& head) {
         }
     }
     const std::string n = query(head, "n");
-    const std::string text = "method=" + std::to_string(head.getMethod()) + " path=" +
-                             std::string(head.getPath().data()) + " body=" + body + "\n" +
+    const std::string text = "method=" + std::to_string(head.getMethod()) +
+                             " path=" + std::string(head.getPath().data()) + " body=" + body + "\n" +
                              pattern(n.empty() ? 0 : std::stoul(n));
     std::string framing = head.getMethod() == 0 ? "none" : query(head, "f");
     if (framing == "auto")
@@ -183,7 +186,8 @@ TEST_F(HttpServerTest, CurlSeesServerKeepAliveAndDate) {
     ASSERT_TRUE(parseHttpDate(dateText.c_str(), parsed)) << dateText;
     XCDateTime now;
     now.setToNowUtc();
-    EXPECT_LT(std::abs(static_cast<long long>(now.toUnixSeconds()) - static_cast<long long>(parsed.toUnixSeconds())),
+    EXPECT_LT(std::abs(static_cast<long long>(now.toUnixSeconds()) -
+                       static_cast<long long>(parsed.toUnixSeconds())),
               5);
 }
 
@@ -239,11 +243,11 @@ TEST_F(HttpServerTest, UnreadBodyClosesTheConnection) {
         std::string request;
     } cases[] = {
         {"body not read", "POST /x?f=length HTTP/1.1\r\nContent-Length: " + length + "\r\n\r\n" + smuggled},
-        {"body read short", "POST /x?f=length HTTP/1.1\r\nContent-Length: " + std::to_string(smuggled.size() + 4) +
-                                "\r\n\r\nabcd" + smuggled},
+        {"body read short", "POST /x?f=length HTTP/1.1\r\nContent-Length: " +
+                                std::to_string(smuggled.size() + 4) + "\r\n\r\nabcd" + smuggled},
         {"other method", "DELETE /x?f=none HTTP/1.1\r\nContent-Length: " + length + "\r\n\r\n" + smuggled},
         {"chunked request body", "PUT /x?f=length&read=1 HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n" +
-                                      std::to_string(smuggled.size()) + "\r\n" + smuggled + "\r\n0\r\n\r\n"},
+                                     std::to_string(smuggled.size()) + "\r\n" + smuggled + "\r\n0\r\n\r\n"},
     };
     for (const auto& c : cases) {
         bool closed = false;
@@ -256,8 +260,8 @@ TEST_F(HttpServerTest, UnreadBodyClosesTheConnection) {
         EXPECT_EQ(path.find("smuggled"), std::string::npos) << path;
 
     // The same body read by the answer keeps the connection.
-    const std::string bytes = ask("POST /x?f=length&read=1 HTTP/1.1\r\nContent-Length: " + length + "\r\n\r\n" +
-                                      smuggled + "GET /next?f=length HTTP/1.1\r\n\r\n",
+    const std::string bytes = ask("POST /x?f=length&read=1 HTTP/1.1\r\nContent-Length: " + length +
+                                      "\r\n\r\n" + smuggled + "GET /next?f=length HTTP/1.1\r\n\r\n",
                                   2);
     const std::vector<httptest::Answer> answers = httptest::parseAnswers(bytes);
     ASSERT_EQ(answers.size(), 2u) << bytes;
@@ -268,8 +272,9 @@ TEST_F(HttpServerTest, UnframedAnswersCloseTheConnection) {
     ASSERT_TRUE(startServer(echoHandler));
     for (const char* framing : {"multipart", "deflate"}) {
         bool closed = false;
-        const std::string request = std::string("GET /x.xml?f=") + framing +
-                                    " HTTP/1.1\r\nAccept-Encoding: deflate\r\n\r\nGET /second?f=length HTTP/1.1\r\n\r\n";
+        const std::string request =
+            std::string("GET /x.xml?f=") + framing +
+            " HTTP/1.1\r\nAccept-Encoding: deflate\r\n\r\nGET /second?f=length HTTP/1.1\r\n\r\n";
         const std::string bytes = exchange(request, 5000, &closed);
         EXPECT_TRUE(closed) << framing;
         EXPECT_EQ(bytes.find("/second"), std::string::npos) << framing;
@@ -310,7 +315,8 @@ TEST_F(HttpServerTest, HeadsThatAreDroppedWithoutAnswer) {
 TEST_F(HttpServerTest, OtherMethodsReachTheCallback) {
     ASSERT_TRUE(startServer(echoHandler));
     bool closed = false;
-    const std::string bytes = exchange("HEAD /x HTTP/1.1\r\n\r\nGET /y?f=length HTTP/1.1\r\n\r\n", 5000, &closed);
+    const std::string bytes =
+        exchange("HEAD /x HTTP/1.1\r\n\r\nGET /y?f=length HTTP/1.1\r\n\r\n", 5000, &closed);
     const std::vector<httptest::Answer> answers = httptest::parseAnswers(bytes);
     ASSERT_EQ(answers.size(), 1u) << bytes;
     EXPECT_EQ(answers[0].statusLine, "HTTP/1.1 501 Not Implemented");
@@ -356,7 +362,8 @@ TEST_F(HttpServerTest, DigestWithCurl) {
             response.writeHeader(200, 0x8, 7);
             response.writeText("welcome");
         } else {
-            response.writeHeader(401, 0x80, " Digest realm=\"Telvaro\", nonce=\"4f2a9c\", qop=\"auth\", opaque=\"77\"");
+            response.writeHeader(401, 0x80,
+                                 " Digest realm=\"Telvaro\", nonce=\"4f2a9c\", qop=\"auth\", opaque=\"77\"");
         }
         return response.finish();
     }));
@@ -370,8 +377,8 @@ TEST_F(HttpServerTest, DigestWithCurl) {
         {"other:p4ss word", "401"},
     };
     for (const auto& c : cases) {
-        const ProgramResult curl = runProgram(
-            {kCurl, "-s", "--digest", "-u", c.credentials, "-w", "|%{http_code}", url("/services/x.xml?a=1")});
+        const ProgramResult curl = runProgram({kCurl, "-s", "--digest", "-u", c.credentials, "-w",
+                                               "|%{http_code}", url("/services/x.xml?a=1")});
         ASSERT_EQ(curl.exitCode, 0);
         EXPECT_EQ(curl.output, std::string(c.code) == "200" ? "welcome|200" : "|401") << c.credentials;
     }
@@ -446,7 +453,8 @@ TEST_F(HttpServerTest, OverdueExchangeLosesItsConnection) {
     // body read until the exchange is overdue.
     const int stuck = httptest::connectLoopback(server.getPort());
     ASSERT_GE(stuck, 0);
-    ASSERT_TRUE(httptest::sendAll(stuck, "PUT /stuck?read=1&f=length HTTP/1.1\r\nContent-Length: 10\r\n\r\nab"));
+    ASSERT_TRUE(
+        httptest::sendAll(stuck, "PUT /stuck?read=1&f=length HTTP/1.1\r\nContent-Length: 10\r\n\r\nab"));
     XCClock::sleepMs(100);
     const uint64_t start = XCClock::monotonicMs();
     const std::string bytes = ask("GET /after?f=length HTTP/1.1\r\n\r\n", 1);
@@ -471,7 +479,8 @@ TEST_F(HttpServerTest, ThrowingCallbackEndsOnlyItsConnection) {
     bool closed = false;
     EXPECT_TRUE(exchange("GET /t?throw=1 HTTP/1.1\r\n\r\n", 5000, &closed).empty());
     EXPECT_TRUE(closed);
-    const std::vector<httptest::Answer> answers = httptest::parseAnswers(ask("GET /ok?f=length HTTP/1.1\r\n\r\n", 1));
+    const std::vector<httptest::Answer> answers =
+        httptest::parseAnswers(ask("GET /ok?f=length HTTP/1.1\r\n\r\n", 1));
     ASSERT_EQ(answers.size(), 1u);
 }
 
