@@ -23,6 +23,7 @@
 #include <mutex>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -511,6 +512,23 @@ TEST_F(HttpServerTest, StopEndsKeptConnectionsAndRestartServesAgain) {
     EXPECT_TRUE(server.start(htonl(INADDR_LOOPBACK), true)); // already running
     const ProgramResult curl = runProgram({kCurl, "-s", url("/again?f=length")});
     EXPECT_EQ(curl.output, "method=2 path=/again?f=length body=\n");
+}
+
+TEST_F(HttpServerTest, UnthreadedStartRunsInTheCallerUntilStopped) {
+    g_handler = echoHandler;
+    server.configure(testCallback, "TelvaroTest/2.0", 0, 1);
+    std::atomic<int> result{-1};
+    std::thread caller([&] { result.store(server.start(htonl(INADDR_LOOPBACK), false) ? 1 : 0); });
+    for (int i = 0; i < 500 && server.getState() != XCHttpServer::RUNNING; ++i)
+        XCClock::sleepMs(5);
+    ASSERT_EQ(server.getState(), XCHttpServer::RUNNING);
+    const ProgramResult curl = runProgram({kCurl, "-s", url("/inline?f=length")});
+    EXPECT_EQ(curl.output, "method=2 path=/inline?f=length body=\n");
+    EXPECT_EQ(result.load(), -1); // still running in the caller
+    server.stop();
+    caller.join();
+    EXPECT_EQ(result.load(), 1);
+    EXPECT_EQ(server.getState(), XCHttpServer::STOPPED);
 }
 
 TEST_F(HttpServerTest, PortInUseFailsToStart) {
