@@ -537,7 +537,7 @@ TEST_F(HttpServerTest, PortInUseFailsToStart) {
     second.configure(testCallback, "second", server.getPort(), 1);
     EXPECT_FALSE(second.start(htonl(INADDR_LOOPBACK), true));
     EXPECT_EQ(second.getState(), XCHttpServer::STOPPED);
-    // The first server's callback and banner stay installed.
+    // The first server goes on serving.
     const ProgramResult curl = runProgram({kCurl, "-s", url("/still?f=length")});
     EXPECT_EQ(curl.output, "method=2 path=/still?f=length body=\n");
 }
