@@ -5,6 +5,7 @@
 #include "foundation/sys/StdRuntimeException.h"
 #include "foundation/sys/WidePath.h"
 #include "foundation/sys/XCAtomicFile.h"
+#include "foundation/text/NumericTextConversions.h"
 #include "foundation/text/TextEncoding.h"
 
 #include <cmath>
@@ -25,16 +26,6 @@ wchar_t* copyPath(const wchar_t* path) {
     wchar_t* copy = new wchar_t[n];
     std::wmemcpy(copy, path, n);
     return copy;
-}
-
-int hexDigit(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
 }
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
@@ -160,7 +151,7 @@ const char* JsonDocument::parseString(JsonValue* value, const char* p) {
         case 'u': {
             unsigned code = 0;
             for (int i = 0; i < 4; ++i) {
-                const int d = hexDigit(p[i]);
+                const int d = hexDigitValue(p[i]);
                 if (d < 0)
                     return nullptr;
                 code = code * 16 + static_cast<unsigned>(d);

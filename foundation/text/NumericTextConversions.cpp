@@ -231,6 +231,17 @@ bool isHexDigit(wchar_t c)
     return hexDigit(c);
 }
 
+int hexDigitValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
 bool isHexTextW(const wchar_t* text)
 {
     if (text == nullptr)

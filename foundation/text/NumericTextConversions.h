@@ -41,6 +41,9 @@ wchar_t* uint32ToHexW(wchar_t* buffer, uint32_t value);
 // "0"-"9", "A"-"F" and also "a"-"f".
 bool isHexDigit(char c);
 bool isHexDigit(wchar_t c);
+// The value 0-15 of a hexadecimal digit of either case; -1 for any other
+// character.
+int hexDigitValue(char c);
 // Every character is a hexadecimal digit; true for the empty text.
 bool isHexTextW(const wchar_t* text);
 

@@ -1,0 +1,79 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "foundation/text/XCStringT.h"
+
+class XCSocket;
+class XCHttpRequestHeader;
+
+// The request callback: answers the request on the worker's socket and
+// returns non-zero when the connection may carry a further request.
+typedef int (*XCHttpRequestCallback)(XCSocket& socket, XCHttpRequestHeader& head);
+
+// The daemon's HTTP/1.1 server: one listener thread accepts TCP
+// connections and hands each to one of a fixed pool of connection workers,
+// which read the request heads and pass them to the one request callback.
+//
+// The callback and the banner (the value of every answer's Server line,
+// "XCHttpServer 1.0" until configured) are process-wide.
+//
+// State word: 4 stopped (after construction), 1 starting, 2 running, 3 stop
+// requested. Every start makes a fresh pool of workers; stop ends the
+// listener and the workers. A worker still inside a request when its stop
+// wait runs out keeps its own state alive and ends on its own later.
+class XCHttpServer {
+public:
+    enum State { STARTING = 1, RUNNING = 2, STOP_REQUESTED = 3, STOPPED = 4 };
+
+    // How long a connection may stay silent while a head is read.
+    static const int kReadTimeoutMs = 60000;
+    // How long one exchange may last before its worker loses the connection.
+    static const int kOverdueMs = 1801000;
+
+    XCHttpServer();
+    ~XCHttpServer();
+    XCHttpServer(const XCHttpServer&) = delete;
+    XCHttpServer& operator=(const XCHttpServer&) = delete;
+
+    // Stores the callback and the banner process-wide, and the port and the
+    // number of workers in the server. Called before every start.
+    void configure(XCHttpRequestCallback callback, const char* banner, int port, int connectionLimit);
+
+    // Shorter time-outs than the defaults above (tests); before start.
+    void setTimeouts(int readTimeoutMs, int overdueMs);
+
+    // Listens on the address (network byte order) and the port; port 0 takes
+    // a port the system chooses, which getPort then gives. Threaded, the
+    // listener runs in a thread of its own and start returns once it runs;
+    // otherwise the listener runs in the caller until stopped. True at once
+    // when already running; false when the port cannot be used or the thread
+    // cannot be made.
+    bool start(uint32_t addressNetworkOrder, bool threaded);
+
+    // The listener loop, as start runs it.
+    int run();
+
+    // Ends the listener and the workers; nothing unless running.
+    void stop();
+
+    int getPort() const { return m_port; }
+    int getConnectionLimit() const { return m_connectionLimit; }
+    int getState() const;
+
+    // The process-wide banner.
+    static XCString getBanner();
+
+    struct Listener;
+
+private:
+    std::shared_ptr<Listener> m_listener;
+    int m_port;
+    int m_connectionLimit;
+    int m_readTimeoutMs;
+    int m_overdueMs;
+};
+
+// Calls the installed callback; 0 (close the connection) when none is.
+int callRequestCallback(XCSocket& socket, XCHttpRequestHeader& head);

@@ -1,0 +1,102 @@
+#pragma once
+
+#include <cstdint>
+
+#include "foundation/text/XCStringT.h"
+
+// One IPv4 TCP socket descriptor; -1 means closed.
+//
+// Constructed closed; the destructor closes gracefully. A socket moves by
+// value: the source of a move is left closed, so a descriptor always has one
+// owner. Every descriptor is opened close-on-exec, and no send ever raises
+// SIGPIPE.
+//
+// Reads of a request body go through `receive` (or `discard`), which count
+// the bytes they take: the connection worker compares that count with the
+// head's Content-Length to tell whether the body was consumed before it
+// reads a further request from the same connection.
+class XCSocket {
+public:
+    XCSocket();
+    ~XCSocket();
+    XCSocket(XCSocket&& other) noexcept;
+    XCSocket& operator=(XCSocket&& other) noexcept;
+    XCSocket(const XCSocket&) = delete;
+    XCSocket& operator=(const XCSocket&) = delete;
+
+    // When closed: creates a stream socket, sets SO_REUSEADDR when asked and
+    // binds it to the address (network byte order) and port; then listens
+    // with a backlog of 128. Any failure closes the socket and gives false.
+    // On an open socket only listens.
+    bool listen(int port, uint32_t addressNetworkOrder, bool reuse);
+
+    // Waits for the listening socket to become readable (without limit for
+    // a negative wait, not at all for 0) and accepts a connection into this
+    // socket, closing whatever it held. False on a time-out, an error or a
+    // closed listening socket.
+    bool accept(XCSocket& listening, int waitMs);
+
+    // Connects to host (a dotted IPv4 address, else the first IPv4 address
+    // the name resolves to) and port, waiting at most kConnectTimeoutMs.
+    // Any failure closes the socket and gives false.
+    bool connect(const char* host, int port);
+
+    // Sends every byte, waiting as the send time-out allows. The number of
+    // bytes sent (less than length when the peer has gone or the send timed
+    // out); -1 when the socket is closed or nothing could be sent.
+    // With more set, the system may hold the bytes back briefly to send them
+    // together with the next ones (MSG_MORE).
+    int send(const void* bytes, int length, bool more = false);
+
+    // Waits at most waitMs (negative: without limit) for data and reads at
+    // most length bytes. The bytes read; 0 at the end of the stream; -1 on a
+    // time-out, an error or a closed socket.
+    int receive(void* buffer, int length, int waitMs);
+
+    // Waits as receive does and copies at most length waiting bytes without
+    // taking them from the socket (they are neither consumed nor counted).
+    int peek(void* buffer, int length, int waitMs);
+
+    // Reads and drops up to n bytes in reads of at most 1024 bytes, each
+    // waiting at most kReadWaitMs, stopping at the end of the stream, at an
+    // error or at the first read that returns fewer bytes than asked.
+    void discard(int n);
+
+    // Bytes taken by receive and discard since the socket was opened.
+    uint64_t getReceivedCount() const { return m_received; }
+
+    // Graceful close: when there is a peer, shuts the sending side down,
+    // waits at most 5 ms for the peer, drops what it has already sent (so
+    // the close does not turn into a reset that could destroy the answer
+    // still on its way), then closes. The close result; 0 on a closed
+    // socket.
+    int close();
+
+    // Shuts both directions down without closing the descriptor: a thread
+    // blocked in a read or a send on it returns at once.
+    void shutdownBoth();
+
+    // Bounds every later send on the socket (SO_SNDTIMEO).
+    void setSendTimeout(int ms);
+    // Sends small writes at once instead of gathering them (TCP_NODELAY).
+    void setNoDelay();
+
+    bool isOpen() const { return m_fd >= 0; }
+    // Open and the system reports a peer address.
+    bool isConnected() const;
+    // The peer's IPv4 address as dotted text; false when closed or without
+    // peer.
+    bool getPeerAddress(XCString& out) const;
+    // The local port the socket is bound to; -1 when unknown.
+    int getLocalPort() const;
+    int getHandle() const { return m_fd; }
+
+    static const int kConnectTimeoutMs = 10000;
+    static const int kReadWaitMs = 60000;
+
+private:
+    int receiveWithFlags(void* buffer, int length, int waitMs, int flags);
+
+    int m_fd;
+    uint64_t m_received;
+};

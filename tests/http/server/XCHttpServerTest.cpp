@@ -1,0 +1,545 @@
+// The HTTP server behind a test callback on 127.0.0.1 and a port the system
+// chooses, with curl and raw sockets as clients.
+#include "http/server/XCHttpResponse.h"
+#include "http/server/XCHttpRequestHeader.h"
+#include "http/server/XCHttpServer.h"
+#include "http/server/XCMd5.h"
+#include "http/server/XCSocket.h"
+
+#include "foundation/time/XCDateTime.h"
+#include "platform/XCClock.h"
+
+#include "HttpTestSupport.h"
+#include "support/RunProgram.h"
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <functional>
+#include <mutex>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+const char* const kCurl = "/usr/bin/curl";
+
+typedef std::function<int(XCSocket&, XCHttpRequestHeader&)> Handler;
+Handler g_handler;
+
+int testCallback(XCSocket& socket, XCHttpRequestHeader& head) {
+    return g_handler(socket, head);
+}
+
+// The requests the callback saw, by path.
+std::mutex g_seenMutex;
+std::vector<std::string> g_seen;
+
+void remember(const XCHttpRequestHeader& head) {
+    std::lock_guard<std::mutex> guard(g_seenMutex);
+    g_seen.push_back(std::string(head.getPath().data(), head.getPath().length()));
+}
+
+std::vector<std::string> seen() {
+    std::lock_guard<std::mutex> guard(g_seenMutex);
+    return g_seen;
+}
+
+std::string query(const XCHttpRequestHeader& head, const std::string& key) {
+    const std::string path(head.getPath().data(), head.getPath().length());
+    const size_t at = path.find(key + "=");
+    if (at == std::string::npos)
+        return std::string();
+    const size_t end = path.find('&', at);
+    return path.substr(at + key.size() + 1,
+                       end == std::string::npos ? std::string::npos : end - at - key.size() - 1);
+}
+
+std::string pattern(size_t n) {
+    std::string text;
+    for (size_t i = 0; text.size() < n; ++i)
+        text += "line " + std::to_string(i) + " of the answer\n";
+    text.resize(n);
+    return text;
+}
+
+// Reads the body when asked ("read=1"), then answers with the framing of
+// "f": length, chunked, deflate, multipart, none, or auto (deflate when the
+// client takes it, else chunked). The body names the request and carries
+// "n" bytes of pattern.
+int echoHandler(XCSocket& socket, XCHttpRequestHeader& head) {
+    remember(head);
+    std::string body;
+    if (query(head, "read") == "1" && head.getContentLength() > 0) {
+        body.resize(head.getContentLength());
+        size_t got = 0;
+        while (got < body.size()) {
+            const int n = socket.receive(&body[got], static_cast<int>(body.size() - got), 5000);
+            if (n <= 0)
+                return 0;
+            got += static_cast<size_t>(n);
+        }
+    }
+    const std::string n = query(head, "n");
+    const std::string text = "method=" + std::to_string(head.getMethod()) +
+                             " path=" + std::string(head.getPath().data()) + " body=" + body + "\n" +
+                             pattern(n.empty() ? 0 : std::stoul(n));
+    std::string framing = head.getMethod() == 0 ? "none" : query(head, "f");
+    if (framing == "auto")
+        framing = head.acceptsDeflate() ? "deflate" : "chunked";
+    XCHttpResponse response(socket);
+    XCString type;
+    head.getMimeType(type);
+    response.setContentType(type);
+    if (framing == "none") {
+        response.writeHeader(head.getMethod() == 0 ? 501 : 204, 0);
+    } else if (framing == "chunked") {
+        response.writeHeader(200, 0x3);
+        response.writeText(text.c_str());
+    } else if (framing == "deflate") {
+        response.writeHeader(200, 0x5);
+        response.writeText(text.c_str());
+    } else if (framing == "multipart") {
+        response.writeHeader(200, 0x201);
+        response.beginMultipartPart(0);
+        response.writeText("<taskBlock><percentDone>50.00</percentDone></taskBlock>");
+        response.beginMultipartPart(static_cast<int>(text.size()));
+        response.writeText(text.c_str());
+        response.endMultipart();
+    } else {
+        response.writeHeader(200, 0x8, static_cast<int>(text.size()));
+        response.writeText(text.c_str());
+    }
+    return response.finish();
+}
+
+class HttpServerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::lock_guard<std::mutex> guard(g_seenMutex);
+        g_seen.clear();
+    }
+    void TearDown() override { server.stop(); }
+
+    bool startServer(const Handler& handler, int limit = 4, int readTimeoutMs = 0, int overdueMs = 0) {
+        g_handler = handler;
+        server.configure(testCallback, "TelvaroTest/2.0", 0, limit);
+        server.setTimeouts(readTimeoutMs, overdueMs);
+        return server.start(htonl(INADDR_LOOPBACK), true);
+    }
+
+    std::string url(const std::string& path) const {
+        return "http://127.0.0.1:" + std::to_string(server.getPort()) + path;
+    }
+
+    // Sends raw bytes on a new connection and reads `count` answers (at most
+    // 5 s); the connection is then closed.
+    std::string ask(const std::string& bytes, size_t count) {
+        const int fd = httptest::connectLoopback(server.getPort());
+        EXPECT_GE(fd, 0);
+        if (fd < 0)
+            return std::string();
+        EXPECT_TRUE(httptest::sendAll(fd, bytes));
+        const std::string answer = httptest::readAnswers(fd, count, 5000);
+        ::close(fd);
+        return answer;
+    }
+
+    // Sends raw bytes on a new connection and reads until the server closes
+    // it or stays silent for idleMs.
+    std::string exchange(const std::string& bytes, int idleMs, bool* closed) {
+        const int fd = httptest::connectLoopback(server.getPort());
+        EXPECT_GE(fd, 0);
+        if (fd < 0)
+            return std::string();
+        EXPECT_TRUE(httptest::sendAll(fd, bytes));
+        const std::string answer = httptest::readUntilClosed(fd, idleMs, closed);
+        ::close(fd);
+        return answer;
+    }
+
+    XCHttpServer server;
+};
+
+TEST_F(HttpServerTest, CurlSeesServerKeepAliveAndDate) {
+    ASSERT_TRUE(startServer(echoHandler));
+    ASSERT_GT(server.getPort(), 0);
+    EXPECT_EQ(server.getState(), XCHttpServer::RUNNING);
+    const ProgramResult curl = runProgram({kCurl, "-sv", "--stderr", "-", url("/services/a.xml?f=length")});
+    ASSERT_EQ(curl.exitCode, 0) << curl.output;
+    const std::string& out = curl.output;
+    EXPECT_NE(out.find("< HTTP/1.1 200 OK"), std::string::npos) << out;
+    EXPECT_NE(out.find("< Server: TelvaroTest/2.0"), std::string::npos) << out;
+    EXPECT_NE(out.find("< Connection: keep-alive"), std::string::npos) << out;
+    EXPECT_NE(out.find("< Content-type: application/xml"), std::string::npos) << out;
+    EXPECT_NE(out.find("method=2 path=/services/a.xml?f=length body="), std::string::npos) << out;
+    // "Date:" is followed directly by the date.
+    const size_t date = out.find("< Date:");
+    ASSERT_NE(date, std::string::npos) << out;
+    const std::string dateText = out.substr(date + 7, 29);
+    XCDateTime parsed;
+    ASSERT_TRUE(parseHttpDate(dateText.c_str(), parsed)) << dateText;
+    XCDateTime now;
+    now.setToNowUtc();
+    EXPECT_LT(std::abs(static_cast<long long>(now.toUnixSeconds()) -
+                       static_cast<long long>(parsed.toUnixSeconds())),
+              5);
+}
+
+TEST_F(HttpServerTest, CurlCompressedGetsTheSameBytesDeflated) {
+    ASSERT_TRUE(startServer(echoHandler));
+    const std::string path = "/big.json?f=auto&n=50000";
+    const ProgramResult plain = runProgram({kCurl, "-s", "-i", url(path)});
+    const ProgramResult compressed = runProgram({kCurl, "-s", "-i", "--compressed", url(path)});
+    ASSERT_EQ(plain.exitCode, 0);
+    ASSERT_EQ(compressed.exitCode, 0);
+
+    const size_t plainBody = plain.output.find("\r\n\r\n");
+    const size_t compressedBody = compressed.output.find("\r\n\r\n");
+    ASSERT_NE(plainBody, std::string::npos);
+    ASSERT_NE(compressedBody, std::string::npos);
+    const std::string plainHead = plain.output.substr(0, plainBody);
+    const std::string compressedHead = compressed.output.substr(0, compressedBody);
+    EXPECT_NE(plainHead.find("Transfer-Encoding: chunked"), std::string::npos) << plainHead;
+    EXPECT_EQ(plainHead.find("Content-Encoding"), std::string::npos) << plainHead;
+    EXPECT_NE(compressedHead.find("Content-Encoding: deflate"), std::string::npos) << compressedHead;
+    EXPECT_NE(compressedHead.find("Cache-control: no-cache"), std::string::npos) << compressedHead;
+
+    const std::string expected = "method=2 path=" + path + " body=\n" + pattern(50000);
+    EXPECT_EQ(plain.output.substr(plainBody + 4), expected);
+    EXPECT_EQ(compressed.output.substr(compressedBody + 4), expected);
+}
+
+TEST_F(HttpServerTest, PipelinedRequestsAreAllAnswered) {
+    ASSERT_TRUE(startServer(echoHandler));
+    const std::string requests = "GET /a?f=length HTTP/1.1\r\nHost: x\r\n\r\n"
+                                 "PUT /b?f=chunked&read=1 HTTP/1.1\r\nContent-Length: 11\r\n\r\nhello world"
+                                 "POST /c?f=none HTTP/1.1\r\n\r\n"
+                                 "GET /d?f=length HTTP/1.1\r\n\r\n";
+    const std::string bytes = ask(requests, 4);
+    const std::vector<httptest::Answer> answers = httptest::parseAnswers(bytes);
+    ASSERT_EQ(answers.size(), 4u) << bytes;
+    EXPECT_EQ(answers[0].body, "method=2 path=/a?f=length body=\n");
+    EXPECT_EQ(answers[1].body, "method=3 path=/b?f=chunked&read=1 body=hello world\n");
+    EXPECT_EQ(answers[2].statusLine, "HTTP/1.1 204 No Content");
+    EXPECT_EQ(answers[3].body, "method=2 path=/d?f=length body=\n");
+    for (const auto& a : answers)
+        EXPECT_TRUE(a.complete);
+}
+
+// A body that the answer leaves unread must not be taken for the next
+// request; the connection is closed after the answer instead.
+TEST_F(HttpServerTest, UnreadBodyClosesTheConnection) {
+    ASSERT_TRUE(startServer(echoHandler));
+    const std::string smuggled = "GET /smuggled?f=length HTTP/1.1\r\n\r\n";
+    const std::string length = std::to_string(smuggled.size());
+    const struct {
+        const char* what;
+        std::string request;
+    } cases[] = {
+        {"body not read", "POST /x?f=length HTTP/1.1\r\nContent-Length: " + length + "\r\n\r\n" + smuggled},
+        {"body read short", "POST /x?f=length HTTP/1.1\r\nContent-Length: " +
+                                std::to_string(smuggled.size() + 4) + "\r\n\r\nabcd" + smuggled},
+        {"other method", "DELETE /x?f=none HTTP/1.1\r\nContent-Length: " + length + "\r\n\r\n" + smuggled},
+        {"chunked request body", "PUT /x?f=length&read=1 HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n" +
+                                     std::to_string(smuggled.size()) + "\r\n" + smuggled + "\r\n0\r\n\r\n"},
+    };
+    for (const auto& c : cases) {
+        bool closed = false;
+        const std::string bytes = exchange(c.request, 5000, &closed);
+        EXPECT_TRUE(closed) << c.what;
+        const std::vector<httptest::Answer> answers = httptest::parseAnswers(bytes);
+        EXPECT_EQ(answers.size(), 1u) << c.what << "\n" << bytes;
+    }
+    for (const std::string& path : seen())
+        EXPECT_EQ(path.find("smuggled"), std::string::npos) << path;
+
+    // The same body read by the answer keeps the connection.
+    const std::string bytes = ask("POST /x?f=length&read=1 HTTP/1.1\r\nContent-Length: " + length +
+                                      "\r\n\r\n" + smuggled + "GET /next?f=length HTTP/1.1\r\n\r\n",
+                                  2);
+    const std::vector<httptest::Answer> answers = httptest::parseAnswers(bytes);
+    ASSERT_EQ(answers.size(), 2u) << bytes;
+    EXPECT_EQ(answers[1].body, "method=2 path=/next?f=length body=\n");
+}
+
+TEST_F(HttpServerTest, UnframedAnswersCloseTheConnection) {
+    ASSERT_TRUE(startServer(echoHandler));
+    for (const char* framing : {"multipart", "deflate"}) {
+        bool closed = false;
+        const std::string request =
+            std::string("GET /x.xml?f=") + framing +
+            " HTTP/1.1\r\nAccept-Encoding: deflate\r\n\r\nGET /second?f=length HTTP/1.1\r\n\r\n";
+        const std::string bytes = exchange(request, 5000, &closed);
+        EXPECT_TRUE(closed) << framing;
+        EXPECT_EQ(bytes.find("/second"), std::string::npos) << framing;
+        if (std::string(framing) == "multipart") {
+            ASSERT_GE(bytes.size(), 21u);
+            EXPECT_EQ(bytes.substr(bytes.size() - 21), "\r\n--simple boundary--");
+        }
+    }
+    // curl reads the multipart stream to its end and is done.
+    const ProgramResult curl = runProgram({kCurl, "-s", "-m", "10", url("/x.xml?f=multipart")});
+    EXPECT_EQ(curl.exitCode, 0);
+    EXPECT_NE(curl.output.find("<taskBlock>"), std::string::npos);
+    EXPECT_NE(curl.output.find("\r\n--simple boundary--"), std::string::npos);
+}
+
+TEST_F(HttpServerTest, HeadsThatAreDroppedWithoutAnswer) {
+    ASSERT_TRUE(startServer(echoHandler));
+    // A head of exactly 8192 bytes is read; one byte more without the blank
+    // line in the first 8192 bytes is not.
+    const std::string start = "GET /limit?f=length HTTP/1.1\r\nX-Pad: ";
+    const std::string fits = start + std::string(8192 - start.size() - 4, 'a') + "\r\n\r\n";
+    ASSERT_EQ(fits.size(), 8192u);
+    const std::string tooLong = start + std::string(8192 - start.size() - 3, 'a') + "\r\n\r\n";
+
+    const std::string answered = ask(fits, 1);
+    EXPECT_EQ(httptest::parseAnswers(answered).size(), 1u);
+    bool closed = false;
+
+    const std::string cases[] = {tooLong, "GET /" + std::string(9000, 'a'), "GET /a%00b HTTP/1.1\r\n\r\n"};
+    for (const std::string& request : cases) {
+        const std::string bytes = exchange(request, 5000, &closed);
+        EXPECT_TRUE(closed) << request.substr(0, 40);
+        EXPECT_TRUE(bytes.empty()) << request.substr(0, 40);
+    }
+    EXPECT_EQ(seen().size(), 1u);
+}
+
+TEST_F(HttpServerTest, OtherMethodsReachTheCallback) {
+    ASSERT_TRUE(startServer(echoHandler));
+    bool closed = false;
+    const std::string bytes =
+        exchange("HEAD /x HTTP/1.1\r\n\r\nGET /y?f=length HTTP/1.1\r\n\r\n", 5000, &closed);
+    const std::vector<httptest::Answer> answers = httptest::parseAnswers(bytes);
+    ASSERT_EQ(answers.size(), 1u) << bytes;
+    EXPECT_EQ(answers[0].statusLine, "HTTP/1.1 501 Not Implemented");
+    // The length of a body of another method is not known: the connection
+    // ends after the answer.
+    EXPECT_TRUE(closed);
+}
+
+TEST_F(HttpServerTest, SilentClientsAreClosed) {
+    ASSERT_TRUE(startServer(echoHandler, 2, 300));
+    for (const std::string& request : {std::string(), std::string("GET /half HTTP/1.1\r\n")}) {
+        const uint64_t start = XCClock::monotonicMs();
+        bool closed = false;
+        const std::string bytes = exchange(request, 5000, &closed);
+        EXPECT_TRUE(closed);
+        EXPECT_TRUE(bytes.empty());
+        EXPECT_LT(XCClock::monotonicMs() - start, 3000u);
+    }
+    // A kept connection again allows the read time-out for the next head.
+    const int fd = httptest::connectLoopback(server.getPort());
+    ASSERT_GE(fd, 0);
+    ASSERT_TRUE(httptest::sendAll(fd, "GET /1?f=length HTTP/1.1\r\n\r\n"));
+    XCClock::sleepMs(150);
+    ASSERT_TRUE(httptest::sendAll(fd, "GET /2?f=length HTTP/1.1\r\n\r\n"));
+    bool closed = false;
+    const std::string bytes = httptest::readUntilClosed(fd, 5000, &closed);
+    ::close(fd);
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(httptest::parseAnswers(bytes).size(), 2u);
+}
+
+TEST_F(HttpServerTest, DigestWithCurl) {
+    // A minimal guard in front of the answer: a Digest challenge, then the
+    // check of the credentials against the one password.
+    ASSERT_TRUE(startServer([](XCSocket& socket, XCHttpRequestHeader& head) {
+        remember(head);
+        XCHttpResponse response(socket);
+        char bodyHash[33];
+        md5Hex("", 0, bodyHash);
+        const XCHttpAuthorization& a = head.getAuthorization();
+        if (a.getScheme() == XCHttpAuthorization::SchemeDigest && a.getUsername().equals("user") &&
+            a.verifyResponse("p4ss word", bodyHash, 3)) {
+            response.writeHeader(200, 0x8, 7);
+            response.writeText("welcome");
+        } else {
+            response.writeHeader(401, 0x80,
+                                 " Digest realm=\"Telvaro\", nonce=\"4f2a9c\", qop=\"auth\", opaque=\"77\"");
+        }
+        return response.finish();
+    }));
+    const struct {
+        const char* credentials;
+        const char* code;
+    } cases[] = {
+        {"user:p4ss word", "200"},
+        {"user:p4ss Word", "401"},
+        {"user:p4ss word ", "401"},
+        {"other:p4ss word", "401"},
+    };
+    for (const auto& c : cases) {
+        const ProgramResult curl = runProgram({kCurl, "-s", "--digest", "-u", c.credentials, "-w",
+                                               "|%{http_code}", url("/services/x.xml?a=1")});
+        ASSERT_EQ(curl.exitCode, 0);
+        EXPECT_EQ(curl.output, std::string(c.code) == "200" ? "welcome|200" : "|401") << c.credentials;
+    }
+    // Basic credentials are never taken for Digest ones.
+    const ProgramResult basic =
+        runProgram({kCurl, "-s", "--basic", "-u", "user:p4ss word", "-w", "|%{http_code}", url("/x")});
+    EXPECT_EQ(basic.output, "|401");
+}
+
+TEST_F(HttpServerTest, BusyWorkersMakeNewClientsWait) {
+    std::atomic<bool> release{false};
+    std::atomic<int> slowRunning{0};
+    ASSERT_TRUE(startServer(
+        [&](XCSocket& socket, XCHttpRequestHeader& head) {
+            if (query(head, "slow") == "1") {
+                ++slowRunning;
+                const uint64_t start = XCClock::monotonicMs();
+                while (!release.load() && XCClock::monotonicMs() - start < 10000)
+                    XCClock::sleepMs(5);
+            }
+            return echoHandler(socket, head);
+        },
+        1));
+    const int slow = httptest::connectLoopback(server.getPort());
+    ASSERT_GE(slow, 0);
+    ASSERT_TRUE(httptest::sendAll(slow, "GET /s?slow=1&f=length HTTP/1.1\r\n\r\n"));
+    for (int i = 0; i < 200 && slowRunning.load() == 0; ++i)
+        XCClock::sleepMs(10);
+    ASSERT_EQ(slowRunning.load(), 1);
+
+    ::testing::internal::CaptureStderr();
+    const int waiting = httptest::connectLoopback(server.getPort());
+    ASSERT_GE(waiting, 0); // taken into the backlog, not refused
+    ASSERT_TRUE(httptest::sendAll(waiting, "GET /w?f=length HTTP/1.1\r\n\r\n"));
+    const std::string early = httptest::readUntilClosed(waiting, 400);
+    EXPECT_TRUE(early.empty());
+    release.store(true);
+    const std::string first = httptest::readAnswers(slow, 1, 3000);
+    ::close(slow); // frees the one worker
+    const std::string later = httptest::readAnswers(waiting, 1, 3000);
+    ::close(waiting);
+    const std::string messages = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(httptest::parseAnswers(first).size(), 1u);
+    const std::vector<httptest::Answer> answers = httptest::parseAnswers(later);
+    ASSERT_EQ(answers.size(), 1u) << later;
+    EXPECT_EQ(answers[0].body, "method=2 path=/w?f=length body=\n");
+    EXPECT_NE(messages.find("HTTP SERVER: MAX CONNECTIONS REACHED (1)\r\n"), std::string::npos);
+}
+
+TEST_F(HttpServerTest, NoWorkersNothingIsAccepted) {
+    ::testing::internal::CaptureStderr();
+    ASSERT_TRUE(startServer(echoHandler, 0));
+    const int fd = httptest::connectLoopback(server.getPort());
+    ASSERT_GE(fd, 0);
+    ASSERT_TRUE(httptest::sendAll(fd, "GET /x?f=length HTTP/1.1\r\n\r\n"));
+    const std::string bytes = httptest::readUntilClosed(fd, 450);
+    ::close(fd);
+    server.stop();
+    const std::string messages = ::testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(bytes.empty());
+    size_t count = 0;
+    for (size_t at = messages.find("HTTP SERVER: MAX CONNECTIONS REACHED (0)\r\n"); at != std::string::npos;
+         at = messages.find("HTTP SERVER: MAX CONNECTIONS REACHED (0)", at + 1))
+        ++count;
+    EXPECT_GE(count, 3u);
+    EXPECT_LE(count, 8u); // one every 100 ms
+}
+
+TEST_F(HttpServerTest, OverdueExchangeLosesItsConnection) {
+    ASSERT_TRUE(startServer(echoHandler, 1, 0, 600));
+    // The request promises a body it never sends: its answer waits in the
+    // body read until the exchange is overdue.
+    const int stuck = httptest::connectLoopback(server.getPort());
+    ASSERT_GE(stuck, 0);
+    ASSERT_TRUE(
+        httptest::sendAll(stuck, "PUT /stuck?read=1&f=length HTTP/1.1\r\nContent-Length: 10\r\n\r\nab"));
+    XCClock::sleepMs(100);
+    const uint64_t start = XCClock::monotonicMs();
+    const std::string bytes = ask("GET /after?f=length HTTP/1.1\r\n\r\n", 1);
+    const std::vector<httptest::Answer> answers = httptest::parseAnswers(bytes);
+    ASSERT_EQ(answers.size(), 1u) << bytes;
+    EXPECT_EQ(answers[0].body, "method=2 path=/after?f=length body=\n");
+    EXPECT_LT(XCClock::monotonicMs() - start, 4000u);
+    bool stuckClosed = false;
+    httptest::readUntilClosed(stuck, 2000, &stuckClosed);
+    ::close(stuck);
+    EXPECT_TRUE(stuckClosed);
+}
+
+TEST_F(HttpServerTest, ThrowingCallbackEndsOnlyItsConnection) {
+    ASSERT_TRUE(startServer(
+        [](XCSocket& socket, XCHttpRequestHeader& head) -> int {
+            if (query(head, "throw") == "1")
+                throw std::runtime_error("handler failure");
+            return echoHandler(socket, head);
+        },
+        1));
+    bool closed = false;
+    EXPECT_TRUE(exchange("GET /t?throw=1 HTTP/1.1\r\n\r\n", 5000, &closed).empty());
+    EXPECT_TRUE(closed);
+    const std::vector<httptest::Answer> answers =
+        httptest::parseAnswers(ask("GET /ok?f=length HTTP/1.1\r\n\r\n", 1));
+    ASSERT_EQ(answers.size(), 1u);
+}
+
+TEST_F(HttpServerTest, StopEndsKeptConnectionsAndRestartServesAgain) {
+    ASSERT_TRUE(startServer(echoHandler, 2));
+    const int port = server.getPort();
+    const int kept = httptest::connectLoopback(port);
+    ASSERT_GE(kept, 0);
+    ASSERT_TRUE(httptest::sendAll(kept, "GET /k?f=length HTTP/1.1\r\n\r\n"));
+    EXPECT_EQ(httptest::parseAnswers(httptest::readAnswers(kept, 1, 5000)).size(), 1u);
+
+    const uint64_t start = XCClock::monotonicMs();
+    server.stop();
+    EXPECT_LT(XCClock::monotonicMs() - start, 3000u);
+    EXPECT_EQ(server.getState(), XCHttpServer::STOPPED);
+    bool closed = false;
+    httptest::readUntilClosed(kept, 2000, &closed);
+    ::close(kept);
+    EXPECT_TRUE(closed);
+    const int refused = httptest::connectLoopback(port);
+    EXPECT_LT(refused, 0);
+    if (refused >= 0)
+        ::close(refused);
+
+    // A new start listens on the same port with a fresh pool.
+    ASSERT_TRUE(server.start(htonl(INADDR_LOOPBACK), true));
+    EXPECT_EQ(server.getPort(), port);
+    EXPECT_TRUE(server.start(htonl(INADDR_LOOPBACK), true)); // already running
+    const ProgramResult curl = runProgram({kCurl, "-s", url("/again?f=length")});
+    EXPECT_EQ(curl.output, "method=2 path=/again?f=length body=\n");
+}
+
+TEST_F(HttpServerTest, UnthreadedStartRunsInTheCallerUntilStopped) {
+    g_handler = echoHandler;
+    server.configure(testCallback, "TelvaroTest/2.0", 0, 1);
+    std::atomic<int> result{-1};
+    std::thread caller([&] { result.store(server.start(htonl(INADDR_LOOPBACK), false) ? 1 : 0); });
+    for (int i = 0; i < 500 && server.getState() != XCHttpServer::RUNNING; ++i)
+        XCClock::sleepMs(5);
+    ASSERT_EQ(server.getState(), XCHttpServer::RUNNING);
+    const ProgramResult curl = runProgram({kCurl, "-s", url("/inline?f=length")});
+    EXPECT_EQ(curl.output, "method=2 path=/inline?f=length body=\n");
+    EXPECT_EQ(result.load(), -1); // still running in the caller
+    server.stop();
+    caller.join();
+    EXPECT_EQ(result.load(), 1);
+    EXPECT_EQ(server.getState(), XCHttpServer::STOPPED);
+}
+
+TEST_F(HttpServerTest, PortInUseFailsToStart) {
+    ASSERT_TRUE(startServer(echoHandler, 1));
+    XCHttpServer second;
+    second.configure(testCallback, "second", server.getPort(), 1);
+    EXPECT_FALSE(second.start(htonl(INADDR_LOOPBACK), true));
+    EXPECT_EQ(second.getState(), XCHttpServer::STOPPED);
+    // The first server goes on serving.
+    const ProgramResult curl = runProgram({kCurl, "-s", url("/still?f=length")});
+    EXPECT_EQ(curl.output, "method=2 path=/still?f=length body=\n");
+}
+
+} // namespace

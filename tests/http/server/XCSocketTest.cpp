@@ -1,0 +1,107 @@
+// IPv4 sockets on loopback: connecting by address and by name, peers,
+// counted reads, discarding, and failures.
+#include "http/server/XCSocket.h"
+
+#include "HttpTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+
+#include <string>
+
+namespace {
+
+TEST(Socket, ConnectsByAddressAndByName) {
+    XCSocket listening;
+    ASSERT_TRUE(listening.listen(0, htonl(INADDR_LOOPBACK), true));
+    const int port = listening.getLocalPort();
+    ASSERT_GT(port, 0);
+    for (const char* host : {"127.0.0.1", "localhost"}) {
+        XCSocket client;
+        ASSERT_TRUE(client.connect(host, port)) << host;
+        XCSocket server;
+        ASSERT_TRUE(server.accept(listening, 2000)) << host;
+        EXPECT_TRUE(client.isConnected());
+        XCString peer;
+        ASSERT_TRUE(server.getPeerAddress(peer));
+        EXPECT_STREQ(peer.data(), "127.0.0.1");
+        EXPECT_EQ(client.send("ping", 4), 4);
+        char buffer[8] = {};
+        EXPECT_EQ(server.receive(buffer, sizeof buffer, 2000), 4);
+        EXPECT_STREQ(buffer, "ping");
+    }
+    // Nothing waiting: the accept times out.
+    XCSocket none;
+    EXPECT_FALSE(none.accept(listening, 50));
+    EXPECT_FALSE(none.isOpen());
+}
+
+TEST(Socket, Failures) {
+    XCSocket listening;
+    ASSERT_TRUE(listening.listen(0, htonl(INADDR_LOOPBACK), true));
+    const int port = listening.getLocalPort();
+
+    XCSocket busy;
+    EXPECT_FALSE(busy.listen(port, htonl(INADDR_LOOPBACK), false));
+    EXPECT_FALSE(busy.isOpen());
+
+    listening.close();
+    XCSocket client;
+    EXPECT_FALSE(client.connect("127.0.0.1", port)); // nobody listens any more
+    EXPECT_FALSE(client.isOpen());
+    EXPECT_FALSE(client.connect(nullptr, 80));
+    EXPECT_FALSE(client.connect("127.0.0.1", 0));
+
+    XCSocket closed;
+    char buffer[4];
+    EXPECT_EQ(closed.send("x", 1), -1);
+    EXPECT_EQ(closed.receive(buffer, 4, 0), -1);
+    EXPECT_EQ(closed.close(), 0);
+    XCString peer("unchanged");
+    EXPECT_FALSE(closed.getPeerAddress(peer));
+    EXPECT_FALSE(closed.accept(listening, 10));
+}
+
+TEST(Socket, ReadsAreCountedPeeksAreNot) {
+    XCSocket server;
+    XCSocket client;
+    ASSERT_TRUE(httptest::openPair(server, client));
+    const std::string data(3000, 'd');
+    ASSERT_EQ(client.send(data.data(), static_cast<int>(data.size())), 3000);
+    char buffer[4096];
+    int peeked = 0;
+    for (int i = 0; i < 100 && peeked < 3000; ++i)
+        peeked = server.peek(buffer, sizeof buffer, 2000);
+    EXPECT_EQ(peeked, 3000);
+    EXPECT_EQ(server.getReceivedCount(), 0u);
+    EXPECT_EQ(server.receive(buffer, 1000, 2000), 1000);
+    EXPECT_EQ(server.getReceivedCount(), 1000u);
+    // Discard stops at the end of what is there (a read shorter than asked).
+    server.discard(5000);
+    EXPECT_EQ(server.getReceivedCount(), 3000u);
+    EXPECT_EQ(server.receive(buffer, 10, 50), -1); // nothing more within the wait
+
+    // A move hands the descriptor and its count over and leaves the source closed.
+    XCSocket moved(std::move(server));
+    EXPECT_FALSE(server.isOpen());
+    EXPECT_TRUE(moved.isOpen());
+    EXPECT_EQ(moved.getReceivedCount(), 3000u);
+
+    // The end of the stream reads as 0.
+    client.close();
+    EXPECT_EQ(moved.receive(buffer, 10, 2000), 0);
+}
+
+TEST(Socket, ShutdownWakesABlockedRead) {
+    XCSocket server;
+    XCSocket client;
+    ASSERT_TRUE(httptest::openPair(server, client));
+    server.shutdownBoth();
+    char buffer[4];
+    EXPECT_EQ(server.receive(buffer, 4, 2000), 0);
+    EXPECT_LE(server.send("x", 1), 0);
+}
+
+} // namespace
