@@ -202,10 +202,15 @@ TEST(XCDateTime, SetDateSetTimeAndFromTm)
 
 TEST(XCDateTime, SetToNowUtcFollowsTheSystemClock)
 {
-    const time_t before = time(nullptr);
+    // time() reads the coarse clock, which can lag the precise one by a
+    // tick; compare with precise readings on both sides.
+    struct timespec ts;
+    clock_gettime(CLOCK_REALTIME, &ts);
+    const time_t before = ts.tv_sec;
     XCDateTime now;
     now.setToNowUtc();
-    const time_t after = time(nullptr);
+    clock_gettime(CLOCK_REALTIME, &ts);
+    const time_t after = ts.tv_sec;
     ASSERT_TRUE(now.isValid());
     EXPECT_GE(static_cast<time_t>(now.toUnixSeconds()), before);
     EXPECT_LE(static_cast<time_t>(now.toUnixSeconds()), after);
