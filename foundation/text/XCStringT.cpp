@@ -369,6 +369,17 @@ int32_t XCStringT<T>::reverseFind(T c) const {
 }
 
 template <typename T>
+int32_t XCStringT<T>::find(const T* text, int32_t start) const {
+    const int32_t k = textLength(text);
+    if (k == 0 || start < 0 || start > m_length)
+        return -1;
+    for (int32_t i = start; i + k <= m_length; ++i)
+        if (std::char_traits<T>::compare(m_data + i, text, static_cast<size_t>(k)) == 0)
+            return i;
+    return -1;
+}
+
+template <typename T>
 T& XCStringT<T>::at(uint32_t i) {
     if (i > static_cast<uint32_t>(m_length))
         throw StdRuntimeException("Index out of bounds!");

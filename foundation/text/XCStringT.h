@@ -99,6 +99,10 @@ public:
     bool endsWith(const T* suffix) const;
     // Index of the last unit equal to c, or -1.
     int32_t reverseFind(T c) const;
+    // Index of the first occurrence of text at or after start, or -1. An
+    // empty or null text is never found, nor is anything from a start
+    // outside 0..length.
+    int32_t find(const T* text, int32_t start = 0) const;
     // Unit i for i from 0 to length (the terminator); otherwise throws
     // StdRuntimeException "Index out of bounds!". The writable form first
     // makes a not-owned string private, so a write never reaches the shared

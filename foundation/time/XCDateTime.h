@@ -103,6 +103,9 @@ public:
     // The difference; more than about 68 years does not fit.
     XCTimeSpan operator-(const XCDateTime& o) const;
 
+    // Writes "dd/mm/yyyy hh:mm:ss.mmm" and a line feed to standard error.
+    void printDebug() const;
+
 private:
     friend class XCDateTimeRange;
 
