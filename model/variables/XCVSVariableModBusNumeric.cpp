@@ -101,7 +101,7 @@ double XCVSVariableModBusNumeric::decodeRegisters(const XCModBusTransaction& tra
     double value = 0.0;
     switch (m_registerCount) {
     case 1:
-        value = hasFormat(FORMAT_SIGNED) ? asSigned16(r[0]) : r[0];
+        value = hasFormat(FORMAT_SIGNED) ? static_cast<double>(asSigned16(r[0])) : static_cast<double>(r[0]);
         break;
     case 2: {
         const uint32_t d = little ? r[1] * 65536u + r[0] : r[0] * 65536u + r[1];
