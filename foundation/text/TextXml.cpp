@@ -1,5 +1,7 @@
 #include "foundation/text/TextXml.h"
 
+#include "foundation/xml/XmlEscape.h"
+
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -22,26 +24,13 @@ bool startsWithNoCase(const char* text, const char* prefix) {
     return true;
 }
 
-void appendEscaped(std::string& out, const char* text) {
-    for (; *text; ++text) {
-        switch (*text) {
-        case '"': out += "&quot;"; break;
-        case '&': out += "&amp;"; break;
-        case '\'': out += "&apos;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        default: out += *text; break;
-        }
-    }
-}
-
 // Wraps a literal part as a text id or a literal text element.
 void appendWrapped(std::string& out, const char* part) {
     const char* name = startsWithNoCase(part, "IDS_") ? "textId" : "textStr";
     out += '<';
     out += name;
     out += '>';
-    appendEscaped(out, part);
+    appendEscapedXmlUtf8(out, part, std::strlen(part));
     out += "</";
     out += name;
     out += '>';

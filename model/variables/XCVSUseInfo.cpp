@@ -1,6 +1,9 @@
 #include "model/variables/XCVSUseInfo.h"
 
+#include "foundation/xml/XmlEscape.h"
+
 #include <cctype>
+#include <cstring>
 #include <string>
 
 namespace {
@@ -47,16 +50,7 @@ void XCVSUseInfo::setText(const char* text) {
     // A literal text: escaped, so that it can never add or change elements
     // of the description it is wrapped into.
     std::string wrapped("<textStr>");
-    for (const char* p = text; *p; ++p) {
-        switch (*p) {
-        case '"': wrapped += "&quot;"; break;
-        case '&': wrapped += "&amp;"; break;
-        case '\'': wrapped += "&apos;"; break;
-        case '<': wrapped += "&lt;"; break;
-        case '>': wrapped += "&gt;"; break;
-        default: wrapped += *p; break;
-        }
-    }
+    appendEscapedXmlUtf8(wrapped, text, std::strlen(text));
     wrapped += "</textStr>";
     m_text.assignChars(wrapped.data(), static_cast<int32_t>(wrapped.size()));
 }
