@@ -1,5 +1,6 @@
 #pragma once
 
+#include <set>
 #include <string>
 
 // A temporary folder for one test, removed with everything in it when the
@@ -30,3 +31,6 @@ public:
 private:
     std::string m_path;
 };
+
+// The names in a folder, without "." and "..".
+std::set<std::string> folderEntries(const std::string& folder);

@@ -22,16 +22,7 @@ XCWString xw(const std::string& s) {
     return XCWString(w.c_str());
 }
 
-std::set<std::string> entries(const std::string& folder) {
-    std::set<std::string> names;
-    if (DIR* d = ::opendir(folder.c_str())) {
-        while (const dirent* e = ::readdir(d))
-            if (std::string(e->d_name) != "." && std::string(e->d_name) != "..")
-                names.insert(e->d_name);
-        ::closedir(d);
-    }
-    return names;
-}
+std::set<std::string> entries(const std::string& folder) { return folderEntries(folder); }
 
 class FileCallsTest : public ::testing::Test {
 protected:
