@@ -1,5 +1,6 @@
 #include "datafiles/StdValueCodes.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -80,6 +81,16 @@ int64_t stdTruncate(double v)
     if (v <= -9.2e18)
         return INT64_MIN;
     return static_cast<int64_t>(v);
+}
+
+double truncateScaled(double v)
+{
+    if (!std::isfinite(v))
+        return v;
+    // One part in 1e9 of the value (at least 1e-9) is division noise, far
+    // below any stored resolution.
+    const double slack = std::max(1e-9, std::fabs(v) * 1e-9);
+    return std::trunc(v + (v >= 0 ? slack : -slack));
 }
 
 int stdCodeSize(uint16_t code, unsigned sampleCount)

@@ -38,3 +38,8 @@ void writeBe32(uint8_t* p, uint32_t v);
 // A double converted to a 64-bit integer toward zero; NaN gives 0 and values
 // beyond the range the nearest end.
 int64_t stdTruncate(double v);
+
+// A scaled number (a value divided by its factor) truncated toward zero as
+// stored numbers are, forgiving the error of the division itself: 0.3 / 0.1
+// is 2.9999999999999996 and stores 3, while 2304.7 still stores 2304.
+double truncateScaled(double v);

@@ -8,10 +8,10 @@
 
 namespace {
 
-// One decimal stored as tenths, rounded to the nearest tenth.
+// One decimal stored as tenths, truncated.
 uint16_t tenths(double v)
 {
-    return static_cast<uint16_t>(stdTruncate(std::round(v * 10.0)));
+    return static_cast<uint16_t>(stdTruncate(truncateScaled(v * 10.0)));
 }
 
 } // namespace

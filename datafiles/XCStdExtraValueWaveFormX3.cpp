@@ -71,7 +71,7 @@ bool XCStdFile::XCStdExtraValueWaveFormX3::encode(uint8_t* buffer, int length, c
         const double factor = channelFactor(c.channelType, context);
         for (size_t k = 0; k < c.numbers.size(); ++k) {
             double scaled = factor != 0.0 ? c.numbers[k] / factor : 0.0;
-            writeBe32(buffer + pos, static_cast<uint32_t>(stdTruncate(std::round(scaled))));
+            writeBe32(buffer + pos, static_cast<uint32_t>(stdTruncate(truncateScaled(scaled))));
             writeBe32(buffer + pos + 4, static_cast<uint32_t>(c.integers[k]));
             pos += 8;
         }

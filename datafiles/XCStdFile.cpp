@@ -235,9 +235,9 @@ double XCStdFile::toStored(int index, double number) const
     case ScaleRule::Power: stored = number * rule.writeMul; break;
     case ScaleRule::None: return number;
     }
-    // A scaled number is stored as the nearest integer: 0.3 / 0.1 is
-    // 2.9999999999999996 and must not lose a unit.
-    return isIntegerType(code) ? std::round(stored) : stored;
+    // Stored integers are truncated toward zero, without losing a unit to
+    // the error of the division.
+    return isIntegerType(code) ? truncateScaled(stored) : stored;
 }
 
 double XCStdFile::fromStored(int index, double stored) const

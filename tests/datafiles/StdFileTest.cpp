@@ -70,7 +70,8 @@ TEST(StdFile, ScaleRulesStoreTheNearestIntegerAndReadItBack)
         std::string stored; // as the independent reader sees it
         double read;
     } cases[] = {
-        {{{1, 320, -1}}, 2, 3, 230.47, "2305", 230.5},
+        {{{1, 320, -1}}, 2, 3, 230.47, "2304", 230.4},
+        {{{1, 320, -1}}, 2, 3, 0.3, "3", 0.3}, // the division's error loses no unit
         {{{1, 320, -1}}, 2, 3, 0.3, "3", 0.3},
         {{}, 2, 36, -0.85, "-85", -0.85},
         {{}, 2, 976, 123, "123000", 123},
