@@ -1,0 +1,126 @@
+#include "datafiles/DataFileRules.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "foundation/sys/FileSystemCalls.h"
+#include "foundation/sys/WidePath.h"
+
+uint8_t writeSumByte(uint8_t* block, size_t size, int mode)
+{
+    if ((mode != 0 && mode != 1) || size == 0)
+        return 0;
+    uint8_t sum = 0;
+    for (size_t i = 0; i + 1 < size; ++i)
+        sum = static_cast<uint8_t>(sum + block[i]);
+    block[size - 1] = static_cast<uint8_t>(~sum);
+    return block[size - 1];
+}
+
+bool checkSumByte(const uint8_t* block, size_t size, int mode)
+{
+    if ((mode != 0 && mode != 1) || size == 0)
+        return false;
+    uint8_t sum = 1;
+    for (size_t i = 0; i < size; ++i)
+        sum = static_cast<uint8_t>(sum + block[i]);
+    return sum == 0;
+}
+
+namespace {
+
+long existingFileSize(const XCWString& path)
+{
+    std::string host;
+    struct stat st;
+    if (!widePathToHost(path, host) || lstat(host.c_str(), &st) != 0)
+        return -1;
+    if (!S_ISREG(st.st_mode))
+        return -2;
+    return static_cast<long>(st.st_size);
+}
+
+int createOnce(const XCWString& path, long minimumSize)
+{
+    int fd = openFileW(path, O_RDWR | O_CREAT | O_EXCL, 0600);
+    if (fd >= 0 || errno != EEXIST)
+        return fd;
+    // Only a file too short to hold a header may be replaced.
+    long size = existingFileSize(path);
+    if (size < 0 || size >= minimumSize) {
+        errno = EEXIST;
+        return -1;
+    }
+    return openFileW(path, O_RDWR | O_TRUNC, 0600);
+}
+
+} // namespace
+
+int createDataFile(const XCWString& path, long minimumSize)
+{
+    int fd = createOnce(path, minimumSize);
+    if (fd >= 0 || errno == EEXIST)
+        return fd;
+    createParentDirectories(path);
+    return createOnce(path, minimumSize);
+}
+
+XCWString dataFileIndexName(const XCWString& path)
+{
+    int32_t dot = path.reverseFind(L'.');
+    int32_t slash = path.reverseFind(L'/');
+    XCWString result;
+    if (dot < 0 || dot < slash) {
+        result = path;
+        result.appendChar(L'i');
+        return result;
+    }
+    result.assignLeft(path, dot + 1);
+    result.appendChar(L'i');
+    XCWString tail;
+    tail.assignTail(path, dot + 1);
+    result.append(tail);
+    return result;
+}
+
+bool dataFileExists(const XCWString& path)
+{
+    return existingFileSize(path) != -1;
+}
+
+bool backupDataFile(const XCWString& path)
+{
+    if (path.isEmpty())
+        return false;
+    XCWString candidate;
+    for (wchar_t digit = L'1'; digit <= L'9'; ++digit) {
+        candidate.assignLeft(path, path.length() - 1);
+        candidate.appendChar(digit);
+        if (!dataFileExists(candidate))
+            break;
+        if (digit == L'9')
+            removeFileW(candidate);
+    }
+    removeFileW(dataFileIndexName(path));
+    if (renameFileW(path, candidate) == 0)
+        return true;
+    return errno == ENOENT;
+}
+
+bool readFullyAt(int fd, int64_t offset, void* buffer, size_t size)
+{
+    uint8_t* p = static_cast<uint8_t*>(buffer);
+    size_t done = 0;
+    while (done < size) {
+        ssize_t n = pread(fd, p + done, size - done, static_cast<off_t>(offset + done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += static_cast<size_t>(n);
+    }
+    return true;
+}

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "foundation/text/XCStringT.h"
+
+// File-handling rules shared by the binary data files.
+
+// Check byte: the last byte of a header, record or block is the one's
+// complement of the 8-bit sum of the bytes before it. Modes 0 and 1 use that
+// sum; any other mode writes nothing (returns 0) and finds every block
+// invalid. `size` counts the whole block, check byte included.
+uint8_t writeSumByte(uint8_t* block, size_t size, int mode);
+bool checkSumByte(const uint8_t* block, size_t size, int mode);
+
+// Creates a new data file read-write with permission 0600, creating missing
+// directories and trying once more when the first attempt fails. An existing
+// file is never truncated: the call fails for it, except for a file shorter
+// than `minimumSize`, which cannot hold a complete header (a creation cut
+// short) and is replaced. The descriptor, or -1.
+int createDataFile(const XCWString& path, long minimumSize);
+
+// The index file of a data file: "i" inserted after the last "." of the
+// file name ("x.std" -> "x.istd"); a name without a dot gets "i" appended.
+// Only the last path component is searched, so the index always lies in
+// the data file's own folder.
+XCWString dataFileIndexName(const XCWString& path);
+
+// Moves a data file aside before it is replaced: to the first of the names
+// with the last character replaced by 1 to 9 that does not exist, or, when
+// all nine exist, to the name ending in 9 after deleting that file. The index
+// file of the path is deleted first. True when the move succeeded or the
+// file did not exist.
+bool backupDataFile(const XCWString& path);
+
+// Whether a file exists at the path (lstat on the host path).
+bool dataFileExists(const XCWString& path);
+
+// Reads exactly `size` bytes at `offset`; false on a short read or error.
+bool readFullyAt(int fd, int64_t offset, void* buffer, size_t size);

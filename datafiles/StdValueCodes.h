@@ -1,0 +1,45 @@
+#pragma once
+
+#include <cstdint>
+
+class XCValue;
+
+// Variable codes of the STD data file: bits 12-15 the type code, bits 0-11
+// the identifier. For the sample-series (0xE000) and text (0xF000) types,
+// bits 8-11 are also the size exponent n.
+
+// Type code (0x0000 .. 0xF000) of a record variable's type index, and back.
+// An index or code outside the table throws StdRuntimeException.
+uint16_t stdTypeCodeBits(int typeIndex);
+int stdTypeOfCodeBits(uint16_t typeCode);
+// The same for header variables.
+uint16_t stdHeaderTypeCodeBits(int typeIndex);
+int stdHeaderTypeOfCodeBits(uint16_t typeCode);
+
+// Size in bytes of a value of the code; sampleCount sizes the sample series
+// of size exponent 0.
+int stdCodeSize(uint16_t code, unsigned sampleCount);
+
+// Writes the value into stdCodeSize(code, sampleCount) bytes by the code's
+// encoding (big-endian integers, little-endian IEEE numbers, time with
+// milliseconds, sample series, UTF-8 text). Integers are taken from the
+// value's number, truncated toward zero, keeping the low bits.
+void encodeStdValue(uint16_t code, uint8_t* bytes, const XCValue& value, unsigned sampleCount);
+
+// Reads the value of the code from its bytes; the value is cleared first.
+// False, with an empty value, for the type codes that hold no value.
+bool decodeStdValue(uint16_t code, const uint8_t* bytes, XCValue& value, unsigned sampleCount);
+
+// Big-endian helpers of the data files.
+uint16_t readBe16(const uint8_t* p);
+uint32_t readBe32(const uint8_t* p);
+void writeBe16(uint8_t* p, uint16_t v);
+void writeBe32(uint8_t* p, uint32_t v);
+// A double converted to a 64-bit integer toward zero; NaN gives 0 and values
+// beyond the range the nearest end.
+int64_t stdTruncate(double v);
+
+// A scaled number (a value divided by its factor) truncated toward zero as
+// stored numbers are, forgiving the error of the division itself: 0.3 / 0.1
+// is 2.9999999999999996 and stores 3, while 2304.7 still stores 2304.
+double truncateScaled(double v);

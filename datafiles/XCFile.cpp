@@ -1,0 +1,3 @@
+#include "datafiles/XCFile.h"
+
+XCFile::~XCFile() = default;

@@ -1,0 +1,142 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "datafiles/XCFile.h"
+#include "foundation/time/XCDateTime.h"
+#include "foundation/time/XCTimeSpan.h"
+
+class XCValue;
+
+// One open STD data file: a self-describing header followed by fixed-length
+// records, each optionally followed by a block of extra values, with a
+// sorted index file beside it.
+//
+// The writer builds a record with newRecord and setRecordDouble /
+// setRecordValue (the record date is variable 313, given as Unix time) and
+// appends it; readers find a record by date and read records by index, in
+// date order. Numbers are scaled by the header's scale factors.
+class XCStdFile : public XCFile {
+public:
+    class XCStdIndexFile;
+    class XCStdHeaderVariable;
+    class XCStdRecordVariable;
+    class XCStdExtraValue;
+    class XCStdExtraValueVoltage;
+    class XCStdExtraValueSamples;
+    class XCStdExtraValueWaveFormX3;
+
+    explicit XCStdFile(bool readOnly = false);
+    ~XCStdFile() override;
+
+    int open(const XCWString& path, bool readOnly) override;
+    void close() override;
+    bool isOpen() const override;
+    const XCDateTime& firstRecordDate() override;
+    const XCDateTime& lastRecordDate() override;
+    int recordCount() override;
+    // Removes exactly the records dated from <= date < to; the file is
+    // rewritten beside itself and replaced atomically, and the index is
+    // rebuilt.
+    int deleteRecords(const XCDateTime& from, const XCDateTime& to) override;
+    // Reads and checks the header; with withIndex opens (or rebuilds) the
+    // index file.
+    virtual bool readHeader(bool withIndex);
+
+    // Records.
+    bool newRecord();
+    void setRecordValue(int index, const XCValue& value);
+    void setRecordDouble(int index, double value);
+    bool appendRecord();
+    bool readRecord(int index, bool retry = true);
+    void getRecordValue(int index, XCValue& value) const;
+    double getRecordDouble(int index) const;
+    bool getRecordDate(XCDateTime& date) const;
+    unsigned recordMilliseconds() const;
+    unsigned recordSubKey() const;
+    XCStdExtraValue* getExtraValue() const { return m_extra.get(); }
+    // Keeps a copy of the block for the next append (null or a wrong kind
+    // is logged and leaves none).
+    void setExtraValues(const XCStdExtraValue* extra);
+
+    // Search and metadata.
+    int findRecord(const XCDateTime& date, int mode);
+    int findRecord(const XCDateTime& date, unsigned subKey, int mode);
+    int findRecordVariable(int identifier) const;
+    int findHeaderVariable(int identifier) const;
+    int findSampleVariable(int n) const;
+    int readHeaderBytes(uint8_t* buffer);
+    bool rebuildIndex();
+
+    // Moves a data file aside before it is replaced.
+    static bool backupFile(const XCWString& path);
+
+    const XCWString& getPath() const { return m_path; }
+    const char* getName() const { return m_name; }
+    const char* getVersion() const { return m_version; }
+    int getYearBase() const { return m_yearBase; }
+    const XCTimeSpan& getPeriod() const { return m_period; }
+    unsigned getSampleCount() const { return m_sampleCount; }
+    int getHeaderLength() const { return m_headerLength; }
+    int getRecordLength() const { return m_recordLength; }
+    int getFileVersion() const { return m_fileVersion; }
+    int getExtraValuesType() const { return m_extraType; }
+    bool wasIndexRebuilt() const { return m_indexRebuilt; }
+    int headerVariableCount() const;
+    int recordVariableCount() const;
+    uint16_t headerVariableCode(int i) const;
+    void getHeaderValue(int i, XCValue& value) const;
+    uint16_t recordVariableCode(int i) const;
+
+    // The scale factor F<identifier> of the header (320, 321, 322, 393 to
+    // 425, 466, 475, 479, 480, 493 to 495, 4013, 4014, 4023 to 4040, 4075 to
+    // 4084); 1 for any other identifier.
+    double scaleFactor(int identifier) const;
+
+private:
+    struct ScaleRule;
+    ScaleRule scaleRuleOf(int identifier) const;
+    double toStored(int index, double number) const;
+    double fromStored(int index, double number) const;
+    // Reads the record at the file position into the buffer; false on a
+    // short read or a bad check byte. extraSize is its block's size.
+    bool readRecordAt(int64_t position, uint32_t& extraSize);
+    void resetFactors();
+    void setFactor(int identifier, double value);
+    // Index key of the record in the buffer.
+    bool recordKey(uint32_t key[3]) const;
+
+    std::unique_ptr<XCStdExtraValue> m_extra;
+    bool m_indexRebuilt = false;
+    XCWString m_path;
+    char m_name[11] = {};
+    char m_version[7] = {};
+    int m_fd = -1;
+    int m_headerLength = 0;
+    int m_recordLength = 0;
+    int m_fileVersion = 0;
+    int m_currentRecord = -1;
+    std::vector<XCStdHeaderVariable> m_headerVars;
+    std::vector<XCStdRecordVariable> m_recordVars;
+    std::vector<uint8_t> m_record;
+    std::vector<uint8_t> m_rawExtra;
+    bool m_readOnly = false;
+    bool m_constructedReadOnly = false;
+    bool m_dirty = false;
+    XCTimeSpan m_period;
+    std::unique_ptr<XCStdIndexFile> m_index;
+    double m_factors[300];
+    int m_selector391 = 0;
+    unsigned m_sampleCount = 0;
+    int m_yearBase = 2000;
+    int m_var313 = -1;
+    int m_var474 = -1;
+    int m_var362 = -1;
+    int m_var343 = -1;
+    int m_var976 = -1;
+    int m_var342 = -1;
+    int m_extraSizeVar = -1;
+    int m_extraType = 0;
+};

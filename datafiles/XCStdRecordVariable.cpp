@@ -1,0 +1,3 @@
+#include "datafiles/XCStdRecordVariable.h"
+
+XCStdFile::XCStdRecordVariable::~XCStdRecordVariable() = default;

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "foundation/text/XCStringT.h"
+
+// Helpers shared by the data-file tests.
+XCWString widePath(const std::string& path);
+// The output of the independent reader of tests/peers/std_file.py.
+std::string peerDump(const std::string& path);
+// Writes a file with the independent writer; the JSON goes to its stdin.
+bool peerWrite(const std::string& path, const std::string& json);
+// Lines of the dump starting with the prefix.
+std::vector<std::string> linesWith(const std::string& text, const std::string& prefix);
+long fileSize(const std::string& path);
