@@ -14,23 +14,32 @@ std::atomic<int> g_answerLimitMs(30000);
 void XCDriverConnectionGMBTCP::setAnswerLimitMs(int ms) { g_answerLimitMs.store(ms); }
 
 XCDriverConnectionGMBTCP::XCDriverConnectionGMBTCP()
-    : XCDriverConnectionGenericBase(new XCConnectionTCP()), m_transactionId(0) {}
+    : XCDriverConnectionGenericBase(new XCConnectionTCP()), m_transactionId(0), m_requestLength(0) {}
 
 int XCDriverConnectionGMBTCP::sendRequest(XCDeviceTransaction* transaction) {
-    ++m_transactionId;
     int length = transaction->getRequestLength() - 2;
     if (length < 0)
         length = 0;
-    uint8_t block[6 + 384];
-    if (length > 384)
-        length = 384;
+    if (length > kMaxPdu)
+        length = kMaxPdu;
+    // The answer overwrites the transaction's frame: keep the request for a
+    // repetition after a busy answer.
+    std::memcpy(m_request, transaction->getFrame(), static_cast<size_t>(length));
+    m_requestLength = length;
+    return sendKeptRequest(transaction);
+}
+
+int XCDriverConnectionGMBTCP::sendKeptRequest(XCDeviceTransaction* transaction) {
+    ++m_transactionId;
+    int length = m_requestLength;
+    uint8_t block[6 + kMaxPdu];
     block[0] = static_cast<uint8_t>(m_transactionId >> 8);
     block[1] = static_cast<uint8_t>(m_transactionId & 0xFF);
     block[2] = 0;
     block[3] = 0;
     block[4] = static_cast<uint8_t>((length >> 8) & 0xFF);
     block[5] = static_cast<uint8_t>(length & 0xFF);
-    std::memcpy(block + 6, transaction->getFrame(), static_cast<size_t>(length));
+    std::memcpy(block + 6, m_request, static_cast<size_t>(length));
     if (!m_connection->write(block, length + 6)) {
         m_connection->close();
         m_connection->open();
@@ -60,7 +69,7 @@ int XCDriverConnectionGMBTCP::receiveAnswer(XCDeviceTransaction* transaction) {
             int code = transaction->feedTcpAnswer(m_transactionId, buffer, got);
             if (code == 6) {
                 sleepMs(100);
-                if (!sendRequest(transaction))
+                if (!sendKeptRequest(transaction))
                     return 0;
             } else if (transaction->getStatus() != XCDeviceTransaction::PENDING) {
                 return 1;

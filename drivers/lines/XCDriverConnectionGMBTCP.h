@@ -21,5 +21,10 @@ public:
     static void setAnswerLimitMs(int ms);
 
 private:
+    static constexpr int kMaxPdu = 384;
+    int sendKeptRequest(XCDeviceTransaction* transaction);
+
     uint16_t m_transactionId;
+    uint8_t m_request[kMaxPdu];
+    int m_requestLength;
 };
