@@ -41,40 +41,26 @@ int XCDriverConnectionGMBTCP::sendKeptRequest(XCDeviceTransaction* transaction) 
     block[5] = static_cast<uint8_t>(length & 0xFF);
     std::memcpy(block + 6, m_request, static_cast<size_t>(length));
     if (!m_connection->write(block, length + 6)) {
-        m_connection->close();
-        m_connection->open();
+        recoverConnection();
         transaction->setStatus(XCDeviceTransaction::ERROR);
         return 0;
     }
     return 1;
 }
 
-int XCDriverConnectionGMBTCP::receiveAnswer(XCDeviceTransaction* transaction) {
-    uint32_t begin = getTickCountMs();
-    int limit = getTimeOut() + g_answerLimitMs.load();
-    uint8_t buffer[2048];
-    for (;;) {
-        if (tickDiffMs(getTickCountMs(), begin) >= limit || ioAborted()) {
-            transaction->setStatus(XCDeviceTransaction::TIMEOUT);
-            return 0;
-        }
-        int got = m_connection->read(buffer, sizeof(buffer), transaction->getBytesExpected());
-        if (got < 0) {
-            m_connection->close();
-            m_connection->open();
-            transaction->setStatus(XCDeviceTransaction::ERROR);
-            return 0;
-        }
-        if (got > 0) {
-            int code = transaction->feedTcpAnswer(m_transactionId, buffer, got);
-            if (code == 6) {
-                sleepMs(100);
-                if (!sendKeptRequest(transaction))
-                    return 0;
-            } else if (transaction->getStatus() != XCDeviceTransaction::PENDING) {
-                return 1;
-            }
-        }
-        sleepMs(5);
+int XCDriverConnectionGMBTCP::answerLimitMs(XCDeviceTransaction*) { return getTimeOut() + g_answerLimitMs.load(); }
+
+void XCDriverConnectionGMBTCP::recoverConnection() {
+    m_connection->close();
+    m_connection->open();
+}
+
+int XCDriverConnectionGMBTCP::feedAnswer(XCDeviceTransaction* transaction, const uint8_t* bytes, int count) {
+    int code = transaction->feedTcpAnswer(m_transactionId, bytes, count);
+    if (code == 6) {
+        // Device busy: the same request again under a new id.
+        sleepMs(100);
+        return sendKeptRequest(transaction) ? 0 : -1;
     }
+    return transaction->getStatus() != XCDeviceTransaction::PENDING ? 1 : 0;
 }

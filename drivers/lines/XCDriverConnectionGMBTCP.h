@@ -11,14 +11,19 @@ public:
     int matchesLineConfig() override { return 3; }
 
     int sendRequest(XCDeviceTransaction* transaction) override;
-    // Waits timeOut + 30 s; a busy answer (exception 6) is sent again after
-    // 100 ms with a new id; an acknowledge (exception 5) waits on.
-    int receiveAnswer(XCDeviceTransaction* transaction) override;
 
     int getTransactionId() const { return m_transactionId; }
 
     // The fixed part of the answer time limit (tests shorten it).
     static void setAnswerLimitMs(int ms);
+
+protected:
+    // The answer waits timeOut + 30 s; a busy answer (exception 6) is sent
+    // again after 100 ms with a new id; an acknowledge (exception 5) waits
+    // on; a failed read closes and opens the connection.
+    int answerLimitMs(XCDeviceTransaction* transaction) override;
+    void recoverConnection() override;
+    int feedAnswer(XCDeviceTransaction* transaction, const uint8_t* bytes, int count) override;
 
 private:
     static constexpr int kMaxPdu = 384;

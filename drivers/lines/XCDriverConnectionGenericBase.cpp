@@ -139,9 +139,20 @@ int XCDriverConnectionGenericBase::sendRequest(XCDeviceTransaction* transaction)
     return 1;
 }
 
+int XCDriverConnectionGenericBase::answerLimitMs(XCDeviceTransaction* transaction) {
+    return transaction->getAnswerTimeout() + getTimeOut();
+}
+
+void XCDriverConnectionGenericBase::recoverConnection() { m_connection->reconnect(); }
+
+int XCDriverConnectionGenericBase::feedAnswer(XCDeviceTransaction* transaction, const uint8_t* bytes, int count) {
+    transaction->feedSerialAnswer(bytes, count);
+    return transaction->getStatus() != XCDeviceTransaction::PENDING ? 1 : 0;
+}
+
 int XCDriverConnectionGenericBase::receiveAnswer(XCDeviceTransaction* transaction) {
     uint32_t begin = getTickCountMs();
-    int limit = transaction->getAnswerTimeout() + getTimeOut();
+    int limit = answerLimitMs(transaction);
     uint8_t buffer[2048];
     for (;;) {
         if (tickDiffMs(getTickCountMs(), begin) >= limit || ioAborted()) {
@@ -150,14 +161,14 @@ int XCDriverConnectionGenericBase::receiveAnswer(XCDeviceTransaction* transactio
         }
         int got = m_connection->read(buffer, sizeof(buffer), transaction->getBytesExpected());
         if (got < 0) {
-            m_connection->reconnect();
+            recoverConnection();
             transaction->setStatus(XCDeviceTransaction::ERROR);
             return 0;
         }
         if (got > 0) {
-            transaction->feedSerialAnswer(buffer, got);
-            if (transaction->getStatus() != XCDeviceTransaction::PENDING)
-                return 1;
+            int fed = feedAnswer(transaction, buffer, got);
+            if (fed != 0)
+                return fed > 0 ? 1 : 0;
         }
         sleepMs(5);
     }

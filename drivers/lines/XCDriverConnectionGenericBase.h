@@ -32,6 +32,8 @@ public:
     void noteDriverStatus(int status) override;
 
     virtual int sendRequest(XCDeviceTransaction* transaction);
+    // Reads and feeds the answer until the transaction is no longer pending
+    // (1), or gives TIMEOUT or, on a failed read, ERROR (0).
     virtual int receiveAnswer(XCDeviceTransaction* transaction);
 
     // Bridge forwarders (no bridge on these lines yet: nothing is behind one).
@@ -47,6 +49,12 @@ public:
     static bool isAnsweredStatus(int status);
 
 protected:
+    // Hooks of the receive loop: the time limit, the recovery after a failed
+    // read, and feeding one chunk (1 complete, 0 pending, -1 give up).
+    virtual int answerLimitMs(XCDeviceTransaction* transaction);
+    virtual void recoverConnection();
+    virtual int feedAnswer(XCDeviceTransaction* transaction, const uint8_t* bytes, int count);
+
     // Sleeps 1 ms at a time until ms milliseconds have passed.
     static void busyWait(int ms);
     void waitCadence();

@@ -7,6 +7,11 @@
 #include "foundation/codec/Crc16Modbus.h"
 #include "foundation/sys/logMessage.h"
 
+static void put16(uint8_t* p, int value) {
+    p[0] = static_cast<uint8_t>((value >> 8) & 0xFF);
+    p[1] = static_cast<uint8_t>(value & 0xFF);
+}
+
 XCModBusTransaction::XCModBusTransaction(int preSendDelayMs, int extraTimeoutMs)
     : m_status(NONE), m_requestLength(0), m_expected(0), m_received(0), m_slave(0), m_kind(KIND_NONE),
       m_first(0), m_count(0), m_exceptionCode(0), m_preSendDelay(preSendDelayMs),
@@ -45,51 +50,8 @@ void XCModBusTransaction::finishRequest(int length) {
     m_status = PENDING;
 }
 
-static void put16(uint8_t* p, int value) {
-    p[0] = static_cast<uint8_t>((value >> 8) & 0xFF);
-    p[1] = static_cast<uint8_t>(value & 0xFF);
-}
-
-bool XCModBusTransaction::buildReadRegisters(int slave, int first, int count, int function) {
-    if (count < 0 || !begin(slave, 8, 2 * count + 5, KIND_READ_REGISTERS))
-        return false;
-    m_first = first;
-    m_count = count;
-    m_frame[0] = static_cast<uint8_t>(slave);
-    m_frame[1] = static_cast<uint8_t>(function);
-    put16(m_frame + 2, first);
-    put16(m_frame + 4, count);
-    finishRequest(6);
-    return true;
-}
-
-bool XCModBusTransaction::buildReadBits(int slave, int first, int count, int function) {
-    if (count < 0 || !begin(slave, 8, count / 8 + 5 + (count % 8 ? 1 : 0), KIND_READ_BITS))
-        return false;
-    m_first = first;
-    m_count = count;
-    m_frame[0] = static_cast<uint8_t>(slave);
-    m_frame[1] = static_cast<uint8_t>(function);
-    put16(m_frame + 2, first);
-    put16(m_frame + 4, count);
-    finishRequest(6);
-    return true;
-}
-
-bool XCModBusTransaction::buildWriteCoil(int slave, int address, bool on, int function) {
-    if (!begin(slave, 8, 8, KIND_WRITE_SINGLE))
-        return false;
-    m_frame[0] = static_cast<uint8_t>(slave);
-    m_frame[1] = static_cast<uint8_t>(function);
-    put16(m_frame + 2, address);
-    m_frame[4] = on ? 0xFF : 0x00;
-    m_frame[5] = 0x00;
-    finishRequest(6);
-    return true;
-}
-
-bool XCModBusTransaction::buildWriteSingle(int slave, int address, int value, int function) {
-    if (!begin(slave, 8, 8, KIND_WRITE_SINGLE))
+bool XCModBusTransaction::buildSixByte(int slave, int function, int address, int value, int expected, int kind) {
+    if (!begin(slave, 8, expected, kind))
         return false;
     m_frame[0] = static_cast<uint8_t>(slave);
     m_frame[1] = static_cast<uint8_t>(function);
@@ -97,6 +59,31 @@ bool XCModBusTransaction::buildWriteSingle(int slave, int address, int value, in
     put16(m_frame + 4, value);
     finishRequest(6);
     return true;
+}
+
+bool XCModBusTransaction::buildReadRegisters(int slave, int first, int count, int function) {
+    if (count < 0 || !buildSixByte(slave, function, first, count, 2 * count + 5, KIND_READ_REGISTERS))
+        return false;
+    m_first = first;
+    m_count = count;
+    return true;
+}
+
+bool XCModBusTransaction::buildReadBits(int slave, int first, int count, int function) {
+    int expected = count / 8 + 5 + (count % 8 ? 1 : 0);
+    if (count < 0 || !buildSixByte(slave, function, first, count, expected, KIND_READ_BITS))
+        return false;
+    m_first = first;
+    m_count = count;
+    return true;
+}
+
+bool XCModBusTransaction::buildWriteCoil(int slave, int address, bool on, int function) {
+    return buildSixByte(slave, function, address, on ? 0xFF00 : 0x0000, 8, KIND_WRITE_SINGLE);
+}
+
+bool XCModBusTransaction::buildWriteSingle(int slave, int address, int value, int function) {
+    return buildSixByte(slave, function, address, value, 8, KIND_WRITE_SINGLE);
 }
 
 bool XCModBusTransaction::buildWriteRegisters(int slave, int address, int count, const uint8_t* data,
@@ -167,15 +154,20 @@ int XCModBusTransaction::getBytesExpected() const {
     return missing > 0 ? missing : 0;
 }
 
-void XCModBusTransaction::feedSerialAnswer(const uint8_t* bytes, int count) {
+void XCModBusTransaction::append(const uint8_t* bytes, int count) {
     if (!bytes || count <= 0)
         return;
+    // Bytes beyond the frame are dropped.
     int room = FRAME_SIZE - m_received;
     int take = count < room ? count : room;
     if (take > 0) {
         std::memcpy(m_frame + m_received, bytes, static_cast<size_t>(take));
         m_received += take;
     }
+}
+
+void XCModBusTransaction::feedSerialAnswer(const uint8_t* bytes, int count) {
+    append(bytes, count);
     judgeRtu();
 }
 
@@ -205,14 +197,7 @@ void XCModBusTransaction::judgeRtu() {
 }
 
 int XCModBusTransaction::feedTcpAnswer(int transactionId, const uint8_t* bytes, int count) {
-    if (bytes && count > 0) {
-        int room = FRAME_SIZE - m_received;
-        int take = count < room ? count : room;
-        if (take > 0) {
-            std::memcpy(m_frame + m_received, bytes, static_cast<size_t>(take));
-            m_received += take;
-        }
-    }
+    append(bytes, count);
     for (;;) {
         if (m_received <= 7)
             return 0;

@@ -81,6 +81,9 @@ public:
 
 private:
     bool begin(int slave, int requestBytes, int expected, int kind);
+    // slave, function, two 16-bit fields, CRC.
+    bool buildSixByte(int slave, int function, int address, int value, int expected, int kind);
+    void append(const uint8_t* bytes, int count);
     void finishRequest(int length);
     void judgeRtu();
     int byteAt(int index) const; // answer byte, -1 outside the answer
