@@ -1,94 +1,103 @@
 #pragma once
 
-#include <cstdint>
+#include "drivers/lines/XCDeviceTransaction.h"
+#include "foundation/text/XCStringT.h"
 
-// One Modbus RTU request and its answer.
+// A Modbus request and answer. The frame holds the RTU form (station,
+// function, data, CRC low byte first); the Modbus/TCP line wraps it in its
+// header and feedTcpAnswer strips the header from the answer again.
 //
-// For now this holds only what the variable model needs: the register and
-// bit reads with their answer, the register and coil writes, and the RTU
-// answer check. The line drivers' full transaction family builds on it.
-//
-// The frame holds the request (station, function, data, CRC) and then the
-// answer in the same form. Multi-byte fields are big-endian except the CRC
-// (CRC-16 of Modbus: reflected polynomial 0xA001, initial value 0xFFFF,
-// appended low byte first).
-class XCModBusTransaction {
+// Builders refuse a request that would not fit the frame: they return false
+// and leave the transaction cleared (status NONE). Getters read only inside
+// the answer received; outside it they give 0.
+class XCModBusTransaction : public XCDeviceTransaction {
 public:
-    enum Status : int32_t {
-        STATUS_NONE = 0,
-        STATUS_PENDING = 1,
-        STATUS_ERROR = 2,
-        STATUS_TIMEOUT = 3,
-        STATUS_BAD_CRC = 4,
-        STATUS_BAD_REQUEST = 5,
-        STATUS_OK = 6
+    static constexpr int FRAME_SIZE = 384;
+
+    enum Kind : int {
+        KIND_NONE = 0,
+        KIND_READ_REGISTERS = 1,
+        KIND_WRITE = 2,
+        KIND_READ_BITS = 3,
+        KIND_WRITE_SINGLE = 4,
+        KIND_READ_FILE_RECORD = 5,
+        KIND_RAW_PDU = 6,
     };
-    enum : int32_t { FRAME_SIZE = 384 };
 
-    XCModBusTransaction(int32_t preSendDelayMs, int32_t extraTimeoutMs);
-    virtual ~XCModBusTransaction();
+    XCModBusTransaction(int preSendDelayMs = 40, int extraTimeoutMs = 0);
+    ~XCModBusTransaction() override;
 
-    // Builders: each writes the request from frame byte 0, appends the CRC,
-    // sets the expected answer length, empties the answer and makes the
-    // status PENDING.
-    // slave, function, first (2), count (2); answer 2 * count + 5 bytes.
-    void buildReadRegisters(int32_t slave, int32_t first, int32_t count, int32_t function);
-    // slave, function, first (2), count (2); answer count / 8 + 5 bytes, one
-    // more when count is not a multiple of 8.
-    void buildReadBits(int32_t slave, int32_t first, int32_t count, int32_t function);
-    // slave, function, address (2), 0xFF 0x00 for on or 0x00 0x00; answer 8.
-    void buildWriteCoil(int32_t slave, int32_t address, bool on, int32_t function);
-    // Function 16: slave, 16, address (2), count (2), byte count (2 * count),
-    // then 2 * count data bytes; any other function: slave, function,
-    // address (2), then the data bytes. The data is copied unchanged. A
-    // request that does not fit the frame builds nothing (status NONE).
-    // Answer 8 bytes.
-    void buildWriteRegisters(int32_t slave, int32_t address, int32_t count, const uint8_t* data,
-                             int32_t function);
+    int getStatus() const override { return m_status; }
+    int getRequestLength() const override { return m_requestLength; }
+    uint8_t* getFrame() override { return m_frame; }
+    const uint8_t* frame() const { return m_frame; }
+    void feedSerialAnswer(const uint8_t* bytes, int count) override;
+    // Returns 5 or 6 for an acknowledge or busy answer (the status stays
+    // PENDING and the bytes are dropped), else 0. A complete answer under
+    // another transaction id is a stale answer: it is dropped and the
+    // bytes behind it are kept.
+    int feedTcpAnswer(int transactionId, const uint8_t* bytes, int count) override;
+    int getBytesExpected() const override;
+    int getPreSendDelay() const override { return m_preSendDelay; }
+    int getAnswerTimeout() const override { return m_extraTimeout + 750; }
+    void setStatus(int status) override { m_status = status; }
+    int getExtraResult() const override { return 0; }
 
-    // Appends received answer bytes (beyond the frame they are dropped) and
-    // judges the answer once it is complete: another station gives ERROR,
-    // a wrong CRC BAD_CRC, an exception answer (function high bit, judged
-    // from 5 bytes on) BAD_REQUEST with its code, a good answer OK.
-    void feedSerialAnswer(const uint8_t* bytes, int32_t count);
+    bool buildReadRegisters(int slave, int first, int count, int function);
+    bool buildReadBits(int slave, int first, int count, int function);
+    bool buildWriteCoil(int slave, int address, bool on, int function);
+    bool buildWriteSingle(int slave, int address, int value, int function);
+    bool buildWriteRegisters(int slave, int address, int count, const uint8_t* data, int function);
+    bool buildReadFileRecord(int slave, int file, int record, int length);
+    // Station and PDU as given; the station is taken from the first byte.
+    bool buildRawRequest(const uint8_t* bytes, int n);
+    bool buildRawPdu(int slave, int function, const uint8_t* data, int n, int answerLength);
 
-    int32_t getStatus() const { return m_status; }
-    void setStatus(int32_t status) { m_status = status; }
-    int32_t getRequestLength() const { return m_requestLength; }
-    // The request before the answer is fed, the answer afterwards.
-    const uint8_t* getFrame() const { return m_frame; }
-    int32_t getExceptionCode() const { return m_exceptionCode; }
-    int32_t getPreSendDelay() const { return m_preSendDelayMs; }
-    // The extra time-out plus 750 ms.
-    int32_t getAnswerTimeout() const { return m_extraTimeoutMs + 750; }
+    void clear();
+    void setExtraTimeout(int ms) { m_extraTimeout = ms; }
+    int getExceptionCode() const { return m_exceptionCode; }
+    int getSlaveAddress() const { return m_slave; }
+    int getKind() const { return m_kind; }
+    int getReceivedCount() const { return m_received; }
+    int getExpectedLength() const { return m_expected; }
 
-    // Register `address` of a register-read answer, counted from the first
-    // register requested (most significant byte first). A register outside
-    // the received answer reads 0.
-    uint16_t getRegister(int32_t address) const;
-    // Bit `address` of a bit-read answer, counted from the first bit
-    // requested, least significant bit of each data byte first; 0 or 1. A bit
-    // outside the received answer reads 0.
-    int32_t getBit(int32_t address) const;
+    int getRegister(int reg) const;
+    int getRegisterSwapped(int reg) const;
+    int getDataByte(int index) const;
+    double getFloat(int reg) const;
+    bool getBit(int bit) const;
+    bool isBitSetMsbFirst(int bit) const;
+    unsigned getBitsValue(int start, int n) const;
+    unsigned getBitsValueModbusOrder(int start, int n) const;
+    int getFileRecordRegister(int reg, int part) const;
 
-    // The CRC-16 of Modbus over count bytes.
-    static uint16_t crc16(const uint8_t* bytes, int32_t count);
+    // Writes value as a big-endian IEEE single into 4 bytes; 0 without a
+    // buffer.
+    static int encodeFloat(uint8_t* buffer, double value);
+
+    // Trace texts for debugging.
+    void dumpRequest(XCString& out) const;
+    void dumpAnswer(XCString& out) const;
 
 private:
-    void finishRequest(int32_t length, int32_t expected, int32_t slave, int32_t first, int32_t count);
-    // The answer data byte `index` (after station, function and byte
-    // count), or -1 when it was not received.
-    int32_t answerDataByte(int32_t index) const;
+    bool begin(int slave, int requestBytes, int expected, int kind);
+    // slave, function, two 16-bit fields, CRC.
+    bool buildSixByte(int slave, int function, int address, int value, int expected, int kind);
+    void append(const uint8_t* bytes, int count);
+    void finishRequest(int length);
+    void judgeRtu();
+    int byteAt(int index) const; // answer byte, -1 outside the answer
 
     uint8_t m_frame[FRAME_SIZE];
-    int32_t m_status;
-    int32_t m_requestLength;
-    int32_t m_expectedLength;
-    int32_t m_receivedCount;
-    int32_t m_slave;
-    int32_t m_first;
-    int32_t m_count;
-    int32_t m_exceptionCode;
-    int32_t m_preSendDelayMs;
-    int32_t m_extraTimeoutMs;
+    int m_status;
+    int m_requestLength;
+    int m_expected;
+    int m_received;
+    int m_slave;
+    int m_kind;
+    int m_first;
+    int m_count;
+    int m_exceptionCode;
+    int m_preSendDelay;
+    int m_extraTimeout;
 };

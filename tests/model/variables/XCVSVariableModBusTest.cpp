@@ -3,6 +3,7 @@
 #include "model/variables/XCVSVariableModBusNumeric.h"
 
 #include "drivers/lines/XCModBusTransaction.h"
+#include "foundation/codec/Crc16Modbus.h"
 #include "model/values/XCVSValue.h"
 
 #include <gtest/gtest.h>
@@ -26,11 +27,11 @@ void answerWith(XCModBusTransaction& t, const std::vector<uint16_t>& registers) 
         frame.push_back(static_cast<uint8_t>(r >> 8));
         frame.push_back(static_cast<uint8_t>(r & 0xFF));
     }
-    const uint16_t crc = XCModBusTransaction::crc16(frame.data(), static_cast<int32_t>(frame.size()));
+    const uint16_t crc = crc16Modbus(frame.data(), frame.size());
     frame.push_back(static_cast<uint8_t>(crc & 0xFF));
     frame.push_back(static_cast<uint8_t>(crc >> 8));
     t.feedSerialAnswer(frame.data(), static_cast<int32_t>(frame.size()));
-    ASSERT_EQ(t.getStatus(), XCModBusTransaction::STATUS_OK);
+    ASSERT_EQ(t.getStatus(), XCModBusTransaction::OK);
 }
 
 // A numeric variable of count registers with the given format flags and
@@ -187,7 +188,7 @@ TEST(XCVSVariableModBusNumeric, ForcedValueThatCannotBeEncodedIsDiscarded) {
         XCModBusTransaction t(40, 0);
         v.setForcedDouble(7);
         EXPECT_FALSE(v.writeToTransaction(1, t)) << count;
-        EXPECT_EQ(t.getStatus(), XCModBusTransaction::STATUS_NONE) << count;
+        EXPECT_EQ(t.getStatus(), XCModBusTransaction::NONE) << count;
     }
 }
 
@@ -303,11 +304,11 @@ TEST(XCVSVariableModBusBinary, ReadsAndWritesOneCoil) {
     XCModBusTransaction read(40, 0);
     read.buildReadBits(1, 20, 9, 1);
     std::vector<uint8_t> answer = {1, 1, 2, 0x0A, 0x01};
-    const uint16_t crc = XCModBusTransaction::crc16(answer.data(), 5);
+    const uint16_t crc = crc16Modbus(answer.data(), 5);
     answer.push_back(static_cast<uint8_t>(crc & 0xFF));
     answer.push_back(static_cast<uint8_t>(crc >> 8));
     read.feedSerialAnswer(answer.data(), static_cast<int32_t>(answer.size()));
-    ASSERT_EQ(read.getStatus(), XCModBusTransaction::STATUS_OK);
+    ASSERT_EQ(read.getStatus(), XCModBusTransaction::OK);
     EXPECT_TRUE(v.readFromTransaction(read));
     EXPECT_EQ(v.valueAsInt(), 1);
     v.setAddressing(22, 1, 5);

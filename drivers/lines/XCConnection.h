@@ -1,0 +1,37 @@
+#pragma once
+
+#include <cstdint>
+
+class XmlNode;
+
+// A byte endpoint under a communication line: opened, closed, written to and
+// polled for received bytes, without any knowledge of frames.
+//
+// A connection is used only by the thread that holds its line's turn, so it
+// has no lock. No operation throws or logs: failures are results (0 from
+// open and write, -1 from read).
+class XCConnection {
+public:
+    virtual ~XCConnection() {}
+
+    // Reads and writes the connection's keys inside the line's element.
+    virtual int loadConfig(const XmlNode* element) { return 1; }
+    virtual int saveConfig(XmlNode* element) const { return 1; }
+    // Serial lines only: speed code, data bits, parity, stop bits.
+    virtual void setLineParameters(int speedCode, int dataBits, int parity, int stopBits) {}
+    // 1 when the keys in the element name this same endpoint.
+    virtual int matchesConfig(const XmlNode* element) const = 0;
+
+    virtual int isOpen() const = 0;
+    virtual int open() = 0;
+    virtual void close() = 0;
+    // 1 only when open and every byte was handed to the system in one call.
+    virtual int write(const uint8_t* bytes, int length) = 0;
+    // -1 when not open or on a failed call; 0 when nothing is there yet;
+    // otherwise the number of bytes placed in the buffer.
+    virtual int read(uint8_t* buffer, int bufferSize, int wanted) = 0;
+    // Drops whatever was received and not read.
+    virtual void flush() = 0;
+    virtual int isPeerConnected() const = 0;
+    virtual void reconnect() = 0;
+};

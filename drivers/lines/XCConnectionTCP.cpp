@@ -1,0 +1,133 @@
+#include "drivers/lines/XCConnectionTCP.h"
+
+#include <atomic>
+#include <cerrno>
+
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+std::atomic<int> g_connectTimeoutMs(10000);
+}
+
+void XCConnectionTCP::setConnectTimeoutMs(int ms) { g_connectTimeoutMs.store(ms > 0 ? ms : 1); }
+int XCConnectionTCP::connectTimeoutMs() { return g_connectTimeoutMs.load(); }
+
+XCConnectionTCP::XCConnectionTCP() : m_fd(-1) {}
+
+XCConnectionTCP::~XCConnectionTCP() { close(); }
+
+int XCConnectionTCP::isOpen() const { return m_fd != -1 ? 1 : 0; }
+
+int XCConnectionTCP::open() {
+    if (m_fd != -1)
+        close();
+    sockaddr_in peer;
+    if (!resolveIpv4(m_address.data(), m_socket, peer))
+        return 0;
+    int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return 0;
+    // Connect without blocking, then wait a bounded time for the outcome.
+    int flags = fcntl(fd, F_GETFL, 0);
+    if (flags < 0 || fcntl(fd, F_SETFL, flags | O_NONBLOCK) != 0) {
+        ::close(fd);
+        return 0;
+    }
+    int rc = ::connect(fd, reinterpret_cast<sockaddr*>(&peer), sizeof(peer));
+    if (rc != 0) {
+        if (errno != EINPROGRESS) {
+            ::close(fd);
+            return 0;
+        }
+        pollfd p = {fd, POLLOUT, 0};
+        int ready;
+        do {
+            ready = ::poll(&p, 1, g_connectTimeoutMs.load());
+        } while (ready < 0 && errno == EINTR);
+        int error = 0;
+        socklen_t len = sizeof(error);
+        if (ready != 1 || getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &len) != 0 || error != 0) {
+            ::close(fd);
+            return 0;
+        }
+    }
+    if (fcntl(fd, F_SETFL, flags) != 0) {
+        ::close(fd);
+        return 0;
+    }
+    int one = 1;
+    setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof(one));
+    m_fd = fd;
+    return 1;
+}
+
+void XCConnectionTCP::close() {
+    if (m_fd == -1)
+        return;
+    sockaddr_storage peer;
+    socklen_t len = sizeof(peer);
+    if (getpeername(m_fd, reinterpret_cast<sockaddr*>(&peer), &len) == 0) {
+        ::shutdown(m_fd, SHUT_WR);
+        pollfd p = {m_fd, POLLIN, 0};
+        ::poll(&p, 1, 5);
+    }
+    ::close(m_fd);
+    m_fd = -1;
+}
+
+int XCConnectionTCP::write(const uint8_t* bytes, int length) {
+    if (m_fd == -1 || length < 0)
+        return 0;
+    ssize_t sent = ::send(m_fd, bytes, static_cast<size_t>(length), MSG_NOSIGNAL);
+    return sent == length ? 1 : 0;
+}
+
+int XCConnectionTCP::read(uint8_t* buffer, int bufferSize, int) {
+    if (m_fd == -1)
+        return -1;
+    int pending = 0;
+    if (ioctl(m_fd, FIONREAD, &pending) != 0)
+        return -1;
+    if (pending <= 0)
+        return 0;
+    pollfd p = {m_fd, POLLIN, 0};
+    int ready = ::poll(&p, 1, 60000);
+    if (ready == 0)
+        return -2;
+    if (ready < 0)
+        return -1;
+    ssize_t got = ::recv(m_fd, buffer, static_cast<size_t>(bufferSize > 0 ? bufferSize : 0), MSG_NOSIGNAL);
+    return static_cast<int>(got);
+}
+
+void XCConnectionTCP::flush() {
+    uint8_t scratch[2048];
+    int pending = 0;
+    while (m_fd != -1 && ioctl(m_fd, FIONREAD, &pending) == 0 && pending > 0) {
+        int want = pending < static_cast<int>(sizeof(scratch)) ? pending : static_cast<int>(sizeof(scratch));
+        if (read(scratch, want, want) < 0)
+            break;
+    }
+}
+
+int XCConnectionTCP::isPeerConnected() const {
+    if (m_fd == -1)
+        return 0;
+    sockaddr_storage peer;
+    socklen_t len = sizeof(peer);
+    if (getpeername(m_fd, reinterpret_cast<sockaddr*>(&peer), &len) != 0)
+        return 0;
+    uint8_t probe;
+    ssize_t got = ::recv(m_fd, &probe, 1, MSG_PEEK | MSG_DONTWAIT | MSG_NOSIGNAL);
+    if (got == 0)
+        return 0; // end of stream: the peer has closed its side
+    if (got < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)
+        return 0;
+    return 1;
+}

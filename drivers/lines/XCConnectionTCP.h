@@ -1,0 +1,32 @@
+#pragma once
+
+#include "drivers/lines/XCConnectionEthBase.h"
+
+// A TCP client endpoint.
+//
+// The connect is bounded by a time limit (connectTimeoutMs) so that a line's
+// thread never hangs on an unreachable peer.
+class XCConnectionTCP : public XCConnectionEthBase {
+public:
+    XCConnectionTCP();
+    ~XCConnectionTCP() override;
+
+    int isOpen() const override;
+    int open() override;
+    // Shuts the sending side down, waits at most 5 ms for readability, closes.
+    void close() override;
+    int write(const uint8_t* bytes, int length) override;
+    // The wanted count is ignored. A closed peer reads as nothing received.
+    int read(uint8_t* buffer, int bufferSize, int wanted) override;
+    void flush() override;
+    // 1 while the socket has its peer: a peer that has closed its side (an
+    // end of stream waiting with nothing before it) counts as gone, so the
+    // line reconnects before its next request.
+    int isPeerConnected() const override;
+
+    static void setConnectTimeoutMs(int ms);
+    static int connectTimeoutMs();
+
+private:
+    int m_fd;
+};

@@ -1,0 +1,154 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <vector>
+
+#include "drivers/framework/XCDriver.h"
+#include "foundation/sys/CMutex.h"
+
+class XCDeviceTransaction;
+
+// The base of every communication line: a first-level driver that holds the
+// device drivers behind it (not owned) and runs them one after the other in
+// its own polling thread. Every exchange on the line's medium happens in the
+// thread that holds the turn mutex.
+//
+// Threads: start (runStart), polling (runPollThread) and stop (requestStop).
+// Lock order: request mutex before turn mutex; cycle mutex before turn mutex.
+// Every thread body catches every exception; every wait for another thread
+// is bounded and a time-out is logged.
+class XCDriverConnection : public XCDriver {
+public:
+    // Line states.
+    enum LineState : int { STARTING = 1, RUNNING = 2, STOP_REQUESTED = 3, POLL_ENDED = 4, STOPPED = 5 };
+    // I/O states.
+    enum IoState : int { IO_BUSY = 2, IO_ABORT = 3, IO_IDLE = 5 };
+    // Request results.
+    enum : int {
+        REQUEST_DONE = 0,
+        REQUEST_UNSUPPORTED = 4097,
+        REQUEST_LOCK_TIMEOUT = 4098,
+        REQUEST_NO_ANSWER = 4100,
+        REQUEST_LINE_UNUSABLE = 4112,
+    };
+
+    XCDriverConnection();
+    ~XCDriverConnection() override;
+
+    // Children (not owned). A null driver throws CoreException code 0.
+    virtual void addChild(XCDriver* driver);
+    virtual void removeChild(XCDriver* driver);
+    virtual bool containsDriver(const XCDriver* driver) const;
+    virtual bool acceptsChildren() const { return false; }
+    virtual XCDriver* findChildByConfig(const XmlNode* element) const;
+    int getChildCount() const { return static_cast<int>(m_children.size()); }
+    std::vector<XCDriver*>::const_iterator childrenBegin() const { return m_children.begin(); }
+    std::vector<XCDriver*>::const_iterator childrenEnd() const { return m_children.end(); }
+
+    // The driver keys plus "timeOut" (milliseconds).
+    int loadConfig(const XmlNode* element) override;
+    int saveConfig(XmlNode* element) const override;
+
+    int start() override;
+    virtual int runStart();
+    virtual bool isStarted() const;
+    void stop() override;
+    void requestStop() override;
+    virtual bool isStopped();
+
+    // The communication system's one-second tick: remembers the time and
+    // raises the store flag. An invalid time throws StdRuntimeException.
+    virtual void onSecondTick(const XCDateTime& time);
+    // Polling thread: gives the stored tick to every child. Throws
+    // CoreException when no valid tick was stored.
+    void runStoreTick();
+
+    // A request of the HTTP services run in the line's context; returns a
+    // request result.
+    virtual int lineRequest(int type, XCHttpTaskProgress* progress, XCDriver* target, XmlDocument* document);
+    int deviceRequest(XCDriverConnection* line, int type, XCHttpTaskProgress* progress,
+                      XmlDocument* document) override;
+
+    virtual void runPollThread();
+    virtual void pollCycle();
+    virtual void abortIo();
+    virtual int isOpen() = 0;
+    // Runs one transaction on the medium; the answer is awaited when asked.
+    virtual void execute(XCDeviceTransaction* transaction, bool waitAnswer) = 0;
+    virtual int open() = 0;
+    virtual void close() = 0;
+    virtual int isLineReady() = 0;
+    virtual void setLineParameters(int speedCode, int dataBits, int parity, int stopBits) = 0;
+    virtual int getBaudRate() { return -1; }
+    virtual void reopenIfIdle(bool force);
+    virtual void noteDriverStatus(int status);
+    // Medium code: 0 serial, 1 UDP, 2 TCP, 3 Modbus/TCP, 4 GSM, 6 simulator.
+    virtual int matchesLineConfig() = 0;
+    virtual int prepareBridgedRequest(XCDeviceTransaction* transaction) { return 0; }
+    virtual int bridgeRequestB(int n) { return 0; }
+    virtual int hasBridge() { return 0; }
+    virtual int configureLine();
+    virtual void identifyBridges() {}
+    virtual int isBridgeForAllStations() { return 1; }
+    virtual int setUpBridges(int pass) { return 0; }
+    virtual void addBridgedStation(XCDriver* driver) {}
+    virtual void clearBridgedStations() {}
+    virtual int isBridgedStation(XCDriver* driver) { return 1; }
+    virtual int requestConverter(XCDriverConnection* line, XCHttpTaskProgress* progress, XmlDocument* document);
+    virtual int readConverterConfig(XCDriverConnection* line, XCHttpTaskProgress* progress, XmlDocument* document);
+    virtual int writeConverterConfig(XCDriverConnection* line, XCHttpTaskProgress* progress, XmlDocument* document);
+    virtual int writeConverterNetwork(XCDriverConnection* line, XCHttpTaskProgress* progress, XmlDocument* document);
+    virtual int upgradeConverterFirmware(XCDriverConnection* line, XCHttpTaskProgress* progress,
+                                         XmlDocument* document);
+    virtual int changeDeviceStationNumber(XCDriver* target, XCDriverConnection* line, XCHttpTaskProgress* progress,
+                                          XmlDocument* document);
+    virtual int resetConverter(XCDriverConnection* line, XCHttpTaskProgress* progress, XmlDocument* document);
+
+    int getTimeOut() const { return m_timeOut.load(); }
+    void setTimeOut(int ms) { m_timeOut.store(ms); }
+    int getLineState() const { return m_lineState.load(); }
+    int getIoState() const { return m_ioState.load(); }
+    int getIdleSleep() const { return m_idleSleep.load(); }
+    // The duration of the last cycle in milliseconds (the "PTIME" variable).
+    unsigned getPollingTime() const { return m_pollingTime.load(); }
+
+    // 4 × (n + 15) ms, kept within 100 to 500 ms; logged.
+    int computeIdleSleep(int lineCount);
+    // The number of line objects that exist.
+    static int getLineCount();
+
+    // Bounds of the waits of the start and stop hand-offs (tests shorten them).
+    static void setHandOffTimeoutMs(uint32_t ms);
+
+    // The progress title of a request type; -1 unsupported, 0 none (type 11).
+    static int requestTitleId(int type);
+
+protected:
+    void setIoState(int state) { m_ioState.store(state); }
+    bool ioAborted() const { return m_ioState.load() != IO_BUSY; }
+
+    std::vector<XCDriver*> m_children;
+    std::atomic<int> m_timeOut;
+    CMutex m_requestMutex;
+    CMutex m_turnMutex;
+    CMutex m_cycleMutex;
+    std::atomic<int> m_ioState;
+    std::atomic<int> m_lineState;
+    std::atomic<uint32_t> m_lastActivity;
+    std::atomic<int> m_idleSleep;
+    std::atomic<unsigned> m_pollingTime;
+
+private:
+    static void* startRoutine(void* self);
+    static void* pollRoutine(void* self);
+    static void* stopRoutine(void* self);
+    void writeBackCycle(uint32_t startTick);
+    void deviceTurn(XCDriver* child, size_t& writeCursor);
+
+    std::mutex m_storeMutex;
+    bool m_storeFlag;
+    XCDateTime m_storeTime;
+    size_t m_currentChild;
+};

@@ -1,0 +1,5 @@
+#include "drivers/lines/XCDriverConnectionGTCP.h"
+
+#include "drivers/lines/XCConnectionTCP.h"
+
+XCDriverConnectionGTCP::XCDriverConnectionGTCP() : XCDriverConnectionGenericBase(new XCConnectionTCP()) {}

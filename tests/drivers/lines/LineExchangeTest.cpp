@@ -1,0 +1,216 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "LinePeers.h"
+#include "drivers/lines/XCConnectionEthBase.h"
+#include "drivers/lines/XCConnectionRS.h"
+#include "drivers/lines/XCDriverConnectionGMBTCP.h"
+#include "drivers/lines/XCDriverConnectionGRS.h"
+#include "drivers/lines/XCDriverConnectionGTCP.h"
+#include "drivers/lines/XCDriverConnectionGUDP.h"
+#include "drivers/lines/XCModBusTransaction.h"
+#include "foundation/sys/CoreException.h"
+#include "foundation/sys/ThreadSupport.h"
+
+namespace {
+const int kTimeOut = 100; // the line's own time-out, added to 750 ms
+
+struct Outcome {
+    int status = -1;
+    int exception = 0;
+    int elapsedMs = 0;
+    std::vector<int> registers;
+};
+
+// Reads registers 8 to 12 of station 1 once.
+Outcome readOnce(XCDriverConnectionGenericBase& line) {
+    XCModBusTransaction t;
+    t.buildReadRegisters(1, 8, 5, 3);
+    uint32_t begin = getTickCountMs();
+    line.execute(&t, true);
+    Outcome o;
+    o.elapsedMs = tickDiffMs(getTickCountMs(), begin);
+    o.status = t.getStatus();
+    o.exception = t.getExceptionCode();
+    if (o.status == XCDeviceTransaction::OK)
+        for (int r = 8; r < 13; ++r)
+            o.registers.push_back(t.getRegister(r));
+    return o;
+}
+
+const std::vector<int> kGoodRegisters = {0x1008, 0x1009, 16712, 0, 0x100C};
+
+struct Case {
+    const char* mode;
+    int status;
+    int exception;
+    int minMs; // bounds of the exchange's duration
+    int maxMs;
+};
+
+void checkOutcome(const Case& c, const Outcome& o) {
+    EXPECT_EQ(c.status, o.status) << transactionStatusName(o.status);
+    if (c.status == XCDeviceTransaction::OK)
+        EXPECT_EQ(kGoodRegisters, o.registers);
+    if (c.status == XCDeviceTransaction::BAD_REQUEST)
+        EXPECT_EQ(c.exception, o.exception);
+    EXPECT_GE(o.elapsedMs, c.minMs);
+    EXPECT_LE(o.elapsedMs, c.maxMs);
+}
+} // namespace
+
+TEST(LineExchange, SerialLineAgainstSlaveOnPty) {
+    // The pre-send delay of 40 ms comes first; a silent or late slave costs
+    // 750 + 100 ms of waiting.
+    const Case cases[] = {
+        {"good", XCDeviceTransaction::OK, 0, 40, 700},
+        {"exception", XCDeviceTransaction::BAD_REQUEST, 2, 40, 700},
+        {"dribble", XCDeviceTransaction::OK, 0, 40, 800},
+        {"badcrc", XCDeviceTransaction::BAD_CRC, 0, 40, 700},
+        {"garbage", XCDeviceTransaction::ERROR, 0, 40, 700},
+        {"wrongstation", XCDeviceTransaction::ERROR, 0, 40, 700},
+        {"delay", XCDeviceTransaction::TIMEOUT, 0, 890, 1400},
+        {"silence", XCDeviceTransaction::TIMEOUT, 0, 890, 1400},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        PtyPair pty;
+        ASSERT_TRUE(pty.ready());
+        std::unique_ptr<PeerProcess> slave;
+        ASSERT_EQ(0, startSlave(slave, {"--rtu", pty.slaveEnd(), "--mode", c.mode}));
+        XCDriverConnectionGRS line;
+        static_cast<XCConnectionRS*>(line.getConnection())->setPort(2);
+        line.setTimeOut(kTimeOut);
+        ASSERT_EQ(1, line.open());
+        Outcome o = readOnce(line);
+        checkOutcome(c, o);
+        if (c.status == XCDeviceTransaction::OK) {
+            // The line keeps working for the next request.
+            Outcome again = readOnce(line);
+            EXPECT_EQ(XCDeviceTransaction::OK, again.status);
+        }
+    }
+}
+
+TEST(LineExchange, ModbusTcpLineAgainstSlave) {
+    XCDriverConnectionGMBTCP::setAnswerLimitMs(1000);
+    const Case cases[] = {
+        {"good", XCDeviceTransaction::OK, 0, 40, 700},
+        {"exception", XCDeviceTransaction::BAD_REQUEST, 2, 40, 700},
+        {"busyonce", XCDeviceTransaction::OK, 0, 140, 900}, // sent again after 100 ms
+        {"stale", XCDeviceTransaction::OK, 0, 40, 700},
+        {"dribble", XCDeviceTransaction::OK, 0, 40, 1000},
+        {"garbage", XCDeviceTransaction::BAD_ANSWER, 0, 40, 700},
+        {"wrongstation", XCDeviceTransaction::ERROR, 0, 40, 700},
+        {"silence", XCDeviceTransaction::TIMEOUT, 0, 1140, 1700},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        std::unique_ptr<PeerProcess> slave;
+        int port = startSlave(slave, {"--tcp", "--mode", c.mode});
+        ASSERT_GT(port, 0);
+        XCDriverConnectionGMBTCP line;
+        static_cast<XCConnectionEthBase*>(line.getConnection())->setAddress("127.0.0.1", port);
+        line.setTimeOut(kTimeOut);
+        ASSERT_EQ(1, line.open());
+        int idBefore = line.getTransactionId();
+        checkOutcome(c, readOnce(line));
+        if (std::string(c.mode) == "busyonce")
+            EXPECT_EQ(idBefore + 2, line.getTransactionId());
+        else
+            EXPECT_EQ(idBefore + 1, line.getTransactionId());
+    }
+    XCDriverConnectionGMBTCP::setAnswerLimitMs(30000);
+}
+
+TEST(LineExchange, RtuFramesOverTcpAndUdp) {
+    const Case tcpCases[] = {
+        {"good", XCDeviceTransaction::OK, 0, 40, 700},
+        {"badcrc", XCDeviceTransaction::BAD_CRC, 0, 40, 700},
+        {"silence", XCDeviceTransaction::TIMEOUT, 0, 890, 1400},
+    };
+    for (const Case& c : tcpCases) {
+        SCOPED_TRACE(std::string("tcp ") + c.mode);
+        std::unique_ptr<PeerProcess> slave;
+        int port = startSlave(slave, {"--tcp", "--framer", "rtu", "--mode", c.mode});
+        ASSERT_GT(port, 0);
+        XCDriverConnectionGTCP line;
+        static_cast<XCConnectionEthBase*>(line.getConnection())->setAddress("127.0.0.1", port);
+        line.setTimeOut(kTimeOut);
+        ASSERT_EQ(1, line.open());
+        checkOutcome(c, readOnce(line));
+    }
+
+    std::unique_ptr<PeerProcess> slave;
+    int port = startSlave(slave, {"--udp", "--framer", "rtu"});
+    ASSERT_GT(port, 0);
+    XCDriverConnectionGUDP line;
+    static_cast<XCConnectionEthBase*>(line.getConnection())->setAddress("127.0.0.1", port);
+    line.setTimeOut(kTimeOut);
+    ASSERT_EQ(1, line.open());
+    checkOutcome({"udp good", XCDeviceTransaction::OK, 0, 40, 700}, readOnce(line));
+}
+
+TEST(LineExchange, TcpLineReconnectsToAPeerThatDroppedIt) {
+    std::unique_ptr<PeerProcess> slave;
+    int port = startSlave(slave, {"--tcp", "--framer", "rtu", "--mode", "good"});
+    ASSERT_GT(port, 0);
+    XCDriverConnectionGTCP line;
+    static_cast<XCConnectionEthBase*>(line.getConnection())->setAddress("127.0.0.1", port);
+    line.setTimeOut(kTimeOut);
+    ASSERT_EQ(1, line.open());
+    ASSERT_EQ(XCDeviceTransaction::OK, readOnce(line).status);
+    // The slave goes away: the exchange fails without hanging.
+    slave->stop();
+    Outcome down = readOnce(line);
+    EXPECT_NE(XCDeviceTransaction::OK, down.status);
+    EXPECT_LE(down.elapsedMs, 1400);
+}
+
+TEST(LineExchange, LineRulesAroundTheExchange) {
+    std::unique_ptr<PeerProcess> slave;
+    int port = startSlave(slave, {"--tcp", "--framer", "rtu"});
+    ASSERT_GT(port, 0);
+    XCDriverConnectionGTCP line;
+    static_cast<XCConnectionEthBase*>(line.getConnection())->setAddress("127.0.0.1", port);
+
+    // A transaction that was never built is a programming error.
+    XCModBusTransaction empty;
+    EXPECT_THROW(line.execute(&empty, true), Domain::CoreExceptionNS::CoreException);
+
+    // A stream line that lost its peer opens again before sending; a
+    // datagram line that is not open ends with ERROR without sending.
+    XCModBusTransaction t;
+    t.buildReadRegisters(1, 0, 2, 3);
+    XCDriverConnectionGUDP closed;
+    static_cast<XCConnectionEthBase*>(closed.getConnection())->setAddress("127.0.0.1", port);
+    closed.execute(&t, true);
+    EXPECT_EQ(XCDeviceTransaction::ERROR, t.getStatus());
+    t.buildReadRegisters(1, 0, 2, 3);
+    line.execute(&t, true);
+    EXPECT_EQ(XCDeviceTransaction::OK, t.getStatus());
+    line.close();
+
+    ASSERT_EQ(1, line.open());
+    // Not waiting for the answer leaves the transaction pending.
+    t.buildReadRegisters(1, 0, 2, 3);
+    uint32_t begin = getTickCountMs();
+    line.execute(&t, false);
+    EXPECT_EQ(XCDeviceTransaction::PENDING, t.getStatus());
+    EXPECT_LT(tickDiffMs(getTickCountMs(), begin), 200);
+    EXPECT_EQ(XCDriverConnection::IO_IDLE, line.getIoState());
+
+    // Cadence: the second exchange starts at least 300 ms after the first
+    // ended; the stale answer of the unwaited request is flushed first.
+    sleepMs(100);
+    line.setCadence(true, 300);
+    EXPECT_EQ(XCDeviceTransaction::OK, readOnce(line).status);
+    Outcome second = readOnce(line);
+    EXPECT_EQ(XCDeviceTransaction::OK, second.status);
+    EXPECT_GE(second.elapsedMs, 300);
+    line.setCadence(false, 0);
+    EXPECT_LT(readOnce(line).elapsedMs, 250);
+}

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include <sys/stat.h>
+
+#include "PeerProcess.h"
+#include "platform/XCHostPath.h"
+#include "support/ScratchFolder.h"
+
+// A host root with a socat pty pair standing in for two serial ports:
+// "/dev/ttyS1" (port 2 of a line) and "/dev/ttyS2" (the slave's end).
+class PtyPair {
+public:
+    PtyPair() {
+        std::string dev = m_root.path() + "/dev";
+        ::mkdir(dev.c_str(), 0755);
+        m_lineEnd = dev + "/ttyS1";
+        m_slaveEnd = dev + "/ttyS2";
+        m_socat.reset(new PeerProcess({"/usr/bin/socat", "pty,raw,echo=0,link=" + m_lineEnd,
+                                       "pty,raw,echo=0,link=" + m_slaveEnd}));
+        m_ready = waitForPath(m_lineEnd, 5000) && waitForPath(m_slaveEnd, 5000);
+        XCHostPath::setRoot(m_root.path());
+    }
+    ~PtyPair() {
+        XCHostPath::resetRoot();
+        m_socat.reset();
+    }
+    bool ready() const { return m_ready; }
+    const std::string& slaveEnd() const { return m_slaveEnd; }
+
+private:
+    ScratchFolder m_root;
+    std::unique_ptr<PeerProcess> m_socat;
+    std::string m_lineEnd;
+    std::string m_slaveEnd;
+    bool m_ready = false;
+};
+
+// Starts the Modbus slave script and reads its ready line: the port for
+// the network transports, 0 for RTU on a pty. -1 when it did not start.
+inline int startSlave(std::unique_ptr<PeerProcess>& peer, const std::vector<std::string>& args) {
+    std::vector<std::string> argv = {"/usr/bin/python3", modbusSlaveScript()};
+    argv.insert(argv.end(), args.begin(), args.end());
+    peer.reset(new PeerProcess(argv));
+    std::string line = peer->readLine(15000);
+    if (line.rfind("PORT ", 0) == 0)
+        return std::stoi(line.substr(5));
+    return line == "READY" ? 0 : -1;
+}

@@ -1,0 +1,107 @@
+#include "PeerProcess.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+namespace {
+long nowMs() {
+    timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return ts.tv_sec * 1000L + ts.tv_nsec / 1000000L;
+}
+} // namespace
+
+PeerProcess::PeerProcess(const std::vector<std::string>& argv) : m_pid(-1), m_out(-1) {
+    int fds[2];
+    if (argv.empty() || pipe2(fds, O_CLOEXEC) != 0)
+        return;
+    std::vector<char*> args;
+    for (const std::string& a : argv)
+        args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    pid_t pid = fork();
+    if (pid == 0) {
+        dup2(fds[1], 1);
+        int devnull = open("/dev/null", O_RDWR);
+        if (devnull >= 0) {
+            dup2(devnull, 0);
+            dup2(devnull, 2);
+        }
+        execv(args[0], args.data());
+        _exit(127);
+    }
+    close(fds[1]);
+    if (pid < 0) {
+        close(fds[0]);
+        return;
+    }
+    m_pid = pid;
+    m_out = fds[0];
+}
+
+PeerProcess::~PeerProcess() { stop(); }
+
+std::string PeerProcess::readLine(int timeoutMs) {
+    long deadline = nowMs() + timeoutMs;
+    for (;;) {
+        size_t nl = m_buffered.find('\n');
+        if (nl != std::string::npos) {
+            std::string line = m_buffered.substr(0, nl);
+            m_buffered.erase(0, nl + 1);
+            return line;
+        }
+        long left = deadline - nowMs();
+        if (m_out < 0 || left <= 0)
+            return std::string();
+        pollfd p = {m_out, POLLIN, 0};
+        if (poll(&p, 1, static_cast<int>(left)) <= 0)
+            return std::string();
+        char chunk[256];
+        ssize_t got = read(m_out, chunk, sizeof(chunk));
+        if (got <= 0)
+            return std::string();
+        m_buffered.append(chunk, static_cast<size_t>(got));
+    }
+}
+
+void PeerProcess::stop() {
+    if (m_pid > 0) {
+        kill(m_pid, SIGTERM);
+        long deadline = nowMs() + 2000;
+        int status;
+        while (waitpid(m_pid, &status, WNOHANG) == 0) {
+            if (nowMs() > deadline) {
+                kill(m_pid, SIGKILL);
+                waitpid(m_pid, &status, 0);
+                break;
+            }
+            usleep(5000);
+        }
+        m_pid = -1;
+    }
+    if (m_out >= 0) {
+        close(m_out);
+        m_out = -1;
+    }
+}
+
+std::string modbusSlaveScript() { return std::string(TELVARO_PEERS_DIR) + "/modbus_slave.py"; }
+
+bool waitForPath(const std::string& path, int timeoutMs) {
+    long deadline = nowMs() + timeoutMs;
+    struct stat st;
+    while (stat(path.c_str(), &st) != 0) {
+        if (nowMs() > deadline)
+            return false;
+        usleep(5000);
+    }
+    return true;
+}

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include <sys/types.h>
+
+// A peer program started by argument vector for the length of a test. Its
+// standard output is kept on a pipe so the test can read the line the peer
+// prints when it is ready; the destructor stops it by its pid.
+class PeerProcess {
+public:
+    explicit PeerProcess(const std::vector<std::string>& argv);
+    ~PeerProcess();
+    PeerProcess(const PeerProcess&) = delete;
+    PeerProcess& operator=(const PeerProcess&) = delete;
+
+    bool started() const { return m_pid > 0; }
+    pid_t pid() const { return m_pid; }
+    // The next line of the peer's output, waiting at most timeoutMs; empty
+    // when none came.
+    std::string readLine(int timeoutMs = 10000);
+    // Stops the peer (SIGTERM, then SIGKILL after a bounded wait).
+    void stop();
+
+private:
+    pid_t m_pid;
+    int m_out;
+    std::string m_buffered;
+};
+
+// The Modbus slave script of tests/peers.
+std::string modbusSlaveScript();
+
+// Waits at most timeoutMs for a path to exist.
+bool waitForPath(const std::string& path, int timeoutMs);

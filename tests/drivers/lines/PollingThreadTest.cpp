@@ -1,0 +1,197 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "LinePeers.h"
+#include "drivers/framework/XCHttpTaskProgress.h"
+#include "drivers/lines/XCConnectionEthBase.h"
+#include "drivers/lines/XCDriverConnectionGMBTCP.h"
+#include "drivers/lines/XCDriverConnectionGTCP.h"
+#include "drivers/lines/XCModBusTransaction.h"
+#include "foundation/sys/CoreException.h"
+#include "foundation/sys/StdRuntimeException.h"
+#include "foundation/sys/ThreadSupport.h"
+#include "foundation/time/XCDateTime.h"
+
+namespace {
+// A device that reads two registers of its station on every poll step.
+class TestDevice : public XCDriver {
+public:
+    explicit TestDevice(int station, const wchar_t* id) : m_station(station) { setId(id); setName(id); }
+    const wchar_t* getType() const override { return L"TESTDEV"; }
+    int pollStep(XCDriverConnection* line) override {
+        XCModBusTransaction t;
+        t.buildReadRegisters(m_station, 0, 2, 3);
+        line->execute(&t, true);
+        if (t.getStatus() == XCDeviceTransaction::OK) {
+            value = t.getRegister(1);
+            ++answers;
+            setStatus(1);
+        } else {
+            setStatus(34);
+        }
+        ++polls;
+        return 0;
+    }
+    void onStoreTick(const XCDateTime&) override { ++storeTicks; }
+    void stop() override { stopped = true; }
+    int deviceRequest(XCDriverConnection* line, int type, XCHttpTaskProgress*, XmlDocument*) override {
+        requestType = type;
+        return 0;
+    }
+    std::atomic<int> polls{0}, answers{0}, storeTicks{0}, value{0}, requestType{0};
+    std::atomic<bool> stopped{false};
+
+private:
+    int m_station;
+};
+
+class RecordingProgress : public XCHttpTaskProgress {
+public:
+    void setTitle(int id) override { titles.push_back(id); }
+    void setDescription(int id) override { descriptions.push_back(id); }
+    void setDescriptions(int a, int b, int) override { descriptions.push_back(a); descriptions.push_back(b); }
+    void setPercentDone(double p) override { percent = p; }
+    std::vector<int> titles, descriptions;
+    double percent = -1;
+};
+
+bool waitUntil(const std::function<bool()>& done, int timeoutMs) {
+    uint32_t begin = getTickCountMs();
+    while (!done()) {
+        if (tickDiffMs(getTickCountMs(), begin) > timeoutMs)
+            return false;
+        sleepMs(5);
+    }
+    return true;
+}
+
+void stopLine(XCDriverConnection& line) {
+    line.stop();
+    EXPECT_TRUE(waitUntil([&] { return line.isStopped(); }, 5000));
+}
+} // namespace
+
+TEST(PollingThread, PollsEveryDeviceAndStopsInOrder) {
+    std::unique_ptr<PeerProcess> slave;
+    int port = startSlave(slave, {"--tcp"});
+    ASSERT_GT(port, 0);
+    XCDriverConnectionGMBTCP line;
+    line.setName(L"line1");
+    static_cast<XCConnectionEthBase*>(line.getConnection())->setAddress("127.0.0.1", port);
+    TestDevice a(1, L"a"), missing(7, L"missing");
+    line.addChild(&a);
+    line.addChild(&missing);
+    XCDriverConnectionGMBTCP::setAnswerLimitMs(300);
+
+    ASSERT_EQ(1, line.start());
+    ASSERT_TRUE(waitUntil([&] { return line.isStarted(); }, 5000));
+    EXPECT_EQ(XCDriverConnection::RUNNING, line.getLineState());
+    ASSERT_TRUE(waitUntil([&] { return a.answers >= 3 && missing.polls >= 2; }, 10000));
+    EXPECT_EQ(0x1001, a.value.load());
+    EXPECT_EQ(1, a.getStatus());
+    EXPECT_EQ(0, missing.answers.load());
+    EXPECT_EQ(34, missing.getStatus());
+    EXPECT_GT(line.getPollingTime(), 0u);
+    EXPECT_TRUE(line.getLastReadingTime().isValid());
+
+    // The second tick reaches the devices from the polling thread.
+    XCDateTime now;
+    now.setToNowUtc();
+    line.onSecondTick(now);
+    EXPECT_TRUE(waitUntil([&] { return a.storeTicks > 0 && missing.storeTicks > 0; }, 5000));
+    EXPECT_THROW(line.onSecondTick(XCDateTime()), StdRuntimeException);
+
+    // A line request waits for the turn and runs on the line's thread of control.
+    RecordingProgress progress;
+    EXPECT_EQ(0, line.lineRequest(2, &progress, &a, nullptr));
+    EXPECT_EQ(2, a.requestType.load());
+    EXPECT_EQ((std::vector<int>{35030, 35032}), progress.titles);
+    EXPECT_EQ((std::vector<int>{24561, 35028, 35034}), progress.descriptions);
+    EXPECT_EQ(0.0, progress.percent);
+    EXPECT_EQ(4097, line.lineRequest(7, &progress, &a, nullptr));
+    EXPECT_EQ(4097, line.lineRequest(63, &progress, &a, nullptr));
+
+    stopLine(line);
+    EXPECT_TRUE(a.stopped);
+    EXPECT_TRUE(missing.stopped);
+    EXPECT_EQ(0, line.isOpen());
+    XCDriverConnectionGMBTCP::setAnswerLimitMs(30000);
+}
+
+TEST(PollingThread, LinesWithoutDevicesDisabledOrUnopenable) {
+    // No devices: no thread, started and stopped at once.
+    XCDriverConnectionGTCP empty;
+    EXPECT_EQ(1, empty.start());
+    EXPECT_TRUE(empty.isStarted());
+    EXPECT_TRUE(empty.isStopped());
+    empty.stop();
+    EXPECT_EQ(XCDriverConnection::STOPPED, empty.getLineState());
+
+    // A line whose peer is not there: devices get 18, the line 34; a request
+    // finds the line unusable.
+    std::unique_ptr<PeerProcess> slave;
+    int port = startSlave(slave, {"--tcp", "--framer", "rtu"});
+    ASSERT_GT(port, 0);
+    slave->stop(); // the port is free again: nobody listens
+    XCDriverConnectionGTCP down;
+    static_cast<XCConnectionEthBase*>(down.getConnection())->setAddress("127.0.0.1", port);
+    TestDevice d(1, L"d");
+    down.addChild(&d);
+    ASSERT_EQ(1, down.start());
+    EXPECT_TRUE(waitUntil([&] { return d.getStatus() == 18 && down.getStatus() == 34; }, 5000));
+    EXPECT_EQ(0, d.polls.load());
+    RecordingProgress progress;
+    EXPECT_EQ(4112, down.lineRequest(1, &progress, &d, nullptr));
+    EXPECT_EQ(0, d.requestType.load());
+    stopLine(down);
+
+    // Communication disabled: the line goes to 257 once, its enabled
+    // devices to 4 and its disabled ones to 257.
+    XCDriverConnectionGTCP off;
+    off.setCommEnabled(false);
+    TestDevice on(1, L"on"), disabled(2, L"disabled");
+    disabled.setCommEnabled(false);
+    on.setStatus(1);
+    off.addChild(&on);
+    off.addChild(&disabled);
+    ASSERT_EQ(1, off.start());
+    EXPECT_TRUE(waitUntil([&] { return off.getStatus() == 257; }, 5000));
+    EXPECT_TRUE(waitUntil([&] { return on.getStatus() == 4 && disabled.getStatus() == 257; }, 5000));
+    EXPECT_EQ(0, on.polls.load());
+    stopLine(off);
+}
+
+TEST(PollingThread, ChildrenAndConfiguration) {
+    XCDriverConnectionGTCP line;
+    TestDevice a(1, L"a"), b(2, L"b");
+    line.addChild(&a);
+    line.addChild(&b);
+    line.addChild(&a);
+    EXPECT_EQ(3, line.getChildCount());
+    line.removeChild(&a);
+    EXPECT_EQ(1, line.getChildCount());
+    EXPECT_FALSE(line.containsDriver(&a));
+    EXPECT_TRUE(line.containsDriver(&b));
+    EXPECT_THROW(line.addChild(nullptr), Domain::CoreExceptionNS::CoreException);
+    EXPECT_THROW(line.removeChild(nullptr), Domain::CoreExceptionNS::CoreException);
+
+    struct Case {
+        int lines;
+        int sleep;
+    } cases[] = {{3, 100}, {10, 100}, {50, 260}, {109, 496}, {110, 500}, {1000, 500}};
+    for (const Case& c : cases)
+        EXPECT_EQ(c.sleep, line.computeIdleSleep(c.lines)) << c.lines;
+
+    struct Title {
+        int type;
+        int id;
+    } titles[] = {{1, 35029}, {56, 35030}, {35, 35038}, {62, 35031}, {52, 35047}, {13, 35046}, {61, 35045},
+                  {25, 35044}, {26, 35043}, {28, 35042}, {60, 35036}, {30, 35041}, {31, 35040}, {32, 35039},
+                  {42, 35037}, {53, 36711}, {59, 39178}, {11, 0}, {5, -1}, {58, -1}, {0, -1}, {63, -1}};
+    for (const Title& t : titles)
+        EXPECT_EQ(t.id, XCDriverConnection::requestTitleId(t.type)) << t.type;
+}

@@ -1,0 +1,264 @@
+#!/usr/bin/python3
+"""Modbus slave for the line tests.
+
+Serves station 1 with holding and input registers 0..99, register i holding
+0x1000 + i, except registers 10 and 11, which hold 16712 and 0 (the float
+12.5).
+
+  modbus_slave.py --rtu PATH [--mode MODE]      RTU on a serial device (a pty)
+  modbus_slave.py --tcp [--framer rtu] [--mode MODE]
+                                                Modbus/TCP (or RTU frames on
+                                                TCP) on 127.0.0.1, port chosen
+                                                by the system and printed as
+                                                "PORT n"
+  modbus_slave.py --udp --framer rtu            RTU frames in UDP datagrams,
+                                                printed as "PORT n"
+
+Mode "good" (the default) runs pymodbus. Every other mode is a small slave
+of our own over the same frames that misbehaves on purpose:
+  exception   answers exception 2 (illegal data address)
+  delay       answers correctly, but 2 s late
+  dribble     answers correctly, one byte every 20 ms
+  badcrc      answers with a wrong CRC (RTU framing)
+  garbage     answers with bytes that are no Modbus answer
+  silence     never answers
+  wrongstation answers as station 2
+  busyonce    (Modbus/TCP) answers the first request with exception 6
+  stale       (Modbus/TCP) sends an answer under an older transaction id
+              before the right one
+"""
+import argparse
+import asyncio
+import os
+import socket
+import struct
+import sys
+import threading
+import time
+
+STATION = 1
+
+
+def register_values():
+    values = [0x1000 + i for i in range(100)]
+    values[10] = 16712
+    values[11] = 0
+    return values
+
+
+def crc16(data):
+    crc = 0xFFFF
+    for b in data:
+        crc ^= b
+        for _ in range(8):
+            crc = (crc >> 1) ^ 0xA001 if crc & 1 else crc >> 1
+    return crc
+
+
+def with_crc(frame):
+    return frame + struct.pack("<H", crc16(frame))
+
+
+# ------------------------------------------------------------------ pymodbus
+
+def pymodbus_context():
+    from pymodbus.datastore import (ModbusSequentialDataBlock,
+                                    ModbusServerContext, ModbusSlaveContext)
+    values = register_values()
+    slave = ModbusSlaveContext(hr=ModbusSequentialDataBlock(0, values),
+                               ir=ModbusSequentialDataBlock(0, values),
+                               zero_mode=True)
+    return ModbusServerContext(slaves={STATION: slave}, single=False)
+
+
+def framer_class(name, tcp_default):
+    from pymodbus.framer.rtu_framer import ModbusRtuFramer
+    from pymodbus.framer.socket_framer import ModbusSocketFramer
+    if name == "rtu":
+        return ModbusRtuFramer
+    return ModbusSocketFramer if tcp_default else ModbusRtuFramer
+
+
+async def pymodbus_tcp(framer):
+    from pymodbus.server.async_io import ModbusTcpServer
+    server = ModbusTcpServer(pymodbus_context(), framer=framer,
+                             address=("127.0.0.1", 0), allow_reuse_address=True)
+    task = asyncio.ensure_future(server.serve_forever())
+    await server.serving
+    print("PORT %d" % server.server.sockets[0].getsockname()[1], flush=True)
+    await task
+
+
+async def pymodbus_udp(framer):
+    from pymodbus.server.async_io import ModbusUdpServer
+    server = ModbusUdpServer(pymodbus_context(), framer=framer,
+                             address=("127.0.0.1", 0))
+    task = asyncio.ensure_future(server.serve_forever())
+    await server.serving
+    sock = server.protocol.get_extra_info("socket")
+    print("PORT %d" % sock.getsockname()[1], flush=True)
+    await task
+
+
+async def pymodbus_rtu(path):
+    from pymodbus.framer.rtu_framer import ModbusRtuFramer
+    from pymodbus.server.async_io import ModbusSerialServer
+    server = ModbusSerialServer(pymodbus_context(), framer=ModbusRtuFramer,
+                                port=path, baudrate=19200)
+    await server.start()
+    print("READY", flush=True)
+    await asyncio.Event().wait()
+
+
+# -------------------------------------------------------- our own slave
+
+def answer_pdu(pdu):
+    """The answer PDU of a request PDU (reads of functions 3 and 4)."""
+    function = pdu[0]
+    if function in (3, 4) and len(pdu) >= 5:
+        first, count = struct.unpack(">HH", pdu[1:5])
+        values = register_values()
+        if first + count > len(values) or count == 0:
+            return bytes([function | 0x80, 2])
+        data = b"".join(struct.pack(">H", v) for v in values[first:first + count])
+        return bytes([function, len(data)]) + data
+    return bytes([function | 0x80, 1])
+
+
+class Misbehaviour:
+    def __init__(self, mode):
+        self.mode = mode
+        self.requests = 0
+
+    def pdu(self, request_pdu):
+        self.requests += 1
+        if self.mode == "exception":
+            return bytes([request_pdu[0] | 0x80, 2])
+        if self.mode == "busyonce" and self.requests == 1:
+            return bytes([request_pdu[0] | 0x80, 6])
+        return answer_pdu(request_pdu)
+
+    def station(self):
+        return 2 if self.mode == "wrongstation" else STATION
+
+    def send(self, write, frame):
+        """Sends an answer frame the way the mode asks."""
+        if self.mode == "silence":
+            return
+        if self.mode == "delay":
+            time.sleep(2.0)
+        if self.mode == "dribble":
+            for b in frame:
+                write(bytes([b]))
+                time.sleep(0.02)
+            return
+        write(frame)
+
+    def rtu_frame(self, request):
+        if self.mode == "garbage":
+            return bytes([0x55, 0xAA] * 12 + [0x55])
+        frame = with_crc(bytes([self.station()]) + self.pdu(request[1:-2]))
+        if self.mode == "badcrc":
+            frame = frame[:-1] + bytes([frame[-1] ^ 0xFF])
+        return frame
+
+
+def rtu_requests(read):
+    """Yields 8-byte RTU requests from a byte source."""
+    buffer = b""
+    while True:
+        chunk = read()
+        if not chunk:
+            return
+        buffer += chunk
+        while len(buffer) >= 8:
+            yield buffer[:8]
+            buffer = buffer[8:]
+
+
+def own_rtu(path, mode):
+    import termios
+    import tty
+    fd = os.open(path, os.O_RDWR | os.O_NOCTTY)
+    tty.setraw(fd)
+    behaviour = Misbehaviour(mode)
+    print("READY", flush=True)
+
+    def write(b):
+        os.write(fd, b)
+    for request in rtu_requests(lambda: os.read(fd, 256)):
+        behaviour.send(write, behaviour.rtu_frame(request))
+
+
+def own_tcp_client(conn, mode, rtu):
+    behaviour = Misbehaviour(mode)
+    write = conn.sendall
+    try:
+        if rtu:
+            for request in rtu_requests(lambda: conn.recv(256)):
+                behaviour.send(write, behaviour.rtu_frame(request))
+            return
+        buffer = b""
+        while True:
+            chunk = conn.recv(512)
+            if not chunk:
+                return
+            buffer += chunk
+            while len(buffer) >= 6:
+                tid, _, length = struct.unpack(">HHH", buffer[:6])
+                if len(buffer) < 6 + length:
+                    break
+                unit_and_pdu, buffer = buffer[6:6 + length], buffer[6 + length:]
+                pdu = behaviour.pdu(unit_and_pdu[1:])
+                body = bytes([behaviour.station()]) + pdu
+                if mode == "garbage":
+                    body = bytes([behaviour.station(), 0x03, 0x7F, 0x01])
+                frame = struct.pack(">HHH", tid, 0, len(body)) + body
+                if mode == "stale":
+                    stale = struct.pack(">HHH", (tid - 1) & 0xFFFF, 0, 5) + \
+                        bytes([STATION, 0x03, 0x02, 0xDE, 0xAD])
+                    frame = stale + frame
+                behaviour.send(write, frame)
+    except OSError:
+        pass
+    finally:
+        conn.close()
+
+
+def own_tcp(mode, rtu):
+    server = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+    server.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+    server.bind(("127.0.0.1", 0))
+    server.listen(8)
+    print("PORT %d" % server.getsockname()[1], flush=True)
+    while True:
+        conn, _ = server.accept()
+        threading.Thread(target=own_tcp_client, args=(conn, mode, rtu), daemon=True).start()
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--rtu")
+    parser.add_argument("--tcp", action="store_true")
+    parser.add_argument("--udp", action="store_true")
+    parser.add_argument("--framer", default="")
+    parser.add_argument("--mode", default="good")
+    args = parser.parse_args()
+    if args.mode == "good":
+        if args.rtu:
+            asyncio.run(pymodbus_rtu(args.rtu))
+        elif args.udp:
+            asyncio.run(pymodbus_udp(framer_class(args.framer or "rtu", False)))
+        else:
+            asyncio.run(pymodbus_tcp(framer_class(args.framer, True)))
+    elif args.rtu:
+        own_rtu(args.rtu, args.mode)
+    else:
+        own_tcp(args.mode, args.framer == "rtu")
+
+
+if __name__ == "__main__":
+    try:
+        main()
+    except KeyboardInterrupt:
+        sys.exit(0)
