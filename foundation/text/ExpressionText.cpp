@@ -33,18 +33,18 @@ XCWString& buildExpressionText(XCWString& out, const XmlNode& node) {
     XCWString type;
     childText(node, L"type", L"Type", type);
 
-    if (type.equals(L"VARIABLE") || type.equals(L"VALUE")) {
-        const bool variable = type.equals(L"VARIABLE");
-        XCWString text;
-        if (variable)
-            childText(node, L"variable", L"Variable", text);
-        else
-            childText(node, L"value", L"Value", text);
-        if (variable)
-            out.appendChar(L'[');
-        out.append(text);
-        if (variable)
-            out.appendChar(L']');
+    if (type.equals(L"VARIABLE")) {
+        XCWString variable;
+        childText(node, L"variable", L"Variable", variable);
+        out.appendChar(L'[');
+        out.append(variable);
+        out.appendChar(L']');
+        return out;
+    }
+    if (type.equals(L"VALUE")) {
+        XCWString value;
+        childText(node, L"value", L"Value", value);
+        out.append(value);
         return out;
     }
 

@@ -35,6 +35,24 @@ bool cutAtLast(const XCWString& text, wchar_t c, XCWString& head, XCWString& tai
     return true;
 }
 
+// Cuts the name at its last ":": the part after it is split into device and
+// variable, the part before it goes to before. Without a ":" the whole name
+// is split, before is emptied and the result is false.
+bool splitAtLastColon(const XCWString& name, XCWString& before, XCWString& device, XCWString& variable,
+                      bool atLast) {
+    const XCWString whole(name);
+    const int32_t colon = whole.reverseFind(L':');
+    if (colon < 0) {
+        before.assign(L"");
+        splitAtDot(whole, device, variable, atLast);
+        return false;
+    }
+    XCWString after;
+    cutAt(whole, colon, before, after);
+    splitAtDot(after, device, variable, atLast);
+    return true;
+}
+
 void appendScopePart(const XCWString& scope, const XCWString& qualifier, XCWString& out) {
     if (scope.isEmpty())
         return;
@@ -79,38 +97,21 @@ void joinDotted(const XCWString& a, const XCWString& b, XCWString& out) {
 
 void splitQualifiedVariableName(const XCWString& name, XCWString& scope, XCWString& qualifier, XCWString& device,
                                 XCWString& variable, bool atLast) {
-    const XCWString whole(name);
-    const int32_t colon = whole.reverseFind(L':');
-    scope.assign(L"");
-    qualifier.assign(L"");
-    if (colon < 0) {
-        splitAtDot(whole, device, variable, atLast);
-        return;
-    }
-    XCWString before, after;
-    cutAt(whole, colon, before, after);
-    splitAtDot(after, device, variable, atLast);
-    if (before.reverseFind(L'@') >= 0)
-        cutAtLast(before, L'@', scope, qualifier);
-    else
-        scope = before;
+    XCWString before;
+    splitAtLastColon(name, before, device, variable, atLast);
+    cutAtLast(before, L'@', scope, qualifier);
 }
 
 void splitGoBackVariableName(const XCWString& name, XCWString& scope, XCWString& qualifier, XCWString& goBack,
                              XCWString& goBackArgument, XCWString& device, XCWString& variable) {
-    const XCWString whole(name);
+    XCWString before;
+    const bool scoped = splitAtLastColon(name, before, device, variable, false);
     scope.assign(L"");
     qualifier.assign(L"");
     goBack.assign(L"");
     goBackArgument.assign(L"");
-    const int32_t colon = whole.reverseFind(L':');
-    if (colon < 0) {
-        splitAtDot(whole, device, variable, false);
+    if (!scoped)
         return;
-    }
-    XCWString before, after;
-    cutAt(whole, colon, before, after);
-    splitAtDot(after, device, variable, false);
 
     const int32_t innerColon = before.reverseFind(L':');
     if (innerColon < 0) {
