@@ -1,0 +1,31 @@
+#pragma once
+
+#include "model/values/XCVSValueInfo.h"
+
+// Aggregation kind 132. The mean power factor of the period: the aggregate
+// is a DOUBLE holding the sum of the mapped readings (p for p >= 0, p + 2
+// below 0), and the period value is their mean mapped back (a mean above 1
+// less 2). The current value is the last reading, unmapped.
+class XCVSValueInfoPFAVERAGE : public XCVSValueInfo {
+public:
+    XCVSValueInfoPFAVERAGE(int32_t typeCode, int32_t unitCode, int32_t unitsFactor, int32_t decimals,
+                           const XCVSFlagSet& flags);
+    ~XCVSValueInfoPFAVERAGE() override;
+
+    int32_t getAggregation() const override;
+    // A DOUBLE, whatever the code: the running sum.
+    XCVSValue* createValue(int32_t typeCode) const override;
+    XCVSVALUEINFO_SAMPLE_OPERATIONS(, override)
+    // Sum, count and the aggregate's status become 0. True.
+    bool resetAggregate() override;
+    XCVSVALUEINFO_PERIOD_OPERATIONS(, override)
+
+    // Counts one more reading of the period.
+    void countSample() { ++m_count; }
+
+private:
+    // The mean of the period into q; false while the period has no reading.
+    bool periodMean(double& q) const;
+
+    int32_t m_count;
+};

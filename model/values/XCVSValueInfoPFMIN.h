@@ -1,0 +1,17 @@
+#pragma once
+
+#include "model/values/XCVSValueInfo.h"
+
+// Aggregation kind 134. The power factor with the smallest mapped value (p
+// for p >= 0, p + 2 below 0): the aggregate over the period, the current
+// value since it was last invalidated. The reading itself is kept, never its
+// mapped value.
+class XCVSValueInfoPFMIN : public XCVSValueInfo {
+public:
+    XCVSValueInfoPFMIN(int32_t typeCode, int32_t unitCode, int32_t unitsFactor, int32_t decimals,
+                       const XCVSFlagSet& flags);
+    ~XCVSValueInfoPFMIN() override;
+
+    int32_t getAggregation() const override;
+    XCVSVALUEINFO_SAMPLE_OPERATIONS(, override)
+};

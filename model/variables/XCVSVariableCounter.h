@@ -1,0 +1,33 @@
+#pragma once
+
+#include "model/variables/XCVSDoubleSetters.h"
+#include "model/variables/XCVSVariable.h"
+
+// Kind 9: accumulates the growth of a device counter. Each reading adds its
+// growth over the previous reading to the value, wrapping once past the
+// maximum; a reading below the previous one (the device counter restarted)
+// is taken as it is. The first reading only becomes the reference.
+class XCVSVariableCounter : public XCVSVariable {
+public:
+    XCVSVariableCounter(const wchar_t* name, uint32_t code, const wchar_t* description);
+    ~XCVSVariableCounter() override;
+
+    int32_t getKind() const override;
+
+    // Always true.
+    bool setValueDouble(double x) override;
+    XCVS_DOUBLE_ROUTED_SETTERS
+    XCVS_DOUBLE_ROUTED_VARIANT_SETTERS
+
+    void setMaximum(double maximum) { m_maximum = maximum; }
+    double getMaximum() const { return m_maximum; }
+    double getLastReading() const { return m_lastReading; }
+    // The next reading becomes the reference again.
+    void forgetReading() { m_lastReading = kNoReading; }
+    // Takes x as a reading, then forgets it as the reference.
+    void restart(double x);
+
+private:
+    double m_lastReading;
+    double m_maximum;
+};

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <cstdint>
+
+#include "model/variables/XCVSVariable.h"
+
+// Kind 3: mirrors a variable of another engine. The name's part before its
+// first "." names the remote device, the whole name the remote variable;
+// both can be replaced. The remote-engine driver stores its millisecond
+// clock in the update stamp each time a value arrives.
+class XCVSVariableRemote : public XCVSVariable {
+public:
+    XCVSVariableRemote(const wchar_t* name, uint32_t code, const wchar_t* description);
+    ~XCVSVariableRemote() override;
+
+    int32_t getKind() const override;
+
+    const XCWString& getDevice() const { return m_device; }
+    const XCWString& getRemoteName() const { return m_remoteName; }
+    // A null text changes nothing.
+    void setDevice(const wchar_t* device);
+    void setRemoteName(const wchar_t* remoteName);
+    // True when the variable's name is not the remote name.
+    bool differsFromRemoteName() const;
+
+    int32_t getUpdateStamp() const { return m_updateStamp; }
+    void setUpdateStamp(int32_t stamp) { m_updateStamp = stamp; }
+
+private:
+    XCWString m_device;
+    XCWString m_remoteName;
+    int32_t m_updateStamp;
+};
