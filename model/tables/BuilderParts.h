@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <initializer_list>
 
+#include "foundation/text/XCStringT.h"
 #include "model/values/XCVSFlagSet.h"
 
 class XCVSVariable;
@@ -36,6 +37,27 @@ private:
     char m_text[16];
 };
 
+// A description fragment built part by part, each part turned into its text
+// element as makeTextXml does; an empty literal part is left out.
+class TextDescription {
+public:
+    TextDescription() = default;
+    // The text id "IDS_%05d".
+    TextDescription& id(int32_t textId);
+    // A literal text.
+    TextDescription& text(const char* literal);
+    // The text id with one integer parameter.
+    TextDescription& param(int32_t textId, int32_t value);
+    // " " and the literal, both left out when the literal is empty.
+    TextDescription& spaced(const char* literal);
+    const char* c_str() const { return m_xml.data(); }
+
+private:
+    TextDescription& appendPart(const char* part);
+
+    XCString m_xml;
+};
+
 // A variable name printed with a wide format, at most 31 characters (a
 // longer result is cut there).
 class VariableName {
@@ -47,6 +69,15 @@ public:
 private:
     wchar_t m_text[32];
 };
+
+// Words of names (wide) and descriptions (narrow): tariff 1 to 9 "T1" to
+// "T9", contract 1 to 3 "C1" to "C3", nothing for 0 or any other value;
+// the balance prefix "N" of generated variables.
+const char* tariffWord(int32_t tariff);
+const wchar_t* tariffWordW(int32_t tariff);
+const char* contractWord(int32_t contract);
+const wchar_t* contractWordW(int32_t contract);
+inline const wchar_t* balancePrefix(int32_t balance) { return balance == 1 ? L"N" : L""; }
 
 // The flags a builder gives a plain member of its family: stored, the store
 // information (stdType, stdCode) and {2, 4, 5, 6}; not stored, {2, 4}; with

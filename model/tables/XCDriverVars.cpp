@@ -4,7 +4,6 @@
 #include <utility>
 
 #include "foundation/sys/logMessage.h"
-#include "foundation/text/TextXml.h"
 #include "model/tables/BuilderParts.h"
 #include "model/tables/StandardVariableDescriptor.h"
 #include "model/tables/VariableInfo.h"
@@ -274,9 +273,7 @@ bool XCDriverVars::getVariableInfo(uint32_t code, VariableInfo& info) {
 namespace {
 
 void addEnumEntry(VariableInfo& info, int32_t textId, int32_t value) {
-    XCString text;
-    makeTextXml(text, TextIdPart(textId).c_str(), static_cast<const char*>(nullptr));
-    info.enumTexts.push_back(text);
+    info.enumTexts.push_back(XCString(TextDescription().id(textId).c_str()));
     info.enumValues.push_back(value);
 }
 
@@ -455,12 +452,12 @@ bool XCDriverVars::createVariables() {
             continue;
         XCVSVariable* variable = new XCVSVariable(row.name, row.code, nullptr);
         variable->createValueInfo(row.type, AggregationLast, row.unit, 0, 0, XCVSFlagSet());
-        XCString description;
+        TextDescription description;
         if (row.textId != 0)
-            makeTextXml(description, TextIdPart(row.textId).c_str(), static_cast<const char*>(nullptr));
+            description.id(row.textId);
         XCVSFlagSet useFlags;
         useFlags.set(2).set(4);
-        variable->setUseInfo(row.textId != 0 ? description.data() : nullptr, useFlags, 0, 0);
+        variable->setUseInfo(row.textId != 0 ? description.c_str() : nullptr, useFlags, 0, 0);
         if (row.code == kCodeStatus)
             variable->setValueInt(kInitialStatus);
         if (!insertVariable(variable)) {
@@ -487,12 +484,20 @@ XCVSVariable* XCDriverVars::addBuiltVariable(uint32_t code, const wchar_t* name,
     return variable;
 }
 
-void XCDriverVars::addFromDescriptor(const StandardVariableDescriptor& d) {
-    const uint32_t code = packVariableCode(1, d.valueType, d.phase, 0, 0, d.balance, 0, 0, d.family);
-    XCVSVariable* variable = addBuiltVariable(code, d.name, d.description.data(), XCVSValue::TypeDOUBLE,
-                                              d.aggregation, d.unit, d.unitsFactor, d.decimals);
+XCVSVariable* XCDriverVars::addStandardVariable(uint32_t code, const wchar_t* name, const char* description,
+                                                int32_t type, int32_t aggregation, int32_t unit, int32_t unitsFactor,
+                                                int32_t decimals, bool store, int32_t stdType, int32_t stdCode,
+                                                bool forceable) {
+    XCVSVariable* variable = addBuiltVariable(code, name, description, type, aggregation, unit, unitsFactor, decimals);
     if (variable)
-        setBuiltFlags(*variable, d.store, d.stdType, d.stdCode);
+        setBuiltFlags(*variable, store, stdType, stdCode, forceable);
+    return variable;
+}
+
+void XCDriverVars::addFromDescriptor(const StandardVariableDescriptor& d) {
+    addStandardVariable(packVariableCode(1, d.valueType, d.phase, 0, 0, d.balance, 0, 0, d.family), d.name,
+                        d.description.data(), XCVSValue::TypeDOUBLE, d.aggregation, d.unit, d.unitsFactor, d.decimals,
+                        d.store, d.stdType, d.stdCode);
 }
 
 // One variable per phase 1 to 3 of the phase flags: prefix and phase digit,
@@ -513,14 +518,12 @@ void XCDriverVars::addPhaseGroup(const PhaseGroup& group, int32_t phaseFlags, in
     for (int32_t phase = 1; phase <= 3; ++phase) {
         if (!(phaseFlags & (1 << phase)))
             continue;
-        XCString description;
-        makeTextXml(description, TextIdPart(group.textId).c_str(), group.separator, phaseSuffix(phase),
-                    static_cast<const char*>(nullptr));
-        XCVSVariable* variable = addBuiltVariable(
-            packStructuredCode(0, phase, 0, 0, 0, 0, 0, group.family), VariableName(L"%ls%d", group.prefix, phase),
-            description.data(), XCVSValue::TypeDOUBLE, group.aggregation, group.unit, 0, decimals);
-        if (variable)
-            setBuiltFlags(*variable, store, group.stdType, group.stdCodeBase + group.stdCodeStep * (phase - 1));
+        TextDescription description;
+        description.id(group.textId).text(group.separator).text(phaseSuffix(phase));
+        addStandardVariable(packStructuredCode(0, phase, 0, 0, 0, 0, 0, group.family),
+                            VariableName(L"%ls%d", group.prefix, phase), description.c_str(), XCVSValue::TypeDOUBLE,
+                            group.aggregation, group.unit, 0, decimals, store, group.stdType,
+                            group.stdCodeBase + group.stdCodeStep * (phase - 1));
     }
 }
 
@@ -560,14 +563,10 @@ void XCDriverVars::addOcevqVariables(int32_t phaseFlags, int32_t decimals, bool 
 
 void XCDriverVars::addFamilyVariable(int32_t family, const wchar_t* name, int32_t textId1, int32_t textId2,
                                      int32_t decimals, bool store, int32_t stdCode) {
-    XCString description;
-    makeTextXml(description, TextIdPart(textId1).c_str(), TextIdPart(textId2).c_str(),
-                static_cast<const char*>(nullptr));
-    XCVSVariable* variable = addBuiltVariable(packStructuredCode(0, 0, 0, 0, 0, 0, 0, family), name,
-                                              description.data(), XCVSValue::TypeDOUBLE, AggregationAverage, 0, 0,
-                                              decimals);
-    if (variable)
-        setBuiltFlags(*variable, store, kStoreSpecial, stdCode);
+    TextDescription description;
+    description.id(textId1).id(textId2);
+    addStandardVariable(packStructuredCode(0, 0, 0, 0, 0, 0, 0, family), name, description.c_str(),
+                        XCVSValue::TypeDOUBLE, AggregationAverage, 0, 0, decimals, store, kStoreSpecial, stdCode);
 }
 
 void XCDriverVars::addHaimVariable(int32_t decimals, bool store) {
@@ -598,16 +597,14 @@ void XCDriverVars::addDvimVariable(int32_t decimals, bool store) {
 
 void XCDriverVars::addDOPVariables(int32_t first, int32_t last, bool remote) {
     for (int32_t n = first; n <= last; ++n) {
-        XCString output;
-        makeTextParamsXml(output, TextIdPart(573).c_str(), n);
-        XCString description;
-        makeTextXml(description, TextIdPart(34205).c_str(), " - ", output.data(), static_cast<const char*>(nullptr));
+        TextDescription description;
+        description.id(34205).text(" - ").param(573, n);
         const uint32_t code = packStructuredCode(0, 0, 0, 0, 0, 0, n, FamilyDigitalOutputPulse);
         const VariableName name(L"DOP%d", n);
         XCVSVariable* variable =
-            remote ? addRemoteVariable(code, name, description.data(), XCVSValue::TypeBYTE, AggregationLast, 0, 0,
+            remote ? addRemoteVariable(code, name, description.c_str(), XCVSValue::TypeBYTE, AggregationLast, 0, 0,
                                        0, kNotStored, -1)
-                   : addVariable(code, name, description.data(), XCVSValue::TypeBYTE, AggregationLast, 0, 0, 0,
+                   : addVariable(code, name, description.c_str(), XCVSValue::TypeBYTE, AggregationLast, 0, 0, 0,
                                  kNotStored, -1);
         if (!variable)
             continue;

@@ -198,6 +198,12 @@ protected:
     // information. Null when the table refuses it.
     XCVSVariable* addBuiltVariable(uint32_t code, const wchar_t* name, const char* description, int32_t type,
                                    int32_t aggregation, int32_t unit, int32_t unitsFactor, int32_t decimals);
+    // addBuiltVariable, then the flags of a plain member of a family: stored,
+    // the store information (stdType, stdCode) and {2, 4, 5, 6}; not stored,
+    // {2, 4}; with forceable also bit 3.
+    XCVSVariable* addStandardVariable(uint32_t code, const wchar_t* name, const char* description, int32_t type,
+                                      int32_t aggregation, int32_t unit, int32_t unitsFactor, int32_t decimals,
+                                      bool store, int32_t stdType, int32_t stdCode, bool forceable = false);
 
 private:
     struct PhaseGroup;
