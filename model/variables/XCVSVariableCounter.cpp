@@ -31,6 +31,6 @@ XCVS_DEFINE_DOUBLE_ROUTED_SETTERS(XCVSVariableCounter)
 XCVS_DEFINE_DOUBLE_ROUTED_VARIANT_SETTERS(XCVSVariableCounter)
 
 void XCVSVariableCounter::restart(double x) {
-    setValueDouble(x);
+    XCVSVariable::setValueDouble(x);
     forgetReading();
 }

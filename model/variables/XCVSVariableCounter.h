@@ -24,7 +24,7 @@ public:
     double getLastReading() const { return m_lastReading; }
     // The next reading becomes the reference again.
     void forgetReading() { m_lastReading = kNoReading; }
-    // Takes x as a reading, then forgets it as the reference.
+    // The value becomes x and the next reading is the reference again.
     void restart(double x);
 
 private:

@@ -116,8 +116,12 @@ TEST(XCVSVariableCounter, ForgetAndRestart) {
     v.setValueDouble(1001);
     EXPECT_EQ(value(v), 6.0);
     v.restart(2000);
-    EXPECT_EQ(value(v), 1005.0);
+    EXPECT_EQ(value(v), 2000.0);
     EXPECT_EQ(v.getLastReading(), XCVSVariable::kNoReading);
+    v.setValueDouble(50);
+    EXPECT_EQ(value(v), 2000.0);
+    v.setValueDouble(60);
+    EXPECT_EQ(value(v), 2010.0);
 }
 
 // The wall clock of the flow tests, in microseconds since 1970.
