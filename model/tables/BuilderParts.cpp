@@ -57,6 +57,11 @@ const wchar_t* const kContractWordsW[] = {L"", L"C1", L"C2", L"C3"};
 
 } // namespace
 
+const wchar_t* phaseDigit(int32_t phase) {
+    static const wchar_t* const kDigits[] = {L"1", L"2", L"3"};
+    return phase >= 1 && phase <= 3 ? kDigits[phase - 1] : L"";
+}
+
 const char* tariffWord(int32_t tariff) { return tariff >= 1 && tariff <= 9 ? kTariffWords[tariff] : ""; }
 const wchar_t* tariffWordW(int32_t tariff) { return tariff >= 1 && tariff <= 9 ? kTariffWordsW[tariff] : L""; }
 const char* contractWord(int32_t contract) { return contract >= 1 && contract <= 3 ? kContractWords[contract] : ""; }

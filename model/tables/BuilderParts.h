@@ -37,6 +37,21 @@ private:
     char m_text[16];
 };
 
+// Store types of the periodic data file that the builders use.
+enum BuiltStoreType : int32_t {
+    StoreQuality = 0x1000,
+    StoreSpecial = 0x5000,
+    StoreIO = 0x7000,
+    StoreEnergy = 0x8000
+};
+
+// Bit n of a selection flag set is set: the value n is wanted.
+inline bool isSelected(int32_t flags, int32_t bit) { return (flags >> bit) & 1; }
+
+// The phase digit of names: "1" to "3" for phases 1 to 3, nothing for the
+// three-phase total or anything else.
+const wchar_t* phaseDigit(int32_t phase);
+
 // A description fragment built part by part, each part turned into its text
 // element as makeTextXml does; an empty literal part is left out.
 class TextDescription {

@@ -20,15 +20,6 @@
 
 namespace {
 
-// Store type of the power-quality groups and of the I/O groups.
-const int32_t kStoreQuality = 0x1000;
-const int32_t kStoreSpecial = 0x5000;
-const int32_t kStoreIO = 0x7000;
-
-// Families whose ranges the table knows.
-const int32_t kFamilyRatioCost = 32;
-const int32_t kFamilyRatioKgCO2 = 33;
-
 const int32_t kKindIncremental = 11;
 
 // The store code findByStdCode never answers for.
@@ -330,8 +321,8 @@ bool XCDriverVars::getVariableInfoWithRange(uint32_t code, VariableInfo& info) {
     case FamilyReset:
         addEnumEntry(info, 24544, 1);
         break;
-    case kFamilyRatioCost:
-    case kFamilyRatioKgCO2:
+    case FamilyRatioCost:
+    case FamilyRatioKgCO2:
         info.maximum = 1.9999;
         info.minimum = 0.0;
         break;
@@ -528,12 +519,12 @@ void XCDriverVars::addPhaseGroup(const PhaseGroup& group, int32_t phaseFlags, in
 }
 
 void XCDriverVars::addDCCurrentVariables(int32_t phaseFlags, int32_t decimals, bool store) {
-    addPhaseGroup({L"DCA", FamilyDCCurrent, 36405, " ", AggregationAverage, 2, kStoreIO, 2199, 100}, phaseFlags,
+    addPhaseGroup({L"DCA", FamilyDCCurrent, 36405, " ", AggregationAverage, 2, StoreIO, 2199, 100}, phaseFlags,
                   decimals, store);
 }
 
 void XCDriverVars::addDCVoltageVariables(int32_t phaseFlags, int32_t decimals, bool store) {
-    addPhaseGroup({L"DCV", FamilyDCVoltage, 36404, " ", AggregationAverage, 1, kStoreIO, 2198, 100}, phaseFlags,
+    addPhaseGroup({L"DCV", FamilyDCVoltage, 36404, " ", AggregationAverage, 1, StoreIO, 2198, 100}, phaseFlags,
                   decimals, store);
 }
 
@@ -541,7 +532,7 @@ void XCDriverVars::addDCVoltageVariables(int32_t phaseFlags, int32_t decimals, b
 
 void XCDriverVars::addPhaseVariables(int32_t family, const wchar_t* prefix, int32_t textId, int32_t phaseFlags,
                                      int32_t decimals, bool store, int32_t stdCodeBase) {
-    addPhaseGroup({prefix, family, textId, "", AggregationLast, 0, kStoreQuality, stdCodeBase, 50}, phaseFlags,
+    addPhaseGroup({prefix, family, textId, "", AggregationLast, 0, StoreQuality, stdCodeBase, 50}, phaseFlags,
                   decimals, store);
 }
 
@@ -566,7 +557,7 @@ void XCDriverVars::addFamilyVariable(int32_t family, const wchar_t* name, int32_
     TextDescription description;
     description.id(textId1).id(textId2);
     addStandardVariable(packStructuredCode(0, 0, 0, 0, 0, 0, 0, family), name, description.c_str(),
-                        XCVSValue::TypeDOUBLE, AggregationAverage, 0, 0, decimals, store, kStoreSpecial, stdCode);
+                        XCVSValue::TypeDOUBLE, AggregationAverage, 0, 0, decimals, store, StoreSpecial, stdCode);
 }
 
 void XCDriverVars::addHaimVariable(int32_t decimals, bool store) {
@@ -610,7 +601,7 @@ void XCDriverVars::addDOPVariables(int32_t first, int32_t last, bool remote) {
             continue;
         const XCVSValueInfo* value = variable->getValueInfoConst();
         variable->setDisplayFormat(value->getUnitsFactor(), value->getDecimals());
-        variable->setStoreInfo(kStoreIO, -1);
+        variable->setStoreInfo(StoreIO, -1);
         setFlagList(*variable, {2, 4, 3});
         if (n == last) // n + 1 would pass the largest int
             break;

@@ -18,15 +18,6 @@ bool XCDriverVarsDevice::getVariableInfoWithRange(uint32_t code, VariableInfo& i
     return XCDriverVars::getVariableInfoWithRange(code, info);
 }
 
-namespace {
-
-bool selected(int32_t flags, int32_t bit) { return (flags >> bit) & 1; }
-
-const int32_t kStoreQuality = 0x1000;
-const int32_t kStoreSpecial = 0x5000;
-
-} // namespace
-
 // ---- powers, power factor, frequency, currents and voltages ----
 
 // A family of the first group: one variable per value type, phase and
@@ -68,15 +59,15 @@ void XCDriverVarsDevice::addPhaseFamily(const PhaseFamily& f, int32_t typeFlags,
     d.unit = f.unit;
     d.unitsFactor = f.unitsFactor;
     for (int32_t t = 1; t <= 3; ++t) {
-        if (!selected(typeFlags, t))
+        if (!isSelected(typeFlags, t))
             continue;
         d.valueType = t;
         d.aggregation = f.aggregations[t - 1];
         for (int32_t p = 1; p <= 4; ++p) {
-            if (!selected(phaseFlags, p))
+            if (!isSelected(phaseFlags, p))
                 continue;
             for (int32_t s = 0; s <= 1; ++s) {
-                if (!selected(balanceFlags, s))
+                if (!isSelected(balanceFlags, s))
                     continue;
                 TextDescription description;
                 description.id(f.textIds[t - 1]).text(" ");
@@ -96,7 +87,7 @@ void XCDriverVarsDevice::addPhaseFamily(const PhaseFamily& f, int32_t typeFlags,
                 addFromDescriptor(d);
             }
         }
-        if (f.neutralWord && selected(phaseFlags, 5)) {
+        if (f.neutralWord && isSelected(phaseFlags, 5)) {
             d.description = TextDescription().id(f.neutralTextIds[t - 1]).c_str();
             std::wcsncpy(d.name, VariableName(L"%ls%ls", f.neutralWord, valueTypeSuffix(t)), 32);
             d.phase = 5;
@@ -118,7 +109,7 @@ int32_t noNeutral(int32_t) { return -1; }
 void XCDriverVarsDevice::addActivePowerVariables(int32_t typeFlags, int32_t phaseFlags, int32_t balanceFlags,
                                                  int32_t decimals, bool store, bool phaseInDescription) {
     static const PhaseFamily f = {
-        L"AP", nullptr, true, FamilyActivePower, 4, 3, {A, MX, MN}, {24501, 149, 150}, {}, kStoreQuality,
+        L"AP", nullptr, true, FamilyActivePower, 4, 3, {A, MX, MN}, {24501, 149, 150}, {}, StoreQuality,
         [](int32_t t, int32_t p, int32_t s) { return 12 + 100 * (t - 1) + 2 * (p - 1) + s; }, noNeutral};
     addPhaseFamily(f, typeFlags, phaseFlags, balanceFlags, decimals, store, phaseInDescription);
 }
@@ -127,7 +118,7 @@ void XCDriverVarsDevice::addPowerFactorVariables(int32_t typeFlags, int32_t phas
                                                  int32_t decimals, bool store, bool phaseInDescription) {
     static const PhaseFamily f = {
         L"PF", nullptr, true, FamilyPowerFactor, 128, 0,
-        {AggregationPfAverage, AggregationPfMax, AggregationPfMin}, {163, 164, 165}, {}, kStoreQuality,
+        {AggregationPfAverage, AggregationPfMax, AggregationPfMin}, {163, 164, 165}, {}, StoreQuality,
         [](int32_t t, int32_t p, int32_t s) { return 36 + 100 * (t - 1) + 2 * (p - 1) + s; }, noNeutral};
     addPhaseFamily(f, typeFlags, phaseFlags, balanceFlags, decimals, store, phaseInDescription);
 }
@@ -135,7 +126,7 @@ void XCDriverVarsDevice::addPowerFactorVariables(int32_t typeFlags, int32_t phas
 void XCDriverVarsDevice::addApparentPowerVariables(int32_t typeFlags, int32_t phaseFlags, int32_t balanceFlags,
                                                    int32_t decimals, bool store, bool phaseInDescription) {
     static const PhaseFamily f = {
-        L"VA", nullptr, true, FamilyApparentPower, 3, 3, {A, MX, MN}, {139, 140, 141}, {}, kStoreQuality,
+        L"VA", nullptr, true, FamilyApparentPower, 3, 3, {A, MX, MN}, {139, 140, 141}, {}, StoreQuality,
         [](int32_t t, int32_t p, int32_t s) { return 100 * (t - 1) + (s == 1 ? 1018 + p : p == 4 ? 45 : 1008 + p); },
         noNeutral};
     addPhaseFamily(f, typeFlags, phaseFlags, balanceFlags, decimals, store, phaseInDescription);
@@ -144,7 +135,7 @@ void XCDriverVarsDevice::addApparentPowerVariables(int32_t typeFlags, int32_t ph
 void XCDriverVarsDevice::addInductivePowerVariables(int32_t typeFlags, int32_t phaseFlags, int32_t balanceFlags,
                                                     int32_t decimals, bool store, bool phaseInDescription) {
     static const PhaseFamily f = {
-        L"IP", nullptr, true, FamilyInductivePower, 5, 3, {A, MX, MN}, {145, 146, 147}, {}, kStoreQuality,
+        L"IP", nullptr, true, FamilyInductivePower, 5, 3, {A, MX, MN}, {145, 146, 147}, {}, StoreQuality,
         [](int32_t t, int32_t p, int32_t s) { return 20 + 100 * (t - 1) + 2 * (p - 1) + s; }, noNeutral};
     addPhaseFamily(f, typeFlags, phaseFlags, balanceFlags, decimals, store, phaseInDescription);
 }
@@ -152,7 +143,7 @@ void XCDriverVarsDevice::addInductivePowerVariables(int32_t typeFlags, int32_t p
 void XCDriverVarsDevice::addCapacitivePowerVariables(int32_t typeFlags, int32_t phaseFlags, int32_t balanceFlags,
                                                      int32_t decimals, bool store, bool phaseInDescription) {
     static const PhaseFamily f = {
-        L"CP", nullptr, true, FamilyCapacitivePower, 6, 3, {A, MX, MN}, {142, 143, 144}, {}, kStoreQuality,
+        L"CP", nullptr, true, FamilyCapacitivePower, 6, 3, {A, MX, MN}, {142, 143, 144}, {}, StoreQuality,
         [](int32_t t, int32_t p, int32_t s) { return 28 + 100 * (t - 1) + 2 * (p - 1) + s; }, noNeutral};
     addPhaseFamily(f, typeFlags, phaseFlags, balanceFlags, decimals, store, phaseInDescription);
 }
@@ -160,7 +151,7 @@ void XCDriverVarsDevice::addCapacitivePowerVariables(int32_t typeFlags, int32_t 
 void XCDriverVarsDevice::addFrequencyVariables(int32_t typeFlags, int32_t phaseFlags, int32_t decimals, bool store,
                                                bool phaseInDescription) {
     static const PhaseFamily f = {
-        L"HZ", nullptr, false, FamilyFrequency, 8, 0, {A, MX, MN}, {135, 151, 152}, {}, kStoreSpecial,
+        L"HZ", nullptr, false, FamilyFrequency, 8, 0, {A, MX, MN}, {135, 151, 152}, {}, StoreSpecial,
         [](int32_t t, int32_t p, int32_t) { return 100 * (t - 1) + (p == 4 ? 44 : 1090 + p); }, noNeutral};
     addPhaseFamily(f, typeFlags, phaseFlags, 0, decimals, store, phaseInDescription);
 }
@@ -168,7 +159,7 @@ void XCDriverVarsDevice::addFrequencyVariables(int32_t typeFlags, int32_t phaseF
 void XCDriverVarsDevice::addCurrentVariables(int32_t typeFlags, int32_t phaseFlags, int32_t decimals, bool store,
                                              bool phaseInDescription) {
     static const PhaseFamily f = {
-        L"A", L"AN", false, FamilyCurrent, 2, 0, {A, MX, MN}, {160, 161, 162}, {169, 170, 171}, kStoreQuality,
+        L"A", L"AN", false, FamilyCurrent, 2, 0, {A, MX, MN}, {160, 161, 162}, {169, 170, 171}, StoreQuality,
         [](int32_t t, int32_t p, int32_t) { return 100 * (t - 1) + p + 7; },
         [](int32_t t) { return 100 * (t - 1) + 59; }};
     addPhaseFamily(f, typeFlags, phaseFlags, 0, decimals, store, phaseInDescription);
@@ -177,7 +168,7 @@ void XCDriverVarsDevice::addCurrentVariables(int32_t typeFlags, int32_t phaseFla
 void XCDriverVarsDevice::addVoltageVariables(int32_t typeFlags, int32_t phaseFlags, int32_t decimals, bool store,
                                              bool phaseInDescription) {
     static const PhaseFamily f = {
-        L"V", L"VN", false, FamilyVoltagePN, 1, 0, {A, MX, MN}, {157, 158, 159}, {32929, 33909, 33910}, kStoreQuality,
+        L"V", L"VN", false, FamilyVoltagePN, 1, 0, {A, MX, MN}, {157, 158, 159}, {32929, 33909, 33910}, StoreQuality,
         [](int32_t t, int32_t p, int32_t) { return 100 * (t - 1) + p + 3; },
         [](int32_t t) { return 100 * (t - 1) + 1015; }};
     addPhaseFamily(f, typeFlags, phaseFlags, 0, decimals, store, phaseInDescription);
@@ -209,13 +200,13 @@ void XCDriverVarsDevice::addLineFamily(const LineFamily& f, int32_t typeFlags, i
     if (!f.balances)
         balanceFlags = 1;
     for (int32_t i = 1; i <= 3; ++i) {
-        if (!selected(typeFlags, i))
+        if (!isSelected(typeFlags, i))
             continue;
         for (int32_t j = 1; j <= 4; ++j) {
-            if (!selected(phaseFlags, j))
+            if (!isSelected(phaseFlags, j))
                 continue;
             for (int32_t k = 0; k <= 1; ++k) {
-                if (!selected(balanceFlags, k))
+                if (!isSelected(balanceFlags, k))
                     continue;
                 TextDescription description;
                 description.id(f.textIds[i - 1]).text(" ");
@@ -235,7 +226,7 @@ void XCDriverVarsDevice::addLineFamily(const LineFamily& f, int32_t typeFlags, i
                                     store, f.stdType, f.stdCode(i, j, k));
             }
         }
-        if (f.neutralWord && selected(phaseFlags, 5))
+        if (f.neutralWord && isSelected(phaseFlags, 5))
             addStandardVariable(packStructuredCode(i, 5, 0, 0, 0, 0, 0, f.family),
                                 VariableName(L"%ls%ls", f.neutralWord, valueTypeSuffix(i)),
                                 TextDescription().id(f.neutralTextIds[i - 1]).c_str(), XCVSValue::TypeDOUBLE,
@@ -247,7 +238,7 @@ void XCDriverVarsDevice::addLineFamily(const LineFamily& f, int32_t typeFlags, i
 void XCDriverVarsDevice::addLineVoltageVariables(int32_t typeFlags, int32_t phaseFlags, int32_t decimals,
                                                  bool store) {
     static const LineFamily f = {
-        L"V", nullptr, false, true, FamilyVoltagePP, 1, 0, {A, MX, MN}, {157, 158, 159}, {}, kStoreQuality,
+        L"V", nullptr, false, true, FamilyVoltagePP, 1, 0, {A, MX, MN}, {157, 158, 159}, {}, StoreQuality,
         [](int32_t i, int32_t j, int32_t) { return 100 * (i - 1) + (j - 1); }, noNeutral};
     addLineFamily(f, typeFlags, phaseFlags, 0, decimals, store);
 }
@@ -256,7 +247,7 @@ void XCDriverVarsDevice::addDistortionVariables(int32_t typeFlags, int32_t phase
                                                 bool store) {
     static const LineFamily f = {
         L"DV", L"DVN", false, false, FamilyDistortionV, 9, 0, {A, MX, MN}, {923, 925, 927}, {33903, 33911, 33912},
-        kStoreSpecial, [](int32_t i, int32_t j, int32_t) { return 52 + 100 * (i - 1) + (j - 1); },
+        StoreSpecial, [](int32_t i, int32_t j, int32_t) { return 52 + 100 * (i - 1) + (j - 1); },
         [](int32_t i) { return 1039 + 100 * (i - 1); }};
     addLineFamily(f, typeFlags, phaseFlags, 0, decimals, store);
 }
@@ -265,7 +256,7 @@ void XCDriverVarsDevice::addCurrentDistortionVariables(int32_t typeFlags, int32_
                                                        bool store) {
     static const LineFamily f = {
         L"DA", L"DAN", false, false, FamilyDistortionA, 9, 0, {A, MX, MN}, {924, 926, 928}, {33904, 33913, 33914},
-        kStoreSpecial, [](int32_t i, int32_t j, int32_t) { return 1012 + 100 * (i - 1) + (j - 1); },
+        StoreSpecial, [](int32_t i, int32_t j, int32_t) { return 1012 + 100 * (i - 1) + (j - 1); },
         [](int32_t i) { return 1040 + 100 * (i - 1); }};
     addLineFamily(f, typeFlags, phaseFlags, 0, decimals, store);
 }

@@ -13,10 +13,6 @@
 
 namespace {
 
-bool selected(int32_t flags, int32_t bit) { return (flags >> bit) & 1; }
-
-const int32_t kStoreIO = 0x7000;
-const int32_t kStoreEnergy = 0x8000;
 const int32_t kDouble = XCVSValue::TypeDOUBLE;
 
 // The samples of a counter: the counter itself, its value at the beginning
@@ -34,15 +30,13 @@ void addSamplePart(TextDescription& description, int32_t sample) {
 // Texts of the balance in cost, CO2 and time descriptions.
 int32_t balanceTextId(int32_t balance) { return balance == 1 ? 35075 : 35076; }
 
-const wchar_t kPhaseDigits[][2] = {L"", L"1", L"2", L"3", L""};
-
 // The flags of a counter sample: samples other than the counter itself are
 // report columns only, never stored.
 void setSampleFlags(XCVSVariable& variable, int32_t sample, bool store, int32_t stdCode, bool forceable) {
     if (sample != 0)
         setFlagList(variable, {5, 6});
     else
-        setBuiltFlags(variable, store, kStoreEnergy, stdCode, forceable);
+        setBuiltFlags(variable, store, StoreEnergy, stdCode, forceable);
 }
 
 } // namespace
@@ -71,13 +65,13 @@ void XCDriverVarsDevice::addEnergyFamily(const EnergyFamily& f, int32_t phaseFla
     firstContract = std::min(firstContract, 3);
     lastContract = std::min(lastContract, 3);
     for (int32_t i = 0; i <= 4; ++i) {
-        if (!selected(sampleFlags, i))
+        if (!isSelected(sampleFlags, i))
             continue;
         for (int32_t s = 0; s <= 1; ++s) {
-            if (!selected(balanceFlags, s))
+            if (!isSelected(balanceFlags, s))
                 continue;
             for (int32_t p = 1; p <= 4; ++p) {
-                if (!selected(phaseFlags, p))
+                if (!isSelected(phaseFlags, p))
                     continue;
                 for (int32_t k = firstContract; k <= lastContract; ++k) {
                     for (int32_t l = firstTariff; l <= lastTariff; ++l) {
@@ -91,7 +85,7 @@ void XCDriverVarsDevice::addEnergyFamily(const EnergyFamily& f, int32_t phaseFla
                         // packs like the counter itself.
                         XCVSVariable* variable = addBuiltVariable(
                             packVariableCode(1, 0, p, l, k, s, i, 0, f.family),
-                            VariableName(L"%ls%ls%ls%ls%ls%ls", balancePrefix(s), f.word, kPhaseDigits[p],
+                            VariableName(L"%ls%ls%ls%ls%ls%ls", balancePrefix(s), f.word, phaseDigit(p),
                                          contractWordW(k), tariffWordW(l), kSampleWords[i]),
                             description.c_str(), kDouble, kSampleAggregations[i], f.unit, 3, decimals);
                         if (!variable)
@@ -194,16 +188,16 @@ void XCDriverVarsDevice::addPartialFamily(const PartialFamily& f, int32_t phaseF
     firstTariff = std::min(firstTariff, 9);
     lastTariff = std::min(lastTariff, 9);
     for (int32_t i = 0; i <= 1; ++i) {
-        if (!selected(balanceFlags, i))
+        if (!isSelected(balanceFlags, i))
             continue;
         for (int32_t j = 1; j <= 4; ++j) {
-            if (!selected(phaseFlags, j))
+            if (!isSelected(phaseFlags, j))
                 continue;
             for (int32_t k = firstTariff; k <= lastTariff; ++k) {
                 TextDescription description;
                 description.id(f.textIds[i]).text(" ").text(phaseSuffix(j)).spaced(tariffWord(k));
                 addStandardVariable(packStructuredCode(0, j, k, 0, i, 0, 0, f.family),
-                                    VariableName(L"P%ls%ls%ls%ls", balancePrefix(i), f.word, kPhaseDigits[j],
+                                    VariableName(L"P%ls%ls%ls%ls", balancePrefix(i), f.word, phaseDigit(j),
                                                  tariffWordW(k)),
                                     description.c_str(), kDouble, AggregationDifferential, f.unit, 3, decimals, false,
                                     0, -1);
@@ -264,10 +258,10 @@ void XCDriverVarsDevice::addTariffFamily(const TariffFamily& f, int32_t balanceF
     lastTariff = std::min(lastTariff, 9);
     const int32_t createUnit = f.unit == kUnitOfCaller ? unit : f.unit == kUnitKgCO2 ? 0 : f.unit;
     for (int32_t i = 0; i <= 4; ++i) {
-        if (!selected(sampleFlags, i))
+        if (!isSelected(sampleFlags, i))
             continue;
         for (int32_t j = 0; j <= 1; ++j) {
-            if (!selected(balanceFlags, j))
+            if (!isSelected(balanceFlags, j))
                 continue;
             for (int32_t k = firstTariff; k <= lastTariff; ++k) {
                 TextDescription description;
@@ -284,7 +278,7 @@ void XCDriverVarsDevice::addTariffFamily(const TariffFamily& f, int32_t balanceF
                 if (i != 0)
                     setFlagList(*variable, {5, 6});
                 else
-                    setBuiltFlags(*variable, store, kStoreIO, f.stdCodeBase[j] + k - 1);
+                    setBuiltFlags(*variable, store, StoreIO, f.stdCodeBase[j] + k - 1);
             }
         }
     }
@@ -314,7 +308,7 @@ void XCDriverVarsDevice::addRatioFamily(bool kgCO2, int32_t balanceFlags, int32_
     lastTariff = std::min(lastTariff, 9);
     const int32_t unit = kgCO2 ? getUserUnitCode(XCWString(L"KgCO2")) : 14;
     for (int32_t j = 0; j <= 1; ++j) {
-        if (!selected(balanceFlags, j))
+        if (!isSelected(balanceFlags, j))
             continue;
         for (int32_t k = firstTariff; k <= lastTariff; ++k) {
             TextDescription description;
@@ -342,13 +336,13 @@ void XCDriverVarsDevice::addRatioCostVariables(int32_t balanceFlags, int32_t fir
 
 void XCDriverVarsDevice::addCapacityVariables(int32_t balanceFlags, int32_t decimals, bool store) {
     for (int32_t s = 0; s <= 1; ++s) {
-        if (!selected(balanceFlags, s))
+        if (!isSelected(balanceFlags, s))
             continue;
         TextDescription description;
         description.id(38680).text(" - ").id(s == 1 ? 38115 : 35651);
         addStandardVariable(packStructuredCode(0, 0, 0, 0, s, 0, 0, FamilyCapacity),
                             VariableName(L"%lsCAPACITY", balancePrefix(s)), description.c_str(), kDouble,
-                            AggregationLast, 22, 0, decimals, store, kStoreEnergy, 3988 + s);
+                            AggregationLast, 22, 0, decimals, store, StoreEnergy, 3988 + s);
     }
 }
 
@@ -360,10 +354,10 @@ void XCDriverVarsDevice::addMaxDemandVariables(int32_t typeFlags, int32_t phaseF
     firstContract = std::min(firstContract, 3);
     lastContract = std::min(lastContract, 3);
     for (int32_t i = 1; i <= 2; ++i) {
-        if (!selected(typeFlags, i))
+        if (!isSelected(typeFlags, i))
             continue;
         for (int32_t j = 1; j <= 4; ++j) {
-            if (!selected(phaseFlags, j))
+            if (!isSelected(phaseFlags, j))
                 continue;
             for (int32_t k = firstContract; k <= lastContract; ++k) {
                 for (int32_t l = firstTariff; l <= lastTariff; ++l) {
@@ -381,11 +375,11 @@ void XCDriverVarsDevice::addMaxDemandVariables(int32_t typeFlags, int32_t phaseF
                         stdCode = 2082 + 7 * (l - 1) + (j <= 3 ? j : 0);
                     // Only the instantaneous value goes into the data file.
                     addStandardVariable(packStructuredCode(i, j, l, k, 0, 0, 0, FamilyDemandCurrent),
-                                        VariableName(L"MDA%ls%ls%ls%ls", valueTypeSuffix(i), kPhaseDigits[j],
+                                        VariableName(L"MDA%ls%ls%ls%ls", valueTypeSuffix(i), phaseDigit(j),
                                                      contractWordW(k), tariffWordW(l)),
                                         description.c_str(), kDouble,
                                         i == 1 ? AggregationMaxDemand : AggregationMax, 2, 0, decimals,
-                                        store && i == 1, kStoreIO, stdCode);
+                                        store && i == 1, StoreIO, stdCode);
                 }
             }
         }

@@ -10,18 +10,6 @@
 #include "model/values/XCVSValue.h"
 #include "model/variables/XCVSVariable.h"
 
-namespace {
-
-bool selected(int32_t flags, int32_t bit) { return (flags >> bit) & 1; }
-
-const int32_t kStoreQuality = 0x1000;
-const int32_t kStoreSpecial = 0x5000;
-const int32_t kStoreIO = 0x7000;
-
-const wchar_t kPhaseDigits[][2] = {L"", L"1", L"2", L"3", L""};
-
-} // namespace
-
 // ---- per value type and phase ----
 
 struct XCDriverVarsDevice::KindPhaseGroup {
@@ -37,10 +25,10 @@ struct XCDriverVarsDevice::KindPhaseGroup {
 void XCDriverVarsDevice::addKindPhaseGroup(const KindPhaseGroup& g, int32_t kinds, int32_t phases, int32_t decimals,
                                            bool store) {
     for (int32_t kind = 1; kind <= 3; ++kind) {
-        if (!selected(kinds, kind))
+        if (!isSelected(kinds, kind))
             continue;
         for (int32_t phase = 1; phase <= 3; ++phase) {
-            if (!selected(phases, phase))
+            if (!isSelected(phases, phase))
                 continue;
             TextDescription description;
             description.id(g.textIds[kind - 1]);
@@ -51,7 +39,7 @@ void XCDriverVarsDevice::addKindPhaseGroup(const KindPhaseGroup& g, int32_t kind
                                 VariableName(L"%ls%ls%d", g.prefix, valueTypeSuffix(kind), phase), description.c_str(),
                                 XCVSValue::TypeDOUBLE,
                                 g.averageForEveryKind ? AggregationAverage : valueTypeAggregation(kind), g.unit, 0,
-                                decimals, store, kStoreQuality, g.stdCode(kind, phase));
+                                decimals, store, StoreQuality, g.stdCode(kind, phase));
         }
     }
 }
@@ -104,12 +92,12 @@ struct XCDriverVarsDevice::KindGroup {
 
 void XCDriverVarsDevice::addKindGroup(const KindGroup& g, int32_t kinds, int32_t decimals, bool store) {
     for (int32_t kind = 1; kind <= 3; ++kind) {
-        if (!selected(kinds, kind))
+        if (!isSelected(kinds, kind))
             continue;
         addStandardVariable(packStructuredCode(kind, 0, 0, 0, 0, 0, 0, g.family),
                             VariableName(L"%ls%ls", g.prefix, valueTypeSuffix(kind)),
                             TextDescription().id(g.textIds[kind - 1]).c_str(), XCVSValue::TypeDOUBLE,
-                            valueTypeAggregation(kind), 0, 0, decimals, store, kStoreSpecial,
+                            valueTypeAggregation(kind), 0, 0, decimals, store, StoreSpecial,
                             g.stdCodeBase + 100 * (kind - 1));
     }
 }
@@ -157,7 +145,7 @@ void XCDriverVarsDevice::addIndexedGroup(const IndexedGroup& g, int32_t kinds, i
         last = std::min(last, g.maxIndex);
     }
     for (int32_t kind = 0; kind <= 3; ++kind) {
-        if (!selected(kinds, kind))
+        if (!isSelected(kinds, kind))
             continue;
         const int32_t textId = g.textIds[kind == 0 ? 0 : kind - 1];
         for (int32_t n = first; n <= last; ++n) {
@@ -172,7 +160,7 @@ void XCDriverVarsDevice::addIndexedGroup(const IndexedGroup& g, int32_t kinds, i
                                 description.c_str(), g.type,
                                 g.aggregation != 0 ? g.aggregation : valueTypeAggregation(kind),
                                 g.unit < 0 ? unit : g.unit, g.unitsFactor, g.callerDecimals ? decimals : 0, stored,
-                                kStoreIO, stdCode, forceable);
+                                StoreIO, stdCode, forceable);
             if (n == last) // n + 1 would pass the largest int
                 break;
         }
@@ -260,7 +248,7 @@ void XCDriverVarsDevice::addCounterVariables(int32_t samples, int32_t first, int
     first = std::min(first, 34);
     last = std::min(last, 34);
     for (int32_t s = 0; s <= 4; ++s) {
-        if (!selected(samples, s))
+        if (!isSelected(samples, s))
             continue;
         for (int32_t n = first; n <= last; ++n) {
             TextDescription description;
@@ -272,7 +260,7 @@ void XCDriverVarsDevice::addCounterVariables(int32_t samples, int32_t first, int
             const VariableName name(L"C%d%ls", n, kSuffixes[s]);
             if (s == 0) {
                 addStandardVariable(code, name, description.c_str(), kDouble, kAggregations[s], 0, 0, decimals,
-                                    store, kStoreIO, n <= 24 ? 1749 + n : 2133 + n, forceable);
+                                    store, StoreIO, n <= 24 ? 1749 + n : 2133 + n, forceable);
                 continue;
             }
             XCVSVariable* variable =
@@ -306,7 +294,7 @@ void XCDriverVarsDevice::addResetCommandVariables(int32_t mask) {
     };
     int32_t added = 0;
     for (int32_t bit = 1; bit <= 9; ++bit) {
-        if (!selected(mask, bit))
+        if (!isSelected(mask, bit))
             continue;
         TextDescription description;
         description.id(kResets[bit].textId);
@@ -324,7 +312,7 @@ void XCDriverVarsDevice::addResetCommandVariables(int32_t mask) {
 
 void XCDriverVarsDevice::addQuadrantVariables(int32_t mask, bool withPhase) {
     for (int32_t bit = 1; bit <= 4; ++bit) {
-        if (!selected(mask, bit))
+        if (!isSelected(mask, bit))
             continue;
         TextDescription description;
         description.id(32962).text(" ");
@@ -367,14 +355,14 @@ void XCDriverVarsDevice::addDemandGroup(const DemandGroup& group, int32_t kinds,
         firstContract = lastContract = 0;
     }
     for (int32_t kind = 1; kind <= 2; ++kind) {
-        if (!selected(kinds, kind))
+        if (!isSelected(kinds, kind))
             continue;
         const bool store = kind == 1 ? storeInstant : storeMaximum;
         for (int32_t p = 1; p <= 4; ++p) {
-            if (!selected(phases, p))
+            if (!isSelected(phases, p))
                 continue;
             for (int32_t g = 0; g <= 1; ++g) {
-                if (!selected(balances, g))
+                if (!isSelected(balances, g))
                     continue;
                 for (int32_t c = firstContract; c <= lastContract; ++c) {
                     for (int32_t t = firstTariff; t <= lastTariff; ++t) {
@@ -389,9 +377,9 @@ void XCDriverVarsDevice::addDemandGroup(const DemandGroup& group, int32_t kinds,
                         XCVSVariable* variable = addStandardVariable(
                             packStructuredCode(kind, p, t, c, g, 0, 0, group.family),
                             VariableName(L"%ls%ls%ls%ls%ls%ls", balancePrefix(g), group.prefix, valueTypeSuffix(kind),
-                                         kPhaseDigits[p], contractWordW(c), tariffWordW(t)),
+                                         phaseDigit(p), contractWordW(c), tariffWordW(t)),
                             description.c_str(), kDouble, kind == 1 ? AggregationMaxDemand : AggregationMax,
-                            group.unit, 3, decimals, store, kStoreIO, store ? group.stdCode(kind, p, t, c, g) : -1);
+                            group.unit, 3, decimals, store, StoreIO, store ? group.stdCode(kind, p, t, c, g) : -1);
                         if (variable && extraFlags.any())
                             variable->setFlags(extraFlags);
                     }

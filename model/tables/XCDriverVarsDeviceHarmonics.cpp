@@ -11,9 +11,6 @@
 
 namespace {
 
-bool selected(int32_t flags, int32_t bit) { return (flags >> bit) & 1; }
-
-const int32_t kStoreQuality = 0x1000;
 const int32_t kNeutral = 5;
 // The harmonics flag of the variable-information answers.
 const int32_t kFlagHarmonics = 7;
@@ -39,7 +36,7 @@ struct XCDriverVarsDevice::HarmonicFamily {
 
 void XCDriverVarsDevice::addHarmonicSet(const HarmonicFamily& f, int32_t phaseFlags, int32_t decimals) {
     for (int32_t p = 1; p <= kNeutral; ++p) {
-        if (p == 4 || !selected(phaseFlags, p))
+        if (p == 4 || !isSelected(phaseFlags, p))
             continue;
         TextDescription description;
         if (p == kNeutral)
@@ -59,7 +56,7 @@ void XCDriverVarsDevice::addHarmonicOrders(const HarmonicFamily& f, int32_t phas
                                            int32_t fundamentalDecimals, int32_t orderDecimals, bool store) {
     const int32_t orders = std::min(orderCount, kMaxOrder);
     for (int32_t p = 1; p <= kNeutral; ++p) {
-        if (p == 4 || !selected(phaseFlags, p))
+        if (p == 4 || !isSelected(phaseFlags, p))
             continue;
         const bool neutral = p == kNeutral;
         for (int32_t o = 1; o <= orders; ++o) {
@@ -79,7 +76,7 @@ void XCDriverVarsDevice::addHarmonicOrders(const HarmonicFamily& f, int32_t phas
                                         : VariableName(L"ARM%d%lc%d", o, f.letter, p),
                                 description.c_str(), XCVSValue::TypeDOUBLE, AggregationAverage,
                                 o == 1 ? f.fundamentalUnit : 9, 0, o == 1 ? fundamentalDecimals : orderDecimals, store,
-                                kStoreQuality, stdCode);
+                                StoreQuality, stdCode);
         }
     }
 }
