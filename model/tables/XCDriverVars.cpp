@@ -62,27 +62,28 @@ bool XCDriverVars::insertVariable(XCVSVariable* variable) {
     return true;
 }
 
-bool XCDriverVars::completeAndInsert(XCVSVariable* variable, const char* description, int32_t type,
-                                     int32_t aggregation, int32_t unit, int32_t unitsFactor, int32_t decimals,
-                                     int32_t stdType, int32_t stdCode) {
+XCVSVariable* XCDriverVars::insertOrDelete(XCVSVariable* variable) {
+    if (insertVariable(variable))
+        return variable;
+    delete variable;
+    return nullptr;
+}
+
+XCVSVariable* XCDriverVars::completeAndInsert(XCVSVariable* variable, const char* description, int32_t type,
+                                              int32_t aggregation, int32_t unit, int32_t unitsFactor,
+                                              int32_t decimals, int32_t stdType, int32_t stdCode) {
     variable->createValueInfo(type, aggregation, unit, unitsFactor, decimals, XCVSFlagSet());
     variable->setUseInfo(description, XCVSFlagSet(), -500, 500);
     if (stdType != kNotStored)
         variable->setStoreInfo(stdType, stdCode);
-    if (insertVariable(variable))
-        return true;
-    delete variable;
-    return false;
+    return insertOrDelete(variable);
 }
 
 XCVSVariable* XCDriverVars::addVariable(uint32_t code, const wchar_t* name, const char* description, int32_t type,
                                         int32_t aggregation, int32_t unit, int32_t unitsFactor, int32_t decimals,
                                         int32_t stdType, int32_t stdCode) {
-    XCVSVariable* variable = new XCVSVariable(name, code, nullptr);
-    return completeAndInsert(variable, description, type, aggregation, unit, unitsFactor, decimals, stdType,
-                             stdCode)
-               ? variable
-               : nullptr;
+    return completeAndInsert(new XCVSVariable(name, code, nullptr), description, type, aggregation, unit,
+                             unitsFactor, decimals, stdType, stdCode);
 }
 
 XCVSVariable* XCDriverVars::addVariableImpl(const wchar_t* name, uint32_t code, const char* description,
@@ -95,11 +96,9 @@ XCVSVariableFlow* XCDriverVars::addFlowVariable(uint32_t code, const wchar_t* na
                                                 int32_t type, int32_t aggregation, int32_t unit,
                                                 int32_t unitsFactor, int32_t decimals, int32_t stdType,
                                                 int32_t stdCode) {
-    XCVSVariableFlow* variable = new XCVSVariableFlow(name, code, nullptr);
-    return completeAndInsert(variable, description, type, aggregation, unit, unitsFactor, decimals, stdType,
-                             stdCode)
-               ? variable
-               : nullptr;
+    return static_cast<XCVSVariableFlow*>(completeAndInsert(new XCVSVariableFlow(name, code, nullptr), description,
+                                                            type, aggregation, unit, unitsFactor, decimals, stdType,
+                                                            stdCode));
 }
 
 XCVSVariableFlow* XCDriverVars::addFlowVariableImpl(const wchar_t* name, uint32_t code, const char* description,
@@ -111,21 +110,14 @@ XCVSVariableFlow* XCDriverVars::addFlowVariableImpl(const wchar_t* name, uint32_
 }
 
 XCVSVariableTransparent* XCDriverVars::addTransparentVariable(uint32_t code, const wchar_t* name) {
-    XCVSVariableTransparent* variable = new XCVSVariableTransparent(name, code, nullptr);
-    if (insertVariable(variable))
-        return variable;
-    delete variable;
-    return nullptr;
+    return static_cast<XCVSVariableTransparent*>(insertOrDelete(new XCVSVariableTransparent(name, code, nullptr)));
 }
 
 XCVSVariable* XCDriverVars::addRemoteVariable(uint32_t code, const wchar_t* name, const char* description,
                                               int32_t type, int32_t aggregation, int32_t unit, int32_t unitsFactor,
                                               int32_t decimals, int32_t stdType, int32_t stdCode) {
-    XCVSVariable* variable = new XCVSVariableRemote(name, code, nullptr);
-    return completeAndInsert(variable, description, type, aggregation, unit, unitsFactor, decimals, stdType,
-                             stdCode)
-               ? variable
-               : nullptr;
+    return completeAndInsert(new XCVSVariableRemote(name, code, nullptr), description, type, aggregation, unit,
+                             unitsFactor, decimals, stdType, stdCode);
 }
 
 XCVSVariable* XCDriverVars::addRemoteVariableByName(const wchar_t* name, uint32_t code, const char* description,
@@ -451,10 +443,8 @@ bool XCDriverVars::createVariables() {
         variable->setUseInfo(row.textId != 0 ? description.c_str() : nullptr, useFlags, 0, 0);
         if (row.code == kCodeStatus)
             variable->setValueInt(kInitialStatus);
-        if (!insertVariable(variable)) {
-            delete variable;
+        if (!insertOrDelete(variable))
             continue;
-        }
         if (row.report)
             setFlagList(*variable, {2, 4, 5});
         else
@@ -615,9 +605,7 @@ void XCDriverVars::addEngineEventsVariable() {
     variable->createValueInfo(XCVSValue::TypeBYTE, AggregationDiscrete, 0, 0, 0, XCVSFlagSet());
     variable->setUseInfo(nullptr, XCVSFlagSet(), 0, 0);
     variable->setValueInt(0);
-    if (!insertVariable(variable)) {
-        delete variable;
+    if (!insertOrDelete(variable))
         return;
-    }
     setFlagList(*variable, {23});
 }

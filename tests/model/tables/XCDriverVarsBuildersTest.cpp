@@ -708,9 +708,10 @@ TEST(XCDriverVarsBuilders, StoredColumnsTheNumberingRulesShare) {
         g.build(t);
         ASSERT_GT(t.variableCount(), 0u);
         const std::vector<XCDriverVars::SharedStorePair> shared = t.findSharedStorePairs();
-        if (g.examples.empty())
+        if (g.examples.empty()) {
             EXPECT_TRUE(shared.empty()) << shared.size() << " shared pairs, the first "
                                         << (shared.empty() ? 0 : shared[0].storeCode);
+        }
         for (const auto& example : g.examples)
             EXPECT_EQ(sharers(t, g.storeType, example.first), example.second)
                 << example.first;
