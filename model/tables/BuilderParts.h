@@ -8,7 +8,7 @@
 
 class XCVSVariable;
 
-// Small pieces shared by the builders of standard variables.
+// Small helpers shared by the builders of standard variables.
 
 // Aggregation kinds the builders give their variables.
 enum BuiltAggregation : int32_t {
