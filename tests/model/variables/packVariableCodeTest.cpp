@@ -1,4 +1,4 @@
-#include "model/variables/packVariableCode.h"
+#include "model/tables/packVariableCode.h"
 
 #include <gtest/gtest.h>
 
