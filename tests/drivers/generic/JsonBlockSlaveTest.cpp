@@ -219,7 +219,8 @@ TEST_F(JsonBlockSlave, OnlyGoodAnswersAreStored) {
         const bool good = c.status == XCModBusTransaction::OK;
         for (const wchar_t* name : {L"V1", L"I1", L"HZ", L"PT", L"EA", L"EAB", L"EAE"})
             EXPECT_EQ(good, !std::isnan(valueOf(table, name))) << std::wstring(name).c_str();
-        if (good)
+        if (good) {
             EXPECT_DOUBLE_EQ(0x1000 / 10.0, valueOf(table, L"V1"));
+        }
     }
 }
