@@ -8,6 +8,7 @@
 #include "drivers/lines/XCModBusTransaction.h"
 #include "foundation/sys/CoreException.h"
 #include "model/tables/XCDriverVars.h"
+#include "model/tables/packVariableCode.h"
 #include "model/variables/XCVSVariable.h"
 
 namespace {
@@ -19,11 +20,17 @@ const int64_t kAddressCount = 65536;
 
 bool isBitRead(int32_t function) { return function == 1 || function == 2; }
 
+// Energies, time, cost, CO2 and counters: readings of a running total.
 bool isCounterFamily(int32_t family) {
-    return (family >= 20 && family <= 24) || (family >= 29 && family <= 31) || family == 43;
+    return (family >= FamilyActiveEnergy && family <= FamilyApparentEnergy) ||
+           (family >= FamilyTime && family <= FamilyKgCO2) || family == FamilyCounter;
 }
 
-bool isDemandFamily(int32_t family) { return family >= 34 && family <= 38; }
+// Demands of current and of active, apparent, inductive and capacitive
+// power (not of reactive power).
+bool isDemandFamily(int32_t family) {
+    return family >= FamilyDemandCurrent && family <= FamilyDemandCapacitivePower;
+}
 
 } // namespace
 

@@ -15,15 +15,6 @@ using Domain::CoreExceptionNS::CoreException;
 
 namespace {
 
-const int32_t kVoltage = 1;
-const int32_t kCurrent = 4;
-const int32_t kFrequency = 6;
-const int32_t kActiveEnergy = 20;
-const int32_t kPartialActiveEnergy = 25;
-const int32_t kTime = 29;
-const int32_t kCounter = 43;
-const int32_t kDemandActivePower = 35;
-const int32_t kDemandReactivePower = 39;
 
 uint32_t code(int32_t family, int32_t valueType, int32_t phase, int32_t sample = 0, int32_t balance = 0,
               int32_t tariff = 0) {
@@ -75,7 +66,7 @@ TEST(JsonBlockDecoding, RegistersDecodeByDataTypeAndFactor) {
         XCModBusTransaction t;
         answerRegisters(t, 98, answer);
         ASSERT_EQ(XCModBusTransaction::OK, t.getStatus());
-        DriverConfigVariable v = described(kVoltage, c.dataType, 100, c.factor);
+        DriverConfigVariable v = described(FamilyVoltagePN, c.dataType, 100, c.factor);
         EXPECT_DOUBLE_EQ(c.expected, v.decodeValue(t));
     }
 }
@@ -102,7 +93,7 @@ TEST(JsonBlockDecoding, BitsDecodeFirstBitMostSignificantAndUnscaled) {
             XCModBusTransaction t;
             answerBits(t, 10, c.bits, function);
             ASSERT_EQ(XCModBusTransaction::OK, t.getStatus());
-            DriverConfigVariable v = described(41, BOOL, c.address, c.factor);
+            DriverConfigVariable v = described(FamilyDigitalInput, BOOL, c.address, c.factor);
             v.registerCount = c.count;
             EXPECT_DOUBLE_EQ(c.expected, v.decodeValue(t));
         }
@@ -112,7 +103,7 @@ TEST(JsonBlockDecoding, BitsDecodeFirstBitMostSignificantAndUnscaled) {
 TEST(JsonBlockDecoding, UnknownDataTypeThrowsCodeZero) {
     XCModBusTransaction t;
     answerRegisters(t, 0, {1, 2, 3, 4});
-    DriverConfigVariable v = described(kVoltage, 8, 0);
+    DriverConfigVariable v = described(FamilyVoltagePN, 8, 0);
     try {
         v.decodeValue(t);
         FAIL() << "no exception";
@@ -152,7 +143,7 @@ TEST(JsonBlockRequest, ReadRequestFollowsFunctionAndRefusesWhatModbusCannotCarry
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        DriverConfigVariable first = described(kVoltage, UINT16, c.first);
+        DriverConfigVariable first = described(FamilyVoltagePN, UINT16, c.first);
         first.readFunction = c.firstReadFunction;
         DriverConfigModbusBlock b = block(c.first, c.count, c.instructionId, {first});
         XCModBusTransaction t;
@@ -183,26 +174,26 @@ TEST(JsonBlockRequest, ReadRequestFollowsFunctionAndRefusesWhatModbusCannotCarry
 TEST(JsonBlockStore, PlainFamiliesFeedTheirVariableAndSkipWhatCannotBeStored) {
     XCDriverVars table;
     XCVSVariable* polling = addDouble(table, 0, L"PTIME");
-    XCVSVariable* v1 = addDouble(table, code(kVoltage, 1, 1), L"V1");
-    XCVSVariable* v2 = addDouble(table, code(kVoltage, 1, 2), L"V2");
+    XCVSVariable* v1 = addDouble(table, code(FamilyVoltagePN, 1, 1), L"V1");
+    XCVSVariable* v2 = addDouble(table, code(FamilyVoltagePN, 1, 2), L"V2");
     v2->setEnabled(false);
-    XCVSVariable* i1 = addDouble(table, code(kCurrent, 1, 1), L"I1");
-    XCVSVariable* i2 = addDouble(table, code(kCurrent, 1, 2), L"I2");
-    XCVSVariable* hz = addDouble(table, code(kFrequency, 1, 4), L"HZ");
-    XCVSVariable* hz1 = addDouble(table, code(kFrequency, 1, 1), L"HZ1");
+    XCVSVariable* i1 = addDouble(table, code(FamilyCurrent, 1, 1), L"I1");
+    XCVSVariable* i2 = addDouble(table, code(FamilyCurrent, 1, 2), L"I2");
+    XCVSVariable* hz = addDouble(table, code(FamilyFrequency, 1, 4), L"HZ");
+    XCVSVariable* hz1 = addDouble(table, code(FamilyFrequency, 1, 1), L"HZ1");
 
     DriverConfigVariable none = described(0, UINT16, 0);
     none.codeFlag = 1;
-    DriverConfigVariable floatNaN = described(kFrequency, FLOAT32, 4, 1.0, 1, 4);
-    DriverConfigVariable floatInf = described(kFrequency, FLOAT32, 6, 1.0, 1, 1);
+    DriverConfigVariable floatNaN = described(FamilyFrequency, FLOAT32, 4, 1.0, 1, 4);
+    DriverConfigVariable floatInf = described(FamilyFrequency, FLOAT32, 6, 1.0, 1, 1);
     DriverConfigModbusBlock b = block(0, 8, 3,
                                       {
                                           none,                                         // family NONE
-                                          described(kVoltage, UINT16, 0, 0.1, 1, 1),    // fed
-                                          described(kVoltage, UINT16, 1, 0.1, 1, 2),    // disabled
-                                          described(kVoltage, UINT16, 2, 0.1, 1, 3),    // not in the table
-                                          described(kCurrent, INT32, 2, 0.001, 1, 1),   // fed after the gap
-                                          described(kCurrent, INT32, 7, 0.001, 1, 2),   // half outside
+                                          described(FamilyVoltagePN, UINT16, 0, 0.1, 1, 1),    // fed
+                                          described(FamilyVoltagePN, UINT16, 1, 0.1, 1, 2),    // disabled
+                                          described(FamilyVoltagePN, UINT16, 2, 0.1, 1, 3),    // not in the table
+                                          described(FamilyCurrent, INT32, 2, 0.001, 1, 1),   // fed after the gap
+                                          described(FamilyCurrent, INT32, 7, 0.001, 1, 2),   // half outside
                                           floatNaN,                                     // not a number
                                           floatInf,                                     // infinite
                                       });
@@ -221,7 +212,7 @@ TEST(JsonBlockStore, PlainFamiliesFeedTheirVariableAndSkipWhatCannotBeStored) {
     // A failed exchange stores nothing.
     for (int status : {XCModBusTransaction::TIMEOUT, XCModBusTransaction::BAD_CRC, XCModBusTransaction::BAD_REQUEST}) {
         XCDriverVars fresh;
-        XCVSVariable* v = addDouble(fresh, code(kVoltage, 1, 1), L"V1");
+        XCVSVariable* v = addDouble(fresh, code(FamilyVoltagePN, 1, 1), L"V1");
         XCModBusTransaction failed;
         answerRegisters(failed, 0, {2305, 2310, 0, 0, 0, 0, 0, 0});
         failed.setStatus(status);
@@ -256,8 +247,8 @@ TEST(JsonBlockStore, VariablesOutsideTheReadAreSkipped) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         XCDriverVars table;
-        XCVSVariable* target = addDouble(table, code(kVoltage, 1, 1), L"V1");
-        DriverConfigVariable v = described(kVoltage, c.dataType, c.address);
+        XCVSVariable* target = addDouble(table, code(FamilyVoltagePN, 1, 1), L"V1");
+        DriverConfigVariable v = described(FamilyVoltagePN, c.dataType, c.address);
         if (c.dataType == BOOL)
             v.registerCount = c.bits;
         DriverConfigModbusBlock b = block(10, 4, c.function, {v});
@@ -278,15 +269,15 @@ TEST(JsonBlockStore, CountersFeedEverySampleVariantFromOneReading) {
         int32_t describedSample;
         bool allVariants;
     } cases[] = {
-        {"active energy as STANDARD", kActiveEnergy, 0, true},
-        {"active energy as END", kActiveEnergy, 2, true},
-        {"capacitive energy as INCREMENTAL", 22, 3, true},
-        {"apparent energy", 24, 0, true},
-        {"time", kTime, 0, true},
-        {"CO2", 31, 1, true},
-        {"counter", kCounter, 0, true},
-        {"partial energy is no counter", kPartialActiveEnergy, 0, false},
-        {"voltage is no counter", kVoltage, 0, false},
+        {"active energy as STANDARD", FamilyActiveEnergy, 0, true},
+        {"active energy as END", FamilyActiveEnergy, 2, true},
+        {"capacitive energy as INCREMENTAL", FamilyCapacitiveEnergy, 3, true},
+        {"apparent energy", FamilyApparentEnergy, 0, true},
+        {"time", FamilyTime, 0, true},
+        {"CO2", FamilyKgCO2, 1, true},
+        {"counter", FamilyCounter, 0, true},
+        {"partial energy is no counter", FamilyPartialActiveEnergy, 0, false},
+        {"voltage is no counter", FamilyVoltagePN, 0, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -323,9 +314,9 @@ TEST(JsonBlockStore, CountersFeedEverySampleVariantFromOneReading) {
 
 TEST(JsonBlockStore, SampleVariantsSkipMissingOnes) {
     XCDriverVars table;
-    XCVSVariable* begin = addDouble(table, code(kCounter, 0, 0, 1), L"CB");
-    XCVSVariable* incremental = addDouble(table, code(kCounter, 0, 0, 3), L"CI");
-    storeSampleVariants(code(kCounter, 0, 0, 2), 42.0, table);
+    XCVSVariable* begin = addDouble(table, code(FamilyCounter, 0, 0, 1), L"CB");
+    XCVSVariable* incremental = addDouble(table, code(FamilyCounter, 0, 0, 3), L"CI");
+    storeSampleVariants(code(FamilyCounter, 0, 0, 2), 42.0, table);
     EXPECT_DOUBLE_EQ(42.0, current(begin));
     EXPECT_DOUBLE_EQ(42.0, current(incremental));
     EXPECT_EQ(2u, table.variableCount());
@@ -354,10 +345,10 @@ TEST(JsonBlockStore, DemandValuesFeedConsumedGeneratedAndTheWindow) {
         SCOPED_TRACE(c.name);
         XCDriverVars table;
         const int32_t phase = 4, tariff = 2;
-        XCVSVariable* consumed = addDouble(table, code(kDemandActivePower, c.valueType, phase, 0, 0, tariff), L"C");
-        XCVSVariable* generated = addDouble(table, code(kDemandActivePower, c.valueType, phase, 0, 1, tariff), L"G");
+        XCVSVariable* consumed = addDouble(table, code(FamilyDemandActivePower, c.valueType, phase, 0, 0, tariff), L"C");
+        XCVSVariable* generated = addDouble(table, code(FamilyDemandActivePower, c.valueType, phase, 0, 1, tariff), L"G");
         MaximumDemandWindow window(c.mode);
-        DriverConfigVariable v = described(kDemandActivePower, INT16, 0, 1.0, c.valueType, phase, 0, tariff);
+        DriverConfigVariable v = described(FamilyDemandActivePower, INT16, 0, 1.0, c.valueType, phase, 0, tariff);
         v.balance = 1; // the value's sign decides, not the described balance
         DriverConfigModbusBlock b = block(0, 1, 3, {v});
         // The described variable must exist to be stored.
@@ -375,7 +366,7 @@ TEST(JsonBlockStore, DemandValuesFeedConsumedGeneratedAndTheWindow) {
         EXPECT_PRED2(same, c.generated, current(generated));
         const auto& maxima = window.getMaxima();
         auto entry = [&](int32_t balance) {
-            auto it = maxima.find(windowKey(kDemandActivePower, phase, balance, tariff));
+            auto it = maxima.find(windowKey(FamilyDemandActivePower, phase, balance, tariff));
             return it == maxima.end() ? NAN : it->second;
         };
         EXPECT_PRED2(same, c.windowConsumed, entry(0));
@@ -387,22 +378,22 @@ TEST(JsonBlockStore, DemandValuesFeedConsumedGeneratedAndTheWindow) {
 
 TEST(JsonBlockStore, DemandNeedsAWindowButOtherFamiliesDoNot) {
     XCDriverVars table;
-    XCVSVariable* consumed = addDouble(table, code(kDemandActivePower, 1, 1), L"MDI");
-    XCVSVariable* consumedMax = addDouble(table, code(kDemandActivePower, 2, 1), L"MDMX");
-    XCVSVariable* reactive = addDouble(table, code(kDemandReactivePower, 1, 1), L"MDRI");
-    XCVSVariable* voltage = addDouble(table, code(kVoltage, 1, 1), L"V1");
+    XCVSVariable* consumed = addDouble(table, code(FamilyDemandActivePower, 1, 1), L"MDI");
+    XCVSVariable* consumedMax = addDouble(table, code(FamilyDemandActivePower, 2, 1), L"MDMX");
+    XCVSVariable* reactive = addDouble(table, code(FamilyDemandReactivePower, 1, 1), L"MDRI");
+    XCVSVariable* voltage = addDouble(table, code(FamilyVoltagePN, 1, 1), L"V1");
     XCModBusTransaction t;
     answerRegisters(t, 0, {7, 8});
 
     // Family 39 is no demand family: it is fed like any other, window or not.
-    block(0, 2, 3, {described(kVoltage, UINT16, 0), described(kDemandReactivePower, UINT16, 1)})
+    block(0, 2, 3, {described(FamilyVoltagePN, UINT16, 0), described(FamilyDemandReactivePower, UINT16, 1)})
         .storeVariableValues(t, nullptr, table);
     EXPECT_DOUBLE_EQ(7.0, current(voltage));
     EXPECT_DOUBLE_EQ(8.0, current(reactive));
 
     for (int32_t valueType : {1, 2}) {
         SCOPED_TRACE(valueType);
-        DriverConfigModbusBlock b = block(0, 2, 3, {described(kDemandActivePower, UINT16, 0, 1.0, valueType)});
+        DriverConfigModbusBlock b = block(0, 2, 3, {described(FamilyDemandActivePower, UINT16, 0, 1.0, valueType)});
         try {
             b.storeVariableValues(t, nullptr, table);
             FAIL() << "no exception";
@@ -413,7 +404,7 @@ TEST(JsonBlockStore, DemandNeedsAWindowButOtherFamiliesDoNot) {
         EXPECT_TRUE(std::isnan(current(consumedMax)));
     }
     try {
-        updateDemandWindow(kDemandActivePower, 1, 1, 0, 1.0, nullptr);
+        updateDemandWindow(FamilyDemandActivePower, 1, 1, 0, 1.0, nullptr);
         FAIL() << "no exception";
     } catch (const CoreException& e) {
         EXPECT_EQ(0, e.getCode());

@@ -91,6 +91,21 @@ std::vector<int> pollRound(XCDriverConnectionGRS& line, const DriverConfigRecord
 
 double valueOf(XCDriverVars& table, const wchar_t* name) { return current(table.findVariableByName(name)); }
 
+// Starts the slave on the pty's slave end with the arguments and opens a
+// serial line with a 100 ms time-out on the other end (port 2).
+bool startSlaveAndLine(const PtyPair& pty, const std::vector<std::string>& slaveArgs,
+                       std::unique_ptr<PeerProcess>& slave, XCDriverConnectionGRS& line) {
+    if (!pty.ready())
+        return false;
+    std::vector<std::string> args = {"--rtu", pty.slaveEnd()};
+    args.insert(args.end(), slaveArgs.begin(), slaveArgs.end());
+    if (startSlave(slave, args) != 0)
+        return false;
+    static_cast<XCConnectionRS*>(line.getConnection())->setPort(2);
+    line.setTimeOut(100);
+    return line.open() == 1;
+}
+
 class JsonBlockSlave : public DriverJsonTest {
 protected:
     // Loads the meter's description, then moves to a host root with a pty
@@ -99,15 +114,7 @@ protected:
         describe(type(), meterDescription());
         m_record = load(type());
         m_pty.reset(new PtyPair);
-        if (!m_pty->ready())
-            return false;
-        std::vector<std::string> args = {"--rtu", m_pty->slaveEnd()};
-        args.insert(args.end(), slaveArgs.begin(), slaveArgs.end());
-        if (startSlave(m_slave, args) != 0)
-            return false;
-        static_cast<XCConnectionRS*>(m_line.getConnection())->setPort(2);
-        m_line.setTimeOut(100);
-        return m_line.open() == 1;
+        return startSlaveAndLine(*m_pty, slaveArgs, m_slave, m_line);
     }
     void TearDown() override {
         m_line.close();
@@ -203,13 +210,9 @@ TEST_F(JsonBlockSlave, OnlyGoodAnswersAreStored) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mode);
         PtyPair pty;
-        ASSERT_TRUE(pty.ready());
         std::unique_ptr<PeerProcess> slave;
-        ASSERT_EQ(0, startSlave(slave, {"--rtu", pty.slaveEnd(), "--mode", c.mode}));
         XCDriverConnectionGRS line;
-        static_cast<XCConnectionRS*>(line.getConnection())->setPort(2);
-        line.setTimeOut(100);
-        ASSERT_EQ(1, line.open());
+        ASSERT_TRUE(startSlaveAndLine(pty, {"--mode", c.mode}, slave, line));
         XCDriverVars table;
         fillTable(table, record);
         MaximumDemandWindow window(0);
