@@ -4,6 +4,8 @@
 
 #include "foundation/text/XCStringT.h"
 
+class XCModBusTransaction;
+
 // One described variable of a JSON driver description: where its value lies
 // in the device's registers, how it is decoded and scaled, and the fields of
 // the variable code under which it is published. A plain value; a new
@@ -53,4 +55,20 @@ struct DriverConfigVariable {
     // phase, tariff, contract, balance, sample, cardinal, family); 0 when
     // the family is 0 (NONE).
     uint32_t variableCode() const;
+
+    // The value taken from a good read answer, by dataType: INT16 and
+    // UINT16 one register, INT32, UINT32 and FLOAT32 (IEEE 754 single) two
+    // registers high word first, INT64 and UINT64 four registers most
+    // significant first, each times factor; BOOL the registerCount bits
+    // from the bit address in Modbus order, the first bit most significant,
+    // not scaled. A register or bit outside the answer reads as 0 (see
+    // addressSpan). Another dataType throws
+    // Domain::CoreExceptionNS::CoreException code 0.
+    double decodeValue(const XCModBusTransaction& transaction) const;
+
+    // The number of consecutive addresses the value takes from address on:
+    // registers by dataType (1, 2 or 4), the number of bits for BOOL. 0 when
+    // the value cannot be decoded: a BOOL of fewer than 1 or more than 32
+    // bits, or another dataType.
+    int32_t addressSpan() const;
 };

@@ -14,6 +14,13 @@ Serves station 1 with holding and input registers 0..99, register i holding
   modbus_slave.py --udp --framer rtu            RTU frames in UDP datagrams,
                                                 printed as "PORT n"
 
+In mode "good", "--registers FIRST=V,V,..." puts the values (decimal or
+0x hex, 0 to 65535) into the holding and input registers from FIRST on, the
+store growing to hold them, and "--bits FIRST=B,B,..." puts 0 or 1 into the
+coils and discrete inputs from FIRST on, in a store of 100 bits or as many
+as the values need; both may be repeated. Reads outside a store answer
+exception 2.
+
 Mode "good" (the default) runs pymodbus. Every other mode is a small slave
 of our own over the same frames that misbehaves on purpose:
   exception   answers exception 2 (illegal data address)
@@ -61,13 +68,38 @@ def with_crc(frame):
 
 # ------------------------------------------------------------------ pymodbus
 
+REGISTER_SETTINGS = []
+BIT_SETTINGS = []
+
+
+def parse_setting(text, limit):
+    """FIRST=V,V,... as (first, [values]); values within 0..limit."""
+    first, _, values = text.partition("=")
+    numbers = [int(v, 0) for v in values.split(",") if v.strip()]
+    if int(first) < 0 or any(n < 0 or n > limit for n in numbers):
+        raise ValueError("value out of range in " + text)
+    return int(first), numbers
+
+
+def apply_settings(store, settings):
+    for first, numbers in settings:
+        if first + len(numbers) > len(store):
+            store.extend([0] * (first + len(numbers) - len(store)))
+        store[first:first + len(numbers)] = numbers
+    return store
+
+
 def pymodbus_context():
     from pymodbus.datastore import (ModbusSequentialDataBlock,
                                     ModbusServerContext, ModbusSlaveContext)
-    values = register_values()
-    slave = ModbusSlaveContext(hr=ModbusSequentialDataBlock(0, values),
-                               ir=ModbusSequentialDataBlock(0, values),
-                               zero_mode=True)
+    values = apply_settings(register_values(), REGISTER_SETTINGS)
+    blocks = dict(hr=ModbusSequentialDataBlock(0, values),
+                  ir=ModbusSequentialDataBlock(0, list(values)))
+    if BIT_SETTINGS:
+        bits = apply_settings([0] * 100, BIT_SETTINGS)
+        blocks.update(co=ModbusSequentialDataBlock(0, bits),
+                      di=ModbusSequentialDataBlock(0, list(bits)))
+    slave = ModbusSlaveContext(zero_mode=True, **blocks)
     return ModbusServerContext(slaves={STATION: slave}, single=False)
 
 
@@ -243,7 +275,11 @@ def main():
     parser.add_argument("--udp", action="store_true")
     parser.add_argument("--framer", default="")
     parser.add_argument("--mode", default="good")
+    parser.add_argument("--registers", action="append", default=[])
+    parser.add_argument("--bits", action="append", default=[])
     args = parser.parse_args()
+    REGISTER_SETTINGS.extend(parse_setting(t, 0xFFFF) for t in args.registers)
+    BIT_SETTINGS.extend(parse_setting(t, 1) for t in args.bits)
     if args.mode == "good":
         if args.rtu:
             asyncio.run(pymodbus_rtu(args.rtu))

@@ -67,8 +67,9 @@ TEST_F(DriverJsonTest, MinimumAndMaximumReadHexAndAZeroMaximumMeansUnbounded) {
         EXPECT_EQ(r.modbusBlocks[0].variables[0].maximum, c.maximum) << n;
         for (const std::string& line : c.logged)
             EXPECT_EQ(occurrences(added, line), 1u) << line;
-        if (c.logged.empty())
+        if (c.logged.empty()) {
             EXPECT_EQ(occurrences(added, "variable 'MX'"), 0u) << n;
+        }
     }
 }
 
