@@ -2,6 +2,7 @@
 
 #include "drivers/framework/DriverTypeEntry.h"
 #include "drivers/framework/XCDriverTypeTable.h"
+#include "drivers/generic/DriverConfigFromJsonCreator.h"
 #include "foundation/sys/XCLogSystem.h"
 #include "platform/XCHostPath.h"
 #include "support/ScratchFolder.h"
@@ -32,6 +33,9 @@ protected:
     void TearDown() override {
         m_table.reset();
         clearAllowedDriverList();
+        // The loader handed the description reader every type name; other
+        // tests expect the reader without them.
+        DriverConfigFromJsonCreator::setDriverTypeTable({});
         initLogSystem(L"NONE", L"CONSOLE", nullptr);
         XCHostPath::resetRoot();
         m_root.reset();
