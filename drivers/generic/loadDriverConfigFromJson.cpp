@@ -45,6 +45,20 @@ std::string printable(const XCWString& name) {
     return out;
 }
 
+// A reading of an energy variable at the beginning or the end of the
+// period: same registers, its own name and sample, not refreshed, not
+// stored.
+DriverConfigVariable energyReading(const DriverConfigVariable& energy, const char* suffix, int32_t sample,
+                                   int32_t sampleMode) {
+    DriverConfigVariable reading = energy;
+    reading.name = energy.name + suffix;
+    reading.refresh = 0;
+    reading.sample = sample;
+    reading.sampleMode = sampleMode;
+    reading.stdCode = -1;
+    return reading;
+}
+
 } // namespace
 
 bool isDriverJsonName(const XCWString& name) {
@@ -76,18 +90,8 @@ void splitEnergyVariables(DriverConfigRecord& record) {
                 wideName.appendChar(static_cast<wchar_t>(static_cast<unsigned char>(v.name.data()[k])));
             logMessage(LogEmerg, L"Detected ENERGY variable '%ls'! Doing 1->3...", wideName.data());
             v.sample = 0;
-            DriverConfigVariable begin = v;
-            begin.name = v.name + "B";
-            begin.refresh = 0;
-            begin.sample = 1;
-            begin.sampleMode = 11;
-            begin.stdCode = -1;
-            DriverConfigVariable end = v;
-            end.name = v.name + "E";
-            end.refresh = 0;
-            end.sample = 2;
-            end.sampleMode = 7;
-            end.stdCode = -1;
+            const DriverConfigVariable begin = energyReading(v, "B", 1, 11);
+            const DriverConfigVariable end = energyReading(v, "E", 2, 7);
             // v is not used past this point: the appends may move it.
             block.variables.push_back(begin);
             block.variables.push_back(end);
