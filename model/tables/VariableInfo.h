@@ -1,0 +1,40 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "foundation/text/XCStringT.h"
+#include "model/values/XCVSFlagSet.h"
+
+// What views and services are told about one variable of a driver's table:
+// filled by XCDriverVars::getVariableInfo and, with the range and the
+// enumeration, by XCDriverVars::getVariableInfoWithRange.
+struct VariableInfo {
+    // Points into the variable: valid while the variable lives.
+    const wchar_t* name = nullptr;
+    // The use information's description (a text fragment), null without use
+    // information; points into the variable.
+    const char* description = nullptr;
+    // 0 plain, 1 flow, 2 Modbus, 3 remote, 9 counter, 11 incremental.
+    int32_t kind = 0;
+    // Value type code (0x1001 LONG ... 0x3001 DATE); 0 without value
+    // information.
+    int32_t type = 0;
+    int32_t aggregation = 0;
+    int32_t unit = 0;
+    // Power-of-ten exponent of the unit; 500 without value information.
+    int32_t unitsFactor = 0;
+    int32_t decimals = 0;
+    // The display format, with the "as the value" marks already resolved.
+    int32_t displayUnitsFactor = 0;
+    int32_t displayDecimals = 0;
+    // Union of the value and the use information's property bits.
+    XCVSFlagSet flags;
+    // Allowed range, enumeration and whether the range is free (1) or the
+    // value type's own (0); filled by getVariableInfoWithRange only.
+    double maximum = 0.0;
+    double minimum = 0.0;
+    std::vector<XCString> enumTexts;
+    std::vector<int32_t> enumValues;
+    int32_t freeRange = 1;
+};

@@ -1,0 +1,635 @@
+#include "model/tables/XCDriverVars.h"
+
+#include <cfloat>
+#include <utility>
+
+#include "foundation/sys/logMessage.h"
+#include "foundation/text/TextXml.h"
+#include "model/tables/BuilderParts.h"
+#include "model/tables/StandardVariableDescriptor.h"
+#include "model/tables/VariableInfo.h"
+#include "model/tables/packVariableCode.h"
+#include "model/values/XCVSValue.h"
+#include "model/values/XCVSValueInfo.h"
+#include "model/variables/XCVSStoreInfo.h"
+#include "model/variables/XCVSUseInfo.h"
+#include "model/variables/XCVSVariable.h"
+#include "model/variables/XCVSVariableFlow.h"
+#include "model/variables/XCVSVariableIncremental.h"
+#include "model/variables/XCVSVariableRemote.h"
+#include "model/variables/XCVSVariableTransparent.h"
+
+namespace {
+
+// Store type of the power-quality groups and of the I/O groups.
+const int32_t kStoreQuality = 0x1000;
+const int32_t kStoreSpecial = 0x5000;
+const int32_t kStoreIO = 0x7000;
+
+// Families whose ranges the table knows.
+const int32_t kFamilyRatioCost = 32;
+const int32_t kFamilyRatioKgCO2 = 33;
+
+const int32_t kKindIncremental = 11;
+
+// The store code findByStdCode never answers for.
+const int32_t kUnsearchableStdCode = 313;
+
+} // namespace
+
+XCDriverVars::XCDriverVars() = default;
+
+XCDriverVars::~XCDriverVars() { deleteAll(); }
+
+void XCDriverVars::deleteAll() {
+    for (auto& entry : m_byCode)
+        delete entry.second;
+    m_byCode.clear();
+    m_byName.clear();
+}
+
+// ---- filling ----
+
+bool XCDriverVars::insertVariable(XCVSVariable* variable) {
+    if (!variable)
+        return false;
+    const XCVSVariable* holder = nullptr;
+    auto byName = m_byName.find(variable->getName());
+    if (byName != m_byName.end()) {
+        holder = byName->second;
+    } else {
+        auto byCode = m_byCode.find(variable->getCode());
+        if (byCode != m_byCode.end())
+            holder = byCode->second;
+    }
+    if (holder) {
+        logMessage(LogWarning, L"Variable to be added named '%ls' (id %08X) already exists in current driver!",
+                   holder->getName().data(), holder->getCode());
+        return false;
+    }
+    m_byName.emplace(variable->getName(), variable);
+    m_byCode.emplace(variable->getCode(), variable);
+    return true;
+}
+
+bool XCDriverVars::completeAndInsert(XCVSVariable* variable, const char* description, int32_t type,
+                                     int32_t aggregation, int32_t unit, int32_t unitsFactor, int32_t decimals,
+                                     int32_t stdType, int32_t stdCode) {
+    variable->createValueInfo(type, aggregation, unit, unitsFactor, decimals, XCVSFlagSet());
+    variable->setUseInfo(description, XCVSFlagSet(), -500, 500);
+    if (stdType != kNotStored)
+        variable->setStoreInfo(stdType, stdCode);
+    if (insertVariable(variable))
+        return true;
+    delete variable;
+    return false;
+}
+
+XCVSVariable* XCDriverVars::addVariable(uint32_t code, const wchar_t* name, const char* description, int32_t type,
+                                        int32_t aggregation, int32_t unit, int32_t unitsFactor, int32_t decimals,
+                                        int32_t stdType, int32_t stdCode) {
+    XCVSVariable* variable = new XCVSVariable(name, code, nullptr);
+    return completeAndInsert(variable, description, type, aggregation, unit, unitsFactor, decimals, stdType,
+                             stdCode)
+               ? variable
+               : nullptr;
+}
+
+XCVSVariable* XCDriverVars::addVariableImpl(const wchar_t* name, uint32_t code, const char* description,
+                                            int32_t type, int32_t aggregation, int32_t unit, int32_t unitsFactor,
+                                            int32_t decimals, int32_t stdType, int32_t stdCode) {
+    return addVariable(code, name, description, type, aggregation, unit, unitsFactor, decimals, stdType, stdCode);
+}
+
+XCVSVariableFlow* XCDriverVars::addFlowVariable(uint32_t code, const wchar_t* name, const char* description,
+                                                int32_t type, int32_t aggregation, int32_t unit,
+                                                int32_t unitsFactor, int32_t decimals, int32_t stdType,
+                                                int32_t stdCode) {
+    XCVSVariableFlow* variable = new XCVSVariableFlow(name, code, nullptr);
+    return completeAndInsert(variable, description, type, aggregation, unit, unitsFactor, decimals, stdType,
+                             stdCode)
+               ? variable
+               : nullptr;
+}
+
+XCVSVariableFlow* XCDriverVars::addFlowVariableImpl(const wchar_t* name, uint32_t code, const char* description,
+                                                    int32_t type, int32_t aggregation, int32_t unit,
+                                                    int32_t unitsFactor, int32_t decimals, int32_t stdType,
+                                                    int32_t stdCode) {
+    return addFlowVariable(code, name, description, type, aggregation, unit, unitsFactor, decimals, stdType,
+                           stdCode);
+}
+
+XCVSVariableTransparent* XCDriverVars::addTransparentVariable(uint32_t code, const wchar_t* name) {
+    XCVSVariableTransparent* variable = new XCVSVariableTransparent(name, code, nullptr);
+    if (insertVariable(variable))
+        return variable;
+    delete variable;
+    return nullptr;
+}
+
+XCVSVariable* XCDriverVars::addRemoteVariable(uint32_t code, const wchar_t* name, const char* description,
+                                              int32_t type, int32_t aggregation, int32_t unit, int32_t unitsFactor,
+                                              int32_t decimals, int32_t stdType, int32_t stdCode) {
+    XCVSVariable* variable = new XCVSVariableRemote(name, code, nullptr);
+    return completeAndInsert(variable, description, type, aggregation, unit, unitsFactor, decimals, stdType,
+                             stdCode)
+               ? variable
+               : nullptr;
+}
+
+XCVSVariable* XCDriverVars::addRemoteVariableByName(const wchar_t* name, uint32_t code, const char* description,
+                                                    int32_t type, int32_t aggregation, int32_t unit,
+                                                    int32_t unitsFactor, int32_t decimals, int32_t stdType,
+                                                    int32_t stdCode) {
+    return addRemoteVariable(code, name, description, type, aggregation, unit, unitsFactor, decimals, stdType,
+                             stdCode);
+}
+
+bool XCDriverVars::removeVariable(uint32_t code) {
+    auto byCode = m_byCode.find(code);
+    if (byCode == m_byCode.end())
+        return false;
+    XCVSVariable* variable = byCode->second;
+    auto byName = m_byName.find(variable->getName());
+    if (byName != m_byName.end())
+        m_byName.erase(byName);
+    m_byCode.erase(byCode);
+    delete variable;
+    return true;
+}
+
+bool XCDriverVars::removeVariableByName(const wchar_t* name) {
+    auto byName = findByName(name);
+    if (byName == m_byName.end())
+        return false;
+    XCVSVariable* variable = byName->second;
+    auto byCode = m_byCode.find(variable->getCode());
+    if (byCode != m_byCode.end())
+        m_byCode.erase(byCode);
+    m_byName.erase(byName);
+    delete variable;
+    return true;
+}
+
+bool XCDriverVars::clear(bool all) {
+    if (all) {
+        deleteAll();
+        return true;
+    }
+    XCVSVariable* kept[2] = {nullptr, nullptr};
+    const uint32_t keptCodes[2] = {kCodeName, kCodeDescription};
+    for (int i = 0; i < 2; ++i) {
+        auto it = m_byCode.find(keptCodes[i]);
+        if (it != m_byCode.end()) {
+            kept[i] = it->second;
+            m_byCode.erase(it);
+        }
+    }
+    deleteAll();
+    for (XCVSVariable* variable : kept)
+        if (variable)
+            insertVariable(variable);
+    return true;
+}
+
+bool XCDriverVars::rebuild() {
+    clear(false);
+    return createVariables();
+}
+
+// ---- lookups ----
+
+XCVSVariable* XCDriverVars::getVariable(uint32_t code) const {
+    auto it = m_byCode.find(code);
+    return it == m_byCode.end() ? nullptr : it->second;
+}
+
+bool XCDriverVars::containsCode(uint32_t code) const { return m_byCode.find(code) != m_byCode.end(); }
+
+XCDriverVars::NameMap::iterator XCDriverVars::findByName(const wchar_t* name) {
+    return name ? m_byName.find(name) : m_byName.end();
+}
+
+XCDriverVars::NameMap::const_iterator XCDriverVars::findByNameConst(const wchar_t* name) const {
+    return name ? m_byName.find(name) : m_byName.end();
+}
+
+XCVSVariable* XCDriverVars::findVariableByName(const wchar_t* name) const {
+    auto it = findByNameConst(name);
+    return it == m_byName.end() ? nullptr : it->second;
+}
+
+bool XCDriverVars::hasVariableName(const wchar_t* name) const { return findByNameConst(name) != m_byName.end(); }
+
+XCVSVariable* XCDriverVars::findByStdCode(int32_t stdCode) const {
+    if (stdCode == kUnsearchableStdCode)
+        return nullptr;
+    for (const auto& entry : m_byCode) {
+        const XCVSStoreInfo* store = entry.second->getStoreInfo();
+        if (store && store->getStoreCode() == stdCode)
+            return entry.second;
+    }
+    return nullptr;
+}
+
+// ---- information records ----
+
+bool XCDriverVars::getVariableInfo(uint32_t code, VariableInfo& info) {
+    XCVSVariable* variable = getVariable(code);
+    if (!variable)
+        return false;
+    info.name = variable->getName().data();
+    info.kind = variable->getKind();
+    if (const XCVSValueInfo* value = variable->getValueInfoConst()) {
+        info.type = value->getType();
+        info.aggregation = value->getAggregation();
+        info.unit = value->getUnits();
+        info.unitsFactor = value->getUnitsFactor();
+        info.decimals = value->getDecimals();
+        info.flags = value->getFlags();
+    } else {
+        info.type = 0;
+        info.aggregation = 0;
+        info.unit = 0;
+        info.unitsFactor = 500;
+        info.decimals = 0;
+        info.flags.reset();
+    }
+    if (const XCVSUseInfo* use = variable->getUseInfoConst()) {
+        info.description = use->getText().data();
+        const int32_t factor = use->getDisplayUnitsFactor();
+        const int32_t decimals = use->getDisplayDecimals();
+        info.displayUnitsFactor = factor == -500 ? info.unitsFactor : factor;
+        info.displayDecimals = decimals == 500 ? info.decimals : decimals;
+        info.flags |= use->getFlags();
+    } else {
+        info.description = nullptr;
+        info.displayUnitsFactor = info.unitsFactor;
+        info.displayDecimals = info.decimals;
+    }
+    return true;
+}
+
+namespace {
+
+void addEnumEntry(VariableInfo& info, int32_t textId, int32_t value) {
+    XCString text;
+    makeTextXml(text, TextIdPart(textId).c_str(), static_cast<const char*>(nullptr));
+    info.enumTexts.push_back(text);
+    info.enumValues.push_back(value);
+}
+
+void setTypeRange(VariableInfo& info) {
+    switch (info.type) {
+    case XCVSValue::TypeLONG:
+    case XCVSValue::TypeINT:
+        info.minimum = -2147483648.0;
+        info.maximum = 2147483647.0;
+        break;
+    case XCVSValue::TypeULONG:
+    case XCVSValue::TypeUINT:
+        info.minimum = 0.0;
+        info.maximum = 4294967295.0;
+        break;
+    case XCVSValue::TypeBYTE:
+        info.minimum = 0.0;
+        info.maximum = 255.0;
+        break;
+    case XCVSValue::TypeWORD:
+        info.minimum = 0.0;
+        info.maximum = 65535.0;
+        break;
+    case XCVSValue::TypeFLOAT:
+        info.minimum = -3.4028234663852886e38;
+        info.maximum = 3.4028234663852886e38;
+        break;
+    case XCVSValue::TypeDOUBLE:
+        info.minimum = -DBL_MAX;
+        info.maximum = DBL_MAX;
+        break;
+    default: // texts and dates keep the open range
+        break;
+    }
+}
+
+} // namespace
+
+bool XCDriverVars::getVariableInfoWithRange(uint32_t code, VariableInfo& info) {
+    if (!getVariableInfo(code, info))
+        return false;
+    info.enumTexts.clear();
+    info.enumValues.clear();
+    info.maximum = DBL_MAX;
+    info.minimum = 0.0;
+    info.freeRange = 1;
+    if (!isStructuredCode(code))
+        return true;
+    switch (variableCodeFamily(code)) {
+    case FamilyDigitalOutput:
+        addEnumEntry(info, 607, 0);
+        addEnumEntry(info, 608, 1);
+        break;
+    case FamilyReset:
+        addEnumEntry(info, 24544, 1);
+        break;
+    case kFamilyRatioCost:
+    case kFamilyRatioKgCO2:
+        info.maximum = 1.9999;
+        info.minimum = 0.0;
+        break;
+    default:
+        info.freeRange = 0;
+        setTypeRange(info);
+        break;
+    }
+    return true;
+}
+
+// ---- whole-table operations ----
+
+void XCDriverVars::applyDisplayFormats() {
+    for (auto& entry : m_byCode) {
+        XCVSVariable* variable = entry.second;
+        if (variable->isTransparent())
+            continue;
+        if (const XCVSValueInfo* value = variable->getValueInfoConst())
+            variable->setDisplayFormat(value->getUnitsFactor(), value->getDecimals());
+    }
+}
+
+void XCDriverVars::setFamilyDisabled(int32_t family, bool disable) {
+    for (auto& entry : m_byCode)
+        if (variableCodeFamily(entry.first) == family)
+            entry.second->setEnabled(!disable);
+}
+
+void XCDriverVars::addIncrementalRollover(double maximum, double factor, bool append) {
+    for (auto& entry : m_byCode) {
+        if (entry.second->getKind() != kKindIncremental)
+            continue;
+        // A transparent variable reports the kind of what it wraps; only a
+        // real incremental variable keeps rollover entries.
+        if (auto* incremental = dynamic_cast<XCVSVariableIncremental*>(entry.second))
+            incremental->addRollover(maximum, factor, append);
+    }
+}
+
+void XCDriverVars::addIncrementalRolloverForFamily(int32_t family, double maximum, double factor, bool append) {
+    for (auto& entry : m_byCode) {
+        if (variableCodeFamily(entry.first) != family || entry.second->getKind() != kKindIncremental)
+            continue;
+        if (auto* incremental = dynamic_cast<XCVSVariableIncremental*>(entry.second))
+            incremental->addRollover(maximum, factor, append);
+    }
+}
+
+bool XCDriverVars::setValueDoubleByFields(double value, int32_t family, int32_t valueType, int32_t phase,
+                                          int32_t balance, int32_t tariff, int32_t cardinal) {
+    XCVSVariable* variable = getVariable(packStructuredCode(valueType, phase, tariff, 0, balance, 0, cardinal, family));
+    return variable ? variable->setValueDouble(value) : false;
+}
+
+bool XCDriverVars::setValueDoubleByFieldsAlt(int32_t family, int32_t cardinal, double value, int32_t valueType,
+                                             int32_t phase, int32_t balance, int32_t tariff) {
+    return setValueDoubleByFields(value, family, valueType, phase, balance, tariff, cardinal);
+}
+
+std::vector<XCDriverVars::SharedStorePair> XCDriverVars::findSharedStorePairs() const {
+    std::map<std::pair<int32_t, int32_t>, std::vector<uint32_t>> byPair;
+    for (const auto& entry : m_byCode) {
+        const XCVSStoreInfo* store = entry.second->getStoreInfo();
+        if (store && store->getStoreCode() >= 0)
+            byPair[std::make_pair(store->getStoreType(), store->getStoreCode())].push_back(entry.first);
+    }
+    std::vector<SharedStorePair> shared;
+    for (auto& pair : byPair)
+        if (pair.second.size() > 1)
+            shared.push_back(SharedStorePair{pair.first.first, pair.first.second, std::move(pair.second)});
+    return shared;
+}
+
+size_t XCDriverVars::warnSharedStorePairs() const {
+    const std::vector<SharedStorePair> shared = findSharedStorePairs();
+    for (const SharedStorePair& pair : shared) {
+        XCWString names;
+        for (uint32_t code : pair.codes) {
+            if (!names.isEmpty())
+                names.appendChars(L", ");
+            names.append(getVariable(code)->getName());
+        }
+        logMessage(LogWarning, L"Variables %ls share the stored column (store type %04X, store code %d)!",
+                   names.data(), static_cast<uint32_t>(pair.storeType), pair.storeCode);
+    }
+    return shared.size();
+}
+
+// ---- the standard variables of every driver ----
+
+namespace {
+
+struct StandardRow {
+    const wchar_t* name;
+    uint32_t code;
+    int32_t type;
+    int32_t unit;
+    int32_t textId; // 0: no description, the name stands in
+    bool report;    // flag 5 as well
+};
+
+const StandardRow kStandardRows[] = {
+    {L"NAME", kCodeName, XCVSValue::TypeWCHAR, 0, 355, true},
+    {L"DESCRIPTION", kCodeDescription, XCVSValue::TypeWCHAR, 0, 284, true},
+    {L"VDTTM", kCodeLastReadingTime, XCVSValue::TypeDATE, 13, 0, false},
+    {L"STATUS", kCodeStatus, XCVSValue::TypeWORD, 0, 0, false},
+};
+
+// A new driver reports this status until its first poll.
+const int32_t kInitialStatus = 4;
+
+} // namespace
+
+bool XCDriverVars::createVariables() {
+    for (const StandardRow& row : kStandardRows) {
+        if (containsCode(row.code))
+            continue;
+        XCVSVariable* variable = new XCVSVariable(row.name, row.code, nullptr);
+        variable->createValueInfo(row.type, AggregationLast, row.unit, 0, 0, XCVSFlagSet());
+        XCString description;
+        if (row.textId != 0)
+            makeTextXml(description, TextIdPart(row.textId).c_str(), static_cast<const char*>(nullptr));
+        XCVSFlagSet useFlags;
+        useFlags.set(2).set(4);
+        variable->setUseInfo(row.textId != 0 ? description.data() : nullptr, useFlags, 0, 0);
+        if (row.code == kCodeStatus)
+            variable->setValueInt(kInitialStatus);
+        if (!insertVariable(variable)) {
+            delete variable;
+            continue;
+        }
+        if (row.report)
+            setFlagList(*variable, {2, 4, 5});
+        else
+            setFlagList(*variable, {2, 4});
+    }
+    return true;
+}
+
+XCVSVariable* XCDriverVars::addBuiltVariable(uint32_t code, const wchar_t* name, const char* description,
+                                             int32_t type, int32_t aggregation, int32_t unit, int32_t unitsFactor,
+                                             int32_t decimals) {
+    XCVSVariable* variable =
+        addVariable(code, name, description, type, aggregation, unit, unitsFactor, decimals, kNotStored, -1);
+    if (variable) {
+        const XCVSValueInfo* value = variable->getValueInfoConst();
+        variable->setDisplayFormat(value->getUnitsFactor(), value->getDecimals());
+    }
+    return variable;
+}
+
+void XCDriverVars::addFromDescriptor(const StandardVariableDescriptor& d) {
+    const uint32_t code = packVariableCode(1, d.valueType, d.phase, 0, 0, d.balance, 0, 0, d.family);
+    XCVSVariable* variable = addBuiltVariable(code, d.name, d.description.data(), XCVSValue::TypeDOUBLE,
+                                              d.aggregation, d.unit, d.unitsFactor, d.decimals);
+    if (variable)
+        setBuiltFlags(*variable, d.store, d.stdType, d.stdCode);
+}
+
+// One variable per phase 1 to 3 of the phase flags: prefix and phase digit,
+// description the text id, the separator and the phase word.
+struct XCDriverVars::PhaseGroup {
+    const wchar_t* prefix;
+    int32_t family;
+    int32_t textId;
+    const char* separator;
+    int32_t aggregation;
+    int32_t unit;
+    int32_t stdType;
+    int32_t stdCodeBase;
+    int32_t stdCodeStep;
+};
+
+void XCDriverVars::addPhaseGroup(const PhaseGroup& group, int32_t phaseFlags, int32_t decimals, bool store) {
+    for (int32_t phase = 1; phase <= 3; ++phase) {
+        if (!(phaseFlags & (1 << phase)))
+            continue;
+        XCString description;
+        makeTextXml(description, TextIdPart(group.textId).c_str(), group.separator, phaseSuffix(phase),
+                    static_cast<const char*>(nullptr));
+        XCVSVariable* variable = addBuiltVariable(
+            packStructuredCode(0, phase, 0, 0, 0, 0, 0, group.family), VariableName(L"%ls%d", group.prefix, phase),
+            description.data(), XCVSValue::TypeDOUBLE, group.aggregation, group.unit, 0, decimals);
+        if (variable)
+            setBuiltFlags(*variable, store, group.stdType, group.stdCodeBase + group.stdCodeStep * (phase - 1));
+    }
+}
+
+void XCDriverVars::addDCCurrentVariables(int32_t phaseFlags, int32_t decimals, bool store) {
+    addPhaseGroup({L"DCA", FamilyDCCurrent, 36405, " ", AggregationAverage, 2, kStoreIO, 2199, 100}, phaseFlags,
+                  decimals, store);
+}
+
+void XCDriverVars::addDCVoltageVariables(int32_t phaseFlags, int32_t decimals, bool store) {
+    addPhaseGroup({L"DCV", FamilyDCVoltage, 36404, " ", AggregationAverage, 1, kStoreIO, 2198, 100}, phaseFlags,
+                  decimals, store);
+}
+
+// ---- event-quality counters and indicators ----
+
+void XCDriverVars::addPhaseVariables(int32_t family, const wchar_t* prefix, int32_t textId, int32_t phaseFlags,
+                                     int32_t decimals, bool store, int32_t stdCodeBase) {
+    addPhaseGroup({prefix, family, textId, "", AggregationLast, 0, kStoreQuality, stdCodeBase, 50}, phaseFlags,
+                  decimals, store);
+}
+
+void XCDriverVars::addTcevqVariables(int32_t phaseFlags, int32_t decimals, bool store) {
+    addPhaseVariables(98, L"TCEVQ", 39803, phaseFlags, decimals, store, 2597);
+}
+
+void XCDriverVars::addIcevqVariables(int32_t phaseFlags, int32_t decimals, bool store) {
+    addPhaseVariables(97, L"ICEVQ", 39802, phaseFlags, decimals, store, 2596);
+}
+
+void XCDriverVars::addScevqVariables(int32_t phaseFlags, int32_t decimals, bool store) {
+    addPhaseVariables(96, L"SCEVQ", 39801, phaseFlags, decimals, store, 2595);
+}
+
+void XCDriverVars::addOcevqVariables(int32_t phaseFlags, int32_t decimals, bool store) {
+    addPhaseVariables(95, L"OCEVQ", 39800, phaseFlags, decimals, store, 2594);
+}
+
+void XCDriverVars::addFamilyVariable(int32_t family, const wchar_t* name, int32_t textId1, int32_t textId2,
+                                     int32_t decimals, bool store, int32_t stdCode) {
+    XCString description;
+    makeTextXml(description, TextIdPart(textId1).c_str(), TextIdPart(textId2).c_str(),
+                static_cast<const char*>(nullptr));
+    XCVSVariable* variable = addBuiltVariable(packStructuredCode(0, 0, 0, 0, 0, 0, 0, family), name,
+                                              description.data(), XCVSValue::TypeDOUBLE, AggregationAverage, 0, 0,
+                                              decimals);
+    if (variable)
+        setBuiltFlags(*variable, store, kStoreSpecial, stdCode);
+}
+
+void XCDriverVars::addHaimVariable(int32_t decimals, bool store) {
+    addFamilyVariable(64, L"HAIM", 39799, 24510, decimals, store, 2396);
+}
+
+void XCDriverVars::addIaimVariable(int32_t decimals, bool store) {
+    addFamilyVariable(63, L"IAIM", 39798, 24510, decimals, store, 2395);
+}
+
+void XCDriverVars::addDaimVariable(int32_t decimals, bool store) {
+    addFamilyVariable(62, L"DAIM", 39797, 24510, decimals, store, 2394);
+}
+
+void XCDriverVars::addHvimVariable(int32_t decimals, bool store) {
+    addFamilyVariable(61, L"HVIM", 39799, 24560, decimals, store, 2393);
+}
+
+void XCDriverVars::addIvimVariable(int32_t decimals, bool store) {
+    addFamilyVariable(60, L"IVIM", 39798, 24560, decimals, store, 2392);
+}
+
+void XCDriverVars::addDvimVariable(int32_t decimals, bool store) {
+    addFamilyVariable(59, L"DVIM", 39797, 24560, decimals, store, 2391);
+}
+
+// ---- pulse outputs and the engine-events marker ----
+
+void XCDriverVars::addDOPVariables(int32_t first, int32_t last, bool remote) {
+    for (int32_t n = first; n <= last; ++n) {
+        XCString output;
+        makeTextParamsXml(output, TextIdPart(573).c_str(), n);
+        XCString description;
+        makeTextXml(description, TextIdPart(34205).c_str(), " - ", output.data(), static_cast<const char*>(nullptr));
+        const uint32_t code = packStructuredCode(0, 0, 0, 0, 0, 0, n, FamilyDigitalOutputPulse);
+        const VariableName name(L"DOP%d", n);
+        XCVSVariable* variable =
+            remote ? addRemoteVariable(code, name, description.data(), XCVSValue::TypeBYTE, AggregationLast, 0, 0,
+                                       0, kNotStored, -1)
+                   : addVariable(code, name, description.data(), XCVSValue::TypeBYTE, AggregationLast, 0, 0, 0,
+                                 kNotStored, -1);
+        if (!variable)
+            continue;
+        const XCVSValueInfo* value = variable->getValueInfoConst();
+        variable->setDisplayFormat(value->getUnitsFactor(), value->getDecimals());
+        variable->setStoreInfo(kStoreIO, -1);
+        setFlagList(*variable, {2, 4, 3});
+        if (n == last) // n + 1 would pass the largest int
+            break;
+    }
+}
+
+void XCDriverVars::addEngineEventsVariable() {
+    if (containsCode(kCodeEngineEvents))
+        return;
+    XCVSVariable* variable = new XCVSVariable(L"TENGINEEVENTS", kCodeEngineEvents, nullptr);
+    variable->createValueInfo(XCVSValue::TypeBYTE, AggregationDiscrete, 0, 0, 0, XCVSFlagSet());
+    variable->setUseInfo(nullptr, XCVSFlagSet(), 0, 0);
+    variable->setValueInt(0);
+    if (!insertVariable(variable)) {
+        delete variable;
+        return;
+    }
+    setFlagList(*variable, {23});
+}
