@@ -1,6 +1,6 @@
 #include "drivers/generic/DriverConfigVariable.h"
 
-#include "model/variables/packVariableCode.h"
+#include "model/tables/packVariableCode.h"
 
 uint32_t DriverConfigVariable::variableCode() const {
     if (family == 0)

@@ -1,6 +1,6 @@
 #include "DriverJsonFixture.h"
 
-#include "model/variables/packVariableCode.h"
+#include "model/tables/packVariableCode.h"
 
 #include <cmath>
 
