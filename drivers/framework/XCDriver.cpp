@@ -359,7 +359,7 @@ bool XCDriver::setStatus(int status) {
     logMessage(LogAlert, L"Driver '%ls' goes to TIMEOUT status (communication error possible)!", driverName.data());
     try {
         XCSystemEventsServer::instance().post(new SystemEventDriverCommunicationError(), driverName);
-    } catch (const std::exception&) {
+    } catch (const Domain::CoreExceptionNS::CoreException&) {
         // Without a recorder (a driver used outside the engine) the event
         // has nowhere to go; the values are invalidated all the same.
         logMessage(LogErr, L"Driver '%ls': communication error event not recorded", driverName.data());
