@@ -67,16 +67,17 @@ class DriverEventsFixture : public ::testing::Test {
 protected:
     void SetUp() override {
         events.reset(new XCSystemEventsServer());
-        initLogSystem(L"ALERT", L"CONSOLE", nullptr);
+        initLogSystem(L"EMERG", L"CONSOLE", nullptr);
     }
     void TearDown() override {
         initLogSystem(L"NONE", L"", nullptr);
         events.reset();
     }
     void startCapture() { ::testing::internal::CaptureStderr(); }
-    // How many captured lines hold the text.
-    int capturedCount(const std::string& text) {
-        const std::string all = ::testing::internal::GetCapturedStderr();
+    // Ends the capture and gives what was written.
+    std::string captured() { return ::testing::internal::GetCapturedStderr(); }
+    // How often the text occurs in what was captured.
+    static int countOf(const std::string& all, const std::string& text) {
         int n = 0;
         for (size_t at = all.find(text); at != std::string::npos; at = all.find(text, at + 1))
             ++n;

@@ -145,7 +145,7 @@ TEST_F(DriverEventsFixture, EnteringTimeoutOnceLogsPostsAndInvalidates) {
     startCapture();
     EXPECT_TRUE(d.setStatus(34));
     EXPECT_TRUE(d.setStatus(34)); // already there: nothing repeats
-    EXPECT_EQ(1, capturedCount("Driver 'BOILER' goes to TIMEOUT status (communication error possible)!"));
+    EXPECT_EQ(1, countOf(captured(), "Driver 'BOILER' goes to TIMEOUT status (communication error possible)!"));
     EXPECT_EQ(1u, events->getPostCount());
     EXPECT_EQ(34, d.getStatus());
     EXPECT_EQ(0, d.findVariableByCode(kCodeV1)->getValueStatus());
@@ -158,7 +158,7 @@ TEST_F(DriverEventsFixture, EnteringTimeoutOnceLogsPostsAndInvalidates) {
     EXPECT_TRUE(d.setStatus(1));
     startCapture();
     EXPECT_TRUE(d.setStatus(34));
-    EXPECT_EQ(1, capturedCount("goes to TIMEOUT status"));
+    EXPECT_EQ(1, countOf(captured(), "goes to TIMEOUT status"));
     EXPECT_EQ(2u, events->getPostCount());
 }
 
@@ -214,9 +214,10 @@ TEST_F(DriverEventsFixture, ForcingAndValuesByHandle) {
     EXPECT_FALSE(d.isWritePending());
     EXPECT_TRUE(d.forceVariableDouble(forceable, 7));
     EXPECT_TRUE(d.isWritePending());
-    EXPECT_EQ(1, capturedCount("Variable 'V1' is not forceable (won't be changed)!"));
-    EXPECT_EQ(1, capturedCount("Variable 'DISABLED' is not enabled (won't be changed)!"));
-    EXPECT_EQ(1, capturedCount("Variable 'FORCEABLE' is about to be changed..."));
+    const std::string log = captured();
+    EXPECT_EQ(1, countOf(log, "Variable 'V1' is not forceable (won't be changed)!"));
+    EXPECT_EQ(1, countOf(log, "Variable 'DISABLED' is not enabled (won't be changed)!"));
+    EXPECT_EQ(1, countOf(log, "Variable 'FORCEABLE' is about to be changed..."));
     double forced = 0;
     d.findVariableByCode(kCodeForceable)->getForcedDouble(forced);
     EXPECT_EQ(7.0, forced);
