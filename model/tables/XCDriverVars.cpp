@@ -4,7 +4,6 @@
 #include <utility>
 
 #include "foundation/sys/logMessage.h"
-#include "foundation/text/TextXml.h"
 #include "model/tables/BuilderParts.h"
 #include "model/tables/StandardVariableDescriptor.h"
 #include "model/tables/VariableInfo.h"
@@ -20,15 +19,6 @@
 #include "model/variables/XCVSVariableTransparent.h"
 
 namespace {
-
-// Store type of the power-quality groups and of the I/O groups.
-const int32_t kStoreQuality = 0x1000;
-const int32_t kStoreSpecial = 0x5000;
-const int32_t kStoreIO = 0x7000;
-
-// Families whose ranges the table knows.
-const int32_t kFamilyRatioCost = 32;
-const int32_t kFamilyRatioKgCO2 = 33;
 
 const int32_t kKindIncremental = 11;
 
@@ -72,27 +62,28 @@ bool XCDriverVars::insertVariable(XCVSVariable* variable) {
     return true;
 }
 
-bool XCDriverVars::completeAndInsert(XCVSVariable* variable, const char* description, int32_t type,
-                                     int32_t aggregation, int32_t unit, int32_t unitsFactor, int32_t decimals,
-                                     int32_t stdType, int32_t stdCode) {
+XCVSVariable* XCDriverVars::insertOrDelete(XCVSVariable* variable) {
+    if (insertVariable(variable))
+        return variable;
+    delete variable;
+    return nullptr;
+}
+
+XCVSVariable* XCDriverVars::completeAndInsert(XCVSVariable* variable, const char* description, int32_t type,
+                                              int32_t aggregation, int32_t unit, int32_t unitsFactor,
+                                              int32_t decimals, int32_t stdType, int32_t stdCode) {
     variable->createValueInfo(type, aggregation, unit, unitsFactor, decimals, XCVSFlagSet());
     variable->setUseInfo(description, XCVSFlagSet(), -500, 500);
     if (stdType != kNotStored)
         variable->setStoreInfo(stdType, stdCode);
-    if (insertVariable(variable))
-        return true;
-    delete variable;
-    return false;
+    return insertOrDelete(variable);
 }
 
 XCVSVariable* XCDriverVars::addVariable(uint32_t code, const wchar_t* name, const char* description, int32_t type,
                                         int32_t aggregation, int32_t unit, int32_t unitsFactor, int32_t decimals,
                                         int32_t stdType, int32_t stdCode) {
-    XCVSVariable* variable = new XCVSVariable(name, code, nullptr);
-    return completeAndInsert(variable, description, type, aggregation, unit, unitsFactor, decimals, stdType,
-                             stdCode)
-               ? variable
-               : nullptr;
+    return completeAndInsert(new XCVSVariable(name, code, nullptr), description, type, aggregation, unit,
+                             unitsFactor, decimals, stdType, stdCode);
 }
 
 XCVSVariable* XCDriverVars::addVariableImpl(const wchar_t* name, uint32_t code, const char* description,
@@ -105,11 +96,9 @@ XCVSVariableFlow* XCDriverVars::addFlowVariable(uint32_t code, const wchar_t* na
                                                 int32_t type, int32_t aggregation, int32_t unit,
                                                 int32_t unitsFactor, int32_t decimals, int32_t stdType,
                                                 int32_t stdCode) {
-    XCVSVariableFlow* variable = new XCVSVariableFlow(name, code, nullptr);
-    return completeAndInsert(variable, description, type, aggregation, unit, unitsFactor, decimals, stdType,
-                             stdCode)
-               ? variable
-               : nullptr;
+    return static_cast<XCVSVariableFlow*>(completeAndInsert(new XCVSVariableFlow(name, code, nullptr), description,
+                                                            type, aggregation, unit, unitsFactor, decimals, stdType,
+                                                            stdCode));
 }
 
 XCVSVariableFlow* XCDriverVars::addFlowVariableImpl(const wchar_t* name, uint32_t code, const char* description,
@@ -121,21 +110,14 @@ XCVSVariableFlow* XCDriverVars::addFlowVariableImpl(const wchar_t* name, uint32_
 }
 
 XCVSVariableTransparent* XCDriverVars::addTransparentVariable(uint32_t code, const wchar_t* name) {
-    XCVSVariableTransparent* variable = new XCVSVariableTransparent(name, code, nullptr);
-    if (insertVariable(variable))
-        return variable;
-    delete variable;
-    return nullptr;
+    return static_cast<XCVSVariableTransparent*>(insertOrDelete(new XCVSVariableTransparent(name, code, nullptr)));
 }
 
 XCVSVariable* XCDriverVars::addRemoteVariable(uint32_t code, const wchar_t* name, const char* description,
                                               int32_t type, int32_t aggregation, int32_t unit, int32_t unitsFactor,
                                               int32_t decimals, int32_t stdType, int32_t stdCode) {
-    XCVSVariable* variable = new XCVSVariableRemote(name, code, nullptr);
-    return completeAndInsert(variable, description, type, aggregation, unit, unitsFactor, decimals, stdType,
-                             stdCode)
-               ? variable
-               : nullptr;
+    return completeAndInsert(new XCVSVariableRemote(name, code, nullptr), description, type, aggregation, unit,
+                             unitsFactor, decimals, stdType, stdCode);
 }
 
 XCVSVariable* XCDriverVars::addRemoteVariableByName(const wchar_t* name, uint32_t code, const char* description,
@@ -274,9 +256,7 @@ bool XCDriverVars::getVariableInfo(uint32_t code, VariableInfo& info) {
 namespace {
 
 void addEnumEntry(VariableInfo& info, int32_t textId, int32_t value) {
-    XCString text;
-    makeTextXml(text, TextIdPart(textId).c_str(), static_cast<const char*>(nullptr));
-    info.enumTexts.push_back(text);
+    info.enumTexts.push_back(XCString(TextDescription().id(textId).c_str()));
     info.enumValues.push_back(value);
 }
 
@@ -333,8 +313,8 @@ bool XCDriverVars::getVariableInfoWithRange(uint32_t code, VariableInfo& info) {
     case FamilyReset:
         addEnumEntry(info, 24544, 1);
         break;
-    case kFamilyRatioCost:
-    case kFamilyRatioKgCO2:
+    case FamilyRatioCost:
+    case FamilyRatioKgCO2:
         info.maximum = 1.9999;
         info.minimum = 0.0;
         break;
@@ -455,18 +435,16 @@ bool XCDriverVars::createVariables() {
             continue;
         XCVSVariable* variable = new XCVSVariable(row.name, row.code, nullptr);
         variable->createValueInfo(row.type, AggregationLast, row.unit, 0, 0, XCVSFlagSet());
-        XCString description;
+        TextDescription description;
         if (row.textId != 0)
-            makeTextXml(description, TextIdPart(row.textId).c_str(), static_cast<const char*>(nullptr));
+            description.id(row.textId);
         XCVSFlagSet useFlags;
         useFlags.set(2).set(4);
-        variable->setUseInfo(row.textId != 0 ? description.data() : nullptr, useFlags, 0, 0);
+        variable->setUseInfo(row.textId != 0 ? description.c_str() : nullptr, useFlags, 0, 0);
         if (row.code == kCodeStatus)
             variable->setValueInt(kInitialStatus);
-        if (!insertVariable(variable)) {
-            delete variable;
+        if (!insertOrDelete(variable))
             continue;
-        }
         if (row.report)
             setFlagList(*variable, {2, 4, 5});
         else
@@ -487,12 +465,20 @@ XCVSVariable* XCDriverVars::addBuiltVariable(uint32_t code, const wchar_t* name,
     return variable;
 }
 
-void XCDriverVars::addFromDescriptor(const StandardVariableDescriptor& d) {
-    const uint32_t code = packVariableCode(1, d.valueType, d.phase, 0, 0, d.balance, 0, 0, d.family);
-    XCVSVariable* variable = addBuiltVariable(code, d.name, d.description.data(), XCVSValue::TypeDOUBLE,
-                                              d.aggregation, d.unit, d.unitsFactor, d.decimals);
+XCVSVariable* XCDriverVars::addStandardVariable(uint32_t code, const wchar_t* name, const char* description,
+                                                int32_t type, int32_t aggregation, int32_t unit, int32_t unitsFactor,
+                                                int32_t decimals, bool store, int32_t stdType, int32_t stdCode,
+                                                bool forceable) {
+    XCVSVariable* variable = addBuiltVariable(code, name, description, type, aggregation, unit, unitsFactor, decimals);
     if (variable)
-        setBuiltFlags(*variable, d.store, d.stdType, d.stdCode);
+        setBuiltFlags(*variable, store, stdType, stdCode, forceable);
+    return variable;
+}
+
+void XCDriverVars::addFromDescriptor(const StandardVariableDescriptor& d) {
+    addStandardVariable(packVariableCode(1, d.valueType, d.phase, 0, 0, d.balance, 0, 0, d.family), d.name,
+                        d.description.data(), XCVSValue::TypeDOUBLE, d.aggregation, d.unit, d.unitsFactor, d.decimals,
+                        d.store, d.stdType, d.stdCode);
 }
 
 // One variable per phase 1 to 3 of the phase flags: prefix and phase digit,
@@ -513,24 +499,22 @@ void XCDriverVars::addPhaseGroup(const PhaseGroup& group, int32_t phaseFlags, in
     for (int32_t phase = 1; phase <= 3; ++phase) {
         if (!(phaseFlags & (1 << phase)))
             continue;
-        XCString description;
-        makeTextXml(description, TextIdPart(group.textId).c_str(), group.separator, phaseSuffix(phase),
-                    static_cast<const char*>(nullptr));
-        XCVSVariable* variable = addBuiltVariable(
-            packStructuredCode(0, phase, 0, 0, 0, 0, 0, group.family), VariableName(L"%ls%d", group.prefix, phase),
-            description.data(), XCVSValue::TypeDOUBLE, group.aggregation, group.unit, 0, decimals);
-        if (variable)
-            setBuiltFlags(*variable, store, group.stdType, group.stdCodeBase + group.stdCodeStep * (phase - 1));
+        TextDescription description;
+        description.id(group.textId).text(group.separator).text(phaseSuffix(phase));
+        addStandardVariable(packStructuredCode(0, phase, 0, 0, 0, 0, 0, group.family),
+                            VariableName(L"%ls%d", group.prefix, phase), description.c_str(), XCVSValue::TypeDOUBLE,
+                            group.aggregation, group.unit, 0, decimals, store, group.stdType,
+                            group.stdCodeBase + group.stdCodeStep * (phase - 1));
     }
 }
 
 void XCDriverVars::addDCCurrentVariables(int32_t phaseFlags, int32_t decimals, bool store) {
-    addPhaseGroup({L"DCA", FamilyDCCurrent, 36405, " ", AggregationAverage, 2, kStoreIO, 2199, 100}, phaseFlags,
+    addPhaseGroup({L"DCA", FamilyDCCurrent, 36405, " ", AggregationAverage, 2, StoreIO, 2199, 100}, phaseFlags,
                   decimals, store);
 }
 
 void XCDriverVars::addDCVoltageVariables(int32_t phaseFlags, int32_t decimals, bool store) {
-    addPhaseGroup({L"DCV", FamilyDCVoltage, 36404, " ", AggregationAverage, 1, kStoreIO, 2198, 100}, phaseFlags,
+    addPhaseGroup({L"DCV", FamilyDCVoltage, 36404, " ", AggregationAverage, 1, StoreIO, 2198, 100}, phaseFlags,
                   decimals, store);
 }
 
@@ -538,7 +522,7 @@ void XCDriverVars::addDCVoltageVariables(int32_t phaseFlags, int32_t decimals, b
 
 void XCDriverVars::addPhaseVariables(int32_t family, const wchar_t* prefix, int32_t textId, int32_t phaseFlags,
                                      int32_t decimals, bool store, int32_t stdCodeBase) {
-    addPhaseGroup({prefix, family, textId, "", AggregationLast, 0, kStoreQuality, stdCodeBase, 50}, phaseFlags,
+    addPhaseGroup({prefix, family, textId, "", AggregationLast, 0, StoreQuality, stdCodeBase, 50}, phaseFlags,
                   decimals, store);
 }
 
@@ -560,14 +544,10 @@ void XCDriverVars::addOcevqVariables(int32_t phaseFlags, int32_t decimals, bool 
 
 void XCDriverVars::addFamilyVariable(int32_t family, const wchar_t* name, int32_t textId1, int32_t textId2,
                                      int32_t decimals, bool store, int32_t stdCode) {
-    XCString description;
-    makeTextXml(description, TextIdPart(textId1).c_str(), TextIdPart(textId2).c_str(),
-                static_cast<const char*>(nullptr));
-    XCVSVariable* variable = addBuiltVariable(packStructuredCode(0, 0, 0, 0, 0, 0, 0, family), name,
-                                              description.data(), XCVSValue::TypeDOUBLE, AggregationAverage, 0, 0,
-                                              decimals);
-    if (variable)
-        setBuiltFlags(*variable, store, kStoreSpecial, stdCode);
+    TextDescription description;
+    description.id(textId1).id(textId2);
+    addStandardVariable(packStructuredCode(0, 0, 0, 0, 0, 0, 0, family), name, description.c_str(),
+                        XCVSValue::TypeDOUBLE, AggregationAverage, 0, 0, decimals, store, StoreSpecial, stdCode);
 }
 
 void XCDriverVars::addHaimVariable(int32_t decimals, bool store) {
@@ -598,22 +578,20 @@ void XCDriverVars::addDvimVariable(int32_t decimals, bool store) {
 
 void XCDriverVars::addDOPVariables(int32_t first, int32_t last, bool remote) {
     for (int32_t n = first; n <= last; ++n) {
-        XCString output;
-        makeTextParamsXml(output, TextIdPart(573).c_str(), n);
-        XCString description;
-        makeTextXml(description, TextIdPart(34205).c_str(), " - ", output.data(), static_cast<const char*>(nullptr));
+        TextDescription description;
+        description.id(34205).text(" - ").param(573, n);
         const uint32_t code = packStructuredCode(0, 0, 0, 0, 0, 0, n, FamilyDigitalOutputPulse);
         const VariableName name(L"DOP%d", n);
         XCVSVariable* variable =
-            remote ? addRemoteVariable(code, name, description.data(), XCVSValue::TypeBYTE, AggregationLast, 0, 0,
+            remote ? addRemoteVariable(code, name, description.c_str(), XCVSValue::TypeBYTE, AggregationLast, 0, 0,
                                        0, kNotStored, -1)
-                   : addVariable(code, name, description.data(), XCVSValue::TypeBYTE, AggregationLast, 0, 0, 0,
+                   : addVariable(code, name, description.c_str(), XCVSValue::TypeBYTE, AggregationLast, 0, 0, 0,
                                  kNotStored, -1);
         if (!variable)
             continue;
         const XCVSValueInfo* value = variable->getValueInfoConst();
         variable->setDisplayFormat(value->getUnitsFactor(), value->getDecimals());
-        variable->setStoreInfo(kStoreIO, -1);
+        variable->setStoreInfo(StoreIO, -1);
         setFlagList(*variable, {2, 4, 3});
         if (n == last) // n + 1 would pass the largest int
             break;
@@ -627,9 +605,7 @@ void XCDriverVars::addEngineEventsVariable() {
     variable->createValueInfo(XCVSValue::TypeBYTE, AggregationDiscrete, 0, 0, 0, XCVSFlagSet());
     variable->setUseInfo(nullptr, XCVSFlagSet(), 0, 0);
     variable->setValueInt(0);
-    if (!insertVariable(variable)) {
-        delete variable;
+    if (!insertOrDelete(variable))
         return;
-    }
     setFlagList(*variable, {23});
 }

@@ -198,15 +198,23 @@ protected:
     // information. Null when the table refuses it.
     XCVSVariable* addBuiltVariable(uint32_t code, const wchar_t* name, const char* description, int32_t type,
                                    int32_t aggregation, int32_t unit, int32_t unitsFactor, int32_t decimals);
+    // addBuiltVariable, then the flags of a plain member of a family: stored,
+    // the store information (stdType, stdCode) and {2, 4, 5, 6}; not stored,
+    // {2, 4}; with forceable also bit 3.
+    XCVSVariable* addStandardVariable(uint32_t code, const wchar_t* name, const char* description, int32_t type,
+                                      int32_t aggregation, int32_t unit, int32_t unitsFactor, int32_t decimals,
+                                      bool store, int32_t stdType, int32_t stdCode, bool forceable = false);
 
 private:
     struct PhaseGroup;
     void addPhaseGroup(const PhaseGroup& group, int32_t phaseFlags, int32_t decimals, bool store);
-    // Fills the informations of a new variable as addVariable does and
-    // inserts it; deletes it and gives false when refused.
-    bool completeAndInsert(XCVSVariable* variable, const char* description, int32_t type, int32_t aggregation,
-                           int32_t unit, int32_t unitsFactor, int32_t decimals, int32_t stdType,
-                           int32_t stdCode);
+    // Inserts a new variable; deletes it and gives null when refused.
+    XCVSVariable* insertOrDelete(XCVSVariable* variable);
+    // Fills the informations of a new variable as addVariable does, then
+    // insertOrDelete.
+    XCVSVariable* completeAndInsert(XCVSVariable* variable, const char* description, int32_t type,
+                                    int32_t aggregation, int32_t unit, int32_t unitsFactor, int32_t decimals,
+                                    int32_t stdType, int32_t stdCode);
     void deleteAll();
 
     NameMap m_byName;

@@ -1,0 +1,72 @@
+#include "model/tables/TableDump.h"
+
+#include "model/tables/XCDriverVars.h"
+#include "model/values/XCVSValueInfo.h"
+#include "model/variables/XCVSStoreInfo.h"
+#include "model/variables/XCVSUseInfo.h"
+#include "model/variables/XCVSVariable.h"
+
+#include <cstdio>
+#include <sstream>
+
+VariableRow rowOf(XCVSVariable& v) {
+    VariableRow r;
+    r.name = v.getName().data();
+    r.code = v.getCode();
+    if (const XCVSValueInfo* value = v.getValueInfoConst()) {
+        r.type = value->getType();
+        r.aggregation = value->getAggregation();
+        r.unit = value->getUnits();
+        r.unitsFactor = value->getUnitsFactor();
+        r.decimals = value->getDecimals();
+    }
+    r.displayUnitsFactor = v.getDisplayUnitsFactor();
+    r.displayDecimals = v.getDisplayDecimals();
+    if (XCVSStoreInfo* store = v.getStoreInfo()) {
+        r.stored = true;
+        r.storeType = store->getStoreType();
+        r.storeCode = store->getStoreCode();
+    }
+    uint64_t flags = 0;
+    v.getFlags(flags);
+    for (int bit = 0; bit < 34; ++bit)
+        if (flags >> bit & 1)
+            r.flags.push_back(bit);
+    if (const XCVSUseInfo* use = v.getUseInfoConst())
+        r.description = use->getText().data();
+    return r;
+}
+
+std::vector<VariableRow> rowsOf(const XCDriverVars& table) {
+    std::vector<VariableRow> rows;
+    for (auto it = table.begin(); it != table.end(); ++it)
+        rows.push_back(rowOf(*it->second));
+    return rows;
+}
+
+std::vector<std::wstring> namesOf(const XCDriverVars& table) {
+    std::vector<std::wstring> names;
+    for (auto it = table.begin(); it != table.end(); ++it)
+        names.push_back(it->second->getName().data());
+    return names;
+}
+
+std::string printTable(const XCDriverVars& table) {
+    std::ostringstream out;
+    for (const VariableRow& r : rowsOf(table)) {
+        char head[160];
+        std::snprintf(head, sizeof head, "%-16ls %08X type %04X agg %3d unit %3d e%-3d dec %d", r.name.c_str(),
+                      r.code, static_cast<unsigned>(r.type), r.aggregation, r.unit, r.unitsFactor, r.decimals);
+        out << head;
+        if (r.stored) {
+            char store[48];
+            std::snprintf(store, sizeof store, " store %04X/%d", static_cast<unsigned>(r.storeType), r.storeCode);
+            out << store;
+        }
+        out << " flags {";
+        for (size_t i = 0; i < r.flags.size(); ++i)
+            out << (i ? "," : "") << r.flags[i];
+        out << "} " << r.description << "\n";
+    }
+    return out.str();
+}
