@@ -1,0 +1,40 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "drivers/generic/DriverConfigConnection.h"
+#include "drivers/generic/DriverConfigModbusBlock.h"
+#include "drivers/generic/DriverConfigVariable.h"
+#include "foundation/text/XCStringT.h"
+
+// The configuration record of a driver type, as its JSON description gives
+// it: identity and catalogue entry, Modbus read blocks with their described
+// variables, the driver types it may hold, its connections and the channel
+// types it accepts. A value: copies are independent, lists included.
+//
+// Minimal: the part that JSON driver descriptions fill, and the look-up of
+// a described variable by variable code.
+struct DriverConfigRecord {
+    XCString driverName;
+    int16_t driverId = 0;
+    XCString familyType;
+    bool firstLevel = false;
+    bool allowAnalogView = false;
+    bool allowTextView = false;
+    XCString imageLittle;
+    XCString imageMedium;
+    XCString imageLarge;
+    std::vector<DriverConfigModbusBlock> modbusBlocks;
+    // Driver type indexes of the types that may be children.
+    std::vector<int32_t> allowedDrivers;
+    std::vector<DriverConfigConnection> connections;
+    // Channel type codes.
+    std::vector<int32_t> communicationChannels;
+
+    // A copy of the first described variable, over the blocks in order,
+    // whose codeFlag, valueType, phase, tariff, contract, balance, sample,
+    // cardinal and family equal the matching bit fields of the code; a
+    // cleared record when none does.
+    DriverConfigVariable findVariableByCode(uint32_t variableCode) const;
+};
