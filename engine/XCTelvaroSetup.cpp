@@ -18,8 +18,6 @@
 
 namespace {
 
-XCTelvaroSetup* g_instance = nullptr;
-
 // The speeds of the baud search with the switch that enables each.
 const char* const kBaudSwitches[XCTelvaroSetup::kBaudSearchSpeeds] = {
     "bps4800=T", "bps9600=T", "bps19200=T", "bps38400=T", "bps57600=T", "bps115200=T"};
@@ -101,7 +99,6 @@ XCTelvaroSetup::XCTelvaroSetup()
       m_usersDocument(new XmlDocument()),
       m_displayNames(kDriverTypeCount),
       m_filledGatewayChildren(false) {
-    g_instance = this;
     for (bool& enabled : m_baudSearch)
         enabled = true;
 
@@ -126,12 +123,7 @@ XCTelvaroSetup::XCTelvaroSetup()
 
     m_systemId.generate();
 
-    try {
-        m_filledGatewayChildren = loadGatewayChildren();
-    } catch (...) {
-        g_instance = nullptr;
-        throw;
-    }
+    m_filledGatewayChildren = loadGatewayChildren();
 
     const XCTimeZone& zone = getCurrentTimeZone();
     m_timeZoneName = zone.isLoaded() ? zone.getName() : XCWString(L"UTC");
@@ -141,11 +133,7 @@ XCTelvaroSetup::~XCTelvaroSetup() {
     // The list lives as long as the setup object that filled it.
     if (m_filledGatewayChildren)
         clearAllowedDriverList();
-    if (g_instance == this)
-        g_instance = nullptr;
 }
-
-XCTelvaroSetup* XCTelvaroSetup::getInstance() { return g_instance; }
 
 void XCTelvaroSetup::renewSystemId() { m_systemId.generate(); }
 

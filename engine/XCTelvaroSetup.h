@@ -6,6 +6,7 @@
 
 #include "engine/TelvaroSetupDiskFreeLimits.h"
 #include "foundation/codec/XCGuid.h"
+#include "foundation/sys/XCInstancePointer.h"
 #include "foundation/text/XCStringT.h"
 
 class XmlDocument;
@@ -19,7 +20,7 @@ class XmlNode;
 // The constructor sets the defaults; the engine file, the program file and
 // the application load overwrite them. There is one instance, built first by
 // the engine root and destroyed last; getInstance reaches it.
-class XCTelvaroSetup : public TelvaroSetupDiskFreeLimits {
+class XCTelvaroSetup : public TelvaroSetupDiskFreeLimits, public XCInstancePointer<XCTelvaroSetup> {
 public:
     // Variant bits of the program code word.
     static const uint32_t kLocalVariantBit = 0x4000000;
@@ -61,11 +62,6 @@ public:
 
     XCTelvaroSetup();
     ~XCTelvaroSetup() override;
-    XCTelvaroSetup(const XCTelvaroSetup&) = delete;
-    XCTelvaroSetup& operator=(const XCTelvaroSetup&) = delete;
-
-    // The instance, null before construction and after destruction.
-    static XCTelvaroSetup* getInstance();
 
     // Disk limits.
     void setDiskFreeSpace(int64_t bytes) override { m_diskFreeSpace = bytes; }
