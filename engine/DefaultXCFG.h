@@ -10,7 +10,7 @@
 // system.
 class DefaultXCFG : public XmlDocument, public XCInstancePointer<DefaultXCFG> {
 public:
-    DefaultXCFG() = default;
+    DefaultXCFG() : XCInstancePointer(this) {}
     ~DefaultXCFG() override = default;
 
     // Empties the document and forgets its path.

@@ -9,7 +9,7 @@
 // objects. (The editing lock of the editor clients is not kept yet.)
 class XCEngineLock : public XCInstancePointer<XCEngineLock> {
 public:
-    XCEngineLock() = default;
+    XCEngineLock() : XCInstancePointer(this) {}
     virtual ~XCEngineLock() = default;
 
     bool isBusy() const;

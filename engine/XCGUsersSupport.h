@@ -6,6 +6,6 @@
 // that the engine root owns it from the start.
 class XCGUsersSupport : public XCInstancePointer<XCGUsersSupport> {
 public:
-    XCGUsersSupport() = default;
+    XCGUsersSupport() : XCInstancePointer(this) {}
     virtual ~XCGUsersSupport() = default;
 };

@@ -5,6 +5,6 @@
 // The report service: an empty service the engine root owns.
 class XCReportServer : public XCInstancePointer<XCReportServer> {
 public:
-    XCReportServer() = default;
+    XCReportServer() : XCInstancePointer(this) {}
     virtual ~XCReportServer() = default;
 };

@@ -5,6 +5,6 @@
 // The SCADA service: an empty service the engine root owns.
 class XCScadaServer : public XCInstancePointer<XCScadaServer> {
 public:
-    XCScadaServer() = default;
+    XCScadaServer() : XCInstancePointer(this) {}
     virtual ~XCScadaServer() = default;
 };

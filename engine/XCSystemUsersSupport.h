@@ -11,7 +11,7 @@ class XCSystemUsersSupport : public XCInstancePointer<XCSystemUsersSupport> {
 public:
     static const int kNoLimit = 2147483647;
 
-    XCSystemUsersSupport() = default;
+    XCSystemUsersSupport() : XCInstancePointer(this) {}
     virtual ~XCSystemUsersSupport() = default;
 
     void clear() {}

@@ -6,7 +6,7 @@
 // stamps yet; load reads nothing.
 class XCTelvaroGuids : public XCInstancePointer<XCTelvaroGuids> {
 public:
-    XCTelvaroGuids() = default;
+    XCTelvaroGuids() : XCInstancePointer(this) {}
     virtual ~XCTelvaroGuids() = default;
 
     void load() {}

@@ -91,7 +91,8 @@ void buildDefaultUserParameters(XmlDocument& document) {
 } // namespace
 
 XCTelvaroSetup::XCTelvaroSetup()
-    : m_diskFreeSpace(1048576),
+    : XCInstancePointer(this),
+      m_diskFreeSpace(1048576),
       m_percentDataRemove(10.0f),
       m_programCode(0),
       m_httpPort(80),

@@ -6,7 +6,7 @@
 // kept yet; load reads nothing.
 class XCDeviceEventServer : public XCInstancePointer<XCDeviceEventServer> {
 public:
-    XCDeviceEventServer() = default;
+    XCDeviceEventServer() : XCInstancePointer(this) {}
     virtual ~XCDeviceEventServer() = default;
 
     void load() {}

@@ -8,7 +8,7 @@
 // event groups. No events are evaluated yet; it keeps its started state.
 class XCEventServer : public XCInstancePointer<XCEventServer> {
 public:
-    XCEventServer() = default;
+    XCEventServer() : XCInstancePointer(this) {}
     virtual ~XCEventServer() = default;
 
     void load() {}

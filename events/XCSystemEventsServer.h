@@ -14,7 +14,7 @@ class XmlNode;
 // the monthly system-event files come with the data files.
 class XCSystemEventsServer : public XCInstancePointer<XCSystemEventsServer> {
 public:
-    XCSystemEventsServer() = default;
+    XCSystemEventsServer() : XCInstancePointer(this) {}
     virtual ~XCSystemEventsServer() = default;
 
     // The recorder; throws Domain::CoreExceptionNS::CoreException (code 0)

@@ -12,7 +12,7 @@ class XmlNode;
 // change the started state.
 class XCCommSystem : public XCInstancePointer<XCCommSystem> {
 public:
-    XCCommSystem() = default;
+    XCCommSystem() : XCInstancePointer(this) {}
     virtual ~XCCommSystem() = default;
 
     void clear(bool all) {}
