@@ -9,6 +9,7 @@
 #include "foundation/text/RegionalSettings.h"
 #include "model/tables/VariableInfo.h"
 #include "model/values/XCValue.h"
+#include "platform/XCHostPath.h"
 #include "support/ScratchFolder.h"
 
 namespace {
@@ -21,13 +22,21 @@ const char kTariffs[] =
 
 class References : public ::testing::Test {
 protected:
+    // The setup object, whose configuration folder holds the discriminator,
+    // under a host root of the test's own.
     void SetUp() override {
-        scratch.write("Plant.Tariffs.xdct", kTariffs);
+        scratch.write("cfg/Plant.Tariffs.xdct", kTariffs);
+        scratch.write("usr/share/telvaro/driverJson/GatewaysAllowedSons.json", "{\"allowedDrivers\": [\"BABA\"]}");
+        XCHostPath::setRoot(scratch.path());
         setup.reset(new XCTelvaroSetup());
-        setup->setCfgPath(XCWString(std::wstring(scratch.path().begin(), scratch.path().end()).append(L"/").c_str()));
+        setup->setCfgPath(XCWString(L"/cfg/"));
         boiler.registerName();
         pump.registerName();
         setValue(boiler, kCodeV1, 1234.5);
+    }
+    void TearDown() override {
+        setup.reset();
+        XCHostPath::resetRoot();
     }
 
     ScratchFolder scratch;
