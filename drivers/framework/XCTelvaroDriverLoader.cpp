@@ -541,9 +541,9 @@ void XCTelvaroDriverLoader::loadDriverInfo(const XCWString& name, XCTelvaroDrive
     entry.setFamily(widenBytes(record.familyType));
     entry.setAnalogView(record.allowAnalogView);
     entry.setTextView(record.allowTextView);
-    entry.setImageLittle(widenBytes(record.imageLittle));
-    entry.setImageMedium(widenBytes(record.imageMedium));
-    entry.setImageLarge(widenBytes(record.imageLarge));
+    entry.setImageLittle(widenBytes(record.little));
+    entry.setImageMedium(widenBytes(record.medium));
+    entry.setImageLarge(widenBytes(record.large));
     if (record.firstLevel)
         entry.setFirstLevel();
 }
