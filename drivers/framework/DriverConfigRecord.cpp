@@ -1,5 +1,7 @@
 #include "drivers/framework/DriverConfigRecord.h"
 
+#include "model/variables/XCVSVariable.h"
+
 namespace {
 
 int32_t bits(uint32_t code, uint32_t width, uint32_t shift) {
@@ -22,4 +24,10 @@ DriverConfigVariable DriverConfigRecord::findVariableByCode(uint32_t variableCod
             if (describes(variable, variableCode))
                 return variable;
     return DriverConfigVariable();
+}
+
+DriverConfigVariable DriverConfigRecord::findVariable(const DriverConfigRecord& record, const XCVSVariable* variable) {
+    if (!variable)
+        return DriverConfigVariable();
+    return record.findVariableByCode(variable->getCode());
 }

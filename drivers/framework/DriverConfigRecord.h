@@ -8,13 +8,17 @@
 #include "drivers/generic/DriverConfigVariable.h"
 #include "foundation/text/XCStringT.h"
 
+class XCVSVariable;
+
 // The configuration record of a driver type, as its JSON description gives
 // it: identity and catalogue entry, Modbus read blocks with their described
 // variables, the driver types it may hold, its connections and the channel
 // types it accepts. A value: copies are independent, lists included.
 //
-// Minimal: the part that JSON driver descriptions fill, and the look-up of
-// a described variable by variable code.
+// Every device driver holds one; it stays empty for models written by hand.
+// Models built from a description read its Modbus blocks in their poll
+// steps, and the device base writes forced and current values of the
+// described variables through it.
 struct DriverConfigRecord {
     XCString driverName;
     int16_t driverId = 0;
@@ -22,9 +26,10 @@ struct DriverConfigRecord {
     bool firstLevel = false;
     bool allowAnalogView = false;
     bool allowTextView = false;
-    XCString imageLittle;
-    XCString imageMedium;
-    XCString imageLarge;
+    // Icon file names of the "images" object.
+    XCString little;
+    XCString medium;
+    XCString large;
     std::vector<DriverConfigModbusBlock> modbusBlocks;
     // Driver type indexes of the types that may be children.
     std::vector<int32_t> allowedDrivers;
@@ -37,4 +42,8 @@ struct DriverConfigRecord {
     // cardinal and family equal the matching bit fields of the code; a
     // cleared record when none does.
     DriverConfigVariable findVariableByCode(uint32_t variableCode) const;
+
+    // findVariableByCode of the variable's code; a cleared record for a
+    // null variable.
+    static DriverConfigVariable findVariable(const DriverConfigRecord& record, const XCVSVariable* variable);
 };

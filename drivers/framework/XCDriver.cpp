@@ -1,55 +1,560 @@
 #include "drivers/framework/XCDriver.h"
 
+#include <cstdarg>
+#include <cwchar>
+#include <exception>
+
+#include "drivers/framework/XCDriverRegistry.h"
+#include "drivers/lines/XCDriverConnection.h"
+#include "drivers/lines/XCModBusTransaction.h"
+#include "events/SystemEventDriverCommunicationError.h"
+#include "events/XCSystemEventsServer.h"
+#include "foundation/sys/CSemaphore.h"
+#include "foundation/sys/CSyncLock.h"
+#include "foundation/sys/CoreException.h"
+#include "foundation/sys/ThreadSupport.h"
 #include "foundation/sys/logMessage.h"
+#include "foundation/text/VariableNames.h"
 #include "foundation/xml/XmlNode.h"
+#include "model/tables/VariableInfo.h"
+#include "model/tables/XCDriverVarsIterator.h"
+#include "model/tables/packVariableCode.h"
+#include "model/values/XCValue.h"
+#include "model/variables/XCVSVariable.h"
 
-XCDriver::XCDriver() : m_status(STATUS_NOT_READ), m_commEnabled(true) {}
+namespace {
 
-XCDriver::~XCDriver() {}
+const wchar_t kNullGuidText[] = L"00000000-0000-0000-0000-000000000000";
 
-void XCDriver::setId(const wchar_t* id) {
-    std::lock_guard<std::mutex> guard(m_mutex);
-    m_id.assign(id ? id : L"");
+bool isStateVariable(uint32_t code) { return code == kCodeName || code == kCodeDescription; }
+
+// Runs one retry loop: build, execute with an answer, stop at the first OK.
+template <typename Build>
+bool runWithRetry(XCModBusTransaction& transaction, XCDriverConnection* line, int tries, Build build) {
+    if (!line)
+        return false;
+    for (int i = 0; i < tries; ++i) {
+        if (!build())
+            return false;
+        line->execute(&transaction, true);
+        if (transaction.getStatus() == XCDeviceTransaction::OK)
+            return true;
+    }
+    return false;
 }
 
-XCWString XCDriver::getId() const {
-    std::lock_guard<std::mutex> guard(m_mutex);
-    return m_id;
+} // namespace
+
+XCDriver::XCDriver(XCDriverVars* table, int driverKind)
+    : variables(table), cachedStatusVariable(nullptr), cachedLastReadingVariable(nullptr), pendingWrites(false),
+      commEnabled(true), historic(true), visible(true), prepareCycleFlag(false), kind(driverKind) {
+    if (!table)
+        throw Domain::CoreExceptionNS::CoreException(0);
+    variables->createVariables();
+    id.assign(L"DefaultId");
+    name.assign(L"DefaultName");
+    revision.assign(kNullGuidText);
+    // The selection set starts as the mask of "other categories", which is
+    // empty.
+    changeGuid.generate();
+    useSemaphore.reset(new CSemaphore(kUsePermits, kUsePermits));
+    XCDriverRegistry::join(this, kind);
 }
 
-void XCDriver::setName(const wchar_t* name) {
-    std::lock_guard<std::mutex> guard(m_mutex);
-    m_name.assign(name ? name : L"");
-}
+XCDriver::~XCDriver() { XCDriverRegistry::leave(this); }
 
-XCWString XCDriver::getName() const {
-    std::lock_guard<std::mutex> guard(m_mutex);
-    return m_name;
-}
+// ------------------------------------------------------------ status codes
 
-int XCDriver::getStatus() const { return m_status.load(); }
-
-void XCDriver::setStatus(int status) {
-    int previous = m_status.exchange(status);
-    if (previous != status && status == STATUS_TIMEOUT) {
-        XCWString name = getName();
-        logMessage(LogErr, L"Driver '%ls' goes to TIMEOUT status (communication error possible)!", name.data());
+const char* XCDriver::statusName(int status) {
+    switch (status) {
+    case STATUS_OK: return "STATUS_OK";
+    case STATUS_NOINIT: return "STATUS_NOINIT";
+    case STATUS_ZMODEM: return "STATUS_ZMODEM";
+    case STATUS_BADCONNECTION: return "STATUS_BADCONNECTION";
+    case STATUS_PLAY: return "STATUS_PLAY";
+    case STATUS_STOP: return "STATUS_STOP";
+    case STATUS_DOWNLOAD_FILE: return "STATUS_DOWNLOAD_FILE";
+    case STATUS_BADPHASE: return "STATUS_BADPHASE";
+    case STATUS_COMM_DISABLED: return "STATUS_COMM_DISABLED";
+    case STATUS_BADVERSION: return "STATUS_BADVERSION";
+    case STATUS_BATTERY_WARNING: return "STATUS_BATTERY_WARNING";
+    case STATUS_SDERROR: return "STATUS_SDERROR";
+    case STATUS_WARNING: return "STATUS_WARNING";
+    default: return "STATUS_TIMEOUT";
     }
 }
 
+int XCDriver::requestResultTextId(int result) {
+    switch (result) {
+    case REQUEST_DONE: return 0;
+    case 4097: return 35096;
+    case 4098: return 35097;
+    case 4100: return 35095;
+    case 4104: return 35098;
+    case 4112: return 35099;
+    case 4128: return 35100;
+    case 4160: return 35268;
+    case 4224: return 35437;
+    case 4352: return 38436;
+    case 4368: return 39599;
+    case 4608: return 38437;
+    case 5120: return 38438;
+    default: return 35101;
+    }
+}
+
+// ------------------------------------------------------------------ retries
+
+bool XCDriver::readRegistersWithRetry(XCModBusTransaction& transaction, XCDriverConnection* line, int slave,
+                                      int first, int count, int function, int tries) {
+    return runWithRetry(transaction, line, tries,
+                        [&] { return transaction.buildReadRegisters(slave, first, count, function); });
+}
+
+bool XCDriver::readBitsWithRetry(XCModBusTransaction& transaction, XCDriverConnection* line, int slave, int first,
+                                 int count, int function, int tries) {
+    return runWithRetry(transaction, line, tries,
+                        [&] { return transaction.buildReadBits(slave, first, count, function); });
+}
+
+bool XCDriver::writeRegistersWithRetry(XCModBusTransaction& transaction, XCDriverConnection* line, int slave,
+                                       int first, int count, const uint8_t* data, int function, int tries) {
+    return runWithRetry(transaction, line, tries,
+                        [&] { return transaction.buildWriteRegisters(slave, first, count, data, function); });
+}
+
+// ------------------------------------------------------------- use permits
+
+bool XCDriver::acquireUse(int timeoutMs) {
+    return useSemaphore->lock(timeoutMs < 0 ? CSyncObject::WAIT_FOREVER : static_cast<uint32_t>(timeoutMs)) != 0;
+}
+
+bool XCDriver::releaseUse() {
+    useSemaphore->unlock();
+    return true;
+}
+
+void XCDriver::acquireAllUses() {
+    // Two collectors taking permits side by side would each wait for the
+    // other's half for ever; one collects at a time.
+    allUsesMutex.lock(CSyncObject::WAIT_FOREVER);
+    for (int taken = 0; taken < kUsePermits;)
+        if (useSemaphore->lock(10))
+            ++taken;
+    allUsesMutex.unlock();
+}
+
+void XCDriver::releaseAllUses() { useSemaphore->unlockCount(kUsePermits); }
+
+bool XCDriver::lockOrReport(CSyncLock& lock, const wchar_t* what) const {
+    if (lock.lock(kLockWaitMs))
+        return true;
+    XCWString driverName = getName();
+    logMessage(LogErr, L"Driver '%ls': %ls lock not taken in time", driverName.data(), what);
+    return false;
+}
+
+// --------------------------------------------------------------- the table
+
+bool XCDriver::clearVariables() {
+    CSyncLock status(&statusMutex);
+    lockOrReport(status, L"status");
+    cachedStatusVariable = nullptr;
+    cachedLastReadingVariable = nullptr;
+    return variables->clear(false);
+}
+
+XCVSVariable* XCDriver::findVariableByCode(uint32_t code) const { return variables->findVariable(code); }
+
+XCVSVariable* XCDriver::findVariableByHandle(VariableHandle handle) const {
+    return variables->findVariable(handleCode(handle));
+}
+
+bool XCDriver::hasVariableHandle(VariableHandle handle) const { return variables->containsCode(handleCode(handle)); }
+
+uint32_t XCDriver::getVariableCode(const wchar_t* variableName) const {
+    XCVSVariable* variable = variableName ? variables->findVariableByName(variableName) : nullptr;
+    return variable ? variable->getCode() : kNoCode;
+}
+
+XCVSVariable* XCDriver::findVariableByFields(int32_t mode, int32_t family, int32_t valueType, int32_t phase,
+                                             int32_t balance) const {
+    XCDriverVarsIterator cursor;
+    cursor.initByFields(variables.get(), mode, family, valueType, phase, balance);
+    return *cursor;
+}
+
+XCVSVariable* XCDriver::findVariableByParts(int32_t family, int32_t cardinal) const {
+    XCDriverVarsIterator cursor;
+    cursor.initByFieldsMode7(variables.get(), family, cardinal, 0, 0, 0);
+    return *cursor;
+}
+
+bool XCDriver::removeVariable(uint32_t code) {
+    if (code == kCodeStatus || code == kCodeLastReadingTime) {
+        CSyncLock status(&statusMutex);
+        lockOrReport(status, L"status");
+        if (code == kCodeStatus)
+            cachedStatusVariable = nullptr;
+        else
+            cachedLastReadingVariable = nullptr;
+    }
+    return variables->removeVariable(code);
+}
+
+XCVSVariable* XCDriver::findVariable(const wchar_t* variableName) const {
+    return variableName ? variables->findVariableByName(variableName) : nullptr;
+}
+
+XCVSVariable* XCDriver::findVariableByStoreCode(int32_t storeCode) const { return variables->findByStdCode(storeCode); }
+
+// ---------------------------------------------------------------- registry
+
+void XCDriver::registerName() { XCDriverRegistry::enter(this); }
+
+// ---------------------------------------------------------------- identity
+
+void XCDriver::setId(const wchar_t* text) {
+    CSyncLock lock(&identityMutex);
+    lock.lock(CSyncObject::WAIT_FOREVER);
+    id.assign(text);
+}
+
+XCWString XCDriver::getId() const {
+    CSyncLock lock(&identityMutex);
+    lock.lock(CSyncObject::WAIT_FOREVER);
+    return id;
+}
+
+void XCDriver::setRevision(const wchar_t* text) {
+    CSyncLock lock(&identityMutex);
+    lock.lock(CSyncObject::WAIT_FOREVER);
+    revision.assign(text);
+}
+
+XCWString XCDriver::getRevision() const {
+    CSyncLock lock(&identityMutex);
+    lock.lock(CSyncObject::WAIT_FOREVER);
+    return revision;
+}
+
+void XCDriver::setName(const wchar_t* text) {
+    {
+        CSyncLock lock(&identityMutex);
+        lock.lock(CSyncObject::WAIT_FOREVER);
+        name.assign(text);
+    }
+    CSyncLock values(&driverMutex);
+    if (!lockOrReport(values, L"variable"))
+        return;
+    if (XCVSVariable* variable = variables->findVariable(kCodeName))
+        variable->setValueWChars(text ? text : L"");
+}
+
+XCWString XCDriver::getName() const {
+    CSyncLock lock(&identityMutex);
+    lock.lock(CSyncObject::WAIT_FOREVER);
+    return name;
+}
+
+void XCDriver::setDescription(const wchar_t* text) {
+    {
+        CSyncLock lock(&identityMutex);
+        lock.lock(CSyncObject::WAIT_FOREVER);
+        description.assign(text);
+    }
+    CSyncLock values(&driverMutex);
+    if (!lockOrReport(values, L"variable"))
+        return;
+    if (XCVSVariable* variable = variables->findVariable(kCodeDescription))
+        variable->setValueWChars(text ? text : L"");
+}
+
+XCWString XCDriver::getDescription() const {
+    CSyncLock lock(&identityMutex);
+    lock.lock(CSyncObject::WAIT_FOREVER);
+    return description;
+}
+
+void XCDriver::setSelectionFlags(const XCVSFlagSet& flags) { selectionFlags = flags; }
+
+void XCDriver::setSelectionFlagBits(int first, ...) {
+    selectionFlags.reset();
+    va_list bits;
+    va_start(bits, first);
+    try {
+        for (int bit = first; bit != -1; bit = va_arg(bits, int))
+            selectionFlags.set(static_cast<size_t>(bit));
+    } catch (...) {
+        va_end(bits);
+        throw;
+    }
+    va_end(bits);
+}
+
+void XCDriver::markChanged() {
+    XCGuid fresh;
+    fresh.generate();
+    setChangeGuid(fresh);
+}
+
+XCGuid XCDriver::getChangeGuid() const {
+    CSyncLock lock(&identityMutex);
+    lock.lock(CSyncObject::WAIT_FOREVER);
+    return changeGuid;
+}
+
+void XCDriver::setChangeGuid(const XCGuid& guid) {
+    CSyncLock lock(&identityMutex);
+    lock.lock(CSyncObject::WAIT_FOREVER);
+    changeGuid = guid;
+}
+
+// ------------------------------------------------------------------ status
+
+XCVSVariable* XCDriver::statusVariable() {
+    if (!cachedStatusVariable)
+        cachedStatusVariable = variables->findVariableByName(L"STATUS");
+    return cachedStatusVariable;
+}
+
+XCVSVariable* XCDriver::lastReadingVariable() {
+    if (!cachedLastReadingVariable)
+        cachedLastReadingVariable = variables->findVariableByName(L"VDTTM");
+    return cachedLastReadingVariable;
+}
+
+int XCDriver::getStatus() {
+    if (!acquireUse(static_cast<int>(kLockWaitMs)))
+        return 0;
+    int status = 0;
+    {
+        CSyncLock lock(&statusMutex);
+        if (lockOrReport(lock, L"status")) {
+            status = STATUS_NO_STATUS_VARIABLE;
+            if (XCVSVariable* variable = statusVariable())
+                variable->getValueInt(status);
+        }
+    }
+    releaseUse();
+    return status;
+}
+
+bool XCDriver::setStatus(int status) {
+    int previous = 0;
+    {
+        CSyncLock lock(&statusMutex);
+        if (!lockOrReport(lock, L"status"))
+            return false;
+        XCVSVariable* variable = statusVariable();
+        if (!variable)
+            return false;
+        variable->getValueInt(previous);
+        variable->setValueInt(status);
+    }
+    if (status != STATUS_TIMEOUT || previous == STATUS_TIMEOUT)
+        return true;
+
+    XCWString driverName = getName();
+    logMessage(LogAlert, L"Driver '%ls' goes to TIMEOUT status (communication error possible)!", driverName.data());
+    try {
+        XCSystemEventsServer::instance().post(new SystemEventDriverCommunicationError(), driverName);
+    } catch (const Domain::CoreExceptionNS::CoreException&) {
+        // Without a recorder (a driver used outside the engine) the event
+        // has nowhere to go; the values are invalidated all the same.
+        logMessage(LogErr, L"Driver '%ls': communication error event not recorded", driverName.data());
+    }
+    std::vector<uint32_t> codes;
+    if (!getVariableCodes(codes))
+        return true;
+    {
+        CSyncLock lock(&statusMutex);
+        if (!lockOrReport(lock, L"status") || !lastReadingVariable())
+            return false;
+    }
+    CSyncLock values(&driverMutex);
+    if (!lockOrReport(values, L"variable"))
+        return false;
+    if (codes.empty()) {
+        for (auto& entry : *variables) {
+            const uint32_t code = entry.first;
+            if (!isStateVariable(code) && code != kCodeStatus && code != kCodeLastReadingTime)
+                entry.second->invalidateValue();
+        }
+    } else {
+        for (uint32_t code : codes) {
+            if (code == kCodeStatus || code == kCodeLastReadingTime)
+                continue;
+            if (XCVSVariable* variable = variables->findVariable(code))
+                variable->invalidateValue();
+        }
+    }
+    return true;
+}
+
 void XCDriver::setLastReadingTime(const XCDateTime& time) {
-    std::lock_guard<std::mutex> guard(m_mutex);
-    m_lastReading = time;
+    XCVSVariable* variable;
+    {
+        CSyncLock lock(&statusMutex);
+        if (!lockOrReport(lock, L"status"))
+            return;
+        variable = lastReadingVariable();
+    }
+    if (!variable)
+        return;
+    CSyncLock values(&driverMutex);
+    if (lockOrReport(values, L"variable"))
+        variable->setValueDate(time);
 }
 
-XCDateTime XCDriver::getLastReadingTime() const {
-    std::lock_guard<std::mutex> guard(m_mutex);
-    return m_lastReading;
+bool XCDriver::getVariableCodes(std::vector<uint32_t>& codes) {
+    codes.clear();
+    return true;
 }
 
-bool XCDriver::isCommEnabled() const { return m_commEnabled.load(); }
+// ------------------------------------------------------ variables by handle
 
-void XCDriver::setCommEnabled(bool enabled) { m_commEnabled.store(enabled); }
+bool XCDriver::getVariableHandle(const wchar_t* variableName, VariableHandle& handle) {
+    if (!variableName)
+        return false;
+    CSyncLock lock(&lookupMutex);
+    if (!lockOrReport(lock, L"look-up"))
+        return false;
+    XCVSVariable* variable = variables->findVariableByName(variableName);
+    if (!variable || !variable->getEnabled())
+        return false;
+    handle = makeHandle(variable->getCode());
+    return true;
+}
+
+int XCDriver::getVariableStatusByHandle(VariableHandle handle) {
+    return getVariableStatus(findVariableByHandle(handle));
+}
+
+int XCDriver::getVariableStatus(XCVSVariable* variable) {
+    if (!variable)
+        return 0;
+    CSyncLock values(&driverMutex);
+    if (!lockOrReport(values, L"variable"))
+        return 0;
+    return variable->getValueStatus();
+}
+
+bool XCDriver::isVariableEnabledByHandle(VariableHandle handle) {
+    XCVSVariable* variable = findVariableByHandle(handle);
+    if (!variable)
+        return false;
+    CSyncLock values(&driverMutex);
+    if (!lockOrReport(values, L"variable"))
+        return false;
+    return variable->getEnabled();
+}
+
+bool XCDriver::getVariableValueByHandle(VariableHandle handle, XCValue& out) {
+    return getVariableValue(findVariableByHandle(handle), out);
+}
+
+bool XCDriver::getVariableValue(XCVSVariable* variable, XCValue& out) {
+    if (!variable)
+        return false;
+    CSyncLock values(&driverMutex);
+    if (!lockOrReport(values, L"variable"))
+        return false;
+    variable->getValueVariant(out);
+    return true;
+}
+
+bool XCDriver::forceVariableDouble(VariableHandle handle, double value) {
+    XCValue number;
+    number.setDouble(value);
+    return forceVariableByHandle(handle, number);
+}
+
+bool XCDriver::forceVariableByHandle(VariableHandle handle, const XCValue& value) {
+    XCVSVariable* variable = findVariableByHandle(handle);
+    if (!variable)
+        return false;
+    CSyncLock values(&driverMutex);
+    if (!lockOrReport(values, L"variable"))
+        return false;
+    return forceVariable(variable, value);
+}
+
+bool XCDriver::setVariableDouble(VariableHandle handle, double value) {
+    XCValue number;
+    number.setDouble(value);
+    return XCDriver::setVariableValueByHandle(handle, number);
+}
+
+bool XCDriver::setVariableValueByHandle(VariableHandle handle, const XCValue& value) {
+    XCVSVariable* variable = findVariableByHandle(handle);
+    return variable ? setVariableValue(variable, value) : false;
+}
+
+bool XCDriver::setVariableValue(XCVSVariable* variable, const XCValue& value) {
+    if (!variable)
+        return false;
+    CSyncLock values(&driverMutex);
+    if (!lockOrReport(values, L"variable") || !variable->getEnabled())
+        return false;
+    return variable->setValueVariant(value);
+}
+
+int XCDriver::getVariableCount() const { return static_cast<int>(variables->variableCount()); }
+
+bool XCDriver::getVariableInfoByHandle(VariableHandle handle, VariableInfo& out) {
+    return variables->getVariableInfo(handleCode(handle), out);
+}
+
+bool XCDriver::getVariableDescription(VariableHandle handle, VariableInfo& out) {
+    return variables->getVariableInfoWithRange(handleCode(handle), out);
+}
+
+bool XCDriver::resetAllVariables() {
+    CSyncLock values(&driverMutex);
+    if (!lockOrReport(values, L"variable"))
+        return false;
+    for (auto& entry : *variables)
+        if (!isStateVariable(entry.first))
+            entry.second->reset();
+    return true;
+}
+
+bool XCDriver::resetVariable(VariableHandle handle) {
+    XCVSVariable* variable = findVariableByHandle(handle);
+    if (!variable)
+        return false;
+    CSyncLock values(&driverMutex);
+    if (!lockOrReport(values, L"variable"))
+        return false;
+    return variable->invalidateValue();
+}
+
+bool XCDriver::forceVariableByCode(VariableHandle handle, const XCValue& value) {
+    XCVSVariable* variable = findVariableByHandle(handle);
+    return variable ? forceVariable(variable, value) : false;
+}
+
+bool XCDriver::forceVariable(XCVSVariable* variable, const XCValue& value) {
+    if (!variable)
+        return false;
+    if (!variable->getEnabled()) {
+        logMessage(LogAlert, L"Variable '%ls' is not enabled (won't be changed)!", variable->getName().data());
+        return false;
+    }
+    if (!variable->isForceable()) {
+        logMessage(LogAlert, L"Variable '%ls' is not forceable (won't be changed)!", variable->getName().data());
+        return false;
+    }
+    // A value the variable cannot take is not queued: nothing would be sent.
+    if (!variable->setForcedVariant(value))
+        return false;
+    pendingWrites.store(true);
+    logMessage(LogEmerg, L"Variable '%ls' is about to be changed...", variable->getName().data());
+    return true;
+}
+
+// ----------------------------------------------------------- configuration
 
 int XCDriver::loadConfig(const XmlNode* element) {
     if (!element)
@@ -57,9 +562,15 @@ int XCDriver::loadConfig(const XmlNode* element) {
     XCWString text;
     element->getChildText(text, L"id", L"");
     setId(text.data());
+    element->getChildText(text, L"revision", L"");
+    setRevision(text.isEmpty() ? kNullGuidText : text.data());
     element->getChildText(text, L"name", L"");
     setName(text.data());
-    setCommEnabled(element->getChildInt(L"commEnabled", 1) != 0);
+    element->getChildText(text, L"description", L"");
+    setDescription(text.data());
+    setCommEnabled(element->childTextEquals(L"commEnabled", L"T") || !element->findNode(L"commEnabled"));
+    setHistoric(element->childTextEquals(L"historic", L"T") || !element->findNode(L"historic"));
+    setVisible(element->childTextEquals(L"visible", L"T") || !element->findNode(L"visible"));
     return 1;
 }
 
@@ -67,39 +578,67 @@ int XCDriver::saveConfig(XmlNode* element) const {
     if (!element)
         return 0;
     element->setChildText(L"id", getId());
+    element->setChildText(L"revision", getRevision());
     element->setChildText(L"name", getName());
-    element->setChildInt(L"commEnabled", isCommEnabled() ? 1 : 0);
+    element->setChildText(L"description", getDescription());
+    element->setChildText(L"commEnabled", isCommEnabled() ? L"T" : L"F");
+    element->setChildText(L"historic", isHistoric() ? L"T" : L"F");
+    element->setChildText(L"visible", isVisible() ? L"T" : L"F");
     return 1;
 }
 
 bool XCDriver::matchesConfig(const XmlNode* element, bool compareType) const {
+    if (!compareType)
+        return true;
     if (!element)
         return false;
     XCWString text;
-    element->getChildText(text, L"id", L"");
-    if (!(text == getId()))
-        return false;
-    if (compareType) {
-        element->getChildText(text, L"driver", L"");
-        XCWString type;
-        type.assign(getType());
-        if (!(text == type))
-            return false;
-    }
-    return true;
+    element->getChildText(text, L"driver", L"");
+    const wchar_t* type = getType();
+    return text.equals(type ? type : L"");
 }
 
-int XCDriver::start() { return 1; }
-void XCDriver::stop() {}
-void XCDriver::requestStop() {}
-bool XCDriver::waitStopped(int) { return true; }
-int XCDriver::pollStep(XCDriverConnection*) { return 0; }
-int XCDriver::writePendingValues(XCDriverConnection*) { return 0; }
-int XCDriver::prepareCycle(XCDriverConnection*) { return 0; }
-bool XCDriver::needsPrepareCycle() const { return false; }
-bool XCDriver::hasPendingWrites() const { return false; }
-void XCDriver::onStoreTick(const XCDateTime&) {}
+// ---------------------------------------------------- descriptions, hooks
 
-int XCDriver::deviceRequest(XCDriverConnection*, int, XCHttpTaskProgress*, XmlDocument*) { return 4097; }
+int XCDriver::writeImagesStatusXml(XCString& out) {
+    out.assign("");
+    return 1;
+}
 
-int XCDriver::verifyIdentity(XCDriverConnection*) { return 0; }
+int XCDriver::writeDevicesXml(XCString& out) {
+    out.assign("");
+    return 1;
+}
+
+int XCDriver::writeDeviceInfoXml(XCString& out) {
+    out.assign("");
+    return 0;
+}
+
+int XCDriver::writeExtraInfoXml(XCString& out) {
+    out.assign("");
+    return 0;
+}
+
+void XCDriver::splitQualifiedName(const XCWString& qualified, XCWString& head, XCWString& tail) const {
+    splitAtDot(qualified, head, tail, false);
+}
+
+bool XCDriver::isOwnerOfQualifiedName(const XCWString& qualifiedName, const XCWString* driverKey) {
+    XCWString owner;
+    if (driverKey) {
+        XCDriver* driver = findDriver(*driverKey);
+        if (!driver)
+            return false;
+        owner = driver->getName();
+        releaseDriver(driver);
+    } else {
+        owner = getName();
+    }
+    const int32_t dot = qualifiedName.find(L".");
+    if (dot <= 0)
+        return false;
+    XCWString head;
+    head.assignLeft(qualifiedName, dot);
+    return head == owner;
+}

@@ -1,87 +1,397 @@
 #pragma once
 
 #include <atomic>
-#include <mutex>
+#include <cstdint>
+#include <list>
+#include <memory>
+#include <vector>
 
+#include "foundation/codec/XCGuid.h"
+#include "foundation/sys/CMutex.h"
 #include "foundation/text/XCStringT.h"
 #include "foundation/time/XCDateTime.h"
+#include "foundation/time/XCTimeSpan.h"
+#include "model/tables/XCDriverVars.h"
+#include "model/values/XCVSFlagSet.h"
 
+class CSemaphore;
+class CSyncLock;
 class XCDriverConnection;
 class XCHttpTaskProgress;
+class XCModBusTransaction;
+class XCValue;
+class XCVSVariable;
 class XmlDocument;
 class XmlNode;
+struct VariableInfo;
 
-// The base of every driver, reduced to what the communication lines call.
+// The base of every driver: lines, device drivers, containers, virtual
+// drivers and shells. A driver is a named unit that owns a table of
+// variables and answers for them. Its own state lives in variables of that
+// table: NAME, DESCRIPTION, VDTTM (time of the last complete reading) and
+// STATUS.
 //
-// Minimal: identity, status, the communication switch, the configuration
-// keys id, name and commEnabled, the life-cycle calls and the device turn
-// operations a line gives its devices. Everything else a driver offers
-// (variable tables, data files, views) lives with the full driver base.
+// Locks: `driverMutex` guards the variables' values (every base operation
+// that reads, sets, forces, resets or tests a variable takes it);
+// `statusMutex` the STATUS variable; `lookupMutex` the turning of a name into
+// a handle; `fileMutex` is for the models' data-file work. Readers of the
+// whole state first take one of 50 use permits; exclusive rebuilds take all
+// of them, then `driverMutex`. Every wait is bounded (kLockWaitMs); a wait
+// that runs out is logged and the operation answers as for a missing
+// variable.
+//
+// Every driver is in one of the registry's lists (ordinary, virtual, other)
+// from the end of its constructor to its destructor; once registered
+// (registerName) it is found by name and by id (see XCDriverRegistry.h).
 class XCDriver {
 public:
-    // Status values the lines give.
-    enum : int {
+    // Status codes: the values of the STATUS variable.
+    enum Status : int {
         STATUS_OK = 1,
-        STATUS_NOT_READ = 4,
-        STATUS_LINE_DOWN = 18,
+        STATUS_NO_STATUS_VARIABLE = 2,
+        STATUS_NOINIT = 4,
+        STATUS_ZMODEM = 17,
+        STATUS_BADCONNECTION = 18,
+        STATUS_PLAY = 33,
         STATUS_TIMEOUT = 34,
-        STATUS_DISABLED = 257,
+        STATUS_STOP = 65,
+        // A device answered but is not the configured model.
+        STATUS_OTHER_MODEL = 66,
+        STATUS_DOWNLOAD_FILE = 129,
+        STATUS_BADPHASE = 130,
+        STATUS_COMM_DISABLED = 257,
+        STATUS_BADVERSION = 258,
+        STATUS_BATTERY_WARNING = 513,
+        STATUS_SDERROR = 514,
+        STATUS_WARNING = 1026,
     };
 
-    XCDriver();
+    // Results of device and line requests.
+    enum RequestResult : int {
+        REQUEST_DONE = 0,
+        REQUEST_UNSUPPORTED = 4097,
+        REQUEST_LOCK_TIMEOUT = 4098,
+        REQUEST_NO_ANSWER = 4100,
+        REQUEST_OTHER_DEVICE = 4104,
+        REQUEST_LINE_UNUSABLE = 4112,
+    };
+
+    // Kinds given to the constructor; they choose the registry list.
+    enum Kind : int { KIND_ORDINARY = 0, KIND_VIRTUAL = 1, KIND_OTHER = 2 };
+
+    // Low 32 bits: the variable code; high 32 bits: 0.
+    typedef uint64_t VariableHandle;
+
+    // Use permits of a driver.
+    static constexpr int kUsePermits = 50;
+    // The longest wait for one of the driver's locks.
+    static constexpr uint32_t kLockWaitMs = 10000;
+
+    // Takes over the table (never null: a null table throws
+    // Domain::CoreExceptionNS::CoreException code 0) and lets it create its
+    // variables; joins the registry list of the kind.
+    XCDriver(XCDriverVars* variables, int kind);
+    // Leaves its list and every registry entry that points at it, whatever
+    // its name and id are now.
     virtual ~XCDriver();
     XCDriver(const XCDriver&) = delete;
     XCDriver& operator=(const XCDriver&) = delete;
 
+    // ---- status and request codes ----
+
+    // "STATUS_OK" ... for the status codes; "STATUS_TIMEOUT" for 34, 66 and
+    // every code without a name of its own.
+    static const char* statusName(int status);
+    // The language text id that the HTTP services show for a request result
+    // (35096 for 4097 ...); 35101 for codes without one, 0 for 0.
+    static int requestResultTextId(int result);
+
+    // ---- Modbus exchanges with retries ----
+    // Each builds the request into the caller's transaction and runs it on
+    // the line, up to `tries` times, until one answer is OK; no pause of its
+    // own between tries. False when no try succeeded (the transaction keeps
+    // the last try's status) or tries <= 0 (nothing sent).
+    static bool readRegistersWithRetry(XCModBusTransaction& transaction, XCDriverConnection* line, int slave,
+                                       int first, int count, int function, int tries);
+    static bool readBitsWithRetry(XCModBusTransaction& transaction, XCDriverConnection* line, int slave, int first,
+                                  int count, int function, int tries);
+    // data: 2 bytes per register, high byte first. Function 16, or 6.
+    static bool writeRegistersWithRetry(XCModBusTransaction& transaction, XCDriverConnection* line, int slave,
+                                        int first, int count, const uint8_t* data, int function, int tries);
+
+    // ---- use permits ----
+
+    // A negative time-out waits without limit.
+    bool acquireUse(int timeoutMs);
+    bool releaseUse();
+    // Takes all 50 permits (waiting until every reader gave its permit
+    // back); one caller at a time.
+    void acquireAllUses();
+    void releaseAllUses();
+
+    // ---- the variable table (no lock taken: callers that change the
+    // table hold driverMutex themselves) ----
+
+    // Deletes every variable but NAME and DESCRIPTION and forgets the cached
+    // STATUS and VDTTM variables.
+    bool clearVariables();
+    void getStorePeriod(XCTimeSpan& out) const { out = storePeriod; }
+    void getFirstDataTime(XCDateTime& out) const { out = firstDataTime; }
+    void getLastDataTime(XCDateTime& out) const { out = lastDataTime; }
+    XCVSVariable* findVariableByCode(uint32_t code) const;
+    XCVSVariable* findVariableByHandle(VariableHandle handle) const;
+    bool hasVariableHandle(VariableHandle handle) const;
+    // The code of the named variable; kNoCode when there is none.
+    static constexpr uint32_t kNoCode = 0xFFFFFFFFu;
+    uint32_t getVariableCode(const wchar_t* name) const;
+    // The variable at the structured code of the fields, found the way the
+    // table's family cursor finds it (mode as the cursor takes it).
+    XCVSVariable* findVariableByFields(int32_t mode, int32_t family, int32_t valueType, int32_t phase,
+                                       int32_t balance) const;
+    // The same with family and cardinal only (the cursor's cardinal mode).
+    XCVSVariable* findVariableByParts(int32_t family, int32_t cardinal) const;
+    bool removeVariable(uint32_t code);
+    XCDriverVars* getVariables() const { return variables.get(); }
+
+    static VariableHandle makeHandle(uint32_t code) { return static_cast<VariableHandle>(code); }
+    static uint32_t handleCode(VariableHandle handle) { return static_cast<uint32_t>(handle & 0xFFFFFFFFu); }
+
+    // ---- registry ----
+
+    // Enters the driver in the registry under its current name and id,
+    // replacing whatever driver held those keys; entries it held under an
+    // earlier name or id go away.
+    void registerName();
+
+    // ---- identity ----
+
     virtual void setId(const wchar_t* id);
     virtual XCWString getId() const;
+    virtual void setRevision(const wchar_t* revision);
+    virtual XCWString getRevision() const;
+    // Also the text of the NAME variable.
     virtual void setName(const wchar_t* name);
     virtual XCWString getName() const;
+    virtual void setSelectionFlags(const XCVSFlagSet& flags);
+    // Clears the set, then sets the bit numbers up to the terminating -1 (the
+    // first argument is always a bit). A bit outside 0..33 throws
+    // std::out_of_range after the set was cleared.
+    virtual void setSelectionFlagBits(int first, ...);
+    virtual const XCVSFlagSet* getSelectionFlags() const { return &selectionFlags; }
+    // Also the text of the DESCRIPTION variable.
+    virtual void setDescription(const wchar_t* description);
+    virtual XCWString getDescription() const;
+    // A new random change GUID.
+    virtual void markChanged();
+    virtual XCGuid getChangeGuid() const;
+    virtual void setChangeGuid(const XCGuid& guid);
+    virtual const wchar_t* getEmptyText() const { return L""; }
+    // Run by releaseDriver under the registry mutex.
+    virtual void onRelease() {}
 
-    virtual int getStatus() const;
-    // A change to the TIMEOUT status is logged.
-    virtual void setStatus(int status);
+    // ---- status ----
+
+    // The STATUS variable's value; 2 without a STATUS variable, 0 when no
+    // use permit or lock came in time.
+    virtual int getStatus();
+    // Sets STATUS. Entering 34 from another status logs, posts the
+    // communication-error system event and invalidates the values (all but
+    // NAME, DESCRIPTION, STATUS and VDTTM, or those getVariableCodes lists).
+    // False without a STATUS variable, or without VDTTM on entering 34.
+    virtual bool setStatus(int status);
+    // Writes VDTTM (nothing without one).
     virtual void setLastReadingTime(const XCDateTime& time);
-    XCDateTime getLastReadingTime() const;
 
-    virtual bool isCommEnabled() const;
-    void setCommEnabled(bool enabled);
+    // ---- variables by handle ----
 
-    // The keys "id", "name" and "commEnabled" (int, default 1) of the
-    // driver's element. 1 on success, 0 for a null element.
+    // True and {code, 0} when the name is in the table and enabled.
+    virtual bool getVariableHandle(const wchar_t* name, VariableHandle& handle);
+    virtual void releaseVariableHandle(VariableHandle handle) {}
+    virtual int getVariableStatusByHandle(VariableHandle handle);
+    // 0 for null; else the current value's status.
+    virtual int getVariableStatus(XCVSVariable* variable);
+    virtual bool isVariableEnabledByHandle(VariableHandle handle);
+    virtual bool getVariableValueByHandle(VariableHandle handle, XCValue& out);
+    virtual bool getVariableValue(XCVSVariable* variable, XCValue& out);
+    // forceVariableByHandle with a number.
+    virtual bool forceVariableDouble(VariableHandle handle, double value);
+    // Under driverMutex, forceVariable; false for an unknown code.
+    virtual bool forceVariableByHandle(VariableHandle handle, const XCValue& value);
+    // The base setVariableValueByHandle with a number.
+    virtual bool setVariableDouble(VariableHandle handle, double value);
+    virtual bool setVariableValueByHandle(VariableHandle handle, const XCValue& value);
+    // Sets the current value (a computed value, not a device write); false
+    // for null or a disabled variable.
+    virtual bool setVariableValue(XCVSVariable* variable, const XCValue& value);
+    virtual int getVariableCount() const;
+    virtual bool getVariableInfoByHandle(VariableHandle handle, VariableInfo& out);
+    virtual bool getVariableDescription(VariableHandle handle, VariableInfo& out);
+    // In which kinds of data file the history lies: 1, the periodic records.
+    virtual int getVariableHistoryFlags(VariableHandle handle) { return 1; }
+    // Resets every variable but NAME and DESCRIPTION.
+    virtual bool resetAllVariables();
+    // Invalidates the current value; false for an unknown code.
+    virtual bool resetVariable(VariableHandle handle);
+
+    // ---- flags ----
+
+    virtual void setCommEnabled(bool enabled) { commEnabled.store(enabled); }
+    virtual bool isCommEnabled() const { return commEnabled.load(); }
+    virtual void setHistoric(bool enabled) { historic.store(enabled); }
+    virtual bool isHistoric() const { return historic.load(); }
+    virtual void setVisible(bool enabled) { visible.store(enabled); }
+    virtual bool isVisible() const { return visible.load(); }
+    virtual bool isRemoteSessionActive() const { return false; }
+
+    // ---- children ----
+
+    virtual void addChild(XCDriver* driver) {}
+    virtual void removeChild(XCDriver* driver) {}
+
+    // ---- configuration ----
+
+    // Reads "id", "revision" (empty: the null GUID's text), "name",
+    // "description", "commEnabled", "historic" and "visible" (true exactly
+    // for "T", default "T"). 0 for a null element, else 1.
     virtual int loadConfig(const XmlNode* element);
+    // Writes the same keys ("T"/"F"). 0 for a null element, else 1.
     virtual int saveConfig(XmlNode* element) const;
-    // 1 when the element's "id" names this driver and, when asked, its
-    // "driver" text is this driver's type.
+    // Without compareType true; otherwise whether the element's "driver"
+    // text is getType.
     virtual bool matchesConfig(const XmlNode* element, bool compareType) const;
+    virtual XCDriver* findChildByConfig(const XmlNode* element) const { return nullptr; }
 
+    // ---- life cycle ----
+
+    virtual int start() = 0;
+    virtual int runStart() = 0;
+    virtual bool isStarted() const = 0;
+    virtual void stop() = 0;
+    virtual bool isStopped() = 0;
+    virtual bool waitStopped() { return isStopped(); }
+    // Asks the driver to abandon long operations before its line stops.
+    virtual void requestStop() {}
+
+    // ---- poll cycle on a line ----
+
+    // 1: call again within this cycle; 2: the cycle is finished.
+    virtual int pollStep(XCDriverConnection* line) { return 2; }
+    virtual int writePendingValues(XCDriverConnection* line) { return 0; }
+    virtual int prepareCycle(XCDriverConnection* line) { return 2; }
+    virtual void setPrepareCycleFlag(bool value) { prepareCycleFlag.store(value); }
+    virtual bool needsPrepareCycle() const { return prepareCycleFlag.load(); }
+    virtual int simulatedPollStep(XCDriverConnection* line) { return 2; }
+    virtual int simulatedPrepareCycle(XCDriverConnection* line) { return 2; }
+    virtual int simulatedWritePendingValues(XCDriverConnection* line) { return 0; }
+    virtual int simulatedRequest(XCDriverConnection* line, int type, XCHttpTaskProgress* progress,
+                                 XmlDocument* document) {
+        return REQUEST_UNSUPPORTED;
+    }
+    // Once a second from the communication system's tick thread.
+    virtual void onSecondTick(const XCDateTime& now) {}
+    // In the line's thread with the last second tick; the base passes it to
+    // onSecondTick.
+    virtual void onStoreTick(const XCDateTime& time) { onSecondTick(time); }
+    virtual bool isWritePending() const { return pendingWrites.load(); }
+    virtual void setPendingWrites(bool value) { pendingWrites.store(value); }
+
+    // The driver type token ("COM_RS", a model token, "R$CAL" ...).
     virtual const wchar_t* getType() const = 0;
 
-    // Life cycle of a device behind a line.
-    virtual int start();
-    virtual void stop();
-    virtual void requestStop();
-    virtual bool waitStopped(int mode);
+    // ---- requests ----
 
-    // One device turn: 1 asks to be called again within the same turn.
-    virtual int pollStep(XCDriverConnection* line);
-    virtual int writePendingValues(XCDriverConnection* line);
-    virtual int prepareCycle(XCDriverConnection* line);
-    virtual bool needsPrepareCycle() const;
-    virtual bool hasPendingWrites() const;
-    virtual void onStoreTick(const XCDateTime& time);
-
-    // A request of the HTTP services aimed at this driver; 4097 unsupported.
+    // A request addressed to a device on a line; REQUEST_UNSUPPORTED here.
     virtual int deviceRequest(XCDriverConnection* line, int type, XCHttpTaskProgress* progress,
-                              XmlDocument* document);
-    // 0 when the device answered as expected on that line.
-    virtual int verifyIdentity(XCDriverConnection* line);
+                              XmlDocument* document) {
+        return REQUEST_UNSUPPORTED;
+    }
+
+    // ---- descriptions and hooks ----
+
+    virtual void applyUnits(const XmlNode* units) {}
+    XCDriverVars::NameMap::iterator variablesByNameBegin() { return variables->nameMapBegin(); }
+    XCDriverVars::NameMap::iterator variablesByNameEnd() { return variables->nameMapEnd(); }
+    XCDriverVars::CodeMap::iterator variablesByCodeBegin() { return variables->codeMapBegin(); }
+    XCDriverVars::CodeMap::iterator variablesByCodeEnd() { return variables->codeMapEnd(); }
+    // The code under which the variable is stored in records.
+    virtual uint32_t mapVariableCode(uint32_t code) const { return code; }
+    // The first variable stored under the record code (313 never matches).
+    virtual XCVSVariable* findVariableByStoreCode(int32_t storeCode) const;
+    virtual XCWString getNamePrefix() const { return namePrefix; }
+    virtual int writeImagesStatusXml(XCString& out);
+    virtual int writeDevicesXml(XCString& out);
+    virtual int writeDeviceInfoXml(XCString& out);
+    virtual int writeExtraInfoXml(XCString& out);
+    virtual bool isChildDriver(const XCDriver* driver) const { return false; }
+    // Lines answer whether the driver is one of their children (same id).
+    virtual bool containsDriver(const XCDriver* driver) const { return false; }
+    virtual bool isListedForEdition() const { return false; }
+    virtual bool acceptsChildren() const { return true; }
+    virtual void collectChildren(std::list<XCDriver*>& out) {}
+    virtual void onRemoved() {}
+    // The codes a time-out invalidates; the list is emptied (empty: all).
+    // False stops the invalidation.
+    virtual bool getVariableCodes(std::vector<uint32_t>& codes);
+    // Splits at the first full stop: without one the head is empty and the
+    // tail the whole text.
+    virtual void splitQualifiedName(const XCWString& name, XCWString& head, XCWString& tail) const;
+    // Failed polls before the time-out status; -1 here.
+    virtual int getMaxErrors() const { return -1; }
+    virtual bool setMaxErrors(int value) { return false; }
+    virtual XCVSVariable* findVariable(const wchar_t* name) const;
+    // Whether the text before the first full stop of the name (none, or at
+    // the start: false) is this driver's name, or the name of the driver the
+    // key finds (none found: false).
+    virtual bool isOwnerOfQualifiedName(const XCWString& qualifiedName, const XCWString* driverKey);
+    // forceVariable without driverMutex; false for an unknown code.
+    virtual bool forceVariableByCode(VariableHandle handle, const XCValue& value);
+    // Queues the value for writing to the device: false (logged) for a
+    // disabled or not forceable variable; sets pendingWrites.
+    virtual bool forceVariable(XCVSVariable* variable, const XCValue& value);
+    virtual void prepareStoreRecord() {}
+    virtual void writeStdRecord() {}
+
+    // The driver's locks, for models and their writers.
+    CMutex& getDriverMutex() { return driverMutex; }
+    CMutex& getFileMutex() { return fileMutex; }
+
+protected:
+    // Finds and caches STATUS / VDTTM; callers hold statusMutex.
+    XCVSVariable* statusVariable();
+    XCVSVariable* lastReadingVariable();
+    // Takes the lock within kLockWaitMs; logs and answers false when not.
+    bool lockOrReport(CSyncLock& lock, const wchar_t* what) const;
+
+    CMutex driverMutex;
+    CMutex lookupMutex;
+    CMutex statusMutex;
+    std::unique_ptr<CSemaphore> useSemaphore;
+    std::unique_ptr<XCDriverVars> variables;
+    XCVSVariable* cachedStatusVariable;
+    XCVSVariable* cachedLastReadingVariable;
+    std::atomic<bool> pendingWrites;
+    XCDateTime firstDataTime;
+    XCDateTime lastDataTime;
+    CMutex fileMutex;
+    XCWString namePrefix;
+    XCTimeSpan storePeriod;
 
 private:
-    mutable std::mutex m_mutex; // id, name and last reading time
-    XCWString m_id;
-    XCWString m_name;
-    XCDateTime m_lastReading;
-    std::atomic<int> m_status;
-    std::atomic<bool> m_commEnabled;
+    void invalidateOnTimeout();
+
+    // Guards id, name, description, revision and changeGuid.
+    mutable CMutex identityMutex;
+    // One acquireAllUses at a time.
+    CMutex allUsesMutex;
+    XCWString id;
+    XCWString name;
+    XCWString description;
+    XCWString revision;
+    std::atomic<bool> commEnabled;
+    std::atomic<bool> historic;
+    std::atomic<bool> visible;
+    std::atomic<bool> prepareCycleFlag;
+    XCGuid changeGuid;
+    XCVSFlagSet selectionFlags;
+    int kind;
 };

@@ -332,9 +332,9 @@ void DriverConfigFromJsonCreator::readInfo(const JsonValue& info) {
         r.allowAnalogView = readBool(info, "allowAnalogView");
         r.allowTextView = readBool(info, "allowTextView");
         if (const JsonValue* images = findMember(info, "images")) {
-            r.imageLittle = readString(*images, "little");
-            r.imageMedium = readString(*images, "medium");
-            r.imageLarge = readString(*images, "large");
+            r.little = readString(*images, "little");
+            r.medium = readString(*images, "medium");
+            r.large = readString(*images, "large");
         }
     } catch (const CoreException& e) {
         const std::string message = e.getMessage() ? e.getMessage() : "";

@@ -5,6 +5,7 @@
 #include <cwchar>
 #include <exception>
 
+#include "drivers/framework/XCDriverDevice.h"
 #include "drivers/framework/XCHttpTaskProgress.h"
 #include "foundation/sys/CSyncLock.h"
 #include "foundation/sys/CoreException.h"
@@ -48,7 +49,7 @@ void XCDriverConnection::setHandOffTimeoutMs(uint32_t ms) { g_handOffTimeoutMs.s
 int XCDriverConnection::getLineCount() { return g_lineCount.load(); }
 
 XCDriverConnection::XCDriverConnection()
-    : m_timeOut(0), m_ioState(IO_IDLE), m_lineState(STOPPED), m_lastActivity(getTickCountMs()), m_idleSleep(500),
+    : XCDriver(new XCDriverVars(), KIND_ORDINARY), m_timeOut(0), m_ioState(IO_IDLE), m_lineState(STOPPED), m_lastActivity(getTickCountMs()), m_idleSleep(500),
       m_pollingTime(0), m_storeFlag(false), m_currentChild(0) {
     ++g_lineCount;
 }
@@ -157,7 +158,7 @@ int XCDriverConnection::runStart() {
         std::lock_guard<std::mutex> guard(m_storeMutex);
         m_storeFlag = false;
     }
-    setStatus(STATUS_NOT_READ);
+    setStatus(STATUS_NOINIT);
     for (XCDriver* child : m_children)
         child->start();
     if (!startThread(&XCDriverConnection::pollRoutine, this)) {
@@ -212,7 +213,7 @@ void XCDriverConnection::requestStop() {
         uint32_t childBegin = getTickCountMs();
         bool stopped = false;
         while (!stopped) {
-            guarded(this, "child waitStopped", [child, &stopped] { stopped = child->waitStopped(1); });
+            guarded(this, "child waitStopped", [child, &stopped] { stopped = child->waitStopped(); });
             if (stopped)
                 break;
             if (static_cast<uint32_t>(tickDiffMs(getTickCountMs(), childBegin)) >= limit) {
@@ -262,7 +263,7 @@ void XCDriverConnection::runPollThread() {
     noteDriverStatus(1);
     if (isCommEnabled() && !open())
         for (XCDriver* child : m_children)
-            child->setStatus(STATUS_LINE_DOWN);
+            child->setStatus(STATUS_BADCONNECTION);
     guarded(this, "configureLine", [this] { configureLine(); });
     while (m_lineState.load() != STOP_REQUESTED) {
         if (isCommEnabled()) {
@@ -275,12 +276,12 @@ void XCDriverConnection::runPollThread() {
                 sleepMs(static_cast<uint32_t>(m_idleSleep.load()));
             if (getStatus() == STATUS_TIMEOUT)
                 for (XCDriver* child : m_children)
-                    child->setStatus(child->isCommEnabled() ? STATUS_LINE_DOWN : STATUS_DISABLED);
+                    child->setStatus(child->isCommEnabled() ? STATUS_BADCONNECTION : STATUS_COMM_DISABLED);
         } else {
-            if (getStatus() != STATUS_DISABLED) {
-                setStatus(STATUS_DISABLED);
+            if (getStatus() != STATUS_COMM_DISABLED) {
+                setStatus(STATUS_COMM_DISABLED);
                 for (XCDriver* child : m_children)
-                    child->setStatus(child->isCommEnabled() ? STATUS_NOT_READ : STATUS_DISABLED);
+                    child->setStatus(child->isCommEnabled() ? STATUS_NOINIT : STATUS_COMM_DISABLED);
             }
             sleepMs(static_cast<uint32_t>(m_idleSleep.load()));
         }
@@ -290,11 +291,11 @@ void XCDriverConnection::runPollThread() {
 
 void XCDriverConnection::deviceTurn(XCDriver* child, size_t& writeCursor) {
     if (!child->isCommEnabled()) {
-        child->setStatus(STATUS_DISABLED);
+        child->setStatus(STATUS_COMM_DISABLED);
         return;
     }
     if (!isOpen()) {
-        child->setStatus(STATUS_LINE_DOWN);
+        child->setStatus(STATUS_BADCONNECTION);
         return;
     }
     for (XCDriver* other : m_children) {
@@ -309,7 +310,7 @@ void XCDriverConnection::deviceTurn(XCDriver* child, size_t& writeCursor) {
         if (writeCursor >= m_children.size())
             writeCursor = 0;
         XCDriver* writer = m_children[writeCursor];
-        if (writer->hasPendingWrites())
+        if (writer->isWritePending())
             writer->writePendingValues(this);
         ++writeCursor;
         sleepMs(0);
@@ -397,7 +398,9 @@ int XCDriverConnection::configureLine() {
     setUpBridges(0);
     for (XCDriver* child : m_children) {
         const wchar_t* type = child->getType();
-        if (child->verifyIdentity(this) != 0 || (type && std::wcscmp(type, L"ZUJUS+") == 0))
+        XCDriverDevice* device = dynamic_cast<XCDriverDevice*>(child);
+        const int identity = device ? device->verifyIdentity(this) : REQUEST_NO_ANSWER;
+        if (identity != 0 || (type && std::wcscmp(type, L"ZUJUS+") == 0))
             addBridgedStation(child);
     }
     return setUpBridges(1);

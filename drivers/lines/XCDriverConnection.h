@@ -25,24 +25,16 @@ public:
     enum LineState : int { STARTING = 1, RUNNING = 2, STOP_REQUESTED = 3, POLL_ENDED = 4, STOPPED = 5 };
     // I/O states.
     enum IoState : int { IO_BUSY = 2, IO_ABORT = 3, IO_IDLE = 5 };
-    // Request results.
-    enum : int {
-        REQUEST_DONE = 0,
-        REQUEST_UNSUPPORTED = 4097,
-        REQUEST_LOCK_TIMEOUT = 4098,
-        REQUEST_NO_ANSWER = 4100,
-        REQUEST_LINE_UNUSABLE = 4112,
-    };
 
     XCDriverConnection();
     ~XCDriverConnection() override;
 
     // Children (not owned). A null driver throws CoreException code 0.
-    virtual void addChild(XCDriver* driver);
-    virtual void removeChild(XCDriver* driver);
-    virtual bool containsDriver(const XCDriver* driver) const;
-    virtual bool acceptsChildren() const { return false; }
-    virtual XCDriver* findChildByConfig(const XmlNode* element) const;
+    void addChild(XCDriver* driver) override;
+    void removeChild(XCDriver* driver) override;
+    bool containsDriver(const XCDriver* driver) const override;
+    bool acceptsChildren() const override { return false; }
+    XCDriver* findChildByConfig(const XmlNode* element) const override;
     int getChildCount() const { return static_cast<int>(m_children.size()); }
     std::vector<XCDriver*>::const_iterator childrenBegin() const { return m_children.begin(); }
     std::vector<XCDriver*>::const_iterator childrenEnd() const { return m_children.end(); }
@@ -52,15 +44,15 @@ public:
     int saveConfig(XmlNode* element) const override;
 
     int start() override;
-    virtual int runStart();
-    virtual bool isStarted() const;
+    int runStart() override;
+    bool isStarted() const override;
     void stop() override;
     void requestStop() override;
-    virtual bool isStopped();
+    bool isStopped() override;
 
     // The communication system's one-second tick: remembers the time and
     // raises the store flag. An invalid time throws StdRuntimeException.
-    virtual void onSecondTick(const XCDateTime& time);
+    void onSecondTick(const XCDateTime& time) override;
     // Polling thread: gives the stored tick to every child. Throws
     // CoreException when no valid tick was stored.
     void runStoreTick();

@@ -37,4 +37,7 @@ struct VariableInfo {
     std::vector<XCString> enumTexts;
     std::vector<int32_t> enumValues;
     int32_t freeRange = 1;
+    // The owning device's store period in seconds; filled by device
+    // drivers, 0 otherwise.
+    int32_t storePeriodSeconds = 0;
 };

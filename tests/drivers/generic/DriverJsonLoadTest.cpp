@@ -36,9 +36,9 @@ TEST_F(DriverJsonTest, ADescriptionIsReadIntoTheRecord) {
     EXPECT_TRUE(r.firstLevel);
     EXPECT_TRUE(r.allowAnalogView);
     EXPECT_FALSE(r.allowTextView);
-    EXPECT_EQ(text(r.imageLittle), "s.png");
-    EXPECT_EQ(text(r.imageMedium), "m.png");
-    EXPECT_EQ(text(r.imageLarge), "l.png");
+    EXPECT_EQ(text(r.little), "s.png");
+    EXPECT_EQ(text(r.medium), "m.png");
+    EXPECT_EQ(text(r.large), "l.png");
 
     ASSERT_EQ(r.modbusBlocks.size(), 2u);
     const DriverConfigModbusBlock& first = r.modbusBlocks[0];

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "LinePeers.h"
+#include "drivers/framework/XCDriverDevice.h"
 #include "drivers/framework/XCHttpTaskProgress.h"
 #include "drivers/lines/XCConnectionEthBase.h"
 #include "drivers/lines/XCDriverConnectionGMBTCP.h"
@@ -15,13 +16,19 @@
 #include "foundation/sys/StdRuntimeException.h"
 #include "foundation/sys/ThreadSupport.h"
 #include "foundation/time/XCDateTime.h"
+#include "model/variables/XCVSVariable.h"
 
 namespace {
 // A device that reads two registers of its station on every poll step.
-class TestDevice : public XCDriver {
+class TestDevice : public XCDriverDevice {
 public:
-    explicit TestDevice(int station, const wchar_t* id) : m_station(station) { setId(id); setName(id); }
+    explicit TestDevice(int station, const wchar_t* id) : XCDriverDevice(new XCDriverVars()), m_station(station) {
+        setId(id);
+        setName(id);
+    }
     const wchar_t* getType() const override { return L"TESTDEV"; }
+    bool identify(XCDriverConnection*, bool) override { return true; }
+    bool canSetBaudRate() const override { return false; }
     int pollStep(XCDriverConnection* line) override {
         XCModBusTransaction t;
         t.buildReadRegisters(m_station, 0, 2, 3);
@@ -96,7 +103,7 @@ TEST(PollingThread, PollsEveryDeviceAndStopsInOrder) {
     EXPECT_EQ(0, missing.answers.load());
     EXPECT_EQ(34, missing.getStatus());
     EXPECT_GT(line.getPollingTime(), 0u);
-    EXPECT_TRUE(line.getLastReadingTime().isValid());
+    EXPECT_NE(0, line.findVariable(L"VDTTM")->getValueStatus());
 
     // The second tick reaches the devices from the polling thread.
     XCDateTime now;

@@ -1,0 +1,336 @@
+#include "drivers/framework/XCDriverDevice.h"
+
+#include <cfloat>
+#include <cmath>
+#include <cstdlib>
+
+#include "drivers/lines/XCDriverConnection.h"
+#include "drivers/lines/XCModBusTransaction.h"
+#include "foundation/sys/CSyncLock.h"
+#include "foundation/sys/logMessage.h"
+#include "foundation/xml/XmlNode.h"
+#include "model/tables/VariableInfo.h"
+#include "model/values/XCValue.h"
+#include "model/variables/XCVSVariable.h"
+
+namespace {
+
+const int kDefaultSavePeriod = 900;
+const int kMinSavePeriod = 10;
+const int kMaxSavePeriod = 3600;
+
+// Base-10 integer of a text; 0 for an empty or non-numeric text.
+long readDecimal(const XCString& text) { return std::strtol(text.data(), nullptr, 10); }
+
+void putBigEndian(uint8_t* out, uint64_t value, int bytes) {
+    for (int i = bytes - 1; i >= 0; --i) {
+        out[i] = static_cast<uint8_t>(value & 0xFF);
+        value >>= 8;
+    }
+}
+
+// The registers' content for value / scale: rounded to the nearest integer
+// and held to what `count` registers can carry, signed or unsigned. False
+// for a scale of 0 and for a result that is not a number or out of range.
+bool encodeScaledInteger(double value, double scale, int count, uint8_t* out, int& registers) {
+    if (scale == 0.0)
+        return false;
+    const double scaled = std::round(value / scale);
+    if (!std::isfinite(scaled))
+        return false;
+    registers = count == 4 ? 4 : count == 2 ? 2 : 1;
+    const int bits = registers * 16;
+    if (bits == 64) {
+        // Every double below 2^63 fits a signed 64-bit register set; the
+        // unsigned half above it is left out, as a double cannot tell it
+        // from its neighbours.
+        if (scaled < -9223372036854775808.0 || scaled >= 9223372036854775808.0)
+            return false;
+        putBigEndian(out, static_cast<uint64_t>(static_cast<int64_t>(scaled)), 8);
+        return true;
+    }
+    const double lowest = -std::ldexp(1.0, bits - 1);
+    const double highest = std::ldexp(1.0, bits) - 1.0;
+    if (scaled < lowest || scaled > highest)
+        return false;
+    putBigEndian(out, static_cast<uint64_t>(static_cast<int64_t>(scaled)), registers * 2);
+    return true;
+}
+
+// value / scale as a big-endian IEEE single; false for a scale of 0 and a
+// result a single cannot hold.
+bool encodeScaledFloat(double value, double scale, uint8_t* out) {
+    if (scale == 0.0)
+        return false;
+    const double scaled = value / scale;
+    if (!std::isfinite(scaled) || std::fabs(scaled) > FLT_MAX)
+        return false;
+    return XCModBusTransaction::encodeFloat(out, scaled) != 0;
+}
+
+void logRefused(const XCDriver* driver, const XCVSVariable* variable) {
+    XCWString name = driver->getName();
+    logMessage(LogErr, L"Driver '%ls': forced value of '%ls' does not fit its registers (not written)", name.data(),
+               variable->getName().data());
+}
+
+} // namespace
+
+XCDriverDevice::XCDriverDevice(XCDriverVars* variables)
+    : XCDriver(variables, KIND_ORDINARY), stationNumber(0), errorCount(0), maxErrors(2), storeEnabled(false),
+      identifyFirst(true), pollStepIndex(0), newData(false), modelState(0) {
+    storePeriod.set(0, 0, 0, 0, 0, 0);
+}
+
+XCDriverDevice::~XCDriverDevice() {}
+
+// ----------------------------------------------------------- configuration
+
+int XCDriverDevice::loadConfig(const XmlNode* element) {
+    if (!XCDriver::loadConfig(element))
+        return 0;
+    XCString text;
+    element->getChildTextUtf8(text, L"stNum", "");
+    stationNumber = static_cast<int32_t>(readDecimal(text));
+    XCWString discriminator;
+    element->getChildText(discriminator, L"discriminator", L"");
+    setDiscriminator(discriminator.data());
+    element->getChildTextUtf8(text, L"savePeriod", "900");
+    long seconds = readDecimal(text);
+    if (seconds < kMinSavePeriod)
+        seconds = kMinSavePeriod;
+    if (seconds > kMaxSavePeriod)
+        seconds = kMaxSavePeriod;
+    storePeriod.set(0, 0, 0, static_cast<int32_t>(seconds), 0, 0);
+    return getName().isEmpty() ? 0 : 1;
+}
+
+int XCDriverDevice::saveConfig(XmlNode* element) const {
+    if (!XCDriver::saveConfig(element))
+        return 0;
+    element->setChildInt(L"stNum", stationNumber);
+    element->setChildInt(L"savePeriod", storePeriod.getTotalSeconds());
+    if (defaultDiscriminator.isEmpty())
+        element->removeChildren(L"discriminator");
+    else
+        element->setChildText(L"discriminator", defaultDiscriminator);
+    return 1;
+}
+
+bool XCDriverDevice::matchesConfig(const XmlNode* element, bool compareType) const {
+    if (!XCDriver::matchesConfig(element, compareType) || !element)
+        return false;
+    XCString text;
+    element->getChildTextUtf8(text, L"stNum", "");
+    return readDecimal(text) == stationNumber;
+}
+
+void XCDriverDevice::setDiscriminator(const wchar_t* text) { defaultDiscriminator.assign(text); }
+
+void XCDriverDevice::setSavePeriod(const XCTimeSpan& period) {
+    storePeriod.set(0, 0, 0, period.getTotalSeconds(), 0, 0);
+}
+
+// -------------------------------------------------------------- life cycle
+
+int XCDriverDevice::start() {
+    storeEnabled = storePeriod.getTotalSeconds() > 0;
+    errorCount = 0;
+    resetAllVariables();
+    pollStepIndex = 0;
+    identifyFirst = true;
+    newData = false;
+    nextStoreTime.setToNowUtc();
+    if (storeEnabled) {
+        nextStoreTime.truncateToPeriod(storePeriod);
+        nextStoreTime += storePeriod;
+    }
+    modelState = 0;
+    setStatus(STATUS_NOINIT);
+    return 1;
+}
+
+bool XCDriverDevice::getVariableInfoByHandle(VariableHandle handle, VariableInfo& out) {
+    if (!XCDriver::getVariableInfoByHandle(handle, out))
+        return false;
+    out.storePeriodSeconds = storePeriod.getTotalSeconds();
+    return true;
+}
+
+int XCDriverDevice::deviceRequest(XCDriverConnection* line, int type, XCHttpTaskProgress* progress,
+                                  XmlDocument* document) {
+    if (!line || !line->isOpen())
+        return REQUEST_LINE_UNUSABLE;
+    return REQUEST_UNSUPPORTED;
+}
+
+// ------------------------------------------------------------ poll checks
+
+bool XCDriverDevice::checkLine(XCDriverConnection* line) {
+    if (line && line->isOpen())
+        return true;
+    setStatus(STATUS_BADCONNECTION);
+    return false;
+}
+
+bool XCDriverDevice::checkMaxErrors() {
+    if (errorCount < maxErrors)
+        return false;
+    errorCount = maxErrors - 1;
+    setStatus(STATUS_TIMEOUT);
+    return true;
+}
+
+int XCDriverDevice::identifyIfNeeded(XCDriverConnection* line) {
+    if (!identifyFirst)
+        return 0;
+    if (identify(line, false)) {
+        identifyFirst = false;
+        setStatus(STATUS_OK);
+        markChanged();
+        getModelName(line);
+        return 0;
+    }
+    if (getStatus() == STATUS_OTHER_MODEL)
+        return 2;
+    ++errorCount;
+    return 1;
+}
+
+// ------------------------------------------------------ Modbus variables
+
+bool XCDriverDevice::writeRegisterWithRetry(XCDriverConnection* line, int slave, int reg, uint16_t value,
+                                            int function, int tries) {
+    XCModBusTransaction transaction(40, 0);
+    uint8_t data[2] = {static_cast<uint8_t>(value >> 8), static_cast<uint8_t>(value & 0xFF)};
+    return writeRegistersWithRetry(transaction, line, slave, reg, 1, data, function, tries);
+}
+
+// The frame of the forced writes. The forced value is taken and cleared in
+// one step of the value information, so a value forced while this one is on
+// the bus waits for the next pass instead of being cleared unsent; the
+// current value is left as it was (the next poll reads what the device
+// holds). build(value as a double, value as an integer, transaction) fills
+// the request; false refuses the value.
+template <typename Build>
+bool XCDriverDevice::writeForced(XCDriverConnection* line, XCVSVariable* variable, Build build) {
+    if (!variable || !variable->getEnabled())
+        return true;
+    CSyncLock values(&driverMutex);
+    if (!lockOrReport(values, L"variable"))
+        return false;
+    if (!variable->hasForcedValue())
+        return true;
+    XCValue current;
+    variable->getValueVariant(current);
+    const bool hadCurrent = variable->getValueStatus() != 0;
+    XCValue taken;
+    double number = 0.0;
+    int32_t integer = 0;
+    const bool tookValue = variable->applyForcedValue(true);
+    if (tookValue) {
+        variable->getValueVariant(taken);
+        variable->getValueDouble(number);
+        variable->getValueInt(integer);
+    }
+    if (hadCurrent)
+        variable->setValueVariant(current);
+    else
+        variable->invalidateValue();
+    if (!tookValue)
+        return false;
+
+    XCModBusTransaction transaction;
+    if (!build(number, integer, transaction)) {
+        logRefused(this, variable);
+        return false;
+    }
+    if (line)
+        line->execute(&transaction, true);
+    if (line && transaction.getStatus() == XCDeviceTransaction::OK)
+        return true;
+    // Not taken by the device: sent again at the next pass, unless a newer
+    // value waits already.
+    if (!variable->hasForcedValue())
+        variable->setForcedVariant(taken);
+    return false;
+}
+
+bool XCDriverDevice::writeModbusCoil(XCDriverConnection* line, XCVSVariable* variable, int address) {
+    return writeForced(line, variable, [&](double, int32_t integer, XCModBusTransaction& transaction) {
+        return transaction.buildWriteCoil(stationNumber, address, integer > 0, 5);
+    });
+}
+
+bool XCDriverDevice::writeModbusRegisterValue(XCDriverConnection* line, XCVSVariable* variable, int address,
+                                              int registerCount, double scale) {
+    return writeForced(line, variable, [&](double number, int32_t, XCModBusTransaction& transaction) {
+        uint8_t data[8];
+        int registers = 0;
+        return encodeScaledInteger(number, scale, registerCount, data, registers) &&
+               transaction.buildWriteRegisters(stationNumber, address, registers, data, 16);
+    });
+}
+
+bool XCDriverDevice::writeModbusFloat(XCDriverConnection* line, XCVSVariable* variable, int address,
+                                      double scale) {
+    return writeForced(line, variable, [&](double number, int32_t, XCModBusTransaction& transaction) {
+        uint8_t data[4];
+        return encodeScaledFloat(number, scale, data) &&
+               transaction.buildWriteRegisters(stationNumber, address, 2, data, 16);
+    });
+}
+
+bool XCDriverDevice::writeForcedModbusVariable(XCDriverConnection* line, const DriverConfigRecord& record,
+                                               XCVSVariable* variable) {
+    if (!variable || !variable->hasForcedValue())
+        return true;
+    const DriverConfigVariable description = DriverConfigRecord::findVariable(record, variable);
+    switch (description.writeFunction) {
+    case 5:
+    case 15:
+        return writeModbusCoil(line, variable, description.address);
+    case 6:
+    case 16:
+        if (description.dataType == 4)
+            return writeModbusFloat(line, variable, description.address, description.factor);
+        return writeModbusRegisterValue(line, variable, description.address, description.registerCount,
+                                        description.factor);
+    default:
+        return false;
+    }
+}
+
+bool XCDriverDevice::writeModbusVariable(XCDriverConnection* line, const DriverConfigRecord& record,
+                                         XCVSVariable* variable) {
+    const DriverConfigVariable description = DriverConfigRecord::findVariable(record, variable);
+    const int function = description.writeFunction;
+    if (function != 5 && function != 15 && function != 6 && function != 16)
+        return true;
+    double value = 0.0;
+    {
+        CSyncLock values(&driverMutex);
+        if (!lockOrReport(values, L"variable"))
+            return false;
+        value = variable->getDouble();
+    }
+    XCModBusTransaction transaction;
+    if (function == 5 || function == 15) {
+        if (!transaction.buildWriteCoil(stationNumber, description.address, value > 0, 5) || !line)
+            return false;
+        line->execute(&transaction, true);
+        return transaction.getStatus() == XCDeviceTransaction::OK;
+    }
+    uint8_t data[8];
+    const int count = description.registerCount;
+    bool encoded = false;
+    if (count == 2 && description.dataType == 4) {
+        encoded = encodeScaledFloat(value, description.factor, data);
+    } else if (count == 1 || count == 2 || count == 4) {
+        int registers = 0;
+        encoded = encodeScaledInteger(value, description.factor, count, data, registers);
+    }
+    if (!encoded)
+        return false;
+    return writeRegistersWithRetry(transaction, line, stationNumber, description.address, count, data, function, 3);
+}

@@ -1,0 +1,177 @@
+#include "drivers/framework/XCDriverRegistry.h"
+
+#include <algorithm>
+#include <cwchar>
+#include <map>
+
+#include "drivers/framework/XCDriver.h"
+#include "foundation/sys/CMutex.h"
+#include "foundation/sys/CSyncLock.h"
+#include "foundation/sys/logMessage.h"
+
+namespace {
+
+// How long a look-up waits for the registry locks.
+const uint32_t kRegistryWaitMs = 10000;
+
+struct KeyLess {
+    bool operator()(const XCWString& a, const XCWString& b) const { return std::wcscmp(a.data(), b.data()) < 0; }
+};
+typedef std::map<XCWString, XCDriver*, KeyLess> DriverMap;
+
+struct Registry {
+    XCDriverList ordinary;
+    XCDriverList virtuals;
+    XCDriverList others;
+    CMutex listMutex;
+    CMutex registryMutex;
+    DriverMap byName;
+    DriverMap byId;
+};
+
+// Built on first use, so that drivers made during static initialisation
+// find it, and never destroyed, so that drivers destroyed at exit do too.
+Registry& registry() {
+    static Registry* instance = new Registry();
+    return *instance;
+}
+
+void eraseEntriesOf(DriverMap& map, const XCDriver* driver) {
+    for (auto it = map.begin(); it != map.end();)
+        it = it->second == driver ? map.erase(it) : std::next(it);
+}
+
+bool removeFrom(XCDriverList& list, const XCDriver* driver) {
+    auto it = std::find(list.begin(), list.end(), driver);
+    if (it == list.end())
+        return false;
+    list.erase(it);
+    return true;
+}
+
+XCDriver* lookUp(const DriverMap& map, const XCWString& key) {
+    auto it = map.find(key);
+    return it == map.end() ? nullptr : it->second;
+}
+
+// Holds the registry mutex, then the list mutex; reports a lock that did
+// not come in time.
+class BothLocks {
+public:
+    explicit BothLocks(const wchar_t* what)
+        : m_registry(&registry().registryMutex), m_list(&registry().listMutex) {
+        m_held = m_registry.lock(kRegistryWaitMs) && m_list.lock(kRegistryWaitMs);
+        if (!m_held)
+            logMessage(LogErr, L"Driver registry: %ls abandoned, lock not taken in time", what);
+    }
+    bool held() const { return m_held; }
+
+private:
+    CSyncLock m_registry;
+    CSyncLock m_list;
+    bool m_held;
+};
+
+} // namespace
+
+XCDriver* findDriver(const XCWString& key) {
+    BothLocks locks(L"look-up");
+    if (!locks.held())
+        return nullptr;
+    Registry& r = registry();
+    if (XCDriver* driver = lookUp(r.byName, key))
+        return driver;
+    if (XCDriver* driver = lookUp(r.byId, key))
+        return driver;
+    const int32_t dot = key.find(L".");
+    if (dot < 0)
+        return nullptr;
+    XCWString head;
+    head.assignLeft(key, dot);
+    if (XCDriver* driver = lookUp(r.byId, head))
+        return driver;
+    return lookUp(r.byName, head);
+}
+
+XCDriver* findDriver(const wchar_t* key) { return findDriver(XCWString(key)); }
+
+void releaseDriver(XCDriver* driver) {
+    if (!driver)
+        return;
+    CSyncLock lock(&registry().registryMutex);
+    if (!lock.lock(kRegistryWaitMs)) {
+        logMessage(LogErr, L"Driver registry: release abandoned, lock not taken in time");
+        return;
+    }
+    driver->onRelease();
+}
+
+bool isDriverVisible(const XCWString& key) {
+    XCDriver* driver = findDriver(key);
+    return driver ? driver->isVisible() : true;
+}
+
+void unlistDriver(XCDriver* driver) {
+    Registry& r = registry();
+    CSyncLock lock(&r.listMutex);
+    lock.lock(CSyncObject::WAIT_FOREVER);
+    if (!removeFrom(r.ordinary, driver))
+        removeFrom(r.virtuals, driver);
+}
+
+XCDriver* findOwningDriver(const XCDriver* driver) {
+    if (!driver)
+        return nullptr;
+    Registry& r = registry();
+    CSyncLock lock(&r.listMutex);
+    if (!lock.lock(kRegistryWaitMs)) {
+        logMessage(LogErr, L"Driver registry: owner search abandoned, lock not taken in time");
+        return nullptr;
+    }
+    for (XCDriver* candidate : r.ordinary)
+        if (candidate->containsDriver(driver))
+            return candidate;
+    return nullptr;
+}
+
+XCDriverList::iterator driverListBegin() { return registry().ordinary.begin(); }
+XCDriverList::iterator driverListEnd() { return registry().ordinary.end(); }
+XCDriverList::iterator virtualDriverListBegin() { return registry().virtuals.begin(); }
+XCDriverList::iterator virtualDriverListEnd() { return registry().virtuals.end(); }
+
+void XCDriverRegistry::join(XCDriver* driver, int kind) {
+    Registry& r = registry();
+    CSyncLock lock(&r.listMutex);
+    lock.lock(CSyncObject::WAIT_FOREVER);
+    if (kind == XCDriver::KIND_VIRTUAL)
+        r.virtuals.push_back(driver);
+    else if (kind == XCDriver::KIND_OTHER)
+        r.others.push_back(driver);
+    else
+        r.ordinary.push_back(driver);
+}
+
+void XCDriverRegistry::leave(XCDriver* driver) {
+    Registry& r = registry();
+    // Without limit: a driver must never stay reachable once it is gone.
+    CSyncLock lock(&r.listMutex);
+    lock.lock(CSyncObject::WAIT_FOREVER);
+    if (!removeFrom(r.ordinary, driver) && !removeFrom(r.virtuals, driver))
+        removeFrom(r.others, driver);
+    eraseEntriesOf(r.byName, driver);
+    eraseEntriesOf(r.byId, driver);
+}
+
+void XCDriverRegistry::enter(XCDriver* driver) {
+    const XCWString name = driver->getName();
+    const XCWString id = driver->getId();
+    Registry& r = registry();
+    CSyncLock registryLock(&r.registryMutex);
+    registryLock.lock(CSyncObject::WAIT_FOREVER);
+    CSyncLock listLock(&r.listMutex);
+    listLock.lock(CSyncObject::WAIT_FOREVER);
+    eraseEntriesOf(r.byName, driver);
+    eraseEntriesOf(r.byId, driver);
+    r.byId[id] = driver;
+    r.byName[name] = driver;
+}

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <list>
+
+#include "foundation/text/XCStringT.h"
+
+class XCDriver;
+
+// Every driver that exists is in one of three process-wide lists, by kind:
+// ordinary (lines, devices, containers, shells), virtual and other. Once its
+// configuration has loaded, XCDriver::registerName also enters it in two
+// maps, by name and by id (case-sensitive keys). The registry owns no
+// driver.
+//
+// The lists and maps are guarded by a registry mutex and a list mutex, taken
+// in that order. Entries are removed by identity: a driver's destructor
+// takes out every entry that points at it, whatever it is called by now, and
+// never an entry of another driver that shares its name or id.
+typedef std::list<XCDriver*> XCDriverList;
+
+// The driver whose name, else whose id, is the key; else, for a key with a
+// full stop, the driver whose id, else whose name, is the text before the
+// first full stop ("BOILER.VDTTM" finds BOILER). Null when none, or when the
+// registry locks did not come in time (logged). The pointer stays valid
+// while the communication system keeps the driver.
+XCDriver* findDriver(const XCWString& key);
+XCDriver* findDriver(const wchar_t* key);
+// Hands a driver from findDriver back: runs its onRelease under the
+// registry mutex. Null is ignored.
+void releaseDriver(XCDriver* driver);
+// isVisible of the driver the key finds; true when none.
+bool isDriverVisible(const XCWString& key);
+// Takes the driver out of the ordinary or the virtual list (not the other).
+void unlistDriver(XCDriver* driver);
+// The first ordinary driver whose containsDriver accepts the driver; null
+// for null or when none does.
+XCDriver* findOwningDriver(const XCDriver* driver);
+
+// Walks over the lists; they change only while configurations are loaded.
+XCDriverList::iterator driverListBegin();
+XCDriverList::iterator driverListEnd();
+XCDriverList::iterator virtualDriverListBegin();
+XCDriverList::iterator virtualDriverListEnd();
+
+// The registry's side of a driver's life; called by XCDriver only.
+class XCDriverRegistry {
+public:
+    // Appends the driver to the list of its kind (1 virtual, 2 other, any
+    // other value ordinary).
+    static void join(XCDriver* driver, int kind);
+    // Removes the driver from its list and every map entry pointing at it.
+    static void leave(XCDriver* driver);
+    // Drops the driver's own entries, then enters it under its current name
+    // and id, replacing the entries of other drivers under those keys.
+    static void enter(XCDriver* driver);
+};

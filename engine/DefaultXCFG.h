@@ -1,0 +1,24 @@
+#pragma once
+
+#include "foundation/xml/XmlDocument.h"
+
+// The application document "default.xcfg" of the configuration folder.
+//
+// For now it is the plain document with saves serialised process-wide; the
+// device indexes over its "commSystem" tree come with the communication
+// system.
+class DefaultXCFG : public XmlDocument {
+public:
+    DefaultXCFG();
+    ~DefaultXCFG() override;
+
+    static DefaultXCFG* getInstance();
+
+    // Empties the document and forgets its path.
+    void clearAll();
+    // Clears, then reads and parses the file; false (an empty document that
+    // keeps the path) when it cannot be loaded.
+    bool loadFile(const wchar_t* path);
+    // Saves under the process-wide save lock.
+    bool save() override;
+};

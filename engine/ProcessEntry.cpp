@@ -1,0 +1,358 @@
+#include "engine/ProcessEntry.h"
+
+#include <atomic>
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+#include <string>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "engine/XCEngineLock.h"
+#include "engine/XCEngineSupport.h"
+#include "engine/XCTelvaroSetup.h"
+#include "engine/initializeLanguage.h"
+#include "engine/loadProgramCfg.h"
+#include "events/SystemEventEngineComReset.h"
+#include "events/XCSystemEventsServer.h"
+#include "foundation/sys/CoreException.h"
+#include "foundation/sys/XCAtomicFile.h"
+#include "foundation/sys/XCLogSystem.h"
+#include "foundation/sys/logMessage.h"
+#include "foundation/time/DateTimeTexts.h"
+#include "foundation/time/XCDateTime.h"
+#include "http/server/dispatchHttpRequest.h"
+#include "platform/XCClock.h"
+#include "platform/XCHostPath.h"
+#include "platform/XCProcess.h"
+
+namespace {
+
+static_assert(std::atomic<int>::is_always_lock_free, "signal flags must be lock-free");
+
+// Process-wide state of the entry; the signal handlers only store into the
+// two flags.
+std::atomic<int> g_runFlag{1};
+std::atomic<int> g_reloadFlag{0};
+int g_watchdogFd = -1;
+std::string g_pidFilePath;
+bool g_daemon = false;
+bool g_verbose = false;
+
+const char* const kWatchdogDevice = "/dev/watchdog";
+const char* const kHwclockProgram = "/sbin/hwclock";
+// 2005-01-01 00:00:00 UTC, the time an impossible clock is set to.
+const int64_t kRepairedClockSeconds = 1104537600;
+// How long the main loop waits for the busy flag in one try.
+const int kBusyTimeoutMs = 10000;
+// How long the hardware clock update may take.
+const int kHwclockTimeoutMs = 10000;
+// The mode mask of the daemon: what it creates is never world-accessible.
+const mode_t kDaemonUmask = 027;
+const int kMaxPidText = 500;
+
+// Under a host root, tests may give the wall clock a start value (Unix
+// seconds) through this variable; the clock then runs on from there, and a
+// set request moves it as it would move the host's clock. Without a host
+// root the variable is ignored and the real clock is used.
+const char* const kTestWallClockVariable = "TELVARO_TEST_WALL_CLOCK";
+std::atomic<int64_t> g_wallOffsetUs{0};
+bool g_testWallClock = false;
+
+int64_t realWallUs() {
+    timespec ts{};
+    clock_gettime(CLOCK_REALTIME, &ts);
+    return static_cast<int64_t>(ts.tv_sec) * 1000000 + ts.tv_nsec / 1000;
+}
+
+int64_t simulatedWallUs() { return realWallUs() + g_wallOffsetUs.load(); }
+
+bool installTestWallClock() {
+    const char* start = std::getenv(kTestWallClockVariable);
+    if (start == nullptr || *start == '\0' || !XCHostPath::hasRoot())
+        return false;
+    char* end = nullptr;
+    const long long seconds = std::strtoll(start, &end, 10);
+    if (end == start)
+        return false;
+    g_wallOffsetUs = static_cast<int64_t>(seconds) * 1000000 - realWallUs();
+    XCClock::setWallSource(&simulatedWallUs);
+    g_testWallClock = true;
+    return true;
+}
+
+void writeStderr(const char* text) { std::fputs(text, stderr); }
+
+XCWString widen(const std::string& text) {
+    XCWString out;
+    for (unsigned char c : text)
+        out.appendChar(static_cast<wchar_t>(c));
+    return out;
+}
+
+// An absolute form of a path given relative to the working folder, so that
+// it keeps naming the same file after the daemon changes to "/".
+std::string absolutePath(const std::string& path) {
+    if (path.empty() || path[0] == '/')
+        return path;
+    char cwd[PATH_MAX];
+    if (::getcwd(cwd, sizeof cwd) == nullptr)
+        return path;
+    return std::string(cwd) + "/" + path;
+}
+
+// Reads the pid file; 1 when it names a live process other than this one.
+bool pidFileNamesLiveProcess(const std::string& path) {
+    FILE* file = std::fopen(path.c_str(), "r");
+    if (file == nullptr)
+        return false;
+    char text[kMaxPidText + 1];
+    int n = 0;
+    int c;
+    while (n < kMaxPidText && (c = std::fgetc(file)) != EOF && c != '\n')
+        text[n++] = static_cast<char>(c);
+    text[n] = '\0';
+    std::fclose(file);
+    const int pid = std::atoi(text);
+    if (pid <= 0)
+        return false;
+    const XCWString widePath = widen(path);
+    logMessage(LogWarning, L"%ls: Already exists", widePath.data());
+    // A process of another user (EPERM) is alive as well.
+    const bool alive = pid != ::getpid() && (::kill(pid, 0) == 0 || errno == EPERM);
+    if (alive)
+        logMessage(LogWarning, L"%ls: A process with this pid is already running", widePath.data());
+    return alive;
+}
+
+// Writes the process id, replacing the file in one step.
+void writePidFile(const std::string& path) {
+    XCAtomicFile file;
+    const std::string text = std::to_string(::getpid()) + "\n";
+    if (!file.open(path, 0644) || !file.write(text) || !file.commit()) {
+        const XCWString widePath = widen(path);
+        const XCWString error = widen(std::strerror(errno));
+        logMessage(LogWarning, L"%ls: %ls", widePath.data(), error.data());
+    }
+}
+
+// 0 when the caller goes on (the daemon child, or no daemon wanted), 1 in
+// the parent, which ends at once, -1 when the fork failed.
+int daemonise() {
+    ::umask(kDaemonUmask);
+    const pid_t pid = ::fork();
+    if (pid < 0) {
+        const XCWString error = widen(std::strerror(errno));
+        logMessage(LogWarning, L"%ls", error.data());
+        return -1;
+    }
+    if (pid > 0)
+        return 1;
+    g_verbose = false;
+    ::setsid();
+    if (::chdir("/") != 0) {
+        // "/" always exists; nothing else to do.
+    }
+    ::close(0);
+    ::close(1);
+    ::close(2);
+    const int null = ::open("/dev/null", O_RDWR);
+    if (null >= 0) {
+        if (::dup(null) < 0 || ::dup(null) < 0) {
+            // Standard output or error stays closed; writes to it fail quietly.
+        }
+    }
+    return 0;
+}
+
+// Sets an impossible system clock (before 1971) to 2005-01-01 and writes
+// it to the hardware clock.
+void repairClock() {
+    XCDateTime now;
+    now.setToNowLocal();
+    if (now.isValidCalendarTime())
+        return;
+    if (!XCClock::setSystemTime(kRepairedClockSeconds, 0))
+        return;
+    if (g_testWallClock)
+        g_wallOffsetUs = kRepairedClockSeconds * 1000000 - realWallUs();
+    XCProcess::run({kHwclockProgram, "-uw"}, kHwclockTimeoutMs);
+}
+
+void installSignalHandlers() {
+    struct sigaction action {};
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    action.sa_handler = onReloadSignal;
+    ::sigaction(SIGUSR1, &action, nullptr);
+    action.sa_handler = onTerminateSignal;
+    ::sigaction(SIGTERM, &action, nullptr);
+}
+
+void setBusyKeepingWatchdog(XCEngineLock& lock, bool busy) {
+    while (!lock.setBusy(busy, kBusyTimeoutMs))
+        kickWatchdog();
+}
+
+const char* const kUsage = "Options:\n\t-d\t\trun as a daemon\n\t-p<file>\twrites pid to file\n\t-v\t\tverbose\n";
+
+} // namespace
+
+void onReloadSignal(int) { g_reloadFlag.store(1); }
+
+void onTerminateSignal(int) { g_runFlag.store(0); }
+
+void kickWatchdog() {
+    if (g_watchdogFd == -1) {
+        g_watchdogFd = ::open(XCHostPath::map(kWatchdogDevice).c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+        return;
+    }
+    const char blank = ' ';
+    if (::write(g_watchdogFd, &blank, 1) != 1) {
+        // A failed kick is retried on the next turn of the loop.
+    }
+}
+
+int run() {
+    XCEngineSupport engine;
+    XCTelvaroSetup& setup = *XCTelvaroSetup::getInstance();
+    setup.setClientIcon(XCWString(L"ClientIco.png"));
+    setup.setProgramName(XCWString(L"Telvaro"));
+
+    if (!engine.loadEngineCfg()) {
+        writeStderr("\n'XCEngineSupport::loadEngineCfg' call failed! Exiting...\n");
+        return 1;
+    }
+    loadProgramCfg();
+    if (!initializeLanguage(setup.getLanguagePath())) {
+        writeStderr("\n'initializeLanguage' call failed! Exiting...\n");
+        return 1;
+    }
+    setDefaultDateNames();
+    for (int month = 1; month <= 12; ++month)
+        setMonthNameFromText(month, 435 + month);
+
+    engine.loadApplication();
+    initLogSystem(L"NONE", L"", L"/var/log/");
+    logMessage(LogEmerg, L"STARTING TELVARO embedded");
+    writeStderr("STARTING TELVARO embedded\n");
+
+    engine.setHttpCallback(dispatchHttpRequest);
+    engine.startEngine(true);
+    if (!engine.startHttpServer(8)) {
+        engine.stopEngine(true, false);
+        logMessage(LogWarning, L"'XCEngineSupport::startHttpServer' call failed!");
+        writeStderr("'XCEngineSupport::startHttpServer' call failed!\n");
+        return 1;
+    }
+    // The handlers go in before the pid file appears, so that a stop sent
+    // as soon as the file is there ends the process in order.
+    installSignalHandlers();
+    if (!g_pidFilePath.empty())
+        writePidFile(g_pidFilePath);
+    writeStderr("...starting infinite loop...\n");
+
+    XCEngineLock& lock = *XCEngineLock::getInstance();
+    while (g_runFlag.load() != 0) {
+        kickWatchdog();
+        if (g_reloadFlag.load() == 0) {
+            XCClock::sleepUs(1000000);
+            continue;
+        }
+        g_reloadFlag.store(0);
+        setBusyKeepingWatchdog(lock, true);
+        try {
+            engine.reload(true, false);
+            XCSystemEventsServer::instance().post(new SystemEventEngineComReset(), XCWString());
+        } catch (...) {
+            setBusyKeepingWatchdog(lock, false);
+            throw;
+        }
+        setBusyKeepingWatchdog(lock, false);
+    }
+
+    logMessage(LogEmerg, L"SALIENDO DE TELVARO embedded");
+    writeStderr("SALIENDO DE TELVARO embedded");
+    engine.stopHttpServer();
+    engine.stopEngine(true, false);
+    if (!g_pidFilePath.empty())
+        ::unlink(g_pidFilePath.c_str());
+    return 0;
+}
+
+int telvaroMain(int argc, char** argv) {
+    const char* programName = argc > 0 ? argv[0] : "telvaro";
+    installTestWallClock();
+    kickWatchdog();
+
+    opterr = 0;
+    int option;
+    while ((option = ::getopt(argc, argv, ":dp:v")) != -1) {
+        switch (option) {
+        case 'd':
+            g_daemon = true;
+            break;
+        case 'p':
+            g_pidFilePath = optarg;
+            break;
+        case 'v':
+            g_verbose = true;
+            break;
+        case ':':
+            logMessage(LogWarning, L"Option -%c requires an argument", static_cast<wchar_t>(optopt));
+            return 1;
+        case '?':
+            if (optopt > 32 && optopt < 127)
+                logMessage(LogWarning, L"Unknown option `-%c'", static_cast<wchar_t>(optopt));
+            else
+                logMessage(LogWarning, L"Unknown option character `\\x%x'", static_cast<unsigned>(optopt));
+            return 1;
+        default:
+            logMessage(LogWarning, L"Unhandled option");
+            return 1;
+        }
+    }
+    if (optind < argc) {
+        std::fprintf(stderr, "Usage: %s [-options]\n", programName);
+        writeStderr(kUsage);
+        return 1;
+    }
+
+    // Paths given relative to the working folder keep their meaning after
+    // the daemon changes to "/".
+    g_pidFilePath = absolutePath(g_pidFilePath);
+    if (XCHostPath::hasRoot())
+        XCHostPath::setRoot(absolutePath(XCHostPath::root()));
+
+    if (!g_pidFilePath.empty() && pidFileNamesLiveProcess(g_pidFilePath))
+        return 1;
+
+    if (g_daemon) {
+        const int forked = daemonise();
+        if (forked < 0)
+            return 1;
+        if (forked > 0)
+            return 0;
+    }
+
+    repairClock();
+
+    try {
+        return run();
+    } catch (const Domain::CoreExceptionNS::CoreException& e) {
+        std::fprintf(stderr, "\nCoreException launched during Telvaro execution (message='%s')! Exiting...\n",
+                     e.getMessage() ? e.getMessage() : "");
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "\nRuntimeException launched during Telvaro execution (message='%s')! Exiting...\n",
+                     e.what());
+    } catch (...) {
+        std::fprintf(stderr, "\nUnknown exception launched during Telvaro execution! Exiting...\n");
+    }
+    return 1;
+}

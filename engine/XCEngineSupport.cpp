@@ -1,0 +1,479 @@
+#include "engine/XCEngineSupport.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <cwchar>
+#include <vector>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <unistd.h>
+
+#include "drivers/framework/XCCommSystem.h"
+#include "engine/DefaultXCFG.h"
+#include "engine/PortProbes.h"
+#include "engine/XCEngineLock.h"
+#include "engine/XCGUsersSupport.h"
+#include "engine/XCReportServer.h"
+#include "engine/XCScadaServer.h"
+#include "engine/XCSystemUsersSupport.h"
+#include "engine/XCTelvaroGuids.h"
+#include "engine/XCTelvaroSetup.h"
+#include "engine/initializeLanguage.h"
+#include "events/SystemEventSystemStart.h"
+#include "events/SystemEventSystemStop.h"
+#include "events/XCDeviceEventServer.h"
+#include "events/XCEventServer.h"
+#include "events/XCSystemEventsServer.h"
+#include "foundation/codec/Base64.h"
+#include "foundation/codec/XCCurrency.h"
+#include "foundation/codec/XCGuid.h"
+#include "foundation/sys/FileSystemCalls.h"
+#include "foundation/sys/ProgramDirectories.h"
+#include "foundation/sys/logMessage.h"
+#include "foundation/text/LanguageList.h"
+#include "foundation/text/TextEncoding.h"
+#include "foundation/time/XCTimeZone.h"
+#include "foundation/xml/XmlDocument.h"
+#include "foundation/xml/XmlNode.h"
+#include "platform/XCClock.h"
+
+namespace {
+
+XCEngineSupport* g_instance = nullptr;
+
+const wchar_t* const kTempCfgFolder = L"/tmp/tempCfg/";
+const wchar_t* const kTempImagesFolder = L"/tmp/tempImages/";
+const int kDefaultHttpPort = 80;
+const int kDefaultConnectionLimit = 8;
+// How many ports the local variant tries before it gives up.
+const int kPortSearchTries = 10;
+
+#define WIDEN2(x) L##x
+#define WIDEN(x) WIDEN2(x)
+#define WFILE WIDEN(__FILE__)
+
+// The host name, widened byte by byte; always terminated.
+XCWString hostName() {
+    char buffer[65] = {0};
+    if (::gethostname(buffer, sizeof buffer - 1) != 0)
+        buffer[0] = '\0';
+    buffer[sizeof buffer - 1] = '\0';
+    XCWString out;
+    for (const char* p = buffer; *p; ++p)
+        out.appendChar(static_cast<wchar_t>(static_cast<unsigned char>(*p)));
+    return out;
+}
+
+// The text of a base64 password: the decoded bytes up to the first zero
+// byte, one character per byte. The buffer is sized from the input.
+XCWString decodePassword(const XCWString& base64) {
+    if (base64.isEmpty())
+        return XCWString();
+    XCString utf8;
+    wideToUtf8(utf8, base64);
+    const size_t size = static_cast<size_t>(utf8.length()) + 8;
+    std::vector<unsigned char> bytes(size, 0);
+    base64Decode(bytes.data(), utf8.data(), static_cast<int32_t>(size));
+    XCWString out;
+    for (size_t i = 0; i < size && bytes[i] != 0; ++i)
+        out.appendChar(static_cast<wchar_t>(bytes[i]));
+    return out;
+}
+
+// A two-letter language code the system knows.
+bool isKnownLanguageCode(const XCWString& code) {
+    if (code.length() != 2)
+        return false;
+    const char narrow[3] = {static_cast<char>(code.at(0) < 128 ? code.at(0) : '?'),
+                            static_cast<char>(code.at(1) < 128 ? code.at(1) : '?'), '\0'};
+    return getLanguageIdByCode(narrow) >= 0;
+}
+
+XCWString withFinalSeparator(const XCWString& folder) {
+    if (folder.endsWith(L"/") || folder.endsWith(L"\\"))
+        return folder;
+    return concat(folder, L"/");
+}
+
+XCWString enginePath() { return concat(XCWString(XCEngineSupport::kBaseFolder), XCEngineSupport::kEngineFile); }
+
+} // namespace
+
+const wchar_t* const XCEngineSupport::kVersion = L"4.29.0";
+const wchar_t* const XCEngineSupport::kBaseFolder = L"/mnt/f1/";
+const wchar_t* const XCEngineSupport::kEngineFile = L"engine.xml";
+
+XCEngineSupport::XCEngineSupport()
+    : m_setup(new XCTelvaroSetup()),
+      m_defaultCfg(new DefaultXCFG()),
+      m_systemUsers(new XCSystemUsersSupport()),
+      m_userGroups(new XCGUsersSupport()),
+      m_systemEvents(new XCSystemEventsServer()),
+      m_eventServer(new XCEventServer()),
+      m_commSystem(new XCCommSystem()),
+      m_scadaServer(new XCScadaServer()),
+      m_reportServer(new XCReportServer()),
+      m_httpServer(new XCHttpServer()),
+      m_guids(new XCTelvaroGuids()),
+      m_deviceEvents(new XCDeviceEventServer()),
+      m_engineLock(new XCEngineLock()),
+      m_httpCallback(nullptr),
+      m_httpConnectionLimit(kDefaultConnectionLimit) {
+    g_instance = this;
+    m_setup->setProgramCode(0);
+}
+
+XCEngineSupport::~XCEngineSupport() {
+    waitForHttpRestart();
+    if (g_instance == this)
+        g_instance = nullptr;
+    m_eventServer->clearEvents();
+    m_commSystem->clear(false);
+    // The members go in the reverse order of their construction; the HTTP
+    // server stops itself.
+    m_engineLock.reset();
+    m_deviceEvents.reset();
+    m_guids.reset();
+    m_httpServer.reset();
+    m_reportServer.reset();
+    m_scadaServer.reset();
+    m_commSystem.reset();
+    m_eventServer.reset();
+    m_systemEvents.reset();
+    m_userGroups.reset();
+    m_systemUsers.reset();
+    m_defaultCfg.reset();
+    m_setup.reset();
+}
+
+XCEngineSupport* XCEngineSupport::getInstance() { return g_instance; }
+
+// ---------------------------------------------------------------------------
+// Engine file
+
+bool XCEngineSupport::loadEngineCfg() {
+    XCTelvaroSetup& setup = *m_setup;
+    const bool local = setup.isLocalProduct();
+    XmlDocument doc;
+    const XCWString path = enginePath();
+
+    if (doc.load(path.data()) && doc.hasRoot()) {
+        XmlNode* root = doc.getRoot();
+        if (root->findNode(L"id") == nullptr) {
+            XCGuid id;
+            id.generate();
+            root->setChildGuid(L"id", id);
+            doc.save();
+        }
+        if (root->findNode(L"name") == nullptr) {
+            root->setChildText(L"name", hostName());
+            doc.save();
+        }
+    } else {
+        XmlNode* root = doc.createRoot(L"engine");
+        int port = kDefaultHttpPort;
+        if (local)
+            port = findFreePort(false, false);
+        XCGuid id;
+        id.generate();
+        root->setChildGuid(L"id", id);
+        root->setChildText(L"name", hostName());
+        root->setChildInt(L"port", port);
+        root->setChildText(L"user", L"");
+        root->setChildText(L"password", L"");
+        root->setChildText(L"timezone", L"");
+        root->setChildText(L"currency", L"");
+        logMessage(LogEmerg, L"FILE ENGINE.XML CREATED %ls:%d", WFILE, __LINE__);
+    }
+    XmlNode* root = doc.getRoot();
+
+    XCWString text;
+    root->getChildText(text, L"user", L"");
+    setup.setHttpUser(text);
+    root->getChildText(text, L"password", L"");
+    setup.setHttpPassword(decodePassword(text));
+
+    root->getChildText(text, L"language", L"");
+    setup.setConfiguredLanguage(isKnownLanguageCode(text) ? text : XCWString());
+
+    int port = root->getChildInt(L"port", kDefaultHttpPort);
+    const XmlNode* limit = root->findNode(L"maxHTTPConnections");
+    m_httpConnectionLimit = limit != nullptr ? limit->getTextInt() : kDefaultConnectionLimit;
+    setup.setMaxHttpConnections(m_httpConnectionLimit);
+    if (port == 0)
+        port = kDefaultHttpPort;
+
+    if (local) {
+        // The local variant never serves on port 80; a bounded search keeps
+        // start-up from looping when no port can be had.
+        int tries = 0;
+        while (port == kDefaultHttpPort || port <= 0 || !isPortFree(port, false)) {
+            if (++tries > kPortSearchTries) {
+                logMessage(LogErr, L"NO FREE HTTP PORT FOUND %ls:%d", WFILE, __LINE__);
+                return false;
+            }
+            port = findFreePort(false, false);
+        }
+        root->setChildInt(L"port", port);
+        doc.save();
+    }
+    setup.setHttpPort(port);
+
+    XmlNode* folders = root->findNode(L"folders");
+    if (folders == nullptr) {
+        folders = root->addChild(L"folders");
+        folders->setChildText(L"cfg", concat(XCWString(kBaseFolder), L"Cfg/"));
+        folders->setChildText(L"images", concat(XCWString(kBaseFolder), L"Images/"));
+        folders->setChildText(L"data", concat(XCWString(kBaseFolder), L"Data/"));
+        doc.save();
+    }
+    XCWString cfg, images, data;
+    folders->getChildText(cfg, L"cfg", L"");
+    folders->getChildText(images, L"images", L"");
+    folders->getChildText(data, L"data", L"");
+    cfg = withFinalSeparator(cfg);
+    images = withFinalSeparator(images);
+    data = withFinalSeparator(data);
+    const XCWString tempCfg(kTempCfgFolder);
+    const XCWString tempImages(kTempImagesFolder);
+    const XCWString* made[] = {&cfg, &images, &data, &tempCfg, &tempImages};
+    for (const XCWString* folder : made)
+        createParentDirectories(*folder);
+    setup.setCfgPath(cfg);
+    setup.setImagesPath(images);
+    setup.setDataPath(data);
+    setup.setTempPath(tempCfg);
+    setup.setTempImagesPath(tempImages);
+    setup.setLanguagePath(concat(getShareDirectory(), L"lng/"));
+
+    root->getChildText(text, L"timezone", L"");
+    getCurrentTimeZone().load(text);
+    setup.setTimeZoneName(text);
+
+    root->getChildText(text, L"currency", L"");
+    if (text.isEmpty())
+        text = L"EUR";
+    getCurrency().setCode(text);
+    return true;
+}
+
+bool XCEngineSupport::setEngineConfig(int port, const XCWString& user, const XCWString& passwordBase64) {
+    XCTelvaroSetup& setup = *m_setup;
+    XmlDocument doc;
+    const XCWString path = enginePath();
+    if (!doc.load(path.data()) || !doc.hasRoot()) {
+        doc.createRoot(L"engine");
+        doc.setPath(path.data());
+    }
+    XmlNode* root = doc.getRoot();
+
+    if (port != setup.getHttpPort()) {
+        if (!isPortFree(port, !setup.isLocalProduct())) {
+            logMessage(LogErr, L"PORT %d UNAVAILABLE %ls:%d", port, WFILE, __LINE__);
+            return false;
+        }
+        root->setChildInt(L"port", port);
+        setup.setHttpPort(port);
+    }
+    root->setChildText(L"user", user);
+    root->setChildText(L"password", passwordBase64);
+    root->setChildText(L"timezone", getCurrentTimeZone().getName());
+    root->setChildText(L"currency", getCurrency().getCode());
+    doc.save();
+
+    if (!(user == setup.getHttpUser()))
+        setup.setHttpUser(user);
+    const XCWString password = decodePassword(passwordBase64);
+    if (!(password == setup.getHttpPassword()))
+        setup.setHttpPassword(password);
+
+    restartHttpServerAsync();
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Application
+
+void XCEngineSupport::loadApplication() {
+    m_setup->renewSystemId();
+    m_systemUsers->clear();
+    m_commSystem->clear(false);
+    m_eventServer->clearEvents();
+
+    loadDefaultCfg();
+    m_systemUsers->load();
+
+    const XmlNode* commSystem = findDefaultCfgNode(L"commSystem");
+    if (commSystem != nullptr)
+        m_commSystem->loadCommSystem(commSystem);
+    m_commSystem->loadParking();
+    m_commSystem->loadCalculatedVariables();
+    m_commSystem->loadDiscriminators();
+    m_commSystem->loadZones();
+
+    m_eventServer->load();
+    m_commSystem->createEventsDriver();
+    m_deviceEvents->load();
+
+    loadPreferences();
+    m_guids->load();
+}
+
+void XCEngineSupport::loadDefaultCfg() {
+    clearDefaultCfg();
+    const XCWString path = concat(m_setup->getCfgPath(), L"default.xcfg");
+    if (!loadDefaultCfgFile(path)) {
+        setDefaultCfgPath(path);
+        createDefaultCfgRoot(L"main");
+    }
+    if (!hasDefaultCfgNode(L"information")) {
+        XmlNode* information = addDefaultCfgNode(L"information");
+        information->setChildText(L"program", m_setup->getProgramName());
+        information->setChildText(L"version", kVersion);
+    }
+    for (const wchar_t* section : {L"commSystem", L"deviceGroups", L"viewSetups", L"unitSetups", L"preferences"}) {
+        if (!hasDefaultCfgNode(section))
+            addDefaultCfgNode(section);
+    }
+    if (m_setup->isLocalProduct()) {
+        XmlNode* preferences = findDefaultCfgNode(L"preferences");
+        XCWString save;
+        preferences->getChildText(save, L"saveSystemEvents", L"");
+        if (!(save == XCWString(L"T"))) {
+            preferences->setChildText(L"saveSystemEvents", L"T");
+            setDefaultCfgModified();
+        }
+    }
+    saveDefaultCfgIfModified();
+}
+
+void XCEngineSupport::loadPreferences() {
+    m_systemEvents->loadPreferences(findDefaultCfgNode(L"preferences/saveSystemEvents"));
+    loadDiskManager();
+}
+
+void XCEngineSupport::loadDiskManager() {
+    const XmlNode* manager = findDefaultCfgNode(L"preferences/diskManager");
+    if (manager != nullptr) {
+        XCWString text;
+        manager->getChildText(text, L"diskFreeSpace", L"");
+        const long long freeSpace = text.isEmpty() ? 0 : std::wcstoll(text.data(), nullptr, 10);
+        manager->getChildText(text, L"percentDataRemove", L"");
+        // A share that is not a number (NaN) fails every comparison below and
+        // stores nothing.
+        const float share = static_cast<float>(std::wcstod(text.data(), nullptr) / 100.0);
+        if (freeSpace > 0 && share > 0) {
+            m_setup->setDiskFreeSpace(freeSpace);
+            m_setup->setPercentDataRemove(share);
+        } else if (freeSpace > 0 && share <= 0) {
+            m_setup->setDiskFreeSpace(freeSpace);
+            m_setup->setPercentDataRemove(0.0f);
+        } else if (freeSpace <= 0 && share > 0) {
+            m_setup->setDiskFreeSpace(0);
+            m_setup->setPercentDataRemove(share);
+        }
+    }
+    logMessage(LogEmerg,
+               L"DiskFreeSpace configured to %lld bytes, and PercentDataRemove to %f perCent. First limit reached "
+               L"will indicate starting deleting historical data (zeros are not considered)",
+               static_cast<long long>(m_setup->getDiskFreeSpace()),
+               static_cast<double>(m_setup->getPercentDataRemove()));
+}
+
+void XCEngineSupport::startEngine(bool post) {
+    m_commSystem->start();
+    m_eventServer->start();
+    if (post)
+        m_systemEvents->post(new SystemEventSystemStart(), XCWString());
+}
+
+void XCEngineSupport::stopEngine(bool post, bool stopLines) {
+    m_commSystem->stop(stopLines);
+    m_eventServer->stop();
+    if (post)
+        m_systemEvents->post(new SystemEventSystemStop(), XCWString());
+}
+
+void XCEngineSupport::reload(bool rereadEngineFile, bool reloadLanguage) {
+    stopEngine(false, rereadEngineFile);
+    if (rereadEngineFile)
+        loadEngineCfg();
+    if (reloadLanguage)
+        initializeLanguage(m_setup->getLanguagePath());
+    loadApplication();
+    startEngine(false);
+}
+
+// ---------------------------------------------------------------------------
+// HTTP server
+
+bool XCEngineSupport::startHttpServer(int connectionLimit) {
+    const int port = m_setup->getHttpPort();
+    m_httpConnectionLimit = connectionLimit;
+    const uint32_t address = m_setup->isLocalProduct() ? htonl(INADDR_LOOPBACK) : htonl(INADDR_ANY);
+    const XCWString banner = concat(XCWString(L"Telvaro v"), kVersion);
+    logMessage(LogAlert, L"Starting '%ls' web server at port %d...", banner.data(), port);
+    XCString bannerUtf8;
+    wideToUtf8(bannerUtf8, banner);
+    m_httpServer->configure(m_httpCallback, bannerUtf8.data(), port, connectionLimit);
+    return m_httpServer->start(address, true);
+}
+
+void XCEngineSupport::stopHttpServer() { m_httpServer->stop(); }
+
+void XCEngineSupport::restartHttpServerAsync() {
+    std::lock_guard<std::mutex> lock(m_restartMutex);
+    if (m_restartThread.joinable())
+        m_restartThread.join();
+    m_restartThread = std::thread([this]() {
+        try {
+            XCClock::sleepMs(1000);
+            stopHttpServer();
+            if (!startHttpServer(m_httpConnectionLimit))
+                logMessage(LogErr, L"'XCEngineSupport::startHttpServer' call failed!");
+        } catch (...) {
+            logMessage(LogErr, L"HTTP SERVER RESTART FAILED %ls:%d", WFILE, __LINE__);
+        }
+    });
+}
+
+void XCEngineSupport::waitForHttpRestart() {
+    std::lock_guard<std::mutex> lock(m_restartMutex);
+    if (m_restartThread.joinable())
+        m_restartThread.join();
+}
+
+// ---------------------------------------------------------------------------
+// Application document
+
+void XCEngineSupport::clearDefaultCfg() { m_defaultCfg->clearAll(); }
+
+bool XCEngineSupport::loadDefaultCfgFile(const XCWString& path) { return m_defaultCfg->loadFile(path.data()); }
+
+void XCEngineSupport::setDefaultCfgPath(const XCWString& path) { m_defaultCfg->setPath(path.data()); }
+
+XmlNode* XCEngineSupport::createDefaultCfgRoot(const wchar_t* name) {
+    XmlNode* root = m_defaultCfg->createRoot(name);
+    m_defaultCfg->setModified(true);
+    return root;
+}
+
+XmlNode* XCEngineSupport::addDefaultCfgNode(const wchar_t* name) {
+    XmlNode* root = m_defaultCfg->getRoot();
+    if (root == nullptr)
+        root = createDefaultCfgRoot(L"main");
+    m_defaultCfg->setModified(true);
+    return root->addChild(name);
+}
+
+bool XCEngineSupport::hasDefaultCfgNode(const wchar_t* path) { return findDefaultCfgNode(path) != nullptr; }
+
+XmlNode* XCEngineSupport::findDefaultCfgNode(const wchar_t* path) { return m_defaultCfg->findNode(path); }
+
+void XCEngineSupport::setDefaultCfgModified() { m_defaultCfg->setModified(true); }
+
+void XCEngineSupport::saveDefaultCfgIfModified() {
+    if (m_defaultCfg->isModified())
+        m_defaultCfg->save();
+}

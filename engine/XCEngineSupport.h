@@ -1,0 +1,125 @@
+#pragma once
+
+#include <memory>
+#include <mutex>
+#include <thread>
+
+#include "foundation/text/XCStringT.h"
+#include "http/server/XCHttpServer.h"
+
+class XCTelvaroSetup;
+class DefaultXCFG;
+class XCSystemUsersSupport;
+class XCGUsersSupport;
+class XCSystemEventsServer;
+class XCEventServer;
+class XCCommSystem;
+class XCScadaServer;
+class XCReportServer;
+class XCTelvaroGuids;
+class XCDeviceEventServer;
+class XCEngineLock;
+class XmlNode;
+
+// The root object of the engine. The process builds exactly one; its
+// constructor builds every engine-wide service in a fixed order (setup
+// object, application document, system users, user groups, system-event
+// recorder, event server, communication system, SCADA and report services,
+// HTTP server, resource GUID table, device-event server, engine lock) and
+// its destructor takes them down in the reverse order.
+//
+// Its operations read the engine file, load the application, start, stop
+// and reload the engine, and start, stop and restart the HTTP server.
+class XCEngineSupport {
+public:
+    // The version the application document is brought to and the server
+    // reports.
+    static const wchar_t* const kVersion;
+    // The base folder of the installation and the engine file in it.
+    static const wchar_t* const kBaseFolder;
+    static const wchar_t* const kEngineFile;
+
+    XCEngineSupport();
+    virtual ~XCEngineSupport();
+    XCEngineSupport(const XCEngineSupport&) = delete;
+    XCEngineSupport& operator=(const XCEngineSupport&) = delete;
+
+    // The engine, null before construction and after destruction.
+    static XCEngineSupport* getInstance();
+
+    // The request callback handed to the HTTP server at its next start.
+    void setHttpCallback(XCHttpRequestCallback callback) { m_httpCallback = callback; }
+
+    // Reads the engine file (creating it with defaults when it is missing or
+    // unreadable) and applies it to the setup object, the time zone and the
+    // currency. False only when no usable HTTP port can be found for the
+    // local variant.
+    bool loadEngineCfg();
+    // Stores new HTTP values in the engine file and the setup object and
+    // restarts the HTTP server a moment later. passwordBase64 is the base64
+    // form of the password, as the file keeps it. False, with nothing
+    // written, when the new port cannot be used.
+    bool setEngineConfig(int port, const XCWString& user, const XCWString& passwordBase64);
+
+    // Loads the whole application from the configuration folder.
+    void loadApplication();
+    // Starts the communication system and the event server; with post the
+    // SYSTEM_START event is recorded.
+    void startEngine(bool post);
+    // Stops them; with post the SYSTEM_STOP event is recorded.
+    void stopEngine(bool post, bool stopLines);
+    // Stops the engine, rereads what is asked, loads the application and
+    // starts the engine again.
+    void reload(bool rereadEngineFile, bool reloadLanguage);
+
+    // Starts the HTTP server on the configured port with that many
+    // connection workers; false when it cannot listen.
+    bool startHttpServer(int connectionLimit);
+    void stopHttpServer();
+    // After one second, stops the HTTP server and starts it again with the
+    // last connection limit, so that the answer to the request that asked
+    // for it goes out on the old server first.
+    void restartHttpServerAsync();
+    // Waits for a pending restart to finish.
+    void waitForHttpRestart();
+
+    int getHttpConnectionLimit() const { return m_httpConnectionLimit; }
+    XCHttpServer& getHttpServer() { return *m_httpServer; }
+
+    // The application document.
+    virtual void clearDefaultCfg();
+    virtual bool loadDefaultCfgFile(const XCWString& path);
+    virtual void setDefaultCfgPath(const XCWString& path);
+    // A new root (the document is marked modified).
+    virtual XmlNode* createDefaultCfgRoot(const wchar_t* name);
+    // A new child of the root (the document is marked modified).
+    virtual XmlNode* addDefaultCfgNode(const wchar_t* name);
+    virtual bool hasDefaultCfgNode(const wchar_t* path);
+    virtual XmlNode* findDefaultCfgNode(const wchar_t* path);
+    virtual void setDefaultCfgModified();
+    virtual void saveDefaultCfgIfModified();
+
+private:
+    void loadDefaultCfg();
+    void loadPreferences();
+    void loadDiskManager();
+
+    std::unique_ptr<XCTelvaroSetup> m_setup;
+    std::unique_ptr<DefaultXCFG> m_defaultCfg;
+    std::unique_ptr<XCSystemUsersSupport> m_systemUsers;
+    std::unique_ptr<XCGUsersSupport> m_userGroups;
+    std::unique_ptr<XCSystemEventsServer> m_systemEvents;
+    std::unique_ptr<XCEventServer> m_eventServer;
+    std::unique_ptr<XCCommSystem> m_commSystem;
+    std::unique_ptr<XCScadaServer> m_scadaServer;
+    std::unique_ptr<XCReportServer> m_reportServer;
+    std::unique_ptr<XCHttpServer> m_httpServer;
+    std::unique_ptr<XCTelvaroGuids> m_guids;
+    std::unique_ptr<XCDeviceEventServer> m_deviceEvents;
+    std::unique_ptr<XCEngineLock> m_engineLock;
+    XCHttpRequestCallback m_httpCallback;
+    int m_httpConnectionLimit;
+
+    std::mutex m_restartMutex;
+    std::thread m_restartThread;
+};

@@ -1,0 +1,202 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "engine/TelvaroSetupDiskFreeLimits.h"
+#include "foundation/codec/XCGuid.h"
+#include "foundation/text/XCStringT.h"
+
+class XmlDocument;
+class XmlNode;
+
+// The process-wide settings: folders of the installation, the program's
+// identity and variant, the HTTP port, credentials and connection limit, the
+// locale, the disk limits, the user-parameter document and the identifier of
+// the loaded application.
+//
+// The constructor sets the defaults; the engine file, the program file and
+// the application load overwrite them. There is one instance, built first by
+// the engine root and destroyed last; getInstance reaches it.
+class XCTelvaroSetup : public TelvaroSetupDiskFreeLimits {
+public:
+    // Variant bits of the program code word.
+    static const uint32_t kLocalVariantBit = 0x4000000;
+    static const uint32_t kParkingVariantBit = 0x2000000;
+
+    // The splash screen the clients show while they start: picture, size,
+    // and position and colour (24-bit, red in the low byte) of the version
+    // text drawn on it.
+    struct Splash {
+        XCWString image;
+        int width = 0;
+        int height = 0;
+        int versionX = 0;
+        int versionY = 0;
+        uint32_t versionColour = 0;
+    };
+
+    // Settings of the parking variant's events and occupancy filter.
+    struct ParkingSettings {
+        bool errorPresent = false;
+        XCWString errorDescription;
+        bool errorNotify = false;
+        bool errorRecord = false;
+        int errorDelay = 0;
+        bool timePresent = false;
+        XCWString timeDescription;
+        bool timeNotify = false;
+        bool timeRecord = false;
+        int timeSeconds = 0;
+        bool stealPresent = false;
+        XCWString stealDescription;
+        bool stealRecord = false;
+        bool stealNotify = false;
+        bool stealScreen = false;
+        bool reservePresent = false;
+        bool reserveRecord = false;
+        int discardOccupLowerThan = -1;
+    };
+
+    XCTelvaroSetup();
+    ~XCTelvaroSetup() override;
+    XCTelvaroSetup(const XCTelvaroSetup&) = delete;
+    XCTelvaroSetup& operator=(const XCTelvaroSetup&) = delete;
+
+    // The instance, null before construction and after destruction.
+    static XCTelvaroSetup* getInstance();
+
+    // Disk limits.
+    void setDiskFreeSpace(int64_t bytes) override { m_diskFreeSpace = bytes; }
+    int64_t getDiskFreeSpace() const override { return m_diskFreeSpace; }
+    void setPercentDataRemove(float share) override { m_percentDataRemove = share; }
+    float getPercentDataRemove() const override { return m_percentDataRemove; }
+
+    // Folders; each ends with a separator.
+    const XCWString& getCfgPath() const { return m_cfgPath; }
+    void setCfgPath(const XCWString& path) { m_cfgPath = path; }
+    const XCWString& getDataPath() const { return m_dataPath; }
+    void setDataPath(const XCWString& path) { m_dataPath = path; }
+    const XCWString& getImagesPath() const { return m_imagesPath; }
+    void setImagesPath(const XCWString& path) { m_imagesPath = path; }
+    const XCWString& getTempPath() const { return m_tempPath; }
+    void setTempPath(const XCWString& path) { m_tempPath = path; }
+    const XCWString& getTempImagesPath() const { return m_tempImagesPath; }
+    void setTempImagesPath(const XCWString& path) { m_tempImagesPath = path; }
+    const XCWString& getLanguagePath() const { return m_languagePath; }
+    void setLanguagePath(const XCWString& path) { m_languagePath = path; }
+    XCWString getResourcesPath() const { return m_resourcesPath; }
+
+    // Program identity.
+    const XCWString& getProgramName() const { return m_programName; }
+    void setProgramName(const XCWString& name) { m_programName = name; }
+    const XCWString& getCompanyName() const { return m_companyName; }
+    void setCompanyName(const XCWString& name) { m_companyName = name; }
+    const XCWString& getCompanyUrl() const { return m_companyUrl; }
+    void setCompanyUrl(const XCWString& url) { m_companyUrl = url; }
+    const XCWString& getOnlineHelpUrl() const { return m_onlineHelpUrl; }
+    void setOnlineHelpUrl(const XCWString& url) { m_onlineHelpUrl = url; }
+    const XCWString& getUpdateServiceUrl() const { return m_updateServiceUrl; }
+    void setUpdateServiceUrl(const XCWString& url) { m_updateServiceUrl = url; }
+    const XCWString& getClientIcon() const { return m_clientIcon; }
+    void setClientIcon(const XCWString& icon) { m_clientIcon = icon; }
+    uint32_t getProgramCode() const { return m_programCode; }
+    void setProgramCode(uint32_t code) { m_programCode = code; }
+    const Splash& getSplash() const { return m_splash; }
+    void setSplash(const Splash& splash) { m_splash = splash; }
+
+    // 1 in the parking variant, else 0.
+    int isParkingProduct() const { return (m_programCode & kParkingVariantBit) ? 1 : 0; }
+    // The local variant: the HTTP server listens on the loop-back address
+    // only and never on port 80.
+    bool isLocalProduct() const { return (m_programCode & kLocalVariantBit) != 0; }
+
+    // HTTP and identities.
+    int getHttpPort() const { return m_httpPort; }
+    void setHttpPort(int port) { m_httpPort = port; }
+    int getMaxHttpConnections() const { return m_maxHttpConnections; }
+    void setMaxHttpConnections(int limit) { m_maxHttpConnections = limit; }
+    const XCWString& getHttpUser() const { return m_httpUser; }
+    void setHttpUser(const XCWString& user) { m_httpUser = user; }
+    const XCWString& getHttpPassword() const { return m_httpPassword; }
+    void setHttpPassword(const XCWString& password) { m_httpPassword = password; }
+    const XCWString& getSystemUserName() const { return m_systemUserName; }
+    void setSystemUserName(const XCWString& name) { m_systemUserName = name; }
+    const XCWString& getSystemUserPassword() const { return m_systemUserPassword; }
+    void setSystemUserPassword(const XCWString& password) { m_systemUserPassword = password; }
+
+    // Locale.
+    const XCWString& getTimeZoneName() const { return m_timeZoneName; }
+    void setTimeZoneName(const XCWString& name) { m_timeZoneName = name; }
+    const XCWString& getConfiguredLanguage() const { return m_configuredLanguage; }
+    void setConfiguredLanguage(const XCWString& code) { m_configuredLanguage = code; }
+    const XCWString& getCurrentLanguage() const { return m_currentLanguage; }
+    void setCurrentLanguage(const XCWString& code) { m_currentLanguage = code; }
+
+    // The user-parameter catalogue, root "users".
+    XmlDocument& getUsersDocument() { return *m_usersDocument; }
+    const XmlDocument& getUsersDocument() const { return *m_usersDocument; }
+
+    // The identifier of the loaded application, renewed at every load.
+    const XCGuid& getSystemId() const { return m_systemId; }
+    void renewSystemId();
+
+    // Baud-search speeds 4800, 9600, 19200, 38400, 57600 and 115200 bit/s,
+    // by index 0 to 5.
+    enum { kBaudSearchSpeeds = 6 };
+    bool isBaudSearchEnabled(int index) const;
+    void setBaudSearchEnabled(int index, bool enabled);
+    // Sets the six speeds from a request text: all of them when the text
+    // does not hold "bps4800", otherwise each one whose "bps<rate>=T" switch
+    // the text holds.
+    void setBaudSearchFromText(const char* text);
+
+    const ParkingSettings& getParkingSettings() const { return m_parking; }
+    void setParkingSettings(const ParkingSettings& settings) { m_parking = settings; }
+
+    // Reads the program file's "drivers" list (display names) and "users"
+    // catalogue from its root element. False, changing no more than the
+    // cleared display names, when the root has no "drivers".
+    bool loadProgramDrivers(const XmlNode& programRoot);
+
+    // Empties and removes the temporary configuration and images folders;
+    // failures are ignored.
+    void clearTempFolders();
+
+private:
+    int64_t m_diskFreeSpace;
+    float m_percentDataRemove;
+
+    XCWString m_cfgPath;
+    XCWString m_dataPath;
+    XCWString m_imagesPath;
+    XCWString m_tempPath;
+    XCWString m_tempImagesPath;
+    XCWString m_languagePath;
+    XCWString m_resourcesPath;
+
+    XCWString m_programName;
+    XCWString m_companyName;
+    XCWString m_companyUrl;
+    XCWString m_onlineHelpUrl;
+    XCWString m_updateServiceUrl;
+    XCWString m_clientIcon;
+    uint32_t m_programCode;
+    Splash m_splash;
+
+    int m_httpPort;
+    int m_maxHttpConnections;
+    XCWString m_httpUser;
+    XCWString m_httpPassword;
+    XCWString m_systemUserName;
+    XCWString m_systemUserPassword;
+
+    XCWString m_timeZoneName;
+    XCWString m_configuredLanguage;
+    XCWString m_currentLanguage;
+
+    std::unique_ptr<XmlDocument> m_usersDocument;
+    XCGuid m_systemId;
+    bool m_baudSearch[kBaudSearchSpeeds];
+    ParkingSettings m_parking;
+};

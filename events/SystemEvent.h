@@ -1,0 +1,10 @@
+#pragma once
+
+// One event of the system itself (start, stop, reload ...), handed to the
+// system-event recorder, which takes ownership of it.
+class SystemEvent {
+public:
+    virtual ~SystemEvent() = default;
+    // The event's fixed name ("SYSTEM_START").
+    virtual const wchar_t* getName() const = 0;
+};

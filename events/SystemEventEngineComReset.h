@@ -1,0 +1,9 @@
+#pragma once
+
+#include "events/SystemEvent.h"
+
+// The engine has reloaded its configuration.
+class SystemEventEngineComReset : public SystemEvent {
+public:
+    const wchar_t* getName() const override { return L"ENGINE_COM_RESET"; }
+};

@@ -1,0 +1,9 @@
+#pragma once
+
+#include "events/SystemEvent.h"
+
+// The engine has stopped.
+class SystemEventSystemStop : public SystemEvent {
+public:
+    const wchar_t* getName() const override { return L"SYSTEM_STOP"; }
+};

@@ -1,0 +1,141 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+
+#include "FrameworkTestDrivers.h"
+#include "drivers/framework/XCDriverRegistry.h"
+
+namespace {
+
+bool inOrdinaryList(const XCDriver* driver) {
+    return std::find(driverListBegin(), driverListEnd(), driver) != driverListEnd();
+}
+
+bool inVirtualList(const XCDriver* driver) {
+    return std::find(virtualDriverListBegin(), virtualDriverListEnd(), driver) != virtualDriverListEnd();
+}
+
+// A line-like driver that owns the children it was given (same id).
+class Owner : public TestDriver {
+public:
+    explicit Owner(const XCDriver* child) : m_child(child) {}
+    bool containsDriver(const XCDriver* driver) const override {
+        return driver && driver->getId() == m_child->getId();
+    }
+
+private:
+    const XCDriver* m_child;
+};
+
+} // namespace
+
+TEST(DriverRegistry, KeysFindDriversByNameIdAndQualifiedName) {
+    TestDriver boiler(L"BOILER", L"B1"), pump(L"PUMP", L"P1"), empty(L"", L"E1");
+    // A name that is another driver's id: the name wins.
+    TestDriver confusing(L"P1", L"C1");
+    for (XCDriver* d : {(XCDriver*)&boiler, (XCDriver*)&pump, (XCDriver*)&empty, (XCDriver*)&confusing})
+        d->registerName();
+
+    const struct {
+        const wchar_t* key;
+        XCDriver* found;
+    } cases[] = {
+        {L"BOILER", &boiler},      {L"B1", &boiler},         {L"BOILER.VDTTM", &boiler},
+        {L"B1.STATUS", &boiler},   {L"PUMP", &pump},         {L"pump", nullptr},
+        {L"BOILERX", nullptr},     {L"NOTHING", nullptr},    {L"P1", &confusing},
+        {L"P1.V1", &pump},         {L"C1.V1", &confusing},   {L"BOILER.A.B", &boiler},
+        {L".VDTTM", &empty},       {L"", &empty},            {L"X.BOILER", nullptr},
+    };
+    for (const auto& c : cases) {
+        XCDriver* found = findDriver(XCWString(c.key));
+        EXPECT_EQ(c.found, found) << c.key;
+        releaseDriver(found);
+    }
+    // Every hand-back ran the driver's release hook once.
+    EXPECT_EQ(5, boiler.releases);
+    EXPECT_TRUE(isDriverVisible(XCWString(L"NOTHING")));
+    pump.setVisible(false);
+    EXPECT_FALSE(isDriverVisible(XCWString(L"PUMP")));
+    releaseDriver(nullptr);
+}
+
+TEST(DriverRegistry, DestroyedDriversLeaveNoEntryWhateverTheirNames) {
+    // Duplicate names: the last registered wins; its destruction does not
+    // bring the earlier one back, and the earlier one's destruction does not
+    // remove the later one.
+    TestDriver first(L"DUP", L"D1");
+    first.registerName();
+    {
+        TestDriver second(L"DUP", L"D2");
+        second.registerName();
+        EXPECT_EQ(&second, findDriver(L"DUP"));
+    }
+    EXPECT_EQ(nullptr, findDriver(L"DUP"));
+    EXPECT_EQ(&first, findDriver(L"D1"));
+
+    std::unique_ptr<TestDriver> older(new TestDriver(L"SAME", L"S1"));
+    older->registerName();
+    TestDriver newer(L"SAME", L"S2");
+    newer.registerName();
+    older.reset();
+    EXPECT_EQ(&newer, findDriver(L"SAME"));
+
+    // Duplicate ids, the same way.
+    std::unique_ptr<TestDriver> a(new TestDriver(L"A", L"ID"));
+    a->registerName();
+    TestDriver b(L"B", L"ID");
+    b.registerName();
+    a.reset();
+    EXPECT_EQ(&b, findDriver(L"ID"));
+    EXPECT_EQ(nullptr, findDriver(L"A"));
+
+    // Renamed after registration: the old keys still lead to it until it
+    // registers again, and none of them survives its destruction.
+    {
+        TestDriver renamed(L"OLD", L"R1");
+        renamed.registerName();
+        renamed.setName(L"NEW");
+        renamed.setId(L"R2");
+        EXPECT_EQ(&renamed, findDriver(L"OLD"));
+        renamed.registerName();
+        EXPECT_EQ(nullptr, findDriver(L"OLD"));
+        EXPECT_EQ(nullptr, findDriver(L"R1"));
+        EXPECT_EQ(&renamed, findDriver(L"NEW"));
+        renamed.setName(L"NEWER");
+    }
+    EXPECT_EQ(nullptr, findDriver(L"NEW"));
+    EXPECT_EQ(nullptr, findDriver(L"R2"));
+    EXPECT_EQ(nullptr, findDriver(L"NEWER"));
+}
+
+TEST(DriverRegistry, ListsByKindUnlistingAndOwners) {
+    std::unique_ptr<TestDriver> ordinary(new TestDriver(L"O", L"O"));
+    std::unique_ptr<TestDriver> virtualOne(new TestDriver(L"V", L"V", XCDriver::KIND_VIRTUAL));
+    std::unique_ptr<TestDriver> other(new TestDriver(L"X", L"X", XCDriver::KIND_OTHER));
+    const TestDriver* ordinaryAddress = ordinary.get();
+    EXPECT_TRUE(inOrdinaryList(ordinary.get()));
+    EXPECT_FALSE(inVirtualList(ordinary.get()));
+    EXPECT_TRUE(inVirtualList(virtualOne.get()));
+    EXPECT_FALSE(inOrdinaryList(other.get()) || inVirtualList(other.get()));
+
+    // An unlisted driver is still found when it was registered.
+    ordinary->registerName();
+    unlistDriver(ordinary.get());
+    EXPECT_FALSE(inOrdinaryList(ordinary.get()));
+    EXPECT_EQ(ordinary.get(), findDriver(L"O"));
+    ordinary.reset();
+    EXPECT_FALSE(inOrdinaryList(ordinaryAddress));
+    EXPECT_EQ(nullptr, findDriver(L"O"));
+
+    const TestDriver* virtualAddress = virtualOne.get();
+    virtualOne.reset();
+    EXPECT_FALSE(inVirtualList(virtualAddress));
+
+    TestDriver child(L"CHILD", L"K1");
+    Owner owner(&child);
+    EXPECT_EQ(&owner, findOwningDriver(&child));
+    EXPECT_EQ(nullptr, findOwningDriver(nullptr));
+    TestDriver stranger(L"S", L"K2");
+    EXPECT_EQ(nullptr, findOwningDriver(&stranger));
+}

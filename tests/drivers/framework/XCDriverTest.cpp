@@ -1,0 +1,295 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <stdexcept>
+#include <thread>
+
+#include "FrameworkTestDrivers.h"
+#include "foundation/sys/CoreException.h"
+#include "foundation/xml/XmlDocument.h"
+#include "foundation/xml/XmlNode.h"
+#include "model/values/XCValue.h"
+
+namespace {
+
+std::wstring text(const XCWString& s) { return s.data(); }
+
+std::wstring childText(const XmlNode* element, const wchar_t* name) {
+    XCWString out;
+    element->getChildText(out, name, L"<none>");
+    return out.data();
+}
+
+} // namespace
+
+TEST(DriverStatus, NamesAndRequestTexts) {
+    const struct {
+        int code;
+        const char* name;
+    } names[] = {{1, "STATUS_OK"},           {4, "STATUS_NOINIT"},         {17, "STATUS_ZMODEM"},
+                 {18, "STATUS_BADCONNECTION"}, {33, "STATUS_PLAY"},        {34, "STATUS_TIMEOUT"},
+                 {65, "STATUS_STOP"},          {66, "STATUS_TIMEOUT"},     {129, "STATUS_DOWNLOAD_FILE"},
+                 {130, "STATUS_BADPHASE"},     {257, "STATUS_COMM_DISABLED"}, {258, "STATUS_BADVERSION"},
+                 {513, "STATUS_BATTERY_WARNING"}, {514, "STATUS_SDERROR"}, {1026, "STATUS_WARNING"},
+                 {2, "STATUS_TIMEOUT"},        {999, "STATUS_TIMEOUT"},    {0, "STATUS_TIMEOUT"}};
+    for (const auto& n : names)
+        EXPECT_STREQ(n.name, XCDriver::statusName(n.code)) << n.code;
+
+    const struct {
+        int code, id;
+    } ids[] = {{0, 0},       {4097, 35096}, {4098, 35097}, {4100, 35095}, {4104, 35098},
+               {4112, 35099}, {4128, 35100}, {4160, 35268}, {4224, 35437}, {4352, 38436},
+               {4368, 39599}, {4608, 38437}, {5120, 38438}, {4099, 35101}, {-1, 35101}};
+    for (const auto& i : ids)
+        EXPECT_EQ(i.id, XCDriver::requestResultTextId(i.code)) << i.code;
+}
+
+TEST(DriverBase, NewDriverDefaultsAndNullTable) {
+    class Bare : public XCDriver {
+    public:
+        Bare() : XCDriver(nullptr, 0) {}
+        const wchar_t* getType() const override { return L""; }
+        int start() override { return 1; }
+        int runStart() override { return 1; }
+        bool isStarted() const override { return true; }
+        void stop() override {}
+        bool isStopped() override { return true; }
+    };
+    EXPECT_THROW(Bare(), Domain::CoreExceptionNS::CoreException);
+
+    TestDriver a, b;
+    EXPECT_EQ(L"DefaultName", text(a.getName()));
+    EXPECT_EQ(L"DefaultId", text(a.getId()));
+    EXPECT_EQ(L"00000000-0000-0000-0000-000000000000", text(a.getRevision()));
+    EXPECT_EQ(L"", text(a.getDescription()));
+    // NAME and DESCRIPTION hold no text until a configuration is loaded.
+    EXPECT_EQ(0, a.findVariable(L"NAME")->getValueStatus());
+    EXPECT_EQ(0, a.findVariable(L"DESCRIPTION")->getValueStatus());
+    EXPECT_TRUE(a.isCommEnabled() && a.isHistoric() && a.isVisible());
+    EXPECT_FALSE(a.isWritePending());
+    EXPECT_TRUE(a.getSelectionFlags()->none());
+    EXPECT_EQ(-1, a.getMaxErrors());
+
+    // Change GUIDs differ between drivers and after markChanged.
+    EXPECT_NE(a.getChangeGuid(), b.getChangeGuid());
+    const XCGuid before = a.getChangeGuid();
+    a.markChanged();
+    EXPECT_NE(before, a.getChangeGuid());
+}
+
+TEST(DriverBase, ConfigurationKeysAndFlags) {
+    const struct {
+        const char* flagText; // nullptr: the key is missing
+        bool value;
+    } flags[] = {{"T", true}, {nullptr, true}, {"F", false}, {"t", false}, {"1", false}, {"true", false}, {"", false}};
+    for (const auto& f : flags) {
+        SCOPED_TRACE(f.flagText ? f.flagText : "missing");
+        XmlDocument doc;
+        XmlNode* element = doc.createRoot(L"driver");
+        element->setChildText(L"id", L"B1");
+        element->setChildText(L"name", L"BOILER");
+        element->setChildText(L"description", L"Boiler room");
+        if (f.flagText) {
+            XCWString value;
+            value.assignFromNarrow(f.flagText);
+            element->setChildText(L"commEnabled", value);
+            element->setChildText(L"historic", value);
+            element->setChildText(L"visible", value);
+        }
+        TestDriver d;
+        ASSERT_EQ(1, d.loadConfig(element));
+        EXPECT_EQ(f.value, d.isCommEnabled());
+        EXPECT_EQ(f.value, d.isHistoric());
+        EXPECT_EQ(f.value, d.isVisible());
+        // A missing revision is the null GUID's text, not a new GUID.
+        EXPECT_EQ(L"00000000-0000-0000-0000-000000000000", text(d.getRevision()));
+        XCWString nameValue;
+        d.findVariable(L"NAME")->getValueWText(nameValue);
+        EXPECT_EQ(L"BOILER", text(nameValue));
+        XCWString descriptionValue;
+        d.findVariable(L"DESCRIPTION")->getValueWText(descriptionValue);
+        EXPECT_EQ(L"Boiler room", text(descriptionValue));
+
+        XmlDocument saved;
+        XmlNode* out = saved.createRoot(L"driver");
+        ASSERT_EQ(1, d.saveConfig(out));
+        EXPECT_EQ(L"B1", childText(out, L"id"));
+        EXPECT_EQ(L"BOILER", childText(out, L"name"));
+        EXPECT_EQ(L"Boiler room", childText(out, L"description"));
+        EXPECT_EQ(L"00000000-0000-0000-0000-000000000000", childText(out, L"revision"));
+        const wchar_t* tf = f.value ? L"T" : L"F";
+        EXPECT_EQ(tf, childText(out, L"commEnabled"));
+        EXPECT_EQ(tf, childText(out, L"historic"));
+        EXPECT_EQ(tf, childText(out, L"visible"));
+    }
+    TestDriver d;
+    EXPECT_EQ(0, d.loadConfig(nullptr));
+    XmlDocument doc;
+    XmlNode* element = doc.createRoot(L"driver");
+    element->setChildText(L"driver", L"TESTDRV");
+    EXPECT_TRUE(d.matchesConfig(element, true));
+    EXPECT_TRUE(d.matchesConfig(nullptr, false));
+    element->setChildText(L"driver", L"OTHER");
+    EXPECT_FALSE(d.matchesConfig(element, true));
+}
+
+TEST_F(DriverEventsFixture, EnteringTimeoutOnceLogsPostsAndInvalidates) {
+    TestDriver d(L"BOILER");
+    setValue(d, kCodeV1, 1.5);
+    setValue(d, kCodeV2, 2.5);
+    XCDateTime now;
+    now.setToNowUtc();
+    d.setLastReadingTime(now);
+    ASSERT_TRUE(d.setStatus(4));
+
+    startCapture();
+    EXPECT_TRUE(d.setStatus(34));
+    EXPECT_TRUE(d.setStatus(34)); // already there: nothing repeats
+    EXPECT_EQ(1, countOf(captured(), "Driver 'BOILER' goes to TIMEOUT status (communication error possible)!"));
+    EXPECT_EQ(1u, events->getPostCount());
+    EXPECT_EQ(34, d.getStatus());
+    EXPECT_EQ(0, d.findVariableByCode(kCodeV1)->getValueStatus());
+    EXPECT_EQ(0, d.findVariableByCode(kCodeV2)->getValueStatus());
+    EXPECT_NE(0, d.findVariable(L"NAME")->getValueStatus());
+    EXPECT_NE(0, d.findVariable(L"VDTTM")->getValueStatus());
+    EXPECT_NE(0, d.findVariable(L"STATUS")->getValueStatus());
+
+    // Leaving and entering again repeats the actions once more.
+    EXPECT_TRUE(d.setStatus(1));
+    startCapture();
+    EXPECT_TRUE(d.setStatus(34));
+    EXPECT_EQ(1, countOf(captured(), "goes to TIMEOUT status"));
+    EXPECT_EQ(2u, events->getPostCount());
+}
+
+TEST_F(DriverEventsFixture, TimeoutInvalidatesOnlyTheListedCodesAndNeedsStatusAndTimeVariables) {
+    class Listing : public TestDriver {
+    public:
+        bool getVariableCodes(std::vector<uint32_t>& codes) override {
+            codes = {kCodeV2, kCodeStatus, 999};
+            return true;
+        }
+    } listing;
+    setValue(listing, kCodeV1, 1);
+    setValue(listing, kCodeV2, 2);
+    EXPECT_TRUE(listing.setStatus(34));
+    EXPECT_NE(0, listing.findVariableByCode(kCodeV1)->getValueStatus());
+    EXPECT_EQ(0, listing.findVariableByCode(kCodeV2)->getValueStatus());
+    EXPECT_EQ(34, listing.getStatus());
+
+    TestDriver noTime;
+    ASSERT_TRUE(noTime.removeVariable(kCodeLastReadingTime));
+    setValue(noTime, kCodeV1, 1);
+    EXPECT_FALSE(noTime.setStatus(34)); // logged and posted, then stopped
+    EXPECT_NE(0, noTime.findVariableByCode(kCodeV1)->getValueStatus());
+    noTime.setLastReadingTime(XCDateTime()); // nothing to write, no harm
+
+    TestDriver noStatus;
+    ASSERT_TRUE(noStatus.removeVariable(kCodeStatus));
+    EXPECT_EQ(2, noStatus.getStatus());
+    EXPECT_FALSE(noStatus.setStatus(1));
+
+    // A driver without a recorder still invalidates.
+    events.reset();
+    TestDriver alone;
+    setValue(alone, kCodeV1, 1);
+    EXPECT_TRUE(alone.setStatus(34));
+    EXPECT_EQ(0, alone.findVariableByCode(kCodeV1)->getValueStatus());
+}
+
+TEST_F(DriverEventsFixture, ForcingAndValuesByHandle) {
+    TestDriver d(L"PUMP");
+    XCDriver::VariableHandle forceable = 0, v1 = 0, disabled = 0;
+    ASSERT_TRUE(d.getVariableHandle(L"FORCEABLE", forceable));
+    ASSERT_TRUE(d.getVariableHandle(L"V1", v1));
+    EXPECT_EQ(kCodeForceable, forceable);
+    EXPECT_FALSE(d.getVariableHandle(L"DISABLED", disabled)); // disabled
+    EXPECT_FALSE(d.getVariableHandle(L"v1", disabled));       // names are case-sensitive
+    EXPECT_FALSE(d.getVariableHandle(nullptr, disabled));
+
+    startCapture();
+    EXPECT_FALSE(d.forceVariableDouble(v1, 3)); // enabled, not forceable
+    EXPECT_FALSE(d.forceVariableDouble(XCDriver::makeHandle(kCodeDisabled), 3));
+    EXPECT_FALSE(d.forceVariableDouble(XCDriver::makeHandle(555), 3));
+    EXPECT_FALSE(d.isWritePending());
+    EXPECT_TRUE(d.forceVariableDouble(forceable, 7));
+    EXPECT_TRUE(d.isWritePending());
+    const std::string log = captured();
+    EXPECT_EQ(1, countOf(log, "Variable 'V1' is not forceable (won't be changed)!"));
+    EXPECT_EQ(1, countOf(log, "Variable 'DISABLED' is not enabled (won't be changed)!"));
+    EXPECT_EQ(1, countOf(log, "Variable 'FORCEABLE' is about to be changed..."));
+    double forced = 0;
+    d.findVariableByCode(kCodeForceable)->getForcedDouble(forced);
+    EXPECT_EQ(7.0, forced);
+
+    // Values by handle: computed values are set, read and reset.
+    XCValue value;
+    EXPECT_FALSE(d.getVariableValueByHandle(XCDriver::makeHandle(555), value));
+    EXPECT_EQ(0, d.getVariableStatusByHandle(v1));
+    EXPECT_TRUE(d.setVariableDouble(v1, 4.25));
+    EXPECT_NE(0, d.getVariableStatusByHandle(v1));
+    ASSERT_TRUE(d.getVariableValueByHandle(v1, value));
+    EXPECT_EQ(4.25, value.getDouble());
+    EXPECT_FALSE(d.setVariableDouble(XCDriver::makeHandle(kCodeDisabled), 1));
+    EXPECT_TRUE(d.isVariableEnabledByHandle(v1));
+    EXPECT_FALSE(d.isVariableEnabledByHandle(XCDriver::makeHandle(kCodeDisabled)));
+    EXPECT_TRUE(d.resetVariable(v1));
+    EXPECT_EQ(0, d.getVariableStatusByHandle(v1));
+    EXPECT_FALSE(d.resetVariable(XCDriver::makeHandle(555)));
+
+    setValue(d, kCodeV2, 9);
+    ASSERT_TRUE(d.resetAllVariables());
+    EXPECT_EQ(0, d.findVariableByCode(kCodeV2)->getValueStatus());
+    EXPECT_NE(0, d.findVariable(L"NAME")->getValueStatus());
+
+    EXPECT_EQ(kCodeV2, d.getVariableCode(L"V2"));
+    EXPECT_EQ(XCDriver::kNoCode, d.getVariableCode(L"NOPE"));
+    EXPECT_EQ(d.findVariableByCode(kCodeV1), d.findVariableByStoreCode(1));
+    EXPECT_TRUE(d.hasVariableHandle(v1));
+    EXPECT_FALSE(d.hasVariableHandle(XCDriver::makeHandle(555)));
+}
+
+TEST(DriverBase, SelectionBitsQualifiedNamesAndPermits) {
+    TestDriver d(L"BOILER");
+    d.setSelectionFlagBits(3, 7, -1);
+    XCVSFlagSet expected;
+    expected.set(3);
+    expected.set(7);
+    EXPECT_EQ(expected, *d.getSelectionFlags());
+    EXPECT_THROW(d.setSelectionFlagBits(1, 34, -1), std::out_of_range);
+    XCVSFlagSet onlyFirst;
+    onlyFirst.set(1);
+    EXPECT_EQ(onlyFirst, *d.getSelectionFlags()); // cleared, then set up to the bad bit
+
+    TestDriver other(L"BOILER 2");
+    const struct {
+        XCDriver* driver;
+        const wchar_t* name;
+        bool owner;
+    } names[] = {{&d, L"BOILER.VDTTM", true}, {&d, L".VDTTM", false}, {&d, L"BOILER", false},
+                 {&d, L"BOILERX.V", false},   {&d, L"boiler.V", false}, {&other, L"BOILER.VDTTM", false},
+                 {&other, L"BOILER 2.V1", true}};
+    for (const auto& n : names)
+        EXPECT_EQ(n.owner, n.driver->isOwnerOfQualifiedName(XCWString(n.name), nullptr)) << n.name;
+
+    XCWString head, tail;
+    d.splitQualifiedName(XCWString(L"A.B.C"), head, tail);
+    EXPECT_EQ(L"A", text(head));
+    EXPECT_EQ(L"B.C", text(tail));
+    d.splitQualifiedName(XCWString(L"ABC"), head, tail);
+    EXPECT_EQ(L"", text(head));
+    EXPECT_EQ(L"ABC", text(tail));
+
+    // All permits taken: a reader waits in vain until they come back.
+    d.acquireAllUses();
+    EXPECT_FALSE(d.acquireUse(100));
+    d.releaseAllUses();
+    EXPECT_TRUE(d.acquireUse(100));
+    // A collector waits for the reader's permit.
+    std::thread collector([&] { d.acquireAllUses(); });
+    d.releaseUse();
+    collector.join();
+    EXPECT_FALSE(d.acquireUse(0));
+    d.releaseAllUses();
+    EXPECT_EQ(4, d.getStatus());
+}
