@@ -41,8 +41,9 @@ XCDateTime firstOfMonthBack(const XCDateTime& local, int64_t months) {
     const int64_t index = static_cast<int64_t>(local.getYear()) * 12 + (local.getMonth() - 1) - months;
     if (index < 1999 * 12 || index > 2135 * 12 + 11)
         return XCDateTime();
-    return XCDateTime(static_cast<int32_t>(index / 12), static_cast<int32_t>(index % 12) + 1, 1, local.getHour(),
-                      local.getMinute(), local.getSecond(), local.getMillisecond(), local.getMicrosecondPart());
+    return XCDateTime(static_cast<int32_t>(index / 12), static_cast<int32_t>(index % 12) + 1, 1,
+                      local.getHour(), local.getMinute(), local.getSecond(), local.getMillisecond(),
+                      local.getMicrosecondPart());
 }
 
 XCDateTime localStartOfYear(int64_t year) {
@@ -57,7 +58,8 @@ bool isWholeYear(const XCDateTime& l1, const XCDateTime& l2) {
 }
 
 bool isWholeQuarter(const XCDateTime& l1, const XCDateTime& l2) {
-    if (!isMidnight(l1) || !isMidnight(l2) || l1.getDay() != 1 || l2.getDay() != 1 || (l1.getMonth() - 1) % 3 != 0)
+    if (!isMidnight(l1) || !isMidnight(l2) || l1.getDay() != 1 || l2.getDay() != 1 ||
+        (l1.getMonth() - 1) % 3 != 0)
         return false;
     if (l1.getMonth() == 10)
         return l2.getMonth() == 1 && l2.getYear() == l1.getYear() + 1;

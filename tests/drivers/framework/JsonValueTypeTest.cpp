@@ -11,12 +11,24 @@ TEST(JsonValueType, RegisterTypesAndScalesGiveTheirValueTypes) {
         double factor;
         int32_t valueType;
     } cases[] = {
-        {0, 1.0, INT},     {2, 1.0, INT},      {5, 1.0, INT},      {1, 1.0, UINT},   {3, 1.0, UINT},
-        {6, 1.0, UINT},    {4, 1.0, DOUBLE},   {7, 1.0, BYTE},     {0, 100.0, INT},  {3, 2.0, UINT},
+        {0, 1.0, INT},
+        {2, 1.0, INT},
+        {5, 1.0, INT},
+        {1, 1.0, UINT},
+        {3, 1.0, UINT},
+        {6, 1.0, UINT},
+        {4, 1.0, DOUBLE},
+        {7, 1.0, BYTE},
+        {0, 100.0, INT},
+        {3, 2.0, UINT},
         // A scale below 1 makes a decimal value of every type but BOOL.
-        {0, 0.1, DOUBLE},  {1, 0.999, DOUBLE}, {6, 0.5, DOUBLE},   {7, 0.1, BYTE},
+        {0, 0.1, DOUBLE},
+        {1, 0.999, DOUBLE},
+        {6, 0.5, DOUBLE},
+        {7, 0.1, BYTE},
         // No "Factor" read: scale 0.
-        {3, 0.0, DOUBLE},  {7, 0.0, BYTE},
+        {3, 0.0, DOUBLE},
+        {7, 0.0, BYTE},
     };
     for (const auto& c : cases)
         EXPECT_EQ(jsonValueType(c.registerType, c.factor), c.valueType) << c.registerType << " " << c.factor;

@@ -155,11 +155,16 @@ const wchar_t* const kDescribedTypes[] = {L"MODOR", L"HUZIX", L"VAGAR", L"RSLINE
 // One described variable: every key the reader requires, then the changes.
 std::string describedVariable(const std::map<std::string, std::string>& changes) {
     std::map<std::string, std::string> keys = {
-        {"Name", "\"V\""},          {"Balance", "\"NONE\""},    {"Cardinal", "0"},          {"contractNumber", "0"},
-        {"Factor", "\"1\""},        {"Family", "\"NONE\""},     {"Address", "0"},           {"NumReg", "1"},
-        {"Type", "\"UINT16\""},     {"Phase", "\"NONE\""},      {"sample", "\"STANDARD\""}, {"Tariff", "\"NONE\""},
-        {"ValueType", "\"NONE\""},  {"stdType", "\"NONE\""},    {"pssUnits", "\"NONE\""},   {"sampleMode", "\"NONE\""},
-        {"stdCode", "-1"},          {"decimals", "0"},          {"titleIDS", "0"},          {"forced", "\"NO\""},
+        {"Name", "\"V\""},          {"Balance", "\"NONE\""},
+        {"Cardinal", "0"},          {"contractNumber", "0"},
+        {"Factor", "\"1\""},        {"Family", "\"NONE\""},
+        {"Address", "0"},           {"NumReg", "1"},
+        {"Type", "\"UINT16\""},     {"Phase", "\"NONE\""},
+        {"sample", "\"STANDARD\""}, {"Tariff", "\"NONE\""},
+        {"ValueType", "\"NONE\""},  {"stdType", "\"NONE\""},
+        {"pssUnits", "\"NONE\""},   {"sampleMode", "\"NONE\""},
+        {"stdCode", "-1"},          {"decimals", "0"},
+        {"titleIDS", "0"},          {"forced", "\"NO\""},
         {"refresh", "\"YES\""},     {"Group", "1"},
     };
     for (const auto& change : changes)
@@ -182,37 +187,78 @@ const char* const kLongName = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789WXYZ"; // 40 
 // under the name of the first, and a forceable output.
 std::string relayDescription() {
     const std::vector<std::string> vars = {
-        describedVariable({{"Name", "\"P1\""}, {"Family", "\"ACTIVE_POWER\""}, {"Phase", "\"L1\""},
-                           {"ValueType", "\"INST\""}, {"Factor", "\"10\""}, {"stdType", "\"DOUBLE\""},
-                           {"stdCode", "101"}, {"titleIDS", "1001"}, {"decimals", "1"},
-                           {"sampleMode", "\"AVERAGE\""}, {"pssUnits", "\"W\""}, {"pssUnitsFactor", "\"1000.0\""}}),
+        describedVariable({{"Name", "\"P1\""},
+                           {"Family", "\"ACTIVE_POWER\""},
+                           {"Phase", "\"L1\""},
+                           {"ValueType", "\"INST\""},
+                           {"Factor", "\"10\""},
+                           {"stdType", "\"DOUBLE\""},
+                           {"stdCode", "101"},
+                           {"titleIDS", "1001"},
+                           {"decimals", "1"},
+                           {"sampleMode", "\"AVERAGE\""},
+                           {"pssUnits", "\"W\""},
+                           {"pssUnitsFactor", "\"1000.0\""}}),
         describedVariable({{"Name", "\"RAW\""}, {"Address", "1"}}),
-        describedVariable({{"Name", "\"PULSES3\""}, {"Family", "\"COUNTER\""}, {"Cardinal", "3"},
-                           {"Type", "\"UINT32\""}, {"NumReg", "2"}, {"Address", "2"}, {"titleIDS", "2002"},
-                           {"forced", "\"YES\""}, {"sampleMode", "\"LAST\""}}),
-        describedVariable({{"Name", "\"EAB\""}, {"Family", "\"ACTIVE_ENERGY\""}, {"sample", "\"BEGIN\""},
-                           {"Balance", "\"GENERATED\""}, {"Tariff", "\"2\""}, {"Type", "\"INT32\""},
-                           {"NumReg", "2"}, {"Address", "4"}, {"titleIDS", "3003"}, {"stdCode", "5"}}),
-        describedVariable({{"Name", std::string("\"") + kLongName + "\""}, {"Family", "\"ACTIVE_ENERGY\""},
-                           {"sample", "\"END\""}, {"Balance", "\"GENERATED\""}, {"Tariff", "\"2\""},
-                           {"Type", "\"INT32\""}, {"NumReg", "2"}, {"Address", "6"}, {"titleIDS", "3003"}}),
-        describedVariable({{"Name", "\"P1\""}, {"Family", "\"ACTIVE_POWER\""}, {"Phase", "\"L2\""},
-                           {"ValueType", "\"INST\""}, {"Address", "8"}}),
-        describedVariable({{"Name", "\"DO1\""}, {"Family", "\"DIGITAL_OUTPUT\""}, {"Cardinal", "1"},
-                           {"Type", "\"BOOL\""}, {"Factor", "\"10\""}, {"Address", "9"}, {"titleIDS", "4004"},
+        describedVariable({{"Name", "\"PULSES3\""},
+                           {"Family", "\"COUNTER\""},
+                           {"Cardinal", "3"},
+                           {"Type", "\"UINT32\""},
+                           {"NumReg", "2"},
+                           {"Address", "2"},
+                           {"titleIDS", "2002"},
+                           {"forced", "\"YES\""},
+                           {"sampleMode", "\"LAST\""}}),
+        describedVariable({{"Name", "\"EAB\""},
+                           {"Family", "\"ACTIVE_ENERGY\""},
+                           {"sample", "\"BEGIN\""},
+                           {"Balance", "\"GENERATED\""},
+                           {"Tariff", "\"2\""},
+                           {"Type", "\"INT32\""},
+                           {"NumReg", "2"},
+                           {"Address", "4"},
+                           {"titleIDS", "3003"},
+                           {"stdCode", "5"}}),
+        describedVariable({{"Name", std::string("\"") + kLongName + "\""},
+                           {"Family", "\"ACTIVE_ENERGY\""},
+                           {"sample", "\"END\""},
+                           {"Balance", "\"GENERATED\""},
+                           {"Tariff", "\"2\""},
+                           {"Type", "\"INT32\""},
+                           {"NumReg", "2"},
+                           {"Address", "6"},
+                           {"titleIDS", "3003"}}),
+        describedVariable({{"Name", "\"P1\""},
+                           {"Family", "\"ACTIVE_POWER\""},
+                           {"Phase", "\"L2\""},
+                           {"ValueType", "\"INST\""},
+                           {"Address", "8"}}),
+        describedVariable({{"Name", "\"DO1\""},
+                           {"Family", "\"DIGITAL_OUTPUT\""},
+                           {"Cardinal", "1"},
+                           {"Type", "\"BOOL\""},
+                           {"Factor", "\"10\""},
+                           {"Address", "9"},
+                           {"titleIDS", "4004"},
                            {"forced", "\"YES\""}}),
     };
     std::string list;
     for (const std::string& v : vars)
         list += (list.empty() ? "" : ",\n  ") + v;
-    return "{\"info\": {\"driverName\": \"RELAY\", \"driverId\": 7, \"familyType\": \"RELAY\", \"firstLevel\": false, "
+    return "{\"info\": {\"driverName\": \"RELAY\", \"driverId\": 7, \"familyType\": \"RELAY\", "
+           "\"firstLevel\": false, "
            "\"allowAnalogView\": true, \"allowTextView\": true},\n"
-           " \"modbusBlocks\": [{\"firstRegister\": 0, \"NumReg\": 0, \"modbusInstructionId\": 3, \"vars\": [\n  " +
+           " \"modbusBlocks\": [{\"firstRegister\": 0, \"NumReg\": 0, \"modbusInstructionId\": 3, \"vars\": "
+           "[\n  " +
            list + "]}]}";
 }
 
-std::wstring wide(const std::string& ascii) { return std::wstring(ascii.begin(), ascii.end()); }
-std::string narrow(const wchar_t* text) { return std::string(text, text + std::wcslen(text)); }
+std::wstring wide(const std::string& ascii) {
+    return std::wstring(ascii.begin(), ascii.end());
+}
+std::string narrow(const wchar_t* text) {
+    return std::string(text, text + std::wcslen(text));
+}
 
 // Driver descriptions and the log file under a host root of the test's own.
 // Descriptions are cached for the whole process: every test that writes one
@@ -235,8 +281,8 @@ protected:
         for (const wchar_t* type : kDescribedTypes) {
             const std::string relative = "usr/share/telvaro/driverJson/" + narrow(type) + ".json";
             m_root.write(relative, json);
-            const ProgramResult jq = runProgram({"/usr/bin/jq", "-e", ".modbusBlocks[0].vars | length == 7",
-                                                 m_root.at(relative)});
+            const ProgramResult jq =
+                runProgram({"/usr/bin/jq", "-e", ".modbusBlocks[0].vars | length == 7", m_root.at(relative)});
             ASSERT_TRUE(jq.started);
             ASSERT_EQ(jq.exitCode, 0) << "jq refuses the description:\n" << json;
         }
@@ -482,8 +528,9 @@ TEST_F(DriverVarsFactoryTest, EveryDriverTypeNameGivesItsTableClass) {
     }
 
     // Names are matched exactly, case included.
-    for (const wchar_t* unknown : {L"", L"baba", L"Baba", L"BABA ", L" BABA", L"BABAX", L"gmodbus",
-                                   L"GMODBUSFROMVANTREL", L"r$cal", L"R$", L"HIKIS-2240", L"modor", L"XCDriverVars"}) {
+    for (const wchar_t* unknown :
+         {L"", L"baba", L"Baba", L"BABA ", L" BABA", L"BABAX", L"gmodbus", L"GMODBUSFROMVANTREL", L"r$cal",
+          L"R$", L"HIKIS-2240", L"modor", L"XCDriverVars"}) {
         EXPECT_EQ(createDriverVars(unknown), nullptr) << narrow(unknown);
         EXPECT_EQ(createFilledDriverVars(unknown), nullptr) << narrow(unknown);
     }
@@ -492,7 +539,85 @@ TEST_F(DriverVarsFactoryTest, EveryDriverTypeNameGivesItsTableClass) {
 
 TEST_F(DriverVarsFactoryTest, TablesWithoutVariablesOfTheirOwnHoldTheStandardOnes) {
     const std::vector<std::wstring> standard = {L"NAME", L"DESCRIPTION", L"VDTTM", L"STATUS"};
-    for (const wchar_t* type : {L"XMLGATEWAY", L"MOBILETV", L"MOTOSCHARGERENGINE", L"REMOTECHARGEPOINT", L"MEKESENGINE", L"MEKESENGINEOMBU", L"JUBEXENGINE", L"JUBEXMINIENGINE", L"JUBEXMINIEMBEDDED", L"GOJOSCPPEMBEDDED", L"GOJOSLINEEMBEDDED", L"KAROLEMBEDDED", L"KAROLVEMBEDDED", L"KAROL", L"GOJOS", L"GOJOS_3G", L"GOJOSCPP", L"GOJOSLINE", L"TVS7000", L"TELVARO", L"BARCODEREADER", L"VK", L"JUBEX", L"CHADEMO", L"CHADEMODBL", L"CHADEMOMIX", L"ZELLAMP", L"ZELLAMPMANAGER", L"REJES", L"DUFUR", L"GF", L"LIDUX", L"LIDUXCONTAINER", L"NULUS", L"NULUSCONTAINER", L"VUGUR", L"VUGURCONTAINER", L"VUGURTCP", L"DENUN", L"DENUNCONTAINER", L"DENUNTCP", L"FOGOREMBEDDED", L"PAJIK", L"JELES", L"LOTEL", L"PEGER", L"DISPLAYJUBEX", L"DISPLAYJUBEXMINI", L"NP", L"NP_VK", L"NP_VMS", L"NP_VMSF", L"NP_VMSP", L"BEDER", L"HARLOWINVERTER", L"GATEWAYLIDUX", L"GATEWAYNULUS", L"GATEWAYVUGUR", L"GATEWAYDENUN", L"GATEWAYFOGOR", L"DAFAR", L"DAZIDIVERURU", L"DIRAL", L"DIRALDP", L"HADAR", L"KILAN", L"MUTA", L"OPCCLIENT", L"JM", L"RIFUK", L"BUHEK", L"BUHEKTCP", L"JEPUL", L"ZB", L"DK", L"LUBUR", L"KF", L"ZMS", L"R$PKC"}) {
+    for (const wchar_t* type : {L"XMLGATEWAY",
+                                L"MOBILETV",
+                                L"MOTOSCHARGERENGINE",
+                                L"REMOTECHARGEPOINT",
+                                L"MEKESENGINE",
+                                L"MEKESENGINEOMBU",
+                                L"JUBEXENGINE",
+                                L"JUBEXMINIENGINE",
+                                L"JUBEXMINIEMBEDDED",
+                                L"GOJOSCPPEMBEDDED",
+                                L"GOJOSLINEEMBEDDED",
+                                L"KAROLEMBEDDED",
+                                L"KAROLVEMBEDDED",
+                                L"KAROL",
+                                L"GOJOS",
+                                L"GOJOS_3G",
+                                L"GOJOSCPP",
+                                L"GOJOSLINE",
+                                L"TVS7000",
+                                L"TELVARO",
+                                L"BARCODEREADER",
+                                L"VK",
+                                L"JUBEX",
+                                L"CHADEMO",
+                                L"CHADEMODBL",
+                                L"CHADEMOMIX",
+                                L"ZELLAMP",
+                                L"ZELLAMPMANAGER",
+                                L"REJES",
+                                L"DUFUR",
+                                L"GF",
+                                L"LIDUX",
+                                L"LIDUXCONTAINER",
+                                L"NULUS",
+                                L"NULUSCONTAINER",
+                                L"VUGUR",
+                                L"VUGURCONTAINER",
+                                L"VUGURTCP",
+                                L"DENUN",
+                                L"DENUNCONTAINER",
+                                L"DENUNTCP",
+                                L"FOGOREMBEDDED",
+                                L"PAJIK",
+                                L"JELES",
+                                L"LOTEL",
+                                L"PEGER",
+                                L"DISPLAYJUBEX",
+                                L"DISPLAYJUBEXMINI",
+                                L"NP",
+                                L"NP_VK",
+                                L"NP_VMS",
+                                L"NP_VMSF",
+                                L"NP_VMSP",
+                                L"BEDER",
+                                L"HARLOWINVERTER",
+                                L"GATEWAYLIDUX",
+                                L"GATEWAYNULUS",
+                                L"GATEWAYVUGUR",
+                                L"GATEWAYDENUN",
+                                L"GATEWAYFOGOR",
+                                L"DAFAR",
+                                L"DAZIDIVERURU",
+                                L"DIRAL",
+                                L"DIRALDP",
+                                L"HADAR",
+                                L"KILAN",
+                                L"MUTA",
+                                L"OPCCLIENT",
+                                L"JM",
+                                L"RIFUK",
+                                L"BUHEK",
+                                L"BUHEKTCP",
+                                L"JEPUL",
+                                L"ZB",
+                                L"DK",
+                                L"LUBUR",
+                                L"KF",
+                                L"ZMS",
+                                L"R$PKC"}) {
         std::unique_ptr<XCDriverVars> table(createFilledDriverVars(type));
         ASSERT_NE(table, nullptr) << narrow(type);
         EXPECT_EQ(namesOf(*table), standard) << narrow(type);
@@ -525,14 +650,65 @@ TEST_F(DriverVarsFactoryTest, ADescribedTableHoldsTheDescribedVariables) {
         std::vector<int> flags;
         std::string description;
     } expected[] = {
-        {"P1", power, XCVSValue::TypeDOUBLE, 3, 4, 3, 1, true, 0x7000, 101, {2, 4, 5, 6}, "<textId>IDS_01001</textId>"},
-        {"PULSES3", pulses, XCVSValue::TypeUINT, 7, 0, 0, 0, false, 0, 0, {2, 3, 4},
+        {"P1",
+         power,
+         XCVSValue::TypeDOUBLE,
+         3,
+         4,
+         3,
+         1,
+         true,
+         0x7000,
+         101,
+         {2, 4, 5, 6},
+         "<textId>IDS_01001</textId>"},
+        {"PULSES3",
+         pulses,
+         XCVSValue::TypeUINT,
+         7,
+         0,
+         0,
+         0,
+         false,
+         0,
+         0,
+         {2, 3, 4},
          "<textParams><textId>IDS_02002</textId><paramInteger>3</paramInteger></textParams>"},
-        {"EAB", begin, XCVSValue::TypeINT, 0, 0, 0, 0, true, 0xc000, 5, {2, 4, 5, 6},
+        {"EAB",
+         begin,
+         XCVSValue::TypeINT,
+         0,
+         0,
+         0,
+         0,
+         true,
+         0xc000,
+         5,
+         {2, 4, 5, 6},
          "<textId>IDS_03003</textId><textStr> </textStr><textId>IDS_34452</textId>"},
-        {longName, end, XCVSValue::TypeINT, 0, 0, 0, 0, false, 0, 0, {2, 4},
+        {longName,
+         end,
+         XCVSValue::TypeINT,
+         0,
+         0,
+         0,
+         0,
+         false,
+         0,
+         0,
+         {2, 4},
          "<textId>IDS_03003</textId><textStr> </textStr><textId>IDS_34453</textId>"},
-        {"DO1", output, XCVSValue::TypeBYTE, 0, 0, 0, 0, false, 0, 0, {2, 3, 4},
+        {"DO1",
+         output,
+         XCVSValue::TypeBYTE,
+         0,
+         0,
+         0,
+         0,
+         false,
+         0,
+         0,
+         {2, 3, 4},
          "<textParams><textId>IDS_04004</textId><paramInteger>1</paramInteger></textParams>"},
     };
     std::map<std::wstring, VariableRow> rows;
@@ -593,9 +769,12 @@ TEST_F(DriverVarsFactoryTest, DescribedTablesNeedALoadedRecord) {
         return "none";
     };
     EXPECT_EQ(coreMessage([&] { XCDriverVarsDeviceVAGAR t(notLoaded); }), "core:Not loaded configuration!");
-    EXPECT_EQ(coreMessage([&] { XCDriverVarsRSLineModuleGIMAN t(notLoaded); }), "core:Not loaded configuration!");
-    EXPECT_EQ(coreMessage([&] { XCDriverVarsRSLineModuleTEZUX t(notLoaded); }), "core:Not loaded configuration!");
-    EXPECT_EQ(coreMessage([&] { XCDriverVarsDeviceHUZIX_MODOR t(notLoaded); }), "runtime:Json configuration empty");
+    EXPECT_EQ(coreMessage([&] { XCDriverVarsRSLineModuleGIMAN t(notLoaded); }),
+              "core:Not loaded configuration!");
+    EXPECT_EQ(coreMessage([&] { XCDriverVarsRSLineModuleTEZUX t(notLoaded); }),
+              "core:Not loaded configuration!");
+    EXPECT_EQ(coreMessage([&] { XCDriverVarsDeviceHUZIX_MODOR t(notLoaded); }),
+              "runtime:Json configuration empty");
 
     // A loaded record without variables gives the standard variables and a
     // message naming the table.
@@ -605,7 +784,8 @@ TEST_F(DriverVarsFactoryTest, DescribedTablesNeedALoadedRecord) {
     XCDriverVarsDeviceVAGAR table(empty);
     EXPECT_TRUE(table.createVariables());
     EXPECT_EQ(namesOf(table), (std::vector<std::wstring>{L"NAME", L"DESCRIPTION", L"VDTTM", L"STATUS"}));
-    EXPECT_NE(logText().find("No variables in the JSON configuration received for caller 'XCDriverVarsDeviceVAGAR'..."),
+    EXPECT_NE(logText().find(
+                  "No variables in the JSON configuration received for caller 'XCDriverVarsDeviceVAGAR'..."),
               std::string::npos)
         << logText();
 
@@ -625,7 +805,8 @@ TEST(DriverVarsConnection, ALineTableHasItsPollingTimeUnlessCodeZeroIsTaken) {
     XCDriverVarsConnection line;
     ASSERT_TRUE(line.createVariables());
     const std::vector<VariableRow> rows = rowsOf(line);
-    ASSERT_EQ(namesOf(line), (std::vector<std::wstring>{L"PTIME", L"NAME", L"DESCRIPTION", L"VDTTM", L"STATUS"}));
+    ASSERT_EQ(namesOf(line),
+              (std::vector<std::wstring>{L"PTIME", L"NAME", L"DESCRIPTION", L"VDTTM", L"STATUS"}));
     const VariableRow& p = rows[0];
     EXPECT_EQ(p.code, 0u);
     EXPECT_EQ(p.type, XCVSValue::TypeUINT);
@@ -645,10 +826,12 @@ TEST(DriverVarsConnection, ALineTableHasItsPollingTimeUnlessCodeZeroIsTaken) {
 
     // Code 0 taken by another variable: no PTIME.
     XCDriverVarsConnection other;
-    ASSERT_NE(other.addVariable(0, L"OWN", "own", XCVSValue::TypeDOUBLE, 0, 0, 0, 0, XCDriverVars::kNotStored, -1),
-              nullptr);
+    ASSERT_NE(
+        other.addVariable(0, L"OWN", "own", XCVSValue::TypeDOUBLE, 0, 0, 0, 0, XCDriverVars::kNotStored, -1),
+        nullptr);
     ASSERT_TRUE(other.createVariables());
-    EXPECT_EQ(namesOf(other), (std::vector<std::wstring>{L"OWN", L"NAME", L"DESCRIPTION", L"VDTTM", L"STATUS"}));
+    EXPECT_EQ(namesOf(other),
+              (std::vector<std::wstring>{L"OWN", L"NAME", L"DESCRIPTION", L"VDTTM", L"STATUS"}));
 }
 
 } // namespace

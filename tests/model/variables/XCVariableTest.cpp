@@ -8,7 +8,9 @@
 
 namespace {
 
-std::string narrow(const XCWString& text) { return std::string(text.data(), text.data() + text.length()); }
+std::string narrow(const XCWString& text) {
+    return std::string(text.data(), text.data() + text.length());
+}
 
 TEST(VariableReference, EveryReferenceFormGivesItsPartsAndFlags) {
     const struct {
@@ -68,8 +70,9 @@ TEST(VariableReference, AReusedReferenceKeepsNoFlagOfAnEarlierText) {
         const wchar_t* text;
         bool remote, goBack;
     } sequence[] = {
-        {L"ENG:GOBACK@2:DEV.V1", true, true}, {L"DEV.V1", false, false},   {L"GOBACK@1:DEV.V1", false, true},
-        {L"ENG:DEV.V1", true, false},         {L"GOBACK@0:DEV.V1", false, false},
+        {L"ENG:GOBACK@2:DEV.V1", true, true}, {L"DEV.V1", false, false},
+        {L"GOBACK@1:DEV.V1", false, true},    {L"ENG:DEV.V1", true, false},
+        {L"GOBACK@0:DEV.V1", false, false},
     };
     for (const auto& step : sequence) {
         reference.setReference(XCWString(step.text));
