@@ -10,16 +10,13 @@
 #include <vector>
 
 #include "drivers/framework/DriverConfigRecord.h"
+#include "drivers/generic/DriverJsonFixture.h"
 #include "foundation/sys/CoreException.h"
 #include "foundation/sys/StdRuntimeException.h"
-#include "foundation/sys/XCLogSystem.h"
 #include "model/tables/TableDump.h"
 #include "model/tables/XCDriverVarsConnection.h"
 #include "model/tables/packVariableCode.h"
 #include "model/values/XCVSValue.h"
-#include "platform/XCHostPath.h"
-#include "support/RunProgram.h"
-#include "support/ScratchFolder.h"
 #include "model/tables/XCDriverVarsBARCODEREADER.h"
 #include "model/tables/XCDriverVarsDeviceBABA.h"
 #include "model/tables/XCDriverVarsDeviceBAGIK.h"
@@ -152,31 +149,13 @@ namespace {
 // The driver types whose tables are built from their JSON description.
 const wchar_t* const kDescribedTypes[] = {L"MODOR", L"HUZIX", L"VAGAR", L"RSLINEGIMAN", L"RSLINETEZUX"};
 
-// One described variable: every key the reader requires, then the changes.
-std::string describedVariable(const std::map<std::string, std::string>& changes) {
-    std::map<std::string, std::string> keys = {
-        {"Name", "\"V\""},          {"Balance", "\"NONE\""},
-        {"Cardinal", "0"},          {"contractNumber", "0"},
-        {"Factor", "\"1\""},        {"Family", "\"NONE\""},
-        {"Address", "0"},           {"NumReg", "1"},
-        {"Type", "\"UINT16\""},     {"Phase", "\"NONE\""},
-        {"sample", "\"STANDARD\""}, {"Tariff", "\"NONE\""},
-        {"ValueType", "\"NONE\""},  {"stdType", "\"NONE\""},
-        {"pssUnits", "\"NONE\""},   {"sampleMode", "\"NONE\""},
-        {"stdCode", "-1"},          {"decimals", "0"},
-        {"titleIDS", "0"},          {"forced", "\"NO\""},
-        {"refresh", "\"YES\""},     {"Group", "1"},
-    };
-    for (const auto& change : changes)
-        keys[change.first] = change.second;
-    // The unit keys under both spellings the readers know.
-    keys["tvsUnits"] = keys["pssUnits"];
-    if (keys.count("pssUnitsFactor"))
-        keys["tvsUnitsFactor"] = keys["pssUnitsFactor"];
-    std::string out = "{";
-    for (const auto& key : keys)
-        out += (out.size() > 1 ? ", \"" : "\"") + key.first + "\": " + key.second;
-    return out + "}";
+// One described variable: the fixture's required keys, without family,
+// phase, value type or store type, then the changes.
+std::string describedVariable(std::vector<std::pair<std::string, std::string>> changes) {
+    changes.insert(
+        changes.begin(),
+        {{"Family", "\"NONE\""}, {"Phase", "\"NONE\""}, {"ValueType", "\"NONE\""}, {"stdType", "\"NONE\""}});
+    return variableJson(changes);
 }
 
 const char* const kLongName = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789WXYZ"; // 40 characters
@@ -242,20 +221,10 @@ std::string relayDescription() {
                            {"titleIDS", "4004"},
                            {"forced", "\"YES\""}}),
     };
-    std::string list;
-    for (const std::string& v : vars)
-        list += (list.empty() ? "" : ",\n  ") + v;
-    return "{\"info\": {\"driverName\": \"RELAY\", \"driverId\": 7, \"familyType\": \"RELAY\", "
-           "\"firstLevel\": false, "
-           "\"allowAnalogView\": true, \"allowTextView\": true},\n"
-           " \"modbusBlocks\": [{\"firstRegister\": 0, \"NumReg\": 0, \"modbusInstructionId\": 3, \"vars\": "
-           "[\n  " +
-           list + "]}]}";
+    return descriptionJson(
+        blockJson("\"firstRegister\": 0, \"NumReg\": 0, \"modbusInstructionId\": 3", vars));
 }
 
-std::wstring wide(const std::string& ascii) {
-    return std::wstring(ascii.begin(), ascii.end());
-}
 std::string narrow(const wchar_t* text) {
     return std::string(text, text + std::wcslen(text));
 }
@@ -263,34 +232,13 @@ std::string narrow(const wchar_t* text) {
 // Driver descriptions and the log file under a host root of the test's own.
 // Descriptions are cached for the whole process: every test that writes one
 // for a driver type writes the same relay description.
-class DriverVarsFactoryTest : public ::testing::Test {
+class DriverVarsFactoryTest : public DriverJsonTest {
 protected:
-    void SetUp() override {
-        XCHostPath::setRoot(m_root.path());
-        m_root.makeDirs("usr/share/telvaro/driverJson");
-        m_root.makeDirs("var/log");
-        initLogSystem(L"EMERG", L"FILE", L"/var/log/");
-    }
-    void TearDown() override {
-        initLogSystem(L"NONE", L"", nullptr);
-        XCHostPath::resetRoot();
-    }
-
     void describeRelays() {
         const std::string json = relayDescription();
-        for (const wchar_t* type : kDescribedTypes) {
-            const std::string relative = "usr/share/telvaro/driverJson/" + narrow(type) + ".json";
-            m_root.write(relative, json);
-            const ProgramResult jq =
-                runProgram({"/usr/bin/jq", "-e", ".modbusBlocks[0].vars | length == 7", m_root.at(relative)});
-            ASSERT_TRUE(jq.started);
-            ASSERT_EQ(jq.exitCode, 0) << "jq refuses the description:\n" << json;
-        }
+        for (const wchar_t* type : kDescribedTypes)
+            describe(narrow(type), json);
     }
-
-    std::string logText() const { return m_root.read("var/log/log.txt"); }
-
-    ScratchFolder m_root;
 };
 
 // Runs first in the file, before any test has cached a description.
