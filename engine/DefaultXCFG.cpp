@@ -4,23 +4,12 @@
 
 namespace {
 
-DefaultXCFG* g_instance = nullptr;
-
 std::mutex& saveMutex() {
     static std::mutex mutex;
     return mutex;
 }
 
 } // namespace
-
-DefaultXCFG::DefaultXCFG() { g_instance = this; }
-
-DefaultXCFG::~DefaultXCFG() {
-    if (g_instance == this)
-        g_instance = nullptr;
-}
-
-DefaultXCFG* DefaultXCFG::getInstance() { return g_instance; }
 
 void DefaultXCFG::clearAll() {
     clear();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/sys/XCInstancePointer.h"
 #include "foundation/xml/XmlDocument.h"
 
 // The application document "default.xcfg" of the configuration folder.
@@ -7,12 +8,10 @@
 // For now it is the plain document with saves serialised process-wide; the
 // device indexes over its "commSystem" tree come with the communication
 // system.
-class DefaultXCFG : public XmlDocument {
+class DefaultXCFG : public XmlDocument, public XCInstancePointer<DefaultXCFG> {
 public:
-    DefaultXCFG();
-    ~DefaultXCFG() override;
-
-    static DefaultXCFG* getInstance();
+    DefaultXCFG() : XCInstancePointer(this) {}
+    ~DefaultXCFG() override = default;
 
     // Empties the document and forgets its path.
     void clearAll();

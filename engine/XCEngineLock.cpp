@@ -2,19 +2,6 @@
 
 #include <chrono>
 
-namespace {
-XCEngineLock* g_instance = nullptr;
-}
-
-XCEngineLock::XCEngineLock() : m_busy(false) { g_instance = this; }
-
-XCEngineLock::~XCEngineLock() {
-    if (g_instance == this)
-        g_instance = nullptr;
-}
-
-XCEngineLock* XCEngineLock::getInstance() { return g_instance; }
-
 bool XCEngineLock::isBusy() const {
     std::lock_guard<std::timed_mutex> lock(m_mutex);
     return m_busy;

@@ -2,17 +2,15 @@
 
 #include <mutex>
 
+#include "foundation/sys/XCInstancePointer.h"
+
 // The engine's busy flag: while the engine is reloaded the HTTP dispatcher
 // answers every request with 503 instead of letting it reach half-loaded
 // objects. (The editing lock of the editor clients is not kept yet.)
-class XCEngineLock {
+class XCEngineLock : public XCInstancePointer<XCEngineLock> {
 public:
-    XCEngineLock();
-    virtual ~XCEngineLock();
-    XCEngineLock(const XCEngineLock&) = delete;
-    XCEngineLock& operator=(const XCEngineLock&) = delete;
-
-    static XCEngineLock* getInstance();
+    XCEngineLock() : XCInstancePointer(this) {}
+    virtual ~XCEngineLock() = default;
 
     bool isBusy() const;
     // Sets the flag when the lock's mutex is taken within timeoutMs
@@ -21,5 +19,5 @@ public:
 
 private:
     mutable std::timed_mutex m_mutex;
-    bool m_busy;
+    bool m_busy = false;
 };

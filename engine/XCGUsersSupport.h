@@ -1,13 +1,11 @@
 #pragma once
 
+#include "foundation/sys/XCInstancePointer.h"
+
 // The user groups of the application. It holds no groups yet; it exists so
 // that the engine root owns it from the start.
-class XCGUsersSupport {
+class XCGUsersSupport : public XCInstancePointer<XCGUsersSupport> {
 public:
-    XCGUsersSupport();
-    virtual ~XCGUsersSupport();
-    XCGUsersSupport(const XCGUsersSupport&) = delete;
-    XCGUsersSupport& operator=(const XCGUsersSupport&) = delete;
-
-    static XCGUsersSupport* getInstance();
+    XCGUsersSupport() : XCInstancePointer(this) {}
+    virtual ~XCGUsersSupport() = default;
 };

@@ -1,12 +1,10 @@
 #pragma once
 
-// The report service: an empty service the engine root owns.
-class XCReportServer {
-public:
-    XCReportServer();
-    virtual ~XCReportServer();
-    XCReportServer(const XCReportServer&) = delete;
-    XCReportServer& operator=(const XCReportServer&) = delete;
+#include "foundation/sys/XCInstancePointer.h"
 
-    static XCReportServer* getInstance();
+// The report service: an empty service the engine root owns.
+class XCReportServer : public XCInstancePointer<XCReportServer> {
+public:
+    XCReportServer() : XCInstancePointer(this) {}
+    virtual ~XCReportServer() = default;
 };

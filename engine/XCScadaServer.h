@@ -1,12 +1,10 @@
 #pragma once
 
-// The SCADA service: an empty service the engine root owns.
-class XCScadaServer {
-public:
-    XCScadaServer();
-    virtual ~XCScadaServer();
-    XCScadaServer(const XCScadaServer&) = delete;
-    XCScadaServer& operator=(const XCScadaServer&) = delete;
+#include "foundation/sys/XCInstancePointer.h"
 
-    static XCScadaServer* getInstance();
+// The SCADA service: an empty service the engine root owns.
+class XCScadaServer : public XCInstancePointer<XCScadaServer> {
+public:
+    XCScadaServer() : XCInstancePointer(this) {}
+    virtual ~XCScadaServer() = default;
 };

@@ -1,20 +1,18 @@
 #pragma once
 
+#include "foundation/sys/XCInstancePointer.h"
+
 // The system users of the application ("users.xcfg").
 //
 // For now it keeps only the largest number of users the program allows;
 // the user accounts themselves are not read yet, so clear and load leave
 // the (empty) set of users as it is.
-class XCSystemUsersSupport {
+class XCSystemUsersSupport : public XCInstancePointer<XCSystemUsersSupport> {
 public:
     static const int kNoLimit = 2147483647;
 
-    XCSystemUsersSupport();
-    virtual ~XCSystemUsersSupport();
-    XCSystemUsersSupport(const XCSystemUsersSupport&) = delete;
-    XCSystemUsersSupport& operator=(const XCSystemUsersSupport&) = delete;
-
-    static XCSystemUsersSupport* getInstance();
+    XCSystemUsersSupport() : XCInstancePointer(this) {}
+    virtual ~XCSystemUsersSupport() = default;
 
     void clear() {}
     void load() {}
@@ -24,5 +22,5 @@ public:
     int getMaxSystemUsers() const { return m_maxSystemUsers; }
 
 private:
-    int m_maxSystemUsers;
+    int m_maxSystemUsers = kNoLimit;
 };

@@ -1,15 +1,13 @@
 #pragma once
 
+#include "foundation/sys/XCInstancePointer.h"
+
 // The resource GUID stamps of the application ("default.xgid"). It keeps no
 // stamps yet; load reads nothing.
-class XCTelvaroGuids {
+class XCTelvaroGuids : public XCInstancePointer<XCTelvaroGuids> {
 public:
-    XCTelvaroGuids();
-    virtual ~XCTelvaroGuids();
-    XCTelvaroGuids(const XCTelvaroGuids&) = delete;
-    XCTelvaroGuids& operator=(const XCTelvaroGuids&) = delete;
-
-    static XCTelvaroGuids* getInstance();
+    XCTelvaroGuids() : XCInstancePointer(this) {}
+    virtual ~XCTelvaroGuids() = default;
 
     void load() {}
 };

@@ -2,9 +2,11 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "engine/TelvaroSetupDiskFreeLimits.h"
 #include "foundation/codec/XCGuid.h"
+#include "foundation/sys/XCInstancePointer.h"
 #include "foundation/text/XCStringT.h"
 
 class XmlDocument;
@@ -18,7 +20,7 @@ class XmlNode;
 // The constructor sets the defaults; the engine file, the program file and
 // the application load overwrite them. There is one instance, built first by
 // the engine root and destroyed last; getInstance reaches it.
-class XCTelvaroSetup : public TelvaroSetupDiskFreeLimits {
+class XCTelvaroSetup : public TelvaroSetupDiskFreeLimits, public XCInstancePointer<XCTelvaroSetup> {
 public:
     // Variant bits of the program code word.
     static const uint32_t kLocalVariantBit = 0x4000000;
@@ -60,11 +62,6 @@ public:
 
     XCTelvaroSetup();
     ~XCTelvaroSetup() override;
-    XCTelvaroSetup(const XCTelvaroSetup&) = delete;
-    XCTelvaroSetup& operator=(const XCTelvaroSetup&) = delete;
-
-    // The instance, null before construction and after destruction.
-    static XCTelvaroSetup* getInstance();
 
     // Disk limits.
     void setDiskFreeSpace(int64_t bytes) override { m_diskFreeSpace = bytes; }
@@ -154,6 +151,24 @@ public:
     const ParkingSettings& getParkingSettings() const { return m_parking; }
     void setParkingSettings(const ParkingSettings& settings) { m_parking = settings; }
 
+    // Driver types. Codes run from 0 to 250; every code is available except
+    // 6, 12, 194 and 244, 164 outside the parking variant only and 245 in
+    // the parking variant only.
+    static const int kDriverTypeCount = 251;
+
+    // The code of a type name; -1, logged at level ERR, for a name the
+    // driver-type index does not hold.
+    int findDriverTypeIndex(const XCWString& name) const;
+    bool isDriverTypeCodeAvailable(int code) const;
+    bool isDriverTypeAvailable(const XCWString& name) const;
+    // The type name of an available code (empty otherwise).
+    XCWString getDriverTypeText(int code) const;
+    XCWString getDriverTypeTextByType(const XCWString& name) const;
+    // The display name the program file gives the type, for every code from
+    // 0 to 250 (empty otherwise).
+    XCWString getDriverDisplayName(int code) const;
+    XCWString getDriverDisplayNameByType(const XCWString& name) const;
+
     // Reads the program file's "drivers" list (display names) and "users"
     // catalogue from its root element. False, changing no more than the
     // cleared display names, when the root has no "drivers".
@@ -199,4 +214,6 @@ private:
     XCGuid m_systemId;
     bool m_baudSearch[kBaudSearchSpeeds];
     ParkingSettings m_parking;
+    std::vector<XCWString> m_displayNames;
+    bool m_filledGatewayChildren;
 };

@@ -1,15 +1,13 @@
 #pragma once
 
+#include "foundation/sys/XCInstancePointer.h"
+
 // The device listeners and lost device events of the application. None are
 // kept yet; load reads nothing.
-class XCDeviceEventServer {
+class XCDeviceEventServer : public XCInstancePointer<XCDeviceEventServer> {
 public:
-    XCDeviceEventServer();
-    virtual ~XCDeviceEventServer();
-    XCDeviceEventServer(const XCDeviceEventServer&) = delete;
-    XCDeviceEventServer& operator=(const XCDeviceEventServer&) = delete;
-
-    static XCDeviceEventServer* getInstance();
+    XCDeviceEventServer() : XCInstancePointer(this) {}
+    virtual ~XCDeviceEventServer() = default;
 
     void load() {}
 };

@@ -2,16 +2,14 @@
 
 #include <atomic>
 
+#include "foundation/sys/XCInstancePointer.h"
+
 // The event engine's server: it loads, starts and stops the application's
 // event groups. No events are evaluated yet; it keeps its started state.
-class XCEventServer {
+class XCEventServer : public XCInstancePointer<XCEventServer> {
 public:
-    XCEventServer();
-    virtual ~XCEventServer();
-    XCEventServer(const XCEventServer&) = delete;
-    XCEventServer& operator=(const XCEventServer&) = delete;
-
-    static XCEventServer* getInstance();
+    XCEventServer() : XCInstancePointer(this) {}
+    virtual ~XCEventServer() = default;
 
     void load() {}
     void clearEvents() {}
@@ -20,5 +18,5 @@ public:
     bool isStarted() const { return m_started.load(); }
 
 private:
-    std::atomic<bool> m_started;
+    std::atomic<bool> m_started{false};
 };

@@ -7,21 +7,11 @@
 #include "foundation/sys/logMessage.h"
 #include "foundation/xml/XmlNode.h"
 
-namespace {
-XCSystemEventsServer* g_instance = nullptr;
-}
-
-XCSystemEventsServer::XCSystemEventsServer() : m_saving(false), m_posts(0) { g_instance = this; }
-
-XCSystemEventsServer::~XCSystemEventsServer() {
-    if (g_instance == this)
-        g_instance = nullptr;
-}
-
 XCSystemEventsServer& XCSystemEventsServer::instance() {
-    if (g_instance == nullptr)
+    XCSystemEventsServer* server = getInstance();
+    if (server == nullptr)
         throw Domain::CoreExceptionNS::CoreException(0);
-    return *g_instance;
+    return *server;
 }
 
 void XCSystemEventsServer::post(SystemEvent* event, const XCWString& text) {

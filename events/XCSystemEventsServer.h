@@ -2,6 +2,7 @@
 
 #include <atomic>
 
+#include "foundation/sys/XCInstancePointer.h"
 #include "foundation/text/XCStringT.h"
 
 class SystemEvent;
@@ -11,12 +12,10 @@ class XmlNode;
 //
 // For now it logs each posted event (level NOTICE) and counts the posts;
 // the monthly system-event files come with the data files.
-class XCSystemEventsServer {
+class XCSystemEventsServer : public XCInstancePointer<XCSystemEventsServer> {
 public:
-    XCSystemEventsServer();
-    virtual ~XCSystemEventsServer();
-    XCSystemEventsServer(const XCSystemEventsServer&) = delete;
-    XCSystemEventsServer& operator=(const XCSystemEventsServer&) = delete;
+    XCSystemEventsServer() : XCInstancePointer(this) {}
+    virtual ~XCSystemEventsServer() = default;
 
     // The recorder; throws Domain::CoreExceptionNS::CoreException (code 0)
     // when there is none.
@@ -34,6 +33,6 @@ public:
     unsigned long getPostCount() const { return m_posts.load(); }
 
 private:
-    std::atomic<bool> m_saving;
-    std::atomic<unsigned long> m_posts;
+    std::atomic<bool> m_saving{false};
+    std::atomic<unsigned long> m_posts{0};
 };

@@ -1,11 +1,15 @@
 #include "drivers/framework/DriverChannelTypes.h"
 
+#include "drivers/framework/DriverConfigRecord.h"
 #include "foundation/sys/CoreException.h"
 #include "foundation/text/TextEncoding.h"
+#include "model/values/XCVSValue.h"
 
 #include <string>
 
 namespace {
+
+using Domain::CoreExceptionNS::CoreException;
 
 struct NamedCode {
     const wchar_t* name;
@@ -13,29 +17,77 @@ struct NamedCode {
 };
 
 const NamedCode kChannelTypes[] = {
-    {L"UDP", 0},       {L"TCP", 1},  {L"TCPGEPED", 2}, {L"RS", 3},     {L"GSM", 4},
-    {L"ModbusTCP", 5}, {L"GUDP", 6}, {L"GTCP", 7},     {L"GMBTCP", 8}, {L"VIRTUAL", 9},
+    {L"UDP", ChannelUDP},           {L"TCP", ChannelTCP},   {L"TCPGEPED", ChannelTCPGEPED},
+    {L"RS", ChannelRS},             {L"GSM", ChannelGSM},   {L"ModbusTCP", ChannelModbusTCP},
+    {L"GUDP", ChannelGUDP},         {L"GTCP", ChannelGTCP}, {L"GMBTCP", ChannelGMBTCP},
+    {L"VIRTUAL", ChannelVIRTUAL},
 };
 
-const NamedCode kConnectionTypes[] = {{L"RS", 0}, {L"LINE", 1}};
+const NamedCode kConnectionTypes[] = {{L"RS", ConnectionRS}, {L"LINE", ConnectionLINE}};
+
+const char kChannelWhat[] = "Communication channel";
+const char kConnectionWhat[] = "Connection";
 
 template <size_t N>
-int32_t lookUp(const NamedCode (&table)[N], const XCWString& name, const char* what) {
+int32_t codeOf(const NamedCode (&table)[N], const XCWString& name, const char* what) {
     for (const NamedCode& entry : table)
         if (name.equals(entry.name))
             return entry.code;
     XCString utf8;
     wideToUtf8(utf8, name);
     const std::string message = std::string(what) + " type '" + utf8.data() + "' not supported!";
-    throw Domain::CoreExceptionNS::CoreException(3, message.c_str());
+    throw CoreException(3, message.c_str());
+}
+
+template <size_t N>
+XCWString nameOf(const NamedCode (&table)[N], int32_t code, const char* what) {
+    for (const NamedCode& entry : table)
+        if (entry.code == code)
+            return XCWString(entry.name);
+    const std::string message = std::string(what) + " type not supported!";
+    throw CoreException(3, message.c_str());
 }
 
 } // namespace
 
 int32_t channelTypeCode(const XCWString& name) {
-    return lookUp(kChannelTypes, name, "Communication channel");
+    return codeOf(kChannelTypes, name, kChannelWhat);
+}
+
+XCWString channelTypeName(int32_t code) {
+    return nameOf(kChannelTypes, code, kChannelWhat);
 }
 
 int32_t connectionTypeCode(const XCWString& name) {
-    return lookUp(kConnectionTypes, name, "Connection");
+    return codeOf(kConnectionTypes, name, kConnectionWhat);
+}
+
+XCWString connectionTypeName(int32_t code) {
+    return nameOf(kConnectionTypes, code, kConnectionWhat);
+}
+
+int32_t valueTypeOfJsonVariable(int32_t dataType, double factor) {
+    static const int32_t kValueTypes[8] = {
+        XCVSValue::TypeINT,    // INT16
+        XCVSValue::TypeUINT,   // UINT16
+        XCVSValue::TypeINT,    // INT32
+        XCVSValue::TypeUINT,   // UINT32
+        XCVSValue::TypeDOUBLE, // FLOAT32
+        XCVSValue::TypeINT,    // INT64
+        XCVSValue::TypeUINT,   // UINT64
+        XCVSValue::TypeBYTE,   // BOOL
+    };
+    const int32_t kBool = 7;
+    if (dataType < 0 || dataType > kBool)
+        throw CoreException(0);
+    if (dataType != kBool && factor < 1.0)
+        return XCVSValue::TypeDOUBLE;
+    return kValueTypes[dataType];
+}
+
+const DriverConfigModbusBlock& listElementAt(const DriverConfigRecord& record, int32_t n) {
+    if (static_cast<uint32_t>(n) < record.modbusBlocks.size())
+        return record.modbusBlocks[static_cast<size_t>(n)];
+    const std::string message = "Index " + std::to_string(n) + " is out of bounds!";
+    throw CoreException(1, message.c_str());
 }

@@ -2,20 +2,18 @@
 
 #include <atomic>
 
+#include "foundation/sys/XCInstancePointer.h"
+
 class XmlNode;
 
 // The communication system: owns, starts, stops and ticks every driver.
 //
 // No drivers are built yet: loading keeps nothing, and start and stop only
 // change the started state.
-class XCCommSystem {
+class XCCommSystem : public XCInstancePointer<XCCommSystem> {
 public:
-    XCCommSystem();
-    virtual ~XCCommSystem();
-    XCCommSystem(const XCCommSystem&) = delete;
-    XCCommSystem& operator=(const XCCommSystem&) = delete;
-
-    static XCCommSystem* getInstance();
+    XCCommSystem() : XCInstancePointer(this) {}
+    virtual ~XCCommSystem() = default;
 
     void clear(bool all) {}
     void loadCommSystem(const XmlNode* node) {}
@@ -30,5 +28,5 @@ public:
     bool isStarted() const { return m_started.load(); }
 
 private:
-    std::atomic<bool> m_started;
+    std::atomic<bool> m_started{false};
 };

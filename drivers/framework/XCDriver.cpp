@@ -214,67 +214,47 @@ void XCDriver::registerName() { XCDriverRegistry::enter(this); }
 
 // ---------------------------------------------------------------- identity
 
-void XCDriver::setId(const wchar_t* text) {
+void XCDriver::storeIdentityText(XCWString& field, const wchar_t* text) {
     CSyncLock lock(&identityMutex);
     lock.lock(CSyncObject::WAIT_FOREVER);
-    id.assign(text);
+    field.assign(text);
 }
 
-XCWString XCDriver::getId() const {
+XCWString XCDriver::readIdentityText(const XCWString& field) const {
     CSyncLock lock(&identityMutex);
     lock.lock(CSyncObject::WAIT_FOREVER);
-    return id;
+    return field;
 }
 
-void XCDriver::setRevision(const wchar_t* text) {
-    CSyncLock lock(&identityMutex);
-    lock.lock(CSyncObject::WAIT_FOREVER);
-    revision.assign(text);
+void XCDriver::writeTextVariable(uint32_t code, const wchar_t* text) {
+    CSyncLock values(&driverMutex);
+    if (!lockOrReport(values, L"variable"))
+        return;
+    if (XCVSVariable* variable = variables->findVariable(code))
+        variable->setValueWChars(text ? text : L"");
 }
 
-XCWString XCDriver::getRevision() const {
-    CSyncLock lock(&identityMutex);
-    lock.lock(CSyncObject::WAIT_FOREVER);
-    return revision;
-}
+void XCDriver::setId(const wchar_t* text) { storeIdentityText(id, text); }
+
+XCWString XCDriver::getId() const { return readIdentityText(id); }
+
+void XCDriver::setRevision(const wchar_t* text) { storeIdentityText(revision, text); }
+
+XCWString XCDriver::getRevision() const { return readIdentityText(revision); }
 
 void XCDriver::setName(const wchar_t* text) {
-    {
-        CSyncLock lock(&identityMutex);
-        lock.lock(CSyncObject::WAIT_FOREVER);
-        name.assign(text);
-    }
-    CSyncLock values(&driverMutex);
-    if (!lockOrReport(values, L"variable"))
-        return;
-    if (XCVSVariable* variable = variables->findVariable(kCodeName))
-        variable->setValueWChars(text ? text : L"");
+    storeIdentityText(name, text);
+    writeTextVariable(kCodeName, text);
 }
 
-XCWString XCDriver::getName() const {
-    CSyncLock lock(&identityMutex);
-    lock.lock(CSyncObject::WAIT_FOREVER);
-    return name;
-}
+XCWString XCDriver::getName() const { return readIdentityText(name); }
 
 void XCDriver::setDescription(const wchar_t* text) {
-    {
-        CSyncLock lock(&identityMutex);
-        lock.lock(CSyncObject::WAIT_FOREVER);
-        description.assign(text);
-    }
-    CSyncLock values(&driverMutex);
-    if (!lockOrReport(values, L"variable"))
-        return;
-    if (XCVSVariable* variable = variables->findVariable(kCodeDescription))
-        variable->setValueWChars(text ? text : L"");
+    storeIdentityText(description, text);
+    writeTextVariable(kCodeDescription, text);
 }
 
-XCWString XCDriver::getDescription() const {
-    CSyncLock lock(&identityMutex);
-    lock.lock(CSyncObject::WAIT_FOREVER);
-    return description;
-}
+XCWString XCDriver::getDescription() const { return readIdentityText(description); }
 
 void XCDriver::setSelectionFlags(const XCVSFlagSet& flags) { selectionFlags = flags; }
 
@@ -414,6 +394,16 @@ bool XCDriver::getVariableCodes(std::vector<uint32_t>& codes) {
 
 // ------------------------------------------------------ variables by handle
 
+template <typename Result, typename Body>
+Result XCDriver::underVariableLock(XCVSVariable* variable, Result fallback, Body body) {
+    if (!variable)
+        return fallback;
+    CSyncLock values(&driverMutex);
+    if (!lockOrReport(values, L"variable"))
+        return fallback;
+    return body();
+}
+
 bool XCDriver::getVariableHandle(const wchar_t* variableName, VariableHandle& handle) {
     if (!variableName)
         return false;
@@ -432,22 +422,12 @@ int XCDriver::getVariableStatusByHandle(VariableHandle handle) {
 }
 
 int XCDriver::getVariableStatus(XCVSVariable* variable) {
-    if (!variable)
-        return 0;
-    CSyncLock values(&driverMutex);
-    if (!lockOrReport(values, L"variable"))
-        return 0;
-    return variable->getValueStatus();
+    return underVariableLock(variable, 0, [&] { return static_cast<int>(variable->getValueStatus()); });
 }
 
 bool XCDriver::isVariableEnabledByHandle(VariableHandle handle) {
     XCVSVariable* variable = findVariableByHandle(handle);
-    if (!variable)
-        return false;
-    CSyncLock values(&driverMutex);
-    if (!lockOrReport(values, L"variable"))
-        return false;
-    return variable->getEnabled();
+    return underVariableLock(variable, false, [&] { return variable->getEnabled(); });
 }
 
 bool XCDriver::getVariableValueByHandle(VariableHandle handle, XCValue& out) {
@@ -455,13 +435,10 @@ bool XCDriver::getVariableValueByHandle(VariableHandle handle, XCValue& out) {
 }
 
 bool XCDriver::getVariableValue(XCVSVariable* variable, XCValue& out) {
-    if (!variable)
-        return false;
-    CSyncLock values(&driverMutex);
-    if (!lockOrReport(values, L"variable"))
-        return false;
-    variable->getValueVariant(out);
-    return true;
+    return underVariableLock(variable, false, [&] {
+        variable->getValueVariant(out);
+        return true;
+    });
 }
 
 bool XCDriver::forceVariableDouble(VariableHandle handle, double value) {
@@ -472,12 +449,7 @@ bool XCDriver::forceVariableDouble(VariableHandle handle, double value) {
 
 bool XCDriver::forceVariableByHandle(VariableHandle handle, const XCValue& value) {
     XCVSVariable* variable = findVariableByHandle(handle);
-    if (!variable)
-        return false;
-    CSyncLock values(&driverMutex);
-    if (!lockOrReport(values, L"variable"))
-        return false;
-    return forceVariable(variable, value);
+    return underVariableLock(variable, false, [&] { return forceVariable(variable, value); });
 }
 
 bool XCDriver::setVariableDouble(VariableHandle handle, double value) {
@@ -492,12 +464,8 @@ bool XCDriver::setVariableValueByHandle(VariableHandle handle, const XCValue& va
 }
 
 bool XCDriver::setVariableValue(XCVSVariable* variable, const XCValue& value) {
-    if (!variable)
-        return false;
-    CSyncLock values(&driverMutex);
-    if (!lockOrReport(values, L"variable") || !variable->getEnabled())
-        return false;
-    return variable->setValueVariant(value);
+    return underVariableLock(variable, false,
+                             [&] { return variable->getEnabled() && variable->setValueVariant(value); });
 }
 
 int XCDriver::getVariableCount() const { return static_cast<int>(variables->variableCount()); }
@@ -522,12 +490,7 @@ bool XCDriver::resetAllVariables() {
 
 bool XCDriver::resetVariable(VariableHandle handle) {
     XCVSVariable* variable = findVariableByHandle(handle);
-    if (!variable)
-        return false;
-    CSyncLock values(&driverMutex);
-    if (!lockOrReport(values, L"variable"))
-        return false;
-    return variable->invalidateValue();
+    return underVariableLock(variable, false, [&] { return variable->invalidateValue(); });
 }
 
 bool XCDriver::forceVariableByCode(VariableHandle handle, const XCValue& value) {

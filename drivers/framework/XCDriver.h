@@ -377,7 +377,14 @@ protected:
     XCTimeSpan storePeriod;
 
 private:
-    void invalidateOnTimeout();
+    void storeIdentityText(XCWString& field, const wchar_t* text);
+    XCWString readIdentityText(const XCWString& field) const;
+    // fallback for a null variable or a lock not taken in time; otherwise
+    // body() under driverMutex.
+    template <typename Result, typename Body>
+    Result underVariableLock(XCVSVariable* variable, Result fallback, Body body);
+    // Sets the text of the NAME or DESCRIPTION variable.
+    void writeTextVariable(uint32_t code, const wchar_t* text);
 
     // Guards id, name, description, revision and changeGuid.
     mutable CMutex identityMutex;

@@ -10,6 +10,7 @@
 #include "drivers/framework/XCDriverDevice.h"
 #include "events/XCSystemEventsServer.h"
 #include "foundation/sys/XCLogSystem.h"
+#include "foundation/xml/XmlNode.h"
 #include "model/tables/XCDriverVars.h"
 #include "model/tables/packVariableCode.h"
 #include "model/values/XCVSValue.h"
@@ -36,6 +37,11 @@ public:
     }
 };
 
+// A table given as it is to the driver's constructor.
+struct GivenTable {
+    XCDriverVars* table;
+};
+
 // A plain driver over the test table.
 class TestDriver : public XCDriver {
 public:
@@ -46,6 +52,7 @@ public:
         if (id)
             setId(id);
     }
+    explicit TestDriver(GivenTable given) : XCDriver(given.table, KIND_ORDINARY) {}
     const wchar_t* getType() const override { return L"TESTDRV"; }
     int start() override { return 1; }
     int runStart() override { return 1; }
@@ -55,6 +62,13 @@ public:
     void onRelease() override { ++releases; }
     int releases = 0;
 };
+
+// The text of a child element, "<none>" when it is missing.
+inline std::wstring childText(const XmlNode* element, const wchar_t* name) {
+    XCWString out;
+    element->getChildText(out, name, L"<none>");
+    return out.data();
+}
 
 // Sets a variable's current value the way a poll step does.
 inline void setValue(XCDriver& driver, uint32_t code, double value) {

@@ -28,12 +28,6 @@ public:
     int modelNameCalls = 0;
 };
 
-std::wstring childText(const XmlNode* element, const wchar_t* name) {
-    XCWString out;
-    element->getChildText(out, name, L"<none>");
-    return out.data();
-}
-
 } // namespace
 
 TEST(DeviceConfig, EveryKeyRoundTripsAndTheStorePeriodIsClamped) {

@@ -74,21 +74,20 @@ TEST(DriverRegistry, DestroyedDriversLeaveNoEntryWhateverTheirNames) {
     EXPECT_EQ(nullptr, findDriver(L"DUP"));
     EXPECT_EQ(&first, findDriver(L"D1"));
 
-    std::unique_ptr<TestDriver> older(new TestDriver(L"SAME", L"S1"));
-    older->registerName();
-    TestDriver newer(L"SAME", L"S2");
-    newer.registerName();
-    older.reset();
-    EXPECT_EQ(&newer, findDriver(L"SAME"));
-
-    // Duplicate ids, the same way.
-    std::unique_ptr<TestDriver> a(new TestDriver(L"A", L"ID"));
-    a->registerName();
-    TestDriver b(L"B", L"ID");
-    b.registerName();
-    a.reset();
-    EXPECT_EQ(&b, findDriver(L"ID"));
-    EXPECT_EQ(nullptr, findDriver(L"A"));
+    // A shared name or id: destroying the earlier driver leaves the later
+    // one's entry, and the earlier one's other key goes with it.
+    const struct {
+        const wchar_t *olderName, *olderId, *newerName, *newerId, *sharedKey, *olderOnlyKey;
+    } shared[] = {{L"SAME", L"S1", L"SAME", L"S2", L"SAME", L"S1"}, {L"A", L"ID", L"B", L"ID", L"ID", L"A"}};
+    for (const auto& c : shared) {
+        std::unique_ptr<TestDriver> older(new TestDriver(c.olderName, c.olderId));
+        older->registerName();
+        TestDriver newer(c.newerName, c.newerId);
+        newer.registerName();
+        older.reset();
+        EXPECT_EQ(&newer, findDriver(c.sharedKey)) << c.sharedKey;
+        EXPECT_EQ(nullptr, findDriver(c.olderOnlyKey)) << c.olderOnlyKey;
+    }
 
     // Renamed after registration: the old keys still lead to it until it
     // registers again, and none of them survives its destruction.

@@ -14,12 +14,6 @@ namespace {
 
 std::wstring text(const XCWString& s) { return s.data(); }
 
-std::wstring childText(const XmlNode* element, const wchar_t* name) {
-    XCWString out;
-    element->getChildText(out, name, L"<none>");
-    return out.data();
-}
-
 } // namespace
 
 TEST(DriverStatus, NamesAndRequestTexts) {
@@ -45,17 +39,7 @@ TEST(DriverStatus, NamesAndRequestTexts) {
 }
 
 TEST(DriverBase, NewDriverDefaultsAndNullTable) {
-    class Bare : public XCDriver {
-    public:
-        Bare() : XCDriver(nullptr, 0) {}
-        const wchar_t* getType() const override { return L""; }
-        int start() override { return 1; }
-        int runStart() override { return 1; }
-        bool isStarted() const override { return true; }
-        void stop() override {}
-        bool isStopped() override { return true; }
-    };
-    EXPECT_THROW(Bare(), Domain::CoreExceptionNS::CoreException);
+    EXPECT_THROW(TestDriver(GivenTable{nullptr}), Domain::CoreExceptionNS::CoreException);
 
     TestDriver a, b;
     EXPECT_EQ(L"DefaultName", text(a.getName()));

@@ -1,0 +1,193 @@
+#include "engine/DaemonFixture.h"
+
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstring>
+#include <stdexcept>
+#include <thread>
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <limits.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "support/RunProgram.h"
+
+extern char** environ;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+void copyTree(const std::string& from, const std::string& to) {
+    const ProgramResult r = runProgram({"/bin/cp", "-R", from + "/.", to}, "", 20000);
+    if (!r.started || r.exitCode != 0)
+        throw std::runtime_error("cannot copy " + from);
+}
+
+} // namespace
+
+void sleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+DaemonFixture::DaemonFixture() : m_port(freePort()) {
+    copyTree(std::string(TELVARO_SOURCE_DIR) + "/demo", m_root.path());
+    writeEngineFile(m_port);
+}
+
+DaemonFixture::~DaemonFixture() {
+    for (pid_t pid : m_children) {
+        int status = 0;
+        if (::waitpid(pid, &status, WNOHANG) != 0)
+            continue;
+        ::kill(pid, SIGTERM);
+        if (!waitExit(pid, 5000, status)) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, &status, 0);
+        }
+    }
+}
+
+std::string DaemonFixture::binary() {
+    char exe[PATH_MAX];
+    const ssize_t n = ::readlink("/proc/self/exe", exe, sizeof exe - 1);
+    if (n <= 0)
+        return "telvaro";
+    std::string path(exe, static_cast<size_t>(n));
+    path.resize(path.rfind('/'));          // build/tests
+    path.resize(path.rfind('/') + 1);      // build/
+    return path + "telvaro";
+}
+
+int DaemonFixture::freePort() {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = 0;
+    socklen_t length = sizeof address;
+    int port = 0;
+    if (fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0)
+        port = ntohs(address.sin_port);
+    if (fd >= 0)
+        ::close(fd);
+    return port;
+}
+
+void DaemonFixture::writeEngineFile(int port) {
+    m_port = port;
+    m_root.write("mnt/f1/engine.xml",
+                 "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<engine><port>" +
+                     std::to_string(port) +
+                     "</port><user></user><password></password><timezone></timezone><currency>EUR</currency>"
+                     "<language>en</language><folders><cfg>/mnt/f1/Cfg/</cfg><images>/mnt/f1/Images/</images>"
+                     "<data>/mnt/f1/Data/</data></folders></engine>\n");
+}
+
+pid_t DaemonFixture::start(const std::vector<std::string>& args, const std::vector<std::string>& env) {
+    const std::string program = binary();
+    std::vector<std::string> argv = {program};
+    argv.insert(argv.end(), args.begin(), args.end());
+    std::vector<std::string> environment;
+    for (char** e = environ; *e; ++e) {
+        if (std::strncmp(*e, "TELVARO_", 8) != 0)
+            environment.push_back(*e);
+    }
+    environment.push_back("TELVARO_ROOT=" + m_root.path());
+    environment.insert(environment.end(), env.begin(), env.end());
+    std::vector<char*> argp, envp;
+    for (auto& a : argv)
+        argp.push_back(const_cast<char*>(a.c_str()));
+    argp.push_back(nullptr);
+    for (auto& e : environment)
+        envp.push_back(const_cast<char*>(e.c_str()));
+    envp.push_back(nullptr);
+    const std::string out = at("stdout.txt");
+    const std::string err = at("stderr.txt");
+
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        const int o = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int e = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int n = ::open("/dev/null", O_RDONLY);
+        if (o < 0 || e < 0 || n < 0)
+            ::_exit(126);
+        ::dup2(n, 0);
+        ::dup2(o, 1);
+        ::dup2(e, 2);
+        ::execve(argp[0], argp.data(), envp.data());
+        ::_exit(127);
+    }
+    if (pid > 0)
+        m_children.push_back(pid);
+    return pid;
+}
+
+bool DaemonFixture::waitExit(pid_t pid, int timeoutMs, int& status) {
+    const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+        int raw = 0;
+        const pid_t r = ::waitpid(pid, &raw, WNOHANG);
+        if (r == pid) {
+            status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
+            return true;
+        }
+        if (r < 0 && errno != EINTR)
+            return false;
+        if (Clock::now() >= deadline)
+            return false;
+        sleepMs(20);
+    }
+}
+
+int DaemonFixture::runToEnd(const std::vector<std::string>& args, int timeoutMs,
+                            const std::vector<std::string>& env) {
+    const pid_t pid = start(args, env);
+    int status = -1;
+    if (pid > 0 && waitExit(pid, timeoutMs, status))
+        return status;
+    if (pid > 0) {
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, &status, 0);
+    }
+    return -1;
+}
+
+int DaemonFixture::stop(pid_t pid, int timeoutMs) {
+    ::kill(pid, SIGTERM);
+    int status = -1;
+    if (waitExit(pid, timeoutMs, status))
+        return status;
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, &status, 0);
+    return -1;
+}
+
+bool DaemonFixture::waitForFile(const std::string& relative, int timeoutMs) const {
+    const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (Clock::now() < deadline) {
+        if (!m_root.read(relative).empty())
+            return true;
+        sleepMs(20);
+    }
+    return false;
+}
+
+bool DaemonFixture::waitForHttp(int timeoutMs, std::string* answer) const {
+    const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    const std::string url = "http://127.0.0.1:" + std::to_string(m_port) + "/";
+    while (Clock::now() < deadline) {
+        const ProgramResult r = runProgram({"/usr/bin/curl", "-s", "-i", "--max-time", "3", url}, "", 5000);
+        if (r.exitCode == 0 && r.output.compare(0, 5, "HTTP/") == 0) {
+            if (answer)
+                *answer = r.output;
+            return true;
+        }
+        sleepMs(50);
+    }
+    return false;
+}

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include <sys/types.h>
+
+#include "support/ScratchFolder.h"
+
+// A host root made from the demo configuration in a scratch folder, and the
+// real daemon (build/telvaro) started on it as a child process. Every
+// daemon started is stopped (SIGTERM, then SIGKILL) when the object goes.
+class DaemonFixture {
+public:
+    DaemonFixture();
+    ~DaemonFixture();
+    DaemonFixture(const DaemonFixture&) = delete;
+    DaemonFixture& operator=(const DaemonFixture&) = delete;
+
+    // The path of the daemon executable beside the test executables.
+    static std::string binary();
+    // A port on 127.0.0.1 that nothing listens on right now.
+    static int freePort();
+
+    const ScratchFolder& root() const { return m_root; }
+    std::string at(const std::string& relative) const { return m_root.at(relative); }
+    int port() const { return m_port; }
+
+    // Writes the demo's engine file with the port (and without "id").
+    void writeEngineFile(int port);
+
+    // Starts the daemon with the arguments; extra environment entries
+    // ("NAME=value") are added to TELVARO_ROOT. Standard output and error
+    // go to files of the scratch folder.
+    pid_t start(const std::vector<std::string>& args, const std::vector<std::string>& env = {});
+    // Waits at most timeoutMs for the child to end; true with its exit
+    // status when it did.
+    bool waitExit(pid_t pid, int timeoutMs, int& status);
+    // Runs the daemon to its end (at most timeoutMs); the exit status, or
+    // -1 when it had to be killed.
+    int runToEnd(const std::vector<std::string>& args, int timeoutMs = 10000,
+                 const std::vector<std::string>& env = {});
+    // SIGTERM, then the exit status within timeoutMs (-1 on time-out, after
+    // which the child is killed).
+    int stop(pid_t pid, int timeoutMs = 10000);
+
+    // Waits until the file exists and is not empty.
+    bool waitForFile(const std::string& relative, int timeoutMs) const;
+    // Waits until the daemon answers HTTP on its port; the answer's status
+    // line and headers as curl shows them.
+    bool waitForHttp(int timeoutMs, std::string* answer = nullptr) const;
+
+    std::string stderrText() const { return m_root.read("stderr.txt"); }
+
+private:
+    ScratchFolder m_root;
+    int m_port;
+    std::vector<pid_t> m_children;
+};
+
+// Sleeps on the monotonic clock.
+void sleepMs(int ms);

@@ -1,0 +1,299 @@
+// The real daemon, started as a child process on a host root of its own.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <regex>
+#include <string>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "engine/DaemonFixture.h"
+#include "support/RunProgram.h"
+
+namespace {
+
+const char* const kPidFile = "run/telvaro.pid";
+const int kStartMs = 10000;
+
+int pidInFile(const DaemonFixture& d) { return std::atoi(d.root().read(kPidFile).c_str()); }
+
+std::string guidPattern() { return "[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}"; }
+
+std::string engineId(const std::string& engineXml) {
+    std::smatch m;
+    if (std::regex_search(engineXml, m, std::regex("<id>(" + guidPattern() + ")</id>")))
+        return m[1];
+    return std::string();
+}
+
+// The daemon started with a pid file and seen answering HTTP.
+pid_t startServing(DaemonFixture& d, const std::vector<std::string>& env = {}) {
+    d.root().makeDirs("run");
+    const pid_t pid = d.start({"-p" + d.at(kPidFile)}, env);
+    EXPECT_GT(pid, 0);
+    EXPECT_TRUE(d.waitForFile(kPidFile, kStartMs)) << d.stderrText();
+    return pid;
+}
+
+} // namespace
+
+TEST(Daemon, FirstStartCreatesEngineFileWritesPidAnswersHttpAndStopsInOrder) {
+    DaemonFixture d;
+    const pid_t pid = startServing(d);
+
+    EXPECT_EQ(pidInFile(d), pid);
+    std::string answer;
+    ASSERT_TRUE(d.waitForHttp(kStartMs, &answer));
+    EXPECT_EQ(answer.compare(0, 22, "HTTP/1.1 404 Not Found"), 0) << answer;
+    EXPECT_NE(answer.find("Server: Telvaro v4.29.0"), std::string::npos) << answer;
+
+    // The engine file gains a fresh id and the host name, and stays
+    // well-formed for a real XML reader.
+    const std::string engine = d.root().read("mnt/f1/engine.xml");
+    const std::string id = engineId(engine);
+    EXPECT_FALSE(id.empty()) << engine;
+    EXPECT_NE(engine.find("<name>"), std::string::npos);
+    EXPECT_EQ(runProgram({"/usr/bin/xmllint", "--noout", d.at("mnt/f1/engine.xml")}).exitCode, 0);
+    // The application document gets its skeleton and folders exist.
+    EXPECT_EQ(runProgram({"/usr/bin/xmllint", "--noout", d.at("mnt/f1/Cfg/default.xcfg")}).exitCode, 0);
+    EXPECT_TRUE(d.root().isDirectory("mnt/f1/Data"));
+    EXPECT_TRUE(d.root().isDirectory("tmp/tempCfg"));
+
+    EXPECT_EQ(d.stop(pid), 0);
+    EXPECT_FALSE(d.root().exists(kPidFile));
+    const std::string err = d.stderrText();
+    EXPECT_NE(err.find("STARTING TELVARO embedded\n"), std::string::npos) << err;
+    EXPECT_NE(err.find("SALIENDO DE TELVARO embedded"), std::string::npos) << err;
+
+    // A second engine gets an id of its own.
+    DaemonFixture other;
+    const pid_t second = startServing(other);
+    EXPECT_EQ(other.stop(second), 0);
+    const std::string otherId = engineId(other.root().read("mnt/f1/engine.xml"));
+    EXPECT_FALSE(otherId.empty());
+    EXPECT_NE(otherId, id);
+}
+
+TEST(Daemon, MissingEngineFileIsCreatedWithDefaults) {
+    DaemonFixture d;
+    d.root().write("mnt/f1/engine.xml", "not xml at all");
+    // The defaults serve on port 80, which this test cannot rely on, so the
+    // run ends either serving (stopped here) or refusing the port (1).
+    d.root().makeDirs("run");
+    const pid_t pid = d.start({"-p" + d.at(kPidFile)});
+    ASSERT_GT(pid, 0);
+    const std::string created = "mnt/f1/engine.xml";
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (d.root().read(created).find("<folders>") == std::string::npos &&
+           std::chrono::steady_clock::now() < deadline)
+        sleepMs(20);
+    const std::string engine = d.root().read(created);
+    EXPECT_FALSE(engineId(engine).empty()) << engine;
+    for (const char* element :
+         {"<port>80</port>", "<user></user>", "<password></password>", "<timezone></timezone>",
+          "<currency></currency>", "<cfg>/mnt/f1/Cfg/</cfg>", "<images>/mnt/f1/Images/</images>",
+          "<data>/mnt/f1/Data/</data>"})
+        EXPECT_NE(engine.find(element), std::string::npos) << element << " in " << engine;
+    EXPECT_EQ(runProgram({"/usr/bin/xmllint", "--noout", d.at(created)}).exitCode, 0);
+    const int status = d.stop(pid);
+    EXPECT_TRUE(status == 0 || status == 1) << status;
+}
+
+TEST(Daemon, RefusesASecondStartOnALivePidFile) {
+    DaemonFixture d;
+    const pid_t pid = startServing(d);
+    ASSERT_TRUE(d.waitForHttp(kStartMs));
+
+    const int status = d.runToEnd({"-p" + d.at(kPidFile)});
+    EXPECT_EQ(status, 1);
+    EXPECT_NE(d.stderrText().find(d.at(kPidFile) + ": A process with this pid is already running"), std::string::npos)
+        << d.stderrText();
+    // The running daemon's file is left as it was.
+    EXPECT_EQ(pidInFile(d), pid);
+    EXPECT_EQ(d.stop(pid), 0);
+}
+
+TEST(Daemon, StaleOrMeaninglessPidFileIsReplaced) {
+    // The last pid names no process: it lies above any pid the kernel hands
+    // out.
+    for (const std::string& content : {std::string("0\n"), std::string("text\n"), std::string("2147483646\n")}) {
+        DaemonFixture d;
+        d.root().write(kPidFile, content);
+        const pid_t pid = d.start({"-p" + d.at(kPidFile)});
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (pidInFile(d) != pid && std::chrono::steady_clock::now() < deadline)
+            sleepMs(20);
+        EXPECT_EQ(pidInFile(d), pid) << content;
+        EXPECT_EQ(d.stop(pid), 0) << content;
+    }
+}
+
+TEST(Daemon, CommandLineErrorsExitWithOne) {
+    struct Case {
+        std::vector<std::string> args;
+        const char* message;
+    } cases[] = {
+        {{"-x"}, "Unknown option `-x'"},
+        {{"-p"}, "Option -p requires an argument"},
+        {{"stray"}, "Usage: "},
+        {{"-v", "stray"}, "Options:\n\t-d\t\trun as a daemon\n\t-p<file>\twrites pid to file\n\t-v\t\tverbose\n"},
+    };
+    for (const Case& c : cases) {
+        DaemonFixture d;
+        EXPECT_EQ(d.runToEnd(c.args), 1) << c.args[0];
+        EXPECT_NE(d.stderrText().find(c.message), std::string::npos) << d.stderrText();
+        EXPECT_FALSE(d.root().exists("mnt/f1/Data")) << "nothing was started";
+    }
+}
+
+TEST(Daemon, StartUpFailuresExitWithOneAndWriteNoPidFile) {
+    struct Case {
+        const char* name;
+        void (*prepare)(DaemonFixture&);
+        const char* message;
+    } cases[] = {
+        {"no program file", [](DaemonFixture& d) { ::unlink(d.at("usr/share/telvaro/program.xcfg").c_str()); },
+         "CoreException launched during Telvaro execution (message='Unable to open/locate the program.xcfg "
+         "file!')! Exiting..."},
+        {"program file without drivers",
+         [](DaemonFixture& d) {
+             d.root().write("usr/share/telvaro/program.xcfg", "<program><base><name>X</name></base></program>");
+         },
+         "Can't read drivers' setup from program.xcfg file!"},
+        {"no language table",
+         [](DaemonFixture& d) {
+             ::unlink(d.at("usr/share/telvaro/lng/telvaro.en.stc").c_str());
+             ::unlink(d.at("usr/share/telvaro/lng/telvaro.es.stc").c_str());
+         },
+         "'initializeLanguage' call failed! Exiting..."},
+    };
+    for (const Case& c : cases) {
+        DaemonFixture d;
+        c.prepare(d);
+        d.root().makeDirs("run");
+        EXPECT_EQ(d.runToEnd({"-p" + d.at(kPidFile)}), 1) << c.name;
+        EXPECT_NE(d.stderrText().find(c.message), std::string::npos) << c.name << ": " << d.stderrText();
+        EXPECT_FALSE(d.root().exists(kPidFile)) << c.name;
+    }
+}
+
+TEST(Daemon, PortInUseStopsStartUpWithoutPidFile) {
+    DaemonFixture first;
+    const pid_t serving = startServing(first);
+    ASSERT_TRUE(first.waitForHttp(kStartMs));
+
+    DaemonFixture second;
+    second.writeEngineFile(first.port());
+    second.root().makeDirs("run");
+    EXPECT_EQ(second.runToEnd({"-p" + second.at(kPidFile)}), 1) << second.stderrText();
+    EXPECT_FALSE(second.root().exists(kPidFile));
+    EXPECT_EQ(first.stop(serving), 0);
+}
+
+TEST(Daemon, ReloadSignalReloadsOnce) {
+    DaemonFixture d;
+    const pid_t pid = startServing(d);
+    ASSERT_TRUE(d.waitForHttp(kStartMs));
+
+    // A reload writes the application document's skeleton again when it is
+    // missing, so a removed document shows that a reload ran.
+    const std::string document = "mnt/f1/Cfg/default.xcfg";
+    ASSERT_EQ(::unlink(d.at(document).c_str()), 0);
+    ASSERT_EQ(::kill(pid, SIGUSR1), 0);
+    ASSERT_TRUE(d.waitForFile(document, 5000));
+    EXPECT_NE(d.root().read(document).find("<version>4.29.0</version>"), std::string::npos);
+
+    // No further reload follows the one signal.
+    ASSERT_EQ(::unlink(d.at(document).c_str()), 0);
+    sleepMs(2500);
+    EXPECT_FALSE(d.root().exists(document));
+    EXPECT_TRUE(d.waitForHttp(kStartMs));
+
+    EXPECT_EQ(d.stop(pid), 0);
+}
+
+TEST(Daemon, WatchdogFileGetsOneBytePerSecond) {
+    DaemonFixture d;
+    d.root().write("dev/watchdog", "");
+    const pid_t pid = startServing(d);
+
+    struct stat before {};
+    ASSERT_EQ(::stat(d.at("dev/watchdog").c_str(), &before), 0);
+    const auto t0 = std::chrono::steady_clock::now();
+    sleepMs(4000);
+    struct stat after {};
+    ASSERT_EQ(::stat(d.at("dev/watchdog").c_str(), &after), 0);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    const long bytes = static_cast<long>(after.st_size - before.st_size);
+    EXPECT_GE(bytes, static_cast<long>(seconds) - 1) << seconds;
+    EXPECT_LE(bytes, static_cast<long>(seconds) + 1) << seconds;
+    const std::string content = d.root().read("dev/watchdog");
+    EXPECT_EQ(content.find_first_not_of(' '), std::string::npos) << "only blanks are written";
+
+    EXPECT_EQ(d.stop(pid), 0);
+}
+
+TEST(Daemon, ImpossibleClockIsSetTo2005AndWrittenToTheHardwareClock) {
+    const std::string requests = "var/lib/telvaro/clock-requests";
+    {
+        // With the hardware-clock program present under the root.
+        DaemonFixture d;
+        d.root().write("sbin/hwclock", "#!/bin/sh\necho \"$@\" >> \"$TELVARO_ROOT/hwclock-args\"\n", 0755);
+        const pid_t pid = startServing(d, {"TELVARO_TEST_WALL_CLOCK=0"});
+        EXPECT_EQ(d.root().read(requests), "1104537600.000000\n");
+        EXPECT_EQ(d.root().read("hwclock-args"), "-uw\n");
+        EXPECT_EQ(d.stop(pid), 0);
+    }
+    {
+        // Without it nothing is run, but the clock is still set.
+        DaemonFixture d;
+        const pid_t pid = startServing(d, {"TELVARO_TEST_WALL_CLOCK=86400"});
+        EXPECT_EQ(d.root().read(requests), "1104537600.000000\n");
+        EXPECT_FALSE(d.root().exists("hwclock-args"));
+        EXPECT_EQ(d.stop(pid), 0);
+    }
+    {
+        // A clock the date-times can hold (2010-01-01) is left alone.
+        DaemonFixture d;
+        d.root().write("sbin/hwclock", "#!/bin/sh\necho \"$@\" >> \"$TELVARO_ROOT/hwclock-args\"\n", 0755);
+        const pid_t pid = startServing(d, {"TELVARO_TEST_WALL_CLOCK=1262304000"});
+        EXPECT_FALSE(d.root().exists(requests));
+        EXPECT_FALSE(d.root().exists("hwclock-args"));
+        EXPECT_EQ(d.stop(pid), 0);
+    }
+}
+
+TEST(Daemon, DaemonModeDetachesAndCreatesNothingWorldAccessible) {
+    DaemonFixture d;
+    ::unlink(d.at("mnt/f1/Cfg/default.xcfg").c_str());
+    d.root().makeDirs("run");
+    // The parent ends at once; the daemon lives on under its own pid.
+    EXPECT_EQ(d.runToEnd({"-d", "-p" + d.at(kPidFile)}), 0);
+    ASSERT_TRUE(d.waitForFile(kPidFile, kStartMs));
+    const int pid = pidInFile(d);
+    ASSERT_GT(pid, 0);
+    // The daemon is no child of this test: it is stopped by its pid however
+    // the test ends.
+    struct StopByPid {
+        int pid;
+        ~StopByPid() {
+            if (::kill(pid, 0) == 0)
+                ::kill(pid, SIGKILL);
+        }
+    } guard{pid};
+    EXPECT_TRUE(d.waitForHttp(kStartMs));
+    // Folders get no world bits; files are never world-writable.
+    EXPECT_EQ(d.root().mode("mnt/f1/Data") & 07, 0);
+    EXPECT_EQ(d.root().mode("mnt/f1/Cfg/default.xcfg") & 02, 0);
+
+    ASSERT_EQ(::kill(pid, SIGTERM), 0);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (::kill(pid, 0) == 0 && std::chrono::steady_clock::now() < deadline)
+        sleepMs(20);
+    EXPECT_NE(::kill(pid, 0), 0) << "the daemon ended";
+    EXPECT_FALSE(d.root().exists(kPidFile));
+}

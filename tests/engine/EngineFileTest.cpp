@@ -1,0 +1,156 @@
+// The engine file: what it gives the setup object, and what is written back.
+
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <string>
+
+#include "engine/EngineRootFixture.h"
+#include "engine/PortProbes.h"
+#include "engine/XCEngineSupport.h"
+#include "engine/XCTelvaroSetup.h"
+#include "foundation/codec/XCCurrency.h"
+#include "http/server/XCSocket.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+
+namespace {
+
+std::wstring w(const XCWString& s) { return std::wstring(s.data()); }
+
+class EngineFileTest : public EngineRootFixture {};
+
+const char* const kFolders =
+    "<folders><cfg>/mnt/f1/Cfg/</cfg><images>/mnt/f1/Images/</images><data>/mnt/f1/Data/</data></folders>";
+
+} // namespace
+
+TEST_F(EngineFileTest, ValuesReachTheSetupObject) {
+    struct Case {
+        const char* name;
+        std::string children;
+        int port;
+        int limit;
+        std::wstring user, password, language, currency;
+    } cases[] = {
+        {"plain", "<id>X</id><name>n</name><port>8123</port><user>ana</user><password>c2VjcmV0</password>"
+                  "<currency>USD</currency><language>es</language>",
+         8123, 8, L"ana", L"secret", L"es", L"USD"},
+        {"port 0 and empty currency", "<id>X</id><name>n</name><port>0</port><currency></currency>", 80, 8, L"",
+         L"", L"", L"EUR"},
+        {"empty port, no currency", "<id>X</id><name>n</name><port></port>", 80, 8, L"", L"", L"", L"EUR"},
+        {"unknown language", "<id>X</id><name>n</name><port>81</port><language>xx</language>", 81, 8, L"", L"",
+         L"", L"EUR"},
+        {"language that is no code", "<id>X</id><name>n</name><port>81</port><language>english</language>", 81, 8,
+         L"", L"", L"", L"EUR"},
+        {"connection limit", "<id>X</id><name>n</name><port>81</port><maxHTTPConnections>3</maxHTTPConnections>",
+         81, 3, L"", L"", L"", L"EUR"},
+        // Each decoded byte is one character; decoding stops at a zero byte.
+        {"latin-1 bytes", "<id>X</id><name>n</name><port>81</port><password>6XTp</password>", 81, 8, L"",
+         L"\u00e9t\u00e9", L"", L"EUR"},
+        {"zero byte", "<id>X</id><name>n</name><port>81</port><password>YQBi</password>", 81, 8, L"", L"a", L"",
+         L"EUR"},
+    };
+    for (const Case& c : cases) {
+        writeEngine(c.children + kFolders);
+        XCEngineSupport engine;
+        ASSERT_TRUE(engine.loadEngineCfg()) << c.name;
+        const XCTelvaroSetup& setup = *XCTelvaroSetup::getInstance();
+        EXPECT_EQ(setup.getHttpPort(), c.port) << c.name;
+        EXPECT_EQ(setup.getMaxHttpConnections(), c.limit) << c.name;
+        EXPECT_EQ(engine.getHttpConnectionLimit(), c.limit) << c.name;
+        EXPECT_EQ(w(setup.getHttpUser()), c.user) << c.name;
+        EXPECT_EQ(w(setup.getHttpPassword()), c.password) << c.name;
+        EXPECT_EQ(w(setup.getConfiguredLanguage()), c.language) << c.name;
+        EXPECT_EQ(w(getCurrency().getCode()), c.currency) << c.name;
+        EXPECT_EQ(w(setup.getTempPath()), L"/tmp/tempCfg/");
+        EXPECT_EQ(w(setup.getTempImagesPath()), L"/tmp/tempImages/");
+        EXPECT_EQ(w(setup.getLanguagePath()), L"/usr/share/telvaro/lng/");
+    }
+}
+
+TEST_F(EngineFileTest, FoldersGetAFinalSeparatorAndAreCreated) {
+    writeEngine("<id>X</id><name>n</name><port>81</port><folders><cfg>/site/cfg</cfg><images>/site/img\\</images>"
+                "<data>/site/data/</data></folders>");
+    XCEngineSupport engine;
+    ASSERT_TRUE(engine.loadEngineCfg());
+    const XCTelvaroSetup& setup = *XCTelvaroSetup::getInstance();
+    EXPECT_EQ(w(setup.getCfgPath()), L"/site/cfg/");
+    EXPECT_EQ(w(setup.getImagesPath()), L"/site/img\\");
+    EXPECT_EQ(w(setup.getDataPath()), L"/site/data/");
+    EXPECT_TRUE(root().isDirectory("site/cfg"));
+    EXPECT_TRUE(root().isDirectory("site/data"));
+    EXPECT_TRUE(root().isDirectory("tmp/tempCfg"));
+    EXPECT_TRUE(root().isDirectory("tmp/tempImages"));
+    // The file itself keeps the texts as they were.
+    EXPECT_NE(root().read("mnt/f1/engine.xml").find("<cfg>/site/cfg</cfg>"), std::string::npos);
+}
+
+TEST_F(EngineFileTest, MissingPartsAreAddedToTheFile) {
+    writeEngine("<port>81</port>");
+    XCEngineSupport engine;
+    ASSERT_TRUE(engine.loadEngineCfg());
+    const std::string file = root().read("mnt/f1/engine.xml");
+    EXPECT_TRUE(std::regex_search(file, std::regex("<id>[0-9A-F]{8}-([0-9A-F]{4}-){3}[0-9A-F]{12}</id>"))) << file;
+    EXPECT_NE(file.find("<name>"), std::string::npos);
+    EXPECT_NE(file.find(std::string(kFolders)), std::string::npos) << file;
+    EXPECT_EQ(w(XCTelvaroSetup::getInstance()->getDataPath()), L"/mnt/f1/Data/");
+}
+
+TEST_F(EngineFileTest, LocalVariantNeverServesOnPort80) {
+    writeEngine(std::string("<id>X</id><name>n</name><port>80</port>") + kFolders);
+    XCEngineSupport engine;
+    XCTelvaroSetup::getInstance()->setProgramCode(XCTelvaroSetup::kLocalVariantBit);
+    ASSERT_TRUE(engine.loadEngineCfg());
+    const int port = XCTelvaroSetup::getInstance()->getHttpPort();
+    EXPECT_NE(port, 80);
+    EXPECT_GT(port, 0);
+    EXPECT_NE(root().read("mnt/f1/engine.xml").find("<port>" + std::to_string(port) + "</port>"),
+              std::string::npos);
+}
+
+TEST_F(EngineFileTest, NewHttpValuesAreStoredAndTheServerMoves) {
+    const int first = DaemonFixture::freePort();
+    writeEngine("<id>X</id><name>n</name><port>" + std::to_string(first) + "</port>" + kFolders);
+    XCEngineSupport engine;
+    ASSERT_TRUE(engine.loadEngineCfg());
+    ASSERT_TRUE(engine.startHttpServer(2));
+    EXPECT_EQ(engine.getHttpServer().getPort(), first);
+
+    // A port something else listens on is refused and nothing changes.
+    XCSocket busy;
+    const int taken = DaemonFixture::freePort();
+    ASSERT_TRUE(busy.listen(taken, htonl(INADDR_LOOPBACK), false));
+    const std::string before = root().read("mnt/f1/engine.xml");
+    EXPECT_FALSE(engine.setEngineConfig(taken, XCWString(L"bob"), XCWString(L"cHc=")));
+    EXPECT_EQ(root().read("mnt/f1/engine.xml"), before);
+    EXPECT_EQ(w(XCTelvaroSetup::getInstance()->getHttpUser()), L"");
+
+    const int second = DaemonFixture::freePort();
+    EXPECT_TRUE(engine.setEngineConfig(second, XCWString(L"bob"), XCWString(L"cHc=")));
+    engine.waitForHttpRestart();
+    EXPECT_EQ(engine.getHttpServer().getPort(), second);
+    EXPECT_EQ(engine.getHttpServer().getState(), XCHttpServer::RUNNING);
+    const XCTelvaroSetup& setup = *XCTelvaroSetup::getInstance();
+    EXPECT_EQ(setup.getHttpPort(), second);
+    EXPECT_EQ(w(setup.getHttpUser()), L"bob");
+    EXPECT_EQ(w(setup.getHttpPassword()), L"pw");
+    const std::string file = root().read("mnt/f1/engine.xml");
+    EXPECT_NE(file.find("<port>" + std::to_string(second) + "</port>"), std::string::npos) << file;
+    EXPECT_NE(file.find("<password>cHc=</password>"), std::string::npos) << file;
+    engine.stopHttpServer();
+}
+
+TEST(PortProbes, FreeAndTakenPorts) {
+    EXPECT_FALSE(isPortFree(0, true));
+    const int port = DaemonFixture::freePort();
+    EXPECT_TRUE(isPortFree(port, true));
+    XCSocket busy;
+    ASSERT_TRUE(busy.listen(port, htonl(INADDR_LOOPBACK), false));
+    EXPECT_FALSE(isPortFree(port, true));
+    const int found = findFreePort(false, true);
+    EXPECT_GT(found, 0);
+    EXPECT_NE(found, 80);
+    EXPECT_TRUE(isPortFree(found, true));
+}

@@ -1,0 +1,278 @@
+// The program file and the setup object's driver-type answers.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "drivers/framework/DriverTypeEntry.h"
+#include "engine/EngineRootFixture.h"
+#include "engine/XCEngineSupport.h"
+#include "engine/XCSystemUsersSupport.h"
+#include "engine/XCTelvaroSetup.h"
+#include "engine/loadProgramCfg.h"
+#include "foundation/sys/CoreException.h"
+#include "foundation/xml/XmlDocument.h"
+#include "foundation/xml/XmlNode.h"
+
+namespace {
+
+std::wstring w(const XCWString& s) { return std::wstring(s.data()); }
+
+class ProgramFileTest : public EngineRootFixture {
+protected:
+    void writeProgram(const std::string& base, const std::string& rest = "<drivers/>") {
+        root().write("usr/share/telvaro/program.xcfg", "<program><base>" + base + "</base>" + rest + "</program>");
+    }
+    // The message of the CoreException loadProgramCfg throws; empty when
+    // it throws none.
+    std::string failure() {
+        try {
+            loadProgramCfg();
+        } catch (const Domain::CoreExceptionNS::CoreException& e) {
+            EXPECT_EQ(e.getCode(), 0);
+            return e.getMessage() ? e.getMessage() : "(none)";
+        }
+        return std::string();
+    }
+};
+
+} // namespace
+
+TEST(ProgramCode, HexadecimalDigitsShiftInAtTheLowEnd) {
+    const struct {
+        const wchar_t* text;
+        uint32_t code;
+    } cases[] = {{L"00000000", 0},          {L"04000000", 0x4000000}, {L"02000000", 0x2000000},
+                 {L"06000000", 0x6000000},  {L"0000001F", 0x1F},      {L"FFFFFFFF", 0xFFFFFFFF},
+                 {L"", 0},                  {L"123456789", 0x23456789}};
+    for (const auto& c : cases)
+        EXPECT_EQ(parseProgramCode(XCWString(c.text)), c.code) << std::wstring(c.text).size();
+}
+
+TEST_F(ProgramFileTest, IdentityVariantsAndLimits) {
+    struct Case {
+        const char* name;
+        std::string base;
+        int parking;
+        bool local;
+        int maxUsers;
+        std::wstring programName, icon;
+    } cases[] = {
+        {"defaults", "", 0, false, XCSystemUsersSupport::kNoLimit, L"", L"ClientIco.png"},
+        {"local", "<name>P</name><code>04000000</code><clientIco>i.png</clientIco><maxSystemUsers>12.7"
+                  "</maxSystemUsers>",
+         0, true, 12, L"P", L"i.png"},
+        {"parking", "<code>02000000</code><maxSystemUsers>-1</maxSystemUsers>", 1, false,
+         XCSystemUsersSupport::kNoLimit, L"", L"ClientIco.png"},
+        {"both", "<code>06000000</code><maxSystemUsers>0</maxSystemUsers>", 1, true, 0, L"", L"ClientIco.png"},
+    };
+    for (const Case& c : cases) {
+        writeProgram(c.base);
+        XCEngineSupport engine;
+        loadProgramCfg();
+        const XCTelvaroSetup& setup = *XCTelvaroSetup::getInstance();
+        EXPECT_EQ(setup.isParkingProduct(), c.parking) << c.name;
+        EXPECT_EQ(setup.isLocalProduct(), c.local) << c.name;
+        EXPECT_EQ(XCSystemUsersSupport::getInstance()->getMaxSystemUsers(), c.maxUsers) << c.name;
+        EXPECT_EQ(w(setup.getProgramName()), c.programName) << c.name;
+        EXPECT_EQ(w(setup.getClientIcon()), c.icon) << c.name;
+    }
+}
+
+TEST_F(ProgramFileTest, SplashScreen) {
+    writeProgram("");
+    {
+        XCEngineSupport engine;
+        loadProgramCfg();
+        const XCTelvaroSetup::Splash& s = XCTelvaroSetup::getInstance()->getSplash();
+        EXPECT_EQ(w(s.image), L"Telvaro.png");
+        EXPECT_EQ(s.width, 410);
+        EXPECT_EQ(s.height, 375);
+        EXPECT_EQ(s.versionX, 14);
+        EXPECT_EQ(s.versionY, 69);
+        EXPECT_EQ(s.versionColour, 0x4A4236u);
+    }
+    writeProgram("<splash><image>s.png</image><cx>20</cx><version><y>3</y></version></splash>");
+    {
+        XCEngineSupport engine;
+        loadProgramCfg();
+        const XCTelvaroSetup::Splash& s = XCTelvaroSetup::getInstance()->getSplash();
+        EXPECT_EQ(w(s.image), L"s.png");
+        EXPECT_EQ(s.width, 20);
+        EXPECT_EQ(s.height, 375);
+        EXPECT_EQ(s.versionX, 14);
+        EXPECT_EQ(s.versionY, 3);
+        EXPECT_EQ(s.versionColour, 0x36424Au);
+    }
+}
+
+TEST_F(ProgramFileTest, DriverDisplayNames) {
+    writeProgram("", "<drivers><driver><id>BABA</id><name>Analyser</name></driver>"
+                     "<driver><id>NOSUCHTYPE</id><name>Ghost</name></driver>"
+                     "<driver><id>FIJUK</id><name></name></driver>"
+                     "<driver><id>GMODBUSfromVANTREL</id><name>Own name</name></driver>"
+                     "<driver><id>R$CAL</id><name>Calculated</name></driver></drivers>");
+    XCEngineSupport engine;
+    loadProgramCfg();
+    const XCTelvaroSetup& setup = *XCTelvaroSetup::getInstance();
+    const struct {
+        const wchar_t* type;
+        const wchar_t* display;
+    } cases[] = {
+        {L"BABA", L"Analyser"},
+        {L"FIJUK", L""},
+        {L"GMODBUS", L"Generic Modbus"},
+        {L"GMODBUSfromVANTREL", L"Own name"},
+        // The virtual types always show their own name.
+        {L"R$CAL", L"R$CAL"},
+        {L"R$ZONE", L"R$ZONE"},
+        {L"R$PKC", L"R$PKC"},
+        {L"NOSUCHTYPE", L""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(w(setup.getDriverDisplayNameByType(XCWString(c.type))), c.display) << c.type;
+}
+
+TEST_F(ProgramFileTest, UserParameterCatalogue) {
+    writeProgram("");
+    {
+        XCEngineSupport engine;
+        loadProgramCfg();
+        const XmlDocument& users = XCTelvaroSetup::getInstance()->getUsersDocument();
+        const XmlNode* parameters = users.findNode(L"parameters");
+        ASSERT_NE(parameters, nullptr);
+        EXPECT_EQ(parameters->childCount(), 11);
+        XCString text;
+        users.getRoot()->writeTo(text);
+        EXPECT_NE(std::string(text.data())
+                      .find("<param><type>NAME</type><textId>901</textId><maxElements>1</maxElements><visible>T"
+                            "</visible></param>"),
+                  std::string::npos);
+        EXPECT_NE(std::string(text.data())
+                      .find("<param><type>TAGNAME</type><textId>36234</textId><maxElements>10</maxElements>"
+                            "<visible>F</visible></param>"),
+                  std::string::npos);
+    }
+    writeProgram("", "<drivers/><users><parameters><param><type>NAME</type></param></parameters></users>");
+    {
+        XCEngineSupport engine;
+        loadProgramCfg();
+        const XmlDocument& users = XCTelvaroSetup::getInstance()->getUsersDocument();
+        ASSERT_NE(users.findNode(L"parameters"), nullptr);
+        EXPECT_EQ(users.findNode(L"parameters")->childCount(), 1);
+        EXPECT_EQ(w(users.getRoot()->getName()), L"users");
+    }
+}
+
+TEST_F(ProgramFileTest, UnusableFilesThrow) {
+    XCEngineSupport engine;
+    root().write("usr/share/telvaro/program.xcfg", "<program><base>");
+    EXPECT_EQ(failure(), "Unable to open/locate the program.xcfg file!");
+    root().write("usr/share/telvaro/program.xcfg", "<program><drivers/></program>");
+    EXPECT_EQ(failure(), "Incorrect contents in the program.xcfg file!");
+    root().write("usr/share/telvaro/program.xcfg", "<program><base><code>04000000</code></base></program>");
+    EXPECT_EQ(failure(), "Can't read drivers' setup from program.xcfg file!");
+}
+
+TEST_F(ProgramFileTest, DriverTypeAvailabilityByVariant) {
+    XCEngineSupport engine;
+    XCTelvaroSetup& setup = *XCTelvaroSetup::getInstance();
+    const struct {
+        const wchar_t* type;
+        bool plain;
+        bool parking;
+    } cases[] = {
+        {L"BABA", true, true},      {L"DAFAR", true, false},    {L"R$PKC", false, true},
+        {L"GUGEK", false, false},   {L"MOZEX", false, false},   {L"VEVITCP", false, false},
+        {L"JELES", false, false},   {L"R$ZONE", true, true},    {L"NOSUCHTYPE", false, false},
+    };
+    for (uint32_t code : {0u, XCTelvaroSetup::kParkingVariantBit}) {
+        setup.setProgramCode(code);
+        for (const auto& c : cases) {
+            const bool expected = code ? c.parking : c.plain;
+            EXPECT_EQ(setup.isDriverTypeAvailable(XCWString(c.type)), expected) << c.type << code;
+            EXPECT_EQ(w(setup.getDriverTypeTextByType(XCWString(c.type))), expected ? c.type : L"") << c.type;
+        }
+    }
+    EXPECT_EQ(setup.findDriverTypeIndex(XCWString(L"MAMON")), 1);
+    EXPECT_EQ(setup.findDriverTypeIndex(XCWString(L"mamon")), -1);
+    EXPECT_EQ(w(setup.getDriverTypeText(181)), L"");
+    EXPECT_EQ(w(setup.getDriverTypeText(251)), L"");
+    EXPECT_EQ(w(setup.getDriverDisplayName(-1)), L"");
+}
+
+TEST_F(ProgramFileTest, SetupDefaultsAndBaudSearchSwitches) {
+    XCEngineSupport engine;
+    XCTelvaroSetup& setup = *XCTelvaroSetup::getInstance();
+    EXPECT_EQ(w(setup.getCfgPath()), L"..\\Cfg\\");
+    EXPECT_EQ(w(setup.getDataPath()), L"..\\Data\\");
+    EXPECT_EQ(w(setup.getImagesPath()), L"..\\Cfg\\Images\\");
+    EXPECT_EQ(w(setup.getTempImagesPath()), L"..\\Temp\\Images");
+    EXPECT_EQ(w(setup.getResourcesPath()), L"/usr/share/telvaro/resources/");
+    EXPECT_EQ(setup.getHttpPort(), 80);
+    EXPECT_EQ(setup.getMaxHttpConnections(), 8);
+    EXPECT_EQ(setup.getDiskFreeSpace(), 1048576);
+    EXPECT_EQ(setup.getProgramCode(), 0u);
+    EXPECT_FALSE(setup.getSystemId().isNull());
+    const XCGuid before = setup.getSystemId();
+    setup.renewSystemId();
+    EXPECT_NE(setup.getSystemId(), before);
+
+    const struct {
+        const char* text;
+        const char* enabled; // one character per speed, 4800 to 115200
+    } cases[] = {
+        {"", "111111"},
+        {"devices.xml?x=1", "111111"},
+        {"bps4800=F&bps9600=T", "010000"},
+        {"bps4800=T&bps115200=T&bps38400=F", "100001"},
+        {"bps4800", "000000"},
+    };
+    for (const auto& c : cases) {
+        setup.setBaudSearchFromText(c.text);
+        std::string got;
+        for (int i = 0; i < XCTelvaroSetup::kBaudSearchSpeeds; ++i)
+            got += setup.isBaudSearchEnabled(i) ? '1' : '0';
+        EXPECT_EQ(got, c.enabled) << c.text;
+    }
+}
+
+TEST_F(ProgramFileTest, GatewayChildrenDescription) {
+    const std::string path = "usr/share/telvaro/driverJson/GatewaysAllowedSons.json";
+    {
+        XCEngineSupport engine;
+        const DriverTypeEntryList& list = getAllowedDriverList();
+        ASSERT_EQ(list.size(), 6u);
+        EXPECT_EQ(list.front().code(), 73); // BABA
+    }
+    EXPECT_TRUE(getAllowedDriverList().empty()) << "the list goes with its setup object";
+
+    root().write(path, "{\"other\": [1]}");
+    {
+        XCEngineSupport engine;
+        EXPECT_TRUE(getAllowedDriverList().empty());
+    }
+    const std::string unreadable =
+        "File '/usr/share/telvaro/driverJson/GatewaysAllowedSons.json' is missing or has incorrect format!";
+    const struct {
+        const char* content;
+        std::string message;
+    } failures[] = {{nullptr, unreadable},
+                    {"{\"allowedDrivers\": [", unreadable},
+                    {"{\"allowedDrivers\": [\"NOSUCHTYPE\"]}", "Driver 'NOSUCHTYPE' not found in the map!"}};
+    for (const auto& f : failures) {
+        if (f.content)
+            root().write(path, f.content);
+        else
+            ::unlink(root().at(path).c_str());
+        try {
+            XCEngineSupport engine;
+            ADD_FAILURE() << "no exception for " << (f.content ? f.content : "a missing file");
+        } catch (const Domain::CoreExceptionNS::CoreException& e) {
+            EXPECT_EQ(e.getCode(), 3);
+            EXPECT_EQ(std::string(e.getMessage() ? e.getMessage() : ""), f.message);
+        }
+        EXPECT_EQ(XCTelvaroSetup::getInstance(), nullptr);
+        EXPECT_EQ(XCEngineSupport::getInstance(), nullptr);
+    }
+}
