@@ -50,12 +50,7 @@ XCDriverVariable::~XCDriverVariable() { unbind(); }
 
 void XCDriverVariable::setReference(const XCWString& text) {
     unbind();
-    setReferenceText(text);
-    ReferenceParts parts;
-    parseReference(text, parts);
-    const bool goBack = parts.goBack.equals(L"GOBACK") && !parts.count.isEmpty() &&
-                        std::wcstol(parts.count.data(), nullptr, 10) > 0;
-    setFlags(!parts.scope.isEmpty(), goBack);
+    assignReference(text);
 }
 
 bool XCDriverVariable::isGoBackMarker(const XCWString& word, const XCWString& count) {

@@ -2,13 +2,16 @@
 
 #include <cwchar>
 
+#include "drivers/framework/DriverConfigRecord.h"
 #include "model/tables/BuilderParts.h"
 #include "model/tables/SelectionFlagChecks.h"
 #include "model/tables/StandardVariableDescriptor.h"
 #include "model/tables/packVariableCode.h"
 #include "model/values/XCVSValue.h"
 
-XCDriverVarsDevice::XCDriverVarsDevice() = default;
+XCDriverVarsDevice::XCDriverVarsDevice() : m_config(new DriverConfigRecord()) {}
+
+XCDriverVarsDevice::XCDriverVarsDevice(const DriverConfigRecord& config) : m_config(new DriverConfigRecord(config)) {}
 
 XCDriverVarsDevice::~XCDriverVarsDevice() = default;
 

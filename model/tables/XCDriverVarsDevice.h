@@ -1,9 +1,14 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 #include "model/tables/XCDriverVars.h"
 #include "model/values/XCVSFlagSet.h"
+
+struct DriverConfigRecord;
+struct DriverConfigVariable;
 
 // The base of every device table: the standard variables of
 // XCDriverVars::createVariables, and the builders through which the
@@ -18,12 +23,18 @@
 // counter, its begin, end, increment and absolute value). Tariff and
 // contract ranges are inclusive; 0 stands for "none".
 //
+// A table may also take its variables from the JSON description of its
+// driver type: the tables of the described models keep a copy of the
+// description's configuration record here and add one variable per
+// described variable (addJsonVariables). Other tables keep an empty record.
+//
 // Every builder goes on after a variable the table refuses (a duplicate
 // name or code, logged by the table) and reports nothing to its caller.
 // Builders that check their flags throw StdRuntimeException before they add
 // anything.
 class XCDriverVarsDevice : public XCDriverVars {
 public:
+    // An empty table with an empty configuration record.
     XCDriverVarsDevice();
     ~XCDriverVarsDevice() override;
 
@@ -31,6 +42,23 @@ public:
     bool createVariables() override;
     // The base table's ranges; per-model tables override it.
     bool getVariableInfoWithRange(uint32_t code, VariableInfo& info) override;
+
+    // ---- variables of a JSON driver description ----
+
+    // The configuration record the table was built from (empty when none).
+    const DriverConfigRecord& getConfig() const { return *m_config; }
+    // Copies of the described variables of every block, in order, whose
+    // family is not 0 (the others describe registers, not variables).
+    std::vector<DriverConfigVariable> getJsonVariables() const;
+    // Adds one variable per record of getJsonVariables: its name (cut to 31
+    // characters), its packed code, the value type of its register type and
+    // scale, its aggregation, unit, decimals and store type and code; the
+    // display format made explicit; flags {2, 4}, with a store code of 0 or
+    // more also the store information and {5, 6}, when forced also 3.
+    // A variable the table refuses is logged (ALERT) and skipped; a record
+    // without variables is logged (EMERG) with the caller's name. True.
+    // A register type outside the known ones throws from jsonValueType.
+    bool addJsonVariables(const wchar_t* callerName);
 
     // ---- powers, power factor, frequency, currents and voltages ----
     // Checked flags; names "AP", "NAP" ... with the value-type word and the
@@ -182,6 +210,14 @@ public:
     void addVoltageHarmonicPhaseVariables(int32_t phaseFlags, int32_t orderCount, int32_t fundamentalDecimals,
                                           int32_t orderDecimals, bool store);
 
+protected:
+    // An empty table that keeps a copy of the configuration record.
+    explicit XCDriverVarsDevice(const DriverConfigRecord& config);
+    // The createVariables of a table built from a description: clear (all
+    // false), the standard variables, then addJsonVariables with the table
+    // class's name as the caller name.
+    bool createJsonVariables(const wchar_t* className);
+
 private:
     struct PhaseFamily;
     struct LineFamily;
@@ -220,4 +256,7 @@ private:
     void addHarmonicSet(const HarmonicFamily& family, int32_t phaseFlags, int32_t decimals);
     void addHarmonicOrders(const HarmonicFamily& family, int32_t phaseFlags, int32_t orderCount,
                            int32_t fundamentalDecimals, int32_t orderDecimals, bool store);
+
+    // Never null.
+    std::unique_ptr<DriverConfigRecord> m_config;
 };

@@ -39,11 +39,12 @@ public:
     bool isGoBack() const { return m_goBack; }
 
 protected:
-    void setReferenceText(const XCWString& text) { m_reference = text; }
-    void setFlags(bool remote, bool goBack) {
-        m_remote = remote;
-        m_goBack = goBack;
-    }
+    // Takes the text and sets both flags from it, each call afresh, so an
+    // object reused for several references keeps no flag of an earlier one:
+    // remote when the text names a scope (engine), goBack when its go-back
+    // part is exactly "GOBACK" with a count whose decimal value (leading
+    // digits) is above 0.
+    void assignReference(const XCWString& text);
 
 private:
     XCWString m_reference;

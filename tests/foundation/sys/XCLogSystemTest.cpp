@@ -3,7 +3,7 @@
 #include "foundation/sys/logMessage.h"
 #include "foundation/text/XCStringT.h"
 #include "foundation/time/XCTimeZone.h"
-#include "foundation/time/ZoneFixture.h"
+#include "support/ZoneFixture.h"
 #include "support/ScratchFolder.h"
 #include "platform/XCClock.h"
 #include "platform/XCHostPath.h"

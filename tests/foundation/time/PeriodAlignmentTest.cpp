@@ -8,7 +8,7 @@
 #include "foundation/text/RegionalSettings.h"
 #include "foundation/time/LibcLocalTime.h"
 #include "foundation/time/XCTimeZone.h"
-#include "foundation/time/ZoneFixture.h"
+#include "support/ZoneFixture.h"
 #include "platform/XCClock.h"
 
 namespace {

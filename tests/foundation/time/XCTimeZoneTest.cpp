@@ -13,7 +13,7 @@
 #include "foundation/time/TimeZoneNames.h"
 #include "foundation/time/XCDateTime.h"
 #include "foundation/time/LibcLocalTime.h"
-#include "foundation/time/ZoneFixture.h"
+#include "support/ZoneFixture.h"
 #include "support/RunProgram.h"
 
 // Every hour of a year, both ways, in a European zone, a southern one and

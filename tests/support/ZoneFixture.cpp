@@ -1,4 +1,4 @@
-#include "foundation/time/ZoneFixture.h"
+#include "support/ZoneFixture.h"
 
 #include <cerrno>
 #include <cstdio>

@@ -1,0 +1,5 @@
+#include "model/tables/XCDriverVarsBARCODEREADER.h"
+
+XCDriverVarsBARCODEREADER::XCDriverVarsBARCODEREADER() = default;
+
+XCDriverVarsBARCODEREADER::~XCDriverVarsBARCODEREADER() = default;

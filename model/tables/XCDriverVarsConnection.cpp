@@ -1,0 +1,33 @@
+#include "model/tables/XCDriverVarsConnection.h"
+
+#include "foundation/text/TextXml.h"
+#include "model/tables/BuilderParts.h"
+#include "model/values/XCVSValue.h"
+#include "model/variables/XCVSVariable.h"
+
+namespace {
+
+constexpr uint32_t kPollingTimeCode = 0;
+constexpr int32_t kUnitSeconds = 16;
+
+} // namespace
+
+XCDriverVarsConnection::XCDriverVarsConnection() = default;
+
+XCDriverVarsConnection::~XCDriverVarsConnection() = default;
+
+bool XCDriverVarsConnection::createVariables() {
+    if (!containsCode(kPollingTimeCode)) {
+        XCString description;
+        makeTextXml(description, "Pooling time", static_cast<const char*>(nullptr));
+        // Seconds with units factor -3: the value counts milliseconds.
+        XCVSVariable* pollingTime =
+            addVariable(kPollingTimeCode, L"PTIME", description.data(), XCVSValue::TypeUINT, AggregationLast,
+                        kUnitSeconds, -3, 0, kNotStored, -1);
+        if (pollingTime) {
+            pollingTime->setDisplayFormat(0, 0);
+            setFlagList(*pollingTime, {2, 4});
+        }
+    }
+    return XCDriverVars::createVariables();
+}

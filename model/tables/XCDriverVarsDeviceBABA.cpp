@@ -1,0 +1,5 @@
+#include "model/tables/XCDriverVarsDeviceBABA.h"
+
+XCDriverVarsDeviceBABA::XCDriverVarsDeviceBABA() = default;
+
+XCDriverVarsDeviceBABA::~XCDriverVarsDeviceBABA() = default;

@@ -1,0 +1,5 @@
+#include "model/tables/XCDriverVarsDeviceBAGIK.h"
+
+XCDriverVarsDeviceBAGIK::XCDriverVarsDeviceBAGIK() = default;
+
+XCDriverVarsDeviceBAGIK::~XCDriverVarsDeviceBAGIK() = default;

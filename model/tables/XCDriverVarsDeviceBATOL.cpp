@@ -1,0 +1,5 @@
+#include "model/tables/XCDriverVarsDeviceBATOL.h"
+
+XCDriverVarsDeviceBATOL::XCDriverVarsDeviceBATOL() = default;
+
+XCDriverVarsDeviceBATOL::~XCDriverVarsDeviceBATOL() = default;

@@ -1,0 +1,5 @@
+#include "model/tables/XCDriverVarsDeviceBOKOS.h"
+
+XCDriverVarsDeviceBOKOS::XCDriverVarsDeviceBOKOS() = default;
+
+XCDriverVarsDeviceBOKOS::~XCDriverVarsDeviceBOKOS() = default;

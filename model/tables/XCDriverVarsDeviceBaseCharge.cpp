@@ -1,0 +1,5 @@
+#include "model/tables/XCDriverVarsDeviceBaseCharge.h"
+
+XCDriverVarsDeviceBaseCharge::XCDriverVarsDeviceBaseCharge() = default;
+
+XCDriverVarsDeviceBaseCharge::~XCDriverVarsDeviceBaseCharge() = default;

@@ -1,0 +1,5 @@
+#include "model/tables/XCDriverVarsDeviceBaseHttp.h"
+
+XCDriverVarsDeviceBaseHttp::XCDriverVarsDeviceBaseHttp() = default;
+
+XCDriverVarsDeviceBaseHttp::~XCDriverVarsDeviceBaseHttp() = default;

@@ -1,0 +1,5 @@
+#include "model/tables/XCDriverVarsDeviceBevux.h"
+
+XCDriverVarsDeviceBevux::XCDriverVarsDeviceBevux() = default;
+
+XCDriverVarsDeviceBevux::~XCDriverVarsDeviceBevux() = default;

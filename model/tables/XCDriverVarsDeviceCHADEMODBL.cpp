@@ -1,0 +1,5 @@
+#include "model/tables/XCDriverVarsDeviceCHADEMODBL.h"
+
+XCDriverVarsDeviceCHADEMODBL::XCDriverVarsDeviceCHADEMODBL() = default;
+
+XCDriverVarsDeviceCHADEMODBL::~XCDriverVarsDeviceCHADEMODBL() = default;

@@ -1,0 +1,5 @@
+#include "model/tables/XCDriverVarsDeviceDILIS.h"
+
+XCDriverVarsDeviceDILIS::XCDriverVarsDeviceDILIS() = default;
+
+XCDriverVarsDeviceDILIS::~XCDriverVarsDeviceDILIS() = default;

@@ -1,0 +1,5 @@
+#include "model/tables/XCDriverVarsDeviceDIRAL.h"
+
+XCDriverVarsDeviceDIRAL::XCDriverVarsDeviceDIRAL() = default;
+
+XCDriverVarsDeviceDIRAL::~XCDriverVarsDeviceDIRAL() = default;

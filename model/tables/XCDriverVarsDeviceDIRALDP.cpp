@@ -1,0 +1,5 @@
+#include "model/tables/XCDriverVarsDeviceDIRALDP.h"
+
+XCDriverVarsDeviceDIRALDP::XCDriverVarsDeviceDIRALDP() = default;
+
+XCDriverVarsDeviceDIRALDP::~XCDriverVarsDeviceDIRALDP() = default;

@@ -1,0 +1,5 @@
+#include "model/tables/XCDriverVarsDeviceDISPLAY.h"
+
+XCDriverVarsDeviceDISPLAY::XCDriverVarsDeviceDISPLAY() = default;
+
+XCDriverVarsDeviceDISPLAY::~XCDriverVarsDeviceDISPLAY() = default;

@@ -1,0 +1,5 @@
+#include "model/tables/XCDriverVarsDeviceDISPLAYJUBEX.h"
+
+XCDriverVarsDeviceDISPLAYJUBEX::XCDriverVarsDeviceDISPLAYJUBEX() = default;
+
+XCDriverVarsDeviceDISPLAYJUBEX::~XCDriverVarsDeviceDISPLAYJUBEX() = default;

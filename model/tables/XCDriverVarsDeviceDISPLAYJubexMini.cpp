@@ -1,0 +1,5 @@
+#include "model/tables/XCDriverVarsDeviceDISPLAYJubexMini.h"
+
+XCDriverVarsDeviceDISPLAYJubexMini::XCDriverVarsDeviceDISPLAYJubexMini() = default;
+
+XCDriverVarsDeviceDISPLAYJubexMini::~XCDriverVarsDeviceDISPLAYJubexMini() = default;

@@ -1,0 +1,5 @@
+#include "model/tables/XCDriverVarsDeviceDK.h"
+
+XCDriverVarsDeviceDK::XCDriverVarsDeviceDK() = default;
+
+XCDriverVarsDeviceDK::~XCDriverVarsDeviceDK() = default;

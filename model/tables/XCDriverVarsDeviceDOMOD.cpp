@@ -1,0 +1,5 @@
+#include "model/tables/XCDriverVarsDeviceDOMOD.h"
+
+XCDriverVarsDeviceDOMOD::XCDriverVarsDeviceDOMOD() = default;
+
+XCDriverVarsDeviceDOMOD::~XCDriverVarsDeviceDOMOD() = default;

@@ -1,0 +1,5 @@
+#include "model/tables/XCDriverVarsDeviceDUFUR.h"
+
+XCDriverVarsDeviceDUFUR::XCDriverVarsDeviceDUFUR() = default;
+
+XCDriverVarsDeviceDUFUR::~XCDriverVarsDeviceDUFUR() = default;

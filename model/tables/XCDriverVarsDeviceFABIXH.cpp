@@ -1,0 +1,5 @@
+#include "model/tables/XCDriverVarsDeviceFABIXH.h"
+
+XCDriverVarsDeviceFABIXH::XCDriverVarsDeviceFABIXH() = default;
+
+XCDriverVarsDeviceFABIXH::~XCDriverVarsDeviceFABIXH() = default;

@@ -1,0 +1,5 @@
+#include "model/tables/XCDriverVarsDeviceFABIXO.h"
+
+XCDriverVarsDeviceFABIXO::XCDriverVarsDeviceFABIXO() = default;
+
+XCDriverVarsDeviceFABIXO::~XCDriverVarsDeviceFABIXO() = default;

@@ -1,0 +1,5 @@
+#include "model/tables/XCDriverVarsDeviceFABIXP.h"
+
+XCDriverVarsDeviceFABIXP::XCDriverVarsDeviceFABIXP() = default;
+
+XCDriverVarsDeviceFABIXP::~XCDriverVarsDeviceFABIXP() = default;

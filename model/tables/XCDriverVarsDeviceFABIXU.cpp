@@ -1,0 +1,5 @@
+#include "model/tables/XCDriverVarsDeviceFABIXU.h"
+
+XCDriverVarsDeviceFABIXU::XCDriverVarsDeviceFABIXU() = default;
+
+XCDriverVarsDeviceFABIXU::~XCDriverVarsDeviceFABIXU() = default;

@@ -1,0 +1,5 @@
+#include "model/tables/XCDriverVarsDeviceFIJUK.h"
+
+XCDriverVarsDeviceFIJUK::XCDriverVarsDeviceFIJUK() = default;
+
+XCDriverVarsDeviceFIJUK::~XCDriverVarsDeviceFIJUK() = default;

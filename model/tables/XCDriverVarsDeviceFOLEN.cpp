@@ -1,0 +1,5 @@
+#include "model/tables/XCDriverVarsDeviceFOLEN.h"
+
+XCDriverVarsDeviceFOLEN::XCDriverVarsDeviceFOLEN() = default;
+
+XCDriverVarsDeviceFOLEN::~XCDriverVarsDeviceFOLEN() = default;

@@ -1,0 +1,5 @@
+#include "model/tables/XCDriverVarsDeviceFUDEX.h"
+
+XCDriverVarsDeviceFUDEX::XCDriverVarsDeviceFUDEX() = default;
+
+XCDriverVarsDeviceFUDEX::~XCDriverVarsDeviceFUDEX() = default;

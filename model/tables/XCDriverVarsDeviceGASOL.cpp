@@ -1,0 +1,5 @@
+#include "model/tables/XCDriverVarsDeviceGASOL.h"
+
+XCDriverVarsDeviceGASOL::XCDriverVarsDeviceGASOL() = default;
+
+XCDriverVarsDeviceGASOL::~XCDriverVarsDeviceGASOL() = default;

@@ -1,0 +1,5 @@
+#include "model/tables/XCDriverVarsDeviceGEPED.h"
+
+XCDriverVarsDeviceGEPED::XCDriverVarsDeviceGEPED() = default;
+
+XCDriverVarsDeviceGEPED::~XCDriverVarsDeviceGEPED() = default;

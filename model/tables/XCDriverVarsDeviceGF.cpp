@@ -1,0 +1,5 @@
+#include "model/tables/XCDriverVarsDeviceGF.h"
+
+XCDriverVarsDeviceGF::XCDriverVarsDeviceGF() = default;
+
+XCDriverVarsDeviceGF::~XCDriverVarsDeviceGF() = default;

@@ -1,0 +1,5 @@
+#include "model/tables/XCDriverVarsDeviceGIEC.h"
+
+XCDriverVarsDeviceGIEC::XCDriverVarsDeviceGIEC() = default;
+
+XCDriverVarsDeviceGIEC::~XCDriverVarsDeviceGIEC() = default;

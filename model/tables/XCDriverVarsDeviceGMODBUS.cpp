@@ -1,0 +1,5 @@
+#include "model/tables/XCDriverVarsDeviceGMODBUS.h"
+
+XCDriverVarsDeviceGMODBUS::XCDriverVarsDeviceGMODBUS() = default;
+
+XCDriverVarsDeviceGMODBUS::~XCDriverVarsDeviceGMODBUS() = default;

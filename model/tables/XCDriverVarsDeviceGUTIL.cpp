@@ -1,0 +1,5 @@
+#include "model/tables/XCDriverVarsDeviceGUTIL.h"
+
+XCDriverVarsDeviceGUTIL::XCDriverVarsDeviceGUTIL() = default;
+
+XCDriverVarsDeviceGUTIL::~XCDriverVarsDeviceGUTIL() = default;

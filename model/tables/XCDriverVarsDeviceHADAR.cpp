@@ -1,0 +1,5 @@
+#include "model/tables/XCDriverVarsDeviceHADAR.h"
+
+XCDriverVarsDeviceHADAR::XCDriverVarsDeviceHADAR() = default;
+
+XCDriverVarsDeviceHADAR::~XCDriverVarsDeviceHADAR() = default;

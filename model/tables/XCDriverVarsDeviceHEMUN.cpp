@@ -1,0 +1,5 @@
+#include "model/tables/XCDriverVarsDeviceHEMUN.h"
+
+XCDriverVarsDeviceHEMUN::XCDriverVarsDeviceHEMUN() = default;
+
+XCDriverVarsDeviceHEMUN::~XCDriverVarsDeviceHEMUN() = default;

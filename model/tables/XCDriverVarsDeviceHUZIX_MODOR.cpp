@@ -1,0 +1,16 @@
+#include "model/tables/XCDriverVarsDeviceHUZIX_MODOR.h"
+
+#include "drivers/framework/DriverConfigRecord.h"
+#include "foundation/sys/StdRuntimeException.h"
+
+XCDriverVarsDeviceHUZIX_MODOR::XCDriverVarsDeviceHUZIX_MODOR(const DriverConfigRecord& config)
+    : XCDriverVarsDevice(config) {
+    if (config.driverName.isEmpty())
+        throw StdRuntimeException("Json configuration empty");
+}
+
+XCDriverVarsDeviceHUZIX_MODOR::~XCDriverVarsDeviceHUZIX_MODOR() = default;
+
+bool XCDriverVarsDeviceHUZIX_MODOR::createVariables() {
+    return createJsonVariables(L"XCDriverVarsDeviceHUZIX_MODOR");
+}

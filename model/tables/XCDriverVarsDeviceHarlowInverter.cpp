@@ -1,0 +1,5 @@
+#include "model/tables/XCDriverVarsDeviceHarlowInverter.h"
+
+XCDriverVarsDeviceHarlowInverter::XCDriverVarsDeviceHarlowInverter() = default;
+
+XCDriverVarsDeviceHarlowInverter::~XCDriverVarsDeviceHarlowInverter() = default;

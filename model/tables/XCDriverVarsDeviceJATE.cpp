@@ -1,0 +1,5 @@
+#include "model/tables/XCDriverVarsDeviceJATE.h"
+
+XCDriverVarsDeviceJATE::XCDriverVarsDeviceJATE() = default;
+
+XCDriverVarsDeviceJATE::~XCDriverVarsDeviceJATE() = default;

@@ -1,0 +1,5 @@
+#include "model/tables/XCDriverVarsDeviceJEPUL.h"
+
+XCDriverVarsDeviceJEPUL::XCDriverVarsDeviceJEPUL() = default;
+
+XCDriverVarsDeviceJEPUL::~XCDriverVarsDeviceJEPUL() = default;

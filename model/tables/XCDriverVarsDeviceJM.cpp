@@ -1,0 +1,5 @@
+#include "model/tables/XCDriverVarsDeviceJM.h"
+
+XCDriverVarsDeviceJM::XCDriverVarsDeviceJM() = default;
+
+XCDriverVarsDeviceJM::~XCDriverVarsDeviceJM() = default;

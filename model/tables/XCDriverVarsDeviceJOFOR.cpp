@@ -1,0 +1,5 @@
+#include "model/tables/XCDriverVarsDeviceJOFOR.h"
+
+XCDriverVarsDeviceJOFOR::XCDriverVarsDeviceJOFOR() = default;
+
+XCDriverVarsDeviceJOFOR::~XCDriverVarsDeviceJOFOR() = default;

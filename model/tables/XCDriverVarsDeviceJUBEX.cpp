@@ -1,0 +1,5 @@
+#include "model/tables/XCDriverVarsDeviceJUBEX.h"
+
+XCDriverVarsDeviceJUBEX::XCDriverVarsDeviceJUBEX() = default;
+
+XCDriverVarsDeviceJUBEX::~XCDriverVarsDeviceJUBEX() = default;

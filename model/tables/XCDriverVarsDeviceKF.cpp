@@ -1,0 +1,5 @@
+#include "model/tables/XCDriverVarsDeviceKF.h"
+
+XCDriverVarsDeviceKF::XCDriverVarsDeviceKF() = default;
+
+XCDriverVarsDeviceKF::~XCDriverVarsDeviceKF() = default;

@@ -1,0 +1,5 @@
+#include "model/tables/XCDriverVarsDeviceKILAN.h"
+
+XCDriverVarsDeviceKILAN::XCDriverVarsDeviceKILAN() = default;
+
+XCDriverVarsDeviceKILAN::~XCDriverVarsDeviceKILAN() = default;

@@ -1,0 +1,5 @@
+#include "model/tables/XCDriverVarsDeviceKODAX.h"
+
+XCDriverVarsDeviceKODAX::XCDriverVarsDeviceKODAX() = default;
+
+XCDriverVarsDeviceKODAX::~XCDriverVarsDeviceKODAX() = default;

@@ -1,0 +1,5 @@
+#include "model/tables/XCDriverVarsDeviceKOVU.h"
+
+XCDriverVarsDeviceKOVU::XCDriverVarsDeviceKOVU() = default;
+
+XCDriverVarsDeviceKOVU::~XCDriverVarsDeviceKOVU() = default;

@@ -1,0 +1,5 @@
+#include "model/tables/XCDriverVarsDeviceLG.h"
+
+XCDriverVarsDeviceLG::XCDriverVarsDeviceLG() = default;
+
+XCDriverVarsDeviceLG::~XCDriverVarsDeviceLG() = default;

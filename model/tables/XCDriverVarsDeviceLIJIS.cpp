@@ -1,0 +1,5 @@
+#include "model/tables/XCDriverVarsDeviceLIJIS.h"
+
+XCDriverVarsDeviceLIJIS::XCDriverVarsDeviceLIJIS() = default;
+
+XCDriverVarsDeviceLIJIS::~XCDriverVarsDeviceLIJIS() = default;

@@ -1,0 +1,5 @@
+#include "model/tables/XCDriverVarsDeviceLOTEL.h"
+
+XCDriverVarsDeviceLOTEL::XCDriverVarsDeviceLOTEL() = default;
+
+XCDriverVarsDeviceLOTEL::~XCDriverVarsDeviceLOTEL() = default;

@@ -1,0 +1,5 @@
+#include "model/tables/XCDriverVarsDeviceLUBUR.h"
+
+XCDriverVarsDeviceLUBUR::XCDriverVarsDeviceLUBUR() = default;
+
+XCDriverVarsDeviceLUBUR::~XCDriverVarsDeviceLUBUR() = default;

@@ -1,0 +1,5 @@
+#include "model/tables/XCDriverVarsDeviceMAMON.h"
+
+XCDriverVarsDeviceMAMON::XCDriverVarsDeviceMAMON() = default;
+
+XCDriverVarsDeviceMAMON::~XCDriverVarsDeviceMAMON() = default;

@@ -1,0 +1,12 @@
+#pragma once
+
+#include "model/tables/XCDriverVarsDevice.h"
+
+// The variable table of the driver type "MAMON" (active filter and capacitor-bank regulator
+// family). It holds the standard variables of its base; the model's own variables come with its
+// driver.
+class XCDriverVarsDeviceMAMON : public XCDriverVarsDevice {
+public:
+    XCDriverVarsDeviceMAMON();
+    ~XCDriverVarsDeviceMAMON() override;
+};

@@ -1,0 +1,5 @@
+#include "model/tables/XCDriverVarsDeviceMEKES.h"
+
+XCDriverVarsDeviceMEKES::XCDriverVarsDeviceMEKES() = default;
+
+XCDriverVarsDeviceMEKES::~XCDriverVarsDeviceMEKES() = default;

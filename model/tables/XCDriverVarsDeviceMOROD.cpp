@@ -1,0 +1,5 @@
+#include "model/tables/XCDriverVarsDeviceMOROD.h"
+
+XCDriverVarsDeviceMOROD::XCDriverVarsDeviceMOROD() = default;
+
+XCDriverVarsDeviceMOROD::~XCDriverVarsDeviceMOROD() = default;

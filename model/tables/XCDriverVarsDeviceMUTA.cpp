@@ -1,0 +1,5 @@
+#include "model/tables/XCDriverVarsDeviceMUTA.h"
+
+XCDriverVarsDeviceMUTA::XCDriverVarsDeviceMUTA() = default;
+
+XCDriverVarsDeviceMUTA::~XCDriverVarsDeviceMUTA() = default;

@@ -1,0 +1,5 @@
+#include "model/tables/XCDriverVarsDeviceMunin.h"
+
+XCDriverVarsDeviceMunin::XCDriverVarsDeviceMunin() = default;
+
+XCDriverVarsDeviceMunin::~XCDriverVarsDeviceMunin() = default;

@@ -1,0 +1,5 @@
+#include "model/tables/XCDriverVarsDeviceNALAS.h"
+
+XCDriverVarsDeviceNALAS::XCDriverVarsDeviceNALAS() = default;
+
+XCDriverVarsDeviceNALAS::~XCDriverVarsDeviceNALAS() = default;

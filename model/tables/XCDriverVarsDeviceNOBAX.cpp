@@ -1,0 +1,5 @@
+#include "model/tables/XCDriverVarsDeviceNOBAX.h"
+
+XCDriverVarsDeviceNOBAX::XCDriverVarsDeviceNOBAX() = default;
+
+XCDriverVarsDeviceNOBAX::~XCDriverVarsDeviceNOBAX() = default;

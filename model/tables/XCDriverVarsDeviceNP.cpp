@@ -1,0 +1,5 @@
+#include "model/tables/XCDriverVarsDeviceNP.h"
+
+XCDriverVarsDeviceNP::XCDriverVarsDeviceNP() = default;
+
+XCDriverVarsDeviceNP::~XCDriverVarsDeviceNP() = default;

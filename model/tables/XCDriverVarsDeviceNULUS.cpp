@@ -1,0 +1,5 @@
+#include "model/tables/XCDriverVarsDeviceNULUS.h"
+
+XCDriverVarsDeviceNULUS::XCDriverVarsDeviceNULUS() = default;
+
+XCDriverVarsDeviceNULUS::~XCDriverVarsDeviceNULUS() = default;

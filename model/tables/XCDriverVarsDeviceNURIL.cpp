@@ -1,0 +1,5 @@
+#include "model/tables/XCDriverVarsDeviceNURIL.h"
+
+XCDriverVarsDeviceNURIL::XCDriverVarsDeviceNURIL() = default;
+
+XCDriverVarsDeviceNURIL::~XCDriverVarsDeviceNURIL() = default;

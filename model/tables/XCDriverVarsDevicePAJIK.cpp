@@ -1,0 +1,5 @@
+#include "model/tables/XCDriverVarsDevicePAJIK.h"
+
+XCDriverVarsDevicePAJIK::XCDriverVarsDevicePAJIK() = default;
+
+XCDriverVarsDevicePAJIK::~XCDriverVarsDevicePAJIK() = default;

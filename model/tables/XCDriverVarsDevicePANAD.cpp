@@ -1,0 +1,5 @@
+#include "model/tables/XCDriverVarsDevicePANAD.h"
+
+XCDriverVarsDevicePANAD::XCDriverVarsDevicePANAD() = default;
+
+XCDriverVarsDevicePANAD::~XCDriverVarsDevicePANAD() = default;

@@ -1,0 +1,11 @@
+#pragma once
+
+#include "model/tables/XCDriverVarsDevice.h"
+
+// The variable table of the driver type "PANAD" (panel meter and counter family). It holds the
+// standard variables of its base; the model's own variables come with its driver.
+class XCDriverVarsDevicePANAD : public XCDriverVarsDevice {
+public:
+    XCDriverVarsDevicePANAD();
+    ~XCDriverVarsDevicePANAD() override;
+};

@@ -1,0 +1,5 @@
+#include "model/tables/XCDriverVarsDevicePEGER.h"
+
+XCDriverVarsDevicePEGER::XCDriverVarsDevicePEGER() = default;
+
+XCDriverVarsDevicePEGER::~XCDriverVarsDevicePEGER() = default;

@@ -1,0 +1,5 @@
+#include "model/tables/XCDriverVarsDevicePOSEL.h"
+
+XCDriverVarsDevicePOSEL::XCDriverVarsDevicePOSEL() = default;
+
+XCDriverVarsDevicePOSEL::~XCDriverVarsDevicePOSEL() = default;

@@ -1,0 +1,5 @@
+#include "model/tables/XCDriverVarsDeviceRALON.h"
+
+XCDriverVarsDeviceRALON::XCDriverVarsDeviceRALON() = default;
+
+XCDriverVarsDeviceRALON::~XCDriverVarsDeviceRALON() = default;

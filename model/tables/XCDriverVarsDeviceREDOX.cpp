@@ -1,0 +1,5 @@
+#include "model/tables/XCDriverVarsDeviceREDOX.h"
+
+XCDriverVarsDeviceREDOX::XCDriverVarsDeviceREDOX() = default;
+
+XCDriverVarsDeviceREDOX::~XCDriverVarsDeviceREDOX() = default;

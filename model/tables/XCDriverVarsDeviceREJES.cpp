@@ -1,0 +1,5 @@
+#include "model/tables/XCDriverVarsDeviceREJES.h"
+
+XCDriverVarsDeviceREJES::XCDriverVarsDeviceREJES() = default;
+
+XCDriverVarsDeviceREJES::~XCDriverVarsDeviceREJES() = default;

@@ -1,0 +1,5 @@
+#include "model/tables/XCDriverVarsDeviceROPOD.h"
+
+XCDriverVarsDeviceROPOD::XCDriverVarsDeviceROPOD() = default;
+
+XCDriverVarsDeviceROPOD::~XCDriverVarsDeviceROPOD() = default;

@@ -1,0 +1,5 @@
+#include "model/tables/XCDriverVarsDeviceSAKAS.h"
+
+XCDriverVarsDeviceSAKAS::XCDriverVarsDeviceSAKAS() = default;
+
+XCDriverVarsDeviceSAKAS::~XCDriverVarsDeviceSAKAS() = default;

@@ -1,0 +1,5 @@
+#include "model/tables/XCDriverVarsDeviceSGEGEPED.h"
+
+XCDriverVarsDeviceSGEGEPED::XCDriverVarsDeviceSGEGEPED() = default;
+
+XCDriverVarsDeviceSGEGEPED::~XCDriverVarsDeviceSGEGEPED() = default;

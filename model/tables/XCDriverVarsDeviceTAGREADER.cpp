@@ -1,0 +1,5 @@
+#include "model/tables/XCDriverVarsDeviceTAGREADER.h"
+
+XCDriverVarsDeviceTAGREADER::XCDriverVarsDeviceTAGREADER() = default;
+
+XCDriverVarsDeviceTAGREADER::~XCDriverVarsDeviceTAGREADER() = default;

@@ -1,0 +1,5 @@
+#include "model/tables/XCDriverVarsDeviceTAHIK.h"
+
+XCDriverVarsDeviceTAHIK::XCDriverVarsDeviceTAHIK() = default;
+
+XCDriverVarsDeviceTAHIK::~XCDriverVarsDeviceTAHIK() = default;

@@ -1,0 +1,5 @@
+#include "model/tables/XCDriverVarsDeviceTAHIKCPP.h"
+
+XCDriverVarsDeviceTAHIKCPP::XCDriverVarsDeviceTAHIKCPP() = default;
+
+XCDriverVarsDeviceTAHIKCPP::~XCDriverVarsDeviceTAHIKCPP() = default;

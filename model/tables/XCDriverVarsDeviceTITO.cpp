@@ -1,0 +1,5 @@
+#include "model/tables/XCDriverVarsDeviceTITO.h"
+
+XCDriverVarsDeviceTITO::XCDriverVarsDeviceTITO() = default;
+
+XCDriverVarsDeviceTITO::~XCDriverVarsDeviceTITO() = default;

@@ -1,0 +1,5 @@
+#include "model/tables/XCDriverVarsDeviceTOLOS.h"
+
+XCDriverVarsDeviceTOLOS::XCDriverVarsDeviceTOLOS() = default;
+
+XCDriverVarsDeviceTOLOS::~XCDriverVarsDeviceTOLOS() = default;

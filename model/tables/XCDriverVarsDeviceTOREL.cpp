@@ -1,0 +1,5 @@
+#include "model/tables/XCDriverVarsDeviceTOREL.h"
+
+XCDriverVarsDeviceTOREL::XCDriverVarsDeviceTOREL() = default;
+
+XCDriverVarsDeviceTOREL::~XCDriverVarsDeviceTOREL() = default;

@@ -1,0 +1,5 @@
+#include "model/tables/XCDriverVarsDeviceTUJEK.h"
+
+XCDriverVarsDeviceTUJEK::XCDriverVarsDeviceTUJEK() = default;
+
+XCDriverVarsDeviceTUJEK::~XCDriverVarsDeviceTUJEK() = default;

@@ -1,0 +1,5 @@
+#include "model/tables/XCDriverVarsDeviceTUMUD.h"
+
+XCDriverVarsDeviceTUMUD::XCDriverVarsDeviceTUMUD() = default;
+
+XCDriverVarsDeviceTUMUD::~XCDriverVarsDeviceTUMUD() = default;

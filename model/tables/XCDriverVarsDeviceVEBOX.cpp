@@ -1,0 +1,5 @@
+#include "model/tables/XCDriverVarsDeviceVEBOX.h"
+
+XCDriverVarsDeviceVEBOX::XCDriverVarsDeviceVEBOX() = default;
+
+XCDriverVarsDeviceVEBOX::~XCDriverVarsDeviceVEBOX() = default;

@@ -1,0 +1,5 @@
+#include "model/tables/XCDriverVarsDeviceVISAL.h"
+
+XCDriverVarsDeviceVISAL::XCDriverVarsDeviceVISAL() = default;
+
+XCDriverVarsDeviceVISAL::~XCDriverVarsDeviceVISAL() = default;

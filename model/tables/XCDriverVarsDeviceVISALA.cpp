@@ -1,0 +1,5 @@
+#include "model/tables/XCDriverVarsDeviceVISALA.h"
+
+XCDriverVarsDeviceVISALA::XCDriverVarsDeviceVISALA() = default;
+
+XCDriverVarsDeviceVISALA::~XCDriverVarsDeviceVISALA() = default;

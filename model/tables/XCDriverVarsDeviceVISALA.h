@@ -1,0 +1,11 @@
+#pragma once
+
+#include "model/tables/XCDriverVarsDevice.h"
+
+// The variable table of the driver type "VISALA" (pulse concentrator and I/O module family). It
+// holds the standard variables of its base; the model's own variables come with its driver.
+class XCDriverVarsDeviceVISALA : public XCDriverVarsDevice {
+public:
+    XCDriverVarsDeviceVISALA();
+    ~XCDriverVarsDeviceVISALA() override;
+};

@@ -1,0 +1,5 @@
+#include "model/tables/XCDriverVarsDeviceVK.h"
+
+XCDriverVarsDeviceVK::XCDriverVarsDeviceVK() = default;
+
+XCDriverVarsDeviceVK::~XCDriverVarsDeviceVK() = default;

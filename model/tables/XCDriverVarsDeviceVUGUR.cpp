@@ -1,0 +1,5 @@
+#include "model/tables/XCDriverVarsDeviceVUGUR.h"
+
+XCDriverVarsDeviceVUGUR::XCDriverVarsDeviceVUGUR() = default;
+
+XCDriverVarsDeviceVUGUR::~XCDriverVarsDeviceVUGUR() = default;

@@ -1,0 +1,5 @@
+#include "model/tables/XCDriverVarsDeviceZADIX.h"
+
+XCDriverVarsDeviceZADIX::XCDriverVarsDeviceZADIX() = default;
+
+XCDriverVarsDeviceZADIX::~XCDriverVarsDeviceZADIX() = default;

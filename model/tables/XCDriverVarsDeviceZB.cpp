@@ -1,0 +1,5 @@
+#include "model/tables/XCDriverVarsDeviceZB.h"
+
+XCDriverVarsDeviceZB::XCDriverVarsDeviceZB() = default;
+
+XCDriverVarsDeviceZB::~XCDriverVarsDeviceZB() = default;

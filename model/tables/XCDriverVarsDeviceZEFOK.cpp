@@ -1,0 +1,5 @@
+#include "model/tables/XCDriverVarsDeviceZEFOK.h"
+
+XCDriverVarsDeviceZEFOK::XCDriverVarsDeviceZEFOK() = default;
+
+XCDriverVarsDeviceZEFOK::~XCDriverVarsDeviceZEFOK() = default;

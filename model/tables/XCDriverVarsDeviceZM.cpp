@@ -1,0 +1,5 @@
+#include "model/tables/XCDriverVarsDeviceZM.h"
+
+XCDriverVarsDeviceZM::XCDriverVarsDeviceZM() = default;
+
+XCDriverVarsDeviceZM::~XCDriverVarsDeviceZM() = default;

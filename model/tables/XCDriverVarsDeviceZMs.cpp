@@ -1,0 +1,5 @@
+#include "model/tables/XCDriverVarsDeviceZMs.h"
+
+XCDriverVarsDeviceZMs::XCDriverVarsDeviceZMs() = default;
+
+XCDriverVarsDeviceZMs::~XCDriverVarsDeviceZMs() = default;

@@ -1,0 +1,5 @@
+#include "model/tables/XCDriverVarsDeviceZelLamp.h"
+
+XCDriverVarsDeviceZelLamp::XCDriverVarsDeviceZelLamp() = default;
+
+XCDriverVarsDeviceZelLamp::~XCDriverVarsDeviceZelLamp() = default;

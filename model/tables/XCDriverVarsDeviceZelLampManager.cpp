@@ -1,0 +1,5 @@
+#include "model/tables/XCDriverVarsDeviceZelLampManager.h"
+
+XCDriverVarsDeviceZelLampManager::XCDriverVarsDeviceZelLampManager() = default;
+
+XCDriverVarsDeviceZelLampManager::~XCDriverVarsDeviceZelLampManager() = default;

@@ -1,0 +1,5 @@
+#include "model/tables/XCDriverVarsEmbeddedDevice.h"
+
+XCDriverVarsEmbeddedDevice::XCDriverVarsEmbeddedDevice() = default;
+
+XCDriverVarsEmbeddedDevice::~XCDriverVarsEmbeddedDevice() = default;

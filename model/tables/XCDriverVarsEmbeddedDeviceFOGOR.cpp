@@ -1,0 +1,5 @@
+#include "model/tables/XCDriverVarsEmbeddedDeviceFOGOR.h"
+
+XCDriverVarsEmbeddedDeviceFOGOR::XCDriverVarsEmbeddedDeviceFOGOR() = default;
+
+XCDriverVarsEmbeddedDeviceFOGOR::~XCDriverVarsEmbeddedDeviceFOGOR() = default;

@@ -1,0 +1,5 @@
+#include "model/tables/XCDriverVarsEmbeddedDeviceGOJOS.h"
+
+XCDriverVarsEmbeddedDeviceGOJOS::XCDriverVarsEmbeddedDeviceGOJOS() = default;
+
+XCDriverVarsEmbeddedDeviceGOJOS::~XCDriverVarsEmbeddedDeviceGOJOS() = default;

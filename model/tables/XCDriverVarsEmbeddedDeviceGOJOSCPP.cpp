@@ -1,0 +1,5 @@
+#include "model/tables/XCDriverVarsEmbeddedDeviceGOJOSCPP.h"
+
+XCDriverVarsEmbeddedDeviceGOJOSCPP::XCDriverVarsEmbeddedDeviceGOJOSCPP() = default;
+
+XCDriverVarsEmbeddedDeviceGOJOSCPP::~XCDriverVarsEmbeddedDeviceGOJOSCPP() = default;

@@ -1,0 +1,5 @@
+#include "model/tables/XCDriverVarsEmbeddedDeviceGOJOSLINE.h"
+
+XCDriverVarsEmbeddedDeviceGOJOSLINE::XCDriverVarsEmbeddedDeviceGOJOSLINE() = default;
+
+XCDriverVarsEmbeddedDeviceGOJOSLINE::~XCDriverVarsEmbeddedDeviceGOJOSLINE() = default;

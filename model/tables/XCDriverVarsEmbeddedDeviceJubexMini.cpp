@@ -1,0 +1,5 @@
+#include "model/tables/XCDriverVarsEmbeddedDeviceJubexMini.h"
+
+XCDriverVarsEmbeddedDeviceJubexMini::XCDriverVarsEmbeddedDeviceJubexMini() = default;
+
+XCDriverVarsEmbeddedDeviceJubexMini::~XCDriverVarsEmbeddedDeviceJubexMini() = default;

@@ -1,0 +1,5 @@
+#include "model/tables/XCDriverVarsEmbeddedDeviceKAROL.h"
+
+XCDriverVarsEmbeddedDeviceKAROL::XCDriverVarsEmbeddedDeviceKAROL() = default;
+
+XCDriverVarsEmbeddedDeviceKAROL::~XCDriverVarsEmbeddedDeviceKAROL() = default;

@@ -1,0 +1,5 @@
+#include "model/tables/XCDriverVarsEmbeddedDeviceKAROLV.h"
+
+XCDriverVarsEmbeddedDeviceKAROLV::XCDriverVarsEmbeddedDeviceKAROLV() = default;
+
+XCDriverVarsEmbeddedDeviceKAROLV::~XCDriverVarsEmbeddedDeviceKAROLV() = default;

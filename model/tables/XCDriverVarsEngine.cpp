@@ -1,0 +1,5 @@
+#include "model/tables/XCDriverVarsEngine.h"
+
+XCDriverVarsEngine::XCDriverVarsEngine() = default;
+
+XCDriverVarsEngine::~XCDriverVarsEngine() = default;

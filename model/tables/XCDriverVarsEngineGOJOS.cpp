@@ -1,0 +1,5 @@
+#include "model/tables/XCDriverVarsEngineGOJOS.h"
+
+XCDriverVarsEngineGOJOS::XCDriverVarsEngineGOJOS() = default;
+
+XCDriverVarsEngineGOJOS::~XCDriverVarsEngineGOJOS() = default;

@@ -1,0 +1,5 @@
+#include "model/tables/XCDriverVarsEngineGOJOSCPP.h"
+
+XCDriverVarsEngineGOJOSCPP::XCDriverVarsEngineGOJOSCPP() = default;
+
+XCDriverVarsEngineGOJOSCPP::~XCDriverVarsEngineGOJOSCPP() = default;

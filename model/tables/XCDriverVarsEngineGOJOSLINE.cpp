@@ -1,0 +1,5 @@
+#include "model/tables/XCDriverVarsEngineGOJOSLINE.h"
+
+XCDriverVarsEngineGOJOSLINE::XCDriverVarsEngineGOJOSLINE() = default;
+
+XCDriverVarsEngineGOJOSLINE::~XCDriverVarsEngineGOJOSLINE() = default;

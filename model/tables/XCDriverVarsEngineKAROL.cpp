@@ -1,0 +1,5 @@
+#include "model/tables/XCDriverVarsEngineKAROL.h"
+
+XCDriverVarsEngineKAROL::XCDriverVarsEngineKAROL() = default;
+
+XCDriverVarsEngineKAROL::~XCDriverVarsEngineKAROL() = default;

@@ -1,0 +1,5 @@
+#include "model/tables/XCDriverVarsEngineTVS.h"
+
+XCDriverVarsEngineTVS::XCDriverVarsEngineTVS() = default;
+
+XCDriverVarsEngineTVS::~XCDriverVarsEngineTVS() = default;

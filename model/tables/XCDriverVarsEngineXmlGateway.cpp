@@ -1,0 +1,5 @@
+#include "model/tables/XCDriverVarsEngineXmlGateway.h"
+
+XCDriverVarsEngineXmlGateway::XCDriverVarsEngineXmlGateway() = default;
+
+XCDriverVarsEngineXmlGateway::~XCDriverVarsEngineXmlGateway() = default;

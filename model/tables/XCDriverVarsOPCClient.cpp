@@ -1,0 +1,5 @@
+#include "model/tables/XCDriverVarsOPCClient.h"
+
+XCDriverVarsOPCClient::XCDriverVarsOPCClient() = default;
+
+XCDriverVarsOPCClient::~XCDriverVarsOPCClient() = default;

@@ -1,0 +1,16 @@
+#include "model/tables/XCDriverVarsRSLineModuleGIMAN.h"
+
+#include "drivers/framework/DriverConfigRecord.h"
+#include "foundation/sys/CoreException.h"
+
+XCDriverVarsRSLineModuleGIMAN::XCDriverVarsRSLineModuleGIMAN(const DriverConfigRecord& config)
+    : XCDriverVarsDevice(config) {
+    if (config.driverName.isEmpty())
+        throw Domain::CoreExceptionNS::CoreException(0, "Not loaded configuration!");
+}
+
+XCDriverVarsRSLineModuleGIMAN::~XCDriverVarsRSLineModuleGIMAN() = default;
+
+bool XCDriverVarsRSLineModuleGIMAN::createVariables() {
+    return createJsonVariables(L"XCDriverVarsRSLineModuleGIMAN");
+}

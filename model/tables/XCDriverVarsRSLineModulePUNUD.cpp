@@ -1,0 +1,5 @@
+#include "model/tables/XCDriverVarsRSLineModulePUNUD.h"
+
+XCDriverVarsRSLineModulePUNUD::XCDriverVarsRSLineModulePUNUD() = default;
+
+XCDriverVarsRSLineModulePUNUD::~XCDriverVarsRSLineModulePUNUD() = default;

@@ -1,0 +1,5 @@
+#include "model/tables/XCDriverVarsTCPDevice.h"
+
+XCDriverVarsTCPDevice::XCDriverVarsTCPDevice() = default;
+
+XCDriverVarsTCPDevice::~XCDriverVarsTCPDevice() = default;

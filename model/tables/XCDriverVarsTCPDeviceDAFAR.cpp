@@ -1,0 +1,5 @@
+#include "model/tables/XCDriverVarsTCPDeviceDAFAR.h"
+
+XCDriverVarsTCPDeviceDAFAR::XCDriverVarsTCPDeviceDAFAR() = default;
+
+XCDriverVarsTCPDeviceDAFAR::~XCDriverVarsTCPDeviceDAFAR() = default;

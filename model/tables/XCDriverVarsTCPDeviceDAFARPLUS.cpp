@@ -1,0 +1,5 @@
+#include "model/tables/XCDriverVarsTCPDeviceDAFARPLUS.h"
+
+XCDriverVarsTCPDeviceDAFARPLUS::XCDriverVarsTCPDeviceDAFARPLUS() = default;
+
+XCDriverVarsTCPDeviceDAFARPLUS::~XCDriverVarsTCPDeviceDAFARPLUS() = default;

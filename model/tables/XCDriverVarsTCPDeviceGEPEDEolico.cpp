@@ -1,0 +1,5 @@
+#include "model/tables/XCDriverVarsTCPDeviceGEPEDEolico.h"
+
+XCDriverVarsTCPDeviceGEPEDEolico::XCDriverVarsTCPDeviceGEPEDEolico() = default;
+
+XCDriverVarsTCPDeviceGEPEDEolico::~XCDriverVarsTCPDeviceGEPEDEolico() = default;

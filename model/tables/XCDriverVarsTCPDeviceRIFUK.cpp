@@ -1,0 +1,5 @@
+#include "model/tables/XCDriverVarsTCPDeviceRIFUK.h"
+
+XCDriverVarsTCPDeviceRIFUK::XCDriverVarsTCPDeviceRIFUK() = default;
+
+XCDriverVarsTCPDeviceRIFUK::~XCDriverVarsTCPDeviceRIFUK() = default;

@@ -1,0 +1,5 @@
+#include "model/tables/XCDriverVarsTCPDeviceSOSUALARM.h"
+
+XCDriverVarsTCPDeviceSOSUALARM::XCDriverVarsTCPDeviceSOSUALARM() = default;
+
+XCDriverVarsTCPDeviceSOSUALARM::~XCDriverVarsTCPDeviceSOSUALARM() = default;

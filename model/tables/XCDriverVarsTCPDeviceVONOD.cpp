@@ -1,0 +1,5 @@
+#include "model/tables/XCDriverVarsTCPDeviceVONOD.h"
+
+XCDriverVarsTCPDeviceVONOD::XCDriverVarsTCPDeviceVONOD() = default;
+
+XCDriverVarsTCPDeviceVONOD::~XCDriverVarsTCPDeviceVONOD() = default;

@@ -1,0 +1,5 @@
+#include "model/tables/XCDriverVarsVirtual.h"
+
+XCDriverVarsVirtual::XCDriverVarsVirtual() = default;
+
+XCDriverVarsVirtual::~XCDriverVarsVirtual() = default;

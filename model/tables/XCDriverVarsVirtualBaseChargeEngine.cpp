@@ -1,0 +1,5 @@
+#include "model/tables/XCDriverVarsVirtualBaseChargeEngine.h"
+
+XCDriverVarsVirtualBaseChargeEngine::XCDriverVarsVirtualBaseChargeEngine() = default;
+
+XCDriverVarsVirtualBaseChargeEngine::~XCDriverVarsVirtualBaseChargeEngine() = default;

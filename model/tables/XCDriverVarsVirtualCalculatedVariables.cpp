@@ -1,0 +1,5 @@
+#include "model/tables/XCDriverVarsVirtualCalculatedVariables.h"
+
+XCDriverVarsVirtualCalculatedVariables::XCDriverVarsVirtualCalculatedVariables() = default;
+
+XCDriverVarsVirtualCalculatedVariables::~XCDriverVarsVirtualCalculatedVariables() = default;

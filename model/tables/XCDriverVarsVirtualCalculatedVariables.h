@@ -1,0 +1,11 @@
+#pragma once
+
+#include "model/tables/XCDriverVarsVirtual.h"
+
+// The variable table of the driver type "R$CAL" (virtual family). It holds the standard variables
+// of its base; the model's own variables come with its driver.
+class XCDriverVarsVirtualCalculatedVariables : public XCDriverVarsVirtual {
+public:
+    XCDriverVarsVirtualCalculatedVariables();
+    ~XCDriverVarsVirtualCalculatedVariables() override;
+};

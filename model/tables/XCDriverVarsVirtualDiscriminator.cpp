@@ -1,0 +1,5 @@
+#include "model/tables/XCDriverVarsVirtualDiscriminator.h"
+
+XCDriverVarsVirtualDiscriminator::XCDriverVarsVirtualDiscriminator() = default;
+
+XCDriverVarsVirtualDiscriminator::~XCDriverVarsVirtualDiscriminator() = default;

@@ -1,0 +1,5 @@
+#include "model/tables/XCDriverVarsVirtualEventsVariables.h"
+
+XCDriverVarsVirtualEventsVariables::XCDriverVarsVirtualEventsVariables() = default;
+
+XCDriverVarsVirtualEventsVariables::~XCDriverVarsVirtualEventsVariables() = default;

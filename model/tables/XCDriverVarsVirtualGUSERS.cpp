@@ -1,0 +1,5 @@
+#include "model/tables/XCDriverVarsVirtualGUSERS.h"
+
+XCDriverVarsVirtualGUSERS::XCDriverVarsVirtualGUSERS() = default;
+
+XCDriverVarsVirtualGUSERS::~XCDriverVarsVirtualGUSERS() = default;

@@ -1,0 +1,5 @@
+#include "model/tables/XCDriverVarsVirtualJUBEXEngine.h"
+
+XCDriverVarsVirtualJUBEXEngine::XCDriverVarsVirtualJUBEXEngine() = default;
+
+XCDriverVarsVirtualJUBEXEngine::~XCDriverVarsVirtualJUBEXEngine() = default;

@@ -1,0 +1,5 @@
+#include "model/tables/XCDriverVarsVirtualJubexMiniEngine.h"
+
+XCDriverVarsVirtualJubexMiniEngine::XCDriverVarsVirtualJubexMiniEngine() = default;
+
+XCDriverVarsVirtualJubexMiniEngine::~XCDriverVarsVirtualJubexMiniEngine() = default;

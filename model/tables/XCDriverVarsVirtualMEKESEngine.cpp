@@ -1,0 +1,5 @@
+#include "model/tables/XCDriverVarsVirtualMEKESEngine.h"
+
+XCDriverVarsVirtualMEKESEngine::XCDriverVarsVirtualMEKESEngine() = default;
+
+XCDriverVarsVirtualMEKESEngine::~XCDriverVarsVirtualMEKESEngine() = default;

@@ -1,0 +1,5 @@
+#include "model/tables/XCDriverVarsVirtualMEKESEngineOmbu.h"
+
+XCDriverVarsVirtualMEKESEngineOmbu::XCDriverVarsVirtualMEKESEngineOmbu() = default;
+
+XCDriverVarsVirtualMEKESEngineOmbu::~XCDriverVarsVirtualMEKESEngineOmbu() = default;

@@ -1,0 +1,5 @@
+#include "model/tables/XCDriverVarsVirtualMobileTV.h"
+
+XCDriverVarsVirtualMobileTV::XCDriverVarsVirtualMobileTV() = default;
+
+XCDriverVarsVirtualMobileTV::~XCDriverVarsVirtualMobileTV() = default;

@@ -1,0 +1,5 @@
+#include "model/tables/XCDriverVarsVirtualMotosChargerEngine.h"
+
+XCDriverVarsVirtualMotosChargerEngine::XCDriverVarsVirtualMotosChargerEngine() = default;
+
+XCDriverVarsVirtualMotosChargerEngine::~XCDriverVarsVirtualMotosChargerEngine() = default;

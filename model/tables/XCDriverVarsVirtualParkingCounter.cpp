@@ -1,0 +1,5 @@
+#include "model/tables/XCDriverVarsVirtualParkingCounter.h"
+
+XCDriverVarsVirtualParkingCounter::XCDriverVarsVirtualParkingCounter() = default;
+
+XCDriverVarsVirtualParkingCounter::~XCDriverVarsVirtualParkingCounter() = default;

@@ -1,0 +1,5 @@
+#include "model/tables/XCDriverVarsVirtualRemoteChargePoint.h"
+
+XCDriverVarsVirtualRemoteChargePoint::XCDriverVarsVirtualRemoteChargePoint() = default;
+
+XCDriverVarsVirtualRemoteChargePoint::~XCDriverVarsVirtualRemoteChargePoint() = default;

@@ -1,0 +1,5 @@
+#include "model/tables/XCDriverVarsVirtualSystemVariables.h"
+
+XCDriverVarsVirtualSystemVariables::XCDriverVarsVirtualSystemVariables() = default;
+
+XCDriverVarsVirtualSystemVariables::~XCDriverVarsVirtualSystemVariables() = default;

@@ -1,0 +1,5 @@
+#include "model/tables/XCDriverVarsVirtualZone.h"
+
+XCDriverVarsVirtualZone::XCDriverVarsVirtualZone() = default;
+
+XCDriverVarsVirtualZone::~XCDriverVarsVirtualZone() = default;

@@ -1,0 +1,785 @@
+#include "model/tables/createDriverVars.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <typeinfo>
+#include <vector>
+
+#include "drivers/framework/DriverConfigRecord.h"
+#include "drivers/generic/DriverJsonFixture.h"
+#include "foundation/sys/CoreException.h"
+#include "foundation/sys/StdRuntimeException.h"
+#include "model/tables/TableDump.h"
+#include "model/tables/XCDriverVarsConnection.h"
+#include "model/tables/packVariableCode.h"
+#include "model/values/XCVSValue.h"
+#include "model/tables/XCDriverVarsBARCODEREADER.h"
+#include "model/tables/XCDriverVarsDeviceBABA.h"
+#include "model/tables/XCDriverVarsDeviceBAGIK.h"
+#include "model/tables/XCDriverVarsDeviceBATOL.h"
+#include "model/tables/XCDriverVarsDeviceBOKOS.h"
+#include "model/tables/XCDriverVarsDeviceBevux.h"
+#include "model/tables/XCDriverVarsDeviceCHADEMODBL.h"
+#include "model/tables/XCDriverVarsDeviceDILIS.h"
+#include "model/tables/XCDriverVarsDeviceDIRAL.h"
+#include "model/tables/XCDriverVarsDeviceDIRALDP.h"
+#include "model/tables/XCDriverVarsDeviceDISPLAY.h"
+#include "model/tables/XCDriverVarsDeviceDISPLAYJUBEX.h"
+#include "model/tables/XCDriverVarsDeviceDISPLAYJubexMini.h"
+#include "model/tables/XCDriverVarsDeviceDK.h"
+#include "model/tables/XCDriverVarsDeviceDOMOD.h"
+#include "model/tables/XCDriverVarsDeviceDUFUR.h"
+#include "model/tables/XCDriverVarsDeviceFABIXH.h"
+#include "model/tables/XCDriverVarsDeviceFABIXO.h"
+#include "model/tables/XCDriverVarsDeviceFABIXP.h"
+#include "model/tables/XCDriverVarsDeviceFABIXU.h"
+#include "model/tables/XCDriverVarsDeviceFIJUK.h"
+#include "model/tables/XCDriverVarsDeviceFOLEN.h"
+#include "model/tables/XCDriverVarsDeviceFUDEX.h"
+#include "model/tables/XCDriverVarsDeviceGASOL.h"
+#include "model/tables/XCDriverVarsDeviceGEPED.h"
+#include "model/tables/XCDriverVarsDeviceGF.h"
+#include "model/tables/XCDriverVarsDeviceGIEC.h"
+#include "model/tables/XCDriverVarsDeviceGMODBUS.h"
+#include "model/tables/XCDriverVarsDeviceGUTIL.h"
+#include "model/tables/XCDriverVarsDeviceHADAR.h"
+#include "model/tables/XCDriverVarsDeviceHEMUN.h"
+#include "model/tables/XCDriverVarsDeviceHUZIX_MODOR.h"
+#include "model/tables/XCDriverVarsDeviceHarlowInverter.h"
+#include "model/tables/XCDriverVarsDeviceJATE.h"
+#include "model/tables/XCDriverVarsDeviceJEPUL.h"
+#include "model/tables/XCDriverVarsDeviceJM.h"
+#include "model/tables/XCDriverVarsDeviceJOFOR.h"
+#include "model/tables/XCDriverVarsDeviceJUBEX.h"
+#include "model/tables/XCDriverVarsDeviceKF.h"
+#include "model/tables/XCDriverVarsDeviceKILAN.h"
+#include "model/tables/XCDriverVarsDeviceKODAX.h"
+#include "model/tables/XCDriverVarsDeviceKOVU.h"
+#include "model/tables/XCDriverVarsDeviceLG.h"
+#include "model/tables/XCDriverVarsDeviceLIJIS.h"
+#include "model/tables/XCDriverVarsDeviceLOTEL.h"
+#include "model/tables/XCDriverVarsDeviceLUBUR.h"
+#include "model/tables/XCDriverVarsDeviceMAMON.h"
+#include "model/tables/XCDriverVarsDeviceMEKES.h"
+#include "model/tables/XCDriverVarsDeviceMOROD.h"
+#include "model/tables/XCDriverVarsDeviceMUTA.h"
+#include "model/tables/XCDriverVarsDeviceMunin.h"
+#include "model/tables/XCDriverVarsDeviceNALAS.h"
+#include "model/tables/XCDriverVarsDeviceNOBAX.h"
+#include "model/tables/XCDriverVarsDeviceNP.h"
+#include "model/tables/XCDriverVarsDeviceNULUS.h"
+#include "model/tables/XCDriverVarsDeviceNURIL.h"
+#include "model/tables/XCDriverVarsDevicePAJIK.h"
+#include "model/tables/XCDriverVarsDevicePANAD.h"
+#include "model/tables/XCDriverVarsDevicePEGER.h"
+#include "model/tables/XCDriverVarsDevicePOSEL.h"
+#include "model/tables/XCDriverVarsDeviceRALON.h"
+#include "model/tables/XCDriverVarsDeviceREDOX.h"
+#include "model/tables/XCDriverVarsDeviceREJES.h"
+#include "model/tables/XCDriverVarsDeviceROPOD.h"
+#include "model/tables/XCDriverVarsDeviceSAKAS.h"
+#include "model/tables/XCDriverVarsDeviceSGEGEPED.h"
+#include "model/tables/XCDriverVarsDeviceSUKUS.h"
+#include "model/tables/XCDriverVarsDeviceTAGREADER.h"
+#include "model/tables/XCDriverVarsDeviceTAHIK.h"
+#include "model/tables/XCDriverVarsDeviceTAHIKCPP.h"
+#include "model/tables/XCDriverVarsDeviceTITO.h"
+#include "model/tables/XCDriverVarsDeviceTOLOS.h"
+#include "model/tables/XCDriverVarsDeviceTOREL.h"
+#include "model/tables/XCDriverVarsDeviceTUJEK.h"
+#include "model/tables/XCDriverVarsDeviceTUMUD.h"
+#include "model/tables/XCDriverVarsDeviceVAGAR.h"
+#include "model/tables/XCDriverVarsDeviceVEBOX.h"
+#include "model/tables/XCDriverVarsDeviceVISAL.h"
+#include "model/tables/XCDriverVarsDeviceVISALA.h"
+#include "model/tables/XCDriverVarsDeviceVK.h"
+#include "model/tables/XCDriverVarsDeviceVUGUR.h"
+#include "model/tables/XCDriverVarsDeviceZADIX.h"
+#include "model/tables/XCDriverVarsDeviceZB.h"
+#include "model/tables/XCDriverVarsDeviceZEFOK.h"
+#include "model/tables/XCDriverVarsDeviceZM.h"
+#include "model/tables/XCDriverVarsDeviceZMs.h"
+#include "model/tables/XCDriverVarsDeviceZelLamp.h"
+#include "model/tables/XCDriverVarsDeviceZelLampManager.h"
+#include "model/tables/XCDriverVarsEmbeddedDeviceFOGOR.h"
+#include "model/tables/XCDriverVarsEmbeddedDeviceGOJOS.h"
+#include "model/tables/XCDriverVarsEmbeddedDeviceGOJOSCPP.h"
+#include "model/tables/XCDriverVarsEmbeddedDeviceGOJOSLINE.h"
+#include "model/tables/XCDriverVarsEmbeddedDeviceJubexMini.h"
+#include "model/tables/XCDriverVarsEmbeddedDeviceKAROL.h"
+#include "model/tables/XCDriverVarsEmbeddedDeviceKAROLV.h"
+#include "model/tables/XCDriverVarsEngine.h"
+#include "model/tables/XCDriverVarsEngineGOJOS.h"
+#include "model/tables/XCDriverVarsEngineGOJOSCPP.h"
+#include "model/tables/XCDriverVarsEngineGOJOSLINE.h"
+#include "model/tables/XCDriverVarsEngineKAROL.h"
+#include "model/tables/XCDriverVarsEngineTVS.h"
+#include "model/tables/XCDriverVarsEngineXmlGateway.h"
+#include "model/tables/XCDriverVarsOPCClient.h"
+#include "model/tables/XCDriverVarsRSLineModuleGIMAN.h"
+#include "model/tables/XCDriverVarsRSLineModulePUNUD.h"
+#include "model/tables/XCDriverVarsRSLineModuleTEZUX.h"
+#include "model/tables/XCDriverVarsTCPDeviceDAFAR.h"
+#include "model/tables/XCDriverVarsTCPDeviceDAFARPLUS.h"
+#include "model/tables/XCDriverVarsTCPDeviceGEPEDEolico.h"
+#include "model/tables/XCDriverVarsTCPDeviceRIFUK.h"
+#include "model/tables/XCDriverVarsTCPDeviceSOSUALARM.h"
+#include "model/tables/XCDriverVarsTCPDeviceVONOD.h"
+#include "model/tables/XCDriverVarsVirtualCalculatedVariables.h"
+#include "model/tables/XCDriverVarsVirtualDiscriminator.h"
+#include "model/tables/XCDriverVarsVirtualEventsVariables.h"
+#include "model/tables/XCDriverVarsVirtualGUSERS.h"
+#include "model/tables/XCDriverVarsVirtualJUBEXEngine.h"
+#include "model/tables/XCDriverVarsVirtualJubexMiniEngine.h"
+#include "model/tables/XCDriverVarsVirtualMEKESEngine.h"
+#include "model/tables/XCDriverVarsVirtualMEKESEngineOmbu.h"
+#include "model/tables/XCDriverVarsVirtualMobileTV.h"
+#include "model/tables/XCDriverVarsVirtualMotosChargerEngine.h"
+#include "model/tables/XCDriverVarsVirtualParkingCounter.h"
+#include "model/tables/XCDriverVarsVirtualRemoteChargePoint.h"
+#include "model/tables/XCDriverVarsVirtualSystemVariables.h"
+#include "model/tables/XCDriverVarsVirtualZone.h"
+
+namespace {
+
+// The driver types whose tables are built from their JSON description.
+const wchar_t* const kDescribedTypes[] = {L"MODOR", L"HUZIX", L"VAGAR", L"RSLINEGIMAN", L"RSLINETEZUX"};
+
+// One described variable: the fixture's required keys, without family,
+// phase, value type or store type, then the changes.
+std::string describedVariable(std::vector<std::pair<std::string, std::string>> changes) {
+    changes.insert(
+        changes.begin(),
+        {{"Family", "\"NONE\""}, {"Phase", "\"NONE\""}, {"ValueType", "\"NONE\""}, {"stdType", "\"NONE\""}});
+    return variableJson(changes);
+}
+
+const char* const kLongName = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789WXYZ"; // 40 characters
+
+// A relay description: a measured power (stored), a register without family,
+// a counter with a cardinal (forceable), the begin and end readings of a
+// tariff energy (the end one with a name too long), a second variable
+// under the name of the first, and a forceable output.
+std::string relayDescription() {
+    const std::vector<std::string> vars = {
+        describedVariable({{"Name", "\"P1\""},
+                           {"Family", "\"ACTIVE_POWER\""},
+                           {"Phase", "\"L1\""},
+                           {"ValueType", "\"INST\""},
+                           {"Factor", "\"10\""},
+                           {"stdType", "\"DOUBLE\""},
+                           {"stdCode", "101"},
+                           {"titleIDS", "1001"},
+                           {"decimals", "1"},
+                           {"sampleMode", "\"AVERAGE\""},
+                           {"pssUnits", "\"W\""},
+                           {"pssUnitsFactor", "\"1000.0\""}}),
+        describedVariable({{"Name", "\"RAW\""}, {"Address", "1"}}),
+        describedVariable({{"Name", "\"PULSES3\""},
+                           {"Family", "\"COUNTER\""},
+                           {"Cardinal", "3"},
+                           {"Type", "\"UINT32\""},
+                           {"NumReg", "2"},
+                           {"Address", "2"},
+                           {"titleIDS", "2002"},
+                           {"forced", "\"YES\""},
+                           {"sampleMode", "\"LAST\""}}),
+        describedVariable({{"Name", "\"EAB\""},
+                           {"Family", "\"ACTIVE_ENERGY\""},
+                           {"sample", "\"BEGIN\""},
+                           {"Balance", "\"GENERATED\""},
+                           {"Tariff", "\"2\""},
+                           {"Type", "\"INT32\""},
+                           {"NumReg", "2"},
+                           {"Address", "4"},
+                           {"titleIDS", "3003"},
+                           {"stdCode", "5"}}),
+        describedVariable({{"Name", std::string("\"") + kLongName + "\""},
+                           {"Family", "\"ACTIVE_ENERGY\""},
+                           {"sample", "\"END\""},
+                           {"Balance", "\"GENERATED\""},
+                           {"Tariff", "\"2\""},
+                           {"Type", "\"INT32\""},
+                           {"NumReg", "2"},
+                           {"Address", "6"},
+                           {"titleIDS", "3003"}}),
+        describedVariable({{"Name", "\"P1\""},
+                           {"Family", "\"ACTIVE_POWER\""},
+                           {"Phase", "\"L2\""},
+                           {"ValueType", "\"INST\""},
+                           {"Address", "8"}}),
+        describedVariable({{"Name", "\"DO1\""},
+                           {"Family", "\"DIGITAL_OUTPUT\""},
+                           {"Cardinal", "1"},
+                           {"Type", "\"BOOL\""},
+                           {"Factor", "\"10\""},
+                           {"Address", "9"},
+                           {"titleIDS", "4004"},
+                           {"forced", "\"YES\""}}),
+    };
+    return descriptionJson(
+        blockJson("\"firstRegister\": 0, \"NumReg\": 0, \"modbusInstructionId\": 3", vars));
+}
+
+std::string narrow(const wchar_t* text) {
+    return std::string(text, text + std::wcslen(text));
+}
+
+// Driver descriptions and the log file under a host root of the test's own.
+// Descriptions are cached for the whole process: every test that writes one
+// for a driver type writes the same relay description.
+class DriverVarsFactoryTest : public DriverJsonTest {
+protected:
+    void describeRelays() {
+        const std::string json = relayDescription();
+        for (const wchar_t* type : kDescribedTypes)
+            describe(narrow(type), json);
+    }
+};
+
+// Runs first in the file, before any test has cached a description.
+TEST_F(DriverVarsFactoryTest, DescribedTypesWithoutTheirFileFailWithTheMissingFileError) {
+    for (const wchar_t* type : kDescribedTypes) {
+        const std::string expected =
+            "File '/usr/share/telvaro/driverJson/" + narrow(type) + ".json' is missing or bad formatted!";
+        for (auto create : {&createDriverVars, &createFilledDriverVars}) {
+            try {
+                std::unique_ptr<XCDriverVars> table(create(type));
+                ADD_FAILURE() << narrow(type) << " built a table without its description";
+            } catch (const Domain::CoreExceptionNS::CoreException& e) {
+                EXPECT_EQ(e.getCode(), 3) << narrow(type);
+                EXPECT_EQ(std::string(e.getMessage() ? e.getMessage() : ""), expected);
+            }
+        }
+    }
+}
+
+TEST_F(DriverVarsFactoryTest, EveryDriverTypeNameGivesItsTableClass) {
+    describeRelays();
+    const struct {
+        const wchar_t* typeName;
+        const std::type_info* table;
+    } rows[] = {
+        {L"GUSERS", &typeid(XCDriverVarsVirtualGUSERS)},
+        {L"XMLGATEWAY", &typeid(XCDriverVarsEngineXmlGateway)},
+        {L"MOBILETV", &typeid(XCDriverVarsVirtualMobileTV)},
+        {L"MOTOSCHARGERENGINE", &typeid(XCDriverVarsVirtualMotosChargerEngine)},
+        {L"REMOTECHARGEPOINT", &typeid(XCDriverVarsVirtualRemoteChargePoint)},
+        {L"MEKESENGINE", &typeid(XCDriverVarsVirtualMEKESEngine)},
+        {L"MEKESENGINEOMBU", &typeid(XCDriverVarsVirtualMEKESEngineOmbu)},
+        {L"JUBEXENGINE", &typeid(XCDriverVarsVirtualJUBEXEngine)},
+        {L"JUBEXMINIENGINE", &typeid(XCDriverVarsVirtualJubexMiniEngine)},
+        {L"JUBEXMINIEMBEDDED", &typeid(XCDriverVarsEmbeddedDeviceJubexMini)},
+        {L"GOJOSCPPEMBEDDED", &typeid(XCDriverVarsEmbeddedDeviceGOJOSCPP)},
+        {L"GOJOSEMBEDDED", &typeid(XCDriverVarsEmbeddedDeviceGOJOS)},
+        {L"GOJOSEMBEDDED_3G", &typeid(XCDriverVarsEmbeddedDeviceGOJOS)},
+        {L"GOJOSLINEEMBEDDED", &typeid(XCDriverVarsEmbeddedDeviceGOJOSLINE)},
+        {L"KAROLEMBEDDED", &typeid(XCDriverVarsEmbeddedDeviceKAROL)},
+        {L"KAROLVEMBEDDED", &typeid(XCDriverVarsEmbeddedDeviceKAROLV)},
+        {L"KAROL", &typeid(XCDriverVarsEngineKAROL)},
+        {L"GOJOS", &typeid(XCDriverVarsEngineGOJOS)},
+        {L"GOJOS_3G", &typeid(XCDriverVarsEngineGOJOS)},
+        {L"GOJOSCPP", &typeid(XCDriverVarsEngineGOJOSCPP)},
+        {L"GOJOSLINE", &typeid(XCDriverVarsEngineGOJOSLINE)},
+        {L"TVS7000", &typeid(XCDriverVarsEngineTVS)},
+        {L"TELVARO", &typeid(XCDriverVarsEngineTVS)},
+        {L"MAMON", &typeid(XCDriverVarsDeviceMAMON)},
+        {L"JOFOR", &typeid(XCDriverVarsDeviceJOFOR)},
+        {L"JOFORTCP", &typeid(XCDriverVarsDeviceJOFOR)},
+        {L"BARCODEREADER", &typeid(XCDriverVarsBARCODEREADER)},
+        {L"VK", &typeid(XCDriverVarsDeviceVK)},
+        {L"GASOL", &typeid(XCDriverVarsDeviceGASOL)},
+        {L"RALON", &typeid(XCDriverVarsDeviceRALON)},
+        {L"MODOR", &typeid(XCDriverVarsDeviceHUZIX_MODOR)},
+        {L"HUZIX", &typeid(XCDriverVarsDeviceHUZIX_MODOR)},
+        {L"TITO", &typeid(XCDriverVarsDeviceTITO)},
+        {L"MEKES", &typeid(XCDriverVarsDeviceMEKES)},
+        {L"JUBEX", &typeid(XCDriverVarsDeviceJUBEX)},
+        {L"BAGIK", &typeid(XCDriverVarsDeviceBAGIK)},
+        {L"NALAS", &typeid(XCDriverVarsDeviceNALAS)},
+        {L"KODAX", &typeid(XCDriverVarsDeviceKODAX)},
+        {L"VAGAR", &typeid(XCDriverVarsDeviceVAGAR)},
+        {L"RITAL", &typeid(XCDriverVarsDeviceSUKUS)},
+        {L"BINAN", &typeid(XCDriverVarsDeviceSUKUS)},
+        {L"JIHUK", &typeid(XCDriverVarsDeviceSUKUS)},
+        {L"FUZA", &typeid(XCDriverVarsDeviceSUKUS)},
+        {L"LUPUD", &typeid(XCDriverVarsDeviceSUKUS)},
+        {L"CHADEMO", &typeid(XCDriverVarsDeviceCHADEMODBL)},
+        {L"CHADEMODBL", &typeid(XCDriverVarsDeviceCHADEMODBL)},
+        {L"CHADEMOMIX", &typeid(XCDriverVarsDeviceCHADEMODBL)},
+        {L"ZELLAMP", &typeid(XCDriverVarsDeviceZelLamp)},
+        {L"ZELLAMPMANAGER", &typeid(XCDriverVarsDeviceZelLampManager)},
+        {L"KOVU", &typeid(XCDriverVarsDeviceKOVU)},
+        {L"KOVURS", &typeid(XCDriverVarsDeviceKOVU)},
+        {L"KOVUTCP", &typeid(XCDriverVarsDeviceKOVU)},
+        {L"HEMUN", &typeid(XCDriverVarsDeviceHEMUN)},
+        {L"HEMUNRS", &typeid(XCDriverVarsDeviceHEMUN)},
+        {L"HEMUNTCP", &typeid(XCDriverVarsDeviceHEMUN)},
+        {L"ZESUL", &typeid(XCDriverVarsDeviceHEMUN)},
+        {L"ZESULRS", &typeid(XCDriverVarsDeviceHEMUN)},
+        {L"ZESULTCP", &typeid(XCDriverVarsDeviceHEMUN)},
+        {L"REJES", &typeid(XCDriverVarsDeviceREJES)},
+        {L"DUFUR", &typeid(XCDriverVarsDeviceDUFUR)},
+        {L"GF", &typeid(XCDriverVarsDeviceGF)},
+        {L"BOKOS", &typeid(XCDriverVarsDeviceBOKOS)},
+        {L"VEBOX", &typeid(XCDriverVarsDeviceVEBOX)},
+        {L"ROPOD", &typeid(XCDriverVarsDeviceROPOD)},
+        {L"BABA", &typeid(XCDriverVarsDeviceBABA)},
+        {L"BABATCP", &typeid(XCDriverVarsDeviceBABA)},
+        {L"FIJUK", &typeid(XCDriverVarsDeviceFIJUK)},
+        {L"FIJUKTCP", &typeid(XCDriverVarsDeviceFIJUK)},
+        {L"GOZU", &typeid(XCDriverVarsDeviceFIJUK)},
+        {L"LIDUX", &typeid(XCDriverVarsDeviceNULUS)},
+        {L"LIDUXCONTAINER", &typeid(XCDriverVarsDeviceNULUS)},
+        {L"NULUS", &typeid(XCDriverVarsDeviceNULUS)},
+        {L"NULUSCONTAINER", &typeid(XCDriverVarsDeviceNULUS)},
+        {L"MOROD", &typeid(XCDriverVarsDeviceMOROD)},
+        {L"VUGUR", &typeid(XCDriverVarsDeviceVUGUR)},
+        {L"VUGURCONTAINER", &typeid(XCDriverVarsDeviceVUGUR)},
+        {L"VUGURTCP", &typeid(XCDriverVarsDeviceVUGUR)},
+        {L"DENUN", &typeid(XCDriverVarsDeviceVUGUR)},
+        {L"DENUNCONTAINER", &typeid(XCDriverVarsDeviceVUGUR)},
+        {L"DENUNTCP", &typeid(XCDriverVarsDeviceVUGUR)},
+        {L"TOLOS", &typeid(XCDriverVarsDeviceTOLOS)},
+        {L"BATOL", &typeid(XCDriverVarsDeviceBATOL)},
+        {L"REDOX", &typeid(XCDriverVarsDeviceREDOX)},
+        {L"FOGOREMBEDDED", &typeid(XCDriverVarsEmbeddedDeviceFOGOR)},
+        {L"DILIS", &typeid(XCDriverVarsDeviceDILIS)},
+        {L"ZADIX", &typeid(XCDriverVarsDeviceZADIX)},
+        {L"ZADIXTCP", &typeid(XCDriverVarsDeviceZADIX)},
+        {L"PAJIK", &typeid(XCDriverVarsDevicePAJIK)},
+        {L"HURUD", &typeid(XCDriverVarsDeviceMunin)},
+        {L"KIGIR", &typeid(XCDriverVarsDeviceFUDEX)},
+        {L"KIGIRTCP", &typeid(XCDriverVarsDeviceFUDEX)},
+        {L"BERED", &typeid(XCDriverVarsDeviceFUDEX)},
+        {L"FUDEX", &typeid(XCDriverVarsDeviceFUDEX)},
+        {L"LIZO", &typeid(XCDriverVarsDeviceGUTIL)},
+        {L"TUJEK", &typeid(XCDriverVarsDeviceTUJEK)},
+        {L"REZI", &typeid(XCDriverVarsDeviceTUJEK)},
+        {L"JELES", &typeid(XCDriverVarsDeviceLOTEL)},
+        {L"LOTEL", &typeid(XCDriverVarsDeviceLOTEL)},
+        {L"PEGER", &typeid(XCDriverVarsDevicePEGER)},
+        {L"TAHIK", &typeid(XCDriverVarsDeviceTAHIK)},
+        {L"TAHIKCPP", &typeid(XCDriverVarsDeviceTAHIKCPP)},
+        {L"HIKIS-224", &typeid(XCDriverVarsDeviceFABIXH)},
+        {L"HIKIS-124", &typeid(XCDriverVarsDeviceFABIXO)},
+        {L"HIKIS-324", &typeid(XCDriverVarsDeviceFABIXP)},
+        {L"HIKIS-424", &typeid(XCDriverVarsDeviceFABIXU)},
+        {L"DISPLAYJUBEX", &typeid(XCDriverVarsDeviceDISPLAYJUBEX)},
+        {L"DISPLAYJUBEXMINI", &typeid(XCDriverVarsDeviceDISPLAYJubexMini)},
+        {L"NP", &typeid(XCDriverVarsDeviceNP)},
+        {L"NP_VK", &typeid(XCDriverVarsDeviceNP)},
+        {L"NP_VMS", &typeid(XCDriverVarsDeviceNP)},
+        {L"NP_VMSF", &typeid(XCDriverVarsDeviceNP)},
+        {L"NP_VMSP", &typeid(XCDriverVarsDeviceNP)},
+        {L"BEDER", &typeid(XCDriverVarsDeviceNP)},
+        {L"TOREL", &typeid(XCDriverVarsDeviceTOREL)},
+        {L"HARLOWINVERTER", &typeid(XCDriverVarsDeviceHarlowInverter)},
+        {L"GATEWAYLIDUX", &typeid(XCDriverVarsEngine)},
+        {L"GATEWAYNULUS", &typeid(XCDriverVarsEngine)},
+        {L"GATEWAYVUGUR", &typeid(XCDriverVarsEngine)},
+        {L"GATEWAYDENUN", &typeid(XCDriverVarsEngine)},
+        {L"GATEWAYFOGOR", &typeid(XCDriverVarsEngine)},
+        {L"GIEC", &typeid(XCDriverVarsDeviceGIEC)},
+        {L"GIECRS", &typeid(XCDriverVarsDeviceGIEC)},
+        {L"GIECTCP", &typeid(XCDriverVarsDeviceGIEC)},
+        {L"GMODBUS", &typeid(XCDriverVarsDeviceGMODBUS)},
+        {L"GMODBUSfromVANTREL", &typeid(XCDriverVarsDeviceGMODBUS)},
+        {L"FOLEN", &typeid(XCDriverVarsDeviceFOLEN)},
+        {L"NOBAX", &typeid(XCDriverVarsDeviceNOBAX)},
+        {L"SAKAS", &typeid(XCDriverVarsDeviceSAKAS)},
+        {L"VISAL", &typeid(XCDriverVarsDeviceVISAL)},
+        {L"VISALA", &typeid(XCDriverVarsDeviceVISALA)},
+        {L"DAFAR", &typeid(XCDriverVarsTCPDeviceDAFAR)},
+        {L"DAFARPLUS", &typeid(XCDriverVarsTCPDeviceDAFARPLUS)},
+        {L"DAZIDIVERURU", &typeid(XCDriverVarsDeviceDISPLAY)},
+        {L"LG", &typeid(XCDriverVarsDeviceLG)},
+        {L"JATE", &typeid(XCDriverVarsDeviceJATE)},
+        {L"POSEL", &typeid(XCDriverVarsDevicePOSEL)},
+        {L"PANAD", &typeid(XCDriverVarsDevicePANAD)},
+        {L"DIRAL", &typeid(XCDriverVarsDeviceDIRAL)},
+        {L"DIRALDP", &typeid(XCDriverVarsDeviceDIRALDP)},
+        {L"HADAR", &typeid(XCDriverVarsDeviceHADAR)},
+        {L"KILAN", &typeid(XCDriverVarsDeviceKILAN)},
+        {L"MUTA", &typeid(XCDriverVarsDeviceMUTA)},
+        {L"OPCCLIENT", &typeid(XCDriverVarsOPCClient)},
+        {L"JM", &typeid(XCDriverVarsDeviceJM)},
+        {L"RIFUK", &typeid(XCDriverVarsTCPDeviceRIFUK)},
+        {L"TUMUD", &typeid(XCDriverVarsDeviceTUMUD)},
+        {L"RUMIN", &typeid(XCDriverVarsDeviceGEPED)},
+        {L"RUMINGSM", &typeid(XCDriverVarsDeviceGEPED)},
+        {L"RUMINGSM_REMOTE", &typeid(XCDriverVarsDeviceGEPED)},
+        {L"RUMINRS", &typeid(XCDriverVarsDeviceGEPED)},
+        {L"RUMINTCP", &typeid(XCDriverVarsDeviceGEPED)},
+        {L"VEVI", &typeid(XCDriverVarsDeviceGEPED)},
+        {L"VEVIGSM", &typeid(XCDriverVarsDeviceGEPED)},
+        {L"VEVIGSM_REMOTE", &typeid(XCDriverVarsDeviceGEPED)},
+        {L"VEVIRS", &typeid(XCDriverVarsDeviceGEPED)},
+        {L"VEVITCP", &typeid(XCDriverVarsDeviceGEPED)},
+        {L"BUHEK", &typeid(XCDriverVarsDeviceSGEGEPED)},
+        {L"BUHEKTCP", &typeid(XCDriverVarsDeviceSGEGEPED)},
+        {L"GEPEDEOLICO", &typeid(XCDriverVarsTCPDeviceGEPEDEolico)},
+        {L"BEVUX", &typeid(XCDriverVarsDeviceBevux)},
+        {L"LIJIS", &typeid(XCDriverVarsDeviceLIJIS)},
+        {L"NURIL", &typeid(XCDriverVarsDeviceNURIL)},
+        {L"RSLINEGIMAN", &typeid(XCDriverVarsRSLineModuleGIMAN)},
+        {L"RSLINEPUNUD", &typeid(XCDriverVarsRSLineModulePUNUD)},
+        {L"RSLINETEZUX", &typeid(XCDriverVarsRSLineModuleTEZUX)},
+        {L"JEPUL", &typeid(XCDriverVarsDeviceJEPUL)},
+        {L"ZB", &typeid(XCDriverVarsDeviceZB)},
+        {L"DK", &typeid(XCDriverVarsDeviceDK)},
+        {L"LUBUR", &typeid(XCDriverVarsDeviceLUBUR)},
+        {L"KF", &typeid(XCDriverVarsDeviceKF)},
+        {L"TAGREADER", &typeid(XCDriverVarsDeviceTAGREADER)},
+        {L"SOSUALARM", &typeid(XCDriverVarsTCPDeviceSOSUALARM)},
+        {L"DOMOD", &typeid(XCDriverVarsDeviceDOMOD)},
+        {L"ZEFOK", &typeid(XCDriverVarsDeviceZEFOK)},
+        {L"VONOD", &typeid(XCDriverVarsTCPDeviceVONOD)},
+        {L"VONODMONO", &typeid(XCDriverVarsTCPDeviceVONOD)},
+        {L"VONODTRI", &typeid(XCDriverVarsTCPDeviceVONOD)},
+        {L"VONODMAX", &typeid(XCDriverVarsTCPDeviceVONOD)},
+        {L"VONODMAX2S", &typeid(XCDriverVarsTCPDeviceVONOD)},
+        {L"VONODMAX3S", &typeid(XCDriverVarsTCPDeviceVONOD)},
+        {L"VONODBOX", &typeid(XCDriverVarsTCPDeviceVONOD)},
+        {L"VONODBOXTRI", &typeid(XCDriverVarsTCPDeviceVONOD)},
+        {L"ZM", &typeid(XCDriverVarsDeviceZM)},
+        {L"ZMS", &typeid(XCDriverVarsDeviceZMs)},
+        {L"R$PKC", &typeid(XCDriverVarsVirtualParkingCounter)},
+        {L"R$CAL", &typeid(XCDriverVarsVirtualCalculatedVariables)},
+        {L"R$EVE", &typeid(XCDriverVarsVirtualEventsVariables)},
+        {L"R$SYS", &typeid(XCDriverVarsVirtualSystemVariables)},
+        {L"R$DISC", &typeid(XCDriverVarsVirtualDiscriminator)},
+        {L"R$ZONE", &typeid(XCDriverVarsVirtualZone)},
+    };
+    for (const auto& row : rows) {
+        std::unique_ptr<XCDriverVars> table(createDriverVars(row.typeName));
+        ASSERT_NE(table, nullptr) << narrow(row.typeName);
+        EXPECT_TRUE(typeid(*table) == *row.table)
+            << narrow(row.typeName) << " gives " << typeid(*table).name() << ", not " << row.table->name();
+        // Created empty.
+        EXPECT_EQ(table->variableCount(), 0u) << narrow(row.typeName);
+    }
+
+    const struct {
+        const wchar_t* typeName;
+        int32_t variant;
+    } variants[] = {{L"RITAL", 0}, {L"BINAN", 1}, {L"JIHUK", 2}, {L"FUZA", 3}, {L"LUPUD", 4}};
+    for (const auto& v : variants) {
+        std::unique_ptr<XCDriverVars> table(createDriverVars(v.typeName));
+        auto* sukus = dynamic_cast<XCDriverVarsDeviceSUKUS*>(table.get());
+        ASSERT_NE(sukus, nullptr) << narrow(v.typeName);
+        EXPECT_EQ(sukus->getVariant(), v.variant) << narrow(v.typeName);
+    }
+
+    // Names are matched exactly, case included.
+    for (const wchar_t* unknown :
+         {L"", L"baba", L"Baba", L"BABA ", L" BABA", L"BABAX", L"gmodbus", L"GMODBUSFROMVANTREL", L"r$cal",
+          L"R$", L"HIKIS-2240", L"modor", L"XCDriverVars"}) {
+        EXPECT_EQ(createDriverVars(unknown), nullptr) << narrow(unknown);
+        EXPECT_EQ(createFilledDriverVars(unknown), nullptr) << narrow(unknown);
+    }
+    EXPECT_EQ(createDriverVars(nullptr), nullptr);
+}
+
+TEST_F(DriverVarsFactoryTest, TablesWithoutVariablesOfTheirOwnHoldTheStandardOnes) {
+    const std::vector<std::wstring> standard = {L"NAME", L"DESCRIPTION", L"VDTTM", L"STATUS"};
+    for (const wchar_t* type : {L"XMLGATEWAY",
+                                L"MOBILETV",
+                                L"MOTOSCHARGERENGINE",
+                                L"REMOTECHARGEPOINT",
+                                L"MEKESENGINE",
+                                L"MEKESENGINEOMBU",
+                                L"JUBEXENGINE",
+                                L"JUBEXMINIENGINE",
+                                L"JUBEXMINIEMBEDDED",
+                                L"GOJOSCPPEMBEDDED",
+                                L"GOJOSLINEEMBEDDED",
+                                L"KAROLEMBEDDED",
+                                L"KAROLVEMBEDDED",
+                                L"KAROL",
+                                L"GOJOS",
+                                L"GOJOS_3G",
+                                L"GOJOSCPP",
+                                L"GOJOSLINE",
+                                L"TVS7000",
+                                L"TELVARO",
+                                L"BARCODEREADER",
+                                L"VK",
+                                L"JUBEX",
+                                L"CHADEMO",
+                                L"CHADEMODBL",
+                                L"CHADEMOMIX",
+                                L"ZELLAMP",
+                                L"ZELLAMPMANAGER",
+                                L"REJES",
+                                L"DUFUR",
+                                L"GF",
+                                L"LIDUX",
+                                L"LIDUXCONTAINER",
+                                L"NULUS",
+                                L"NULUSCONTAINER",
+                                L"VUGUR",
+                                L"VUGURCONTAINER",
+                                L"VUGURTCP",
+                                L"DENUN",
+                                L"DENUNCONTAINER",
+                                L"DENUNTCP",
+                                L"FOGOREMBEDDED",
+                                L"PAJIK",
+                                L"JELES",
+                                L"LOTEL",
+                                L"PEGER",
+                                L"DISPLAYJUBEX",
+                                L"DISPLAYJUBEXMINI",
+                                L"NP",
+                                L"NP_VK",
+                                L"NP_VMS",
+                                L"NP_VMSF",
+                                L"NP_VMSP",
+                                L"BEDER",
+                                L"HARLOWINVERTER",
+                                L"GATEWAYLIDUX",
+                                L"GATEWAYNULUS",
+                                L"GATEWAYVUGUR",
+                                L"GATEWAYDENUN",
+                                L"GATEWAYFOGOR",
+                                L"DAFAR",
+                                L"DAZIDIVERURU",
+                                L"DIRAL",
+                                L"DIRALDP",
+                                L"HADAR",
+                                L"KILAN",
+                                L"MUTA",
+                                L"OPCCLIENT",
+                                L"JM",
+                                L"RIFUK",
+                                L"BUHEK",
+                                L"BUHEKTCP",
+                                L"JEPUL",
+                                L"ZB",
+                                L"DK",
+                                L"LUBUR",
+                                L"KF",
+                                L"ZMS",
+                                L"R$PKC"}) {
+        std::unique_ptr<XCDriverVars> table(createFilledDriverVars(type));
+        ASSERT_NE(table, nullptr) << narrow(type);
+        EXPECT_EQ(namesOf(*table), standard) << narrow(type);
+        // A second fill changes nothing.
+        EXPECT_TRUE(table->createVariables());
+        EXPECT_EQ(namesOf(*table), standard) << narrow(type);
+    }
+}
+
+TEST_F(DriverVarsFactoryTest, ADescribedTableHoldsTheDescribedVariables) {
+    describeRelays();
+    std::unique_ptr<XCDriverVars> table(createFilledDriverVars(L"MODOR"));
+    ASSERT_NE(table, nullptr);
+    ASSERT_TRUE(typeid(*table) == typeid(XCDriverVarsDeviceHUZIX_MODOR));
+
+    const std::string longName(kLongName, 31);
+    const uint32_t power = packVariableCode(1, 1, 1, 0, 0, 0, 0, 0, 7);
+    const uint32_t pulses = packVariableCode(1, 0, 0, 0, 0, 0, 0, 3, 43);
+    const uint32_t begin = packVariableCode(1, 0, 0, 2, 0, 1, 1, 0, 20);
+    const uint32_t end = packVariableCode(1, 0, 0, 2, 0, 1, 2, 0, 20);
+    const uint32_t output = packVariableCode(1, 0, 0, 0, 0, 0, 0, 1, 42);
+    EXPECT_EQ(pulses & 0xFE00u, 3u << 9);
+
+    const struct {
+        std::string name;
+        uint32_t code;
+        int32_t type, aggregation, unit, unitsFactor, decimals;
+        bool stored;
+        int32_t storeType, storeCode;
+        std::vector<int> flags;
+        std::string description;
+    } expected[] = {
+        {"P1",
+         power,
+         XCVSValue::TypeDOUBLE,
+         3,
+         4,
+         3,
+         1,
+         true,
+         0x7000,
+         101,
+         {2, 4, 5, 6},
+         "<textId>IDS_01001</textId>"},
+        {"PULSES3",
+         pulses,
+         XCVSValue::TypeUINT,
+         7,
+         0,
+         0,
+         0,
+         false,
+         0,
+         0,
+         {2, 3, 4},
+         "<textParams><textId>IDS_02002</textId><paramInteger>3</paramInteger></textParams>"},
+        {"EAB",
+         begin,
+         XCVSValue::TypeINT,
+         0,
+         0,
+         0,
+         0,
+         true,
+         0xc000,
+         5,
+         {2, 4, 5, 6},
+         "<textId>IDS_03003</textId><textStr> </textStr><textId>IDS_34452</textId>"},
+        {longName,
+         end,
+         XCVSValue::TypeINT,
+         0,
+         0,
+         0,
+         0,
+         false,
+         0,
+         0,
+         {2, 4},
+         "<textId>IDS_03003</textId><textStr> </textStr><textId>IDS_34453</textId>"},
+        {"DO1",
+         output,
+         XCVSValue::TypeBYTE,
+         0,
+         0,
+         0,
+         0,
+         false,
+         0,
+         0,
+         {2, 3, 4},
+         "<textParams><textId>IDS_04004</textId><paramInteger>1</paramInteger></textParams>"},
+    };
+    std::map<std::wstring, VariableRow> rows;
+    for (const VariableRow& row : rowsOf(*table))
+        rows[row.name] = row;
+    // The standard variables and the five described ones: neither the
+    // register without family nor the second "P1" became a variable.
+    EXPECT_EQ(rows.size(), 4u + 5u);
+    for (const auto& e : expected) {
+        SCOPED_TRACE(e.name);
+        ASSERT_EQ(rows.count(wide(e.name)), 1u);
+        const VariableRow& r = rows[wide(e.name)];
+        EXPECT_EQ(r.code, e.code);
+        EXPECT_EQ(r.type, e.type);
+        EXPECT_EQ(r.aggregation, e.aggregation);
+        EXPECT_EQ(r.unit, e.unit);
+        EXPECT_EQ(r.unitsFactor, e.unitsFactor);
+        EXPECT_EQ(r.decimals, e.decimals);
+        // The display format is the value's own, made explicit.
+        EXPECT_EQ(r.displayUnitsFactor, e.unitsFactor);
+        EXPECT_EQ(r.displayDecimals, e.decimals);
+        EXPECT_EQ(r.flags, e.flags);
+        EXPECT_EQ(r.description, e.description);
+        if (e.stored) {
+            EXPECT_TRUE(r.stored);
+            EXPECT_EQ(r.storeType, e.storeType);
+            EXPECT_EQ(r.storeCode, e.storeCode);
+        } else if (r.stored) {
+            EXPECT_LT(r.storeCode, 0) << "a variable without store code is in no column";
+        }
+    }
+    const int32_t refused = static_cast<int32_t>(packVariableCode(1, 1, 2, 0, 0, 0, 0, 0, 7));
+    EXPECT_NE(logText().find("Variable '" + std::to_string(refused) + "'-'P1' could not been added!"),
+              std::string::npos)
+        << logText();
+
+    // A rebuild keeps the described variables; every described type's table
+    // takes them.
+    EXPECT_TRUE(table->rebuild());
+    EXPECT_EQ(rowsOf(*table).size(), 9u);
+    for (const wchar_t* type : kDescribedTypes) {
+        std::unique_ptr<XCDriverVars> other(createFilledDriverVars(type));
+        ASSERT_NE(other, nullptr);
+        EXPECT_EQ(namesOf(*other), namesOf(*table)) << narrow(type);
+    }
+}
+
+TEST_F(DriverVarsFactoryTest, DescribedTablesNeedALoadedRecord) {
+    DriverConfigRecord notLoaded;
+    const auto coreMessage = [](const std::function<void()>& build) -> std::string {
+        try {
+            build();
+        } catch (const Domain::CoreExceptionNS::CoreException& e) {
+            return std::string("core:") + (e.getMessage() ? e.getMessage() : "");
+        } catch (const StdRuntimeException& e) {
+            return std::string("runtime:") + e.what();
+        }
+        return "none";
+    };
+    EXPECT_EQ(coreMessage([&] { XCDriverVarsDeviceVAGAR t(notLoaded); }), "core:Not loaded configuration!");
+    EXPECT_EQ(coreMessage([&] { XCDriverVarsRSLineModuleGIMAN t(notLoaded); }),
+              "core:Not loaded configuration!");
+    EXPECT_EQ(coreMessage([&] { XCDriverVarsRSLineModuleTEZUX t(notLoaded); }),
+              "core:Not loaded configuration!");
+    EXPECT_EQ(coreMessage([&] { XCDriverVarsDeviceHUZIX_MODOR t(notLoaded); }),
+              "runtime:Json configuration empty");
+
+    // A loaded record without variables gives the standard variables and a
+    // message naming the table.
+    DriverConfigRecord empty;
+    empty.driverName = "EMPTY";
+    empty.modbusBlocks.resize(1);
+    XCDriverVarsDeviceVAGAR table(empty);
+    EXPECT_TRUE(table.createVariables());
+    EXPECT_EQ(namesOf(table), (std::vector<std::wstring>{L"NAME", L"DESCRIPTION", L"VDTTM", L"STATUS"}));
+    EXPECT_NE(logText().find(
+                  "No variables in the JSON configuration received for caller 'XCDriverVarsDeviceVAGAR'..."),
+              std::string::npos)
+        << logText();
+
+    // A register type outside the known ones stops the fill.
+    DriverConfigRecord bad = empty;
+    DriverConfigVariable v;
+    v.name = "X";
+    v.family = 1;
+    v.codeFlag = 1;
+    v.dataType = 8;
+    bad.modbusBlocks[0].variables.push_back(v);
+    XCDriverVarsRSLineModuleTEZUX badTable(bad);
+    EXPECT_THROW(badTable.createVariables(), Domain::CoreExceptionNS::CoreException);
+}
+
+TEST(DriverVarsConnection, ALineTableHasItsPollingTimeUnlessCodeZeroIsTaken) {
+    XCDriverVarsConnection line;
+    ASSERT_TRUE(line.createVariables());
+    const std::vector<VariableRow> rows = rowsOf(line);
+    ASSERT_EQ(namesOf(line),
+              (std::vector<std::wstring>{L"PTIME", L"NAME", L"DESCRIPTION", L"VDTTM", L"STATUS"}));
+    const VariableRow& p = rows[0];
+    EXPECT_EQ(p.code, 0u);
+    EXPECT_EQ(p.type, XCVSValue::TypeUINT);
+    EXPECT_EQ(p.aggregation, 7);
+    EXPECT_EQ(p.unit, 16);
+    EXPECT_EQ(p.unitsFactor, -3);
+    EXPECT_EQ(p.decimals, 0);
+    EXPECT_EQ(p.displayUnitsFactor, 0);
+    EXPECT_EQ(p.displayDecimals, 0);
+    EXPECT_EQ(p.flags, (std::vector<int>{2, 4}));
+    EXPECT_FALSE(p.stored);
+    EXPECT_EQ(p.description, "<textStr>Pooling time</textStr>");
+
+    // A rebuild keeps only NAME and DESCRIPTION, and PTIME comes back.
+    ASSERT_TRUE(line.rebuild());
+    EXPECT_EQ(namesOf(line).front(), L"PTIME");
+
+    // Code 0 taken by another variable: no PTIME.
+    XCDriverVarsConnection other;
+    ASSERT_NE(
+        other.addVariable(0, L"OWN", "own", XCVSValue::TypeDOUBLE, 0, 0, 0, 0, XCDriverVars::kNotStored, -1),
+        nullptr);
+    ASSERT_TRUE(other.createVariables());
+    EXPECT_EQ(namesOf(other),
+              (std::vector<std::wstring>{L"OWN", L"NAME", L"DESCRIPTION", L"VDTTM", L"STATUS"}));
+}
+
+} // namespace
