@@ -63,35 +63,41 @@ bool nameOfId(const XCWString& id, const wchar_t* extension, XCWString& name) {
     return true;
 }
 
+// The extensions of each kind: the look-up by name tries its extensions in
+// order (none: no look-up by name), the look-up by id uses its one.
+const struct {
+    CfgFileKind kind;
+    const wchar_t* byName[2];
+    const wchar_t* byId;
+} kExtensions[] = {
+    {CfgFileStyle, {L"xsty", nullptr}, L"xsty"},
+    {CfgFileScreen, {L"xscn", L"XSCN"}, L"xscn"},
+    {CfgFileReport, {L"xrpt", nullptr}, L"xrpt"},
+    {CfgFileDiscriminator, {nullptr, nullptr}, L"XDCT"},
+};
+
 } // namespace
 
 bool findCfgFileIdByName(CfgFileKind kind, const XCWString& name, XCWString& id) {
     if (!isPlainPart(name))
         return false;
-    switch (kind) {
-    case CfgFileStyle:
-        return idOfName(name, L"xsty", id);
-    case CfgFileScreen:
-        return idOfName(name, L"xscn", id) || idOfName(name, L"XSCN", id);
-    case CfgFileReport:
-        return idOfName(name, L"xrpt", id);
-    default:
-        return false;
+    for (const auto& entry : kExtensions) {
+        if (entry.kind != kind)
+            continue;
+        for (const wchar_t* extension : entry.byName) {
+            if (extension != nullptr && idOfName(name, extension, id))
+                return true;
+        }
     }
+    return false;
 }
 
 bool findCfgFileNameById(CfgFileKind kind, const XCWString& id, XCWString& name) {
     if (!isPlainPart(id))
         return false;
-    switch (kind) {
-    case CfgFileStyle:
-        return nameOfId(id, L"xsty", name);
-    case CfgFileScreen:
-        return nameOfId(id, L"xscn", name);
-    case CfgFileReport:
-        return nameOfId(id, L"xrpt", name);
-    case CfgFileDiscriminator:
-        return nameOfId(id, L"XDCT", name);
+    for (const auto& entry : kExtensions) {
+        if (entry.kind == kind)
+            return nameOfId(id, entry.byId, name);
     }
     return false;
 }

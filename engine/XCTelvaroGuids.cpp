@@ -104,25 +104,23 @@ bool XCTelvaroGuids::saveGuid(int kind) {
     return true;
 }
 
-bool XCTelvaroGuids::saveAll() {
-    bool available[KindCount];
-    for (int kind = 0; kind < KindCount; ++kind)
-        available[kind] = isAvailable(kind);
-    std::lock_guard<std::mutex> guard(m_mutex);
-    XmlDocument document;
-    openFile(document);
+void XCTelvaroGuids::writeAvailable(XmlDocument& document) const {
     for (int kind = 0; kind < KindCount; ++kind) {
-        if (available[kind])
+        if (isAvailable(kind))
             writeKind(document, kind);
     }
     document.save();
+}
+
+bool XCTelvaroGuids::saveAll() {
+    std::lock_guard<std::mutex> guard(m_mutex);
+    XmlDocument document;
+    openFile(document);
+    writeAvailable(document);
     return true;
 }
 
 bool XCTelvaroGuids::load() {
-    bool available[KindCount];
-    for (int kind = 0; kind < KindCount; ++kind)
-        available[kind] = isAvailable(kind);
     std::lock_guard<std::mutex> guard(m_mutex);
     XmlDocument document;
     openFile(document);
@@ -131,7 +129,7 @@ bool XCTelvaroGuids::load() {
     wchar_t nullBuffer[40];
     const XCWString nullText(XCGuid::nullGuid().toTextW(nullBuffer, 40));
     for (int kind = 0; kind < KindCount; ++kind) {
-        if (!available[kind])
+        if (!isAvailable(kind))
             continue;
         XCWString text;
         root->getChildText(text, kKindNames[kind], L"");
@@ -150,11 +148,7 @@ bool XCTelvaroGuids::load() {
     if (changed) {
         // The new stamps go into the file, so that a restart shows the same
         // ones instead of making every client read everything again.
-        for (int kind = 0; kind < KindCount; ++kind) {
-            if (available[kind])
-                writeKind(document, kind);
-        }
-        document.save();
+        writeAvailable(document);
     }
     return true;
 }

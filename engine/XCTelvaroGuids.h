@@ -79,6 +79,8 @@ private:
     XCWString filePath() const;
     void openFile(XmlDocument& document) const;
     void writeKind(XmlDocument& document, int kind) const;
+    // Writes every available kind's stamp and saves the document.
+    void writeAvailable(XmlDocument& document) const;
 
     mutable std::mutex m_mutex;
     XCGuid m_guids[KindCount];
