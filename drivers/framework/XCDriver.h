@@ -326,6 +326,10 @@ public:
     // Lines answer whether the driver is one of their children (same id).
     virtual bool containsDriver(const XCDriver* driver) const { return false; }
     virtual bool isListedForEdition() const { return false; }
+    // The communication system's link to the engine, given before the start:
+    // remote engines keep the two values; every other driver keeps nothing.
+    // 1.
+    virtual int attachEngineLink(int link, int value) { return 1; }
     virtual bool acceptsChildren() const { return true; }
     virtual void collectChildren(std::list<XCDriver*>& out) {}
     virtual void onRemoved() {}
