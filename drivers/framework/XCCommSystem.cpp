@@ -13,7 +13,6 @@
 #include "events/SystemEventCommunicationStart.h"
 #include "events/SystemEventCommunicationStop.h"
 #include "events/XCSystemEventsServer.h"
-#include "foundation/codec/XCGuid.h"
 #include "foundation/sys/CSyncLock.h"
 #include "foundation/sys/CoreException.h"
 #include "foundation/sys/ThreadSupport.h"
@@ -45,12 +44,6 @@ XCWString childText(const XmlNode& element, const wchar_t* name) {
     return text;
 }
 
-// The revision a driver takes from the element: an empty one reads as the
-// null GUID's text.
-std::wstring elementRevision(const XmlNode& element) {
-    XCWString text = childText(element, L"revision");
-    return text.isEmpty() ? formatGuidStd(XCGuid()) : textOf(text);
-}
 
 XCWString configPath(const wchar_t* file) {
     XCTelvaroSetup* setup = XCTelvaroSetup::getInstance();
@@ -78,6 +71,11 @@ void reportMissingVirtualDriver(const wchar_t* className, const XCWString& what)
     logMessage(LogNotice, L"Virtual driver class '%ls' is not part of this build; '%ls' not loaded!", className,
                what.data());
 }
+
+// Whether a driver name may become part of the driver's data-file paths:
+// empty, or a name that cannot lead out of the data folder (the configured
+// text is checked too, since a NUL in it would cut the name short).
+bool isDataFileName(const XCWString& name) { return name.isEmpty() || isFolderBoundName(name); }
 
 bool isStateKnown(int state) {
     return state == XCCommSystem::TICK_RUNNING || state == XCCommSystem::TICK_STOP_REQUESTED ||
@@ -163,7 +161,7 @@ bool XCCommSystem::entryDiffers(const DriverEntry& entry, const XmlNode& node) {
         throw CoreException(0, "Unexpected situation detected!");
     if (!(childText(node, L"id") == entry.driver->getId()))
         throw CoreException(0, "Unexpected situation detected (not the same driver)!");
-    if (elementRevision(node) != textOf(entry.driver->getRevision()))
+    if (!(XCDriver::revisionFromText(childText(node, L"revision")) == entry.driver->getRevision()))
         return true;
     const XmlNode* children = node.findNode(L"childDevices");
     const size_t known = entry.children.size() + entry.failedChildren.size();
@@ -265,8 +263,7 @@ bool XCCommSystem::loadDriver(DriverEntry* entry, const XmlNode* element, bool f
     const XCWString name = driver->getName();
     if (!loaded) {
         logMessage(LogErr, L"Couldn't load driver '%ls's configuration!", name.data());
-    } else if (!name.isEmpty() && !isFolderBoundName(name)) {
-        // The name becomes part of the driver's data-file paths.
+    } else if (!isDataFileName(name) || !isDataFileName(childText(*element, L"name"))) {
         logMessage(LogErr, L"Driver '%ls' refused: its name may not hold '/', '\\', '..' or control characters!",
                    name.data());
         loaded = false;

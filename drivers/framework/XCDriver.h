@@ -167,6 +167,9 @@ public:
 
     virtual void setId(const wchar_t* id);
     virtual XCWString getId() const;
+    // The revision a driver takes from the "revision" text of its
+    // configuration: the text, or the null GUID's text for an empty one.
+    static XCWString revisionFromText(const XCWString& text);
     virtual void setRevision(const wchar_t* revision);
     virtual XCWString getRevision() const;
     // Also the text of the NAME variable.
