@@ -45,6 +45,7 @@ public:
     }
     int start() override {
         ++starts;
+        startOrder = ++g_sequence;
         return 1;
     }
     void stop() override { ++stops; }
@@ -59,11 +60,18 @@ public:
         std::lock_guard<std::mutex> guard(mutex);
         return tickMs.size();
     }
-    std::atomic<int> link{0}, value{0}, starts{0}, stops{0};
+    std::atomic<int> link{0}, value{0}, starts{0}, stops{0}, startOrder{0};
     std::atomic<bool> throwOnTick{false};
     std::mutex mutex;
     std::vector<uint32_t> tickMs;
     std::vector<int> tickOrder;
+};
+
+// A parking counter of the parking variant.
+class ParkingCounter : public RecordingDriver {
+public:
+    explicit ParkingCounter(const wchar_t* name) : RecordingDriver(name, KIND_VIRTUAL) {}
+    const wchar_t* getType() const override { return L"R$PKC"; }
 };
 
 // A device that reads two registers of station 1 on every poll step.
@@ -298,6 +306,67 @@ TEST_F(CommSystem, StartsTicksOnceASecondAndStopsInOrder) {
     m_comm->removeDriver(&b, true);
     m_comm->clear(false);
     EXPECT_EQ(nullptr, findDriver(L"V"));
+}
+
+TEST_F(CommSystem, StartOrderOfBothVariants) {
+    const struct {
+        bool parking;
+        // Start positions of the counter, the line and the other virtual
+        // driver.
+        int counter, line, other;
+    } cases[] = {{false, 3, 1, 2}, {true, 1, 2, 3}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.parking);
+        m_setup->setProgramCode(c.parking ? XCTelvaroSetup::kParkingVariantBit : 0);
+        RecordingDriver line(L"LINE");
+        m_comm->addDriver(&line, true);
+        RecordingDriver* other = new RecordingDriver(L"OTHER", XCDriver::KIND_VIRTUAL);
+        ParkingCounter* counter = new ParkingCounter(L"COUNTER");
+        m_comm->appendVirtualDriver(other);
+        m_comm->appendVirtualDriver(counter);
+        g_sequence = 0;
+        m_comm->start();
+        EXPECT_EQ(c.counter, counter->startOrder.load());
+        EXPECT_EQ(c.line, line.startOrder.load());
+        EXPECT_EQ(c.other, other->startOrder.load());
+        // The parking variant also stops its lines on a reload's stop.
+        m_comm->stop(false);
+        EXPECT_EQ(c.parking ? 1 : 0, line.stops.load());
+        m_comm->removeDriver(&line, true);
+        m_comm->clear(false);
+    }
+}
+
+// A virtual driver that does not stop until told.
+class StuckDriver : public RecordingDriver {
+public:
+    explicit StuckDriver(std::atomic<bool>& destroyed) : RecordingDriver(L"STUCK", KIND_VIRTUAL), m_destroyed(destroyed) {}
+    ~StuckDriver() override { m_destroyed = true; }
+    bool isStopped() override { return mayStop.load(); }
+    std::atomic<bool> mayStop{false};
+
+private:
+    std::atomic<bool>& m_destroyed;
+};
+
+TEST_F(CommSystem, ADriverThatDoesNotStopIsWaitedForBoundedAndNotFreed) {
+    XCCommSystem::setWaitLimitMs(200);
+    std::atomic<bool> destroyed{false};
+    StuckDriver* stuck = new StuckDriver(destroyed);
+    m_comm->appendVirtualDriver(stuck);
+    m_comm->start();
+    const uint32_t begin = getTickCountMs();
+    m_comm->clear(false);
+    EXPECT_LT(tickDiffMs(getTickCountMs(), begin), 2000);
+    EXPECT_EQ(1, stuck->stops.load());
+    EXPECT_FALSE(destroyed);
+    EXPECT_EQ(m_comm->virtualDriversBegin(), m_comm->virtualDriversEnd());
+    const std::string log = logText();
+    EXPECT_TRUE(has(log, "Driver 'STUCK' did not stop in time!"));
+    EXPECT_TRUE(has(log, "Driver 'STUCK' still runs; it is left in place and not deleted!"));
+    stuck->mayStop = true;
+    delete stuck;
+    EXPECT_TRUE(destroyed);
 }
 
 TEST_F(CommSystem, EngineLinkGrowsWithEveryHundredFirstLevelDrivers) {
