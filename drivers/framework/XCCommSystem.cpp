@@ -36,14 +36,15 @@ const uint32_t kStartStopLockMs = 600000;
 // The type token of the parking variant's counters, started first.
 const wchar_t kParkingCounterType[] = L"R$PKC";
 
-std::wstring textOf(const XCWString& text) { return std::wstring(text.data(), static_cast<size_t>(text.length())); }
+std::wstring textOf(const XCWString& text) {
+    return std::wstring(text.data(), static_cast<size_t>(text.length()));
+}
 
 XCWString childText(const XmlNode& element, const wchar_t* name) {
     XCWString text;
     element.getChildText(text, name, L"");
     return text;
 }
-
 
 XCWString configPath(const wchar_t* file) {
     XCTelvaroSetup* setup = XCTelvaroSetup::getInstance();
@@ -68,14 +69,31 @@ void postEvent(SystemEvent* event) {
 // A virtual driver whose class is not part of this build: the element is
 // read but no driver is made for it.
 void reportMissingVirtualDriver(const wchar_t* className, const XCWString& what) {
-    logMessage(LogNotice, L"Virtual driver class '%ls' is not part of this build; '%ls' not loaded!", className,
-               what.data());
+    logMessage(LogNotice, L"Virtual driver class '%ls' is not part of this build; '%ls' not loaded!",
+               className, what.data());
 }
 
 // Whether a driver name may become part of the driver's data-file paths:
 // empty, or a name that cannot lead out of the data folder (the configured
 // text is checked too, since a NUL in it would cut the name short).
-bool isDataFileName(const XCWString& name) { return name.isEmpty() || isFolderBoundName(name); }
+bool isDataFileName(const XCWString& name) {
+    return name.isEmpty() || isFolderBoundName(name);
+}
+
+// Polls the driver every pollMs until done answers true, at most the wait
+// limit; a wait that runs out is logged ("did not <what> in time").
+bool waitForDriver(XCDriver* driver, bool (*done)(XCDriver*), const wchar_t* what, uint32_t pollMs) {
+    const uint32_t begin = getTickCountMs();
+    while (!done(driver)) {
+        if (static_cast<uint32_t>(tickDiffMs(getTickCountMs(), begin)) >= g_waitLimitMs.load()) {
+            const XCWString name = driver->getName();
+            logMessage(LogErr, L"Driver '%ls' did not %ls in time!", name.data(), what);
+            return false;
+        }
+        sleepMs(pollMs);
+    }
+    return true;
+}
 
 bool isStateKnown(int state) {
     return state == XCCommSystem::TICK_RUNNING || state == XCCommSystem::TICK_STOP_REQUESTED ||
@@ -112,11 +130,17 @@ XCCommSystem::~XCCommSystem() {
     logMessage(LogAlert, L"PARANDO TELVARO");
 }
 
-void XCCommSystem::setWaitLimitMs(uint32_t ms) { g_waitLimitMs.store(ms); }
+void XCCommSystem::setWaitLimitMs(uint32_t ms) {
+    g_waitLimitMs.store(ms);
+}
 
-int XCCommSystem::getTickState() { return g_tickState.load(); }
+int XCCommSystem::getTickState() {
+    return g_tickState.load();
+}
 
-bool XCCommSystem::isStarted() const { return g_tickState.load() == TICK_RUNNING; }
+bool XCCommSystem::isStarted() const {
+    return g_tickState.load() == TICK_RUNNING;
+}
 
 // ------------------------------------------------------------------- lists
 
@@ -205,7 +229,8 @@ void XCCommSystem::loadCommSystem(const XmlNode* node) {
     std::vector<DriverEntry*> removed;
     for (auto it = m_entries.begin(); it != m_entries.end();) {
         DriverEntry* entry = it->second;
-        const XmlNode* device = document != nullptr ? document->findDeviceNode(entry->driver->getId()) : nullptr;
+        const XmlNode* device =
+            document != nullptr ? document->findDeviceNode(entry->driver->getId()) : nullptr;
         bool stale = device == nullptr;
         if (!stale && !(childText(*device, L"id") == entry->driver->getId())) {
             // Found by name: the device of this id is gone, and another one
@@ -264,7 +289,8 @@ bool XCCommSystem::loadDriver(DriverEntry* entry, const XmlNode* element, bool f
     if (!loaded) {
         logMessage(LogErr, L"Couldn't load driver '%ls's configuration!", name.data());
     } else if (!isDataFileName(name) || !isDataFileName(childText(*element, L"name"))) {
-        logMessage(LogErr, L"Driver '%ls' refused: its name may not hold '/', '\\', '..' or control characters!",
+        logMessage(LogErr,
+                   L"Driver '%ls' refused: its name may not hold '/', '\\', '..' or control characters!",
                    name.data());
         loaded = false;
     }
@@ -391,29 +417,13 @@ void XCCommSystem::loadCalculatedVariables() {
 // -------------------------------------------------------------- start, stop
 
 bool XCCommSystem::waitStarted(XCDriver* driver) {
-    const uint32_t begin = getTickCountMs();
-    while (!driver->isStarted()) {
-        if (static_cast<uint32_t>(tickDiffMs(getTickCountMs(), begin)) >= g_waitLimitMs.load()) {
-            const XCWString name = driver->getName();
-            logMessage(LogErr, L"Driver '%ls' did not start in time!", name.data());
-            return false;
-        }
-        sleepMs(1);
-    }
-    return true;
+    return waitForDriver(
+        driver, [](XCDriver* d) { return d->isStarted(); }, L"start", 1);
 }
 
 bool XCCommSystem::waitStopped(XCDriver* driver) {
-    const uint32_t begin = getTickCountMs();
-    while (!driver->isStopped()) {
-        if (static_cast<uint32_t>(tickDiffMs(getTickCountMs(), begin)) >= g_waitLimitMs.load()) {
-            const XCWString name = driver->getName();
-            logMessage(LogErr, L"Driver '%ls' did not stop in time!", name.data());
-            return false;
-        }
-        sleepMs(10);
-    }
-    return true;
+    return waitForDriver(
+        driver, [](XCDriver* d) { return d->isStopped(); }, L"stop", 10);
 }
 
 void XCCommSystem::startFirstLevelDrivers() {

@@ -141,15 +141,22 @@ protected:
         m_comm->start();
     }
 
-    std::vector<std::wstring> names(XCCommSystem::DriverList::iterator begin, XCCommSystem::DriverList::iterator end) {
+    std::vector<std::wstring> names(XCCommSystem::DriverList::iterator begin,
+                                    XCCommSystem::DriverList::iterator end) {
         std::vector<std::wstring> out;
         for (auto it = begin; it != end; ++it)
             out.push_back((*it)->getName().data());
         return out;
     }
-    std::vector<std::wstring> fieldNames() { return names(m_comm->firstLevelDriversBegin(), m_comm->firstLevelDriversEnd()); }
-    std::vector<std::wstring> parentNames() { return names(m_comm->parentDriversBegin(), m_comm->parentDriversEnd()); }
-    static bool has(const std::string& log, const std::string& text) { return log.find(text) != std::string::npos; }
+    std::vector<std::wstring> fieldNames() {
+        return names(m_comm->firstLevelDriversBegin(), m_comm->firstLevelDriversEnd());
+    }
+    std::vector<std::wstring> parentNames() {
+        return names(m_comm->parentDriversBegin(), m_comm->parentDriversEnd());
+    }
+    static bool has(const std::string& log, const std::string& text) {
+        return log.find(text) != std::string::npos;
+    }
 
     std::unique_ptr<XCTelvaroSetup> m_setup;
     std::unique_ptr<XCSystemEventsServer> m_events;
@@ -184,8 +191,8 @@ TEST_F(CommSystem, LoadsTheFirstLevelDriversTheFactoriesKnow) {
     EXPECT_EQ(std::wstring(L"COM_GTCP"), line1->getType());
     EXPECT_EQ(line1, findDriver(L"L1"));
     releaseDriver(line1);
-    for (const wchar_t* absent : {L"Same id", L"No id", L"Baba", L"Files", L"Camera", L"Opc", L"Kened", L"Mbtcp",
-                                  L"Dufur", L"Nosuch"})
+    for (const wchar_t* absent : {L"Same id", L"No id", L"Baba", L"Files", L"Camera", L"Opc", L"Kened",
+                                  L"Mbtcp", L"Dufur", L"Nosuch"})
         EXPECT_EQ(nullptr, findDriver(absent)) << std::wstring(absent).size();
 
     const std::string log = logText();
@@ -195,7 +202,8 @@ TEST_F(CommSystem, LoadsTheFirstLevelDriversTheFactoriesKnow) {
     EXPECT_TRUE(has(log, "Driver 'BABA' is not a first level driver (can't be father)!"));
     EXPECT_TRUE(has(log, "Parent driver 'IPCAM' not supported!"));
     EXPECT_TRUE(has(log, "Parent driver 'KENED' not supported!"));
-    EXPECT_TRUE(has(log, "Driver class 'XCDriverConnectionModbusTCP' of type 'COM_MBTCP' is not part of this build!"));
+    EXPECT_TRUE(has(
+        log, "Driver class 'XCDriverConnectionModbusTCP' of type 'COM_MBTCP' is not part of this build!"));
 
     // The element of a line finds it again; another address does not.
     const XmlNode* line2Element = m_document->findDeviceNode(L"L2");
@@ -220,9 +228,12 @@ TEST_F(CommSystem, RefusesNamesThatCouldLeaveTheDataFolder) {
         std::wstring name;
         bool kept;
     } cases[] = {
-        {L"../escape", false}, {L"a/b", false},      {L"a\\b", false},         {L"..", false},
-        {L"x..y", false},      {L"tab\tin", false},  {L"bell\x07", false},      {std::wstring(L"nul\0x", 5), false},
-        {L"BOILER 2", true},   {L"L\u00EDnea.1", true}, {L"", true},
+        {L"../escape", false}, {L"a/b", false},
+        {L"a\\b", false},      {L"..", false},
+        {L"x..y", false},      {L"tab\tin", false},
+        {L"bell\x07", false},  {std::wstring(L"nul\0x", 5), false},
+        {L"BOILER 2", true},   {L"L\u00EDnea.1", true},
+        {L"", true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name.size());
@@ -340,7 +351,8 @@ TEST_F(CommSystem, StartOrderOfBothVariants) {
 // A virtual driver that does not stop until told.
 class StuckDriver : public RecordingDriver {
 public:
-    explicit StuckDriver(std::atomic<bool>& destroyed) : RecordingDriver(L"STUCK", KIND_VIRTUAL), m_destroyed(destroyed) {}
+    explicit StuckDriver(std::atomic<bool>& destroyed)
+        : RecordingDriver(L"STUCK", KIND_VIRTUAL), m_destroyed(destroyed) {}
     ~StuckDriver() override { m_destroyed = true; }
     bool isStopped() override { return mayStop.load(); }
     std::atomic<bool> mayStop{false};
@@ -416,18 +428,22 @@ TEST_F(CommSystem, EntryDiffersFromItsElement) {
     } cases[] = {
         {"unchanged", element("L1", "r1", both), false},
         {"children in another order",
-         element("L1", "r1", "<childDevices>" + child("C2", "c2") + child("C1", "c1") + "</childDevices>"), false},
+         element("L1", "r1", "<childDevices>" + child("C2", "c2") + child("C1", "c1") + "</childDevices>"),
+         false},
         {"new revision", element("L1", "r2", both), true},
         {"no children", element("L1", "r1", ""), true},
         {"a child less", element("L1", "r1", "<childDevices>" + child("C1", "c1") + "</childDevices>"), true},
         {"a child more",
-         element("L1", "r1", "<childDevices>" + child("C1", "c1") + child("C2", "c2") + child("C3", "c3") +
-                                 "</childDevices>"),
+         element("L1", "r1",
+                 "<childDevices>" + child("C1", "c1") + child("C2", "c2") + child("C3", "c3") +
+                     "</childDevices>"),
          true},
         {"a child replaced",
-         element("L1", "r1", "<childDevices>" + child("C1", "c1") + child("C3", "c2") + "</childDevices>"), true},
+         element("L1", "r1", "<childDevices>" + child("C1", "c1") + child("C3", "c2") + "</childDevices>"),
+         true},
         {"a child's revision",
-         element("L1", "r1", "<childDevices>" + child("C1", "c1") + child("C2", "c9") + "</childDevices>"), true},
+         element("L1", "r1", "<childDevices>" + child("C1", "c1") + child("C2", "c9") + "</childDevices>"),
+         true},
     };
     for (const auto& c : cases) {
         XmlDocument doc;
@@ -514,7 +530,8 @@ TEST_F(CommSystem, ReloadKeepsUnchangedLinesAndRecreatesAChangedOne) {
 
 TEST_F(CommSystem, ZonesFileAndParkingSettings) {
     m_comm->loadZones();
-    EXPECT_EQ("<zones", m_root->read("cfg/zones.xcfg").substr(m_root->read("cfg/zones.xcfg").find("<zones"), 6));
+    EXPECT_EQ("<zones",
+              m_root->read("cfg/zones.xcfg").substr(m_root->read("cfg/zones.xcfg").find("<zones"), 6));
     const std::string zones = "<zones><zone><name>North</name></zone></zones>";
     m_root->write("cfg/zones.xcfg", zones);
     m_comm->loadZones();
