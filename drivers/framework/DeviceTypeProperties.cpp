@@ -2,6 +2,8 @@
 
 #include "drivers/framework/DriverChannelTypes.h"
 #include "drivers/framework/DriverTypeIndex.h"
+#include "drivers/framework/XCDriverDeviceKENED.h"
+#include "drivers/framework/XCDriverDeviceNEHOK.h"
 #include "drivers/framework/XCDriverTypeTable.h"
 #include "foundation/sys/logMessage.h"
 
@@ -322,6 +324,11 @@ bool getAllowedChannelTypes(const XCWString& type, std::vector<XCWString>& out) 
         appendLineGatewayChannels(out);
         return true;
     }
+    // The two first-level types without a driver answer through their shells.
+    if (type.equals(L"KENED"))
+        return XCDriverDeviceKENED::getAllowedChannelTypes(out) != 0;
+    if (type.equals(L"NEHOK"))
+        return XCDriverDeviceNEHOK::getAllowedChannelTypes(out) != 0;
     return false;
 }
 

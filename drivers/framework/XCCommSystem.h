@@ -1,32 +1,165 @@
 #pragma once
 
-#include <atomic>
+#include <cstdint>
+#include <list>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
 
+#include "foundation/sys/CMutex.h"
 #include "foundation/sys/XCInstancePointer.h"
 
+class XCDriver;
+class XmlDocument;
 class XmlNode;
 
-// The communication system: owns, starts, stops and ticks every driver.
+// The communication system: owns every driver of the running application.
+// The field drivers come from the application document's "commSystem" tree
+// (lines, containers, stand-alone and embedded devices at the first level,
+// field devices as their children) through the driver factories; the virtual
+// drivers (system variables, events, zones, discriminators, calculated
+// variables) from their own files. It keeps them in lists the rest of the
+// system walks, reconciles them with a changed configuration so that
+// unchanged lines keep polling, starts and stops them in a fixed order, and
+// runs the tick thread that gives every first-level and virtual driver its
+// one-second tick.
 //
-// No drivers are built yet: loading keeps nothing, and start and stop only
-// change the started state.
+// Threads: start, stop and clear are serialised by the start/stop mutex. The
+// tick thread reads the first-level and virtual lists without a lock; the
+// lists change only while it is stopped. Every wait for a driver or for the
+// tick thread is bounded (setWaitLimitMs); a driver that does not stop in
+// time is logged and never deleted (it is left running rather than freed
+// under its own thread).
 class XCCommSystem : public XCInstancePointer<XCCommSystem> {
 public:
-    XCCommSystem() : XCInstancePointer(this) {}
-    virtual ~XCCommSystem() = default;
+    typedef std::list<XCDriver*> DriverList;
 
-    void clear(bool all) {}
-    void loadCommSystem(const XmlNode* node) {}
-    void loadParking() {}
-    void loadCalculatedVariables() {}
-    void loadDiscriminators() {}
-    void loadZones() {}
-    void createEventsDriver() {}
+    // One created field driver with the entries of its "childDevices", and
+    // copies of the child elements that loaded no driver. Destroying it takes
+    // its driver out of the owner's lists, deletes the driver, then destroys
+    // its children in order.
+    struct DriverEntry {
+        explicit DriverEntry(XCCommSystem* owner);
+        ~DriverEntry();
+        DriverEntry(const DriverEntry&) = delete;
+        DriverEntry& operator=(const DriverEntry&) = delete;
 
-    void start() { m_started = true; }
-    void stop(bool stopLines) { m_started = false; }
-    bool isStarted() const { return m_started.load(); }
+        XCCommSystem* owner;
+        XCDriver* driver = nullptr;
+        std::vector<DriverEntry*> children;
+        std::vector<std::unique_ptr<XmlDocument>> failedChildren;
+        bool firstLevel = false;
+    };
+
+    // States of the tick thread.
+    enum TickState : int { TICK_RUNNING = 2, TICK_STOP_REQUESTED = 3, TICK_STOPPED = 4 };
+
+    XCCommSystem();
+    // clear(true), then "PARANDO TELVARO".
+    virtual ~XCCommSystem();
+    XCCommSystem(const XCCommSystem&) = delete;
+    XCCommSystem& operator=(const XCCommSystem&) = delete;
+
+    // The communication system of the process; null before it is built.
+    static XCCommSystem* instance() { return getInstance(); }
+
+    // The field drivers (first-level and child, in creation order).
+    DriverList::iterator firstLevelDriversBegin() { return m_fieldDrivers.begin(); }
+    DriverList::iterator firstLevelDriversEnd() { return m_fieldDrivers.end(); }
+    // The first-level drivers only.
+    DriverList::iterator parentDriversBegin() { return m_firstLevelDrivers.begin(); }
+    DriverList::iterator parentDriversEnd() { return m_firstLevelDrivers.end(); }
+    DriverList::iterator childDriversBegin() { return m_childDrivers.begin(); }
+    DriverList::iterator childDriversEnd() { return m_childDrivers.end(); }
+    DriverList::iterator virtualDriversBegin() { return m_virtualDrivers.begin(); }
+    DriverList::iterator virtualDriversEnd() { return m_virtualDrivers.end(); }
+
+    // The first first-level driver whose matchesConfig(element, true)
+    // accepts the element; null when none.
+    XCDriver* findDriverByConfig(const XmlNode* element) const;
+
+    // Reconciles the field drivers with the "commSystem" node: entries whose
+    // device element is gone or differs are stopped and destroyed, elements
+    // whose "id" has no entry yet are loaded, the others stay untouched.
+    void loadCommSystem(const XmlNode* node);
+    // Creates and configures one driver and its children into the empty
+    // entry. False (nothing kept) when the factory gives no driver, its
+    // configuration does not load, or its name could lead out of the data
+    // folder. A failed child never fails its parent. Throws CoreException
+    // "Unexpected situation detected!" when the entry already holds a driver.
+    bool loadDriver(DriverEntry* entry, const XmlNode* element, bool firstLevel);
+    // Appends the driver to the field-driver list and to the first-level or
+    // the child list. True.
+    bool addDriver(XCDriver* driver, bool firstLevel);
+    // Takes this driver (by identity) out of the field-driver list and the
+    // first-level or the child list. True.
+    bool removeDriver(XCDriver* driver, bool firstLevel);
+    // Takes over a configured virtual driver: appends it to the virtual list
+    // and registers it.
+    void appendVirtualDriver(XCDriver* driver);
+    // Whether the entry no longer matches its device element (revision, or
+    // the children of "childDevices" by id, recursively). Throws
+    // CoreException "Unexpected situation detected!" for an entry without a
+    // driver and "Unexpected situation detected (not the same driver)!" when
+    // the element's "id" is not the driver's.
+    static bool entryDiffers(const DriverEntry& entry, const XmlNode& node);
+
+    // Loaders of the application's other files, in the engine's order.
+    // "default.xpark" (parking variant only) into the setup's parking
+    // settings.
+    void loadParking();
+    // One events driver per event of the event system.
+    void createEventsDriver();
+    // "zones.xcfg" (created with the root "zones" when it does not load).
+    void loadZones();
+    // Every "*.xdct" file of the configuration folder.
+    void loadDiscriminators();
+    // The "variablesGroup" elements of "default.xcal".
+    void loadCalculatedVariables();
+
+    // Posts COMMUNICATION_START, gives every first-level driver its engine
+    // link and starts it (without waiting), starts the virtual drivers and
+    // waits for them, then starts the tick thread. The parking variant
+    // starts its parking counters first.
+    void start();
+    // Stops the tick thread and the virtual drivers, and with stopLines (or
+    // in the parking variant) the first-level drivers, waits for each, and
+    // posts COMMUNICATION_STOP. Nothing when already stopped.
+    void stop(bool stopLines);
+    // stop(all); deletes the virtual drivers and, with all (or in the parking
+    // variant), every field driver.
+    void clear(bool all);
+
+    // Whether the tick thread runs (started and not stopped).
+    bool isStarted() const;
+    static int getTickState();
+
+    // The bound of every wait for a driver or the tick thread, per wait
+    // (tests shorten it).
+    static void setWaitLimitMs(uint32_t ms);
 
 private:
-    std::atomic<bool> m_started{false};
+    static void* tickRoutine(void* self);
+    void runTicks();
+    // Waits (bounded) until the driver reports started or stopped.
+    static bool waitStarted(XCDriver* driver);
+    static bool waitStopped(XCDriver* driver);
+    // Destroys the entry when its driver and every child's driver reports
+    // stopped; otherwise logs and keeps it (leaked) so that no running
+    // thread loses its driver.
+    static void destroyWhenStopped(DriverEntry* entry);
+    static bool entryStopped(const DriverEntry* entry);
+    enum VirtualGroup { ALL_VIRTUAL, PARKING_COUNTERS, OTHER_VIRTUAL };
+    void startFirstLevelDrivers();
+    // Starts the virtual drivers of the group, then waits for each.
+    void startVirtualDrivers(VirtualGroup group);
+    void destroyAllEntries();
+
+    std::map<std::wstring, DriverEntry*> m_entries;
+    DriverList m_fieldDrivers;
+    DriverList m_firstLevelDrivers;
+    DriverList m_childDrivers;
+    DriverList m_virtualDrivers;
+    CMutex m_startStopMutex;
 };

@@ -519,6 +519,10 @@ bool XCDriver::forceVariable(XCVSVariable* variable, const XCValue& value) {
 
 // ----------------------------------------------------------- configuration
 
+XCWString XCDriver::revisionFromText(const XCWString& text) {
+    return text.isEmpty() ? XCWString(kNullGuidText) : text;
+}
+
 int XCDriver::loadConfig(const XmlNode* element) {
     if (!element)
         return 0;
@@ -526,7 +530,7 @@ int XCDriver::loadConfig(const XmlNode* element) {
     element->getChildText(text, L"id", L"");
     setId(text.data());
     element->getChildText(text, L"revision", L"");
-    setRevision(text.isEmpty() ? kNullGuidText : text.data());
+    setRevision(revisionFromText(text).data());
     element->getChildText(text, L"name", L"");
     setName(text.data());
     element->getChildText(text, L"description", L"");

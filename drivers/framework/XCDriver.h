@@ -167,6 +167,9 @@ public:
 
     virtual void setId(const wchar_t* id);
     virtual XCWString getId() const;
+    // The revision a driver takes from the "revision" text of its
+    // configuration: the text, or the null GUID's text for an empty one.
+    static XCWString revisionFromText(const XCWString& text);
     virtual void setRevision(const wchar_t* revision);
     virtual XCWString getRevision() const;
     // Also the text of the NAME variable.
@@ -326,6 +329,10 @@ public:
     // Lines answer whether the driver is one of their children (same id).
     virtual bool containsDriver(const XCDriver* driver) const { return false; }
     virtual bool isListedForEdition() const { return false; }
+    // The communication system's link to the engine, given before the start:
+    // remote engines keep the two values; every other driver keeps nothing.
+    // 1.
+    virtual int attachEngineLink(int link, int value) { return 1; }
     virtual bool acceptsChildren() const { return true; }
     virtual void collectChildren(std::list<XCDriver*>& out) {}
     virtual void onRemoved() {}

@@ -7,6 +7,7 @@
 #include "foundation/sys/ProgramDirectories.h"
 #include "foundation/sys/StdRuntimeException.h"
 #include "foundation/sys/logMessage.h"
+#include "foundation/text/FileLookup.h"
 #include "foundation/text/TextEncoding.h"
 
 #include <map>
@@ -61,16 +62,7 @@ DriverConfigVariable energyReading(const DriverConfigVariable& energy, const cha
 
 } // namespace
 
-bool isDriverJsonName(const XCWString& name) {
-    if (name.isEmpty() || name.find(L"..") >= 0)
-        return false;
-    for (int32_t i = 0; i < name.length(); ++i) {
-        const wchar_t c = name.data()[i];
-        if (c < 0x20 || c == 0x7F || c == L'/' || c == L'\\')
-            return false;
-    }
-    return true;
-}
+bool isDriverJsonName(const XCWString& name) { return isFolderBoundName(name); }
 
 XCWString driverJsonPath(const XCWString& name) {
     if (!isDriverJsonName(name))

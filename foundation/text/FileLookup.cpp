@@ -28,6 +28,16 @@ bool isPlainFileName(const XCWString& name) {
     return true;
 }
 
+bool isFolderBoundName(const XCWString& name) {
+    if (name.isEmpty() || name.find(L"..") >= 0)
+        return false;
+    const wchar_t* p = name.data();
+    for (int32_t i = 0; i < name.length(); ++i)
+        if (p[i] == L'/' || p[i] == L'\\' || isControl(p[i]))
+            return false;
+    return true;
+}
+
 bool findFirstFileTitle(const XCWString& pathWithPattern, XCWString& out) {
     XCFileFind find;
     if (!find.findFile(pathWithPattern))

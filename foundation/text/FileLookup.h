@@ -14,6 +14,11 @@ bool isPlainLookupName(const XCWString& name);
 // is not empty, ".." or ".", and holds no "/" and no control character.
 bool isPlainFileName(const XCWString& name);
 
+// True when the name, put into a path below a folder, cannot lead out of
+// it: not empty, and without "/", "\", "..", NUL or another control
+// character.
+bool isFolderBoundName(const XCWString& name);
+
 // The title (the name without its extension) of the first entry matching
 // the pattern (a folder, "/", then a wildcard pattern) that is not a
 // directory. False, with out unchanged, when none matches.

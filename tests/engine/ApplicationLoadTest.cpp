@@ -141,10 +141,12 @@ TEST_F(ApplicationLoadTest, ReloadRereadsTheEngineFileOnlyWhenAsked) {
     engine.reload(false, false);
     EXPECT_EQ(setup.getHttpPort(), port);
     EXPECT_NE(setup.getSystemId(), application) << "every load renews the application id";
-    EXPECT_EQ(XCSystemEventsServer::instance().getPostCount(), posts) << "a reload posts no start or stop";
+    // A reload stops and starts the communication system (one event each),
+    // but posts no system start or stop.
+    EXPECT_EQ(XCSystemEventsServer::instance().getPostCount(), posts + 2) << "a reload posts no start or stop";
 
     engine.reload(true, false);
     EXPECT_EQ(setup.getHttpPort(), port + 1);
     engine.stopEngine(true, false);
-    EXPECT_EQ(XCSystemEventsServer::instance().getPostCount(), posts + 1) << "SYSTEM_STOP";
+    EXPECT_EQ(XCSystemEventsServer::instance().getPostCount(), posts + 2 + 2 + 2) << "COMMUNICATION_STOP, SYSTEM_STOP";
 }

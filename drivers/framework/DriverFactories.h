@@ -1,0 +1,24 @@
+#pragma once
+
+class XCDriver;
+
+// The driver factories: a driver type name (the "driver" text of a
+// configuration element) in, a new, unconfigured driver of the type's class
+// out. The caller runs loadConfig on it and owns it.
+//
+// Each factory is a fixed table of type names compared exactly (case
+// included). Types of models that are known but have no driver give null,
+// like names outside the table; the factory then logs why. A model class that
+// this build does not contain yet answers null the same way, and its creation
+// logs at level INFO which class is missing.
+
+// Devices below a line or container ("childDevices"). Null logs "Child
+// driver '<type>' not supported!" at level ALERT.
+XCDriver* createDeviceDriver(const wchar_t* type);
+
+// Drivers at the first level of the communication tree. A type whose
+// catalogue entry is missing or not first-level gives null at once, and with
+// report logs "Driver '<type>' is not a first level driver (can't be
+// father)!" at level ERR; any other null logs "Parent driver '<type>' not
+// supported!" at level ALERT.
+XCDriver* createOtherDriver(const wchar_t* type, bool report);

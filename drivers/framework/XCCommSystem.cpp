@@ -1,0 +1,607 @@
+#include "drivers/framework/XCCommSystem.h"
+
+#include <pthread.h>
+
+#include <atomic>
+#include <exception>
+#include <memory>
+
+#include "drivers/framework/DriverFactories.h"
+#include "drivers/framework/XCDriver.h"
+#include "engine/DefaultXCFG.h"
+#include "engine/XCTelvaroSetup.h"
+#include "events/SystemEventCommunicationStart.h"
+#include "events/SystemEventCommunicationStop.h"
+#include "events/XCSystemEventsServer.h"
+#include "foundation/sys/CSyncLock.h"
+#include "foundation/sys/CoreException.h"
+#include "foundation/sys/ThreadSupport.h"
+#include "foundation/sys/XCFileFind.h"
+#include "foundation/sys/logMessage.h"
+#include "foundation/text/FileLookup.h"
+#include "foundation/time/XCDateTime.h"
+#include "foundation/xml/XmlDocument.h"
+#include "foundation/xml/XmlNode.h"
+
+using Domain::CoreExceptionNS::CoreException;
+
+namespace {
+
+// The tick thread's state word, shared by the process.
+std::atomic<int> g_tickState{XCCommSystem::TICK_STOPPED};
+// The bound of each wait for a driver or for the tick thread.
+std::atomic<uint32_t> g_waitLimitMs{30000};
+// The bound of the wait for a start or stop in progress in another thread.
+const uint32_t kStartStopLockMs = 600000;
+// The type token of the parking variant's counters, started first.
+const wchar_t kParkingCounterType[] = L"R$PKC";
+
+std::wstring textOf(const XCWString& text) {
+    return std::wstring(text.data(), static_cast<size_t>(text.length()));
+}
+
+XCWString childText(const XmlNode& element, const wchar_t* name) {
+    XCWString text;
+    element.getChildText(text, name, L"");
+    return text;
+}
+
+XCWString configPath(const wchar_t* file) {
+    XCTelvaroSetup* setup = XCTelvaroSetup::getInstance();
+    return concat(setup != nullptr ? setup->getCfgPath() : XCWString(), file);
+}
+
+bool isParking() {
+    XCTelvaroSetup* setup = XCTelvaroSetup::getInstance();
+    return setup != nullptr && setup->isParkingProduct() != 0;
+}
+
+void postEvent(SystemEvent* event) {
+    try {
+        XCSystemEventsServer::instance().post(event, XCWString());
+    } catch (const CoreException&) {
+        // No recorder (the communication system used outside the engine).
+        logMessage(LogErr, L"System event %ls not recorded", event->getName());
+        delete event;
+    }
+}
+
+// A virtual driver whose class is not part of this build: the element is
+// read but no driver is made for it.
+void reportMissingVirtualDriver(const wchar_t* className, const XCWString& what) {
+    logMessage(LogNotice, L"Virtual driver class '%ls' is not part of this build; '%ls' not loaded!",
+               className, what.data());
+}
+
+// Whether a driver name may become part of the driver's data-file paths:
+// empty, or a name that cannot lead out of the data folder (the configured
+// text is checked too, since a NUL in it would cut the name short).
+bool isDataFileName(const XCWString& name) {
+    return name.isEmpty() || isFolderBoundName(name);
+}
+
+// Polls the driver every pollMs until done answers true, at most the wait
+// limit; a wait that runs out is logged ("did not <what> in time").
+bool waitForDriver(XCDriver* driver, bool (*done)(XCDriver*), const wchar_t* what, uint32_t pollMs) {
+    const uint32_t begin = getTickCountMs();
+    while (!done(driver)) {
+        if (static_cast<uint32_t>(tickDiffMs(getTickCountMs(), begin)) >= g_waitLimitMs.load()) {
+            const XCWString name = driver->getName();
+            logMessage(LogErr, L"Driver '%ls' did not %ls in time!", name.data(), what);
+            return false;
+        }
+        sleepMs(pollMs);
+    }
+    return true;
+}
+
+bool isStateKnown(int state) {
+    return state == XCCommSystem::TICK_RUNNING || state == XCCommSystem::TICK_STOP_REQUESTED ||
+           state == XCCommSystem::TICK_STOPPED;
+}
+
+} // namespace
+
+// ------------------------------------------------------------------ entries
+
+XCCommSystem::DriverEntry::DriverEntry(XCCommSystem* owner) : owner(owner) {}
+
+XCCommSystem::DriverEntry::~DriverEntry() {
+    if (driver != nullptr) {
+        owner->removeDriver(driver, firstLevel);
+        delete driver;
+        driver = nullptr;
+    }
+    for (DriverEntry* child : children)
+        delete child;
+    children.clear();
+}
+
+// ------------------------------------------------------------ construction
+
+XCCommSystem::XCCommSystem() : XCInstancePointer(this) {}
+
+XCCommSystem::~XCCommSystem() {
+    try {
+        clear(true);
+    } catch (...) {
+        logMessage(LogErr, L"Communication system: clearing on destruction failed");
+    }
+    logMessage(LogAlert, L"PARANDO TELVARO");
+}
+
+void XCCommSystem::setWaitLimitMs(uint32_t ms) {
+    g_waitLimitMs.store(ms);
+}
+
+int XCCommSystem::getTickState() {
+    return g_tickState.load();
+}
+
+bool XCCommSystem::isStarted() const {
+    return g_tickState.load() == TICK_RUNNING;
+}
+
+// ------------------------------------------------------------------- lists
+
+bool XCCommSystem::addDriver(XCDriver* driver, bool firstLevel) {
+    m_fieldDrivers.push_back(driver);
+    (firstLevel ? m_firstLevelDrivers : m_childDrivers).push_back(driver);
+    return true;
+}
+
+bool XCCommSystem::removeDriver(XCDriver* driver, bool firstLevel) {
+    // By identity: another driver that shares the id keeps its place.
+    auto removeFirst = [driver](DriverList& list) {
+        for (auto it = list.begin(); it != list.end(); ++it)
+            if (*it == driver) {
+                list.erase(it);
+                return;
+            }
+    };
+    removeFirst(m_fieldDrivers);
+    removeFirst(firstLevel ? m_firstLevelDrivers : m_childDrivers);
+    return true;
+}
+
+void XCCommSystem::appendVirtualDriver(XCDriver* driver) {
+    if (driver == nullptr)
+        return;
+    m_virtualDrivers.push_back(driver);
+    driver->registerName();
+}
+
+XCDriver* XCCommSystem::findDriverByConfig(const XmlNode* element) const {
+    for (XCDriver* driver : m_firstLevelDrivers)
+        if (driver->matchesConfig(element, true))
+            return driver;
+    return nullptr;
+}
+
+// ----------------------------------------------------------------- loading
+
+bool XCCommSystem::entryDiffers(const DriverEntry& entry, const XmlNode& node) {
+    if (entry.driver == nullptr)
+        throw CoreException(0, "Unexpected situation detected!");
+    if (!(childText(node, L"id") == entry.driver->getId()))
+        throw CoreException(0, "Unexpected situation detected (not the same driver)!");
+    if (!(XCDriver::revisionFromText(childText(node, L"revision")) == entry.driver->getRevision()))
+        return true;
+    const XmlNode* children = node.findNode(L"childDevices");
+    const size_t known = entry.children.size() + entry.failedChildren.size();
+    if (children == nullptr)
+        return known != 0;
+    if (static_cast<size_t>(children->childCount()) != known)
+        return true;
+    for (const DriverEntry* child : entry.children) {
+        const XCWString id = child->driver->getId();
+        XCWString path = concat(concat(XCWString(L"childDevice?id="), id), L"?");
+        const XmlNode* element = children->findNode(path.data());
+        if (element == nullptr || entryDiffers(*child, *element))
+            return true;
+    }
+    // Children that did not load are kept as the elements they were, so an
+    // unchanged configuration does not recreate their line.
+    for (const std::unique_ptr<XmlDocument>& failed : entry.failedChildren) {
+        const XmlNode* copy = failed->getRoot();
+        bool found = false;
+        for (auto it = children->childrenBegin(); it != children->childrenEnd() && !found; ++it)
+            found = (*it)->equals(*copy);
+        if (!found)
+            return true;
+    }
+    for (auto it = children->childrenBegin(); it != children->childrenEnd(); ++it) {
+        const XCWString id = childText(**it, L"id");
+        bool owned = false;
+        for (const DriverEntry* child : entry.children)
+            owned = owned || child->driver->getId() == id;
+        for (const std::unique_ptr<XmlDocument>& failed : entry.failedChildren)
+            owned = owned || childText(*failed->getRoot(), L"id") == id;
+        if (!owned)
+            return true;
+    }
+    return false;
+}
+
+void XCCommSystem::loadCommSystem(const XmlNode* node) {
+    // 1. Entries whose device element is gone or changed.
+    DefaultXCFG* document = DefaultXCFG::getInstance();
+    std::vector<DriverEntry*> removed;
+    for (auto it = m_entries.begin(); it != m_entries.end();) {
+        DriverEntry* entry = it->second;
+        const XmlNode* device =
+            document != nullptr ? document->findDeviceNode(entry->driver->getId()) : nullptr;
+        bool stale = device == nullptr;
+        if (!stale && !(childText(*device, L"id") == entry->driver->getId())) {
+            // Found by name: the device of this id is gone, and another one
+            // carries its id as name.
+            stale = true;
+        }
+        if (!stale)
+            stale = entryDiffers(*entry, *device);
+        if (stale) {
+            removed.push_back(entry);
+            it = m_entries.erase(it);
+        } else {
+            ++it;
+        }
+    }
+
+    // 2. Stop them all, then wait for each and destroy it.
+    for (DriverEntry* entry : removed)
+        entry->driver->stop();
+    for (DriverEntry* entry : removed)
+        waitStopped(entry->driver);
+    for (DriverEntry* entry : removed)
+        destroyWhenStopped(entry);
+
+    // 3. New drivers; a running driver whose id is present stays untouched.
+    if (node != nullptr) {
+        for (auto it = node->childrenBegin(); it != node->childrenEnd(); ++it) {
+            const XmlNode* element = *it;
+            if (element->findNode(L"id") == nullptr)
+                continue;
+            const std::wstring id = textOf(childText(*element, L"id"));
+            if (m_entries.count(id) != 0)
+                continue;
+            std::unique_ptr<DriverEntry> entry(new DriverEntry(this));
+            if (loadDriver(entry.get(), element, true))
+                m_entries[id] = entry.release();
+        }
+    }
+
+    // 4. The system variables.
+    reportMissingVirtualDriver(L"XCDriverVirtualSystemVariables", XCWString(L"R$SYS"));
+}
+
+bool XCCommSystem::loadDriver(DriverEntry* entry, const XmlNode* element, bool firstLevel) {
+    if (entry->driver != nullptr)
+        throw CoreException(0, "Unexpected situation detected!");
+    const XCWString type = childText(*element, L"driver");
+    XCDriver* driver = firstLevel ? createOtherDriver(type.data(), true) : createDeviceDriver(type.data());
+    if (driver == nullptr)
+        return false;
+    entry->driver = driver;
+    entry->firstLevel = firstLevel;
+
+    bool loaded = driver->loadConfig(element) != 0;
+    const XCWString name = driver->getName();
+    if (!loaded) {
+        logMessage(LogErr, L"Couldn't load driver '%ls's configuration!", name.data());
+    } else if (!isDataFileName(name) || !isDataFileName(childText(*element, L"name"))) {
+        logMessage(LogErr,
+                   L"Driver '%ls' refused: its name may not hold '/', '\\', '..' or control characters!",
+                   name.data());
+        loaded = false;
+    }
+    if (!loaded) {
+        entry->driver = nullptr;
+        delete driver;
+        return false;
+    }
+    driver->registerName();
+    addDriver(driver, firstLevel);
+
+    const XmlNode* children = element->findNode(L"childDevices");
+    if (children == nullptr)
+        return true;
+    for (auto it = children->childrenBegin(); it != children->childrenEnd(); ++it) {
+        std::unique_ptr<DriverEntry> child(new DriverEntry(this));
+        if (loadDriver(child.get(), *it, false)) {
+            entry->children.push_back(child.get());
+            driver->addChild(child.release()->driver);
+            continue;
+        }
+        logMessage(LogErr, L"Couldn't load driver '%ls's child configuration!", name.data());
+        std::unique_ptr<XmlDocument> copy(new XmlDocument());
+        copy->createRoot(L"childDevice")->copyFrom(**it);
+        entry->failedChildren.push_back(std::move(copy));
+    }
+    return true;
+}
+
+// ---------------------------------------------------------- other loaders
+
+void XCCommSystem::loadParking() {
+    XCTelvaroSetup* setup = XCTelvaroSetup::getInstance();
+    if (setup == nullptr || !setup->isParkingProduct())
+        return;
+    XmlDocument document;
+    const XCWString path = configPath(L"default.xpark");
+    if (!document.load(path.data()) || document.getRoot() == nullptr)
+        return;
+    const XmlNode* root = document.getRoot();
+    XCTelvaroSetup::ParkingSettings settings = setup->getParkingSettings();
+    settings.discardOccupLowerThan = root->getChildInt(L"filters/discardOccupLowerThan", -1);
+    auto flag = [](const XmlNode* node, const wchar_t* name) { return node->childTextEquals(name, L"T"); };
+    auto text = [](const XmlNode* node, const wchar_t* name) { return childText(*node, name); };
+
+    const XmlNode* error = root->findNode(L"events/eventError");
+    settings.errorPresent = error != nullptr;
+    if (error != nullptr) {
+        settings.errorDescription = text(error, L"description");
+        settings.errorNotify = flag(error, L"notify");
+        settings.errorRecord = flag(error, L"record");
+        settings.errorDelay = error->getChildInt(L"delayToActivate", 0);
+    }
+    const XmlNode* time = root->findNode(L"events/eventTime");
+    settings.timePresent = time != nullptr;
+    if (time != nullptr) {
+        settings.timeDescription = text(time, L"description");
+        settings.timeNotify = flag(time, L"notify");
+        settings.timeRecord = flag(time, L"record");
+        settings.timeSeconds = time->getChildInt(L"time", 0);
+    }
+    const XmlNode* steal = root->findNode(L"events/eventSteal");
+    settings.stealPresent = steal != nullptr;
+    if (steal != nullptr) {
+        settings.stealDescription = text(steal, L"description");
+        settings.stealRecord = flag(steal, L"record");
+        settings.stealNotify = flag(steal, L"notify");
+        settings.stealScreen = flag(steal, L"screen");
+    }
+    const XmlNode* reserve = root->findNode(L"events/eventReserve");
+    settings.reservePresent = reserve != nullptr;
+    if (reserve != nullptr)
+        settings.reserveRecord = flag(reserve, L"record");
+    setup->setParkingSettings(settings);
+}
+
+void XCCommSystem::createEventsDriver() {
+    // The event server holds no event groups in this build, so there is no
+    // event whose variables would need a driver.
+}
+
+void XCCommSystem::loadZones() {
+    XmlDocument document;
+    const XCWString path = configPath(L"zones.xcfg");
+    if (!document.load(path.data()) || document.getRoot() == nullptr) {
+        document.setPath(path.data());
+        document.createRoot(L"zones");
+        if (!document.save())
+            logMessage(LogErr, L"Couldn't save '%ls'!", path.data());
+    }
+    const XmlNode* root = document.getRoot();
+    for (auto it = root->childrenBegin(); it != root->childrenEnd(); ++it)
+        if ((*it)->getName() == XCWString(L"zone"))
+            reportMissingVirtualDriver(L"XCDriverVirtualZone", childText(**it, L"name"));
+}
+
+void XCCommSystem::loadDiscriminators() {
+    XCFileFind find;
+    if (!find.findFile(configPath(L"*.xdct")))
+        return;
+    bool more;
+    do {
+        more = find.findNextFile();
+        if (find.isDots() || find.isDirectory())
+            continue;
+        XmlDocument document;
+        const XCWString path = find.getFilePath();
+        if (document.load(path.data()) && document.getRoot() != nullptr)
+            reportMissingVirtualDriver(L"XCDriverVirtualDiscriminator", find.getFileName());
+    } while (more);
+}
+
+void XCCommSystem::loadCalculatedVariables() {
+    XmlDocument document;
+    const XCWString path = configPath(L"default.xcal");
+    if (!document.load(path.data()) || document.getRoot() == nullptr)
+        return;
+    const XmlNode* root = document.getRoot();
+    for (auto it = root->childrenBegin(); it != root->childrenEnd(); ++it)
+        if ((*it)->getName() == XCWString(L"variablesGroup"))
+            reportMissingVirtualDriver(L"XCDriverVirtualCalculatedVariables", childText(**it, L"name"));
+}
+
+// -------------------------------------------------------------- start, stop
+
+bool XCCommSystem::waitStarted(XCDriver* driver) {
+    return waitForDriver(
+        driver, [](XCDriver* d) { return d->isStarted(); }, L"start", 1);
+}
+
+bool XCCommSystem::waitStopped(XCDriver* driver) {
+    return waitForDriver(
+        driver, [](XCDriver* d) { return d->isStopped(); }, L"stop", 10);
+}
+
+void XCCommSystem::startFirstLevelDrivers() {
+    const int link = static_cast<int>(m_firstLevelDrivers.size()) / 100 + 1;
+    for (XCDriver* driver : m_firstLevelDrivers) {
+        driver->attachEngineLink(link, 500);
+        driver->start();
+    }
+}
+
+void XCCommSystem::startVirtualDrivers(VirtualGroup group) {
+    std::vector<XCDriver*> started;
+    for (XCDriver* driver : m_virtualDrivers) {
+        const bool counter = XCWString(driver->getType()) == XCWString(kParkingCounterType);
+        if ((group == PARKING_COUNTERS && !counter) || (group == OTHER_VIRTUAL && counter))
+            continue;
+        driver->start();
+        started.push_back(driver);
+    }
+    for (XCDriver* driver : started)
+        waitStarted(driver);
+}
+
+void XCCommSystem::start() {
+    CSyncLock lock(&m_startStopMutex);
+    if (!lock.lock(kStartStopLockMs)) {
+        logMessage(LogErr, L"Communication system: start abandoned, a start or stop did not end in time!");
+        return;
+    }
+    postEvent(new SystemEventCommunicationStart());
+    if (isParking()) {
+        startVirtualDrivers(PARKING_COUNTERS);
+        startFirstLevelDrivers();
+        startVirtualDrivers(OTHER_VIRTUAL);
+    } else {
+        startFirstLevelDrivers();
+        startVirtualDrivers(ALL_VIRTUAL);
+    }
+    if (g_tickState.load() != TICK_STOPPED) {
+        logMessage(LogErr, L"Communication system: the tick thread still runs; no second one is started!");
+        return;
+    }
+    g_tickState.store(TICK_RUNNING);
+    pthread_t thread;
+    if (pthread_create(&thread, nullptr, &XCCommSystem::tickRoutine, this) != 0) {
+        logMessage(LogErr, L"Communication system: the tick thread could not be started!");
+        g_tickState.store(TICK_STOPPED);
+        return;
+    }
+    pthread_detach(thread);
+}
+
+void* XCCommSystem::tickRoutine(void* self) {
+    try {
+        static_cast<XCCommSystem*>(self)->runTicks();
+    } catch (const std::exception& e) {
+        logMessage(LogErr, L"Communication system: tick thread ended by an exception: %s", e.what());
+    } catch (...) {
+        logMessage(LogErr, L"Communication system: tick thread ended by an exception");
+    }
+    g_tickState.store(TICK_STOPPED);
+    return nullptr;
+}
+
+void XCCommSystem::runTicks() {
+    uint32_t last = getTickCountMs();
+    while (g_tickState.load() == TICK_RUNNING) {
+        sleepMs(100);
+        const uint32_t now = getTickCountMs();
+        if (now - last < 1000)
+            continue;
+        last = now;
+        XCDateTime time;
+        time.setToNowUtc();
+        for (const DriverList* list : {&m_firstLevelDrivers, &m_virtualDrivers}) {
+            for (XCDriver* driver : *list) {
+                // One failing driver neither ends the ticks nor costs the
+                // others theirs.
+                try {
+                    driver->onSecondTick(time);
+                } catch (const std::exception& e) {
+                    const XCWString name = driver->getName();
+                    logMessage(LogErr, L"Driver '%ls': second tick failed: %s", name.data(), e.what());
+                } catch (...) {
+                    const XCWString name = driver->getName();
+                    logMessage(LogErr, L"Driver '%ls': second tick failed", name.data());
+                }
+            }
+        }
+    }
+}
+
+void XCCommSystem::stop(bool stopLines) {
+    CSyncLock lock(&m_startStopMutex);
+    if (!lock.lock(kStartStopLockMs)) {
+        logMessage(LogErr, L"Communication system: stop abandoned, a start or stop did not end in time!");
+        return;
+    }
+    int state = g_tickState.load();
+    if (state == TICK_STOPPED || !isStateKnown(state))
+        return;
+    if (state == TICK_RUNNING)
+        g_tickState.compare_exchange_strong(state, TICK_STOP_REQUESTED);
+    bool tickEnded = true;
+    const uint32_t begin = getTickCountMs();
+    while (g_tickState.load() != TICK_STOPPED) {
+        if (static_cast<uint32_t>(tickDiffMs(getTickCountMs(), begin)) >= g_waitLimitMs.load()) {
+            logMessage(LogErr, L"Communication system: the tick thread did not end in time!");
+            tickEnded = false;
+            break;
+        }
+        sleepMs(1);
+    }
+
+    std::vector<XCDriver*> stopping;
+    for (XCDriver* driver : m_virtualDrivers) {
+        driver->stop();
+        stopping.push_back(driver);
+    }
+    if (stopLines || isParking()) {
+        for (XCDriver* driver : m_firstLevelDrivers) {
+            driver->stop();
+            stopping.push_back(driver);
+        }
+    }
+    for (XCDriver* driver : stopping)
+        waitStopped(driver);
+    postEvent(new SystemEventCommunicationStop());
+    // A tick thread that is still inside a driver keeps the state at "stop
+    // requested", so nothing is freed under it.
+    if (tickEnded)
+        g_tickState.store(TICK_STOPPED);
+}
+
+// ------------------------------------------------------------------- clear
+
+bool XCCommSystem::entryStopped(const DriverEntry* entry) {
+    if (entry->driver != nullptr && !entry->driver->isStopped())
+        return false;
+    for (const DriverEntry* child : entry->children)
+        if (!entryStopped(child))
+            return false;
+    return true;
+}
+
+void XCCommSystem::destroyWhenStopped(DriverEntry* entry) {
+    if (entryStopped(entry)) {
+        delete entry;
+        return;
+    }
+    const XCWString name = entry->driver->getName();
+    logMessage(LogErr, L"Driver '%ls' still runs; it is left in place and not deleted!", name.data());
+}
+
+void XCCommSystem::destroyAllEntries() {
+    for (auto& item : m_entries)
+        destroyWhenStopped(item.second);
+    m_entries.clear();
+    m_fieldDrivers.clear();
+    m_firstLevelDrivers.clear();
+    m_childDrivers.clear();
+}
+
+void XCCommSystem::clear(bool all) {
+    stop(all);
+    if (g_tickState.load() != TICK_STOPPED) {
+        logMessage(LogErr, L"Communication system: the tick thread still runs; no driver is deleted!");
+        return;
+    }
+    for (XCDriver* driver : m_virtualDrivers) {
+        if (driver->isStopped()) {
+            delete driver;
+            continue;
+        }
+        const XCWString name = driver->getName();
+        logMessage(LogErr, L"Driver '%ls' still runs; it is left in place and not deleted!", name.data());
+    }
+    if (all || isParking())
+        destroyAllEntries();
+    m_virtualDrivers.clear();
+}

@@ -1,0 +1,7 @@
+#include "drivers/framework/XCDriverDeviceCHADEMODBL.h"
+
+XCDriverDeviceCHADEMODBL::XCDriverDeviceCHADEMODBL(XCDriverVars* variables) : XCDriverDevice(variables) {}
+
+XCDriverDeviceCHADEMODBL::~XCDriverDeviceCHADEMODBL() = default;
+
+XCDriver* XCDriverDeviceCHADEMODBL::create() { return nullptr; }

@@ -1,0 +1,7 @@
+#include "drivers/framework/XCDriverDeviceDUFUR.h"
+
+XCDriverDeviceDUFUR::XCDriverDeviceDUFUR(XCDriverVars* variables) : XCDriverDevice(variables) {}
+
+XCDriverDeviceDUFUR::~XCDriverDeviceDUFUR() = default;
+
+XCDriver* XCDriverDeviceDUFUR::create() { return nullptr; }

@@ -1,0 +1,7 @@
+#include "drivers/framework/XCDriverDevicePAJIK.h"
+
+XCDriverDevicePAJIK::XCDriverDevicePAJIK(XCDriverVars* variables) : XCDriverDevice(variables) {}
+
+XCDriverDevicePAJIK::~XCDriverDevicePAJIK() = default;
+
+XCDriver* XCDriverDevicePAJIK::create() { return nullptr; }

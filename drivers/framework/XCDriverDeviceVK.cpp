@@ -1,0 +1,7 @@
+#include "drivers/framework/XCDriverDeviceVK.h"
+
+XCDriverDeviceVK::XCDriverDeviceVK(XCDriverVars* variables) : XCDriverDevice(variables) {}
+
+XCDriverDeviceVK::~XCDriverDeviceVK() = default;
+
+XCDriver* XCDriverDeviceVK::create() { return nullptr; }

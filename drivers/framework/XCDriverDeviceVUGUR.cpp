@@ -1,0 +1,7 @@
+#include "drivers/framework/XCDriverDeviceVUGUR.h"
+
+XCDriverDeviceVUGUR::XCDriverDeviceVUGUR(XCDriverVars* variables) : XCDriverDevice(variables) {}
+
+XCDriverDeviceVUGUR::~XCDriverDeviceVUGUR() = default;
+
+XCDriver* XCDriverDeviceVUGUR::create() { return nullptr; }

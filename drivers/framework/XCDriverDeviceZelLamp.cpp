@@ -1,0 +1,7 @@
+#include "drivers/framework/XCDriverDeviceZelLamp.h"
+
+XCDriverDeviceZelLamp::XCDriverDeviceZelLamp(XCDriverVars* variables) : XCDriverDevice(variables) {}
+
+XCDriverDeviceZelLamp::~XCDriverDeviceZelLamp() = default;
+
+XCDriver* XCDriverDeviceZelLamp::create() { return nullptr; }

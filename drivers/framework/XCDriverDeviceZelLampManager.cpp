@@ -1,0 +1,7 @@
+#include "drivers/framework/XCDriverDeviceZelLampManager.h"
+
+XCDriverDeviceZelLampManager::XCDriverDeviceZelLampManager(XCDriverVars* variables) : XCDriverDevice(variables) {}
+
+XCDriverDeviceZelLampManager::~XCDriverDeviceZelLampManager() = default;
+
+XCDriver* XCDriverDeviceZelLampManager::create() { return nullptr; }

@@ -1,0 +1,5 @@
+#include "drivers/framework/XCDriverFileEVA.h"
+
+XCDriverFileEVA::XCDriverFileEVA(XCDriverVars* variables) : XCDriverFilePOF(variables) {}
+
+XCDriverFileEVA::~XCDriverFileEVA() = default;

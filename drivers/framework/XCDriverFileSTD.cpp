@@ -1,0 +1,5 @@
+#include "drivers/framework/XCDriverFileSTD.h"
+
+XCDriverFileSTD::XCDriverFileSTD(XCDriverVars* variables) : XCDriverFile(variables) {}
+
+XCDriverFileSTD::~XCDriverFileSTD() = default;

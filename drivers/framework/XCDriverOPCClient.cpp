@@ -1,0 +1,5 @@
+#include "drivers/framework/XCDriverOPCClient.h"
+
+XCDriverOPCClient::XCDriverOPCClient() : XCDriverDevice(new XCDriverVars()) {}
+
+XCDriverOPCClient::~XCDriverOPCClient() = default;

@@ -1,0 +1,9 @@
+#pragma once
+
+#include "events/SystemEvent.h"
+
+// The communication system is starting its drivers.
+class SystemEventCommunicationStart : public SystemEvent {
+public:
+    const wchar_t* getName() const override { return L"COMMUNICATION_START"; }
+};

@@ -1,0 +1,9 @@
+#pragma once
+
+#include "events/SystemEvent.h"
+
+// The communication system has stopped its drivers.
+class SystemEventCommunicationStop : public SystemEvent {
+public:
+    const wchar_t* getName() const override { return L"COMMUNICATION_STOP"; }
+};

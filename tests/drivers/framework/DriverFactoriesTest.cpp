@@ -1,0 +1,409 @@
+#include "drivers/framework/CatalogueFixture.h"
+#include "drivers/framework/DriverFactories.h"
+#include "drivers/framework/XCDriver.h"
+#include "drivers/framework/XCTelvaroDriver.h"
+#include "drivers/lines/XCDriverConnectionBridgeSETUL.h"
+#include "drivers/lines/XCDriverConnectionGMBTCP.h"
+#include "drivers/lines/XCDriverConnectionGTCP.h"
+#include "drivers/lines/XCDriverConnectionGUDP.h"
+
+#include <functional>
+#include <memory>
+#include <set>
+#include <string>
+
+namespace {
+
+// Every type name of the two factories with the model class it creates;
+// null for the known types that have no driver.
+struct TypeRow {
+    const wchar_t* type;
+    const wchar_t* modelClass;
+};
+
+const TypeRow kDeviceTypes[] = {
+        {L"MAMON", L"XCDriverDeviceMAMON"},
+        {L"VULIN", L"XCDriverDeviceVULIN"},
+        {L"DETI", L"XCDriverDeviceDETI"},
+        {L"GASOL", L"XCDriverDeviceGASOL"},
+        {L"RALON", L"XCDriverDeviceRALON"},
+        {L"TITO", L"XCDriverDeviceTITO"},
+        {L"MEKES", L"XCDriverDeviceMEKES"},
+        {L"BAGIK", L"XCDriverDeviceBAGIK"},
+        {L"NALAS", L"XCDriverDeviceNALAS"},
+        {L"KODAX", L"XCDriverDeviceKODAX"},
+        {L"VAGAR", L"XCDriverDeviceVAGAR"},
+        {L"KOVU", L"XCDriverDeviceKOVU"},
+        {L"BOKOS", L"XCDriverDeviceBOKOS"},
+        {L"VEBOX", L"XCDriverDeviceVEBOX"},
+        {L"ROPOD", L"XCDriverDeviceROPOD"},
+        {L"BABA", L"XCDriverDeviceBABA"},
+        {L"MOROD", L"XCDriverDeviceMOROD"},
+        {L"BATOL", L"XCDriverDeviceBATOL"},
+        {L"REDOX", L"XCDriverDeviceREDOX"},
+        {L"DILIS", L"XCDriverDeviceDILIS"},
+        {L"ZADIX", L"XCDriverDeviceZADIX"},
+        {L"JANON", L"XCDriverDeviceJANON"},
+        {L"TAHIK", L"XCDriverDeviceTAHIK"},
+        {L"TAHIKCPP", L"XCDriverDeviceTAHIKCPP"},
+        {L"NIFIRCPM", L"XCDriverDeviceNIFIRCPM"},
+        {L"TOREL", L"XCDriverDeviceTOREL"},
+        {L"GIEC", L"XCDriverDeviceGIEC"},
+        {L"FOLEN", L"XCDriverDeviceFOLEN"},
+        {L"NOBAX", L"XCDriverDeviceNOBAX"},
+        {L"SAKAS", L"XCDriverDeviceSAKAS"},
+        {L"VISAL", L"XCDriverDeviceVISAL"},
+        {L"VISALA", L"XCDriverDeviceVISALA"},
+        {L"LG", L"XCDriverDeviceLG"},
+        {L"JATE", L"XCDriverDeviceJATE"},
+        {L"POSEL", L"XCDriverDevicePOSEL"},
+        {L"PANAD", L"XCDriverDevicePANAD"},
+        {L"TUMUD", L"XCDriverDeviceTUMUD"},
+        {L"FINID", L"XCDriverDeviceFINID"},
+        {L"LIJIS", L"XCDriverDeviceLIJIS"},
+        {L"HUZIX", L"XCDriverDeviceHUZIX"},
+        {L"NURIL", L"XCDriverDeviceNURIL"},
+        {L"PEKUN", L"XCDriverDevicePEKUN"},
+        {L"TAGREADER", L"XCDriverDeviceTAGREADER"},
+        {L"DOMOD", L"XCDriverDeviceDOMOD"},
+        {L"ZEFOK", L"XCDriverDeviceZEFOK"},
+        {L"ZM", L"XCDriverDeviceZM"},
+        {L"JOFOR", L"XCDriverDeviceJOFOR"},
+        {L"ZUJUS+", L"XCDriverDeviceBRIDGELR"},
+        {L"RITAL", L"XCDriverDeviceSUKUS"},
+        {L"BINAN", L"XCDriverDeviceSUKUS"},
+        {L"JIHUK", L"XCDriverDeviceSUKUS"},
+        {L"FUZA", L"XCDriverDeviceSUKUS"},
+        {L"LUPUD", L"XCDriverDeviceSUKUS"},
+        {L"HEMUN", L"XCDriverDeviceHEMUN"},
+        {L"ZESUL", L"XCDriverDeviceHEMUN"},
+        {L"FIJUK", L"XCDriverDeviceFIJUK"},
+        {L"GOZU", L"XCDriverDeviceFIJUK"},
+        {L"TOLOS", L"XCDriverDeviceTOLOS"},
+        {L"TOLOSEXTENDED", L"XCDriverDeviceTOLOS"},
+        {L"FUDEX", L"XCDriverDeviceFUDEX"},
+        {L"KIGIR", L"XCDriverDeviceFUDEX"},
+        {L"BERED", L"XCDriverDeviceFUDEX"},
+        {L"LIZO", L"XCDriverDeviceGUTIL"},
+        {L"HURUD", L"XCDriverDeviceMunin"},
+        {L"TUJEK", L"XCDriverDeviceTUJEK"},
+        {L"REZI", L"XCDriverDeviceREZI"},
+        {L"HIKIS-224", L"XCDriverDeviceFABIXH"},
+        {L"HIKIS-124", L"XCDriverDeviceFABIXO"},
+        {L"HIKIS-324", L"XCDriverDeviceFABIXP"},
+        {L"HIKIS-424", L"XCDriverDeviceFABIXU"},
+        {L"NIFIRAAC", L"XCDriverDeviceNIFIR"},
+        {L"NIFIRADC", L"XCDriverDeviceNIFIR"},
+        {L"NIFIRVAC", L"XCDriverDeviceNIFIR"},
+        {L"NIFIRVDC", L"XCDriverDeviceNIFIR"},
+        {L"GMODBUS", L"XCDriverDeviceGMODBUS"},
+        {L"GMODBUSfromVANTREL", L"XCDriverDeviceGMODBUS"},
+        {L"RUMIN", L"XCDriverDeviceGEPED"},
+        {L"VEVI", L"XCDriverDeviceGEPED"},
+        {L"BEVUX", L"XCDriverDeviceBevux"},
+        {L"RF-GATEWAY", L"XCDriverDeviceRFGateway"},
+        {L"VK", nullptr},
+        {L"CHADEMO", nullptr},
+        {L"CHADEMODBL", nullptr},
+        {L"CHADEMOMIX", nullptr},
+        {L"ZELLAMP", nullptr},
+        {L"DUFUR", nullptr},
+        {L"GF", nullptr},
+        {L"LIDUX", nullptr},
+        {L"NULUS", nullptr},
+        {L"VUGUR", nullptr},
+        {L"DENUN", nullptr},
+        {L"KEJOK", nullptr},
+        {L"PAJIK", nullptr},
+        {L"LOTEL", nullptr},
+        {L"PEGER", nullptr},
+        {L"DISPLAYJUBEX", nullptr},
+        {L"DISPLAYJUBEXMINI", nullptr},
+        {L"NP", nullptr},
+        {L"NP_VK", nullptr},
+        {L"NP_VMS", nullptr},
+        {L"NP_VMSF", nullptr},
+        {L"NP_VMSP", nullptr},
+        {L"HARLOWINVERTER", nullptr},
+        {L"FILESTD", nullptr},
+        {L"FILEPOF", nullptr},
+        {L"FILEEVE", nullptr},
+        {L"FILEEVA", nullptr},
+        {L"BEDER", nullptr},
+        {L"DAZIDIVERURU", nullptr},
+        {L"DIRAL", nullptr},
+        {L"DIRALDP", nullptr},
+        {L"HADAR", nullptr},
+        {L"KILAN", nullptr},
+        {L"MUTA", nullptr},
+        {L"BUHEK", nullptr},
+        {L"RUMINGSM_REMOTE", nullptr},
+        {L"VEVIGSM_REMOTE", nullptr},
+        {L"REJES", nullptr},
+        {L"JEPUL", nullptr},
+        {L"ZB", nullptr},
+        {L"DK", nullptr},
+        {L"LUBUR", nullptr},
+        {L"KF", nullptr},
+        {L"ZMS", nullptr},
+};
+
+const TypeRow kOtherTypes[] = {
+        {L"BABATCP", L"XCDriverContainerBABATCP"},
+        {L"FIJUKTCP", L"XCDriverContainerFIJUKTCP"},
+        {L"ZADIXTCP", L"XCDriverContainerZADIXTCP"},
+        {L"KIGIRTCP", L"XCDriverContainerKIGIRTCP"},
+        {L"KOVURS", L"XCDriverContainerKOVURS"},
+        {L"KOVUTCP", L"XCDriverContainerKOVUTCP"},
+        {L"GIECRS", L"XCDriverContainerGIECRS"},
+        {L"GIECTCP", L"XCDriverContainerGIECTCP"},
+        {L"COM_GSM", L"XCDriverConnectionGSM"},
+        {L"COM_TCP", L"XCDriverConnectionTCP"},
+        {L"COM_UDP", L"XCDriverConnectionUDP"},
+        {L"COM_HUDUR", L"XCDriverConnectionHUDUR"},
+        {L"COM_NOTU", L"XCDriverConnectionNOTU"},
+        {L"COM_GMBTCP", L"XCDriverConnectionGMBTCP"},
+        {L"COM_GTCP", L"XCDriverConnectionGTCP"},
+        {L"COM_GUDP", L"XCDriverConnectionGUDP"},
+        {L"COM_RS", L"XCDriverConnectionRS"},
+        {L"COM_FERUL", L"XCDriverConnectionFERUL"},
+        {L"COM_LELUNPLUS", L"XCDriverConnectionLELUNPLUS"},
+        {L"RITALTCP", L"XCDriverContainerSUKUSTCP"},
+        {L"BINANTCP", L"XCDriverContainerSUKUSTCP"},
+        {L"JIHUKTCP", L"XCDriverContainerSUKUSTCP"},
+        {L"HEMUNRS", L"XCDriverContainerHEMUNRS"},
+        {L"ZESULRS", L"XCDriverContainerHEMUNRS"},
+        {L"HEMUNTCP", L"XCDriverContainerHEMUNTCP"},
+        {L"ZESULTCP", L"XCDriverContainerHEMUNTCP"},
+        {L"LIZOTCP", L"XCDriverContainerGUTILTCP"},
+        {L"RUMINRS", L"XCDriverContainerGEPEDRS"},
+        {L"VEVIRS", L"XCDriverContainerGEPEDRS"},
+        {L"RUMINTCP", L"XCDriverContainerGEPEDTCP"},
+        {L"VEVITCP", L"XCDriverContainerGEPEDTCP"},
+        {L"COM_BRIDGE_SETUL", L"XCDriverConnectionBridgeSETUL"},
+        {L"COM_MBTCP", L"XCDriverConnectionModbusTCP"},
+        {L"COM_SIMULATOR", L"XCDriverConnectionSimulator"},
+        {L"COM_TCP_GEPED", L"XCDriverConnectionTCPGEPED"},
+        {L"GOJOSEMBEDDED", L"XCDriverEmbeddedDeviceGOJOS"},
+        {L"GOJOSEMBEDDED_3G", L"XCDriverEmbeddedDeviceGOJOS"},
+        {L"LINENOTU", L"XCDriverTCPDeviceLineNOTU"},
+        {L"RSLINEGIMANKIT", L"XCDriverTCPDeviceLineNOTU"},
+        {L"RSLINEJUVAKIT", L"XCDriverTCPDeviceLineNOTU"},
+        {L"DAFARPLUS", L"XCDriverTCPDeviceDAFARPLUS"},
+        {L"GEPEDEOLICO", L"XCDriverTCPDeviceGEPEDEolico"},
+        {L"SOSUALARM", L"XCDriverTCPDeviceSOSUALARM"},
+        {L"VONOD", L"XCDriverTCPDeviceVONOD"},
+        {L"VONODMONO", L"XCDriverTCPDeviceVONOD"},
+        {L"VONODTRI", L"XCDriverTCPDeviceVONOD"},
+        {L"VONODMAX", L"XCDriverTCPDeviceVONOD"},
+        {L"VONODMAX2S", L"XCDriverTCPDeviceVONOD"},
+        {L"VONODMAX3S", L"XCDriverTCPDeviceVONOD"},
+        {L"VONODBOX", L"XCDriverTCPDeviceVONOD"},
+        {L"VONODBOXTRI", L"XCDriverTCPDeviceVONOD"},
+        {L"TELVARO", L"XCDriverVirtualTVS"},
+        {L"TVS7000", L"XCDriverVirtualTVS"},
+        {L"FUHUS2P", L"XCDriverVirtualFUHUS"},
+        {L"FUHUSCM", L"XCDriverVirtualFUHUS"},
+        {L"FUHUSQP", L"XCDriverVirtualFUHUS"},
+        {L"FUHUSQPC", L"XCDriverVirtualFUHUS"},
+        {L"FUHUSWB", L"XCDriverVirtualFUHUS"},
+        {L"HOHAK22", L"XCDriverVirtualFUHUS"},
+        {L"HOHAK50", L"XCDriverVirtualFUHUS"},
+        {L"LAPAD", L"XCDriverVirtualFUHUS"},
+        {L"GUSERS", L"XCDriverVirtualGUSERS"},
+        {L"RF-MANAGER", L"XCDriverDeviceRFManager"},
+        {L"DAZOXEMBEDDED", nullptr},
+        {L"JOFORTCP", nullptr},
+        {L"GUGEKRS", nullptr},
+        {L"KENED", nullptr},
+        {L"BARCODEREADER", nullptr},
+        {L"MOZEXRS", nullptr},
+        {L"MEKESENGINE", nullptr},
+        {L"MEKESENGINEOMBU", nullptr},
+        {L"JUBEX", nullptr},
+        {L"JUBEXENGINE", nullptr},
+        {L"JUBEXMINIENGINE", nullptr},
+        {L"JUBEXMINIEMBEDDED", nullptr},
+        {L"NEHOK", nullptr},
+        {L"ZELLAMPMANAGER", nullptr},
+        {L"COM_PARKING", nullptr},
+        {L"COM_PARKINGPLUS", nullptr},
+        {L"LIDUXCONTAINER", nullptr},
+        {L"GATEWAYLIDUX", nullptr},
+        {L"NULUSCONTAINER", nullptr},
+        {L"GATEWAYNULUS", nullptr},
+        {L"VUGURCONTAINER", nullptr},
+        {L"VUGURTCP", nullptr},
+        {L"GATEWAYVUGUR", nullptr},
+        {L"DENUNCONTAINER", nullptr},
+        {L"DENUNTCP", nullptr},
+        {L"GATEWAYDENUN", nullptr},
+        {L"KEJOKRS", nullptr},
+        {L"FOGOREMBEDDED", nullptr},
+        {L"GATEWAYFOGOR", nullptr},
+        {L"GOJOS", nullptr},
+        {L"GOJOS_3G", nullptr},
+        {L"GOJOSCPP", nullptr},
+        {L"GOJOSCPPEMBEDDED", nullptr},
+        {L"GOJOSLINE", nullptr},
+        {L"GOJOSLINEEMBEDDED", nullptr},
+        {L"GENERICFILE", nullptr},
+        {L"IPCAM", nullptr},
+        {L"DAFAR", nullptr},
+        {L"MOBILETV", nullptr},
+        {L"MOTOSCHARGERENGINE", nullptr},
+        {L"OPCCLIENT", nullptr},
+        {L"JM", nullptr},
+        {L"RIFUK", nullptr},
+        {L"XMLGATEWAY", nullptr},
+        {L"RUMINGSM", nullptr},
+        {L"VEVIGSM", nullptr},
+        {L"BUHEKTCP", nullptr},
+        {L"KAROL", nullptr},
+        {L"KAROLEMBEDDED", nullptr},
+        {L"KAROLVEMBEDDED", nullptr},
+        {L"REMOTECHARGEPOINT", nullptr},
+};
+
+// The model classes this build holds, each with the check of its class.
+const struct {
+    const wchar_t* modelClass;
+    std::function<bool(XCDriver*)> isClass;
+} kBuiltClasses[] = {
+    {L"XCDriverConnectionGMBTCP", [](XCDriver* d) { return dynamic_cast<XCDriverConnectionGMBTCP*>(d) != nullptr; }},
+    {L"XCDriverConnectionGTCP", [](XCDriver* d) { return dynamic_cast<XCDriverConnectionGTCP*>(d) != nullptr; }},
+    {L"XCDriverConnectionGUDP", [](XCDriver* d) { return dynamic_cast<XCDriverConnectionGUDP*>(d) != nullptr; }},
+    {L"XCDriverConnectionBridgeSETUL",
+     [](XCDriver* d) { return dynamic_cast<XCDriverConnectionBridgeSETUL*>(d) != nullptr; }},
+};
+
+const std::function<bool(XCDriver*)>* builtClass(const wchar_t* modelClass) {
+    if (modelClass == nullptr)
+        return nullptr;
+    for (const auto& built : kBuiltClasses)
+        if (std::wstring(built.modelClass) == modelClass)
+            return &built.isClass;
+    return nullptr;
+}
+
+class DriverFactories : public CatalogueFixture {
+protected:
+    void SetUp() override {
+        CatalogueFixture::SetUp();
+        loadTable();
+    }
+    // The log written since the last call.
+    std::string newLog() {
+        std::string all = logText();
+        std::string fresh = all.substr(std::min(m_seen, all.size()));
+        m_seen = all.size();
+        return fresh;
+    }
+    static bool has(const std::string& log, const std::string& text) { return log.find(text) != std::string::npos; }
+
+    size_t m_seen = 0;
+};
+
+std::string quoted(const wchar_t* type) { return "'" + std::string(type, type + std::wcslen(type)) + "'"; }
+
+TEST_F(DriverFactories, DeviceTypesCreateTheirModelOrNothing) {
+    std::set<std::wstring> seen;
+    for (const TypeRow& row : kDeviceTypes) {
+        SCOPED_TRACE(quoted(row.type));
+        EXPECT_TRUE(seen.insert(row.type).second);
+        newLog();
+        std::unique_ptr<XCDriver> driver(createDeviceDriver(row.type));
+        std::string log = newLog();
+        // No device model is part of this build yet: every device type is
+        // either a model class still to come or a type without a driver.
+        EXPECT_EQ(nullptr, builtClass(row.modelClass));
+        EXPECT_EQ(nullptr, driver.get());
+        EXPECT_TRUE(has(log, "Child driver " + quoted(row.type) + " not supported!"));
+        EXPECT_EQ(row.modelClass != nullptr, has(log, "is not part of this build!")) << log;
+        if (row.modelClass != nullptr)
+            EXPECT_TRUE(has(log, "Driver class " + quoted(row.modelClass) + " of type " + quoted(row.type)));
+    }
+    EXPECT_EQ(124u, seen.size());
+}
+
+TEST_F(DriverFactories, FirstLevelTypesCreateTheirModelOrNothing) {
+    std::set<std::wstring> seen;
+    int created = 0;
+    for (const TypeRow& row : kOtherTypes) {
+        SCOPED_TRACE(quoted(row.type));
+        EXPECT_TRUE(seen.insert(row.type).second);
+        const XCTelvaroDriver* entry = m_table->getDriverTableEntry(XCWString(row.type));
+        ASSERT_NE(nullptr, entry);
+        newLog();
+        std::unique_ptr<XCDriver> driver(createOtherDriver(row.type, true));
+        std::string log = newLog();
+        if (!entry->isFirstLevel()) {
+            EXPECT_EQ(nullptr, driver.get());
+            EXPECT_TRUE(has(log, "Driver " + quoted(row.type) + " is not a first level driver (can't be father)!"));
+            continue;
+        }
+        if (const auto* isClass = builtClass(row.modelClass)) {
+            ASSERT_NE(nullptr, driver.get());
+            EXPECT_TRUE((*isClass)(driver.get()));
+            EXPECT_EQ(std::wstring(row.type), driver->getType());
+            EXPECT_EQ("", log);
+            ++created;
+            continue;
+        }
+        EXPECT_EQ(nullptr, driver.get());
+        EXPECT_TRUE(has(log, "Parent driver " + quoted(row.type) + " not supported!"));
+        EXPECT_EQ(row.modelClass != nullptr, has(log, "is not part of this build!")) << log;
+    }
+    EXPECT_EQ(114u, seen.size());
+    EXPECT_EQ(4, created);
+}
+
+TEST_F(DriverFactories, NamesOutsideTheTablesAndTheFirstLevelCheck) {
+    const struct {
+        const wchar_t* type;
+        bool device;
+        bool report;
+        const char* message;
+    } cases[] = {
+        // A device type is no first-level driver; without report nothing is said.
+        {L"BABA", false, true, "Driver 'BABA' is not a first level driver (can't be father)!"},
+        {L"BABA", false, false, nullptr},
+        // A line type is no device.
+        {L"COM_GTCP", true, false, "Child driver 'COM_GTCP' not supported!"},
+        // Case counts.
+        {L"babatcp", false, true, "Driver 'babatcp' is not a first level driver (can't be father)!"},
+        {L"com_gtcp", false, true, "Driver 'com_gtcp' is not a first level driver (can't be father)!"},
+        {L"baba", true, false, "Child driver 'baba' not supported!"},
+        {L"NOSUCHTYPE", true, false, "Child driver 'NOSUCHTYPE' not supported!"},
+        {L"", true, false, "Child driver '' not supported!"},
+        // A first-level type without a model passes the first-level check.
+        {L"IPCAM", false, true, "Parent driver 'IPCAM' not supported!"},
+        {L"IPCAM", false, false, "Parent driver 'IPCAM' not supported!"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(quoted(c.type));
+        newLog();
+        std::unique_ptr<XCDriver> driver(c.device ? createDeviceDriver(c.type) : createOtherDriver(c.type, c.report));
+        std::string log = newLog();
+        EXPECT_EQ(nullptr, driver.get());
+        if (c.message != nullptr)
+            EXPECT_TRUE(has(log, c.message)) << log;
+        else
+            EXPECT_FALSE(has(log, "first level")) << log;
+        EXPECT_FALSE(has(log, "Parent driver") && has(log, "first level")) << log;
+    }
+    EXPECT_EQ(nullptr, createDeviceDriver(nullptr));
+    EXPECT_EQ(nullptr, createOtherDriver(nullptr, false));
+}
+
+TEST_F(DriverFactories, FirstLevelLinesNeedTheCatalogue) {
+    std::unique_ptr<XCDriver> line(createOtherDriver(L"COM_GTCP", true));
+    EXPECT_NE(nullptr, line.get());
+    // Without the catalogue no type is known to stand at the first level.
+    m_table.reset();
+    newLog();
+    EXPECT_EQ(nullptr, createOtherDriver(L"COM_GTCP", true));
+    EXPECT_TRUE(has(newLog(), "Driver 'COM_GTCP' is not a first level driver"));
+}
+
+} // namespace

@@ -1,0 +1,567 @@
+#include "drivers/framework/CatalogueFixture.h"
+#include "FrameworkTestDrivers.h"
+#include "../lines/LinePeers.h"
+
+#include "drivers/framework/XCCommSystem.h"
+#include "drivers/framework/XCDriverRegistry.h"
+#include "drivers/lines/XCDriverConnection.h"
+#include "drivers/lines/XCModBusTransaction.h"
+#include "engine/DefaultXCFG.h"
+#include "engine/XCTelvaroSetup.h"
+#include "foundation/sys/CoreException.h"
+#include "foundation/sys/ThreadSupport.h"
+#include "foundation/xml/XmlDocument.h"
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace {
+
+bool waitUntil(const std::function<bool()>& done, int timeoutMs) {
+    const uint32_t begin = getTickCountMs();
+    while (!done()) {
+        if (tickDiffMs(getTickCountMs(), begin) > timeoutMs)
+            return false;
+        sleepMs(5);
+    }
+    return true;
+}
+
+// The order in which drivers of one test saw their ticks.
+std::atomic<int> g_sequence{0};
+
+// A driver that records what the communication system does with it.
+class RecordingDriver : public TestDriver {
+public:
+    RecordingDriver(const wchar_t* name, int kind = KIND_ORDINARY) : TestDriver(name, name, kind) {}
+    int attachEngineLink(int l, int v) override {
+        link = l;
+        value = v;
+        return 1;
+    }
+    int start() override {
+        ++starts;
+        startOrder = ++g_sequence;
+        return 1;
+    }
+    void stop() override { ++stops; }
+    void onSecondTick(const XCDateTime& now) override {
+        std::lock_guard<std::mutex> guard(mutex);
+        tickMs.push_back(getTickCountMs());
+        tickOrder.push_back(++g_sequence);
+        if (throwOnTick)
+            throw std::runtime_error("tick failure");
+    }
+    size_t ticks() {
+        std::lock_guard<std::mutex> guard(mutex);
+        return tickMs.size();
+    }
+    std::atomic<int> link{0}, value{0}, starts{0}, stops{0}, startOrder{0};
+    std::atomic<bool> throwOnTick{false};
+    std::mutex mutex;
+    std::vector<uint32_t> tickMs;
+    std::vector<int> tickOrder;
+};
+
+// A parking counter of the parking variant.
+class ParkingCounter : public RecordingDriver {
+public:
+    explicit ParkingCounter(const wchar_t* name) : RecordingDriver(name, KIND_VIRTUAL) {}
+    const wchar_t* getType() const override { return L"R$PKC"; }
+};
+
+// A device that reads two registers of station 1 on every poll step.
+class PollingDevice : public XCDriverDevice {
+public:
+    explicit PollingDevice(const wchar_t* name) : XCDriverDevice(new XCDriverVars()) { setName(name); }
+    const wchar_t* getType() const override { return L"TESTDEV"; }
+    bool identify(XCDriverConnection*, bool) override { return true; }
+    bool canSetBaudRate() const override { return false; }
+    int pollStep(XCDriverConnection* line) override {
+        XCModBusTransaction t;
+        t.buildReadRegisters(1, 0, 2, 3);
+        line->execute(&t, true);
+        if (t.getStatus() == XCDeviceTransaction::OK)
+            ++answers;
+        return 2;
+    }
+    void stop() override { stopped = true; }
+    std::atomic<int> answers{0};
+    std::atomic<bool> stopped{false};
+};
+
+// A host root with the catalogue, the setup object (configuration folder
+// "/cfg/"), the system-event recorder, the application document and the
+// communication system.
+class CommSystem : public CatalogueFixture {
+protected:
+    void SetUp() override {
+        CatalogueFixture::SetUp();
+        // The setup object and the catalogue both read the gateway children
+        // list; the catalogue reads it again.
+        m_setup.reset(new XCTelvaroSetup());
+        m_setup->setCfgPath(L"/cfg/");
+        clearAllowedDriverList();
+        loadTable();
+        m_events.reset(new XCSystemEventsServer());
+        m_document.reset(new DefaultXCFG());
+        m_root->makeDirs("cfg");
+        m_comm.reset(new XCCommSystem());
+        XCCommSystem::setWaitLimitMs(5000);
+    }
+    void TearDown() override {
+        m_comm.reset();
+        XCCommSystem::setWaitLimitMs(30000);
+        m_document.reset();
+        m_events.reset();
+        m_setup.reset();
+        CatalogueFixture::TearDown();
+    }
+
+    // Writes the application with the devices as its "commSystem" and loads
+    // it into the document; the "commSystem" node.
+    const XmlNode* writeApplication(const std::string& devices) {
+        m_root->write("cfg/default.xcfg", "<main><commSystem>" + devices + "</commSystem></main>");
+        return reloadDocument();
+    }
+    const XmlNode* reloadDocument() {
+        EXPECT_TRUE(m_document->loadFile(L"/cfg/default.xcfg"));
+        return m_document->getRoot()->findNode(L"commSystem");
+    }
+    // The engine's reload: stop without the lines, clear, read the
+    // application again, reconcile, start.
+    void reload() {
+        m_comm->stop(false);
+        m_comm->clear(false);
+        m_comm->loadCommSystem(reloadDocument());
+        m_comm->start();
+    }
+
+    std::vector<std::wstring> names(XCCommSystem::DriverList::iterator begin,
+                                    XCCommSystem::DriverList::iterator end) {
+        std::vector<std::wstring> out;
+        for (auto it = begin; it != end; ++it)
+            out.push_back((*it)->getName().data());
+        return out;
+    }
+    std::vector<std::wstring> fieldNames() {
+        return names(m_comm->firstLevelDriversBegin(), m_comm->firstLevelDriversEnd());
+    }
+    std::vector<std::wstring> parentNames() {
+        return names(m_comm->parentDriversBegin(), m_comm->parentDriversEnd());
+    }
+    static bool has(const std::string& log, const std::string& text) {
+        return log.find(text) != std::string::npos;
+    }
+
+    std::unique_ptr<XCTelvaroSetup> m_setup;
+    std::unique_ptr<XCSystemEventsServer> m_events;
+    std::unique_ptr<DefaultXCFG> m_document;
+    std::unique_ptr<XCCommSystem> m_comm;
+};
+
+std::string line(const std::string& id, const std::string& type, const std::string& name,
+                 const std::string& more = "") {
+    return "<device><id>" + id + "</id><driver>" + type + "</driver><name>" + name + "</name>" + more +
+           "</device>";
+}
+
+TEST_F(CommSystem, LoadsTheFirstLevelDriversTheFactoriesKnow) {
+    const XmlNode* node = writeApplication(
+        line("L1", "COM_GTCP", "Line 1",
+             "<address>127.0.0.1</address><socket>1502</socket><childDevices>"
+             "<childDevice><id>D1</id><driver>DUFUR</driver><name>Dufur</name></childDevice>"
+             "<childDevice><id>D2</id><driver>NOSUCH</driver><name>Nosuch</name></childDevice>"
+             "</childDevices>") +
+        line("L2", "COM_GUDP", "Line 2", "<address>127.0.0.1</address><socket>1503</socket>") +
+        line("L1", "COM_GUDP", "Same id") + "<device><driver>COM_GTCP</driver><name>No id</name></device>" +
+        line("B1", "BABA", "Baba") + line("F1", "FILESTD", "Files") + line("C1", "IPCAM", "Camera") +
+        line("O1", "OPCCLIENT", "Opc") + line("K1", "KENED", "Kened") + line("M1", "COM_MBTCP", "Mbtcp"));
+    m_comm->loadCommSystem(node);
+
+    EXPECT_EQ((std::vector<std::wstring>{L"Line 1", L"Line 2"}), fieldNames());
+    EXPECT_EQ((std::vector<std::wstring>{L"Line 1", L"Line 2"}), parentNames());
+    EXPECT_EQ(m_comm->childDriversBegin(), m_comm->childDriversEnd());
+    XCDriver* line1 = findDriver(L"Line 1");
+    ASSERT_NE(nullptr, line1);
+    EXPECT_EQ(std::wstring(L"COM_GTCP"), line1->getType());
+    EXPECT_EQ(line1, findDriver(L"L1"));
+    releaseDriver(line1);
+    for (const wchar_t* absent : {L"Same id", L"No id", L"Baba", L"Files", L"Camera", L"Opc", L"Kened",
+                                  L"Mbtcp", L"Dufur", L"Nosuch"})
+        EXPECT_EQ(nullptr, findDriver(absent)) << std::wstring(absent).size();
+
+    const std::string log = logText();
+    EXPECT_TRUE(has(log, "Child driver 'DUFUR' not supported!"));
+    EXPECT_TRUE(has(log, "Child driver 'NOSUCH' not supported!"));
+    EXPECT_TRUE(has(log, "Couldn't load driver 'Line 1's child configuration!"));
+    EXPECT_TRUE(has(log, "Driver 'BABA' is not a first level driver (can't be father)!"));
+    EXPECT_TRUE(has(log, "Parent driver 'IPCAM' not supported!"));
+    EXPECT_TRUE(has(log, "Parent driver 'KENED' not supported!"));
+    EXPECT_TRUE(has(
+        log, "Driver class 'XCDriverConnectionModbusTCP' of type 'COM_MBTCP' is not part of this build!"));
+
+    // The element of a line finds it again; another address does not.
+    const XmlNode* line2Element = m_document->findDeviceNode(L"L2");
+    ASSERT_NE(nullptr, line2Element);
+    XCDriver* line2 = m_comm->findDriverByConfig(line2Element);
+    ASSERT_NE(nullptr, line2);
+    EXPECT_EQ(std::wstring(L"Line 2"), line2->getName().data());
+    XmlDocument other;
+    XmlNode* moved = other.createRoot(L"device");
+    moved->copyFrom(*line2Element);
+    moved->setChildText(L"socket", L"1600");
+    EXPECT_EQ(nullptr, m_comm->findDriverByConfig(moved));
+
+    // Everything goes with clear(true).
+    m_comm->clear(true);
+    EXPECT_EQ(m_comm->firstLevelDriversBegin(), m_comm->firstLevelDriversEnd());
+    EXPECT_EQ(nullptr, findDriver(L"Line 1"));
+}
+
+TEST_F(CommSystem, RefusesNamesThatCouldLeaveTheDataFolder) {
+    const struct {
+        std::wstring name;
+        bool kept;
+    } cases[] = {
+        {L"../escape", false}, {L"a/b", false},
+        {L"a\\b", false},      {L"..", false},
+        {L"x..y", false},      {L"tab\tin", false},
+        {L"bell\x07", false},  {std::wstring(L"nul\0x", 5), false},
+        {L"BOILER 2", true},   {L"L\u00EDnea.1", true},
+        {L"", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name.size());
+        m_comm->clear(true);
+        XmlDocument application;
+        XmlNode* device = application.createRoot(L"main")->addChild(L"commSystem")->addChild(L"device");
+        device->setChildText(L"id", L"L1");
+        device->setChildText(L"driver", L"COM_GTCP");
+        XCWString name;
+        name.assignChars(c.name.data(), static_cast<int32_t>(c.name.size()));
+        device->setChildText(L"name", name);
+        m_comm->loadCommSystem(application.getRoot()->findNode(L"commSystem"));
+        EXPECT_EQ(c.kept ? 1u : 0u, fieldNames().size());
+        EXPECT_EQ(c.kept, findDriver(L"L1") != nullptr);
+    }
+    EXPECT_TRUE(has(logText(), "refused: its name may not hold"));
+}
+
+TEST_F(CommSystem, StartsTicksOnceASecondAndStopsInOrder) {
+    RecordingDriver a(L"A"), b(L"B");
+    m_comm->addDriver(&a, true);
+    m_comm->addDriver(&b, true);
+    RecordingDriver* virtualDriver = new RecordingDriver(L"V", XCDriver::KIND_VIRTUAL);
+    m_comm->appendVirtualDriver(virtualDriver);
+    EXPECT_EQ(virtualDriver, findDriver(L"V"));
+    releaseDriver(virtualDriver);
+    const unsigned long posts = m_events->getPostCount();
+
+    m_comm->start();
+    EXPECT_TRUE(m_comm->isStarted());
+    EXPECT_EQ(posts + 1, m_events->getPostCount());
+    for (RecordingDriver* d : {&a, &b}) {
+        EXPECT_EQ(1, d->link.load());
+        EXPECT_EQ(500, d->value.load());
+        EXPECT_EQ(1, d->starts.load());
+    }
+    EXPECT_EQ(1, virtualDriver->starts.load());
+
+    // A driver whose tick throws costs the others nothing.
+    a.throwOnTick = true;
+    ASSERT_TRUE(waitUntil([&] { return virtualDriver->ticks() >= 3; }, 5000));
+    m_comm->stop(false);
+    EXPECT_EQ(XCCommSystem::TICK_STOPPED, XCCommSystem::getTickState());
+    EXPECT_FALSE(m_comm->isStarted());
+    {
+        std::lock_guard<std::mutex> ga(a.mutex), gb(b.mutex), gv(virtualDriver->mutex);
+        ASSERT_GE(a.tickMs.size(), 3u);
+        ASSERT_EQ(a.tickMs.size(), virtualDriver->tickMs.size());
+        ASSERT_EQ(a.tickMs.size(), b.tickMs.size());
+        for (size_t i = 0; i < a.tickMs.size(); ++i) {
+            // First-level drivers in list order, then the virtual ones.
+            EXPECT_LT(a.tickOrder[i], b.tickOrder[i]);
+            EXPECT_LT(b.tickOrder[i], virtualDriver->tickOrder[i]);
+            if (i > 0) {
+                const int32_t gap = tickDiffMs(a.tickMs[i], a.tickMs[i - 1]);
+                EXPECT_GE(gap, 990);
+                EXPECT_LE(gap, 1400);
+            }
+        }
+    }
+    // Without the lines only the virtual drivers stop.
+    EXPECT_EQ(1, virtualDriver->stops.load());
+    EXPECT_EQ(0, a.stops.load());
+    EXPECT_EQ(posts + 2, m_events->getPostCount());
+    const size_t ticks = a.ticks();
+    sleepMs(1300);
+    EXPECT_EQ(ticks, a.ticks());
+
+    // A second stop does nothing.
+    m_comm->stop(true);
+    EXPECT_EQ(0, a.stops.load());
+    EXPECT_EQ(posts + 2, m_events->getPostCount());
+
+    m_comm->start();
+    m_comm->stop(true);
+    EXPECT_EQ(1, a.stops.load());
+    EXPECT_EQ(1, b.stops.load());
+    EXPECT_EQ(2, virtualDriver->stops.load());
+
+    m_comm->removeDriver(&a, true);
+    m_comm->removeDriver(&b, true);
+    m_comm->clear(false);
+    EXPECT_EQ(nullptr, findDriver(L"V"));
+}
+
+TEST_F(CommSystem, StartOrderOfBothVariants) {
+    const struct {
+        bool parking;
+        // Start positions of the counter, the line and the other virtual
+        // driver.
+        int counter, line, other;
+    } cases[] = {{false, 3, 1, 2}, {true, 1, 2, 3}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.parking);
+        m_setup->setProgramCode(c.parking ? XCTelvaroSetup::kParkingVariantBit : 0);
+        RecordingDriver line(L"LINE");
+        m_comm->addDriver(&line, true);
+        RecordingDriver* other = new RecordingDriver(L"OTHER", XCDriver::KIND_VIRTUAL);
+        ParkingCounter* counter = new ParkingCounter(L"COUNTER");
+        m_comm->appendVirtualDriver(other);
+        m_comm->appendVirtualDriver(counter);
+        g_sequence = 0;
+        m_comm->start();
+        EXPECT_EQ(c.counter, counter->startOrder.load());
+        EXPECT_EQ(c.line, line.startOrder.load());
+        EXPECT_EQ(c.other, other->startOrder.load());
+        // The parking variant also stops its lines on a reload's stop.
+        m_comm->stop(false);
+        EXPECT_EQ(c.parking ? 1 : 0, line.stops.load());
+        m_comm->removeDriver(&line, true);
+        m_comm->clear(false);
+    }
+}
+
+// A virtual driver that does not stop until told.
+class StuckDriver : public RecordingDriver {
+public:
+    explicit StuckDriver(std::atomic<bool>& destroyed)
+        : RecordingDriver(L"STUCK", KIND_VIRTUAL), m_destroyed(destroyed) {}
+    ~StuckDriver() override { m_destroyed = true; }
+    bool isStopped() override { return mayStop.load(); }
+    std::atomic<bool> mayStop{false};
+
+private:
+    std::atomic<bool>& m_destroyed;
+};
+
+TEST_F(CommSystem, ADriverThatDoesNotStopIsWaitedForBoundedAndNotFreed) {
+    XCCommSystem::setWaitLimitMs(200);
+    std::atomic<bool> destroyed{false};
+    StuckDriver* stuck = new StuckDriver(destroyed);
+    m_comm->appendVirtualDriver(stuck);
+    m_comm->start();
+    const uint32_t begin = getTickCountMs();
+    m_comm->clear(false);
+    EXPECT_LT(tickDiffMs(getTickCountMs(), begin), 2000);
+    EXPECT_EQ(1, stuck->stops.load());
+    EXPECT_FALSE(destroyed);
+    EXPECT_EQ(m_comm->virtualDriversBegin(), m_comm->virtualDriversEnd());
+    const std::string log = logText();
+    EXPECT_TRUE(has(log, "Driver 'STUCK' did not stop in time!"));
+    EXPECT_TRUE(has(log, "Driver 'STUCK' still runs; it is left in place and not deleted!"));
+    stuck->mayStop = true;
+    delete stuck;
+    EXPECT_TRUE(destroyed);
+}
+
+TEST_F(CommSystem, EngineLinkGrowsWithEveryHundredFirstLevelDrivers) {
+    const struct {
+        int drivers;
+        int link;
+    } cases[] = {{1, 1}, {99, 1}, {100, 2}, {250, 3}};
+    for (const auto& c : cases) {
+        std::vector<std::unique_ptr<RecordingDriver>> drivers;
+        for (int i = 0; i < c.drivers; ++i) {
+            drivers.emplace_back(new RecordingDriver(std::to_wstring(i).c_str()));
+            m_comm->addDriver(drivers.back().get(), true);
+        }
+        m_comm->start();
+        m_comm->stop(true);
+        for (auto& d : drivers) {
+            EXPECT_EQ(c.link, d->link.load()) << c.drivers;
+            EXPECT_EQ(500, d->value.load());
+            EXPECT_EQ(1, d->stops.load());
+            m_comm->removeDriver(d.get(), true);
+        }
+    }
+}
+
+TEST_F(CommSystem, EntryDiffersFromItsElement) {
+    // Line L1 (revision r1) with children C1 (c1) and C2 (c2).
+    XCCommSystem::DriverEntry entry(m_comm.get());
+    entry.driver = new TestDriver(L"Line", L"L1");
+    entry.driver->setRevision(L"r1");
+    for (const wchar_t* id : {L"C1", L"C2"}) {
+        XCCommSystem::DriverEntry* child = new XCCommSystem::DriverEntry(m_comm.get());
+        child->driver = new TestDriver(id, id);
+        child->driver->setRevision(id[1] == L'1' ? L"c1" : L"c2");
+        entry.children.push_back(child);
+    }
+    auto child = [](const std::string& id, const std::string& revision) {
+        return "<childDevice><id>" + id + "</id><revision>" + revision + "</revision></childDevice>";
+    };
+    auto element = [](const std::string& id, const std::string& revision, const std::string& children) {
+        return "<device><id>" + id + "</id><revision>" + revision + "</revision>" + children + "</device>";
+    };
+    const std::string both = "<childDevices>" + child("C1", "c1") + child("C2", "c2") + "</childDevices>";
+    const struct {
+        const char* what;
+        std::string xml;
+        bool differs;
+    } cases[] = {
+        {"unchanged", element("L1", "r1", both), false},
+        {"children in another order",
+         element("L1", "r1", "<childDevices>" + child("C2", "c2") + child("C1", "c1") + "</childDevices>"),
+         false},
+        {"new revision", element("L1", "r2", both), true},
+        {"no children", element("L1", "r1", ""), true},
+        {"a child less", element("L1", "r1", "<childDevices>" + child("C1", "c1") + "</childDevices>"), true},
+        {"a child more",
+         element("L1", "r1",
+                 "<childDevices>" + child("C1", "c1") + child("C2", "c2") + child("C3", "c3") +
+                     "</childDevices>"),
+         true},
+        {"a child replaced",
+         element("L1", "r1", "<childDevices>" + child("C1", "c1") + child("C3", "c2") + "</childDevices>"),
+         true},
+        {"a child's revision",
+         element("L1", "r1", "<childDevices>" + child("C1", "c1") + child("C2", "c9") + "</childDevices>"),
+         true},
+    };
+    for (const auto& c : cases) {
+        XmlDocument doc;
+        m_root->write("cfg/case.xml", c.xml);
+        ASSERT_TRUE(doc.load(L"/cfg/case.xml"));
+        EXPECT_EQ(c.differs, XCCommSystem::entryDiffers(entry, *doc.getRoot())) << c.what;
+    }
+    XmlDocument doc;
+    m_root->write("cfg/case.xml", element("L9", "r1", both));
+    ASSERT_TRUE(doc.load(L"/cfg/case.xml"));
+    EXPECT_THROW(XCCommSystem::entryDiffers(entry, *doc.getRoot()), Domain::CoreExceptionNS::CoreException);
+    XCCommSystem::DriverEntry empty(m_comm.get());
+    EXPECT_THROW(XCCommSystem::entryDiffers(empty, *doc.getRoot()), Domain::CoreExceptionNS::CoreException);
+
+    // A driver loaded without a revision matches an element without one.
+    XCCommSystem::DriverEntry plain(m_comm.get());
+    plain.driver = new TestDriver(L"Plain", L"P1");
+    XmlDocument config;
+    XmlNode* root = config.createRoot(L"device");
+    root->setChildText(L"id", L"P1");
+    plain.driver->loadConfig(root);
+    EXPECT_FALSE(XCCommSystem::entryDiffers(plain, *root));
+}
+
+// Two lines of RTU frames over TCP to the Modbus slave, each with a polling
+// device: a reload without changes keeps both lines and their threads; a new
+// revision of the second line recreates only that one.
+TEST_F(CommSystem, ReloadKeepsUnchangedLinesAndRecreatesAChangedOne) {
+    std::unique_ptr<PeerProcess> slave;
+    const int port = startSlave(slave, {"--tcp", "--framer", "rtu"});
+    ASSERT_GT(port, 0);
+    const std::string address = "<address>127.0.0.1</address><socket>" + std::to_string(port) + "</socket>";
+    auto application = [&](const std::string& revision2) {
+        return line("L1", "COM_GTCP", "Line 1",
+                    "<revision>r1</revision>" + address +
+                        "<childDevices><childDevice><id>D1</id><driver>DUFUR</driver><name>Dufur</name>"
+                        "</childDevice></childDevices>") +
+               line("L2", "COM_GTCP", "Line 2", "<revision>" + revision2 + "</revision>" + address);
+    };
+    m_comm->loadCommSystem(writeApplication(application("r1")));
+    ASSERT_EQ(2u, fieldNames().size());
+    auto lineNamed = [&](const wchar_t* name) {
+        XCDriverConnection* line = dynamic_cast<XCDriverConnection*>(findDriver(name));
+        releaseDriver(line);
+        return line;
+    };
+    XCDriverConnection* line1 = lineNamed(L"Line 1");
+    XCDriverConnection* line2 = lineNamed(L"Line 2");
+    ASSERT_NE(nullptr, line1);
+    ASSERT_NE(nullptr, line2);
+    PollingDevice device1(L"Device 1"), device2(L"Device 2");
+    line1->addChild(&device1);
+    line2->addChild(&device2);
+    m_comm->start();
+    ASSERT_TRUE(waitUntil([&] { return device1.answers >= 2 && device2.answers >= 2; }, 10000));
+
+    reload();
+    EXPECT_FALSE(device1.stopped);
+    EXPECT_FALSE(device2.stopped);
+    EXPECT_EQ(XCDriverConnection::RUNNING, line1->getLineState());
+    EXPECT_EQ(XCDriverConnection::RUNNING, line2->getLineState());
+    EXPECT_EQ(line1, lineNamed(L"Line 1"));
+    EXPECT_EQ(line2, lineNamed(L"Line 2"));
+    int answers = device1.answers;
+    EXPECT_TRUE(waitUntil([&] { return device1.answers > answers && device2.answers > answers; }, 10000));
+
+    m_root->write("cfg/default.xcfg", "<main><commSystem>" + application("r2") + "</commSystem></main>");
+    reload();
+    EXPECT_FALSE(device1.stopped);
+    EXPECT_TRUE(device2.stopped);
+    EXPECT_EQ(XCDriverConnection::RUNNING, line1->getLineState());
+    answers = device1.answers;
+    EXPECT_TRUE(waitUntil([&] { return device1.answers > answers; }, 10000));
+    XCDriverConnection* newLine2 = lineNamed(L"Line 2");
+    ASSERT_NE(nullptr, newLine2);
+    EXPECT_EQ(0, newLine2->getChildCount());
+    EXPECT_EQ(std::wstring(L"r2"), newLine2->getRevision().data());
+    EXPECT_EQ((std::vector<std::wstring>{L"Line 1", L"Line 2"}), fieldNames());
+
+    m_comm->clear(true);
+    EXPECT_TRUE(device1.stopped);
+    EXPECT_EQ(nullptr, findDriver(L"Line 1"));
+}
+
+TEST_F(CommSystem, ZonesFileAndParkingSettings) {
+    m_comm->loadZones();
+    EXPECT_EQ("<zones",
+              m_root->read("cfg/zones.xcfg").substr(m_root->read("cfg/zones.xcfg").find("<zones"), 6));
+    const std::string zones = "<zones><zone><name>North</name></zone></zones>";
+    m_root->write("cfg/zones.xcfg", zones);
+    m_comm->loadZones();
+    EXPECT_EQ(zones, m_root->read("cfg/zones.xcfg"));
+
+    m_root->write("cfg/default.xpark",
+                  "<main><filters><discardOccupLowerThan>5</discardOccupLowerThan></filters><events>"
+                  "<eventError><description>E</description><notify>T</notify><record>F</record>"
+                  "<delayToActivate>30</delayToActivate></eventError>"
+                  "<eventSteal><record>T</record><screen>T</screen></eventSteal>"
+                  "</events></main>");
+    // Outside the parking variant the file is not read.
+    m_comm->loadParking();
+    EXPECT_EQ(-1, m_setup->getParkingSettings().discardOccupLowerThan);
+
+    m_setup->setProgramCode(XCTelvaroSetup::kParkingVariantBit);
+    m_comm->loadParking();
+    const XCTelvaroSetup::ParkingSettings& s = m_setup->getParkingSettings();
+    EXPECT_EQ(5, s.discardOccupLowerThan);
+    EXPECT_TRUE(s.errorPresent);
+    EXPECT_EQ(std::wstring(L"E"), s.errorDescription.data());
+    EXPECT_TRUE(s.errorNotify);
+    EXPECT_FALSE(s.errorRecord);
+    EXPECT_EQ(30, s.errorDelay);
+    EXPECT_FALSE(s.timePresent);
+    EXPECT_TRUE(s.stealPresent);
+    EXPECT_TRUE(s.stealRecord);
+    EXPECT_FALSE(s.stealNotify);
+    EXPECT_TRUE(s.stealScreen);
+    EXPECT_FALSE(s.reservePresent);
+}
+
+} // namespace
