@@ -9,6 +9,7 @@
 #include "datafiles/XCStdFile.h"
 #include "datafiles/XCStdIndexFile.h"
 #include "drivers/framework/DataFileNames.h"
+#include "drivers/framework/StdRecordSearch.h"
 #include "engine/XCTelvaroSetup.h"
 #include "foundation/text/TextEncoding.h"
 #include "foundation/text/VariableNames.h"
@@ -78,11 +79,23 @@ XCDateTime previousMonth(const XCDateTime& month) {
                                  : XCDateTime(month.getYear(), month.getMonth() - 1, 1, 0, 0, 0, 0, 0);
 }
 
+// The child of that name, created when there is none.
+XmlNode* childOf(XmlNode* parent, const wchar_t* name) {
+    XmlNode* found = parent->findNode(name);
+    return found ? found : parent->addChild(name);
+}
+
 void setCompactDate(XmlNode* text, const XCDateTime& date) {
     XCWString compact;
     formatDateTimeCompactWide(compact, date, false, false);
-    text->setChildText(L"textDate/date", compact);
+    childOf(text, L"textDate")->setChildText(L"date", compact);
 }
+
+void setNumber(XmlNode* variable, double value) {
+    childOf(childOf(variable, L"text"), L"textValue")->setChildDouble(L"value", value);
+}
+
+void setNoValue(XmlNode* variable) { childOf(variable, L"text")->setChildText(L"textStr", L"-"); }
 
 // The "text" element of a wide text value: plain text as "textStr", a text
 // element ("<text>...") as that element, a text id element ("<textId>...")
@@ -192,7 +205,8 @@ bool XCDriver::writeDeviceStateXml(XmlDocument& document) {
         now.setToNowUtc();
         XmlNode* reading = addVariable(XCWString(L"VDTTM"))->addChild(L"text");
         setCompactDate(reading, now);
-        addVariable(XCWString(L"STATUS"))->setChildInt(L"text/textValue/value", STATUS_NOINIT);
+        XmlNode* status = childOf(childOf(addVariable(XCWString(L"STATUS")), L"text"), L"textValue");
+        status->setChildInt(L"value", STATUS_NOINIT);
         return true;
     }
 
@@ -208,7 +222,7 @@ bool XCDriver::writeDeviceStateXml(XmlDocument& document) {
         XmlNode* variable = addVariable(current->getName());
         XCValue value;
         if (getVariableStatus(current) == 0 || !getVariableValue(current, value)) {
-            variable->setChildText(L"text/textStr", L"-");
+            setNoValue(variable);
             continue;
         }
         if (info.unit == kUnitDateTime) {
@@ -221,7 +235,7 @@ bool XCDriver::writeDeviceStateXml(XmlDocument& document) {
         }
         switch (value.getType()) {
         case XCValue::TypeDouble:
-            variable->setChildDouble(L"text/textValue/value", value.getDouble());
+            setNumber(variable, value.getDouble());
             break;
         case XCValue::TypeWString:
             writeTextValue(variable, XCWString(value.getWString()));
@@ -254,22 +268,24 @@ void XCDriver::writeRawRecords(const XCDateTime& from, const XCDateTime& to, con
         return;
     }
     wchar_t path[kPathSize];
+    bool headed = false;
     for (XCDateTime month = monthStart(from); month.isValid() && month < to; month = nextMonth(month)) {
         getDataFilePath(path, kPathSize, month, static_cast<unsigned>(fileKind));
         XCStdFile file(true);
         if (!path[0] || !file.open(XCWString(path), true))
             continue;
-        if (!response.hasHeader()) {
+        if (!headed) {
             std::vector<uint8_t> header(static_cast<size_t>(file.getHeaderLength()));
             if (header.empty() || file.readHeaderBytes(header.data()) < 1)
                 continue;
             const int flags = request.acceptsDeflate() ? (XCHttpResponse::FlagNoCache | XCHttpResponse::FlagDeflate)
                                                        : (XCHttpResponse::FlagNoCache | XCHttpResponse::FlagChunked);
+            headed = true;
             if (!response.writeHeader(200, flags) ||
                 !response.write(header.data(), static_cast<int>(header.size())))
                 break;
         }
-        int index = file.findRecord(from, 2);
+        int index = findFirstStdRecordAtOrAfter(file, from);
         if (index < 0)
             continue;
         bool sending = true;
@@ -290,7 +306,7 @@ void XCDriver::writeRawRecords(const XCDateTime& from, const XCDateTime& to, con
         if (!sending)
             break;
     }
-    if (!response.hasHeader())
+    if (!headed)
         response.writeHeader(404, 0);
     response.finish();
 }
