@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "drivers/framework/DriverConfigRecord.h"
+#include "drivers/framework/HistoryRecordSet.h"
 #include "drivers/framework/XCDriver.h"
 
 // The base of every field-bus device driver: a device behind a line, with a
@@ -173,6 +174,38 @@ public:
     virtual void onRecordStored(const XCDateTime& time, const XCTimeSpan& period,
                                 const std::vector<StoreSnapshotEntry>& snapshot) {}
 
+    // ---- history ----
+    // Rows are dated by period start: the record's date (its period's end)
+    // minus the record period (header item 310 of the file, else the store
+    // period).
+
+    // Gives each month's STD file from the month of `from` up to one store
+    // period past `to` to readHistoryFile; true when any of them gave data.
+    bool queryHistory(HistoryRecordSet& records, const XCDateTime& from, const XCDateTime& to) override;
+    // The requested variables' values of the records in [from, to) of an
+    // open STD file. True also when nothing lies in the period; false for a
+    // file that is not open or has no date variable.
+    bool fillHistoryRows(HistoryRecordSet& records, const std::vector<HistoryRecordSet::Requested>& requested,
+                         XCStdFile& file, const XCDateTime& from, const XCDateTime& to);
+    // The same for counters: a stored variable gets its increase since the
+    // record before (a counter that fell from above maximum × fraction rolled
+    // over; from below, it was reset and the row gets no value); a variable
+    // not stored whose code has bit 16 (17) set gets the stored base
+    // variable's value at the start (end) of the period.
+    bool fillHistoryRowsWithCodes(HistoryRecordSet& records,
+                                  const std::vector<HistoryRecordSet::Requested>& requested, XCStdFile& file,
+                                  const XCDateTime& from, const XCDateTime& to, double counterMaximum,
+                                  double rolloverFraction);
+    // The record code's value in the last record of the first STD file that
+    // opens, going back from the month before the date's: up to six months,
+    // or only that month.
+    bool findLastStdValue(const XCDateTime& date, int recordCode, double& out);
+    bool findLastStdValueOfPreviousMonth(const XCDateTime& date, int recordCode, double& out);
+    // Mean and sum of three record variables of the current record (the
+    // three phases of a quantity).
+    static double averageOfThreeRecordValues(const XCStdFile& file, int first, int second, int third);
+    static double sumOfThreeRecordValues(const XCStdFile& file, int first, int second, int third);
+
     // ---- checks for the models' poll steps ----
 
     const DriverConfigRecord& getConfigRecord() const { return configRecord; }
@@ -194,6 +227,14 @@ protected:
                        const char* createFailure, const char* openFailure);
     void appendRecord(XCStdFile& file, const XCDateTime& time, const std::vector<StoreSnapshotEntry>& snapshot,
                       const char* failure);
+    // Checks and the first record of the history readers: false when the
+    // file cannot be read, true with first = -1 when nothing lies in the
+    // period. period is the file's record period.
+    bool startHistoryRead(XCStdFile& file, const XCDateTime& from, const XCDateTime& to, XCTimeSpan& period,
+                          int& first);
+    // The record index of each requested variable in the file (-1 none).
+    std::vector<int> recordIndexes(XCStdFile& file, const std::vector<HistoryRecordSet::Requested>& requested);
+    bool findLastValue(const XCDateTime& date, int recordCode, int months, double& out);
 
     // Sends one forced value through the builder under driverMutex.
     template <typename Build>
