@@ -54,7 +54,8 @@ private:
 // The store model with a history reader: plain rows, or counter rows.
 class HistoryModel : public StoreModel {
 public:
-    explicit HistoryModel(const wchar_t* name, int periodSeconds = 900) : StoreModel(name, periodSeconds) {}
+    explicit HistoryModel(const wchar_t* name, int periodSeconds = 900, XCDriverVars* table = nullptr)
+        : StoreModel(name, periodSeconds, table) {}
     bool readHistoryFile(HistoryRecordSet& records, const XCDateTime& from, const XCDateTime& to,
                          const wchar_t* path) override {
         XCStdFile file(true);

@@ -53,7 +53,8 @@ public:
 // base one; a reading is given by `read`.
 class StoreModel : public XCDriverDevice {
 public:
-    explicit StoreModel(const wchar_t* name, int periodSeconds = 900) : XCDriverDevice(new StoreVars()) {
+    explicit StoreModel(const wchar_t* name, int periodSeconds = 900, XCDriverVars* table = nullptr)
+        : XCDriverDevice(table ? table : new StoreVars()) {
         setName(name);
         setSavePeriod(XCTimeSpan(0, 0, 0, periodSeconds, 0, 0));
     }
