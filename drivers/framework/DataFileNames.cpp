@@ -66,6 +66,11 @@ bool formatDataFilePath(wchar_t* buffer, size_t size, const XCWString& folder, c
     return true;
 }
 
+XCDateTime dataFileMonth(const XCDateTime& date, int offset) {
+    const int index = date.getYear() * 12 + (date.getMonth() - 1) + offset;
+    return XCDateTime(index / 12, index % 12 + 1, 1, 0, 0, 0, 0, 0);
+}
+
 XCWString currentDataFolder() {
     XCTelvaroSetup* setup = XCTelvaroSetup::getInstance();
     return setup ? setup->getDataPath() : XCWString();

@@ -32,5 +32,9 @@ bool isSafeDataFileName(const XCWString& name);
 bool formatDataFilePath(wchar_t* buffer, size_t size, const XCWString& folder, const XCWString& name,
                         const XCDateTime& month, const wchar_t* extension);
 
+// The first day (00:00:00) of the month `offset` months after the date's
+// month (before it for a negative offset); the monthly files are walked by it.
+XCDateTime dataFileMonth(const XCDateTime& date, int offset);
+
 // The data folder of the setup object; empty when there is none.
 XCWString currentDataFolder();

@@ -3,6 +3,7 @@
 #include <cwchar>
 
 #include "datafiles/XCStdFile.h"
+#include "drivers/framework/DataFileNames.h"
 #include "drivers/framework/StdRecordSearch.h"
 #include "drivers/framework/XCDriverDevice.h"
 #include "foundation/time/XCDateTime.h"
@@ -12,11 +13,6 @@ namespace {
 const size_t kPathSize = 1024;
 // Months searched on each side of the date's month.
 const int kMonthsAround = 11;
-
-XCDateTime monthOf(const XCDateTime& date, int offset) {
-    int index = date.getYear() * 12 + (date.getMonth() - 1) + offset;
-    return XCDateTime(index / 12, index % 12 + 1, 1, 0, 0, 0, 0, 0);
-}
 
 // One month's file, open read-only, with its record period.
 class MonthFile {
@@ -80,7 +76,7 @@ private:
 bool searchBack(XCDriver* driver, const XCDateTime& date, bool inclusive, unsigned kind, XCDateTime& out) {
     for (int offset = 1; offset >= -kMonthsAround; --offset) {
         MonthFile month;
-        if (month.open(driver, monthOf(date, offset), kind) && month.latestBefore(date, inclusive, out))
+        if (month.open(driver, dataFileMonth(date, offset), kind) && month.latestBefore(date, inclusive, out))
             return true;
     }
     return false;
@@ -89,7 +85,7 @@ bool searchBack(XCDriver* driver, const XCDateTime& date, bool inclusive, unsign
 bool searchForward(XCDriver* driver, const XCDateTime& date, bool inclusive, unsigned kind, XCDateTime& out) {
     for (int offset = 0; offset <= kMonthsAround; ++offset) {
         MonthFile month;
-        if (month.open(driver, monthOf(date, offset), kind) && month.earliestAfter(date, inclusive, out))
+        if (month.open(driver, dataFileMonth(date, offset), kind) && month.earliestAfter(date, inclusive, out))
             return true;
     }
     return false;

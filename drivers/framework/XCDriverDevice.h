@@ -227,11 +227,12 @@ protected:
                        const char* createFailure, const char* openFailure);
     void appendRecord(XCStdFile& file, const XCDateTime& time, const std::vector<StoreSnapshotEntry>& snapshot,
                       const char* failure);
-    // Checks and the first record of the history readers: false when the
-    // file cannot be read, true with first = -1 when nothing lies in the
-    // period. period is the file's record period.
-    bool startHistoryRead(XCStdFile& file, const XCDateTime& from, const XCDateTime& to, XCTimeSpan& period,
-                          int& first);
+    // Checks and the first record of the history readers: -1 when the file
+    // cannot be read, 0 when there is nothing to read (no variable asked
+    // for, nothing in the period), 1 with the first record to read. period
+    // is the file's record period.
+    int beginHistoryRead(XCStdFile& file, const std::vector<HistoryRecordSet::Requested>& requested,
+                         const XCDateTime& from, const XCDateTime& to, XCTimeSpan& period, int& first);
     // The record index of each requested variable in the file (-1 none).
     std::vector<int> recordIndexes(XCStdFile& file, const std::vector<HistoryRecordSet::Requested>& requested);
     bool findLastValue(const XCDateTime& date, int recordCode, int months, double& out);

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "datafiles/XCStdFile.h"
+#include "drivers/framework/DataFileNames.h"
 #include "drivers/framework/StdRecordSearch.h"
 #include "model/variables/XCVSStoreInfo.h"
 #include "model/variables/XCVSVariable.h"
@@ -16,13 +17,6 @@ const int kDateVariable = 313;
 const int kHistoryMonthsBack = 6;
 const uint32_t kStartOfPeriodBit = 1u << 16;
 const uint32_t kEndOfPeriodBit = 1u << 17;
-
-XCDateTime monthStart(const XCDateTime& date) { return XCDateTime(date.getYear(), date.getMonth(), 1, 0, 0, 0, 0, 0); }
-
-XCDateTime monthOf(const XCDateTime& date, int offset) {
-    const int index = date.getYear() * 12 + (date.getMonth() - 1) + offset;
-    return XCDateTime(index / 12, index % 12 + 1, 1, 0, 0, 0, 0, 0);
-}
 
 // The row time of the current record: its date in whole seconds, the
 // seconds rounded down to a multiple of 5, minus the period.
@@ -45,7 +39,7 @@ bool XCDriverDevice::queryHistory(HistoryRecordSet& records, const XCDateTime& f
     const XCDateTime last = to + storePeriod;
     bool any = false;
     wchar_t path[kPathSize];
-    for (XCDateTime month = monthStart(from); month.isValid() && month <= last; month = monthOf(month, 1)) {
+    for (XCDateTime month = dataFileMonth(from, 0); month.isValid() && month <= last; month = dataFileMonth(month, 1)) {
         getDataFilePath(path, kPathSize, month, 0);
         if (path[0] && readHistoryFile(records, from, to, path))
             any = true;
@@ -53,20 +47,22 @@ bool XCDriverDevice::queryHistory(HistoryRecordSet& records, const XCDateTime& f
     return any;
 }
 
-bool XCDriverDevice::startHistoryRead(XCStdFile& file, const XCDateTime& from, const XCDateTime& to,
-                                      XCTimeSpan& period, int& first) {
+int XCDriverDevice::beginHistoryRead(XCStdFile& file, const std::vector<HistoryRecordSet::Requested>& requested,
+                                     const XCDateTime& from, const XCDateTime& to, XCTimeSpan& period, int& first) {
     first = -1;
+    if (requested.empty())
+        return 0;
     if (!file.isOpen() || file.findRecordVariable(kDateVariable) < 0)
-        return false;
+        return -1;
     period = storePeriod;
     if (file.findHeaderVariable(310) >= 0 && file.getPeriod().getTotalSeconds() > 0)
         period = file.getPeriod();
     const XCDateTime firstDate = file.firstRecordDate();
     const XCDateTime lastDate = file.lastRecordDate();
     if (firstDate.isValid() && lastDate.isValid() && (to + period < firstDate || lastDate < from + period))
-        return true;
+        return 0;
     first = findFirstStdRecordAtOrAfter(file, from + period);
-    return true;
+    return first < 0 ? 0 : 1;
 }
 
 std::vector<int> XCDriverDevice::recordIndexes(XCStdFile& file,
@@ -83,14 +79,10 @@ std::vector<int> XCDriverDevice::recordIndexes(XCStdFile& file,
 bool XCDriverDevice::fillHistoryRows(HistoryRecordSet& records,
                                      const std::vector<HistoryRecordSet::Requested>& requested, XCStdFile& file,
                                      const XCDateTime& from, const XCDateTime& to) {
-    if (requested.empty())
-        return true;
     XCTimeSpan period;
     int first = -1;
-    if (!startHistoryRead(file, from, to, period, first))
-        return false;
-    if (first < 0)
-        return true;
+    if (const int begun = beginHistoryRead(file, requested, from, to, period, first); begun <= 0)
+        return begun == 0;
     const std::vector<int> indexes = recordIndexes(file, requested);
     const int dateIndex = file.findRecordVariable(kDateVariable);
     for (int i = first, n = file.recordCount(); i < n; ++i) {
@@ -113,14 +105,10 @@ bool XCDriverDevice::fillHistoryRowsWithCodes(HistoryRecordSet& records,
                                               const std::vector<HistoryRecordSet::Requested>& requested,
                                               XCStdFile& file, const XCDateTime& from, const XCDateTime& to,
                                               double counterMaximum, double rolloverFraction) {
-    if (requested.empty())
-        return true;
     XCTimeSpan period;
     int first = -1;
-    if (!startHistoryRead(file, from, to, period, first))
-        return false;
-    if (first < 0)
-        return true;
+    if (const int begun = beginHistoryRead(file, requested, from, to, period, first); begun <= 0)
+        return begun == 0;
     const int dateIndex = file.findRecordVariable(kDateVariable);
 
     // Per requested variable: the record index of the value it follows and
@@ -206,7 +194,7 @@ bool XCDriverDevice::fillHistoryRowsWithCodes(HistoryRecordSet& records,
 bool XCDriverDevice::findLastValue(const XCDateTime& date, int recordCode, int months, double& out) {
     wchar_t path[kPathSize];
     for (int back = 1; back <= months && date.isValid(); ++back) {
-        getDataFilePath(path, kPathSize, monthOf(date, -back), 0);
+        getDataFilePath(path, kPathSize, dataFileMonth(date, -back), 0);
         XCStdFile file(true);
         if (!path[0] || !file.open(XCWString(path), true))
             continue;

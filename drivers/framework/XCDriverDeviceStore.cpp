@@ -15,8 +15,6 @@
 #include "foundation/sys/WidePath.h"
 #include "foundation/sys/logMessage.h"
 #include "foundation/text/TextEncoding.h"
-#include "foundation/xml/XmlEscape.h"
-#include "foundation/xml/XmlNode.h"
 #include "model/variables/XCVSStoreInfo.h"
 #include "model/variables/XCVSVariable.h"
 
@@ -203,32 +201,4 @@ void XCDriverDevice::appendRecord(XCStdFile& file, const XCDateTime& time,
     file.close();
     if (!appended)
         fail(failure);
-}
-
-// ----------------------------------------------------------- descriptions
-
-void XCDriverDevice::writeDescriptionXml(XCString& out) {
-    XCDriver::writeDescriptionXml(out);
-    XCString utf8;
-    wideToUtf8(utf8, defaultDiscriminator);
-    XCString escaped;
-    escapeXmlUtf8(escaped, utf8);
-    out.append("<defaultDiscriminator>");
-    out.append(escaped);
-    out.append("</defaultDiscriminator>");
-    if (getMaxErrors() != 2) {
-        out.append("<maxErrors>");
-        out.append(std::to_string(getMaxErrors()).c_str());
-        out.append("</maxErrors>");
-    }
-}
-
-void XCDriverDevice::writeClientDescription(XmlNode* node, void* context, const uint32_t* flags) {
-    if (!node)
-        return;
-    XCDriver::writeClientDescription(node, context, flags);
-    node->setChildText(L"discriminable", L"T");
-    const wchar_t* discriminator = getDiscriminator();
-    if (discriminator && *discriminator)
-        node->setChildText(L"defaultDiscriminator", discriminator);
 }

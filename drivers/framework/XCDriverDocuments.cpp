@@ -67,18 +67,6 @@ int recordFileKind(const XCWString& kind) {
     return -1;
 }
 
-XCDateTime monthStart(const XCDateTime& date) { return XCDateTime(date.getYear(), date.getMonth(), 1, 0, 0, 0, 0, 0); }
-
-XCDateTime nextMonth(const XCDateTime& month) {
-    return month.getMonth() == 12 ? XCDateTime(month.getYear() + 1, 1, 1, 0, 0, 0, 0, 0)
-                                  : XCDateTime(month.getYear(), month.getMonth() + 1, 1, 0, 0, 0, 0, 0);
-}
-
-XCDateTime previousMonth(const XCDateTime& month) {
-    return month.getMonth() == 1 ? XCDateTime(month.getYear() - 1, 12, 1, 0, 0, 0, 0, 0)
-                                 : XCDateTime(month.getYear(), month.getMonth() - 1, 1, 0, 0, 0, 0, 0);
-}
-
 // The child of that name, created when there is none.
 XmlNode* childOf(XmlNode* parent, const wchar_t* name) {
     XmlNode* found = parent->findNode(name);
@@ -269,7 +257,7 @@ void XCDriver::writeRawRecords(const XCDateTime& from, const XCDateTime& to, con
     }
     wchar_t path[kPathSize];
     bool headed = false;
-    for (XCDateTime month = monthStart(from); month.isValid() && month < to; month = nextMonth(month)) {
+    for (XCDateTime month = dataFileMonth(from, 0); month.isValid() && month < to; month = dataFileMonth(month, 1)) {
         getDataFilePath(path, kPathSize, month, static_cast<unsigned>(fileKind));
         XCStdFile file(true);
         if (!path[0] || !file.open(XCWString(path), true))
@@ -317,7 +305,7 @@ bool XCDriver::findRecordDateBound(XCDateTime& out, const XCWString& kind, bool 
         return false;
     XCDateTime now;
     now.setToNowUtc();
-    const XCDateTime current = monthStart(now);
+    const XCDateTime current = dataFileMonth(now, 0);
     const XCDateTime earliest(kFirstRecordYear, 1, 1, 0, 0, 0, 0, 0);
     wchar_t path[kPathSize];
     XCDateTime month = first ? earliest : current;
@@ -329,7 +317,7 @@ bool XCDriver::findRecordDateBound(XCDateTime& out, const XCWString& kind, bool 
             if (out.isValid())
                 return true;
         }
-        month = first ? nextMonth(month) : previousMonth(month);
+        month = dataFileMonth(month, first ? 1 : -1);
     }
     return false;
 }
