@@ -57,6 +57,10 @@ public:
     unsigned recordMilliseconds() const;
     unsigned recordSubKey() const;
     XCStdExtraValue* getExtraValue() const { return m_extra.get(); }
+    // The bytes of the current record as stored (check byte included) and
+    // of its extra-values block (empty when it has none or it was damaged).
+    const std::vector<uint8_t>& getRecordBytes() const { return m_record; }
+    const std::vector<uint8_t>& getRecordExtraBytes() const { return m_rawExtra; }
     // Keeps a copy of the block for the next append (null or a wrong kind
     // is logged and leaves none).
     void setExtraValues(const XCStdExtraValue* extra);

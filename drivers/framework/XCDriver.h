@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "drivers/framework/StoreSnapshotEntry.h"
 #include "foundation/codec/XCGuid.h"
 #include "foundation/sys/CMutex.h"
 #include "foundation/text/XCStringT.h"
@@ -17,6 +18,9 @@
 class CSemaphore;
 class CSyncLock;
 class XCDriverConnection;
+class HistoryRecordSet;
+class XCHttpRequestHeader;
+class XCHttpResponse;
 class XCHttpTaskProgress;
 class XCModBusTransaction;
 class XCValue;
@@ -355,8 +359,62 @@ public:
     // Queues the value for writing to the device: false (logged) for a
     // disabled or not forceable variable; sets pendingWrites.
     virtual bool forceVariable(XCVSVariable* variable, const XCValue& value);
+    // Gathers the values of the next periodic record into storeSnapshot;
+    // nothing here.
     virtual void prepareStoreRecord() {}
-    virtual void writeStdRecord() {}
+    // Writes storeSnapshot as the periodic record of the time; nothing here.
+    virtual void writeStdRecord(const XCDateTime& time) {}
+    const std::vector<StoreSnapshotEntry>& getStoreSnapshot() const { return storeSnapshot; }
+
+    // ---- data files ----
+
+    // The path of the data file (index file) of the kind for the month that
+    // holds the date: "<data folder><yyyy>/<mm>/<name> <mm>-<yyyy>.<ext>"
+    // (see DataFileNames.h), at most size wide characters with the
+    // terminator. A name that could leave the month folder, or a path that
+    // does not fit, leaves the buffer empty (no file). Touches no file.
+    virtual void getDataFilePath(wchar_t* buffer, size_t size, const XCDateTime& month, unsigned kind) const;
+    virtual void getIndexFilePath(wchar_t* buffer, size_t size, const XCDateTime& month, unsigned kind) const;
+    // The stored history of the record set's variables of this driver
+    // between the dates; false here.
+    virtual bool queryHistory(HistoryRecordSet& records, const XCDateTime& from, const XCDateTime& to) {
+        return false;
+    }
+    // Reads one month's STD file for queryHistory; false here.
+    virtual bool readHistoryFile(HistoryRecordSet& records, const XCDateTime& from, const XCDateTime& to,
+                                 const wchar_t* path) {
+        return false;
+    }
+    // Streams the raw records of "STD" or "EVQ" files between the dates: the
+    // header of the first month's file that opens, then the records of every
+    // month in order (deflated when the request accepts it); 404 for another
+    // kind or when no file opens.
+    virtual void writeRawRecords(const XCDateTime& from, const XCDateTime& to, const XCWString& kind,
+                                 const XCHttpRequestHeader& request, XCHttpResponse& response);
+    // The date of the first (last) record of the "STD" or "EVQ" files, from
+    // January 2010 up to the current month; false for another kind or when
+    // no file holds a record.
+    virtual bool findRecordDateBound(XCDateTime& out, const XCWString& kind, bool first);
+
+    // ---- descriptions for clients ----
+
+    // "<id>..</id><name>..</name><description>..</description><type>..</type>
+    // <typeDescription>..</typeDescription>", UTF-8 and escaped; the name
+    // without a virtual-device prefix.
+    virtual void writeDescriptionXml(XCString& out);
+    // "<id>..</id><name>..</name><state>status</state>".
+    virtual void writeStateXml(XCString& out);
+    // Status node: "id" and "imageId" (status name); device parent: a new
+    // "device" with "id" (name) and "type". Nothing for a null node.
+    virtual void writeStatusImageXml(XmlNode* statusNode, XmlNode* deviceParent);
+    // "id" (name), "type", a new "image" with "imageId" (type), and with bit
+    // 0x2 of the flags "guid" (id). Nothing for a null node.
+    virtual void writeClientDescription(XmlNode* node, void* context, const uint32_t* flags);
+    // "id" (name) when the mask shares a bit with the selection flags.
+    virtual void writeIdIfSelectable(XmlNode* node, const uint64_t* mask);
+    // The "deviceState" document of the current values; false without a
+    // root or without a use permit.
+    virtual bool writeDeviceStateXml(XmlDocument& document);
 
     // The driver's locks, for models and their writers.
     CMutex& getDriverMutex() { return driverMutex; }
@@ -382,6 +440,8 @@ protected:
     CMutex fileMutex;
     XCWString namePrefix;
     XCTimeSpan storePeriod;
+    // Values of the next periodic record (device drivers fill it).
+    std::vector<StoreSnapshotEntry> storeSnapshot;
 
 private:
     void storeIdentityText(XCWString& field, const wchar_t* text);

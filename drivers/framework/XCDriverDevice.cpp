@@ -8,6 +8,8 @@
 #include "drivers/lines/XCModBusTransaction.h"
 #include "foundation/sys/CSyncLock.h"
 #include "foundation/sys/logMessage.h"
+#include "foundation/text/TextEncoding.h"
+#include "foundation/xml/XmlEscape.h"
 #include "foundation/xml/XmlNode.h"
 #include "model/tables/VariableInfo.h"
 #include "model/values/XCValue.h"
@@ -129,6 +131,34 @@ void XCDriverDevice::setDiscriminator(const wchar_t* text) { defaultDiscriminato
 
 void XCDriverDevice::setSavePeriod(const XCTimeSpan& period) {
     storePeriod.set(0, 0, 0, period.getTotalSeconds(), 0, 0);
+}
+
+// ----------------------------------------------------------- descriptions
+
+void XCDriverDevice::writeDescriptionXml(XCString& out) {
+    XCDriver::writeDescriptionXml(out);
+    XCString utf8;
+    wideToUtf8(utf8, defaultDiscriminator);
+    XCString escaped;
+    escapeXmlUtf8(escaped, utf8);
+    out.append("<defaultDiscriminator>");
+    out.append(escaped);
+    out.append("</defaultDiscriminator>");
+    if (getMaxErrors() != 2) {
+        out.append("<maxErrors>");
+        out.append(std::to_string(getMaxErrors()).c_str());
+        out.append("</maxErrors>");
+    }
+}
+
+void XCDriverDevice::writeClientDescription(XmlNode* node, void* context, const uint32_t* flags) {
+    if (!node)
+        return;
+    XCDriver::writeClientDescription(node, context, flags);
+    node->setChildText(L"discriminable", L"T");
+    const wchar_t* discriminator = getDiscriminator();
+    if (discriminator && *discriminator)
+        node->setChildText(L"defaultDiscriminator", discriminator);
 }
 
 // -------------------------------------------------------------- life cycle

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "drivers/framework/DriverConfigRecord.h"
+#include "drivers/framework/HistoryRecordSet.h"
 #include "drivers/framework/XCDriver.h"
 
 // The base of every field-bus device driver: a device behind a line, with a
@@ -20,6 +22,8 @@
 //
 // The members are written by the line's polling thread and, before the line
 // starts, by the configuration load.
+class XCStdFile;
+
 class XCDriverDevice : public XCDriver {
 public:
     // Constructs the driver part with the model's table, kind ordinary.
@@ -111,6 +115,97 @@ public:
     static bool writeRegisterWithRetry(XCDriverConnection* line, int slave, int reg, uint16_t value, int function,
                                        int tries);
 
+    // ---- descriptions ----
+
+    // The driver's elements, then "<defaultDiscriminator>" and, when the
+    // limit is not 2, "<maxErrors>".
+    void writeDescriptionXml(XCString& out) override;
+    // The driver's children, then "discriminable" = "T" and, when there is
+    // one, "defaultDiscriminator".
+    void writeClientDescription(XmlNode* node, void* context, const uint32_t* flags) override;
+
+    // ---- periodic records ----
+    // Records carry the end of their period: the store time aligned down to
+    // the store period. Each month's file is opened, written and closed in
+    // one call; a writer that fails throws
+    // Domain::CoreExceptionNS::CoreException code 3 ("Can't create STD
+    // file!", "Can't open STD file!", "Can't add new record to STD file!",
+    // the same for WATT).
+
+    // The store tick, from the model's onStoreTick in the line's thread. When
+    // the next store time is reached: the next one becomes the end of the
+    // current period (so a clock set forward gives one record, not one per
+    // tick, and a clock set back more than a period starts the schedule
+    // again); with new data and the historic flag the snapshot is written as
+    // an STD record and onRecordStored runs. A write that fails is logged and
+    // keeps the new-data flag, so the next period writes again; polling goes
+    // on.
+    void storeIfDue(const XCDateTime& now);
+    const XCDateTime& getNextStoreTime() const { return nextStoreTime; }
+    // Whether a complete reading arrived since the last record.
+    bool hasNewData() const { return newData; }
+
+    // collectStoreValues for the stored variables.
+    void prepareStoreRecord() override;
+    // Opens (or creates) the month's STD file and appends the snapshot.
+    void writeStdRecord(const XCDateTime& time) override;
+    // Write a new file's header at the path (for STD files the name "Drv" +
+    // the type, the version "Alpha" and header item 310, the store period in
+    // seconds); false here, so a model that keeps no such file starts none.
+    virtual bool createStdFile(const XCWString& path) { return false; }
+    virtual bool createWattFile(const XCWString& path) { return false; }
+    // Under driverMutex: empties the snapshot and adds every enabled
+    // variable with store information (with storedOnly, a record code too),
+    // in code order, with its period aggregate, which restarts.
+    virtual void collectStoreValues(bool storedOnly);
+    // Puts the snapshot into a new record of the open file, dated by the
+    // time aligned down to the store period, appends it and closes the
+    // file. A file without a date variable is closed and left alone.
+    virtual void appendStdRecord(XCStdFile& file, const XCDateTime& time,
+                                 const std::vector<StoreSnapshotEntry>& snapshot);
+    // The given snapshot as a record of the month's WATT file.
+    void writeWattRecord(const XCDateTime& time, const std::vector<StoreSnapshotEntry>& snapshot);
+    // Open the month's file for writing, creating it through the model when
+    // it does not exist; an existing file that does not open is never
+    // replaced.
+    void openStdFile(XCStdFile& file, const XCDateTime& time);
+    void openWattFile(XCStdFile& file, const XCDateTime& time);
+    // Runs after a record was written; nothing here.
+    virtual void onRecordStored(const XCDateTime& time, const XCTimeSpan& period,
+                                const std::vector<StoreSnapshotEntry>& snapshot) {}
+
+    // ---- history ----
+    // Rows are dated by period start: the record's date (its period's end)
+    // minus the record period (header item 310 of the file, else the store
+    // period).
+
+    // Gives each month's STD file from the month of `from` up to one store
+    // period past `to` to readHistoryFile; true when any of them gave data.
+    bool queryHistory(HistoryRecordSet& records, const XCDateTime& from, const XCDateTime& to) override;
+    // The requested variables' values of the records in [from, to) of an
+    // open STD file. True also when nothing lies in the period; false for a
+    // file that is not open or has no date variable.
+    bool fillHistoryRows(HistoryRecordSet& records, const std::vector<HistoryRecordSet::Requested>& requested,
+                         XCStdFile& file, const XCDateTime& from, const XCDateTime& to);
+    // The same for counters: a stored variable gets its increase since the
+    // record before (a counter that fell from above maximum × fraction rolled
+    // over; from below, it was reset and the row gets no value); a variable
+    // not stored whose code has bit 16 (17) set gets the stored base
+    // variable's value at the start (end) of the period.
+    bool fillHistoryRowsWithCodes(HistoryRecordSet& records,
+                                  const std::vector<HistoryRecordSet::Requested>& requested, XCStdFile& file,
+                                  const XCDateTime& from, const XCDateTime& to, double counterMaximum,
+                                  double rolloverFraction);
+    // The record code's value in the last record of the first STD file that
+    // opens, going back from the month before the date's: up to six months,
+    // or only that month.
+    bool findLastStdValue(const XCDateTime& date, int recordCode, double& out);
+    bool findLastStdValueOfPreviousMonth(const XCDateTime& date, int recordCode, double& out);
+    // Mean and sum of three record variables of the current record (the
+    // three phases of a quantity).
+    static double averageOfThreeRecordValues(const XCStdFile& file, int first, int second, int third);
+    static double sumOfThreeRecordValues(const XCStdFile& file, int first, int second, int third);
+
     // ---- checks for the models' poll steps ----
 
     const DriverConfigRecord& getConfigRecord() const { return configRecord; }
@@ -127,6 +222,21 @@ public:
     bool needsIdentification() const { return identifyFirst; }
 
 protected:
+    typedef bool (XCDriverDevice::*CreateFile)(const XCWString& path);
+    void openMonthFile(XCStdFile& file, const XCDateTime& time, unsigned kind, CreateFile create,
+                       const char* createFailure, const char* openFailure);
+    void appendRecord(XCStdFile& file, const XCDateTime& time, const std::vector<StoreSnapshotEntry>& snapshot,
+                      const char* failure);
+    // Checks and the first record of the history readers: -1 when the file
+    // cannot be read, 0 when there is nothing to read (no variable asked
+    // for, nothing in the period), 1 with the first record to read. period
+    // is the file's record period.
+    int beginHistoryRead(XCStdFile& file, const std::vector<HistoryRecordSet::Requested>& requested,
+                         const XCDateTime& from, const XCDateTime& to, XCTimeSpan& period, int& first);
+    // The record index of each requested variable in the file (-1 none).
+    std::vector<int> recordIndexes(XCStdFile& file, const std::vector<HistoryRecordSet::Requested>& requested);
+    bool findLastValue(const XCDateTime& date, int recordCode, int months, double& out);
+
     // Sends one forced value through the builder under driverMutex.
     template <typename Build>
     bool writeForced(XCDriverConnection* line, XCVSVariable* variable, Build build);

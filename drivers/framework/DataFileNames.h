@@ -1,0 +1,40 @@
+#pragma once
+
+#include <cstddef>
+
+#include "foundation/text/XCStringT.h"
+
+class XCDateTime;
+
+// Names of the monthly data files of the drivers:
+// "<data folder><yyyy>/<mm>/<driver name> <mm>-<yyyy>.<extension>".
+//
+// File kinds: 0 STD, 1 EVQ, 2 H24, 3 STP, 4 EVE, 5 WAT, 7 HST, 8 CWF,
+// 9 EVA, 10 POF, 11 SUC, 12 PKC, 14 MEKES, 15 TVF, 16 TVV, 17 CMT, 19 LOG;
+// every other kind is STD.
+
+// The data file's extension of a kind ("std" for kinds without their own).
+const wchar_t* dataFileExtension(unsigned kind);
+// The index file's extension of a kind: "i" + the data extension, but "dat"
+// for kind 11 and "istd" for the typed-field kinds 15 and 16.
+const wchar_t* indexFileExtension(unsigned kind);
+
+// Whether a driver name can be part of a data-file name without the path
+// leaving its month folder: not empty, no "/" or "\", no "..", no control
+// character.
+bool isSafeDataFileName(const XCWString& name);
+
+// Formats the path of the month that contains the date into the buffer
+// (size in wide characters, terminator included). The buffer is left empty,
+// which names no file, when the folder is empty, the name is not safe, the
+// date is invalid or the whole path does not fit. True when a path was
+// written.
+bool formatDataFilePath(wchar_t* buffer, size_t size, const XCWString& folder, const XCWString& name,
+                        const XCDateTime& month, const wchar_t* extension);
+
+// The first day (00:00:00) of the month `offset` months after the date's
+// month (before it for a negative offset); the monthly files are walked by it.
+XCDateTime dataFileMonth(const XCDateTime& date, int offset);
+
+// The data folder of the setup object; empty when there is none.
+XCWString currentDataFolder();

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "foundation/time/XCTimeSpan.h"
+
+class XCDateTime;
+class XCDriver;
+
+// What a driver's history query fills: a set of rows by period start, one
+// cell per requested variable. The set of logged records that the tables,
+// graphs and reports build implements it; drivers only add rows and cells.
+class HistoryRecordSet {
+public:
+    // One row of the set.
+    class Row {
+    public:
+        virtual ~Row() = default;
+        // The cell becomes that number and is marked present.
+        virtual void setDouble(int cell, double value) = 0;
+    };
+    // A variable of the driver the set asks for, and its cell.
+    struct Requested {
+        uint32_t code;
+        int cell;
+    };
+
+    virtual ~HistoryRecordSet() = default;
+    // The period of the rows as read; a driver storing more often lowers it.
+    virtual XCTimeSpan getRecordPeriod() const = 0;
+    virtual void setRecordPeriod(const XCTimeSpan& period) = 0;
+    // The driver's variables in the set, by variable code.
+    virtual std::vector<Requested> requestedVariables(XCDriver& driver) = 0;
+    // The row of that time, created when there is none.
+    virtual Row* findOrInsertRecord(const XCDateTime& time) = 0;
+};

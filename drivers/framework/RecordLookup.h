@@ -1,0 +1,28 @@
+#pragma once
+
+#include <cstddef>
+
+class XCDateTime;
+class XCDriver;
+
+// Record look-ups by date over a driver's monthly STD-layout files, for the
+// history services that step from a date to the nearest, previous or next
+// stored record. Times are period starts: a record's date (the end of its
+// period) minus the record period of its file (header item 310, 0 without
+// one). Each look-up searches the month of the date and at most eleven
+// months before and after it; files are opened read-only and closed again.
+// Each returns true and writes the time, or returns false and sets out to
+// the invalid date-time.
+
+// The record nearest to the date; on equal distance the earlier one.
+bool findNearestStdRecordTime(XCDriver* driver, const XCDateTime& date, XCDateTime& out, unsigned kind);
+// The latest record that starts before the date (records of the month
+// before included, the last one too).
+bool findPreviousStdRecordTime(XCDriver* driver, const XCDateTime& date, XCDateTime& out, unsigned kind);
+// The earliest record that starts after the date.
+bool findNextStdRecordTime(XCDriver* driver, const XCDateTime& date, XCDateTime& out, unsigned kind);
+
+// The data-file path of a device driver (its getDataFilePath); for no
+// driver or any other kind of driver "???", which names no file.
+void getDriverDataFilePath(XCDriver* driver, wchar_t* buffer, size_t size, const XCDateTime& month,
+                           unsigned kind);

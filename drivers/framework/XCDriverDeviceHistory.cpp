@@ -1,0 +1,224 @@
+// The device base's history queries over its monthly STD files.
+
+#include "drivers/framework/XCDriverDevice.h"
+
+#include <cmath>
+
+#include "datafiles/XCStdFile.h"
+#include "drivers/framework/DataFileNames.h"
+#include "drivers/framework/StdRecordSearch.h"
+#include "model/variables/XCVSStoreInfo.h"
+#include "model/variables/XCVSVariable.h"
+
+namespace {
+
+const size_t kPathSize = 1024;
+const int kDateVariable = 313;
+const int kHistoryMonthsBack = 6;
+const uint32_t kStartOfPeriodBit = 1u << 16;
+const uint32_t kEndOfPeriodBit = 1u << 17;
+
+// The row time of the current record: its date in whole seconds, the
+// seconds rounded down to a multiple of 5, minus the period.
+XCDateTime rowTime(const XCStdFile& file, int dateIndex, const XCTimeSpan& period) {
+    const double unixTime = std::floor(file.getRecordDouble(dateIndex));
+    XCDateTime time(unixTime);
+    if (!time.isValid())
+        return time;
+    time -= XCTimeSpan(0, 0, 0, time.getSecond() % 5, 0, 0);
+    return time - period;
+}
+
+} // namespace
+
+bool XCDriverDevice::queryHistory(HistoryRecordSet& records, const XCDateTime& from, const XCDateTime& to) {
+    if (storePeriod.getTotalSeconds() < records.getRecordPeriod().getTotalSeconds())
+        records.setRecordPeriod(storePeriod);
+    if (!from.isValid() || !to.isValid())
+        return false;
+    const XCDateTime last = to + storePeriod;
+    bool any = false;
+    wchar_t path[kPathSize];
+    for (XCDateTime month = dataFileMonth(from, 0); month.isValid() && month <= last; month = dataFileMonth(month, 1)) {
+        getDataFilePath(path, kPathSize, month, 0);
+        if (path[0] && readHistoryFile(records, from, to, path))
+            any = true;
+    }
+    return any;
+}
+
+int XCDriverDevice::beginHistoryRead(XCStdFile& file, const std::vector<HistoryRecordSet::Requested>& requested,
+                                     const XCDateTime& from, const XCDateTime& to, XCTimeSpan& period, int& first) {
+    first = -1;
+    if (requested.empty())
+        return 0;
+    if (!file.isOpen() || file.findRecordVariable(kDateVariable) < 0)
+        return -1;
+    period = storePeriod;
+    if (file.findHeaderVariable(310) >= 0 && file.getPeriod().getTotalSeconds() > 0)
+        period = file.getPeriod();
+    const XCDateTime firstDate = file.firstRecordDate();
+    const XCDateTime lastDate = file.lastRecordDate();
+    if (firstDate.isValid() && lastDate.isValid() && (to + period < firstDate || lastDate < from + period))
+        return 0;
+    first = findFirstStdRecordAtOrAfter(file, from + period);
+    return first < 0 ? 0 : 1;
+}
+
+std::vector<int> XCDriverDevice::recordIndexes(XCStdFile& file,
+                                               const std::vector<HistoryRecordSet::Requested>& requested) {
+    std::vector<int> indexes;
+    for (const HistoryRecordSet::Requested& r : requested) {
+        XCVSVariable* variable = findVariableByCode(r.code);
+        XCVSStoreInfo* store = variable ? variable->getStoreInfo() : nullptr;
+        indexes.push_back(store && store->getStoreCode() >= 0 ? file.findRecordVariable(store->getStoreCode()) : -1);
+    }
+    return indexes;
+}
+
+bool XCDriverDevice::fillHistoryRows(HistoryRecordSet& records,
+                                     const std::vector<HistoryRecordSet::Requested>& requested, XCStdFile& file,
+                                     const XCDateTime& from, const XCDateTime& to) {
+    XCTimeSpan period;
+    int first = -1;
+    if (const int begun = beginHistoryRead(file, requested, from, to, period, first); begun <= 0)
+        return begun == 0;
+    const std::vector<int> indexes = recordIndexes(file, requested);
+    const int dateIndex = file.findRecordVariable(kDateVariable);
+    for (int i = first, n = file.recordCount(); i < n; ++i) {
+        if (!file.readRecord(i))
+            continue;
+        const XCDateTime time = rowTime(file, dateIndex, period);
+        if (!time.isValid() || time < from)
+            continue;
+        if (time >= to)
+            break;
+        HistoryRecordSet::Row* row = records.findOrInsertRecord(time);
+        for (size_t k = 0; row && k < requested.size(); ++k)
+            if (indexes[k] >= 0)
+                row->setDouble(requested[k].cell, file.getRecordDouble(indexes[k]));
+    }
+    return true;
+}
+
+bool XCDriverDevice::fillHistoryRowsWithCodes(HistoryRecordSet& records,
+                                              const std::vector<HistoryRecordSet::Requested>& requested,
+                                              XCStdFile& file, const XCDateTime& from, const XCDateTime& to,
+                                              double counterMaximum, double rolloverFraction) {
+    XCTimeSpan period;
+    int first = -1;
+    if (const int begun = beginHistoryRead(file, requested, from, to, period, first); begun <= 0)
+        return begun == 0;
+    const int dateIndex = file.findRecordVariable(kDateVariable);
+
+    // Per requested variable: the record index of the value it follows and
+    // whether it wants the increase, the value at the period's start or the
+    // value at its end.
+    enum Use { None, Increase, AtStart, AtEnd };
+    struct Column {
+        int index = -1;
+        int recordCode = -1;
+        Use use = None;
+        bool hasPrevious = false;
+        double previous = 0.0;
+    };
+    std::vector<Column> columns(requested.size());
+    const std::vector<int> own = recordIndexes(file, requested);
+    for (size_t k = 0; k < requested.size(); ++k) {
+        Column& c = columns[k];
+        const uint32_t code = requested[k].code;
+        if (own[k] >= 0) {
+            c.index = own[k];
+            c.use = Increase;
+        } else if (code & (kStartOfPeriodBit | kEndOfPeriodBit)) {
+            XCVSVariable* base = findVariableByCode(code & ~(kStartOfPeriodBit | kEndOfPeriodBit));
+            XCVSStoreInfo* store = base ? base->getStoreInfo() : nullptr;
+            c.index = store && store->getStoreCode() >= 0 ? file.findRecordVariable(store->getStoreCode()) : -1;
+            c.use = c.index < 0 ? None : (code & kStartOfPeriodBit) ? AtStart : AtEnd;
+        }
+        if (c.index >= 0)
+            c.recordCode = file.recordVariableCode(c.index) & 0x0FFF;
+    }
+
+    // The values before the first record read: the record before it in this
+    // file, or the last record of an earlier month.
+    if (first > 0) {
+        if (file.readRecord(first - 1))
+            for (Column& c : columns)
+                if (c.index >= 0) {
+                    c.previous = file.getRecordDouble(c.index);
+                    c.hasPrevious = true;
+                }
+    } else if (file.readRecord(first)) {
+        XCDateTime date;
+        file.getRecordDate(date);
+        for (Column& c : columns)
+            if (c.index >= 0)
+                c.hasPrevious = findLastStdValue(date, c.recordCode, c.previous);
+    }
+
+    for (int i = first, n = file.recordCount(); i < n; ++i) {
+        if (!file.readRecord(i))
+            continue;
+        const XCDateTime time = rowTime(file, dateIndex, period);
+        if (time.isValid() && to <= time)
+            break;
+        const bool inPeriod = time.isValid() && from <= time;
+        HistoryRecordSet::Row* row = inPeriod ? records.findOrInsertRecord(time) : nullptr;
+        for (size_t k = 0; k < columns.size(); ++k) {
+            Column& c = columns[k];
+            if (c.index < 0)
+                continue;
+            const double current = file.getRecordDouble(c.index);
+            if (row) {
+                const int cell = requested[k].cell;
+                if (c.use == AtEnd) {
+                    row->setDouble(cell, current);
+                } else if (c.use == AtStart) {
+                    if (c.hasPrevious)
+                        row->setDouble(cell, c.previous);
+                } else if (c.hasPrevious) {
+                    if (current >= c.previous)
+                        row->setDouble(cell, current - c.previous);
+                    else if (c.previous > counterMaximum * rolloverFraction)
+                        row->setDouble(cell, (counterMaximum - c.previous) + 1 + current);
+                }
+            }
+            c.previous = current;
+            c.hasPrevious = true;
+        }
+    }
+    return true;
+}
+
+bool XCDriverDevice::findLastValue(const XCDateTime& date, int recordCode, int months, double& out) {
+    wchar_t path[kPathSize];
+    for (int back = 1; back <= months && date.isValid(); ++back) {
+        getDataFilePath(path, kPathSize, dataFileMonth(date, -back), 0);
+        XCStdFile file(true);
+        if (!path[0] || !file.open(XCWString(path), true))
+            continue;
+        const int index = file.findRecordVariable(recordCode);
+        if (index < 0 || file.recordCount() <= 0 || !file.readRecord(file.recordCount() - 1))
+            return false;
+        out = file.getRecordDouble(index);
+        return true;
+    }
+    return false;
+}
+
+bool XCDriverDevice::findLastStdValue(const XCDateTime& date, int recordCode, double& out) {
+    return findLastValue(date, recordCode, kHistoryMonthsBack, out);
+}
+
+bool XCDriverDevice::findLastStdValueOfPreviousMonth(const XCDateTime& date, int recordCode, double& out) {
+    return findLastValue(date, recordCode, 1, out);
+}
+
+double XCDriverDevice::averageOfThreeRecordValues(const XCStdFile& file, int first, int second, int third) {
+    return sumOfThreeRecordValues(file, first, second, third) / 3.0;
+}
+
+double XCDriverDevice::sumOfThreeRecordValues(const XCStdFile& file, int first, int second, int third) {
+    return file.getRecordDouble(first) + file.getRecordDouble(second) + file.getRecordDouble(third);
+}

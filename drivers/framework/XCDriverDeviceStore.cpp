@@ -1,0 +1,204 @@
+// The device base's periodic records: the store tick, the snapshot and the
+// STD and WATT writers.
+
+#include "drivers/framework/XCDriverDevice.h"
+
+#include <exception>
+#include <string>
+
+#include <sys/stat.h>
+
+#include "datafiles/StdFileLayout.h"
+#include "datafiles/XCStdFile.h"
+#include "foundation/sys/CSyncLock.h"
+#include "foundation/sys/CoreException.h"
+#include "foundation/sys/WidePath.h"
+#include "foundation/sys/logMessage.h"
+#include "foundation/text/TextEncoding.h"
+#include "model/variables/XCVSStoreInfo.h"
+#include "model/variables/XCVSVariable.h"
+
+namespace {
+
+const size_t kPathSize = 1024;
+const int kDateVariable = 313;
+const unsigned kStdKind = 0;
+const unsigned kWattKind = 5;
+
+// The older record code of a quantity whose newer code a file lacks; -1
+// when there is none.
+int olderRecordCode(int code) {
+    switch (code) {
+    case 2072: return 890;
+    case 2073: return 892;
+    case 2074: return 893;
+    case 2076: return 891;
+    case 2077: return 894;
+    case 2078: return 895;
+    default: return -1;
+    }
+}
+
+// Whether a new file may be created at the path: nothing is there, or only
+// the remains of a creation that never wrote a whole header.
+bool mayCreateAt(const XCWString& path) {
+    std::string host;
+    if (!widePathToHost(path, host))
+        return false;
+    struct stat st;
+    if (::stat(host.c_str(), &st) != 0)
+        return errno == ENOENT || errno == ENOTDIR;
+    return S_ISREG(st.st_mode) && st.st_size < kStdMinHeaderLength;
+}
+
+[[noreturn]] void fail(const char* message) { throw Domain::CoreExceptionNS::CoreException(3, message); }
+
+} // namespace
+
+// ------------------------------------------------------------ store tick
+
+void XCDriverDevice::storeIfDue(const XCDateTime& now) {
+    if (!storeEnabled || !now.isValid() || storePeriod.getTotalSeconds() <= 0)
+        return;
+    XCDateTime periodEnd = now;
+    periodEnd.truncateToPeriod(storePeriod);
+    periodEnd += storePeriod;
+    if (now < nextStoreTime) {
+        // Not due, unless the clock went back by more than a period: then
+        // the schedule starts again from now rather than waiting for the
+        // old time to come round.
+        if (nextStoreTime.isValid() && nextStoreTime <= periodEnd)
+            return;
+        nextStoreTime = periodEnd;
+        return;
+    }
+    nextStoreTime = periodEnd;
+    if (!newData)
+        return;
+    if (!isHistoric()) {
+        newData = false;
+        return;
+    }
+    std::string failure;
+    try {
+        prepareStoreRecord();
+        writeStdRecord(now);
+        onRecordStored(now, storePeriod, storeSnapshot);
+        newData = false;
+        return;
+    } catch (const Domain::CoreExceptionNS::CoreException& e) {
+        failure = e.getMessage() ? e.getMessage() : "unexpected error";
+    } catch (const std::exception& e) {
+        failure = e.what();
+    }
+    XCWString driverName = getName();
+    XCWString reason;
+    utf8ToWide(reason, XCString(failure.c_str()));
+    logMessage(LogErr, L"%ls Record of '%ls' not stored.", reason.data(), driverName.data());
+}
+
+void XCDriverDevice::prepareStoreRecord() { collectStoreValues(true); }
+
+void XCDriverDevice::collectStoreValues(bool storedOnly) {
+    CSyncLock values(&driverMutex);
+    if (!lockOrReport(values, L"variable"))
+        return;
+    storeSnapshot.clear();
+    for (auto it = variablesByCodeBegin(); it != variablesByCodeEnd(); ++it) {
+        XCVSVariable* variable = it->second;
+        if (!variable || !variable->getEnabled())
+            continue;
+        XCVSStoreInfo* store = variable->getStoreInfo();
+        if (!store || (storedOnly && store->getStoreCode() == -1))
+            continue;
+        StoreSnapshotEntry entry;
+        entry.name = variable->getName();
+        entry.stdCode = store->getStoreCode();
+        entry.stdType = store->getStoreType();
+        variable->getAggregateDouble(entry.value);
+        storeSnapshot.push_back(entry);
+        variable->resetAggregate();
+    }
+}
+
+// ---------------------------------------------------------------- writers
+
+void XCDriverDevice::openMonthFile(XCStdFile& file, const XCDateTime& time, unsigned kind, CreateFile create,
+                                   const char* createFailure, const char* openFailure) {
+    wchar_t buffer[kPathSize];
+    getDataFilePath(buffer, kPathSize, time, kind);
+    if (!buffer[0])
+        fail(openFailure);
+    const XCWString path(buffer);
+    if (file.open(path, false))
+        return;
+    if (!mayCreateAt(path))
+        fail(openFailure);
+    if (!(this->*create)(path))
+        fail(createFailure);
+    if (!file.open(path, false))
+        fail(openFailure);
+}
+
+void XCDriverDevice::openStdFile(XCStdFile& file, const XCDateTime& time) {
+    openMonthFile(file, time, kStdKind, &XCDriverDevice::createStdFile, "Can't create STD file!",
+                  "Can't open STD file!");
+}
+
+void XCDriverDevice::openWattFile(XCStdFile& file, const XCDateTime& time) {
+    openMonthFile(file, time, kWattKind, &XCDriverDevice::createWattFile, "Can't create WATT file!",
+                  "Can't open WATT file!");
+}
+
+void XCDriverDevice::writeStdRecord(const XCDateTime& time) {
+    XCStdFile file;
+    openStdFile(file, time);
+    appendStdRecord(file, time, storeSnapshot);
+}
+
+void XCDriverDevice::writeWattRecord(const XCDateTime& time, const std::vector<StoreSnapshotEntry>& snapshot) {
+    XCStdFile file;
+    openWattFile(file, time);
+    appendRecord(file, time, snapshot, "Can't add new record to WATT file!");
+}
+
+void XCDriverDevice::appendStdRecord(XCStdFile& file, const XCDateTime& time,
+                                     const std::vector<StoreSnapshotEntry>& snapshot) {
+    appendRecord(file, time, snapshot, "Can't add new record to STD file!");
+}
+
+void XCDriverDevice::appendRecord(XCStdFile& file, const XCDateTime& time,
+                                  const std::vector<StoreSnapshotEntry>& snapshot, const char* failure) {
+    const int dateIndex = file.findRecordVariable(kDateVariable);
+    if (dateIndex < 0) {
+        file.close();
+        return;
+    }
+    if (!file.newRecord()) {
+        file.close();
+        fail(failure);
+    }
+    XCDateTime stamp = time;
+    stamp.truncateToPeriod(storePeriod);
+    file.setRecordDouble(dateIndex, stamp.toUnixTime());
+    CSyncLock values(&driverMutex);
+    if (!lockOrReport(values, L"variable")) {
+        file.close();
+        fail(failure);
+    }
+    for (const StoreSnapshotEntry& entry : snapshot) {
+        if (entry.stdCode < 0)
+            continue;
+        int index = file.findRecordVariable(entry.stdCode);
+        if (index < 0 && olderRecordCode(entry.stdCode) >= 0)
+            index = file.findRecordVariable(olderRecordCode(entry.stdCode));
+        if (index >= 0)
+            file.setRecordDouble(index, entry.value);
+    }
+    // A record the file did not take (a full disk) is a failure, not a
+    // stored record.
+    const bool appended = file.appendRecord();
+    file.close();
+    if (!appended)
+        fail(failure);
+}

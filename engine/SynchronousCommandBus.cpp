@@ -1,0 +1,57 @@
+#include "engine/SynchronousCommandBus.h"
+
+#include <chrono>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "engine/ForceEngineDeviceVariableValueHandler.h"
+#include "foundation/sys/CoreException.h"
+#include "foundation/sys/logMessage.h"
+
+namespace Application {
+namespace CommandAndQuerySupport {
+namespace CommandNS {
+const wchar_t* const kForceEngineDeviceVariableValue = L"ForceEngineDeviceVariableValue";
+} // namespace CommandNS
+} // namespace CommandAndQuerySupport
+} // namespace Application
+
+namespace Infrastructure {
+namespace SynchronousCommandBusNS {
+
+namespace {
+
+using Application::CommandAndQuerySupport::CommandNS::Command;
+
+std::timed_mutex& busMutex() {
+    static std::timed_mutex mutex;
+    return mutex;
+}
+
+const auto kBusWait = std::chrono::seconds(60);
+
+} // namespace
+
+void SynchronousCommandBus::dispatch(const Command& command) {
+    std::unique_lock<std::timed_mutex> bus(busMutex(), std::defer_lock);
+    if (!bus.try_lock_for(kBusWait))
+        throw Domain::CoreExceptionNS::CoreException(3, "Command bus busy!");
+    logMessage(LogEmerg, L"Dispatching command '%ls'...", command.name.data() ? command.name.data() : L"");
+    if (command.type == XCWString(Application::CommandAndQuerySupport::CommandNS::kForceEngineDeviceVariableValue)) {
+        std::unique_ptr<ForceEngineDeviceVariableValueHandler> handler(new ForceEngineDeviceVariableValueHandler());
+        handler->handleForceEngineDeviceVariableValue(command.engineUUID, command.deviceUUID,
+                                                      command.variableExpressionUUID, command.newVariableValue);
+        return;
+    }
+    // The type narrowed character by character, as the message has always
+    // shown it.
+    std::string type;
+    for (int32_t i = 0; command.type.data() && i < command.type.length(); ++i)
+        type.push_back(static_cast<char>(command.type.data()[i]));
+    const std::string message = "Command type '" + type + "' is not managed!";
+    throw Domain::CoreExceptionNS::CoreException(3, message.c_str());
+}
+
+} // namespace SynchronousCommandBusNS
+} // namespace Infrastructure

@@ -1,0 +1,194 @@
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "StoreTestSupport.h"
+#include "datafiles/XCStdFile.h"
+#include "foundation/time/PackedTimestamp.h"
+#include "support/FileSizeLimit.h"
+
+// The store tick of the device base against real data files, read back with
+// the independent reader of tests/peers/std_file.py.
+
+namespace {
+
+// The packed date the reader shows for a record dated at that time.
+std::string packed(int y, int mo, int d, int h, int mi) {
+    return std::to_string(static_cast<unsigned long>(packTimestamp(unixOf(y, mo, d, h, mi, 0), 2000)));
+}
+
+class StoreTick : public DriverEventsFixture {
+protected:
+    // Starts the model with the wall clock at the given time.
+    void startAt(StoreModel& model, const XCDateTime& t) {
+        FakeWallClock::set(t);
+        model.start();
+    }
+    std::string marchFile(const char* name) { return data.at(std::string("2014/03/") + name + " 03-2014.std"); }
+
+    FakeWallClock clock;
+    DataFolder data;
+};
+
+} // namespace
+
+TEST_F(StoreTick, FirstRecordAtThePeriodEndCarriesTheAverageAndFallsBackToTheOlderCode) {
+    StoreModel model(L"BOILER 2");
+    startAt(model, XCDateTime(2014, 3, 5, 10, 7, 12, 0, 0));
+    EXPECT_EQ(XCDateTime(2014, 3, 5, 10, 15, 0, 0, 0), model.getNextStoreTime());
+    model.read(10, 5);
+    model.read(20, 6);
+    model.storeIfDue(XCDateTime(2014, 3, 5, 10, 14, 59, 0, 0));
+    EXPECT_EQ(0, model.creations);
+    model.storeIfDue(XCDateTime(2014, 3, 5, 10, 15, 0, 400, 0));
+    EXPECT_EQ(1, model.creations);
+    EXPECT_EQ(1, model.stored);
+    EXPECT_FALSE(model.hasNewData());
+
+    const std::string dump = dumpStdFile(marchFile("BOILER 2"));
+    EXPECT_NE(std::string::npos, dump.find("name DrvTESTSTO")) << dump;
+    EXPECT_NE(std::string::npos, dump.find("version Alpha")) << dump;
+    EXPECT_NE(std::string::npos, dump.find(" 900")) << dump; // header item 310
+    std::vector<std::string> records = recordLines(dump);
+    ASSERT_EQ(1u, records.size()) << dump;
+    // Date, code 1 (average of 10 and 20), code 893 (last of 2074).
+    EXPECT_NE(std::string::npos, records[0].find("True " + packed(2014, 3, 5, 10, 15) + " 15.0 ")) << records[0];
+    XCStdFile file(true);
+    ASSERT_EQ(1, file.open(XCWString(L"/Data/2014/03/BOILER 2 03-2014.std"), true));
+    ASSERT_TRUE(file.readRecord(0));
+    EXPECT_DOUBLE_EQ(6.0, file.getRecordDouble(file.findRecordVariable(893)));
+
+    // The snapshot holds the stored variables only, in code order.
+    const std::vector<StoreSnapshotEntry>& snapshot = model.getStoreSnapshot();
+    ASSERT_EQ(2u, snapshot.size());
+    EXPECT_EQ(1, snapshot[0].stdCode);
+    EXPECT_EQ(2074, snapshot[1].stdCode);
+}
+
+TEST_F(StoreTick, DueTicksWithoutDataOrHistoryWriteNothingButMoveOn) {
+    struct Case {
+        const char* what;
+        bool historic;
+        bool reading;
+    } cases[] = {{"no new data", true, false}, {"not historic", false, true}};
+    for (const Case& c : cases) {
+        StoreModel model(L"QUIET");
+        model.setHistoric(c.historic);
+        startAt(model, XCDateTime(2014, 3, 5, 10, 0, 0, 0, 0));
+        if (c.reading)
+            model.read(1, 1);
+        model.storeIfDue(XCDateTime(2014, 3, 5, 10, 15, 0, 0, 0));
+        EXPECT_EQ(XCDateTime(2014, 3, 5, 10, 30, 0, 0, 0), model.getNextStoreTime()) << c.what;
+        EXPECT_FALSE(model.hasNewData()) << c.what;
+        EXPECT_EQ(0, model.creations) << c.what;
+        EXPECT_FALSE(data.exists("Data/2014/03/QUIET 03-2014.std")) << c.what;
+    }
+}
+
+TEST_F(StoreTick, ClockJumpsGiveOneRecordPerPeriodNotOnePerTickOrNone) {
+    StoreModel model(L"JUMP", 60);
+    startAt(model, XCDateTime(2014, 3, 5, 10, 0, 30, 0, 0));
+    // Forward by three days: the next due tick writes one record and the
+    // schedule follows the new time; every later second of the same minute
+    // writes nothing.
+    for (int second = 0; second < 5; ++second) {
+        model.read(second, second);
+        model.storeIfDue(XCDateTime(2014, 3, 8, 9, 0, 10 + second, 0, 0));
+    }
+    EXPECT_EQ(1, model.stored);
+    EXPECT_EQ(XCDateTime(2014, 3, 8, 9, 1, 0, 0, 0), model.getNextStoreTime());
+
+    // Back by two days: the schedule starts again from the new time, so the
+    // next period end writes instead of waiting two days.
+    model.storeIfDue(XCDateTime(2014, 3, 6, 9, 0, 10, 0, 0));
+    EXPECT_EQ(1, model.stored);
+    EXPECT_EQ(XCDateTime(2014, 3, 6, 9, 1, 0, 0, 0), model.getNextStoreTime());
+    model.storeIfDue(XCDateTime(2014, 3, 6, 9, 1, 0, 0, 0));
+    EXPECT_EQ(2, model.stored);
+
+    std::vector<std::string> records = recordLines(dumpStdFile(marchFile("JUMP")));
+    ASSERT_EQ(2u, records.size());
+    EXPECT_NE(std::string::npos, records[0].find(packed(2014, 3, 8, 9, 0))) << records[0];
+    EXPECT_NE(std::string::npos, records[1].find(packed(2014, 3, 6, 9, 1))) << records[1];
+}
+
+TEST_F(StoreTick, AFullDiskLosesNoRecordOfLaterPeriodsAndLeavesTheFileWhole) {
+    StoreModel model(L"FULL", 60);
+    startAt(model, XCDateTime(2014, 3, 5, 10, 0, 0, 0, 0));
+    model.read(1, 1);
+    model.storeIfDue(XCDateTime(2014, 3, 5, 10, 1, 0, 0, 0));
+    ASSERT_EQ(1, model.stored);
+    const long before = fileSize(marchFile("FULL"));
+
+    model.read(2, 2);
+    startCapture();
+    {
+        FileSizeLimit full(before);
+        model.storeIfDue(XCDateTime(2014, 3, 5, 10, 2, 0, 0, 0));
+    }
+    const std::string log = captured();
+    EXPECT_NE(std::string::npos, log.find("Can't add new record to STD file!")) << log;
+    EXPECT_EQ(1, model.stored);
+    EXPECT_TRUE(model.hasNewData());
+    EXPECT_EQ(before, fileSize(marchFile("FULL")));
+
+    // Space again: the next period is stored.
+    model.storeIfDue(XCDateTime(2014, 3, 5, 10, 3, 0, 0, 0));
+    EXPECT_EQ(2, model.stored);
+    EXPECT_EQ(2u, recordLines(dumpStdFile(marchFile("FULL"))).size());
+}
+
+TEST_F(StoreTick, AFileThatDoesNotOpenIsNeverReplacedAndAFolderThatCannotHoldFilesIsSurvived) {
+    // A damaged file of the month.
+    data.writeFile("Data/2014/03/BROKEN 03-2014.std", "not a data file at all, but somebody's bytes");
+    StoreModel broken(L"BROKEN", 60);
+    startAt(broken, XCDateTime(2014, 3, 5, 10, 0, 0, 0, 0));
+    broken.read(1, 1);
+    startCapture();
+    broken.storeIfDue(XCDateTime(2014, 3, 5, 10, 1, 0, 0, 0));
+    std::string log = captured();
+    EXPECT_NE(std::string::npos, log.find("Can't open STD file!")) << log;
+    EXPECT_EQ(0, broken.creations);
+    EXPECT_EQ("not a data file at all, but somebody's bytes", data.read("Data/2014/03/BROKEN 03-2014.std"));
+    EXPECT_TRUE(broken.hasNewData());
+
+    // A data folder below a plain file: nothing can be created there.
+    data.writeFile("plain", "x");
+    data.setup->setDataPath(XCWString(L"/plain/Data/"));
+    StoreModel nowhere(L"NOWHERE", 60);
+    startAt(nowhere, XCDateTime(2014, 3, 5, 10, 0, 0, 0, 0));
+    nowhere.read(1, 1);
+    startCapture();
+    nowhere.storeIfDue(XCDateTime(2014, 3, 5, 10, 1, 0, 0, 0));
+    log = captured();
+    EXPECT_NE(std::string::npos, log.find("Can't create STD file!")) << log;
+    EXPECT_EQ(XCDateTime(2014, 3, 5, 10, 2, 0, 0, 0), nowhere.getNextStoreTime());
+    EXPECT_TRUE(nowhere.hasNewData());
+}
+
+TEST_F(StoreTick, AMonthChangeStartsTheNewMonthsFile) {
+    StoreModel model(L"MONTHS", 900);
+    startAt(model, XCDateTime(2014, 3, 31, 23, 40, 0, 0, 0));
+    model.read(1, 1);
+    model.storeIfDue(XCDateTime(2014, 3, 31, 23, 45, 0, 0, 0));
+    model.read(2, 2);
+    model.storeIfDue(XCDateTime(2014, 4, 1, 0, 0, 0, 0, 0));
+    EXPECT_EQ(2, model.creations);
+    EXPECT_EQ(1u, recordLines(dumpStdFile(marchFile("MONTHS"))).size());
+    EXPECT_EQ(1u, recordLines(dumpStdFile(data.at("2014/04/MONTHS 04-2014.std"))).size());
+}
+
+TEST_F(StoreTick, AModelWithoutACreateOperationStartsNoFile) {
+    class NoFiles : public StoreModel {
+    public:
+        NoFiles() : StoreModel(L"NOFILES", 60) {}
+        bool createStdFile(const XCWString& path) override { return XCDriverDevice::createStdFile(path); }
+    } model;
+    startAt(model, XCDateTime(2014, 3, 5, 10, 0, 0, 0, 0));
+    model.read(1, 1);
+    startCapture();
+    model.storeIfDue(XCDateTime(2014, 3, 5, 10, 1, 0, 0, 0));
+    EXPECT_NE(std::string::npos, captured().find("Can't create STD file!"));
+    EXPECT_FALSE(data.exists("Data/2014/03/NOFILES 03-2014.std"));
+}

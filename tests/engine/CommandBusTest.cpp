@@ -1,0 +1,178 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "../drivers/framework/FrameworkTestDrivers.h"
+#include "engine/ForceEngineDeviceVariableValueHandler.h"
+#include "engine/SynchronousCommandBus.h"
+#include "foundation/sys/CoreException.h"
+#include "model/values/XCValue.h"
+
+// The command bus and the force command against drivers of the registry.
+
+using Application::CommandAndQuerySupport::CommandNS::Command;
+using Infrastructure::SynchronousCommandBusNS::SynchronousCommandBus;
+using Infrastructure::SynchronousCommandBusNS::checkForceReference;
+using Infrastructure::SynchronousCommandBusNS::evaluateConstantExpression;
+
+namespace {
+
+const uint32_t kCodeForceableText = 120;
+
+// The test table plus a forceable text variable.
+class ForceVars : public TestVars {
+public:
+    bool createVariables() override {
+        TestVars::createVariables();
+        addVariable(kCodeForceableText, L"LABEL", "label", XCVSValue::TypeWCHAR, 0, 0, 0, 0, kNotStored, -1)
+            ->setFlagBits(3, 4, -1);
+        return true;
+    }
+};
+
+Command forceCommand(const wchar_t* device, const wchar_t* reference, const wchar_t* value) {
+    Command c;
+    c.name = XCWString(L"HttpRequestPutDevices_ForceEngineDeviceVariable_Command");
+    c.type = XCWString(L"ForceEngineDeviceVariableValue");
+    c.engineUUID = XCWString(L"00000000-0000-0000-0000-000000000000");
+    c.deviceUUID = XCWString(device);
+    c.variableExpressionUUID = XCWString(reference);
+    c.newVariableValue = XCWString(value);
+    return c;
+}
+
+struct Outcome {
+    bool thrown = false;
+    int code = -1;
+    std::string message;
+};
+
+Outcome run(SynchronousCommandBus& bus, const Command& command) {
+    Outcome o;
+    try {
+        bus.dispatch(command);
+    } catch (const Domain::CoreExceptionNS::CoreException& e) {
+        o.thrown = true;
+        o.code = e.getCode();
+        o.message = e.getMessage() ? e.getMessage() : "";
+    }
+    return o;
+}
+
+class CommandBus : public DriverEventsFixture {
+protected:
+    void SetUp() override {
+        DriverEventsFixture::SetUp();
+        boiler.setName(L"BOILER");
+        boiler.setId(L"B-1");
+        boiler.registerName();
+        pump.registerName();
+    }
+    // The value forced into the variable and waiting to be written; the
+    // empty value when none waits.
+    XCValue forced(uint32_t code) {
+        XCVSVariable* variable = boiler.findVariableByCode(code);
+        XCValue value;
+        if (variable->hasForcedValue() && variable->applyForcedValue(true))
+            variable->getValueVariant(value);
+        return value;
+    }
+
+    TestDriver boiler{GivenTable{new ForceVars()}};
+    TestDriver pump{L"PUMP", L"P-1"};
+    SynchronousCommandBus bus;
+};
+
+} // namespace
+
+TEST(ConstantExpressions, NumbersAndArithmeticOnly) {
+    const struct {
+        const wchar_t* text;
+        bool ok;
+        double value;
+    } cases[] = {{L"2*3", true, 6},         {L" 12.5 ", true, 12.5},     {L"-(1+2)*4/8", true, -1.5},
+                 {L"1e3", true, 1000},      {L"2-3-4", true, -5},        {L"8/4/2", true, 1},
+                 {L"abc", false, 0},        {L"[BOILER.V1]", false, 0},  {L"1/0", false, 0},
+                 {L"inf", false, 0},        {L"0x10", false, 0},         {L"(1+2", false, 0},
+                 {L"", false, 0},           {L"2 3", false, 0},          {L"sqrt(4)", false, 0}};
+    for (const auto& c : cases) {
+        double out = -99;
+        EXPECT_EQ(c.ok, evaluateConstantExpression(XCWString(c.text), out)) << c.text;
+        if (c.ok)
+            EXPECT_DOUBLE_EQ(c.value, out) << c.text;
+    }
+}
+
+TEST(ForceReferences, BracketsAreRemovedAndOtherDevicesRefused) {
+    const struct {
+        const wchar_t* reference;
+        const wchar_t* checked;
+    } cases[] = {{L"[BOILER.V1]", L"BOILER.V1"}, {L"BOILER.V1", L"BOILER.V1"}, {L"[PUMP.V1]", L""},
+                 {L"[]", L""},                   {L"[BOILER.V1", L""},          {L"V1", L""},
+                 {L"[boiler.V1]", L""}};
+    for (const auto& c : cases) {
+        const XCWString checked = checkForceReference(XCWString(c.reference), XCWString(L"BOILER"));
+        EXPECT_EQ(std::wstring(c.checked), std::wstring(checked.data() ? checked.data() : L"")) << c.reference;
+    }
+}
+
+TEST_F(CommandBus, ForcedValuesByVariableKind) {
+    const struct {
+        const wchar_t* device;
+        const wchar_t* reference;
+        const wchar_t* value;
+        uint32_t code;
+        bool refused;
+        int type;
+        double number;
+        const wchar_t* text;
+    } cases[] = {
+        {L"BOILER", L"[BOILER.FORCEABLE]", L"2*3", kCodeForceable, false, XCValue::TypeDouble, 6, nullptr},
+        {L"B-1", L"BOILER.FORCEABLE", L"12.5", kCodeForceable, false, XCValue::TypeDouble, 12.5, nullptr},
+        {L"BOILER", L"[BOILER.LABEL]", L"open valve", kCodeForceableText, false, XCValue::TypeWString, 0,
+         L"open valve"},
+        // A text that is no number never becomes a number for the device.
+        {L"BOILER", L"[BOILER.FORCEABLE]", L"abc", kCodeForceable, true, 0, 0, nullptr},
+        // A formula reading another device is no constant.
+        {L"BOILER", L"[BOILER.FORCEABLE]", L"[PUMP.V1]*2", kCodeForceable, true, 0, 0, nullptr},
+        {L"BOILER", L"[BOILER.DISABLED]", L"1", kCodeDisabled, true, 0, 0, nullptr},
+        {L"BOILER", L"[BOILER.V1]", L"1", kCodeV1, true, 0, 0, nullptr}, // not forceable
+        {L"BOILER", L"[PUMP.V1]", L"1", kCodeV1, true, 0, 0, nullptr},
+        {L"BOILER", L"[BOILER.NOSUCH]", L"1", kCodeV1, true, 0, 0, nullptr},
+    };
+    for (const auto& c : cases) {
+        const Outcome o = run(bus, forceCommand(c.device, c.reference, c.value));
+        const XCValue value = forced(c.code);
+        if (c.refused) {
+            EXPECT_TRUE(o.thrown) << c.reference << " " << c.value;
+            EXPECT_EQ(0, o.code) << c.reference;
+            EXPECT_EQ(XCValue::TypeEmpty, value.getType()) << c.reference;
+            continue;
+        }
+        EXPECT_FALSE(o.thrown) << c.reference << " " << o.message;
+        EXPECT_EQ(c.type, value.getType()) << c.reference;
+        if (c.text)
+            EXPECT_EQ(std::wstring(c.text), value.getWString());
+        else
+            EXPECT_DOUBLE_EQ(c.number, value.getDouble());
+    }
+}
+
+TEST_F(CommandBus, UnknownDevicesAndTypesAreRefusedAndTheBusStaysFree) {
+    Outcome o = run(bus, forceCommand(L"NOBODY", L"[NOBODY.V1]", L"1"));
+    EXPECT_EQ(3, o.code);
+    EXPECT_EQ("Can't find devicePtr related to received deviceUUID!", o.message);
+
+    Command other = forceCommand(L"BOILER", L"[BOILER.FORCEABLE]", L"1");
+    other.type = XCWString(L"RebootEverything");
+    o = run(bus, other);
+    EXPECT_EQ(3, o.code);
+    EXPECT_EQ("Command type 'RebootEverything' is not managed!", o.message);
+
+    // The next command runs, and every look-up of the driver (the
+    // command's and the reference's) is handed back.
+    o = run(bus, forceCommand(L"BOILER", L"[BOILER.FORCEABLE]", L"4"));
+    EXPECT_FALSE(o.thrown) << o.message;
+    EXPECT_EQ(4.0, forced(kCodeForceable).getDouble());
+    EXPECT_EQ(2, boiler.releases);
+}
