@@ -16,6 +16,7 @@
 #include "engine/XCGUsersSupport.h"
 #include "engine/XCReportServer.h"
 #include "engine/XCScadaServer.h"
+#include "engine/XCSecurityManager.h"
 #include "engine/XCSystemUsersSupport.h"
 #include "engine/XCTelvaroGuids.h"
 #include "engine/XCTelvaroSetup.h"
@@ -303,6 +304,8 @@ void XCEngineSupport::loadApplication() {
 
     loadDefaultCfg();
     m_systemUsers->load();
+    const XmlNode* authentication = findDefaultCfgNode(L"preferences/authentication");
+    reloadSecurity(authentication != nullptr && authentication->getText().equals(L"T"));
 
     const XmlNode* commSystem = findDefaultCfgNode(L"commSystem");
     if (commSystem != nullptr)
