@@ -21,7 +21,7 @@ class XmlNode;
 // and the Digest check needs; this class keeps it as read.
 class XCSystemUsersSupport : public XCInstancePointer<XCSystemUsersSupport> {
 public:
-    static const int kNoLimit = 2147483647;
+    static constexpr int kNoLimit = 2147483647;
 
     // One kind of contact parameter of the program's catalogue.
     struct SParamType {
