@@ -109,6 +109,71 @@ bool findCfgName(const XCWString& folder, const XCWString& id, const wchar_t* ex
     return true;
 }
 
+// What a resource type of "security.xcfg" grants: its kind, and which
+// further ids of the same kind it adds besides its own id.
+enum Extra {
+    ExtraNone,
+    ExtraDeviceName,      // the device's name from the application document
+    ExtraReportName,      // the name of the report file of that id
+    ExtraScreenName,      // the name of the screen file of that id
+    ExtraGroupEvents,     // the names of the events of that event group
+    ExtraParkingEvents,   // the names of every parking event
+    ExtraParkingCounter,  // only the counter's name, not the id
+    ExtraSystemEvents,    // "R$SYS" for the id "SystemEvents", nothing else
+    ExtraCalculatedGroup, // "R$CAL_" and the group's name
+    ExtraZone,            // "R$ZONE_" and the zone's name
+    ExtraDiscriminator    // kinds 2 and 20 with "R$DISC_" and its name
+};
+
+struct TypeRule {
+    const wchar_t* type;
+    int kind;
+    Extra extra;
+    bool parkingOnly;
+};
+
+const TypeRule kTypeRules[] = {
+    {L"Device", XCSecurityResource::KindDevice, ExtraDeviceName, false},
+    {L"DeviceForce", XCSecurityResource::KindDeviceForce, ExtraDeviceName, false},
+    {L"DeviceConfig", XCSecurityResource::KindDeviceConfig, ExtraDeviceName, false},
+    {L"Report", XCSecurityResource::KindReport, ExtraReportName, false},
+    {L"Screen", XCSecurityResource::KindScreen, ExtraScreenName, false},
+    {L"Force", XCSecurityResource::KindForce, ExtraScreenName, false},
+    {L"Event", XCSecurityResource::KindEvent, ExtraNone, false},
+    {L"EventAcknowledge", XCSecurityResource::KindEventAcknowledge, ExtraNone, false},
+    {L"EventActived", XCSecurityResource::KindEventActived, ExtraNone, false},
+    {L"EventNotified", XCSecurityResource::KindEventNotified, ExtraNone, false},
+    {L"EventLogger", XCSecurityResource::KindEventLogger, ExtraNone, false},
+    {L"EventActions", XCSecurityResource::KindEventActions, ExtraNone, false},
+    {L"EventVariables", XCSecurityResource::KindEventVariables, ExtraGroupEvents, false},
+    {L"ParkingEventAcknowledge", XCSecurityResource::KindEventAcknowledge, ExtraNone, true},
+    {L"ParkingEventActived", XCSecurityResource::KindEventActived, ExtraNone, true},
+    {L"ParkingEventNotified", XCSecurityResource::KindEventNotified, ExtraNone, true},
+    {L"ParkingEventLogger", XCSecurityResource::KindEventLogger, ExtraNone, true},
+    {L"ParkingEventVariables", XCSecurityResource::KindEventVariables, ExtraParkingEvents, true},
+    {L"ParkingCounter", XCSecurityResource::KindParkingCounter, ExtraParkingCounter, true},
+    {L"RemoteEventAcknowledge", XCSecurityResource::KindRemoteEventAcknowledge, ExtraNone, false},
+    {L"RemoteEventActived", XCSecurityResource::KindRemoteEventActived, ExtraNone, false},
+    {L"RemoteEventNotified", XCSecurityResource::KindRemoteEventNotified, ExtraNone, false},
+    {L"RemoteEventLogger", XCSecurityResource::KindRemoteEventLogger, ExtraNone, false},
+    {L"Special", XCSecurityResource::KindDevice, ExtraSystemEvents, false},
+    {L"CalculatedVariables", XCSecurityResource::KindDevice, ExtraCalculatedGroup, false},
+    {L"CalculatedVariablesForce", XCSecurityResource::KindDeviceForce, ExtraCalculatedGroup, false},
+    {L"Zone", XCSecurityResource::KindDevice, ExtraZone, false},
+    {L"ZoneForce", XCSecurityResource::KindDeviceForce, ExtraZone, false},
+    {L"ZoneConfig", XCSecurityResource::KindDeviceConfig, ExtraZone, false},
+    {L"Discriminator", XCSecurityResource::KindDevice, ExtraDiscriminator, false},
+};
+
+// The rule of a type text (exact, case-sensitive); null for other texts.
+const TypeRule* findTypeRule(const XCWString& type) {
+    for (const TypeRule& rule : kTypeRules) {
+        if (type.equals(rule.type))
+            return &rule;
+    }
+    return nullptr;
+}
+
 // Reads "security.xcfg" and its companion files into a new generation.
 class SecurityLoader {
 public:
@@ -175,59 +240,46 @@ private:
 
     // Adds what one resource of a profile grants.
     void grant(XCSecurityProfile& profile, const XCWString& type, const XCWString& id) {
-        const wchar_t* t = type.data();
-        if (type.equals(L"Device"))
-            grantDevice(profile, XCSecurityResource::KindDevice, id);
-        else if (type.equals(L"DeviceForce"))
-            grantDevice(profile, XCSecurityResource::KindDeviceForce, id);
-        else if (type.equals(L"DeviceConfig"))
-            grantDevice(profile, XCSecurityResource::KindDeviceConfig, id);
-        else if (type.equals(L"Report"))
-            grantNamedFile(profile, XCSecurityResource::KindReport, id, L"xrpt");
-        else if (type.equals(L"Screen"))
-            grantNamedFile(profile, XCSecurityResource::KindScreen, id, L"xscn");
-        else if (type.equals(L"Force"))
-            grantNamedFile(profile, XCSecurityResource::KindForce, id, L"xscn");
-        else if (type.equals(L"Event"))
-            add(profile, XCSecurityResource::KindEvent, id);
-        else if (type.equals(L"EventAcknowledge"))
-            add(profile, XCSecurityResource::KindEventAcknowledge, id);
-        else if (type.equals(L"EventActived"))
-            add(profile, XCSecurityResource::KindEventActived, id);
-        else if (type.equals(L"EventNotified"))
-            add(profile, XCSecurityResource::KindEventNotified, id);
-        else if (type.equals(L"EventLogger"))
-            add(profile, XCSecurityResource::KindEventLogger, id);
-        else if (type.equals(L"EventActions"))
-            add(profile, XCSecurityResource::KindEventActions, id);
-        else if (type.equals(L"EventVariables"))
+        const TypeRule* rule = findTypeRule(type);
+        if (rule == nullptr || (rule->parkingOnly && !m_sources.parking))
+            return;
+        const int kind = rule->kind;
+        switch (rule->extra) {
+        case ExtraNone:
+            add(profile, kind, id);
+            break;
+        case ExtraDeviceName:
+            grantDevice(profile, kind, id);
+            break;
+        case ExtraReportName:
+            grantNamedFile(profile, kind, id, L"xrpt");
+            break;
+        case ExtraScreenName:
+            grantNamedFile(profile, kind, id, L"xscn");
+            break;
+        case ExtraGroupEvents:
             grantEventVariables(profile, id);
-        else if (std::wcsncmp(t, L"Parking", 7) == 0)
-            grantParking(profile, type, id);
-        else if (type.equals(L"RemoteEventAcknowledge"))
-            add(profile, XCSecurityResource::KindRemoteEventAcknowledge, id);
-        else if (type.equals(L"RemoteEventActived"))
-            add(profile, XCSecurityResource::KindRemoteEventActived, id);
-        else if (type.equals(L"RemoteEventNotified"))
-            add(profile, XCSecurityResource::KindRemoteEventNotified, id);
-        else if (type.equals(L"RemoteEventLogger"))
-            add(profile, XCSecurityResource::KindRemoteEventLogger, id);
-        else if (type.equals(L"Special")) {
+            break;
+        case ExtraParkingEvents:
+            grantParkingEvents(profile, id);
+            break;
+        case ExtraParkingCounter:
+            grantParkingCounter(profile, id);
+            break;
+        case ExtraSystemEvents:
             if (id.equals(L"SystemEvents"))
-                add(profile, XCSecurityResource::KindDevice, XCWString(L"R$SYS"));
-        } else if (type.equals(L"CalculatedVariables"))
-            grantGroup(profile, XCSecurityResource::KindDevice, id, m_calculated.get(), L"variablesGroup", L"R$CAL_");
-        else if (type.equals(L"CalculatedVariablesForce"))
-            grantGroup(profile, XCSecurityResource::KindDeviceForce, id, m_calculated.get(), L"variablesGroup",
-                       L"R$CAL_");
-        else if (type.equals(L"Zone"))
-            grantGroup(profile, XCSecurityResource::KindDevice, id, m_zones.get(), L"zone", L"R$ZONE_");
-        else if (type.equals(L"ZoneForce"))
-            grantGroup(profile, XCSecurityResource::KindDeviceForce, id, m_zones.get(), L"zone", L"R$ZONE_");
-        else if (type.equals(L"ZoneConfig"))
-            grantGroup(profile, XCSecurityResource::KindDeviceConfig, id, m_zones.get(), L"zone", L"R$ZONE_");
-        else if (type.equals(L"Discriminator"))
+                add(profile, kind, XCWString(L"R$SYS"));
+            break;
+        case ExtraCalculatedGroup:
+            grantGroup(profile, kind, id, m_calculated.get(), L"variablesGroup", L"R$CAL_");
+            break;
+        case ExtraZone:
+            grantGroup(profile, kind, id, m_zones.get(), L"zone", L"R$ZONE_");
+            break;
+        case ExtraDiscriminator:
             grantDiscriminator(profile, id);
+            break;
+        }
     }
 
     static void add(XCSecurityProfile& profile, int kind, const XCWString& id) {
@@ -271,33 +323,24 @@ private:
         }
     }
 
-    void grantParking(XCSecurityProfile& profile, const XCWString& type, const XCWString& id) {
-        if (!m_sources.parking)
+    void grantParkingEvents(XCSecurityProfile& profile, const XCWString& id) {
+        add(profile, XCSecurityResource::KindEventVariables, id);
+        const XmlNode* events = m_parking ? m_parking->findNode(L"events") : nullptr;
+        if (events == nullptr)
             return;
-        if (type.equals(L"ParkingEventAcknowledge"))
-            add(profile, XCSecurityResource::KindEventAcknowledge, id);
-        else if (type.equals(L"ParkingEventActived"))
-            add(profile, XCSecurityResource::KindEventActived, id);
-        else if (type.equals(L"ParkingEventNotified"))
-            add(profile, XCSecurityResource::KindEventNotified, id);
-        else if (type.equals(L"ParkingEventLogger"))
-            add(profile, XCSecurityResource::KindEventLogger, id);
-        else if (type.equals(L"ParkingEventVariables")) {
-            add(profile, XCSecurityResource::KindEventVariables, id);
-            const XmlNode* events = m_parking ? m_parking->findNode(L"events") : nullptr;
-            if (events != nullptr) {
-                for (auto it = events->childrenBegin(); it != events->childrenEnd(); ++it)
-                    add(profile, XCSecurityResource::KindEventVariables, childText(**it, L"name"));
-            }
-        } else if (type.equals(L"ParkingCounter")) {
-            const XmlNode* counters = m_parking ? m_parking->findNode(L"counters") : nullptr;
-            if (counters == nullptr)
+        for (auto it = events->childrenBegin(); it != events->childrenEnd(); ++it)
+            add(profile, XCSecurityResource::KindEventVariables, childText(**it, L"name"));
+    }
+
+    // Only the name of the first counter with that id.
+    void grantParkingCounter(XCSecurityProfile& profile, const XCWString& id) {
+        const XmlNode* counters = m_parking ? m_parking->findNode(L"counters") : nullptr;
+        if (counters == nullptr)
+            return;
+        for (auto it = counters->childrenBegin(); it != counters->childrenEnd(); ++it) {
+            if ((*it)->childTextEquals(L"id", id.data())) {
+                add(profile, XCSecurityResource::KindParkingCounter, childText(**it, L"name"));
                 return;
-            for (auto it = counters->childrenBegin(); it != counters->childrenEnd(); ++it) {
-                if ((*it)->childTextEquals(L"id", id.data())) {
-                    add(profile, XCSecurityResource::KindParkingCounter, childText(**it, L"name"));
-                    return;
-                }
             }
         }
     }
