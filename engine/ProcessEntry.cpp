@@ -1,6 +1,7 @@
 #include "engine/ProcessEntry.h"
 
 #include <atomic>
+#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -171,8 +172,10 @@ int daemonise() {
     return 0;
 }
 
-// Sets an impossible system clock (before 1971) to 2005-01-01 and writes
-// it to the hardware clock.
+// Sets an impossible system clock to 2005-01-01 and writes it to the
+// hardware clock. Impossible is a time that is no valid calendar time of
+// the system's date-times, which hold the years 1999 to 2135 (a host that
+// lost its clock starts at 1970).
 void repairClock() {
     XCDateTime now;
     now.setToNowLocal();
@@ -308,7 +311,7 @@ int telvaroMain(int argc, char** argv) {
             logMessage(LogWarning, L"Option -%c requires an argument", static_cast<wchar_t>(optopt));
             return 1;
         case '?':
-            if (optopt > 32 && optopt < 127)
+            if (std::isprint(optopt))
                 logMessage(LogWarning, L"Unknown option `-%c'", static_cast<wchar_t>(optopt));
             else
                 logMessage(LogWarning, L"Unknown option character `\\x%x'", static_cast<unsigned>(optopt));
