@@ -131,6 +131,8 @@ XCEngineSupport::~XCEngineSupport() {
         g_instance = nullptr;
     m_eventServer->clearEvents();
     m_commSystem->clear(false);
+    // The users and rights loaded from this engine's application go with it.
+    XCSecurityManager::getInstance().clear();
     // The members go in the reverse order of their construction; the HTTP
     // server stops itself.
     m_engineLock.reset();
