@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "engine/DaemonFixture.h"
+#include "engine/SecurityFiles.h"
 #include "support/RunProgram.h"
 
 namespace {
@@ -296,4 +297,24 @@ TEST(Daemon, DaemonModeDetachesAndCreatesNothingWorldAccessible) {
         sleepMs(20);
     EXPECT_NE(::kill(pid, 0), 0) << "the daemon ended";
     EXPECT_FALSE(d.root().exists(kPidFile));
+}
+
+TEST(Daemon, AccessControlFromTheApplicationGuardsTheSystemArea) {
+    DaemonFixture d;
+    writeSecurityFiles(d.root(), "T");
+    const pid_t pid = startServing(d);
+    std::string answer;
+    ASSERT_TRUE(d.waitForHttp(kStartMs, &answer)) << d.stderrText();
+    EXPECT_EQ(answer.compare(0, 25, "HTTP/1.1 401 Unauthorized"), 0) << answer;
+    EXPECT_NE(challengeParameter(answer, "nonce"), "") << answer;
+
+    const std::string url = "http://127.0.0.1:" + std::to_string(d.port()) + "/access.xml";
+    const auto status = [&url](const std::string& credentials) {
+        return runProgram({"/usr/bin/curl", "-s", "-o", "/dev/null", "-w", "%{http_code}", "--max-time", "5",
+                           "--digest", "-u", credentials, url})
+            .output;
+    };
+    EXPECT_EQ(status("ana:pw"), "200");
+    EXPECT_EQ(status("ana:nope"), "401");
+    EXPECT_EQ(d.stop(pid), 0);
 }
