@@ -583,6 +583,14 @@ bool XCSecurityManager::verifies(const XCSecurityUser& user, const XCHttpRequest
     const XCHttpAuthorization& authorization = head.getAuthorization();
     if (authorization.getScheme() != XCHttpAuthorization::SchemeDigest)
         return false;
+    // The credentials answer the challenge of this realm for this very
+    // request target: a header captured for one resource opens no other.
+    if (!authorization.getRealm().equals("Telvaro"))
+        return false;
+    XCString uri;
+    urlDecode(uri, authorization.getUri());
+    if (!(uri == head.getPath()) && !(authorization.getUri() == head.getPath()))
+        return false;
     XCString password;
     wideToUtf8(password, user.getPassword());
     const char* entityHash = bodyDigest != nullptr && bodyDigest[0] != '\0' ? bodyDigest : nullptr;

@@ -56,9 +56,12 @@ protected:
     // answer the given nonce and opaque value.
     std::pair<std::string, std::string> answerChallenge(const std::string& user, const std::string& password,
                                                         const std::string& nonce, const std::string& opaque,
-                                                        const std::string& agent) {
-        const ProgramResult r = runProgram({"/usr/bin/python3", TELVARO_PEERS_DIR "/digest_request.py",
-                                            m_base + "/access.xml", user, password, nonce, opaque, agent});
+                                                        const std::string& agent, const std::string& target = "") {
+        std::vector<std::string> argv = {"/usr/bin/python3", TELVARO_PEERS_DIR "/digest_request.py",
+                                         m_base + "/access.xml", user, password, nonce, opaque, agent};
+        if (!target.empty())
+            argv.push_back(target);
+        const ProgramResult r = runProgram(argv);
         const size_t newline = r.output.find('\n');
         if (newline == std::string::npos)
             return {r.output, ""};
@@ -164,4 +167,18 @@ TEST_F(DigestAccessTest, OldForeignOrForgedNoncesAreStale) {
             EXPECT_EQ(std::stoll(fresh.substr(0, 8), nullptr, 16), g_nowSeconds);
         }
     }
+}
+
+// Credentials computed for one request target open no other: a captured
+// header replayed against another path is refused like no credentials.
+TEST_F(DigestAccessTest, CredentialsHoldOnlyForTheirOwnTarget) {
+    const std::string challenge = curl("/access.xml", {});
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(challenge, m, std::regex("nonce=\"([0-9A-F]{12})\", opaque=\"([0-9A-F]{12})\"")))
+        << challenge;
+    const std::string nonce = m[1];
+    const std::string opaque = m[2];
+    EXPECT_EQ(answerChallenge("ana", "pw", nonce, opaque, kAgent).first, "200");
+    EXPECT_EQ(answerChallenge("ana", "pw", nonce, opaque, kAgent, "/other.xml").first, "401");
+    EXPECT_EQ(answerChallenge("ana", "pw", nonce, opaque, kAgent, "/access.xml?x=1").first, "401");
 }

@@ -3,7 +3,10 @@
 already holds (RFC 2617, MD5, qop "auth"), computed with hashlib, so the
 credentials come from code other than the system's own.
 
-Usage: digest_request.py URL USER PASSWORD NONCE OPAQUE USER_AGENT
+Usage: digest_request.py URL USER PASSWORD NONCE OPAQUE USER_AGENT [TARGET]
+
+With TARGET the credentials are computed for URL's path but the request is
+sent to TARGET, as a replayed header would be.
 
 Prints the status code on the first line and the WWW-Authenticate value
 (empty when there is none) on the second.
@@ -32,7 +35,8 @@ def main():
               f'algorithm=MD5, response="{response}", opaque="{opaque}", qop=auth, nc={nc}, '
               f'cnonce="{cnonce}"')
     connection = http.client.HTTPConnection(parts.hostname, parts.port, timeout=5)
-    connection.request("GET", uri, headers={"Authorization": header, "User-Agent": agent})
+    target = sys.argv[7] if len(sys.argv) > 7 else uri
+    connection.request("GET", target, headers={"Authorization": header, "User-Agent": agent})
     answer = connection.getresponse()
     answer.read()
     print(answer.status)
