@@ -246,6 +246,10 @@ int run() {
     logMessage(LogEmerg, L"STARTING TELVARO embedded");
     writeStderr("STARTING TELVARO embedded\n");
 
+    // The handlers only raise flags that the main loop reads; they go in
+    // before the engine and the HTTP server start, so that a stop sent as
+    // soon as the daemon answers (or its pid file appears) ends it in order.
+    installSignalHandlers();
     engine.setHttpCallback(dispatchHttpRequest);
     engine.startEngine(true);
     if (!engine.startHttpServer(8)) {
@@ -254,9 +258,6 @@ int run() {
         writeStderr("'XCEngineSupport::startHttpServer' call failed!\n");
         return 1;
     }
-    // The handlers go in before the pid file appears, so that a stop sent
-    // as soon as the file is there ends the process in order.
-    installSignalHandlers();
     if (!g_pidFilePath.empty())
         writePidFile(g_pidFilePath);
     writeStderr("...starting infinite loop...\n");

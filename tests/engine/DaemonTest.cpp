@@ -100,7 +100,16 @@ TEST(Daemon, MissingEngineFileIsCreatedWithDefaults) {
           "<data>/mnt/f1/Data/</data>"})
         EXPECT_NE(engine.find(element), std::string::npos) << element << " in " << engine;
     EXPECT_EQ(runProgram({"/usr/bin/xmllint", "--noout", d.at(created)}).exitCode, 0);
-    const int status = d.stop(pid);
+    // The engine file is written long before the signal handlers are in
+    // place; stop the daemon only once it serves (pid file written) or has
+    // ended on its own, so the stop is the orderly one.
+    int status = -1;
+    bool ended = false;
+    const auto settle = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!ended && !d.waitForFile(kPidFile, 50) && std::chrono::steady_clock::now() < settle)
+        ended = d.waitExit(pid, 50, status);
+    if (!ended)
+        status = d.stop(pid);
     EXPECT_TRUE(status == 0 || status == 1) << status;
 }
 
