@@ -16,6 +16,7 @@
 #include "engine/XCGUsersSupport.h"
 #include "engine/XCReportServer.h"
 #include "engine/XCScadaServer.h"
+#include "engine/XCSecurityManager.h"
 #include "engine/XCSystemUsersSupport.h"
 #include "engine/XCTelvaroGuids.h"
 #include "engine/XCTelvaroSetup.h"
@@ -130,6 +131,8 @@ XCEngineSupport::~XCEngineSupport() {
         g_instance = nullptr;
     m_eventServer->clearEvents();
     m_commSystem->clear(false);
+    // The users and rights loaded from this engine's application go with it.
+    XCSecurityManager::getInstance().clear();
     // The members go in the reverse order of their construction; the HTTP
     // server stops itself.
     m_engineLock.reset();
@@ -303,6 +306,8 @@ void XCEngineSupport::loadApplication() {
 
     loadDefaultCfg();
     m_systemUsers->load();
+    const XmlNode* authentication = findDefaultCfgNode(L"preferences/authentication");
+    reloadSecurity(authentication != nullptr && authentication->getText().equals(L"T"));
 
     const XmlNode* commSystem = findDefaultCfgNode(L"commSystem");
     if (commSystem != nullptr)

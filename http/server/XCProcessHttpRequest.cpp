@@ -8,11 +8,17 @@
 #include <memory>
 #include <vector>
 
+#include "engine/XCSecurityManager.h"
+#include "engine/XCSecurityResource.h"
+#include "engine/XCSecurityUser.h"
 #include "engine/loadImageAsBase64.h"
+#include "events/SystemEvent.h"
+#include "events/XCSystemEventsServer.h"
 #include "foundation/codec/XCGuid.h"
 #include "foundation/json/JsonDocument.h"
 #include "foundation/json/JsonValue.h"
 #include "foundation/sys/FileSystemCalls.h"
+#include "foundation/sys/StdRuntimeException.h"
 #include "foundation/sys/logMessage.h"
 #include "foundation/text/TextEncoding.h"
 #include "foundation/time/XCDateTime.h"
@@ -78,7 +84,6 @@ void appendTextChildren(XmlNode* parent, const std::vector<const wchar_t*>& text
 
 XCProcessHttpRequest::XCProcessHttpRequest()
     : m_head(nullptr),
-      m_user(nullptr),
       m_jsonMode(false),
       m_response(nullptr),
       m_body(nullptr),
@@ -124,6 +129,8 @@ int XCProcessHttpRequest::prepare(XCHttpRequestHeader& head, XCHttpResponse& res
         if (head.getAuthorization().getQop() == XCHttpAuthorization::QopAuthInt)
             md5Hex(m_body, length, m_bodyDigest);
     }
+
+    m_user = XCSecurityManager::getInstance().authenticate(head, m_bodyDigest);
 
     // The query is split on the target as it was sent and each key and
     // value decoded afterwards, so encoded separators stay in their value.
@@ -464,6 +471,58 @@ void XCProcessHttpRequest::addFileElement(XmlNode* element, const wchar_t* child
     XCWString text;
     utf8ToWideN(text, bytes.data(), static_cast<int32_t>(bytes.size()));
     child->setText(text);
+}
+
+bool XCProcessHttpRequest::checkAccess(int kind, const wchar_t* id) {
+    if (!isBound())
+        return false;
+    return authorizeRequest(kind, id, *m_head, *m_response, m_bodyDigest, false);
+}
+
+bool XCProcessHttpRequest::hasRight(int kind, const wchar_t* id) {
+    if (m_head == nullptr)
+        return false;
+    if (kind == XCSecurityResource::KindEdition)
+        return checkResourceAccess(kind, id, *m_head, m_bodyDigest);
+    if (!isSecurityEnabled())
+        return true;
+    if (!m_user)
+        return false;
+    return m_user->hasRight(XCSecurityResource(kind, id));
+}
+
+bool XCProcessHttpRequest::hasDeviceRight(const wchar_t* deviceId) {
+    if (deviceId == nullptr)
+        return hasRight(XCSecurityResource::KindDevice, L"");
+    // The prefix and the one separator behind it.
+    const auto behindPrefix = [deviceId]() { return std::wcslen(deviceId) > 6 ? deviceId + 6 : L""; };
+    if (beginsWithW(deviceId, L"R$EVE"))
+        return hasRight(XCSecurityResource::KindEventVariables, behindPrefix());
+    if (beginsWithW(deviceId, L"R$PKC"))
+        return hasRight(XCSecurityResource::KindParkingCounter, behindPrefix());
+    return hasRight(XCSecurityResource::KindDevice, deviceId);
+}
+
+void XCProcessHttpRequest::postSystemEvent(SystemEvent* event, const XCWString& text) {
+    if (event == nullptr)
+        throw StdRuntimeException("NULL parameter received!");
+    std::unique_ptr<SystemEvent> owned(event);
+    XCSystemEventsServer* recorder = XCSystemEventsServer::getInstance();
+    if (recorder == nullptr)
+        return;
+    if ((owned->getCode() & 0x2000) != 0) {
+        recorder->post(owned.release(), XCWString(L""));
+        return;
+    }
+    if (!isSecurityEnabled())
+        return;
+    XCWString user;
+    if (m_head != nullptr)
+        utf8ToWide(user, m_head->getAuthorization().getUsername());
+    XCWString posted(text);
+    posted += L";";
+    posted += user;
+    recorder->post(owned.release(), posted);
 }
 
 void parseDateTimeParam(const XCString& text, XCDateTime& out, int hour, int minute, int second) {

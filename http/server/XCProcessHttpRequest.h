@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "foundation/text/XCStringT.h"
@@ -65,7 +66,9 @@ public:
     const XmlDocument& getUriParams() const { return m_uriParams; }
     XCHttpRequestHeader* getRequestHeader() const { return m_head; }
     XCHttpResponse* getResponse() const { return m_response; }
-    XCSecurityUser* getUser() const { return m_user; }
+    // The user whose Digest credentials the request carries; null when
+    // there is none (or they did not verify).
+    const XCSecurityUser* getUser() const { return m_user.get(); }
     const XCString& getPath() const { return m_path; }
     const char* getBody() const { return m_body; }
     int getBodyLength() const { return m_bodyLength; }
@@ -131,6 +134,27 @@ public:
     // text when the file cannot be read).
     static void addFileElement(XmlNode* element, const wchar_t* childName, const wchar_t* fileName, bool image);
 
+    // Access checks and system events.
+
+    // Whether the request's user may use the resource (kind, id). When not,
+    // the refusal (401 with a Digest challenge) has been written and the
+    // request function only calls finish.
+    bool checkAccess(int kind, const wchar_t* id);
+    // The same test silently: the editing area (kind 21) as the security
+    // manager decides it; every other kind true while access control is off,
+    // false without an authenticated user, else the user's right.
+    bool hasRight(int kind, const wchar_t* id);
+    // hasRight of a device id: kind 10 with the id after "R$EVE" and its
+    // separator, kind 15 with the id after "R$PKC" and its separator, kind 2
+    // with the whole id for any other.
+    bool hasDeviceRight(const wchar_t* deviceId);
+    // Records the event (whose ownership passes here) on behalf of the
+    // request. Engine and editor events (code bit 0x2000) are recorded with
+    // an empty text; every other event only while access control is on,
+    // with the text, ";" and the user name of the request's Authorization.
+    // A null event throws StdRuntimeException "NULL parameter received!".
+    void postSystemEvent(SystemEvent* event, const XCWString& text);
+
     // Called by finish in JSON mode: the buffered XML as JSON (nothing for
     // an empty buffer), then the response's end. The keep-alive result.
     int writeJsonAnswer();
@@ -146,7 +170,7 @@ private:
 
     XmlDocument m_uriParams;
     XCHttpRequestHeader* m_head;
-    XCSecurityUser* m_user;
+    std::shared_ptr<const XCSecurityUser> m_user;
     bool m_jsonMode;
     XCString m_jsonBuffer;
     XCHttpResponse* m_response;

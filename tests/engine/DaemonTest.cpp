@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "engine/DaemonFixture.h"
+#include "engine/SecurityFiles.h"
 #include "support/RunProgram.h"
 
 namespace {
@@ -334,5 +335,19 @@ TEST(Daemon, ServesTheBrowserClientAndAnswersWhatItCannotServe) {
         options.insert(options.end(), c.options.begin(), c.options.end());
         EXPECT_EQ(curl(options, c.path), c.status) << c.path;
     }
+    EXPECT_EQ(d.stop(pid), 0);
+}
+
+TEST(Daemon, AccessControlFromTheApplicationLeavesTheClientFilesOpen) {
+    DaemonFixture d;
+    writeSecurityFiles(d.root(), "T");
+    const pid_t pid = startServing(d);
+    ASSERT_TRUE(d.waitForHttp(kStartMs)) << d.stderrText();
+    // The browser client must load before it can ask for credentials; the
+    // services check the rights of their own resources.
+    const std::string url = "http://127.0.0.1:" + std::to_string(d.port()) + "/html5/index.html";
+    EXPECT_EQ(runProgram({"/usr/bin/curl", "-s", "-o", "/dev/null", "-w", "%{http_code}", "--max-time", "5", url})
+                  .output,
+              "200");
     EXPECT_EQ(d.stop(pid), 0);
 }

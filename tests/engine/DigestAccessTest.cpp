@@ -1,0 +1,198 @@
+// Digest access to the engine's HTTP server with real clients: curl, and a
+// python client that answers a challenge taken earlier, under a wall clock
+// the test sets.
+
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "engine/EngineRootFixture.h"
+#include "engine/SecurityFiles.h"
+#include "engine/XCEngineSupport.h"
+#include "http/server/XCHttpResponse.h"
+#include "http/server/XCHttpServiceMap.h"
+#include "http/server/XCProcessHttpRequest.h"
+#include "http/server/dispatchHttpRequest.h"
+#include "platform/XCClock.h"
+#include "support/RunProgram.h"
+
+namespace {
+
+const int64_t kStartSeconds = 1700000000;
+int64_t g_nowSeconds = kStartSeconds;
+int64_t fakeWall() { return g_nowSeconds * 1000000; }
+
+const char* const kAgent = "curl-test/1.0";
+const char* const kAccessPath = "/services/system/access.xml";
+
+// A service of the system area: its one request answers "<access/>" to the
+// users the area admits.
+class SystemAreaHandler : public XCProcessHttpRequest {
+public:
+    static XCProcessHttpRequest* create() { return new SystemAreaHandler(); }
+    int process() override {
+        if (!isBound())
+            return 0;
+        if (!matchesRequest(getPath(), "access.xml"))
+            return XCProcessHttpRequest::process();
+        if (!checkAccess(1, L"SYSTEM"))
+            return finish();
+        getResponse()->writeHeader(200, 3);
+        writeRaw("<access/>");
+        return finish();
+    }
+};
+
+int dispatchToSystemArea(XCSocket& socket, XCHttpRequestHeader& head) {
+    static const XCHttpServiceMap services = [] {
+        XCHttpServiceMap map;
+        map.add(XCHttpServiceMap::Get, "system", &SystemAreaHandler::create);
+        return map;
+    }();
+    return dispatchHttpRequestTo(socket, head, services);
+}
+
+class DigestAccessTest : public EngineRootFixture {
+protected:
+    void SetUp() override {
+        EngineRootFixture::SetUp();
+        g_nowSeconds = kStartSeconds;
+        XCClock::setWallSource(fakeWall);
+        writeSecurityFiles(root(), "T");
+        m_engine.reset(new XCEngineSupport());
+        ASSERT_TRUE(m_engine->loadEngineCfg());
+        m_engine->loadApplication();
+        m_engine->setHttpCallback(dispatchToSystemArea);
+        ASSERT_TRUE(m_engine->startHttpServer(2));
+        m_base = "http://127.0.0.1:" + std::to_string(m_engine->getHttpServer().getPort());
+    }
+    void TearDown() override {
+        m_engine->stopHttpServer();
+        m_engine.reset();
+        XCClock::setWallSource(nullptr);
+        EngineRootFixture::TearDown();
+    }
+
+    // curl's answer head and body (-i) for the path with extra arguments.
+    std::string curl(const std::string& path, std::vector<std::string> args) {
+        std::vector<std::string> argv = {"/usr/bin/curl", "-s", "-i", "--max-time", "5", "-A", kAgent};
+        argv.insert(argv.end(), args.begin(), args.end());
+        argv.push_back(m_base + path);
+        return runProgram(argv).output;
+    }
+
+    // The status and challenge the python client gets for credentials that
+    // answer the given nonce and opaque value.
+    std::pair<std::string, std::string> answerChallenge(const std::string& user, const std::string& password,
+                                                        const std::string& nonce, const std::string& opaque,
+                                                        const std::string& agent) {
+        const ProgramResult r = runProgram({"/usr/bin/python3", TELVARO_PEERS_DIR "/digest_request.py",
+                                            m_base + kAccessPath, user, password, nonce, opaque, agent});
+        const size_t newline = r.output.find('\n');
+        if (newline == std::string::npos)
+            return {r.output, ""};
+        return {r.output.substr(0, newline), r.output.substr(newline + 1)};
+    }
+
+    std::unique_ptr<XCEngineSupport> m_engine;
+    std::string m_base;
+};
+
+// The final status line of curl's output (curl --digest shows both answers).
+std::string lastStatus(const std::string& output) {
+    std::string status;
+    std::regex line("HTTP/1\\.1 (\\d{3})");
+    for (auto it = std::sregex_iterator(output.begin(), output.end(), line); it != std::sregex_iterator(); ++it)
+        status = (*it)[1];
+    return status;
+}
+
+} // namespace
+
+TEST_F(DigestAccessTest, CredentialsAndRightsDecideTheAnswer) {
+    struct Case {
+        std::vector<std::string> args;
+        const char* status;
+    } cases[] = {
+        {{"--digest", "-u", "ana:pw"}, "200"},
+        {{"--digest", "-u", "ana:wrong"}, "401"},
+        {{"--digest", "-u", "Ana:pw"}, "401"},     // names are case-sensitive
+        {{"--digest", "-u", "bob:pw2"}, "401"},    // listed without profiles: no right
+        {{"--digest", "-u", "eve:pw3"}, "401"},    // not in the security file
+        {{"--digest", "-u", "nobody:pw"}, "401"},
+        {{"--basic", "-u", "ana:pw"}, "401"},      // only Digest opens a resource
+        {{"-H", "Authorization: Bearer abc"}, "401"},
+        {{}, "401"},
+    };
+    for (const Case& c : cases) {
+        const std::string out = curl(kAccessPath, c.args);
+        EXPECT_EQ(lastStatus(out), c.status) << out;
+        if (std::string(c.status) == "401") {
+            EXPECT_EQ(out.find("stale"), std::string::npos) << out;
+        }
+    }
+    // Authenticated, the other paths are simply not found.
+    EXPECT_EQ(lastStatus(curl("/other.xml", {"--digest", "-u", "ana:pw"})), "404");
+}
+
+TEST_F(DigestAccessTest, ChallengeOffersQopByClientAndNamesTheUserEscaped) {
+    const std::string plain = curl(kAccessPath, {});
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(plain, m,
+                                  std::regex("\r\nWWW-Authenticate: ?Digest realm=\"Telvaro\", qop=\"auth,auth-int\", "
+                                             "nonce=\"([0-9A-F]{12})\", opaque=\"([0-9A-F]{12})\"\r\n")))
+        << plain;
+    // The nonce begins with the issue time.
+    EXPECT_EQ(std::stoll(std::string(m[1]).substr(0, 8), nullptr, 16), kStartSeconds);
+    EXPECT_NE(plain.find("<HTML>Acess to resource SYSTEM not granted.</HTML>\n"), std::string::npos) << plain;
+
+    const std::string mobile = curl(kAccessPath, {"-A", "Mozilla/5.0 (Linux; Android 14) Mobile"});
+    EXPECT_NE(mobile.find("Digest realm=\"Telvaro\", qop=\"auth\", nonce="), std::string::npos) << mobile;
+
+    const std::string named = curl(kAccessPath, {"--digest", "-u", "<b>x&':pw"});
+    EXPECT_NE(named.find("not granted to user '&lt;b&gt;x&amp;&apos;'.</HTML>"), std::string::npos) << named;
+    EXPECT_EQ(named.find("<b>"), std::string::npos) << named;
+}
+
+TEST_F(DigestAccessTest, OldForeignOrForgedNoncesAreStale) {
+    const std::string challenge = curl(kAccessPath, {});
+    const std::string nonce = challengeParameter(challenge, "nonce");
+    const std::string opaque = challengeParameter(challenge, "opaque");
+    ASSERT_EQ(nonce.size(), 12u) << challenge;
+    ASSERT_EQ(opaque.size(), 12u) << challenge;
+
+    char later[16];
+    std::snprintf(later, sizeof later, "%08X", static_cast<unsigned>(kStartSeconds + 100));
+    const std::string redated = std::string(later) + nonce.substr(8);
+
+    struct Case {
+        int64_t age;
+        const char* password;
+        std::string nonce;
+        const char* agent;
+        const char* status;
+        bool stale;
+    } cases[] = {
+        {0, "pw", nonce, kAgent, "200", false},
+        {599, "pw", nonce, kAgent, "200", false},
+        {600, "pw", nonce, kAgent, "401", true},
+        {-1, "pw", nonce, kAgent, "401", true},      // issued in the future
+        {0, "pw", nonce, "another-agent/2", "401", true},
+        {100, "pw", redated, kAgent, "401", true},   // time changed without the key
+        {600, "wrong", nonce, kAgent, "401", false}, // bad credentials come first
+    };
+    for (const Case& c : cases) {
+        g_nowSeconds = kStartSeconds + c.age;
+        const auto answer = answerChallenge("ana", c.password, c.nonce, opaque, c.agent);
+        EXPECT_EQ(answer.first, c.status) << "age " << c.age << " agent " << c.agent;
+        EXPECT_EQ(answer.second.find("stale=true") != std::string::npos, c.stale) << answer.second;
+        if (c.stale) {
+            // The new challenge carries a nonce of the current time.
+            const std::string fresh = challengeParameter(answer.second, "nonce");
+            ASSERT_EQ(fresh.size(), 12u) << answer.second;
+            EXPECT_EQ(std::stoll(fresh.substr(0, 8), nullptr, 16), g_nowSeconds);
+        }
+    }
+}

@@ -1,0 +1,65 @@
+// Nonces and opaque values of the Digest challenges.
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include "engine/XCDigestNonce.h"
+
+TEST(DigestNonce, UserAgentCrcIsTheModbusCrcWithItsBytesExchanged) {
+    EXPECT_EQ(XCDigestNonce::userAgentCrc(XCString("123456789")), 0x374B);
+    EXPECT_EQ(XCDigestNonce::userAgentCrc(XCString("")), 0xFFFF);
+    XCDigestNonce maker;
+    const std::string opaque = maker.makeOpaque(XCString("123456789")).data();
+    EXPECT_EQ(opaque.substr(0, 4), "374B");
+    EXPECT_EQ(opaque.size(), 12u);
+}
+
+TEST(DigestNonce, AgeCheckAndOpaqueDecideValidity) {
+    XCDigestNonce maker;
+    const uint32_t t = 1700000000;
+    const XCString nonce = maker.makeNonce(t);
+    char start[16];
+    std::snprintf(start, sizeof start, "%08X", t);
+    ASSERT_EQ(std::string(nonce.data()).substr(0, 8), start);
+    struct Case {
+        std::string nonce;
+        int64_t now;
+        bool valid;
+    } cases[] = {
+        {nonce.data(), t, true},
+        {nonce.data(), t + 599, true},
+        {nonce.data(), t + 600, false},
+        {nonce.data(), t - 1, false},
+        {std::string(nonce.data()).substr(0, 8), t, false},  // no check part
+        {"", t, false},
+        {"zzzzzzzzzzzz", 5, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(maker.isNonceValid(XCString(c.nonce.c_str()), static_cast<uint32_t>(c.now)), c.valid)
+            << c.nonce << " at " << c.now;
+    // A check that fits another time does not fit this one.
+    const std::string other = maker.makeNonce(t + 1).data();
+    const std::string spliced = std::string(start) + other.substr(8);
+    if (other.substr(8) != std::string(nonce.data()).substr(8)) {
+        EXPECT_FALSE(maker.isNonceValid(XCString(spliced.c_str()), t));
+    }
+
+    const XCString opaque = maker.makeOpaque(XCString("agent/1"));
+    EXPECT_TRUE(maker.isOpaqueValid(opaque, XCString("agent/1")));
+    EXPECT_FALSE(maker.isOpaqueValid(opaque, XCString("agent/2")));
+    EXPECT_FALSE(maker.isOpaqueValid(XCString(""), XCString("agent/1")));
+}
+
+TEST(DigestNonce, EveryRunHasItsOwnKey) {
+    XCDigestNonce first;
+    XCDigestNonce second;
+    const XCString agent("agent/1");
+    EXPECT_FALSE(second.isOpaqueValid(first.makeOpaque(agent), agent));
+    // A 16-bit check may agree by chance for one time, not for many.
+    int accepted = 0;
+    for (uint32_t t = 1700000000; t < 1700000000 + 16; ++t)
+        accepted += second.isNonceValid(first.makeNonce(t), t) ? 1 : 0;
+    EXPECT_LT(accepted, 3);
+}

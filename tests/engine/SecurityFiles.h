@@ -1,0 +1,19 @@
+#pragma once
+
+#include <string>
+
+class ScratchFolder;
+
+// The users, profiles and application preferences of the access-control
+// tests, written into a configuration folder ("mnt/f1/Cfg/" of a host root):
+//   - "ana" (password "pw") with the profile "Operators", which grants the
+//     device "DEV-1";
+//   - "bob" (password "pw2") listed in "security.xcfg" without profiles, so
+//     he has no right at all;
+//   - "eve" (password "pw3"), a user of "users.xcfg" only.
+// authentication is the application's "preferences/authentication" text.
+void writeSecurityFiles(const ScratchFolder& root, const std::string& authentication);
+
+// The value of a parameter of a Digest challenge ("nonce", "opaque", ...);
+// empty when the answer has none.
+std::string challengeParameter(const std::string& answer, const std::string& name);
