@@ -1,23 +1,57 @@
 #pragma once
 
+#include <map>
+
 #include "foundation/sys/XCInstancePointer.h"
+#include "foundation/text/XCStringT.h"
 #include "foundation/xml/XmlDocument.h"
 
-// The application document "default.xcfg" of the configuration folder.
+class XmlNode;
+
+// The application document "default.xcfg" of the configuration folder: the
+// communication-system tree, the device groups, the view and unit set-ups
+// and the preferences.
 //
-// For now it is the plain document with saves serialised process-wide; the
-// device indexes over its "commSystem" tree come with the communication
-// system.
+// Beside the document it keeps three indexes over the device elements of the
+// "commSystem" tree: by "id" text, by "name" text, and from a child device's
+// "id" to the device element whose "childDevices" holds it. The indexes point
+// into the tree and are rebuilt by every load and emptied by every clear.
+//
+// Reads are not locked: the document is reloaded only while the engine is
+// stopped and busy. Saves, from any thread, are serialised process-wide.
 class DefaultXCFG : public XmlDocument, public XCInstancePointer<DefaultXCFG> {
 public:
-    DefaultXCFG() : XCInstancePointer(this) {}
-    ~DefaultXCFG() override = default;
+    DefaultXCFG();
+    ~DefaultXCFG() override;
 
-    // Empties the document and forgets its path.
+    // Empties the indexes and the document and forgets its path.
     void clearAll();
-    // Clears, then reads and parses the file; false (an empty document that
-    // keeps the path) when it cannot be loaded.
+    // Clears, then reads and parses the file and rebuilds the indexes; false
+    // (an empty document that keeps the path) when it cannot be loaded.
     bool loadFile(const wchar_t* path);
     // Saves under the process-wide save lock.
     bool save() override;
+
+    // The device element whose id is the text, else the one whose name is
+    // it; null when neither exists.
+    XmlNode* findDeviceNode(const XCWString& idOrName) const;
+    // The device as findDeviceNode and the element of the line or device
+    // that holds it (null for a first-level device). False, both outputs
+    // null, when the document has no "commSystem" or no device matches.
+    bool findDeviceAndConnection(const XCWString& idOrName, XmlNode*& device, XmlNode*& holder);
+    // Indexes one device element and, recursively, the devices below it. A
+    // later element with the same id or name replaces the earlier one.
+    void indexDevices(XmlNode* element);
+
+private:
+    void rebuildIndexes();
+    void clearIndexes();
+
+    struct WcsOrder {
+        bool operator()(const XCWString& a, const XCWString& b) const;
+    };
+    typedef std::map<XCWString, XmlNode*, WcsOrder> Index;
+    Index m_byId;
+    Index m_byName;
+    Index m_holderById;
 };

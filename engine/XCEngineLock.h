@@ -1,23 +1,70 @@
 #pragma once
 
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
 #include <mutex>
 
 #include "foundation/sys/XCInstancePointer.h"
+#include "foundation/text/XCStringT.h"
 
-// The engine's busy flag: while the engine is reloaded the HTTP dispatcher
-// answers every request with 503 instead of letting it reach half-loaded
-// objects. (The editing lock of the editor clients is not kept yet.)
+// Guards the engine against two kinds of interference.
+//
+// The busy flag tells the HTTP dispatcher that the engine is being reloaded,
+// so that requests are answered with 503 instead of reaching half-loaded
+// objects. Taking it is a test-and-set: while one holder has it, a second
+// `setBusy(true, ...)` waits for its release (at most the time-out) and fails
+// when it does not come, so two reloads never overlap.
+//
+// The editing lock gives one editor client exclusive use of the editing
+// services. Its id is a random GUID text that the client puts in front of
+// the editing paths. A second lock is refused for 300 seconds after the
+// current one was taken (using it does not extend it); later it simply
+// replaces the current one. The 300 seconds are measured on the monotonic
+// clock, which tests may replace.
 class XCEngineLock : public XCInstancePointer<XCEngineLock> {
 public:
-    XCEngineLock() : XCInstancePointer(this) {}
-    virtual ~XCEngineLock() = default;
+    // How long a lock keeps a second client out.
+    static const uint64_t kLockTimeoutMs = 300000;
+
+    // Milliseconds of a clock that never goes backwards.
+    using ClockSource = uint64_t (*)();
+
+    XCEngineLock();
+    virtual ~XCEngineLock();
 
     bool isBusy() const;
-    // Sets the flag when the lock's mutex is taken within timeoutMs
-    // milliseconds; false, with the flag unchanged, when it is not.
+    // busy = true takes the flag: true when it was free or became free within
+    // timeoutMs milliseconds, false (flag unchanged) otherwise. busy = false
+    // releases it and always succeeds.
     bool setBusy(bool busy, int timeoutMs);
 
+    bool isLocked() const;
+    // The current lock id, upper-case GUID text; empty when no lock is held.
+    XCString getLockId() const;
+    // True when a lock is held and text is exactly its id; the comparison
+    // takes the same time wherever the texts differ.
+    bool isLockId(const char* text, size_t length) const;
+    // Takes the editing lock (the temporary upload folders are emptied and a
+    // new id is made); false, logged, while another lock is younger than
+    // 300 seconds.
+    bool lock();
+    // Releases the editing lock and empties the temporary upload folders.
+    void unlock();
+
+    // Replaces the clock of the lock's age; null restores the monotonic
+    // clock.
+    static void setClockSource(ClockSource source);
+
 private:
-    mutable std::timed_mutex m_mutex;
-    bool m_busy = false;
+    static uint64_t nowMs();
+
+    std::atomic<bool> m_busy;
+    std::mutex m_busyMutex;
+    std::condition_variable m_busyReleased;
+
+    mutable std::mutex m_mutex;
+    bool m_locked;
+    XCString m_lockId;
+    uint64_t m_lockTimeMs;
 };

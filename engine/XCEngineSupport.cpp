@@ -355,6 +355,11 @@ void XCEngineSupport::loadDefaultCfg() {
 
 void XCEngineSupport::loadPreferences() {
     m_systemEvents->loadPreferences(findDefaultCfgNode(L"preferences/saveSystemEvents"));
+    m_setup->loadSmtpSettings(findDefaultCfgNode(L"preferences/smtp"));
+    m_setup->loadSmsSettings(findDefaultCfgNode(L"preferences/sms"));
+    m_setup->loadRssSettings(findDefaultCfgNode(L"preferences/rss"));
+    m_setup->loadAuthorizationServer(findDefaultCfgNode(L"preferences/authorizationServer"));
+    m_setup->loadEventListener(findDefaultCfgNode(L"preferences/deviceListeners/deviceListener"));
     loadDiskManager();
 }
 

@@ -1,6 +1,7 @@
 #include "engine/XCTelvaroSetup.h"
 
 #include <cstring>
+#include <cwchar>
 #include <string>
 
 #include "drivers/framework/DriverTypeEntry.h"
@@ -10,6 +11,8 @@
 #include "foundation/sys/CoreException.h"
 #include "foundation/sys/logMessage.h"
 
+#include "engine/DefaultXCFG.h"
+#include "foundation/codec/Base64.h"
 #include "foundation/sys/FileSystemCalls.h"
 #include "foundation/sys/ProgramDirectories.h"
 #include "foundation/time/XCTimeZone.h"
@@ -99,7 +102,13 @@ XCTelvaroSetup::XCTelvaroSetup()
       m_maxHttpConnections(8),
       m_usersDocument(new XmlDocument()),
       m_displayNames(kDriverTypeCount),
-      m_filledGatewayChildren(false) {
+      m_filledGatewayChildren(false),
+      m_smsSizeQueue(128),
+      m_smsConfigured(false),
+      m_rssActive(false),
+      m_rssItems(0),
+      m_anonymousUser(L"anonymous"),
+      m_anonymousPassword(L"pelicarts") {
     for (bool& enabled : m_baudSearch)
         enabled = true;
 
@@ -128,6 +137,13 @@ XCTelvaroSetup::XCTelvaroSetup()
 
     const XCTimeZone& zone = getCurrentTimeZone();
     m_timeZoneName = zone.isLoaded() ? zone.getName() : XCWString(L"UTC");
+
+    m_authorizationServer.ip = L"127.0.0.1";
+    m_authorizationServer.port = 0;
+    m_authorizationServer.user = m_anonymousUser;
+    m_authorizationServer.password = m_anonymousPassword;
+    m_eventListener.socket = 0;
+    m_eventListener.flags = 0;
 }
 
 XCTelvaroSetup::~XCTelvaroSetup() {
@@ -248,4 +264,331 @@ bool XCTelvaroSetup::loadProgramDrivers(const XmlNode& programRoot) {
 void XCTelvaroSetup::clearTempFolders() {
     removeDirectoryTree(m_tempPath, true, true);
     removeDirectoryTree(m_tempImagesPath, true, true);
+}
+
+// ---------------------------------------------------------------------------
+// Preferences
+
+namespace {
+
+const wchar_t* const kLoopback = L"127.0.0.1";
+const wchar_t* const kAuthorizationUri = L"/services/auth/tagAccess.xml";
+const wchar_t* const kListenerUri = L"/services/events/events.xml";
+
+XCWString childText(const XmlNode& node, const wchar_t* name, const wchar_t* defaultValue) {
+    XCWString text;
+    node.getChildText(text, name, defaultValue);
+    return text;
+}
+
+int childDecimal(const XmlNode& node, const wchar_t* name, const wchar_t* defaultValue) {
+    const XCWString text = childText(node, name, defaultValue);
+    return static_cast<int>(std::wcstol(text.data(), nullptr, 10));
+}
+
+// Listener flags are written as "0x" and eight hexadecimal digits. A text
+// with that prefix or with a hexadecimal letter reads as hexadecimal; a text
+// of decimal digits only, as older documents hold, reads as decimal.
+uint32_t parseFlags(const XCWString& text) {
+    const wchar_t* p = text.data();
+    while (*p == L' ' || *p == L'\t')
+        ++p;
+    int base = 10;
+    if (p[0] == L'0' && (p[1] == L'x' || p[1] == L'X')) {
+        base = 16;
+        p += 2;
+    } else {
+        for (const wchar_t* q = p; *q; ++q) {
+            if ((*q >= L'a' && *q <= L'f') || (*q >= L'A' && *q <= L'F'))
+                base = 16;
+        }
+    }
+    return static_cast<uint32_t>(std::wcstoul(p, nullptr, base));
+}
+
+XCWString formatFlags(uint32_t flags) {
+    wchar_t text[16];
+    std::swprintf(text, 16, L"0x%08X", static_cast<unsigned>(flags));
+    return XCWString(text);
+}
+
+XCWString formatDecimal(int value) {
+    wchar_t text[16];
+    std::swprintf(text, 16, L"%d", value);
+    return XCWString(text);
+}
+
+// The decoded bytes of a base64 text up to the first zero byte; empty, and
+// logged without the text, when the text is not base64.
+XCString decodeBase64Text(const XCString& text) {
+    if (text.isEmpty())
+        return XCString();
+    const int32_t size = base64DecodedLength(text) + 4;
+    std::vector<char> bytes(static_cast<size_t>(size), 0);
+    if (!base64Decode(bytes.data(), text.data(), size)) {
+        logMessage(LogErr, L"SMTP PASSWORD IS NOT BASE64, IGNORED");
+        return XCString();
+    }
+    bytes.back() = '\0';
+    return XCString(bytes.data());
+}
+
+XmlNode* findOrAddChild(XmlNode* parent, const wchar_t* name) {
+    XmlNode* child = parent->findNode(name);
+    return child != nullptr ? child : parent->addChild(name);
+}
+
+// The application document's "preferences", created when missing; null
+// when there is no document with a root.
+XmlNode* documentPreferences() {
+    DefaultXCFG* document = DefaultXCFG::getInstance();
+    if (document == nullptr || !document->hasRoot())
+        return nullptr;
+    return findOrAddChild(document->getRoot(), L"preferences");
+}
+
+void saveDocument() {
+    DefaultXCFG* document = DefaultXCFG::getInstance();
+    if (document != nullptr)
+        document->save();
+}
+
+} // namespace
+
+bool XCTelvaroSetup::loadSmtpSettings(const XmlNode* node) {
+    std::lock_guard<std::mutex> guard(m_preferencesMutex);
+    m_smtp.configured = false;
+    if (node == nullptr)
+        return false;
+    node->getChildTextUtf8(m_smtp.from, L"from", "");
+    node->getChildTextUtf8(m_smtp.server, L"server", "");
+    m_smtp.port = childDecimal(*node, L"port", L"0");
+    m_smtp.authenticated = childText(*node, L"authenticated", L"") == XCWString(L"T");
+    m_smtp.ssl = childText(*node, L"ssl", L"") == XCWString(L"T");
+    node->getChildTextUtf8(m_smtp.user, L"user", "");
+    m_smtp.sizeQueue = childDecimal(*node, L"sizeQueue", L"128");
+    XCString password;
+    node->getChildTextUtf8(password, L"password", "");
+    m_smtp.password = decodeBase64Text(password);
+    m_smtp.configured = true;
+    return true;
+}
+
+bool XCTelvaroSetup::loadSmsSettings(const XmlNode* node) {
+    std::lock_guard<std::mutex> guard(m_preferencesMutex);
+    m_smsConfigured = false;
+    if (node == nullptr)
+        return false;
+    m_smsSizeQueue = childDecimal(*node, L"sizeQueue", L"128");
+    m_smsConfigured = true;
+    return true;
+}
+
+bool XCTelvaroSetup::loadRssSettings(const XmlNode* node) {
+    if (node == nullptr)
+        return false;
+    std::lock_guard<std::mutex> guard(m_preferencesMutex);
+    m_rssActive = childText(*node, L"active", L"") == XCWString(L"T");
+    m_rssItems = childDecimal(*node, L"items", L"0");
+    m_rssUrl = childText(*node, L"url", L"");
+    return true;
+}
+
+bool XCTelvaroSetup::loadAuthorizationServer(const XmlNode* node) {
+    if (node == nullptr)
+        return false;
+    std::lock_guard<std::mutex> guard(m_preferencesMutex);
+    AuthorizationServer& server = m_authorizationServer;
+    server.ip = childText(*node, L"ip", kLoopback);
+    server.port = childDecimal(*node, L"socket", L"0");
+    server.user = childText(*node, L"user", m_anonymousUser.data());
+    server.password = childText(*node, L"password", m_anonymousPassword.data());
+    server.name = childText(*node, L"name", L"");
+    server.id = childText(*node, L"id", L"");
+    server.uri = childText(*node, L"uri", kAuthorizationUri);
+    return true;
+}
+
+bool XCTelvaroSetup::loadEventListener(const XmlNode* node) {
+    if (node == nullptr)
+        return false;
+    std::lock_guard<std::mutex> guard(m_preferencesMutex);
+    EventListener& listener = m_eventListener;
+    listener.name = childText(*node, L"name", L"");
+    listener.id = childText(*node, L"id", L"");
+    listener.ip = childText(*node, L"ip", kLoopback);
+    listener.socket = childDecimal(*node, L"socket", L"0");
+    listener.uri = childText(*node, L"uri", kListenerUri);
+    listener.user = childText(*node, L"user", m_anonymousUser.data());
+    listener.password = childText(*node, L"password", m_anonymousPassword.data());
+    listener.flags = parseFlags(childText(*node, L"flags", L"0xFFFFFFFF"));
+    return true;
+}
+
+XCTelvaroSetup::SmtpSettings XCTelvaroSetup::getSmtpSettings() const {
+    std::lock_guard<std::mutex> guard(m_preferencesMutex);
+    return m_smtp;
+}
+
+int XCTelvaroSetup::getSmsSizeQueue() const {
+    std::lock_guard<std::mutex> guard(m_preferencesMutex);
+    return m_smsSizeQueue;
+}
+
+bool XCTelvaroSetup::isSmsConfigured() const {
+    std::lock_guard<std::mutex> guard(m_preferencesMutex);
+    return m_smsConfigured;
+}
+
+bool XCTelvaroSetup::isRssActive() const {
+    std::lock_guard<std::mutex> guard(m_preferencesMutex);
+    return m_rssActive;
+}
+
+int XCTelvaroSetup::getRssItems() const {
+    std::lock_guard<std::mutex> guard(m_preferencesMutex);
+    return m_rssItems;
+}
+
+XCWString XCTelvaroSetup::getRssUrl() const {
+    std::lock_guard<std::mutex> guard(m_preferencesMutex);
+    return m_rssUrl;
+}
+
+bool XCTelvaroSetup::setAuthorizationServer(const AuthorizationServer& server) {
+    {
+        std::lock_guard<std::mutex> guard(m_preferencesMutex);
+        m_authorizationServer = server;
+    }
+    return saveAuthorizationServer();
+}
+
+void XCTelvaroSetup::getAuthorizationServer(AuthorizationServer& out) const {
+    std::lock_guard<std::mutex> guard(m_preferencesMutex);
+    out = m_authorizationServer;
+}
+
+bool XCTelvaroSetup::isAuthorizationServerRemote() const {
+    AuthorizationServer server;
+    getAuthorizationServer(server);
+    if (!(server.ip == XCWString(kLoopback)) && !(server.ip == XCWString(L"localhost")))
+        return true;
+    return server.port > 0 && server.port != m_httpPort;
+}
+
+bool XCTelvaroSetup::resetAuthorizationServer() {
+    AuthorizationServer server;
+    server.ip = kLoopback;
+    server.port = 0;
+    return setAuthorizationServer(server);
+}
+
+bool XCTelvaroSetup::setEventListener(const EventListener& listener) {
+    {
+        std::lock_guard<std::mutex> guard(m_preferencesMutex);
+        m_eventListener = listener;
+    }
+    return saveEventListener();
+}
+
+void XCTelvaroSetup::getEventListener(EventListener& out) const {
+    std::lock_guard<std::mutex> guard(m_preferencesMutex);
+    out = m_eventListener;
+}
+
+bool XCTelvaroSetup::resetEventListener() {
+    EventListener listener;
+    listener.ip = kLoopback;
+    listener.socket = 0;
+    listener.flags = 0;
+    return setEventListener(listener);
+}
+
+bool XCTelvaroSetup::saveAuthorizationServer() {
+    AuthorizationServer server;
+    getAuthorizationServer(server);
+    XmlNode* preferences = documentPreferences();
+    if (preferences == nullptr)
+        return true;
+    XmlNode* node = findOrAddChild(preferences, L"authorizationServer");
+    node->setChildText(L"ip", server.ip);
+    node->setChildText(L"socket", formatDecimal(server.port));
+    node->setChildText(L"user", server.user);
+    node->setChildText(L"password", server.password);
+    node->setChildText(L"name", server.name);
+    node->setChildText(L"id", server.id);
+    node->setChildText(L"uri", server.uri);
+    saveDocument();
+    return true;
+}
+
+XmlNode* XCTelvaroSetup::findDeviceListener(XmlNode* preferences, const XCWString& id) {
+    if (preferences == nullptr)
+        return nullptr;
+    XmlNode* listeners = preferences->findNode(L"deviceListeners");
+    if (listeners == nullptr)
+        return nullptr;
+    for (auto child = listeners->childrenBegin(); child != listeners->childrenEnd(); ++child) {
+        if ((*child)->getName() == XCWString(L"deviceListener") && childText(**child, L"id", L"") == id)
+            return *child;
+    }
+    return nullptr;
+}
+
+bool XCTelvaroSetup::saveEventListener() {
+    EventListener listener;
+    getEventListener(listener);
+    XmlNode* preferences = documentPreferences();
+    if (preferences == nullptr)
+        return true;
+    XmlNode* node = findDeviceListener(preferences, listener.id);
+    if (node == nullptr)
+        node = findOrAddChild(preferences, L"deviceListeners")->addChild(L"deviceListener");
+    node->setChildText(L"name", listener.name);
+    node->setChildText(L"id", listener.id);
+    node->setChildText(L"ip", listener.ip);
+    node->setChildText(L"socket", formatDecimal(listener.socket));
+    node->setChildText(L"uri", listener.uri);
+    node->setChildText(L"user", listener.user);
+    node->setChildText(L"password", listener.password);
+    node->setChildText(L"flags", formatFlags(listener.flags));
+    saveDocument();
+    return true;
+}
+
+bool XCTelvaroSetup::removeDeviceListener(const XmlNode* listener) {
+    if (listener == nullptr)
+        return false;
+    XmlNode* preferences = documentPreferences();
+    XmlNode* found = findDeviceListener(preferences, childText(*listener, L"id", L""));
+    if (found == nullptr)
+        return false;
+    preferences->removeChild(found);
+    saveDocument();
+    return true;
+}
+
+bool XCTelvaroSetup::hasDeviceListeners() const {
+    const DefaultXCFG* document = DefaultXCFG::getInstance();
+    return document != nullptr && document->findNode(L"preferences/deviceListeners") != nullptr;
+}
+
+XCWString XCTelvaroSetup::getAnonymousUser() const {
+    std::lock_guard<std::mutex> guard(m_preferencesMutex);
+    return m_anonymousUser;
+}
+
+void XCTelvaroSetup::setAnonymousUser(const XCWString& user) {
+    std::lock_guard<std::mutex> guard(m_preferencesMutex);
+    m_anonymousUser = user;
+}
+
+XCWString XCTelvaroSetup::getAnonymousPassword() const {
+    std::lock_guard<std::mutex> guard(m_preferencesMutex);
+    return m_anonymousPassword;
+}
+
+void XCTelvaroSetup::setAnonymousPassword(const XCWString& password) {
+    std::lock_guard<std::mutex> guard(m_preferencesMutex);
+    m_anonymousPassword = password;
 }

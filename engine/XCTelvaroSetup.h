@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "engine/TelvaroSetupDiskFreeLimits.h"
@@ -60,8 +61,95 @@ public:
         int discardOccupLowerThan = -1;
     };
 
+    // The mail account of the mail sender (texts in UTF-8).
+    struct SmtpSettings {
+        XCString from;
+        XCString server;
+        int port = 0;
+        bool authenticated = false;
+        bool ssl = false;
+        XCString user;
+        XCString password; // the decoded bytes
+        int sizeQueue = 128;
+        bool configured = false;
+    };
+
+    // The server that answers tag-access questions of charge points.
+    struct AuthorizationServer {
+        XCWString ip;
+        int port = 0;
+        XCWString user;
+        XCWString password;
+        XCWString name;
+        XCWString id;
+        XCWString uri;
+    };
+
+    // The remote listener the device-event server sends events to; an event
+    // goes out when its type shares a bit with flags.
+    struct EventListener {
+        XCWString name;
+        XCWString id;
+        XCWString ip;
+        int socket = 0;
+        XCWString uri;
+        XCWString user;
+        XCWString password;
+        uint32_t flags = 0;
+    };
+
     XCTelvaroSetup();
     ~XCTelvaroSetup() override;
+
+    // Preferences of the application document. Each loader takes its
+    // element ("preferences/smtp", "preferences/sms", "preferences/rss",
+    // "preferences/authorizationServer", the first
+    // "preferences/deviceListeners/deviceListener") or null; null returns
+    // false and changes nothing but the cleared "configured" flag of mail
+    // and SMS.
+    bool loadSmtpSettings(const XmlNode* node);
+    bool loadSmsSettings(const XmlNode* node);
+    bool loadRssSettings(const XmlNode* node);
+    bool loadAuthorizationServer(const XmlNode* node);
+    bool loadEventListener(const XmlNode* node);
+
+    SmtpSettings getSmtpSettings() const;
+    int getSmsSizeQueue() const;
+    bool isSmsConfigured() const;
+    bool isRssActive() const;
+    int getRssItems() const;
+    XCWString getRssUrl() const;
+
+    // Authorization server and default event listener: the setters store
+    // the record and write it into the application document.
+    virtual bool setAuthorizationServer(const AuthorizationServer& server);
+    virtual void getAuthorizationServer(AuthorizationServer& out) const;
+    // True for an address other than the loop-back one, or for the loop-back
+    // address with a port above 0 that is not our own HTTP port.
+    virtual bool isAuthorizationServerRemote() const;
+    virtual bool resetAuthorizationServer();
+    virtual bool setEventListener(const EventListener& listener);
+    virtual void getEventListener(EventListener& out) const;
+    virtual bool resetEventListener();
+
+    // Storage in the application document; each ends with its save.
+    bool saveAuthorizationServer();
+    bool saveEventListener();
+    // Removes the "deviceListener" whose "id" is the node's "id"; false,
+    // without saving, when there is none.
+    bool removeDeviceListener(const XmlNode* listener);
+    // The "deviceListener" below preferences/deviceListeners whose "id" is
+    // id; null when there is none.
+    static XmlNode* findDeviceListener(XmlNode* preferences, const XCWString& id);
+    // The application document has "preferences/deviceListeners".
+    bool hasDeviceListeners() const;
+
+    // The credentials of a peer's anonymous login, the default user and
+    // password of the authorization server and of the event listener.
+    XCWString getAnonymousUser() const;
+    void setAnonymousUser(const XCWString& user);
+    XCWString getAnonymousPassword() const;
+    void setAnonymousPassword(const XCWString& password);
 
     // Disk limits.
     void setDiskFreeSpace(int64_t bytes) override { m_diskFreeSpace = bytes; }
@@ -216,4 +304,18 @@ private:
     ParkingSettings m_parking;
     std::vector<XCWString> m_displayNames;
     bool m_filledGatewayChildren;
+
+    // Guards the preference groups, which HTTP workers replace while other
+    // threads read them.
+    mutable std::mutex m_preferencesMutex;
+    SmtpSettings m_smtp;
+    int m_smsSizeQueue;
+    bool m_smsConfigured;
+    bool m_rssActive;
+    int m_rssItems;
+    XCWString m_rssUrl;
+    AuthorizationServer m_authorizationServer;
+    EventListener m_eventListener;
+    XCWString m_anonymousUser;
+    XCWString m_anonymousPassword;
 };

@@ -1,0 +1,42 @@
+#include "engine/AnswerTexts.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "foundation/xml/XmlEscape.h"
+#include "http/server/XCHttpResponse.h"
+
+bool writeTextElement(XCHttpResponse& response, const XCString& text, bool withWrapper) {
+    if (withWrapper)
+        response.writeText("<text>");
+    if (std::strncmp(text.data(), "<text", 5) == 0) {
+        response.writeString(text);
+    } else {
+        XCString escaped;
+        escapeXmlUtf8(escaped, text);
+        const bool isId = std::strncmp(text.data(), "IDS_", 4) == 0;
+        response.writeText(isId ? "<textId>" : "<textStr>");
+        response.writeString(escaped);
+        response.writeText(isId ? "</textId>" : "</textStr>");
+    }
+    if (withWrapper)
+        response.writeText("</text>");
+    return true;
+}
+
+int formatDuration(int64_t seconds, XCString& out) {
+    out = "";
+    if (seconds < 0)
+        return 1;
+    char text[64];
+    const long long hours = static_cast<long long>(seconds / 3600);
+    const long long rest = static_cast<long long>(seconds % 3600);
+    int used = 0;
+    if (hours != 0)
+        used += std::snprintf(text + used, sizeof text - used, "%lldh ", hours);
+    if (hours > 0 || rest / 60 > 0)
+        used += std::snprintf(text + used, sizeof text - used, "%lldm ", rest / 60);
+    std::snprintf(text + used, sizeof text - used, "%llds", rest % 60);
+    out = text;
+    return 1;
+}

@@ -1,0 +1,169 @@
+// The editing lock's 300 s window on a fake clock, its ids, and the busy
+// flag as a test-and-set between threads.
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/EngineRootFixture.h"
+#include "engine/XCEngineLock.h"
+#include "engine/XCEngineSupport.h"
+#include "engine/XCTelvaroSetup.h"
+
+namespace {
+
+std::atomic<uint64_t> g_fakeMs{1000000};
+uint64_t fakeClock() { return g_fakeMs.load(); }
+
+class EngineLockTest : public EngineRootFixture {
+protected:
+    void SetUp() override {
+        EngineRootFixture::SetUp();
+        g_fakeMs = 1000000;
+        XCEngineLock::setClockSource(&fakeClock);
+    }
+    void TearDown() override {
+        XCEngineLock::setClockSource(nullptr);
+        EngineRootFixture::TearDown();
+    }
+};
+
+bool isGuidText(const std::string& s) {
+    if (s.size() != 36)
+        return false;
+    for (size_t i = 0; i < s.size(); ++i) {
+        const bool dash = i == 8 || i == 13 || i == 18 || i == 23;
+        if (dash ? s[i] != '-' : !std::isxdigit(static_cast<unsigned char>(s[i])) || std::islower(s[i]))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+TEST_F(EngineLockTest, SecondLockIsRefusedForThreeHundredSecondsAfterTheFirst) {
+    XCEngineSupport engine;
+    ASSERT_TRUE(engine.loadEngineCfg());
+    XCEngineLock& lock = *XCEngineLock::getInstance();
+    EXPECT_FALSE(lock.isLocked());
+    EXPECT_TRUE(lock.getLockId().isEmpty());
+
+    ASSERT_TRUE(lock.lock());
+    const std::string first = lock.getLockId().data();
+    EXPECT_TRUE(isGuidText(first)) << first;
+    EXPECT_TRUE(lock.isLockId(first.data(), first.size()));
+
+    const struct {
+        uint64_t afterMs; // since the first lock
+        bool granted;
+    } steps[] = {{10000, false}, {299999, false}};
+    for (const auto& s : steps) {
+        g_fakeMs = 1000000 + s.afterMs;
+        EXPECT_EQ(lock.lock(), s.granted) << s.afterMs;
+        EXPECT_EQ(std::string(lock.getLockId().data()), first) << "the first id stays valid";
+    }
+
+    g_fakeMs = 1000000 + 300000;
+    ASSERT_TRUE(lock.lock()) << "a lock 300 s old is replaced";
+    const std::string second = lock.getLockId().data();
+    EXPECT_NE(second, first);
+    EXPECT_FALSE(lock.isLockId(first.data(), first.size())) << "the old id no longer opens anything";
+    EXPECT_TRUE(lock.isLockId(second.data(), second.size()));
+
+    // The window counts from the replacement, not from the first lock.
+    g_fakeMs = 1000000 + 300000 + 299000;
+    EXPECT_FALSE(lock.lock());
+}
+
+TEST_F(EngineLockTest, LockIdComparison) {
+    XCEngineSupport engine;
+    ASSERT_TRUE(engine.loadEngineCfg());
+    XCEngineLock& lock = *XCEngineLock::getInstance();
+    EXPECT_FALSE(lock.isLockId("", 0)) << "no lock: not even the empty id";
+    ASSERT_TRUE(lock.lock());
+    const std::string id = lock.getLockId().data();
+    std::string lower = id;
+    for (char& c : lower)
+        c = static_cast<char>(std::tolower(c));
+    std::string lastDiffers = id;
+    lastDiffers.back() = lastDiffers.back() == '0' ? '1' : '0';
+    const struct {
+        std::string text;
+        bool matches;
+    } cases[] = {
+        {id, true}, {id.substr(0, 35), false}, {id + "/", false}, {lastDiffers, false}, {"", false},
+        {lower == id ? std::string("x") : lower, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(lock.isLockId(c.text.data(), c.text.size()), c.matches) << c.text;
+    EXPECT_FALSE(lock.isLockId(nullptr, 36));
+}
+
+TEST_F(EngineLockTest, LockAndUnlockEmptyTheUploadFolders) {
+    XCEngineSupport engine;
+    ASSERT_TRUE(engine.loadEngineCfg());
+    XCEngineLock& lock = *XCEngineLock::getInstance();
+    const auto upload = [this]() {
+        root().write("tmp/tempCfg/C1.view.xscn", "<x/>");
+        root().write("tmp/tempImages/sub/pic.png", "png");
+    };
+
+    upload();
+    lock.unlock(); // without a lock: folders emptied, state stays free
+    EXPECT_FALSE(root().exists("tmp/tempCfg"));
+    EXPECT_FALSE(root().exists("tmp/tempImages"));
+    EXPECT_FALSE(lock.isLocked());
+
+    upload();
+    ASSERT_TRUE(lock.lock());
+    EXPECT_FALSE(root().exists("tmp/tempCfg/C1.view.xscn"));
+    upload();
+    EXPECT_FALSE(lock.lock()) << "a refused lock leaves the uploads alone";
+    EXPECT_TRUE(root().exists("tmp/tempCfg/C1.view.xscn"));
+    lock.unlock();
+    EXPECT_FALSE(lock.isLocked());
+    EXPECT_TRUE(lock.getLockId().isEmpty());
+    EXPECT_FALSE(root().exists("tmp/tempImages/sub/pic.png"));
+    EXPECT_TRUE(lock.lock()) << "after an unlock the next client gets the lock at once";
+}
+
+TEST_F(EngineLockTest, BusyFlagIsATestAndSet) {
+    XCEngineSupport engine;
+    XCEngineLock& lock = *XCEngineLock::getInstance();
+
+    // Many threads race for the flag: exactly one wins, the others time out.
+    const int kThreads = 8;
+    std::atomic<int> winners{0};
+    std::atomic<bool> go{false};
+    std::vector<std::thread> threads;
+    for (int i = 0; i < kThreads; ++i) {
+        threads.emplace_back([&]() {
+            while (!go.load())
+                std::this_thread::yield();
+            if (lock.setBusy(true, 50))
+                ++winners;
+        });
+    }
+    go = true;
+    for (std::thread& t : threads)
+        t.join();
+    EXPECT_EQ(winners.load(), 1);
+    EXPECT_TRUE(lock.isBusy());
+
+    // A waiter gets the flag as soon as the holder releases it within its
+    // time-out.
+    std::atomic<bool> got{false};
+    std::thread waiter([&]() { got = lock.setBusy(true, 5000); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_FALSE(got.load());
+    ASSERT_TRUE(lock.setBusy(false, 0));
+    waiter.join();
+    EXPECT_TRUE(got.load());
+    EXPECT_TRUE(lock.isBusy());
+    ASSERT_TRUE(lock.setBusy(false, 0));
+    EXPECT_FALSE(lock.isBusy());
+}
