@@ -11,7 +11,7 @@
 #include "engine/XCSecurityManager.h"
 #include "engine/XCSecurityResource.h"
 #include "engine/XCSecurityUser.h"
-#include "engine/loadImageAsBase64.h"
+#include "engine/readFileAsBase64.h"
 #include "events/SystemEvent.h"
 #include "events/XCSystemEventsServer.h"
 #include "foundation/codec/XCGuid.h"

@@ -56,11 +56,19 @@ std::string startPage() {
     return page;
 }
 
-// The handler factory of a PUT path after "services/".
+// The handler factory of a PUT path after "services/". While the editing
+// lock is held its services are reached under the lock id, and the services
+// kept for the unlocked engine are not reached at all.
 XCHttpHandlerFactory routePut(const XCHttpServiceMap& services, const XCString& rest, XCString& handlerPath) {
     if (XCHttpHandlerFactory factory = services.find(XCHttpServiceMap::Put, rest, handlerPath))
         return factory;
-    return services.find(XCHttpServiceMap::PutUnlocked, rest, handlerPath);
+    XCEngineLock* lock = XCEngineLock::getInstance();
+    if (lock == nullptr || !lock->isLocked())
+        return services.find(XCHttpServiceMap::PutUnlocked, rest, handlerPath);
+    const int32_t slash = rest.find("/");
+    if (slash <= 0 || !lock->isLockId(rest.data(), static_cast<size_t>(slash)))
+        return nullptr;
+    return services.find(XCHttpServiceMap::PutLocked, tailAfter(rest, slash + 1), handlerPath);
 }
 
 // Reads and drops the announced body; false when it did not come whole.

@@ -10,7 +10,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "engine/DefaultXCFG.h"
 #include "foundation/sys/ProgramDirectories.h"
 #include "foundation/text/LanguageTable.h"
 #include "foundation/text/TextEncoding.h"
@@ -18,7 +17,6 @@
 #include "foundation/time/XCDateTime.h"
 #include "foundation/time/XCTimeSpan.h"
 #include "foundation/xml/XmlEscape.h"
-#include "foundation/xml/XmlNode.h"
 #include "engine/XCTelvaroSetup.h"
 #include "http/server/XCHttpRequestHeader.h"
 #include "http/server/XCHttpResponse.h"
@@ -142,14 +140,9 @@ int sendWithLength(OpenFile& file, XCHttpResponse& response, const XCDateTime& e
     return response.finish();
 }
 
-const XmlNode* applicationPreference(const wchar_t* path) {
-    DefaultXCFG* application = DefaultXCFG::getInstance();
-    return application == nullptr ? nullptr : application->findNode(path);
-}
-
 bool isRssPublished() {
-    const XmlNode* active = applicationPreference(L"preferences/rss/active");
-    return active != nullptr && active->getText() == XCWString(L"T");
+    const XCTelvaroSetup* setup = XCTelvaroSetup::getInstance();
+    return setup != nullptr && setup->isRssActive();
 }
 
 bool beginsWithNoCase(const std::string& text, const char* prefix) {
@@ -165,9 +158,13 @@ bool beginsWithNoCase(const std::string& text, const char* prefix) {
 
 // The link element of the RSS feed, its values escaped.
 std::string rssLink() {
+    const XCTelvaroSetup* setup = XCTelvaroSetup::getInstance();
     std::string url;
-    if (const XmlNode* node = applicationPreference(L"preferences/rss/url"))
-        url = std::string(node->getTextUtf8().data());
+    if (setup != nullptr) {
+        XCString text;
+        wideToUtf8(text, setup->getRssUrl());
+        url = text.data();
+    }
     size_t hostStart = 0;
     if (beginsWithNoCase(url, "http://"))
         hostStart = 7;
@@ -178,7 +175,6 @@ std::string rssLink() {
     if (hostStart == 0)
         hostStart = 7;
     if (url.find(':', hostStart) == std::string::npos) {
-        const XCTelvaroSetup* setup = XCTelvaroSetup::getInstance();
         url += ":" + std::to_string(setup != nullptr ? setup->getHttpPort() : 80);
     }
     url += "/html/events.rss";

@@ -14,6 +14,7 @@
 #include "engine/EngineRootFixture.h"
 #include "engine/XCEngineLock.h"
 #include "engine/XCEngineSupport.h"
+#include "engine/XCTelvaroSetup.h"
 #include "foundation/xml/XmlNode.h"
 #include "http/server/XCHttpResponse.h"
 #include "http/server/XCHttpServiceMap.h"
@@ -57,6 +58,7 @@ const XCHttpServiceMap& testServices() {
         m.add(XCHttpServiceMap::Get, "devices", &InfoHandler::create);
         m.add(XCHttpServiceMap::Put, "devices", &InfoHandler::create);
         m.add(XCHttpServiceMap::PutUnlocked, "html5Api", &InfoHandler::create);
+        m.add(XCHttpServiceMap::PutLocked, "devices", &InfoHandler::create);
         m.add(XCHttpServiceMap::Post, "events", &InfoHandler::create);
         return m;
     }();
@@ -229,9 +231,11 @@ TEST_F(DispatchTest, IndexPagesLinkThePublishedFeed) {
     setPreference(L"rss", L"");
     XmlNode* rss = DefaultXCFG::getInstance()->findNode(L"preferences/rss");
     rss->setChildText(L"url", L"feeds.example.org\"x");
+    XCTelvaroSetup::getInstance()->loadRssSettings(rss);
     // Not published: the page as it is.
     EXPECT_EQ(body(curl("/html/./index.html")), "<html><HEAD><title>t</title></HEAD></html>");
     rss->setChildText(L"active", L"T");
+    XCTelvaroSetup::getInstance()->loadRssSettings(rss);
     const std::string answer = curl("/html/./index.html");
     const std::string port = m_base.substr(m_base.rfind(':') + 1);
     const std::string expected = "<html><HEAD><link rel=\"alternate\" type=\"application/rss+xml\" title=\"IDS_32782\" "
@@ -240,6 +244,7 @@ TEST_F(DispatchTest, IndexPagesLinkThePublishedFeed) {
     EXPECT_EQ(body(answer), expected);
     EXPECT_EQ(header(answer, "Content-Length"), std::to_string(expected.size()));
     rss->setChildText(L"url", L"https://feeds.example.org:8443");
+    XCTelvaroSetup::getInstance()->loadRssSettings(rss);
     EXPECT_NE(body(curl("/html/./index.html")).find("href=\"https://feeds.example.org:8443/html/events.rss\""),
               std::string::npos);
 }
@@ -303,4 +308,34 @@ TEST_F(DispatchTest, RequestsWithoutHandlerAndTheirConnections) {
     EXPECT_EQ(status("/services/devices/info.xml", {"-X", "DELETE"}), "503");
     ASSERT_TRUE(XCEngineLock::getInstance()->setBusy(false, 1000));
     EXPECT_EQ(status("/services/devices/info.xml"), "200");
+}
+
+TEST_F(DispatchTest, EditingServicesAreReachedOnlyUnderTheHeldLocksId) {
+    const std::vector<std::string> put{"-X", "PUT", "--data-binary", "<x/>"};
+    const std::string someId = "01234567-89AB-CDEF-0123-456789ABCDEF";
+    EXPECT_EQ(status("/services/" + someId + "/devices/info.xml", put), "404");
+    EXPECT_EQ(status("/services/html5Api/info.xml", put), "200");
+
+    XCEngineLock& lock = *XCEngineLock::getInstance();
+    ASSERT_TRUE(lock.lock());
+    const std::string id = lock.getLockId().data();
+    ASSERT_FALSE(id.empty());
+    const std::string answer = body(curl("/services/" + id + "/devices/info.xml?id=7", put));
+    EXPECT_NE(answer.find("<path>info.xml?id=7</path>"), std::string::npos) << answer;
+    EXPECT_NE(answer.find("<bodyLength>4</bodyLength>"), std::string::npos) << answer;
+
+    std::string lower = id;
+    for (char& c : lower)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (const std::string& path :
+         {"/services/" + someId + "/devices/info.xml", "/services/" + lower + "/devices/info.xml",
+          "/services/" + id + "devices/info.xml", "/services/" + id.substr(0, 10) + "/devices/info.xml",
+          "/services/" + id + "/engine/info.xml", std::string("/services/html5Api/info.xml")})
+        EXPECT_EQ(status(path, put), "404") << path;
+    // The first table still comes first.
+    EXPECT_EQ(status("/services/devices/info.xml", put), "200");
+
+    lock.unlock();
+    EXPECT_EQ(status("/services/" + id + "/devices/info.xml", put), "404");
+    EXPECT_EQ(status("/services/html5Api/info.xml", put), "200");
 }
