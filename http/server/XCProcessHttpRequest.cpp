@@ -286,6 +286,12 @@ void XCProcessHttpRequest::writeTag(const char* name) {
     writeRaw(">");
 }
 
+void XCProcessHttpRequest::writeEndTag(const char* name) {
+    writeRaw("</");
+    writeRaw(name);
+    writeRaw(">");
+}
+
 void XCProcessHttpRequest::writeTag(const wchar_t* name) { writeTag(toUtf8(name).data()); }
 
 void XCProcessHttpRequest::writeElement(const char* name, const char* text) {
@@ -295,9 +301,7 @@ void XCProcessHttpRequest::writeElement(const char* name, const char* text) {
     escapeXmlUtf8(escaped, XCString(text));
     writeTag(name);
     writeRaw(escaped.data());
-    writeRaw("</");
-    writeRaw(name);
-    writeRaw(">");
+    writeEndTag(name);
 }
 
 void XCProcessHttpRequest::writeElement(const char* name, const XCString& text) { writeElement(name, text.data()); }
@@ -342,9 +346,7 @@ void XCProcessHttpRequest::writeGuidElement(const char* name, const XCGuid& guid
     guid.toTextW(text, sizeof text / sizeof text[0]);
     writeTag(name);
     writeRaw(toUtf8(text).data());
-    writeRaw("</");
-    writeRaw(name);
-    writeRaw(">");
+    writeEndTag(name);
 }
 
 void XCProcessHttpRequest::writeGuidElement(const wchar_t* name, const XCGuid& guid) {
@@ -361,9 +363,7 @@ void XCProcessHttpRequest::writeTextElement(const char* name, ...) {
     writeTag(name);
     for (const wchar_t* text : texts)
         writeElementWide(beginsWithW(text, L"IDS_") ? "textId" : "textStr", text);
-    writeRaw("</");
-    writeRaw(name);
-    writeRaw(">");
+    writeEndTag(name);
 }
 
 void XCProcessHttpRequest::writeDataElement(const char* name, const void* bytes, int length) {
@@ -372,9 +372,7 @@ void XCProcessHttpRequest::writeDataElement(const char* name, const void* bytes,
     writeTag(name);
     if (!m_jsonMode)
         writeRawBytes(static_cast<const char*>(bytes), length);
-    writeRaw("</");
-    writeRaw(name);
-    writeRaw(">");
+    writeEndTag(name);
 }
 
 void XCProcessHttpRequest::writeDataElement(const wchar_t* name, const void* bytes, int length) {
@@ -428,9 +426,7 @@ void XCProcessHttpRequest::writeXmlNodeLowerFirst(const XmlNode* node) {
         stack.pop_back();
         const XCString name = lowerFirst(step.node);
         if (step.closing) {
-            writeRaw("</");
-            writeRaw(name.data());
-            writeRaw(">");
+            writeEndTag(name.data());
             continue;
         }
         if (!step.node->hasChildren()) {

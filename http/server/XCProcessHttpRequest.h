@@ -166,6 +166,7 @@ protected:
 
 private:
     void writeRawBytes(const char* bytes, int length);
+    void writeEndTag(const char* name);
     void readQuery(const XCString& query);
 
     XmlDocument m_uriParams;
