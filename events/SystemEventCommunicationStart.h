@@ -6,4 +6,5 @@
 class SystemEventCommunicationStart : public SystemEvent {
 public:
     const wchar_t* getName() const override { return L"COMMUNICATION_START"; }
+    int getCode() const override { return 16; }
 };

@@ -6,4 +6,5 @@
 class SystemEventCommunicationStop : public SystemEvent {
 public:
     const wchar_t* getName() const override { return L"COMMUNICATION_STOP"; }
+    int getCode() const override { return 15; }
 };

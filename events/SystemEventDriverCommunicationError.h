@@ -7,4 +7,5 @@
 class SystemEventDriverCommunicationError : public SystemEvent {
 public:
     const wchar_t* getName() const override { return L"DRIVER_COMM_ERROR"; }
+    int getCode() const override { return 46; }
 };

@@ -6,4 +6,5 @@
 class SystemEventEngineComReset : public SystemEvent {
 public:
     const wchar_t* getName() const override { return L"ENGINE_COM_RESET"; }
+    int getCode() const override { return 8196; }
 };

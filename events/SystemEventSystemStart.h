@@ -6,4 +6,5 @@
 class SystemEventSystemStart : public SystemEvent {
 public:
     const wchar_t* getName() const override { return L"SYSTEM_START"; }
+    int getCode() const override { return 0; }
 };

@@ -6,4 +6,5 @@
 class SystemEventSystemStop : public SystemEvent {
 public:
     const wchar_t* getName() const override { return L"SYSTEM_STOP"; }
+    int getCode() const override { return 1; }
 };

@@ -23,7 +23,7 @@ public:
 
     // Records the event with the text and deletes it; throws
     // Domain::CoreExceptionNS::CoreException (code 0) for a null event.
-    void post(SystemEvent* event, const XCWString& text);
+    virtual void post(SystemEvent* event, const XCWString& text);
 
     // Reads "saveSystemEvents" ("T" switches writing to the monthly file
     // on); node may be null.

@@ -97,6 +97,7 @@ XCHttpRequestHeader::~XCHttpRequestHeader() = default;
 
 void XCHttpRequestHeader::reset() {
     m_path = "";
+    m_target = "";
     m_referer = "";
     m_userAgent = "";
     m_authorization = XCHttpAuthorization();
@@ -136,6 +137,7 @@ bool XCHttpRequestHeader::parse(const char* bytes, int32_t length) {
     m_authorization.setMethod(m_method);
 
     std::string path;
+    const char* const target = p;
     while (p < end && *p != ' ' && *p != '\r' && *p != 0 &&
            static_cast<int32_t>(path.size()) < kMaxPathLength) {
         if (*p == '%' && p + 1 < end && p[1] == '%') {
@@ -154,6 +156,7 @@ bool XCHttpRequestHeader::parse(const char* bytes, int32_t length) {
         }
     }
     m_path.assignChars(path.data(), static_cast<int32_t>(path.size()));
+    m_target.assignChars(target, static_cast<int32_t>(p - target));
 
     if (end - p >= 6 && std::strncmp(p, " HTTP/", 6) == 0) {
         const int major = readLeadingNumber(p + 6, end);

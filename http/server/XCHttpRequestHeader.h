@@ -45,6 +45,10 @@ public:
 
     // The decoded target, query included.
     const XCString& getPath() const { return m_path; }
+    // The target as it was sent, before decoding (as far as the decoded
+    // path reaches). Query parameters are split on it and decoded one by
+    // one, so that an encoded "&", "=" or "?" stays inside its value.
+    const XCString& getTarget() const { return m_target; }
     int getMethod() const { return m_method; }
     // Ten times the major version digit plus the minor one; 0 without one.
     unsigned getHttpVersion() const { return m_httpVersion; }
@@ -69,6 +73,7 @@ private:
     void readHeaderLine(const char* name, int32_t nameLength, const char* value);
 
     XCString m_path;
+    XCString m_target;
     XCString m_referer;
     XCString m_userAgent;
     XCHttpAuthorization m_authorization;

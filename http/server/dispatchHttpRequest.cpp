@@ -1,43 +1,168 @@
 #include "http/server/dispatchHttpRequest.h"
 
 #include <cstring>
+#include <memory>
+#include <string>
 
+#include "engine/DefaultXCFG.h"
 #include "engine/XCEngineLock.h"
-#include "engine/XCSecurityManager.h"
-#include "engine/XCSecurityResource.h"
+#include "foundation/text/TextEncoding.h"
+#include "foundation/xml/XmlNode.h"
 #include "http/server/XCHttpRequestHeader.h"
 #include "http/server/XCHttpResponse.h"
+#include "http/server/XCHttpServiceMap.h"
+#include "http/server/XCProcessHttpRequest.h"
+#include "http/server/XCSocket.h"
+#include "http/server/sendStaticFile.h"
 
 namespace {
 
-const char* const kAccessPath = "/access.xml";
+const int kDrainPieceSize = 16000;
 
-int answerPlain(XCHttpResponse& response, int status, const char* type, const char* text) {
-    response.setContentType(XCString(type));
-    const int length = static_cast<int>(std::strlen(text));
-    if (!response.writeHeader(status, XCHttpResponse::FlagNoCache | XCHttpResponse::FlagContentLength, length))
-        return 0;
-    response.writeText(text, length);
+bool beginsWith(const XCString& text, const char* prefix) {
+    return std::strncmp(text.data(), prefix, std::strlen(prefix)) == 0;
+}
+
+XCString tailAfter(const XCString& text, int32_t start) {
+    XCString out;
+    out.assignTail(text, start);
+    return out;
+}
+
+int answerStatus(XCHttpResponse& response, int status) {
+    response.writeHeader(status, 0);
     return response.finish();
 }
 
-// The path without its query.
-bool isPath(const XCString& target, const char* path) {
-    const size_t length = std::strlen(path);
-    return std::strncmp(target.data(), path, length) == 0 && (target.data()[length] == '\0' ||
-                                                               target.data()[length] == '?');
+int redirect(XCHttpResponse& response, const std::string& location) {
+    response.writeHeader(307, XCHttpResponse::FlagLocation, location.c_str());
+    return response.finish();
+}
+
+// The start page of the application preferences, "html5/index.html" when
+// there is none (or the older client's page is named), as an absolute
+// path.
+std::string startPage() {
+    std::string page = "html5/index.html";
+    DefaultXCFG* application = DefaultXCFG::getInstance();
+    const XmlNode* node = application == nullptr ? nullptr : application->findNode(L"preferences/startWebClient/path");
+    if (node != nullptr && !node->getText().isEmpty() && node->getText() != XCWString(L"html/index.html")) {
+        XCString text;
+        wideToUtf8(text, node->getText());
+        page = text.data();
+    }
+    if (page.find("://") == std::string::npos && page[0] != '/')
+        page = "/" + page;
+    return page;
+}
+
+// The handler factory of a PUT path after "services/". While the editing
+// lock is held its services are reached under the lock id, and the services
+// kept for the unlocked engine are not reached at all.
+XCHttpHandlerFactory routePut(const XCHttpServiceMap& services, const XCString& rest, XCString& handlerPath) {
+    if (XCHttpHandlerFactory factory = services.find(XCHttpServiceMap::Put, rest, handlerPath))
+        return factory;
+    XCEngineLock* lock = XCEngineLock::getInstance();
+    if (lock == nullptr || !lock->isLocked())
+        return services.find(XCHttpServiceMap::PutUnlocked, rest, handlerPath);
+    const int32_t slash = rest.find("/");
+    if (slash <= 0 || !lock->isLockId(rest.data(), static_cast<size_t>(slash)))
+        return nullptr;
+    return services.find(XCHttpServiceMap::PutLocked, tailAfter(rest, slash + 1), handlerPath);
+}
+
+// Reads and drops the announced body; false when it did not come whole.
+bool drainBody(XCSocket& socket, unsigned length) {
+    char scratch[kDrainPieceSize];
+    while (length > 0) {
+        const int asked = length < static_cast<unsigned>(kDrainPieceSize) ? static_cast<int>(length) : kDrainPieceSize;
+        const int n = socket.receive(scratch, asked, XCSocket::kReadWaitMs);
+        if (n <= 0)
+            return false;
+        length -= static_cast<unsigned>(n);
+    }
+    return true;
+}
+
+int runHandler(XCProcessHttpRequest* created, XCSocket& socket, XCHttpRequestHeader& head, XCHttpResponse& response,
+               const XCString& handlerPath) {
+    std::unique_ptr<XCProcessHttpRequest> handler(created);
+    if (head.getMethod() == XCHttpRequestHeader::MethodPost && head.getContentLength() == 0)
+        return answerStatus(response, 400);
+    const int status = handler->prepare(head, response, handlerPath, &socket);
+    if (status != 200) {
+        const int result = answerStatus(response, status);
+        // A body that was refused unread cannot be told from a further
+        // request: the connection ends with this answer.
+        return status == 413 ? 0 : result;
+    }
+    return handler->process();
 }
 
 } // namespace
 
 int dispatchHttpRequest(XCSocket& socket, XCHttpRequestHeader& head) {
+    return dispatchHttpRequestTo(socket, head, XCHttpServiceMap::instance());
+}
+
+int dispatchHttpRequestTo(XCSocket& socket, XCHttpRequestHeader& head, const XCHttpServiceMap& services) {
     XCHttpResponse response(socket);
     XCEngineLock* lock = XCEngineLock::getInstance();
     if (lock != nullptr && lock->isBusy())
-        return answerPlain(response, 503, "text/plain", "Service Unavailable\n");
-    if (!authorizeRequest(XCSecurityResource::KindSystem, L"SYSTEM", head, response, nullptr, false))
-        return response.finish();
-    if (isPath(head.getPath(), kAccessPath))
-        return answerPlain(response, 200, "text/xml", "<access/>");
-    return answerPlain(response, 404, "text/plain", "Not Found\n");
+        return answerStatus(response, 503);
+
+    const XCString& requestPath = head.getPath();
+    const XCString path = tailAfter(requestPath, requestPath.length() > 0 && requestPath.at(0) == '/' ? 1 : 0);
+    const int method = head.getMethod();
+    if (method != XCHttpRequestHeader::MethodGet && method != XCHttpRequestHeader::MethodPut &&
+        method != XCHttpRequestHeader::MethodPost)
+        return answerStatus(response, 501);
+
+    XCHttpHandlerFactory factory = nullptr;
+    XCString handlerPath;
+    if (method == XCHttpRequestHeader::MethodGet) {
+        if (path.isEmpty())
+            return redirect(response, startPage());
+        if (path.equals("device-id"))
+            return sendStaticFile(head, XCString("html/device-id"), response);
+        if (beginsWith(path, "html/") || path.equals("html")) {
+            if (path.equals("html") || path.equals("html/") || path.equals("html/index.html"))
+                return redirect(response, "/html5/index.html");
+            return sendStaticFile(head, path, response);
+        }
+        if (beginsWith(path, "html5"))
+            return sendHtml5File(head, path, response);
+        if (path.find("favicon.ico") >= 0)
+            return sendStaticFile(head, XCString("/html5/favicon.ico"), response);
+        if (beginsWith(path, "services/")) {
+            const XCString servicePath = tailAfter(path, 9);
+            if (beginsWith(servicePath, "api/"))
+                return sendRequestDescription(head, servicePath, response);
+            factory = services.find(XCHttpServiceMap::Get, servicePath, handlerPath);
+            if (factory != nullptr && handlerPath.isEmpty())
+                handlerPath = servicePath;
+        }
+    } else if (beginsWith(path, "services/")) {
+        const XCString rest = tailAfter(path, 9);
+        factory = method == XCHttpRequestHeader::MethodPut ? routePut(services, rest, handlerPath)
+                                                           : services.find(XCHttpServiceMap::Post, rest, handlerPath);
+    }
+
+    if (factory != nullptr) {
+        if (XCProcessHttpRequest* handler = factory())
+            return runHandler(handler, socket, head, response, handlerPath);
+    }
+
+    // No service takes the request: its body is read and dropped so that the
+    // connection can go on, unless it is longer than any service would take.
+    const unsigned length = head.getContentLength();
+    if (length > XCProcessHttpRequest::kMaxBodyLength) {
+        answerStatus(response, 413);
+        return 0;
+    }
+    if (length > 0 && !drainBody(socket, length)) {
+        answerStatus(response, 400);
+        return 0;
+    }
+    return answerStatus(response, 404);
 }

@@ -2,15 +2,21 @@
 
 class XCSocket;
 class XCHttpRequestHeader;
+class XCHttpServiceMap;
 
-// The request callback the engine installs in its HTTP server.
+// The request callback the engine installs in its HTTP server; it runs on
+// every connection worker at once and returns non-zero when the connection
+// may carry a further request.
 //
 // While the engine is being reloaded (the engine lock's busy flag) every
-// request is answered with 503. Every other request must pass the access
-// check of the system area (kind 1, "SYSTEM"); a refused one gets the
-// security manager's Digest challenge. The services are not dispatched yet:
-// the one resource served is "/access.xml" (200, "<access/>"), which tells a
-// client that its credentials open the system area; every other path is
-// answered with 404. Returns non-zero when the connection may carry a
-// further request.
+// request is answered 503. Otherwise GET serves the start redirect, the
+// files of the two browser clients and the request descriptions, and sends
+// the paths under "services/" to the handler of their service; PUT and POST
+// go to the handlers of their services, the services of the editing lock
+// only under the lock's id while it is held. Other methods get 501; a
+// request no service takes gets 404 once its body has been read, a body
+// longer than the handlers take 413 (the connection is then closed).
 int dispatchHttpRequest(XCSocket& socket, XCHttpRequestHeader& head);
+
+// The same with the services of the map given.
+int dispatchHttpRequestTo(XCSocket& socket, XCHttpRequestHeader& head, const XCHttpServiceMap& services);

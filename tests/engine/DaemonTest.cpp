@@ -49,7 +49,7 @@ TEST(Daemon, FirstStartCreatesEngineFileWritesPidAnswersHttpAndStopsInOrder) {
     EXPECT_EQ(pidInFile(d), pid);
     std::string answer;
     ASSERT_TRUE(d.waitForHttp(kStartMs, &answer));
-    EXPECT_EQ(answer.compare(0, 22, "HTTP/1.1 404 Not Found"), 0) << answer;
+    EXPECT_EQ(answer.rfind("HTTP/1.1 307 Temporary Redirect\r\n", 0), 0u) << answer;
     EXPECT_NE(answer.find("Server: Telvaro v4.29.0"), std::string::npos) << answer;
 
     // The engine file gains a fresh id and the host name, and stays
@@ -308,22 +308,55 @@ TEST(Daemon, DaemonModeDetachesAndCreatesNothingWorldAccessible) {
     EXPECT_FALSE(d.root().exists(kPidFile));
 }
 
-TEST(Daemon, AccessControlFromTheApplicationGuardsTheSystemArea) {
+TEST(Daemon, ServesTheBrowserClientAndAnswersWhatItCannotServe) {
+    DaemonFixture d;
+    const pid_t pid = startServing(d);
+    ASSERT_TRUE(d.waitForHttp(kStartMs));
+    const std::string base = "http://127.0.0.1:" + std::to_string(d.port());
+    const auto curl = [&base](const std::vector<std::string>& options, const std::string& path) {
+        std::vector<std::string> argv{"/usr/bin/curl", "-s", "--max-time", "5", "--path-as-is"};
+        argv.insert(argv.end(), options.begin(), options.end());
+        argv.push_back(base + path);
+        return runProgram(argv).output;
+    };
+    const std::vector<std::string> statusOnly{"-o", "/dev/null", "-w", "%{http_code}"};
+
+    // The start page is the browser client's index page.
+    const std::string page = curl({"-L"}, "/");
+    EXPECT_NE(page.find("server is running"), std::string::npos) << page;
+    EXPECT_EQ(curl({"-o", "/dev/null", "-w", "%{http_code} %{redirect_url}"}, "/html/"),
+              "307 " + base + "/html5/index.html");
+
+    const struct {
+        std::vector<std::string> options;
+        const char* path;
+        const char* status;
+    } cases[] = {
+        {{}, "/html5/index.html", "200"},
+        {{}, "/html5/../mnt/f1/engine.xml", "404"},
+        {{}, "/html5/%2e%2e/program.xcfg", "404"},
+        {{}, "/services/nothing/here.xml", "404"},
+        {{"-X", "PUT", "--data-binary", "<x/>"}, "/services/nothing/here.xml", "404"},
+        {{"-X", "DELETE"}, "/services/nothing/here.xml", "501"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> options = statusOnly;
+        options.insert(options.end(), c.options.begin(), c.options.end());
+        EXPECT_EQ(curl(options, c.path), c.status) << c.path;
+    }
+    EXPECT_EQ(d.stop(pid), 0);
+}
+
+TEST(Daemon, AccessControlFromTheApplicationLeavesTheClientFilesOpen) {
     DaemonFixture d;
     writeSecurityFiles(d.root(), "T");
     const pid_t pid = startServing(d);
-    std::string answer;
-    ASSERT_TRUE(d.waitForHttp(kStartMs, &answer)) << d.stderrText();
-    EXPECT_EQ(answer.compare(0, 25, "HTTP/1.1 401 Unauthorized"), 0) << answer;
-    EXPECT_NE(challengeParameter(answer, "nonce"), "") << answer;
-
-    const std::string url = "http://127.0.0.1:" + std::to_string(d.port()) + "/access.xml";
-    const auto status = [&url](const std::string& credentials) {
-        return runProgram({"/usr/bin/curl", "-s", "-o", "/dev/null", "-w", "%{http_code}", "--max-time", "5",
-                           "--digest", "-u", credentials, url})
-            .output;
-    };
-    EXPECT_EQ(status("ana:pw"), "200");
-    EXPECT_EQ(status("ana:nope"), "401");
+    ASSERT_TRUE(d.waitForHttp(kStartMs)) << d.stderrText();
+    // The browser client must load before it can ask for credentials; the
+    // services check the rights of their own resources.
+    const std::string url = "http://127.0.0.1:" + std::to_string(d.port()) + "/html5/index.html";
+    EXPECT_EQ(runProgram({"/usr/bin/curl", "-s", "-o", "/dev/null", "-w", "%{http_code}", "--max-time", "5", url})
+                  .output,
+              "200");
     EXPECT_EQ(d.stop(pid), 0);
 }

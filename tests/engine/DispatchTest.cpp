@@ -1,35 +1,341 @@
-// The engine's request callback against a real client while the engine is
-// busy and while it is not.
+// The engine's request callback behind a real server, with curl as the
+// client: redirects, the files of the shared folder and their confinement,
+// the routing to service handlers, the answers without a handler and the
+// state of the connection after each.
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
+#include <unistd.h>
+
+#include "engine/DefaultXCFG.h"
 #include "engine/EngineRootFixture.h"
 #include "engine/XCEngineLock.h"
 #include "engine/XCEngineSupport.h"
 #include "engine/XCTelvaroSetup.h"
+#include "foundation/xml/XmlNode.h"
+#include "http/server/XCHttpResponse.h"
+#include "http/server/XCHttpServiceMap.h"
+#include "http/server/XCProcessHttpRequest.h"
 #include "http/server/dispatchHttpRequest.h"
 #include "support/RunProgram.h"
 
 namespace {
-class DispatchTest : public EngineRootFixture {};
+
+const char* const kShare = "usr/share/telvaro/";
+
+// A service that answers "info" requests with a small document made of the
+// query and the body, and "help" through the base.
+class InfoHandler : public XCProcessHttpRequest {
+public:
+    static XCProcessHttpRequest* create() { return new InfoHandler(); }
+    int process() override {
+        if (!isBound())
+            return 0;
+        if (matchesRequest(getPath(), "info")) {
+            getResponse()->writeHeader(200, 3);
+            writeXmlDeclaration();
+            writeTag("device");
+            XCWString id;
+            getUriParams().getChildText(id, L"id", L"");
+            writeElement(L"id", id.data());
+            writeElement("name", "N");
+            writeRaw("<driver></driver>");
+            writeElement("path", getPath());
+            writeIntElement("bodyLength", getBodyLength());
+            writeTag("/device");
+            return finish();
+        }
+        return XCProcessHttpRequest::process();
+    }
+};
+
+const XCHttpServiceMap& testServices() {
+    static const XCHttpServiceMap map = [] {
+        XCHttpServiceMap m;
+        m.add(XCHttpServiceMap::Get, "devices", &InfoHandler::create);
+        m.add(XCHttpServiceMap::Put, "devices", &InfoHandler::create);
+        m.add(XCHttpServiceMap::PutUnlocked, "html5Api", &InfoHandler::create);
+        m.add(XCHttpServiceMap::PutLocked, "devices", &InfoHandler::create);
+        m.add(XCHttpServiceMap::Post, "events", &InfoHandler::create);
+        return m;
+    }();
+    return map;
+}
+
+int dispatchToTestServices(XCSocket& socket, XCHttpRequestHeader& head) {
+    return dispatchHttpRequestTo(socket, head, testServices());
+}
+
+class DispatchTest : public EngineRootFixture {
+protected:
+    void SetUp() override {
+        EngineRootFixture::SetUp();
+        m_engine.reset(new XCEngineSupport());
+        ASSERT_TRUE(m_engine->loadEngineCfg());
+        m_engine->loadApplication();
+        m_engine->setHttpCallback(dispatchToTestServices);
+        ASSERT_TRUE(m_engine->startHttpServer(4));
+        m_base = "http://127.0.0.1:" + std::to_string(m_engine->getHttpServer().getPort());
+    }
+    void TearDown() override {
+        m_engine->stopHttpServer();
+        m_engine.reset();
+        EngineRootFixture::TearDown();
+    }
+
+    // curl with the arguments before the URL; the head and body it shows.
+    std::string curl(const std::string& path, const std::vector<std::string>& options = {}) {
+        std::vector<std::string> argv{"/usr/bin/curl", "-s", "-i", "--max-time", "10", "--path-as-is"};
+        argv.insert(argv.end(), options.begin(), options.end());
+        argv.push_back(m_base + path);
+        return runProgram(argv, "", 15000).output;
+    }
+    std::string status(const std::string& path, const std::vector<std::string>& options = {}) {
+        const std::string answer = curl(path, options);
+        return answer.size() >= 12 ? answer.substr(9, 3) : answer;
+    }
+    // Two requests on one curl run: the status of each and whether the
+    // second needed a new connection (the first closed its own).
+    std::string twoRequests(const std::vector<std::string>& first, const std::string& firstPath) {
+        std::vector<std::string> argv{"/usr/bin/curl", "-s", "-o", "/dev/null", "--max-time", "20", "--path-as-is",
+                                      "-w", "%{http_code} %{num_connects};"};
+        argv.insert(argv.end(), first.begin(), first.end());
+        argv.push_back(m_base + firstPath);
+        for (const char* a : {"--next", "-s", "-o", "/dev/null", "-w", "%{http_code} %{num_connects};"})
+            argv.push_back(a);
+        argv.push_back(m_base + "/services/none");
+        return runProgram(argv, "", 30000).output;
+    }
+    static std::string header(const std::string& answer, const std::string& name) {
+        const std::string key = "\r\n" + name + ":";
+        const size_t at = answer.find(key);
+        if (at == std::string::npos)
+            return std::string();
+        size_t begin = at + key.size();
+        if (begin < answer.size() && answer[begin] == ' ')
+            ++begin;
+        return answer.substr(begin, answer.find("\r\n", begin) - begin);
+    }
+    static std::string body(const std::string& answer) {
+        const size_t at = answer.find("\r\n\r\n");
+        return at == std::string::npos ? std::string() : answer.substr(at + 4);
+    }
+    void setPreference(const wchar_t* path, const wchar_t* value) {
+        DefaultXCFG::getInstance()->findNode(L"preferences")->setChildText(path, value);
+    }
+
+    std::unique_ptr<XCEngineSupport> m_engine;
+    std::string m_base;
+};
+
 } // namespace
 
-TEST_F(DispatchTest, BusyEngineAnswers503OtherwiseNotFound) {
-    XCEngineSupport engine;
-    ASSERT_TRUE(engine.loadEngineCfg());
-    engine.setHttpCallback(dispatchHttpRequest);
-    ASSERT_TRUE(engine.startHttpServer(2));
-    const std::string url = "http://127.0.0.1:" + std::to_string(engine.getHttpServer().getPort()) + "/any/path.xml";
-    const auto status = [&url]() {
-        return runProgram({"/usr/bin/curl", "-s", "-o", "/dev/null", "-w", "%{http_code}", "--max-time", "5", url})
-            .output;
+TEST_F(DispatchTest, StartAndOlderClientPagesRedirectToTheBrowserClient) {
+    const struct {
+        const char* path;
+        const char* location;
+    } cases[] = {
+        {"/", "/html5/index.html"},
+        {"/html", "/html5/index.html"},
+        {"/html/", "/html5/index.html"},
+        {"/html/index.html", "/html5/index.html"},
+        {"/html5?lang=es", "html5/?lang=es"},
     };
-    EXPECT_EQ(status(), "404");
+    for (const auto& c : cases) {
+        const std::string answer = curl(c.path);
+        EXPECT_EQ(answer.compare(0, 12, "HTTP/1.1 307"), 0) << c.path << "\n" << answer;
+        EXPECT_EQ(header(answer, "Location"), c.location) << c.path;
+    }
+    // The start page preference, the older client's page being replaced.
+    setPreference(L"startWebClient", L"");
+    DefaultXCFG::getInstance()->findNode(L"preferences/startWebClient")->setChildText(L"path", L"html/index.html");
+    EXPECT_EQ(header(curl("/"), "Location"), "/html5/index.html");
+    DefaultXCFG::getInstance()->findNode(L"preferences/startWebClient")->setChildText(L"path", L"custom/start.html");
+    EXPECT_EQ(header(curl("/"), "Location"), "/custom/start.html");
+}
+
+TEST_F(DispatchTest, OlderClientFilesCarryLengthAndDateAndAnswerNotModified) {
+    root().write(std::string(kShare) + "html/style.css", "body { color: red; }\n");
+    const std::string answer = curl("/html/style.css");
+    ASSERT_EQ(answer.compare(0, 15, "HTTP/1.1 200 OK"), 0) << answer;
+    EXPECT_EQ(header(answer, "Content-Length"), "21");
+    EXPECT_EQ(header(answer, "Content-type"), "text/css");
+    EXPECT_EQ(body(answer), "body { color: red; }\n");
+    const std::string modified = header(answer, "Last-Modified");
+    ASSERT_FALSE(modified.empty()) << answer;
+    EXPECT_FALSE(header(answer, "Expires").empty());
+
+    EXPECT_EQ(status("/html/style.css", {"-H", "If-Modified-Since: " + modified}), "304");
+    EXPECT_EQ(status("/html/style.css", {"-H", "If-Modified-Since: Mon, 01 Jan 2001 00:00:00 GMT"}), "200");
+    // The favicon of any path is the browser client's.
+    root().write(std::string(kShare) + "html5/favicon.ico", "ICON");
+    EXPECT_EQ(body(curl("/some/where/favicon.ico")), "ICON");
+    EXPECT_EQ(status("/html/missing.css"), "404");
+}
+
+TEST_F(DispatchTest, BrowserClientFilesAreChunkedOrDeflated) {
+    root().write(std::string(kShare) + "html5/app.manifest", "CACHE MANIFEST\n");
+    const std::string index = curl("/html5/");
+    ASSERT_EQ(index.compare(0, 15, "HTTP/1.1 200 OK"), 0) << index;
+    EXPECT_EQ(header(index, "Transfer-Encoding"), "chunked");
+    EXPECT_EQ(header(index, "Content-type"), "text/html");
+    EXPECT_NE(body(index).find("running"), std::string::npos);
+    EXPECT_TRUE(header(index, "Last-Modified").empty());
+
+    const std::string deflated = curl("/html5/index.html", {"--compressed"});
+    EXPECT_EQ(header(deflated, "Content-Encoding"), "deflate");
+    EXPECT_EQ(body(deflated), body(index));
+
+    const std::string manifest = curl("/html5/app.manifest");
+    EXPECT_NE(manifest.find("no-cache"), std::string::npos) << manifest;
+    EXPECT_EQ(body(manifest), "CACHE MANIFEST\n");
+}
+
+TEST_F(DispatchTest, FilesNeverComeFromOutsideTheirFolder) {
+    root().write(std::string(kShare) + "secret.txt", "SECRET");
+    root().write(std::string(kShare) + "html5/.hidden", "HIDDEN");
+    root().write(std::string(kShare) + "html5/inside.txt", "INSIDE");
+    root().write(std::string(kShare) + "html5/api/requests/devices.json", "{\"a\":1}");
+    ASSERT_EQ(::symlink(root().at(std::string(kShare) + "secret.txt").c_str(),
+                        root().at(std::string(kShare) + "html5/out.txt").c_str()),
+              0);
+    ASSERT_EQ(::symlink("/etc", root().at(std::string(kShare) + "html5/etc").c_str()), 0);
+    ASSERT_EQ(::symlink("inside.txt", root().at(std::string(kShare) + "html5/alias.txt").c_str()), 0);
+    ASSERT_EQ(::symlink("../../secret.json", root().at(std::string(kShare) + "html5/api/requests/up.json").c_str()), 0);
+    root().write(std::string(kShare) + "html5/secret.json", "{}");
+
+    for (const char* path : {"/html5/../secret.txt", "/html5/%2e%2e/secret.txt", "/html5/%2E%2E%2Fsecret.txt",
+                             "/html/../secret.txt", "/html5/.hidden", "/html5/out.txt", "/html5/etc/hostname",
+                             "/html5/img/..%2f..%2fsecret.txt", "/services/api/../secret",
+                             "/services/api/up", "/services/api/%2e%2e/%2e%2e/secret", "/html5/api"}) {
+        const std::string answer = curl(path);
+        EXPECT_EQ(answer.compare(0, 12, "HTTP/1.1 404"), 0) << path << "\n" << answer;
+        EXPECT_EQ(answer.find("SECRET"), std::string::npos) << path;
+    }
+    EXPECT_EQ(body(curl("/html5/alias.txt")), "INSIDE");
+
+    const std::string description = curl("/services/api/devices?x=1");
+    EXPECT_EQ(header(description, "Content-type"), "application/json");
+    EXPECT_EQ(header(description, "Content-Length"), "7");
+    EXPECT_EQ(body(description), "{\"a\":1}");
+    EXPECT_EQ(status("/services/api/devices", {"-H", "If-Modified-Since: " + header(description, "Last-Modified")}),
+              "304");
+    EXPECT_EQ(status("/services/api/none"), "404");
+}
+
+TEST_F(DispatchTest, IndexPagesLinkThePublishedFeed) {
+    root().write(std::string(kShare) + "html/index.html", "<html><HEAD><title>t</title></HEAD></html>");
+    setPreference(L"rss", L"");
+    XmlNode* rss = DefaultXCFG::getInstance()->findNode(L"preferences/rss");
+    rss->setChildText(L"url", L"feeds.example.org\"x");
+    XCTelvaroSetup::getInstance()->loadRssSettings(rss);
+    // Not published: the page as it is.
+    EXPECT_EQ(body(curl("/html/./index.html")), "<html><HEAD><title>t</title></HEAD></html>");
+    rss->setChildText(L"active", L"T");
+    XCTelvaroSetup::getInstance()->loadRssSettings(rss);
+    const std::string answer = curl("/html/./index.html");
+    const std::string port = m_base.substr(m_base.rfind(':') + 1);
+    const std::string expected = "<html><HEAD><link rel=\"alternate\" type=\"application/rss+xml\" title=\"IDS_32782\" "
+                                 "href=\"http://feeds.example.org&quot;x:" +
+                                 port + "/html/events.rss\" /><title>t</title></HEAD></html>";
+    EXPECT_EQ(body(answer), expected);
+    EXPECT_EQ(header(answer, "Content-Length"), std::to_string(expected.size()));
+    rss->setChildText(L"url", L"https://feeds.example.org:8443");
+    XCTelvaroSetup::getInstance()->loadRssSettings(rss);
+    EXPECT_NE(body(curl("/html/./index.html")).find("href=\"https://feeds.example.org:8443/html/events.rss\""),
+              std::string::npos);
+}
+
+TEST_F(DispatchTest, ServicesReachTheirHandlers) {
+    // A ".json" request gets the JSON form of the XML answer.
+    const std::string json = body(curl("/services/devices/info.json?id=a%26b%3Cc"));
+    const ProgramResult parsed = runProgram({"/usr/bin/jq", "-c", "."}, json);
+    ASSERT_EQ(parsed.exitCode, 0) << json;
+    EXPECT_EQ(parsed.output,
+              "{\"device\":{\"bodyLength\":\"0\",\"driver\":\"\",\"id\":\"a&b<c\",\"name\":\"N\","
+              "\"path\":\"info.json?id=a&b<c\"}}\n");
+    // The XML form escapes what came from the request.
+    const std::string xml = body(curl("/services/devices/info.xml?id=%3Cx%3E"));
+    EXPECT_NE(xml.find("<id>&lt;x&gt;</id>"), std::string::npos) << xml;
+    EXPECT_EQ(runProgram({"/usr/bin/xmllint", "--noout", "-"}, xml).exitCode, 0) << xml;
+
+    EXPECT_NE(body(curl("/services/devices/help")).find("<request>info</request>"), std::string::npos);
+    EXPECT_EQ(status("/services/devices/other.xml"), "501");
+    // A mapped name without a "/" after it reaches the handler too.
+    EXPECT_EQ(status("/services/devices"), "501");
+    EXPECT_NE(body(curl("/services/devices/info.xml", {"-X", "PUT", "--data-binary", "0123456789"}))
+                  .find("<bodyLength>10</bodyLength>"),
+              std::string::npos);
+    EXPECT_EQ(status("/services/html5Api/info.xml", {"-X", "PUT", "--data-binary", "x"}), "200");
+    EXPECT_EQ(status("/services/events/info.xml", {"-X", "POST", "--data-binary", "x"}), "200");
+    // A POST without a body is not run.
+    EXPECT_EQ(status("/services/events/info.xml", {"-X", "POST"}), "400");
+    // Services of one method are not reached with another.
+    EXPECT_EQ(status("/services/events/info.xml"), "404");
+    EXPECT_EQ(status("/services/html5Api/info.xml", {"-X", "POST", "--data-binary", "x"}), "404");
+}
+
+TEST_F(DispatchTest, RequestsWithoutHandlerAndTheirConnections) {
+    EXPECT_EQ(status("/services/unknown/x.xml"), "404");
+    EXPECT_EQ(status("/services/scadas/x.xml"), "404");
+    EXPECT_EQ(status("/elsewhere"), "404");
+    EXPECT_EQ(status("/services/devices/info.xml", {"-X", "DELETE"}), "501");
+    EXPECT_EQ(status("/services/devices/info.xml", {"-I"}), "501");
+
+    // A body no handler takes is read, and the connection goes on.
+    EXPECT_EQ(twoRequests({"-X", "PUT", "--data-binary", "0123456789"}, "/services/unknown/x.xml"), "404 1;404 0;");
+    EXPECT_EQ(twoRequests({}, "/services/unknown/x.xml"), "404 1;404 0;");
+
+    // A body over 16 MiB is refused unread and the connection closed, with a
+    // handler and without one.
+    const std::string big = root().at("big.bin");
+    {
+        FILE* f = std::fopen(big.c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        ASSERT_EQ(::ftruncate(fileno(f), XCProcessHttpRequest::kMaxBodyLength + 1), 0);
+        std::fclose(f);
+    }
+    EXPECT_EQ(twoRequests({"-X", "PUT", "--data-binary", "@" + big}, "/services/devices/info.xml"), "413 1;404 1;");
+    EXPECT_EQ(twoRequests({"-X", "PUT", "--data-binary", "@" + big}, "/services/unknown/x.xml"), "413 1;404 1;");
+
+    // While the engine is busy everything is answered 503.
     ASSERT_TRUE(XCEngineLock::getInstance()->setBusy(true, 1000));
-    EXPECT_EQ(status(), "503");
+    for (const char* path : {"/", "/html5/index.html", "/services/devices/info.xml", "/services/api/devices"})
+        EXPECT_EQ(status(path), "503") << path;
+    EXPECT_EQ(status("/services/devices/info.xml", {"-X", "DELETE"}), "503");
     ASSERT_TRUE(XCEngineLock::getInstance()->setBusy(false, 1000));
-    EXPECT_EQ(status(), "404");
-    engine.stopHttpServer();
+    EXPECT_EQ(status("/services/devices/info.xml"), "200");
+}
+
+TEST_F(DispatchTest, EditingServicesAreReachedOnlyUnderTheHeldLocksId) {
+    const std::vector<std::string> put{"-X", "PUT", "--data-binary", "<x/>"};
+    const std::string someId = "01234567-89AB-CDEF-0123-456789ABCDEF";
+    EXPECT_EQ(status("/services/" + someId + "/devices/info.xml", put), "404");
+    EXPECT_EQ(status("/services/html5Api/info.xml", put), "200");
+
+    XCEngineLock& lock = *XCEngineLock::getInstance();
+    ASSERT_TRUE(lock.lock());
+    const std::string id = lock.getLockId().data();
+    ASSERT_FALSE(id.empty());
+    const std::string answer = body(curl("/services/" + id + "/devices/info.xml?id=7", put));
+    EXPECT_NE(answer.find("<path>info.xml?id=7</path>"), std::string::npos) << answer;
+    EXPECT_NE(answer.find("<bodyLength>4</bodyLength>"), std::string::npos) << answer;
+
+    std::string lower = id;
+    for (char& c : lower)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (const std::string& path :
+         {"/services/" + someId + "/devices/info.xml", "/services/" + lower + "/devices/info.xml",
+          "/services/" + id + "devices/info.xml", "/services/" + id.substr(0, 10) + "/devices/info.xml",
+          "/services/" + id + "/engine/info.xml", std::string("/services/html5Api/info.xml")})
+        EXPECT_EQ(status(path, put), "404") << path;
+    // The first table still comes first.
+    EXPECT_EQ(status("/services/devices/info.xml", put), "200");
+
+    lock.unlock();
+    EXPECT_EQ(status("/services/" + id + "/devices/info.xml", put), "404");
+    EXPECT_EQ(status("/services/html5Api/info.xml", put), "200");
 }

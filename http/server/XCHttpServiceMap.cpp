@@ -1,0 +1,34 @@
+#include "http/server/XCHttpServiceMap.h"
+
+#include <cstring>
+
+XCHttpServiceMap::XCHttpServiceMap() = default;
+
+const XCHttpServiceMap& XCHttpServiceMap::instance() {
+    // The service classes add their factories here as they are built.
+    static const XCHttpServiceMap map;
+    return map;
+}
+
+void XCHttpServiceMap::add(Table table, const char* name, XCHttpHandlerFactory factory) {
+    if (table < 0 || table >= TableCount || name == nullptr || *name == 0 || std::strchr(name, '/') != nullptr ||
+        factory == nullptr)
+        return;
+    m_tables[table][name] = factory;
+}
+
+XCHttpHandlerFactory XCHttpServiceMap::find(Table table, const XCString& path, XCString& remainder) const {
+    remainder = "";
+    if (table < 0 || table >= TableCount)
+        return nullptr;
+    const int32_t slash = path.find("/");
+    if (slash < 0 && table != Get)
+        return nullptr;
+    const std::string name(path.data(), static_cast<size_t>(slash < 0 ? path.length() : slash));
+    const auto found = m_tables[table].find(name);
+    if (found == m_tables[table].end())
+        return nullptr;
+    if (slash >= 0)
+        remainder.assignTail(path, slash + 1);
+    return found->second;
+}

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <map>
+#include <string>
+
+#include "foundation/text/XCStringT.h"
+
+class XCProcessHttpRequest;
+
+// Makes a new handler for one request; the dispatcher deletes it.
+typedef XCProcessHttpRequest* (*XCHttpHandlerFactory)();
+
+// The services the dispatcher routes to, by the first step of the path
+// after "services/" and by the way they are reached:
+//   Get          GET services/<name>[/...] (events, reports and the file
+//                downloads included);
+//   Put          PUT services/<name>/...;
+//   PutUnlocked  PUT services/<name>/... reached only while no editing lock
+//                is held, once Put has no such name;
+//   PutLocked    PUT services/<lock id>/<name>/... while the lock is held;
+//   Post         POST services/<name>/....
+// A name that no table holds has no handler, and the request is answered
+// 404. The map is filled before the first request and only read afterwards.
+class XCHttpServiceMap {
+public:
+    enum Table { Get, Put, PutUnlocked, PutLocked, Post, TableCount };
+
+    XCHttpServiceMap();
+
+    // The services of this build; made once, on first use, safely against
+    // concurrent first requests.
+    static const XCHttpServiceMap& instance();
+
+    // Registers the factory of a service name (without "/") in a table.
+    void add(Table table, const char* name, XCHttpHandlerFactory factory);
+
+    // The factory for path: in the Get table the name is the path up to its
+    // first "/" (the whole path when it has none); in the other tables the
+    // path must go on with "/" after the name. remainder receives the path
+    // after the name and its "/". Null when the table has no such name.
+    XCHttpHandlerFactory find(Table table, const XCString& path, XCString& remainder) const;
+
+private:
+    std::map<std::string, XCHttpHandlerFactory> m_tables[TableCount];
+};

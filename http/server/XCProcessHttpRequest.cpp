@@ -1,0 +1,566 @@
+#include "http/server/XCProcessHttpRequest.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <cwctype>
+#include <memory>
+#include <vector>
+
+#include "engine/XCSecurityManager.h"
+#include "engine/XCSecurityResource.h"
+#include "engine/XCSecurityUser.h"
+#include "engine/readFileAsBase64.h"
+#include "events/SystemEvent.h"
+#include "events/XCSystemEventsServer.h"
+#include "foundation/codec/XCGuid.h"
+#include "foundation/json/JsonDocument.h"
+#include "foundation/json/JsonValue.h"
+#include "foundation/sys/FileSystemCalls.h"
+#include "foundation/sys/StdRuntimeException.h"
+#include "foundation/sys/logMessage.h"
+#include "foundation/text/TextEncoding.h"
+#include "foundation/time/XCDateTime.h"
+#include "foundation/xml/XmlEscape.h"
+#include "foundation/xml/XmlNode.h"
+#include "http/server/XCHttpRequestHeader.h"
+#include "http/server/XCHttpResponse.h"
+#include "http/server/XCMd5.h"
+#include "http/server/XCSocket.h"
+
+namespace {
+
+bool beginsWith(const XCString& text, const char* prefix) {
+    return std::strncmp(text.data(), prefix, std::strlen(prefix)) == 0;
+}
+
+bool beginsWithW(const wchar_t* text, const wchar_t* prefix) {
+    return text != nullptr && std::wcsncmp(text, prefix, std::wcslen(prefix)) == 0;
+}
+
+XCString toUtf8(const wchar_t* text) {
+    XCString out;
+    if (text != nullptr)
+        wideToUtf8(out, XCWString(text));
+    return out;
+}
+
+// The texts of a null-ended list of wide texts.
+std::vector<const wchar_t*> collectTexts(va_list args) {
+    std::vector<const wchar_t*> texts;
+    for (const wchar_t* text = va_arg(args, const wchar_t*); text != nullptr; text = va_arg(args, const wchar_t*))
+        texts.push_back(text);
+    return texts;
+}
+
+bool readWholeFile(const wchar_t* fileName, std::vector<char>& bytes) {
+    if (fileName == nullptr)
+        return false;
+    FILE* file = fopenW(XCWString(fileName), XCWString(L"rb"));
+    if (file == nullptr)
+        return false;
+    bytes.clear();
+    char buffer[0x8000];
+    bool ok = true;
+    for (;;) {
+        const size_t n = std::fread(buffer, 1, sizeof buffer, file);
+        bytes.insert(bytes.end(), buffer, buffer + n);
+        if (n < sizeof buffer) {
+            ok = std::ferror(file) == 0;
+            break;
+        }
+    }
+    std::fclose(file);
+    return ok;
+}
+
+void appendTextChildren(XmlNode* parent, const std::vector<const wchar_t*>& texts) {
+    for (const wchar_t* text : texts)
+        parent->addChild(beginsWithW(text, L"IDS_") ? L"textId" : L"textStr")->setText(text);
+}
+
+} // namespace
+
+XCProcessHttpRequest::XCProcessHttpRequest()
+    : m_head(nullptr),
+      m_jsonMode(false),
+      m_response(nullptr),
+      m_body(nullptr),
+      m_bodyLength(0),
+      m_helpMode(false) {
+    md5Hex(nullptr, 0, m_bodyDigest);
+}
+
+XCProcessHttpRequest::~XCProcessHttpRequest() { freeBody(); }
+
+void XCProcessHttpRequest::freeBody() {
+    std::free(m_body);
+    m_body = nullptr;
+    m_bodyLength = 0;
+}
+
+int XCProcessHttpRequest::prepare(XCHttpRequestHeader& head, XCHttpResponse& response, const XCString& path,
+                                  XCSocket* socket) {
+    m_response = &response;
+    m_head = &head;
+    m_path = path;
+    freeBody();
+    md5Hex(nullptr, 0, m_bodyDigest);
+
+    const uint32_t length = head.getContentLength();
+    if (length != 0) {
+        if (length > kMaxBodyLength)
+            return 413;
+        m_body = static_cast<char*>(std::malloc(static_cast<size_t>(length) + 1));
+        if (m_body == nullptr)
+            return 413;
+        uint32_t received = 0;
+        while (received < length) {
+            const int n = socket == nullptr ? -1 : socket->receive(m_body + received, static_cast<int>(length - received), kBodyWaitMs);
+            if (n <= 0) {
+                freeBody();
+                return 400;
+            }
+            received += static_cast<uint32_t>(n);
+        }
+        m_body[length] = 0;
+        m_bodyLength = static_cast<int>(length);
+        if (head.getAuthorization().getQop() == XCHttpAuthorization::QopAuthInt)
+            md5Hex(m_body, length, m_bodyDigest);
+    }
+
+    m_user = XCSecurityManager::getInstance().authenticate(head, m_bodyDigest);
+
+    // The query is split on the target as it was sent and each key and
+    // value decoded afterwards, so encoded separators stay in their value.
+    m_uriParams.clear();
+    m_uriParams.createRoot(L"uriParams");
+    const XCString& target = head.getTarget();
+    const int32_t query = target.find("?");
+    if (query >= 0) {
+        XCString params;
+        params.assignTail(target, query + 1);
+        readQuery(params);
+    }
+
+    m_helpMode = beginsWith(m_path, "help");
+
+    // JSON mode: a GET whose request name (the path before its query) holds
+    // ".json" after its first character.
+    m_jsonMode = false;
+    if (head.getMethod() == XCHttpRequestHeader::MethodGet && !isJsonPassThroughPath(getRequestPath())) {
+        const int32_t end = m_path.find("?");
+        const int32_t found = m_path.find(".json");
+        if (found > 0 && (end < 0 || found < end))
+            m_jsonMode = true;
+    }
+
+    XCString type;
+    head.getMimeType(type);
+    if (!type.isEmpty())
+        response.setContentType(type);
+    return 200;
+}
+
+void XCProcessHttpRequest::readQuery(const XCString& query) {
+    XmlNode* root = m_uriParams.getRoot();
+    const char* p = query.data();
+    const char* const end = p + query.length();
+    while (p < end) {
+        // A parameter ends at the next "?" while one remains, else at the
+        // next "&".
+        const char* stop = static_cast<const char*>(std::memchr(p, '?', static_cast<size_t>(end - p)));
+        if (stop == nullptr)
+            stop = static_cast<const char*>(std::memchr(p, '&', static_cast<size_t>(end - p)));
+        if (stop == nullptr)
+            stop = end;
+        const char* equals = static_cast<const char*>(std::memchr(p, '=', static_cast<size_t>(stop - p)));
+        if (equals != nullptr && equals > p) {
+            XCString rawKey, rawValue, key, value;
+            rawKey.assignChars(p, static_cast<int32_t>(equals - p));
+            rawValue.assignChars(equals + 1, static_cast<int32_t>(stop - equals - 1));
+            urlDecode(key, rawKey);
+            urlDecode(value, rawValue);
+            XCWString wideKey, wideValue;
+            utf8ToWide(wideKey, key);
+            utf8ToWide(wideValue, value);
+            if (!wideKey.isEmpty())
+                root->addChild(wideKey.data())->setText(wideValue);
+        }
+        p = stop < end ? stop + 1 : end;
+    }
+}
+
+XCString XCProcessHttpRequest::getRequestPath() const {
+    XCString out;
+    if (m_head == nullptr)
+        return out;
+    const XCString& path = m_head->getPath();
+    out.assignTail(path, path.length() > 0 && path.at(0) == '/' ? 1 : 0);
+    return out;
+}
+
+int XCProcessHttpRequest::process() {
+    if (!isBound())
+        return 0;
+    if (m_helpMode) {
+        const int flags = m_head->acceptsDeflate() ? 5 : 3;
+        m_response->writeHeader(200, flags);
+        writeXmlDeclaration();
+        writeTag("requests");
+        for (const XCString& name : m_helpList)
+            writeElement("request", name);
+        writeTag("/requests");
+        return finish();
+    }
+    m_response->writeHeader(501, 0);
+    return finish();
+}
+
+bool XCProcessHttpRequest::matchesRequest(const XCString& path, const char* name) {
+    if (name == nullptr)
+        return false;
+    if (beginsWith(path, name))
+        return true;
+    if (m_helpMode)
+        m_helpList.emplace_back(name);
+    return false;
+}
+
+int XCProcessHttpRequest::finish() {
+    if (m_response == nullptr)
+        return 0;
+    if (m_jsonMode)
+        return writeJsonAnswer();
+    return m_response->finish();
+}
+
+int XCProcessHttpRequest::writeJsonAnswer() {
+    if (m_response == nullptr)
+        return 0;
+    if (!m_jsonBuffer.isEmpty()) {
+        XmlDocument xml;
+        JsonDocument json;
+        json.reset(JsonValue::KindObject);
+        if (xml.parse(m_jsonBuffer.data()) && xml.hasRoot())
+            XmlNode::toJson(xml.getRoot(), *json.getRoot());
+        else
+            logMessage(LogErr, L"HTTP answer of %s is not well-formed XML", m_path.data());
+        XCString text;
+        json.getRoot()->writeTo(text);
+        m_response->writeString(text);
+        m_jsonBuffer = "";
+    }
+    return m_response->finish();
+}
+
+void XCProcessHttpRequest::writeRawBytes(const char* bytes, int length) {
+    if (bytes == nullptr || length <= 0)
+        return;
+    if (m_jsonMode) {
+        XCString piece;
+        piece.assignChars(bytes, length);
+        m_jsonBuffer.setGrowthPolicy(XCString::GrowthLarge);
+        m_jsonBuffer.append(piece);
+    } else if (m_response != nullptr) {
+        m_response->write(bytes, length);
+    }
+}
+
+void XCProcessHttpRequest::writeRaw(const char* text) {
+    if (text != nullptr)
+        writeRawBytes(text, static_cast<int>(std::strlen(text)));
+}
+
+void XCProcessHttpRequest::writeXmlDeclaration() {
+    if (!m_jsonMode)
+        writeRaw("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>");
+}
+
+void XCProcessHttpRequest::writeTag(const char* name) {
+    if (name == nullptr)
+        return;
+    writeRaw("<");
+    writeRaw(name);
+    writeRaw(">");
+}
+
+void XCProcessHttpRequest::writeEndTag(const char* name) {
+    writeRaw("</");
+    writeRaw(name);
+    writeRaw(">");
+}
+
+void XCProcessHttpRequest::writeTag(const wchar_t* name) { writeTag(toUtf8(name).data()); }
+
+void XCProcessHttpRequest::writeElement(const char* name, const char* text) {
+    if (name == nullptr || text == nullptr || *text == 0)
+        return;
+    XCString escaped;
+    escapeXmlUtf8(escaped, XCString(text));
+    writeTag(name);
+    writeRaw(escaped.data());
+    writeEndTag(name);
+}
+
+void XCProcessHttpRequest::writeElement(const char* name, const XCString& text) { writeElement(name, text.data()); }
+
+void XCProcessHttpRequest::writeElement(const wchar_t* name, const char* text) {
+    writeElement(toUtf8(name).data(), text);
+}
+
+void XCProcessHttpRequest::writeElement(const wchar_t* name, const wchar_t* text) {
+    writeElement(toUtf8(name).data(), toUtf8(text).data());
+}
+
+void XCProcessHttpRequest::writeElementWide(const char* name, const wchar_t* text) {
+    writeElement(name, toUtf8(text).data());
+}
+
+void XCProcessHttpRequest::writeIntElement(const char* name, int value) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%d", value);
+    writeElement(name, text);
+}
+
+void XCProcessHttpRequest::writeIntElement(const wchar_t* name, int value) {
+    writeIntElement(toUtf8(name).data(), value);
+}
+
+void XCProcessHttpRequest::writeDoubleElement(const char* name, double value) {
+    // "%f" of the largest doubles takes more than 300 characters.
+    char text[400];
+    std::snprintf(text, sizeof text, "%f", value);
+    writeElement(name, text);
+}
+
+void XCProcessHttpRequest::writeDoubleElement(const wchar_t* name, double value) {
+    writeDoubleElement(toUtf8(name).data(), value);
+}
+
+void XCProcessHttpRequest::writeGuidElement(const char* name, const XCGuid& guid) {
+    if (name == nullptr)
+        return;
+    wchar_t text[40];
+    guid.toTextW(text, sizeof text / sizeof text[0]);
+    writeTag(name);
+    writeRaw(toUtf8(text).data());
+    writeEndTag(name);
+}
+
+void XCProcessHttpRequest::writeGuidElement(const wchar_t* name, const XCGuid& guid) {
+    writeGuidElement(toUtf8(name).data(), guid);
+}
+
+void XCProcessHttpRequest::writeTextElement(const char* name, ...) {
+    va_list args;
+    va_start(args, name);
+    const std::vector<const wchar_t*> texts = collectTexts(args);
+    va_end(args);
+    if (name == nullptr)
+        return;
+    writeTag(name);
+    for (const wchar_t* text : texts)
+        writeElementWide(beginsWithW(text, L"IDS_") ? "textId" : "textStr", text);
+    writeEndTag(name);
+}
+
+void XCProcessHttpRequest::writeDataElement(const char* name, const void* bytes, int length) {
+    if (name == nullptr || bytes == nullptr || length <= 0)
+        return;
+    writeTag(name);
+    if (!m_jsonMode)
+        writeRawBytes(static_cast<const char*>(bytes), length);
+    writeEndTag(name);
+}
+
+void XCProcessHttpRequest::writeDataElement(const wchar_t* name, const void* bytes, int length) {
+    writeDataElement(toUtf8(name).data(), bytes, length);
+}
+
+void XCProcessHttpRequest::writeFileElement(const char* name, const wchar_t* fileName, bool image) {
+    if (image) {
+        XCString base64;
+        if (fileName != nullptr && loadImageAsBase64(base64, XCWString(fileName)))
+            writeElement(name, base64);
+        return;
+    }
+    std::vector<char> bytes;
+    if (readWholeFile(fileName, bytes))
+        writeDataElement(name, bytes.data(), static_cast<int>(bytes.size()));
+}
+
+void XCProcessHttpRequest::writeFileElement(const wchar_t* name, const wchar_t* fileName, bool image) {
+    writeFileElement(toUtf8(name).data(), fileName, image);
+}
+
+void XCProcessHttpRequest::writeXmlNode(const XmlNode* node, bool declaration) {
+    if (declaration)
+        writeXmlDeclaration();
+    if (node == nullptr)
+        return;
+    XCString text;
+    node->writeTo(text);
+    writeRaw(text.data());
+}
+
+void XCProcessHttpRequest::writeXmlNodeLowerFirst(const XmlNode* node) {
+    if (node == nullptr)
+        return;
+    const auto lowerFirst = [](const XmlNode* element) {
+        XCWString name = element->getName();
+        if (!name.isEmpty())
+            name.at(0) = static_cast<wchar_t>(std::towlower(static_cast<wint_t>(name.at(0))));
+        return toUtf8(name.data());
+    };
+    // Each entry is an element whose start tag (or whole leaf) is still to
+    // be written, or, with closing set, an end tag.
+    struct Step {
+        const XmlNode* node;
+        bool closing;
+    };
+    std::vector<Step> stack{{node, false}};
+    while (!stack.empty()) {
+        const Step step = stack.back();
+        stack.pop_back();
+        const XCString name = lowerFirst(step.node);
+        if (step.closing) {
+            writeEndTag(name.data());
+            continue;
+        }
+        if (!step.node->hasChildren()) {
+            writeElement(name.data(), step.node->getTextUtf8());
+            continue;
+        }
+        writeTag(name.data());
+        stack.push_back({step.node, true});
+        const XmlNode::ChildList children = step.node->copyChildList();
+        for (auto it = children.rbegin(); it != children.rend(); ++it)
+            stack.push_back({*it, false});
+    }
+}
+
+void XCProcessHttpRequest::addTextElement(XmlNode* element, ...) {
+    va_list args;
+    va_start(args, element);
+    const std::vector<const wchar_t*> texts = collectTexts(args);
+    va_end(args);
+    if (element != nullptr)
+        appendTextChildren(element->addChild(L"text"), texts);
+}
+
+void XCProcessHttpRequest::addFileElement(XmlNode* element, const wchar_t* childName, const wchar_t* fileName,
+                                          bool image) {
+    if (element == nullptr || childName == nullptr)
+        return;
+    XmlNode* child = element->addChild(childName);
+    if (image) {
+        XCString base64;
+        if (fileName != nullptr && loadImageAsBase64(base64, XCWString(fileName)))
+            child->setTextUtf8(base64.data());
+        return;
+    }
+    std::vector<char> bytes;
+    if (!readWholeFile(fileName, bytes))
+        return;
+    XCWString text;
+    utf8ToWideN(text, bytes.data(), static_cast<int32_t>(bytes.size()));
+    child->setText(text);
+}
+
+bool XCProcessHttpRequest::checkAccess(int kind, const wchar_t* id) {
+    if (!isBound())
+        return false;
+    return authorizeRequest(kind, id, *m_head, *m_response, m_bodyDigest, false);
+}
+
+bool XCProcessHttpRequest::hasRight(int kind, const wchar_t* id) {
+    if (m_head == nullptr)
+        return false;
+    if (kind == XCSecurityResource::KindEdition)
+        return checkResourceAccess(kind, id, *m_head, m_bodyDigest);
+    if (!isSecurityEnabled())
+        return true;
+    if (!m_user)
+        return false;
+    return m_user->hasRight(XCSecurityResource(kind, id));
+}
+
+bool XCProcessHttpRequest::hasDeviceRight(const wchar_t* deviceId) {
+    if (deviceId == nullptr)
+        return hasRight(XCSecurityResource::KindDevice, L"");
+    // The prefix and the one separator behind it.
+    const auto behindPrefix = [deviceId]() { return std::wcslen(deviceId) > 6 ? deviceId + 6 : L""; };
+    if (beginsWithW(deviceId, L"R$EVE"))
+        return hasRight(XCSecurityResource::KindEventVariables, behindPrefix());
+    if (beginsWithW(deviceId, L"R$PKC"))
+        return hasRight(XCSecurityResource::KindParkingCounter, behindPrefix());
+    return hasRight(XCSecurityResource::KindDevice, deviceId);
+}
+
+void XCProcessHttpRequest::postSystemEvent(SystemEvent* event, const XCWString& text) {
+    if (event == nullptr)
+        throw StdRuntimeException("NULL parameter received!");
+    std::unique_ptr<SystemEvent> owned(event);
+    XCSystemEventsServer* recorder = XCSystemEventsServer::getInstance();
+    if (recorder == nullptr)
+        return;
+    if ((owned->getCode() & 0x2000) != 0) {
+        recorder->post(owned.release(), XCWString(L""));
+        return;
+    }
+    if (!isSecurityEnabled())
+        return;
+    XCWString user;
+    if (m_head != nullptr)
+        utf8ToWide(user, m_head->getAuthorization().getUsername());
+    XCWString posted(text);
+    posted += L";";
+    posted += user;
+    recorder->post(owned.release(), posted);
+}
+
+void parseDateTimeParam(const XCString& text, XCDateTime& out, int hour, int minute, int second) {
+    const int32_t length = text.length();
+    // The base-10 value of the digits from start (at most count of them),
+    // stopping at the first other character.
+    const auto field = [&text, length](int32_t start, int32_t count) {
+        int value = 0;
+        for (int32_t i = start; i < start + count && i < length; ++i) {
+            const char c = text.at(static_cast<uint32_t>(i));
+            if (c < '0' || c > '9')
+                break;
+            value = value * 10 + (c - '0');
+        }
+        return value;
+    };
+    const int day = field(0, 2);
+    const int month = field(2, 2);
+    const int year = field(4, 4);
+    int millisecond = 0;
+    if (length > 8) {
+        hour = field(8, 2);
+        if (length > 10) {
+            minute = field(10, 2);
+            if (length > 12) {
+                second = field(12, 2);
+                if (length > 14)
+                    millisecond = field(14, 3);
+            }
+        }
+    }
+    // Fields out of range give the invalid value rather than running into
+    // the next day or month.
+    if (month < 1 || month > 12 || day < 1 || day > XCDateTime::daysInMonth(month, year) || hour < 0 ||
+        hour > 23 || minute < 0 || minute > 59 || second < 0 || second > 59) {
+        out = XCDateTime();
+        return;
+    }
+    out.set(year, month, day, hour, minute, second, millisecond, 0);
+}
+
+bool isJsonPassThroughPath(const XCString& requestPath) {
+    return beginsWith(requestPath, "services/system/modem-status.json") ||
+           beginsWith(requestPath, "services/system/setup.json");
+}

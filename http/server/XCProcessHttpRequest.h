@@ -1,0 +1,195 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "foundation/text/XCStringT.h"
+#include "foundation/xml/XmlDocument.h"
+
+class XCHttpRequestHeader;
+class XCHttpResponse;
+class XCSocket;
+class XCSecurityUser;
+class XCGuid;
+class XCDateTime;
+class XmlNode;
+class SystemEvent;
+
+// The base of every HTTP service handler. The dispatcher makes one handler
+// per request, calls prepare, then (when prepare gave 200) process, and
+// deletes it; nothing survives the request and a handler is used by the one
+// worker thread that received the request.
+//
+// prepare binds the request head and the response, reads the body, splits
+// the query into the document "uriParams" (root "uriParams", one child per
+// parameter), and decides between an XML and a JSON answer. A service
+// overrides process: it tests its request names in a fixed order with
+// matchesRequest and writes the answer through the writing operations
+// below, which go straight to the response in XML mode and into a buffer in
+// JSON mode; finish converts that buffer into JSON and ends the answer.
+class XCProcessHttpRequest {
+public:
+    // The largest request body read (16 MiB); a longer one is refused with
+    // 413 before anything is read.
+    static const uint32_t kMaxBodyLength = 16u * 1024u * 1024u;
+    // The longest wait for the next piece of a body.
+    static const int kBodyWaitMs = 60000;
+
+    XCProcessHttpRequest();
+    virtual ~XCProcessHttpRequest();
+    XCProcessHttpRequest(const XCProcessHttpRequest&) = delete;
+    XCProcessHttpRequest& operator=(const XCProcessHttpRequest&) = delete;
+
+    // Binds the request: the head, the response and the handler's path (the
+    // request path after "services/", the service name and its "/", query
+    // included). Reads the body from the socket (null: no socket, so no body
+    // can be read). 200 when the handler may go on; 413 for a body longer
+    // than kMaxBodyLength (nothing read), 400 when the body did not come
+    // whole.
+    virtual int prepare(XCHttpRequestHeader& head, XCHttpResponse& response, const XCString& path,
+                        XCSocket* socket);
+    // Writes the whole answer and returns the result of finish. The base
+    // answers the request "help" with the list of request names the service
+    // asked for, and everything else with 501.
+    virtual int process();
+    // True when the path begins with name. In help mode a name that does
+    // not match is recorded for the help list.
+    virtual bool matchesRequest(const XCString& path, const char* name);
+
+    // Ends the answer (converted to JSON in JSON mode) and returns 1 when
+    // the connection can carry a further request, else 0.
+    int finish();
+
+    bool isBound() const { return m_head != nullptr && m_response != nullptr; }
+    XmlDocument& getUriParams() { return m_uriParams; }
+    const XmlDocument& getUriParams() const { return m_uriParams; }
+    XCHttpRequestHeader* getRequestHeader() const { return m_head; }
+    XCHttpResponse* getResponse() const { return m_response; }
+    // The user whose Digest credentials the request carries; null when
+    // there is none (or they did not verify).
+    const XCSecurityUser* getUser() const { return m_user.get(); }
+    const XCString& getPath() const { return m_path; }
+    const char* getBody() const { return m_body; }
+    int getBodyLength() const { return m_bodyLength; }
+    void freeBody();
+    // The lower-case hexadecimal MD5 of the body (of empty input when there
+    // is none).
+    const char* getBodyDigest() const { return m_bodyDigest; }
+    bool isJsonMode() const { return m_jsonMode; }
+    bool isHelpMode() const { return m_helpMode; }
+
+    // Answer writing. Each writes into the JSON buffer in JSON mode and to
+    // the response otherwise. Names are ASCII; wide texts are written as
+    // UTF-8; texts are escaped for XML unless said otherwise.
+
+    // The text as it stands.
+    void writeRaw(const char* text);
+    // The XML declaration; nothing in JSON mode.
+    void writeXmlDeclaration();
+    // "<" name ">"; an end tag is written with "/" + name.
+    void writeTag(const char* name);
+    void writeTag(const wchar_t* name);
+    // Start tag, escaped text, end tag; nothing at all for an empty text.
+    void writeElement(const char* name, const char* text);
+    void writeElement(const char* name, const XCString& text);
+    void writeElement(const wchar_t* name, const char* text);
+    void writeElement(const wchar_t* name, const wchar_t* text);
+    void writeElementWide(const char* name, const wchar_t* text);
+    // "%d" and "%f" through writeElement.
+    void writeIntElement(const char* name, int value);
+    void writeIntElement(const wchar_t* name, int value);
+    void writeDoubleElement(const char* name, double value);
+    void writeDoubleElement(const wchar_t* name, double value);
+    // The GUID's upper-case text; always written.
+    void writeGuidElement(const char* name, const XCGuid& guid);
+    void writeGuidElement(const wchar_t* name, const XCGuid& guid);
+    // Start tag; per text of the list (ended by a null pointer) a "textId"
+    // element for a text beginning with "IDS_", else "textStr" (empty texts
+    // are left out); end tag.
+    void writeTextElement(const char* name, ...);
+    // Start tag, the bytes unescaped, end tag; nothing for no bytes. In
+    // JSON mode only the two tags (the bytes are dropped).
+    void writeDataElement(const char* name, const void* bytes, int length);
+    void writeDataElement(const wchar_t* name, const void* bytes, int length);
+    // With image set: the image of that name (loadImageAsBase64) as
+    // escaped text; otherwise the whole file through writeDataElement.
+    // Nothing when the file cannot be read.
+    void writeFileElement(const char* name, const wchar_t* fileName, bool image);
+    void writeFileElement(const wchar_t* name, const wchar_t* fileName, bool image);
+    // The element with its attributes (in name order), its children and its
+    // text, all escaped; with declaration set preceded by the declaration.
+    void writeXmlNode(const XmlNode* node, bool declaration);
+    // The element tree without attributes, each name with its first letter
+    // in lower case; elements without children go through writeElement, so
+    // those without text are left out.
+    void writeXmlNodeLowerFirst(const XmlNode* node);
+
+    // Adds to element a child "text" holding one "textId" (text beginning
+    // with "IDS_") or "textStr" per text of the list (ended by a null
+    // pointer).
+    static void addTextElement(XmlNode* element, ...);
+    // Adds to element a child called childName whose text is the file: the
+    // Base64 image with image set, else the file decoded from UTF-8 (no
+    // text when the file cannot be read).
+    static void addFileElement(XmlNode* element, const wchar_t* childName, const wchar_t* fileName, bool image);
+
+    // Access checks and system events.
+
+    // Whether the request's user may use the resource (kind, id). When not,
+    // the refusal (401 with a Digest challenge) has been written and the
+    // request function only calls finish.
+    bool checkAccess(int kind, const wchar_t* id);
+    // The same test silently: the editing area (kind 21) as the security
+    // manager decides it; every other kind true while access control is off,
+    // false without an authenticated user, else the user's right.
+    bool hasRight(int kind, const wchar_t* id);
+    // hasRight of a device id: kind 10 with the id after "R$EVE" and its
+    // separator, kind 15 with the id after "R$PKC" and its separator, kind 2
+    // with the whole id for any other.
+    bool hasDeviceRight(const wchar_t* deviceId);
+    // Records the event (whose ownership passes here) on behalf of the
+    // request. Engine and editor events (code bit 0x2000) are recorded with
+    // an empty text; every other event only while access control is on,
+    // with the text, ";" and the user name of the request's Authorization.
+    // A null event throws StdRuntimeException "NULL parameter received!".
+    void postSystemEvent(SystemEvent* event, const XCWString& text);
+
+    // Called by finish in JSON mode: the buffered XML as JSON (nothing for
+    // an empty buffer), then the response's end. The keep-alive result.
+    int writeJsonAnswer();
+
+protected:
+    // The path without one leading "/" (the request path as the services
+    // see it) of the bound head.
+    XCString getRequestPath() const;
+
+private:
+    void writeRawBytes(const char* bytes, int length);
+    void writeEndTag(const char* name);
+    void readQuery(const XCString& query);
+
+    XmlDocument m_uriParams;
+    XCHttpRequestHeader* m_head;
+    std::shared_ptr<const XCSecurityUser> m_user;
+    bool m_jsonMode;
+    XCString m_jsonBuffer;
+    XCHttpResponse* m_response;
+    XCString m_path;
+    char* m_body;
+    int m_bodyLength;
+    char m_bodyDigest[33];
+    bool m_helpMode;
+    std::vector<XCString> m_helpList;
+};
+
+// The date of a query parameter, DDMMYYYY[hh[mm[ss[mmm]]]] in digits: the
+// hour, minute and second arguments stand where the text has no such part,
+// the milliseconds are 0 then. out is XCDateTime::set of the fields (the
+// invalid value for fields out of range). No zone conversion is made.
+void parseDateTimeParam(const XCString& text, XCDateTime& out, int hour, int minute, int second);
+
+// True for request paths (without a leading "/") whose answers are written
+// as JSON by their handlers and never converted: those beginning with
+// "services/system/modem-status.json" or "services/system/setup.json".
+bool isJsonPassThroughPath(const XCString& requestPath);

@@ -1,0 +1,315 @@
+#include "http/server/sendStaticFile.h"
+
+#include <cctype>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "foundation/sys/ProgramDirectories.h"
+#include "foundation/text/LanguageTable.h"
+#include "foundation/text/TextEncoding.h"
+#include "foundation/text/XCStringT.h"
+#include "foundation/time/XCDateTime.h"
+#include "foundation/time/XCTimeSpan.h"
+#include "foundation/xml/XmlEscape.h"
+#include "engine/XCTelvaroSetup.h"
+#include "http/server/XCHttpRequestHeader.h"
+#include "http/server/XCHttpResponse.h"
+#include "platform/XCHostPath.h"
+
+namespace {
+
+const int kPieceSize = 0x8000;
+
+// One file opened for sending, closed when the object goes.
+struct OpenFile {
+    int fd = -1;
+    long long size = 0;
+    XCDateTime modified;
+    ~OpenFile() {
+        if (fd >= 0)
+            ::close(fd);
+    }
+};
+
+std::string shareDirectory() {
+    XCString share;
+    wideToUtf8(share, getShareDirectory());
+    return std::string(share.data(), static_cast<size_t>(share.length()));
+}
+
+// The real location of a host path; empty when it does not resolve.
+std::string realLocation(const std::string& hostPath) {
+    char* resolved = ::realpath(hostPath.c_str(), nullptr);
+    if (resolved == nullptr)
+        return std::string();
+    std::string out(resolved);
+    std::free(resolved);
+    return out;
+}
+
+// Opens the regular file at relative (a normalised path below the shared
+// folder) when its real location lies inside the shared folder's
+// subfolder folder (ending with "/"). False for anything else.
+bool openInside(const std::string& folder, const std::string& relative, OpenFile& file) {
+    const std::string share = shareDirectory();
+    const std::string base = realLocation(XCHostPath::map(share + folder));
+    const std::string real = realLocation(XCHostPath::map(share + relative));
+    if (base.empty() || real.size() <= base.size() + 1 || real.compare(0, base.size(), base) != 0 ||
+        real[base.size()] != '/')
+        return false;
+    file.fd = ::open(real.c_str(), O_RDONLY | O_CLOEXEC);
+    if (file.fd < 0)
+        return false;
+    struct stat info;
+    if (::fstat(file.fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size > INT_MAX)
+        return false;
+    file.size = info.st_size;
+    file.modified = XCDateTime(static_cast<double>(info.st_mtime));
+    return true;
+}
+
+// The folder a normalised path of the shared folder belongs to: its first
+// step with its "/".
+std::string firstFolder(const std::string& relative) {
+    const size_t slash = relative.find('/');
+    return slash == std::string::npos ? std::string() : relative.substr(0, slash + 1);
+}
+
+std::string cutQuery(const XCString& path, std::string* query = nullptr) {
+    std::string text(path.data(), static_cast<size_t>(path.length()));
+    const size_t mark = text.find('?');
+    if (mark != std::string::npos) {
+        if (query != nullptr)
+            *query = text.substr(mark);
+        text.resize(mark);
+    }
+    return text;
+}
+
+int answerStatus(XCHttpResponse& response, int status) {
+    response.writeHeader(status, 0);
+    return response.finish();
+}
+
+bool notModified(const XCHttpRequestHeader& head, const OpenFile& file) {
+    return head.hasIfModifiedSince() && head.getIfModifiedSince() == file.modified;
+}
+
+void setMimeType(const XCHttpRequestHeader& head, XCHttpResponse& response) {
+    XCString type;
+    head.getMimeType(type);
+    if (!type.isEmpty())
+        response.setContentType(type);
+}
+
+XCDateTime nowPlus(int days, int hours) {
+    XCDateTime now;
+    now.setToNowUtc();
+    return now + XCTimeSpan(days, hours, 0, 0, 0, 0);
+}
+
+// Sends the rest of the file in pieces; false when a read comes short or a
+// write fails.
+bool sendFileBody(OpenFile& file, XCHttpResponse& response) {
+    static thread_local char buffer[kPieceSize];
+    long long remaining = file.size;
+    while (remaining > 0) {
+        const int asked = remaining < kPieceSize ? static_cast<int>(remaining) : kPieceSize;
+        const ssize_t n = ::read(file.fd, buffer, static_cast<size_t>(asked));
+        if (n != asked || !response.write(buffer, asked))
+            return false;
+        remaining -= asked;
+    }
+    return true;
+}
+
+// A file with its length, its time and the expiry.
+int sendWithLength(OpenFile& file, XCHttpResponse& response, const XCDateTime& expires) {
+    if (!response.writeHeader(200, XCHttpResponse::FlagContentLength | XCHttpResponse::FlagLastModified |
+                                       XCHttpResponse::FlagExpires,
+                              static_cast<int>(file.size), &file.modified, &expires))
+        return 0;
+    if (!sendFileBody(file, response))
+        return 0;
+    return response.finish();
+}
+
+bool isRssPublished() {
+    const XCTelvaroSetup* setup = XCTelvaroSetup::getInstance();
+    return setup != nullptr && setup->isRssActive();
+}
+
+bool beginsWithNoCase(const std::string& text, const char* prefix) {
+    const size_t n = std::strlen(prefix);
+    if (text.size() < n)
+        return false;
+    for (size_t i = 0; i < n; ++i) {
+        if (std::tolower(static_cast<unsigned char>(text[i])) != prefix[i])
+            return false;
+    }
+    return true;
+}
+
+// The link element of the RSS feed, its values escaped.
+std::string rssLink() {
+    const XCTelvaroSetup* setup = XCTelvaroSetup::getInstance();
+    std::string url;
+    if (setup != nullptr) {
+        XCString text;
+        wideToUtf8(text, setup->getRssUrl());
+        url = text.data();
+    }
+    size_t hostStart = 0;
+    if (beginsWithNoCase(url, "http://"))
+        hostStart = 7;
+    else if (beginsWithNoCase(url, "https://"))
+        hostStart = 8;
+    else
+        url = "http://" + url;
+    if (hostStart == 0)
+        hostStart = 7;
+    if (url.find(':', hostStart) == std::string::npos) {
+        url += ":" + std::to_string(setup != nullptr ? setup->getHttpPort() : 80);
+    }
+    url += "/html/events.rss";
+    XCString title, escapedTitle, escapedUrl;
+    getLanguageStringUtf8(32782, title);
+    escapeXmlUtf8(escapedTitle, title);
+    escapeXmlUtf8(escapedUrl, XCString(url.c_str()));
+    return std::string("<link rel=\"alternate\" type=\"application/rss+xml\" title=\"") + escapedTitle.data() +
+           "\" href=\"" + escapedUrl.data() + "\" />";
+}
+
+// The position behind the first "<head>" (any letter case), or the end.
+size_t afterHeadTag(const std::string& page) {
+    for (size_t i = 0; i + 6 <= page.size(); ++i) {
+        if (page[i] == '<' && beginsWithNoCase(page.substr(i + 1, 4), "head") && page[i + 5] == '>')
+            return i + 6;
+    }
+    return page.size();
+}
+
+// An index page with the feed's link inserted.
+int sendIndexWithRss(OpenFile& file, XCHttpResponse& response) {
+    std::string page(static_cast<size_t>(file.size), '\0');
+    size_t done = 0;
+    while (done < page.size()) {
+        const ssize_t n = ::read(file.fd, &page[done], page.size() - done);
+        if (n <= 0)
+            return 0;
+        done += static_cast<size_t>(n);
+    }
+    page.insert(afterHeadTag(page), rssLink());
+    const XCDateTime expires = nowPlus(0, 12);
+    if (!response.writeHeader(200, XCHttpResponse::FlagContentLength | XCHttpResponse::FlagLastModified |
+                                       XCHttpResponse::FlagExpires,
+                              static_cast<int>(page.size()), &file.modified, &expires))
+        return 0;
+    for (size_t sent = 0; sent < page.size(); sent += kPieceSize) {
+        const size_t n = page.size() - sent < static_cast<size_t>(kPieceSize) ? page.size() - sent : kPieceSize;
+        if (!response.write(page.data() + sent, static_cast<int>(n)))
+            return 0;
+    }
+    return response.finish();
+}
+
+} // namespace
+
+bool normalizeUrlPath(const XCString& path, XCString& out) {
+    out = "";
+    const char* p = path.data();
+    const char* const end = p + path.length();
+    if (p < end && *p == '/')
+        ++p;
+    std::string result;
+    while (p < end) {
+        if (*p == '/') {
+            ++p;
+            continue;
+        }
+        const char* stop = static_cast<const char*>(std::memchr(p, '/', static_cast<size_t>(end - p)));
+        const char* const segmentEnd = stop != nullptr ? stop : end;
+        if (*p == '.') {
+            // Only "./" may begin with a dot, and it is dropped.
+            if (segmentEnd - p != 1 || stop == nullptr)
+                return false;
+            p = stop + 1;
+            continue;
+        }
+        result.append(p, stop != nullptr ? static_cast<size_t>(stop - p + 1) : static_cast<size_t>(end - p));
+        p = stop != nullptr ? stop + 1 : end;
+    }
+    out.assignChars(result.data(), static_cast<int32_t>(result.size()));
+    return true;
+}
+
+int sendStaticFile(XCHttpRequestHeader& head, const XCString& path, XCHttpResponse& response) {
+    XCString normal;
+    if (!normalizeUrlPath(path, normal))
+        return answerStatus(response, 404);
+    std::string relative = cutQuery(normal);
+    if (relative == "html/" || relative == "html")
+        relative = "html/index.html";
+    OpenFile file;
+    if (!openInside(firstFolder(relative), relative, file))
+        return answerStatus(response, 404);
+    if (notModified(head, file))
+        return answerStatus(response, 304);
+    setMimeType(head, response);
+    if ((relative == "html/index.html" || relative == "html5/index.html") && isRssPublished())
+        return sendIndexWithRss(file, response);
+    return sendWithLength(file, response, nowPlus(0, 12));
+}
+
+int sendHtml5File(XCHttpRequestHeader& head, const XCString& path, XCHttpResponse& response) {
+    XCString normal;
+    if (!normalizeUrlPath(path, normal))
+        return answerStatus(response, 404);
+    std::string query;
+    std::string relative = cutQuery(normal, &query);
+    if (relative == "html5") {
+        const std::string location = "html5/" + query;
+        response.writeHeader(307, XCHttpResponse::FlagLocation, location.c_str());
+        return response.finish();
+    }
+    if (relative == "html5/")
+        relative = "html5/index.html";
+    OpenFile file;
+    if (!openInside("html5/", relative, file))
+        return answerStatus(response, 404);
+    if (notModified(head, file))
+        return answerStatus(response, 304);
+    setMimeType(head, response);
+    const bool manifest = relative.size() >= 9 && relative.compare(relative.size() - 9, 9, ".manifest") == 0;
+    const int framing = head.acceptsDeflate() ? XCHttpResponse::FlagDeflate : XCHttpResponse::FlagChunked;
+    const int flags = framing | XCHttpResponse::FlagExpires | (manifest ? XCHttpResponse::FlagNoCache : 0);
+    const XCDateTime expires = manifest ? nowPlus(0, 0) : nowPlus(365, 0);
+    if (!response.writeHeader(200, flags, &expires))
+        return 0;
+    if (!sendFileBody(file, response))
+        return 0;
+    return response.finish();
+}
+
+int sendRequestDescription(XCHttpRequestHeader& head, const XCString& servicePath, XCHttpResponse& response) {
+    XCString normal;
+    if (!normalizeUrlPath(servicePath, normal))
+        return answerStatus(response, 404);
+    const std::string name = cutQuery(normal);
+    if (name.size() <= 4 || name.compare(0, 4, "api/") != 0)
+        return answerStatus(response, 404);
+    const std::string folder = "html5/api/requests/";
+    OpenFile file;
+    if (!openInside(folder, folder + name.substr(4) + ".json", file))
+        return answerStatus(response, 404);
+    if (notModified(head, file))
+        return answerStatus(response, 304);
+    response.setContentType(XCString("application/json"));
+    return sendWithLength(file, response, nowPlus(365, 0));
+}

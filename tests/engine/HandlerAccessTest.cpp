@@ -1,0 +1,152 @@
+// The access tests and system events of a service handler, with access
+// control on and off, reached with curl's Digest client.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/EngineRootFixture.h"
+#include "engine/SecurityFiles.h"
+#include "engine/XCEngineSupport.h"
+#include "events/SystemEvent.h"
+#include "events/XCSystemEventsServer.h"
+#include "foundation/sys/StdRuntimeException.h"
+#include "http/server/XCHttpResponse.h"
+#include "http/server/XCHttpServiceMap.h"
+#include "http/server/XCProcessHttpRequest.h"
+#include "http/server/dispatchHttpRequest.h"
+#include "support/RunProgram.h"
+
+namespace {
+
+class TestEvent : public SystemEvent {
+public:
+    explicit TestEvent(int code) : m_code(code) {}
+    const wchar_t* getName() const override { return L"TEST"; }
+    int getCode() const override { return m_code; }
+
+private:
+    int m_code;
+};
+
+// Keeps the code and text of every posted event.
+class RecordingEvents : public XCSystemEventsServer {
+public:
+    void post(SystemEvent* event, const XCWString& text) override {
+        std::string narrow;
+        for (int32_t i = 0; i < text.length(); ++i)
+            narrow += static_cast<char>(text.at(i));
+        posted.emplace_back(event->getCode(), narrow);
+        delete event;
+    }
+    std::vector<std::pair<int, std::string>> posted;
+};
+
+// Answers, once the system area admits the user, the silent rights as
+// "T"/"F" letters and posts one ordinary and one engine event.
+class RightsHandler : public XCProcessHttpRequest {
+public:
+    static XCProcessHttpRequest* create() { return new RightsHandler(); }
+    int process() override {
+        if (!isBound() || !matchesRequest(getPath(), "rights.xml"))
+            return XCProcessHttpRequest::process();
+        if (!checkAccess(1, L"SYSTEM"))
+            return finish();
+        std::string letters;
+        const auto add = [&letters](bool right) { letters += right ? 'T' : 'F'; };
+        add(hasRight(2, L"DEV-1"));
+        add(hasRight(2, L"DEV-2"));
+        add(hasDeviceRight(L"DEV-1"));
+        add(hasDeviceRight(L"R$EVE.EV1"));
+        add(hasDeviceRight(L"R$EVE.EV2"));
+        add(hasDeviceRight(L"EV1"));
+        add(hasDeviceRight(L"R$EVE"));
+        add(hasRight(21, L"EDITION"));
+        postSystemEvent(new TestEvent(4096), XCWString(L"X"));
+        postSystemEvent(new TestEvent(4097), XCWString(L""));
+        postSystemEvent(new TestEvent(8196), XCWString(L"X"));
+        getResponse()->writeHeader(200, 3);
+        writeRaw(letters.c_str());
+        return finish();
+    }
+};
+
+int dispatchToRights(XCSocket& socket, XCHttpRequestHeader& head) {
+    static const XCHttpServiceMap services = [] {
+        XCHttpServiceMap map;
+        map.add(XCHttpServiceMap::Get, "system", &RightsHandler::create);
+        return map;
+    }();
+    return dispatchHttpRequestTo(socket, head, services);
+}
+
+class HandlerAccessTest : public EngineRootFixture {
+protected:
+    void start(const std::string& authentication) {
+        writeSecurityFiles(root(), authentication);
+        // A profile with a device and an event group of remote events.
+        root().write("mnt/f1/Cfg/security.xcfg",
+                     "<?xml version=\"1.0\" encoding=\"UTF-8\"?><root><security>"
+                     "<profiles><profile><name>Operators</name><resources>"
+                     "<resource><id>DEV-1</id><type>Device</type></resource>"
+                     "<resource><id>EV1</id><type>EventVariables</type></resource>"
+                     "</resources></profile></profiles><users>"
+                     "<user><id>11111111-1111-1111-1111-111111111111</id><profiles><profile><name>Operators</name>"
+                     "</profile></profiles></user></users></security></root>");
+        m_engine.reset(new XCEngineSupport());
+        ASSERT_TRUE(m_engine->loadEngineCfg());
+        m_engine->loadApplication();
+        m_events.reset(new RecordingEvents());
+        m_engine->setHttpCallback(dispatchToRights);
+        ASSERT_TRUE(m_engine->startHttpServer(2));
+        m_url = "http://127.0.0.1:" + std::to_string(m_engine->getHttpServer().getPort()) +
+                "/services/system/rights.xml";
+    }
+    void TearDown() override {
+        if (m_engine) {
+            m_engine->stopHttpServer();
+            m_engine.reset();
+        }
+        m_events.reset();
+        EngineRootFixture::TearDown();
+    }
+    std::string get(const std::vector<std::string>& options) {
+        std::vector<std::string> argv{"/usr/bin/curl", "-s", "--max-time", "5"};
+        argv.insert(argv.end(), options.begin(), options.end());
+        argv.push_back(m_url);
+        return runProgram(argv).output;
+    }
+
+    std::unique_ptr<XCEngineSupport> m_engine;
+    std::unique_ptr<RecordingEvents> m_events;
+    std::string m_url;
+};
+
+} // namespace
+
+TEST_F(HandlerAccessTest, AccessControlOnTheUsersRightsAndEventsWithTheUserName) {
+    start("T");
+    EXPECT_EQ(get({"--digest", "-u", "ana:pw"}), "TFTTFFFF");
+    const std::vector<std::pair<int, std::string>> expected{{4096, "X;ana"}, {4097, ";ana"}, {8196, ""}};
+    EXPECT_EQ(m_events->posted, expected);
+    // A refused request answers nothing of its own and posts nothing.
+    m_events->posted.clear();
+    EXPECT_EQ(get({"-o", "/dev/null", "-w", "%{http_code}"}), "401");
+    EXPECT_TRUE(m_events->posted.empty());
+}
+
+TEST_F(HandlerAccessTest, AccessControlOffGrantsEverythingAndRecordsOnlyEngineEvents) {
+    start("F");
+    EXPECT_EQ(get({}), "TTTTTTTT");
+    const std::vector<std::pair<int, std::string>> expected{{8196, ""}};
+    EXPECT_EQ(m_events->posted, expected);
+}
+
+TEST_F(HandlerAccessTest, PostingNoEventIsAProgrammingError) {
+    start("F");
+    XCProcessHttpRequest handler;
+    EXPECT_THROW(handler.postSystemEvent(nullptr, XCWString(L"X")), StdRuntimeException);
+}
