@@ -101,12 +101,9 @@ class CommSystem : public CatalogueFixture {
 protected:
     void SetUp() override {
         CatalogueFixture::SetUp();
-        // The setup object and the catalogue both read the gateway children
-        // list; the catalogue reads it again.
+        // The setup object owns and loads the catalogue.
         m_setup.reset(new XCTelvaroSetup());
         m_setup->setCfgPath(L"/cfg/");
-        clearAllowedDriverList();
-        loadTable();
         m_events.reset(new XCSystemEventsServer());
         m_document.reset(new DefaultXCFG());
         m_root->makeDirs("cfg");

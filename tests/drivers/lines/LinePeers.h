@@ -5,7 +5,7 @@
 
 #include <sys/stat.h>
 
-#include "PeerProcess.h"
+#include "support/PeerProcess.h"
 #include "platform/XCHostPath.h"
 #include "support/ScratchFolder.h"
 
