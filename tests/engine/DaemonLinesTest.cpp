@@ -39,15 +39,24 @@ pid_t startServing(DaemonFixture& d) {
 // device model that the factories can create is part of this build: the
 // load shows in the refusal of the line's child, which is read only once the
 // line itself was created from the catalogue and loaded.
-TEST(DaemonLines, GenericTcpLineOfTheApplicationIsLoaded) {
-    DaemonFixture d;
-    writeApplication(d, "<device><id>L1</id><driver>COM_GTCP</driver><name>Line 1</name>"
-                        "<address>127.0.0.1</address><socket>1502</socket>" +
-                            kShellChild + "</device>");
-    const pid_t pid = startServing(d);
-    EXPECT_TRUE(d.waitForHttp(kStartMs));
-    EXPECT_EQ(d.stop(pid), 0);
-    const std::string err = d.stderrText();
-    EXPECT_NE(err.find("Child driver 'DUFUR' not supported!"), std::string::npos) << err;
-    EXPECT_EQ(err.find("Parent driver"), std::string::npos) << err;
+TEST(DaemonLines, LinesOfTheApplicationAreLoaded) {
+    const struct {
+        const char* type;
+        const char* keys;
+    } cases[] = {
+        {"COM_GTCP", "<address>127.0.0.1</address><socket>1502</socket>"},
+        {"COM_RS", "<port>2</port><baudRate>19200</baudRate>"},
+        {"COM_MBTCP", "<address>127.0.0.1</address><socket>1502</socket><socketCfg>30718</socketCfg>"},
+    };
+    for (const auto& c : cases) {
+        DaemonFixture d;
+        writeApplication(d, std::string("<device><id>L1</id><driver>") + c.type + "</driver><name>Line 1</name>" +
+                                c.keys + kShellChild + "</device>");
+        const pid_t pid = startServing(d);
+        EXPECT_TRUE(d.waitForHttp(kStartMs)) << c.type;
+        EXPECT_EQ(d.stop(pid), 0) << c.type;
+        const std::string err = d.stderrText();
+        EXPECT_NE(err.find("Child driver 'DUFUR' not supported!"), std::string::npos) << c.type << "\n" << err;
+        EXPECT_EQ(err.find("Parent driver"), std::string::npos) << c.type << "\n" << err;
+    }
 }
