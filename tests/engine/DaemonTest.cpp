@@ -99,8 +99,16 @@ TEST(Daemon, MissingEngineFileIsCreatedWithDefaults) {
           "<data>/mnt/f1/Data/</data>"})
         EXPECT_NE(engine.find(element), std::string::npos) << element << " in " << engine;
     EXPECT_EQ(runProgram({"/usr/bin/xmllint", "--noout", d.at(created)}).exitCode, 0);
-    const int status = d.stop(pid);
-    EXPECT_TRUE(status == 0 || status == 1) << status;
+    // The stop goes in once the start-up has ended: serving (pid file) or
+    // refused (exit); a stop during start-up finds no handler yet.
+    int status = -1;
+    bool ended = false;
+    while (!(ended = d.waitExit(pid, 50, status)) && !d.root().exists(kPidFile) &&
+           std::chrono::steady_clock::now() < deadline)
+        ;
+    if (!ended)
+        status = d.stop(pid);
+    EXPECT_TRUE(status == 0 || status == 1) << status << d.stderrText();
 }
 
 TEST(Daemon, RefusesASecondStartOnALivePidFile) {

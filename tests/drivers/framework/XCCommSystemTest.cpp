@@ -1,3 +1,4 @@
+#include "support/WaitUntil.h"
 #include "drivers/framework/CatalogueFixture.h"
 #include "FrameworkTestDrivers.h"
 #include "../lines/LinePeers.h"
@@ -20,16 +21,6 @@
 #include <vector>
 
 namespace {
-
-bool waitUntil(const std::function<bool()>& done, int timeoutMs) {
-    const uint32_t begin = getTickCountMs();
-    while (!done()) {
-        if (tickDiffMs(getTickCountMs(), begin) > timeoutMs)
-            return false;
-        sleepMs(5);
-    }
-    return true;
-}
 
 // The order in which drivers of one test saw their ticks.
 std::atomic<int> g_sequence{0};
@@ -72,26 +63,6 @@ class ParkingCounter : public RecordingDriver {
 public:
     explicit ParkingCounter(const wchar_t* name) : RecordingDriver(name, KIND_VIRTUAL) {}
     const wchar_t* getType() const override { return L"R$PKC"; }
-};
-
-// A device that reads two registers of station 1 on every poll step.
-class PollingDevice : public XCDriverDevice {
-public:
-    explicit PollingDevice(const wchar_t* name) : XCDriverDevice(new XCDriverVars()) { setName(name); }
-    const wchar_t* getType() const override { return L"TESTDEV"; }
-    bool identify(XCDriverConnection*, bool) override { return true; }
-    bool canSetBaudRate() const override { return false; }
-    int pollStep(XCDriverConnection* line) override {
-        XCModBusTransaction t;
-        t.buildReadRegisters(1, 0, 2, 3);
-        line->execute(&t, true);
-        if (t.getStatus() == XCDeviceTransaction::OK)
-            ++answers;
-        return 2;
-    }
-    void stop() override { stopped = true; }
-    std::atomic<int> answers{0};
-    std::atomic<bool> stopped{false};
 };
 
 // A host root with the catalogue, the setup object (configuration folder
@@ -491,7 +462,7 @@ TEST_F(CommSystem, ReloadKeepsUnchangedLinesAndRecreatesAChangedOne) {
     XCDriverConnection* line2 = lineNamed(L"Line 2");
     ASSERT_NE(nullptr, line1);
     ASSERT_NE(nullptr, line2);
-    PollingDevice device1(L"Device 1"), device2(L"Device 2");
+    RegisterReader device1(L"Device 1"), device2(L"Device 2");
     line1->addChild(&device1);
     line2->addChild(&device2);
     m_comm->start();

@@ -6,6 +6,7 @@
 #include <string>
 #include <typeinfo>
 
+#include "support/WaitUntil.h"
 #include "LinePeers.h"
 #include "drivers/framework/XCDriverDevice.h"
 #include "drivers/lines/XCDriverConnectionGMBTCP.h"
@@ -27,42 +28,11 @@
 
 namespace {
 
-// A device that reads two registers of station 1 on every poll step.
-class ReadingDevice : public XCDriverDevice {
-public:
-    ReadingDevice() : XCDriverDevice(new XCDriverVars()) { setName(L"meter"); }
-    const wchar_t* getType() const override { return L"TESTDEV"; }
-    bool identify(XCDriverConnection*, bool) override { return true; }
-    bool canSetBaudRate() const override { return false; }
-    int pollStep(XCDriverConnection* line) override {
-        XCModBusTransaction t;
-        t.buildReadRegisters(1, 0, 2, 3);
-        line->execute(&t, true);
-        if (t.getStatus() == XCDeviceTransaction::OK) {
-            value = t.getRegister(1);
-            ++answers;
-        }
-        return 0;
-    }
-    void stop() override {}
-    std::atomic<int> answers{0}, value{0};
-};
-
 // A wrapper that never got an inner line.
 class BareLine : public XCDriverConnectionBase {
 public:
     const wchar_t* getType() const override { return L"BARE"; }
 };
-
-bool waitUntil(const std::function<bool()>& done, int timeoutMs) {
-    const uint32_t begin = getTickCountMs();
-    while (!done()) {
-        if (tickDiffMs(getTickCountMs(), begin) > timeoutMs)
-            return false;
-        sleepMs(5);
-    }
-    return true;
-}
 
 // A "device" element with the given children.
 XmlNode* element(XmlDocument& doc, std::initializer_list<std::pair<const wchar_t*, const wchar_t*>> keys) {
@@ -213,7 +183,7 @@ TEST(TypedLines, SerialLinePollsTheSlaveOnAPty) {
     XmlDocument doc;
     // Port 2 is "/dev/ttyS1" below the host root.
     ASSERT_NE(0, line.loadConfig(element(doc, {{L"name", L"rs"}, {L"port", L"2"}, {L"baudRate", L"19200"}})));
-    ReadingDevice meter;
+    RegisterReader meter(L"meter");
     line.addChild(&meter);
     EXPECT_EQ(1, line.getInnerLine()->getChildCount());
     ASSERT_EQ(1, line.start());
