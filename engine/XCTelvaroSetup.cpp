@@ -4,11 +4,7 @@
 #include <cwchar>
 #include <string>
 
-#include "drivers/framework/DriverTypeEntry.h"
-#include "drivers/framework/DriverTypeIndex.h"
-#include "foundation/json/JsonDocument.h"
-#include "foundation/json/JsonValue.h"
-#include "foundation/sys/CoreException.h"
+#include "drivers/framework/XCDriverTypeTable.h"
 #include "foundation/sys/logMessage.h"
 
 #include "engine/DefaultXCFG.h"
@@ -52,33 +48,6 @@ const struct {
 const int kGenericModbusCode = 153;
 const int kGenericModbusVantrelCode = 154;
 
-// Reads the gateway children description and fills the process-wide list
-// of types that converters and line gateways may hold. True when it filled
-// the list.
-bool loadGatewayChildren() {
-    const XCWString path = concat(getShareDirectory(), L"driverJson/GatewaysAllowedSons.json");
-    logMessage(LogEmerg, L"Loading gateway driver sons information '%ls'", path.data());
-    JsonDocument doc;
-    if (!doc.load(path.data()) || !doc.hasRoot()) {
-        const std::string message =
-            "File '" + std::string(XCString(path.data()).data()) + "' is missing or has incorrect format!";
-        throw Domain::CoreExceptionNS::CoreException(3, message.c_str());
-    }
-    const JsonValue* root = doc.getRoot();
-    for (auto member = root->childrenBegin(); member != root->childrenEnd(); ++member) {
-        if (!((*member)->getName() == XCWString(L"allowedDrivers")))
-            continue;
-        DriverTypeEntryList list;
-        for (auto item = (*member)->childrenBegin(); item != (*member)->childrenEnd(); ++item)
-            list.push_back(DriverTypeEntry(XCString((*item)->getString().data())));
-        if (list.empty())
-            return false;
-        setAllowedDriverList(list);
-        return true;
-    }
-    return false;
-}
-
 void buildDefaultUserParameters(XmlDocument& document) {
     XmlNode* root = document.createRoot(L"users");
     XmlNode* parameters = root->addChild(L"parameters");
@@ -101,8 +70,7 @@ XCTelvaroSetup::XCTelvaroSetup()
       m_httpPort(80),
       m_maxHttpConnections(8),
       m_usersDocument(new XmlDocument()),
-      m_displayNames(kDriverTypeCount),
-      m_filledGatewayChildren(false),
+      m_driverTypes(new XCDriverTypeTable()),
       m_smsSizeQueue(128),
       m_smsConfigured(false),
       m_rssActive(false),
@@ -133,7 +101,9 @@ XCTelvaroSetup::XCTelvaroSetup()
 
     m_systemId.generate();
 
-    m_filledGatewayChildren = loadGatewayChildren();
+    // The catalogue loader, the gateway children list and every type's
+    // record; a missing or malformed description ends the start-up.
+    m_driverTypes->load();
 
     const XCTimeZone& zone = getCurrentTimeZone();
     m_timeZoneName = zone.isLoaded() ? zone.getName() : XCWString(L"UTC");
@@ -146,10 +116,11 @@ XCTelvaroSetup::XCTelvaroSetup()
     m_eventListener.flags = 0;
 }
 
-XCTelvaroSetup::~XCTelvaroSetup() {
-    // The list lives as long as the setup object that filled it.
-    if (m_filledGatewayChildren)
-        clearAllowedDriverList();
+XCTelvaroSetup::~XCTelvaroSetup() {}
+
+void XCTelvaroSetup::setProgramCode(uint32_t code) {
+    m_programCode = code;
+    m_driverTypes->setParkingVariant(isParkingProduct() != 0);
 }
 
 void XCTelvaroSetup::renewSystemId() { m_systemId.generate(); }
@@ -170,63 +141,59 @@ void XCTelvaroSetup::setBaudSearchFromText(const char* text) {
 }
 
 int XCTelvaroSetup::findDriverTypeIndex(const XCWString& name) const {
-    try {
-        return driverTypeIndex(XCString(name.data()));
-    } catch (const Domain::CoreExceptionNS::CoreException&) {
-        logMessage(LogErr, L"Driver '%ls' not found! Not supported in this code release!", name.data());
-        return -1;
-    }
+    return m_driverTypes->findDriverTypeIndex(name);
 }
 
-bool XCTelvaroSetup::isDriverTypeCodeAvailable(int code) const {
-    if (code < 0 || code >= kDriverTypeCount)
-        return false;
-    switch (code) {
-    case 6:
-    case 12:
-    case 194:
-    case 244:
-        return false;
-    case 164:
-        return isParkingProduct() == 0;
-    case 245:
-        return isParkingProduct() != 0;
-    default:
-        return true;
-    }
-}
+bool XCTelvaroSetup::isDriverTypeCodeAvailable(int code) const { return m_driverTypes->isAvailable(code); }
 
 bool XCTelvaroSetup::isDriverTypeAvailable(const XCWString& name) const {
-    return isDriverTypeCodeAvailable(findDriverTypeIndex(name));
+    return m_driverTypes->isDriverTypeAvailable(name);
 }
 
-XCWString XCTelvaroSetup::getDriverTypeText(int code) const {
-    if (!isDriverTypeCodeAvailable(code))
-        return XCWString();
-    try {
-        return XCWString(driverTypeName(code).data());
-    } catch (const Domain::CoreExceptionNS::CoreException&) {
-        return XCWString(); // a code without a type name
+// Each query by code has a twin by type name that answers as the query for
+// the name's code (-1, which every query answers with its default, for a
+// name the index does not hold).
+#define TELVARO_DRIVER_QUERY(Result, Query)                                                                  \
+    Result XCTelvaroSetup::Query(int code) const { return m_driverTypes->Query(code); }                    \
+    Result XCTelvaroSetup::Query##ByType(const XCWString& name) const {                                     \
+        return m_driverTypes->Query(findDriverTypeIndex(name));                                              \
     }
+
+TELVARO_DRIVER_QUERY(XCWString, getDriverTypeText)
+TELVARO_DRIVER_QUERY(XCWString, getDriverDisplayName)
+TELVARO_DRIVER_QUERY(XCWString, getDriverFamily)
+TELVARO_DRIVER_QUERY(XCWString, getDriverImageLittle)
+TELVARO_DRIVER_QUERY(XCWString, getDriverImageMedium)
+TELVARO_DRIVER_QUERY(XCWString, getDriverImageLarge)
+TELVARO_DRIVER_QUERY(bool, hasAnalogView)
+TELVARO_DRIVER_QUERY(bool, hasTextView)
+TELVARO_DRIVER_QUERY(bool, hasAdvancedView)
+TELVARO_DRIVER_QUERY(bool, hasHTML5MonitorView)
+TELVARO_DRIVER_QUERY(const XCTelvaroDriver::ConnectionList*, getDriverConnections)
+TELVARO_DRIVER_QUERY(XCTelvaroDriver::AllowedDriverMap, getDriverAllowedChildren)
+TELVARO_DRIVER_QUERY(int, getDriverTableEntryField)
+
+#undef TELVARO_DRIVER_QUERY
+
+XCWString XCTelvaroSetup::getDriverImage(int code, bool large) const {
+    return m_driverTypes->getDriverImage(code, large);
 }
 
-XCWString XCTelvaroSetup::getDriverTypeTextByType(const XCWString& name) const {
-    return getDriverTypeText(findDriverTypeIndex(name));
+XCWString XCTelvaroSetup::getDriverImageByType(const XCWString& name, bool large) const {
+    return m_driverTypes->getDriverImage(findDriverTypeIndex(name), large);
 }
 
-XCWString XCTelvaroSetup::getDriverDisplayName(int code) const {
-    if (code < 0 || code >= kDriverTypeCount)
-        return XCWString();
-    return m_displayNames[static_cast<size_t>(code)];
+const XCTelvaroDriver* XCTelvaroSetup::getDriverTableEntry(const XCWString& name) const {
+    return m_driverTypes->getDriverTableEntry(name);
 }
 
-XCWString XCTelvaroSetup::getDriverDisplayNameByType(const XCWString& name) const {
-    return getDriverDisplayName(findDriverTypeIndex(name));
+const wchar_t* XCTelvaroSetup::getDriverImageBySize(const XCWString& name, int size) const {
+    return m_driverTypes->getDriverImageBySize(name, size);
 }
 
 bool XCTelvaroSetup::loadProgramDrivers(const XmlNode& programRoot) {
-    for (XCWString& name : m_displayNames)
-        name = XCWString();
+    for (int code = 0; code < kDriverTypeCount; ++code)
+        m_driverTypes->getEntry(code)->setDisplayName(XCWString());
     const XmlNode* drivers = programRoot.findNode(L"drivers");
     if (drivers == nullptr)
         return false;
@@ -242,15 +209,21 @@ bool XCTelvaroSetup::loadProgramDrivers(const XmlNode& programRoot) {
         XCWString id;
         driver.getChildText(id, L"id", L"");
         const int code = findDriverTypeIndex(id);
-        if (code >= 0 && code < kDriverTypeCount)
-            m_displayNames[static_cast<size_t>(code)] = name;
+        if (XCTelvaroDriver* entry = m_driverTypes->getEntry(code))
+            entry->setDisplayName(name);
     }
     for (const auto& type : kVirtualTypes)
-        m_displayNames[static_cast<size_t>(type.code)] = type.name;
-    if (m_displayNames[kGenericModbusCode].isEmpty())
-        m_displayNames[kGenericModbusCode] = L"Generic Modbus";
-    if (m_displayNames[kGenericModbusVantrelCode].isEmpty())
-        m_displayNames[kGenericModbusVantrelCode] = L"Generic Modbus from Vantrel";
+        m_driverTypes->getEntry(type.code)->setDisplayName(type.name);
+    const struct {
+        int code;
+        const wchar_t* name;
+    } genericModbus[] = {{kGenericModbusCode, L"Generic Modbus"},
+                         {kGenericModbusVantrelCode, L"Generic Modbus from Vantrel"}};
+    for (const auto& type : genericModbus) {
+        XCTelvaroDriver* entry = m_driverTypes->getEntry(type.code);
+        if (entry->getDisplayName().isEmpty())
+            entry->setDisplayName(type.name);
+    }
 
     const XmlNode* users = programRoot.findNode(L"users");
     if (users != nullptr) {

@@ -5,11 +5,13 @@
 #include <mutex>
 #include <vector>
 
+#include "drivers/framework/XCTelvaroDriver.h"
 #include "engine/TelvaroSetupDiskFreeLimits.h"
 #include "foundation/codec/XCGuid.h"
 #include "foundation/sys/XCInstancePointer.h"
 #include "foundation/text/XCStringT.h"
 
+class XCDriverTypeTable;
 class XmlDocument;
 class XmlNode;
 
@@ -186,7 +188,9 @@ public:
     const XCWString& getClientIcon() const { return m_clientIcon; }
     void setClientIcon(const XCWString& icon) { m_clientIcon = icon; }
     uint32_t getProgramCode() const { return m_programCode; }
-    void setProgramCode(uint32_t code) { m_programCode = code; }
+    // The parking bit of the code also chooses the variant of the driver
+    // types (which types are available, the icons of "COM_UDP").
+    void setProgramCode(uint32_t code);
     const Splash& getSplash() const { return m_splash; }
     void setSplash(const Splash& splash) { m_splash = splash; }
 
@@ -241,8 +245,14 @@ public:
 
     // Driver types. Codes run from 0 to 250; every code is available except
     // 6, 12, 194 and 244, 164 outside the parking variant only and 245 in
-    // the parking variant only.
+    // the parking variant only. The queries answer from the driver-type
+    // table, which the constructor fills; a name the driver-type index does
+    // not hold is logged at level ERR and answered with the default.
     static const int kDriverTypeCount = 251;
+
+    // The driver-type table of the process, owned by this object.
+    XCDriverTypeTable& getDriverTypes() { return *m_driverTypes; }
+    const XCDriverTypeTable& getDriverTypes() const { return *m_driverTypes; }
 
     // The code of a type name; -1, logged at level ERR, for a name the
     // driver-type index does not hold.
@@ -256,6 +266,46 @@ public:
     // 0 to 250 (empty otherwise).
     XCWString getDriverDisplayName(int code) const;
     XCWString getDriverDisplayNameByType(const XCWString& name) const;
+    // Family of an available type ("OTHERS").
+    XCWString getDriverFamily(int code) const;
+    XCWString getDriverFamilyByType(const XCWString& name) const;
+    // The 16, 50 and 100 pixel icons of an available type (the
+    // "SYSTEM-null" icons).
+    XCWString getDriverImageLittle(int code) const;
+    XCWString getDriverImageLittleByType(const XCWString& name) const;
+    XCWString getDriverImageMedium(int code) const;
+    XCWString getDriverImageMediumByType(const XCWString& name) const;
+    XCWString getDriverImageLarge(int code) const;
+    XCWString getDriverImageLargeByType(const XCWString& name) const;
+    // The 100-pixel icon when large, else the 16-pixel one.
+    XCWString getDriverImage(int code, bool large) const;
+    XCWString getDriverImageByType(const XCWString& name, bool large) const;
+    // View flags of an available type (false); the HTML5 monitor view only
+    // for codes up to 244.
+    bool hasAnalogView(int code) const;
+    bool hasAnalogViewByType(const XCWString& name) const;
+    bool hasTextView(int code) const;
+    bool hasTextViewByType(const XCWString& name) const;
+    bool hasAdvancedView(int code) const;
+    bool hasAdvancedViewByType(const XCWString& name) const;
+    bool hasHTML5MonitorView(int code) const;
+    bool hasHTML5MonitorViewByType(const XCWString& name) const;
+    // The connections of an available type (null).
+    const XCTelvaroDriver::ConnectionList* getDriverConnections(int code) const;
+    const XCTelvaroDriver::ConnectionList* getDriverConnectionsByType(const XCWString& name) const;
+    // The child types an available type accepts, with their maximum counts
+    // (empty).
+    XCTelvaroDriver::AllowedDriverMap getDriverAllowedChildren(int code) const;
+    XCTelvaroDriver::AllowedDriverMap getDriverAllowedChildrenByType(const XCWString& name) const;
+    // The model number for every code from 0 to 250 (-1).
+    int getDriverTableEntryField(int code) const;
+    int getDriverTableEntryFieldByType(const XCWString& name) const;
+    // The record of the name's code, available or not; null for a name the
+    // index does not hold.
+    const XCTelvaroDriver* getDriverTableEntry(const XCWString& name) const;
+    // Size 0, 1, 2: the 16, 50, 100 pixel icon, each with its default for a
+    // type that is not available; any other size gives null.
+    const wchar_t* getDriverImageBySize(const XCWString& name, int size) const;
 
     // Reads the program file's "drivers" list (display names) and "users"
     // catalogue from its root element. False, changing no more than the
@@ -302,8 +352,7 @@ private:
     XCGuid m_systemId;
     bool m_baudSearch[kBaudSearchSpeeds];
     ParkingSettings m_parking;
-    std::vector<XCWString> m_displayNames;
-    bool m_filledGatewayChildren;
+    std::unique_ptr<XCDriverTypeTable> m_driverTypes;
 
     // Guards the preference groups, which HTTP workers replace while other
     // threads read them.

@@ -24,6 +24,11 @@
 #include "drivers/lines/XCDriverConnectionGMBTCP.h"
 #include "drivers/lines/XCDriverConnectionGTCP.h"
 #include "drivers/lines/XCDriverConnectionGUDP.h"
+#include "drivers/lines/XCDriverConnectionModbusTCP.h"
+#include "drivers/lines/XCDriverConnectionRS.h"
+#include "drivers/lines/XCDriverConnectionTCP.h"
+#include "drivers/lines/XCDriverConnectionTCPGEPED.h"
+#include "drivers/lines/XCDriverConnectionUDP.h"
 #include "foundation/sys/logMessage.h"
 
 namespace {
@@ -192,14 +197,14 @@ const FactoryEntry kOtherDrivers[] = {
     {L"GIECRS", L"XCDriverContainerGIECRS", kNoVariant, nullptr},
     {L"GIECTCP", L"XCDriverContainerGIECTCP", kNoVariant, nullptr},
     {L"COM_GSM", L"XCDriverConnectionGSM", kNoVariant, nullptr},
-    {L"COM_TCP", L"XCDriverConnectionTCP", kNoVariant, nullptr},
-    {L"COM_UDP", L"XCDriverConnectionUDP", kNoVariant, nullptr},
+    {L"COM_TCP", L"XCDriverConnectionTCP", kNoVariant, &construct<XCDriverConnectionTCP>},
+    {L"COM_UDP", L"XCDriverConnectionUDP", kNoVariant, &construct<XCDriverConnectionUDP>},
     {L"COM_HUDUR", L"XCDriverConnectionHUDUR", kNoVariant, nullptr},
     {L"COM_NOTU", L"XCDriverConnectionNOTU", kNoVariant, nullptr},
     {L"COM_GMBTCP", L"XCDriverConnectionGMBTCP", 0, &construct<XCDriverConnectionGMBTCP>},
     {L"COM_GTCP", L"XCDriverConnectionGTCP", 0, &construct<XCDriverConnectionGTCP>},
     {L"COM_GUDP", L"XCDriverConnectionGUDP", 0, &construct<XCDriverConnectionGUDP>},
-    {L"COM_RS", L"XCDriverConnectionRS", 0, nullptr},
+    {L"COM_RS", L"XCDriverConnectionRS", 0, &construct<XCDriverConnectionRS>},
     {L"COM_FERUL", L"XCDriverConnectionFERUL", 0, nullptr},
     {L"COM_LELUNPLUS", L"XCDriverConnectionLELUNPLUS", 0, nullptr},
     {L"RITALTCP", L"XCDriverContainerSUKUSTCP", 0, nullptr},
@@ -215,9 +220,9 @@ const FactoryEntry kOtherDrivers[] = {
     {L"RUMINTCP", L"XCDriverContainerGEPEDTCP", 0, nullptr},
     {L"VEVITCP", L"XCDriverContainerGEPEDTCP", 1, nullptr},
     {L"COM_BRIDGE_SETUL", L"XCDriverConnectionBridgeSETUL", 0, &construct<XCDriverConnectionBridgeSETUL>},
-    {L"COM_MBTCP", L"XCDriverConnectionModbusTCP", kNoVariant, nullptr},
+    {L"COM_MBTCP", L"XCDriverConnectionModbusTCP", kNoVariant, &construct<XCDriverConnectionModbusTCP>},
     {L"COM_SIMULATOR", L"XCDriverConnectionSimulator", kNoVariant, nullptr},
-    {L"COM_TCP_GEPED", L"XCDriverConnectionTCPGEPED", kNoVariant, nullptr},
+    {L"COM_TCP_GEPED", L"XCDriverConnectionTCPGEPED", kNoVariant, &construct<XCDriverConnectionTCPGEPED>},
     {L"GOJOSEMBEDDED", L"XCDriverEmbeddedDeviceGOJOS", 0, nullptr},
     {L"GOJOSEMBEDDED_3G", L"XCDriverEmbeddedDeviceGOJOS", 1, nullptr},
     {L"LINENOTU", L"XCDriverTCPDeviceLineNOTU", kNoVariant, nullptr},

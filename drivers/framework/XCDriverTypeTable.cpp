@@ -45,8 +45,9 @@ bool isAsciiName(const XCWString& name) {
     return true;
 }
 
-// The gateway children list from the "allowedDrivers" array of the file.
-void loadGatewayChildren(const XCWString& path) {
+// The gateway children list from the "allowedDrivers" array of the file;
+// true when the list was filled.
+bool loadGatewayChildren(const XCWString& path) {
     JsonDocument document;
     bool loaded = false;
     try {
@@ -68,20 +69,25 @@ void loadGatewayChildren(const XCWString& path) {
             break;
         }
     if (!names)
-        return;
+        return false;
     DriverTypeEntryList list;
     for (auto it = names->childrenBegin(); it != names->childrenEnd(); ++it)
         list.emplace_back(narrowBytes((*it)->getString()));
     setAllowedDriverList(list);
+    return !list.empty();
 }
 
 } // namespace
 
-XCDriverTypeTable::XCDriverTypeTable() : m_entries(new XCTelvaroDriver[CodeCount]), m_parking(false) {
+XCDriverTypeTable::XCDriverTypeTable()
+    : m_entries(new XCTelvaroDriver[CodeCount]), m_parking(false), m_filledGatewayChildren(false) {
     g_instance.store(this);
 }
 
 XCDriverTypeTable::~XCDriverTypeTable() {
+    // The gateway children list lives as long as the table that filled it.
+    if (m_filledGatewayChildren)
+        clearAllowedDriverList();
     XCDriverTypeTable* self = this;
     g_instance.compare_exchange_strong(self, nullptr);
 }
@@ -95,7 +101,7 @@ void XCDriverTypeTable::load() {
 
     const XCWString path = getShareDirectory() + L"driverJson/GatewaysAllowedSons.json";
     logMessage(LogEmerg, L"Loading gateway driver sons information '%ls'", path.data());
-    loadGatewayChildren(path);
+    m_filledGatewayChildren = loadGatewayChildren(path);
 
     for (uint32_t code = 0; code < static_cast<uint32_t>(CodeCount); ++code)
         m_loader->loadDriverCatalogue(code, m_entries[code], m_parking);

@@ -44,7 +44,7 @@ public:
     // cannot be read or parsed, the index's exception for a name in its
     // "allowedDrivers" list that no driver type has, and the description
     // reader's exceptions for the "LINENOTU" description. Any of them ends
-    // the start-up.
+    // the start-up. The list is cleared again when the table goes.
     void load();
 
     // The variant of the program code; the icons of "COM_UDP" follow it
@@ -97,4 +97,5 @@ private:
     std::unique_ptr<XCTelvaroDriver[]> m_entries;
     std::unique_ptr<XCTelvaroDriverLoader> m_loader;
     bool m_parking;
+    bool m_filledGatewayChildren;
 };

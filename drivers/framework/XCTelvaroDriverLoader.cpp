@@ -494,7 +494,8 @@ XCTelvaroDriverLoader::XCTelvaroDriverLoader() {
     DriverConfigFromJsonCreator::setDriverTypeTable(names);
 }
 
-XCTelvaroDriverLoader::~XCTelvaroDriverLoader() {}
+// The names go with the loader that handed them over.
+XCTelvaroDriverLoader::~XCTelvaroDriverLoader() { DriverConfigFromJsonCreator::setDriverTypeTable({}); }
 
 void XCTelvaroDriverLoader::loadDriverCatalogue(uint32_t code, XCTelvaroDriver& entry, bool parkingVariant) const {
     if (code > 250) {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "drivers/framework/DriverTypeEntry.h"
+#include "drivers/framework/XCDriverTypeTable.h"
 #include "engine/EngineRootFixture.h"
 #include "engine/XCEngineSupport.h"
 #include "engine/XCSystemUsersSupport.h"
@@ -196,7 +197,9 @@ TEST_F(ProgramFileTest, DriverTypeAvailabilityByVariant) {
     }
     EXPECT_EQ(setup.findDriverTypeIndex(XCWString(L"MAMON")), 1);
     EXPECT_EQ(setup.findDriverTypeIndex(XCWString(L"mamon")), -1);
-    EXPECT_EQ(w(setup.getDriverTypeText(181)), L"");
+    // The second "RIFUK" record is reachable by its code only.
+    EXPECT_EQ(w(setup.getDriverTypeText(181)), L"RIFUK");
+    EXPECT_EQ(setup.getDriverTableEntryFieldByType(XCWString(L"RIFUK")), setup.getDriverTableEntryField(180));
     EXPECT_EQ(w(setup.getDriverTypeText(251)), L"");
     EXPECT_EQ(w(setup.getDriverDisplayName(-1)), L"");
 }
@@ -275,4 +278,49 @@ TEST_F(ProgramFileTest, GatewayChildrenDescription) {
         EXPECT_EQ(XCTelvaroSetup::getInstance(), nullptr);
         EXPECT_EQ(XCEngineSupport::getInstance(), nullptr);
     }
+}
+
+// The catalogue the setup object loads answers its queries: a real record
+// for an available type, the defaults for an unknown name or an
+// unavailable type, and the variant follows the program code.
+TEST_F(ProgramFileTest, CatalogueQueriesOfTheSetupObject) {
+    XCEngineSupport engine;
+    XCTelvaroSetup& setup = *XCTelvaroSetup::getInstance();
+    ASSERT_EQ(XCDriverTypeTable::getInstance(), &setup.getDriverTypes());
+
+    const XCWString line(L"COM_RS");
+    const XCTelvaroDriver* entry = setup.getDriverTableEntry(line);
+    ASSERT_NE(entry, nullptr);
+    EXPECT_TRUE(entry->isFirstLevel());
+    EXPECT_EQ(w(setup.getDriverFamilyByType(line)), w(entry->getFamily()));
+    EXPECT_NE(w(setup.getDriverFamilyByType(line)), L"OTHERS");
+    EXPECT_EQ(std::wstring(setup.getDriverImageBySize(line, 1)), w(entry->getImageMedium()));
+    EXPECT_NE(w(setup.getDriverImageByType(line, true)), L"SYSTEM-null_100.png");
+    EXPECT_FALSE(setup.getDriverAllowedChildrenByType(line).empty());
+    EXPECT_NE(setup.getDriverConnectionsByType(line), nullptr);
+    EXPECT_EQ(setup.getDriverTableEntryFieldByType(line), entry->getModelCode());
+
+    // An unknown name and a type that is never available.
+    for (const wchar_t* name : {L"NOSUCHTYPE", L"JELES"}) {
+        const XCWString type(name);
+        EXPECT_EQ(w(setup.getDriverFamilyByType(type)), L"OTHERS") << name;
+        EXPECT_EQ(w(setup.getDriverImageByType(type, false)), L"SYSTEM-null_16.png") << name;
+        EXPECT_EQ(w(setup.getDriverImageLargeByType(type)), L"SYSTEM-null_100.png") << name;
+        EXPECT_EQ(std::wstring(setup.getDriverImageBySize(type, 1)), L"SYSTEM-null_50.png") << name;
+        EXPECT_EQ(setup.getDriverImageBySize(type, 3), nullptr) << name;
+        EXPECT_FALSE(setup.hasAnalogViewByType(type)) << name;
+        EXPECT_EQ(setup.getDriverConnectionsByType(type), nullptr) << name;
+        EXPECT_TRUE(setup.getDriverAllowedChildrenByType(type).empty()) << name;
+    }
+    EXPECT_EQ(setup.getDriverTableEntry(XCWString(L"NOSUCHTYPE")), nullptr);
+    EXPECT_NE(setup.getDriverTableEntry(XCWString(L"JELES")), nullptr);
+    EXPECT_EQ(setup.getDriverTableEntryField(251), -1);
+
+    // The parking bit of the program code switches the variant of the table.
+    setup.setProgramCode(XCTelvaroSetup::kParkingVariantBit);
+    EXPECT_TRUE(setup.getDriverTypes().isParkingVariant());
+    EXPECT_EQ(w(setup.getDriverFamilyByType(XCWString(L"DAFAR"))), L"OTHERS");
+    setup.setProgramCode(0);
+    EXPECT_FALSE(setup.getDriverTypes().isParkingVariant());
+    EXPECT_NE(w(setup.getDriverFamilyByType(XCWString(L"DAFAR"))), L"OTHERS");
 }

@@ -6,13 +6,12 @@
 #include "foundation/sys/XCLogSystem.h"
 #include "platform/XCHostPath.h"
 #include "support/ScratchFolder.h"
+#include "support/ShippedDescription.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 
 // A host root whose shared-data folder holds the driver descriptions that
@@ -46,12 +45,7 @@ protected:
     }
 
     // The shipped description of that name.
-    static std::string shipped(const std::string& name) {
-        std::ifstream in(std::string(TELVARO_SOURCE_DIR) + "/share/driverJson/" + name + ".json");
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
+    static std::string shipped(const std::string& name) { return shippedDriverDescription(name); }
 
     // A filled table, the process's one.
     XCDriverTypeTable& loadTable() {

@@ -6,6 +6,11 @@
 #include "drivers/lines/XCDriverConnectionGMBTCP.h"
 #include "drivers/lines/XCDriverConnectionGTCP.h"
 #include "drivers/lines/XCDriverConnectionGUDP.h"
+#include "drivers/lines/XCDriverConnectionModbusTCP.h"
+#include "drivers/lines/XCDriverConnectionRS.h"
+#include "drivers/lines/XCDriverConnectionTCP.h"
+#include "drivers/lines/XCDriverConnectionTCPGEPED.h"
+#include "drivers/lines/XCDriverConnectionUDP.h"
 
 #include <functional>
 #include <memory>
@@ -275,6 +280,13 @@ const struct {
     {L"XCDriverConnectionGUDP", [](XCDriver* d) { return dynamic_cast<XCDriverConnectionGUDP*>(d) != nullptr; }},
     {L"XCDriverConnectionBridgeSETUL",
      [](XCDriver* d) { return dynamic_cast<XCDriverConnectionBridgeSETUL*>(d) != nullptr; }},
+    {L"XCDriverConnectionRS", [](XCDriver* d) { return dynamic_cast<XCDriverConnectionRS*>(d) != nullptr; }},
+    {L"XCDriverConnectionTCP", [](XCDriver* d) { return dynamic_cast<XCDriverConnectionTCP*>(d) != nullptr; }},
+    {L"XCDriverConnectionUDP", [](XCDriver* d) { return dynamic_cast<XCDriverConnectionUDP*>(d) != nullptr; }},
+    {L"XCDriverConnectionTCPGEPED",
+     [](XCDriver* d) { return dynamic_cast<XCDriverConnectionTCPGEPED*>(d) != nullptr; }},
+    {L"XCDriverConnectionModbusTCP",
+     [](XCDriver* d) { return dynamic_cast<XCDriverConnectionModbusTCP*>(d) != nullptr; }},
 };
 
 const std::function<bool(XCDriver*)>* builtClass(const wchar_t* modelClass) {
@@ -355,7 +367,7 @@ TEST_F(DriverFactories, FirstLevelTypesCreateTheirModelOrNothing) {
         EXPECT_EQ(row.modelClass != nullptr, has(log, "is not part of this build!")) << log;
     }
     EXPECT_EQ(114u, seen.size());
-    EXPECT_EQ(4, created);
+    EXPECT_EQ(9, created);
 }
 
 TEST_F(DriverFactories, NamesOutsideTheTablesAndTheFirstLevelCheck) {

@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 
+#include "support/WaitUntil.h"
 #include "../lines/LinePeers.h"
 #include "HistoryTestSupport.h"
 #include "drivers/lines/XCConnectionRS.h"
@@ -77,16 +78,6 @@ public:
     }
     std::atomic<int> setPoint{-1};
 };
-
-bool waitUntil(const std::function<bool()>& done, int timeoutMs) {
-    const uint32_t begin = getTickCountMs();
-    while (!done()) {
-        if (tickDiffMs(getTickCountMs(), begin) > static_cast<uint32_t>(timeoutMs))
-            return false;
-        sleepMs(10);
-    }
-    return true;
-}
 
 } // namespace
 

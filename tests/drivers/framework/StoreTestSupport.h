@@ -20,6 +20,7 @@
 #include "platform/XCHostPath.h"
 #include "support/RunProgram.h"
 #include "support/ScratchFolder.h"
+#include "support/ShippedDescription.h"
 
 // A wall clock the test sets; installed for the fixture's length.
 struct FakeWallClock {
@@ -99,6 +100,7 @@ public:
             XCHostPath::setRoot(scratch.path());
         root = XCHostPath::root();
         writeFile("usr/share/telvaro/driverJson/GatewaysAllowedSons.json", "{\"allowedDrivers\": [\"BABA\"]}");
+        writeFile("usr/share/telvaro/driverJson/LINENOTU.json", shippedDriverDescription("LINENOTU"));
         setup.reset(new XCTelvaroSetup());
         setup->setDataPath(XCWString(L"/Data/"));
     }

@@ -1,3 +1,4 @@
+#include "support/WaitUntil.h"
 #include "drivers/framework/CatalogueFixture.h"
 #include "FrameworkTestDrivers.h"
 #include "../lines/LinePeers.h"
@@ -20,16 +21,6 @@
 #include <vector>
 
 namespace {
-
-bool waitUntil(const std::function<bool()>& done, int timeoutMs) {
-    const uint32_t begin = getTickCountMs();
-    while (!done()) {
-        if (tickDiffMs(getTickCountMs(), begin) > timeoutMs)
-            return false;
-        sleepMs(5);
-    }
-    return true;
-}
 
 // The order in which drivers of one test saw their ticks.
 std::atomic<int> g_sequence{0};
@@ -74,26 +65,6 @@ public:
     const wchar_t* getType() const override { return L"R$PKC"; }
 };
 
-// A device that reads two registers of station 1 on every poll step.
-class PollingDevice : public XCDriverDevice {
-public:
-    explicit PollingDevice(const wchar_t* name) : XCDriverDevice(new XCDriverVars()) { setName(name); }
-    const wchar_t* getType() const override { return L"TESTDEV"; }
-    bool identify(XCDriverConnection*, bool) override { return true; }
-    bool canSetBaudRate() const override { return false; }
-    int pollStep(XCDriverConnection* line) override {
-        XCModBusTransaction t;
-        t.buildReadRegisters(1, 0, 2, 3);
-        line->execute(&t, true);
-        if (t.getStatus() == XCDeviceTransaction::OK)
-            ++answers;
-        return 2;
-    }
-    void stop() override { stopped = true; }
-    std::atomic<int> answers{0};
-    std::atomic<bool> stopped{false};
-};
-
 // A host root with the catalogue, the setup object (configuration folder
 // "/cfg/"), the system-event recorder, the application document and the
 // communication system.
@@ -101,12 +72,9 @@ class CommSystem : public CatalogueFixture {
 protected:
     void SetUp() override {
         CatalogueFixture::SetUp();
-        // The setup object and the catalogue both read the gateway children
-        // list; the catalogue reads it again.
+        // The setup object owns and loads the catalogue.
         m_setup.reset(new XCTelvaroSetup());
         m_setup->setCfgPath(L"/cfg/");
-        clearAllowedDriverList();
-        loadTable();
         m_events.reset(new XCSystemEventsServer());
         m_document.reset(new DefaultXCFG());
         m_root->makeDirs("cfg");
@@ -180,7 +148,7 @@ TEST_F(CommSystem, LoadsTheFirstLevelDriversTheFactoriesKnow) {
         line("L2", "COM_GUDP", "Line 2", "<address>127.0.0.1</address><socket>1503</socket>") +
         line("L1", "COM_GUDP", "Same id") + "<device><driver>COM_GTCP</driver><name>No id</name></device>" +
         line("B1", "BABA", "Baba") + line("F1", "FILESTD", "Files") + line("C1", "IPCAM", "Camera") +
-        line("O1", "OPCCLIENT", "Opc") + line("K1", "KENED", "Kened") + line("M1", "COM_MBTCP", "Mbtcp"));
+        line("O1", "OPCCLIENT", "Opc") + line("K1", "KENED", "Kened") + line("H1", "COM_HUDUR", "Hudur"));
     m_comm->loadCommSystem(node);
 
     EXPECT_EQ((std::vector<std::wstring>{L"Line 1", L"Line 2"}), fieldNames());
@@ -192,7 +160,7 @@ TEST_F(CommSystem, LoadsTheFirstLevelDriversTheFactoriesKnow) {
     EXPECT_EQ(line1, findDriver(L"L1"));
     releaseDriver(line1);
     for (const wchar_t* absent : {L"Same id", L"No id", L"Baba", L"Files", L"Camera", L"Opc", L"Kened",
-                                  L"Mbtcp", L"Dufur", L"Nosuch"})
+                                  L"Hudur", L"Dufur", L"Nosuch"})
         EXPECT_EQ(nullptr, findDriver(absent)) << std::wstring(absent).size();
 
     const std::string log = logText();
@@ -203,7 +171,7 @@ TEST_F(CommSystem, LoadsTheFirstLevelDriversTheFactoriesKnow) {
     EXPECT_TRUE(has(log, "Parent driver 'IPCAM' not supported!"));
     EXPECT_TRUE(has(log, "Parent driver 'KENED' not supported!"));
     EXPECT_TRUE(has(
-        log, "Driver class 'XCDriverConnectionModbusTCP' of type 'COM_MBTCP' is not part of this build!"));
+        log, "Driver class 'XCDriverConnectionHUDUR' of type 'COM_HUDUR' is not part of this build!"));
 
     // The element of a line finds it again; another address does not.
     const XmlNode* line2Element = m_document->findDeviceNode(L"L2");
@@ -494,7 +462,7 @@ TEST_F(CommSystem, ReloadKeepsUnchangedLinesAndRecreatesAChangedOne) {
     XCDriverConnection* line2 = lineNamed(L"Line 2");
     ASSERT_NE(nullptr, line1);
     ASSERT_NE(nullptr, line2);
-    PollingDevice device1(L"Device 1"), device2(L"Device 2");
+    RegisterReader device1(L"Device 1"), device2(L"Device 2");
     line1->addChild(&device1);
     line2->addChild(&device2);
     m_comm->start();

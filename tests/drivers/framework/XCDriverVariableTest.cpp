@@ -11,6 +11,7 @@
 #include "model/values/XCValue.h"
 #include "platform/XCHostPath.h"
 #include "support/ScratchFolder.h"
+#include "support/ShippedDescription.h"
 
 namespace {
 
@@ -27,6 +28,7 @@ protected:
     void SetUp() override {
         scratch.write("cfg/Plant.Tariffs.xdct", kTariffs);
         scratch.write("usr/share/telvaro/driverJson/GatewaysAllowedSons.json", "{\"allowedDrivers\": [\"BABA\"]}");
+        scratch.write("usr/share/telvaro/driverJson/LINENOTU.json", shippedDriverDescription("LINENOTU"));
         XCHostPath::setRoot(scratch.path());
         setup.reset(new XCTelvaroSetup());
         setup->setCfgPath(XCWString(L"/cfg/"));

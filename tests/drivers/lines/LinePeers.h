@@ -1,11 +1,15 @@
 #pragma once
 
+#include <atomic>
 #include <memory>
 #include <string>
 
 #include <sys/stat.h>
 
-#include "PeerProcess.h"
+#include "drivers/framework/XCDriverDevice.h"
+#include "drivers/lines/XCDriverConnection.h"
+#include "drivers/lines/XCModBusTransaction.h"
+#include "support/PeerProcess.h"
 #include "platform/XCHostPath.h"
 #include "support/ScratchFolder.h"
 
@@ -49,3 +53,26 @@ inline int startSlave(std::unique_ptr<PeerProcess>& peer, const std::vector<std:
         return std::stoi(line.substr(5));
     return line == "READY" ? 0 : -1;
 }
+
+// A device that reads two registers of station 1 on every poll step and
+// keeps the second one.
+class RegisterReader : public XCDriverDevice {
+public:
+    explicit RegisterReader(const wchar_t* name) : XCDriverDevice(new XCDriverVars()) { setName(name); }
+    const wchar_t* getType() const override { return L"TESTDEV"; }
+    bool identify(XCDriverConnection*, bool) override { return true; }
+    bool canSetBaudRate() const override { return false; }
+    int pollStep(XCDriverConnection* line) override {
+        XCModBusTransaction t;
+        t.buildReadRegisters(1, 0, 2, 3);
+        line->execute(&t, true);
+        if (t.getStatus() == XCDeviceTransaction::OK) {
+            value = t.getRegister(1);
+            ++answers;
+        }
+        return 2;
+    }
+    void stop() override { stopped = true; }
+    std::atomic<int> answers{0}, value{0};
+    std::atomic<bool> stopped{false};
+};

@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "support/WaitUntil.h"
 #include "LinePeers.h"
 #include "drivers/framework/XCDriverDevice.h"
 #include "drivers/framework/XCHttpTaskProgress.h"
@@ -65,16 +66,6 @@ public:
     std::vector<int> titles, descriptions;
     double percent = -1;
 };
-
-bool waitUntil(const std::function<bool()>& done, int timeoutMs) {
-    uint32_t begin = getTickCountMs();
-    while (!done()) {
-        if (tickDiffMs(getTickCountMs(), begin) > timeoutMs)
-            return false;
-        sleepMs(5);
-    }
-    return true;
-}
 
 void stopLine(XCDriverConnection& line) {
     line.stop();

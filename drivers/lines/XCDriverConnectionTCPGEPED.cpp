@@ -1,0 +1,5 @@
+#include "drivers/lines/XCDriverConnectionTCPGEPED.h"
+
+#include "drivers/lines/XCDriverConnectionGTCP.h"
+
+XCDriverConnectionTCPGEPED::XCDriverConnectionTCPGEPED() : XCDriverConnectionBaseLELUN(new XCDriverConnectionGTCP()) {}

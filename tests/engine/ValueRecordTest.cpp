@@ -1,0 +1,117 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <list>
+#include <string>
+#include <vector>
+
+#include "../drivers/framework/FrameworkTestDrivers.h"
+#include "engine/ValueRecord.h"
+#include "model/tables/VariableInfo.h"
+#include "model/values/XCValue.h"
+#include "model/values/XCValueComplexImageBuffer.h"
+
+// The value records of the "values" answers.
+
+namespace {
+
+std::string str(const XCString& s) { return s.data(); }
+std::wstring str(const XCWString& s) { return s.data(); }
+
+// name=value/kind for every record, in order.
+XCValue number(double v) {
+    XCValue value;
+    value.setDouble(v);
+    return value;
+}
+
+std::vector<std::wstring> describe(const ValueRecordList& records) {
+    std::vector<std::wstring> out;
+    for (const ValueRecord& r : records) {
+        const std::string value = str(r.value);
+        out.push_back(str(r.name) + L"=" + std::wstring(value.begin(), value.end()) + L"/" +
+                      std::to_wstring(r.kind));
+    }
+    return out;
+}
+
+class ValueRecords : public DriverEventsFixture {
+protected:
+    void SetUp() override {
+        DriverEventsFixture::SetUp();
+        boiler.registerName();
+        pump.registerName();
+    }
+    TestDriver boiler{L"BOILER", L"B-1"};
+    TestDriver pump{L"PUMP", L"P-1"};
+};
+
+} // namespace
+
+TEST(ValueRecord, TextAndKindFollowThePayloadAndTheUnit) {
+    XCValueComplexImageBuffer image;
+    image.bytes = XCString("iVBORw0KGgo=");
+    XCValue imageValue;
+    imageValue.setComplex(image);
+    XCValue text;
+    text.setWString(L"Pump room");
+    const struct {
+        const char* what;
+        XCValue value;
+        int unit;
+        const char* text;
+        int kind;
+    } cases[] = {
+        {"number", number(12.5), 0, "12.500000", ValueRecord::VALUE},
+        {"negative number", number(-3.0), 0, "-3.000000", ValueRecord::VALUE},
+        // 2024-03-05 07:08:09 UTC as a Unix time.
+        {"date", number(1709622489.0), 13, "05032024070809", ValueRecord::VALUE},
+        {"date not set", number(0.0), 13, "0.000000", ValueRecord::VALUE},
+        {"text", text, 0, "Pump room", ValueRecord::TEXT},
+        {"image", imageValue, 13, "iVBORw0KGgo=", ValueRecord::IMAGE},
+    };
+    for (const auto& c : cases) {
+        VariableInfo info;
+        info.unit = c.unit;
+        const ValueRecord r = buildValueRecord(XCWString(L"BOILER.V1"), c.value, info);
+        EXPECT_EQ(str(r.name), L"BOILER.V1") << c.what;
+        EXPECT_EQ(str(r.value), c.text) << c.what;
+        EXPECT_EQ(r.kind, c.kind) << c.what;
+    }
+}
+
+TEST_F(ValueRecords, NamedValuesPerDriverOrPerDevice) {
+    setValue(boiler, kCodeV1, 1.5);
+    setValue(boiler, kCodeV2, 2.25);
+    // PUMP has V1 but has not read it yet.
+    const std::list<XCDriver*> drivers = {&boiler, &pump};
+    const std::vector<XCWString> names = {XCWString(L"V1"), XCWString(L"BOILER.V2"), XCWString(L"NOSUCH.V1"),
+                                          XCWString(L"BOILER.NOSUCH"), XCWString(L"PUMP.V1")};
+    const std::vector<std::wstring> expected = {L"BOILER.V1=1.500000/0", L"PUMP.V1=-/0", L"BOILER.V2=2.250000/0",
+                                                L"PUMP.V1=-/0"};
+    EXPECT_EQ(describe(collectNamedValues(names, drivers)), expected);
+    // Every device found by the look-up is handed back, also when it lacks
+    // the variable.
+    EXPECT_EQ(boiler.releases, 2);
+    EXPECT_EQ(pump.releases, 1);
+}
+
+TEST_F(ValueRecords, DeviceValuesInNameOrder) {
+    setValue(boiler, kCodeV1, 7);
+    setValue(boiler, kCodeV2, 8);
+    for (bool skipOwnerCheck : {true, false}) {
+        const ValueRecordList records =
+            collectDeviceValues({XCWString(L"NOSUCH"), XCWString(L"BOILER")}, skipOwnerCheck);
+        std::vector<std::wstring> names;
+        for (const ValueRecord& r : records)
+            names.push_back(str(r.name));
+        EXPECT_TRUE(std::is_sorted(names.begin(), names.end())) << skipOwnerCheck;
+        const std::vector<std::wstring> all = describe(records);
+        EXPECT_NE(std::find(all.begin(), all.end(), L"BOILER.V1=7.000000/0"), all.end()) << skipOwnerCheck;
+        EXPECT_NE(std::find(all.begin(), all.end(), L"BOILER.V2=8.000000/0"), all.end()) << skipOwnerCheck;
+        for (const std::wstring& name : names)
+            EXPECT_EQ(name.compare(0, 7, L"BOILER."), 0) << name;
+    }
+    // Found by id as well.
+    EXPECT_FALSE(collectDeviceValues({XCWString(L"B-1")}, false).empty());
+}
