@@ -1,10 +1,16 @@
 #!/bin/sh
 # Builds the libFuzzer targets with clang and gives each a short, bounded run
-# from its seed corpus. FUZZ_SECONDS sets the run length of each target.
+# from its seed corpus. The runs use a fixed seed and a fixed number of
+# inputs (FUZZ_RUNS), so every run of the test command tries the same inputs
+# and its result does not depend on the machine's speed; FUZZ_SECONDS only
+# caps a run on a very slow machine. Longer explorations: FUZZ_RUNS=-1
+# FUZZ_SECONDS=600 FUZZ_SEED=0 scripts/fuzz.sh
 set -e
 cd "$(dirname "$0")/.."
 BUILD_DIR=${FUZZ_BUILD_DIR:-build-fuzz}
-SECONDS_EACH=${FUZZ_SECONDS:-20}
+SECONDS_EACH=${FUZZ_SECONDS:-60}
+RUNS=${FUZZ_RUNS:-300000}
+SEED=${FUZZ_SEED:-1}
 JOBS=$(nproc 2>/dev/null || echo 2)
 
 ls fuzz/*_fuzz.cpp >/dev/null 2>&1 || exit 0
@@ -18,7 +24,7 @@ for src in fuzz/*_fuzz.cpp; do
     corpus="fuzz/corpus/${name%_fuzz}"
     work=$(mktemp -d)
     [ -d "$corpus" ] && cp -r "$corpus"/. "$work"/ 2>/dev/null || true
-    if "$BUILD_DIR/$name" -max_total_time="$SECONDS_EACH" -rss_limit_mb=2048 -timeout=10 \
+    if "$BUILD_DIR/$name" -seed="$SEED" -runs="$RUNS" -max_total_time="$SECONDS_EACH" -rss_limit_mb=2048 -timeout=10 \
         -print_final_stats=0 "$work" >"$BUILD_DIR/$name.log" 2>&1; then
         echo "fuzz $name: ok"
         passed=$((passed + 1))

@@ -289,11 +289,12 @@ bool XmlDocument::parseElement(const char*& cursor) {
         XCWString raw;
         utf8ToWideN(raw, tag.name, static_cast<int32_t>(tag.nameLength));
         const XCWString name = decodeEntities(raw.data(), raw.data() + raw.length());
-        // Broken UTF-8 is dropped; a name that is left empty, or that holds
-        // nothing the writer can encode, could not be written back.
+        // Broken UTF-8 is dropped; a name that is left empty, that holds
+        // nothing the writer can encode, or that decodes to a "/" (an
+        // overlong form) could not be written back as the same element.
         XCString encoded;
         wideToUtf8(encoded, name);
-        if (encoded.length() == 0)
+        if (encoded.length() == 0 || std::memchr(encoded.data(), '/', static_cast<size_t>(encoded.length())))
             return static_cast<XmlNode*>(nullptr);
         XmlNode* node = new XmlNode(this, name.data(), name.length());
         if (tag.attributesLength > 0) {

@@ -128,6 +128,7 @@ TEST(XmlParser, AcceptedAndRefusedTexts) {
         {"<\xC3></\xC3>", false, ""},
         {"<a><\xFF/></a>", false, ""},
         {"<\xF4\xA1\xA1\xA1></\xF4\xA1\xA1\xA1>", false, ""},
+        {"<\xC0\xAFa/>", false, ""}, // an overlong "/" in the name
     };
     for (const auto& c : cases) {
         XmlDocument doc;
