@@ -1,0 +1,455 @@
+#include "datafiles/XCVirtualFile.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cfloat>
+#include <cmath>
+#include <cstdio>
+#include <fcntl.h>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "datafiles/DataFileRules.h"
+#include "datafiles/VirtualFileBytes.h"
+#include "datafiles/XCVirtualIndexFile.h"
+#include "foundation/sys/CoreException.h"
+#include "foundation/sys/FileSystemCalls.h"
+#include "foundation/sys/WidePath.h"
+#include "foundation/sys/XCAtomicFile.h"
+#include "foundation/sys/logMessage.h"
+
+namespace {
+
+constexpr size_t kBufferRoom = 4096;
+// Size word plus the date: the smallest record that has a date.
+constexpr int64_t kSizeWord = 4;
+constexpr int32_t kMinBody = 8;
+constexpr int32_t kFormatLength = 3;
+// Sub-keys of every entry the system writes.
+constexpr int32_t kKey1 = 0;
+constexpr int32_t kKey2 = 1;
+
+[[noreturn]] void fail()
+{
+    throw Domain::CoreExceptionNS::CoreException(0);
+}
+
+int64_t sizeOf(int fd)
+{
+    struct stat st;
+    return fstat(fd, &st) == 0 ? static_cast<int64_t>(st.st_size) : -1;
+}
+
+} // namespace
+
+const double XCVirtualFile::kNoValue = DBL_MIN;
+
+XCVirtualFile::XCVirtualFile() : m_index(new XCVirtualIndexFile()) {}
+
+XCVirtualFile::~XCVirtualFile()
+{
+    close();
+}
+
+// ---------------------------------------------------------------- open
+
+int XCVirtualFile::open(const XCWString& path, bool readOnly)
+{
+    close();
+    m_fd = readOnly ? openFileW(path, O_RDONLY, 0400) : openFileW(path, O_RDWR, 0600);
+    if (m_fd < 0) {
+        if (errno == ENOENT)
+            logMessage(LogEmerg, L"File '%ls' doesn't exist", path.data());
+        else
+            logMessage(LogEmerg, L"Can't open file '%ls' (errno=%d)", path.data(), errno);
+        return 0;
+    }
+    m_path = path;
+    m_readOnly = readOnly;
+    if (!readHeader()) {
+        logMessage(LogEmerg, L"Can't setup file '%ls'", path.data());
+        close();
+        return 0;
+    }
+    if (!readOnly)
+        trimPartialTail();
+    return 1;
+}
+
+void XCVirtualFile::close()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+    m_fd = -1;
+    m_index->close();
+    std::vector<uint8_t>().swap(m_body);
+    m_hasBuffer = false;
+    m_used = 0;
+    m_path = XCWString();
+    m_headerLength = 0;
+    m_storedPeriod = 0;
+    m_currentRecord = -1;
+    m_modified = false;
+}
+
+bool XCVirtualFile::isOpen() const
+{
+    return m_fd >= 0 && m_index->isOpen();
+}
+
+bool XCVirtualFile::readHeader()
+{
+    m_currentRecord = -1;
+    m_modified = false;
+    if (m_fd < 0)
+        return false;
+    const int64_t fileSize = sizeOf(m_fd);
+    uint8_t word[4];
+    if (!readFullyAt(m_fd, 0, word, 4) || readLeInt32(word) != kFormatLength)
+        return false;
+    int64_t pos = 4 + 2 * kFormatLength;
+    uint8_t fields[8];
+    if (!readFullyAt(m_fd, pos, fields, sizeof fields))
+        return false;
+    const int32_t period = readLeInt32(fields);
+    const int64_t nameLength = readLeInt32(fields + 4);
+    pos += 8;
+    // The name must lie inside the file; its units are never interpreted.
+    if (nameLength < 0 || fileSize < 0 || pos + 2 * nameLength > fileSize)
+        return false;
+    m_storedPeriod = period;
+    m_headerLength = static_cast<int>(pos + 2 * nameLength);
+
+    if (m_hasBuffer)
+        fail();
+    m_body.assign(kBufferRoom, 0);
+    m_hasBuffer = true;
+    m_used = 0;
+
+    if (m_index->open(m_path, m_readOnly))
+        return true;
+    return rebuildIndex();
+}
+
+int64_t XCVirtualFile::endOfWholeRecords(int64_t from, int64_t fileSize)
+{
+    int64_t pos = from;
+    uint8_t word[4];
+    while (pos < fileSize) {
+        if (!readFullyAt(m_fd, pos, word, 4))
+            return pos;
+        const int64_t size = readLeInt32(word);
+        if (size < kMinBody || pos + kSizeWord + size > fileSize)
+            return pos;
+        pos += kSizeWord + size;
+    }
+    return pos;
+}
+
+void XCVirtualFile::trimPartialTail()
+{
+    const int64_t fileSize = sizeOf(m_fd);
+    if (fileSize < 0)
+        return;
+    // Records are appended in date order as a rule, so the last entry's
+    // record is normally the last one of the file.
+    int64_t start = m_headerLength;
+    if (m_index->count() > 0) {
+        const int64_t last = m_index->readEntry(m_index->count() - 1);
+        if (last >= m_headerLength && last < fileSize)
+            start = last;
+    }
+    const int64_t end = endOfWholeRecords(start, fileSize);
+    if (end >= fileSize)
+        return;
+    // Bytes after the last whole record that no index entry names are what
+    // an interrupted append left; a new record after them would be lost to
+    // every later rebuild.
+    std::vector<XCVirtualIndexFile::Entry> entries;
+    if (!m_index->readAll(entries))
+        return;
+    for (const auto& e : entries)
+        if (e.position >= end)
+            return;
+    if (ftruncate(m_fd, static_cast<off_t>(end)) == 0)
+        logMessage(LogWarning, L"Cut %lld bytes of a half-written record off '%ls'",
+                   static_cast<long long>(fileSize - end), m_path.data());
+}
+
+int XCVirtualFile::reopen()
+{
+    if (m_readOnly || m_path.isEmpty())
+        return m_fd;
+    m_index->reopen();
+    if (m_fd >= 0)
+        ::close(m_fd);
+    m_fd = openFileW(m_path, O_RDWR, 0600);
+    return m_fd;
+}
+
+bool XCVirtualFile::backupFile(const XCWString& path)
+{
+    return backupDataFile(path);
+}
+
+// ---------------------------------------------------------------- metadata
+
+const XCDateTime& XCVirtualFile::firstRecordDate() { return m_index->firstRecordDate(); }
+const XCDateTime& XCVirtualFile::lastRecordDate() { return m_index->lastRecordDate(); }
+int XCVirtualFile::recordCount() { return m_index->count(); }
+
+int XCVirtualFile::findRecord(const XCDateTime& date, int mode)
+{
+    if (!date.isValid())
+        return -1;
+    return m_index->findEntry(date.toUnixTime(), date.getMicroseconds(), kKey2, mode);
+}
+
+// ---------------------------------------------------------------- body
+
+void XCVirtualFile::requireBuffer() const
+{
+    if (!m_hasBuffer)
+        fail();
+}
+
+void XCVirtualFile::setUsedSize(size_t used)
+{
+    if (used > m_body.size())
+        m_body.resize(used + kBufferRoom, 0);
+    m_used = used;
+}
+
+bool XCVirtualFile::newRecord()
+{
+    if (m_readOnly)
+        return false;
+    m_used = 0;
+    m_currentRecord = -1;
+    m_modified = false;
+    return true;
+}
+
+void XCVirtualFile::setRecordDate(double unixTime)
+{
+    requireBuffer();
+    const size_t at = m_used;
+    setUsedSize(at + 8);
+    writeLeDouble(&m_body[at], unixTime);
+}
+
+void XCVirtualFile::addValue(int32_t identifier, double value)
+{
+    requireBuffer();
+    const size_t at = m_used;
+    setUsedSize(at + 12);
+    writeLeInt32(&m_body[at], identifier);
+    writeLeDouble(&m_body[at + 4], value);
+    m_modified = true;
+}
+
+double XCVirtualFile::getValue(int32_t identifier) const
+{
+    requireBuffer();
+    for (size_t at = kMinBody; at + 12 <= m_used; at += 12)
+        if (readLeInt32(&m_body[at]) == identifier)
+            return readLeDouble(&m_body[at + 4]);
+    return kNoValue;
+}
+
+double XCVirtualFile::recordDateValue() const
+{
+    requireBuffer();
+    return m_used >= static_cast<size_t>(kMinBody) ? readLeDouble(m_body.data()) : 0.0;
+}
+
+bool XCVirtualFile::getRecordDate(XCDateTime& date) const
+{
+    date = XCDateTime(std::floor(recordDateValue()));
+    return date.isValid();
+}
+
+// ---------------------------------------------------------------- records
+
+bool XCVirtualFile::appendRecord()
+{
+    if (!isOpen())
+        fail();
+    if (!m_modified)
+        return true;
+    if (m_readOnly)
+        return false;
+    requireBuffer();
+    const double date = readLeDouble(m_body.data());
+    if (m_used < static_cast<size_t>(kMinBody) || !std::isfinite(date))
+        return false;
+    const off_t end = lseek(m_fd, 0, SEEK_END);
+    if (end < 0 || static_cast<uint64_t>(end) > 0xFFFFFFFFu)
+        return false;
+    // A date already in the file is refused before anything is written.
+    if (m_index->findEntry(XCVirtualIndexFile::normalise(date), kKey1, kKey2, 0) >= 0)
+        return false;
+    std::vector<uint8_t> bytes(static_cast<size_t>(kSizeWord) + m_used);
+    writeLeInt32(bytes.data(), static_cast<int32_t>(m_used));
+    std::copy(m_body.begin(), m_body.begin() + static_cast<std::ptrdiff_t>(m_used), bytes.begin() + kSizeWord);
+    // The record goes out first and its index entry after it, so the index
+    // never names a record that is not there; a failure of either cuts the
+    // data file back to its old end.
+    if (!XCAtomicFile::writeFully(m_fd, bytes.data(), bytes.size()) ||
+        !m_index->addEntry(date, kKey1, kKey2, static_cast<uint32_t>(end), true)) {
+        if (ftruncate(m_fd, end) != 0)
+            logMessage(LogErr, L"Could not cut '%ls' back after a failed append (errno=%d)", m_path.data(), errno);
+        return false;
+    }
+    fflush(nullptr);
+    m_modified = false;
+    return true;
+}
+
+bool XCVirtualFile::readRecordAt(int64_t position)
+{
+    const int64_t fileSize = sizeOf(m_fd);
+    uint8_t word[4];
+    if (fileSize < 0 || !readFullyAt(m_fd, position, word, 4))
+        return false;
+    const int64_t size = readLeInt32(word);
+    if (size < kMinBody || position + kSizeWord + size > fileSize)
+        return false;
+    requireBuffer();
+    setUsedSize(static_cast<size_t>(size));
+    if (!readFullyAt(m_fd, position + kSizeWord, m_body.data(), m_used)) {
+        m_used = 0;
+        return false;
+    }
+    return true;
+}
+
+bool XCVirtualFile::readRecord(int i, bool rebuildOnError)
+{
+    if (!isOpen() || i < 0 || i >= recordCount())
+        return false;
+    if (i == m_currentRecord && !m_modified)
+        return true;
+    XCVirtualIndexFile::Entry entry;
+    if (!m_index->readEntry(i, entry))
+        return false;
+    m_currentRecord = -1;
+    m_modified = false;
+    // A record whose date is not its entry's belongs to another index: the
+    // index is stale and is rebuilt like one naming a missing record.
+    if (readRecordAt(entry.position) &&
+        XCVirtualIndexFile::normalise(readLeDouble(m_body.data())) == entry.date) {
+        m_currentRecord = i;
+        return true;
+    }
+    m_used = 0;
+    if (!rebuildOnError || !rebuildIndex())
+        return false;
+    return readRecord(i, false);
+}
+
+bool XCVirtualFile::readFirstRecord()
+{
+    return readRecord(0, true);
+}
+
+bool XCVirtualFile::readLastRecord()
+{
+    return readRecord(recordCount() - 1, true);
+}
+
+bool XCVirtualFile::rebuildIndex()
+{
+    m_index->close();
+    if (m_fd < 0)
+        return false;
+    const int64_t fileSize = sizeOf(m_fd);
+    if (fileSize < 0)
+        return false;
+    using Entry = XCVirtualIndexFile::Entry;
+    std::vector<Entry> entries;
+    int64_t pos = m_headerLength;
+    if (pos < fileSize)
+        requireBuffer();
+    // A half record at the end (an interrupted append) ends the walk; the
+    // records before it keep their entries.
+    while (pos < fileSize && pos <= 0xFFFFFFFF && readRecordAt(pos)) {
+        Entry e;
+        e.date = XCVirtualIndexFile::normalise(readLeDouble(m_body.data()));
+        e.key1 = kKey1;
+        e.key2 = kKey2;
+        e.position = static_cast<uint32_t>(pos);
+        auto at = std::lower_bound(entries.begin(), entries.end(), e, [](const Entry& a, const Entry& b) {
+            return XCVirtualIndexFile::compare(a, b.date, b.key1, b.key2) < 0;
+        });
+        if (std::isfinite(e.date) &&
+            (at == entries.end() || XCVirtualIndexFile::compare(*at, e.date, e.key1, e.key2) != 0))
+            entries.insert(at, e);
+        pos += kSizeWord + static_cast<int64_t>(m_used);
+    }
+    m_used = 0;
+    m_currentRecord = -1;
+    m_modified = false;
+    if (!XCVirtualIndexFile::writeIndexFile(m_path, entries))
+        return false;
+    return m_index->open(m_path, m_readOnly);
+}
+
+int XCVirtualFile::deleteRecords(const XCDateTime& from, const XCDateTime& to)
+{
+    if (!isOpen() || !from.isValid() || !to.isValid())
+        return 0;
+    std::string host;
+    const int64_t fileSize = sizeOf(m_fd);
+    if (!widePathToHost(m_path, host) || fileSize < 0)
+        return 0;
+    const double fromDate = from.toUnixTime();
+    const double toDate = to.toUnixTime();
+
+    XCAtomicFile out;
+    if (!out.open(host, 0600))
+        return 0;
+    std::vector<uint8_t> chunk(static_cast<size_t>(m_headerLength));
+    if (!readFullyAt(m_fd, 0, chunk.data(), chunk.size()) || !out.write(chunk.data(), chunk.size()))
+        return 0;
+    bool removed = false;
+    int64_t pos = m_headerLength;
+    while (pos < fileSize && readRecordAt(pos)) {
+        XCVirtualIndexFile::Entry e;
+        e.date = XCVirtualIndexFile::normalise(readLeDouble(m_body.data()));
+        e.key1 = kKey1;
+        e.key2 = kKey2;
+        const bool inPeriod = XCVirtualIndexFile::compare(e, fromDate, from.getMicrosecondPart(), kKey2) >= 0 &&
+                              XCVirtualIndexFile::compare(e, toDate, to.getMicrosecondPart(), kKey2) < 0;
+        const int64_t length = kSizeWord + static_cast<int64_t>(m_used);
+        if (inPeriod) {
+            removed = true;
+        } else {
+            chunk.resize(static_cast<size_t>(length));
+            if (!readFullyAt(m_fd, pos, chunk.data(), chunk.size()) || !out.write(chunk.data(), chunk.size()))
+                return 0;
+        }
+        pos += length;
+    }
+    m_used = 0;
+    m_currentRecord = -1;
+    m_modified = false;
+    if (pos < fileSize) {
+        // What follows the last whole record is kept as it was.
+        chunk.resize(static_cast<size_t>(fileSize - pos));
+        if (!readFullyAt(m_fd, pos, chunk.data(), chunk.size()) || !out.write(chunk.data(), chunk.size()))
+            return 0;
+    }
+    if (!removed) {
+        out.abandon();
+        return 1;
+    }
+    if (!out.commit())
+        return 0;
+    const XCWString path = m_path;
+    const bool readOnly = m_readOnly;
+    close();
+    removeFileW(dataFileIndexName(path));
+    return open(path, readOnly);
+}

@@ -1,0 +1,78 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "datafiles/XCVirtualFile.h"
+
+// The index file of a virtual data file: 20-byte entries (date as a
+// little-endian double, then big-endian key 1, key 2 and record position)
+// in ascending key order, no header. Keys compare by date, then key 1, then
+// key 2. The date of an entry read is normalised to whole milliseconds.
+class XCVirtualFile::XCVirtualIndexFile {
+public:
+    struct Entry {
+        double date = 0.0;
+        int32_t key1 = 0;
+        int32_t key2 = 0;
+        uint32_t position = 0;
+    };
+    static constexpr int kEntrySize = 20;
+
+    XCVirtualIndexFile();
+    virtual ~XCVirtualIndexFile();
+    XCVirtualIndexFile(const XCVirtualIndexFile&) = delete;
+    XCVirtualIndexFile& operator=(const XCVirtualIndexFile&) = delete;
+
+    // Opens the existing index file of the data file and scans it; false,
+    // and closed, when either fails.
+    bool open(const XCWString& dataPath, bool readOnly);
+    void close();
+    bool isOpen() const { return m_fd >= 0; }
+    // Takes the entry count from the file size (a partial entry at the end
+    // is ignored) and reads the first and last entries.
+    bool scan();
+    int count() const { return m_count; }
+    // A read-write index is closed and opened again.
+    bool reopen();
+
+    // Position of entry i, or -1.
+    int64_t readEntry(int i);
+    bool readEntry(int i, Entry& entry);
+    // Every entry in order; false when one cannot be read.
+    bool readAll(std::vector<Entry>& entries);
+    // Inserts an entry in key order; false when closed, read-only, the key
+    // is present or a write fails. An entry out of order rewrites the index
+    // beside itself and renames it over the old one.
+    bool addEntry(double date, int32_t key1, int32_t key2, uint32_t position, bool flush);
+    // Entry index by key: mode 1 at or before, 2 at or after, any other mode
+    // only an exact match; -1 when none.
+    int findEntry(double date, int32_t key1, int32_t key2, int mode);
+
+    const XCDateTime& firstRecordDate();
+    const XCDateTime& lastRecordDate();
+
+    // Replaces the index file of the data file with these entries (already
+    // in ascending order) in a single rename.
+    static bool writeIndexFile(const XCWString& dataPath, const std::vector<Entry>& entries);
+    static int compare(const Entry& a, double date, int32_t key1, int32_t key2);
+    // A date as read back from an entry: through a date-time and back.
+    static double normalise(double date);
+
+private:
+    bool writeAt(int i, const Entry& entry);
+    static bool replaceFile(const XCWString& indexPath, const std::vector<Entry>& entries);
+
+    XCWString m_path;
+    int m_fd = -1;
+    bool m_readOnly = false;
+    int m_count = 0;
+    int m_firstIndex = -1;
+    Entry m_first;
+    int m_lastIndex = -1;
+    Entry m_last;
+    int m_cachedIndex = -1;
+    Entry m_cached;
+    XCDateTime m_firstDate;
+    XCDateTime m_lastDate;
+};
