@@ -8,6 +8,7 @@
 #include "datafiles/recordsets/XCLoggerDataBack.h"
 #include "drivers/framework/XCDriver.h"
 #include "drivers/framework/XCDriverVariable.h"
+#include "foundation/text/VariableNames.h"
 #include "model/tables/VariableInfo.h"
 
 namespace {
@@ -16,11 +17,21 @@ namespace {
 // summary is never reused before one was computed.
 XCDateTime summarySentinel() { return XCDateTime(2135, 12, 31, 0, 0, 0, 0, 0); }
 
+// The reference carries a go-back part, also one whose count is refused
+// (0): such a column is only ever filled by the go-back loader.
+bool hasGoBackPart(const XCVariable& v) {
+    if (v.isGoBack())
+        return true;
+    XCWString scope, qualifier, goBack, count, device, variable;
+    splitGoBackVariableName(v.getReference(), scope, qualifier, goBack, count, device, variable);
+    return goBack.equals(L"GOBACK");
+}
+
 // A device variable the devices' own loaders serve: bound, with neither a
 // scope nor a go-back part.
 XCDriverVariable* plainDeviceVariable(XCVariable* variable) {
     XCDriverVariable* v = dynamic_cast<XCDriverVariable*>(variable);
-    return v && v->isBound() && !v->isRemoteReference() && !v->isGoBack() ? v : nullptr;
+    return v && v->isBound() && !v->isRemoteReference() && !hasGoBackPart(*v) ? v : nullptr;
 }
 
 } // namespace
@@ -99,7 +110,7 @@ bool XCLoggerData::load(const XCDateTime& from, const XCDateTime& to) {
         XCDriverVariable* v = dynamic_cast<XCDriverVariable*>(it->get());
         if (!v || v->isRemoteReference())
             continue; // scoped references are served by a discriminator loader
-        if (v->isGoBack()) {
+        if (hasGoBackPart(*v)) {
             back.addVariable(v->getReference());
             continue;
         }
