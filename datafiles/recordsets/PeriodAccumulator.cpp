@@ -162,42 +162,7 @@ void PeriodAccumulator::addToSummary(const XCValue& value) {
     }
 }
 
-void PeriodAccumulator::writePeriodValue(LoggerDataRecord& row, int column) const {
-    if (m_count == 0)
-        return;
-    switch (m_kind) {
-    case Max: case Min: case MaxDemand: case Last: case Samples: case First:
-        row.setValue(column, m_value);
-        break;
-    case Differential:
-        row.setDouble(column, m_number);
-        break;
-    case Average:
-        if (m_hasPayload) {
-            XCValueComplex base;
-            base.number = m_number / m_count;
-            base.flags = m_flags;
-            XCValue v;
-            v.setComplex(base);
-            row.setValue(column, v);
-        } else {
-            row.setDouble(column, m_number / m_count);
-        }
-        break;
-    case PfAverage:
-        row.setDouble(column, unfold(m_number / m_count));
-        break;
-    case PfMax: case PfMin:
-        row.setDouble(column, unfold(m_number));
-        break;
-    default:
-        break;
-    }
-}
-
-void PeriodAccumulator::writeSummaryValue(LoggerDataRecord& row, int column) const {
-    if (m_count == 0)
-        return;
+void PeriodAccumulator::writeNumber(LoggerDataRecord& row, int column) const {
     switch (m_kind) {
     case Max: case Min: case MaxDemand: case Differential:
         row.setDouble(column, m_number);
@@ -211,10 +176,34 @@ void PeriodAccumulator::writeSummaryValue(LoggerDataRecord& row, int column) con
     case PfMax: case PfMin:
         row.setDouble(column, unfold(m_number));
         break;
-    case Last: case First: case Samples: case Discrete:
-        row.setValue(column, m_value);
-        break;
     default:
         break;
     }
+}
+
+void PeriodAccumulator::writePeriodValue(LoggerDataRecord& row, int column) const {
+    if (m_count == 0)
+        return;
+    if (m_kind == Max || m_kind == Min || m_kind == MaxDemand || m_kind == Last || m_kind == Samples ||
+        m_kind == First) {
+        row.setValue(column, m_value);
+    } else if (m_kind == Average && m_hasPayload) {
+        XCValueComplex base;
+        base.number = m_number / m_count;
+        base.flags = m_flags;
+        XCValue v;
+        v.setComplex(base);
+        row.setValue(column, v);
+    } else {
+        writeNumber(row, column);
+    }
+}
+
+void PeriodAccumulator::writeSummaryValue(LoggerDataRecord& row, int column) const {
+    if (m_count == 0)
+        return;
+    if (m_kind == Last || m_kind == First || m_kind == Samples || m_kind == Discrete)
+        row.setValue(column, m_value);
+    else
+        writeNumber(row, column);
 }

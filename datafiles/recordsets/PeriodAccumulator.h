@@ -59,6 +59,8 @@ public:
 
 private:
     bool isNumericKind() const;
+    // The numeric period value of the kind as a double.
+    void writeNumber(LoggerDataRecord& row, int column) const;
 
     int32_t m_kind;
     int m_count;
