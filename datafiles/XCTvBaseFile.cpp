@@ -11,6 +11,7 @@
 #include "foundation/sys/FileSystemCalls.h"
 #include "foundation/sys/XCAtomicFile.h"
 #include "foundation/time/XCTimeSpan.h"
+#include "model/values/XCValue.h"
 
 XCTvBaseFile::XCTvBaseFile(bool layout) : m_layout(layout) {}
 
@@ -95,6 +96,32 @@ bool XCTvBaseFile::fitsFieldWord(int64_t id, int64_t size) const
 {
     return id >= 0 && size >= 0 && id <= static_cast<int64_t>(m_idMask >> m_idBits) &&
            size <= static_cast<int64_t>(m_sizeMask);
+}
+
+bool XCTvBaseFile::setFieldDouble(int key, int type, double value)
+{
+    XCValue v;
+    v.setDouble(value);
+    return setField(key, type, v);
+}
+
+void XCTvBaseFile::putHeaderTail(uint8_t* header) const
+{
+    header[5] = static_cast<uint8_t>(m_version >> 16);
+    header[6] = static_cast<uint8_t>(m_version >> 8);
+    header[7] = static_cast<uint8_t>(m_version);
+    writeBe32(&header[8], static_cast<uint32_t>(m_writerTag));
+    header[12] = static_cast<uint8_t>(m_idBits);
+}
+
+void XCTvBaseFile::takeHeaderTail(const uint8_t* header)
+{
+    m_version = (header[5] << 16) | (header[6] << 8) | header[7];
+    m_writerTag = static_cast<int32_t>(readBe32(&header[8]));
+    if (header[12] >= 8 && header[12] <= 16) {
+        m_idBits = header[12];
+        updateIdMasks();
+    }
 }
 
 bool XCTvBaseFile::getRecordDate(XCDateTime& date) const

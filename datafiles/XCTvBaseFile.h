@@ -7,6 +7,8 @@
 #include "datafiles/XCFile.h"
 #include "foundation/time/XCDateTime.h"
 
+class XCValue;
+
 // Common part of the typed-field data files (TVF with a declared record
 // layout, TVV with self-describing records): the descriptor, the record
 // buffer, the field-word format and the first and last record dates.
@@ -47,6 +49,11 @@ public:
     int32_t getVersion() const { return m_version; }
     const XCWString& getPath() const { return m_path; }
 
+    // Encodes a field of the record being built (key as each kind names
+    // it); setFieldDouble gives the value as a number.
+    virtual bool setField(int key, int type, const XCValue& value) = 0;
+    bool setFieldDouble(int key, int type, double value);
+
     // Date, period (seconds, -1 when undecodable) and start (date minus
     // period) of the current record.
     bool getRecordDate(XCDateTime& date) const;
@@ -73,6 +80,10 @@ public:
 protected:
     virtual bool readHeader() = 0;
     void updateIdMasks();
+    // Header bytes 5 to 12 of both kinds: version (3 bytes), writer tag,
+    // idBits (a value outside 8 to 16 keeps the current one).
+    void putHeaderTail(uint8_t* header) const;
+    void takeHeaderTail(const uint8_t* header);
     // Checks common to both kinds of deletion; -1 to fail, 0 when there is
     // nothing to do (success), 1 to go on.
     int checkDeleteRange(const XCDateTime& from, const XCDateTime& to) const;

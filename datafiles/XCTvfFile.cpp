@@ -58,11 +58,7 @@ bool XCTvfFile::create(const XCWString& path)
     std::vector<uint8_t> header(kFixedHeader + 4 * n, 0);
     writeBe32(&header[0], static_cast<uint32_t>(header.size()));
     header[4] = 0;
-    header[5] = static_cast<uint8_t>(m_version >> 16);
-    header[6] = static_cast<uint8_t>(m_version >> 8);
-    header[7] = static_cast<uint8_t>(m_version);
-    writeBe32(&header[8], static_cast<uint32_t>(m_writerTag));
-    header[12] = static_cast<uint8_t>(m_idBits);
+    putHeaderTail(header.data());
     writeBe32(&header[13], static_cast<uint32_t>(m_fields.back().offset + m_fields.back().size + 1));
     writeBe32(&header[17], static_cast<uint32_t>(n));
     for (size_t i = 0; i < n; ++i)
@@ -88,13 +84,7 @@ bool XCTvfFile::readHeader()
         return false;
     if (header[4] != 0)
         return false;
-    m_version = (header[5] << 16) | (header[6] << 8) | header[7];
-    m_writerTag = static_cast<int32_t>(readBe32(&header[8]));
-    const int idBits = header[12];
-    if (idBits >= 8 && idBits <= 16) {
-        m_idBits = idBits;
-        updateIdMasks();
-    }
+    takeHeaderTail(header.data());
     const int64_t recordLength = readBe32(&header[13]);
     const int64_t n = readBe32(&header[17]);
     if (recordLength <= 12 || n < 1 || length != 4 * n + kFixedHeader)
@@ -177,13 +167,6 @@ bool XCTvfFile::setField(int key, int type, const XCValue& value)
         return false;
     m_dirty = true;
     return true;
-}
-
-bool XCTvfFile::setFieldDouble(int key, int type, double value)
-{
-    XCValue v;
-    v.setDouble(value);
-    return setField(key, type, v);
 }
 
 bool XCTvfFile::appendRecord()

@@ -44,8 +44,7 @@ public:
     int getHeaderLength() const { return static_cast<int>(m_headerLength); }
 
     bool newRecord(const XCDateTime& date, int periodSeconds);
-    bool setField(int key, int type, const XCValue& value);
-    bool setFieldDouble(int key, int type, double value);
+    bool setField(int key, int type, const XCValue& value) override;
     bool appendRecord();
     bool readRecord(int index);
     // Decodes the field of the current record with the given type; false

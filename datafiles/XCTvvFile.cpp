@@ -50,11 +50,7 @@ bool XCTvvFile::create(const XCWString& path)
     std::vector<uint8_t> header(kHeaderLength, 0);
     writeBe32(&header[0], kHeaderLength);
     header[4] = 1;
-    header[5] = static_cast<uint8_t>(m_version >> 16);
-    header[6] = static_cast<uint8_t>(m_version >> 8);
-    header[7] = static_cast<uint8_t>(m_version);
-    writeBe32(&header[8], static_cast<uint32_t>(m_writerTag));
-    header[12] = static_cast<uint8_t>(m_idBits);
+    putHeaderTail(header.data());
     writeSumByte(header.data(), header.size(), 0);
     if (!writeNewFile(path, header))
         return false;
@@ -74,12 +70,7 @@ bool XCTvvFile::readHeader()
     if (!readFullyAt(m_fd, 0, header.data(), header.size()) || !checkSumByte(header.data(), header.size(), 0) ||
         header[4] != 1)
         return false;
-    m_version = (header[5] << 16) | (header[6] << 8) | header[7];
-    m_writerTag = static_cast<int32_t>(readBe32(&header[8]));
-    if (header[12] >= 8 && header[12] <= 16) {
-        m_idBits = header[12];
-        updateIdMasks();
-    }
+    takeHeaderTail(header.data());
     m_headerLength = length;
     m_buffer.assign(kBufferStep, 0);
     m_used = 0;
@@ -217,13 +208,6 @@ bool XCTvvFile::setField(int id, int type, const XCValue& value)
     m_used += 4 + static_cast<int>(size);
     m_dirty = true;
     return true;
-}
-
-bool XCTvvFile::setFieldDouble(int id, int type, double value)
-{
-    XCValue v;
-    v.setDouble(value);
-    return setField(id, type, v);
 }
 
 bool XCTvvFile::appendRecord()
