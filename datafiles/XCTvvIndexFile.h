@@ -1,0 +1,70 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "datafiles/XCTvvFile.h"
+
+// The index file of a TVV data file ("x.tvv" -> "x.itvv"): 13-byte entries in
+// date order, each the record's date-time (8 bytes), its position in the data
+// file (4 bytes, big-endian) and a check byte. No header.
+class XCTvvFile::XCTvvIndexFile {
+public:
+    struct Entry {
+        XCDateTime date;
+        uint32_t position = 0;
+    };
+    static constexpr int kEntrySize = 13;
+
+    XCTvvIndexFile();
+    virtual ~XCTvvIndexFile();
+    XCTvvIndexFile(const XCTvvIndexFile&) = delete;
+    XCTvvIndexFile& operator=(const XCTvvIndexFile&) = delete;
+
+    // Opens the existing index of the data file and loads it; false, and
+    // closed, when either fails.
+    bool open(const XCWString& dataPath, bool readOnly);
+    void close();
+    bool isOpen() const { return m_fd >= 0; }
+    // Entry count from the file size (a partial entry at the end does not
+    // count) and the first and last entries whose check byte holds.
+    bool load();
+    // Closes and opens read-write again; nothing for a read-only index.
+    bool reopen();
+
+    int count() const { return m_count; }
+    int firstValidIndex() const { return m_firstIndex; }
+    int lastValidIndex() const { return m_lastIndex; }
+    // Position of entry i, or -1 when closed, out of range, short or bad.
+    int64_t readEntry(int i);
+    bool readEntry(int i, Entry& entry);
+    // Adds an entry in date order; an entry of the same date is replaced.
+    bool appendEntry(const XCDateTime& date, uint32_t position, bool flush);
+    int findEntry(const XCDateTime& date, int mode);
+    const XCDateTime& firstEntryDate() const { return m_firstDate; }
+    const XCDateTime& lastEntryDate() const { return m_lastDate; }
+
+    static void encodeEntry(uint8_t* bytes, const Entry& entry);
+    static bool decodeEntry(const uint8_t* bytes, Entry& entry);
+    // Replaces the index of the data file with these entries (already in
+    // date order), written beside it and renamed over it.
+    static bool writeIndexFile(const XCWString& dataPath, const std::vector<Entry>& entries);
+
+private:
+    bool replaceWith(const std::vector<uint8_t>& bytes);
+
+    int m_fd = -1;
+    XCWString m_path;
+    XCWString m_dataPath;
+    bool m_readOnly = false;
+    int m_count = 0;
+    int m_firstIndex = -1;
+    int m_lastIndex = -1;
+    XCDateTime m_firstDate;
+    XCDateTime m_lastDate;
+    int m_currentIndex = -1;
+    Entry m_current;
+};
+
+// Creates the empty index file of a data file (an old one is replaced).
+bool createTvvIndexFile(const XCWString& dataPath);
