@@ -401,3 +401,25 @@ TEST(EventFile, TextNumbers)
     for (const EveCase& c : eveCases)
         EXPECT_EQ(c.text, XCEveFile::textNumber(c.name, c.code)) << c.name << "/" << c.code;
 }
+
+TEST(EventFile, AppendKeepsTheChecksumModeAndReplacesAPartialRecord)
+{
+    for (int mode : {0, 1}) {
+        SCOPED_TRACE(mode);
+        ScratchFolder dir;
+        const std::string path = dir.at("m.eva");
+        ASSERT_TRUE(writeWithPeer("eva", path,
+                                  R"({"name": "N", "version": "1", "device": "D", "base": 2000, "mode": )" +
+                                      std::to_string(mode) +
+                                      R"(, "records": [["2024-03-05 10:00:00", 1, 2]], "tail": "aabbcc"})"));
+        XCEvaFile file;
+        ASSERT_EQ(1, file.open(widePath(path), false));
+        EXPECT_EQ(mode, file.getChecksumMode());
+        EXPECT_TRUE(appendEva(file, at(11, 0), 3, 4));
+        file.close();
+        EXPECT_EQ(dumpOf("eva", path), "header N|1|D mode " + std::to_string(mode) +
+                                           " base 2000 True\n"
+                                           "record True 2024-03-05 10:00:00 1 2\n"
+                                           "record True 2024-03-05 11:00:00 3 4\n");
+    }
+}
