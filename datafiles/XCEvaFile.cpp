@@ -4,7 +4,6 @@
 
 #include "datafiles/DataFileRules.h"
 #include "datafiles/EvaFileHeader.h"
-#include "datafiles/EvaValueCodec.h"
 #include "foundation/sys/FileSystemCalls.h"
 #include "foundation/text/TextIds.h"
 #include "model/values/XCValue.h"
@@ -51,47 +50,14 @@ XCEvaFile::XCEvaFile(bool rejectEqualDates, int yearBase)
 
 XCEvaFile::~XCEvaFile() = default;
 
-void XCEvaFile::getGroup(XCValue& value) const
-{
-    value.setDouble(group());
-}
-
-double XCEvaFile::group() const
-{
-    XCValue v;
-    return isOpen() && decodeEvaValue(0x4000, buffer() + 4, v) ? v.getDouble() : 0.0;
-}
-
-void XCEvaFile::getCode(XCValue& value) const
-{
-    value.setDouble(code());
-}
-
-double XCEvaFile::code() const
-{
-    XCValue v;
-    return isOpen() && decodeEvaValue(0x4000, buffer() + 6, v) ? v.getDouble() : 0.0;
-}
-
+void XCEvaFile::getGroup(XCValue& value) const { value.setDouble(group()); }
+double XCEvaFile::group() const { return field(0x4000, 4); }
+void XCEvaFile::getCode(XCValue& value) const { value.setDouble(code()); }
+double XCEvaFile::code() const { return field(0x4000, 6); }
 void XCEvaFile::setGroup(const XCValue& value) { setGroup(value.getDouble()); }
-
-void XCEvaFile::setGroup(double value)
-{
-    if (!isOpen())
-        return;
-    encodeEvaValue(0x4000, buffer() + 4, value);
-    markDirty();
-}
-
+void XCEvaFile::setGroup(double value) { setField(0x4000, 4, value); }
 void XCEvaFile::setCode(const XCValue& value) { setCode(value.getDouble()); }
-
-void XCEvaFile::setCode(double value)
-{
-    if (!isOpen())
-        return;
-    encodeEvaValue(0x4000, buffer() + 6, value);
-    markDirty();
-}
+void XCEvaFile::setCode(double value) { setField(0x4000, 6, value); }
 
 void XCEvaFile::getRecordText(XCValue& value) const
 {

@@ -3,7 +3,6 @@
 #include <cstring>
 #include <strings.h>
 
-#include "datafiles/EvaValueCodec.h"
 #include "datafiles/XCEvaFile.h"
 #include "model/values/XCValue.h"
 
@@ -25,26 +24,10 @@ XCEveFile::XCEveFile(bool rejectEqualDates) : XCTimedRecordFile(kRecordLength, 2
 
 XCEveFile::~XCEveFile() = default;
 
-void XCEveFile::getCode(XCValue& value) const
-{
-    value.setDouble(code());
-}
-
-double XCEveFile::code() const
-{
-    XCValue v;
-    return isOpen() && decodeEvaValue(0x3000, buffer() + 4, v) ? v.getDouble() : 0.0;
-}
-
+void XCEveFile::getCode(XCValue& value) const { value.setDouble(code()); }
+double XCEveFile::code() const { return field(0x3000, 4); }
 void XCEveFile::setCode(const XCValue& value) { setCode(value.getDouble()); }
-
-void XCEveFile::setCode(double value)
-{
-    if (!isOpen())
-        return;
-    encodeEvaValue(0x3000, buffer() + 4, value);
-    markDirty();
-}
+void XCEveFile::setCode(double value) { setField(0x3000, 4, value); }
 
 void XCEveFile::getRecordText(XCValue& value) const
 {

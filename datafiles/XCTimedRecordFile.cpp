@@ -12,6 +12,7 @@
 
 #include "datafiles/DataFileRules.h"
 #include "datafiles/EvaFileHeader.h"
+#include "datafiles/EvaValueCodec.h"
 #include "datafiles/StdValueCodes.h"
 #include "foundation/codec/Crc16Modbus.h"
 #include "foundation/sys/FileSystemCalls.h"
@@ -207,6 +208,18 @@ int XCTimedRecordFile::newRecord()
     m_newRecord = true;
     m_current = static_cast<int>(next);
     return 1;
+}
+
+double XCTimedRecordFile::field(uint16_t type, int offset) const
+{
+    XCValue v;
+    return !m_buffer.empty() && decodeEvaValue(type, m_buffer.data() + offset, v) ? v.getDouble() : 0.0;
+}
+
+void XCTimedRecordFile::setField(uint16_t type, int offset, double value)
+{
+    if (!m_buffer.empty() && encodeEvaValue(type, m_buffer.data() + offset, value))
+        m_dirty = true;
 }
 
 void XCTimedRecordFile::getRecordTime(XCValue& value) const

@@ -77,9 +77,11 @@ public:
 protected:
     XCTimedRecordFile(int recordLength, int yearBase, bool rejectEqualDates, bool acceptsCrc, bool sortsLateRecords);
 
-    uint8_t* buffer() { return m_buffer.data(); }
-    const uint8_t* buffer() const { return m_buffer.data(); }
-    void markDirty() { m_dirty = true; }
+    // A record field of the buffer by its EvaValueCodec type code: read as
+    // a double (0 when the file is closed), or written, which marks the
+    // record as changed.
+    double field(uint16_t type, int offset) const;
+    void setField(uint16_t type, int offset, double value);
 
 private:
     bool readRaw(int index, uint8_t* out) const;
