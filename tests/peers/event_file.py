@@ -1,0 +1,118 @@
+#!/usr/bin/python3
+"""An independent reader and writer of the EVA/LOG and EVE event files.
+
+Usage:
+  event_file.py dump eva|eve PATH    prints the header and records, one a line
+  event_file.py write eva|eve PATH   writes a file from JSON on stdin
+
+Header, 34 bytes: name (10), version (6), device (12), NUL padded;
+checksum mode (>H), year base (>H: up to 79 is 2000+, 80..199 is 1900+,
+else the year); mode 0: byte 32 is 0 and byte 33 is 0xFF - sum(0..32);
+mode 1: CRC-16/MODBUS of bytes 0..31, low byte first. Records: packed time
+(>I: year-base << 26 | month << 22 | day << 17 | hour << 12 | min << 6 |
+sec), then EVA: group (>h), code (>h), check of 2 bytes as the header's
+(sum byte at 9); EVE: code (B), sum byte.
+
+Input of "write":
+  {"name": "...", "version": "...", "device": "...", "mode": 0, "base": 2000,
+   "records": [["YYYY-MM-DD hh:mm:ss", group, code] or [time, code], ...],
+   "bad": [indices whose check is spoiled], "tail": "hex bytes appended"}
+"""
+import json
+import struct
+import sys
+
+
+def crc16(data):
+    crc = 0xFFFF
+    for b in data:
+        crc ^= b
+        for _ in range(8):
+            crc = (crc >> 1) ^ 0xA001 if crc & 1 else crc >> 1
+    return crc
+
+
+def seal(block, mode):
+    if mode == 1:
+        return block[:-2] + struct.pack("<H", crc16(block[:-2]))
+    return block[:-1] + bytes([0xFF - (sum(block[:-1]) & 0xFF)])
+
+
+def valid(block, mode):
+    if mode == 1:
+        return struct.unpack("<H", block[-2:])[0] == crc16(block[:-2])
+    return (sum(block) + 1) % 256 == 0
+
+
+def base_year(stored):
+    if stored <= 79:
+        return 2000 + stored
+    if stored <= 199:
+        return 1900 + stored
+    return stored
+
+
+def pack(text, base):
+    date, time = text.split(" ")
+    y, mo, d = (int(x) for x in date.split("-"))
+    h, mi, s = (int(x) for x in time.split(":"))
+    return (y - base) << 26 | mo << 22 | d << 17 | h << 12 | mi << 6 | s
+
+
+def unpack(w, base):
+    return "%04d-%02d-%02d %02d:%02d:%02d" % (
+        base + (w >> 26), (w >> 22) & 15, (w >> 17) & 31, (w >> 12) & 31, (w >> 6) & 63, w & 63)
+
+
+def text(field):
+    return field.split(b"\0", 1)[0].decode("latin-1")
+
+
+def dump(kind, path):
+    raw = open(path, "rb").read()
+    name, version, device, mode, stored = struct.unpack(">10s6s12sHH", raw[:32])
+    base = base_year(stored)
+    size = 10 if kind == "eva" else 6
+    out = ["header %s|%s|%s mode %d base %d %s" % (
+        text(name), text(version), text(device), mode, base, valid(raw[:34], mode))]
+    pos = 34
+    while pos + size <= len(raw):
+        rec = raw[pos:pos + size]
+        (w,) = struct.unpack(">I", rec[:4])
+        if kind == "eva":
+            group, code = struct.unpack(">hh", rec[4:8])
+            fields = "%d %d" % (group, code)
+        else:
+            fields = "%d" % rec[4]
+        out.append("record %s %s %s" % (valid(rec, mode if kind == "eva" else 0), unpack(w, base), fields))
+        pos += size
+    if pos < len(raw):
+        out.append("tail %d" % (len(raw) - pos))
+    print("\n".join(out))
+
+
+def write(kind, path):
+    spec = json.load(sys.stdin)
+    mode = spec.get("mode", 0)
+    stored = spec.get("base", 2000)
+    base = base_year(stored)
+    header = spec["name"].encode()[:10].ljust(10, b"\0")
+    header += spec["version"].encode()[:6].ljust(6, b"\0")
+    header += spec["device"].encode()[:12].ljust(12, b"\0")
+    header += struct.pack(">HH", mode, stored) + b"\0\0"
+    out = bytearray(seal(header, mode))
+    for i, row in enumerate(spec["records"]):
+        stamp = struct.pack(">I", pack(row[0], base))
+        if kind == "eva":
+            rec = seal(stamp + struct.pack(">hh", row[1], row[2]) + b"\0\0", mode)
+        else:
+            rec = seal(stamp + bytes([row[1]]) + b"\0", 0)
+        if i in spec.get("bad", []):
+            rec = rec[:-1] + bytes([(rec[-1] + 1) & 0xFF])
+        out += rec
+    out += bytes.fromhex(spec.get("tail", ""))
+    open(path, "wb").write(bytes(out))
+
+
+if __name__ == "__main__":
+    {"dump": dump, "write": write}[sys.argv[1]](sys.argv[2], sys.argv[3])
