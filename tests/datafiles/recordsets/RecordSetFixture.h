@@ -15,6 +15,7 @@
 #include "model/values/XCVSValue.h"
 #include "platform/XCHostPath.h"
 #include "support/ScratchFolder.h"
+#include "support/ShippedDescription.h"
 
 // A meter whose variables cover every aggregation kind. Variable "K<kind>"
 // has the code 1000 + kind and is stored under the record code 1000 + kind.
@@ -64,6 +65,7 @@ protected:
         initLogSystem(L"NONE", L"", nullptr);
         XCHostPath::setRoot(scratch.path());
         scratch.write("usr/share/telvaro/driverJson/GatewaysAllowedSons.json", "{\"allowedDrivers\": []}");
+        scratch.write("usr/share/telvaro/driverJson/LINENOTU.json", shippedDriverDescription("LINENOTU"));
         setup.reset(new XCTelvaroSetup());
         setup->setDataPath(XCWString(L"/Data/"));
     }
