@@ -22,7 +22,11 @@
 //
 // The members are written by the line's polling thread and, before the line
 // starts, by the configuration load.
+class EventHistoryRecordSet;
+class XCFile;
 class XCStdFile;
+class XCTvfFile;
+class XCVirtualFile;
 
 class XCDriverDevice : public XCDriver {
 public:
@@ -130,7 +134,7 @@ public:
     // one call; a writer that fails throws
     // Domain::CoreExceptionNS::CoreException code 3 ("Can't create STD
     // file!", "Can't open STD file!", "Can't add new record to STD file!",
-    // the same for WATT).
+    // the same for WATT, VIRTUAL, TVF and TVV).
 
     // The store tick, from the model's onStoreTick in the line's thread. When
     // the next store time is reached: the next one becomes the end of the
@@ -154,6 +158,8 @@ public:
     // seconds); false here, so a model that keeps no such file starts none.
     virtual bool createStdFile(const XCWString& path) { return false; }
     virtual bool createWattFile(const XCWString& path) { return false; }
+    // A new VIRTUAL file's header (the version "1.0"); false here.
+    virtual bool createVirtualFile(const XCWString& path) { return false; }
     // Under driverMutex: empties the snapshot and adds every enabled
     // variable with store information (with storedOnly, a record code too),
     // in code order, with its period aggregate, which restarts.
@@ -170,6 +176,23 @@ public:
     // replaced.
     void openStdFile(XCStdFile& file, const XCDateTime& time);
     void openWattFile(XCStdFile& file, const XCDateTime& time);
+    // The month's VIRTUAL file (named like the STD file), created through
+    // createVirtualFile.
+    void openVirtualFile(XCVirtualFile& file, const XCDateTime& time);
+    // The month's TVF file; a new one holds the model number and one field
+    // per snapshot entry (record code as id, store type as field type).
+    void openTvfFile(XCTvfFile& file, const XCDateTime& time, int32_t modelNumber);
+
+    // The snapshot as a record of the month's VIRTUAL file: the date, then
+    // one (record code, value) pair per entry.
+    virtual void writeVirtualRecord(const XCDateTime& time);
+    virtual void appendVirtualRecord(XCVirtualFile& file, const XCDateTime& time);
+    // The snapshot as a record of the month's TVF file, with the store
+    // period; each entry a number field of its record code and store type.
+    virtual void writeTvfRecord(const XCDateTime& time, int32_t modelNumber);
+    virtual void appendTvfRecord(XCTvfFile& file, const XCDateTime& time);
+    // The same in the month's TVV file, whose records carry their fields.
+    virtual void writeTvvRecord(const XCDateTime& time, int32_t modelNumber);
     // Runs after a record was written; nothing here.
     virtual void onRecordStored(const XCDateTime& time, const XCTimeSpan& period,
                                 const std::vector<StoreSnapshotEntry>& snapshot) {}
@@ -201,6 +224,23 @@ public:
     // or only that month.
     bool findLastStdValue(const XCDateTime& date, int recordCode, double& out);
     bool findLastStdValueOfPreviousMonth(const XCDateTime& date, int recordCode, double& out);
+    // The same over the CLW files (record code), and the TVF and TVV files
+    // (field id read with the field type), six months back.
+    bool findLastClwValue(const XCDateTime& date, int recordCode, double& out);
+    bool findLastTvfValue(const XCDateTime& date, int fieldId, int fieldType, double& out);
+    bool findLastTvvValue(const XCDateTime& date, int fieldId, int fieldType, double& out);
+
+    // Events: gives each month's EVE file from the month of `from` up to
+    // one store period past `to` to readEventFile; true when any gave data.
+    // Kind 0 asks for the event texts, 1 for the event codes.
+    bool queryEventFiles(EventHistoryRecordSet& records, const XCDateTime& from, const XCDateTime& to, int kind);
+    // Adds the events of [from, to] of one ".eve" or ".eva" file to the
+    // set's column "<driver name>.TEVE" (kind 0) or ".TEVECODE" (kind 1).
+    // False for another kind or extension, a set without the column or a
+    // file that does not open; true otherwise, also when nothing lies in
+    // the period.
+    bool readEventFile(EventHistoryRecordSet& records, const XCDateTime& from, const XCDateTime& to,
+                       const wchar_t* path, int kind);
     // Mean and sum of three record variables of the current record (the
     // three phases of a quantity).
     static double averageOfThreeRecordValues(const XCStdFile& file, int first, int second, int third);
@@ -223,7 +263,7 @@ public:
 
 protected:
     typedef bool (XCDriverDevice::*CreateFile)(const XCWString& path);
-    void openMonthFile(XCStdFile& file, const XCDateTime& time, unsigned kind, CreateFile create,
+    void openMonthFile(XCFile& file, const XCDateTime& time, unsigned kind, CreateFile create,
                        const char* createFailure, const char* openFailure);
     void appendRecord(XCStdFile& file, const XCDateTime& time, const std::vector<StoreSnapshotEntry>& snapshot,
                       const char* failure);
@@ -236,6 +276,9 @@ protected:
     // The record index of each requested variable in the file (-1 none).
     std::vector<int> recordIndexes(XCStdFile& file, const std::vector<HistoryRecordSet::Requested>& requested);
     bool findLastValue(const XCDateTime& date, int recordCode, int months, double& out);
+    // The path of the month's file of a typed-field kind, from the data
+    // folder, the driver's name and the kind's extension; empty when unsafe.
+    XCWString typedFieldFilePath(const XCDateTime& month, unsigned kind) const;
 
     // Sends one forced value through the builder under driverMutex.
     template <typename Build>

@@ -1,5 +1,5 @@
 // The device base's periodic records: the store tick, the snapshot and the
-// STD and WATT writers.
+// STD, WATT, VIRTUAL, TVF and TVV writers.
 
 #include "drivers/framework/XCDriverDevice.h"
 
@@ -10,6 +10,9 @@
 
 #include "datafiles/StdFileLayout.h"
 #include "datafiles/XCStdFile.h"
+#include "datafiles/XCTvfFile.h"
+#include "datafiles/XCTvvFile.h"
+#include "datafiles/XCVirtualFile.h"
 #include "foundation/sys/CSyncLock.h"
 #include "foundation/sys/CoreException.h"
 #include "foundation/sys/WidePath.h"
@@ -24,6 +27,13 @@ const size_t kPathSize = 1024;
 const int kDateVariable = 313;
 const unsigned kStdKind = 0;
 const unsigned kWattKind = 5;
+const unsigned kTvfKind = 15;
+const unsigned kTvvKind = 16;
+// The shortest header each kind of file can have: a file at least this long
+// is a file that did not open, never the remains of a creation.
+const long kVirtualMinHeaderLength = 12;
+const long kTvfMinHeaderLength = 22;
+const long kTvvMinHeaderLength = XCTvvFile::kHeaderLength;
 
 // The older record code of a quantity whose newer code a file lacks; -1
 // when there is none.
@@ -41,17 +51,41 @@ int olderRecordCode(int code) {
 
 // Whether a new file may be created at the path: nothing is there, or only
 // the remains of a creation that never wrote a whole header.
-bool mayCreateAt(const XCWString& path) {
+bool mayCreateAt(const XCWString& path, long minHeaderLength) {
     std::string host;
     if (!widePathToHost(path, host))
         return false;
     struct stat st;
     if (::stat(host.c_str(), &st) != 0)
         return errno == ENOENT || errno == ENOTDIR;
-    return S_ISREG(st.st_mode) && st.st_size < kStdMinHeaderLength;
+    return S_ISREG(st.st_mode) && st.st_size < minHeaderLength;
 }
 
 [[noreturn]] void fail(const char* message) { throw Domain::CoreExceptionNS::CoreException(3, message); }
+
+// Opens the file read-write, or creates it when nothing (or only the
+// remains of a creation) is at the path and opens it again.
+template <typename Create>
+void openOrCreate(XCFile& file, const XCWString& path, long minHeaderLength, Create create,
+                  const char* createFailure, const char* openFailure) {
+    if (path.isEmpty())
+        fail(openFailure);
+    if (file.open(path, false))
+        return;
+    if (!mayCreateAt(path, minHeaderLength))
+        fail(openFailure);
+    if (!create(path))
+        fail(createFailure);
+    if (!file.open(path, false))
+        fail(openFailure);
+}
+
+XCWString monthFilePath(const XCDriverDevice& driver, const XCDateTime& time, unsigned kind) {
+    wchar_t buffer[kPathSize];
+    buffer[0] = 0;
+    driver.getDataFilePath(buffer, kPathSize, time, kind);
+    return XCWString(buffer);
+}
 
 } // namespace
 
@@ -123,21 +157,12 @@ void XCDriverDevice::collectStoreValues(bool storedOnly) {
 
 // ---------------------------------------------------------------- writers
 
-void XCDriverDevice::openMonthFile(XCStdFile& file, const XCDateTime& time, unsigned kind, CreateFile create,
+void XCDriverDevice::openMonthFile(XCFile& file, const XCDateTime& time, unsigned kind, CreateFile create,
                                    const char* createFailure, const char* openFailure) {
-    wchar_t buffer[kPathSize];
-    getDataFilePath(buffer, kPathSize, time, kind);
-    if (!buffer[0])
-        fail(openFailure);
-    const XCWString path(buffer);
-    if (file.open(path, false))
-        return;
-    if (!mayCreateAt(path))
-        fail(openFailure);
-    if (!(this->*create)(path))
-        fail(createFailure);
-    if (!file.open(path, false))
-        fail(openFailure);
+    const long minHeader = kind == kStdKind || kind == kWattKind ? kStdMinHeaderLength : kVirtualMinHeaderLength;
+    openOrCreate(file, monthFilePath(*this, time, kind), minHeader,
+                 [this, create](const XCWString& path) { return (this->*create)(path); }, createFailure,
+                 openFailure);
 }
 
 void XCDriverDevice::openStdFile(XCStdFile& file, const XCDateTime& time) {
@@ -148,6 +173,26 @@ void XCDriverDevice::openStdFile(XCStdFile& file, const XCDateTime& time) {
 void XCDriverDevice::openWattFile(XCStdFile& file, const XCDateTime& time) {
     openMonthFile(file, time, kWattKind, &XCDriverDevice::createWattFile, "Can't create WATT file!",
                   "Can't open WATT file!");
+}
+
+void XCDriverDevice::openVirtualFile(XCVirtualFile& file, const XCDateTime& time) {
+    // Virtual files carry the STD kind's name and extension.
+    openOrCreate(file, monthFilePath(*this, time, kStdKind), kVirtualMinHeaderLength,
+                 [this](const XCWString& path) { return createVirtualFile(path); }, "Can't create VIRTUAL file!",
+                 "Can't open VIRTUAL file!");
+}
+
+void XCDriverDevice::openTvfFile(XCTvfFile& file, const XCDateTime& time, int32_t modelNumber) {
+    openOrCreate(
+        file, monthFilePath(*this, time, kTvfKind), kTvfMinHeaderLength,
+        [this, modelNumber](const XCWString& path) {
+            XCTvfFile layout(true);
+            layout.setWriterTag(modelNumber);
+            for (const StoreSnapshotEntry& entry : storeSnapshot)
+                layout.addField(entry.stdCode, static_cast<int16_t>(entry.stdType));
+            return layout.create(path);
+        },
+        "Can't create TVF file!", "Can't open TVF file!");
 }
 
 void XCDriverDevice::writeStdRecord(const XCDateTime& time) {
@@ -201,4 +246,78 @@ void XCDriverDevice::appendRecord(XCStdFile& file, const XCDateTime& time,
     file.close();
     if (!appended)
         fail(failure);
+}
+
+// ------------------------------------------------- VIRTUAL, TVF and TVV
+
+void XCDriverDevice::writeVirtualRecord(const XCDateTime& time) {
+    XCVirtualFile file;
+    openVirtualFile(file, time);
+    appendVirtualRecord(file, time);
+}
+
+void XCDriverDevice::appendVirtualRecord(XCVirtualFile& file, const XCDateTime& time) {
+    const char* failure = "Can't add new record to VIRTUAL file!";
+    if (!file.newRecord()) {
+        file.close();
+        fail(failure);
+    }
+    XCDateTime stamp = time;
+    stamp.truncateToPeriod(storePeriod);
+    file.setRecordDate(stamp.toUnixTime());
+    for (const StoreSnapshotEntry& entry : storeSnapshot)
+        file.addValue(entry.stdCode, entry.value);
+    const bool appended = file.appendRecord();
+    file.close();
+    if (!appended)
+        fail(failure);
+}
+
+namespace {
+
+// Starts a record of the period ending at the time (aligned down to the
+// period), sets each snapshot entry as a number field, appends it and
+// closes the file; a record that cannot be started or written raises the
+// failure.
+template <typename File>
+void appendTypedFieldRecord(File& file, const XCDateTime& time, const XCTimeSpan& period,
+                            const std::vector<StoreSnapshotEntry>& snapshot, const char* failure) {
+    XCDateTime stamp = time;
+    stamp.truncateToPeriod(period);
+    if (!file.newRecord(stamp, static_cast<int>(period.getTotalSeconds()))) {
+        file.close();
+        fail(failure);
+    }
+    for (const StoreSnapshotEntry& entry : snapshot)
+        file.setFieldDouble(entry.stdCode, static_cast<int16_t>(entry.stdType), entry.value);
+    const bool appended = file.appendRecord();
+    file.close();
+    if (!appended)
+        fail(failure);
+}
+
+} // namespace
+
+void XCDriverDevice::writeTvfRecord(const XCDateTime& time, int32_t modelNumber) {
+    XCTvfFile file;
+    openTvfFile(file, time, modelNumber);
+    appendTvfRecord(file, time);
+}
+
+void XCDriverDevice::appendTvfRecord(XCTvfFile& file, const XCDateTime& time) {
+    appendTypedFieldRecord(file, time, storePeriod, storeSnapshot, "Can't add new record to TVF file!");
+}
+
+void XCDriverDevice::writeTvvRecord(const XCDateTime& time, int32_t modelNumber) {
+    XCTvvFile file;
+    openOrCreate(
+        file, monthFilePath(*this, time, kTvvKind), kTvvMinHeaderLength,
+        [modelNumber](const XCWString& path) {
+            // TVV records carry their field ids: the new file needs no list.
+            XCTvvFile layout(true);
+            layout.setWriterTag(modelNumber);
+            return layout.create(path);
+        },
+        "Can't create TVV file!", "Can't open TVV file!");
+    appendTypedFieldRecord(file, time, storePeriod, storeSnapshot, "Can't add new record to TVV file!");
 }
