@@ -3,10 +3,19 @@
 #include "drivers/framework/XCDriverDevice.h"
 
 #include <cmath>
+#include <cwchar>
 
+#include "datafiles/XCClwFile.h"
+#include "datafiles/XCEvaFile.h"
+#include "datafiles/XCEveFile.h"
 #include "datafiles/XCStdFile.h"
+#include "datafiles/XCTvfFile.h"
+#include "datafiles/XCTvvFile.h"
+#include "drivers/framework/EventHistoryRecordSet.h"
 #include "drivers/framework/DataFileNames.h"
 #include "drivers/framework/StdRecordSearch.h"
+#include "foundation/text/VariableNames.h"
+#include "model/values/XCValue.h"
 #include "model/variables/XCVSStoreInfo.h"
 #include "model/variables/XCVSVariable.h"
 
@@ -17,6 +26,72 @@ const int kDateVariable = 313;
 const int kHistoryMonthsBack = 6;
 const uint32_t kStartOfPeriodBit = 1u << 16;
 const uint32_t kEndOfPeriodBit = 1u << 17;
+const unsigned kEveKind = 4;
+const unsigned kClwKind = 8;
+const unsigned kTvfKind = 15;
+const unsigned kTvvKind = 16;
+
+// Goes back from the month before the date's, one month per try: the first
+// path whose file opens decides through `read`; months without a path or
+// whose file does not open are passed over.
+template <typename PathOf, typename Read>
+bool lastValueGoingBack(const XCDateTime& date, int months, PathOf pathOf, Read read) {
+    for (int back = 1; back <= months && date.isValid(); ++back) {
+        const XCWString path = pathOf(dataFileMonth(date, -back));
+        if (path.isEmpty())
+            continue;
+        int decided = read(path);
+        if (decided >= 0)
+            return decided > 0;
+    }
+    return false;
+}
+
+// The field of the last record of a typed-field file: -1 when the file
+// does not open, 0 when the record or the field cannot be read, 1 read.
+template <typename File>
+int lastTypedField(const XCWString& path, int fieldId, int fieldType, double& out) {
+    File file;
+    if (!file.open(path, true))
+        return -1;
+    XCValue value;
+    if (file.recordCount() <= 0 || !file.readRecord(file.recordCount() - 1) ||
+        !file.getRecordField(fieldId, fieldType, value))
+        return 0;
+    out = value.getDouble();
+    return 1;
+}
+
+bool endsWith(const XCWString& text, const wchar_t* suffix) {
+    const size_t n = std::wcslen(suffix);
+    const size_t length = text.length();
+    return length >= n && std::wcscmp(text.data() + length - n, suffix) == 0;
+}
+
+// Adds the events of [from, to] of an open event file to the column: the
+// text or the code of each event by `valueOf`.
+template <typename File, typename ValueOf>
+bool readEvents(File& file, EventHistoryRecordSet& records, int column, const XCDateTime& from,
+                const XCDateTime& to, ValueOf valueOf) {
+    const XCDateTime firstDate = file.firstRecordDate();
+    const XCDateTime lastDate = file.lastRecordDate();
+    if (firstDate.isValid() && lastDate.isValid() && (to < firstDate || lastDate < from))
+        return true;
+    const int first = file.findRecord(from, 1);
+    for (int i = first < 0 ? file.recordCount() : first, n = file.recordCount(); i < n; ++i) {
+        XCDateTime date;
+        if (!file.readRecord(i) || !file.getRecordDate(date) || !date.isValid() || date < from)
+            continue;
+        if (to < date)
+            break;
+        if (EventHistoryRecordSet::Row* row = records.findOrInsertRecord(date)) {
+            XCValue value;
+            valueOf(file, value);
+            row->addValue(column, value);
+        }
+    }
+    return true;
+}
 
 // The row time of the current record: its date in whole seconds, the
 // seconds rounded down to a multiple of 5, minus the period.
@@ -213,6 +288,98 @@ bool XCDriverDevice::findLastStdValue(const XCDateTime& date, int recordCode, do
 
 bool XCDriverDevice::findLastStdValueOfPreviousMonth(const XCDateTime& date, int recordCode, double& out) {
     return findLastValue(date, recordCode, 1, out);
+}
+
+XCWString XCDriverDevice::typedFieldFilePath(const XCDateTime& month, unsigned kind) const {
+    wchar_t path[kPathSize];
+    formatDataFilePath(path, kPathSize, currentDataFolder(), getName(), month, dataFileExtension(kind));
+    return XCWString(path);
+}
+
+bool XCDriverDevice::findLastClwValue(const XCDateTime& date, int recordCode, double& out) {
+    return lastValueGoingBack(
+        date, kHistoryMonthsBack,
+        [this](const XCDateTime& month) {
+            wchar_t path[kPathSize];
+            path[0] = 0;
+            getDataFilePath(path, kPathSize, month, kClwKind);
+            return XCWString(path);
+        },
+        [&](const XCWString& path) {
+            XCClwFile file;
+            if (!file.open(path, true))
+                return -1;
+            const int index = file.findRecordVariable(recordCode);
+            if (index < 0 || file.recordCount() <= 0 || !file.readRecord(file.recordCount() - 1))
+                return 0;
+            out = file.getRecordDouble(index);
+            return 1;
+        });
+}
+
+bool XCDriverDevice::findLastTvfValue(const XCDateTime& date, int fieldId, int fieldType, double& out) {
+    return lastValueGoingBack(
+        date, kHistoryMonthsBack, [this](const XCDateTime& month) { return typedFieldFilePath(month, kTvfKind); },
+        [&](const XCWString& path) { return lastTypedField<XCTvfFile>(path, fieldId, fieldType, out); });
+}
+
+bool XCDriverDevice::findLastTvvValue(const XCDateTime& date, int fieldId, int fieldType, double& out) {
+    return lastValueGoingBack(
+        date, kHistoryMonthsBack, [this](const XCDateTime& month) { return typedFieldFilePath(month, kTvvKind); },
+        [&](const XCWString& path) { return lastTypedField<XCTvvFile>(path, fieldId, fieldType, out); });
+}
+
+bool XCDriverDevice::queryEventFiles(EventHistoryRecordSet& records, const XCDateTime& from, const XCDateTime& to,
+                                     int kind) {
+    if (!from.isValid() || !to.isValid())
+        return false;
+    const XCDateTime last = to + storePeriod;
+    bool any = false;
+    wchar_t path[kPathSize];
+    for (XCDateTime month = dataFileMonth(from, 0); month.isValid() && month <= last; month = dataFileMonth(month, 1)) {
+        path[0] = 0;
+        getDataFilePath(path, kPathSize, month, kEveKind);
+        if (path[0] && readEventFile(records, from, to, path, kind))
+            any = true;
+    }
+    return any;
+}
+
+bool XCDriverDevice::readEventFile(EventHistoryRecordSet& records, const XCDateTime& from, const XCDateTime& to,
+                                   const wchar_t* path, int kind) {
+    if ((kind != 0 && kind != 1) || !path)
+        return false;
+    XCWString columnName;
+    joinDotted(getName(), XCWString(kind == 0 ? L"TEVE" : L"TEVECODE"), columnName);
+    const int column = records.indexOfVariable(columnName);
+    if (column < 0)
+        return false;
+    const XCWString filePath(path);
+    if (endsWith(filePath, L".eve")) {
+        XCEveFile file;
+        if (!file.open(filePath, true))
+            return false;
+        return readEvents(file, records, column, from, to, [kind](const XCEveFile& f, XCValue& value) {
+            if (kind == 1)
+                f.getCode(value);
+            else
+                f.getRecordText(value);
+        });
+    }
+    if (endsWith(filePath, L".eva")) {
+        XCEvaFile file;
+        if (!file.open(filePath, true))
+            return false;
+        return readEvents(file, records, column, from, to, [kind](const XCEvaFile& f, XCValue& value) {
+            // The event code of an EVA record is made of its two signed
+            // code words.
+            if (kind == 1)
+                value.setDouble(f.group() * 4294967296.0 + f.code());
+            else
+                f.getRecordText(value);
+        });
+    }
+    return false;
 }
 
 double XCDriverDevice::averageOfThreeRecordValues(const XCStdFile& file, int first, int second, int third) {
