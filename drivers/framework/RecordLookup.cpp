@@ -2,10 +2,17 @@
 
 #include <cwchar>
 
+#include <functional>
+#include <memory>
+
 #include "datafiles/XCStdFile.h"
+#include "datafiles/XCTvfFile.h"
+#include "datafiles/XCTvvFile.h"
 #include "drivers/framework/DataFileNames.h"
 #include "drivers/framework/StdRecordSearch.h"
 #include "drivers/framework/XCDriverDevice.h"
+#include "drivers/framework/XCDriverFile.h"
+#include "engine/XCTelvaroSetup.h"
 #include "foundation/time/XCDateTime.h"
 
 namespace {
@@ -14,34 +21,25 @@ const size_t kPathSize = 1024;
 // Months searched on each side of the date's month.
 const int kMonthsAround = 11;
 
-// One month's file, open read-only, with its record period.
+// One month's file of a family, open read-only: its records in date order,
+// each with its time (period start), and the search of a record by date.
 class MonthFile {
 public:
-    MonthFile() : file(true) {}
+    virtual ~MonthFile() = default;
     // True when the file opens and holds a record.
-    bool open(XCDriver* driver, const XCDateTime& month, unsigned kind) {
-        if (!month.isValid())
-            return false;
-        wchar_t path[kPathSize];
-        getDriverDataFilePath(driver, path, kPathSize, month, kind);
-        if (!path[0] || !file.open(XCWString(path), true))
-            return false;
-        period = file.getPeriod();
-        return file.recordCount() > 0;
-    }
-    int count() { return file.recordCount(); }
-    // The period start of record i; false when it cannot be read.
-    bool startOf(int i, XCDateTime& out) {
-        XCDateTime date;
-        if (i < 0 || i >= count() || !file.readRecord(i) || !file.getRecordDate(date) || !date.isValid())
-            return false;
-        out = date - period;
-        return true;
-    }
+    virtual bool open(XCDriver* driver, const XCDateTime& month, unsigned kind) = 0;
+    virtual int count() = 0;
+    // The time of record i; false when it cannot be read or does not count.
+    virtual bool startOf(int i, XCDateTime& out) = 0;
+    // The first record whose stored date is at or after the date; -1 none.
+    virtual int firstStoredAtOrAfter(const XCDateTime& date) = 0;
+    // What a record's time lies before its stored date.
+    virtual XCTimeSpan period() const = 0;
+
     // The latest record starting before the date (or at it, when inclusive);
-    // damaged records are passed over.
+    // records that cannot be read or do not count are passed over.
     bool latestBefore(const XCDateTime& date, bool inclusive, XCDateTime& out) {
-        int i = findFirstStdRecordAtOrAfter(file, date + period);
+        int i = firstStoredAtOrAfter(date + period());
         for (int j = i < 0 ? count() - 1 : i; j >= 0; --j) {
             XCDateTime start;
             if (startOf(j, start) && (start < date || (inclusive && start == date))) {
@@ -53,7 +51,7 @@ public:
     }
     // The earliest record starting after the date (or at it, when inclusive).
     bool earliestAfter(const XCDateTime& date, bool inclusive, XCDateTime& out) {
-        int i = findFirstStdRecordAtOrAfter(file, date + period);
+        int i = firstStoredAtOrAfter(date + period());
         if (i < 0)
             return false;
         for (int n = count(); i < n; ++i) {
@@ -66,26 +64,108 @@ public:
         return false;
     }
 
+protected:
+    static XCWString pathOf(XCDriver* driver, const XCDateTime& month, unsigned kind) {
+        wchar_t path[kPathSize];
+        path[0] = 0;
+        if (month.isValid())
+            getDriverDataFilePath(driver, path, kPathSize, month, kind);
+        return XCWString(path);
+    }
+};
+
+// STD-layout files; record periods from header item 310. In the channel
+// family a record counts only when its channel (1 to 4) is in the mask,
+// and its time is its stored date.
+class StdMonthFile : public MonthFile {
+public:
+    explicit StdMonthFile(unsigned channelMask = 0) : file(true), mask(channelMask) {}
+    bool open(XCDriver* driver, const XCDateTime& month, unsigned kind) override {
+        const XCWString path = pathOf(driver, month, kind);
+        if (path.isEmpty() || !file.open(path, true))
+            return false;
+        recordPeriod = mask ? XCTimeSpan() : file.getPeriod();
+        return file.recordCount() > 0;
+    }
+    int count() override { return file.recordCount(); }
+    bool startOf(int i, XCDateTime& out) override {
+        XCDateTime date;
+        if (i < 0 || i >= count() || !file.readRecord(i) || !file.getRecordDate(date) || !date.isValid())
+            return false;
+        if (mask) {
+            const unsigned channel = file.recordSubKey();
+            if (channel < 1 || channel > 4 || !(mask & (1u << (channel - 1))))
+                return false;
+        }
+        out = date - recordPeriod;
+        return true;
+    }
+    int firstStoredAtOrAfter(const XCDateTime& date) override { return findFirstStdRecordAtOrAfter(file, date); }
+    XCTimeSpan period() const override { return recordPeriod; }
+
 private:
     XCStdFile file;
-    XCTimeSpan period;
+    unsigned mask;
+    XCTimeSpan recordPeriod;
 };
+
+// TVF and TVV files; the record period is that of the file's first record.
+template <typename File>
+class TypedMonthFile : public MonthFile {
+public:
+    bool open(XCDriver* driver, const XCDateTime& month, unsigned kind) override {
+        const XCWString path = pathOf(driver, month, kind);
+        if (path.isEmpty() || !file.open(path, true) || file.recordCount() <= 0 || !file.readRecord(0))
+            return false;
+        const int seconds = file.recordPeriodSeconds();
+        if (seconds < 0)
+            return false;
+        recordPeriod = XCTimeSpan(0, 0, 0, seconds, 0, 0);
+        return true;
+    }
+    int count() override { return file.recordCount(); }
+    bool startOf(int i, XCDateTime& out) override {
+        XCDateTime date;
+        if (i < 0 || i >= count() || !file.readRecord(i) || !file.getRecordDate(date) || !date.isValid())
+            return false;
+        out = date - recordPeriod;
+        return true;
+    }
+    int firstStoredAtOrAfter(const XCDateTime& date) override {
+        // The file's search clamps dates beyond its ends; they are settled
+        // here.
+        if (file.recordCount() <= 0 || file.lastRecordDate() < date)
+            return -1;
+        if (date <= file.firstRecordDate())
+            return 0;
+        return file.findRecord(date, 2);
+    }
+    XCTimeSpan period() const override { return recordPeriod; }
+
+private:
+    File file;
+    XCTimeSpan recordPeriod;
+};
+
+typedef std::function<std::unique_ptr<MonthFile>()> MonthFileMaker;
 
 // Searches the month after the date's (a record ending there can start in
 // it), the date's month and eleven months back.
-bool searchBack(XCDriver* driver, const XCDateTime& date, bool inclusive, unsigned kind, XCDateTime& out) {
+bool searchBack(XCDriver* driver, const XCDateTime& date, bool inclusive, unsigned kind,
+                const MonthFileMaker& make, XCDateTime& out) {
     for (int offset = 1; offset >= -kMonthsAround; --offset) {
-        MonthFile month;
-        if (month.open(driver, dataFileMonth(date, offset), kind) && month.latestBefore(date, inclusive, out))
+        std::unique_ptr<MonthFile> month = make();
+        if (month->open(driver, dataFileMonth(date, offset), kind) && month->latestBefore(date, inclusive, out))
             return true;
     }
     return false;
 }
 
-bool searchForward(XCDriver* driver, const XCDateTime& date, bool inclusive, unsigned kind, XCDateTime& out) {
+bool searchForward(XCDriver* driver, const XCDateTime& date, bool inclusive, unsigned kind,
+                   const MonthFileMaker& make, XCDateTime& out) {
     for (int offset = 0; offset <= kMonthsAround; ++offset) {
-        MonthFile month;
-        if (month.open(driver, dataFileMonth(date, offset), kind) && month.earliestAfter(date, inclusive, out))
+        std::unique_ptr<MonthFile> month = make();
+        if (month->open(driver, dataFileMonth(date, offset), kind) && month->earliestAfter(date, inclusive, out))
             return true;
     }
     return false;
@@ -109,29 +189,103 @@ void getDriverDataFilePath(XCDriver* driver, wchar_t* buffer, size_t size, const
                            unsigned kind) {
     if (!buffer || size == 0)
         return;
-    if (XCDriverDevice* device = dynamic_cast<XCDriverDevice*>(driver)) {
-        device->getDataFilePath(buffer, size, month, kind);
+    if (dynamic_cast<XCDriverDevice*>(driver) || dynamic_cast<XCDriverFile*>(driver)) {
+        driver->getDataFilePath(buffer, size, month, kind);
         return;
     }
     std::swprintf(buffer, size, L"???");
 }
 
-bool findNearestStdRecordTime(XCDriver* driver, const XCDateTime& date, XCDateTime& out, unsigned kind) {
+namespace {
+
+bool findNearest(XCDriver* driver, const XCDateTime& date, XCDateTime& out, unsigned kind,
+                 const MonthFileMaker& make) {
     XCDateTime before;
     XCDateTime after;
-    const bool hasBefore = date.isValid() && searchBack(driver, date, true, kind, before);
-    const bool hasAfter = date.isValid() && searchForward(driver, date, true, kind, after);
+    const bool hasBefore = date.isValid() && searchBack(driver, date, true, kind, make, before);
+    const bool hasAfter = date.isValid() && searchForward(driver, date, true, kind, make, after);
     if (hasBefore && hasAfter)
         return answer(true, distance(before, date) <= distance(after, date) ? before : after, out);
     return answer(hasBefore || hasAfter, hasBefore ? before : after, out);
 }
 
-bool findPreviousStdRecordTime(XCDriver* driver, const XCDateTime& date, XCDateTime& out, unsigned kind) {
+bool findPrevious(XCDriver* driver, const XCDateTime& date, XCDateTime& out, unsigned kind,
+                  const MonthFileMaker& make) {
     XCDateTime found;
-    return answer(date.isValid() && searchBack(driver, date, false, kind, found), found, out);
+    return answer(date.isValid() && searchBack(driver, date, false, kind, make, found), found, out);
+}
+
+bool findNext(XCDriver* driver, const XCDateTime& date, XCDateTime& out, unsigned kind, const MonthFileMaker& make) {
+    XCDateTime found;
+    return answer(date.isValid() && searchForward(driver, date, false, kind, make, found), found, out);
+}
+
+std::unique_ptr<MonthFile> makeStd() { return std::unique_ptr<MonthFile>(new StdMonthFile()); }
+std::unique_ptr<MonthFile> makeTvf() { return std::unique_ptr<MonthFile>(new TypedMonthFile<XCTvfFile>()); }
+std::unique_ptr<MonthFile> makeTvv() { return std::unique_ptr<MonthFile>(new TypedMonthFile<XCTvvFile>()); }
+
+MonthFileMaker channelMaker(unsigned mask) {
+    return [mask]() { return std::unique_ptr<MonthFile>(new StdMonthFile(mask & 0xF)); };
+}
+
+// The local variant keeps the channel records of file drivers in their STD
+// files, whatever kind is asked for.
+unsigned channelKind(XCDriver* driver, unsigned kind) {
+    XCTelvaroSetup* setup = XCTelvaroSetup::getInstance();
+    if (setup && setup->isLocalProduct() && dynamic_cast<XCDriverFile*>(driver))
+        return 0;
+    return kind;
+}
+
+} // namespace
+
+bool findNearestStdRecordTime(XCDriver* driver, const XCDateTime& date, XCDateTime& out, unsigned kind) {
+    return findNearest(driver, date, out, kind, makeStd);
+}
+
+bool findPreviousStdRecordTime(XCDriver* driver, const XCDateTime& date, XCDateTime& out, unsigned kind) {
+    return findPrevious(driver, date, out, kind, makeStd);
 }
 
 bool findNextStdRecordTime(XCDriver* driver, const XCDateTime& date, XCDateTime& out, unsigned kind) {
-    XCDateTime found;
-    return answer(date.isValid() && searchForward(driver, date, false, kind, found), found, out);
+    return findNext(driver, date, out, kind, makeStd);
+}
+
+bool findNearestTvfRecordTime(XCDriver* driver, const XCDateTime& date, XCDateTime& out, unsigned kind) {
+    return findNearest(driver, date, out, kind, makeTvf);
+}
+
+bool findPreviousTvfRecordTime(XCDriver* driver, const XCDateTime& date, XCDateTime& out, unsigned kind) {
+    return findPrevious(driver, date, out, kind, makeTvf);
+}
+
+bool findNextTvfRecordTime(XCDriver* driver, const XCDateTime& date, XCDateTime& out, unsigned kind) {
+    return findNext(driver, date, out, kind, makeTvf);
+}
+
+bool findNearestTvvRecordTime(XCDriver* driver, const XCDateTime& date, XCDateTime& out, unsigned kind) {
+    return findNearest(driver, date, out, kind, makeTvv);
+}
+
+bool findPreviousTvvRecordTime(XCDriver* driver, const XCDateTime& date, XCDateTime& out, unsigned kind) {
+    return findPrevious(driver, date, out, kind, makeTvv);
+}
+
+bool findNextTvvRecordTime(XCDriver* driver, const XCDateTime& date, XCDateTime& out, unsigned kind) {
+    return findNext(driver, date, out, kind, makeTvv);
+}
+
+bool findNearestChannelRecordTime(XCDriver* driver, const XCDateTime& date, XCDateTime& out, unsigned mask,
+                                  unsigned kind) {
+    return findNearest(driver, date, out, channelKind(driver, kind), channelMaker(mask));
+}
+
+bool findPreviousChannelRecordTime(XCDriver* driver, const XCDateTime& date, XCDateTime& out, unsigned mask,
+                                   unsigned kind) {
+    return findPrevious(driver, date, out, channelKind(driver, kind), channelMaker(mask));
+}
+
+bool findNextChannelRecordTime(XCDriver* driver, const XCDateTime& date, XCDateTime& out, unsigned mask,
+                               unsigned kind) {
+    return findNext(driver, date, out, channelKind(driver, kind), channelMaker(mask));
 }
