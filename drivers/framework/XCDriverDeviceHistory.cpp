@@ -62,6 +62,26 @@ int lastTypedField(const XCWString& path, int fieldId, int fieldType, double& ou
     return 1;
 }
 
+// Gives the path of each month's file of the kind, from the month of `from`
+// while the month starts no later than one period past `to` (a record is
+// dated at its period's end), to `visit`; true when any visit was.
+template <typename Visit>
+bool visitMonthFiles(const XCDriver& driver, const XCDateTime& from, const XCDateTime& to, const XCTimeSpan& period,
+                     unsigned kind, Visit visit) {
+    if (!from.isValid() || !to.isValid())
+        return false;
+    const XCDateTime last = to + period;
+    bool any = false;
+    wchar_t path[kPathSize];
+    for (XCDateTime month = dataFileMonth(from, 0); month.isValid() && month <= last; month = dataFileMonth(month, 1)) {
+        path[0] = 0;
+        driver.getDataFilePath(path, kPathSize, month, kind);
+        if (path[0] && visit(path))
+            any = true;
+    }
+    return any;
+}
+
 bool endsWith(const XCWString& text, const wchar_t* suffix) {
     const size_t n = std::wcslen(suffix);
     const size_t length = text.length();
@@ -109,17 +129,8 @@ XCDateTime rowTime(const XCStdFile& file, int dateIndex, const XCTimeSpan& perio
 bool XCDriverDevice::queryHistory(HistoryRecordSet& records, const XCDateTime& from, const XCDateTime& to) {
     if (storePeriod.getTotalSeconds() < records.getRecordPeriod().getTotalSeconds())
         records.setRecordPeriod(storePeriod);
-    if (!from.isValid() || !to.isValid())
-        return false;
-    const XCDateTime last = to + storePeriod;
-    bool any = false;
-    wchar_t path[kPathSize];
-    for (XCDateTime month = dataFileMonth(from, 0); month.isValid() && month <= last; month = dataFileMonth(month, 1)) {
-        getDataFilePath(path, kPathSize, month, 0);
-        if (path[0] && readHistoryFile(records, from, to, path))
-            any = true;
-    }
-    return any;
+    return visitMonthFiles(*this, from, to, storePeriod, 0,
+                           [&](const wchar_t* path) { return readHistoryFile(records, from, to, path); });
 }
 
 int XCDriverDevice::beginHistoryRead(XCStdFile& file, const std::vector<HistoryRecordSet::Requested>& requested,
@@ -331,18 +342,8 @@ bool XCDriverDevice::findLastTvvValue(const XCDateTime& date, int fieldId, int f
 
 bool XCDriverDevice::queryEventFiles(EventHistoryRecordSet& records, const XCDateTime& from, const XCDateTime& to,
                                      int kind) {
-    if (!from.isValid() || !to.isValid())
-        return false;
-    const XCDateTime last = to + storePeriod;
-    bool any = false;
-    wchar_t path[kPathSize];
-    for (XCDateTime month = dataFileMonth(from, 0); month.isValid() && month <= last; month = dataFileMonth(month, 1)) {
-        path[0] = 0;
-        getDataFilePath(path, kPathSize, month, kEveKind);
-        if (path[0] && readEventFile(records, from, to, path, kind))
-            any = true;
-    }
-    return any;
+    return visitMonthFiles(*this, from, to, storePeriod, kEveKind,
+                           [&](const wchar_t* path) { return readEventFile(records, from, to, path, kind); });
 }
 
 bool XCDriverDevice::readEventFile(EventHistoryRecordSet& records, const XCDateTime& from, const XCDateTime& to,
