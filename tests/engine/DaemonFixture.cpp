@@ -17,6 +17,8 @@
 
 #include "support/RunProgram.h"
 
+#include <random>
+
 extern char** environ;
 
 namespace {
@@ -62,20 +64,29 @@ std::string DaemonFixture::binary() {
     return path + "telvaro";
 }
 
+// A port for a daemon of a test: one that binds now, taken at random below
+// the kernel's ephemeral range (32768 and up), so that the port is not
+// handed out again as the local port of some client connection, or to
+// another test binding port 0, before the daemon binds it.
 int DaemonFixture::freePort() {
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = 0;
-    socklen_t length = sizeof address;
-    int port = 0;
-    if (fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
-        ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0)
-        port = ntohs(address.sin_port);
-    if (fd >= 0)
+    static std::mt19937 generator(static_cast<unsigned>(::getpid()) ^
+                                  static_cast<unsigned>(std::chrono::steady_clock::now().time_since_epoch().count()));
+    std::uniform_int_distribution<int> pick(20000, 32000);
+    for (int attempt = 0; attempt < 200; ++attempt) {
+        const int port = pick(generator);
+        const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (fd < 0)
+            break;
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_ANY);
+        address.sin_port = htons(static_cast<uint16_t>(port));
+        const bool free = ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
         ::close(fd);
-    return port;
+        if (free)
+            return port;
+    }
+    return 0;
 }
 
 void DaemonFixture::writeEngineFile(int port) {
