@@ -3,16 +3,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
-#include <string>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "datafiles/DataFileRules.h"
 #include "datafiles/StdValueCodes.h"
-#include "foundation/sys/FileSystemCalls.h"
-#include "foundation/sys/WidePath.h"
-#include "foundation/sys/XCAtomicFile.h"
 #include "foundation/time/PackedTimestamp.h"
 
 namespace {
@@ -36,7 +29,7 @@ XCDateTime entryDate(uint32_t date, int yearBase)
 
 } // namespace
 
-XCClwFile::XCClwIndexFile::XCClwIndexFile() = default;
+XCClwFile::XCClwIndexFile::XCClwIndexFile() : XCSortedIndexFile(kEntrySize) {}
 
 XCClwFile::XCClwIndexFile::~XCClwIndexFile()
 {
@@ -56,50 +49,20 @@ int XCClwFile::XCClwIndexFile::compare(const Entry& a, uint32_t date, uint8_t ke
 
 bool XCClwFile::XCClwIndexFile::open(const XCWString& dataPath, bool readOnly)
 {
-    close();
-    m_path = dataFileIndexName(dataPath);
-    m_readOnly = readOnly;
-    m_fd = readOnly ? openFileW(m_path, O_RDONLY, 0400) : openFileW(m_path, O_RDWR, 0600);
-    if (m_fd < 0)
-        return false;
-    if (!scan()) {
-        close();
-        return false;
-    }
-    return true;
-}
-
-void XCClwFile::XCClwIndexFile::close()
-{
-    if (m_fd >= 0)
-        ::close(m_fd);
-    m_fd = -1;
-    m_count = 0;
-    m_firstIndex = m_lastIndex = m_cachedIndex = -1;
+    return openIndex(dataFileIndexName(dataPath), readOnly);
 }
 
 bool XCClwFile::XCClwIndexFile::reopen()
 {
     if (m_readOnly || m_path.isEmpty())
         return isOpen();
-    if (m_fd >= 0)
-        ::close(m_fd);
-    m_fd = openFileW(m_path, O_RDWR, 0600);
-    if (m_fd < 0 || !scan()) {
-        close();
-        return false;
-    }
-    return true;
+    return reopenIndex();
 }
 
 bool XCClwFile::XCClwIndexFile::scan()
 {
-    m_firstIndex = m_lastIndex = m_cachedIndex = -1;
-    m_count = 0;
-    struct stat st;
-    if (m_fd < 0 || fstat(m_fd, &st) != 0)
+    if (!countEntries())
         return false;
-    m_count = static_cast<int>(st.st_size / kEntrySize);
     for (int i = 0; i < m_count; ++i)
         if (readEntry(i, m_first)) {
             m_firstIndex = i;
@@ -115,20 +78,13 @@ bool XCClwFile::XCClwIndexFile::scan()
 
 bool XCClwFile::XCClwIndexFile::readRaw(int i, Entry& entry)
 {
-    if (m_fd < 0 || i < 0 || i >= m_count)
+    uint8_t bytes[kEntrySize];
+    if (!readBytes(i, bytes))
         return false;
-    if (i != m_cachedIndex) {
-        m_cachedIndex = -1;
-        uint8_t bytes[kEntrySize];
-        if (!readFullyAt(m_fd, static_cast<int64_t>(i) * kEntrySize, bytes, sizeof bytes))
-            return false;
-        m_cached.date = readBe32(bytes);
-        m_cached.key1 = bytes[4];
-        m_cached.key2 = bytes[5];
-        m_cached.position = readBe32(bytes + 6);
-        m_cachedIndex = i;
-    }
-    entry = m_cached;
+    entry.date = readBe32(bytes);
+    entry.key1 = bytes[4];
+    entry.key2 = bytes[5];
+    entry.position = readBe32(bytes + 6);
     return true;
 }
 
@@ -143,25 +99,17 @@ int64_t XCClwFile::XCClwIndexFile::readEntry(int i)
     return readEntry(i, e) ? static_cast<int64_t>(e.position) : -1;
 }
 
-bool XCClwFile::XCClwIndexFile::replaceIndexFile(const XCWString& indexPath, const std::vector<Entry>& entries)
+std::vector<uint8_t> XCClwFile::XCClwIndexFile::encodeAll(const std::vector<Entry>& entries)
 {
-    std::string host;
-    if (!widePathToHost(indexPath, host))
-        return false;
     std::vector<uint8_t> bytes(entries.size() * kEntrySize);
     for (size_t i = 0; i < entries.size(); ++i)
         encodeEntry(&bytes[i * kEntrySize], entries[i]);
-    XCAtomicFile file;
-    if (!file.open(host, 0600))
-        return false;
-    if (!bytes.empty())
-        file.write(bytes.data(), bytes.size());
-    return file.commit();
+    return bytes;
 }
 
 bool XCClwFile::XCClwIndexFile::writeIndexFile(const XCWString& dataPath, const std::vector<Entry>& entries)
 {
-    return replaceIndexFile(dataFileIndexName(dataPath), entries);
+    return replaceFile(dataFileIndexName(dataPath), encodeAll(entries));
 }
 
 bool XCClwFile::XCClwIndexFile::insertInOrder(const Entry& added)
@@ -187,16 +135,7 @@ bool XCClwFile::XCClwIndexFile::insertInOrder(const Entry& added)
     }
     if (!placed)
         entries.push_back(added);
-    if (!replaceIndexFile(m_path, entries))
-        return false;
-    const int fd = openFileW(m_path, O_RDWR, 0600);
-    if (fd < 0) {
-        close();
-        return false;
-    }
-    ::close(m_fd);
-    m_fd = fd;
-    return scan();
+    return replaceAndReopen(encodeAll(entries)) && scan();
 }
 
 bool XCClwFile::XCClwIndexFile::addEntry(uint32_t date, uint8_t key1, uint8_t key2, uint32_t position, bool flush)
@@ -215,13 +154,8 @@ bool XCClwFile::XCClwIndexFile::addEntry(uint32_t date, uint8_t key1, uint8_t ke
     } else {
         uint8_t bytes[kEntrySize];
         encodeEntry(bytes, added);
-        const off_t at = static_cast<off_t>(m_count) * kEntrySize;
-        if (lseek(m_fd, at, SEEK_SET) < 0 || !XCAtomicFile::writeFully(m_fd, bytes, sizeof bytes)) {
-            // A partial entry would shift the next one: cut it off again.
-            if (ftruncate(m_fd, at) != 0)
-                close();
+        if (!appendBytes(bytes))
             return false;
-        }
         ++m_count;
         m_lastIndex = m_count - 1;
         m_last = added;
@@ -229,7 +163,6 @@ bool XCClwFile::XCClwIndexFile::addEntry(uint32_t date, uint8_t key1, uint8_t ke
             m_firstIndex = m_lastIndex;
             m_first = added;
         }
-        m_cachedIndex = -1;
     }
     if (flush)
         fflush(nullptr);
@@ -240,62 +173,25 @@ int XCClwFile::XCClwIndexFile::findEntry(uint32_t date, uint8_t key1, uint8_t ke
 {
     if (m_firstIndex < 0 || m_lastIndex < 0)
         return -1;
-    if (compare(m_first, date, key1, key2) > 0)
-        return mode == 1 ? m_firstIndex : -1;
-    if (compare(m_last, date, key1, key2) < 0)
-        return mode == 2 ? m_lastIndex : -1;
-
-    int lo = m_firstIndex;
-    int hi = m_lastIndex;
-    int mid = lo;
-    Entry e;
-    while (hi - lo > 1) {
-        mid = lo + (hi - lo) / 2;
-        if (!readEntry(mid, e))
-            return -1;
-        const int c = compare(e, date, key1, key2);
-        if (c == 0)
-            return mid;
-        if (c < 0)
-            lo = mid;
-        else
-            hi = mid;
-    }
-    if (readEntry(lo, e) && compare(e, date, key1, key2) == 0)
-        return lo;
-    if (readEntry(hi, e) && compare(e, date, key1, key2) == 0)
-        return hi;
-
-    if (mode == 1) {
-        for (int i : {hi, mid, lo})
-            if (readEntry(i, e) && compare(e, date, key1, key2) <= 0)
-                return i;
-        return -1;
-    }
-    if (mode == 2) {
-        for (int i : {lo, mid, hi})
-            if (readEntry(i, e) && compare(e, date, key1, key2) >= 0)
-                return i;
-        return -1;
-    }
-    if (mode == 3) {
-        // Distance in time, not in packed words: the packed fields are not
-        // a linear count of seconds.
-        const double key = unpackTimestamp(date, m_yearBase);
-        int best = -1;
-        double bestDistance = 0.0;
-        for (int i : {lo, mid, hi}) {
+    // Distance in time, not in packed words: the packed fields are not a
+    // linear count of seconds.
+    const double key = unpackTimestamp(date, m_yearBase);
+    return searchEntries(
+        compare(m_first, date, key1, key2), compare(m_last, date, key1, key2), mode,
+        [&](int i, int& c) {
+            Entry e;
             if (!readEntry(i, e))
-                continue;
-            const double distance = std::fabs(unpackTimestamp(e.date, m_yearBase) - key);
-            if (best < 0 || distance < bestDistance) {
-                best = i;
-                bestDistance = distance;
-            }
-        }
-        return best;
-    }
-    return -1;
+                return false;
+            c = compare(e, date, key1, key2);
+            return true;
+        },
+        [&](int i, double& distance) {
+            Entry e;
+            if (!readEntry(i, e))
+                return false;
+            distance = std::fabs(unpackTimestamp(e.date, m_yearBase) - key);
+            return true;
+        });
 }
 
 const XCDateTime& XCClwFile::XCClwIndexFile::firstRecordDate(int yearBase)

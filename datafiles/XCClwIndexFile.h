@@ -4,13 +4,14 @@
 #include <vector>
 
 #include "datafiles/XCClwFile.h"
+#include "datafiles/XCSortedIndexFile.h"
 
 // The index file of a CLW data file: 16-byte big-endian entries (packed
 // date, key byte 1, key byte 2, record position, 6 reserved zero bytes) in
 // ascending key order, no header. Keys compare by date, then key byte 1,
 // then key byte 2, unsigned; no two entries share a key. An entry whose
 // position is 0xFFFFFFFF is unreadable.
-class XCClwFile::XCClwIndexFile {
+class XCClwFile::XCClwIndexFile : public XCSortedIndexFile {
 public:
     struct Entry {
         uint32_t date = 0;
@@ -28,15 +29,12 @@ public:
     // Opens the existing index file of the data file (never creates it) and
     // scans it; false, and closed, when either fails.
     bool open(const XCWString& dataPath, bool readOnly);
-    void close();
-    bool isOpen() const { return m_fd >= 0; }
     // A read-write index is closed and opened again; false when that fails.
     bool reopen();
     // Counts the entries from the file size (a partial last entry is
     // ignored) and finds the first and the last readable entry; false only
     // when the size cannot be read.
     bool scan();
-    int count() const { return m_count; }
 
     // Position of entry i, or -1 (closed, out of range, unreadable).
     int64_t readEntry(int i);
@@ -64,20 +62,13 @@ public:
     static int compare(const Entry& a, uint32_t date, uint8_t key1, uint8_t key2);
 
 private:
+    bool rescan() override { return scan(); }
     bool readRaw(int i, Entry& entry);
     bool insertInOrder(const Entry& added);
-    static bool replaceIndexFile(const XCWString& indexPath, const std::vector<Entry>& entries);
+    static std::vector<uint8_t> encodeAll(const std::vector<Entry>& entries);
 
-    XCWString m_path;
-    int m_fd = -1;
-    bool m_readOnly = false;
-    int m_count = 0;
-    int m_firstIndex = -1;
     Entry m_first;
-    int m_lastIndex = -1;
     Entry m_last;
-    int m_cachedIndex = -1;
-    Entry m_cached;
     XCDateTime m_firstDate;
     XCDateTime m_lastDate;
     int m_yearBase = 2000;

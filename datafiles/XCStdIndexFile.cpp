@@ -2,16 +2,9 @@
 
 #include <cmath>
 #include <cstdio>
-#include <fcntl.h>
-#include <string>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "datafiles/DataFileRules.h"
 #include "datafiles/StdValueCodes.h"
-#include "foundation/sys/FileSystemCalls.h"
-#include "foundation/sys/WidePath.h"
-#include "foundation/sys/XCAtomicFile.h"
 #include "foundation/time/PackedTimestamp.h"
 
 namespace {
@@ -34,7 +27,7 @@ XCDateTime entryDate(const XCStdFile::XCStdIndexFile::Entry& e, int yearBase)
 
 } // namespace
 
-XCStdFile::XCStdIndexFile::XCStdIndexFile() = default;
+XCStdFile::XCStdIndexFile::XCStdIndexFile() : XCSortedIndexFile(kEntrySize) {}
 
 XCStdFile::XCStdIndexFile::~XCStdIndexFile()
 {
@@ -54,36 +47,13 @@ int XCStdFile::XCStdIndexFile::compare(const Entry& a, uint32_t date, uint32_t m
 
 bool XCStdFile::XCStdIndexFile::open(const XCWString& dataPath, bool readOnly)
 {
-    close();
-    m_path = dataFileIndexName(dataPath);
-    m_readOnly = readOnly;
-    m_fd = readOnly ? openFileW(m_path, O_RDONLY, 0400) : openFileW(m_path, O_RDWR, 0600);
-    if (m_fd < 0)
-        return false;
-    if (!scan()) {
-        close();
-        return false;
-    }
-    return true;
-}
-
-void XCStdFile::XCStdIndexFile::close()
-{
-    if (m_fd >= 0)
-        ::close(m_fd);
-    m_fd = -1;
-    m_count = 0;
-    m_firstIndex = m_lastIndex = m_cachedIndex = -1;
+    return openIndex(dataFileIndexName(dataPath), readOnly);
 }
 
 bool XCStdFile::XCStdIndexFile::scan()
 {
-    m_firstIndex = m_lastIndex = m_cachedIndex = -1;
-    m_count = 0;
-    struct stat st;
-    if (m_fd < 0 || fstat(m_fd, &st) != 0)
+    if (!countEntries())
         return false;
-    m_count = static_cast<int>(st.st_size / kEntrySize);
     if (m_count > 0) {
         if (!readEntry(0, m_first) || !readEntry(m_count - 1, m_last)) {
             m_count = 0;
@@ -97,22 +67,13 @@ bool XCStdFile::XCStdIndexFile::scan()
 
 bool XCStdFile::XCStdIndexFile::readEntry(int i, Entry& entry)
 {
-    if (m_fd < 0 || i < 0 || i >= m_count)
-        return false;
-    if (i == m_cachedIndex) {
-        entry = m_cached;
-        return true;
-    }
-    m_cachedIndex = -1;
     uint8_t bytes[kEntrySize];
-    if (!readFullyAt(m_fd, static_cast<int64_t>(i) * kEntrySize, bytes, sizeof bytes))
+    if (!readBytes(i, bytes))
         return false;
-    m_cached.date = readBe32(bytes);
-    m_cached.micros = readBe32(bytes + 4);
-    m_cached.subKey = readBe32(bytes + 8);
-    m_cached.position = readBe32(bytes + 12);
-    m_cachedIndex = i;
-    entry = m_cached;
+    entry.date = readBe32(bytes);
+    entry.micros = readBe32(bytes + 4);
+    entry.subKey = readBe32(bytes + 8);
+    entry.position = readBe32(bytes + 12);
     return true;
 }
 
@@ -122,34 +83,17 @@ int64_t XCStdFile::XCStdIndexFile::readEntry(int i)
     return readEntry(i, e) ? static_cast<int64_t>(e.position) : -1;
 }
 
-bool XCStdFile::XCStdIndexFile::writeEntryAt(int i, const Entry& entry)
+std::vector<uint8_t> XCStdFile::XCStdIndexFile::encodeAll(const std::vector<Entry>& entries)
 {
-    uint8_t bytes[kEntrySize];
-    encodeEntry(bytes, entry);
-    if (lseek(m_fd, static_cast<off_t>(i) * kEntrySize, SEEK_SET) < 0)
-        return false;
-    return XCAtomicFile::writeFully(m_fd, bytes, sizeof bytes);
-}
-
-bool XCStdFile::XCStdIndexFile::replaceIndexFile(const XCWString& indexPath, const std::vector<Entry>& entries)
-{
-    std::string host;
-    if (!widePathToHost(indexPath, host))
-        return false;
     std::vector<uint8_t> bytes(entries.size() * kEntrySize);
     for (size_t i = 0; i < entries.size(); ++i)
         encodeEntry(&bytes[i * kEntrySize], entries[i]);
-    XCAtomicFile file;
-    if (!file.open(host, 0600))
-        return false;
-    if (!bytes.empty())
-        file.write(bytes.data(), bytes.size());
-    return file.commit();
+    return bytes;
 }
 
 bool XCStdFile::XCStdIndexFile::writeIndexFile(const XCWString& dataPath, const std::vector<Entry>& entries)
 {
-    return replaceIndexFile(dataFileIndexName(dataPath), entries);
+    return replaceFile(dataFileIndexName(dataPath), encodeAll(entries));
 }
 
 bool XCStdFile::XCStdIndexFile::addEntry(uint32_t date, uint32_t micros, uint32_t subKey, uint32_t position,
@@ -182,28 +126,17 @@ bool XCStdFile::XCStdIndexFile::addEntry(uint32_t date, uint32_t micros, uint32_
                 entries.push_back(added);
             entries.push_back(e);
         }
-        if (!replaceIndexFile(m_path, entries))
+        if (!replaceAndReopen(encodeAll(entries)))
             return false;
-        int fd = openFileW(m_path, O_RDWR, 0600);
-        if (fd < 0) {
-            close();
-            return false;
-        }
-        ::close(m_fd);
-        m_fd = fd;
         if (flush)
             fflush(nullptr);
         return scan();
     }
 
-    if (!writeEntryAt(m_count, added)) {
-        // A partial entry would be ignored by the count but shift the next
-        // one; cut it off again.
-        if (ftruncate(m_fd, static_cast<off_t>(m_count) * kEntrySize) != 0) {
-            close();
-        }
+    uint8_t bytes[kEntrySize];
+    encodeEntry(bytes, added);
+    if (!appendBytes(bytes))
         return false;
-    }
     if (flush)
         fflush(nullptr);
     ++m_count;
@@ -225,62 +158,25 @@ int XCStdFile::XCStdIndexFile::findEntry(uint32_t date, uint32_t micros, uint32_
 {
     if (m_firstIndex < 0 || m_lastIndex < 0)
         return -1;
-    if (compare(m_first, date, micros, subKey) > 0)
-        return mode == 1 ? m_firstIndex : -1;
-    if (compare(m_last, date, micros, subKey) < 0)
-        return mode == 2 ? m_lastIndex : -1;
-
-    int lo = m_firstIndex;
-    int hi = m_lastIndex;
-    int mid = mode == 2 ? hi : lo;
-    Entry e;
-    while (hi - lo > 1) {
-        mid = lo + (hi - lo) / 2;
-        if (!readEntry(mid, e))
-            return -1;
-        int c = compare(e, date, micros, subKey);
-        if (c == 0)
-            return mid;
-        if (c < 0)
-            lo = mid;
-        else
-            hi = mid;
-    }
-    if (readEntry(lo, e) && compare(e, date, micros, subKey) == 0)
-        return lo;
-    if (readEntry(hi, e) && compare(e, date, micros, subKey) == 0)
-        return hi;
-
-    if (mode == 1) {
-        for (int i : {hi, mid, lo})
-            if (readEntry(i, e) && compare(e, date, micros, subKey) <= 0)
-                return i;
-        return -1;
-    }
-    if (mode == 2) {
-        for (int i : {lo, mid, hi})
-            if (readEntry(i, e) && compare(e, date, micros, subKey) >= 0)
-                return i;
-        return -1;
-    }
-    if (mode == 3) {
-        // Distance in time, not in packed words: the packed fields are not
-        // a linear count of seconds.
-        const double key = unixOf(date) + micros / 1e6;
-        int best = -1;
-        double bestDistance = 0.0;
-        for (int i : {lo, mid, hi}) {
+    // Distance in time, not in packed words: the packed fields are not a
+    // linear count of seconds.
+    const double key = unixOf(date) + micros / 1e6;
+    return searchEntries(
+        compare(m_first, date, micros, subKey), compare(m_last, date, micros, subKey), mode,
+        [&](int i, int& c) {
+            Entry e;
             if (!readEntry(i, e))
-                continue;
-            double distance = std::fabs(unixOf(e.date) + e.micros / 1e6 - key);
-            if (best < 0 || distance < bestDistance) {
-                best = i;
-                bestDistance = distance;
-            }
-        }
-        return best;
-    }
-    return -1;
+                return false;
+            c = compare(e, date, micros, subKey);
+            return true;
+        },
+        [&](int i, double& distance) {
+            Entry e;
+            if (!readEntry(i, e))
+                return false;
+            distance = std::fabs(unixOf(e.date) + e.micros / 1e6 - key);
+            return true;
+        });
 }
 
 int XCStdFile::XCStdIndexFile::containsKey(uint32_t date, uint32_t micros, uint32_t subKey)

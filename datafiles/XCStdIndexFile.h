@@ -3,12 +3,13 @@
 #include <cstdint>
 #include <vector>
 
+#include "datafiles/XCSortedIndexFile.h"
 #include "datafiles/XCStdFile.h"
 
 // The index file of an STD data file: 16-byte big-endian entries (packed
 // date, microseconds, sub-key, record position) in ascending key order, no
 // header. Keys compare by date, then microseconds, then sub-key, unsigned.
-class XCStdFile::XCStdIndexFile {
+class XCStdFile::XCStdIndexFile : public XCSortedIndexFile {
 public:
     struct Entry {
         uint32_t date = 0;
@@ -26,12 +27,9 @@ public:
     // Opens the existing index file of the data file and scans it; false,
     // and closed, when either fails.
     bool open(const XCWString& dataPath, bool readOnly);
-    void close();
-    bool isOpen() const { return m_fd >= 0; }
     // Takes the entry count from the file size (a partial entry at the end
     // is ignored) and forgets the first, last and cached entries.
     bool scan();
-    int count() const { return m_count; }
 
     // Position of entry i, or -1.
     int64_t readEntry(int i);
@@ -60,21 +58,13 @@ public:
     static int compare(const Entry& a, uint32_t date, uint32_t micros, uint32_t subKey);
 
 private:
-    bool writeEntryAt(int i, const Entry& entry);
-    static bool replaceIndexFile(const XCWString& indexPath, const std::vector<Entry>& entries);
+    bool rescan() override { return scan(); }
+    static std::vector<uint8_t> encodeAll(const std::vector<Entry>& entries);
     double unixOf(uint32_t date) const;
 
-    XCWString m_path;
-    int m_firstIndex = -1;
     Entry m_first;
-    int m_lastIndex = -1;
     Entry m_last;
-    int m_cachedIndex = -1;
-    Entry m_cached;
     XCDateTime m_firstDate;
     XCDateTime m_lastDate;
-    int m_fd = -1;
-    int m_count = 0;
-    bool m_readOnly = false;
     int m_yearBase = 2000;
 };

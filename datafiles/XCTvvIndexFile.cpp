@@ -14,29 +14,16 @@
 
 using Index = XCTvvFile::XCTvvIndexFile;
 
-namespace {
-
-bool replaceIndexBytes(const XCWString& indexPath, const std::vector<uint8_t>& bytes)
-{
-    std::string host;
-    if (!widePathToHost(indexPath, host))
-        return false;
-    XCAtomicFile out;
-    return out.open(host, 0600) && out.write(bytes.data(), bytes.size()) && out.commit();
-}
-
-} // namespace
-
 bool createTvvIndexFile(const XCWString& dataPath)
 {
     const XCWString path = dataFileIndexName(dataPath);
-    if (replaceIndexBytes(path, {}))
+    if (XCSortedIndexFile::replaceFile(path, {}))
         return true;
     createParentDirectories(path);
-    return replaceIndexBytes(path, {});
+    return XCSortedIndexFile::replaceFile(path, {});
 }
 
-Index::XCTvvIndexFile() = default;
+Index::XCTvvIndexFile() : XCSortedIndexFile(kEntrySize) {}
 
 Index::~XCTvvIndexFile()
 {
@@ -63,30 +50,16 @@ bool Index::writeIndexFile(const XCWString& dataPath, const std::vector<Entry>& 
     std::vector<uint8_t> bytes(entries.size() * kEntrySize);
     for (size_t i = 0; i < entries.size(); ++i)
         encodeEntry(&bytes[i * kEntrySize], entries[i]);
-    return replaceIndexBytes(dataFileIndexName(dataPath), bytes);
+    return replaceFile(dataFileIndexName(dataPath), bytes);
 }
 
 bool Index::open(const XCWString& dataPath, bool readOnly)
 {
-    close();
-    m_dataPath = dataPath;
-    m_path = dataFileIndexName(dataPath);
-    m_readOnly = readOnly;
-    m_fd = openFileW(m_path, readOnly ? O_RDONLY : O_RDWR, readOnly ? 0400 : 0600);
-    if (m_fd < 0 || !load()) {
-        close();
-        return false;
-    }
-    return true;
+    return openIndex(dataFileIndexName(dataPath), readOnly);
 }
 
-void Index::close()
+void Index::forgetEnds()
 {
-    if (m_fd >= 0)
-        ::close(m_fd);
-    m_fd = -1;
-    m_count = 0;
-    m_firstIndex = m_lastIndex = m_currentIndex = -1;
     m_firstDate = XCDateTime();
     m_lastDate = XCDateTime();
 }
@@ -95,19 +68,14 @@ bool Index::reopen()
 {
     if (m_readOnly)
         return true;
-    const XCWString dataPath = m_dataPath;
-    return open(dataPath, false);
+    return openIndex(m_path, false);
 }
 
 bool Index::load()
 {
-    struct stat st;
-    if (m_fd < 0 || fstat(m_fd, &st) != 0)
+    if (!countEntries())
         return false;
-    m_count = static_cast<int>(st.st_size / kEntrySize);
-    m_firstIndex = m_lastIndex = m_currentIndex = -1;
-    m_firstDate = XCDateTime();
-    m_lastDate = XCDateTime();
+    forgetEnds();
     Entry e;
     for (int i = 0; i < m_count && m_firstIndex < 0; ++i)
         if (readEntry(i, e)) {
@@ -125,38 +93,14 @@ bool Index::load()
 
 bool Index::readEntry(int i, Entry& entry)
 {
-    if (m_fd < 0 || i < 0 || i >= m_count)
-        return false;
-    if (i == m_currentIndex) {
-        entry = m_current;
-        return true;
-    }
     uint8_t bytes[kEntrySize];
-    if (!readFullyAt(m_fd, static_cast<int64_t>(i) * kEntrySize, bytes, kEntrySize) || !decodeEntry(bytes, entry))
-        return false;
-    m_current = entry;
-    m_currentIndex = i;
-    return true;
+    return readBytes(i, bytes) && decodeEntry(bytes, entry);
 }
 
 int64_t Index::readEntry(int i)
 {
     Entry e;
     return readEntry(i, e) ? static_cast<int64_t>(e.position) : -1;
-}
-
-bool Index::replaceWith(const std::vector<uint8_t>& bytes)
-{
-    if (!replaceIndexBytes(m_path, bytes))
-        return false;
-    int fd = openFileW(m_path, O_RDWR, 0600);
-    if (fd < 0) {
-        close();
-        return false;
-    }
-    ::close(m_fd);
-    m_fd = fd;
-    return true;
 }
 
 bool Index::appendEntry(const XCDateTime& date, uint32_t position, bool flush)
@@ -198,17 +142,12 @@ bool Index::appendEntry(const XCDateTime& date, uint32_t position, bool flush)
             std::copy(encoded, encoded + kEntrySize, bytes.begin() + static_cast<std::ptrdiff_t>(offset));
         else
             bytes.insert(bytes.begin() + static_cast<std::ptrdiff_t>(offset), encoded, encoded + kEntrySize);
-        if (!replaceWith(bytes))
+        if (!replaceAndReopen(bytes))
             return false;
     } else {
-        const int64_t end = static_cast<int64_t>(m_count) * kEntrySize;
         // A partial entry left by a cut write is overwritten; a failed write
         // cuts the index back.
-        if (pwrite(m_fd, encoded, kEntrySize, end) != kEntrySize) {
-            (void)ftruncate(m_fd, end);
-            return false;
-        }
-        if (ftruncate(m_fd, end + kEntrySize) != 0)
+        if (!appendBytes(encoded))
             return false;
     }
     if (flush)

@@ -3,12 +3,13 @@
 #include <cstdint>
 #include <vector>
 
+#include "datafiles/XCSortedIndexFile.h"
 #include "datafiles/XCTvvFile.h"
 
 // The index file of a TVV data file ("x.tvv" -> "x.itvv"): 13-byte entries in
 // date order, each the record's date-time (8 bytes), its position in the data
 // file (4 bytes, big-endian) and a check byte. No header.
-class XCTvvFile::XCTvvIndexFile {
+class XCTvvFile::XCTvvIndexFile : public XCSortedIndexFile {
 public:
     struct Entry {
         XCDateTime date;
@@ -24,15 +25,12 @@ public:
     // Opens the existing index of the data file and loads it; false, and
     // closed, when either fails.
     bool open(const XCWString& dataPath, bool readOnly);
-    void close();
-    bool isOpen() const { return m_fd >= 0; }
     // Entry count from the file size (a partial entry at the end does not
     // count) and the first and last entries whose check byte holds.
     bool load();
     // Closes and opens read-write again; nothing for a read-only index.
     bool reopen();
 
-    int count() const { return m_count; }
     int firstValidIndex() const { return m_firstIndex; }
     int lastValidIndex() const { return m_lastIndex; }
     // Position of entry i, or -1 when closed, out of range, short or bad.
@@ -51,19 +49,11 @@ public:
     static bool writeIndexFile(const XCWString& dataPath, const std::vector<Entry>& entries);
 
 private:
-    bool replaceWith(const std::vector<uint8_t>& bytes);
+    bool rescan() override { return load(); }
+    void forgetEnds() override;
 
-    int m_fd = -1;
-    XCWString m_path;
-    XCWString m_dataPath;
-    bool m_readOnly = false;
-    int m_count = 0;
-    int m_firstIndex = -1;
-    int m_lastIndex = -1;
     XCDateTime m_firstDate;
     XCDateTime m_lastDate;
-    int m_currentIndex = -1;
-    Entry m_current;
 };
 
 // Creates the empty index file of a data file (an old one is replaced).

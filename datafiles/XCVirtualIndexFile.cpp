@@ -2,17 +2,10 @@
 
 #include <cmath>
 #include <cstdio>
-#include <fcntl.h>
-#include <string>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "datafiles/DataFileRules.h"
 #include "datafiles/StdValueCodes.h"
 #include "datafiles/VirtualFileBytes.h"
-#include "foundation/sys/FileSystemCalls.h"
-#include "foundation/sys/WidePath.h"
-#include "foundation/sys/XCAtomicFile.h"
 
 using Index = XCVirtualFile::XCVirtualIndexFile;
 
@@ -36,7 +29,7 @@ XCDateTime entryDate(const Index::Entry& e)
 
 } // namespace
 
-Index::XCVirtualIndexFile() = default;
+Index::XCVirtualIndexFile() : XCSortedIndexFile(kEntrySize) {}
 
 Index::~XCVirtualIndexFile()
 {
@@ -62,52 +55,20 @@ int Index::compare(const Entry& a, double date, int32_t key1, int32_t key2)
 
 bool Index::open(const XCWString& dataPath, bool readOnly)
 {
-    close();
-    m_path = dataFileIndexName(dataPath);
-    m_readOnly = readOnly;
-    m_fd = readOnly ? openFileW(m_path, O_RDONLY, 0400) : openFileW(m_path, O_RDWR, 0600);
-    if (m_fd < 0)
-        return false;
-    if (!scan()) {
-        close();
-        return false;
-    }
-    return true;
-}
-
-void Index::close()
-{
-    if (m_fd >= 0)
-        ::close(m_fd);
-    m_fd = -1;
-    m_count = 0;
-    m_firstIndex = m_lastIndex = m_cachedIndex = -1;
+    return openIndex(dataFileIndexName(dataPath), readOnly);
 }
 
 bool Index::reopen()
 {
     if (m_readOnly || m_path.isEmpty())
         return isOpen();
-    if (m_fd >= 0)
-        ::close(m_fd);
-    m_fd = openFileW(m_path, O_RDWR, 0600);
-    if (m_fd < 0 || !scan()) {
-        close();
-        return false;
-    }
-    return true;
+    return reopenIndex();
 }
 
 bool Index::scan()
 {
-    m_firstIndex = m_lastIndex = m_cachedIndex = -1;
-    m_count = 0;
-    struct stat st;
-    if (m_fd < 0 || fstat(m_fd, &st) != 0)
+    if (!countEntries())
         return false;
-    if (st.st_size / kEntrySize > 0x7FFFFFFF)
-        return false;
-    m_count = static_cast<int>(st.st_size / kEntrySize);
     if (m_count > 0) {
         if (!readEntry(0, m_first) || !readEntry(m_count - 1, m_last)) {
             m_count = 0;
@@ -121,22 +82,13 @@ bool Index::scan()
 
 bool Index::readEntry(int i, Entry& entry)
 {
-    if (m_fd < 0 || i < 0 || i >= m_count)
-        return false;
-    if (i == m_cachedIndex) {
-        entry = m_cached;
-        return true;
-    }
-    m_cachedIndex = -1;
     uint8_t bytes[kEntrySize];
-    if (!readFullyAt(m_fd, static_cast<int64_t>(i) * kEntrySize, bytes, sizeof bytes))
+    if (!readBytes(i, bytes))
         return false;
-    m_cached.date = normalise(readLeDouble(bytes));
-    m_cached.key1 = static_cast<int32_t>(readBe32(bytes + 8));
-    m_cached.key2 = static_cast<int32_t>(readBe32(bytes + 12));
-    m_cached.position = readBe32(bytes + 16);
-    m_cachedIndex = i;
-    entry = m_cached;
+    entry.date = normalise(readLeDouble(bytes));
+    entry.key1 = static_cast<int32_t>(readBe32(bytes + 8));
+    entry.key2 = static_cast<int32_t>(readBe32(bytes + 12));
+    entry.position = readBe32(bytes + 16);
     return true;
 }
 
@@ -159,34 +111,17 @@ bool Index::readAll(std::vector<Entry>& entries)
     return true;
 }
 
-bool Index::writeAt(int i, const Entry& entry)
+std::vector<uint8_t> Index::encodeAll(const std::vector<Entry>& entries)
 {
-    uint8_t bytes[kEntrySize];
-    encodeEntry(bytes, entry);
-    if (lseek(m_fd, static_cast<off_t>(i) * kEntrySize, SEEK_SET) < 0)
-        return false;
-    return XCAtomicFile::writeFully(m_fd, bytes, sizeof bytes);
-}
-
-bool Index::replaceFile(const XCWString& indexPath, const std::vector<Entry>& entries)
-{
-    std::string host;
-    if (!widePathToHost(indexPath, host))
-        return false;
     std::vector<uint8_t> bytes(entries.size() * kEntrySize);
     for (size_t i = 0; i < entries.size(); ++i)
         encodeEntry(&bytes[i * kEntrySize], entries[i]);
-    XCAtomicFile file;
-    if (!file.open(host, 0600))
-        return false;
-    if (!bytes.empty())
-        file.write(bytes.data(), bytes.size());
-    return file.commit();
+    return bytes;
 }
 
 bool Index::writeIndexFile(const XCWString& dataPath, const std::vector<Entry>& entries)
 {
-    return replaceFile(dataFileIndexName(dataPath), entries);
+    return replaceFile(dataFileIndexName(dataPath), encodeAll(entries));
 }
 
 bool Index::addEntry(double date, int32_t key1, int32_t key2, uint32_t position, bool flush)
@@ -214,21 +149,17 @@ bool Index::addEntry(double date, int32_t key1, int32_t key2, uint32_t position,
         if (at < entries.size() && compare(entries[at], added.date, key1, key2) == 0)
             return false;
         entries.insert(entries.begin() + static_cast<std::ptrdiff_t>(at), added);
-        if (!replaceFile(m_path, entries))
-            return false;
-        if (!reopen())
+        if (!replaceAndReopen(encodeAll(entries)) || !scan())
             return false;
         if (flush)
             fflush(nullptr);
         return true;
     }
 
-    if (!writeAt(m_count, added)) {
-        // A partial entry would shift every later one; cut it off again.
-        if (ftruncate(m_fd, static_cast<off_t>(m_count) * kEntrySize) != 0)
-            close();
+    uint8_t bytes[kEntrySize];
+    encodeEntry(bytes, added);
+    if (!appendBytes(bytes))
         return false;
-    }
     if (flush)
         fflush(nullptr);
     ++m_count;
@@ -238,7 +169,6 @@ bool Index::addEntry(double date, int32_t key1, int32_t key2, uint32_t position,
         m_firstIndex = 0;
         m_first = added;
     }
-    m_cachedIndex = -1;
     return true;
 }
 
@@ -246,41 +176,16 @@ int Index::findEntry(double date, int32_t key1, int32_t key2, int mode)
 {
     if (m_firstIndex < 0 || m_lastIndex < 0)
         return -1;
-    if (compare(m_first, date, key1, key2) > 0)
-        return mode == 1 ? m_firstIndex : -1;
-    if (compare(m_last, date, key1, key2) < 0)
-        return mode == 2 ? m_lastIndex : -1;
-
-    int lo = m_firstIndex;
-    int hi = m_lastIndex;
-    int mid = mode == 2 ? hi : lo;
-    Entry e;
-    while (hi - lo > 1) {
-        mid = lo + (hi - lo) / 2;
-        if (!readEntry(mid, e))
-            return -1;
-        const int c = compare(e, date, key1, key2);
-        if (c == 0)
-            return mid;
-        if (c < 0)
-            lo = mid;
-        else
-            hi = mid;
-    }
-    if (readEntry(lo, e) && compare(e, date, key1, key2) == 0)
-        return lo;
-    if (readEntry(hi, e) && compare(e, date, key1, key2) == 0)
-        return hi;
-    if (mode == 1) {
-        for (int i : {hi, mid, lo})
-            if (readEntry(i, e) && compare(e, date, key1, key2) <= 0)
-                return i;
-    } else if (mode == 2) {
-        for (int i : {lo, mid, hi})
-            if (readEntry(i, e) && compare(e, date, key1, key2) >= 0)
-                return i;
-    }
-    return -1;
+    // No nearest mode here: anything but before or after is an exact match.
+    return searchEntries(compare(m_first, date, key1, key2), compare(m_last, date, key1, key2), mode,
+                         [&](int i, int& c) {
+                             Entry e;
+                             if (!readEntry(i, e))
+                                 return false;
+                             c = compare(e, date, key1, key2);
+                             return true;
+                         },
+                         nullptr);
 }
 
 const XCDateTime& Index::firstRecordDate()

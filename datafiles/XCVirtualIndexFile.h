@@ -3,13 +3,14 @@
 #include <cstdint>
 #include <vector>
 
+#include "datafiles/XCSortedIndexFile.h"
 #include "datafiles/XCVirtualFile.h"
 
 // The index file of a virtual data file: 20-byte entries (date as a
 // little-endian double, then big-endian key 1, key 2 and record position)
 // in ascending key order, no header. Keys compare by date, then key 1, then
 // key 2. The date of an entry read is normalised to whole milliseconds.
-class XCVirtualFile::XCVirtualIndexFile {
+class XCVirtualFile::XCVirtualIndexFile : public XCSortedIndexFile {
 public:
     struct Entry {
         double date = 0.0;
@@ -27,12 +28,9 @@ public:
     // Opens the existing index file of the data file and scans it; false,
     // and closed, when either fails.
     bool open(const XCWString& dataPath, bool readOnly);
-    void close();
-    bool isOpen() const { return m_fd >= 0; }
     // Takes the entry count from the file size (a partial entry at the end
     // is ignored) and reads the first and last entries.
     bool scan();
-    int count() const { return m_count; }
     // A read-write index is closed and opened again.
     bool reopen();
 
@@ -60,19 +58,11 @@ public:
     static double normalise(double date);
 
 private:
-    bool writeAt(int i, const Entry& entry);
-    static bool replaceFile(const XCWString& indexPath, const std::vector<Entry>& entries);
+    bool rescan() override { return scan(); }
+    static std::vector<uint8_t> encodeAll(const std::vector<Entry>& entries);
 
-    XCWString m_path;
-    int m_fd = -1;
-    bool m_readOnly = false;
-    int m_count = 0;
-    int m_firstIndex = -1;
     Entry m_first;
-    int m_lastIndex = -1;
     Entry m_last;
-    int m_cachedIndex = -1;
-    Entry m_cached;
     XCDateTime m_firstDate;
     XCDateTime m_lastDate;
 };
