@@ -1,5 +1,7 @@
 #include "datafiles/DataFileRules.h"
 
+#include "foundation/sys/XCAtomicFile.h"
+
 #include <cerrno>
 #include <fcntl.h>
 #include <string>
@@ -123,4 +125,12 @@ bool readFullyAt(int fd, int64_t offset, void* buffer, size_t size)
         done += static_cast<size_t>(n);
     }
     return true;
+}
+
+bool copyFileRange(int fd, int64_t offset, int64_t size, XCAtomicFile& out, std::vector<uint8_t>& buffer)
+{
+    if (size < 0)
+        return false;
+    buffer.resize(static_cast<size_t>(size));
+    return readFullyAt(fd, offset, buffer.data(), buffer.size()) && out.write(buffer.data(), buffer.size());
 }

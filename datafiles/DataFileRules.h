@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "foundation/text/XCStringT.h"
 
@@ -39,3 +40,10 @@ bool dataFileExists(const XCWString& path);
 
 // Reads exactly `size` bytes at `offset`; false on a short read or error.
 bool readFullyAt(int fd, int64_t offset, void* buffer, size_t size);
+
+class XCAtomicFile;
+
+// Copies `size` bytes at `offset` of the file into the replacement being
+// written, through the caller's buffer; false on a short read or write. The
+// period deletions of the data files rebuild a file with it.
+bool copyFileRange(int fd, int64_t offset, int64_t size, XCAtomicFile& out, std::vector<uint8_t>& buffer);

@@ -799,8 +799,8 @@ int XCStdFile::deleteRecords(const XCDateTime& from, const XCDateTime& to)
     XCAtomicFile out;
     if (!out.open(host, 0600))
         return 0;
-    std::vector<uint8_t> chunk(static_cast<size_t>(m_headerLength));
-    if (!readFullyAt(m_fd, 0, chunk.data(), chunk.size()) || !out.write(chunk.data(), chunk.size()))
+    std::vector<uint8_t> chunk;
+    if (!copyFileRange(m_fd, 0, m_headerLength, out, chunk))
         return 0;
 
     struct stat st;
@@ -824,18 +824,14 @@ int XCStdFile::deleteRecords(const XCDateTime& from, const XCDateTime& to)
             }
         }
         // Kept, damaged records included: nothing outside the period is lost.
-        int64_t size = std::min<int64_t>(m_recordLength + static_cast<int64_t>(extraSize), fileSize - pos);
-        chunk.resize(static_cast<size_t>(size));
-        return readFullyAt(m_fd, pos, chunk.data(), chunk.size()) && out.write(chunk.data(), chunk.size());
+        const int64_t size = std::min<int64_t>(m_recordLength + static_cast<int64_t>(extraSize), fileSize - pos);
+        return copyFileRange(m_fd, pos, size, out, chunk);
     });
     m_currentRecord = -1;
     if (stop < 0)
         return 0;
-    if (stop < fileSize) {
-        chunk.resize(static_cast<size_t>(fileSize - stop));
-        if (!readFullyAt(m_fd, stop, chunk.data(), chunk.size()) || !out.write(chunk.data(), chunk.size()))
-            return 0;
-    }
+    if (stop < fileSize && !copyFileRange(m_fd, stop, fileSize - stop, out, chunk))
+        return 0;
     if (!removed) {
         out.abandon();
         return 1;

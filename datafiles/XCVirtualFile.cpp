@@ -410,8 +410,8 @@ int XCVirtualFile::deleteRecords(const XCDateTime& from, const XCDateTime& to)
     XCAtomicFile out;
     if (!out.open(host, 0600))
         return 0;
-    std::vector<uint8_t> chunk(static_cast<size_t>(m_headerLength));
-    if (!readFullyAt(m_fd, 0, chunk.data(), chunk.size()) || !out.write(chunk.data(), chunk.size()))
+    std::vector<uint8_t> chunk;
+    if (!copyFileRange(m_fd, 0, m_headerLength, out, chunk))
         return 0;
     bool removed = false;
     int64_t pos = m_headerLength;
@@ -425,22 +425,17 @@ int XCVirtualFile::deleteRecords(const XCDateTime& from, const XCDateTime& to)
         const int64_t length = kSizeWord + static_cast<int64_t>(m_used);
         if (inPeriod) {
             removed = true;
-        } else {
-            chunk.resize(static_cast<size_t>(length));
-            if (!readFullyAt(m_fd, pos, chunk.data(), chunk.size()) || !out.write(chunk.data(), chunk.size()))
-                return 0;
+        } else if (!copyFileRange(m_fd, pos, length, out, chunk)) {
+            return 0;
         }
         pos += length;
     }
     m_used = 0;
     m_currentRecord = -1;
     m_modified = false;
-    if (pos < fileSize) {
-        // What follows the last whole record is kept as it was.
-        chunk.resize(static_cast<size_t>(fileSize - pos));
-        if (!readFullyAt(m_fd, pos, chunk.data(), chunk.size()) || !out.write(chunk.data(), chunk.size()))
-            return 0;
-    }
+    // What follows the last whole record is kept as it was.
+    if (pos < fileSize && !copyFileRange(m_fd, pos, fileSize - pos, out, chunk))
+        return 0;
     if (!removed) {
         out.abandon();
         return 1;
