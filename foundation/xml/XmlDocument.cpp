@@ -294,7 +294,8 @@ bool XmlDocument::parseElement(const char*& cursor) {
         // overlong form) could not be written back as the same element.
         XCString encoded;
         wideToUtf8(encoded, name);
-        if (encoded.length() == 0 || std::memchr(encoded.data(), '/', static_cast<size_t>(encoded.length())))
+        const size_t size = static_cast<size_t>(encoded.length());
+        if (size == 0 || std::memchr(encoded.data(), '/', size) || std::memchr(encoded.data(), '\0', size))
             return static_cast<XmlNode*>(nullptr);
         XmlNode* node = new XmlNode(this, name.data(), name.length());
         if (tag.attributesLength > 0) {

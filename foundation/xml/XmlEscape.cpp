@@ -18,6 +18,7 @@ void appendEscaped(std::basic_string<T>& out, const T* p, size_t n) {
         case '\'': appendAscii(out, "&apos;"); break;
         case '<': appendAscii(out, "&lt;"); break;
         case '>': appendAscii(out, "&gt;"); break;
+        case 0: break; // a zero unit cannot stand in XML text
         default: out += c; break;
         }
     }

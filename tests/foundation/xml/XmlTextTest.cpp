@@ -128,7 +128,9 @@ TEST(XmlParser, AcceptedAndRefusedTexts) {
         {"<\xC3></\xC3>", false, ""},
         {"<a><\xFF/></a>", false, ""},
         {"<\xF4\xA1\xA1\xA1></\xF4\xA1\xA1\xA1>", false, ""},
-        {"<\xC0\xAFa/>", false, ""}, // an overlong "/" in the name
+        {"<\xC0\xAF" "a/>", false, ""}, // an overlong "/" in the name
+        {"<\xC0\x80" "a/>", false, ""}, // an overlong zero in the name
+        {"<a x=\"1\xC0\x80\">b\xC0\x80" "c</a>", true, "<a x=\"1\">bc</a>"}, // zero units are not written
     };
     for (const auto& c : cases) {
         XmlDocument doc;
