@@ -290,12 +290,14 @@ bool XmlDocument::parseElement(const char*& cursor) {
         utf8ToWideN(raw, tag.name, static_cast<int32_t>(tag.nameLength));
         const XCWString name = decodeEntities(raw.data(), raw.data() + raw.length());
         // Broken UTF-8 is dropped; a name that is left empty, that holds
-        // nothing the writer can encode, or that decodes to a "/" (an
-        // overlong form) could not be written back as the same element.
+        // nothing the writer can encode, or that decodes to a "/", a zero or
+        // a blank (overlong forms) could not be written back as the same
+        // element.
         XCString encoded;
         wideToUtf8(encoded, name);
         const size_t size = static_cast<size_t>(encoded.length());
-        if (size == 0 || std::memchr(encoded.data(), '/', size) || std::memchr(encoded.data(), '\0', size))
+        if (size == 0 || std::memchr(encoded.data(), '/', size) || std::memchr(encoded.data(), '\0', size) ||
+            std::memchr(encoded.data(), ' ', size))
             return static_cast<XmlNode*>(nullptr);
         XmlNode* node = new XmlNode(this, name.data(), name.length());
         if (tag.attributesLength > 0) {

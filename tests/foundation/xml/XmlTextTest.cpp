@@ -130,6 +130,7 @@ TEST(XmlParser, AcceptedAndRefusedTexts) {
         {"<\xF4\xA1\xA1\xA1></\xF4\xA1\xA1\xA1>", false, ""},
         {"<\xC0\xAF" "a/>", false, ""}, // an overlong "/" in the name
         {"<\xC0\x80" "a/>", false, ""}, // an overlong zero in the name
+        {"<\xC0\xA0" "a/>", false, ""}, // an overlong blank in the name
         {"<a x=\"1\xC0\x80\">b\xC0\x80" "c</a>", true, "<a x=\"1\">bc</a>"}, // zero units are not written
     };
     for (const auto& c : cases) {
