@@ -240,9 +240,14 @@ bool XCEngineSupport::loadEngineCfg() {
     data = withFinalSeparator(data);
     const XCWString tempCfg(kTempCfgFolder);
     const XCWString tempImages(kTempImagesFolder);
-    const XCWString* made[] = {&cfg, &images, &data, &tempCfg, &tempImages};
+    const XCWString* made[] = {&cfg, &images, &data};
     for (const XCWString* folder : made)
         createParentDirectories(*folder);
+    // The work folders lie in the shared "/tmp": they are made private, so
+    // no other user can plant a link there or read the uploads.
+    for (const XCWString* folder : {&tempCfg, &tempImages})
+        if (!createPrivateDirectory(*folder))
+            logMessage(LogErr, L"Temporary folder '%ls' is not a private folder!", folder->data());
     setup.setCfgPath(cfg);
     setup.setImagesPath(images);
     setup.setDataPath(data);

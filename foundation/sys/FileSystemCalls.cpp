@@ -156,6 +156,22 @@ bool createParentDirectories(const XCWString& path) {
     return isDirectoryHost(host);
 }
 
+bool createPrivateDirectory(const XCWString& path) {
+    std::string host;
+    if (!createParentDirectories(path) || !widePathToHost(path, host))
+        return false;
+    while (host.size() > 1 && host.back() == '/')
+        host.pop_back();
+    struct stat st;
+    if (::lstat(host.c_str(), &st) == 0 && !S_ISDIR(st.st_mode) && ::unlink(host.c_str()) != 0)
+        return false;
+    if (::mkdir(host.c_str(), 0700) != 0 && errno != EEXIST)
+        return false;
+    if (::lstat(host.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid())
+        return false;
+    return ::chmod(host.c_str(), 0700) == 0;
+}
+
 bool copyDirectoryTree(const XCWString& source, const XCWString& destination) {
     const XCWString from = withSeparator(source);
     const XCWString to = withSeparator(destination);

@@ -32,6 +32,13 @@ bool copyFileW(const XCWString& source, const XCWString& destination);
 // True when that directory exists afterwards, also when the part is empty.
 bool createParentDirectories(const XCWString& path);
 
+// Makes the directory path (ending with "/") a work folder private to this
+// process's user in a shared place such as "/tmp": missing parents are
+// created, a symbolic link or other non-directory standing at its name is
+// removed (never followed), and the folder gets mode 0700. False when the
+// folder cannot be made, or belongs to another user.
+bool createPrivateDirectory(const XCWString& path);
+
 // Copies every file and subdirectory of the source directory into the
 // destination directory (created when missing), recursively. A "/" is
 // added to each path unless it already ends with "/" or "\". True when

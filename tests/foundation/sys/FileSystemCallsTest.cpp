@@ -254,3 +254,31 @@ TEST_F(FileCallsTest, DirectoryRemovedOnlyWhenEmpty) {
 }
 
 } // namespace
+
+namespace {
+
+// A work folder in the shared "/tmp" is private: a link planted at its name
+// is removed, never followed, and the folder is open to its owner only.
+TEST_F(FileCallsTest, PrivateWorkFoldersNeverFollowAPlantedLink) {
+    XCHostPath::setRoot(dir.path());
+    dir.makeDirs("elsewhere");
+    dir.makeDirs("tmp");
+    ASSERT_EQ(::symlink((dir.path() + "/elsewhere").c_str(), (dir.path() + "/tmp/tempCfg").c_str()), 0);
+    EXPECT_TRUE(createPrivateDirectory(XCWString(L"/tmp/tempCfg/")));
+    EXPECT_TRUE(dir.isDirectory("tmp/tempCfg"));
+    EXPECT_EQ(dir.mode("tmp/tempCfg"), 0700);
+    EXPECT_TRUE(dir.isDirectory("elsewhere"));
+
+    dir.makeDirs("tmp/tempImages");
+    ::chmod((dir.path() + "/tmp/tempImages").c_str(), 0777);
+    EXPECT_TRUE(createPrivateDirectory(XCWString(L"/tmp/tempImages/")));
+    EXPECT_EQ(dir.mode("tmp/tempImages"), 0700);
+
+    if (::geteuid() == 0) { // only root can give a folder away
+        dir.makeDirs("tmp/foreign");
+        ASSERT_EQ(::chown((dir.path() + "/tmp/foreign").c_str(), 65534, 65534), 0);
+        EXPECT_FALSE(createPrivateDirectory(XCWString(L"/tmp/foreign/")));
+    }
+}
+
+} // namespace
