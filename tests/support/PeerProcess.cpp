@@ -19,10 +19,11 @@ long nowMs() {
 }
 } // namespace
 
-PeerProcess::PeerProcess(const std::vector<std::string>& argv) : m_pid(-1), m_out(-1) {
+PeerProcess::PeerProcess(const std::vector<std::string>& argv) : m_pid(-1), m_out(-1), m_err(-1) {
     int fds[2];
     if (argv.empty() || pipe2(fds, O_CLOEXEC) != 0)
         return;
+    m_err = open("/tmp", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
     std::vector<char*> args;
     for (const std::string& a : argv)
         args.push_back(const_cast<char*>(a.c_str()));
@@ -31,11 +32,16 @@ PeerProcess::PeerProcess(const std::vector<std::string>& argv) : m_pid(-1), m_ou
     if (pid == 0) {
         dup2(fds[1], 1);
         int devnull = open("/dev/null", O_RDWR);
-        if (devnull >= 0) {
+        if (devnull >= 0)
             dup2(devnull, 0);
+        if (m_err >= 0)
+            dup2(m_err, 2);
+        else if (devnull >= 0)
             dup2(devnull, 2);
-        }
         execv(args[0], args.data());
+        const char msg[] = "exec failed\n";
+        if (write(2, msg, sizeof(msg) - 1) < 0) {
+        }
         _exit(127);
     }
     close(fds[1]);
@@ -47,7 +53,11 @@ PeerProcess::PeerProcess(const std::vector<std::string>& argv) : m_pid(-1), m_ou
     m_out = fds[0];
 }
 
-PeerProcess::~PeerProcess() { stop(); }
+PeerProcess::~PeerProcess() {
+    stop();
+    if (m_err >= 0)
+        close(m_err);
+}
 
 std::string PeerProcess::readLine(int timeoutMs) {
     long deadline = nowMs() + timeoutMs;
@@ -91,6 +101,31 @@ void PeerProcess::stop() {
         close(m_out);
         m_out = -1;
     }
+}
+
+std::string PeerProcess::errorOutput() {
+    std::string text;
+    if (m_pid > 0) {
+        int status;
+        pid_t done = waitpid(m_pid, &status, WNOHANG);
+        if (done == m_pid) {
+            m_pid = -1;
+            if (WIFEXITED(status))
+                text = "[peer exited with status " + std::to_string(WEXITSTATUS(status)) + "] ";
+            else if (WIFSIGNALED(status))
+                text = "[peer ended by signal " + std::to_string(WTERMSIG(status)) + "] ";
+        }
+    }
+    if (m_err < 0)
+        return text + "[no error output kept]";
+    struct stat st;
+    if (fstat(m_err, &st) != 0)
+        return text;
+    off_t from = st.st_size > 4096 ? st.st_size - 4096 : 0;
+    std::string out(static_cast<size_t>(st.st_size - from), '\0');
+    ssize_t got = pread(m_err, &out[0], out.size(), from);
+    out.resize(got > 0 ? static_cast<size_t>(got) : 0);
+    return text + out;
 }
 
 std::string modbusSlaveScript() { return std::string(TELVARO_PEERS_DIR) + "/modbus_slave.py"; }

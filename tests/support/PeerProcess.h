@@ -7,7 +7,8 @@
 
 // A peer program started by argument vector for the length of a test. Its
 // standard output is kept on a pipe so the test can read the line the peer
-// prints when it is ready; the destructor stops it by its pid.
+// prints when it is ready; its error output is kept in an unnamed file so a
+// test can say why a peer did not start. The destructor stops it by its pid.
 class PeerProcess {
 public:
     explicit PeerProcess(const std::vector<std::string>& argv);
@@ -22,10 +23,14 @@ public:
     std::string readLine(int timeoutMs = 10000);
     // Stops the peer (SIGTERM, then SIGKILL after a bounded wait).
     void stop();
+    // What the peer wrote to its error output so far (its last 4 KiB), and
+    // how it ended when it has; for the failure message of a test.
+    std::string errorOutput();
 
 private:
     pid_t m_pid;
     int m_out;
+    int m_err;
     std::string m_buffered;
 };
 

@@ -6,6 +6,8 @@
 
 #include <sys/stat.h>
 
+#include <gtest/gtest.h>
+
 #include "drivers/framework/XCDriverDevice.h"
 #include "drivers/lines/XCDriverConnection.h"
 #include "drivers/lines/XCModBusTransaction.h"
@@ -24,7 +26,7 @@ public:
         m_slaveEnd = dev + "/ttyS2";
         m_socat.reset(new PeerProcess({"/usr/bin/socat", "pty,raw,echo=0,link=" + m_lineEnd,
                                        "pty,raw,echo=0,link=" + m_slaveEnd}));
-        m_ready = waitForPath(m_lineEnd, 5000) && waitForPath(m_slaveEnd, 5000);
+        m_ready = waitForPath(m_lineEnd, 30000) && waitForPath(m_slaveEnd, 30000);
         XCHostPath::setRoot(m_root.path());
     }
     ~PtyPair() {
@@ -43,15 +45,20 @@ private:
 };
 
 // Starts the Modbus slave script and reads its ready line: the port for
-// the network transports, 0 for RTU on a pty. -1 when it did not start.
+// the network transports, 0 for RTU on a pty. -1 when it did not start,
+// after a test failure that quotes the slave's own error output.
 inline int startSlave(std::unique_ptr<PeerProcess>& peer, const std::vector<std::string>& args) {
     std::vector<std::string> argv = {"/usr/bin/python3", modbusSlaveScript()};
     argv.insert(argv.end(), args.begin(), args.end());
     peer.reset(new PeerProcess(argv));
-    std::string line = peer->readLine(15000);
+    std::string line = peer->readLine(60000);
     if (line.rfind("PORT ", 0) == 0)
         return std::stoi(line.substr(5));
-    return line == "READY" ? 0 : -1;
+    if (line == "READY")
+        return 0;
+    ADD_FAILURE() << "the Modbus slave did not start (ready line \"" << line
+                  << "\"): " << peer->errorOutput();
+    return -1;
 }
 
 // A device that reads two registers of station 1 on every poll step and
