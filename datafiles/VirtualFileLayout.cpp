@@ -13,7 +13,7 @@ namespace {
 // The shortest header a reader accepts: a three-unit format text and an
 // empty name. A file shorter than this is the remains of a creation cut
 // short and may be replaced.
-constexpr long kMinHeaderLength = 4 + 6 + 4 + 4;
+constexpr long kVirtualMinHeaderLength = 4 + 6 + 4 + 4;
 
 void appendInt(std::vector<uint8_t>& out, int32_t v)
 {
@@ -79,7 +79,7 @@ std::vector<uint8_t> VirtualFileLayout::encode() const
 
 bool writeVirtualFile(const XCWString& path, const VirtualFileLayout& layout)
 {
-    const int fd = createDataFile(path, kMinHeaderLength);
+    const int fd = createDataFile(path, kVirtualMinHeaderLength);
     if (fd < 0)
         return false;
     const std::vector<uint8_t> header = layout.encode();

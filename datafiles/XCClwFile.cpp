@@ -20,7 +20,7 @@
 
 namespace {
 
-constexpr int kMinHeaderLength = 28;
+constexpr int kClwMinHeaderLength = 28;
 constexpr int kMaxHeaderLength = 16384;
 constexpr uint8_t kSampleBlockMark = 0x1E;
 
@@ -246,7 +246,7 @@ bool XCClwFile::readHeader()
     m_version[6] = 0;
     const int fileVersion = readBe16(start + 16);
     const int headerLength = readBe16(start + 18);
-    if (fileVersion != 0 || headerLength < kMinHeaderLength || headerLength > kMaxHeaderLength)
+    if (fileVersion != 0 || headerLength < kClwMinHeaderLength || headerLength > kMaxHeaderLength)
         return false;
     std::vector<uint8_t> header(static_cast<size_t>(headerLength));
     if (!readFullyAt(m_fd, 0, header.data(), header.size()) || !checkSumByte(header.data(), header.size(), 0))

@@ -11,7 +11,7 @@
 namespace {
 
 constexpr int kUnknownText = 33800;
-constexpr int kRecordLength = 10;
+constexpr int kEvaRecordLength = 10;
 
 // The text of a code listed in `codes`, at the same position in `texts`.
 int listed(uint16_t code, std::initializer_list<int> codes, std::initializer_list<int> texts)
@@ -44,7 +44,7 @@ int firstKnown(std::initializer_list<int> numbers)
 XCEvaFile::XCEvaFile(bool rejectEqualDates) : XCEvaFile(rejectEqualDates, 2000) {}
 
 XCEvaFile::XCEvaFile(bool rejectEqualDates, int yearBase)
-    : XCTimedRecordFile(kRecordLength, yearBase, rejectEqualDates, true, false)
+    : XCTimedRecordFile(kEvaRecordLength, yearBase, rejectEqualDates, true, false)
 {
 }
 

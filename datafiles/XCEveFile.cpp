@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr int kRecordLength = 6;
+constexpr int kEveRecordLength = 6;
 
 // The name, compared without ASCII case over its own length, is the start
 // of the word (an empty name is the start of every word).
@@ -20,7 +20,7 @@ bool startsWord(const char* name, const char* word)
 
 } // namespace
 
-XCEveFile::XCEveFile(bool rejectEqualDates) : XCTimedRecordFile(kRecordLength, 2000, rejectEqualDates, false, true) {}
+XCEveFile::XCEveFile(bool rejectEqualDates) : XCTimedRecordFile(kEveRecordLength, 2000, rejectEqualDates, false, true) {}
 
 XCEveFile::~XCEveFile() = default;
 

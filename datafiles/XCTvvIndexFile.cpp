@@ -12,7 +12,7 @@
 #include "foundation/sys/WidePath.h"
 #include "foundation/sys/XCAtomicFile.h"
 
-using Index = XCTvvFile::XCTvvIndexFile;
+using TvvIndex = XCTvvFile::XCTvvIndexFile;
 
 bool createTvvIndexFile(const XCWString& dataPath)
 {
@@ -23,21 +23,21 @@ bool createTvvIndexFile(const XCWString& dataPath)
     return XCSortedIndexFile::replaceFile(path, {});
 }
 
-Index::XCTvvIndexFile() : XCSortedIndexFile(kEntrySize) {}
+TvvIndex::XCTvvIndexFile() : XCSortedIndexFile(kEntrySize) {}
 
-Index::~XCTvvIndexFile()
+TvvIndex::~XCTvvIndexFile()
 {
     close();
 }
 
-void Index::encodeEntry(uint8_t* bytes, const Entry& entry)
+void TvvIndex::encodeEntry(uint8_t* bytes, const Entry& entry)
 {
     encodeTvDate(bytes, entry.date);
     writeBe32(bytes + 8, entry.position);
     writeSumByte(bytes, kEntrySize, 0);
 }
 
-bool Index::decodeEntry(const uint8_t* bytes, Entry& entry)
+bool TvvIndex::decodeEntry(const uint8_t* bytes, Entry& entry)
 {
     if (!checkSumByte(bytes, kEntrySize, 0) || !decodeTvDate(bytes, entry.date))
         return false;
@@ -45,7 +45,7 @@ bool Index::decodeEntry(const uint8_t* bytes, Entry& entry)
     return true;
 }
 
-bool Index::writeIndexFile(const XCWString& dataPath, const std::vector<Entry>& entries)
+bool TvvIndex::writeIndexFile(const XCWString& dataPath, const std::vector<Entry>& entries)
 {
     std::vector<uint8_t> bytes(entries.size() * kEntrySize);
     for (size_t i = 0; i < entries.size(); ++i)
@@ -53,25 +53,25 @@ bool Index::writeIndexFile(const XCWString& dataPath, const std::vector<Entry>& 
     return replaceFile(dataFileIndexName(dataPath), bytes);
 }
 
-bool Index::open(const XCWString& dataPath, bool readOnly)
+bool TvvIndex::open(const XCWString& dataPath, bool readOnly)
 {
     return openIndex(dataFileIndexName(dataPath), readOnly);
 }
 
-void Index::forgetEnds()
+void TvvIndex::forgetEnds()
 {
     m_firstDate = XCDateTime();
     m_lastDate = XCDateTime();
 }
 
-bool Index::reopen()
+bool TvvIndex::reopen()
 {
     if (m_readOnly)
         return true;
     return openIndex(m_path, false);
 }
 
-bool Index::load()
+bool TvvIndex::load()
 {
     if (!countEntries())
         return false;
@@ -91,19 +91,19 @@ bool Index::load()
     return true;
 }
 
-bool Index::readEntry(int i, Entry& entry)
+bool TvvIndex::readEntry(int i, Entry& entry)
 {
     uint8_t bytes[kEntrySize];
     return readBytes(i, bytes) && decodeEntry(bytes, entry);
 }
 
-int64_t Index::readEntry(int i)
+int64_t TvvIndex::readEntry(int i)
 {
     Entry e;
     return readEntry(i, e) ? static_cast<int64_t>(e.position) : -1;
 }
 
-bool Index::appendEntry(const XCDateTime& date, uint32_t position, bool flush)
+bool TvvIndex::appendEntry(const XCDateTime& date, uint32_t position, bool flush)
 {
     if (m_fd < 0 || m_readOnly || !date.isValid())
         return false;
@@ -156,7 +156,7 @@ bool Index::appendEntry(const XCDateTime& date, uint32_t position, bool flush)
     return load();
 }
 
-int Index::findEntry(const XCDateTime& date, int mode)
+int TvvIndex::findEntry(const XCDateTime& date, int mode)
 {
     if (m_fd < 0 || m_firstIndex < 0)
         return -1;

@@ -7,11 +7,11 @@
 #include "datafiles/StdValueCodes.h"
 #include "datafiles/VirtualFileBytes.h"
 
-using Index = XCVirtualFile::XCVirtualIndexFile;
+using VirtualIndex = XCVirtualFile::XCVirtualIndexFile;
 
 namespace {
 
-void encodeEntry(uint8_t* p, const Index::Entry& e)
+void encodeEntry(uint8_t* p, const VirtualIndex::Entry& e)
 {
     writeLeDouble(p, e.date);
     writeBe32(p + 8, static_cast<uint32_t>(e.key1));
@@ -19,7 +19,7 @@ void encodeEntry(uint8_t* p, const Index::Entry& e)
     writeBe32(p + 16, e.position);
 }
 
-XCDateTime entryDate(const Index::Entry& e)
+XCDateTime entryDate(const VirtualIndex::Entry& e)
 {
     XCDateTime date(std::floor(e.date));
     if (date.isValid() && e.key1 > 0)
@@ -29,20 +29,20 @@ XCDateTime entryDate(const Index::Entry& e)
 
 } // namespace
 
-Index::XCVirtualIndexFile() : XCSortedIndexFile(kEntrySize) {}
+VirtualIndex::XCVirtualIndexFile() : XCSortedIndexFile(kEntrySize) {}
 
-Index::~XCVirtualIndexFile()
+VirtualIndex::~XCVirtualIndexFile()
 {
     close();
 }
 
-double Index::normalise(double date)
+double VirtualIndex::normalise(double date)
 {
     XCDateTime d(date);
     return d.isValid() ? d.toUnixTime() : date;
 }
 
-int Index::compare(const Entry& a, double date, int32_t key1, int32_t key2)
+int VirtualIndex::compare(const Entry& a, double date, int32_t key1, int32_t key2)
 {
     if (a.date != date)
         return a.date < date ? -1 : 1;
@@ -53,19 +53,19 @@ int Index::compare(const Entry& a, double date, int32_t key1, int32_t key2)
     return 0;
 }
 
-bool Index::open(const XCWString& dataPath, bool readOnly)
+bool VirtualIndex::open(const XCWString& dataPath, bool readOnly)
 {
     return openIndex(dataFileIndexName(dataPath), readOnly);
 }
 
-bool Index::reopen()
+bool VirtualIndex::reopen()
 {
     if (m_readOnly || m_path.isEmpty())
         return isOpen();
     return reopenIndex();
 }
 
-bool Index::scan()
+bool VirtualIndex::scan()
 {
     if (!countEntries())
         return false;
@@ -80,7 +80,7 @@ bool Index::scan()
     return true;
 }
 
-bool Index::readEntry(int i, Entry& entry)
+bool VirtualIndex::readEntry(int i, Entry& entry)
 {
     uint8_t bytes[kEntrySize];
     if (!readBytes(i, bytes))
@@ -92,13 +92,13 @@ bool Index::readEntry(int i, Entry& entry)
     return true;
 }
 
-int64_t Index::readEntry(int i)
+int64_t VirtualIndex::readEntry(int i)
 {
     Entry e;
     return readEntry(i, e) ? static_cast<int64_t>(e.position) : -1;
 }
 
-bool Index::readAll(std::vector<Entry>& entries)
+bool VirtualIndex::readAll(std::vector<Entry>& entries)
 {
     entries.clear();
     entries.reserve(static_cast<size_t>(m_count));
@@ -111,7 +111,7 @@ bool Index::readAll(std::vector<Entry>& entries)
     return true;
 }
 
-std::vector<uint8_t> Index::encodeAll(const std::vector<Entry>& entries)
+std::vector<uint8_t> VirtualIndex::encodeAll(const std::vector<Entry>& entries)
 {
     std::vector<uint8_t> bytes(entries.size() * kEntrySize);
     for (size_t i = 0; i < entries.size(); ++i)
@@ -119,12 +119,12 @@ std::vector<uint8_t> Index::encodeAll(const std::vector<Entry>& entries)
     return bytes;
 }
 
-bool Index::writeIndexFile(const XCWString& dataPath, const std::vector<Entry>& entries)
+bool VirtualIndex::writeIndexFile(const XCWString& dataPath, const std::vector<Entry>& entries)
 {
     return replaceFile(dataFileIndexName(dataPath), encodeAll(entries));
 }
 
-bool Index::addEntry(double date, int32_t key1, int32_t key2, uint32_t position, bool flush)
+bool VirtualIndex::addEntry(double date, int32_t key1, int32_t key2, uint32_t position, bool flush)
 {
     if (m_fd < 0 || m_readOnly)
         return false;
@@ -172,7 +172,7 @@ bool Index::addEntry(double date, int32_t key1, int32_t key2, uint32_t position,
     return true;
 }
 
-int Index::findEntry(double date, int32_t key1, int32_t key2, int mode)
+int VirtualIndex::findEntry(double date, int32_t key1, int32_t key2, int mode)
 {
     if (m_firstIndex < 0 || m_lastIndex < 0)
         return -1;
@@ -188,13 +188,13 @@ int Index::findEntry(double date, int32_t key1, int32_t key2, int mode)
                          nullptr);
 }
 
-const XCDateTime& Index::firstRecordDate()
+const XCDateTime& VirtualIndex::firstRecordDate()
 {
     m_firstDate = m_firstIndex >= 0 ? entryDate(m_first) : XCDateTime();
     return m_firstDate;
 }
 
-const XCDateTime& Index::lastRecordDate()
+const XCDateTime& VirtualIndex::lastRecordDate()
 {
     m_lastDate = m_lastIndex >= 0 ? entryDate(m_last) : XCDateTime();
     return m_lastDate;

@@ -13,7 +13,7 @@ namespace {
 
 bool isNamed(const XmlNode* node, const wchar_t* name) { return node->getName().equals(name); }
 
-XCWString childText(const XmlNode& node, const wchar_t* name) {
+XCWString userChildText(const XmlNode& node, const wchar_t* name) {
     XCWString out;
     node.getChildText(out, name, L"");
     return out;
@@ -77,7 +77,7 @@ void XCSystemUsersSupport::loadParameterTypes(const XmlNode* catalogue) {
         if (!isNamed(param, L"param"))
             continue;
         std::unique_ptr<SParamType> type(new SParamType());
-        wideToUtf8(type->type, childText(*param, L"type"));
+        wideToUtf8(type->type, userChildText(*param, L"type"));
         type->textId = param->getChildInt(L"textId", -1);
         type->maxElements = param->getChildInt(L"maxElements", 0);
         type->visible = param->getChildBool(L"visible", true);
@@ -114,25 +114,25 @@ void XCSystemUsersSupport::loadUsers(const XmlNode& root) {
         const XmlNode& element = **it;
         if (!isNamed(&element, L"user"))
             continue;
-        const XCWString idText = childText(element, L"id");
-        const XCWString name = childText(element, L"name");
+        const XCWString idText = userChildText(element, L"id");
+        const XCWString name = userChildText(element, L"name");
         if (idText.isEmpty() || name.isEmpty())
             continue;
         XCGuid id;
         id.parse(idText);
         if (id.isNull())
             continue;
-        std::unique_ptr<XCSystemUser> user(new XCSystemUser(id, name, childText(element, L"password")));
+        std::unique_ptr<XCSystemUser> user(new XCSystemUser(id, name, userChildText(element, L"password")));
 
         XCSystemUser::SStartSettings settings;
         settings.activeMenu = !element.childTextEquals(L"activeMenu", L"F");
         settings.activeStatusBar = !element.childTextEquals(L"activeStatusBar", L"F");
         settings.activeToolBar = !element.childTextEquals(L"activeToolBar", L"F");
         settings.startDefault = element.childTextEquals(L"startDefault", L"T");
-        settings.startScreen = childText(element, L"startScreen");
-        settings.startDevice = childText(element, L"startDevice");
-        settings.startReport = childText(element, L"startReport");
-        settings.startReportGroupBy = childText(element, L"startReportGroupBy");
+        settings.startScreen = userChildText(element, L"startScreen");
+        settings.startDevice = userChildText(element, L"startDevice");
+        settings.startReport = userChildText(element, L"startReport");
+        settings.startReportGroupBy = userChildText(element, L"startReportGroupBy");
         user->setStartSettings(settings);
 
         if (const XmlNode* params = element.findNode(L"params")) {
@@ -142,11 +142,11 @@ void XCSystemUsersSupport::loadUsers(const XmlNode& root) {
                     continue;
                 XCSystemUser::SParam param;
                 XCString type;
-                wideToUtf8(type, childText(paramElement, L"type"));
+                wideToUtf8(type, userChildText(paramElement, L"type"));
                 if (!findParameterType(type.data(), param))
                     continue;
                 param.item = paramElement.getChildInt(L"item", 0);
-                param.value = childText(paramElement, L"value");
+                param.value = userChildText(paramElement, L"value");
                 if (param.item >= 0 && param.item < param.maxElements && !param.value.isEmpty())
                     user->addParam(param);
             }
@@ -176,7 +176,7 @@ void XCSystemUsersSupport::loadContactLists(const XmlNode& root, bool phones) {
         if (!isNamed(&element, listName))
             continue;
         std::unique_ptr<SContactList> list(new SContactList());
-        list->id = childText(element, L"id");
+        list->id = userChildText(element, L"id");
         if (list->id.isEmpty())
             continue;
         if (const XmlNode* entries = element.findNode(entriesName)) {
@@ -190,7 +190,7 @@ void XCSystemUsersSupport::loadContactLists(const XmlNode& root, bool phones) {
                 if (!isNamed(*u, L"user"))
                     continue;
                 const XCSystemUser* user = nullptr;
-                if (!findUser(childText(**u, L"id"), user))
+                if (!findUser(userChildText(**u, L"id"), user))
                     continue;
                 XCWString value;
                 if (user->getParam(paramType, (*u)->getChildInt(entryName, -1), value))

@@ -13,7 +13,7 @@ namespace {
 
 [[noreturn]] void fail(const char* message) { throw Domain::CoreExceptionNS::CoreException(0, message); }
 
-XCWString childText(const XmlNode& node, const wchar_t* path, const wchar_t* defaultValue) {
+XCWString programChildText(const XmlNode& node, const wchar_t* path, const wchar_t* defaultValue) {
     XCWString out;
     node.getChildText(out, path, defaultValue);
     return out;
@@ -30,7 +30,7 @@ XCTelvaroSetup::Splash readSplash(const XmlNode* splash) {
         out.versionColour = 0x4A4236;
         return out;
     }
-    out.image = childText(*splash, L"image", L"Telvaro.png");
+    out.image = programChildText(*splash, L"image", L"Telvaro.png");
     out.width = splash->getChildInt(L"cx", 410);
     out.height = splash->getChildInt(L"cy", 375);
     out.versionX = splash->getChildInt(L"version/x", 14);
@@ -62,18 +62,18 @@ void loadProgramCfg() {
     if (base == nullptr)
         fail("Incorrect contents in the program.xcfg file!");
 
-    setup.setProgramName(childText(*base, L"name", L""));
-    setup.setCompanyName(childText(*base, L"company", L""));
-    setup.setProgramCode(parseProgramCode(childText(*base, L"code", L"00000000")));
+    setup.setProgramName(programChildText(*base, L"name", L""));
+    setup.setCompanyName(programChildText(*base, L"company", L""));
+    setup.setProgramCode(parseProgramCode(programChildText(*base, L"code", L"00000000")));
 
     if (!setup.loadProgramDrivers(root))
         fail("Can't read drivers' setup from program.xcfg file!");
 
     setup.setSplash(readSplash(base->findNode(L"splash")));
-    setup.setClientIcon(childText(*base, L"clientIco", L"ClientIco.png"));
-    setup.setOnlineHelpUrl(childText(*base, L"onlineHelpUrl", L""));
-    setup.setCompanyUrl(childText(*base, L"companyUrl", L""));
-    setup.setUpdateServiceUrl(childText(*base, L"updateServiceUrl", L""));
+    setup.setClientIcon(programChildText(*base, L"clientIco", L"ClientIco.png"));
+    setup.setOnlineHelpUrl(programChildText(*base, L"onlineHelpUrl", L""));
+    setup.setCompanyUrl(programChildText(*base, L"companyUrl", L""));
+    setup.setUpdateServiceUrl(programChildText(*base, L"updateServiceUrl", L""));
 
     const double maxUsers = base->getChildDouble(L"maxSystemUsers", -1.0);
     if (XCSystemUsersSupport* users = XCSystemUsersSupport::getInstance()) {

@@ -1,5 +1,6 @@
 #!/bin/sh
-# Builds the libFuzzer targets with clang and gives each a short, bounded run
+# Builds the libFuzzer targets with clang (unless FUZZ_NO_BUILD=1 names a
+# build folder FUZZ_BUILD_DIR that has them) and gives each a short, bounded run
 # from its seed corpus. The runs use a fixed seed and a fixed number of
 # inputs (FUZZ_RUNS), so every run of the test command tries the same inputs
 # and its result does not depend on the machine's speed; FUZZ_SECONDS only
@@ -7,15 +8,19 @@
 # FUZZ_SECONDS=600 FUZZ_SEED=0 scripts/fuzz.sh
 set -e
 cd "$(dirname "$0")/.."
-BUILD_DIR=${FUZZ_BUILD_DIR:-build-fuzz}
+BUILD_DIR=${FUZZ_BUILD_DIR:-build-check}
 SECONDS_EACH=${FUZZ_SECONDS:-60}
 RUNS=${FUZZ_RUNS:-300000}
 SEED=${FUZZ_SEED:-1}
 JOBS=$(nproc 2>/dev/null || echo 2)
 
 ls fuzz/*_fuzz.cpp >/dev/null 2>&1 || exit 0
-CC=clang CXX=clang++ cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTELVARO_FUZZ=ON >/dev/null
-cmake --build "$BUILD_DIR" -j "$JOBS"
+if [ "${FUZZ_NO_BUILD:-0}" != "1" ]; then
+    CC=clang CXX=clang++ cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+        "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -gline-tables-only" \
+        -DTELVARO_SANITIZE=ON -DTELVARO_FUZZ=ON >/dev/null
+    cmake --build "$BUILD_DIR" -j "$JOBS"
+fi
 
 failed=0
 passed=0

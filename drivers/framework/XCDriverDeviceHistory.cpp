@@ -21,7 +21,7 @@
 
 namespace {
 
-const size_t kPathSize = 1024;
+const size_t kHistoryPathSize = 1024;
 const int kDateVariable = 313;
 const int kHistoryMonthsBack = 6;
 const uint32_t kStartOfPeriodBit = 1u << 16;
@@ -72,10 +72,10 @@ bool visitMonthFiles(const XCDriver& driver, const XCDateTime& from, const XCDat
         return false;
     const XCDateTime last = to + period;
     bool any = false;
-    wchar_t path[kPathSize];
+    wchar_t path[kHistoryPathSize];
     for (XCDateTime month = dataFileMonth(from, 0); month.isValid() && month <= last; month = dataFileMonth(month, 1)) {
         path[0] = 0;
-        driver.getDataFilePath(path, kPathSize, month, kind);
+        driver.getDataFilePath(path, kHistoryPathSize, month, kind);
         if (path[0] && visit(path))
             any = true;
     }
@@ -278,9 +278,9 @@ bool XCDriverDevice::fillHistoryRowsWithCodes(HistoryRecordSet& records,
 }
 
 bool XCDriverDevice::findLastValue(const XCDateTime& date, int recordCode, int months, double& out) {
-    wchar_t path[kPathSize];
+    wchar_t path[kHistoryPathSize];
     for (int back = 1; back <= months && date.isValid(); ++back) {
-        getDataFilePath(path, kPathSize, dataFileMonth(date, -back), 0);
+        getDataFilePath(path, kHistoryPathSize, dataFileMonth(date, -back), 0);
         XCStdFile file(true);
         if (!path[0] || !file.open(XCWString(path), true))
             continue;
@@ -302,8 +302,8 @@ bool XCDriverDevice::findLastStdValueOfPreviousMonth(const XCDateTime& date, int
 }
 
 XCWString XCDriverDevice::typedFieldFilePath(const XCDateTime& month, unsigned kind) const {
-    wchar_t path[kPathSize];
-    formatDataFilePath(path, kPathSize, currentDataFolder(), getName(), month, dataFileExtension(kind));
+    wchar_t path[kHistoryPathSize];
+    formatDataFilePath(path, kHistoryPathSize, currentDataFolder(), getName(), month, dataFileExtension(kind));
     return XCWString(path);
 }
 
@@ -311,9 +311,9 @@ bool XCDriverDevice::findLastClwValue(const XCDateTime& date, int recordCode, do
     return lastValueGoingBack(
         date, kHistoryMonthsBack,
         [this](const XCDateTime& month) {
-            wchar_t path[kPathSize];
+            wchar_t path[kHistoryPathSize];
             path[0] = 0;
-            getDataFilePath(path, kPathSize, month, kClwKind);
+            getDataFilePath(path, kHistoryPathSize, month, kClwKind);
             return XCWString(path);
         },
         [&](const XCWString& path) {

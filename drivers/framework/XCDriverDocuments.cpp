@@ -27,7 +27,7 @@
 
 namespace {
 
-const size_t kPathSize = 1024;
+const size_t kDocumentPathSize = 1024;
 // Unit code of date-time variables.
 const int32_t kUnitDateTime = 13;
 // Payload kind of image buffers.
@@ -255,10 +255,10 @@ void XCDriver::writeRawRecords(const XCDateTime& from, const XCDateTime& to, con
         response.finish();
         return;
     }
-    wchar_t path[kPathSize];
+    wchar_t path[kDocumentPathSize];
     bool headed = false;
     for (XCDateTime month = dataFileMonth(from, 0); month.isValid() && month < to; month = dataFileMonth(month, 1)) {
-        getDataFilePath(path, kPathSize, month, static_cast<unsigned>(fileKind));
+        getDataFilePath(path, kDocumentPathSize, month, static_cast<unsigned>(fileKind));
         XCStdFile file(true);
         if (!path[0] || !file.open(XCWString(path), true))
             continue;
@@ -307,10 +307,10 @@ bool XCDriver::findRecordDateBound(XCDateTime& out, const XCWString& kind, bool 
     now.setToNowUtc();
     const XCDateTime current = dataFileMonth(now, 0);
     const XCDateTime earliest(kFirstRecordYear, 1, 1, 0, 0, 0, 0, 0);
-    wchar_t path[kPathSize];
+    wchar_t path[kDocumentPathSize];
     XCDateTime month = first ? earliest : current;
     while (month.isValid() && (first ? month <= current : month >= earliest)) {
-        getDataFilePath(path, kPathSize, month, static_cast<unsigned>(fileKind));
+        getDataFilePath(path, kDocumentPathSize, month, static_cast<unsigned>(fileKind));
         XCStdFile file(true);
         if (path[0] && file.open(XCWString(path), true) && file.recordCount() > 0) {
             out = first ? file.firstRecordDate() : file.lastRecordDate();

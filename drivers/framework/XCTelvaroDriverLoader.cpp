@@ -336,7 +336,7 @@ const Registration kRegistrations[] = {
 
 static_assert(sizeof kRegistrations / sizeof kRegistrations[0] == 251, "one registration per code");
 
-const int kComUdpCode = 69;
+const int kLoaderComUdpCode = 69;
 const int kUnlimited = 65535;
 
 typedef std::vector<const char*> TokenList;
@@ -521,7 +521,7 @@ void XCTelvaroDriverLoader::loadDriverCatalogue(uint32_t code, XCTelvaroDriver& 
 
     const XCWString stem = row.iconStem ? XCWString(row.iconStem) : token;
     // The converter of the parking variant has icons of its own.
-    const XCWString largeStem = (row.code == kComUdpCode && parkingVariant) ? stem + L"_cc" : stem;
+    const XCWString largeStem = (row.code == kLoaderComUdpCode && parkingVariant) ? stem + L"_cc" : stem;
     entry.setImageLittle(iconName(stem, row.iconSeparator, 16, row.iconSuffix));
     entry.setImageMedium(iconName(largeStem, row.iconSeparator, 50, row.iconSuffix));
     entry.setImageLarge(iconName(largeStem, row.iconSeparator, 100, row.iconSuffix));

@@ -1,9 +1,9 @@
 #include "drivers/lines/XCDriverConnectionRS.h"
 
 namespace {
-const int kChannelRs = 3;
+const int kRsLineChannel = 3;
 }
 
-XCDriverConnectionRS::XCDriverConnectionRS() { createLine(kChannelRs); }
+XCDriverConnectionRS::XCDriverConnectionRS() { createLine(kRsLineChannel); }
 
 int XCDriverConnectionRS::requestConverter(XCDriverConnection*, XCHttpTaskProgress*, XmlDocument*) { return 0; }

@@ -5,7 +5,7 @@
 
 namespace {
 
-char* copyText(const char* text) {
+char* copyExceptionText(const char* text) {
     if (!text)
         text = "";
     const size_t n = std::strlen(text) + 1;
@@ -17,14 +17,14 @@ char* copyText(const char* text) {
 
 } // namespace
 
-StdRuntimeException::StdRuntimeException(const char* text) : m_text(copyText(text)) {}
+StdRuntimeException::StdRuntimeException(const char* text) : m_text(copyExceptionText(text)) {}
 
 StdRuntimeException::StdRuntimeException(const StdRuntimeException& other)
-    : std::exception(other), m_text(copyText(other.m_text)) {}
+    : std::exception(other), m_text(copyExceptionText(other.m_text)) {}
 
 StdRuntimeException& StdRuntimeException::operator=(const StdRuntimeException& other) {
     if (this != &other) {
-        char* copy = copyText(other.m_text);
+        char* copy = copyExceptionText(other.m_text);
         delete[] m_text;
         m_text = copy;
     }

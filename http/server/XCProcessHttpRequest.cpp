@@ -31,7 +31,7 @@
 
 namespace {
 
-bool beginsWith(const XCString& text, const char* prefix) {
+bool textBeginsWith(const XCString& text, const char* prefix) {
     return std::strncmp(text.data(), prefix, std::strlen(prefix)) == 0;
 }
 
@@ -144,7 +144,7 @@ int XCProcessHttpRequest::prepare(XCHttpRequestHeader& head, XCHttpResponse& res
         readQuery(params);
     }
 
-    m_helpMode = beginsWith(m_path, "help");
+    m_helpMode = textBeginsWith(m_path, "help");
 
     // JSON mode: a GET whose request name (the path before its query) holds
     // ".json" after its first character.
@@ -221,7 +221,7 @@ int XCProcessHttpRequest::process() {
 bool XCProcessHttpRequest::matchesRequest(const XCString& path, const char* name) {
     if (name == nullptr)
         return false;
-    if (beginsWith(path, name))
+    if (textBeginsWith(path, name))
         return true;
     if (m_helpMode)
         m_helpList.emplace_back(name);
@@ -561,6 +561,6 @@ void parseDateTimeParam(const XCString& text, XCDateTime& out, int hour, int min
 }
 
 bool isJsonPassThroughPath(const XCString& requestPath) {
-    return beginsWith(requestPath, "services/system/modem-status.json") ||
-           beginsWith(requestPath, "services/system/setup.json");
+    return textBeginsWith(requestPath, "services/system/modem-status.json") ||
+           textBeginsWith(requestPath, "services/system/setup.json");
 }

@@ -92,7 +92,7 @@ std::string cutQuery(const XCString& path, std::string* query = nullptr) {
     return text;
 }
 
-int answerStatus(XCHttpResponse& response, int status) {
+int answerStaticStatus(XCHttpResponse& response, int status) {
     response.writeHeader(status, 0);
     return response.finish();
 }
@@ -252,15 +252,15 @@ bool normalizeUrlPath(const XCString& path, XCString& out) {
 int sendStaticFile(XCHttpRequestHeader& head, const XCString& path, XCHttpResponse& response) {
     XCString normal;
     if (!normalizeUrlPath(path, normal))
-        return answerStatus(response, 404);
+        return answerStaticStatus(response, 404);
     std::string relative = cutQuery(normal);
     if (relative == "html/" || relative == "html")
         relative = "html/index.html";
     OpenFile file;
     if (!openInside(firstFolder(relative), relative, file))
-        return answerStatus(response, 404);
+        return answerStaticStatus(response, 404);
     if (notModified(head, file))
-        return answerStatus(response, 304);
+        return answerStaticStatus(response, 304);
     setMimeType(head, response);
     if ((relative == "html/index.html" || relative == "html5/index.html") && isRssPublished())
         return sendIndexWithRss(file, response);
@@ -270,7 +270,7 @@ int sendStaticFile(XCHttpRequestHeader& head, const XCString& path, XCHttpRespon
 int sendHtml5File(XCHttpRequestHeader& head, const XCString& path, XCHttpResponse& response) {
     XCString normal;
     if (!normalizeUrlPath(path, normal))
-        return answerStatus(response, 404);
+        return answerStaticStatus(response, 404);
     std::string query;
     std::string relative = cutQuery(normal, &query);
     if (relative == "html5") {
@@ -282,9 +282,9 @@ int sendHtml5File(XCHttpRequestHeader& head, const XCString& path, XCHttpRespons
         relative = "html5/index.html";
     OpenFile file;
     if (!openInside("html5/", relative, file))
-        return answerStatus(response, 404);
+        return answerStaticStatus(response, 404);
     if (notModified(head, file))
-        return answerStatus(response, 304);
+        return answerStaticStatus(response, 304);
     setMimeType(head, response);
     const bool manifest = relative.size() >= 9 && relative.compare(relative.size() - 9, 9, ".manifest") == 0;
     const int framing = head.acceptsDeflate() ? XCHttpResponse::FlagDeflate : XCHttpResponse::FlagChunked;
@@ -300,16 +300,16 @@ int sendHtml5File(XCHttpRequestHeader& head, const XCString& path, XCHttpRespons
 int sendRequestDescription(XCHttpRequestHeader& head, const XCString& servicePath, XCHttpResponse& response) {
     XCString normal;
     if (!normalizeUrlPath(servicePath, normal))
-        return answerStatus(response, 404);
+        return answerStaticStatus(response, 404);
     const std::string name = cutQuery(normal);
     if (name.size() <= 4 || name.compare(0, 4, "api/") != 0)
-        return answerStatus(response, 404);
+        return answerStaticStatus(response, 404);
     const std::string folder = "html5/api/requests/";
     OpenFile file;
     if (!openInside(folder, folder + name.substr(4) + ".json", file))
-        return answerStatus(response, 404);
+        return answerStaticStatus(response, 404);
     if (notModified(head, file))
-        return answerStatus(response, 304);
+        return answerStaticStatus(response, 304);
     response.setContentType(XCString("application/json"));
     return sendWithLength(file, response, nowPlus(365, 0));
 }

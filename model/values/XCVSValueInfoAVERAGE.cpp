@@ -5,7 +5,7 @@
 namespace {
 
 template <typename F>
-bool step(XCVSValueInfo& info, typename F::Arg v) {
+bool stepAVERAGE(XCVSValueInfo& info, typename F::Arg v) {
     XCVSValue& sum = info.aggregateValue();
     F::add(sum, v);
     static_cast<XCVSValueInfoAVERAGE&>(info).countSample();
@@ -40,5 +40,5 @@ bool XCVSValueInfoAVERAGE::periodMean(double& q) const {
     return true;
 }
 
-XCVS_DEFINE_SAMPLE_OPERATIONS(XCVSValueInfoAVERAGE, step)
+XCVS_DEFINE_SAMPLE_OPERATIONS(XCVSValueInfoAVERAGE, stepAVERAGE)
 XCVS_DEFINE_MEAN_PERIOD_OPERATIONS(XCVSValueInfoAVERAGE)

@@ -5,7 +5,7 @@
 namespace {
 
 template <typename F>
-bool step(XCVSValueInfo& info, typename F::Arg v) {
+bool stepDIFFERENTIAL(XCVSValueInfo& info, typename F::Arg v) {
     return xcvs_forms::lastStep<F>(info, v);
 }
 
@@ -19,4 +19,4 @@ XCVSValueInfoDIFFERENTIAL::~XCVSValueInfoDIFFERENTIAL() = default;
 
 int32_t XCVSValueInfoDIFFERENTIAL::getAggregation() const { return 8; }
 
-XCVS_DEFINE_SAMPLE_OPERATIONS(XCVSValueInfoDIFFERENTIAL, step)
+XCVS_DEFINE_SAMPLE_OPERATIONS(XCVSValueInfoDIFFERENTIAL, stepDIFFERENTIAL)

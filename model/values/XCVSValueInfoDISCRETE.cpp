@@ -5,7 +5,7 @@
 namespace {
 
 template <typename F>
-bool step(XCVSValueInfo& info, typename F::Arg v) {
+bool stepDISCRETE(XCVSValueInfo& info, typename F::Arg v) {
     return xcvs_forms::lastStep<F>(info, v);
 }
 
@@ -19,4 +19,4 @@ XCVSValueInfoDISCRETE::~XCVSValueInfoDISCRETE() = default;
 
 int32_t XCVSValueInfoDISCRETE::getAggregation() const { return 10; }
 
-XCVS_DEFINE_SAMPLE_OPERATIONS(XCVSValueInfoDISCRETE, step)
+XCVS_DEFINE_SAMPLE_OPERATIONS(XCVSValueInfoDISCRETE, stepDISCRETE)

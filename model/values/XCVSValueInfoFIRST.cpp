@@ -5,7 +5,7 @@
 namespace {
 
 template <typename F>
-bool step(XCVSValueInfo& info, typename F::Arg v) {
+bool stepFIRST(XCVSValueInfo& info, typename F::Arg v) {
     return xcvs_forms::firstStep<F>(info, v);
 }
 
@@ -19,4 +19,4 @@ XCVSValueInfoFIRST::~XCVSValueInfoFIRST() = default;
 
 int32_t XCVSValueInfoFIRST::getAggregation() const { return 11; }
 
-XCVS_DEFINE_SAMPLE_OPERATIONS(XCVSValueInfoFIRST, step)
+XCVS_DEFINE_SAMPLE_OPERATIONS(XCVSValueInfoFIRST, stepFIRST)

@@ -5,7 +5,7 @@
 namespace {
 
 template <typename F>
-bool step(XCVSValueInfo& info, typename F::Arg v) {
+bool stepLAST(XCVSValueInfo& info, typename F::Arg v) {
     return xcvs_forms::lastStep<F>(info, v);
 }
 
@@ -19,4 +19,4 @@ XCVSValueInfoLAST::~XCVSValueInfoLAST() = default;
 
 int32_t XCVSValueInfoLAST::getAggregation() const { return 7; }
 
-XCVS_DEFINE_SAMPLE_OPERATIONS(XCVSValueInfoLAST, step)
+XCVS_DEFINE_SAMPLE_OPERATIONS(XCVSValueInfoLAST, stepLAST)

@@ -5,7 +5,7 @@
 namespace {
 
 template <typename F>
-bool step(XCVSValueInfo& info, typename F::Arg v) {
+bool stepMAX(XCVSValueInfo& info, typename F::Arg v) {
     return xcvs_forms::extremeStep<F, xcvs_forms::lessThan<F>>(info, v);
 }
 
@@ -19,4 +19,4 @@ XCVSValueInfoMAX::~XCVSValueInfoMAX() = default;
 
 int32_t XCVSValueInfoMAX::getAggregation() const { return 1; }
 
-XCVS_DEFINE_SAMPLE_OPERATIONS(XCVSValueInfoMAX, step)
+XCVS_DEFINE_SAMPLE_OPERATIONS(XCVSValueInfoMAX, stepMAX)

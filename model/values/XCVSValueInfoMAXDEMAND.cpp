@@ -5,7 +5,7 @@
 namespace {
 
 template <typename F>
-bool step(XCVSValueInfo& info, typename F::Arg v) {
+bool stepMAXDEMAND(XCVSValueInfo& info, typename F::Arg v) {
     return xcvs_forms::lastStep<F>(info, v);
 }
 
@@ -19,4 +19,4 @@ XCVSValueInfoMAXDEMAND::~XCVSValueInfoMAXDEMAND() = default;
 
 int32_t XCVSValueInfoMAXDEMAND::getAggregation() const { return 12; }
 
-XCVS_DEFINE_SAMPLE_OPERATIONS(XCVSValueInfoMAXDEMAND, step)
+XCVS_DEFINE_SAMPLE_OPERATIONS(XCVSValueInfoMAXDEMAND, stepMAXDEMAND)

@@ -5,7 +5,7 @@
 namespace {
 
 template <typename F>
-bool step(XCVSValueInfo& info, typename F::Arg v) {
+bool stepMIN(XCVSValueInfo& info, typename F::Arg v) {
     return xcvs_forms::extremeStep<F, xcvs_forms::greaterThan<F>>(info, v);
 }
 
@@ -19,4 +19,4 @@ XCVSValueInfoMIN::~XCVSValueInfoMIN() = default;
 
 int32_t XCVSValueInfoMIN::getAggregation() const { return 2; }
 
-XCVS_DEFINE_SAMPLE_OPERATIONS(XCVSValueInfoMIN, step)
+XCVS_DEFINE_SAMPLE_OPERATIONS(XCVSValueInfoMIN, stepMIN)

@@ -5,7 +5,7 @@
 namespace {
 
 template <typename F>
-bool step(XCVSValueInfo& info, typename F::Arg v) {
+bool stepPFAVERAGE(XCVSValueInfo& info, typename F::Arg v) {
     XCVSValue& sum = info.aggregateValue();
     sum.addDouble(xcvs_forms::mappedPowerFactor(F::number(v)));
     static_cast<XCVSValueInfoPFAVERAGE&>(info).countSample();
@@ -42,5 +42,5 @@ bool XCVSValueInfoPFAVERAGE::periodMean(double& q) const {
     return true;
 }
 
-XCVS_DEFINE_SAMPLE_OPERATIONS(XCVSValueInfoPFAVERAGE, step)
+XCVS_DEFINE_SAMPLE_OPERATIONS(XCVSValueInfoPFAVERAGE, stepPFAVERAGE)
 XCVS_DEFINE_MEAN_PERIOD_OPERATIONS(XCVSValueInfoPFAVERAGE)

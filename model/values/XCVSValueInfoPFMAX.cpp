@@ -5,7 +5,7 @@
 namespace {
 
 template <typename F>
-bool step(XCVSValueInfo& info, typename F::Arg v) {
+bool stepPFMAX(XCVSValueInfo& info, typename F::Arg v) {
     return xcvs_forms::powerFactorExtremeStep<F, xcvs_forms::mappedLess>(info, v);
 }
 
@@ -19,4 +19,4 @@ XCVSValueInfoPFMAX::~XCVSValueInfoPFMAX() = default;
 
 int32_t XCVSValueInfoPFMAX::getAggregation() const { return 133; }
 
-XCVS_DEFINE_SAMPLE_OPERATIONS(XCVSValueInfoPFMAX, step)
+XCVS_DEFINE_SAMPLE_OPERATIONS(XCVSValueInfoPFMAX, stepPFMAX)

@@ -5,7 +5,7 @@
 namespace {
 
 template <typename F>
-bool step(XCVSValueInfo& info, typename F::Arg v) {
+bool stepPFMIN(XCVSValueInfo& info, typename F::Arg v) {
     return xcvs_forms::powerFactorExtremeStep<F, xcvs_forms::mappedGreater>(info, v);
 }
 
@@ -19,4 +19,4 @@ XCVSValueInfoPFMIN::~XCVSValueInfoPFMIN() = default;
 
 int32_t XCVSValueInfoPFMIN::getAggregation() const { return 134; }
 
-XCVS_DEFINE_SAMPLE_OPERATIONS(XCVSValueInfoPFMIN, step)
+XCVS_DEFINE_SAMPLE_OPERATIONS(XCVSValueInfoPFMIN, stepPFMIN)

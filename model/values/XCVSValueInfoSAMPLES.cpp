@@ -5,7 +5,7 @@
 namespace {
 
 template <typename F>
-bool step(XCVSValueInfo& info, typename F::Arg v) {
+bool stepSAMPLES(XCVSValueInfo& info, typename F::Arg v) {
     return xcvs_forms::lastStep<F>(info, v);
 }
 
@@ -19,4 +19,4 @@ XCVSValueInfoSAMPLES::~XCVSValueInfoSAMPLES() = default;
 
 int32_t XCVSValueInfoSAMPLES::getAggregation() const { return 9; }
 
-XCVS_DEFINE_SAMPLE_OPERATIONS(XCVSValueInfoSAMPLES, step)
+XCVS_DEFINE_SAMPLE_OPERATIONS(XCVSValueInfoSAMPLES, stepSAMPLES)
