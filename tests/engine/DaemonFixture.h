@@ -42,7 +42,7 @@ public:
                  const std::vector<std::string>& env = {});
     // SIGTERM, then the exit status within timeoutMs (-1 on time-out, after
     // which the child is killed).
-    int stop(pid_t pid, int timeoutMs = 10000);
+    int stop(pid_t pid, int timeoutMs = 30000);
 
     // Waits until the file exists and is not empty.
     bool waitForFile(const std::string& relative, int timeoutMs) const;

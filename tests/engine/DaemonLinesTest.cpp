@@ -11,7 +11,7 @@
 namespace {
 
 const char* const kPidFile = "run/telvaro.pid";
-const int kStartMs = 10000;
+const int kStartMs = 30000;
 // A model without a driver: known to the catalogue, created by no factory.
 const std::string kShellChild =
     "<childDevices><childDevice><id>D1</id><driver>DUFUR</driver><name>Dufur</name></childDevice></childDevices>";

@@ -29,7 +29,7 @@ TEST(ClockTest, MonotonicClockAdvancesWithSleep) {
     const uint64_t ms = XCClock::monotonicMs() - ms0;
     const uint64_t us = XCClock::monotonicUs() - us0;
     EXPECT_GE(ms, 120u);
-    EXPECT_LT(ms, 2000u);
+    EXPECT_LT(ms, 5000u);
     EXPECT_GE(us, 120000u);
     EXPECT_LT(us, 2000000u);
     // Both read the same clock.

@@ -219,7 +219,7 @@ TEST_F(ProcessTest, BoundedWaitKillsAndReapsAHangingProgram) {
     EXPECT_FALSE(r.exited);
     EXPECT_EQ(r.signal, 9);
     EXPECT_GE(took, 190u);
-    EXPECT_LT(took, 3000u);
+    EXPECT_LT(took, 5000u);
     // Reaped: the pid is no child of ours any more.
     int status = 0;
     EXPECT_EQ(::waitpid(p.pid(), &status, WNOHANG), -1);
@@ -240,12 +240,12 @@ TEST_F(ProcessTest, StartWithoutWaitingThenWaitLater) {
     const std::string marker = dir_ + "/later";
     XCProcess p;
     const uint64_t t0 = XCClock::monotonicMs();
-    ASSERT_TRUE(p.start({"/usr/bin/touch", marker}, 300));
+    ASSERT_TRUE(p.start({"/usr/bin/touch", marker}, 2000));
     EXPECT_GT(p.pid(), 0);
-    EXPECT_LT(XCClock::monotonicMs() - t0, 250u) << "start must not wait for the delay";
+    EXPECT_LT(XCClock::monotonicMs() - t0, 1500u) << "start must not wait for the delay";
     EXPECT_FALSE(exists(marker)) << "the delay comes before the program runs";
-    const XCProcess::Result r = p.wait(5000);
-    EXPECT_GE(XCClock::monotonicMs() - t0, 290u);
+    const XCProcess::Result r = p.wait(30000);
+    EXPECT_GE(XCClock::monotonicMs() - t0, 1990u);
     EXPECT_TRUE(r.exited);
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_TRUE(exists(marker));

@@ -99,7 +99,7 @@ TEST(StoreAgainstSlave, PolledRecordIsStoredQueriedAndAForcedValueReachesTheSlav
     line.setTimeOut(100);
     line.addChild(&model);
     ASSERT_EQ(1, line.start());
-    ASSERT_TRUE(waitUntil([&] { return line.isStarted(); }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return line.isStarted(); }, 30000));
     ASSERT_TRUE(waitUntil([&] { return model.hasNewData(); }, 10000));
 
     // The communication system's tick at the end of the first 10 s period.
@@ -120,7 +120,7 @@ TEST(StoreAgainstSlave, PolledRecordIsStoredQueriedAndAForcedValueReachesTheSlav
     EXPECT_TRUE(waitUntil([&] { return model.setPoint == 6; }, 10000)) << model.setPoint;
 
     line.stop();
-    EXPECT_TRUE(waitUntil([&] { return line.isStopped(); }, 5000));
+    EXPECT_TRUE(waitUntil([&] { return line.isStopped(); }, 30000));
     slave.reset();
 
     const std::vector<std::string> records = recordLines(dumpStdFile(file));

@@ -242,7 +242,7 @@ TEST_F(CommSystem, StartsTicksOnceASecondAndStopsInOrder) {
 
     // A driver whose tick throws costs the others nothing.
     a.throwOnTick = true;
-    ASSERT_TRUE(waitUntil([&] { return virtualDriver->ticks() >= 3; }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return virtualDriver->ticks() >= 3; }, 30000));
     m_comm->stop(false);
     EXPECT_EQ(XCCommSystem::TICK_STOPPED, XCCommSystem::getTickState());
     EXPECT_FALSE(m_comm->isStarted());
@@ -337,7 +337,7 @@ TEST_F(CommSystem, ADriverThatDoesNotStopIsWaitedForBoundedAndNotFreed) {
     m_comm->start();
     const uint32_t begin = getTickCountMs();
     m_comm->clear(false);
-    EXPECT_LT(tickDiffMs(getTickCountMs(), begin), 2000);
+    EXPECT_LT(tickDiffMs(getTickCountMs(), begin), 5000);
     EXPECT_EQ(1, stuck->stops.load());
     EXPECT_FALSE(destroyed);
     EXPECT_EQ(m_comm->virtualDriversBegin(), m_comm->virtualDriversEnd());

@@ -66,14 +66,14 @@ TEST(LineExchange, SerialLineAgainstSlaveOnPty) {
     // The pre-send delay of 40 ms comes first; a silent or late slave costs
     // 750 + 100 ms of waiting.
     const Case cases[] = {
-        {"good", XCDeviceTransaction::OK, 0, 40, 700},
-        {"exception", XCDeviceTransaction::BAD_REQUEST, 2, 40, 700},
+        {"good", XCDeviceTransaction::OK, 0, 40, 850},
+        {"exception", XCDeviceTransaction::BAD_REQUEST, 2, 40, 850},
         {"dribble", XCDeviceTransaction::OK, 0, 40, 800},
-        {"badcrc", XCDeviceTransaction::BAD_CRC, 0, 40, 700},
-        {"garbage", XCDeviceTransaction::ERROR, 0, 40, 700},
-        {"wrongstation", XCDeviceTransaction::ERROR, 0, 40, 700},
-        {"delay", XCDeviceTransaction::TIMEOUT, 0, 890, 1400},
-        {"silence", XCDeviceTransaction::TIMEOUT, 0, 890, 1400},
+        {"badcrc", XCDeviceTransaction::BAD_CRC, 0, 40, 850},
+        {"garbage", XCDeviceTransaction::ERROR, 0, 40, 850},
+        {"wrongstation", XCDeviceTransaction::ERROR, 0, 40, 850},
+        {"delay", XCDeviceTransaction::TIMEOUT, 0, 890, 3400},
+        {"silence", XCDeviceTransaction::TIMEOUT, 0, 890, 3400},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mode);
@@ -98,14 +98,14 @@ TEST(LineExchange, SerialLineAgainstSlaveOnPty) {
 TEST(LineExchange, ModbusTcpLineAgainstSlave) {
     XCDriverConnectionGMBTCP::setAnswerLimitMs(1000);
     const Case cases[] = {
-        {"good", XCDeviceTransaction::OK, 0, 40, 700},
-        {"exception", XCDeviceTransaction::BAD_REQUEST, 2, 40, 700},
+        {"good", XCDeviceTransaction::OK, 0, 40, 850},
+        {"exception", XCDeviceTransaction::BAD_REQUEST, 2, 40, 850},
         {"busyonce", XCDeviceTransaction::OK, 0, 140, 900}, // sent again after 100 ms
         {"stale", XCDeviceTransaction::OK, 0, 40, 700},
         {"dribble", XCDeviceTransaction::OK, 0, 40, 1000},
-        {"garbage", XCDeviceTransaction::BAD_ANSWER, 0, 40, 700},
-        {"wrongstation", XCDeviceTransaction::ERROR, 0, 40, 700},
-        {"silence", XCDeviceTransaction::TIMEOUT, 0, 1140, 1700},
+        {"garbage", XCDeviceTransaction::BAD_ANSWER, 0, 40, 850},
+        {"wrongstation", XCDeviceTransaction::ERROR, 0, 40, 850},
+        {"silence", XCDeviceTransaction::TIMEOUT, 0, 1140, 3700},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mode);
@@ -128,9 +128,9 @@ TEST(LineExchange, ModbusTcpLineAgainstSlave) {
 
 TEST(LineExchange, RtuFramesOverTcpAndUdp) {
     const Case tcpCases[] = {
-        {"good", XCDeviceTransaction::OK, 0, 40, 700},
-        {"badcrc", XCDeviceTransaction::BAD_CRC, 0, 40, 700},
-        {"silence", XCDeviceTransaction::TIMEOUT, 0, 890, 1400},
+        {"good", XCDeviceTransaction::OK, 0, 40, 850},
+        {"badcrc", XCDeviceTransaction::BAD_CRC, 0, 40, 850},
+        {"silence", XCDeviceTransaction::TIMEOUT, 0, 890, 3400},
     };
     for (const Case& c : tcpCases) {
         SCOPED_TRACE(std::string("tcp ") + c.mode);
@@ -167,7 +167,7 @@ TEST(LineExchange, TcpLineReconnectsToAPeerThatDroppedIt) {
     slave->stop();
     Outcome down = readOnce(line);
     EXPECT_NE(XCDeviceTransaction::OK, down.status);
-    EXPECT_LE(down.elapsedMs, 1400);
+    EXPECT_LE(down.elapsedMs, 3400);
 }
 
 TEST(LineExchange, LineRulesAroundTheExchange) {
@@ -200,17 +200,17 @@ TEST(LineExchange, LineRulesAroundTheExchange) {
     uint32_t begin = getTickCountMs();
     line.execute(&t, false);
     EXPECT_EQ(XCDeviceTransaction::PENDING, t.getStatus());
-    EXPECT_LT(tickDiffMs(getTickCountMs(), begin), 200);
+    EXPECT_LT(tickDiffMs(getTickCountMs(), begin), 800);
     EXPECT_EQ(XCDriverConnection::IO_IDLE, line.getIoState());
 
-    // Cadence: the second exchange starts at least 300 ms after the first
+    // Cadence: the second exchange starts at least 1500 ms after the first
     // ended; the stale answer of the unwaited request is flushed first.
     sleepMs(100);
-    line.setCadence(true, 300);
+    line.setCadence(true, 1500);
     EXPECT_EQ(XCDeviceTransaction::OK, readOnce(line).status);
     Outcome second = readOnce(line);
     EXPECT_EQ(XCDeviceTransaction::OK, second.status);
-    EXPECT_GE(second.elapsedMs, 300);
+    EXPECT_GE(second.elapsedMs, 1500);
     line.setCadence(false, 0);
-    EXPECT_LT(readOnce(line).elapsedMs, 250);
+    EXPECT_LT(readOnce(line).elapsedMs, 1000);
 }

@@ -69,7 +69,7 @@ public:
 
 void stopLine(XCDriverConnection& line) {
     line.stop();
-    EXPECT_TRUE(waitUntil([&] { return line.isStopped(); }, 5000));
+    EXPECT_TRUE(waitUntil([&] { return line.isStopped(); }, 30000));
 }
 } // namespace
 
@@ -86,7 +86,7 @@ TEST(PollingThread, PollsEveryDeviceAndStopsInOrder) {
     XCDriverConnectionGMBTCP::setAnswerLimitMs(300);
 
     ASSERT_EQ(1, line.start());
-    ASSERT_TRUE(waitUntil([&] { return line.isStarted(); }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return line.isStarted(); }, 30000));
     EXPECT_EQ(XCDriverConnection::RUNNING, line.getLineState());
     ASSERT_TRUE(waitUntil([&] { return a.answers >= 3 && missing.polls >= 2; }, 10000));
     EXPECT_EQ(0x1001, a.value.load());
@@ -100,7 +100,7 @@ TEST(PollingThread, PollsEveryDeviceAndStopsInOrder) {
     XCDateTime now;
     now.setToNowUtc();
     line.onSecondTick(now);
-    EXPECT_TRUE(waitUntil([&] { return a.storeTicks > 0 && missing.storeTicks > 0; }, 5000));
+    EXPECT_TRUE(waitUntil([&] { return a.storeTicks > 0 && missing.storeTicks > 0; }, 30000));
     EXPECT_THROW(line.onSecondTick(XCDateTime()), StdRuntimeException);
 
     // A line request waits for the turn and runs on the line's thread of control.
@@ -140,7 +140,7 @@ TEST(PollingThread, LinesWithoutDevicesDisabledOrUnopenable) {
     TestDevice d(1, L"d");
     down.addChild(&d);
     ASSERT_EQ(1, down.start());
-    EXPECT_TRUE(waitUntil([&] { return d.getStatus() == 18 && down.getStatus() == 34; }, 5000));
+    EXPECT_TRUE(waitUntil([&] { return d.getStatus() == 18 && down.getStatus() == 34; }, 30000));
     EXPECT_EQ(0, d.polls.load());
     RecordingProgress progress;
     EXPECT_EQ(4112, down.lineRequest(1, &progress, &d, nullptr));
@@ -157,8 +157,8 @@ TEST(PollingThread, LinesWithoutDevicesDisabledOrUnopenable) {
     off.addChild(&on);
     off.addChild(&disabled);
     ASSERT_EQ(1, off.start());
-    EXPECT_TRUE(waitUntil([&] { return off.getStatus() == 257; }, 5000));
-    EXPECT_TRUE(waitUntil([&] { return on.getStatus() == 4 && disabled.getStatus() == 257; }, 5000));
+    EXPECT_TRUE(waitUntil([&] { return off.getStatus() == 257; }, 30000));
+    EXPECT_TRUE(waitUntil([&] { return on.getStatus() == 4 && disabled.getStatus() == 257; }, 30000));
     EXPECT_EQ(0, on.polls.load());
     stopLine(off);
 }

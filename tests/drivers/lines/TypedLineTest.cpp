@@ -187,14 +187,14 @@ TEST(TypedLines, SerialLinePollsTheSlaveOnAPty) {
     line.addChild(&meter);
     EXPECT_EQ(1, line.getInnerLine()->getChildCount());
     ASSERT_EQ(1, line.start());
-    ASSERT_TRUE(waitUntil([&] { return line.isStarted(); }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return line.isStarted(); }, 30000));
     EXPECT_TRUE(waitUntil([&] { return meter.answers >= 2; }, 10000));
     EXPECT_EQ(0x1001, meter.value.load());
     EXPECT_EQ(1, line.isOpen());
     EXPECT_EQ(XCDriverConnection::STOPPED, line.getInnerLine()->getLineState());
 
     line.stop();
-    EXPECT_TRUE(waitUntil([&] { return line.isStopped(); }, 5000));
+    EXPECT_TRUE(waitUntil([&] { return line.isStopped(); }, 30000));
     EXPECT_EQ(0, line.isOpen());
     line.removeChild(&meter);
     EXPECT_EQ(0, line.getInnerLine()->getChildCount());

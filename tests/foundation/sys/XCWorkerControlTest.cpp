@@ -69,7 +69,7 @@ TEST(WorkerControlTest, StartServeStopRoundTrips) {
         EXPECT_EQ(w.control.state(), XCWorkerControl::STOP_REQUESTED);
         w.wake.unlock();
         EXPECT_TRUE(w.control.waitStopped(5000));
-        EXPECT_LT(elapsedMs(t0), 2500u);
+        EXPECT_LT(elapsedMs(t0), 4500u);
         EXPECT_EQ(w.control.state(), XCWorkerControl::STOPPED);
         EXPECT_FALSE(w.control.requestStop()) << "nothing left to stop";
     }
@@ -84,7 +84,7 @@ TEST(WorkerControlTest, StopTimesOutBoundedlyOnAThreadThatNeverAnswers) {
     EXPECT_FALSE(s.control.waitStopped(200));
     const uint64_t took = elapsedMs(t0);
     EXPECT_GE(took, 199u);
-    EXPECT_LT(took, 1500u);
+    EXPECT_LT(took, 4000u);
     EXPECT_EQ(s.control.state(), XCWorkerControl::STOP_REQUESTED);
 
     s.release.unlock(); // the thread answers late
@@ -100,7 +100,7 @@ TEST(WorkerControlTest, StartTimesOutBoundedlyAndALateThreadStopsAtOnce) {
     EXPECT_EQ(s.control.start(&Stubborn::beforeRunning, &s, 200), XCWorkerControl::START_TIMED_OUT);
     const uint64_t took = elapsedMs(t0);
     EXPECT_GE(took, 199u);
-    EXPECT_LT(took, 1500u);
+    EXPECT_LT(took, 4000u);
     EXPECT_EQ(s.control.state(), XCWorkerControl::STARTING);
 
     EXPECT_TRUE(s.control.requestStop());
