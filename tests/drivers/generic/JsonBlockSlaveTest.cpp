@@ -93,7 +93,7 @@ double valueOf(XCDriverVars& table, const wchar_t* name) { return current(table.
 
 // Starts the slave on the pty's slave end with the arguments and opens a
 // serial line with a 100 ms time-out on the other end (port 2).
-bool startSlaveAndLine(const PtyPair& pty, const std::vector<std::string>& slaveArgs,
+bool startSlaveAndLine(PtyPair& pty, const std::vector<std::string>& slaveArgs,
                        std::unique_ptr<PeerProcess>& slave, XCDriverConnectionGRS& line) {
     if (!pty.ready())
         return false;

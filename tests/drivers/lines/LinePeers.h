@@ -33,7 +33,13 @@ public:
         XCHostPath::resetRoot();
         m_socat.reset();
     }
-    bool ready() const { return m_ready; }
+    // The pair is ready once both links exist; otherwise a test failure
+    // quotes socat's own error output.
+    bool ready() {
+        if (!m_ready)
+            ADD_FAILURE() << "socat made no pty pair: " << m_socat->errorOutput();
+        return m_ready;
+    }
     const std::string& slaveEnd() const { return m_slaveEnd; }
 
 private:
