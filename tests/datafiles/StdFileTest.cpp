@@ -11,7 +11,7 @@
 
 namespace {
 
-double unixOf(int y, int mo, int d, int h, int mi, int s = 0)
+double stdUnixOf(int y, int mo, int d, int h, int mi, int s = 0)
 {
     return XCDateTime(y, mo, d, h, mi, s, 0, 0).toUnixTime();
 }
@@ -39,7 +39,7 @@ struct StdFixture {
     bool append(int minute, const std::vector<double>& values = {})
     {
         file.newRecord();
-        file.setRecordDouble(file.findRecordVariable(313), unixOf(2024, 3, 5, 10, minute));
+        file.setRecordDouble(file.findRecordVariable(313), stdUnixOf(2024, 3, 5, 10, minute));
         for (size_t i = 0; i < values.size(); ++i)
             file.setRecordDouble(static_cast<int>(i + 1), values[i]);
         return file.appendRecord();
@@ -197,10 +197,10 @@ TEST(StdFile, NearestIsMeasuredInTimeNotInPackedWords)
     StdFixture f;
     f.create({});
     f.file.newRecord();
-    f.file.setRecordDouble(0, unixOf(2024, 3, 4, 23, 59));
+    f.file.setRecordDouble(0, stdUnixOf(2024, 3, 4, 23, 59));
     ASSERT_TRUE(f.file.appendRecord());
     f.file.newRecord();
-    f.file.setRecordDouble(0, unixOf(2024, 3, 5, 0, 30));
+    f.file.setRecordDouble(0, stdUnixOf(2024, 3, 5, 0, 30));
     ASSERT_TRUE(f.file.appendRecord());
     EXPECT_EQ(0, f.file.findRecord(XCDateTime(2024, 3, 5, 0, 0, 0, 0, 0), 3));
 }
@@ -409,11 +409,11 @@ TEST(StdFile, NullExtraValuesAppendAZeroSize)
     v.samples = {230, -1, 7};
     f.file.newRecord();
     f.file.setExtraValues(&v);
-    f.file.setRecordDouble(0, unixOf(2024, 3, 5, 10, 1));
+    f.file.setRecordDouble(0, stdUnixOf(2024, 3, 5, 10, 1));
     ASSERT_TRUE(f.file.appendRecord());
     f.file.newRecord();
     f.file.setExtraValues(nullptr);
-    f.file.setRecordDouble(0, unixOf(2024, 3, 5, 10, 2));
+    f.file.setRecordDouble(0, stdUnixOf(2024, 3, 5, 10, 2));
     ASSERT_TRUE(f.file.appendRecord());
     ASSERT_TRUE(f.file.readRecord(0));
     auto* read = dynamic_cast<XCStdFile::XCStdExtraValueVoltage*>(f.file.getExtraValue());

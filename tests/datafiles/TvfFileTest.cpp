@@ -11,7 +11,7 @@
 
 namespace {
 
-XCDateTime at(int hour, int minute)
+XCDateTime tvfAt(int hour, int minute)
 {
     return XCDateTime(2024, 3, 5, hour, minute, 0, 0, 0);
 }
@@ -19,7 +19,7 @@ XCDateTime at(int hour, int minute)
 // Minutes after 10:00.
 XCDateTime after10(int minutes)
 {
-    return XCDateTime(at(10, 0).toUnixTime() + 60.0 * minutes);
+    return XCDateTime(tvfAt(10, 0).toUnixTime() + 60.0 * minutes);
 }
 
 // A file with a signed integer (id 1), a byte (id 2) and a 10-byte text
@@ -41,7 +41,7 @@ struct TvfFixture {
     }
     bool append(int hour, int minute, int value)
     {
-        return file.newRecord(at(hour, minute), 900) && file.setFieldDouble(1, -5, value) &&
+        return file.newRecord(tvfAt(hour, minute), 900) && file.setFieldDouble(1, -5, value) &&
                file.setFieldDouble(2, -4, value) && file.appendRecord();
     }
     // Minutes after 10:00 of the records in file order.
@@ -65,7 +65,7 @@ TEST(TvfFile, WrittenFileIsReadByTheIndependentReader)
     EXPECT_EQ(34, f.file.getHeaderLength());
     EXPECT_EQ(17, f.file.findField(3)->offset);
     EXPECT_EQ(16, f.file.findField(-1)->offset);
-    ASSERT_TRUE(f.file.newRecord(at(10, 15), 900));
+    ASSERT_TRUE(f.file.newRecord(tvfAt(10, 15), 900));
     ASSERT_TRUE(f.file.setFieldDouble(1, -5, -3));
     ASSERT_TRUE(f.file.setFieldDouble(2, -4, 300));
     XCValue text;
@@ -125,7 +125,7 @@ TEST(TvfFile, FindRecordModes)
         {10, 15, 1, 1}, {10, 15, 2, 1}, {10, 0, 2, 0},  {10, 20, 4, -1},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(c.expected, f.file.findRecord(at(c.hour, c.minute), c.mode))
+        EXPECT_EQ(c.expected, f.file.findRecord(tvfAt(c.hour, c.minute), c.mode))
             << c.hour << ":" << c.minute << " mode " << c.mode;
 }
 

@@ -13,7 +13,7 @@
 
 namespace {
 
-XCDateTime after10(int minutes)
+XCDateTime tvvAfter10(int minutes)
 {
     return XCDateTime(XCDateTime(2024, 3, 5, 10, 0, 0, 0, 0).toUnixTime() + 60.0 * minutes);
 }
@@ -35,7 +35,7 @@ struct TvvFixture {
     // (id 2) of the value.
     bool append(int minute, int value)
     {
-        return file.newRecord(after10(minute), 60) && file.setFieldDouble(1, -5, value) &&
+        return file.newRecord(tvvAfter10(minute), 60) && file.setFieldDouble(1, -5, value) &&
                file.setFieldDouble(2, -4, value) && file.appendRecord();
     }
     // Per record in date order: minute * 1000 + value of field 1.
@@ -48,7 +48,7 @@ struct TvvFixture {
             if (!file.readRecord(i) || !file.getRecordDate(d) || !file.getRecordField(1, -5, v))
                 out.push_back(-1);
             else
-                out.push_back(static_cast<int>((d.toUnixTime() - after10(0).toUnixTime()) / 60) * 1000 +
+                out.push_back(static_cast<int>((d.toUnixTime() - tvvAfter10(0).toUnixTime()) / 60) * 1000 +
                               static_cast<int>(v.getDouble()));
         }
         return out;
@@ -63,7 +63,7 @@ TEST(TvvFile, WrittenFileAndIndexAreReadByTheIndependentReader)
     f.create();
     ASSERT_TRUE(f.append(0, 5));
     EXPECT_EQ(30, f.file.getRecordLength());
-    ASSERT_TRUE(f.file.newRecord(after10(15), 60));
+    ASSERT_TRUE(f.file.newRecord(tvvAfter10(15), 60));
     XCValue text;
     text.setWString(L"\u00e9t\u00e9");
     ASSERT_TRUE(f.file.setField(3, -10, text));
@@ -122,8 +122,8 @@ TEST(TvvFile, SameDateReplacesTheEntryAndIndexStaysInOrder)
     ASSERT_TRUE(f.append(15, 99));
     ASSERT_TRUE(f.append(-5, 1));
     EXPECT_EQ((std::vector<int>{-5000 + 1, 0, 15099, 30030}), f.records());
-    EXPECT_EQ(after10(-5), f.file.firstRecordDate());
-    EXPECT_EQ(after10(30), f.file.lastRecordDate());
+    EXPECT_EQ(tvvAfter10(-5), f.file.firstRecordDate());
+    EXPECT_EQ(tvvAfter10(30), f.file.lastRecordDate());
 
     // A reader sees the same after a lost index is rebuilt.
     f.file.close();
@@ -178,7 +178,7 @@ TEST(TvvFile, DeleteRemovesExactlyThePeriod)
         f.create();
         for (int m : {30, 0, 45, 15}) // file order differs from date order
             ASSERT_TRUE(f.append(m, m));
-        ASSERT_EQ(1, f.file.deleteRecords(after10(c.from), after10(c.to))) << c.from << ".." << c.to;
+        ASSERT_EQ(1, f.file.deleteRecords(tvvAfter10(c.from), tvvAfter10(c.to))) << c.from << ".." << c.to;
         EXPECT_EQ(c.left, f.records()) << c.from << ".." << c.to;
         EXPECT_EQ(static_cast<long>(14 + 30 * c.left.size()), fileSize(f.path));
         EXPECT_EQ(c.left.size(), linesWith(tvPeerDump(f.path), "index ").size());

@@ -13,10 +13,10 @@
 #include "engine/readFileAsBase64.h"
 #include "http/server/XCHttpResponse.h"
 #include "support/RunProgram.h"
+#include "support/TestText.h"
 
 namespace {
 
-std::wstring w(const XCWString& s) { return s.data(); }
 
 class AnswerHelpersTest : public EngineRootFixture {};
 

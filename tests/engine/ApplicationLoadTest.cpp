@@ -14,10 +14,10 @@
 #include "engine/initializeLanguage.h"
 #include "events/XCSystemEventsServer.h"
 #include "foundation/text/LanguageTable.h"
+#include "support/TestText.h"
 
 namespace {
 
-std::wstring w(const XCWString& s) { return std::wstring(s.data()); }
 
 class ApplicationLoadTest : public EngineRootFixture {
 protected:

@@ -11,13 +11,13 @@
 #include "engine/XCTelvaroSetup.h"
 #include "foundation/codec/XCCurrency.h"
 #include "http/server/XCSocket.h"
+#include "support/TestText.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
 
 namespace {
 
-std::wstring w(const XCWString& s) { return std::wstring(s.data()); }
 
 class EngineFileTest : public EngineRootFixture {};
 

@@ -14,10 +14,10 @@
 #include "foundation/sys/CoreException.h"
 #include "foundation/xml/XmlDocument.h"
 #include "foundation/xml/XmlNode.h"
+#include "support/TestText.h"
 
 namespace {
 
-std::wstring w(const XCWString& s) { return std::wstring(s.data()); }
 
 class ProgramFileTest : public EngineRootFixture {
 protected:

@@ -11,13 +11,12 @@
 #include "engine/XCTelvaroSetup.h"
 #include "foundation/xml/XmlNode.h"
 #include "support/RunProgram.h"
+#include "support/TestText.h"
 
 namespace {
 
 const char* const kDocument = "mnt/f1/Cfg/default.xcfg";
 
-std::wstring w(const XCWString& s) { return s.data(); }
-std::string n(const XCString& s) { return s.data(); }
 
 class SetupPreferencesTest : public EngineRootFixture {
 protected:

@@ -15,7 +15,7 @@
 
 namespace {
 
-std::string narrow(const XCWString& text) {
+std::string utf8Of(const XCWString& text) {
     XCString out;
     wideToUtf8(out, text);
     return out.data();
@@ -69,11 +69,11 @@ TEST_F(SystemUsersTest, InvalidEntriesAreSkippedAndTheLimitCountsInOrder) {
     EXPECT_EQ(m_users.getUserCount(), 4);  // ann, the second ann by id, cid, dan
     const XCSystemUser* found = nullptr;
     ASSERT_TRUE(m_users.findUserByName(L"ann", found));
-    EXPECT_EQ(narrow(found->getPassword()), "p-ann");
+    EXPECT_EQ(utf8Of(found->getPassword()), "p-ann");
     char text[40];
     EXPECT_EQ(std::string(found->getId().toText(text)), guid(2));  // the first ann keeps the name
     ASSERT_TRUE(m_users.findUser(XCWString(guid(2).c_str()), found));
-    EXPECT_EQ(narrow(found->getName()), "ann");  // the first keeps the id
+    EXPECT_EQ(utf8Of(found->getName()), "ann");  // the first keeps the id
     EXPECT_FALSE(m_users.findUserByName(L"dup", found));
     EXPECT_FALSE(m_users.findUser(XCWString(L""), found));
     // The id is matched as written.
@@ -108,11 +108,11 @@ TEST_F(SystemUsersTest, StartSettingsAndParameters) {
     EXPECT_TRUE(s.activeToolBar);  // only "F" hides
     EXPECT_TRUE(s.activeStatusBar);
     EXPECT_TRUE(s.startDefault);
-    EXPECT_EQ(narrow(s.startScreen), "S");
+    EXPECT_EQ(utf8Of(s.startScreen), "S");
     EXPECT_EQ(ann->getParamCount(), 3);
     XCWString value;
     EXPECT_TRUE(ann->getParam("MAIL", 1, value));
-    EXPECT_EQ(narrow(value), "b@x");
+    EXPECT_EQ(utf8Of(value), "b@x");
     EXPECT_TRUE(ann->getParam("TAGID", 0, value));
     EXPECT_FALSE(ann->getParam("MAIL", 2, value));
     EXPECT_FALSE(ann->getParam("NAME", 0, value));
@@ -148,13 +148,13 @@ TEST_F(SystemUsersTest, ContactListsJoinAddressesAndUsersOnce) {
     const std::vector<XCWString>* entries = nullptr;
     ASSERT_TRUE(m_users.findMailsList(L"L1", entries));
     ASSERT_EQ(entries->size(), 2u);
-    EXPECT_EQ(narrow((*entries)[0]), "a@x");
-    EXPECT_EQ(narrow((*entries)[1]), "ann@x");
+    EXPECT_EQ(utf8Of((*entries)[0]), "a@x");
+    EXPECT_EQ(utf8Of((*entries)[1]), "ann@x");
     EXPECT_FALSE(m_users.findMailsList(L"", entries));
     EXPECT_FALSE(m_users.findMailsList(L"P1", entries));
     ASSERT_TRUE(m_users.findPhonesList(L"P1", entries));
     ASSERT_EQ(entries->size(), 1u);
-    EXPECT_EQ(narrow((*entries)[0]), "600");
+    EXPECT_EQ(utf8Of((*entries)[0]), "600");
 }
 
 TEST_F(SystemUsersTest, MissingFileLeavesOnlyTheParameterTypes) {

@@ -8,7 +8,7 @@
 
 namespace {
 
-XCDateTime at(int y, int mo, int d, int h, int mi) { return XCDateTime(y, mo, d, h, mi, 0, 0, 0); }
+XCDateTime lookupAt(int y, int mo, int d, int h, int mi) { return XCDateTime(y, mo, d, h, mi, 0, 0, 0); }
 
 class RecordLookup : public DriverEventsFixture {
 protected:
@@ -30,10 +30,10 @@ protected:
 TEST_F(RecordLookup, NearestPreviousAndNextAcrossMonths) {
     // Records starting at 10:00 and 11:00 on 5 March, on 31 December at
     // 23:45 (stored in January's file), and on 10 August.
-    storeAt(at(2014, 3, 5, 10, 15));
-    storeAt(at(2014, 3, 5, 11, 15));
-    storeAt(at(2015, 1, 1, 0, 0));
-    storeAt(at(2015, 8, 10, 0, 15));
+    storeAt(lookupAt(2014, 3, 5, 10, 15));
+    storeAt(lookupAt(2014, 3, 5, 11, 15));
+    storeAt(lookupAt(2015, 1, 1, 0, 0));
+    storeAt(lookupAt(2015, 8, 10, 0, 15));
 
     const struct {
         const char* what;
@@ -45,21 +45,21 @@ TEST_F(RecordLookup, NearestPreviousAndNextAcrossMonths) {
         bool nextFound;
         XCDateTime next;
     } cases[] = {
-        {"between two records, nearer the first", at(2014, 3, 5, 10, 20), true, at(2014, 3, 5, 10, 0), true,
-         at(2014, 3, 5, 10, 0), true, at(2014, 3, 5, 11, 0)},
-        {"exactly halfway: the earlier", at(2014, 3, 5, 10, 30), true, at(2014, 3, 5, 10, 0), true,
-         at(2014, 3, 5, 10, 0), true, at(2014, 3, 5, 11, 0)},
-        {"on a period start", at(2014, 3, 5, 11, 0), true, at(2014, 3, 5, 11, 0), true, at(2014, 3, 5, 10, 0),
-         true, at(2014, 12, 31, 23, 45)},
-        {"month without file, nearer the later file", at(2014, 12, 20, 0, 0), true, at(2014, 12, 31, 23, 45), true,
-         at(2014, 3, 5, 11, 0), true, at(2014, 12, 31, 23, 45)},
-        {"month without file, nearer the earlier file", at(2014, 5, 1, 0, 0), true, at(2014, 3, 5, 11, 0), true,
-         at(2014, 3, 5, 11, 0), true, at(2014, 12, 31, 23, 45)},
-        {"the record ending on New Year is the one before January's", at(2015, 1, 10, 0, 0), true,
-         at(2014, 12, 31, 23, 45), true, at(2014, 12, 31, 23, 45), true, at(2015, 8, 10, 0, 0)},
-        {"twelve months after the last file", at(2016, 8, 15, 0, 0), false, XCDateTime(), false, XCDateTime(),
+        {"between two records, nearer the first", lookupAt(2014, 3, 5, 10, 20), true, lookupAt(2014, 3, 5, 10, 0), true,
+         lookupAt(2014, 3, 5, 10, 0), true, lookupAt(2014, 3, 5, 11, 0)},
+        {"exactly halfway: the earlier", lookupAt(2014, 3, 5, 10, 30), true, lookupAt(2014, 3, 5, 10, 0), true,
+         lookupAt(2014, 3, 5, 10, 0), true, lookupAt(2014, 3, 5, 11, 0)},
+        {"on a period start", lookupAt(2014, 3, 5, 11, 0), true, lookupAt(2014, 3, 5, 11, 0), true, lookupAt(2014, 3, 5, 10, 0),
+         true, lookupAt(2014, 12, 31, 23, 45)},
+        {"month without file, nearer the later file", lookupAt(2014, 12, 20, 0, 0), true, lookupAt(2014, 12, 31, 23, 45), true,
+         lookupAt(2014, 3, 5, 11, 0), true, lookupAt(2014, 12, 31, 23, 45)},
+        {"month without file, nearer the earlier file", lookupAt(2014, 5, 1, 0, 0), true, lookupAt(2014, 3, 5, 11, 0), true,
+         lookupAt(2014, 3, 5, 11, 0), true, lookupAt(2014, 12, 31, 23, 45)},
+        {"the record ending on New Year is the one before January's", lookupAt(2015, 1, 10, 0, 0), true,
+         lookupAt(2014, 12, 31, 23, 45), true, lookupAt(2014, 12, 31, 23, 45), true, lookupAt(2015, 8, 10, 0, 0)},
+        {"twelve months after the last file", lookupAt(2016, 8, 15, 0, 0), false, XCDateTime(), false, XCDateTime(),
          false, XCDateTime()},
-        {"twelve months before the first file", at(2013, 2, 20, 0, 0), false, XCDateTime(), false, XCDateTime(),
+        {"twelve months before the first file", lookupAt(2013, 2, 20, 0, 0), false, XCDateTime(), false, XCDateTime(),
          false, XCDateTime()},
     };
     for (const auto& c : cases) {
@@ -74,15 +74,15 @@ TEST_F(RecordLookup, NearestPreviousAndNextAcrossMonths) {
 }
 
 TEST_F(RecordLookup, DriversThatAreNoDevicesFindNothing) {
-    storeAt(at(2014, 3, 5, 10, 15));
+    storeAt(lookupAt(2014, 3, 5, 10, 15));
     TestDriver plain(L"LOOKUP");
     wchar_t path[1024];
-    getDriverDataFilePath(&plain, path, 1024, at(2014, 3, 1, 0, 0), 0);
+    getDriverDataFilePath(&plain, path, 1024, lookupAt(2014, 3, 1, 0, 0), 0);
     EXPECT_EQ(std::wstring(L"???"), path);
-    getDriverDataFilePath(nullptr, path, 1024, at(2014, 3, 1, 0, 0), 0);
+    getDriverDataFilePath(nullptr, path, 1024, lookupAt(2014, 3, 1, 0, 0), 0);
     EXPECT_EQ(std::wstring(L"???"), path);
     XCDateTime out;
-    EXPECT_FALSE(findNearestStdRecordTime(&plain, at(2014, 3, 5, 10, 0), out, 0));
+    EXPECT_FALSE(findNearestStdRecordTime(&plain, lookupAt(2014, 3, 5, 10, 0), out, 0));
     EXPECT_FALSE(out.isValid());
-    EXPECT_TRUE(findNearestStdRecordTime(&model, at(2014, 3, 5, 10, 0), out, 0));
+    EXPECT_TRUE(findNearestStdRecordTime(&model, lookupAt(2014, 3, 5, 10, 0), out, 0));
 }

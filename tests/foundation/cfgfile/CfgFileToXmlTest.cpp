@@ -4,6 +4,7 @@
 #include "foundation/xml/XmlNode.h"
 #include "support/RunProgram.h"
 #include "support/ScratchFolder.h"
+#include "support/TestText.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +12,6 @@
 
 namespace {
 
-std::wstring wide(const std::string& s) { return std::wstring(s.begin(), s.end()); }
 
 TEST(CfgFileToXml, GroupsBecomeElements) {
     ScratchFolder dir;

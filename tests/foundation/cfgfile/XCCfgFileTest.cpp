@@ -3,6 +3,7 @@
 #include "platform/XCHostPath.h"
 #include "support/FileSizeLimit.h"
 #include "support/ScratchFolder.h"
+#include "support/TestText.h"
 
 #include <gtest/gtest.h>
 
@@ -13,10 +14,6 @@ namespace {
 
 typedef XCCfgFile::XCGroup Group;
 
-XCWString xw(const std::string& s) {
-    std::wstring w(s.begin(), s.end());
-    return XCWString(w.c_str());
-}
 
 std::wstring str(const XCWString& s) { return std::wstring(s.data(), static_cast<size_t>(s.length())); }
 

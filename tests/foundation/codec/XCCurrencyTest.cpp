@@ -1,6 +1,7 @@
 #include "foundation/codec/XCCurrency.h"
 
 #include "platform/XCHostPath.h"
+#include "support/TestText.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +15,6 @@
 
 namespace {
 
-std::wstring w(const XCWString& s) { return std::wstring(s.data(), static_cast<size_t>(s.length())); }
 
 class CurrencyTest : public ::testing::Test {
 protected:

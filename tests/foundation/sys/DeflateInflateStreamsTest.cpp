@@ -14,7 +14,7 @@
 
 namespace {
 
-const char* const kPython = "/usr/bin/python3";
+const char* const kDeflatePython = "/usr/bin/python3";
 
 std::string hex(const std::string& bytes) {
     static const char digits[] = "0123456789abcdef";
@@ -135,7 +135,7 @@ TEST(DeflateStream, OutputInflatesWithPythonZlibWhateverTheDrain) {
         EXPECT_EQ(drained, deflateAll(data, data.size() + 1, 4 * data.size() + 64));
         EXPECT_EQ(drained, deflateAll(data, 777, 2048));
         const ProgramResult python = runProgram(
-            {kPython, "-c", "import sys, zlib\nsys.stdout.buffer.write(zlib.decompress(sys.stdin.buffer.read()))\n"},
+            {kDeflatePython, "-c", "import sys, zlib\nsys.stdout.buffer.write(zlib.decompress(sys.stdin.buffer.read()))\n"},
             drained);
         ASSERT_EQ(python.exitCode, 0);
         EXPECT_TRUE(python.output == data) << python.output.size() << " bytes back";
@@ -148,7 +148,7 @@ TEST(InflateStream, RawDeflateFromPythonInflatesAcrossBufferBoundaries) {
         for (const char* level : levels) {
             SCOPED_TRACE(std::to_string(data.size()) + " bytes at level " + level);
             const ProgramResult python =
-                runProgram({kPython, "-c",
+                runProgram({kDeflatePython, "-c",
                             "import sys, zlib\n"
                             "c = zlib.compressobj(int(sys.argv[1]), zlib.DEFLATED, -15)\n"
                             "sys.stdout.buffer.write(c.compress(sys.stdin.buffer.read()) + c.flush())\n",
@@ -174,11 +174,11 @@ TEST(InflateStream, RawDeflateFromPythonInflatesAcrossBufferBoundaries) {
 TEST(InflateStream, ForeignAndBrokenInputIsRefused) {
     const std::string text = "a text that is compressed in the zlib format rather than as raw deflate data";
     const ProgramResult zlibFormat = runProgram(
-        {kPython, "-c", "import sys, zlib\nsys.stdout.buffer.write(zlib.compress(sys.stdin.buffer.read()))\n"}, text);
+        {kDeflatePython, "-c", "import sys, zlib\nsys.stdout.buffer.write(zlib.compress(sys.stdin.buffer.read()))\n"}, text);
     ASSERT_EQ(zlibFormat.exitCode, 0);
     ASSERT_EQ(hex(zlibFormat.output.substr(0, 2)), "789c");
     const ProgramResult raw = runProgram(
-        {kPython, "-c",
+        {kDeflatePython, "-c",
          "import sys, zlib\nc = zlib.compressobj(9, zlib.DEFLATED, -15)\n"
          "sys.stdout.buffer.write(c.compress(sys.stdin.buffer.read()) + c.flush())\n"},
         text);

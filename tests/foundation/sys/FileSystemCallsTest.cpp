@@ -3,6 +3,7 @@
 #include "platform/XCHostPath.h"
 #include "support/FileSizeLimit.h"
 #include "support/ScratchFolder.h"
+#include "support/TestText.h"
 
 #include <gtest/gtest.h>
 
@@ -15,14 +16,6 @@
 #include <unistd.h>
 
 namespace {
-
-// Wide text of UTF-8 bytes that are all ASCII, or of a wide literal.
-XCWString xw(const std::string& s) {
-    std::wstring w(s.begin(), s.end());
-    return XCWString(w.c_str());
-}
-
-std::set<std::string> entries(const std::string& folder) { return folderEntries(folder); }
 
 class FileCallsTest : public ::testing::Test {
 protected:
@@ -52,7 +45,7 @@ TEST_F(FileCallsTest, ParentDirectoriesAreMadeWithoutAShell) {
     EXPECT_FALSE(dir.exists("ran"));
     ASSERT_EQ(::chdir(previous), 0);
     std::set<std::string> expected(std::begin(names), std::end(names));
-    EXPECT_EQ(entries(dir.at("data")), expected);
+    EXPECT_EQ(folderEntries(dir.at("data")), expected);
 
     // Existing folders, a bare name and a doubled separator are fine.
     EXPECT_TRUE(createParentDirectories(xw(dir.at("data/My Device/2024/03/other.std"))));
@@ -121,7 +114,7 @@ TEST_F(FileCallsTest, CopyReplacesTheWholeFile) {
         ASSERT_TRUE(copyFileW(xw(dir.at("src")), xw(dir.at("dst"))));
         EXPECT_EQ(dir.read("dst"), c.content);
         EXPECT_EQ(dir.mode("dst"), c.expectedMode);
-        EXPECT_EQ(entries(dir.path()), (std::set<std::string>{"src", "dst"}));
+        EXPECT_EQ(folderEntries(dir.path()), (std::set<std::string>{"src", "dst"}));
     }
 }
 
@@ -153,7 +146,7 @@ TEST_F(FileCallsTest, FailedCopyLeavesTheDestination) {
         EXPECT_FALSE(copyFileW(xw(dir.at("src")), xw(dir.at("dst"))));
     }
     EXPECT_EQ(dir.read("dst"), "old content");
-    EXPECT_EQ(entries(dir.path()), (std::set<std::string>{"dst", "adir", "src"}));
+    EXPECT_EQ(folderEntries(dir.path()), (std::set<std::string>{"dst", "adir", "src"}));
 }
 
 TEST_F(FileCallsTest, DirectoryTreeCopies) {
@@ -196,7 +189,7 @@ TEST_F(FileCallsTest, DirectoryTreeRemoval) {
         EXPECT_EQ(r, 0);
         EXPECT_EQ(!dir.exists("tree"), c.treeGone) << c.recurse << c.removeFiles;
         if (!c.treeGone) {
-            EXPECT_EQ(entries(dir.at("tree")), c.left) << c.recurse << c.removeFiles;
+            EXPECT_EQ(folderEntries(dir.at("tree")), c.left) << c.recurse << c.removeFiles;
         }
         // The link is removed, never followed.
         EXPECT_EQ(dir.read("outside/keep"), "K");
@@ -211,7 +204,7 @@ TEST_F(FileCallsTest, PrefixedFilesAreRenamed) {
     dir.write("d/old_noext", "3");
     dir.write("d/other.txt", "4");
     EXPECT_TRUE(renamePrefixedFiles(xw(dir.at("d/")).data(), L"old_", L"new_"));
-    EXPECT_EQ(entries(dir.at("d")),
+    EXPECT_EQ(folderEntries(dir.at("d")),
               (std::set<std::string>{"new_data.txt", "new_more.cfg", "old_noext", "other.txt"}));
     EXPECT_EQ(dir.read("d/new_data.txt"), "1");
     // Nothing to rename.
@@ -222,7 +215,7 @@ TEST_F(FileCallsTest, PrefixedFilesAreRenamed) {
     EXPECT_FALSE(renamePrefixedFiles(xw(dir.at("d/")).data(), L"new_", L"sub/"));
     EXPECT_FALSE(renamePrefixedFiles(xw(dir.at("d/")).data(), L"new_", L"../"));
     EXPECT_FALSE(renamePrefixedFiles(xw(dir.at("d/")).data(), L"../d/new_", L"x_"));
-    EXPECT_EQ(entries(dir.at("d")),
+    EXPECT_EQ(folderEntries(dir.at("d")),
               (std::set<std::string>{"new_data.txt", "new_more.cfg", "old_noext", "other.txt", "sub"}));
 }
 

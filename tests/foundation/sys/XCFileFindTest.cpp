@@ -2,6 +2,7 @@
 
 #include "platform/XCHostPath.h"
 #include "support/ScratchFolder.h"
+#include "support/TestText.h"
 
 #include <gtest/gtest.h>
 
@@ -13,9 +14,7 @@
 
 namespace {
 
-std::wstring wide(const std::string& s) { return std::wstring(s.begin(), s.end()); }
 
-XCWString xw(const std::string& s) { return XCWString(wide(s).c_str()); }
 
 std::string narrow(const XCWString& s) {
     std::string out;

@@ -3,6 +3,7 @@
 #include "foundation/time/XCDateTime.h"
 
 #include "RegionalSettingsScope.h"
+#include "support/TestText.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +11,6 @@
 
 namespace {
 
-std::wstring w(const XCWString& s) { return std::wstring(s.data(), static_cast<size_t>(s.length())); }
 
 TEST(DatePattern, FieldsLiteralsAndNames) {
     RegionalSettingsScope scope(L"", L".", "", ".");

@@ -3,6 +3,7 @@
 
 #include "support/RunProgram.h"
 #include "support/ScratchFolder.h"
+#include "support/TestText.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +12,6 @@
 
 namespace {
 
-std::wstring wide(const std::string& s) { return std::wstring(s.begin(), s.end()); }
 
 const char kSlots[] =
     "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"

@@ -1,6 +1,7 @@
 #include "foundation/text/NumberFormat.h"
 
 #include "RegionalSettingsScope.h"
+#include "support/TestText.h"
 
 #include <gtest/gtest.h>
 
@@ -12,8 +13,6 @@
 
 namespace {
 
-std::wstring w(const XCWString& s) { return std::wstring(s.data(), static_cast<size_t>(s.length())); }
-std::string n(const XCString& s) { return std::string(s.data(), static_cast<size_t>(s.length())); }
 
 const double kInf = std::numeric_limits<double>::infinity();
 

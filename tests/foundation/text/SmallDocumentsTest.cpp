@@ -6,6 +6,7 @@
 
 #include "support/RunProgram.h"
 #include "support/ScratchFolder.h"
+#include "support/TestText.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +15,6 @@
 
 namespace {
 
-std::wstring wide(const std::string& s) { return std::wstring(s.begin(), s.end()); }
 
 std::string xpath(const std::string& file, const std::string& expression) {
     const ProgramResult r = runProgram({"/usr/bin/xmllint", "--xpath", expression, file});

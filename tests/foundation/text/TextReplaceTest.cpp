@@ -1,4 +1,5 @@
 #include "foundation/text/TextReplace.h"
+#include "support/TestText.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +7,6 @@
 
 namespace {
 
-std::wstring w(const XCWString& s) { return std::wstring(s.data(), static_cast<size_t>(s.length())); }
 
 TEST(XCStringFind, FirstOccurrenceFromAStart) {
     const XCWString s(L"07:08:09");

@@ -1,5 +1,6 @@
 #include "foundation/text/XCStringT.h"
 #include "foundation/sys/StdRuntimeException.h"
+#include "support/TestText.h"
 
 #include <gtest/gtest.h>
 
@@ -8,8 +9,6 @@
 
 namespace {
 
-std::wstring w(const XCWString& s) { return std::wstring(s.data(), static_cast<size_t>(s.length())); }
-std::string n(const XCString& s) { return std::string(s.data(), static_cast<size_t>(s.length())); }
 
 TEST(XCStringT, FreshEmptyStringsShareTheEmptyTextAndAllocateNothing) {
     struct Case {

@@ -3,6 +3,7 @@
 #include "foundation/text/XCStringTableFile.h"
 
 #include "StcFixture.h"
+#include "support/TestText.h"
 
 #include <gtest/gtest.h>
 
@@ -14,8 +15,6 @@
 
 namespace {
 
-std::string n(const XCString& s) { return std::string(s.data(), static_cast<size_t>(s.length())); }
-std::wstring w(const XCWString& s) { return std::wstring(s.data(), static_cast<size_t>(s.length())); }
 
 class StringTableTest : public StcFixture {};
 

@@ -6,6 +6,7 @@
 
 #include "foundation/text/RegionalSettingsScope.h"
 #include "foundation/text/StcFixture.h"
+#include "support/TestText.h"
 
 #include <gtest/gtest.h>
 
@@ -14,8 +15,6 @@
 
 namespace {
 
-std::wstring w(const XCWString& s) { return std::wstring(s.data(), static_cast<size_t>(s.length())); }
-std::string n(const XCString& s) { return std::string(s.data(), static_cast<size_t>(s.length())); }
 
 TEST(DateNames, EnglishDefaultsInBothHalves) {
     RegionalSettingsScope scope(L"x", L"y", "x", "y");

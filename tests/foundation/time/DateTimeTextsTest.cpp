@@ -3,6 +3,7 @@
 #include "foundation/time/XCDateTime.h"
 
 #include "support/RunProgram.h"
+#include "support/TestText.h"
 
 #include <gtest/gtest.h>
 
@@ -15,10 +16,8 @@
 
 namespace {
 
-std::wstring w(const XCWString& s) { return std::wstring(s.data(), static_cast<size_t>(s.length())); }
-std::string n(const XCString& s) { return std::string(s.data(), static_cast<size_t>(s.length())); }
 
-XCDateTime at(int y, int mo, int d, int h, int mi, int s, int ms = 0, int us = 0) {
+XCDateTime textAt(int y, int mo, int d, int h, int mi, int s, int ms = 0, int us = 0) {
     return XCDateTime(y, mo, d, h, mi, s, ms, us);
 }
 
@@ -30,15 +29,15 @@ TEST(DateTimeTexts, CompactWriters) {
         const char* narrow;
         const wchar_t* wide;
     } cases[] = {
-        {at(2024, 3, 5, 7, 8, 9), false, false, "05032024070809", L"05032024070809"},
-        {at(2024, 3, 5, 7, 8, 9, 250), false, false, "05032024070809250", L"05032024070809"},
-        {at(2024, 3, 5, 7, 8, 9, 250, 400), false, false, "05032024070809250400", L"05032024070809"},
-        {at(2024, 3, 5, 7, 8, 9, 0, 400), false, false, "05032024070809000400", L"05032024070809"},
-        {at(2024, 3, 5, 7, 8, 9), true, false, "05032024070809000", L"05032024070809000"},
-        {at(2024, 3, 5, 7, 8, 9), false, true, "05032024070809000000", L"05032024070809000000"},
-        {at(2024, 3, 5, 7, 8, 9, 250, 400), true, false, "05032024070809250400", L"05032024070809250"},
-        {at(1999, 1, 1, 0, 0, 0), false, false, "01011999000000", L"01011999000000"},
-        {at(2135, 2, 6, 6, 28, 14), false, false, "06022135062814", L"06022135062814"},
+        {textAt(2024, 3, 5, 7, 8, 9), false, false, "05032024070809", L"05032024070809"},
+        {textAt(2024, 3, 5, 7, 8, 9, 250), false, false, "05032024070809250", L"05032024070809"},
+        {textAt(2024, 3, 5, 7, 8, 9, 250, 400), false, false, "05032024070809250400", L"05032024070809"},
+        {textAt(2024, 3, 5, 7, 8, 9, 0, 400), false, false, "05032024070809000400", L"05032024070809"},
+        {textAt(2024, 3, 5, 7, 8, 9), true, false, "05032024070809000", L"05032024070809000"},
+        {textAt(2024, 3, 5, 7, 8, 9), false, true, "05032024070809000000", L"05032024070809000000"},
+        {textAt(2024, 3, 5, 7, 8, 9, 250, 400), true, false, "05032024070809250400", L"05032024070809250"},
+        {textAt(1999, 1, 1, 0, 0, 0), false, false, "01011999000000", L"01011999000000"},
+        {textAt(2135, 2, 6, 6, 28, 14), false, false, "06022135062814", L"06022135062814"},
     };
     for (const auto& c : cases) {
         XCString narrow("old");
@@ -54,7 +53,7 @@ TEST(DateTimeTexts, CompactWriters) {
     EXPECT_EQ(formatDateTimeCompactWide(wide, XCDateTime(), true, true), 0);
     EXPECT_EQ(n(narrow), "");
     EXPECT_EQ(w(wide), L"");
-    EXPECT_EQ(formatDateTimeCompactStd(at(2024, 3, 5, 7, 8, 9, 250)), "05032024070809");
+    EXPECT_EQ(formatDateTimeCompactStd(textAt(2024, 3, 5, 7, 8, 9, 250)), "05032024070809");
 }
 
 TEST(DateTimeTexts, CompactReaders) {
@@ -64,12 +63,12 @@ TEST(DateTimeTexts, CompactReaders) {
         bool ok;
         XCDateTime expected;
     } cases[] = {
-        {"29022024120000", true, at(2024, 2, 29, 12, 0, 0)},
+        {"29022024120000", true, textAt(2024, 2, 29, 12, 0, 0)},
         {"29022023120000", false, invalid},
-        {"31122099235959", true, at(2099, 12, 31, 23, 59, 59)},
-        {"01011999000000", true, at(1999, 1, 1, 0, 0, 0)},
+        {"31122099235959", true, textAt(2099, 12, 31, 23, 59, 59)},
+        {"01011999000000", true, textAt(1999, 1, 1, 0, 0, 0)},
         {"01011998000000", false, invalid},
-        {"05032024070809250", true, at(2024, 3, 5, 7, 8, 9, 250)},
+        {"05032024070809250", true, textAt(2024, 3, 5, 7, 8, 9, 250)},
         {"05032024070809250400", false, invalid},
         {"0503202407080925", false, invalid},
         {"050320240708092500", false, invalid},
@@ -86,15 +85,15 @@ TEST(DateTimeTexts, CompactReaders) {
         {"0503202407080/", false, invalid}, // '/' is one below '0'
     };
     for (const auto& c : cases) {
-        XCDateTime narrowOut = at(2020, 1, 1, 0, 0, 0);
+        XCDateTime narrowOut = textAt(2020, 1, 1, 0, 0, 0);
         EXPECT_EQ(parseDateTimeCompactNarrow(c.text, narrowOut), c.ok) << c.text;
         EXPECT_EQ(narrowOut, c.expected) << c.text;
         const XCWString wide(c.text);
-        XCDateTime wideOut = at(2020, 1, 1, 0, 0, 0);
+        XCDateTime wideOut = textAt(2020, 1, 1, 0, 0, 0);
         EXPECT_EQ(parseDateTimeCompact(wide.data(), wideOut), c.ok) << c.text;
         EXPECT_EQ(wideOut, c.expected) << c.text;
     }
-    XCDateTime out = at(2020, 1, 1, 0, 0, 0);
+    XCDateTime out = textAt(2020, 1, 1, 0, 0, 0);
     EXPECT_FALSE(parseDateTimeCompactNarrow(nullptr, out));
     EXPECT_FALSE(out.isValid());
 }
@@ -107,7 +106,7 @@ TEST(DateTimeTexts, CompactTextsRoundTrip) {
         XCDateTime t(static_cast<double>(seconds(gen)) + XCDateTime::kUnixEpochOffset);
         if (!t.isValid())
             continue;
-        t = at(t.getYear(), t.getMonth(), t.getDay(), t.getHour(), t.getMinute(), t.getSecond(), millis(gen));
+        t = textAt(t.getYear(), t.getMonth(), t.getDay(), t.getHour(), t.getMinute(), t.getSecond(), millis(gen));
         XCString text;
         ASSERT_EQ(formatDateTimeCompact(text, t, false, false), 1);
         XCDateTime back;
@@ -117,7 +116,7 @@ TEST(DateTimeTexts, CompactTextsRoundTrip) {
 }
 
 TEST(DateTimeTexts, DateTimeTextWithSeparatorsAndOrders) {
-    const XCDateTime t = at(2024, 3, 5, 7, 8, 9, 250, 400);
+    const XCDateTime t = textAt(2024, 3, 5, 7, 8, 9, 250, 400);
     const struct {
         int32_t order;
         bool ms;
@@ -143,21 +142,21 @@ TEST(DateTimeTexts, DateTimeTextWithSeparatorsAndOrders) {
 }
 
 TEST(DateTimeTexts, ReadDateTimeText) {
-    const XCDateTime unchanged = at(2001, 2, 3, 4, 5, 6);
+    const XCDateTime unchanged = textAt(2001, 2, 3, 4, 5, 6);
     const struct {
         const wchar_t* text;
         int32_t order;
         XCDateTime expected;
     } cases[] = {
-        {L"2024-03-05 07:08:09", 0, at(2024, 3, 5, 7, 8, 9)},
-        {L"05/03/2024 07:08:09:250:400", 1, at(2024, 3, 5, 7, 8, 9, 250, 400)},
-        {L"2024-03-05 07:08:09:250", 0, at(2024, 3, 5, 7, 8, 9, 250)},
-        {L"2024-03-05T07:08:09", 0, at(2024, 3, 5, 0, 0, 0)},
+        {L"2024-03-05 07:08:09", 0, textAt(2024, 3, 5, 7, 8, 9)},
+        {L"05/03/2024 07:08:09:250:400", 1, textAt(2024, 3, 5, 7, 8, 9, 250, 400)},
+        {L"2024-03-05 07:08:09:250", 0, textAt(2024, 3, 5, 7, 8, 9, 250)},
+        {L"2024-03-05T07:08:09", 0, textAt(2024, 3, 5, 0, 0, 0)},
         {L"2024-03-05 07:08:0", 0, unchanged},
         {L"2024-13-05 07:08:09", 0, XCDateTime()},
-        {L"2024-03-05 07:70:09", 0, at(2024, 3, 5, 8, 10, 9)}, // carries as XCDateTime::set does
-        {L"2024-03-05 7:8:9    ", 0, at(2024, 3, 5, 7, 8, 9)},
-        {L"2024-03-05 xx:08:09", 0, at(2024, 3, 5, 0, 8, 9)},
+        {L"2024-03-05 07:70:09", 0, textAt(2024, 3, 5, 8, 10, 9)}, // carries as XCDateTime::set does
+        {L"2024-03-05 7:8:9    ", 0, textAt(2024, 3, 5, 7, 8, 9)},
+        {L"2024-03-05 xx:08:09", 0, textAt(2024, 3, 5, 0, 8, 9)},
         {L"05/03/2024 07:08:09", 7, XCDateTime()}, // an order without date fields
     };
     for (const auto& c : cases) {
@@ -187,7 +186,7 @@ TEST(DateTimeTexts, FixedTextsAgreeWithPython) {
         const int us = micros(gen);
         XCDateTime t(static_cast<double>(s));
         ASSERT_TRUE(t.isValid());
-        t = at(t.getYear(), t.getMonth(), t.getDay(), t.getHour(), t.getMinute(), t.getSecond(), us / 1000, us % 1000);
+        t = textAt(t.getYear(), t.getMonth(), t.getDay(), t.getHour(), t.getMinute(), t.getSecond(), us / 1000, us % 1000);
         values.push_back(t);
         input << s << " " << us << "\n";
     }
@@ -223,7 +222,7 @@ TEST(DateTimeTexts, FixedTextsAgreeWithPython) {
 
 TEST(DateTimeTexts, IsoMillisecondsRefuseAnImpossibleMicrosecondsWord) {
     static_assert(std::is_trivially_copyable<XCDateTime>::value, "plain value");
-    const XCDateTime valid = at(2024, 3, 5, 7, 8, 9, 250);
+    const XCDateTime valid = textAt(2024, 3, 5, 7, 8, 9, 250);
     EXPECT_EQ(formatIso8601MillisStdW(valid), L"2024-03-05T07:08:09.250Z");
     for (int32_t word : {1000000, -1, INT32_MIN}) {
         XCDateTime bad = valid;
@@ -236,7 +235,7 @@ TEST(DateTimeTexts, IsoMillisecondsRefuseAnImpossibleMicrosecondsWord) {
 
 TEST(DateTimeTexts, DebugPrint) {
     testing::internal::CaptureStderr();
-    at(2024, 3, 5, 7, 8, 9, 25).printDebug();
+    textAt(2024, 3, 5, 7, 8, 9, 25).printDebug();
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "05/03/2024 07:08:09.025\n");
 }
 

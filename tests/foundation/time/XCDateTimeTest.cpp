@@ -13,12 +13,12 @@ namespace {
 
 // Seconds since 1999-01-01 of a value, read back through the Unix seconds
 // (modular, so exact for the whole range).
-uint32_t epochSeconds(const XCDateTime& dt)
+uint32_t dateEpochSeconds(const XCDateTime& dt)
 {
     return dt.toUnixSeconds() - XCDateTime::kUnixEpochOffset;
 }
 
-XCDateTime at(int y, int mo, int d, int h = 0, int mi = 0, int s = 0, int ms = 0, int us = 0)
+XCDateTime dateAt(int y, int mo, int d, int h = 0, int mi = 0, int s = 0, int ms = 0, int us = 0)
 {
     return XCDateTime(y, mo, d, h, mi, s, ms, us);
 }
@@ -105,28 +105,28 @@ TEST(XCDateTime, DefaultIsInvalid)
     XCDateTime dt;
     EXPECT_FALSE(dt.isValid());
     EXPECT_FALSE(dt.isValidCalendarTime());
-    EXPECT_EQ(epochSeconds(dt), 0xFFFFFFFFu);
+    EXPECT_EQ(dateEpochSeconds(dt), 0xFFFFFFFFu);
     EXPECT_EQ(dt.getMicroseconds(), 0);
 }
 
 TEST(XCDateTime, EpochAndKnownSeconds)
 {
-    EXPECT_EQ(epochSeconds(at(1999, 1, 1)), 0u);
-    EXPECT_EQ(at(1999, 1, 1).toUnixSeconds(), 915148800u);
-    EXPECT_EQ(epochSeconds(at(2000, 3, 1)), 36720000u);
-    EXPECT_EQ(epochSeconds(at(2100, 2, 29)), 3192393600u);
+    EXPECT_EQ(dateEpochSeconds(dateAt(1999, 1, 1)), 0u);
+    EXPECT_EQ(dateAt(1999, 1, 1).toUnixSeconds(), 915148800u);
+    EXPECT_EQ(dateEpochSeconds(dateAt(2000, 3, 1)), 36720000u);
+    EXPECT_EQ(dateEpochSeconds(dateAt(2100, 2, 29)), 3192393600u);
 }
 
 // The calendar keeps 2100 as a leap year; the Gregorian check rejects the day.
 TEST(XCDateTime, Year2100IsLeapInThisCalendar)
 {
-    XCDateTime feb29 = at(2100, 2, 29, 12);
+    XCDateTime feb29 = dateAt(2100, 2, 29, 12);
     expectFields(feb29, {2100, 2, 29, 12, 0, 0, 0});
     EXPECT_FALSE(feb29.isValidCalendarTime());
     EXPECT_EQ(feb29.getDaysInMonth(), 29);
-    EXPECT_TRUE(at(2100, 2, 28).isValidCalendarTime());
-    EXPECT_TRUE(at(2100, 3, 1).isValidCalendarTime());
-    EXPECT_EQ(at(2100, 3, 1) - at(2100, 2, 28), XCTimeSpan(2, 0, 0, 0, 0, 0));
+    EXPECT_TRUE(dateAt(2100, 2, 28).isValidCalendarTime());
+    EXPECT_TRUE(dateAt(2100, 3, 1).isValidCalendarTime());
+    EXPECT_EQ(dateAt(2100, 3, 1) - dateAt(2100, 2, 28), XCTimeSpan(2, 0, 0, 0, 0, 0));
 }
 
 TEST(XCDateTime, SetRejectsOutOfRangeCalendarInput)
@@ -135,7 +135,7 @@ TEST(XCDateTime, SetRejectsOutOfRangeCalendarInput)
         {1998, 12, 31}, {2136, 1, 1}, {2024, 0, 1}, {2024, 13, 1}, {2024, 1, 0}, {2024, 1, 32},
     };
     for (const auto& c : cases) {
-        XCDateTime dt = at(2020, 5, 5);
+        XCDateTime dt = dateAt(2020, 5, 5);
         dt.set(c[0], c[1], c[2], 0, 0, 0, 0, 0);
         EXPECT_FALSE(dt.isValid()) << c[0] << "-" << c[1] << "-" << c[2];
         EXPECT_EQ(dt, XCDateTime());
@@ -148,17 +148,17 @@ TEST(XCDateTime, SetCarriesOverflowingFields)
         XCDateTime got;
         Expected want;
     } cases[] = {
-        {at(2024, 4, 31), {2024, 5, 1, 0, 0, 0, 0}},
-        {at(2001, 2, 30), {2001, 3, 2, 0, 0, 0, 0}},
-        {at(2024, 2, 30), {2024, 3, 1, 0, 0, 0, 0}},
-        {at(2024, 12, 31, 24), {2025, 1, 1, 0, 0, 0, 0}},
-        {at(2024, 3, 5, 0, 90, 75), {2024, 3, 5, 1, 31, 15, 0}},
-        {at(2024, 3, 5, 10, 0, 0, 0, 1500000), {2024, 3, 5, 10, 0, 1, 500000}},
-        {at(2000, 1, 1, 0, 0, 0, -1, 0), {1999, 12, 31, 23, 59, 59, 999000}},
-        {at(2000, 1, 1, 0, 0, 0, 0, -1), {1999, 12, 31, 23, 59, 59, 999999}},
-        {at(2000, 1, 1, 0, 0, 0, -2000, 0), {1999, 12, 31, 23, 59, 58, 0}},
-        {at(2000, 1, 1, 0, 0, 0, 0, -1000001), {1999, 12, 31, 23, 59, 58, 999999}},
-        {at(2000, 1, 1, 0, 0, 0, 1, 2), {2000, 1, 1, 0, 0, 0, 1002}},
+        {dateAt(2024, 4, 31), {2024, 5, 1, 0, 0, 0, 0}},
+        {dateAt(2001, 2, 30), {2001, 3, 2, 0, 0, 0, 0}},
+        {dateAt(2024, 2, 30), {2024, 3, 1, 0, 0, 0, 0}},
+        {dateAt(2024, 12, 31, 24), {2025, 1, 1, 0, 0, 0, 0}},
+        {dateAt(2024, 3, 5, 0, 90, 75), {2024, 3, 5, 1, 31, 15, 0}},
+        {dateAt(2024, 3, 5, 10, 0, 0, 0, 1500000), {2024, 3, 5, 10, 0, 1, 500000}},
+        {dateAt(2000, 1, 1, 0, 0, 0, -1, 0), {1999, 12, 31, 23, 59, 59, 999000}},
+        {dateAt(2000, 1, 1, 0, 0, 0, 0, -1), {1999, 12, 31, 23, 59, 59, 999999}},
+        {dateAt(2000, 1, 1, 0, 0, 0, -2000, 0), {1999, 12, 31, 23, 59, 58, 0}},
+        {dateAt(2000, 1, 1, 0, 0, 0, 0, -1000001), {1999, 12, 31, 23, 59, 58, 999999}},
+        {dateAt(2000, 1, 1, 0, 0, 0, 1, 2), {2000, 1, 1, 0, 0, 0, 1002}},
     };
     for (const auto& c : cases)
         expectFields(c.got, c.want);
@@ -168,36 +168,36 @@ TEST(XCDateTime, SetCarriesOverflowingFields)
 // seconds word; they give the invalid value instead of wrapping to another date.
 TEST(XCDateTime, SetOutsideTheRepresentableRangeIsInvalid)
 {
-    XCDateTime last = at(2135, 2, 6, 6, 28, 14, 999, 999);
+    XCDateTime last = dateAt(2135, 2, 6, 6, 28, 14, 999, 999);
     ASSERT_TRUE(last.isValid());
-    EXPECT_EQ(epochSeconds(last), 4294967294u);
+    EXPECT_EQ(dateEpochSeconds(last), 4294967294u);
     expectFields(last, {2135, 2, 6, 6, 28, 14, 999999});
 
-    EXPECT_FALSE(at(2135, 2, 6, 6, 28, 15).isValid());
-    EXPECT_FALSE(at(2135, 2, 6, 6, 28, 14, 1000, 0).isValid());
-    EXPECT_FALSE(at(2135, 12, 31).isValid());
-    EXPECT_FALSE(at(1999, 1, 1, 0, 0, 0, -1, 0).isValid());
-    EXPECT_FALSE(at(1999, 1, 1, -1).isValid());
-    EXPECT_TRUE(at(1999, 1, 1, 0, 0, 0, 0, 0).isValid());
+    EXPECT_FALSE(dateAt(2135, 2, 6, 6, 28, 15).isValid());
+    EXPECT_FALSE(dateAt(2135, 2, 6, 6, 28, 14, 1000, 0).isValid());
+    EXPECT_FALSE(dateAt(2135, 12, 31).isValid());
+    EXPECT_FALSE(dateAt(1999, 1, 1, 0, 0, 0, -1, 0).isValid());
+    EXPECT_FALSE(dateAt(1999, 1, 1, -1).isValid());
+    EXPECT_TRUE(dateAt(1999, 1, 1, 0, 0, 0, 0, 0).isValid());
 }
 
 TEST(XCDateTime, SetDateSetTimeAndFromTm)
 {
     XCDateTime d;
     d.setDate(2024, 3, 5);
-    EXPECT_EQ(d, at(2024, 3, 5, 0, 0, 0, 0, 0));
+    EXPECT_EQ(d, dateAt(2024, 3, 5, 0, 0, 0, 0, 0));
 
     XCDateTime t;
     t.setTime(13, 5, 7, 250, 3);
-    EXPECT_EQ(epochSeconds(t), 13u * 3600 + 5 * 60 + 7);
+    EXPECT_EQ(dateEpochSeconds(t), 13u * 3600 + 5 * 60 + 7);
     EXPECT_EQ(t.getMillisecond(), 250);
     EXPECT_EQ(t.getMicrosecondPart(), 3);
     EXPECT_EQ(t.getMicroseconds(), 250003);
 
     const struct tm tmv = tmOf(2024, 3, 5, 7, 8, 9);
-    XCDateTime f = at(2020, 1, 1, 0, 0, 0, 123, 0);
+    XCDateTime f = dateAt(2020, 1, 1, 0, 0, 0, 123, 0);
     f.setFromTm(tmv);
-    EXPECT_EQ(f, at(2024, 3, 5, 7, 8, 9, 0, 0));
+    EXPECT_EQ(f, dateAt(2024, 3, 5, 7, 8, 9, 0, 0));
 }
 
 TEST(XCDateTime, SetToNowUtcFollowsTheSystemClock)
@@ -228,14 +228,14 @@ TEST(XCDateTime, SetToNowUtcReadsTheReplaceableWallClock)
     XCDateTime now;
     now.setToNowUtc();
     XCClock::setWallSource(nullptr);
-    EXPECT_EQ(now, at(2024, 6, 15, 14, 30, 45, 678, 0));
+    EXPECT_EQ(now, dateAt(2024, 6, 15, 14, 30, 45, 678, 0));
 }
 
 TEST(XCDateTime, FromUnixTimeBefore2000LeavesValueUnchanged)
 {
-    XCDateTime dt = at(2020, 6, 1, 1, 2, 3, 4, 5);
+    XCDateTime dt = dateAt(2020, 6, 1, 1, 2, 3, 4, 5);
     dt.fromUnixTime(946684799.5); // 1999-12-31 23:59:59.5
-    EXPECT_EQ(dt, at(2020, 6, 1, 1, 2, 3, 4, 5));
+    EXPECT_EQ(dt, dateAt(2020, 6, 1, 1, 2, 3, 4, 5));
     EXPECT_FALSE(XCDateTime(946684799.5).isValid());
     EXPECT_FALSE(XCDateTime(0.0).isValid());
     EXPECT_FALSE(XCDateTime(-1.5).isValid());
@@ -277,7 +277,7 @@ TEST(XCDateTime, FromUnixTimeThatCannotBeRepresentedIsInvalid)
 {
     const double cases[] = {std::nan(""), HUGE_VAL, -HUGE_VAL, 1e30, 6000000000.0 /* 2160 */};
     for (double x : cases) {
-        XCDateTime dt = at(2020, 1, 1);
+        XCDateTime dt = dateAt(2020, 1, 1);
         dt.fromUnixTime(x);
         EXPECT_FALSE(dt.isValid()) << x;
     }
@@ -285,7 +285,7 @@ TEST(XCDateTime, FromUnixTimeThatCannotBeRepresentedIsInvalid)
 
 TEST(XCDateTime, ToUnixTimeKeepsOnlyMilliseconds)
 {
-    XCDateTime dt = at(2024, 3, 5, 7, 8, 9, 123, 456);
+    XCDateTime dt = dateAt(2024, 3, 5, 7, 8, 9, 123, 456);
     EXPECT_DOUBLE_EQ(dt.toUnixTime(), timegmOf(2024, 3, 5, 7, 8, 9) + 0.123);
 }
 
@@ -302,28 +302,28 @@ TEST(XCDateTime, DaysInMonth)
 
 TEST(XCDateTime, WeeksOfTheYear)
 {
-    EXPECT_EQ(at(2023, 1, 7).getWeekOfYear(), 1);
-    EXPECT_EQ(at(2023, 1, 8).getWeekOfYear(), 2);
-    EXPECT_EQ(at(2023, 12, 31).getWeekOfYear(), 53);
-    EXPECT_EQ(at(2024, 12, 31).getWeekOfYear(), 53);
+    EXPECT_EQ(dateAt(2023, 1, 7).getWeekOfYear(), 1);
+    EXPECT_EQ(dateAt(2023, 1, 8).getWeekOfYear(), 2);
+    EXPECT_EQ(dateAt(2023, 12, 31).getWeekOfYear(), 53);
+    EXPECT_EQ(dateAt(2024, 12, 31).getWeekOfYear(), 53);
 
-    EXPECT_EQ(at(2024, 12, 30).getIsoWeekOfYear(), 1);
-    EXPECT_EQ(at(2021, 1, 1).getIsoWeekOfYear(), 53);
-    EXPECT_EQ(at(2020, 12, 31).getIsoWeekOfYear(), 53);
-    EXPECT_EQ(at(2024, 1, 1).getIsoWeekOfYear(), 1);
+    EXPECT_EQ(dateAt(2024, 12, 30).getIsoWeekOfYear(), 1);
+    EXPECT_EQ(dateAt(2021, 1, 1).getIsoWeekOfYear(), 53);
+    EXPECT_EQ(dateAt(2020, 12, 31).getIsoWeekOfYear(), 53);
+    EXPECT_EQ(dateAt(2024, 1, 1).getIsoWeekOfYear(), 1);
     // 1998 began on a Thursday: its week 53 runs to 1999-01-03.
-    EXPECT_EQ(at(1999, 1, 1).getIsoWeekOfYear(), 53);
-    EXPECT_EQ(at(1999, 1, 3).getIsoWeekOfYear(), 53);
-    EXPECT_EQ(at(1999, 1, 4).getIsoWeekOfYear(), 1);
+    EXPECT_EQ(dateAt(1999, 1, 1).getIsoWeekOfYear(), 53);
+    EXPECT_EQ(dateAt(1999, 1, 3).getIsoWeekOfYear(), 53);
+    EXPECT_EQ(dateAt(1999, 1, 4).getIsoWeekOfYear(), 1);
 }
 
 TEST(XCDateTime, ComparisonAndTheInvalidValue)
 {
     const XCDateTime invalid;
-    const XCDateTime last = at(2135, 2, 6, 6, 28, 14, 999, 999);
-    const XCDateTime a = at(2024, 3, 5, 10, 0, 0, 0, 1);
-    const XCDateTime b = at(2024, 3, 5, 10, 0, 0, 0, 2);
-    const XCDateTime c = at(2024, 3, 5, 10, 0, 1, 0, 0);
+    const XCDateTime last = dateAt(2135, 2, 6, 6, 28, 14, 999, 999);
+    const XCDateTime a = dateAt(2024, 3, 5, 10, 0, 0, 0, 1);
+    const XCDateTime b = dateAt(2024, 3, 5, 10, 0, 0, 0, 2);
+    const XCDateTime c = dateAt(2024, 3, 5, 10, 0, 1, 0, 0);
 
     EXPECT_TRUE(a < b);
     EXPECT_TRUE(b < c);
@@ -334,16 +334,16 @@ TEST(XCDateTime, ComparisonAndTheInvalidValue)
     EXPECT_TRUE(a != b);
 
     EXPECT_TRUE(last < invalid);
-    EXPECT_TRUE(invalid > at(1999, 1, 1));
+    EXPECT_TRUE(invalid > dateAt(1999, 1, 1));
     EXPECT_TRUE(invalid == XCDateTime());
-    XCDateTime failedSet = at(2024, 1, 1);
+    XCDateTime failedSet = dateAt(2024, 1, 1);
     failedSet.setDate(2024, 13, 1);
     EXPECT_EQ(failedSet, invalid);
 }
 
 TEST(XCDateTime, ShiftingBySpans)
 {
-    const XCDateTime start = at(2024, 3, 5, 10, 0, 0, 500, 0);
+    const XCDateTime start = dateAt(2024, 3, 5, 10, 0, 0, 500, 0);
     const XCTimeSpan s06(0, 0, 0, 0, 600, 0);
 
     expectFields(start + s06, {2024, 3, 5, 10, 0, 1, 100000});
@@ -363,13 +363,13 @@ TEST(XCDateTime, ShiftingBySpans)
     expectFields(start - neg, {2024, 3, 5, 10, 0, 2, 0});
 
     // Across the leap day of this calendar's 2100.
-    expectFields(at(2100, 2, 28, 12) + XCTimeSpan(1, 0, 0, 0, 0, 0), {2100, 2, 29, 12, 0, 0, 0});
+    expectFields(dateAt(2100, 2, 28, 12) + XCTimeSpan(1, 0, 0, 0, 0, 0), {2100, 2, 29, 12, 0, 0, 0});
 }
 
 TEST(XCDateTime, DifferenceOfTwoValues)
 {
-    const XCDateTime a = at(2024, 3, 5, 10, 0, 0, 200, 0);
-    const XCDateTime b = at(2024, 3, 5, 10, 0, 1, 700, 0);
+    const XCDateTime a = dateAt(2024, 3, 5, 10, 0, 0, 200, 0);
+    const XCDateTime b = dateAt(2024, 3, 5, 10, 0, 1, 700, 0);
 
     XCTimeSpan d = b - a;
     EXPECT_EQ(d.getTotalSeconds(), 1);
@@ -382,5 +382,5 @@ TEST(XCDateTime, DifferenceOfTwoValues)
 
     EXPECT_EQ(a + (b - a), b);
     EXPECT_EQ(b + (a - b), a);
-    EXPECT_EQ((at(2060, 1, 1) - at(1999, 1, 1)).getTotalDays(), 61 * 365 + 15);
+    EXPECT_EQ((dateAt(2060, 1, 1) - dateAt(1999, 1, 1)).getTotalDays(), 61 * 365 + 15);
 }

@@ -2,6 +2,7 @@
 #include "foundation/xml/XmlNode.h"
 
 #include "support/RunProgram.h"
+#include "support/TestText.h"
 
 #include <gtest/gtest.h>
 
@@ -21,8 +22,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::wstring wide(const std::string& s) { return std::wstring(s.begin(), s.end()); }
-std::wstring wstr(const XCWString& s) { return std::wstring(s.data(), static_cast<size_t>(s.length())); }
 
 std::string readFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -128,17 +127,17 @@ TEST_F(XmlFiles, DocumentIndentedByXmllintLoads) {
     ASSERT_TRUE(back.parse(formatted.output.c_str()));
     XCWString value;
     back.getRoot()->getAttribute(value, L"note", L"");
-    EXPECT_EQ(wstr(value), L"a \"quoted\" <tag> & 'apostrophes'");
+    EXPECT_EQ(w(value), L"a \"quoted\" <tag> & 'apostrophes'");
     const XmlNode* device = back.findNode(L"device");
     ASSERT_NE(device, nullptr);
     device->getAttribute(value, L"name", L"");
-    EXPECT_EQ(wstr(value), L"Pump & Motor > 5kW");
+    EXPECT_EQ(w(value), L"Pump & Motor > 5kW");
     back.getChildText(value, L"device/description", L"");
-    EXPECT_EQ(wstr(value), L"1 < 2 && \"x\" > 'y' \u00E9\u20AC");
+    EXPECT_EQ(w(value), L"1 < 2 && \"x\" > 'y' \u00E9\u20AC");
     EXPECT_EQ(back.getRoot()->getChildInt(L"device/address", -1), 17);
     EXPECT_TRUE(back.getRoot()->getChildBool(L"device/enabled", false));
     back.getChildText(value, L"gr\u00F6\u00DFe", L"");
-    EXPECT_EQ(wstr(value), L"\u00FC");
+    EXPECT_EQ(w(value), L"\u00FC");
     EXPECT_NE(back.findNode(L"empty"), nullptr);
 }
 
@@ -349,7 +348,7 @@ TEST_F(XmlFiles, SystemPathsLieUnderTheHostRoot) {
     XmlDocument doc;
     doc.createRoot(L"engine");
     EXPECT_TRUE(doc.saveAs(L"/mnt/f1/engine.xml"));
-    EXPECT_EQ(wstr(XCWString(doc.getPath())), L"/mnt/f1/engine.xml");
+    EXPECT_EQ(w(XCWString(doc.getPath())), L"/mnt/f1/engine.xml");
     EXPECT_TRUE(fs::exists(dir + "/mnt/f1/engine.xml"));
     XmlDocument again;
     EXPECT_TRUE(again.load(L"/mnt/f1/engine.xml"));

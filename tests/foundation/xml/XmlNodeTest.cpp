@@ -3,6 +3,7 @@
 #include "foundation/codec/XCGuid.h"
 #include "foundation/sys/StdRuntimeException.h"
 #include "foundation/xml/XmlDocument.h"
+#include "support/TestText.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +13,6 @@
 
 namespace {
 
-std::wstring w(const XCWString& s) { return std::wstring(s.data(), static_cast<size_t>(s.length())); }
 
 std::string compact(const XmlNode& node) {
     XCString text;

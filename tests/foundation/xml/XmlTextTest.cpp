@@ -3,6 +3,7 @@
 #include "foundation/xml/XmlNode.h"
 
 #include "support/RunProgram.h"
+#include "support/TestText.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +16,6 @@ namespace {
 const std::string kDeclaration = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>";
 
 std::string str(const XCString& s) { return std::string(s.data(), static_cast<size_t>(s.length())); }
-std::wstring wstr(const XCWString& s) { return std::wstring(s.data(), static_cast<size_t>(s.length())); }
 
 std::string textOf(const XmlDocument& doc, bool declaration) {
     XCString out(L"stale");
@@ -78,7 +78,7 @@ TEST(XmlEscaping, FiveCharactersBothWays) {
     for (const auto& c : cases) {
         XCWString out(L"stale");
         c.convert(out, XCWString(c.in));
-        EXPECT_EQ(wstr(out), c.out);
+        EXPECT_EQ(w(out), c.out);
     }
     XCString bytes("x<\xC3\xA9&\"");
     XCString escaped;
@@ -150,7 +150,7 @@ TEST(XmlParser, TagDetails) {
     XmlDocument doc;
     // A tab does not split the tag: name and attribute text stay together.
     ASSERT_TRUE(doc.parse("<r><a\tx=\"1\"/></r>"));
-    EXPECT_EQ(wstr((*doc.getRoot()->childrenBegin())->getName()), L"a\tx=\"1\"");
+    EXPECT_EQ(w((*doc.getRoot()->childrenBegin())->getName()), L"a\tx=\"1\"");
     EXPECT_FALSE((*doc.getRoot()->childrenBegin())->hasAttributes());
 
     // A ">" inside an attribute value ends the tag; the unclosed value is
@@ -162,7 +162,7 @@ TEST(XmlParser, TagDetails) {
     ASSERT_TRUE(doc.parse("<r k=\"&lt;&gt;&apos;&quot;\" &amp;n=\"1\"/>"));
     XCWString value;
     doc.getRoot()->getAttribute(value, L"k", L"");
-    EXPECT_EQ(wstr(value), L"<>'\"");
+    EXPECT_EQ(w(value), L"<>'\"");
     EXPECT_TRUE(doc.getRoot()->hasAttribute(L"&n"));
 
     // Interned names are shared with the parsed tree.
@@ -225,8 +225,8 @@ TEST(XmlParser, WrittenTextReadsBackEqual) {
     EXPECT_TRUE(back.getRoot()->equals(*r)) << str(text);
     XCWString value;
     back.getRoot()->getAttribute(value, L"q", L"");
-    EXPECT_EQ(wstr(value), L"say \"hi\" > <bye> & 'so'");
-    EXPECT_EQ(wstr(back.findNode(L"t")->getText()), L"1 < 2 && \"x\" > 'y' \u20AC");
+    EXPECT_EQ(w(value), L"say \"hi\" > <bye> & 'so'");
+    EXPECT_EQ(w(back.findNode(L"t")->getText()), L"1 < 2 && \"x\" > 'y' \u20AC");
 }
 
 } // namespace

@@ -23,7 +23,7 @@ const int32_t kByte = XCVSValue::TypeBYTE;
 const int32_t kNoStore = -9999; // the variable has no store information
 
 // Bits of the selection flags.
-const int32_t I = 1 << 1, MX = 1 << 2, MN = 1 << 3;
+const int32_t IN = 1 << 1, MX = 1 << 2, MN = 1 << 3;
 const int32_t L1 = 1 << 1, L2 = 1 << 2, L3 = 1 << 3, III = 1 << 4, N = 1 << 5;
 const int32_t CONSUMED = 1 << 0, GENERATED = 1 << 1;
 
@@ -70,22 +70,22 @@ void expectRow(XCDriverVars& table, const ExpectedRow& e) {
 // A table as a power analyser's model table might build it.
 void buildAnalyser(XCDriverVarsDevice& t) {
     t.createVariables();
-    t.addActivePowerVariables(I, L1 | L2 | L3 | III, CONSUMED | GENERATED, 2, true, true);
-    t.addPowerFactorVariables(I, L1 | III, CONSUMED, 3, true, true);
-    t.addApparentPowerVariables(I, III, CONSUMED | GENERATED, 1, true, true);
-    t.addFrequencyVariables(I | MX, III, 2, true, false);
-    t.addVoltageVariables(I, L1 | L2 | L3 | N, 1, true, true);
-    t.addLineVoltageVariables(I, L1 | L2 | L3 | III, 1, true);
+    t.addActivePowerVariables(IN, L1 | L2 | L3 | III, CONSUMED | GENERATED, 2, true, true);
+    t.addPowerFactorVariables(IN, L1 | III, CONSUMED, 3, true, true);
+    t.addApparentPowerVariables(IN, III, CONSUMED | GENERATED, 1, true, true);
+    t.addFrequencyVariables(IN | MX, III, 2, true, false);
+    t.addVoltageVariables(IN, L1 | L2 | L3 | N, 1, true, true);
+    t.addLineVoltageVariables(IN, L1 | L2 | L3 | III, 1, true);
     t.addCurrentHarmonicPhaseVariables(L1, 31, 3, 1, true);
     t.addCurrentHarmonicPhaseVariables(L2, 70, 3, 1, true);
     t.addActiveEnergyVariables(III, CONSUMED | GENERATED, 0x7, 0, 0, 0, 0, 0, true, XCVSFlagSet(), true, true);
-    t.addActiveDemandVariables(I, III, CONSUMED, 1, 2, 0, 0, 2, true, XCVSFlagSet());
-    t.addReactiveDemandVariables(I, L2, CONSUMED | GENERATED, 0, 0, 2, true, false);
+    t.addActiveDemandVariables(IN, III, CONSUMED, 1, 2, 0, 0, 2, true, XCVSFlagSet());
+    t.addReactiveDemandVariables(IN, L2, CONSUMED | GENERATED, 0, 0, 2, true, false);
     t.addAnalogInputVariables(MX | MN, 1, 3, 2, true, 1);
     t.addCounterVariables(0x3, 1, 2, 0, true, false);
     t.addResetCommandVariables((1 << 3) | (1 << 5));
     t.addQuadrantVariables((1 << 1) | (1 << 4), true);
-    t.addMaxDemandVariables(I | MX, L1 | L2 | L3, 0, 0, 0, 0, 1, true);
+    t.addMaxDemandVariables(IN | MX, L1 | L2 | L3, 0, 0, 0, 0, 1, true);
     t.addTariffVariables(CONSUMED | GENERATED, 1, 0, 4, 2, true);
     t.addHarmonicVariables(L1, 1);
     t.addDOPVariables(1, 4, false);
@@ -222,8 +222,8 @@ TEST_F(XCDriverVarsBuildersLog, StandardNameTakenUnderAnotherCodeIsSkipped) {
 
 TEST_F(XCDriverVarsBuildersLog, SecondCallAddsNothingAndWarnsPerVariable) {
     const std::vector<std::function<void(XCDriverVarsDevice&)>> builders = {
-        [](XCDriverVarsDevice& t) { t.addActivePowerVariables(I | MX, L1 | III, CONSUMED | GENERATED, 2, true, true); },
-        [](XCDriverVarsDevice& t) { t.addCurrentDistortionVariables(I, L1 | L2 | N, 1, true); },
+        [](XCDriverVarsDevice& t) { t.addActivePowerVariables(IN | MX, L1 | III, CONSUMED | GENERATED, 2, true, true); },
+        [](XCDriverVarsDevice& t) { t.addCurrentDistortionVariables(IN, L1 | L2 | N, 1, true); },
         [](XCDriverVarsDevice& t) { t.addCounterVariables(0x3, 1, 3, 0, false, true); },
         [](XCDriverVarsDevice& t) {
             t.addCapacitiveEnergyVariables(L1 | III, CONSUMED, 0x3, 0, 1, 0, 1, 0, true, XCVSFlagSet(), false, false);
@@ -251,12 +251,12 @@ TEST(XCDriverVarsBuilders, InvalidSelectionFlagsRaiseBeforeAnythingIsAdded) {
         const char* text;
     } cases[] = {
         {[](XCDriverVarsDevice& t) { t.addActivePowerVariables(1, L1, CONSUMED, 0, false, false); }, kType},
-        {[](XCDriverVarsDevice& t) { t.addActivePowerVariables(I | (1 << 4), L1, CONSUMED, 0, false, false); }, kType},
-        {[](XCDriverVarsDevice& t) { t.addActivePowerVariables(I, L1 | 1, CONSUMED, 0, false, false); }, kPhase},
-        {[](XCDriverVarsDevice& t) { t.addActivePowerVariables(I, L1 | N, CONSUMED, 0, false, false); }, kPhase},
-        {[](XCDriverVarsDevice& t) { t.addActivePowerVariables(I, L1, 1 << 2, 0, false, false); }, kBalance},
-        {[](XCDriverVarsDevice& t) { t.addFrequencyVariables(I, N, 0, false, false); }, kPhase},
-        {[](XCDriverVarsDevice& t) { t.addCurrentVariables(I, L1 | (1 << 6), 0, false, false); }, kPhase},
+        {[](XCDriverVarsDevice& t) { t.addActivePowerVariables(IN | (1 << 4), L1, CONSUMED, 0, false, false); }, kType},
+        {[](XCDriverVarsDevice& t) { t.addActivePowerVariables(IN, L1 | 1, CONSUMED, 0, false, false); }, kPhase},
+        {[](XCDriverVarsDevice& t) { t.addActivePowerVariables(IN, L1 | N, CONSUMED, 0, false, false); }, kPhase},
+        {[](XCDriverVarsDevice& t) { t.addActivePowerVariables(IN, L1, 1 << 2, 0, false, false); }, kBalance},
+        {[](XCDriverVarsDevice& t) { t.addFrequencyVariables(IN, N, 0, false, false); }, kPhase},
+        {[](XCDriverVarsDevice& t) { t.addCurrentVariables(IN, L1 | (1 << 6), 0, false, false); }, kPhase},
         {[](XCDriverVarsDevice& t) {
              t.addActiveEnergyVariables(N, CONSUMED, 1, 0, 0, 0, 0, 0, false, XCVSFlagSet(), false, false);
          },
@@ -278,8 +278,8 @@ TEST(XCDriverVarsBuilders, InvalidSelectionFlagsRaiseBeforeAnythingIsAdded) {
     }
     // Neutral currents and voltages are allowed; unchecked builders skip bits.
     XCDriverVarsDevice t;
-    t.addCurrentVariables(I, N, 0, false, false);
-    t.addLineVoltageVariables(1 | I, 1 | L1 | N, 0, false);
+    t.addCurrentVariables(IN, N, 0, false, false);
+    t.addLineVoltageVariables(1 | IN, 1 | L1 | N, 0, false);
     EXPECT_EQ(namesOf(t), (std::vector<std::wstring>{L"VI12", L"ANI"}));
 }
 
@@ -287,7 +287,7 @@ TEST(XCDriverVarsBuilders, DescriptionsAreTextIdsAndLiteralParts) {
     XCDriverVarsDevice t;
     buildAnalyser(t);
     t.addCfaVariables(MX, L2, 1, false);
-    t.addKfaVariables(I, L1, 1, false);
+    t.addKfaVariables(IN, L1, 1, false);
     t.addFamilyVariable(64, L"HAIM", 39799, 24510, 1, false, 2396);
     t.addTcevqVariables(L1, 0, false);
     t.addAnalogInputStateVariables(1, 1);
@@ -353,16 +353,16 @@ TEST(XCDriverVarsBuilders, DescriptionsAreTextIdsAndLiteralParts) {
 
 TEST(XCDriverVarsBuilders, StoreClearGivesNoStoreInformationAndFlagsTwoAndFour) {
     XCDriverVarsDevice t;
-    t.addActivePowerVariables(I | MX | MN, L1 | L2 | L3 | III, CONSUMED | GENERATED, 2, false, true);
-    t.addVoltageVariables(I | MX | MN, L1 | N, 1, false, false);
-    t.addDistortionVariables(I, L1 | III | N, 1, false);
-    t.addCosPhiVariables(I, L1, CONSUMED | GENERATED, 2, false);
-    t.addAnalogInputVariables(I, 1, 2, 2, false, 1);
+    t.addActivePowerVariables(IN | MX | MN, L1 | L2 | L3 | III, CONSUMED | GENERATED, 2, false, true);
+    t.addVoltageVariables(IN | MX | MN, L1 | N, 1, false, false);
+    t.addDistortionVariables(IN, L1 | III | N, 1, false);
+    t.addCosPhiVariables(IN, L1, CONSUMED | GENERATED, 2, false);
+    t.addAnalogInputVariables(IN, 1, 2, 2, false, 1);
     t.addCounterVariables(1, 1, 2, 0, false, false);
     t.addActiveEnergyVariables(III, CONSUMED, 1, 0, 1, 0, 0, 0, false, XCVSFlagSet(), false, false);
     t.addCapacityVariables(CONSUMED | GENERATED, 1, false);
     t.addCurrentHarmonicPhaseVariables(L1, 3, 1, 1, false);
-    t.addKaaVariables(I | MX, 1, false);
+    t.addKaaVariables(IN | MX, 1, false);
     ASSERT_EQ(t.variableCount(), 24u + 6u + 3u + 2u + 2u + 2u + 2u + 2u + 3u + 2u);
     for (const VariableRow& r : rowsOf(t)) {
         EXPECT_FALSE(r.stored) << printTable(t);
@@ -378,7 +378,7 @@ TEST(XCDriverVarsBuilders, RangesAreClamped) {
     EXPECT_EQ(t.findVariableByName(L"DI128"), nullptr);
     t.clear(true);
 
-    t.addAnalogInputVariables(I, 20, 30, 0, true, 0);
+    t.addAnalogInputVariables(IN, 20, 30, 0, true, 0);
     EXPECT_EQ(namesOf(t), (std::vector<std::wstring>{L"AII20", L"AII21", L"AII22", L"AII23", L"AII24"}));
     EXPECT_EQ(rowOf(*t.findVariableByName(L"AII20")).storeCode, 1773 + 786 - 20);
     t.clear(true);
@@ -426,10 +426,10 @@ TEST(XCDriverVarsBuilders, MoreStoreCodesAndUnits) {
     t.addInductiveEnergyVariables(III, CONSUMED | GENERATED, 1, 1, 2, 0, 0, 0, true, XCVSFlagSet(), false, false);
     t.addApparentEnergyVariables(L2, GENERATED, 1, 0, 1, 0, true, false);
     t.addReactiveEnergyVariables(III, CONSUMED | GENERATED, 1, 0, 2, 0, true, false);
-    t.addApparentDemandVariables(I | MX, L1 | III, CONSUMED | GENERATED, 0, 1, 0, true);
+    t.addApparentDemandVariables(IN | MX, L1 | III, CONSUMED | GENERATED, 0, 1, 0, true);
     t.addCapacitiveDemandVariables(MX, L3, CONSUMED, 2, 2, 0, false, true);
-    t.addActiveDemandVariables(I, L1, GENERATED, 0, 1, 1, 1, 0, true, XCVSFlagSet());
-    t.addMaxDemandVariables(I, L1 | III, 0, 1, 0, 1, 0, true);
+    t.addActiveDemandVariables(IN, L1, GENERATED, 0, 1, 1, 1, 0, true, XCVSFlagSet());
+    t.addMaxDemandVariables(IN, L1 | III, 0, 1, 0, 1, 0, true);
     t.addPartialCapacitiveEnergyVariables(III, CONSUMED, 0, 0, 0);
     t.addPartialInductiveEnergyVariables(L1, GENERATED, 1, 1, 0);
     t.addTimeVariables(CONSUMED | GENERATED, 1, 0, 1, 0, true, 16);
@@ -445,7 +445,7 @@ TEST(XCDriverVarsBuilders, MoreStoreCodesAndUnits) {
     t.addFwaVariables(MN, L3, 1, true);
     t.addKdvVariables(MX, 1, true);
     t.addReactivePowerVariables(MX, L2, GENERATED, 1, true);
-    t.addRPGVariables(I, III, CONSUMED, 1, true);
+    t.addRPGVariables(IN, III, CONSUMED, 1, true);
     t.addDistortionVariables(MN, L3 | N, 1, true);
     t.addCurrentVariables(MX, L2 | N, 1, true, false);
     t.addVoltageHarmonicPhaseVariables(L2 | N, 52, 1, 1, true);
@@ -519,7 +519,7 @@ TEST(XCDriverVarsBuilders, ExtraFlagsReplaceTheFlagsOfEveryMember) {
     extra.set(2).set(9);
     XCDriverVarsDevice t;
     t.addActiveEnergyVariables(L1, CONSUMED, 0x3, 0, 0, 0, 0, 0, true, extra, false, true);
-    t.addActiveDemandVariables(I, L1, CONSUMED, 0, 0, 0, 0, 0, true, extra);
+    t.addActiveDemandVariables(IN, L1, CONSUMED, 0, 0, 0, 0, 0, true, extra);
     EXPECT_EQ(namesOf(t), (std::vector<std::wstring>{L"AE1", L"AE1B", L"MDAPI1"}));
     for (const VariableRow& r : rowsOf(t))
         EXPECT_EQ(r.flags, (std::vector<int>{2, 9}));
@@ -586,7 +586,7 @@ std::vector<std::wstring> sharers(XCDriverVars& t, int32_t storeType, int32_t st
 // columns list nothing.
 TEST(XCDriverVarsBuilders, StoredColumnsTheNumberingRulesShare) {
     initLogSystem(L"NONE", L"", nullptr);
-    const int32_t T = I | MX | MN, P = L1 | L2 | L3 | III, B = CONSUMED | GENERATED;
+    const int32_t T = IN | MX | MN, P = L1 | L2 | L3 | III, B = CONSUMED | GENERATED;
     const XCVSFlagSet none;
     const struct {
         const char* label;
@@ -656,31 +656,31 @@ TEST(XCDriverVarsBuilders, StoredColumnsTheNumberingRulesShare) {
          {{10010, {L"AE1C1T1", L"AE3C1"}}, {10015, {L"AE2C1T1", L"AEC1"}}}},
         {"reactive, capacitive and inductive demand",
          [&](XCDriverVarsDevice& t) {
-             t.addReactiveDemandVariables(I | MX, P, B, 0, 0, 0, true, true);
-             t.addCapacitiveDemandVariables(I | MX, P, B, 0, 0, 0, true, true);
-             t.addInductiveDemandVariables(I | MX, P, B, 0, 0, 0, true, true);
+             t.addReactiveDemandVariables(IN | MX, P, B, 0, 0, 0, true, true);
+             t.addCapacitiveDemandVariables(IN | MX, P, B, 0, 0, 0, true, true);
+             t.addInductiveDemandVariables(IN | MX, P, B, 0, 0, 0, true, true);
          },
          0x7000,
          {{3933, {L"MDCPI2", L"MDIPI2", L"MDRPI2"}}, {3963, {L"MDCPMX", L"MDIPMX", L"MDRPMX"}}}},
         {"reactive demand by tariff",
-         [&](XCDriverVarsDevice& t) { t.addReactiveDemandVariables(I | MX, P, B, 0, 9, 0, true, true); },
+         [&](XCDriverVarsDevice& t) { t.addReactiveDemandVariables(IN | MX, P, B, 0, 9, 0, true, true); },
          0x7000,
          {{3956, {L"MDRPI1T3", L"NMDRPMX1"}}, {3964, {L"MDRPI1T4", L"NMDRPMX1T1"}}}},
         {"apparent demand per phase",
-         [&](XCDriverVarsDevice& t) { t.addApparentDemandVariables(I, P, B, 0, 9, 0, true); },
+         [&](XCDriverVarsDevice& t) { t.addApparentDemandVariables(IN, P, B, 0, 9, 0, true); },
          0x7000,
          {{3506, {L"MDVAI1T1", L"MDVAI2T1", L"MDVAI3T1"}}, {3617, {L"NMDVAI1", L"NMDVAI2", L"NMDVAI3"}}}},
         {"active demand per phase and contract",
-         [&](XCDriverVarsDevice& t) { t.addActiveDemandVariables(I, P, B, 0, 9, 0, 3, 0, true, none); },
+         [&](XCDriverVarsDevice& t) { t.addActiveDemandVariables(IN, P, B, 0, 9, 0, 3, 0, true, none); },
          0x7000,
          {{3500, {L"MDAPI1T1", L"MDAPI2T1", L"MDAPI3T1"}},
           {3611, {L"NMDAPI1", L"NMDAPI2", L"NMDAPI3"}},
           {17010, {L"MDAPI1C1T1", L"MDAPI3C1"}}}},
         {"demand of current, active and apparent power",
          [&](XCDriverVarsDevice& t) {
-             t.addMaxDemandVariables(I, III, 0, 9, 0, 0, 0, true);
-             t.addActiveDemandVariables(I, III, CONSUMED, 0, 9, 0, 0, 0, true, none);
-             t.addApparentDemandVariables(I, III, CONSUMED, 0, 9, 0, true);
+             t.addMaxDemandVariables(IN, III, 0, 9, 0, 0, 0, true);
+             t.addActiveDemandVariables(IN, III, CONSUMED, 0, 9, 0, 0, 0, true, none);
+             t.addApparentDemandVariables(IN, III, CONSUMED, 0, 9, 0, true);
          },
          0x7000,
          {{2110, {L"MDAIT5", L"MDAPIT6"}}, {2117, {L"MDAIT6", L"MDVAIT7"}}}},
@@ -697,7 +697,7 @@ TEST(XCDriverVarsBuilders, StoredColumnsTheNumberingRulesShare) {
         {"counters and analog input 0",
          [&](XCDriverVarsDevice& t) {
              t.addCounterVariables(1, 1, 34, 0, true, false);
-             t.addAnalogInputVariables(I, 0, 24, 0, true, 0);
+             t.addAnalogInputVariables(IN, 0, 24, 0, true, 0);
          },
          0x7000,
          {{1773, {L"AII0", L"C24"}}}},

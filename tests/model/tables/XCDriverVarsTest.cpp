@@ -33,9 +33,9 @@ static_assert(std::is_same<XCDriverVars::NameMap,
 static_assert(std::is_same<XCDriverVars::NameLess::is_transparent, void>::value,
               "names given as wide texts are compared in place");
 
-const int32_t kDouble = XCVSValue::TypeDOUBLE;
+const int32_t kDoubleType = XCVSValue::TypeDOUBLE;
 
-XCVSVariable* addPlain(XCDriverVars& t, uint32_t code, const wchar_t* name, int32_t type = kDouble) {
+XCVSVariable* addPlain(XCDriverVars& t, uint32_t code, const wchar_t* name, int32_t type = kDoubleType) {
     return t.addVariable(code, name, "<textId>IDS_00001</textId>", type, 3, 1, 3, 2, XCDriverVars::kNotStored, -1);
 }
 
@@ -59,13 +59,13 @@ std::vector<std::wstring> namesInOrder(const XCDriverVars& t) {
 
 TEST(XCDriverVars, AddVariableBuildsTheInformations) {
     XCDriverVars t;
-    XCVSVariable* v = t.addVariable(0x80000007u, L"API1", "<textId>IDS_24501</textId>", kDouble, 1, 4, 3, 2,
+    XCVSVariable* v = t.addVariable(0x80000007u, L"API1", "<textId>IDS_24501</textId>", kDoubleType, 1, 4, 3, 2,
                                     0x1000, 12);
     ASSERT_NE(v, nullptr);
     EXPECT_EQ(v->getKind(), 0);
     ASSERT_NE(v->getValueInfoConst(), nullptr);
     EXPECT_EQ(v->getValueInfoConst()->getAggregation(), 1);
-    EXPECT_EQ(v->getValueInfoConst()->getType(), kDouble);
+    EXPECT_EQ(v->getValueInfoConst()->getType(), kDoubleType);
     EXPECT_EQ(v->getUnits(), 4);
     EXPECT_EQ(v->getUnitsFactor(), 3);
     EXPECT_EQ(v->getDecimals(), 2);
@@ -84,10 +84,10 @@ TEST(XCDriverVars, AddVariableBuildsTheInformations) {
     ASSERT_NE(unstored, nullptr);
     EXPECT_EQ(unstored->getStoreInfo(), nullptr) << "store type 0xc000 means not stored";
 
-    XCVSVariableFlow* flow = t.addFlowVariableImpl(L"FLOW", 3, nullptr, kDouble, 3, 0, 0, 0, 0xc000, -1);
+    XCVSVariableFlow* flow = t.addFlowVariableImpl(L"FLOW", 3, nullptr, kDoubleType, 3, 0, 0, 0, 0xc000, -1);
     ASSERT_NE(flow, nullptr);
     EXPECT_EQ(flow->getKind(), 1);
-    XCVSVariable* remote = t.addRemoteVariableByName(L"R.X", 4, nullptr, kDouble, 3, 0, 0, 0, 0xc000, -1);
+    XCVSVariable* remote = t.addRemoteVariableByName(L"R.X", 4, nullptr, kDoubleType, 3, 0, 0, 0, 0xc000, -1);
     ASSERT_NE(remote, nullptr);
     EXPECT_EQ(remote->getKind(), 3);
     XCVSVariableTransparent* transparent = t.addTransparentVariable(5, L"T");
@@ -219,7 +219,7 @@ TEST(XCDriverVars, RemoveAndClear) {
 
 TEST(XCDriverVars, VariableInfoResolvesTheDisplayMarksAndJoinsTheFlags) {
     XCDriverVars t;
-    XCVSVariable* v = t.addVariable(0x80000007u, L"API1", "<textId>IDS_24501</textId>", kDouble, 1, 4, 3, 2,
+    XCVSVariable* v = t.addVariable(0x80000007u, L"API1", "<textId>IDS_24501</textId>", kDoubleType, 1, 4, 3, 2,
                                     0xc000, -1);
     v->setFlagBits(2, 3, 4, -1);
     VariableInfo info;
@@ -227,7 +227,7 @@ TEST(XCDriverVars, VariableInfoResolvesTheDisplayMarksAndJoinsTheFlags) {
     EXPECT_STREQ(info.name, L"API1");
     EXPECT_STREQ(info.description, "<textId>IDS_24501</textId>");
     EXPECT_EQ(info.kind, 0);
-    EXPECT_EQ(info.type, kDouble);
+    EXPECT_EQ(info.type, kDoubleType);
     EXPECT_EQ(info.aggregation, 1);
     EXPECT_EQ(info.unit, 4);
     EXPECT_EQ(info.unitsFactor, 3);
@@ -276,8 +276,8 @@ TEST(XCDriverVars, RangesAndEnumerationsByFamilyAndType) {
          {"<textId>IDS_00607</textId>", "<textId>IDS_00608</textId>"}},
         {packStructuredCode(0, 0, 0, 0, 0, 0, 1, 52), XCVSValue::TypeBYTE, 0.0, DBL_MAX, 1, {1},
          {"<textId>IDS_24544</textId>"}},
-        {packStructuredCode(0, 0, 1, 0, 0, 0, 0, 32), kDouble, 0.0, 1.9999, 1, {}, {}},
-        {packStructuredCode(0, 0, 1, 0, 1, 0, 0, 33), kDouble, 0.0, 1.9999, 1, {}, {}},
+        {packStructuredCode(0, 0, 1, 0, 0, 0, 0, 32), kDoubleType, 0.0, 1.9999, 1, {}, {}},
+        {packStructuredCode(0, 0, 1, 0, 1, 0, 0, 33), kDoubleType, 0.0, 1.9999, 1, {}, {}},
         {packStructuredCode(0, 0, 0, 0, 0, 0, 0, 5), XCVSValue::TypeLONG, -2147483648.0, 2147483647.0, 0, {}, {}},
         {packStructuredCode(0, 0, 0, 0, 0, 0, 0, 6), XCVSValue::TypeINT, -2147483648.0, 2147483647.0, 0, {}, {}},
         {packStructuredCode(0, 0, 0, 0, 0, 0, 0, 8), XCVSValue::TypeULONG, 0.0, 4294967295.0, 0, {}, {}},
@@ -285,7 +285,7 @@ TEST(XCDriverVars, RangesAndEnumerationsByFamilyAndType) {
         {packStructuredCode(0, 0, 0, 0, 0, 0, 0, 10), XCVSValue::TypeWORD, 0.0, 65535.0, 0, {}, {}},
         {packStructuredCode(0, 0, 0, 0, 0, 0, 0, 11), XCVSValue::TypeFLOAT, -3.4028234663852886e38,
          3.4028234663852886e38, 0, {}, {}},
-        {packStructuredCode(0, 0, 0, 0, 0, 0, 0, 12), kDouble, -DBL_MAX, DBL_MAX, 0, {}, {}},
+        {packStructuredCode(0, 0, 0, 0, 0, 0, 0, 12), kDoubleType, -DBL_MAX, DBL_MAX, 0, {}, {}},
         {packStructuredCode(0, 0, 0, 0, 0, 0, 0, 13), XCVSValue::TypeWCHAR, 0.0, DBL_MAX, 0, {}, {}},
         {packStructuredCode(0, 0, 0, 0, 0, 0, 0, 14), XCVSValue::TypeDATE, 0.0, DBL_MAX, 0, {}, {}},
     };
@@ -316,9 +316,9 @@ TEST(XCDriverVars, RangesAndEnumerationsByFamilyAndType) {
 
 TEST(XCDriverVars, FindByStdCodeTakesTheFirstCodeAndNever313) {
     XCDriverVars t;
-    t.addVariable(0x80000002u, L"B", nullptr, kDouble, 3, 0, 0, 0, 0x1000, 45);
-    t.addVariable(0x00000010u, L"A", nullptr, kDouble, 3, 0, 0, 0, 0x5000, 45);
-    t.addVariable(0x00000020u, L"C", nullptr, kDouble, 3, 0, 0, 0, 0x1000, 313);
+    t.addVariable(0x80000002u, L"B", nullptr, kDoubleType, 3, 0, 0, 0, 0x1000, 45);
+    t.addVariable(0x00000010u, L"A", nullptr, kDoubleType, 3, 0, 0, 0, 0x5000, 45);
+    t.addVariable(0x00000020u, L"C", nullptr, kDoubleType, 3, 0, 0, 0, 0x1000, 313);
     addPlain(t, 0x30, L"D");
     ASSERT_NE(t.findByStdCode(45), nullptr);
     EXPECT_STREQ(t.findByStdCode(45)->getName().data(), L"A");
@@ -372,7 +372,7 @@ TEST(XCDriverVars, RolloverReachesOnlyIncrementalVariables) {
         auto* inFamily = new XCVSVariableIncremental(L"C1", packStructuredCode(0, 0, 0, 0, 0, 0, 1, 43), nullptr);
         auto* other = new XCVSVariableIncremental(L"E1", packStructuredCode(0, 0, 0, 0, 0, 0, 1, 20), nullptr);
         for (XCVSVariable* v : {static_cast<XCVSVariable*>(inFamily), static_cast<XCVSVariable*>(other)}) {
-            v->createValueInfo(kDouble, 0, 0, 0, 0, XCVSFlagSet());
+            v->createValueInfo(kDoubleType, 0, 0, 0, 0, XCVSFlagSet());
             ASSERT_TRUE(t.insertVariable(v));
         }
         t.addTransparentVariable(5, L"T")->setWrapped(inFamily); // reports kind 11 but keeps no rollovers
@@ -388,14 +388,14 @@ TEST(XCDriverVars, RolloverReachesOnlyIncrementalVariables) {
 
 TEST(XCDriverVars, SharedStorePairsAreListed) {
     XCDriverVars t;
-    t.addVariable(10, L"A", nullptr, kDouble, 3, 0, 0, 0, 0x7000, 3903);
-    t.addVariable(11, L"B", nullptr, kDouble, 3, 0, 0, 0, 0x7000, 3903);
-    t.addVariable(12, L"C", nullptr, kDouble, 3, 0, 0, 0, 0x8000, 3903); // other store type
-    t.addVariable(13, L"D", nullptr, kDouble, 3, 0, 0, 0, 0x7000, -1);
-    t.addVariable(14, L"E", nullptr, kDouble, 3, 0, 0, 0, 0x7000, -1); // no stored code: not a column
-    t.addVariable(9, L"F", nullptr, kDouble, 3, 0, 0, 0, 0x1000, 12);
-    t.addVariable(15, L"G", nullptr, kDouble, 3, 0, 0, 0, 0x1000, 12);
-    t.addVariable(16, L"H", nullptr, kDouble, 3, 0, 0, 0, 0x1000, 12);
+    t.addVariable(10, L"A", nullptr, kDoubleType, 3, 0, 0, 0, 0x7000, 3903);
+    t.addVariable(11, L"B", nullptr, kDoubleType, 3, 0, 0, 0, 0x7000, 3903);
+    t.addVariable(12, L"C", nullptr, kDoubleType, 3, 0, 0, 0, 0x8000, 3903); // other store type
+    t.addVariable(13, L"D", nullptr, kDoubleType, 3, 0, 0, 0, 0x7000, -1);
+    t.addVariable(14, L"E", nullptr, kDoubleType, 3, 0, 0, 0, 0x7000, -1); // no stored code: not a column
+    t.addVariable(9, L"F", nullptr, kDoubleType, 3, 0, 0, 0, 0x1000, 12);
+    t.addVariable(15, L"G", nullptr, kDoubleType, 3, 0, 0, 0, 0x1000, 12);
+    t.addVariable(16, L"H", nullptr, kDoubleType, 3, 0, 0, 0, 0x1000, 12);
     const std::vector<XCDriverVars::SharedStorePair> shared = t.findSharedStorePairs();
     ASSERT_EQ(shared.size(), 2u);
     EXPECT_EQ(shared[0].storeType, 0x1000);
@@ -408,8 +408,8 @@ TEST(XCDriverVars, SharedStorePairsAreListed) {
 
 TEST_F(XCDriverVarsLog, SharedStorePairsAreWarnedOnce) {
     XCDriverVars t;
-    t.addVariable(10, L"KGCO2", nullptr, kDouble, 3, 0, 0, 0, 0x7000, 3903);
-    t.addVariable(11, L"NKGCO2T4", nullptr, kDouble, 3, 0, 0, 0, 0x7000, 3903);
+    t.addVariable(10, L"KGCO2", nullptr, kDoubleType, 3, 0, 0, 0, 0x7000, 3903);
+    t.addVariable(11, L"NKGCO2T4", nullptr, kDoubleType, 3, 0, 0, 0, 0x7000, 3903);
     startCapture();
     EXPECT_EQ(t.warnSharedStorePairs(), 1u);
     const std::vector<std::string> lines = capturedLines();

@@ -17,7 +17,7 @@ namespace {
 
 using namespace typed_args;
 
-const XCDateTime kNewYearsEve(2020, 12, 31, 23, 59, 59, 250, 0);
+const XCDateTime kConversionNewYearsEve(2020, 12, 31, 23, 59, 59, 250, 0);
 
 // ---------------------------------------------------------------------------
 // Every setter of every class, each given the same argument: the text form of
@@ -27,7 +27,7 @@ const char* const REFUSED = nullptr;
 
 const Arg kSetterArgs[11] = {
     L(-7),          UL(4294967295u), B(200),       W(65535),      I(INT_MIN),        UI(3000000000u),
-    F(2.5f),        D(-7.9),         T("  42abc"), WT(L"-1"),     DT(kNewYearsEve),
+    F(2.5f),        D(-7.9),         T("  42abc"), WT(L"-1"),     DT(kConversionNewYearsEve),
 };
 
 struct SetterRow {
@@ -114,7 +114,7 @@ struct ReaderRow {
     const wchar_t* variantText;
 };
 
-const double kNaN = std::nan("");
+const double kConversionNaN = std::nan("");
 const XCDateTime kNone;
 const XCDateTime kMicro(2024, 3, 5, 7, 8, 9, 250, 400);
 
@@ -150,7 +150,7 @@ const ReaderRow kReaderRows[] = {
     {"DOUBLE 946684800.5", XCVSValue::TypeDOUBLE, D(946684800.5), 946684800, 946684800, 128,
      17280, 946684800.0f, 946684800.5, "946684800.500000", L"946684800.500000", Is,
      XCDateTime(2000, 1, 1, 0, 0, 0, 500, 0), nullptr},
-    {"DOUBLE NaN", XCVSValue::TypeDOUBLE, D(kNaN), 0, 0, 0, 0, std::nanf(""), kNaN, "nan", L"nan",
+    {"DOUBLE NaN", XCVSValue::TypeDOUBLE, D(kConversionNaN), 0, 0, 0, 0, std::nanf(""), kConversionNaN, "nan", L"nan",
      Invalid, kNone, nullptr},
     {"CHAR 14 digits", XCVSValue::TypeCHAR, T("31122020235959"), INT_MAX, 4294967295u, 255, 65535,
      31122020235959.0f, 31122020235959.0, "31122020235959", L"31122020235959", Is,
@@ -176,8 +176,8 @@ const ReaderRow kReaderRows[] = {
     {"WCHAR 14 digits", XCVSValue::TypeWCHAR, WT(L"29022024120000"), INT_MAX, 4294967295u, 255,
      65535, 29022024120000.0f, 29022024120000.0, "29022024120000", L"29022024120000", Is,
      XCDateTime(2024, 2, 29, 12, 0, 0, 0, 0), L"29022024120000"},
-    {"DATE with milliseconds", XCVSValue::TypeDATE, DT(kNewYearsEve), 0, 0, 0, 0, 0.0f,
-     1609459199.25, "31122020235959250", L"31122020235959", Is, kNewYearsEve, nullptr},
+    {"DATE with milliseconds", XCVSValue::TypeDATE, DT(kConversionNewYearsEve), 0, 0, 0, 0, 0.0f,
+     1609459199.25, "31122020235959250", L"31122020235959", Is, kConversionNewYearsEve, nullptr},
     {"DATE with microseconds", XCVSValue::TypeDATE, DT(kMicro), 0, 0, 0, 0, 0.0f, 1709622489.25,
      "05032024070809250400", L"05032024070809", Is, kMicro, nullptr},
 };
@@ -303,10 +303,10 @@ TEST(XCVSValueConversionTest, FloatingArgumentsTruncateAndSaturate) {
         {XCVSValue::TypeLONG, -2147483648.9, "-2147483648"},
         {XCVSValue::TypeINT, INFINITY, "2147483647"},
         {XCVSValue::TypeINT, -INFINITY, "-2147483648"},
-        {XCVSValue::TypeINT, kNaN, "0"},
+        {XCVSValue::TypeINT, kConversionNaN, "0"},
         {XCVSValue::TypeULONG, 3.0e10, "4294967295"},
         {XCVSValue::TypeULONG, -0.5, "0"},
-        {XCVSValue::TypeUINT, kNaN, "0"},
+        {XCVSValue::TypeUINT, kConversionNaN, "0"},
         {XCVSValue::TypeBYTE, 300.7, "44"},
         {XCVSValue::TypeBYTE, -5.0, "0"},
         {XCVSValue::TypeWORD, 70000.0, "4464"},
@@ -359,12 +359,12 @@ TEST(XCVSValueConversionTest, DateTimesAndTheirTexts) {
     // The 17-digit narrow text reads back to the same date-time; the wide
     // text has 14 digits.
     XCVSValueDATE withMilliseconds;
-    withMilliseconds.setDate(kNewYearsEve);
+    withMilliseconds.setDate(kConversionNewYearsEve);
     XCVSValueCHAR chars;
     EXPECT_TRUE(chars.assign(withMilliseconds));
     EXPECT_EQ(textOf(chars), "31122020235959250");
     XCDateTime back;
-    EXPECT_TRUE(chars.getDate(back) == kNewYearsEve);
+    EXPECT_TRUE(chars.getDate(back) == kConversionNewYearsEve);
     XCVSValueWCHAR wchars;
     EXPECT_TRUE(wchars.assign(withMilliseconds));
     EXPECT_EQ(wtextOf(wchars), L"31122020235959");
@@ -407,11 +407,11 @@ TEST(XCVSValueConversionTest, DateTimesAndTheirTexts) {
     XCVSValueINT integer;
     integer.setLong(3);
     integer.setStatus(0);
-    EXPECT_FALSE(integer.setDate(kNewYearsEve));
+    EXPECT_FALSE(integer.setDate(kConversionNewYearsEve));
     EXPECT_EQ(integer.asLong(), 3);
     EXPECT_EQ(integer.getStatus(), 0);
     XCVSValueDOUBLE number;
-    EXPECT_TRUE(number.setDate(kNewYearsEve));
+    EXPECT_TRUE(number.setDate(kConversionNewYearsEve));
     EXPECT_EQ(number.asDouble(), 1609459199.25);
 }
 

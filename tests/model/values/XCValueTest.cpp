@@ -11,7 +11,7 @@ namespace {
 
 using payload_samples::Sample;
 
-bool neverEqual(int32_t kind) {
+bool valueNeverEqual(int32_t kind) {
     return kind == XCValueComplex::KindRIFUKCLW || kind == XCValueComplex::KindMovements;
 }
 
@@ -21,7 +21,7 @@ void expectHoldsSample(const Sample& s, const XCValue& v) {
     ASSERT_NE(p, nullptr);
     ASSERT_EQ(p->getKind(), s.kind);
     const auto expected = s.make();
-    if (neverEqual(s.kind))
+    if (valueNeverEqual(s.kind))
         EXPECT_EQ(s.dump(*p), s.dump(*expected)) << s.name;
     else
         EXPECT_TRUE(p->isEqual(*expected)) << s.name;
@@ -126,7 +126,7 @@ TEST(XCValueTest, CopiesOfEveryPayloadKindOutliveTheirSource) {
         }
         expectHoldsSample(s, copyConstructed);
         expectHoldsSample(s, assigned);
-        EXPECT_EQ(assigned == copyConstructed, !neverEqual(s.kind));
+        EXPECT_EQ(assigned == copyConstructed, !valueNeverEqual(s.kind));
     }
 }
 
@@ -209,7 +209,7 @@ TEST(XCValueTest, PayloadsCompareByTheirKindRules) {
         a.setComplex(*s.make());
         XCValue b;
         b.setComplex(*s.make());
-        EXPECT_EQ(a == b, !neverEqual(s.kind)) << s.name;
+        EXPECT_EQ(a == b, !valueNeverEqual(s.kind)) << s.name;
         if (!s.changes.empty()) {
             auto changed = s.make();
             s.changes.front()(*changed);

@@ -16,7 +16,7 @@ namespace {
 
 typedef XCVSVariableModBusNumeric N;
 const int32_t kAddress = 100;
-const double NaN = std::numeric_limits<double>::quiet_NaN();
+const double kModbusNaN = std::numeric_limits<double>::quiet_NaN();
 
 // A completed register-read answer holding the given registers from the
 // variable's address on.
@@ -113,8 +113,8 @@ TEST(XCVSVariableModBusNumeric, UndecodableRegistersFeedNothing) {
     } cases[] = {
         {"no register", 0, 0, {1}},
         {"five registers", 5, 0, {1, 2, 3, 4, 5}},
-        {"IEEE NaN", 2, IEEE, {0x7FC0, 0}},
-        {"IEEE double NaN", 4, IEEE, {0x7FF8, 0, 0, 0}},
+        {"IEEE kModbusNaN", 2, IEEE, {0x7FC0, 0}},
+        {"IEEE double kModbusNaN", 4, IEEE, {0x7FF8, 0, 0, 0}},
     };
     for (const auto& c : cases) {
         N v(L"M", 1, nullptr);
