@@ -10,6 +10,7 @@
 
 #include "foundation/sys/FileSystemCalls.h"
 #include "foundation/sys/WidePath.h"
+#include "foundation/sys/logMessage.h"
 
 uint8_t writeSumByte(uint8_t* block, size_t size, int mode)
 {
@@ -133,4 +134,64 @@ bool copyFileRange(int fd, int64_t offset, int64_t size, XCAtomicFile& out, std:
         return false;
     buffer.resize(static_cast<size_t>(size));
     return readFullyAt(fd, offset, buffer.data(), buffer.size()) && out.write(buffer.data(), buffer.size());
+}
+
+namespace {
+
+std::string hostFolderOf(const std::string& hostPath)
+{
+    const size_t slash = hostPath.rfind('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? std::string("/") : hostPath.substr(0, slash);
+}
+
+bool syncFolder(const std::string& folder)
+{
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool ok = ::fsync(fd) == 0;
+    ::close(fd);
+    return ok;
+}
+
+} // namespace
+
+bool syncDataFile(int fd)
+{
+    int r;
+    do
+        r = ::fdatasync(fd);
+    while (r != 0 && errno == EINTR);
+    return r == 0;
+}
+
+int removeStaleRewrites(const XCWString& dataPath)
+{
+    std::string host;
+    if (!widePathToHost(dataPath, host))
+        return 0;
+    const int removed = XCAtomicFile::removeStaleTemporaries(hostFolderOf(host));
+    if (removed > 0)
+        logMessage(LogWarning, L"Removed %d temporary files of interrupted rewrites beside '%ls'", removed,
+                   dataPath.data());
+    return removed;
+}
+
+bool commitDataRewrite(XCAtomicFile& out, const XCWString& dataPath, bool withIndex)
+{
+    if (withIndex) {
+        std::string host;
+        if (!widePathToHost(dataPath, host)) {
+            out.abandon();
+            return false;
+        }
+        if (removeFileW(dataFileIndexName(dataPath)) != 0 && errno != ENOENT) {
+            out.abandon();
+            return false;
+        }
+        syncFolder(hostFolderOf(host));
+    }
+    return out.commit();
 }

@@ -18,6 +18,7 @@
 #include "foundation/sys/FileSystemCalls.h"
 #include "foundation/sys/WidePath.h"
 #include "foundation/sys/XCAtomicFile.h"
+#include "foundation/sys/logMessage.h"
 #include "foundation/time/PackedTimestamp.h"
 #include "model/values/XCValue.h"
 
@@ -92,6 +93,18 @@ int XCTimedRecordFile::open(const XCWString& path, bool readOnly)
     if (count > INT_MAX) {
         close();
         return 0;
+    }
+    if (!readOnly) {
+        removeStaleRewrites(path);
+        // A record cut short at the end (an append interrupted) is cut off.
+        const int64_t whole = EvaFileHeader::kLength + count * m_recordLength;
+        if (whole < size) {
+            if (ftruncate(m_fd, static_cast<off_t>(whole)) == 0)
+                logMessage(LogWarning, L"Cut %lld bytes of a record cut short off '%ls'",
+                           static_cast<long long>(size - whole), path.data());
+            else
+                logMessage(LogErr, L"Could not cut a record cut short off '%ls' (error %d)!", path.data(), errno);
+        }
     }
     copyText(m_name, header, 10);
     copyText(m_version, header + 10, 6);
@@ -305,7 +318,14 @@ int XCTimedRecordFile::appendRecord()
     const int insertAt = m_current - moved;
     const int64_t position = m_headerLength + static_cast<int64_t>(insertAt) * m_recordLength;
     const int64_t oldEnd = m_headerLength + static_cast<int64_t>(m_count) * m_recordLength;
-    if (!writeAt(position, block.data(), block.size())) {
+    // The moved records go to their new places before the new record covers
+    // the first of them, so a crash between the two writes leaves a record
+    // twice rather than one lost.
+    const bool written = moved == 0 ? writeAt(position, block.data(), block.size())
+                                    : writeAt(position + static_cast<int64_t>(length), block.data() + length,
+                                              block.size() - length) &&
+                                          syncDataFile(m_fd) && writeAt(position, block.data(), length);
+    if (!written) {
         // Put the moved records back and cut the file at its old end, so no
         // half record and no record twice is left behind.
         if (moved > 0)
@@ -314,7 +334,11 @@ int XCTimedRecordFile::appendRecord()
         static_cast<void>(cut); // the append has failed either way
         return 0;
     }
-    std::fflush(nullptr);
+    // Acknowledged only once the record is on disk.
+    if (!syncDataFile(m_fd)) {
+        logMessage(LogErr, L"Could not sync '%ls' after an append (error %d)!", m_path.data(), errno);
+        return 0;
+    }
     m_dirty = false;
     m_newRecord = false;
     ++m_count;
@@ -412,7 +436,7 @@ int XCTimedRecordFile::deleteRecords(const XCDateTime& from, const XCDateTime& t
         }
         return true;
     };
-    if (!copy(0, cutFrom) || !copy(cutTo, size) || !out.commit())
+    if (!copy(0, cutFrom) || !copy(cutTo, size) || !commitDataRewrite(out, m_path, false))
         return 0;
     const XCWString path = m_path;
     close();

@@ -150,10 +150,8 @@ bool Index::appendEntry(const XCDateTime& date, uint32_t position, bool flush)
         if (!appendBytes(encoded))
             return false;
     }
-    if (flush)
-        fflush(nullptr);
     // Count, first and last entries follow from the file as written.
-    return load();
+    return load() && (!flush || sync());
 }
 
 int Index::findEntry(const XCDateTime& date, int mode)
