@@ -318,24 +318,20 @@ int XCTimedRecordFile::appendRecord()
     const int insertAt = m_current - moved;
     const int64_t position = m_headerLength + static_cast<int64_t>(insertAt) * m_recordLength;
     const int64_t oldEnd = m_headerLength + static_cast<int64_t>(m_count) * m_recordLength;
-    // The moved records go to their new places before the new record covers
-    // the first of them, so a crash between the two writes leaves a record
-    // twice rather than one lost.
-    const bool written = moved == 0 ? writeAt(position, block.data(), block.size())
-                                    : writeAt(position + static_cast<int64_t>(length), block.data() + length,
-                                              block.size() - length) &&
-                                          syncDataFile(m_fd) && writeAt(position, block.data(), length);
-    if (!written) {
-        // Put the moved records back and cut the file at its old end, so no
-        // half record and no record twice is left behind.
-        if (moved > 0)
-            writeAt(position, block.data() + length, block.size() - length);
+    if (moved > 0) {
+        // Moving records in place could leave one twice or lost at a crash:
+        // the file is rewritten beside itself with the record sorted in and
+        // replaced in one rename.
+        if (!rewriteWithBlock(position, block))
+            return 0;
+    } else if (!writeAt(position, block.data(), block.size())) {
+        // Cut the file at its old end, so no half record is left behind.
         const int cut = ftruncate(m_fd, static_cast<off_t>(oldEnd));
         static_cast<void>(cut); // the append has failed either way
         return 0;
     }
     // Acknowledged only once the record is on disk.
-    if (!syncDataFile(m_fd)) {
+    if (moved == 0 && !syncDataFile(m_fd)) {
         logMessage(LogErr, L"Could not sync '%ls' after an append (error %d)!", m_path.data(), errno);
         return 0;
     }
@@ -347,6 +343,33 @@ int XCTimedRecordFile::appendRecord()
     if (!m_sortsLateRecords)
         m_floorDate = m_lastDate;
     return 1;
+}
+
+bool XCTimedRecordFile::rewriteWithBlock(int64_t position, const std::vector<uint8_t>& block)
+{
+    std::string host;
+    if (!widePathToHost(m_path, host))
+        return false;
+    XCAtomicFile out;
+    if (!out.open(host, 0600))
+        return false;
+    std::vector<uint8_t> chunk(4096);
+    for (int64_t pos = 0; pos < position;) {
+        const size_t n = static_cast<size_t>(std::min<int64_t>(position - pos, static_cast<int64_t>(chunk.size())));
+        if (!readFullyAt(m_fd, pos, chunk.data(), n) || !out.write(chunk.data(), n))
+            return false;
+        pos += static_cast<int64_t>(n);
+    }
+    if (!out.write(block.data(), block.size()) || !commitDataRewrite(out, m_path, false))
+        return false;
+    const int fd = openFileW(m_path, O_RDWR, 0600);
+    if (fd < 0) {
+        close();
+        return false;
+    }
+    ::close(m_fd);
+    m_fd = fd;
+    return true;
 }
 
 void XCTimedRecordFile::updateBounds(int insertedAt, double time)
