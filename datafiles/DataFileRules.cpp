@@ -12,8 +12,7 @@
 #include "foundation/sys/WidePath.h"
 #include "foundation/sys/logMessage.h"
 
-uint8_t writeSumByte(uint8_t* block, size_t size, int mode)
-{
+uint8_t writeSumByte(uint8_t* block, size_t size, int mode) {
     if ((mode != 0 && mode != 1) || size == 0)
         return 0;
     uint8_t sum = 0;
@@ -23,8 +22,7 @@ uint8_t writeSumByte(uint8_t* block, size_t size, int mode)
     return block[size - 1];
 }
 
-bool checkSumByte(const uint8_t* block, size_t size, int mode)
-{
+bool checkSumByte(const uint8_t* block, size_t size, int mode) {
     if ((mode != 0 && mode != 1) || size == 0)
         return false;
     uint8_t sum = 1;
@@ -35,8 +33,7 @@ bool checkSumByte(const uint8_t* block, size_t size, int mode)
 
 namespace {
 
-long existingFileSize(const XCWString& path)
-{
+long existingFileSize(const XCWString& path) {
     std::string host;
     struct stat st;
     if (!widePathToHost(path, host) || lstat(host.c_str(), &st) != 0)
@@ -46,8 +43,7 @@ long existingFileSize(const XCWString& path)
     return static_cast<long>(st.st_size);
 }
 
-int createOnce(const XCWString& path, long minimumSize)
-{
+int createOnce(const XCWString& path, long minimumSize) {
     int fd = openFileW(path, O_RDWR | O_CREAT | O_EXCL, 0600);
     if (fd >= 0 || errno != EEXIST)
         return fd;
@@ -62,8 +58,7 @@ int createOnce(const XCWString& path, long minimumSize)
 
 } // namespace
 
-int createDataFile(const XCWString& path, long minimumSize)
-{
+int createDataFile(const XCWString& path, long minimumSize) {
     int fd = createOnce(path, minimumSize);
     if (fd >= 0 || errno == EEXIST)
         return fd;
@@ -71,8 +66,7 @@ int createDataFile(const XCWString& path, long minimumSize)
     return createOnce(path, minimumSize);
 }
 
-XCWString dataFileIndexName(const XCWString& path)
-{
+XCWString dataFileIndexName(const XCWString& path) {
     int32_t dot = path.reverseFind(L'.');
     int32_t slash = path.reverseFind(L'/');
     XCWString result;
@@ -89,13 +83,11 @@ XCWString dataFileIndexName(const XCWString& path)
     return result;
 }
 
-bool dataFileExists(const XCWString& path)
-{
+bool dataFileExists(const XCWString& path) {
     return existingFileSize(path) != -1;
 }
 
-bool backupDataFile(const XCWString& path)
-{
+bool backupDataFile(const XCWString& path) {
     if (path.isEmpty())
         return false;
     XCWString candidate;
@@ -113,8 +105,7 @@ bool backupDataFile(const XCWString& path)
     return errno == ENOENT;
 }
 
-bool readFullyAt(int fd, int64_t offset, void* buffer, size_t size)
-{
+bool readFullyAt(int fd, int64_t offset, void* buffer, size_t size) {
     uint8_t* p = static_cast<uint8_t*>(buffer);
     size_t done = 0;
     while (done < size) {
@@ -128,8 +119,7 @@ bool readFullyAt(int fd, int64_t offset, void* buffer, size_t size)
     return true;
 }
 
-bool copyFileRange(int fd, int64_t offset, int64_t size, XCAtomicFile& out, std::vector<uint8_t>& buffer)
-{
+bool copyFileRange(int fd, int64_t offset, int64_t size, XCAtomicFile& out, std::vector<uint8_t>& buffer) {
     if (size < 0)
         return false;
     buffer.resize(static_cast<size_t>(size));
@@ -138,16 +128,14 @@ bool copyFileRange(int fd, int64_t offset, int64_t size, XCAtomicFile& out, std:
 
 namespace {
 
-std::string hostFolderOf(const std::string& hostPath)
-{
+std::string hostFolderOf(const std::string& hostPath) {
     const size_t slash = hostPath.rfind('/');
     if (slash == std::string::npos)
         return ".";
     return slash == 0 ? std::string("/") : hostPath.substr(0, slash);
 }
 
-bool syncFolder(const std::string& folder)
-{
+bool syncFolder(const std::string& folder) {
     const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
         return false;
@@ -158,8 +146,7 @@ bool syncFolder(const std::string& folder)
 
 } // namespace
 
-bool syncDataFile(int fd)
-{
+bool syncDataFile(int fd) {
     int r;
     do
         r = ::fdatasync(fd);
@@ -167,8 +154,7 @@ bool syncDataFile(int fd)
     return r == 0;
 }
 
-int removeStaleRewrites(const XCWString& dataPath)
-{
+int removeStaleRewrites(const XCWString& dataPath) {
     std::string host;
     if (!widePathToHost(dataPath, host))
         return 0;
@@ -179,8 +165,7 @@ int removeStaleRewrites(const XCWString& dataPath)
     return removed;
 }
 
-bool commitDataRewrite(XCAtomicFile& out, const XCWString& dataPath, bool withIndex)
-{
+bool commitDataRewrite(XCAtomicFile& out, const XCWString& dataPath, bool withIndex) {
     if (withIndex) {
         std::string host;
         if (!widePathToHost(dataPath, host)) {

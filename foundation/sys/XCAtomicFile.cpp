@@ -49,8 +49,8 @@ int createLockedTemporary(std::vector<char>& pattern) {
         }
         struct stat byPath {};
         struct stat byFd {};
-        if (::fstat(fd, &byFd) == 0 && ::lstat(pattern.data(), &byPath) == 0 && byPath.st_ino == byFd.st_ino &&
-            byPath.st_dev == byFd.st_dev)
+        if (::fstat(fd, &byFd) == 0 && ::lstat(pattern.data(), &byPath) == 0 &&
+            byPath.st_ino == byFd.st_ino && byPath.st_dev == byFd.st_dev)
             return fd;
         ::close(fd);
     }
@@ -87,7 +87,9 @@ int XCAtomicFile::removeStaleTemporaries(const std::string& hostFolder) {
 
 XCAtomicFile::XCAtomicFile() : m_fd(-1), m_ok(false) {}
 
-XCAtomicFile::~XCAtomicFile() { abandon(); }
+XCAtomicFile::~XCAtomicFile() {
+    abandon();
+}
 
 bool XCAtomicFile::open(const std::string& path, unsigned mode) {
     abandon();
