@@ -10,9 +10,9 @@
 
 #include "foundation/sys/FileSystemCalls.h"
 #include "foundation/sys/WidePath.h"
+#include "foundation/sys/logMessage.h"
 
-uint8_t writeSumByte(uint8_t* block, size_t size, int mode)
-{
+uint8_t writeSumByte(uint8_t* block, size_t size, int mode) {
     if ((mode != 0 && mode != 1) || size == 0)
         return 0;
     uint8_t sum = 0;
@@ -22,8 +22,7 @@ uint8_t writeSumByte(uint8_t* block, size_t size, int mode)
     return block[size - 1];
 }
 
-bool checkSumByte(const uint8_t* block, size_t size, int mode)
-{
+bool checkSumByte(const uint8_t* block, size_t size, int mode) {
     if ((mode != 0 && mode != 1) || size == 0)
         return false;
     uint8_t sum = 1;
@@ -34,8 +33,7 @@ bool checkSumByte(const uint8_t* block, size_t size, int mode)
 
 namespace {
 
-long existingFileSize(const XCWString& path)
-{
+long existingFileSize(const XCWString& path) {
     std::string host;
     struct stat st;
     if (!widePathToHost(path, host) || lstat(host.c_str(), &st) != 0)
@@ -45,8 +43,7 @@ long existingFileSize(const XCWString& path)
     return static_cast<long>(st.st_size);
 }
 
-int createOnce(const XCWString& path, long minimumSize)
-{
+int createOnce(const XCWString& path, long minimumSize) {
     int fd = openFileW(path, O_RDWR | O_CREAT | O_EXCL, 0600);
     if (fd >= 0 || errno != EEXIST)
         return fd;
@@ -61,8 +58,7 @@ int createOnce(const XCWString& path, long minimumSize)
 
 } // namespace
 
-int createDataFile(const XCWString& path, long minimumSize)
-{
+int createDataFile(const XCWString& path, long minimumSize) {
     int fd = createOnce(path, minimumSize);
     if (fd >= 0 || errno == EEXIST)
         return fd;
@@ -70,8 +66,7 @@ int createDataFile(const XCWString& path, long minimumSize)
     return createOnce(path, minimumSize);
 }
 
-XCWString dataFileIndexName(const XCWString& path)
-{
+XCWString dataFileIndexName(const XCWString& path) {
     int32_t dot = path.reverseFind(L'.');
     int32_t slash = path.reverseFind(L'/');
     XCWString result;
@@ -88,13 +83,11 @@ XCWString dataFileIndexName(const XCWString& path)
     return result;
 }
 
-bool dataFileExists(const XCWString& path)
-{
+bool dataFileExists(const XCWString& path) {
     return existingFileSize(path) != -1;
 }
 
-bool backupDataFile(const XCWString& path)
-{
+bool backupDataFile(const XCWString& path) {
     if (path.isEmpty())
         return false;
     XCWString candidate;
@@ -112,8 +105,7 @@ bool backupDataFile(const XCWString& path)
     return errno == ENOENT;
 }
 
-bool readFullyAt(int fd, int64_t offset, void* buffer, size_t size)
-{
+bool readFullyAt(int fd, int64_t offset, void* buffer, size_t size) {
     uint8_t* p = static_cast<uint8_t*>(buffer);
     size_t done = 0;
     while (done < size) {
@@ -127,10 +119,64 @@ bool readFullyAt(int fd, int64_t offset, void* buffer, size_t size)
     return true;
 }
 
-bool copyFileRange(int fd, int64_t offset, int64_t size, XCAtomicFile& out, std::vector<uint8_t>& buffer)
-{
+bool copyFileRange(int fd, int64_t offset, int64_t size, XCAtomicFile& out, std::vector<uint8_t>& buffer) {
     if (size < 0)
         return false;
     buffer.resize(static_cast<size_t>(size));
     return readFullyAt(fd, offset, buffer.data(), buffer.size()) && out.write(buffer.data(), buffer.size());
+}
+
+namespace {
+
+std::string hostFolderOf(const std::string& hostPath) {
+    const size_t slash = hostPath.rfind('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? std::string("/") : hostPath.substr(0, slash);
+}
+
+bool syncFolder(const std::string& folder) {
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool ok = ::fsync(fd) == 0;
+    ::close(fd);
+    return ok;
+}
+
+} // namespace
+
+bool syncDataFile(int fd) {
+    int r;
+    do
+        r = ::fdatasync(fd);
+    while (r != 0 && errno == EINTR);
+    return r == 0;
+}
+
+int removeStaleRewrites(const XCWString& dataPath) {
+    std::string host;
+    if (!widePathToHost(dataPath, host))
+        return 0;
+    const int removed = XCAtomicFile::removeStaleTemporaries(hostFolderOf(host));
+    if (removed > 0)
+        logMessage(LogWarning, L"Removed %d temporary files of interrupted rewrites beside '%ls'", removed,
+                   dataPath.data());
+    return removed;
+}
+
+bool commitDataRewrite(XCAtomicFile& out, const XCWString& dataPath, bool withIndex) {
+    if (withIndex) {
+        std::string host;
+        if (!widePathToHost(dataPath, host)) {
+            out.abandon();
+            return false;
+        }
+        if (removeFileW(dataFileIndexName(dataPath)) != 0 && errno != ENOENT) {
+            out.abandon();
+            return false;
+        }
+        syncFolder(hostFolderOf(host));
+    }
+    return out.commit();
 }

@@ -43,6 +43,23 @@ bool readFullyAt(int fd, int64_t offset, void* buffer, size_t size);
 
 class XCAtomicFile;
 
+// Makes the written bytes of the file durable (fdatasync); an append is
+// acknowledged only after it. False when the system reports a failure.
+bool syncDataFile(int fd);
+
+// Removes the temporary files that rewrites interrupted by a crash left in
+// the data file's folder; called when a data file is opened for writing.
+// The number removed (logged when not 0).
+int removeStaleRewrites(const XCWString& dataPath);
+
+// Puts the rewritten data file in place of the old one. The old index is
+// removed (and its removal made durable) before the rename, so no moment
+// pairs the new data file with the old index: a crash leaves the old or
+// the new data file without an index, which the next opening rebuilds.
+// withIndex false for a format without an index. False, the replacement
+// abandoned, when the index cannot be removed or the commit fails.
+bool commitDataRewrite(XCAtomicFile& out, const XCWString& dataPath, bool withIndex);
+
 // Copies `size` bytes at `offset` of the file into the replacement being
 // written, through the caller's buffer; false on a short read or write. The
 // period deletions of the data files rebuild a file with it.

@@ -1,6 +1,7 @@
 #include "datafiles/XCClwFile.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -16,6 +17,7 @@
 #include "foundation/sys/FileSystemCalls.h"
 #include "foundation/sys/WidePath.h"
 #include "foundation/sys/XCAtomicFile.h"
+#include "foundation/sys/logMessage.h"
 #include "foundation/time/PackedTimestamp.h"
 
 namespace {
@@ -337,9 +339,87 @@ bool XCClwFile::readHeader()
     m_var3001 = findRecordVariable(3001);
     m_index->setYearBase(m_yearBase);
 
-    if (m_index->open(m_path, m_readOnly))
-        return true;
+    if (!m_readOnly)
+        removeStaleRewrites(m_path);
+    if (m_index->open(m_path, m_readOnly)) {
+        if (indexDescribesRecords())
+            return true;
+        logMessage(LogWarning, L"Index of CLW file '%ls' does not match its records: rebuilt", m_path.data());
+    }
     return rebuildIndex();
+}
+
+int64_t XCClwFile::indexedRecordEnd(int i)
+{
+    XCClwIndexFile::Entry e;
+    struct stat st;
+    if (!m_index->readEntry(i, e) || fstat(m_fd, &st) != 0 || e.position < static_cast<uint32_t>(m_headerLength) ||
+        static_cast<int64_t>(e.position) + m_recordLength > st.st_size || !readRecordAt(e.position) ||
+        XCClwIndexFile::compare(e, recordDateWord(), keyByte(m_var3000), keyByte(m_var3001)) != 0)
+        return -1;
+    const int64_t end = static_cast<int64_t>(e.position) + m_recordLength + sampleBlockSize();
+    return end <= st.st_size ? end : -1;
+}
+
+bool XCClwFile::indexDescribesRecords()
+{
+    // A file without a record date has no keys to index or check.
+    if (m_var313 < 0)
+        return true;
+    struct stat st;
+    if (m_fd < 0 || fstat(m_fd, &st) != 0)
+        return false;
+    const int64_t size = st.st_size;
+    const int count = m_index->count();
+    m_currentRecord = -1;
+    if (static_cast<int64_t>(count) * m_recordLength > size - m_headerLength)
+        return false;
+    int64_t end = m_headerLength;
+    if (count > 0) {
+        if (indexedRecordEnd(0) < 0)
+            return false;
+        // Records are appended at the end, so the last record of the file
+        // has the largest position; in key order it is the last entry.
+        end = indexedRecordEnd(count - 1);
+        if (end != size) {
+            int last = -1;
+            uint32_t lastPosition = 0;
+            XCClwIndexFile::Entry e;
+            for (int i = 0; i < count; ++i) {
+                if (!m_index->readEntry(i, e))
+                    return false;
+                if (last < 0 || e.position > lastPosition) {
+                    last = i;
+                    lastPosition = e.position;
+                }
+            }
+            end = indexedRecordEnd(last);
+            if (end < 0)
+                return false;
+        }
+    }
+    if (end == size)
+        return true;
+    // What follows the last indexed record may only be a record cut short.
+    if (end + m_recordLength <= size) {
+        const bool valid = readRecordAt(end);
+        if (!valid || end + m_recordLength + sampleBlockSize() <= size)
+            return false;
+    }
+    cutPartialTail(end, size);
+    return true;
+}
+
+void XCClwFile::cutPartialTail(int64_t at, int64_t fileSize)
+{
+    if (m_readOnly || at >= fileSize)
+        return;
+    if (ftruncate(m_fd, static_cast<off_t>(at)) == 0)
+        logMessage(LogWarning, L"Cut %lld bytes of a record cut short off CLW file '%ls'",
+                   static_cast<long long>(fileSize - at), m_path.data());
+    else
+        logMessage(LogErr, L"Could not cut a record cut short off CLW file '%ls' (error %d)!", m_path.data(),
+                   errno);
 }
 
 // ---------------------------------------------------------------- metadata
@@ -521,14 +601,19 @@ bool XCClwFile::appendRecord()
     // never names a record that is not there; a failure of either cuts the
     // data file back to its old end.
     if (!XCAtomicFile::writeFully(m_fd, bytes.data(), bytes.size()) ||
-        !m_index->addEntry(date, key1, key2, static_cast<uint32_t>(end), true)) {
+        !m_index->addEntry(date, key1, key2, static_cast<uint32_t>(end), false)) {
         if (ftruncate(m_fd, end) != 0) {
             // The half record cannot be taken back: stop writing to it.
             close();
         }
         return false;
     }
-    fflush(nullptr);
+    // Acknowledged only once both are on disk. A record left behind by a
+    // failed sync is one the caller was not told of, as after a crash.
+    if (!syncDataFile(m_fd) || !m_index->sync()) {
+        logMessage(LogErr, L"Could not sync CLW file '%ls' after an append (error %d)!", m_path.data(), errno);
+        return false;
+    }
     m_modified = false;
     return true;
 }
@@ -552,7 +637,11 @@ bool XCClwFile::readRecord(int index, bool rebuildOnError)
     m_currentRecord = -1;
     m_modified = false;
 
-    if (!readRecordAt(position)) {
+    XCClwIndexFile::Entry entry;
+    // A record whose key is not its entry's belongs to another index: it is
+    // rebuilt like one naming a damaged record.
+    if (!readRecordAt(position) || !m_index->readEntry(index, entry) ||
+        XCClwIndexFile::compare(entry, recordDateWord(), keyByte(m_var3000), keyByte(m_var3001)) != 0) {
         if (!rebuildOnError || !rebuildIndex())
             return false;
         return readRecord(index, false);
@@ -588,22 +677,30 @@ int XCClwFile::findRecord(const XCDateTime& date, uint8_t key1, uint8_t key2, in
     return m_index->findEntry(packKey(date.toUnixTime(), m_yearBase), key1, key2, mode);
 }
 
-int64_t XCClwFile::walkRecords(const std::function<bool(int64_t, bool, int64_t)>& visit)
+int64_t XCClwFile::walkRecords(const std::function<bool(int64_t, bool, int64_t)>& visit, bool& cuttable)
 {
+    cuttable = false;
     struct stat st;
     if (m_fd < 0 || fstat(m_fd, &st) != 0)
         return -1;
+    const int64_t size = st.st_size;
     int64_t pos = m_headerLength;
-    while (pos + m_recordLength <= st.st_size) {
+    while (pos + m_recordLength <= size) {
         const bool valid = readRecordAt(pos);
         // Also a damaged record's size word says how far the next record
-        // lies; a size beyond the end of the file ends the walk there.
-        const int64_t after = pos + m_recordLength;
-        const int64_t block = std::min(sampleBlockSize(), static_cast<int64_t>(st.st_size) - after);
+        // lies.
+        const int64_t block = sampleBlockSize();
+        if (pos + m_recordLength + block > size) {
+            // Only a valid record's size can be trusted to end the file: a
+            // damaged one may hide whole records behind it.
+            cuttable = valid;
+            return pos;
+        }
         if (!visit(pos, valid, block))
             return -1;
-        pos = after + block;
+        pos += m_recordLength + block;
     }
+    cuttable = pos < size;
     return pos;
 }
 
@@ -615,7 +712,9 @@ bool XCClwFile::rebuildIndex()
         return false;
     using Entry = XCClwIndexFile::Entry;
     std::vector<Entry> entries;
-    // A partial record at the end (an append cut short) is left out.
+    // A partial record at the end (an append cut short) is left out, and
+    // cut off when the file is open for writing.
+    bool cuttable = false;
     const int64_t stop = walkRecords([&](int64_t pos, bool valid, int64_t) {
         if (!valid || pos > 0xFFFFFFFEll)
             return true;
@@ -627,11 +726,19 @@ bool XCClwFile::rebuildIndex()
         auto at = std::lower_bound(entries.begin(), entries.end(), e, [](const Entry& a, const Entry& b) {
             return XCClwIndexFile::compare(a, b.date, b.key1, b.key2) < 0;
         });
-        if (at == entries.end() || XCClwIndexFile::compare(*at, e.date, e.key1, e.key2) != 0)
+        // Of two records with one key the later in the file is the one an
+        // append acknowledged: an earlier copy can only be a record whose
+        // entry a crash kept from being written.
+        if (at != entries.end() && XCClwIndexFile::compare(*at, e.date, e.key1, e.key2) == 0)
+            *at = e;
+        else
             entries.insert(at, e);
         return true;
-    });
+    }, cuttable);
     std::fill(m_record.begin(), m_record.end(), 0);
+    struct stat st;
+    if (stop >= 0 && cuttable && fstat(m_fd, &st) == 0)
+        cutPartialTail(stop, st.st_size);
     if (stop < 0 || !XCClwIndexFile::writeIndexFile(m_path, entries))
         return false;
     return m_index->open(m_path, m_readOnly);
@@ -658,6 +765,7 @@ int XCClwFile::deleteRecords(const XCDateTime& from, const XCDateTime& to)
         return 0;
     const int64_t fileSize = st.st_size;
     bool removed = false;
+    bool cuttable = false;
     const int64_t stop = walkRecords([&](int64_t pos, bool valid, int64_t block) {
         if (valid) {
             const double t = unpackTimestamp(recordDateWord(), m_yearBase);
@@ -668,7 +776,7 @@ int XCClwFile::deleteRecords(const XCDateTime& from, const XCDateTime& to)
         }
         // Kept, damaged records included: nothing outside the period is lost.
         return copyFileRange(m_fd, pos, m_recordLength + block, out, chunk);
-    });
+    }, cuttable);
     m_currentRecord = -1;
     if (stop < 0)
         return 0;
@@ -678,11 +786,10 @@ int XCClwFile::deleteRecords(const XCDateTime& from, const XCDateTime& to)
         out.abandon();
         return 1;
     }
-    if (!out.commit())
+    if (!commitDataRewrite(out, m_path, true))
         return 0;
     const XCWString path = m_path;
     const bool readOnly = m_readOnly;
     close();
-    removeFileW(dataFileIndexName(path));
     return open(path, readOnly);
 }

@@ -99,10 +99,22 @@ private:
     int64_t sampleBlockSize() const;
     uint32_t recordDateWord() const;
     uint8_t keyByte(int variable) const;
-    // Visits every complete record of the data file in file order:
-    // visit(position, valid, blockSize); the block size never runs past the
-    // end of the file. The position where the walk stopped, -1 on failure.
-    int64_t walkRecords(const std::function<bool(int64_t, bool, int64_t)>& visit);
+    // Visits every whole record of the data file (its sample block
+    // included) in file order: visit(position, valid, blockSize). Returns
+    // where the whole records end (the file size when nothing follows),
+    // -1 on failure. cuttable tells whether the bytes from there on are no
+    // more than one record cut short: fewer bytes than a record, or a valid
+    // record whose block runs past the end of the file.
+    int64_t walkRecords(const std::function<bool(int64_t, bool, int64_t)>& visit, bool& cuttable);
+    // Where the record of index entry i ends, when that record is whole,
+    // valid and has the entry's key; -1 otherwise.
+    int64_t indexedRecordEnd(int i);
+    // The cheap check of the index against the data file: the first entry
+    // and the entry of the last record in the file name their records, and
+    // no whole record follows the last one indexed. A record cut short at
+    // the end is cut off (read-write) or left out (read-only).
+    bool indexDescribesRecords();
+    void cutPartialTail(int64_t at, int64_t fileSize);
 
     XCWString m_path;
     char m_name[11] = {};

@@ -164,9 +164,7 @@ bool XCClwFile::XCClwIndexFile::addEntry(uint32_t date, uint8_t key1, uint8_t ke
             m_first = added;
         }
     }
-    if (flush)
-        fflush(nullptr);
-    return true;
+    return !flush || sync();
 }
 
 int XCClwFile::XCClwIndexFile::findEntry(uint32_t date, uint8_t key1, uint8_t key2, int mode)

@@ -32,6 +32,11 @@ void XCSortedIndexFile::close()
     forgetEnds();
 }
 
+bool XCSortedIndexFile::sync()
+{
+    return m_fd >= 0 && syncDataFile(m_fd);
+}
+
 bool XCSortedIndexFile::replaceFile(const XCWString& indexPath, const std::vector<uint8_t>& bytes)
 {
     std::string host;

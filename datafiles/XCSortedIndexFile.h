@@ -21,6 +21,9 @@ public:
     void close();
     bool isOpen() const { return m_fd >= 0; }
     int count() const { return m_count; }
+    // Makes the written entries durable (fdatasync); false when closed or
+    // the system reports a failure.
+    bool sync();
 
     // Replaces the file at indexPath with these bytes: written beside it and
     // renamed over it, so an interruption leaves either the old or the new

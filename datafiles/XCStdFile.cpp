@@ -424,10 +424,127 @@ bool XCStdFile::readHeader(bool withIndex)
 
     if (!withIndex)
         return true;
-    if (m_index->open(m_path, m_readOnly))
-        return true;
+    if (!m_readOnly)
+        removeStaleRewrites(m_path);
+    if (m_index->open(m_path, m_readOnly)) {
+        if (indexDescribesRecords())
+            return true;
+        logMessage(LogWarning, L"Index of STD file '%ls' does not match its records: rebuilt", m_path.data());
+    }
     m_indexRebuilt = rebuildIndex();
     return m_indexRebuilt;
+}
+
+int64_t XCStdFile::walkWholeRecords(const std::function<bool(int64_t, bool, uint32_t)>& visit, bool& cuttable)
+{
+    cuttable = false;
+    struct stat st;
+    if (m_fd < 0 || fstat(m_fd, &st) != 0)
+        return -1;
+    const int64_t size = st.st_size;
+    int64_t pos = m_headerLength;
+    while (pos + m_recordLength <= size) {
+        uint32_t extraSize = 0;
+        const bool valid = readRecordAt(pos, extraSize);
+        // A damaged record's size word still says how far the next record
+        // lies.
+        if (!valid)
+            extraSize = m_extraSizeVar >= 0 ? toUnsigned(getRecordDouble(m_extraSizeVar)) : 0;
+        if (pos + m_recordLength + static_cast<int64_t>(extraSize) > size) {
+            // Only a valid record's size can be trusted to end the file: a
+            // damaged one may hide whole records behind it.
+            cuttable = valid;
+            return pos;
+        }
+        if (!visit(pos, valid, extraSize))
+            return -1;
+        pos += m_recordLength + static_cast<int64_t>(extraSize);
+    }
+    cuttable = pos < size;
+    return pos;
+}
+
+int64_t XCStdFile::indexedRecordEnd(int i)
+{
+    XCStdIndexFile::Entry e;
+    struct stat st;
+    uint32_t extraSize = 0;
+    uint32_t key[3];
+    if (!m_index->readEntry(i, e) || fstat(m_fd, &st) != 0 ||
+        static_cast<int64_t>(e.position) + m_recordLength > st.st_size || e.position < m_headerLength ||
+        !readRecordAt(e.position, extraSize) || !recordKey(key) ||
+        XCStdIndexFile::compare(e, key[0], key[1], key[2]) != 0)
+        return -1;
+    const int64_t end = static_cast<int64_t>(e.position) + m_recordLength + extraSize;
+    return end <= st.st_size ? end : -1;
+}
+
+bool XCStdFile::indexDescribesRecords()
+{
+    // A file without a record date has no keys to index or check.
+    if (m_var313 < 0)
+        return true;
+    struct stat st;
+    if (m_fd < 0 || fstat(m_fd, &st) != 0)
+        return false;
+    const int64_t size = st.st_size;
+    const int count = m_index->count();
+    m_currentRecord = -1;
+    if (static_cast<int64_t>(count) * m_recordLength > size - m_headerLength)
+        return false;
+    int64_t end = m_headerLength;
+    if (count > 0) {
+        if (indexedRecordEnd(0) < 0)
+            return false;
+        // Records are appended at the end, so the last record of the file
+        // has the largest position; in time order it is the last entry.
+        end = indexedRecordEnd(count - 1);
+        if (end != size) {
+            int last = -1;
+            uint32_t lastPosition = 0;
+            XCStdIndexFile::Entry e;
+            for (int i = 0; i < count; ++i) {
+                if (!m_index->readEntry(i, e))
+                    return false;
+                if (last < 0 || e.position > lastPosition) {
+                    last = i;
+                    lastPosition = e.position;
+                }
+            }
+            end = indexedRecordEnd(last);
+            if (end < 0)
+                return false;
+        }
+    }
+    if (end == size)
+        return true;
+    // What follows the last indexed record may only be a record cut short.
+    bool cuttable = false;
+    bool wholeFollows = false;
+    uint32_t extraSize = 0;
+    if (end + m_recordLength <= size) {
+        const bool valid = readRecordAt(end, extraSize);
+        wholeFollows = !valid || end + m_recordLength + static_cast<int64_t>(extraSize) <= size;
+        cuttable = valid && !wholeFollows;
+    } else {
+        cuttable = true;
+    }
+    if (wholeFollows || !cuttable)
+        return false;
+    cutPartialTail(end, size);
+    return true;
+}
+
+void XCStdFile::cutPartialTail(int64_t at, int64_t fileSize)
+{
+    if (m_readOnly || at >= fileSize)
+        return;
+    if (ftruncate(m_fd, static_cast<off_t>(at)) == 0)
+        logMessage(LogWarning, L"Cut %lld bytes of a record cut short off STD file '%ls'",
+                   static_cast<long long>(fileSize - at), m_path.data());
+    else
+        logMessage(LogErr, L"Could not cut a record cut short off STD file '%ls' (error %d)!", m_path.data(),
+                   errno);
 }
 
 // ---------------------------------------------------------------- metadata
@@ -649,13 +766,18 @@ bool XCStdFile::appendRecord()
     // never names a record that is not there; a failure of either cuts the
     // data file back to its old end.
     if (!XCAtomicFile::writeFully(m_fd, bytes.data(), bytes.size()) ||
-        !m_index->addEntry(key[0], key[1], key[2], static_cast<uint32_t>(end), true)) {
+        !m_index->addEntry(key[0], key[1], key[2], static_cast<uint32_t>(end), false)) {
         if (ftruncate(m_fd, end) != 0)
             logMessage(LogErr, L"Could not cut STD file '%ls' back after a failed append (error %d)!",
                        m_path.data(), errno);
         return false;
     }
-    fflush(nullptr);
+    // Acknowledged only once both are on disk. A record left behind by a
+    // failed sync is one the caller was not told of, as after a crash.
+    if (!syncDataFile(m_fd) || !m_index->sync()) {
+        logMessage(LogErr, L"Could not sync STD file '%ls' after an append (error %d)!", m_path.data(), errno);
+        return false;
+    }
     m_dirty = false;
     return true;
 }
@@ -687,7 +809,12 @@ bool XCStdFile::readRecord(int index, bool retry)
     m_dirty = false;
 
     uint32_t extraSize = 0;
-    if (!readRecordAt(position, extraSize)) {
+    XCStdIndexFile::Entry entry;
+    uint32_t key[3];
+    // A record whose key is not its entry's belongs to another index: it is
+    // rebuilt like one naming a damaged record.
+    if (!readRecordAt(position, extraSize) || !m_index->readEntry(index, entry) || !recordKey(key) ||
+        XCStdIndexFile::compare(entry, key[0], key[1], key[2]) != 0) {
         if (!retry)
             return false;
         if (!rebuildIndex())
@@ -726,26 +853,6 @@ int XCStdFile::findRecord(const XCDateTime& date, unsigned subKey, int mode)
                               subKey, mode);
 }
 
-// Walks the records of the data file from the end of the header, calling
-// visit(position, valid, extraSize) for every complete record; a partial
-// record at the end is left to the caller. Returns the position where the
-// walk stopped, or -1 when the file size cannot be read.
-static int64_t walkStdRecords(int fd, int64_t headerLength, int64_t recordLength,
-                              const std::function<bool(int64_t, uint32_t&)>& visit)
-{
-    struct stat st;
-    if (fstat(fd, &st) != 0)
-        return -1;
-    int64_t pos = headerLength;
-    while (pos + recordLength <= st.st_size) {
-        uint32_t extraSize = 0;
-        if (!visit(pos, extraSize))
-            return -1;
-        pos += recordLength + extraSize;
-    }
-    return pos;
-}
-
 bool XCStdFile::rebuildIndex()
 {
     m_index->close();
@@ -753,31 +860,38 @@ bool XCStdFile::rebuildIndex()
         return false;
     using Entry = XCStdIndexFile::Entry;
     std::vector<Entry> entries;
-    int64_t stop = walkStdRecords(m_fd, m_headerLength, m_recordLength, [&](int64_t pos, uint32_t& extraSize) {
-        bool valid = readRecordAt(pos, extraSize);
-        if (!valid) {
-            // A damaged record gets no entry; its size word still says how
-            // far the next record lies.
-            extraSize = m_extraSizeVar >= 0 ? toUnsigned(getRecordDouble(m_extraSizeVar)) : 0;
+    bool cuttable = false;
+    const int64_t stop = walkWholeRecords(
+        [&](int64_t pos, bool valid, uint32_t) {
+            // A damaged record gets no entry.
+            if (!valid || pos > 0xFFFFFFFFll)
+                return true;
+            Entry e;
+            uint32_t key[3];
+            recordKey(key);
+            e.date = key[0];
+            e.micros = key[1];
+            e.subKey = key[2];
+            e.position = static_cast<uint32_t>(pos);
+            auto at = std::lower_bound(entries.begin(), entries.end(), e, [](const Entry& a, const Entry& b) {
+                return XCStdIndexFile::compare(a, b.date, b.micros, b.subKey) < 0;
+            });
+            // Of two records with one key the later in the file is the one
+            // an append acknowledged: an earlier copy can only be a record
+            // whose entry a crash kept from being written.
+            if (at != entries.end() && XCStdIndexFile::compare(*at, e.date, e.micros, e.subKey) == 0)
+                *at = e;
+            else
+                entries.insert(at, e);
             return true;
-        }
-        Entry e;
-        uint32_t key[3];
-        recordKey(key);
-        e.date = key[0];
-        e.micros = key[1];
-        e.subKey = key[2];
-        e.position = static_cast<uint32_t>(pos);
-        auto at = std::lower_bound(entries.begin(), entries.end(), e, [](const Entry& a, const Entry& b) {
-            return XCStdIndexFile::compare(a, b.date, b.micros, b.subKey) < 0;
-        });
-        if (at == entries.end() || XCStdIndexFile::compare(*at, e.date, e.micros, e.subKey) != 0)
-            entries.insert(at, e);
-        return true;
-    });
+        },
+        cuttable);
     m_currentRecord = -1;
     if (stop < 0)
         return false;
+    struct stat st;
+    if (cuttable && fstat(m_fd, &st) == 0)
+        cutPartialTail(stop, st.st_size);
     if (!XCStdIndexFile::writeIndexFile(m_path, entries))
         return false;
     return m_index->open(m_path, m_readOnly);
@@ -808,10 +922,8 @@ int XCStdFile::deleteRecords(const XCDateTime& from, const XCDateTime& to)
         return 0;
     const int64_t fileSize = st.st_size;
     bool removed = false;
-    int64_t stop = walkStdRecords(m_fd, m_headerLength, m_recordLength, [&](int64_t pos, uint32_t& extraSize) {
-        bool valid = readRecordAt(pos, extraSize);
-        if (!valid)
-            extraSize = m_extraSizeVar >= 0 ? toUnsigned(getRecordDouble(m_extraSizeVar)) : 0;
+    bool cuttable = false;
+    int64_t stop = walkWholeRecords([&](int64_t pos, bool valid, uint32_t extraSize) {
         if (valid) {
             uint32_t key[3];
             recordKey(key);
@@ -824,9 +936,8 @@ int XCStdFile::deleteRecords(const XCDateTime& from, const XCDateTime& to)
             }
         }
         // Kept, damaged records included: nothing outside the period is lost.
-        const int64_t size = std::min<int64_t>(m_recordLength + static_cast<int64_t>(extraSize), fileSize - pos);
-        return copyFileRange(m_fd, pos, size, out, chunk);
-    });
+        return copyFileRange(m_fd, pos, m_recordLength + static_cast<int64_t>(extraSize), out, chunk);
+    }, cuttable);
     m_currentRecord = -1;
     if (stop < 0)
         return 0;
@@ -836,11 +947,10 @@ int XCStdFile::deleteRecords(const XCDateTime& from, const XCDateTime& to)
         out.abandon();
         return 1;
     }
-    if (!out.commit())
+    if (!commitDataRewrite(out, m_path, true))
         return 0;
     const XCWString path = m_path;
     const bool readOnly = m_readOnly;
     close();
-    removeFileW(stdIndexFileName(path));
     return open(path, readOnly);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -111,6 +112,23 @@ private:
     void setFactor(int identifier, double value);
     // Index key of the record in the buffer.
     bool recordKey(uint32_t key[3]) const;
+    // Visits the whole records of the data file in file order:
+    // visit(position, valid, extraSize). Returns where the whole records
+    // end (the file size when nothing follows them), -1 when the file size
+    // cannot be read. cuttable tells whether the bytes from there on are
+    // no more than one record cut short: fewer bytes than a record, or a
+    // valid record whose extra values run past the end of the file.
+    int64_t walkWholeRecords(const std::function<bool(int64_t, bool, uint32_t)>& visit, bool& cuttable);
+    // Where the record of index entry i ends, when that record is whole,
+    // valid and has the entry's key; -1 otherwise.
+    int64_t indexedRecordEnd(int i);
+    // The cheap check of the index against the data file: the first entry
+    // and the entry of the last record in the file name their records, and
+    // no whole record follows the last one indexed. A record cut short at
+    // the end is cut off (read-write) or left out (read-only).
+    bool indexDescribesRecords();
+    // Cuts the file at the position where a record cut short begins.
+    void cutPartialTail(int64_t at, int64_t fileSize);
 
     std::unique_ptr<XCStdExtraValue> m_extra;
     bool m_indexRebuilt = false;

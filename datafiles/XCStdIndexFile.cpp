@@ -128,17 +128,13 @@ bool XCStdFile::XCStdIndexFile::addEntry(uint32_t date, uint32_t micros, uint32_
         }
         if (!replaceAndReopen(encodeAll(entries)))
             return false;
-        if (flush)
-            fflush(nullptr);
-        return scan();
+        return scan() && (!flush || sync());
     }
 
     uint8_t bytes[kEntrySize];
     encodeEntry(bytes, added);
     if (!appendBytes(bytes))
         return false;
-    if (flush)
-        fflush(nullptr);
     ++m_count;
     m_lastIndex = m_count - 1;
     m_last = added;
@@ -146,7 +142,7 @@ bool XCStdFile::XCStdIndexFile::addEntry(uint32_t date, uint32_t micros, uint32_
         m_firstIndex = 0;
         m_first = added;
     }
-    return true;
+    return !flush || sync();
 }
 
 double XCStdFile::XCStdIndexFile::unixOf(uint32_t date) const

@@ -18,6 +18,7 @@
 #include "foundation/sys/FileSystemCalls.h"
 #include "foundation/sys/WidePath.h"
 #include "foundation/sys/XCAtomicFile.h"
+#include "foundation/sys/logMessage.h"
 #include "foundation/time/PackedTimestamp.h"
 #include "model/values/XCValue.h"
 
@@ -92,6 +93,18 @@ int XCTimedRecordFile::open(const XCWString& path, bool readOnly)
     if (count > INT_MAX) {
         close();
         return 0;
+    }
+    if (!readOnly) {
+        removeStaleRewrites(path);
+        // A record cut short at the end (an append interrupted) is cut off.
+        const int64_t whole = EvaFileHeader::kLength + count * m_recordLength;
+        if (whole < size) {
+            if (ftruncate(m_fd, static_cast<off_t>(whole)) == 0)
+                logMessage(LogWarning, L"Cut %lld bytes of a record cut short off '%ls'",
+                           static_cast<long long>(size - whole), path.data());
+            else
+                logMessage(LogErr, L"Could not cut a record cut short off '%ls' (error %d)!", path.data(), errno);
+        }
     }
     copyText(m_name, header, 10);
     copyText(m_version, header + 10, 6);
@@ -305,16 +318,23 @@ int XCTimedRecordFile::appendRecord()
     const int insertAt = m_current - moved;
     const int64_t position = m_headerLength + static_cast<int64_t>(insertAt) * m_recordLength;
     const int64_t oldEnd = m_headerLength + static_cast<int64_t>(m_count) * m_recordLength;
-    if (!writeAt(position, block.data(), block.size())) {
-        // Put the moved records back and cut the file at its old end, so no
-        // half record and no record twice is left behind.
-        if (moved > 0)
-            writeAt(position, block.data() + length, block.size() - length);
+    if (moved > 0) {
+        // Moving records in place could leave one twice or lost at a crash:
+        // the file is rewritten beside itself with the record sorted in and
+        // replaced in one rename.
+        if (!rewriteWithBlock(position, block))
+            return 0;
+    } else if (!writeAt(position, block.data(), block.size())) {
+        // Cut the file at its old end, so no half record is left behind.
         const int cut = ftruncate(m_fd, static_cast<off_t>(oldEnd));
         static_cast<void>(cut); // the append has failed either way
         return 0;
     }
-    std::fflush(nullptr);
+    // Acknowledged only once the record is on disk.
+    if (moved == 0 && !syncDataFile(m_fd)) {
+        logMessage(LogErr, L"Could not sync '%ls' after an append (error %d)!", m_path.data(), errno);
+        return 0;
+    }
     m_dirty = false;
     m_newRecord = false;
     ++m_count;
@@ -323,6 +343,33 @@ int XCTimedRecordFile::appendRecord()
     if (!m_sortsLateRecords)
         m_floorDate = m_lastDate;
     return 1;
+}
+
+bool XCTimedRecordFile::rewriteWithBlock(int64_t position, const std::vector<uint8_t>& block)
+{
+    std::string host;
+    if (!widePathToHost(m_path, host))
+        return false;
+    XCAtomicFile out;
+    if (!out.open(host, 0600))
+        return false;
+    std::vector<uint8_t> chunk(4096);
+    for (int64_t pos = 0; pos < position;) {
+        const size_t n = static_cast<size_t>(std::min<int64_t>(position - pos, static_cast<int64_t>(chunk.size())));
+        if (!readFullyAt(m_fd, pos, chunk.data(), n) || !out.write(chunk.data(), n))
+            return false;
+        pos += static_cast<int64_t>(n);
+    }
+    if (!out.write(block.data(), block.size()) || !commitDataRewrite(out, m_path, false))
+        return false;
+    const int fd = openFileW(m_path, O_RDWR, 0600);
+    if (fd < 0) {
+        close();
+        return false;
+    }
+    ::close(m_fd);
+    m_fd = fd;
+    return true;
 }
 
 void XCTimedRecordFile::updateBounds(int insertedAt, double time)
@@ -412,7 +459,7 @@ int XCTimedRecordFile::deleteRecords(const XCDateTime& from, const XCDateTime& t
         }
         return true;
     };
-    if (!copy(0, cutFrom) || !copy(cutTo, size) || !out.commit())
+    if (!copy(0, cutFrom) || !copy(cutTo, size) || !commitDataRewrite(out, m_path, false))
         return 0;
     const XCWString path = m_path;
     close();

@@ -89,6 +89,9 @@ private:
     void sealRecord(uint8_t* bytes) const;
     double timeOf(const uint8_t* bytes) const;
     bool writeAt(int64_t position, const uint8_t* bytes, size_t size);
+    // Replaces the file with its bytes before the position followed by the
+    // block, through a rewrite beside it; the descriptor is opened again.
+    bool rewriteWithBlock(int64_t position, const std::vector<uint8_t>& block);
     void updateBounds(int insertedAt, double time);
 
     XCWString m_path;

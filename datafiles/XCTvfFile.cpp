@@ -10,6 +10,7 @@
 #include "foundation/sys/FileSystemCalls.h"
 #include "foundation/sys/WidePath.h"
 #include "foundation/sys/XCAtomicFile.h"
+#include "foundation/sys/logMessage.h"
 #include "model/values/XCValue.h"
 
 namespace {
@@ -101,7 +102,22 @@ bool XCTvfFile::readHeader()
     m_recordLength = static_cast<int>(recordLength);
     m_headerLength = length;
     m_buffer.assign(static_cast<size_t>(m_recordLength), 0);
-    return scanRecords();
+    if (!scanRecords())
+        return false;
+    if (!m_readOnly) {
+        removeStaleRewrites(m_path);
+        // A record cut short at the end (an append interrupted) is cut off.
+        const int64_t whole = m_headerLength + static_cast<int64_t>(m_count) * m_recordLength;
+        if (whole < st.st_size) {
+            if (ftruncate(m_fd, static_cast<off_t>(whole)) == 0)
+                logMessage(LogWarning, L"Cut %lld bytes of a record cut short off TVF file '%ls'",
+                           static_cast<long long>(st.st_size - whole), m_path.data());
+            else
+                logMessage(LogErr, L"Could not cut a record cut short off TVF file '%ls' (error %d)!",
+                           m_path.data(), errno);
+        }
+    }
+    return true;
 }
 
 bool XCTvfFile::scanRecords()
@@ -198,7 +214,11 @@ bool XCTvfFile::appendRecord()
         m_firstDate = date;
     ++m_count;
     m_lastDate = date;
-    fflush(nullptr);
+    // Acknowledged only once the record is on disk.
+    if (!syncDataFile(m_fd)) {
+        logMessage(LogErr, L"Could not sync TVF file '%ls' after an append (error %d)!", m_path.data(), errno);
+        return false;
+    }
     m_dirty = false;
     m_current = -1;
     return true;
@@ -289,7 +309,7 @@ int XCTvfFile::deleteRecordRange(const XCDateTime& from, const XCDateTime& to)
         out.abandon();
         return 1;
     }
-    if (!out.commit())
+    if (!commitDataRewrite(out, m_path, false))
         return 0;
     const XCWString path = m_path;
     const bool readOnly = m_readOnly;

@@ -12,6 +12,7 @@
 #include "foundation/sys/FileSystemCalls.h"
 #include "foundation/sys/WidePath.h"
 #include "foundation/sys/XCAtomicFile.h"
+#include "foundation/sys/logMessage.h"
 #include "foundation/text/TextEncoding.h"
 #include "model/values/XCValue.h"
 
@@ -74,7 +75,14 @@ bool XCTvvFile::readHeader()
     m_headerLength = length;
     m_buffer.assign(kBufferStep, 0);
     m_used = 0;
-    if (!m_index->open(m_path, m_readOnly) && !rebuildIndex())
+    if (!m_readOnly)
+        removeStaleRewrites(m_path);
+    bool indexed = m_index->open(m_path, m_readOnly);
+    if (indexed && !indexDescribesRecords()) {
+        logMessage(LogWarning, L"Index of TVV file '%ls' does not match its records: rebuilt", m_path.data());
+        indexed = false;
+    }
+    if (!indexed && !rebuildIndex())
         return false;
     if (!m_readOnly && !cutPartialTail())
         return false;
@@ -148,6 +156,42 @@ bool XCTvvFile::rebuildIndex()
     return m_index->open(m_path, m_readOnly);
 }
 
+bool XCTvvFile::indexDescribesRecords()
+{
+    struct stat st;
+    if (fstat(m_fd, &st) != 0)
+        return false;
+    const int count = m_index->count();
+    int64_t end = m_headerLength;
+    int last = -1;
+    int64_t lastPosition = -1;
+    for (int i = 0; i < count; ++i) {
+        const int64_t pos = m_index->readEntry(i);
+        if (pos > lastPosition) {
+            last = i;
+            lastPosition = pos;
+        }
+    }
+    uint32_t length = 0;
+    XCDateTime date;
+    XCTvvIndexFile::Entry e;
+    for (int i : {0, last}) {
+        if (count == 0)
+            break;
+        if (i < 0 || !m_index->readEntry(i, e) || readRecordAt(e.position, st.st_size, length) != 1 ||
+            !getRecordDate(date) || !(date == e.date))
+            return false;
+        end = std::max<int64_t>(end, static_cast<int64_t>(e.position) + length);
+    }
+    // A whole record after the last indexed one is a record whose entry a
+    // crash kept from being written.
+    const bool wholeFollows = readRecordAt(end, st.st_size, length) >= 0;
+    std::fill(m_buffer.begin(), m_buffer.end(), 0);
+    m_used = 0;
+    m_current = -1;
+    return !wholeFollows;
+}
+
 bool XCTvvFile::cutPartialTail()
 {
     struct stat st;
@@ -160,11 +204,23 @@ bool XCTvvFile::cutPartialTail()
         if (pos >= end && readFullyAt(m_fd, pos, head, 4))
             end = std::max<int64_t>(end, pos + readBe32(head));
     }
-    if (m_index->count() == 0 || end >= st.st_size)
+    if (end >= st.st_size)
         return true;
-    // Bytes after the last indexed record belong to a write that was cut
-    // short; later appends must not sit behind them.
-    return ftruncate(m_fd, end) == 0;
+    // Bytes after the last indexed record that hold no whole record belong
+    // to a write that was cut short; later appends must not sit behind
+    // them. Whole records there (damaged ones) are kept.
+    uint32_t length = 0;
+    const bool whole = readRecordAt(end, st.st_size, length) >= 0;
+    std::fill(m_buffer.begin(), m_buffer.end(), 0);
+    m_used = 0;
+    m_current = -1;
+    if (whole)
+        return true;
+    if (ftruncate(m_fd, end) != 0)
+        return false;
+    logMessage(LogWarning, L"Cut %lld bytes of a record cut short off TVV file '%ls'",
+               static_cast<long long>(st.st_size - end), m_path.data());
+    return true;
 }
 
 bool XCTvvFile::newRecord(const XCDateTime& date, int periodSeconds)
@@ -229,16 +285,22 @@ bool XCTvvFile::appendRecord()
     // a record that is not there; a failure of either cuts the data file
     // back to its old end.
     if (!XCAtomicFile::writeFully(m_fd, m_buffer.data(), length) ||
-        !m_index->appendEntry(date, static_cast<uint32_t>(end), true)) {
+        !m_index->appendEntry(date, static_cast<uint32_t>(end), false)) {
         (void)ftruncate(m_fd, end);
         return false;
     }
+    // Acknowledged only once both are on disk. A record left behind by a
+    // failed sync is one the caller was not told of, as after a crash.
+    const bool synced = syncDataFile(m_fd) && m_index->sync();
     if (m_count == 0 || !m_firstDate.isValid() || date < m_firstDate)
         m_firstDate = date;
     if (m_count == 0 || !m_lastDate.isValid() || date > m_lastDate)
         m_lastDate = date;
     m_count = m_index->count();
-    fflush(nullptr);
+    if (!synced) {
+        logMessage(LogErr, L"Could not sync TVV file '%ls' after an append (error %d)!", m_path.data(), errno);
+        return false;
+    }
     m_dirty = false;
     return true;
 }
@@ -250,11 +312,26 @@ bool XCTvvFile::readRecord(int index)
     if (index == m_current && !m_dirty)
         return true;
     m_dirty = false;
-    const int64_t position = m_index->readEntry(index);
+    XCTvvIndexFile::Entry entry;
     struct stat st;
     uint32_t length = 0;
-    if (position < 0 || fstat(m_fd, &st) != 0 || readRecordAt(position, st.st_size, length) != 1)
+    XCDateTime date;
+    if (!m_index->readEntry(index, entry) || fstat(m_fd, &st) != 0 ||
+        readRecordAt(entry.position, st.st_size, length) != 1)
         return false;
+    if (!getRecordDate(date) || !(date == entry.date)) {
+        // A record not of its entry's date belongs to another index: the
+        // index is rebuilt and the record read once more.
+        logMessage(LogWarning, L"Index of TVV file '%ls' names a record of another date: rebuilt", m_path.data());
+        if (!rebuildIndex())
+            return false;
+        m_count = m_index->count();
+        m_firstDate = m_index->firstEntryDate();
+        m_lastDate = m_index->lastEntryDate();
+        if (index >= m_count || !m_index->readEntry(index, entry) ||
+            readRecordAt(entry.position, st.st_size, length) != 1 || !getRecordDate(date) || !(date == entry.date))
+            return false;
+    }
     m_current = index;
     return true;
 }
@@ -327,11 +404,10 @@ int XCTvvFile::deleteRecordRange(const XCDateTime& from, const XCDateTime& to)
         if (!readFullyAt(m_fd, pos, rest.data(), rest.size()) || !out.write(rest.data(), rest.size()))
             return 0;
     }
-    if (!out.commit())
+    if (!commitDataRewrite(out, m_path, true))
         return 0;
     const XCWString path = m_path;
     const bool readOnly = m_readOnly;
     closeFile();
-    removeFileW(dataFileIndexName(path));
     return openFile(path, readOnly);
 }

@@ -52,8 +52,13 @@ private:
     // Reads the record at the position into the buffer; 1 valid, 0 damaged
     // (its length is known), -1 when no length can be read there.
     int readRecordAt(int64_t position, int64_t fileSize, uint32_t& length);
-    // Drops bytes past the last indexed record (a write cut short).
+    // Drops bytes past the last indexed record when they are a record cut
+    // short (no whole record can be read there).
     bool cutPartialTail();
+    // The cheap check of the index against the data file: the first entry
+    // and the entry of the last record in the file name valid records of
+    // their dates, and no whole record follows the last one indexed.
+    bool indexDescribesRecords();
 
     int m_used = 0;
     std::unique_ptr<XCTvvIndexFile> m_index;

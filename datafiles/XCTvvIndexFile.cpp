@@ -150,10 +150,8 @@ bool TvvIndex::appendEntry(const XCDateTime& date, uint32_t position, bool flush
         if (!appendBytes(encoded))
             return false;
     }
-    if (flush)
-        fflush(nullptr);
     // Count, first and last entries follow from the file as written.
-    return load();
+    return load() && (!flush || sync());
 }
 
 int TvvIndex::findEntry(const XCDateTime& date, int mode)

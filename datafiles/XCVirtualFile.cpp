@@ -127,9 +127,56 @@ bool XCVirtualFile::readHeader()
     m_hasBuffer = true;
     m_used = 0;
 
-    if (m_index->open(m_path, m_readOnly))
-        return true;
+    if (!m_readOnly)
+        removeStaleRewrites(m_path);
+    if (m_index->open(m_path, m_readOnly)) {
+        if (indexDescribesRecords())
+            return true;
+        logMessage(LogWarning, L"Index of '%ls' does not match its records: rebuilt", m_path.data());
+    }
     return rebuildIndex();
+}
+
+int64_t XCVirtualFile::indexedRecordEnd(int i)
+{
+    XCVirtualIndexFile::Entry e;
+    if (!m_index->readEntry(i, e) || e.position < static_cast<uint32_t>(m_headerLength) ||
+        !readRecordAt(e.position) || XCVirtualIndexFile::normalise(readLeDouble(m_body.data())) != e.date)
+        return -1;
+    return static_cast<int64_t>(e.position) + kSizeWord + static_cast<int64_t>(m_used);
+}
+
+bool XCVirtualFile::indexDescribesRecords()
+{
+    const int64_t size = sizeOf(m_fd);
+    const int count = m_index->count();
+    m_currentRecord = -1;
+    if (size < 0 || static_cast<int64_t>(count) * (kSizeWord + kMinBody) > size - m_headerLength)
+        return false;
+    int64_t end = m_headerLength;
+    if (count > 0) {
+        const bool firstNamed = indexedRecordEnd(0) >= 0;
+        // Records are appended at the end, so the last record of the file
+        // has the largest position; in date order it is the last entry.
+        end = firstNamed ? indexedRecordEnd(count - 1) : -1;
+        if (firstNamed && end != size) {
+            std::vector<XCVirtualIndexFile::Entry> entries;
+            if (!m_index->readAll(entries))
+                return false;
+            int last = 0;
+            for (int i = 1; i < count; ++i)
+                if (entries[static_cast<size_t>(i)].position > entries[static_cast<size_t>(last)].position)
+                    last = i;
+            end = indexedRecordEnd(last);
+        }
+        m_used = 0;
+        if (end < 0)
+            return false;
+    }
+    // Whole records after the last indexed one are records whose entries a
+    // crash kept from being written; a record cut short is cut by the
+    // read-write opening.
+    return endOfWholeRecords(end, size) == end;
 }
 
 int64_t XCVirtualFile::endOfWholeRecords(int64_t from, int64_t fileSize)
@@ -297,12 +344,17 @@ bool XCVirtualFile::appendRecord()
     // never names a record that is not there; a failure of either cuts the
     // data file back to its old end.
     if (!XCAtomicFile::writeFully(m_fd, bytes.data(), bytes.size()) ||
-        !m_index->addEntry(date, kKey1, kKey2, static_cast<uint32_t>(end), true)) {
+        !m_index->addEntry(date, kKey1, kKey2, static_cast<uint32_t>(end), false)) {
         if (ftruncate(m_fd, end) != 0)
             logMessage(LogErr, L"Could not cut '%ls' back after a failed append (errno=%d)", m_path.data(), errno);
         return false;
     }
-    fflush(nullptr);
+    // Acknowledged only once both are on disk. A record left behind by a
+    // failed sync is one the caller was not told of, as after a crash.
+    if (!syncDataFile(m_fd) || !m_index->sync()) {
+        logMessage(LogErr, L"Could not sync '%ls' after an append (errno=%d)", m_path.data(), errno);
+        return false;
+    }
     m_modified = false;
     return true;
 }
@@ -383,8 +435,13 @@ bool XCVirtualFile::rebuildIndex()
         auto at = std::lower_bound(entries.begin(), entries.end(), e, [](const Entry& a, const Entry& b) {
             return XCVirtualIndexFile::compare(a, b.date, b.key1, b.key2) < 0;
         });
-        if (std::isfinite(e.date) &&
-            (at == entries.end() || XCVirtualIndexFile::compare(*at, e.date, e.key1, e.key2) != 0))
+        // Of two records with one date the later in the file is the one an
+        // append acknowledged: an earlier copy can only be a record whose
+        // entry a crash kept from being written.
+        if (std::isfinite(e.date) && at != entries.end() &&
+            XCVirtualIndexFile::compare(*at, e.date, e.key1, e.key2) == 0)
+            *at = e;
+        else if (std::isfinite(e.date))
             entries.insert(at, e);
         pos += kSizeWord + static_cast<int64_t>(m_used);
     }
@@ -440,11 +497,10 @@ int XCVirtualFile::deleteRecords(const XCDateTime& from, const XCDateTime& to)
         out.abandon();
         return 1;
     }
-    if (!out.commit())
+    if (!commitDataRewrite(out, m_path, true))
         return 0;
     const XCWString path = m_path;
     const bool readOnly = m_readOnly;
     close();
-    removeFileW(dataFileIndexName(path));
     return open(path, readOnly);
 }

@@ -99,6 +99,13 @@ private:
     // size words; the file size when every record is whole.
     int64_t endOfWholeRecords(int64_t from, int64_t fileSize);
     void trimPartialTail();
+    // Where the record of index entry i ends, when it is whole and carries
+    // the entry's date; -1 otherwise.
+    int64_t indexedRecordEnd(int i);
+    // The cheap check of the index against the data file: the first entry
+    // and the entry of the last record in the file name their records, and
+    // no whole record follows the last one indexed.
+    bool indexDescribesRecords();
 
     XCWString m_path;
     int m_fd = -1;

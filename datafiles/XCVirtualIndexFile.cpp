@@ -151,17 +151,13 @@ bool VirtualIndex::addEntry(double date, int32_t key1, int32_t key2, uint32_t po
         entries.insert(entries.begin() + static_cast<std::ptrdiff_t>(at), added);
         if (!replaceAndReopen(encodeAll(entries)) || !scan())
             return false;
-        if (flush)
-            fflush(nullptr);
-        return true;
+        return !flush || sync();
     }
 
     uint8_t bytes[kEntrySize];
     encodeEntry(bytes, added);
     if (!appendBytes(bytes))
         return false;
-    if (flush)
-        fflush(nullptr);
     ++m_count;
     m_lastIndex = m_count - 1;
     m_last = added;
@@ -169,7 +165,7 @@ bool VirtualIndex::addEntry(double date, int32_t key1, int32_t key2, uint32_t po
         m_firstIndex = 0;
         m_first = added;
     }
-    return true;
+    return !flush || sync();
 }
 
 int VirtualIndex::findEntry(double date, int32_t key1, int32_t key2, int mode)

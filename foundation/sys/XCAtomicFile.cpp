@@ -4,7 +4,9 @@
 #include <cstdlib>
 #include <vector>
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -21,11 +23,73 @@ void syncFolderOf(const std::string& path) {
     }
 }
 
+// Whether the name is one mkostemp gave a temporary file of ours:
+// "." + name + ".tmp-" + six characters.
+bool isTemporaryName(const char* name) {
+    const std::string n(name);
+    const size_t at = n.rfind(".tmp-");
+    return n.size() > 1 && n[0] == '.' && at != std::string::npos && at >= 2 && n.size() - at == 11;
+}
+
+// Creates the temporary file and takes its lock. The cleaner of stale
+// temporaries might remove the file between its creation and the lock, so
+// the path must still name the locked file afterwards; otherwise the
+// creation is tried again.
+int createLockedTemporary(std::vector<char>& pattern) {
+    const std::vector<char> original = pattern;
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        pattern = original;
+        const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
+        if (fd < 0)
+            return -1;
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            ::unlink(pattern.data());
+            ::close(fd);
+            continue;
+        }
+        struct stat byPath {};
+        struct stat byFd {};
+        if (::fstat(fd, &byFd) == 0 && ::lstat(pattern.data(), &byPath) == 0 &&
+            byPath.st_ino == byFd.st_ino && byPath.st_dev == byFd.st_dev)
+            return fd;
+        ::close(fd);
+    }
+    errno = EAGAIN;
+    return -1;
+}
+
 } // namespace
+
+int XCAtomicFile::removeStaleTemporaries(const std::string& hostFolder) {
+    const std::string folder = hostFolder.empty() ? std::string(".") : hostFolder;
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir)
+        return 0;
+    const int dirFd = ::dirfd(dir);
+    int removed = 0;
+    while (struct dirent* entry = ::readdir(dir)) {
+        if (!isTemporaryName(entry->d_name))
+            continue;
+        const int fd = ::openat(dirFd, entry->d_name, O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+        if (fd < 0)
+            continue;
+        struct stat st {};
+        // A lock taken here means no replacement holds the file any more:
+        // its writer ended without committing or abandoning it.
+        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+            ::unlinkat(dirFd, entry->d_name, 0) == 0)
+            ++removed;
+        ::close(fd);
+    }
+    ::closedir(dir);
+    return removed;
+}
 
 XCAtomicFile::XCAtomicFile() : m_fd(-1), m_ok(false) {}
 
-XCAtomicFile::~XCAtomicFile() { abandon(); }
+XCAtomicFile::~XCAtomicFile() {
+    abandon();
+}
 
 bool XCAtomicFile::open(const std::string& path, unsigned mode) {
     abandon();
@@ -49,7 +113,7 @@ bool XCAtomicFile::open(const std::string& path, unsigned mode) {
     std::string temp = folder + "." + name + ".tmp-XXXXXX";
     std::vector<char> buffer(temp.begin(), temp.end());
     buffer.push_back('\0');
-    const int fd = ::mkostemp(buffer.data(), O_CLOEXEC);
+    const int fd = createLockedTemporary(buffer);
     if (fd < 0)
         return false;
 

@@ -41,6 +41,13 @@ public:
     // interruptions. False when the descriptor takes no more.
     static bool writeFully(int fd, const void* data, size_t size);
 
+    // Removes the temporary files (".<name>.tmp-XXXXXX") that replacements
+    // interrupted by a crash left in the folder (a host path). A temporary
+    // file holds an exclusive lock while its replacement runs, so one still
+    // being written, by this process or another, is never touched; links
+    // and other non-files are left alone. The number removed.
+    static int removeStaleTemporaries(const std::string& hostFolder);
+
     bool isOpen() const { return m_fd >= 0; }
     // True while every call since open succeeded.
     bool isOk() const { return m_ok; }

@@ -344,10 +344,10 @@ TEST(VirtualFile, AStaleIndexIsRebuiltWhenARecordDoesNotMatchIt)
     ASSERT_TRUE(virtualWrite(path, recordsJson({0, 1, 2})));
     dir.write("s.istd", oldIndex);
     XCVirtualFile file;
+    // The opening finds the index not matching the records and rebuilds it.
     ASSERT_EQ(1, file.open(widePath(path), true));
-    EXPECT_EQ(2, file.recordCount());
-    ASSERT_TRUE(file.readRecord(1));
     EXPECT_EQ(3, file.recordCount());
+    ASSERT_TRUE(file.readRecord(1));
     EXPECT_EQ(1.0, file.getValue(1));
     EXPECT_DOUBLE_EQ(quarter(1), file.recordDateValue());
 }
