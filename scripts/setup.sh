@@ -9,7 +9,7 @@ set -e
 # but its server module imports them at start.
 PACKAGES="cmake ninja-build g++ zlib1g-dev uuid-dev libgtest-dev ccache \
 python3 python3-pymodbus python3-serial python3-serial-asyncio python3-aiosmtpd socat lrzsz msmtp \
-curl jq libxml2-utils uuid-runtime coreutils clang libclang-rt-14-dev tzdata"
+curl jq libxml2-utils uuid-runtime coreutils clang libclang-rt-14-dev tzdata wrk"
 
 missing=""
 for p in $PACKAGES; do
@@ -48,6 +48,7 @@ check "sz (lrzsz)" /usr/bin/sz --version
 check "rz (lrzsz)" /usr/bin/rz --version
 check "msmtp" /usr/bin/msmtp --version
 check "curl" /usr/bin/curl --version
+check "wrk (load generator of scripts/http-load.sh)" sh -c '/usr/bin/wrk --version >/dev/null 2>&1; test -x /usr/bin/wrk'
 check "jq" /usr/bin/jq --version
 check "xmllint" /usr/bin/xmllint --version
 check "uuidgen" /usr/bin/uuidgen

@@ -184,6 +184,8 @@ bool XCHttpRequestHeader::parse(const char* bytes, int32_t length) {
         }
         line = lineEnd;
     }
+    if ((m_flags & FlagHasContentLength) != 0 && (m_flags & FlagBodyLengthUnknown) != 0)
+        m_flags |= FlagInvalidBodyLength;
     return true;
 }
 
@@ -196,7 +198,20 @@ void XCHttpRequestHeader::readHeaderLine(const char* name, int32_t nameLength, c
     lower[nameLength] = 0;
 
     if (std::strcmp(lower, "content-length:") == 0) {
-        m_contentLength = readUnsigned(value);
+        // Only digits (and blanks behind them) say where the body ends; a
+        // repeated line must say the same.
+        const char* p = value;
+        while (*p >= '0' && *p <= '9')
+            ++p;
+        const char* digitsEnd = p;
+        while (*p == ' ' || *p == '\t')
+            ++p;
+        const unsigned length = readUnsigned(value);
+        if (digitsEnd == value || *p != 0 ||
+            ((m_flags & FlagHasContentLength) != 0 && length != m_contentLength))
+            m_flags |= FlagInvalidBodyLength;
+        m_flags |= FlagHasContentLength;
+        m_contentLength = length;
     } else if (std::strcmp(lower, "authorization:") == 0) {
         m_authorization.parse(value);
         m_authorization.setMethod(m_method);

@@ -19,7 +19,12 @@ public:
         // A Transfer-Encoding line was present: the end of the body cannot
         // be told from the head, so the connection cannot carry a further
         // request.
-        FlagBodyLengthUnknown = 0x8
+        FlagBodyLengthUnknown = 0x8,
+        // Where the body ends cannot be told: a Content-Length that is not a
+        // plain decimal number, two that differ, or one beside a
+        // Transfer-Encoding. The request is refused (400).
+        FlagInvalidBodyLength = 0x10,
+        FlagHasContentLength = 0x20
     };
 
     // Longest decoded request target kept.
@@ -62,6 +67,7 @@ public:
     bool acceptsDeflate() const { return (m_flags & FlagAcceptsDeflate) != 0; }
     bool acceptsGzip() const { return (m_flags & FlagAcceptsGzip) != 0; }
     bool isBodyLengthUnknown() const { return (m_flags & FlagBodyLengthUnknown) != 0; }
+    bool hasInvalidBodyLength() const { return (m_flags & FlagInvalidBodyLength) != 0; }
     unsigned getFlags() const { return m_flags; }
 
     // The MIME type of the path (up to its first "?") by its ending; empty

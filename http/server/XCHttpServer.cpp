@@ -4,10 +4,13 @@
 #include "foundation/sys/ThreadSupport.h"
 #include "foundation/sys/logMessage.h"
 #include "foundation/text/TextEncoding.h"
+#include "http/server/XCHttpConnectionLoop.h"
 #include "http/server/XCHttpServerConnection.h"
 #include "http/server/SharedThread.h"
 #include "http/server/XCSocket.h"
 #include "platform/XCClock.h"
+
+#include <sys/resource.h>
 
 #include <atomic>
 #include <exception>
@@ -20,8 +23,11 @@ namespace {
 // How long start waits for the listener thread to run, and stop for it to
 // leave its loop (it looks at least once a second).
 const uint32_t kListenerWaitMs = 5000;
-const int kAcceptWaitMs = 1000;
-const uint32_t kNoWorkerPauseMs = 100;
+// The pause after an unexpected failure of the loop.
+const uint32_t kFailurePauseMs = 100;
+// Descriptors the daemon keeps for everything else when the open-connection
+// limit is bounded by the process's descriptor limit.
+const int kReservedDescriptors = 64;
 // How long stop waits for the workers still inside a request.
 const uint64_t kWorkersStopWaitMs = XCHttpServerConnection::kStopWaitMs;
 // The listener's state after stop gave up waiting for it.
@@ -65,13 +71,11 @@ struct XCHttpServer::Listener {
     std::atomic<int> state{STOPPED};
     std::mutex socketMutex; // the listening descriptor between stop and the loop
     XCSocket socket;
+    std::shared_ptr<XCHttpConnectionLoop> loop;
     std::vector<XCHttpServerConnection*> workers;
     int connectionLimit = 0;
-    int readTimeoutMs = kReadTimeoutMs;
-    int overdueMs = kOverdueMs;
 
     void run();
-    void serveOnce();
     void deleteWorkers();
     void closeSocket() {
         std::lock_guard<std::mutex> guard(socketMutex);
@@ -79,51 +83,29 @@ struct XCHttpServer::Listener {
     }
 };
 
-void XCHttpServer::Listener::serveOnce() {
-    const uint64_t now = XCClock::monotonicMs();
-    XCHttpServerConnection* candidate = nullptr;
-    for (XCHttpServerConnection* worker : workers) {
-        if (!worker->isRunning())
-            continue;
-        if (!worker->isBusy()) {
-            candidate = worker;
-        } else if (now - worker->getStartTimeMs() >= static_cast<uint64_t>(overdueMs)) {
-            // The overdue exchange is ended; the worker is handed a new
-            // connection only once its own thread has let go of the old one.
-            worker->closeSocket();
-        }
-    }
-    if (candidate) {
-        XCSocket client;
-        if (client.accept(socket, kAcceptWaitMs))
-            candidate->assignSocket(std::move(client));
-    } else {
-        warnW(L"HTTP SERVER: MAX CONNECTIONS REACHED (%d)\r\n", connectionLimit);
-        XCClock::sleepMs(kNoWorkerPauseMs);
-    }
-}
-
 void XCHttpServer::Listener::run() {
     int expected = STARTING;
     if (state.compare_exchange_strong(expected, RUNNING)) {
         for (int i = 0; i < connectionLimit && state.load() != STOP_REQUESTED; ++i) {
             try {
-                workers.push_back(new XCHttpServerConnection(readTimeoutMs));
+                workers.push_back(new XCHttpServerConnection(loop));
             } catch (const std::exception& e) {
                 logException(L"a connection worker could not be made", &e);
             } catch (...) {
                 logException(L"a connection worker could not be made", nullptr);
             }
         }
+        // The loop catches nothing itself: a failure in one pass is logged
+        // here and the loop goes on with the connections it holds.
         while (state.load() != STOP_REQUESTED) {
             try {
-                serveOnce();
+                loop->run(state, STOP_REQUESTED);
             } catch (const std::exception& e) {
                 logException(L"listener", &e);
-                XCClock::sleepMs(kNoWorkerPauseMs);
+                XCClock::sleepMs(kFailurePauseMs);
             } catch (...) {
                 logException(L"listener", nullptr);
-                XCClock::sleepMs(kNoWorkerPauseMs);
+                XCClock::sleepMs(kFailurePauseMs);
             }
         }
     }
@@ -156,7 +138,8 @@ void XCHttpServer::Listener::deleteWorkers() {
 }
 
 XCHttpServer::XCHttpServer()
-    : m_port(80), m_connectionLimit(0), m_readTimeoutMs(kReadTimeoutMs), m_overdueMs(kOverdueMs) {}
+    : m_port(80), m_connectionLimit(0), m_openLimit(kDefaultOpenLimit), m_readTimeoutMs(kReadTimeoutMs),
+      m_overdueMs(kOverdueMs) {}
 
 XCHttpServer::~XCHttpServer() {
     stop();
@@ -183,6 +166,21 @@ void XCHttpServer::setTimeouts(int readTimeoutMs, int overdueMs) {
         m_overdueMs = overdueMs;
 }
 
+void XCHttpServer::setOpenConnectionLimit(int limit) {
+    if (limit > 0)
+        m_openLimit = limit;
+}
+
+int XCHttpServer::getOpenConnectionCount() const {
+    const std::shared_ptr<Listener> listener = m_listener;
+    return listener && listener->loop ? listener->loop->openCount() : 0;
+}
+
+bool XCHttpServer::isWorkerPoolFull() const {
+    const std::shared_ptr<Listener> listener = m_listener;
+    return listener && listener->loop && listener->loop->isPoolFull();
+}
+
 int XCHttpServer::getState() const {
     return m_listener ? m_listener->state.load() : STOPPED;
 }
@@ -202,8 +200,6 @@ bool XCHttpServer::start(uint32_t addressNetworkOrder, bool threaded) {
     }
     std::shared_ptr<Listener> listener(new Listener);
     listener->connectionLimit = m_connectionLimit;
-    listener->readTimeoutMs = m_readTimeoutMs;
-    listener->overdueMs = m_overdueMs;
     if (!listener->socket.listen(m_port, addressNetworkOrder, true))
         return false;
     if (m_port == 0) {
@@ -211,6 +207,25 @@ bool XCHttpServer::start(uint32_t addressNetworkOrder, bool threaded) {
         if (chosen <= 0)
             return false;
         m_port = chosen;
+    }
+    XCHttpConnectionLoop::Settings settings;
+    settings.readTimeoutMs = m_readTimeoutMs;
+    settings.overdueMs = m_overdueMs;
+    settings.workerCount = m_connectionLimit;
+    settings.openLimit = m_openLimit;
+    struct rlimit files;
+    if (::getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur != RLIM_INFINITY &&
+        static_cast<rlim_t>(settings.openLimit) + kReservedDescriptors > files.rlim_cur) {
+        const rlim_t bounded = files.rlim_cur > 2 * kReservedDescriptors
+                                   ? files.rlim_cur - kReservedDescriptors
+                                   : files.rlim_cur / 2;
+        settings.openLimit = bounded > 0 ? static_cast<int>(bounded) : 1;
+    }
+    listener->loop = std::make_shared<XCHttpConnectionLoop>(settings);
+    if (!listener->loop->open(listener->socket)) {
+        logMessage(LogErr, L"HTTP server: the connection loop could not be made");
+        listener->closeSocket();
+        return false;
     }
     listener->state.store(STARTING);
     m_listener = listener;
@@ -258,6 +273,7 @@ void XCHttpServer::stop() {
         std::lock_guard<std::mutex> guard(listener->socketMutex);
         listener->socket.shutdownBoth();
     }
+    listener->loop->wake();
     if (!waitWhileState(listener->state, STOP_REQUESTED, kListenerWaitMs)) {
         expected = STOP_REQUESTED;
         if (listener->state.compare_exchange_strong(expected, ORPHANED)) {

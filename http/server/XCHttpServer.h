@@ -12,9 +12,12 @@ class XCHttpRequestHeader;
 // returns non-zero when the connection may carry a further request.
 typedef int (*XCHttpRequestCallback)(XCSocket& socket, XCHttpRequestHeader& head);
 
-// The daemon's HTTP/1.1 server: one listener thread accepts TCP
-// connections and hands each to one of a fixed pool of connection workers,
-// which read the request heads and pass them to the one request callback.
+// The daemon's HTTP/1.1 server: one listener thread runs the connection
+// loop, which accepts TCP connections and reads their request heads without
+// blocking; each complete head goes to one of a fixed pool of connection
+// workers, which passes it to the one request callback and gives the
+// connection back to the loop after the answer. A connection waiting for a
+// head, or kept between requests, holds no worker.
 //
 // The callback and the banner (the value of every answer's Server line,
 // "XCHttpServer 1.0" until configured) are process-wide.
@@ -27,8 +30,13 @@ class XCHttpServer {
 public:
     enum State { STARTING = 1, RUNNING = 2, STOP_REQUESTED = 3, STOPPED = 4 };
 
-    // How long a connection may stay silent while a head is read.
+    // How long a connection may stay silent while a head is read (and how
+    // long a worker waits for the bytes of a body or for a send).
     static const int kReadTimeoutMs = 60000;
+    // Connections open at once; past it the one that has waited longest for
+    // its head is closed for a new one. Bounded by the process's descriptor
+    // limit.
+    static const int kDefaultOpenLimit = 512;
     // How long one exchange may last before its worker loses the connection.
     static const int kOverdueMs = 1801000;
 
@@ -43,6 +51,13 @@ public:
 
     // Shorter time-outs than the defaults above (tests); before start.
     void setTimeouts(int readTimeoutMs, int overdueMs);
+    // Another open-connection limit than kDefaultOpenLimit; before start.
+    void setOpenConnectionLimit(int limit);
+    // Connections open right now (waiting for a head, queued or answered).
+    int getOpenConnectionCount() const;
+    // Every worker was busy when a head came, and the pool has not been calm
+    // since (the state the two pool messages report).
+    bool isWorkerPoolFull() const;
 
     // Listens on the address (network byte order) and the port; port 0 takes
     // a port the system chooses, which getPort then gives. Threaded, the
@@ -71,6 +86,7 @@ private:
     std::shared_ptr<Listener> m_listener;
     int m_port;
     int m_connectionLimit;
+    int m_openLimit;
     int m_readTimeoutMs;
     int m_overdueMs;
 };

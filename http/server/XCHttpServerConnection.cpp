@@ -1,16 +1,23 @@
 #include "http/server/XCHttpServerConnection.h"
 
-#include "foundation/sys/CSemaphore.h"
 #include "foundation/sys/XCWorkerControl.h"
 #include "foundation/sys/logMessage.h"
 #include "foundation/text/TextEncoding.h"
-#include "http/server/XCHttpRequestHeader.h"
-#include "http/server/XCHttpServer.h"
 #include "http/server/SharedThread.h"
+#include "http/server/XCHttpConnectionLoop.h"
+#include "http/server/XCHttpRequestHeader.h"
+#include "http/server/XCHttpResponse.h"
+#include "http/server/XCHttpServer.h"
 #include "http/server/XCSocket.h"
 #include "platform/XCClock.h"
 
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <atomic>
+#include <cerrno>
 #include <cstring>
 #include <exception>
 #include <mutex>
@@ -21,99 +28,144 @@ namespace {
 const uint32_t kStartWaitMs = 5000;
 // The idle worker looks at its stop request at least this often.
 const uint32_t kIdleWaitMs = 1000;
+// A head kept after its request larger than this gives its memory back.
+const size_t kKeptHeadCapacity = 2048;
 
 } // namespace
 
 struct XCHttpServerConnection::Core {
-    explicit Core(int readTimeout) : wake(0, 1), readTimeoutMs(readTimeout) {}
+    explicit Core(const std::shared_ptr<XCHttpConnectionLoop>& l)
+        : loop(l), lingerBreak(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)), lingerPlace(l->takeLingerPlace()) {}
+    ~Core() {
+        if (lingerBreak >= 0)
+            ::close(lingerBreak);
+    }
 
-    CSemaphore wake;
+    const std::shared_ptr<XCHttpConnectionLoop> loop;
+    // Readable when the loop wants this worker to stop lingering.
+    const int lingerBreak;
+    const int lingerPlace;
     XCWorkerControl control;
-    // Guards the descriptor of `socket` between the worker's thread (which
-    // takes and closes it) and the listener (which assigns it and may shut
-    // it down). Reads and sends of the exchange run without the lock.
-    std::mutex socketMutex;
-    XCSocket socket;
+    // The connection being served; guarded so that stop can end its
+    // exchange while the worker may be giving it back.
+    std::mutex currentMutex;
+    XCHttpClientConnection* current = nullptr;
     std::atomic<bool> busy{false};
-    std::atomic<uint64_t> startMs{0};
-    const int readTimeoutMs;
     char head[kHeadBufferSize];
-    int headLength = 0;
 
     void run();
-    void serveConnection();
-    bool readHead();
-    void releaseConnection();
+    bool serveConnection(XCHttpClientConnection& connection);
+    bool takeWaitingHead(XCHttpClientConnection& connection);
+    void setCurrent(XCHttpClientConnection* connection);
     void abortExchange();
 };
 
+void XCHttpServerConnection::Core::setCurrent(XCHttpClientConnection* connection) {
+    std::lock_guard<std::mutex> guard(currentMutex);
+    current = connection;
+}
+
 void XCHttpServerConnection::Core::abortExchange() {
-    std::lock_guard<std::mutex> guard(socketMutex);
-    socket.shutdownBoth();
-}
-
-void XCHttpServerConnection::Core::releaseConnection() {
-    XCSocket connection;
-    {
-        std::lock_guard<std::mutex> guard(socketMutex);
-        connection = std::move(socket);
+    std::lock_guard<std::mutex> guard(currentMutex);
+    if (current) {
+        std::lock_guard<std::mutex> socketGuard(current->socketMutex);
+        current->socket.shutdownBoth();
     }
-    connection.close();
 }
 
-// Reads one head: up to and including its blank line, never further, so
-// that the body stays for the request's handler. The waiting bytes are
-// looked at first and only those up to the blank line are taken.
-bool XCHttpServerConnection::Core::readHead() {
-    headLength = 0;
-    while (headLength < kHeadBufferSize) {
-        const int seen = socket.peek(head + headLength, kHeadBufferSize - headLength, readTimeoutMs);
-        if (seen <= 0)
-            return false;
-        const int from = headLength >= 3 ? headLength - 3 : 0;
-        int take = seen;
-        bool complete = false;
-        for (int i = from; i + 4 <= headLength + seen; ++i) {
-            if (std::memcmp(head + i, "\r\n\r\n", 4) == 0) {
-                take = i + 4 - headLength;
-                complete = true;
-                break;
+// A further head that comes whole within kNextHeadWaitMs of the answer is
+// taken by the worker itself: a client sending its requests one behind the
+// other is served without the round through the loop (two thread hand-overs
+// a request, which cost a tenth and more of the throughput on a busy
+// machine). Meanwhile the worker counts as free: when a head of another
+// connection needs it, the loop breaks the wait. Anything less than a whole
+// head (nothing, or part of one) stays in the socket for the loop.
+bool XCHttpServerConnection::Core::takeWaitingHead(XCHttpClientConnection& connection) {
+    if (lingerBreak < 0 || lingerPlace < 0)
+        return false;
+    struct pollfd ready[2];
+    ready[0].fd = connection.socket.getHandle();
+    ready[0].events = POLLIN;
+    ready[0].revents = 0;
+    ready[1].fd = lingerBreak;
+    ready[1].events = POLLIN;
+    ready[1].revents = 0;
+    if (!loop->beginLinger(lingerPlace, lingerBreak))
+        return false;
+    int n;
+    do {
+        n = ::poll(ready, 2, kNextHeadWaitMs);
+    } while (n < 0 && errno == EINTR);
+    loop->endLinger(lingerPlace);
+    if ((ready[1].revents & POLLIN) != 0) {
+        uint64_t count;
+        const ssize_t got = ::read(lingerBreak, &count, sizeof count);
+        (void)got;
+    }
+    // Nothing came, or another head waits for a worker.
+    if (n <= 0 || (ready[1].revents & POLLIN) != 0 || ready[0].revents == 0)
+        return false;
+    ssize_t peeked;
+    do {
+        peeked = ::recv(ready[0].fd, head, kHeadBufferSize, MSG_PEEK | MSG_DONTWAIT | MSG_NOSIGNAL);
+    } while (peeked < 0 && errno == EINTR);
+    if (peeked < 4)
+        return false;
+    const int seen = static_cast<int>(peeked);
+    for (int i = 0; i + 4 <= seen; ++i) {
+        if (std::memcmp(head + i, "\r\n\r\n", 4) == 0) {
+            const int length = i + 4;
+            int got = 0;
+            while (got < length) {
+                const int n = connection.socket.receive(head + got, length - got, 0);
+                if (n <= 0)
+                    return false;
+                got += n;
             }
-        }
-        int got = 0;
-        while (got < take) {
-            const int n = socket.receive(head + headLength + got, take - got, readTimeoutMs);
-            if (n <= 0)
-                return false;
-            got += n;
-        }
-        headLength += take;
-        if (complete)
+            connection.head.assign(head, static_cast<size_t>(length));
             return true;
+        }
     }
     return false;
 }
 
-void XCHttpServerConnection::Core::serveConnection() {
-    socket.setSendTimeout(readTimeoutMs);
-    socket.setNoDelay();
-    while (!control.stopRequested()) {
-        if (!readHead())
-            return;
+// Serves the requests of one connection; true when the connection stays
+// open for a further request.
+bool XCHttpServerConnection::Core::serveConnection(XCHttpClientConnection& connection) {
+    XCSocket& socket = connection.socket;
+    for (int served = 0;;) {
         XCHttpRequestHeader request;
-        if (!request.parse(head, headLength))
-            return;
-        startMs.store(XCClock::monotonicMs());
+        const bool parsed =
+            request.parse(connection.head.data(), static_cast<int32_t>(connection.head.size()));
+        if (connection.head.capacity() > kKeptHeadCapacity)
+            std::string().swap(connection.head);
+        else
+            connection.head.clear();
+        if (!parsed)
+            return false; // never answered
+        if (request.hasInvalidBodyLength()) {
+            // Where the body ends cannot be told: it is refused and nothing
+            // behind the head is ever read as a request.
+            XCHttpResponse response(socket);
+            response.writeHeader(400, 0);
+            response.finish();
+            return false;
+        }
+        connection.exchangeStartMs.store(XCClock::monotonicMs());
         const uint64_t mark = socket.getReceivedCount();
         if (callRequestCallback(socket, request) == 0)
-            return;
+            return false;
         // The next head may only be read where this request's body ends:
         // a body left unread (or read beyond) would be taken for a request.
         // Heads of other methods are not read as far as their length.
         const uint64_t consumed = socket.getReceivedCount() - mark;
         if (request.getMethod() == XCHttpRequestHeader::MethodOther || request.isBodyLengthUnknown() ||
             consumed != request.getContentLength())
-            return;
+            return false;
+        if (control.stopRequested() || connection.aborted.load())
+            return false;
+        if ((++served >= kRequestsInARow && loop->hasQueuedHeads()) || !takeWaitingHead(connection))
+            return true;
     }
 }
 
@@ -122,15 +174,15 @@ void XCHttpServerConnection::Core::run() {
         control.markStopped();
         return;
     }
-    for (;;) {
+    while (!control.stopRequested()) {
+        XCHttpClientConnection* connection = loop->take(kIdleWaitMs);
+        if (!connection)
+            continue;
+        busy.store(true);
+        setCurrent(connection);
+        bool keep = false;
         try {
-            busy.store(false);
-            bool woken = false;
-            while (!woken && !control.stopRequested())
-                woken = wake.lock(kIdleWaitMs) != 0;
-            if (control.stopRequested())
-                break;
-            serveConnection();
+            keep = serveConnection(*connection);
         } catch (const std::exception& e) {
             XCWString text;
             utf8ToWide(text, XCString(e.what()));
@@ -138,18 +190,29 @@ void XCHttpServerConnection::Core::run() {
         } catch (...) {
             logMessage(LogErr, L"HTTP worker: unknown exception while serving a request");
         }
-        try {
-            releaseConnection();
-        } catch (...) {
-            logMessage(LogErr, L"HTTP worker: exception while closing a connection");
+        setCurrent(nullptr);
+        if (!keep) {
+            // The answer may still be on its way: the graceful close runs
+            // here, on the worker, rather than in the loop.
+            XCSocket closing;
+            {
+                std::lock_guard<std::mutex> guard(connection->socketMutex);
+                closing = std::move(connection->socket);
+            }
+            try {
+                closing.close();
+            } catch (...) {
+                logMessage(LogErr, L"HTTP worker: exception while closing a connection");
+            }
         }
+        loop->giveBack(connection, keep);
+        busy.store(false);
     }
-    releaseConnection();
-    busy.store(false);
     control.markStopped();
 }
 
-XCHttpServerConnection::XCHttpServerConnection(int readTimeoutMs) : m_core(new Core(readTimeoutMs)) {
+XCHttpServerConnection::XCHttpServerConnection(const std::shared_ptr<XCHttpConnectionLoop>& loop)
+    : m_core(new Core(loop)) {
     std::shared_ptr<Core>* holder = new std::shared_ptr<Core>(m_core);
     const XCWorkerControl::StartResult result =
         m_core->control.start(runSharedObject<XCHttpServerConnection::Core>, holder, kStartWaitMs);
@@ -173,19 +236,8 @@ bool XCHttpServerConnection::stop(uint32_t waitMs) {
     if (!core.control.requestStop())
         return core.control.waitStopped(0);
     core.abortExchange();
-    core.wake.unlock();
+    core.loop->wakeWorkers();
     return core.control.waitStopped(waitMs);
-}
-
-void XCHttpServerConnection::assignSocket(XCSocket&& socket) {
-    Core& core = *m_core;
-    {
-        std::lock_guard<std::mutex> guard(core.socketMutex);
-        core.socket = std::move(socket);
-    }
-    core.busy.store(true);
-    core.startMs.store(XCClock::monotonicMs());
-    core.wake.unlock();
 }
 
 void XCHttpServerConnection::closeSocket() {
@@ -198,10 +250,6 @@ bool XCHttpServerConnection::isRunning() const {
 
 bool XCHttpServerConnection::isBusy() const {
     return m_core->busy.load();
-}
-
-uint64_t XCHttpServerConnection::getStartTimeMs() const {
-    return m_core->startMs.load();
 }
 
 int XCHttpServerConnection::getState() const {

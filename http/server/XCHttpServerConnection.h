@@ -3,13 +3,16 @@
 #include <cstdint>
 #include <memory>
 
-class XCSocket;
+class XCHttpConnectionLoop;
 
-// One connection worker of the HTTP server: a thread of its own that waits
-// for a connection, reads request heads from it (at most 8192 bytes each,
-// never a byte of a body), hands each to the request callback and keeps the
-// connection for a further request while the callback says so and the body
-// of the request was consumed exactly.
+// One connection worker of the HTTP server: a thread of its own that takes
+// the connections whose request head is complete from the server's
+// connection loop, hands each head to the request callback and gives the
+// connection back to the loop after the answer. A connection is kept for a
+// further request while the callback says so and the body of the request
+// was consumed exactly; a head that comes whole shortly after the answer is
+// served at once, without the round through the loop, unless another
+// connection needs the worker.
 //
 // The worker's state lives in a part shared with its thread, so that a
 // worker whose thread is still inside a request when the owner gives up
@@ -18,20 +21,15 @@ class XCHttpServerConnection {
 public:
     // Starts the worker's thread and waits, bounded, until it runs. When the
     // thread cannot be made the worker never serves (isRunning is false).
-    XCHttpServerConnection(int readTimeoutMs);
+    explicit XCHttpServerConnection(const std::shared_ptr<XCHttpConnectionLoop>& loop);
     // Stops the worker (see stop, waiting at most kStopWaitMs) unless it was
     // stopped before, and lets it go.
     ~XCHttpServerConnection();
     XCHttpServerConnection(const XCHttpServerConnection&) = delete;
     XCHttpServerConnection& operator=(const XCHttpServerConnection&) = delete;
 
-    // Hands an accepted connection to the free worker: busy, start time now,
-    // then the worker is woken.
-    void assignSocket(XCSocket&& socket);
-
     // Ends the current exchange: the connection is shut down, so that the
-    // worker's reads and sends fail at once; the worker's own thread closes
-    // it and becomes free.
+    // worker's reads and sends fail at once; the worker then closes it.
     void closeSocket();
 
     // Asks the thread to stop, ends the current exchange and waits at most
@@ -40,8 +38,6 @@ public:
 
     bool isRunning() const;
     bool isBusy() const;
-    // The monotonic time (ms) of the assignment or of the last parsed head.
-    uint64_t getStartTimeMs() const;
     // 1 starting, 2 running, 3 stop requested, 4 stopped.
     int getState() const;
 
@@ -49,6 +45,16 @@ public:
     static const int kHeadBufferSize = 8192;
     // How long the destructor waits for a worker inside a request.
     static const uint32_t kStopWaitMs = 30000;
+    // Requests of one connection served one after the other before the
+    // connection goes back to the loop while other heads wait for a worker,
+    // so that one client sending without pause cannot keep a worker to
+    // itself.
+    static const int kRequestsInARow = 100;
+    // How long the worker looks for the next head of the connection it has
+    // just answered before it gives the connection back to the loop. The
+    // worker counts as free meanwhile: a head that needs a worker ends the
+    // wait at once.
+    static const int kNextHeadWaitMs = 50;
 
     struct Core;
 

@@ -1,5 +1,7 @@
 #include "engine/DaemonFixture.h"
 
+#include <gtest/gtest.h>
+
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -201,4 +203,12 @@ bool DaemonFixture::waitForHttp(int timeoutMs, std::string* answer) const {
         sleepMs(50);
     }
     return false;
+}
+
+pid_t DaemonFixture::startServing(const std::vector<std::string>& env) {
+    m_root.makeDirs("run");
+    const pid_t pid = start({"-p" + at(kPidFile)}, env);
+    EXPECT_GT(pid, 0);
+    EXPECT_TRUE(waitForFile(kPidFile, kStartMs)) << stderrText();
+    return pid;
 }

@@ -52,6 +52,14 @@ public:
 
     std::string stderrText() const { return m_root.read("stderr.txt"); }
 
+    // The pid file the daemon tests name with "-p", and how long a start
+    // may take on a busy machine before it counts as failed.
+    static constexpr const char* kPidFile = "run/telvaro.pid";
+    static constexpr int kStartMs = 30000;
+    // Starts the daemon with the pid file and waits until it has written
+    // it; a start that fails is a test failure quoting its error output.
+    pid_t startServing(const std::vector<std::string>& env = {});
+
 private:
     ScratchFolder m_root;
     int m_port;

@@ -10,8 +10,6 @@
 
 namespace {
 
-const char* const kLinesPidFile = "run/telvaro.pid";
-const int kLinesStartMs = 30000;
 // A model without a driver: known to the catalogue, created by no factory.
 const std::string kShellChild =
     "<childDevices><childDevice><id>D1</id><driver>DUFUR</driver><name>Dufur</name></childDevice></childDevices>";
@@ -23,14 +21,6 @@ void writeApplication(const DaemonFixture& d, const std::string& devices) {
                    "<program>Telvaro</program><version>4.29.0</version></information><commSystem>" +
                        devices +
                        "</commSystem><deviceGroups/><viewSetups/><unitSetups/><preferences/></main>");
-}
-
-pid_t startLinesDaemon(DaemonFixture& d) {
-    d.root().makeDirs("run");
-    const pid_t pid = d.start({"-p" + d.at(kLinesPidFile)});
-    EXPECT_GT(pid, 0);
-    EXPECT_TRUE(d.waitForFile(kLinesPidFile, kLinesStartMs)) << d.stderrText();
-    return pid;
 }
 
 } // namespace
@@ -52,8 +42,8 @@ TEST(DaemonLines, LinesOfTheApplicationAreLoaded) {
         DaemonFixture d;
         writeApplication(d, std::string("<device><id>L1</id><driver>") + c.type + "</driver><name>Line 1</name>" +
                                 c.keys + kShellChild + "</device>");
-        const pid_t pid = startLinesDaemon(d);
-        EXPECT_TRUE(d.waitForHttp(kLinesStartMs)) << c.type;
+        const pid_t pid = d.startServing();
+        EXPECT_TRUE(d.waitForHttp(DaemonFixture::kStartMs)) << c.type;
         EXPECT_EQ(d.stop(pid), 0) << c.type;
         const std::string err = d.stderrText();
         EXPECT_NE(err.find("Child driver 'DUFUR' not supported!"), std::string::npos) << c.type << "\n" << err;

@@ -18,10 +18,8 @@
 
 namespace {
 
-const char* const kPidFile = "run/telvaro.pid";
-const int kStartMs = 30000;
 
-int pidInFile(const DaemonFixture& d) { return std::atoi(d.root().read(kPidFile).c_str()); }
+int pidInFile(const DaemonFixture& d) { return std::atoi(d.root().read(DaemonFixture::kPidFile).c_str()); }
 
 std::string guidPattern() { return "[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}"; }
 
@@ -33,23 +31,15 @@ std::string engineId(const std::string& engineXml) {
 }
 
 // The daemon started with a pid file and seen answering HTTP.
-pid_t startServing(DaemonFixture& d, const std::vector<std::string>& env = {}) {
-    d.root().makeDirs("run");
-    const pid_t pid = d.start({"-p" + d.at(kPidFile)}, env);
-    EXPECT_GT(pid, 0);
-    EXPECT_TRUE(d.waitForFile(kPidFile, kStartMs)) << d.stderrText();
-    return pid;
-}
-
 } // namespace
 
 TEST(Daemon, FirstStartCreatesEngineFileWritesPidAnswersHttpAndStopsInOrder) {
     DaemonFixture d;
-    const pid_t pid = startServing(d);
+    const pid_t pid = d.startServing();
 
     EXPECT_EQ(pidInFile(d), pid);
     std::string answer;
-    ASSERT_TRUE(d.waitForHttp(kStartMs, &answer));
+    ASSERT_TRUE(d.waitForHttp(DaemonFixture::kStartMs, &answer));
     EXPECT_EQ(answer.rfind("HTTP/1.1 307 Temporary Redirect\r\n", 0), 0u) << answer;
     EXPECT_NE(answer.find("Server: Telvaro v4.29.0"), std::string::npos) << answer;
 
@@ -66,14 +56,14 @@ TEST(Daemon, FirstStartCreatesEngineFileWritesPidAnswersHttpAndStopsInOrder) {
     EXPECT_TRUE(d.root().isDirectory("tmp/tempCfg"));
 
     EXPECT_EQ(d.stop(pid), 0);
-    EXPECT_FALSE(d.root().exists(kPidFile));
+    EXPECT_FALSE(d.root().exists(DaemonFixture::kPidFile));
     const std::string err = d.stderrText();
     EXPECT_NE(err.find("STARTING TELVARO embedded\n"), std::string::npos) << err;
     EXPECT_NE(err.find("SALIENDO DE TELVARO embedded"), std::string::npos) << err;
 
     // A second engine gets an id of its own.
     DaemonFixture other;
-    const pid_t second = startServing(other);
+    const pid_t second = other.startServing();
     EXPECT_EQ(other.stop(second), 0);
     const std::string otherId = engineId(other.root().read("mnt/f1/engine.xml"));
     EXPECT_FALSE(otherId.empty());
@@ -86,7 +76,7 @@ TEST(Daemon, MissingEngineFileIsCreatedWithDefaults) {
     // The defaults serve on port 80, which this test cannot rely on, so the
     // run ends either serving (stopped here) or refusing the port (1).
     d.root().makeDirs("run");
-    const pid_t pid = d.start({"-p" + d.at(kPidFile)});
+    const pid_t pid = d.start({"-p" + d.at(DaemonFixture::kPidFile)});
     ASSERT_GT(pid, 0);
     const std::string created = "mnt/f1/engine.xml";
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
@@ -107,7 +97,7 @@ TEST(Daemon, MissingEngineFileIsCreatedWithDefaults) {
     int status = -1;
     bool ended = false;
     const auto settle = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!ended && !d.waitForFile(kPidFile, 50) && std::chrono::steady_clock::now() < settle)
+    while (!ended && !d.waitForFile(DaemonFixture::kPidFile, 50) && std::chrono::steady_clock::now() < settle)
         ended = d.waitExit(pid, 50, status);
     if (!ended)
         status = d.stop(pid);
@@ -116,12 +106,12 @@ TEST(Daemon, MissingEngineFileIsCreatedWithDefaults) {
 
 TEST(Daemon, RefusesASecondStartOnALivePidFile) {
     DaemonFixture d;
-    const pid_t pid = startServing(d);
-    ASSERT_TRUE(d.waitForHttp(kStartMs));
+    const pid_t pid = d.startServing();
+    ASSERT_TRUE(d.waitForHttp(DaemonFixture::kStartMs));
 
-    const int status = d.runToEnd({"-p" + d.at(kPidFile)});
+    const int status = d.runToEnd({"-p" + d.at(DaemonFixture::kPidFile)});
     EXPECT_EQ(status, 1);
-    EXPECT_NE(d.stderrText().find(d.at(kPidFile) + ": A process with this pid is already running"), std::string::npos)
+    EXPECT_NE(d.stderrText().find(d.at(DaemonFixture::kPidFile) + ": A process with this pid is already running"), std::string::npos)
         << d.stderrText();
     // The running daemon's file is left as it was.
     EXPECT_EQ(pidInFile(d), pid);
@@ -133,8 +123,8 @@ TEST(Daemon, StaleOrMeaninglessPidFileIsReplaced) {
     // out.
     for (const std::string& content : {std::string("0\n"), std::string("text\n"), std::string("2147483646\n")}) {
         DaemonFixture d;
-        d.root().write(kPidFile, content);
-        const pid_t pid = d.start({"-p" + d.at(kPidFile)});
+        d.root().write(DaemonFixture::kPidFile, content);
+        const pid_t pid = d.start({"-p" + d.at(DaemonFixture::kPidFile)});
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
         while (pidInFile(d) != pid && std::chrono::steady_clock::now() < deadline)
             sleepMs(20);
@@ -186,29 +176,29 @@ TEST(Daemon, StartUpFailuresExitWithOneAndWriteNoPidFile) {
         DaemonFixture d;
         c.prepare(d);
         d.root().makeDirs("run");
-        EXPECT_EQ(d.runToEnd({"-p" + d.at(kPidFile)}), 1) << c.name;
+        EXPECT_EQ(d.runToEnd({"-p" + d.at(DaemonFixture::kPidFile)}), 1) << c.name;
         EXPECT_NE(d.stderrText().find(c.message), std::string::npos) << c.name << ": " << d.stderrText();
-        EXPECT_FALSE(d.root().exists(kPidFile)) << c.name;
+        EXPECT_FALSE(d.root().exists(DaemonFixture::kPidFile)) << c.name;
     }
 }
 
 TEST(Daemon, PortInUseStopsStartUpWithoutPidFile) {
     DaemonFixture first;
-    const pid_t serving = startServing(first);
-    ASSERT_TRUE(first.waitForHttp(kStartMs));
+    const pid_t serving = first.startServing();
+    ASSERT_TRUE(first.waitForHttp(DaemonFixture::kStartMs));
 
     DaemonFixture second;
     second.writeEngineFile(first.port());
     second.root().makeDirs("run");
-    EXPECT_EQ(second.runToEnd({"-p" + second.at(kPidFile)}), 1) << second.stderrText();
-    EXPECT_FALSE(second.root().exists(kPidFile));
+    EXPECT_EQ(second.runToEnd({"-p" + second.at(DaemonFixture::kPidFile)}), 1) << second.stderrText();
+    EXPECT_FALSE(second.root().exists(DaemonFixture::kPidFile));
     EXPECT_EQ(first.stop(serving), 0);
 }
 
 TEST(Daemon, ReloadSignalReloadsOnce) {
     DaemonFixture d;
-    const pid_t pid = startServing(d);
-    ASSERT_TRUE(d.waitForHttp(kStartMs));
+    const pid_t pid = d.startServing();
+    ASSERT_TRUE(d.waitForHttp(DaemonFixture::kStartMs));
 
     // A reload writes the application document's skeleton again when it is
     // missing, so a removed document shows that a reload ran.
@@ -222,7 +212,7 @@ TEST(Daemon, ReloadSignalReloadsOnce) {
     ASSERT_EQ(::unlink(d.at(document).c_str()), 0);
     sleepMs(2500);
     EXPECT_FALSE(d.root().exists(document));
-    EXPECT_TRUE(d.waitForHttp(kStartMs));
+    EXPECT_TRUE(d.waitForHttp(DaemonFixture::kStartMs));
 
     EXPECT_EQ(d.stop(pid), 0);
 }
@@ -230,7 +220,7 @@ TEST(Daemon, ReloadSignalReloadsOnce) {
 TEST(Daemon, WatchdogFileGetsOneBytePerSecond) {
     DaemonFixture d;
     d.root().write("dev/watchdog", "");
-    const pid_t pid = startServing(d);
+    const pid_t pid = d.startServing();
 
     // Waits for four more bytes: they must come (the watchdog is fed), and
     // they cannot come faster than one a second, however busy the machine.
@@ -256,7 +246,7 @@ TEST(Daemon, ImpossibleClockIsSetTo2005AndWrittenToTheHardwareClock) {
         // With the hardware-clock program present under the root.
         DaemonFixture d;
         d.root().write("sbin/hwclock", "#!/bin/sh\necho \"$@\" >> \"$TELVARO_ROOT/hwclock-args\"\n", 0755);
-        const pid_t pid = startServing(d, {"TELVARO_TEST_WALL_CLOCK=0"});
+        const pid_t pid = d.startServing({"TELVARO_TEST_WALL_CLOCK=0"});
         EXPECT_EQ(d.root().read(requests), "1104537600.000000\n");
         EXPECT_EQ(d.root().read("hwclock-args"), "-uw\n");
         EXPECT_EQ(d.stop(pid), 0);
@@ -264,7 +254,7 @@ TEST(Daemon, ImpossibleClockIsSetTo2005AndWrittenToTheHardwareClock) {
     {
         // Without it nothing is run, but the clock is still set.
         DaemonFixture d;
-        const pid_t pid = startServing(d, {"TELVARO_TEST_WALL_CLOCK=86400"});
+        const pid_t pid = d.startServing({"TELVARO_TEST_WALL_CLOCK=86400"});
         EXPECT_EQ(d.root().read(requests), "1104537600.000000\n");
         EXPECT_FALSE(d.root().exists("hwclock-args"));
         EXPECT_EQ(d.stop(pid), 0);
@@ -273,7 +263,7 @@ TEST(Daemon, ImpossibleClockIsSetTo2005AndWrittenToTheHardwareClock) {
         // A clock the date-times can hold (2010-01-01) is left alone.
         DaemonFixture d;
         d.root().write("sbin/hwclock", "#!/bin/sh\necho \"$@\" >> \"$TELVARO_ROOT/hwclock-args\"\n", 0755);
-        const pid_t pid = startServing(d, {"TELVARO_TEST_WALL_CLOCK=1262304000"});
+        const pid_t pid = d.startServing({"TELVARO_TEST_WALL_CLOCK=1262304000"});
         EXPECT_FALSE(d.root().exists(requests));
         EXPECT_FALSE(d.root().exists("hwclock-args"));
         EXPECT_EQ(d.stop(pid), 0);
@@ -285,8 +275,8 @@ TEST(Daemon, DaemonModeDetachesAndCreatesNothingWorldAccessible) {
     ::unlink(d.at("mnt/f1/Cfg/default.xcfg").c_str());
     d.root().makeDirs("run");
     // The parent ends at once; the daemon lives on under its own pid.
-    EXPECT_EQ(d.runToEnd({"-d", "-p" + d.at(kPidFile)}), 0);
-    ASSERT_TRUE(d.waitForFile(kPidFile, kStartMs));
+    EXPECT_EQ(d.runToEnd({"-d", "-p" + d.at(DaemonFixture::kPidFile)}), 0);
+    ASSERT_TRUE(d.waitForFile(DaemonFixture::kPidFile, DaemonFixture::kStartMs));
     const int pid = pidInFile(d);
     ASSERT_GT(pid, 0);
     // The daemon is no child of this test: it is stopped by its pid however
@@ -298,7 +288,7 @@ TEST(Daemon, DaemonModeDetachesAndCreatesNothingWorldAccessible) {
                 ::kill(pid, SIGKILL);
         }
     } guard{pid};
-    EXPECT_TRUE(d.waitForHttp(kStartMs));
+    EXPECT_TRUE(d.waitForHttp(DaemonFixture::kStartMs));
     // Folders get no world bits; files are never world-writable.
     EXPECT_EQ(d.root().mode("mnt/f1/Data") & 07, 0);
     EXPECT_EQ(d.root().mode("mnt/f1/Cfg/default.xcfg") & 02, 0);
@@ -308,13 +298,13 @@ TEST(Daemon, DaemonModeDetachesAndCreatesNothingWorldAccessible) {
     while (::kill(pid, 0) == 0 && std::chrono::steady_clock::now() < deadline)
         sleepMs(20);
     EXPECT_NE(::kill(pid, 0), 0) << "the daemon ended";
-    EXPECT_FALSE(d.root().exists(kPidFile));
+    EXPECT_FALSE(d.root().exists(DaemonFixture::kPidFile));
 }
 
 TEST(Daemon, ServesTheBrowserClientAndAnswersWhatItCannotServe) {
     DaemonFixture d;
-    const pid_t pid = startServing(d);
-    ASSERT_TRUE(d.waitForHttp(kStartMs));
+    const pid_t pid = d.startServing();
+    ASSERT_TRUE(d.waitForHttp(DaemonFixture::kStartMs));
     const std::string base = "http://127.0.0.1:" + std::to_string(d.port());
     const auto curl = [&base](const std::vector<std::string>& options, const std::string& path) {
         std::vector<std::string> argv{"/usr/bin/curl", "-s", "--max-time", "5", "--path-as-is"};
@@ -353,8 +343,8 @@ TEST(Daemon, ServesTheBrowserClientAndAnswersWhatItCannotServe) {
 TEST(Daemon, AccessControlFromTheApplicationLeavesTheClientFilesOpen) {
     DaemonFixture d;
     writeSecurityFiles(d.root(), "T");
-    const pid_t pid = startServing(d);
-    ASSERT_TRUE(d.waitForHttp(kStartMs)) << d.stderrText();
+    const pid_t pid = d.startServing();
+    ASSERT_TRUE(d.waitForHttp(DaemonFixture::kStartMs)) << d.stderrText();
     // The browser client must load before it can ask for credentials; the
     // services check the rights of their own resources.
     const std::string url = "http://127.0.0.1:" + std::to_string(d.port()) + "/html5/index.html";

@@ -262,7 +262,8 @@ TEST_F(DispatchTest, ServicesReachTheirHandlers) {
     EXPECT_NE(xml.find("<id>&lt;x&gt;</id>"), std::string::npos) << xml;
     EXPECT_EQ(runProgram({"/usr/bin/xmllint", "--noout", "-"}, xml).exitCode, 0) << xml;
 
-    EXPECT_NE(body(curl("/services/devices/help")).find("<request>info</request>"), std::string::npos);
+    const std::string help = curl("/services/devices/help");
+    EXPECT_NE(body(help).find("<request>info</request>"), std::string::npos) << help;
     EXPECT_EQ(status("/services/devices/other.xml"), "501");
     // A mapped name without a "/" after it reaches the handler too.
     EXPECT_EQ(status("/services/devices"), "501");

@@ -114,23 +114,34 @@ TEST(HttpRequestHeader, HeaderLines) {
 }
 
 TEST(HttpRequestHeader, HeaderValues) {
+    // flags: the flags 0x1 to 0x8; invalid: where the body ends cannot be
+    // told from the head.
     const struct {
         const char* lines;
         unsigned length;
         bool modifiedSince;
         unsigned flags;
+        bool invalid;
     } cases[] = {
-        {"Content-Length: 5\r\nContent-Length: 9\r\n", 9, false, 0}, // the last line wins
-        {"Content-Length: 12abc\r\n", 12, false, 0},
-        {"Content-Length: abc\r\n", 0, false, 0},
-        {"Content-Length: -5\r\n", 0, false, 0},
-        {"Content-Length: 99999999999999\r\n", 0xFFFFFFFFu, false, 0},
-        {"If-Modified-Since: Sunday, 06-Nov-94 08:49:37 GMT\r\n", 0, false, 0},
-        {"If-Modified-Since: Sun Nov  6 08:49:37 1994\r\n", 0, false, 0},
-        {"If-Modified-Since: Thu, 30 Feb 2023 08:49:37 GMT\r\n", 0, false, 0},
-        {"If-Modified-Since: Thu, 02 Feb 2023 08:49:37 GMT\r\n", 0, true, 1},
-        {"Transfer-Encoding: chunked\r\n", 0, false, 8},
-        {"Accept-Encoding: identity\r\n", 0, false, 0},
+        {"Content-Length: 12\r\n", 12, false, 0, false},
+        {"Content-Length: 12 \r\n", 12, false, 0, false},
+        {"Content-Length: 7\r\ncontent-length: 7\r\n", 7, false, 0, false},
+        {"Content-Length: 5\r\nContent-Length: 9\r\n", 9, false, 0, true},
+        {"Content-Length: 12abc\r\n", 12, false, 0, true},
+        {"Content-Length: abc\r\n", 0, false, 0, true},
+        {"Content-Length: -1\r\n", 0, false, 0, true},
+        {"Content-Length: +5\r\n", 0, false, 0, true},
+        {"Content-Length: 1,1\r\n", 1, false, 0, true},
+        {"Content-Length:\r\n", 0, false, 0, true},
+        {"Content-Length: 99999999999999\r\n", 0xFFFFFFFFu, false, 0, false}, // refused later as too long
+        {"If-Modified-Since: Sunday, 06-Nov-94 08:49:37 GMT\r\n", 0, false, 0, false},
+        {"If-Modified-Since: Sun Nov  6 08:49:37 1994\r\n", 0, false, 0, false},
+        {"If-Modified-Since: Thu, 30 Feb 2023 08:49:37 GMT\r\n", 0, false, 0, false},
+        {"If-Modified-Since: Thu, 02 Feb 2023 08:49:37 GMT\r\n", 0, true, 1, false},
+        {"Transfer-Encoding: chunked\r\n", 0, false, 8, false},
+        {"Transfer-Encoding: chunked\r\nContent-Length: 5\r\n", 5, false, 8, true},
+        {"Content-Length: 5\r\nTransfer-Encoding: chunked\r\n", 5, false, 8, true},
+        {"Accept-Encoding: identity\r\n", 0, false, 0, false},
     };
     for (const auto& c : cases) {
         const std::string head = std::string("PUT /x HTTP/1.1\r\n") + c.lines + "\r\n";
@@ -138,7 +149,8 @@ TEST(HttpRequestHeader, HeaderValues) {
         ASSERT_TRUE(h.parse(head.data(), static_cast<int32_t>(head.size()))) << c.lines;
         EXPECT_EQ(h.getContentLength(), c.length) << c.lines;
         EXPECT_EQ(h.hasIfModifiedSince(), c.modifiedSince) << c.lines;
-        EXPECT_EQ(h.getFlags(), c.flags) << c.lines;
+        EXPECT_EQ(h.getFlags() & 0xFu, c.flags) << c.lines;
+        EXPECT_EQ(h.hasInvalidBodyLength(), c.invalid) << c.lines;
         if (!c.modifiedSince) {
             EXPECT_FALSE(h.getIfModifiedSince().isValid()) << c.lines;
         }

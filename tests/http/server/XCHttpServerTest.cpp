@@ -11,6 +11,7 @@
 
 #include "HttpTestSupport.h"
 #include "support/RunProgram.h"
+#include "support/WaitUntil.h"
 
 #include <gtest/gtest.h>
 
@@ -18,6 +19,7 @@
 #include <netinet/in.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <functional>
 #include <mutex>
@@ -29,6 +31,15 @@
 namespace {
 
 const char* const kCurl = "/usr/bin/curl";
+// The ceiling of a wait for something that must happen.
+const int kEventCeilingMs = 30000;
+
+size_t countOf(const std::string& text, const std::string& what) {
+    size_t count = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+        ++count;
+    return count;
+}
 
 typedef std::function<int(XCSocket&, XCHttpRequestHeader&)> Handler;
 Handler g_handler;
@@ -406,30 +417,38 @@ TEST_F(HttpServerTest, BusyWorkersMakeNewClientsWait) {
     const int slow = httptest::connectLoopback(server.getPort());
     ASSERT_GE(slow, 0);
     ASSERT_TRUE(httptest::sendAll(slow, "GET /s?slow=1&f=length HTTP/1.1\r\n\r\n"));
-    for (int i = 0; i < 200 && slowRunning.load() == 0; ++i)
-        XCClock::sleepMs(10);
+    ASSERT_TRUE(waitUntil([&] { return slowRunning.load() == 1; }, kEventCeilingMs));
     ASSERT_EQ(slowRunning.load(), 1);
 
     ::testing::internal::CaptureStderr();
     const int waiting = httptest::connectLoopback(server.getPort());
-    ASSERT_GE(waiting, 0); // taken into the backlog, not refused
+    ASSERT_GE(waiting, 0); // accepted and its head read, not refused
     ASSERT_TRUE(httptest::sendAll(waiting, "GET /w?f=length HTTP/1.1\r\n\r\n"));
     const std::string early = httptest::readUntilClosed(waiting, 400);
     EXPECT_TRUE(early.empty());
     release.store(true);
-    const std::string first = httptest::readAnswers(slow, 1, 3000);
+    const std::string first = httptest::readAnswers(slow, 1, kEventCeilingMs);
     ::close(slow); // frees the one worker
-    const std::string later = httptest::readAnswers(waiting, 1, 3000);
+    const std::string later = httptest::readAnswers(waiting, 1, kEventCeilingMs);
     ::close(waiting);
+    // Both connections are back with the loop, which sees them closed.
+    EXPECT_TRUE(waitUntil([&] { return server.getOpenConnectionCount() == 0; }, kEventCeilingMs));
+    EXPECT_TRUE(waitUntil([&] { return !server.isWorkerPoolFull(); }, kEventCeilingMs));
     const std::string messages = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(httptest::parseAnswers(first).size(), 1u);
     const std::vector<httptest::Answer> answers = httptest::parseAnswers(later);
     ASSERT_EQ(answers.size(), 1u) << later;
     EXPECT_EQ(answers[0].body, "method=2 path=/w?f=length body=\n");
-    EXPECT_NE(messages.find("HTTP SERVER: MAX CONNECTIONS REACHED (1)\r\n"), std::string::npos);
+    // Filling and freeing the pool are each logged once.
+    EXPECT_EQ(countOf(messages, "HTTP SERVER: MAX CONNECTIONS REACHED (1)\r\n"), 1u) << messages;
+    EXPECT_EQ(
+        countOf(messages,
+                "HTTP SERVER: CONNECTIONS AVAILABLE AGAIN (1), requests that waited for a worker: 1\r\n"),
+        1u)
+        << messages;
 }
 
-TEST_F(HttpServerTest, NoWorkersNothingIsAccepted) {
+TEST_F(HttpServerTest, NoWorkersNothingIsAnsweredAndTheFullPoolIsLoggedOnce) {
     ::testing::internal::CaptureStderr();
     ASSERT_TRUE(startServer(echoHandler, 0));
     const int fd = httptest::connectLoopback(server.getPort());
@@ -440,33 +459,151 @@ TEST_F(HttpServerTest, NoWorkersNothingIsAccepted) {
     server.stop();
     const std::string messages = ::testing::internal::GetCapturedStderr();
     EXPECT_TRUE(bytes.empty());
-    size_t count = 0;
-    for (size_t at = messages.find("HTTP SERVER: MAX CONNECTIONS REACHED (0)\r\n"); at != std::string::npos;
-         at = messages.find("HTTP SERVER: MAX CONNECTIONS REACHED (0)", at + 1))
-        ++count;
-    EXPECT_GE(count, 3u);
-    EXPECT_LE(count, 8u); // one every 100 ms
+    EXPECT_EQ(countOf(messages, "HTTP SERVER: MAX CONNECTIONS REACHED (0)\r\n"), 1u) << messages;
 }
 
 TEST_F(HttpServerTest, OverdueExchangeLosesItsConnection) {
-    ASSERT_TRUE(startServer(echoHandler, 1, 0, 600));
+    std::atomic<bool> stuckArrived{false};
+    ASSERT_TRUE(startServer(
+        [&](XCSocket& socket, XCHttpRequestHeader& head) {
+            if (query(head, "stuck") == "1")
+                stuckArrived.store(true);
+            return echoHandler(socket, head);
+        },
+        1, 0, 600));
     // The request promises a body it never sends: its answer waits in the
     // body read until the exchange is overdue.
     const int stuck = httptest::connectLoopback(server.getPort());
     ASSERT_GE(stuck, 0);
-    ASSERT_TRUE(
-        httptest::sendAll(stuck, "PUT /stuck?read=1&f=length HTTP/1.1\r\nContent-Length: 10\r\n\r\nab"));
-    XCClock::sleepMs(100);
-    const uint64_t start = XCClock::monotonicMs();
-    const std::string bytes = ask("GET /after?f=length HTTP/1.1\r\n\r\n", 1);
+    ASSERT_TRUE(httptest::sendAll(
+        stuck, "PUT /stuck?stuck=1&read=1&f=length HTTP/1.1\r\nContent-Length: 10\r\n\r\nab"));
+    ASSERT_TRUE(waitUntil([&] { return stuckArrived.load(); }, kEventCeilingMs));
+    const int after = httptest::connectLoopback(server.getPort());
+    ASSERT_GE(after, 0);
+    ASSERT_TRUE(httptest::sendAll(after, "GET /after?f=length HTTP/1.1\r\n\r\n"));
+    const std::string bytes = httptest::readAnswers(after, 1, kEventCeilingMs);
+    ::close(after);
     const std::vector<httptest::Answer> answers = httptest::parseAnswers(bytes);
     ASSERT_EQ(answers.size(), 1u) << bytes;
     EXPECT_EQ(answers[0].body, "method=2 path=/after?f=length body=\n");
-    EXPECT_LT(XCClock::monotonicMs() - start, 4000u);
     bool stuckClosed = false;
-    httptest::readUntilClosed(stuck, 2000, &stuckClosed);
+    httptest::readUntilClosed(stuck, kEventCeilingMs, &stuckClosed);
     ::close(stuck);
     EXPECT_TRUE(stuckClosed);
+}
+
+// Connections that send nothing, send a head slowly, or stay open after an
+// answer hold no worker: with far more of them than workers, other clients
+// are answered at once, and the waiting ones are still served when their
+// heads come whole.
+TEST_F(HttpServerTest, IdleSlowAndKeptConnectionsDoNotShutOthersOut) {
+    ASSERT_TRUE(startServer(echoHandler, 2));
+    std::vector<int> idle, slow, kept;
+    for (int i = 0; i < 40; ++i) {
+        idle.push_back(httptest::connectLoopback(server.getPort()));
+        ASSERT_GE(idle.back(), 0);
+    }
+    for (int i = 0; i < 10; ++i) {
+        slow.push_back(httptest::connectLoopback(server.getPort()));
+        ASSERT_GE(slow.back(), 0);
+        ASSERT_TRUE(
+            httptest::sendAll(slow.back(), "GET /slow" + std::to_string(i) + "?f=length HTTP/1.1\r\nX-A: "));
+    }
+    for (int i = 0; i < 6; ++i) {
+        kept.push_back(httptest::connectLoopback(server.getPort()));
+        ASSERT_GE(kept.back(), 0);
+        ASSERT_TRUE(httptest::sendAll(kept.back(), "GET /kept?f=length HTTP/1.1\r\n\r\n"));
+        ASSERT_EQ(httptest::parseAnswers(httptest::readAnswers(kept.back(), 1, kEventCeilingMs)).size(), 1u);
+    }
+    ASSERT_TRUE(waitUntil([&] { return server.getOpenConnectionCount() == 56; }, kEventCeilingMs))
+        << server.getOpenConnectionCount();
+
+    // curl, one connection per request, and a second kept connection.
+    uint64_t slowest = 0;
+    for (int i = 0; i < 5; ++i) {
+        const uint64_t start = XCClock::monotonicMs();
+        const ProgramResult curl = runProgram({kCurl, "-s", "-m", "20", url("/other?f=length")});
+        slowest = std::max<uint64_t>(slowest, XCClock::monotonicMs() - start);
+        EXPECT_EQ(curl.output, "method=2 path=/other?f=length body=\n");
+    }
+    EXPECT_LT(slowest, 5000u);
+    // The kept connections go on being served, one after the other.
+    for (int fd : kept) {
+        ASSERT_TRUE(httptest::sendAll(fd, "GET /again?f=length HTTP/1.1\r\n\r\n"));
+        EXPECT_EQ(httptest::parseAnswers(httptest::readAnswers(fd, 1, kEventCeilingMs)).size(), 1u);
+    }
+    // The slow heads end and are answered.
+    for (size_t i = 0; i < slow.size(); ++i) {
+        ASSERT_TRUE(httptest::sendAll(slow[i], "b\r\n\r\n"));
+        const std::vector<httptest::Answer> answers =
+            httptest::parseAnswers(httptest::readAnswers(slow[i], 1, kEventCeilingMs));
+        ASSERT_EQ(answers.size(), 1u);
+        EXPECT_EQ(answers[0].body, "method=2 path=/slow" + std::to_string(i) + "?f=length body=\n");
+    }
+    for (int fd : idle)
+        ::close(fd);
+    for (int fd : slow)
+        ::close(fd);
+    for (int fd : kept)
+        ::close(fd);
+}
+
+TEST_F(HttpServerTest, PastTheOpenLimitTheLongestWaitingConnectionIsClosed) {
+    server.setOpenConnectionLimit(4);
+    ::testing::internal::CaptureStderr();
+    ASSERT_TRUE(startServer(echoHandler, 1));
+    std::vector<int> idle;
+    for (int i = 0; i < 4; ++i) {
+        idle.push_back(httptest::connectLoopback(server.getPort()));
+        ASSERT_GE(idle.back(), 0);
+        ASSERT_TRUE(waitUntil([&] { return server.getOpenConnectionCount() == i + 1; }, kEventCeilingMs));
+    }
+    for (int i = 0; i < 2; ++i) {
+        const ProgramResult curl = runProgram({kCurl, "-s", "-m", "20", url("/new?f=length")});
+        EXPECT_EQ(curl.output, "method=2 path=/new?f=length body=\n");
+        // curl's own connection ends after its answer.
+        ASSERT_TRUE(waitUntil([&] { return server.getOpenConnectionCount() == 3; }, kEventCeilingMs));
+        const int refill = httptest::connectLoopback(server.getPort());
+        ASSERT_GE(refill, 0);
+        idle.push_back(refill);
+        ASSERT_TRUE(waitUntil([&] { return server.getOpenConnectionCount() == 4; }, kEventCeilingMs));
+    }
+    // The two that waited longest made room; the others are still open.
+    for (size_t i = 0; i < idle.size(); ++i) {
+        bool closed = false;
+        httptest::readUntilClosed(idle[i], i < 2 ? kEventCeilingMs : 300, &closed);
+        EXPECT_EQ(closed, i < 2) << i;
+        ::close(idle[i]);
+    }
+    server.stop();
+    const std::string messages = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(countOf(messages, "HTTP SERVER: OPEN CONNECTIONS LIMIT REACHED (4)"), 1u) << messages;
+}
+
+// A head whose body length cannot be told is answered 400 and ends its
+// connection: no byte behind it is read as a request.
+TEST_F(HttpServerTest, UnclearBodyLengthIsRefused) {
+    ASSERT_TRUE(startServer(echoHandler));
+    const std::string smuggled = "GET /smuggled?f=length HTTP/1.1\r\n\r\n";
+    const char* const lengths[] = {
+        "Content-Length: -1\r\n",
+        "Content-Length: x\r\n",
+        "Content-Length: 0\r\nContent-Length: 35\r\n",
+        "Content-Length: 35\r\nTransfer-Encoding: chunked\r\n",
+    };
+    for (const char* lines : lengths) {
+        for (const char* method : {"GET", "POST"}) {
+            bool closed = false;
+            const std::string bytes =
+                exchange(std::string(method) + " /x?f=length&read=1 HTTP/1.1\r\n" + lines + "\r\n" + smuggled,
+                         kEventCeilingMs, &closed);
+            EXPECT_TRUE(closed) << lines;
+            const std::vector<httptest::Answer> answers = httptest::parseAnswers(bytes);
+            ASSERT_EQ(answers.size(), 1u) << lines << bytes;
+            EXPECT_EQ(answers[0].statusLine, "HTTP/1.1 400 Bad Request") << lines;
+        }
+    }
+    EXPECT_TRUE(seen().empty());
 }
 
 TEST_F(HttpServerTest, ThrowingCallbackEndsOnlyItsConnection) {

@@ -1,0 +1,511 @@
+#include "http/server/XCHttpConnectionLoop.h"
+
+#include "foundation/sys/Diagnostics.h"
+#include "foundation/sys/logMessage.h"
+#include "platform/XCClock.h"
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/epoll.h>
+#include <sys/eventfd.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+// Connections accepted in one pass, so that a flood of new ones does not
+// starve the heads already under way.
+const int kAcceptBatch = 64;
+const int kEventBatch = 128;
+const uint32_t kConnectionEvents = EPOLLIN | EPOLLRDHUP | EPOLLONESHOT;
+
+// Time passed from then to now, on the monotonic tick. A time taken after
+// now (a connection accepted or given back during this pass) has had no
+// time at all, never an unsigned wrap-around.
+uint64_t elapsedMs(uint64_t now, uint64_t then) { return now > then ? now - then : 0; }
+
+// The position just behind the first CR LF CR LF of the bytes that are the
+// `old` bytes of head followed by the n bytes of fresh; 0 when there is
+// none. The blank line may begin among the bytes read before.
+size_t headEnd(const std::string& head, const char* fresh, size_t n) {
+    const size_t old = head.size();
+    const size_t total = old + n;
+    auto at = [&](size_t i) { return i < old ? head[i] : fresh[i - old]; };
+    for (size_t i = old >= 3 ? old - 3 : 0; i + 4 <= total; ++i) {
+        if (at(i) == '\r' && at(i + 1) == '\n' && at(i + 2) == '\r' && at(i + 3) == '\n')
+            return i + 4;
+    }
+    return 0;
+}
+
+// Closes a connection that has no answer on its way: both directions are
+// shut down first, so that the close does not wait for the peer.
+void closeAtOnce(XCSocket& socket) {
+    socket.shutdownBoth();
+    socket.close();
+}
+
+} // namespace
+
+XCHttpConnectionLoop::XCHttpConnectionLoop(const Settings& settings)
+    : m_settings(settings),
+      m_lingerPlaces(new std::atomic<int>[settings.workerCount > 0 ? settings.workerCount : 1]) {
+    for (int i = 0; i < settings.workerCount; ++i)
+        m_lingerPlaces[i].store(-1);
+    int shortest = settings.readTimeoutMs < settings.overdueMs ? settings.readTimeoutMs : settings.overdueMs;
+    m_sweepIntervalMs = shortest / 4;
+    if (m_sweepIntervalMs > 1000)
+        m_sweepIntervalMs = 1000;
+    if (m_sweepIntervalMs < 10)
+        m_sweepIntervalMs = 10;
+}
+
+XCHttpConnectionLoop::~XCHttpConnectionLoop() {
+    if (m_epoll >= 0)
+        ::close(m_epoll);
+    if (m_wakeFd >= 0)
+        ::close(m_wakeFd);
+}
+
+bool XCHttpConnectionLoop::open(XCSocket& listening) {
+    m_listening = &listening;
+    const int listeningFd = listening.getHandle();
+    const int flags = ::fcntl(listeningFd, F_GETFL);
+    if (flags < 0 || ::fcntl(listeningFd, F_SETFL, flags | O_NONBLOCK) != 0)
+        return false;
+    m_epoll = ::epoll_create1(EPOLL_CLOEXEC);
+    m_wakeFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (m_epoll < 0 || m_wakeFd < 0)
+        return false;
+    struct epoll_event event;
+    std::memset(&event, 0, sizeof event);
+    event.events = EPOLLIN;
+    event.data.ptr = &m_listenTag;
+    if (::epoll_ctl(m_epoll, EPOLL_CTL_ADD, listeningFd, &event) != 0)
+        return false;
+    event.data.ptr = &m_wakeTag;
+    return ::epoll_ctl(m_epoll, EPOLL_CTL_ADD, m_wakeFd, &event) == 0;
+}
+
+void XCHttpConnectionLoop::wake() {
+    if (m_wakeFd >= 0) {
+        const uint64_t one = 1;
+        const ssize_t written = ::write(m_wakeFd, &one, sizeof one);
+        (void)written; // a full counter already wakes the loop
+    }
+}
+
+void XCHttpConnectionLoop::link(XCHttpClientConnection* c, int listId) {
+    List& list = listOf(listId);
+    c->list = listId;
+    c->next = nullptr;
+    c->prev = list.last;
+    if (list.last)
+        list.last->next = c;
+    else
+        list.first = c;
+    list.last = c;
+    ++list.count;
+}
+
+void XCHttpConnectionLoop::unlink(XCHttpClientConnection* c) {
+    if (c->list == NoList)
+        return;
+    List& list = listOf(c->list);
+    if (c->prev)
+        c->prev->next = c->next;
+    else
+        list.first = c->next;
+    if (c->next)
+        c->next->prev = c->prev;
+    else
+        list.last = c->prev;
+    --list.count;
+    c->prev = c->next = nullptr;
+    c->list = NoList;
+}
+
+void XCHttpConnectionLoop::run(const std::atomic<int>& state, int stopValue) {
+    struct epoll_event events[kEventBatch];
+    uint64_t lastSweep = XCClock::monotonicMs();
+    bool waitFailed = false;
+    while (state.load() != stopValue) {
+        const int n = ::epoll_wait(m_epoll, events, kEventBatch, m_sweepIntervalMs);
+        if (n < 0 && errno != EINTR) {
+            if (!waitFailed)
+                logMessage(LogErr, L"HTTP server: waiting for connections failed: %hs", std::strerror(errno));
+            waitFailed = true;
+            XCClock::sleepMs(100);
+            continue;
+        }
+        waitFailed = false;
+        // Connections given back are taken in first: a kept one may already
+        // have an event in this pass.
+        takeGivenBack();
+        const uint64_t now = XCClock::monotonicMs();
+        for (int i = 0; i < n; ++i) {
+            void* tag = events[i].data.ptr;
+            if (tag == &m_listenTag) {
+                acceptAll();
+            } else if (tag == &m_wakeTag) {
+                uint64_t count;
+                const ssize_t got = ::read(m_wakeFd, &count, sizeof count);
+                (void)got;
+            } else {
+                XCHttpClientConnection* c = static_cast<XCHttpClientConnection*>(tag);
+                if (!c->dead)
+                    readHead(c, now);
+            }
+        }
+        if (elapsedMs(now, lastSweep) >= static_cast<uint64_t>(m_sweepIntervalMs)) {
+            lastSweep = now;
+            sweep(now);
+        }
+        freeDead();
+    }
+    shutDown();
+}
+
+void XCHttpConnectionLoop::acceptAll() {
+    for (int i = 0; i < kAcceptBatch; ++i) {
+        XCSocket client;
+        if (!client.accept(*m_listening, 0)) {
+            if (errno != EMFILE && errno != ENFILE)
+                return;
+            // Out of descriptors: the connection that has waited longest for
+            // its head makes room. Without one, new connections wait in the
+            // backlog until the next sweep.
+            if (evictOldestWaiting())
+                continue;
+            struct epoll_event event;
+            std::memset(&event, 0, sizeof event);
+            event.data.ptr = &m_listenTag;
+            if (::epoll_ctl(m_epoll, EPOLL_CTL_MOD, m_listening->getHandle(), &event) == 0)
+                m_listenPaused = true;
+            return;
+        }
+        addConnection(std::move(client), XCClock::monotonicMs());
+    }
+}
+
+bool XCHttpConnectionLoop::addConnection(XCSocket&& socket, uint64_t now) {
+    if (m_openCount.load() >= m_settings.openLimit && !evictOldestWaiting()) {
+        closeAtOnce(socket);
+        return false;
+    }
+    XCHttpClientConnection* c = new XCHttpClientConnection;
+    c->socket = std::move(socket);
+    c->socket.setNoDelay();
+    c->socket.setSendTimeout(m_settings.readTimeoutMs);
+    c->lastByteMs = now;
+    if (!watch(c, true)) {
+        closeAtOnce(c->socket);
+        delete c;
+        return false;
+    }
+    link(c, WaitingList);
+    ++m_openCount;
+    return true;
+}
+
+bool XCHttpConnectionLoop::evictOldestWaiting() {
+    XCHttpClientConnection* oldest = m_waiting.first;
+    if (!oldest)
+        return false;
+    if (!m_limitReached) {
+        m_limitReached = true;
+        warnW(L"HTTP SERVER: OPEN CONNECTIONS LIMIT REACHED (%d): the connections waiting longest are "
+              L"closed\r\n",
+              m_settings.openLimit);
+    }
+    closeInLoop(oldest);
+    return true;
+}
+
+void XCHttpConnectionLoop::noteOpenCount() {
+    if (m_limitReached && m_openCount.load() < m_settings.openLimit - m_settings.openLimit / 4) {
+        m_limitReached = false;
+        warnW(L"HTTP SERVER: OPEN CONNECTIONS BELOW THE LIMIT AGAIN (%d of %d)\r\n", m_openCount.load(),
+              m_settings.openLimit);
+    }
+}
+
+bool XCHttpConnectionLoop::watch(XCHttpClientConnection* c, bool first) {
+    struct epoll_event event;
+    std::memset(&event, 0, sizeof event);
+    event.events = kConnectionEvents;
+    event.data.ptr = c;
+    return ::epoll_ctl(m_epoll, first ? EPOLL_CTL_ADD : EPOLL_CTL_MOD, c->socket.getHandle(), &event) == 0;
+}
+
+// Takes what has come of the head, never a byte beyond its blank line: the
+// waiting bytes are looked at first and only those up to the blank line are
+// read, so that a body (or a further request) stays in the socket.
+void XCHttpConnectionLoop::readHead(XCHttpClientConnection* c, uint64_t now) {
+    const int fd = c->socket.getHandle();
+    const size_t room = kHeadLimit - c->head.size();
+    ssize_t n;
+    do {
+        n = ::recv(fd, m_scratch, room, MSG_PEEK | MSG_DONTWAIT | MSG_NOSIGNAL);
+    } while (n < 0 && errno == EINTR);
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+        if (!watch(c, false))
+            closeInLoop(c);
+        return;
+    }
+    if (n <= 0) {
+        // The peer has gone, or ended its side, before a whole head.
+        closeInLoop(c);
+        return;
+    }
+    const size_t end = headEnd(c->head, m_scratch, static_cast<size_t>(n));
+    const size_t take = end > 0 ? end - c->head.size() : static_cast<size_t>(n);
+    size_t got = 0;
+    while (got < take) {
+        const ssize_t r = ::recv(fd, m_scratch + got, take - got, MSG_DONTWAIT | MSG_NOSIGNAL);
+        if (r < 0 && errno == EINTR)
+            continue;
+        if (r <= 0) {
+            closeInLoop(c);
+            return;
+        }
+        got += static_cast<size_t>(r);
+    }
+    c->head.append(m_scratch, take);
+    c->lastByteMs = now;
+    if (end > 0)
+        queueForWorker(c);
+    else if (c->head.size() >= static_cast<size_t>(kHeadLimit))
+        closeInLoop(c); // no blank line within the limit: dropped without an answer
+    else if (!watch(c, false))
+        closeInLoop(c);
+}
+
+void XCHttpConnectionLoop::queueForWorker(XCHttpClientConnection* c) {
+    unlink(c);
+    link(c, WorkingList);
+    bool filled = false;
+    {
+        std::lock_guard<std::mutex> guard(m_mutex);
+        c->where = XCHttpClientConnection::Queued;
+        m_queue.push_back(c);
+        ++m_queuedCount;
+        if (m_serving + static_cast<int>(m_queue.size()) > m_settings.workerCount) {
+            // This head has to wait for a worker.
+            ++m_waitedForWorker;
+            m_poolCalmSinceMs = 0;
+            if (!m_poolFull.load()) {
+                m_poolFull.store(true);
+                m_waitedForWorker = 1;
+                filled = true;
+            }
+        }
+        // Heads beyond the workers that are free (waiting, or between two
+        // connections): lingering workers let go, one for each.
+        int missing =
+            m_serving.load() + m_lingering.load() + static_cast<int>(m_queue.size()) - m_settings.workerCount;
+        for (int place = 0; missing > 0 && place < m_settings.workerCount; ++place) {
+            const int breakFd = m_lingerPlaces[place].exchange(-1);
+            if (breakFd < 0)
+                continue;
+            --m_lingering;
+            const uint64_t one = 1;
+            const ssize_t written = ::write(breakFd, &one, sizeof one);
+            (void)written; // a full counter is readable all the same
+            --missing;
+        }
+    }
+    m_ready.notify_one();
+    if (filled)
+        warnW(L"HTTP SERVER: MAX CONNECTIONS REACHED (%d)\r\n", m_settings.workerCount);
+}
+
+XCHttpClientConnection* XCHttpConnectionLoop::take(uint32_t waitMs) {
+    std::unique_lock<std::mutex> lock(m_mutex);
+    const uint64_t generation = m_wakeGeneration;
+    m_ready.wait_for(lock, std::chrono::milliseconds(waitMs),
+                     [&] { return m_ended || !m_queue.empty() || m_wakeGeneration != generation; });
+    if (m_ended || m_queue.empty())
+        return nullptr;
+    XCHttpClientConnection* c = m_queue.front();
+    m_queue.pop_front();
+    --m_queuedCount;
+    c->where = XCHttpClientConnection::WithWorker;
+    c->aborted.store(false);
+    c->exchangeStartMs.store(XCClock::monotonicMs());
+    ++m_serving;
+    return c;
+}
+
+void XCHttpConnectionLoop::wakeWorkers() {
+    {
+        std::lock_guard<std::mutex> guard(m_mutex);
+        ++m_wakeGeneration;
+    }
+    m_ready.notify_all();
+}
+
+int XCHttpConnectionLoop::takeLingerPlace() {
+    const int place = m_nextLingerPlace++;
+    return place < m_settings.workerCount ? place : -1;
+}
+
+bool XCHttpConnectionLoop::beginLinger(int place, int breakFd) {
+    --m_serving;
+    ++m_lingering;
+    m_lingerPlaces[place].store(breakFd);
+    // Looked at after the place is taken: a head queued meanwhile either is
+    // seen here or finds the place when it is queued.
+    if (m_queuedCount.load() > 0) {
+        endLinger(place);
+        return false;
+    }
+    return true;
+}
+
+void XCHttpConnectionLoop::endLinger(int place) {
+    if (m_lingerPlaces[place].exchange(-1) >= 0)
+        --m_lingering;
+    ++m_serving;
+}
+
+void XCHttpConnectionLoop::giveBack(XCHttpClientConnection* c, bool keep) {
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        --m_serving;
+        c->exchangeStartMs.store(0);
+        if (m_ended) {
+            // The loop is gone: the connection ends here.
+            lock.unlock();
+            c->socket.close();
+            delete c;
+            --m_openCount;
+            return;
+        }
+        // Watched again before the loop can see it back, and both under the
+        // lock: the loop takes given-back connections in before it handles
+        // the events of a pass, so an event of this connection always finds
+        // it back in the loop.
+        c->lastByteMs = XCClock::monotonicMs();
+        c->keep = keep && watch(c, false);
+        c->where = XCHttpClientConnection::GivenBack;
+        m_givenBack.push_back(c);
+        if (m_poolFull.load() && m_poolCalmSinceMs == 0 && m_queue.empty() &&
+            m_serving.load() <= m_settings.workerCount / 2)
+            m_poolCalmSinceMs = c->lastByteMs;
+    }
+}
+
+// A full pool counts as free again once no head has had to wait for a
+// worker for kPoolCalmMs and at most half of the workers are busy, so that a
+// pool on the edge of its load is reported once, not at every request.
+void XCHttpConnectionLoop::notePoolFreed(uint64_t now) {
+    std::lock_guard<std::mutex> guard(m_mutex);
+    if (!m_poolFull.load() || m_poolCalmSinceMs == 0 || elapsedMs(now, m_poolCalmSinceMs) < kPoolCalmMs ||
+        !m_queue.empty())
+        return;
+    warnW(L"HTTP SERVER: CONNECTIONS AVAILABLE AGAIN (%d), requests that waited for a worker: %d\r\n",
+          m_settings.workerCount, m_waitedForWorker);
+    m_poolFull.store(false);
+    m_poolCalmSinceMs = 0;
+}
+
+void XCHttpConnectionLoop::takeGivenBack() {
+    std::vector<XCHttpClientConnection*> back;
+    {
+        std::lock_guard<std::mutex> guard(m_mutex);
+        if (m_givenBack.empty())
+            return;
+        back.swap(m_givenBack);
+        for (XCHttpClientConnection* c : back)
+            c->where = XCHttpClientConnection::InLoop;
+    }
+    for (XCHttpClientConnection* c : back) {
+        unlink(c);
+        if (c->keep) {
+            link(c, WaitingList);
+        } else {
+            closeAtOnce(c->socket); // nothing left to do when the worker closed it
+            delete c;
+            --m_openCount;
+        }
+    }
+}
+
+void XCHttpConnectionLoop::closeInLoop(XCHttpClientConnection* c) {
+    unlink(c);
+    c->dead = true;
+    closeAtOnce(c->socket);
+    m_dead.push_back(c);
+    --m_openCount;
+}
+
+void XCHttpConnectionLoop::freeDead() {
+    for (XCHttpClientConnection* c : m_dead)
+        delete c;
+    m_dead.clear();
+    noteOpenCount();
+}
+
+void XCHttpConnectionLoop::sweep(uint64_t now) {
+    notePoolFreed(now);
+    if (m_listenPaused) {
+        struct epoll_event event;
+        std::memset(&event, 0, sizeof event);
+        event.events = EPOLLIN;
+        event.data.ptr = &m_listenTag;
+        if (::epoll_ctl(m_epoll, EPOLL_CTL_MOD, m_listening->getHandle(), &event) == 0)
+            m_listenPaused = false;
+    }
+    for (XCHttpClientConnection* c = m_waiting.first; c;) {
+        XCHttpClientConnection* next = c->next;
+        if (elapsedMs(now, c->lastByteMs) >= static_cast<uint64_t>(m_settings.readTimeoutMs))
+            closeInLoop(c); // silent for the read time-out: closed without an answer
+        c = next;
+    }
+    for (XCHttpClientConnection* c = m_working.first; c; c = c->next) {
+        const uint64_t start = c->exchangeStartMs.load();
+        if (start != 0 && elapsedMs(now, start) >= static_cast<uint64_t>(m_settings.overdueMs) &&
+            !c->aborted.exchange(true)) {
+            // The overdue exchange ends: its reads and sends fail at once and
+            // its worker gives the connection back.
+            std::lock_guard<std::mutex> guard(c->socketMutex);
+            c->socket.shutdownBoth();
+        }
+    }
+}
+
+void XCHttpConnectionLoop::shutDown() {
+    std::deque<XCHttpClientConnection*> queued;
+    std::vector<XCHttpClientConnection*> back;
+    {
+        std::lock_guard<std::mutex> guard(m_mutex);
+        m_ended = true;
+        queued.swap(m_queue);
+        m_queuedCount.store(0);
+        back.swap(m_givenBack);
+    }
+    m_ready.notify_all();
+    for (XCHttpClientConnection* c : back) {
+        unlink(c);
+        closeAtOnce(c->socket);
+        delete c;
+        --m_openCount;
+    }
+    for (XCHttpClientConnection* c : queued) {
+        unlink(c);
+        closeAtOnce(c->socket);
+        delete c;
+        --m_openCount;
+    }
+    while (m_waiting.first)
+        closeInLoop(m_waiting.first);
+    for (XCHttpClientConnection* c : m_dead)
+        delete c;
+    m_dead.clear();
+    // What is left belongs to the workers, which close and free it when they
+    // give it back.
+}

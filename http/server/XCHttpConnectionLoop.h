@@ -1,0 +1,180 @@
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "http/server/XCSocket.h"
+
+// One client connection of the HTTP server, from its accept to its close.
+//
+// While it waits for a request head it belongs to the connection loop,
+// which reads the head without blocking; once the head is complete it waits
+// in the ready queue and then belongs to one connection worker, which
+// answers it and gives it back (kept for a further request, or closed).
+struct XCHttpClientConnection {
+    enum Where { InLoop, Queued, WithWorker, GivenBack };
+
+    XCSocket socket;
+    // Guards the descriptor between the worker, which may close it, and the
+    // loop, which may shut an overdue exchange down. Reads and sends of the
+    // exchange run without it.
+    std::mutex socketMutex;
+    // The bytes of the current head read so far; the whole head, blank line
+    // included, once it is handed to a worker.
+    std::string head;
+    // Loop: when the last byte came (or the connection came to the loop).
+    uint64_t lastByteMs = 0;
+    // When the worker's current exchange began; 0 while no worker has it.
+    std::atomic<uint64_t> exchangeStartMs{0};
+    std::atomic<bool> aborted{false};
+    // Guarded by the loop's mutex.
+    Where where = InLoop;
+    bool keep = false;
+    // Loop thread only: closed and waiting to be freed at the end of the
+    // current pass; the member of the waiting or the working list.
+    bool dead = false;
+    int list = 0;
+    XCHttpClientConnection* prev = nullptr;
+    XCHttpClientConnection* next = nullptr;
+};
+
+// The event loop of the HTTP server, run by the listener thread: it accepts
+// connections, watches every connection that waits for a request head
+// (epoll), reads heads without blocking and without taking a byte beyond
+// the blank line, and queues each connection whose head is complete for the
+// connection workers. A worker gives the connection back after the answer;
+// a kept connection is watched again, so a connection between requests
+// costs a descriptor and no worker.
+//
+// Limits: a head of 8192 bytes without its blank line, and a connection
+// that sends nothing for the read time-out while the loop waits for its
+// head, are closed without an answer; an exchange lasting the overdue time
+// loses its connection; past the open-connection limit the connection that
+// has waited longest for its head is closed for the new one.
+class XCHttpConnectionLoop {
+public:
+    struct Settings {
+        int readTimeoutMs = 60000;
+        int overdueMs = 1801000;
+        int openLimit = 512;
+        int workerCount = 8;
+    };
+
+    static const int kHeadLimit = 8192;
+    // How long the pool must have been calm before it is reported free.
+    static const uint64_t kPoolCalmMs = 1000;
+
+    explicit XCHttpConnectionLoop(const Settings& settings);
+    ~XCHttpConnectionLoop();
+    XCHttpConnectionLoop(const XCHttpConnectionLoop&) = delete;
+    XCHttpConnectionLoop& operator=(const XCHttpConnectionLoop&) = delete;
+
+    // Makes the epoll set and the wake-up descriptor and watches the
+    // listening socket (made non-blocking). False on failure.
+    bool open(XCSocket& listening);
+
+    // The loop: runs until the state word holds stopValue, then closes every
+    // connection it holds and lets the workers go.
+    void run(const std::atomic<int>& state, int stopValue);
+
+    // Wakes the loop at once (a stop).
+    void wake();
+
+    // Workers: the next connection with a complete head, waiting at most
+    // waitMs; none after the time-out and once the loop has ended.
+    XCHttpClientConnection* take(uint32_t waitMs);
+    // Workers: the connection back after its exchange. Kept, it is watched
+    // again for its next head; otherwise its socket is already closed.
+    void giveBack(XCHttpClientConnection* connection, bool keep);
+    // Wakes every worker waiting in take.
+    void wakeWorkers();
+
+    // Workers: a worker that has answered a kept connection may look a few
+    // milliseconds for that connection's next head (beginLinger ...
+    // endLinger). It counts as free meanwhile: when heads wait in the queue
+    // and too few workers are free to take them, the loop makes the break
+    // descriptor (an eventfd) of as many lingering workers readable, and
+    // those give their connections back at once.
+    // Every worker takes one lingering place at its start; -1 when there is
+    // none left (it then never lingers).
+    int takeLingerPlace();
+    // False (and nothing begun) when heads already wait for a worker.
+    bool beginLinger(int place, int breakFd);
+    void endLinger(int place);
+    // Heads wait in the queue for a worker.
+    bool hasQueuedHeads() const { return m_queuedCount.load() > 0; }
+
+    // Connections the loop holds open (waiting, queued or with a worker).
+    int openCount() const { return m_openCount.load(); }
+    // A head had to wait for a worker and the pool has not been calm since.
+    bool isPoolFull() const { return m_poolFull.load(); }
+
+private:
+    struct List {
+        XCHttpClientConnection* first = nullptr;
+        XCHttpClientConnection* last = nullptr;
+        int count = 0;
+    };
+    enum ListId { NoList = 0, WaitingList = 1, WorkingList = 2 };
+
+    void link(XCHttpClientConnection* c, int listId);
+    void unlink(XCHttpClientConnection* c);
+    List& listOf(int listId) { return listId == WaitingList ? m_waiting : m_working; }
+
+    void acceptAll();
+    bool addConnection(XCSocket&& socket, uint64_t now);
+    bool evictOldestWaiting();
+    void readHead(XCHttpClientConnection* c, uint64_t now);
+    bool watch(XCHttpClientConnection* c, bool first);
+    void queueForWorker(XCHttpClientConnection* c);
+    void closeInLoop(XCHttpClientConnection* c);
+    void takeGivenBack();
+    void sweep(uint64_t now);
+    void freeDead();
+    void shutDown();
+    void noteOpenCount();
+    void notePoolFreed(uint64_t now);
+
+    const Settings m_settings;
+    int m_epoll = -1;
+    int m_wakeFd = -1;
+    XCSocket* m_listening = nullptr;
+    bool m_listenPaused = false;
+    int m_sweepIntervalMs = 1000;
+    char m_scratch[kHeadLimit];
+    // Tags of the two descriptors that are not connections.
+    char m_listenTag = 0;
+    char m_wakeTag = 0;
+
+    // Loop thread only.
+    List m_waiting; // in the order they came to the loop: the first waited longest
+    List m_working; // queued or with a worker
+    std::vector<XCHttpClientConnection*> m_dead;
+    bool m_limitReached = false;
+    std::atomic<int> m_openCount{0};
+
+    // Shared with the workers.
+    std::mutex m_mutex;
+    std::condition_variable m_ready;
+    std::deque<XCHttpClientConnection*> m_queue;
+    std::vector<XCHttpClientConnection*> m_givenBack;
+    std::atomic<int> m_serving{0};
+    // Lingering workers, without a lock (a worker lingers after most
+    // requests): each place holds its worker's break descriptor while it
+    // lingers, else -1.
+    std::unique_ptr<std::atomic<int>[]> m_lingerPlaces;
+    std::atomic<int> m_nextLingerPlace{0};
+    std::atomic<int> m_lingering{0};
+    std::atomic<int> m_queuedCount{0};
+    std::atomic<bool> m_poolFull{false};
+    uint64_t m_poolCalmSinceMs = 0;
+    int m_waitedForWorker = 0;
+    bool m_ended = false;
+    uint64_t m_wakeGeneration = 0;
+};

@@ -1,0 +1,203 @@
+// The real daemon's HTTP server under connections that wait: idle ones,
+// ones that send their head slowly and kept-alive ones, with curl as the
+// client that must still be answered.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include "engine/DaemonFixture.h"
+#include "platform/XCClock.h"
+#include "support/RunProgram.h"
+#include "support/WaitUntil.h"
+
+namespace {
+
+const int kCeilingMs = 30000;
+
+int connectTo(int port) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return -1;
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+bool sendAll(int fd, const std::string& bytes) {
+    size_t sent = 0;
+    while (sent < bytes.size()) {
+        const ssize_t n = ::send(fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+        if (n <= 0)
+            return false;
+        sent += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+// Reads until the peer closes (closed = true) or nothing comes for idleMs.
+std::string readUntilClosed(int fd, int idleMs, bool& closed) {
+    std::string out;
+    closed = false;
+    for (;;) {
+        pollfd p{fd, POLLIN, 0};
+        if (::poll(&p, 1, idleMs) <= 0)
+            return out;
+        char buffer[4096];
+        const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+        if (n <= 0) {
+            closed = true;
+            return out;
+        }
+        out.append(buffer, static_cast<size_t>(n));
+    }
+}
+
+// Reads until the bytes hold a whole head and Content-Length body.
+std::string readOneAnswer(int fd, int timeoutMs) {
+    std::string out;
+    const uint64_t start = XCClock::monotonicMs();
+    while (XCClock::monotonicMs() - start < static_cast<uint64_t>(timeoutMs)) {
+        const size_t end = out.find("\r\n\r\n");
+        if (end != std::string::npos) {
+            const size_t at = out.find("Content-Length: ");
+            const size_t length =
+                at == std::string::npos ? 0 : std::strtoul(out.c_str() + at + 16, nullptr, 10);
+            if (out.size() >= end + 4 + length)
+                return out;
+        }
+        pollfd p{fd, POLLIN, 0};
+        if (::poll(&p, 1, 200) <= 0)
+            continue;
+        char buffer[4096];
+        const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+        if (n <= 0)
+            return out;
+        out.append(buffer, static_cast<size_t>(n));
+    }
+    return out;
+}
+
+std::string statusField(int pid, const std::string& name) {
+    const ProgramResult r =
+        runProgram({"/bin/grep", "^" + name + ":", "/proc/" + std::to_string(pid) + "/status"});
+    const size_t colon = r.output.find(':');
+    if (colon == std::string::npos)
+        return std::string();
+    const size_t from = r.output.find_first_not_of(" \t", colon + 1);
+    return r.output.substr(from, r.output.find_first_of(" \n", from) - from);
+}
+
+// The daemon started and answering HTTP.
+pid_t startAnswering(DaemonFixture& d) {
+    const pid_t pid = d.startServing();
+    EXPECT_TRUE(d.waitForHttp(DaemonFixture::kStartMs)) << d.stderrText();
+    return pid;
+}
+
+} // namespace
+
+// Far more waiting connections than the daemon has workers (8): clients are
+// answered all the same, the thread count stays, and the waiting ones are
+// served when their heads come whole.
+TEST(DaemonHttpConnections, WaitingConnectionsShutNoClientOut) {
+    DaemonFixture d;
+    const pid_t pid = startAnswering(d);
+    const std::string threads = statusField(pid, "Threads");
+    ASSERT_FALSE(threads.empty());
+
+    std::vector<int> idle, slow, kept;
+    for (int i = 0; i < 40; ++i) {
+        idle.push_back(connectTo(d.port()));
+        ASSERT_GE(idle.back(), 0);
+    }
+    for (int i = 0; i < 12; ++i) {
+        slow.push_back(connectTo(d.port()));
+        ASSERT_GE(slow.back(), 0);
+        ASSERT_TRUE(sendAll(slow.back(), "GET /html5/index.html HTTP/1.1\r\nHost: x\r\nX-Slow: a"));
+    }
+    for (int i = 0; i < 12; ++i) {
+        kept.push_back(connectTo(d.port()));
+        ASSERT_GE(kept.back(), 0);
+        ASSERT_TRUE(sendAll(kept.back(), "GET /services/nothing/here.xml HTTP/1.1\r\n\r\n"));
+        EXPECT_EQ(readOneAnswer(kept.back(), kCeilingMs).rfind("HTTP/1.1 404 ", 0), 0u);
+    }
+    // The slow ones go on dribbling while curl asks.
+    const std::string base = "http://127.0.0.1:" + std::to_string(d.port());
+    uint64_t slowest = 0;
+    for (int i = 0; i < 6; ++i) {
+        for (int fd : slow)
+            ASSERT_TRUE(sendAll(fd, "b"));
+        const uint64_t start = XCClock::monotonicMs();
+        const ProgramResult r =
+            runProgram({"/usr/bin/curl", "-s", "-o", "/dev/null", "-w", "%{http_code}", "--max-time", "20",
+                        base + (i % 2 == 0 ? "/html5/index.html" : "/services/nothing/here.xml")});
+        slowest = std::max<uint64_t>(slowest, XCClock::monotonicMs() - start);
+        EXPECT_EQ(r.output, i % 2 == 0 ? "200" : "404");
+    }
+    EXPECT_LT(slowest, 5000u);
+    EXPECT_EQ(statusField(pid, "Threads"), threads);
+
+    for (int fd : kept) {
+        ASSERT_TRUE(sendAll(fd, "GET /html5/index.html HTTP/1.1\r\n\r\n"));
+        EXPECT_EQ(readOneAnswer(fd, kCeilingMs).rfind("HTTP/1.1 200 ", 0), 0u);
+    }
+    for (int fd : slow) {
+        ASSERT_TRUE(sendAll(fd, "\r\n\r\n"));
+        EXPECT_EQ(readOneAnswer(fd, kCeilingMs).rfind("HTTP/1.1 200 ", 0), 0u);
+    }
+    for (int fd : idle)
+        ::close(fd);
+    for (int fd : slow)
+        ::close(fd);
+    for (int fd : kept)
+        ::close(fd);
+    EXPECT_EQ(d.stop(pid), 0);
+    // Every worker was busy at no moment: the pool message never came.
+    EXPECT_EQ(d.stderrText().find("MAX CONNECTIONS REACHED"), std::string::npos) << d.stderrText();
+}
+
+// A request whose body length cannot be told is refused with 400 and its
+// connection closed: the bytes behind its head are never answered as a
+// request of their own.
+TEST(DaemonHttpConnections, UnclearBodyLengthGets400AndTheConnectionEnds) {
+    DaemonFixture d;
+    const pid_t pid = startAnswering(d);
+    const std::string smuggled = "GET /html5/index.html HTTP/1.1\r\n\r\n";
+    const char* const lines[] = {
+        "Content-Length: -1\r\n",
+        "Content-Length: 12abc\r\n",
+        "Content-Length: 0\r\nContent-Length: 33\r\n",
+        "Transfer-Encoding: chunked\r\nContent-Length: 33\r\n",
+    };
+    for (const char* line : lines) {
+        for (const char* method : {"GET", "PUT", "POST"}) {
+            const int fd = connectTo(d.port());
+            ASSERT_GE(fd, 0);
+            ASSERT_TRUE(sendAll(fd, std::string(method) + " /services/nothing/here.xml HTTP/1.1\r\n" + line +
+                                        "\r\n" + smuggled));
+            bool closed = false;
+            const std::string answer = readUntilClosed(fd, kCeilingMs, closed);
+            ::close(fd);
+            EXPECT_TRUE(closed) << method << " " << line;
+            EXPECT_EQ(answer.rfind("HTTP/1.1 400 Bad Request\r\n", 0), 0u) << method << " " << line << answer;
+            EXPECT_EQ(answer.find("HTTP/1.1", 1), std::string::npos) << method << " " << line << answer;
+        }
+    }
+    EXPECT_EQ(d.stop(pid), 0);
+}
