@@ -5,7 +5,7 @@
 #include <exception>
 
 #include "drivers/framework/XCDriverRegistry.h"
-#include "drivers/lines/XCDriverConnection.h"
+#include "drivers/framework/XCDriverConnection.h"
 #include "drivers/lines/XCModBusTransaction.h"
 #include "events/SystemEventDriverCommunicationError.h"
 #include "events/XCSystemEventsServer.h"

@@ -6,7 +6,7 @@
 #include "drivers/framework/XCDriver.h"
 #include "drivers/framework/XCDriverRegistry.h"
 #include "engine/XCTelvaroSetup.h"
-#include "foundation/text/DiscriminatorIndex.h"
+#include "foundation/xml/DiscriminatorIndex.h"
 #include "foundation/text/NumberFormat.h"
 #include "foundation/text/VariableNames.h"
 #include "model/tables/VariableInfo.h"

@@ -1,4 +1,4 @@
-#include "foundation/text/DiscriminatorIndex.h"
+#include "foundation/xml/DiscriminatorIndex.h"
 
 #include "foundation/text/FileLookup.h"
 #include "foundation/xml/XmlDocument.h"

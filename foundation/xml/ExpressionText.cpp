@@ -1,4 +1,4 @@
-#include "foundation/text/ExpressionText.h"
+#include "foundation/xml/ExpressionText.h"
 
 #include "foundation/xml/XmlNode.h"
 

@@ -1,4 +1,4 @@
-#include "foundation/text/PasswordPolicy.h"
+#include "foundation/xml/PasswordPolicy.h"
 
 #include <cwchar>
 

@@ -1,4 +1,4 @@
-#include "foundation/text/ResolveTextXml.h"
+#include "foundation/xml/ResolveTextXml.h"
 
 #include "foundation/text/DatePattern.h"
 #include "foundation/text/LanguageTable.h"

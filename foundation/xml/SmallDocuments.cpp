@@ -1,4 +1,4 @@
-#include "foundation/text/SmallDocuments.h"
+#include "foundation/xml/SmallDocuments.h"
 
 #include "foundation/text/TextEncoding.h"
 #include "foundation/xml/XmlDocument.h"

@@ -10,7 +10,7 @@
 #include "JsonBlockSupport.h"
 #include "drivers/generic/MaximumDemandWindow.h"
 #include "drivers/lines/XCConnectionRS.h"
-#include "drivers/lines/XCDriverConnectionGRS.h"
+#include "drivers/framework/XCDriverConnectionGRS.h"
 
 using namespace jsonblock;
 

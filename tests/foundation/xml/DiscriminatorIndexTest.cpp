@@ -1,4 +1,4 @@
-#include "foundation/text/DiscriminatorIndex.h"
+#include "foundation/xml/DiscriminatorIndex.h"
 #include "foundation/text/ViewFileSearch.h"
 
 #include "support/RunProgram.h"

@@ -1,4 +1,4 @@
-#include "foundation/sys/KeyValueText.h"
+#include "foundation/xml/KeyValueText.h"
 
 #include "foundation/sys/HostSystemConf.h"
 #include "foundation/xml/XmlDocument.h"

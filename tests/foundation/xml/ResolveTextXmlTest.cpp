@@ -1,7 +1,7 @@
-#include "foundation/text/ResolveTextXml.h"
+#include "foundation/xml/ResolveTextXml.h"
 
 #include "foundation/text/LanguageTable.h"
-#include "foundation/text/TextXml.h"
+#include "foundation/xml/TextXml.h"
 #include "foundation/time/DateTimeTexts.h"
 #include "foundation/xml/XmlDocument.h"
 #include "foundation/xml/XmlNode.h"

@@ -1,6 +1,6 @@
-#include "foundation/text/ExpressionText.h"
-#include "foundation/text/PasswordPolicy.h"
-#include "foundation/text/SmallDocuments.h"
+#include "foundation/xml/ExpressionText.h"
+#include "foundation/xml/PasswordPolicy.h"
+#include "foundation/xml/SmallDocuments.h"
 #include "foundation/xml/XmlDocument.h"
 #include "foundation/xml/XmlNode.h"
 

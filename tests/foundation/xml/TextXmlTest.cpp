@@ -1,4 +1,4 @@
-#include "foundation/text/TextXml.h"
+#include "foundation/xml/TextXml.h"
 
 #include "support/RunProgram.h"
 

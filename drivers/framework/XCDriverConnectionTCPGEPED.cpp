@@ -1,5 +1,5 @@
-#include "drivers/lines/XCDriverConnectionTCPGEPED.h"
+#include "drivers/framework/XCDriverConnectionTCPGEPED.h"
 
-#include "drivers/lines/XCDriverConnectionGTCP.h"
+#include "drivers/framework/XCDriverConnectionGTCP.h"
 
 XCDriverConnectionTCPGEPED::XCDriverConnectionTCPGEPED() : XCDriverConnectionBaseLELUN(new XCDriverConnectionGTCP()) {}

@@ -1,4 +1,4 @@
-#include "drivers/lines/XCDriverConnectionGRS.h"
+#include "drivers/framework/XCDriverConnectionGRS.h"
 
 #include "drivers/lines/XCConnectionRS.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "drivers/lines/XCDriverConnectionBaseLELUN.h"
+#include "drivers/framework/XCDriverConnectionBaseLELUN.h"
 
 // The Ethernet line "COM_MBTCP": devices behind a converter that speaks Modbus/TCP.
 class XCDriverConnectionModbusTCP : public XCDriverConnectionBaseLELUN {

@@ -1,4 +1,4 @@
-#include "drivers/lines/XCDriverConnectionRS.h"
+#include "drivers/framework/XCDriverConnectionRS.h"
 
 namespace {
 const int kChannelRs = 3;

@@ -1,4 +1,4 @@
-#include "drivers/lines/XCDriverConnectionGTCP.h"
+#include "drivers/framework/XCDriverConnectionGTCP.h"
 
 #include "drivers/lines/XCConnectionTCP.h"
 

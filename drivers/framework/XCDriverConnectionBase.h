@@ -1,6 +1,6 @@
 #pragma once
 
-#include "drivers/lines/XCDriverConnection.h"
+#include "drivers/framework/XCDriverConnection.h"
 
 class XCDriverConnectionGenericBase;
 

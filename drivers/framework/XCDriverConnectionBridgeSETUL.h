@@ -1,6 +1,6 @@
 #pragma once
 
-#include "drivers/lines/XCDriverConnectionGMBTCP.h"
+#include "drivers/framework/XCDriverConnectionGMBTCP.h"
 
 // The Modbus/TCP line of the SETUL bridge: a Modbus/TCP line of its own type.
 class XCDriverConnectionBridgeSETUL : public XCDriverConnectionGMBTCP {

@@ -1,5 +1,5 @@
-#include "drivers/lines/XCDriverConnectionModbusTCP.h"
+#include "drivers/framework/XCDriverConnectionModbusTCP.h"
 
-#include "drivers/lines/XCDriverConnectionGMBTCP.h"
+#include "drivers/framework/XCDriverConnectionGMBTCP.h"
 
 XCDriverConnectionModbusTCP::XCDriverConnectionModbusTCP() : XCDriverConnectionBaseLELUN(new XCDriverConnectionGMBTCP()) {}

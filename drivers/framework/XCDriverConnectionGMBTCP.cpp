@@ -1,4 +1,4 @@
-#include "drivers/lines/XCDriverConnectionGMBTCP.h"
+#include "drivers/framework/XCDriverConnectionGMBTCP.h"
 
 #include <atomic>
 #include <cstring>

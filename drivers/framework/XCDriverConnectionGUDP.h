@@ -1,6 +1,6 @@
 #pragma once
 
-#include "drivers/lines/XCDriverConnectionGenericBase.h"
+#include "drivers/framework/XCDriverConnectionGenericBase.h"
 
 // A generic line over UDP: RTU frames in datagrams.
 class XCDriverConnectionGUDP : public XCDriverConnectionGenericBase {

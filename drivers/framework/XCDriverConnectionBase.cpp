@@ -1,10 +1,10 @@
-#include "drivers/lines/XCDriverConnectionBase.h"
+#include "drivers/framework/XCDriverConnectionBase.h"
 
 #include "drivers/lines/XCDeviceTransaction.h"
-#include "drivers/lines/XCDriverConnectionGMBTCP.h"
-#include "drivers/lines/XCDriverConnectionGRS.h"
-#include "drivers/lines/XCDriverConnectionGTCP.h"
-#include "drivers/lines/XCDriverConnectionGUDP.h"
+#include "drivers/framework/XCDriverConnectionGMBTCP.h"
+#include "drivers/framework/XCDriverConnectionGRS.h"
+#include "drivers/framework/XCDriverConnectionGTCP.h"
+#include "drivers/framework/XCDriverConnectionGUDP.h"
 #include "foundation/sys/CoreException.h"
 
 namespace {

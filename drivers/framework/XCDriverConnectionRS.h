@@ -1,6 +1,6 @@
 #pragma once
 
-#include "drivers/lines/XCDriverConnectionBase.h"
+#include "drivers/framework/XCDriverConnectionBase.h"
 
 // The serial line "COM_RS": devices on an RS-485 port "/dev/ttyS%d", over an
 // inner generic serial line. Its keys are the line keys and those of the

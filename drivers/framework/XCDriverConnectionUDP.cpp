@@ -1,5 +1,5 @@
-#include "drivers/lines/XCDriverConnectionUDP.h"
+#include "drivers/framework/XCDriverConnectionUDP.h"
 
-#include "drivers/lines/XCDriverConnectionGUDP.h"
+#include "drivers/framework/XCDriverConnectionGUDP.h"
 
 XCDriverConnectionUDP::XCDriverConnectionUDP() : XCDriverConnectionBaseLELUN(new XCDriverConnectionGUDP()) {}

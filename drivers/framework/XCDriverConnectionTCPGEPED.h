@@ -1,6 +1,6 @@
 #pragma once
 
-#include "drivers/lines/XCDriverConnectionBaseLELUN.h"
+#include "drivers/framework/XCDriverConnectionBaseLELUN.h"
 
 // The Ethernet line "COM_TCP_GEPED" of the power-quality analysers:
 // devices behind a converter reached over TCP.

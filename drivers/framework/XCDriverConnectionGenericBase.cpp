@@ -1,4 +1,4 @@
-#include "drivers/lines/XCDriverConnectionGenericBase.h"
+#include "drivers/framework/XCDriverConnectionGenericBase.h"
 
 #include <cstdlib>
 

@@ -1,5 +1,5 @@
-#include "drivers/lines/XCDriverConnectionTCP.h"
+#include "drivers/framework/XCDriverConnectionTCP.h"
 
-#include "drivers/lines/XCDriverConnectionGTCP.h"
+#include "drivers/framework/XCDriverConnectionGTCP.h"
 
 XCDriverConnectionTCP::XCDriverConnectionTCP() : XCDriverConnectionBaseLELUN(new XCDriverConnectionGTCP()) {}

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "drivers/lines/XCDriverConnectionBase.h"
+#include "drivers/framework/XCDriverConnectionBase.h"
 #include "foundation/text/XCStringT.h"
 
 // The base of the Ethernet lines whose devices sit behind a TCP/UDP-to-RS-485

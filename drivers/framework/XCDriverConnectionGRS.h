@@ -1,6 +1,6 @@
 #pragma once
 
-#include "drivers/lines/XCDriverConnectionGenericBase.h"
+#include "drivers/framework/XCDriverConnectionGenericBase.h"
 
 // A generic line on a serial port (the inner line of a serial line).
 class XCDriverConnectionGRS : public XCDriverConnectionGenericBase {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "drivers/lines/XCDriverConnectionBaseLELUN.h"
+#include "drivers/framework/XCDriverConnectionBaseLELUN.h"
 
 // The Ethernet line "COM_UDP": devices behind a converter's data port over UDP (RTU frames in datagrams).
 class XCDriverConnectionUDP : public XCDriverConnectionBaseLELUN {

@@ -1,4 +1,4 @@
-#include "drivers/lines/XCDriverConnectionBaseLELUN.h"
+#include "drivers/framework/XCDriverConnectionBaseLELUN.h"
 
 #include "foundation/xml/XmlNode.h"
 

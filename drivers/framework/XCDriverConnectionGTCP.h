@@ -1,6 +1,6 @@
 #pragma once
 
-#include "drivers/lines/XCDriverConnectionGenericBase.h"
+#include "drivers/framework/XCDriverConnectionGenericBase.h"
 
 // A generic line over TCP: RTU frames on a stream.
 class XCDriverConnectionGTCP : public XCDriverConnectionGenericBase {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "drivers/lines/XCDriverConnectionBaseLELUN.h"
+#include "drivers/framework/XCDriverConnectionBaseLELUN.h"
 
 // The Ethernet line "COM_TCP": devices behind a converter's data port over TCP (RTU frames on a stream).
 class XCDriverConnectionTCP : public XCDriverConnectionBaseLELUN {

@@ -1,4 +1,4 @@
-#include "drivers/lines/XCDriverConnection.h"
+#include "drivers/framework/XCDriverConnection.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -1,4 +1,4 @@
-#include "drivers/lines/XCDriverConnectionGUDP.h"
+#include "drivers/framework/XCDriverConnectionGUDP.h"
 
 #include "drivers/lines/XCConnectionUDP.h"
 

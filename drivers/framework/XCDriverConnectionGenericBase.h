@@ -2,7 +2,7 @@
 
 #include <atomic>
 
-#include "drivers/lines/XCDriverConnection.h"
+#include "drivers/framework/XCDriverConnection.h"
 
 class XCConnection;
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "drivers/lines/XCDriverConnectionGenericBase.h"
+#include "drivers/framework/XCDriverConnectionGenericBase.h"
 
 // A Modbus/TCP line: the RTU request without its CRC behind a 6-byte header
 // whose transaction id grows by one for every request.
