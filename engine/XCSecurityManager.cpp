@@ -16,9 +16,9 @@
 #include "foundation/xml/XmlDocument.h"
 #include "foundation/xml/XmlEscape.h"
 #include "foundation/xml/XmlNode.h"
-#include "http/server/XCHttpAuthorization.h"
-#include "http/server/XCHttpRequestHeader.h"
-#include "http/server/XCHttpResponse.h"
+#include "http/wire/XCHttpAuthorization.h"
+#include "http/wire/XCHttpRequestHeader.h"
+#include "http/wire/XCHttpResponse.h"
 #include "platform/XCClock.h"
 
 typedef std::shared_ptr<XCSecurityUser> MutableUser;

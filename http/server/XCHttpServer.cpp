@@ -6,7 +6,7 @@
 #include "foundation/text/TextEncoding.h"
 #include "http/server/XCHttpServerConnection.h"
 #include "http/server/SharedThread.h"
-#include "http/server/XCSocket.h"
+#include "http/wire/XCSocket.h"
 #include "platform/XCClock.h"
 
 #include <atomic>

@@ -4,10 +4,10 @@
 #include "foundation/sys/XCWorkerControl.h"
 #include "foundation/sys/logMessage.h"
 #include "foundation/text/TextEncoding.h"
-#include "http/server/XCHttpRequestHeader.h"
+#include "http/wire/XCHttpRequestHeader.h"
 #include "http/server/XCHttpServer.h"
 #include "http/server/SharedThread.h"
-#include "http/server/XCSocket.h"
+#include "http/wire/XCSocket.h"
 #include "platform/XCClock.h"
 
 #include <atomic>

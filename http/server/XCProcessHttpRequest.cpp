@@ -12,8 +12,8 @@
 #include "engine/XCSecurityResource.h"
 #include "engine/XCSecurityUser.h"
 #include "engine/readFileAsBase64.h"
-#include "events/SystemEvent.h"
-#include "events/XCSystemEventsServer.h"
+#include "events/system/SystemEvent.h"
+#include "events/system/XCSystemEventsServer.h"
 #include "foundation/codec/XCGuid.h"
 #include "foundation/json/JsonDocument.h"
 #include "foundation/json/JsonValue.h"
@@ -24,10 +24,10 @@
 #include "foundation/time/XCDateTime.h"
 #include "foundation/xml/XmlEscape.h"
 #include "foundation/xml/XmlNode.h"
-#include "http/server/XCHttpRequestHeader.h"
-#include "http/server/XCHttpResponse.h"
-#include "http/server/XCMd5.h"
-#include "http/server/XCSocket.h"
+#include "http/wire/XCHttpRequestHeader.h"
+#include "http/wire/XCHttpResponse.h"
+#include "http/wire/XCMd5.h"
+#include "http/wire/XCSocket.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "engine/XCEngineSupport.h"
 #include "engine/XCTelvaroSetup.h"
 #include "foundation/codec/XCCurrency.h"
-#include "http/server/XCSocket.h"
+#include "http/wire/XCSocket.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "events/SystemEvent.h"
+#include "events/system/SystemEvent.h"
 
 // The communication system has stopped its drivers.
 class SystemEventCommunicationStop : public SystemEvent {

@@ -1,8 +1,8 @@
-#include "events/XCSystemEventsServer.h"
+#include "events/system/XCSystemEventsServer.h"
 
 #include <memory>
 
-#include "events/SystemEvent.h"
+#include "events/system/SystemEvent.h"
 #include "foundation/sys/CoreException.h"
 #include "foundation/sys/logMessage.h"
 #include "foundation/xml/XmlNode.h"

@@ -1,4 +1,4 @@
-#include "http/server/XCMd5.h"
+#include "http/wire/XCMd5.h"
 
 #include <cstring>
 

@@ -1,4 +1,4 @@
-#include "http/server/XCSocket.h"
+#include "http/wire/XCSocket.h"
 
 #include <cerrno>
 #include <cstring>

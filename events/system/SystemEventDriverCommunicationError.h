@@ -1,6 +1,6 @@
 #pragma once
 
-#include "events/SystemEvent.h"
+#include "events/system/SystemEvent.h"
 
 // A driver stopped hearing from its device and entered the time-out status;
 // the text posted with it is the driver's name.

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "events/SystemEvent.h"
+#include "events/system/SystemEvent.h"
 
 // The engine has started.
 class SystemEventSystemStart : public SystemEvent {

@@ -1,4 +1,4 @@
-#include "http/server/XCHttpRequestHeader.h"
+#include "http/wire/XCHttpRequestHeader.h"
 
 #include "foundation/text/NumericTextConversions.h"
 

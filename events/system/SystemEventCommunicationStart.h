@@ -1,6 +1,6 @@
 #pragma once
 
-#include "events/SystemEvent.h"
+#include "events/system/SystemEvent.h"
 
 // The communication system is starting its drivers.
 class SystemEventCommunicationStart : public SystemEvent {

@@ -1,4 +1,4 @@
-#include "http/server/XCHttpResponse.h"
+#include "http/wire/XCHttpResponse.h"
 
 #include "foundation/sys/StdRuntimeException.h"
 #include "foundation/sys/XCDeflateStream.h"
@@ -6,9 +6,9 @@
 #include "foundation/time/XCDateTime.h"
 #include "foundation/xml/XmlDocument.h"
 #include "foundation/xml/XmlNode.h"
-#include "http/server/XCHttpRequestHeader.h"
+#include "http/wire/XCHttpRequestHeader.h"
 #include "http/server/XCHttpServer.h"
-#include "http/server/XCSocket.h"
+#include "http/wire/XCSocket.h"
 
 #include <cstdio>
 #include <cstring>

@@ -1,9 +1,9 @@
-#include "http/server/XCHttpAuthorization.h"
+#include "http/wire/XCHttpAuthorization.h"
 
 #include "foundation/codec/Base64.h"
 #include "foundation/codec/XCGuid.h"
 #include "foundation/text/NumericTextConversions.h"
-#include "http/server/XCMd5.h"
+#include "http/wire/XCMd5.h"
 
 #include <cstdio>
 #include <cstring>

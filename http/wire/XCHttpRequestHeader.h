@@ -4,7 +4,7 @@
 
 #include "foundation/text/XCStringT.h"
 #include "foundation/time/XCDateTime.h"
-#include "http/server/XCHttpAuthorization.h"
+#include "http/wire/XCHttpAuthorization.h"
 
 // The parsed head of one request. A connection worker builds one for every
 // complete head it reads and hands it to the request callback; it lives
