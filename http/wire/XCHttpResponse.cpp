@@ -7,11 +7,11 @@
 #include "foundation/xml/XmlDocument.h"
 #include "foundation/xml/XmlNode.h"
 #include "http/wire/XCHttpRequestHeader.h"
-#include "http/server/XCHttpServer.h"
 #include "http/wire/XCSocket.h"
 
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 #include <string>
 
 namespace {
@@ -96,7 +96,7 @@ bool XCHttpResponse::writeHeaderList(int status, int flags, va_list args) {
     const XCDateTime* expires = (flags & FlagExpires) ? va_arg(args, const XCDateTime*) : nullptr;
     const char* challenge = (flags & FlagWwwAuthenticate) ? va_arg(args, const char*) : nullptr;
 
-    const XCString banner = XCHttpServer::getBanner();
+    const XCString banner = getBanner();
     // A value that could end the line early would let it add lines of its
     // own to the head.
     if (status < 100 || status > 999 || length < 0 || holdsLineBreak(location) || holdsLineBreak(challenge) ||
@@ -395,4 +395,31 @@ void httpReasonPhrase(int status, XCString& out) {
         }
     }
     out = "Unknown response code";
+}
+
+// ---------------------------------------------------------------------------
+// Server banner
+
+namespace {
+
+std::mutex& bannerMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+
+std::string& bannerText() {
+    static std::string banner("XCHttpServer 1.0");
+    return banner;
+}
+
+} // namespace
+
+void XCHttpResponse::setBanner(const char* banner) {
+    std::lock_guard<std::mutex> guard(bannerMutex());
+    bannerText() = banner ? banner : "";
+}
+
+XCString XCHttpResponse::getBanner() {
+    std::lock_guard<std::mutex> guard(bannerMutex());
+    return XCString(bannerText().c_str());
 }

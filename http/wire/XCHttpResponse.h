@@ -49,6 +49,12 @@ public:
     XCHttpResponse(const XCHttpResponse&) = delete;
     XCHttpResponse& operator=(const XCHttpResponse&) = delete;
 
+    // The process-wide value of every answer's Server line ("XCHttpServer
+    // 1.0" until set; a null banner sets the empty text). The server sets it
+    // when it is configured.
+    static void setBanner(const char* banner);
+    static XCString getBanner();
+
     void setSocket(XCSocket* socket) { m_socket = socket; }
     XCSocket* getSocket() const { return m_socket; }
 
