@@ -17,6 +17,7 @@
 #include "foundation/codec/XCGuid.h"
 #include "foundation/json/JsonDocument.h"
 #include "foundation/json/JsonValue.h"
+#include "foundation/json/XmlToJson.h"
 #include "foundation/sys/FileSystemCalls.h"
 #include "foundation/sys/StdRuntimeException.h"
 #include "foundation/sys/logMessage.h"
@@ -244,7 +245,7 @@ int XCProcessHttpRequest::writeJsonAnswer() {
         JsonDocument json;
         json.reset(JsonValue::KindObject);
         if (xml.parse(m_jsonBuffer.data()) && xml.hasRoot())
-            XmlNode::toJson(xml.getRoot(), *json.getRoot());
+            xmlToJson(xml.getRoot(), *json.getRoot());
         else
             logMessage(LogErr, L"HTTP answer of %s is not well-formed XML", m_path.data());
         XCString text;

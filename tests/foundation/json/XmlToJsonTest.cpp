@@ -2,6 +2,7 @@
 // finds at these paths.
 #include "foundation/json/JsonDocument.h"
 #include "foundation/json/JsonValue.h"
+#include "foundation/json/XmlToJson.h"
 #include "foundation/xml/XmlDocument.h"
 #include "foundation/xml/XmlNode.h"
 
@@ -23,7 +24,7 @@ std::string answerJson(const char* xml) {
     const bool parsed = document.parse(xml);
     JsonDocument json;
     json.reset(JsonValue::KindObject);
-    XmlNode::toJson(parsed ? document.getRoot() : nullptr, *json.getRoot());
+    xmlToJson(parsed ? document.getRoot() : nullptr, *json.getRoot());
     XCString text;
     json.toString(text);
     return std::string(text.data(), static_cast<size_t>(text.length()));
@@ -97,7 +98,7 @@ TEST(XmlToJson, GroupsAndAttributes) {
     // shows only the string.
     ASSERT_TRUE(document.parse("<leaf b=\"2\" a=\"1\">x</leaf>"));
     JsonValue object(JsonValue::KindObject);
-    XmlNode::toJson(document.getRoot(), object);
+    xmlToJson(document.getRoot(), object);
     ASSERT_EQ(object.childCount(), 1);
     const JsonValue* leaf = *object.childrenBegin();
     EXPECT_EQ(leaf->getKind(), JsonValue::KindString);
@@ -113,8 +114,8 @@ TEST(XmlToJson, IntoArrays) {
     XmlDocument document;
     ASSERT_TRUE(document.parse("<R><v>1</v></R>"));
     JsonValue array(JsonValue::KindArray);
-    XmlNode::toJson(document.getRoot(), array);
-    XmlNode::toJson(nullptr, array);
+    xmlToJson(document.getRoot(), array);
+    xmlToJson(nullptr, array);
     XCString text;
     array.writeTo(text);
     EXPECT_EQ(jq(".", std::string(text.data())), R"([{"v":"1"},{}])");
