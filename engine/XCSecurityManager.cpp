@@ -487,8 +487,7 @@ void XCSecurityManager::reload(bool enabled) {
     if (setup != nullptr) {
         sources.cfgFolder = setup->getCfgPath();
         sources.parking = setup->isParkingProduct() != 0;
-        sources.editionUser = setup->getHttpUser();
-        sources.editionPassword = setup->getHttpPassword();
+        setup->getHttpCredentials(sources.editionUser, sources.editionPassword);
     }
     if (DefaultXCFG* application = DefaultXCFG::getInstance()) {
         sources.commSystem = application->findNode(L"commSystem");

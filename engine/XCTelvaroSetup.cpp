@@ -320,10 +320,13 @@ XmlNode* documentPreferences() {
     return findOrAddChild(document->getRoot(), L"preferences");
 }
 
-void saveDocument() {
+// False, logged, when the document could not be saved.
+bool saveDocument() {
     DefaultXCFG* document = DefaultXCFG::getInstance();
-    if (document != nullptr)
-        document->save();
+    if (document == nullptr || document->save())
+        return true;
+    logMessage(LogErr, L"APPLICATION FILE NOT SAVED");
+    return false;
 }
 
 } // namespace
@@ -491,8 +494,7 @@ bool XCTelvaroSetup::saveAuthorizationServer() {
     node->setChildText(L"name", server.name);
     node->setChildText(L"id", server.id);
     node->setChildText(L"uri", server.uri);
-    saveDocument();
-    return true;
+    return saveDocument();
 }
 
 XmlNode* XCTelvaroSetup::findDeviceListener(XmlNode* preferences, const XCWString& id) {
@@ -525,8 +527,7 @@ bool XCTelvaroSetup::saveEventListener() {
     node->setChildText(L"user", listener.user);
     node->setChildText(L"password", listener.password);
     node->setChildText(L"flags", formatFlags(listener.flags));
-    saveDocument();
-    return true;
+    return saveDocument();
 }
 
 bool XCTelvaroSetup::removeDeviceListener(const XmlNode* listener) {
@@ -537,8 +538,7 @@ bool XCTelvaroSetup::removeDeviceListener(const XmlNode* listener) {
     if (found == nullptr)
         return false;
     preferences->removeChild(found);
-    saveDocument();
-    return true;
+    return saveDocument();
 }
 
 bool XCTelvaroSetup::hasDeviceListeners() const {

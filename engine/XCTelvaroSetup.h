@@ -205,10 +205,36 @@ public:
     void setHttpPort(int port) { m_httpPort = port; }
     int getMaxHttpConnections() const { return m_maxHttpConnections; }
     void setMaxHttpConnections(int limit) { m_maxHttpConnections = limit; }
-    const XCWString& getHttpUser() const { return m_httpUser; }
-    void setHttpUser(const XCWString& user) { m_httpUser = user; }
-    const XCWString& getHttpPassword() const { return m_httpPassword; }
-    void setHttpPassword(const XCWString& password) { m_httpPassword = password; }
+    // The HTTP credentials are written by the engine-file handlers and read
+    // by request threads (the security manager's reload): every access is
+    // locked, and the pair forms give a user and the password that belongs
+    // to it, never one of an earlier pair.
+    XCWString getHttpUser() const {
+        std::lock_guard<std::mutex> guard(m_credentialsMutex);
+        return m_httpUser;
+    }
+    void setHttpUser(const XCWString& user) {
+        std::lock_guard<std::mutex> guard(m_credentialsMutex);
+        m_httpUser = user;
+    }
+    XCWString getHttpPassword() const {
+        std::lock_guard<std::mutex> guard(m_credentialsMutex);
+        return m_httpPassword;
+    }
+    void setHttpPassword(const XCWString& password) {
+        std::lock_guard<std::mutex> guard(m_credentialsMutex);
+        m_httpPassword = password;
+    }
+    void getHttpCredentials(XCWString& user, XCWString& password) const {
+        std::lock_guard<std::mutex> guard(m_credentialsMutex);
+        user = m_httpUser;
+        password = m_httpPassword;
+    }
+    void setHttpCredentials(const XCWString& user, const XCWString& password) {
+        std::lock_guard<std::mutex> guard(m_credentialsMutex);
+        m_httpUser = user;
+        m_httpPassword = password;
+    }
     const XCWString& getSystemUserName() const { return m_systemUserName; }
     void setSystemUserName(const XCWString& name) { m_systemUserName = name; }
     const XCWString& getSystemUserPassword() const { return m_systemUserPassword; }
@@ -341,6 +367,7 @@ private:
     int m_maxHttpConnections;
     XCWString m_httpUser;
     XCWString m_httpPassword;
+    mutable std::mutex m_credentialsMutex;
     XCWString m_systemUserName;
     XCWString m_systemUserPassword;
 
