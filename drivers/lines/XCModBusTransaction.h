@@ -7,12 +7,18 @@
 // function, data, CRC low byte first); the Modbus/TCP line wraps it in its
 // header and feedTcpAnswer strips the header from the answer again.
 //
-// Builders refuse a request that would not fit the frame: they return false
-// and leave the transaction cleared (status NONE). Getters read only inside
+// Builders refuse a request that would not fit the frame or that the
+// protocol does not allow (1 to 125 registers to read, 1 to 2000 bits to
+// read, 1 to 123 registers to write with function 16): they return false and
+// leave the transaction cleared (status NONE), so nothing goes on the line. Getters read only inside
 // the answer received; outside it they give 0.
 class XCModBusTransaction : public XCDeviceTransaction {
 public:
     static constexpr int FRAME_SIZE = 384;
+    // The protocol's limits of one request.
+    static constexpr int kMaxReadRegisters = 125;
+    static constexpr int kMaxReadBits = 2000;
+    static constexpr int kMaxWriteRegisters = 123;
 
     enum Kind : int {
         KIND_NONE = 0,
