@@ -1,4 +1,4 @@
-#include "drivers/generic/DriverConfigVariable.h"
+#include "model/config/DriverConfigVariable.h"
 
 #include "drivers/lines/XCModBusTransaction.h"
 #include "foundation/sys/CoreException.h"

@@ -1,7 +1,7 @@
-#include "drivers/generic/loadDriverConfigFromJson.h"
+#include "model/config/loadDriverConfigFromJson.h"
 
-#include "drivers/framework/DriverConfigRecord.h"
-#include "drivers/generic/DriverConfigFromJsonCreator.h"
+#include "model/config/DriverConfigRecord.h"
+#include "model/config/DriverConfigFromJsonCreator.h"
 #include "foundation/json/JsonDocument.h"
 #include "foundation/sys/CoreException.h"
 #include "foundation/sys/ProgramDirectories.h"

@@ -1,8 +1,8 @@
-#include "drivers/generic/storeDemandValue.h"
+#include "model/tables/storeDemandValue.h"
 
 #include <algorithm>
 
-#include "drivers/generic/MaximumDemandWindow.h"
+#include "model/tables/MaximumDemandWindow.h"
 #include "foundation/sys/CoreException.h"
 #include "model/tables/XCDriverVars.h"
 #include "model/tables/packVariableCode.h"

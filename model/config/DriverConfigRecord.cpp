@@ -1,4 +1,4 @@
-#include "drivers/framework/DriverConfigRecord.h"
+#include "model/config/DriverConfigRecord.h"
 
 #include "model/variables/XCVSVariable.h"
 

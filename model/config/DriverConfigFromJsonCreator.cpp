@@ -1,7 +1,7 @@
-#include "drivers/generic/DriverConfigFromJsonCreator.h"
+#include "model/config/DriverConfigFromJsonCreator.h"
 
-#include "drivers/framework/DriverChannelTypes.h"
-#include "drivers/framework/DriverConfigRecord.h"
+#include "model/config/DriverChannelTypes.h"
+#include "model/config/DriverConfigRecord.h"
 #include "foundation/json/JsonDocument.h"
 #include "foundation/json/JsonValue.h"
 #include "foundation/sys/CoreException.h"

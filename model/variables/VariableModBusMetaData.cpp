@@ -1,4 +1,4 @@
-#include "drivers/generic/modbus_model/VariableModBusMetaData.h"
+#include "model/variables/VariableModBusMetaData.h"
 
 namespace Domain {
 namespace GenericModbus {

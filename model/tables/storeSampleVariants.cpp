@@ -1,4 +1,4 @@
-#include "drivers/generic/storeSampleVariants.h"
+#include "model/tables/storeSampleVariants.h"
 
 #include "model/tables/XCDriverVars.h"
 #include "model/variables/XCVSVariable.h"

@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "drivers/generic/DriverConfigConnection.h"
-#include "drivers/generic/DriverConfigModbusBlock.h"
-#include "drivers/generic/DriverConfigVariable.h"
+#include "model/config/DriverConfigConnection.h"
+#include "model/config/DriverConfigModbusBlock.h"
+#include "model/config/DriverConfigVariable.h"
 #include "foundation/text/XCStringT.h"
 
 class XCVSVariable;

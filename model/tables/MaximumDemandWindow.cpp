@@ -1,4 +1,4 @@
-#include "drivers/generic/MaximumDemandWindow.h"
+#include "model/tables/MaximumDemandWindow.h"
 
 MaximumDemandWindow::~MaximumDemandWindow() {}
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "drivers/generic/DriverConfigVariable.h"
+#include "model/config/DriverConfigVariable.h"
 
 class MaximumDemandWindow;
 class XCDriverVars;

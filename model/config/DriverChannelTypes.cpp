@@ -1,6 +1,6 @@
-#include "drivers/framework/DriverChannelTypes.h"
+#include "model/config/DriverChannelTypes.h"
 
-#include "drivers/framework/DriverConfigRecord.h"
+#include "model/config/DriverConfigRecord.h"
 #include "foundation/sys/CoreException.h"
 #include "foundation/text/TextEncoding.h"
 #include "model/values/XCVSValue.h"

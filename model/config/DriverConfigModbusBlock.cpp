@@ -1,10 +1,10 @@
-#include "drivers/generic/DriverConfigModbusBlock.h"
+#include "model/config/DriverConfigModbusBlock.h"
 
 #include <cmath>
 #include <cstdio>
 
-#include "drivers/generic/storeDemandValue.h"
-#include "drivers/generic/storeSampleVariants.h"
+#include "model/tables/storeDemandValue.h"
+#include "model/tables/storeSampleVariants.h"
 #include "drivers/lines/XCModBusTransaction.h"
 #include "foundation/sys/CoreException.h"
 #include "model/tables/XCDriverVars.h"
