@@ -1,4 +1,4 @@
-#include "model/variables/formatVariableDescriptionsHtml.h"
+#include "drivers/framework/formatVariableDescriptionsHtml.h"
 
 #include <gtest/gtest.h>
 

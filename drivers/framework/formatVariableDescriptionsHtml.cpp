@@ -1,4 +1,4 @@
-#include "model/variables/formatVariableDescriptionsHtml.h"
+#include "drivers/framework/formatVariableDescriptionsHtml.h"
 
 #include "drivers/framework/XCDriverVariable.h"
 #include "foundation/xml/XmlEscape.h"
