@@ -5,7 +5,7 @@
 
 #include "model/tables/storeDemandValue.h"
 #include "model/tables/storeSampleVariants.h"
-#include "drivers/lines/XCModBusTransaction.h"
+#include "model/variables/ModbusRegisterAccess.h"
 #include "foundation/sys/CoreException.h"
 #include "model/tables/XCDriverVars.h"
 #include "model/tables/packVariableCode.h"
@@ -40,7 +40,7 @@ int32_t DriverConfigModbusBlock::readFunction() const {
     return variables.empty() ? 0 : variables.front().readFunction;
 }
 
-void DriverConfigModbusBlock::prepareReadTransaction(XCModBusTransaction& transaction, int32_t station) const {
+void DriverConfigModbusBlock::prepareReadTransaction(ModbusRegisterAccess& transaction, int32_t station) const {
     const int32_t function = readFunction();
     if (function < 1 || function > 4)
         throw Domain::CoreExceptionNS::CoreException(3);
@@ -71,9 +71,9 @@ bool DriverConfigModbusBlock::holds(const DriverConfigVariable& variable) const 
     return offset >= 0 && offset + span <= capacity;
 }
 
-void DriverConfigModbusBlock::storeVariableValues(const XCModBusTransaction& transaction, MaximumDemandWindow* window,
+void DriverConfigModbusBlock::storeVariableValues(const ModbusRegisterAccess& transaction, MaximumDemandWindow* window,
                                                   XCDriverVars& variables) const {
-    if (transaction.getStatus() != XCModBusTransaction::OK)
+    if (transaction.getStatus() != ModbusRegisterAccess::STATUS_OK)
         return;
     for (const DriverConfigVariable& described : this->variables) {
         // Family NONE describes no published variable.

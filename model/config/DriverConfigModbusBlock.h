@@ -7,7 +7,7 @@
 
 class MaximumDemandWindow;
 class XCDriverVars;
-class XCModBusTransaction;
+class ModbusRegisterAccess;
 
 // One Modbus read of a JSON driver description: the registers it reads and
 // the described variables its answer holds, in file order.
@@ -37,7 +37,7 @@ struct DriverConfigModbusBlock {
     // - without a message for a read function outside 1 to 4;
     // - with a message for a read Modbus cannot carry: fewer than 1 or more
     //   than 125 registers (2000 bits), or addresses outside 0 to 65535.
-    void prepareReadTransaction(XCModBusTransaction& transaction, int32_t station) const;
+    void prepareReadTransaction(ModbusRegisterAccess& transaction, int32_t station) const;
 
     // Decodes the block's variables from the transaction's answer and feeds
     // the driver's published variables, in the block's order. Nothing is
@@ -51,7 +51,7 @@ struct DriverConfigModbusBlock {
     // - demand families (34 to 38): storeDemandValue with the window, which
     //   throws CoreException code 0 when the window is null;
     // - any other family: the variable itself.
-    void storeVariableValues(const XCModBusTransaction& transaction, MaximumDemandWindow* window,
+    void storeVariableValues(const ModbusRegisterAccess& transaction, MaximumDemandWindow* window,
                              XCDriverVars& variables) const;
 
     // The variable's value lies wholly inside the block's read: its

@@ -1,6 +1,6 @@
 #include "model/config/DriverConfigVariable.h"
 
-#include "drivers/lines/XCModBusTransaction.h"
+#include "model/variables/ModbusRegisterAccess.h"
 #include "foundation/sys/CoreException.h"
 #include "model/tables/packVariableCode.h"
 
@@ -9,7 +9,7 @@ namespace {
 enum DataType : int32_t { INT16 = 0, UINT16 = 1, INT32 = 2, UINT32 = 3, FLOAT32 = 4, INT64 = 5, UINT64 = 6, BOOL = 7 };
 
 // count registers from reg on, the first most significant.
-uint64_t registersValue(const XCModBusTransaction& transaction, int32_t reg, int count) {
+uint64_t registersValue(const ModbusRegisterAccess& transaction, int32_t reg, int count) {
     uint64_t value = 0;
     for (int i = 0; i < count; ++i)
         value = (value << 16) | static_cast<uint64_t>(transaction.getRegister(reg + i) & 0xFFFF);
@@ -24,7 +24,7 @@ uint32_t DriverConfigVariable::variableCode() const {
     return packVariableCode(codeFlag, valueType, phase, tariff, contract, balance, sample, cardinal, family);
 }
 
-double DriverConfigVariable::decodeValue(const XCModBusTransaction& transaction) const {
+double DriverConfigVariable::decodeValue(const ModbusRegisterAccess& transaction) const {
     switch (dataType) {
     case INT16:
         return static_cast<int16_t>(registersValue(transaction, address, 1)) * factor;

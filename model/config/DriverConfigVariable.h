@@ -4,7 +4,7 @@
 
 #include "foundation/text/XCStringT.h"
 
-class XCModBusTransaction;
+class ModbusRegisterAccess;
 
 // One described variable of a JSON driver description: where its value lies
 // in the device's registers, how it is decoded and scaled, and the fields of
@@ -64,7 +64,7 @@ struct DriverConfigVariable {
     // not scaled. A register or bit outside the answer reads as 0 (see
     // addressSpan). Another dataType throws
     // Domain::CoreExceptionNS::CoreException code 0.
-    double decodeValue(const XCModBusTransaction& transaction) const;
+    double decodeValue(const ModbusRegisterAccess& transaction) const;
 
     // The number of consecutive addresses the value takes from address on:
     // registers by dataType (1, 2 or 4), the number of bits for BOOL. 0 when
