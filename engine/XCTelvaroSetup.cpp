@@ -63,7 +63,7 @@ void buildDefaultUserParameters(XmlDocument& document) {
 } // namespace
 
 XCTelvaroSetup::XCTelvaroSetup()
-    : XCInstancePointer(this),
+    : XCInstancePointer<XCTelvaroSetup>(this),
       m_diskFreeSpace(1048576),
       m_percentDataRemove(10.0f),
       m_programCode(0),
@@ -564,4 +564,9 @@ XCWString XCTelvaroSetup::getAnonymousPassword() const {
 void XCTelvaroSetup::setAnonymousPassword(const XCWString& password) {
     std::lock_guard<std::mutex> guard(m_preferencesMutex);
     m_anonymousPassword = password;
+}
+
+const XmlNode* XCTelvaroSetup::findDeviceNode(const XCWString& idOrName) const {
+    const DefaultXCFG* document = DefaultXCFG::getInstance();
+    return document != nullptr ? document->findDeviceNode(idOrName) : nullptr;
 }
