@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "foundation/xml/XmlEscape.h"
-#include "http/server/XCHttpResponse.h"
+#include "http/wire/XCHttpResponse.h"
 
 bool writeTextElement(XCHttpResponse& response, const XCString& text, bool withWrapper) {
     if (withWrapper)

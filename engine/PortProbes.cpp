@@ -3,7 +3,7 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 
-#include "http/server/XCSocket.h"
+#include "http/wire/XCSocket.h"
 
 bool isPortFree(int port, bool reuse) {
     if (port <= 0 || port > 65535)

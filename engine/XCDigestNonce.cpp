@@ -8,7 +8,7 @@
 
 #include "foundation/codec/Crc16Modbus.h"
 #include "foundation/codec/XCGuid.h"
-#include "http/server/XCMd5.h"
+#include "http/wire/XCMd5.h"
 
 namespace {
 

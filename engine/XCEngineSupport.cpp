@@ -21,11 +21,11 @@
 #include "engine/XCTelvaroGuids.h"
 #include "engine/XCTelvaroSetup.h"
 #include "engine/initializeLanguage.h"
-#include "events/SystemEventSystemStart.h"
-#include "events/SystemEventSystemStop.h"
+#include "events/system/SystemEventSystemStart.h"
+#include "events/system/SystemEventSystemStop.h"
 #include "events/XCDeviceEventServer.h"
 #include "events/XCEventServer.h"
-#include "events/XCSystemEventsServer.h"
+#include "events/system/XCSystemEventsServer.h"
 #include "foundation/codec/Base64.h"
 #include "foundation/codec/XCCurrency.h"
 #include "foundation/codec/XCGuid.h"
@@ -99,6 +99,14 @@ XCWString withFinalSeparator(const XCWString& folder) {
 
 XCWString enginePath() { return concat(XCWString(XCEngineSupport::kBaseFolder), XCEngineSupport::kEngineFile); }
 
+// Saves the engine file; false, logged, when it could not be written.
+bool saveEngineFile(XmlDocument& doc) {
+    if (doc.save())
+        return true;
+    logMessage(LogErr, L"ENGINE FILE NOT SAVED %ls:%d", WFILE, __LINE__);
+    return false;
+}
+
 } // namespace
 
 const wchar_t* const XCEngineSupport::kVersion = L"4.29.0";
@@ -167,11 +175,11 @@ bool XCEngineSupport::loadEngineCfg() {
             XCGuid id;
             id.generate();
             root->setChildGuid(L"id", id);
-            doc.save();
+            saveEngineFile(doc);
         }
         if (root->findNode(L"name") == nullptr) {
             root->setChildText(L"name", hostName());
-            doc.save();
+            saveEngineFile(doc);
         }
     } else {
         XmlNode* root = doc.createRoot(L"engine");
@@ -192,10 +200,10 @@ bool XCEngineSupport::loadEngineCfg() {
     XmlNode* root = doc.getRoot();
 
     XCWString text;
+    XCWString password;
     root->getChildText(text, L"user", L"");
-    setup.setHttpUser(text);
-    root->getChildText(text, L"password", L"");
-    setup.setHttpPassword(decodePassword(text));
+    root->getChildText(password, L"password", L"");
+    setup.setHttpCredentials(text, decodePassword(password));
 
     root->getChildText(text, L"language", L"");
     setup.setConfiguredLanguage(isKnownLanguageCode(text) ? text : XCWString());
@@ -219,7 +227,7 @@ bool XCEngineSupport::loadEngineCfg() {
             port = findFreePort(false, false);
         }
         root->setChildInt(L"port", port);
-        doc.save();
+        saveEngineFile(doc);
     }
     setup.setHttpPort(port);
 
@@ -229,7 +237,7 @@ bool XCEngineSupport::loadEngineCfg() {
         folders->setChildText(L"cfg", concat(XCWString(kBaseFolder), L"Cfg/"));
         folders->setChildText(L"images", concat(XCWString(kBaseFolder), L"Images/"));
         folders->setChildText(L"data", concat(XCWString(kBaseFolder), L"Data/"));
-        doc.save();
+        saveEngineFile(doc);
     }
     XCWString cfg, images, data;
     folders->getChildText(cfg, L"cfg", L"");
@@ -282,19 +290,19 @@ bool XCEngineSupport::setEngineConfig(int port, const XCWString& user, const XCW
             return false;
         }
         root->setChildInt(L"port", port);
-        setup.setHttpPort(port);
     }
     root->setChildText(L"user", user);
     root->setChildText(L"password", passwordBase64);
     root->setChildText(L"timezone", getCurrentTimeZone().getName());
     root->setChildText(L"currency", getCurrency().getCode());
-    doc.save();
+    // Nothing is applied unless the file holds it: a server running with
+    // values its file does not have would fall back at the next start.
+    if (!saveEngineFile(doc))
+        return false;
+    if (port != setup.getHttpPort())
+        setup.setHttpPort(port);
 
-    if (!(user == setup.getHttpUser()))
-        setup.setHttpUser(user);
-    const XCWString password = decodePassword(passwordBase64);
-    if (!(password == setup.getHttpPassword()))
-        setup.setHttpPassword(password);
+    setup.setHttpCredentials(user, decodePassword(passwordBase64));
 
     restartHttpServerAsync();
     return true;
@@ -488,7 +496,11 @@ XmlNode* XCEngineSupport::findDefaultCfgNode(const wchar_t* path) { return m_def
 
 void XCEngineSupport::setDefaultCfgModified() { m_defaultCfg->setModified(true); }
 
-void XCEngineSupport::saveDefaultCfgIfModified() {
-    if (m_defaultCfg->isModified())
-        m_defaultCfg->save();
+bool XCEngineSupport::saveDefaultCfgIfModified() {
+    if (!m_defaultCfg->isModified())
+        return true;
+    if (m_defaultCfg->save())
+        return true;
+    logMessage(LogErr, L"APPLICATION FILE NOT SAVED %ls:%d", WFILE, __LINE__);
+    return false;
 }

@@ -59,6 +59,7 @@ public:
     // restarts the HTTP server a moment later. passwordBase64 is the base64
     // form of the password, as the file keeps it. False, with nothing
     // written, when the new port cannot be used.
+    // False, with nothing applied, when the engine file cannot be saved.
     bool setEngineConfig(int port, const XCWString& user, const XCWString& passwordBase64);
 
     // Loads the whole application from the configuration folder.
@@ -97,7 +98,9 @@ public:
     virtual bool hasDefaultCfgNode(const wchar_t* path);
     virtual XmlNode* findDefaultCfgNode(const wchar_t* path);
     virtual void setDefaultCfgModified();
-    virtual void saveDefaultCfgIfModified();
+    // True when the document was not modified or was saved; a failed save
+    // is logged and leaves the document marked modified.
+    virtual bool saveDefaultCfgIfModified();
 
 private:
     void loadDefaultCfg();

@@ -16,9 +16,9 @@
 #include "foundation/xml/XmlDocument.h"
 #include "foundation/xml/XmlEscape.h"
 #include "foundation/xml/XmlNode.h"
-#include "http/server/XCHttpAuthorization.h"
-#include "http/server/XCHttpRequestHeader.h"
-#include "http/server/XCHttpResponse.h"
+#include "http/wire/XCHttpAuthorization.h"
+#include "http/wire/XCHttpRequestHeader.h"
+#include "http/wire/XCHttpResponse.h"
 #include "platform/XCClock.h"
 
 typedef std::shared_ptr<XCSecurityUser> MutableUser;
@@ -487,8 +487,7 @@ void XCSecurityManager::reload(bool enabled) {
     if (setup != nullptr) {
         sources.cfgFolder = setup->getCfgPath();
         sources.parking = setup->isParkingProduct() != 0;
-        sources.editionUser = setup->getHttpUser();
-        sources.editionPassword = setup->getHttpPassword();
+        setup->getHttpCredentials(sources.editionUser, sources.editionPassword);
     }
     if (DefaultXCFG* application = DefaultXCFG::getInstance()) {
         sources.commSystem = application->findNode(L"commSystem");

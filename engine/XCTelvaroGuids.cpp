@@ -100,24 +100,28 @@ bool XCTelvaroGuids::saveGuid(int kind) {
     XmlDocument document;
     openFile(document);
     writeKind(document, kind);
-    document.save();
-    return true;
+    if (document.save())
+        return true;
+    logMessage(LogErr, L"STAMP FILE NOT SAVED");
+    return false;
 }
 
-void XCTelvaroGuids::writeAvailable(XmlDocument& document) const {
+bool XCTelvaroGuids::writeAvailable(XmlDocument& document) const {
     for (int kind = 0; kind < KindCount; ++kind) {
         if (isAvailable(kind))
             writeKind(document, kind);
     }
-    document.save();
+    if (document.save())
+        return true;
+    logMessage(LogErr, L"STAMP FILE NOT SAVED");
+    return false;
 }
 
 bool XCTelvaroGuids::saveAll() {
     std::lock_guard<std::mutex> guard(m_mutex);
     XmlDocument document;
     openFile(document);
-    writeAvailable(document);
-    return true;
+    return writeAvailable(document);
 }
 
 bool XCTelvaroGuids::load() {

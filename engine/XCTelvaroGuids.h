@@ -65,9 +65,11 @@ public:
     // a kind below 23 that is not available gets the null GUID.
     void renewGuid(int kind, bool save);
     // Writes the kind's stamp into the file, keeping the other children as
-    // they are there; false for a kind that is not available.
+    // they are there; false for a kind that is not available or when the
+    // file could not be saved.
     bool saveGuid(int kind);
-    // Writes every available kind's stamp.
+    // Writes every available kind's stamp; false when the file could not be
+    // saved.
     bool saveAll();
     // Reads the file. A missing or malformed stamp of any kind but
     // "application" is replaced by a new random one; when anything was
@@ -79,8 +81,9 @@ private:
     XCWString filePath() const;
     void openFile(XmlDocument& document) const;
     void writeKind(XmlDocument& document, int kind) const;
-    // Writes every available kind's stamp and saves the document.
-    void writeAvailable(XmlDocument& document) const;
+    // Writes every available kind's stamp and saves the document; false,
+    // logged, when the save failed.
+    bool writeAvailable(XmlDocument& document) const;
 
     mutable std::mutex m_mutex;
     XCGuid m_guids[KindCount];

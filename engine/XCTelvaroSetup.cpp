@@ -63,7 +63,7 @@ void buildDefaultUserParameters(XmlDocument& document) {
 } // namespace
 
 XCTelvaroSetup::XCTelvaroSetup()
-    : XCInstancePointer(this),
+    : XCInstancePointer<XCTelvaroSetup>(this),
       m_diskFreeSpace(1048576),
       m_percentDataRemove(10.0f),
       m_programCode(0),
@@ -320,10 +320,13 @@ XmlNode* documentPreferences() {
     return findOrAddChild(document->getRoot(), L"preferences");
 }
 
-void saveDocument() {
+// False, logged, when the document could not be saved.
+bool saveDocument() {
     DefaultXCFG* document = DefaultXCFG::getInstance();
-    if (document != nullptr)
-        document->save();
+    if (document == nullptr || document->save())
+        return true;
+    logMessage(LogErr, L"APPLICATION FILE NOT SAVED");
+    return false;
 }
 
 } // namespace
@@ -491,8 +494,7 @@ bool XCTelvaroSetup::saveAuthorizationServer() {
     node->setChildText(L"name", server.name);
     node->setChildText(L"id", server.id);
     node->setChildText(L"uri", server.uri);
-    saveDocument();
-    return true;
+    return saveDocument();
 }
 
 XmlNode* XCTelvaroSetup::findDeviceListener(XmlNode* preferences, const XCWString& id) {
@@ -525,8 +527,7 @@ bool XCTelvaroSetup::saveEventListener() {
     node->setChildText(L"user", listener.user);
     node->setChildText(L"password", listener.password);
     node->setChildText(L"flags", formatFlags(listener.flags));
-    saveDocument();
-    return true;
+    return saveDocument();
 }
 
 bool XCTelvaroSetup::removeDeviceListener(const XmlNode* listener) {
@@ -537,8 +538,7 @@ bool XCTelvaroSetup::removeDeviceListener(const XmlNode* listener) {
     if (found == nullptr)
         return false;
     preferences->removeChild(found);
-    saveDocument();
-    return true;
+    return saveDocument();
 }
 
 bool XCTelvaroSetup::hasDeviceListeners() const {
@@ -564,4 +564,9 @@ XCWString XCTelvaroSetup::getAnonymousPassword() const {
 void XCTelvaroSetup::setAnonymousPassword(const XCWString& password) {
     std::lock_guard<std::mutex> guard(m_preferencesMutex);
     m_anonymousPassword = password;
+}
+
+const XmlNode* XCTelvaroSetup::findDeviceNode(const XCWString& idOrName) const {
+    const DefaultXCFG* document = DefaultXCFG::getInstance();
+    return document != nullptr ? document->findDeviceNode(idOrName) : nullptr;
 }

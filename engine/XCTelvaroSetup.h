@@ -8,6 +8,7 @@
 #include "drivers/framework/XCTelvaroDriver.h"
 #include "engine/TelvaroSetupDiskFreeLimits.h"
 #include "foundation/codec/XCGuid.h"
+#include "drivers/framework/DriverSettings.h"
 #include "foundation/sys/XCInstancePointer.h"
 #include "foundation/text/XCStringT.h"
 
@@ -23,8 +24,12 @@ class XmlNode;
 // The constructor sets the defaults; the engine file, the program file and
 // the application load overwrite them. There is one instance, built first by
 // the engine root and destroyed last; getInstance reaches it.
-class XCTelvaroSetup : public TelvaroSetupDiskFreeLimits, public XCInstancePointer<XCTelvaroSetup> {
+class XCTelvaroSetup : public TelvaroSetupDiskFreeLimits,
+                       public DriverSettings,
+                       public XCInstancePointer<XCTelvaroSetup> {
 public:
+    using XCInstancePointer<XCTelvaroSetup>::getInstance;
+
     // Variant bits of the program code word.
     static const uint32_t kLocalVariantBit = 0x4000000;
     static const uint32_t kParkingVariantBit = 0x2000000;
@@ -39,28 +44,6 @@ public:
         int versionX = 0;
         int versionY = 0;
         uint32_t versionColour = 0;
-    };
-
-    // Settings of the parking variant's events and occupancy filter.
-    struct ParkingSettings {
-        bool errorPresent = false;
-        XCWString errorDescription;
-        bool errorNotify = false;
-        bool errorRecord = false;
-        int errorDelay = 0;
-        bool timePresent = false;
-        XCWString timeDescription;
-        bool timeNotify = false;
-        bool timeRecord = false;
-        int timeSeconds = 0;
-        bool stealPresent = false;
-        XCWString stealDescription;
-        bool stealRecord = false;
-        bool stealNotify = false;
-        bool stealScreen = false;
-        bool reservePresent = false;
-        bool reserveRecord = false;
-        int discardOccupLowerThan = -1;
     };
 
     // The mail account of the mail sender (texts in UTF-8).
@@ -160,9 +143,9 @@ public:
     float getPercentDataRemove() const override { return m_percentDataRemove; }
 
     // Folders; each ends with a separator.
-    const XCWString& getCfgPath() const { return m_cfgPath; }
+    const XCWString& getCfgPath() const override { return m_cfgPath; }
     void setCfgPath(const XCWString& path) { m_cfgPath = path; }
-    const XCWString& getDataPath() const { return m_dataPath; }
+    const XCWString& getDataPath() const override { return m_dataPath; }
     void setDataPath(const XCWString& path) { m_dataPath = path; }
     const XCWString& getImagesPath() const { return m_imagesPath; }
     void setImagesPath(const XCWString& path) { m_imagesPath = path; }
@@ -195,20 +178,46 @@ public:
     void setSplash(const Splash& splash) { m_splash = splash; }
 
     // 1 in the parking variant, else 0.
-    int isParkingProduct() const { return (m_programCode & kParkingVariantBit) ? 1 : 0; }
+    int isParkingProduct() const override { return (m_programCode & kParkingVariantBit) ? 1 : 0; }
     // The local variant: the HTTP server listens on the loop-back address
     // only and never on port 80.
-    bool isLocalProduct() const { return (m_programCode & kLocalVariantBit) != 0; }
+    bool isLocalProduct() const override { return (m_programCode & kLocalVariantBit) != 0; }
 
     // HTTP and identities.
     int getHttpPort() const { return m_httpPort; }
     void setHttpPort(int port) { m_httpPort = port; }
     int getMaxHttpConnections() const { return m_maxHttpConnections; }
     void setMaxHttpConnections(int limit) { m_maxHttpConnections = limit; }
-    const XCWString& getHttpUser() const { return m_httpUser; }
-    void setHttpUser(const XCWString& user) { m_httpUser = user; }
-    const XCWString& getHttpPassword() const { return m_httpPassword; }
-    void setHttpPassword(const XCWString& password) { m_httpPassword = password; }
+    // The HTTP credentials are written by the engine-file handlers and read
+    // by request threads (the security manager's reload): every access is
+    // locked, and the pair forms give a user and the password that belongs
+    // to it, never one of an earlier pair.
+    XCWString getHttpUser() const {
+        std::lock_guard<std::mutex> guard(m_credentialsMutex);
+        return m_httpUser;
+    }
+    void setHttpUser(const XCWString& user) {
+        std::lock_guard<std::mutex> guard(m_credentialsMutex);
+        m_httpUser = user;
+    }
+    XCWString getHttpPassword() const {
+        std::lock_guard<std::mutex> guard(m_credentialsMutex);
+        return m_httpPassword;
+    }
+    void setHttpPassword(const XCWString& password) {
+        std::lock_guard<std::mutex> guard(m_credentialsMutex);
+        m_httpPassword = password;
+    }
+    void getHttpCredentials(XCWString& user, XCWString& password) const {
+        std::lock_guard<std::mutex> guard(m_credentialsMutex);
+        user = m_httpUser;
+        password = m_httpPassword;
+    }
+    void setHttpCredentials(const XCWString& user, const XCWString& password) {
+        std::lock_guard<std::mutex> guard(m_credentialsMutex);
+        m_httpUser = user;
+        m_httpPassword = password;
+    }
     const XCWString& getSystemUserName() const { return m_systemUserName; }
     void setSystemUserName(const XCWString& name) { m_systemUserName = name; }
     const XCWString& getSystemUserPassword() const { return m_systemUserPassword; }
@@ -240,8 +249,10 @@ public:
     // the text holds.
     void setBaudSearchFromText(const char* text);
 
-    const ParkingSettings& getParkingSettings() const { return m_parking; }
-    void setParkingSettings(const ParkingSettings& settings) { m_parking = settings; }
+    const ParkingSettings& getParkingSettings() const override { return m_parking; }
+    void setParkingSettings(const ParkingSettings& settings) override { m_parking = settings; }
+    // The device element of the loaded application document.
+    const XmlNode* findDeviceNode(const XCWString& idOrName) const override;
 
     // Driver types. Codes run from 0 to 250; every code is available except
     // 6, 12, 194 and 244, 164 outside the parking variant only and 245 in
@@ -265,7 +276,7 @@ public:
     // The display name the program file gives the type, for every code from
     // 0 to 250 (empty otherwise).
     XCWString getDriverDisplayName(int code) const;
-    XCWString getDriverDisplayNameByType(const XCWString& name) const;
+    XCWString getDriverDisplayNameByType(const XCWString& name) const override;
     // Family of an available type ("OTHERS").
     XCWString getDriverFamily(int code) const;
     XCWString getDriverFamilyByType(const XCWString& name) const;
@@ -341,6 +352,7 @@ private:
     int m_maxHttpConnections;
     XCWString m_httpUser;
     XCWString m_httpPassword;
+    mutable std::mutex m_credentialsMutex;
     XCWString m_systemUserName;
     XCWString m_systemUserPassword;
 

@@ -1,9 +1,9 @@
 // JSON driver descriptions read into driver configuration records. A
 // description may end in a record or in a CoreException; anything else
 // (another exception, a crash, a hang) is a fault.
-#include "drivers/framework/DriverConfigRecord.h"
-#include "drivers/generic/DriverConfigFromJsonCreator.h"
-#include "drivers/generic/loadDriverConfigFromJson.h"
+#include "model/config/DriverConfigRecord.h"
+#include "model/config/DriverConfigFromJsonCreator.h"
+#include "model/config/loadDriverConfigFromJson.h"
 #include "foundation/json/JsonDocument.h"
 #include "foundation/sys/CoreException.h"
 #include "foundation/sys/XCLogSystem.h"

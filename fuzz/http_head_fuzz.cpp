@@ -1,6 +1,6 @@
 // Request heads and Authorization values from clients, read by the server.
-#include "http/server/XCHttpAuthorization.h"
-#include "http/server/XCHttpRequestHeader.h"
+#include "http/wire/XCHttpAuthorization.h"
+#include "http/wire/XCHttpRequestHeader.h"
 
 #include "foundation/text/XCStringT.h"
 

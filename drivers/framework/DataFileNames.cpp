@@ -2,7 +2,7 @@
 
 #include <cwchar>
 
-#include "engine/XCTelvaroSetup.h"
+#include "drivers/framework/DriverSettings.h"
 #include "foundation/time/XCDateTime.h"
 
 namespace {
@@ -72,6 +72,6 @@ XCDateTime dataFileMonth(const XCDateTime& date, int offset) {
 }
 
 XCWString currentDataFolder() {
-    XCTelvaroSetup* setup = XCTelvaroSetup::getInstance();
+    DriverSettings* setup = DriverSettings::getInstance();
     return setup ? setup->getDataPath() : XCWString();
 }

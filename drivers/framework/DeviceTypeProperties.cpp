@@ -1,6 +1,6 @@
 #include "drivers/framework/DeviceTypeProperties.h"
 
-#include "drivers/framework/DriverChannelTypes.h"
+#include "model/config/DriverChannelTypes.h"
 #include "drivers/framework/DriverTypeIndex.h"
 #include "drivers/framework/XCDriverDeviceKENED.h"
 #include "drivers/framework/XCDriverDeviceNEHOK.h"

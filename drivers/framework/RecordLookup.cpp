@@ -12,7 +12,7 @@
 #include "drivers/framework/StdRecordSearch.h"
 #include "drivers/framework/XCDriverDevice.h"
 #include "drivers/framework/XCDriverFile.h"
-#include "engine/XCTelvaroSetup.h"
+#include "drivers/framework/DriverSettings.h"
 #include "foundation/time/XCDateTime.h"
 
 namespace {
@@ -231,7 +231,7 @@ MonthFileMaker channelMaker(unsigned mask) {
 // The local variant keeps the channel records of file drivers in their STD
 // files, whatever kind is asked for.
 unsigned channelKind(XCDriver* driver, unsigned kind) {
-    XCTelvaroSetup* setup = XCTelvaroSetup::getInstance();
+    DriverSettings* setup = DriverSettings::getInstance();
     if (setup && setup->isLocalProduct() && dynamic_cast<XCDriverFile*>(driver))
         return 0;
     return kind;

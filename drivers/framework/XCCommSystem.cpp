@@ -8,11 +8,10 @@
 
 #include "drivers/framework/DriverFactories.h"
 #include "drivers/framework/XCDriver.h"
-#include "engine/DefaultXCFG.h"
-#include "engine/XCTelvaroSetup.h"
-#include "events/SystemEventCommunicationStart.h"
-#include "events/SystemEventCommunicationStop.h"
-#include "events/XCSystemEventsServer.h"
+#include "drivers/framework/DriverSettings.h"
+#include "events/system/SystemEventCommunicationStart.h"
+#include "events/system/SystemEventCommunicationStop.h"
+#include "events/system/XCSystemEventsServer.h"
 #include "foundation/sys/CSyncLock.h"
 #include "foundation/sys/CoreException.h"
 #include "foundation/sys/ThreadSupport.h"
@@ -47,12 +46,12 @@ XCWString childText(const XmlNode& element, const wchar_t* name) {
 }
 
 XCWString configPath(const wchar_t* file) {
-    XCTelvaroSetup* setup = XCTelvaroSetup::getInstance();
+    DriverSettings* setup = DriverSettings::getInstance();
     return concat(setup != nullptr ? setup->getCfgPath() : XCWString(), file);
 }
 
 bool isParking() {
-    XCTelvaroSetup* setup = XCTelvaroSetup::getInstance();
+    DriverSettings* setup = DriverSettings::getInstance();
     return setup != nullptr && setup->isParkingProduct() != 0;
 }
 
@@ -225,12 +224,12 @@ bool XCCommSystem::entryDiffers(const DriverEntry& entry, const XmlNode& node) {
 
 void XCCommSystem::loadCommSystem(const XmlNode* node) {
     // 1. Entries whose device element is gone or changed.
-    DefaultXCFG* document = DefaultXCFG::getInstance();
+    const DriverSettings* settings = DriverSettings::getInstance();
     std::vector<DriverEntry*> removed;
     for (auto it = m_entries.begin(); it != m_entries.end();) {
         DriverEntry* entry = it->second;
         const XmlNode* device =
-            document != nullptr ? document->findDeviceNode(entry->driver->getId()) : nullptr;
+            settings != nullptr ? settings->findDeviceNode(entry->driver->getId()) : nullptr;
         bool stale = device == nullptr;
         if (!stale && !(childText(*device, L"id") == entry->driver->getId())) {
             // Found by name: the device of this id is gone, and another one
@@ -323,7 +322,7 @@ bool XCCommSystem::loadDriver(DriverEntry* entry, const XmlNode* element, bool f
 // ---------------------------------------------------------- other loaders
 
 void XCCommSystem::loadParking() {
-    XCTelvaroSetup* setup = XCTelvaroSetup::getInstance();
+    DriverSettings* setup = DriverSettings::getInstance();
     if (setup == nullptr || !setup->isParkingProduct())
         return;
     XmlDocument document;
@@ -331,7 +330,7 @@ void XCCommSystem::loadParking() {
     if (!document.load(path.data()) || document.getRoot() == nullptr)
         return;
     const XmlNode* root = document.getRoot();
-    XCTelvaroSetup::ParkingSettings settings = setup->getParkingSettings();
+    DriverSettings::ParkingSettings settings = setup->getParkingSettings();
     settings.discardOccupLowerThan = root->getChildInt(L"filters/discardOccupLowerThan", -1);
     auto flag = [](const XmlNode* node, const wchar_t* name) { return node->childTextEquals(name, L"T"); };
     auto text = [](const XmlNode* node, const wchar_t* name) { return childText(*node, name); };

@@ -5,10 +5,10 @@
 #include <exception>
 
 #include "drivers/framework/XCDriverRegistry.h"
-#include "drivers/lines/XCDriverConnection.h"
+#include "drivers/framework/XCDriverConnection.h"
 #include "drivers/lines/XCModBusTransaction.h"
-#include "events/SystemEventDriverCommunicationError.h"
-#include "events/XCSystemEventsServer.h"
+#include "events/system/SystemEventDriverCommunicationError.h"
+#include "events/system/XCSystemEventsServer.h"
 #include "foundation/sys/CSemaphore.h"
 #include "foundation/sys/CSyncLock.h"
 #include "foundation/sys/CoreException.h"

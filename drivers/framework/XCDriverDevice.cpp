@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "drivers/lines/XCDriverConnection.h"
+#include "drivers/framework/XCDriverConnection.h"
 #include "drivers/lines/XCModBusTransaction.h"
 #include "foundation/sys/CSyncLock.h"
 #include "foundation/sys/logMessage.h"

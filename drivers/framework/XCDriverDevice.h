@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "drivers/framework/DriverConfigRecord.h"
+#include "model/config/DriverConfigRecord.h"
 #include "drivers/framework/HistoryRecordSet.h"
 #include "drivers/framework/XCDriver.h"
 

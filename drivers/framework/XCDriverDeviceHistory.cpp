@@ -1,5 +1,6 @@
 // The device base's history queries over its monthly STD files.
 
+#include "drivers/framework/DataFileKinds.h"
 #include "drivers/framework/XCDriverDevice.h"
 
 #include <cmath>
@@ -22,14 +23,9 @@
 namespace {
 
 const size_t kHistoryPathSize = 1024;
-const int kDateVariable = 313;
 const int kHistoryMonthsBack = 6;
 const uint32_t kStartOfPeriodBit = 1u << 16;
 const uint32_t kEndOfPeriodBit = 1u << 17;
-const unsigned kEveKind = 4;
-const unsigned kClwKind = 8;
-const unsigned kTvfKind = 15;
-const unsigned kTvvKind = 16;
 
 // Goes back from the month before the date's, one month per try: the first
 // path whose file opens decides through `read`; months without a path or

@@ -1,6 +1,7 @@
 // The device base's periodic records: the store tick, the snapshot and the
 // STD, WATT, VIRTUAL, TVF and TVV writers.
 
+#include "drivers/framework/DataFileKinds.h"
 #include "drivers/framework/XCDriverDevice.h"
 
 #include <exception>
@@ -24,11 +25,6 @@
 namespace {
 
 const size_t kPathSize = 1024;
-const int kDateVariable = 313;
-const unsigned kStdKind = 0;
-const unsigned kWattKind = 5;
-const unsigned kTvfKind = 15;
-const unsigned kTvvKind = 16;
 // The shortest header each kind of file can have: a file at least this long
 // is a file that did not open, never the remains of a creation.
 const long kVirtualMinHeaderLength = 12;

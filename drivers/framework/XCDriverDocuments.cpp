@@ -10,15 +10,15 @@
 #include "datafiles/XCStdIndexFile.h"
 #include "drivers/framework/DataFileNames.h"
 #include "drivers/framework/StdRecordSearch.h"
-#include "engine/XCTelvaroSetup.h"
+#include "drivers/framework/DriverSettings.h"
 #include "foundation/text/TextEncoding.h"
 #include "foundation/text/VariableNames.h"
 #include "foundation/time/DateTimeTexts.h"
 #include "foundation/xml/XmlDocument.h"
 #include "foundation/xml/XmlEscape.h"
 #include "foundation/xml/XmlNode.h"
-#include "http/server/XCHttpRequestHeader.h"
-#include "http/server/XCHttpResponse.h"
+#include "http/wire/XCHttpRequestHeader.h"
+#include "http/wire/XCHttpResponse.h"
 #include "model/tables/VariableInfo.h"
 #include "model/tables/packVariableCode.h"
 #include "model/values/XCValue.h"
@@ -130,7 +130,7 @@ void XCDriver::writeDescriptionXml(XCString& out) {
     appendElement(out, "name", listedName(getName()));
     appendElement(out, "description", getDescription());
     appendElement(out, "type", XCWString(getType()));
-    XCTelvaroSetup* setup = XCTelvaroSetup::getInstance();
+    DriverSettings* setup = DriverSettings::getInstance();
     appendElement(out, "typeDescription", setup ? setup->getDriverDisplayNameByType(getType()) : XCWString());
 }
 

@@ -5,8 +5,8 @@
 
 #include "drivers/framework/XCDriver.h"
 #include "drivers/framework/XCDriverRegistry.h"
-#include "engine/XCTelvaroSetup.h"
-#include "foundation/text/DiscriminatorIndex.h"
+#include "drivers/framework/DriverSettings.h"
+#include "foundation/xml/DiscriminatorIndex.h"
 #include "foundation/text/NumberFormat.h"
 #include "foundation/text/VariableNames.h"
 #include "model/tables/VariableInfo.h"
@@ -35,7 +35,7 @@ bool isDigits(const XCWString& text) {
 // The scope's discriminator defines the qualifier; false without the
 // application's configuration folder.
 bool scopeDefines(const XCWString& scope, const XCWString& qualifier) {
-    const XCTelvaroSetup* setup = XCTelvaroSetup::getInstance();
+    const DriverSettings* setup = DriverSettings::getInstance();
     return setup && discriminatorHasName(setup->getCfgPath(), scope, qualifier);
 }
 

@@ -4,7 +4,7 @@
 #include <map>
 #include <vector>
 
-#include "drivers/generic/DriverConfigConnection.h"
+#include "model/config/DriverConfigConnection.h"
 #include "foundation/text/XCStringT.h"
 
 // The catalogue record of one driver type: its token, model number,

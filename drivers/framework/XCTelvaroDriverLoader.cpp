@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "drivers/framework/DriverConfigRecord.h"
+#include "model/config/DriverConfigRecord.h"
 #include "drivers/framework/DriverTypeEntry.h"
 #include "drivers/framework/DriverTypeIndex.h"
 #include "drivers/framework/XCTelvaroDriver.h"
-#include "drivers/generic/DriverConfigFromJsonCreator.h"
-#include "drivers/generic/loadDriverConfigFromJson.h"
+#include "model/config/DriverConfigFromJsonCreator.h"
+#include "model/config/loadDriverConfigFromJson.h"
 #include "foundation/sys/logMessage.h"
 
 namespace {

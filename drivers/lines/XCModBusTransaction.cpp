@@ -62,7 +62,9 @@ bool XCModBusTransaction::buildSixByte(int slave, int function, int address, int
 }
 
 bool XCModBusTransaction::buildReadRegisters(int slave, int first, int count, int function) {
-    if (count < 0 || !buildSixByte(slave, function, first, count, 2 * count + 5, KIND_READ_REGISTERS))
+    if (count < 1 || count > kMaxReadRegisters)
+        return clear(), false;
+    if (!buildSixByte(slave, function, first, count, 2 * count + 5, KIND_READ_REGISTERS))
         return false;
     m_first = first;
     m_count = count;
@@ -70,8 +72,10 @@ bool XCModBusTransaction::buildReadRegisters(int slave, int first, int count, in
 }
 
 bool XCModBusTransaction::buildReadBits(int slave, int first, int count, int function) {
+    if (count < 1 || count > kMaxReadBits)
+        return clear(), false;
     int expected = count / 8 + 5 + (count % 8 ? 1 : 0);
-    if (count < 0 || !buildSixByte(slave, function, first, count, expected, KIND_READ_BITS))
+    if (!buildSixByte(slave, function, first, count, expected, KIND_READ_BITS))
         return false;
     m_first = first;
     m_count = count;
@@ -91,6 +95,8 @@ bool XCModBusTransaction::buildWriteRegisters(int slave, int address, int count,
     if (count < 0 || (count > 0 && !data))
         return clear(), false;
     bool block = function == 16;
+    if (block && (count < 1 || count > kMaxWriteRegisters))
+        return clear(), false;
     int length = (block ? 7 : 4) + 2 * count;
     // The byte count of function 16 is one byte: at most 127 registers.
     if ((block && 2 * count > 255) || !begin(slave, length + 2, 8, KIND_WRITE))

@@ -2,17 +2,24 @@
 
 #include "drivers/lines/XCDeviceTransaction.h"
 #include "foundation/text/XCStringT.h"
+#include "model/variables/ModbusRegisterAccess.h"
 
 // A Modbus request and answer. The frame holds the RTU form (station,
 // function, data, CRC low byte first); the Modbus/TCP line wraps it in its
 // header and feedTcpAnswer strips the header from the answer again.
 //
-// Builders refuse a request that would not fit the frame: they return false
-// and leave the transaction cleared (status NONE). Getters read only inside
+// Builders refuse a request that would not fit the frame or that the
+// protocol does not allow (1 to 125 registers to read, 1 to 2000 bits to
+// read, 1 to 123 registers to write with function 16): they return false and
+// leave the transaction cleared (status NONE), so nothing goes on the line. Getters read only inside
 // the answer received; outside it they give 0.
-class XCModBusTransaction : public XCDeviceTransaction {
+class XCModBusTransaction : public XCDeviceTransaction, public ModbusRegisterAccess {
 public:
     static constexpr int FRAME_SIZE = 384;
+    // The protocol's limits of one request.
+    static constexpr int kMaxReadRegisters = 125;
+    static constexpr int kMaxReadBits = 2000;
+    static constexpr int kMaxWriteRegisters = 123;
 
     enum Kind : int {
         KIND_NONE = 0,
@@ -43,11 +50,11 @@ public:
     void setStatus(int status) override { m_status = status; }
     int getExtraResult() const override { return 0; }
 
-    bool buildReadRegisters(int slave, int first, int count, int function);
-    bool buildReadBits(int slave, int first, int count, int function);
-    bool buildWriteCoil(int slave, int address, bool on, int function);
+    bool buildReadRegisters(int slave, int first, int count, int function) override;
+    bool buildReadBits(int slave, int first, int count, int function) override;
+    bool buildWriteCoil(int slave, int address, bool on, int function) override;
     bool buildWriteSingle(int slave, int address, int value, int function);
-    bool buildWriteRegisters(int slave, int address, int count, const uint8_t* data, int function);
+    bool buildWriteRegisters(int slave, int address, int count, const uint8_t* data, int function) override;
     bool buildReadFileRecord(int slave, int file, int record, int length);
     // Station and PDU as given; the station is taken from the first byte.
     bool buildRawRequest(const uint8_t* bytes, int n);
@@ -61,14 +68,14 @@ public:
     int getReceivedCount() const { return m_received; }
     int getExpectedLength() const { return m_expected; }
 
-    int getRegister(int reg) const;
+    int getRegister(int reg) const override;
     int getRegisterSwapped(int reg) const;
     int getDataByte(int index) const;
-    double getFloat(int reg) const;
-    bool getBit(int bit) const;
+    double getFloat(int reg) const override;
+    bool getBit(int bit) const override;
     bool isBitSetMsbFirst(int bit) const;
     unsigned getBitsValue(int start, int n) const;
-    unsigned getBitsValueModbusOrder(int start, int n) const;
+    unsigned getBitsValueModbusOrder(int start, int n) const override;
     int getFileRecordRegister(int reg, int part) const;
 
     // Writes value as a big-endian IEEE single into 4 bytes; 0 without a

@@ -1,7 +1,6 @@
 #include "foundation/xml/XmlNode.h"
 
 #include "foundation/codec/XCGuid.h"
-#include "foundation/json/JsonValue.h"
 #include "foundation/sys/StdRuntimeException.h"
 #include "foundation/text/TextEncoding.h"
 #include "foundation/xml/XmlDocument.h"
@@ -763,38 +762,4 @@ XmlNode::ChildGroups XmlNode::groupChildrenByName() const {
     for (const XmlNode* child : m_children)
         groups[child->getName()].push_back(child);
     return groups;
-}
-
-void XmlNode::toJson(const XmlNode* element, JsonValue& parent) {
-    const bool intoArray = parent.getKind() == JsonValue::KindArray;
-    if (!element) {
-        parent.addContainer(JsonValue::KindObject, intoArray ? nullptr : L"");
-        return;
-    }
-    JsonValue* target =
-        parent.addContainer(JsonValue::KindObject, intoArray ? nullptr : element->getName().data());
-    if (!element->hasChildren()) {
-        target->setKind(JsonValue::KindString);
-        target->setString(element->getText().data());
-        attributesToJson(*element, *target);
-        return;
-    }
-    for (const auto& group : element->groupChildrenByName()) {
-        if (group.second.size() == 1) {
-            toJson(group.second.front(), *target);
-            continue;
-        }
-        JsonValue* array = target->addContainer(JsonValue::KindArray, group.first.data());
-        for (const XmlNode* child : group.second)
-            toJson(child, *array);
-    }
-    attributesToJson(*element, *target);
-}
-
-void XmlNode::attributesToJson(const XmlNode& element, JsonValue& target) {
-    for (const auto& attribute : element.m_attributes) {
-        XCWString name(L"-");
-        name.append(attribute.first);
-        target.appendChild(jsonString(name.data(), attribute.second.data()));
-    }
 }

@@ -10,7 +10,6 @@
 
 class XmlDocument;
 class XCGuid;
-class JsonValue;
 
 // One element of an XmlDocument: an interned name, attributes, child
 // elements and at most one text. There are no separate text nodes and no
@@ -195,11 +194,6 @@ public:
     // Appends to text.
     void writeTo(XCString& text) const;
 
-    // JSON form of answers: element names become member names, repeated
-    // names become arrays, leaf elements become strings and attributes
-    // become members named "-" + attribute name. Clients depend on exactly
-    // this shape.
-
     // Child names in wcscmp order.
     struct NameOrder {
         bool operator()(const XCWString& a, const XCWString& b) const;
@@ -207,21 +201,6 @@ public:
     typedef std::map<XCWString, std::vector<const XmlNode*>, NameOrder> ChildGroups;
     // The children grouped by name, in document order within each group.
     ChildGroups groupChildrenByName() const;
-
-    // Appends the conversion of element to parent (an object or an array):
-    //   - into an array it is a new unnamed object, elsewhere an object named
-    //     after the element; a null element appends an empty object, named
-    //     with the empty name unless the parent is an array;
-    //   - an element without child elements becomes a string of its text
-    //     (empty, never null); its attributes are kept on that value but do
-    //     not appear in its JSON text;
-    //   - otherwise each group of children in name order: one child becomes
-    //     a member, several an array named after them holding the children
-    //     in document order; the element's own text is dropped; then its
-    //     attributes follow as members.
-    static void toJson(const XmlNode* element, JsonValue& parent);
-    // Appends one string member "-" + name per attribute, in name order.
-    static void attributesToJson(const XmlNode& element, JsonValue& target);
 
 private:
     XmlNode* findOrAppend(const wchar_t* path);

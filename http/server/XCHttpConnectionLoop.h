@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "http/server/XCSocket.h"
+#include "http/wire/XCSocket.h"
 
 // One client connection of the HTTP server, from its accept to its close.
 //

@@ -7,7 +7,8 @@
 #include "http/server/XCHttpConnectionLoop.h"
 #include "http/server/XCHttpServerConnection.h"
 #include "http/server/SharedThread.h"
-#include "http/server/XCSocket.h"
+#include "http/wire/XCHttpResponse.h"
+#include "http/wire/XCSocket.h"
 #include "platform/XCClock.h"
 
 #include <sys/resource.h>
@@ -34,16 +35,6 @@ const uint64_t kWorkersStopWaitMs = XCHttpServerConnection::kStopWaitMs;
 const int ORPHANED = 5;
 
 std::atomic<XCHttpRequestCallback> g_callback{nullptr};
-
-std::mutex& bannerMutex() {
-    static std::mutex mutex;
-    return mutex;
-}
-
-std::string& bannerText() {
-    static std::string banner("XCHttpServer 1.0");
-    return banner;
-}
 
 void logException(const wchar_t* where, const std::exception* e) {
     XCWString text;
@@ -151,10 +142,7 @@ XCHttpServer::~XCHttpServer() {
 void XCHttpServer::configure(XCHttpRequestCallback callback, const char* banner, int port,
                              int connectionLimit) {
     g_callback.store(callback);
-    {
-        std::lock_guard<std::mutex> guard(bannerMutex());
-        bannerText() = banner ? banner : "";
-    }
+    XCHttpResponse::setBanner(banner);
     m_port = port;
     m_connectionLimit = connectionLimit > 0 ? connectionLimit : 0;
 }
@@ -186,8 +174,7 @@ int XCHttpServer::getState() const {
 }
 
 XCString XCHttpServer::getBanner() {
-    std::lock_guard<std::mutex> guard(bannerMutex());
-    return XCString(bannerText().c_str());
+    return XCHttpResponse::getBanner();
 }
 
 bool XCHttpServer::start(uint32_t addressNetworkOrder, bool threaded) {

@@ -5,10 +5,10 @@
 #include "foundation/text/TextEncoding.h"
 #include "http/server/SharedThread.h"
 #include "http/server/XCHttpConnectionLoop.h"
-#include "http/server/XCHttpRequestHeader.h"
-#include "http/server/XCHttpResponse.h"
 #include "http/server/XCHttpServer.h"
-#include "http/server/XCSocket.h"
+#include "http/wire/XCHttpRequestHeader.h"
+#include "http/wire/XCHttpResponse.h"
+#include "http/wire/XCSocket.h"
 #include "platform/XCClock.h"
 
 #include <poll.h>

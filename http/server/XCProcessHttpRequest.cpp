@@ -12,11 +12,12 @@
 #include "engine/XCSecurityResource.h"
 #include "engine/XCSecurityUser.h"
 #include "engine/readFileAsBase64.h"
-#include "events/SystemEvent.h"
-#include "events/XCSystemEventsServer.h"
+#include "events/system/SystemEvent.h"
+#include "events/system/XCSystemEventsServer.h"
 #include "foundation/codec/XCGuid.h"
 #include "foundation/json/JsonDocument.h"
 #include "foundation/json/JsonValue.h"
+#include "foundation/json/XmlToJson.h"
 #include "foundation/sys/FileSystemCalls.h"
 #include "foundation/sys/StdRuntimeException.h"
 #include "foundation/sys/logMessage.h"
@@ -24,10 +25,10 @@
 #include "foundation/time/XCDateTime.h"
 #include "foundation/xml/XmlEscape.h"
 #include "foundation/xml/XmlNode.h"
-#include "http/server/XCHttpRequestHeader.h"
-#include "http/server/XCHttpResponse.h"
-#include "http/server/XCMd5.h"
-#include "http/server/XCSocket.h"
+#include "http/wire/XCHttpRequestHeader.h"
+#include "http/wire/XCHttpResponse.h"
+#include "http/wire/XCMd5.h"
+#include "http/wire/XCSocket.h"
 
 namespace {
 
@@ -244,7 +245,7 @@ int XCProcessHttpRequest::writeJsonAnswer() {
         JsonDocument json;
         json.reset(JsonValue::KindObject);
         if (xml.parse(m_jsonBuffer.data()) && xml.hasRoot())
-            XmlNode::toJson(xml.getRoot(), *json.getRoot());
+            xmlToJson(xml.getRoot(), *json.getRoot());
         else
             logMessage(LogErr, L"HTTP answer of %s is not well-formed XML", m_path.data());
         XCString text;

@@ -8,11 +8,11 @@
 #include "engine/XCEngineLock.h"
 #include "foundation/text/TextEncoding.h"
 #include "foundation/xml/XmlNode.h"
-#include "http/server/XCHttpRequestHeader.h"
-#include "http/server/XCHttpResponse.h"
+#include "http/wire/XCHttpRequestHeader.h"
+#include "http/wire/XCHttpResponse.h"
 #include "http/server/XCHttpServiceMap.h"
 #include "http/server/XCProcessHttpRequest.h"
-#include "http/server/XCSocket.h"
+#include "http/wire/XCSocket.h"
 #include "http/server/sendStaticFile.h"
 
 namespace {

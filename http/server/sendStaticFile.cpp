@@ -18,8 +18,8 @@
 #include "foundation/time/XCTimeSpan.h"
 #include "foundation/xml/XmlEscape.h"
 #include "engine/XCTelvaroSetup.h"
-#include "http/server/XCHttpRequestHeader.h"
-#include "http/server/XCHttpResponse.h"
+#include "http/wire/XCHttpRequestHeader.h"
+#include "http/wire/XCHttpResponse.h"
 #include "platform/XCHostPath.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <initializer_list>
 
 #include "foundation/text/TextIds.h"
-#include "foundation/text/TextXml.h"
+#include "foundation/xml/TextXml.h"
 #include "model/variables/XCVSVariable.h"
 
 TextIdPart::TextIdPart(int32_t id) { formatStringIdA(id, m_text); }

@@ -1,6 +1,6 @@
 #include "model/tables/XCDriverVarsConnection.h"
 
-#include "foundation/text/TextXml.h"
+#include "foundation/xml/TextXml.h"
 #include "model/tables/BuilderParts.h"
 #include "model/values/XCVSValue.h"
 #include "model/variables/XCVSVariable.h"

@@ -2,7 +2,7 @@
 
 #include <cwchar>
 
-#include "drivers/framework/DriverConfigRecord.h"
+#include "model/config/DriverConfigRecord.h"
 #include "model/tables/BuilderParts.h"
 #include "model/tables/SelectionFlagChecks.h"
 #include "model/tables/StandardVariableDescriptor.h"

@@ -1,6 +1,6 @@
 #include "model/tables/XCDriverVarsDeviceHUZIX_MODOR.h"
 
-#include "drivers/framework/DriverConfigRecord.h"
+#include "model/config/DriverConfigRecord.h"
 #include "foundation/sys/StdRuntimeException.h"
 
 XCDriverVarsDeviceHUZIX_MODOR::XCDriverVarsDeviceHUZIX_MODOR(const DriverConfigRecord& config)

@@ -1,7 +1,7 @@
 #include "model/tables/XCDriverVarsDevice.h"
 
-#include "drivers/framework/DriverConfigRecord.h"
-#include "drivers/framework/jsonValueType.h"
+#include "model/config/DriverConfigRecord.h"
+#include "model/config/jsonValueType.h"
 #include "foundation/sys/logMessage.h"
 #include "model/tables/BuilderParts.h"
 #include "model/values/XCVSValueInfo.h"

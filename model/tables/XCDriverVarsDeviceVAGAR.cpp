@@ -1,6 +1,6 @@
 #include "model/tables/XCDriverVarsDeviceVAGAR.h"
 
-#include "drivers/framework/DriverConfigRecord.h"
+#include "model/config/DriverConfigRecord.h"
 #include "foundation/sys/CoreException.h"
 
 XCDriverVarsDeviceVAGAR::XCDriverVarsDeviceVAGAR(const DriverConfigRecord& config)

@@ -1,6 +1,6 @@
 #include "model/tables/XCDriverVarsRSLineModuleGIMAN.h"
 
-#include "drivers/framework/DriverConfigRecord.h"
+#include "model/config/DriverConfigRecord.h"
 #include "foundation/sys/CoreException.h"
 
 XCDriverVarsRSLineModuleGIMAN::XCDriverVarsRSLineModuleGIMAN(const DriverConfigRecord& config)

@@ -1,6 +1,6 @@
 #include "model/tables/XCDriverVarsRSLineModuleTEZUX.h"
 
-#include "drivers/framework/DriverConfigRecord.h"
+#include "model/config/DriverConfigRecord.h"
 #include "foundation/sys/CoreException.h"
 
 XCDriverVarsRSLineModuleTEZUX::XCDriverVarsRSLineModuleTEZUX(const DriverConfigRecord& config)

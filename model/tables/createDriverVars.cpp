@@ -3,8 +3,8 @@
 #include <cwchar>
 #include <memory>
 
-#include "drivers/framework/DriverConfigRecord.h"
-#include "drivers/generic/loadDriverConfigFromJson.h"
+#include "model/config/DriverConfigRecord.h"
+#include "model/config/loadDriverConfigFromJson.h"
 #include "model/tables/XCDriverVarsBARCODEREADER.h"
 #include "model/tables/XCDriverVarsDeviceBABA.h"
 #include "model/tables/XCDriverVarsDeviceBAGIK.h"

@@ -2,10 +2,10 @@
 
 #include <cstdint>
 
-#include "drivers/generic/modbus_model/VariableModBusMetaData.h"
+#include "model/variables/VariableModBusMetaData.h"
 #include "model/variables/XCVSVariable.h"
 
-class XCModBusTransaction;
+class ModbusRegisterAccess;
 
 // Kind 2: a variable of the generic Modbus driver, read from and written to
 // Modbus registers or coils at its register address with its read and write
@@ -21,10 +21,10 @@ public:
     virtual bool isNumeric() const = 0;
     // Decodes this variable's registers or coil from a completed read
     // answer and feeds the value.
-    virtual bool readFromTransaction(const XCModBusTransaction& transaction) = 0;
+    virtual bool readFromTransaction(const ModbusRegisterAccess& transaction) = 0;
     // When a forced value waits, builds its write request into the
     // transaction and answers true; otherwise false.
-    virtual bool writeToTransaction(int32_t unitAddress, XCModBusTransaction& transaction) = 0;
+    virtual bool writeToTransaction(int32_t unitAddress, ModbusRegisterAccess& transaction) = 0;
     virtual int32_t getRegisterCount() const = 0;
 
     void setAddressing(int32_t registerAddress, int32_t readFunctionCode, int32_t writeFunctionCode);

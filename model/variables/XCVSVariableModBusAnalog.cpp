@@ -18,7 +18,7 @@ bool XCVSVariableModBusAnalog::setValueDouble(double x) {
 
 XCVS_DEFINE_DOUBLE_ROUTED_SETTERS(XCVSVariableModBusAnalog)
 
-bool XCVSVariableModBusAnalog::readFromTransaction(const XCModBusTransaction& transaction) {
+bool XCVSVariableModBusAnalog::readFromTransaction(const ModbusRegisterAccess& transaction) {
     const double raw = decodeRegisters(transaction);
     if (raw == kNoReading)
         return false;

@@ -19,7 +19,7 @@ public:
     XCVS_DOUBLE_ROUTED_SETTERS
     // Decodes (scale included); no reading feeds nothing and gives false,
     // any other value goes through setValueDouble.
-    bool readFromTransaction(const XCModBusTransaction& transaction) override;
+    bool readFromTransaction(const ModbusRegisterAccess& transaction) override;
 
     // An analog type above 2 is stored as 0.
     void configure(int32_t analogType, double zero, double fullScale, int32_t resolutionBits);

@@ -1,6 +1,6 @@
 #include "model/variables/XCVSVariableModBusBinary.h"
 
-#include "drivers/lines/XCModBusTransaction.h"
+#include "model/variables/ModbusRegisterAccess.h"
 
 XCVSVariableModBusBinary::XCVSVariableModBusBinary(const wchar_t* name, uint32_t code, const wchar_t* description)
     : XCVSVariableModBus(name, code, description) {}
@@ -9,12 +9,12 @@ XCVSVariableModBusBinary::~XCVSVariableModBusBinary() = default;
 
 bool XCVSVariableModBusBinary::isNumeric() const { return false; }
 
-bool XCVSVariableModBusBinary::readFromTransaction(const XCModBusTransaction& transaction) {
+bool XCVSVariableModBusBinary::readFromTransaction(const ModbusRegisterAccess& transaction) {
     setValueInt(transaction.getBit(getAddress()));
     return true;
 }
 
-bool XCVSVariableModBusBinary::writeToTransaction(int32_t unitAddress, XCModBusTransaction& transaction) {
+bool XCVSVariableModBusBinary::writeToTransaction(int32_t unitAddress, ModbusRegisterAccess& transaction) {
     if (!hasForcedValue())
         return false;
     double forced = 0.0;

@@ -10,10 +10,10 @@ public:
 
     bool isNumeric() const override;
     // Feeds the bit at the register address of a bit-read answer. True.
-    bool readFromTransaction(const XCModBusTransaction& transaction) override;
+    bool readFromTransaction(const ModbusRegisterAccess& transaction) override;
     // When a forced value waits: a coil write, on for a forced value above
     // 0, else off. True; false when nothing waits.
-    bool writeToTransaction(int32_t unitAddress, XCModBusTransaction& transaction) override;
+    bool writeToTransaction(int32_t unitAddress, ModbusRegisterAccess& transaction) override;
     // 1.
     int32_t getRegisterCount() const override;
 };

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "drivers/lines/XCModBusTransaction.h"
+#include "model/variables/ModbusRegisterAccess.h"
 #include "model/values/XCVSValueInfo.h"
 
 namespace {
@@ -85,7 +85,7 @@ void XCVSVariableModBusNumeric::configure(int32_t registerCount, int32_t groupAd
         m_scale = 1.0;
 }
 
-double XCVSVariableModBusNumeric::decodeRegisters(const XCModBusTransaction& transaction) const {
+double XCVSVariableModBusNumeric::decodeRegisters(const ModbusRegisterAccess& transaction) const {
     if (m_registerCount < 1 || m_registerCount > 4)
         return kNoReading;
     uint32_t r[4] = {0, 0, 0, 0};
@@ -147,7 +147,7 @@ double XCVSVariableModBusNumeric::decodeRegisters(const XCModBusTransaction& tra
     return ieee ? value : value * m_scale;
 }
 
-bool XCVSVariableModBusNumeric::readFromTransaction(const XCModBusTransaction& transaction) {
+bool XCVSVariableModBusNumeric::readFromTransaction(const ModbusRegisterAccess& transaction) {
     const double value = decodeRegisters(transaction);
     if (std::isnan(value) || value == kNoReading)
         return false;
@@ -198,7 +198,7 @@ int32_t XCVSVariableModBusNumeric::encodeForcedValue(uint8_t* buffer) {
     }
 }
 
-bool XCVSVariableModBusNumeric::writeToTransaction(int32_t unitAddress, XCModBusTransaction& transaction) {
+bool XCVSVariableModBusNumeric::writeToTransaction(int32_t unitAddress, ModbusRegisterAccess& transaction) {
     uint8_t bytes[8];
     if (encodeForcedValue(bytes) < 0)
         return false;

@@ -35,9 +35,9 @@ public:
     bool isNumeric() const override;
     // Decodes; a NaN or no reading feeds nothing and gives false, any other
     // value is fed.
-    bool readFromTransaction(const XCModBusTransaction& transaction) override;
+    bool readFromTransaction(const ModbusRegisterAccess& transaction) override;
     // A register write of the encoded forced value.
-    bool writeToTransaction(int32_t unitAddress, XCModBusTransaction& transaction) override;
+    bool writeToTransaction(int32_t unitAddress, ModbusRegisterAccess& transaction) override;
     int32_t getRegisterCount() const override;
 
     // Encodes the waiting forced value into buffer (8 bytes at least), most
@@ -56,7 +56,7 @@ public:
 
     // The value of the registers of a read answer; the no-reading value for
     // a register count outside 1 to 4.
-    double decodeRegisters(const XCModBusTransaction& transaction) const;
+    double decodeRegisters(const ModbusRegisterAccess& transaction) const;
 
     uint8_t getFormatFlags() const { return m_format; }
     bool hasFormat(FormatFlag flag) const { return (m_format & flag) != 0; }

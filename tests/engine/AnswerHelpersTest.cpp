@@ -11,7 +11,7 @@
 #include "engine/XCEngineSupport.h"
 #include "engine/XCTelvaroSetup.h"
 #include "engine/readFileAsBase64.h"
-#include "http/server/XCHttpResponse.h"
+#include "http/wire/XCHttpResponse.h"
 #include "support/RunProgram.h"
 #include "support/TestText.h"
 

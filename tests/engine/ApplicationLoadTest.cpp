@@ -12,7 +12,7 @@
 #include "engine/XCEngineSupport.h"
 #include "engine/XCTelvaroSetup.h"
 #include "engine/initializeLanguage.h"
-#include "events/XCSystemEventsServer.h"
+#include "events/system/XCSystemEventsServer.h"
 #include "foundation/text/LanguageTable.h"
 #include "support/TestText.h"
 

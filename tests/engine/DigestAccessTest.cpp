@@ -11,7 +11,7 @@
 #include "engine/EngineRootFixture.h"
 #include "engine/SecurityFiles.h"
 #include "engine/XCEngineSupport.h"
-#include "http/server/XCHttpResponse.h"
+#include "http/wire/XCHttpResponse.h"
 #include "http/server/XCHttpServiceMap.h"
 #include "http/server/XCProcessHttpRequest.h"
 #include "http/server/dispatchHttpRequest.h"

@@ -16,7 +16,7 @@
 #include "engine/XCEngineSupport.h"
 #include "engine/XCTelvaroSetup.h"
 #include "foundation/xml/XmlNode.h"
-#include "http/server/XCHttpResponse.h"
+#include "http/wire/XCHttpResponse.h"
 #include "http/server/XCHttpServiceMap.h"
 #include "http/server/XCProcessHttpRequest.h"
 #include "http/server/dispatchHttpRequest.h"

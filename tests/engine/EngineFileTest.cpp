@@ -2,15 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstdio>
 #include <regex>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "engine/EngineRootFixture.h"
 #include "engine/PortProbes.h"
 #include "engine/XCEngineSupport.h"
 #include "engine/XCTelvaroSetup.h"
 #include "foundation/codec/XCCurrency.h"
-#include "http/server/XCSocket.h"
+#include "http/wire/XCSocket.h"
 #include "support/TestText.h"
 
 #include <arpa/inet.h>
@@ -140,6 +144,60 @@ TEST_F(EngineFileTest, NewHttpValuesAreStoredAndTheServerMoves) {
     EXPECT_NE(file.find("<port>" + std::to_string(second) + "</port>"), std::string::npos) << file;
     EXPECT_NE(file.find("<password>cHc=</password>"), std::string::npos) << file;
     engine.stopHttpServer();
+}
+
+TEST_F(EngineFileTest, NewHttpValuesThatCannotBeSavedAreRefusedAndNotApplied) {
+    const int port = DaemonFixture::freePort();
+    writeEngine("<id>X</id><name>n</name><port>" + std::to_string(port) + "</port><user>ann</user>" + kFolders);
+    XCEngineSupport engine;
+    ASSERT_TRUE(engine.loadEngineCfg());
+    // A folder with an entry where the engine file should be: the file can
+    // neither be read nor replaced, not even by root.
+    ASSERT_EQ(std::remove(root().at("mnt/f1/engine.xml").c_str()), 0);
+    root().write("mnt/f1/engine.xml/keep", "x");
+
+    EXPECT_FALSE(engine.setEngineConfig(port, XCWString(L"bob"), XCWString(L"cHc=")));
+    const XCTelvaroSetup& setup = *XCTelvaroSetup::getInstance();
+    EXPECT_EQ(w(setup.getHttpUser()), L"ann");
+    EXPECT_EQ(w(setup.getHttpPassword()), L"");
+    EXPECT_EQ(setup.getHttpPort(), port);
+    EXPECT_TRUE(root().isDirectory("mnt/f1/engine.xml"));
+}
+
+// The engine-file handlers change the HTTP credentials while request threads
+// read them for the security manager: a reader always sees a user with its
+// own password, never a user of one change and the password of another.
+TEST_F(EngineFileTest, HttpCredentialsChangeAsOnePairWhileRead) {
+    XCEngineSupport engine;
+    XCTelvaroSetup& setup = *XCTelvaroSetup::getInstance();
+    const XCWString users[2] = {XCWString(L"ann"), XCWString(L"bob-with-a-much-longer-user-name-than-ann")};
+    const XCWString passwords[2] = {XCWString(L"ann-pw"), XCWString(L"bob-pw-also-quite-a-bit-longer-than-ann's")};
+    setup.setHttpCredentials(users[0], passwords[0]);
+
+    const int kChanges = 20000;
+    std::atomic<bool> done{false};
+    std::atomic<int> readersStarted{0};
+    std::atomic<int> mismatches{0};
+    std::vector<std::thread> readers;
+    for (int r = 0; r < 2; ++r)
+        readers.emplace_back([&] {
+            readersStarted.fetch_add(1);
+            XCWString user, password;
+            while (!done.load()) {
+                setup.getHttpCredentials(user, password);
+                const int i = user == users[0] ? 0 : 1;
+                if (!(user == users[i]) || !(password == passwords[i]))
+                    mismatches.fetch_add(1);
+            }
+        });
+    while (readersStarted.load() < 2)
+        std::this_thread::yield();
+    for (int k = 1; k <= kChanges; ++k)
+        setup.setHttpCredentials(users[k % 2], passwords[k % 2]);
+    done.store(true);
+    for (std::thread& t : readers)
+        t.join();
+    EXPECT_EQ(mismatches.load(), 0);
 }
 
 TEST(PortProbes, FreeAndTakenPorts) {

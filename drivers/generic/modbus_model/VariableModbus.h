@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "drivers/generic/modbus_model/VariableModBusMetaData.h"
+#include "model/variables/VariableModBusMetaData.h"
 #include "foundation/text/XCStringT.h"
 
 namespace Domain {

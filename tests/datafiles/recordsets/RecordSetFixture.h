@@ -9,7 +9,7 @@
 #include "datafiles/XCStdFile.h"
 #include "drivers/framework/XCDriverDevice.h"
 #include "engine/XCTelvaroSetup.h"
-#include "events/XCSystemEventsServer.h"
+#include "events/system/XCSystemEventsServer.h"
 #include "foundation/sys/XCLogSystem.h"
 #include "model/tables/XCDriverVars.h"
 #include "model/values/XCVSValue.h"

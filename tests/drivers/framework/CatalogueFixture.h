@@ -2,7 +2,7 @@
 
 #include "drivers/framework/DriverTypeEntry.h"
 #include "drivers/framework/XCDriverTypeTable.h"
-#include "drivers/generic/DriverConfigFromJsonCreator.h"
+#include "model/config/DriverConfigFromJsonCreator.h"
 #include "foundation/sys/XCLogSystem.h"
 #include "platform/XCHostPath.h"
 #include "support/ScratchFolder.h"

@@ -6,7 +6,7 @@
 #include "../lines/LinePeers.h"
 #include "FrameworkTestDrivers.h"
 #include "drivers/lines/XCConnectionRS.h"
-#include "drivers/lines/XCDriverConnectionGRS.h"
+#include "drivers/framework/XCDriverConnectionGRS.h"
 #include "drivers/lines/XCModBusTransaction.h"
 #include "model/values/XCValue.h"
 

@@ -1,5 +1,5 @@
 #include "drivers/framework/CatalogueFixture.h"
-#include "drivers/framework/DriverChannelTypes.h"
+#include "model/config/DriverChannelTypes.h"
 #include "drivers/framework/DriverTypeIndex.h"
 #include "drivers/framework/XCSortSupport.h"
 #include "drivers/framework/XCTelvaroDriver.h"

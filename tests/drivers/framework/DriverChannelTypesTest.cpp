@@ -1,5 +1,5 @@
-#include "drivers/framework/DriverChannelTypes.h"
-#include "drivers/framework/DriverConfigRecord.h"
+#include "model/config/DriverChannelTypes.h"
+#include "model/config/DriverConfigRecord.h"
 
 #include "foundation/sys/CoreException.h"
 

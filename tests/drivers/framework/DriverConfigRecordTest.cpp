@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "FrameworkTestDrivers.h"
-#include "drivers/framework/DriverConfigRecord.h"
+#include "model/config/DriverConfigRecord.h"
 
 TEST(DriverConfigRecord, CopiesAreIndependentAndVariablesAreFoundByTheirCode) {
     DriverConfigRecord source;

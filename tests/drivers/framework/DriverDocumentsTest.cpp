@@ -6,8 +6,8 @@
 #include "StoreTestSupport.h"
 #include "foundation/xml/XmlDocument.h"
 #include "foundation/xml/XmlNode.h"
-#include "http/server/XCHttpRequestHeader.h"
-#include "http/server/XCHttpResponse.h"
+#include "http/wire/XCHttpRequestHeader.h"
+#include "http/wire/XCHttpResponse.h"
 #include "model/values/XCValue.h"
 
 // Descriptions, the device-state document and the raw records of a driver's

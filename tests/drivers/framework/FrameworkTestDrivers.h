@@ -8,7 +8,7 @@
 
 #include "drivers/framework/XCDriver.h"
 #include "drivers/framework/XCDriverDevice.h"
-#include "events/XCSystemEventsServer.h"
+#include "events/system/XCSystemEventsServer.h"
 #include "foundation/sys/XCLogSystem.h"
 #include "foundation/xml/XmlNode.h"
 #include "model/tables/XCDriverVars.h"

@@ -1,4 +1,4 @@
-#include "drivers/framework/jsonValueType.h"
+#include "model/config/jsonValueType.h"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,7 @@
 #include "../lines/LinePeers.h"
 #include "HistoryTestSupport.h"
 #include "drivers/lines/XCConnectionRS.h"
-#include "drivers/lines/XCDriverConnectionGRS.h"
+#include "drivers/framework/XCDriverConnectionGRS.h"
 #include "drivers/lines/XCModBusTransaction.h"
 #include "engine/SynchronousCommandBus.h"
 #include "foundation/sys/ThreadSupport.h"

@@ -20,7 +20,7 @@ protected:
 };
 
 // The packed date of the CLW and event files (year base 2000).
-std::string packed(int y, int mo, int d, int h, int mi) {
+std::string historyPacked(int y, int mo, int d, int h, int mi) {
     return std::to_string(((((((y - 2000u) * 16 + mo) * 32 + d) * 32 + h) * 64 + mi) * 64));
 }
 
@@ -95,7 +95,7 @@ TEST_F(TypedHistory, LastValueComesFromTheLastRecordOfTheNearestEarlierMonthWith
     model.writeTvfRecord(XCDateTime(2014, 1, 31, 23, 45, 0, 0, 0), 1);
     model.writeTvvRecord(XCDateTime(2014, 1, 31, 23, 45, 0, 0, 0), 1);
     ASSERT_TRUE(writeClw(data.at("2014/01/LAST 01-2014.cwf"),
-                         {{packed(2014, 1, 31, 23, 0), 9}, {packed(2014, 1, 20, 8, 0), 5}}));
+                         {{historyPacked(2014, 1, 31, 23, 0), 9}, {historyPacked(2014, 1, 20, 8, 0), 5}}));
 
     struct Case {
         const char* what;

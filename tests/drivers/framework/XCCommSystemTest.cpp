@@ -5,7 +5,7 @@
 
 #include "drivers/framework/XCCommSystem.h"
 #include "drivers/framework/XCDriverRegistry.h"
-#include "drivers/lines/XCDriverConnection.h"
+#include "drivers/framework/XCDriverConnection.h"
 #include "drivers/lines/XCModBusTransaction.h"
 #include "engine/DefaultXCFG.h"
 #include "engine/XCTelvaroSetup.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "drivers/framework/DriverConfigRecord.h"
-#include "drivers/generic/loadDriverConfigFromJson.h"
+#include "model/config/DriverConfigRecord.h"
+#include "model/config/loadDriverConfigFromJson.h"
 #include "foundation/sys/CoreException.h"
 #include "foundation/sys/XCLogSystem.h"
 #include "platform/XCHostPath.h"

@@ -1,6 +1,6 @@
 #include "DriverJsonFixture.h"
 
-#include "drivers/generic/DriverConfigFromJsonCreator.h"
+#include "model/config/DriverConfigFromJsonCreator.h"
 #include "foundation/json/JsonDocument.h"
 
 #include <map>

@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "JsonBlockSupport.h"
-#include "drivers/generic/MaximumDemandWindow.h"
-#include "drivers/generic/storeDemandValue.h"
-#include "drivers/generic/storeSampleVariants.h"
+#include "model/tables/MaximumDemandWindow.h"
+#include "model/tables/storeDemandValue.h"
+#include "model/tables/storeSampleVariants.h"
 #include "foundation/sys/CoreException.h"
 
 using namespace jsonblock;

@@ -8,9 +8,9 @@
 #include "../lines/LinePeers.h"
 #include "DriverJsonFixture.h"
 #include "JsonBlockSupport.h"
-#include "drivers/generic/MaximumDemandWindow.h"
+#include "model/tables/MaximumDemandWindow.h"
 #include "drivers/lines/XCConnectionRS.h"
-#include "drivers/lines/XCDriverConnectionGRS.h"
+#include "drivers/framework/XCDriverConnectionGRS.h"
 
 using namespace jsonblock;
 

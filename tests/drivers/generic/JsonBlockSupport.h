@@ -4,8 +4,8 @@
 #include <limits>
 #include <vector>
 
-#include "drivers/generic/DriverConfigModbusBlock.h"
-#include "drivers/generic/DriverConfigVariable.h"
+#include "model/config/DriverConfigModbusBlock.h"
+#include "model/config/DriverConfigVariable.h"
 #include "drivers/lines/XCModBusTransaction.h"
 #include "foundation/codec/Crc16Modbus.h"
 #include "model/tables/XCDriverVars.h"

@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "drivers/framework/XCDriverDevice.h"
-#include "drivers/lines/XCDriverConnection.h"
+#include "drivers/framework/XCDriverConnection.h"
 #include "drivers/lines/XCModBusTransaction.h"
 #include "support/PeerProcess.h"
 #include "platform/XCHostPath.h"

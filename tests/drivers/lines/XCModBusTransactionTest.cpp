@@ -93,6 +93,46 @@ TEST(XCModBusTransaction, BuildersRefuseWhatDoesNotFitTheFrame) {
     EXPECT_EQ(384, t.getRequestLength());
 }
 
+// The protocol's limits of one request: a request outside them is refused
+// while it is built, so it never reaches a line (no request bytes, status
+// NONE, which a line does not send).
+TEST(XCModBusTransaction, RequestsOutsideTheProtocolLimitsAreRefused) {
+    std::vector<uint8_t> data(2 * 130, 0x22);
+    const struct {
+        const char* name;
+        std::function<bool(XCModBusTransaction&)> build;
+        bool accepted;
+    } cases[] = {
+        {"read 0 registers", [](XCModBusTransaction& t) { return t.buildReadRegisters(1, 0, 0, 3); }, false},
+        {"read 1 register", [](XCModBusTransaction& t) { return t.buildReadRegisters(1, 0, 1, 3); }, true},
+        {"read 125 registers", [](XCModBusTransaction& t) { return t.buildReadRegisters(1, 0, 125, 4); }, true},
+        {"read 126 registers", [](XCModBusTransaction& t) { return t.buildReadRegisters(1, 0, 126, 4); }, false},
+        {"read -1 registers", [](XCModBusTransaction& t) { return t.buildReadRegisters(1, 0, -1, 3); }, false},
+        {"write 0 registers", [&](XCModBusTransaction& t) { return t.buildWriteRegisters(1, 0, 0, data.data(), 16); },
+         false},
+        {"write 123 registers",
+         [&](XCModBusTransaction& t) { return t.buildWriteRegisters(1, 0, 123, data.data(), 16); }, true},
+        {"write 124 registers",
+         [&](XCModBusTransaction& t) { return t.buildWriteRegisters(1, 0, 124, data.data(), 16); }, false},
+        {"read 0 bits", [](XCModBusTransaction& t) { return t.buildReadBits(1, 0, 0, 1); }, false},
+        {"read 2000 bits", [](XCModBusTransaction& t) { return t.buildReadBits(1, 0, 2000, 2); }, true},
+        {"read 2001 bits", [](XCModBusTransaction& t) { return t.buildReadBits(1, 0, 2001, 2); }, false},
+    };
+    for (const auto& c : cases) {
+        XCModBusTransaction t;
+        // A request built before must not survive a refused one.
+        ASSERT_TRUE(t.buildReadRegisters(1, 0, 2, 3));
+        EXPECT_EQ(c.accepted, c.build(t)) << c.name;
+        if (c.accepted) {
+            EXPECT_EQ(XCDeviceTransaction::PENDING, t.getStatus()) << c.name;
+            EXPECT_GT(t.getRequestLength(), 0) << c.name;
+        } else {
+            EXPECT_EQ(XCDeviceTransaction::NONE, t.getStatus()) << c.name;
+            EXPECT_EQ(0, t.getRequestLength()) << c.name;
+        }
+    }
+}
+
 TEST(XCModBusTransaction, RtuAnswersAreJudgedOnceComplete) {
     Bytes good = registerAnswer(1, 3, 0, 10);
     Bytes badCrc = good;

@@ -104,6 +104,49 @@ TEST(MutexTest, ExcludesConcurrentHolders) {
     EXPECT_EQ(freePermits(m), 1);
 }
 
+// Several threads release a held mutex at the same moment: exactly one
+// release may count, and afterwards exactly one holder may get in. A release
+// that checks "is it free?" and then posts in a second step lets two of them
+// post, and then two holders in at once.
+TEST(MutexTest, ConcurrentReleasesOfAHeldMutexLetOneHolderIn) {
+    CMutex m;
+    const int kThreads = 4;
+    const int kRounds = 200;
+    int doubleReleases = 0;
+    int extraHolders = 0;
+    for (int round = 0; round < kRounds; ++round) {
+        ASSERT_EQ(m.lock(0), 1);
+        std::atomic<int> ready{0};
+        std::atomic<bool> go{false};
+        std::atomic<int> released{0};
+        std::vector<std::thread> threads;
+        for (int i = 0; i < kThreads; ++i)
+            threads.emplace_back([&] {
+                ready.fetch_add(1);
+                while (!go.load())
+                    std::this_thread::yield();
+                released.fetch_add(m.unlock());
+            });
+        while (ready.load() < kThreads)
+            std::this_thread::yield();
+        go.store(true);
+        for (std::thread& t : threads)
+            t.join();
+        if (released.load() != 1)
+            ++doubleReleases;
+        int holders = 0;
+        while (holders < kThreads + 1 && m.lock(0) == 1)
+            ++holders;
+        if (holders != 1)
+            ++extraHolders;
+        // Back to free for the next round.
+        for (int i = 0; i < holders; ++i)
+            m.unlock();
+    }
+    EXPECT_EQ(doubleReleases, 0) << "rounds where more than one release counted";
+    EXPECT_EQ(extraHolders, 0) << "rounds where two holders got in at once";
+}
+
 TEST(SemaphoreTest, StartsWithTheInitialCountWithinZeroAndTheMaximum) {
     const struct {
         int32_t initial, maximum;

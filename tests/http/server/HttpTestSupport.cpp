@@ -1,6 +1,6 @@
 #include "HttpTestSupport.h"
 
-#include "http/server/XCSocket.h"
+#include "http/wire/XCSocket.h"
 
 #include <arpa/inet.h>
 #include <chrono>

@@ -1,7 +1,7 @@
 // Authorization records: parsing of Basic, Digest and Bearer values and the
 // RFC 2617 Digest computation on both the server and the client side.
-#include "http/server/XCHttpAuthorization.h"
-#include "http/server/XCMd5.h"
+#include "http/wire/XCHttpAuthorization.h"
+#include "http/wire/XCMd5.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // Request heads, MIME types, HTTP dates and URL decoding.
-#include "http/server/XCHttpRequestHeader.h"
+#include "http/wire/XCHttpRequestHeader.h"
 
 #include "support/RunProgram.h"
 

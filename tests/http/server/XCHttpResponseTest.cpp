@@ -1,8 +1,8 @@
 // The response writer on a real loopback connection: heads by flags, the
 // framing of the body and the keep-alive result of finish.
-#include "http/server/XCHttpResponse.h"
-#include "http/server/XCHttpRequestHeader.h"
-#include "http/server/XCSocket.h"
+#include "http/wire/XCHttpResponse.h"
+#include "http/wire/XCHttpRequestHeader.h"
+#include "http/wire/XCSocket.h"
 
 #include "foundation/sys/StdRuntimeException.h"
 #include "foundation/time/XCDateTime.h"

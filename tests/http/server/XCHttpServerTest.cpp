@@ -1,10 +1,10 @@
 // The HTTP server behind a test callback on 127.0.0.1 and a port the system
 // chooses, with curl and raw sockets as clients.
-#include "http/server/XCHttpResponse.h"
-#include "http/server/XCHttpRequestHeader.h"
+#include "http/wire/XCHttpResponse.h"
+#include "http/wire/XCHttpRequestHeader.h"
 #include "http/server/XCHttpServer.h"
-#include "http/server/XCMd5.h"
-#include "http/server/XCSocket.h"
+#include "http/wire/XCMd5.h"
+#include "http/wire/XCSocket.h"
 
 #include "foundation/time/XCDateTime.h"
 #include "platform/XCClock.h"

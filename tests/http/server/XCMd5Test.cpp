@@ -1,5 +1,5 @@
 // MD5 against the vectors of RFC 1321 and against python3's hashlib.
-#include "http/server/XCMd5.h"
+#include "http/wire/XCMd5.h"
 
 #include "support/RunProgram.h"
 

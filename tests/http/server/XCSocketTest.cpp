@@ -1,6 +1,6 @@
 // IPv4 sockets on loopback: connecting by address and by name, peers,
 // counted reads, discarding, and failures.
-#include "http/server/XCSocket.h"
+#include "http/wire/XCSocket.h"
 
 #include "HttpTestSupport.h"
 

@@ -9,7 +9,7 @@
 #include <typeinfo>
 #include <vector>
 
-#include "drivers/framework/DriverConfigRecord.h"
+#include "model/config/DriverConfigRecord.h"
 #include "drivers/generic/DriverJsonFixture.h"
 #include "foundation/sys/CoreException.h"
 #include "foundation/sys/StdRuntimeException.h"

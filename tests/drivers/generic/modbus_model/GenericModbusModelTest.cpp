@@ -1,5 +1,5 @@
 #include "drivers/generic/modbus_model/GenericModbusConstants.h"
-#include "drivers/generic/modbus_model/VariableModBusMetaData.h"
+#include "model/variables/VariableModBusMetaData.h"
 #include "drivers/generic/modbus_model/VariableModbus.h"
 #include "drivers/generic/modbus_model/VariableModbusFamily.h"
 #include "drivers/generic/modbus_model/VariableModbusFamilyCustomInformation.h"

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "foundation/sys/XCInstancePointer.h"
+#include "foundation/text/XCStringT.h"
+
+class XmlNode;
+
+// What the drivers read of the program's set-up: the folders, the product
+// variant, the parking settings, the display names of the driver types and
+// the device elements of the loaded application. The engine's setup object
+// implements it and fills it from the engine and program files; drivers reach
+// it with getInstance, which is null while no setup object exists.
+class DriverSettings : public XCInstancePointer<DriverSettings> {
+public:
+    // Settings of the parking variant's events and occupancy filter.
+    struct ParkingSettings {
+        bool errorPresent = false;
+        XCWString errorDescription;
+        bool errorNotify = false;
+        bool errorRecord = false;
+        int errorDelay = 0;
+        bool timePresent = false;
+        XCWString timeDescription;
+        bool timeNotify = false;
+        bool timeRecord = false;
+        int timeSeconds = 0;
+        bool stealPresent = false;
+        XCWString stealDescription;
+        bool stealRecord = false;
+        bool stealNotify = false;
+        bool stealScreen = false;
+        bool reservePresent = false;
+        bool reserveRecord = false;
+        int discardOccupLowerThan = -1;
+    };
+
+    // Folders; each ends with a separator.
+    virtual const XCWString& getCfgPath() const = 0;
+    virtual const XCWString& getDataPath() const = 0;
+    // 1 in the parking variant, else 0.
+    virtual int isParkingProduct() const = 0;
+    // The local variant (loop-back HTTP only).
+    virtual bool isLocalProduct() const = 0;
+    virtual const ParkingSettings& getParkingSettings() const = 0;
+    virtual void setParkingSettings(const ParkingSettings& settings) = 0;
+    // The display name of a driver type's name.
+    virtual XCWString getDriverDisplayNameByType(const XCWString& name) const = 0;
+    // The device element of the loaded application with this id (or, failing
+    // that, this name); null without an application or such a device.
+    virtual const XmlNode* findDeviceNode(const XCWString& idOrName) const = 0;
+
+protected:
+    DriverSettings() : XCInstancePointer<DriverSettings>(this) {}
+    virtual ~DriverSettings() = default;
+};

@@ -1,0 +1,497 @@
+#include "drivers/framework/XCDriverConnection.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cwchar>
+#include <exception>
+
+#include "drivers/framework/XCDriverDevice.h"
+#include "drivers/framework/XCHttpTaskProgress.h"
+#include "foundation/sys/CSyncLock.h"
+#include "foundation/sys/CoreException.h"
+#include "foundation/sys/StdRuntimeException.h"
+#include "foundation/sys/ThreadSupport.h"
+#include "foundation/sys/logMessage.h"
+#include "foundation/xml/XmlNode.h"
+
+namespace {
+std::atomic<int> g_lineCount(0);
+std::atomic<uint32_t> g_handOffTimeoutMs(60000);
+
+const uint32_t kReopenAfterMs = 60000;
+
+// Logs an exception that reached a thread body of the line.
+void logLineException(const XCDriverConnection* line, const char* where, const char* what) {
+    XCWString name = line->getName();
+    XCWString text;
+    text.assignFromNarrow(what ? what : "unknown exception");
+    XCWString place;
+    place.assignFromNarrow(where);
+    logMessage(LogErr, L"Connection '%ls': %ls: %ls", name.data(), place.data(), text.data());
+}
+
+template <typename Body>
+void guarded(XCDriverConnection* line, const char* where, Body body) {
+    try {
+        body();
+    } catch (const Domain::CoreExceptionNS::CoreException& e) {
+        logLineException(line, where, e.getMessage() ? e.getMessage() : "core exception");
+    } catch (const std::exception& e) {
+        logLineException(line, where, e.what());
+    } catch (...) {
+        logLineException(line, where, nullptr);
+    }
+}
+} // namespace
+
+void XCDriverConnection::setHandOffTimeoutMs(uint32_t ms) { g_handOffTimeoutMs.store(ms); }
+
+int XCDriverConnection::getLineCount() { return g_lineCount.load(); }
+
+XCDriverConnection::XCDriverConnection()
+    : XCDriver(new XCDriverVars(), KIND_ORDINARY), m_timeOut(0), m_ioState(IO_IDLE), m_lineState(STOPPED), m_lastActivity(getTickCountMs()), m_idleSleep(500),
+      m_pollingTime(0), m_storeFlag(false), m_currentChild(0) {
+    ++g_lineCount;
+}
+
+XCDriverConnection::~XCDriverConnection() {
+    if (m_lineState.load() == RUNNING)
+        logMessage(LogErr, L"Connection deleted while running!");
+    --g_lineCount;
+}
+
+void XCDriverConnection::addChild(XCDriver* driver) {
+    if (!driver)
+        throw Domain::CoreExceptionNS::CoreException(0);
+    m_children.push_back(driver);
+}
+
+void XCDriverConnection::removeChild(XCDriver* driver) {
+    if (!driver)
+        throw Domain::CoreExceptionNS::CoreException(0);
+    m_children.erase(std::remove(m_children.begin(), m_children.end(), driver), m_children.end());
+}
+
+bool XCDriverConnection::containsDriver(const XCDriver* driver) const {
+    if (!driver)
+        return false;
+    XCWString id = driver->getId();
+    for (XCDriver* child : m_children)
+        if (child->getId() == id)
+            return true;
+    return false;
+}
+
+XCDriver* XCDriverConnection::findChildByConfig(const XmlNode* element) const {
+    for (XCDriver* child : m_children)
+        if (child->matchesConfig(element, true))
+            return child;
+    return nullptr;
+}
+
+int XCDriverConnection::loadConfig(const XmlNode* element) {
+    if (!XCDriver::loadConfig(element))
+        return 0;
+    XCString text;
+    element->getChildTextUtf8(text, L"timeOut", "0");
+    m_timeOut.store(static_cast<int>(std::strtol(text.data(), nullptr, 10)));
+    return 1;
+}
+
+int XCDriverConnection::saveConfig(XmlNode* element) const {
+    if (!XCDriver::saveConfig(element))
+        return 0;
+    element->setChildInt(L"timeOut", m_timeOut.load());
+    return 1;
+}
+
+int XCDriverConnection::computeIdleSleep(int lineCount) {
+    int ms = 4 * (lineCount + 15);
+    if (ms < 100)
+        ms = 100;
+    if (ms >= 500)
+        ms = 500;
+    XCWString name = getName();
+    logMessage(LogEmerg, L"SleepTime applied = %d (connections = %d) @ connection '%ls'", ms, lineCount, name.data());
+    return ms;
+}
+
+// ---------------------------------------------------------------- start, stop
+
+void* XCDriverConnection::startRoutine(void* self) {
+    XCDriverConnection* line = static_cast<XCDriverConnection*>(self);
+    guarded(line, "start", [line] { line->runStart(); });
+    return nullptr;
+}
+
+void* XCDriverConnection::pollRoutine(void* self) {
+    XCDriverConnection* line = static_cast<XCDriverConnection*>(self);
+    guarded(line, "polling thread", [line] { line->runPollThread(); });
+    // Whatever happened, the stopping side learns that the thread ended.
+    int state = line->m_lineState.load();
+    if (state == RUNNING || state == STOP_REQUESTED)
+        line->m_lineState.store(POLL_ENDED);
+    return nullptr;
+}
+
+void* XCDriverConnection::stopRoutine(void* self) {
+    XCDriverConnection* line = static_cast<XCDriverConnection*>(self);
+    guarded(line, "stop", [line] { line->requestStop(); });
+    return nullptr;
+}
+
+int XCDriverConnection::start() {
+    if (m_lineState.load() == RUNNING || m_children.empty())
+        return 1;
+    m_lineState.store(STARTING);
+    int started = startThread(&XCDriverConnection::startRoutine, this);
+    if (!started)
+        m_lineState.store(STOPPED);
+    return started;
+}
+
+int XCDriverConnection::runStart() {
+    if (m_lineState.load() != STARTING)
+        return 1;
+    m_idleSleep.store(computeIdleSleep(getLineCount()));
+    {
+        std::lock_guard<std::mutex> guard(m_storeMutex);
+        m_storeFlag = false;
+    }
+    setStatus(STATUS_NOINIT);
+    for (XCDriver* child : m_children)
+        child->start();
+    if (!startThread(&XCDriverConnection::pollRoutine, this)) {
+        m_lineState.store(STOPPED);
+        return 0;
+    }
+    uint32_t begin = getTickCountMs();
+    while (m_lineState.load() == STARTING) {
+        if (static_cast<uint32_t>(tickDiffMs(getTickCountMs(), begin)) >= g_handOffTimeoutMs.load()) {
+            XCWString name = getName();
+            logMessage(LogErr, L"Connection '%ls': polling thread did not start in time", name.data());
+            return 0;
+        }
+        sleepMs(1);
+    }
+    return 1;
+}
+
+bool XCDriverConnection::isStarted() const { return m_lineState.load() != STARTING; }
+
+void XCDriverConnection::stop() {
+    int expected = RUNNING;
+    if (!m_lineState.compare_exchange_strong(expected, STOP_REQUESTED))
+        return;
+    abortIo();
+    if (!startThread(&XCDriverConnection::stopRoutine, this))
+        stopRoutine(this);
+}
+
+void XCDriverConnection::requestStop() {
+    for (XCDriver* child : m_children)
+        guarded(this, "child requestStop", [child] { child->requestStop(); });
+    uint32_t limit = g_handOffTimeoutMs.load();
+    uint32_t begin = getTickCountMs();
+    while (m_lineState.load() != POLL_ENDED) {
+        if (static_cast<uint32_t>(tickDiffMs(getTickCountMs(), begin)) >= limit) {
+            XCWString name = getName();
+            logMessage(LogErr, L"Connection '%ls': polling thread did not end in time; stop abandoned", name.data());
+            return;
+        }
+        abortIo();
+        sleepMs(1);
+    }
+    CSyncLock request(&m_requestMutex);
+    if (!request.lock(limit)) {
+        XCWString name = getName();
+        logMessage(LogErr, L"Connection '%ls': a line request did not end in time; stop abandoned", name.data());
+        return;
+    }
+    for (XCDriver* child : m_children) {
+        guarded(this, "child stop", [child] { child->stop(); });
+        uint32_t childBegin = getTickCountMs();
+        bool stopped = false;
+        while (!stopped) {
+            guarded(this, "child waitStopped", [child, &stopped] { stopped = child->waitStopped(); });
+            if (stopped)
+                break;
+            if (static_cast<uint32_t>(tickDiffMs(getTickCountMs(), childBegin)) >= limit) {
+                XCWString name = child->getName();
+                logMessage(LogErr, L"Driver '%ls' did not stop in time", name.data());
+                break;
+            }
+            sleepMs(10);
+        }
+    }
+    m_lineState.store(STOPPED);
+}
+
+bool XCDriverConnection::isStopped() {
+    if (m_lineState.load() != STOPPED)
+        return false;
+    close();
+    return true;
+}
+
+// ----------------------------------------------------------------------- ticks
+
+void XCDriverConnection::onSecondTick(const XCDateTime& time) {
+    if (!time.isValid())
+        throw StdRuntimeException("Wrong parameter status detected!");
+    std::lock_guard<std::mutex> guard(m_storeMutex);
+    m_storeTime = time;
+    m_storeFlag = true;
+}
+
+void XCDriverConnection::runStoreTick() {
+    XCDateTime time;
+    {
+        std::lock_guard<std::mutex> guard(m_storeMutex);
+        time = m_storeTime;
+    }
+    if (!time.isValid())
+        throw Domain::CoreExceptionNS::CoreException(0, "Wrong internal variable status detected!");
+    for (XCDriver* child : m_children)
+        guarded(this, "store tick", [child, &time] { child->onStoreTick(time); });
+}
+
+// -------------------------------------------------------------- polling thread
+
+void XCDriverConnection::runPollThread() {
+    m_lineState.store(RUNNING);
+    noteDriverStatus(1);
+    if (isCommEnabled() && !open())
+        for (XCDriver* child : m_children)
+            child->setStatus(STATUS_BADCONNECTION);
+    guarded(this, "configureLine", [this] { configureLine(); });
+    while (m_lineState.load() != STOP_REQUESTED) {
+        if (isCommEnabled()) {
+            bool failed = true;
+            guarded(this, "pollCycle", [this, &failed] {
+                pollCycle();
+                failed = false;
+            });
+            if (failed)
+                sleepMs(static_cast<uint32_t>(m_idleSleep.load()));
+            if (getStatus() == STATUS_TIMEOUT)
+                for (XCDriver* child : m_children)
+                    child->setStatus(child->isCommEnabled() ? STATUS_BADCONNECTION : STATUS_COMM_DISABLED);
+        } else {
+            if (getStatus() != STATUS_COMM_DISABLED) {
+                setStatus(STATUS_COMM_DISABLED);
+                for (XCDriver* child : m_children)
+                    child->setStatus(child->isCommEnabled() ? STATUS_NOINIT : STATUS_COMM_DISABLED);
+            }
+            sleepMs(static_cast<uint32_t>(m_idleSleep.load()));
+        }
+    }
+    m_lineState.store(POLL_ENDED);
+}
+
+void XCDriverConnection::deviceTurn(XCDriver* child, size_t& writeCursor) {
+    if (!child->isCommEnabled()) {
+        child->setStatus(STATUS_COMM_DISABLED);
+        return;
+    }
+    if (!isOpen()) {
+        child->setStatus(STATUS_BADCONNECTION);
+        return;
+    }
+    for (XCDriver* other : m_children) {
+        if (m_lineState.load() == STOP_REQUESTED)
+            break;
+        if (other->needsPrepareCycle())
+            other->prepareCycle(this);
+    }
+    while (m_lineState.load() != STOP_REQUESTED) {
+        if (child->pollStep(this) != 1)
+            break;
+        if (writeCursor >= m_children.size())
+            writeCursor = 0;
+        XCDriver* writer = m_children[writeCursor];
+        if (writer->isWritePending())
+            writer->writePendingValues(this);
+        ++writeCursor;
+        sleepMs(0);
+    }
+    noteDriverStatus(child->getStatus());
+}
+
+void XCDriverConnection::pollCycle() {
+    uint32_t startTick;
+    size_t writeCursor = 0;
+    {
+        CSyncLock cycle(&m_cycleMutex);
+        cycle.lock(static_cast<uint32_t>(-1));
+        startTick = getTickCountMs();
+        m_currentChild = 0;
+    }
+    if (m_children.empty()) {
+        sleepMs(10);
+        writeBackCycle(startTick);
+        return;
+    }
+    while (m_lineState.load() != STOP_REQUESTED) {
+        CSyncLock cycle(&m_cycleMutex);
+        if (!cycle.lock(40))
+            break;
+        if (m_currentChild >= m_children.size())
+            break;
+        reopenIfIdle(false);
+        setStatus(isOpen() ? STATUS_OK : STATUS_TIMEOUT);
+        {
+            CSyncLock turn(&m_turnMutex);
+            turn.lock(static_cast<uint32_t>(-1));
+            deviceTurn(m_children[m_currentChild], writeCursor);
+            sleepMs(10);
+        }
+        sleepMs(10);
+        if (m_lineState.load() != STOP_REQUESTED) {
+            ++m_currentChild;
+            bool store;
+            {
+                std::lock_guard<std::mutex> guard(m_storeMutex);
+                store = m_storeFlag;
+            }
+            if (store) {
+                runStoreTick();
+                std::lock_guard<std::mutex> guard(m_storeMutex);
+                m_storeFlag = false;
+            }
+        }
+    }
+    writeBackCycle(startTick);
+}
+
+void XCDriverConnection::writeBackCycle(uint32_t startTick) {
+    m_pollingTime.store(static_cast<unsigned>(getTickCountMs() - startTick));
+    XCDateTime now;
+    now.setToNowUtc();
+    setLastReadingTime(now);
+}
+
+void XCDriverConnection::abortIo() {
+    int busy = IO_BUSY;
+    m_ioState.compare_exchange_strong(busy, IO_ABORT);
+}
+
+void XCDriverConnection::reopenIfIdle(bool force) {
+    if (!force && static_cast<uint32_t>(getTickCountMs() - m_lastActivity.load()) <= kReopenAfterMs && isOpen())
+        return;
+    close();
+    sleepMs(100);
+    open();
+    noteDriverStatus(1);
+}
+
+void XCDriverConnection::noteDriverStatus(int) { m_lastActivity.store(getTickCountMs()); }
+
+int XCDriverConnection::configureLine() {
+    if (!hasBridge())
+        return 0;
+    clearBridgedStations();
+    identifyBridges();
+    int all = isBridgeForAllStations();
+    if (all)
+        return all;
+    setUpBridges(0);
+    for (XCDriver* child : m_children) {
+        const wchar_t* type = child->getType();
+        XCDriverDevice* device = dynamic_cast<XCDriverDevice*>(child);
+        const int identity = device ? device->verifyIdentity(this) : REQUEST_NO_ANSWER;
+        if (identity != 0 || (type && std::wcscmp(type, L"ZUJUS+") == 0))
+            addBridgedStation(child);
+    }
+    return setUpBridges(1);
+}
+
+// -------------------------------------------------------------------- requests
+
+int XCDriverConnection::requestTitleId(int type) {
+    switch (type) {
+    case 1: case 34: case 47: case 55: return 35029;
+    case 2: case 33: case 46: case 51: case 56: return 35030;
+    case 3: case 35: return 35038;
+    case 4: case 12: case 14: case 23: case 57: case 62: return 35031;
+    case 9: case 52: return 35047;
+    case 13: return 35046;
+    case 24: case 61: return 35045;
+    case 25: return 35044;
+    case 26: return 35043;
+    case 27: case 28: return 35042;
+    case 29: case 48: case 49: case 60: return 35036;
+    case 30: return 35041;
+    case 31: return 35040;
+    case 32: return 35039;
+    case 36: case 37: case 42: return 35037;
+    case 53: return 36711;
+    case 59: return 39178;
+    case 11: return 0;
+    default: return -1;
+    }
+}
+
+int XCDriverConnection::lineRequest(int type, XCHttpTaskProgress* progress, XCDriver* target,
+                                    XmlDocument* document) {
+    int bridged = hasBridge() ? bridgeRequestB(8) : 0;
+    CSyncLock request(&m_requestMutex);
+    if (!request.lock(static_cast<uint32_t>(m_timeOut.load() + 5000 + 5 * bridged)))
+        return REQUEST_LOCK_TIMEOUT;
+    int title = requestTitleId(type);
+    if (title < 0)
+        return REQUEST_UNSUPPORTED;
+    if (progress) {
+        if (title > 0)
+            progress->setTitle(title);
+        progress->setDescriptions(24561, 35028, 2000);
+    }
+    CSyncLock turn(&m_turnMutex);
+    if (!turn.lock(static_cast<uint32_t>(30000 + 30 * bridged)))
+        return REQUEST_LOCK_TIMEOUT;
+    if (type != 32 && !isOpen()) {
+        close();
+        sleepMs(100);
+        if (!open())
+            return REQUEST_LINE_UNUSABLE;
+    }
+    if (progress) {
+        progress->setTitle(35032);
+        if (type == 1)
+            progress->setDescription(35033);
+        else if (type == 2)
+            progress->setDescription(35034);
+        else if (type != 11)
+            progress->setDescription(24561);
+        progress->setPercentDone(0);
+    }
+    if (!target)
+        return REQUEST_NO_ANSWER;
+    if (type == 30) {
+        int result = changeDeviceStationNumber(target, this, progress, document);
+        if (result != REQUEST_UNSUPPORTED)
+            return result;
+    }
+    return target->deviceRequest(this, type, progress, document);
+}
+
+int XCDriverConnection::deviceRequest(XCDriverConnection* line, int type, XCHttpTaskProgress* progress,
+                                      XmlDocument* document) {
+    switch (type) {
+    case 1: case 34: case 47: return readConverterConfig(line, progress, document);
+    case 2: case 33: case 46: return writeConverterConfig(line, progress, document);
+    case 3: case 35: return resetConverter(line, progress, document);
+    case 29: return requestConverter(line, progress, document);
+    case 32: return writeConverterNetwork(line, progress, document);
+    case 52: return upgradeConverterFirmware(line, progress, document);
+    default: return REQUEST_UNSUPPORTED;
+    }
+}
+
+int XCDriverConnection::requestConverter(XCDriverConnection*, XCHttpTaskProgress*, XmlDocument*) { return REQUEST_UNSUPPORTED; }
+int XCDriverConnection::readConverterConfig(XCDriverConnection*, XCHttpTaskProgress*, XmlDocument*) { return REQUEST_UNSUPPORTED; }
+int XCDriverConnection::writeConverterConfig(XCDriverConnection*, XCHttpTaskProgress*, XmlDocument*) { return REQUEST_UNSUPPORTED; }
+int XCDriverConnection::writeConverterNetwork(XCDriverConnection*, XCHttpTaskProgress*, XmlDocument*) { return REQUEST_UNSUPPORTED; }
+int XCDriverConnection::upgradeConverterFirmware(XCDriverConnection*, XCHttpTaskProgress*, XmlDocument*) { return REQUEST_UNSUPPORTED; }
+int XCDriverConnection::changeDeviceStationNumber(XCDriver*, XCDriverConnection*, XCHttpTaskProgress*, XmlDocument*) { return REQUEST_UNSUPPORTED; }
+int XCDriverConnection::resetConverter(XCDriverConnection*, XCHttpTaskProgress*, XmlDocument*) { return REQUEST_UNSUPPORTED; }

@@ -1,0 +1,175 @@
+#include "drivers/framework/XCDriverConnectionGenericBase.h"
+
+#include <cstdlib>
+
+#include "drivers/lines/XCConnection.h"
+#include "drivers/lines/XCDeviceTransaction.h"
+#include "foundation/sys/CoreException.h"
+#include "foundation/sys/ThreadSupport.h"
+#include "foundation/sys/logMessage.h"
+#include "foundation/xml/XmlNode.h"
+
+XCDriverConnectionGenericBase::XCDriverConnectionGenericBase(XCConnection* connection)
+    : m_connection(connection), m_cadenceEnabled(false), m_cadencePeriod(0), m_lastSend(0) {}
+
+XCDriverConnectionGenericBase::~XCDriverConnectionGenericBase() {
+    if (m_connection) {
+        m_connection->close();
+        delete m_connection;
+    }
+}
+
+int XCDriverConnectionGenericBase::loadConfig(const XmlNode* element) {
+    if (!XCDriverConnection::loadConfig(element))
+        return 0;
+    const XmlNode* cadence = element->findNode(L"cadence");
+    if (cadence) {
+        XCString value;
+        cadence->getChildTextUtf8(value, L"value", "");
+        setCadence(cadence->getChildInt(L"enabled", 0) != 0,
+                   static_cast<int>(std::strtol(value.data(), nullptr, 10)));
+    } else {
+        m_cadenceEnabled.store(false);
+        m_cadencePeriod.store(0);
+    }
+    return m_connection->loadConfig(element);
+}
+
+int XCDriverConnectionGenericBase::saveConfig(XmlNode* element) const {
+    if (!XCDriverConnection::saveConfig(element))
+        return 0;
+    return m_connection->saveConfig(element);
+}
+
+bool XCDriverConnectionGenericBase::matchesConfig(const XmlNode* element, bool compareType) const {
+    return XCDriver::matchesConfig(element, compareType) && m_connection->matchesConfig(element);
+}
+
+void XCDriverConnectionGenericBase::setCadence(bool enabled, int periodMs) {
+    m_cadenceEnabled.store(enabled);
+    m_cadencePeriod.store(enabled ? periodMs : 0);
+    XCWString name = getName();
+    if (enabled)
+        logMessage(LogEmerg, L"Cadence set to %d ms for connection '%ls'...", periodMs, name.data());
+    else
+        logMessage(LogEmerg, L"Cadence disabled for connection '%ls'...", name.data());
+}
+
+int XCDriverConnectionGenericBase::isOpen() { return m_connection->isOpen(); }
+int XCDriverConnectionGenericBase::open() { return m_connection->open(); }
+void XCDriverConnectionGenericBase::close() { m_connection->close(); }
+
+void XCDriverConnectionGenericBase::setLineParameters(int speedCode, int dataBits, int parity, int stopBits) {
+    m_connection->setLineParameters(speedCode, dataBits, parity, stopBits);
+}
+
+bool XCDriverConnectionGenericBase::isAnsweredStatus(int status) {
+    if (status & 1)
+        return true;
+    switch (status) {
+    case 18: case 66: case 130: case 258: case 514: case 1026: case 1282: return true;
+    default: return false;
+    }
+}
+
+void XCDriverConnectionGenericBase::noteDriverStatus(int status) {
+    if (isAnsweredStatus(status))
+        XCDriverConnection::noteDriverStatus(status);
+}
+
+void XCDriverConnectionGenericBase::busyWait(int ms) {
+    if (ms <= 0)
+        return;
+    uint32_t begin = getTickCountMs();
+    while (tickDiffMs(getTickCountMs(), begin) < ms)
+        sleepMs(1);
+}
+
+void XCDriverConnectionGenericBase::waitCadence() {
+    if (!m_cadenceEnabled.load() || m_lastSend == 0)
+        return;
+    int elapsed = tickDiffMs(getTickCountMs(), m_lastSend);
+    int period = m_cadencePeriod.load();
+    if (elapsed >= 0 && elapsed < period)
+        busyWait(period - elapsed);
+}
+
+void XCDriverConnectionGenericBase::execute(XCDeviceTransaction* transaction, bool waitAnswer) {
+    if (!transaction || transaction->getStatus() == XCDeviceTransaction::NONE)
+        throw Domain::CoreExceptionNS::CoreException(0, "Unexpected situation detected: transaction status is NONE!");
+    setIoState(IO_BUSY);
+    busyWait(transaction->getPreSendDelay());
+    waitCadence();
+    if (!m_connection->isPeerConnected())
+        m_connection->reconnect();
+    if (!m_connection->isOpen()) {
+        transaction->setStatus(XCDeviceTransaction::ERROR);
+        setIoState(IO_IDLE);
+        return;
+    }
+    m_connection->flush();
+    int extraWait = 0;
+    if (hasBridge()) {
+        int all = isBridgeForAllStations();
+        if (all == 1 || (all == 0 && isStationBehindBridge(transaction->getFrame()[0])))
+            extraWait = prepareBridgedRequest(transaction);
+    }
+    if (!sendRequest(transaction)) {
+        setIoState(IO_IDLE);
+        return;
+    }
+    if (extraWait > 0)
+        sleepMs(static_cast<uint32_t>(extraWait));
+    if (waitAnswer)
+        receiveAnswer(transaction);
+    if (m_cadenceEnabled.load()) {
+        m_lastSend = getTickCountMs();
+        if (m_lastSend == 0)
+            m_lastSend = 1;
+    }
+    setIoState(IO_IDLE);
+}
+
+int XCDriverConnectionGenericBase::sendRequest(XCDeviceTransaction* transaction) {
+    if (!m_connection->write(transaction->getFrame(), transaction->getRequestLength())) {
+        m_connection->reconnect();
+        transaction->setStatus(XCDeviceTransaction::ERROR);
+        return 0;
+    }
+    return 1;
+}
+
+int XCDriverConnectionGenericBase::answerLimitMs(XCDeviceTransaction* transaction) {
+    return transaction->getAnswerTimeout() + getTimeOut();
+}
+
+void XCDriverConnectionGenericBase::recoverConnection() { m_connection->reconnect(); }
+
+int XCDriverConnectionGenericBase::feedAnswer(XCDeviceTransaction* transaction, const uint8_t* bytes, int count) {
+    transaction->feedSerialAnswer(bytes, count);
+    return transaction->getStatus() != XCDeviceTransaction::PENDING ? 1 : 0;
+}
+
+int XCDriverConnectionGenericBase::receiveAnswer(XCDeviceTransaction* transaction) {
+    uint32_t begin = getTickCountMs();
+    int limit = answerLimitMs(transaction);
+    uint8_t buffer[2048];
+    for (;;) {
+        if (tickDiffMs(getTickCountMs(), begin) >= limit || ioAborted()) {
+            transaction->setStatus(XCDeviceTransaction::TIMEOUT);
+            return 0;
+        }
+        int got = m_connection->read(buffer, sizeof(buffer), transaction->getBytesExpected());
+        if (got < 0) {
+            recoverConnection();
+            transaction->setStatus(XCDeviceTransaction::ERROR);
+            return 0;
+        }
+        if (got > 0) {
+            int fed = feedAnswer(transaction, buffer, got);
+            if (fed != 0)
+                return fed > 0 ? 1 : 0;
+        }
+        sleepMs(5);
+    }
+}

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <atomic>
+
+#include "drivers/framework/XCDriverConnection.h"
+
+class XCConnection;
+
+// A line that owns one byte connection and carries out every exchange on it:
+// pre-send delay, cadence, flush, send, and the answer fed chunk by chunk
+// into the transaction until it is complete or the time is up.
+class XCDriverConnectionGenericBase : public XCDriverConnection {
+public:
+    // Takes ownership of the connection.
+    explicit XCDriverConnectionGenericBase(XCConnection* connection);
+    ~XCDriverConnectionGenericBase() override;
+
+    // The line keys, the "cadence" element ("enabled", "value" in ms) and
+    // the connection's keys.
+    int loadConfig(const XmlNode* element) override;
+    // The line keys and the connection's keys (the cadence is not written).
+    int saveConfig(XmlNode* element) const override;
+    bool matchesConfig(const XmlNode* element, bool compareType) const override;
+
+    int isOpen() override;
+    void execute(XCDeviceTransaction* transaction, bool waitAnswer) override;
+    int open() override;
+    void close() override;
+    int isLineReady() override { return 1; }
+    void setLineParameters(int speedCode, int dataBits, int parity, int stopBits) override;
+    // Only statuses that show the device answered count as activity.
+    void noteDriverStatus(int status) override;
+
+    virtual int sendRequest(XCDeviceTransaction* transaction);
+    // Reads and feeds the answer until the transaction is no longer pending
+    // (1), or gives TIMEOUT or, on a failed read, ERROR (0).
+    virtual int receiveAnswer(XCDeviceTransaction* transaction);
+
+    // Bridge forwarders (no bridge on these lines yet: nothing is behind one).
+    virtual int isStationBehindBridge(int station) { return 0; }
+
+    void setCadence(bool enabled, int periodMs);
+    bool isCadenceEnabled() const { return m_cadenceEnabled.load(); }
+    int getCadencePeriod() const { return m_cadencePeriod.load(); }
+
+    XCConnection* getConnection() const { return m_connection; }
+
+    // True for the statuses that show a device answered.
+    static bool isAnsweredStatus(int status);
+
+protected:
+    // Hooks of the receive loop: the time limit, the recovery after a failed
+    // read, and feeding one chunk (1 complete, 0 pending, -1 give up).
+    virtual int answerLimitMs(XCDeviceTransaction* transaction);
+    virtual void recoverConnection();
+    virtual int feedAnswer(XCDeviceTransaction* transaction, const uint8_t* bytes, int count);
+
+    // Sleeps 1 ms at a time until ms milliseconds have passed.
+    static void busyWait(int ms);
+    void waitCadence();
+
+    XCConnection* m_connection;
+
+private:
+    std::atomic<bool> m_cadenceEnabled;
+    std::atomic<int> m_cadencePeriod;
+    uint32_t m_lastSend; // tick at the end of the last exchange; 0 = none
+};

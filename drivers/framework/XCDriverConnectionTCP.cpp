@@ -1,0 +1,5 @@
+#include "drivers/framework/XCDriverConnectionTCP.h"
+
+#include "drivers/framework/XCDriverConnectionGTCP.h"
+
+XCDriverConnectionTCP::XCDriverConnectionTCP() : XCDriverConnectionBaseLELUN(new XCDriverConnectionGTCP()) {}

@@ -1,5 +1,0 @@
-#include "drivers/lines/XCDriverConnectionGRS.h"
-
-#include "drivers/lines/XCConnectionRS.h"
-
-XCDriverConnectionGRS::XCDriverConnectionGRS() : XCDriverConnectionGenericBase(new XCConnectionRS()) {}

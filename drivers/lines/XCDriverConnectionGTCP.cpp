@@ -1,5 +1,0 @@
-#include "drivers/lines/XCDriverConnectionGTCP.h"
-
-#include "drivers/lines/XCConnectionTCP.h"
-
-XCDriverConnectionGTCP::XCDriverConnectionGTCP() : XCDriverConnectionGenericBase(new XCConnectionTCP()) {}

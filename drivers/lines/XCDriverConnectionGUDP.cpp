@@ -1,5 +1,0 @@
-#include "drivers/lines/XCDriverConnectionGUDP.h"
-
-#include "drivers/lines/XCConnectionUDP.h"
-
-XCDriverConnectionGUDP::XCDriverConnectionGUDP() : XCDriverConnectionGenericBase(new XCConnectionUDP()) {}

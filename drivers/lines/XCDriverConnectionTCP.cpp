@@ -1,5 +1,0 @@
-#include "drivers/lines/XCDriverConnectionTCP.h"
-
-#include "drivers/lines/XCDriverConnectionGTCP.h"
-
-XCDriverConnectionTCP::XCDriverConnectionTCP() : XCDriverConnectionBaseLELUN(new XCDriverConnectionGTCP()) {}

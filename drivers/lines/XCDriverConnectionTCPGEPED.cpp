@@ -1,5 +1,0 @@
-#include "drivers/lines/XCDriverConnectionTCPGEPED.h"
-
-#include "drivers/lines/XCDriverConnectionGTCP.h"
-
-XCDriverConnectionTCPGEPED::XCDriverConnectionTCPGEPED() : XCDriverConnectionBaseLELUN(new XCDriverConnectionGTCP()) {}

@@ -1,5 +1,0 @@
-#include "drivers/lines/XCDriverConnectionUDP.h"
-
-#include "drivers/lines/XCDriverConnectionGUDP.h"
-
-XCDriverConnectionUDP::XCDriverConnectionUDP() : XCDriverConnectionBaseLELUN(new XCDriverConnectionGUDP()) {}

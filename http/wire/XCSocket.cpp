@@ -1,0 +1,271 @@
+#include "http/wire/XCSocket.h"
+
+#include <cerrno>
+#include <cstring>
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+// Waits for the events on fd; true when they came within waitMs (a negative
+// wait waits without limit). A handled signal does not end the wait early.
+bool waitFor(int fd, short events, int waitMs) {
+    struct pollfd p;
+    p.fd = fd;
+    p.events = events;
+    p.revents = 0;
+    for (;;) {
+        const int n = ::poll(&p, 1, waitMs < 0 ? -1 : waitMs);
+        if (n < 0 && errno == EINTR)
+            continue;
+        return n > 0;
+    }
+}
+
+int closeDescriptor(int fd) {
+    // The descriptor is gone after close whatever it reports, so it is not
+    // retried on EINTR.
+    return ::close(fd);
+}
+
+} // namespace
+
+XCSocket::XCSocket() : m_fd(-1), m_received(0) {}
+
+XCSocket::~XCSocket() {
+    close();
+}
+
+XCSocket::XCSocket(XCSocket&& other) noexcept : m_fd(other.m_fd), m_received(other.m_received) {
+    other.m_fd = -1;
+    other.m_received = 0;
+}
+
+XCSocket& XCSocket::operator=(XCSocket&& other) noexcept {
+    if (this != &other) {
+        close();
+        m_fd = other.m_fd;
+        m_received = other.m_received;
+        other.m_fd = -1;
+        other.m_received = 0;
+    }
+    return *this;
+}
+
+bool XCSocket::listen(int port, uint32_t addressNetworkOrder, bool reuse) {
+    if (m_fd < 0) {
+        m_fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (m_fd < 0)
+            return false;
+        m_received = 0;
+        const int one = 1;
+        if (reuse && ::setsockopt(m_fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one) != 0) {
+            close();
+            return false;
+        }
+        struct sockaddr_in address;
+        std::memset(&address, 0, sizeof address);
+        address.sin_family = AF_INET;
+        address.sin_port = htons(static_cast<uint16_t>(port));
+        address.sin_addr.s_addr = addressNetworkOrder;
+        if (port < 0 || port > 65535 ||
+            ::bind(m_fd, reinterpret_cast<struct sockaddr*>(&address), sizeof address) != 0) {
+            close();
+            return false;
+        }
+    }
+    if (::listen(m_fd, 128) != 0) {
+        close();
+        return false;
+    }
+    return true;
+}
+
+bool XCSocket::accept(XCSocket& listening, int waitMs) {
+    if (listening.m_fd < 0)
+        return false;
+    if (waitMs != 0 && !waitFor(listening.m_fd, POLLIN, waitMs))
+        return false;
+    close();
+    int fd;
+    do {
+        fd = ::accept4(listening.m_fd, nullptr, nullptr, SOCK_CLOEXEC);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0)
+        return false;
+    m_fd = fd;
+    m_received = 0;
+    return true;
+}
+
+bool XCSocket::connect(const char* host, int port) {
+    close();
+    if (!host || port <= 0 || port > 65535)
+        return false;
+    struct sockaddr_in address;
+    std::memset(&address, 0, sizeof address);
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    if (::inet_pton(AF_INET, host, &address.sin_addr) != 1) {
+        struct addrinfo hints;
+        std::memset(&hints, 0, sizeof hints);
+        hints.ai_family = AF_INET;
+        hints.ai_socktype = SOCK_STREAM;
+        struct addrinfo* found = nullptr;
+        if (::getaddrinfo(host, nullptr, &hints, &found) != 0 || !found)
+            return false;
+        address.sin_addr = reinterpret_cast<struct sockaddr_in*>(found->ai_addr)->sin_addr;
+        ::freeaddrinfo(found);
+    }
+    m_fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (m_fd < 0)
+        return false;
+    m_received = 0;
+    // A connect that does not complete within the bound counts as failed.
+    bool connected = ::connect(m_fd, reinterpret_cast<struct sockaddr*>(&address), sizeof address) == 0;
+    if (!connected && errno == EINPROGRESS && waitFor(m_fd, POLLOUT, kConnectTimeoutMs)) {
+        int error = 0;
+        socklen_t length = sizeof error;
+        connected = ::getsockopt(m_fd, SOL_SOCKET, SO_ERROR, &error, &length) == 0 && error == 0;
+    }
+    const int flags = ::fcntl(m_fd, F_GETFL);
+    if (!connected || flags < 0 || ::fcntl(m_fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+        closeDescriptor(m_fd);
+        m_fd = -1;
+        return false;
+    }
+    return true;
+}
+
+int XCSocket::send(const void* bytes, int length, bool more) {
+    if (m_fd < 0)
+        return -1;
+    const char* p = static_cast<const char*>(bytes);
+    int sent = 0;
+    while (sent < length) {
+        const ssize_t n =
+            ::send(m_fd, p + sent, static_cast<size_t>(length - sent), MSG_NOSIGNAL | (more ? MSG_MORE : 0));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return sent > 0 ? sent : -1;
+        sent += static_cast<int>(n);
+    }
+    return sent;
+}
+
+int XCSocket::receiveWithFlags(void* buffer, int length, int waitMs, int flags) {
+    if (m_fd < 0 || length < 0)
+        return -1;
+    if (!waitFor(m_fd, POLLIN, waitMs))
+        return -1;
+    ssize_t n;
+    do {
+        n = ::recv(m_fd, buffer, static_cast<size_t>(length), flags | MSG_NOSIGNAL);
+    } while (n < 0 && errno == EINTR);
+    return n < 0 ? -1 : static_cast<int>(n);
+}
+
+int XCSocket::receive(void* buffer, int length, int waitMs) {
+    const int n = receiveWithFlags(buffer, length, waitMs, 0);
+    if (n > 0)
+        m_received += static_cast<uint64_t>(n);
+    return n;
+}
+
+int XCSocket::peek(void* buffer, int length, int waitMs) {
+    return receiveWithFlags(buffer, length, waitMs, MSG_PEEK);
+}
+
+void XCSocket::discard(int n) {
+    char buffer[1024];
+    while (n > 0) {
+        const int ask = n < static_cast<int>(sizeof buffer) ? n : static_cast<int>(sizeof buffer);
+        const int got = receive(buffer, ask, kReadWaitMs);
+        if (got <= 0)
+            return;
+        n -= got;
+        if (got < ask)
+            return;
+    }
+}
+
+int XCSocket::close() {
+    if (m_fd < 0)
+        return 0;
+    if (isConnected()) {
+        ::shutdown(m_fd, SHUT_WR);
+        if (waitFor(m_fd, POLLIN, 5)) {
+            char buffer[4096];
+            for (int i = 0; i < 16; ++i) {
+                const ssize_t n = ::recv(m_fd, buffer, sizeof buffer, MSG_DONTWAIT | MSG_NOSIGNAL);
+                if (n <= 0)
+                    break;
+            }
+        }
+    }
+    const int result = closeDescriptor(m_fd);
+    m_fd = -1;
+    m_received = 0;
+    return result;
+}
+
+void XCSocket::shutdownBoth() {
+    if (m_fd >= 0)
+        ::shutdown(m_fd, SHUT_RDWR);
+}
+
+void XCSocket::setSendTimeout(int ms) {
+    if (m_fd < 0 || ms < 0)
+        return;
+    struct timeval tv;
+    tv.tv_sec = ms / 1000;
+    tv.tv_usec = (ms % 1000) * 1000;
+    ::setsockopt(m_fd, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
+}
+
+void XCSocket::setNoDelay() {
+    const int one = 1;
+    if (m_fd >= 0)
+        ::setsockopt(m_fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+}
+
+bool XCSocket::isConnected() const {
+    if (m_fd < 0)
+        return false;
+    struct sockaddr_in address;
+    socklen_t length = sizeof address;
+    return ::getpeername(m_fd, reinterpret_cast<struct sockaddr*>(&address), &length) == 0;
+}
+
+bool XCSocket::getPeerAddress(XCString& out) const {
+    if (m_fd < 0)
+        return false;
+    struct sockaddr_in address;
+    socklen_t length = sizeof address;
+    if (::getpeername(m_fd, reinterpret_cast<struct sockaddr*>(&address), &length) != 0 ||
+        address.sin_family != AF_INET)
+        return false;
+    char text[INET_ADDRSTRLEN];
+    if (!::inet_ntop(AF_INET, &address.sin_addr, text, sizeof text))
+        return false;
+    out = text;
+    return true;
+}
+
+int XCSocket::getLocalPort() const {
+    if (m_fd < 0)
+        return -1;
+    struct sockaddr_in address;
+    socklen_t length = sizeof address;
+    if (::getsockname(m_fd, reinterpret_cast<struct sockaddr*>(&address), &length) != 0)
+        return -1;
+    return ntohs(address.sin_port);
+}
