@@ -172,6 +172,12 @@ bool XCHttpRequestHeader::parse(const char* bytes, int32_t length) {
         const char* stop = lineEnd ? lineEnd : end;
         const char* colon =
             static_cast<const char*>(std::memchr(line, ':', static_cast<size_t>(stop - line)));
+        // A blank between a name and its colon ("Content-Length : 5") makes
+        // the head ambiguous: a peer that reads the name with the blank
+        // would frame the body otherwise than one that ignores the line. Such
+        // a head is refused as one whose body cannot be told.
+        if (colon && colon > line && (colon[-1] == ' ' || colon[-1] == '\t'))
+            m_flags |= FlagInvalidBodyLength;
         if (colon) {
             const char* v = colon + 1;
             while (v < stop && (*v == ' ' || *v == '\t'))

@@ -142,6 +142,8 @@ TEST(HttpRequestHeader, HeaderValues) {
         {"Transfer-Encoding: chunked\r\nContent-Length: 5\r\n", 5, false, 8, true},
         {"Content-Length: 5\r\nTransfer-Encoding: chunked\r\n", 5, false, 8, true},
         {"Accept-Encoding: identity\r\n", 0, false, 0, false},
+        {"Content-Length : 5\r\n", 0, false, 0, true},
+        {"Accept\t: */*\r\n", 0, false, 0, true},
     };
     for (const auto& c : cases) {
         const std::string head = std::string("PUT /x HTTP/1.1\r\n") + c.lines + "\r\n";

@@ -590,6 +590,7 @@ TEST_F(HttpServerTest, UnclearBodyLengthIsRefused) {
         "Content-Length: x\r\n",
         "Content-Length: 0\r\nContent-Length: 35\r\n",
         "Content-Length: 35\r\nTransfer-Encoding: chunked\r\n",
+        "Content-Length : 35\r\n",
     };
     for (const char* lines : lengths) {
         for (const char* method : {"GET", "POST"}) {
