@@ -12,6 +12,7 @@
 #include "drivers/framework/XCCommSystem.h"
 #include "engine/DefaultXCFG.h"
 #include "engine/PortProbes.h"
+#include "engine/XCEngineHttpHooks.h"
 #include "engine/XCEngineLock.h"
 #include "engine/XCGUsersSupport.h"
 #include "engine/XCReportServer.h"
@@ -127,6 +128,7 @@ XCEngineSupport::XCEngineSupport()
       m_guids(new XCTelvaroGuids()),
       m_deviceEvents(new XCDeviceEventServer()),
       m_engineLock(new XCEngineLock()),
+      m_httpHooks(new XCEngineHttpHooks()),
       m_httpCallback(nullptr),
       m_httpConnectionLimit(kDefaultConnectionLimit) {
     g_instance = this;

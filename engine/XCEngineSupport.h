@@ -19,6 +19,7 @@ class XCReportServer;
 class XCTelvaroGuids;
 class XCDeviceEventServer;
 class XCEngineLock;
+class XCEngineHttpHooks;
 class XmlNode;
 
 // The root object of the engine. The process builds exactly one; its
@@ -120,6 +121,9 @@ private:
     std::unique_ptr<XCTelvaroGuids> m_guids;
     std::unique_ptr<XCDeviceEventServer> m_deviceEvents;
     std::unique_ptr<XCEngineLock> m_engineLock;
+    // What the HTTP services ask of the engine; installed for as long as
+    // the engine exists.
+    std::unique_ptr<XCEngineHttpHooks> m_httpHooks;
     XCHttpRequestCallback m_httpCallback;
     int m_httpConnectionLimit;
 

@@ -31,3 +31,7 @@ bool XCSecurityUser::hasRight(const XCSecurityResource& resource) const {
     auto kind = m_rights.find(resource.getKind());
     return kind != m_rights.end() && kind->second.count(resource.getId()) != 0;
 }
+
+bool XCSecurityUser::grants(int32_t kind, const wchar_t* id) const {
+    return hasRight(XCSecurityResource(kind, id));
+}

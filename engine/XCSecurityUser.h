@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "foundation/text/XCStringT.h"
+#include "http/server/XCHttpServiceHooks.h"
 
 class XCSecurityProfile;
 class XCSecurityResource;
@@ -15,7 +16,7 @@ class XmlNode;
 // responses are verified against; never logged or written into an answer),
 // the profiles granted to it and the union of their resources, computed
 // once when the user is built.
-class XCSecurityUser {
+class XCSecurityUser : public XCHttpRequestUser {
 public:
     typedef std::vector<std::shared_ptr<const XCSecurityProfile>> ProfileList;
 
@@ -25,7 +26,7 @@ public:
     // application's "preferences/startScreen" (preferences may be null).
     XCSecurityUser(const XCWString& id, const XCWString& name, const XCWString& password,
                    const ProfileList& profiles, const XmlNode* preferences);
-    ~XCSecurityUser();
+    ~XCSecurityUser() override;
     XCSecurityUser(const XCSecurityUser&) = delete;
     XCSecurityUser& operator=(const XCSecurityUser&) = delete;
 
@@ -47,6 +48,8 @@ public:
 
     // The user's profiles grant the resource (exact kind and id).
     bool hasRight(const XCSecurityResource& resource) const;
+    // The same for a kind and an id, as the HTTP services ask.
+    bool grants(int32_t kind, const wchar_t* id) const override;
 
 private:
     XCWString m_id;

@@ -6,6 +6,7 @@
 # Each stage prints its time.
 set -e
 cd "$(dirname "$0")/.."
+scripts/check-layers
 BUILD_DIR=${BUILD_DIR:-build}
 CHECK_DIR=${CHECK_BUILD_DIR:-$BUILD_DIR-check}
 JOBS=$(nproc 2>/dev/null || echo 2)

@@ -8,10 +8,6 @@
 #include <memory>
 #include <vector>
 
-#include "engine/XCSecurityManager.h"
-#include "engine/XCSecurityResource.h"
-#include "engine/XCSecurityUser.h"
-#include "engine/readFileAsBase64.h"
 #include "events/system/SystemEvent.h"
 #include "events/system/XCSystemEventsServer.h"
 #include "foundation/codec/XCGuid.h"
@@ -25,6 +21,7 @@
 #include "foundation/time/XCDateTime.h"
 #include "foundation/xml/XmlEscape.h"
 #include "foundation/xml/XmlNode.h"
+#include "http/server/XCHttpServiceHooks.h"
 #include "http/wire/XCHttpRequestHeader.h"
 #include "http/wire/XCHttpResponse.h"
 #include "http/wire/XCMd5.h"
@@ -81,6 +78,19 @@ void appendTextChildren(XmlNode* parent, const std::vector<const wchar_t*>& text
         parent->addChild(beginsWithW(text, L"IDS_") ? L"textId" : L"textStr")->setText(text);
 }
 
+// A picture of the answers as base64 through the engine; none without one.
+bool loadServiceImage(XCString& out, const XCWString& fileName) {
+    const XCHttpServiceHooks* hooks = XCHttpServiceHooks::getInstance();
+    return hooks != nullptr && hooks->loadImageAsBase64(out, fileName);
+}
+
+// Access control is on; without an engine nothing is granted, so it counts
+// as on.
+bool isServiceSecurityEnabled() {
+    const XCHttpServiceHooks* hooks = XCHttpServiceHooks::getInstance();
+    return hooks == nullptr || hooks->isSecurityEnabled();
+}
+
 } // namespace
 
 XCProcessHttpRequest::XCProcessHttpRequest()
@@ -131,7 +141,8 @@ int XCProcessHttpRequest::prepare(XCHttpRequestHeader& head, XCHttpResponse& res
             md5Hex(m_body, length, m_bodyDigest);
     }
 
-    m_user = XCSecurityManager::getInstance().authenticate(head, m_bodyDigest);
+    const XCHttpServiceHooks* hooks = XCHttpServiceHooks::getInstance();
+    m_user = hooks == nullptr ? nullptr : hooks->authenticate(head, m_bodyDigest);
 
     // The query is split on the target as it was sent and each key and
     // value decoded afterwards, so encoded separators stay in their value.
@@ -383,7 +394,7 @@ void XCProcessHttpRequest::writeDataElement(const wchar_t* name, const void* byt
 void XCProcessHttpRequest::writeFileElement(const char* name, const wchar_t* fileName, bool image) {
     if (image) {
         XCString base64;
-        if (fileName != nullptr && loadImageAsBase64(base64, XCWString(fileName)))
+        if (fileName != nullptr && loadServiceImage(base64, XCWString(fileName)))
             writeElement(name, base64);
         return;
     }
@@ -458,7 +469,7 @@ void XCProcessHttpRequest::addFileElement(XmlNode* element, const wchar_t* child
     XmlNode* child = element->addChild(childName);
     if (image) {
         XCString base64;
-        if (fileName != nullptr && loadImageAsBase64(base64, XCWString(fileName)))
+        if (fileName != nullptr && loadServiceImage(base64, XCWString(fileName)))
             child->setTextUtf8(base64.data());
         return;
     }
@@ -473,31 +484,39 @@ void XCProcessHttpRequest::addFileElement(XmlNode* element, const wchar_t* child
 bool XCProcessHttpRequest::checkAccess(int kind, const wchar_t* id) {
     if (!isBound())
         return false;
-    return authorizeRequest(kind, id, *m_head, *m_response, m_bodyDigest, false);
+    const XCHttpServiceHooks* hooks = XCHttpServiceHooks::getInstance();
+    if (hooks == nullptr) {
+        m_response->writeHeader(403, 0);
+        return false;
+    }
+    return hooks->authorizeRequest(kind, id, *m_head, *m_response, m_bodyDigest);
 }
 
 bool XCProcessHttpRequest::hasRight(int kind, const wchar_t* id) {
     if (m_head == nullptr)
         return false;
-    if (kind == XCSecurityResource::KindEdition)
-        return checkResourceAccess(kind, id, *m_head, m_bodyDigest);
-    if (!isSecurityEnabled())
+    const XCHttpServiceHooks* hooks = XCHttpServiceHooks::getInstance();
+    if (hooks == nullptr)
+        return false;
+    if (kind == XCSecurityResourceKinds::KindEdition)
+        return hooks->checkResourceAccess(kind, id, *m_head, m_bodyDigest);
+    if (!hooks->isSecurityEnabled())
         return true;
     if (!m_user)
         return false;
-    return m_user->hasRight(XCSecurityResource(kind, id));
+    return m_user->grants(kind, id);
 }
 
 bool XCProcessHttpRequest::hasDeviceRight(const wchar_t* deviceId) {
     if (deviceId == nullptr)
-        return hasRight(XCSecurityResource::KindDevice, L"");
+        return hasRight(XCSecurityResourceKinds::KindDevice, L"");
     // The prefix and the one separator behind it.
     const auto behindPrefix = [deviceId]() { return std::wcslen(deviceId) > 6 ? deviceId + 6 : L""; };
     if (beginsWithW(deviceId, L"R$EVE"))
-        return hasRight(XCSecurityResource::KindEventVariables, behindPrefix());
+        return hasRight(XCSecurityResourceKinds::KindEventVariables, behindPrefix());
     if (beginsWithW(deviceId, L"R$PKC"))
-        return hasRight(XCSecurityResource::KindParkingCounter, behindPrefix());
-    return hasRight(XCSecurityResource::KindDevice, deviceId);
+        return hasRight(XCSecurityResourceKinds::KindParkingCounter, behindPrefix());
+    return hasRight(XCSecurityResourceKinds::KindDevice, deviceId);
 }
 
 void XCProcessHttpRequest::postSystemEvent(SystemEvent* event, const XCWString& text) {
@@ -511,7 +530,7 @@ void XCProcessHttpRequest::postSystemEvent(SystemEvent* event, const XCWString& 
         recorder->post(owned.release(), XCWString(L""));
         return;
     }
-    if (!isSecurityEnabled())
+    if (!isServiceSecurityEnabled())
         return;
     XCWString user;
     if (m_head != nullptr)

@@ -10,7 +10,7 @@
 class XCHttpRequestHeader;
 class XCHttpResponse;
 class XCSocket;
-class XCSecurityUser;
+class XCHttpRequestUser;
 class XCGuid;
 class XCDateTime;
 class XmlNode;
@@ -68,7 +68,7 @@ public:
     XCHttpResponse* getResponse() const { return m_response; }
     // The user whose Digest credentials the request carries; null when
     // there is none (or they did not verify).
-    const XCSecurityUser* getUser() const { return m_user.get(); }
+    const XCHttpRequestUser* getUser() const { return m_user.get(); }
     const XCString& getPath() const { return m_path; }
     const char* getBody() const { return m_body; }
     int getBodyLength() const { return m_bodyLength; }
@@ -137,12 +137,14 @@ public:
     // Access checks and system events.
 
     // Whether the request's user may use the resource (kind, id). When not,
-    // the refusal (401 with a Digest challenge) has been written and the
-    // request function only calls finish.
+    // the refusal (401 with a Digest challenge; 403 while no engine has
+    // installed its XCHttpServiceHooks) has been written and the request
+    // function only calls finish.
     bool checkAccess(int kind, const wchar_t* id);
     // The same test silently: the editing area (kind 21) as the security
     // manager decides it; every other kind true while access control is off,
-    // false without an authenticated user, else the user's right.
+    // false without an authenticated user, else the user's right; false for
+    // every kind while no engine has installed its XCHttpServiceHooks.
     bool hasRight(int kind, const wchar_t* id);
     // hasRight of a device id: kind 10 with the id after "R$EVE" and its
     // separator, kind 15 with the id after "R$PKC" and its separator, kind 2
@@ -171,7 +173,7 @@ private:
 
     XmlDocument m_uriParams;
     XCHttpRequestHeader* m_head;
-    std::shared_ptr<const XCSecurityUser> m_user;
+    std::shared_ptr<const XCHttpRequestUser> m_user;
     bool m_jsonMode;
     XCString m_jsonBuffer;
     XCHttpResponse* m_response;

@@ -4,12 +4,10 @@
 #include <memory>
 #include <string>
 
-#include "engine/DefaultXCFG.h"
-#include "engine/XCEngineLock.h"
 #include "foundation/text/TextEncoding.h"
-#include "foundation/xml/XmlNode.h"
 #include "http/wire/XCHttpRequestHeader.h"
 #include "http/wire/XCHttpResponse.h"
+#include "http/server/XCHttpServiceHooks.h"
 #include "http/server/XCHttpServiceMap.h"
 #include "http/server/XCProcessHttpRequest.h"
 #include "http/wire/XCSocket.h"
@@ -44,11 +42,11 @@ int redirect(XCHttpResponse& response, const std::string& location) {
 // path.
 std::string startPage() {
     std::string page = "html5/index.html";
-    DefaultXCFG* application = DefaultXCFG::getInstance();
-    const XmlNode* node = application == nullptr ? nullptr : application->findNode(L"preferences/startWebClient/path");
-    if (node != nullptr && !node->getText().isEmpty() && node->getText() != XCWString(L"html/index.html")) {
+    const XCHttpServiceHooks* hooks = XCHttpServiceHooks::getInstance();
+    const XCWString configured = hooks == nullptr ? XCWString() : hooks->getStartWebClientPath();
+    if (!configured.isEmpty() && configured != XCWString(L"html/index.html")) {
         XCString text;
-        wideToUtf8(text, node->getText());
+        wideToUtf8(text, configured);
         page = text.data();
     }
     if (page.find("://") == std::string::npos && page[0] != '/')
@@ -62,11 +60,11 @@ std::string startPage() {
 XCHttpHandlerFactory routePut(const XCHttpServiceMap& services, const XCString& rest, XCString& handlerPath) {
     if (XCHttpHandlerFactory factory = services.find(XCHttpServiceMap::Put, rest, handlerPath))
         return factory;
-    XCEngineLock* lock = XCEngineLock::getInstance();
-    if (lock == nullptr || !lock->isLocked())
+    const XCHttpServiceHooks* hooks = XCHttpServiceHooks::getInstance();
+    if (hooks == nullptr || !hooks->isEngineLocked())
         return services.find(XCHttpServiceMap::PutUnlocked, rest, handlerPath);
     const int32_t slash = rest.find("/");
-    if (slash <= 0 || !lock->isLockId(rest.data(), static_cast<size_t>(slash)))
+    if (slash <= 0 || !hooks->isEngineLockId(rest.data(), static_cast<size_t>(slash)))
         return nullptr;
     return services.find(XCHttpServiceMap::PutLocked, tailAfter(rest, slash + 1), handlerPath);
 }
@@ -107,8 +105,8 @@ int dispatchHttpRequest(XCSocket& socket, XCHttpRequestHeader& head) {
 
 int dispatchHttpRequestTo(XCSocket& socket, XCHttpRequestHeader& head, const XCHttpServiceMap& services) {
     XCHttpResponse response(socket);
-    XCEngineLock* lock = XCEngineLock::getInstance();
-    if (lock != nullptr && lock->isBusy())
+    const XCHttpServiceHooks* hooks = XCHttpServiceHooks::getInstance();
+    if (hooks != nullptr && hooks->isEngineBusy())
         return answerStatus(response, 503);
 
     const XCString& requestPath = head.getPath();

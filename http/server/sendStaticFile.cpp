@@ -17,7 +17,7 @@
 #include "foundation/time/XCDateTime.h"
 #include "foundation/time/XCTimeSpan.h"
 #include "foundation/xml/XmlEscape.h"
-#include "engine/XCTelvaroSetup.h"
+#include "http/server/XCHttpServiceHooks.h"
 #include "http/wire/XCHttpRequestHeader.h"
 #include "http/wire/XCHttpResponse.h"
 #include "platform/XCHostPath.h"
@@ -141,8 +141,8 @@ int sendWithLength(OpenFile& file, XCHttpResponse& response, const XCDateTime& e
 }
 
 bool isRssPublished() {
-    const XCTelvaroSetup* setup = XCTelvaroSetup::getInstance();
-    return setup != nullptr && setup->isRssActive();
+    const XCHttpServiceHooks* hooks = XCHttpServiceHooks::getInstance();
+    return hooks != nullptr && hooks->isRssActive();
 }
 
 bool beginsWithNoCase(const std::string& text, const char* prefix) {
@@ -158,11 +158,11 @@ bool beginsWithNoCase(const std::string& text, const char* prefix) {
 
 // The link element of the RSS feed, its values escaped.
 std::string rssLink() {
-    const XCTelvaroSetup* setup = XCTelvaroSetup::getInstance();
+    const XCHttpServiceHooks* hooks = XCHttpServiceHooks::getInstance();
     std::string url;
-    if (setup != nullptr) {
+    if (hooks != nullptr) {
         XCString text;
-        wideToUtf8(text, setup->getRssUrl());
+        wideToUtf8(text, hooks->getRssUrl());
         url = text.data();
     }
     size_t hostStart = 0;
@@ -175,7 +175,7 @@ std::string rssLink() {
     if (hostStart == 0)
         hostStart = 7;
     if (url.find(':', hostStart) == std::string::npos) {
-        url += ":" + std::to_string(setup != nullptr ? setup->getHttpPort() : 80);
+        url += ":" + std::to_string(hooks != nullptr ? hooks->getHttpPort() : 80);
     }
     url += "/html/events.rss";
     XCString title, escapedTitle, escapedUrl;

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "http/server/XCHttpServiceHooks.h"
+
+// The engine's side of the HTTP services' hooks: each call goes to the
+// engine object that holds the answer (the editing lock, the application
+// preferences, the setup, the security manager) as it exists at the time of
+// the call, and answers as for an idle engine without a setup while that
+// object does not exist. The engine builds one with itself; a test that
+// serves requests without an engine builds one for the same answers.
+class XCEngineHttpHooks final : public XCHttpServiceHooks {
+public:
+    XCEngineHttpHooks() = default;
+    ~XCEngineHttpHooks() override = default;
+
+    bool isEngineBusy() const override;
+    bool isEngineLocked() const override;
+    bool isEngineLockId(const char* text, size_t length) const override;
+    XCWString getStartWebClientPath() const override;
+    bool isRssActive() const override;
+    XCWString getRssUrl() const override;
+    int getHttpPort() const override;
+    std::shared_ptr<const XCHttpRequestUser> authenticate(const XCHttpRequestHeader& head,
+                                                          const char* bodyDigest) const override;
+    bool isSecurityEnabled() const override;
+    bool authorizeRequest(int kind, const wchar_t* id, const XCHttpRequestHeader& head,
+                          XCHttpResponse& response, const char* bodyDigest) const override;
+    bool checkResourceAccess(int kind, const wchar_t* id, const XCHttpRequestHeader& head,
+                             const char* bodyDigest) const override;
+    bool loadImageAsBase64(XCString& out, const XCWString& fileName) const override;
+};

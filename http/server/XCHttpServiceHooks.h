@@ -1,0 +1,66 @@
+#pragma once
+
+#include <cstddef>
+#include <memory>
+
+#include "foundation/sys/XCInstancePointer.h"
+#include "foundation/text/XCStringT.h"
+#include "http/server/XCSecurityResourceKinds.h"
+
+class XCHttpRequestHeader;
+class XCHttpResponse;
+
+// The user a request authenticated as, as far as the services ask: whether
+// its profiles grant a resource (a kind of XCSecurityResourceKinds and an
+// id).
+class XCHttpRequestUser {
+public:
+    virtual ~XCHttpRequestUser() = default;
+    virtual bool grants(int32_t kind, const wchar_t* id) const = 0;
+};
+
+// What the HTTP server and its services need of the engine: the editing
+// lock, the start page, the RSS settings, authentication and access checks,
+// and the pictures of the answers. The engine implements it and installs it
+// when it is built; getInstance is null while no engine exists, and the
+// server then acts as for an idle, unlocked engine without a setup, and
+// grants nothing.
+class XCHttpServiceHooks : public XCInstancePointer<XCHttpServiceHooks> {
+public:
+    // The engine is being started, stopped or reloaded: no request is
+    // served.
+    virtual bool isEngineBusy() const = 0;
+    // The editing lock is held, and the lock id that holds it.
+    virtual bool isEngineLocked() const = 0;
+    virtual bool isEngineLockId(const char* text, size_t length) const = 0;
+
+    // The application's "preferences/startWebClient/path", empty without
+    // one.
+    virtual XCWString getStartWebClientPath() const = 0;
+
+    // The RSS feed is published, its address and the server's HTTP port.
+    virtual bool isRssActive() const = 0;
+    virtual XCWString getRssUrl() const = 0;
+    virtual int getHttpPort() const = 0;
+
+    // The user whose credentials the request carries (bodyDigest is the MD5
+    // of the body for "auth-int"), null when none is valid.
+    virtual std::shared_ptr<const XCHttpRequestUser> authenticate(const XCHttpRequestHeader& head,
+                                                                  const char* bodyDigest) const = 0;
+    // Access control is switched on.
+    virtual bool isSecurityEnabled() const = 0;
+    // The request may reach the resource; when it may not, the answer (a
+    // challenge or a refusal) has been written.
+    virtual bool authorizeRequest(int kind, const wchar_t* id, const XCHttpRequestHeader& head,
+                                  XCHttpResponse& response, const char* bodyDigest) const = 0;
+    // The request may reach the resource; nothing is written.
+    virtual bool checkResourceAccess(int kind, const wchar_t* id, const XCHttpRequestHeader& head,
+                                     const char* bodyDigest) const = 0;
+
+    // The picture of this name as base64 (the customised images first).
+    virtual bool loadImageAsBase64(XCString& out, const XCWString& fileName) const = 0;
+
+protected:
+    XCHttpServiceHooks() : XCInstancePointer<XCHttpServiceHooks>(this) {}
+    virtual ~XCHttpServiceHooks() = default;
+};
