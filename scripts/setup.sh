@@ -9,7 +9,7 @@ set -e
 # but its server module imports them at start.
 PACKAGES="cmake ninja-build g++ zlib1g-dev uuid-dev libgtest-dev ccache \
 python3 python3-pymodbus python3-serial python3-serial-asyncio python3-aiosmtpd socat lrzsz msmtp \
-curl jq libxml2-utils uuid-runtime coreutils clang libclang-rt-14-dev tzdata wrk"
+curl jq libxml2-utils uuid-runtime coreutils clang clang-format libclang-rt-14-dev tzdata wrk"
 
 missing=""
 for p in $PACKAGES; do
@@ -54,5 +54,6 @@ check "xmllint" /usr/bin/xmllint --version
 check "uuidgen" /usr/bin/uuidgen
 check "zic (tzdata)" test -x /usr/sbin/zic -o -x /usr/bin/zic
 check "clang++ with libFuzzer" sh -c 'command -v clang++ && test -n "$(ls /usr/lib/llvm-14/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a 2>/dev/null || clang++ -print-file-name=libclang_rt.fuzzer-x86_64.a)"'
+check "clang-format" /usr/bin/clang-format --version
 check "GoogleTest" test -f /usr/include/gtest/gtest.h
 exit 0
