@@ -5,21 +5,18 @@
 
 namespace {
 
-bool holdsNoValue(uint16_t code)
-{
+bool holdsNoValue(uint16_t code) {
     const uint16_t type = code & 0xF000;
     return type >= 0x9000 && type <= 0xD000;
 }
 
 } // namespace
 
-bool isClwIntegerCode(uint16_t code)
-{
+bool isClwIntegerCode(uint16_t code) {
     return (code & 0xF000) <= 0x6000;
 }
 
-void encodeClwValue(uint16_t code, uint8_t* bytes, const XCValue& value, unsigned sampleCount)
-{
+void encodeClwValue(uint16_t code, uint8_t* bytes, const XCValue& value, unsigned sampleCount) {
     if (holdsNoValue(code))
         return;
     if ((code & 0xF000) == 0x6000) {
@@ -29,8 +26,7 @@ void encodeClwValue(uint16_t code, uint8_t* bytes, const XCValue& value, unsigne
     encodeStdValue(code, bytes, value, sampleCount);
 }
 
-bool decodeClwValue(uint16_t code, const uint8_t* bytes, XCValue& value, unsigned sampleCount)
-{
+bool decodeClwValue(uint16_t code, const uint8_t* bytes, XCValue& value, unsigned sampleCount) {
     if (holdsNoValue(code)) {
         value.clear();
         return false;

@@ -8,8 +8,7 @@
 
 namespace {
 
-void copyField(char* field, size_t width, const char* text)
-{
+void copyField(char* field, size_t width, const char* text) {
     std::memset(field, 0, width);
     if (text)
         std::memcpy(field, text, strnlen(text, width));
@@ -18,15 +17,13 @@ void copyField(char* field, size_t width, const char* text)
 } // namespace
 
 EvaFileHeader::EvaFileHeader(const char* nameText, const char* versionText, const char* deviceText, int base)
-    : yearBase(base)
-{
+    : yearBase(base) {
     copyField(name, sizeof name, nameText);
     copyField(version, sizeof version, versionText);
     copyField(device, sizeof device, deviceText);
 }
 
-void EvaFileHeader::encode(uint8_t bytes[kLength]) const
-{
+void EvaFileHeader::encode(uint8_t bytes[kLength]) const {
     std::memset(bytes, 0, kLength);
     std::memcpy(bytes, name, sizeof name);
     std::memcpy(bytes + 10, version, sizeof version);
@@ -36,15 +33,13 @@ void EvaFileHeader::encode(uint8_t bytes[kLength]) const
     writeSumByte(bytes, kLength, 0);
 }
 
-int EvaFileHeader::write(int fd) const
-{
+int EvaFileHeader::write(int fd) const {
     uint8_t bytes[kLength];
     encode(bytes);
     return XCAtomicFile::writeFully(fd, bytes, kLength) ? 1 : 0;
 }
 
-int EvaFileHeader::yearOfStoredBase(unsigned stored)
-{
+int EvaFileHeader::yearOfStoredBase(unsigned stored) {
     if (stored <= 79)
         return 2000 + static_cast<int>(stored);
     if (stored <= 199)

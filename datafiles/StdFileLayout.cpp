@@ -13,8 +13,7 @@
 
 namespace {
 
-void copyField(uint8_t* field, size_t size, const char* text)
-{
+void copyField(uint8_t* field, size_t size, const char* text) {
     std::memset(field, 0, size);
     if (!text)
         return;
@@ -24,8 +23,7 @@ void copyField(uint8_t* field, size_t size, const char* text)
 
 } // namespace
 
-StdFileLayout::StdFileLayout(const char* layoutName, const char* layoutVersion, bool withDate)
-{
+StdFileLayout::StdFileLayout(const char* layoutName, const char* layoutVersion, bool withDate) {
     copyField(name, sizeof name, layoutName);
     copyField(version, sizeof version, layoutVersion);
     if (withDate) {
@@ -34,26 +32,22 @@ StdFileLayout::StdFileLayout(const char* layoutName, const char* layoutVersion, 
     }
 }
 
-void StdFileLayout::addHeaderVariable(int typeIndex, int identifier, const XCValue& value)
-{
+void StdFileLayout::addHeaderVariable(int typeIndex, int identifier, const XCValue& value) {
     uint16_t code = static_cast<uint16_t>((identifier & 0x0FFF) | stdHeaderTypeCodeBits(typeIndex));
     headerVariables.emplace_back(code, value);
 }
 
-void StdFileLayout::addHeaderDouble(int typeIndex, int identifier, double value)
-{
+void StdFileLayout::addHeaderDouble(int typeIndex, int identifier, double value) {
     XCValue v;
     v.setDouble(value);
     addHeaderVariable(typeIndex, identifier, v);
 }
 
-void StdFileLayout::addRecordVariable(int typeIndex, int identifier)
-{
+void StdFileLayout::addRecordVariable(int typeIndex, int identifier) {
     recordCodes.push_back(static_cast<uint16_t>((identifier & 0x0FFF) | stdTypeCodeBits(typeIndex)));
 }
 
-std::vector<uint8_t> StdFileLayout::buildHeader() const
-{
+std::vector<uint8_t> StdFileLayout::buildHeader() const {
     unsigned samples = 0;
     for (const auto& hv : headerVariables)
         if ((hv.first & 0x0FFF) == 426)
@@ -99,19 +93,16 @@ std::vector<uint8_t> StdFileLayout::buildHeader() const
     return buf;
 }
 
-bool StdFileLayout::writeHeader(int fd) const
-{
+bool StdFileLayout::writeHeader(int fd) const {
     std::vector<uint8_t> header = buildHeader();
     return XCAtomicFile::writeFully(fd, header.data(), header.size());
 }
 
-XCWString stdIndexFileName(const XCWString& dataPath)
-{
+XCWString stdIndexFileName(const XCWString& dataPath) {
     return dataFileIndexName(dataPath);
 }
 
-bool createStdIndexFile(const XCWString& dataPath)
-{
+bool createStdIndexFile(const XCWString& dataPath) {
     XCWString indexPath = stdIndexFileName(dataPath);
     int fd = openFileW(indexPath, O_RDWR | O_CREAT | O_TRUNC, 0600);
     if (fd < 0) {
@@ -124,8 +115,7 @@ bool createStdIndexFile(const XCWString& dataPath)
     return true;
 }
 
-bool writeStdFile(const XCWString& path, const StdFileLayout& layout)
-{
+bool writeStdFile(const XCWString& path, const StdFileLayout& layout) {
     int fd = createDataFile(path, kStdMinHeaderLength);
     if (fd < 0)
         return false;
@@ -139,8 +129,7 @@ bool writeStdFile(const XCWString& path, const StdFileLayout& layout)
     return createStdIndexFile(path);
 }
 
-bool removeStdFile(const XCWString& path)
-{
+bool removeStdFile(const XCWString& path) {
     bool removed = removeFileW(path) == 0;
     removeFileW(stdIndexFileName(path));
     return removed;

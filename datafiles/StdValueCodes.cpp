@@ -12,32 +12,27 @@
 namespace {
 
 const uint16_t kRecordTypes[] = {0x1000, 0x3000, 0x0000, 0x7000, 0x4000, 0x5000, 0x2000, 0x8000, 0xE000};
-const uint16_t kHeaderTypes[] = {0x5000, 0x2000, 0x0000, 0x4000, 0x3000, 0x1000, 0x7000, 0xF000, 0x6000, 0x8000, 0xE000};
+const uint16_t kHeaderTypes[] = {0x5000, 0x2000, 0x0000, 0x4000, 0x3000, 0x1000,
+                                 0x7000, 0xF000, 0x6000, 0x8000, 0xE000};
 
-[[noreturn]] void unexpected()
-{
+[[noreturn]] void unexpected() {
     throw StdRuntimeException("Unexpected situation detected!");
 }
 
-template <size_t N>
-uint16_t typeOf(const uint16_t (&table)[N], int index)
-{
+template <size_t N> uint16_t typeOf(const uint16_t (&table)[N], int index) {
     if (index < 0 || index >= static_cast<int>(N))
         unexpected();
     return table[index];
 }
 
-template <size_t N>
-int indexOf(const uint16_t (&table)[N], uint16_t code)
-{
+template <size_t N> int indexOf(const uint16_t (&table)[N], uint16_t code) {
     for (size_t i = 0; i < N; ++i)
         if (table[i] == code)
             return static_cast<int>(i);
     unexpected();
 }
 
-unsigned seriesCount(uint16_t code, unsigned sampleCount)
-{
+unsigned seriesCount(uint16_t code, unsigned sampleCount) {
     unsigned n = (code >> 8) & 0xF;
     if (n != 0)
         return (1u << n) / 2;
@@ -48,32 +43,38 @@ unsigned seriesCount(uint16_t code, unsigned sampleCount)
 
 } // namespace
 
-uint16_t stdTypeCodeBits(int typeIndex) { return typeOf(kRecordTypes, typeIndex); }
-int stdTypeOfCodeBits(uint16_t typeCode) { return indexOf(kRecordTypes, typeCode); }
-uint16_t stdHeaderTypeCodeBits(int typeIndex) { return typeOf(kHeaderTypes, typeIndex); }
-int stdHeaderTypeOfCodeBits(uint16_t typeCode) { return indexOf(kHeaderTypes, typeCode); }
+uint16_t stdTypeCodeBits(int typeIndex) {
+    return typeOf(kRecordTypes, typeIndex);
+}
+int stdTypeOfCodeBits(uint16_t typeCode) {
+    return indexOf(kRecordTypes, typeCode);
+}
+uint16_t stdHeaderTypeCodeBits(int typeIndex) {
+    return typeOf(kHeaderTypes, typeIndex);
+}
+int stdHeaderTypeOfCodeBits(uint16_t typeCode) {
+    return indexOf(kHeaderTypes, typeCode);
+}
 
-uint16_t readBe16(const uint8_t* p) { return static_cast<uint16_t>((p[0] << 8) | p[1]); }
-uint32_t readBe32(const uint8_t* p)
-{
+uint16_t readBe16(const uint8_t* p) {
+    return static_cast<uint16_t>((p[0] << 8) | p[1]);
+}
+uint32_t readBe32(const uint8_t* p) {
     return (static_cast<uint32_t>(p[0]) << 24) | (static_cast<uint32_t>(p[1]) << 16) |
            (static_cast<uint32_t>(p[2]) << 8) | p[3];
 }
-void writeBe16(uint8_t* p, uint16_t v)
-{
+void writeBe16(uint8_t* p, uint16_t v) {
     p[0] = static_cast<uint8_t>(v >> 8);
     p[1] = static_cast<uint8_t>(v);
 }
-void writeBe32(uint8_t* p, uint32_t v)
-{
+void writeBe32(uint8_t* p, uint32_t v) {
     p[0] = static_cast<uint8_t>(v >> 24);
     p[1] = static_cast<uint8_t>(v >> 16);
     p[2] = static_cast<uint8_t>(v >> 8);
     p[3] = static_cast<uint8_t>(v);
 }
 
-int64_t stdTruncate(double v)
-{
+int64_t stdTruncate(double v) {
     if (std::isnan(v))
         return 0;
     if (v >= 9.2e18)
@@ -83,8 +84,7 @@ int64_t stdTruncate(double v)
     return static_cast<int64_t>(v);
 }
 
-double truncateScaled(double v)
-{
+double truncateScaled(double v) {
     if (!std::isfinite(v))
         return v;
     // One part in 1e9 of the value (at least 1e-9) is division noise, far
@@ -93,31 +93,44 @@ double truncateScaled(double v)
     return std::trunc(v + (v >= 0 ? slack : -slack));
 }
 
-int stdCodeSize(uint16_t code, unsigned sampleCount)
-{
+int stdCodeSize(uint16_t code, unsigned sampleCount) {
     switch (code & 0xF000) {
-    case 0x0000: case 0x1000: case 0x6000: return 4;
-    case 0x2000: case 0x3000: return 1;
-    case 0x4000: case 0x5000: return 2;
-    case 0x7000: case 0x8000: return 8;
-    case 0xE000: return static_cast<int>(2 * seriesCount(code, sampleCount));
-    case 0xF000: return 1 << ((code >> 8) & 0xF);
-    default: return 0;
+    case 0x0000:
+    case 0x1000:
+    case 0x6000:
+        return 4;
+    case 0x2000:
+    case 0x3000:
+        return 1;
+    case 0x4000:
+    case 0x5000:
+        return 2;
+    case 0x7000:
+    case 0x8000:
+        return 8;
+    case 0xE000:
+        return static_cast<int>(2 * seriesCount(code, sampleCount));
+    case 0xF000:
+        return 1 << ((code >> 8) & 0xF);
+    default:
+        return 0;
     }
 }
 
-void encodeStdValue(uint16_t code, uint8_t* bytes, const XCValue& value, unsigned sampleCount)
-{
+void encodeStdValue(uint16_t code, uint8_t* bytes, const XCValue& value, unsigned sampleCount) {
     double number = value.getDouble();
     uint32_t word = static_cast<uint32_t>(stdTruncate(number));
     switch (code & 0xF000) {
-    case 0x0000: case 0x1000:
+    case 0x0000:
+    case 0x1000:
         writeBe32(bytes, word);
         break;
-    case 0x2000: case 0x3000:
+    case 0x2000:
+    case 0x3000:
         bytes[0] = static_cast<uint8_t>(word);
         break;
-    case 0x4000: case 0x5000:
+    case 0x4000:
+    case 0x5000:
         writeBe16(bytes, static_cast<uint16_t>(word));
         break;
     case 0x6000: {
@@ -138,7 +151,8 @@ void encodeStdValue(uint16_t code, uint8_t* bytes, const XCValue& value, unsigne
     case 0x8000: {
         int64_t whole = stdTruncate(number);
         writeBe32(bytes, static_cast<uint32_t>(whole));
-        writeBe32(bytes + 4, static_cast<uint32_t>(stdTruncate((number - static_cast<double>(whole)) * 1000.0)));
+        writeBe32(bytes + 4,
+                  static_cast<uint32_t>(stdTruncate((number - static_cast<double>(whole)) * 1000.0)));
         break;
     }
     case 0xE000: {
@@ -168,16 +182,27 @@ void encodeStdValue(uint16_t code, uint8_t* bytes, const XCValue& value, unsigne
     }
 }
 
-bool decodeStdValue(uint16_t code, const uint8_t* bytes, XCValue& value, unsigned sampleCount)
-{
+bool decodeStdValue(uint16_t code, const uint8_t* bytes, XCValue& value, unsigned sampleCount) {
     value.clear();
     switch (code & 0xF000) {
-    case 0x0000: value.setDouble(static_cast<int32_t>(readBe32(bytes))); return true;
-    case 0x1000: value.setDouble(readBe32(bytes)); return true;
-    case 0x2000: value.setDouble(static_cast<int8_t>(bytes[0])); return true;
-    case 0x3000: value.setDouble(bytes[0]); return true;
-    case 0x4000: value.setDouble(static_cast<int16_t>(readBe16(bytes))); return true;
-    case 0x5000: value.setDouble(readBe16(bytes)); return true;
+    case 0x0000:
+        value.setDouble(static_cast<int32_t>(readBe32(bytes)));
+        return true;
+    case 0x1000:
+        value.setDouble(readBe32(bytes));
+        return true;
+    case 0x2000:
+        value.setDouble(static_cast<int8_t>(bytes[0]));
+        return true;
+    case 0x3000:
+        value.setDouble(bytes[0]);
+        return true;
+    case 0x4000:
+        value.setDouble(static_cast<int16_t>(readBe16(bytes)));
+        return true;
+    case 0x5000:
+        value.setDouble(readBe16(bytes));
+        return true;
     case 0x6000: {
         uint32_t bits = 0;
         for (int i = 0; i < 4; ++i)

@@ -14,8 +14,7 @@ constexpr uint32_t kMillisecondsPerDay = 86400000u;
 
 // Places the natural bytes of a big-endian number into the field: right
 // aligned with zeros in front when wider, the low-order bytes when narrower.
-void placeBigEndian(uint8_t* bytes, int size, const uint8_t* natural, int naturalSize)
-{
+void placeBigEndian(uint8_t* bytes, int size, const uint8_t* natural, int naturalSize) {
     if (size >= naturalSize) {
         std::memset(bytes, 0, static_cast<size_t>(size - naturalSize));
         std::memcpy(bytes + (size - naturalSize), natural, static_cast<size_t>(naturalSize));
@@ -24,8 +23,7 @@ void placeBigEndian(uint8_t* bytes, int size, const uint8_t* natural, int natura
     }
 }
 
-uint64_t readBigEndian(const uint8_t* bytes, int size)
-{
+uint64_t readBigEndian(const uint8_t* bytes, int size) {
     uint64_t v = 0;
     for (int i = 0; i < size; ++i)
         v = (v << 8) | bytes[i];
@@ -34,39 +32,40 @@ uint64_t readBigEndian(const uint8_t* bytes, int size)
 
 } // namespace
 
-int tvFieldSize(int code)
-{
+int tvFieldSize(int code) {
     if (code > 0)
         return code;
     switch (code) {
     case -9:
-    case -8: return 8;
+    case -8:
+        return 8;
     case -7:
     case -6:
     case -5:
     case -2:
-    case -1: return 4;
+    case -1:
+        return 4;
     case -4:
-    case -3: return 1;
-    default: return 0;
+    case -3:
+        return 1;
+    default:
+        return 0;
     }
 }
 
-bool encodeTvDate(uint8_t* bytes, const XCDateTime& date)
-{
+bool encodeTvDate(uint8_t* bytes, const XCDateTime& date) {
     if (!date.isValid())
         return false;
     writeBe16(bytes, static_cast<uint16_t>(date.getYear()));
     bytes[2] = static_cast<uint8_t>(date.getMonth());
     bytes[3] = static_cast<uint8_t>(date.getDay());
-    uint32_t ms = static_cast<uint32_t>(((date.getHour() * 60 + date.getMinute()) * 60 + date.getSecond()) * 1000 +
-                                        date.getMillisecond());
+    uint32_t ms = static_cast<uint32_t>(
+        ((date.getHour() * 60 + date.getMinute()) * 60 + date.getSecond()) * 1000 + date.getMillisecond());
     writeBe32(bytes + 4, ms);
     return true;
 }
 
-bool decodeTvDate(const uint8_t* bytes, XCDateTime& date)
-{
+bool decodeTvDate(const uint8_t* bytes, XCDateTime& date) {
     date = XCDateTime();
     int year = readBe16(bytes);
     int month = bytes[2];
@@ -80,8 +79,7 @@ bool decodeTvDate(const uint8_t* bytes, XCDateTime& date)
     return date.isValid();
 }
 
-int encodeTvField(int code, uint8_t* bytes, int size, const XCValue& value)
-{
+int encodeTvField(int code, uint8_t* bytes, int size, const XCValue& value) {
     if (size < 1 || code < -10 || code > -1)
         return -2;
     uint8_t natural[8];
@@ -135,8 +133,7 @@ int encodeTvField(int code, uint8_t* bytes, int size, const XCValue& value)
     }
 }
 
-bool decodeTvField(int code, const uint8_t* bytes, int size, XCValue& value)
-{
+bool decodeTvField(int code, const uint8_t* bytes, int size, XCValue& value) {
     value.clear();
     if (size < 1 || code < -10 || code > -1)
         return false;

@@ -15,8 +15,7 @@ namespace {
 // short and may be replaced.
 constexpr long kVirtualMinHeaderLength = 4 + 6 + 4 + 4;
 
-void appendInt(std::vector<uint8_t>& out, int32_t v)
-{
+void appendInt(std::vector<uint8_t>& out, int32_t v) {
     uint8_t b[4];
     writeLeInt32(b, v);
     out.insert(out.end(), b, b + 4);
@@ -24,8 +23,7 @@ void appendInt(std::vector<uint8_t>& out, int32_t v)
 
 // The text's length in UTF-16 units and the units; characters beyond the
 // 16-bit range become surrogate pairs.
-void appendText(std::vector<uint8_t>& out, const XCWString& text)
-{
+void appendText(std::vector<uint8_t>& out, const XCWString& text) {
     std::vector<uint16_t> units;
     for (int32_t i = 0; i < text.length(); ++i) {
         uint32_t c = static_cast<uint32_t>(text.data()[i]);
@@ -50,22 +48,19 @@ VirtualFileLayout::VirtualFileLayout(const XCWString& name) : m_name(name) {}
 
 VirtualFileLayout::~VirtualFileLayout() = default;
 
-void VirtualFileLayout::addVariable(int32_t identifier)
-{
+void VirtualFileLayout::addVariable(int32_t identifier) {
     Entry e;
     e.identifier = identifier;
     m_entries.push_back(e);
 }
 
-void VirtualFileLayout::addNamedVariable(const XCWString& name)
-{
+void VirtualFileLayout::addNamedVariable(const XCWString& name) {
     Entry e;
     e.name = name;
     m_entries.push_back(e);
 }
 
-std::vector<uint8_t> VirtualFileLayout::encode() const
-{
+std::vector<uint8_t> VirtualFileLayout::encode() const {
     std::vector<uint8_t> out;
     appendText(out, m_name);
     for (const Entry& e : m_entries) {
@@ -77,8 +72,7 @@ std::vector<uint8_t> VirtualFileLayout::encode() const
     return out;
 }
 
-bool writeVirtualFile(const XCWString& path, const VirtualFileLayout& layout)
-{
+bool writeVirtualFile(const XCWString& path, const VirtualFileLayout& layout) {
     const int fd = createDataFile(path, kVirtualMinHeaderLength);
     if (fd < 0)
         return false;
@@ -92,13 +86,11 @@ bool writeVirtualFile(const XCWString& path, const VirtualFileLayout& layout)
     return createVirtualIndexFile(path);
 }
 
-bool createVirtualIndexFile(const XCWString& path)
-{
+bool createVirtualIndexFile(const XCWString& path) {
     return XCVirtualFile::XCVirtualIndexFile::writeIndexFile(path, {});
 }
 
-bool removeVirtualFile(const XCWString& path)
-{
+bool removeVirtualFile(const XCWString& path) {
     const bool removed = removeFileW(path) == 0;
     removeFileW(dataFileIndexName(path));
     return removed;

@@ -26,21 +26,20 @@ constexpr int kClwMinHeaderLength = 28;
 constexpr int kMaxHeaderLength = 16384;
 constexpr uint8_t kSampleBlockMark = 0x1E;
 
-bool in(int id, int lo, int hi) { return id >= lo && id <= hi; }
+bool in(int id, int lo, int hi) {
+    return id >= lo && id <= hi;
+}
 // The identifier in [lo, hi], [lo + step, hi + step] or [lo + 2 step, hi + 2 step].
-bool inTriple(int id, int lo, int hi, int step = 100)
-{
+bool inTriple(int id, int lo, int hi, int step = 100) {
     return in(id, lo, hi) || in(id, lo + step, hi + step) || in(id, lo + 2 * step, hi + 2 * step);
 }
 
-bool isExponentVariable(int id)
-{
+bool isExponentVariable(int id) {
     return id == 320 || id == 321 || id == 322 || id == 393 || in(id, 418, 425) || id == 466 || id == 475 ||
            id == 479 || id == 480 || in(id, 493, 495);
 }
 
-unsigned toUnsigned(double v)
-{
+unsigned toUnsigned(double v) {
     if (!(v > 0.0))
         return 0;
     if (v >= 4294967295.0)
@@ -50,8 +49,7 @@ unsigned toUnsigned(double v)
 
 // The packed key of a Unix time: dates beyond the stamp's range sort after
 // every record.
-uint32_t packKey(double unixTime, int yearBase)
-{
+uint32_t packKey(double unixTime, int yearBase) {
     const double v = packTimestamp(unixTime, yearBase);
     if (!(v > 0.0))
         return 0;
@@ -69,20 +67,17 @@ struct XCClwFile::ScaleRule {
     double readMul = 1.0;
 };
 
-XCClwFile::XCClwFile() : m_index(new XCClwIndexFile())
-{
+XCClwFile::XCClwFile() : m_index(new XCClwIndexFile()) {
     resetFactors();
 }
 
-XCClwFile::~XCClwFile()
-{
+XCClwFile::~XCClwFile() {
     close();
 }
 
 // ---------------------------------------------------------------- factors
 
-void XCClwFile::resetFactors()
-{
+void XCClwFile::resetFactors() {
     std::fill(std::begin(m_factors), std::end(m_factors), 1.0);
     m_factors[322 - 300] = 0.001;
     m_factors[475 - 300] = 0.1;
@@ -92,13 +87,11 @@ void XCClwFile::resetFactors()
     m_factors[495 - 300] = 0.01;
 }
 
-double XCClwFile::scaleFactor(int identifier) const
-{
+double XCClwFile::scaleFactor(int identifier) const {
     return isExponentVariable(identifier) ? m_factors[identifier - 300] : 1.0;
 }
 
-XCClwFile::ScaleRule XCClwFile::scaleRuleOf(int id) const
-{
+XCClwFile::ScaleRule XCClwFile::scaleRuleOf(int id) const {
     ScaleRule r;
     auto factor = [&](int f) {
         r.kind = ScaleRule::Factor;
@@ -111,13 +104,20 @@ XCClwFile::ScaleRule XCClwFile::scaleRuleOf(int id) const
         r.readMul = readMul;
         return r;
     };
-    if (inTriple(id, 0, 7) || inTriple(id, 56, 58)) return factor(320);
-    if (inTriple(id, 8, 11)) return factor(321);
-    if (inTriple(id, 12, 35) || inTriple(id, 45, 51)) return factor(322);
-    if (inTriple(id, 36, 43)) return fixed(100.0, 0.01);
-    if (inTriple(id, 44, 44) || inTriple(id, 55, 55)) return factor(475);
-    if (inTriple(id, 52, 54)) return factor(494);
-    if (inTriple(id, 59, 59)) return factor(393);
+    if (inTriple(id, 0, 7) || inTriple(id, 56, 58))
+        return factor(320);
+    if (inTriple(id, 8, 11))
+        return factor(321);
+    if (inTriple(id, 12, 35) || inTriple(id, 45, 51))
+        return factor(322);
+    if (inTriple(id, 36, 43))
+        return fixed(100.0, 0.01);
+    if (inTriple(id, 44, 44) || inTriple(id, 55, 55))
+        return factor(475);
+    if (inTriple(id, 52, 54))
+        return factor(494);
+    if (inTriple(id, 59, 59))
+        return factor(393);
 
     if (inTriple(id, 1003, 1004) || inTriple(id, 1009, 1011) || inTriple(id, 1017, 1028) ||
         inTriple(id, 1045, 1060) || inTriple(id, 1064, 1065) || inTriple(id, 1070, 1071))
@@ -125,24 +125,34 @@ XCClwFile::ScaleRule XCClwFile::scaleRuleOf(int id) const
     if (inTriple(id, 1005, 1005) || inTriple(id, 1061, 1063) || inTriple(id, 1066, 1069) ||
         inTriple(id, 1072, 1075))
         return factor(321);
-    if (inTriple(id, 1006, 1008)) return factor(320);
-    if (inTriple(id, 1012, 1014)) return factor(494);
-    if (inTriple(id, 1015, 1015)) return factor(466);
-    if (inTriple(id, 1016, 1016)) return factor(480);
-    if (inTriple(id, 1030, 1037)) return factor(495);
+    if (inTriple(id, 1006, 1008))
+        return factor(320);
+    if (inTriple(id, 1012, 1014))
+        return factor(494);
+    if (inTriple(id, 1015, 1015))
+        return factor(466);
+    if (inTriple(id, 1016, 1016))
+        return factor(480);
+    if (inTriple(id, 1030, 1037))
+        return factor(495);
 
     for (int k = 0; k < 8; ++k)
         if (inTriple(id, 1774 + k, 1774 + k, 50))
             return factor(418 + k);
-    if (inTriple(id, 1782, 1790, 50)) return factor(479);
+    if (inTriple(id, 1782, 1790, 50))
+        return factor(479);
 
     if (in(id, 63, 80) || in(id, 825, 840) || in(id, 844, 846) || in(id, 851, 866) || in(id, 870, 872) ||
         in(id, 905, 964))
         return fixed(100.0, 0.01);
-    if (id == 847 || id == 873) return fixed(1000.0, 0.001);
-    if (in(id, 1300, 1599)) return fixed(10.0, 0.1);
-    if (in(id, 500, 799)) return factor(493);
-    if (in(id, 800, 802)) return factor(320);
+    if (id == 847 || id == 873)
+        return fixed(1000.0, 0.001);
+    if (in(id, 1300, 1599))
+        return fixed(10.0, 0.1);
+    if (in(id, 500, 799))
+        return factor(493);
+    if (in(id, 800, 802))
+        return factor(320);
     if (in(id, 817, 823) || in(id, 897, 900)) {
         // The selector is read at each conversion.
         const int s = findHeaderVariable(391);
@@ -150,7 +160,8 @@ XCClwFile::ScaleRule XCClwFile::scaleRuleOf(int id) const
         const bool selected = v.getType() == XCValue::TypeDouble && stdTruncate(v.getDouble()) == 11;
         return factor(selected ? 321 : 322);
     }
-    if (in(id, 848, 850) || in(id, 874, 876) || in(id, 879, 880)) return factor(494);
+    if (in(id, 848, 850) || in(id, 874, 876) || in(id, 879, 880))
+        return factor(494);
     if (in(id, 890, 895) || in(id, 2108, 2115) || id == 2218 || id == 2219 || id == 2224 || id == 2225 ||
         id == 2230 || id == 2231 || id == 2318 || id == 2319 || in(id, 2324, 2331) || id == 2418 ||
         id == 2419 || in(id, 2424, 2431))
@@ -162,38 +173,45 @@ XCClwFile::ScaleRule XCClwFile::scaleRuleOf(int id) const
     return r;
 }
 
-double XCClwFile::toStored(int index, double number) const
-{
+double XCClwFile::toStored(int index, double number) const {
     const uint16_t code = m_recordVars[static_cast<size_t>(index)].code;
     const ScaleRule rule = scaleRuleOf(code & 0x0FFF);
     double stored = number;
     switch (rule.kind) {
-    case ScaleRule::Date: return packTimestamp(number, m_yearBase);
-    case ScaleRule::Factor: stored = number / rule.factor; break;
-    case ScaleRule::Fixed: stored = number * rule.writeMul; break;
-    case ScaleRule::None: return number;
+    case ScaleRule::Date:
+        return packTimestamp(number, m_yearBase);
+    case ScaleRule::Factor:
+        stored = number / rule.factor;
+        break;
+    case ScaleRule::Fixed:
+        stored = number * rule.writeMul;
+        break;
+    case ScaleRule::None:
+        return number;
     }
     // Stored integers are truncated toward zero, without losing a unit to
     // the error of the scaling itself (0.29 * 100 stores 29).
     return isClwIntegerCode(code) ? truncateScaled(stored) : stored;
 }
 
-double XCClwFile::fromStored(int index, double stored) const
-{
+double XCClwFile::fromStored(int index, double stored) const {
     const ScaleRule rule = scaleRuleOf(m_recordVars[static_cast<size_t>(index)].code & 0x0FFF);
     switch (rule.kind) {
-    case ScaleRule::Date: return unpackTimestamp(stored, m_yearBase);
-    case ScaleRule::Factor: return stored * rule.factor;
-    case ScaleRule::Fixed: return stored * rule.readMul;
-    case ScaleRule::None: break;
+    case ScaleRule::Date:
+        return unpackTimestamp(stored, m_yearBase);
+    case ScaleRule::Factor:
+        return stored * rule.factor;
+    case ScaleRule::Fixed:
+        return stored * rule.readMul;
+    case ScaleRule::None:
+        break;
     }
     return stored;
 }
 
 // ---------------------------------------------------------------- open
 
-int XCClwFile::open(const XCWString& path, bool readOnly)
-{
+int XCClwFile::open(const XCWString& path, bool readOnly) {
     close();
     m_readOnly = readOnly;
     m_fd = readOnly ? openFileW(path, O_RDONLY, 0400) : openFileW(path, O_RDWR, 0600);
@@ -207,8 +225,7 @@ int XCClwFile::open(const XCWString& path, bool readOnly)
     return 1;
 }
 
-void XCClwFile::close()
-{
+void XCClwFile::close() {
     if (m_fd >= 0)
         ::close(m_fd);
     m_fd = -1;
@@ -226,13 +243,11 @@ void XCClwFile::close()
     m_var313 = m_sampleSizeVar = m_var3000 = m_var3001 = -1;
 }
 
-bool XCClwFile::isOpen() const
-{
+bool XCClwFile::isOpen() const {
     return m_fd >= 0 && m_index->isOpen();
 }
 
-bool XCClwFile::readHeader()
-{
+bool XCClwFile::readHeader() {
     m_currentRecord = -1;
     m_sampleSizeVar = -1;
     m_modified = false;
@@ -349,11 +364,11 @@ bool XCClwFile::readHeader()
     return rebuildIndex();
 }
 
-int64_t XCClwFile::indexedRecordEnd(int i)
-{
+int64_t XCClwFile::indexedRecordEnd(int i) {
     XCClwIndexFile::Entry e;
     struct stat st;
-    if (!m_index->readEntry(i, e) || fstat(m_fd, &st) != 0 || e.position < static_cast<uint32_t>(m_headerLength) ||
+    if (!m_index->readEntry(i, e) || fstat(m_fd, &st) != 0 ||
+        e.position < static_cast<uint32_t>(m_headerLength) ||
         static_cast<int64_t>(e.position) + m_recordLength > st.st_size || !readRecordAt(e.position) ||
         XCClwIndexFile::compare(e, recordDateWord(), keyByte(m_var3000), keyByte(m_var3001)) != 0)
         return -1;
@@ -361,8 +376,7 @@ int64_t XCClwFile::indexedRecordEnd(int i)
     return end <= st.st_size ? end : -1;
 }
 
-bool XCClwFile::indexDescribesRecords()
-{
+bool XCClwFile::indexDescribesRecords() {
     // A file without a record date has no keys to index or check.
     if (m_var313 < 0)
         return true;
@@ -410,8 +424,7 @@ bool XCClwFile::indexDescribesRecords()
     return true;
 }
 
-void XCClwFile::cutPartialTail(int64_t at, int64_t fileSize)
-{
+void XCClwFile::cutPartialTail(int64_t at, int64_t fileSize) {
     if (m_readOnly || at >= fileSize)
         return;
     if (ftruncate(m_fd, static_cast<off_t>(at)) == 0)
@@ -424,41 +437,42 @@ void XCClwFile::cutPartialTail(int64_t at, int64_t fileSize)
 
 // ---------------------------------------------------------------- metadata
 
-const XCDateTime& XCClwFile::firstRecordDate() { return m_index->firstRecordDate(m_yearBase); }
-const XCDateTime& XCClwFile::lastRecordDate() { return m_index->lastRecordDate(m_yearBase); }
-int XCClwFile::recordCount() { return m_index->count(); }
+const XCDateTime& XCClwFile::firstRecordDate() {
+    return m_index->firstRecordDate(m_yearBase);
+}
+const XCDateTime& XCClwFile::lastRecordDate() {
+    return m_index->lastRecordDate(m_yearBase);
+}
+int XCClwFile::recordCount() {
+    return m_index->count();
+}
 
-int XCClwFile::findRecordVariable(int identifier) const
-{
+int XCClwFile::findRecordVariable(int identifier) const {
     for (size_t i = 0; i < m_recordVars.size(); ++i)
         if ((m_recordVars[i].code & 0x0FFF) == identifier)
             return static_cast<int>(i);
     return -1;
 }
 
-int XCClwFile::findHeaderVariable(int identifier) const
-{
+int XCClwFile::findHeaderVariable(int identifier) const {
     for (size_t i = 0; i < m_headerVars.size(); ++i)
         if ((m_headerVars[i].code & 0x0FFF) == identifier)
             return static_cast<int>(i);
     return -1;
 }
 
-int XCClwFile::findSampleVariable(int n) const
-{
+int XCClwFile::findSampleVariable(int n) const {
     for (size_t i = 0; i < m_recordVars.size(); ++i)
         if ((m_recordVars[i].code & 0xF000) == 0xE000 && (m_recordVars[i].code & 0xFF) == n)
             return static_cast<int>(i);
     return -1;
 }
 
-bool XCClwFile::backupFile(const XCWString& path)
-{
+bool XCClwFile::backupFile(const XCWString& path) {
     return backupDataFile(path);
 }
 
-int XCClwFile::reopen()
-{
+int XCClwFile::reopen() {
     if (m_fd < 0 || m_readOnly)
         return m_fd;
     m_index->reopen();
@@ -470,8 +484,7 @@ int XCClwFile::reopen()
 
 // ---------------------------------------------------------------- values
 
-bool XCClwFile::clearRecord()
-{
+bool XCClwFile::clearRecord() {
     if (m_readOnly)
         return false;
     std::fill(m_record.begin(), m_record.end(), 0);
@@ -481,8 +494,7 @@ bool XCClwFile::clearRecord()
     return true;
 }
 
-void XCClwFile::setRecordValue(int index, const XCValue& value)
-{
+void XCClwFile::setRecordValue(int index, const XCValue& value) {
     if (index < 0 || index >= static_cast<int>(m_recordVars.size()))
         return;
     const RecordVariable& rv = m_recordVars[static_cast<size_t>(index)];
@@ -497,21 +509,18 @@ void XCClwFile::setRecordValue(int index, const XCValue& value)
     m_modified = true;
 }
 
-void XCClwFile::setRecordDouble(int index, double value)
-{
+void XCClwFile::setRecordDouble(int index, double value) {
     XCValue v;
     v.setDouble(value);
     setRecordValue(index, v);
 }
 
-void XCClwFile::setRecordSamples(const std::vector<double>& samples)
-{
+void XCClwFile::setRecordSamples(const std::vector<double>& samples) {
     m_samples = samples;
     m_modified = true;
 }
 
-void XCClwFile::getRecordValue(int index, XCValue& value) const
-{
+void XCClwFile::getRecordValue(int index, XCValue& value) const {
     if (index < 0 || index >= static_cast<int>(m_recordVars.size())) {
         value.clear();
         return;
@@ -524,15 +533,13 @@ void XCClwFile::getRecordValue(int index, XCValue& value) const
     value.setDouble(fromStored(index, value.getDouble()));
 }
 
-double XCClwFile::getRecordDouble(int index) const
-{
+double XCClwFile::getRecordDouble(int index) const {
     XCValue v;
     getRecordValue(index, v);
     return v.getType() == XCValue::TypeDouble ? v.getDouble() : 0.0;
 }
 
-bool XCClwFile::getRecordDate(XCDateTime& date) const
-{
+bool XCClwFile::getRecordDate(XCDateTime& date) const {
     if (m_var313 < 0) {
         date = XCDateTime();
         return false;
@@ -541,18 +548,15 @@ bool XCClwFile::getRecordDate(XCDateTime& date) const
     return true;
 }
 
-uint32_t XCClwFile::recordDateWord() const
-{
+uint32_t XCClwFile::recordDateWord() const {
     return readBe32(&m_record[static_cast<size_t>(m_recordVars[static_cast<size_t>(m_var313)].offset)]);
 }
 
-uint8_t XCClwFile::keyByte(int variable) const
-{
+uint8_t XCClwFile::keyByte(int variable) const {
     return variable < 0 ? 0 : static_cast<uint8_t>(toUnsigned(getRecordDouble(variable)) & 0xFF);
 }
 
-int64_t XCClwFile::sampleBlockSize() const
-{
+int64_t XCClwFile::sampleBlockSize() const {
     if (m_sampleSizeVar < 0)
         return 0;
     const double size = getRecordDouble(m_sampleSizeVar);
@@ -561,8 +565,7 @@ int64_t XCClwFile::sampleBlockSize() const
 
 // ---------------------------------------------------------------- records
 
-bool XCClwFile::appendRecord()
-{
+bool XCClwFile::appendRecord() {
     if (!m_modified)
         return true;
     if (m_readOnly || m_var313 < 0 || !isOpen())
@@ -611,21 +614,20 @@ bool XCClwFile::appendRecord()
     // Acknowledged only once both are on disk. A record left behind by a
     // failed sync is one the caller was not told of, as after a crash.
     if (!syncDataFile(m_fd) || !m_index->sync()) {
-        logMessage(LogErr, L"Could not sync CLW file '%ls' after an append (error %d)!", m_path.data(), errno);
+        logMessage(LogErr, L"Could not sync CLW file '%ls' after an append (error %d)!", m_path.data(),
+                   errno);
         return false;
     }
     m_modified = false;
     return true;
 }
 
-bool XCClwFile::readRecordAt(int64_t position)
-{
+bool XCClwFile::readRecordAt(int64_t position) {
     return readFullyAt(m_fd, position, m_record.data(), m_record.size()) &&
            checkSumByte(m_record.data(), m_record.size(), m_fileVersion);
 }
 
-bool XCClwFile::readRecord(int index, bool rebuildOnError)
-{
+bool XCClwFile::readRecord(int index, bool rebuildOnError) {
     if (!isOpen() || index < 0 || index >= recordCount())
         return false;
     if (index == m_currentRecord && !m_modified)
@@ -663,13 +665,11 @@ bool XCClwFile::readRecord(int index, bool rebuildOnError)
     return true;
 }
 
-int XCClwFile::findRecord(const XCDateTime& date, int mode)
-{
+int XCClwFile::findRecord(const XCDateTime& date, int mode) {
     return findRecord(date, static_cast<uint8_t>(date.getMicroseconds() & 0xFF), 0, mode);
 }
 
-int XCClwFile::findRecord(const XCDateTime& date, uint8_t key1, uint8_t key2, int mode)
-{
+int XCClwFile::findRecord(const XCDateTime& date, uint8_t key1, uint8_t key2, int mode) {
     if (findRecordVariable(3020) < 0)
         return -2;
     if (date.getYear() < m_yearBase)
@@ -677,8 +677,7 @@ int XCClwFile::findRecord(const XCDateTime& date, uint8_t key1, uint8_t key2, in
     return m_index->findEntry(packKey(date.toUnixTime(), m_yearBase), key1, key2, mode);
 }
 
-int64_t XCClwFile::walkRecords(const std::function<bool(int64_t, bool, int64_t)>& visit, bool& cuttable)
-{
+int64_t XCClwFile::walkRecords(const std::function<bool(int64_t, bool, int64_t)>& visit, bool& cuttable) {
     cuttable = false;
     struct stat st;
     if (m_fd < 0 || fstat(m_fd, &st) != 0)
@@ -704,8 +703,7 @@ int64_t XCClwFile::walkRecords(const std::function<bool(int64_t, bool, int64_t)>
     return pos;
 }
 
-bool XCClwFile::rebuildIndex()
-{
+bool XCClwFile::rebuildIndex() {
     m_index->close();
     m_currentRecord = -1;
     if (m_fd < 0 || m_var313 < 0)
@@ -715,26 +713,28 @@ bool XCClwFile::rebuildIndex()
     // A partial record at the end (an append cut short) is left out, and
     // cut off when the file is open for writing.
     bool cuttable = false;
-    const int64_t stop = walkRecords([&](int64_t pos, bool valid, int64_t) {
-        if (!valid || pos > 0xFFFFFFFEll)
+    const int64_t stop = walkRecords(
+        [&](int64_t pos, bool valid, int64_t) {
+            if (!valid || pos > 0xFFFFFFFEll)
+                return true;
+            Entry e;
+            e.date = recordDateWord();
+            e.key1 = keyByte(m_var3000);
+            e.key2 = keyByte(m_var3001);
+            e.position = static_cast<uint32_t>(pos);
+            auto at = std::lower_bound(entries.begin(), entries.end(), e, [](const Entry& a, const Entry& b) {
+                return XCClwIndexFile::compare(a, b.date, b.key1, b.key2) < 0;
+            });
+            // Of two records with one key the later in the file is the one an
+            // append acknowledged: an earlier copy can only be a record whose
+            // entry a crash kept from being written.
+            if (at != entries.end() && XCClwIndexFile::compare(*at, e.date, e.key1, e.key2) == 0)
+                *at = e;
+            else
+                entries.insert(at, e);
             return true;
-        Entry e;
-        e.date = recordDateWord();
-        e.key1 = keyByte(m_var3000);
-        e.key2 = keyByte(m_var3001);
-        e.position = static_cast<uint32_t>(pos);
-        auto at = std::lower_bound(entries.begin(), entries.end(), e, [](const Entry& a, const Entry& b) {
-            return XCClwIndexFile::compare(a, b.date, b.key1, b.key2) < 0;
-        });
-        // Of two records with one key the later in the file is the one an
-        // append acknowledged: an earlier copy can only be a record whose
-        // entry a crash kept from being written.
-        if (at != entries.end() && XCClwIndexFile::compare(*at, e.date, e.key1, e.key2) == 0)
-            *at = e;
-        else
-            entries.insert(at, e);
-        return true;
-    }, cuttable);
+        },
+        cuttable);
     std::fill(m_record.begin(), m_record.end(), 0);
     struct stat st;
     if (stop >= 0 && cuttable && fstat(m_fd, &st) == 0)
@@ -744,8 +744,7 @@ bool XCClwFile::rebuildIndex()
     return m_index->open(m_path, m_readOnly);
 }
 
-int XCClwFile::deleteRecords(const XCDateTime& from, const XCDateTime& to)
-{
+int XCClwFile::deleteRecords(const XCDateTime& from, const XCDateTime& to) {
     if (!isOpen() || !from.isValid() || !to.isValid() || m_readOnly || m_var313 < 0)
         return 0;
     std::string host;
@@ -766,17 +765,19 @@ int XCClwFile::deleteRecords(const XCDateTime& from, const XCDateTime& to)
     const int64_t fileSize = st.st_size;
     bool removed = false;
     bool cuttable = false;
-    const int64_t stop = walkRecords([&](int64_t pos, bool valid, int64_t block) {
-        if (valid) {
-            const double t = unpackTimestamp(recordDateWord(), m_yearBase);
-            if (t >= fromTime && t < toTime) {
-                removed = true;
-                return true;
+    const int64_t stop = walkRecords(
+        [&](int64_t pos, bool valid, int64_t block) {
+            if (valid) {
+                const double t = unpackTimestamp(recordDateWord(), m_yearBase);
+                if (t >= fromTime && t < toTime) {
+                    removed = true;
+                    return true;
+                }
             }
-        }
-        // Kept, damaged records included: nothing outside the period is lost.
-        return copyFileRange(m_fd, pos, m_recordLength + block, out, chunk);
-    }, cuttable);
+            // Kept, damaged records included: nothing outside the period is lost.
+            return copyFileRange(m_fd, pos, m_recordLength + block, out, chunk);
+        },
+        cuttable);
     m_currentRecord = -1;
     if (stop < 0)
         return 0;

@@ -12,8 +12,7 @@ namespace {
 
 constexpr uint32_t kUnreadablePosition = 0xFFFFFFFFu;
 
-void encodeEntry(uint8_t* p, const XCClwFile::XCClwIndexFile::Entry& e)
-{
+void encodeEntry(uint8_t* p, const XCClwFile::XCClwIndexFile::Entry& e) {
     std::memset(p, 0, XCClwFile::XCClwIndexFile::kEntrySize);
     writeBe32(p, e.date);
     p[4] = e.key1;
@@ -21,8 +20,7 @@ void encodeEntry(uint8_t* p, const XCClwFile::XCClwIndexFile::Entry& e)
     writeBe32(p + 6, e.position);
 }
 
-XCDateTime entryDate(uint32_t date, int yearBase)
-{
+XCDateTime entryDate(uint32_t date, int yearBase) {
     // Packed stamps hold whole seconds only.
     return XCDateTime(unpackTimestamp(date, yearBase));
 }
@@ -31,13 +29,11 @@ XCDateTime entryDate(uint32_t date, int yearBase)
 
 XCClwFile::XCClwIndexFile::XCClwIndexFile() : XCSortedIndexFile(kEntrySize) {}
 
-XCClwFile::XCClwIndexFile::~XCClwIndexFile()
-{
+XCClwFile::XCClwIndexFile::~XCClwIndexFile() {
     close();
 }
 
-int XCClwFile::XCClwIndexFile::compare(const Entry& a, uint32_t date, uint8_t key1, uint8_t key2)
-{
+int XCClwFile::XCClwIndexFile::compare(const Entry& a, uint32_t date, uint8_t key1, uint8_t key2) {
     if (a.date != date)
         return a.date < date ? -1 : 1;
     if (a.key1 != key1)
@@ -47,20 +43,17 @@ int XCClwFile::XCClwIndexFile::compare(const Entry& a, uint32_t date, uint8_t ke
     return 0;
 }
 
-bool XCClwFile::XCClwIndexFile::open(const XCWString& dataPath, bool readOnly)
-{
+bool XCClwFile::XCClwIndexFile::open(const XCWString& dataPath, bool readOnly) {
     return openIndex(dataFileIndexName(dataPath), readOnly);
 }
 
-bool XCClwFile::XCClwIndexFile::reopen()
-{
+bool XCClwFile::XCClwIndexFile::reopen() {
     if (m_readOnly || m_path.isEmpty())
         return isOpen();
     return reopenIndex();
 }
 
-bool XCClwFile::XCClwIndexFile::scan()
-{
+bool XCClwFile::XCClwIndexFile::scan() {
     if (!countEntries())
         return false;
     for (int i = 0; i < m_count; ++i)
@@ -76,8 +69,7 @@ bool XCClwFile::XCClwIndexFile::scan()
     return true;
 }
 
-bool XCClwFile::XCClwIndexFile::readRaw(int i, Entry& entry)
-{
+bool XCClwFile::XCClwIndexFile::readRaw(int i, Entry& entry) {
     uint8_t bytes[kEntrySize];
     if (!readBytes(i, bytes))
         return false;
@@ -88,32 +80,27 @@ bool XCClwFile::XCClwIndexFile::readRaw(int i, Entry& entry)
     return true;
 }
 
-bool XCClwFile::XCClwIndexFile::readEntry(int i, Entry& entry)
-{
+bool XCClwFile::XCClwIndexFile::readEntry(int i, Entry& entry) {
     return readRaw(i, entry) && entry.position != kUnreadablePosition;
 }
 
-int64_t XCClwFile::XCClwIndexFile::readEntry(int i)
-{
+int64_t XCClwFile::XCClwIndexFile::readEntry(int i) {
     Entry e;
     return readEntry(i, e) ? static_cast<int64_t>(e.position) : -1;
 }
 
-std::vector<uint8_t> XCClwFile::XCClwIndexFile::encodeAll(const std::vector<Entry>& entries)
-{
+std::vector<uint8_t> XCClwFile::XCClwIndexFile::encodeAll(const std::vector<Entry>& entries) {
     std::vector<uint8_t> bytes(entries.size() * kEntrySize);
     for (size_t i = 0; i < entries.size(); ++i)
         encodeEntry(&bytes[i * kEntrySize], entries[i]);
     return bytes;
 }
 
-bool XCClwFile::XCClwIndexFile::writeIndexFile(const XCWString& dataPath, const std::vector<Entry>& entries)
-{
+bool XCClwFile::XCClwIndexFile::writeIndexFile(const XCWString& dataPath, const std::vector<Entry>& entries) {
     return replaceFile(dataFileIndexName(dataPath), encodeAll(entries));
 }
 
-bool XCClwFile::XCClwIndexFile::insertInOrder(const Entry& added)
-{
+bool XCClwFile::XCClwIndexFile::insertInOrder(const Entry& added) {
     // The whole index is written again with the entry in its place and
     // renamed over the old one, so an interruption never loses or doubles
     // entries.
@@ -138,8 +125,8 @@ bool XCClwFile::XCClwIndexFile::insertInOrder(const Entry& added)
     return replaceAndReopen(encodeAll(entries)) && scan();
 }
 
-bool XCClwFile::XCClwIndexFile::addEntry(uint32_t date, uint8_t key1, uint8_t key2, uint32_t position, bool flush)
-{
+bool XCClwFile::XCClwIndexFile::addEntry(uint32_t date, uint8_t key1, uint8_t key2, uint32_t position,
+                                         bool flush) {
     if (m_fd < 0 || m_readOnly)
         return false;
     Entry added;
@@ -167,8 +154,7 @@ bool XCClwFile::XCClwIndexFile::addEntry(uint32_t date, uint8_t key1, uint8_t ke
     return !flush || sync();
 }
 
-int XCClwFile::XCClwIndexFile::findEntry(uint32_t date, uint8_t key1, uint8_t key2, int mode)
-{
+int XCClwFile::XCClwIndexFile::findEntry(uint32_t date, uint8_t key1, uint8_t key2, int mode) {
     if (m_firstIndex < 0 || m_lastIndex < 0)
         return -1;
     // Distance in time, not in packed words: the packed fields are not a
@@ -192,14 +178,12 @@ int XCClwFile::XCClwIndexFile::findEntry(uint32_t date, uint8_t key1, uint8_t ke
         });
 }
 
-const XCDateTime& XCClwFile::XCClwIndexFile::firstRecordDate(int yearBase)
-{
+const XCDateTime& XCClwFile::XCClwIndexFile::firstRecordDate(int yearBase) {
     m_firstDate = m_firstIndex >= 0 ? entryDate(m_first.date, yearBase) : XCDateTime();
     return m_firstDate;
 }
 
-const XCDateTime& XCClwFile::XCClwIndexFile::lastRecordDate(int yearBase)
-{
+const XCDateTime& XCClwFile::XCClwIndexFile::lastRecordDate(int yearBase) {
     m_lastDate = m_lastIndex >= 0 ? entryDate(m_last.date, yearBase) : XCDateTime();
     return m_lastDate;
 }

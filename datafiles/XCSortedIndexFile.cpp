@@ -12,18 +12,14 @@
 #include "foundation/sys/XCAtomicFile.h"
 
 XCSortedIndexFile::XCSortedIndexFile(int entrySize)
-    : m_entrySize(entrySize), m_cached(static_cast<size_t>(entrySize))
-{
-}
+    : m_entrySize(entrySize), m_cached(static_cast<size_t>(entrySize)) {}
 
-XCSortedIndexFile::~XCSortedIndexFile()
-{
+XCSortedIndexFile::~XCSortedIndexFile() {
     if (m_fd >= 0)
         ::close(m_fd);
 }
 
-void XCSortedIndexFile::close()
-{
+void XCSortedIndexFile::close() {
     if (m_fd >= 0)
         ::close(m_fd);
     m_fd = -1;
@@ -32,13 +28,11 @@ void XCSortedIndexFile::close()
     forgetEnds();
 }
 
-bool XCSortedIndexFile::sync()
-{
+bool XCSortedIndexFile::sync() {
     return m_fd >= 0 && syncDataFile(m_fd);
 }
 
-bool XCSortedIndexFile::replaceFile(const XCWString& indexPath, const std::vector<uint8_t>& bytes)
-{
+bool XCSortedIndexFile::replaceFile(const XCWString& indexPath, const std::vector<uint8_t>& bytes) {
     std::string host;
     if (!widePathToHost(indexPath, host))
         return false;
@@ -50,8 +44,7 @@ bool XCSortedIndexFile::replaceFile(const XCWString& indexPath, const std::vecto
     return file.commit();
 }
 
-bool XCSortedIndexFile::openIndex(const XCWString& indexPath, bool readOnly)
-{
+bool XCSortedIndexFile::openIndex(const XCWString& indexPath, bool readOnly) {
     const XCWString path = indexPath;
     close();
     m_path = path;
@@ -64,8 +57,7 @@ bool XCSortedIndexFile::openIndex(const XCWString& indexPath, bool readOnly)
     return true;
 }
 
-bool XCSortedIndexFile::reopenIndex()
-{
+bool XCSortedIndexFile::reopenIndex() {
     if (m_fd >= 0)
         ::close(m_fd);
     m_fd = openFileW(m_path, O_RDWR, 0600);
@@ -76,8 +68,7 @@ bool XCSortedIndexFile::reopenIndex()
     return true;
 }
 
-bool XCSortedIndexFile::countEntries()
-{
+bool XCSortedIndexFile::countEntries() {
     m_firstIndex = m_lastIndex = m_cachedIndex = -1;
     m_count = 0;
     struct stat st;
@@ -89,8 +80,7 @@ bool XCSortedIndexFile::countEntries()
     return true;
 }
 
-bool XCSortedIndexFile::readBytes(int i, uint8_t* bytes)
-{
+bool XCSortedIndexFile::readBytes(int i, uint8_t* bytes) {
     if (m_fd < 0 || i < 0 || i >= m_count)
         return false;
     if (i != m_cachedIndex) {
@@ -103,13 +93,13 @@ bool XCSortedIndexFile::readBytes(int i, uint8_t* bytes)
     return true;
 }
 
-bool XCSortedIndexFile::appendBytes(const uint8_t* bytes)
-{
+bool XCSortedIndexFile::appendBytes(const uint8_t* bytes) {
     if (m_fd < 0)
         return false;
     m_cachedIndex = -1;
     const off_t at = static_cast<off_t>(m_count) * m_entrySize;
-    if (lseek(m_fd, at, SEEK_SET) < 0 || !XCAtomicFile::writeFully(m_fd, bytes, static_cast<size_t>(m_entrySize))) {
+    if (lseek(m_fd, at, SEEK_SET) < 0 ||
+        !XCAtomicFile::writeFully(m_fd, bytes, static_cast<size_t>(m_entrySize))) {
         if (ftruncate(m_fd, at) != 0)
             close();
         return false;
@@ -117,8 +107,7 @@ bool XCSortedIndexFile::appendBytes(const uint8_t* bytes)
     return true;
 }
 
-bool XCSortedIndexFile::replaceAndReopen(const std::vector<uint8_t>& bytes)
-{
+bool XCSortedIndexFile::replaceAndReopen(const std::vector<uint8_t>& bytes) {
     if (!replaceFile(m_path, bytes))
         return false;
     const int fd = openFileW(m_path, O_RDWR, 0600);
@@ -134,8 +123,7 @@ bool XCSortedIndexFile::replaceAndReopen(const std::vector<uint8_t>& bytes)
 
 int XCSortedIndexFile::searchEntries(int firstCompare, int lastCompare, int mode,
                                      const std::function<bool(int, int&)>& compareAt,
-                                     const std::function<bool(int, double&)>& distanceAt) const
-{
+                                     const std::function<bool(int, double&)>& distanceAt) const {
     if (m_firstIndex < 0 || m_lastIndex < 0)
         return -1;
     if (firstCompare > 0)

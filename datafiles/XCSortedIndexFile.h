@@ -64,7 +64,8 @@ protected:
     // firstCompare / lastCompare compare the first / last entry with the
     // key; compareAt reads entry i and compares it (false when unreadable);
     // distanceAt gives the time distance of entry i from the key.
-    int searchEntries(int firstCompare, int lastCompare, int mode, const std::function<bool(int, int&)>& compareAt,
+    int searchEntries(int firstCompare, int lastCompare, int mode,
+                      const std::function<bool(int, int&)>& compareAt,
                       const std::function<bool(int, double&)>& distanceAt) const;
 
     const int m_entrySize;

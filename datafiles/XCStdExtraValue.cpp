@@ -6,12 +6,15 @@
 
 XCStdFile::XCStdExtraValue::~XCStdExtraValue() = default;
 
-XCStdFile::XCStdExtraValue* XCStdFile::XCStdExtraValue::create(int type)
-{
+XCStdFile::XCStdExtraValue* XCStdFile::XCStdExtraValue::create(int type) {
     switch (type) {
-    case TypeVoltage: return new XCStdExtraValueVoltage();
-    case TypeSamples: return new XCStdExtraValueSamples();
-    case TypeWaveFormX3: return new XCStdExtraValueWaveFormX3();
-    default: return nullptr;
+    case TypeVoltage:
+        return new XCStdExtraValueVoltage();
+    case TypeSamples:
+        return new XCStdExtraValueSamples();
+    case TypeWaveFormX3:
+        return new XCStdExtraValueWaveFormX3();
+    default:
+        return nullptr;
     }
 }

@@ -9,20 +9,18 @@
 namespace {
 
 // One decimal stored as tenths, truncated.
-uint16_t tenths(double v)
-{
+uint16_t tenths(double v) {
     return static_cast<uint16_t>(stdTruncate(truncateScaled(v * 10.0)));
 }
 
 } // namespace
 
-int XCStdFile::XCStdExtraValueSamples::encodedSize() const
-{
-    return static_cast<int>(2 * (10 + sets.size() * (static_cast<size_t>(samplesPerSet > 0 ? samplesPerSet : 0) + 2)));
+int XCStdFile::XCStdExtraValueSamples::encodedSize() const {
+    return static_cast<int>(
+        2 * (10 + sets.size() * (static_cast<size_t>(samplesPerSet > 0 ? samplesPerSet : 0) + 2)));
 }
 
-bool XCStdFile::XCStdExtraValueSamples::decode(const uint8_t* bytes, int length, const XCStdFile*)
-{
+bool XCStdFile::XCStdExtraValueSamples::decode(const uint8_t* bytes, int length, const XCStdFile*) {
     if (!bytes || length < 2)
         return false;
     const int s = readBe16(bytes);
@@ -68,8 +66,7 @@ bool XCStdFile::XCStdExtraValueSamples::decode(const uint8_t* bytes, int length,
     return true;
 }
 
-bool XCStdFile::XCStdExtraValueSamples::encode(uint8_t* buffer, int length, const XCStdFile*) const
-{
+bool XCStdFile::XCStdExtraValueSamples::encode(uint8_t* buffer, int length, const XCStdFile*) const {
     const int s = static_cast<int>(sets.size());
     if (!buffer || s < 1 || s > kMaxSets || samplesPerSet < 0 || length != encodedSize())
         return false;
@@ -100,13 +97,11 @@ bool XCStdFile::XCStdExtraValueSamples::encode(uint8_t* buffer, int length, cons
     return true;
 }
 
-XCStdFile::XCStdExtraValue* XCStdFile::XCStdExtraValueSamples::clone() const
-{
+XCStdFile::XCStdExtraValue* XCStdFile::XCStdExtraValueSamples::clone() const {
     return new XCStdExtraValueSamples(*this);
 }
 
-const std::vector<int16_t>* XCStdFile::XCStdExtraValueSamples::findSet(int identifier) const
-{
+const std::vector<int16_t>* XCStdFile::XCStdExtraValueSamples::findSet(int identifier) const {
     for (const SampleSet& set : sets)
         if (set.identifier == identifier)
             return &set.samples;

@@ -3,13 +3,11 @@
 #include "datafiles/DataFileRules.h"
 #include "datafiles/StdValueCodes.h"
 
-int XCStdFile::XCStdExtraValueVoltage::encodedSize() const
-{
+int XCStdFile::XCStdExtraValueVoltage::encodedSize() const {
     return static_cast<int>(2 * samples.size() + 2);
 }
 
-bool XCStdFile::XCStdExtraValueVoltage::decode(const uint8_t* bytes, int length, const XCStdFile*)
-{
+bool XCStdFile::XCStdExtraValueVoltage::decode(const uint8_t* bytes, int length, const XCStdFile*) {
     if (!bytes || length < 2 || !checkSumByte(bytes, static_cast<size_t>(length), 0))
         return false;
     int count = length / 2 - 1;
@@ -18,8 +16,7 @@ bool XCStdFile::XCStdExtraValueVoltage::decode(const uint8_t* bytes, int length,
     return true;
 }
 
-bool XCStdFile::XCStdExtraValueVoltage::encode(uint8_t* buffer, int length, const XCStdFile*) const
-{
+bool XCStdFile::XCStdExtraValueVoltage::encode(uint8_t* buffer, int length, const XCStdFile*) const {
     if (!buffer || length != encodedSize())
         return false;
     for (size_t i = 0; i < samples.size(); ++i)
@@ -29,7 +26,6 @@ bool XCStdFile::XCStdExtraValueVoltage::encode(uint8_t* buffer, int length, cons
     return true;
 }
 
-XCStdFile::XCStdExtraValue* XCStdFile::XCStdExtraValueVoltage::clone() const
-{
+XCStdFile::XCStdExtraValue* XCStdFile::XCStdExtraValueVoltage::clone() const {
     return new XCStdExtraValueVoltage(*this);
 }

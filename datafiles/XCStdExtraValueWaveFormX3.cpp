@@ -5,30 +5,34 @@
 #include "datafiles/DataFileRules.h"
 #include "datafiles/StdValueCodes.h"
 
-double XCStdFile::XCStdExtraValueWaveFormX3::channelFactor(int channelType, const XCStdFile* context)
-{
+double XCStdFile::XCStdExtraValueWaveFormX3::channelFactor(int channelType, const XCStdFile* context) {
     if (!context)
         return 1.0;
     switch (channelType) {
-    case 0: return context->scaleFactor(320);
-    case 1: return context->scaleFactor(321);
-    case 2: return context->scaleFactor(466);
-    case 3: return context->scaleFactor(393);
-    case 4: return context->scaleFactor(479);
-    default: return 1.0;
+    case 0:
+        return context->scaleFactor(320);
+    case 1:
+        return context->scaleFactor(321);
+    case 2:
+        return context->scaleFactor(466);
+    case 3:
+        return context->scaleFactor(393);
+    case 4:
+        return context->scaleFactor(479);
+    default:
+        return 1.0;
     }
 }
 
-int XCStdFile::XCStdExtraValueWaveFormX3::encodedSize() const
-{
+int XCStdFile::XCStdExtraValueWaveFormX3::encodedSize() const {
     size_t size = 2;
     for (const Channel& c : channels)
         size += 6 + 8 * c.numbers.size();
     return static_cast<int>(size);
 }
 
-bool XCStdFile::XCStdExtraValueWaveFormX3::decode(const uint8_t* bytes, int length, const XCStdFile* context)
-{
+bool XCStdFile::XCStdExtraValueWaveFormX3::decode(const uint8_t* bytes, int length,
+                                                  const XCStdFile* context) {
     if (!bytes || length <= 0 || !checkSumByte(bytes, static_cast<size_t>(length), 0))
         return false;
     std::vector<Channel> read;
@@ -55,8 +59,8 @@ bool XCStdFile::XCStdExtraValueWaveFormX3::decode(const uint8_t* bytes, int leng
     return true;
 }
 
-bool XCStdFile::XCStdExtraValueWaveFormX3::encode(uint8_t* buffer, int length, const XCStdFile* context) const
-{
+bool XCStdFile::XCStdExtraValueWaveFormX3::encode(uint8_t* buffer, int length,
+                                                  const XCStdFile* context) const {
     if (!buffer || length != encodedSize())
         return false;
     for (const Channel& c : channels)
@@ -81,7 +85,6 @@ bool XCStdFile::XCStdExtraValueWaveFormX3::encode(uint8_t* buffer, int length, c
     return true;
 }
 
-XCStdFile::XCStdExtraValue* XCStdFile::XCStdExtraValueWaveFormX3::clone() const
-{
+XCStdFile::XCStdExtraValue* XCStdFile::XCStdExtraValueWaveFormX3::clone() const {
     return new XCStdExtraValueWaveFormX3(*this);
 }

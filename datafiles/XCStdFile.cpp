@@ -29,8 +29,7 @@ namespace {
 
 constexpr int kMaxHeaderLength = 16384;
 
-int factorSlot(int identifier)
-{
+int factorSlot(int identifier) {
     if (identifier >= 300 && identifier < 500)
         return identifier - 300;
     if (identifier >= 4000 && identifier < 4100)
@@ -38,37 +37,34 @@ int factorSlot(int identifier)
     return -1;
 }
 
-bool isExponentVariable(int id)
-{
+bool isExponentVariable(int id) {
     return id == 320 || id == 321 || id == 322 || (id >= 393 && id <= 425) || id == 466 || id == 475 ||
            id == 479 || id == 480 || (id >= 493 && id <= 495) || id == 4013 || id == 4014 ||
            (id >= 4023 && id <= 4040) || (id >= 4075 && id <= 4084);
 }
 
-bool in(int id, int lo, int hi) { return id >= lo && id <= hi; }
+bool in(int id, int lo, int hi) {
+    return id >= lo && id <= hi;
+}
 // The identifier in [lo, hi], [lo + 100, hi + 100] or [lo + 200, hi + 200].
-bool inTriple(int id, int lo, int hi)
-{
+bool inTriple(int id, int lo, int hi) {
     return in(id, lo, hi) || in(id, lo + 100, hi + 100) || in(id, lo + 200, hi + 200);
 }
 // The offset k of the identifier in [base, base + n) for any of the bases.
-int offsetIn(int id, int n, std::initializer_list<int> bases)
-{
+int offsetIn(int id, int n, std::initializer_list<int> bases) {
     for (int b : bases)
         if (id >= b && id < b + n)
             return id - b;
     return -1;
 }
 
-bool isIntegerType(uint16_t code)
-{
+bool isIntegerType(uint16_t code) {
     return (code & 0xF000) <= 0x5000;
 }
 
 // A packed key of a Unix time: dates beyond the stamp's range sort after
 // every record, dates before it before every record.
-uint32_t packKey(double unixTime, int yearBase)
-{
+uint32_t packKey(double unixTime, int yearBase) {
     double v = packTimestamp(unixTime, yearBase);
     if (!(v > 0.0))
         return 0;
@@ -77,8 +73,7 @@ uint32_t packKey(double unixTime, int yearBase)
     return static_cast<uint32_t>(v);
 }
 
-unsigned toUnsigned(double v)
-{
+unsigned toUnsigned(double v) {
     if (!(v > 0.0))
         return 0;
     if (v >= 4294967295.0)
@@ -96,28 +91,23 @@ struct XCStdFile::ScaleRule {
     bool powerFactor = false;
 };
 
-XCStdFile::XCStdFile(bool readOnly)
-    : m_constructedReadOnly(readOnly), m_index(new XCStdIndexFile())
-{
+XCStdFile::XCStdFile(bool readOnly) : m_constructedReadOnly(readOnly), m_index(new XCStdIndexFile()) {
     resetFactors();
 }
 
-XCStdFile::~XCStdFile()
-{
+XCStdFile::~XCStdFile() {
     close();
 }
 
 // ---------------------------------------------------------------- factors
 
-void XCStdFile::setFactor(int identifier, double value)
-{
+void XCStdFile::setFactor(int identifier, double value) {
     int slot = factorSlot(identifier);
     if (slot >= 0)
         m_factors[slot] = value;
 }
 
-void XCStdFile::resetFactors()
-{
+void XCStdFile::resetFactors() {
     std::fill(std::begin(m_factors), std::end(m_factors), 1.0);
     setFactor(322, 0.001);
     for (int id = 418; id <= 425; ++id)
@@ -135,14 +125,12 @@ void XCStdFile::resetFactors()
     m_selector391 = 0;
 }
 
-double XCStdFile::scaleFactor(int identifier) const
-{
+double XCStdFile::scaleFactor(int identifier) const {
     int slot = factorSlot(identifier);
     return slot >= 0 && isExponentVariable(identifier) ? m_factors[slot] : 1.0;
 }
 
-XCStdFile::ScaleRule XCStdFile::scaleRuleOf(int id) const
-{
+XCStdFile::ScaleRule XCStdFile::scaleRuleOf(int id) const {
     ScaleRule r;
     auto factor = [&](int f) {
         r.kind = ScaleRule::Factor;
@@ -164,103 +152,165 @@ XCStdFile::ScaleRule XCStdFile::scaleRuleOf(int id) const
         r.readMul = rd;
         return r;
     };
-    if (inTriple(id, 0, 7)) return factor(320);
-    if (inTriple(id, 8, 11)) return factor(321);
-    if (inTriple(id, 12, 35)) return factor(322);
-    if (inTriple(id, 36, 43)) { r.powerFactor = true; return factor(495); }
-    if (inTriple(id, 44, 44)) return factor(475);
-    if (inTriple(id, 45, 51)) return factor(322);
-    if (inTriple(id, 52, 54)) return factor(494);
-    if (inTriple(id, 55, 55)) return factor(475);
-    if (inTriple(id, 56, 58)) return factor(320);
-    if (inTriple(id, 59, 59)) return factor(393);
-    if (in(id, 63, 80) || in(id, 82, 84) || in(id, 182, 184) || in(id, 282, 284)) return power(100.0, 0.01);
-    if (id == 81) return factor(322);
-    if (in(id, 97, 99)) return power(10.0, 0.1);
-    if (id == 313) { r.kind = ScaleRule::Date; return r; }
-    if (id == 500 || id == 550 || id == 600) return factor(320);
-    if (id == 650 || id == 700 || id == 750) return factor(321);
-    if (in(id, 501, 799)) return factor(493);
-    if (in(id, 800, 802)) return factor(320);
-    if (in(id, 817, 823) || in(id, 897, 900)) return factor(m_selector391 == 11 ? 321 : 322);
+    if (inTriple(id, 0, 7))
+        return factor(320);
+    if (inTriple(id, 8, 11))
+        return factor(321);
+    if (inTriple(id, 12, 35))
+        return factor(322);
+    if (inTriple(id, 36, 43)) {
+        r.powerFactor = true;
+        return factor(495);
+    }
+    if (inTriple(id, 44, 44))
+        return factor(475);
+    if (inTriple(id, 45, 51))
+        return factor(322);
+    if (inTriple(id, 52, 54))
+        return factor(494);
+    if (inTriple(id, 55, 55))
+        return factor(475);
+    if (inTriple(id, 56, 58))
+        return factor(320);
+    if (inTriple(id, 59, 59))
+        return factor(393);
+    if (in(id, 63, 80) || in(id, 82, 84) || in(id, 182, 184) || in(id, 282, 284))
+        return power(100.0, 0.01);
+    if (id == 81)
+        return factor(322);
+    if (in(id, 97, 99))
+        return power(10.0, 0.1);
+    if (id == 313) {
+        r.kind = ScaleRule::Date;
+        return r;
+    }
+    if (id == 500 || id == 550 || id == 600)
+        return factor(320);
+    if (id == 650 || id == 700 || id == 750)
+        return factor(321);
+    if (in(id, 501, 799))
+        return factor(493);
+    if (in(id, 800, 802))
+        return factor(320);
+    if (in(id, 817, 823) || in(id, 897, 900))
+        return factor(m_selector391 == 11 ? 321 : 322);
     if (in(id, 825, 840) || in(id, 844, 846) || in(id, 851, 866) || in(id, 870, 872) || in(id, 905, 964))
         return power(100.0, 0.01);
-    if (id == 847 || id == 873 || id == 976 || id == 977) return power(1000.0, 0.001);
-    if (in(id, 848, 850) || in(id, 874, 876) || in(id, 879, 880)) return factor(494);
-    if (in(id, 890, 895) || in(id, 968, 971)) return factor(322);
-    if (in(id, 972, 975)) return factor(321);
-    if (inTriple(id, 1003, 1004)) return factor(322);
-    if (inTriple(id, 1005, 1005)) return factor(321);
-    if (inTriple(id, 1006, 1008)) return factor(320);
-    if (inTriple(id, 1009, 1011)) return factor(322);
-    if (inTriple(id, 1012, 1014)) return factor(494);
-    if (inTriple(id, 1015, 1015)) return factor(466);
-    if (inTriple(id, 1016, 1016)) return factor(480);
-    if (inTriple(id, 1017, 1028)) return factor(322);
-    if (inTriple(id, 1029, 1029)) return factor(4014);
-    if (inTriple(id, 1030, 1037)) { r.powerFactor = true; return factor(495); }
-    if (inTriple(id, 1039, 1040)) return factor(494);
-    if (inTriple(id, 1041, 1044)) return factor(4040);
-    if (inTriple(id, 1061, 1063)) return factor(4013);
-    if (inTriple(id, 1064, 1065)) return factor(4014);
-    if (in(id, 1300, 1599)) return power(10.0, 0.1);
+    if (id == 847 || id == 873 || id == 976 || id == 977)
+        return power(1000.0, 0.001);
+    if (in(id, 848, 850) || in(id, 874, 876) || in(id, 879, 880))
+        return factor(494);
+    if (in(id, 890, 895) || in(id, 968, 971))
+        return factor(322);
+    if (in(id, 972, 975))
+        return factor(321);
+    if (inTriple(id, 1003, 1004))
+        return factor(322);
+    if (inTriple(id, 1005, 1005))
+        return factor(321);
+    if (inTriple(id, 1006, 1008))
+        return factor(320);
+    if (inTriple(id, 1009, 1011))
+        return factor(322);
+    if (inTriple(id, 1012, 1014))
+        return factor(494);
+    if (inTriple(id, 1015, 1015))
+        return factor(466);
+    if (inTriple(id, 1016, 1016))
+        return factor(480);
+    if (inTriple(id, 1017, 1028))
+        return factor(322);
+    if (inTriple(id, 1029, 1029))
+        return factor(4014);
+    if (inTriple(id, 1030, 1037)) {
+        r.powerFactor = true;
+        return factor(495);
+    }
+    if (inTriple(id, 1039, 1040))
+        return factor(494);
+    if (inTriple(id, 1041, 1044))
+        return factor(4040);
+    if (inTriple(id, 1061, 1063))
+        return factor(4013);
+    if (inTriple(id, 1064, 1065))
+        return factor(4014);
+    if (in(id, 1300, 1599))
+        return power(10.0, 0.1);
     int k = offsetIn(id, 24, {1750, 1800, 1850});
-    if (k >= 0) return factor(394 + k);
+    if (k >= 0)
+        return factor(394 + k);
     k = offsetIn(id, 8, {1774, 1824, 1874});
-    if (k >= 0) return withFallBack(418 + k);
-    if (in(id, 1782, 1790) || in(id, 1832, 1840) || in(id, 1882, 1890)) return factor(479);
-    if (id == 1900) return factor(320);
-    if (id == 1950) return factor(321);
-    if (in(id, 1901, 1949) || in(id, 1951, 1999)) return factor(493);
+    if (k >= 0)
+        return withFallBack(418 + k);
+    if (in(id, 1782, 1790) || in(id, 1832, 1840) || in(id, 1882, 1890))
+        return factor(479);
+    if (id == 1900)
+        return factor(320);
+    if (id == 1950)
+        return factor(321);
+    if (in(id, 1901, 1949) || in(id, 1951, 1999))
+        return factor(493);
     k = offsetIn(id, 54, {2080, 2180, 2280});
-    if (k >= 0) return factor(k % 6 < 2 ? 322 : 321);
+    if (k >= 0)
+        return factor(k % 6 < 2 ? 322 : 321);
     k = offsetIn(id, 10, {2158, 2258, 2358});
-    if (k >= 0) return factor(4075 + k);
+    if (k >= 0)
+        return factor(4075 + k);
     k = offsetIn(id, 16, {2550, 2600, 2650});
-    if (k >= 0) return withFallBack(4023 + k);
-    if (in(id, 2570, 2593) || in(id, 2620, 2643) || in(id, 2670, 2693)) return factor(322);
-    if (in(id, 2700, 3099)) return factor(493);
-    if (in(id, 3500, 3859)) return factor(322);
+    if (k >= 0)
+        return withFallBack(4023 + k);
+    if (in(id, 2570, 2593) || in(id, 2620, 2643) || in(id, 2670, 2693))
+        return factor(322);
+    if (in(id, 2700, 3099))
+        return factor(493);
+    if (in(id, 3500, 3859))
+        return factor(322);
     return r;
 }
 
-double XCStdFile::toStored(int index, double number) const
-{
+double XCStdFile::toStored(int index, double number) const {
     const uint16_t code = m_recordVars[static_cast<size_t>(index)].code;
     ScaleRule rule = scaleRuleOf(code & 0x0FFF);
     double stored = number;
     switch (rule.kind) {
-    case ScaleRule::Date: return packTimestamp(number, m_yearBase);
-    case ScaleRule::Factor: stored = number / rule.factor; break;
-    case ScaleRule::Power: stored = number * rule.writeMul; break;
-    case ScaleRule::None: return number;
+    case ScaleRule::Date:
+        return packTimestamp(number, m_yearBase);
+    case ScaleRule::Factor:
+        stored = number / rule.factor;
+        break;
+    case ScaleRule::Power:
+        stored = number * rule.writeMul;
+        break;
+    case ScaleRule::None:
+        return number;
     }
     // Stored integers are truncated toward zero, without losing a unit to
     // the error of the division.
     return isIntegerType(code) ? truncateScaled(stored) : stored;
 }
 
-double XCStdFile::fromStored(int index, double stored) const
-{
+double XCStdFile::fromStored(int index, double stored) const {
     ScaleRule rule = scaleRuleOf(m_recordVars[static_cast<size_t>(index)].code & 0x0FFF);
     switch (rule.kind) {
-    case ScaleRule::Date: return unpackTimestamp(stored, m_yearBase);
+    case ScaleRule::Date:
+        return unpackTimestamp(stored, m_yearBase);
     case ScaleRule::Factor: {
         double v = stored * rule.factor;
         if (rule.powerFactor && v > 1.0)
             v -= 2.0;
         return v;
     }
-    case ScaleRule::Power: return stored * rule.readMul;
-    case ScaleRule::None: break;
+    case ScaleRule::Power:
+        return stored * rule.readMul;
+    case ScaleRule::None:
+        break;
     }
     return stored;
 }
 
 // ---------------------------------------------------------------- open
 
-int XCStdFile::open(const XCWString& path, bool readOnly)
-{
+int XCStdFile::open(const XCWString& path, bool readOnly) {
     close();
     m_readOnly = readOnly;
     m_fd = readOnly ? openFileW(path, O_RDONLY, 0400) : openFileW(path, O_RDWR, 0600);
@@ -276,8 +326,7 @@ int XCStdFile::open(const XCWString& path, bool readOnly)
     return 1;
 }
 
-void XCStdFile::close()
-{
+void XCStdFile::close() {
     // Whatever was opened is released, also after a failed index rebuild.
     if (m_fd >= 0)
         ::close(m_fd);
@@ -298,13 +347,11 @@ void XCStdFile::close()
     m_extraSizeVar = -1;
 }
 
-bool XCStdFile::isOpen() const
-{
+bool XCStdFile::isOpen() const {
     return m_fd >= 0 && (!m_indexRebuilt || m_index->isOpen());
 }
 
-bool XCStdFile::readHeader(bool withIndex)
-{
+bool XCStdFile::readHeader(bool withIndex) {
     m_extraSizeVar = -1;
     m_currentRecord = -1;
     m_extraType = 0;
@@ -435,8 +482,8 @@ bool XCStdFile::readHeader(bool withIndex)
     return m_indexRebuilt;
 }
 
-int64_t XCStdFile::walkWholeRecords(const std::function<bool(int64_t, bool, uint32_t)>& visit, bool& cuttable)
-{
+int64_t XCStdFile::walkWholeRecords(const std::function<bool(int64_t, bool, uint32_t)>& visit,
+                                    bool& cuttable) {
     cuttable = false;
     struct stat st;
     if (m_fd < 0 || fstat(m_fd, &st) != 0)
@@ -464,8 +511,7 @@ int64_t XCStdFile::walkWholeRecords(const std::function<bool(int64_t, bool, uint
     return pos;
 }
 
-int64_t XCStdFile::indexedRecordEnd(int i)
-{
+int64_t XCStdFile::indexedRecordEnd(int i) {
     XCStdIndexFile::Entry e;
     struct stat st;
     uint32_t extraSize = 0;
@@ -479,8 +525,7 @@ int64_t XCStdFile::indexedRecordEnd(int i)
     return end <= st.st_size ? end : -1;
 }
 
-bool XCStdFile::indexDescribesRecords()
-{
+bool XCStdFile::indexDescribesRecords() {
     // A file without a record date has no keys to index or check.
     if (m_var313 < 0)
         return true;
@@ -535,8 +580,7 @@ bool XCStdFile::indexDescribesRecords()
     return true;
 }
 
-void XCStdFile::cutPartialTail(int64_t at, int64_t fileSize)
-{
+void XCStdFile::cutPartialTail(int64_t at, int64_t fileSize) {
     if (m_readOnly || at >= fileSize)
         return;
     if (ftruncate(m_fd, static_cast<off_t>(at)) == 0)
@@ -549,56 +593,59 @@ void XCStdFile::cutPartialTail(int64_t at, int64_t fileSize)
 
 // ---------------------------------------------------------------- metadata
 
-const XCDateTime& XCStdFile::firstRecordDate() { return m_index->firstRecordDate(m_yearBase); }
-const XCDateTime& XCStdFile::lastRecordDate() { return m_index->lastRecordDate(m_yearBase); }
-int XCStdFile::recordCount() { return m_index->count(); }
-int XCStdFile::headerVariableCount() const { return static_cast<int>(m_headerVars.size()); }
-int XCStdFile::recordVariableCount() const { return static_cast<int>(m_recordVars.size()); }
+const XCDateTime& XCStdFile::firstRecordDate() {
+    return m_index->firstRecordDate(m_yearBase);
+}
+const XCDateTime& XCStdFile::lastRecordDate() {
+    return m_index->lastRecordDate(m_yearBase);
+}
+int XCStdFile::recordCount() {
+    return m_index->count();
+}
+int XCStdFile::headerVariableCount() const {
+    return static_cast<int>(m_headerVars.size());
+}
+int XCStdFile::recordVariableCount() const {
+    return static_cast<int>(m_recordVars.size());
+}
 
-uint16_t XCStdFile::headerVariableCode(int i) const
-{
+uint16_t XCStdFile::headerVariableCode(int i) const {
     return i >= 0 && i < headerVariableCount() ? m_headerVars[static_cast<size_t>(i)].code : 0;
 }
 
-void XCStdFile::getHeaderValue(int i, XCValue& value) const
-{
+void XCStdFile::getHeaderValue(int i, XCValue& value) const {
     if (i >= 0 && i < headerVariableCount())
         m_headerVars[static_cast<size_t>(i)].getValue(value);
     else
         value.clear();
 }
 
-uint16_t XCStdFile::recordVariableCode(int i) const
-{
+uint16_t XCStdFile::recordVariableCode(int i) const {
     return i >= 0 && i < recordVariableCount() ? m_recordVars[static_cast<size_t>(i)].code : 0;
 }
 
-int XCStdFile::findRecordVariable(int identifier) const
-{
+int XCStdFile::findRecordVariable(int identifier) const {
     for (size_t i = 0; i < m_recordVars.size(); ++i)
         if ((m_recordVars[i].code & 0x0FFF) == identifier)
             return static_cast<int>(i);
     return -1;
 }
 
-int XCStdFile::findHeaderVariable(int identifier) const
-{
+int XCStdFile::findHeaderVariable(int identifier) const {
     for (size_t i = 0; i < m_headerVars.size(); ++i)
         if ((m_headerVars[i].code & 0x0FFF) == identifier)
             return static_cast<int>(i);
     return -1;
 }
 
-int XCStdFile::findSampleVariable(int n) const
-{
+int XCStdFile::findSampleVariable(int n) const {
     for (size_t i = 0; i < m_recordVars.size(); ++i)
         if ((m_recordVars[i].code & 0xF000) == 0xE000 && (m_recordVars[i].code & 0xFF) == n)
             return static_cast<int>(i);
     return -1;
 }
 
-int XCStdFile::readHeaderBytes(uint8_t* buffer)
-{
+int XCStdFile::readHeaderBytes(uint8_t* buffer) {
     if (!buffer || m_fd < 0)
         return 0;
     int done = 0;
@@ -613,15 +660,13 @@ int XCStdFile::readHeaderBytes(uint8_t* buffer)
     return done;
 }
 
-bool XCStdFile::backupFile(const XCWString& path)
-{
+bool XCStdFile::backupFile(const XCWString& path) {
     return backupDataFile(path);
 }
 
 // ---------------------------------------------------------------- values
 
-bool XCStdFile::newRecord()
-{
+bool XCStdFile::newRecord() {
     if (m_readOnly)
         return false;
     std::fill(m_record.begin(), m_record.end(), 0);
@@ -631,8 +676,7 @@ bool XCStdFile::newRecord()
     return true;
 }
 
-void XCStdFile::setRecordValue(int index, const XCValue& value)
-{
+void XCStdFile::setRecordValue(int index, const XCValue& value) {
     if (index < 0 || index >= recordVariableCount())
         return;
     const XCStdRecordVariable& rv = m_recordVars[static_cast<size_t>(index)];
@@ -646,15 +690,13 @@ void XCStdFile::setRecordValue(int index, const XCValue& value)
     m_dirty = true;
 }
 
-void XCStdFile::setRecordDouble(int index, double value)
-{
+void XCStdFile::setRecordDouble(int index, double value) {
     XCValue v;
     v.setDouble(value);
     setRecordValue(index, v);
 }
 
-void XCStdFile::getRecordValue(int index, XCValue& value) const
-{
+void XCStdFile::getRecordValue(int index, XCValue& value) const {
     if (index < 0 || index >= recordVariableCount())
         return;
     const XCStdRecordVariable& rv = m_recordVars[static_cast<size_t>(index)];
@@ -664,15 +706,13 @@ void XCStdFile::getRecordValue(int index, XCValue& value) const
     value.setDouble(fromStored(index, decoded ? value.getDouble() : 0.0));
 }
 
-double XCStdFile::getRecordDouble(int index) const
-{
+double XCStdFile::getRecordDouble(int index) const {
     XCValue v;
     getRecordValue(index, v);
     return v.getType() == XCValue::TypeDouble ? v.getDouble() : 0.0;
 }
 
-unsigned XCStdFile::recordMilliseconds() const
-{
+unsigned XCStdFile::recordMilliseconds() const {
     if (m_var474 >= 0)
         return toUnsigned(getRecordDouble(m_var474));
     if (m_var976 >= 0)
@@ -686,15 +726,13 @@ unsigned XCStdFile::recordMilliseconds() const
     return 0;
 }
 
-unsigned XCStdFile::recordSubKey() const
-{
+unsigned XCStdFile::recordSubKey() const {
     if (m_var342 < 0)
         return 0;
     return ((toUnsigned(getRecordDouble(m_var342)) >> 12) & 0xF) + 1;
 }
 
-bool XCStdFile::getRecordDate(XCDateTime& date) const
-{
+bool XCStdFile::getRecordDate(XCDateTime& date) const {
     if (m_var313 < 0) {
         date = XCDateTime();
         return false;
@@ -706,8 +744,7 @@ bool XCStdFile::getRecordDate(XCDateTime& date) const
     return true;
 }
 
-bool XCStdFile::recordKey(uint32_t key[3]) const
-{
+bool XCStdFile::recordKey(uint32_t key[3]) const {
     if (m_var313 < 0)
         return false;
     key[0] = readBe32(m_record.data() + m_recordVars[static_cast<size_t>(m_var313)].offset);
@@ -716,8 +753,7 @@ bool XCStdFile::recordKey(uint32_t key[3]) const
     return true;
 }
 
-void XCStdFile::setExtraValues(const XCStdExtraValue* extra)
-{
+void XCStdFile::setExtraValues(const XCStdExtraValue* extra) {
     m_extra.reset();
     if (!extra) {
         logMessage(LogErr, L"Extra values not set (nullptr received) in XCStdFile '%ls'!", m_path.data());
@@ -725,8 +761,8 @@ void XCStdFile::setExtraValues(const XCStdExtraValue* extra)
     }
     int type = extra->type();
     if (type < XCStdExtraValue::TypeVoltage || type > XCStdExtraValue::TypeWaveFormX3) {
-        logMessage(LogErr, L"Extra values not set (wrong type of ptr received = %d) in XCStdFile '%ls'!", type,
-                   m_path.data());
+        logMessage(LogErr, L"Extra values not set (wrong type of ptr received = %d) in XCStdFile '%ls'!",
+                   type, m_path.data());
         return;
     }
     m_extra.reset(extra->clone());
@@ -734,8 +770,7 @@ void XCStdFile::setExtraValues(const XCStdExtraValue* extra)
 
 // ---------------------------------------------------------------- records
 
-bool XCStdFile::appendRecord()
-{
+bool XCStdFile::appendRecord() {
     if (!m_dirty)
         return true;
     if (m_readOnly || m_var313 < 0 || !isOpen())
@@ -775,15 +810,15 @@ bool XCStdFile::appendRecord()
     // Acknowledged only once both are on disk. A record left behind by a
     // failed sync is one the caller was not told of, as after a crash.
     if (!syncDataFile(m_fd) || !m_index->sync()) {
-        logMessage(LogErr, L"Could not sync STD file '%ls' after an append (error %d)!", m_path.data(), errno);
+        logMessage(LogErr, L"Could not sync STD file '%ls' after an append (error %d)!", m_path.data(),
+                   errno);
         return false;
     }
     m_dirty = false;
     return true;
 }
 
-bool XCStdFile::readRecordAt(int64_t position, uint32_t& extraSize)
-{
+bool XCStdFile::readRecordAt(int64_t position, uint32_t& extraSize) {
     extraSize = 0;
     if (!readFullyAt(m_fd, position, m_record.data(), m_record.size()))
         return false;
@@ -794,8 +829,7 @@ bool XCStdFile::readRecordAt(int64_t position, uint32_t& extraSize)
     return true;
 }
 
-bool XCStdFile::readRecord(int index, bool retry)
-{
+bool XCStdFile::readRecord(int index, bool retry) {
     if (!isOpen() || index < 0 || index >= recordCount())
         return false;
     if (index == m_currentRecord && !m_dirty)
@@ -838,23 +872,20 @@ bool XCStdFile::readRecord(int index, bool retry)
     return true;
 }
 
-int XCStdFile::findRecord(const XCDateTime& date, int mode)
-{
+int XCStdFile::findRecord(const XCDateTime& date, int mode) {
     return findRecord(date, 0, mode);
 }
 
-int XCStdFile::findRecord(const XCDateTime& date, unsigned subKey, int mode)
-{
+int XCStdFile::findRecord(const XCDateTime& date, unsigned subKey, int mode) {
     if (m_var313 < 0)
         return -2;
     if (date.getYear() < m_yearBase)
         return recordCount() > 0 ? 0 : -1;
-    return m_index->findEntry(packKey(date.toUnixTime(), m_yearBase), static_cast<uint32_t>(date.getMicroseconds()),
-                              subKey, mode);
+    return m_index->findEntry(packKey(date.toUnixTime(), m_yearBase),
+                              static_cast<uint32_t>(date.getMicroseconds()), subKey, mode);
 }
 
-bool XCStdFile::rebuildIndex()
-{
+bool XCStdFile::rebuildIndex() {
     m_index->close();
     if (m_fd < 0 || m_var313 < 0)
         return false;
@@ -897,8 +928,7 @@ bool XCStdFile::rebuildIndex()
     return m_index->open(m_path, m_readOnly);
 }
 
-int XCStdFile::deleteRecords(const XCDateTime& from, const XCDateTime& to)
-{
+int XCStdFile::deleteRecords(const XCDateTime& from, const XCDateTime& to) {
     if (!isOpen() || !from.isValid() || !to.isValid() || m_var313 < 0)
         return 0;
     std::string host;
@@ -923,21 +953,23 @@ int XCStdFile::deleteRecords(const XCDateTime& from, const XCDateTime& to)
     const int64_t fileSize = st.st_size;
     bool removed = false;
     bool cuttable = false;
-    int64_t stop = walkWholeRecords([&](int64_t pos, bool valid, uint32_t extraSize) {
-        if (valid) {
-            uint32_t key[3];
-            recordKey(key);
-            const double unixTime = unpackTimestamp(key[0], m_yearBase);
-            const uint64_t seconds = unixTime > 0.0 ? static_cast<uint64_t>(unixTime) : 0;
-            if (!before(seconds, key[1], fromSeconds, static_cast<uint32_t>(from.getMicroseconds())) &&
-                before(seconds, key[1], toSeconds, static_cast<uint32_t>(to.getMicroseconds()))) {
-                removed = true;
-                return true;
+    int64_t stop = walkWholeRecords(
+        [&](int64_t pos, bool valid, uint32_t extraSize) {
+            if (valid) {
+                uint32_t key[3];
+                recordKey(key);
+                const double unixTime = unpackTimestamp(key[0], m_yearBase);
+                const uint64_t seconds = unixTime > 0.0 ? static_cast<uint64_t>(unixTime) : 0;
+                if (!before(seconds, key[1], fromSeconds, static_cast<uint32_t>(from.getMicroseconds())) &&
+                    before(seconds, key[1], toSeconds, static_cast<uint32_t>(to.getMicroseconds()))) {
+                    removed = true;
+                    return true;
+                }
             }
-        }
-        // Kept, damaged records included: nothing outside the period is lost.
-        return copyFileRange(m_fd, pos, m_recordLength + static_cast<int64_t>(extraSize), out, chunk);
-    }, cuttable);
+            // Kept, damaged records included: nothing outside the period is lost.
+            return copyFileRange(m_fd, pos, m_recordLength + static_cast<int64_t>(extraSize), out, chunk);
+        },
+        cuttable);
     m_currentRecord = -1;
     if (stop < 0)
         return 0;

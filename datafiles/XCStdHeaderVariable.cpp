@@ -6,7 +6,6 @@ XCStdFile::XCStdHeaderVariable::XCStdHeaderVariable(uint16_t c) : code(c) {}
 
 XCStdFile::XCStdHeaderVariable::~XCStdHeaderVariable() = default;
 
-bool XCStdFile::XCStdHeaderVariable::decode(const uint8_t* bytes)
-{
+bool XCStdFile::XCStdHeaderVariable::decode(const uint8_t* bytes) {
     return decodeStdValue(code, bytes, m_value, 0);
 }

@@ -9,19 +9,18 @@
 
 namespace {
 
-void encodeEntry(uint8_t* p, const XCStdFile::XCStdIndexFile::Entry& e)
-{
+void encodeEntry(uint8_t* p, const XCStdFile::XCStdIndexFile::Entry& e) {
     writeBe32(p, e.date);
     writeBe32(p + 4, e.micros);
     writeBe32(p + 8, e.subKey);
     writeBe32(p + 12, e.position);
 }
 
-XCDateTime entryDate(const XCStdFile::XCStdIndexFile::Entry& e, int yearBase)
-{
+XCDateTime entryDate(const XCStdFile::XCStdIndexFile::Entry& e, int yearBase) {
     XCDateTime date(unpackTimestamp(e.date, yearBase));
     if (date.isValid())
-        date += XCTimeSpan(0, 0, 0, 0, static_cast<int32_t>(e.micros / 1000), static_cast<int32_t>(e.micros % 1000));
+        date += XCTimeSpan(0, 0, 0, 0, static_cast<int32_t>(e.micros / 1000),
+                           static_cast<int32_t>(e.micros % 1000));
     return date;
 }
 
@@ -29,13 +28,11 @@ XCDateTime entryDate(const XCStdFile::XCStdIndexFile::Entry& e, int yearBase)
 
 XCStdFile::XCStdIndexFile::XCStdIndexFile() : XCSortedIndexFile(kEntrySize) {}
 
-XCStdFile::XCStdIndexFile::~XCStdIndexFile()
-{
+XCStdFile::XCStdIndexFile::~XCStdIndexFile() {
     close();
 }
 
-int XCStdFile::XCStdIndexFile::compare(const Entry& a, uint32_t date, uint32_t micros, uint32_t subKey)
-{
+int XCStdFile::XCStdIndexFile::compare(const Entry& a, uint32_t date, uint32_t micros, uint32_t subKey) {
     if (a.date != date)
         return a.date < date ? -1 : 1;
     if (a.micros != micros)
@@ -45,13 +42,11 @@ int XCStdFile::XCStdIndexFile::compare(const Entry& a, uint32_t date, uint32_t m
     return 0;
 }
 
-bool XCStdFile::XCStdIndexFile::open(const XCWString& dataPath, bool readOnly)
-{
+bool XCStdFile::XCStdIndexFile::open(const XCWString& dataPath, bool readOnly) {
     return openIndex(dataFileIndexName(dataPath), readOnly);
 }
 
-bool XCStdFile::XCStdIndexFile::scan()
-{
+bool XCStdFile::XCStdIndexFile::scan() {
     if (!countEntries())
         return false;
     if (m_count > 0) {
@@ -65,8 +60,7 @@ bool XCStdFile::XCStdIndexFile::scan()
     return true;
 }
 
-bool XCStdFile::XCStdIndexFile::readEntry(int i, Entry& entry)
-{
+bool XCStdFile::XCStdIndexFile::readEntry(int i, Entry& entry) {
     uint8_t bytes[kEntrySize];
     if (!readBytes(i, bytes))
         return false;
@@ -77,28 +71,24 @@ bool XCStdFile::XCStdIndexFile::readEntry(int i, Entry& entry)
     return true;
 }
 
-int64_t XCStdFile::XCStdIndexFile::readEntry(int i)
-{
+int64_t XCStdFile::XCStdIndexFile::readEntry(int i) {
     Entry e;
     return readEntry(i, e) ? static_cast<int64_t>(e.position) : -1;
 }
 
-std::vector<uint8_t> XCStdFile::XCStdIndexFile::encodeAll(const std::vector<Entry>& entries)
-{
+std::vector<uint8_t> XCStdFile::XCStdIndexFile::encodeAll(const std::vector<Entry>& entries) {
     std::vector<uint8_t> bytes(entries.size() * kEntrySize);
     for (size_t i = 0; i < entries.size(); ++i)
         encodeEntry(&bytes[i * kEntrySize], entries[i]);
     return bytes;
 }
 
-bool XCStdFile::XCStdIndexFile::writeIndexFile(const XCWString& dataPath, const std::vector<Entry>& entries)
-{
+bool XCStdFile::XCStdIndexFile::writeIndexFile(const XCWString& dataPath, const std::vector<Entry>& entries) {
     return replaceFile(dataFileIndexName(dataPath), encodeAll(entries));
 }
 
 bool XCStdFile::XCStdIndexFile::addEntry(uint32_t date, uint32_t micros, uint32_t subKey, uint32_t position,
-                                         bool flush)
-{
+                                         bool flush) {
     if (m_fd < 0 || m_readOnly)
         return false;
     Entry added;
@@ -145,13 +135,11 @@ bool XCStdFile::XCStdIndexFile::addEntry(uint32_t date, uint32_t micros, uint32_
     return !flush || sync();
 }
 
-double XCStdFile::XCStdIndexFile::unixOf(uint32_t date) const
-{
+double XCStdFile::XCStdIndexFile::unixOf(uint32_t date) const {
     return unpackTimestamp(date, m_yearBase);
 }
 
-int XCStdFile::XCStdIndexFile::findEntry(uint32_t date, uint32_t micros, uint32_t subKey, int mode)
-{
+int XCStdFile::XCStdIndexFile::findEntry(uint32_t date, uint32_t micros, uint32_t subKey, int mode) {
     if (m_firstIndex < 0 || m_lastIndex < 0)
         return -1;
     // Distance in time, not in packed words: the packed fields are not a
@@ -175,8 +163,7 @@ int XCStdFile::XCStdIndexFile::findEntry(uint32_t date, uint32_t micros, uint32_
         });
 }
 
-int XCStdFile::XCStdIndexFile::containsKey(uint32_t date, uint32_t micros, uint32_t subKey)
-{
+int XCStdFile::XCStdIndexFile::containsKey(uint32_t date, uint32_t micros, uint32_t subKey) {
     int i = findEntry(date, micros, subKey, 1);
     if (i < 0)
         return 0;
@@ -186,14 +173,12 @@ int XCStdFile::XCStdIndexFile::containsKey(uint32_t date, uint32_t micros, uint3
     return compare(e, date, micros, subKey) == 0 ? 1 : 0;
 }
 
-const XCDateTime& XCStdFile::XCStdIndexFile::firstRecordDate(int yearBase)
-{
+const XCDateTime& XCStdFile::XCStdIndexFile::firstRecordDate(int yearBase) {
     m_firstDate = m_firstIndex >= 0 ? entryDate(m_first, yearBase) : XCDateTime();
     return m_firstDate;
 }
 
-const XCDateTime& XCStdFile::XCStdIndexFile::lastRecordDate(int yearBase)
-{
+const XCDateTime& XCStdFile::XCStdIndexFile::lastRecordDate(int yearBase) {
     m_lastDate = m_lastIndex >= 0 ? entryDate(m_last, yearBase) : XCDateTime();
     return m_lastDate;
 }

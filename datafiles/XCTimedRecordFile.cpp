@@ -26,8 +26,7 @@ namespace {
 
 // The check of a block by checksum mode: mode 0 the sum byte at its end,
 // mode 1 the CRC-16/MODBUS of all but the last two bytes, low byte first.
-bool checkBlock(const uint8_t* bytes, size_t size, int mode)
-{
+bool checkBlock(const uint8_t* bytes, size_t size, int mode) {
     if (mode == 1) {
         uint16_t crc = crc16Modbus(bytes, size - 2);
         return bytes[size - 2] == (crc & 0xFF) && bytes[size - 1] == (crc >> 8);
@@ -35,8 +34,7 @@ bool checkBlock(const uint8_t* bytes, size_t size, int mode)
     return checkSumByte(bytes, size, mode);
 }
 
-void sealBlock(uint8_t* bytes, size_t size, int mode)
-{
+void sealBlock(uint8_t* bytes, size_t size, int mode) {
     if (mode == 1) {
         uint16_t crc = crc16Modbus(bytes, size - 2);
         bytes[size - 2] = static_cast<uint8_t>(crc & 0xFF);
@@ -46,14 +44,12 @@ void sealBlock(uint8_t* bytes, size_t size, int mode)
     writeSumByte(bytes, size, mode);
 }
 
-void copyText(char* out, const uint8_t* field, size_t width)
-{
+void copyText(char* out, const uint8_t* field, size_t width) {
     std::memcpy(out, field, width);
     out[width] = 0;
 }
 
-int64_t fileSizeOf(int fd)
-{
+int64_t fileSizeOf(int fd) {
     struct stat st;
     return fstat(fd, &st) == 0 ? static_cast<int64_t>(st.st_size) : -1;
 }
@@ -63,19 +59,15 @@ int64_t fileSizeOf(int fd)
 XCTimedRecordFile::XCTimedRecordFile(int recordLength, int yearBase, bool rejectEqualDates, bool acceptsCrc,
                                      bool sortsLateRecords)
     : m_recordLength(recordLength), m_rejectEqualDates(rejectEqualDates), m_yearBase(yearBase),
-      m_defaultYearBase(yearBase), m_acceptsCrc(acceptsCrc), m_sortsLateRecords(sortsLateRecords)
-{
-}
+      m_defaultYearBase(yearBase), m_acceptsCrc(acceptsCrc), m_sortsLateRecords(sortsLateRecords) {}
 
-XCTimedRecordFile::~XCTimedRecordFile()
-{
+XCTimedRecordFile::~XCTimedRecordFile() {
     close();
 }
 
 // ---------------------------------------------------------------- open
 
-int XCTimedRecordFile::open(const XCWString& path, bool readOnly)
-{
+int XCTimedRecordFile::open(const XCWString& path, bool readOnly) {
     close();
     m_readOnly = readOnly;
     m_fd = readOnly ? openFileW(path, O_RDONLY, 0400) : openFileW(path, O_RDWR, 0600);
@@ -103,7 +95,8 @@ int XCTimedRecordFile::open(const XCWString& path, bool readOnly)
                 logMessage(LogWarning, L"Cut %lld bytes of a record cut short off '%ls'",
                            static_cast<long long>(size - whole), path.data());
             else
-                logMessage(LogErr, L"Could not cut a record cut short off '%ls' (error %d)!", path.data(), errno);
+                logMessage(LogErr, L"Could not cut a record cut short off '%ls' (error %d)!", path.data(),
+                           errno);
         }
     }
     copyText(m_name, header, 10);
@@ -136,8 +129,7 @@ int XCTimedRecordFile::open(const XCWString& path, bool readOnly)
     return 1;
 }
 
-void XCTimedRecordFile::close()
-{
+void XCTimedRecordFile::close() {
     if (m_fd >= 0)
         ::close(m_fd);
     m_fd = -1;
@@ -154,8 +146,7 @@ void XCTimedRecordFile::close()
     m_yearBase = m_defaultYearBase;
 }
 
-int XCTimedRecordFile::reopen()
-{
+int XCTimedRecordFile::reopen() {
     if (m_fd < 0)
         return 0;
     if (m_readOnly)
@@ -169,31 +160,26 @@ int XCTimedRecordFile::reopen()
 
 // ---------------------------------------------------------------- records
 
-bool XCTimedRecordFile::checkRecord(const uint8_t* bytes) const
-{
+bool XCTimedRecordFile::checkRecord(const uint8_t* bytes) const {
     return checkBlock(bytes, static_cast<size_t>(m_recordLength), m_checksumMode);
 }
 
-void XCTimedRecordFile::sealRecord(uint8_t* bytes) const
-{
+void XCTimedRecordFile::sealRecord(uint8_t* bytes) const {
     sealBlock(bytes, static_cast<size_t>(m_recordLength), m_checksumMode);
 }
 
-double XCTimedRecordFile::timeOf(const uint8_t* bytes) const
-{
+double XCTimedRecordFile::timeOf(const uint8_t* bytes) const {
     return unpackTimestamp(readBe32(bytes), m_yearBase);
 }
 
-bool XCTimedRecordFile::readRaw(int index, uint8_t* out) const
-{
+bool XCTimedRecordFile::readRaw(int index, uint8_t* out) const {
     if (m_fd < 0 || index < 0 || index >= m_count)
         return false;
     const int64_t position = m_headerLength + static_cast<int64_t>(index) * m_recordLength;
     return readFullyAt(m_fd, position, out, static_cast<size_t>(m_recordLength)) && checkRecord(out);
 }
 
-int XCTimedRecordFile::readRecord(int index)
-{
+int XCTimedRecordFile::readRecord(int index) {
     if (m_fd < 0 || index < 0 || index >= m_count)
         return 0;
     if (index == m_current && !m_dirty && !m_newRecord)
@@ -206,8 +192,7 @@ int XCTimedRecordFile::readRecord(int index)
     return 1;
 }
 
-int XCTimedRecordFile::newRecord()
-{
+int XCTimedRecordFile::newRecord() {
     if (m_fd < 0 || m_readOnly)
         return 0;
     const int64_t size = fileSizeOf(m_fd);
@@ -223,41 +208,34 @@ int XCTimedRecordFile::newRecord()
     return 1;
 }
 
-double XCTimedRecordFile::field(uint16_t type, int offset) const
-{
+double XCTimedRecordFile::field(uint16_t type, int offset) const {
     XCValue v;
     return !m_buffer.empty() && decodeEvaValue(type, m_buffer.data() + offset, v) ? v.getDouble() : 0.0;
 }
 
-void XCTimedRecordFile::setField(uint16_t type, int offset, double value)
-{
+void XCTimedRecordFile::setField(uint16_t type, int offset, double value) {
     if (!m_buffer.empty() && encodeEvaValue(type, m_buffer.data() + offset, value))
         m_dirty = true;
 }
 
-void XCTimedRecordFile::getRecordTime(XCValue& value) const
-{
+void XCTimedRecordFile::getRecordTime(XCValue& value) const {
     value.setDouble(recordTime());
 }
 
-double XCTimedRecordFile::recordTime() const
-{
+double XCTimedRecordFile::recordTime() const {
     return m_buffer.empty() ? XCDateTime().toUnixTime() : timeOf(m_buffer.data());
 }
 
-int XCTimedRecordFile::getRecordDate(XCDateTime& date) const
-{
+int XCTimedRecordFile::getRecordDate(XCDateTime& date) const {
     date = XCDateTime(std::floor(recordTime()));
     return 1;
 }
 
-int XCTimedRecordFile::setRecordTime(const XCValue& value)
-{
+int XCTimedRecordFile::setRecordTime(const XCValue& value) {
     return setRecordTime(value.getDouble());
 }
 
-int XCTimedRecordFile::setRecordTime(double unixTime)
-{
+int XCTimedRecordFile::setRecordTime(double unixTime) {
     if (m_buffer.empty())
         return 0;
     m_timeSet = false;
@@ -276,14 +254,12 @@ int XCTimedRecordFile::setRecordTime(double unixTime)
     return 1;
 }
 
-bool XCTimedRecordFile::writeAt(int64_t position, const uint8_t* bytes, size_t size)
-{
+bool XCTimedRecordFile::writeAt(int64_t position, const uint8_t* bytes, size_t size) {
     return lseek(m_fd, static_cast<off_t>(position), SEEK_SET) == static_cast<off_t>(position) &&
            XCAtomicFile::writeFully(m_fd, bytes, size);
 }
 
-int XCTimedRecordFile::appendRecord()
-{
+int XCTimedRecordFile::appendRecord() {
     if (!m_dirty)
         return 1;
     // Only a record prepared by newRecord, with an accepted time, is
@@ -345,8 +321,7 @@ int XCTimedRecordFile::appendRecord()
     return 1;
 }
 
-bool XCTimedRecordFile::rewriteWithBlock(int64_t position, const std::vector<uint8_t>& block)
-{
+bool XCTimedRecordFile::rewriteWithBlock(int64_t position, const std::vector<uint8_t>& block) {
     std::string host;
     if (!widePathToHost(m_path, host))
         return false;
@@ -355,7 +330,8 @@ bool XCTimedRecordFile::rewriteWithBlock(int64_t position, const std::vector<uin
         return false;
     std::vector<uint8_t> chunk(4096);
     for (int64_t pos = 0; pos < position;) {
-        const size_t n = static_cast<size_t>(std::min<int64_t>(position - pos, static_cast<int64_t>(chunk.size())));
+        const size_t n =
+            static_cast<size_t>(std::min<int64_t>(position - pos, static_cast<int64_t>(chunk.size())));
         if (!readFullyAt(m_fd, pos, chunk.data(), n) || !out.write(chunk.data(), n))
             return false;
         pos += static_cast<int64_t>(n);
@@ -372,8 +348,7 @@ bool XCTimedRecordFile::rewriteWithBlock(int64_t position, const std::vector<uin
     return true;
 }
 
-void XCTimedRecordFile::updateBounds(int insertedAt, double time)
-{
+void XCTimedRecordFile::updateBounds(int insertedAt, double time) {
     const XCDateTime date(time);
     // Every record from the insertion point up was moved there and is valid
     // and later, so the last valid record is the file's last one.
@@ -389,8 +364,7 @@ void XCTimedRecordFile::updateBounds(int insertedAt, double time)
 
 // ---------------------------------------------------------------- search
 
-int XCTimedRecordFile::findRecord(const XCDateTime& date, int mode)
-{
+int XCTimedRecordFile::findRecord(const XCDateTime& date, int mode) {
     if (m_fd < 0 || m_firstIndex < 0 || !date.isValid() || (mode != 1 && mode != 2))
         return -1;
     if (date <= m_firstDate)
@@ -425,8 +399,7 @@ int XCTimedRecordFile::findRecord(const XCDateTime& date, int mode)
 
 // ---------------------------------------------------------------- delete
 
-int XCTimedRecordFile::deleteRecords(const XCDateTime& from, const XCDateTime& to)
-{
+int XCTimedRecordFile::deleteRecords(const XCDateTime& from, const XCDateTime& to) {
     if (m_fd < 0 || m_readOnly || !from.isValid() || !to.isValid())
         return 0;
     const int start = findRecord(from, 1);
@@ -452,7 +425,8 @@ int XCTimedRecordFile::deleteRecords(const XCDateTime& from, const XCDateTime& t
     std::vector<uint8_t> chunk(4096);
     auto copy = [&](int64_t begin, int64_t stop) {
         for (int64_t pos = begin; pos < stop;) {
-            const size_t n = static_cast<size_t>(std::min<int64_t>(stop - pos, static_cast<int64_t>(chunk.size())));
+            const size_t n =
+                static_cast<size_t>(std::min<int64_t>(stop - pos, static_cast<int64_t>(chunk.size())));
             if (!readFullyAt(m_fd, pos, chunk.data(), n) || !out.write(chunk.data(), n))
                 return false;
             pos += static_cast<int64_t>(n);

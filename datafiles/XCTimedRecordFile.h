@@ -75,7 +75,8 @@ public:
     int getHeaderLength() const { return m_headerLength; }
 
 protected:
-    XCTimedRecordFile(int recordLength, int yearBase, bool rejectEqualDates, bool acceptsCrc, bool sortsLateRecords);
+    XCTimedRecordFile(int recordLength, int yearBase, bool rejectEqualDates, bool acceptsCrc,
+                      bool sortsLateRecords);
 
     // A record field of the buffer by its EvaValueCodec type code: read as
     // a double (0 when the file is closed), or written, which marks the

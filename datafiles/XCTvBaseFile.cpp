@@ -15,14 +15,12 @@
 
 XCTvBaseFile::XCTvBaseFile(bool layout) : m_layout(layout) {}
 
-XCTvBaseFile::~XCTvBaseFile()
-{
+XCTvBaseFile::~XCTvBaseFile() {
     if (m_fd >= 0)
         ::close(m_fd);
 }
 
-int XCTvBaseFile::openFile(const XCWString& path, bool readOnly)
-{
+int XCTvBaseFile::openFile(const XCWString& path, bool readOnly) {
     closeFile();
     int fd = openFileW(path, readOnly ? O_RDONLY : O_RDWR, readOnly ? 0400 : 0600);
     if (fd < 0)
@@ -37,8 +35,7 @@ int XCTvBaseFile::openFile(const XCWString& path, bool readOnly)
     return 1;
 }
 
-int XCTvBaseFile::closeFile()
-{
+int XCTvBaseFile::closeFile() {
     if (m_fd < 0)
         return 0;
     ::close(m_fd);
@@ -47,8 +44,7 @@ int XCTvBaseFile::closeFile()
     return 1;
 }
 
-void XCTvBaseFile::reset()
-{
+void XCTvBaseFile::reset() {
     m_fd = -1;
     m_readOnly = false;
     m_path = XCWString();
@@ -64,14 +60,12 @@ void XCTvBaseFile::reset()
     m_headerLength = 0;
 }
 
-void XCTvBaseFile::updateIdMasks()
-{
+void XCTvBaseFile::updateIdMasks() {
     m_sizeMask = (1u << m_idBits) - 1u;
     m_idMask = ~m_sizeMask;
 }
 
-bool XCTvBaseFile::setIdBits(int n)
-{
+bool XCTvBaseFile::setIdBits(int n) {
     if (n < 8 || n > 16 || (m_layout && isFileOpen()))
         return false;
     m_idBits = n;
@@ -79,34 +73,29 @@ bool XCTvBaseFile::setIdBits(int n)
     return true;
 }
 
-bool XCTvBaseFile::setWriterTag(int32_t tag)
-{
+bool XCTvBaseFile::setWriterTag(int32_t tag) {
     if (!m_layout || isFileOpen())
         return false;
     m_writerTag = tag;
     return true;
 }
 
-uint32_t XCTvBaseFile::fieldWord(uint32_t id, uint32_t size) const
-{
+uint32_t XCTvBaseFile::fieldWord(uint32_t id, uint32_t size) const {
     return ((id << m_idBits) & m_idMask) | (size & m_sizeMask);
 }
 
-bool XCTvBaseFile::fitsFieldWord(int64_t id, int64_t size) const
-{
+bool XCTvBaseFile::fitsFieldWord(int64_t id, int64_t size) const {
     return id >= 0 && size >= 0 && id <= static_cast<int64_t>(m_idMask >> m_idBits) &&
            size <= static_cast<int64_t>(m_sizeMask);
 }
 
-bool XCTvBaseFile::setFieldDouble(int key, int type, double value)
-{
+bool XCTvBaseFile::setFieldDouble(int key, int type, double value) {
     XCValue v;
     v.setDouble(value);
     return setField(key, type, v);
 }
 
-void XCTvBaseFile::putHeaderTail(uint8_t* header) const
-{
+void XCTvBaseFile::putHeaderTail(uint8_t* header) const {
     header[5] = static_cast<uint8_t>(m_version >> 16);
     header[6] = static_cast<uint8_t>(m_version >> 8);
     header[7] = static_cast<uint8_t>(m_version);
@@ -114,8 +103,7 @@ void XCTvBaseFile::putHeaderTail(uint8_t* header) const
     header[12] = static_cast<uint8_t>(m_idBits);
 }
 
-void XCTvBaseFile::takeHeaderTail(const uint8_t* header)
-{
+void XCTvBaseFile::takeHeaderTail(const uint8_t* header) {
     m_version = (header[5] << 16) | (header[6] << 8) | header[7];
     m_writerTag = static_cast<int32_t>(readBe32(&header[8]));
     if (header[12] >= 8 && header[12] <= 16) {
@@ -124,24 +112,21 @@ void XCTvBaseFile::takeHeaderTail(const uint8_t* header)
     }
 }
 
-bool XCTvBaseFile::getRecordDate(XCDateTime& date) const
-{
+bool XCTvBaseFile::getRecordDate(XCDateTime& date) const {
     const size_t at = static_cast<size_t>(dateFieldOffset());
     if (m_buffer.size() < at + 8)
         return false;
     return decodeTvDate(&m_buffer[at], date);
 }
 
-int XCTvBaseFile::recordPeriodSeconds() const
-{
+int XCTvBaseFile::recordPeriodSeconds() const {
     const size_t at = static_cast<size_t>(periodFieldOffset());
     if (m_buffer.size() < at + 4)
         return -1;
     return static_cast<int32_t>(readBe32(&m_buffer[at]));
 }
 
-bool XCTvBaseFile::getRecordStartDate(XCDateTime& date) const
-{
+bool XCTvBaseFile::getRecordStartDate(XCDateTime& date) const {
     if (!getRecordDate(date) || m_buffer.size() < static_cast<size_t>(periodFieldOffset()) + 4)
         return false;
     XCDateTime start(date.toUnixTime() - recordPeriodSeconds());
@@ -153,8 +138,7 @@ bool XCTvBaseFile::getRecordStartDate(XCDateTime& date) const
 
 int XCTvBaseFile::searchByDate(int first, int last, const XCDateTime& firstDate, const XCDateTime& lastDate,
                                const XCDateTime& date, int mode, bool strictBounds,
-                               const std::function<bool(int, XCDateTime&)>& dateOf)
-{
+                               const std::function<bool(int, XCDateTime&)>& dateOf) {
     if (first < 0 || last < first || !date.isValid())
         return -1;
     if (date == firstDate)
@@ -226,12 +210,12 @@ int XCTvBaseFile::searchByDate(int first, int last, const XCDateTime& firstDate,
         }
         return best;
     }
-    default: return -1;
+    default:
+        return -1;
     }
 }
 
-int XCTvBaseFile::checkDeleteRange(const XCDateTime& from, const XCDateTime& to) const
-{
+int XCTvBaseFile::checkDeleteRange(const XCDateTime& from, const XCDateTime& to) const {
     if (!isFileOpen() || m_readOnly || !from.isValid() || !to.isValid() || to < from)
         return -1;
     if (m_count == 0)
@@ -241,8 +225,7 @@ int XCTvBaseFile::checkDeleteRange(const XCDateTime& from, const XCDateTime& to)
     return 1;
 }
 
-bool XCTvBaseFile::writeNewFile(const XCWString& path, const std::vector<uint8_t>& header)
-{
+bool XCTvBaseFile::writeNewFile(const XCWString& path, const std::vector<uint8_t>& header) {
     int fd = createDataFile(path, static_cast<long>(header.size()));
     if (fd < 0)
         return false;

@@ -27,7 +27,9 @@ public:
     const XCDateTime& lastRecordDate() override { return m_lastDate; }
     int recordCount() override { return m_count; }
     // Removes exactly the records dated from <= date < to.
-    int deleteRecords(const XCDateTime& from, const XCDateTime& to) override { return deleteRecordRange(from, to); }
+    int deleteRecords(const XCDateTime& from, const XCDateTime& to) override {
+        return deleteRecordRange(from, to);
+    }
 
     // Opens an existing file (never creates one) and reads its header; 1 on
     // success, 0 (and closed) on failure.

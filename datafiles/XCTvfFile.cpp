@@ -22,8 +22,7 @@ XCTvfFile::XCTvfFile(bool layout) : XCTvBaseFile(layout) {}
 
 XCTvfFile::~XCTvfFile() = default;
 
-void XCTvfFile::reset()
-{
+void XCTvfFile::reset() {
     XCTvBaseFile::reset();
     m_fields.clear();
     m_byId.clear();
@@ -31,8 +30,7 @@ void XCTvfFile::reset()
     m_version = 65536;
 }
 
-bool XCTvfFile::addField(int id, int codeOrSize)
-{
+bool XCTvfFile::addField(int id, int codeOrSize) {
     if (isLayout() && isFileOpen())
         return false;
     const int size = tvFieldSize(codeOrSize);
@@ -51,8 +49,7 @@ bool XCTvfFile::addField(int id, int codeOrSize)
     return true;
 }
 
-bool XCTvfFile::create(const XCWString& path)
-{
+bool XCTvfFile::create(const XCWString& path) {
     if (!isLayout() || isFileOpen() || m_fields.empty())
         return false;
     const size_t n = m_fields.size();
@@ -63,14 +60,13 @@ bool XCTvfFile::create(const XCWString& path)
     writeBe32(&header[13], static_cast<uint32_t>(m_fields.back().offset + m_fields.back().size + 1));
     writeBe32(&header[17], static_cast<uint32_t>(n));
     for (size_t i = 0; i < n; ++i)
-        writeBe32(&header[21 + 4 * i], fieldWord(static_cast<uint32_t>(m_fields[i].id),
-                                                 static_cast<uint32_t>(m_fields[i].size)));
+        writeBe32(&header[21 + 4 * i],
+                  fieldWord(static_cast<uint32_t>(m_fields[i].id), static_cast<uint32_t>(m_fields[i].size)));
     writeSumByte(header.data(), header.size(), 0);
     return writeNewFile(path, header);
 }
 
-bool XCTvfFile::readHeader()
-{
+bool XCTvfFile::readHeader() {
     struct stat st;
     uint8_t head[4];
     if (fstat(m_fd, &st) != 0 || !readFullyAt(m_fd, 0, head, 4))
@@ -120,8 +116,7 @@ bool XCTvfFile::readHeader()
     return true;
 }
 
-bool XCTvfFile::scanRecords()
-{
+bool XCTvfFile::scanRecords() {
     struct stat st;
     if (fstat(m_fd, &st) != 0)
         return false;
@@ -147,8 +142,7 @@ bool XCTvfFile::scanRecords()
     return true;
 }
 
-const XCTvfFile::Field* XCTvfFile::findField(int key) const
-{
+const XCTvfFile::Field* XCTvfFile::findField(int key) const {
     if (key <= 0) {
         size_t at = static_cast<size_t>(-static_cast<int64_t>(key));
         return at < m_fields.size() ? &m_fields[at] : nullptr;
@@ -157,14 +151,12 @@ const XCTvfFile::Field* XCTvfFile::findField(int key) const
     return it == m_byId.end() ? nullptr : &m_fields[static_cast<size_t>(it->second)];
 }
 
-int XCTvfFile::fieldSize(int key) const
-{
+int XCTvfFile::fieldSize(int key) const {
     const Field* f = findField(key);
     return f ? f->size : 0;
 }
 
-bool XCTvfFile::newRecord(const XCDateTime& date, int periodSeconds)
-{
+bool XCTvfFile::newRecord(const XCDateTime& date, int periodSeconds) {
     if (!isFileOpen() || m_readOnly || isLayout() || !date.isValid())
         return false;
     std::fill(m_buffer.begin(), m_buffer.end(), 0);
@@ -175,8 +167,7 @@ bool XCTvfFile::newRecord(const XCDateTime& date, int periodSeconds)
     return true;
 }
 
-bool XCTvfFile::setField(int key, int type, const XCValue& value)
-{
+bool XCTvfFile::setField(int key, int type, const XCValue& value) {
     const Field* f = findField(key);
     if (!f || m_buffer.size() != static_cast<size_t>(m_recordLength) ||
         encodeTvField(type, &m_buffer[static_cast<size_t>(f->offset)], f->size, value) < 0)
@@ -185,8 +176,7 @@ bool XCTvfFile::setField(int key, int type, const XCValue& value)
     return true;
 }
 
-bool XCTvfFile::appendRecord()
-{
+bool XCTvfFile::appendRecord() {
     if (!m_dirty)
         return true;
     if (m_readOnly || !isFileOpen())
@@ -216,7 +206,8 @@ bool XCTvfFile::appendRecord()
     m_lastDate = date;
     // Acknowledged only once the record is on disk.
     if (!syncDataFile(m_fd)) {
-        logMessage(LogErr, L"Could not sync TVF file '%ls' after an append (error %d)!", m_path.data(), errno);
+        logMessage(LogErr, L"Could not sync TVF file '%ls' after an append (error %d)!", m_path.data(),
+                   errno);
         return false;
     }
     m_dirty = false;
@@ -224,8 +215,7 @@ bool XCTvfFile::appendRecord()
     return true;
 }
 
-bool XCTvfFile::truncateFrom(const XCDateTime& date)
-{
+bool XCTvfFile::truncateFrom(const XCDateTime& date) {
     int at = date <= m_firstDate ? 0 : findRecord(date, 2);
     if (at < 0)
         return false;
@@ -234,8 +224,7 @@ bool XCTvfFile::truncateFrom(const XCDateTime& date)
     return scanRecords();
 }
 
-bool XCTvfFile::readRecordAt(int index, std::vector<uint8_t>& into) const
-{
+bool XCTvfFile::readRecordAt(int index, std::vector<uint8_t>& into) const {
     if (!isFileOpen() || index < 0 || index >= m_count)
         return false;
     into.resize(static_cast<size_t>(m_recordLength));
@@ -243,8 +232,7 @@ bool XCTvfFile::readRecordAt(int index, std::vector<uint8_t>& into) const
                        into.size());
 }
 
-bool XCTvfFile::readRecord(int index)
-{
+bool XCTvfFile::readRecord(int index) {
     if (!readRecordAt(index, m_buffer)) {
         m_current = -1;
         return false;
@@ -254,30 +242,26 @@ bool XCTvfFile::readRecord(int index)
     return true;
 }
 
-bool XCTvfFile::dateOfRecord(int index, XCDateTime& date) const
-{
+bool XCTvfFile::dateOfRecord(int index, XCDateTime& date) const {
     std::vector<uint8_t> bytes;
     return readRecordAt(index, bytes) && decodeTvDate(bytes.data(), date);
 }
 
-bool XCTvfFile::getRecordField(int key, int type, XCValue& value) const
-{
+bool XCTvfFile::getRecordField(int key, int type, XCValue& value) const {
     const Field* f = findField(key);
     if (!f || m_buffer.size() != static_cast<size_t>(m_recordLength))
         return false;
     return decodeTvField(type, &m_buffer[static_cast<size_t>(f->offset)], f->size, value);
 }
 
-int XCTvfFile::findRecord(const XCDateTime& date, int mode)
-{
+int XCTvfFile::findRecord(const XCDateTime& date, int mode) {
     if (!isFileOpen() || m_count == 0)
         return -1;
     return searchByDate(0, m_count - 1, m_firstDate, m_lastDate, date, mode, false,
                         [this](int i, XCDateTime& d) { return dateOfRecord(i, d); });
 }
 
-int XCTvfFile::deleteRecordRange(const XCDateTime& from, const XCDateTime& to)
-{
+int XCTvfFile::deleteRecordRange(const XCDateTime& from, const XCDateTime& to) {
     const int check = checkDeleteRange(from, to);
     if (check <= 0)
         return check == 0 ? 1 : 0;

@@ -21,8 +21,7 @@ constexpr size_t kBufferStep = 1024;
 // The smallest complete record: length, date, period and check byte.
 constexpr uint32_t kMinimumRecord = 17;
 
-size_t roundedBuffer(size_t needed)
-{
+size_t roundedBuffer(size_t needed) {
     return (needed + kBufferStep - 1) / kBufferStep * kBufferStep;
 }
 } // namespace
@@ -31,21 +30,18 @@ XCTvvFile::XCTvvFile(bool layout) : XCTvBaseFile(layout), m_index(new XCTvvIndex
 
 XCTvvFile::~XCTvvFile() = default;
 
-void XCTvvFile::reset()
-{
+void XCTvvFile::reset() {
     XCTvBaseFile::reset();
     m_used = 0;
     m_version = 65536;
 }
 
-int XCTvvFile::closeFile()
-{
+int XCTvvFile::closeFile() {
     m_index->close();
     return XCTvBaseFile::closeFile();
 }
 
-bool XCTvvFile::create(const XCWString& path)
-{
+bool XCTvvFile::create(const XCWString& path) {
     if (!isLayout() || isFileOpen())
         return false;
     std::vector<uint8_t> header(kHeaderLength, 0);
@@ -58,8 +54,7 @@ bool XCTvvFile::create(const XCWString& path)
     return createTvvIndexFile(path);
 }
 
-bool XCTvvFile::readHeader()
-{
+bool XCTvvFile::readHeader() {
     struct stat st;
     uint8_t head[4];
     if (fstat(m_fd, &st) != 0 || !readFullyAt(m_fd, 0, head, 4))
@@ -68,8 +63,8 @@ bool XCTvvFile::readHeader()
     if (length < kHeaderLength || length > st.st_size)
         return false;
     std::vector<uint8_t> header(static_cast<size_t>(length));
-    if (!readFullyAt(m_fd, 0, header.data(), header.size()) || !checkSumByte(header.data(), header.size(), 0) ||
-        header[4] != 1)
+    if (!readFullyAt(m_fd, 0, header.data(), header.size()) ||
+        !checkSumByte(header.data(), header.size(), 0) || header[4] != 1)
         return false;
     takeHeaderTail(header.data());
     m_headerLength = length;
@@ -92,8 +87,7 @@ bool XCTvvFile::readHeader()
     return true;
 }
 
-int XCTvvFile::readRecordAt(int64_t position, int64_t fileSize, uint32_t& length)
-{
+int XCTvvFile::readRecordAt(int64_t position, int64_t fileSize, uint32_t& length) {
     uint8_t head[4];
     if (position < m_headerLength || position + 4 > fileSize || !readFullyAt(m_fd, position, head, 4))
         return -1;
@@ -114,8 +108,7 @@ int XCTvvFile::readRecordAt(int64_t position, int64_t fileSize, uint32_t& length
     return 1;
 }
 
-bool XCTvvFile::rebuildIndex()
-{
+bool XCTvvFile::rebuildIndex() {
     m_index->close();
     struct stat st;
     if (m_fd < 0 || fstat(m_fd, &st) != 0)
@@ -156,8 +149,7 @@ bool XCTvvFile::rebuildIndex()
     return m_index->open(m_path, m_readOnly);
 }
 
-bool XCTvvFile::indexDescribesRecords()
-{
+bool XCTvvFile::indexDescribesRecords() {
     struct stat st;
     if (fstat(m_fd, &st) != 0)
         return false;
@@ -192,8 +184,7 @@ bool XCTvvFile::indexDescribesRecords()
     return !wholeFollows;
 }
 
-bool XCTvvFile::cutPartialTail()
-{
+bool XCTvvFile::cutPartialTail() {
     struct stat st;
     if (fstat(m_fd, &st) != 0)
         return false;
@@ -223,8 +214,7 @@ bool XCTvvFile::cutPartialTail()
     return true;
 }
 
-bool XCTvvFile::newRecord(const XCDateTime& date, int periodSeconds)
-{
+bool XCTvvFile::newRecord(const XCDateTime& date, int periodSeconds) {
     if (!isFileOpen() || m_readOnly || isLayout() || !date.isValid())
         return false;
     std::fill(m_buffer.begin(), m_buffer.end(), 0);
@@ -236,8 +226,7 @@ bool XCTvvFile::newRecord(const XCDateTime& date, int periodSeconds)
     return true;
 }
 
-bool XCTvvFile::setField(int id, int type, const XCValue& value)
-{
+bool XCTvvFile::setField(int id, int type, const XCValue& value) {
     if (m_used < kFirstFieldOffset || !isFileOpen() || m_readOnly)
         return false;
     int64_t size;
@@ -266,8 +255,7 @@ bool XCTvvFile::setField(int id, int type, const XCValue& value)
     return true;
 }
 
-bool XCTvvFile::appendRecord()
-{
+bool XCTvvFile::appendRecord() {
     if (!m_dirty)
         return true;
     if (m_readOnly || !isFileOpen() || m_used < kFirstFieldOffset)
@@ -298,15 +286,15 @@ bool XCTvvFile::appendRecord()
         m_lastDate = date;
     m_count = m_index->count();
     if (!synced) {
-        logMessage(LogErr, L"Could not sync TVV file '%ls' after an append (error %d)!", m_path.data(), errno);
+        logMessage(LogErr, L"Could not sync TVV file '%ls' after an append (error %d)!", m_path.data(),
+                   errno);
         return false;
     }
     m_dirty = false;
     return true;
 }
 
-bool XCTvvFile::readRecord(int index)
-{
+bool XCTvvFile::readRecord(int index) {
     if (!isFileOpen() || index < 0 || index >= m_count)
         return false;
     if (index == m_current && !m_dirty)
@@ -322,22 +310,23 @@ bool XCTvvFile::readRecord(int index)
     if (!getRecordDate(date) || !(date == entry.date)) {
         // A record not of its entry's date belongs to another index: the
         // index is rebuilt and the record read once more.
-        logMessage(LogWarning, L"Index of TVV file '%ls' names a record of another date: rebuilt", m_path.data());
+        logMessage(LogWarning, L"Index of TVV file '%ls' names a record of another date: rebuilt",
+                   m_path.data());
         if (!rebuildIndex())
             return false;
         m_count = m_index->count();
         m_firstDate = m_index->firstEntryDate();
         m_lastDate = m_index->lastEntryDate();
         if (index >= m_count || !m_index->readEntry(index, entry) ||
-            readRecordAt(entry.position, st.st_size, length) != 1 || !getRecordDate(date) || !(date == entry.date))
+            readRecordAt(entry.position, st.st_size, length) != 1 || !getRecordDate(date) ||
+            !(date == entry.date))
             return false;
     }
     m_current = index;
     return true;
 }
 
-bool XCTvvFile::getRecordField(int id, int type, XCValue& value) const
-{
+bool XCTvvFile::getRecordField(int id, int type, XCValue& value) const {
     value.clear();
     size_t at = kFirstFieldOffset;
     const size_t end = static_cast<size_t>(m_used);
@@ -355,17 +344,14 @@ bool XCTvvFile::getRecordField(int id, int type, XCValue& value) const
     return false;
 }
 
-int XCTvvFile::findRecord(const XCDateTime& date, int mode)
-{
+int XCTvvFile::findRecord(const XCDateTime& date, int mode) {
     if (!isFileOpen() || m_count == 0)
         return -1;
-    return searchByDate(0, m_count - 1, m_firstDate, m_lastDate, date, mode, false, [this](int i, XCDateTime& d) {
-        return readRecord(i) && getRecordDate(d);
-    });
+    return searchByDate(0, m_count - 1, m_firstDate, m_lastDate, date, mode, false,
+                        [this](int i, XCDateTime& d) { return readRecord(i) && getRecordDate(d); });
 }
 
-int XCTvvFile::deleteRecordRange(const XCDateTime& from, const XCDateTime& to)
-{
+int XCTvvFile::deleteRecordRange(const XCDateTime& from, const XCDateTime& to) {
     const int check = checkDeleteRange(from, to);
     if (check <= 0)
         return check == 0 ? 1 : 0;

@@ -14,8 +14,7 @@
 
 using TvvIndex = XCTvvFile::XCTvvIndexFile;
 
-bool createTvvIndexFile(const XCWString& dataPath)
-{
+bool createTvvIndexFile(const XCWString& dataPath) {
     const XCWString path = dataFileIndexName(dataPath);
     if (XCSortedIndexFile::replaceFile(path, {}))
         return true;
@@ -25,54 +24,46 @@ bool createTvvIndexFile(const XCWString& dataPath)
 
 TvvIndex::XCTvvIndexFile() : XCSortedIndexFile(kEntrySize) {}
 
-TvvIndex::~XCTvvIndexFile()
-{
+TvvIndex::~XCTvvIndexFile() {
     close();
 }
 
-void TvvIndex::encodeEntry(uint8_t* bytes, const Entry& entry)
-{
+void TvvIndex::encodeEntry(uint8_t* bytes, const Entry& entry) {
     encodeTvDate(bytes, entry.date);
     writeBe32(bytes + 8, entry.position);
     writeSumByte(bytes, kEntrySize, 0);
 }
 
-bool TvvIndex::decodeEntry(const uint8_t* bytes, Entry& entry)
-{
+bool TvvIndex::decodeEntry(const uint8_t* bytes, Entry& entry) {
     if (!checkSumByte(bytes, kEntrySize, 0) || !decodeTvDate(bytes, entry.date))
         return false;
     entry.position = readBe32(bytes + 8);
     return true;
 }
 
-bool TvvIndex::writeIndexFile(const XCWString& dataPath, const std::vector<Entry>& entries)
-{
+bool TvvIndex::writeIndexFile(const XCWString& dataPath, const std::vector<Entry>& entries) {
     std::vector<uint8_t> bytes(entries.size() * kEntrySize);
     for (size_t i = 0; i < entries.size(); ++i)
         encodeEntry(&bytes[i * kEntrySize], entries[i]);
     return replaceFile(dataFileIndexName(dataPath), bytes);
 }
 
-bool TvvIndex::open(const XCWString& dataPath, bool readOnly)
-{
+bool TvvIndex::open(const XCWString& dataPath, bool readOnly) {
     return openIndex(dataFileIndexName(dataPath), readOnly);
 }
 
-void TvvIndex::forgetEnds()
-{
+void TvvIndex::forgetEnds() {
     m_firstDate = XCDateTime();
     m_lastDate = XCDateTime();
 }
 
-bool TvvIndex::reopen()
-{
+bool TvvIndex::reopen() {
     if (m_readOnly)
         return true;
     return openIndex(m_path, false);
 }
 
-bool TvvIndex::load()
-{
+bool TvvIndex::load() {
     if (!countEntries())
         return false;
     forgetEnds();
@@ -91,20 +82,17 @@ bool TvvIndex::load()
     return true;
 }
 
-bool TvvIndex::readEntry(int i, Entry& entry)
-{
+bool TvvIndex::readEntry(int i, Entry& entry) {
     uint8_t bytes[kEntrySize];
     return readBytes(i, bytes) && decodeEntry(bytes, entry);
 }
 
-int64_t TvvIndex::readEntry(int i)
-{
+int64_t TvvIndex::readEntry(int i) {
     Entry e;
     return readEntry(i, e) ? static_cast<int64_t>(e.position) : -1;
 }
 
-bool TvvIndex::appendEntry(const XCDateTime& date, uint32_t position, bool flush)
-{
+bool TvvIndex::appendEntry(const XCDateTime& date, uint32_t position, bool flush) {
     if (m_fd < 0 || m_readOnly || !date.isValid())
         return false;
     Entry added;
@@ -154,16 +142,15 @@ bool TvvIndex::appendEntry(const XCDateTime& date, uint32_t position, bool flush
     return load() && (!flush || sync());
 }
 
-int TvvIndex::findEntry(const XCDateTime& date, int mode)
-{
+int TvvIndex::findEntry(const XCDateTime& date, int mode) {
     if (m_fd < 0 || m_firstIndex < 0)
         return -1;
     return XCTvBaseFile::searchByDate(m_firstIndex, m_lastIndex, m_firstDate, m_lastDate, date, mode, true,
-                                       [this](int i, XCDateTime& d) {
-                                           Entry e;
-                                           if (!readEntry(i, e))
-                                               return false;
-                                           d = e.date;
-                                           return true;
-                                       });
+                                      [this](int i, XCDateTime& d) {
+                                          Entry e;
+                                          if (!readEntry(i, e))
+                                              return false;
+                                          d = e.date;
+                                          return true;
+                                      });
 }

@@ -30,13 +30,11 @@ constexpr int32_t kFormatLength = 3;
 constexpr int32_t kKey1 = 0;
 constexpr int32_t kKey2 = 1;
 
-[[noreturn]] void fail()
-{
+[[noreturn]] void fail() {
     throw Domain::CoreExceptionNS::CoreException(0);
 }
 
-int64_t sizeOf(int fd)
-{
+int64_t sizeOf(int fd) {
     struct stat st;
     return fstat(fd, &st) == 0 ? static_cast<int64_t>(st.st_size) : -1;
 }
@@ -47,15 +45,13 @@ const double XCVirtualFile::kNoValue = DBL_MIN;
 
 XCVirtualFile::XCVirtualFile() : m_index(new XCVirtualIndexFile()) {}
 
-XCVirtualFile::~XCVirtualFile()
-{
+XCVirtualFile::~XCVirtualFile() {
     close();
 }
 
 // ---------------------------------------------------------------- open
 
-int XCVirtualFile::open(const XCWString& path, bool readOnly)
-{
+int XCVirtualFile::open(const XCWString& path, bool readOnly) {
     close();
     m_fd = readOnly ? openFileW(path, O_RDONLY, 0400) : openFileW(path, O_RDWR, 0600);
     if (m_fd < 0) {
@@ -77,8 +73,7 @@ int XCVirtualFile::open(const XCWString& path, bool readOnly)
     return 1;
 }
 
-void XCVirtualFile::close()
-{
+void XCVirtualFile::close() {
     if (m_fd >= 0)
         ::close(m_fd);
     m_fd = -1;
@@ -93,13 +88,11 @@ void XCVirtualFile::close()
     m_modified = false;
 }
 
-bool XCVirtualFile::isOpen() const
-{
+bool XCVirtualFile::isOpen() const {
     return m_fd >= 0 && m_index->isOpen();
 }
 
-bool XCVirtualFile::readHeader()
-{
+bool XCVirtualFile::readHeader() {
     m_currentRecord = -1;
     m_modified = false;
     if (m_fd < 0)
@@ -137,8 +130,7 @@ bool XCVirtualFile::readHeader()
     return rebuildIndex();
 }
 
-int64_t XCVirtualFile::indexedRecordEnd(int i)
-{
+int64_t XCVirtualFile::indexedRecordEnd(int i) {
     XCVirtualIndexFile::Entry e;
     if (!m_index->readEntry(i, e) || e.position < static_cast<uint32_t>(m_headerLength) ||
         !readRecordAt(e.position) || XCVirtualIndexFile::normalise(readLeDouble(m_body.data())) != e.date)
@@ -146,8 +138,7 @@ int64_t XCVirtualFile::indexedRecordEnd(int i)
     return static_cast<int64_t>(e.position) + kSizeWord + static_cast<int64_t>(m_used);
 }
 
-bool XCVirtualFile::indexDescribesRecords()
-{
+bool XCVirtualFile::indexDescribesRecords() {
     const int64_t size = sizeOf(m_fd);
     const int count = m_index->count();
     m_currentRecord = -1;
@@ -179,8 +170,7 @@ bool XCVirtualFile::indexDescribesRecords()
     return endOfWholeRecords(end, size) == end;
 }
 
-int64_t XCVirtualFile::endOfWholeRecords(int64_t from, int64_t fileSize)
-{
+int64_t XCVirtualFile::endOfWholeRecords(int64_t from, int64_t fileSize) {
     int64_t pos = from;
     uint8_t word[4];
     while (pos < fileSize) {
@@ -194,8 +184,7 @@ int64_t XCVirtualFile::endOfWholeRecords(int64_t from, int64_t fileSize)
     return pos;
 }
 
-void XCVirtualFile::trimPartialTail()
-{
+void XCVirtualFile::trimPartialTail() {
     const int64_t fileSize = sizeOf(m_fd);
     if (fileSize < 0)
         return;
@@ -224,8 +213,7 @@ void XCVirtualFile::trimPartialTail()
                    static_cast<long long>(fileSize - end), m_path.data());
 }
 
-int XCVirtualFile::reopen()
-{
+int XCVirtualFile::reopen() {
     if (m_readOnly || m_path.isEmpty())
         return m_fd;
     m_index->reopen();
@@ -235,19 +223,23 @@ int XCVirtualFile::reopen()
     return m_fd;
 }
 
-bool XCVirtualFile::backupFile(const XCWString& path)
-{
+bool XCVirtualFile::backupFile(const XCWString& path) {
     return backupDataFile(path);
 }
 
 // ---------------------------------------------------------------- metadata
 
-const XCDateTime& XCVirtualFile::firstRecordDate() { return m_index->firstRecordDate(); }
-const XCDateTime& XCVirtualFile::lastRecordDate() { return m_index->lastRecordDate(); }
-int XCVirtualFile::recordCount() { return m_index->count(); }
+const XCDateTime& XCVirtualFile::firstRecordDate() {
+    return m_index->firstRecordDate();
+}
+const XCDateTime& XCVirtualFile::lastRecordDate() {
+    return m_index->lastRecordDate();
+}
+int XCVirtualFile::recordCount() {
+    return m_index->count();
+}
 
-int XCVirtualFile::findRecord(const XCDateTime& date, int mode)
-{
+int XCVirtualFile::findRecord(const XCDateTime& date, int mode) {
     if (!date.isValid())
         return -1;
     return m_index->findEntry(date.toUnixTime(), date.getMicroseconds(), kKey2, mode);
@@ -255,21 +247,18 @@ int XCVirtualFile::findRecord(const XCDateTime& date, int mode)
 
 // ---------------------------------------------------------------- body
 
-void XCVirtualFile::requireBuffer() const
-{
+void XCVirtualFile::requireBuffer() const {
     if (!m_hasBuffer)
         fail();
 }
 
-void XCVirtualFile::setUsedSize(size_t used)
-{
+void XCVirtualFile::setUsedSize(size_t used) {
     if (used > m_body.size())
         m_body.resize(used + kBufferRoom, 0);
     m_used = used;
 }
 
-bool XCVirtualFile::newRecord()
-{
+bool XCVirtualFile::newRecord() {
     if (m_readOnly)
         return false;
     m_used = 0;
@@ -278,16 +267,14 @@ bool XCVirtualFile::newRecord()
     return true;
 }
 
-void XCVirtualFile::setRecordDate(double unixTime)
-{
+void XCVirtualFile::setRecordDate(double unixTime) {
     requireBuffer();
     const size_t at = m_used;
     setUsedSize(at + 8);
     writeLeDouble(&m_body[at], unixTime);
 }
 
-void XCVirtualFile::addValue(int32_t identifier, double value)
-{
+void XCVirtualFile::addValue(int32_t identifier, double value) {
     requireBuffer();
     const size_t at = m_used;
     setUsedSize(at + 12);
@@ -296,8 +283,7 @@ void XCVirtualFile::addValue(int32_t identifier, double value)
     m_modified = true;
 }
 
-double XCVirtualFile::getValue(int32_t identifier) const
-{
+double XCVirtualFile::getValue(int32_t identifier) const {
     requireBuffer();
     for (size_t at = kMinBody; at + 12 <= m_used; at += 12)
         if (readLeInt32(&m_body[at]) == identifier)
@@ -305,22 +291,19 @@ double XCVirtualFile::getValue(int32_t identifier) const
     return kNoValue;
 }
 
-double XCVirtualFile::recordDateValue() const
-{
+double XCVirtualFile::recordDateValue() const {
     requireBuffer();
     return m_used >= static_cast<size_t>(kMinBody) ? readLeDouble(m_body.data()) : 0.0;
 }
 
-bool XCVirtualFile::getRecordDate(XCDateTime& date) const
-{
+bool XCVirtualFile::getRecordDate(XCDateTime& date) const {
     date = XCDateTime(std::floor(recordDateValue()));
     return date.isValid();
 }
 
 // ---------------------------------------------------------------- records
 
-bool XCVirtualFile::appendRecord()
-{
+bool XCVirtualFile::appendRecord() {
     if (!isOpen())
         fail();
     if (!m_modified)
@@ -339,14 +322,16 @@ bool XCVirtualFile::appendRecord()
         return false;
     std::vector<uint8_t> bytes(static_cast<size_t>(kSizeWord) + m_used);
     writeLeInt32(bytes.data(), static_cast<int32_t>(m_used));
-    std::copy(m_body.begin(), m_body.begin() + static_cast<std::ptrdiff_t>(m_used), bytes.begin() + kSizeWord);
+    std::copy(m_body.begin(), m_body.begin() + static_cast<std::ptrdiff_t>(m_used),
+              bytes.begin() + kSizeWord);
     // The record goes out first and its index entry after it, so the index
     // never names a record that is not there; a failure of either cuts the
     // data file back to its old end.
     if (!XCAtomicFile::writeFully(m_fd, bytes.data(), bytes.size()) ||
         !m_index->addEntry(date, kKey1, kKey2, static_cast<uint32_t>(end), false)) {
         if (ftruncate(m_fd, end) != 0)
-            logMessage(LogErr, L"Could not cut '%ls' back after a failed append (errno=%d)", m_path.data(), errno);
+            logMessage(LogErr, L"Could not cut '%ls' back after a failed append (errno=%d)", m_path.data(),
+                       errno);
         return false;
     }
     // Acknowledged only once both are on disk. A record left behind by a
@@ -359,8 +344,7 @@ bool XCVirtualFile::appendRecord()
     return true;
 }
 
-bool XCVirtualFile::readRecordAt(int64_t position)
-{
+bool XCVirtualFile::readRecordAt(int64_t position) {
     const int64_t fileSize = sizeOf(m_fd);
     uint8_t word[4];
     if (fileSize < 0 || !readFullyAt(m_fd, position, word, 4))
@@ -377,8 +361,7 @@ bool XCVirtualFile::readRecordAt(int64_t position)
     return true;
 }
 
-bool XCVirtualFile::readRecord(int i, bool rebuildOnError)
-{
+bool XCVirtualFile::readRecord(int i, bool rebuildOnError) {
     if (!isOpen() || i < 0 || i >= recordCount())
         return false;
     if (i == m_currentRecord && !m_modified)
@@ -401,18 +384,15 @@ bool XCVirtualFile::readRecord(int i, bool rebuildOnError)
     return readRecord(i, false);
 }
 
-bool XCVirtualFile::readFirstRecord()
-{
+bool XCVirtualFile::readFirstRecord() {
     return readRecord(0, true);
 }
 
-bool XCVirtualFile::readLastRecord()
-{
+bool XCVirtualFile::readLastRecord() {
     return readRecord(recordCount() - 1, true);
 }
 
-bool XCVirtualFile::rebuildIndex()
-{
+bool XCVirtualFile::rebuildIndex() {
     m_index->close();
     if (m_fd < 0)
         return false;
@@ -453,8 +433,7 @@ bool XCVirtualFile::rebuildIndex()
     return m_index->open(m_path, m_readOnly);
 }
 
-int XCVirtualFile::deleteRecords(const XCDateTime& from, const XCDateTime& to)
-{
+int XCVirtualFile::deleteRecords(const XCDateTime& from, const XCDateTime& to) {
     if (!isOpen() || !from.isValid() || !to.isValid())
         return 0;
     std::string host;
@@ -477,8 +456,9 @@ int XCVirtualFile::deleteRecords(const XCDateTime& from, const XCDateTime& to)
         e.date = XCVirtualIndexFile::normalise(readLeDouble(m_body.data()));
         e.key1 = kKey1;
         e.key2 = kKey2;
-        const bool inPeriod = XCVirtualIndexFile::compare(e, fromDate, from.getMicrosecondPart(), kKey2) >= 0 &&
-                              XCVirtualIndexFile::compare(e, toDate, to.getMicrosecondPart(), kKey2) < 0;
+        const bool inPeriod =
+            XCVirtualIndexFile::compare(e, fromDate, from.getMicrosecondPart(), kKey2) >= 0 &&
+            XCVirtualIndexFile::compare(e, toDate, to.getMicrosecondPart(), kKey2) < 0;
         const int64_t length = kSizeWord + static_cast<int64_t>(m_used);
         if (inPeriod) {
             removed = true;

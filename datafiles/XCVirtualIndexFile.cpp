@@ -11,16 +11,14 @@ using VirtualIndex = XCVirtualFile::XCVirtualIndexFile;
 
 namespace {
 
-void encodeEntry(uint8_t* p, const VirtualIndex::Entry& e)
-{
+void encodeEntry(uint8_t* p, const VirtualIndex::Entry& e) {
     writeLeDouble(p, e.date);
     writeBe32(p + 8, static_cast<uint32_t>(e.key1));
     writeBe32(p + 12, static_cast<uint32_t>(e.key2));
     writeBe32(p + 16, e.position);
 }
 
-XCDateTime entryDate(const VirtualIndex::Entry& e)
-{
+XCDateTime entryDate(const VirtualIndex::Entry& e) {
     XCDateTime date(std::floor(e.date));
     if (date.isValid() && e.key1 > 0)
         date += XCTimeSpan(0, 0, 0, 0, e.key1 / 1000, e.key1 % 1000);
@@ -31,19 +29,16 @@ XCDateTime entryDate(const VirtualIndex::Entry& e)
 
 VirtualIndex::XCVirtualIndexFile() : XCSortedIndexFile(kEntrySize) {}
 
-VirtualIndex::~XCVirtualIndexFile()
-{
+VirtualIndex::~XCVirtualIndexFile() {
     close();
 }
 
-double VirtualIndex::normalise(double date)
-{
+double VirtualIndex::normalise(double date) {
     XCDateTime d(date);
     return d.isValid() ? d.toUnixTime() : date;
 }
 
-int VirtualIndex::compare(const Entry& a, double date, int32_t key1, int32_t key2)
-{
+int VirtualIndex::compare(const Entry& a, double date, int32_t key1, int32_t key2) {
     if (a.date != date)
         return a.date < date ? -1 : 1;
     if (a.key1 != key1)
@@ -53,20 +48,17 @@ int VirtualIndex::compare(const Entry& a, double date, int32_t key1, int32_t key
     return 0;
 }
 
-bool VirtualIndex::open(const XCWString& dataPath, bool readOnly)
-{
+bool VirtualIndex::open(const XCWString& dataPath, bool readOnly) {
     return openIndex(dataFileIndexName(dataPath), readOnly);
 }
 
-bool VirtualIndex::reopen()
-{
+bool VirtualIndex::reopen() {
     if (m_readOnly || m_path.isEmpty())
         return isOpen();
     return reopenIndex();
 }
 
-bool VirtualIndex::scan()
-{
+bool VirtualIndex::scan() {
     if (!countEntries())
         return false;
     if (m_count > 0) {
@@ -80,8 +72,7 @@ bool VirtualIndex::scan()
     return true;
 }
 
-bool VirtualIndex::readEntry(int i, Entry& entry)
-{
+bool VirtualIndex::readEntry(int i, Entry& entry) {
     uint8_t bytes[kEntrySize];
     if (!readBytes(i, bytes))
         return false;
@@ -92,14 +83,12 @@ bool VirtualIndex::readEntry(int i, Entry& entry)
     return true;
 }
 
-int64_t VirtualIndex::readEntry(int i)
-{
+int64_t VirtualIndex::readEntry(int i) {
     Entry e;
     return readEntry(i, e) ? static_cast<int64_t>(e.position) : -1;
 }
 
-bool VirtualIndex::readAll(std::vector<Entry>& entries)
-{
+bool VirtualIndex::readAll(std::vector<Entry>& entries) {
     entries.clear();
     entries.reserve(static_cast<size_t>(m_count));
     for (int i = 0; i < m_count; ++i) {
@@ -111,21 +100,18 @@ bool VirtualIndex::readAll(std::vector<Entry>& entries)
     return true;
 }
 
-std::vector<uint8_t> VirtualIndex::encodeAll(const std::vector<Entry>& entries)
-{
+std::vector<uint8_t> VirtualIndex::encodeAll(const std::vector<Entry>& entries) {
     std::vector<uint8_t> bytes(entries.size() * kEntrySize);
     for (size_t i = 0; i < entries.size(); ++i)
         encodeEntry(&bytes[i * kEntrySize], entries[i]);
     return bytes;
 }
 
-bool VirtualIndex::writeIndexFile(const XCWString& dataPath, const std::vector<Entry>& entries)
-{
+bool VirtualIndex::writeIndexFile(const XCWString& dataPath, const std::vector<Entry>& entries) {
     return replaceFile(dataFileIndexName(dataPath), encodeAll(entries));
 }
 
-bool VirtualIndex::addEntry(double date, int32_t key1, int32_t key2, uint32_t position, bool flush)
-{
+bool VirtualIndex::addEntry(double date, int32_t key1, int32_t key2, uint32_t position, bool flush) {
     if (m_fd < 0 || m_readOnly)
         return false;
     Entry added;
@@ -168,30 +154,28 @@ bool VirtualIndex::addEntry(double date, int32_t key1, int32_t key2, uint32_t po
     return !flush || sync();
 }
 
-int VirtualIndex::findEntry(double date, int32_t key1, int32_t key2, int mode)
-{
+int VirtualIndex::findEntry(double date, int32_t key1, int32_t key2, int mode) {
     if (m_firstIndex < 0 || m_lastIndex < 0)
         return -1;
     // No nearest mode here: anything but before or after is an exact match.
-    return searchEntries(compare(m_first, date, key1, key2), compare(m_last, date, key1, key2), mode,
-                         [&](int i, int& c) {
-                             Entry e;
-                             if (!readEntry(i, e))
-                                 return false;
-                             c = compare(e, date, key1, key2);
-                             return true;
-                         },
-                         nullptr);
+    return searchEntries(
+        compare(m_first, date, key1, key2), compare(m_last, date, key1, key2), mode,
+        [&](int i, int& c) {
+            Entry e;
+            if (!readEntry(i, e))
+                return false;
+            c = compare(e, date, key1, key2);
+            return true;
+        },
+        nullptr);
 }
 
-const XCDateTime& VirtualIndex::firstRecordDate()
-{
+const XCDateTime& VirtualIndex::firstRecordDate() {
     m_firstDate = m_firstIndex >= 0 ? entryDate(m_first) : XCDateTime();
     return m_firstDate;
 }
 
-const XCDateTime& VirtualIndex::lastRecordDate()
-{
+const XCDateTime& VirtualIndex::lastRecordDate() {
     m_lastDate = m_lastIndex >= 0 ? entryDate(m_last) : XCDateTime();
     return m_lastDate;
 }

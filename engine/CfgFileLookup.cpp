@@ -12,7 +12,8 @@ bool isPlainPart(const XCWString& text) {
         return false;
     for (int32_t i = 0; i < text.length(); ++i) {
         const wchar_t c = text.at(static_cast<uint32_t>(i));
-        if (c < 0x20 || c == 0x7F || c == L'*' || c == L'?' || c == L'[' || c == L']' || c == L'/' || c == L'\\')
+        if (c < 0x20 || c == 0x7F || c == L'*' || c == L'?' || c == L'[' || c == L']' || c == L'/' ||
+            c == L'\\')
             return false;
     }
     return true;

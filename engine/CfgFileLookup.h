@@ -6,10 +6,10 @@
 // configuration folder in files named id + "." + name + "." + extension;
 // these look-ups find one part from the other.
 enum CfgFileKind {
-    CfgFileStyle,         // "xsty"
-    CfgFileScreen,        // "xscn" (by name also "XSCN")
-    CfgFileReport,        // "xrpt"
-    CfgFileDiscriminator  // "XDCT", by id only
+    CfgFileStyle,        // "xsty"
+    CfgFileScreen,       // "xscn" (by name also "XSCN")
+    CfgFileReport,       // "xrpt"
+    CfgFileDiscriminator // "XDCT", by id only
 };
 
 // The id of the kind's file with that name; false when none matches, the

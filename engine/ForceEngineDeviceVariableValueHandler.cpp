@@ -21,7 +21,9 @@ namespace {
 // Value types with this bit are numbers (and the date, a number of seconds).
 const int kNumericTypeBit = 0x1000;
 
-const wchar_t* textOf(const XCWString& text) { return text.data() ? text.data() : L""; }
+const wchar_t* textOf(const XCWString& text) {
+    return text.data() ? text.data() : L"";
+}
 
 // Recursive descent over the expression text.
 class ConstantParser {
@@ -158,10 +160,12 @@ void ForceEngineDeviceVariableValueHandler::handleForceEngineDeviceVariableValue
     logMessage(LogEmerg,
                L"Request received: engineUUID='%ls', deviceUUID='%ls', variableExpressionUUID='%ls', "
                L"newVariableValue='%ls' -> executing...",
-               textOf(engineUUID), textOf(deviceUUID), textOf(variableExpressionUUID), textOf(newVariableValue));
+               textOf(engineUUID), textOf(deviceUUID), textOf(variableExpressionUUID),
+               textOf(newVariableValue));
     DriverHold hold{findDriver(deviceUUID)};
     if (!hold.driver)
-        throw Domain::CoreExceptionNS::CoreException(3, "Can't find devicePtr related to received deviceUUID!");
+        throw Domain::CoreExceptionNS::CoreException(3,
+                                                     "Can't find devicePtr related to received deviceUUID!");
     const XCWString reference = checkForceReference(variableExpressionUUID, hold.driver->getName());
     if (reference.isEmpty())
         throw Domain::CoreExceptionNS::CoreException(0);

@@ -72,7 +72,9 @@ int64_t realWallUs() {
     return static_cast<int64_t>(ts.tv_sec) * 1000000 + ts.tv_nsec / 1000;
 }
 
-int64_t simulatedWallUs() { return realWallUs() + g_wallOffsetUs.load(); }
+int64_t simulatedWallUs() {
+    return realWallUs() + g_wallOffsetUs.load();
+}
 
 bool installTestWallClock() {
     const char* start = std::getenv(kTestWallClockVariable);
@@ -88,7 +90,9 @@ bool installTestWallClock() {
     return true;
 }
 
-void writeStderr(const char* text) { std::fputs(text, stderr); }
+void writeStderr(const char* text) {
+    std::fputs(text, stderr);
+}
 
 XCWString widen(const std::string& text) {
     XCWString out;
@@ -203,13 +207,18 @@ void setBusyKeepingWatchdog(XCEngineLock& lock, bool busy) {
         kickWatchdog();
 }
 
-const char* const kUsage = "Options:\n\t-d\t\trun as a daemon\n\t-p<file>\twrites pid to file\n\t-v\t\tverbose\n";
+const char* const kUsage =
+    "Options:\n\t-d\t\trun as a daemon\n\t-p<file>\twrites pid to file\n\t-v\t\tverbose\n";
 
 } // namespace
 
-void onReloadSignal(int) { g_reloadFlag.store(1); }
+void onReloadSignal(int) {
+    g_reloadFlag.store(1);
+}
 
-void onTerminateSignal(int) { g_runFlag.store(0); }
+void onTerminateSignal(int) {
+    g_runFlag.store(0);
+}
 
 void kickWatchdog() {
     if (g_watchdogFd == -1) {
@@ -353,7 +362,8 @@ int telvaroMain(int argc, char** argv) {
         std::fprintf(stderr, "\nCoreException launched during Telvaro execution (message='%s')! Exiting...\n",
                      e.getMessage() ? e.getMessage() : "");
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "\nRuntimeException launched during Telvaro execution (message='%s')! Exiting...\n",
+        std::fprintf(stderr,
+                     "\nRuntimeException launched during Telvaro execution (message='%s')! Exiting...\n",
                      e.what());
     } catch (...) {
         std::fprintf(stderr, "\nUnknown exception launched during Telvaro execution! Exiting...\n");

@@ -38,10 +38,12 @@ void SynchronousCommandBus::dispatch(const Command& command) {
     if (!bus.try_lock_for(kBusWait))
         throw Domain::CoreExceptionNS::CoreException(3, "Command bus busy!");
     logMessage(LogEmerg, L"Dispatching command '%ls'...", command.name.data() ? command.name.data() : L"");
-    if (command.type == XCWString(Application::CommandAndQuerySupport::CommandNS::kForceEngineDeviceVariableValue)) {
-        std::unique_ptr<ForceEngineDeviceVariableValueHandler> handler(new ForceEngineDeviceVariableValueHandler());
-        handler->handleForceEngineDeviceVariableValue(command.engineUUID, command.deviceUUID,
-                                                      command.variableExpressionUUID, command.newVariableValue);
+    if (command.type ==
+        XCWString(Application::CommandAndQuerySupport::CommandNS::kForceEngineDeviceVariableValue)) {
+        std::unique_ptr<ForceEngineDeviceVariableValueHandler> handler(
+            new ForceEngineDeviceVariableValueHandler());
+        handler->handleForceEngineDeviceVariableValue(
+            command.engineUUID, command.deviceUUID, command.variableExpressionUUID, command.newVariableValue);
         return;
     }
     // The type narrowed character by character, as the message has always

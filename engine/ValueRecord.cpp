@@ -55,7 +55,8 @@ ValueRecord buildValueRecord(const XCWString& name, const XCValue& value, const 
     if (payload != nullptr && payload->getKind() == kImageKind) {
         record.value = static_cast<const XCValueComplexImageBuffer*>(payload)->bytes;
         record.kind = ValueRecord::IMAGE;
-    } else if (info.unit == kDateTimeUnit && value.getType() == XCValue::TypeDouble && value.getDouble() > 0) {
+    } else if (info.unit == kDateTimeUnit && value.getType() == XCValue::TypeDouble &&
+               value.getDouble() > 0) {
         record.value = XCString(formatDateTimeCompactStd(XCDateTime(value.getDouble())).c_str());
     } else if (value.getType() == XCValue::TypeWString) {
         record.value = narrowChars(value.getWString());
@@ -112,7 +113,8 @@ ValueRecordList collectDeviceValues(const std::vector<XCWString>& deviceNames, b
             joinDotted(driverName, it->first, qualified);
             XCValue value;
             if ((skipOwnerCheck || driver->isOwnerOfQualifiedName(qualified, &ownerKey)) &&
-                driver->getVariableValueByHandle(handle, value) && driver->getVariableInfoByHandle(handle, info))
+                driver->getVariableValueByHandle(handle, value) &&
+                driver->getVariableInfoByHandle(handle, info))
                 out.push_back(buildValueRecord(qualified, value, info));
             driver->releaseVariableHandle(handle);
         }

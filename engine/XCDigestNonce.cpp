@@ -105,8 +105,8 @@ uint16_t XCDigestNonce::check(uint32_t issueTime) const {
 }
 
 uint16_t XCDigestNonce::userAgentCrc(const XCString& userAgent) {
-    const uint16_t crc =
-        crc16Modbus(reinterpret_cast<const uint8_t*>(userAgent.data()), static_cast<size_t>(userAgent.length()));
+    const uint16_t crc = crc16Modbus(reinterpret_cast<const uint8_t*>(userAgent.data()),
+                                     static_cast<size_t>(userAgent.length()));
     return static_cast<uint16_t>((crc << 8) | (crc >> 8));
 }
 

@@ -28,14 +28,18 @@ XCEngineLock::XCEngineLock()
 
 XCEngineLock::~XCEngineLock() = default;
 
-void XCEngineLock::setClockSource(ClockSource source) { g_clock.store(source); }
+void XCEngineLock::setClockSource(ClockSource source) {
+    g_clock.store(source);
+}
 
 uint64_t XCEngineLock::nowMs() {
     const ClockSource source = g_clock.load();
     return source != nullptr ? source() : XCClock::monotonicMs();
 }
 
-bool XCEngineLock::isBusy() const { return m_busy.load(); }
+bool XCEngineLock::isBusy() const {
+    return m_busy.load();
+}
 
 bool XCEngineLock::setBusy(bool busy, int timeoutMs) {
     if (!busy) {
@@ -47,7 +51,8 @@ bool XCEngineLock::setBusy(bool busy, int timeoutMs) {
         return true;
     }
     std::unique_lock<std::mutex> guard(m_busyMutex);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs < 0 ? 0 : timeoutMs);
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs < 0 ? 0 : timeoutMs);
     for (;;) {
         bool expected = false;
         if (m_busy.compare_exchange_strong(expected, true))

@@ -98,7 +98,9 @@ XCWString withFinalSeparator(const XCWString& folder) {
     return concat(folder, L"/");
 }
 
-XCWString enginePath() { return concat(XCWString(XCEngineSupport::kBaseFolder), XCEngineSupport::kEngineFile); }
+XCWString enginePath() {
+    return concat(XCWString(XCEngineSupport::kBaseFolder), XCEngineSupport::kEngineFile);
+}
 
 // Saves the engine file; false, logged, when it could not be written.
 bool saveEngineFile(XmlDocument& doc) {
@@ -115,21 +117,13 @@ const wchar_t* const XCEngineSupport::kBaseFolder = L"/mnt/f1/";
 const wchar_t* const XCEngineSupport::kEngineFile = L"engine.xml";
 
 XCEngineSupport::XCEngineSupport()
-    : m_setup(new XCTelvaroSetup()),
-      m_defaultCfg(new DefaultXCFG()),
-      m_systemUsers(new XCSystemUsersSupport()),
-      m_userGroups(new XCGUsersSupport()),
-      m_systemEvents(new XCSystemEventsServer()),
-      m_eventServer(new XCEventServer()),
-      m_commSystem(new XCCommSystem()),
-      m_scadaServer(new XCScadaServer()),
-      m_reportServer(new XCReportServer()),
-      m_httpServer(new XCHttpServer()),
-      m_guids(new XCTelvaroGuids()),
-      m_deviceEvents(new XCDeviceEventServer()),
-      m_engineLock(new XCEngineLock()),
-      m_httpHooks(new XCEngineHttpHooks()),
-      m_httpCallback(nullptr),
+    : m_setup(new XCTelvaroSetup()), m_defaultCfg(new DefaultXCFG()),
+      m_systemUsers(new XCSystemUsersSupport()), m_userGroups(new XCGUsersSupport()),
+      m_systemEvents(new XCSystemEventsServer()), m_eventServer(new XCEventServer()),
+      m_commSystem(new XCCommSystem()), m_scadaServer(new XCScadaServer()),
+      m_reportServer(new XCReportServer()), m_httpServer(new XCHttpServer()), m_guids(new XCTelvaroGuids()),
+      m_deviceEvents(new XCDeviceEventServer()), m_engineLock(new XCEngineLock()),
+      m_httpHooks(new XCEngineHttpHooks()), m_httpCallback(nullptr),
       m_httpConnectionLimit(kDefaultConnectionLimit) {
     g_instance = this;
     m_setup->setProgramCode(0);
@@ -160,7 +154,9 @@ XCEngineSupport::~XCEngineSupport() {
     m_setup.reset();
 }
 
-XCEngineSupport* XCEngineSupport::getInstance() { return g_instance; }
+XCEngineSupport* XCEngineSupport::getInstance() {
+    return g_instance;
+}
 
 // ---------------------------------------------------------------------------
 // Engine file
@@ -352,7 +348,8 @@ void XCEngineSupport::loadDefaultCfg() {
         information->setChildText(L"program", m_setup->getProgramName());
         information->setChildText(L"version", kVersion);
     }
-    for (const wchar_t* section : {L"commSystem", L"deviceGroups", L"viewSetups", L"unitSetups", L"preferences"}) {
+    for (const wchar_t* section :
+         {L"commSystem", L"deviceGroups", L"viewSetups", L"unitSetups", L"preferences"}) {
         if (!hasDefaultCfgNode(section))
             addDefaultCfgNode(section);
     }
@@ -399,11 +396,12 @@ void XCEngineSupport::loadDiskManager() {
             m_setup->setPercentDataRemove(share);
         }
     }
-    logMessage(LogEmerg,
-               L"DiskFreeSpace configured to %lld bytes, and PercentDataRemove to %f perCent. First limit reached "
-               L"will indicate starting deleting historical data (zeros are not considered)",
-               static_cast<long long>(m_setup->getDiskFreeSpace()),
-               static_cast<double>(m_setup->getPercentDataRemove()));
+    logMessage(
+        LogEmerg,
+        L"DiskFreeSpace configured to %lld bytes, and PercentDataRemove to %f perCent. First limit reached "
+        L"will indicate starting deleting historical data (zeros are not considered)",
+        static_cast<long long>(m_setup->getDiskFreeSpace()),
+        static_cast<double>(m_setup->getPercentDataRemove()));
 }
 
 void XCEngineSupport::startEngine(bool post) {
@@ -445,7 +443,9 @@ bool XCEngineSupport::startHttpServer(int connectionLimit) {
     return m_httpServer->start(address, true);
 }
 
-void XCEngineSupport::stopHttpServer() { m_httpServer->stop(); }
+void XCEngineSupport::stopHttpServer() {
+    m_httpServer->stop();
+}
 
 void XCEngineSupport::restartHttpServerAsync() {
     std::lock_guard<std::mutex> lock(m_restartMutex);
@@ -472,11 +472,17 @@ void XCEngineSupport::waitForHttpRestart() {
 // ---------------------------------------------------------------------------
 // Application document
 
-void XCEngineSupport::clearDefaultCfg() { m_defaultCfg->clearAll(); }
+void XCEngineSupport::clearDefaultCfg() {
+    m_defaultCfg->clearAll();
+}
 
-bool XCEngineSupport::loadDefaultCfgFile(const XCWString& path) { return m_defaultCfg->loadFile(path.data()); }
+bool XCEngineSupport::loadDefaultCfgFile(const XCWString& path) {
+    return m_defaultCfg->loadFile(path.data());
+}
 
-void XCEngineSupport::setDefaultCfgPath(const XCWString& path) { m_defaultCfg->setPath(path.data()); }
+void XCEngineSupport::setDefaultCfgPath(const XCWString& path) {
+    m_defaultCfg->setPath(path.data());
+}
 
 XmlNode* XCEngineSupport::createDefaultCfgRoot(const wchar_t* name) {
     XmlNode* root = m_defaultCfg->createRoot(name);
@@ -492,11 +498,17 @@ XmlNode* XCEngineSupport::addDefaultCfgNode(const wchar_t* name) {
     return root->addChild(name);
 }
 
-bool XCEngineSupport::hasDefaultCfgNode(const wchar_t* path) { return findDefaultCfgNode(path) != nullptr; }
+bool XCEngineSupport::hasDefaultCfgNode(const wchar_t* path) {
+    return findDefaultCfgNode(path) != nullptr;
+}
 
-XmlNode* XCEngineSupport::findDefaultCfgNode(const wchar_t* path) { return m_defaultCfg->findNode(path); }
+XmlNode* XCEngineSupport::findDefaultCfgNode(const wchar_t* path) {
+    return m_defaultCfg->findNode(path);
+}
 
-void XCEngineSupport::setDefaultCfgModified() { m_defaultCfg->setModified(true); }
+void XCEngineSupport::setDefaultCfgModified() {
+    m_defaultCfg->setModified(true);
+}
 
 bool XCEngineSupport::saveDefaultCfgIfModified() {
     if (!m_defaultCfg->isModified())

@@ -231,9 +231,8 @@ private:
             m_profiles.push_back(profile);
         }
         std::sort(m_profiles.begin(), m_profiles.end(),
-                  [](const std::shared_ptr<XCSecurityProfile>& a, const std::shared_ptr<XCSecurityProfile>& b) {
-                      return a->getName() < b->getName();
-                  });
+                  [](const std::shared_ptr<XCSecurityProfile>& a,
+                     const std::shared_ptr<XCSecurityProfile>& b) { return a->getName() < b->getName(); });
         for (const auto& profile : m_profiles)
             m_generation.profiles.push_back(profile);
     }
@@ -375,9 +374,9 @@ private:
             return;
         for (auto it = names->childrenBegin(); it != names->childrenEnd(); ++it) {
             const XCWString name = childText(**it, L"name");
-            auto found = std::lower_bound(
-                m_profiles.begin(), m_profiles.end(), name,
-                [](const std::shared_ptr<XCSecurityProfile>& p, const XCWString& n) { return p->getName() < n; });
+            auto found = std::lower_bound(m_profiles.begin(), m_profiles.end(), name,
+                                          [](const std::shared_ptr<XCSecurityProfile>& p,
+                                             const XCWString& n) { return p->getName() < n; });
             if (found != m_profiles.end() && (*found)->getName() == name)
                 out.push_back(*found);
         }
@@ -425,8 +424,8 @@ private:
                 if (profiles.empty())
                     continue;
             }
-            MutableUser user(
-                new XCSecurityUser(id, known->getName(), known->getPassword(), profiles, m_sources.preferences));
+            MutableUser user(new XCSecurityUser(id, known->getName(), known->getPassword(), profiles,
+                                                m_sources.preferences));
             user->loadStartSettings(element);
             m_generation.users.push_back(user);
         }
@@ -452,7 +451,9 @@ MutableUser makeBuiltInUser(const wchar_t* id, const XCWString& name, const XCWS
     return MutableUser(new XCSecurityUser(id, name, password, {profile}, preferences));
 }
 
-bool containsText(const char* text, const char* part) { return std::strstr(text, part) != nullptr; }
+bool containsText(const char* text, const char* part) {
+    return std::strstr(text, part) != nullptr;
+}
 
 } // namespace
 
@@ -479,7 +480,9 @@ void XCSecurityManager::install(std::shared_ptr<const Generation> generation) {
     // The old generation goes when its last reader lets it go.
 }
 
-void XCSecurityManager::clear() { install(std::make_shared<Generation>()); }
+void XCSecurityManager::clear() {
+    install(std::make_shared<Generation>());
+}
 
 void XCSecurityManager::reload(bool enabled) {
     Sources sources;
@@ -508,19 +511,18 @@ void XCSecurityManager::reload(bool enabled, const Sources& sources) {
 
     if (!sources.editionUser.isEmpty() && !sources.editionPassword.isEmpty()) {
         ProfilePtr profile;
-        generation->editionUsers.push_back(makeBuiltInUser(L"EDITION", sources.editionUser, sources.editionPassword,
-                                                           L"TelvaroEditionProfile", XCSecurityResource::KindEdition,
-                                                           L"EDITION", sources.preferences, profile));
+        generation->editionUsers.push_back(makeBuiltInUser(
+            L"EDITION", sources.editionUser, sources.editionPassword, L"TelvaroEditionProfile",
+            XCSecurityResource::KindEdition, L"EDITION", sources.preferences, profile));
         generation->profiles.push_back(profile);
     }
     if (enabled) {
         generation->systemUserName = newGuidText();
         generation->systemUserPassword = newGuidText();
         ProfilePtr profile;
-        generation->users.push_back(makeBuiltInUser(L"SYSTEM", generation->systemUserName,
-                                                    generation->systemUserPassword, L"TelvaroSystemProfile",
-                                                    XCSecurityResource::KindSystem, L"SYSTEM", sources.preferences,
-                                                    profile));
+        generation->users.push_back(makeBuiltInUser(
+            L"SYSTEM", generation->systemUserName, generation->systemUserPassword, L"TelvaroSystemProfile",
+            XCSecurityResource::KindSystem, L"SYSTEM", sources.preferences, profile));
         generation->profiles.push_back(profile);
         std::sort(generation->users.begin(), generation->users.end(), byName);
     }
@@ -528,16 +530,21 @@ void XCSecurityManager::reload(bool enabled, const Sources& sources) {
     install(generation);
 }
 
-bool XCSecurityManager::isEnabled() const { return snapshot()->enabled; }
+bool XCSecurityManager::isEnabled() const {
+    return snapshot()->enabled;
+}
 
-bool XCSecurityManager::hasEditionUser() const { return !snapshot()->editionUsers.empty(); }
+bool XCSecurityManager::hasEditionUser() const {
+    return !snapshot()->editionUsers.empty();
+}
 
 XCSecurityManager::UserPtr XCSecurityManager::findIn(const std::shared_ptr<const Generation>& generation,
                                                      const XCWString& name, int kind) {
     const std::vector<UserPtr>& users =
         kind == XCSecurityResource::KindEdition ? generation->editionUsers : generation->users;
-    auto found = std::lower_bound(users.begin(), users.end(), name,
-                                  [](const UserPtr& user, const XCWString& n) { return user->getName() < n; });
+    auto found =
+        std::lower_bound(users.begin(), users.end(), name,
+                         [](const UserPtr& user, const XCWString& n) { return user->getName() < n; });
     if (found == users.end() || !((*found)->getName() == name))
         return nullptr;
     return *found;
@@ -594,7 +601,8 @@ bool XCSecurityManager::verifies(const XCSecurityUser& user, const XCHttpRequest
     wideToUtf8(password, user.getPassword());
     const char* entityHash = bodyDigest != nullptr && bodyDigest[0] != '\0' ? bodyDigest : nullptr;
     return authorization.verifyResponse(password.data(), entityHash,
-                                        XCHttpAuthorization::AllowDigest | XCHttpAuthorization::AllowBasicAndDigest);
+                                        XCHttpAuthorization::AllowDigest |
+                                            XCHttpAuthorization::AllowBasicAndDigest);
 }
 
 bool XCSecurityManager::isFresh(const XCHttpRequestHeader& head) const {
@@ -626,9 +634,9 @@ XCSecurityManager::UserPtr XCSecurityManager::authenticate(const XCHttpRequestHe
     return user;
 }
 
-bool XCSecurityManager::authorizeOrChallenge(const XCSecurityResource& resource, const XCHttpRequestHeader& head,
-                                             XCHttpResponse& response, const char* bodyDigest,
-                                             bool answer203) const {
+bool XCSecurityManager::authorizeOrChallenge(const XCSecurityResource& resource,
+                                             const XCHttpRequestHeader& head, XCHttpResponse& response,
+                                             const char* bodyDigest, bool answer203) const {
     const std::shared_ptr<const Generation> generation = snapshot();
     const XCHttpAuthorization& authorization = head.getAuthorization();
     bool stale = false;
@@ -677,7 +685,8 @@ bool XCSecurityManager::authorizeOrChallenge(const XCSecurityResource& resource,
     return false;
 }
 
-bool XCSecurityManager::setUserPassword(const wchar_t* oldName, const wchar_t* newName, const wchar_t* newPassword) {
+bool XCSecurityManager::setUserPassword(const wchar_t* oldName, const wchar_t* newName,
+                                        const wchar_t* newPassword) {
     std::lock_guard<std::mutex> lock(m_mutex);
     const XCWString name(oldName ? oldName : L"");
     const UserPtr old = findIn(m_generation, name, XCSecurityResource::KindEdition);
@@ -708,11 +717,17 @@ XCWString XCSecurityManager::getAnonymousPassword() const {
     return m_anonymousPassword;
 }
 
-XCWString XCSecurityManager::getSystemUserName() const { return snapshot()->systemUserName; }
+XCWString XCSecurityManager::getSystemUserName() const {
+    return snapshot()->systemUserName;
+}
 
-XCWString XCSecurityManager::getSystemUserPassword() const { return snapshot()->systemUserPassword; }
+XCWString XCSecurityManager::getSystemUserPassword() const {
+    return snapshot()->systemUserPassword;
+}
 
-std::vector<XCSecurityManager::ProfilePtr> XCSecurityManager::getProfiles() const { return snapshot()->profiles; }
+std::vector<XCSecurityManager::ProfilePtr> XCSecurityManager::getProfiles() const {
+    return snapshot()->profiles;
+}
 
 // ---------------------------------------------------------------------------
 // Free functions on the process-wide manager
@@ -729,16 +744,21 @@ bool authorizeRequest(int kind, const wchar_t* id, const XCHttpRequestHeader& he
     return manager.authorizeOrChallenge(XCSecurityResource(kind, id), head, response, bodyDigest, answer203);
 }
 
-bool checkResourceAccess(int kind, const wchar_t* id, const XCHttpRequestHeader& head, const char* bodyDigest) {
+bool checkResourceAccess(int kind, const wchar_t* id, const XCHttpRequestHeader& head,
+                         const char* bodyDigest) {
     XCSecurityManager& manager = XCSecurityManager::getInstance();
     if (!manager.isEnabled())
         return true;
     return manager.checkAccess(XCSecurityResource(kind, id), head, bodyDigest);
 }
 
-bool isSecurityEnabled() { return XCSecurityManager::getInstance().isEnabled(); }
+bool isSecurityEnabled() {
+    return XCSecurityManager::getInstance().isEnabled();
+}
 
-void reloadSecurity(bool enabled) { XCSecurityManager::getInstance().reload(enabled); }
+void reloadSecurity(bool enabled) {
+    XCSecurityManager::getInstance().reload(enabled);
+}
 
 bool updateEditionUser(const wchar_t* oldName, const wchar_t* newName, const wchar_t* newPassword) {
     return XCSecurityManager::getInstance().setUserPassword(oldName, newName, newPassword);

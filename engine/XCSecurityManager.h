@@ -133,7 +133,8 @@ public:
 private:
     std::shared_ptr<const Generation> snapshot() const;
     void install(std::shared_ptr<const Generation> generation);
-    static UserPtr findIn(const std::shared_ptr<const Generation>& generation, const XCWString& name, int kind);
+    static UserPtr findIn(const std::shared_ptr<const Generation>& generation, const XCWString& name,
+                          int kind);
     bool isFresh(const XCHttpRequestHeader& head) const;
     static bool verifies(const XCSecurityUser& user, const XCHttpRequestHeader& head, const char* bodyDigest);
 
@@ -152,7 +153,8 @@ bool authorizeRequest(int kind, const wchar_t* id, const XCHttpRequestHeader& he
                       const char* bodyDigest, bool answer203);
 // Silent check: true while access control is off (kind 21 included);
 // otherwise XCSecurityManager::checkAccess.
-bool checkResourceAccess(int kind, const wchar_t* id, const XCHttpRequestHeader& head, const char* bodyDigest);
+bool checkResourceAccess(int kind, const wchar_t* id, const XCHttpRequestHeader& head,
+                         const char* bodyDigest);
 bool isSecurityEnabled();
 // Rebuilds the process-wide manager (called at every application load).
 void reloadSecurity(bool enabled);

@@ -2,16 +2,22 @@
 
 #include <cstring>
 
-XCSystemUser::XCSystemUser() { m_id.generate(); }
+XCSystemUser::XCSystemUser() {
+    m_id.generate();
+}
 
 XCSystemUser::XCSystemUser(const XCGuid& id, const XCWString& name, const XCWString& password)
     : m_id(id), m_name(name), m_password(password) {}
 
 XCSystemUser::~XCSystemUser() = default;
 
-void XCSystemUser::addParam(const SParam& param) { m_params.push_back(std::unique_ptr<SParam>(new SParam(param))); }
+void XCSystemUser::addParam(const SParam& param) {
+    m_params.push_back(std::unique_ptr<SParam>(new SParam(param)));
+}
 
-void XCSystemUser::clearParams() { m_params.clear(); }
+void XCSystemUser::clearParams() {
+    m_params.clear();
+}
 
 bool XCSystemUser::getParam(const char* type, int item, XCWString& value) const {
     if (type == nullptr)

@@ -11,7 +11,9 @@
 
 namespace {
 
-bool isNamed(const XmlNode* node, const wchar_t* name) { return node->getName().equals(name); }
+bool isNamed(const XmlNode* node, const wchar_t* name) {
+    return node->getName().equals(name);
+}
 
 XCWString userChildText(const XmlNode& node, const wchar_t* name) {
     XCWString out;
@@ -223,8 +225,8 @@ bool XCSystemUsersSupport::findUserByName(const XCWString& name, const XCSystemU
 
 namespace {
 
-bool findList(const std::vector<std::unique_ptr<XCSystemUsersSupport::SContactList>>& lists, const XCWString& id,
-              const std::vector<XCWString>*& entries) {
+bool findList(const std::vector<std::unique_ptr<XCSystemUsersSupport::SContactList>>& lists,
+              const XCWString& id, const std::vector<XCWString>*& entries) {
     if (id.isEmpty())
         return false;
     for (const auto& list : lists) {

@@ -12,11 +12,14 @@
 namespace {
 
 const wchar_t* const kKindNames[XCTelvaroGuids::KindCount] = {
-    L"application",  L"authoritation", L"calculatedVariables", L"commsystem",    L"devices",
-    L"devicesTree",  L"devicesUnits",  L"devicesViews",        L"discriminators", L"events",
-    L"eventsCalendars", L"images",     L"parking",             L"preferences",   L"reports",
-    L"scadas",       L"styles",        L"reportsTree",         L"scadasTree",    L"imagesTree",
-    L"usersDataBase", L"zones",        L"qRXCalendars"};
+    L"application",  L"authoritation",   L"calculatedVariables",
+    L"commsystem",   L"devices",         L"devicesTree",
+    L"devicesUnits", L"devicesViews",    L"discriminators",
+    L"events",       L"eventsCalendars", L"images",
+    L"parking",      L"preferences",     L"reports",
+    L"scadas",       L"styles",          L"reportsTree",
+    L"scadasTree",   L"imagesTree",      L"usersDataBase",
+    L"zones",        L"qRXCalendars"};
 
 bool isParking() {
     const XCTelvaroSetup* setup = XCTelvaroSetup::getInstance();

@@ -31,19 +31,17 @@ struct UserParameterRow {
 };
 
 const UserParameterRow kUserParameters[] = {
-    {L"NAME", 901, 1, true},           {L"DESCRIPTION", 284, 1, true},
-    {L"MAIL", 36227, 2, true},         {L"PHONE", 36228, 2, true},
-    {L"PHONEGSM", 36229, 2, true},     {L"NIF", 36230, 1, true},
-    {L"ADDRESS", 36231, 1, true},      {L"ORGANIZATION", 36232, 1, true},
-    {L"POSITION", 36233, 1, true},     {L"TAGID", 35194, 10, false},
-    {L"TAGNAME", 36234, 10, false},
+    {L"NAME", 901, 1, true},      {L"DESCRIPTION", 284, 1, true},    {L"MAIL", 36227, 2, true},
+    {L"PHONE", 36228, 2, true},   {L"PHONEGSM", 36229, 2, true},     {L"NIF", 36230, 1, true},
+    {L"ADDRESS", 36231, 1, true}, {L"ORGANIZATION", 36232, 1, true}, {L"POSITION", 36233, 1, true},
+    {L"TAGID", 35194, 10, false}, {L"TAGNAME", 36234, 10, false},
 };
 
 // The virtual types, which show their own type name, by code.
 const struct {
     int code;
     const wchar_t* name;
-} kVirtualTypes[] = {{246, L"R$CAL"}, {247, L"R$EVE"}, {245, L"R$PKC"},
+} kVirtualTypes[] = {{246, L"R$CAL"}, {247, L"R$EVE"},  {245, L"R$PKC"},
                      {248, L"R$SYS"}, {249, L"R$DISC"}, {250, L"R$ZONE"}};
 const int kGenericModbusCode = 153;
 const int kGenericModbusVantrelCode = 154;
@@ -63,20 +61,10 @@ void buildDefaultUserParameters(XmlDocument& document) {
 } // namespace
 
 XCTelvaroSetup::XCTelvaroSetup()
-    : XCInstancePointer<XCTelvaroSetup>(this),
-      m_diskFreeSpace(1048576),
-      m_percentDataRemove(10.0f),
-      m_programCode(0),
-      m_httpPort(80),
-      m_maxHttpConnections(8),
-      m_usersDocument(new XmlDocument()),
-      m_driverTypes(new XCDriverTypeTable()),
-      m_smsSizeQueue(128),
-      m_smsConfigured(false),
-      m_rssActive(false),
-      m_rssItems(0),
-      m_anonymousUser(L"anonymous"),
-      m_anonymousPassword(L"pelicarts") {
+    : XCInstancePointer<XCTelvaroSetup>(this), m_diskFreeSpace(1048576), m_percentDataRemove(10.0f),
+      m_programCode(0), m_httpPort(80), m_maxHttpConnections(8), m_usersDocument(new XmlDocument()),
+      m_driverTypes(new XCDriverTypeTable()), m_smsSizeQueue(128), m_smsConfigured(false), m_rssActive(false),
+      m_rssItems(0), m_anonymousUser(L"anonymous"), m_anonymousPassword(L"pelicarts") {
     for (bool& enabled : m_baudSearch)
         enabled = true;
 
@@ -123,7 +111,9 @@ void XCTelvaroSetup::setProgramCode(uint32_t code) {
     m_driverTypes->setParkingVariant(isParkingProduct() != 0);
 }
 
-void XCTelvaroSetup::renewSystemId() { m_systemId.generate(); }
+void XCTelvaroSetup::renewSystemId() {
+    m_systemId.generate();
+}
 
 bool XCTelvaroSetup::isBaudSearchEnabled(int index) const {
     return index >= 0 && index < kBaudSearchSpeeds && m_baudSearch[index];
@@ -144,7 +134,9 @@ int XCTelvaroSetup::findDriverTypeIndex(const XCWString& name) const {
     return m_driverTypes->findDriverTypeIndex(name);
 }
 
-bool XCTelvaroSetup::isDriverTypeCodeAvailable(int code) const { return m_driverTypes->isAvailable(code); }
+bool XCTelvaroSetup::isDriverTypeCodeAvailable(int code) const {
+    return m_driverTypes->isAvailable(code);
+}
 
 bool XCTelvaroSetup::isDriverTypeAvailable(const XCWString& name) const {
     return m_driverTypes->isDriverTypeAvailable(name);
@@ -154,8 +146,10 @@ bool XCTelvaroSetup::isDriverTypeAvailable(const XCWString& name) const {
 // the name's code (-1, which every query answers with its default, for a
 // name the index does not hold).
 #define TELVARO_DRIVER_QUERY(Result, Query)                                                                  \
-    Result XCTelvaroSetup::Query(int code) const { return m_driverTypes->Query(code); }                    \
-    Result XCTelvaroSetup::Query##ByType(const XCWString& name) const {                                     \
+    Result XCTelvaroSetup::Query(int code) const {                                                           \
+        return m_driverTypes->Query(code);                                                                   \
+    }                                                                                                        \
+    Result XCTelvaroSetup::Query##ByType(const XCWString& name) const {                                      \
         return m_driverTypes->Query(findDriverTypeIndex(name));                                              \
     }
 

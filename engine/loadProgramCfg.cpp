@@ -11,7 +11,9 @@
 
 namespace {
 
-[[noreturn]] void fail(const char* message) { throw Domain::CoreExceptionNS::CoreException(0, message); }
+[[noreturn]] void fail(const char* message) {
+    throw Domain::CoreExceptionNS::CoreException(0, message);
+}
 
 XCWString programChildText(const XmlNode& node, const wchar_t* path, const wchar_t* defaultValue) {
     XCWString out;

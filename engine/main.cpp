@@ -1,3 +1,5 @@
 #include "engine/ProcessEntry.h"
 
-int main(int argc, char** argv) { return telvaroMain(argc, argv); }
+int main(int argc, char** argv) {
+    return telvaroMain(argc, argv);
+}

@@ -9,8 +9,7 @@
 // text and writes the tree back into out, false when the text is refused.
 // What the writer produced must read again, and from the second round on
 // reading and writing must change nothing; otherwise the process aborts.
-template <typename Rewrite>
-int checkRoundTrip(const uint8_t* data, size_t size, Rewrite rewrite) {
+template <typename Rewrite> int checkRoundTrip(const uint8_t* data, size_t size, Rewrite rewrite) {
     if (size > (1u << 20))
         return 0;
     const std::string input(reinterpret_cast<const char*>(data), size);

@@ -19,10 +19,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (int tcp = 0; tcp < 2; ++tcp) {
         XCModBusTransaction t;
         switch (kind) {
-        case 0: t.buildReadRegisters(1, 0, count, 3); break;
-        case 1: t.buildReadBits(1, 0, count, 1); break;
-        case 2: t.buildReadFileRecord(1, 4, 0, count); break;
-        default: t.buildRawPdu(1, 0x2B, data, 0, count); break;
+        case 0:
+            t.buildReadRegisters(1, 0, count, 3);
+            break;
+        case 1:
+            t.buildReadBits(1, 0, count, 1);
+            break;
+        case 2:
+            t.buildReadFileRecord(1, 4, 0, count);
+            break;
+        default:
+            t.buildRawPdu(1, 0x2B, data, 0, count);
+            break;
         }
         for (size_t at = 0; at < size && t.getStatus() == XCDeviceTransaction::PENDING; at += chunk) {
             int n = static_cast<int>(size - at < static_cast<size_t>(chunk) ? size - at : chunk);
@@ -38,7 +46,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         for (int r = -2; r < count + 4; ++r) {
             sink += t.getRegister(r) + t.getRegisterSwapped(r) + t.getDataByte(r);
             sink += t.getBit(r) + t.isBitSetMsbFirst(r);
-            sink += t.getFileRecordRegister(r, 1) + t.getFileRecordRegister(r, 2) + t.getFileRecordRegister(r, 3);
+            sink +=
+                t.getFileRecordRegister(r, 1) + t.getFileRecordRegister(r, 2) + t.getFileRecordRegister(r, 3);
             sink += static_cast<long>(t.getFloat(r) == 0.0);
         }
         sink += t.getBitsValue(0, 32) + t.getBitsValueModbusOrder(3, 17);

@@ -24,7 +24,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::memcpy(&bits, data + pos + 1, sizeof bits);
         pos += 9;
         switch (kind % 3) {
-        case 0: params.push_back(XCSafeFormat::Param::ofInteger(static_cast<int64_t>(bits))); break;
+        case 0:
+            params.push_back(XCSafeFormat::Param::ofInteger(static_cast<int64_t>(bits)));
+            break;
         case 1: {
             double d;
             std::memcpy(&d, &bits, sizeof d);
@@ -32,7 +34,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             break;
         }
         default: {
-            wchar_t text[3] = {static_cast<wchar_t>(bits & 0x10FFFF), static_cast<wchar_t>((bits >> 32) & 0x7F), 0};
+            wchar_t text[3] = {static_cast<wchar_t>(bits & 0x10FFFF),
+                               static_cast<wchar_t>((bits >> 32) & 0x7F), 0};
             params.push_back(XCSafeFormat::Param::ofText(text));
             break;
         }

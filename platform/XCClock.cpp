@@ -26,8 +26,7 @@ timespec monotonicNow() {
 
 // Creates the missing folders of a host path's parent, one at a time.
 bool createParentFolders(const std::string& hostPath) {
-    for (size_t pos = hostPath.find('/', 1); pos != std::string::npos;
-         pos = hostPath.find('/', pos + 1)) {
+    for (size_t pos = hostPath.find('/', 1); pos != std::string::npos; pos = hostPath.find('/', pos + 1)) {
         const std::string folder = hostPath.substr(0, pos);
         if (::mkdir(folder.c_str(), 0755) != 0 && errno != EEXIST)
             return false;
@@ -43,8 +42,8 @@ bool recordClockRequest(int64_t unixSeconds, int32_t microseconds) {
     if (fd < 0)
         return false;
     char line[64];
-    const int n = std::snprintf(line, sizeof line, "%lld.%06d\n",
-                                static_cast<long long>(unixSeconds), static_cast<int>(microseconds));
+    const int n = std::snprintf(line, sizeof line, "%lld.%06d\n", static_cast<long long>(unixSeconds),
+                                static_cast<int>(microseconds));
     bool ok = n > 0 && ::write(fd, line, static_cast<size_t>(n)) == n;
     if (::close(fd) != 0)
         ok = false;
@@ -91,7 +90,9 @@ int64_t XCClock::wallUs() {
     return static_cast<int64_t>(ts.tv_sec) * 1000000 + ts.tv_nsec / 1000;
 }
 
-void XCClock::setWallSource(WallSource source) { g_wallSource.store(source); }
+void XCClock::setWallSource(WallSource source) {
+    g_wallSource.store(source);
+}
 
 bool XCClock::setSystemTime(int64_t unixSeconds, int32_t microseconds) {
     if (microseconds < 0 || microseconds > 999999)
@@ -106,6 +107,10 @@ bool XCClock::setSystemTime(int64_t unixSeconds, int32_t microseconds) {
     return ::settimeofday(&tv, nullptr) == 0;
 }
 
-void XCClock::sleepMs(uint64_t ms) { sleepFor(ms / 1000u, static_cast<long>(ms % 1000u) * 1000000L); }
+void XCClock::sleepMs(uint64_t ms) {
+    sleepFor(ms / 1000u, static_cast<long>(ms % 1000u) * 1000000L);
+}
 
-void XCClock::sleepUs(uint64_t us) { sleepFor(us / 1000000u, static_cast<long>(us % 1000000u) * 1000L); }
+void XCClock::sleepUs(uint64_t us) {
+    sleepFor(us / 1000000u, static_cast<long>(us % 1000000u) * 1000L);
+}

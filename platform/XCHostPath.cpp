@@ -30,9 +30,13 @@ std::string currentRoot() {
 
 } // namespace
 
-std::string XCHostPath::root() { return currentRoot(); }
+std::string XCHostPath::root() {
+    return currentRoot();
+}
 
-bool XCHostPath::hasRoot() { return !currentRoot().empty(); }
+bool XCHostPath::hasRoot() {
+    return !currentRoot().empty();
+}
 
 std::string XCHostPath::map(const std::string& systemPath) {
     const std::string r = currentRoot();

@@ -126,9 +126,13 @@ bool isRunnableUnderRoot(const std::string& program, std::string& hostPath) {
 
 XCProcess::XCProcess() : m_pid(-1), m_errorPipe(-1), m_waited(false) {}
 
-XCProcess::~XCProcess() { closeQuietly(m_errorPipe); }
+XCProcess::~XCProcess() {
+    closeQuietly(m_errorPipe);
+}
 
-pid_t XCProcess::pid() const { return m_pid; }
+pid_t XCProcess::pid() const {
+    return m_pid;
+}
 
 bool XCProcess::start(const std::vector<std::string>& argv, unsigned delayMs) {
     if (m_pid != -1 && !m_waited)

@@ -26,12 +26,12 @@ public:
     static constexpr int NOT_RUN_STATUS = 1;
 
     struct Result {
-        bool started = false;   // the program was executed
-        bool exited = false;    // it ended by itself; exitCode holds its status
-        bool timedOut = false;  // the wait ran out; the child was killed and reaped
+        bool started = false;          // the program was executed
+        bool exited = false;           // it ended by itself; exitCode holds its status
+        bool timedOut = false;         // the wait ran out; the child was killed and reaped
         int exitCode = NOT_RUN_STATUS; // 0 to 255 when exited, else NOT_RUN_STATUS
-        int signal = 0;         // the signal that ended it, 0 when none
-        int rawStatus = 0;      // the status from waitpid, 0 when not reaped
+        int signal = 0;                // the signal that ended it, 0 when none
+        int rawStatus = 0;             // the status from waitpid, 0 when not reaped
     };
 
     XCProcess();

@@ -34,7 +34,9 @@ public:
         m_high |= other.m_high;
         return *this;
     }
-    bool operator==(const SelectionTypeSet& other) const { return m_low == other.m_low && m_high == other.m_high; }
+    bool operator==(const SelectionTypeSet& other) const {
+        return m_low == other.m_low && m_high == other.m_high;
+    }
     bool operator!=(const SelectionTypeSet& other) const { return !(*this == other); }
 
     bool isEmpty() const { return m_low == 0 && m_high == 0; }

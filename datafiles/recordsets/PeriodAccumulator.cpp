@@ -8,19 +8,34 @@
 
 namespace {
 
-double fold(double v) { return v < 0 ? v + 2.0 : v; }
-double unfold(double v) { return v > 1.0 ? v - 2.0 : v; }
+double fold(double v) {
+    return v < 0 ? v + 2.0 : v;
+}
+double unfold(double v) {
+    return v > 1.0 ? v - 2.0 : v;
+}
 
 } // namespace
 
-PeriodAccumulator::PeriodAccumulator(int32_t kind) : m_kind(kind), m_count(0), m_number(0.0), m_hasPayload(false), m_flags(0) {
+PeriodAccumulator::PeriodAccumulator(int32_t kind)
+    : m_kind(kind), m_count(0), m_number(0.0), m_hasPayload(false), m_flags(0) {
     reset();
 }
 
 bool PeriodAccumulator::isCondensed(int32_t kind) {
     switch (kind) {
-    case Max: case Min: case Average: case Last: case Differential: case Samples: case Discrete: case First:
-    case MaxDemand: case PfAverage: case PfMax: case PfMin:
+    case Max:
+    case Min:
+    case Average:
+    case Last:
+    case Differential:
+    case Samples:
+    case Discrete:
+    case First:
+    case MaxDemand:
+    case PfAverage:
+    case PfMax:
+    case PfMin:
         return true;
     default:
         return false;
@@ -29,7 +44,14 @@ bool PeriodAccumulator::isCondensed(int32_t kind) {
 
 bool PeriodAccumulator::isNumericKind() const {
     switch (m_kind) {
-    case Max: case Min: case MaxDemand: case Average: case Differential: case PfAverage: case PfMax: case PfMin:
+    case Max:
+    case Min:
+    case MaxDemand:
+    case Average:
+    case Differential:
+    case PfAverage:
+    case PfMax:
+    case PfMin:
         return true;
     default:
         return false;
@@ -49,10 +71,19 @@ void PeriodAccumulator::reset() {
     m_hasPayload = false;
     m_flags = 0;
     switch (m_kind) {
-    case Max: case MaxDemand: m_number = -DBL_MAX; break;
-    case Min: m_number = DBL_MAX; break;
-    case PfMin: m_number = 2.0; break;
-    default: m_number = 0.0; break;
+    case Max:
+    case MaxDemand:
+        m_number = -DBL_MAX;
+        break;
+    case Min:
+        m_number = DBL_MAX;
+        break;
+    case PfMin:
+        m_number = 2.0;
+        break;
+    default:
+        m_number = 0.0;
+        break;
     }
     m_value.setDouble(m_number);
 }
@@ -64,7 +95,8 @@ bool PeriodAccumulator::add(const XCValue& value) {
         return false;
     ++m_count;
     switch (m_kind) {
-    case Max: case MaxDemand:
+    case Max:
+    case MaxDemand:
     case Min: {
         const bool greater = m_kind != Min;
         if (p) {
@@ -128,7 +160,8 @@ void PeriodAccumulator::addToSummary(const XCValue& value) {
         return;
     ++m_count;
     switch (m_kind) {
-    case Max: case MaxDemand:
+    case Max:
+    case MaxDemand:
         if (v > m_number)
             m_number = v;
         break;
@@ -136,7 +169,8 @@ void PeriodAccumulator::addToSummary(const XCValue& value) {
         if (v < m_number)
             m_number = v;
         break;
-    case Average: case Differential:
+    case Average:
+    case Differential:
         m_number += v;
         break;
     case PfAverage:
@@ -154,7 +188,9 @@ void PeriodAccumulator::addToSummary(const XCValue& value) {
         if (m_count == 1)
             m_value = value;
         break;
-    case Last: case Samples: case Discrete:
+    case Last:
+    case Samples:
+    case Discrete:
         m_value = value;
         break;
     default:
@@ -164,7 +200,10 @@ void PeriodAccumulator::addToSummary(const XCValue& value) {
 
 void PeriodAccumulator::writeNumber(LoggerDataRecord& row, int column) const {
     switch (m_kind) {
-    case Max: case Min: case MaxDemand: case Differential:
+    case Max:
+    case Min:
+    case MaxDemand:
+    case Differential:
         row.setDouble(column, m_number);
         break;
     case Average:
@@ -173,7 +212,8 @@ void PeriodAccumulator::writeNumber(LoggerDataRecord& row, int column) const {
     case PfAverage:
         row.setDouble(column, unfold(m_number / m_count));
         break;
-    case PfMax: case PfMin:
+    case PfMax:
+    case PfMin:
         row.setDouble(column, unfold(m_number));
         break;
     default:

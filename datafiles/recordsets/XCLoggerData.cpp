@@ -15,7 +15,9 @@ namespace {
 
 // A day of the last year a date-time holds: no request asks for it, so a
 // summary is never reused before one was computed.
-XCDateTime summarySentinel() { return XCDateTime(2135, 12, 31, 0, 0, 0, 0, 0); }
+XCDateTime summarySentinel() {
+    return XCDateTime(2135, 12, 31, 0, 0, 0, 0, 0);
+}
 
 // The reference carries a go-back part, also one whose count is refused
 // (0): such a column is only ever filled by the go-back loader.
@@ -193,9 +195,13 @@ void XCLoggerData::lowerRecordInterval(const XCTimeSpan& span) {
         rawRecords().setInterval(span);
 }
 
-XCDateTime XCLoggerData::firstRecordDate() const { return rawRecords().firstRecordDate(); }
+XCDateTime XCLoggerData::firstRecordDate() const {
+    return rawRecords().firstRecordDate();
+}
 
-void XCLoggerData::clearAggregates() { m_recordLists.resize(1); }
+void XCLoggerData::clearAggregates() {
+    m_recordLists.resize(1);
+}
 
 void XCLoggerData::clear() {
     m_recordLists.clear();
@@ -207,9 +213,13 @@ void XCLoggerData::clear() {
     m_loadedEnd = XCDateTime();
 }
 
-XCTimeSpan XCLoggerData::getRecordPeriod() const { return rawRecords().interval(); }
+XCTimeSpan XCLoggerData::getRecordPeriod() const {
+    return rawRecords().interval();
+}
 
-void XCLoggerData::setRecordPeriod(const XCTimeSpan& period) { lowerRecordInterval(period); }
+void XCLoggerData::setRecordPeriod(const XCTimeSpan& period) {
+    lowerRecordInterval(period);
+}
 
 std::vector<HistoryRecordSet::Requested> XCLoggerData::requestedVariables(XCDriver& driver) {
     std::vector<Requested> out;

@@ -6,9 +6,13 @@
 
 XCLoggerInfo::XCLoggerInfo() : m_zeroWhenMissing(false) {}
 
-XCLoggerInfo::XCLoggerInfo(const XCLoggerInfo& other) : m_zeroWhenMissing(false) { assign(other); }
+XCLoggerInfo::XCLoggerInfo(const XCLoggerInfo& other) : m_zeroWhenMissing(false) {
+    assign(other);
+}
 
-XCLoggerInfo::~XCLoggerInfo() { clear(); }
+XCLoggerInfo::~XCLoggerInfo() {
+    clear();
+}
 
 void XCLoggerInfo::addVariable(const XCWString& name) {
     if (name.isEmpty())
@@ -39,7 +43,9 @@ void XCLoggerInfo::setDocument(const XmlNode* node) {
         m_document.reset(new XmlDocument(*node));
 }
 
-const XmlNode* XCLoggerInfo::document() const { return m_document ? m_document->getRoot() : nullptr; }
+const XmlNode* XCLoggerInfo::document() const {
+    return m_document ? m_document->getRoot() : nullptr;
+}
 
 void XCLoggerInfo::assign(const XCLoggerInfo& other) {
     if (&other == this)

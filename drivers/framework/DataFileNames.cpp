@@ -30,9 +30,13 @@ const KindExtensions& extensionsOf(unsigned kind) {
 
 } // namespace
 
-const wchar_t* dataFileExtension(unsigned kind) { return extensionsOf(kind).data; }
+const wchar_t* dataFileExtension(unsigned kind) {
+    return extensionsOf(kind).data;
+}
 
-const wchar_t* indexFileExtension(unsigned kind) { return extensionsOf(kind).index; }
+const wchar_t* indexFileExtension(unsigned kind) {
+    return extensionsOf(kind).index;
+}
 
 bool isSafeDataFileName(const XCWString& name) {
     const wchar_t* text = name.data();

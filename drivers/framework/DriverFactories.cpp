@@ -50,13 +50,11 @@ struct FactoryEntry {
 
 // The model classes of this build construct without a variant; the lines
 // whose table passes 0 have no sub-models.
-template <class Model>
-XCDriver* construct(int) {
+template <class Model> XCDriver* construct(int) {
     return new Model();
 }
 
-template <class Shell>
-XCDriver* shellCreate(int) {
+template <class Shell> XCDriver* shellCreate(int) {
     return Shell::create();
 }
 
@@ -304,8 +302,7 @@ const FactoryEntry kOtherDrivers[] = {
     {L"REMOTECHARGEPOINT", nullptr, kNoVariant, nullptr},
 };
 
-template <size_t N>
-XCDriver* createFromTable(const FactoryEntry (&table)[N], const wchar_t* type) {
+template <size_t N> XCDriver* createFromTable(const FactoryEntry (&table)[N], const wchar_t* type) {
     if (type == nullptr)
         return nullptr;
     for (const FactoryEntry& entry : table) {
@@ -314,14 +311,16 @@ XCDriver* createFromTable(const FactoryEntry (&table)[N], const wchar_t* type) {
         if (entry.create != nullptr)
             return entry.create(entry.variant);
         if (entry.className != nullptr)
-            logMessage(LogInfo, L"Driver class '%ls' of type '%ls' is not part of this build!", entry.className,
-                       entry.type);
+            logMessage(LogInfo, L"Driver class '%ls' of type '%ls' is not part of this build!",
+                       entry.className, entry.type);
         return nullptr;
     }
     return nullptr;
 }
 
-const wchar_t* printable(const wchar_t* type) { return type != nullptr ? type : L""; }
+const wchar_t* printable(const wchar_t* type) {
+    return type != nullptr ? type : L"";
+}
 
 } // namespace
 
@@ -334,10 +333,12 @@ XCDriver* createDeviceDriver(const wchar_t* type) {
 
 XCDriver* createOtherDriver(const wchar_t* type, bool report) {
     const XCDriverTypeTable* table = XCDriverTypeTable::getInstance();
-    const XCTelvaroDriver* entry = (table != nullptr && type != nullptr) ? table->getDriverTableEntry(XCWString(type)) : nullptr;
+    const XCTelvaroDriver* entry =
+        (table != nullptr && type != nullptr) ? table->getDriverTableEntry(XCWString(type)) : nullptr;
     if (entry == nullptr || !entry->isFirstLevel()) {
         if (report)
-            logMessage(LogErr, L"Driver '%ls' is not a first level driver (can't be father)!", printable(type));
+            logMessage(LogErr, L"Driver '%ls' is not a first level driver (can't be father)!",
+                       printable(type));
         return nullptr;
     }
     XCDriver* driver = createFromTable(kOtherDrivers, type);

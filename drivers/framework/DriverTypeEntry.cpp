@@ -12,8 +12,7 @@ DriverTypeEntryList& allowedDriverList() {
 
 } // namespace
 
-DriverTypeEntry::DriverTypeEntry(const XCString& name)
-    : m_code(driverTypeIndex(name)), m_name(name) {}
+DriverTypeEntry::DriverTypeEntry(const XCString& name) : m_code(driverTypeIndex(name)), m_name(name) {}
 
 const DriverTypeEntryList& getAllowedDriverList() {
     return allowedDriverList();

@@ -100,7 +100,9 @@ public:
         out = date - recordPeriod;
         return true;
     }
-    int firstStoredAtOrAfter(const XCDateTime& date) override { return findFirstStdRecordAtOrAfter(file, date); }
+    int firstStoredAtOrAfter(const XCDateTime& date) override {
+        return findFirstStdRecordAtOrAfter(file, date);
+    }
     XCTimeSpan period() const override { return recordPeriod; }
 
 private:
@@ -110,8 +112,7 @@ private:
 };
 
 // TVF and TVV files; the record period is that of the file's first record.
-template <typename File>
-class TypedMonthFile : public MonthFile {
+template <typename File> class TypedMonthFile : public MonthFile {
 public:
     bool open(XCDriver* driver, const XCDateTime& month, unsigned kind) override {
         const XCWString path = pathOf(driver, month, kind);
@@ -155,7 +156,8 @@ bool searchBack(XCDriver* driver, const XCDateTime& date, bool inclusive, unsign
                 const MonthFileMaker& make, XCDateTime& out) {
     for (int offset = 1; offset >= -kMonthsAround; --offset) {
         std::unique_ptr<MonthFile> month = make();
-        if (month->open(driver, dataFileMonth(date, offset), kind) && month->latestBefore(date, inclusive, out))
+        if (month->open(driver, dataFileMonth(date, offset), kind) &&
+            month->latestBefore(date, inclusive, out))
             return true;
     }
     return false;
@@ -165,7 +167,8 @@ bool searchForward(XCDriver* driver, const XCDateTime& date, bool inclusive, uns
                    const MonthFileMaker& make, XCDateTime& out) {
     for (int offset = 0; offset <= kMonthsAround; ++offset) {
         std::unique_ptr<MonthFile> month = make();
-        if (month->open(driver, dataFileMonth(date, offset), kind) && month->earliestAfter(date, inclusive, out))
+        if (month->open(driver, dataFileMonth(date, offset), kind) &&
+            month->earliestAfter(date, inclusive, out))
             return true;
     }
     return false;
@@ -215,14 +218,21 @@ bool findPrevious(XCDriver* driver, const XCDateTime& date, XCDateTime& out, uns
     return answer(date.isValid() && searchBack(driver, date, false, kind, make, found), found, out);
 }
 
-bool findNext(XCDriver* driver, const XCDateTime& date, XCDateTime& out, unsigned kind, const MonthFileMaker& make) {
+bool findNext(XCDriver* driver, const XCDateTime& date, XCDateTime& out, unsigned kind,
+              const MonthFileMaker& make) {
     XCDateTime found;
     return answer(date.isValid() && searchForward(driver, date, false, kind, make, found), found, out);
 }
 
-std::unique_ptr<MonthFile> makeStd() { return std::unique_ptr<MonthFile>(new StdMonthFile()); }
-std::unique_ptr<MonthFile> makeTvf() { return std::unique_ptr<MonthFile>(new TypedMonthFile<XCTvfFile>()); }
-std::unique_ptr<MonthFile> makeTvv() { return std::unique_ptr<MonthFile>(new TypedMonthFile<XCTvvFile>()); }
+std::unique_ptr<MonthFile> makeStd() {
+    return std::unique_ptr<MonthFile>(new StdMonthFile());
+}
+std::unique_ptr<MonthFile> makeTvf() {
+    return std::unique_ptr<MonthFile>(new TypedMonthFile<XCTvfFile>());
+}
+std::unique_ptr<MonthFile> makeTvv() {
+    return std::unique_ptr<MonthFile>(new TypedMonthFile<XCTvvFile>());
+}
 
 MonthFileMaker channelMaker(unsigned mask) {
     return [mask]() { return std::unique_ptr<MonthFile>(new StdMonthFile(mask & 0xF)); };

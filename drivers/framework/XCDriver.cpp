@@ -26,7 +26,9 @@ namespace {
 
 const wchar_t kNullGuidText[] = L"00000000-0000-0000-0000-000000000000";
 
-bool isStateVariable(uint32_t code) { return code == kCodeName || code == kCodeDescription; }
+bool isStateVariable(uint32_t code) {
+    return code == kCodeName || code == kCodeDescription;
+}
 
 // Runs one retry loop: build, execute with an answer, stop at the first OK.
 template <typename Build>
@@ -46,8 +48,9 @@ bool runWithRetry(XCModBusTransaction& transaction, XCDriverConnection* line, in
 } // namespace
 
 XCDriver::XCDriver(XCDriverVars* table, int driverKind)
-    : variables(table), cachedStatusVariable(nullptr), cachedLastReadingVariable(nullptr), pendingWrites(false),
-      commEnabled(true), historic(true), visible(true), prepareCycleFlag(false), kind(driverKind) {
+    : variables(table), cachedStatusVariable(nullptr), cachedLastReadingVariable(nullptr),
+      pendingWrites(false), commEnabled(true), historic(true), visible(true), prepareCycleFlag(false),
+      kind(driverKind) {
     if (!table)
         throw Domain::CoreExceptionNS::CoreException(0);
     variables->createVariables();
@@ -61,45 +64,75 @@ XCDriver::XCDriver(XCDriverVars* table, int driverKind)
     XCDriverRegistry::join(this, kind);
 }
 
-XCDriver::~XCDriver() { XCDriverRegistry::leave(this); }
+XCDriver::~XCDriver() {
+    XCDriverRegistry::leave(this);
+}
 
 // ------------------------------------------------------------ status codes
 
 const char* XCDriver::statusName(int status) {
     switch (status) {
-    case STATUS_OK: return "STATUS_OK";
-    case STATUS_NOINIT: return "STATUS_NOINIT";
-    case STATUS_ZMODEM: return "STATUS_ZMODEM";
-    case STATUS_BADCONNECTION: return "STATUS_BADCONNECTION";
-    case STATUS_PLAY: return "STATUS_PLAY";
-    case STATUS_STOP: return "STATUS_STOP";
-    case STATUS_DOWNLOAD_FILE: return "STATUS_DOWNLOAD_FILE";
-    case STATUS_BADPHASE: return "STATUS_BADPHASE";
-    case STATUS_COMM_DISABLED: return "STATUS_COMM_DISABLED";
-    case STATUS_BADVERSION: return "STATUS_BADVERSION";
-    case STATUS_BATTERY_WARNING: return "STATUS_BATTERY_WARNING";
-    case STATUS_SDERROR: return "STATUS_SDERROR";
-    case STATUS_WARNING: return "STATUS_WARNING";
-    default: return "STATUS_TIMEOUT";
+    case STATUS_OK:
+        return "STATUS_OK";
+    case STATUS_NOINIT:
+        return "STATUS_NOINIT";
+    case STATUS_ZMODEM:
+        return "STATUS_ZMODEM";
+    case STATUS_BADCONNECTION:
+        return "STATUS_BADCONNECTION";
+    case STATUS_PLAY:
+        return "STATUS_PLAY";
+    case STATUS_STOP:
+        return "STATUS_STOP";
+    case STATUS_DOWNLOAD_FILE:
+        return "STATUS_DOWNLOAD_FILE";
+    case STATUS_BADPHASE:
+        return "STATUS_BADPHASE";
+    case STATUS_COMM_DISABLED:
+        return "STATUS_COMM_DISABLED";
+    case STATUS_BADVERSION:
+        return "STATUS_BADVERSION";
+    case STATUS_BATTERY_WARNING:
+        return "STATUS_BATTERY_WARNING";
+    case STATUS_SDERROR:
+        return "STATUS_SDERROR";
+    case STATUS_WARNING:
+        return "STATUS_WARNING";
+    default:
+        return "STATUS_TIMEOUT";
     }
 }
 
 int XCDriver::requestResultTextId(int result) {
     switch (result) {
-    case REQUEST_DONE: return 0;
-    case 4097: return 35096;
-    case 4098: return 35097;
-    case 4100: return 35095;
-    case 4104: return 35098;
-    case 4112: return 35099;
-    case 4128: return 35100;
-    case 4160: return 35268;
-    case 4224: return 35437;
-    case 4352: return 38436;
-    case 4368: return 39599;
-    case 4608: return 38437;
-    case 5120: return 38438;
-    default: return 35101;
+    case REQUEST_DONE:
+        return 0;
+    case 4097:
+        return 35096;
+    case 4098:
+        return 35097;
+    case 4100:
+        return 35095;
+    case 4104:
+        return 35098;
+    case 4112:
+        return 35099;
+    case 4128:
+        return 35100;
+    case 4160:
+        return 35268;
+    case 4224:
+        return 35437;
+    case 4352:
+        return 38436;
+    case 4368:
+        return 39599;
+    case 4608:
+        return 38437;
+    case 5120:
+        return 38438;
+    default:
+        return 35101;
     }
 }
 
@@ -111,8 +144,8 @@ bool XCDriver::readRegistersWithRetry(XCModBusTransaction& transaction, XCDriver
                         [&] { return transaction.buildReadRegisters(slave, first, count, function); });
 }
 
-bool XCDriver::readBitsWithRetry(XCModBusTransaction& transaction, XCDriverConnection* line, int slave, int first,
-                                 int count, int function, int tries) {
+bool XCDriver::readBitsWithRetry(XCModBusTransaction& transaction, XCDriverConnection* line, int slave,
+                                 int first, int count, int function, int tries) {
     return runWithRetry(transaction, line, tries,
                         [&] { return transaction.buildReadBits(slave, first, count, function); });
 }
@@ -126,7 +159,8 @@ bool XCDriver::writeRegistersWithRetry(XCModBusTransaction& transaction, XCDrive
 // ------------------------------------------------------------- use permits
 
 bool XCDriver::acquireUse(int timeoutMs) {
-    return useSemaphore->lock(timeoutMs < 0 ? CSyncObject::WAIT_FOREVER : static_cast<uint32_t>(timeoutMs)) != 0;
+    return useSemaphore->lock(timeoutMs < 0 ? CSyncObject::WAIT_FOREVER : static_cast<uint32_t>(timeoutMs)) !=
+           0;
 }
 
 bool XCDriver::releaseUse() {
@@ -144,7 +178,9 @@ void XCDriver::acquireAllUses() {
     allUsesMutex.unlock();
 }
 
-void XCDriver::releaseAllUses() { useSemaphore->unlockCount(kUsePermits); }
+void XCDriver::releaseAllUses() {
+    useSemaphore->unlockCount(kUsePermits);
+}
 
 bool XCDriver::lockOrReport(CSyncLock& lock, const wchar_t* what) const {
     if (lock.lock(kLockWaitMs))
@@ -164,13 +200,17 @@ bool XCDriver::clearVariables() {
     return variables->clear(false);
 }
 
-XCVSVariable* XCDriver::findVariableByCode(uint32_t code) const { return variables->findVariable(code); }
+XCVSVariable* XCDriver::findVariableByCode(uint32_t code) const {
+    return variables->findVariable(code);
+}
 
 XCVSVariable* XCDriver::findVariableByHandle(VariableHandle handle) const {
     return variables->findVariable(handleCode(handle));
 }
 
-bool XCDriver::hasVariableHandle(VariableHandle handle) const { return variables->containsCode(handleCode(handle)); }
+bool XCDriver::hasVariableHandle(VariableHandle handle) const {
+    return variables->containsCode(handleCode(handle));
+}
 
 uint32_t XCDriver::getVariableCode(const wchar_t* variableName) const {
     XCVSVariable* variable = variableName ? variables->findVariableByName(variableName) : nullptr;
@@ -206,11 +246,15 @@ XCVSVariable* XCDriver::findVariable(const wchar_t* variableName) const {
     return variableName ? variables->findVariableByName(variableName) : nullptr;
 }
 
-XCVSVariable* XCDriver::findVariableByStoreCode(int32_t storeCode) const { return variables->findByStdCode(storeCode); }
+XCVSVariable* XCDriver::findVariableByStoreCode(int32_t storeCode) const {
+    return variables->findByStdCode(storeCode);
+}
 
 // ---------------------------------------------------------------- registry
 
-void XCDriver::registerName() { XCDriverRegistry::enter(this); }
+void XCDriver::registerName() {
+    XCDriverRegistry::enter(this);
+}
 
 // ---------------------------------------------------------------- identity
 
@@ -234,29 +278,43 @@ void XCDriver::writeTextVariable(uint32_t code, const wchar_t* text) {
         variable->setValueWChars(text ? text : L"");
 }
 
-void XCDriver::setId(const wchar_t* text) { storeIdentityText(id, text); }
+void XCDriver::setId(const wchar_t* text) {
+    storeIdentityText(id, text);
+}
 
-XCWString XCDriver::getId() const { return readIdentityText(id); }
+XCWString XCDriver::getId() const {
+    return readIdentityText(id);
+}
 
-void XCDriver::setRevision(const wchar_t* text) { storeIdentityText(revision, text); }
+void XCDriver::setRevision(const wchar_t* text) {
+    storeIdentityText(revision, text);
+}
 
-XCWString XCDriver::getRevision() const { return readIdentityText(revision); }
+XCWString XCDriver::getRevision() const {
+    return readIdentityText(revision);
+}
 
 void XCDriver::setName(const wchar_t* text) {
     storeIdentityText(name, text);
     writeTextVariable(kCodeName, text);
 }
 
-XCWString XCDriver::getName() const { return readIdentityText(name); }
+XCWString XCDriver::getName() const {
+    return readIdentityText(name);
+}
 
 void XCDriver::setDescription(const wchar_t* text) {
     storeIdentityText(description, text);
     writeTextVariable(kCodeDescription, text);
 }
 
-XCWString XCDriver::getDescription() const { return readIdentityText(description); }
+XCWString XCDriver::getDescription() const {
+    return readIdentityText(description);
+}
 
-void XCDriver::setSelectionFlags(const XCVSFlagSet& flags) { selectionFlags = flags; }
+void XCDriver::setSelectionFlags(const XCVSFlagSet& flags) {
+    selectionFlags = flags;
+}
 
 void XCDriver::setSelectionFlagBits(int first, ...) {
     selectionFlags.reset();
@@ -336,7 +394,8 @@ bool XCDriver::setStatus(int status) {
         return true;
 
     XCWString driverName = getName();
-    logMessage(LogAlert, L"Driver '%ls' goes to TIMEOUT status (communication error possible)!", driverName.data());
+    logMessage(LogAlert, L"Driver '%ls' goes to TIMEOUT status (communication error possible)!",
+               driverName.data());
     try {
         XCSystemEventsServer::instance().post(new SystemEventDriverCommunicationError(), driverName);
     } catch (const Domain::CoreExceptionNS::CoreException&) {
@@ -468,7 +527,9 @@ bool XCDriver::setVariableValue(XCVSVariable* variable, const XCValue& value) {
                              [&] { return variable->getEnabled() && variable->setValueVariant(value); });
 }
 
-int XCDriver::getVariableCount() const { return static_cast<int>(variables->variableCount()); }
+int XCDriver::getVariableCount() const {
+    return static_cast<int>(variables->variableCount());
+}
 
 bool XCDriver::getVariableInfoByHandle(VariableHandle handle, VariableInfo& out) {
     return variables->getVariableInfo(handleCode(handle), out);
@@ -502,11 +563,13 @@ bool XCDriver::forceVariable(XCVSVariable* variable, const XCValue& value) {
     if (!variable)
         return false;
     if (!variable->getEnabled()) {
-        logMessage(LogAlert, L"Variable '%ls' is not enabled (won't be changed)!", variable->getName().data());
+        logMessage(LogAlert, L"Variable '%ls' is not enabled (won't be changed)!",
+                   variable->getName().data());
         return false;
     }
     if (!variable->isForceable()) {
-        logMessage(LogAlert, L"Variable '%ls' is not forceable (won't be changed)!", variable->getName().data());
+        logMessage(LogAlert, L"Variable '%ls' is not forceable (won't be changed)!",
+                   variable->getName().data());
         return false;
     }
     // A value the variable cannot take is not queued: nothing would be sent.

@@ -117,8 +117,8 @@ public:
     // the last try's status) or tries <= 0 (nothing sent).
     static bool readRegistersWithRetry(XCModBusTransaction& transaction, XCDriverConnection* line, int slave,
                                        int first, int count, int function, int tries);
-    static bool readBitsWithRetry(XCModBusTransaction& transaction, XCDriverConnection* line, int slave, int first,
-                                  int count, int function, int tries);
+    static bool readBitsWithRetry(XCModBusTransaction& transaction, XCDriverConnection* line, int slave,
+                                  int first, int count, int function, int tries);
     // data: 2 bytes per register, high byte first. Function 16, or 6.
     static bool writeRegistersWithRetry(XCModBusTransaction& transaction, XCDriverConnection* line, int slave,
                                         int first, int count, const uint8_t* data, int function, int tries);

@@ -30,8 +30,7 @@ void logLineException(const XCDriverConnection* line, const char* where, const c
     logMessage(LogErr, L"Connection '%ls': %ls: %ls", name.data(), place.data(), text.data());
 }
 
-template <typename Body>
-void guarded(XCDriverConnection* line, const char* where, Body body) {
+template <typename Body> void guarded(XCDriverConnection* line, const char* where, Body body) {
     try {
         body();
     } catch (const Domain::CoreExceptionNS::CoreException& e) {
@@ -44,13 +43,18 @@ void guarded(XCDriverConnection* line, const char* where, Body body) {
 }
 } // namespace
 
-void XCDriverConnection::setHandOffTimeoutMs(uint32_t ms) { g_handOffTimeoutMs.store(ms); }
+void XCDriverConnection::setHandOffTimeoutMs(uint32_t ms) {
+    g_handOffTimeoutMs.store(ms);
+}
 
-int XCDriverConnection::getLineCount() { return g_lineCount.load(); }
+int XCDriverConnection::getLineCount() {
+    return g_lineCount.load();
+}
 
 XCDriverConnection::XCDriverConnection()
-    : XCDriver(new XCDriverVars(), KIND_ORDINARY), m_timeOut(0), m_ioState(IO_IDLE), m_lineState(STOPPED), m_lastActivity(getTickCountMs()), m_idleSleep(500),
-      m_pollingTime(0), m_storeFlag(false), m_currentChild(0) {
+    : XCDriver(new XCDriverVars(), KIND_ORDINARY), m_timeOut(0), m_ioState(IO_IDLE), m_lineState(STOPPED),
+      m_lastActivity(getTickCountMs()), m_idleSleep(500), m_pollingTime(0), m_storeFlag(false),
+      m_currentChild(0) {
     ++g_lineCount;
 }
 
@@ -112,7 +116,8 @@ int XCDriverConnection::computeIdleSleep(int lineCount) {
     if (ms >= 500)
         ms = 500;
     XCWString name = getName();
-    logMessage(LogEmerg, L"SleepTime applied = %d (connections = %d) @ connection '%ls'", ms, lineCount, name.data());
+    logMessage(LogEmerg, L"SleepTime applied = %d (connections = %d) @ connection '%ls'", ms, lineCount,
+               name.data());
     return ms;
 }
 
@@ -177,7 +182,9 @@ int XCDriverConnection::runStart() {
     return 1;
 }
 
-bool XCDriverConnection::isStarted() const { return m_lineState.load() != STARTING; }
+bool XCDriverConnection::isStarted() const {
+    return m_lineState.load() != STARTING;
+}
 
 void XCDriverConnection::stop() {
     int expected = RUNNING;
@@ -196,7 +203,8 @@ void XCDriverConnection::requestStop() {
     while (m_lineState.load() != POLL_ENDED) {
         if (static_cast<uint32_t>(tickDiffMs(getTickCountMs(), begin)) >= limit) {
             XCWString name = getName();
-            logMessage(LogErr, L"Connection '%ls': polling thread did not end in time; stop abandoned", name.data());
+            logMessage(LogErr, L"Connection '%ls': polling thread did not end in time; stop abandoned",
+                       name.data());
             return;
         }
         abortIo();
@@ -205,7 +213,8 @@ void XCDriverConnection::requestStop() {
     CSyncLock request(&m_requestMutex);
     if (!request.lock(limit)) {
         XCWString name = getName();
-        logMessage(LogErr, L"Connection '%ls': a line request did not end in time; stop abandoned", name.data());
+        logMessage(LogErr, L"Connection '%ls': a line request did not end in time; stop abandoned",
+                   name.data());
         return;
     }
     for (XCDriver* child : m_children) {
@@ -377,7 +386,8 @@ void XCDriverConnection::abortIo() {
 }
 
 void XCDriverConnection::reopenIfIdle(bool force) {
-    if (!force && static_cast<uint32_t>(getTickCountMs() - m_lastActivity.load()) <= kReopenAfterMs && isOpen())
+    if (!force && static_cast<uint32_t>(getTickCountMs() - m_lastActivity.load()) <= kReopenAfterMs &&
+        isOpen())
         return;
     close();
     sleepMs(100);
@@ -385,7 +395,9 @@ void XCDriverConnection::reopenIfIdle(bool force) {
     noteDriverStatus(1);
 }
 
-void XCDriverConnection::noteDriverStatus(int) { m_lastActivity.store(getTickCountMs()); }
+void XCDriverConnection::noteDriverStatus(int) {
+    m_lastActivity.store(getTickCountMs());
+}
 
 int XCDriverConnection::configureLine() {
     if (!hasBridge())
@@ -410,25 +422,65 @@ int XCDriverConnection::configureLine() {
 
 int XCDriverConnection::requestTitleId(int type) {
     switch (type) {
-    case 1: case 34: case 47: case 55: return 35029;
-    case 2: case 33: case 46: case 51: case 56: return 35030;
-    case 3: case 35: return 35038;
-    case 4: case 12: case 14: case 23: case 57: case 62: return 35031;
-    case 9: case 52: return 35047;
-    case 13: return 35046;
-    case 24: case 61: return 35045;
-    case 25: return 35044;
-    case 26: return 35043;
-    case 27: case 28: return 35042;
-    case 29: case 48: case 49: case 60: return 35036;
-    case 30: return 35041;
-    case 31: return 35040;
-    case 32: return 35039;
-    case 36: case 37: case 42: return 35037;
-    case 53: return 36711;
-    case 59: return 39178;
-    case 11: return 0;
-    default: return -1;
+    case 1:
+    case 34:
+    case 47:
+    case 55:
+        return 35029;
+    case 2:
+    case 33:
+    case 46:
+    case 51:
+    case 56:
+        return 35030;
+    case 3:
+    case 35:
+        return 35038;
+    case 4:
+    case 12:
+    case 14:
+    case 23:
+    case 57:
+    case 62:
+        return 35031;
+    case 9:
+    case 52:
+        return 35047;
+    case 13:
+        return 35046;
+    case 24:
+    case 61:
+        return 35045;
+    case 25:
+        return 35044;
+    case 26:
+        return 35043;
+    case 27:
+    case 28:
+        return 35042;
+    case 29:
+    case 48:
+    case 49:
+    case 60:
+        return 35036;
+    case 30:
+        return 35041;
+    case 31:
+        return 35040;
+    case 32:
+        return 35039;
+    case 36:
+    case 37:
+    case 42:
+        return 35037;
+    case 53:
+        return 36711;
+    case 59:
+        return 39178;
+    case 11:
+        return 0;
+    default:
+        return -1;
     }
 }
 
@@ -478,20 +530,47 @@ int XCDriverConnection::lineRequest(int type, XCHttpTaskProgress* progress, XCDr
 int XCDriverConnection::deviceRequest(XCDriverConnection* line, int type, XCHttpTaskProgress* progress,
                                       XmlDocument* document) {
     switch (type) {
-    case 1: case 34: case 47: return readConverterConfig(line, progress, document);
-    case 2: case 33: case 46: return writeConverterConfig(line, progress, document);
-    case 3: case 35: return resetConverter(line, progress, document);
-    case 29: return requestConverter(line, progress, document);
-    case 32: return writeConverterNetwork(line, progress, document);
-    case 52: return upgradeConverterFirmware(line, progress, document);
-    default: return REQUEST_UNSUPPORTED;
+    case 1:
+    case 34:
+    case 47:
+        return readConverterConfig(line, progress, document);
+    case 2:
+    case 33:
+    case 46:
+        return writeConverterConfig(line, progress, document);
+    case 3:
+    case 35:
+        return resetConverter(line, progress, document);
+    case 29:
+        return requestConverter(line, progress, document);
+    case 32:
+        return writeConverterNetwork(line, progress, document);
+    case 52:
+        return upgradeConverterFirmware(line, progress, document);
+    default:
+        return REQUEST_UNSUPPORTED;
     }
 }
 
-int XCDriverConnection::requestConverter(XCDriverConnection*, XCHttpTaskProgress*, XmlDocument*) { return REQUEST_UNSUPPORTED; }
-int XCDriverConnection::readConverterConfig(XCDriverConnection*, XCHttpTaskProgress*, XmlDocument*) { return REQUEST_UNSUPPORTED; }
-int XCDriverConnection::writeConverterConfig(XCDriverConnection*, XCHttpTaskProgress*, XmlDocument*) { return REQUEST_UNSUPPORTED; }
-int XCDriverConnection::writeConverterNetwork(XCDriverConnection*, XCHttpTaskProgress*, XmlDocument*) { return REQUEST_UNSUPPORTED; }
-int XCDriverConnection::upgradeConverterFirmware(XCDriverConnection*, XCHttpTaskProgress*, XmlDocument*) { return REQUEST_UNSUPPORTED; }
-int XCDriverConnection::changeDeviceStationNumber(XCDriver*, XCDriverConnection*, XCHttpTaskProgress*, XmlDocument*) { return REQUEST_UNSUPPORTED; }
-int XCDriverConnection::resetConverter(XCDriverConnection*, XCHttpTaskProgress*, XmlDocument*) { return REQUEST_UNSUPPORTED; }
+int XCDriverConnection::requestConverter(XCDriverConnection*, XCHttpTaskProgress*, XmlDocument*) {
+    return REQUEST_UNSUPPORTED;
+}
+int XCDriverConnection::readConverterConfig(XCDriverConnection*, XCHttpTaskProgress*, XmlDocument*) {
+    return REQUEST_UNSUPPORTED;
+}
+int XCDriverConnection::writeConverterConfig(XCDriverConnection*, XCHttpTaskProgress*, XmlDocument*) {
+    return REQUEST_UNSUPPORTED;
+}
+int XCDriverConnection::writeConverterNetwork(XCDriverConnection*, XCHttpTaskProgress*, XmlDocument*) {
+    return REQUEST_UNSUPPORTED;
+}
+int XCDriverConnection::upgradeConverterFirmware(XCDriverConnection*, XCHttpTaskProgress*, XmlDocument*) {
+    return REQUEST_UNSUPPORTED;
+}
+int XCDriverConnection::changeDeviceStationNumber(XCDriver*, XCDriverConnection*, XCHttpTaskProgress*,
+                                                  XmlDocument*) {
+    return REQUEST_UNSUPPORTED;
+}
+int XCDriverConnection::resetConverter(XCDriverConnection*, XCHttpTaskProgress*, XmlDocument*) {
+    return REQUEST_UNSUPPORTED;
+}

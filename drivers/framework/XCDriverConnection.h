@@ -88,14 +88,18 @@ public:
     virtual void addBridgedStation(XCDriver* driver) {}
     virtual void clearBridgedStations() {}
     virtual int isBridgedStation(XCDriver* driver) { return 1; }
-    virtual int requestConverter(XCDriverConnection* line, XCHttpTaskProgress* progress, XmlDocument* document);
-    virtual int readConverterConfig(XCDriverConnection* line, XCHttpTaskProgress* progress, XmlDocument* document);
-    virtual int writeConverterConfig(XCDriverConnection* line, XCHttpTaskProgress* progress, XmlDocument* document);
-    virtual int writeConverterNetwork(XCDriverConnection* line, XCHttpTaskProgress* progress, XmlDocument* document);
+    virtual int requestConverter(XCDriverConnection* line, XCHttpTaskProgress* progress,
+                                 XmlDocument* document);
+    virtual int readConverterConfig(XCDriverConnection* line, XCHttpTaskProgress* progress,
+                                    XmlDocument* document);
+    virtual int writeConverterConfig(XCDriverConnection* line, XCHttpTaskProgress* progress,
+                                     XmlDocument* document);
+    virtual int writeConverterNetwork(XCDriverConnection* line, XCHttpTaskProgress* progress,
+                                      XmlDocument* document);
     virtual int upgradeConverterFirmware(XCDriverConnection* line, XCHttpTaskProgress* progress,
                                          XmlDocument* document);
-    virtual int changeDeviceStationNumber(XCDriver* target, XCDriverConnection* line, XCHttpTaskProgress* progress,
-                                          XmlDocument* document);
+    virtual int changeDeviceStationNumber(XCDriver* target, XCDriverConnection* line,
+                                          XCHttpTaskProgress* progress, XmlDocument* document);
     virtual int resetConverter(XCDriverConnection* line, XCHttpTaskProgress* progress, XmlDocument* document);
 
     int getTimeOut() const { return m_timeOut.load(); }

@@ -14,12 +14,15 @@ enum : int { kChannelUdp = 0, kChannelTcp = 1, kChannelRs = 3, kChannelModbusTcp
 
 } // namespace
 
-XCDriverConnectionBase::XCDriverConnectionBase(XCDriverConnectionGenericBase* inner) : m_inner(nullptr), m_speed(-1) {
+XCDriverConnectionBase::XCDriverConnectionBase(XCDriverConnectionGenericBase* inner)
+    : m_inner(nullptr), m_speed(-1) {
     if (inner != nullptr)
         setInnerLine(inner);
 }
 
-XCDriverConnectionBase::~XCDriverConnectionBase() { delete m_inner; }
+XCDriverConnectionBase::~XCDriverConnectionBase() {
+    delete m_inner;
+}
 
 void XCDriverConnectionBase::createLine(int channelType) {
     XCDriverConnectionGenericBase* line = nullptr;
@@ -92,7 +95,9 @@ void XCDriverConnectionBase::abortIo() {
         m_inner->abortIo();
 }
 
-int XCDriverConnectionBase::isOpen() { return m_inner != nullptr ? m_inner->isOpen() : 0; }
+int XCDriverConnectionBase::isOpen() {
+    return m_inner != nullptr ? m_inner->isOpen() : 0;
+}
 
 void XCDriverConnectionBase::execute(XCDeviceTransaction* transaction, bool waitAnswer) {
     if (m_inner != nullptr)
@@ -101,14 +106,18 @@ void XCDriverConnectionBase::execute(XCDeviceTransaction* transaction, bool wait
         transaction->setStatus(XCDeviceTransaction::TIMEOUT);
 }
 
-int XCDriverConnectionBase::open() { return m_inner != nullptr ? m_inner->open() : 0; }
+int XCDriverConnectionBase::open() {
+    return m_inner != nullptr ? m_inner->open() : 0;
+}
 
 void XCDriverConnectionBase::close() {
     if (m_inner != nullptr)
         m_inner->close();
 }
 
-int XCDriverConnectionBase::isLineReady() { return m_inner != nullptr ? m_inner->isLineReady() : 0; }
+int XCDriverConnectionBase::isLineReady() {
+    return m_inner != nullptr ? m_inner->isLineReady() : 0;
+}
 
 void XCDriverConnectionBase::setLineParameters(int speedCode, int dataBits, int parity, int stopBits) {
     if (m_inner == nullptr)
@@ -127,15 +136,21 @@ void XCDriverConnectionBase::noteDriverStatus(int status) {
         m_inner->noteDriverStatus(status);
 }
 
-int XCDriverConnectionBase::matchesLineConfig() { return m_inner != nullptr ? m_inner->matchesLineConfig() : -1; }
+int XCDriverConnectionBase::matchesLineConfig() {
+    return m_inner != nullptr ? m_inner->matchesLineConfig() : -1;
+}
 
 int XCDriverConnectionBase::prepareBridgedRequest(XCDeviceTransaction* transaction) {
     return m_inner != nullptr ? m_inner->prepareBridgedRequest(transaction) : 0;
 }
 
-int XCDriverConnectionBase::bridgeRequestB(int n) { return m_inner != nullptr ? m_inner->bridgeRequestB(n) : 0; }
+int XCDriverConnectionBase::bridgeRequestB(int n) {
+    return m_inner != nullptr ? m_inner->bridgeRequestB(n) : 0;
+}
 
-int XCDriverConnectionBase::hasBridge() { return m_inner != nullptr ? m_inner->hasBridge() : 0; }
+int XCDriverConnectionBase::hasBridge() {
+    return m_inner != nullptr ? m_inner->hasBridge() : 0;
+}
 
 void XCDriverConnectionBase::identifyBridges() {
     if (m_inner != nullptr)
@@ -146,7 +161,9 @@ int XCDriverConnectionBase::isBridgeForAllStations() {
     return m_inner != nullptr ? m_inner->isBridgeForAllStations() : 1;
 }
 
-int XCDriverConnectionBase::setUpBridges(int pass) { return m_inner != nullptr ? m_inner->setUpBridges(pass) : 0; }
+int XCDriverConnectionBase::setUpBridges(int pass) {
+    return m_inner != nullptr ? m_inner->setUpBridges(pass) : 0;
+}
 
 void XCDriverConnectionBase::addBridgedStation(XCDriver* driver) {
     if (m_inner != nullptr)

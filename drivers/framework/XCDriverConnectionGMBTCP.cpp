@@ -11,7 +11,9 @@ namespace {
 std::atomic<int> g_answerLimitMs(30000);
 }
 
-void XCDriverConnectionGMBTCP::setAnswerLimitMs(int ms) { g_answerLimitMs.store(ms); }
+void XCDriverConnectionGMBTCP::setAnswerLimitMs(int ms) {
+    g_answerLimitMs.store(ms);
+}
 
 XCDriverConnectionGMBTCP::XCDriverConnectionGMBTCP()
     : XCDriverConnectionGenericBase(new XCConnectionTCP()), m_transactionId(0), m_requestLength(0) {}
@@ -48,7 +50,9 @@ int XCDriverConnectionGMBTCP::sendKeptRequest(XCDeviceTransaction* transaction) 
     return 1;
 }
 
-int XCDriverConnectionGMBTCP::answerLimitMs(XCDeviceTransaction*) { return getTimeOut() + g_answerLimitMs.load(); }
+int XCDriverConnectionGMBTCP::answerLimitMs(XCDeviceTransaction*) {
+    return getTimeOut() + g_answerLimitMs.load();
+}
 
 void XCDriverConnectionGMBTCP::recoverConnection() {
     m_connection->close();

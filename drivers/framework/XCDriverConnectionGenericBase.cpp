@@ -55,9 +55,15 @@ void XCDriverConnectionGenericBase::setCadence(bool enabled, int periodMs) {
         logMessage(LogEmerg, L"Cadence disabled for connection '%ls'...", name.data());
 }
 
-int XCDriverConnectionGenericBase::isOpen() { return m_connection->isOpen(); }
-int XCDriverConnectionGenericBase::open() { return m_connection->open(); }
-void XCDriverConnectionGenericBase::close() { m_connection->close(); }
+int XCDriverConnectionGenericBase::isOpen() {
+    return m_connection->isOpen();
+}
+int XCDriverConnectionGenericBase::open() {
+    return m_connection->open();
+}
+void XCDriverConnectionGenericBase::close() {
+    m_connection->close();
+}
 
 void XCDriverConnectionGenericBase::setLineParameters(int speedCode, int dataBits, int parity, int stopBits) {
     m_connection->setLineParameters(speedCode, dataBits, parity, stopBits);
@@ -67,8 +73,16 @@ bool XCDriverConnectionGenericBase::isAnsweredStatus(int status) {
     if (status & 1)
         return true;
     switch (status) {
-    case 18: case 66: case 130: case 258: case 514: case 1026: case 1282: return true;
-    default: return false;
+    case 18:
+    case 66:
+    case 130:
+    case 258:
+    case 514:
+    case 1026:
+    case 1282:
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -96,7 +110,8 @@ void XCDriverConnectionGenericBase::waitCadence() {
 
 void XCDriverConnectionGenericBase::execute(XCDeviceTransaction* transaction, bool waitAnswer) {
     if (!transaction || transaction->getStatus() == XCDeviceTransaction::NONE)
-        throw Domain::CoreExceptionNS::CoreException(0, "Unexpected situation detected: transaction status is NONE!");
+        throw Domain::CoreExceptionNS::CoreException(
+            0, "Unexpected situation detected: transaction status is NONE!");
     setIoState(IO_BUSY);
     busyWait(transaction->getPreSendDelay());
     waitCadence();
@@ -143,9 +158,12 @@ int XCDriverConnectionGenericBase::answerLimitMs(XCDeviceTransaction* transactio
     return transaction->getAnswerTimeout() + getTimeOut();
 }
 
-void XCDriverConnectionGenericBase::recoverConnection() { m_connection->reconnect(); }
+void XCDriverConnectionGenericBase::recoverConnection() {
+    m_connection->reconnect();
+}
 
-int XCDriverConnectionGenericBase::feedAnswer(XCDeviceTransaction* transaction, const uint8_t* bytes, int count) {
+int XCDriverConnectionGenericBase::feedAnswer(XCDeviceTransaction* transaction, const uint8_t* bytes,
+                                              int count) {
     transaction->feedSerialAnswer(bytes, count);
     return transaction->getStatus() != XCDeviceTransaction::PENDING ? 1 : 0;
 }

@@ -2,4 +2,5 @@
 
 #include "drivers/framework/XCDriverConnectionGMBTCP.h"
 
-XCDriverConnectionModbusTCP::XCDriverConnectionModbusTCP() : XCDriverConnectionBaseLELUN(new XCDriverConnectionGMBTCP()) {}
+XCDriverConnectionModbusTCP::XCDriverConnectionModbusTCP()
+    : XCDriverConnectionBaseLELUN(new XCDriverConnectionGMBTCP()) {}

@@ -4,6 +4,10 @@ namespace {
 const int kRsLineChannel = 3;
 }
 
-XCDriverConnectionRS::XCDriverConnectionRS() { createLine(kRsLineChannel); }
+XCDriverConnectionRS::XCDriverConnectionRS() {
+    createLine(kRsLineChannel);
+}
 
-int XCDriverConnectionRS::requestConverter(XCDriverConnection*, XCHttpTaskProgress*, XmlDocument*) { return 0; }
+int XCDriverConnectionRS::requestConverter(XCDriverConnection*, XCHttpTaskProgress*, XmlDocument*) {
+    return 0;
+}

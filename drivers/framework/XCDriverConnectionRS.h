@@ -10,5 +10,6 @@ public:
     XCDriverConnectionRS();
     const wchar_t* getType() const override { return L"COM_RS"; }
     // A serial line has no converter to ask: done at once.
-    int requestConverter(XCDriverConnection* line, XCHttpTaskProgress* progress, XmlDocument* document) override;
+    int requestConverter(XCDriverConnection* line, XCHttpTaskProgress* progress,
+                         XmlDocument* document) override;
 };

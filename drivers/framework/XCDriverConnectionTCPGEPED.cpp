@@ -2,4 +2,5 @@
 
 #include "drivers/framework/XCDriverConnectionGTCP.h"
 
-XCDriverConnectionTCPGEPED::XCDriverConnectionTCPGEPED() : XCDriverConnectionBaseLELUN(new XCDriverConnectionGTCP()) {}
+XCDriverConnectionTCPGEPED::XCDriverConnectionTCPGEPED()
+    : XCDriverConnectionBaseLELUN(new XCDriverConnectionGTCP()) {}

@@ -22,7 +22,9 @@ const int kMinSavePeriod = 10;
 const int kMaxSavePeriod = 3600;
 
 // Base-10 integer of a text; 0 for an empty or non-numeric text.
-long readDecimal(const XCString& text) { return std::strtol(text.data(), nullptr, 10); }
+long readDecimal(const XCString& text) {
+    return std::strtol(text.data(), nullptr, 10);
+}
 
 void putBigEndian(uint8_t* out, uint64_t value, int bytes) {
     for (int i = bytes - 1; i >= 0; --i) {
@@ -72,8 +74,8 @@ bool encodeScaledFloat(double value, double scale, uint8_t* out) {
 
 void logRefused(const XCDriver* driver, const XCVSVariable* variable) {
     XCWString name = driver->getName();
-    logMessage(LogErr, L"Driver '%ls': forced value of '%ls' does not fit its registers (not written)", name.data(),
-               variable->getName().data());
+    logMessage(LogErr, L"Driver '%ls': forced value of '%ls' does not fit its registers (not written)",
+               name.data(), variable->getName().data());
 }
 
 } // namespace
@@ -127,7 +129,9 @@ bool XCDriverDevice::matchesConfig(const XmlNode* element, bool compareType) con
     return readDecimal(text) == stationNumber;
 }
 
-void XCDriverDevice::setDiscriminator(const wchar_t* text) { defaultDiscriminator.assign(text); }
+void XCDriverDevice::setDiscriminator(const wchar_t* text) {
+    defaultDiscriminator.assign(text);
+}
 
 void XCDriverDevice::setSavePeriod(const XCTimeSpan& period) {
     storePeriod.set(0, 0, 0, period.getTotalSeconds(), 0, 0);
@@ -362,5 +366,6 @@ bool XCDriverDevice::writeModbusVariable(XCDriverConnection* line, const DriverC
     }
     if (!encoded)
         return false;
-    return writeRegistersWithRetry(transaction, line, stationNumber, description.address, count, data, function, 3);
+    return writeRegistersWithRetry(transaction, line, stationNumber, description.address, count, data,
+                                   function, 3);
 }

@@ -101,7 +101,8 @@ public:
     virtual bool writeModbusRegisterValue(XCDriverConnection* line, XCVSVariable* variable, int address,
                                           int registerCount, double scale);
     // value / scale as a big-endian IEEE single in 2 registers.
-    virtual bool writeModbusFloat(XCDriverConnection* line, XCVSVariable* variable, int address, double scale);
+    virtual bool writeModbusFloat(XCDriverConnection* line, XCVSVariable* variable, int address,
+                                  double scale);
     // By the description's write function: 5 or 15 the coil, 6 or 16 the
     // float (FLOAT32) or register value; anything else (no description
     // included) false.
@@ -116,8 +117,8 @@ public:
 
     // One register with a transaction of its own (40 ms before sending),
     // high byte first.
-    static bool writeRegisterWithRetry(XCDriverConnection* line, int slave, int reg, uint16_t value, int function,
-                                       int tries);
+    static bool writeRegisterWithRetry(XCDriverConnection* line, int slave, int reg, uint16_t value,
+                                       int function, int tries);
 
     // ---- descriptions ----
 
@@ -233,7 +234,8 @@ public:
     // Events: gives each month's EVE file from the month of `from` up to
     // one store period past `to` to readEventFile; true when any gave data.
     // Kind 0 asks for the event texts, 1 for the event codes.
-    bool queryEventFiles(EventHistoryRecordSet& records, const XCDateTime& from, const XCDateTime& to, int kind);
+    bool queryEventFiles(EventHistoryRecordSet& records, const XCDateTime& from, const XCDateTime& to,
+                         int kind);
     // Adds the events of [from, to] of one ".eve" or ".eva" file to the
     // set's column "<driver name>.TEVE" (kind 0) or ".TEVECODE" (kind 1).
     // False for another kind or extension, a set without the column or a
@@ -265,8 +267,8 @@ protected:
     typedef bool (XCDriverDevice::*CreateFile)(const XCWString& path);
     void openMonthFile(XCFile& file, const XCDateTime& time, unsigned kind, CreateFile create,
                        const char* createFailure, const char* openFailure);
-    void appendRecord(XCStdFile& file, const XCDateTime& time, const std::vector<StoreSnapshotEntry>& snapshot,
-                      const char* failure);
+    void appendRecord(XCStdFile& file, const XCDateTime& time,
+                      const std::vector<StoreSnapshotEntry>& snapshot, const char* failure);
     // Checks and the first record of the history readers: -1 when the file
     // cannot be read, 0 when there is nothing to read (no variable asked
     // for, nothing in the period), 1 with the first record to read. period
@@ -274,15 +276,15 @@ protected:
     int beginHistoryRead(XCStdFile& file, const std::vector<HistoryRecordSet::Requested>& requested,
                          const XCDateTime& from, const XCDateTime& to, XCTimeSpan& period, int& first);
     // The record index of each requested variable in the file (-1 none).
-    std::vector<int> recordIndexes(XCStdFile& file, const std::vector<HistoryRecordSet::Requested>& requested);
+    std::vector<int> recordIndexes(XCStdFile& file,
+                                   const std::vector<HistoryRecordSet::Requested>& requested);
     bool findLastValue(const XCDateTime& date, int recordCode, int months, double& out);
     // The path of the month's file of a typed-field kind, from the data
     // folder, the driver's name and the kind's extension; empty when unsafe.
     XCWString typedFieldFilePath(const XCDateTime& month, unsigned kind) const;
 
     // Sends one forced value through the builder under driverMutex.
-    template <typename Build>
-    bool writeForced(XCDriverConnection* line, XCVSVariable* variable, Build build);
+    template <typename Build> bool writeForced(XCDriverConnection* line, XCVSVariable* variable, Build build);
 
     int32_t stationNumber;
     int32_t errorCount;

@@ -4,4 +4,6 @@ XCDriverDeviceCHADEMODBL::XCDriverDeviceCHADEMODBL(XCDriverVars* variables) : XC
 
 XCDriverDeviceCHADEMODBL::~XCDriverDeviceCHADEMODBL() = default;
 
-XCDriver* XCDriverDeviceCHADEMODBL::create() { return nullptr; }
+XCDriver* XCDriverDeviceCHADEMODBL::create() {
+    return nullptr;
+}

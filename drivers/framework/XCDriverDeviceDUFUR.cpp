@@ -4,4 +4,6 @@ XCDriverDeviceDUFUR::XCDriverDeviceDUFUR(XCDriverVars* variables) : XCDriverDevi
 
 XCDriverDeviceDUFUR::~XCDriverDeviceDUFUR() = default;
 
-XCDriver* XCDriverDeviceDUFUR::create() { return nullptr; }
+XCDriver* XCDriverDeviceDUFUR::create() {
+    return nullptr;
+}

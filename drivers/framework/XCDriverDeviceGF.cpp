@@ -4,4 +4,6 @@ XCDriverDeviceGF::XCDriverDeviceGF(XCDriverVars* variables) : XCDriverDevice(var
 
 XCDriverDeviceGF::~XCDriverDeviceGF() = default;
 
-XCDriver* XCDriverDeviceGF::create() { return nullptr; }
+XCDriver* XCDriverDeviceGF::create() {
+    return nullptr;
+}

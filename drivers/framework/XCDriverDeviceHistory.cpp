@@ -45,8 +45,7 @@ bool lastValueGoingBack(const XCDateTime& date, int months, PathOf pathOf, Read 
 
 // The field of the last record of a typed-field file: -1 when the file
 // does not open, 0 when the record or the field cannot be read, 1 read.
-template <typename File>
-int lastTypedField(const XCWString& path, int fieldId, int fieldType, double& out) {
+template <typename File> int lastTypedField(const XCWString& path, int fieldId, int fieldType, double& out) {
     File file;
     if (!file.open(path, true))
         return -1;
@@ -62,14 +61,15 @@ int lastTypedField(const XCWString& path, int fieldId, int fieldType, double& ou
 // while the month starts no later than one period past `to` (a record is
 // dated at its period's end), to `visit`; true when any visit was.
 template <typename Visit>
-bool visitMonthFiles(const XCDriver& driver, const XCDateTime& from, const XCDateTime& to, const XCTimeSpan& period,
-                     unsigned kind, Visit visit) {
+bool visitMonthFiles(const XCDriver& driver, const XCDateTime& from, const XCDateTime& to,
+                     const XCTimeSpan& period, unsigned kind, Visit visit) {
     if (!from.isValid() || !to.isValid())
         return false;
     const XCDateTime last = to + period;
     bool any = false;
     wchar_t path[kHistoryPathSize];
-    for (XCDateTime month = dataFileMonth(from, 0); month.isValid() && month <= last; month = dataFileMonth(month, 1)) {
+    for (XCDateTime month = dataFileMonth(from, 0); month.isValid() && month <= last;
+         month = dataFileMonth(month, 1)) {
         path[0] = 0;
         driver.getDataFilePath(path, kHistoryPathSize, month, kind);
         if (path[0] && visit(path))
@@ -129,8 +129,10 @@ bool XCDriverDevice::queryHistory(HistoryRecordSet& records, const XCDateTime& f
                            [&](const wchar_t* path) { return readHistoryFile(records, from, to, path); });
 }
 
-int XCDriverDevice::beginHistoryRead(XCStdFile& file, const std::vector<HistoryRecordSet::Requested>& requested,
-                                     const XCDateTime& from, const XCDateTime& to, XCTimeSpan& period, int& first) {
+int XCDriverDevice::beginHistoryRead(XCStdFile& file,
+                                     const std::vector<HistoryRecordSet::Requested>& requested,
+                                     const XCDateTime& from, const XCDateTime& to, XCTimeSpan& period,
+                                     int& first) {
     first = -1;
     if (requested.empty())
         return 0;
@@ -153,14 +155,15 @@ std::vector<int> XCDriverDevice::recordIndexes(XCStdFile& file,
     for (const HistoryRecordSet::Requested& r : requested) {
         XCVSVariable* variable = findVariableByCode(r.code);
         XCVSStoreInfo* store = variable ? variable->getStoreInfo() : nullptr;
-        indexes.push_back(store && store->getStoreCode() >= 0 ? file.findRecordVariable(store->getStoreCode()) : -1);
+        indexes.push_back(store && store->getStoreCode() >= 0 ? file.findRecordVariable(store->getStoreCode())
+                                                              : -1);
     }
     return indexes;
 }
 
 bool XCDriverDevice::fillHistoryRows(HistoryRecordSet& records,
-                                     const std::vector<HistoryRecordSet::Requested>& requested, XCStdFile& file,
-                                     const XCDateTime& from, const XCDateTime& to) {
+                                     const std::vector<HistoryRecordSet::Requested>& requested,
+                                     XCStdFile& file, const XCDateTime& from, const XCDateTime& to) {
     XCTimeSpan period;
     int first = -1;
     if (const int begun = beginHistoryRead(file, requested, from, to, period, first); begun <= 0)
@@ -215,7 +218,8 @@ bool XCDriverDevice::fillHistoryRowsWithCodes(HistoryRecordSet& records,
         } else if (code & (kStartOfPeriodBit | kEndOfPeriodBit)) {
             XCVSVariable* base = findVariableByCode(code & ~(kStartOfPeriodBit | kEndOfPeriodBit));
             XCVSStoreInfo* store = base ? base->getStoreInfo() : nullptr;
-            c.index = store && store->getStoreCode() >= 0 ? file.findRecordVariable(store->getStoreCode()) : -1;
+            c.index =
+                store && store->getStoreCode() >= 0 ? file.findRecordVariable(store->getStoreCode()) : -1;
             c.use = c.index < 0 ? None : (code & kStartOfPeriodBit) ? AtStart : AtEnd;
         }
         if (c.index >= 0)
@@ -299,7 +303,8 @@ bool XCDriverDevice::findLastStdValueOfPreviousMonth(const XCDateTime& date, int
 
 XCWString XCDriverDevice::typedFieldFilePath(const XCDateTime& month, unsigned kind) const {
     wchar_t path[kHistoryPathSize];
-    formatDataFilePath(path, kHistoryPathSize, currentDataFolder(), getName(), month, dataFileExtension(kind));
+    formatDataFilePath(path, kHistoryPathSize, currentDataFolder(), getName(), month,
+                       dataFileExtension(kind));
     return XCWString(path);
 }
 
@@ -326,24 +331,26 @@ bool XCDriverDevice::findLastClwValue(const XCDateTime& date, int recordCode, do
 
 bool XCDriverDevice::findLastTvfValue(const XCDateTime& date, int fieldId, int fieldType, double& out) {
     return lastValueGoingBack(
-        date, kHistoryMonthsBack, [this](const XCDateTime& month) { return typedFieldFilePath(month, kTvfKind); },
+        date, kHistoryMonthsBack,
+        [this](const XCDateTime& month) { return typedFieldFilePath(month, kTvfKind); },
         [&](const XCWString& path) { return lastTypedField<XCTvfFile>(path, fieldId, fieldType, out); });
 }
 
 bool XCDriverDevice::findLastTvvValue(const XCDateTime& date, int fieldId, int fieldType, double& out) {
     return lastValueGoingBack(
-        date, kHistoryMonthsBack, [this](const XCDateTime& month) { return typedFieldFilePath(month, kTvvKind); },
+        date, kHistoryMonthsBack,
+        [this](const XCDateTime& month) { return typedFieldFilePath(month, kTvvKind); },
         [&](const XCWString& path) { return lastTypedField<XCTvvFile>(path, fieldId, fieldType, out); });
 }
 
-bool XCDriverDevice::queryEventFiles(EventHistoryRecordSet& records, const XCDateTime& from, const XCDateTime& to,
-                                     int kind) {
+bool XCDriverDevice::queryEventFiles(EventHistoryRecordSet& records, const XCDateTime& from,
+                                     const XCDateTime& to, int kind) {
     return visitMonthFiles(*this, from, to, storePeriod, kEveKind,
                            [&](const wchar_t* path) { return readEventFile(records, from, to, path, kind); });
 }
 
-bool XCDriverDevice::readEventFile(EventHistoryRecordSet& records, const XCDateTime& from, const XCDateTime& to,
-                                   const wchar_t* path, int kind) {
+bool XCDriverDevice::readEventFile(EventHistoryRecordSet& records, const XCDateTime& from,
+                                   const XCDateTime& to, const wchar_t* path, int kind) {
     if ((kind != 0 && kind != 1) || !path)
         return false;
     XCWString columnName;

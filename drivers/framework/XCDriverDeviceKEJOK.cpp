@@ -4,4 +4,6 @@ XCDriverDeviceKEJOK::XCDriverDeviceKEJOK(XCDriverVars* variables) : XCDriverDevi
 
 XCDriverDeviceKEJOK::~XCDriverDeviceKEJOK() = default;
 
-XCDriver* XCDriverDeviceKEJOK::create() { return nullptr; }
+XCDriver* XCDriverDeviceKEJOK::create() {
+    return nullptr;
+}

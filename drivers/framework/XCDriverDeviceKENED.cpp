@@ -4,6 +4,10 @@ XCDriverDeviceKENED::XCDriverDeviceKENED(XCDriverVars* variables) : XCDriver(var
 
 XCDriverDeviceKENED::~XCDriverDeviceKENED() = default;
 
-XCDriver* XCDriverDeviceKENED::create() { return nullptr; }
+XCDriver* XCDriverDeviceKENED::create() {
+    return nullptr;
+}
 
-int XCDriverDeviceKENED::getAllowedChannelTypes(std::vector<XCWString>& out) { return 0; }
+int XCDriverDeviceKENED::getAllowedChannelTypes(std::vector<XCWString>& out) {
+    return 0;
+}

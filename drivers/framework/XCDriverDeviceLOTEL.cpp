@@ -4,4 +4,6 @@ XCDriverDeviceLOTEL::XCDriverDeviceLOTEL(XCDriverVars* variables) : XCDriverDevi
 
 XCDriverDeviceLOTEL::~XCDriverDeviceLOTEL() = default;
 
-XCDriver* XCDriverDeviceLOTEL::create() { return nullptr; }
+XCDriver* XCDriverDeviceLOTEL::create() {
+    return nullptr;
+}

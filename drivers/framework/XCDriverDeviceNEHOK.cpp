@@ -4,6 +4,10 @@ XCDriverDeviceNEHOK::XCDriverDeviceNEHOK(XCDriverVars* variables) : XCDriver(var
 
 XCDriverDeviceNEHOK::~XCDriverDeviceNEHOK() = default;
 
-XCDriver* XCDriverDeviceNEHOK::create() { return nullptr; }
+XCDriver* XCDriverDeviceNEHOK::create() {
+    return nullptr;
+}
 
-int XCDriverDeviceNEHOK::getAllowedChannelTypes(std::vector<XCWString>& out) { return 0; }
+int XCDriverDeviceNEHOK::getAllowedChannelTypes(std::vector<XCWString>& out) {
+    return 0;
+}

@@ -4,4 +4,6 @@ XCDriverDeviceNULUS::XCDriverDeviceNULUS(XCDriverVars* variables) : XCDriverDevi
 
 XCDriverDeviceNULUS::~XCDriverDeviceNULUS() = default;
 
-XCDriver* XCDriverDeviceNULUS::create() { return nullptr; }
+XCDriver* XCDriverDeviceNULUS::create() {
+    return nullptr;
+}

@@ -4,4 +4,6 @@ XCDriverDevicePAJIK::XCDriverDevicePAJIK(XCDriverVars* variables) : XCDriverDevi
 
 XCDriverDevicePAJIK::~XCDriverDevicePAJIK() = default;
 
-XCDriver* XCDriverDevicePAJIK::create() { return nullptr; }
+XCDriver* XCDriverDevicePAJIK::create() {
+    return nullptr;
+}

@@ -4,4 +4,6 @@ XCDriverDevicePEGER::XCDriverDevicePEGER(XCDriverVars* variables) : XCDriverDevi
 
 XCDriverDevicePEGER::~XCDriverDevicePEGER() = default;
 
-XCDriver* XCDriverDevicePEGER::create() { return nullptr; }
+XCDriver* XCDriverDevicePEGER::create() {
+    return nullptr;
+}

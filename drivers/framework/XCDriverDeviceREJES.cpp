@@ -4,4 +4,6 @@ XCDriverDeviceREJES::XCDriverDeviceREJES(XCDriverVars* variables) : XCDriverDevi
 
 XCDriverDeviceREJES::~XCDriverDeviceREJES() = default;
 
-XCDriver* XCDriverDeviceREJES::create() { return nullptr; }
+XCDriver* XCDriverDeviceREJES::create() {
+    return nullptr;
+}

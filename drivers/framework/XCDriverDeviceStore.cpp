@@ -35,13 +35,20 @@ const long kTvvMinHeaderLength = XCTvvFile::kHeaderLength;
 // when there is none.
 int olderRecordCode(int code) {
     switch (code) {
-    case 2072: return 890;
-    case 2073: return 892;
-    case 2074: return 893;
-    case 2076: return 891;
-    case 2077: return 894;
-    case 2078: return 895;
-    default: return -1;
+    case 2072:
+        return 890;
+    case 2073:
+        return 892;
+    case 2074:
+        return 893;
+    case 2076:
+        return 891;
+    case 2077:
+        return 894;
+    case 2078:
+        return 895;
+    default:
+        return -1;
     }
 }
 
@@ -57,7 +64,9 @@ bool mayCreateAt(const XCWString& path, long minHeaderLength) {
     return S_ISREG(st.st_mode) && st.st_size < minHeaderLength;
 }
 
-[[noreturn]] void fail(const char* message) { throw Domain::CoreExceptionNS::CoreException(3, message); }
+[[noreturn]] void fail(const char* message) {
+    throw Domain::CoreExceptionNS::CoreException(3, message);
+}
 
 // Opens the file read-write, or creates it when nothing (or only the
 // remains of a creation) is at the path and opens it again.
@@ -127,7 +136,9 @@ void XCDriverDevice::storeIfDue(const XCDateTime& now) {
     logMessage(LogErr, L"%ls Record of '%ls' not stored.", reason.data(), driverName.data());
 }
 
-void XCDriverDevice::prepareStoreRecord() { collectStoreValues(true); }
+void XCDriverDevice::prepareStoreRecord() {
+    collectStoreValues(true);
+}
 
 void XCDriverDevice::collectStoreValues(bool storedOnly) {
     CSyncLock values(&driverMutex);
@@ -155,10 +166,11 @@ void XCDriverDevice::collectStoreValues(bool storedOnly) {
 
 void XCDriverDevice::openMonthFile(XCFile& file, const XCDateTime& time, unsigned kind, CreateFile create,
                                    const char* createFailure, const char* openFailure) {
-    const long minHeader = kind == kStdKind || kind == kWattKind ? kStdMinHeaderLength : kVirtualMinHeaderLength;
-    openOrCreate(file, monthFilePath(*this, time, kind), minHeader,
-                 [this, create](const XCWString& path) { return (this->*create)(path); }, createFailure,
-                 openFailure);
+    const long minHeader =
+        kind == kStdKind || kind == kWattKind ? kStdMinHeaderLength : kVirtualMinHeaderLength;
+    openOrCreate(
+        file, monthFilePath(*this, time, kind), minHeader,
+        [this, create](const XCWString& path) { return (this->*create)(path); }, createFailure, openFailure);
 }
 
 void XCDriverDevice::openStdFile(XCStdFile& file, const XCDateTime& time) {
@@ -173,9 +185,10 @@ void XCDriverDevice::openWattFile(XCStdFile& file, const XCDateTime& time) {
 
 void XCDriverDevice::openVirtualFile(XCVirtualFile& file, const XCDateTime& time) {
     // Virtual files carry the STD kind's name and extension.
-    openOrCreate(file, monthFilePath(*this, time, kStdKind), kVirtualMinHeaderLength,
-                 [this](const XCWString& path) { return createVirtualFile(path); }, "Can't create VIRTUAL file!",
-                 "Can't open VIRTUAL file!");
+    openOrCreate(
+        file, monthFilePath(*this, time, kStdKind), kVirtualMinHeaderLength,
+        [this](const XCWString& path) { return createVirtualFile(path); }, "Can't create VIRTUAL file!",
+        "Can't open VIRTUAL file!");
 }
 
 void XCDriverDevice::openTvfFile(XCTvfFile& file, const XCDateTime& time, int32_t modelNumber) {
@@ -197,7 +210,8 @@ void XCDriverDevice::writeStdRecord(const XCDateTime& time) {
     appendStdRecord(file, time, storeSnapshot);
 }
 
-void XCDriverDevice::writeWattRecord(const XCDateTime& time, const std::vector<StoreSnapshotEntry>& snapshot) {
+void XCDriverDevice::writeWattRecord(const XCDateTime& time,
+                                     const std::vector<StoreSnapshotEntry>& snapshot) {
     XCStdFile file;
     openWattFile(file, time);
     appendRecord(file, time, snapshot, "Can't add new record to WATT file!");

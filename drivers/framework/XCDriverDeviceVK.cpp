@@ -4,4 +4,6 @@ XCDriverDeviceVK::XCDriverDeviceVK(XCDriverVars* variables) : XCDriverDevice(var
 
 XCDriverDeviceVK::~XCDriverDeviceVK() = default;
 
-XCDriver* XCDriverDeviceVK::create() { return nullptr; }
+XCDriver* XCDriverDeviceVK::create() {
+    return nullptr;
+}

@@ -4,4 +4,6 @@ XCDriverDeviceVUGUR::XCDriverDeviceVUGUR(XCDriverVars* variables) : XCDriverDevi
 
 XCDriverDeviceVUGUR::~XCDriverDeviceVUGUR() = default;
 
-XCDriver* XCDriverDeviceVUGUR::create() { return nullptr; }
+XCDriver* XCDriverDeviceVUGUR::create() {
+    return nullptr;
+}

@@ -4,4 +4,6 @@ XCDriverDeviceZelLamp::XCDriverDeviceZelLamp(XCDriverVars* variables) : XCDriver
 
 XCDriverDeviceZelLamp::~XCDriverDeviceZelLamp() = default;
 
-XCDriver* XCDriverDeviceZelLamp::create() { return nullptr; }
+XCDriver* XCDriverDeviceZelLamp::create() {
+    return nullptr;
+}

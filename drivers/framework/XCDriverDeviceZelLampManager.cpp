@@ -1,7 +1,10 @@
 #include "drivers/framework/XCDriverDeviceZelLampManager.h"
 
-XCDriverDeviceZelLampManager::XCDriverDeviceZelLampManager(XCDriverVars* variables) : XCDriverDevice(variables) {}
+XCDriverDeviceZelLampManager::XCDriverDeviceZelLampManager(XCDriverVars* variables)
+    : XCDriverDevice(variables) {}
 
 XCDriverDeviceZelLampManager::~XCDriverDeviceZelLampManager() = default;
 
-XCDriver* XCDriverDeviceZelLampManager::create() { return nullptr; }
+XCDriver* XCDriverDeviceZelLampManager::create() {
+    return nullptr;
+}

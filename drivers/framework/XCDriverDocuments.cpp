@@ -83,7 +83,9 @@ void setNumber(XmlNode* variable, double value) {
     childOf(childOf(variable, L"text"), L"textValue")->setChildDouble(L"value", value);
 }
 
-void setNoValue(XmlNode* variable) { childOf(variable, L"text")->setChildText(L"textStr", L"-"); }
+void setNoValue(XmlNode* variable) {
+    childOf(variable, L"text")->setChildText(L"textStr", L"-");
+}
 
 // The "text" element of a wide text value: plain text as "textStr", a text
 // element ("<text>...") as that element, a text id element ("<textId>...")
@@ -257,7 +259,8 @@ void XCDriver::writeRawRecords(const XCDateTime& from, const XCDateTime& to, con
     }
     wchar_t path[kDocumentPathSize];
     bool headed = false;
-    for (XCDateTime month = dataFileMonth(from, 0); month.isValid() && month < to; month = dataFileMonth(month, 1)) {
+    for (XCDateTime month = dataFileMonth(from, 0); month.isValid() && month < to;
+         month = dataFileMonth(month, 1)) {
         getDataFilePath(path, kDocumentPathSize, month, static_cast<unsigned>(fileKind));
         XCStdFile file(true);
         if (!path[0] || !file.open(XCWString(path), true))
@@ -266,8 +269,9 @@ void XCDriver::writeRawRecords(const XCDateTime& from, const XCDateTime& to, con
             std::vector<uint8_t> header(static_cast<size_t>(file.getHeaderLength()));
             if (header.empty() || file.readHeaderBytes(header.data()) < 1)
                 continue;
-            const int flags = request.acceptsDeflate() ? (XCHttpResponse::FlagNoCache | XCHttpResponse::FlagDeflate)
-                                                       : (XCHttpResponse::FlagNoCache | XCHttpResponse::FlagChunked);
+            const int flags = request.acceptsDeflate()
+                                  ? (XCHttpResponse::FlagNoCache | XCHttpResponse::FlagDeflate)
+                                  : (XCHttpResponse::FlagNoCache | XCHttpResponse::FlagChunked);
             headed = true;
             if (!response.writeHeader(200, flags) ||
                 !response.write(header.data(), static_cast<int>(header.size())))

@@ -10,7 +10,9 @@ int XCDriverFile::loadConfig(const XmlNode* element) {
     return getName().isEmpty() ? 0 : 1;
 }
 
-int XCDriverFile::saveConfig(XmlNode* element) const { return XCDriver::saveConfig(element); }
+int XCDriverFile::saveConfig(XmlNode* element) const {
+    return XCDriver::saveConfig(element);
+}
 
 int XCDriverFile::start() {
     resetAllVariables();

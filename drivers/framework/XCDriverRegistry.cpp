@@ -15,7 +15,9 @@ namespace {
 const uint32_t kRegistryWaitMs = 10000;
 
 struct KeyLess {
-    bool operator()(const XCWString& a, const XCWString& b) const { return std::wcscmp(a.data(), b.data()) < 0; }
+    bool operator()(const XCWString& a, const XCWString& b) const {
+        return std::wcscmp(a.data(), b.data()) < 0;
+    }
 };
 typedef std::map<XCWString, XCDriver*, KeyLess> DriverMap;
 
@@ -93,7 +95,9 @@ XCDriver* findDriver(const XCWString& key) {
     return lookUp(r.byName, head);
 }
 
-XCDriver* findDriver(const wchar_t* key) { return findDriver(XCWString(key)); }
+XCDriver* findDriver(const wchar_t* key) {
+    return findDriver(XCWString(key));
+}
 
 void releaseDriver(XCDriver* driver) {
     if (!driver)
@@ -134,10 +138,18 @@ XCDriver* findOwningDriver(const XCDriver* driver) {
     return nullptr;
 }
 
-XCDriverList::iterator driverListBegin() { return registry().ordinary.begin(); }
-XCDriverList::iterator driverListEnd() { return registry().ordinary.end(); }
-XCDriverList::iterator virtualDriverListBegin() { return registry().virtuals.begin(); }
-XCDriverList::iterator virtualDriverListEnd() { return registry().virtuals.end(); }
+XCDriverList::iterator driverListBegin() {
+    return registry().ordinary.begin();
+}
+XCDriverList::iterator driverListEnd() {
+    return registry().ordinary.end();
+}
+XCDriverList::iterator virtualDriverListBegin() {
+    return registry().virtuals.begin();
+}
+XCDriverList::iterator virtualDriverListEnd() {
+    return registry().virtuals.end();
+}
 
 void XCDriverRegistry::join(XCDriver* driver, int kind) {
     Registry& r = registry();

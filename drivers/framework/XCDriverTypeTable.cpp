@@ -58,7 +58,8 @@ bool loadGatewayChildren(const XCWString& path) {
     if (!loaded || !document.getRoot()) {
         XCString utf8;
         wideToUtf8(utf8, path);
-        const std::string message = std::string("File '") + utf8.data() + "' is missing or has incorrect format!";
+        const std::string message =
+            std::string("File '") + utf8.data() + "' is missing or has incorrect format!";
         throw Domain::CoreExceptionNS::CoreException(3, message.c_str());
     }
     const JsonValue* root = document.getRoot();

@@ -46,7 +46,9 @@ XCDriverVariable::XCDriverVariable() : m_driver(nullptr), m_handle(0) {}
 XCDriverVariable::XCDriverVariable(const XCDriverVariable& other)
     : XCVariable(other), m_driver(nullptr), m_handle(0) {}
 
-XCDriverVariable::~XCDriverVariable() { unbind(); }
+XCDriverVariable::~XCDriverVariable() {
+    unbind();
+}
 
 void XCDriverVariable::setReference(const XCWString& text) {
     unbind();
@@ -94,7 +96,9 @@ bool XCDriverVariable::getInfo(VariableInfo& info) {
     return m_driver ? m_driver->getVariableInfoByHandle(m_handle, info) : false;
 }
 
-int XCDriverVariable::getStatus() { return m_driver ? m_driver->getVariableStatusByHandle(m_handle) : 0; }
+int XCDriverVariable::getStatus() {
+    return m_driver ? m_driver->getVariableStatusByHandle(m_handle) : 0;
+}
 
 bool XCDriverVariable::getValue(XCValue& value) {
     if (m_driver && m_driver->getVariableValueByHandle(m_handle, value))
@@ -111,7 +115,9 @@ bool XCDriverVariable::getDescription(VariableInfo& info) {
     return m_driver ? m_driver->getVariableDescription(m_handle, info) : false;
 }
 
-int XCDriverVariable::getHistoryFlags() { return m_driver ? m_driver->getVariableHistoryFlags(m_handle) : 0; }
+int XCDriverVariable::getHistoryFlags() {
+    return m_driver ? m_driver->getVariableHistoryFlags(m_handle) : 0;
+}
 
 void XCDriverVariable::getValueText(XCWString& out) {
     out.assign(L"");

@@ -42,7 +42,9 @@ XCConnectionRS::XCConnectionRS() : m_port(0), m_speed(B19200), m_fd(-1) {
     std::memset(&m_settings, 0, sizeof(m_settings));
 }
 
-XCConnectionRS::~XCConnectionRS() { close(); }
+XCConnectionRS::~XCConnectionRS() {
+    close();
+}
 
 int XCConnectionRS::loadConfig(const XmlNode* element) {
     if (!element)
@@ -75,7 +77,9 @@ int XCConnectionRS::matchesConfig(const XmlNode* element) const {
     return element->getChildInt(L"port", 0) == m_port ? 1 : 0;
 }
 
-int XCConnectionRS::isOpen() const { return m_fd >= 0 ? 1 : 0; }
+int XCConnectionRS::isOpen() const {
+    return m_fd >= 0 ? 1 : 0;
+}
 
 bool XCConnectionRS::applySettings(int speedCode, int when) {
     struct termios t = m_settings;

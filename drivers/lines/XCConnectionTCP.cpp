@@ -15,14 +15,22 @@ namespace {
 std::atomic<int> g_connectTimeoutMs(10000);
 }
 
-void XCConnectionTCP::setConnectTimeoutMs(int ms) { g_connectTimeoutMs.store(ms > 0 ? ms : 1); }
-int XCConnectionTCP::connectTimeoutMs() { return g_connectTimeoutMs.load(); }
+void XCConnectionTCP::setConnectTimeoutMs(int ms) {
+    g_connectTimeoutMs.store(ms > 0 ? ms : 1);
+}
+int XCConnectionTCP::connectTimeoutMs() {
+    return g_connectTimeoutMs.load();
+}
 
 XCConnectionTCP::XCConnectionTCP() : m_fd(-1) {}
 
-XCConnectionTCP::~XCConnectionTCP() { close(); }
+XCConnectionTCP::~XCConnectionTCP() {
+    close();
+}
 
-int XCConnectionTCP::isOpen() const { return m_fd != -1 ? 1 : 0; }
+int XCConnectionTCP::isOpen() const {
+    return m_fd != -1 ? 1 : 0;
+}
 
 int XCConnectionTCP::open() {
     if (m_fd != -1)

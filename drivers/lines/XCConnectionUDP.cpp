@@ -9,9 +9,13 @@
 
 XCConnectionUDP::XCConnectionUDP() : m_fd(-1) {}
 
-XCConnectionUDP::~XCConnectionUDP() { close(); }
+XCConnectionUDP::~XCConnectionUDP() {
+    close();
+}
 
-int XCConnectionUDP::isOpen() const { return m_fd != -1 ? 1 : 0; }
+int XCConnectionUDP::isOpen() const {
+    return m_fd != -1 ? 1 : 0;
+}
 
 int XCConnectionUDP::open() {
     if (m_fd != -1)

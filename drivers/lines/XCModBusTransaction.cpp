@@ -50,7 +50,8 @@ void XCModBusTransaction::finishRequest(int length) {
     m_status = PENDING;
 }
 
-bool XCModBusTransaction::buildSixByte(int slave, int function, int address, int value, int expected, int kind) {
+bool XCModBusTransaction::buildSixByte(int slave, int function, int address, int value, int expected,
+                                       int kind) {
     if (!begin(slave, 8, expected, kind))
         return false;
     m_frame[0] = static_cast<uint8_t>(slave);
@@ -271,7 +272,8 @@ int XCModBusTransaction::getDataByte(int index) const {
 }
 
 double XCModBusTransaction::getFloat(int reg) const {
-    uint32_t bits = (static_cast<uint32_t>(getRegister(reg)) << 16) | static_cast<uint32_t>(getRegister(reg + 1));
+    uint32_t bits =
+        (static_cast<uint32_t>(getRegister(reg)) << 16) | static_cast<uint32_t>(getRegister(reg + 1));
     float f;
     std::memcpy(&f, &bits, sizeof(f));
     return static_cast<double>(f);

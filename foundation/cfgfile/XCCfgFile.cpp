@@ -64,7 +64,9 @@ XCCfgFile::XCGroup::XCGroup(const XCGroup& other) : m_name(other.m_name) {
     }
 }
 
-XCCfgFile::XCGroup::~XCGroup() { XCGroup::clear(); }
+XCCfgFile::XCGroup::~XCGroup() {
+    XCGroup::clear();
+}
 
 XCCfgFile::XCGroup& XCCfgFile::XCGroup::assign(const XCGroup& other) {
     if (&other == this)
@@ -140,7 +142,9 @@ void XCCfgFile::XCGroup::removeEntry(const XCWString& key) {
     }
 }
 
-XCCfgFile::XCGroup* XCCfgFile::XCGroup::findGroup(const XCWString& path) const { return findStep(path.data()); }
+XCCfgFile::XCGroup* XCCfgFile::XCGroup::findGroup(const XCWString& path) const {
+    return findStep(path.data());
+}
 
 XCCfgFile::XCGroup* XCCfgFile::XCGroup::findStep(const wchar_t* path) const {
     // The step runs to the first "/" unless an "=" comes before it.
@@ -201,7 +205,9 @@ XCCfgFile::XCGroup* XCCfgFile::XCGroup::findGroupFormat(const wchar_t* format, .
 
 XCCfgFile::XCReader::XCReader() : m_file(nullptr), m_type(TokenNone) {}
 
-XCCfgFile::XCReader::~XCReader() { close(); }
+XCCfgFile::XCReader::~XCReader() {
+    close();
+}
 
 void XCCfgFile::XCReader::close() {
     if (m_file) {
@@ -362,7 +368,8 @@ bool XCCfgFile::XCWriter::close() {
 
 XCCfgFile::XCCfgFile() : m_modified(false) {}
 
-XCCfgFile::XCCfgFile(const XCCfgFile& other) : m_path(other.m_path), m_root(other.m_root), m_modified(false) {}
+XCCfgFile::XCCfgFile(const XCCfgFile& other)
+    : m_path(other.m_path), m_root(other.m_root), m_modified(false) {}
 
 XCCfgFile& XCCfgFile::operator=(const XCCfgFile& other) {
     if (&other != this) {

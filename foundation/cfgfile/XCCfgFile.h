@@ -108,7 +108,13 @@ public:
     // The reading state: an open stream and the last token.
     class XCReader {
     public:
-        enum TokenType { TokenNone = 0, TokenGroupStart = 1, TokenGroupEnd = 2, TokenEntry = 3, TokenError = 4 };
+        enum TokenType {
+            TokenNone = 0,
+            TokenGroupStart = 1,
+            TokenGroupEnd = 2,
+            TokenEntry = 3,
+            TokenError = 4
+        };
 
         XCReader();
         ~XCReader();

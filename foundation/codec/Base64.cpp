@@ -22,11 +22,14 @@ int valueOf(uint32_t c) {
     return -1;
 }
 
-uint32_t unitOf(char c) { return static_cast<unsigned char>(c); }
-uint32_t unitOf(wchar_t c) { return static_cast<uint32_t>(c); }
+uint32_t unitOf(char c) {
+    return static_cast<unsigned char>(c);
+}
+uint32_t unitOf(wchar_t c) {
+    return static_cast<uint32_t>(c);
+}
 
-template <typename C>
-int32_t decodedLength(const C* text, int32_t length) {
+template <typename C> int32_t decodedLength(const C* text, int32_t length) {
     if (!text)
         return 0;
     int64_t n = length;
@@ -43,8 +46,7 @@ int32_t decodedLength(const C* text, int32_t length) {
 // Reads the next group of up to four characters from text[i]. Returns the
 // number of characters read (0 at "=" or the end), or -1 at a character
 // outside the alphabet.
-template <typename C>
-int readGroup(const C* text, size_t& i, int values[4]) {
+template <typename C> int readGroup(const C* text, size_t& i, int values[4]) {
     int k = 0;
     while (k < 4 && text[i] && text[i] != C('=')) {
         const int v = valueOf(unitOf(text[i]));
@@ -59,14 +61,14 @@ int readGroup(const C* text, size_t& i, int values[4]) {
 }
 
 void writeGroup(unsigned char* out, const int values[4], int bytes) {
-    const uint32_t bits = (static_cast<uint32_t>(values[0]) << 18) | (static_cast<uint32_t>(values[1]) << 12) |
-                          (static_cast<uint32_t>(values[2]) << 6) | static_cast<uint32_t>(values[3]);
+    const uint32_t bits = (static_cast<uint32_t>(values[0]) << 18) |
+                          (static_cast<uint32_t>(values[1]) << 12) | (static_cast<uint32_t>(values[2]) << 6) |
+                          static_cast<uint32_t>(values[3]);
     for (int b = 0; b < bytes; ++b)
         out[b] = static_cast<unsigned char>(bits >> (16 - 8 * b));
 }
 
-template <typename C>
-bool decodeUnbounded(void* out, const C* text) {
+template <typename C> bool decodeUnbounded(void* out, const C* text) {
     if (!text)
         return true;
     unsigned char* p = static_cast<unsigned char*>(out);
@@ -107,13 +109,25 @@ void base64Encode(const void* bytes, int32_t count, char* out) {
     }
 }
 
-int32_t base64DecodedLength(const wchar_t* text, int32_t length) { return decodedLength(text, length); }
-int32_t base64DecodedLength(const char* text, int32_t length) { return decodedLength(text, length); }
-int32_t base64DecodedLength(const XCWString& text) { return decodedLength(text.data(), text.length()); }
-int32_t base64DecodedLength(const XCString& text) { return decodedLength(text.data(), text.length()); }
+int32_t base64DecodedLength(const wchar_t* text, int32_t length) {
+    return decodedLength(text, length);
+}
+int32_t base64DecodedLength(const char* text, int32_t length) {
+    return decodedLength(text, length);
+}
+int32_t base64DecodedLength(const XCWString& text) {
+    return decodedLength(text.data(), text.length());
+}
+int32_t base64DecodedLength(const XCString& text) {
+    return decodedLength(text.data(), text.length());
+}
 
-bool base64DecodeWide(void* out, const wchar_t* text) { return decodeUnbounded(out, text); }
-bool base64DecodeUnbounded(void* out, const char* text) { return decodeUnbounded(out, text); }
+bool base64DecodeWide(void* out, const wchar_t* text) {
+    return decodeUnbounded(out, text);
+}
+bool base64DecodeUnbounded(void* out, const char* text) {
+    return decodeUnbounded(out, text);
+}
 
 bool base64Decode(void* out, const char* text, int32_t size) {
     if (size < 1)

@@ -21,7 +21,9 @@ std::string currencyListPath() {
     return path;
 }
 
-bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
+bool isBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
+}
 
 // Splits a line into its first two blank-separated tokens; false when it has
 // fewer than two.
@@ -52,7 +54,9 @@ bool isBlankLine(const std::string& line) {
 
 XCCurrency::XCCurrency() {}
 
-XCCurrency::XCCurrency(const XCWString& code) { setCode(code); }
+XCCurrency::XCCurrency(const XCWString& code) {
+    setCode(code);
+}
 
 XCCurrency::~XCCurrency() {}
 

@@ -80,9 +80,10 @@ XCGuid& XCGuid::parse(const wchar_t* text) {
 }
 
 char* XCGuid::toText(char* buffer) const {
-    std::snprintf(buffer, 37, "%08X-%04X-%04X-%02X%02X-%02X%02X%02X%02X%02X%02X", static_cast<unsigned>(m_data1),
-                  static_cast<unsigned>(m_data2), static_cast<unsigned>(m_data3), m_data4[0], m_data4[1],
-                  m_data4[2], m_data4[3], m_data4[4], m_data4[5], m_data4[6], m_data4[7]);
+    std::snprintf(buffer, 37, "%08X-%04X-%04X-%02X%02X-%02X%02X%02X%02X%02X%02X",
+                  static_cast<unsigned>(m_data1), static_cast<unsigned>(m_data2),
+                  static_cast<unsigned>(m_data3), m_data4[0], m_data4[1], m_data4[2], m_data4[3], m_data4[4],
+                  m_data4[5], m_data4[6], m_data4[7]);
     return buffer;
 }
 
@@ -98,9 +99,13 @@ wchar_t* XCGuid::toTextW(wchar_t* buffer, size_t size) const {
     return buffer;
 }
 
-bool XCGuid::isNull() const { return *this == nullGuid(); }
+bool XCGuid::isNull() const {
+    return *this == nullGuid();
+}
 
-void XCGuid::setNull() { *this = nullGuid(); }
+void XCGuid::setNull() {
+    *this = nullGuid();
+}
 
 bool XCGuid::operator==(const XCGuid& other) const {
     return m_data1 == other.m_data1 && m_data2 == other.m_data2 && m_data3 == other.m_data3 &&

@@ -28,7 +28,9 @@ wchar_t* copyPath(const wchar_t* path) {
     return copy;
 }
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 } // namespace
 

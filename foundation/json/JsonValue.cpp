@@ -61,7 +61,9 @@ int32_t saturatedInt(double number) {
     return static_cast<int32_t>(number);
 }
 
-[[noreturn]] void unexpected() { throw StdRuntimeException("Unexpected situation!"); }
+[[noreturn]] void unexpected() {
+    throw StdRuntimeException("Unexpected situation!");
+}
 
 // Writes the quoted form of a wide text of the given length. Units that no
 // UTF-8 form can carry (above 0x10FFFF) become U+FFFD so that the text stays
@@ -124,7 +126,9 @@ void putQuoted(const wchar_t* text, int32_t length, JsonTextSink& sink) {
     sink.put('"');
 }
 
-int32_t wideLength(const wchar_t* text) { return text ? static_cast<int32_t>(std::wcslen(text)) : 0; }
+int32_t wideLength(const wchar_t* text) {
+    return text ? static_cast<int32_t>(std::wcslen(text)) : 0;
+}
 
 } // namespace
 
@@ -149,7 +153,9 @@ JsonValue::JsonValue(int32_t kind, double number, const wchar_t* text)
     }
 }
 
-JsonValue::JsonValue(const JsonValue& other) : m_kind(KindObject), m_int(0), m_double(0.0) { assign(other); }
+JsonValue::JsonValue(const JsonValue& other) : m_kind(KindObject), m_int(0), m_double(0.0) {
+    assign(other);
+}
 
 JsonValue& JsonValue::assign(const JsonValue& other) {
     if (&other == this)
@@ -182,7 +188,9 @@ JsonValue& JsonValue::assign(const JsonValue& other) {
     return *this;
 }
 
-JsonValue::~JsonValue() { clearChildren(); }
+JsonValue::~JsonValue() {
+    clearChildren();
+}
 
 void JsonValue::clearChildren() {
     ChildList old;
@@ -191,7 +199,9 @@ void JsonValue::clearChildren() {
         delete child;
 }
 
-void JsonValue::setKind(int32_t kind) { m_kind = normalKind(kind); }
+void JsonValue::setKind(int32_t kind) {
+    m_kind = normalKind(kind);
+}
 
 void JsonValue::setName(const wchar_t* name) {
     if (!name)
@@ -223,7 +233,9 @@ void JsonValue::removeChild(JsonValue* child) {
     }
 }
 
-JsonValue::ChildList JsonValue::copyChildren() const { return m_children; }
+JsonValue::ChildList JsonValue::copyChildren() const {
+    return m_children;
+}
 
 JsonValue* JsonValue::appendNew(int32_t kind, double number, const wchar_t* text) {
     JsonValue* child = new JsonValue(kind, number, text);
@@ -355,7 +367,8 @@ void JsonValue::setMemberNull(const wchar_t* name) {
         appendNew(KindNull, 0.0, nullptr)->setName(name);
 }
 
-bool JsonValue::memberMatches(const wchar_t* sub, size_t subLength, const wchar_t* value, size_t valueLength) const {
+bool JsonValue::memberMatches(const wchar_t* sub, size_t subLength, const wchar_t* value,
+                              size_t valueLength) const {
     const JsonValue* member = nullptr;
     for (const JsonValue* child : m_children) {
         if (static_cast<size_t>(child->m_name.length()) == subLength &&
@@ -369,7 +382,8 @@ bool JsonValue::memberMatches(const wchar_t* sub, size_t subLength, const wchar_
     const std::wstring expected(value, valueLength);
     switch (member->m_kind) {
     case KindString:
-        return std::wstring(member->m_string.data(), static_cast<size_t>(member->m_string.length())) == expected;
+        return std::wstring(member->m_string.data(), static_cast<size_t>(member->m_string.length())) ==
+               expected;
     case KindInt: {
         wchar_t text[16];
         std::swprintf(text, 16, L"%d", member->m_int);
@@ -591,19 +605,35 @@ void JsonValue::appendQuotedWide(const wchar_t* text, XCWString& out) {
     out.append(wide);
 }
 
-JsonValue* jsonObject() { return new JsonValue(JsonValue::KindObject); }
-JsonValue* jsonArray() { return new JsonValue(JsonValue::KindArray); }
-JsonValue* jsonDouble(double value) { return new JsonValue(JsonValue::KindDouble, value); }
-JsonValue* jsonInt(int32_t value) { return new JsonValue(JsonValue::KindInt, value); }
-JsonValue* jsonString(const wchar_t* text) { return new JsonValue(JsonValue::KindString, 0.0, text); }
+JsonValue* jsonObject() {
+    return new JsonValue(JsonValue::KindObject);
+}
+JsonValue* jsonArray() {
+    return new JsonValue(JsonValue::KindArray);
+}
+JsonValue* jsonDouble(double value) {
+    return new JsonValue(JsonValue::KindDouble, value);
+}
+JsonValue* jsonInt(int32_t value) {
+    return new JsonValue(JsonValue::KindInt, value);
+}
+JsonValue* jsonString(const wchar_t* text) {
+    return new JsonValue(JsonValue::KindString, 0.0, text);
+}
 JsonValue* jsonBool(int32_t value) {
     JsonValue* v = new JsonValue(JsonValue::KindBool);
     v->setBool(value);
     return v;
 }
-JsonValue* jsonFalse() { return jsonBool(0); }
-JsonValue* jsonTrue() { return jsonBool(1); }
-JsonValue* jsonNull() { return new JsonValue(JsonValue::KindNull); }
+JsonValue* jsonFalse() {
+    return jsonBool(0);
+}
+JsonValue* jsonTrue() {
+    return jsonBool(1);
+}
+JsonValue* jsonNull() {
+    return new JsonValue(JsonValue::KindNull);
+}
 
 namespace {
 
@@ -620,12 +650,30 @@ JsonValue* named(JsonValue* value, const wchar_t* name) {
 
 } // namespace
 
-JsonValue* jsonObject(const wchar_t* name) { return named(jsonObject(), name); }
-JsonValue* jsonArray(const wchar_t* name) { return named(jsonArray(), name); }
-JsonValue* jsonDouble(const wchar_t* name, double value) { return named(jsonDouble(value), name); }
-JsonValue* jsonInt(const wchar_t* name, int32_t value) { return named(jsonInt(value), name); }
-JsonValue* jsonString(const wchar_t* name, const wchar_t* text) { return named(jsonString(text), name); }
-JsonValue* jsonBool(const wchar_t* name, int32_t value) { return named(jsonBool(value), name); }
-JsonValue* jsonFalse(const wchar_t* name) { return named(jsonFalse(), name); }
-JsonValue* jsonTrue(const wchar_t* name) { return named(jsonTrue(), name); }
-JsonValue* jsonNull(const wchar_t* name) { return named(jsonNull(), name); }
+JsonValue* jsonObject(const wchar_t* name) {
+    return named(jsonObject(), name);
+}
+JsonValue* jsonArray(const wchar_t* name) {
+    return named(jsonArray(), name);
+}
+JsonValue* jsonDouble(const wchar_t* name, double value) {
+    return named(jsonDouble(value), name);
+}
+JsonValue* jsonInt(const wchar_t* name, int32_t value) {
+    return named(jsonInt(value), name);
+}
+JsonValue* jsonString(const wchar_t* name, const wchar_t* text) {
+    return named(jsonString(text), name);
+}
+JsonValue* jsonBool(const wchar_t* name, int32_t value) {
+    return named(jsonBool(value), name);
+}
+JsonValue* jsonFalse(const wchar_t* name) {
+    return named(jsonFalse(), name);
+}
+JsonValue* jsonTrue(const wchar_t* name) {
+    return named(jsonTrue(), name);
+}
+JsonValue* jsonNull(const wchar_t* name) {
+    return named(jsonNull(), name);
+}

@@ -4,7 +4,9 @@ CMutex::CMutex() : m_sem(1) {}
 
 CMutex::~CMutex() = default;
 
-int CMutex::lock(uint32_t timeoutMs) { return m_sem.wait(timeoutMs); }
+int CMutex::lock(uint32_t timeoutMs) {
+    return m_sem.wait(timeoutMs);
+}
 
 int CMutex::unlock() {
     // Two releases that both saw the mutex held would both post and let two

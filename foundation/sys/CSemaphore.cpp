@@ -19,7 +19,9 @@ CSemaphore::CSemaphore(int32_t initial, int32_t maximum)
 
 CSemaphore::~CSemaphore() = default;
 
-int CSemaphore::lock(uint32_t timeoutMs) { return m_sem.wait(timeoutMs); }
+int CSemaphore::lock(uint32_t timeoutMs) {
+    return m_sem.wait(timeoutMs);
+}
 
 int CSemaphore::unlock() {
     unlockCount(1);
@@ -32,4 +34,6 @@ int CSemaphore::unlockCount(int32_t count) {
     return 1;
 }
 
-int32_t CSemaphore::maximum() const { return m_maximum; }
+int32_t CSemaphore::maximum() const {
+    return m_maximum;
+}

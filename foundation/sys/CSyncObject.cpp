@@ -2,4 +2,6 @@
 
 CSyncObject::~CSyncObject() = default;
 
-int CSyncObject::unlockCount(int32_t) { return 1; }
+int CSyncObject::unlockCount(int32_t) {
+    return 1;
+}

@@ -22,7 +22,8 @@ namespace CoreExceptionNS {
 
 CoreException::CoreException(int32_t code) : m_code(code), m_message(nullptr) {}
 
-CoreException::CoreException(int32_t code, const char* message) : m_code(code), m_message(copyText(message)) {}
+CoreException::CoreException(int32_t code, const char* message)
+    : m_code(code), m_message(copyText(message)) {}
 
 CoreException::CoreException(const CoreException& other)
     : m_code(other.m_code), m_message(copyText(other.m_message)) {}
@@ -37,7 +38,9 @@ CoreException& CoreException::operator=(const CoreException& other) {
     return *this;
 }
 
-CoreException::~CoreException() { delete[] m_message; }
+CoreException::~CoreException() {
+    delete[] m_message;
+}
 
 } // namespace CoreExceptionNS
 } // namespace Domain

@@ -16,7 +16,8 @@
 namespace {
 
 bool endsWithSeparator(const XCWString& path) {
-    return path.length() > 0 && (path.data()[path.length() - 1] == L'/' || path.data()[path.length() - 1] == L'\\');
+    return path.length() > 0 &&
+           (path.data()[path.length() - 1] == L'/' || path.data()[path.length() - 1] == L'\\');
 }
 
 XCWString withSeparator(const XCWString& path) {
@@ -49,8 +50,7 @@ int removeDirectoryW(const XCWString& path) {
 
 // Calls visit(find) for every entry the pattern matches; visit returns
 // false to stop early.
-template <typename Visit>
-void forEachEntry(const XCWString& pattern, Visit visit) {
+template <typename Visit> void forEachEntry(const XCWString& pattern, Visit visit) {
     XCFileFind find;
     if (!find.findFile(pattern))
         return;
@@ -210,7 +210,8 @@ int removeDirectoryTree(const XCWString& directory, bool recurse, bool removeFil
 }
 
 bool renamePrefixedFiles(const wchar_t* directory, const wchar_t* oldPrefix, const wchar_t* newPrefix) {
-    if (!directory || !oldPrefix || !newPrefix || hasControlOrSlash(oldPrefix) || hasControlOrSlash(newPrefix))
+    if (!directory || !oldPrefix || !newPrefix || hasControlOrSlash(oldPrefix) ||
+        hasControlOrSlash(newPrefix))
         return false;
     const XCWString folder(directory);
     XCWString pattern(folder);

@@ -96,7 +96,8 @@ bool isAddress(const std::string& value) {
     if (value.empty())
         return true;
     unsigned char buffer[16];
-    return ::inet_pton(AF_INET, value.c_str(), buffer) == 1 || ::inet_pton(AF_INET6, value.c_str(), buffer) == 1;
+    return ::inet_pton(AF_INET, value.c_str(), buffer) == 1 ||
+           ::inet_pton(AF_INET6, value.c_str(), buffer) == 1;
 }
 
 // Empty reads as "no number" and leaves the field unchanged.
@@ -202,7 +203,9 @@ bool formatSystemConf(const SystemConfRecord& record, std::string& out) {
     out.clear();
     if (!isValidRecord(record))
         return false;
-    auto text = [&](const char* key, const std::string& value) { out += std::string(key) + "=\"" + value + "\"\n"; };
+    auto text = [&](const char* key, const std::string& value) {
+        out += std::string(key) + "=\"" + value + "\"\n";
+    };
     auto number = [&](const char* key, int32_t value) { text(key, std::to_string(value)); };
     out += "# Network interface\n";
     text("S_HOSTNAME", record.hostName);
@@ -379,7 +382,8 @@ bool readSystemConfText(XCString& out) {
     off_t left = st.st_size;
     char block[1024];
     while (ok && left > 0) {
-        const size_t want = left < static_cast<off_t>(sizeof block) ? static_cast<size_t>(left) : sizeof block;
+        const size_t want =
+            left < static_cast<off_t>(sizeof block) ? static_cast<size_t>(left) : sizeof block;
         ssize_t n;
         do {
             n = ::read(fd, block, want);

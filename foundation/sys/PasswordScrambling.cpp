@@ -33,9 +33,13 @@ bool textLength(const wchar_t* buffer, int capacity, size_t& length) {
 
 } // namespace
 
-uint8_t getPasswordScrambleKey() { return g_key.load(); }
+uint8_t getPasswordScrambleKey() {
+    return g_key.load();
+}
 
-void setPasswordScrambleKey(uint8_t key) { g_key.store(key); }
+void setPasswordScrambleKey(uint8_t key) {
+    g_key.store(key);
+}
 
 int scrambleToHexText(wchar_t* buffer, int capacity) {
     size_t length = 0;

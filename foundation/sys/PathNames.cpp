@@ -19,9 +19,13 @@ bool isReservedName(const wchar_t* name) {
     return false;
 }
 
-bool isUnsafeCharacter(wchar_t c) { return c != 0 && std::wcschr(kUnsafeCharacters, c) != nullptr; }
+bool isUnsafeCharacter(wchar_t c) {
+    return c != 0 && std::wcschr(kUnsafeCharacters, c) != nullptr;
+}
 
-bool isSeparator(wchar_t c) { return c == L'/' || c == L'\\'; }
+bool isSeparator(wchar_t c) {
+    return c == L'/' || c == L'\\';
+}
 
 // Index of the last "\" in the first n units, else of the last "/", else -1.
 int32_t lastSeparator(const wchar_t* p, int32_t n) {

@@ -18,7 +18,9 @@ PosixSemaphore::PosixSemaphore(unsigned count) {
         throw CThreadResourceException("mutex");
 }
 
-PosixSemaphore::~PosixSemaphore() { ::sem_destroy(&m_sem); }
+PosixSemaphore::~PosixSemaphore() {
+    ::sem_destroy(&m_sem);
+}
 
 timespec PosixSemaphore::deadlineAfter(const timespec& now, uint32_t timeoutMs) {
     timespec deadline = now;
@@ -55,7 +57,9 @@ int PosixSemaphore::wait(uint32_t timeoutMs) {
     return 1;
 }
 
-bool PosixSemaphore::post() { return ::sem_post(&m_sem) == 0; }
+bool PosixSemaphore::post() {
+    return ::sem_post(&m_sem) == 0;
+}
 
 int PosixSemaphore::value() {
     int v = 0;

@@ -31,6 +31,10 @@ StdRuntimeException& StdRuntimeException::operator=(const StdRuntimeException& o
     return *this;
 }
 
-StdRuntimeException::~StdRuntimeException() { delete[] m_text; }
+StdRuntimeException::~StdRuntimeException() {
+    delete[] m_text;
+}
 
-const char* StdRuntimeException::what() const noexcept { return m_text; }
+const char* StdRuntimeException::what() const noexcept {
+    return m_text;
+}

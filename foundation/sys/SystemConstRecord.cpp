@@ -1,3 +1,5 @@
 #include "foundation/sys/SystemConstRecord.h"
 
-void SystemConstRecord::clear() { *this = SystemConstRecord(); }
+void SystemConstRecord::clear() {
+    *this = SystemConstRecord();
+}

@@ -6,7 +6,8 @@ int countOccurrences(const std::string& text, const std::string& pattern) {
     if (text.empty() || pattern.empty())
         return 0;
     int count = 0;
-    for (size_t pos = text.find(pattern); pos != std::string::npos; pos = text.find(pattern, pos + pattern.size()))
+    for (size_t pos = text.find(pattern); pos != std::string::npos;
+         pos = text.find(pattern, pos + pattern.size()))
         ++count;
     return count;
 }

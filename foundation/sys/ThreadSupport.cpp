@@ -19,7 +19,9 @@ int startThread(ThreadRoutine routine, void* arg) {
     return ok;
 }
 
-uint32_t getTickCountMs() { return static_cast<uint32_t>(XCClock::monotonicMs()); }
+uint32_t getTickCountMs() {
+    return static_cast<uint32_t>(XCClock::monotonicMs());
+}
 
 int32_t tickDiffMs(uint32_t now, uint32_t start) {
     // Modulo 2^32 difference, read as a signed value.
@@ -27,4 +29,6 @@ int32_t tickDiffMs(uint32_t now, uint32_t start) {
     return d <= 0x7FFFFFFFu ? static_cast<int32_t>(d) : -static_cast<int32_t>(~d) - 1;
 }
 
-void sleepMs(uint32_t ms) { XCClock::sleepMs(ms); }
+void sleepMs(uint32_t ms) {
+    XCClock::sleepMs(ms);
+}

@@ -12,6 +12,10 @@ XCDeflateStream::~XCDeflateStream() {
         deflateEnd(m_stream);
 }
 
-int XCDeflateStream::deflateStep() { return run(&deflate, Z_NO_FLUSH); }
+int XCDeflateStream::deflateStep() {
+    return run(&deflate, Z_NO_FLUSH);
+}
 
-int XCDeflateStream::deflateFinish() { return run(&deflate, Z_FINISH); }
+int XCDeflateStream::deflateFinish() {
+    return run(&deflate, Z_FINISH);
+}

@@ -9,7 +9,9 @@
 
 XCFileFind::XCFileFind() : m_dir(nullptr) {}
 
-XCFileFind::~XCFileFind() { close(); }
+XCFileFind::~XCFileFind() {
+    close();
+}
 
 void XCFileFind::close() {
     if (m_dir) {
@@ -102,7 +104,9 @@ XCWString XCFileFind::getFileTitle() const {
     return title;
 }
 
-bool XCFileFind::isDots() const { return m_name.equals(L".") || m_name.equals(L".."); }
+bool XCFileFind::isDots() const {
+    return m_name.equals(L".") || m_name.equals(L"..");
+}
 
 bool XCFileFind::isDirectory() const {
     std::string host;

@@ -13,4 +13,6 @@ XCInflateStream::~XCInflateStream() {
         inflateEnd(m_stream);
 }
 
-int XCInflateStream::inflateStep() { return run(&inflate, Z_NO_FLUSH); }
+int XCInflateStream::inflateStep() {
+    return run(&inflate, Z_NO_FLUSH);
+}

@@ -7,8 +7,7 @@
 // constructor throws is cleared as well, since this base is then destroyed.
 //
 // T derives from XCInstancePointer<T> and hands its own `this` to it.
-template <class T>
-class XCInstancePointer {
+template <class T> class XCInstancePointer {
 public:
     static T* getInstance() { return s_instance; }
 

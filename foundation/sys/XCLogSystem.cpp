@@ -27,11 +27,9 @@ struct LevelEntry {
 
 // In this order: name lookups take the first entry that fits.
 const LevelEntry kLevels[] = {
-    {LogNone, L"NONE   ", 0},           {LogEmerg, L"EMERG  ", 0xFF0000u},
-    {LogAlert, L"ALERT  ", 0xFF0000u},  {LogCrit, L"CRIT   ", 0xFF0000u},
-    {LogErr, L"ERR    ", 0xFF0000u},    {LogWarning, L"WARNING", 0xFFFF00u},
-    {LogNotice, L"NOTICE ", 0},         {LogInfo, L"INFO   ", 0},
-    {LogDebug, L"DEBUG  ", 0},
+    {LogNone, L"NONE   ", 0},         {LogEmerg, L"EMERG  ", 0xFF0000u}, {LogAlert, L"ALERT  ", 0xFF0000u},
+    {LogCrit, L"CRIT   ", 0xFF0000u}, {LogErr, L"ERR    ", 0xFF0000u},   {LogWarning, L"WARNING", 0xFFFF00u},
+    {LogNotice, L"NOTICE ", 0},       {LogInfo, L"INFO   ", 0},          {LogDebug, L"DEBUG  ", 0},
 };
 
 const wchar_t kDefaultLogFolder[] = L"/var/log/";
@@ -117,7 +115,9 @@ void formatNotice(XCWString& out, const wchar_t* format, ...) {
 
 XCLogSystem::XCLogMessage::XCLogMessage(int32_t level) : m_level(level), m_next(nullptr), m_enabled(false) {}
 
-XCLogSystem::XCLogMessage::~XCLogMessage() { delete m_next; }
+XCLogSystem::XCLogMessage::~XCLogMessage() {
+    delete m_next;
+}
 
 void XCLogSystem::XCLogMessage::write(const XCWString&, int32_t) {}
 
@@ -140,7 +140,8 @@ void XCLogSystem::XCLogMessage::dispatch(const XCWString& text, int32_t level) {
 int32_t XCLogSystem::XCLogMessage::configure(const wchar_t* levelName, const wchar_t* outType) {
     m_enabled = true;
     const int32_t level = parseLogLevel(levelName);
-    const bool console = outType && (std::wcscmp(outType, L"CONSOLE") == 0 || std::wcscmp(outType, L"BOTH") == 0);
+    const bool console =
+        outType && (std::wcscmp(outType, L"CONSOLE") == 0 || std::wcscmp(outType, L"BOTH") == 0);
     const bool file = outType && (std::wcscmp(outType, L"FILE") == 0 || std::wcscmp(outType, L"BOTH") == 0);
     XCLogMessage* last = this;
     if (console) {
@@ -171,7 +172,8 @@ void XCLogSystem::XCLogStdOutMessage::write(const XCWString& text, int32_t) {
 
 XCLogSystem::XCLogFileMessage::XCLogFileMessage(int32_t level) : XCLogMessage(level), m_fd(-1) {
     char notice[64];
-    std::snprintf(notice, sizeof notice, "XCLogFileMessage inits with logLevel = %d\n", static_cast<int>(level));
+    std::snprintf(notice, sizeof notice, "XCLogFileMessage inits with logLevel = %d\n",
+                  static_cast<int>(level));
     writeStdErr(XCString(notice));
 }
 
@@ -181,7 +183,9 @@ XCLogSystem::XCLogFileMessage::~XCLogFileMessage() {
     closelog();
 }
 
-void XCLogSystem::XCLogFileMessage::setPath(const XCWString& path) { m_path = path; }
+void XCLogSystem::XCLogFileMessage::setPath(const XCWString& path) {
+    m_path = path;
+}
 
 bool XCLogSystem::XCLogFileMessage::open() {
     if (m_fd >= 0) {
@@ -234,7 +238,9 @@ void XCLogSystem::XCLogFileMessage::write(const XCWString& text, int32_t level) 
 
 // ---- log system ----
 
-XCLogSystem::XCLogSystem() : m_enabled(true), m_head(LogNone) { setLogFolder(kDefaultLogFolder); }
+XCLogSystem::XCLogSystem() : m_enabled(true), m_head(LogNone) {
+    setLogFolder(kDefaultLogFolder);
+}
 
 XCLogSystem::~XCLogSystem() = default;
 

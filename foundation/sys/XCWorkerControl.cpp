@@ -20,8 +20,7 @@ struct XCWorkerControl::Shared {
         changed.notify_all();
     }
 
-    template <class Pred>
-    bool waitFor(uint32_t timeoutMs, Pred pred) {
+    template <class Pred> bool waitFor(uint32_t timeoutMs, Pred pred) {
         std::unique_lock<std::mutex> guard(mutex);
         return changed.wait_for(guard, std::chrono::milliseconds(timeoutMs), pred);
     }
@@ -31,7 +30,9 @@ XCWorkerControl::XCWorkerControl() : m_shared(new Shared) {}
 
 XCWorkerControl::~XCWorkerControl() = default;
 
-int XCWorkerControl::state() const { return m_shared->state.load(); }
+int XCWorkerControl::state() const {
+    return m_shared->state.load();
+}
 
 XCWorkerControl::StartResult XCWorkerControl::start(ThreadRoutine routine, void* arg, uint32_t timeoutMs) {
     Shared& s = *m_shared;
@@ -80,6 +81,10 @@ bool XCWorkerControl::markRunning() {
     return s.state.load() == RUNNING;
 }
 
-bool XCWorkerControl::stopRequested() const { return m_shared->state.load() == STOP_REQUESTED; }
+bool XCWorkerControl::stopRequested() const {
+    return m_shared->state.load() == STOP_REQUESTED;
+}
 
-void XCWorkerControl::markStopped() { m_shared->set(STOPPED); }
+void XCWorkerControl::markStopped() {
+    m_shared->set(STOPPED);
+}

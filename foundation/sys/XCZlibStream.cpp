@@ -17,7 +17,9 @@ XCZlibStream::XCZlibStream()
     m_stream->avail_out = 0;
 }
 
-XCZlibStream::~XCZlibStream() { delete m_stream; }
+XCZlibStream::~XCZlibStream() {
+    delete m_stream;
+}
 
 int XCZlibStream::run(int (*operation)(z_stream_s*, int), int flush) {
     if (!m_ready)

@@ -3,8 +3,7 @@
 #include <cstdarg>
 #include <cstdint>
 
-template <typename T>
-class XCStringT;
+template <typename T> class XCStringT;
 
 // The log call of the whole system, with the levels it takes.
 //

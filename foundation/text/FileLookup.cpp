@@ -4,7 +4,9 @@
 
 namespace {
 
-bool isControl(wchar_t c) { return (c >= 0 && c < 0x20) || c == 0x7F; }
+bool isControl(wchar_t c) {
+    return (c >= 0 && c < 0x20) || c == 0x7F;
+}
 
 } // namespace
 

@@ -13,16 +13,18 @@ namespace {
 const int32_t kMaxDecimals = 10;
 const int32_t kMaxIntegerDigits = 12;
 
-const RegionalSettingsHalf<XCWString>& settingsFor(wchar_t) { return getRegionalSettings(); }
-const RegionalSettingsHalf<XCString>& settingsFor(char) { return getRegionalSettingsNarrow(); }
+const RegionalSettingsHalf<XCWString>& settingsFor(wchar_t) {
+    return getRegionalSettings();
+}
+const RegionalSettingsHalf<XCString>& settingsFor(char) {
+    return getRegionalSettingsNarrow();
+}
 
-template <typename T>
-std::basic_string<T> toStd(const XCStringT<T>& s) {
+template <typename T> std::basic_string<T> toStd(const XCStringT<T>& s) {
     return std::basic_string<T>(s.data(), static_cast<size_t>(s.length()));
 }
 
-template <typename T>
-void setText(XCStringT<T>& out, const std::basic_string<T>& text) {
+template <typename T> void setText(XCStringT<T>& out, const std::basic_string<T>& text) {
     // An exact buffer without spare room: the text is final.
     out.setGrowthPolicy(XCStringT<T>::GrowthNone);
     out.assignChars(text.data(), static_cast<int32_t>(text.size()));
@@ -42,8 +44,7 @@ std::basic_string<T> groupDigits(const std::basic_string<T>& digits, const std::
     return r;
 }
 
-template <typename T>
-int32_t formatNumberT(XCStringT<T>& out, double value, int32_t decimals, bool group) {
+template <typename T> int32_t formatNumberT(XCStringT<T>& out, double value, int32_t decimals, bool group) {
     const auto& rs = settingsFor(T());
     const std::basic_string<T> decimalSep = toStd(rs.decimalSeparator);
     decimals = std::max(-kMaxDecimals, std::min(decimals, kMaxDecimals));
@@ -114,8 +115,7 @@ int32_t formatNumberT(XCStringT<T>& out, double value, int32_t decimals, bool gr
     return out.length();
 }
 
-template <typename T>
-bool startsWith(const T* text, const XCStringT<T>& sep) {
+template <typename T> bool startsWith(const T* text, const XCStringT<T>& sep) {
     if (sep.isEmpty())
         return false;
     for (int32_t i = 0; i < sep.length(); ++i)
@@ -124,12 +124,11 @@ bool startsWith(const T* text, const XCStringT<T>& sep) {
     return true;
 }
 
-template <typename T>
-bool isValidLocalizedNumberT(const T* text, int32_t maxDecimals) {
+template <typename T> bool isValidLocalizedNumberT(const T* text, int32_t maxDecimals) {
     if (!text)
         return false;
     const auto& rs = settingsFor(T());
-    bool grouped = false;   // a thousands separator was seen
+    bool grouped = false; // a thousands separator was seen
     bool inDecimals = false;
     int32_t groupDigits = 0;
     int32_t decimalDigits = 0;
@@ -199,8 +198,8 @@ int32_t formatNumber(XCString& out, double value, int32_t decimals, bool group) 
     return formatNumberT(out, value, decimals, group);
 }
 
-XCWString& formatValueText(XCWString& out, double value, int32_t integers, int32_t decimals, bool thousandSeparator,
-                           bool leftPadding, bool rightPadding) {
+XCWString& formatValueText(XCWString& out, double value, int32_t integers, int32_t decimals,
+                           bool thousandSeparator, bool leftPadding, bool rightPadding) {
     if (std::isinf(value)) {
         setText(out, std::wstring(L"#"));
         return out;
@@ -251,7 +250,8 @@ XCWString& formatValueText(XCWString& out, double value, int32_t integers, int32
         s = separatorAt();
         const size_t integerEnd = s == std::wstring::npos ? t.size() : s;
         const std::wstring integerPart = t.substr(digitsStart, integerEnd - digitsStart);
-        t = t.substr(0, digitsStart) + groupDigits(integerPart, toStd(rs.thousandsSeparator)) + t.substr(integerEnd);
+        t = t.substr(0, digitsStart) + groupDigits(integerPart, toStd(rs.thousandsSeparator)) +
+            t.substr(integerEnd);
     }
     setText(out, t);
     return out;

@@ -22,8 +22,8 @@ int32_t formatNumber(XCString& out, double value, int32_t decimals, bool group);
 // integers > 0 (otherwise stars), zeros on the left up to `integers` digits
 // with leftPadding, and the thousands separator with thousandSeparator. An
 // infinite value gives "#". Returns out.
-XCWString& formatValueText(XCWString& out, double value, int32_t integers, int32_t decimals, bool thousandSeparator,
-                           bool leftPadding, bool rightPadding);
+XCWString& formatValueText(XCWString& out, double value, int32_t integers, int32_t decimals,
+                           bool thousandSeparator, bool leftPadding, bool rightPadding);
 
 // Reads a short number format of views: "I.D" where I is one digit of
 // integers (two characters "0I" set zeroLeft) and D one digit of decimals

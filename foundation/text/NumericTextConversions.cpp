@@ -13,49 +13,37 @@ const char kHexDigits[] = "0123456789ABCDEF";
 
 // The digit value the counted readers give a character: below "A" a decimal
 // digit, otherwise a capital letter. Not checked.
-template <typename T>
-uint32_t digitValue(T c)
-{
+template <typename T> uint32_t digitValue(T c) {
     const int32_t code = static_cast<int32_t>(c);
     return static_cast<uint32_t>(code < 'A' ? code - '0' : code - 'A' + 10);
 }
 
-template <typename T>
-uint8_t hexPair(const T* text)
-{
+template <typename T> uint8_t hexPair(const T* text) {
     return static_cast<uint8_t>(digitValue(text[0]) * 16 + digitValue(text[1]));
 }
 
-template <typename T>
-void hexPairOut(uint8_t byte, T* out)
-{
+template <typename T> void hexPairOut(uint8_t byte, T* out) {
     out[0] = static_cast<T>(kHexDigits[byte >> 4]);
     out[1] = static_cast<T>(kHexDigits[byte & 0x0F]);
 }
 
 // count hexadecimal digits accumulated in the unsigned type U, which keeps
 // the low bits of longer runs.
-template <typename U, typename T>
-U hexRun(const T* text, int count)
-{
+template <typename U, typename T> U hexRun(const T* text, int count) {
     U v = 0;
     for (int i = 0; i < count; ++i)
         v = v * 16 + digitValue(text[i]);
     return v;
 }
 
-template <typename T>
-int32_t decRun(const T* text, int count)
-{
+template <typename T> int32_t decRun(const T* text, int count) {
     uint32_t v = 0;
     for (int i = 0; i < count; ++i)
         v = v * 10 + static_cast<uint32_t>(static_cast<int32_t>(text[i]) - '0');
     return static_cast<int32_t>(v);
 }
 
-template <typename T>
-T* uint32Hex(T* buffer, uint32_t value)
-{
+template <typename T> T* uint32Hex(T* buffer, uint32_t value) {
     for (int i = 7; i >= 0; --i) {
         buffer[i] = static_cast<T>(kHexDigits[value & 0x0F]);
         value >>= 4;
@@ -64,15 +52,11 @@ T* uint32Hex(T* buffer, uint32_t value)
     return buffer;
 }
 
-template <typename T>
-bool hexDigit(T c)
-{
+template <typename T> bool hexDigit(T c) {
     return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
 }
 
-template <typename T>
-T* doubleHex(T* buffer, double x)
-{
+template <typename T> T* doubleHex(T* buffer, double x) {
     if (x == 0) {
         buffer[0] = 0;
         return buffer;
@@ -82,8 +66,7 @@ T* doubleHex(T* buffer, double x)
         // rest lies strictly between -256 and 256; as an unsigned byte a
         // negative rest wraps, so a negative value comes out in two's
         // complement. A value that is not finite has no bytes.
-        const uint8_t byte =
-            std::isfinite(rest) ? static_cast<uint8_t>(static_cast<int32_t>(rest)) : 0;
+        const uint8_t byte = std::isfinite(rest) ? static_cast<uint8_t>(static_cast<int32_t>(rest)) : 0;
         hexPairOut(byte, buffer + 2 * pair);
         x = (x - byte) / 256.0;
     }
@@ -91,29 +74,23 @@ T* doubleHex(T* buffer, double x)
     return buffer;
 }
 
-template <typename T>
-T* doubleHexChecked(T* buffer, unsigned capacity, double x)
-{
+template <typename T> T* doubleHexChecked(T* buffer, unsigned capacity, double x) {
     if (capacity <= 10)
         throw "bad destination size";
     return doubleHex(buffer, x);
 }
 
-long toLong(const char* s)
-{
+long toLong(const char* s) {
     return std::strtol(s, nullptr, 10);
 }
 
-long toLong(const wchar_t* s)
-{
+long toLong(const wchar_t* s) {
     return std::wcstol(s, nullptr, 10);
 }
 
 // The number the C library reads from the characters [start, start + n) of
 // a text of the given length; characters past the end are not there.
-template <typename T>
-int32_t numberAt(const T* text, size_t length, size_t start, size_t n)
-{
+template <typename T> int32_t numberAt(const T* text, size_t length, size_t start, size_t n) {
     T field[8] = {};
     for (size_t i = 0; i < n && start + i < length; ++i)
         field[i] = text[start + i];
@@ -121,9 +98,7 @@ int32_t numberAt(const T* text, size_t length, size_t start, size_t n)
     return static_cast<int32_t>(v);
 }
 
-template <typename T>
-void parseLenient(const T* text, XCDateTime& out, bool endOfDay)
-{
+template <typename T> void parseLenient(const T* text, XCDateTime& out, bool endOfDay) {
     if (text == nullptr) {
         out = XCDateTime();
         return;
@@ -153,86 +128,70 @@ void parseLenient(const T* text, XCDateTime& out, bool endOfDay)
 
 // Position of a value on one line in microseconds since the epoch; the
 // invalid value lies past every valid one.
-int64_t position(const XCDateTime& t)
-{
+int64_t position(const XCDateTime& t) {
     const uint32_t seconds = t.toUnixSeconds() - XCDateTime::kUnixEpochOffset;
     return static_cast<int64_t>(seconds) * 1000000 + t.getMicroseconds();
 }
 
 } // namespace
 
-uint8_t hexPairToByte(const char* text)
-{
+uint8_t hexPairToByte(const char* text) {
     return hexPair(text);
 }
 
-uint8_t hexPairToByteW(const wchar_t* text)
-{
+uint8_t hexPairToByteW(const wchar_t* text) {
     return hexPair(text);
 }
 
-void byteToHexPair(uint8_t byte, char* out)
-{
+void byteToHexPair(uint8_t byte, char* out) {
     hexPairOut(byte, out);
 }
 
-void byteToHexPairW(uint8_t byte, wchar_t* out)
-{
+void byteToHexPairW(uint8_t byte, wchar_t* out) {
     hexPairOut(byte, out);
 }
 
-int32_t hexToInt(const char* text, int count)
-{
+int32_t hexToInt(const char* text, int count) {
     return static_cast<int32_t>(hexRun<uint32_t>(text, count));
 }
 
-int32_t hexToIntW(const wchar_t* text, int count)
-{
+int32_t hexToIntW(const wchar_t* text, int count) {
     return static_cast<int32_t>(hexRun<uint32_t>(text, count));
 }
 
-double hexToDouble(const char* text, int count)
-{
+double hexToDouble(const char* text, int count) {
     return static_cast<double>(hexRun<uint64_t>(text, count));
 }
 
-double hexToDoubleW(const wchar_t* text, int count)
-{
+double hexToDoubleW(const wchar_t* text, int count) {
     return static_cast<double>(hexRun<uint64_t>(text, count));
 }
 
-int32_t decToInt(const char* text, int count)
-{
+int32_t decToInt(const char* text, int count) {
     return decRun(text, count);
 }
 
-int32_t decToIntW(const wchar_t* text, int count)
-{
+int32_t decToIntW(const wchar_t* text, int count) {
     return decRun(text, count);
 }
 
-char* uint32ToHex(char* buffer, uint32_t value)
-{
+char* uint32ToHex(char* buffer, uint32_t value) {
     return uint32Hex(buffer, value);
 }
 
-wchar_t* uint32ToHexW(wchar_t* buffer, uint32_t value)
-{
+wchar_t* uint32ToHexW(wchar_t* buffer, uint32_t value) {
     return uint32Hex(buffer, value);
 }
 
-bool isHexDigit(char c)
-{
+bool isHexDigit(char c) {
     return hexDigit(c);
 }
 
-bool isHexDigit(wchar_t c)
-{
+bool isHexDigit(wchar_t c) {
     return hexDigit(c);
 }
 
-int hexDigitValue(char c)
-{
+int hexDigitValue(char c) {
     if (c >= '0' && c <= '9')
         return c - '0';
     if (c >= 'a' && c <= 'f')
@@ -242,8 +201,7 @@ int hexDigitValue(char c)
     return -1;
 }
 
-bool isHexTextW(const wchar_t* text)
-{
+bool isHexTextW(const wchar_t* text) {
     if (text == nullptr)
         return true;
     for (; *text; ++text) {
@@ -253,28 +211,23 @@ bool isHexTextW(const wchar_t* text)
     return true;
 }
 
-char* formatDoubleHex(char* buffer, double value)
-{
+char* formatDoubleHex(char* buffer, double value) {
     return doubleHex(buffer, value);
 }
 
-wchar_t* formatDoubleHexW(wchar_t* buffer, double value)
-{
+wchar_t* formatDoubleHexW(wchar_t* buffer, double value) {
     return doubleHex(buffer, value);
 }
 
-char* formatDoubleHex(char* buffer, unsigned capacity, double value)
-{
+char* formatDoubleHex(char* buffer, unsigned capacity, double value) {
     return doubleHexChecked(buffer, capacity, value);
 }
 
-wchar_t* formatDoubleHexW(wchar_t* buffer, unsigned capacity, double value)
-{
+wchar_t* formatDoubleHexW(wchar_t* buffer, unsigned capacity, double value) {
     return doubleHexChecked(buffer, capacity, value);
 }
 
-int daysInMonthOf(const XCDateTime& date)
-{
+int daysInMonthOf(const XCDateTime& date) {
     const int month = date.getMonth();
     if (month == 4 || month == 6 || month == 9 || month == 11)
         return 30;
@@ -285,19 +238,15 @@ int daysInMonthOf(const XCDateTime& date)
     return leap ? 29 : 28;
 }
 
-void parseDateTimeLenient(const wchar_t* text, XCDateTime& out, bool endOfDay)
-{
+void parseDateTimeLenient(const wchar_t* text, XCDateTime& out, bool endOfDay) {
     parseLenient(text, out, endOfDay);
 }
 
-void parseDateTimeLenient(const char* text, XCDateTime& out, bool endOfDay)
-{
+void parseDateTimeLenient(const char* text, XCDateTime& out, bool endOfDay) {
     parseLenient(text, out, endOfDay);
 }
 
-XCDateTime pickNearestDate(const XCDateTime& reference, const XCDateTime& first,
-                           const XCDateTime& second)
-{
+XCDateTime pickNearestDate(const XCDateTime& reference, const XCDateTime& first, const XCDateTime& second) {
     const int64_t ref = position(reference);
     const int64_t a = position(first);
     const int64_t b = position(second);

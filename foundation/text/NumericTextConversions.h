@@ -71,5 +71,4 @@ void parseDateTimeLenient(const char* text, XCDateTime& out, bool endOfDay);
 
 // The first or the second, whichever is nearer to the reference; the earlier
 // of the two at equal distance.
-XCDateTime pickNearestDate(const XCDateTime& reference, const XCDateTime& first,
-                           const XCDateTime& second);
+XCDateTime pickNearestDate(const XCDateTime& reference, const XCDateTime& first, const XCDateTime& second);

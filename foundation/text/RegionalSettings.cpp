@@ -11,9 +11,13 @@ RegionalSettings& record() {
 
 } // namespace
 
-RegionalSettingsHalf<XCWString>& getRegionalSettings() { return record().wide; }
+RegionalSettingsHalf<XCWString>& getRegionalSettings() {
+    return record().wide;
+}
 
-RegionalSettingsHalf<XCString>& getRegionalSettingsNarrow() { return record().narrow; }
+RegionalSettingsHalf<XCString>& getRegionalSettingsNarrow() {
+    return record().narrow;
+}
 
 void setDayName(int32_t day, const XCWString& name) {
     if (day >= 1 && day <= 7)
@@ -32,4 +36,6 @@ void setDayNameFromText(int32_t day, int32_t textId) {
     setDayName(day, getLanguageStringUtf8(textId, utf8));
 }
 
-char getDecimalSeparatorChar() { return record().narrow.decimalSeparator.data()[0]; }
+char getDecimalSeparatorChar() {
+    return record().narrow.decimalSeparator.data()[0];
+}

@@ -12,12 +12,11 @@
 // month and day names and the C library's separators ("." and none), and the
 // month names are then replaced by the language table's texts. It is
 // changed only while the engine starts, so readers take no lock.
-template <typename S>
-struct RegionalSettingsHalf {
-    S thousandsSeparator; // between groups of three integer digits
-    S decimalSeparator;   // before the decimals
-    S monthNames[12];     // month 1 (January) to 12
-    S dayNames[7];        // day 1 (Sunday) to 7 (Saturday), as XCDateTime::getDayOfWeek
+template <typename S> struct RegionalSettingsHalf {
+    S thousandsSeparator;       // between groups of three integer digits
+    S decimalSeparator;         // before the decimals
+    S monthNames[12];           // month 1 (January) to 12
+    S dayNames[7];              // day 1 (Sunday) to 7 (Saturday), as XCDateTime::getDayOfWeek
     int32_t firstDayOfWeek = 0; // in the same numbering
 };
 

@@ -9,7 +9,9 @@
 
 namespace {
 
-double powerOfTen(int32_t decimals) { return std::pow(10.0, static_cast<double>(decimals)); }
+double powerOfTen(int32_t decimals) {
+    return std::pow(10.0, static_cast<double>(decimals));
+}
 
 } // namespace
 
@@ -21,7 +23,9 @@ double roundHalfTowardZero(double x) {
     return t;
 }
 
-int32_t roundToInt(double x) { return truncateToInt(roundHalfTowardZero(x)); }
+int32_t roundToInt(double x) {
+    return truncateToInt(roundHalfTowardZero(x));
+}
 
 int32_t truncateToInt(double x) {
     if (std::isnan(x))

@@ -6,9 +6,15 @@
 
 namespace {
 
-bool isHighSurrogate(uint32_t u) { return u >= 0xD800 && u <= 0xDBFF; }
-bool isLowSurrogate(uint32_t u) { return u >= 0xDC00 && u <= 0xDFFF; }
-bool isContinuation(unsigned char b) { return (b & 0xC0) == 0x80; }
+bool isHighSurrogate(uint32_t u) {
+    return u >= 0xD800 && u <= 0xDBFF;
+}
+bool isLowSurrogate(uint32_t u) {
+    return u >= 0xDC00 && u <= 0xDFFF;
+}
+bool isContinuation(unsigned char b) {
+    return (b & 0xC0) == 0x80;
+}
 
 void encodeCodePoint(std::string& out, uint32_t cp) {
     if (cp <= 0x7F) {

@@ -7,7 +7,8 @@ namespace {
 XCWString upperCopy(const XCWString& s) {
     XCWString r(s);
     for (int32_t i = 0; i < r.length(); ++i)
-        r.at(static_cast<uint32_t>(i)) = static_cast<wchar_t>(std::towupper(static_cast<wint_t>(r.data()[i])));
+        r.at(static_cast<uint32_t>(i)) =
+            static_cast<wchar_t>(std::towupper(static_cast<wint_t>(r.data()[i])));
     return r;
 }
 

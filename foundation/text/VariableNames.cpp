@@ -95,8 +95,8 @@ void joinDotted(const XCWString& a, const XCWString& b, XCWString& out) {
     out = joined;
 }
 
-void splitQualifiedVariableName(const XCWString& name, XCWString& scope, XCWString& qualifier, XCWString& device,
-                                XCWString& variable, bool atLast) {
+void splitQualifiedVariableName(const XCWString& name, XCWString& scope, XCWString& qualifier,
+                                XCWString& device, XCWString& variable, bool atLast) {
     XCWString before;
     splitAtLastColon(name, before, device, variable, atLast);
     cutAtLast(before, L'@', scope, qualifier);
@@ -152,8 +152,8 @@ void splitVariablePrefix(const XCWString& name, XCWString& prefix, XCWString& re
     }
 }
 
-XCWString& joinQualifiedVariableName(const XCWString& scope, const XCWString& qualifier, const XCWString& device,
-                                     const XCWString& variable, XCWString& out) {
+XCWString& joinQualifiedVariableName(const XCWString& scope, const XCWString& qualifier,
+                                     const XCWString& device, const XCWString& variable, XCWString& out) {
     XCWString joined;
     appendScopePart(scope, qualifier, joined);
     appendDotted(device, variable, joined);

@@ -30,8 +30,8 @@ void joinDotted(const XCWString& a, const XCWString& b, XCWString& out);
 // given), the part before it is the scope, cut at its last "@" into scope
 // and qualifier when it holds one. Without a ":" scope and qualifier are
 // empty and the whole name is split into device and variable.
-void splitQualifiedVariableName(const XCWString& name, XCWString& scope, XCWString& qualifier, XCWString& device,
-                                XCWString& variable, bool atLast);
+void splitQualifiedVariableName(const XCWString& name, XCWString& scope, XCWString& qualifier,
+                                XCWString& device, XCWString& variable, bool atLast);
 
 // Splits a go-back name. The part after the last ":" gives device and
 // variable (first "."). The part before it:
@@ -56,8 +56,8 @@ void splitVariablePrefix(const XCWString& name, XCWString& prefix, XCWString& re
 // out = [scope ["@" qualifier] ":"] device "." variable, the qualifier being
 // written only with a non-empty scope and the "." also for an empty device.
 // Returns out.
-XCWString& joinQualifiedVariableName(const XCWString& scope, const XCWString& qualifier, const XCWString& device,
-                                     const XCWString& variable, XCWString& out);
+XCWString& joinQualifiedVariableName(const XCWString& scope, const XCWString& qualifier,
+                                     const XCWString& device, const XCWString& variable, XCWString& out);
 
 // out = the scope part as joinQualifiedVariableName writes it, then
 // "GOBACK@" argument ":" when the argument is not empty, then device "."

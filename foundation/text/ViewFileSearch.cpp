@@ -5,7 +5,8 @@
 
 namespace {
 
-bool findByExtension(const XCWString& folder, const XCWString& name, const wchar_t* extension, XCWString& out) {
+bool findByExtension(const XCWString& folder, const XCWString& name, const wchar_t* extension,
+                     XCWString& out) {
     if (!isPlainLookupName(name))
         return false;
     XCWString pattern(folder);

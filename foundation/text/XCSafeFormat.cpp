@@ -73,8 +73,7 @@ std::string numberFormat(const Spec& s, const char* length, char conversion) {
     return f;
 }
 
-template <typename V>
-std::string printNumber(const std::string& format, V value) {
+template <typename V> std::string printNumber(const std::string& format, V value) {
     char small[128];
     const int n = std::snprintf(small, sizeof small, format.c_str(), value);
     if (n < 0)

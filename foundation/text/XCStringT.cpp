@@ -16,11 +16,14 @@ namespace {
 const char g_emptyNarrow[1] = {0};
 const wchar_t g_emptyWide[1] = {0};
 
-inline char* emptyText(char*) { return const_cast<char*>(g_emptyNarrow); }
-inline wchar_t* emptyText(wchar_t*) { return const_cast<wchar_t*>(g_emptyWide); }
+inline char* emptyText(char*) {
+    return const_cast<char*>(g_emptyNarrow);
+}
+inline wchar_t* emptyText(wchar_t*) {
+    return const_cast<wchar_t*>(g_emptyWide);
+}
 
-template <typename T>
-int32_t textLength(const T* text) {
+template <typename T> int32_t textLength(const T* text) {
     if (!text)
         return 0;
     const size_t n = std::char_traits<T>::length(text);
@@ -31,8 +34,12 @@ int32_t textLength(const T* text) {
 
 // Widening sign-extends each byte (0xE9 gives -23); narrowing keeps the low
 // eight bits, so a narrow text survives a round trip unchanged.
-inline wchar_t convertUnit(char c) { return static_cast<wchar_t>(static_cast<signed char>(c)); }
-inline char convertUnit(wchar_t w) { return static_cast<char>(static_cast<uint32_t>(w) & 0xFFu); }
+inline wchar_t convertUnit(char c) {
+    return static_cast<wchar_t>(static_cast<signed char>(c));
+}
+inline char convertUnit(wchar_t w) {
+    return static_cast<char>(static_cast<uint32_t>(w) & 0xFFu);
+}
 
 const uint32_t kLowByte = 0xFFu;
 
@@ -40,30 +47,27 @@ const uint32_t kLowByte = 0xFFu;
 
 template <typename T>
 XCStringT<T>::XCStringT(GrowthPolicy policy)
-    : m_data(emptyText(static_cast<T*>(nullptr))), m_flags(FlagNotOwned | (policy & PolicyMask)), m_length(0) {}
+    : m_data(emptyText(static_cast<T*>(nullptr))), m_flags(FlagNotOwned | (policy & PolicyMask)),
+      m_length(0) {}
 
-template <typename T>
-XCStringT<T>::XCStringT(const T* text) : XCStringT(GrowthNone) {
+template <typename T> XCStringT<T>::XCStringT(const T* text) : XCStringT(GrowthNone) {
     // An owned copy, even of a null or empty text.
     assignChars(text ? text : emptyText(static_cast<T*>(nullptr)), textLength(text));
 }
 
-template <typename T>
-XCStringT<T>::XCStringT(const T* text, bool copy) : XCStringT(GrowthNone) {
+template <typename T> XCStringT<T>::XCStringT(const T* text, bool copy) : XCStringT(GrowthNone) {
     if (copy)
         assign(text);
     else
         attach(text);
 }
 
-template <typename T>
-XCStringT<T>::XCStringT(const OtherUnit* text) : XCStringT(GrowthNone) {
+template <typename T> XCStringT<T>::XCStringT(const OtherUnit* text) : XCStringT(GrowthNone) {
     if (text && text[0])
         convertFrom(text);
 }
 
-template <typename T>
-XCStringT<T>::XCStringT(const XCStringT& other) : XCStringT(GrowthNone) {
+template <typename T> XCStringT<T>::XCStringT(const XCStringT& other) : XCStringT(GrowthNone) {
     if (other.m_length > 0)
         assignChars(other.m_data, other.m_length);
 }
@@ -76,20 +80,17 @@ XCStringT<T>::XCStringT(XCStringT&& other) noexcept
     other.m_length = 0;
 }
 
-template <typename T>
-XCStringT<T>::~XCStringT() {
+template <typename T> XCStringT<T>::~XCStringT() {
     release();
 }
 
-template <typename T>
-typename XCStringT<T>::GrowthPolicy XCStringT<T>::growthPolicy() const {
+template <typename T> typename XCStringT<T>::GrowthPolicy XCStringT<T>::growthPolicy() const {
     if (!(m_flags & 0x20))
         return GrowthNone;
     return (m_flags & 0x01) ? GrowthLarge : GrowthSmall;
 }
 
-template <typename T>
-uint32_t XCStringT<T>::policySpare() const {
+template <typename T> uint32_t XCStringT<T>::policySpare() const {
     switch (growthPolicy()) {
     case GrowthSmall:
         return 255;
@@ -102,14 +103,12 @@ uint32_t XCStringT<T>::policySpare() const {
 
 // Allocates n units (n counting the terminator) plus the policy's spare room;
 // the string itself is not touched until the buffer is installed.
-template <typename T>
-T* XCStringT<T>::allocBuffer(size_t n, uint32_t& spare) const {
+template <typename T> T* XCStringT<T>::allocBuffer(size_t n, uint32_t& spare) const {
     spare = policySpare();
     return new T[n + spare];
 }
 
-template <typename T>
-void XCStringT<T>::release() {
+template <typename T> void XCStringT<T>::release() {
     if (m_flags & FlagNotOwned)
         m_flags &= ~static_cast<uint32_t>(FlagNotOwned);
     else
@@ -118,23 +117,20 @@ void XCStringT<T>::release() {
 
 // Installs a complete new owned buffer: the old one is released only now, so
 // a failed allocation before this point leaves the string as it was.
-template <typename T>
-void XCStringT<T>::installBuffer(T* buffer, uint32_t spare) {
+template <typename T> void XCStringT<T>::installBuffer(T* buffer, uint32_t spare) {
     release();
     m_data = buffer;
     m_flags = ((m_flags & kLowByte) & ~static_cast<uint32_t>(FlagNotOwned)) | (spare << 8);
 }
 
-template <typename T>
-void XCStringT<T>::setShared() {
+template <typename T> void XCStringT<T>::setShared() {
     release();
     m_data = emptyText(static_cast<T*>(nullptr));
     m_flags = FlagNotOwned | (m_flags & PolicyMask);
     m_length = 0;
 }
 
-template <typename T>
-XCStringT<T>& XCStringT<T>::assignChars(const T* p, int32_t n) {
+template <typename T> XCStringT<T>& XCStringT<T>::assignChars(const T* p, int32_t n) {
     if (n < 0 || !p)
         n = 0;
     uint32_t spare;
@@ -147,8 +143,7 @@ XCStringT<T>& XCStringT<T>::assignChars(const T* p, int32_t n) {
     return *this;
 }
 
-template <typename T>
-XCStringT<T>& XCStringT<T>::assign(const T* text) {
+template <typename T> XCStringT<T>& XCStringT<T>::assign(const T* text) {
     if (!text) {
         setShared();
         return *this;
@@ -156,13 +151,11 @@ XCStringT<T>& XCStringT<T>::assign(const T* text) {
     return assignChars(text, textLength(text));
 }
 
-template <typename T>
-XCStringT<T>& XCStringT<T>::operator=(const XCStringT& other) {
+template <typename T> XCStringT<T>& XCStringT<T>::operator=(const XCStringT& other) {
     return assignChars(other.m_data, other.m_length);
 }
 
-template <typename T>
-XCStringT<T>& XCStringT<T>::operator=(XCStringT&& other) noexcept {
+template <typename T> XCStringT<T>& XCStringT<T>::operator=(XCStringT&& other) noexcept {
     if (this != &other) {
         release();
         m_data = other.m_data;
@@ -175,8 +168,7 @@ XCStringT<T>& XCStringT<T>::operator=(XCStringT&& other) noexcept {
     return *this;
 }
 
-template <typename T>
-XCStringT<T>& XCStringT<T>::attach(const T* text) {
+template <typename T> XCStringT<T>& XCStringT<T>::attach(const T* text) {
     const int32_t n = textLength(text);
     release();
     m_data = text ? const_cast<T*>(text) : emptyText(static_cast<T*>(nullptr));
@@ -185,8 +177,7 @@ XCStringT<T>& XCStringT<T>::attach(const T* text) {
     return *this;
 }
 
-template <typename T>
-void XCStringT<T>::convertFrom(const OtherUnit* text) {
+template <typename T> void XCStringT<T>::convertFrom(const OtherUnit* text) {
     const int32_t n = textLength(text);
     uint32_t spare;
     T* buffer = allocBuffer(static_cast<size_t>(n) + 1, spare);
@@ -197,20 +188,17 @@ void XCStringT<T>::convertFrom(const OtherUnit* text) {
     m_length = n;
 }
 
-template <typename T>
-XCStringT<T>& XCStringT<T>::assignFromNarrow(const OtherUnit* text) {
+template <typename T> XCStringT<T>& XCStringT<T>::assignFromNarrow(const OtherUnit* text) {
     if (text && text[0])
         convertFrom(text);
     return *this;
 }
 
-template <typename T>
-XCStringT<T>& XCStringT<T>::assignFromXCString(const XCStringT<OtherUnit>& source) {
+template <typename T> XCStringT<T>& XCStringT<T>::assignFromXCString(const XCStringT<OtherUnit>& source) {
     return assignFromNarrow(source.data());
 }
 
-template <typename T>
-XCStringT<T>& XCStringT<T>::assignFromWide(const XCStringT<OtherUnit>& source) {
+template <typename T> XCStringT<T>& XCStringT<T>::assignFromWide(const XCStringT<OtherUnit>& source) {
     if (source.data()[0] == 0)
         setShared();
     else
@@ -218,8 +206,7 @@ XCStringT<T>& XCStringT<T>::assignFromWide(const XCStringT<OtherUnit>& source) {
     return *this;
 }
 
-template <typename T>
-XCStringT<T>& XCStringT<T>::operator=(const OtherUnit* text) {
+template <typename T> XCStringT<T>& XCStringT<T>::operator=(const OtherUnit* text) {
     if (!text || !text[0])
         setShared();
     else
@@ -227,8 +214,7 @@ XCStringT<T>& XCStringT<T>::operator=(const OtherUnit* text) {
     return *this;
 }
 
-template <typename T>
-XCStringT<T>& XCStringT<T>::assignBase64(const void* bytes, int32_t count) {
+template <typename T> XCStringT<T>& XCStringT<T>::assignBase64(const void* bytes, int32_t count) {
     if (!bytes || count <= 0)
         return assignChars(nullptr, 0);
     if (count > (INT32_MAX / 4 - 1) * 3)
@@ -246,8 +232,7 @@ XCStringT<T>& XCStringT<T>::assignBase64(const void* bytes, int32_t count) {
     return *this;
 }
 
-template <typename T>
-void XCStringT<T>::makePrivate() {
+template <typename T> void XCStringT<T>::makePrivate() {
     if (!(m_flags & FlagNotOwned))
         return;
     uint32_t spare;
@@ -257,8 +242,7 @@ void XCStringT<T>::makePrivate() {
 }
 
 // Appends k units from p; p may point into this string's own buffer.
-template <typename T>
-void XCStringT<T>::appendUnits(const T* p, int32_t k) {
+template <typename T> void XCStringT<T>::appendUnits(const T* p, int32_t k) {
     if (k <= 0)
         return;
     if (m_length > INT32_MAX - 1 - k)
@@ -284,14 +268,12 @@ void XCStringT<T>::appendUnits(const T* p, int32_t k) {
     m_length = static_cast<int32_t>(total);
 }
 
-template <typename T>
-XCStringT<T>& XCStringT<T>::append(const XCStringT& other) {
+template <typename T> XCStringT<T>& XCStringT<T>::append(const XCStringT& other) {
     appendUnits(other.m_data, other.m_length);
     return *this;
 }
 
-template <typename T>
-XCStringT<T>& XCStringT<T>::appendChars(const T* text) {
+template <typename T> XCStringT<T>& XCStringT<T>::appendChars(const T* text) {
     if (text) {
         XCStringT view;
         view.attach(text);
@@ -300,8 +282,7 @@ XCStringT<T>& XCStringT<T>::appendChars(const T* text) {
     return *this;
 }
 
-template <typename T>
-XCStringT<T>& XCStringT<T>::appendChar(T unit) {
+template <typename T> XCStringT<T>& XCStringT<T>::appendChar(T unit) {
     appendUnits(&unit, 1);
     return *this;
 }
@@ -319,13 +300,11 @@ XCStringT<T>& XCStringT<T>::assignSubstring(const XCStringT& src, int32_t start,
     return assignChars(src.m_data + start, count);
 }
 
-template <typename T>
-XCStringT<T>& XCStringT<T>::assignLeft(const XCStringT& src, int32_t n) {
+template <typename T> XCStringT<T>& XCStringT<T>::assignLeft(const XCStringT& src, int32_t n) {
     return assignSubstring(src, 0, n);
 }
 
-template <typename T>
-XCStringT<T>& XCStringT<T>::assignRight(const XCStringT& src, int32_t n) {
+template <typename T> XCStringT<T>& XCStringT<T>::assignRight(const XCStringT& src, int32_t n) {
     if (n < 0)
         n = 0;
     if (n > src.m_length)
@@ -333,15 +312,13 @@ XCStringT<T>& XCStringT<T>::assignRight(const XCStringT& src, int32_t n) {
     return assignSubstring(src, src.m_length - n, n);
 }
 
-template <typename T>
-XCStringT<T>& XCStringT<T>::assignTail(const XCStringT& src, int32_t start) {
+template <typename T> XCStringT<T>& XCStringT<T>::assignTail(const XCStringT& src, int32_t start) {
     if (start < 0)
         start = 0;
     return assignSubstring(src, start, start < src.m_length ? src.m_length - start : 0);
 }
 
-template <typename T>
-bool XCStringT<T>::equals(const T* text) const {
+template <typename T> bool XCStringT<T>::equals(const T* text) const {
     const T* a = m_data;
     if (!text)
         return a[0] == 0;
@@ -352,24 +329,21 @@ bool XCStringT<T>::equals(const T* text) const {
     return *a == *text;
 }
 
-template <typename T>
-bool XCStringT<T>::endsWith(const T* suffix) const {
+template <typename T> bool XCStringT<T>::endsWith(const T* suffix) const {
     const int32_t n = textLength(suffix);
     if (n > m_length)
         return false;
     return n == 0 || std::char_traits<T>::compare(m_data + m_length - n, suffix, static_cast<size_t>(n)) == 0;
 }
 
-template <typename T>
-int32_t XCStringT<T>::reverseFind(T c) const {
+template <typename T> int32_t XCStringT<T>::reverseFind(T c) const {
     for (int32_t i = m_length - 1; i >= 0; --i)
         if (m_data[i] == c)
             return i;
     return -1;
 }
 
-template <typename T>
-int32_t XCStringT<T>::find(const T* text, int32_t start) const {
+template <typename T> int32_t XCStringT<T>::find(const T* text, int32_t start) const {
     const int32_t k = textLength(text);
     if (k == 0 || start < 0 || start > m_length)
         return -1;
@@ -379,34 +353,29 @@ int32_t XCStringT<T>::find(const T* text, int32_t start) const {
     return -1;
 }
 
-template <typename T>
-T& XCStringT<T>::at(uint32_t i) {
+template <typename T> T& XCStringT<T>::at(uint32_t i) {
     if (i > static_cast<uint32_t>(m_length))
         throw StdRuntimeException("Index out of bounds!");
     makePrivate();
     return m_data[i];
 }
 
-template <typename T>
-const T& XCStringT<T>::at(uint32_t i) const {
+template <typename T> const T& XCStringT<T>::at(uint32_t i) const {
     if (i > static_cast<uint32_t>(m_length))
         throw StdRuntimeException("Index out of bounds!");
     return m_data[i];
 }
 
-template <typename T>
-void XCStringT<T>::setGrowthPolicy(GrowthPolicy policy) {
+template <typename T> void XCStringT<T>::setGrowthPolicy(GrowthPolicy policy) {
     m_flags = (m_flags & ~static_cast<uint32_t>(PolicyMask)) | (policy & PolicyMask);
 }
 
-template <typename T>
-void XCStringT<T>::ensureGrowthPolicy(GrowthPolicy policy) {
+template <typename T> void XCStringT<T>::ensureGrowthPolicy(GrowthPolicy policy) {
     if (growthPolicy() == GrowthNone)
         setGrowthPolicy(policy);
 }
 
-template <typename T>
-XCStringT<T>& XCStringT<T>::compact() {
+template <typename T> XCStringT<T>& XCStringT<T>::compact() {
     if (growthPolicy() == GrowthNone)
         return *this;
     m_flags &= ~static_cast<uint32_t>(PolicyMask);
@@ -418,14 +387,12 @@ XCStringT<T>& XCStringT<T>::compact() {
     return *this;
 }
 
-template <typename T>
-bool operator==(const XCStringT<T>& a, const XCStringT<T>& b) {
+template <typename T> bool operator==(const XCStringT<T>& a, const XCStringT<T>& b) {
     return a.length() == b.length() &&
            std::char_traits<T>::compare(a.data(), b.data(), static_cast<size_t>(a.length())) == 0;
 }
 
-template <typename T>
-bool operator<(const XCStringT<T>& a, const XCStringT<T>& b) {
+template <typename T> bool operator<(const XCStringT<T>& a, const XCStringT<T>& b) {
     const int32_t n = a.length() < b.length() ? a.length() : b.length();
     const int c = std::char_traits<T>::compare(a.data(), b.data(), static_cast<size_t>(n));
     return c < 0 || (c == 0 && a.length() < b.length());
@@ -450,8 +417,12 @@ XCWString concat(const XCWString& a, const wchar_t* b) {
     return result;
 }
 
-XCWString operator+(const XCWString& a, const XCWString& b) { return concat(a, b); }
-XCWString operator+(const XCWString& a, const wchar_t* b) { return concat(a, b); }
+XCWString operator+(const XCWString& a, const XCWString& b) {
+    return concat(a, b);
+}
+XCWString operator+(const XCWString& a, const wchar_t* b) {
+    return concat(a, b);
+}
 
 XCString operator+(const XCString& a, const XCString& b) {
     XCString result(a);

@@ -18,8 +18,7 @@
 // Flags word: bit 0x10 marks a buffer the string does not own; bits 0x20 and
 // 0x01 choose the growth policy; bits 8 to 31 count the spare units left
 // after the terminator.
-template <typename T>
-class XCStringT {
+template <typename T> class XCStringT {
 public:
     // The unit type of the other form: char for the wide string and wchar_t
     // for the narrow one.
@@ -146,11 +145,8 @@ XCString operator+(const XCString& a, const char* b);
 XCWString& copyText(const XCWString& source, XCWString& destination);
 
 // Equality of length and every unit; ordering unit by unit, as std::basic_string.
-template <typename T>
-bool operator==(const XCStringT<T>& a, const XCStringT<T>& b);
-template <typename T>
-bool operator!=(const XCStringT<T>& a, const XCStringT<T>& b) {
+template <typename T> bool operator==(const XCStringT<T>& a, const XCStringT<T>& b);
+template <typename T> bool operator!=(const XCStringT<T>& a, const XCStringT<T>& b) {
     return !(a == b);
 }
-template <typename T>
-bool operator<(const XCStringT<T>& a, const XCStringT<T>& b);
+template <typename T> bool operator<(const XCStringT<T>& a, const XCStringT<T>& b);

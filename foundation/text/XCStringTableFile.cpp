@@ -48,7 +48,8 @@ bool readAt(int fd, int32_t offset, uint16_t length, XCString& out) {
     std::vector<char> buffer(static_cast<size_t>(length) + 1);
     size_t done = 0;
     while (done < length) {
-        const ssize_t r = ::pread(fd, buffer.data() + done, length - done, static_cast<off_t>(offset) + static_cast<off_t>(done));
+        const ssize_t r = ::pread(fd, buffer.data() + done, length - done,
+                                  static_cast<off_t>(offset) + static_cast<off_t>(done));
         if (r < 0 && errno == EINTR)
             continue;
         if (r <= 0)
@@ -59,9 +60,13 @@ bool readAt(int fd, int32_t offset, uint16_t length, XCString& out) {
     return true;
 }
 
-bool hasText(int32_t offset, uint16_t length) { return offset != kAbsentOffset && length != kAbsentLength; }
+bool hasText(int32_t offset, uint16_t length) {
+    return offset != kAbsentOffset && length != kAbsentLength;
+}
 
-bool isSingleBlank(const XCString& s) { return s.length() == 1 && s.data()[0] == ' '; }
+bool isSingleBlank(const XCString& s) {
+    return s.length() == 1 && s.data()[0] == ' ';
+}
 
 void closeFile(std::atomic<int>& fd) {
     const int old = fd.exchange(-1);
@@ -100,8 +105,9 @@ IndexResult readIndex(int fd, std::vector<IndexRecord>& records) {
         const uint8_t* p = &index[8 * i];
         IndexRecord r;
         r.id = static_cast<uint16_t>(p[0] << 8 | p[1]);
-        r.offset = static_cast<int32_t>(static_cast<uint32_t>(p[2]) << 24 | static_cast<uint32_t>(p[3]) << 16 |
-                                        static_cast<uint32_t>(p[4]) << 8 | p[5]);
+        r.offset =
+            static_cast<int32_t>(static_cast<uint32_t>(p[2]) << 24 | static_cast<uint32_t>(p[3]) << 16 |
+                                 static_cast<uint32_t>(p[4]) << 8 | p[5]);
         r.length = static_cast<uint16_t>(p[6] << 8 | p[7]);
         records.push_back(r);
     }
@@ -136,7 +142,9 @@ struct XCStringTableFile::Impl {
 
 XCStringTableFile::XCStringTableFile() : m_impl(new Impl) {}
 
-XCStringTableFile::~XCStringTableFile() { m_impl->clear(); }
+XCStringTableFile::~XCStringTableFile() {
+    m_impl->clear();
+}
 
 XCStringTableFile& XCStringTableFile::instance() {
     static XCStringTableFile table;
@@ -217,7 +225,8 @@ bool XCStringTableFile::getString(XCString& out, int32_t id) const {
     }
     const Entry& e = it->second;
     const int fd1 = d.fd1.load();
-    if (fd1 >= 0 && hasText(e.offset1, e.length1) && readAt(fd1, e.offset1, e.length1, out) && !isSingleBlank(out))
+    if (fd1 >= 0 && hasText(e.offset1, e.length1) && readAt(fd1, e.offset1, e.length1, out) &&
+        !isSingleBlank(out))
         return true;
     const int fd2 = d.fd2.load();
     if (fd2 >= 0 && hasText(e.offset2, e.length2) && readAt(fd2, e.offset2, e.length2, out))

@@ -116,7 +116,8 @@ int XCVersion::compareVersions(const wchar_t* engine, const wchar_t* editor) {
     parse(engine);
     const XCVersion engineVersion(*this);
     parse(editor);
-    warn("Version del motor:%d.%d.%d\n", engineVersion.m_major, engineVersion.m_minor, engineVersion.m_revision);
+    warn("Version del motor:%d.%d.%d\n", engineVersion.m_major, engineVersion.m_minor,
+         engineVersion.m_revision);
     warn("Version del editor:%d.%d.%d\n", m_major, m_minor, m_revision);
     if (engineVersion.m_major != m_major)
         return 5;

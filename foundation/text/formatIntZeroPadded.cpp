@@ -4,9 +4,7 @@
 
 namespace {
 
-template <typename T>
-int formatPadded(XCStringT<T>& out, int value, int width)
-{
+template <typename T> int formatPadded(XCStringT<T>& out, int value, int width) {
     if (width < 0)
         return -1;
     out.assign(static_cast<const T*>(nullptr));
@@ -34,12 +32,10 @@ int formatPadded(XCStringT<T>& out, int value, int width)
 
 } // namespace
 
-int formatIntZeroPadded(XCWString& out, int value, int width)
-{
+int formatIntZeroPadded(XCWString& out, int value, int width) {
     return formatPadded(out, value, width);
 }
 
-int formatIntZeroPadded(XCString& out, int value, int width)
-{
+int formatIntZeroPadded(XCString& out, int value, int width) {
     return formatPadded(out, value, width);
 }

@@ -17,18 +17,25 @@ namespace {
 const char* const kMonthNames[12] = {"January", "February", "March",     "April",   "May",      "June",
                                      "July",    "August",   "September", "October", "November", "December"};
 // Sunday first, as XCDateTime::getDayOfWeek counts.
-const char* const kDayNames[7] = {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
+const char* const kDayNames[7] = {"Sunday",   "Monday", "Tuesday", "Wednesday",
+                                  "Thursday", "Friday", "Saturday"};
 const int32_t kMonday = 2;
 
 // The first three letters of an English name, wide.
-std::wstring shortName(const char* name) { return std::wstring(name, name + 3); }
+std::wstring shortName(const char* name) {
+    return std::wstring(name, name + 3);
+}
 
 // The three-letter month name of the GMT text; "???" for a month that a value
 // without a valid date may give.
-std::wstring gmtMonth(int32_t month) { return month >= 1 && month <= 12 ? shortName(kMonthNames[month - 1]) : L"???"; }
+std::wstring gmtMonth(int32_t month) {
+    return month >= 1 && month <= 12 ? shortName(kMonthNames[month - 1]) : L"???";
+}
 
 // The three-letter day name of an ISO day of the week (1 = Monday).
-std::wstring gmtDay(int32_t isoDay) { return isoDay >= 1 && isoDay <= 7 ? shortName(kDayNames[isoDay % 7]) : L"???"; }
+std::wstring gmtDay(int32_t isoDay) {
+    return isoDay >= 1 && isoDay <= 7 ? shortName(kDayNames[isoDay % 7]) : L"???";
+}
 
 void appendPadded(XCWString& out, int32_t value, int32_t width) {
     XCWString digits;
@@ -36,16 +43,18 @@ void appendPadded(XCWString& out, int32_t value, int32_t width) {
     out.append(digits);
 }
 
-template <typename T>
-bool isDigit(T c) {
+template <typename T> bool isDigit(T c) {
     return c >= T('0') && c <= T('9');
 }
 
-int32_t digitsValue(const char* p, int count) { return decToInt(p, count); }
-int32_t digitsValue(const wchar_t* p, int count) { return decToIntW(p, count); }
+int32_t digitsValue(const char* p, int count) {
+    return decToInt(p, count);
+}
+int32_t digitsValue(const wchar_t* p, int count) {
+    return decToIntW(p, count);
+}
 
-template <typename T>
-bool parseCompact(const T* text, XCDateTime& out) {
+template <typename T> bool parseCompact(const T* text, XCDateTime& out) {
     out = XCDateTime();
     if (!text)
         return false;
@@ -90,8 +99,7 @@ std::string isoText(const XCDateTime& t) {
     return text;
 }
 
-template <typename S>
-void fillDefaults(RegionalSettingsHalf<S>& half) {
+template <typename S> void fillDefaults(RegionalSettingsHalf<S>& half) {
     for (int i = 0; i < 12; ++i)
         half.monthNames[i] = S(kMonthNames[i]);
     half.firstDayOfWeek = kMonday;
@@ -101,21 +109,23 @@ void fillDefaults(RegionalSettingsHalf<S>& half) {
 
 } // namespace
 
-int32_t formatDateTimeCompact(XCString& out, const XCDateTime& t, bool forceMilliseconds, bool forceMicroseconds) {
+int32_t formatDateTimeCompact(XCString& out, const XCDateTime& t, bool forceMilliseconds,
+                              bool forceMicroseconds) {
     out.setGrowthPolicy(XCString::GrowthSmall);
     out.assign(static_cast<const char*>(nullptr));
     if (!t.isValid())
         return 0;
     char text[32];
     if (t.getMicrosecondPart() != 0 || forceMicroseconds)
-        std::snprintf(text, sizeof text, "%02d%02d%04d%02d%02d%02d%03d%03d", t.getDay(), t.getMonth(), t.getYear(),
-                      t.getHour(), t.getMinute(), t.getSecond(), t.getMillisecond(), t.getMicrosecondPart());
+        std::snprintf(text, sizeof text, "%02d%02d%04d%02d%02d%02d%03d%03d", t.getDay(), t.getMonth(),
+                      t.getYear(), t.getHour(), t.getMinute(), t.getSecond(), t.getMillisecond(),
+                      t.getMicrosecondPart());
     else if (t.getMillisecond() == 0 && !forceMilliseconds)
         std::snprintf(text, sizeof text, "%02d%02d%04d%02d%02d%02d", t.getDay(), t.getMonth(), t.getYear(),
                       t.getHour(), t.getMinute(), t.getSecond());
     else
-        std::snprintf(text, sizeof text, "%02d%02d%04d%02d%02d%02d%03d", t.getDay(), t.getMonth(), t.getYear(),
-                      t.getHour(), t.getMinute(), t.getSecond(), t.getMillisecond());
+        std::snprintf(text, sizeof text, "%02d%02d%04d%02d%02d%02d%03d", t.getDay(), t.getMonth(),
+                      t.getYear(), t.getHour(), t.getMinute(), t.getSecond(), t.getMillisecond());
     out.assign(text);
     return 1;
 }
@@ -131,23 +141,27 @@ int32_t formatDateTimeCompactWide(XCWString& out, const XCDateTime& t, bool forc
         std::swprintf(text, 32, L"%02d%02d%04d%02d%02d%02d%03d%03d", t.getDay(), t.getMonth(), t.getYear(),
                       t.getHour(), t.getMinute(), t.getSecond(), t.getMillisecond(), t.getMicrosecondPart());
     else if (forceMilliseconds)
-        std::swprintf(text, 32, L"%02d%02d%04d%02d%02d%02d%03d", t.getDay(), t.getMonth(), t.getYear(), t.getHour(),
-                      t.getMinute(), t.getSecond(), t.getMillisecond());
+        std::swprintf(text, 32, L"%02d%02d%04d%02d%02d%02d%03d", t.getDay(), t.getMonth(), t.getYear(),
+                      t.getHour(), t.getMinute(), t.getSecond(), t.getMillisecond());
     else
-        std::swprintf(text, 32, L"%02d%02d%04d%02d%02d%02d", t.getDay(), t.getMonth(), t.getYear(), t.getHour(),
-                      t.getMinute(), t.getSecond());
+        std::swprintf(text, 32, L"%02d%02d%04d%02d%02d%02d", t.getDay(), t.getMonth(), t.getYear(),
+                      t.getHour(), t.getMinute(), t.getSecond());
     out.assign(text);
     return 1;
 }
 
-bool parseDateTimeCompact(const wchar_t* text, XCDateTime& out) { return parseCompact(text, out); }
+bool parseDateTimeCompact(const wchar_t* text, XCDateTime& out) {
+    return parseCompact(text, out);
+}
 
-bool parseDateTimeCompactNarrow(const char* text, XCDateTime& out) { return parseCompact(text, out); }
+bool parseDateTimeCompactNarrow(const char* text, XCDateTime& out) {
+    return parseCompact(text, out);
+}
 
 std::string formatDateTimeCompactStd(const XCDateTime& t) {
     char text[32];
-    std::snprintf(text, sizeof text, "%02d%02d%04d%02d%02d%02d", t.getDay(), t.getMonth(), t.getYear(), t.getHour(),
-                  t.getMinute(), t.getSecond());
+    std::snprintf(text, sizeof text, "%02d%02d%04d%02d%02d%02d", t.getDay(), t.getMonth(), t.getYear(),
+                  t.getHour(), t.getMinute(), t.getSecond());
     return text;
 }
 
@@ -228,15 +242,17 @@ void formatGmtDateText(XCWString& out, const XCDateTime& t, bool fourDigitYear) 
     const std::wstring day = gmtDay(t.getIsoDayOfWeek());
     const std::wstring month = gmtMonth(t.getMonth());
     if (fourDigitYear)
-        std::swprintf(text, 64, L"%ls %02d %ls %04d %02d:%02d:%02d GMT", day.c_str(), t.getDay(), month.c_str(),
-                      t.getYear(), t.getHour(), t.getMinute(), t.getSecond());
+        std::swprintf(text, 64, L"%ls %02d %ls %04d %02d:%02d:%02d GMT", day.c_str(), t.getDay(),
+                      month.c_str(), t.getYear(), t.getHour(), t.getMinute(), t.getSecond());
     else
-        std::swprintf(text, 64, L"%ls %02d %ls %02d %02d:%02d:%02d GMT", day.c_str(), t.getDay(), month.c_str(),
-                      t.getYear() % 100, t.getHour(), t.getMinute(), t.getSecond());
+        std::swprintf(text, 64, L"%ls %02d %ls %02d %02d:%02d:%02d GMT", day.c_str(), t.getDay(),
+                      month.c_str(), t.getYear() % 100, t.getHour(), t.getMinute(), t.getSecond());
     out = text;
 }
 
-std::string formatIso8601Std(const XCDateTime& t) { return isoText(t); }
+std::string formatIso8601Std(const XCDateTime& t) {
+    return isoText(t);
+}
 
 std::wstring formatIso8601StdW(const XCDateTime& t) {
     const std::string s = isoText(t);
@@ -273,7 +289,9 @@ void setMonthNameFromText(int32_t month, int32_t textId) {
     getLanguageStringUtf8(textId, getRegionalSettingsNarrow().monthNames[month - 1]);
 }
 
-int32_t findTextFrom(const XCWString& s, const wchar_t* needle, int32_t start) { return s.find(needle, start); }
+int32_t findTextFrom(const XCWString& s, const wchar_t* needle, int32_t start) {
+    return s.find(needle, start);
+}
 
 void XCDateTime::printDebug() const {
     std::fprintf(stderr, "%02d/%02d/%04d %02d:%02d:%02d.%03d\n", getDay(), getMonth(), getYear(), getHour(),

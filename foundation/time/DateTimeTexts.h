@@ -19,7 +19,8 @@ class XCDateTime;
 // millisecond are not 0 or forceMicroseconds; 17 when the milliseconds are
 // not 0 or forceMilliseconds; else 14. The invalid value gives an empty text
 // and 0; otherwise the result is 1.
-int32_t formatDateTimeCompact(XCString& out, const XCDateTime& t, bool forceMilliseconds, bool forceMicroseconds);
+int32_t formatDateTimeCompact(XCString& out, const XCDateTime& t, bool forceMilliseconds,
+                              bool forceMicroseconds);
 
 // The wide compact text, whose length follows the flags alone: 20 with
 // forceMicroseconds, else 17 with forceMilliseconds, else 14, whatever the

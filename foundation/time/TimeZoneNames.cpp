@@ -88,8 +88,7 @@ const ZoneRow kZones[] = {
     {L"Pacific/Kwajalein", L"Dateline Standard Time", -43200},
 };
 
-const ZoneRow* findRow(const XCWString& text, const wchar_t* ZoneRow::*column)
-{
+const ZoneRow* findRow(const XCWString& text, const wchar_t* ZoneRow::*column) {
     for (const ZoneRow& row : kZones) {
         const wchar_t* candidate = row.*column;
         if (static_cast<size_t>(text.length()) == std::wcslen(candidate) && text.equals(candidate))
@@ -100,20 +99,17 @@ const ZoneRow* findRow(const XCWString& text, const wchar_t* ZoneRow::*column)
 
 } // namespace
 
-int32_t getStandardOffsetByZoneName(const XCWString& zoneName)
-{
+int32_t getStandardOffsetByZoneName(const XCWString& zoneName) {
     const ZoneRow* row = findRow(zoneName, &ZoneRow::zoneName);
     return row ? row->standardOffset : 0;
 }
 
-XCWString ianaToWindowsZoneName(const XCWString& zoneName)
-{
+XCWString ianaToWindowsZoneName(const XCWString& zoneName) {
     const ZoneRow* row = findRow(zoneName, &ZoneRow::zoneName);
     return row ? XCWString(row->windowsName) : XCWString();
 }
 
-XCWString windowsToIanaZoneName(const XCWString& windowsName)
-{
+XCWString windowsToIanaZoneName(const XCWString& windowsName) {
     const ZoneRow* row = findRow(windowsName, &ZoneRow::windowsName);
     return row ? XCWString(row->zoneName) : XCWString();
 }

@@ -15,13 +15,11 @@ const int32_t kLastYear = 2135;
 
 // Days from 1999-01-01 to January 1 of the year kFirstYear + y. Every fourth
 // year from 2000 on (y mod 4 = 1) is a leap year.
-int64_t daysBeforeYear(int64_t y)
-{
+int64_t daysBeforeYear(int64_t y) {
     return 365 * y + (y + 2) / 4;
 }
 
-bool isLeapYearIndex(int64_t y)
-{
+bool isLeapYearIndex(int64_t y) {
     return y % 4 == 1;
 }
 
@@ -29,8 +27,7 @@ bool isLeapYearIndex(int64_t y)
 // 32-bit result of that sum): the seconds word takes the carry or borrow and
 // the microseconds that remain are returned. Operands are expected
 // normalised, so one step is enough.
-int32_t carryMicroseconds(uint32_t& seconds, uint32_t microSum)
-{
+int32_t carryMicroseconds(uint32_t& seconds, uint32_t microSum) {
     int32_t us = static_cast<int32_t>(microSum);
     if (us < 0) {
         us += 1000000;
@@ -42,38 +39,32 @@ int32_t carryMicroseconds(uint32_t& seconds, uint32_t microSum)
     return us;
 }
 
-bool isGregorianLeapYear(int32_t year)
-{
+bool isGregorianLeapYear(int32_t year) {
     return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
 }
 
 } // namespace
 
-XCDateTime::XCDateTime(int32_t year, int32_t month, int32_t day, int32_t hour, int32_t minute,
-                       int32_t second, int32_t millisecond, int32_t microsecond)
-{
+XCDateTime::XCDateTime(int32_t year, int32_t month, int32_t day, int32_t hour, int32_t minute, int32_t second,
+                       int32_t millisecond, int32_t microsecond) {
     set(year, month, day, hour, minute, second, millisecond, microsecond);
 }
 
-XCDateTime::XCDateTime(const struct tm& t)
-{
+XCDateTime::XCDateTime(const struct tm& t) {
     setFromTm(t);
 }
 
-XCDateTime::XCDateTime(double unixTime)
-{
+XCDateTime::XCDateTime(double unixTime) {
     fromUnixTime(unixTime);
 }
 
-void XCDateTime::setInvalid()
-{
+void XCDateTime::setInvalid() {
     m_seconds = kInvalidSeconds;
     m_microseconds = 0;
 }
 
-void XCDateTime::set(int32_t year, int32_t month, int32_t day, int32_t hour, int32_t minute,
-                     int32_t second, int32_t millisecond, int32_t microsecond)
-{
+void XCDateTime::set(int32_t year, int32_t month, int32_t day, int32_t hour, int32_t minute, int32_t second,
+                     int32_t millisecond, int32_t microsecond) {
     if (year < kFirstYear || year > kLastYear || month < 1 || month > 12 || day < 1 || day > 31) {
         setInvalid();
         return;
@@ -115,24 +106,20 @@ void XCDateTime::set(int32_t year, int32_t month, int32_t day, int32_t hour, int
     m_microseconds = static_cast<int32_t>(us);
 }
 
-void XCDateTime::setDate(int32_t year, int32_t month, int32_t day)
-{
+void XCDateTime::setDate(int32_t year, int32_t month, int32_t day) {
     set(year, month, day, 0, 0, 0, 0, 0);
 }
 
 void XCDateTime::setTime(int32_t hour, int32_t minute, int32_t second, int32_t millisecond,
-                         int32_t microsecond)
-{
+                         int32_t microsecond) {
     set(kFirstYear, 1, 1, hour, minute, second, millisecond, microsecond);
 }
 
-void XCDateTime::setFromTm(const struct tm& t)
-{
+void XCDateTime::setFromTm(const struct tm& t) {
     set(t.tm_year + 1900, t.tm_mon + 1, t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec, 0, 0);
 }
 
-void XCDateTime::setToNowUtc()
-{
+void XCDateTime::setToNowUtc() {
     // One reading of the wall clock gives both the seconds and the
     // milliseconds, so the two cannot come from different seconds. The wall
     // clock is the platform's, which tests can replace.
@@ -148,8 +135,7 @@ void XCDateTime::setToNowUtc()
         static_cast<int32_t>(micros / 1000), 0);
 }
 
-void XCDateTime::fromUnixTime(double unixTime)
-{
+void XCDateTime::fromUnixTime(double unixTime) {
     // Whole seconds in 64 bits, so that instants from 2038 on are kept. NaN
     // and values too large for that count as a failed breakdown.
     if (!(unixTime > -9.0e18 && unixTime < 9.0e18)) {
@@ -172,8 +158,7 @@ void XCDateTime::fromUnixTime(double unixTime)
         fields.tm_sec, ms, us);
 }
 
-XCDateTime::Fields XCDateTime::breakDown() const
-{
+XCDateTime::Fields XCDateTime::breakDown() const {
     const int64_t d = m_seconds / 86400u;
     int64_t y = d / 365;
     int64_t start = daysBeforeYear(y);
@@ -200,28 +185,23 @@ XCDateTime::Fields XCDateTime::breakDown() const
     return f;
 }
 
-int32_t XCDateTime::getDay() const
-{
+int32_t XCDateTime::getDay() const {
     return breakDown().day;
 }
 
-int32_t XCDateTime::getMonth() const
-{
+int32_t XCDateTime::getMonth() const {
     return breakDown().month;
 }
 
-int32_t XCDateTime::getYear() const
-{
+int32_t XCDateTime::getYear() const {
     return breakDown().year;
 }
 
-int32_t XCDateTime::getDayOfYear() const
-{
+int32_t XCDateTime::getDayOfYear() const {
     return breakDown().dayOfYear + 1;
 }
 
-int32_t XCDateTime::daysInMonth(int32_t month, int32_t year)
-{
+int32_t XCDateTime::daysInMonth(int32_t month, int32_t year) {
     if (month < 1 || month > 12)
         return 0;
     if (month == 2 && year % 4 == 0)
@@ -229,29 +209,24 @@ int32_t XCDateTime::daysInMonth(int32_t month, int32_t year)
     return kMonthLengths[month - 1];
 }
 
-int32_t XCDateTime::getDaysInMonth() const
-{
+int32_t XCDateTime::getDaysInMonth() const {
     const Fields f = breakDown();
     return daysInMonth(f.month, f.year);
 }
 
-int32_t XCDateTime::getDayOfWeek() const
-{
+int32_t XCDateTime::getDayOfWeek() const {
     return static_cast<int32_t>((m_seconds / 86400u + 5) % 7 + 1);
 }
 
-int32_t XCDateTime::getIsoDayOfWeek() const
-{
+int32_t XCDateTime::getIsoDayOfWeek() const {
     return static_cast<int32_t>((m_seconds / 86400u + 4) % 7 + 1);
 }
 
-int32_t XCDateTime::getWeekOfYear() const
-{
+int32_t XCDateTime::getWeekOfYear() const {
     return (getDayOfYear() - 1) / 7 + 1;
 }
 
-int32_t XCDateTime::getIsoWeekOfYear() const
-{
+int32_t XCDateTime::getIsoWeekOfYear() const {
     const Fields f = breakDown();
     XCDateTime jan1;
     jan1.setDate(f.year + 1, 1, 1);
@@ -277,8 +252,7 @@ int32_t XCDateTime::getIsoWeekOfYear() const
     return (doy + b - 9) / 7 + 1;
 }
 
-bool XCDateTime::isValidCalendarTime() const
-{
+bool XCDateTime::isValidCalendarTime() const {
     if (!isValid())
         return false;
     const Fields f = breakDown();
@@ -302,8 +276,7 @@ bool XCDateTime::isValidCalendarTime() const
     return true;
 }
 
-void XCDateTime::fillTm(struct tm& t) const
-{
+void XCDateTime::fillTm(struct tm& t) const {
     const Fields f = breakDown();
     t = tm();
     t.tm_year = f.year - 1900;
@@ -315,58 +288,50 @@ void XCDateTime::fillTm(struct tm& t) const
     t.tm_isdst = -1;
 }
 
-double XCDateTime::toUnixTime() const
-{
+double XCDateTime::toUnixTime() const {
     struct tm t;
     fillTm(t);
     const time_t whole = timegm(&t);
     return static_cast<double>(whole) + static_cast<double>(m_microseconds / 1000) / 1000.0;
 }
 
-bool XCDateTime::operator==(const XCDateTime& o) const
-{
+bool XCDateTime::operator==(const XCDateTime& o) const {
     return m_seconds == o.m_seconds && m_microseconds == o.m_microseconds;
 }
 
-bool XCDateTime::operator<(const XCDateTime& o) const
-{
+bool XCDateTime::operator<(const XCDateTime& o) const {
     if (m_seconds != o.m_seconds)
         return m_seconds < o.m_seconds;
     return m_microseconds < o.m_microseconds;
 }
 
-XCDateTime& XCDateTime::operator+=(const XCTimeSpan& s)
-{
+XCDateTime& XCDateTime::operator+=(const XCTimeSpan& s) {
     m_seconds += static_cast<uint32_t>(s.m_seconds);
     m_microseconds = carryMicroseconds(m_seconds, static_cast<uint32_t>(m_microseconds) +
                                                       static_cast<uint32_t>(s.m_microseconds));
     return *this;
 }
 
-XCDateTime& XCDateTime::operator-=(const XCTimeSpan& s)
-{
+XCDateTime& XCDateTime::operator-=(const XCTimeSpan& s) {
     m_seconds -= static_cast<uint32_t>(s.m_seconds);
     m_microseconds = carryMicroseconds(m_seconds, static_cast<uint32_t>(m_microseconds) -
                                                       static_cast<uint32_t>(s.m_microseconds));
     return *this;
 }
 
-XCDateTime XCDateTime::operator+(const XCTimeSpan& s) const
-{
+XCDateTime XCDateTime::operator+(const XCTimeSpan& s) const {
     XCDateTime r(*this);
     r += s;
     return r;
 }
 
-XCDateTime XCDateTime::operator-(const XCTimeSpan& s) const
-{
+XCDateTime XCDateTime::operator-(const XCTimeSpan& s) const {
     XCDateTime r(*this);
     r -= s;
     return r;
 }
 
-XCTimeSpan XCDateTime::operator-(const XCDateTime& o) const
-{
+XCTimeSpan XCDateTime::operator-(const XCDateTime& o) const {
     uint32_t seconds = m_seconds - o.m_seconds;
     XCTimeSpan r;
     r.m_microseconds = carryMicroseconds(seconds, static_cast<uint32_t>(m_microseconds) -
@@ -375,8 +340,7 @@ XCTimeSpan XCDateTime::operator-(const XCDateTime& o) const
     return r;
 }
 
-XCDateTime XCDateTime::shiftedBy(int64_t seconds) const
-{
+XCDateTime XCDateTime::shiftedBy(int64_t seconds) const {
     if (!isValid())
         return XCDateTime();
     const int64_t to = static_cast<int64_t>(m_seconds) + seconds;
@@ -387,8 +351,7 @@ XCDateTime XCDateTime::shiftedBy(int64_t seconds) const
     return r;
 }
 
-void XCDateTime::setToNowLocal()
-{
+void XCDateTime::setToNowLocal() {
     setToNowUtc();
     *this = utcToLocal(*this);
 }
@@ -403,8 +366,7 @@ const int32_t kSecondsPerDay = 86400;
 
 // The period that a length stands for, by its whole seconds; the tests run
 // in this order.
-XCDateTime::PeriodKind XCDateTime::periodKind(const XCTimeSpan& period)
-{
+XCDateTime::PeriodKind XCDateTime::periodKind(const XCTimeSpan& period) {
     const int32_t p = period.getTotalSeconds();
     if (p <= 0)
         return PeriodKind::None;
@@ -425,27 +387,23 @@ namespace {
 
 // The first day of the week of the regional settings, 1 = Sunday; Monday
 // while the settings hold no valid day.
-int32_t firstDayOfWeek()
-{
+int32_t firstDayOfWeek() {
     const int32_t first = getRegionalSettings().firstDayOfWeek;
     return first >= 1 && first <= 7 ? first : 2;
 }
 
-XCDateTime localDate(int32_t year, int32_t month, int32_t day)
-{
+XCDateTime localDate(int32_t year, int32_t month, int32_t day) {
     return XCDateTime(year, month, day, 0, 0, 0, 0, 0);
 }
 
-XCDateTime firstOfQuarter(const XCDateTime& local)
-{
+XCDateTime firstOfQuarter(const XCDateTime& local) {
     return localDate(local.getYear(), (local.getMonth() - 1) / 3 * 3 + 1, 1);
 }
 
 } // namespace
 
 // The local start of the calendar period that holds a local value.
-XCDateTime XCDateTime::calendarPeriodStart(PeriodKind kind, const XCDateTime& local)
-{
+XCDateTime XCDateTime::calendarPeriodStart(PeriodKind kind, const XCDateTime& local) {
     if (!local.isValid())
         return XCDateTime();
     const int32_t year = local.getYear();
@@ -467,8 +425,7 @@ XCDateTime XCDateTime::calendarPeriodStart(PeriodKind kind, const XCDateTime& lo
 }
 
 // The local start of the calendar period after the one that begins at start.
-XCDateTime XCDateTime::nextCalendarPeriodStart(PeriodKind kind, const XCDateTime& start)
-{
+XCDateTime XCDateTime::nextCalendarPeriodStart(PeriodKind kind, const XCDateTime& start) {
     if (!start.isValid())
         return XCDateTime();
     const int32_t year = start.getYear();
@@ -487,8 +444,7 @@ XCDateTime XCDateTime::nextCalendarPeriodStart(PeriodKind kind, const XCDateTime
     }
 }
 
-void XCDateTime::truncateToPeriod(const XCTimeSpan& period, const uint32_t* originSeconds)
-{
+void XCDateTime::truncateToPeriod(const XCTimeSpan& period, const uint32_t* originSeconds) {
     const PeriodKind kind = periodKind(period);
     if (kind == PeriodKind::None || !isValid())
         return;
@@ -504,8 +460,7 @@ void XCDateTime::truncateToPeriod(const XCTimeSpan& period, const uint32_t* orig
     *this = localToUtc(calendarPeriodStart(kind, utcToLocal(*this)));
 }
 
-void XCDateTime::roundUpToPeriod(const XCTimeSpan& period)
-{
+void XCDateTime::roundUpToPeriod(const XCTimeSpan& period) {
     const PeriodKind kind = periodKind(period);
     if (kind == PeriodKind::None || !isValid())
         return;

@@ -5,8 +5,7 @@
 #include "foundation/time/XCTimeSpan.h"
 
 struct tm;
-template <typename T>
-class XCStringT;
+template <typename T> class XCStringT;
 typedef XCStringT<wchar_t> XCWString;
 
 // The system's date-time: a UTC instant as whole seconds since
@@ -25,8 +24,8 @@ public:
 
     // The invalid value.
     XCDateTime() = default;
-    XCDateTime(int32_t year, int32_t month, int32_t day, int32_t hour, int32_t minute,
-               int32_t second, int32_t millisecond, int32_t microsecond);
+    XCDateTime(int32_t year, int32_t month, int32_t day, int32_t hour, int32_t minute, int32_t second,
+               int32_t millisecond, int32_t microsecond);
     explicit XCDateTime(const struct tm& t);
     // From a Unix time; the invalid value when fromUnixTime refuses it.
     explicit XCDateTime(double unixTime);
@@ -36,12 +35,11 @@ public:
     // the month's end runs into the next month and out-of-range times carry
     // into the larger units. An instant that falls before the epoch or after
     // the last representable one also gives the invalid value.
-    void set(int32_t year, int32_t month, int32_t day, int32_t hour, int32_t minute,
-             int32_t second, int32_t millisecond, int32_t microsecond);
+    void set(int32_t year, int32_t month, int32_t day, int32_t hour, int32_t minute, int32_t second,
+             int32_t millisecond, int32_t microsecond);
     void setDate(int32_t year, int32_t month, int32_t day);
     // That time of day on 1999-01-01, so that the seconds count from midnight.
-    void setTime(int32_t hour, int32_t minute, int32_t second, int32_t millisecond,
-                 int32_t microsecond);
+    void setTime(int32_t hour, int32_t minute, int32_t second, int32_t millisecond, int32_t microsecond);
     // From a C library broken-down time (tm_year + 1900, tm_mon + 1, ...).
     void setFromTm(const struct tm& t);
     // The current UTC time with milliseconds.

@@ -4,22 +4,19 @@ namespace {
 
 // Keeps the low 32 bits of a sum, as two's-complement arithmetic on the
 // stored word does, without signed overflow in the computation.
-int32_t wrap32(int64_t v)
-{
+int32_t wrap32(int64_t v) {
     return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(v)));
 }
 
 } // namespace
 
-XCTimeSpan::XCTimeSpan(int32_t days, int32_t hours, int32_t minutes, int32_t seconds,
-                       int32_t milliseconds, int32_t microseconds)
-{
+XCTimeSpan::XCTimeSpan(int32_t days, int32_t hours, int32_t minutes, int32_t seconds, int32_t milliseconds,
+                       int32_t microseconds) {
     set(days, hours, minutes, seconds, milliseconds, microseconds);
 }
 
-void XCTimeSpan::set(int32_t days, int32_t hours, int32_t minutes, int32_t seconds,
-                     int32_t milliseconds, int32_t microseconds)
-{
+void XCTimeSpan::set(int32_t days, int32_t hours, int32_t minutes, int32_t seconds, int32_t milliseconds,
+                     int32_t microseconds) {
     int64_t secs = ((static_cast<int64_t>(days) * 24 + hours) * 60 + minutes) * 60 + seconds;
     int64_t ms = milliseconds;
     if (ms > 1000) {
@@ -47,47 +44,39 @@ void XCTimeSpan::set(int32_t days, int32_t hours, int32_t minutes, int32_t secon
     m_microseconds = static_cast<int32_t>(us);
 }
 
-int64_t XCTimeSpan::getTotalMilliseconds() const
-{
+int64_t XCTimeSpan::getTotalMilliseconds() const {
     return static_cast<int64_t>(m_seconds) * 1000 + m_microseconds / 1000;
 }
 
-int64_t XCTimeSpan::getTotalMicroseconds() const
-{
+int64_t XCTimeSpan::getTotalMicroseconds() const {
     return static_cast<int64_t>(m_seconds) * 1000000 + m_microseconds;
 }
 
-int32_t XCTimeSpan::getMilliseconds() const
-{
+int32_t XCTimeSpan::getMilliseconds() const {
     return static_cast<int32_t>(getTotalMilliseconds() % 1000);
 }
 
-int32_t XCTimeSpan::getMicrosecondPart() const
-{
+int32_t XCTimeSpan::getMicrosecondPart() const {
     return static_cast<int32_t>(getTotalMicroseconds() % 1000);
 }
 
-XCTimeSpan XCTimeSpan::operator-() const
-{
+XCTimeSpan XCTimeSpan::operator-() const {
     // Negating the most negative second count wraps, as the stored word does.
     return XCTimeSpan(0, 0, 0, wrap32(-static_cast<int64_t>(m_seconds)), 0,
                       wrap32(-static_cast<int64_t>(m_microseconds)));
 }
 
-XCTimeSpan XCTimeSpan::abs() const
-{
+XCTimeSpan XCTimeSpan::abs() const {
     if (m_seconds < 0 || (m_seconds == 0 && m_microseconds < 0))
         return -*this;
     return *this;
 }
 
-bool XCTimeSpan::operator==(const XCTimeSpan& o) const
-{
+bool XCTimeSpan::operator==(const XCTimeSpan& o) const {
     return m_seconds == o.m_seconds && m_microseconds == o.m_microseconds;
 }
 
-bool XCTimeSpan::operator<(const XCTimeSpan& o) const
-{
+bool XCTimeSpan::operator<(const XCTimeSpan& o) const {
     if (m_seconds != o.m_seconds)
         return m_seconds < o.m_seconds;
     return m_microseconds < o.m_microseconds;

@@ -11,13 +11,13 @@ class XCTimeSpan {
 public:
     // The zero span.
     XCTimeSpan() = default;
-    XCTimeSpan(int32_t days, int32_t hours, int32_t minutes, int32_t seconds,
-               int32_t milliseconds, int32_t microseconds);
+    XCTimeSpan(int32_t days, int32_t hours, int32_t minutes, int32_t seconds, int32_t milliseconds,
+               int32_t microseconds);
 
     // Sets the span from its parts, which may be out of range or negative;
     // they are summed and the microseconds normalised.
-    void set(int32_t days, int32_t hours, int32_t minutes, int32_t seconds,
-             int32_t milliseconds, int32_t microseconds);
+    void set(int32_t days, int32_t hours, int32_t minutes, int32_t seconds, int32_t milliseconds,
+             int32_t microseconds);
 
     // Totals, truncated toward zero.
     int32_t getTotalDays() const { return m_seconds / 86400; }

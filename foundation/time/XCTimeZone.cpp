@@ -33,8 +33,7 @@ const off_t kMaxZoneFileSize = 1 << 20;
 
 const size_t kHeaderSize = 44;
 
-int32_t readBe32(const unsigned char* p)
-{
+int32_t readBe32(const unsigned char* p) {
     return static_cast<int32_t>((static_cast<uint32_t>(p[0]) << 24) | (static_cast<uint32_t>(p[1]) << 16) |
                                 (static_cast<uint32_t>(p[2]) << 8) | static_cast<uint32_t>(p[3]));
 }
@@ -43,8 +42,7 @@ int32_t readBe32(const unsigned char* p)
 // name is not a plain relative path: only printable ASCII without blanks,
 // no empty, "." or ".." component, so that a name from a configuration or a
 // request never reaches a file outside the folder.
-std::string zoneRelativePath(const XCWString& name)
-{
+std::string zoneRelativePath(const XCWString& name) {
     std::string path;
     const wchar_t* p = name.data();
     size_t componentStart = 0;
@@ -66,8 +64,7 @@ std::string zoneRelativePath(const XCWString& name)
     return path;
 }
 
-std::string executableFolder()
-{
+std::string executableFolder() {
     char buffer[4096];
     const ssize_t n = readlink("/proc/self/exe", buffer, sizeof(buffer) - 1);
     if (n <= 0)
@@ -79,8 +76,7 @@ std::string executableFolder()
     return path.substr(0, slash + 1);
 }
 
-bool hostZoneFolderExists()
-{
+bool hostZoneFolderExists() {
     DIR* dir = opendir(XCHostPath::map("/usr/share/zoneinfo").c_str());
     if (dir == nullptr)
         return false;
@@ -90,16 +86,14 @@ bool hostZoneFolderExists()
 
 // The zone folder in the form that files are opened with, with a trailing
 // "/"; empty when there is none (no host folder and no known executable).
-std::string openableZoneFolder()
-{
+std::string openableZoneFolder() {
     if (hostZoneFolderExists())
         return XCHostPath::map(kHostZoneFolder);
     const std::string exeFolder = executableFolder();
     return exeFolder.empty() ? std::string() : exeFolder + "zoneinfo/";
 }
 
-bool readWholeFile(const std::string& path, std::vector<unsigned char>& bytes)
-{
+bool readWholeFile(const std::string& path, std::vector<unsigned char>& bytes) {
     const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return false;
@@ -127,8 +121,7 @@ struct Header {
     int64_t isUtCount, isStdCount, leapCount, timeCount, typeCount, charCount;
 };
 
-bool readHeader(const std::vector<unsigned char>& bytes, size_t at, Header& h)
-{
+bool readHeader(const std::vector<unsigned char>& bytes, size_t at, Header& h) {
     if (bytes.size() < kHeaderSize || at > bytes.size() - kHeaderSize)
         return false;
     const unsigned char* p = bytes.data() + at;
@@ -149,8 +142,7 @@ bool readHeader(const std::vector<unsigned char>& bytes, size_t at, Header& h)
 // offset 0 everywhere, so it is recognised and refused: without transitions
 // in the version 1 data, the 64-bit data must have none either and the same
 // only type.
-bool isSlimFile(const std::vector<unsigned char>& bytes, const Header& v1)
-{
+bool isSlimFile(const std::vector<unsigned char>& bytes, const Header& v1) {
     if (bytes[4] < '2' || v1.timeCount != 0)
         return false;
     const int64_t v1Size = static_cast<int64_t>(kHeaderSize) + 6 * v1.typeCount + v1.charCount +
@@ -173,46 +165,38 @@ bool isSlimFile(const std::vector<unsigned char>& bytes, const Header& v1)
 
 XCTimeZone::XCTimeZone() = default;
 
-XCTimeZone::XCTimeZone(const XCWString& name)
-{
+XCTimeZone::XCTimeZone(const XCWString& name) {
     load(name);
 }
 
 XCTimeZone::~XCTimeZone() = default;
 
-std::shared_ptr<const XCTimeZone::Data> XCTimeZone::snapshot() const
-{
+std::shared_ptr<const XCTimeZone::Data> XCTimeZone::snapshot() const {
     return std::atomic_load(&m_data);
 }
 
-void XCTimeZone::install(std::shared_ptr<const Data> data)
-{
+void XCTimeZone::install(std::shared_ptr<const Data> data) {
     std::atomic_store(&m_data, std::move(data));
 }
 
-void XCTimeZone::clear()
-{
+void XCTimeZone::clear() {
     install(nullptr);
 }
 
-bool XCTimeZone::isLoaded() const
-{
+bool XCTimeZone::isLoaded() const {
     return snapshot() != nullptr;
 }
 
-XCWString XCTimeZone::getName() const
-{
+XCWString XCTimeZone::getName() const {
     const std::shared_ptr<const Data> data = snapshot();
     return data ? data->name : XCWString();
 }
 
-void XCTimeZone::load(const XCWString& name)
-{
+void XCTimeZone::load(const XCWString& name) {
     acquire(name);
 }
 
-std::shared_ptr<const XCTimeZone::Data> XCTimeZone::acquire(const XCWString& name)
-{
+std::shared_ptr<const XCTimeZone::Data> XCTimeZone::acquire(const XCWString& name) {
     std::shared_ptr<const Data> current = snapshot();
     if (current ? current->name == name : name.isEmpty())
         return current;
@@ -221,8 +205,7 @@ std::shared_ptr<const XCTimeZone::Data> XCTimeZone::acquire(const XCWString& nam
     return loaded;
 }
 
-std::shared_ptr<const XCTimeZone::Data> XCTimeZone::readZoneFile(const XCWString& name)
-{
+std::shared_ptr<const XCTimeZone::Data> XCTimeZone::readZoneFile(const XCWString& name) {
     const std::string relative = zoneRelativePath(name);
     if (relative.empty())
         return nullptr;
@@ -273,8 +256,7 @@ namespace {
 
 // Unix seconds of a value without the 32-bit wrap of toUnixSeconds, so that
 // values from 2106 on stay after the last transition.
-int64_t unixSeconds(const XCDateTime& dt)
-{
+int64_t unixSeconds(const XCDateTime& dt) {
     const uint32_t u = dt.toUnixSeconds();
     int64_t t = u;
     if (u < XCDateTime::kUnixEpochOffset)
@@ -284,8 +266,7 @@ int64_t unixSeconds(const XCDateTime& dt)
 
 } // namespace
 
-int32_t XCTimeZone::offsetIn(const Data& data, const XCDateTime& dt, bool isUtc, int32_t mode)
-{
+int32_t XCTimeZone::offsetIn(const Data& data, const XCDateTime& dt, bool isUtc, int32_t mode) {
     const int32_t count = data.count;
     if (count <= 0)
         return data.fixedOffset;
@@ -309,14 +290,12 @@ int32_t XCTimeZone::offsetIn(const Data& data, const XCDateTime& dt, bool isUtc,
     return data.offsets[k];
 }
 
-int32_t XCTimeZone::getOffset(const XCDateTime& dt, bool isUtc, int32_t mode) const
-{
+int32_t XCTimeZone::getOffset(const XCDateTime& dt, bool isUtc, int32_t mode) const {
     const std::shared_ptr<const Data> data = snapshot();
     return data ? offsetIn(*data, dt, isUtc, mode) : 0;
 }
 
-bool XCTimeZone::isDst(const XCDateTime& utc) const
-{
+bool XCTimeZone::isDst(const XCDateTime& utc) const {
     const std::shared_ptr<const Data> data = snapshot();
     if (!data)
         return false;
@@ -329,38 +308,33 @@ bool XCTimeZone::isDst(const XCDateTime& utc) const
     return data->dst[static_cast<size_t>(i - 1)] != 0;
 }
 
-XCTimeZone& getCurrentTimeZone()
-{
+XCTimeZone& getCurrentTimeZone() {
     // Never destroyed, so threads that still convert times while the
     // process exits find it intact.
     static XCTimeZone* const zone = new XCTimeZone();
     return *zone;
 }
 
-XCTimeZone& getSecondTimeZone()
-{
+XCTimeZone& getSecondTimeZone() {
     static XCTimeZone* const zone = new XCTimeZone();
     return *zone;
 }
 
 namespace {
 
-bool isDots(const char* name)
-{
+bool isDots(const char* name) {
     return std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0;
 }
 
 // Whether the entry is a directory; a symbolic link is not followed.
-bool isDirectoryEntry(const std::string& folder, const struct dirent* entry)
-{
+bool isDirectoryEntry(const std::string& folder, const struct dirent* entry) {
     if (entry->d_type != DT_UNKNOWN)
         return entry->d_type == DT_DIR;
     struct stat st;
     return lstat((folder + entry->d_name).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-XCWString wideName(const std::string& text)
-{
+XCWString wideName(const std::string& text) {
     XCWString name;
     name.assignFromNarrow(text.c_str());
     return name;
@@ -368,8 +342,7 @@ XCWString wideName(const std::string& text)
 
 } // namespace
 
-int32_t listZoneNames(std::vector<XCWString>& names)
-{
+int32_t listZoneNames(std::vector<XCWString>& names) {
     const std::string folder = openableZoneFolder();
     DIR* dir = folder.empty() ? nullptr : opendir(folder.c_str());
     if (dir == nullptr)
@@ -404,8 +377,7 @@ int32_t listZoneNames(std::vector<XCWString>& names)
 namespace {
 
 // Day of the month of the last Sunday of March or October of a year.
-int32_t lastSundayOf(int32_t month, int32_t year)
-{
+int32_t lastSundayOf(int32_t month, int32_t year) {
     const XCDateTime last(year, month, 31, 0, 0, 0, 0, 0);
     return 31 - (last.getDayOfWeek() - 1);
 }
@@ -415,8 +387,7 @@ int32_t lastSundayOf(int32_t month, int32_t year)
 // month at 02:00 standard time (03:00 summer time). A wall-clock time in the
 // hour skipped in March or repeated in October is read as standard time, as
 // a zone file lookup does.
-bool inSummerHour(const XCDateTime& t, bool standardTime)
-{
+bool inSummerHour(const XCDateTime& t, bool standardTime) {
     const int32_t month = t.getMonth();
     if (month >= 4 && month <= 9)
         return true;
@@ -431,8 +402,7 @@ bool inSummerHour(const XCDateTime& t, bool standardTime)
 
 } // namespace
 
-XCDateTime XCDateTime::utcToLocal(const XCDateTime& utc)
-{
+XCDateTime XCDateTime::utcToLocal(const XCDateTime& utc) {
     if (!utc.isValid())
         return XCDateTime();
     const std::shared_ptr<const XCTimeZone::Data> zone = getCurrentTimeZone().snapshot();
@@ -448,8 +418,7 @@ XCDateTime XCDateTime::utcToLocal(const XCDateTime& utc)
     return XCDateTime(local);
 }
 
-XCDateTime XCDateTime::localToUtc(const XCDateTime& local)
-{
+XCDateTime XCDateTime::localToUtc(const XCDateTime& local) {
     if (!local.isValid())
         return XCDateTime();
     const std::shared_ptr<const XCTimeZone::Data> zone = getCurrentTimeZone().snapshot();
@@ -469,8 +438,7 @@ XCDateTime XCDateTime::localToUtc(const XCDateTime& local)
     return result + XCTimeSpan(0, 0, 0, 0, local.getMillisecond(), 0);
 }
 
-XCDateTime XCDateTime::utcToLocalInZone(const XCDateTime& utc, const XCWString& zoneName, bool applyDst)
-{
+XCDateTime XCDateTime::utcToLocalInZone(const XCDateTime& utc, const XCWString& zoneName, bool applyDst) {
     if (!utc.isValid())
         return XCDateTime();
     const std::shared_ptr<const XCTimeZone::Data> zone = getSecondTimeZone().acquire(zoneName);
@@ -484,8 +452,7 @@ XCDateTime XCDateTime::utcToLocalInZone(const XCDateTime& utc, const XCWString& 
     return local;
 }
 
-XCDateTime XCDateTime::localToUtcInZone(const XCDateTime& local, const XCWString& zoneName, bool applyDst)
-{
+XCDateTime XCDateTime::localToUtcInZone(const XCDateTime& local, const XCWString& zoneName, bool applyDst) {
     if (!local.isValid())
         return XCDateTime();
     const std::shared_ptr<const XCTimeZone::Data> zone = getSecondTimeZone().acquire(zoneName);

@@ -110,7 +110,8 @@ bool listDiscriminatorNames(const XCWString& folder, const XCWString& fileName, 
     return !out.empty();
 }
 
-bool listDiscriminatorNamesOf(const XCWString& folder, const XCWString& baseName, std::vector<XCWString>& out) {
+bool listDiscriminatorNamesOf(const XCWString& folder, const XCWString& baseName,
+                              std::vector<XCWString>& out) {
     return listDiscriminatorNames(folder, joined(XCWString(), baseName, kDocumentExtension), out);
 }
 

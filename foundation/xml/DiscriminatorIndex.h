@@ -32,7 +32,8 @@ bool buildDiscriminatorIndex(const XCWString& folder, const XCWString& fileName)
 bool listDiscriminatorNames(const XCWString& folder, const XCWString& fileName, std::vector<XCWString>& out);
 
 // The same for the document baseName + ".xdct".
-bool listDiscriminatorNamesOf(const XCWString& folder, const XCWString& baseName, std::vector<XCWString>& out);
+bool listDiscriminatorNamesOf(const XCWString& folder, const XCWString& baseName,
+                              std::vector<XCWString>& out);
 
 // True when the discriminator a reference names defines the name as an
 // "hour" or a "condition" entry. The reference is the discriminator's name

@@ -20,8 +20,8 @@ struct Operator {
 };
 
 const Operator kOperators[] = {
-    {L"AND", L"&&", true}, {L"OR", L"||", true}, {L"E", L"==", false},   {L"NE", L"!=", false},
-    {L"LT", L"<", false},  {L"LTE", L"<=", false}, {L"GT", L">", false}, {L"GTE", L">=", false},
+    {L"AND", L"&&", true},  {L"OR", L"||", true},   {L"E", L"==", false}, {L"NE", L"!=", false},
+    {L"LT", L"<", false},   {L"LTE", L"<=", false}, {L"GT", L">", false}, {L"GTE", L">=", false},
     {L"BET", L"==", false}, {L"BEF", L"==", false},
 };
 

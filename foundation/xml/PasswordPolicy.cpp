@@ -13,7 +13,9 @@ bool isAsciiLetterOrDigit(wchar_t c) {
     return (c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z') || (c >= L'0' && c <= L'9');
 }
 
-bool isSpecial(wchar_t c) { return c != 0 && std::wcschr(kSpecialCharacters, c) != nullptr; }
+bool isSpecial(wchar_t c) {
+    return c != 0 && std::wcschr(kSpecialCharacters, c) != nullptr;
+}
 
 struct Rule {
     bool enabled;

@@ -14,10 +14,10 @@ struct UserParameter {
 };
 
 const UserParameter kUserParameters[] = {
-    {L"NAME", 901, 1, true},          {L"DESCRIPTION", 284, 1, true},    {L"MAIL", 36227, 2, true},
-    {L"PHONE", 36228, 2, true},       {L"PHONEGSM", 36229, 2, true},     {L"NIF", 36230, 1, true},
-    {L"ADDRESS", 36231, 1, true},     {L"ORGANIZATION", 36232, 1, true}, {L"POSITION", 36233, 1, true},
-    {L"TAGID", 35194, 10, false},     {L"TAGNAME", 36234, 10, false},
+    {L"NAME", 901, 1, true},      {L"DESCRIPTION", 284, 1, true},    {L"MAIL", 36227, 2, true},
+    {L"PHONE", 36228, 2, true},   {L"PHONEGSM", 36229, 2, true},     {L"NIF", 36230, 1, true},
+    {L"ADDRESS", 36231, 1, true}, {L"ORGANIZATION", 36232, 1, true}, {L"POSITION", 36233, 1, true},
+    {L"TAGID", 35194, 10, false}, {L"TAGNAME", 36234, 10, false},
 };
 
 const wchar_t* const kHeaderChildren[] = {L"device", L"company", L"version", L"datetime"};

@@ -95,7 +95,9 @@ bool replaceFile(const wchar_t* path, const XCString& text) {
            file.commit();
 }
 
-bool isSet(const wchar_t* path) { return path && *path; }
+bool isSet(const wchar_t* path) {
+    return path && *path;
+}
 
 // One start tag, split into its parts.
 struct StartTag {
@@ -199,13 +201,17 @@ XmlNode* XmlDocument::createRoot(const wchar_t* name) {
     return m_root;
 }
 
-XmlNode* XmlDocument::findNode(const wchar_t* path) { return m_root ? m_root->findNode(path) : nullptr; }
+XmlNode* XmlDocument::findNode(const wchar_t* path) {
+    return m_root ? m_root->findNode(path) : nullptr;
+}
 
 const XmlNode* XmlDocument::findNode(const wchar_t* path) const {
     return m_root ? static_cast<const XmlNode*>(m_root)->findNode(path) : nullptr;
 }
 
-int XmlDocument::removeNode(const wchar_t* path) { return m_root ? m_root->removeNode(path) : 0; }
+int XmlDocument::removeNode(const wchar_t* path) {
+    return m_root ? m_root->removeNode(path) : 0;
+}
 
 void XmlDocument::getChildText(XCWString& out, const wchar_t* path, const wchar_t* defaultValue) const {
     if (m_root)
@@ -328,7 +334,8 @@ bool XmlDocument::parseElement(const char*& cursor) {
                 cursor[2 + current.nameLength] != '>')
                 return false;
             cursor += 3 + current.nameLength;
-            current.node->setText(decodeEntities(current.text.data(), current.text.data() + current.text.size()));
+            current.node->setText(
+                decodeEntities(current.text.data(), current.text.data() + current.text.size()));
             open.pop_back();
         } else if (cursor[0] == '<') {
             if (open.size() >= MaxDepth || !readStartTag(cursor, tag))

@@ -2,31 +2,41 @@
 
 namespace {
 
-template <typename T>
-void appendAscii(std::basic_string<T>& out, const char* text) {
+template <typename T> void appendAscii(std::basic_string<T>& out, const char* text) {
     for (; *text; ++text)
         out += static_cast<T>(*text);
 }
 
-template <typename T>
-void appendEscaped(std::basic_string<T>& out, const T* p, size_t n) {
+template <typename T> void appendEscaped(std::basic_string<T>& out, const T* p, size_t n) {
     for (size_t i = 0; i < n; ++i) {
         const T c = p[i];
         switch (c) {
-        case '"': appendAscii(out, "&quot;"); break;
-        case '&': appendAscii(out, "&amp;"); break;
-        case '\'': appendAscii(out, "&apos;"); break;
-        case '<': appendAscii(out, "&lt;"); break;
-        case '>': appendAscii(out, "&gt;"); break;
-        case 0: break; // a zero unit cannot stand in XML text
-        default: out += c; break;
+        case '"':
+            appendAscii(out, "&quot;");
+            break;
+        case '&':
+            appendAscii(out, "&amp;");
+            break;
+        case '\'':
+            appendAscii(out, "&apos;");
+            break;
+        case '<':
+            appendAscii(out, "&lt;");
+            break;
+        case '>':
+            appendAscii(out, "&gt;");
+            break;
+        case 0:
+            break; // a zero unit cannot stand in XML text
+        default:
+            out += c;
+            break;
         }
     }
 }
 
 // True when the units at p (n of them left) begin with the ASCII word.
-template <typename T>
-bool startsWith(const T* p, size_t n, const char* word) {
+template <typename T> bool startsWith(const T* p, size_t n, const char* word) {
     size_t i = 0;
     for (; word[i]; ++i)
         if (i >= n || p[i] != static_cast<T>(word[i]))
@@ -34,8 +44,7 @@ bool startsWith(const T* p, size_t n, const char* word) {
     return true;
 }
 
-template <typename T>
-void appendUnescaped(std::basic_string<T>& out, const T* p, size_t n) {
+template <typename T> void appendUnescaped(std::basic_string<T>& out, const T* p, size_t n) {
     static const struct {
         const char* word; // what follows the ampersand
         char character;
@@ -61,8 +70,7 @@ void appendUnescaped(std::basic_string<T>& out, const T* p, size_t n) {
     }
 }
 
-template <typename T>
-void store(XCStringT<T>& out, const std::basic_string<T>& text) {
+template <typename T> void store(XCStringT<T>& out, const std::basic_string<T>& text) {
     out.assignChars(text.data(), static_cast<int32_t>(text.size()));
 }
 

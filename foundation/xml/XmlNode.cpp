@@ -60,8 +60,7 @@ typedef XmlTreeAccess Walker;
 
 // Visits node and its subtree in pre-order (a node before its children,
 // children in list order) without recursion.
-template <typename Node, typename Visit>
-void visitPreOrder(Node* start, Visit visit) {
+template <typename Node, typename Visit> void visitPreOrder(Node* start, Visit visit) {
     std::vector<Node*> pending{start};
     while (!pending.empty()) {
         Node* node = pending.back();
@@ -92,7 +91,9 @@ bool unitsEqual(const XCWString& s, const wchar_t* p, size_t n) {
     return static_cast<size_t>(s.length()) == n && std::wmemcmp(s.data(), p, n) == 0;
 }
 
-XCWString keyOf(const wchar_t* name) { return XCWString(name ? name : L""); }
+XCWString keyOf(const wchar_t* name) {
+    return XCWString(name ? name : L"");
+}
 
 const XCWString& emptyText() {
     static const XCWString empty;
@@ -146,8 +147,7 @@ bool formatPath(wchar_t* buffer, const wchar_t* format, va_list args) {
     return std::vswprintf(buffer, kPathBuffer, format, args) >= 0;
 }
 
-template <typename Number>
-void setNumberText(XmlNode* node, const wchar_t* format, Number value) {
+template <typename Number> void setNumberText(XmlNode* node, const wchar_t* format, Number value) {
     wchar_t buffer[kDoubleBuffer];
     if (std::swprintf(buffer, kDoubleBuffer, format, value) < 0)
         buffer[0] = L'\0';
@@ -331,7 +331,9 @@ XmlNode::XmlNode(XmlDocument* owner, const wchar_t* name, int32_t nameLength)
 
 XmlNode::XmlNode(XmlDocument* owner) : m_owner(owner), m_name(nullptr), m_text(nullptr) {}
 
-XmlNode::~XmlNode() { clear(); }
+XmlNode::~XmlNode() {
+    clear();
+}
 
 void XmlNode::clear() {
     delete m_text;
@@ -436,7 +438,9 @@ int XmlNode::removeNthChild(const wchar_t* name, int n) {
     return 0;
 }
 
-int XmlNode::removeNode(const wchar_t* path) { return Walker::remove(this, Walker::spanOf(path)); }
+int XmlNode::removeNode(const wchar_t* path) {
+    return Walker::remove(this, Walker::spanOf(path));
+}
 
 int XmlNode::removeNodeFormat(const wchar_t* format, ...) {
     wchar_t path[kPathBuffer];
@@ -495,7 +499,9 @@ bool XmlNode::equals(const XmlNode& other) const {
 // ---------------------------------------------------------------------------
 // Text
 
-const XCWString& XmlNode::getText() const { return m_text ? *m_text : emptyText(); }
+const XCWString& XmlNode::getText() const {
+    return m_text ? *m_text : emptyText();
+}
 
 XCString XmlNode::getTextUtf8() const {
     XCString utf8;
@@ -503,13 +509,21 @@ XCString XmlNode::getTextUtf8() const {
     return utf8;
 }
 
-int XmlNode::getTextInt() const { return toInt32(std::wcstol(getText().data(), nullptr, 10)); }
+int XmlNode::getTextInt() const {
+    return toInt32(std::wcstol(getText().data(), nullptr, 10));
+}
 
-int XmlNode::getTextHex() const { return toInt32(std::wcstol(getText().data(), nullptr, 16)); }
+int XmlNode::getTextHex() const {
+    return toInt32(std::wcstol(getText().data(), nullptr, 16));
+}
 
-double XmlNode::getTextDouble() const { return std::wcstod(getText().data(), nullptr); }
+double XmlNode::getTextDouble() const {
+    return std::wcstod(getText().data(), nullptr);
+}
 
-bool XmlNode::getTextBool() const { return getText().equals(L"T"); }
+bool XmlNode::getTextBool() const {
+    return getText().equals(L"T");
+}
 
 void XmlNode::setOwnText(const wchar_t* text, int32_t length) {
     if (!m_text)
@@ -523,16 +537,30 @@ void XmlNode::setText(const wchar_t* text) {
     setOwnText(text, static_cast<int32_t>(std::wcslen(text)));
 }
 
-void XmlNode::setText(const XCWString& text) { setOwnText(text.data(), text.length()); }
+void XmlNode::setText(const XCWString& text) {
+    setOwnText(text.data(), text.length());
+}
 
-void XmlNode::setTextUtf8(const char* text) { setText(decodeUtf8(text)); }
+void XmlNode::setTextUtf8(const char* text) {
+    setText(decodeUtf8(text));
+}
 
-void XmlNode::setTextInt(int value) { setNumberText(this, L"%d", value); }
-void XmlNode::setTextUnsigned(unsigned value) { setNumberText(this, L"%u", value); }
-void XmlNode::setTextLong(long value) { setNumberText(this, L"%ld", value); }
-void XmlNode::setTextDouble(double value) { setNumberText(this, L"%f", value); }
+void XmlNode::setTextInt(int value) {
+    setNumberText(this, L"%d", value);
+}
+void XmlNode::setTextUnsigned(unsigned value) {
+    setNumberText(this, L"%u", value);
+}
+void XmlNode::setTextLong(long value) {
+    setNumberText(this, L"%ld", value);
+}
+void XmlNode::setTextDouble(double value) {
+    setNumberText(this, L"%f", value);
+}
 
-void XmlNode::setTextBool(bool value) { setText(value ? L"T" : L"F"); }
+void XmlNode::setTextBool(bool value) {
+    setText(value ? L"T" : L"F");
+}
 
 void XmlNode::setTextGuid(const XCGuid& guid) {
     wchar_t buffer[kGuidBuffer];
@@ -556,7 +584,9 @@ void XmlNode::setAttribute(const wchar_t* name, const wchar_t* value) {
     m_attributes[keyOf(name)] = keyOf(value);
 }
 
-bool XmlNode::hasAttribute(const wchar_t* name) const { return m_attributes.count(keyOf(name)) != 0; }
+bool XmlNode::hasAttribute(const wchar_t* name) const {
+    return m_attributes.count(keyOf(name)) != 0;
+}
 
 int XmlNode::removeAttribute(const wchar_t* name) {
     if (m_attributes.empty())
@@ -578,7 +608,9 @@ int XmlNode::renameAttribute(const wchar_t* oldName, const wchar_t* newName) {
 // ---------------------------------------------------------------------------
 // Lookups by path
 
-XmlNode* XmlNode::findNode(const wchar_t* path) { return Walker::find(this, Walker::spanOf(path)); }
+XmlNode* XmlNode::findNode(const wchar_t* path) {
+    return Walker::find(this, Walker::spanOf(path));
+}
 
 const XmlNode* XmlNode::findNode(const wchar_t* path) const {
     return Walker::find(const_cast<XmlNode*>(this), Walker::spanOf(path));
@@ -649,38 +681,76 @@ XmlNode* XmlNode::findOrAppend(const wchar_t* path) {
     return node ? node : addChild(path ? path : L"");
 }
 
-void XmlNode::setChildText(const wchar_t* path, const XCWString& text) { findOrAppend(path)->setText(text); }
-void XmlNode::setChildText(const wchar_t* path, const wchar_t* text) { findOrAppend(path)->setText(text); }
+void XmlNode::setChildText(const wchar_t* path, const XCWString& text) {
+    findOrAppend(path)->setText(text);
+}
+void XmlNode::setChildText(const wchar_t* path, const wchar_t* text) {
+    findOrAppend(path)->setText(text);
+}
 void XmlNode::setChildTextUtf8(const wchar_t* path, const XCString& text) {
     XCWString decoded;
     utf8ToWideN(decoded, text.data(), text.length());
     findOrAppend(path)->setText(decoded);
 }
-void XmlNode::setChildTextUtf8(const wchar_t* path, const char* text) { findOrAppend(path)->setTextUtf8(text); }
-void XmlNode::setChildInt(const wchar_t* path, int value) { findOrAppend(path)->setTextInt(value); }
-void XmlNode::setChildUnsigned(const wchar_t* path, unsigned value) { findOrAppend(path)->setTextUnsigned(value); }
-void XmlNode::setChildLong(const wchar_t* path, long value) { findOrAppend(path)->setTextLong(value); }
-void XmlNode::setChildDouble(const wchar_t* path, double value) { findOrAppend(path)->setTextDouble(value); }
-void XmlNode::setChildBool(const wchar_t* path, bool value) { findOrAppend(path)->setTextBool(value); }
-void XmlNode::setChildGuid(const wchar_t* path, const XCGuid& guid) { findOrAppend(path)->setTextGuid(guid); }
+void XmlNode::setChildTextUtf8(const wchar_t* path, const char* text) {
+    findOrAppend(path)->setTextUtf8(text);
+}
+void XmlNode::setChildInt(const wchar_t* path, int value) {
+    findOrAppend(path)->setTextInt(value);
+}
+void XmlNode::setChildUnsigned(const wchar_t* path, unsigned value) {
+    findOrAppend(path)->setTextUnsigned(value);
+}
+void XmlNode::setChildLong(const wchar_t* path, long value) {
+    findOrAppend(path)->setTextLong(value);
+}
+void XmlNode::setChildDouble(const wchar_t* path, double value) {
+    findOrAppend(path)->setTextDouble(value);
+}
+void XmlNode::setChildBool(const wchar_t* path, bool value) {
+    findOrAppend(path)->setTextBool(value);
+}
+void XmlNode::setChildGuid(const wchar_t* path, const XCGuid& guid) {
+    findOrAppend(path)->setTextGuid(guid);
+}
 void XmlNode::setChildNode(const wchar_t* path, const XmlNode* source) {
     if (source)
         findOrAppend(path)->copyFrom(*source);
 }
 
-void XmlNode::setChildText(const char* path, const XCWString& text) { setChildText(decodeUtf8(path).data(), text); }
-void XmlNode::setChildText(const char* path, const wchar_t* text) { setChildText(decodeUtf8(path).data(), text); }
+void XmlNode::setChildText(const char* path, const XCWString& text) {
+    setChildText(decodeUtf8(path).data(), text);
+}
+void XmlNode::setChildText(const char* path, const wchar_t* text) {
+    setChildText(decodeUtf8(path).data(), text);
+}
 void XmlNode::setChildTextUtf8(const char* path, const XCString& text) {
     setChildTextUtf8(decodeUtf8(path).data(), text);
 }
-void XmlNode::setChildTextUtf8(const char* path, const char* text) { setChildTextUtf8(decodeUtf8(path).data(), text); }
-void XmlNode::setChildInt(const char* path, int value) { setChildInt(decodeUtf8(path).data(), value); }
-void XmlNode::setChildUnsigned(const char* path, unsigned value) { setChildUnsigned(decodeUtf8(path).data(), value); }
-void XmlNode::setChildLong(const char* path, long value) { setChildLong(decodeUtf8(path).data(), value); }
-void XmlNode::setChildDouble(const char* path, double value) { setChildDouble(decodeUtf8(path).data(), value); }
-void XmlNode::setChildBool(const char* path, bool value) { setChildBool(decodeUtf8(path).data(), value); }
-void XmlNode::setChildGuid(const char* path, const XCGuid& guid) { setChildGuid(decodeUtf8(path).data(), guid); }
-void XmlNode::setChildNode(const char* path, const XmlNode* source) { setChildNode(decodeUtf8(path).data(), source); }
+void XmlNode::setChildTextUtf8(const char* path, const char* text) {
+    setChildTextUtf8(decodeUtf8(path).data(), text);
+}
+void XmlNode::setChildInt(const char* path, int value) {
+    setChildInt(decodeUtf8(path).data(), value);
+}
+void XmlNode::setChildUnsigned(const char* path, unsigned value) {
+    setChildUnsigned(decodeUtf8(path).data(), value);
+}
+void XmlNode::setChildLong(const char* path, long value) {
+    setChildLong(decodeUtf8(path).data(), value);
+}
+void XmlNode::setChildDouble(const char* path, double value) {
+    setChildDouble(decodeUtf8(path).data(), value);
+}
+void XmlNode::setChildBool(const char* path, bool value) {
+    setChildBool(decodeUtf8(path).data(), value);
+}
+void XmlNode::setChildGuid(const char* path, const XCGuid& guid) {
+    setChildGuid(decodeUtf8(path).data(), guid);
+}
+void XmlNode::setChildNode(const char* path, const XmlNode* source) {
+    setChildNode(decodeUtf8(path).data(), source);
+}
 
 // ---------------------------------------------------------------------------
 // Searches

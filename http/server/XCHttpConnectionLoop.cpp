@@ -25,7 +25,9 @@ const uint32_t kConnectionEvents = EPOLLIN | EPOLLRDHUP | EPOLLONESHOT;
 // Time passed from then to now, on the monotonic tick. A time taken after
 // now (a connection accepted or given back during this pass) has had no
 // time at all, never an unsigned wrap-around.
-uint64_t elapsedMs(uint64_t now, uint64_t then) { return now > then ? now - then : 0; }
+uint64_t elapsedMs(uint64_t now, uint64_t then) {
+    return now > then ? now - then : 0;
+}
 
 // The position just behind the first CR LF CR LF of the bytes that are the
 // `old` bytes of head followed by the n bytes of fresh; 0 when there is

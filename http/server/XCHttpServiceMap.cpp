@@ -11,8 +11,8 @@ const XCHttpServiceMap& XCHttpServiceMap::instance() {
 }
 
 void XCHttpServiceMap::add(Table table, const char* name, XCHttpHandlerFactory factory) {
-    if (table < 0 || table >= TableCount || name == nullptr || *name == 0 || std::strchr(name, '/') != nullptr ||
-        factory == nullptr)
+    if (table < 0 || table >= TableCount || name == nullptr || *name == 0 ||
+        std::strchr(name, '/') != nullptr || factory == nullptr)
         return;
     m_tables[table][name] = factory;
 }

@@ -47,7 +47,8 @@ XCString toUtf8(const wchar_t* text) {
 // The texts of a null-ended list of wide texts.
 std::vector<const wchar_t*> collectTexts(va_list args) {
     std::vector<const wchar_t*> texts;
-    for (const wchar_t* text = va_arg(args, const wchar_t*); text != nullptr; text = va_arg(args, const wchar_t*))
+    for (const wchar_t* text = va_arg(args, const wchar_t*); text != nullptr;
+         text = va_arg(args, const wchar_t*))
         texts.push_back(text);
     return texts;
 }
@@ -94,16 +95,14 @@ bool isServiceSecurityEnabled() {
 } // namespace
 
 XCProcessHttpRequest::XCProcessHttpRequest()
-    : m_head(nullptr),
-      m_jsonMode(false),
-      m_response(nullptr),
-      m_body(nullptr),
-      m_bodyLength(0),
+    : m_head(nullptr), m_jsonMode(false), m_response(nullptr), m_body(nullptr), m_bodyLength(0),
       m_helpMode(false) {
     md5Hex(nullptr, 0, m_bodyDigest);
 }
 
-XCProcessHttpRequest::~XCProcessHttpRequest() { freeBody(); }
+XCProcessHttpRequest::~XCProcessHttpRequest() {
+    freeBody();
+}
 
 void XCProcessHttpRequest::freeBody() {
     std::free(m_body);
@@ -128,7 +127,10 @@ int XCProcessHttpRequest::prepare(XCHttpRequestHeader& head, XCHttpResponse& res
             return 413;
         uint32_t received = 0;
         while (received < length) {
-            const int n = socket == nullptr ? -1 : socket->receive(m_body + received, static_cast<int>(length - received), kBodyWaitMs);
+            const int n =
+                socket == nullptr
+                    ? -1
+                    : socket->receive(m_body + received, static_cast<int>(length - received), kBodyWaitMs);
             if (n <= 0) {
                 freeBody();
                 return 400;
@@ -304,7 +306,9 @@ void XCProcessHttpRequest::writeEndTag(const char* name) {
     writeRaw(">");
 }
 
-void XCProcessHttpRequest::writeTag(const wchar_t* name) { writeTag(toUtf8(name).data()); }
+void XCProcessHttpRequest::writeTag(const wchar_t* name) {
+    writeTag(toUtf8(name).data());
+}
 
 void XCProcessHttpRequest::writeElement(const char* name, const char* text) {
     if (name == nullptr || text == nullptr || *text == 0)
@@ -316,7 +320,9 @@ void XCProcessHttpRequest::writeElement(const char* name, const char* text) {
     writeEndTag(name);
 }
 
-void XCProcessHttpRequest::writeElement(const char* name, const XCString& text) { writeElement(name, text.data()); }
+void XCProcessHttpRequest::writeElement(const char* name, const XCString& text) {
+    writeElement(name, text.data());
+}
 
 void XCProcessHttpRequest::writeElement(const wchar_t* name, const char* text) {
     writeElement(toUtf8(name).data(), text);

@@ -132,7 +132,8 @@ public:
     // Adds to element a child called childName whose text is the file: the
     // Base64 image with image set, else the file decoded from UTF-8 (no
     // text when the file cannot be read).
-    static void addFileElement(XmlNode* element, const wchar_t* childName, const wchar_t* fileName, bool image);
+    static void addFileElement(XmlNode* element, const wchar_t* childName, const wchar_t* fileName,
+                               bool image);
 
     // Access checks and system events.
 

@@ -73,7 +73,8 @@ XCHttpHandlerFactory routePut(const XCHttpServiceMap& services, const XCString& 
 bool drainBody(XCSocket& socket, unsigned length) {
     char scratch[kDrainPieceSize];
     while (length > 0) {
-        const int asked = length < static_cast<unsigned>(kDrainPieceSize) ? static_cast<int>(length) : kDrainPieceSize;
+        const int asked =
+            length < static_cast<unsigned>(kDrainPieceSize) ? static_cast<int>(length) : kDrainPieceSize;
         const int n = socket.receive(scratch, asked, XCSocket::kReadWaitMs);
         if (n <= 0)
             return false;
@@ -82,8 +83,8 @@ bool drainBody(XCSocket& socket, unsigned length) {
     return true;
 }
 
-int runHandler(XCProcessHttpRequest* created, XCSocket& socket, XCHttpRequestHeader& head, XCHttpResponse& response,
-               const XCString& handlerPath) {
+int runHandler(XCProcessHttpRequest* created, XCSocket& socket, XCHttpRequestHeader& head,
+               XCHttpResponse& response, const XCString& handlerPath) {
     std::unique_ptr<XCProcessHttpRequest> handler(created);
     if (head.getMethod() == XCHttpRequestHeader::MethodPost && head.getContentLength() == 0)
         return answerStatus(response, 400);
@@ -110,7 +111,8 @@ int dispatchHttpRequestTo(XCSocket& socket, XCHttpRequestHeader& head, const XCH
         return answerStatus(response, 503);
 
     const XCString& requestPath = head.getPath();
-    const XCString path = tailAfter(requestPath, requestPath.length() > 0 && requestPath.at(0) == '/' ? 1 : 0);
+    const XCString path =
+        tailAfter(requestPath, requestPath.length() > 0 && requestPath.at(0) == '/' ? 1 : 0);
     const int method = head.getMethod();
     if (method != XCHttpRequestHeader::MethodGet && method != XCHttpRequestHeader::MethodPut &&
         method != XCHttpRequestHeader::MethodPost)
@@ -142,8 +144,9 @@ int dispatchHttpRequestTo(XCSocket& socket, XCHttpRequestHeader& head, const XCH
         }
     } else if (beginsWith(path, "services/")) {
         const XCString rest = tailAfter(path, 9);
-        factory = method == XCHttpRequestHeader::MethodPut ? routePut(services, rest, handlerPath)
-                                                           : services.find(XCHttpServiceMap::Post, rest, handlerPath);
+        factory = method == XCHttpRequestHeader::MethodPut
+                      ? routePut(services, rest, handlerPath)
+                      : services.find(XCHttpServiceMap::Post, rest, handlerPath);
     }
 
     if (factory != nullptr) {

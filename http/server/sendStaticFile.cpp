@@ -131,8 +131,9 @@ bool sendFileBody(OpenFile& file, XCHttpResponse& response) {
 
 // A file with its length, its time and the expiry.
 int sendWithLength(OpenFile& file, XCHttpResponse& response, const XCDateTime& expires) {
-    if (!response.writeHeader(200, XCHttpResponse::FlagContentLength | XCHttpResponse::FlagLastModified |
-                                       XCHttpResponse::FlagExpires,
+    if (!response.writeHeader(200,
+                              XCHttpResponse::FlagContentLength | XCHttpResponse::FlagLastModified |
+                                  XCHttpResponse::FlagExpires,
                               static_cast<int>(file.size), &file.modified, &expires))
         return 0;
     if (!sendFileBody(file, response))
@@ -182,8 +183,8 @@ std::string rssLink() {
     getLanguageStringUtf8(32782, title);
     escapeXmlUtf8(escapedTitle, title);
     escapeXmlUtf8(escapedUrl, XCString(url.c_str()));
-    return std::string("<link rel=\"alternate\" type=\"application/rss+xml\" title=\"") + escapedTitle.data() +
-           "\" href=\"" + escapedUrl.data() + "\" />";
+    return std::string("<link rel=\"alternate\" type=\"application/rss+xml\" title=\"") +
+           escapedTitle.data() + "\" href=\"" + escapedUrl.data() + "\" />";
 }
 
 // The position behind the first "<head>" (any letter case), or the end.
@@ -207,12 +208,14 @@ int sendIndexWithRss(OpenFile& file, XCHttpResponse& response) {
     }
     page.insert(afterHeadTag(page), rssLink());
     const XCDateTime expires = nowPlus(0, 12);
-    if (!response.writeHeader(200, XCHttpResponse::FlagContentLength | XCHttpResponse::FlagLastModified |
-                                       XCHttpResponse::FlagExpires,
+    if (!response.writeHeader(200,
+                              XCHttpResponse::FlagContentLength | XCHttpResponse::FlagLastModified |
+                                  XCHttpResponse::FlagExpires,
                               static_cast<int>(page.size()), &file.modified, &expires))
         return 0;
     for (size_t sent = 0; sent < page.size(); sent += kPieceSize) {
-        const size_t n = page.size() - sent < static_cast<size_t>(kPieceSize) ? page.size() - sent : kPieceSize;
+        const size_t n =
+            page.size() - sent < static_cast<size_t>(kPieceSize) ? page.size() - sent : kPieceSize;
         if (!response.write(page.data() + sent, static_cast<int>(n)))
             return 0;
     }

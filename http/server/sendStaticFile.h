@@ -1,7 +1,6 @@
 #pragma once
 
-template <typename T>
-class XCStringT;
+template <typename T> class XCStringT;
 typedef XCStringT<char> XCString;
 
 class XCHttpRequestHeader;

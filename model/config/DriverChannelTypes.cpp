@@ -17,9 +17,9 @@ struct ChannelNamedCode {
 };
 
 const ChannelNamedCode kChannelTypes[] = {
-    {L"UDP", ChannelUDP},           {L"TCP", ChannelTCP},   {L"TCPGEPED", ChannelTCPGEPED},
-    {L"RS", ChannelRS},             {L"GSM", ChannelGSM},   {L"ModbusTCP", ChannelModbusTCP},
-    {L"GUDP", ChannelGUDP},         {L"GTCP", ChannelGTCP}, {L"GMBTCP", ChannelGMBTCP},
+    {L"UDP", ChannelUDP},         {L"TCP", ChannelTCP},   {L"TCPGEPED", ChannelTCPGEPED},
+    {L"RS", ChannelRS},           {L"GSM", ChannelGSM},   {L"ModbusTCP", ChannelModbusTCP},
+    {L"GUDP", ChannelGUDP},       {L"GTCP", ChannelGTCP}, {L"GMBTCP", ChannelGMBTCP},
     {L"VIRTUAL", ChannelVIRTUAL},
 };
 
@@ -39,8 +39,7 @@ int32_t channelCodeOf(const ChannelNamedCode (&table)[N], const XCWString& name,
     throw CoreException(3, message.c_str());
 }
 
-template <size_t N>
-XCWString nameOf(const ChannelNamedCode (&table)[N], int32_t code, const char* what) {
+template <size_t N> XCWString nameOf(const ChannelNamedCode (&table)[N], int32_t code, const char* what) {
     for (const ChannelNamedCode& entry : table)
         if (entry.code == code)
             return XCWString(entry.name);

@@ -30,10 +30,7 @@ enum ChannelType : int32_t {
     ChannelVIRTUAL = 9
 };
 
-enum ConnectionType : int32_t {
-    ConnectionRS = 0,
-    ConnectionLINE = 1
-};
+enum ConnectionType : int32_t { ConnectionRS = 0, ConnectionLINE = 1 };
 
 // "UDP" 0, "TCP" 1, "TCPGEPED" 2, "RS" 3, "GSM" 4, "ModbusTCP" 5, "GUDP" 6,
 // "GTCP" 7, "GMBTCP" 8, "VIRTUAL" 9 (exact case). Any other name throws

@@ -19,7 +19,7 @@ namespace {
 
 // ---- the names of the description's enumerations ----
 
-const NamedCode kTypes[] = {{L"INT16", 0},  {L"UINT16", 1}, {L"INT32", 2},  {L"UINT32", 3},
+const NamedCode kTypes[] = {{L"INT16", 0},   {L"UINT16", 1}, {L"INT32", 2},  {L"UINT32", 3},
                             {L"FLOAT32", 4}, {L"INT64", 5},  {L"UINT64", 6}, {L"BOOL", 7}};
 const NamedCode kValueTypes[] = {{L"NONE", 0}, {L"INST", 1}, {L"MAX", 2}, {L"MIN", 3}};
 const NamedCode kPhases[] = {{L"NONE", 0}, {L"L1", 1}, {L"L2", 2}, {L"L3", 3}, {L"III", 4}, {L"NEUTRAL", 5}};
@@ -28,18 +28,18 @@ const NamedCode kTariffs[] = {{L"NONE", 0}, {L"TOTAL", 0}, {L"1", 1}, {L"2", 2},
 const NamedCode kBalances[] = {{L"NONE", 0}, {L"CONSUMED", 0}, {L"GENERATED", 1}};
 const NamedCode kSamples[] = {{L"STANDARD", 0},    {L"BEGIN", 1},    {L"END", 2},
                               {L"INCREMENTAL", 3}, {L"ABSOLUTE", 4}, {L"ENERGY", 7}};
-const NamedCode kSampleModes[] = {{L"NONE", 0},    {L"MAX", 1}, {L"MIN", 2},
+const NamedCode kSampleModes[] = {{L"NONE", 0},    {L"MAX", 1},  {L"MIN", 2},
                                   {L"AVERAGE", 3}, {L"LAST", 7}, {L"DIFFERENTIAL", 8}};
 const NamedCode kYesNo[] = {{L"YES", 1}, {L"NO", 0}};
-const NamedCode kStdTypes[] = {{L"LONG", 0},     {L"ULONG", 4096},   {L"CHAR", 8192},     {L"BYTE", 12288},
-                               {L"INT", 16384},  {L"UINT", 20480},   {L"FLOAT", 24576},   {L"DOUBLE", 28672},
+const NamedCode kStdTypes[] = {{L"LONG", 0},       {L"ULONG", 4096}, {L"CHAR", 8192},     {L"BYTE", 12288},
+                               {L"INT", 16384},    {L"UINT", 20480}, {L"FLOAT", 24576},   {L"DOUBLE", 28672},
                                {L"ENERGY", 32768}, {L"NONE", 49152}, {L"SAMPLES", 57344}, {L"STRING", 61440}};
-const NamedCode kUnits[] = {{L"NONE", 0},     {L"V", 1},           {L"A", 2},       {L"VA", 3},
-                            {L"W", 4},        {L"VARL", 5},        {L"VARC", 6},    {L"PF", 7},
-                            {L"HZ", 8},       {L"PERCENT", 9},     {L"WH", 10},     {L"VARLH", 11},
-                            {L"VARCH", 12},   {L"DATETIME", 13},   {L"MONETARY", 14}, {L"VAH", 15},
-                            {L"s", 16},       {L"WA", 17},         {L"VAR", 18},    {L"VARH", 19},
-                            {L"HOURS", 20},   {L"DEGREES", 21},    {L"AH", 22},     {L"FIRST_REGISTERED", 500}};
+const NamedCode kUnits[] = {{L"NONE", 0},   {L"V", 1},         {L"A", 2},         {L"VA", 3},
+                            {L"W", 4},      {L"VARL", 5},      {L"VARC", 6},      {L"PF", 7},
+                            {L"HZ", 8},     {L"PERCENT", 9},   {L"WH", 10},       {L"VARLH", 11},
+                            {L"VARCH", 12}, {L"DATETIME", 13}, {L"MONETARY", 14}, {L"VAH", 15},
+                            {L"s", 16},     {L"WA", 17},       {L"VAR", 18},      {L"VARH", 19},
+                            {L"HOURS", 20}, {L"DEGREES", 21},  {L"AH", 22},       {L"FIRST_REGISTERED", 500}};
 const NamedCode kUnitFactors[] = {
     {L"0.000001", -6}, {L"0.001", -3}, {L"1.0", 0}, {L"1000.0", 3}, {L"1000000.0", 6}};
 const NamedCode kFunctions[] = {{L"RD(0x01)", 1}, {L"RD(0x02)", 2}, {L"RD(0x03)", 3},  {L"RD(0x04)", 4},
@@ -114,8 +114,7 @@ const NamedCode kFamilies[] = {
     {L"TRIP_CURRENT_LEAK_DC", 106},
 };
 
-template <size_t N>
-constexpr size_t countOf(const NamedCode (&)[N]) {
+template <size_t N> constexpr size_t countOf(const NamedCode (&)[N]) {
     return N;
 }
 
@@ -282,15 +281,16 @@ XCString DriverConfigFromJsonCreator::readString(const JsonValue& object, const 
     return textOf(*member);
 }
 
-int32_t DriverConfigFromJsonCreator::readEnum(const JsonValue& object, const char* key, const NamedCode* table,
-                                              size_t count) const {
+int32_t DriverConfigFromJsonCreator::readEnum(const JsonValue& object, const char* key,
+                                              const NamedCode* table, size_t count) const {
     int32_t code = 0;
     if (!codeOf(table, count, readString(object, key), code))
         throwFieldNotFound(key);
     return code;
 }
 
-const JsonValue& DriverConfigFromJsonCreator::readStringArray(const JsonValue& object, const char* key) const {
+const JsonValue& DriverConfigFromJsonCreator::readStringArray(const JsonValue& object,
+                                                              const char* key) const {
     const JsonValue* member = findMember(object, key);
     if (!member)
         throwFieldNotFound(key);
@@ -374,7 +374,8 @@ void DriverConfigFromJsonCreator::readBlockHeader(const JsonValue& element, Driv
         block.instructionId = m->getInt();
 }
 
-void DriverConfigFromJsonCreator::readBlockVariables(const JsonValue& element, DriverConfigModbusBlock& block) {
+void DriverConfigFromJsonCreator::readBlockVariables(const JsonValue& element,
+                                                     DriverConfigModbusBlock& block) {
     for (auto it = element.childrenBegin(); it != element.childrenEnd(); ++it)
         if (nameIs(**it, "vars"))
             readVariables(**it, block);
@@ -440,8 +441,8 @@ void DriverConfigFromJsonCreator::readVariable(const JsonValue& e, DriverConfigM
     // A block's read function serves all its variables; each variable keeps
     // its own write function, so a forceable variable in such a block can
     // still be written.
-    v.readFunction =
-        block.instructionId != 0 ? block.instructionId : optionalEnum(e, "readFunction", TABLE(kFunctions), 0);
+    v.readFunction = block.instructionId != 0 ? block.instructionId
+                                              : optionalEnum(e, "readFunction", TABLE(kFunctions), 0);
     v.writeFunction = optionalEnum(e, "writeFunction", TABLE(kFunctions), 0);
     if (const JsonValue* m = findMember(e, "Group"))
         v.group = integerOf(*m);
@@ -475,7 +476,8 @@ void DriverConfigFromJsonCreator::formBlocksByGroup() {
 void DriverConfigFromJsonCreator::readConnections(const JsonValue& root) {
     const JsonValue* connections = findMember(root, "connections");
     if (!connections) {
-        logText(LogEmerg, std::string("Optional tag '") + "connections" + "' content not found in .json file!");
+        logText(LogEmerg,
+                std::string("Optional tag '") + "connections" + "' content not found in .json file!");
         return;
     }
     for (auto it = connections->childrenBegin(); it != connections->childrenEnd(); ++it)

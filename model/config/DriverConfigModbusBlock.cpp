@@ -18,7 +18,9 @@ const int32_t kMaxRegisters = 125;
 const int32_t kMaxBits = 2000;
 const int64_t kAddressCount = 65536;
 
-bool isBitRead(int32_t function) { return function == 1 || function == 2; }
+bool isBitRead(int32_t function) {
+    return function == 1 || function == 2;
+}
 
 // Energies, time, cost, CO2 and counters: readings of a running total.
 bool isCounterFamily(int32_t family) {
@@ -40,7 +42,8 @@ int32_t DriverConfigModbusBlock::readFunction() const {
     return variables.empty() ? 0 : variables.front().readFunction;
 }
 
-void DriverConfigModbusBlock::prepareReadTransaction(ModbusRegisterAccess& transaction, int32_t station) const {
+void DriverConfigModbusBlock::prepareReadTransaction(ModbusRegisterAccess& transaction,
+                                                     int32_t station) const {
     const int32_t function = readFunction();
     if (function < 1 || function > 4)
         throw Domain::CoreExceptionNS::CoreException(3);
@@ -71,7 +74,8 @@ bool DriverConfigModbusBlock::holds(const DriverConfigVariable& variable) const 
     return offset >= 0 && offset + span <= capacity;
 }
 
-void DriverConfigModbusBlock::storeVariableValues(const ModbusRegisterAccess& transaction, MaximumDemandWindow* window,
+void DriverConfigModbusBlock::storeVariableValues(const ModbusRegisterAccess& transaction,
+                                                  MaximumDemandWindow* window,
                                                   XCDriverVars& variables) const {
     if (transaction.getStatus() != ModbusRegisterAccess::STATUS_OK)
         return;
@@ -89,8 +93,8 @@ void DriverConfigModbusBlock::storeVariableValues(const ModbusRegisterAccess& tr
         if (isCounterFamily(described.family))
             storeSampleVariants(code, value, variables);
         else if (isDemandFamily(described.family))
-            storeDemandValue(described.family, described.valueType, described.phase, described.tariff, value, window,
-                             variables);
+            storeDemandValue(described.family, described.valueType, described.phase, described.tariff, value,
+                             window, variables);
         else
             variable->setValueDouble(value);
     }

@@ -6,7 +6,16 @@
 
 namespace {
 
-enum DataType : int32_t { INT16 = 0, UINT16 = 1, INT32 = 2, UINT32 = 3, FLOAT32 = 4, INT64 = 5, UINT64 = 6, BOOL = 7 };
+enum DataType : int32_t {
+    INT16 = 0,
+    UINT16 = 1,
+    INT32 = 2,
+    UINT32 = 3,
+    FLOAT32 = 4,
+    INT64 = 5,
+    UINT64 = 6,
+    BOOL = 7
+};
 
 // count registers from reg on, the first most significant.
 uint64_t registersValue(const ModbusRegisterAccess& transaction, int32_t reg, int count) {

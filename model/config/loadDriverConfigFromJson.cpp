@@ -62,7 +62,9 @@ DriverConfigVariable energyReading(const DriverConfigVariable& energy, const cha
 
 } // namespace
 
-bool isDriverJsonName(const XCWString& name) { return isFolderBoundName(name); }
+bool isDriverJsonName(const XCWString& name) {
+    return isFolderBoundName(name);
+}
 
 XCWString driverJsonPath(const XCWString& name) {
     if (!isDriverJsonName(name))

@@ -8,7 +8,9 @@
 #include "foundation/xml/TextXml.h"
 #include "model/variables/XCVSVariable.h"
 
-TextIdPart::TextIdPart(int32_t id) { formatStringIdA(id, m_text); }
+TextIdPart::TextIdPart(int32_t id) {
+    formatStringIdA(id, m_text);
+}
 
 TextDescription& TextDescription::appendPart(const char* part) {
     XCString element;
@@ -17,9 +19,13 @@ TextDescription& TextDescription::appendPart(const char* part) {
     return *this;
 }
 
-TextDescription& TextDescription::id(int32_t textId) { return appendPart(TextIdPart(textId)); }
+TextDescription& TextDescription::id(int32_t textId) {
+    return appendPart(TextIdPart(textId));
+}
 
-TextDescription& TextDescription::text(const char* literal) { return appendPart(literal); }
+TextDescription& TextDescription::text(const char* literal) {
+    return appendPart(literal);
+}
 
 TextDescription& TextDescription::param(int32_t textId, int32_t value) {
     XCString element;
@@ -62,9 +68,15 @@ const wchar_t* phaseDigit(int32_t phase) {
     return phase >= 1 && phase <= 3 ? kDigits[phase - 1] : L"";
 }
 
-const char* tariffWord(int32_t tariff) { return tariff >= 1 && tariff <= 9 ? kTariffWords[tariff] : ""; }
-const wchar_t* tariffWordW(int32_t tariff) { return tariff >= 1 && tariff <= 9 ? kTariffWordsW[tariff] : L""; }
-const char* contractWord(int32_t contract) { return contract >= 1 && contract <= 3 ? kContractWords[contract] : ""; }
+const char* tariffWord(int32_t tariff) {
+    return tariff >= 1 && tariff <= 9 ? kTariffWords[tariff] : "";
+}
+const wchar_t* tariffWordW(int32_t tariff) {
+    return tariff >= 1 && tariff <= 9 ? kTariffWordsW[tariff] : L"";
+}
+const char* contractWord(int32_t contract) {
+    return contract >= 1 && contract <= 3 ? kContractWords[contract] : "";
+}
 const wchar_t* contractWordW(int32_t contract) {
     return contract >= 1 && contract <= 3 ? kContractWordsW[contract] : L"";
 }

@@ -46,7 +46,9 @@ enum BuiltStoreType : int32_t {
 };
 
 // Bit n of a selection flag set is set: the value n is wanted.
-inline bool isSelected(int32_t flags, int32_t bit) { return (flags >> bit) & 1; }
+inline bool isSelected(int32_t flags, int32_t bit) {
+    return (flags >> bit) & 1;
+}
 
 // The phase digit of names: "1" to "3" for phases 1 to 3, nothing for the
 // three-phase total or anything else.
@@ -92,12 +94,15 @@ const char* tariffWord(int32_t tariff);
 const wchar_t* tariffWordW(int32_t tariff);
 const char* contractWord(int32_t contract);
 const wchar_t* contractWordW(int32_t contract);
-inline const wchar_t* balancePrefix(int32_t balance) { return balance == 1 ? L"N" : L""; }
+inline const wchar_t* balancePrefix(int32_t balance) {
+    return balance == 1 ? L"N" : L"";
+}
 
 // The flags a builder gives a plain member of its family: stored, the store
 // information (stdType, stdCode) and {2, 4, 5, 6}; not stored, {2, 4}; with
 // forceable, bit 3 as well. The flags replace any earlier set.
-void setBuiltFlags(XCVSVariable& variable, bool store, int32_t stdType, int32_t stdCode, bool forceable = false);
+void setBuiltFlags(XCVSVariable& variable, bool store, int32_t stdType, int32_t stdCode,
+                   bool forceable = false);
 
 // Replaces the variable's flags with exactly the listed bits.
 void setFlagList(XCVSVariable& variable, std::initializer_list<int32_t> bits);

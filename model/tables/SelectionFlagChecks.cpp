@@ -18,9 +18,13 @@ int32_t checkTypeFlags(int32_t flags) {
     return checkBits(flags, 0x0Eu, "Unexpected situation detected (non valid type flag value)!");
 }
 
-int32_t checkPhaseFlags(int32_t flags) { return checkBits(flags, 0x1Eu, kPhaseText); }
+int32_t checkPhaseFlags(int32_t flags) {
+    return checkBits(flags, 0x1Eu, kPhaseText);
+}
 
-int32_t checkPhaseFlagsWithNeutral(int32_t flags) { return checkBits(flags, 0x3Eu, kPhaseText); }
+int32_t checkPhaseFlagsWithNeutral(int32_t flags) {
+    return checkBits(flags, 0x3Eu, kPhaseText);
+}
 
 int32_t checkBalanceFlags(int32_t flags) {
     return checkBits(flags, 0x03u, "Unexpected situation detected (non valid balance flag value)!");

@@ -11,86 +11,99 @@ struct Word {
 
 // The words of the general builder that more pieces follow.
 const Word kGeneralWords[] = {
-    {0, L"V"},         {1, L"V"},         {2, L"VN"},        {3, L"DV"},          {4, L"HZ"},
-    {5, L"A"},         {6, L"AN"},        {7, L"AEL"},       {8, L"DA"},          {9, L"AP"},
-    {10, L"NAP"},      {11, L"CP"},       {12, L"NCP"},      {13, L"IP"},         {14, L"NIP"},
-    {15, L"VA"},       {16, L"NVA"},      {17, L"PF"},       {18, L"NPF"},        {19, L"COS"},
-    {20, L"NCOS"},     {21, L"MD"},       {22, L"NMD"},      {23, L"MDAP"},       {24, L"NMDAP"},
-    {25, L"MDRP"},     {26, L"NMDRP"},    {27, L"MDCP"},     {28, L"NMDCP"},      {29, L"MDIP"},
-    {30, L"NMDIP"},    {31, L"MDVA"},     {32, L"NMDVA"},    {33, L"MDA"},        {34, L"AE"},
-    {35, L"NAE"},      {36, L"PAE"},      {37, L"PNAE"},     {38, L"CE"},         {39, L"NCE"},
-    {40, L"PCE"},      {41, L"PNCE"},     {42, L"CE2Q"},     {43, L"CE4Q"},       {44, L"IE"},
-    {45, L"NIE"},      {46, L"PIE"},      {47, L"PNIE"},     {48, L"IE1Q"},       {49, L"IE3Q"},
-    {50, L"VAE"},      {51, L"NVAE"},     {52, L"AI"},       {53, L"AO"},         {54, L"DI"},
-    {55, L"DO"},       {60, L"C"},        {61, L"F"},        {74, L"ALEVEI"},     {75, L"ALEVES"},
-    {76, L"ALEVEO"},   {79, L"FDVI"},     {80, L"PST"},      {81, L"PLT"},        {82, L"KDV"},
-    {83, L"KAV"},      {84, L"KDA"},      {85, L"KAA"},      {86, L"STCBE"},      {87, L"STCBV"},
-    {88, L"STCIS"},    {89, L"STCIV"},    {123, L"VPNOM"},   {124, L"HEVQ"},      {125, L"DEVQ"},
-    {126, L"VEVQ"},    {127, L"FOA"},     {128, L"FOV"},     {129, L"QV"},        {130, L"SH"},
-    {131, L"IH"},      {132, L"VS"},      {133, L"SCG"},     {134, L"PG"},        {135, L"SVOK"},
-    {136, L"CO2"},     {137, L"COST"},    {138, L"AEP"},     {139, L"TAG"},       {140, L"CT"},
-    {141, L"TEVE"},    {142, L"PWMO"},    {143, L"RP"},      {144, L"NRP"},       {145, L"RPC"},
-    {146, L"NRPC"},    {147, L"RPG"},     {148, L"NRPG"},    {149, L"QUAD"},      {150, L"QUADN"},
-    {151, L"EDO"},     {152, L"USE"},     {153, L"AF"},      {154, L"AOV"},       {155, L"AOA"},
-    {156, L"PRQ"},     {157, L"RQ"},      {176, L"BRIGHT"},  {222, L"DOP"},       {233, L"FWA"},
-    {234, L"KFA"},     {235, L"CFV"},     {236, L"CFA"},     {237, L"T"},         {238, L"DVN"},
-    {239, L"DAN"},     {253, L"ACP"},     {254, L"AC"},      {255, L"ANC"},       {256, L"DAC"},
-    {258, L"GF"},      {285, L"FOXA"},    {286, L"FOXV"},    {287, L"RE"},        {288, L"NRE"},
-    {289, L"PRE"},     {290, L"AIT"},     {291, L"HXEVQ"},   {292, L"ZELERR"},    {293, L"TC"},
-    {294, L"QX"},      {295, L"DPC"},     {296, L"DPF"},     {297, L"RH"},        {298, L"AH"},
-    {327, L"CVD"},     {328, L"CVI"},     {329, L"CVH"},     {330, L"CAD"},       {331, L"CAI"},
-    {332, L"CAH"},     {337, L"KGCO2"},   {338, L"NKGCO2"},  {339, L"TIME"},      {340, L"NCOST"},
-    {341, L"NTIME"},   {342, L"TON"},     {343, L"TTON"},    {344, L"PLNC"},      {345, L"BROKEN"},
-    {346, L"BLINK"},   {347, L"OPCAP"},   {348, L"LATITUDE"}, {349, L"LONGITUDE"}, {350, L"DCA"},
-    {351, L"DCV"},     {354, L"AEC"},     {355, L"REC"},     {356, L"TLOG"},      {357, L"APAVG"},
-    {358, L"VAVG"},    {359, L"HZAVG"},   {360, L"DSP"},     {361, L"FS"},        {362, L"TAN"},
-    {363, L"SIGNAL"},  {364, L"BATTERY"}, {365, L"LIGHT"},   {366, L"HUMIDITY"},  {367, L"LIGHT_RMS"},
-    {368, L"ALARMSTATE"}, {369, L"DO"},   {370, L"DI"},      {373, L"AI"},        {374, L"DVIM"},
-    {375, L"IVIM"},    {376, L"HVIM"},    {377, L"DAIM"},    {378, L"IAIM"},      {379, L"HAIM"},
-    {380, L"OCEVQ"},   {381, L"SCEVQ"},   {382, L"ICEVQ"},   {383, L"TCEVQ"},     {384, L"ANGLEV"},
+    {0, L"V"},          {1, L"V"},           {2, L"VN"},           {3, L"DV"},
+    {4, L"HZ"},         {5, L"A"},           {6, L"AN"},           {7, L"AEL"},
+    {8, L"DA"},         {9, L"AP"},          {10, L"NAP"},         {11, L"CP"},
+    {12, L"NCP"},       {13, L"IP"},         {14, L"NIP"},         {15, L"VA"},
+    {16, L"NVA"},       {17, L"PF"},         {18, L"NPF"},         {19, L"COS"},
+    {20, L"NCOS"},      {21, L"MD"},         {22, L"NMD"},         {23, L"MDAP"},
+    {24, L"NMDAP"},     {25, L"MDRP"},       {26, L"NMDRP"},       {27, L"MDCP"},
+    {28, L"NMDCP"},     {29, L"MDIP"},       {30, L"NMDIP"},       {31, L"MDVA"},
+    {32, L"NMDVA"},     {33, L"MDA"},        {34, L"AE"},          {35, L"NAE"},
+    {36, L"PAE"},       {37, L"PNAE"},       {38, L"CE"},          {39, L"NCE"},
+    {40, L"PCE"},       {41, L"PNCE"},       {42, L"CE2Q"},        {43, L"CE4Q"},
+    {44, L"IE"},        {45, L"NIE"},        {46, L"PIE"},         {47, L"PNIE"},
+    {48, L"IE1Q"},      {49, L"IE3Q"},       {50, L"VAE"},         {51, L"NVAE"},
+    {52, L"AI"},        {53, L"AO"},         {54, L"DI"},          {55, L"DO"},
+    {60, L"C"},         {61, L"F"},          {74, L"ALEVEI"},      {75, L"ALEVES"},
+    {76, L"ALEVEO"},    {79, L"FDVI"},       {80, L"PST"},         {81, L"PLT"},
+    {82, L"KDV"},       {83, L"KAV"},        {84, L"KDA"},         {85, L"KAA"},
+    {86, L"STCBE"},     {87, L"STCBV"},      {88, L"STCIS"},       {89, L"STCIV"},
+    {123, L"VPNOM"},    {124, L"HEVQ"},      {125, L"DEVQ"},       {126, L"VEVQ"},
+    {127, L"FOA"},      {128, L"FOV"},       {129, L"QV"},         {130, L"SH"},
+    {131, L"IH"},       {132, L"VS"},        {133, L"SCG"},        {134, L"PG"},
+    {135, L"SVOK"},     {136, L"CO2"},       {137, L"COST"},       {138, L"AEP"},
+    {139, L"TAG"},      {140, L"CT"},        {141, L"TEVE"},       {142, L"PWMO"},
+    {143, L"RP"},       {144, L"NRP"},       {145, L"RPC"},        {146, L"NRPC"},
+    {147, L"RPG"},      {148, L"NRPG"},      {149, L"QUAD"},       {150, L"QUADN"},
+    {151, L"EDO"},      {152, L"USE"},       {153, L"AF"},         {154, L"AOV"},
+    {155, L"AOA"},      {156, L"PRQ"},       {157, L"RQ"},         {176, L"BRIGHT"},
+    {222, L"DOP"},      {233, L"FWA"},       {234, L"KFA"},        {235, L"CFV"},
+    {236, L"CFA"},      {237, L"T"},         {238, L"DVN"},        {239, L"DAN"},
+    {253, L"ACP"},      {254, L"AC"},        {255, L"ANC"},        {256, L"DAC"},
+    {258, L"GF"},       {285, L"FOXA"},      {286, L"FOXV"},       {287, L"RE"},
+    {288, L"NRE"},      {289, L"PRE"},       {290, L"AIT"},        {291, L"HXEVQ"},
+    {292, L"ZELERR"},   {293, L"TC"},        {294, L"QX"},         {295, L"DPC"},
+    {296, L"DPF"},      {297, L"RH"},        {298, L"AH"},         {327, L"CVD"},
+    {328, L"CVI"},      {329, L"CVH"},       {330, L"CAD"},        {331, L"CAI"},
+    {332, L"CAH"},      {337, L"KGCO2"},     {338, L"NKGCO2"},     {339, L"TIME"},
+    {340, L"NCOST"},    {341, L"NTIME"},     {342, L"TON"},        {343, L"TTON"},
+    {344, L"PLNC"},     {345, L"BROKEN"},    {346, L"BLINK"},      {347, L"OPCAP"},
+    {348, L"LATITUDE"}, {349, L"LONGITUDE"}, {350, L"DCA"},        {351, L"DCV"},
+    {354, L"AEC"},      {355, L"REC"},       {356, L"TLOG"},       {357, L"APAVG"},
+    {358, L"VAVG"},     {359, L"HZAVG"},     {360, L"DSP"},        {361, L"FS"},
+    {362, L"TAN"},      {363, L"SIGNAL"},    {364, L"BATTERY"},    {365, L"LIGHT"},
+    {366, L"HUMIDITY"}, {367, L"LIGHT_RMS"}, {368, L"ALARMSTATE"}, {369, L"DO"},
+    {370, L"DI"},       {373, L"AI"},        {374, L"DVIM"},       {375, L"IVIM"},
+    {376, L"HVIM"},     {377, L"DAIM"},      {378, L"IAIM"},       {379, L"HAIM"},
+    {380, L"OCEVQ"},    {381, L"SCEVQ"},     {382, L"ICEVQ"},      {383, L"TCEVQ"},
+    {384, L"ANGLEV"},
 };
 
 // The words of the general builder that are the whole mnemonic.
 const Word kGeneralTerminalWords[] = {
-    {62, L"ME"}, {63, L"PK"}, {64, L"VL"},         {65, L"ST"},       {66, L"RC"},       {67, L"RN"},      {68, L"RT"},
-    {72, L"QUADRANT"}, {73, L"ALARM"}, {77, L"FDV12"}, {78, L"FDV13"}, {352, L"FDV23"}, {353, L"FDV31"},
+    {62, L"ME"},    {63, L"PK"},     {64, L"VL"},       {65, L"ST"},    {66, L"RC"},
+    {67, L"RN"},    {68, L"RT"},     {72, L"QUADRANT"}, {73, L"ALARM"}, {77, L"FDV12"},
+    {78, L"FDV13"}, {352, L"FDV23"}, {353, L"FDV31"},
 };
 
 // The general magnitudes written with an input, output or counter number.
-const uint32_t kNumberedMagnitudes[] = {52, 53, 54, 55, 60, 61, 140, 142, 151, 154, 155, 222, 368, 369, 370, 373};
+const uint32_t kNumberedMagnitudes[] = {52,  53,  54,  55,  60,  61,  140, 142,
+                                        151, 154, 155, 222, 368, 369, 370, 373};
 
 const Word kHarmonicWords[] = {
-    {56, L"ARM"},  {57, L"ARM"},  {58, L"ARM"},  {59, L"ARM"},  {90, L"ARM"},  {91, L"ARM"}, {252, L"ARM"},
-    {371, L"ARM"}, {372, L"ARM"}, {333, L"IARM"}, {334, L"IARM"}, {335, L"IARM"}, {336, L"IARM"},
+    {56, L"ARM"},   {57, L"ARM"},   {58, L"ARM"},   {59, L"ARM"},  {90, L"ARM"},
+    {91, L"ARM"},   {252, L"ARM"},  {371, L"ARM"},  {372, L"ARM"}, {333, L"IARM"},
+    {334, L"IARM"}, {335, L"IARM"}, {336, L"IARM"},
 };
 
 const Word kHarmonicParts[] = {
-    {56, L"A"},  {57, L"V"},  {58, L"AN"}, {59, L"VN"},  {90, L"MXCV"}, {91, L"MXPV"}, {252, L"AC"},
+    {56, L"A"},  {57, L"V"},  {58, L"AN"},  {59, L"VN"},  {90, L"MXCV"}, {91, L"MXPV"}, {252, L"AC"},
     {333, L"A"}, {334, L"V"}, {335, L"AN"}, {336, L"VN"}, {371, L"A"},   {372, L"V"},
 };
 
 const Word kEnergyWords[] = {
-    {17, L"PF"},     {21, L"MD"},     {34, L"AE"},     {35, L"NAE"},    {42, L"CE2Q"},  {43, L"CE4Q"},
+    {17, L"PF"},     {21, L"MD"},     {34, L"AE"},     {35, L"NAE"},    {42, L"CE2Q"},   {43, L"CE4Q"},
     {48, L"IE1Q"},   {49, L"IE3Q"},   {223, L"AEINC"}, {224, L"IEINC"}, {225, L"CEINC"}, {226, L"AEABS"},
     {227, L"IEABS"}, {228, L"CEABS"}, {229, L"MDDT"},  {230, L"EXC"},   {232, L"REXC"},
 };
 
 const Word kQualityTerminalWords[] = {
-    {92, L"HZMINT"},   {93, L"HZINFT"},  {94, L"HZSUPT"},  {95, L"HZMAXT"},   {96, L"HZMINV"},
-    {97, L"HZINFV"},   {98, L"HZSUPV"},  {99, L"HZMAXV"},  {114, L"UBSUPT"},  {115, L"UBSUPV"},
+    {92, L"HZMINT"},   {93, L"HZINFT"},   {94, L"HZSUPT"}, {95, L"HZMAXT"},   {96, L"HZMINV"},
+    {97, L"HZINFV"},   {98, L"HZSUPV"},   {99, L"HZMAXV"}, {114, L"UBSUPT"},  {115, L"UBSUPV"},
     {116, L"NREGTOT"}, {117, L"NREGEVQ"}, {118, L"CVHZ"},  {119, L"CVHZEVQ"}, {120, L"HAVOX"},
 };
 
 const Word kQualityWords[] = {
-    {100, L"V"},   {101, L"V"},   {102, L"V"},   {103, L"V"},   {104, L"V"},  {105, L"V"},    {106, L"V"},
-    {107, L"V"},   {108, L"PLT"}, {109, L"PLT"}, {110, L"PST"}, {111, L"PST"}, {112, L"DV"}, {113, L"DV"},
-    {121, L"HAVOX"},
+    {100, L"V"},   {101, L"V"},   {102, L"V"},  {103, L"V"},   {104, L"V"},
+    {105, L"V"},   {106, L"V"},   {107, L"V"},  {108, L"PLT"}, {109, L"PLT"},
+    {110, L"PST"}, {111, L"PST"}, {112, L"DV"}, {113, L"DV"},  {121, L"HAVOX"},
 };
 
 const Word kQualitySuffixes[] = {
-    {100, L"MINT"}, {101, L"INFT"}, {102, L"SUPT"}, {103, L"MAXT"}, {104, L"MINV"}, {105, L"INFV"},
-    {106, L"SUPV"}, {107, L"MAXV"}, {108, L"SUPT"}, {110, L"SUPT"}, {112, L"SUPT"}, {109, L"SUPV"},
-    {111, L"SUPV"}, {113, L"SUPV"}, {121, L"EVQ"},
+    {100, L"MINT"}, {101, L"INFT"}, {102, L"SUPT"}, {103, L"MAXT"}, {104, L"MINV"},
+    {105, L"INFV"}, {106, L"SUPV"}, {107, L"MAXV"}, {108, L"SUPT"}, {110, L"SUPT"},
+    {112, L"SUPT"}, {109, L"SUPV"}, {111, L"SUPV"}, {113, L"SUPV"}, {121, L"EVQ"},
 };
 
 const Word kDigitalWords[] = {
@@ -101,17 +114,17 @@ const Word kDigitalWords[] = {
 const Word kDigitalWordOnlyWords[] = {{91, L"AELD_AC"}, {92, L"AELD_DC"}};
 
 const Word kRegulatorAlarmWords[] = {
-    {240, L"ALARM_TEMP"},     {241, L"ALARM_VOLTAGE"},  {242, L"ALARM_THDV"},
-    {243, L"ALARM_THDIXI"},   {244, L"ALARM_THDISTEP"}, {245, L"ALARM_THDIC"},
-    {246, L"ALARM_KVARNC"},   {247, L"ALARM_COS"},      {248, L"ALARM_UNDERCURRENT"},
+    {240, L"ALARM_TEMP"},   {241, L"ALARM_VOLTAGE"},  {242, L"ALARM_THDV"},
+    {243, L"ALARM_THDIXI"}, {244, L"ALARM_THDISTEP"}, {245, L"ALARM_THDIC"},
+    {246, L"ALARM_KVARNC"}, {247, L"ALARM_COS"},      {248, L"ALARM_UNDERCURRENT"},
 };
 
 // Parking words that are the whole mnemonic.
 const Word kParkingTerminalWords[] = {
-    {73, L"ALARM"},        {158, L"STATE"},      {159, L"TYPE"},      {160, L"CONFSTATE"},
-    {161, L"BUSYDATE"},    {162, L"BUSYTIME"},   {163, L"ALARMTIME"}, {164, L"HANDICAPPED"},
-    {165, L"MOVEMENTS"},   {166, L"OCCUPANCY"},  {167, L"STEAL"},     {169, L"RESERVE"},
-    {170, L"TOCCUPANCY"},  {171, L"TMOVEMENTS"}, {174, L"VALUE"},     {176, L"BRIGHT"},
+    {73, L"ALARM"},       {158, L"STATE"},      {159, L"TYPE"},      {160, L"CONFSTATE"},
+    {161, L"BUSYDATE"},   {162, L"BUSYTIME"},   {163, L"ALARMTIME"}, {164, L"HANDICAPPED"},
+    {165, L"MOVEMENTS"},  {166, L"OCCUPANCY"},  {167, L"STEAL"},     {169, L"RESERVE"},
+    {170, L"TOCCUPANCY"}, {171, L"TMOVEMENTS"}, {174, L"VALUE"},     {176, L"BRIGHT"},
 };
 
 // Parking words followed by the index.
@@ -167,16 +180,14 @@ const Word kParkingCountedWords[] = {
     {221, L"ARROWMOVEMENT"},
 };
 
-template <size_t N>
-const wchar_t* lookup(const Word (&table)[N], uint32_t magnitude) {
+template <size_t N> const wchar_t* lookup(const Word (&table)[N], uint32_t magnitude) {
     for (const Word& entry : table)
         if (entry.magnitude == magnitude)
             return entry.word;
     return nullptr;
 }
 
-template <size_t N>
-bool contains(const uint32_t (&list)[N], uint32_t magnitude) {
+template <size_t N> bool contains(const uint32_t (&list)[N], uint32_t magnitude) {
     for (uint32_t entry : list)
         if (entry == magnitude)
             return true;

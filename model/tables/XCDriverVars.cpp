@@ -29,7 +29,9 @@ const int32_t kUnsearchableStdCode = 313;
 
 XCDriverVars::XCDriverVars() = default;
 
-XCDriverVars::~XCDriverVars() { deleteAll(); }
+XCDriverVars::~XCDriverVars() {
+    deleteAll();
+}
 
 void XCDriverVars::deleteAll() {
     for (auto& entry : m_byCode)
@@ -53,7 +55,8 @@ bool XCDriverVars::insertVariable(XCVSVariable* variable) {
             holder = byCode->second;
     }
     if (holder) {
-        logMessage(LogWarning, L"Variable to be added named '%ls' (id %08X) already exists in current driver!",
+        logMessage(LogWarning,
+                   L"Variable to be added named '%ls' (id %08X) already exists in current driver!",
                    holder->getName().data(), holder->getCode());
         return false;
     }
@@ -79,51 +82,55 @@ XCVSVariable* XCDriverVars::completeAndInsert(XCVSVariable* variable, const char
     return insertOrDelete(variable);
 }
 
-XCVSVariable* XCDriverVars::addVariable(uint32_t code, const wchar_t* name, const char* description, int32_t type,
-                                        int32_t aggregation, int32_t unit, int32_t unitsFactor, int32_t decimals,
-                                        int32_t stdType, int32_t stdCode) {
+XCVSVariable* XCDriverVars::addVariable(uint32_t code, const wchar_t* name, const char* description,
+                                        int32_t type, int32_t aggregation, int32_t unit, int32_t unitsFactor,
+                                        int32_t decimals, int32_t stdType, int32_t stdCode) {
     return completeAndInsert(new XCVSVariable(name, code, nullptr), description, type, aggregation, unit,
                              unitsFactor, decimals, stdType, stdCode);
 }
 
 XCVSVariable* XCDriverVars::addVariableImpl(const wchar_t* name, uint32_t code, const char* description,
-                                            int32_t type, int32_t aggregation, int32_t unit, int32_t unitsFactor,
-                                            int32_t decimals, int32_t stdType, int32_t stdCode) {
-    return addVariable(code, name, description, type, aggregation, unit, unitsFactor, decimals, stdType, stdCode);
+                                            int32_t type, int32_t aggregation, int32_t unit,
+                                            int32_t unitsFactor, int32_t decimals, int32_t stdType,
+                                            int32_t stdCode) {
+    return addVariable(code, name, description, type, aggregation, unit, unitsFactor, decimals, stdType,
+                       stdCode);
 }
 
 XCVSVariableFlow* XCDriverVars::addFlowVariable(uint32_t code, const wchar_t* name, const char* description,
                                                 int32_t type, int32_t aggregation, int32_t unit,
                                                 int32_t unitsFactor, int32_t decimals, int32_t stdType,
                                                 int32_t stdCode) {
-    return static_cast<XCVSVariableFlow*>(completeAndInsert(new XCVSVariableFlow(name, code, nullptr), description,
-                                                            type, aggregation, unit, unitsFactor, decimals, stdType,
-                                                            stdCode));
+    return static_cast<XCVSVariableFlow*>(completeAndInsert(new XCVSVariableFlow(name, code, nullptr),
+                                                            description, type, aggregation, unit, unitsFactor,
+                                                            decimals, stdType, stdCode));
 }
 
-XCVSVariableFlow* XCDriverVars::addFlowVariableImpl(const wchar_t* name, uint32_t code, const char* description,
-                                                    int32_t type, int32_t aggregation, int32_t unit,
-                                                    int32_t unitsFactor, int32_t decimals, int32_t stdType,
-                                                    int32_t stdCode) {
+XCVSVariableFlow* XCDriverVars::addFlowVariableImpl(const wchar_t* name, uint32_t code,
+                                                    const char* description, int32_t type,
+                                                    int32_t aggregation, int32_t unit, int32_t unitsFactor,
+                                                    int32_t decimals, int32_t stdType, int32_t stdCode) {
     return addFlowVariable(code, name, description, type, aggregation, unit, unitsFactor, decimals, stdType,
                            stdCode);
 }
 
 XCVSVariableTransparent* XCDriverVars::addTransparentVariable(uint32_t code, const wchar_t* name) {
-    return static_cast<XCVSVariableTransparent*>(insertOrDelete(new XCVSVariableTransparent(name, code, nullptr)));
+    return static_cast<XCVSVariableTransparent*>(
+        insertOrDelete(new XCVSVariableTransparent(name, code, nullptr)));
 }
 
 XCVSVariable* XCDriverVars::addRemoteVariable(uint32_t code, const wchar_t* name, const char* description,
-                                              int32_t type, int32_t aggregation, int32_t unit, int32_t unitsFactor,
-                                              int32_t decimals, int32_t stdType, int32_t stdCode) {
-    return completeAndInsert(new XCVSVariableRemote(name, code, nullptr), description, type, aggregation, unit,
-                             unitsFactor, decimals, stdType, stdCode);
+                                              int32_t type, int32_t aggregation, int32_t unit,
+                                              int32_t unitsFactor, int32_t decimals, int32_t stdType,
+                                              int32_t stdCode) {
+    return completeAndInsert(new XCVSVariableRemote(name, code, nullptr), description, type, aggregation,
+                             unit, unitsFactor, decimals, stdType, stdCode);
 }
 
-XCVSVariable* XCDriverVars::addRemoteVariableByName(const wchar_t* name, uint32_t code, const char* description,
-                                                    int32_t type, int32_t aggregation, int32_t unit,
-                                                    int32_t unitsFactor, int32_t decimals, int32_t stdType,
-                                                    int32_t stdCode) {
+XCVSVariable* XCDriverVars::addRemoteVariableByName(const wchar_t* name, uint32_t code,
+                                                    const char* description, int32_t type,
+                                                    int32_t aggregation, int32_t unit, int32_t unitsFactor,
+                                                    int32_t decimals, int32_t stdType, int32_t stdCode) {
     return addRemoteVariable(code, name, description, type, aggregation, unit, unitsFactor, decimals, stdType,
                              stdCode);
 }
@@ -187,7 +194,9 @@ XCVSVariable* XCDriverVars::getVariable(uint32_t code) const {
     return it == m_byCode.end() ? nullptr : it->second;
 }
 
-bool XCDriverVars::containsCode(uint32_t code) const { return m_byCode.find(code) != m_byCode.end(); }
+bool XCDriverVars::containsCode(uint32_t code) const {
+    return m_byCode.find(code) != m_byCode.end();
+}
 
 XCDriverVars::NameMap::iterator XCDriverVars::findByName(const wchar_t* name) {
     return name ? m_byName.find(name) : m_byName.end();
@@ -202,7 +211,9 @@ XCVSVariable* XCDriverVars::findVariableByName(const wchar_t* name) const {
     return it == m_byName.end() ? nullptr : it->second;
 }
 
-bool XCDriverVars::hasVariableName(const wchar_t* name) const { return findByNameConst(name) != m_byName.end(); }
+bool XCDriverVars::hasVariableName(const wchar_t* name) const {
+    return findByNameConst(name) != m_byName.end();
+}
 
 XCVSVariable* XCDriverVars::findByStdCode(int32_t stdCode) const {
     if (stdCode == kUnsearchableStdCode)
@@ -355,7 +366,8 @@ void XCDriverVars::addIncrementalRollover(double maximum, double factor, bool ap
     }
 }
 
-void XCDriverVars::addIncrementalRolloverForFamily(int32_t family, double maximum, double factor, bool append) {
+void XCDriverVars::addIncrementalRolloverForFamily(int32_t family, double maximum, double factor,
+                                                   bool append) {
     for (auto& entry : m_byCode) {
         if (variableCodeFamily(entry.first) != family || entry.second->getKind() != kKindIncremental)
             continue;
@@ -366,12 +378,14 @@ void XCDriverVars::addIncrementalRolloverForFamily(int32_t family, double maximu
 
 bool XCDriverVars::setValueDoubleByFields(double value, int32_t family, int32_t valueType, int32_t phase,
                                           int32_t balance, int32_t tariff, int32_t cardinal) {
-    XCVSVariable* variable = getVariable(packStructuredCode(valueType, phase, tariff, 0, balance, 0, cardinal, family));
+    XCVSVariable* variable =
+        getVariable(packStructuredCode(valueType, phase, tariff, 0, balance, 0, cardinal, family));
     return variable ? variable->setValueDouble(value) : false;
 }
 
-bool XCDriverVars::setValueDoubleByFieldsAlt(int32_t family, int32_t cardinal, double value, int32_t valueType,
-                                             int32_t phase, int32_t balance, int32_t tariff) {
+bool XCDriverVars::setValueDoubleByFieldsAlt(int32_t family, int32_t cardinal, double value,
+                                             int32_t valueType, int32_t phase, int32_t balance,
+                                             int32_t tariff) {
     return setValueDoubleByFields(value, family, valueType, phase, balance, tariff, cardinal);
 }
 
@@ -454,8 +468,8 @@ bool XCDriverVars::createVariables() {
 }
 
 XCVSVariable* XCDriverVars::addBuiltVariable(uint32_t code, const wchar_t* name, const char* description,
-                                             int32_t type, int32_t aggregation, int32_t unit, int32_t unitsFactor,
-                                             int32_t decimals) {
+                                             int32_t type, int32_t aggregation, int32_t unit,
+                                             int32_t unitsFactor, int32_t decimals) {
     XCVSVariable* variable =
         addVariable(code, name, description, type, aggregation, unit, unitsFactor, decimals, kNotStored, -1);
     if (variable) {
@@ -466,10 +480,11 @@ XCVSVariable* XCDriverVars::addBuiltVariable(uint32_t code, const wchar_t* name,
 }
 
 XCVSVariable* XCDriverVars::addStandardVariable(uint32_t code, const wchar_t* name, const char* description,
-                                                int32_t type, int32_t aggregation, int32_t unit, int32_t unitsFactor,
-                                                int32_t decimals, bool store, int32_t stdType, int32_t stdCode,
-                                                bool forceable) {
-    XCVSVariable* variable = addBuiltVariable(code, name, description, type, aggregation, unit, unitsFactor, decimals);
+                                                int32_t type, int32_t aggregation, int32_t unit,
+                                                int32_t unitsFactor, int32_t decimals, bool store,
+                                                int32_t stdType, int32_t stdCode, bool forceable) {
+    XCVSVariable* variable =
+        addBuiltVariable(code, name, description, type, aggregation, unit, unitsFactor, decimals);
     if (variable)
         setBuiltFlags(*variable, store, stdType, stdCode, forceable);
     return variable;
@@ -477,8 +492,8 @@ XCVSVariable* XCDriverVars::addStandardVariable(uint32_t code, const wchar_t* na
 
 void XCDriverVars::addFromDescriptor(const StandardVariableDescriptor& d) {
     addStandardVariable(packVariableCode(1, d.valueType, d.phase, 0, 0, d.balance, 0, 0, d.family), d.name,
-                        d.description.data(), XCVSValue::TypeDOUBLE, d.aggregation, d.unit, d.unitsFactor, d.decimals,
-                        d.store, d.stdType, d.stdCode);
+                        d.description.data(), XCVSValue::TypeDOUBLE, d.aggregation, d.unit, d.unitsFactor,
+                        d.decimals, d.store, d.stdType, d.stdCode);
 }
 
 // One variable per phase 1 to 3 of the phase flags: prefix and phase digit,
@@ -502,26 +517,26 @@ void XCDriverVars::addPhaseGroup(const PhaseGroup& group, int32_t phaseFlags, in
         TextDescription description;
         description.id(group.textId).text(group.separator).text(phaseSuffix(phase));
         addStandardVariable(packStructuredCode(0, phase, 0, 0, 0, 0, 0, group.family),
-                            VariableName(L"%ls%d", group.prefix, phase), description.c_str(), XCVSValue::TypeDOUBLE,
-                            group.aggregation, group.unit, 0, decimals, store, group.stdType,
-                            group.stdCodeBase + group.stdCodeStep * (phase - 1));
+                            VariableName(L"%ls%d", group.prefix, phase), description.c_str(),
+                            XCVSValue::TypeDOUBLE, group.aggregation, group.unit, 0, decimals, store,
+                            group.stdType, group.stdCodeBase + group.stdCodeStep * (phase - 1));
     }
 }
 
 void XCDriverVars::addDCCurrentVariables(int32_t phaseFlags, int32_t decimals, bool store) {
-    addPhaseGroup({L"DCA", FamilyDCCurrent, 36405, " ", AggregationAverage, 2, StoreIO, 2199, 100}, phaseFlags,
-                  decimals, store);
+    addPhaseGroup({L"DCA", FamilyDCCurrent, 36405, " ", AggregationAverage, 2, StoreIO, 2199, 100},
+                  phaseFlags, decimals, store);
 }
 
 void XCDriverVars::addDCVoltageVariables(int32_t phaseFlags, int32_t decimals, bool store) {
-    addPhaseGroup({L"DCV", FamilyDCVoltage, 36404, " ", AggregationAverage, 1, StoreIO, 2198, 100}, phaseFlags,
-                  decimals, store);
+    addPhaseGroup({L"DCV", FamilyDCVoltage, 36404, " ", AggregationAverage, 1, StoreIO, 2198, 100},
+                  phaseFlags, decimals, store);
 }
 
 // ---- event-quality counters and indicators ----
 
-void XCDriverVars::addPhaseVariables(int32_t family, const wchar_t* prefix, int32_t textId, int32_t phaseFlags,
-                                     int32_t decimals, bool store, int32_t stdCodeBase) {
+void XCDriverVars::addPhaseVariables(int32_t family, const wchar_t* prefix, int32_t textId,
+                                     int32_t phaseFlags, int32_t decimals, bool store, int32_t stdCodeBase) {
     addPhaseGroup({prefix, family, textId, "", AggregationLast, 0, StoreQuality, stdCodeBase, 50}, phaseFlags,
                   decimals, store);
 }
@@ -547,7 +562,8 @@ void XCDriverVars::addFamilyVariable(int32_t family, const wchar_t* name, int32_
     TextDescription description;
     description.id(textId1).id(textId2);
     addStandardVariable(packStructuredCode(0, 0, 0, 0, 0, 0, 0, family), name, description.c_str(),
-                        XCVSValue::TypeDOUBLE, AggregationAverage, 0, 0, decimals, store, StoreSpecial, stdCode);
+                        XCVSValue::TypeDOUBLE, AggregationAverage, 0, 0, decimals, store, StoreSpecial,
+                        stdCode);
 }
 
 void XCDriverVars::addHaimVariable(int32_t decimals, bool store) {
@@ -582,11 +598,11 @@ void XCDriverVars::addDOPVariables(int32_t first, int32_t last, bool remote) {
         description.id(34205).text(" - ").param(573, n);
         const uint32_t code = packStructuredCode(0, 0, 0, 0, 0, 0, n, FamilyDigitalOutputPulse);
         const VariableName name(L"DOP%d", n);
-        XCVSVariable* variable =
-            remote ? addRemoteVariable(code, name, description.c_str(), XCVSValue::TypeBYTE, AggregationLast, 0, 0,
-                                       0, kNotStored, -1)
-                   : addVariable(code, name, description.c_str(), XCVSValue::TypeBYTE, AggregationLast, 0, 0, 0,
-                                 kNotStored, -1);
+        XCVSVariable* variable = remote
+                                     ? addRemoteVariable(code, name, description.c_str(), XCVSValue::TypeBYTE,
+                                                         AggregationLast, 0, 0, 0, kNotStored, -1)
+                                     : addVariable(code, name, description.c_str(), XCVSValue::TypeBYTE,
+                                                   AggregationLast, 0, 0, 0, kNotStored, -1);
         if (!variable)
             continue;
         const XCVSValueInfo* value = variable->getValueInfoConst();

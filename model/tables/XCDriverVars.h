@@ -29,7 +29,9 @@ public:
     // Orders names as wcscmp does; compares wide texts and strings directly.
     struct NameLess {
         typedef void is_transparent;
-        bool operator()(const XCWString& a, const XCWString& b) const { return std::wcscmp(a.data(), b.data()) < 0; }
+        bool operator()(const XCWString& a, const XCWString& b) const {
+            return std::wcscmp(a.data(), b.data()) < 0;
+        }
         bool operator()(const XCWString& a, const wchar_t* b) const { return std::wcscmp(a.data(), b) < 0; }
         bool operator()(const wchar_t* a, const XCWString& b) const { return std::wcscmp(a, b.data()) < 0; }
     };
@@ -85,12 +87,13 @@ public:
                                   int32_t aggregation, int32_t unit, int32_t unitsFactor, int32_t decimals,
                                   int32_t stdType, int32_t stdCode);
     // addVariable for a flow variable.
-    XCVSVariableFlow* addFlowVariable(uint32_t code, const wchar_t* name, const char* description, int32_t type,
-                                      int32_t aggregation, int32_t unit, int32_t unitsFactor, int32_t decimals,
-                                      int32_t stdType, int32_t stdCode);
+    XCVSVariableFlow* addFlowVariable(uint32_t code, const wchar_t* name, const char* description,
+                                      int32_t type, int32_t aggregation, int32_t unit, int32_t unitsFactor,
+                                      int32_t decimals, int32_t stdType, int32_t stdCode);
     XCVSVariableFlow* addFlowVariableImpl(const wchar_t* name, uint32_t code, const char* description,
-                                          int32_t type, int32_t aggregation, int32_t unit, int32_t unitsFactor,
-                                          int32_t decimals, int32_t stdType, int32_t stdCode);
+                                          int32_t type, int32_t aggregation, int32_t unit,
+                                          int32_t unitsFactor, int32_t decimals, int32_t stdType,
+                                          int32_t stdCode);
     // A transparent variable wrapping nothing yet; no informations.
     XCVSVariableTransparent* addTransparentVariable(uint32_t code, const wchar_t* name);
     // A remote-engine variable, made like addVariable.
@@ -98,8 +101,9 @@ public:
                                     int32_t aggregation, int32_t unit, int32_t unitsFactor, int32_t decimals,
                                     int32_t stdType, int32_t stdCode);
     XCVSVariable* addRemoteVariableByName(const wchar_t* name, uint32_t code, const char* description,
-                                          int32_t type, int32_t aggregation, int32_t unit, int32_t unitsFactor,
-                                          int32_t decimals, int32_t stdType, int32_t stdCode);
+                                          int32_t type, int32_t aggregation, int32_t unit,
+                                          int32_t unitsFactor, int32_t decimals, int32_t stdType,
+                                          int32_t stdCode);
     // Deletes the variable; false when absent.
     bool removeVariable(uint32_t code);
     bool removeVariableByName(const wchar_t* name);
@@ -146,8 +150,8 @@ public:
     void addIncrementalRolloverForFamily(int32_t family, double maximum, double factor, bool append);
     // setValueDouble on the structured code of the fields (contract and
     // sample 0); false when absent.
-    bool setValueDoubleByFields(double value, int32_t family, int32_t valueType, int32_t phase, int32_t balance,
-                                int32_t tariff, int32_t cardinal);
+    bool setValueDoubleByFields(double value, int32_t family, int32_t valueType, int32_t phase,
+                                int32_t balance, int32_t tariff, int32_t cardinal);
     bool setValueDoubleByFieldsAlt(int32_t family, int32_t cardinal, double value, int32_t valueType,
                                    int32_t phase, int32_t balance, int32_t tariff);
 
@@ -201,9 +205,10 @@ protected:
     // addBuiltVariable, then the flags of a plain member of a family: stored,
     // the store information (stdType, stdCode) and {2, 4, 5, 6}; not stored,
     // {2, 4}; with forceable also bit 3.
-    XCVSVariable* addStandardVariable(uint32_t code, const wchar_t* name, const char* description, int32_t type,
-                                      int32_t aggregation, int32_t unit, int32_t unitsFactor, int32_t decimals,
-                                      bool store, int32_t stdType, int32_t stdCode, bool forceable = false);
+    XCVSVariable* addStandardVariable(uint32_t code, const wchar_t* name, const char* description,
+                                      int32_t type, int32_t aggregation, int32_t unit, int32_t unitsFactor,
+                                      int32_t decimals, bool store, int32_t stdType, int32_t stdCode,
+                                      bool forceable = false);
 
 private:
     struct PhaseGroup;

@@ -11,11 +11,14 @@
 
 XCDriverVarsDevice::XCDriverVarsDevice() : m_config(new DriverConfigRecord()) {}
 
-XCDriverVarsDevice::XCDriverVarsDevice(const DriverConfigRecord& config) : m_config(new DriverConfigRecord(config)) {}
+XCDriverVarsDevice::XCDriverVarsDevice(const DriverConfigRecord& config)
+    : m_config(new DriverConfigRecord(config)) {}
 
 XCDriverVarsDevice::~XCDriverVarsDevice() = default;
 
-bool XCDriverVarsDevice::createVariables() { return XCDriverVars::createVariables(); }
+bool XCDriverVarsDevice::createVariables() {
+    return XCDriverVars::createVariables();
+}
 
 bool XCDriverVarsDevice::getVariableInfoWithRange(uint32_t code, VariableInfo& info) {
     return XCDriverVars::getVariableInfoWithRange(code, info);
@@ -79,10 +82,9 @@ void XCDriverVarsDevice::addPhaseFamily(const PhaseFamily& f, int32_t typeFlags,
                 if (s == 1)
                     description.text(" -");
                 d.description = description.c_str();
-                const VariableName name = p == 4 ? VariableName(L"%ls%ls%ls", balancePrefix(s), f.word,
-                                                                valueTypeSuffix(t))
-                                                 : VariableName(L"%ls%ls%ls%d", balancePrefix(s), f.word,
-                                                                valueTypeSuffix(t), p);
+                const VariableName name =
+                    p == 4 ? VariableName(L"%ls%ls%ls", balancePrefix(s), f.word, valueTypeSuffix(t))
+                           : VariableName(L"%ls%ls%ls%d", balancePrefix(s), f.word, valueTypeSuffix(t), p);
                 std::wcsncpy(d.name, name, 32);
                 d.phase = p;
                 d.balance = s;
@@ -105,75 +107,155 @@ namespace {
 
 const int32_t A = AggregationAverage, MX = AggregationMax, MN = AggregationMin;
 
-int32_t noNeutral(int32_t) { return -1; }
+int32_t noNeutral(int32_t) {
+    return -1;
+}
 
 } // namespace
 
 void XCDriverVarsDevice::addActivePowerVariables(int32_t typeFlags, int32_t phaseFlags, int32_t balanceFlags,
                                                  int32_t decimals, bool store, bool phaseInDescription) {
     static const PhaseFamily f = {
-        L"AP", nullptr, true, FamilyActivePower, 4, 3, {A, MX, MN}, {24501, 149, 150}, {}, StoreQuality,
-        [](int32_t t, int32_t p, int32_t s) { return 12 + 100 * (t - 1) + 2 * (p - 1) + s; }, noNeutral};
+        L"AP",
+        nullptr,
+        true,
+        FamilyActivePower,
+        4,
+        3,
+        {A, MX, MN},
+        {24501, 149, 150},
+        {},
+        StoreQuality,
+        [](int32_t t, int32_t p, int32_t s) { return 12 + 100 * (t - 1) + 2 * (p - 1) + s; },
+        noNeutral};
     addPhaseFamily(f, typeFlags, phaseFlags, balanceFlags, decimals, store, phaseInDescription);
 }
 
 void XCDriverVarsDevice::addPowerFactorVariables(int32_t typeFlags, int32_t phaseFlags, int32_t balanceFlags,
                                                  int32_t decimals, bool store, bool phaseInDescription) {
     static const PhaseFamily f = {
-        L"PF", nullptr, true, FamilyPowerFactor, 128, 0,
-        {AggregationPfAverage, AggregationPfMax, AggregationPfMin}, {163, 164, 165}, {}, StoreQuality,
-        [](int32_t t, int32_t p, int32_t s) { return 36 + 100 * (t - 1) + 2 * (p - 1) + s; }, noNeutral};
-    addPhaseFamily(f, typeFlags, phaseFlags, balanceFlags, decimals, store, phaseInDescription);
-}
-
-void XCDriverVarsDevice::addApparentPowerVariables(int32_t typeFlags, int32_t phaseFlags, int32_t balanceFlags,
-                                                   int32_t decimals, bool store, bool phaseInDescription) {
-    static const PhaseFamily f = {
-        L"VA", nullptr, true, FamilyApparentPower, 3, 3, {A, MX, MN}, {139, 140, 141}, {}, StoreQuality,
-        [](int32_t t, int32_t p, int32_t s) { return 100 * (t - 1) + (s == 1 ? 1018 + p : p == 4 ? 45 : 1008 + p); },
+        L"PF",
+        nullptr,
+        true,
+        FamilyPowerFactor,
+        128,
+        0,
+        {AggregationPfAverage, AggregationPfMax, AggregationPfMin},
+        {163, 164, 165},
+        {},
+        StoreQuality,
+        [](int32_t t, int32_t p, int32_t s) { return 36 + 100 * (t - 1) + 2 * (p - 1) + s; },
         noNeutral};
     addPhaseFamily(f, typeFlags, phaseFlags, balanceFlags, decimals, store, phaseInDescription);
 }
 
-void XCDriverVarsDevice::addInductivePowerVariables(int32_t typeFlags, int32_t phaseFlags, int32_t balanceFlags,
-                                                    int32_t decimals, bool store, bool phaseInDescription) {
-    static const PhaseFamily f = {
-        L"IP", nullptr, true, FamilyInductivePower, 5, 3, {A, MX, MN}, {145, 146, 147}, {}, StoreQuality,
-        [](int32_t t, int32_t p, int32_t s) { return 20 + 100 * (t - 1) + 2 * (p - 1) + s; }, noNeutral};
+void XCDriverVarsDevice::addApparentPowerVariables(int32_t typeFlags, int32_t phaseFlags,
+                                                   int32_t balanceFlags, int32_t decimals, bool store,
+                                                   bool phaseInDescription) {
+    static const PhaseFamily f = {L"VA",
+                                  nullptr,
+                                  true,
+                                  FamilyApparentPower,
+                                  3,
+                                  3,
+                                  {A, MX, MN},
+                                  {139, 140, 141},
+                                  {},
+                                  StoreQuality,
+                                  [](int32_t t, int32_t p, int32_t s) {
+                                      return 100 * (t - 1) + (s == 1 ? 1018 + p : p == 4 ? 45 : 1008 + p);
+                                  },
+                                  noNeutral};
     addPhaseFamily(f, typeFlags, phaseFlags, balanceFlags, decimals, store, phaseInDescription);
 }
 
-void XCDriverVarsDevice::addCapacitivePowerVariables(int32_t typeFlags, int32_t phaseFlags, int32_t balanceFlags,
-                                                     int32_t decimals, bool store, bool phaseInDescription) {
+void XCDriverVarsDevice::addInductivePowerVariables(int32_t typeFlags, int32_t phaseFlags,
+                                                    int32_t balanceFlags, int32_t decimals, bool store,
+                                                    bool phaseInDescription) {
     static const PhaseFamily f = {
-        L"CP", nullptr, true, FamilyCapacitivePower, 6, 3, {A, MX, MN}, {142, 143, 144}, {}, StoreQuality,
-        [](int32_t t, int32_t p, int32_t s) { return 28 + 100 * (t - 1) + 2 * (p - 1) + s; }, noNeutral};
+        L"IP",
+        nullptr,
+        true,
+        FamilyInductivePower,
+        5,
+        3,
+        {A, MX, MN},
+        {145, 146, 147},
+        {},
+        StoreQuality,
+        [](int32_t t, int32_t p, int32_t s) { return 20 + 100 * (t - 1) + 2 * (p - 1) + s; },
+        noNeutral};
     addPhaseFamily(f, typeFlags, phaseFlags, balanceFlags, decimals, store, phaseInDescription);
 }
 
-void XCDriverVarsDevice::addFrequencyVariables(int32_t typeFlags, int32_t phaseFlags, int32_t decimals, bool store,
-                                               bool phaseInDescription) {
+void XCDriverVarsDevice::addCapacitivePowerVariables(int32_t typeFlags, int32_t phaseFlags,
+                                                     int32_t balanceFlags, int32_t decimals, bool store,
+                                                     bool phaseInDescription) {
     static const PhaseFamily f = {
-        L"HZ", nullptr, false, FamilyFrequency, 8, 0, {A, MX, MN}, {135, 151, 152}, {}, StoreSpecial,
-        [](int32_t t, int32_t p, int32_t) { return 100 * (t - 1) + (p == 4 ? 44 : 1090 + p); }, noNeutral};
+        L"CP",
+        nullptr,
+        true,
+        FamilyCapacitivePower,
+        6,
+        3,
+        {A, MX, MN},
+        {142, 143, 144},
+        {},
+        StoreQuality,
+        [](int32_t t, int32_t p, int32_t s) { return 28 + 100 * (t - 1) + 2 * (p - 1) + s; },
+        noNeutral};
+    addPhaseFamily(f, typeFlags, phaseFlags, balanceFlags, decimals, store, phaseInDescription);
+}
+
+void XCDriverVarsDevice::addFrequencyVariables(int32_t typeFlags, int32_t phaseFlags, int32_t decimals,
+                                               bool store, bool phaseInDescription) {
+    static const PhaseFamily f = {
+        L"HZ",
+        nullptr,
+        false,
+        FamilyFrequency,
+        8,
+        0,
+        {A, MX, MN},
+        {135, 151, 152},
+        {},
+        StoreSpecial,
+        [](int32_t t, int32_t p, int32_t) { return 100 * (t - 1) + (p == 4 ? 44 : 1090 + p); },
+        noNeutral};
     addPhaseFamily(f, typeFlags, phaseFlags, 0, decimals, store, phaseInDescription);
 }
 
-void XCDriverVarsDevice::addCurrentVariables(int32_t typeFlags, int32_t phaseFlags, int32_t decimals, bool store,
-                                             bool phaseInDescription) {
-    static const PhaseFamily f = {
-        L"A", L"AN", false, FamilyCurrent, 2, 0, {A, MX, MN}, {160, 161, 162}, {169, 170, 171}, StoreQuality,
-        [](int32_t t, int32_t p, int32_t) { return 100 * (t - 1) + p + 7; },
-        [](int32_t t) { return 100 * (t - 1) + 59; }};
+void XCDriverVarsDevice::addCurrentVariables(int32_t typeFlags, int32_t phaseFlags, int32_t decimals,
+                                             bool store, bool phaseInDescription) {
+    static const PhaseFamily f = {L"A",
+                                  L"AN",
+                                  false,
+                                  FamilyCurrent,
+                                  2,
+                                  0,
+                                  {A, MX, MN},
+                                  {160, 161, 162},
+                                  {169, 170, 171},
+                                  StoreQuality,
+                                  [](int32_t t, int32_t p, int32_t) { return 100 * (t - 1) + p + 7; },
+                                  [](int32_t t) { return 100 * (t - 1) + 59; }};
     addPhaseFamily(f, typeFlags, phaseFlags, 0, decimals, store, phaseInDescription);
 }
 
-void XCDriverVarsDevice::addVoltageVariables(int32_t typeFlags, int32_t phaseFlags, int32_t decimals, bool store,
-                                             bool phaseInDescription) {
-    static const PhaseFamily f = {
-        L"V", L"VN", false, FamilyVoltagePN, 1, 0, {A, MX, MN}, {157, 158, 159}, {32929, 33909, 33910}, StoreQuality,
-        [](int32_t t, int32_t p, int32_t) { return 100 * (t - 1) + p + 3; },
-        [](int32_t t) { return 100 * (t - 1) + 1015; }};
+void XCDriverVarsDevice::addVoltageVariables(int32_t typeFlags, int32_t phaseFlags, int32_t decimals,
+                                             bool store, bool phaseInDescription) {
+    static const PhaseFamily f = {L"V",
+                                  L"VN",
+                                  false,
+                                  FamilyVoltagePN,
+                                  1,
+                                  0,
+                                  {A, MX, MN},
+                                  {157, 158, 159},
+                                  {32929, 33909, 33910},
+                                  StoreQuality,
+                                  [](int32_t t, int32_t p, int32_t) { return 100 * (t - 1) + p + 3; },
+                                  [](int32_t t) { return 100 * (t - 1) + 1015; }};
     addPhaseFamily(f, typeFlags, phaseFlags, 0, decimals, store, phaseInDescription);
 }
 
@@ -198,8 +280,8 @@ struct XCDriverVarsDevice::LineFamily {
 void XCDriverVarsDevice::addLineFamily(const LineFamily& f, int32_t typeFlags, int32_t phaseFlags,
                                        int32_t balanceFlags, int32_t decimals, bool store) {
     static const wchar_t* const kLineDigits[] = {L"", L"12", L"23", L"31", L"123"};
-    static const char* const kLineWords[][3] = {{}, {"L1", "L2", ""}, {"L2", "L3", ""}, {"L3", "L1", ""},
-                                                {"L1", "L2", "L3"}};
+    static const char* const kLineWords[][3] = {
+        {}, {"L1", "L2", ""}, {"L2", "L3", ""}, {"L3", "L1", ""}, {"L1", "L2", "L3"}};
     if (!f.balances)
         balanceFlags = 1;
     for (int32_t i = 1; i <= 3; ++i) {
@@ -220,13 +302,14 @@ void XCDriverVarsDevice::addLineFamily(const LineFamily& f, int32_t typeFlags, i
                 } else {
                     description.text(phaseSuffix(j));
                     name = j == 4 ? VariableName(L"%ls%ls%ls", balancePrefix(k), f.word, valueTypeSuffix(i))
-                                  : VariableName(L"%ls%ls%ls%d", balancePrefix(k), f.word, valueTypeSuffix(i), j);
+                                  : VariableName(L"%ls%ls%ls%d", balancePrefix(k), f.word, valueTypeSuffix(i),
+                                                 j);
                 }
                 if (k == 1)
                     description.text(" -");
-                addStandardVariable(packStructuredCode(i, j, 0, 0, k, 0, 0, f.family), name, description.c_str(),
-                                    XCVSValue::TypeDOUBLE, f.aggregations[i - 1], f.unit, f.unitsFactor, decimals,
-                                    store, f.stdType, f.stdCode(i, j, k));
+                addStandardVariable(packStructuredCode(i, j, 0, 0, k, 0, 0, f.family), name,
+                                    description.c_str(), XCVSValue::TypeDOUBLE, f.aggregations[i - 1], f.unit,
+                                    f.unitsFactor, decimals, store, f.stdType, f.stdCode(i, j, k));
             }
         }
         if (f.neutralWord && isSelected(phaseFlags, 5))
@@ -241,58 +324,122 @@ void XCDriverVarsDevice::addLineFamily(const LineFamily& f, int32_t typeFlags, i
 void XCDriverVarsDevice::addLineVoltageVariables(int32_t typeFlags, int32_t phaseFlags, int32_t decimals,
                                                  bool store) {
     static const LineFamily f = {
-        L"V", nullptr, false, true, FamilyVoltagePP, 1, 0, {A, MX, MN}, {157, 158, 159}, {}, StoreQuality,
-        [](int32_t i, int32_t j, int32_t) { return 100 * (i - 1) + (j - 1); }, noNeutral};
+        L"V",     nullptr,         false,
+        true,     FamilyVoltagePP, 1,
+        0,        {A, MX, MN},     {157, 158, 159},
+        {},       StoreQuality,    [](int32_t i, int32_t j, int32_t) { return 100 * (i - 1) + (j - 1); },
+        noNeutral};
     addLineFamily(f, typeFlags, phaseFlags, 0, decimals, store);
 }
 
 void XCDriverVarsDevice::addDistortionVariables(int32_t typeFlags, int32_t phaseFlags, int32_t decimals,
                                                 bool store) {
-    static const LineFamily f = {
-        L"DV", L"DVN", false, false, FamilyDistortionV, 9, 0, {A, MX, MN}, {923, 925, 927}, {33903, 33911, 33912},
-        StoreSpecial, [](int32_t i, int32_t j, int32_t) { return 52 + 100 * (i - 1) + (j - 1); },
-        [](int32_t i) { return 1039 + 100 * (i - 1); }};
+    static const LineFamily f = {L"DV",
+                                 L"DVN",
+                                 false,
+                                 false,
+                                 FamilyDistortionV,
+                                 9,
+                                 0,
+                                 {A, MX, MN},
+                                 {923, 925, 927},
+                                 {33903, 33911, 33912},
+                                 StoreSpecial,
+                                 [](int32_t i, int32_t j, int32_t) { return 52 + 100 * (i - 1) + (j - 1); },
+                                 [](int32_t i) { return 1039 + 100 * (i - 1); }};
     addLineFamily(f, typeFlags, phaseFlags, 0, decimals, store);
 }
 
-void XCDriverVarsDevice::addCurrentDistortionVariables(int32_t typeFlags, int32_t phaseFlags, int32_t decimals,
-                                                       bool store) {
-    static const LineFamily f = {
-        L"DA", L"DAN", false, false, FamilyDistortionA, 9, 0, {A, MX, MN}, {924, 926, 928}, {33904, 33913, 33914},
-        StoreSpecial, [](int32_t i, int32_t j, int32_t) { return 1012 + 100 * (i - 1) + (j - 1); },
-        [](int32_t i) { return 1040 + 100 * (i - 1); }};
+void XCDriverVarsDevice::addCurrentDistortionVariables(int32_t typeFlags, int32_t phaseFlags,
+                                                       int32_t decimals, bool store) {
+    static const LineFamily f = {L"DA",
+                                 L"DAN",
+                                 false,
+                                 false,
+                                 FamilyDistortionA,
+                                 9,
+                                 0,
+                                 {A, MX, MN},
+                                 {924, 926, 928},
+                                 {33904, 33913, 33914},
+                                 StoreSpecial,
+                                 [](int32_t i, int32_t j, int32_t) { return 1012 + 100 * (i - 1) + (j - 1); },
+                                 [](int32_t i) { return 1040 + 100 * (i - 1); }};
     addLineFamily(f, typeFlags, phaseFlags, 0, decimals, store);
 }
 
 void XCDriverVarsDevice::addCosPhiVariables(int32_t typeFlags, int32_t phaseFlags, int32_t balanceFlags,
                                             int32_t decimals, bool store) {
     static const LineFamily f = {
-        L"COS", nullptr, true, false, FamilyCosPhi, 128, 0,
-        {AggregationPfAverage, AggregationPfMax, AggregationPfMin}, {33014, 33012, 33013}, {}, 0,
-        [](int32_t i, int32_t j, int32_t k) { return 1030 + 100 * (i - 1) + (j - 1) + 4 * k; }, noNeutral};
+        L"COS",
+        nullptr,
+        true,
+        false,
+        FamilyCosPhi,
+        128,
+        0,
+        {AggregationPfAverage, AggregationPfMax, AggregationPfMin},
+        {33014, 33012, 33013},
+        {},
+        0,
+        [](int32_t i, int32_t j, int32_t k) { return 1030 + 100 * (i - 1) + (j - 1) + 4 * k; },
+        noNeutral};
     addLineFamily(f, typeFlags, phaseFlags, balanceFlags, decimals, store);
 }
 
-void XCDriverVarsDevice::addReactivePowerVariables(int32_t typeFlags, int32_t phaseFlags, int32_t balanceFlags,
-                                                   int32_t decimals, bool store) {
+void XCDriverVarsDevice::addReactivePowerVariables(int32_t typeFlags, int32_t phaseFlags,
+                                                   int32_t balanceFlags, int32_t decimals, bool store) {
     static const LineFamily f = {
-        L"RP", nullptr, true, false, FamilyReactivePower, 18, 3, {A, MX, MN}, {38319, 38317, 38318}, {}, 0,
-        [](int32_t i, int32_t j, int32_t k) { return 2570 + 50 * (i - 1) + 2 * (j - 1) + k; }, noNeutral};
+        L"RP",
+        nullptr,
+        true,
+        false,
+        FamilyReactivePower,
+        18,
+        3,
+        {A, MX, MN},
+        {38319, 38317, 38318},
+        {},
+        0,
+        [](int32_t i, int32_t j, int32_t k) { return 2570 + 50 * (i - 1) + 2 * (j - 1) + k; },
+        noNeutral};
     addLineFamily(f, typeFlags, phaseFlags, balanceFlags, decimals, store);
 }
 
 void XCDriverVarsDevice::addRPCVariables(int32_t typeFlags, int32_t phaseFlags, int32_t balanceFlags,
                                          int32_t decimals, bool store) {
     static const LineFamily f = {
-        L"RPC", nullptr, true, false, FamilyReactivePowerC, 18, 3, {A, MX, MN}, {38322, 38320, 38321}, {}, 0,
-        [](int32_t i, int32_t j, int32_t k) { return 2578 + 50 * (i - 1) + 2 * (j - 1) + k; }, noNeutral};
+        L"RPC",
+        nullptr,
+        true,
+        false,
+        FamilyReactivePowerC,
+        18,
+        3,
+        {A, MX, MN},
+        {38322, 38320, 38321},
+        {},
+        0,
+        [](int32_t i, int32_t j, int32_t k) { return 2578 + 50 * (i - 1) + 2 * (j - 1) + k; },
+        noNeutral};
     addLineFamily(f, typeFlags, phaseFlags, balanceFlags, decimals, store);
 }
 
 void XCDriverVarsDevice::addRPGVariables(int32_t typeFlags, int32_t phaseFlags, int32_t balanceFlags,
                                          int32_t decimals, bool store) {
     static const LineFamily f = {
-        L"RPG", nullptr, true, false, FamilyReactivePowerG, 18, 3, {A, MX, MN}, {38325, 38323, 38324}, {}, 0,
-        [](int32_t i, int32_t j, int32_t k) { return 2586 + 50 * (i - 1) + 2 * (j - 1) + k; }, noNeutral};
+        L"RPG",
+        nullptr,
+        true,
+        false,
+        FamilyReactivePowerG,
+        18,
+        3,
+        {A, MX, MN},
+        {38325, 38323, 38324},
+        {},
+        0,
+        [](int32_t i, int32_t j, int32_t k) { return 2586 + 50 * (i - 1) + 2 * (j - 1) + k; },
+        noNeutral};
     addLineFamily(f, typeFlags, phaseFlags, balanceFlags, decimals, store);
 }

@@ -64,16 +64,16 @@ public:
     // Checked flags; names "AP", "NAP" ... with the value-type word and the
     // phase digit (none for the total).
 
-    void addActivePowerVariables(int32_t typeFlags, int32_t phaseFlags, int32_t balanceFlags, int32_t decimals,
-                                 bool store, bool phaseInDescription);
-    void addPowerFactorVariables(int32_t typeFlags, int32_t phaseFlags, int32_t balanceFlags, int32_t decimals,
-                                 bool store, bool phaseInDescription);
-    void addApparentPowerVariables(int32_t typeFlags, int32_t phaseFlags, int32_t balanceFlags, int32_t decimals,
-                                   bool store, bool phaseInDescription);
-    void addInductivePowerVariables(int32_t typeFlags, int32_t phaseFlags, int32_t balanceFlags, int32_t decimals,
-                                    bool store, bool phaseInDescription);
-    void addCapacitivePowerVariables(int32_t typeFlags, int32_t phaseFlags, int32_t balanceFlags, int32_t decimals,
-                                     bool store, bool phaseInDescription);
+    void addActivePowerVariables(int32_t typeFlags, int32_t phaseFlags, int32_t balanceFlags,
+                                 int32_t decimals, bool store, bool phaseInDescription);
+    void addPowerFactorVariables(int32_t typeFlags, int32_t phaseFlags, int32_t balanceFlags,
+                                 int32_t decimals, bool store, bool phaseInDescription);
+    void addApparentPowerVariables(int32_t typeFlags, int32_t phaseFlags, int32_t balanceFlags,
+                                   int32_t decimals, bool store, bool phaseInDescription);
+    void addInductivePowerVariables(int32_t typeFlags, int32_t phaseFlags, int32_t balanceFlags,
+                                    int32_t decimals, bool store, bool phaseInDescription);
+    void addCapacitivePowerVariables(int32_t typeFlags, int32_t phaseFlags, int32_t balanceFlags,
+                                     int32_t decimals, bool store, bool phaseInDescription);
     void addFrequencyVariables(int32_t typeFlags, int32_t phaseFlags, int32_t decimals, bool store,
                                bool phaseInDescription);
     // Phase bit 5 adds the neutral after the phases of each value type.
@@ -88,10 +88,12 @@ public:
     void addCurrentDistortionVariables(int32_t typeFlags, int32_t phaseFlags, int32_t decimals, bool store);
     void addCosPhiVariables(int32_t typeFlags, int32_t phaseFlags, int32_t balanceFlags, int32_t decimals,
                             bool store);
-    void addReactivePowerVariables(int32_t typeFlags, int32_t phaseFlags, int32_t balanceFlags, int32_t decimals,
-                                   bool store);
-    void addRPCVariables(int32_t typeFlags, int32_t phaseFlags, int32_t balanceFlags, int32_t decimals, bool store);
-    void addRPGVariables(int32_t typeFlags, int32_t phaseFlags, int32_t balanceFlags, int32_t decimals, bool store);
+    void addReactivePowerVariables(int32_t typeFlags, int32_t phaseFlags, int32_t balanceFlags,
+                                   int32_t decimals, bool store);
+    void addRPCVariables(int32_t typeFlags, int32_t phaseFlags, int32_t balanceFlags, int32_t decimals,
+                         bool store);
+    void addRPGVariables(int32_t typeFlags, int32_t phaseFlags, int32_t balanceFlags, int32_t decimals,
+                         bool store);
 
     // ---- structured groups: quality factors, I/O, counters, commands ----
 
@@ -108,16 +110,17 @@ public:
     void addKdvVariables(int32_t kinds, int32_t decimals, bool store);
 
     // Indexed from first to last (inclusive), clamped where noted.
-    void addDigitalInputVariables(int32_t first, int32_t last);                    // up to 127
-    void addDigitalOutputVariables(int32_t first, int32_t last, bool forceable);   // up to 127
+    void addDigitalInputVariables(int32_t first, int32_t last);                  // up to 127
+    void addDigitalOutputVariables(int32_t first, int32_t last, bool forceable); // up to 127
     void addDigitalInputModeVariables(int32_t first, int32_t last, bool forceable);
     void addDigitalOutputModeVariables(int32_t first, int32_t last);
     void addAlarmStateVariables(int32_t first, int32_t last);
     void addAnalogInputVariables(int32_t kinds, int32_t first, int32_t last, int32_t decimals, bool store,
-                                 int32_t unit);                                     // up to 24
-    void addAnalogInputStateVariables(int32_t first, int32_t last);                // up to 24
-    void addAnalogOutputValueVariables(int32_t kinds, int32_t first, int32_t last, int32_t decimals, bool unused,
-                                       int32_t unit);                               // up to 24
+                                 int32_t unit);                     // up to 24
+    void addAnalogInputStateVariables(int32_t first, int32_t last); // up to 24
+    void addAnalogOutputValueVariables(int32_t kinds, int32_t first, int32_t last, int32_t decimals,
+                                       bool unused,
+                                       int32_t unit);                                  // up to 24
     void addAnalogOutputVoltageVariables(int32_t first, int32_t last, bool forceable); // up to 24
     void addAnalogOutputCurrentVariables(int32_t first, int32_t last, bool forceable); // up to 24
 
@@ -135,31 +138,35 @@ public:
     // inductive groups store the instantaneous and the maximum values under
     // their own options; the others store only the instantaneous value.
     void addReactiveDemandVariables(int32_t kinds, int32_t phases, int32_t balances, int32_t firstTariff,
-                                    int32_t lastTariff, int32_t decimals, bool storeInstant, bool storeMaximum);
+                                    int32_t lastTariff, int32_t decimals, bool storeInstant,
+                                    bool storeMaximum);
     void addCapacitiveDemandVariables(int32_t kinds, int32_t phases, int32_t balances, int32_t firstTariff,
-                                      int32_t lastTariff, int32_t decimals, bool storeInstant, bool storeMaximum);
+                                      int32_t lastTariff, int32_t decimals, bool storeInstant,
+                                      bool storeMaximum);
     void addInductiveDemandVariables(int32_t kinds, int32_t phases, int32_t balances, int32_t firstTariff,
-                                     int32_t lastTariff, int32_t decimals, bool storeInstant, bool storeMaximum);
+                                     int32_t lastTariff, int32_t decimals, bool storeInstant,
+                                     bool storeMaximum);
     void addApparentDemandVariables(int32_t kinds, int32_t phases, int32_t balances, int32_t firstTariff,
                                     int32_t lastTariff, int32_t decimals, bool store);
     // Also per contract (up to 3); a non-empty extra flag set replaces the
     // flags of each variable at the end.
     void addActiveDemandVariables(int32_t kinds, int32_t phases, int32_t balances, int32_t firstTariff,
-                                  int32_t lastTariff, int32_t firstContract, int32_t lastContract, int32_t decimals,
-                                  bool store, const XCVSFlagSet& extraFlags);
+                                  int32_t lastTariff, int32_t firstContract, int32_t lastContract,
+                                  int32_t decimals, bool store, const XCVSFlagSet& extraFlags);
 
     // ---- energies, demand of current, cost, CO2 and time ----
 
     // Checked phase and balance flags. Per sample, balance, phase, contract
     // (up to 3) and tariff (up to 9); a non-empty extra flag set replaces the
     // flags of each variable at the end.
-    void addActiveEnergyVariables(int32_t phaseFlags, int32_t balanceFlags, int32_t sampleFlags, int32_t firstTariff,
-                                  int32_t lastTariff, int32_t firstContract, int32_t lastContract, int32_t decimals,
-                                  bool store, const XCVSFlagSet& extraFlags, bool phaseInDescription, bool forceable);
+    void addActiveEnergyVariables(int32_t phaseFlags, int32_t balanceFlags, int32_t sampleFlags,
+                                  int32_t firstTariff, int32_t lastTariff, int32_t firstContract,
+                                  int32_t lastContract, int32_t decimals, bool store,
+                                  const XCVSFlagSet& extraFlags, bool phaseInDescription, bool forceable);
     void addInductiveEnergyVariables(int32_t phaseFlags, int32_t balanceFlags, int32_t sampleFlags,
                                      int32_t firstTariff, int32_t lastTariff, int32_t firstContract,
-                                     int32_t lastContract, int32_t decimals, bool store, const XCVSFlagSet& extraFlags,
-                                     bool phaseInDescription, bool forceable);
+                                     int32_t lastContract, int32_t decimals, bool store,
+                                     const XCVSFlagSet& extraFlags, bool phaseInDescription, bool forceable);
     void addCapacitiveEnergyVariables(int32_t phaseFlags, int32_t balanceFlags, int32_t sampleFlags,
                                       int32_t firstTariff, int32_t lastTariff, int32_t firstContract,
                                       int32_t lastContract, int32_t decimals, bool store,
@@ -171,8 +178,8 @@ public:
                                     int32_t firstTariff, int32_t lastTariff, int32_t decimals, bool store,
                                     bool phaseInDescription);
     // Partial energies, never stored.
-    void addPartialEnergyVariables(int32_t phaseFlags, int32_t balanceFlags, int32_t firstTariff, int32_t lastTariff,
-                                   int32_t decimals);
+    void addPartialEnergyVariables(int32_t phaseFlags, int32_t balanceFlags, int32_t firstTariff,
+                                   int32_t lastTariff, int32_t decimals);
     void addPartialInductiveEnergyVariables(int32_t phaseFlags, int32_t balanceFlags, int32_t firstTariff,
                                             int32_t lastTariff, int32_t decimals);
     void addPartialCapacitiveEnergyVariables(int32_t phaseFlags, int32_t balanceFlags, int32_t firstTariff,
@@ -180,17 +187,17 @@ public:
     void addPartialReactiveEnergyVariables(int32_t phaseFlags, int32_t balanceFlags, int32_t firstTariff,
                                            int32_t lastTariff, int32_t decimals);
     // CO2, cost and time per sample, balance and tariff.
-    void addTariffVariables(int32_t balanceFlags, int32_t sampleFlags, int32_t firstTariff, int32_t lastTariff,
-                            int32_t decimals, bool store);
+    void addTariffVariables(int32_t balanceFlags, int32_t sampleFlags, int32_t firstTariff,
+                            int32_t lastTariff, int32_t decimals, bool store);
     void addCostVariables(int32_t balanceFlags, int32_t sampleFlags, int32_t firstTariff, int32_t lastTariff,
                           int32_t decimals, bool store);
     void addTimeVariables(int32_t balanceFlags, int32_t sampleFlags, int32_t firstTariff, int32_t lastTariff,
                           int32_t decimals, bool store, int32_t unit);
     // Ratios per balance and tariff, never stored.
-    void addRatioKgCO2Variables(int32_t balanceFlags, int32_t firstTariff, int32_t lastTariff, int32_t decimals,
-                                bool forceable);
-    void addRatioCostVariables(int32_t balanceFlags, int32_t firstTariff, int32_t lastTariff, int32_t decimals,
-                               bool forceable);
+    void addRatioKgCO2Variables(int32_t balanceFlags, int32_t firstTariff, int32_t lastTariff,
+                                int32_t decimals, bool forceable);
+    void addRatioCostVariables(int32_t balanceFlags, int32_t firstTariff, int32_t lastTariff,
+                               int32_t decimals, bool forceable);
     // Battery capacity per balance.
     void addCapacityVariables(int32_t balanceFlags, int32_t decimals, bool store);
     // Maximum demand of current per value type (bits 1 and 2), phase,
@@ -230,27 +237,29 @@ private:
     struct TariffFamily;
     struct HarmonicFamily;
 
-    void addPhaseFamily(const PhaseFamily& family, int32_t typeFlags, int32_t phaseFlags, int32_t balanceFlags,
-                        int32_t decimals, bool store, bool phaseInDescription);
+    void addPhaseFamily(const PhaseFamily& family, int32_t typeFlags, int32_t phaseFlags,
+                        int32_t balanceFlags, int32_t decimals, bool store, bool phaseInDescription);
     void addLineFamily(const LineFamily& family, int32_t typeFlags, int32_t phaseFlags, int32_t balanceFlags,
                        int32_t decimals, bool store);
-    void addKindPhaseGroup(const KindPhaseGroup& group, int32_t kinds, int32_t phases, int32_t decimals, bool store);
+    void addKindPhaseGroup(const KindPhaseGroup& group, int32_t kinds, int32_t phases, int32_t decimals,
+                           bool store);
     void addKindGroup(const KindGroup& group, int32_t kinds, int32_t decimals, bool store);
-    void addIndexedGroup(const IndexedGroup& group, int32_t kinds, int32_t first, int32_t last, int32_t decimals,
-                         bool store, int32_t unit, bool forceable);
+    void addIndexedGroup(const IndexedGroup& group, int32_t kinds, int32_t first, int32_t last,
+                         int32_t decimals, bool store, int32_t unit, bool forceable);
     void addDemandGroup(const DemandGroup& group, int32_t kinds, int32_t phases, int32_t balances,
                         int32_t firstTariff, int32_t lastTariff, int32_t firstContract, int32_t lastContract,
-                        int32_t decimals, bool storeInstant, bool storeMaximum, const XCVSFlagSet& extraFlags);
-    void addEnergyFamily(const EnergyFamily& family, int32_t phaseFlags, int32_t balanceFlags, int32_t sampleFlags,
-                         int32_t firstTariff, int32_t lastTariff, int32_t firstContract, int32_t lastContract,
-                         int32_t decimals, bool store, const XCVSFlagSet& extraFlags, bool phaseInDescription,
-                         bool forceable);
-    void addPartialFamily(const PartialFamily& family, int32_t phaseFlags, int32_t balanceFlags, int32_t firstTariff,
-                          int32_t lastTariff, int32_t decimals);
-    void addTariffFamily(const TariffFamily& family, int32_t balanceFlags, int32_t sampleFlags, int32_t firstTariff,
-                         int32_t lastTariff, int32_t decimals, bool store, int32_t unit);
-    void addRatioFamily(bool kgCO2, int32_t balanceFlags, int32_t firstTariff, int32_t lastTariff, int32_t decimals,
-                        bool forceable);
+                        int32_t decimals, bool storeInstant, bool storeMaximum,
+                        const XCVSFlagSet& extraFlags);
+    void addEnergyFamily(const EnergyFamily& family, int32_t phaseFlags, int32_t balanceFlags,
+                         int32_t sampleFlags, int32_t firstTariff, int32_t lastTariff, int32_t firstContract,
+                         int32_t lastContract, int32_t decimals, bool store, const XCVSFlagSet& extraFlags,
+                         bool phaseInDescription, bool forceable);
+    void addPartialFamily(const PartialFamily& family, int32_t phaseFlags, int32_t balanceFlags,
+                          int32_t firstTariff, int32_t lastTariff, int32_t decimals);
+    void addTariffFamily(const TariffFamily& family, int32_t balanceFlags, int32_t sampleFlags,
+                         int32_t firstTariff, int32_t lastTariff, int32_t decimals, bool store, int32_t unit);
+    void addRatioFamily(bool kgCO2, int32_t balanceFlags, int32_t firstTariff, int32_t lastTariff,
+                        int32_t decimals, bool forceable);
     static const HarmonicFamily& currentHarmonics();
     static const HarmonicFamily& voltageHarmonics();
     void addHarmonicSet(const HarmonicFamily& family, int32_t phaseFlags, int32_t decimals);

@@ -28,7 +28,9 @@ void addSamplePart(TextDescription& description, int32_t sample) {
 }
 
 // Texts of the balance in cost, CO2 and time descriptions.
-int32_t balanceTextId(int32_t balance) { return balance == 1 ? 35075 : 35076; }
+int32_t balanceTextId(int32_t balance) {
+    return balance == 1 ? 35075 : 35076;
+}
 
 // The flags of a counter sample: samples other than the counter itself are
 // report columns only, never stored.
@@ -54,8 +56,9 @@ struct XCDriverVarsDevice::EnergyFamily {
 
 void XCDriverVarsDevice::addEnergyFamily(const EnergyFamily& f, int32_t phaseFlags, int32_t balanceFlags,
                                          int32_t sampleFlags, int32_t firstTariff, int32_t lastTariff,
-                                         int32_t firstContract, int32_t lastContract, int32_t decimals, bool store,
-                                         const XCVSFlagSet& extraFlags, bool phaseInDescription, bool forceable) {
+                                         int32_t firstContract, int32_t lastContract, int32_t decimals,
+                                         bool store, const XCVSFlagSet& extraFlags, bool phaseInDescription,
+                                         bool forceable) {
     if (f.checked) {
         checkPhaseFlags(phaseFlags);
         checkBalanceFlags(balanceFlags);
@@ -108,7 +111,8 @@ int32_t meterStdCode(int32_t index, int32_t p, int32_t l, int32_t k, int32_t s) 
         return 10000 + 2000 * index + 1000 * s + 5 * (p - 1) + 3 * (k - 1) + 10 * l;
     if (p == 4)
         return l == 0 ? 2072 + index + 4 * s : 2000 + index + 4 * s + 8 * (l - 1);
-    return l == 0 ? 3290 + index + 5 * s + 100 * (p - 1) : 3200 + index + 5 * s + 10 * (l - 1) + 100 * (p - 1);
+    return l == 0 ? 3290 + index + 5 * s + 100 * (p - 1)
+                  : 3200 + index + 5 * s + 10 * (l - 1) + 100 * (p - 1);
 }
 
 int32_t apparentStdCode(int32_t p, int32_t l, int32_t, int32_t s) {
@@ -125,50 +129,61 @@ int32_t reactiveStdCode(int32_t p, int32_t l, int32_t, int32_t s) {
 
 } // namespace
 
-void XCDriverVarsDevice::addActiveEnergyVariables(int32_t phaseFlags, int32_t balanceFlags, int32_t sampleFlags,
-                                                  int32_t firstTariff, int32_t lastTariff, int32_t firstContract,
+void XCDriverVarsDevice::addActiveEnergyVariables(int32_t phaseFlags, int32_t balanceFlags,
+                                                  int32_t sampleFlags, int32_t firstTariff,
+                                                  int32_t lastTariff, int32_t firstContract,
                                                   int32_t lastContract, int32_t decimals, bool store,
                                                   const XCVSFlagSet& extraFlags, bool phaseInDescription,
                                                   bool forceable) {
-    static const EnergyFamily f = {L"AE", FamilyActiveEnergy, 10, {24500, 207}, true,
-                                   [](int32_t p, int32_t l, int32_t k, int32_t s) { return meterStdCode(0, p, l, k, s); }};
-    addEnergyFamily(f, phaseFlags, balanceFlags, sampleFlags, firstTariff, lastTariff, firstContract, lastContract,
-                    decimals, store, extraFlags, phaseInDescription, forceable);
+    static const EnergyFamily f = {
+        L"AE", FamilyActiveEnergy,
+        10,    {24500, 207},
+        true,  [](int32_t p, int32_t l, int32_t k, int32_t s) { return meterStdCode(0, p, l, k, s); }};
+    addEnergyFamily(f, phaseFlags, balanceFlags, sampleFlags, firstTariff, lastTariff, firstContract,
+                    lastContract, decimals, store, extraFlags, phaseInDescription, forceable);
 }
 
-void XCDriverVarsDevice::addInductiveEnergyVariables(int32_t phaseFlags, int32_t balanceFlags, int32_t sampleFlags,
-                                                     int32_t firstTariff, int32_t lastTariff, int32_t firstContract,
+void XCDriverVarsDevice::addInductiveEnergyVariables(int32_t phaseFlags, int32_t balanceFlags,
+                                                     int32_t sampleFlags, int32_t firstTariff,
+                                                     int32_t lastTariff, int32_t firstContract,
                                                      int32_t lastContract, int32_t decimals, bool store,
                                                      const XCVSFlagSet& extraFlags, bool phaseInDescription,
                                                      bool forceable) {
-    static const EnergyFamily f = {L"IE", FamilyInductiveEnergy, 11, {167, 210}, true,
-                                   [](int32_t p, int32_t l, int32_t k, int32_t s) { return meterStdCode(1, p, l, k, s); }};
-    addEnergyFamily(f, phaseFlags, balanceFlags, sampleFlags, firstTariff, lastTariff, firstContract, lastContract,
-                    decimals, store, extraFlags, phaseInDescription, forceable);
+    static const EnergyFamily f = {
+        L"IE", FamilyInductiveEnergy,
+        11,    {167, 210},
+        true,  [](int32_t p, int32_t l, int32_t k, int32_t s) { return meterStdCode(1, p, l, k, s); }};
+    addEnergyFamily(f, phaseFlags, balanceFlags, sampleFlags, firstTariff, lastTariff, firstContract,
+                    lastContract, decimals, store, extraFlags, phaseInDescription, forceable);
 }
 
-void XCDriverVarsDevice::addCapacitiveEnergyVariables(int32_t phaseFlags, int32_t balanceFlags, int32_t sampleFlags,
-                                                      int32_t firstTariff, int32_t lastTariff, int32_t firstContract,
+void XCDriverVarsDevice::addCapacitiveEnergyVariables(int32_t phaseFlags, int32_t balanceFlags,
+                                                      int32_t sampleFlags, int32_t firstTariff,
+                                                      int32_t lastTariff, int32_t firstContract,
                                                       int32_t lastContract, int32_t decimals, bool store,
                                                       const XCVSFlagSet& extraFlags, bool phaseInDescription,
                                                       bool forceable) {
-    static const EnergyFamily f = {L"CE", FamilyCapacitiveEnergy, 12, {168, 213}, true,
-                                   [](int32_t p, int32_t l, int32_t k, int32_t s) { return meterStdCode(2, p, l, k, s); }};
-    addEnergyFamily(f, phaseFlags, balanceFlags, sampleFlags, firstTariff, lastTariff, firstContract, lastContract,
-                    decimals, store, extraFlags, phaseInDescription, forceable);
+    static const EnergyFamily f = {
+        L"CE", FamilyCapacitiveEnergy,
+        12,    {168, 213},
+        true,  [](int32_t p, int32_t l, int32_t k, int32_t s) { return meterStdCode(2, p, l, k, s); }};
+    addEnergyFamily(f, phaseFlags, balanceFlags, sampleFlags, firstTariff, lastTariff, firstContract,
+                    lastContract, decimals, store, extraFlags, phaseInDescription, forceable);
 }
 
-void XCDriverVarsDevice::addApparentEnergyVariables(int32_t phaseFlags, int32_t balanceFlags, int32_t sampleFlags,
-                                                    int32_t firstTariff, int32_t lastTariff, int32_t decimals,
-                                                    bool store, bool phaseInDescription) {
+void XCDriverVarsDevice::addApparentEnergyVariables(int32_t phaseFlags, int32_t balanceFlags,
+                                                    int32_t sampleFlags, int32_t firstTariff,
+                                                    int32_t lastTariff, int32_t decimals, bool store,
+                                                    bool phaseInDescription) {
     static const EnergyFamily f = {L"VAE", FamilyApparentEnergy, 15, {32234, 32245}, false, apparentStdCode};
     addEnergyFamily(f, phaseFlags, balanceFlags, sampleFlags, firstTariff, lastTariff, 0, 0, decimals, store,
                     XCVSFlagSet(), phaseInDescription, false);
 }
 
-void XCDriverVarsDevice::addReactiveEnergyVariables(int32_t phaseFlags, int32_t balanceFlags, int32_t sampleFlags,
-                                                    int32_t firstTariff, int32_t lastTariff, int32_t decimals,
-                                                    bool store, bool phaseInDescription) {
+void XCDriverVarsDevice::addReactiveEnergyVariables(int32_t phaseFlags, int32_t balanceFlags,
+                                                    int32_t sampleFlags, int32_t firstTariff,
+                                                    int32_t lastTariff, int32_t decimals, bool store,
+                                                    bool phaseInDescription) {
     static const EnergyFamily f = {L"RE", FamilyReactiveEnergy, 19, {35509, 38326}, false, reactiveStdCode};
     addEnergyFamily(f, phaseFlags, balanceFlags, sampleFlags, firstTariff, lastTariff, 0, 0, decimals, store,
                     XCVSFlagSet(), phaseInDescription, false);
@@ -196,20 +211,20 @@ void XCDriverVarsDevice::addPartialFamily(const PartialFamily& f, int32_t phaseF
             for (int32_t k = firstTariff; k <= lastTariff; ++k) {
                 TextDescription description;
                 description.id(f.textIds[i]).text(" ").text(phaseSuffix(j)).spaced(tariffWord(k));
-                addStandardVariable(packStructuredCode(0, j, k, 0, i, 0, 0, f.family),
-                                    VariableName(L"P%ls%ls%ls%ls", balancePrefix(i), f.word, phaseDigit(j),
-                                                 tariffWordW(k)),
-                                    description.c_str(), kDouble, AggregationDifferential, f.unit, 3, decimals, false,
-                                    0, -1);
+                addStandardVariable(
+                    packStructuredCode(0, j, k, 0, i, 0, 0, f.family),
+                    VariableName(L"P%ls%ls%ls%ls", balancePrefix(i), f.word, phaseDigit(j), tariffWordW(k)),
+                    description.c_str(), kDouble, AggregationDifferential, f.unit, 3, decimals, false, 0, -1);
             }
         }
     }
 }
 
-void XCDriverVarsDevice::addPartialEnergyVariables(int32_t phaseFlags, int32_t balanceFlags, int32_t firstTariff,
-                                                   int32_t lastTariff, int32_t decimals) {
-    addPartialFamily({L"AE", FamilyPartialActiveEnergy, 10, {24525, 33864}}, phaseFlags, balanceFlags, firstTariff,
-                     lastTariff, decimals);
+void XCDriverVarsDevice::addPartialEnergyVariables(int32_t phaseFlags, int32_t balanceFlags,
+                                                   int32_t firstTariff, int32_t lastTariff,
+                                                   int32_t decimals) {
+    addPartialFamily({L"AE", FamilyPartialActiveEnergy, 10, {24525, 33864}}, phaseFlags, balanceFlags,
+                     firstTariff, lastTariff, decimals);
 }
 
 void XCDriverVarsDevice::addPartialInductiveEnergyVariables(int32_t phaseFlags, int32_t balanceFlags,
@@ -229,8 +244,8 @@ void XCDriverVarsDevice::addPartialCapacitiveEnergyVariables(int32_t phaseFlags,
 void XCDriverVarsDevice::addPartialReactiveEnergyVariables(int32_t phaseFlags, int32_t balanceFlags,
                                                            int32_t firstTariff, int32_t lastTariff,
                                                            int32_t decimals) {
-    addPartialFamily({L"RE", FamilyPartialReactiveEnergy, 19, {35516, 38330}}, phaseFlags, balanceFlags, firstTariff,
-                     lastTariff, decimals);
+    addPartialFamily({L"RE", FamilyPartialReactiveEnergy, 19, {35516, 38330}}, phaseFlags, balanceFlags,
+                     firstTariff, lastTariff, decimals);
 }
 
 // ---- CO2, cost and time per tariff ----
@@ -252,8 +267,8 @@ struct XCDriverVarsDevice::TariffFamily {
 };
 
 void XCDriverVarsDevice::addTariffFamily(const TariffFamily& f, int32_t balanceFlags, int32_t sampleFlags,
-                                         int32_t firstTariff, int32_t lastTariff, int32_t decimals, bool store,
-                                         int32_t unit) {
+                                         int32_t firstTariff, int32_t lastTariff, int32_t decimals,
+                                         bool store, int32_t unit) {
     firstTariff = std::min(firstTariff, 9);
     lastTariff = std::min(lastTariff, 9);
     const int32_t createUnit = f.unit == kUnitOfCaller ? unit : f.unit == kUnitKgCO2 ? 0 : f.unit;
@@ -270,7 +285,8 @@ void XCDriverVarsDevice::addTariffFamily(const TariffFamily& f, int32_t balanceF
                 XCVSVariable* variable = addBuiltVariable(
                     packStructuredCode(0, 0, k, 0, j, i, 0, f.family),
                     VariableName(L"%ls%ls%ls%ls", balancePrefix(j), f.word, tariffWordW(k), kSampleWords[i]),
-                    description.c_str(), kDouble, kSampleAggregations[i], createUnit, f.unitsFactor, decimals);
+                    description.c_str(), kDouble, kSampleAggregations[i], createUnit, f.unitsFactor,
+                    decimals);
                 if (!variable)
                     continue;
                 if (f.unit == kUnitKgCO2)
@@ -302,8 +318,8 @@ void XCDriverVarsDevice::addTimeVariables(int32_t balanceFlags, int32_t sampleFl
                     firstTariff, lastTariff, decimals, store, unit);
 }
 
-void XCDriverVarsDevice::addRatioFamily(bool kgCO2, int32_t balanceFlags, int32_t firstTariff, int32_t lastTariff,
-                                        int32_t decimals, bool forceable) {
+void XCDriverVarsDevice::addRatioFamily(bool kgCO2, int32_t balanceFlags, int32_t firstTariff,
+                                        int32_t lastTariff, int32_t decimals, bool forceable) {
     firstTariff = std::min(firstTariff, 9);
     lastTariff = std::min(lastTariff, 9);
     const int32_t unit = kgCO2 ? getUserUnitCode(XCWString(L"KgCO2")) : 14;
@@ -313,11 +329,11 @@ void XCDriverVarsDevice::addRatioFamily(bool kgCO2, int32_t balanceFlags, int32_
         for (int32_t k = firstTariff; k <= lastTariff; ++k) {
             TextDescription description;
             description.id(kgCO2 ? 38250 : 38251).text(" - ").id(balanceTextId(j)).spaced(tariffWord(k));
-            addStandardVariable(packStructuredCode(0, 0, k, 0, j, 0, 0, kgCO2 ? FamilyRatioKgCO2 : FamilyRatioCost),
-                                VariableName(L"%ls%ls%ls", balancePrefix(j), kgCO2 ? L"RKGCO2" : L"RCOST",
-                                             tariffWordW(k)),
-                                description.c_str(), kDouble, AggregationLast, unit, kgCO2 ? 3 : 0, decimals, false,
-                                0, -1, forceable);
+            addStandardVariable(
+                packStructuredCode(0, 0, k, 0, j, 0, 0, kgCO2 ? FamilyRatioKgCO2 : FamilyRatioCost),
+                VariableName(L"%ls%ls%ls", balancePrefix(j), kgCO2 ? L"RKGCO2" : L"RCOST", tariffWordW(k)),
+                description.c_str(), kDouble, AggregationLast, unit, kgCO2 ? 3 : 0, decimals, false, 0, -1,
+                forceable);
         }
     }
 }
@@ -347,8 +363,8 @@ void XCDriverVarsDevice::addCapacityVariables(int32_t balanceFlags, int32_t deci
 }
 
 void XCDriverVarsDevice::addMaxDemandVariables(int32_t typeFlags, int32_t phaseFlags, int32_t firstTariff,
-                                               int32_t lastTariff, int32_t firstContract, int32_t lastContract,
-                                               int32_t decimals, bool store) {
+                                               int32_t lastTariff, int32_t firstContract,
+                                               int32_t lastContract, int32_t decimals, bool store) {
     firstTariff = std::min(firstTariff, 9);
     lastTariff = std::min(lastTariff, 9);
     firstContract = std::min(firstContract, 3);

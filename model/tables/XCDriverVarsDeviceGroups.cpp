@@ -22,8 +22,8 @@ struct XCDriverVarsDevice::KindPhaseGroup {
     int32_t (*stdCode)(int32_t kind, int32_t phase);
 };
 
-void XCDriverVarsDevice::addKindPhaseGroup(const KindPhaseGroup& g, int32_t kinds, int32_t phases, int32_t decimals,
-                                           bool store) {
+void XCDriverVarsDevice::addKindPhaseGroup(const KindPhaseGroup& g, int32_t kinds, int32_t phases,
+                                           int32_t decimals, bool store) {
     for (int32_t kind = 1; kind <= 3; ++kind) {
         if (!isSelected(kinds, kind))
             continue;
@@ -36,33 +36,36 @@ void XCDriverVarsDevice::addKindPhaseGroup(const KindPhaseGroup& g, int32_t kind
                 description.text(" - ").id(g.secondTextId);
             description.text(" ").text(phaseSuffix(phase));
             addStandardVariable(packStructuredCode(kind, phase, 0, 0, 0, 0, 0, g.family),
-                                VariableName(L"%ls%ls%d", g.prefix, valueTypeSuffix(kind), phase), description.c_str(),
-                                XCVSValue::TypeDOUBLE,
-                                g.averageForEveryKind ? AggregationAverage : valueTypeAggregation(kind), g.unit, 0,
-                                decimals, store, StoreQuality, g.stdCode(kind, phase));
+                                VariableName(L"%ls%ls%d", g.prefix, valueTypeSuffix(kind), phase),
+                                description.c_str(), XCVSValue::TypeDOUBLE,
+                                g.averageForEveryKind ? AggregationAverage : valueTypeAggregation(kind),
+                                g.unit, 0, decimals, store, StoreQuality, g.stdCode(kind, phase));
         }
     }
 }
 
 void XCDriverVarsDevice::addCfaVariables(int32_t kinds, int32_t phases, int32_t decimals, bool store) {
-    static const KindPhaseGroup g = {L"CFA", 67, {34330, 34331, 34332}, 24510, 0, false, [](int32_t k, int32_t p) {
-                                         return 1083 + 100 * (k - 1) + (p - 1);
-                                     }};
+    static const KindPhaseGroup g = {
+        L"CFA", 67, {34330, 34331, 34332}, 24510, 0, false, [](int32_t k, int32_t p) {
+            return 1083 + 100 * (k - 1) + (p - 1);
+        }};
     addKindPhaseGroup(g, kinds, phases, decimals, store);
 }
 
 void XCDriverVarsDevice::addCfvVariables(int32_t kinds, int32_t phases, int32_t decimals, bool store) {
-    static const KindPhaseGroup g = {L"CFV", 66, {34330, 34331, 34332}, 24560, 0, false, [](int32_t k, int32_t p) {
-                                         return 1061 + 100 * (k - 1) + (p - 1);
-                                     }};
+    static const KindPhaseGroup g = {
+        L"CFV", 66, {34330, 34331, 34332}, 24560, 0, false, [](int32_t k, int32_t p) {
+            return 1061 + 100 * (k - 1) + (p - 1);
+        }};
     addKindPhaseGroup(g, kinds, phases, decimals, store);
 }
 
 void XCDriverVarsDevice::addKfaVariables(int32_t kinds, int32_t phases, int32_t decimals, bool store) {
-    static const KindPhaseGroup g = {L"KFA", 65, {34327, 34328, 34329}, 0, 0, false, [](int32_t k, int32_t p) {
-                                         static const int32_t base[] = {1029, 1064, 1065};
-                                         return base[k - 1] + 100 * (p - 1);
-                                     }};
+    static const KindPhaseGroup g = {
+        L"KFA", 65, {34327, 34328, 34329}, 0, 0, false, [](int32_t k, int32_t p) {
+            static const int32_t base[] = {1029, 1064, 1065};
+            return base[k - 1] + 100 * (p - 1);
+        }};
     addKindPhaseGroup(g, kinds, phases, decimals, store);
 }
 
@@ -75,9 +78,10 @@ void XCDriverVarsDevice::addPstVariables(int32_t kinds, int32_t phases, int32_t 
 }
 
 void XCDriverVarsDevice::addFwaVariables(int32_t kinds, int32_t phases, int32_t decimals, bool store) {
-    static const KindPhaseGroup g = {L"FWA", 71, {34333, 35199, 35200}, 0, 17, true, [](int32_t k, int32_t p) {
-                                         return 182 + 100 * (k - 1) + (p - 1);
-                                     }};
+    static const KindPhaseGroup g = {
+        L"FWA", 71, {34333, 35199, 35200}, 0, 17, true, [](int32_t k, int32_t p) {
+            return 182 + 100 * (k - 1) + (p - 1);
+        }};
     addKindPhaseGroup(g, kinds, phases, decimals, store);
 }
 
@@ -159,8 +163,8 @@ void XCDriverVarsDevice::addIndexedGroup(const IndexedGroup& g, int32_t kinds, i
                                 VariableName(L"%ls%ls%d%ls", g.prefix, valueTypeSuffix(kind), n, g.tail),
                                 description.c_str(), g.type,
                                 g.aggregation != 0 ? g.aggregation : valueTypeAggregation(kind),
-                                g.unit < 0 ? unit : g.unit, g.unitsFactor, g.callerDecimals ? decimals : 0, stored,
-                                StoreIO, stdCode, forceable);
+                                g.unit < 0 ? unit : g.unit, g.unitsFactor, g.callerDecimals ? decimals : 0,
+                                stored, StoreIO, stdCode, forceable);
             if (n == last) // n + 1 would pass the largest int
                 break;
         }
@@ -177,64 +181,67 @@ const int32_t kValueTypeInstant = 1 << 1;
 } // namespace
 
 void XCDriverVarsDevice::addDigitalInputVariables(int32_t first, int32_t last) {
-    static const IndexedGroup g = {L"DI", L"", FamilyDigitalInput, 127, {572}, 0, kByte, AggregationLast, 0, 0,
-                                   false, false};
+    static const IndexedGroup g = {
+        L"DI", L"", FamilyDigitalInput, 127, {572}, 0, kByte, AggregationLast, 0, 0, false, false};
     addIndexedGroup(g, kValueTypeNone, first, last, 0, false, 0, false);
 }
 
 void XCDriverVarsDevice::addDigitalOutputVariables(int32_t first, int32_t last, bool forceable) {
-    static const IndexedGroup g = {L"DO", L"", FamilyDigitalOutput, 127, {573}, 0, kByte, AggregationLast, 0, 0,
-                                   false, false};
+    static const IndexedGroup g = {
+        L"DO", L"", FamilyDigitalOutput, 127, {573}, 0, kByte, AggregationLast, 0, 0, false, false};
     addIndexedGroup(g, kValueTypeNone, first, last, 0, false, 0, forceable);
 }
 
 void XCDriverVarsDevice::addDigitalInputModeVariables(int32_t first, int32_t last, bool forceable) {
-    static const IndexedGroup g = {L"DI", L"MODE", FamilyDigitalInputMode, 0, {37269}, 0, kByte, AggregationLast, 0,
-                                   0, false, false};
+    static const IndexedGroup g = {
+        L"DI", L"MODE", FamilyDigitalInputMode, 0, {37269}, 0, kByte, AggregationLast, 0, 0, false, false};
     addIndexedGroup(g, kValueTypeNone, first, last, 0, false, 0, forceable);
 }
 
 void XCDriverVarsDevice::addDigitalOutputModeVariables(int32_t first, int32_t last) {
-    static const IndexedGroup g = {L"DO", L"MODE", FamilyDigitalOutputMode, 0, {38633}, 0, kByte, AggregationLast, 0,
-                                   0, false, false};
+    static const IndexedGroup g = {
+        L"DO", L"MODE", FamilyDigitalOutputMode, 0, {38633}, 0, kByte, AggregationLast, 0, 0, false, false};
     addIndexedGroup(g, kValueTypeNone, first, last, 0, false, 0, false);
 }
 
 void XCDriverVarsDevice::addAlarmStateVariables(int32_t first, int32_t last) {
-    static const IndexedGroup g = {L"ALARMSTATE", L"", FamilyDigitalOutputAlarmState, 0, {36731}, 0, kByte,
-                                   AggregationLast, 0, 0, false, false};
+    static const IndexedGroup g = {
+        L"ALARMSTATE", L"",  FamilyDigitalOutputAlarmState, 0, {36731}, 0, kByte, AggregationLast, 0, 0,
+        false,         false};
     addIndexedGroup(g, kValueTypeNone, first, last, 0, false, 0, false);
 }
 
 void XCDriverVarsDevice::addAnalogInputVariables(int32_t kinds, int32_t first, int32_t last, int32_t decimals,
                                                  bool store, int32_t unit) {
-    static const IndexedGroup g = {L"AI", L"", FamilyAnalogInput, 24, {565, 576, 578}, 0, kDouble, 0, -1, 0, true,
-                                   true};
+    static const IndexedGroup g = {L"AI", L"", FamilyAnalogInput, 24, {565, 576, 578}, 0, kDouble, 0, -1, 0,
+                                   true,  true};
     addIndexedGroup(g, kinds & 0xE, first, last, decimals, store, unit, false);
 }
 
 void XCDriverVarsDevice::addAnalogInputStateVariables(int32_t first, int32_t last) {
-    static const IndexedGroup g = {L"AI", L"ST", FamilyAnalogInputState, 24, {565}, 24557, kByte, AggregationLast, 0,
-                                   0, false, false};
+    static const IndexedGroup g = {
+        L"AI", L"ST", FamilyAnalogInputState, 24, {565}, 24557, kByte, AggregationLast, 0, 0, false, false};
     addIndexedGroup(g, kValueTypeInstant, first, last, 0, false, 0, false);
 }
 
 void XCDriverVarsDevice::addAnalogOutputValueVariables(int32_t kinds, int32_t first, int32_t last,
                                                        int32_t decimals, bool, int32_t unit) {
-    static const IndexedGroup g = {L"AO", L"", FamilyAnalogOutput, 24, {661, 37369, 37370}, 0, kDouble, 0, -1, 0,
-                                   true, false};
+    static const IndexedGroup g = {
+        L"AO", L"", FamilyAnalogOutput, 24, {661, 37369, 37370}, 0, kDouble, 0, -1, 0, true, false};
     addIndexedGroup(g, kinds & 0xE, first, last, decimals, false, unit, false);
 }
 
 void XCDriverVarsDevice::addAnalogOutputVoltageVariables(int32_t first, int32_t last, bool forceable) {
-    static const IndexedGroup g = {L"AOV", L"", FamilyAnalogOutputVoltage, 24, {37413}, 0, kDouble,
-                                   AggregationAverage, 1, -3, false, false};
+    static const IndexedGroup g = {L"AOV", L"",     FamilyAnalogOutputVoltage, 24, {37413},
+                                   0,      kDouble, AggregationAverage,        1,  -3,
+                                   false,  false};
     addIndexedGroup(g, kValueTypeInstant, first, last, 0, false, 0, forceable);
 }
 
 void XCDriverVarsDevice::addAnalogOutputCurrentVariables(int32_t first, int32_t last, bool forceable) {
-    static const IndexedGroup g = {L"AOA", L"", FamilyAnalogOutputCurrent, 24, {37414}, 0, kDouble,
-                                   AggregationAverage, 2, -6, false, false};
+    static const IndexedGroup g = {L"AOA", L"",     FamilyAnalogOutputCurrent, 24, {37414},
+                                   0,      kDouble, AggregationAverage,        2,  -6,
+                                   false,  false};
     addIndexedGroup(g, kValueTypeInstant, first, last, 0, false, 0, forceable);
 }
 
@@ -259,8 +266,8 @@ void XCDriverVarsDevice::addCounterVariables(int32_t samples, int32_t first, int
             const uint32_t code = packStructuredCode(0, 0, 0, 0, 0, s, n, FamilyCounter);
             const VariableName name(L"C%d%ls", n, kSuffixes[s]);
             if (s == 0) {
-                addStandardVariable(code, name, description.c_str(), kDouble, kAggregations[s], 0, 0, decimals,
-                                    store, StoreIO, n <= 24 ? 1749 + n : 2133 + n, forceable);
+                addStandardVariable(code, name, description.c_str(), kDouble, kAggregations[s], 0, 0,
+                                    decimals, store, StoreIO, n <= 24 ? 1749 + n : 2133 + n, forceable);
                 continue;
             }
             XCVSVariable* variable =
@@ -281,15 +288,9 @@ void XCDriverVarsDevice::addResetCommandVariables(int32_t mask) {
         int32_t textId;
         int32_t secondTextId; // 0: none; otherwise " - " and this text
     } kResets[] = {
-        {nullptr, 0, 0},
-        {L"RSTENERGY", 38315, 0},
-        {L"RSTMAXDEMAND", 296, 0},
-        {L"RSTTIME", 24544, 666},
-        {L"RSTMAXMIN", 182, 0},
-        {L"RSTCAPACITY", 37350, 0},
-        {L"RSTWIFI", 37367, 0},
-        {L"RSTEVQ", 37367, 0},
-        {L"RSTMAXDEMANDMAX", 37367, 0},
+        {nullptr, 0, 0},          {L"RSTENERGY", 38315, 0}, {L"RSTMAXDEMAND", 296, 0},
+        {L"RSTTIME", 24544, 666}, {L"RSTMAXMIN", 182, 0},   {L"RSTCAPACITY", 37350, 0},
+        {L"RSTWIFI", 37367, 0},   {L"RSTEVQ", 37367, 0},    {L"RSTMAXDEMANDMAX", 37367, 0},
         {L"RSTTOTAL", 37367, 0},
     };
     int32_t added = 0;
@@ -342,10 +343,10 @@ struct XCDriverVarsDevice::DemandGroup {
     int32_t (*stdCode)(int32_t kind, int32_t p, int32_t t, int32_t c, int32_t g);
 };
 
-void XCDriverVarsDevice::addDemandGroup(const DemandGroup& group, int32_t kinds, int32_t phases, int32_t balances,
-                                        int32_t firstTariff, int32_t lastTariff, int32_t firstContract,
-                                        int32_t lastContract, int32_t decimals, bool storeInstant,
-                                        bool storeMaximum, const XCVSFlagSet& extraFlags) {
+void XCDriverVarsDevice::addDemandGroup(const DemandGroup& group, int32_t kinds, int32_t phases,
+                                        int32_t balances, int32_t firstTariff, int32_t lastTariff,
+                                        int32_t firstContract, int32_t lastContract, int32_t decimals,
+                                        bool storeInstant, bool storeMaximum, const XCVSFlagSet& extraFlags) {
     firstTariff = std::min(firstTariff, 9);
     lastTariff = std::min(lastTariff, 9);
     if (group.contracts) {
@@ -376,10 +377,12 @@ void XCDriverVarsDevice::addDemandGroup(const DemandGroup& group, int32_t kinds,
                         description.spaced(contractWord(c)).spaced(tariffWord(t));
                         XCVSVariable* variable = addStandardVariable(
                             packStructuredCode(kind, p, t, c, g, 0, 0, group.family),
-                            VariableName(L"%ls%ls%ls%ls%ls%ls", balancePrefix(g), group.prefix, valueTypeSuffix(kind),
-                                         phaseDigit(p), contractWordW(c), tariffWordW(t)),
+                            VariableName(L"%ls%ls%ls%ls%ls%ls", balancePrefix(g), group.prefix,
+                                         valueTypeSuffix(kind), phaseDigit(p), contractWordW(c),
+                                         tariffWordW(t)),
                             description.c_str(), kDouble, kind == 1 ? AggregationMaxDemand : AggregationMax,
-                            group.unit, 3, decimals, store, StoreIO, store ? group.stdCode(kind, p, t, c, g) : -1);
+                            group.unit, 3, decimals, store, StoreIO,
+                            store ? group.stdCode(kind, p, t, c, g) : -1);
                         if (variable && extraFlags.any())
                             variable->setFlags(extraFlags);
                     }
@@ -425,35 +428,41 @@ int32_t activeDemandStdCode(int32_t, int32_t p, int32_t t, int32_t c, int32_t g)
 void XCDriverVarsDevice::addReactiveDemandVariables(int32_t kinds, int32_t phases, int32_t balances,
                                                     int32_t firstTariff, int32_t lastTariff, int32_t decimals,
                                                     bool storeInstant, bool storeMaximum) {
-    addDemandGroup({L"MDRP", FamilyDemandReactivePower, 18, 37404, false, reactiveDemandStdCode}, kinds, phases,
-                   balances, firstTariff, lastTariff, 0, 0, decimals, storeInstant, storeMaximum, XCVSFlagSet());
+    addDemandGroup({L"MDRP", FamilyDemandReactivePower, 18, 37404, false, reactiveDemandStdCode}, kinds,
+                   phases, balances, firstTariff, lastTariff, 0, 0, decimals, storeInstant, storeMaximum,
+                   XCVSFlagSet());
 }
 
 void XCDriverVarsDevice::addCapacitiveDemandVariables(int32_t kinds, int32_t phases, int32_t balances,
-                                                      int32_t firstTariff, int32_t lastTariff, int32_t decimals,
-                                                      bool storeInstant, bool storeMaximum) {
-    addDemandGroup({L"MDCP", FamilyDemandCapacitivePower, 6, 39938, false, reactiveDemandStdCode}, kinds, phases,
-                   balances, firstTariff, lastTariff, 0, 0, decimals, storeInstant, storeMaximum, XCVSFlagSet());
+                                                      int32_t firstTariff, int32_t lastTariff,
+                                                      int32_t decimals, bool storeInstant,
+                                                      bool storeMaximum) {
+    addDemandGroup({L"MDCP", FamilyDemandCapacitivePower, 6, 39938, false, reactiveDemandStdCode}, kinds,
+                   phases, balances, firstTariff, lastTariff, 0, 0, decimals, storeInstant, storeMaximum,
+                   XCVSFlagSet());
 }
 
 void XCDriverVarsDevice::addInductiveDemandVariables(int32_t kinds, int32_t phases, int32_t balances,
-                                                     int32_t firstTariff, int32_t lastTariff, int32_t decimals,
-                                                     bool storeInstant, bool storeMaximum) {
-    addDemandGroup({L"MDIP", FamilyDemandInductivePower, 5, 39871, false, reactiveDemandStdCode}, kinds, phases,
-                   balances, firstTariff, lastTariff, 0, 0, decimals, storeInstant, storeMaximum, XCVSFlagSet());
+                                                     int32_t firstTariff, int32_t lastTariff,
+                                                     int32_t decimals, bool storeInstant, bool storeMaximum) {
+    addDemandGroup({L"MDIP", FamilyDemandInductivePower, 5, 39871, false, reactiveDemandStdCode}, kinds,
+                   phases, balances, firstTariff, lastTariff, 0, 0, decimals, storeInstant, storeMaximum,
+                   XCVSFlagSet());
 }
 
 void XCDriverVarsDevice::addApparentDemandVariables(int32_t kinds, int32_t phases, int32_t balances,
                                                     int32_t firstTariff, int32_t lastTariff, int32_t decimals,
                                                     bool store) {
-    addDemandGroup({L"MDVA", FamilyDemandApparentPower, 3, 33930, false, apparentDemandStdCode}, kinds, phases,
-                   balances, firstTariff, lastTariff, 0, 0, decimals, store, false, XCVSFlagSet());
+    addDemandGroup({L"MDVA", FamilyDemandApparentPower, 3, 33930, false, apparentDemandStdCode}, kinds,
+                   phases, balances, firstTariff, lastTariff, 0, 0, decimals, store, false, XCVSFlagSet());
 }
 
 void XCDriverVarsDevice::addActiveDemandVariables(int32_t kinds, int32_t phases, int32_t balances,
-                                                  int32_t firstTariff, int32_t lastTariff, int32_t firstContract,
-                                                  int32_t lastContract, int32_t decimals, bool store,
+                                                  int32_t firstTariff, int32_t lastTariff,
+                                                  int32_t firstContract, int32_t lastContract,
+                                                  int32_t decimals, bool store,
                                                   const XCVSFlagSet& extraFlags) {
-    addDemandGroup({L"MDAP", FamilyDemandActivePower, 4, 33929, true, activeDemandStdCode}, kinds, phases, balances,
-                   firstTariff, lastTariff, firstContract, lastContract, decimals, store, false, extraFlags);
+    addDemandGroup({L"MDAP", FamilyDemandActivePower, 4, 33929, true, activeDemandStdCode}, kinds, phases,
+                   balances, firstTariff, lastTariff, firstContract, lastContract, decimals, store, false,
+                   extraFlags);
 }

@@ -75,21 +75,41 @@ void XCDriverVarsDevice::addHarmonicOrders(const HarmonicFamily& f, int32_t phas
                                 neutral ? VariableName(L"ARM%d%lcN", o, f.letter)
                                         : VariableName(L"ARM%d%lc%d", o, f.letter, p),
                                 description.c_str(), XCVSValue::TypeDOUBLE, AggregationAverage,
-                                o == 1 ? f.fundamentalUnit : 9, 0, o == 1 ? fundamentalDecimals : orderDecimals, store,
-                                StoreQuality, stdCode);
+                                o == 1 ? f.fundamentalUnit : 9, 0,
+                                o == 1 ? fundamentalDecimals : orderDecimals, store, StoreQuality, stdCode);
         }
     }
 }
 
 const XCDriverVarsDevice::HarmonicFamily& XCDriverVarsDevice::currentHarmonics() {
-    static const HarmonicFamily f = {L'A', FamilyCurrentHarmonicSet, 809, 33927, FamilyCurrentHarmonic, 2,
-                                     {819, 814}, {33924, 33926}, 650, 3050, 1950, 3183};
+    static const HarmonicFamily f = {L'A',
+                                     FamilyCurrentHarmonicSet,
+                                     809,
+                                     33927,
+                                     FamilyCurrentHarmonic,
+                                     2,
+                                     {819, 814},
+                                     {33924, 33926},
+                                     650,
+                                     3050,
+                                     1950,
+                                     3183};
     return f;
 }
 
 const XCDriverVarsDevice::HarmonicFamily& XCDriverVarsDevice::voltageHarmonics() {
-    static const HarmonicFamily f = {L'V', FamilyVoltageHarmonicSet, 808, 33928, FamilyVoltageHarmonic, 1,
-                                     {818, 813}, {33923, 33925}, 500, 3810, 1900, 3120};
+    static const HarmonicFamily f = {L'V',
+                                     FamilyVoltageHarmonicSet,
+                                     808,
+                                     33928,
+                                     FamilyVoltageHarmonic,
+                                     1,
+                                     {818, 813},
+                                     {33923, 33925},
+                                     500,
+                                     3810,
+                                     1900,
+                                     3120};
     return f;
 }
 

@@ -6,7 +6,8 @@
 
 XCDriverVarsIterator::XCDriverVarsIterator() : m_current(nullptr), m_table(nullptr), m_mode(-1) {}
 
-XCDriverVarsIterator::XCDriverVarsIterator(XCDriverVars* table) : m_current(nullptr), m_table(table), m_mode(-1) {}
+XCDriverVarsIterator::XCDriverVarsIterator(XCDriverVars* table)
+    : m_current(nullptr), m_table(table), m_mode(-1) {}
 
 XCDriverVarsIterator::XCDriverVarsIterator(int32_t mode, XCDriverVars* table, XCVSVariable* current)
     : m_current(current), m_table(table), m_mode(mode) {}
@@ -17,11 +18,15 @@ void XCDriverVarsIterator::lookUp(XCDriverVars* table, int32_t mode, uint32_t co
     m_current = table ? table->getVariable(code) : nullptr;
 }
 
-void XCDriverVarsIterator::initByCode(XCDriverVars* table, int32_t mode, uint32_t code) { lookUp(table, mode, code); }
+void XCDriverVarsIterator::initByCode(XCDriverVars* table, int32_t mode, uint32_t code) {
+    lookUp(table, mode, code);
+}
 
 namespace {
 
-bool startsAtEnd(int32_t mode) { return mode == 0 || mode == 8 || mode == -1; }
+bool startsAtEnd(int32_t mode) {
+    return mode == 0 || mode == 8 || mode == -1;
+}
 
 } // namespace
 
@@ -48,8 +53,8 @@ void XCDriverVarsIterator::initByFieldsAlt(XCDriverVars* table, int32_t mode, in
     lookUp(table, mode, packStructuredCode(0, phase, tariff, contractNumber, balance, sample, 0, family));
 }
 
-void XCDriverVarsIterator::initByFieldsMode7(XCDriverVars* table, int32_t family, int32_t cardinal, int32_t sample,
-                                             int32_t phase, int32_t valueType) {
+void XCDriverVarsIterator::initByFieldsMode7(XCDriverVars* table, int32_t family, int32_t cardinal,
+                                             int32_t sample, int32_t phase, int32_t valueType) {
     lookUp(table, 7, packStructuredCode(valueType, phase, 0, 0, 0, sample, cardinal, family));
 }
 
@@ -70,8 +75,8 @@ bool XCDriverVarsIterator::operator==(const XCDriverVarsIterator& other) const {
 namespace {
 
 uint32_t pack(const VariableCodeFields& f) {
-    return packStructuredCode(f.valueType, f.phase, f.tariff, f.contractNumber, f.balance, f.sample, f.cardinal,
-                              f.family);
+    return packStructuredCode(f.valueType, f.phase, f.tariff, f.contractNumber, f.balance, f.sample,
+                              f.cardinal, f.family);
 }
 
 } // namespace
@@ -91,14 +96,29 @@ XCDriverVarsIterator& XCDriverVarsIterator::operator++() {
     int32_t largest = 0;
     int32_t searchLimit = 0;
     switch (m_mode) {
-    case 1: field = &f.valueType, largest = 3, searchLimit = 3; break;
-    case 2: field = &f.phase, largest = 7, searchLimit = 5; break;
-    case 3: field = &f.tariff, largest = 15; break;
-    case 4: field = &f.contractNumber, largest = 7; break;
-    case 5: field = &f.balance, largest = 1; break;
-    case 6: field = &f.sample, largest = 3; break;
-    case 7: field = &f.cardinal, largest = 127; break;
-    default: return *this;
+    case 1:
+        field = &f.valueType, largest = 3, searchLimit = 3;
+        break;
+    case 2:
+        field = &f.phase, largest = 7, searchLimit = 5;
+        break;
+    case 3:
+        field = &f.tariff, largest = 15;
+        break;
+    case 4:
+        field = &f.contractNumber, largest = 7;
+        break;
+    case 5:
+        field = &f.balance, largest = 1;
+        break;
+    case 6:
+        field = &f.sample, largest = 3;
+        break;
+    case 7:
+        field = &f.cardinal, largest = 127;
+        break;
+    default:
+        return *this;
     }
     const int32_t start = *field + 1;
     for (int32_t candidate = start; candidate <= largest; ++candidate) {

@@ -35,8 +35,8 @@ public:
     void initByFieldsAlt(XCDriverVars* table, int32_t mode, int32_t family, int32_t phase, int32_t balance,
                          int32_t tariff, int32_t contractNumber, int32_t sample);
     // Mode 7 (cardinal), always looked up.
-    void initByFieldsMode7(XCDriverVars* table, int32_t family, int32_t cardinal, int32_t sample, int32_t phase,
-                           int32_t valueType);
+    void initByFieldsMode7(XCDriverVars* table, int32_t family, int32_t cardinal, int32_t sample,
+                           int32_t phase, int32_t valueType);
     void initByFieldsMode7Alt(XCDriverVars* table, int32_t family, int32_t cardinal, int32_t contractNumber,
                               int32_t sample, int32_t phase, int32_t valueType);
 

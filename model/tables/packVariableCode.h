@@ -107,25 +107,30 @@ struct VariableCodeFields {
 
 // The flag's lowest bit becomes bit 31; every other argument is masked to
 // its field.
-uint32_t packVariableCode(int32_t flag, int32_t valueType, int32_t phase, int32_t tariff, int32_t contractNumber,
-                          int32_t balance, int32_t sample, int32_t cardinal, int32_t family);
+uint32_t packVariableCode(int32_t flag, int32_t valueType, int32_t phase, int32_t tariff,
+                          int32_t contractNumber, int32_t balance, int32_t sample, int32_t cardinal,
+                          int32_t family);
 
 // packVariableCode with bit 31 always set.
 uint32_t packStructuredCode(int32_t valueType, int32_t phase, int32_t tariff, int32_t contractNumber,
                             int32_t balance, int32_t sample, int32_t cardinal, int32_t family);
 
 // packStructuredCode with sample 0 and cardinal 0.
-uint32_t packVariableCodeAlt(int32_t family, int32_t valueType, int32_t phase, int32_t balance, int32_t tariff,
-                             int32_t contractNumber);
+uint32_t packVariableCodeAlt(int32_t family, int32_t valueType, int32_t phase, int32_t balance,
+                             int32_t tariff, int32_t contractNumber);
 
 // The fields as they lie in the code; flag is 1 when bit 31 is set. Meant
 // for structured codes: a plain code gives whatever its bits say.
 VariableCodeFields unpackVariableCode(uint32_t code);
 
 // The family field (bits 0-8) of a code.
-inline int32_t variableCodeFamily(uint32_t code) { return static_cast<int32_t>(code & 511u); }
+inline int32_t variableCodeFamily(uint32_t code) {
+    return static_cast<int32_t>(code & 511u);
+}
 // Bit 31 is set.
-inline bool isStructuredCode(uint32_t code) { return (code & kCodeStructuredFlag) != 0; }
+inline bool isStructuredCode(uint32_t code) {
+    return (code & kCodeStructuredFlag) != 0;
+}
 
 // Phase word of descriptions: 1 "L1", 2 "L2", 3 "L3", 4 "III", else "".
 const char* phaseSuffix(int32_t phase);

@@ -29,8 +29,10 @@ void storeDemandValue(int32_t family, int32_t valueType, int32_t phase, int32_t 
                       MaximumDemandWindow* window, XCDriverVars& variables) {
     requireWindow(window);
     if (valueType == kInstantaneous || (valueType == kMaximum && window->getMode() == 0)) {
-        variables.setValueDoubleByFields(std::max(value, 0.0), family, valueType, phase, kConsumed, tariff, 0);
-        variables.setValueDoubleByFields(std::max(-value, 0.0), family, valueType, phase, kGenerated, tariff, 0);
+        variables.setValueDoubleByFields(std::max(value, 0.0), family, valueType, phase, kConsumed, tariff,
+                                         0);
+        variables.setValueDoubleByFields(std::max(-value, 0.0), family, valueType, phase, kGenerated, tariff,
+                                         0);
     }
     updateDemandWindow(family, valueType, phase, tariff, value, window);
 }

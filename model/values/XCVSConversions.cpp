@@ -44,14 +44,17 @@ float doubleToFloat(double v) {
 
 namespace {
 
-bool isBlank(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
-bool isBlank(wchar_t c) { return std::iswspace(static_cast<wint_t>(c)) != 0; }
+bool isBlank(char c) {
+    return std::isspace(static_cast<unsigned char>(c)) != 0;
+}
+bool isBlank(wchar_t c) {
+    return std::iswspace(static_cast<wint_t>(c)) != 0;
+}
 
 // Sign and magnitude of the decimal number at the start of the text. The
 // magnitude stops growing once it passes 2^32, which is enough to tell
 // every 32-bit overflow.
-template <typename Unit>
-uint64_t readDecimal(const Unit* p, bool& negative) {
+template <typename Unit> uint64_t readDecimal(const Unit* p, bool& negative) {
     negative = false;
     uint64_t magnitude = 0;
     if (!p)
@@ -70,19 +73,16 @@ uint64_t readDecimal(const Unit* p, bool& negative) {
     return magnitude;
 }
 
-template <typename Unit>
-int32_t readInt32(const Unit* text) {
+template <typename Unit> int32_t readInt32(const Unit* text) {
     bool negative;
     const uint64_t magnitude = readDecimal(text, negative);
     if (negative)
         return magnitude >= 2147483648ull ? std::numeric_limits<int32_t>::min()
                                           : -static_cast<int32_t>(magnitude);
-    return magnitude >= 2147483647ull ? std::numeric_limits<int32_t>::max()
-                                      : static_cast<int32_t>(magnitude);
+    return magnitude >= 2147483647ull ? std::numeric_limits<int32_t>::max() : static_cast<int32_t>(magnitude);
 }
 
-template <typename Unit>
-uint32_t readUInt32(const Unit* text) {
+template <typename Unit> uint32_t readUInt32(const Unit* text) {
     bool negative;
     const uint64_t magnitude = readDecimal(text, negative);
     if (magnitude > 0xFFFFFFFFull)
@@ -97,13 +97,25 @@ const int kNumberBuffer = 400;
 
 } // namespace
 
-int32_t textToInt32(const char* text) { return readInt32(text); }
-int32_t textToInt32(const wchar_t* text) { return readInt32(text); }
-uint32_t textToUInt32(const char* text) { return readUInt32(text); }
-uint32_t textToUInt32(const wchar_t* text) { return readUInt32(text); }
+int32_t textToInt32(const char* text) {
+    return readInt32(text);
+}
+int32_t textToInt32(const wchar_t* text) {
+    return readInt32(text);
+}
+uint32_t textToUInt32(const char* text) {
+    return readUInt32(text);
+}
+uint32_t textToUInt32(const wchar_t* text) {
+    return readUInt32(text);
+}
 
-double textToDouble(const char* text) { return text ? std::strtod(text, nullptr) : 0.0; }
-double textToDouble(const wchar_t* text) { return text ? std::wcstod(text, nullptr) : 0.0; }
+double textToDouble(const char* text) {
+    return text ? std::strtod(text, nullptr) : 0.0;
+}
+double textToDouble(const wchar_t* text) {
+    return text ? std::wcstod(text, nullptr) : 0.0;
+}
 
 void formatNumber(XCString& out, int32_t v) {
     char buffer[kNumberBuffer];
@@ -141,13 +153,25 @@ void formatNumber(XCWString& out, double v, bool general) {
     out.assign(buffer);
 }
 
-void convertText(XCString& out, const XCString& in) { out = in; }
-void convertText(XCString& out, const XCWString& in) { wideToUtf8(out, in); }
-void convertText(XCWString& out, const XCString& in) { utf8ToWide(out, in); }
-void convertText(XCWString& out, const XCWString& in) { out = in; }
+void convertText(XCString& out, const XCString& in) {
+    out = in;
+}
+void convertText(XCString& out, const XCWString& in) {
+    wideToUtf8(out, in);
+}
+void convertText(XCWString& out, const XCString& in) {
+    utf8ToWide(out, in);
+}
+void convertText(XCWString& out, const XCWString& in) {
+    out = in;
+}
 
-int compareText(const char* a, const char* b) { return std::strcmp(a, b); }
-int compareText(const wchar_t* a, const wchar_t* b) { return std::wcscmp(a, b); }
+int compareText(const char* a, const char* b) {
+    return std::strcmp(a, b);
+}
+int compareText(const wchar_t* a, const wchar_t* b) {
+    return std::wcscmp(a, b);
+}
 
 bool formatCompactDateTime(XCString& out, const XCDateTime& v) {
     return formatDateTimeCompact(out, v, false, false) != 0;

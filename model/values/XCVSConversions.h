@@ -59,8 +59,7 @@ int compareText(const wchar_t* a, const wchar_t* b);
 // bits in the target's signedness, integers become the nearest floating
 // value, floating values go through the rules above (BYTE and WORD keep the
 // low bits of the unsigned 32-bit result).
-template <typename To, typename From>
-To convertNumber(From v) {
+template <typename To, typename From> To convertNumber(From v) {
     if constexpr (std::is_floating_point<From>::value) {
         if constexpr (std::is_same<To, double>::value)
             return static_cast<double>(v);
@@ -76,8 +75,7 @@ To convertNumber(From v) {
 }
 
 // A text read for a value type by the text-to-number rule.
-template <typename To, typename Unit>
-To parseNumber(const Unit* text) {
+template <typename To, typename Unit> To parseNumber(const Unit* text) {
     if constexpr (std::is_floating_point<To>::value)
         return convertNumber<To>(textToDouble(text));
     else if constexpr (std::is_signed<To>::value)
@@ -87,8 +85,7 @@ To parseNumber(const Unit* text) {
 }
 
 // The text of a number of any value type, with the format of its type.
-template <typename Unit, typename T>
-void formatNumberOf(XCStringT<Unit>& out, T v, bool general) {
+template <typename Unit, typename T> void formatNumberOf(XCStringT<Unit>& out, T v, bool general) {
     if constexpr (std::is_floating_point<T>::value)
         formatNumber(out, static_cast<double>(v), general);
     else if constexpr (std::is_signed<T>::value)

@@ -51,91 +51,91 @@ public:
 
 // The operations every class implements; TAIL is "= 0" in the base and
 // "override" in the classes.
-#define XCVSVALUE_OPERATIONS(TAIL)                                             \
-    virtual int32_t getType() const TAIL;                                      \
-    /* Setters: store the argument converted to the own type, status 1. */     \
-    virtual bool setLong(int32_t v) TAIL;                                      \
-    virtual bool setULong(uint32_t v) TAIL;                                    \
-    virtual bool setByte(uint8_t v) TAIL;                                      \
-    virtual bool setWord(uint16_t v) TAIL;                                     \
-    virtual bool setInt(int32_t v) TAIL;                                       \
-    virtual bool setUInt(uint32_t v) TAIL;                                     \
-    virtual bool setFloat(float v) TAIL;                                       \
-    virtual bool setDouble(double v) TAIL;                                     \
-    virtual bool setText(const XCString& v) TAIL;                              \
-    virtual bool setWText(const XCWString& v) TAIL;                            \
-    virtual bool setDate(const XCDateTime& v) TAIL;                            \
-    /* Takes the other value read in the own type; status 1 on success. */     \
-    virtual bool assign(const XCVSValue& other) TAIL;                          \
-    /* Readers: the value converted to the named type, written into the */     \
-    /* reference and returned. */                                              \
-    virtual int32_t& getLong(int32_t& out) const TAIL;                         \
-    virtual uint32_t& getULong(uint32_t& out) const TAIL;                      \
-    virtual uint8_t& getByte(uint8_t& out) const TAIL;                         \
-    virtual uint16_t& getWord(uint16_t& out) const TAIL;                       \
-    virtual int32_t& getInt(int32_t& out) const TAIL;                          \
-    virtual uint32_t& getUInt(uint32_t& out) const TAIL;                       \
-    virtual float& getFloat(float& out) const TAIL;                            \
-    virtual double& getDouble(double& out) const TAIL;                         \
-    virtual XCString& toText(XCString& out) const TAIL;                        \
-    virtual XCWString& toWText(XCWString& out) const TAIL;                     \
-    virtual XCDateTime& getDate(XCDateTime& out) const TAIL;                   \
-    /* The variant: a number (type 2) or a wide text (type 3). */              \
-    virtual XCValue& toValue(XCValue& out) const TAIL;                         \
-    virtual bool equalsLong(const int32_t& v) const TAIL;                      \
-    virtual bool equalsULong(const uint32_t& v) const TAIL;                    \
-    virtual bool equalsByte(const uint8_t& v) const TAIL;                      \
-    virtual bool equalsWord(const uint16_t& v) const TAIL;                     \
-    virtual bool equalsInt(const int32_t& v) const TAIL;                       \
-    virtual bool equalsUInt(const uint32_t& v) const TAIL;                     \
-    virtual bool equalsFloat(const float& v) const TAIL;                       \
-    virtual bool equalsDouble(const double& v) const TAIL;                     \
-    virtual bool equalsText(const XCString& v) const TAIL;                     \
-    virtual bool equalsWText(const XCWString& v) const TAIL;                   \
-    virtual bool equalsDate(const XCDateTime& v) const TAIL;                   \
-    virtual bool equals(const XCVSValue& other) const TAIL;                    \
-    virtual bool lessThanLong(const int32_t& v) const TAIL;                    \
-    virtual bool lessThanULong(const uint32_t& v) const TAIL;                  \
-    virtual bool lessThanByte(const uint8_t& v) const TAIL;                    \
-    virtual bool lessThanWord(const uint16_t& v) const TAIL;                   \
-    virtual bool lessThanInt(const int32_t& v) const TAIL;                     \
-    virtual bool lessThanUInt(const uint32_t& v) const TAIL;                   \
-    virtual bool lessThanFloat(const float& v) const TAIL;                     \
-    virtual bool lessThanDouble(const double& v) const TAIL;                   \
-    virtual bool lessThanText(const XCString& v) const TAIL;                   \
-    virtual bool lessThanWText(const XCWString& v) const TAIL;                 \
-    virtual bool lessThanDate(const XCDateTime& v) const TAIL;                 \
-    virtual bool greaterThanLong(const int32_t& v) const TAIL;                 \
-    virtual bool greaterThanULong(const uint32_t& v) const TAIL;               \
-    virtual bool greaterThanByte(const uint8_t& v) const TAIL;                 \
-    virtual bool greaterThanWord(const uint16_t& v) const TAIL;                \
-    virtual bool greaterThanInt(const int32_t& v) const TAIL;                  \
-    virtual bool greaterThanUInt(const uint32_t& v) const TAIL;                \
-    virtual bool greaterThanFloat(const float& v) const TAIL;                  \
-    virtual bool greaterThanDouble(const double& v) const TAIL;                \
-    virtual bool greaterThanText(const XCString& v) const TAIL;                \
-    virtual bool greaterThanWText(const XCWString& v) const TAIL;              \
-    virtual bool greaterThanDate(const XCDateTime& v) const TAIL;              \
-    /* Additions: add (numbers) or append (texts) the argument. */             \
-    virtual XCVSValue& addLong(const int32_t& v) TAIL;                         \
-    virtual XCVSValue& addULong(const uint32_t& v) TAIL;                       \
-    virtual XCVSValue& addByte(const uint8_t& v) TAIL;                         \
-    virtual XCVSValue& addWord(const uint16_t& v) TAIL;                        \
-    virtual XCVSValue& addInt(const int32_t& v) TAIL;                          \
-    virtual XCVSValue& addUInt(const uint32_t& v) TAIL;                        \
-    virtual XCVSValue& addFloat(const float& v) TAIL;                          \
-    virtual XCVSValue& addDouble(const double& v) TAIL;                        \
-    virtual XCVSValue& addText(const XCString& v) TAIL;                        \
-    virtual XCVSValue& addWText(const XCWString& v) TAIL;                      \
-    virtual XCVSValue& addDate(const XCDateTime& v) TAIL;                      \
-    /* The value converted to the named type. */                               \
-    virtual int32_t asLong() const TAIL;                                       \
-    virtual uint32_t asULong() const TAIL;                                     \
-    virtual uint8_t asByte() const TAIL;                                       \
-    virtual uint16_t asWord() const TAIL;                                      \
-    virtual int32_t asInt() const TAIL;                                        \
-    virtual uint32_t asUInt() const TAIL;                                      \
-    virtual float asFloat() const TAIL;                                        \
+#define XCVSVALUE_OPERATIONS(TAIL)                                                                           \
+    virtual int32_t getType() const TAIL;                                                                    \
+    /* Setters: store the argument converted to the own type, status 1. */                                   \
+    virtual bool setLong(int32_t v) TAIL;                                                                    \
+    virtual bool setULong(uint32_t v) TAIL;                                                                  \
+    virtual bool setByte(uint8_t v) TAIL;                                                                    \
+    virtual bool setWord(uint16_t v) TAIL;                                                                   \
+    virtual bool setInt(int32_t v) TAIL;                                                                     \
+    virtual bool setUInt(uint32_t v) TAIL;                                                                   \
+    virtual bool setFloat(float v) TAIL;                                                                     \
+    virtual bool setDouble(double v) TAIL;                                                                   \
+    virtual bool setText(const XCString& v) TAIL;                                                            \
+    virtual bool setWText(const XCWString& v) TAIL;                                                          \
+    virtual bool setDate(const XCDateTime& v) TAIL;                                                          \
+    /* Takes the other value read in the own type; status 1 on success. */                                   \
+    virtual bool assign(const XCVSValue& other) TAIL;                                                        \
+    /* Readers: the value converted to the named type, written into the */                                   \
+    /* reference and returned. */                                                                            \
+    virtual int32_t& getLong(int32_t& out) const TAIL;                                                       \
+    virtual uint32_t& getULong(uint32_t& out) const TAIL;                                                    \
+    virtual uint8_t& getByte(uint8_t& out) const TAIL;                                                       \
+    virtual uint16_t& getWord(uint16_t& out) const TAIL;                                                     \
+    virtual int32_t& getInt(int32_t& out) const TAIL;                                                        \
+    virtual uint32_t& getUInt(uint32_t& out) const TAIL;                                                     \
+    virtual float& getFloat(float& out) const TAIL;                                                          \
+    virtual double& getDouble(double& out) const TAIL;                                                       \
+    virtual XCString& toText(XCString& out) const TAIL;                                                      \
+    virtual XCWString& toWText(XCWString& out) const TAIL;                                                   \
+    virtual XCDateTime& getDate(XCDateTime& out) const TAIL;                                                 \
+    /* The variant: a number (type 2) or a wide text (type 3). */                                            \
+    virtual XCValue& toValue(XCValue& out) const TAIL;                                                       \
+    virtual bool equalsLong(const int32_t& v) const TAIL;                                                    \
+    virtual bool equalsULong(const uint32_t& v) const TAIL;                                                  \
+    virtual bool equalsByte(const uint8_t& v) const TAIL;                                                    \
+    virtual bool equalsWord(const uint16_t& v) const TAIL;                                                   \
+    virtual bool equalsInt(const int32_t& v) const TAIL;                                                     \
+    virtual bool equalsUInt(const uint32_t& v) const TAIL;                                                   \
+    virtual bool equalsFloat(const float& v) const TAIL;                                                     \
+    virtual bool equalsDouble(const double& v) const TAIL;                                                   \
+    virtual bool equalsText(const XCString& v) const TAIL;                                                   \
+    virtual bool equalsWText(const XCWString& v) const TAIL;                                                 \
+    virtual bool equalsDate(const XCDateTime& v) const TAIL;                                                 \
+    virtual bool equals(const XCVSValue& other) const TAIL;                                                  \
+    virtual bool lessThanLong(const int32_t& v) const TAIL;                                                  \
+    virtual bool lessThanULong(const uint32_t& v) const TAIL;                                                \
+    virtual bool lessThanByte(const uint8_t& v) const TAIL;                                                  \
+    virtual bool lessThanWord(const uint16_t& v) const TAIL;                                                 \
+    virtual bool lessThanInt(const int32_t& v) const TAIL;                                                   \
+    virtual bool lessThanUInt(const uint32_t& v) const TAIL;                                                 \
+    virtual bool lessThanFloat(const float& v) const TAIL;                                                   \
+    virtual bool lessThanDouble(const double& v) const TAIL;                                                 \
+    virtual bool lessThanText(const XCString& v) const TAIL;                                                 \
+    virtual bool lessThanWText(const XCWString& v) const TAIL;                                               \
+    virtual bool lessThanDate(const XCDateTime& v) const TAIL;                                               \
+    virtual bool greaterThanLong(const int32_t& v) const TAIL;                                               \
+    virtual bool greaterThanULong(const uint32_t& v) const TAIL;                                             \
+    virtual bool greaterThanByte(const uint8_t& v) const TAIL;                                               \
+    virtual bool greaterThanWord(const uint16_t& v) const TAIL;                                              \
+    virtual bool greaterThanInt(const int32_t& v) const TAIL;                                                \
+    virtual bool greaterThanUInt(const uint32_t& v) const TAIL;                                              \
+    virtual bool greaterThanFloat(const float& v) const TAIL;                                                \
+    virtual bool greaterThanDouble(const double& v) const TAIL;                                              \
+    virtual bool greaterThanText(const XCString& v) const TAIL;                                              \
+    virtual bool greaterThanWText(const XCWString& v) const TAIL;                                            \
+    virtual bool greaterThanDate(const XCDateTime& v) const TAIL;                                            \
+    /* Additions: add (numbers) or append (texts) the argument. */                                           \
+    virtual XCVSValue& addLong(const int32_t& v) TAIL;                                                       \
+    virtual XCVSValue& addULong(const uint32_t& v) TAIL;                                                     \
+    virtual XCVSValue& addByte(const uint8_t& v) TAIL;                                                       \
+    virtual XCVSValue& addWord(const uint16_t& v) TAIL;                                                      \
+    virtual XCVSValue& addInt(const int32_t& v) TAIL;                                                        \
+    virtual XCVSValue& addUInt(const uint32_t& v) TAIL;                                                      \
+    virtual XCVSValue& addFloat(const float& v) TAIL;                                                        \
+    virtual XCVSValue& addDouble(const double& v) TAIL;                                                      \
+    virtual XCVSValue& addText(const XCString& v) TAIL;                                                      \
+    virtual XCVSValue& addWText(const XCWString& v) TAIL;                                                    \
+    virtual XCVSValue& addDate(const XCDateTime& v) TAIL;                                                    \
+    /* The value converted to the named type. */                                                             \
+    virtual int32_t asLong() const TAIL;                                                                     \
+    virtual uint32_t asULong() const TAIL;                                                                   \
+    virtual uint8_t asByte() const TAIL;                                                                     \
+    virtual uint16_t asWord() const TAIL;                                                                    \
+    virtual int32_t asInt() const TAIL;                                                                      \
+    virtual uint32_t asUInt() const TAIL;                                                                    \
+    virtual float asFloat() const TAIL;                                                                      \
     virtual double asDouble() const TAIL;
 
     XCVSValue(const XCVSValue&) = delete;
@@ -153,8 +153,12 @@ public:
     // setWText, a narrow text through setText; any other variant is refused.
     bool setValue(const XCValue& value);
 
-    uint8_t getStatus() const { return m_status; }
-    void setStatus(uint8_t status) { m_status = status; }
+    uint8_t getStatus() const {
+        return m_status;
+    }
+    void setStatus(uint8_t status) {
+        m_status = status;
+    }
 
     // Readings stored through the matching setter; the setter's result is
     // dropped. The LONG and INT setters behave alike, and so do ULONG and

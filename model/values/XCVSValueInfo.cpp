@@ -16,23 +16,40 @@ int32_t plainUnitsFactor(int32_t unitsFactor) {
     return (unitsFactor == -500 || unitsFactor == 500) ? 0 : unitsFactor;
 }
 
-int32_t plainDecimals(int32_t decimals) { return decimals == 500 ? 0 : decimals; }
+int32_t plainDecimals(int32_t decimals) {
+    return decimals == 500 ? 0 : decimals;
+}
 
-double parseLeading(const char* text, char** end) { return std::strtod(text, end); }
-double parseLeading(const wchar_t* text, wchar_t** end) { return std::wcstod(text, end); }
-long parseInteger(const char* text, char** end) { return std::strtol(text, end, 10); }
-long parseInteger(const wchar_t* text, wchar_t** end) { return std::wcstol(text, end, 10); }
+double parseLeading(const char* text, char** end) {
+    return std::strtod(text, end);
+}
+double parseLeading(const wchar_t* text, wchar_t** end) {
+    return std::wcstod(text, end);
+}
+long parseInteger(const char* text, char** end) {
+    return std::strtol(text, end, 10);
+}
+long parseInteger(const wchar_t* text, wchar_t** end) {
+    return std::wcstol(text, end, 10);
+}
 
-bool isSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
-bool isSpace(wchar_t c) { return c == L' ' || (c >= L'\t' && c <= L'\r'); }
+bool isSpace(char c) {
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
+bool isSpace(wchar_t c) {
+    return c == L' ' || (c >= L'\t' && c <= L'\r');
+}
 
-bool setOwnText(XCVSValue& value, const char* text) { return value.setText(XCString(text)); }
-bool setOwnText(XCVSValue& value, const wchar_t* text) { return value.setWText(XCWString(text)); }
+bool setOwnText(XCVSValue& value, const char* text) {
+    return value.setText(XCString(text));
+}
+bool setOwnText(XCVSValue& value, const wchar_t* text) {
+    return value.setWText(XCWString(text));
+}
 
 // True when the parser stopped after at least one character and only
 // blanks follow.
-template <typename Unit>
-bool readToEnd(const Unit* text, const Unit* end) {
+template <typename Unit> bool readToEnd(const Unit* text, const Unit* end) {
     if (end == text)
         return false;
     while (isSpace(*end))
@@ -45,8 +62,7 @@ bool readToEnd(const Unit* text, const Unit* end) {
 // and be written to the device): a decimal integer through the value's own
 // text setter, any other number (a fraction, an exponent, a hexadecimal
 // text) as that number. Text and date-time values use their own setter.
-template <typename Unit>
-bool setForcedFromText(XCVSValue& forced, const Unit* text) {
+template <typename Unit> bool setForcedFromText(XCVSValue& forced, const Unit* text) {
     if (!forced.isSameFamily(XCVSValue::TypeDOUBLE))
         return setOwnText(forced, text);
     Unit* end = nullptr;
@@ -73,20 +89,32 @@ XCVSValueInfo::XCVSValueInfo(int32_t typeCode, int32_t unitCode, int32_t unitsFa
 
 XCVSValueInfo::~XCVSValueInfo() = default;
 
-int32_t XCVSValueInfo::getAggregation() const { return 0; }
+int32_t XCVSValueInfo::getAggregation() const {
+    return 0;
+}
 
-XCVSValue* XCVSValueInfo::createValue(int32_t typeCode) const { return createXCVSValue(typeCode); }
+XCVSValue* XCVSValueInfo::createValue(int32_t typeCode) const {
+    return createXCVSValue(typeCode);
+}
 
 bool XCVSValueInfo::addSample(const XCVSValue& sample) {
     switch (sample.getType()) {
-    case XCVSValue::TypeLONG: return addSampleLong(sample.asLong());
-    case XCVSValue::TypeULONG: return addSampleULong(sample.asULong());
-    case XCVSValue::TypeBYTE: return addSampleByte(sample.asByte());
-    case XCVSValue::TypeWORD: return addSampleWord(sample.asWord());
-    case XCVSValue::TypeINT: return addSampleInt(sample.asInt());
-    case XCVSValue::TypeUINT: return addSampleUInt(sample.asUInt());
-    case XCVSValue::TypeFLOAT: return addSampleFloat(sample.asFloat());
-    case XCVSValue::TypeDOUBLE: return addSampleDouble(sample.asDouble());
+    case XCVSValue::TypeLONG:
+        return addSampleLong(sample.asLong());
+    case XCVSValue::TypeULONG:
+        return addSampleULong(sample.asULong());
+    case XCVSValue::TypeBYTE:
+        return addSampleByte(sample.asByte());
+    case XCVSValue::TypeWORD:
+        return addSampleWord(sample.asWord());
+    case XCVSValue::TypeINT:
+        return addSampleInt(sample.asInt());
+    case XCVSValue::TypeUINT:
+        return addSampleUInt(sample.asUInt());
+    case XCVSValue::TypeFLOAT:
+        return addSampleFloat(sample.asFloat());
+    case XCVSValue::TypeDOUBLE:
+        return addSampleDouble(sample.asDouble());
     case XCVSValue::TypeCHAR: {
         XCString text;
         return m_current->setText(sample.toText(text));
@@ -104,53 +132,104 @@ bool XCVSValueInfo::addSample(const XCVSValue& sample) {
     }
 }
 
-bool XCVSValueInfo::addSampleLong(int32_t v) { return m_current->setLong(v); }
-bool XCVSValueInfo::addSampleULong(uint32_t v) { return m_current->setULong(v); }
-bool XCVSValueInfo::addSampleByte(uint8_t v) { return m_current->setByte(v); }
-bool XCVSValueInfo::addSampleWord(uint16_t v) { return m_current->setWord(v); }
-bool XCVSValueInfo::addSampleInt(int32_t v) { return m_current->setInt(v); }
-bool XCVSValueInfo::addSampleUInt(uint32_t v) { return m_current->setUInt(v); }
-bool XCVSValueInfo::addSampleFloat(float v) { return m_current->setFloat(v); }
-bool XCVSValueInfo::addSampleDouble(double v) { return m_current->setDouble(v); }
-bool XCVSValueInfo::addSampleText(const XCString& v) { return m_current->setText(v); }
-bool XCVSValueInfo::addSampleWText(const XCWString& v) { return m_current->setWText(v); }
-bool XCVSValueInfo::addSampleDate(const XCDateTime& v) { return m_current->setDate(v); }
+bool XCVSValueInfo::addSampleLong(int32_t v) {
+    return m_current->setLong(v);
+}
+bool XCVSValueInfo::addSampleULong(uint32_t v) {
+    return m_current->setULong(v);
+}
+bool XCVSValueInfo::addSampleByte(uint8_t v) {
+    return m_current->setByte(v);
+}
+bool XCVSValueInfo::addSampleWord(uint16_t v) {
+    return m_current->setWord(v);
+}
+bool XCVSValueInfo::addSampleInt(int32_t v) {
+    return m_current->setInt(v);
+}
+bool XCVSValueInfo::addSampleUInt(uint32_t v) {
+    return m_current->setUInt(v);
+}
+bool XCVSValueInfo::addSampleFloat(float v) {
+    return m_current->setFloat(v);
+}
+bool XCVSValueInfo::addSampleDouble(double v) {
+    return m_current->setDouble(v);
+}
+bool XCVSValueInfo::addSampleText(const XCString& v) {
+    return m_current->setText(v);
+}
+bool XCVSValueInfo::addSampleWText(const XCWString& v) {
+    return m_current->setWText(v);
+}
+bool XCVSValueInfo::addSampleDate(const XCDateTime& v) {
+    return m_current->setDate(v);
+}
 
-bool XCVSValueInfo::setCurrentValue(const XCValue& value) { return m_current->setValue(value); }
+bool XCVSValueInfo::setCurrentValue(const XCValue& value) {
+    return m_current->setValue(value);
+}
 
-uint8_t XCVSValueInfo::getCurrentStatus() const { return m_current->getStatus(); }
+uint8_t XCVSValueInfo::getCurrentStatus() const {
+    return m_current->getStatus();
+}
 
 bool XCVSValueInfo::invalidateCurrent() {
     m_current->setStatus(0);
     return true;
 }
 
-int32_t& XCVSValueInfo::getCurrentLong(int32_t& out) const { return m_current->getLong(out); }
-uint32_t& XCVSValueInfo::getCurrentULong(uint32_t& out) const { return m_current->getULong(out); }
-uint8_t& XCVSValueInfo::getCurrentByte(uint8_t& out) const { return m_current->getByte(out); }
-uint16_t& XCVSValueInfo::getCurrentWord(uint16_t& out) const { return m_current->getWord(out); }
-int32_t& XCVSValueInfo::getCurrentInt(int32_t& out) const { return m_current->getInt(out); }
-uint32_t& XCVSValueInfo::getCurrentUInt(uint32_t& out) const { return m_current->getUInt(out); }
-float& XCVSValueInfo::getCurrentFloat(float& out) const { return m_current->getFloat(out); }
-double& XCVSValueInfo::getCurrentDouble(double& out) const { return m_current->getDouble(out); }
-XCString& XCVSValueInfo::currentToText(XCString& out) const { return m_current->toText(out); }
-XCWString& XCVSValueInfo::currentToWText(XCWString& out) const { return m_current->toWText(out); }
-XCDateTime& XCVSValueInfo::getCurrentDate(XCDateTime& out) const { return m_current->getDate(out); }
-XCValue& XCVSValueInfo::currentToValue(XCValue& out) const { return m_current->toValue(out); }
+int32_t& XCVSValueInfo::getCurrentLong(int32_t& out) const {
+    return m_current->getLong(out);
+}
+uint32_t& XCVSValueInfo::getCurrentULong(uint32_t& out) const {
+    return m_current->getULong(out);
+}
+uint8_t& XCVSValueInfo::getCurrentByte(uint8_t& out) const {
+    return m_current->getByte(out);
+}
+uint16_t& XCVSValueInfo::getCurrentWord(uint16_t& out) const {
+    return m_current->getWord(out);
+}
+int32_t& XCVSValueInfo::getCurrentInt(int32_t& out) const {
+    return m_current->getInt(out);
+}
+uint32_t& XCVSValueInfo::getCurrentUInt(uint32_t& out) const {
+    return m_current->getUInt(out);
+}
+float& XCVSValueInfo::getCurrentFloat(float& out) const {
+    return m_current->getFloat(out);
+}
+double& XCVSValueInfo::getCurrentDouble(double& out) const {
+    return m_current->getDouble(out);
+}
+XCString& XCVSValueInfo::currentToText(XCString& out) const {
+    return m_current->toText(out);
+}
+XCWString& XCVSValueInfo::currentToWText(XCWString& out) const {
+    return m_current->toWText(out);
+}
+XCDateTime& XCVSValueInfo::getCurrentDate(XCDateTime& out) const {
+    return m_current->getDate(out);
+}
+XCValue& XCVSValueInfo::currentToValue(XCValue& out) const {
+    return m_current->toValue(out);
+}
 
 bool XCVSValueInfo::resetAggregate() {
     m_aggregate->setStatus(0);
     return true;
 }
 
-uint8_t XCVSValueInfo::getAggregateStatus() const { return m_aggregate->getStatus(); }
+uint8_t XCVSValueInfo::getAggregateStatus() const {
+    return m_aggregate->getStatus();
+}
 
 // The period value: the aggregate when the period has one, else the
 // current value.
-#define XCVS_PERIOD_VALUE(Type, name, aggregateOp, currentOp)                  \
-    Type& XCVSValueInfo::name(Type& out) const {                               \
-        return m_aggregate->getStatus() != 0 ? m_aggregate->aggregateOp(out)   \
-                                             : currentOp(out);                 \
+#define XCVS_PERIOD_VALUE(Type, name, aggregateOp, currentOp)                                                \
+    Type& XCVSValueInfo::name(Type& out) const {                                                             \
+        return m_aggregate->getStatus() != 0 ? m_aggregate->aggregateOp(out) : currentOp(out);               \
     }
 XCVS_PERIOD_VALUE(int32_t, getAggregateLong, getLong, getCurrentLong)
 XCVS_PERIOD_VALUE(uint32_t, getAggregateULong, getULong, getCurrentULong)
@@ -165,7 +244,9 @@ XCVS_PERIOD_VALUE(XCWString, aggregateToWText, toWText, currentToWText)
 XCVS_PERIOD_VALUE(XCDateTime, getAggregateDate, getDate, getCurrentDate)
 #undef XCVS_PERIOD_VALUE
 
-bool XCVSValueInfo::isForceable() const { return m_flags.test(kFlagForceable); }
+bool XCVSValueInfo::isForceable() const {
+    return m_flags.test(kFlagForceable);
+}
 
 bool XCVSValueInfo::hasForcedValue() const {
     if (!isForceable())
@@ -185,8 +266,7 @@ void XCVSValueInfo::clearForcedValue() {
     lock.unlock();
 }
 
-template <typename Setter>
-bool XCVSValueInfo::storeForced(Setter setter) {
+template <typename Setter> bool XCVSValueInfo::storeForced(Setter setter) {
     if (!isForceable())
         return false;
     // The new value is made outside the lock; only the exchange is locked.
@@ -202,8 +282,7 @@ bool XCVSValueInfo::storeForced(Setter setter) {
     return true;
 }
 
-template <typename Reader>
-bool XCVSValueInfo::readForced(Reader reader) const {
+template <typename Reader> bool XCVSValueInfo::readForced(Reader reader) const {
     CSyncLock lock(&m_forcedMutex);
     if (!lock.lock(CSyncObject::WAIT_FOREVER) || !m_forced)
         return false;
@@ -247,9 +326,12 @@ bool XCVSValueInfo::setForcedDate(const XCDateTime& v) {
 bool XCVSValueInfo::setForcedValue(const XCValue& v) {
     return storeForced([&v](XCVSValue& f) {
         switch (v.getType()) {
-        case XCValue::TypeWString: return setForcedFromText(f, v.getWString());
-        case XCValue::TypeString: return setForcedFromText(f, v.getString());
-        default: return f.setValue(v);
+        case XCValue::TypeWString:
+            return setForcedFromText(f, v.getWString());
+        case XCValue::TypeString:
+            return setForcedFromText(f, v.getString());
+        default:
+            return f.setValue(v);
         }
     });
 }
@@ -319,16 +401,34 @@ bool XCVSValueInfo::applyForcedValue(bool clear) {
     return copied;
 }
 
-int32_t XCVSValueInfo::asLong() const { return m_current->asLong(); }
-uint32_t XCVSValueInfo::asULong() const { return m_current->asULong(); }
-uint8_t XCVSValueInfo::asByte() const { return m_current->asByte(); }
-uint16_t XCVSValueInfo::asWord() const { return m_current->asWord(); }
-int32_t XCVSValueInfo::asInt() const { return m_current->asInt(); }
-uint32_t XCVSValueInfo::asUInt() const { return m_current->asUInt(); }
-float XCVSValueInfo::asFloat() const { return m_current->asFloat(); }
-double XCVSValueInfo::asDouble() const { return m_current->asDouble(); }
+int32_t XCVSValueInfo::asLong() const {
+    return m_current->asLong();
+}
+uint32_t XCVSValueInfo::asULong() const {
+    return m_current->asULong();
+}
+uint8_t XCVSValueInfo::asByte() const {
+    return m_current->asByte();
+}
+uint16_t XCVSValueInfo::asWord() const {
+    return m_current->asWord();
+}
+int32_t XCVSValueInfo::asInt() const {
+    return m_current->asInt();
+}
+uint32_t XCVSValueInfo::asUInt() const {
+    return m_current->asUInt();
+}
+float XCVSValueInfo::asFloat() const {
+    return m_current->asFloat();
+}
+double XCVSValueInfo::asDouble() const {
+    return m_current->asDouble();
+}
 
-int32_t XCVSValueInfo::getType() const { return m_current->getType(); }
+int32_t XCVSValueInfo::getType() const {
+    return m_current->getType();
+}
 
 bool XCVSValueInfo::hasFlag(int32_t bit) const {
     return bit >= 0 && bit <= kFlagLastBit && m_flags.test(static_cast<size_t>(bit));
@@ -340,22 +440,44 @@ const XCVSFlagSet& XCVSValueInfo::setFlag(int32_t bit) {
     return m_flags;
 }
 
-bool XCVSValueInfo::currentEqualsLong(const int32_t& v) const { return m_current->equalsLong(v); }
-bool XCVSValueInfo::currentEqualsULong(const uint32_t& v) const { return m_current->equalsULong(v); }
-bool XCVSValueInfo::currentEqualsByte(const uint8_t& v) const { return m_current->equalsByte(v); }
-bool XCVSValueInfo::currentEqualsWord(const uint16_t& v) const { return m_current->equalsWord(v); }
-bool XCVSValueInfo::currentEqualsInt(const int32_t& v) const { return m_current->equalsInt(v); }
-bool XCVSValueInfo::currentEqualsUInt(const uint32_t& v) const { return m_current->equalsUInt(v); }
-bool XCVSValueInfo::currentEqualsFloat(const float& v) const { return m_current->equalsFloat(v); }
-bool XCVSValueInfo::currentEqualsDouble(const double& v) const { return m_current->equalsDouble(v); }
-bool XCVSValueInfo::currentEqualsText(const XCString& v) const { return m_current->equalsText(v); }
-bool XCVSValueInfo::currentEqualsWText(const XCWString& v) const { return m_current->equalsWText(v); }
-bool XCVSValueInfo::currentEqualsDate(const XCDateTime& v) const { return m_current->equalsDate(v); }
+bool XCVSValueInfo::currentEqualsLong(const int32_t& v) const {
+    return m_current->equalsLong(v);
+}
+bool XCVSValueInfo::currentEqualsULong(const uint32_t& v) const {
+    return m_current->equalsULong(v);
+}
+bool XCVSValueInfo::currentEqualsByte(const uint8_t& v) const {
+    return m_current->equalsByte(v);
+}
+bool XCVSValueInfo::currentEqualsWord(const uint16_t& v) const {
+    return m_current->equalsWord(v);
+}
+bool XCVSValueInfo::currentEqualsInt(const int32_t& v) const {
+    return m_current->equalsInt(v);
+}
+bool XCVSValueInfo::currentEqualsUInt(const uint32_t& v) const {
+    return m_current->equalsUInt(v);
+}
+bool XCVSValueInfo::currentEqualsFloat(const float& v) const {
+    return m_current->equalsFloat(v);
+}
+bool XCVSValueInfo::currentEqualsDouble(const double& v) const {
+    return m_current->equalsDouble(v);
+}
+bool XCVSValueInfo::currentEqualsText(const XCString& v) const {
+    return m_current->equalsText(v);
+}
+bool XCVSValueInfo::currentEqualsWText(const XCWString& v) const {
+    return m_current->equalsWText(v);
+}
+bool XCVSValueInfo::currentEqualsDate(const XCDateTime& v) const {
+    return m_current->equalsDate(v);
+}
 
-#define XCVS_ASSIGN_CURRENT(name, Type, setter)                                \
-    XCVSValueInfo& XCVSValueInfo::name(const Type& v) {                        \
-        m_current->setter(v);                                                  \
-        return *this;                                                          \
+#define XCVS_ASSIGN_CURRENT(name, Type, setter)                                                              \
+    XCVSValueInfo& XCVSValueInfo::name(const Type& v) {                                                      \
+        m_current->setter(v);                                                                                \
+        return *this;                                                                                        \
     }
 XCVS_ASSIGN_CURRENT(assignCurrentLong, int32_t, setLong)
 XCVS_ASSIGN_CURRENT(assignCurrentULong, uint32_t, setULong)

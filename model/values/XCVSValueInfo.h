@@ -14,31 +14,31 @@ class XCVSValue;
 // The typed sample operations (a text, wide-text and date sample each take
 // one const reference). HEAD is "virtual" and TAIL empty in the base, HEAD
 // empty and TAIL "override" in the aggregation kinds.
-#define XCVSVALUEINFO_SAMPLE_OPERATIONS(HEAD, TAIL)                            \
-    HEAD bool addSampleLong(int32_t v) TAIL;                                   \
-    HEAD bool addSampleULong(uint32_t v) TAIL;                                 \
-    HEAD bool addSampleByte(uint8_t v) TAIL;                                   \
-    HEAD bool addSampleWord(uint16_t v) TAIL;                                  \
-    HEAD bool addSampleInt(int32_t v) TAIL;                                    \
-    HEAD bool addSampleUInt(uint32_t v) TAIL;                                  \
-    HEAD bool addSampleFloat(float v) TAIL;                                    \
-    HEAD bool addSampleDouble(double v) TAIL;                                  \
-    HEAD bool addSampleText(const XCString& v) TAIL;                           \
-    HEAD bool addSampleWText(const XCWString& v) TAIL;                         \
+#define XCVSVALUEINFO_SAMPLE_OPERATIONS(HEAD, TAIL)                                                          \
+    HEAD bool addSampleLong(int32_t v) TAIL;                                                                 \
+    HEAD bool addSampleULong(uint32_t v) TAIL;                                                               \
+    HEAD bool addSampleByte(uint8_t v) TAIL;                                                                 \
+    HEAD bool addSampleWord(uint16_t v) TAIL;                                                                \
+    HEAD bool addSampleInt(int32_t v) TAIL;                                                                  \
+    HEAD bool addSampleUInt(uint32_t v) TAIL;                                                                \
+    HEAD bool addSampleFloat(float v) TAIL;                                                                  \
+    HEAD bool addSampleDouble(double v) TAIL;                                                                \
+    HEAD bool addSampleText(const XCString& v) TAIL;                                                         \
+    HEAD bool addSampleWText(const XCWString& v) TAIL;                                                       \
     HEAD bool addSampleDate(const XCDateTime& v) TAIL;
 
 // The period-value operations, overridden by the two averages.
-#define XCVSVALUEINFO_PERIOD_OPERATIONS(HEAD, TAIL)                            \
-    HEAD int32_t& getAggregateLong(int32_t& out) const TAIL;                   \
-    HEAD uint32_t& getAggregateULong(uint32_t& out) const TAIL;                \
-    HEAD uint8_t& getAggregateByte(uint8_t& out) const TAIL;                   \
-    HEAD uint16_t& getAggregateWord(uint16_t& out) const TAIL;                 \
-    HEAD int32_t& getAggregateInt(int32_t& out) const TAIL;                    \
-    HEAD uint32_t& getAggregateUInt(uint32_t& out) const TAIL;                 \
-    HEAD float& getAggregateFloat(float& out) const TAIL;                      \
-    HEAD double& getAggregateDouble(double& out) const TAIL;                   \
-    HEAD XCString& aggregateToText(XCString& out) const TAIL;                  \
-    HEAD XCWString& aggregateToWText(XCWString& out) const TAIL;               \
+#define XCVSVALUEINFO_PERIOD_OPERATIONS(HEAD, TAIL)                                                          \
+    HEAD int32_t& getAggregateLong(int32_t& out) const TAIL;                                                 \
+    HEAD uint32_t& getAggregateULong(uint32_t& out) const TAIL;                                              \
+    HEAD uint8_t& getAggregateByte(uint8_t& out) const TAIL;                                                 \
+    HEAD uint16_t& getAggregateWord(uint16_t& out) const TAIL;                                               \
+    HEAD int32_t& getAggregateInt(int32_t& out) const TAIL;                                                  \
+    HEAD uint32_t& getAggregateUInt(uint32_t& out) const TAIL;                                               \
+    HEAD float& getAggregateFloat(float& out) const TAIL;                                                    \
+    HEAD double& getAggregateDouble(double& out) const TAIL;                                                 \
+    HEAD XCString& aggregateToText(XCString& out) const TAIL;                                                \
+    HEAD XCWString& aggregateToWText(XCWString& out) const TAIL;                                             \
     HEAD XCDateTime& getAggregateDate(XCDateTime& out) const TAIL;
 
 // The value half of a published variable: its current value, its aggregate
@@ -228,11 +228,9 @@ protected:
 private:
     // Converts the argument into a new value of the info's type with the
     // setter and, when it is accepted, makes it the waiting forced value.
-    template <typename Setter>
-    bool storeForced(Setter setter);
+    template <typename Setter> bool storeForced(Setter setter);
     // Reads the waiting forced value under the mutex; false when none waits.
-    template <typename Reader>
-    bool readForced(Reader reader) const;
+    template <typename Reader> bool readForced(Reader reader) const;
 
     std::unique_ptr<XCVSValue> m_current;
     std::unique_ptr<XCVSValue> m_aggregate;

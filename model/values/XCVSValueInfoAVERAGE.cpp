@@ -4,8 +4,7 @@
 
 namespace {
 
-template <typename F>
-bool stepAVERAGE(XCVSValueInfo& info, typename F::Arg v) {
+template <typename F> bool stepAVERAGE(XCVSValueInfo& info, typename F::Arg v) {
     XCVSValue& sum = info.aggregateValue();
     F::add(sum, v);
     static_cast<XCVSValueInfoAVERAGE&>(info).countSample();
@@ -14,17 +13,21 @@ bool stepAVERAGE(XCVSValueInfo& info, typename F::Arg v) {
 
 } // namespace
 
-XCVSValueInfoAVERAGE::XCVSValueInfoAVERAGE(int32_t typeCode, int32_t unitCode, int32_t unitsFactor, int32_t decimals,
-                                           const XCVSFlagSet& flags)
+XCVSValueInfoAVERAGE::XCVSValueInfoAVERAGE(int32_t typeCode, int32_t unitCode, int32_t unitsFactor,
+                                           int32_t decimals, const XCVSFlagSet& flags)
     : XCVSValueInfo(typeCode, unitCode, unitsFactor, decimals, flags, XCVSValue::TypeDOUBLE), m_count(0) {
     XCVSValueInfoAVERAGE::resetAggregate();
 }
 
 XCVSValueInfoAVERAGE::~XCVSValueInfoAVERAGE() = default;
 
-int32_t XCVSValueInfoAVERAGE::getAggregation() const { return 3; }
+int32_t XCVSValueInfoAVERAGE::getAggregation() const {
+    return 3;
+}
 
-XCVSValue* XCVSValueInfoAVERAGE::createValue(int32_t) const { return createXCVSValue(XCVSValue::TypeDOUBLE); }
+XCVSValue* XCVSValueInfoAVERAGE::createValue(int32_t) const {
+    return createXCVSValue(XCVSValue::TypeDOUBLE);
+}
 
 bool XCVSValueInfoAVERAGE::resetAggregate() {
     aggregateValue().setDouble(0.0);

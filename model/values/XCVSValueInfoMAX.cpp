@@ -4,8 +4,7 @@
 
 namespace {
 
-template <typename F>
-bool stepMAX(XCVSValueInfo& info, typename F::Arg v) {
+template <typename F> bool stepMAX(XCVSValueInfo& info, typename F::Arg v) {
     return xcvs_forms::extremeStep<F, xcvs_forms::lessThan<F>>(info, v);
 }
 
@@ -17,6 +16,8 @@ XCVSValueInfoMAX::XCVSValueInfoMAX(int32_t typeCode, int32_t unitCode, int32_t u
 
 XCVSValueInfoMAX::~XCVSValueInfoMAX() = default;
 
-int32_t XCVSValueInfoMAX::getAggregation() const { return 1; }
+int32_t XCVSValueInfoMAX::getAggregation() const {
+    return 1;
+}
 
 XCVS_DEFINE_SAMPLE_OPERATIONS(XCVSValueInfoMAX, stepMAX)

@@ -4,8 +4,7 @@
 
 namespace {
 
-template <typename F>
-bool stepMIN(XCVSValueInfo& info, typename F::Arg v) {
+template <typename F> bool stepMIN(XCVSValueInfo& info, typename F::Arg v) {
     return xcvs_forms::extremeStep<F, xcvs_forms::greaterThan<F>>(info, v);
 }
 
@@ -17,6 +16,8 @@ XCVSValueInfoMIN::XCVSValueInfoMIN(int32_t typeCode, int32_t unitCode, int32_t u
 
 XCVSValueInfoMIN::~XCVSValueInfoMIN() = default;
 
-int32_t XCVSValueInfoMIN::getAggregation() const { return 2; }
+int32_t XCVSValueInfoMIN::getAggregation() const {
+    return 2;
+}
 
 XCVS_DEFINE_SAMPLE_OPERATIONS(XCVSValueInfoMIN, stepMIN)

@@ -4,8 +4,7 @@
 
 namespace {
 
-template <typename F>
-bool stepPFAVERAGE(XCVSValueInfo& info, typename F::Arg v) {
+template <typename F> bool stepPFAVERAGE(XCVSValueInfo& info, typename F::Arg v) {
     XCVSValue& sum = info.aggregateValue();
     sum.addDouble(xcvs_forms::mappedPowerFactor(F::number(v)));
     static_cast<XCVSValueInfoPFAVERAGE&>(info).countSample();
@@ -14,17 +13,21 @@ bool stepPFAVERAGE(XCVSValueInfo& info, typename F::Arg v) {
 
 } // namespace
 
-XCVSValueInfoPFAVERAGE::XCVSValueInfoPFAVERAGE(int32_t typeCode, int32_t unitCode, int32_t unitsFactor, int32_t decimals,
-                                               const XCVSFlagSet& flags)
+XCVSValueInfoPFAVERAGE::XCVSValueInfoPFAVERAGE(int32_t typeCode, int32_t unitCode, int32_t unitsFactor,
+                                               int32_t decimals, const XCVSFlagSet& flags)
     : XCVSValueInfo(typeCode, unitCode, unitsFactor, decimals, flags, XCVSValue::TypeDOUBLE), m_count(0) {
     XCVSValueInfoPFAVERAGE::resetAggregate();
 }
 
 XCVSValueInfoPFAVERAGE::~XCVSValueInfoPFAVERAGE() = default;
 
-int32_t XCVSValueInfoPFAVERAGE::getAggregation() const { return 132; }
+int32_t XCVSValueInfoPFAVERAGE::getAggregation() const {
+    return 132;
+}
 
-XCVSValue* XCVSValueInfoPFAVERAGE::createValue(int32_t) const { return createXCVSValue(XCVSValue::TypeDOUBLE); }
+XCVSValue* XCVSValueInfoPFAVERAGE::createValue(int32_t) const {
+    return createXCVSValue(XCVSValue::TypeDOUBLE);
+}
 
 bool XCVSValueInfoPFAVERAGE::resetAggregate() {
     aggregateValue().setDouble(0.0);

@@ -8,8 +8,7 @@ namespace {
 
 // The other value read with the getter of the own type, into a temporary
 // that starts at zero (a getter that has no answer leaves it at zero).
-template <typename T, int32_t Code>
-T readAsOwnType(const XCVSValue& other) {
+template <typename T, int32_t Code> T readAsOwnType(const XCVSValue& other) {
     T v = 0;
     if constexpr (Code == XCVSValue::TypeLONG)
         other.getLong(v);
@@ -30,15 +29,13 @@ T readAsOwnType(const XCVSValue& other) {
     return v;
 }
 
-template <typename T>
-constexpr bool isDouble() {
+template <typename T> constexpr bool isDouble() {
     return std::is_same<T, double>::value;
 }
 
 } // namespace
 
-#define NUMBER_MEMBER(Result) \
-    template <typename T, int32_t Code> Result XCVSValueNumber<T, Code>::
+#define NUMBER_MEMBER(Result) template <typename T, int32_t Code> Result XCVSValueNumber<T, Code>::
 
 NUMBER_MEMBER(bool) store(T v) {
     m_value = v;
@@ -56,29 +53,37 @@ NUMBER_MEMBER(XCVSValue&) add(T v) {
     return *this;
 }
 
-NUMBER_MEMBER(int32_t) getType() const { return Code; }
+NUMBER_MEMBER(int32_t) getType() const {
+    return Code;
+}
 
 // Setters, comparisons and additions of one argument type; CONVERT turns
 // the argument v into the own type.
-#define NUMBER_ARGUMENT_OPERATIONS(Suffix, Arg, CONVERT)                         \
-    NUMBER_MEMBER(bool) equals##Suffix(const Arg& v) const {                     \
-        return m_value == CONVERT;                                               \
-    }                                                                            \
-    NUMBER_MEMBER(bool) lessThan##Suffix(const Arg& v) const {                   \
-        return m_value < CONVERT;                                                \
-    }                                                                            \
-    NUMBER_MEMBER(bool) greaterThan##Suffix(const Arg& v) const {                \
-        return m_value > CONVERT;                                                \
-    }                                                                            \
-    NUMBER_MEMBER(XCVSValue&) add##Suffix(const Arg& v) { return add(CONVERT); }
+#define NUMBER_ARGUMENT_OPERATIONS(Suffix, Arg, CONVERT)                                                     \
+    NUMBER_MEMBER(bool) equals##Suffix(const Arg& v) const {                                                 \
+        return m_value == CONVERT;                                                                           \
+    }                                                                                                        \
+    NUMBER_MEMBER(bool) lessThan##Suffix(const Arg& v) const {                                               \
+        return m_value < CONVERT;                                                                            \
+    }                                                                                                        \
+    NUMBER_MEMBER(bool) greaterThan##Suffix(const Arg& v) const {                                            \
+        return m_value > CONVERT;                                                                            \
+    }                                                                                                        \
+    NUMBER_MEMBER(XCVSValue&) add##Suffix(const Arg& v) {                                                    \
+        return add(CONVERT);                                                                                 \
+    }
 
-#define NUMBER_NUMERIC_OPERATIONS(Suffix, Arg)                                   \
-    NUMBER_MEMBER(bool) set##Suffix(Arg v) { return store(convertNumber<T>(v)); } \
-    NUMBER_ARGUMENT_OPERATIONS(Suffix, Arg, convertNumber<T>(v))                 \
-    NUMBER_MEMBER(Arg&) get##Suffix(Arg& out) const {                            \
-        return out = convertNumber<Arg>(m_value);                                \
-    }                                                                            \
-    NUMBER_MEMBER(Arg) as##Suffix() const { return convertNumber<Arg>(m_value); }
+#define NUMBER_NUMERIC_OPERATIONS(Suffix, Arg)                                                               \
+    NUMBER_MEMBER(bool) set##Suffix(Arg v) {                                                                 \
+        return store(convertNumber<T>(v));                                                                   \
+    }                                                                                                        \
+    NUMBER_ARGUMENT_OPERATIONS(Suffix, Arg, convertNumber<T>(v))                                             \
+    NUMBER_MEMBER(Arg&) get##Suffix(Arg& out) const {                                                        \
+        return out = convertNumber<Arg>(m_value);                                                            \
+    }                                                                                                        \
+    NUMBER_MEMBER(Arg) as##Suffix() const {                                                                  \
+        return convertNumber<Arg>(m_value);                                                                  \
+    }
 
 NUMBER_NUMERIC_OPERATIONS(Long, int32_t)
 NUMBER_NUMERIC_OPERATIONS(ULong, uint32_t)
@@ -93,9 +98,13 @@ NUMBER_NUMERIC_OPERATIONS(Double, double)
 NUMBER_ARGUMENT_OPERATIONS(Text, XCString, parseNumber<T>(v.data()))
 NUMBER_ARGUMENT_OPERATIONS(WText, XCWString, parseNumber<T>(v.data()))
 
-NUMBER_MEMBER(bool) setText(const XCString& v) { return store(parseNumber<T>(v.data())); }
+NUMBER_MEMBER(bool) setText(const XCString& v) {
+    return store(parseNumber<T>(v.data()));
+}
 
-NUMBER_MEMBER(bool) setWText(const XCWString& v) { return store(parseNumber<T>(v.data())); }
+NUMBER_MEMBER(bool) setWText(const XCWString& v) {
+    return store(parseNumber<T>(v.data()));
+}
 
 // Only DOUBLE has a date-time form: its Unix time.
 NUMBER_MEMBER(bool) setDate(const XCDateTime& v) {

@@ -6,8 +6,7 @@
 // type (int32_t, uint32_t, uint8_t, uint16_t, float or double) and Code the
 // class's type code. Defined and instantiated in XCVSValueNumber.cpp for the
 // eight classes only.
-template <typename T, int32_t Code>
-class XCVSValueNumber : public XCVSValue {
+template <typename T, int32_t Code> class XCVSValueNumber : public XCVSValue {
 public:
     XCVSVALUE_OPERATIONS(override)
 

@@ -6,15 +6,13 @@
 
 namespace {
 
-template <typename Unit>
-constexpr bool isWide() {
+template <typename Unit> constexpr bool isWide() {
     return std::is_same<Unit, wchar_t>::value;
 }
 
 // The text a number is stored as: the C format of its type, except that a
 // wide text set from a DOUBLE uses "%g".
-template <typename Unit, typename Arg>
-XCStringT<Unit> storedNumberText(Arg v) {
+template <typename Unit, typename Arg> XCStringT<Unit> storedNumberText(Arg v) {
     XCStringT<Unit> text;
     formatNumberOf(text, v, isWide<Unit>() && std::is_same<Arg, double>::value);
     return text;
@@ -22,8 +20,7 @@ XCStringT<Unit> storedNumberText(Arg v) {
 
 // The text a number is compared with or appended as: always "%f" for
 // floating values.
-template <typename Unit, typename Arg>
-XCStringT<Unit> operandNumberText(Arg v) {
+template <typename Unit, typename Arg> XCStringT<Unit> operandNumberText(Arg v) {
     XCStringT<Unit> text;
     formatNumberOf(text, v, false);
     return text;
@@ -42,8 +39,7 @@ const XCStringT<Unit>& inOwnWidth(const XCStringT<V>& in, XCStringT<Unit>& holde
 }
 
 // The other typed value's text form of the own width.
-template <typename Unit>
-XCStringT<Unit>& textOf(const XCVSValue& other, XCStringT<Unit>& out) {
+template <typename Unit> XCStringT<Unit>& textOf(const XCVSValue& other, XCStringT<Unit>& out) {
     if constexpr (isWide<Unit>())
         return other.toWText(out);
     else
@@ -52,8 +48,7 @@ XCStringT<Unit>& textOf(const XCVSValue& other, XCStringT<Unit>& out) {
 
 } // namespace
 
-#define TEXT_MEMBER(Result) \
-    template <typename Unit, int32_t Code> Result XCVSValueText<Unit, Code>::
+#define TEXT_MEMBER(Result) template <typename Unit, int32_t Code> Result XCVSValueText<Unit, Code>::
 
 TEXT_MEMBER(bool) store(const XCStringT<Unit>& text) {
     m_text = text;
@@ -67,35 +62,41 @@ TEXT_MEMBER(XCVSValue&) append(const XCStringT<Unit>& text) {
     return *this;
 }
 
-TEXT_MEMBER(int32_t) getType() const { return Code; }
+TEXT_MEMBER(int32_t) getType() const {
+    return Code;
+}
 
 // Comparisons by the C library's text comparison of the own text with
 // OPERAND, a text of the own width made from the argument v (a conversion
 // of the other width is made in the holder).
-#define TEXT_COMPARISONS(Suffix, Arg, OPERAND)                                  \
-    TEXT_MEMBER(bool) equals##Suffix(const Arg& v) const {                      \
-        XCStringT<Unit> holder;                                                 \
-        return compareText(m_text.data(), (OPERAND).data()) == 0;               \
-    }                                                                           \
-    TEXT_MEMBER(bool) lessThan##Suffix(const Arg& v) const {                    \
-        XCStringT<Unit> holder;                                                 \
-        return compareText(m_text.data(), (OPERAND).data()) < 0;                \
-    }                                                                           \
-    TEXT_MEMBER(bool) greaterThan##Suffix(const Arg& v) const {                 \
-        XCStringT<Unit> holder;                                                 \
-        return compareText(m_text.data(), (OPERAND).data()) > 0;                \
+#define TEXT_COMPARISONS(Suffix, Arg, OPERAND)                                                               \
+    TEXT_MEMBER(bool) equals##Suffix(const Arg& v) const {                                                   \
+        XCStringT<Unit> holder;                                                                              \
+        return compareText(m_text.data(), (OPERAND).data()) == 0;                                            \
+    }                                                                                                        \
+    TEXT_MEMBER(bool) lessThan##Suffix(const Arg& v) const {                                                 \
+        XCStringT<Unit> holder;                                                                              \
+        return compareText(m_text.data(), (OPERAND).data()) < 0;                                             \
+    }                                                                                                        \
+    TEXT_MEMBER(bool) greaterThan##Suffix(const Arg& v) const {                                              \
+        XCStringT<Unit> holder;                                                                              \
+        return compareText(m_text.data(), (OPERAND).data()) > 0;                                             \
     }
 
-#define TEXT_NUMERIC_OPERATIONS(Suffix, Arg)                                    \
-    TEXT_MEMBER(bool) set##Suffix(Arg v) { return store(storedNumberText<Unit>(v)); } \
-    TEXT_COMPARISONS(Suffix, Arg, operandNumberText<Unit>(v))                   \
-    TEXT_MEMBER(XCVSValue&) add##Suffix(const Arg& v) {                         \
-        return append(operandNumberText<Unit>(v));                              \
-    }                                                                           \
-    TEXT_MEMBER(Arg&) get##Suffix(Arg& out) const {                             \
-        return out = parseNumber<Arg>(m_text.data());                           \
-    }                                                                           \
-    TEXT_MEMBER(Arg) as##Suffix() const { return parseNumber<Arg>(m_text.data()); }
+#define TEXT_NUMERIC_OPERATIONS(Suffix, Arg)                                                                 \
+    TEXT_MEMBER(bool) set##Suffix(Arg v) {                                                                   \
+        return store(storedNumberText<Unit>(v));                                                             \
+    }                                                                                                        \
+    TEXT_COMPARISONS(Suffix, Arg, operandNumberText<Unit>(v))                                                \
+    TEXT_MEMBER(XCVSValue&) add##Suffix(const Arg& v) {                                                      \
+        return append(operandNumberText<Unit>(v));                                                           \
+    }                                                                                                        \
+    TEXT_MEMBER(Arg&) get##Suffix(Arg& out) const {                                                          \
+        return out = parseNumber<Arg>(m_text.data());                                                        \
+    }                                                                                                        \
+    TEXT_MEMBER(Arg) as##Suffix() const {                                                                    \
+        return parseNumber<Arg>(m_text.data());                                                              \
+    }
 
 TEXT_NUMERIC_OPERATIONS(Long, int32_t)
 TEXT_NUMERIC_OPERATIONS(ULong, uint32_t)
@@ -106,15 +107,15 @@ TEXT_NUMERIC_OPERATIONS(UInt, uint32_t)
 TEXT_NUMERIC_OPERATIONS(Float, float)
 TEXT_NUMERIC_OPERATIONS(Double, double)
 
-#define TEXT_TEXT_OPERATIONS(Suffix, Arg)                                       \
-    TEXT_MEMBER(bool) set##Suffix(const Arg& v) {                               \
-        XCStringT<Unit> holder;                                                 \
-        return store(inOwnWidth(v, holder));                                    \
-    }                                                                           \
-    TEXT_COMPARISONS(Suffix, Arg, inOwnWidth(v, holder))                        \
-    TEXT_MEMBER(XCVSValue&) add##Suffix(const Arg& v) {                         \
-        XCStringT<Unit> holder;                                                 \
-        return append(inOwnWidth(v, holder));                                   \
+#define TEXT_TEXT_OPERATIONS(Suffix, Arg)                                                                    \
+    TEXT_MEMBER(bool) set##Suffix(const Arg& v) {                                                            \
+        XCStringT<Unit> holder;                                                                              \
+        return store(inOwnWidth(v, holder));                                                                 \
+    }                                                                                                        \
+    TEXT_COMPARISONS(Suffix, Arg, inOwnWidth(v, holder))                                                     \
+    TEXT_MEMBER(XCVSValue&) add##Suffix(const Arg& v) {                                                      \
+        XCStringT<Unit> holder;                                                                              \
+        return append(inOwnWidth(v, holder));                                                                \
     }
 
 TEXT_TEXT_OPERATIONS(Text, XCString)
@@ -137,9 +138,15 @@ TEXT_MEMBER(XCVSValue&) addDate(const XCDateTime& v) {
 }
 
 // A text value is neither equal to, less nor greater than a date-time.
-TEXT_MEMBER(bool) equalsDate(const XCDateTime&) const { return false; }
-TEXT_MEMBER(bool) lessThanDate(const XCDateTime&) const { return false; }
-TEXT_MEMBER(bool) greaterThanDate(const XCDateTime&) const { return false; }
+TEXT_MEMBER(bool) equalsDate(const XCDateTime&) const {
+    return false;
+}
+TEXT_MEMBER(bool) lessThanDate(const XCDateTime&) const {
+    return false;
+}
+TEXT_MEMBER(bool) greaterThanDate(const XCDateTime&) const {
+    return false;
+}
 
 TEXT_MEMBER(XCDateTime&) getDate(XCDateTime& out) const {
     parseCompactDateTime(m_text, out);

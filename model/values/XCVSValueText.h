@@ -8,8 +8,7 @@
 // compact text, text of the other width converted through UTF-8. It compares
 // and adds as text. Defined and instantiated in XCVSValueText.cpp for the two
 // classes only.
-template <typename Unit, int32_t Code>
-class XCVSValueText : public XCVSValue {
+template <typename Unit, int32_t Code> class XCVSValueText : public XCVSValue {
 public:
     XCVSVALUE_OPERATIONS(override)
 

@@ -5,11 +5,17 @@
 
 #include "model/values/XCValueComplex.h"
 
-XCValue::XCValue(const XCValue& other) { *this = other; }
+XCValue::XCValue(const XCValue& other) {
+    *this = other;
+}
 
-XCValue::~XCValue() { clear(); }
+XCValue::~XCValue() {
+    clear();
+}
 
-void XCValue::clear() { install(TypeEmpty, nullptr); }
+void XCValue::clear() {
+    install(TypeEmpty, nullptr);
+}
 
 void XCValue::install(uint8_t type, void* payload) {
     void* old = m_payload;
@@ -38,11 +44,17 @@ void XCValue::setDouble(double value) {
     m_number = value;
 }
 
-void XCValue::setWString(const wchar_t* text) { install(TypeWString, new XCWString(text)); }
+void XCValue::setWString(const wchar_t* text) {
+    install(TypeWString, new XCWString(text));
+}
 
-void XCValue::setEmptyWString() { install(TypeWString, new XCWString()); }
+void XCValue::setEmptyWString() {
+    install(TypeWString, new XCWString());
+}
 
-void XCValue::setString(const char* text) { install(TypeString, new XCString(text)); }
+void XCValue::setString(const char* text) {
+    install(TypeString, new XCString(text));
+}
 
 void XCValue::setComplex(const XCValueComplex& payload) {
     const int32_t kind = payload.getKind();

@@ -15,13 +15,7 @@ class XCValueComplex;
 // types 0 and 2 never do.
 class XCValue {
 public:
-    enum : uint8_t {
-        TypeEmpty = 0,
-        TypeDouble = 2,
-        TypeWString = 3,
-        TypeComplex = 5,
-        TypeString = 6
-    };
+    enum : uint8_t { TypeEmpty = 0, TypeDouble = 2, TypeWString = 3, TypeComplex = 5, TypeString = 6 };
 
     XCValue() = default;
     XCValue(const XCValue& other);

@@ -9,9 +9,13 @@ void XCValueComplex::clear() {
     flags = 0;
 }
 
-int32_t XCValueComplex::getKind() const { return KindPlain; }
+int32_t XCValueComplex::getKind() const {
+    return KindPlain;
+}
 
-XCValueComplex* XCValueComplex::clone() const { return cloneOf(*this); }
+XCValueComplex* XCValueComplex::clone() const {
+    return cloneOf(*this);
+}
 
 bool XCValueComplex::isEqual(const XCValueComplex& other) const {
     const XCValueComplex* o = sameKind(*this, other);

@@ -64,15 +64,13 @@ public:
 protected:
     // The other payload as the caller's class when it reports the caller's
     // kind and really is of that class; null otherwise.
-    template <class X>
-    static const X* sameKind(const X& self, const XCValueComplex& other) {
+    template <class X> static const X* sameKind(const X& self, const XCValueComplex& other) {
         if (other.getKind() != self.getKind())
             return nullptr;
         return dynamic_cast<const X*>(&other);
     }
     // A new payload of class X filled by X::assign from the source.
-    template <class X>
-    static X* cloneOf(const X& source) {
+    template <class X> static X* cloneOf(const X& source) {
         X* copy = new X();
         copy->assign(source);
         return copy;

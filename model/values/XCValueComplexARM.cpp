@@ -1,6 +1,8 @@
 #include "model/values/XCValueComplexARM.h"
 
-XCValueComplexARM::XCValueComplexARM() { XCValueComplexARM::clear(); }
+XCValueComplexARM::XCValueComplexARM() {
+    XCValueComplexARM::clear();
+}
 
 void XCValueComplexARM::clear() {
     XCValueComplex::clear();
@@ -8,9 +10,13 @@ void XCValueComplexARM::clear() {
     orders.clear();
 }
 
-int32_t XCValueComplexARM::getKind() const { return KindARM; }
+int32_t XCValueComplexARM::getKind() const {
+    return KindARM;
+}
 
-XCValueComplexARM* XCValueComplexARM::clone() const { return cloneOf(*this); }
+XCValueComplexARM* XCValueComplexARM::clone() const {
+    return cloneOf(*this);
+}
 
 bool XCValueComplexARM::isEqual(const XCValueComplex& other) const {
     const XCValueComplexARM* o = sameKind(*this, other);

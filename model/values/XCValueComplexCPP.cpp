@@ -1,6 +1,8 @@
 #include "model/values/XCValueComplexCPP.h"
 
-XCValueComplexCPP::XCValueComplexCPP() { XCValueComplexCPP::clear(); }
+XCValueComplexCPP::XCValueComplexCPP() {
+    XCValueComplexCPP::clear();
+}
 
 void XCValueComplexCPP::clear() {
     XCValueComplex::clear();
@@ -8,9 +10,13 @@ void XCValueComplexCPP::clear() {
     texts.clear();
 }
 
-int32_t XCValueComplexCPP::getKind() const { return KindCPP; }
+int32_t XCValueComplexCPP::getKind() const {
+    return KindCPP;
+}
 
-XCValueComplexCPP* XCValueComplexCPP::clone() const { return cloneOf(*this); }
+XCValueComplexCPP* XCValueComplexCPP::clone() const {
+    return cloneOf(*this);
+}
 
 bool XCValueComplexCPP::isEqual(const XCValueComplex& other) const {
     const XCValueComplexCPP* o = sameKind(*this, other);

@@ -1,6 +1,8 @@
 #include "model/values/XCValueComplexDUFURCLW.h"
 
-XCValueComplexDUFURCLW::XCValueComplexDUFURCLW() { XCValueComplexDUFURCLW::clear(); }
+XCValueComplexDUFURCLW::XCValueComplexDUFURCLW() {
+    XCValueComplexDUFURCLW::clear();
+}
 
 void XCValueComplexDUFURCLW::clear() {
     XCValueComplex::clear();
@@ -10,9 +12,13 @@ void XCValueComplexDUFURCLW::clear() {
     date = XCDateTime();
 }
 
-int32_t XCValueComplexDUFURCLW::getKind() const { return KindDUFURCLW; }
+int32_t XCValueComplexDUFURCLW::getKind() const {
+    return KindDUFURCLW;
+}
 
-XCValueComplexDUFURCLW* XCValueComplexDUFURCLW::clone() const { return cloneOf(*this); }
+XCValueComplexDUFURCLW* XCValueComplexDUFURCLW::clone() const {
+    return cloneOf(*this);
+}
 
 bool XCValueComplexDUFURCLW::isEqual(const XCValueComplex& other) const {
     const XCValueComplexDUFURCLW* o = sameKind(*this, other);

@@ -1,6 +1,8 @@
 #include "model/values/XCValueComplexEVQ.h"
 
-XCValueComplexEVQ::XCValueComplexEVQ() { XCValueComplexEVQ::clear(); }
+XCValueComplexEVQ::XCValueComplexEVQ() {
+    XCValueComplexEVQ::clear();
+}
 
 void XCValueComplexEVQ::clear() {
     XCValueComplex::clear();
@@ -15,16 +17,20 @@ void XCValueComplexEVQ::clear() {
     profileValues.clear();
 }
 
-int32_t XCValueComplexEVQ::getKind() const { return KindEVQ; }
+int32_t XCValueComplexEVQ::getKind() const {
+    return KindEVQ;
+}
 
-XCValueComplexEVQ* XCValueComplexEVQ::clone() const { return cloneOf(*this); }
+XCValueComplexEVQ* XCValueComplexEVQ::clone() const {
+    return cloneOf(*this);
+}
 
 bool XCValueComplexEVQ::isEqual(const XCValueComplex& other) const {
     const XCValueComplexEVQ* o = sameKind(*this, other);
     return o && value == o->value && phase == o->phase && duration == o->duration &&
            averageValue == o->averageValue && previousValue == o->previousValue &&
-           eventType == o->eventType && endForced == o->endForced &&
-           profileTimes == o->profileTimes && profileValues == o->profileValues;
+           eventType == o->eventType && endForced == o->endForced && profileTimes == o->profileTimes &&
+           profileValues == o->profileValues;
 }
 
 void XCValueComplexEVQ::assign(const XCValueComplexEVQ& other) {

@@ -1,7 +1,8 @@
 #include "model/values/XCValueComplexEngineEvent.h"
 
-
-XCValueComplexEngineEvent::XCValueComplexEngineEvent() { XCValueComplexEngineEvent::clear(); }
+XCValueComplexEngineEvent::XCValueComplexEngineEvent() {
+    XCValueComplexEngineEvent::clear();
+}
 
 void XCValueComplexEngineEvent::clear() {
     XCValueComplex::clear();
@@ -13,15 +14,18 @@ void XCValueComplexEngineEvent::clear() {
     flag = 0;
 }
 
-int32_t XCValueComplexEngineEvent::getKind() const { return KindEngineEvent; }
+int32_t XCValueComplexEngineEvent::getKind() const {
+    return KindEngineEvent;
+}
 
-XCValueComplexEngineEvent* XCValueComplexEngineEvent::clone() const { return cloneOf(*this); }
+XCValueComplexEngineEvent* XCValueComplexEngineEvent::clone() const {
+    return cloneOf(*this);
+}
 
 bool XCValueComplexEngineEvent::isEqual(const XCValueComplex& other) const {
     const XCValueComplexEngineEvent* o = sameKind(*this, other);
-    return o && text == o->text && firstInteger == o->firstInteger &&
-           secondInteger == o->secondInteger && wideText == o->wideText &&
-           guid == o->guid && flag == o->flag;
+    return o && text == o->text && firstInteger == o->firstInteger && secondInteger == o->secondInteger &&
+           wideText == o->wideText && guid == o->guid && flag == o->flag;
 }
 
 void XCValueComplexEngineEvent::assign(const XCValueComplexEngineEvent& other) {

@@ -1,6 +1,8 @@
 #include "model/values/XCValueComplexFO.h"
 
-XCValueComplexFO::XCValueComplexFO() { XCValueComplexFO::clear(); }
+XCValueComplexFO::XCValueComplexFO() {
+    XCValueComplexFO::clear();
+}
 
 void XCValueComplexFO::clear() {
     XCValueComplex::clear();
@@ -8,9 +10,13 @@ void XCValueComplexFO::clear() {
     abscissae.clear();
 }
 
-int32_t XCValueComplexFO::getKind() const { return KindFO; }
+int32_t XCValueComplexFO::getKind() const {
+    return KindFO;
+}
 
-XCValueComplexFO* XCValueComplexFO::clone() const { return cloneOf(*this); }
+XCValueComplexFO* XCValueComplexFO::clone() const {
+    return cloneOf(*this);
+}
 
 bool XCValueComplexFO::isEqual(const XCValueComplex& other) const {
     const XCValueComplexFO* o = sameKind(*this, other);

@@ -5,16 +5,22 @@ bool XCValueComplexFire::Entry::operator==(const Entry& o) const {
            pointText == o.pointText && zone == o.zone && zoneText == o.zoneText;
 }
 
-XCValueComplexFire::XCValueComplexFire() { XCValueComplexFire::clear(); }
+XCValueComplexFire::XCValueComplexFire() {
+    XCValueComplexFire::clear();
+}
 
 void XCValueComplexFire::clear() {
     XCValueComplex::clear();
     entries.clear();
 }
 
-int32_t XCValueComplexFire::getKind() const { return KindFire; }
+int32_t XCValueComplexFire::getKind() const {
+    return KindFire;
+}
 
-XCValueComplexFire* XCValueComplexFire::clone() const { return cloneOf(*this); }
+XCValueComplexFire* XCValueComplexFire::clone() const {
+    return cloneOf(*this);
+}
 
 bool XCValueComplexFire::isEqual(const XCValueComplex& other) const {
     const XCValueComplexFire* o = sameKind(*this, other);

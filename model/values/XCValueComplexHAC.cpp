@@ -1,6 +1,8 @@
 #include "model/values/XCValueComplexHAC.h"
 
-XCValueComplexHAC::XCValueComplexHAC() { XCValueComplexHAC::clear(); }
+XCValueComplexHAC::XCValueComplexHAC() {
+    XCValueComplexHAC::clear();
+}
 
 void XCValueComplexHAC::clear() {
     XCValueComplex::clear();
@@ -9,9 +11,13 @@ void XCValueComplexHAC::clear() {
     officeNames.clear();
 }
 
-int32_t XCValueComplexHAC::getKind() const { return KindHAC; }
+int32_t XCValueComplexHAC::getKind() const {
+    return KindHAC;
+}
 
-XCValueComplexHAC* XCValueComplexHAC::clone() const { return cloneOf(*this); }
+XCValueComplexHAC* XCValueComplexHAC::clone() const {
+    return cloneOf(*this);
+}
 
 bool XCValueComplexHAC::isEqual(const XCValueComplex& other) const {
     const XCValueComplexHAC* o = sameKind(*this, other);

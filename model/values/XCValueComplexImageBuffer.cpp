@@ -2,16 +2,22 @@
 
 #include <cstring>
 
-XCValueComplexImageBuffer::XCValueComplexImageBuffer() { XCValueComplexImageBuffer::clear(); }
+XCValueComplexImageBuffer::XCValueComplexImageBuffer() {
+    XCValueComplexImageBuffer::clear();
+}
 
 void XCValueComplexImageBuffer::clear() {
     XCValueComplex::clear();
     bytes = XCString();
 }
 
-int32_t XCValueComplexImageBuffer::getKind() const { return KindImageBuffer; }
+int32_t XCValueComplexImageBuffer::getKind() const {
+    return KindImageBuffer;
+}
 
-XCValueComplexImageBuffer* XCValueComplexImageBuffer::clone() const { return cloneOf(*this); }
+XCValueComplexImageBuffer* XCValueComplexImageBuffer::clone() const {
+    return cloneOf(*this);
+}
 
 bool XCValueComplexImageBuffer::isEqual(const XCValueComplex& other) const {
     const XCValueComplexImageBuffer* o = sameKind(*this, other);

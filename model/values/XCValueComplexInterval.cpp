@@ -1,6 +1,8 @@
 #include "model/values/XCValueComplexInterval.h"
 
-XCValueComplexInterval::XCValueComplexInterval() { XCValueComplexInterval::clear(); }
+XCValueComplexInterval::XCValueComplexInterval() {
+    XCValueComplexInterval::clear();
+}
 
 void XCValueComplexInterval::clear() {
     XCValueComplex::clear();
@@ -10,14 +12,17 @@ void XCValueComplexInterval::clear() {
     endState = 0;
 }
 
-int32_t XCValueComplexInterval::getKind() const { return KindInterval; }
+int32_t XCValueComplexInterval::getKind() const {
+    return KindInterval;
+}
 
-XCValueComplexInterval* XCValueComplexInterval::clone() const { return cloneOf(*this); }
+XCValueComplexInterval* XCValueComplexInterval::clone() const {
+    return cloneOf(*this);
+}
 
 bool XCValueComplexInterval::isEqual(const XCValueComplex& other) const {
     const XCValueComplexInterval* o = sameKind(*this, other);
-    return o && begin == o->begin && end == o->end && beginState == o->beginState &&
-           endState == o->endState;
+    return o && begin == o->begin && end == o->end && beginState == o->beginState && endState == o->endState;
 }
 
 void XCValueComplexInterval::assign(const XCValueComplexInterval& other) {

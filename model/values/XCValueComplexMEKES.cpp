@@ -1,6 +1,8 @@
 #include "model/values/XCValueComplexMEKES.h"
 
-XCValueComplexMEKES::XCValueComplexMEKES() { XCValueComplexMEKES::clear(); }
+XCValueComplexMEKES::XCValueComplexMEKES() {
+    XCValueComplexMEKES::clear();
+}
 
 void XCValueComplexMEKES::clear() {
     XCValueComplex::clear();
@@ -13,9 +15,13 @@ void XCValueComplexMEKES::clear() {
     socket = XCWString();
 }
 
-int32_t XCValueComplexMEKES::getKind() const { return KindMEKES; }
+int32_t XCValueComplexMEKES::getKind() const {
+    return KindMEKES;
+}
 
-XCValueComplexMEKES* XCValueComplexMEKES::clone() const { return cloneOf(*this); }
+XCValueComplexMEKES* XCValueComplexMEKES::clone() const {
+    return cloneOf(*this);
+}
 
 bool XCValueComplexMEKES::isEqual(const XCValueComplex& other) const {
     const XCValueComplexMEKES* o = sameKind(*this, other);

@@ -19,8 +19,8 @@ public:
 
     XCDateTime begin;
     XCDateTime end;
-    double energy;  // delivered energy
-    double tag;     // the identification tag's number
+    double energy; // delivered energy
+    double tag;    // the identification tag's number
     double serial;
     int32_t plug;
     XCWString socket;

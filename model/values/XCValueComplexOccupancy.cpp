@@ -4,16 +4,22 @@ bool XCValueComplexOccupancy::Entry::operator==(const Entry& o) const {
     return name == o.name && busyTime == o.busyTime;
 }
 
-XCValueComplexOccupancy::XCValueComplexOccupancy() { XCValueComplexOccupancy::clear(); }
+XCValueComplexOccupancy::XCValueComplexOccupancy() {
+    XCValueComplexOccupancy::clear();
+}
 
 void XCValueComplexOccupancy::clear() {
     XCValueComplex::clear();
     entries.clear();
 }
 
-int32_t XCValueComplexOccupancy::getKind() const { return KindOccupancy; }
+int32_t XCValueComplexOccupancy::getKind() const {
+    return KindOccupancy;
+}
 
-XCValueComplexOccupancy* XCValueComplexOccupancy::clone() const { return cloneOf(*this); }
+XCValueComplexOccupancy* XCValueComplexOccupancy::clone() const {
+    return cloneOf(*this);
+}
 
 bool XCValueComplexOccupancy::isEqual(const XCValueComplex& other) const {
     const XCValueComplexOccupancy* o = sameKind(*this, other);

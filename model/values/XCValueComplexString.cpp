@@ -2,16 +2,22 @@
 
 #include <cstring>
 
-XCValueComplexString::XCValueComplexString() { XCValueComplexString::clear(); }
+XCValueComplexString::XCValueComplexString() {
+    XCValueComplexString::clear();
+}
 
 void XCValueComplexString::clear() {
     XCValueComplex::clear();
     text = XCString();
 }
 
-int32_t XCValueComplexString::getKind() const { return KindString; }
+int32_t XCValueComplexString::getKind() const {
+    return KindString;
+}
 
-XCValueComplexString* XCValueComplexString::clone() const { return cloneOf(*this); }
+XCValueComplexString* XCValueComplexString::clone() const {
+    return cloneOf(*this);
+}
 
 bool XCValueComplexString::isEqual(const XCValueComplex& other) const {
     const XCValueComplexString* o = sameKind(*this, other);

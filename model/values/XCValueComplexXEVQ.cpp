@@ -1,6 +1,8 @@
 #include "model/values/XCValueComplexXEVQ.h"
 
-XCValueComplexXEVQ::XCValueComplexXEVQ() { XCValueComplexXEVQ::clear(); }
+XCValueComplexXEVQ::XCValueComplexXEVQ() {
+    XCValueComplexXEVQ::clear();
+}
 
 void XCValueComplexXEVQ::clear() {
     XCValueComplex::clear();
@@ -25,22 +27,24 @@ void XCValueComplexXEVQ::clear() {
     previousValuePresent = 0;
 }
 
-int32_t XCValueComplexXEVQ::getKind() const { return KindXEVQ; }
+int32_t XCValueComplexXEVQ::getKind() const {
+    return KindXEVQ;
+}
 
-XCValueComplexXEVQ* XCValueComplexXEVQ::clone() const { return cloneOf(*this); }
+XCValueComplexXEVQ* XCValueComplexXEVQ::clone() const {
+    return cloneOf(*this);
+}
 
 bool XCValueComplexXEVQ::isEqual(const XCValueComplex& other) const {
     const XCValueComplexXEVQ* o = sameKind(*this, other);
-    return o && beginPhase == o->beginPhase && endPhase == o->endPhase &&
-           eventType == o->eventType && duration == o->duration && endForced == o->endForced &&
-           previousValue == o->previousValue && hzNominal == o->hzNominal &&
-           vNominal == o->vNominal && vNominalL1 == o->vNominalL1 &&
-           vNominalL2 == o->vNominalL2 && vNominalL3 == o->vNominalL3 &&
-           aNominal == o->aNominal && pNominal == o->pNominal &&
-           overvoltageThreshold == o->overvoltageThreshold &&
-           sagThreshold == o->sagThreshold &&
-           interruptionThreshold == o->interruptionThreshold && value == o->value &&
-           valuePresent == o->valuePresent && previousValuePresent == o->previousValuePresent;
+    return o && beginPhase == o->beginPhase && endPhase == o->endPhase && eventType == o->eventType &&
+           duration == o->duration && endForced == o->endForced && previousValue == o->previousValue &&
+           hzNominal == o->hzNominal && vNominal == o->vNominal && vNominalL1 == o->vNominalL1 &&
+           vNominalL2 == o->vNominalL2 && vNominalL3 == o->vNominalL3 && aNominal == o->aNominal &&
+           pNominal == o->pNominal && overvoltageThreshold == o->overvoltageThreshold &&
+           sagThreshold == o->sagThreshold && interruptionThreshold == o->interruptionThreshold &&
+           value == o->value && valuePresent == o->valuePresent &&
+           previousValuePresent == o->previousValuePresent;
 }
 
 void XCValueComplexXEVQ::assign(const XCValueComplexXEVQ& other) {

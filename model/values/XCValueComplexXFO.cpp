@@ -1,6 +1,8 @@
 #include "model/values/XCValueComplexXFO.h"
 
-XCValueComplexXFO::XCValueComplexXFO() { XCValueComplexXFO::clear(); }
+XCValueComplexXFO::XCValueComplexXFO() {
+    XCValueComplexXFO::clear();
+}
 
 void XCValueComplexXFO::clear() {
     XCValueComplex::clear();
@@ -10,9 +12,13 @@ void XCValueComplexXFO::clear() {
     times.clear();
 }
 
-int32_t XCValueComplexXFO::getKind() const { return KindXFO; }
+int32_t XCValueComplexXFO::getKind() const {
+    return KindXFO;
+}
 
-XCValueComplexXFO* XCValueComplexXFO::clone() const { return cloneOf(*this); }
+XCValueComplexXFO* XCValueComplexXFO::clone() const {
+    return cloneOf(*this);
+}
 
 bool XCValueComplexXFO::isEqual(const XCValueComplex& other) const {
     const XCValueComplexXFO* o = sameKind(*this, other);

@@ -7,11 +7,17 @@
 #include "model/values/XCVSValue.h"
 #include "model/values/XCValue.h"
 
-double readingOfText(const XCString& text) { return std::strtod(text.data(), nullptr); }
+double readingOfText(const XCString& text) {
+    return std::strtod(text.data(), nullptr);
+}
 
-double readingOfText(const XCWString& text) { return std::wcstod(text.data(), nullptr); }
+double readingOfText(const XCWString& text) {
+    return std::wcstod(text.data(), nullptr);
+}
 
-double readingOfDate(const XCDateTime& date) { return date.toUnixTime(); }
+double readingOfDate(const XCDateTime& date) {
+    return date.toUnixTime();
+}
 
 bool readingOfVariant(const XCValue& v, double& reading) {
     if (v.getType() != XCValue::TypeDouble)

@@ -12,24 +12,24 @@
 class XCDateTime;
 
 // Declarations, inside the class.
-#define XCVS_DOUBLE_ROUTED_SETTERS                                             \
-    bool setValueLong(int32_t v) override;                                     \
-    bool setValueULong(uint32_t v) override;                                   \
-    bool setValueByte(uint8_t v) override;                                     \
-    bool setValueWord(uint16_t v) override;                                    \
-    bool setValueInt(int32_t v) override;                                      \
-    bool setValueUInt(uint32_t v) override;                                    \
-    bool setValueFloat(float v) override;                                      \
-    bool setValueText(const XCString& v) override;                             \
-    bool setValueWText(const XCWString& v) override;                           \
+#define XCVS_DOUBLE_ROUTED_SETTERS                                                                           \
+    bool setValueLong(int32_t v) override;                                                                   \
+    bool setValueULong(uint32_t v) override;                                                                 \
+    bool setValueByte(uint8_t v) override;                                                                   \
+    bool setValueWord(uint16_t v) override;                                                                  \
+    bool setValueInt(int32_t v) override;                                                                    \
+    bool setValueUInt(uint32_t v) override;                                                                  \
+    bool setValueFloat(float v) override;                                                                    \
+    bool setValueText(const XCString& v) override;                                                           \
+    bool setValueWText(const XCWString& v) override;                                                         \
     bool setValueDate(const XCDateTime& v) override;
 
 // For the kinds that also take variants and typed values that way: a
 // number variant goes through setValueDouble and any other variant gives
 // false; a typed value gives its double.
-#define XCVS_DOUBLE_ROUTED_VARIANT_SETTERS                                     \
-    bool setValueVariant(const XCValue& v) override;                           \
-    bool setValueFrom(XCVSValue& v) override;                                  \
+#define XCVS_DOUBLE_ROUTED_VARIANT_SETTERS                                                                   \
+    bool setValueVariant(const XCValue& v) override;                                                         \
+    bool setValueFrom(XCVSValue& v) override;                                                                \
     bool setValueFromConst(const XCVSValue& v) override;
 
 class XCValue;
@@ -43,22 +43,46 @@ double readingOfText(const XCWString& text);
 double readingOfDate(const XCDateTime& date);
 
 // Definitions, in the class's source.
-#define XCVS_DEFINE_DOUBLE_ROUTED_SETTERS(Class)                               \
-    bool Class::setValueLong(int32_t v) { return setValueDouble(v); }          \
-    bool Class::setValueULong(uint32_t v) { return setValueDouble(v); }        \
-    bool Class::setValueByte(uint8_t v) { return setValueDouble(v); }          \
-    bool Class::setValueWord(uint16_t v) { return setValueDouble(v); }         \
-    bool Class::setValueInt(int32_t v) { return setValueDouble(v); }           \
-    bool Class::setValueUInt(uint32_t v) { return setValueDouble(v); }         \
-    bool Class::setValueFloat(float v) { return setValueDouble(v); }           \
-    bool Class::setValueText(const XCString& v) { return setValueDouble(readingOfText(v)); } \
-    bool Class::setValueWText(const XCWString& v) { return setValueDouble(readingOfText(v)); } \
-    bool Class::setValueDate(const XCDateTime& v) { return setValueDouble(readingOfDate(v)); }
+#define XCVS_DEFINE_DOUBLE_ROUTED_SETTERS(Class)                                                             \
+    bool Class::setValueLong(int32_t v) {                                                                    \
+        return setValueDouble(v);                                                                            \
+    }                                                                                                        \
+    bool Class::setValueULong(uint32_t v) {                                                                  \
+        return setValueDouble(v);                                                                            \
+    }                                                                                                        \
+    bool Class::setValueByte(uint8_t v) {                                                                    \
+        return setValueDouble(v);                                                                            \
+    }                                                                                                        \
+    bool Class::setValueWord(uint16_t v) {                                                                   \
+        return setValueDouble(v);                                                                            \
+    }                                                                                                        \
+    bool Class::setValueInt(int32_t v) {                                                                     \
+        return setValueDouble(v);                                                                            \
+    }                                                                                                        \
+    bool Class::setValueUInt(uint32_t v) {                                                                   \
+        return setValueDouble(v);                                                                            \
+    }                                                                                                        \
+    bool Class::setValueFloat(float v) {                                                                     \
+        return setValueDouble(v);                                                                            \
+    }                                                                                                        \
+    bool Class::setValueText(const XCString& v) {                                                            \
+        return setValueDouble(readingOfText(v));                                                             \
+    }                                                                                                        \
+    bool Class::setValueWText(const XCWString& v) {                                                          \
+        return setValueDouble(readingOfText(v));                                                             \
+    }                                                                                                        \
+    bool Class::setValueDate(const XCDateTime& v) {                                                          \
+        return setValueDouble(readingOfDate(v));                                                             \
+    }
 
-#define XCVS_DEFINE_DOUBLE_ROUTED_VARIANT_SETTERS(Class)                       \
-    bool Class::setValueVariant(const XCValue& v) {                            \
-        double reading = 0.0;                                                  \
-        return readingOfVariant(v, reading) && setValueDouble(reading);        \
-    }                                                                          \
-    bool Class::setValueFrom(XCVSValue& v) { return setValueDouble(readingOfValue(v)); } \
-    bool Class::setValueFromConst(const XCVSValue& v) { return setValueDouble(readingOfValue(v)); }
+#define XCVS_DEFINE_DOUBLE_ROUTED_VARIANT_SETTERS(Class)                                                     \
+    bool Class::setValueVariant(const XCValue& v) {                                                          \
+        double reading = 0.0;                                                                                \
+        return readingOfVariant(v, reading) && setValueDouble(reading);                                      \
+    }                                                                                                        \
+    bool Class::setValueFrom(XCVSValue& v) {                                                                 \
+        return setValueDouble(readingOfValue(v));                                                            \
+    }                                                                                                        \
+    bool Class::setValueFromConst(const XCVSValue& v) {                                                      \
+        return setValueDouble(readingOfValue(v));                                                            \
+    }

@@ -98,7 +98,9 @@ int32_t unitCodeFromToken(const XCWString& token) {
     return getUserUnitCode(token);
 }
 
-int32_t getUserUnitCode(const XCWString& text) { return userUnits().codeOf(text); }
+int32_t getUserUnitCode(const XCWString& text) {
+    return userUnits().codeOf(text);
+}
 
 void unitTokenFromCode(XCWString& out, int32_t code) {
     if (const Unit* u = findUnit(code))
@@ -114,11 +116,20 @@ void formatUnitText(XCWString& out, int32_t code, int32_t unitsFactor) {
         return;
     }
     switch (unitsFactor) {
-    case 3: out.assign(L"k"); break;
-    case 6: out.assign(L"M"); break;
-    case -3: out.assign(L"m"); break;
-    case -6: out.assign(L"u"); break;
-    default: break;
+    case 3:
+        out.assign(L"k");
+        break;
+    case 6:
+        out.assign(L"M");
+        break;
+    case -3:
+        out.assign(L"m");
+        break;
+    case -6:
+        out.assign(L"u");
+        break;
+    default:
+        break;
     }
     if (code == kMonetary) {
         XCCurrency& currency = getCurrency();

@@ -25,7 +25,9 @@ bool beginsWithTextElement(const char* text) {
 
 } // namespace
 
-XCVSUseInfo::XCVSUseInfo() : m_displayUnitsFactor(-500), m_displayDecimals(500) { setText(nullptr); }
+XCVSUseInfo::XCVSUseInfo() : m_displayUnitsFactor(-500), m_displayDecimals(500) {
+    setText(nullptr);
+}
 
 XCVSUseInfo::~XCVSUseInfo() = default;
 

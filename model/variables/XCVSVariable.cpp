@@ -25,13 +25,21 @@ void XCVSVariable::setDescription(const wchar_t* description) {
         m_description.reset();
 }
 
-int32_t XCVSVariable::getKind() const { return 0; }
-bool XCVSVariable::isTransparent() const { return false; }
-bool XCVSVariable::getEnabled() const { return m_enabled; }
-void XCVSVariable::setEnabled(bool enabled) { m_enabled = enabled; }
+int32_t XCVSVariable::getKind() const {
+    return 0;
+}
+bool XCVSVariable::isTransparent() const {
+    return false;
+}
+bool XCVSVariable::getEnabled() const {
+    return m_enabled;
+}
+void XCVSVariable::setEnabled(bool enabled) {
+    m_enabled = enabled;
+}
 
-bool XCVSVariable::createValueInfo(int32_t typeCode, int32_t aggregation, int32_t unitCode, int32_t unitsFactor,
-                                   int32_t decimals, const XCVSFlagSet& flags) {
+bool XCVSVariable::createValueInfo(int32_t typeCode, int32_t aggregation, int32_t unitCode,
+                                   int32_t unitsFactor, int32_t decimals, const XCVSFlagSet& flags) {
     if (!m_valueInfo)
         m_valueInfo.reset(createXCVSValueInfo(aggregation, typeCode, unitCode, unitsFactor, decimals, flags));
     return true;
@@ -66,14 +74,24 @@ bool XCVSVariable::setStoreInfo(int32_t storeType, int32_t storeCode) {
     return m_storeInfo->set(storeType, storeCode);
 }
 
-XCVSValueInfo* XCVSVariable::getValueInfo() { return m_valueInfo.get(); }
-const XCVSValueInfo* XCVSVariable::getValueInfoConst() const { return m_valueInfo.get(); }
-XCVSUseInfo* XCVSVariable::getUseInfo() { return m_useInfo.get(); }
-const XCVSUseInfo* XCVSVariable::getUseInfoConst() const { return m_useInfo.get(); }
-XCVSStoreInfo* XCVSVariable::getStoreInfo() { return m_storeInfo.get(); }
+XCVSValueInfo* XCVSVariable::getValueInfo() {
+    return m_valueInfo.get();
+}
+const XCVSValueInfo* XCVSVariable::getValueInfoConst() const {
+    return m_valueInfo.get();
+}
+XCVSUseInfo* XCVSVariable::getUseInfo() {
+    return m_useInfo.get();
+}
+const XCVSUseInfo* XCVSVariable::getUseInfoConst() const {
+    return m_useInfo.get();
+}
+XCVSStoreInfo* XCVSVariable::getStoreInfo() {
+    return m_storeInfo.get();
+}
 
-void XCVSVariable::storeDisplayFormat(const XCVSValueInfo* valueInfo, bool withUnitsFactor, int32_t unitsFactor,
-                                      int32_t decimals) {
+void XCVSVariable::storeDisplayFormat(const XCVSValueInfo* valueInfo, bool withUnitsFactor,
+                                      int32_t unitsFactor, int32_t decimals) {
     XCVSUseInfo& use = useInfo();
     if (withUnitsFactor) {
         if (unitsFactor == 500)
@@ -147,20 +165,20 @@ bool XCVSVariable::hasFlag(int32_t bit) const {
 }
 
 // Forwarding to the value information, with the answer given without one.
-#define XCVS_FORWARD(Result, signature, call, without)                         \
-    Result XCVSVariable::signature {                                           \
-        return m_valueInfo ? m_valueInfo->call : without;                      \
+#define XCVS_FORWARD(Result, signature, call, without)                                                       \
+    Result XCVSVariable::signature {                                                                         \
+        return m_valueInfo ? m_valueInfo->call : without;                                                    \
     }
-#define XCVS_FORWARD_CONST(Result, signature, call, without)                   \
-    Result XCVSVariable::signature const {                                     \
-        return m_valueInfo ? m_valueInfo->call : without;                      \
+#define XCVS_FORWARD_CONST(Result, signature, call, without)                                                 \
+    Result XCVSVariable::signature const {                                                                   \
+        return m_valueInfo ? m_valueInfo->call : without;                                                    \
     }
 // Getters with an out-parameter: unchanged and returned without one.
-#define XCVS_FORWARD_OUT(Result, Type, name, call)                             \
-    Result XCVSVariable::name(Type& out) const {                               \
-        if (m_valueInfo)                                                       \
-            m_valueInfo->call(out);                                            \
-        return out;                                                            \
+#define XCVS_FORWARD_OUT(Result, Type, name, call)                                                           \
+    Result XCVSVariable::name(Type& out) const {                                                             \
+        if (m_valueInfo)                                                                                     \
+            m_valueInfo->call(out);                                                                          \
+        return out;                                                                                          \
     }
 
 XCVS_FORWARD(bool, setValueLong(int32_t v), addSampleLong(v), false)
@@ -257,10 +275,10 @@ XCVS_FORWARD_OUT(XCValue&, XCValue, getForcedVariant, forcedToValue)
 
 XCVS_FORWARD(bool, applyForcedValue(bool clear), applyForcedValue(clear), false)
 
-#define XCVS_ASSIGN(name, Type, call)                                          \
-    void XCVSVariable::name(const Type& v) {                                   \
-        if (m_valueInfo)                                                       \
-            m_valueInfo->call(v);                                              \
+#define XCVS_ASSIGN(name, Type, call)                                                                        \
+    void XCVSVariable::name(const Type& v) {                                                                 \
+        if (m_valueInfo)                                                                                     \
+            m_valueInfo->call(v);                                                                            \
     }
 XCVS_ASSIGN(assignLong, int32_t, assignCurrentLong)
 XCVS_ASSIGN(assignULong, uint32_t, assignCurrentULong)
@@ -312,13 +330,21 @@ int32_t XCVSVariable::getDisplayUnitsFactor() const {
     return m_useInfo ? m_useInfo->getDisplayUnitsFactor() : -500;
 }
 
-int32_t XCVSVariable::getDisplayDecimals() const { return m_useInfo ? m_useInfo->getDisplayDecimals() : 500; }
+int32_t XCVSVariable::getDisplayDecimals() const {
+    return m_useInfo ? m_useInfo->getDisplayDecimals() : 500;
+}
 
 void XCVSVariable::setUnits(int32_t unitCode) {
     if (m_valueInfo)
         m_valueInfo->setUnits(unitCode);
 }
 
-int32_t XCVSVariable::getUnits() const { return m_valueInfo ? m_valueInfo->getUnits() : 0; }
-int32_t XCVSVariable::getDecimals() const { return m_valueInfo ? m_valueInfo->getDecimals() : 0; }
-int32_t XCVSVariable::getUnitsFactor() const { return m_valueInfo ? m_valueInfo->getUnitsFactor() : 0; }
+int32_t XCVSVariable::getUnits() const {
+    return m_valueInfo ? m_valueInfo->getUnits() : 0;
+}
+int32_t XCVSVariable::getDecimals() const {
+    return m_valueInfo ? m_valueInfo->getDecimals() : 0;
+}
+int32_t XCVSVariable::getUnitsFactor() const {
+    return m_valueInfo ? m_valueInfo->getUnitsFactor() : 0;
+}

@@ -81,7 +81,9 @@ public:
     // information a mark is kept, for readers to resolve.
     virtual void setDisplayFormat(int32_t unitsFactor, int32_t decimals);
     virtual void setDisplayDecimals(int32_t decimals);
-    void setDisplayFormatAlias(int32_t unitsFactor, int32_t decimals) { setDisplayFormat(unitsFactor, decimals); }
+    void setDisplayFormatAlias(int32_t unitsFactor, int32_t decimals) {
+        setDisplayFormat(unitsFactor, decimals);
+    }
     void setDisplayDecimalsAlias(int32_t decimals) { setDisplayDecimals(decimals); }
 
     // Flag bits given as a list ended by -1: a list beginning with -1 does

@@ -7,7 +7,9 @@ XCVSVariableCounter::XCVSVariableCounter(const wchar_t* name, uint32_t code, con
 
 XCVSVariableCounter::~XCVSVariableCounter() = default;
 
-int32_t XCVSVariableCounter::getKind() const { return 9; }
+int32_t XCVSVariableCounter::getKind() const {
+    return 9;
+}
 
 bool XCVSVariableCounter::setValueDouble(double x) {
     if (m_lastReading == kNoReading) {

@@ -24,7 +24,9 @@ XCVSVariableFlow::XCVSVariableFlow(const wchar_t* name, uint32_t code, const wch
 
 XCVSVariableFlow::~XCVSVariableFlow() = default;
 
-int32_t XCVSVariableFlow::getKind() const { return 1; }
+int32_t XCVSVariableFlow::getKind() const {
+    return 1;
+}
 
 bool XCVSVariableFlow::setValueDouble(double x) {
     if (x > m_counterMaximum)

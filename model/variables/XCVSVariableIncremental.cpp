@@ -5,7 +5,8 @@
 #include "model/values/XCVSValue.h"
 #include "model/values/XCVSValueInfo.h"
 
-XCVSVariableIncremental::XCVSVariableIncremental(const wchar_t* name, uint32_t code, const wchar_t* description)
+XCVSVariableIncremental::XCVSVariableIncremental(const wchar_t* name, uint32_t code,
+                                                 const wchar_t* description)
     : XCVSVariable(name, code, description), m_lastReading(kNoReading), m_baseReading(kNoReading),
       m_showReading(false) {
     addRollover(DBL_MAX, 0.98, true);
@@ -13,7 +14,9 @@ XCVSVariableIncremental::XCVSVariableIncremental(const wchar_t* name, uint32_t c
 
 XCVSVariableIncremental::~XCVSVariableIncremental() = default;
 
-int32_t XCVSVariableIncremental::getKind() const { return 11; }
+int32_t XCVSVariableIncremental::getKind() const {
+    return 11;
+}
 
 bool XCVSVariableIncremental::setValueDouble(double x) {
     XCVSValueInfo* info = getValueInfo();

@@ -5,7 +5,9 @@ XCVSVariableModBus::XCVSVariableModBus(const wchar_t* name, uint32_t code, const
 
 XCVSVariableModBus::~XCVSVariableModBus() = default;
 
-int32_t XCVSVariableModBus::getKind() const { return 2; }
+int32_t XCVSVariableModBus::getKind() const {
+    return 2;
+}
 
 void XCVSVariableModBus::setAddressing(int32_t registerAddress, int32_t readFunctionCode,
                                        int32_t writeFunctionCode) {

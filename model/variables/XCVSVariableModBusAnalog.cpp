@@ -2,7 +2,8 @@
 
 #include <cmath>
 
-XCVSVariableModBusAnalog::XCVSVariableModBusAnalog(const wchar_t* name, uint32_t code, const wchar_t* description)
+XCVSVariableModBusAnalog::XCVSVariableModBusAnalog(const wchar_t* name, uint32_t code,
+                                                   const wchar_t* description)
     : XCVSVariableModBusNumeric(name, code, description), m_analogType(0), m_zero(0.0), m_fullScale(100.0),
       m_resolutionBits(10) {}
 

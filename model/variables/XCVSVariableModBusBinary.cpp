@@ -2,12 +2,15 @@
 
 #include "model/variables/ModbusRegisterAccess.h"
 
-XCVSVariableModBusBinary::XCVSVariableModBusBinary(const wchar_t* name, uint32_t code, const wchar_t* description)
+XCVSVariableModBusBinary::XCVSVariableModBusBinary(const wchar_t* name, uint32_t code,
+                                                   const wchar_t* description)
     : XCVSVariableModBus(name, code, description) {}
 
 XCVSVariableModBusBinary::~XCVSVariableModBusBinary() = default;
 
-bool XCVSVariableModBusBinary::isNumeric() const { return false; }
+bool XCVSVariableModBusBinary::isNumeric() const {
+    return false;
+}
 
 bool XCVSVariableModBusBinary::readFromTransaction(const ModbusRegisterAccess& transaction) {
     setValueInt(transaction.getBit(getAddress()));
@@ -23,4 +26,6 @@ bool XCVSVariableModBusBinary::writeToTransaction(int32_t unitAddress, ModbusReg
     return true;
 }
 
-int32_t XCVSVariableModBusBinary::getRegisterCount() const { return 1; }
+int32_t XCVSVariableModBusBinary::getRegisterCount() const {
+    return 1;
+}

@@ -9,9 +9,15 @@
 
 namespace {
 
-int16_t asSigned16(uint32_t word) { return static_cast<int16_t>(static_cast<uint16_t>(word)); }
-uint32_t lowWord(uint32_t d) { return d & 0xFFFFu; }
-uint32_t highWord(uint32_t d) { return d >> 16; }
+int16_t asSigned16(uint32_t word) {
+    return static_cast<int16_t>(static_cast<uint16_t>(word));
+}
+uint32_t lowWord(uint32_t d) {
+    return d & 0xFFFFu;
+}
+uint32_t highWord(uint32_t d) {
+    return d >> 16;
+}
 
 // The bit pattern of v truncated toward zero in a register field of the
 // given width (16, 32 or 64 bits). A value beyond what the field holds as a
@@ -51,14 +57,16 @@ void putWords(uint8_t* buffer, uint64_t pattern, int words, bool littleEndian) {
 
 } // namespace
 
-XCVSVariableModBusNumeric::XCVSVariableModBusNumeric(const wchar_t* name, uint32_t code, const wchar_t* description)
+XCVSVariableModBusNumeric::XCVSVariableModBusNumeric(const wchar_t* name, uint32_t code,
+                                                     const wchar_t* description)
     : XCVSVariableModBus(name, code, description), m_registerCount(0), m_format(0), m_scale(1.0),
       m_maximum(DBL_MAX), m_groupAddress(-1), m_groupRegisterCount(0) {}
 
 XCVSVariableModBusNumeric::~XCVSVariableModBusNumeric() = default;
 
 bool XCVSVariableModBusNumeric::createValueInfo(int32_t typeCode, int32_t aggregation, int32_t unitCode,
-                                                int32_t unitsFactor, int32_t decimals, const XCVSFlagSet& flags) {
+                                                int32_t unitsFactor, int32_t decimals,
+                                                const XCVSFlagSet& flags) {
     XCVSVariableModBus::createValueInfo(typeCode, aggregation, unitCode, unitsFactor, decimals, flags);
     if (hasFormat(FORMAT_IEEE754))
         m_scale = 1.0;
@@ -67,20 +75,26 @@ bool XCVSVariableModBusNumeric::createValueInfo(int32_t typeCode, int32_t aggreg
     return true;
 }
 
-bool XCVSVariableModBusNumeric::isNumeric() const { return true; }
+bool XCVSVariableModBusNumeric::isNumeric() const {
+    return true;
+}
 
-int32_t XCVSVariableModBusNumeric::getRegisterCount() const { return m_registerCount; }
+int32_t XCVSVariableModBusNumeric::getRegisterCount() const {
+    return m_registerCount;
+}
 
-void XCVSVariableModBusNumeric::configure(int32_t registerCount, int32_t groupAddress, int32_t groupRegisterCount,
-                                          bool isSigned, bool ieee754, bool incremental, bool counter,
-                                          bool littleEndian, bool byteSwap, bool mod10k, bool grouped) {
+void XCVSVariableModBusNumeric::configure(int32_t registerCount, int32_t groupAddress,
+                                          int32_t groupRegisterCount, bool isSigned, bool ieee754,
+                                          bool incremental, bool counter, bool littleEndian, bool byteSwap,
+                                          bool mod10k, bool grouped) {
     m_registerCount = registerCount;
     m_groupAddress = groupAddress;
     m_groupRegisterCount = groupRegisterCount;
-    m_format = static_cast<uint8_t>((isSigned ? FORMAT_SIGNED : 0) | (ieee754 ? FORMAT_IEEE754 : 0) |
-                                    (incremental ? FORMAT_INCREMENTAL : 0) | (counter ? FORMAT_COUNTER : 0) |
-                                    (littleEndian ? FORMAT_LITTLE_ENDIAN : 0) | (byteSwap ? FORMAT_BYTE_SWAP : 0) |
-                                    (mod10k ? FORMAT_MOD10K : 0) | (grouped ? FORMAT_GROUPED : 0));
+    m_format =
+        static_cast<uint8_t>((isSigned ? FORMAT_SIGNED : 0) | (ieee754 ? FORMAT_IEEE754 : 0) |
+                             (incremental ? FORMAT_INCREMENTAL : 0) | (counter ? FORMAT_COUNTER : 0) |
+                             (littleEndian ? FORMAT_LITTLE_ENDIAN : 0) | (byteSwap ? FORMAT_BYTE_SWAP : 0) |
+                             (mod10k ? FORMAT_MOD10K : 0) | (grouped ? FORMAT_GROUPED : 0));
     if (ieee754)
         m_scale = 1.0;
 }
@@ -136,8 +150,8 @@ double XCVSVariableModBusNumeric::decodeRegisters(const ModbusRegisterAccess& tr
             std::memcpy(&d, &bits, sizeof d);
             value = d;
         } else if (mod10k) {
-            value = asSigned16(lowWord(lo)) * 1e12 + asSigned16(highWord(lo)) * 1e8 + asSigned16(lowWord(hi)) * 1e4 +
-                    asSigned16(highWord(hi));
+            value = asSigned16(lowWord(lo)) * 1e12 + asSigned16(highWord(lo)) * 1e8 +
+                    asSigned16(lowWord(hi)) * 1e4 + asSigned16(highWord(hi));
         } else {
             value = static_cast<double>(hi) * 4294967296.0 + lo;
         }
@@ -202,6 +216,7 @@ bool XCVSVariableModBusNumeric::writeToTransaction(int32_t unitAddress, ModbusRe
     uint8_t bytes[8];
     if (encodeForcedValue(bytes) < 0)
         return false;
-    transaction.buildWriteRegisters(unitAddress, getAddress(), m_registerCount, bytes, getWriteFunctionCode());
+    transaction.buildWriteRegisters(unitAddress, getAddress(), m_registerCount, bytes,
+                                    getWriteFunctionCode());
     return true;
 }

@@ -51,8 +51,8 @@ public:
     // Stores the counts and rebuilds the format flags; IEEE 754 also makes
     // the scale 1.0.
     void configure(int32_t registerCount, int32_t groupAddress, int32_t groupRegisterCount, bool isSigned,
-                   bool ieee754, bool incremental, bool counter, bool littleEndian, bool byteSwap, bool mod10k,
-                   bool grouped);
+                   bool ieee754, bool incremental, bool counter, bool littleEndian, bool byteSwap,
+                   bool mod10k, bool grouped);
 
     // The value of the registers of a read answer; the no-reading value for
     // a register count outside 1 to 4.

@@ -10,9 +10,9 @@ struct TypeName {
 };
 
 const TypeName kTypeNames[] = {
-    {L"long", 0x1001},  {L"ulong", 0x1002}, {L"byte", 0x1003}, {L"word", 0x1004},
-    {L"int", 0x1005},   {L"uint", 0x1006},  {L"float", 0x1007}, {L"double", 0x1008},
-    {L"char", 0x2001},  {L"wchar", 0x2002}, {L"date", 0x3001},
+    {L"long", 0x1001}, {L"ulong", 0x1002}, {L"byte", 0x1003},  {L"word", 0x1004},
+    {L"int", 0x1005},  {L"uint", 0x1006},  {L"float", 0x1007}, {L"double", 0x1008},
+    {L"char", 0x2001}, {L"wchar", 0x2002}, {L"date", 0x3001},
 };
 
 struct AggregationName {

@@ -13,7 +13,9 @@ XCVSVariableRemote::XCVSVariableRemote(const wchar_t* name, uint32_t code, const
 
 XCVSVariableRemote::~XCVSVariableRemote() = default;
 
-int32_t XCVSVariableRemote::getKind() const { return 3; }
+int32_t XCVSVariableRemote::getKind() const {
+    return 3;
+}
 
 void XCVSVariableRemote::setDevice(const wchar_t* device) {
     if (device)
@@ -25,4 +27,6 @@ void XCVSVariableRemote::setRemoteName(const wchar_t* remoteName) {
         m_remoteName.assign(remoteName);
 }
 
-bool XCVSVariableRemote::differsFromRemoteName() const { return !(getName() == m_remoteName); }
+bool XCVSVariableRemote::differsFromRemoteName() const {
+    return !(getName() == m_remoteName);
+}

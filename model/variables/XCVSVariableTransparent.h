@@ -30,10 +30,10 @@ public:
     bool setValueFromConst(const XCVSValue& v) override;
     uint8_t getAggregateStatus() const override;
 
-    bool createValueInfo(int32_t typeCode, int32_t aggregation, int32_t unitCode, int32_t unitsFactor, int32_t
-        decimals, const XCVSFlagSet& flags) override;
-    bool setUseInfo(const char* description, const XCVSFlagSet& flags, int32_t displayUnitsFactor, int32_t
-        displayDecimals) override;
+    bool createValueInfo(int32_t typeCode, int32_t aggregation, int32_t unitCode, int32_t unitsFactor,
+                         int32_t decimals, const XCVSFlagSet& flags) override;
+    bool setUseInfo(const char* description, const XCVSFlagSet& flags, int32_t displayUnitsFactor,
+                    int32_t displayDecimals) override;
     bool setDescriptionText(const char* text) override;
     bool setStoreInfo(int32_t storeType, int32_t storeCode) override;
     XCVSValueInfo* getValueInfo() override;

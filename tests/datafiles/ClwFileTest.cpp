@@ -13,25 +13,22 @@
 
 namespace {
 
-double unixOf(int y, int mo, int d, int h, int mi, int s = 0)
-{
+double unixOf(int y, int mo, int d, int h, int mi, int s = 0) {
     return XCDateTime(y, mo, d, h, mi, s, 0, 0).toUnixTime();
 }
 
-std::string clwDump(const std::string& path)
-{
+std::string clwDump(const std::string& path) {
     ProgramResult r = runProgram({"/usr/bin/python3", TELVARO_PEERS_DIR "/clw_file.py", "dump", path});
     return r.exitCode == 0 ? r.output : "peer failed";
 }
 
-bool clwWrite(const std::string& path, const std::string& json)
-{
-    return runProgram({"/usr/bin/python3", TELVARO_PEERS_DIR "/clw_file.py", "write", path}, json).exitCode == 0;
+bool clwWrite(const std::string& path, const std::string& json) {
+    return runProgram({"/usr/bin/python3", TELVARO_PEERS_DIR "/clw_file.py", "write", path}, json).exitCode ==
+           0;
 }
 
 // The fields of the peer's record lines: position, valid, values...
-std::vector<std::vector<std::string>> peerRecords(const std::string& path)
-{
+std::vector<std::vector<std::string>> peerRecords(const std::string& path) {
     std::vector<std::vector<std::string>> out;
     for (const std::string& line : linesWith(clwDump(path), "record ")) {
         std::istringstream in(line.substr(7));
@@ -53,8 +50,8 @@ struct ClwFixture {
     XCClwFile file;
 
     void create(const std::vector<std::pair<int, int>>& records,
-                const std::vector<std::tuple<int, int, double>>& header = {}, std::vector<uint16_t> rawCodes = {})
-    {
+                const std::vector<std::tuple<int, int, double>>& header = {},
+                std::vector<uint16_t> rawCodes = {}) {
         ClwFileLayout layout("Meter", "V1", true);
         for (const auto& h : header)
             layout.addHeaderDouble(std::get<0>(h), std::get<1>(h), std::get<2>(h));
@@ -71,8 +68,7 @@ struct ClwFixture {
     // A closing at minute m of 2024-03-05 10:00 with the key bytes and the
     // values of the record variables 4, 5, ...
     bool append(int minute, int k1 = 1, int k2 = 0, const std::vector<double>& values = {},
-                const std::vector<double>& samples = {})
-    {
+                const std::vector<double>& samples = {}) {
         file.clearRecord();
         file.setRecordDouble(0, unixOf(2024, 3, 5, 10, minute));
         file.setRecordDouble(1, k1);
@@ -84,8 +80,7 @@ struct ClwFixture {
             file.setRecordSamples(samples);
         return file.appendRecord();
     }
-    std::vector<int> minutesInIndexOrder()
-    {
+    std::vector<int> minutesInIndexOrder() {
         std::vector<int> out;
         for (int i = 0; i < file.recordCount(); ++i) {
             XCDateTime d;
@@ -95,8 +90,7 @@ struct ClwFixture {
     }
 };
 
-std::string headerBytes(int fileVersion, int headerLength, int recordLength, bool goodCheck = true)
-{
+std::string headerBytes(int fileVersion, int headerLength, int recordLength, bool goodCheck = true) {
     ClwFileLayout layout("Meter", "V1", true);
     std::vector<uint8_t> h = layout.buildHeader();
     writeBe16(&h[16], static_cast<uint16_t>(fileVersion));
@@ -112,15 +106,19 @@ std::string headerBytes(int fileVersion, int headerLength, int recordLength, boo
 
 } // namespace
 
-TEST(ClwFile, HeaderChecksAndYearBase)
-{
+TEST(ClwFile, HeaderChecksAndYearBase) {
     const struct {
         std::string header;
         int opens;
     } headers[] = {
-        {headerBytes(0, 34, 6), 1},   {headerBytes(1, 34, 6), 0},   {headerBytes(2, 34, 6), 0},
-        {headerBytes(0, 27, 6), 0},   {headerBytes(0, 16385, 6), 0}, {headerBytes(0, 34, 6, false), 0},
-        {headerBytes(0, 34, 1), 0},   {headerBytes(0, 34, 4), 0}, // 313 leaves no room for the check byte
+        {headerBytes(0, 34, 6), 1},
+        {headerBytes(1, 34, 6), 0},
+        {headerBytes(2, 34, 6), 0},
+        {headerBytes(0, 27, 6), 0},
+        {headerBytes(0, 16385, 6), 0},
+        {headerBytes(0, 34, 6, false), 0},
+        {headerBytes(0, 34, 1), 0},
+        {headerBytes(0, 34, 4), 0}, // 313 leaves no room for the check byte
         {headerBytes(0, 34, 6).substr(0, 30), 0},
     };
     for (const auto& c : headers) {
@@ -153,8 +151,7 @@ TEST(ClwFile, HeaderChecksAndYearBase)
     EXPECT_STREQ("V1", file.getVersion());
 }
 
-TEST(ClwFile, ScaleRulesAsStoredAndReadBack)
-{
+TEST(ClwFile, ScaleRulesAsStoredAndReadBack) {
     const struct {
         std::vector<std::tuple<int, int, double>> header;
         uint16_t code;
@@ -163,21 +160,21 @@ TEST(ClwFile, ScaleRulesAsStoredAndReadBack)
         double read;
     } cases[] = {
         {{{1, 320, 2}}, 0x0005, 700, "7", 700},
-        {{{1, 320, 2}}, 0x0069, 700, "7", 700},  // 105
-        {{{1, 320, 2}}, 0x00CD, 700, "7", 700},  // 205
-        {{}, 0x0024, 2.5, "250", 2.5},            // 36
-        {{}, 0x0514, 1.5, "15", 1.5},             // 1300
-        {{}, 0x003D, 7, "7", 7},                  // 61, no rule
-        {{}, 0x003F, 0.29, "29", 0.29},           // 63: no unit lost to the scaling
+        {{{1, 320, 2}}, 0x0069, 700, "7", 700},                    // 105
+        {{{1, 320, 2}}, 0x00CD, 700, "7", 700},                    // 205
+        {{}, 0x0024, 2.5, "250", 2.5},                             // 36
+        {{}, 0x0514, 1.5, "15", 1.5},                              // 1300
+        {{}, 0x003D, 7, "7", 7},                                   // 61, no rule
+        {{}, 0x003F, 0.29, "29", 0.29},                            // 63: no unit lost to the scaling
         {{{1, 391, 11}, {1, 321, -2}}, 0x0334, 1.25, "125", 1.25}, // 820
         {{{1, 391, 10}, {1, 321, -2}}, 0x0334, 1.25, "1250", 1.25},
         {{{1, 321, -2}}, 0x0334, 1.25, "1250", 1.25},
-        {{{1, 418, 1}}, 0x06EE, 50, "5", 50},     // 1774
-        {{{1, 418, 1}}, 0x0720, 50, "5", 50},     // 1824
-        {{{1, 418, 1}}, 0x0752, 50, "5", 50},     // 1874
-        {{{1, 479, 1}}, 0x06FF, 50, "50", 50},    // 1791 unscaled
+        {{{1, 418, 1}}, 0x06EE, 50, "5", 50},      // 1774
+        {{{1, 418, 1}}, 0x0720, 50, "5", 50},      // 1824
+        {{{1, 418, 1}}, 0x0752, 50, "5", 50},      // 1874
+        {{{1, 479, 1}}, 0x06FF, 50, "50", 50},     // 1791 unscaled
         {{{1, 322, 0}}, 0x0010, 2.5, "2500", 2.5}, // 16, F322 = 0.001
-        {{}, 0x034F, 0.25, "250", 0.25},          // 847
+        {{}, 0x034F, 0.25, "250", 0.25},           // 847
         {{}, 0x6000 | 61, 16777217, "16777217", 16777216},
         {{}, 0x6000 | 61, -5, "-5", -5},
         {{}, 0x7000 | 61, -0.125, "-0.125", -0.125},
@@ -196,8 +193,7 @@ TEST(ClwFile, ScaleRulesAsStoredAndReadBack)
     }
 }
 
-TEST(ClwFile, KeysOrderAndRefuseDuplicates)
-{
+TEST(ClwFile, KeysOrderAndRefuseDuplicates) {
     ClwFixture f;
     f.create({{0, 61}});
     ASSERT_TRUE(f.append(30, 1, 0, {300}));
@@ -244,8 +240,7 @@ TEST(ClwFile, KeysOrderAndRefuseDuplicates)
     EXPECT_FALSE(reader.clearRecord());
 }
 
-TEST(ClwFile, SampleBlocksFollowTheirRecords)
-{
+TEST(ClwFile, SampleBlocksFollowTheirRecords) {
     ClwFixture f;
     f.create({{5, 896}}, {{1, 489, 1}});
     ASSERT_TRUE(f.append(10, 1, 0, {}, {100, 65535, 3.9}));
@@ -280,8 +275,7 @@ TEST(ClwFile, SampleBlocksFollowTheirRecords)
     EXPECT_EQ(3, reader.recordCount());
 }
 
-TEST(ClwFile, SampleCountBeyondTheSizeVariableIsRefused)
-{
+TEST(ClwFile, SampleCountBeyondTheSizeVariableIsRefused) {
     ClwFixture f;
     f.create({{1, 896}}, {{1, 489, 1}}); // one byte holds no size above 255
     const std::string data = f.dir.read("2024/03/Meter 03-2024.cwf");
@@ -290,8 +284,7 @@ TEST(ClwFile, SampleCountBeyondTheSizeVariableIsRefused)
     EXPECT_TRUE(f.append(10, 1, 0, {}, std::vector<double>(100, 1.0)));
 }
 
-TEST(ClwFile, FindRecordModes)
-{
+TEST(ClwFile, FindRecordModes) {
     ClwFixture f;
     f.create({});
     for (int m : {10, 20, 30})
@@ -301,8 +294,16 @@ TEST(ClwFile, FindRecordModes)
         XCDateTime date;
         int mode, result;
     } cases[] = {
-        {at(15), 1, 0}, {at(15), 2, 1}, {at(15), 0, -1}, {at(14), 3, 0}, {at(16), 3, 1},
-        {at(5), 1, 0},  {at(5), 2, -1}, {at(35), 2, 2},  {at(35), 1, -1}, {at(20), 0, 1},
+        {at(15), 1, 0},
+        {at(15), 2, 1},
+        {at(15), 0, -1},
+        {at(14), 3, 0},
+        {at(16), 3, 1},
+        {at(5), 1, 0},
+        {at(5), 2, -1},
+        {at(35), 2, 2},
+        {at(35), 1, -1},
+        {at(20), 0, 1},
         {XCDateTime(1999, 1, 1, 0, 0, 0, 0, 0), 2, 0},
     };
     for (const auto& c : cases)
@@ -325,14 +326,14 @@ TEST(ClwFile, FindRecordModes)
     EXPECT_EQ(-2, file.findRecord(at(20), 1));
 }
 
-TEST(ClwFile, DeleteRemovesExactlyThePeriod)
-{
+TEST(ClwFile, DeleteRemovesExactlyThePeriod) {
     const struct {
         int from, to;
         std::vector<int> left;
     } cases[] = {
-        {20, 40, {10, 40, 50}}, {21, 29, {10, 20, 40, 50}}, {0, 60, {}}, {50, 51, {10, 20, 40}},
-        {10, 11, {20, 40, 50}}, {45, 45, {10, 20, 40, 50}}, {49, 50, {10, 20, 40, 50}},
+        {20, 40, {10, 40, 50}},     {21, 29, {10, 20, 40, 50}}, {0, 60, {}},
+        {50, 51, {10, 20, 40}},     {10, 11, {20, 40, 50}},     {45, 45, {10, 20, 40, 50}},
+        {49, 50, {10, 20, 40, 50}},
     };
     for (const auto& c : cases) {
         ClwFixture f;
@@ -350,8 +351,7 @@ TEST(ClwFile, DeleteRemovesExactlyThePeriod)
     }
 }
 
-TEST(ClwFile, IndexRebuildLeavesOutDamagedAndCutRecords)
-{
+TEST(ClwFile, IndexRebuildLeavesOutDamagedAndCutRecords) {
     ClwFixture f;
     f.create({{0, 61}});
     for (int m : {10, 30, 20, 40})
@@ -375,8 +375,7 @@ TEST(ClwFile, IndexRebuildLeavesOutDamagedAndCutRecords)
     EXPECT_EQ(20, reader.lastRecordDate().getMinute());
 }
 
-TEST(ClwFile, DamagedRecordMakesTheReaderRebuildOnce)
-{
+TEST(ClwFile, DamagedRecordMakesTheReaderRebuildOnce) {
     ClwFixture f;
     f.create({{0, 61}});
     for (int m : {10, 20, 30})
@@ -392,8 +391,7 @@ TEST(ClwFile, DamagedRecordMakesTheReaderRebuildOnce)
     EXPECT_FALSE(reader.readRecord(2));
 }
 
-TEST(ClwFile, FailedWriteLeavesFileAndIndexAsTheyWere)
-{
+TEST(ClwFile, FailedWriteLeavesFileAndIndexAsTheyWere) {
     ClwFixture f;
     f.create({{0, 61}, {5, 896}}, {{1, 489, 1}});
     ASSERT_TRUE(f.append(10, 1, 0, {1}));
@@ -412,19 +410,22 @@ TEST(ClwFile, FailedWriteLeavesFileAndIndexAsTheyWere)
     EXPECT_EQ((std::vector<int>{10, 20}), f.minutesInIndexOrder());
 }
 
-TEST(ClwFile, FileOfTheIndependentWriterIsReadHere)
-{
+TEST(ClwFile, FileOfTheIndependentWriterIsReadHere) {
     ScratchFolder dir;
     const std::string path = dir.at("p.cwf");
     auto packed = [](int minute) {
-        return std::to_string((((((24u * 16 + 3) * 32 + 5) * 32 + 10) * 64 + static_cast<unsigned>(minute)) * 64));
+        return std::to_string(
+            (((((24u * 16 + 3) * 32 + 5) * 32 + 10) * 64 + static_cast<unsigned>(minute)) * 64));
     };
     // Year base 2000, F320 = 10, samples on; two closings out of order.
     const std::string json =
         "{\"name\":\"MeterPeer\",\"version\":\"B2\",\"header\":[[20780,2000],[20790,3600],[8512,1],[20969,1],"
         "[63232,\"Sala\"]],\"codes\":[4409,15288,15289,24637,21376,62781,7116],\"rows\":["
-        "{\"values\":[" + packed(30) + ",2,1,-7,0,\"Alta\",0],\"samples\":[5,6]},"
-        "{\"values\":[" + packed(15) + ",1,9,123,0,\"Baja\",0]}]}";
+        "{\"values\":[" +
+        packed(30) +
+        ",2,1,-7,0,\"Alta\",0],\"samples\":[5,6]},"
+        "{\"values\":[" +
+        packed(15) + ",1,9,123,0,\"Baja\",0]}]}";
     ASSERT_TRUE(clwWrite(path, json));
     XCClwFile file;
     ASSERT_EQ(1, file.open(widePath(path), true));

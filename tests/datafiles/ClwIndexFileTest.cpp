@@ -7,8 +7,7 @@
 
 namespace {
 
-std::string entryBytes(uint32_t date, uint8_t k1, uint8_t k2, uint32_t position)
-{
+std::string entryBytes(uint32_t date, uint8_t k1, uint8_t k2, uint32_t position) {
     std::string e(16, '\0');
     for (int i = 0; i < 4; ++i) {
         e[static_cast<size_t>(i)] = static_cast<char>(date >> (24 - 8 * i));
@@ -20,8 +19,7 @@ std::string entryBytes(uint32_t date, uint8_t k1, uint8_t k2, uint32_t position)
 }
 
 // Packed stamp of 2024-03-<day> <hour>:<minute> with year base 2024.
-uint32_t stamp(int day, int hour, int minute)
-{
+uint32_t stamp(int day, int hour, int minute) {
     return (3u << 22) | (static_cast<uint32_t>(day) << 17) | (static_cast<uint32_t>(hour) << 12) |
            (static_cast<uint32_t>(minute) << 6);
 }
@@ -30,8 +28,7 @@ struct IndexFixture {
     ScratchFolder dir;
     XCClwFile::XCClwIndexFile index;
     XCWString data() const { return widePath(dir.at("m.cwf")); }
-    void make(const std::string& bytes, bool readOnly = false)
-    {
+    void make(const std::string& bytes, bool readOnly = false) {
         dir.write("m.icwf", bytes, 0600);
         ASSERT_TRUE(index.open(data(), readOnly));
         index.setYearBase(2024);
@@ -40,8 +37,7 @@ struct IndexFixture {
 
 } // namespace
 
-TEST(ClwIndexFile, FindModesAroundThreeEntries)
-{
+TEST(ClwIndexFile, FindModesAroundThreeEntries) {
     const uint32_t d1 = stamp(5, 10, 0), d2 = stamp(5, 12, 0), d3 = stamp(5, 14, 0);
     IndexFixture f;
     f.make(entryBytes(d1, 0, 0, 100) + entryBytes(d2, 0, 0, 200) + entryBytes(d3, 0, 0, 300));
@@ -49,10 +45,10 @@ TEST(ClwIndexFile, FindModesAroundThreeEntries)
         uint32_t key;
         int mode0, mode1, mode2, mode3;
     } cases[] = {
-        {stamp(5, 10, 59), -1, 0, 1, 0},     // nearer to d1
-        {stamp(5, 11, 30), -1, 0, 1, 1},      // nearer to d2
-        {stamp(5, 9, 0), -1, 0, -1, -1},      // before d1
-        {stamp(5, 15, 0), -1, -1, 2, -1},     // after d3
+        {stamp(5, 10, 59), -1, 0, 1, 0},  // nearer to d1
+        {stamp(5, 11, 30), -1, 0, 1, 1},  // nearer to d2
+        {stamp(5, 9, 0), -1, 0, -1, -1},  // before d1
+        {stamp(5, 15, 0), -1, -1, 2, -1}, // after d3
         {d2, 1, 1, 1, 1},
         {d3, 2, 2, 2, 2},
     };
@@ -67,8 +63,7 @@ TEST(ClwIndexFile, FindModesAroundThreeEntries)
     EXPECT_EQ(2, f.index.findEntry(d2, 0, 1, 2));
 }
 
-TEST(ClwIndexFile, NearestIsMeasuredInTimeAcrossMidnight)
-{
+TEST(ClwIndexFile, NearestIsMeasuredInTimeAcrossMidnight) {
     // 23:59 of the day before is one minute from midnight, 00:30 thirty;
     // their packed words lie the other way round.
     IndexFixture f;
@@ -76,8 +71,7 @@ TEST(ClwIndexFile, NearestIsMeasuredInTimeAcrossMidnight)
     EXPECT_EQ(0, f.index.findEntry(stamp(5, 0, 0), 0, 0, 3));
 }
 
-TEST(ClwIndexFile, OutOfOrderAddsKeepTheOrderAndRefuseEqualKeys)
-{
+TEST(ClwIndexFile, OutOfOrderAddsKeepTheOrderAndRefuseEqualKeys) {
     IndexFixture f;
     f.make("");
     EXPECT_TRUE(f.index.addEntry(10, 1, 1, 1000, true));
@@ -85,7 +79,7 @@ TEST(ClwIndexFile, OutOfOrderAddsKeepTheOrderAndRefuseEqualKeys)
     EXPECT_TRUE(f.index.addEntry(20, 1, 1, 2000, false));
     EXPECT_TRUE(f.index.addEntry(20, 1, 0, 1900, false));
     EXPECT_EQ(f.dir.read("m.icwf"), entryBytes(10, 1, 1, 1000) + entryBytes(20, 1, 0, 1900) +
-                                         entryBytes(20, 1, 1, 2000) + entryBytes(30, 1, 1, 3000));
+                                        entryBytes(20, 1, 1, 2000) + entryBytes(30, 1, 1, 3000));
     EXPECT_EQ(3000, f.index.readEntry(3));
     const std::string before = f.dir.read("m.icwf");
     for (uint32_t date : {10u, 20u, 30u})
@@ -99,8 +93,7 @@ TEST(ClwIndexFile, OutOfOrderAddsKeepTheOrderAndRefuseEqualKeys)
     EXPECT_EQ(entryBytes(10, 0, 0, 1), ro.dir.read("m.icwf"));
 }
 
-TEST(ClwIndexFile, PartialAndUnreadableEntries)
-{
+TEST(ClwIndexFile, PartialAndUnreadableEntries) {
     IndexFixture f;
     // 0xFFFFFFFF positions are unreadable; the 8 trailing bytes are ignored.
     f.make(entryBytes(5, 0, 0, 0xFFFFFFFFu) + entryBytes(stamp(5, 10, 0), 0, 0, 100) +
@@ -117,8 +110,7 @@ TEST(ClwIndexFile, PartialAndUnreadableEntries)
     EXPECT_FALSE(missing.dir.exists("m.icwf"));
 }
 
-TEST(ClwIndexFile, SingleEntryAnswersOnlyTheFirstStep)
-{
+TEST(ClwIndexFile, SingleEntryAnswersOnlyTheFirstStep) {
     IndexFixture f;
     f.make(entryBytes(50, 2, 3, 100));
     for (int mode : {0, 1, 2, 3})

@@ -6,8 +6,7 @@
 #include "StdTestSupport.h"
 #include "support/ScratchFolder.h"
 
-TEST(DataFileRules, CheckByteDetectsEveryChangedByte)
-{
+TEST(DataFileRules, CheckByteDetectsEveryChangedByte) {
     uint8_t block[9] = {0x12, 0x00, 0xFF, 0x80, 0x7F, 0x01, 0x33, 0x44, 0};
     writeSumByte(block, sizeof block, 0);
     EXPECT_TRUE(checkSumByte(block, sizeof block, 0));
@@ -24,8 +23,7 @@ TEST(DataFileRules, CheckByteDetectsEveryChangedByte)
     EXPECT_EQ(0, other[2]);
 }
 
-TEST(DataFileRules, IndexFileStaysInTheDataFilesFolder)
-{
+TEST(DataFileRules, IndexFileStaysInTheDataFilesFolder) {
     const struct {
         const char* data;
         const char* index;
@@ -41,8 +39,7 @@ TEST(DataFileRules, IndexFileStaysInTheDataFilesFolder)
     }
 }
 
-TEST(DataFileRules, BackupTakesTheFirstFreeDigitOrReusesNine)
-{
+TEST(DataFileRules, BackupTakesTheFirstFreeDigitOrReusesNine) {
     const struct {
         std::vector<int> existing;
         int expected;
@@ -63,8 +60,7 @@ TEST(DataFileRules, BackupTakesTheFirstFreeDigitOrReusesNine)
     }
 }
 
-TEST(DataFileRules, BackupOfAMissingFileRemovesItsIndexAndSucceeds)
-{
+TEST(DataFileRules, BackupOfAMissingFileRemovesItsIndexAndSucceeds) {
     ScratchFolder dir;
     dir.write("y.istd", "index");
     EXPECT_TRUE(backupDataFile(widePath(dir.at("y.std"))));
@@ -72,8 +68,7 @@ TEST(DataFileRules, BackupOfAMissingFileRemovesItsIndexAndSucceeds)
     EXPECT_FALSE(dir.exists("y.st1"));
 }
 
-TEST(DataFileRules, CreationNeverTruncatesAFileThatHoldsData)
-{
+TEST(DataFileRules, CreationNeverTruncatesAFileThatHoldsData) {
     ScratchFolder dir;
     dir.write("full.std", std::string(100, 'x'));
     dir.write("cut.std", std::string(5, 'x'));

@@ -15,42 +15,37 @@
 
 namespace {
 
-XCDateTime at(int h, int mi, int s = 0, int day = 5)
-{
+XCDateTime at(int h, int mi, int s = 0, int day = 5) {
     return XCDateTime(2024, 3, day, h, mi, s, 0, 0);
 }
 
-std::string dumpOf(const std::string& kind, const std::string& path)
-{
-    ProgramResult r = runProgram({"/usr/bin/python3", TELVARO_PEERS_DIR "/event_file.py", "dump", kind, path});
+std::string dumpOf(const std::string& kind, const std::string& path) {
+    ProgramResult r =
+        runProgram({"/usr/bin/python3", TELVARO_PEERS_DIR "/event_file.py", "dump", kind, path});
     return r.exitCode == 0 ? r.output : "peer failed";
 }
 
-bool writeWithPeer(const std::string& kind, const std::string& path, const std::string& json)
-{
-    ProgramResult r = runProgram({"/usr/bin/python3", TELVARO_PEERS_DIR "/event_file.py", "write", kind, path}, json);
+bool writeWithPeer(const std::string& kind, const std::string& path, const std::string& json) {
+    ProgramResult r =
+        runProgram({"/usr/bin/python3", TELVARO_PEERS_DIR "/event_file.py", "write", kind, path}, json);
     return r.exitCode == 0;
 }
 
 // "record <valid> <date time> <fields>" lines of the peer's dump.
-std::vector<std::string> records(const std::string& kind, const std::string& path)
-{
+std::vector<std::string> records(const std::string& kind, const std::string& path) {
     return linesWith(dumpOf(kind, path), "record ");
 }
 
-bool appendEva(XCEvaFile& f, const XCDateTime& when, double group, double code)
-{
-    return f.newRecord() && f.setRecordTime(when.toUnixTime()) && (f.setGroup(group), f.setCode(code), true) &&
-           f.appendRecord();
+bool appendEva(XCEvaFile& f, const XCDateTime& when, double group, double code) {
+    return f.newRecord() && f.setRecordTime(when.toUnixTime()) &&
+           (f.setGroup(group), f.setCode(code), true) && f.appendRecord();
 }
 
-bool appendEve(XCEveFile& f, const XCDateTime& when, double code)
-{
+bool appendEve(XCEveFile& f, const XCDateTime& when, double code) {
     return f.newRecord() && f.setRecordTime(when.toUnixTime()) && (f.setCode(code), true) && f.appendRecord();
 }
 
-std::string timeText(const XCDateTime& d)
-{
+std::string timeText(const XCDateTime& d) {
     char text[32];
     snprintf(text, sizeof text, "%02d:%02d:%02d", d.getHour(), d.getMinute(), d.getSecond());
     return text;
@@ -58,8 +53,7 @@ std::string timeText(const XCDateTime& d)
 
 } // namespace
 
-TEST(EventFile, LogFileWrittenHereIsReadByTheIndependentReader)
-{
+TEST(EventFile, LogFileWrittenHereIsReadByTheIndependentReader) {
     ScratchFolder dir;
     const std::string path = dir.at("Remote/2024/03/Remote 03-2024.eva");
     EvaFileHeader header("VirtualEngine", "LOGv4.04", "DrvRemoteEngineX", 2013);
@@ -79,14 +73,15 @@ TEST(EventFile, LogFileWrittenHereIsReadByTheIndependentReader)
     file.close();
 
     const std::string dump = dumpOf("eva", path);
-    EXPECT_EQ(linesWith(dump, "header"), std::vector<std::string>{"header VirtualEng|LOGv4.|DrvRemoteEng mode 0 base 2013 True"});
-    EXPECT_EQ(linesWith(dump, "record"), (std::vector<std::string>{"record True 2024-03-05 10:00:00 4 16384",
-                                                                   "record True 2024-03-05 10:00:01 -3 -32768",
-                                                                   "record True 2024-03-31 23:59:59 4464 2"}));
+    EXPECT_EQ(linesWith(dump, "header"),
+              std::vector<std::string>{"header VirtualEng|LOGv4.|DrvRemoteEng mode 0 base 2013 True"});
+    EXPECT_EQ(linesWith(dump, "record"),
+              (std::vector<std::string>{"record True 2024-03-05 10:00:00 4 16384",
+                                        "record True 2024-03-05 10:00:01 -3 -32768",
+                                        "record True 2024-03-31 23:59:59 4464 2"}));
 }
 
-TEST(EventFile, FilesOfTheIndependentWriterAreReadHere)
-{
+TEST(EventFile, FilesOfTheIndependentWriterAreReadHere) {
     struct Case {
         const char* kind;
         int mode;
@@ -103,10 +98,10 @@ TEST(EventFile, FilesOfTheIndependentWriterAreReadHere)
                                           ["2024-03-05 09:20:00", 3], ["2024-03-05 09:30:00", 0]])";
         // Record 0 and the last whole record are damaged, and a partial
         // record follows: first and last come from the valid ones.
-        ASSERT_TRUE(writeWithPeer(c.kind, path,
-                                  R"({"name": "DrvX", "version": "v1", "device": "Dev", "base": 24, "mode": )" +
-                                      std::to_string(c.mode) + R"(, "records": )" + rows +
-                                      R"(, "bad": [0, 3], "tail": "0102"})"));
+        ASSERT_TRUE(writeWithPeer(
+            c.kind, path,
+            R"({"name": "DrvX", "version": "v1", "device": "Dev", "base": 24, "mode": )" +
+                std::to_string(c.mode) + R"(, "records": )" + rows + R"(, "bad": [0, 3], "tail": "0102"})"));
         std::unique_ptr<XCTimedRecordFile> file;
         if (eva)
             file.reset(new XCEvaFile(true));
@@ -143,8 +138,7 @@ TEST(EventFile, FilesOfTheIndependentWriterAreReadHere)
     }
 }
 
-TEST(EventFile, HeaderOnlyFileHasNoRecordsToFind)
-{
+TEST(EventFile, HeaderOnlyFileHasNoRecordsToFind) {
     ScratchFolder dir;
     const std::string path = dir.at("e.eva");
     ASSERT_EQ(1, writeEvaFile(widePath(path), EvaFileHeader("DrvX", "1.0", "Dev", 2000)));
@@ -160,16 +154,15 @@ TEST(EventFile, HeaderOnlyFileHasNoRecordsToFind)
     EXPECT_EQ(0, file.newRecord());
 }
 
-TEST(EventFile, EvaAppendsStayInTimeOrderWithinOneOpening)
-{
+TEST(EventFile, EvaAppendsStayInTimeOrderWithinOneOpening) {
     ScratchFolder dir;
     const std::string path = dir.at("a.eva");
     ASSERT_EQ(1, writeEvaFile(widePath(path), EvaFileHeader("DrvX", "1.0", "Dev", 2000)));
     XCEvaFile file(true);
     ASSERT_EQ(1, file.open(widePath(path), false));
     EXPECT_TRUE(appendEva(file, at(10, 0), 1, 1));
-    EXPECT_FALSE(appendEva(file, at(10, 0), 1, 2));  // equal to the last
-    EXPECT_FALSE(appendEva(file, at(9, 30), 1, 3));  // earlier than the last
+    EXPECT_FALSE(appendEva(file, at(10, 0), 1, 2)); // equal to the last
+    EXPECT_FALSE(appendEva(file, at(9, 30), 1, 3)); // earlier than the last
     EXPECT_TRUE(appendEva(file, at(10, 5), 1, 4));
     EXPECT_EQ(at(10, 0), file.firstRecordDate());
     EXPECT_EQ(at(10, 5), file.lastRecordDate());
@@ -198,8 +191,7 @@ TEST(EventFile, EvaAppendsStayInTimeOrderWithinOneOpening)
                                                               "record True 2063-12-31 23:59:59 2 3"}));
 }
 
-TEST(EventFile, EveSortsLateRecordsIn)
-{
+TEST(EventFile, EveSortsLateRecordsIn) {
     struct Case {
         const char* existing; // records of the file at open
         std::vector<std::pair<XCDateTime, int>> appends;
@@ -221,9 +213,10 @@ TEST(EventFile, EveSortsLateRecordsIn)
         SCOPED_TRACE(c.existing);
         ScratchFolder dir;
         const std::string path = dir.at("k.eve");
-        ASSERT_TRUE(writeWithPeer("eve", path,
-                                  std::string(R"({"name": "DrvQ", "version": "1", "device": "D", "records": )") +
-                                      c.existing + "}"));
+        ASSERT_TRUE(
+            writeWithPeer("eve", path,
+                          std::string(R"({"name": "DrvQ", "version": "1", "device": "D", "records": )") +
+                              c.existing + "}"));
         XCEveFile file(true);
         ASSERT_EQ(1, file.open(widePath(path), false));
         for (size_t i = 0; i < c.appends.size(); ++i)
@@ -236,8 +229,7 @@ TEST(EventFile, EveSortsLateRecordsIn)
     }
 }
 
-TEST(EventFile, FindRecordGivesTheFirstValidRecordAtOrAfterTheDate)
-{
+TEST(EventFile, FindRecordGivesTheFirstValidRecordAtOrAfterTheDate) {
     ScratchFolder dir;
     const std::string path = dir.at("f.eva");
     ASSERT_TRUE(writeWithPeer("eva", path, R"({"name": "N", "version": "1", "device": "D", "records": [
@@ -250,9 +242,9 @@ TEST(EventFile, FindRecordGivesTheFirstValidRecordAtOrAfterTheDate)
         XCDateTime date;
         int mode1, mode2;
     } cases[] = {
-        {at(9, 0), 0, -1},   {at(10, 0), 0, 0},  {at(10, 5), 1, 1},   {at(10, 10), 1, 1},
-        {at(10, 15), 3, 3},  {at(10, 20), 3, 3}, {at(10, 25), 4, 4},  {at(10, 40), 5, 5},
-        {at(10, 40, 1), -1, 5},
+        {at(9, 0), 0, -1},  {at(10, 0), 0, 0},  {at(10, 5), 1, 1},
+        {at(10, 10), 1, 1}, {at(10, 15), 3, 3}, {at(10, 20), 3, 3},
+        {at(10, 25), 4, 4}, {at(10, 40), 5, 5}, {at(10, 40, 1), -1, 5},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(timeText(c.date));
@@ -262,19 +254,18 @@ TEST(EventFile, FindRecordGivesTheFirstValidRecordAtOrAfterTheDate)
     }
 }
 
-TEST(EventFile, DeleteRemovesExactlyThePeriod)
-{
+TEST(EventFile, DeleteRemovesExactlyThePeriod) {
     struct Case {
         XCDateTime from, to;
         int result;
         std::vector<int> kept; // codes left
     } cases[] = {
         {at(10, 10), at(10, 30), 1, {0, 3, 4}},
-        {at(10, 10), at(10, 10), 1, {0, 1, 2, 3, 4}},   // empty period
-        {at(10, 11), at(10, 19), 1, {0, 1, 2, 3, 4}},   // between two records
-        {at(10, 40), at(10, 50), 1, {0, 1, 2, 3}},      // only the last
-        {at(10, 15), at(23, 0), 1, {0, 1}},             // beyond the last
-        {at(8, 0), at(10, 0), 1, {0, 1, 2, 3, 4}},      // before the first
+        {at(10, 10), at(10, 10), 1, {0, 1, 2, 3, 4}}, // empty period
+        {at(10, 11), at(10, 19), 1, {0, 1, 2, 3, 4}}, // between two records
+        {at(10, 40), at(10, 50), 1, {0, 1, 2, 3}},    // only the last
+        {at(10, 15), at(23, 0), 1, {0, 1}},           // beyond the last
+        {at(8, 0), at(10, 0), 1, {0, 1, 2, 3, 4}},    // before the first
         {at(8, 0), at(23, 0), 1, {}},
         {at(10, 10), XCDateTime(), 0, {0, 1, 2, 3, 4}},
     };
@@ -297,12 +288,12 @@ TEST(EventFile, DeleteRemovesExactlyThePeriod)
     }
 }
 
-TEST(EventFile, ReadOnlyFileIsNotChangedByDelete)
-{
+TEST(EventFile, ReadOnlyFileIsNotChangedByDelete) {
     ScratchFolder dir;
     const std::string path = dir.at("r.eva");
-    ASSERT_TRUE(writeWithPeer("eva", path,
-                              R"({"name": "N", "version": "1", "device": "D", "records": [["2024-03-05 10:00:00", 0, 0]]})"));
+    ASSERT_TRUE(writeWithPeer(
+        "eva", path,
+        R"({"name": "N", "version": "1", "device": "D", "records": [["2024-03-05 10:00:00", 0, 0]]})"));
     XCEvaFile file;
     ASSERT_EQ(1, file.open(widePath(path), true));
     EXPECT_EQ(0, file.deleteRecords(at(0, 0), at(23, 0)));
@@ -310,8 +301,7 @@ TEST(EventFile, ReadOnlyFileIsNotChangedByDelete)
     EXPECT_EQ(1, file.reopen());
 }
 
-TEST(EventFile, FailedWriteLeavesTheFileAsItWas)
-{
+TEST(EventFile, FailedWriteLeavesTheFileAsItWas) {
     for (const char* kind : {"eva", "eve"}) {
         SCOPED_TRACE(kind);
         ScratchFolder dir;
@@ -345,8 +335,7 @@ TEST(EventFile, FailedWriteLeavesTheFileAsItWas)
     }
 }
 
-TEST(EventFile, CreationNeverOverwritesAnExistingFile)
-{
+TEST(EventFile, CreationNeverOverwritesAnExistingFile) {
     ScratchFolder dir;
     const std::string path = dir.at("2024/03/d 03-2024.eve");
     ASSERT_EQ(1, writeEveFile(widePath(path), EvaFileHeader("Old", "1", "D", 2000)));
@@ -361,30 +350,33 @@ TEST(EventFile, CreationNeverOverwritesAnExistingFile)
     // digits and, once all nine exist, replace the ninth.
     for (int i = 1; i <= 10; ++i) {
         ASSERT_EQ(1, backupEveFile(widePath(path)));
-        ASSERT_EQ(1, writeEveFile(widePath(path), EvaFileHeader(("Gen" + std::to_string(i)).c_str(), "1", "D", 2000)));
+        ASSERT_EQ(1, writeEveFile(widePath(path),
+                                  EvaFileHeader(("Gen" + std::to_string(i)).c_str(), "1", "D", 2000)));
     }
     EXPECT_EQ(40, fileSize(dir.at("2024/03/d 03-2024.ev1")));
-    EXPECT_EQ("header Gen9|1|D mode 0 base 2000 True", linesWith(dumpOf("eve", dir.at("2024/03/d 03-2024.ev9")), "header")[0]);
+    EXPECT_EQ("header Gen9|1|D mode 0 base 2000 True",
+              linesWith(dumpOf("eve", dir.at("2024/03/d 03-2024.ev9")), "header")[0]);
     EXPECT_EQ("header Gen10|1|D mode 0 base 2000 True", linesWith(dumpOf("eve", path), "header")[0]);
     EXPECT_EQ(1, removeEveFile(widePath(path)));
     EXPECT_FALSE(dir.exists("2024/03/d 03-2024.eve"));
 }
 
-TEST(EventFile, TextNumbers)
-{
+TEST(EventFile, TextNumbers) {
     struct EvaCase {
         int group;
         int code;
         int text;
     } evaCases[] = {
-        {0, 1, 33200 + 1}, {1, 6, 33224}, {1, 7, 33227}, {2, 0, 33800}, {3, 3, 34424}, {3, 23, 36828},
-        {3, 24, 33800}, {4, 8, 36830}, {4, 16384, 36829}, {5, 3, 36832}, {9, 4098, 36033}, {9, 28674, 36856},
-        {10, 7, 36867}, {11, 0x8000, 33373}, {11, 0x8001, 33375}, {11, 0x8002, 33378}, {11, 0xC002, 33379},
-        {11, 0x8013, 33412}, {11, 0x8014, 33800}, {11, 8, 34433}, {11, 0x4003, 36997}, {11, 9, 33800},
-        {12, 6, 36896}, {13, 8199, 33313}, {13, 8448, 33314}, {13, 9991, 33369}, {13, 8456, 33800},
-        {14, 1, 36868}, {17, 1, 36035}, {17, 0x1001, 33801}, {17, 0, 36034}, {17, 0x1000, 33800},
-        {20, 0x8023, 36968}, {20, 0x8024, 33800}, {20, 6, 36985}, {20, 19, 36933}, {20, 20, 36969},
-        {20, 36, 33800}, {-1, 0, 33800},
+        {0, 1, 33200 + 1},   {1, 6, 33224},       {1, 7, 33227},       {2, 0, 33800},
+        {3, 3, 34424},       {3, 23, 36828},      {3, 24, 33800},      {4, 8, 36830},
+        {4, 16384, 36829},   {5, 3, 36832},       {9, 4098, 36033},    {9, 28674, 36856},
+        {10, 7, 36867},      {11, 0x8000, 33373}, {11, 0x8001, 33375}, {11, 0x8002, 33378},
+        {11, 0xC002, 33379}, {11, 0x8013, 33412}, {11, 0x8014, 33800}, {11, 8, 34433},
+        {11, 0x4003, 36997}, {11, 9, 33800},      {12, 6, 36896},      {13, 8199, 33313},
+        {13, 8448, 33314},   {13, 9991, 33369},   {13, 8456, 33800},   {14, 1, 36868},
+        {17, 1, 36035},      {17, 0x1001, 33801}, {17, 0, 36034},      {17, 0x1000, 33800},
+        {20, 0x8023, 36968}, {20, 0x8024, 33800}, {20, 6, 36985},      {20, 19, 36933},
+        {20, 20, 36969},     {20, 36, 33800},     {-1, 0, 33800},
     };
     for (const EvaCase& c : evaCases)
         EXPECT_EQ(c.text, XCEvaFile::textNumber(c.group, static_cast<uint16_t>(c.code)))
@@ -395,15 +387,14 @@ TEST(EventFile, TextNumbers)
         unsigned code;
         int text;
     } eveCases[] = {
-        {"DrvX", 222, 33422}, {"DrvX", 223, 33800}, {"DrvKF", 2, 33992}, {"DrvKF", 3, 33800},
-        {"drvlu", 0, 33990}, {"", 1, 33991}, {"DrvKFX", 2, 33202},
+        {"DrvX", 222, 33422}, {"DrvX", 223, 33800}, {"DrvKF", 2, 33992},  {"DrvKF", 3, 33800},
+        {"drvlu", 0, 33990},  {"", 1, 33991},       {"DrvKFX", 2, 33202},
     };
     for (const EveCase& c : eveCases)
         EXPECT_EQ(c.text, XCEveFile::textNumber(c.name, c.code)) << c.name << "/" << c.code;
 }
 
-TEST(EventFile, AppendKeepsTheChecksumModeAndReplacesAPartialRecord)
-{
+TEST(EventFile, AppendKeepsTheChecksumModeAndReplacesAPartialRecord) {
     for (int mode : {0, 1}) {
         SCOPED_TRACE(mode);
         ScratchFolder dir;

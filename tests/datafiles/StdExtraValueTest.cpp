@@ -13,8 +13,7 @@ using Voltage = XCStdFile::XCStdExtraValueVoltage;
 using Samples = XCStdFile::XCStdExtraValueSamples;
 using Wave = XCStdFile::XCStdExtraValueWaveFormX3;
 
-TEST(StdExtraValues, VoltageBlockRoundTrip)
-{
+TEST(StdExtraValues, VoltageBlockRoundTrip) {
     Voltage v;
     v.samples = {230, -2, 32767};
     ASSERT_EQ(8, v.encodedSize());
@@ -30,8 +29,7 @@ TEST(StdExtraValues, VoltageBlockRoundTrip)
     EXPECT_FALSE(bad.decode(block.data(), 8, nullptr));
 }
 
-TEST(StdExtraValues, SamplesBlockKeepsTheValidSamples)
-{
+TEST(StdExtraValues, SamplesBlockKeepsTheValidSamples) {
     Samples s;
     s.n1 = 50.3;
     s.n2 = 12.7;
@@ -68,8 +66,7 @@ TEST(StdExtraValues, SamplesBlockKeepsTheValidSamples)
     EXPECT_FALSE(s.encode(block.data(), 44, nullptr));
 }
 
-TEST(StdExtraValues, WaveFormsUseTheFilesFactors)
-{
+TEST(StdExtraValues, WaveFormsUseTheFilesFactors) {
     ScratchFolder dir;
     StdFileLayout layout("DrvPQ", "Alpha", true);
     layout.addHeaderDouble(1, 320, -1);

@@ -8,12 +8,11 @@
 #include "model/values/XCValueComplexFO.h"
 #include "support/ScratchFolder.h"
 
-TEST(StdFileLayout, DateLayoutGivesTheThirtyFourByteHeader)
-{
+TEST(StdFileLayout, DateLayoutGivesTheThirtyFourByteHeader) {
     StdFileLayout layout("DrvX", "Alpha", true);
     std::vector<uint8_t> header = layout.buildHeader();
-    const uint8_t expected[] = {'D', 'r', 'v', 'X', 0, 0, 0, 0, 0, 0, 'A', 'l', 'p', 'h', 'a', 0,
-                                0, 0, 0, 34, 0, 6, 0, 1, 0x51, 0x2C, 0, 1, 0x11, 0x39, 0x07, 0xD0, 0};
+    const uint8_t expected[] = {'D', 'r', 'v', 'X', 0, 0, 0, 0,    0,    0, 'A', 'l',  'p',  'h',  'a',  0, 0,
+                                0,   0,   34,  0,   6, 0, 1, 0x51, 0x2C, 0, 1,   0x11, 0x39, 0x07, 0xD0, 0};
     ASSERT_EQ(34u, header.size());
     EXPECT_TRUE(std::equal(expected, expected + 33, header.begin()));
     uint8_t sum = 0;
@@ -22,8 +21,7 @@ TEST(StdFileLayout, DateLayoutGivesTheThirtyFourByteHeader)
     EXPECT_EQ(static_cast<uint8_t>(~sum), header[33]);
 }
 
-TEST(StdFileLayout, NamesAreCutAndTheEmptyHeaderIsTwentyEightBytes)
-{
+TEST(StdFileLayout, NamesAreCutAndTheEmptyHeaderIsTwentyEightBytes) {
     StdFileLayout exact("ABCDEFGHIJ", "123456789", false);
     std::vector<uint8_t> header = exact.buildHeader();
     EXPECT_EQ(28u, header.size());
@@ -32,8 +30,7 @@ TEST(StdFileLayout, NamesAreCutAndTheEmptyHeaderIsTwentyEightBytes)
     EXPECT_EQ(2, readBe16(&header[20]));
 }
 
-TEST(StdFileLayout, UnknownTypeIndexesThrowAndLeaveTheLayout)
-{
+TEST(StdFileLayout, UnknownTypeIndexesThrowAndLeaveTheLayout) {
     StdFileLayout layout("N", "V", false);
     EXPECT_THROW(stdTypeCodeBits(9), StdRuntimeException);
     EXPECT_THROW(stdHeaderTypeCodeBits(11), StdRuntimeException);
@@ -44,22 +41,20 @@ TEST(StdFileLayout, UnknownTypeIndexesThrowAndLeaveTheLayout)
     EXPECT_EQ(7, stdHeaderTypeOfCodeBits(0xF000));
 }
 
-TEST(StdFileLayout, CodeSizes)
-{
+TEST(StdFileLayout, CodeSizes) {
     const struct {
         uint16_t code;
         unsigned samples;
         int size;
-    } cases[] = {{0x0001, 0, 4}, {0x1001, 0, 4}, {0x2001, 0, 1}, {0x3001, 0, 1}, {0x4001, 0, 2},
-                 {0x5001, 0, 2}, {0x6001, 0, 4}, {0x7001, 0, 8}, {0x8001, 0, 8}, {0x9001, 0, 0},
+    } cases[] = {{0x0001, 0, 4}, {0x1001, 0, 4},  {0x2001, 0, 1},     {0x3001, 0, 1},  {0x4001, 0, 2},
+                 {0x5001, 0, 2}, {0x6001, 0, 4},  {0x7001, 0, 8},     {0x8001, 0, 8},  {0x9001, 0, 0},
                  {0xD001, 0, 0}, {0xE501, 0, 32}, {0xE001, 100, 200}, {0xF401, 0, 16}, {0xF001, 0, 1}};
     for (const auto& c : cases)
         EXPECT_EQ(c.size, stdCodeSize(c.code, c.samples)) << std::hex << c.code;
 }
 
 // A file written here, read back by the independent reader.
-TEST(StdFileLayout, WrittenFileIsReadByAnIndependentReader)
-{
+TEST(StdFileLayout, WrittenFileIsReadByAnIndependentReader) {
     ScratchFolder dir;
     StdFileLayout layout("DrvMeter", "Alpha", true);
     XCValue text;
@@ -93,8 +88,7 @@ TEST(StdFileLayout, WrittenFileIsReadByAnIndependentReader)
     EXPECT_EQ("codes 1139 0003 e501", linesWith(dump, "codes")[0]);
 }
 
-TEST(StdFileLayout, AnExistingFileIsNeverOverwritten)
-{
+TEST(StdFileLayout, AnExistingFileIsNeverOverwritten) {
     ScratchFolder dir;
     StdFileLayout layout("A", "B", true);
     ASSERT_TRUE(writeStdFile(widePath(dir.at("a.std")), layout));

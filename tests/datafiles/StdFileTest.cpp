@@ -11,8 +11,7 @@
 
 namespace {
 
-double stdUnixOf(int y, int mo, int d, int h, int mi, int s = 0)
-{
+double stdUnixOf(int y, int mo, int d, int h, int mi, int s = 0) {
     return XCDateTime(y, mo, d, h, mi, s, 0, 0).toUnixTime();
 }
 
@@ -24,8 +23,7 @@ struct StdFixture {
     XCStdFile file;
 
     void create(const std::vector<std::pair<int, int>>& records,
-                const std::vector<std::tuple<int, int, double>>& header = {})
-    {
+                const std::vector<std::tuple<int, int, double>>& header = {}) {
         StdFileLayout layout("DrvTest", "Alpha", true);
         for (const auto& h : header)
             layout.addHeaderDouble(std::get<0>(h), std::get<1>(h), std::get<2>(h));
@@ -36,16 +34,14 @@ struct StdFixture {
     }
     // Appends a record at minute m of 2024-03-05 10:00 with values for the
     // record variables 1, 2, ...
-    bool append(int minute, const std::vector<double>& values = {})
-    {
+    bool append(int minute, const std::vector<double>& values = {}) {
         file.newRecord();
         file.setRecordDouble(file.findRecordVariable(313), stdUnixOf(2024, 3, 5, 10, minute));
         for (size_t i = 0; i < values.size(); ++i)
             file.setRecordDouble(static_cast<int>(i + 1), values[i]);
         return file.appendRecord();
     }
-    std::vector<int> minutesInIndexOrder()
-    {
+    std::vector<int> minutesInIndexOrder() {
         std::vector<int> out;
         for (int i = 0; i < file.recordCount(); ++i) {
             XCDateTime d;
@@ -60,8 +56,7 @@ struct StdFixture {
 
 } // namespace
 
-TEST(StdFile, ScaleRulesStoreTheNearestIntegerAndReadItBack)
-{
+TEST(StdFile, ScaleRulesStoreTheNearestIntegerAndReadItBack) {
     const struct {
         std::vector<std::tuple<int, int, double>> header;
         int typeIndex;
@@ -80,10 +75,10 @@ TEST(StdFile, ScaleRulesStoreTheNearestIntegerAndReadItBack)
         {{}, 2, 900, 1.25, "1250", 1.25},
         {{}, 2, 70, 0.29, "29", 0.29},
         {{}, 2, 1400, -7.5, "-75", -7.5},
-        {{}, 2, 4000, 17.9, "17", 17},    // unscaled: truncated
+        {{}, 2, 4000, 17.9, "17", 17},                    // unscaled: truncated
         {{{1, 320, -1}}, 3, 3, 230.47, "2304.7", 230.47}, // doubles keep their fraction
-        {{{1, 4039, 1}}, 2, 2551, 3, "0", 0}, // fall-back F4039 = 10: 0.3 -> 0
-        {{}, 2, 1774, 12, "12", 12},      // F418 absent, F4039 absent: 1
+        {{{1, 4039, 1}}, 2, 2551, 3, "0", 0},             // fall-back F4039 = 10: 0.3 -> 0
+        {{}, 2, 1774, 12, "12", 12},                      // F418 absent, F4039 absent: 1
     };
     for (const auto& c : cases) {
         StdFixture f;
@@ -98,8 +93,7 @@ TEST(StdFile, ScaleRulesStoreTheNearestIntegerAndReadItBack)
     }
 }
 
-TEST(StdFile, PowerFactorAboveOneReadsAsNegative)
-{
+TEST(StdFile, PowerFactorAboveOneReadsAsNegative) {
     StdFixture f;
     f.create({{2, 36}});
     ASSERT_TRUE(f.append(1, {185 * 0.01}));
@@ -107,8 +101,7 @@ TEST(StdFile, PowerFactorAboveOneReadsAsNegative)
     EXPECT_NEAR(-0.15, f.file.getRecordDouble(1), 1e-9);
 }
 
-TEST(StdFile, MillisecondsAndSubKeyGoIntoTheIndexEntry)
-{
+TEST(StdFile, MillisecondsAndSubKeyGoIntoTheIndexEntry) {
     StdFixture f;
     f.create({{2, 976}, {0, 342}});
     ASSERT_TRUE(f.append(2, {123, 0x3000}));
@@ -125,8 +118,7 @@ TEST(StdFile, MillisecondsAndSubKeyGoIntoTheIndexEntry)
     EXPECT_NE(std::string::npos, entries[0].find(" 123000 4 "));
 }
 
-TEST(StdFile, OutOfOrderRecordsAreReadInDateOrder)
-{
+TEST(StdFile, OutOfOrderRecordsAreReadInDateOrder) {
     StdFixture f;
     f.create({{2, 100}});
     for (int m : {10, 20, 30, 15, 5})
@@ -157,8 +149,7 @@ TEST(StdFile, OutOfOrderRecordsAreReadInDateOrder)
     }
 }
 
-TEST(StdFile, EqualKeyIsRefusedAndAnUnchangedRecordWritesNothing)
-{
+TEST(StdFile, EqualKeyIsRefusedAndAnUnchangedRecordWritesNothing) {
     StdFixture f;
     f.create({{2, 100}});
     ASSERT_TRUE(f.append(10));
@@ -173,8 +164,7 @@ TEST(StdFile, EqualKeyIsRefusedAndAnUnchangedRecordWritesNothing)
     EXPECT_EQ(size, fileSize(f.path));
 }
 
-TEST(StdFile, FindRecordModes)
-{
+TEST(StdFile, FindRecordModes) {
     StdFixture f;
     f.create({});
     for (int m : {10, 20, 30})
@@ -192,8 +182,7 @@ TEST(StdFile, FindRecordModes)
     EXPECT_EQ(0, f.file.findRecord(XCDateTime(1999, 5, 1, 0, 0, 0, 0, 0), 2));
 }
 
-TEST(StdFile, NearestIsMeasuredInTimeNotInPackedWords)
-{
+TEST(StdFile, NearestIsMeasuredInTimeNotInPackedWords) {
     StdFixture f;
     f.create({});
     f.file.newRecord();
@@ -205,8 +194,7 @@ TEST(StdFile, NearestIsMeasuredInTimeNotInPackedWords)
     EXPECT_EQ(0, f.file.findRecord(XCDateTime(2024, 3, 5, 0, 0, 0, 0, 0), 3));
 }
 
-TEST(StdFile, FileWithoutDateOrRecords)
-{
+TEST(StdFile, FileWithoutDateOrRecords) {
     ScratchFolder dir;
     StdFileLayout noDate("N", "V", false);
     noDate.addRecordVariable(2, 5);
@@ -229,8 +217,7 @@ TEST(StdFile, FileWithoutDateOrRecords)
     EXPECT_FALSE(empty.file.readRecord(0));
 }
 
-TEST(StdFile, MissingIndexIsRebuiltWithoutDamagedOrCutRecords)
-{
+TEST(StdFile, MissingIndexIsRebuiltWithoutDamagedOrCutRecords) {
     StdFixture f;
     f.create({{2, 100}});
     for (int m : {10, 30, 20, 40})
@@ -250,8 +237,7 @@ TEST(StdFile, MissingIndexIsRebuiltWithoutDamagedOrCutRecords)
     EXPECT_EQ(2u, linesWith(peerDump(f.path), "entry").size());
 }
 
-TEST(StdFile, DamagedRecordMakesTheReaderRebuildOnce)
-{
+TEST(StdFile, DamagedRecordMakesTheReaderRebuildOnce) {
     StdFixture f;
     f.create({{2, 100}});
     for (int m : {10, 20, 30})
@@ -268,14 +254,13 @@ TEST(StdFile, DamagedRecordMakesTheReaderRebuildOnce)
     EXPECT_FALSE(reader.readRecord(2));
 }
 
-TEST(StdFile, DeleteRemovesExactlyThePeriod)
-{
+TEST(StdFile, DeleteRemovesExactlyThePeriod) {
     const struct {
         int from, to;
         std::vector<int> left;
     } cases[] = {
-        {20, 40, {10, 40, 50}}, {21, 29, {10, 20, 40, 50}}, {0, 60, {}}, {50, 51, {10, 20, 40}},
-        {10, 11, {20, 40, 50}}, {45, 45, {10, 20, 40, 50}},
+        {20, 40, {10, 40, 50}}, {21, 29, {10, 20, 40, 50}}, {0, 60, {}},
+        {50, 51, {10, 20, 40}}, {10, 11, {20, 40, 50}},     {45, 45, {10, 20, 40, 50}},
     };
     for (const auto& c : cases) {
         StdFixture f;
@@ -283,14 +268,13 @@ TEST(StdFile, DeleteRemovesExactlyThePeriod)
         for (int m : {40, 10, 50, 20})
             ASSERT_TRUE(f.append(m, {static_cast<double>(m)}));
         ASSERT_EQ(1, f.file.deleteRecords(XCDateTime(2024, 3, 5, 10, c.from, 0, 0, 0),
-                                              XCDateTime(2024, 3, 5, 10, c.to, 0, 0, 0)));
+                                          XCDateTime(2024, 3, 5, 10, c.to, 0, 0, 0)));
         EXPECT_EQ(c.left, f.minutesInIndexOrder()) << c.from << "-" << c.to;
         EXPECT_TRUE(f.append(55)); // still writable
     }
 }
 
-TEST(StdFile, FailedWriteLeavesFileAndIndexAsTheyWere)
-{
+TEST(StdFile, FailedWriteLeavesFileAndIndexAsTheyWere) {
     StdFixture f;
     f.create({{2, 100}});
     ASSERT_TRUE(f.append(10, {1}));
@@ -308,16 +292,16 @@ TEST(StdFile, FailedWriteLeavesFileAndIndexAsTheyWere)
     EXPECT_EQ((std::vector<int>{10, 20}), f.minutesInIndexOrder());
 }
 
-TEST(StdFile, FileOfTheIndependentWriterIsReadHere)
-{
+TEST(StdFile, FileOfTheIndependentWriterIsReadHere) {
     ScratchFolder dir;
     std::string path = dir.at("p.std");
     // Year base 24 (2024), F320 = 0.1, period 900 s; records out of order.
     uint32_t a = (((((0u * 16 + 3) * 32 + 5) * 32 + 10) * 64 + 15) * 64 + 0);
     uint32_t b = (((((0u * 16 + 3) * 32 + 5) * 32 + 10) * 64 + 0) * 64 + 0);
-    std::string json = "{\"name\":\"DrvPeer\",\"version\":\"Alpha\",\"header\":[[20780,24],[20790,900],[8512,-1],"
-                       "[63232,\"Sala\"]],\"records\":{\"codes\":[4409,3,20384,32673],\"rows\":[[" +
-                       std::to_string(a) + ",2304,-5,1.25],[" + std::to_string(b) + ",2296,7,-0.5]]}}";
+    std::string json =
+        "{\"name\":\"DrvPeer\",\"version\":\"Alpha\",\"header\":[[20780,24],[20790,900],[8512,-1],"
+        "[63232,\"Sala\"]],\"records\":{\"codes\":[4409,3,20384,32673],\"rows\":[[" +
+        std::to_string(a) + ",2304,-5,1.25],[" + std::to_string(b) + ",2296,7,-0.5]]}}";
     ASSERT_TRUE(peerWrite(path, json));
     XCStdFile file;
     ASSERT_EQ(1, file.open(widePath(path), true));
@@ -342,8 +326,7 @@ TEST(StdFile, FileOfTheIndependentWriterIsReadHere)
     EXPECT_EQ(1, file.findRecord(XCDateTime(2024, 3, 5, 10, 10, 0, 0, 0), 2));
 }
 
-TEST(StdFile, ForeignOrDamagedHeadersDoNotOpen)
-{
+TEST(StdFile, ForeignOrDamagedHeadersDoNotOpen) {
     ScratchFolder dir;
     StdFileLayout layout("DrvTest", "Alpha", true);
     std::vector<uint8_t> good = layout.buildHeader();
@@ -380,15 +363,14 @@ TEST(StdFile, ForeignOrDamagedHeadersDoNotOpen)
     }
 }
 
-TEST(StdFile, OldVersionsCountTheirCodesTwice)
-{
+TEST(StdFile, OldVersionsCountTheirCodesTwice) {
     ScratchFolder dir;
     StdFileLayout layout("Old", "VK1", true);
     layout.addHeaderDouble(0, 320, 0);
     layout.addRecordVariable(2, 3);
     std::vector<uint8_t> h = layout.buildHeader();
-    h[23] = 4;                   // two header codes counted twice
-    h[24 + 2 * 2 + 1] = 4;       // two record codes counted twice
+    h[23] = 4;             // two header codes counted twice
+    h[24 + 2 * 2 + 1] = 4; // two record codes counted twice
     uint8_t sum = 0;
     for (size_t i = 0; i + 1 < h.size(); ++i)
         sum = static_cast<uint8_t>(sum + h[i]);
@@ -401,8 +383,7 @@ TEST(StdFile, OldVersionsCountTheirCodesTwice)
     EXPECT_EQ(0x4000 | 320, file.headerVariableCode(1));
 }
 
-TEST(StdFile, NullExtraValuesAppendAZeroSize)
-{
+TEST(StdFile, NullExtraValuesAppendAZeroSize) {
     StdFixture f;
     f.create({{0, 896}}, {{1, 489, 1}});
     XCStdFile::XCStdExtraValueVoltage v;

@@ -6,27 +6,23 @@
 #include "foundation/text/TextEncoding.h"
 #include "support/RunProgram.h"
 
-XCWString widePath(const std::string& path)
-{
+XCWString widePath(const std::string& path) {
     XCWString out;
     utf8ToWide(out, XCString(path.c_str()));
     return out;
 }
 
-std::string peerDump(const std::string& path)
-{
+std::string peerDump(const std::string& path) {
     ProgramResult r = runProgram({"/usr/bin/python3", TELVARO_PEERS_DIR "/std_file.py", "dump", path});
     return r.exitCode == 0 ? r.output : "peer failed";
 }
 
-bool peerWrite(const std::string& path, const std::string& json)
-{
+bool peerWrite(const std::string& path, const std::string& json) {
     ProgramResult r = runProgram({"/usr/bin/python3", TELVARO_PEERS_DIR "/std_file.py", "write", path}, json);
     return r.exitCode == 0;
 }
 
-std::vector<std::string> linesWith(const std::string& text, const std::string& prefix)
-{
+std::vector<std::string> linesWith(const std::string& text, const std::string& prefix) {
     std::vector<std::string> out;
     std::istringstream in(text);
     std::string line;
@@ -36,8 +32,7 @@ std::vector<std::string> linesWith(const std::string& text, const std::string& p
     return out;
 }
 
-long fileSize(const std::string& path)
-{
+long fileSize(const std::string& path) {
     struct stat st;
     return stat(path.c_str(), &st) == 0 ? static_cast<long>(st.st_size) : -1;
 }

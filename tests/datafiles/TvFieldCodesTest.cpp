@@ -10,8 +10,7 @@
 
 namespace {
 
-std::string hexOf(const std::vector<uint8_t>& bytes)
-{
+std::string hexOf(const std::vector<uint8_t>& bytes) {
     static const char* digits = "0123456789abcdef";
     std::string out;
     for (uint8_t b : bytes) {
@@ -21,8 +20,7 @@ std::string hexOf(const std::vector<uint8_t>& bytes)
     return out;
 }
 
-XCValue number(double d)
-{
+XCValue number(double d) {
     XCValue v;
     v.setDouble(d);
     return v;
@@ -30,8 +28,7 @@ XCValue number(double d)
 
 } // namespace
 
-TEST(TvFieldCodes, NumbersEncodeByCodeAndSize)
-{
+TEST(TvFieldCodes, NumbersEncodeByCodeAndSize) {
     struct Case {
         int code;
         int size;
@@ -39,15 +36,15 @@ TEST(TvFieldCodes, NumbersEncodeByCodeAndSize)
         const char* hex;
         double back;
     } cases[] = {
-        {-4, 1, 300, "2c", 44},              // low 8 bits of the integer
+        {-4, 1, 300, "2c", 44}, // low 8 bits of the integer
         {-3, 1, -2, "fe", -2},
-        {-5, 4, -5.9, "fffffffb", -5},       // truncated toward zero
+        {-5, 4, -5.9, "fffffffb", -5}, // truncated toward zero
         {-1, 4, 70000, "00011170", 70000},
         {-6, 4, 4294967295.0, "ffffffff", 4294967295.0},
         {-2, 4, 1, "00000001", 1},
-        {-5, 6, 258, "000000000102", 258},   // wider: zeros in front
-        {-5, 2, 65538, "0002", 2},           // narrower: the low-order bytes
-        {-5, 2, -1, "ffff", -1},             // sign taken from the field width
+        {-5, 6, 258, "000000000102", 258}, // wider: zeros in front
+        {-5, 2, 65538, "0002", 2},         // narrower: the low-order bytes
+        {-5, 2, -1, "ffff", -1},           // sign taken from the field width
         {-6, 2, 65538, "0002", 2},
         {-7, 4, 1.5, "3fc00000", 1.5},
         {-8, 8, 1.5, "000000000000f83f", 1.5}, // little-endian double
@@ -64,8 +61,7 @@ TEST(TvFieldCodes, NumbersEncodeByCodeAndSize)
     }
 }
 
-TEST(TvFieldCodes, TextsAreRightAlignedAndCut)
-{
+TEST(TvFieldCodes, TextsAreRightAlignedAndCut) {
     struct Case {
         const wchar_t* text;
         int size;
@@ -90,8 +86,7 @@ TEST(TvFieldCodes, TextsAreRightAlignedAndCut)
     }
 }
 
-TEST(TvFieldCodes, DatesRoundTripAndBadOnesFail)
-{
+TEST(TvFieldCodes, DatesRoundTripAndBadOnesFail) {
     const XCDateTime when(2024, 2, 29, 23, 59, 58, 125, 0);
     std::vector<uint8_t> bytes(8);
     ASSERT_EQ(8, encodeTvField(-9, bytes.data(), 8, number(when.toUnixTime())));
@@ -107,8 +102,8 @@ TEST(TvFieldCodes, DatesRoundTripAndBadOnesFail)
     EXPECT_EQ(-2, encodeTvField(-5, bytes.data(), 0, number(1)));
 
     const std::vector<std::vector<uint8_t>> impossible = {
-        {0x07, 0xe7, 0x02, 0x1d, 0, 0, 0, 0},          // 2023-02-29
-        {0x07, 0xe8, 0x0d, 0x01, 0, 0, 0, 0},          // month 13
+        {0x07, 0xe7, 0x02, 0x1d, 0, 0, 0, 0},             // 2023-02-29
+        {0x07, 0xe8, 0x0d, 0x01, 0, 0, 0, 0},             // month 13
         {0x07, 0xe8, 0x01, 0x01, 0x05, 0x26, 0x5c, 0x00}, // 86400000 ms
     };
     for (const auto& b : impossible) {

@@ -11,14 +11,12 @@
 
 namespace {
 
-XCDateTime tvfAt(int hour, int minute)
-{
+XCDateTime tvfAt(int hour, int minute) {
     return XCDateTime(2024, 3, 5, hour, minute, 0, 0, 0);
 }
 
 // Minutes after 10:00.
-XCDateTime after10(int minutes)
-{
+XCDateTime after10(int minutes) {
     return XCDateTime(tvfAt(10, 0).toUnixTime() + 60.0 * minutes);
 }
 
@@ -29,8 +27,7 @@ struct TvfFixture {
     std::string path = dir.at("2024/03/Dev 03-2024.tvf");
     XCTvfFile file;
 
-    void create()
-    {
+    void create() {
         XCTvfFile layout(true);
         ASSERT_TRUE(layout.setWriterTag(7));
         ASSERT_TRUE(layout.addField(1, -5));
@@ -39,26 +36,24 @@ struct TvfFixture {
         ASSERT_TRUE(layout.create(widePath(path)));
         ASSERT_EQ(1, file.open(widePath(path), false));
     }
-    bool append(int hour, int minute, int value)
-    {
+    bool append(int hour, int minute, int value) {
         return file.newRecord(tvfAt(hour, minute), 900) && file.setFieldDouble(1, -5, value) &&
                file.setFieldDouble(2, -4, value) && file.appendRecord();
     }
     // Minutes after 10:00 of the records in file order.
-    std::vector<int> minutes()
-    {
+    std::vector<int> minutes() {
         std::vector<int> out;
         XCDateTime d;
         for (int i = 0; i < file.recordCount(); ++i)
-            out.push_back(file.readRecord(i) && file.getRecordDate(d) ? (d.getHour() - 10) * 60 + d.getMinute() : -1);
+            out.push_back(
+                file.readRecord(i) && file.getRecordDate(d) ? (d.getHour() - 10) * 60 + d.getMinute() : -1);
         return out;
     }
 };
 
 } // namespace
 
-TEST(TvfFile, WrittenFileIsReadByTheIndependentReader)
-{
+TEST(TvfFile, WrittenFileIsReadByTheIndependentReader) {
     TvfFixture f;
     f.create();
     EXPECT_EQ(28, f.file.getRecordLength());
@@ -74,16 +69,17 @@ TEST(TvfFile, WrittenFileIsReadByTheIndependentReader)
     ASSERT_TRUE(f.file.appendRecord());
 
     const std::string dump = tvPeerDump(f.path);
-    EXPECT_NE(std::string::npos, dump.find("header length=34 ok=1 kind=0 version=65536 tag=7 idBits=16")) << dump;
+    EXPECT_NE(std::string::npos, dump.find("header length=34 ok=1 kind=0 version=65536 tag=7 idBits=16"))
+        << dump;
     EXPECT_NE(std::string::npos, dump.find("fields 1:4 2:1 3:10 recordLength=28")) << dump;
-    EXPECT_NE(std::string::npos,
-              dump.find("record 2024-03-05+36900000 period=900 ok=1 values 1:fffffffd 2:2c 3:00000000000000616263"))
+    EXPECT_NE(
+        std::string::npos,
+        dump.find("record 2024-03-05+36900000 period=900 ok=1 values 1:fffffffd 2:2c 3:00000000000000616263"))
         << dump;
     EXPECT_NE(std::string::npos, dump.find("trailing 0")) << dump;
 }
 
-TEST(TvfFile, FileOfTheIndependentWriterIsRead)
-{
+TEST(TvfFile, FileOfTheIndependentWriterIsRead) {
     ScratchFolder dir;
     const std::string path = dir.at("p.tvf");
     ASSERT_TRUE(tvPeerWrite(path, R"({"kind":"tvf","tag":3,"idBits":12,"fields":[[5,4],[900,8],[6,3]],
@@ -111,8 +107,7 @@ TEST(TvfFile, FileOfTheIndependentWriterIsRead)
     EXPECT_FALSE(file.newRecord(start, 60)); // read-only
 }
 
-TEST(TvfFile, FindRecordModes)
-{
+TEST(TvfFile, FindRecordModes) {
     TvfFixture f;
     f.create();
     for (int m : {0, 15, 30})
@@ -120,17 +115,15 @@ TEST(TvfFile, FindRecordModes)
     struct Case {
         int hour, minute, mode, expected;
     } cases[] = {
-        {10, 20, 1, 1}, {10, 20, 2, 2}, {10, 20, 3, 1}, {10, 25, 3, 2},
-        {9, 0, 1, 0},   {9, 0, 2, -1},  {11, 0, 2, 2},  {11, 0, 1, -1},
-        {10, 15, 1, 1}, {10, 15, 2, 1}, {10, 0, 2, 0},  {10, 20, 4, -1},
+        {10, 20, 1, 1}, {10, 20, 2, 2}, {10, 20, 3, 1}, {10, 25, 3, 2}, {9, 0, 1, 0},  {9, 0, 2, -1},
+        {11, 0, 2, 2},  {11, 0, 1, -1}, {10, 15, 1, 1}, {10, 15, 2, 1}, {10, 0, 2, 0}, {10, 20, 4, -1},
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.expected, f.file.findRecord(tvfAt(c.hour, c.minute), c.mode))
             << c.hour << ":" << c.minute << " mode " << c.mode;
 }
 
-TEST(TvfFile, OlderRecordReplacesTheRecordsFromItsDate)
-{
+TEST(TvfFile, OlderRecordReplacesTheRecordsFromItsDate) {
     TvfFixture f;
     f.create();
     for (int m : {0, 15, 30})
@@ -144,17 +137,14 @@ TEST(TvfFile, OlderRecordReplacesTheRecordsFromItsDate)
     EXPECT_EQ((std::vector<int>{-60}), f.minutes());
 }
 
-TEST(TvfFile, DeleteRemovesExactlyThePeriod)
-{
+TEST(TvfFile, DeleteRemovesExactlyThePeriod) {
     struct Case {
         int from, to;
         std::vector<int> left;
     } cases[] = {
-        {-60, 120, {}},            // the last record goes too
-        {15, 30, {0, 30, 45}},
-        {16, 29, {0, 15, 30, 45}}, // an empty period removes nothing
-        {30, 120, {0, 15}},
-        {-60, 1, {15, 30, 45}},
+        {-60, 120, {}},                                   // the last record goes too
+        {15, 30, {0, 30, 45}}, {16, 29, {0, 15, 30, 45}}, // an empty period removes nothing
+        {30, 120, {0, 15}},    {-60, 1, {15, 30, 45}},
     };
     for (const Case& c : cases) {
         TvfFixture f;
@@ -170,8 +160,7 @@ TEST(TvfFile, DeleteRemovesExactlyThePeriod)
     EXPECT_EQ(0, f.file.deleteRecords(after10(5), after10(0)));
 }
 
-TEST(TvfFile, ExistingFileIsNeverRecreatedAndBadHeadersDoNotOpen)
-{
+TEST(TvfFile, ExistingFileIsNeverRecreatedAndBadHeadersDoNotOpen) {
     TvfFixture f;
     f.create();
     ASSERT_TRUE(f.append(10, 0, 1));
@@ -199,8 +188,7 @@ TEST(TvfFile, ExistingFileIsNeverRecreatedAndBadHeadersDoNotOpen)
     }
 }
 
-TEST(TvfFile, ShortWriteLeavesNoHalfRecord)
-{
+TEST(TvfFile, ShortWriteLeavesNoHalfRecord) {
     TvfFixture f;
     f.create();
     ASSERT_TRUE(f.append(10, 0, 1));

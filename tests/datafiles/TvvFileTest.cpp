@@ -13,8 +13,7 @@
 
 namespace {
 
-XCDateTime tvvAfter10(int minutes)
-{
+XCDateTime tvvAfter10(int minutes) {
     return XCDateTime(XCDateTime(2024, 3, 5, 10, 0, 0, 0, 0).toUnixTime() + 60.0 * minutes);
 }
 
@@ -24,8 +23,7 @@ struct TvvFixture {
     std::string indexPath = dir.at("2024/03/Dev 03-2024.itvv");
     XCTvvFile file;
 
-    void create()
-    {
+    void create() {
         XCTvvFile layout(true);
         ASSERT_TRUE(layout.setWriterTag(9));
         ASSERT_TRUE(layout.create(widePath(path)));
@@ -33,14 +31,12 @@ struct TvvFixture {
     }
     // A record at minute m after 10:00 with an integer (id 1) and a byte
     // (id 2) of the value.
-    bool append(int minute, int value)
-    {
+    bool append(int minute, int value) {
         return file.newRecord(tvvAfter10(minute), 60) && file.setFieldDouble(1, -5, value) &&
                file.setFieldDouble(2, -4, value) && file.appendRecord();
     }
     // Per record in date order: minute * 1000 + value of field 1.
-    std::vector<int> records()
-    {
+    std::vector<int> records() {
         std::vector<int> out;
         XCDateTime d;
         XCValue v;
@@ -57,8 +53,7 @@ struct TvvFixture {
 
 } // namespace
 
-TEST(TvvFile, WrittenFileAndIndexAreReadByTheIndependentReader)
-{
+TEST(TvvFile, WrittenFileAndIndexAreReadByTheIndependentReader) {
     TvvFixture f;
     f.create();
     ASSERT_TRUE(f.append(0, 5));
@@ -75,20 +70,23 @@ TEST(TvvFile, WrittenFileAndIndexAreReadByTheIndependentReader)
     ASSERT_TRUE(f.append(10, 7));
 
     const std::string dump = tvPeerDump(f.path);
-    EXPECT_NE(std::string::npos, dump.find("header length=14 ok=1 kind=1 version=65536 tag=9 idBits=16")) << dump;
+    EXPECT_NE(std::string::npos, dump.find("header length=14 ok=1 kind=1 version=65536 tag=9 idBits=16"))
+        << dump;
     EXPECT_NE(std::string::npos,
-              dump.find("record 2024-03-05+36000000 period=60 ok=1 at=14 length=30 values 1:00000005 2:05")) << dump;
-    EXPECT_NE(std::string::npos, dump.find("record 2024-03-05+36900000 period=60 ok=1 at=44 length=30 values 3:c3a974c3a9 4:"))
+              dump.find("record 2024-03-05+36000000 period=60 ok=1 at=14 length=30 values 1:00000005 2:05"))
+        << dump;
+    EXPECT_NE(std::string::npos,
+              dump.find("record 2024-03-05+36900000 period=60 ok=1 at=44 length=30 values 3:c3a974c3a9 4:"))
         << dump;
     const std::vector<std::string> index = linesWith(dump, "index ");
-    EXPECT_EQ((std::vector<std::string>{"index 2024-03-05+36000000 at=14 ok=1", "index 2024-03-05+36600000 at=74 ok=1",
+    EXPECT_EQ((std::vector<std::string>{"index 2024-03-05+36000000 at=14 ok=1",
+                                        "index 2024-03-05+36600000 at=74 ok=1",
                                         "index 2024-03-05+36900000 at=44 ok=1"}),
               index);
     EXPECT_NE(std::string::npos, dump.find("trailing 0")) << dump;
 }
 
-TEST(TvvFile, FileOfTheIndependentWriterIsRead)
-{
+TEST(TvvFile, FileOfTheIndependentWriterIsRead) {
     ScratchFolder dir;
     const std::string path = dir.at("p.tvv");
     ASSERT_TRUE(tvPeerWrite(path, R"({"kind":"tvv","tag":4,"idBits":10,"records":[
@@ -113,8 +111,7 @@ TEST(TvvFile, FileOfTheIndependentWriterIsRead)
     EXPECT_EQ(0, file.findRecord(XCDateTime(2024, 3, 1, 0, 0, 50, 0, 0), 1));
 }
 
-TEST(TvvFile, SameDateReplacesTheEntryAndIndexStaysInOrder)
-{
+TEST(TvvFile, SameDateReplacesTheEntryAndIndexStaysInOrder) {
     TvvFixture f;
     f.create();
     for (int m : {0, 30, 15})
@@ -133,8 +130,7 @@ TEST(TvvFile, SameDateReplacesTheEntryAndIndexStaysInOrder)
     EXPECT_EQ(4u, linesWith(tvPeerDump(f.path), "index ").size());
 }
 
-TEST(TvvFile, DamagedRecordsAndCutTailAreHandledOnRebuild)
-{
+TEST(TvvFile, DamagedRecordsAndCutTailAreHandledOnRebuild) {
     TvvFixture f;
     f.create();
     for (int m : {0, 15, 30})
@@ -162,8 +158,7 @@ TEST(TvvFile, DamagedRecordsAndCutTailAreHandledOnRebuild)
     EXPECT_EQ((std::vector<int>{0, 30030, 45045}), f.records());
 }
 
-TEST(TvvFile, DeleteRemovesExactlyThePeriod)
-{
+TEST(TvvFile, DeleteRemovesExactlyThePeriod) {
     struct Case {
         int from, to;
         std::vector<int> left;
@@ -185,8 +180,7 @@ TEST(TvvFile, DeleteRemovesExactlyThePeriod)
     }
 }
 
-TEST(TvvFile, FailuresLeaveFilesWhole)
-{
+TEST(TvvFile, FailuresLeaveFilesWhole) {
     TvvFixture f;
     f.create();
     ASSERT_TRUE(f.append(0, 1));

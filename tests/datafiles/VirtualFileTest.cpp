@@ -17,25 +17,27 @@ namespace {
 
 // 2024-03-05 10:00:00 UTC and the quarter hours after it.
 constexpr double kBase = 1709632800.0;
-double quarter(int k) { return kBase + 900.0 * k; }
-XCDateTime at(double unixTime) { return XCDateTime(unixTime); }
+double quarter(int k) {
+    return kBase + 900.0 * k;
+}
+XCDateTime at(double unixTime) {
+    return XCDateTime(unixTime);
+}
 
-std::string virtualDump(const std::string& path)
-{
+std::string virtualDump(const std::string& path) {
     ProgramResult r = runProgram({"/usr/bin/python3", TELVARO_PEERS_DIR "/virtual_file.py", "dump", path});
     return r.exitCode == 0 ? r.output : "peer failed";
 }
 
-bool virtualWrite(const std::string& path, const std::string& json)
-{
-    ProgramResult r = runProgram({"/usr/bin/python3", TELVARO_PEERS_DIR "/virtual_file.py", "write", path}, json);
+bool virtualWrite(const std::string& path, const std::string& json) {
+    ProgramResult r =
+        runProgram({"/usr/bin/python3", TELVARO_PEERS_DIR "/virtual_file.py", "write", path}, json);
     return r.exitCode == 0;
 }
 
 // The peer's JSON for records at the given quarter hours, each holding the
 // pair (1, k).
-std::string recordsJson(const std::vector<int>& quarters, const std::string& tail = "")
-{
+std::string recordsJson(const std::vector<int>& quarters, const std::string& tail = "") {
     std::string json = "{\"period\": 900, \"name\": \"Dev\", \"records\": [";
     for (size_t i = 0; i < quarters.size(); ++i) {
         json += i ? ", " : "";
@@ -46,8 +48,7 @@ std::string recordsJson(const std::vector<int>& quarters, const std::string& tai
 }
 
 // The dates of the records the peer finds, in file order, as quarter hours.
-std::vector<int> peerRecordQuarters(const std::string& dump)
-{
+std::vector<int> peerRecordQuarters(const std::string& dump) {
     std::vector<int> out;
     for (const std::string& line : linesWith(dump, "record ")) {
         double date = 0;
@@ -58,8 +59,7 @@ std::vector<int> peerRecordQuarters(const std::string& dump)
     return out;
 }
 
-std::vector<int> peerEntryQuarters(const std::string& dump)
-{
+std::vector<int> peerEntryQuarters(const std::string& dump) {
     std::vector<int> out;
     for (const std::string& line : linesWith(dump, "entry ")) {
         double date = 0;
@@ -69,8 +69,7 @@ std::vector<int> peerEntryQuarters(const std::string& dump)
     return out;
 }
 
-std::string indexOf(const std::string& path)
-{
+std::string indexOf(const std::string& path) {
     return path.substr(0, path.rfind('.') + 1) + "i" + path.substr(path.rfind('.') + 1);
 }
 
@@ -79,15 +78,13 @@ struct VirtualFixture {
     std::string path = dir.at("2024/03/Dev 03-2024.std");
     XCVirtualFile file;
 
-    bool create()
-    {
+    bool create() {
         VirtualFileLayout layout(L"1.0");
         layout.addVariable(900);
         layout.addNamedVariable(L"Dev1");
         return writeVirtualFile(widePath(path), layout);
     }
-    bool append(double date, const std::vector<std::pair<int, double>>& values)
-    {
+    bool append(double date, const std::vector<std::pair<int, double>>& values) {
         if (!file.newRecord())
             return false;
         file.setRecordDate(date);
@@ -99,8 +96,7 @@ struct VirtualFixture {
 
 } // namespace
 
-TEST(VirtualFile, WrittenRecordsAreReadByAnIndependentReader)
-{
+TEST(VirtualFile, WrittenRecordsAreReadByAnIndependentReader) {
     VirtualFixture f;
     ASSERT_TRUE(f.create());
     EXPECT_EQ(26, fileSize(f.path));
@@ -137,8 +133,7 @@ TEST(VirtualFile, WrittenRecordsAreReadByAnIndependentReader)
     EXPECT_TRUE(linesWith(dump, "partial").empty());
 }
 
-TEST(VirtualFile, NamesBeyondSixteenBitsAreWrittenAsSurrogatePairs)
-{
+TEST(VirtualFile, NamesBeyondSixteenBitsAreWrittenAsSurrogatePairs) {
     ScratchFolder dir;
     const std::string path = dir.at("x.std");
     VirtualFileLayout layout(L"1.0");
@@ -151,8 +146,7 @@ TEST(VirtualFile, NamesBeyondSixteenBitsAreWrittenAsSurrogatePairs)
     EXPECT_EQ(std::vector<std::string>{"name Z\xF0\x9F\x98\x80"}, linesWith(dump, "name"));
 }
 
-TEST(VirtualFile, AFileOfTheIndependentWriterIsReadInDateOrder)
-{
+TEST(VirtualFile, AFileOfTheIndependentWriterIsReadInDateOrder) {
     ScratchFolder dir;
     const std::string path = dir.at("Gm 03-2024.std");
     ASSERT_TRUE(virtualWrite(path, "{\"period\": 600, \"name\": \"Gm\", \"records\": ["
@@ -184,8 +178,7 @@ TEST(VirtualFile, AFileOfTheIndependentWriterIsReadInDateOrder)
     EXPECT_FALSE(file.newRecord());
 }
 
-TEST(VirtualFile, FindRecordByMode)
-{
+TEST(VirtualFile, FindRecordByMode) {
     ScratchFolder dir;
     const std::string path = dir.at("f.std");
     ASSERT_TRUE(virtualWrite(path, recordsJson({1, 2, 3})));
@@ -196,18 +189,28 @@ TEST(VirtualFile, FindRecordByMode)
         int mode;
         int expected;
     } cases[] = {
-        {quarter(1) + 450, 1, 0}, {quarter(1) + 450, 2, 1}, {quarter(1) + 450, 0, -1}, {quarter(1) + 450, 3, -1},
-        {quarter(0), 1, 0},       {quarter(0), 2, -1},      {quarter(4), 2, 2},        {quarter(4), 1, -1},
-        {quarter(2), 0, 1},       {quarter(2), 1, 1},       {quarter(2), 2, 1},        {quarter(3), 0, 2},
+        {quarter(1) + 450, 1, 0},
+        {quarter(1) + 450, 2, 1},
+        {quarter(1) + 450, 0, -1},
+        {quarter(1) + 450, 3, -1},
+        {quarter(0), 1, 0},
+        {quarter(0), 2, -1},
+        {quarter(4), 2, 2},
+        {quarter(4), 1, -1},
+        {quarter(2), 0, 1},
+        {quarter(2), 1, 1},
+        {quarter(2), 2, 1},
+        {quarter(3), 0, 2},
         // A part of a second never matches a record exactly.
-        {quarter(2) + 0.5, 1, 1}, {quarter(2) + 0.5, 2, 2}, {quarter(2) + 0.5, 0, -1},
+        {quarter(2) + 0.5, 1, 1},
+        {quarter(2) + 0.5, 2, 2},
+        {quarter(2) + 0.5, 0, -1},
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.expected, file.findRecord(at(c.date), c.mode)) << (c.date - kBase) << " mode " << c.mode;
 }
 
-TEST(VirtualFile, DeletingAPeriodRemovesExactlyItsRecords)
-{
+TEST(VirtualFile, DeletingAPeriodRemovesExactlyItsRecords) {
     struct Case {
         double from;
         double to;
@@ -240,17 +243,22 @@ TEST(VirtualFile, DeletingAPeriodRemovesExactlyItsRecords)
     }
 }
 
-TEST(VirtualFile, AFileThatFailsToOpenIsLoggedAndLeftAlone)
-{
+TEST(VirtualFile, AFileThatFailsToOpenIsLoggedAndLeftAlone) {
     ScratchFolder dir;
     initLogSystem(L"EMERG", L"CONSOLE", nullptr);
     auto le = [](int32_t v) { return std::string(reinterpret_cast<const char*>(&v), 4); };
-    const std::string utf16 = std::string("1\0.\0" "0\0", 6);
+    const std::string utf16 = std::string("1\0.\0"
+                                          "0\0",
+                                          6);
     struct Case {
         const char* name;
         std::string bytes;
     } cases[] = {
-        {"four.std", le(4) + std::string("1\0.\0" "0\0x\0", 8) + le(900) + le(0)},
+        {"four.std", le(4) +
+                         std::string("1\0.\0"
+                                     "0\0x\0",
+                                     8) +
+                         le(900) + le(0)},
         {"negative.std", le(3) + utf16 + le(900) + le(-1)},
         {"beyond.std", le(3) + utf16 + le(900) + le(40) + std::string("D\0", 2)},
         {"cut.std", le(3) + utf16 + le(900)},
@@ -282,8 +290,7 @@ TEST(VirtualFile, AFileThatFailsToOpenIsLoggedAndLeftAlone)
     initLogSystem(L"NONE", L"", nullptr);
 }
 
-TEST(VirtualFile, CreationReplacesAStaleIndexAndOnlyACutHeader)
-{
+TEST(VirtualFile, CreationReplacesAStaleIndexAndOnlyACutHeader) {
     ScratchFolder dir;
     const std::string path = dir.at("new/folder/c.std");
     dir.write("new/folder/c.istd", std::string(40, 'x'));
@@ -301,10 +308,10 @@ TEST(VirtualFile, CreationReplacesAStaleIndexAndOnlyACutHeader)
     EXPECT_EQ(24, fileSize(path));
 }
 
-TEST(VirtualFile, AHalfWrittenLastRecordIsLeftOutAndCutByTheWriter)
-{
+TEST(VirtualFile, AHalfWrittenLastRecordIsLeftOutAndCutByTheWriter) {
     // The size word announces 32 bytes; 10 follow.
-    const std::string tail = "20000000" "00000000001a0000ff00";
+    const std::string tail = "20000000"
+                             "00000000001a0000ff00";
     for (bool withIndex : {false, true}) {
         ScratchFolder dir;
         const std::string path = dir.at("h.std");
@@ -335,8 +342,7 @@ TEST(VirtualFile, AHalfWrittenLastRecordIsLeftOutAndCutByTheWriter)
     }
 }
 
-TEST(VirtualFile, AStaleIndexIsRebuiltWhenARecordDoesNotMatchIt)
-{
+TEST(VirtualFile, AStaleIndexIsRebuiltWhenARecordDoesNotMatchIt) {
     ScratchFolder dir;
     const std::string path = dir.at("s.std");
     ASSERT_TRUE(virtualWrite(path, recordsJson({1, 2})));
@@ -352,8 +358,7 @@ TEST(VirtualFile, AStaleIndexIsRebuiltWhenARecordDoesNotMatchIt)
     EXPECT_DOUBLE_EQ(quarter(1), file.recordDateValue());
 }
 
-TEST(VirtualFile, AShortWriteLeavesBothFilesAsTheyWere)
-{
+TEST(VirtualFile, AShortWriteLeavesBothFilesAsTheyWere) {
     VirtualFixture f;
     ASSERT_TRUE(f.create());
     ASSERT_EQ(1, f.file.open(widePath(f.path), false));
@@ -373,8 +378,7 @@ TEST(VirtualFile, AShortWriteLeavesBothFilesAsTheyWere)
     EXPECT_EQ((std::vector<int>{1, 2}), peerRecordQuarters(virtualDump(f.path)));
 }
 
-TEST(VirtualFile, RecordCallsWithoutAnOpenFileThrow)
-{
+TEST(VirtualFile, RecordCallsWithoutAnOpenFileThrow) {
     using Domain::CoreExceptionNS::CoreException;
     XCVirtualFile file;
     EXPECT_THROW(file.setRecordDate(kBase), CoreException);

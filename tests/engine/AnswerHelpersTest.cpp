@@ -17,7 +17,6 @@
 
 namespace {
 
-
 class AnswerHelpersTest : public EngineRootFixture {};
 
 // Collects what the text element writes.
@@ -36,8 +35,8 @@ public:
 TEST_F(AnswerHelpersTest, ConfigurationFilesByIdAndName) {
     XCEngineSupport engine;
     ASSERT_TRUE(engine.loadEngineCfg());
-    for (const char* file : {"12.Boiler room.xscn", "13.Roof.XSCN", "4.daily.xrpt", "5.Blue.xsty", "6.a.b.xrpt",
-                             "7.Zone A.XDCT", "8.lower.xdct"})
+    for (const char* file : {"12.Boiler room.xscn", "13.Roof.XSCN", "4.daily.xrpt", "5.Blue.xsty",
+                             "6.a.b.xrpt", "7.Zone A.XDCT", "8.lower.xdct"})
         root().write(std::string("mnt/f1/Cfg/") + file, "<x/>");
     root().write("mnt/f1/secret.xrpt", "<x/>");
 
@@ -49,15 +48,15 @@ TEST_F(AnswerHelpersTest, ConfigurationFilesByIdAndName) {
         const wchar_t* answer;
     } cases[] = {
         {CfgFileScreen, true, L"Boiler room", true, L"12"},
-        {CfgFileScreen, true, L"Roof", true, L"13"},         // the upper-case extension as second choice
-        {CfgFileScreen, false, L"13", false, L""},           // by id only the lower-case one
+        {CfgFileScreen, true, L"Roof", true, L"13"}, // the upper-case extension as second choice
+        {CfgFileScreen, false, L"13", false, L""},   // by id only the lower-case one
         {CfgFileScreen, false, L"12", true, L"Boiler room"},
         {CfgFileReport, false, L"4", true, L"daily"},
         {CfgFileReport, true, L"daily", true, L"4"},
-        {CfgFileReport, false, L"6", true, L"a.b"},          // a name with a point
+        {CfgFileReport, false, L"6", true, L"a.b"}, // a name with a point
         {CfgFileReport, true, L"a.b", true, L"6"},
         {CfgFileStyle, true, L"Blue", true, L"5"},
-        {CfgFileStyle, true, L"blue", false, L""},           // case-sensitive
+        {CfgFileStyle, true, L"blue", false, L""}, // case-sensitive
         {CfgFileDiscriminator, false, L"7", true, L"Zone A"},
         {CfgFileDiscriminator, false, L"8", false, L""},
         {CfgFileDiscriminator, true, L"Zone A", false, L""}, // no look-up by name
@@ -102,9 +101,16 @@ TEST(AnswerTexts, Duration) {
     const struct {
         int64_t seconds;
         const char* text;
-    } cases[] = {{3725, "1h 2m 5s"}, {3600, "1h 0m 0s"}, {65, "1m 5s"},  {5, "5s"},
-                 {0, "0s"},          {-1, ""},          {59, "59s"},    {60, "1m 0s"},
-                 {90061, "25h 1m 1s"}, {10000000000LL, "2777777h 46m 40s"}};
+    } cases[] = {{3725, "1h 2m 5s"},
+                 {3600, "1h 0m 0s"},
+                 {65, "1m 5s"},
+                 {5, "5s"},
+                 {0, "0s"},
+                 {-1, ""},
+                 {59, "59s"},
+                 {60, "1m 0s"},
+                 {90061, "25h 1m 1s"},
+                 {10000000000LL, "2777777h 46m 40s"}};
     for (const auto& c : cases) {
         XCString out("stale");
         EXPECT_EQ(formatDuration(c.seconds, out), 1);

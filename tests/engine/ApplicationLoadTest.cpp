@@ -18,7 +18,6 @@
 
 namespace {
 
-
 class ApplicationLoadTest : public EngineRootFixture {
 protected:
     const std::string kDocument = "mnt/f1/Cfg/default.xcfg";
@@ -37,12 +36,9 @@ TEST_F(ApplicationLoadTest, LanguageTableChoice) {
         const wchar_t* current;
         const wchar_t* january;
     } cases[] = {
-        {L"", {"en", "es"}, true, L"en", L"January"},
-        {L"es", {"en", "es"}, true, L"es", L"Enero"},
-        {L"fr", {"en", "es"}, true, L"es", L"Enero"},
-        {L"fr", {"en"}, true, L"en", L"January"},
-        {L"fr", {"fr"}, true, L"fr", L"Enero"},
-        {L"es", {}, false, L"", L"IDS_00436"},
+        {L"", {"en", "es"}, true, L"en", L"January"}, {L"es", {"en", "es"}, true, L"es", L"Enero"},
+        {L"fr", {"en", "es"}, true, L"es", L"Enero"}, {L"fr", {"en"}, true, L"en", L"January"},
+        {L"fr", {"fr"}, true, L"fr", L"Enero"},       {L"es", {}, false, L"", L"IDS_00436"},
     };
     for (const Case& c : cases) {
         for (const char* code : {"en", "es", "fr"})
@@ -64,11 +60,12 @@ TEST_F(ApplicationLoadTest, EmptyConfigurationFolderGetsTheSkeleton) {
     ASSERT_TRUE(engine.loadEngineCfg());
     XCTelvaroSetup::getInstance()->setProgramName(XCWString(L"Telvaro"));
     engine.loadApplication();
-    EXPECT_EQ(root().read(kDocument),
-              "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?><main><information><program>Telvaro"
-              "</program><version>4.29.0</version></information><commSystem></commSystem><deviceGroups>"
-              "</deviceGroups><viewSetups></viewSetups><unitSetups></unitSetups><preferences></preferences>"
-              "</main>");
+    EXPECT_EQ(
+        root().read(kDocument),
+        "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?><main><information><program>Telvaro"
+        "</program><version>4.29.0</version></information><commSystem></commSystem><deviceGroups>"
+        "</deviceGroups><viewSetups></viewSetups><unitSetups></unitSetups><preferences></preferences>"
+        "</main>");
 }
 
 TEST_F(ApplicationLoadTest, CompleteDocumentIsLeftAsItIsExceptInTheLocalVariant) {
@@ -98,17 +95,23 @@ TEST_F(ApplicationLoadTest, DiskManagerPreferences) {
         float share;
     } cases[] = {
         {"", 1048576, 10.0f},
-        {"<diskManager><diskFreeSpace>5000</diskFreeSpace><percentDataRemove>20</percentDataRemove></diskManager>",
+        {"<diskManager><diskFreeSpace>5000</diskFreeSpace><percentDataRemove>20</percentDataRemove></"
+         "diskManager>",
          5000, 0.2f},
-        {"<diskManager><diskFreeSpace>5000</diskFreeSpace><percentDataRemove>0</percentDataRemove></diskManager>",
+        {"<diskManager><diskFreeSpace>5000</diskFreeSpace><percentDataRemove>0</percentDataRemove></"
+         "diskManager>",
          5000, 0.0f},
-        {"<diskManager><diskFreeSpace>0</diskFreeSpace><percentDataRemove>10</percentDataRemove></diskManager>", 0,
-         0.1f},
-        {"<diskManager><diskFreeSpace>-7</diskFreeSpace><percentDataRemove>5</percentDataRemove></diskManager>", 0,
-         0.05f},
-        {"<diskManager><diskFreeSpace>0</diskFreeSpace><percentDataRemove>0</percentDataRemove></diskManager>",
+        {"<diskManager><diskFreeSpace>0</diskFreeSpace><percentDataRemove>10</percentDataRemove></"
+         "diskManager>",
+         0, 0.1f},
+        {"<diskManager><diskFreeSpace>-7</diskFreeSpace><percentDataRemove>5</percentDataRemove></"
+         "diskManager>",
+         0, 0.05f},
+        {"<diskManager><diskFreeSpace>0</diskFreeSpace><percentDataRemove>0</percentDataRemove></"
+         "diskManager>",
          1048576, 10.0f},
-        {"<diskManager><diskFreeSpace>5000</diskFreeSpace><percentDataRemove>nan</percentDataRemove></diskManager>",
+        {"<diskManager><diskFreeSpace>5000</diskFreeSpace><percentDataRemove>nan</percentDataRemove></"
+         "diskManager>",
          1048576, 10.0f},
         {"<diskManager><diskFreeSpace></diskFreeSpace><percentDataRemove></percentDataRemove></diskManager>",
          1048576, 10.0f},
@@ -143,10 +146,12 @@ TEST_F(ApplicationLoadTest, ReloadRereadsTheEngineFileOnlyWhenAsked) {
     EXPECT_NE(setup.getSystemId(), application) << "every load renews the application id";
     // A reload stops and starts the communication system (one event each),
     // but posts no system start or stop.
-    EXPECT_EQ(XCSystemEventsServer::instance().getPostCount(), posts + 2) << "a reload posts no start or stop";
+    EXPECT_EQ(XCSystemEventsServer::instance().getPostCount(), posts + 2)
+        << "a reload posts no start or stop";
 
     engine.reload(true, false);
     EXPECT_EQ(setup.getHttpPort(), port + 1);
     engine.stopEngine(true, false);
-    EXPECT_EQ(XCSystemEventsServer::instance().getPostCount(), posts + 2 + 2 + 2) << "COMMUNICATION_STOP, SYSTEM_STOP";
+    EXPECT_EQ(XCSystemEventsServer::instance().getPostCount(), posts + 2 + 2 + 2)
+        << "COMMUNICATION_STOP, SYSTEM_STOP";
 }

@@ -11,9 +11,9 @@
 // The command bus and the force command against drivers of the registry.
 
 using Application::CommandAndQuerySupport::CommandNS::Command;
-using Infrastructure::SynchronousCommandBusNS::SynchronousCommandBus;
 using Infrastructure::SynchronousCommandBusNS::checkForceReference;
 using Infrastructure::SynchronousCommandBusNS::evaluateConstantExpression;
+using Infrastructure::SynchronousCommandBusNS::SynchronousCommandBus;
 
 namespace {
 
@@ -90,11 +90,11 @@ TEST(ConstantExpressions, NumbersAndArithmeticOnly) {
         const wchar_t* text;
         bool ok;
         double value;
-    } cases[] = {{L"2*3", true, 6},         {L" 12.5 ", true, 12.5},     {L"-(1+2)*4/8", true, -1.5},
-                 {L"1e3", true, 1000},      {L"2-3-4", true, -5},        {L"8/4/2", true, 1},
-                 {L"abc", false, 0},        {L"[BOILER.V1]", false, 0},  {L"1/0", false, 0},
-                 {L"inf", false, 0},        {L"0x10", false, 0},         {L"(1+2", false, 0},
-                 {L"", false, 0},           {L"2 3", false, 0},          {L"sqrt(4)", false, 0}};
+    } cases[] = {{L"2*3", true, 6},    {L" 12.5 ", true, 12.5},    {L"-(1+2)*4/8", true, -1.5},
+                 {L"1e3", true, 1000}, {L"2-3-4", true, -5},       {L"8/4/2", true, 1},
+                 {L"abc", false, 0},   {L"[BOILER.V1]", false, 0}, {L"1/0", false, 0},
+                 {L"inf", false, 0},   {L"0x10", false, 0},        {L"(1+2", false, 0},
+                 {L"", false, 0},      {L"2 3", false, 0},         {L"sqrt(4)", false, 0}};
     for (const auto& c : cases) {
         double out = -99;
         EXPECT_EQ(c.ok, evaluateConstantExpression(XCWString(c.text), out)) << c.text;
@@ -107,12 +107,17 @@ TEST(ForceReferences, BracketsAreRemovedAndOtherDevicesRefused) {
     const struct {
         const wchar_t* reference;
         const wchar_t* checked;
-    } cases[] = {{L"[BOILER.V1]", L"BOILER.V1"}, {L"BOILER.V1", L"BOILER.V1"}, {L"[PUMP.V1]", L""},
-                 {L"[]", L""},                   {L"[BOILER.V1", L""},          {L"V1", L""},
+    } cases[] = {{L"[BOILER.V1]", L"BOILER.V1"},
+                 {L"BOILER.V1", L"BOILER.V1"},
+                 {L"[PUMP.V1]", L""},
+                 {L"[]", L""},
+                 {L"[BOILER.V1", L""},
+                 {L"V1", L""},
                  {L"[boiler.V1]", L""}};
     for (const auto& c : cases) {
         const XCWString checked = checkForceReference(XCWString(c.reference), XCWString(L"BOILER"));
-        EXPECT_EQ(std::wstring(c.checked), std::wstring(checked.data() ? checked.data() : L"")) << c.reference;
+        EXPECT_EQ(std::wstring(c.checked), std::wstring(checked.data() ? checked.data() : L""))
+            << c.reference;
     }
 }
 

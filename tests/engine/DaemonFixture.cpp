@@ -35,7 +35,9 @@ void copyTree(const std::string& from, const std::string& to) {
 
 } // namespace
 
-void sleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+void sleepMs(int ms) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
 
 DaemonFixture::DaemonFixture() : m_port(freePort()) {
     copyTree(std::string(TELVARO_SOURCE_DIR) + "/demo", m_root.path());
@@ -61,8 +63,8 @@ std::string DaemonFixture::binary() {
     if (n <= 0)
         return "telvaro";
     std::string path(exe, static_cast<size_t>(n));
-    path.resize(path.rfind('/'));          // build/tests
-    path.resize(path.rfind('/') + 1);      // build/
+    path.resize(path.rfind('/'));     // build/tests
+    path.resize(path.rfind('/') + 1); // build/
     return path + "telvaro";
 }
 
@@ -71,8 +73,9 @@ std::string DaemonFixture::binary() {
 // handed out again as the local port of some client connection, or to
 // another test binding port 0, before the daemon binds it.
 int DaemonFixture::freePort() {
-    static std::mt19937 generator(static_cast<unsigned>(::getpid()) ^
-                                  static_cast<unsigned>(std::chrono::steady_clock::now().time_since_epoch().count()));
+    static std::mt19937 generator(
+        static_cast<unsigned>(::getpid()) ^
+        static_cast<unsigned>(std::chrono::steady_clock::now().time_since_epoch().count()));
     std::uniform_int_distribution<int> pick(20000, 32000);
     for (int attempt = 0; attempt < 200; ++attempt) {
         const int port = pick(generator);

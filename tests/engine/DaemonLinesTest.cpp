@@ -11,8 +11,8 @@
 namespace {
 
 // A model without a driver: known to the catalogue, created by no factory.
-const std::string kShellChild =
-    "<childDevices><childDevice><id>D1</id><driver>DUFUR</driver><name>Dufur</name></childDevice></childDevices>";
+const std::string kShellChild = "<childDevices><childDevice><id>D1</id><driver>DUFUR</driver><name>Dufur</"
+                                "name></childDevice></childDevices>";
 
 // The demo application with the devices as its communication system.
 void writeApplication(const DaemonFixture& d, const std::string& devices) {
@@ -40,13 +40,14 @@ TEST(DaemonLines, LinesOfTheApplicationAreLoaded) {
     };
     for (const auto& c : cases) {
         DaemonFixture d;
-        writeApplication(d, std::string("<device><id>L1</id><driver>") + c.type + "</driver><name>Line 1</name>" +
-                                c.keys + kShellChild + "</device>");
+        writeApplication(d, std::string("<device><id>L1</id><driver>") + c.type +
+                                "</driver><name>Line 1</name>" + c.keys + kShellChild + "</device>");
         const pid_t pid = d.startServing();
         EXPECT_TRUE(d.waitForHttp(DaemonFixture::kStartMs)) << c.type;
         EXPECT_EQ(d.stop(pid), 0) << c.type;
         const std::string err = d.stderrText();
-        EXPECT_NE(err.find("Child driver 'DUFUR' not supported!"), std::string::npos) << c.type << "\n" << err;
+        EXPECT_NE(err.find("Child driver 'DUFUR' not supported!"), std::string::npos) << c.type << "\n"
+                                                                                      << err;
         EXPECT_EQ(err.find("Parent driver"), std::string::npos) << c.type << "\n" << err;
     }
 }

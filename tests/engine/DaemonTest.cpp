@@ -18,10 +18,13 @@
 
 namespace {
 
+int pidInFile(const DaemonFixture& d) {
+    return std::atoi(d.root().read(DaemonFixture::kPidFile).c_str());
+}
 
-int pidInFile(const DaemonFixture& d) { return std::atoi(d.root().read(DaemonFixture::kPidFile).c_str()); }
-
-std::string guidPattern() { return "[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}"; }
+std::string guidPattern() {
+    return "[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}";
+}
 
 std::string engineId(const std::string& engineXml) {
     std::smatch m;
@@ -85,10 +88,9 @@ TEST(Daemon, MissingEngineFileIsCreatedWithDefaults) {
         sleepMs(20);
     const std::string engine = d.root().read(created);
     EXPECT_FALSE(engineId(engine).empty()) << engine;
-    for (const char* element :
-         {"<port>80</port>", "<user></user>", "<password></password>", "<timezone></timezone>",
-          "<currency></currency>", "<cfg>/mnt/f1/Cfg/</cfg>", "<images>/mnt/f1/Images/</images>",
-          "<data>/mnt/f1/Data/</data>"})
+    for (const char* element : {"<port>80</port>", "<user></user>", "<password></password>",
+                                "<timezone></timezone>", "<currency></currency>", "<cfg>/mnt/f1/Cfg/</cfg>",
+                                "<images>/mnt/f1/Images/</images>", "<data>/mnt/f1/Data/</data>"})
         EXPECT_NE(engine.find(element), std::string::npos) << element << " in " << engine;
     EXPECT_EQ(runProgram({"/usr/bin/xmllint", "--noout", d.at(created)}).exitCode, 0);
     // The engine file is written long before the signal handlers are in
@@ -111,7 +113,9 @@ TEST(Daemon, RefusesASecondStartOnALivePidFile) {
 
     const int status = d.runToEnd({"-p" + d.at(DaemonFixture::kPidFile)});
     EXPECT_EQ(status, 1);
-    EXPECT_NE(d.stderrText().find(d.at(DaemonFixture::kPidFile) + ": A process with this pid is already running"), std::string::npos)
+    EXPECT_NE(
+        d.stderrText().find(d.at(DaemonFixture::kPidFile) + ": A process with this pid is already running"),
+        std::string::npos)
         << d.stderrText();
     // The running daemon's file is left as it was.
     EXPECT_EQ(pidInFile(d), pid);
@@ -121,7 +125,8 @@ TEST(Daemon, RefusesASecondStartOnALivePidFile) {
 TEST(Daemon, StaleOrMeaninglessPidFileIsReplaced) {
     // The last pid names no process: it lies above any pid the kernel hands
     // out.
-    for (const std::string& content : {std::string("0\n"), std::string("text\n"), std::string("2147483646\n")}) {
+    for (const std::string& content :
+         {std::string("0\n"), std::string("text\n"), std::string("2147483646\n")}) {
         DaemonFixture d;
         d.root().write(DaemonFixture::kPidFile, content);
         const pid_t pid = d.start({"-p" + d.at(DaemonFixture::kPidFile)});
@@ -141,7 +146,8 @@ TEST(Daemon, CommandLineErrorsExitWithOne) {
         {{"-x"}, "Unknown option `-x'"},
         {{"-p"}, "Option -p requires an argument"},
         {{"stray"}, "Usage: "},
-        {{"-v", "stray"}, "Options:\n\t-d\t\trun as a daemon\n\t-p<file>\twrites pid to file\n\t-v\t\tverbose\n"},
+        {{"-v", "stray"},
+         "Options:\n\t-d\t\trun as a daemon\n\t-p<file>\twrites pid to file\n\t-v\t\tverbose\n"},
     };
     for (const Case& c : cases) {
         DaemonFixture d;
@@ -157,12 +163,14 @@ TEST(Daemon, StartUpFailuresExitWithOneAndWriteNoPidFile) {
         void (*prepare)(DaemonFixture&);
         const char* message;
     } cases[] = {
-        {"no program file", [](DaemonFixture& d) { ::unlink(d.at("usr/share/telvaro/program.xcfg").c_str()); },
+        {"no program file",
+         [](DaemonFixture& d) { ::unlink(d.at("usr/share/telvaro/program.xcfg").c_str()); },
          "CoreException launched during Telvaro execution (message='Unable to open/locate the program.xcfg "
          "file!')! Exiting..."},
         {"program file without drivers",
          [](DaemonFixture& d) {
-             d.root().write("usr/share/telvaro/program.xcfg", "<program><base><name>X</name></base></program>");
+             d.root().write("usr/share/telvaro/program.xcfg",
+                            "<program><base><name>X</name></base></program>");
          },
          "Can't read drivers' setup from program.xcfg file!"},
         {"no language table",
@@ -348,8 +356,9 @@ TEST(Daemon, AccessControlFromTheApplicationLeavesTheClientFilesOpen) {
     // The browser client must load before it can ask for credentials; the
     // services check the rights of their own resources.
     const std::string url = "http://127.0.0.1:" + std::to_string(d.port()) + "/html5/index.html";
-    EXPECT_EQ(runProgram({"/usr/bin/curl", "-s", "-o", "/dev/null", "-w", "%{http_code}", "--max-time", "5", url})
-                  .output,
-              "200");
+    EXPECT_EQ(
+        runProgram({"/usr/bin/curl", "-s", "-o", "/dev/null", "-w", "%{http_code}", "--max-time", "5", url})
+            .output,
+        "200");
     EXPECT_EQ(d.stop(pid), 0);
 }

@@ -17,7 +17,9 @@
 namespace {
 
 // 2024-05-15 12:00:00 UTC.
-int64_t fixedWall() { return 1715774400LL * 1000000; }
+int64_t fixedWall() {
+    return 1715774400LL * 1000000;
+}
 
 const std::string kData = "mnt/f1/Data/";
 
@@ -90,9 +92,14 @@ TEST_F(DataFolderMaintenanceTest, OldestMonthGoesOnlyWhenOlderThanTheCurrentOne)
           "0000/01/a.std", "2024/04/a.std", "2024/readme.txt"},
          true,
          {"2024/04", "2024/04/a.std"}},
-        {"a year of other things is skipped", {"2022/notes/a", "2023/07/a.std"}, true, {"2023", "2023/07", "2023/07/a.std"}},
+        {"a year of other things is skipped",
+         {"2022/notes/a", "2023/07/a.std"},
+         true,
+         {"2023", "2023/07", "2023/07/a.std"}},
         {"months after the current one (clock set back) stay", {"2025/01/a.std"}, false, {}},
-        {"plain files of the year stay with it", {"2023/12/a.std", "2023/summary.bin"}, true,
+        {"plain files of the year stay with it",
+         {"2023/12/a.std", "2023/summary.bin"},
+         true,
          {"2023/12", "2023/12/a.std"}},
         {"an empty data folder", {}, true, {}},
     };

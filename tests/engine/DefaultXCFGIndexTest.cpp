@@ -11,18 +11,17 @@ namespace {
 
 // A line L1 holding a gateway G1 that holds a device D1; a second line L2
 // with a device D2 whose name repeats G1's; a line named like D1's id.
-const char kApplication[] =
-    "<main><commSystem>"
-    "<device><id>L1</id><name>Line one</name><childDevices>"
-    "<childDevice><id>G1</id><name>Gate</name><childDevices>"
-    "<childDevice><id>D1</id><name>Deep</name></childDevice>"
-    "</childDevices></childDevice>"
-    "</childDevices></device>"
-    "<device><id>L2</id><name>Line two</name><childDevices>"
-    "<childDevice><id>D2</id><name>Gate</name></childDevice>"
-    "</childDevices></device>"
-    "<device><id>L3</id><name>D1</name></device>"
-    "</commSystem></main>";
+const char kApplication[] = "<main><commSystem>"
+                            "<device><id>L1</id><name>Line one</name><childDevices>"
+                            "<childDevice><id>G1</id><name>Gate</name><childDevices>"
+                            "<childDevice><id>D1</id><name>Deep</name></childDevice>"
+                            "</childDevices></childDevice>"
+                            "</childDevices></device>"
+                            "<device><id>L2</id><name>Line two</name><childDevices>"
+                            "<childDevice><id>D2</id><name>Gate</name></childDevice>"
+                            "</childDevices></device>"
+                            "<device><id>L3</id><name>D1</name></device>"
+                            "</commSystem></main>";
 
 std::wstring textOf(const XmlNode* element, const wchar_t* name) {
     if (element == nullptr)
@@ -44,12 +43,9 @@ TEST(DefaultXCFGIndexes, DevicesByIdOrNameWithTheirHolder) {
         const wchar_t* device;
         const wchar_t* holder;
     } cases[] = {
-        {L"L1", L"L1", L"<null>"},
-        {L"Line one", L"L1", L"<null>"},
-        {L"G1", L"G1", L"L1"},
-        {L"D1", L"D1", L"G1"}, // the id wins over L3's name
-        {L"Deep", L"D1", L"G1"},
-        {L"Gate", L"D2", L"L2"}, // the later of two equal names
+        {L"L1", L"L1", L"<null>"}, {L"Line one", L"L1", L"<null>"},
+        {L"G1", L"G1", L"L1"},     {L"D1", L"D1", L"G1"},   // the id wins over L3's name
+        {L"Deep", L"D1", L"G1"},   {L"Gate", L"D2", L"L2"}, // the later of two equal names
         {L"D2", L"D2", L"L2"},
     };
     for (const auto& c : cases) {

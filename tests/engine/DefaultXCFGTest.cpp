@@ -14,19 +14,18 @@ namespace {
 // A line L1 holding a converter C1 that holds a meter M1; a second line L2
 // holding a meter that shares its name with one in L1, and a device whose
 // name is the id of another.
-const char* const kTree =
-    "<main><commSystem>"
-    "<device><id>L1</id><name>line one</name><childDevices>"
-    "  <device><id>C1</id><name>converter</name><childDevices>"
-    "    <device><id>M1</id><name>meter</name></device>"
-    "  </childDevices></device>"
-    "  <device><id>D1</id><name>twin</name></device>"
-    "</childDevices></device>"
-    "<device><id>L2</id><name>line two</name><childDevices>"
-    "  <device><id>D2</id><name>twin</name></device>"
-    "  <device><id>X9</id><name>M1</name></device>"
-    "</childDevices></device>"
-    "</commSystem></main>";
+const char* const kTree = "<main><commSystem>"
+                          "<device><id>L1</id><name>line one</name><childDevices>"
+                          "  <device><id>C1</id><name>converter</name><childDevices>"
+                          "    <device><id>M1</id><name>meter</name></device>"
+                          "  </childDevices></device>"
+                          "  <device><id>D1</id><name>twin</name></device>"
+                          "</childDevices></device>"
+                          "<device><id>L2</id><name>line two</name><childDevices>"
+                          "  <device><id>D2</id><name>twin</name></device>"
+                          "  <device><id>X9</id><name>M1</name></device>"
+                          "</childDevices></device>"
+                          "</commSystem></main>";
 
 std::wstring idOf(const XmlNode* node) {
     if (node == nullptr)
@@ -54,14 +53,11 @@ TEST_F(DefaultXCFGTest, DeviceAndHolderLookups) {
         const wchar_t* device;
         const wchar_t* holder;
     } cases[] = {
-        {L"L1", L"L1", L"(null)"},         // a first-level line has no holder
-        {L"line one", L"L1", L"(null)"},
-        {L"M1", L"M1", L"C1"},             // an id wins over another device's name
-        {L"meter", L"M1", L"C1"},          // by name, the same holder as by id
-        {L"C1", L"C1", L"L1"},
-        {L"twin", L"D2", L"L2"},           // the later of two equal names
-        {L"D1", L"D1", L"L1"},
-        {L"X9", L"X9", L"L2"},
+        {L"L1", L"L1", L"(null)"},                                // a first-level line has no holder
+        {L"line one", L"L1", L"(null)"}, {L"M1", L"M1", L"C1"},   // an id wins over another device's name
+        {L"meter", L"M1", L"C1"},                                 // by name, the same holder as by id
+        {L"C1", L"C1", L"L1"},           {L"twin", L"D2", L"L2"}, // the later of two equal names
+        {L"D1", L"D1", L"L1"},           {L"X9", L"X9", L"L2"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(idOf(doc.findDeviceNode(XCWString(c.key))), c.device) << c.key;

@@ -22,7 +22,9 @@ namespace {
 
 const int64_t kStartSeconds = 1700000000;
 int64_t g_nowSeconds = kStartSeconds;
-int64_t fakeWall() { return g_nowSeconds * 1000000; }
+int64_t fakeWall() {
+    return g_nowSeconds * 1000000;
+}
 
 const char* const kAgent = "curl-test/1.0";
 const char* const kAccessPath = "/services/system/access.xml";
@@ -87,9 +89,16 @@ protected:
     // answer the given nonce and opaque value.
     std::pair<std::string, std::string> answerChallenge(const std::string& user, const std::string& password,
                                                         const std::string& nonce, const std::string& opaque,
-                                                        const std::string& agent, const std::string& target = "") {
-        std::vector<std::string> argv = {"/usr/bin/python3", TELVARO_PEERS_DIR "/digest_request.py",
-                                         m_base + kAccessPath, user, password, nonce, opaque, agent};
+                                                        const std::string& agent,
+                                                        const std::string& target = "") {
+        std::vector<std::string> argv = {"/usr/bin/python3",
+                                         TELVARO_PEERS_DIR "/digest_request.py",
+                                         m_base + kAccessPath,
+                                         user,
+                                         password,
+                                         nonce,
+                                         opaque,
+                                         agent};
         if (!target.empty())
             argv.push_back(target);
         const ProgramResult r = runProgram(argv);
@@ -107,7 +116,8 @@ protected:
 std::string lastStatus(const std::string& output) {
     std::string status;
     std::regex line("HTTP/1\\.1 (\\d{3})");
-    for (auto it = std::sregex_iterator(output.begin(), output.end(), line); it != std::sregex_iterator(); ++it)
+    for (auto it = std::sregex_iterator(output.begin(), output.end(), line); it != std::sregex_iterator();
+         ++it)
         status = (*it)[1];
     return status;
 }
@@ -121,11 +131,11 @@ TEST_F(DigestAccessTest, CredentialsAndRightsDecideTheAnswer) {
     } cases[] = {
         {{"--digest", "-u", "ana:pw"}, "200"},
         {{"--digest", "-u", "ana:wrong"}, "401"},
-        {{"--digest", "-u", "Ana:pw"}, "401"},     // names are case-sensitive
-        {{"--digest", "-u", "bob:pw2"}, "401"},    // listed without profiles: no right
-        {{"--digest", "-u", "eve:pw3"}, "401"},    // not in the security file
+        {{"--digest", "-u", "Ana:pw"}, "401"},  // names are case-sensitive
+        {{"--digest", "-u", "bob:pw2"}, "401"}, // listed without profiles: no right
+        {{"--digest", "-u", "eve:pw3"}, "401"}, // not in the security file
         {{"--digest", "-u", "nobody:pw"}, "401"},
-        {{"--basic", "-u", "ana:pw"}, "401"},      // only Digest opens a resource
+        {{"--basic", "-u", "ana:pw"}, "401"}, // only Digest opens a resource
         {{"-H", "Authorization: Bearer abc"}, "401"},
         {{}, "401"},
     };
@@ -143,9 +153,10 @@ TEST_F(DigestAccessTest, CredentialsAndRightsDecideTheAnswer) {
 TEST_F(DigestAccessTest, ChallengeOffersQopByClientAndNamesTheUserEscaped) {
     const std::string plain = curl(kAccessPath, {});
     std::smatch m;
-    ASSERT_TRUE(std::regex_search(plain, m,
-                                  std::regex("\r\nWWW-Authenticate: ?Digest realm=\"Telvaro\", qop=\"auth,auth-int\", "
-                                             "nonce=\"([0-9A-F]{12})\", opaque=\"([0-9A-F]{12})\"\r\n")))
+    ASSERT_TRUE(std::regex_search(
+        plain, m,
+        std::regex("\r\nWWW-Authenticate: ?Digest realm=\"Telvaro\", qop=\"auth,auth-int\", "
+                   "nonce=\"([0-9A-F]{12})\", opaque=\"([0-9A-F]{12})\"\r\n")))
         << plain;
     // The nonce begins with the issue time.
     EXPECT_EQ(std::stoll(std::string(m[1]).substr(0, 8), nullptr, 16), kStartSeconds);
@@ -181,7 +192,7 @@ TEST_F(DigestAccessTest, OldForeignOrForgedNoncesAreStale) {
         {0, "pw", nonce, kAgent, "200", false},
         {599, "pw", nonce, kAgent, "200", false},
         {600, "pw", nonce, kAgent, "401", true},
-        {-1, "pw", nonce, kAgent, "401", true},      // issued in the future
+        {-1, "pw", nonce, kAgent, "401", true}, // issued in the future
         {0, "pw", nonce, "another-agent/2", "401", true},
         {100, "pw", redated, kAgent, "401", true},   // time changed without the key
         {600, "wrong", nonce, kAgent, "401", false}, // bad credentials come first
@@ -205,10 +216,12 @@ TEST_F(DigestAccessTest, OldForeignOrForgedNoncesAreStale) {
 TEST_F(DigestAccessTest, CredentialsHoldOnlyForTheirOwnTarget) {
     const std::string challenge = curl(kAccessPath, {});
     std::smatch m;
-    ASSERT_TRUE(std::regex_search(challenge, m, std::regex("nonce=\"([0-9A-F]{12})\", opaque=\"([0-9A-F]{12})\"")))
+    ASSERT_TRUE(
+        std::regex_search(challenge, m, std::regex("nonce=\"([0-9A-F]{12})\", opaque=\"([0-9A-F]{12})\"")))
         << challenge;
     const std::string nonce = m[1];
     const std::string opaque = m[2];
     EXPECT_EQ(answerChallenge("ana", "pw", nonce, opaque, kAgent).first, "200");
-    EXPECT_EQ(answerChallenge("ana", "pw", nonce, opaque, kAgent, std::string(kAccessPath) + "?x=1").first, "401");
+    EXPECT_EQ(answerChallenge("ana", "pw", nonce, opaque, kAgent, std::string(kAccessPath) + "?x=1").first,
+              "401");
 }

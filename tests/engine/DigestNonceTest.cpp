@@ -32,7 +32,7 @@ TEST(DigestNonce, AgeCheckAndOpaqueDecideValidity) {
         {nonce.data(), t + 599, true},
         {nonce.data(), t + 600, false},
         {nonce.data(), t - 1, false},
-        {std::string(nonce.data()).substr(0, 8), t, false},  // no check part
+        {std::string(nonce.data()).substr(0, 8), t, false}, // no check part
         {"", t, false},
         {"zzzzzzzzzzzz", 5, false},
     };

@@ -100,8 +100,9 @@ protected:
     // Two requests on one curl run: the status of each and whether the
     // second needed a new connection (the first closed its own).
     std::string twoRequests(const std::vector<std::string>& first, const std::string& firstPath) {
-        std::vector<std::string> argv{"/usr/bin/curl", "-s", "-o", "/dev/null", "--max-time", "20", "--path-as-is",
-                                      "-w", "%{http_code} %{num_connects};"};
+        std::vector<std::string> argv{"/usr/bin/curl", "-s",         "-o",
+                                      "/dev/null",     "--max-time", "20",
+                                      "--path-as-is",  "-w",         "%{http_code} %{num_connects};"};
         argv.insert(argv.end(), first.begin(), first.end());
         argv.push_back(m_base + firstPath);
         for (const char* a : {"--next", "-s", "-o", "/dev/null", "-w", "%{http_code} %{num_connects};"})
@@ -138,10 +139,8 @@ TEST_F(DispatchTest, StartAndOlderClientPagesRedirectToTheBrowserClient) {
         const char* path;
         const char* location;
     } cases[] = {
-        {"/", "/html5/index.html"},
-        {"/html", "/html5/index.html"},
-        {"/html/", "/html5/index.html"},
-        {"/html/index.html", "/html5/index.html"},
+        {"/", "/html5/index.html"},           {"/html", "/html5/index.html"},
+        {"/html/", "/html5/index.html"},      {"/html/index.html", "/html5/index.html"},
         {"/html5?lang=es", "html5/?lang=es"},
     };
     for (const auto& c : cases) {
@@ -151,9 +150,13 @@ TEST_F(DispatchTest, StartAndOlderClientPagesRedirectToTheBrowserClient) {
     }
     // The start page preference, the older client's page being replaced.
     setPreference(L"startWebClient", L"");
-    DefaultXCFG::getInstance()->findNode(L"preferences/startWebClient")->setChildText(L"path", L"html/index.html");
+    DefaultXCFG::getInstance()
+        ->findNode(L"preferences/startWebClient")
+        ->setChildText(L"path", L"html/index.html");
     EXPECT_EQ(header(curl("/"), "Location"), "/html5/index.html");
-    DefaultXCFG::getInstance()->findNode(L"preferences/startWebClient")->setChildText(L"path", L"custom/start.html");
+    DefaultXCFG::getInstance()
+        ->findNode(L"preferences/startWebClient")
+        ->setChildText(L"path", L"custom/start.html");
     EXPECT_EQ(header(curl("/"), "Location"), "/custom/start.html");
 }
 
@@ -204,13 +207,15 @@ TEST_F(DispatchTest, FilesNeverComeFromOutsideTheirFolder) {
               0);
     ASSERT_EQ(::symlink("/etc", root().at(std::string(kShare) + "html5/etc").c_str()), 0);
     ASSERT_EQ(::symlink("inside.txt", root().at(std::string(kShare) + "html5/alias.txt").c_str()), 0);
-    ASSERT_EQ(::symlink("../../secret.json", root().at(std::string(kShare) + "html5/api/requests/up.json").c_str()), 0);
+    ASSERT_EQ(
+        ::symlink("../../secret.json", root().at(std::string(kShare) + "html5/api/requests/up.json").c_str()),
+        0);
     root().write(std::string(kShare) + "html5/secret.json", "{}");
 
     for (const char* path : {"/html5/../secret.txt", "/html5/%2e%2e/secret.txt", "/html5/%2E%2E%2Fsecret.txt",
                              "/html/../secret.txt", "/html5/.hidden", "/html5/out.txt", "/html5/etc/hostname",
-                             "/html5/img/..%2f..%2fsecret.txt", "/services/api/../secret",
-                             "/services/api/up", "/services/api/%2e%2e/%2e%2e/secret", "/html5/api"}) {
+                             "/html5/img/..%2f..%2fsecret.txt", "/services/api/../secret", "/services/api/up",
+                             "/services/api/%2e%2e/%2e%2e/secret", "/html5/api"}) {
         const std::string answer = curl(path);
         EXPECT_EQ(answer.compare(0, 12, "HTTP/1.1 404"), 0) << path << "\n" << answer;
         EXPECT_EQ(answer.find("SECRET"), std::string::npos) << path;
@@ -221,8 +226,9 @@ TEST_F(DispatchTest, FilesNeverComeFromOutsideTheirFolder) {
     EXPECT_EQ(header(description, "Content-type"), "application/json");
     EXPECT_EQ(header(description, "Content-Length"), "7");
     EXPECT_EQ(body(description), "{\"a\":1}");
-    EXPECT_EQ(status("/services/api/devices", {"-H", "If-Modified-Since: " + header(description, "Last-Modified")}),
-              "304");
+    EXPECT_EQ(
+        status("/services/api/devices", {"-H", "If-Modified-Since: " + header(description, "Last-Modified")}),
+        "304");
     EXPECT_EQ(status("/services/api/none"), "404");
 }
 
@@ -238,15 +244,17 @@ TEST_F(DispatchTest, IndexPagesLinkThePublishedFeed) {
     XCTelvaroSetup::getInstance()->loadRssSettings(rss);
     const std::string answer = curl("/html/./index.html");
     const std::string port = m_base.substr(m_base.rfind(':') + 1);
-    const std::string expected = "<html><HEAD><link rel=\"alternate\" type=\"application/rss+xml\" title=\"IDS_32782\" "
-                                 "href=\"http://feeds.example.org&quot;x:" +
-                                 port + "/html/events.rss\" /><title>t</title></HEAD></html>";
+    const std::string expected =
+        "<html><HEAD><link rel=\"alternate\" type=\"application/rss+xml\" title=\"IDS_32782\" "
+        "href=\"http://feeds.example.org&quot;x:" +
+        port + "/html/events.rss\" /><title>t</title></HEAD></html>";
     EXPECT_EQ(body(answer), expected);
     EXPECT_EQ(header(answer, "Content-Length"), std::to_string(expected.size()));
     rss->setChildText(L"url", L"https://feeds.example.org:8443");
     XCTelvaroSetup::getInstance()->loadRssSettings(rss);
-    EXPECT_NE(body(curl("/html/./index.html")).find("href=\"https://feeds.example.org:8443/html/events.rss\""),
-              std::string::npos);
+    EXPECT_NE(
+        body(curl("/html/./index.html")).find("href=\"https://feeds.example.org:8443/html/events.rss\""),
+        std::string::npos);
 }
 
 TEST_F(DispatchTest, ServicesReachTheirHandlers) {
@@ -287,7 +295,8 @@ TEST_F(DispatchTest, RequestsWithoutHandlerAndTheirConnections) {
     EXPECT_EQ(status("/services/devices/info.xml", {"-I"}), "501");
 
     // A body no handler takes is read, and the connection goes on.
-    EXPECT_EQ(twoRequests({"-X", "PUT", "--data-binary", "0123456789"}, "/services/unknown/x.xml"), "404 1;404 0;");
+    EXPECT_EQ(twoRequests({"-X", "PUT", "--data-binary", "0123456789"}, "/services/unknown/x.xml"),
+              "404 1;404 0;");
     EXPECT_EQ(twoRequests({}, "/services/unknown/x.xml"), "404 1;404 0;");
 
     // A body over 16 MiB is refused unread and the connection closed, with a
@@ -299,8 +308,10 @@ TEST_F(DispatchTest, RequestsWithoutHandlerAndTheirConnections) {
         ASSERT_EQ(::ftruncate(fileno(f), XCProcessHttpRequest::kMaxBodyLength + 1), 0);
         std::fclose(f);
     }
-    EXPECT_EQ(twoRequests({"-X", "PUT", "--data-binary", "@" + big}, "/services/devices/info.xml"), "413 1;404 1;");
-    EXPECT_EQ(twoRequests({"-X", "PUT", "--data-binary", "@" + big}, "/services/unknown/x.xml"), "413 1;404 1;");
+    EXPECT_EQ(twoRequests({"-X", "PUT", "--data-binary", "@" + big}, "/services/devices/info.xml"),
+              "413 1;404 1;");
+    EXPECT_EQ(twoRequests({"-X", "PUT", "--data-binary", "@" + big}, "/services/unknown/x.xml"),
+              "413 1;404 1;");
 
     // While the engine is busy everything is answered 503.
     ASSERT_TRUE(XCEngineLock::getInstance()->setBusy(true, 1000));

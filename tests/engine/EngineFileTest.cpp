@@ -22,7 +22,6 @@
 
 namespace {
 
-
 class EngineFileTest : public EngineRootFixture {};
 
 const char* const kFolders =
@@ -38,23 +37,25 @@ TEST_F(EngineFileTest, ValuesReachTheSetupObject) {
         int limit;
         std::wstring user, password, language, currency;
     } cases[] = {
-        {"plain", "<id>X</id><name>n</name><port>8123</port><user>ana</user><password>c2VjcmV0</password>"
-                  "<currency>USD</currency><language>es</language>",
+        {"plain",
+         "<id>X</id><name>n</name><port>8123</port><user>ana</user><password>c2VjcmV0</password>"
+         "<currency>USD</currency><language>es</language>",
          8123, 8, L"ana", L"secret", L"es", L"USD"},
-        {"port 0 and empty currency", "<id>X</id><name>n</name><port>0</port><currency></currency>", 80, 8, L"",
-         L"", L"", L"EUR"},
-        {"empty port, no currency", "<id>X</id><name>n</name><port></port>", 80, 8, L"", L"", L"", L"EUR"},
-        {"unknown language", "<id>X</id><name>n</name><port>81</port><language>xx</language>", 81, 8, L"", L"",
-         L"", L"EUR"},
-        {"language that is no code", "<id>X</id><name>n</name><port>81</port><language>english</language>", 81, 8,
+        {"port 0 and empty currency", "<id>X</id><name>n</name><port>0</port><currency></currency>", 80, 8,
          L"", L"", L"", L"EUR"},
-        {"connection limit", "<id>X</id><name>n</name><port>81</port><maxHTTPConnections>3</maxHTTPConnections>",
-         81, 3, L"", L"", L"", L"EUR"},
+        {"empty port, no currency", "<id>X</id><name>n</name><port></port>", 80, 8, L"", L"", L"", L"EUR"},
+        {"unknown language", "<id>X</id><name>n</name><port>81</port><language>xx</language>", 81, 8, L"",
+         L"", L"", L"EUR"},
+        {"language that is no code", "<id>X</id><name>n</name><port>81</port><language>english</language>",
+         81, 8, L"", L"", L"", L"EUR"},
+        {"connection limit",
+         "<id>X</id><name>n</name><port>81</port><maxHTTPConnections>3</maxHTTPConnections>", 81, 3, L"", L"",
+         L"", L"EUR"},
         // Each decoded byte is one character; decoding stops at a zero byte.
         {"latin-1 bytes", "<id>X</id><name>n</name><port>81</port><password>6XTp</password>", 81, 8, L"",
          L"\u00e9t\u00e9", L"", L"EUR"},
-        {"zero byte", "<id>X</id><name>n</name><port>81</port><password>YQBi</password>", 81, 8, L"", L"a", L"",
-         L"EUR"},
+        {"zero byte", "<id>X</id><name>n</name><port>81</port><password>YQBi</password>", 81, 8, L"", L"a",
+         L"", L"EUR"},
     };
     for (const Case& c : cases) {
         writeEngine(c.children + kFolders);
@@ -75,8 +76,9 @@ TEST_F(EngineFileTest, ValuesReachTheSetupObject) {
 }
 
 TEST_F(EngineFileTest, FoldersGetAFinalSeparatorAndAreCreated) {
-    writeEngine("<id>X</id><name>n</name><port>81</port><folders><cfg>/site/cfg</cfg><images>/site/img\\</images>"
-                "<data>/site/data/</data></folders>");
+    writeEngine(
+        "<id>X</id><name>n</name><port>81</port><folders><cfg>/site/cfg</cfg><images>/site/img\\</images>"
+        "<data>/site/data/</data></folders>");
     XCEngineSupport engine;
     ASSERT_TRUE(engine.loadEngineCfg());
     const XCTelvaroSetup& setup = *XCTelvaroSetup::getInstance();
@@ -96,7 +98,8 @@ TEST_F(EngineFileTest, MissingPartsAreAddedToTheFile) {
     XCEngineSupport engine;
     ASSERT_TRUE(engine.loadEngineCfg());
     const std::string file = root().read("mnt/f1/engine.xml");
-    EXPECT_TRUE(std::regex_search(file, std::regex("<id>[0-9A-F]{8}-([0-9A-F]{4}-){3}[0-9A-F]{12}</id>"))) << file;
+    EXPECT_TRUE(std::regex_search(file, std::regex("<id>[0-9A-F]{8}-([0-9A-F]{4}-){3}[0-9A-F]{12}</id>")))
+        << file;
     EXPECT_NE(file.find("<name>"), std::string::npos);
     EXPECT_NE(file.find(std::string(kFolders)), std::string::npos) << file;
     EXPECT_EQ(w(XCTelvaroSetup::getInstance()->getDataPath()), L"/mnt/f1/Data/");
@@ -148,7 +151,8 @@ TEST_F(EngineFileTest, NewHttpValuesAreStoredAndTheServerMoves) {
 
 TEST_F(EngineFileTest, NewHttpValuesThatCannotBeSavedAreRefusedAndNotApplied) {
     const int port = DaemonFixture::freePort();
-    writeEngine("<id>X</id><name>n</name><port>" + std::to_string(port) + "</port><user>ann</user>" + kFolders);
+    writeEngine("<id>X</id><name>n</name><port>" + std::to_string(port) + "</port><user>ann</user>" +
+                kFolders);
     XCEngineSupport engine;
     ASSERT_TRUE(engine.loadEngineCfg());
     // A folder with an entry where the engine file should be: the file can
@@ -171,7 +175,8 @@ TEST_F(EngineFileTest, HttpCredentialsChangeAsOnePairWhileRead) {
     XCEngineSupport engine;
     XCTelvaroSetup& setup = *XCTelvaroSetup::getInstance();
     const XCWString users[2] = {XCWString(L"ann"), XCWString(L"bob-with-a-much-longer-user-name-than-ann")};
-    const XCWString passwords[2] = {XCWString(L"ann-pw"), XCWString(L"bob-pw-also-quite-a-bit-longer-than-ann's")};
+    const XCWString passwords[2] = {XCWString(L"ann-pw"),
+                                    XCWString(L"bob-pw-also-quite-a-bit-longer-than-ann's")};
     setup.setHttpCredentials(users[0], passwords[0]);
 
     const int kChanges = 20000;

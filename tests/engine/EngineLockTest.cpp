@@ -17,7 +17,9 @@
 namespace {
 
 std::atomic<uint64_t> g_fakeMs{1000000};
-uint64_t fakeClock() { return g_fakeMs.load(); }
+uint64_t fakeClock() {
+    return g_fakeMs.load();
+}
 
 class EngineLockTest : public EngineRootFixture {
 protected:
@@ -95,8 +97,9 @@ TEST_F(EngineLockTest, LockIdComparison) {
         std::string text;
         bool matches;
     } cases[] = {
-        {id, true}, {id.substr(0, 35), false}, {id + "/", false}, {lastDiffers, false}, {"", false},
-        {lower == id ? std::string("x") : lower, false},
+        {id, true},        {id.substr(0, 35), false},
+        {id + "/", false}, {lastDiffers, false},
+        {"", false},       {lower == id ? std::string("x") : lower, false},
     };
     for (const auto& c : cases)
         EXPECT_EQ(lock.isLockId(c.text.data(), c.text.size()), c.matches) << c.text;

@@ -16,8 +16,8 @@ protected:
 
     const ScratchFolder& root() const { return m_daemon.root(); }
     void writeEngine(const std::string& children) {
-        root().write("mnt/f1/engine.xml", "<?xml version=\"1.0\" encoding=\"UTF-8\"?><engine>" + children +
-                                              "</engine>");
+        root().write("mnt/f1/engine.xml",
+                     "<?xml version=\"1.0\" encoding=\"UTF-8\"?><engine>" + children + "</engine>");
     }
 
     DaemonFixture m_daemon;

@@ -35,11 +35,11 @@ TEST(GUsersSupport, SelectionFiltersRecordsByTag) {
     } cases[] = {
         {nullptr, L"anything", true},
         {&staff, L"T-1", true},
-        {&staff, L"T-2", false},   // the whole id must match
+        {&staff, L"T-2", false}, // the whole id must match
         {&staff, L"T-3", false},
-        {&all, L"T-3", true},      // any group of any driver
+        {&all, L"T-3", true}, // any group of any driver
         {&all, L"T-22", true},
-        {&all, L"T-ALL", false},   // a driver's leading all-groups group is skipped
+        {&all, L"T-ALL", false}, // a driver's leading all-groups group is skipped
         {&all, L"T-9", false},
     };
     for (const Case& c : cases) {

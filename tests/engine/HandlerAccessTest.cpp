@@ -88,14 +88,15 @@ protected:
     void start(const std::string& authentication) {
         writeSecurityFiles(root(), authentication);
         // A profile with a device and an event group of remote events.
-        root().write("mnt/f1/Cfg/security.xcfg",
-                     "<?xml version=\"1.0\" encoding=\"UTF-8\"?><root><security>"
-                     "<profiles><profile><name>Operators</name><resources>"
-                     "<resource><id>DEV-1</id><type>Device</type></resource>"
-                     "<resource><id>EV1</id><type>EventVariables</type></resource>"
-                     "</resources></profile></profiles><users>"
-                     "<user><id>11111111-1111-1111-1111-111111111111</id><profiles><profile><name>Operators</name>"
-                     "</profile></profiles></user></users></security></root>");
+        root().write(
+            "mnt/f1/Cfg/security.xcfg",
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?><root><security>"
+            "<profiles><profile><name>Operators</name><resources>"
+            "<resource><id>DEV-1</id><type>Device</type></resource>"
+            "<resource><id>EV1</id><type>EventVariables</type></resource>"
+            "</resources></profile></profiles><users>"
+            "<user><id>11111111-1111-1111-1111-111111111111</id><profiles><profile><name>Operators</name>"
+            "</profile></profiles></user></users></security></root>");
         m_engine.reset(new XCEngineSupport());
         ASSERT_TRUE(m_engine->loadEngineCfg());
         m_engine->loadApplication();

@@ -18,11 +18,11 @@
 
 namespace {
 
-
 class ProgramFileTest : public EngineRootFixture {
 protected:
     void writeProgram(const std::string& base, const std::string& rest = "<drivers/>") {
-        root().write("usr/share/telvaro/program.xcfg", "<program><base>" + base + "</base>" + rest + "</program>");
+        root().write("usr/share/telvaro/program.xcfg",
+                     "<program><base>" + base + "</base>" + rest + "</program>");
     }
     // The message of the CoreException loadProgramCfg throws; empty when
     // it throws none.
@@ -43,9 +43,14 @@ TEST(ProgramCode, HexadecimalDigitsShiftInAtTheLowEnd) {
     const struct {
         const wchar_t* text;
         uint32_t code;
-    } cases[] = {{L"00000000", 0},          {L"04000000", 0x4000000}, {L"02000000", 0x2000000},
-                 {L"06000000", 0x6000000},  {L"0000001F", 0x1F},      {L"FFFFFFFF", 0xFFFFFFFF},
-                 {L"", 0},                  {L"123456789", 0x23456789}};
+    } cases[] = {{L"00000000", 0},
+                 {L"04000000", 0x4000000},
+                 {L"02000000", 0x2000000},
+                 {L"06000000", 0x6000000},
+                 {L"0000001F", 0x1F},
+                 {L"FFFFFFFF", 0xFFFFFFFF},
+                 {L"", 0},
+                 {L"123456789", 0x23456789}};
     for (const auto& c : cases)
         EXPECT_EQ(parseProgramCode(XCWString(c.text)), c.code) << std::wstring(c.text).size();
 }
@@ -60,12 +65,14 @@ TEST_F(ProgramFileTest, IdentityVariantsAndLimits) {
         std::wstring programName, icon;
     } cases[] = {
         {"defaults", "", 0, false, XCSystemUsersSupport::kNoLimit, L"", L"ClientIco.png"},
-        {"local", "<name>P</name><code>04000000</code><clientIco>i.png</clientIco><maxSystemUsers>12.7"
-                  "</maxSystemUsers>",
+        {"local",
+         "<name>P</name><code>04000000</code><clientIco>i.png</clientIco><maxSystemUsers>12.7"
+         "</maxSystemUsers>",
          0, true, 12, L"P", L"i.png"},
         {"parking", "<code>02000000</code><maxSystemUsers>-1</maxSystemUsers>", 1, false,
          XCSystemUsersSupport::kNoLimit, L"", L"ClientIco.png"},
-        {"both", "<code>06000000</code><maxSystemUsers>0</maxSystemUsers>", 1, true, 0, L"", L"ClientIco.png"},
+        {"both", "<code>06000000</code><maxSystemUsers>0</maxSystemUsers>", 1, true, 0, L"",
+         L"ClientIco.png"},
     };
     for (const Case& c : cases) {
         writeProgram(c.base);
@@ -145,10 +152,11 @@ TEST_F(ProgramFileTest, UserParameterCatalogue) {
         EXPECT_EQ(parameters->childCount(), 11);
         XCString text;
         users.getRoot()->writeTo(text);
-        EXPECT_NE(std::string(text.data())
-                      .find("<param><type>NAME</type><textId>901</textId><maxElements>1</maxElements><visible>T"
-                            "</visible></param>"),
-                  std::string::npos);
+        EXPECT_NE(
+            std::string(text.data())
+                .find("<param><type>NAME</type><textId>901</textId><maxElements>1</maxElements><visible>T"
+                      "</visible></param>"),
+            std::string::npos);
         EXPECT_NE(std::string(text.data())
                       .find("<param><type>TAGNAME</type><textId>36234</textId><maxElements>10</maxElements>"
                             "<visible>F</visible></param>"),
@@ -183,9 +191,9 @@ TEST_F(ProgramFileTest, DriverTypeAvailabilityByVariant) {
         bool plain;
         bool parking;
     } cases[] = {
-        {L"BABA", true, true},      {L"DAFAR", true, false},    {L"R$PKC", false, true},
-        {L"GUGEK", false, false},   {L"MOZEX", false, false},   {L"VEVITCP", false, false},
-        {L"JELES", false, false},   {L"R$ZONE", true, true},    {L"NOSUCHTYPE", false, false},
+        {L"BABA", true, true},    {L"DAFAR", true, false},  {L"R$PKC", false, true},
+        {L"GUGEK", false, false}, {L"MOZEX", false, false}, {L"VEVITCP", false, false},
+        {L"JELES", false, false}, {L"R$ZONE", true, true},  {L"NOSUCHTYPE", false, false},
     };
     for (uint32_t code : {0u, XCTelvaroSetup::kParkingVariantBit}) {
         setup.setProgramCode(code);

@@ -17,21 +17,24 @@
 namespace {
 
 const char* const kGuidFile = "mnt/f1/Cfg/default.xgid";
-const char* const kNames[] = {"application", "authoritation", "calculatedVariables", "commsystem", "devices",
-                              "devicesTree", "devicesUnits", "devicesViews", "discriminators", "events",
-                              "eventsCalendars", "images", "parking", "preferences", "reports", "scadas",
-                              "styles", "reportsTree", "scadasTree", "imagesTree", "usersDataBase", "zones",
-                              "qRXCalendars"};
+const char* const kNames[] = {"application",  "authoritation",   "calculatedVariables",
+                              "commsystem",   "devices",         "devicesTree",
+                              "devicesUnits", "devicesViews",    "discriminators",
+                              "events",       "eventsCalendars", "images",
+                              "parking",      "preferences",     "reports",
+                              "scadas",       "styles",          "reportsTree",
+                              "scadasTree",   "imagesTree",      "usersDataBase",
+                              "zones",        "qRXCalendars"};
 const std::string kNullText = "00000000-0000-0000-0000-000000000000";
 
 class ResourceGuidsTest : public EngineRootFixture {
 protected:
     // The text of the root's child, read by xmllint; "(none)" without it.
     std::string fileChild(const std::string& name) const {
-        const ProgramResult r = runProgram({"/usr/bin/xmllint", "--xpath", "string(/guids/" + name + ")",
-                                        root().at(kGuidFile)});
-        const ProgramResult count = runProgram({"/usr/bin/xmllint", "--xpath", "count(/guids/" + name + ")",
-                                            root().at(kGuidFile)});
+        const ProgramResult r =
+            runProgram({"/usr/bin/xmllint", "--xpath", "string(/guids/" + name + ")", root().at(kGuidFile)});
+        const ProgramResult count =
+            runProgram({"/usr/bin/xmllint", "--xpath", "count(/guids/" + name + ")", root().at(kGuidFile)});
         std::string value = r.output;
         while (!value.empty() && (value.back() == '\n' || value.back() == '\r'))
             value.pop_back();
@@ -71,7 +74,8 @@ TEST_F(ResourceGuidsTest, FreshFolderGetsStampsThatARestartKeeps) {
             } else {
                 EXPECT_FALSE(guids.getGuid(kind).isNull()) << name;
                 EXPECT_EQ(first[name], text(guids.getGuid(kind))) << name;
-                EXPECT_EQ(std::wstring(guids.getKindName(kind).data()), std::wstring(name.begin(), name.end()));
+                EXPECT_EQ(std::wstring(guids.getKindName(kind).data()),
+                          std::wstring(name.begin(), name.end()));
             }
         }
         EXPECT_TRUE(guids.getGuid(23).isNull());

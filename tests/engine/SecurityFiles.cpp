@@ -6,12 +6,13 @@
 
 void writeSecurityFiles(const ScratchFolder& root, const std::string& authentication) {
     const std::string cfg = "mnt/f1/Cfg/";
-    root.write(cfg + "users.xcfg",
-               "<?xml version=\"1.0\" encoding=\"UTF-8\"?><root><users>"
-               "<user><id>11111111-1111-1111-1111-111111111111</id><name>ana</name><password>pw</password></user>"
-               "<user><id>33333333-3333-3333-3333-333333333333</id><name>bob</name><password>pw2</password></user>"
-               "<user><id>44444444-4444-4444-4444-444444444444</id><name>eve</name><password>pw3</password></user>"
-               "</users></root>");
+    root.write(
+        cfg + "users.xcfg",
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?><root><users>"
+        "<user><id>11111111-1111-1111-1111-111111111111</id><name>ana</name><password>pw</password></user>"
+        "<user><id>33333333-3333-3333-3333-333333333333</id><name>bob</name><password>pw2</password></user>"
+        "<user><id>44444444-4444-4444-4444-444444444444</id><name>eve</name><password>pw3</password></user>"
+        "</users></root>");
     root.write(cfg + "security.xcfg",
                "<?xml version=\"1.0\" encoding=\"UTF-8\"?><root><security>"
                "<profiles><profile><name>Operators</name><resources>"

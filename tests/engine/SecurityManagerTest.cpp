@@ -37,20 +37,21 @@ protected:
         m_folder.write("cfg/default.xcal", std::string(kHeader) +
                                                "<root><variablesGroup><id>CAL-1</id><name>Heating</name>"
                                                "</variablesGroup></root>");
-        m_folder.write("cfg/zones.xcfg", std::string(kHeader) +
-                                             "<root><zone><id>Z-1</id><name>North</name></zone></root>");
+        m_folder.write("cfg/zones.xcfg",
+                       std::string(kHeader) + "<root><zone><id>Z-1</id><name>North</name></zone></root>");
         m_folder.write("cfg/default.xpark",
                        std::string(kHeader) +
                            "<root><counters><counter><id>PC-1</id><name>Entrance</name></counter></counters>"
                            "<events><event><name>Full</name></event></events></root>");
-        m_folder.write("cfg/default.xeve",
-                       std::string(kHeader) +
-                           "<root><events>"
-                           "<event><name>Alarm</name><eventsGroups><eventsGroup>G-1</eventsGroup></eventsGroups>"
-                           "</event>"
-                           "<event><name>Loose</name></event>"
-                           "<event><name>Empty</name><eventsGroups/></event>"
-                           "</events></root>");
+        m_folder.write(
+            "cfg/default.xeve",
+            std::string(kHeader) +
+                "<root><events>"
+                "<event><name>Alarm</name><eventsGroups><eventsGroup>G-1</eventsGroup></eventsGroups>"
+                "</event>"
+                "<event><name>Loose</name></event>"
+                "<event><name>Empty</name><eventsGroups/></event>"
+                "</events></root>");
         m_folder.write("cfg/R-1.Monthly.xrpt", "");
         m_folder.write("cfg/S-1.Overview.xscn", "");
         m_folder.write("cfg/D-1.Shift.XDCT", "");
@@ -75,14 +76,14 @@ protected:
     }
 
     void writeSecurity(const std::string& content) {
-        m_folder.write("cfg/security.xcfg", std::string(kHeader) + "<root><security>" + content +
-                                                "</security></root>");
+        m_folder.write("cfg/security.xcfg",
+                       std::string(kHeader) + "<root><security>" + content + "</security></root>");
     }
 
     // The rights of the one profile "P" granting one resource.
     Rights rightsOf(const std::string& type, const std::string& id, bool parking) {
-        writeSecurity("<profiles><profile><name>P</name><resources><resource><id>" + id + "</id><type>" + type +
-                      "</type></resource></resources></profile></profiles>");
+        writeSecurity("<profiles><profile><name>P</name><resources><resource><id>" + id + "</id><type>" +
+                      type + "</type></resource></resources></profile></profiles>");
         XCSecurityManager manager;
         manager.reload(true, sources(parking));
         Rights rights;
@@ -111,15 +112,15 @@ TEST_F(SecurityManagerTest, ResourceTypesGrantTheirKindsAndNames) {
         Rights expected;
     } cases[] = {
         {"Device", "DEV-1", false, {system, {2, "DEV-1"}, {2, "Meter"}}},
-        {"Device", "Sub", false, {system, {2, "Sub"}}},  // found by name: its name again
+        {"Device", "Sub", false, {system, {2, "Sub"}}}, // found by name: its name again
         {"DeviceForce", "DEV-2", false, {system, {13, "DEV-2"}, {13, "Sub"}}},
         {"DeviceConfig", "UNKNOWN", false, {system, {14, "UNKNOWN"}}},
         {"DeviceOther", "DEV-1", false, {system}},
-        {"device", "DEV-1", false, {system}},  // type texts are case-sensitive
+        {"device", "DEV-1", false, {system}}, // type texts are case-sensitive
         {"Report", "R-1", false, {system, {12, "R-1"}, {12, "Monthly"}}},
         {"Screen", "S-1", false, {system, {3, "S-1"}, {3, "Overview"}}},
         {"Force", "S-1", false, {system, {4, "S-1"}, {4, "Overview"}}},
-        {"Screen", "*", false, {system, {3, "*"}}},  // no wildcard reaches the folder
+        {"Screen", "*", false, {system, {3, "*"}}}, // no wildcard reaches the folder
         {"Event", "E-1", false, {system, {5, "E-1"}}},
         {"EventAcknowledge", "E-1", false, {system, {6, "E-1"}}},
         {"EventActived", "E-1", false, {system, {7, "E-1"}}},
@@ -150,7 +151,10 @@ TEST_F(SecurityManagerTest, ResourceTypesGrantTheirKindsAndNames) {
         {"Zone", "Z-1", false, {system, {2, "Z-1"}, {2, "R$ZONE_North"}}},
         {"ZoneForce", "Z-1", false, {system, {13, "Z-1"}, {13, "R$ZONE_North"}}},
         {"ZoneConfig", "Z-2", false, {system, {14, "Z-2"}}},
-        {"Discriminator", "D-1", false, {system, {2, "D-1"}, {2, "R$DISC_Shift"}, {20, "D-1"}, {20, "R$DISC_Shift"}}},
+        {"Discriminator",
+         "D-1",
+         false,
+         {system, {2, "D-1"}, {2, "R$DISC_Shift"}, {20, "D-1"}, {20, "R$DISC_Shift"}}},
         {"Unknown", "X", false, {system}},
     };
     for (const Case& c : cases)
@@ -158,22 +162,24 @@ TEST_F(SecurityManagerTest, ResourceTypesGrantTheirKindsAndNames) {
 }
 
 TEST_F(SecurityManagerTest, UsersProfilesAndBuiltInUsers) {
-    m_folder.write("cfg/users.xcfg",
-                   std::string(kHeader) +
-                       "<root><users>"
-                       "<user><id>11111111-1111-1111-1111-111111111111</id><name>ana</name><password>a</password>"
-                       "</user>"
-                       "<user><id>22222222-1111-1111-1111-111111111111</id><name>bob</name><password>b</password>"
-                       "</user>"
-                       "<user><id>33333333-1111-1111-1111-111111111111</id><name>cy</name><password>c</password>"
-                       "</user>"
-                       "<user><id>44444444-1111-1111-1111-111111111111</id><name>dee</name><password></password>"
-                       "</user>"
-                       "</users></root>");
+    m_folder.write(
+        "cfg/users.xcfg",
+        std::string(kHeader) +
+            "<root><users>"
+            "<user><id>11111111-1111-1111-1111-111111111111</id><name>ana</name><password>a</password>"
+            "</user>"
+            "<user><id>22222222-1111-1111-1111-111111111111</id><name>bob</name><password>b</password>"
+            "</user>"
+            "<user><id>33333333-1111-1111-1111-111111111111</id><name>cy</name><password>c</password>"
+            "</user>"
+            "<user><id>44444444-1111-1111-1111-111111111111</id><name>dee</name><password></password>"
+            "</user>"
+            "</users></root>");
     ASSERT_TRUE(m_users.load(L"/cfg/", nullptr));
     writeSecurity(
         "<profiles>"
-        "<profile><name>Dev</name><resources><resource><id>DEV-1</id><type>Device</type></resource></resources>"
+        "<profile><name>Dev</name><resources><resource><id>DEV-1</id><type>Device</type></resource></"
+        "resources>"
         "</profile>"
         "<profile><name>Rep</name><resources><resource><id>R-9</id><type>Report</type></resource></resources>"
         "</profile>"
@@ -269,7 +275,7 @@ TEST_F(SecurityManagerTest, AnonymousPasswordIsASetting) {
     struct Case {
         const char* fileEntry;
         const wchar_t* setting;
-        const char* expected;  // null: no anonymous user
+        const char* expected; // null: no anonymous user
     } cases[] = {
         {"", nullptr, "pelicarts"},
         {"", L"chosen", "chosen"},
@@ -306,9 +312,15 @@ TEST(MobileUserAgent, NamesOfMobileClients) {
         const char* agent;
         bool mobile;
     } cases[] = {
-        {"Mozilla/5.0 (Linux; Android 14)", true}, {"BlackBerry9700", true}, {"Fennec/2.0", true},
-        {"NetFront/3.5", true},                    {"Opera Mini/8", true},    {"Safari Mobile/15", true},
-        {"Mozilla/5.0 (X11; Linux x86_64)", false}, {"mobile android", false}, {"", false},
+        {"Mozilla/5.0 (Linux; Android 14)", true},
+        {"BlackBerry9700", true},
+        {"Fennec/2.0", true},
+        {"NetFront/3.5", true},
+        {"Opera Mini/8", true},
+        {"Safari Mobile/15", true},
+        {"Mozilla/5.0 (X11; Linux x86_64)", false},
+        {"mobile android", false},
+        {"", false},
         {nullptr, false},
     };
     for (const Case& c : cases)

@@ -17,12 +17,12 @@ namespace {
 
 const char* const kDocument = "mnt/f1/Cfg/default.xcfg";
 
-
 class SetupPreferencesTest : public EngineRootFixture {
 protected:
     void writePreferences(const std::string& preferences) {
         root().write(kDocument, "<main><information><version>4.29.0</version></information><commSystem/>"
-                                "<preferences>" + preferences + "</preferences></main>");
+                                "<preferences>" +
+                                    preferences + "</preferences></main>");
     }
     std::string base64(const std::string& bytes) {
         std::string out = runProgram({"/usr/bin/base64", "-w0"}, bytes).output;
@@ -49,11 +49,14 @@ TEST_F(SetupPreferencesTest, SmtpSmsAndRss) {
     } cases[] = {
         {"", false, "", 0, false, "", 128, false, 128, false, 0},
         {"<smtp><server>mail.example</server><port>587</port><authenticated>T</authenticated>"
-         "<ssl>F</ssl><user>ana</user><password>" + base64(secret) + "</password><sizeQueue>7</sizeQueue></smtp>"
-         "<sms><sizeQueue>9</sizeQueue></sms><rss><active>T</active><items>12</items><url>http://x/</url></rss>",
+         "<ssl>F</ssl><user>ana</user><password>" +
+             base64(secret) +
+             "</password><sizeQueue>7</sizeQueue></smtp>"
+             "<sms><sizeQueue>9</sizeQueue></sms><rss><active>T</active><items>12</items><url>http://x/</"
+             "url></rss>",
          true, "mail.example", 587, true, secret, 7, true, 9, true, 12},
-        {"<smtp><server>s</server><password></password></smtp><sms/>", true, "s", 0, false, "", 128, true, 128,
-         false, 0},
+        {"<smtp><server>s</server><password></password></smtp><sms/>", true, "s", 0, false, "", 128, true,
+         128, false, 0},
         {"<smtp><password>***</password></smtp>", true, "", 0, false, "", 128, false, 128, false, 0},
         // A long password is decoded whole.
         {"<smtp><password>" + base64(std::string(700, 'k')) + "</password></smtp>", true, "", 0, false,
@@ -195,8 +198,8 @@ TEST_F(SetupPreferencesTest, ResetRemoveAndRemoteServer) {
         const wchar_t* ip;
         int port;
         bool remote;
-    } cases[] = {{L"localhost", 0, false}, {L"localhost", http, false}, {L"127.0.0.1", http + 1, true},
-                 {L"localhost", -3, false}, {L"10.1.1.1", 0, true},     {L"127.0.0.2", http, true}};
+    } cases[] = {{L"localhost", 0, false},  {L"localhost", http, false}, {L"127.0.0.1", http + 1, true},
+                 {L"localhost", -3, false}, {L"10.1.1.1", 0, true},      {L"127.0.0.2", http, true}};
     for (const auto& c : cases) {
         XCTelvaroSetup::AuthorizationServer server;
         server.ip = c.ip;

@@ -36,19 +36,20 @@ class SystemUsersTest : public ::testing::Test {
 protected:
     void SetUp() override {
         XCHostPath::setRoot(m_folder.path());
-        m_catalogue.parse(
-            "<users><parameters>"
-            "<param><type>NAME</type><textId>901</textId><maxElements>1</maxElements><visible>T</visible></param>"
-            "<param><type>MAIL</type><textId>36227</textId><maxElements>2</maxElements></param>"
-            "<param><type>PHONEGSM</type><maxElements>2</maxElements></param>"
-            "<param><type>TAGID</type><maxElements>10</maxElements><visible>F</visible></param>"
-            "<param><type>MAIL</type><maxElements>9</maxElements></param>"
-            "</parameters></users>");
+        m_catalogue.parse("<users><parameters>"
+                          "<param><type>NAME</type><textId>901</textId><maxElements>1</"
+                          "maxElements><visible>T</visible></param>"
+                          "<param><type>MAIL</type><textId>36227</textId><maxElements>2</maxElements></param>"
+                          "<param><type>PHONEGSM</type><maxElements>2</maxElements></param>"
+                          "<param><type>TAGID</type><maxElements>10</maxElements><visible>F</visible></param>"
+                          "<param><type>MAIL</type><maxElements>9</maxElements></param>"
+                          "</parameters></users>");
     }
     void TearDown() override { XCHostPath::resetRoot(); }
 
     bool load(const std::string& content) {
-        m_folder.write("cfg/users.xcfg", "<?xml version=\"1.0\" encoding=\"UTF-8\"?><root>" + content + "</root>");
+        m_folder.write("cfg/users.xcfg",
+                       "<?xml version=\"1.0\" encoding=\"UTF-8\"?><root>" + content + "</root>");
         return m_users.load(L"/cfg/", m_catalogue.getRoot());
     }
 
@@ -60,20 +61,20 @@ protected:
 } // namespace
 
 TEST_F(SystemUsersTest, InvalidEntriesAreSkippedAndTheLimitCountsInOrder) {
-    const std::string users =
-        "<users>" + user("00000000-0000-0000-0000-000000000000", "nullid") + user("not-a-guid", "badid") +
-        user("", "noid") + user(guid(1), "") + user(guid(2), "ann") + user(guid(3), "ann") +
-        user(guid(2), "dup") + "<other><id>" + guid(4) + "</id><name>x</name></other>" + user(guid(5), "cid") +
-        user(guid(6), "dan") + "</users>";
+    const std::string users = "<users>" + user("00000000-0000-0000-0000-000000000000", "nullid") +
+                              user("not-a-guid", "badid") + user("", "noid") + user(guid(1), "") +
+                              user(guid(2), "ann") + user(guid(3), "ann") + user(guid(2), "dup") +
+                              "<other><id>" + guid(4) + "</id><name>x</name></other>" + user(guid(5), "cid") +
+                              user(guid(6), "dan") + "</users>";
     ASSERT_TRUE(load(users));
-    EXPECT_EQ(m_users.getUserCount(), 4);  // ann, the second ann by id, cid, dan
+    EXPECT_EQ(m_users.getUserCount(), 4); // ann, the second ann by id, cid, dan
     const XCSystemUser* found = nullptr;
     ASSERT_TRUE(m_users.findUserByName(L"ann", found));
     EXPECT_EQ(utf8Of(found->getPassword()), "p-ann");
     char text[40];
-    EXPECT_EQ(std::string(found->getId().toText(text)), guid(2));  // the first ann keeps the name
+    EXPECT_EQ(std::string(found->getId().toText(text)), guid(2)); // the first ann keeps the name
     ASSERT_TRUE(m_users.findUser(XCWString(guid(2).c_str()), found));
-    EXPECT_EQ(utf8Of(found->getName()), "ann");  // the first keeps the id
+    EXPECT_EQ(utf8Of(found->getName()), "ann"); // the first keeps the id
     EXPECT_FALSE(m_users.findUserByName(L"dup", found));
     EXPECT_FALSE(m_users.findUser(XCWString(L""), found));
     // The id is matched as written.
@@ -105,7 +106,7 @@ TEST_F(SystemUsersTest, StartSettingsAndParameters) {
     ASSERT_TRUE(m_users.findUserByName(L"ann", ann));
     const XCSystemUser::SStartSettings& s = ann->getStartSettings();
     EXPECT_FALSE(s.activeMenu);
-    EXPECT_TRUE(s.activeToolBar);  // only "F" hides
+    EXPECT_TRUE(s.activeToolBar); // only "F" hides
     EXPECT_TRUE(s.activeStatusBar);
     EXPECT_TRUE(s.startDefault);
     EXPECT_EQ(utf8Of(s.startScreen), "S");
@@ -135,16 +136,23 @@ TEST_F(SystemUsersTest, ContactListsJoinAddressesAndUsersOnce) {
     const std::string ann = user(guid(1), "ann",
                                  "<params><param><type>MAIL</type><item>1</item><value>ann@x</value></param>"
                                  "<param><type>PHONEGSM</type><value>600</value></param></params>");
-    ASSERT_TRUE(load("<users>" + ann + "</users>" +
-                     "<mailsList>"
-                     "<mailList><id>L1</id><mails><mail>a@x</mail><mail></mail><mail>ann@x</mail><mail>a@x</mail>"
-                     "</mails><users><user><id>" + guid(1) + "</id><mail>1</mail></user>"
-                     "<user><id>" + guid(1) + "</id></user>"
-                     "<user><id>" + guid(7) + "</id><mail>0</mail></user></users></mailList>"
-                     "<mailList><mails><mail>z@x</mail></mails></mailList>"
-                     "</mailsList>"
-                     "<phonesList><phoneList><id>P1</id><users><user><id>" + guid(1) +
-                     "</id><phone>0</phone></user></users></phoneList></phonesList>"));
+    ASSERT_TRUE(
+        load("<users>" + ann + "</users>" +
+             "<mailsList>"
+             "<mailList><id>L1</id><mails><mail>a@x</mail><mail></mail><mail>ann@x</mail><mail>a@x</mail>"
+             "</mails><users><user><id>" +
+             guid(1) +
+             "</id><mail>1</mail></user>"
+             "<user><id>" +
+             guid(1) +
+             "</id></user>"
+             "<user><id>" +
+             guid(7) +
+             "</id><mail>0</mail></user></users></mailList>"
+             "<mailList><mails><mail>z@x</mail></mails></mailList>"
+             "</mailsList>"
+             "<phonesList><phoneList><id>P1</id><users><user><id>" +
+             guid(1) + "</id><phone>0</phone></user></users></phoneList></phonesList>"));
     const std::vector<XCWString>* entries = nullptr;
     ASSERT_TRUE(m_users.findMailsList(L"L1", entries));
     ASSERT_EQ(entries->size(), 2u);

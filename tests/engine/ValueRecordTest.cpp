@@ -15,8 +15,12 @@
 
 namespace {
 
-std::string str(const XCString& s) { return s.data(); }
-std::wstring str(const XCWString& s) { return s.data(); }
+std::string str(const XCString& s) {
+    return s.data();
+}
+std::wstring str(const XCWString& s) {
+    return s.data();
+}
 
 // name=value/kind for every record, in order.
 XCValue number(double v) {
@@ -87,8 +91,8 @@ TEST_F(ValueRecords, NamedValuesPerDriverOrPerDevice) {
     const std::list<XCDriver*> drivers = {&boiler, &pump};
     const std::vector<XCWString> names = {XCWString(L"V1"), XCWString(L"BOILER.V2"), XCWString(L"NOSUCH.V1"),
                                           XCWString(L"BOILER.NOSUCH"), XCWString(L"PUMP.V1")};
-    const std::vector<std::wstring> expected = {L"BOILER.V1=1.500000/0", L"PUMP.V1=-/0", L"BOILER.V2=2.250000/0",
-                                                L"PUMP.V1=-/0"};
+    const std::vector<std::wstring> expected = {L"BOILER.V1=1.500000/0", L"PUMP.V1=-/0",
+                                                L"BOILER.V2=2.250000/0", L"PUMP.V1=-/0"};
     EXPECT_EQ(describe(collectNamedValues(names, drivers)), expected);
     // Every device found by the look-up is handed back, also when it lacks
     // the variable.

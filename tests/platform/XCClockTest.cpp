@@ -18,7 +18,9 @@
 namespace {
 
 std::atomic<int64_t> g_fakeWall{0};
-int64_t fakeWall() { return g_fakeWall.load(); }
+int64_t fakeWall() {
+    return g_fakeWall.load();
+}
 
 void noOpHandler(int) {}
 
@@ -51,7 +53,8 @@ TEST(ClockTest, WallClockCanBeReplacedAndRestored) {
 
 // A sleep interrupted by a signal still lasts its full time.
 TEST(ClockTest, SleepGoesOnAfterASignal) {
-    struct sigaction sa {}, old {};
+    struct sigaction sa {
+    }, old{};
     sa.sa_handler = noOpHandler; // no SA_RESTART
     sigemptyset(&sa.sa_mask);
     ASSERT_EQ(::sigaction(SIGUSR2, &sa, &old), 0);

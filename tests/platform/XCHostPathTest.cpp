@@ -25,7 +25,7 @@ TEST_F(HostPathTest, RootIsPutInFrontOfAbsolutePathsOnce) {
     } cases[] = {
         {"/tmp/r", "/etc/system.conf", "/tmp/r/etc/system.conf"},
         {"/tmp/r/", "/dev/ttyS1", "/tmp/r/dev/ttyS1"},
-        {"/tmp/r", "/tmp/r/etc/x", "/tmp/r/etc/x"},      // already mapped
+        {"/tmp/r", "/tmp/r/etc/x", "/tmp/r/etc/x"},     // already mapped
         {"/tmp/r", "/tmp/rx/etc", "/tmp/r/tmp/rx/etc"}, // only a prefix by name
         {"/tmp/r", "relative/file", "relative/file"},
         {"/tmp/r", "", ""},

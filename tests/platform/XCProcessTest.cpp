@@ -90,8 +90,9 @@ TEST_F(ProcessTest, ArgumentsArePassedUnchanged) {
     for (const std::string& arg : args) {
         ::unlink(out.c_str());
         const XCProcess::Result r = XCProcess::run(
-            {kPython, "-c", "import sys\nopen(sys.argv[2], 'wb').write(sys.argv[1].encode('utf-8', 'surrogateescape'))",
-             arg, out});
+            {kPython, "-c",
+             "import sys\nopen(sys.argv[2], 'wb').write(sys.argv[1].encode('utf-8', 'surrogateescape'))", arg,
+             out});
         ASSERT_TRUE(r.exited) << arg;
         EXPECT_EQ(r.exitCode, 0) << arg;
         EXPECT_EQ(readFile(out), arg);
@@ -115,20 +116,19 @@ TEST_F(ProcessTest, ChildGetsNullStandardStreamsAndNoOtherDescriptors) {
     const int leakFd = ::open(leak.c_str(), O_WRONLY | O_CREAT, 0600); // no O_CLOEXEC on purpose
     ASSERT_GE(leakFd, 3);
     const std::string out = dir_ + "/fds";
-    const std::string script =
-        "import os, sys\n"
-        "null = os.stat('/dev/null').st_rdev\n"
-        "res = []\n"
-        "for fd in (0, 1, 2):\n"
-        "    try:\n"
-        "        res.append('null' if os.fstat(fd).st_rdev == null else 'other')\n"
-        "    except OSError:\n"
-        "        res.append('closed')\n"
-        "try:\n"
-        "    os.fstat(int(sys.argv[2])); res.append('leaked')\n"
-        "except OSError:\n"
-        "    res.append('private')\n"
-        "open(sys.argv[1], 'w').write(' '.join(res))\n";
+    const std::string script = "import os, sys\n"
+                               "null = os.stat('/dev/null').st_rdev\n"
+                               "res = []\n"
+                               "for fd in (0, 1, 2):\n"
+                               "    try:\n"
+                               "        res.append('null' if os.fstat(fd).st_rdev == null else 'other')\n"
+                               "    except OSError:\n"
+                               "        res.append('closed')\n"
+                               "try:\n"
+                               "    os.fstat(int(sys.argv[2])); res.append('leaked')\n"
+                               "except OSError:\n"
+                               "    res.append('private')\n"
+                               "open(sys.argv[1], 'w').write(' '.join(res))\n";
 
     for (bool stdinClosed : {false, true}) {
         int savedStdin = -1;

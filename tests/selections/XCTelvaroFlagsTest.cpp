@@ -31,8 +31,8 @@ void expectNoInstance() {
 }
 
 const std::set<unsigned> kGraph = {6, 7, 8, 9, 10, 11, 15, 16, 28};
-const std::set<unsigned> kTable = {6,  7,  8,  9,  10, 11, 12, 13, 14, 15, 16, 17,
-                                   18, 22, 23, 24, 25, 26, 27, 28, 32, 33};
+const std::set<unsigned> kTable = {6,  7,  8,  9,  10, 11, 12, 13, 14, 15, 16,
+                                   17, 18, 22, 23, 24, 25, 26, 27, 28, 32, 33};
 
 TEST(XCTelvaroFlags, InstanceExistsOnlyWhileTheTableLives) {
     expectNoInstance();
@@ -83,20 +83,49 @@ TEST(XCTelvaroFlags, EveryRequestWordSetsItsBit) {
         unsigned bit;
         bool listingsOnly;
     } cases[] = {
-        {L"MAXMIN", 0, false},   {L"EVENT", 2, false},   {L"FORCED", 3, false},     {L"SCADA", 4, false},
-        {L"REPORT", 5, false},   {L"GSTD", 6, false},    {L"TSTD", 6, false},       {L"GARM", 7, false},
-        {L"TARM", 7, false},     {L"GFO", 8, false},     {L"TFO", 8, false},        {L"GHEVQ", 9, false},
-        {L"THEVQ", 9, false},    {L"GDEVQ", 10, false},  {L"TDEVQ", 10, false},     {L"GVEVQ", 11, false},
-        {L"TVEVQ", 11, false},   {L"TEVE", 12, false},   {L"TMOV", 13, false},      {L"TCLW", 14, false},
-        {L"GXFO", 15, false},    {L"TXFO", 15, false},   {L"GXFO3", 16, false},     {L"TXFO3", 16, false},
-        {L"TFIRE", 17, false},   {L"TMEKES", 18, false}, {L"WATT", 19, true},       {L"CLW", 20, true},
-        {L"USERCHARGE", 22, false}, {L"TENGINEEVENTS", 23, false}, {L"TCPLC", 24, false},
-        {L"TOCCUPANCY", 25, false}, {L"TMOVEMENTS", 26, false},    {L"TCPP", 27, false},
-        {L"GSQUARE", 28, false}, {L"TALARM_OCCUPANCY_COUNTER", 29, false},
-        {L"TALARM_OCCUPANCY_TIME", 30, false}, {L"TLOG", 32, true}, {L"TCLW102", 33, true},
+        {L"MAXMIN", 0, false},
+        {L"EVENT", 2, false},
+        {L"FORCED", 3, false},
+        {L"SCADA", 4, false},
+        {L"REPORT", 5, false},
+        {L"GSTD", 6, false},
+        {L"TSTD", 6, false},
+        {L"GARM", 7, false},
+        {L"TARM", 7, false},
+        {L"GFO", 8, false},
+        {L"TFO", 8, false},
+        {L"GHEVQ", 9, false},
+        {L"THEVQ", 9, false},
+        {L"GDEVQ", 10, false},
+        {L"TDEVQ", 10, false},
+        {L"GVEVQ", 11, false},
+        {L"TVEVQ", 11, false},
+        {L"TEVE", 12, false},
+        {L"TMOV", 13, false},
+        {L"TCLW", 14, false},
+        {L"GXFO", 15, false},
+        {L"TXFO", 15, false},
+        {L"GXFO3", 16, false},
+        {L"TXFO3", 16, false},
+        {L"TFIRE", 17, false},
+        {L"TMEKES", 18, false},
+        {L"WATT", 19, true},
+        {L"CLW", 20, true},
+        {L"USERCHARGE", 22, false},
+        {L"TENGINEEVENTS", 23, false},
+        {L"TCPLC", 24, false},
+        {L"TOCCUPANCY", 25, false},
+        {L"TMOVEMENTS", 26, false},
+        {L"TCPP", 27, false},
+        {L"GSQUARE", 28, false},
+        {L"TALARM_OCCUPANCY_COUNTER", 29, false},
+        {L"TALARM_OCCUPANCY_TIME", 30, false},
+        {L"TLOG", 32, true},
+        {L"TCLW102", 33, true},
     };
     for (const auto& c : cases) {
-        for (SelectionRequestKind kind : {SelectionRequestKind::VariableSelection, SelectionRequestKind::DeviceListing}) {
+        for (SelectionRequestKind kind :
+             {SelectionRequestKind::VariableSelection, SelectionRequestKind::DeviceListing}) {
             const bool understood = !c.listingsOnly || kind == SelectionRequestKind::DeviceListing;
             SelectionTypeSet s;
             EXPECT_EQ(addSelectionTypeWord(s, c.word, kind), understood) << c.word;

@@ -128,7 +128,9 @@ std::string PeerProcess::errorOutput() {
     return text + out;
 }
 
-std::string modbusSlaveScript() { return std::string(TELVARO_PEERS_DIR) + "/modbus_slave.py"; }
+std::string modbusSlaveScript() {
+    return std::string(TELVARO_PEERS_DIR) + "/modbus_slave.py";
+}
 
 bool waitForPath(const std::string& path, int timeoutMs) {
     long deadline = nowMs() + timeoutMs;

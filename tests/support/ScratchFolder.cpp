@@ -32,16 +32,21 @@ ScratchFolder::ScratchFolder() {
 
 ScratchFolder::~ScratchFolder() {
     // Folders first made writable again so their entries can go.
-    ::nftw(m_path.c_str(), [](const char* p, const struct stat* st, int type, struct FTW*) {
-        if (type == FTW_D)
-            ::chmod(p, 0700);
-        (void)st;
-        return 0;
-    }, 32, FTW_PHYS);
+    ::nftw(
+        m_path.c_str(),
+        [](const char* p, const struct stat* st, int type, struct FTW*) {
+            if (type == FTW_D)
+                ::chmod(p, 0700);
+            (void)st;
+            return 0;
+        },
+        32, FTW_PHYS);
     ::nftw(m_path.c_str(), removeEntry, 32, FTW_DEPTH | FTW_PHYS);
 }
 
-std::string ScratchFolder::at(const std::string& relative) const { return m_path + "/" + relative; }
+std::string ScratchFolder::at(const std::string& relative) const {
+    return m_path + "/" + relative;
+}
 
 void ScratchFolder::makeDirs(const std::string& relative) const {
     const std::string full = at(relative);

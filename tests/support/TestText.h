@@ -7,7 +7,15 @@
 // Conversions the tests use to compare and build the system's strings with
 // standard ones. Characters are widened one byte each (the tests' texts are
 // ASCII) and the strings' own lengths are kept, so an embedded zero shows.
-inline std::wstring w(const XCWString& s) { return std::wstring(s.data(), static_cast<size_t>(s.length())); }
-inline std::string n(const XCString& s) { return std::string(s.data(), static_cast<size_t>(s.length())); }
-inline std::wstring wide(const std::string& s) { return std::wstring(s.begin(), s.end()); }
-inline XCWString xw(const std::string& s) { return XCWString(wide(s).c_str()); }
+inline std::wstring w(const XCWString& s) {
+    return std::wstring(s.data(), static_cast<size_t>(s.length()));
+}
+inline std::string n(const XCString& s) {
+    return std::string(s.data(), static_cast<size_t>(s.length()));
+}
+inline std::wstring wide(const std::string& s) {
+    return std::wstring(s.begin(), s.end());
+}
+inline XCWString xw(const std::string& s) {
+    return XCWString(wide(s).c_str());
+}

@@ -15,8 +15,7 @@ namespace {
 
 const char* const kZoneSource = "/usr/share/zoneinfo/tzdata.zi";
 
-std::string findZic()
-{
+std::string findZic() {
     for (const char* candidate : {"/usr/sbin/zic", "/usr/bin/zic", "/sbin/zic"}) {
         if (access(candidate, X_OK) == 0)
             return candidate;
@@ -24,8 +23,7 @@ std::string findZic()
     return std::string();
 }
 
-bool makeFolders(const std::string& path)
-{
+bool makeFolders(const std::string& path) {
     for (size_t slash = path.find('/', 1); slash != std::string::npos; slash = path.find('/', slash + 1)) {
         const std::string part = path.substr(0, slash);
         if (mkdir(part.c_str(), 0755) != 0 && errno != EEXIST)
@@ -34,16 +32,14 @@ bool makeFolders(const std::string& path)
     return true;
 }
 
-bool runQuietly(const std::vector<std::string>& argv)
-{
+bool runQuietly(const std::vector<std::string>& argv) {
     const ProgramResult result = runProgram(argv);
     return result.started && !result.timedOut && result.exitCode == 0;
 }
 
 } // namespace
 
-ZoneFixture::ZoneFixture()
-{
+ZoneFixture::ZoneFixture() {
     makeFolders(root() + "/usr/share/zoneinfo/");
     XCHostPath::setRoot(root());
     getCurrentTimeZone().clear();
@@ -54,8 +50,7 @@ ZoneFixture::ZoneFixture()
         m_oldTz = tz;
 }
 
-ZoneFixture::~ZoneFixture()
-{
+ZoneFixture::~ZoneFixture() {
     if (m_hadTz)
         setenv("TZ", m_oldTz.c_str(), 1);
     else
@@ -66,16 +61,14 @@ ZoneFixture::~ZoneFixture()
     XCHostPath::resetRoot();
 }
 
-bool ZoneFixture::compileSystemZones()
-{
+bool ZoneFixture::compileSystemZones() {
     const std::string zic = findZic();
     if (zic.empty() || access(kZoneSource, R_OK) != 0)
         return false;
     return runQuietly({zic, "-b", "fat", "-d", root() + "/usr/share/zoneinfo", kZoneSource});
 }
 
-bool ZoneFixture::compileSource(const std::string& source, const char* bloat)
-{
+bool ZoneFixture::compileSource(const std::string& source, const char* bloat) {
     const std::string zic = findZic();
     const std::string sourcePath = root() + "/zones.txt";
     if (zic.empty() || !writeFile(sourcePath, std::vector<unsigned char>(source.begin(), source.end())))
@@ -83,13 +76,11 @@ bool ZoneFixture::compileSource(const std::string& source, const char* bloat)
     return runQuietly({zic, "-b", bloat, "-d", root() + "/usr/share/zoneinfo", sourcePath});
 }
 
-std::string ZoneFixture::zonePath(const std::string& name) const
-{
+std::string ZoneFixture::zonePath(const std::string& name) const {
     return root() + "/usr/share/zoneinfo/" + name;
 }
 
-std::vector<unsigned char> ZoneFixture::readFile(const std::string& path)
-{
+std::vector<unsigned char> ZoneFixture::readFile(const std::string& path) {
     std::vector<unsigned char> bytes;
     FILE* f = std::fopen(path.c_str(), "rb");
     if (f == nullptr)
@@ -102,8 +93,7 @@ std::vector<unsigned char> ZoneFixture::readFile(const std::string& path)
     return bytes;
 }
 
-bool ZoneFixture::writeFile(const std::string& path, const std::vector<unsigned char>& bytes)
-{
+bool ZoneFixture::writeFile(const std::string& path, const std::vector<unsigned char>& bytes) {
     if (!makeFolders(path))
         return false;
     // A new file rather than a rewrite, so that a hard link made by zic
@@ -116,13 +106,11 @@ bool ZoneFixture::writeFile(const std::string& path, const std::vector<unsigned 
     return std::fclose(f) == 0 && ok;
 }
 
-void ZoneFixture::useTz(const std::string& name) const
-{
+void ZoneFixture::useTz(const std::string& name) const {
     setTz((":" + zonePath(name)).c_str());
 }
 
-void ZoneFixture::setTz(const char* tz)
-{
+void ZoneFixture::setTz(const char* tz) {
     setenv("TZ", tz, 1);
     tzset();
 }

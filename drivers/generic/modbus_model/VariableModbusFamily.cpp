@@ -24,7 +24,8 @@ VariableModbusFamily::VariableModbusFamily(const XCWString& name, const XCWStrin
 
 VariableModbusFamily::VariableModbusFamily(const VariableModbusFamily& other)
     : m_name(other.m_name), m_familyGroup(other.m_familyGroup), m_units(other.m_units),
-      m_priority(other.m_priority), m_digital(other.m_digital), m_showFamilyTextName(other.m_showFamilyTextName),
+      m_priority(other.m_priority), m_digital(other.m_digital),
+      m_showFamilyTextName(other.m_showFamilyTextName),
       m_text(VariableModbusText::copyOf(other.m_text.get())) {}
 
 VariableModbusFamily& VariableModbusFamily::operator=(const VariableModbusFamily& other) {

@@ -9,8 +9,8 @@ VariableModbusFamilyGroup::VariableModbusFamilyGroup(const XCWString& name, cons
     : m_name(name), m_priority(0), m_text(VariableModbusText::copyOf(text)) {}
 
 VariableModbusFamilyGroup::VariableModbusFamilyGroup(const VariableModbusFamilyGroup& other)
-    : m_name(other.m_name), m_families(other.m_families), m_types(other.m_types), m_priority(other.m_priority),
-      m_text(VariableModbusText::copyOf(other.m_text.get())) {}
+    : m_name(other.m_name), m_families(other.m_families), m_types(other.m_types),
+      m_priority(other.m_priority), m_text(VariableModbusText::copyOf(other.m_text.get())) {}
 
 VariableModbusFamilyGroup& VariableModbusFamilyGroup::operator=(const VariableModbusFamilyGroup& other) {
     if (this != &other) {

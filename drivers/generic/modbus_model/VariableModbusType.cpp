@@ -7,7 +7,8 @@ VariableModbusType::VariableModbusType(const XCWString& name, const VariableModb
     : m_name(name), m_priority(0), m_text(VariableModbusText::copyOf(text)) {}
 
 VariableModbusType::VariableModbusType(const VariableModbusType& other)
-    : m_name(other.m_name), m_priority(other.m_priority), m_text(VariableModbusText::copyOf(other.m_text.get())) {}
+    : m_name(other.m_name), m_priority(other.m_priority),
+      m_text(VariableModbusText::copyOf(other.m_text.get())) {}
 
 VariableModbusType& VariableModbusType::operator=(const VariableModbusType& other) {
     if (this != &other) {

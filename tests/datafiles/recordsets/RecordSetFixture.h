@@ -30,7 +30,8 @@ public:
         XCDriverVars::createVariables();
         for (int kind : meterKinds()) {
             std::wstring name = L"K" + std::to_wstring(kind);
-            addVariable(1000 + kind, name.c_str(), "test", XCVSValue::TypeDOUBLE, kind, 0, 0, 2, 0x7000, 1000 + kind);
+            addVariable(1000 + kind, name.c_str(), "test", XCVSValue::TypeDOUBLE, kind, 0, 0, 2, 0x7000,
+                        1000 + kind);
         }
         return true;
     }
@@ -83,8 +84,8 @@ protected:
         ASSERT_FALSE(records.empty());
         const XCDateTime month = records.front().first;
         wchar_t path[256];
-        std::swprintf(path, 256, L"/Data/%04d/%02d/%ls %02d-%04d.std", month.getYear(), month.getMonth(), device,
-                      month.getMonth(), month.getYear());
+        std::swprintf(path, 256, L"/Data/%04d/%02d/%ls %02d-%04d.std", month.getYear(), month.getMonth(),
+                      device, month.getMonth(), month.getYear());
         XCStdFile file;
         if (!file.open(XCWString(path), false)) {
             StdFileLayout layout("DrvTest", "Alpha", true);

@@ -9,8 +9,12 @@
 
 namespace {
 
-XCDateTime at(int y, int mo, int d, int h, int mi) { return XCDateTime(y, mo, d, h, mi, 0, 0, 0); }
-XCTimeSpan minutes(int m) { return XCTimeSpan(0, 0, m, 0, 0, 0); }
+XCDateTime at(int y, int mo, int d, int h, int mi) {
+    return XCDateTime(y, mo, d, h, mi, 0, 0, 0);
+}
+XCTimeSpan minutes(int m) {
+    return XCTimeSpan(0, 0, m, 0, 0, 0);
+}
 
 // The cell of the row of that date, null when the row or the value is missing.
 const LoggerDataRecord::Cell* cellAt(LoggerDataRecordList& list, const XCDateTime& date, int column) {
@@ -54,12 +58,14 @@ TEST(LoggerDataRecordList, RowsStayOrderedWindowsAreHalfOpenAndNearestPrefersThe
     // Descending and repeated dates still give one ascending row per date.
     for (int m : {45, 30, 30, 0, 15, 60})
         ASSERT_NE(nullptr, list.findOrInsertRecord(at(2024, 3, 5, 10, 0) + minutes(m)));
-    EXPECT_EQ(list.findOrInsertRecord(at(2024, 3, 5, 10, 30)), list.findOrInsertRecord(at(2024, 3, 5, 10, 30)));
+    EXPECT_EQ(list.findOrInsertRecord(at(2024, 3, 5, 10, 30)),
+              list.findOrInsertRecord(at(2024, 3, 5, 10, 30)));
     ASSERT_EQ(5u, list.size());
     list.setInterval(minutes(60));
     list.selectWindow(at(2024, 3, 5, 10, 15), at(2024, 3, 5, 11, 0));
-    EXPECT_EQ((std::vector<XCDateTime>{at(2024, 3, 5, 10, 15), at(2024, 3, 5, 10, 30), at(2024, 3, 5, 10, 45)}),
-              windowDates(list));
+    EXPECT_EQ(
+        (std::vector<XCDateTime>{at(2024, 3, 5, 10, 15), at(2024, 3, 5, 10, 30), at(2024, 3, 5, 10, 45)}),
+        windowDates(list));
     EXPECT_EQ(3, list.windowCount());
     EXPECT_EQ(minutes(15), list.minimumGap());
     list.selectWindow(at(2024, 3, 5, 11, 0), at(2024, 3, 5, 12, 0));
@@ -103,9 +109,9 @@ TEST_F(RecordSets, LoadsTheRecordsOfThePeriodFromTheMonthFiles) {
     EXPECT_TRUE(set.setPeriod(at(2024, 3, 31, 23, 0), at(2024, 4, 1, 0, 30)));
     EXPECT_EQ(minutes(15), set.rawRecords().interval());
     LoggerDataRecordList& raw = *set.recordsForPeriod(minutes(15));
-    const std::vector<XCDateTime> expected = {at(2024, 3, 31, 23, 0), at(2024, 3, 31, 23, 15),
+    const std::vector<XCDateTime> expected = {at(2024, 3, 31, 23, 0),  at(2024, 3, 31, 23, 15),
                                               at(2024, 3, 31, 23, 30), at(2024, 3, 31, 23, 45),
-                                              at(2024, 4, 1, 0, 0), at(2024, 4, 1, 0, 15)};
+                                              at(2024, 4, 1, 0, 0),    at(2024, 4, 1, 0, 15)};
     EXPECT_EQ(expected, windowDates(raw));
     ASSERT_NE(nullptr, cellAt(raw, at(2024, 3, 31, 23, 45), 0));
     EXPECT_EQ(100.0, cellAt(raw, at(2024, 3, 31, 23, 45), 0)->value.getDouble()); // April's first record
@@ -167,7 +173,8 @@ TEST_F(RecordSets, AnHourOfQuarterHoursCondensesByAggregationKind) {
     const double values[4] = {1, 2, 3, 4};
     const double pf[][4] = {{0.98, -0.98, NAN, NAN}, {0.9, -0.9, NAN, NAN}, {0.9, -0.9, NAN, NAN}};
     for (int r = 0; r < 4; ++r) {
-        LoggerDataRecord* row = static_cast<LoggerDataRecord*>(set.findOrInsertRecord(at(2024, 3, 5, 10, 15 * r)));
+        LoggerDataRecord* row =
+            static_cast<LoggerDataRecord*>(set.findOrInsertRecord(at(2024, 3, 5, 10, 15 * r)));
         for (size_t c = 0; c < meterKinds().size(); ++c) {
             const int kind = meterKinds()[c];
             if (kind >= 132) {
@@ -187,8 +194,8 @@ TEST_F(RecordSets, AnHourOfQuarterHoursCondensesByAggregationKind) {
         bool isSet;
         double value;
     } expected[] = {
-        {0, false, 0}, {1, true, 4},   {2, true, 1},   {3, true, 2.5},    {7, true, 4},     {8, true, 10},
-        {9, true, 0},  {11, true, 1},  {12, true, 4},  {132, true, 1.0},  {133, true, -0.9}, {134, true, 0.9},
+        {0, false, 0}, {1, true, 4},  {2, true, 1},  {3, true, 2.5},   {7, true, 4},      {8, true, 10},
+        {9, true, 0},  {11, true, 1}, {12, true, 4}, {132, true, 1.0}, {133, true, -0.9}, {134, true, 0.9},
     };
     for (const auto& e : expected) {
         size_t c = 0;
@@ -269,8 +276,11 @@ TEST_F(RecordSets, PowerFactorsAndValuesThatAreNoNumbersCondenseSoundly) {
 
 TEST_F(RecordSets, AFixedPeriodCountsFromTheRequestedBegin) {
     Meter meter(L"FIX");
-    writeRecords(L"FIX", {8}, {{at(2024, 3, 5, 10, 5), {1}}, {at(2024, 3, 5, 10, 20), {2}},
-                               {at(2024, 3, 5, 10, 35), {4}}, {at(2024, 3, 5, 10, 50), {8}}});
+    writeRecords(L"FIX", {8},
+                 {{at(2024, 3, 5, 10, 5), {1}},
+                  {at(2024, 3, 5, 10, 20), {2}},
+                  {at(2024, 3, 5, 10, 35), {4}},
+                  {at(2024, 3, 5, 10, 50), {8}}});
     XCLoggerData set;
     set.setInfo(infoOf({L"FIX.K8"}));
     // Row dates are the records' period starts: 9:50, 10:05, 10:20, 10:35.
@@ -290,7 +300,8 @@ TEST_F(RecordSets, GoBackColumnsCopyTheValuesOfTheEarlierPeriodAtTheirOwnDates) 
     writeRecords(L"GB", {3}, {{at(2023, 1, 10, 0, 15), {70}}});
     writeRecords(L"GB", {3}, {{at(2021, 1, 10, 0, 15), {700}}});
     XCLoggerData set;
-    set.setInfo(infoOf({L"GB.K3", L"GOBACK@1:GB.K3", L"GOBACK@2:GB.K3", L"GOBACK@1:GB.K3", L"GOBACK@0:GB.K3"}));
+    set.setInfo(
+        infoOf({L"GB.K3", L"GOBACK@1:GB.K3", L"GOBACK@2:GB.K3", L"GOBACK@1:GB.K3", L"GOBACK@0:GB.K3"}));
     ASSERT_EQ(5, set.info().variableCount());
     EXPECT_TRUE(set.setPeriod(at(2023, 1, 1, 0, 0), at(2024, 1, 1, 0, 0)));
     LoggerDataRecordList& raw = *set.recordsForPeriod(set.rawRecords().interval());

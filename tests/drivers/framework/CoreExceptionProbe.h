@@ -12,8 +12,7 @@ struct ThrownCore {
     std::string message;
 };
 
-template <typename Call>
-ThrownCore catchCore(Call call) {
+template <typename Call> ThrownCore catchCore(Call call) {
     ThrownCore result;
     try {
         call();

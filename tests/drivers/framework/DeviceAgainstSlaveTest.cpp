@@ -30,8 +30,8 @@ public:
     std::function<void()> duringExchange;
 };
 
-DriverConfigVariable described(int family, int cardinal, int dataType, int count, int address, int writeFunction,
-                               double scale) {
+DriverConfigVariable described(int family, int cardinal, int dataType, int count, int address,
+                               int writeFunction, double scale) {
     DriverConfigVariable v;
     v.codeFlag = 1;
     v.family = family;
@@ -71,8 +71,8 @@ public:
         int n = 0;
         for (const DriverConfigVariable& v : m_record.modbusBlocks[0].variables) {
             std::wstring name = L"W" + std::to_wstring(n++);
-            addVariable(v.variableCode(), name.c_str(), "described", XCVSValue::TypeDOUBLE, 0, 0, 0, 2, kNotStored,
-                        -1)
+            addVariable(v.variableCode(), name.c_str(), "described", XCVSValue::TypeDOUBLE, 0, 0, 0, 2,
+                        kNotStored, -1)
                 ->setFlagBits(3, 4, -1);
         }
         return true;

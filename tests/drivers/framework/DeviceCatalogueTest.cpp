@@ -48,8 +48,8 @@ std::string loadFailure(const std::function<void()>& load) {
 
 TEST_F(CatalogueFixture, ShippedDescriptionsAreJson) {
     for (const char* name : {"LINENOTU", "GatewaysAllowedSons"}) {
-        const ProgramResult jq =
-            runProgram({"/usr/bin/jq", ".", std::string(TELVARO_SOURCE_DIR) + "/share/driverJson/" + name + ".json"});
+        const ProgramResult jq = runProgram(
+            {"/usr/bin/jq", ".", std::string(TELVARO_SOURCE_DIR) + "/share/driverJson/" + name + ".json"});
         ASSERT_TRUE(jq.started);
         EXPECT_EQ(jq.exitCode, 0) << name;
     }
@@ -90,12 +90,13 @@ TEST_F(CatalogueFixture, FamiliesFlagsAndIconsAddUpOverAllRegistrations) {
         if (e.hasHTML5MonitorView())
             html5.push_back(str(e.getType()));
         const std::string t = str(e.getType());
-        defaultIcons += str(e.getImageLittle()) == t + "-16.png" && str(e.getImageMedium()) == t + "-50.png" &&
-                        str(e.getImageLarge()) == t + "-100.png";
+        defaultIcons += str(e.getImageLittle()) == t + "-16.png" &&
+                        str(e.getImageMedium()) == t + "-50.png" && str(e.getImageLarge()) == t + "-100.png";
     }
     const std::map<std::string, int> expected = {
-        {"MEASURE", 99}, {"QUALITY", 17}, {"ELECTRIC", 24}, {"OTHERS", 33},   {"INOUT", 12},    {"PROTECTION", 6},
-        {"PARKING", 14}, {"REACTIVE", 4}, {"EMBEDDED", 14}, {"ENGINES", 10}, {"CONVERTER", 15},
+        {"MEASURE", 99},  {"QUALITY", 17},   {"ELECTRIC", 24},  {"OTHERS", 33},
+        {"INOUT", 12},    {"PROTECTION", 6}, {"PARKING", 14},   {"REACTIVE", 4},
+        {"EMBEDDED", 14}, {"ENGINES", 10},   {"CONVERTER", 15},
     };
     EXPECT_EQ(families, expected);
     EXPECT_EQ(noAnalog, 72);
@@ -118,10 +119,14 @@ TEST_F(CatalogueFixture, EntriesOfSingleTypes) {
     } cases[] = {
         {1, "MEASURE", false, true, false, "MAMON-16.png", "MAMON-50.png", "MAMON-100.png"},
         {240, "MEASURE", true, true, true, "VONOD-16-Tri.png", "VONOD-50-Tri.png", "VONOD-100-Tri.png"},
-        {235, "MEASURE", true, true, true, "VONOD-16-BoxTri.png", "VONOD-50-BoxTri.png", "VONOD-100-BoxTri.png"},
-        {10, "OTHERS", false, false, false, "BRIDGE-LR-TVAC-16.png", "BRIDGE-LR-TVAC-50.png", "BRIDGE-LR-TVAC-100.png"},
-        {61, "CONVERTER", false, false, true, "SYSTEM-RS2RS_16.png", "SYSTEM-RS2RS_50.png", "SYSTEM-RS2RS_100.png"},
-        {69, "CONVERTER", false, false, true, "SYSTEM-LELUN_16.png", "SYSTEM-LELUN_50.png", "SYSTEM-LELUN_100.png"},
+        {235, "MEASURE", true, true, true, "VONOD-16-BoxTri.png", "VONOD-50-BoxTri.png",
+         "VONOD-100-BoxTri.png"},
+        {10, "OTHERS", false, false, false, "BRIDGE-LR-TVAC-16.png", "BRIDGE-LR-TVAC-50.png",
+         "BRIDGE-LR-TVAC-100.png"},
+        {61, "CONVERTER", false, false, true, "SYSTEM-RS2RS_16.png", "SYSTEM-RS2RS_50.png",
+         "SYSTEM-RS2RS_100.png"},
+        {69, "CONVERTER", false, false, true, "SYSTEM-LELUN_16.png", "SYSTEM-LELUN_50.png",
+         "SYSTEM-LELUN_100.png"},
         {68, "CONVERTER", false, false, true, "NOTU_16.png", "NOTU_50.png", "NOTU_100.png"},
         {39, "QUALITY", true, false, true, "NEHOK-16.png", "NEHOK-50.png", "NEHOK-100.png"},
         {43, "MEASURE", true, true, false, "DUFUR-16.png", "DUFUR-50.png", "DUFUR-100.png"},
@@ -131,11 +136,13 @@ TEST_F(CatalogueFixture, EntriesOfSingleTypes) {
         {126, "PARKING", true, false, false, "NP-VK-16.png", "NP-VK-50.png", "NP-VK-100.png"},
         {170, "ELECTRIC", false, true, false, "POSEL-16.png", "POSEL-50.png", "POSEL-100.png"},
         {183, "OTHERS", true, true, true, "TV7000-16.png", "TV7000-50.png", "TV7000-100.png"},
-        {246, "OTHERS", false, true, false, "SYSTEM-VIRTUAL_16.png", "SYSTEM-VIRTUAL_50.png", "SYSTEM-VIRTUAL_100.png"},
+        {246, "OTHERS", false, true, false, "SYSTEM-VIRTUAL_16.png", "SYSTEM-VIRTUAL_50.png",
+         "SYSTEM-VIRTUAL_100.png"},
         {248, "OTHERS", false, false, false, "SYSTEM-systemevent_16.png", "SYSTEM-systemevent_50.png",
          "SYSTEM-systemevent_100.png"},
         {250, "OTHERS", true, true, false, "VIRTUALZONE-16.png", "VIRTUALZONE-50.png", "VIRTUALZONE-100.png"},
-        {212, "INOUT", true, true, false, "RSLINEPUNUDT-16.png", "RSLINEPUNUDT-50.png", "RSLINEPUNUDT-100.png"},
+        {212, "INOUT", true, true, false, "RSLINEPUNUDT-16.png", "RSLINEPUNUDT-50.png",
+         "RSLINEPUNUDT-100.png"},
         {180, "MEASURE", true, true, true, "RIFUK-16.png", "RIFUK-50.png", "RIFUK-100.png"},
         {181, "MEASURE", true, true, false, "RIFUK-16.png", "RIFUK-50.png", "RIFUK-100.png"},
     };
@@ -184,7 +191,7 @@ TEST_F(CatalogueFixture, ChildTypesOfTheRegistrations) {
     const XCDriverTypeTable& table = loadTable();
     const auto children = [&table](const char* name) { return childrenOf(*table.getEntry(code(name))); };
 
-    std::map<std::string, int> parking = {{"NP", 5},      {"NP_VK", 5}, {"NP_VMS", 5}, {"NP_VMSF", 5},
+    std::map<std::string, int> parking = {{"NP", 5},      {"NP_VK", 5},    {"NP_VMS", 5}, {"NP_VMSF", 5},
                                           {"NP_VMSP", 5}, {"DIRALDP", 10}, {"KF", 128}};
     EXPECT_EQ(children("COM_PARKING"), parking);
     EXPECT_EQ(children("COM_PARKINGPLUS"), parking);
@@ -194,8 +201,10 @@ TEST_F(CatalogueFixture, ChildTypesOfTheRegistrations) {
     EXPECT_TRUE(children("MAMON").empty());
     EXPECT_TRUE(table.getEntry(181)->getAllowedDrivers().empty());
     EXPECT_EQ(children("MEKES"), (std::map<std::string, int>{{"ZMS", 65535}}));
-    EXPECT_EQ(children("COM_GSM"), (std::map<std::string, int>{{"RUMINGSM_REMOTE", 65535}, {"VEVIGSM_REMOTE", 65535}}));
-    EXPECT_EQ(children("COM_SIMULATOR"), (std::map<std::string, int>{{"DISPLAYJUBEX", 65535}, {"TAGREADER", 65535}}));
+    EXPECT_EQ(children("COM_GSM"),
+              (std::map<std::string, int>{{"RUMINGSM_REMOTE", 65535}, {"VEVIGSM_REMOTE", 65535}}));
+    EXPECT_EQ(children("COM_SIMULATOR"),
+              (std::map<std::string, int>{{"DISPLAYJUBEX", 65535}, {"TAGREADER", 65535}}));
     EXPECT_EQ(children("COM_TCP_GEPED"), (std::map<std::string, int>{{"RUMIN", 65535}, {"VEVI", 65535}}));
 
     // The sizes of the sets made from the 87 serial devices.
@@ -239,12 +248,13 @@ TEST_F(CatalogueFixture, GatewaysHoldTheGatewayChildrenList) {
     for (const DriverTypeEntry& e : getAllowedDriverList())
         expected[e.code()] = 65535;
     ASSERT_EQ(expected.size(), 87u); // the shipped list
-    for (const char* gateway : {"COM_BRIDGE_SETUL", "COM_GMBTCP", "COM_GTCP", "COM_GUDP", "COM_MBTCP", "COM_RS",
-                                "COM_FERUL", "COM_LELUNPLUS", "COM_NOTU"})
+    for (const char* gateway : {"COM_BRIDGE_SETUL", "COM_GMBTCP", "COM_GTCP", "COM_GUDP", "COM_MBTCP",
+                                "COM_RS", "COM_FERUL", "COM_LELUNPLUS", "COM_NOTU"})
         EXPECT_EQ(table.getEntry(code(gateway))->getAllowedDrivers(), expected) << gateway;
     for (int c : kJsonCodes)
         EXPECT_EQ(table.getEntry(c)->getAllowedDrivers(), expected) << c;
-    EXPECT_EQ(std::to_string(getAllowedDriverList().front().code()) + str(XCWString(getAllowedDriverList().front().name().data())),
+    EXPECT_EQ(std::to_string(getAllowedDriverList().front().code()) +
+                  str(XCWString(getAllowedDriverList().front().name().data())),
               "1MAMON");
 }
 
@@ -310,9 +320,11 @@ TEST_F(CatalogueFixture, LineGatewayEntriesComeFromItsDescription) {
         EXPECT_EQ(e.getConnections()[0].type, ConnectionRS);
         EXPECT_EQ(e.getConnections()[1].port, 2);
         EXPECT_EQ(e.getConnections()[1].type, ConnectionLINE);
-        EXPECT_EQ(e.getCommunicationChannels(), (std::vector<int32_t>{ChannelUDP, ChannelTCP, ChannelModbusTCP}));
+        EXPECT_EQ(e.getCommunicationChannels(),
+                  (std::vector<int32_t>{ChannelUDP, ChannelTCP, ChannelModbusTCP}));
     }
-    EXPECT_NE(logText().find("Loading driver information tag 'info' from file 'LINENOTU.json"), std::string::npos);
+    EXPECT_NE(logText().find("Loading driver information tag 'info' from file 'LINENOTU.json"),
+              std::string::npos);
 }
 
 TEST_F(CatalogueFixture, MissingLineGatewayDescriptionEndsTheStart) {
@@ -329,8 +341,9 @@ TEST_F(CatalogueFixture, MissingLineGatewayDescriptionEndsTheStart) {
         ::testing::ExitedWithCode(0), "");
     EXPECT_EXIT(
         {
-            m_root->write(descriptionPath("LINENOTU"),
-                          "{\"info\": {\"driverName\": \"LINENOTU\", \"driverId\": 9, \"familyType\": \"X\"}}");
+            m_root->write(
+                descriptionPath("LINENOTU"),
+                "{\"info\": {\"driverName\": \"LINENOTU\", \"driverId\": 9, \"familyType\": \"X\"}}");
             XCDriverTypeTable table;
             const std::string failure = loadFailure([&table] { table.load(); });
             exitChild(failure.rfind("3: Mandatory content not found in .json file (msg: '", 0) == 0);
@@ -339,9 +352,10 @@ TEST_F(CatalogueFixture, MissingLineGatewayDescriptionEndsTheStart) {
 }
 
 TEST_F(CatalogueFixture, EmptyListsOfADescriptionLeaveTheEntryAlone) {
-    m_root->write(descriptionPath("T_NOLISTS"),
-                  "{\"info\": {\"driverName\": \"T\", \"driverId\": 3, \"familyType\": \"X\", \"firstLevel\": false, "
-                  "\"allowAnalogView\": true, \"allowTextView\": false}}");
+    m_root->write(
+        descriptionPath("T_NOLISTS"),
+        "{\"info\": {\"driverName\": \"T\", \"driverId\": 3, \"familyType\": \"X\", \"firstLevel\": false, "
+        "\"allowAnalogView\": true, \"allowTextView\": false}}");
     XCTelvaroDriverLoader loader;
     XCTelvaroDriver entry;
     DriverConfigConnection kept;
@@ -402,15 +416,19 @@ TEST_F(CatalogueFixture, AvailabilityFollowsTheVariant) {
             // Single fields answer only for available types.
             EXPECT_EQ(str(table.getDriverFamily(c)), available ? str(entry->getFamily()) : "OTHERS") << c;
             EXPECT_EQ(str(table.getDriverTypeText(c)), available ? str(entry->getType()) : "") << c;
-            EXPECT_EQ(str(table.getDriverImage(c, false)), available ? str(entry->getImageLittle())
-                                                                     : "SYSTEM-null_16.png") << c;
-            EXPECT_EQ(str(table.getDriverImageMedium(c)), available ? str(entry->getImageMedium())
-                                                                    : "SYSTEM-null_50.png") << c;
-            EXPECT_EQ(str(table.getDriverImage(c, true)), available ? str(entry->getImageLarge())
-                                                                    : "SYSTEM-null_100.png") << c;
+            EXPECT_EQ(str(table.getDriverImage(c, false)),
+                      available ? str(entry->getImageLittle()) : "SYSTEM-null_16.png")
+                << c;
+            EXPECT_EQ(str(table.getDriverImageMedium(c)),
+                      available ? str(entry->getImageMedium()) : "SYSTEM-null_50.png")
+                << c;
+            EXPECT_EQ(str(table.getDriverImage(c, true)),
+                      available ? str(entry->getImageLarge()) : "SYSTEM-null_100.png")
+                << c;
             EXPECT_EQ(table.hasTextView(c), available && entry->hasTextView()) << c;
             EXPECT_EQ(table.getDriverConnections(c) != nullptr, available) << c;
-            EXPECT_EQ(table.getDriverAllowedChildren(c).size(), available ? entry->getAllowedDrivers().size() : 0u);
+            EXPECT_EQ(table.getDriverAllowedChildren(c).size(),
+                      available ? entry->getAllowedDrivers().size() : 0u);
             // The model number answers for every code of the table.
             EXPECT_EQ(table.getDriverTableEntryField(c), entry ? entry->getModelCode() : -1) << c;
         }
@@ -444,7 +462,8 @@ TEST_F(CatalogueFixture, NamesFindTheirEntriesAndUnknownNamesTheDefaults) {
         EXPECT_STREQ(table.getDriverImageBySize(name, 0), L"SYSTEM-null_16.png");
         EXPECT_STREQ(table.getDriverImageBySize(name, 2), L"SYSTEM-null_100.png");
     }
-    EXPECT_NE(logText().find("Driver 'NOSUCHTYPE' not found! Not supported in this code release!"), std::string::npos);
+    EXPECT_NE(logText().find("Driver 'NOSUCHTYPE' not found! Not supported in this code release!"),
+              std::string::npos);
     EXPECT_STREQ(table.getDriverImageBySize(L"MAMON", 1), L"MAMON-50.png");
     EXPECT_EQ(table.getDriverImageBySize(L"MAMON", 3), nullptr);
     EXPECT_EQ(table.getDriverImageBySize(L"MAMON", -1), nullptr);
@@ -475,8 +494,8 @@ TEST(XCSortSupportTest, CaseBlindAndPlainOrders) {
         bool noCase;
         bool plain;
     } cases[] = {
-        {L"abc", L"ABD", true, false}, {L"B", L"a", false, true},  {L"a", L"A", false, false},
-        {L"A", L"a", false, true},     {L"ab", L"abc", true, true}, {L"", L"", false, false},
+        {L"abc", L"ABD", true, false},    {L"B", L"a", false, true},   {L"a", L"A", false, false},
+        {L"A", L"a", false, true},        {L"ab", L"abc", true, true}, {L"", L"", false, false},
         {L"Zeta", L"alpha", false, true},
     };
     for (const auto& c : cases) {

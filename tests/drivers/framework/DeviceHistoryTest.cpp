@@ -6,7 +6,9 @@
 
 namespace {
 
-XCDateTime at(int mo, int d, int h, int mi, int s = 0) { return XCDateTime(2014, mo, d, h, mi, s, 0, 0); }
+XCDateTime at(int mo, int d, int h, int mi, int s = 0) {
+    return XCDateTime(2014, mo, d, h, mi, s, 0, 0);
+}
 
 class DeviceHistory : public DriverEventsFixture {
 protected:
@@ -23,7 +25,8 @@ TEST_F(DeviceHistory, RowsArePeriodStartsAndTheRecordEndingAtTheEndIsIncluded) {
     TestRecordSet records({kCodeAverage, kCodeNotStored});
     EXPECT_TRUE(model.queryHistory(records, at(3, 5, 10, 0), at(3, 5, 11, 0)));
     EXPECT_EQ(900, records.period.getTotalSeconds());
-    const std::vector<XCDateTime> expected = {at(3, 5, 10, 0), at(3, 5, 10, 15), at(3, 5, 10, 30), at(3, 5, 10, 45)};
+    const std::vector<XCDateTime> expected = {at(3, 5, 10, 0), at(3, 5, 10, 15), at(3, 5, 10, 30),
+                                              at(3, 5, 10, 45)};
     EXPECT_EQ(expected, records.times());
     const TestRecordSet::TestRow* first = records.row(at(3, 5, 10, 0));
     ASSERT_NE(nullptr, first);
@@ -34,7 +37,8 @@ TEST_F(DeviceHistory, RowsArePeriodStartsAndTheRecordEndingAtTheEndIsIncluded) {
     TestRecordSet empty({kCodeAverage});
     EXPECT_TRUE(model.queryHistory(empty, at(3, 6, 0, 0), at(3, 7, 0, 0)));
     EXPECT_TRUE(empty.rows.empty());
-    EXPECT_FALSE(model.queryHistory(empty, XCDateTime(2013, 5, 1, 0, 0, 0, 0, 0), XCDateTime(2013, 6, 1, 0, 0, 0, 0, 0)));
+    EXPECT_FALSE(model.queryHistory(empty, XCDateTime(2013, 5, 1, 0, 0, 0, 0, 0),
+                                    XCDateTime(2013, 6, 1, 0, 0, 0, 0, 0)));
 }
 
 TEST_F(DeviceHistory, TheMonthAfterIsReadWhenTheLastPeriodEndsInIt) {
@@ -69,10 +73,10 @@ TEST_F(DeviceHistory, CountersGiveIncreasesAcrossRolloversMonthsAndResets) {
     model.counters = true;
     model.storeAt(at(2, 28, 23, 45), 980); // last record of February
     model.storeAt(at(3, 1, 0, 0), 995);
-    model.storeAt(at(3, 1, 0, 15), 15);  // rolled over: (1000 - 995) + 1 + 15
+    model.storeAt(at(3, 1, 0, 15), 15); // rolled over: (1000 - 995) + 1 + 15
     model.storeAt(at(3, 1, 0, 30), 40);
     model.storeAt(at(3, 1, 0, 45), 500);
-    model.storeAt(at(3, 1, 1, 0), 15);   // reset: 500 is not above 900
+    model.storeAt(at(3, 1, 1, 0), 15); // reset: 500 is not above 900
     const uint32_t startOf = kCodeAverage | (1u << 16);
     const uint32_t endOf = kCodeAverage | (1u << 17);
     TestRecordSet records({kCodeAverage, startOf, endOf});
@@ -82,10 +86,8 @@ TEST_F(DeviceHistory, CountersGiveIncreasesAcrossRolloversMonthsAndResets) {
         std::map<int, double> cells;
     } expected[] = {
         {at(2, 28, 23, 45), {{0, 15}, {1, 980}, {2, 995}}}, // previous from February's file
-        {at(3, 1, 0, 0), {{0, 21}, {1, 995}, {2, 15}}},
-        {at(3, 1, 0, 15), {{0, 25}, {1, 15}, {2, 40}}},
-        {at(3, 1, 0, 30), {{0, 460}, {1, 40}, {2, 500}}},
-        {at(3, 1, 0, 45), {{1, 500}, {2, 15}}},
+        {at(3, 1, 0, 0), {{0, 21}, {1, 995}, {2, 15}}},     {at(3, 1, 0, 15), {{0, 25}, {1, 15}, {2, 40}}},
+        {at(3, 1, 0, 30), {{0, 460}, {1, 40}, {2, 500}}},   {at(3, 1, 0, 45), {{1, 500}, {2, 15}}},
     };
     ASSERT_EQ(5u, records.rows.size());
     for (const auto& e : expected) {

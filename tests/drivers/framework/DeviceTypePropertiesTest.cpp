@@ -73,13 +73,20 @@ TEST_F(CatalogueFixture, StationNumberBounds) {
         const wchar_t* type;
         int highest, lowest;
     } cases[] = {
-        {L"MAMON", 255, 1},        {L"VULIN", 127, 16},    {L"DETI", 127, 16},    {L"RSLINEGIMAN", 9, 2},
-        {L"RSLINETEZUX", 9, 2},    {L"MOZEX", 99, 99},     {L"MOZEXRS", 99, 99},  {L"GIEC", 0, 0},
-        {L"GUSERS", 0, 0},         {L"RIFUK", 0, 1},       {L"DK", 65535, 1},     {L"KF", 65535, 1},
-        {L"RALON", 99, 1},         {L"LIJIS", 99, 1},      {L"BARCODEREADER", 1, 1}, {L"SOSUALARM", 1, 1},
-        {L"KODAX", 247, 1},        {L"FOLEN", 247, 1},     {L"FUZA", 120, 1},     {L"HURUD", 254, 1},
-        {L"SAKAS", 254, 1},        {L"GOJOSLINEEMBEDDED", 255, 255}, {L"LINENOTU", 255, 255},
-        {L"CHADEMO", 15, 1},       {L"ZMS", 255, 1},       {L"JANON", 255, 1},    {L"GATEWAYFOGOR", 1, 1},
+        {L"MAMON", 255, 1},       {L"VULIN", 127, 16},
+        {L"DETI", 127, 16},       {L"RSLINEGIMAN", 9, 2},
+        {L"RSLINETEZUX", 9, 2},   {L"MOZEX", 99, 99},
+        {L"MOZEXRS", 99, 99},     {L"GIEC", 0, 0},
+        {L"GUSERS", 0, 0},        {L"RIFUK", 0, 1},
+        {L"DK", 65535, 1},        {L"KF", 65535, 1},
+        {L"RALON", 99, 1},        {L"LIJIS", 99, 1},
+        {L"BARCODEREADER", 1, 1}, {L"SOSUALARM", 1, 1},
+        {L"KODAX", 247, 1},       {L"FOLEN", 247, 1},
+        {L"FUZA", 120, 1},        {L"HURUD", 254, 1},
+        {L"SAKAS", 254, 1},       {L"GOJOSLINEEMBEDDED", 255, 255},
+        {L"LINENOTU", 255, 255},  {L"CHADEMO", 15, 1},
+        {L"ZMS", 255, 1},         {L"JANON", 255, 1},
+        {L"GATEWAYFOGOR", 1, 1},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(getMaxStationNumber(c.type), c.highest) << str(c.type);
@@ -91,8 +98,10 @@ TEST_F(CatalogueFixture, StationNumberBounds) {
         EXPECT_EQ(getMaxStationNumber(type), 0);
         EXPECT_EQ(getMinStationNumber(type), 0);
         const std::string log = logText();
-        EXPECT_NE(log.find("Driver '" + str(type) + "' with no maxStNum set! Returning 0..."), std::string::npos);
-        EXPECT_NE(log.find("Driver '" + str(type) + "' with no minStNum set! Returning 0..."), std::string::npos);
+        EXPECT_NE(log.find("Driver '" + str(type) + "' with no maxStNum set! Returning 0..."),
+                  std::string::npos);
+        EXPECT_NE(log.find("Driver '" + str(type) + "' with no minStNum set! Returning 0..."),
+                  std::string::npos);
     }
 }
 
@@ -103,8 +112,8 @@ TEST_F(CatalogueFixture, StationRowsCoverTheirTypes) {
         const XCWString type(entry.first.data());
         const int highest = getMaxStationNumber(type);
         const int lowest = getMinStationNumber(type);
-        const bool logged = logText().find("Driver '" + std::string(entry.first.data()) + "' with no maxStNum") !=
-                            std::string::npos;
+        const bool logged = logText().find("Driver '" + std::string(entry.first.data()) +
+                                           "' with no maxStNum") != std::string::npos;
         if (!logged) {
             ++rows;
             usual += highest == 255 && lowest == 1;
@@ -152,14 +161,24 @@ TEST_F(CatalogueFixture, ChildTypesAllowedUnderParents) {
         const wchar_t* parent;
         bool allowed;
     } cases[] = {
-        {L"KF", L"COM_PARKING", true},       {L"DK", L"COM_PARKING", false},   {L"DK", L"COM_HUDUR", true},
-        {L"MAMON", L"COM_RS", true},         {L"MAMON", L"LINENOTU", true},    {L"MAMON", L"COM_TCP", false},
-        {L"ZMS", L"MEKES", true},            {L"MAMON", L"MEKES", false},      {L"mamon", L"COM_RS", false},
-        {L"MAMON", L"NOSUCHPARENT", false},  {L"NOSUCHCHILD", L"COM_RS", false}, {L"COM_RS", L"COM_RS", false},
-        {L"JUBEX", L"JUBEXMINIEMBEDDED", true}, {L"JOFOR", L"GOJOSLINEEMBEDDED", false},
+        {L"KF", L"COM_PARKING", true},
+        {L"DK", L"COM_PARKING", false},
+        {L"DK", L"COM_HUDUR", true},
+        {L"MAMON", L"COM_RS", true},
+        {L"MAMON", L"LINENOTU", true},
+        {L"MAMON", L"COM_TCP", false},
+        {L"ZMS", L"MEKES", true},
+        {L"MAMON", L"MEKES", false},
+        {L"mamon", L"COM_RS", false},
+        {L"MAMON", L"NOSUCHPARENT", false},
+        {L"NOSUCHCHILD", L"COM_RS", false},
+        {L"COM_RS", L"COM_RS", false},
+        {L"JUBEX", L"JUBEXMINIEMBEDDED", true},
+        {L"JOFOR", L"GOJOSLINEEMBEDDED", false},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(isAllowedChildType(c.child, c.parent), c.allowed) << str(c.child) << " under " << str(c.parent);
+        EXPECT_EQ(isAllowedChildType(c.child, c.parent), c.allowed)
+            << str(c.child) << " under " << str(c.parent);
     // The maximum count plays no part, not even 0.
     table.getEntry(driverTypeIndex("COM_TCP"))->setAllowedDriver(driverTypeIndex("TITO"), 0);
     EXPECT_TRUE(isAllowedChildType(L"TITO", L"COM_TCP"));

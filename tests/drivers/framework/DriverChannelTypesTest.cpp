@@ -13,8 +13,7 @@ using Domain::CoreExceptionNS::CoreException;
 namespace {
 
 // The code, or the exception's message.
-template <typename Lookup>
-std::string outcome(Lookup lookup, const wchar_t* name) {
+template <typename Lookup> std::string outcome(Lookup lookup, const wchar_t* name) {
     try {
         return std::to_string(lookup(XCWString(name)));
     } catch (const CoreException& e) {
@@ -91,10 +90,10 @@ TEST(DriverChannelTypes, ValueTypeOfJsonVariables) {
         double factor;
         int expected;
     } cases[] = {
-        {0, 1.0, INT},       {1, 1.0, UINT},        {2, 1.0, INT},     {3, 1.0, UINT},
-        {4, 1.0, DOUBLE},    {5, 1.0, INT},         {6, 1.0, UINT},    {7, 1.0, BYTE},
-        {0, 0.1, DOUBLE},    {0, 0.999999, DOUBLE}, {6, 10.0, UINT},   {7, 0.1, BYTE},
-        {4, 1000.0, DOUBLE}, {1, -5.0, DOUBLE},     {3, 0.0, DOUBLE},  {2, 1.0000001, INT},
+        {0, 1.0, INT},           {1, 1.0, UINT},        {2, 1.0, INT},    {3, 1.0, UINT},
+        {4, 1.0, DOUBLE},        {5, 1.0, INT},         {6, 1.0, UINT},   {7, 1.0, BYTE},
+        {0, 0.1, DOUBLE},        {0, 0.999999, DOUBLE}, {6, 10.0, UINT},  {7, 0.1, BYTE},
+        {4, 1000.0, DOUBLE},     {1, -5.0, DOUBLE},     {3, 0.0, DOUBLE}, {2, 1.0000001, INT},
         {1, std::nan(""), UINT}, // not below 1.0
     };
     for (const auto& c : cases)

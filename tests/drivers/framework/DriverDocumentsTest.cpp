@@ -57,7 +57,9 @@ protected:
     DataFolder data;
 };
 
-std::string text(const XCString& s) { return s.data() ? s.data() : ""; }
+std::string text(const XCString& s) {
+    return s.data() ? s.data() : "";
+}
 
 std::string documentText(XmlDocument& document) {
     XCString out;
@@ -78,10 +80,11 @@ TEST_F(DriverDocuments, DescriptionsListTheNameWithoutVirtualPrefixAndEscaped) {
         model.setStatus(1);
         XCString out;
         model.writeDescriptionXml(out);
-        EXPECT_EQ("<id>ID-1</id><name>" + std::string(c.listed) +
-                      "</name><description></description><type>TESTSTORE</type><typeDescription></typeDescription>"
-                      "<defaultDiscriminator></defaultDiscriminator>",
-                  text(out));
+        EXPECT_EQ(
+            "<id>ID-1</id><name>" + std::string(c.listed) +
+                "</name><description></description><type>TESTSTORE</type><typeDescription></typeDescription>"
+                "<defaultDiscriminator></defaultDiscriminator>",
+            text(out));
         model.writeStateXml(out);
         EXPECT_EQ("<id>ID-1</id><name>" + std::string(c.listed) + "</name><state>1</state>", text(out));
     }
@@ -91,7 +94,8 @@ TEST_F(DriverDocuments, DescriptionsListTheNameWithoutVirtualPrefixAndEscaped) {
     XCString out;
     limited.writeDescriptionXml(out);
     EXPECT_NE(std::string::npos,
-              text(out).find("<defaultDiscriminator>Tariff&lt;1&gt;</defaultDiscriminator><maxErrors>3</maxErrors>"))
+              text(out).find(
+                  "<defaultDiscriminator>Tariff&lt;1&gt;</defaultDiscriminator><maxErrors>3</maxErrors>"))
         << text(out);
 }
 
@@ -104,9 +108,10 @@ TEST_F(DriverDocuments, ClientNodesCarryNameTypeImageAndOnRequestTheId) {
     XmlNode* node = document.createRoot(L"d");
     const uint32_t withGuid = 0x2;
     model.writeClientDescription(node, nullptr, &withGuid);
-    EXPECT_EQ("<d><id>BOILER</id><type>TESTSTORE</type><image><imageId>TESTSTORE</imageId></image><guid>G-1</guid>"
-              "<discriminable>T</discriminable><defaultDiscriminator>Tariffs</defaultDiscriminator></d>",
-              documentText(document));
+    EXPECT_EQ(
+        "<d><id>BOILER</id><type>TESTSTORE</type><image><imageId>TESTSTORE</imageId></image><guid>G-1</guid>"
+        "<discriminable>T</discriminable><defaultDiscriminator>Tariffs</defaultDiscriminator></d>",
+        documentText(document));
 
     XmlDocument status;
     XmlNode* statusNode = status.createRoot(L"s");
@@ -126,10 +131,11 @@ TEST_F(DriverDocuments, DeviceStateDocumentByStatusAndValueKind) {
     XmlDocument document;
     ASSERT_TRUE(driver.writeDeviceStateXml(document));
     std::string state = documentText(document);
-    EXPECT_NE(std::string::npos,
-              state.find("<variable><id>BOILER.VDTTM</id><text><textDate><date>05032014100712</date></textDate>"
-                         "</text></variable><variable><id>BOILER.STATUS</id><text><textValue><value>4</value>"
-                         "</textValue></text></variable></deviceState>"))
+    EXPECT_NE(
+        std::string::npos,
+        state.find("<variable><id>BOILER.VDTTM</id><text><textDate><date>05032014100712</date></textDate>"
+                   "</text></variable><variable><id>BOILER.STATUS</id><text><textValue><value>4</value>"
+                   "</textValue></text></variable></deviceState>"))
         << state;
     EXPECT_EQ(std::string::npos, state.find("BOILER.V1")) << state;
 
@@ -138,7 +144,8 @@ TEST_F(DriverDocuments, DeviceStateDocumentByStatusAndValueKind) {
     setValue(driver, kCodeV1, 12.5);
     ASSERT_TRUE(driver.writeDeviceStateXml(document));
     state = documentText(document);
-    EXPECT_NE(std::string::npos, state.find("<id>BOILER.V1</id><text><textValue><value>12.500000</value>")) << state;
+    EXPECT_NE(std::string::npos, state.find("<id>BOILER.V1</id><text><textValue><value>12.500000</value>"))
+        << state;
     EXPECT_NE(std::string::npos, state.find("<id>BOILER.V2</id><text><textStr>-</textStr>")) << state;
     EXPECT_EQ(std::string::npos, state.find("BOILER.DISABLED")) << state;
 
@@ -160,9 +167,10 @@ TEST_F(DriverDocuments, DeviceStateDocumentByStatusAndValueKind) {
 
 TEST_F(DriverDocuments, RawRecordsOverSeveralMonthsAndRecordBounds) {
     StoreModel model(L"RAW", 900);
-    const XCDateTime stores[] = {XCDateTime(2014, 3, 14, 10, 0, 0, 0, 0), XCDateTime(2014, 3, 16, 10, 0, 0, 0, 0),
-                                 XCDateTime(2014, 4, 10, 10, 0, 0, 0, 0), XCDateTime(2014, 5, 9, 10, 0, 0, 0, 0),
-                                 XCDateTime(2014, 5, 11, 10, 0, 0, 0, 0)};
+    const XCDateTime stores[] = {
+        XCDateTime(2014, 3, 14, 10, 0, 0, 0, 0), XCDateTime(2014, 3, 16, 10, 0, 0, 0, 0),
+        XCDateTime(2014, 4, 10, 10, 0, 0, 0, 0), XCDateTime(2014, 5, 9, 10, 0, 0, 0, 0),
+        XCDateTime(2014, 5, 11, 10, 0, 0, 0, 0)};
     for (const XCDateTime& t : stores) {
         FakeWallClock::set(t - XCTimeSpan(0, 0, 0, 900, 0, 0));
         model.start();

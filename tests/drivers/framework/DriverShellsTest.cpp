@@ -28,8 +28,8 @@ TEST_F(FileDrivers, ConfigurationNeedsAName) {
         int loaded;
     } cases[] = {{L"FILES 1", 1}, {L"", 0}};
     for (const auto& c : cases) {
-        for (XCDriverFile* driver :
-             {static_cast<XCDriverFile*>(new StdFileDriver()), static_cast<XCDriverFile*>(new EvaFileDriver())}) {
+        for (XCDriverFile* driver : {static_cast<XCDriverFile*>(new StdFileDriver()),
+                                     static_cast<XCDriverFile*>(new EvaFileDriver())}) {
             std::unique_ptr<XCDriverFile> owned(driver);
             XmlDocument doc;
             XmlNode* root = doc.createRoot(L"device");

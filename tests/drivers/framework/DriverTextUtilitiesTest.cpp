@@ -12,8 +12,10 @@ TEST(DriverTextUtilities, OnlyCharactersXmlAllowsAreKept) {
     } cases[] = {
         {L"plain text", L"plain text"},
         {std::wstring(L"a\tb\nc\rd"), L"a\tb\nc\rd"},
-        {std::wstring(L"a\x0C" L"b"), L"ab"},                 // form feed
-        {std::wstring(1, wchar_t(0)) + L"x", L"x"},          // NUL inside the text
+        {std::wstring(L"a\x0C"
+                      L"b"),
+         L"ab"},                                    // form feed
+        {std::wstring(1, wchar_t(0)) + L"x", L"x"}, // NUL inside the text
         {std::wstring(L"x") + wchar_t(0x1F) + L"y", L"xy"},
         {std::wstring(L"x") + wchar_t(0xD800) + L"y", L"xy"}, // lone surrogate
         {std::wstring(L"x") + wchar_t(0xDFFF) + wchar_t(0xE000), std::wstring(L"x") + wchar_t(0xE000)},

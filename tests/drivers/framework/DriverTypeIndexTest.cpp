@@ -21,10 +21,10 @@ TEST(DriverTypeIndex, NamesGiveTheirFixedCodes) {
         const char* name;
         int code;
     } cases[] = {
-        {"DAZOXEMBEDDED", 0}, {"MAMON", 1},           {"ZUJUS+", 10},   {"NEHOK", 39},
-        {"COM_BRIDGE_SETUL", 53}, {"COM_UDP", 69},    {"HIKIS-224", 114}, {"GMODBUSfromVANTREL", 154},
-        {"LINENOTU", 159},    {"RIFUK", 180},         {"TUMUD", 182},   {"RSLINEGIMANKIT", 210},
-        {"JELES", 244},       {"R$PKC", 245},         {"R$CAL", 246},   {"R$ZONE", 250},
+        {"DAZOXEMBEDDED", 0},     {"MAMON", 1},    {"ZUJUS+", 10},     {"NEHOK", 39},
+        {"COM_BRIDGE_SETUL", 53}, {"COM_UDP", 69}, {"HIKIS-224", 114}, {"GMODBUSfromVANTREL", 154},
+        {"LINENOTU", 159},        {"RIFUK", 180},  {"TUMUD", 182},     {"RSLINEGIMANKIT", 210},
+        {"JELES", 244},           {"R$PKC", 245},  {"R$CAL", 246},     {"R$ZONE", 250},
     };
     for (const auto& c : cases)
         EXPECT_EQ(driverTypeIndex(c.name), c.code) << c.name;

@@ -27,10 +27,11 @@ public:
         XCDriverVars::createVariables();
         addVariable(kCodeV1, L"V1", "first", XCVSValue::TypeDOUBLE, 0, 0, 0, 2, 0, 1);
         addVariable(kCodeV2, L"V2", "second", XCVSValue::TypeDOUBLE, 0, 0, 0, 1, 0, 2);
-        addVariable(kCodeForceable, L"FORCEABLE", "forceable", XCVSValue::TypeDOUBLE, 0, 0, 0, 0, kNotStored, -1)
+        addVariable(kCodeForceable, L"FORCEABLE", "forceable", XCVSValue::TypeDOUBLE, 0, 0, 0, 0, kNotStored,
+                    -1)
             ->setFlagBits(3, 4, -1);
-        XCVSVariable* disabled =
-            addVariable(kCodeDisabled, L"DISABLED", "disabled", XCVSValue::TypeDOUBLE, 0, 0, 0, 0, kNotStored, -1);
+        XCVSVariable* disabled = addVariable(kCodeDisabled, L"DISABLED", "disabled", XCVSValue::TypeDOUBLE, 0,
+                                             0, 0, 0, kNotStored, -1);
         disabled->setFlagBits(3, -1);
         disabled->setEnabled(false);
         return true;

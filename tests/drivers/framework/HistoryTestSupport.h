@@ -63,7 +63,8 @@ public:
             return false;
         ++filesRead;
         if (counters)
-            return fillHistoryRowsWithCodes(records, records.requestedVariables(*this), file, from, to, 1000, 0.9);
+            return fillHistoryRowsWithCodes(records, records.requestedVariables(*this), file, from, to, 1000,
+                                            0.9);
         return fillHistoryRows(records, records.requestedVariables(*this), file, from, to);
     }
     // Stores one record whose period ends at the time.

@@ -8,7 +8,9 @@
 
 namespace {
 
-XCDateTime lookupAt(int y, int mo, int d, int h, int mi) { return XCDateTime(y, mo, d, h, mi, 0, 0, 0); }
+XCDateTime lookupAt(int y, int mo, int d, int h, int mi) {
+    return XCDateTime(y, mo, d, h, mi, 0, 0, 0);
+}
 
 class RecordLookup : public DriverEventsFixture {
 protected:
@@ -45,22 +47,25 @@ TEST_F(RecordLookup, NearestPreviousAndNextAcrossMonths) {
         bool nextFound;
         XCDateTime next;
     } cases[] = {
-        {"between two records, nearer the first", lookupAt(2014, 3, 5, 10, 20), true, lookupAt(2014, 3, 5, 10, 0), true,
-         lookupAt(2014, 3, 5, 10, 0), true, lookupAt(2014, 3, 5, 11, 0)},
-        {"exactly halfway: the earlier", lookupAt(2014, 3, 5, 10, 30), true, lookupAt(2014, 3, 5, 10, 0), true,
-         lookupAt(2014, 3, 5, 10, 0), true, lookupAt(2014, 3, 5, 11, 0)},
-        {"on a period start", lookupAt(2014, 3, 5, 11, 0), true, lookupAt(2014, 3, 5, 11, 0), true, lookupAt(2014, 3, 5, 10, 0),
-         true, lookupAt(2014, 12, 31, 23, 45)},
-        {"month without file, nearer the later file", lookupAt(2014, 12, 20, 0, 0), true, lookupAt(2014, 12, 31, 23, 45), true,
-         lookupAt(2014, 3, 5, 11, 0), true, lookupAt(2014, 12, 31, 23, 45)},
-        {"month without file, nearer the earlier file", lookupAt(2014, 5, 1, 0, 0), true, lookupAt(2014, 3, 5, 11, 0), true,
-         lookupAt(2014, 3, 5, 11, 0), true, lookupAt(2014, 12, 31, 23, 45)},
+        {"between two records, nearer the first", lookupAt(2014, 3, 5, 10, 20), true,
+         lookupAt(2014, 3, 5, 10, 0), true, lookupAt(2014, 3, 5, 10, 0), true, lookupAt(2014, 3, 5, 11, 0)},
+        {"exactly halfway: the earlier", lookupAt(2014, 3, 5, 10, 30), true, lookupAt(2014, 3, 5, 10, 0),
+         true, lookupAt(2014, 3, 5, 10, 0), true, lookupAt(2014, 3, 5, 11, 0)},
+        {"on a period start", lookupAt(2014, 3, 5, 11, 0), true, lookupAt(2014, 3, 5, 11, 0), true,
+         lookupAt(2014, 3, 5, 10, 0), true, lookupAt(2014, 12, 31, 23, 45)},
+        {"month without file, nearer the later file", lookupAt(2014, 12, 20, 0, 0), true,
+         lookupAt(2014, 12, 31, 23, 45), true, lookupAt(2014, 3, 5, 11, 0), true,
+         lookupAt(2014, 12, 31, 23, 45)},
+        {"month without file, nearer the earlier file", lookupAt(2014, 5, 1, 0, 0), true,
+         lookupAt(2014, 3, 5, 11, 0), true, lookupAt(2014, 3, 5, 11, 0), true,
+         lookupAt(2014, 12, 31, 23, 45)},
         {"the record ending on New Year is the one before January's", lookupAt(2015, 1, 10, 0, 0), true,
-         lookupAt(2014, 12, 31, 23, 45), true, lookupAt(2014, 12, 31, 23, 45), true, lookupAt(2015, 8, 10, 0, 0)},
-        {"twelve months after the last file", lookupAt(2016, 8, 15, 0, 0), false, XCDateTime(), false, XCDateTime(),
-         false, XCDateTime()},
-        {"twelve months before the first file", lookupAt(2013, 2, 20, 0, 0), false, XCDateTime(), false, XCDateTime(),
-         false, XCDateTime()},
+         lookupAt(2014, 12, 31, 23, 45), true, lookupAt(2014, 12, 31, 23, 45), true,
+         lookupAt(2015, 8, 10, 0, 0)},
+        {"twelve months after the last file", lookupAt(2016, 8, 15, 0, 0), false, XCDateTime(), false,
+         XCDateTime(), false, XCDateTime()},
+        {"twelve months before the first file", lookupAt(2013, 2, 20, 0, 0), false, XCDateTime(), false,
+         XCDateTime(), false, XCDateTime()},
     };
     for (const auto& c : cases) {
         XCDateTime out;

@@ -39,8 +39,8 @@ class PolledVars : public StoreVars {
 public:
     bool createVariables() override {
         StoreVars::createVariables();
-        addVariable(forcedRegister().variableCode(), L"SETPOINT", "set point", XCVSValue::TypeDOUBLE, 7, 0, 0, 0,
-                    kNotStored, -1)
+        addVariable(forcedRegister().variableCode(), L"SETPOINT", "set point", XCVSValue::TypeDOUBLE, 7, 0, 0,
+                    0, kNotStored, -1)
             ->setFlagBits(3, 4, -1);
         return true;
     }

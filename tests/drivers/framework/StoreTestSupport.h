@@ -85,7 +85,8 @@ public:
     int stored = 0;
 
 protected:
-    void onRecordStored(const XCDateTime&, const XCTimeSpan&, const std::vector<StoreSnapshotEntry>&) override {
+    void onRecordStored(const XCDateTime&, const XCTimeSpan&,
+                        const std::vector<StoreSnapshotEntry>&) override {
         ++stored;
     }
 };
@@ -99,7 +100,8 @@ public:
         if (m_ownRoot)
             XCHostPath::setRoot(scratch.path());
         root = XCHostPath::root();
-        writeFile("usr/share/telvaro/driverJson/GatewaysAllowedSons.json", "{\"allowedDrivers\": [\"BABA\"]}");
+        writeFile("usr/share/telvaro/driverJson/GatewaysAllowedSons.json",
+                  "{\"allowedDrivers\": [\"BABA\"]}");
         writeFile("usr/share/telvaro/driverJson/LINENOTU.json", shippedDriverDescription("LINENOTU"));
         setup.reset(new XCTelvaroSetup());
         setup->setDataPath(XCWString(L"/Data/"));

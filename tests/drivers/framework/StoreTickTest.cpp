@@ -25,7 +25,9 @@ protected:
         FakeWallClock::set(t);
         model.start();
     }
-    std::string marchFile(const char* name) { return data.at(std::string("2014/03/") + name + " 03-2014.std"); }
+    std::string marchFile(const char* name) {
+        return data.at(std::string("2014/03/") + name + " 03-2014.std");
+    }
 
     FakeWallClock clock;
     DataFolder data;
@@ -53,7 +55,8 @@ TEST_F(StoreTick, FirstRecordAtThePeriodEndCarriesTheAverageAndFallsBackToTheOld
     std::vector<std::string> records = recordLines(dump);
     ASSERT_EQ(1u, records.size()) << dump;
     // Date, code 1 (average of 10 and 20), code 893 (last of 2074).
-    EXPECT_NE(std::string::npos, records[0].find("True " + packed(2014, 3, 5, 10, 15) + " 15.0 ")) << records[0];
+    EXPECT_NE(std::string::npos, records[0].find("True " + packed(2014, 3, 5, 10, 15) + " 15.0 "))
+        << records[0];
     XCStdFile file(true);
     ASSERT_EQ(1, file.open(XCWString(L"/Data/2014/03/BOILER 2 03-2014.std"), true));
     ASSERT_TRUE(file.readRecord(0));

@@ -34,11 +34,13 @@ bool writeClw(const std::string& path, const std::vector<std::pair<std::string, 
         json += (i ? "," : "") + std::string("{\"values\":[") + rows[i].first + ",1,1," +
                 std::to_string(rows[i].second) + "," + rows[i].first + "]}";
     json += "]}";
-    return runProgram({"/usr/bin/python3", TELVARO_PEERS_DIR "/clw_file.py", "write", path}, json).exitCode == 0;
+    return runProgram({"/usr/bin/python3", TELVARO_PEERS_DIR "/clw_file.py", "write", path}, json).exitCode ==
+           0;
 }
 
 bool writeEvents(const char* kind, const std::string& path, const std::string& records) {
-    const std::string json = std::string(R"({"name": "DrvX", "version": "1", "device": "D", "records": )") + records + "}";
+    const std::string json =
+        std::string(R"({"name": "DrvX", "version": "1", "device": "D", "records": )") + records + "}";
     return runProgram({"/usr/bin/python3", TELVARO_PEERS_DIR "/event_file.py", "write", kind, path}, json)
                .exitCode == 0;
 }
@@ -49,8 +51,9 @@ public:
     class TestRow : public Row {
     public:
         void addValue(int column, const XCValue& value) override {
-            values[column].push_back(value.getType() == XCValue::TypeString ? std::string(value.getString())
-                                                                              : std::to_string(static_cast<long long>(value.getDouble())));
+            values[column].push_back(value.getType() == XCValue::TypeString
+                                         ? std::string(value.getString())
+                                         : std::to_string(static_cast<long long>(value.getDouble())));
         }
         std::map<int, std::vector<std::string>> values;
     };
@@ -103,10 +106,18 @@ TEST_F(TypedHistory, LastValueComesFromTheLastRecordOfTheNearestEarlierMonthWith
         double expected;
     };
     const Case cases[] = {
-        {"TVF count", [&](const XCDateTime& d, double& v) { return model.findLastTvfValue(d, kCountField, kSigned32, v); }, 9},
-        {"TVF level", [&](const XCDateTime& d, double& v) { return model.findLastTvfValue(d, kLevelField, kDouble, v); }, 3.75},
-        {"TVV count", [&](const XCDateTime& d, double& v) { return model.findLastTvvValue(d, kCountField, kSigned32, v); }, 9},
-        {"TVV level", [&](const XCDateTime& d, double& v) { return model.findLastTvvValue(d, kLevelField, kDouble, v); }, 3.75},
+        {"TVF count",
+         [&](const XCDateTime& d, double& v) { return model.findLastTvfValue(d, kCountField, kSigned32, v); },
+         9},
+        {"TVF level",
+         [&](const XCDateTime& d, double& v) { return model.findLastTvfValue(d, kLevelField, kDouble, v); },
+         3.75},
+        {"TVV count",
+         [&](const XCDateTime& d, double& v) { return model.findLastTvvValue(d, kCountField, kSigned32, v); },
+         9},
+        {"TVV level",
+         [&](const XCDateTime& d, double& v) { return model.findLastTvvValue(d, kLevelField, kDouble, v); },
+         3.75},
         {"CLW", [&](const XCDateTime& d, double& v) { return model.findLastClwValue(d, 61, v); }, 9},
     };
     for (const Case& c : cases) {
@@ -130,7 +141,8 @@ TEST_F(TypedHistory, LastValueComesFromTheLastRecordOfTheNearestEarlierMonthWith
     EXPECT_EQ(-1, value);
     // A driver whose name would leave the data folder reads nothing.
     TypedModel escaping(L"../LAST");
-    EXPECT_FALSE(escaping.findLastTvfValue(XCDateTime(2014, 3, 10, 0, 0, 0, 0, 0), kCountField, kSigned32, value));
+    EXPECT_FALSE(
+        escaping.findLastTvfValue(XCDateTime(2014, 3, 10, 0, 0, 0, 0, 0), kCountField, kSigned32, value));
 }
 
 TEST_F(TypedHistory, EventQueriesFillTheTextAndCodeColumnsOfTheirPeriod) {
@@ -138,8 +150,9 @@ TEST_F(TypedHistory, EventQueriesFillTheTextAndCodeColumnsOfTheirPeriod) {
     data.writeFile("Data/2014/04/.folder", "");
     // March holds an event before the period, two at 10:00 and one in it;
     // April holds one within a store period after the end of March.
-    ASSERT_TRUE(writeEvents("eve", data.at("2014/03/DOOR 03-2014.eve"),
-                            R"([["2014-03-31 09:00:00", 5], ["2014-03-31 10:00:00", 222], ["2014-03-31 23:50:00", 7]])"));
+    ASSERT_TRUE(writeEvents(
+        "eve", data.at("2014/03/DOOR 03-2014.eve"),
+        R"([["2014-03-31 09:00:00", 5], ["2014-03-31 10:00:00", 222], ["2014-03-31 23:50:00", 7]])"));
     ASSERT_TRUE(writeEvents("eve", data.at("2014/04/DOOR 04-2014.eve"),
                             R"([["2014-04-01 00:00:00", 8], ["2014-04-01 00:20:00", 9]])"));
     TypedModel door(L"DOOR");
@@ -182,9 +195,11 @@ TEST_F(TypedHistory, EventQueriesFillTheTextAndCodeColumnsOfTheirPeriod) {
     }
     // A period wholly outside a file's records reads nothing, yet is true.
     TestEventSet early({L"DOOR.TEVECODE"});
-    EXPECT_TRUE(door.readEventFile(early, XCDateTime(2014, 3, 1, 0, 0, 0, 0, 0), XCDateTime(2014, 3, 2, 0, 0, 0, 0, 0),
-                                   L"/Data/2014/03/DOOR 03-2014.eve", 1));
+    EXPECT_TRUE(door.readEventFile(early, XCDateTime(2014, 3, 1, 0, 0, 0, 0, 0),
+                                   XCDateTime(2014, 3, 2, 0, 0, 0, 0, 0), L"/Data/2014/03/DOOR 03-2014.eve",
+                                   1));
     EXPECT_TRUE(early.rows.empty());
     // No month with a file: false.
-    EXPECT_FALSE(door.queryEventFiles(early, XCDateTime(2014, 6, 1, 0, 0, 0, 0, 0), XCDateTime(2014, 6, 2, 0, 0, 0, 0, 0), 1));
+    EXPECT_FALSE(door.queryEventFiles(early, XCDateTime(2014, 6, 1, 0, 0, 0, 0, 0),
+                                      XCDateTime(2014, 6, 2, 0, 0, 0, 0, 0), 1));
 }

@@ -12,7 +12,9 @@
 
 namespace {
 
-XCDateTime at(int y, int mo, int d, int h, int mi) { return XCDateTime(y, mo, d, h, mi, 0, 0, 0); }
+XCDateTime at(int y, int mo, int d, int h, int mi) {
+    return XCDateTime(y, mo, d, h, mi, 0, 0, 0);
+}
 
 typedef std::function<bool(XCDriver*, const XCDateTime&, XCDateTime&)> Lookup;
 
@@ -57,10 +59,10 @@ TEST_F(TypedLookup, TypedFieldFilesGiveRecordStartsAcrossMonths) {
          at(2014, 3, 13, 10, 15), true, at(2014, 3, 13, 10, 45)},
         {"on a record's start", at(2014, 3, 13, 10, 15), true, at(2014, 3, 13, 10, 15), true,
          at(2014, 3, 13, 10, 0), true, at(2014, 3, 13, 10, 45)},
-        {"a month without a file: the nearer neighbour", at(2014, 4, 10, 0, 0), true, at(2014, 5, 2, 0, 0), true,
-         at(2014, 3, 13, 10, 45), true, at(2014, 5, 2, 0, 0)},
-        {"before the first file", at(2014, 1, 1, 0, 0), true, at(2014, 1, 20, 7, 45), false, XCDateTime(), true,
-         at(2014, 1, 20, 7, 45)},
+        {"a month without a file: the nearer neighbour", at(2014, 4, 10, 0, 0), true, at(2014, 5, 2, 0, 0),
+         true, at(2014, 3, 13, 10, 45), true, at(2014, 5, 2, 0, 0)},
+        {"before the first file", at(2014, 1, 1, 0, 0), true, at(2014, 1, 20, 7, 45), false, XCDateTime(),
+         true, at(2014, 1, 20, 7, 45)},
         {"twelve months after the last file", at(2015, 5, 20, 0, 0), false, XCDateTime(), false, XCDateTime(),
          false, XCDateTime()},
     };
@@ -73,10 +75,10 @@ TEST_F(TypedLookup, TypedFieldFilesGiveRecordStartsAcrossMonths) {
         bool (*next)(XCDriver*, const XCDateTime&, XCDateTime&, unsigned);
     };
     const Family families[] = {
-        {"TVF", [](TypedModel& m, const XCDateTime& t) { m.writeTvfRecord(t, 1); }, 15, findNearestTvfRecordTime,
-         findPreviousTvfRecordTime, findNextTvfRecordTime},
-        {"TVV", [](TypedModel& m, const XCDateTime& t) { m.writeTvvRecord(t, 1); }, 16, findNearestTvvRecordTime,
-         findPreviousTvvRecordTime, findNextTvvRecordTime},
+        {"TVF", [](TypedModel& m, const XCDateTime& t) { m.writeTvfRecord(t, 1); }, 15,
+         findNearestTvfRecordTime, findPreviousTvfRecordTime, findNextTvfRecordTime},
+        {"TVV", [](TypedModel& m, const XCDateTime& t) { m.writeTvvRecord(t, 1); }, 16,
+         findNearestTvvRecordTime, findPreviousTvvRecordTime, findNextTvvRecordTime},
     };
     for (const Family& f : families) {
         SCOPED_TRACE(f.what);
@@ -120,10 +122,15 @@ TEST_F(TypedLookup, ChannelRecordsCountOnlyForTheirChannelsInTheMask) {
     }
     TypedModel model(L"CHAN");
     auto channelFamily = [](unsigned mask, unsigned kind = 0) {
-        return std::vector<Lookup>{
-            [=](XCDriver* d, const XCDateTime& t, XCDateTime& o) { return findNearestChannelRecordTime(d, t, o, mask, kind); },
-            [=](XCDriver* d, const XCDateTime& t, XCDateTime& o) { return findPreviousChannelRecordTime(d, t, o, mask, kind); },
-            [=](XCDriver* d, const XCDateTime& t, XCDateTime& o) { return findNextChannelRecordTime(d, t, o, mask, kind); }};
+        return std::vector<Lookup>{[=](XCDriver* d, const XCDateTime& t, XCDateTime& o) {
+                                       return findNearestChannelRecordTime(d, t, o, mask, kind);
+                                   },
+                                   [=](XCDriver* d, const XCDateTime& t, XCDateTime& o) {
+                                       return findPreviousChannelRecordTime(d, t, o, mask, kind);
+                                   },
+                                   [=](XCDriver* d, const XCDateTime& t, XCDateTime& o) {
+                                       return findNextChannelRecordTime(d, t, o, mask, kind);
+                                   }};
     };
     // The kind given is read: kind 1 names ".evq" files, none here.
     XCDateTime found;
@@ -132,16 +139,21 @@ TEST_F(TypedLookup, ChannelRecordsCountOnlyForTheirChannelsInTheMask) {
         unsigned mask;
         Expected expected;
     } cases[] = {
-        {1, {"channel 1: the other channels are passed over", at(2014, 3, 13, 10, 6), true, at(2014, 3, 13, 10, 0),
-             true, at(2014, 3, 13, 10, 0), true, at(2014, 3, 13, 10, 20)}},
-        {3, {"channels 1 and 2", at(2014, 3, 13, 10, 6), true, at(2014, 3, 13, 10, 5), true, at(2014, 3, 13, 10, 5),
-             true, at(2014, 3, 13, 10, 20)}},
-        {1, {"on a record: previous and next step over it", at(2014, 3, 13, 10, 20), true, at(2014, 3, 13, 10, 20),
-             true, at(2014, 3, 13, 10, 0), false, XCDateTime()}},
-        {0xF, {"channel 5 never counts", at(2014, 3, 13, 10, 11), true, at(2014, 3, 13, 10, 5), true,
-               at(2014, 3, 13, 10, 5), true, at(2014, 3, 13, 10, 20)}},
-        {4, {"a channel without records", at(2014, 3, 13, 10, 6), false, XCDateTime(), false, XCDateTime(), false,
-             XCDateTime()}},
+        {1,
+         {"channel 1: the other channels are passed over", at(2014, 3, 13, 10, 6), true,
+          at(2014, 3, 13, 10, 0), true, at(2014, 3, 13, 10, 0), true, at(2014, 3, 13, 10, 20)}},
+        {3,
+         {"channels 1 and 2", at(2014, 3, 13, 10, 6), true, at(2014, 3, 13, 10, 5), true,
+          at(2014, 3, 13, 10, 5), true, at(2014, 3, 13, 10, 20)}},
+        {1,
+         {"on a record: previous and next step over it", at(2014, 3, 13, 10, 20), true,
+          at(2014, 3, 13, 10, 20), true, at(2014, 3, 13, 10, 0), false, XCDateTime()}},
+        {0xF,
+         {"channel 5 never counts", at(2014, 3, 13, 10, 11), true, at(2014, 3, 13, 10, 5), true,
+          at(2014, 3, 13, 10, 5), true, at(2014, 3, 13, 10, 20)}},
+        {4,
+         {"a channel without records", at(2014, 3, 13, 10, 6), false, XCDateTime(), false, XCDateTime(),
+          false, XCDateTime()}},
     };
     for (const auto& c : cases) {
         std::vector<Lookup> f = channelFamily(c.mask);

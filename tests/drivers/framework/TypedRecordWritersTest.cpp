@@ -39,7 +39,8 @@ const WriterCase kWriters[] = {
      "tag=4711 idBits=16\nfields 10:4 11:8 recordLength=25"},
     {"TVV", [](TypedModel& m, const XCDateTime& t) { m.writeTvvRecord(t, 4711); }, "tvv", "tv_file.py",
      "record 2014-03-13+36900000 period=900 ok=1 at=14 length=37 values 10:00000007 11:0000000000000440",
-     "period=900 ok=1 at=51 length=37 values 10:fffffffd 11:000000000000d03f", "kind=1 version=65536 tag=4711"},
+     "period=900 ok=1 at=51 length=37 values 10:fffffffd 11:000000000000d03f",
+     "kind=1 version=65536 tag=4711"},
 };
 
 } // namespace
@@ -119,7 +120,8 @@ TEST_F(TypedWriters, ARecordTheFileRefusesIsAFailureNotAStoredRecord) {
     TypedModel model(L"TWICE");
     model.readTyped(1, 1);
     model.writeVirtualRecord(XCDateTime(2014, 3, 13, 10, 15, 0, 0, 0));
-    ThrownCore thrown = catchCore([&] { model.writeVirtualRecord(XCDateTime(2014, 3, 13, 10, 15, 0, 0, 0)); });
+    ThrownCore thrown =
+        catchCore([&] { model.writeVirtualRecord(XCDateTime(2014, 3, 13, 10, 15, 0, 0, 0)); });
     EXPECT_EQ("Can't add new record to VIRTUAL file!", thrown.message);
     const std::string dump = runPeer("virtual_file.py", {"dump", data.at("2014/03/TWICE 03-2014.std")});
     EXPECT_EQ(1u, recordLines(dump).size()) << dump;

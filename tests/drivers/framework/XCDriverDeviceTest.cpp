@@ -33,16 +33,12 @@ public:
 TEST(DeviceConfig, EveryKeyRoundTripsAndTheStorePeriodIsClamped) {
     XmlDocument doc;
     XmlNode* element = doc.createRoot(L"driver");
-    const wchar_t* keys[][2] = {{L"id", L"D7"},
-                                {L"revision", L"0A1B2C3D-0000-1111-2222-333344445555"},
-                                {L"name", L"Meter 7"},
-                                {L"description", L"Main meter"},
-                                {L"commEnabled", L"F"},
-                                {L"historic", L"T"},
-                                {L"visible", L"F"},
-                                {L"stNum", L"17"},
-                                {L"savePeriod", L"300"},
-                                {L"discriminator", L"Tariffs#0001"}};
+    const wchar_t* keys[][2] = {
+        {L"id", L"D7"},          {L"revision", L"0A1B2C3D-0000-1111-2222-333344445555"},
+        {L"name", L"Meter 7"},   {L"description", L"Main meter"},
+        {L"commEnabled", L"F"},  {L"historic", L"T"},
+        {L"visible", L"F"},      {L"stNum", L"17"},
+        {L"savePeriod", L"300"}, {L"discriminator", L"Tariffs#0001"}};
     for (const auto& key : keys)
         element->setChildText(key[0], key[1]);
     ScriptedDevice device;
@@ -62,8 +58,8 @@ TEST(DeviceConfig, EveryKeyRoundTripsAndTheStorePeriodIsClamped) {
     const struct {
         const wchar_t* text; // nullptr: missing
         int seconds;
-    } periods[] = {{nullptr, 900}, {L"5", 10},      {L"9", 10},   {L"10", 10}, {L"11", 11}, {L"3599", 3599},
-                   {L"3600", 3600}, {L"7200", 3600}, {L"abc", 10}, {L"-60", 10}};
+    } periods[] = {{nullptr, 900},  {L"5", 10},      {L"9", 10},      {L"10", 10},  {L"11", 11},
+                   {L"3599", 3599}, {L"3600", 3600}, {L"7200", 3600}, {L"abc", 10}, {L"-60", 10}};
     for (const auto& p : periods) {
         XmlDocument d;
         XmlNode* e = d.createRoot(L"driver");

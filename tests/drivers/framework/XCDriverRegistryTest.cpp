@@ -41,11 +41,10 @@ TEST(DriverRegistry, KeysFindDriversByNameIdAndQualifiedName) {
         const wchar_t* key;
         XCDriver* found;
     } cases[] = {
-        {L"BOILER", &boiler},      {L"B1", &boiler},         {L"BOILER.VDTTM", &boiler},
-        {L"B1.STATUS", &boiler},   {L"PUMP", &pump},         {L"pump", nullptr},
-        {L"BOILERX", nullptr},     {L"NOTHING", nullptr},    {L"P1", &confusing},
-        {L"P1.V1", &pump},         {L"C1.V1", &confusing},   {L"BOILER.A.B", &boiler},
-        {L".VDTTM", &empty},       {L"", &empty},            {L"X.BOILER", nullptr},
+        {L"BOILER", &boiler}, {L"B1", &boiler},   {L"BOILER.VDTTM", &boiler}, {L"B1.STATUS", &boiler},
+        {L"PUMP", &pump},     {L"pump", nullptr}, {L"BOILERX", nullptr},      {L"NOTHING", nullptr},
+        {L"P1", &confusing},  {L"P1.V1", &pump},  {L"C1.V1", &confusing},     {L"BOILER.A.B", &boiler},
+        {L".VDTTM", &empty},  {L"", &empty},      {L"X.BOILER", nullptr},
     };
     for (const auto& c : cases) {
         XCDriver* found = findDriver(XCWString(c.key));

@@ -12,7 +12,9 @@
 
 namespace {
 
-std::wstring text(const XCWString& s) { return s.data(); }
+std::wstring text(const XCWString& s) {
+    return s.data();
+}
 
 } // namespace
 
@@ -20,18 +22,30 @@ TEST(DriverStatus, NamesAndRequestTexts) {
     const struct {
         int code;
         const char* name;
-    } names[] = {{1, "STATUS_OK"},           {4, "STATUS_NOINIT"},         {17, "STATUS_ZMODEM"},
-                 {18, "STATUS_BADCONNECTION"}, {33, "STATUS_PLAY"},        {34, "STATUS_TIMEOUT"},
-                 {65, "STATUS_STOP"},          {66, "STATUS_TIMEOUT"},     {129, "STATUS_DOWNLOAD_FILE"},
-                 {130, "STATUS_BADPHASE"},     {257, "STATUS_COMM_DISABLED"}, {258, "STATUS_BADVERSION"},
-                 {513, "STATUS_BATTERY_WARNING"}, {514, "STATUS_SDERROR"}, {1026, "STATUS_WARNING"},
-                 {2, "STATUS_TIMEOUT"},        {999, "STATUS_TIMEOUT"},    {0, "STATUS_TIMEOUT"}};
+    } names[] = {{1, "STATUS_OK"},
+                 {4, "STATUS_NOINIT"},
+                 {17, "STATUS_ZMODEM"},
+                 {18, "STATUS_BADCONNECTION"},
+                 {33, "STATUS_PLAY"},
+                 {34, "STATUS_TIMEOUT"},
+                 {65, "STATUS_STOP"},
+                 {66, "STATUS_TIMEOUT"},
+                 {129, "STATUS_DOWNLOAD_FILE"},
+                 {130, "STATUS_BADPHASE"},
+                 {257, "STATUS_COMM_DISABLED"},
+                 {258, "STATUS_BADVERSION"},
+                 {513, "STATUS_BATTERY_WARNING"},
+                 {514, "STATUS_SDERROR"},
+                 {1026, "STATUS_WARNING"},
+                 {2, "STATUS_TIMEOUT"},
+                 {999, "STATUS_TIMEOUT"},
+                 {0, "STATUS_TIMEOUT"}};
     for (const auto& n : names)
         EXPECT_STREQ(n.name, XCDriver::statusName(n.code)) << n.code;
 
     const struct {
         int code, id;
-    } ids[] = {{0, 0},       {4097, 35096}, {4098, 35097}, {4100, 35095}, {4104, 35098},
+    } ids[] = {{0, 0},        {4097, 35096}, {4098, 35097}, {4100, 35095}, {4104, 35098},
                {4112, 35099}, {4128, 35100}, {4160, 35268}, {4224, 35437}, {4352, 38436},
                {4368, 39599}, {4608, 38437}, {5120, 38438}, {4099, 35101}, {-1, 35101}};
     for (const auto& i : ids)
@@ -65,7 +79,8 @@ TEST(DriverBase, ConfigurationKeysAndFlags) {
     const struct {
         const char* flagText; // nullptr: the key is missing
         bool value;
-    } flags[] = {{"T", true}, {nullptr, true}, {"F", false}, {"t", false}, {"1", false}, {"true", false}, {"", false}};
+    } flags[] = {{"T", true},  {nullptr, true}, {"F", false}, {"t", false},
+                 {"1", false}, {"true", false}, {"", false}};
     for (const auto& f : flags) {
         SCOPED_TRACE(f.flagText ? f.flagText : "missing");
         XmlDocument doc;
@@ -129,7 +144,8 @@ TEST_F(DriverEventsFixture, EnteringTimeoutOnceLogsPostsAndInvalidates) {
     startCapture();
     EXPECT_TRUE(d.setStatus(34));
     EXPECT_TRUE(d.setStatus(34)); // already there: nothing repeats
-    EXPECT_EQ(1, countOf(captured(), "Driver 'BOILER' goes to TIMEOUT status (communication error possible)!"));
+    EXPECT_EQ(1,
+              countOf(captured(), "Driver 'BOILER' goes to TIMEOUT status (communication error possible)!"));
     EXPECT_EQ(1u, events->getPostCount());
     EXPECT_EQ(34, d.getStatus());
     EXPECT_EQ(0, d.findVariableByCode(kCodeV1)->getValueStatus());
@@ -250,8 +266,8 @@ TEST(DriverBase, SelectionBitsQualifiedNamesAndPermits) {
         XCDriver* driver;
         const wchar_t* name;
         bool owner;
-    } names[] = {{&d, L"BOILER.VDTTM", true}, {&d, L".VDTTM", false}, {&d, L"BOILER", false},
-                 {&d, L"BOILERX.V", false},   {&d, L"boiler.V", false}, {&other, L"BOILER.VDTTM", false},
+    } names[] = {{&d, L"BOILER.VDTTM", true},   {&d, L".VDTTM", false},   {&d, L"BOILER", false},
+                 {&d, L"BOILERX.V", false},     {&d, L"boiler.V", false}, {&other, L"BOILER.VDTTM", false},
                  {&other, L"BOILER 2.V1", true}};
     for (const auto& n : names)
         EXPECT_EQ(n.owner, n.driver->isOwnerOfQualifiedName(XCWString(n.name), nullptr)) << n.name;

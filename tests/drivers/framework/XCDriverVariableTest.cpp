@@ -15,11 +15,10 @@
 
 namespace {
 
-const char kTariffs[] =
-    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
-    "<discriminator><type>SLOTS</type><hourTypes>"
-    "<hour><id>1</id><name>Peak</name></hour>"
-    "</hourTypes></discriminator>";
+const char kTariffs[] = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
+                        "<discriminator><type>SLOTS</type><hourTypes>"
+                        "<hour><id>1</id><name>Peak</name></hour>"
+                        "</hourTypes></discriminator>";
 
 class References : public ::testing::Test {
 protected:
@@ -27,7 +26,8 @@ protected:
     // under a host root of the test's own.
     void SetUp() override {
         scratch.write("cfg/Plant.Tariffs.xdct", kTariffs);
-        scratch.write("usr/share/telvaro/driverJson/GatewaysAllowedSons.json", "{\"allowedDrivers\": [\"BABA\"]}");
+        scratch.write("usr/share/telvaro/driverJson/GatewaysAllowedSons.json",
+                      "{\"allowedDrivers\": [\"BABA\"]}");
         scratch.write("usr/share/telvaro/driverJson/LINENOTU.json", shippedDriverDescription("LINENOTU"));
         XCHostPath::setRoot(scratch.path());
         setup.reset(new XCTelvaroSetup());
@@ -56,23 +56,23 @@ TEST_F(References, FormsThatBindAndFormsThatDoNot) {
         bool remote, goBack;
     } cases[] = {
         {L"BOILER.V1", &boiler, false, false},
-        {L"B1.V1", &boiler, false, false},               // by id
+        {L"B1.V1", &boiler, false, false}, // by id
         {L"PUMP.V2", &pump, false, false},
-        {L"boiler.V1", nullptr, false, false},           // names are case-sensitive
+        {L"boiler.V1", nullptr, false, false}, // names are case-sensitive
         {L"BOILER.v1", nullptr, false, false},
-        {L"V1", nullptr, false, false},                  // no device part
+        {L"V1", nullptr, false, false}, // no device part
         {L"BOILER.NOPE", nullptr, false, false},
-        {L"BOILER.DISABLED", nullptr, false, false},     // disabled variable
+        {L"BOILER.DISABLED", nullptr, false, false}, // disabled variable
         {L"NOBODY.V1", nullptr, false, false},
         {L"GOBACK@3:BOILER.V1", &boiler, false, true},
-        {L"GOBACK@0:BOILER.V1", &boiler, false, false},  // binds, no go-back flag
+        {L"GOBACK@0:BOILER.V1", &boiler, false, false}, // binds, no go-back flag
         {L"GOBACK@x:BOILER.V1", nullptr, false, false},
         {L"GOBACK@:BOILER.V1", nullptr, false, false},
         {L"GOBACK@-1:BOILER.V1", nullptr, false, false},
-        {L"BACK@3:BOILER.V1", nullptr, true, false},     // a scope no discriminator holds
+        {L"BACK@3:BOILER.V1", nullptr, true, false}, // a scope no discriminator holds
         {L"Tariffs#0001@Peak:BOILER.V1", &boiler, true, false},
         {L"Tariffs#0001@Night:BOILER.V1", nullptr, true, false},
-        {L"Tar@Peak:BOILER.V1", nullptr, true, false},   // scope shorter than five characters
+        {L"Tar@Peak:BOILER.V1", nullptr, true, false}, // scope shorter than five characters
         {L"Tariffs#0001@Peak:GOBACK@2:BOILER.V1", &boiler, true, true},
         {L"Tariffs#0001@Peak:X:BOILER.V1", nullptr, true, false}, // go-back word "Empty"
     };

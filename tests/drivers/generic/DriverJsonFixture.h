@@ -75,7 +75,9 @@ protected:
     }
 
     static std::wstring wide(const std::string& ascii) { return std::wstring(ascii.begin(), ascii.end()); }
-    static std::string text(const XCString& s) { return std::string(s.data(), static_cast<size_t>(s.length())); }
+    static std::string text(const XCString& s) {
+        return std::string(s.data(), static_cast<size_t>(s.length()));
+    }
 
     ScratchFolder m_root;
 };
@@ -85,12 +87,17 @@ protected:
 // appended; the value "<omit>" leaves the key out.
 inline std::string variableJson(const std::vector<std::pair<std::string, std::string>>& changes = {}) {
     std::vector<std::pair<std::string, std::string>> keys = {
-        {"Name", "\"V\""},         {"Balance", "\"NONE\""},    {"Cardinal", "0"},         {"contractNumber", "0"},
-        {"Factor", "\"1\""},       {"Family", "\"VOLTAGE_PN\""}, {"Address", "0"},        {"NumReg", "1"},
-        {"Type", "\"UINT16\""},    {"Phase", "\"L1\""},        {"sample", "\"STANDARD\""}, {"Tariff", "\"NONE\""},
-        {"ValueType", "\"INST\""}, {"stdType", "\"DOUBLE\""},  {"pssUnits", "\"NONE\""},  {"sampleMode", "\"NONE\""},
-        {"stdCode", "-1"},         {"decimals", "0"},          {"titleIDS", "0"},         {"forced", "\"NO\""},
-        {"refresh", "\"YES\""},    {"Group", "1"},
+        {"Name", "\"V\""},          {"Balance", "\"NONE\""},
+        {"Cardinal", "0"},          {"contractNumber", "0"},
+        {"Factor", "\"1\""},        {"Family", "\"VOLTAGE_PN\""},
+        {"Address", "0"},           {"NumReg", "1"},
+        {"Type", "\"UINT16\""},     {"Phase", "\"L1\""},
+        {"sample", "\"STANDARD\""}, {"Tariff", "\"NONE\""},
+        {"ValueType", "\"INST\""},  {"stdType", "\"DOUBLE\""},
+        {"pssUnits", "\"NONE\""},   {"sampleMode", "\"NONE\""},
+        {"stdCode", "-1"},          {"decimals", "0"},
+        {"titleIDS", "0"},          {"forced", "\"NO\""},
+        {"refresh", "\"YES\""},     {"Group", "1"},
     };
     for (const auto& change : changes) {
         bool replaced = false;
@@ -116,7 +123,8 @@ inline std::string variableJson(const std::vector<std::pair<std::string, std::st
 // A description with a complete "info" and the given blocks (JSON text of
 // the array's elements).
 inline std::string descriptionJson(const std::string& blocks, const std::string& more = "") {
-    return "{\"info\": {\"driverName\": \"D\", \"driverId\": 7, \"familyType\": \"METER\", \"firstLevel\": false, "
+    return "{\"info\": {\"driverName\": \"D\", \"driverId\": 7, \"familyType\": \"METER\", \"firstLevel\": "
+           "false, "
            "\"allowAnalogView\": true, \"allowTextView\": 1},\n \"modbusBlocks\": [" +
            blocks + "]" + more + "}";
 }

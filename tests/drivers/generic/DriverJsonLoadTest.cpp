@@ -21,7 +21,9 @@ TEST_F(DriverJsonTest, ADescriptionIsReadIntoTheRecord) {
                             variableJson({{"Name", "\"E\""}, {"Address", "104"}, {"NumReg", "4"}})}) +
                  ", " +
                  blockJson("\"firstRegister\": 7, \"NumReg\": 3",
-                           {variableJson({{"Name", "\"DO\""}, {"refresh", "\"NO\""}, {"readFunction", "\"RD(0x01)\""},
+                           {variableJson({{"Name", "\"DO\""},
+                                          {"refresh", "\"NO\""},
+                                          {"readFunction", "\"RD(0x01)\""},
                                           {"writeFunction", "\"WR(0x05)\""}})}) +
                  "],\n"
                  " \"connections\": [{\"id\": 2, \"port\": 502, \"name\": \"bus\", \"type\": \"LINE\"}],\n"
@@ -70,7 +72,8 @@ TEST_F(DriverJsonTest, ADescriptionIsReadIntoTheRecord) {
 TEST_F(DriverJsonTest, TheFileIsReadOnceAndLaterLoadsReturnTheCachedCopy) {
     const std::string token = type();
     describe(token, descriptionJson(blockJson("\"modbusInstructionId\": 3",
-                                              {variableJson({{"Name", "\"EA\""}, {"Family", "\"ACTIVE_ENERGY\""},
+                                              {variableJson({{"Name", "\"EA\""},
+                                                             {"Family", "\"ACTIVE_ENERGY\""},
                                                              {"sample", "\"ENERGY\""}})})));
     DriverConfigRecord first = load(token);
     const std::string logAfterFirst = logText();
@@ -114,30 +117,35 @@ TEST_F(DriverJsonTest, BadDescriptionsFailWithTheirMessages) {
         int code;
         std::string message; // "%T" stands for the type token
     } cases[] = {
-        {"missing file", "", true, false, 3, "File '/usr/share/telvaro/driverJson/%T.json' is missing or bad formatted!"},
+        {"missing file", "", true, false, 3,
+         "File '/usr/share/telvaro/driverJson/%T.json' is missing or bad formatted!"},
         {"not JSON", "{\"info\": {\"driverName\": \"D\"", false, false, 3,
          "File '/usr/share/telvaro/driverJson/%T.json' is missing or bad formatted!"},
         {"no driverName", "{\"info\": {\"driverId\": 1}}", true, false, 3,
          "In driver 'still_not_known', field named 'driverName' was not found!"},
-        {"no info, bad variable", "{\"modbusBlocks\": [" + blockJson("", {variableJson({{"Balance", "<omit>"}})}) + "]}",
-         true, false, 3, "In driver 'still_not_known', field named 'Balance' was not found!"},
-        {"name outside its list", descriptionJson(blockJson("", {var, variableJson({{"Tariff", "\"10\""}})})), true,
-         false, 3, "In driver 'D', field named 'Tariff' was not found!"},
-        {"lower-case name", descriptionJson(blockJson("", {var, variableJson({{"Phase", "\"l1\""}})})), true, false, 3,
-         "In driver 'D', field named 'Phase' was not found!"},
-        {"units without factor", descriptionJson(blockJson("", {var, variableJson({{"pssUnits", "\"V\""}})})), true,
-         false, 3, "In driver 'D', field named 'pssUnitsFactor' was not found!"},
+        {"no info, bad variable",
+         "{\"modbusBlocks\": [" + blockJson("", {variableJson({{"Balance", "<omit>"}})}) + "]}", true, false,
+         3, "In driver 'still_not_known', field named 'Balance' was not found!"},
+        {"name outside its list", descriptionJson(blockJson("", {var, variableJson({{"Tariff", "\"10\""}})})),
+         true, false, 3, "In driver 'D', field named 'Tariff' was not found!"},
+        {"lower-case name", descriptionJson(blockJson("", {var, variableJson({{"Phase", "\"l1\""}})})), true,
+         false, 3, "In driver 'D', field named 'Phase' was not found!"},
+        {"units without factor", descriptionJson(blockJson("", {var, variableJson({{"pssUnits", "\"V\""}})})),
+         true, false, 3, "In driver 'D', field named 'pssUnitsFactor' was not found!"},
         {"gap in info, mandatory", "{\"info\": {\"driverName\": \"D\", \"driverId\": 1}}", true, true, 3,
-         "Mandatory content not found in .json file (msg: 'In driver 'D', field named 'familyType' was not found!')!"},
+         "Mandatory content not found in .json file (msg: 'In driver 'D', field named 'familyType' was not "
+         "found!')!"},
         {"gap in images, mandatory",
          "{\"info\": {\"driverName\": \"D\", \"driverId\": 1, \"familyType\": \"F\", \"firstLevel\": 0, "
          "\"allowAnalogView\": 0, \"allowTextView\": 0, \"images\": {\"little\": \"a\", \"large\": \"c\"}}}",
          true, true, 3,
-         "Mandatory content not found in .json file (msg: 'In driver 'D', field named 'medium' was not found!')!"},
-        {"connection type", descriptionJson("", ", \"connections\": [{\"id\": 1, \"type\": \"USB\"}]"), true, false, 3,
-         "Connection type 'USB' not supported!"},
+         "Mandatory content not found in .json file (msg: 'In driver 'D', field named 'medium' was not "
+         "found!')!"},
+        {"connection type", descriptionJson("", ", \"connections\": [{\"id\": 1, \"type\": \"USB\"}]"), true,
+         false, 3, "Connection type 'USB' not supported!"},
         {"single block, variable without Group",
-         descriptionJson(blockJson("", {var, variableJson({{"Group", "<omit>"}})})), true, false, 0, "<none>"},
+         descriptionJson(blockJson("", {var, variableJson({{"Group", "<omit>"}})})), true, false, 0,
+         "<none>"},
     };
     int n = 0;
     for (const auto& c : cases) {
@@ -163,8 +171,9 @@ TEST_F(DriverJsonTest, AGapInInfoIsOnlyLoggedWhenInfoIsOptional) {
     EXPECT_FALSE(r.firstLevel); // reading stopped at the gap
     EXPECT_FALSE(r.allowAnalogView);
     EXPECT_FALSE(r.allowTextView);
-    EXPECT_EQ(occurrences(logText(), "EMERG  : Optional content not found in .json file (msg: 'In driver 'D', field "
-                                     "named 'familyType' was not found!')"),
+    EXPECT_EQ(occurrences(logText(),
+                          "EMERG  : Optional content not found in .json file (msg: 'In driver 'D', field "
+                          "named 'familyType' was not found!')"),
               1u);
 
     const std::string mandatory = type("_mandatory");
@@ -187,9 +196,10 @@ TEST_F(DriverJsonTest, MissingOptionalListsAndUnknownNamesAreLoggedAndSkipped) {
 
     DriverConfigFromJsonCreator::setDriverTypeTable({{L"GMODBUS", 41}});
     const std::string lists = type("_lists");
-    describe(lists, "{\"info\": {\"driverName\": \"D\"}, \"communicationChannels\": [\"TCP\", \"CAN\", \"GSM\"],"
-                    " \"connections\": [{\"id\": 1, \"speed\": 9600, \"type\": \"RS\"}],"
-                    " \"allowedDrivers\": [\"NOPE\", \"GMODBUS\"]}");
+    describe(lists,
+             "{\"info\": {\"driverName\": \"D\"}, \"communicationChannels\": [\"TCP\", \"CAN\", \"GSM\"],"
+             " \"connections\": [{\"id\": 1, \"speed\": 9600, \"type\": \"RS\"}],"
+             " \"allowedDrivers\": [\"NOPE\", \"GMODBUS\"]}");
     const DriverConfigRecord r = load(lists);
     const std::string missing = type("_missing");
     describe(missing, "{\"info\": {\"driverName\": \"M\"}, \"connections\": []}");
@@ -201,11 +211,13 @@ TEST_F(DriverJsonTest, MissingOptionalListsAndUnknownNamesAreLoggedAndSkipped) {
     ASSERT_EQ(r.connections.size(), 1u);
     EXPECT_EQ(r.connections[0].type, 0);
     log = logText();
-    EXPECT_EQ(occurrences(log, "In driver 'D', in field named 'communicationChannels', communication channel name "
-                               "'CAN' is not managed (but it's optional)..."),
+    EXPECT_EQ(occurrences(log,
+                          "In driver 'D', in field named 'communicationChannels', communication channel name "
+                          "'CAN' is not managed (but it's optional)..."),
               1u);
-    EXPECT_EQ(occurrences(log, "In driver 'D', in field named 'allowedDrivers', driver name 'NOPE' is not managed "
-                               "(but it's optional)..."),
+    EXPECT_EQ(occurrences(log,
+                          "In driver 'D', in field named 'allowedDrivers', driver name 'NOPE' is not managed "
+                          "(but it's optional)..."),
               1u);
     EXPECT_EQ(occurrences(log, "Element 'speed' was not expected... Care!"), 1u);
     EXPECT_EQ(occurrences(log, "Optional content not found in .json file ('In driver 'M', field named "
@@ -218,8 +230,18 @@ TEST_F(DriverJsonTest, TypeTokensThatCouldLeaveTheFolderAreRefused) {
     m_root.write("usr/share/telvaro/escape.json", descriptionJson(""));
     m_root.write("usr/share/escape.json", descriptionJson(""));
     const std::wstring refused[] = {
-        L"../escape", L"../../escape", L"sub/x", L"a\\b", L"..", L"a..b", L"", L"bad\nline", L"tab\t",
-        L"del\x7F", std::wstring(L"nul\0x", 5), L"/usr/share/escape",
+        L"../escape",
+        L"../../escape",
+        L"sub/x",
+        L"a\\b",
+        L"..",
+        L"a..b",
+        L"",
+        L"bad\nline",
+        L"tab\t",
+        L"del\x7F",
+        std::wstring(L"nul\0x", 5),
+        L"/usr/share/escape",
     };
     for (const std::wstring& token : refused) {
         XCWString name;
@@ -239,7 +261,8 @@ TEST_F(DriverJsonTest, TypeTokensThatCouldLeaveTheFolderAreRefused) {
         }
     }
     // Real type tokens pass.
-    for (const wchar_t* token : {L"ZUJUS+", L"RF-MANAGER", L"GMODBUSfromVANTREL", L"gmodbus_families", L"VONODMAX2S"})
+    for (const wchar_t* token :
+         {L"ZUJUS+", L"RF-MANAGER", L"GMODBUSfromVANTREL", L"gmodbus_families", L"VONODMAX2S"})
         EXPECT_EQ(std::wstring(driverJsonPath(token).data()),
                   std::wstring(L"/usr/share/telvaro/driverJson/") + token + L".json");
 }

@@ -9,7 +9,8 @@ namespace {
 // The one described variable of a two-block description (so that no group
 // forming takes place); the second block holds a plain variable.
 std::string twoBlocks(const std::string& variable, const std::string& header = "") {
-    return descriptionJson(blockJson(header, {variable}) + ", " + blockJson("", {variableJson({{"Name", "\"P\""}})}));
+    return descriptionJson(blockJson(header, {variable}) + ", " +
+                           blockJson("", {variableJson({{"Name", "\"P\""}})}));
 }
 
 } // namespace
@@ -20,9 +21,10 @@ TEST_F(DriverJsonTest, FactorsAreReadFromTextAndFromNumbersWithOrWithoutDecimalP
         double factor;
         bool logged; // "Factor was not read from JSON config file!"
     } cases[] = {
-        {"\"1000\"", 0.001, false}, {"1000.0", 0.001, false}, {"1000", 0.001, false}, {"\"0.1\"", 10.0, false},
-        {"\"0x10\"", 1.0 / 16, false}, {"\" 4abc\"", 0.25, false}, {"-2", -0.5, false}, {"\"0\"", 0.0, true},
-        {"0", 0.0, true},           {"\"abc\"", 0.0, true},     {"true", 0.0, true},
+        {"\"1000\"", 0.001, false}, {"1000.0", 0.001, false},      {"1000", 0.001, false},
+        {"\"0.1\"", 10.0, false},   {"\"0x10\"", 1.0 / 16, false}, {"\" 4abc\"", 0.25, false},
+        {"-2", -0.5, false},        {"\"0\"", 0.0, true},          {"0", 0.0, true},
+        {"\"abc\"", 0.0, true},     {"true", 0.0, true},
     };
     int n = 0;
     for (const auto& c : cases) {
@@ -46,10 +48,22 @@ TEST_F(DriverJsonTest, MinimumAndMaximumReadHexAndAZeroMaximumMeansUnbounded) {
     } cases[] = {
         {{}, 0.0, 0.0, {}},
         {{{"Minimum", "\"-5.5\""}, {"Maximum", "\"250\""}}, -5.5, 250.0, {}},
-        {{{"Maximum", "\"0x10\""}}, 0.0, 16.0, {"ERR    : Hex value in json document for maximun of variable 'MX'!"}},
-        {{{"Minimum", "\"0x8\""}}, 8.0, 0.0, {"ERR    : Hex value in json document for minimum of variable 'MX'!"}},
-        {{{"Maximum", "\"0\""}}, 0.0, 4503599627370495.0, {"ERR    : Maximum of variable 'MX' forced to (2^52)-1 !"}},
-        {{{"Maximum", "\"none\""}}, 0.0, 4503599627370495.0, {"Maximum of variable 'MX' forced to (2^52)-1 !"}},
+        {{{"Maximum", "\"0x10\""}},
+         0.0,
+         16.0,
+         {"ERR    : Hex value in json document for maximun of variable 'MX'!"}},
+        {{{"Minimum", "\"0x8\""}},
+         8.0,
+         0.0,
+         {"ERR    : Hex value in json document for minimum of variable 'MX'!"}},
+        {{{"Maximum", "\"0\""}},
+         0.0,
+         4503599627370495.0,
+         {"ERR    : Maximum of variable 'MX' forced to (2^52)-1 !"}},
+        {{{"Maximum", "\"none\""}},
+         0.0,
+         4503599627370495.0,
+         {"Maximum of variable 'MX' forced to (2^52)-1 !"}},
         // Numbers are read as numbers, not as empty texts.
         {{{"Minimum", "-3"}, {"Maximum", "400"}}, -3.0, 400.0, {}},
         {{{"Maximum", "12.5"}}, 0.0, 12.5, {}},
@@ -124,14 +138,15 @@ TEST_F(DriverJsonTest, VariableFieldsAndTheirCode) {
     EXPECT_EQ(v.group, 0);
     EXPECT_EQ(v.codeFlag, 1);
     // flag, MAX, L2, tariff 0, contract 3, generated, incremental, 12, 7.
-    EXPECT_EQ(v.variableCode(), 0x80000000u | (2u << 29) | (2u << 26) | (3u << 19) | (1u << 18) | (3u << 16) |
-                                    (12u << 9) | 7u);
+    EXPECT_EQ(v.variableCode(),
+              0x80000000u | (2u << 29) | (2u << 26) | (3u << 19) | (1u << 18) | (3u << 16) | (12u << 9) | 7u);
 }
 
 TEST_F(DriverJsonTest, UnusedVariablesAreDroppedBeforeAnyOtherKey) {
     const std::string token = type();
-    describe(token, twoBlocks(variableJson({{"Name", "\"KEEP\""}, {"used", "\"YES\""}}) + ", {\"used\": \"NO\"}, " +
-                              variableJson({{"Name", "\"ALSO\""}, {"used", "\"maybe\""}})));
+    describe(token,
+             twoBlocks(variableJson({{"Name", "\"KEEP\""}, {"used", "\"YES\""}}) + ", {\"used\": \"NO\"}, " +
+                       variableJson({{"Name", "\"ALSO\""}, {"used", "\"maybe\""}})));
     const DriverConfigRecord r = load(token);
     ASSERT_EQ(r.modbusBlocks[0].variables.size(), 2u);
     EXPECT_EQ(text(r.modbusBlocks[0].variables[0].name), "KEEP");
@@ -141,11 +156,15 @@ TEST_F(DriverJsonTest, UnusedVariablesAreDroppedBeforeAnyOtherKey) {
 TEST_F(DriverJsonTest, ABlockFunctionReplacesTheReadFunctionButNotTheVariablesWriteFunction) {
     const std::string token = type();
     const std::string vars =
-        variableJson({{"Name", "\"SP\""}, {"forced", "\"YES\""}, {"readFunction", "\"RD(0x04)\""},
+        variableJson({{"Name", "\"SP\""},
+                      {"forced", "\"YES\""},
+                      {"readFunction", "\"RD(0x04)\""},
                       {"writeFunction", "\"WR(0x10)\""}}) +
         ", " + variableJson({{"Name", "\"RO\""}, {"readFunction", "\"RD(0x04)\""}}) + ", " +
-        variableJson({{"Name", "\"ODD\""}, {"readFunction", "\"RD(0x07)\""}, {"writeFunction", "\"WR(0x06)\""}});
-    describe(token, descriptionJson(blockJson("\"modbusInstructionId\": 3", {vars}) + ", " + blockJson("", {vars})));
+        variableJson(
+            {{"Name", "\"ODD\""}, {"readFunction", "\"RD(0x07)\""}, {"writeFunction", "\"WR(0x06)\""}});
+    describe(token,
+             descriptionJson(blockJson("\"modbusInstructionId\": 3", {vars}) + ", " + blockJson("", {vars})));
     const DriverConfigRecord r = load(token);
     const struct {
         size_t block, variable;
@@ -166,10 +185,17 @@ TEST_F(DriverJsonTest, ASingleBlockIsReadInRunsOfEqualGroup) {
     describe(token,
              descriptionJson(blockJson(
                  "\"firstRegister\": 999, \"NumReg\": 50, \"modbusInstructionId\": 3",
-                 {variableJson({{"Name", "\"A\""}, {"Address", "10"}, {"NumReg", "2"}, {"Group", "1"},
-                                {"readFunction", "\"RD(0x04)\""}, {"refresh", "\"NO\""}}),
+                 {variableJson({{"Name", "\"A\""},
+                                {"Address", "10"},
+                                {"NumReg", "2"},
+                                {"Group", "1"},
+                                {"readFunction", "\"RD(0x04)\""},
+                                {"refresh", "\"NO\""}}),
                   variableJson({{"Name", "\"B\""}, {"Address", "12"}, {"NumReg", "2"}, {"Group", "\"1\""}}),
-                  variableJson({{"Name", "\"C\""}, {"Address", "20"}, {"NumReg", "1"}, {"Group", "2"},
+                  variableJson({{"Name", "\"C\""},
+                                {"Address", "20"},
+                                {"NumReg", "1"},
+                                {"Group", "2"},
                                 {"refresh", "\"NO\""}}),
                   variableJson({{"Name", "\"D\""}, {"Address", "30"}, {"NumReg", "4"}, {"Group", "1"}})})));
     const DriverConfigRecord r = load(token);
@@ -200,11 +226,16 @@ TEST_F(DriverJsonTest, ASingleBlockIsReadInRunsOfEqualGroup) {
 
 TEST_F(DriverJsonTest, EnergyVariablesBecomeThreeAtTheEndOfTheirBlock) {
     const std::string token = type();
-    describe(token, twoBlocks(variableJson({{"Name", "\"EA\""}, {"Family", "\"ACTIVE_ENERGY\""}, {"sample", "\"ENERGY\""},
-                                            {"Address", "40"}, {"NumReg", "2"}, {"stdCode", "5"},
+    describe(token, twoBlocks(variableJson({{"Name", "\"EA\""},
+                                            {"Family", "\"ACTIVE_ENERGY\""},
+                                            {"sample", "\"ENERGY\""},
+                                            {"Address", "40"},
+                                            {"NumReg", "2"},
+                                            {"stdCode", "5"},
                                             {"sampleMode", "\"MAX\""}}) +
                               ", " +
-                              variableJson({{"Name", "\"NOFAM\""}, {"Family", "\"NONE\""}, {"sample", "\"ENERGY\""}}) +
+                              variableJson(
+                                  {{"Name", "\"NOFAM\""}, {"Family", "\"NONE\""}, {"sample", "\"ENERGY\""}}) +
                               ", " + variableJson({{"Name", "\"AFTER\""}})));
     const DriverConfigRecord r = load(token);
     const std::vector<DriverConfigVariable>& vars = r.modbusBlocks[0].variables;
@@ -213,7 +244,8 @@ TEST_F(DriverJsonTest, EnergyVariablesBecomeThreeAtTheEndOfTheirBlock) {
         int32_t sample, sampleMode, stdCode;
         uint8_t refresh;
     } expected[] = {
-        {"EA", 0, 1, 5, 1}, {"NOFAM", 7, 0, -1, 1}, {"AFTER", 0, 0, -1, 1}, {"EAB", 1, 11, -1, 0}, {"EAE", 2, 7, -1, 0},
+        {"EA", 0, 1, 5, 1},    {"NOFAM", 7, 0, -1, 1}, {"AFTER", 0, 0, -1, 1},
+        {"EAB", 1, 11, -1, 0}, {"EAE", 2, 7, -1, 0},
     };
     ASSERT_EQ(vars.size(), 5u);
     for (size_t i = 0; i < vars.size(); ++i) {
@@ -242,7 +274,9 @@ TEST_F(DriverJsonTest, DescribedVariablesAreFoundByTheirCode) {
     describe(token,
              descriptionJson(
                  blockJson("", {variableJson({{"Name", "\"V1\""}, {"Phase", "\"L1\""}}),
-                                variableJson({{"Name", "\"ABS\""}, {"Family", "\"CURRENT\""}, {"sample", "\"ABSOLUTE\""}})}) +
+                                variableJson({{"Name", "\"ABS\""},
+                                              {"Family", "\"CURRENT\""},
+                                              {"sample", "\"ABSOLUTE\""}})}) +
                  ", " +
                  blockJson("", {variableJson({{"Name", "\"V2\""}, {"Phase", "\"L2\""}, {"Factor", "\"10\""}}),
                                 variableJson({{"Name", "\"V2again\""}, {"Phase", "\"L2\""}})})));

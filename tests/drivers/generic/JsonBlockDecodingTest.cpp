@@ -15,7 +15,6 @@ using Domain::CoreExceptionNS::CoreException;
 
 namespace {
 
-
 uint32_t code(int32_t family, int32_t valueType, int32_t phase, int32_t sample = 0, int32_t balance = 0,
               int32_t tariff = 0) {
     return packVariableCode(1, valueType, phase, tariff, 0, balance, sample, 0, family);
@@ -186,17 +185,18 @@ TEST(JsonBlockStore, PlainFamiliesFeedTheirVariableAndSkipWhatCannotBeStored) {
     none.codeFlag = 1;
     DriverConfigVariable floatNaN = described(FamilyFrequency, FLOAT32, 4, 1.0, 1, 4);
     DriverConfigVariable floatInf = described(FamilyFrequency, FLOAT32, 6, 1.0, 1, 1);
-    DriverConfigModbusBlock b = block(0, 8, 3,
-                                      {
-                                          none,                                         // family NONE
-                                          described(FamilyVoltagePN, UINT16, 0, 0.1, 1, 1),    // fed
-                                          described(FamilyVoltagePN, UINT16, 1, 0.1, 1, 2),    // disabled
-                                          described(FamilyVoltagePN, UINT16, 2, 0.1, 1, 3),    // not in the table
-                                          described(FamilyCurrent, INT32, 2, 0.001, 1, 1),   // fed after the gap
-                                          described(FamilyCurrent, INT32, 7, 0.001, 1, 2),   // half outside
-                                          floatNaN,                                     // not a number
-                                          floatInf,                                     // infinite
-                                      });
+    DriverConfigModbusBlock b =
+        block(0, 8, 3,
+              {
+                  none,                                             // family NONE
+                  described(FamilyVoltagePN, UINT16, 0, 0.1, 1, 1), // fed
+                  described(FamilyVoltagePN, UINT16, 1, 0.1, 1, 2), // disabled
+                  described(FamilyVoltagePN, UINT16, 2, 0.1, 1, 3), // not in the table
+                  described(FamilyCurrent, INT32, 2, 0.001, 1, 1),  // fed after the gap
+                  described(FamilyCurrent, INT32, 7, 0.001, 1, 2),  // half outside
+                  floatNaN,                                         // not a number
+                  floatInf,                                         // infinite
+              });
     XCModBusTransaction t;
     answerRegisters(t, 0, {2305, 2310, 0xFFFF, 0xFC18, 0x7FC0, 0x0000, 0x7F80, 0x0000});
     b.storeVariableValues(t, nullptr, table);
@@ -210,7 +210,8 @@ TEST(JsonBlockStore, PlainFamiliesFeedTheirVariableAndSkipWhatCannotBeStored) {
     EXPECT_TRUE(std::isnan(current(polling))) << "family NONE publishes nothing";
 
     // A failed exchange stores nothing.
-    for (int status : {XCModBusTransaction::TIMEOUT, XCModBusTransaction::BAD_CRC, XCModBusTransaction::BAD_REQUEST}) {
+    for (int status :
+         {XCModBusTransaction::TIMEOUT, XCModBusTransaction::BAD_CRC, XCModBusTransaction::BAD_REQUEST}) {
         XCDriverVars fresh;
         XCVSVariable* v = addDouble(fresh, code(FamilyVoltagePN, 1, 1), L"V1");
         XCModBusTransaction failed;
@@ -328,9 +329,9 @@ TEST(JsonBlockStore, DemandValuesFeedConsumedGeneratedAndTheWindow) {
         int32_t valueType;
         int32_t mode;
         std::vector<double> readings;
-        double consumed;   // last value fed; NaN: never fed
+        double consumed; // last value fed; NaN: never fed
         double generated;
-        double windowConsumed;  // NaN: no entry
+        double windowConsumed; // NaN: no entry
         double windowGenerated;
     } cases[] = {
         {"instantaneous negative, fixed window", 1, 1, {-3.0}, 0.0, 3.0, 0.0, 3.0},
@@ -345,10 +346,13 @@ TEST(JsonBlockStore, DemandValuesFeedConsumedGeneratedAndTheWindow) {
         SCOPED_TRACE(c.name);
         XCDriverVars table;
         const int32_t phase = 4, tariff = 2;
-        XCVSVariable* consumed = addDouble(table, code(FamilyDemandActivePower, c.valueType, phase, 0, 0, tariff), L"C");
-        XCVSVariable* generated = addDouble(table, code(FamilyDemandActivePower, c.valueType, phase, 0, 1, tariff), L"G");
+        XCVSVariable* consumed =
+            addDouble(table, code(FamilyDemandActivePower, c.valueType, phase, 0, 0, tariff), L"C");
+        XCVSVariable* generated =
+            addDouble(table, code(FamilyDemandActivePower, c.valueType, phase, 0, 1, tariff), L"G");
         MaximumDemandWindow window(c.mode);
-        DriverConfigVariable v = described(FamilyDemandActivePower, INT16, 0, 1.0, c.valueType, phase, 0, tariff);
+        DriverConfigVariable v =
+            described(FamilyDemandActivePower, INT16, 0, 1.0, c.valueType, phase, 0, tariff);
         v.balance = 1; // the value's sign decides, not the described balance
         DriverConfigModbusBlock b = block(0, 1, 3, {v});
         // The described variable must exist to be stored.
@@ -393,7 +397,8 @@ TEST(JsonBlockStore, DemandNeedsAWindowButOtherFamiliesDoNot) {
 
     for (int32_t valueType : {1, 2}) {
         SCOPED_TRACE(valueType);
-        DriverConfigModbusBlock b = block(0, 2, 3, {described(FamilyDemandActivePower, UINT16, 0, 1.0, valueType)});
+        DriverConfigModbusBlock b =
+            block(0, 2, 3, {described(FamilyDemandActivePower, UINT16, 0, 1.0, valueType)});
         try {
             b.storeVariableValues(t, nullptr, table);
             FAIL() << "no exception";

@@ -33,18 +33,17 @@ std::string meterDescription() {
     };
     const std::string holding = blockJson(
         "\"firstRegister\": 100, \"NumReg\": 0, \"modbusInstructionId\": 3",
-        {var("V1", "VOLTAGE_PN", "UINT16", 100, 1, "10"),
-         var("I1", "CURRENT", "INT32", 101, 2, "1000"),
+        {var("V1", "VOLTAGE_PN", "UINT16", 100, 1, "10"), var("I1", "CURRENT", "INT32", 101, 2, "1000"),
          var("HZ", "FREQUENCY", "FLOAT32", 103, 2, "1", {{"Phase", "\"III\""}}),
          var("PT", "ACTIVE_POWER", "INT16", 105, 1, "1", {{"Phase", "\"III\""}}),
          var("EA", "ACTIVE_ENERGY", "UINT64", 106, 4, "1000",
              {{"Phase", "\"III\""}, {"ValueType", "\"NONE\""}, {"sample", "\"ENERGY\""}})});
-    const std::string input = blockJson(
-        "\"firstRegister\": 200, \"NumReg\": 6, \"modbusInstructionId\": 4",
-        {var("MDI", "POWER_DEMAND_ACTIVE_POWER", "INT16", 200, 1, "1", {{"Phase", "\"III\""}}),
-         var("MDMX", "POWER_DEMAND_ACTIVE_POWER", "UINT16", 201, 1, "1",
-             {{"Phase", "\"III\""}, {"ValueType", "\"MAX\""}}),
-         var("THD", "DISTORSION_V", "INT64", 202, 4, "10")});
+    const std::string input =
+        blockJson("\"firstRegister\": 200, \"NumReg\": 6, \"modbusInstructionId\": 4",
+                  {var("MDI", "POWER_DEMAND_ACTIVE_POWER", "INT16", 200, 1, "1", {{"Phase", "\"III\""}}),
+                   var("MDMX", "POWER_DEMAND_ACTIVE_POWER", "UINT16", 201, 1, "1",
+                       {{"Phase", "\"III\""}, {"ValueType", "\"MAX\""}}),
+                   var("THD", "DISTORSION_V", "INT64", 202, 4, "10")});
     const std::string coils = blockJson("\"firstRegister\": 10, \"NumReg\": 0, \"modbusInstructionId\": 1",
                                         {var("DI", "DIGITAL_INPUT", "BOOL", 10, 3, "1")});
     return descriptionJson(holding + ",\n" + input + ",\n" + coils);
@@ -54,7 +53,7 @@ std::string meterDescription() {
 const std::vector<std::string> kSlaveValues = {
     "--registers", "100=2305,65535,64536,16968,0,65336,0,0,1,34464",
     "--registers", "200=65236,450,65535,65535,65535,65531",
-    "--bits", "10=1,0,1",
+    "--bits",      "10=1,0,1",
 };
 
 // The driver's variable table for a description: one DOUBLE variable per
@@ -64,7 +63,8 @@ void fillTable(XCDriverVars& table, const DriverConfigRecord& record) {
     for (const DriverConfigModbusBlock& b : record.modbusBlocks)
         for (const DriverConfigVariable& v : b.variables) {
             std::wstring name(v.name.data(), v.name.data() + v.name.length());
-            ASSERT_NE(nullptr, addDouble(table, v.variableCode(), name.c_str(), v.sampleMode)) << v.name.data();
+            ASSERT_NE(nullptr, addDouble(table, v.variableCode(), name.c_str(), v.sampleMode))
+                << v.name.data();
             if (v.family == 35) {
                 DriverConfigVariable generated = v;
                 generated.balance = 1;
@@ -89,7 +89,9 @@ std::vector<int> pollRound(XCDriverConnectionGRS& line, const DriverConfigRecord
     return statuses;
 }
 
-double valueOf(XCDriverVars& table, const wchar_t* name) { return current(table.findVariableByName(name)); }
+double valueOf(XCDriverVars& table, const wchar_t* name) {
+    return current(table.findVariableByName(name));
+}
 
 // Starts the slave on the pty's slave end with the arguments and opens a
 // serial line with a 100 ms time-out on the other end (port 2).
@@ -145,19 +147,16 @@ TEST_F(JsonBlockSlave, EveryDataTypeReadFromTheSlave) {
         const wchar_t* name;
         double value;
     } expected[] = {
-        {L"V1", 230.5},   // UINT16 / 10
-        {L"I1", -1.0},    // INT32 high word first / 1000
-        {L"HZ", 50.0},    // FLOAT32
-        {L"PT", -200.0},  // INT16
-        {L"EA", 100.0},   // UINT64 / 1000, and its split readings
-        {L"EAB", 100.0},
-        {L"EAE", 100.0},
-        {L"THD", -0.5},   // INT64 / 10 from input registers
-        {L"DI", 5.0},     // coils 1, 0, 1
-        {L"MDI", 0.0},    // demand -300: nothing consumed ...
-        {L"NMDI", 300.0}, // ... 300 generated
-        {L"MDMX", 450.0},
-        {L"NMDMX", 0.0},
+        {L"V1", 230.5},                                    // UINT16 / 10
+        {L"I1", -1.0},                                     // INT32 high word first / 1000
+        {L"HZ", 50.0},                                     // FLOAT32
+        {L"PT", -200.0},                                   // INT16
+        {L"EA", 100.0},                                    // UINT64 / 1000, and its split readings
+        {L"EAB", 100.0},  {L"EAE", 100.0}, {L"THD", -0.5}, // INT64 / 10 from input registers
+        {L"DI", 5.0},                                      // coils 1, 0, 1
+        {L"MDI", 0.0},                                     // demand -300: nothing consumed ...
+        {L"NMDI", 300.0},                                  // ... 300 generated
+        {L"MDMX", 450.0}, {L"NMDMX", 0.0},
     };
     for (const Expected& e : expected)
         EXPECT_DOUBLE_EQ(e.value, valueOf(table, e.name)) << std::wstring(e.name).c_str();
@@ -191,12 +190,9 @@ TEST_F(JsonBlockSlave, OnlyGoodAnswersAreStored) {
         const char* mode;
         int status;
     } cases[] = {
-        {"badcrc", XCModBusTransaction::BAD_CRC},
-        {"garbage", XCModBusTransaction::ERROR},
-        {"wrongstation", XCModBusTransaction::ERROR},
-        {"delay", XCModBusTransaction::TIMEOUT},
-        {"silence", XCModBusTransaction::TIMEOUT},
-        {"good", XCModBusTransaction::OK},
+        {"badcrc", XCModBusTransaction::BAD_CRC},     {"garbage", XCModBusTransaction::ERROR},
+        {"wrongstation", XCModBusTransaction::ERROR}, {"delay", XCModBusTransaction::TIMEOUT},
+        {"silence", XCModBusTransaction::TIMEOUT},    {"good", XCModBusTransaction::OK},
     };
     // Only the holding-register block, moved to registers 0-9: the
     // misbehaving slaves serve registers 0-99 (with a bad CRC, a wrong

@@ -15,7 +15,16 @@
 // Answers, described variables and variable tables for the block tests.
 namespace jsonblock {
 
-enum DataType : int32_t { INT16 = 0, UINT16 = 1, INT32 = 2, UINT32 = 3, FLOAT32 = 4, INT64 = 5, UINT64 = 6, BOOL = 7 };
+enum DataType : int32_t {
+    INT16 = 0,
+    UINT16 = 1,
+    INT32 = 2,
+    UINT32 = 3,
+    FLOAT32 = 4,
+    INT64 = 5,
+    UINT64 = 6,
+    BOOL = 7
+};
 
 const int32_t kDouble = 0x1008;
 const int32_t kLast = 7;
@@ -30,7 +39,8 @@ inline void feedRtu(XCModBusTransaction& t, std::vector<uint8_t> frame) {
 
 // A read of the registers first .. first + n - 1 of station 1, answered
 // with the values.
-inline void answerRegisters(XCModBusTransaction& t, int first, const std::vector<int>& values, int function = 3) {
+inline void answerRegisters(XCModBusTransaction& t, int first, const std::vector<int>& values,
+                            int function = 3) {
     t.buildReadRegisters(1, first, static_cast<int>(values.size()), function);
     std::vector<uint8_t> f = {1, static_cast<uint8_t>(function), static_cast<uint8_t>(2 * values.size())};
     for (int v : values) {
@@ -67,7 +77,8 @@ inline DriverConfigVariable described(int32_t family, int32_t dataType, int32_t 
     v.phase = phase;
     v.sample = sample;
     v.tariff = tariff;
-    v.registerCount = dataType >= INT64 && dataType <= UINT64 ? 4 : (dataType >= INT32 && dataType <= FLOAT32 ? 2 : 1);
+    v.registerCount =
+        dataType >= INT64 && dataType <= UINT64 ? 4 : (dataType >= INT32 && dataType <= FLOAT32 ? 2 : 1);
     v.readFunction = 3;
     return v;
 }
@@ -83,7 +94,8 @@ inline DriverConfigModbusBlock block(int32_t first, int32_t count, int32_t funct
 }
 
 // A DOUBLE variable that keeps its current value, not stored.
-inline XCVSVariable* addDouble(XCDriverVars& table, uint32_t code, const wchar_t* name, int32_t aggregation = kLast) {
+inline XCVSVariable* addDouble(XCDriverVars& table, uint32_t code, const wchar_t* name,
+                               int32_t aggregation = kLast) {
     return table.addVariable(code, name, "", kDouble, aggregation, 0, 0, 3, XCDriverVars::kNotStored, -1);
 }
 

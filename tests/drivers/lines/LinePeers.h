@@ -24,8 +24,8 @@ public:
         ::mkdir(dev.c_str(), 0755);
         m_lineEnd = dev + "/ttyS1";
         m_slaveEnd = dev + "/ttyS2";
-        m_socat.reset(new PeerProcess({"/usr/bin/socat", "pty,raw,echo=0,link=" + m_lineEnd,
-                                       "pty,raw,echo=0,link=" + m_slaveEnd}));
+        m_socat.reset(new PeerProcess(
+            {"/usr/bin/socat", "pty,raw,echo=0,link=" + m_lineEnd, "pty,raw,echo=0,link=" + m_slaveEnd}));
         m_ready = waitForPath(m_lineEnd, 30000) && waitForPath(m_slaveEnd, 30000);
         XCHostPath::setRoot(m_root.path());
     }

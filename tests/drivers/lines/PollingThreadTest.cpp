@@ -23,7 +23,8 @@ namespace {
 // A device that reads two registers of its station on every poll step.
 class TestDevice : public XCDriverDevice {
 public:
-    explicit TestDevice(int station, const wchar_t* id) : XCDriverDevice(new XCDriverVars()), m_station(station) {
+    explicit TestDevice(int station, const wchar_t* id)
+        : XCDriverDevice(new XCDriverVars()), m_station(station) {
         setId(id);
         setName(id);
     }
@@ -61,7 +62,10 @@ class RecordingProgress : public XCHttpTaskProgress {
 public:
     void setTitle(int id) override { titles.push_back(id); }
     void setDescription(int id) override { descriptions.push_back(id); }
-    void setDescriptions(int a, int b, int) override { descriptions.push_back(a); descriptions.push_back(b); }
+    void setDescriptions(int a, int b, int) override {
+        descriptions.push_back(a);
+        descriptions.push_back(b);
+    }
     void setPercentDone(double p) override { percent = p; }
     std::vector<int> titles, descriptions;
     double percent = -1;
@@ -187,9 +191,10 @@ TEST(PollingThread, ChildrenAndConfiguration) {
     struct Title {
         int type;
         int id;
-    } titles[] = {{1, 35029}, {56, 35030}, {35, 35038}, {62, 35031}, {52, 35047}, {13, 35046}, {61, 35045},
-                  {25, 35044}, {26, 35043}, {28, 35042}, {60, 35036}, {30, 35041}, {31, 35040}, {32, 35039},
-                  {42, 35037}, {53, 36711}, {59, 39178}, {11, 0}, {5, -1}, {58, -1}, {0, -1}, {63, -1}};
+    } titles[] = {{1, 35029},  {56, 35030}, {35, 35038}, {62, 35031}, {52, 35047}, {13, 35046},
+                  {61, 35045}, {25, 35044}, {26, 35043}, {28, 35042}, {60, 35036}, {30, 35041},
+                  {31, 35040}, {32, 35039}, {42, 35037}, {53, 36711}, {59, 39178}, {11, 0},
+                  {5, -1},     {58, -1},    {0, -1},     {63, -1}};
     for (const Title& t : titles)
         EXPECT_EQ(t.id, XCDriverConnection::requestTitleId(t.type)) << t.type;
 }

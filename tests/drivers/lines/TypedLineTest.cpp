@@ -54,7 +54,8 @@ TEST(TypedLines, EachTypeRunsOverItsInnerLine) {
         {[] { return new XCDriverConnectionRS(); }, L"COM_RS", typeid(XCDriverConnectionGRS), 0},
         {[] { return new XCDriverConnectionTCP(); }, L"COM_TCP", typeid(XCDriverConnectionGTCP), 2},
         {[] { return new XCDriverConnectionUDP(); }, L"COM_UDP", typeid(XCDriverConnectionGUDP), 1},
-        {[] { return new XCDriverConnectionTCPGEPED(); }, L"COM_TCP_GEPED", typeid(XCDriverConnectionGTCP), 2},
+        {[] { return new XCDriverConnectionTCPGEPED(); }, L"COM_TCP_GEPED", typeid(XCDriverConnectionGTCP),
+         2},
         {[] { return new XCDriverConnectionModbusTCP(); }, L"COM_MBTCP", typeid(XCDriverConnectionGMBTCP), 3},
     };
     for (const auto& c : cases) {
@@ -88,14 +89,16 @@ TEST(TypedLines, SerialLineKeysSpeedAndConverterRequest) {
     XCDriverConnectionRS line;
     XmlDocument doc;
     XmlNode* config = element(
-        doc, {{L"id", L"L1"}, {L"name", L"rs"}, {L"driver", L"COM_RS"}, {L"port", L"3"}, {L"baudRate", L"9600"}});
+        doc,
+        {{L"id", L"L1"}, {L"name", L"rs"}, {L"driver", L"COM_RS"}, {L"port", L"3"}, {L"baudRate", L"9600"}});
     ASSERT_NE(0, line.loadConfig(config));
     EXPECT_EQ(std::wstring(L"rs"), line.getName().data());
     EXPECT_EQ(std::wstring(L"rs"), line.getInnerLine()->getName().data());
     EXPECT_TRUE(line.matchesConfig(config, true));
     XmlDocument otherDoc;
     EXPECT_FALSE(line.matchesConfig(
-        element(otherDoc, {{L"id", L"L1"}, {L"name", L"rs"}, {L"driver", L"COM_RS"}, {L"port", L"4"}}), false));
+        element(otherDoc, {{L"id", L"L1"}, {L"name", L"rs"}, {L"driver", L"COM_RS"}, {L"port", L"4"}}),
+        false));
 
     XmlDocument saved;
     XmlNode* out = saved.createRoot(L"device");
@@ -206,8 +209,9 @@ TEST(TypedLines, ModbusTcpLineReadsFromTheSlave) {
     ASSERT_GT(port, 0);
     XCDriverConnectionModbusTCP line;
     XmlDocument doc;
-    ASSERT_NE(0, line.loadConfig(element(
-                     doc, {{L"name", L"mbtcp"}, {L"address", L"127.0.0.1"}, {L"socket", std::to_wstring(port).c_str()}})));
+    ASSERT_NE(0, line.loadConfig(element(doc, {{L"name", L"mbtcp"},
+                                               {L"address", L"127.0.0.1"},
+                                               {L"socket", std::to_wstring(port).c_str()}})));
     ASSERT_EQ(1, line.open());
     XCModBusTransaction t;
     t.buildReadRegisters(1, 0, 2, 3);

@@ -47,10 +47,8 @@ TEST(XCConnection, SerialSpeedKeysLoadAndSave) {
         int code;
         const wchar_t* savedCom;
     } cases[] = {
-        {L"57600", nullptr, 4097, L"57600"},
-        {L"115200", L"9600", 4098, L"115200"},
-        {L"fast", L"9600", 13, L"9600"},
-        {L"fast", L"slow", 14, L"19200"},
+        {L"57600", nullptr, 4097, L"57600"}, {L"115200", L"9600", 4098, L"115200"},
+        {L"fast", L"9600", 13, L"9600"},     {L"fast", L"slow", 14, L"19200"},
         {nullptr, nullptr, 14, L"19200"},
     };
     for (const Case& c : cases) {
@@ -85,7 +83,7 @@ TEST(XCConnection, SerialPortThroughTheHostRoot) {
     rs.setPort(0); // device -1 does not exist
     EXPECT_EQ(0, rs.open());
     EXPECT_EQ(0, rs.isOpen());
-    rs.setPort(3); // ttyS2 is a link to the other pty end
+    rs.setPort(3);                     // ttyS2 is a link to the other pty end
     rs.setLineParameters(13, 8, 0, 1); // closed: nothing happens
     rs.setPort(2);
     ASSERT_EQ(1, rs.open());

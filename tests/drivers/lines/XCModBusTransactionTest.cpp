@@ -44,26 +44,56 @@ TEST(XCModBusTransaction, BuildersWriteTheRequestAndExpectTheAnswerLength) {
         int expected;
         int kind;
     } cases[] = {
-        {"read registers", [](XCModBusTransaction& t) { return t.buildReadRegisters(1, 0, 10, 3); },
-         {1, 3, 0, 0, 0, 10}, 25, 1},
-        {"read 8 bits", [](XCModBusTransaction& t) { return t.buildReadBits(2, 0x100, 8, 1); },
-         {2, 1, 1, 0, 0, 8}, 6, 3},
-        {"read 9 bits", [](XCModBusTransaction& t) { return t.buildReadBits(2, 0x100, 9, 2); },
-         {2, 2, 1, 0, 0, 9}, 7, 3},
-        {"coil on", [](XCModBusTransaction& t) { return t.buildWriteCoil(3, 5, true, 5); },
-         {3, 5, 0, 5, 0xFF, 0}, 8, 4},
-        {"single", [](XCModBusTransaction& t) { return t.buildWriteSingle(3, 0x0102, 0xBEEF, 6); },
-         {3, 6, 1, 2, 0xBE, 0xEF}, 8, 4},
-        {"block", [&](XCModBusTransaction& t) { return t.buildWriteRegisters(4, 0x10, 2, data, 16); },
-         {4, 16, 0, 0x10, 0, 2, 4, 0x12, 0x34, 0xAB, 0xCD}, 8, 2},
-        {"other function", [&](XCModBusTransaction& t) { return t.buildWriteRegisters(4, 0x10, 1, data, 14); },
-         {4, 14, 0, 0x10, 0x12, 0x34}, 8, 2},
-        {"file record", [](XCModBusTransaction& t) { return t.buildReadFileRecord(5, 4, 1, 3); },
-         {5, 0x14, 7, 6, 0, 4, 0, 1, 0, 3}, 13, 5},
-        {"raw request", [&](XCModBusTransaction& t) { return t.buildRawRequest(raw, 3); },
-         {7, 0x11, 0x00}, 8, 2},
-        {"raw pdu", [&](XCModBusTransaction& t) { return t.buildRawPdu(9, 0x2B, data, 2, 30); },
-         {9, 0x2B, 0x12, 0x34}, 30, 6},
+        {"read registers",
+         [](XCModBusTransaction& t) { return t.buildReadRegisters(1, 0, 10, 3); },
+         {1, 3, 0, 0, 0, 10},
+         25,
+         1},
+        {"read 8 bits",
+         [](XCModBusTransaction& t) { return t.buildReadBits(2, 0x100, 8, 1); },
+         {2, 1, 1, 0, 0, 8},
+         6,
+         3},
+        {"read 9 bits",
+         [](XCModBusTransaction& t) { return t.buildReadBits(2, 0x100, 9, 2); },
+         {2, 2, 1, 0, 0, 9},
+         7,
+         3},
+        {"coil on",
+         [](XCModBusTransaction& t) { return t.buildWriteCoil(3, 5, true, 5); },
+         {3, 5, 0, 5, 0xFF, 0},
+         8,
+         4},
+        {"single",
+         [](XCModBusTransaction& t) { return t.buildWriteSingle(3, 0x0102, 0xBEEF, 6); },
+         {3, 6, 1, 2, 0xBE, 0xEF},
+         8,
+         4},
+        {"block",
+         [&](XCModBusTransaction& t) { return t.buildWriteRegisters(4, 0x10, 2, data, 16); },
+         {4, 16, 0, 0x10, 0, 2, 4, 0x12, 0x34, 0xAB, 0xCD},
+         8,
+         2},
+        {"other function",
+         [&](XCModBusTransaction& t) { return t.buildWriteRegisters(4, 0x10, 1, data, 14); },
+         {4, 14, 0, 0x10, 0x12, 0x34},
+         8,
+         2},
+        {"file record",
+         [](XCModBusTransaction& t) { return t.buildReadFileRecord(5, 4, 1, 3); },
+         {5, 0x14, 7, 6, 0, 4, 0, 1, 0, 3},
+         13,
+         5},
+        {"raw request",
+         [&](XCModBusTransaction& t) { return t.buildRawRequest(raw, 3); },
+         {7, 0x11, 0x00},
+         8,
+         2},
+        {"raw pdu",
+         [&](XCModBusTransaction& t) { return t.buildRawPdu(9, 0x2B, data, 2, 30); },
+         {9, 0x2B, 0x12, 0x34},
+         30,
+         6},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -105,11 +135,14 @@ TEST(XCModBusTransaction, RequestsOutsideTheProtocolLimitsAreRefused) {
     } cases[] = {
         {"read 0 registers", [](XCModBusTransaction& t) { return t.buildReadRegisters(1, 0, 0, 3); }, false},
         {"read 1 register", [](XCModBusTransaction& t) { return t.buildReadRegisters(1, 0, 1, 3); }, true},
-        {"read 125 registers", [](XCModBusTransaction& t) { return t.buildReadRegisters(1, 0, 125, 4); }, true},
-        {"read 126 registers", [](XCModBusTransaction& t) { return t.buildReadRegisters(1, 0, 126, 4); }, false},
-        {"read -1 registers", [](XCModBusTransaction& t) { return t.buildReadRegisters(1, 0, -1, 3); }, false},
-        {"write 0 registers", [&](XCModBusTransaction& t) { return t.buildWriteRegisters(1, 0, 0, data.data(), 16); },
+        {"read 125 registers", [](XCModBusTransaction& t) { return t.buildReadRegisters(1, 0, 125, 4); },
+         true},
+        {"read 126 registers", [](XCModBusTransaction& t) { return t.buildReadRegisters(1, 0, 126, 4); },
          false},
+        {"read -1 registers", [](XCModBusTransaction& t) { return t.buildReadRegisters(1, 0, -1, 3); },
+         false},
+        {"write 0 registers",
+         [&](XCModBusTransaction& t) { return t.buildWriteRegisters(1, 0, 0, data.data(), 16); }, false},
         {"write 123 registers",
          [&](XCModBusTransaction& t) { return t.buildWriteRegisters(1, 0, 123, data.data(), 16); }, true},
         {"write 124 registers",
@@ -179,7 +212,7 @@ TEST(XCModBusTransaction, RtuAnswersAreJudgedOnceComplete) {
 
 TEST(XCModBusTransaction, TcpAnswersLoseTheirHeader) {
     auto header = [](int id, const Bytes& body) {
-        Bytes f = {static_cast<uint8_t>(id >> 8), static_cast<uint8_t>(id), 0, 0, 0,
+        Bytes f = {static_cast<uint8_t>(id >> 8),    static_cast<uint8_t>(id), 0, 0, 0,
                    static_cast<uint8_t>(body.size())};
         f.insert(f.end(), body.begin(), body.end());
         return f;
@@ -277,7 +310,8 @@ TEST(XCModBusTransaction, GettersReadOnlyTheAnswer) {
 }
 
 TEST(XCModBusTransaction, NamesAndTraces) {
-    const char* names[] = {"NONE", "PENDING", "ERROR", "TIMEOUT", "BAD_CRC", "BAD_REQUEST", "OK", "BUSY", "BAD_ANSWER"};
+    const char* names[] = {"NONE",        "PENDING", "ERROR", "TIMEOUT",   "BAD_CRC",
+                           "BAD_REQUEST", "OK",      "BUSY",  "BAD_ANSWER"};
     for (int i = 0; i < 9; ++i)
         EXPECT_STREQ(names[i], transactionStatusName(i));
     EXPECT_STREQ("?", transactionStatusName(9));

@@ -12,7 +12,6 @@
 
 namespace {
 
-
 TEST(CfgFileToXml, GroupsBecomeElements) {
     ScratchFolder dir;
     dir.write("app.cfg", "ASCII\r\n"
@@ -21,18 +20,20 @@ TEST(CfgFileToXml, GroupsBecomeElements) {
                          "device\r\n{\r\n  id=\"3\"\r\n}\r\n"
                          "empty\r\n{\r\n}\r\n");
     XmlDocument doc;
-    ASSERT_TRUE(convertCfgFileToXml(wide(dir.at("app.cfg")).c_str(), wide(dir.at("out/app.xml")).c_str(), doc));
+    ASSERT_TRUE(
+        convertCfgFileToXml(wide(dir.at("app.cfg")).c_str(), wide(dir.at("out/app.xml")).c_str(), doc));
     EXPECT_EQ(std::wstring(doc.getPath()), wide(dir.at("out/app.xml")));
     EXPECT_FALSE(dir.exists("out/app.xml")); // not saved by the conversion
 
     ASSERT_TRUE(doc.save());
     // xmllint reads the saved document: entries come before subgroups.
-    const ProgramResult r = runProgram(
-        {"/usr/bin/xmllint", "--xpath",
-         "concat(name(/main/device[1]/*[1]), '|', name(/main/device[1]/*[2]), '|', name(/main/device[1]/*[3]), '|', "
-         "/main/device[1]/id, '|', /main/device[1]/chan/name, '|', /main/device[1]/label, '|', "
-         "/main/device[2]/id, '|', count(/main/*), '|', count(/main/empty/*))",
-         dir.at("out/app.xml")});
+    const ProgramResult r =
+        runProgram({"/usr/bin/xmllint", "--xpath",
+                    "concat(name(/main/device[1]/*[1]), '|', name(/main/device[1]/*[2]), '|', "
+                    "name(/main/device[1]/*[3]), '|', "
+                    "/main/device[1]/id, '|', /main/device[1]/chan/name, '|', /main/device[1]/label, '|', "
+                    "/main/device[2]/id, '|', count(/main/*), '|', count(/main/empty/*))",
+                    dir.at("out/app.xml")});
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_EQ(r.output, "id|label|chan|2|in <1> & \"out\"|caf\xC3\xA9|3|3|0\n");
 }

@@ -9,13 +9,13 @@
 
 #include <string>
 
-
 namespace {
 
 typedef XCCfgFile::XCGroup Group;
 
-
-std::wstring str(const XCWString& s) { return std::wstring(s.data(), static_cast<size_t>(s.length())); }
+std::wstring str(const XCWString& s) {
+    return std::wstring(s.data(), static_cast<size_t>(s.length()));
+}
 
 // A group's content as one line: entries, then subgroups in braces.
 std::wstring dump(const Group& g) {
@@ -63,7 +63,14 @@ TEST_F(CfgFileTest, LoadsTheGroupTree) {
         {H + "p{s{ { }x=\"1\"} q{}", true, L"p{}q{}"},
         {H + "p{ s{ v=\"unterminated } } ", true, L""},
         {H + std::string(100000, '{'), false, L""},
-        {H + "deep " + [] { std::string s; for (int i = 0; i < 20000; ++i) s += "g{"; return s; }(), true, L""},
+        {H + "deep " +
+             [] {
+                 std::string s;
+                 for (int i = 0; i < 20000; ++i)
+                     s += "g{";
+                 return s;
+             }(),
+         true, L""},
     };
     for (const auto& c : cases) {
         dir.write("case.cfg", c.bytes);

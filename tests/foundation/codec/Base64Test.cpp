@@ -72,7 +72,7 @@ TEST(Base64, DecodedLength) {
         int32_t length;
         int32_t decoded;
     } cases[] = {
-        {"YWI=", -1, 2}, {"YQ==", -1, 1}, {"YWJj", -1, 3}, {"", -1, 0}, {"====", -1, 0},
+        {"YWI=", -1, 2},   {"YQ==", -1, 1},    {"YWJj", -1, 3},    {"", -1, 0},  {"====", -1, 0},
         {"YWJjZA", -1, 4}, {"YWJjZGVm", 4, 3}, {"YQ==YWJj", 4, 1}, {"Y", -1, 0},
     };
     for (const auto& c : cases) {
@@ -93,9 +93,15 @@ TEST(Base64, UnboundedDecodersStopAtBadCharacters) {
         bool ok;
         const char* written; // bytes written, the rest of the buffer stays '#'
     } cases[] = {
-        {L"YWI=", true, "ab"},     {L"YWJj!A==", false, "abc"}, {L"YW*j", false, ""},
-        {L"YQ", true, "a"},        {L"Y", true, ""},            {L"YWJjY", true, "abc"},
-        {L"YQ==YWJj", true, "a"},  {L"", true, ""},             {L"YWJj YQ", false, "abc"},
+        {L"YWI=", true, "ab"},
+        {L"YWJj!A==", false, "abc"},
+        {L"YW*j", false, ""},
+        {L"YQ", true, "a"},
+        {L"Y", true, ""},
+        {L"YWJjY", true, "abc"},
+        {L"YQ==YWJj", true, "a"},
+        {L"", true, ""},
+        {L"YWJj YQ", false, "abc"},
         {L"YWJj\u0141A", false, "abc"}, // above 255: never a base64 character
         {L"YWJj\u0159A", false, "abc"}, // its low byte is 'Y'
     };

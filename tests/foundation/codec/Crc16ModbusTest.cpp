@@ -27,12 +27,13 @@ std::vector<std::string> pymodbusChecks(const std::vector<std::vector<uint8_t>>&
     std::string input;
     for (const auto& b : buffers)
         input += toHex(b) + "\n";
-    const ProgramResult r = runProgram({"/usr/bin/python3", "-c",
-                                        "import sys, struct\n"
-                                        "from pymodbus.utilities import computeCRC\n"
-                                        "for line in sys.stdin.read().split('\\n')[:-1]:\n"
-                                        "    print(struct.pack('>H', computeCRC(bytes.fromhex(line))).hex())\n"},
-                                       input);
+    const ProgramResult r =
+        runProgram({"/usr/bin/python3", "-c",
+                    "import sys, struct\n"
+                    "from pymodbus.utilities import computeCRC\n"
+                    "for line in sys.stdin.read().split('\\n')[:-1]:\n"
+                    "    print(struct.pack('>H', computeCRC(bytes.fromhex(line))).hex())\n"},
+                   input);
     EXPECT_TRUE(r.started && !r.timedOut && r.exitCode == 0);
     std::vector<std::string> lines;
     size_t start = 0;
@@ -43,11 +44,8 @@ std::vector<std::string> pymodbusChecks(const std::vector<std::vector<uint8_t>>&
 
 TEST(Crc16Modbus, AgreesWithPymodbusLowByteFirst) {
     std::vector<std::vector<uint8_t>> buffers = {
-        {},
-        {'1', '2', '3', '4', '5', '6', '7', '8', '9'},
-        {0x00},
-        {0xFF, 0xFF},
-        {0x01, 0x03, 0x00, 0x00, 0x00, 0x0A},
+        {},           {'1', '2', '3', '4', '5', '6', '7', '8', '9'}, {0x00},
+        {0xFF, 0xFF}, {0x01, 0x03, 0x00, 0x00, 0x00, 0x0A},
     };
     std::mt19937 gen(7);
     for (size_t len : {1u, 2u, 17u, 255u, 1000u}) {

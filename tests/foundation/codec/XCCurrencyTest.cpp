@@ -15,7 +15,6 @@
 
 namespace {
 
-
 class CurrencyTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -26,10 +25,11 @@ protected:
     }
     void TearDown() override {
         XCHostPath::resetRoot();
-        for (const char* f : {"/usr/share/telvaro/currencies.curr", "/usr/local/share/telvaro/currencies.curr"})
+        for (const char* f :
+             {"/usr/share/telvaro/currencies.curr", "/usr/local/share/telvaro/currencies.curr"})
             ::unlink((m_root + f).c_str());
-        for (const char* d : {"/usr/share/telvaro", "/usr/local/share/telvaro", "/usr/local/share", "/usr/share",
-                              "/usr/local", "/usr", ""})
+        for (const char* d : {"/usr/share/telvaro", "/usr/local/share/telvaro", "/usr/local/share",
+                              "/usr/share", "/usr/local", "/usr", ""})
             ::rmdir((m_root + d).c_str());
     }
     void writeList(const std::string& folder, const std::string& content) {
@@ -62,9 +62,9 @@ TEST_F(CurrencyTest, CodesFindTheirSymbols) {
         const wchar_t* expectedCode;
         const wchar_t* symbol;
     } cases[] = {
-        {L"EUR", L"EUR", L"\u20AC"}, {L"USD", L"USD", L"$"}, {L"GBP", L"GBP", L"\u00A3"},
-        {L"CHF", L"CHF", L"Fr."},    // last line without a line break
-        {L"eur", L"", L""},          // codes are case-sensitive
+        {L"EUR", L"EUR", L"\u20AC"}, {L"USD", L"USD", L"$"},
+        {L"GBP", L"GBP", L"\u00A3"}, {L"CHF", L"CHF", L"Fr."}, // last line without a line break
+        {L"eur", L"", L""},                                    // codes are case-sensitive
         {L"XYZ", L"", L""},          {L"", L"", L""},
     };
     for (const auto& c : cases) {
@@ -96,7 +96,7 @@ TEST_F(CurrencyTest, UnreadableListsLeaveTheCurrencyCleared) {
         const wchar_t* symbolOfUsd;
     } cases[] = {
         {nullptr, "", L""},
-        {"/usr/local/share/telvaro", "USD\t$\n", L"$"}, // the second shared-data folder
+        {"/usr/local/share/telvaro", "USD\t$\n", L"$"},                  // the second shared-data folder
         {"/usr/share/telvaro", "EUR\t\xE2\x82\xAC\nBAD\nUSD\t$\n", L""}, // a broken line ends the search
         {"/usr/share/telvaro", "", L""},
     };

@@ -13,9 +13,9 @@
 
 namespace {
 
-
 std::string upper(std::string s) {
-    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    std::transform(s.begin(), s.end(), s.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
     return s;
 }
 
@@ -43,11 +43,12 @@ TEST(XCGuid, TextsOfUuidgenRoundTrip) {
 
 TEST(XCGuid, GeneratedGuidsAreDistinctRandomUuids) {
     std::set<std::string> texts;
-    std::vector<std::string> argv = {"/usr/bin/python3", "-c",
-                                     "import sys, uuid\n"
-                                     "for a in sys.argv[1:]:\n"
-                                     "    u = uuid.UUID(a)\n"
-                                     "    print(u.version, u.variant == uuid.RFC_4122, str(u).upper() == a)\n"};
+    std::vector<std::string> argv = {
+        "/usr/bin/python3", "-c",
+        "import sys, uuid\n"
+        "for a in sys.argv[1:]:\n"
+        "    u = uuid.UUID(a)\n"
+        "    print(u.version, u.variant == uuid.RFC_4122, str(u).upper() == a)\n"};
     for (int i = 0; i < 8; ++i) {
         XCGuid g;
         EXPECT_TRUE(g.generate());
@@ -115,7 +116,8 @@ TEST(XCGuid, OrderIsUnsignedFieldByField) {
         {XCGuid(0x7FFFFFFF, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9), XCGuid(0x80000000, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0)},
         {XCGuid(5, 0x7FFF, 9, 9, 9, 9, 9, 9, 9, 9, 9), XCGuid(5, 0x8000, 0, 0, 0, 0, 0, 0, 0, 0, 0)},
         {XCGuid(5, 5, 0x7FFF, 9, 9, 9, 9, 9, 9, 9, 9), XCGuid(5, 5, 0x8000, 0, 0, 0, 0, 0, 0, 0, 0)},
-        {XCGuid(5, 5, 5, 0x01, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF), XCGuid(5, 5, 5, 0x02, 0, 0, 0, 0, 0, 0, 0)},
+        {XCGuid(5, 5, 5, 0x01, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF),
+         XCGuid(5, 5, 5, 0x02, 0, 0, 0, 0, 0, 0, 0)},
     };
     for (const auto& c : cases) {
         EXPECT_TRUE(c.smaller < c.larger) << formatGuidStdA(c.smaller);
@@ -130,8 +132,11 @@ TEST(XCGuid, WideTextIsCutToTheBuffer) {
     struct Case {
         size_t size;
         const wchar_t* text;
-    } cases[] = {{1, L""}, {9, L"0123ABCD"}, {36, L"0123ABCD-0001-0002-0304-05060708090"},
-                 {37, L"0123ABCD-0001-0002-0304-05060708090A"}, {256, L"0123ABCD-0001-0002-0304-05060708090A"}};
+    } cases[] = {{1, L""},
+                 {9, L"0123ABCD"},
+                 {36, L"0123ABCD-0001-0002-0304-05060708090"},
+                 {37, L"0123ABCD-0001-0002-0304-05060708090A"},
+                 {256, L"0123ABCD-0001-0002-0304-05060708090A"}};
     for (const auto& c : cases) {
         wchar_t buffer[260];
         std::wmemset(buffer, L'#', 260);

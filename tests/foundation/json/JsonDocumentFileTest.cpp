@@ -13,7 +13,9 @@
 
 namespace {
 
-std::set<std::string> entries(const std::string& folder) { return folderEntries(folder); }
+std::set<std::string> entries(const std::string& folder) {
+    return folderEntries(folder);
+}
 
 std::string text(const JsonDocument& doc) {
     XCString out;

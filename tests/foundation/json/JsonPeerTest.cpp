@@ -70,8 +70,8 @@ TEST(JsonPeers, WrittenTextIsJsonForPythonAndJq) {
     ASSERT_EQ(loaded.exitCode, 0) << text;
     EXPECT_EQ(loaded.output, std::string(kAwkwardAsPython) + "\n");
 
-    const ProgramResult jq =
-        runProgram({kJq, "-c", "[.numbers[0:3] == [null,null,null], .[\"\"] == {}, (.controls | length)]"}, text);
+    const ProgramResult jq = runProgram(
+        {kJq, "-c", "[.numbers[0:3] == [null,null,null], .[\"\"] == {}, (.controls | length)]"}, text);
     EXPECT_EQ(jq.exitCode, 0) << text;
     EXPECT_EQ(jq.output, "[true,true,35]\n");
     const ProgramResult jqWhole = runProgram({kJq, "."}, text);
@@ -124,7 +124,8 @@ TEST(JsonPeers, PythonTextReadsEqualAndWritesBackEqual) {
                  "    if isinstance(a, list):\n"
                  "        return isinstance(b, list) and len(a) == len(b) and all(map(same, a, b))\n"
                  "    if isinstance(a, dict):\n"
-                 "        return isinstance(b, dict) and list(a) == list(b) and all(same(a[k], b[k]) for k in a)\n"
+                 "        return isinstance(b, dict) and list(a) == list(b) and all(same(a[k], b[k]) for k "
+                 "in a)\n"
                  "    return type(a) == type(b) and a == b\n"
                  "sys.exit(0 if same(data, back) else 1)\n"},
             std::string(written.data(), static_cast<size_t>(written.length())));

@@ -11,4 +11,6 @@ inline std::string jsonText(const JsonValue& v) {
     return std::string(s.data(), static_cast<size_t>(s.length()));
 }
 
-inline std::wstring wideText(const XCWString& s) { return std::wstring(s.data(), static_cast<size_t>(s.length())); }
+inline std::wstring wideText(const XCWString& s) {
+    return std::wstring(s.data(), static_cast<size_t>(s.length()));
+}

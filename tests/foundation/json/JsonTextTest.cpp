@@ -51,7 +51,8 @@ TEST(JsonText, WriterProducesCompactJson) {
         {&emptyName, "{\"\": {}}"},
         {&namedElements, "[1,true]"},
         {&stringWithChildren, "\"s\""},
-        {&doubles, "[0.10000000000000001,3,-0,1.0000000000000001e+300,4.9406564584124654e-324,null,null,null,0.5]"},
+        {&doubles,
+         "[0.10000000000000001,3,-0,1.0000000000000001e+300,4.9406564584124654e-324,null,null,null,0.5]"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(jsonText(*c.value), c.text);
@@ -219,7 +220,8 @@ TEST(JsonText, ReaderGivesKindsAndNamesAsRead) {
     struct Case {
         const wchar_t* path;
         int32_t kind;
-    } cases[] = {{L"i", 2}, {L"d", 3}, {L"e", 2}, {L"s", 4}, {L"b", 0}, {L"n", 1}, {L"o", 6}, {L"o/a", 5}, {L"\u00e9", 2}};
+    } cases[] = {{L"i", 2}, {L"d", 3}, {L"e", 2},   {L"s", 4},     {L"b", 0},
+                 {L"n", 1}, {L"o", 6}, {L"o/a", 5}, {L"\u00e9", 2}};
     for (const auto& c : cases) {
         const JsonValue* v = root->findByPath(c.path);
         ASSERT_NE(v, nullptr);
@@ -244,8 +246,8 @@ TEST(JsonText, NestingDeeperThanTheLimitIsRefused) {
         int arrays;
         bool objects;
         bool ok;
-    } cases[] = {{depth, false, true}, {depth + 1, false, false}, {depth, true, true},
-                 {depth + 1, true, false}, {1000000, false, false}, {1000000, true, false}};
+    } cases[] = {{depth, false, true},     {depth + 1, false, false}, {depth, true, true},
+                 {depth + 1, true, false}, {1000000, false, false},   {1000000, true, false}};
     for (const auto& c : cases) {
         std::string text;
         for (int i = 0; i < c.arrays; ++i)

@@ -115,7 +115,10 @@ TEST(JsonValue, TypedSetsAppendOnArraysReplaceOnTheirTypeAndIgnoreOthers) {
         {"int", 2, [](JsonValue& v) { v.setInt(-7); }, "[-7]", "-7"},
         {"string", 4, [](JsonValue& v) { v.setString(L"s\u00e9"); }, "[\"s\xC3\xA9\"]", "\"s\xC3\xA9\""},
         {"utf8", 4, [](JsonValue& v) { v.setStringUtf8("s\xC3\xA9"); }, "[\"s\xC3\xA9\"]", "\"s\xC3\xA9\""},
-        {"guid", 4, [](JsonValue& v) { v.setStringGuid(XCGuid(0x0123abcd, 0xef01, 0x2345, 0x67, 0x89, 0xab, 0xcd, 0xef, 0, 1, 2)); },
+        {"guid", 4,
+         [](JsonValue& v) {
+             v.setStringGuid(XCGuid(0x0123abcd, 0xef01, 0x2345, 0x67, 0x89, 0xab, 0xcd, 0xef, 0, 1, 2));
+         },
          "[\"0123ABCD-EF01-2345-6789-ABCDEF000102\"]", "\"0123ABCD-EF01-2345-6789-ABCDEF000102\""},
         {"bool", 0, [](JsonValue& v) { v.setBool(5); }, "[true]", "true"},
         {"null", 1, [](JsonValue& v) { v.addNull(); }, "[null]", "null"},
@@ -181,9 +184,9 @@ TEST(JsonValue, MemberSettersReplaceOnlyTheirTypeAndAppendWhenMissing) {
     o.setMemberDouble(L"d", 2.5);
     o.setMemberString(L"s", L"z");
     o.setMemberBool(L"b", 3);
-    o.setMemberNull(L"n");      // already null: nothing
-    o.setMemberNull(L"s");      // another kind: a second member
-    o.setMemberInt(L"new", 4);  // missing: appended
+    o.setMemberNull(L"n");     // already null: nothing
+    o.setMemberNull(L"s");     // another kind: a second member
+    o.setMemberInt(L"new", 4); // missing: appended
     o.setMemberDouble(L"nd", 0.5);
     o.setMemberString(L"ns", L"v");
     o.setMemberBool(L"nb", 0);
@@ -192,9 +195,10 @@ TEST(JsonValue, MemberSettersReplaceOnlyTheirTypeAndAppendWhenMissing) {
     o.setMemberGuid(L"ns", guid);
     o.setMemberGuid(L"i", guid);
     o.setMemberGuid(L"ng", guid);
-    EXPECT_EQ(jsonText(o), "{\"d\": 2.5,\"i\": 2,\"s\": \"z\",\"b\": true,\"n\": null,\"s\": null,\"new\": 4,"
-                       "\"nd\": 0.5,\"ns\": \"0000000A-000B-000C-0102-030405060708\",\"nb\": false,\"nn\": null,"
-                       "\"ng\": \"0000000A-000B-000C-0102-030405060708\"}");
+    EXPECT_EQ(jsonText(o),
+              "{\"d\": 2.5,\"i\": 2,\"s\": \"z\",\"b\": true,\"n\": null,\"s\": null,\"new\": 4,"
+              "\"nd\": 0.5,\"ns\": \"0000000A-000B-000C-0102-030405060708\",\"nb\": false,\"nn\": null,"
+              "\"ng\": \"0000000A-000B-000C-0102-030405060708\"}");
     EXPECT_EQ(o.getMemberInt(L"b"), 3);
 
     // A name with a slash is looked up as a path, and appended as one name.
@@ -297,8 +301,8 @@ TEST(JsonValue, MemberGettersGiveSentinelsOnlyForMissingMembers) {
         double wantDouble;
         const wchar_t* wantText;
     } cases[] = {
-        {L"i", 3, 0.0, L""},        {L"b", 1, 0.0, L""},      {L"d", 0, 2.5, L""},
-        {L"s", 0, 0.0, L"text"},    {L"n", 0, 0.0, L""},      {L"missing", INT_MIN, DBL_MIN, L"default"},
+        {L"i", 3, 0.0, L""},     {L"b", 1, 0.0, L""}, {L"d", 0, 2.5, L""},
+        {L"s", 0, 0.0, L"text"}, {L"n", 0, 0.0, L""}, {L"missing", INT_MIN, DBL_MIN, L"default"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(o.getMemberInt(c.path), c.wantInt);

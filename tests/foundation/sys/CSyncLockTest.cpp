@@ -31,7 +31,9 @@ int freePermits(CSyncObject& object) {
     return n;
 }
 
-uint64_t elapsedMs(uint64_t since) { return XCClock::monotonicMs() - since; }
+uint64_t elapsedMs(uint64_t since) {
+    return XCClock::monotonicMs() - since;
+}
 
 TEST(MutexTest, ZeroTimeOutTakesAFreeMutexAndNeverWaits) {
     CMutex m;
@@ -240,10 +242,8 @@ TEST(PosixSemaphoreTest, DeadlineCarriesIntoTheNextSecond) {
         time_t wantSec;
         long wantNsec;
     } cases[] = {
-        {100, 0, 1500, 101, 500000000},
-        {100, 500000000, 1500, 102, 0},
-        {100, 999999999, 1, 101, 999999},
-        {100, 123, 0, 100, 123},
+        {100, 0, 1500, 101, 500000000},          {100, 500000000, 1500, 102, 0},
+        {100, 999999999, 1, 101, 999999},        {100, 123, 0, 100, 123},
         {0, 0, 0xFFFFFFFEu, 4294967, 294000000},
     };
     for (const auto& c : cases) {
@@ -291,8 +291,20 @@ TEST_F(InterruptedWaitTest, SignalsDoNotEndAWait) {
         uint32_t timeoutMs;
     };
     const Case cases[] = {
-        {"mutex, no limit", [] { auto* m = new CMutex; m->lock(0); return m; }, CSyncObject::WAIT_FOREVER},
-        {"mutex, 600 ms", [] { auto* m = new CMutex; m->lock(0); return m; }, 600},
+        {"mutex, no limit",
+         [] {
+             auto* m = new CMutex;
+             m->lock(0);
+             return m;
+         },
+         CSyncObject::WAIT_FOREVER},
+        {"mutex, 600 ms",
+         [] {
+             auto* m = new CMutex;
+             m->lock(0);
+             return m;
+         },
+         600},
         {"semaphore, no limit", [] { return new CSemaphore(0, 1); }, CSyncObject::WAIT_FOREVER},
         {"semaphore, 600 ms", [] { return new CSemaphore(0, 1); }, 600},
     };

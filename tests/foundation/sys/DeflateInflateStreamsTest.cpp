@@ -43,7 +43,8 @@ std::vector<std::string> payloads() {
         noise += static_cast<char>(x >> 23);
     }
     all.push_back(noise);
-    all.push_back(noise.substr(0, 40000) + text.substr(0, 70000) + std::string(5000, '\0') + noise.substr(40000));
+    all.push_back(noise.substr(0, 40000) + text.substr(0, 70000) + std::string(5000, '\0') +
+                  noise.substr(40000));
     return all;
 }
 
@@ -135,7 +136,8 @@ TEST(DeflateStream, OutputInflatesWithPythonZlibWhateverTheDrain) {
         EXPECT_EQ(drained, deflateAll(data, data.size() + 1, 4 * data.size() + 64));
         EXPECT_EQ(drained, deflateAll(data, 777, 2048));
         const ProgramResult python = runProgram(
-            {kDeflatePython, "-c", "import sys, zlib\nsys.stdout.buffer.write(zlib.decompress(sys.stdin.buffer.read()))\n"},
+            {kDeflatePython, "-c",
+             "import sys, zlib\nsys.stdout.buffer.write(zlib.decompress(sys.stdin.buffer.read()))\n"},
             drained);
         ASSERT_EQ(python.exitCode, 0);
         EXPECT_TRUE(python.output == data) << python.output.size() << " bytes back";
@@ -164,7 +166,8 @@ TEST(InflateStream, RawDeflateFromPythonInflatesAcrossBufferBoundaries) {
                         continue;
                     const Inflated back = inflateAll(raw, piece, area);
                     EXPECT_EQ(back.result, 1) << piece << "/" << area;
-                    EXPECT_TRUE(back.data == data) << piece << "/" << area << ": " << back.data.size() << " bytes";
+                    EXPECT_TRUE(back.data == data)
+                        << piece << "/" << area << ": " << back.data.size() << " bytes";
                 }
             }
         }
@@ -173,15 +176,17 @@ TEST(InflateStream, RawDeflateFromPythonInflatesAcrossBufferBoundaries) {
 
 TEST(InflateStream, ForeignAndBrokenInputIsRefused) {
     const std::string text = "a text that is compressed in the zlib format rather than as raw deflate data";
-    const ProgramResult zlibFormat = runProgram(
-        {kDeflatePython, "-c", "import sys, zlib\nsys.stdout.buffer.write(zlib.compress(sys.stdin.buffer.read()))\n"}, text);
+    const ProgramResult zlibFormat =
+        runProgram({kDeflatePython, "-c",
+                    "import sys, zlib\nsys.stdout.buffer.write(zlib.compress(sys.stdin.buffer.read()))\n"},
+                   text);
     ASSERT_EQ(zlibFormat.exitCode, 0);
     ASSERT_EQ(hex(zlibFormat.output.substr(0, 2)), "789c");
-    const ProgramResult raw = runProgram(
-        {kDeflatePython, "-c",
-         "import sys, zlib\nc = zlib.compressobj(9, zlib.DEFLATED, -15)\n"
-         "sys.stdout.buffer.write(c.compress(sys.stdin.buffer.read()) + c.flush())\n"},
-        text);
+    const ProgramResult raw =
+        runProgram({kDeflatePython, "-c",
+                    "import sys, zlib\nc = zlib.compressobj(9, zlib.DEFLATED, -15)\n"
+                    "sys.stdout.buffer.write(c.compress(sys.stdin.buffer.read()) + c.flush())\n"},
+                   text);
     ASSERT_EQ(raw.exitCode, 0);
 
     struct Case {

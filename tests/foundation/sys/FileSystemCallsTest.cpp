@@ -29,12 +29,8 @@ TEST_F(FileCallsTest, ParentDirectoriesAreMadeWithoutAShell) {
     ASSERT_NE(::getcwd(previous, sizeof previous), nullptr);
     ASSERT_EQ(::chdir(dir.path().c_str()), 0);
     const std::string names[] = {
-        "My Device",
-        "quote\"d and 'single'",
-        "$(touch ran)",
-        "`touch ran`",
-        "semi; touch ran",
-        "back\\slash & pipe | star *",
+        "My Device",   "quote\"d and 'single'", "$(touch ran)",
+        "`touch ran`", "semi; touch ran",       "back\\slash & pipe | star *",
     };
     for (const auto& name : names) {
         const std::string path = dir.at("data/" + name + "/2024/03/file.std");
@@ -229,12 +225,8 @@ TEST_F(FileCallsTest, DirectoryRemovedOnlyWhenEmpty) {
         bool removed;
         bool stillThere;
     } cases[] = {
-        {dir.at("full"), false, true},
-        {dir.at("holds/"), false, true},
-        {dir.at("empty1"), true, false},
-        {dir.at("empty2/"), true, false},
-        {dir.at("missing"), false, false},
-        {"", false, false},
+        {dir.at("full"), false, true},    {dir.at("holds/"), false, true},   {dir.at("empty1"), true, false},
+        {dir.at("empty2/"), true, false}, {dir.at("missing"), false, false}, {"", false, false},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(removeDirectoryIfEmpty(xw(c.path).data()), c.removed) << c.path;

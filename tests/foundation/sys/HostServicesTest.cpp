@@ -50,7 +50,9 @@ TEST_F(HostServices, ProgramDirectoriesFollowWhatExists) {
     EXPECT_EQ(narrow(getZoneinfoDirectory()), "./zoneinfo/");
 
     dir.makeDirs("proc/" + std::to_string(::getpid()));
-    ASSERT_EQ(::symlink("/opt/telvaro/bin/telvaro", dir.at("proc/" + std::to_string(::getpid()) + "/exe").c_str()), 0);
+    ASSERT_EQ(
+        ::symlink("/opt/telvaro/bin/telvaro", dir.at("proc/" + std::to_string(::getpid()) + "/exe").c_str()),
+        0);
     EXPECT_EQ(narrow(getExecutableDirectory()), "/opt/telvaro/bin/");
     EXPECT_EQ(narrow(getShareDirectory()), "/opt/telvaro/bin/");
     EXPECT_EQ(narrow(getZoneinfoDirectory()), "/opt/telvaro/bin/zoneinfo/");
@@ -105,7 +107,8 @@ TEST_F(HostServices, SpawnWithoutWaitAndWithDelay) {
 TEST_F(HostServices, UnderARootOnlyProgramsOfTheRootRun) {
     XCHostPath::setRoot(dir.path());
     EXPECT_EQ(spawnProcess({"/bin/sh", "-c", "exit 0"}, true, 0), 1);
-    dir.write("usr/bin/new-system-conf", "#!/bin/sh\necho \"$1\" > \"$TELVARO_ROOT/tmp-out\"\nexit 4\n", 0755);
+    dir.write("usr/bin/new-system-conf", "#!/bin/sh\necho \"$1\" > \"$TELVARO_ROOT/tmp-out\"\nexit 4\n",
+              0755);
     ::setenv("TELVARO_ROOT", dir.path().c_str(), 1);
     const int r = spawnProcess({"/usr/bin/new-system-conf", "arg one"}, true, 0);
     ::unsetenv("TELVARO_ROOT");
@@ -163,7 +166,9 @@ TEST_F(HostServices, WarningsGoToStandardError) {
 }
 
 int64_t g_fakeNow = 0;
-int64_t fakeNow() { return g_fakeNow; }
+int64_t fakeNow() {
+    return g_fakeNow;
+}
 
 TEST_F(HostServices, UniqueTimeStamps) {
     const char* oldTz = std::getenv("TZ");

@@ -34,8 +34,11 @@ protected:
         dir.write(std::string(kDhcpHelperPath).substr(1),
                   "#!/bin/sh\n"
                   "echo run >> \"$TELVARO_ROOT/tmp/helper-runs\"\n"
-                  "printf '%s\\n%s\\n' '" + address + "' '" + mask + "' > \"$TELVARO_ROOT/tmp/dhcp_eth0.conf\"\n"
-                  "exit " + std::to_string(status) + "\n",
+                  "printf '%s\\n%s\\n' '" +
+                      address + "' '" + mask +
+                      "' > \"$TELVARO_ROOT/tmp/dhcp_eth0.conf\"\n"
+                      "exit " +
+                      std::to_string(status) + "\n",
                   0755);
     }
 
@@ -72,11 +75,11 @@ TEST(HostConfLines, QuotedAndNumericSettings) {
         int32_t number;   // expected number field, starting from 77
     } cases[] = {
         {"S_IP=\"192.168.1.10\"", "S_IP", 20, "192.168.1.10", 77},
-        {"S_IP=\"192.168.1.10", "S_IP", 20, "old", 77},       // no closing quote
-        {"S_IP = \"1.2.3.4\"", "S_IP", 20, "old", 77},         // "=" not right after the key
-        {"S_IP=1.2.3.4", "S_IP", 20, "old", 77},               // no quotes
+        {"S_IP=\"192.168.1.10", "S_IP", 20, "old", 77}, // no closing quote
+        {"S_IP = \"1.2.3.4\"", "S_IP", 20, "old", 77},  // "=" not right after the key
+        {"S_IP=1.2.3.4", "S_IP", 20, "old", 77},        // no quotes
         {"export S_IP=x\"5.6.7.8\" # c", "S_IP", 20, "5.6.7.8", 77},
-        {"# S_IP=\"9.9.9.9\"", "S_IP", 20, "9.9.9.9", 77},      // comments are not special
+        {"# S_IP=\"9.9.9.9\"", "S_IP", 20, "9.9.9.9", 77}, // comments are not special
         {"S_IP=\"\"", "S_IP", 20, "", 77},
         {"S_HOSTNAME=\"abcdefghij\"", "S_HOSTNAME", 4, "abcd", 77},
         {"S_ACTMODE_PORT=\"8080x\"", "S_ACTMODE_PORT", 0, "old", 8080},
@@ -105,7 +108,8 @@ TEST_F(HostConf, DefaultsThenOverrides) {
 
     dir.write("etc/system.default.conf",
               "S_HOSTNAME=\"factory\"\nS_IP=\"10.0.0.2\"\nS_NETMASK=\"255.0.0.0\"\nS_ACTMODE_PORT=\"7000\"\n"
-              "S_NTPSERVER0=\"" + std::string(100, 'n') + "\"\n");
+              "S_NTPSERVER0=\"" +
+                  std::string(100, 'n') + "\"\n");
     dir.write("etc/system.conf", "S_IP=\"10.0.0.3\"\nS_ACTMODE_PORT=\"7001\"\n# only two overrides\n");
     EXPECT_TRUE(loadSystemConf(r));
     EXPECT_EQ(r.hostName, "factory");
@@ -165,38 +169,38 @@ TEST_F(HostConf, DhcpTakesTheLease) {
 TEST_F(HostConf, WrittenSettingsReadBackAndSourceInAShell) {
     SystemConfRecord written = sampleRecord();
     ASSERT_TRUE(writeSystemConf(written));
-    EXPECT_EQ(dir.read("etc/system.conf"),
-              "# Network interface\n"
-              "S_HOSTNAME=\"telvaro-box.local\"\n"
-              "S_CLIENTID=\"01:aa:bb:cc:dd:ee:ff\"\n"
-              "S_DHCP_ENABLED=\"FALSE\"\n"
-              "S_IP=\"192.168.1.10\"\n"
-              "S_NETMASK=\"255.255.255.0\"\n"
-              "S_GATEWAY=\"192.168.1.1\"\n"
-              "S_NAMESERVER0=\"8.8.8.8\"\n"
-              "S_NAMESERVER1=\"fd00::53\"\n"
-              "\n"
-              "# NTP servers\n"
-              "S_NTPSERVER0=\"pool.ntp.org\"\n"
-              "S_NTPSERVER1=\"10.0.0.1\"\n"
-              "\n"
-              "# Public Address Manager\n"
-              "S_PA_SCHEME=\"https\"\n"
-              "S_PUBLIC_ADDRESS=\"pam.example.net:8443\"\n"
-              "\n"
-              "# Active mode\n"
-              "S_ACTMODE_HOST=\"remote.example.net\"\n"
-              "S_ACTMODE_PORT=\"8080\"\n"
-              "S_ACTMODE_ID=\"unit_42\"\n"
-              "\n"
-              "S_EXTRA_HTTP_PORT=\"0\"\n");
+    EXPECT_EQ(dir.read("etc/system.conf"), "# Network interface\n"
+                                           "S_HOSTNAME=\"telvaro-box.local\"\n"
+                                           "S_CLIENTID=\"01:aa:bb:cc:dd:ee:ff\"\n"
+                                           "S_DHCP_ENABLED=\"FALSE\"\n"
+                                           "S_IP=\"192.168.1.10\"\n"
+                                           "S_NETMASK=\"255.255.255.0\"\n"
+                                           "S_GATEWAY=\"192.168.1.1\"\n"
+                                           "S_NAMESERVER0=\"8.8.8.8\"\n"
+                                           "S_NAMESERVER1=\"fd00::53\"\n"
+                                           "\n"
+                                           "# NTP servers\n"
+                                           "S_NTPSERVER0=\"pool.ntp.org\"\n"
+                                           "S_NTPSERVER1=\"10.0.0.1\"\n"
+                                           "\n"
+                                           "# Public Address Manager\n"
+                                           "S_PA_SCHEME=\"https\"\n"
+                                           "S_PUBLIC_ADDRESS=\"pam.example.net:8443\"\n"
+                                           "\n"
+                                           "# Active mode\n"
+                                           "S_ACTMODE_HOST=\"remote.example.net\"\n"
+                                           "S_ACTMODE_PORT=\"8080\"\n"
+                                           "S_ACTMODE_ID=\"unit_42\"\n"
+                                           "\n"
+                                           "S_EXTRA_HTTP_PORT=\"0\"\n");
     SystemConfRecord read;
     EXPECT_TRUE(loadSystemConf(read));
     EXPECT_TRUE(read.equals(written));
 
     // The host's shell reads the same values.
-    const ProgramResult sh = runProgram({"/bin/sh", "-c", ". \"$1\"; printf '%s|' \"$S_HOSTNAME\" \"$S_IP\" "
-                                                          "\"$S_NAMESERVER1\" \"$S_PUBLIC_ADDRESS\" \"$S_ACTMODE_PORT\"",
+    const ProgramResult sh = runProgram({"/bin/sh", "-c",
+                                         ". \"$1\"; printf '%s|' \"$S_HOSTNAME\" \"$S_IP\" "
+                                         "\"$S_NAMESERVER1\" \"$S_PUBLIC_ADDRESS\" \"$S_ACTMODE_PORT\"",
                                          "sh", dir.at("etc/system.conf")});
     EXPECT_EQ(sh.exitCode, 0);
     EXPECT_EQ(sh.output, "telvaro-box.local|192.168.1.10|fd00::53|pam.example.net:8443|8080|");

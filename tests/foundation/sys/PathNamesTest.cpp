@@ -6,7 +6,9 @@
 
 namespace {
 
-std::wstring str(const XCWString& s) { return std::wstring(s.data(), static_cast<size_t>(s.length())); }
+std::wstring str(const XCWString& s) {
+    return std::wstring(s.data(), static_cast<size_t>(s.length()));
+}
 
 TEST(PathNames, ParentDirectory) {
     struct Case {
@@ -14,12 +16,8 @@ TEST(PathNames, ParentDirectory) {
         bool ok;
         const wchar_t* out;
     } cases[] = {
-        {L"/a/b/c", true, L"/a/b/"},
-        {L"/a/b/", true, L"/a/"},
-        {L"/a", true, L"/"},
-        {L"name", false, L"name"},
-        {L"name/", false, L"name/"},
-        {L"C:\\dir\\file", true, L"C:\\dir/"},
+        {L"/a/b/c", true, L"/a/b/"}, {L"/a/b/", true, L"/a/"},    {L"/a", true, L"/"},
+        {L"name", false, L"name"},   {L"name/", false, L"name/"}, {L"C:\\dir\\file", true, L"C:\\dir/"},
         {L"/x\\y/z", true, L"/x/"}, // a "\" wins over a later "/"
         {L"", false, L""},
     };
@@ -53,8 +51,8 @@ TEST(PathNames, SafeAndValidFileNames) {
     struct Case {
         const wchar_t* name;
         const wchar_t* safe;
-        bool validStrict;  // allowBlanks false
-        bool validBlanks;  // allowBlanks true
+        bool validStrict; // allowBlanks false
+        bool validBlanks; // allowBlanks true
     } cases[] = {
         {L"a.b:c", L"a_b_c", false, false},
         {L"COM1", L"C_O_M_1", false, false},

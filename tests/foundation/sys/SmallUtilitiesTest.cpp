@@ -19,8 +19,8 @@ TEST(SerialSpeeds, MatchTheTerminalInterface) {
         int rate;
         speed_t code;
     } cases[] = {
-        {110, B110},     {300, B300},     {600, B600},     {1200, B1200},   {2400, B2400},   {4800, B4800},
-        {9600, B9600},   {19200, B19200}, {38400, B38400}, {57600, B57600}, {115200, B115200},
+        {110, B110},   {300, B300},     {600, B600},     {1200, B1200},   {2400, B2400},     {4800, B4800},
+        {9600, B9600}, {19200, B19200}, {38400, B38400}, {57600, B57600}, {115200, B115200},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(baudRateToCode(c.rate), static_cast<int>(c.code)) << c.rate;
@@ -70,13 +70,13 @@ std::string pythonScramble(const std::wstring& password, int key) {
             utf8 += static_cast<char>(0x80 | (u & 0x3F));
         }
     }
-    const ProgramResult r = runProgram(
-        {"/usr/bin/python3", "-c",
-         "import sys\n"
-         "data = sys.stdin.buffer.read().decode('utf-8')\n"
-         "print(''.join('%02X' % (b ^ int(sys.argv[1])) for b in data.encode('utf-8')), end='')\n",
-         std::to_string(key)},
-        utf8);
+    const ProgramResult r =
+        runProgram({"/usr/bin/python3", "-c",
+                    "import sys\n"
+                    "data = sys.stdin.buffer.read().decode('utf-8')\n"
+                    "print(''.join('%02X' % (b ^ int(sys.argv[1])) for b in data.encode('utf-8')), end='')\n",
+                    std::to_string(key)},
+                   utf8);
     EXPECT_EQ(r.exitCode, 0);
     return r.output;
 }
@@ -95,8 +95,13 @@ protected:
 
 TEST_F(Scrambling, RoundTripsAndMatchesAnIndependentWriter) {
     const std::wstring passwords[] = {
-        L"secret", L"", L"p@ss w0rd!\"'$(x)", L"caf\u00e9", L"\u20ac\u4e2d\u6587",
-        std::wstring(31, L'x'), std::wstring(200, L'z'),
+        L"secret",
+        L"",
+        L"p@ss w0rd!\"'$(x)",
+        L"caf\u00e9",
+        L"\u20ac\u4e2d\u6587",
+        std::wstring(31, L'x'),
+        std::wstring(200, L'z'),
     };
     for (int key : {static_cast<int>(kDefaultPasswordScrambleKey), 0x00, 0x5A}) {
         setPasswordScrambleKey(static_cast<uint8_t>(key));
@@ -126,10 +131,10 @@ TEST_F(Scrambling, RefusesWhatItCannotCarry) {
         std::wstring text;
         int capacity;
     } cases[] = {
-        {L"abcd", 8},                      // needs 9 with the terminator
-        {std::wstring(L"\u00e9"), 4},      // two UTF-8 bytes: four digits and the terminator
+        {L"abcd", 8},                           // needs 9 with the terminator
+        {std::wstring(L"\u00e9"), 4},           // two UTF-8 bytes: four digits and the terminator
         {std::wstring(1, wchar_t(0xDC00)), 16}, // a lone low surrogate is no character
-        {L"abc", 3},                       // no terminator within the capacity
+        {L"abc", 3},                            // no terminator within the capacity
     };
     for (const auto& c : cases) {
         std::vector<wchar_t> buffer(c.text.begin(), c.text.end());
@@ -149,14 +154,11 @@ TEST_F(Scrambling, ReadsStoredForms) {
         int result;
         std::wstring password;
     } cases[] = {
-        {L"3B3839", 1, L"abc"},
-        {L"3B38393", 1, L"abc"},          // an odd last digit is dropped
-        {L"B3", 1, L"\u00e9"},            // older form: one pair per character below 256
-        {L"99F3", 1, L"\u00e9"},          // the same character as UTF-8 bytes
-        {L"", 1, L""},
-        {L"3b38", 0, L"3b38"},            // digits are capitals
-        {L"3G", 0, L"3G"},
-        {L"3B 3", 0, L"3B 3"},
+        {L"3B3839", 1, L"abc"},  {L"3B38393", 1, L"abc"}, // an odd last digit is dropped
+        {L"B3", 1, L"\u00e9"},                            // older form: one pair per character below 256
+        {L"99F3", 1, L"\u00e9"},                          // the same character as UTF-8 bytes
+        {L"", 1, L""},           {L"3b38", 0, L"3b38"},   // digits are capitals
+        {L"3G", 0, L"3G"},       {L"3B 3", 0, L"3B 3"},
     };
     for (const auto& c : cases) {
         wchar_t buffer[32];

@@ -31,7 +31,9 @@ void* recordAndSignal(void* arg) {
     return nullptr;
 }
 
-void* doNothing(void*) { return nullptr; }
+void* doNothing(void*) {
+    return nullptr;
+}
 
 TEST(ThreadSupportTest, StartThreadRunsTheRoutineDetached) {
     Launch launch;
@@ -88,14 +90,9 @@ TEST(ThreadSupportTest, TickDifferencesStayRightAcrossTheWrap) {
         uint32_t now, start;
         int32_t diff;
     } cases[] = {
-        {0u, 4294967295u, 1},
-        {5u, 4294967290u, 11},
-        {1000u, 400u, 600},
-        {400u, 1000u, -600},
-        {4294967295u, 0u, -1},
-        {0x7FFFFFFFu, 0u, 0x7FFFFFFF},
-        {0x80000000u, 0u, INT32_MIN},
-        {123u, 123u, 0},
+        {0u, 4294967295u, 1},         {5u, 4294967290u, 11}, {1000u, 400u, 600},
+        {400u, 1000u, -600},          {4294967295u, 0u, -1}, {0x7FFFFFFFu, 0u, 0x7FFFFFFF},
+        {0x80000000u, 0u, INT32_MIN}, {123u, 123u, 0},
     };
     for (const auto& c : cases)
         EXPECT_EQ(tickDiffMs(c.now, c.start), c.diff) << c.now << " - " << c.start;

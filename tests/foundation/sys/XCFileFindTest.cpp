@@ -14,8 +14,6 @@
 
 namespace {
 
-
-
 std::string narrow(const XCWString& s) {
     std::string out;
     for (int32_t i = 0; i < s.length(); ++i)
@@ -88,10 +86,10 @@ TEST_F(FileFindTest, StepsLookAheadAndEndOnLastMatch) {
 
 TEST_F(FileFindTest, NothingToFind) {
     const std::string cases[] = {
-        dir.at("data/*.xyz"),           // no match
-        dir.at("missing/*"),            // no folder
-        "no-slash-anywhere",            // empty directory
-        dir.at("data/../one/*"),        // climbs out of the folder
+        dir.at("data/*.xyz"),    // no match
+        dir.at("missing/*"),     // no folder
+        "no-slash-anywhere",     // empty directory
+        dir.at("data/../one/*"), // climbs out of the folder
         dir.at("data/sub.d/../../one/*"),
     };
     for (const auto& path : cases) {

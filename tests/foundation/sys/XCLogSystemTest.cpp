@@ -49,11 +49,16 @@ std::vector<std::string> splitCrLfLines(const std::string& text) {
 }
 
 // "dd/mm/yyyy hh:mm:ss LEVEL  : text" without its CR LF.
-const std::regex kLineShape(R"(^\d\d/\d\d/\d{4} \d\d:\d\d:\d\d (NONE   |EMERG  |ALERT  |CRIT   |ERR    |WARNING|NOTICE |INFO   |DEBUG  ): (.*)$)");
+const std::regex kLineShape(
+    R"(^\d\d/\d\d/\d{4} \d\d:\d\d:\d\d (NONE   |EMERG  |ALERT  |CRIT   |ERR    |WARNING|NOTICE |INFO   |DEBUG  ): (.*)$)");
 
 // Standard error (descriptor 2) goes to a file between these two.
-void captureStderr() { ::testing::internal::CaptureStderr(); }
-std::string capturedStderr() { return ::testing::internal::GetCapturedStderr(); }
+void captureStderr() {
+    ::testing::internal::CaptureStderr();
+}
+std::string capturedStderr() {
+    return ::testing::internal::GetCapturedStderr();
+}
 
 // A temporary host root with "/var/log/" in it; the log system is switched
 // off again afterwards.
@@ -84,11 +89,28 @@ TEST(LogLevels, NamesAreMatchedAsPrefixesOfTheTableInOrder) {
         const wchar_t* name;
         int32_t level;
     } cases[] = {
-        {L"ALERT", 1},   {L"ALE", 1},      {L"ALERT ", 1},     {L"ALERT  ", 1}, {L"ALERT   ", 8},
-        {L"WARN", 4},    {L"WARNING", 4},  {L"warning", 8},    {L"", 8},        {nullptr, 8},
-        {L"EMERG", 0},   {L"E", 0},        {L"ERR", 3},        {L"CRIT", 2},    {L"N", 8},
-        {L"NO", 8},      {L"NOT", 5},      {L"INFO", 6},       {L"DEBUG", 7},   {L"NONE", 8},
-        {L"DEBUGX", 8},  {L" DEBUG", 8},
+        {L"ALERT", 1},
+        {L"ALE", 1},
+        {L"ALERT ", 1},
+        {L"ALERT  ", 1},
+        {L"ALERT   ", 8},
+        {L"WARN", 4},
+        {L"WARNING", 4},
+        {L"warning", 8},
+        {L"", 8},
+        {nullptr, 8},
+        {L"EMERG", 0},
+        {L"E", 0},
+        {L"ERR", 3},
+        {L"CRIT", 2},
+        {L"N", 8},
+        {L"NO", 8},
+        {L"NOT", 5},
+        {L"INFO", 6},
+        {L"DEBUG", 7},
+        {L"NONE", 8},
+        {L"DEBUGX", 8},
+        {L" DEBUG", 8},
         // Each character counts by its low byte only: U+0141 reads as "A".
         {L"\u0141LERT", 1},
     };
@@ -264,7 +286,9 @@ TEST_F(LogFixture, DebugFileLogWritesDatedLinesEndingInCrLf) {
 }
 
 int64_t g_wallUs = 0;
-int64_t fixedWallClock() { return g_wallUs; }
+int64_t fixedWallClock() {
+    return g_wallUs;
+}
 
 // The date and time of a line are the local time of the message, here in a
 // zone one hour east of UTC made by the system's zone compiler.
@@ -305,7 +329,8 @@ TEST_F(LogFixture, EachLevelIsNamedInItsLine) {
         logMessage(level, L"level %d", level);
     initLogSystem(L"NONE", L"", nullptr);
 
-    const char* names[] = {"EMERG  ", "ALERT  ", "CRIT   ", "ERR    ", "WARNING", "NOTICE ", "INFO   ", "DEBUG  "};
+    const char* names[] = {"EMERG  ", "ALERT  ", "CRIT   ", "ERR    ",
+                           "WARNING", "NOTICE ", "INFO   ", "DEBUG  "};
     const std::vector<std::string> lines = splitCrLfLines(readFile(logFile()));
     ASSERT_EQ(lines.size(), 9u); // the notice, then levels 0 to 7; 8 is off
     for (int level = 0; level < 8; ++level) {
@@ -326,9 +351,10 @@ TEST_F(LogFixture, BothWritesToTheConsoleAndTheFile) {
     logMessage(LogInfo, L"info");
     logMessage(LogDebug, L"debug \u00e9");
     initLogSystem(L"NONE", L"", nullptr);
-    EXPECT_EQ(capturedStderr(), "XCLogFileMessage inits with logLevel = 7\n"
-                          "Logger (re)initialization: outType = 'BOTH', logLevel = 'DEBUG' (result is 7)\n"
-                          "debug \xc3\xa9\n");
+    EXPECT_EQ(capturedStderr(),
+              "XCLogFileMessage inits with logLevel = 7\n"
+              "Logger (re)initialization: outType = 'BOTH', logLevel = 'DEBUG' (result is 7)\n"
+              "debug \xc3\xa9\n");
     const std::vector<std::string> lines = splitCrLfLines(readFile(logFile()));
     ASSERT_EQ(lines.size(), 2u);
     std::smatch m;
@@ -489,12 +515,14 @@ TEST_F(LogFixture, ReconfiguringWhileOtherThreadsLogIsSafe) {
     const struct {
         const wchar_t* level;
         const wchar_t* outType;
-    } configs[] = {{L"DEBUG", L"FILE"}, {L"EMERG", L"BOTH"}, {L"NONE", L""}, {L"DEBUG", L"CONSOLE"}, {L"INFO", L"FILE"}};
+    } configs[] = {
+        {L"DEBUG", L"FILE"}, {L"EMERG", L"BOTH"}, {L"NONE", L""}, {L"DEBUG", L"CONSOLE"}, {L"INFO", L"FILE"}};
     // Go on until the workers have logged a good deal meanwhile, within a
     // bounded time.
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
     int rounds = 0;
-    for (; rounds < 5000 && (rounds < 200 || logged.load() < 20000) && std::chrono::steady_clock::now() < until;
+    for (;
+         rounds < 5000 && (rounds < 200 || logged.load() < 20000) && std::chrono::steady_clock::now() < until;
          ++rounds) {
         const auto& c = configs[rounds % 5];
         initLogSystem(c.level, c.outType, L"/var/log/");

@@ -51,7 +51,9 @@ struct Stubborn {
     }
 };
 
-uint64_t elapsedMs(uint64_t since) { return XCClock::monotonicMs() - since; }
+uint64_t elapsedMs(uint64_t since) {
+    return XCClock::monotonicMs() - since;
+}
 
 TEST(WorkerControlTest, StartServeStopRoundTrips) {
     Worker w;

@@ -11,7 +11,6 @@
 
 namespace {
 
-
 TEST(DatePattern, FieldsLiteralsAndNames) {
     RegionalSettingsScope scope(L"", L".", "", ".");
     setDefaultDateNames();

@@ -13,7 +13,6 @@
 
 namespace {
 
-
 const double kInf = std::numeric_limits<double>::infinity();
 
 // The separators under which a case runs, in wide and UTF-8 form.
@@ -61,7 +60,9 @@ TEST(NumberFormat, FormatNumberInWideAndNarrowForm) {
         {kC, -1e14, 1, false, L"*.*", "*.*"},
         {kC, kInf, 2, false, L"*.**", "*.**"},
         {kC, std::nan(""), -2, false, L"*.**", "*.**"},
-        {kFrench, 1234.5, 1, true, L"1\u00a0234,5", "1\xc2\xa0" "234,5"},
+        {kFrench, 1234.5, 1, true, L"1\u00a0234,5",
+         "1\xc2\xa0"
+         "234,5"},
         {kLongDecimal, 1234.5, -2, true, L"1'234dec5", "1'234dec5"},
         {kLongDecimal, 1234, -2, true, L"1'234", "1'234"},
         // Without a decimal separator only the decimals are trimmed.
@@ -69,12 +70,15 @@ TEST(NumberFormat, FormatNumberInWideAndNarrowForm) {
         {kNoDecimalSeparator, 1000.5, -3, false, L"10005", "10005"},
     };
     for (const auto& c : cases) {
-        RegionalSettingsScope scope(c.style.thousands, c.style.decimal, c.style.thousandsUtf8, c.style.decimalUtf8);
+        RegionalSettingsScope scope(c.style.thousands, c.style.decimal, c.style.thousandsUtf8,
+                                    c.style.decimalUtf8);
         XCWString wide(L"old");
-        EXPECT_EQ(formatNumber(wide, c.value, c.decimals, c.group), static_cast<int32_t>(std::wcslen(c.wide)));
+        EXPECT_EQ(formatNumber(wide, c.value, c.decimals, c.group),
+                  static_cast<int32_t>(std::wcslen(c.wide)));
         EXPECT_EQ(w(wide), c.wide) << c.value << " " << c.decimals;
         XCString narrow("old");
-        EXPECT_EQ(formatNumber(narrow, c.value, c.decimals, c.group), static_cast<int32_t>(std::strlen(c.utf8)));
+        EXPECT_EQ(formatNumber(narrow, c.value, c.decimals, c.group),
+                  static_cast<int32_t>(std::strlen(c.utf8)));
         EXPECT_EQ(n(narrow), c.utf8) << c.value << " " << c.decimals;
     }
 }
@@ -111,9 +115,11 @@ TEST(NumberFormat, FormatValueText) {
         {kFrench, 12345.5, 0, 2, true, false, true, L"12\u00a0345,50"},
     };
     for (const auto& c : cases) {
-        RegionalSettingsScope scope(c.style.thousands, c.style.decimal, c.style.thousandsUtf8, c.style.decimalUtf8);
+        RegionalSettingsScope scope(c.style.thousands, c.style.decimal, c.style.thousandsUtf8,
+                                    c.style.decimalUtf8);
         XCWString out(L"old");
-        EXPECT_EQ(w(formatValueText(out, c.value, c.integers, c.decimals, c.thousands, c.leftPadding, c.rightPadding)),
+        EXPECT_EQ(w(formatValueText(out, c.value, c.integers, c.decimals, c.thousands, c.leftPadding,
+                                    c.rightPadding)),
                   c.expected)
             << c.value << " " << c.integers << "." << c.decimals;
     }
@@ -127,8 +133,8 @@ TEST(NumberFormat, ParseNumberFormatSpec) {
         bool zeroLeft;
         bool zeroRight;
     } cases[] = {
-        {L"05.2", 5, 2, true, false}, {L"3.02", 3, 2, false, true}, {L"4.1", 4, 1, false, false},
-        {L"3.", 3, -1, false, false}, {L"", -1, 3, false, false},   {L"12", -1, 3, false, false},
+        {L"05.2", 5, 2, true, false},  {L"3.02", 3, 2, false, true},  {L"4.1", 4, 1, false, false},
+        {L"3.", 3, -1, false, false},  {L"", -1, 3, false, false},    {L"12", -1, 3, false, false},
         {L"12.3", 2, 3, false, false}, {L"x.2", -1, 2, false, false}, {L"1.234", 1, 3, false, false},
         {L".0", -1, 0, false, false},  {L"00.00", 0, 0, true, true},
     };
@@ -150,31 +156,53 @@ TEST(NumberFormat, ValidLocalizedNumbers) {
         int32_t maxDecimals;
         bool valid;
     } cases[] = {
-        {kC, "1234.56", -1, true},   {kC, "-0.5", -1, true},       {kC, "1.2.3", -1, false},
-        {kC, "12a", -1, false},      {kC, "1-2", -1, false},       {kC, "--1", -1, false},
-        {kC, "1.23", 2, true},       {kC, "1.234", 2, false},      {kC, "15", 0, true},
-        {kC, "1.5", 0, false},       {kC, "1,5", -1, false},       {kC, "+1", -1, false},
-        {kEnglish, "12,345.6", -1, true}, {kEnglish, "12345,678", -1, true}, {kEnglish, "1,234,567", -1, true},
-        {kEnglish, "12,34", -1, false},   {kEnglish, "1,2345", -1, false},   {kEnglish, "1,234,56.7", -1, false},
-        {kEnglish, "1,23.4", -1, false},  {kEnglish, "1.5,000", -1, false},  {kEnglish, "-1,000.25", 2, true},
-        {kLongDecimal, "1'234dec5", -1, true}, {kLongDecimal, "1'234de5", -1, false},
+        {kC, "1234.56", -1, true},
+        {kC, "-0.5", -1, true},
+        {kC, "1.2.3", -1, false},
+        {kC, "12a", -1, false},
+        {kC, "1-2", -1, false},
+        {kC, "--1", -1, false},
+        {kC, "1.23", 2, true},
+        {kC, "1.234", 2, false},
+        {kC, "15", 0, true},
+        {kC, "1.5", 0, false},
+        {kC, "1,5", -1, false},
+        {kC, "+1", -1, false},
+        {kEnglish, "12,345.6", -1, true},
+        {kEnglish, "12345,678", -1, true},
+        {kEnglish, "1,234,567", -1, true},
+        {kEnglish, "12,34", -1, false},
+        {kEnglish, "1,2345", -1, false},
+        {kEnglish, "1,234,56.7", -1, false},
+        {kEnglish, "1,23.4", -1, false},
+        {kEnglish, "1.5,000", -1, false},
+        {kEnglish, "-1,000.25", 2, true},
+        {kLongDecimal, "1'234dec5", -1, true},
+        {kLongDecimal, "1'234de5", -1, false},
     };
     for (const auto& c : cases) {
-        RegionalSettingsScope scope(c.style.thousands, c.style.decimal, c.style.thousandsUtf8, c.style.decimalUtf8);
+        RegionalSettingsScope scope(c.style.thousands, c.style.decimal, c.style.thousandsUtf8,
+                                    c.style.decimalUtf8);
         EXPECT_EQ(isValidLocalizedNumber(c.text, c.maxDecimals), c.valid) << c.text;
         const XCWString wide(c.text);
         EXPECT_EQ(isValidLocalizedNumber(wide.data(), c.maxDecimals), c.valid) << c.text;
     }
-    RegionalSettingsScope french(kFrench.thousands, kFrench.decimal, kFrench.thousandsUtf8, kFrench.decimalUtf8);
-    EXPECT_TRUE(isValidLocalizedNumber("1\xc2\xa0" "234,5", -1));
-    EXPECT_FALSE(isValidLocalizedNumber("1\xc2" "234,5", -1));
+    RegionalSettingsScope french(kFrench.thousands, kFrench.decimal, kFrench.thousandsUtf8,
+                                 kFrench.decimalUtf8);
+    EXPECT_TRUE(isValidLocalizedNumber("1\xc2\xa0"
+                                       "234,5",
+                                       -1));
+    EXPECT_FALSE(isValidLocalizedNumber("1\xc2"
+                                        "234,5",
+                                        -1));
     EXPECT_TRUE(isValidLocalizedNumber(L"1\u00a0234,5", -1));
     EXPECT_FALSE(isValidLocalizedNumber(static_cast<const char*>(nullptr), -1));
 }
 
 TEST(NumberFormat, RemoveThousandsSeparators) {
     {
-        RegionalSettingsScope scope(kEnglish.thousands, kEnglish.decimal, kEnglish.thousandsUtf8, kEnglish.decimalUtf8);
+        RegionalSettingsScope scope(kEnglish.thousands, kEnglish.decimal, kEnglish.thousandsUtf8,
+                                    kEnglish.decimalUtf8);
         XCWString out(L"old");
         EXPECT_EQ(w(removeThousandsSeparators(L"1,234,567.5", out)), L"1234567.5");
     }

@@ -10,8 +10,7 @@
 
 #include "foundation/time/XCDateTime.h"
 
-TEST(NumericTextConversions, HexPairs)
-{
+TEST(NumericTextConversions, HexPairs) {
     EXPECT_EQ(hexPairToByte("00"), 0);
     EXPECT_EQ(hexPairToByte("7F"), 0x7F);
     EXPECT_EQ(hexPairToByte("A5"), 0xA5);
@@ -37,8 +36,7 @@ TEST(NumericTextConversions, HexPairs)
     }
 }
 
-TEST(NumericTextConversions, CountedHexAndDecimalRuns)
-{
+TEST(NumericTextConversions, CountedHexAndDecimalRuns) {
     EXPECT_EQ(hexToInt("1A2B", 4), 6699);
     EXPECT_EQ(hexToIntW(L"1A2B", 4), 6699);
     EXPECT_NE(hexToInt("1a", 2), 26); // small letters are not digits here
@@ -58,10 +56,9 @@ TEST(NumericTextConversions, CountedHexAndDecimalRuns)
 }
 
 // The counted readers against strtoul on texts of capital digits.
-TEST(NumericTextConversions, CountedReadersAgreeWithStrtoul)
-{
-    const char* texts[] = {"0", "9", "A", "F", "10", "FF", "ABCDEF", "7FFFFFFF", "80000000",
-                           "DEADBEEF", "0001F4"};
+TEST(NumericTextConversions, CountedReadersAgreeWithStrtoul) {
+    const char* texts[] = {"0",      "9",        "A",        "F",        "10",    "FF",
+                           "ABCDEF", "7FFFFFFF", "80000000", "DEADBEEF", "0001F4"};
     for (const char* t : texts) {
         const int n = static_cast<int>(std::strlen(t));
         const unsigned long expected = std::strtoul(t, nullptr, 16);
@@ -78,8 +75,7 @@ TEST(NumericTextConversions, CountedReadersAgreeWithStrtoul)
     }
 }
 
-TEST(NumericTextConversions, Uint32ToHex)
-{
+TEST(NumericTextConversions, Uint32ToHex) {
     const uint32_t values[] = {0u, 1u, 1048575u, 439041101u, 0x80000000u, 0xFFFFFFFFu};
     for (uint32_t v : values) {
         char expected[16];
@@ -100,8 +96,7 @@ TEST(NumericTextConversions, Uint32ToHex)
     EXPECT_STREQ(uint32ToHex(buf, 1048575u), "000FFFFF");
 }
 
-TEST(NumericTextConversions, HexDigitTests)
-{
+TEST(NumericTextConversions, HexDigitTests) {
     for (int c = 0; c < 256; ++c) {
         const bool expected = std::strchr("0123456789ABCDEFabcdef", c) != nullptr && c != 0;
         EXPECT_EQ(isHexDigit(static_cast<char>(c)), expected) << c;
@@ -116,8 +111,7 @@ TEST(NumericTextConversions, HexDigitTests)
     EXPECT_NE(hexToIntW(L"1a2B", 4), 0x1A2B);
 }
 
-TEST(NumericTextConversions, FormatDoubleHex)
-{
+TEST(NumericTextConversions, FormatDoubleHex) {
     char buf[11];
     wchar_t wbuf[11];
     std::memset(buf, 'x', sizeof buf);
@@ -131,8 +125,7 @@ TEST(NumericTextConversions, FormatDoubleHex)
     EXPECT_STREQ(formatDoubleHexW(wbuf, 256.0), L"0000000100");
 
     // Whole values up to 2^40 - 1 against printf; higher bytes are lost.
-    const double values[] = {2.0, 255.0, 65536.0, 1e6, 4294967296.0, 123456789012.0,
-                             1099511627775.0};
+    const double values[] = {2.0, 255.0, 65536.0, 1e6, 4294967296.0, 123456789012.0, 1099511627775.0};
     for (double v : values) {
         char expected[32];
         std::snprintf(expected, sizeof expected, "%010llX", static_cast<unsigned long long>(v));
@@ -146,8 +139,7 @@ TEST(NumericTextConversions, FormatDoubleHex)
     EXPECT_STREQ(formatDoubleHex(buf, std::nan("")), "0000000000");
 }
 
-TEST(NumericTextConversions, FormatDoubleHexWithCapacity)
-{
+TEST(NumericTextConversions, FormatDoubleHexWithCapacity) {
     char buf[16];
     std::memset(buf, 'x', sizeof buf);
     try {
@@ -166,12 +158,11 @@ TEST(NumericTextConversions, FormatDoubleHexWithCapacity)
     EXPECT_STREQ(formatDoubleHexW(wbuf, 11u, 256.0), L"0000000100");
 }
 
-TEST(NumericTextConversions, DaysInMonthOfIsGregorian)
-{
+TEST(NumericTextConversions, DaysInMonthOfIsGregorian) {
     struct {
         int year, month, days;
     } cases[] = {
-        {2100, 2, 28}, {2024, 2, 29}, {2000, 2, 29}, {2023, 2, 28}, {2024, 4, 30},
+        {2100, 2, 28}, {2024, 2, 29}, {2000, 2, 29},  {2023, 2, 28}, {2024, 4, 30},
         {2024, 6, 30}, {2024, 9, 30}, {2024, 11, 30}, {2024, 1, 31}, {2024, 12, 31},
     };
     for (const auto& c : cases)
@@ -179,8 +170,7 @@ TEST(NumericTextConversions, DaysInMonthOfIsGregorian)
             << c.year << "-" << c.month;
 }
 
-TEST(NumericTextConversions, ParseDateTimeLenient)
-{
+TEST(NumericTextConversions, ParseDateTimeLenient) {
     struct {
         const char* text;
         bool endOfDay;
@@ -203,7 +193,7 @@ TEST(NumericTextConversions, ParseDateTimeLenient)
         {"01011998", false, false, 0, 0, 0, 0, 0, 0, 0},
         {"0101", false, false, 0, 0, 0, 0, 0, 0, 0},
         {"", true, false, 0, 0, 0, 0, 0, 0, 0},
-        {"5.032024", false, true, 2024, 3, 5, 0, 0, 0, 0},         // "5." reads 5
+        {"5.032024", false, true, 2024, 3, 5, 0, 0, 0, 0}, // "5." reads 5
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -217,16 +207,14 @@ TEST(NumericTextConversions, ParseDateTimeLenient)
         ASSERT_EQ(narrow.isValid(), c.valid);
         if (!c.valid)
             continue;
-        EXPECT_EQ(narrow, XCDateTime(c.year, c.month, c.day, c.hour, c.minute, c.second,
-                                     c.millisecond, 0));
+        EXPECT_EQ(narrow, XCDateTime(c.year, c.month, c.day, c.hour, c.minute, c.second, c.millisecond, 0));
     }
     XCDateTime fromNull(2020, 1, 1, 0, 0, 0, 0, 0);
     parseDateTimeLenient(static_cast<const wchar_t*>(nullptr), fromNull, false);
     EXPECT_FALSE(fromNull.isValid());
 }
 
-TEST(NumericTextConversions, PickNearestDate)
-{
+TEST(NumericTextConversions, PickNearestDate) {
     const XCDateTime t0900(2024, 3, 5, 9, 0, 0, 0, 0);
     const XCDateTime t0930(2024, 3, 5, 9, 30, 0, 0, 0);
     const XCDateTime t1000(2024, 3, 5, 10, 0, 0, 0, 0);

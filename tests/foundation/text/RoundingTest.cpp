@@ -12,9 +12,9 @@ TEST(Rounding, HalvesTowardZero) {
     const struct {
         double x;
         double expected;
-    } cases[] = {{0.5, 0},  {1.5, 1},   {1.6, 2},    {-1.6, -2},  {2.5, 2},       {-2.5, -2},
-                 {2.51, 3}, {-2.51, -3}, {0.49, 0},  {-0.5, 0},   {7, 7},         {1e9 + 0.5, 1e9},
-                 {-123456.75, -123457}};
+    } cases[] = {
+        {0.5, 0},    {1.5, 1},  {1.6, 2},  {-1.6, -2}, {2.5, 2},         {-2.5, -2},           {2.51, 3},
+        {-2.51, -3}, {0.49, 0}, {-0.5, 0}, {7, 7},     {1e9 + 0.5, 1e9}, {-123456.75, -123457}};
     for (const auto& c : cases) {
         EXPECT_DOUBLE_EQ(roundHalfTowardZero(c.x), c.expected) << c.x;
         EXPECT_EQ(roundToInt(c.x), static_cast<int32_t>(c.expected)) << c.x;
@@ -55,10 +55,10 @@ TEST(Rounding, HalfUpAndAwayFromZero) {
         double halfUp;
         double awayFromZero;
     } cases[] = {
-        {0.125, 2, 0.13, 0.13},  {-0.125, 2, -0.12, -0.13}, {2.5, 0, 3, 3},       {-2.5, 0, -2, -3},
-        {-2.6, 0, -3, -3},       {-3, 0, -3, -3},           {2.0, 0, 2, 2},       {2.01, 0, 2, 3},
-        {1.21, 1, 1.2, 1.3},     {-1.21, 1, -1.2, -1.3},    {1234, -2, 1200, 1300}, {0, 3, 0, 0},
-        {2.4, -1, 2.4, 3},       {-2.4, -1, -2.4, -3},
+        {0.125, 2, 0.13, 0.13}, {-0.125, 2, -0.12, -0.13}, {2.5, 0, 3, 3},         {-2.5, 0, -2, -3},
+        {-2.6, 0, -3, -3},      {-3, 0, -3, -3},           {2.0, 0, 2, 2},         {2.01, 0, 2, 3},
+        {1.21, 1, 1.2, 1.3},    {-1.21, 1, -1.2, -1.3},    {1234, -2, 1200, 1300}, {0, 3, 0, 0},
+        {2.4, -1, 2.4, 3},      {-2.4, -1, -2.4, -3},
     };
     for (const auto& c : cases) {
         EXPECT_DOUBLE_EQ(roundHalfUp(c.x, c.decimals), c.halfUp) << c.x << " at " << c.decimals;
@@ -70,14 +70,15 @@ TEST(Rounding, SignificantDecimals) {
     const struct {
         double x;
         int32_t expected;
-    } cases[] = {{1.250, 2}, {3, 0}, {4e-7, 0}, {6e-7, 6}, {0.000001, 6}, {-2.5, 1}, {123.456789, 6},
-                 {1e300, 0}, {std::numeric_limits<double>::infinity(), 0}};
+    } cases[] = {{1.250, 2},      {3, 0},        {4e-7, 0},
+                 {6e-7, 6},       {0.000001, 6}, {-2.5, 1},
+                 {123.456789, 6}, {1e300, 0},    {std::numeric_limits<double>::infinity(), 0}};
     for (const auto& c : cases)
         EXPECT_EQ(countSignificantDecimals(c.x), c.expected) << c.x;
 }
 
 TEST(Rounding, AlignToPeriodStart) {
-    const double midMarch2024 = 1710500000;   // 2024-03-15 10:53:20 UTC
+    const double midMarch2024 = 1710500000;     // 2024-03-15 10:53:20 UTC
     const double firstOfMarch2024 = 1709251200; // 2024-03-01 00:00:00 UTC
     const struct {
         double value;

@@ -47,13 +47,13 @@ std::vector<uint32_t> unitsOf(const XCWString& s) {
 
 // Asks python3 for the UTF-8 and the UTF-16 form of the text made of the
 // given code points: two lines of hex.
-void pythonForms(const std::vector<uint32_t>& codePoints, std::string& utf8Hex, std::vector<uint32_t>& utf16) {
-    std::vector<std::string> argv = {
-        "/usr/bin/python3", "-c",
-        "import sys\n"
-        "s = ''.join(chr(int(a)) for a in sys.argv[1:])\n"
-        "print(s.encode('utf-8').hex())\n"
-        "print(s.encode('utf-16-be').hex())\n"};
+void pythonForms(const std::vector<uint32_t>& codePoints, std::string& utf8Hex,
+                 std::vector<uint32_t>& utf16) {
+    std::vector<std::string> argv = {"/usr/bin/python3", "-c",
+                                     "import sys\n"
+                                     "s = ''.join(chr(int(a)) for a in sys.argv[1:])\n"
+                                     "print(s.encode('utf-8').hex())\n"
+                                     "print(s.encode('utf-16-be').hex())\n"};
     for (uint32_t cp : codePoints)
         argv.push_back(std::to_string(cp));
     const ProgramResult r = runProgram(argv);
@@ -69,9 +69,9 @@ void pythonForms(const std::vector<uint32_t>& codePoints, std::string& utf8Hex, 
 }
 
 TEST(TextEncoding, AgreesWithPythonForEachBoundaryCodePoint) {
-    const uint32_t codePoints[] = {0x00,   0x41,    0x7F,    0x80,    0xE9,     0x7FF,   0x800,
-                                   0x20AC, 0xD7FF,  0xE000,  0xFFFD,  0xFFFF,   0x10000, 0x1F600,
-                                   0x2FFFF, 0xFFFFF, 0x100000, 0x10FFFF};
+    const uint32_t codePoints[] = {0x00,    0x41,    0x7F,    0x80,    0xE9,     0x7FF,
+                                   0x800,   0x20AC,  0xD7FF,  0xE000,  0xFFFD,   0xFFFF,
+                                   0x10000, 0x1F600, 0x2FFFF, 0xFFFFF, 0x100000, 0x10FFFF};
     for (uint32_t cp : codePoints) {
         std::string expected;
         std::vector<uint32_t> utf16;
@@ -120,12 +120,12 @@ TEST(TextEncoding, WideToUtf8DropsBrokenSurrogatesAndCutsOversizedUnits) {
         const char* hex;
     } cases[] = {
         {{0xD83D, 0xDE00}, "f09f9880"},
-        {{0x41, 0xDC00, 0x42}, "4142"},             // lone low surrogate
-        {{0xD83D, 0x41}, "41"},                     // high surrogate, next unit by itself
-        {{0x41, 0xD83D}, "41"},                     // high surrogate at the end
-        {{0xD83D, 0xD83D, 0xDE00}, "f09f9880"},     // the first high one is dropped
-        {{0xDE00, 0xD83D}, ""},                     // pair in the wrong order
-        {{0xFFFFFFE9}, "ffbfbfa9"},                 // widened byte 0xE9: bits 0 to 21
+        {{0x41, 0xDC00, 0x42}, "4142"},         // lone low surrogate
+        {{0xD83D, 0x41}, "41"},                 // high surrogate, next unit by itself
+        {{0x41, 0xD83D}, "41"},                 // high surrogate at the end
+        {{0xD83D, 0xD83D, 0xDE00}, "f09f9880"}, // the first high one is dropped
+        {{0xDE00, 0xD83D}, ""},                 // pair in the wrong order
+        {{0xFFFFFFE9}, "ffbfbfa9"},             // widened byte 0xE9: bits 0 to 21
         {{0x110000}, "f4908080"},
         {{}, ""},
     };
@@ -146,17 +146,17 @@ TEST(TextEncoding, Utf8ToWideDropsIllFormedBytes) {
         std::vector<uint32_t> units;
     } cases[] = {
         {"f09f9880", {0xD83D, 0xDE00}},
-        {"c328", {}},                            // broken pair: 0x28 goes with it
+        {"c328", {}}, // broken pair: 0x28 goes with it
         {"41c32842", {0x41, 0x42}},
-        {"41c3", {0x41}},                        // lone lead byte at the end
-        {"41e282", {0x41}},                      // input ends inside a sequence
-        {"80bf41bf", {0x41}},                    // stray continuation bytes
-        {"f8888080804142", {0x41, 0x42}},        // 0xF8 lead with its continuations
+        {"41c3", {0x41}},                 // lone lead byte at the end
+        {"41e282", {0x41}},               // input ends inside a sequence
+        {"80bf41bf", {0x41}},             // stray continuation bytes
+        {"f8888080804142", {0x41, 0x42}}, // 0xF8 lead with its continuations
         {"ff41", {0x41}},
-        {"e282c3a941", {0x41}},                  // lead breaks a sequence and is dropped
-        {"c0af", {0x2F}},                        // overlong form gives its value
-        {"eda080", {0xD800}},                    // encoded surrogate gives its value
-        {"f7bfbfbf", {0xDFBF, 0xDFFF}},          // above 0x10FFFF: still split in two
+        {"e282c3a941", {0x41}},         // lead breaks a sequence and is dropped
+        {"c0af", {0x2F}},               // overlong form gives its value
+        {"eda080", {0xD800}},           // encoded surrogate gives its value
+        {"f7bfbfbf", {0xDFBF, 0xDFFF}}, // above 0x10FFFF: still split in two
         {"e282ac", {0x20AC}},
         {"efbfbf", {0xFFFF}},
     };
@@ -179,8 +179,8 @@ TEST(TextEncoding, ZeroBytesEndTheTextOnlyWithoutACount) {
         std::vector<uint32_t> counted;
     } cases[] = {
         {"41004200", 3, {0x41}, {0x41, 0x00, 0x42}},
-        {"41c300a9", 4, {0x41}, {0x41}},          // the zero breaks the sequence
-        {"41c3a9", 2, {0x41, 0xE9}, {0x41}},      // nothing read past the count
+        {"41c300a9", 4, {0x41}, {0x41}},     // the zero breaks the sequence
+        {"41c3a9", 2, {0x41, 0xE9}, {0x41}}, // nothing read past the count
         {"4142", 0, {0x41, 0x42}, {}},
     };
     for (const auto& c : cases) {

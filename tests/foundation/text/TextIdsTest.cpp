@@ -13,8 +13,10 @@ TEST(TextIds, TextFormOfIds) {
         const char* narrow;
         const wchar_t* wide;
     } cases[] = {
-        {436, "IDS_00436", L"IDS_00436"},       {0, "IDS_00000", L"IDS_00000"},
-        {123456, "IDS_123456", L"IDS_123456"},  {-12, "IDS_-0012", L"IDS_-0012"},
+        {436, "IDS_00436", L"IDS_00436"},
+        {0, "IDS_00000", L"IDS_00000"},
+        {123456, "IDS_123456", L"IDS_123456"},
+        {-12, "IDS_-0012", L"IDS_-0012"},
         {INT_MIN, "IDS_-2147483648", L"IDS_-2147483648"},
         {INT_MAX, "IDS_2147483647", L"IDS_2147483647"},
     };

@@ -7,7 +7,6 @@
 
 namespace {
 
-
 TEST(XCStringFind, FirstOccurrenceFromAStart) {
     const XCWString s(L"07:08:09");
     const struct {
@@ -15,11 +14,13 @@ TEST(XCStringFind, FirstOccurrenceFromAStart) {
         int32_t start;
         int32_t expected;
     } cases[] = {
-        {L":", 0, 2},  {L":", 3, 5},  {L":", 2, 2},   {L":", 6, -1},  {L"09", 0, 6}, {L"07:08:09", 0, 0},
-        {L"07:08:090", 0, -1}, {L"", 0, -1}, {nullptr, 0, -1}, {L"0", 8, -1}, {L"0", 9, -1}, {L"0", -1, -1},
+        {L":", 0, 2},     {L":", 3, 5},        {L":", 2, 2},          {L":", 6, -1},
+        {L"09", 0, 6},    {L"07:08:09", 0, 0}, {L"07:08:090", 0, -1}, {L"", 0, -1},
+        {nullptr, 0, -1}, {L"0", 8, -1},       {L"0", 9, -1},         {L"0", -1, -1},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(s.find(c.needle, c.start), c.expected) << (c.needle ? c.needle : L"(null)") << " from " << c.start;
+        EXPECT_EQ(s.find(c.needle, c.start), c.expected)
+            << (c.needle ? c.needle : L"(null)") << " from " << c.start;
     EXPECT_EQ(XCWString().find(L"a"), -1);
     EXPECT_EQ(XCString("abcabc").find("ca"), 2);
 }
@@ -36,7 +37,7 @@ TEST(TextReplace, ReplaceAll) {
         {L"abcabc", L"B", L"XY", false, L"aXYcaXYc"},
         {L"abcabc", L"B", L"XY", true, L"abcabc"},
         {L"abcabc", L"", L"XY", false, L"abcabc"},
-        {L"aaaa", L"aa", L"a", true, L"aa"},         // no overlaps, replacements not searched again
+        {L"aaaa", L"aa", L"a", true, L"aa"}, // no overlaps, replacements not searched again
         {L"aaa", L"a", L"aa", true, L"aaaaaa"},
         {L"xAbxab", L"AB", L"-", false, L"x-x-"},
         {L"KeepCase", L"case", L"Word", false, L"KeepWord"},

@@ -57,8 +57,8 @@ TEST(VariableNames, SplitQualifiedVariableName) {
         {L"dev1.A.B", true, L"", L"", L"dev1.A", L"B"},
         {L"s@q:dev1.A.B", false, L"s", L"q", L"dev1", L"A.B"},
         {L"s@q:dev1.A.B", true, L"s", L"q", L"dev1.A", L"B"},
-        {L"a@b@c:d.e", false, L"a@b", L"c", L"d", L"e"},   // last "@"
-        {L"x:y:dev.V", false, L"x:y", L"", L"dev", L"V"},  // last ":"
+        {L"a@b@c:d.e", false, L"a@b", L"c", L"d", L"e"},  // last "@"
+        {L"x:y:dev.V", false, L"x:y", L"", L"dev", L"V"}, // last ":"
         {L"site:V", false, L"site", L"", L"", L"V"},
     };
     for (const auto& c : cases) {
@@ -91,7 +91,8 @@ TEST(VariableNames, SplitGoBackVariableName) {
         {L"goback@3:dev1.V", L"goback", L"3", L"", L"", L"dev1", L"V"},
     };
     for (const auto& c : cases) {
-        XCWString scope(L"s0"), qualifier(L"q0"), goBack(L"g0"), argument(L"a0"), device(L"d0"), variable(L"v0");
+        XCWString scope(L"s0"), qualifier(L"q0"), goBack(L"g0"), argument(L"a0"), device(L"d0"),
+            variable(L"v0");
         splitGoBackVariableName(XCWString(c.name), scope, qualifier, goBack, argument, device, variable);
         EXPECT_STREQ(scope.data(), c.scope) << c.name;
         EXPECT_STREQ(qualifier.data(), c.qualifier) << c.name;
@@ -144,8 +145,8 @@ TEST(VariableNames, JoinedNamesSplitBackIntoTheirParts) {
     };
     for (const auto& c : cases) {
         XCWString out(L"old");
-        EXPECT_STREQ(joinQualifiedVariableName(XCWString(c.scope), XCWString(c.qualifier), XCWString(c.device),
-                                               XCWString(c.variable), out)
+        EXPECT_STREQ(joinQualifiedVariableName(XCWString(c.scope), XCWString(c.qualifier),
+                                               XCWString(c.device), XCWString(c.variable), out)
                          .data(),
                      c.qualified);
         XCWString scope, qualifier, goBack, argument, device, variable;

@@ -25,16 +25,14 @@ struct FormatCase {
     const wchar_t* expected;
 };
 
-template <size_t N>
-void checkCases(const FormatCase (&cases)[N]) {
+template <size_t N> void checkCases(const FormatCase (&cases)[N]) {
     for (const auto& c : cases) {
         const std::wstring got = run(c.format, c.params);
         EXPECT_EQ(got, c.expected) << std::string(got.begin(), got.end());
     }
 }
 
-template <typename V>
-std::wstring libc(const std::wstring& format, V value) {
+template <typename V> std::wstring libc(const std::wstring& format, V value) {
     std::vector<wchar_t> buffer(4096);
     const int n = std::swprintf(buffer.data(), buffer.size(), format.c_str(), value);
     EXPECT_GE(n, 0) << std::string(format.begin(), format.end());
@@ -45,10 +43,18 @@ TEST(XCSafeFormat, AcceptedConversionsAsTheCLibraryWritesThem) {
     const std::vector<std::wstring> flagSets = {L"", L"-", L"+", L" ", L"#", L"0", L"-0", L"+0", L"- #"};
     const std::vector<std::wstring> widths = {L"", L"1", L"9"};
     const std::vector<std::wstring> precisions = {L"", L".", L".0", L".3", L".12"};
-    const std::vector<int64_t> integers = {0, 7, -42, 2147483647, -2147483647 - 1, 4294967295LL,
-                                           int64_t(9000000000000LL), -int64_t(9000000000000LL)};
-    const std::vector<double> doubles = {0.0, -0.0, 1.5, -2.25, 123456.789, 1e-7, 6.02e23, 1e300,
-                                         std::numeric_limits<double>::infinity(), std::nan("")};
+    const std::vector<int64_t> integers = {0,
+                                           7,
+                                           -42,
+                                           2147483647,
+                                           -2147483647 - 1,
+                                           4294967295LL,
+                                           int64_t(9000000000000LL),
+                                           -int64_t(9000000000000LL)};
+    const std::vector<double> doubles = {0.0,         -0.0,       1.5,
+                                         -2.25,       123456.789, 1e-7,
+                                         6.02e23,     1e300,      std::numeric_limits<double>::infinity(),
+                                         std::nan("")};
     const std::vector<const wchar_t*> texts = {L"", L"ab", L"caf\u00e9 \u20ac", L"longer text here"};
 
     for (const auto& flags : flagSets)
@@ -121,9 +127,9 @@ TEST(XCSafeFormat, RefusedConversionsAreCopiedAsTheyStand) {
         {L"%d of %d", {P::ofInteger(3)}, L"3 of %d"},
         {L"%-5.2f and %ls", {}, L"%-5.2f and %ls"},
         // Conversions the formatter does not take.
-        {L"%p %c %o %E %G %a %hd %lld|%lls", {P::ofInteger(1), P::ofInteger(2), P::ofInteger(3),
-                                              P::ofDouble(4), P::ofDouble(5), P::ofDouble(6),
-                                              P::ofInteger(7), P::ofInteger(8), P::ofText(L"t")},
+        {L"%p %c %o %E %G %a %hd %lld|%lls",
+         {P::ofInteger(1), P::ofInteger(2), P::ofInteger(3), P::ofDouble(4), P::ofDouble(5), P::ofDouble(6),
+          P::ofInteger(7), P::ofInteger(8), P::ofText(L"t")},
          L"%p %c %o %E %G %a %hd 8|%lls"},
         {L"%q%d", {P::ofInteger(1), P::ofInteger(2)}, L"%q2"},
         // A "%" that no letter ends.
@@ -145,7 +151,9 @@ TEST(XCSafeFormat, ZeroUnitsAndAppending) {
     XCWString out(L"pre:");
     XCSafeFormat::append(out, units, 6, {P::ofInteger(12)});
     ASSERT_EQ(out.length(), 10);
-    EXPECT_EQ(std::wstring(out.data(), 10), std::wstring(L"pre:a\0" L"12\0b", 10));
+    EXPECT_EQ(std::wstring(out.data(), 10), std::wstring(L"pre:a\0"
+                                                         L"12\0b",
+                                                         10));
 
     XCSafeFormat::append(out, nullptr, 5, {});
     XCSafeFormat::append(out, units, -1, {});

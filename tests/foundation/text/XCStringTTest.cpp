@@ -9,12 +9,12 @@
 
 namespace {
 
-
 TEST(XCStringT, FreshEmptyStringsShareTheEmptyTextAndAllocateNothing) {
     struct Case {
         XCWString::GrowthPolicy policy;
         uint32_t lowByte;
-    } cases[] = {{XCWString::GrowthNone, 0x10}, {XCWString::GrowthSmall, 0x30}, {XCWString::GrowthLarge, 0x31}};
+    } cases[] = {
+        {XCWString::GrowthNone, 0x10}, {XCWString::GrowthSmall, 0x30}, {XCWString::GrowthLarge, 0x31}};
     const wchar_t* shared = XCWString().data();
     for (const auto& c : cases) {
         XCWString s(c.policy);
@@ -64,17 +64,25 @@ TEST(XCStringT, SubstringsClipInsteadOfFailing) {
         int32_t a, b;
         const wchar_t* expected;
     } cases[] = {
-        {0, 2, 100, L"cde"}, {0, 5, 1, L""},  {0, 1, 2, L"bc"},   {0, 0, 0, L""},
-        {1, 100, 0, L"abcde"}, {1, 2, 0, L"ab"}, {2, 100, 0, L"abcde"}, {2, 2, 0, L"de"},
-        {3, 5, 0, L""},      {3, 1, 0, L"bcde"}, {3, 9, 0, L""},
+        {0, 2, 100, L"cde"},   {0, 5, 1, L""},     {0, 1, 2, L"bc"},      {0, 0, 0, L""},
+        {1, 100, 0, L"abcde"}, {1, 2, 0, L"ab"},   {2, 100, 0, L"abcde"}, {2, 2, 0, L"de"},
+        {3, 5, 0, L""},        {3, 1, 0, L"bcde"}, {3, 9, 0, L""},
     };
     for (const auto& c : cases) {
         XCWString t(L"old");
         switch (c.kind) {
-        case 0: t.assignSubstring(src, c.a, c.b); break;
-        case 1: t.assignLeft(src, c.a); break;
-        case 2: t.assignRight(src, c.a); break;
-        default: t.assignTail(src, c.a); break;
+        case 0:
+            t.assignSubstring(src, c.a, c.b);
+            break;
+        case 1:
+            t.assignLeft(src, c.a);
+            break;
+        case 2:
+            t.assignRight(src, c.a);
+            break;
+        default:
+            t.assignTail(src, c.a);
+            break;
         }
         EXPECT_EQ(w(t), c.expected) << c.kind << " " << c.a << " " << c.b;
         EXPECT_EQ(t.data()[t.length()], L'\0');

@@ -15,7 +15,6 @@
 
 namespace {
 
-
 class StringTableTest : public StcFixture {};
 
 struct Lookup {
@@ -61,10 +60,10 @@ TEST_F(StringTableTest, TextsResolveAndFallBackToTheSecondTable) {
     ASSERT_TRUE(table.load(first.c_str(), second.c_str()));
     expectLookups(table, {
                              {436, true, "Enero"},
-                             {437, true, "February"},      // one blank: not translated here
-                             {438, true, "March"},         // offset -1
-                             {439, true, " "},             // length 0xFFFF; the fallback's blank is kept
-                             {440, true, "May"},           // offset past the end of the file
+                             {437, true, "February"}, // one blank: not translated here
+                             {438, true, "March"},    // offset -1
+                             {439, true, " "},        // length 0xFFFF; the fallback's blank is kept
+                             {440, true, "May"},      // offset past the end of the file
                              {441, true, "Grüße ✓"},
                              {442, true, ""},
                              {443, true, "first wins"},
@@ -80,7 +79,8 @@ TEST_F(StringTableTest, TextsResolveAndFallBackToTheSecondTable) {
 TEST_F(StringTableTest, DamagedOrMissingTablesGiveTextIds) {
     const std::string good = make("good.stc", kFirst);
     const std::string second = make("second.stc", kSecond);
-    const std::string damaged = make("damaged.stc", std::string(kSecond).insert(1, R"("corrupt_check": true,)"));
+    const std::string damaged =
+        make("damaged.stc", std::string(kSecond).insert(1, R"("corrupt_check": true,)"));
     const std::string empty = make("empty.stc", R"({"entries": []})");
 
     struct Case {
@@ -92,7 +92,10 @@ TEST_F(StringTableTest, DamagedOrMissingTablesGiveTextIds) {
     } cases[] = {
         {"damaged first", damaged, second, false, {{436, false, "IDS_00436"}, {500, false, "IDS_00500"}}},
         {"missing first", "/lng/none.stc", second, false, {{436, false, "IDS_00436"}}},
-        {"damaged second", good, damaged, true,
+        {"damaged second",
+         good,
+         damaged,
+         true,
          {{436, true, "Enero"}, {437, false, "IDS_00437"}, {500, false, "IDS_00500"}}},
         {"missing second", good, "/lng/none.stc", true, {{436, true, "Enero"}, {438, false, "IDS_00438"}}},
         {"empty first", empty, second, true, {{436, false, "IDS_00436"}, {500, false, "IDS_00500"}}},
@@ -196,10 +199,10 @@ TEST(LanguageList, NamesAndCodes) {
         const char* name;
         const char* code;
     } byId[] = {
-        {7, "Deutsch", "de"},       {9, "English", "en"},         {9 | 0x800, "English", "en"},
-        {26, "Hrvatski", "hr"},     {31770, "Srpski", "hr"},      {1050, "Hrvatski", "hr"},
-        {41, "یسراف", "fa"},        {25, "Pyccĸий", "ru"},        {18, "??", "??"},
-        {0, "??", "??"},            {42, "??", "??"},             {-1, "??", "??"},
+        {7, "Deutsch", "de"},   {9, "English", "en"},    {9 | 0x800, "English", "en"},
+        {26, "Hrvatski", "hr"}, {31770, "Srpski", "hr"}, {1050, "Hrvatski", "hr"},
+        {41, "یسراف", "fa"},    {25, "Pyccĸий", "ru"},   {18, "??", "??"},
+        {0, "??", "??"},        {42, "??", "??"},        {-1, "??", "??"},
     };
     for (const auto& c : byId) {
         EXPECT_STREQ(getLanguageName(c.id), c.name) << c.id;
@@ -208,8 +211,8 @@ TEST(LanguageList, NamesAndCodes) {
     const struct {
         const char* code;
         int32_t id;
-    } byCode[] = {{"DE", 7}, {"de", 7}, {"en-GB", 9}, {"EN", 9}, {"fa", 41}, {"hr", 26}, {"sr", 26},
-                  {"SR-Latn", 26}, {"xx", -1}, {"e", -1}, {"", -1}, {nullptr, -1}};
+    } byCode[] = {{"DE", 7},  {"de", 7},       {"en-GB", 9}, {"EN", 9}, {"fa", 41}, {"hr", 26},
+                  {"sr", 26}, {"SR-Latn", 26}, {"xx", -1},   {"e", -1}, {"", -1},   {nullptr, -1}};
     for (const auto& c : byCode)
         EXPECT_EQ(getLanguageIdByCode(c.code), c.id) << (c.code ? c.code : "(null)");
 

@@ -27,9 +27,9 @@ TEST(XCVersion, Parse) {
         {L"4.29.0-beta", 4, 29, 0, "beta"},
         {L"4.29.0", 4, 29, 0, nullptr},
         {L"5-1-2-rc1.extra", 5, 1, 2, "rc1"},
-        {L"4..29.3", 4, 29, 3, nullptr},      // empty tokens are skipped
-        {L"4.29b.7x", 4, 29, 7, nullptr},     // digits as far as they go
-        {L"v4.x.1", 0, 0, 1, nullptr},        // no digits read as 0
+        {L"4..29.3", 4, 29, 3, nullptr},  // empty tokens are skipped
+        {L"4.29b.7x", 4, 29, 7, nullptr}, // digits as far as they go
+        {L"v4.x.1", 0, 0, 1, nullptr},    // no digits read as 0
         {L"99999999999.1.2", INT_MAX, 1, 2, nullptr},
     };
     for (const auto& c : cases) {
@@ -71,11 +71,12 @@ TEST(XCVersion, IsOlderComparesFieldByFieldMostSignificantFirst) {
         const wchar_t* b;
         bool older;
     } cases[] = {
-        {L"4.28.9", L"4.29.0", true},   {L"4.30.0", L"4.29.0", false}, {L"5.0.0", L"4.29.0", false},
-        {L"4.29.0", L"4.29.0", false},  {L"4.29.0", L"5.0.0", true},   {L"5.0.0", L"5.0.1", true},
-        {L"4.29.0", L"5.0.1", true},    {L"5.0.1", L"5.0.0", false},   {L"4.9.0", L"4.10.0", true},
-        {L"10.0.0", L"9.99.99", false}, {L"4.29.0-beta", L"4.29.0", false},
-        {L"4.29.3", L"5", true}, // b takes a's minor and revision: 5.29.3
+        {L"4.28.9", L"4.29.0", true},       {L"4.30.0", L"4.29.0", false},
+        {L"5.0.0", L"4.29.0", false},       {L"4.29.0", L"4.29.0", false},
+        {L"4.29.0", L"5.0.0", true},        {L"5.0.0", L"5.0.1", true},
+        {L"4.29.0", L"5.0.1", true},        {L"5.0.1", L"5.0.0", false},
+        {L"4.9.0", L"4.10.0", true},        {L"10.0.0", L"9.99.99", false},
+        {L"4.29.0-beta", L"4.29.0", false}, {L"4.29.3", L"5", true}, // b takes a's minor and revision: 5.29.3
     };
     for (const auto& c : cases) {
         XCVersion v;
@@ -113,11 +114,11 @@ TEST(XCVersion, CompareVersionsWritesBothVersions) {
         XCVersion engine, editor;
         engine.parse(c.engine);
         editor.parse(c.editor);
-        const std::string expected = "Version del motor:" + std::to_string(engine.getMajor()) + "." +
-                                     std::to_string(engine.getMinor()) + "." + std::to_string(engine.getRevision()) +
-                                     "\nVersion del editor:" + std::to_string(editor.getMajor()) + "." +
-                                     std::to_string(editor.getMinor()) + "." +
-                                     std::to_string(editor.getRevision()) + "\n";
+        const std::string expected =
+            "Version del motor:" + std::to_string(engine.getMajor()) + "." +
+            std::to_string(engine.getMinor()) + "." + std::to_string(engine.getRevision()) +
+            "\nVersion del editor:" + std::to_string(editor.getMajor()) + "." +
+            std::to_string(editor.getMinor()) + "." + std::to_string(editor.getRevision()) + "\n";
         EXPECT_EQ(written, expected);
 
         testing::internal::CaptureStderr();

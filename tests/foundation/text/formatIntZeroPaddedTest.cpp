@@ -8,10 +8,9 @@
 #include <cwchar>
 
 // Against printf's "%0*d", which pads the same way.
-TEST(FormatIntZeroPadded, AgreesWithPrintf)
-{
-    const int values[] = {0, 1, 7, 9, 10, 99, 100, 999, 1000, 1234, 65535, 99999999,
-                          1000000000, INT_MAX, -1, -7, -1234, INT_MIN};
+TEST(FormatIntZeroPadded, AgreesWithPrintf) {
+    const int values[] = {0,    1,     7,        9,          10,      99, 100, 999,   1000,
+                          1234, 65535, 99999999, 1000000000, INT_MAX, -1, -7,  -1234, INT_MIN};
     const int widths[] = {0, 1, 2, 3, 4, 5, 8, 12};
     for (int v : values) {
         for (int w : widths) {
@@ -30,8 +29,7 @@ TEST(FormatIntZeroPadded, AgreesWithPrintf)
     }
 }
 
-TEST(FormatIntZeroPadded, Examples)
-{
+TEST(FormatIntZeroPadded, Examples) {
     XCWString out;
     EXPECT_EQ(formatIntZeroPadded(out, 7, 3), 3);
     EXPECT_STREQ(out.data(), L"007");
@@ -41,8 +39,7 @@ TEST(FormatIntZeroPadded, Examples)
     EXPECT_STREQ(out.data(), L"0");
 }
 
-TEST(FormatIntZeroPadded, NegativeWidthLeavesOutUnchanged)
-{
+TEST(FormatIntZeroPadded, NegativeWidthLeavesOutUnchanged) {
     XCWString wide(L"keep");
     EXPECT_EQ(formatIntZeroPadded(wide, 5, -1), -1);
     EXPECT_STREQ(wide.data(), L"keep");

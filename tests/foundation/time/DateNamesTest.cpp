@@ -15,7 +15,6 @@
 
 namespace {
 
-
 TEST(DateNames, EnglishDefaultsInBothHalves) {
     RegionalSettingsScope scope(L"x", L"y", "x", "y");
     setDefaultDateNames();
@@ -85,7 +84,8 @@ TEST_F(DateNamesFromTable, MonthAndDayNamesComeFromTheLanguageTable) {
     const struct {
         const wchar_t* pattern;
         const wchar_t* expected;
-    } patterns[] = {{L"d MMM", L"5 M\u00e4r"}, {L"EEEE d. MMMM yyyy", L"Dienstag 5. M\u00e4rz 2024"}, {L"E", L"Die"}};
+    } patterns[] = {
+        {L"d MMM", L"5 M\u00e4r"}, {L"EEEE d. MMMM yyyy", L"Dienstag 5. M\u00e4rz 2024"}, {L"E", L"Die"}};
     for (const auto& p : patterns) {
         XCWString out;
         EXPECT_EQ(w(formatDateByPattern(out, XCWString(p.pattern), t)), p.expected) << p.pattern;

@@ -16,7 +16,6 @@
 
 namespace {
 
-
 XCDateTime textAt(int y, int mo, int d, int h, int mi, int s, int ms = 0, int us = 0) {
     return XCDateTime(y, mo, d, h, mi, s, ms, us);
 }
@@ -106,7 +105,8 @@ TEST(DateTimeTexts, CompactTextsRoundTrip) {
         XCDateTime t(static_cast<double>(seconds(gen)) + XCDateTime::kUnixEpochOffset);
         if (!t.isValid())
             continue;
-        t = textAt(t.getYear(), t.getMonth(), t.getDay(), t.getHour(), t.getMinute(), t.getSecond(), millis(gen));
+        t = textAt(t.getYear(), t.getMonth(), t.getDay(), t.getHour(), t.getMinute(), t.getSecond(),
+                   millis(gen));
         XCString text;
         ASSERT_EQ(formatDateTimeCompact(text, t, false, false), 1);
         XCDateTime back;
@@ -186,7 +186,8 @@ TEST(DateTimeTexts, FixedTextsAgreeWithPython) {
         const int us = micros(gen);
         XCDateTime t(static_cast<double>(s));
         ASSERT_TRUE(t.isValid());
-        t = textAt(t.getYear(), t.getMonth(), t.getDay(), t.getHour(), t.getMinute(), t.getSecond(), us / 1000, us % 1000);
+        t = textAt(t.getYear(), t.getMonth(), t.getDay(), t.getHour(), t.getMinute(), t.getSecond(),
+                   us / 1000, us % 1000);
         values.push_back(t);
         input << s << " " << us << "\n";
     }
@@ -196,8 +197,10 @@ TEST(DateTimeTexts, FixedTextsAgreeWithPython) {
          "for line in sys.stdin.read().split('\\n')[:-1]:\n"
          "    s, us = map(int, line.split())\n"
          "    d = datetime.datetime.fromtimestamp(s, datetime.timezone.utc).replace(microsecond=us)\n"
-         "    print(d.strftime('%a %d %b %Y %H:%M:%S GMT') + '|' + d.strftime('%a %d %b %y %H:%M:%S GMT') + '|' +\n"
-         "          d.strftime('%Y-%m-%dT%H:%M:%SZ') + '|' + d.strftime('%Y-%m-%dT%H:%M:%S.') + '%03dZ' % (us // 1000) +\n"
+         "    print(d.strftime('%a %d %b %Y %H:%M:%S GMT') + '|' + d.strftime('%a %d %b %y %H:%M:%S GMT') + "
+         "'|' +\n"
+         "          d.strftime('%Y-%m-%dT%H:%M:%SZ') + '|' + d.strftime('%Y-%m-%dT%H:%M:%S.') + '%03dZ' % "
+         "(us // 1000) +\n"
          "          '|' + d.strftime('%d%m%Y%H%M%S') + '%06d' % us)\n"},
         input.str());
     ASSERT_EQ(r.exitCode, 0);

@@ -11,24 +11,20 @@
 // Values, texts and the C library's local time (under the process's TZ) for
 // the tests of local time.
 
-inline XCDateTime at(int y, int mo, int d, int h = 0, int mi = 0, int s = 0, int ms = 0, int us = 0)
-{
+inline XCDateTime at(int y, int mo, int d, int h = 0, int mi = 0, int s = 0, int ms = 0, int us = 0) {
     return XCDateTime(y, mo, d, h, mi, s, ms, us);
 }
 
-inline XCDateTime plusSeconds(const XCDateTime& dt, int32_t seconds)
-{
+inline XCDateTime plusSeconds(const XCDateTime& dt, int32_t seconds) {
     return dt + XCTimeSpan(0, 0, 0, seconds, 0, 0);
 }
 
 // The value of a broken-down time, with microseconds.
-inline XCDateTime fromTm(const struct tm& t, int us = 0)
-{
+inline XCDateTime fromTm(const struct tm& t, int us = 0) {
     return XCDateTime(t.tm_year + 1900, t.tm_mon + 1, t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec, 0, us);
 }
 
-inline std::string text(const XCDateTime& dt)
-{
+inline std::string text(const XCDateTime& dt) {
     if (!dt.isValid())
         return "invalid";
     char buffer[64];
@@ -39,8 +35,7 @@ inline std::string text(const XCDateTime& dt)
 
 // The C library's UTC instant of local fields, with the daylight-saving
 // flag given (1, 0, or -1 for the library's own choice).
-inline XCDateTime libcLocalToUtc(const XCDateTime& local, int isDst)
-{
+inline XCDateTime libcLocalToUtc(const XCDateTime& local, int isDst) {
     struct tm t = {};
     t.tm_year = local.getYear() - 1900;
     t.tm_mon = local.getMonth() - 1;
@@ -56,8 +51,7 @@ inline XCDateTime libcLocalToUtc(const XCDateTime& local, int isDst)
 }
 
 // The C library's local time of a UTC instant, microseconds kept.
-inline XCDateTime libcUtcToLocal(const XCDateTime& utc)
-{
+inline XCDateTime libcUtcToLocal(const XCDateTime& utc) {
     const time_t t = utc.toUnixSeconds();
     struct tm local;
     localtime_r(&t, &local);
@@ -65,8 +59,7 @@ inline XCDateTime libcUtcToLocal(const XCDateTime& utc)
 }
 
 // Whether the C library reads a UTC instant back as the given local fields.
-inline bool readsBackAs(const XCDateTime& utc, const XCDateTime& local)
-{
+inline bool readsBackAs(const XCDateTime& utc, const XCDateTime& local) {
     return libcUtcToLocal(utc) == local;
 }
 
@@ -81,25 +74,21 @@ struct LocalReadings {
     bool twoOrNone;
 
     explicit LocalReadings(const XCDateTime& local)
-        : asDst(libcLocalToUtc(local, 1)), asStandard(libcLocalToUtc(local, 0))
-    {
+        : asDst(libcLocalToUtc(local, 1)), asStandard(libcLocalToUtc(local, 0)) {
         twoOrNone = readsBackAs(asDst, local) == readsBackAs(asStandard, local);
     }
-    XCDateTime withoutHint(const XCDateTime& local) const
-    {
+    XCDateTime withoutHint(const XCDateTime& local) const {
         if (twoOrNone || !readsBackAs(asDst, local))
             return asStandard;
         return asDst;
     }
 };
 
-inline XCWString wide(const char* s)
-{
+inline XCWString wide(const char* s) {
     XCWString w;
     w.assignFromNarrow(s);
     return w;
 }
-
 
 // Collects the disagreements of a sweep; the first few are kept for the
 // failure message.
@@ -107,8 +96,7 @@ struct Mismatches {
     int count = 0;
     std::ostringstream report;
 
-    void add(const std::string& what)
-    {
+    void add(const std::string& what) {
         if (++count <= 10)
             report << what << "\n";
     }

@@ -11,18 +11,21 @@
 namespace {
 
 // The stamp of the C library's breakdown of a Unix time, built field by field.
-uint32_t libcStamp(time_t ut, int baseYear)
-{
+uint32_t libcStamp(time_t ut, int baseYear) {
     struct tm t;
     gmtime_r(&ut, &t);
-    return ((((static_cast<uint32_t>(t.tm_year + 1900 - baseYear) * 16 + (t.tm_mon + 1)) * 32 +
-              t.tm_mday) * 32 + t.tm_hour) * 64 + t.tm_min) * 64 + t.tm_sec;
+    return ((((static_cast<uint32_t>(t.tm_year + 1900 - baseYear) * 16 + (t.tm_mon + 1)) * 32 + t.tm_mday) *
+                 32 +
+             t.tm_hour) *
+                64 +
+            t.tm_min) *
+               64 +
+           t.tm_sec;
 }
 
 } // namespace
 
-TEST(PackedTimestamp, KnownStamp)
-{
+TEST(PackedTimestamp, KnownStamp) {
     const uint32_t stamp = (5u << 26) | (6u << 22) | (15u << 17) | (12u << 12) | (30u << 6) | 45u;
     const double ut = timegmOf(2005, 6, 15, 12, 30, 45);
     EXPECT_DOUBLE_EQ(unpackTimestamp(stamp, 2000), ut);
@@ -36,8 +39,7 @@ TEST(PackedTimestamp, KnownStamp)
 // Packing agrees with the C library's fields and unpacking gives back the
 // whole second, over the 64 years a stamp can hold (one instant about every
 // nine days, at a changing time of day, including dates after 2038).
-TEST(PackedTimestamp, RoundTripsOverTheStampRange)
-{
+TEST(PackedTimestamp, RoundTripsOverTheStampRange) {
     const int base = 2000;
     const int64_t first = static_cast<int64_t>(timegmOf(2000, 1, 1, 0, 0, 0));
     const int64_t end = static_cast<int64_t>(timegmOf(2064, 1, 1, 0, 0, 0));
@@ -52,8 +54,7 @@ TEST(PackedTimestamp, RoundTripsOverTheStampRange)
     EXPECT_GT(n, 2000);
 }
 
-TEST(PackedTimestamp, ImpossibleStampGivesTheInvalidValuesUnixTime)
-{
+TEST(PackedTimestamp, ImpossibleStampGivesTheInvalidValuesUnixTime) {
     const double invalidUnix = XCDateTime().toUnixTime();
     const uint32_t month0 = (5u << 26) | (0u << 22) | (15u << 17);
     const uint32_t day0 = (5u << 26) | (6u << 22) | (0u << 17);
@@ -65,8 +66,7 @@ TEST(PackedTimestamp, ImpossibleStampGivesTheInvalidValuesUnixTime)
     EXPECT_DOUBLE_EQ(unpackTimestamp((6u << 22) | (1u << 17), 1990), invalidUnix);
 }
 
-TEST(PackedTimestamp, UnpackCarriesOutOfRangeTimeFields)
-{
+TEST(PackedTimestamp, UnpackCarriesOutOfRangeTimeFields) {
     // Hour 24 and minute 60 fit the bit fields and carry into the next units.
     const uint32_t stamp = (5u << 26) | (6u << 22) | (15u << 17) | (24u << 12) | (60u << 6);
     EXPECT_DOUBLE_EQ(unpackTimestamp(stamp, 2000), timegmOf(2005, 6, 16, 1, 0, 0));

@@ -15,16 +15,14 @@ namespace {
 
 const int32_t kDay = 86400;
 
-XCTimeSpan seconds(int32_t s)
-{
+XCTimeSpan seconds(int32_t s) {
     return XCTimeSpan(0, 0, 0, s, 0, 0);
 }
 
 // Sets the first day of the week for one test and restores it afterwards.
 class FirstDayOfWeek {
 public:
-    explicit FirstDayOfWeek(int32_t day) : m_old(getRegionalSettings().firstDayOfWeek)
-    {
+    explicit FirstDayOfWeek(int32_t day) : m_old(getRegionalSettings().firstDayOfWeek) {
         getRegionalSettings().firstDayOfWeek = day;
     }
     ~FirstDayOfWeek() { getRegionalSettings().firstDayOfWeek = m_old; }
@@ -34,27 +32,23 @@ private:
     int32_t m_old;
 };
 
-XCDateTime truncated(XCDateTime dt, int32_t period, const uint32_t* origin = nullptr)
-{
+XCDateTime truncated(XCDateTime dt, int32_t period, const uint32_t* origin = nullptr) {
     dt.truncateToPeriod(seconds(period), origin);
     return dt;
 }
 
-XCDateTime roundedUp(XCDateTime dt, int32_t period)
-{
+XCDateTime roundedUp(XCDateTime dt, int32_t period) {
     dt.roundUpToPeriod(seconds(period));
     return dt;
 }
 
-uint32_t epochSeconds(const XCDateTime& dt)
-{
+uint32_t epochSeconds(const XCDateTime& dt) {
     return dt.toUnixSeconds() - XCDateTime::kUnixEpochOffset;
 }
 
 // The C library's UTC instant of a local midnight given as fields that may
 // lie outside their ranges (day 0, month 13), normalised as calendar fields.
-XCDateTime libcLocalMidnight(int year, int month, int day)
-{
+XCDateTime libcLocalMidnight(int year, int month, int day) {
     struct tm t = {};
     t.tm_year = year - 1900;
     t.tm_mon = month - 1;
@@ -67,8 +61,7 @@ XCDateTime libcLocalMidnight(int year, int month, int day)
 enum Kind { Day, Week, Month, Quarter, Year };
 
 // Local start fields (year, month, day) of the period holding local fields.
-void periodStartFields(Kind kind, const struct tm& local, int firstDay, int& y, int& m, int& d)
-{
+void periodStartFields(Kind kind, const struct tm& local, int firstDay, int& y, int& m, int& d) {
     y = local.tm_year + 1900;
     m = local.tm_mon + 1;
     d = local.tm_mday;
@@ -94,8 +87,7 @@ void periodStartFields(Kind kind, const struct tm& local, int firstDay, int& y, 
 
 // The independent answers: where the C library puts the period start that
 // holds a UTC instant, and the next start.
-void expectedAlignment(Kind kind, const XCDateTime& utc, int firstDay, XCDateTime& down, XCDateTime& up)
-{
+void expectedAlignment(Kind kind, const XCDateTime& utc, int firstDay, XCDateTime& down, XCDateTime& up) {
     const time_t t = utc.toUnixSeconds();
     struct tm local;
     localtime_r(&t, &local);
@@ -128,8 +120,7 @@ void expectedAlignment(Kind kind, const XCDateTime& utc, int firstDay, XCDateTim
 
 } // namespace
 
-TEST(PeriodAlignment, ExamplesInUtc)
-{
+TEST(PeriodAlignment, ExamplesInUtc) {
     ZoneFixture fixture;
     ASSERT_TRUE(fixture.compileSource("Zone Test/Utc 0 - UTC\n"));
     getCurrentTimeZone().load(wide("Test/Utc"));
@@ -151,8 +142,10 @@ TEST(PeriodAlignment, ExamplesInUtc)
     const Row rows[] = {
         {"15-minute grid", t, 900, nullptr, "2024-03-11 10:00:00.000000", "2024-03-11 10:15:00.000000"},
         {"grid from an origin", t, 900, &origin, "2024-03-11 10:05:00.000000", "2024-03-11 10:15:00.000000"},
-        {"origin after the value", t, 900, &laterOrigin, "2024-03-11 10:00:00.000000", "2024-03-11 10:15:00.000000"},
-        {"invalid origin", t, 900, &invalidOrigin, "2024-03-11 10:00:00.000000", "2024-03-11 10:15:00.000000"},
+        {"origin after the value", t, 900, &laterOrigin, "2024-03-11 10:00:00.000000",
+         "2024-03-11 10:15:00.000000"},
+        {"invalid origin", t, 900, &invalidOrigin, "2024-03-11 10:00:00.000000",
+         "2024-03-11 10:15:00.000000"},
         {"on the grid", at(2024, 3, 11, 10, 15, 0, 250), 900, nullptr, "2024-03-11 10:15:00.000000",
          "2024-03-11 10:15:00.250000"},
         {"zero period", t, 0, nullptr, "2024-03-11 10:07:13.500000", "2024-03-11 10:07:13.500000"},
@@ -179,12 +172,12 @@ TEST(PeriodAlignment, ExamplesInUtc)
          "2025-01-01 00:00:00.000000"},
         {"day", at(2024, 3, 11, 23, 59, 59), kDay, nullptr, "2024-03-11 00:00:00.000000",
          "2024-03-12 00:00:00.000000"},
-        {"day and a half is a day", at(2024, 3, 11, 13), kDay + kDay / 2, nullptr, "2024-03-11 00:00:00.000000",
-         "2024-03-12 00:00:00.000000"},
+        {"day and a half is a day", at(2024, 3, 11, 13), kDay + kDay / 2, nullptr,
+         "2024-03-11 00:00:00.000000", "2024-03-12 00:00:00.000000"},
         {"end of the month", at(2024, 1, 31, 13), kDay, nullptr, "2024-01-31 00:00:00.000000",
          "2024-02-01 00:00:00.000000"},
-        {"a fraction past midnight", at(2024, 3, 11, 0, 0, 0, 500), kDay, nullptr, "2024-03-11 00:00:00.000000",
-         "2024-03-12 00:00:00.000000"},
+        {"a fraction past midnight", at(2024, 3, 11, 0, 0, 0, 500), kDay, nullptr,
+         "2024-03-11 00:00:00.000000", "2024-03-12 00:00:00.000000"},
         // Other day counts are grids from 1999-01-01 (a Friday).
         {"two days", at(2024, 3, 11, 13), 2 * kDay, nullptr, "2024-03-10 00:00:00.000000",
          "2024-03-12 00:00:00.000000"},
@@ -212,8 +205,7 @@ TEST(PeriodAlignment, ExamplesInUtc)
 // Every kind of calendar period, both ways, in zones with daylight saving in
 // both hemispheres and one whose clocks change at midnight, against the C
 // library under the same zone file.
-TEST(PeriodAlignment, AgreesWithCLibraryAcrossDaylightSavingChanges)
-{
+TEST(PeriodAlignment, AgreesWithCLibraryAcrossDaylightSavingChanges) {
     ZoneFixture fixture;
     ASSERT_TRUE(fixture.compileSystemZones());
     FirstDayOfWeek firstDay(2);
@@ -232,7 +224,8 @@ TEST(PeriodAlignment, AgreesWithCLibraryAcrossDaylightSavingChanges)
         // Instants at odd times through a year and a bit, every local
         // midnight itself, and half a second after it.
         std::vector<XCDateTime> instants;
-        for (XCDateTime t = at(2023, 12, 20, 0, 0, 0, 0, 1); t < at(2025, 1, 10); t = plusSeconds(t, 7 * 3600 + 797))
+        for (XCDateTime t = at(2023, 12, 20, 0, 0, 0, 0, 1); t < at(2025, 1, 10);
+             t = plusSeconds(t, 7 * 3600 + 797))
             instants.push_back(t);
         for (int day = 0; day < 400; ++day) {
             const XCDateTime midnight = libcLocalMidnight(2024, 1, day - 10);
@@ -253,8 +246,8 @@ TEST(PeriodAlignment, AgreesWithCLibraryAcrossDaylightSavingChanges)
                     const XCDateTime gotUp = roundedUp(t, k.period);
                     if (gotDown != down || gotUp != up)
                         mismatches.add("period " + std::to_string(k.period) + " first day " +
-                                       std::to_string(first) + " at " + text(t) + ": " + text(gotDown) + " / " +
-                                       text(gotUp) + " expected " + text(down) + " / " + text(up));
+                                       std::to_string(first) + " at " + text(t) + ": " + text(gotDown) +
+                                       " / " + text(gotUp) + " expected " + text(down) + " / " + text(up));
                 }
             }
             EXPECT_EQ(mismatches.count, 0) << mismatches.report.str();
@@ -265,8 +258,7 @@ TEST(PeriodAlignment, AgreesWithCLibraryAcrossDaylightSavingChanges)
 // A first day of the week that the regional settings do not hold (the record
 // before its defaults are filled in) aligns to Monday instead of searching
 // for a day that never comes.
-TEST(PeriodAlignment, WeekWithoutAValidFirstDay)
-{
+TEST(PeriodAlignment, WeekWithoutAValidFirstDay) {
     ZoneFixture fixture;
     ASSERT_TRUE(fixture.compileSource("Zone Test/Utc 0 - UTC\n"));
     getCurrentTimeZone().load(wide("Test/Utc"));
@@ -283,8 +275,7 @@ TEST(PeriodAlignment, WeekWithoutAValidFirstDay)
 
 namespace {
 
-int64_t fakeWallClock()
-{
+int64_t fakeWallClock() {
     // 2024-07-01 10:00:00.250750 UTC
     return int64_t(1719828000) * 1000000 + 250750;
 }
@@ -299,8 +290,7 @@ public:
 
 // The current local time reads the platform's wall clock and the current
 // zone, or without a zone the process's own time-zone setting.
-TEST(PeriodAlignment, NowInLocalTime)
-{
+TEST(PeriodAlignment, NowInLocalTime) {
     ZoneFixture fixture;
     ASSERT_TRUE(fixture.compileSystemZones());
     FakeWallClock clock;

@@ -4,15 +4,13 @@
 
 namespace {
 
-XCDateTime rangeAt(int y, int mo, int d, int h, int mi, int s, int us = 0)
-{
+XCDateTime rangeAt(int y, int mo, int d, int h, int mi, int s, int us = 0) {
     return XCDateTime(y, mo, d, h, mi, s, 0, us);
 }
 
 } // namespace
 
-TEST(XCDateTimeRange, DefaultHasInvalidEnds)
-{
+TEST(XCDateTimeRange, DefaultHasInvalidEnds) {
     XCDateTimeRange r;
     EXPECT_FALSE(r.getBegin().isValid());
     EXPECT_FALSE(r.getEnd().isValid());
@@ -25,8 +23,7 @@ TEST(XCDateTimeRange, DefaultHasInvalidEnds)
     EXPECT_TRUE(r.isValid());
 }
 
-TEST(XCDateTimeRange, ContainsBeginButNotEnd)
-{
+TEST(XCDateTimeRange, ContainsBeginButNotEnd) {
     const XCDateTimeRange r(rangeAt(2024, 3, 5, 8, 0, 0, 500), rangeAt(2024, 3, 5, 17, 0, 0));
     EXPECT_TRUE(r.contains(r.getBegin()));
     EXPECT_FALSE(r.contains(r.getEnd()));
@@ -40,19 +37,15 @@ TEST(XCDateTimeRange, ContainsBeginButNotEnd)
     EXPECT_FALSE(open.contains(XCDateTime()));
 }
 
-TEST(XCDateTimeRange, ContainsTimeOfDayIgnoresDates)
-{
+TEST(XCDateTimeRange, ContainsTimeOfDayIgnoresDates) {
     const XCDateTimeRange day(rangeAt(2020, 1, 1, 8, 0, 0), rangeAt(2030, 7, 9, 17, 0, 0));
     struct {
         XCDateTime t;
         bool in;
     } cases[] = {
-        {rangeAt(2024, 3, 5, 12, 0, 0), true},
-        {rangeAt(1999, 1, 1, 12, 0, 0), true},
-        {rangeAt(2024, 3, 5, 8, 0, 0), true},
-        {rangeAt(2024, 3, 5, 17, 0, 0), true},
-        {rangeAt(2024, 3, 5, 7, 59, 59), false},
-        {rangeAt(2024, 3, 5, 17, 0, 1), false},
+        {rangeAt(2024, 3, 5, 12, 0, 0), true},   {rangeAt(1999, 1, 1, 12, 0, 0), true},
+        {rangeAt(2024, 3, 5, 8, 0, 0), true},    {rangeAt(2024, 3, 5, 17, 0, 0), true},
+        {rangeAt(2024, 3, 5, 7, 59, 59), false}, {rangeAt(2024, 3, 5, 17, 0, 1), false},
         {rangeAt(2024, 3, 5, 0, 0, 0), false},
     };
     for (const auto& c : cases)
@@ -66,8 +59,7 @@ TEST(XCDateTimeRange, ContainsTimeOfDayIgnoresDates)
     EXPECT_TRUE(XCDateTimeRange(b, e).containsTimeOfDay(rangeAt(2031, 5, 5, 9, 30, 0)));
 }
 
-TEST(XCDateTimeRange, NightRangeDoesNotWrap)
-{
+TEST(XCDateTimeRange, NightRangeDoesNotWrap) {
     const XCDateTimeRange night(rangeAt(2024, 3, 5, 22, 0, 0), rangeAt(2024, 3, 6, 6, 0, 0));
     const XCDateTime probes[] = {rangeAt(2024, 3, 5, 22, 0, 0), rangeAt(2024, 3, 5, 23, 0, 0),
                                  rangeAt(2024, 3, 6, 3, 0, 0), rangeAt(2024, 3, 6, 6, 0, 0),

@@ -13,13 +13,11 @@ namespace {
 
 // Seconds since 1999-01-01 of a value, read back through the Unix seconds
 // (modular, so exact for the whole range).
-uint32_t dateEpochSeconds(const XCDateTime& dt)
-{
+uint32_t dateEpochSeconds(const XCDateTime& dt) {
     return dt.toUnixSeconds() - XCDateTime::kUnixEpochOffset;
 }
 
-XCDateTime dateAt(int y, int mo, int d, int h = 0, int mi = 0, int s = 0, int ms = 0, int us = 0)
-{
+XCDateTime dateAt(int y, int mo, int d, int h = 0, int mi = 0, int s = 0, int ms = 0, int us = 0) {
     return XCDateTime(y, mo, d, h, mi, s, ms, us);
 }
 
@@ -27,8 +25,7 @@ struct Expected {
     int year, month, day, hour, minute, second, micro;
 };
 
-void expectFields(const XCDateTime& dt, const Expected& e)
-{
+void expectFields(const XCDateTime& dt, const Expected& e) {
     ASSERT_TRUE(dt.isValid());
     EXPECT_EQ(dt.getYear(), e.year);
     EXPECT_EQ(dt.getMonth(), e.month);
@@ -41,8 +38,7 @@ void expectFields(const XCDateTime& dt, const Expected& e)
 
 // Days of a month by the C library: day 0 of the next month is the last day
 // of this one.
-int libcDaysInMonth(int year, int month)
-{
+int libcDaysInMonth(int year, int month) {
     struct tm t = tmOf(year, month + 1, 0, 12, 0, 0);
     time_t x = timegm(&t);
     struct tm back;
@@ -54,10 +50,9 @@ int libcDaysInMonth(int year, int month)
 
 // Every day from 1999 to 2099, at a time of day that changes from day to day,
 // against the C library's UTC breakdown.
-TEST(XCDateTime, FieldsAgreeWithCLibraryEveryDay1999To2099)
-{
-    const int64_t firstUnix = 915148800;   // 1999-01-01
-    const int64_t endUnix = 4102444800;    // 2100-01-01
+TEST(XCDateTime, FieldsAgreeWithCLibraryEveryDay1999To2099) {
+    const int64_t firstUnix = 915148800; // 1999-01-01
+    const int64_t endUnix = 4102444800;  // 2100-01-01
     int checked = 0;
     for (int64_t dayStart = firstUnix; dayStart < endUnix; dayStart += 86400) {
         const int64_t tod = (checked * 7919LL + 3601) % 86400;
@@ -91,8 +86,7 @@ TEST(XCDateTime, FieldsAgreeWithCLibraryEveryDay1999To2099)
 
         if (year >= 2000) {
             XCDateTime fromUnix(static_cast<double>(ut) + 0.25);
-            XCDateTime expected(year, t.tm_mon + 1, t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec,
-                                250, 0);
+            XCDateTime expected(year, t.tm_mon + 1, t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec, 250, 0);
             ASSERT_EQ(fromUnix, expected);
         }
         ++checked;
@@ -100,8 +94,7 @@ TEST(XCDateTime, FieldsAgreeWithCLibraryEveryDay1999To2099)
     EXPECT_EQ(checked, 36890); // 101 years, 25 of them leap years
 }
 
-TEST(XCDateTime, DefaultIsInvalid)
-{
+TEST(XCDateTime, DefaultIsInvalid) {
     XCDateTime dt;
     EXPECT_FALSE(dt.isValid());
     EXPECT_FALSE(dt.isValidCalendarTime());
@@ -109,8 +102,7 @@ TEST(XCDateTime, DefaultIsInvalid)
     EXPECT_EQ(dt.getMicroseconds(), 0);
 }
 
-TEST(XCDateTime, EpochAndKnownSeconds)
-{
+TEST(XCDateTime, EpochAndKnownSeconds) {
     EXPECT_EQ(dateEpochSeconds(dateAt(1999, 1, 1)), 0u);
     EXPECT_EQ(dateAt(1999, 1, 1).toUnixSeconds(), 915148800u);
     EXPECT_EQ(dateEpochSeconds(dateAt(2000, 3, 1)), 36720000u);
@@ -118,8 +110,7 @@ TEST(XCDateTime, EpochAndKnownSeconds)
 }
 
 // The calendar keeps 2100 as a leap year; the Gregorian check rejects the day.
-TEST(XCDateTime, Year2100IsLeapInThisCalendar)
-{
+TEST(XCDateTime, Year2100IsLeapInThisCalendar) {
     XCDateTime feb29 = dateAt(2100, 2, 29, 12);
     expectFields(feb29, {2100, 2, 29, 12, 0, 0, 0});
     EXPECT_FALSE(feb29.isValidCalendarTime());
@@ -129,8 +120,7 @@ TEST(XCDateTime, Year2100IsLeapInThisCalendar)
     EXPECT_EQ(dateAt(2100, 3, 1) - dateAt(2100, 2, 28), XCTimeSpan(2, 0, 0, 0, 0, 0));
 }
 
-TEST(XCDateTime, SetRejectsOutOfRangeCalendarInput)
-{
+TEST(XCDateTime, SetRejectsOutOfRangeCalendarInput) {
     const int cases[][3] = {
         {1998, 12, 31}, {2136, 1, 1}, {2024, 0, 1}, {2024, 13, 1}, {2024, 1, 0}, {2024, 1, 32},
     };
@@ -142,8 +132,7 @@ TEST(XCDateTime, SetRejectsOutOfRangeCalendarInput)
     }
 }
 
-TEST(XCDateTime, SetCarriesOverflowingFields)
-{
+TEST(XCDateTime, SetCarriesOverflowingFields) {
     struct Case {
         XCDateTime got;
         Expected want;
@@ -166,8 +155,7 @@ TEST(XCDateTime, SetCarriesOverflowingFields)
 
 // Instants before the epoch or past 2135-02-06 06:28:14 do not fit in the
 // seconds word; they give the invalid value instead of wrapping to another date.
-TEST(XCDateTime, SetOutsideTheRepresentableRangeIsInvalid)
-{
+TEST(XCDateTime, SetOutsideTheRepresentableRangeIsInvalid) {
     XCDateTime last = dateAt(2135, 2, 6, 6, 28, 14, 999, 999);
     ASSERT_TRUE(last.isValid());
     EXPECT_EQ(dateEpochSeconds(last), 4294967294u);
@@ -181,8 +169,7 @@ TEST(XCDateTime, SetOutsideTheRepresentableRangeIsInvalid)
     EXPECT_TRUE(dateAt(1999, 1, 1, 0, 0, 0, 0, 0).isValid());
 }
 
-TEST(XCDateTime, SetDateSetTimeAndFromTm)
-{
+TEST(XCDateTime, SetDateSetTimeAndFromTm) {
     XCDateTime d;
     d.setDate(2024, 3, 5);
     EXPECT_EQ(d, dateAt(2024, 3, 5, 0, 0, 0, 0, 0));
@@ -200,8 +187,7 @@ TEST(XCDateTime, SetDateSetTimeAndFromTm)
     EXPECT_EQ(f, dateAt(2024, 3, 5, 7, 8, 9, 0, 0));
 }
 
-TEST(XCDateTime, SetToNowUtcFollowsTheSystemClock)
-{
+TEST(XCDateTime, SetToNowUtcFollowsTheSystemClock) {
     // time() reads the coarse clock, which can lag the precise one by a
     // tick; compare with precise readings on both sides.
     struct timespec ts;
@@ -219,11 +205,12 @@ TEST(XCDateTime, SetToNowUtcFollowsTheSystemClock)
 }
 
 namespace {
-int64_t fakeWallUs() { return 1718461845LL * 1000000 + 678901; } // 2024-06-15 14:30:45.678901
+int64_t fakeWallUs() {
+    return 1718461845LL * 1000000 + 678901;
+} // 2024-06-15 14:30:45.678901
 } // namespace
 
-TEST(XCDateTime, SetToNowUtcReadsTheReplaceableWallClock)
-{
+TEST(XCDateTime, SetToNowUtcReadsTheReplaceableWallClock) {
     XCClock::setWallSource(fakeWallUs);
     XCDateTime now;
     now.setToNowUtc();
@@ -231,8 +218,7 @@ TEST(XCDateTime, SetToNowUtcReadsTheReplaceableWallClock)
     EXPECT_EQ(now, dateAt(2024, 6, 15, 14, 30, 45, 678, 0));
 }
 
-TEST(XCDateTime, FromUnixTimeBefore2000LeavesValueUnchanged)
-{
+TEST(XCDateTime, FromUnixTimeBefore2000LeavesValueUnchanged) {
     XCDateTime dt = dateAt(2020, 6, 1, 1, 2, 3, 4, 5);
     dt.fromUnixTime(946684799.5); // 1999-12-31 23:59:59.5
     EXPECT_EQ(dt, dateAt(2020, 6, 1, 1, 2, 3, 4, 5));
@@ -243,8 +229,7 @@ TEST(XCDateTime, FromUnixTimeBefore2000LeavesValueUnchanged)
     expectFields(XCDateTime(946684800.25), {2000, 1, 1, 0, 0, 0, 250000});
 }
 
-TEST(XCDateTime, FromUnixTimeSplitsTheFraction)
-{
+TEST(XCDateTime, FromUnixTimeSplitsTheFraction) {
     // 0.123456 is not exact in binary; the parts are truncated.
     XCDateTime dt(946684800.0 + 0.5 + 0.000125);
     EXPECT_EQ(dt.getMillisecond(), 500);
@@ -252,8 +237,7 @@ TEST(XCDateTime, FromUnixTimeSplitsTheFraction)
 }
 
 // Unix seconds past 2^31 (2038-01-19) and past 2^32 (2106-02-07) are kept.
-TEST(XCDateTime, FromUnixTimeAfter2038)
-{
+TEST(XCDateTime, FromUnixTimeAfter2038) {
     struct {
         int year, month, day, hour, minute, second;
     } cases[] = {
@@ -273,8 +257,7 @@ TEST(XCDateTime, FromUnixTimeAfter2038)
     EXPECT_DOUBLE_EQ(late.toUnixTime(), 4733510400.0);
 }
 
-TEST(XCDateTime, FromUnixTimeThatCannotBeRepresentedIsInvalid)
-{
+TEST(XCDateTime, FromUnixTimeThatCannotBeRepresentedIsInvalid) {
     const double cases[] = {std::nan(""), HUGE_VAL, -HUGE_VAL, 1e30, 6000000000.0 /* 2160 */};
     for (double x : cases) {
         XCDateTime dt = dateAt(2020, 1, 1);
@@ -283,14 +266,12 @@ TEST(XCDateTime, FromUnixTimeThatCannotBeRepresentedIsInvalid)
     }
 }
 
-TEST(XCDateTime, ToUnixTimeKeepsOnlyMilliseconds)
-{
+TEST(XCDateTime, ToUnixTimeKeepsOnlyMilliseconds) {
     XCDateTime dt = dateAt(2024, 3, 5, 7, 8, 9, 123, 456);
     EXPECT_DOUBLE_EQ(dt.toUnixTime(), timegmOf(2024, 3, 5, 7, 8, 9) + 0.123);
 }
 
-TEST(XCDateTime, DaysInMonth)
-{
+TEST(XCDateTime, DaysInMonth) {
     EXPECT_EQ(XCDateTime::daysInMonth(2, 2000), 29);
     EXPECT_EQ(XCDateTime::daysInMonth(2, 2001), 28);
     EXPECT_EQ(XCDateTime::daysInMonth(2, 2100), 29);
@@ -300,8 +281,7 @@ TEST(XCDateTime, DaysInMonth)
     EXPECT_EQ(XCDateTime::daysInMonth(13, 2001), 0);
 }
 
-TEST(XCDateTime, WeeksOfTheYear)
-{
+TEST(XCDateTime, WeeksOfTheYear) {
     EXPECT_EQ(dateAt(2023, 1, 7).getWeekOfYear(), 1);
     EXPECT_EQ(dateAt(2023, 1, 8).getWeekOfYear(), 2);
     EXPECT_EQ(dateAt(2023, 12, 31).getWeekOfYear(), 53);
@@ -317,8 +297,7 @@ TEST(XCDateTime, WeeksOfTheYear)
     EXPECT_EQ(dateAt(1999, 1, 4).getIsoWeekOfYear(), 1);
 }
 
-TEST(XCDateTime, ComparisonAndTheInvalidValue)
-{
+TEST(XCDateTime, ComparisonAndTheInvalidValue) {
     const XCDateTime invalid;
     const XCDateTime last = dateAt(2135, 2, 6, 6, 28, 14, 999, 999);
     const XCDateTime a = dateAt(2024, 3, 5, 10, 0, 0, 0, 1);
@@ -341,8 +320,7 @@ TEST(XCDateTime, ComparisonAndTheInvalidValue)
     EXPECT_EQ(failedSet, invalid);
 }
 
-TEST(XCDateTime, ShiftingBySpans)
-{
+TEST(XCDateTime, ShiftingBySpans) {
     const XCDateTime start = dateAt(2024, 3, 5, 10, 0, 0, 500, 0);
     const XCTimeSpan s06(0, 0, 0, 0, 600, 0);
 
@@ -366,8 +344,7 @@ TEST(XCDateTime, ShiftingBySpans)
     expectFields(dateAt(2100, 2, 28, 12) + XCTimeSpan(1, 0, 0, 0, 0, 0), {2100, 2, 29, 12, 0, 0, 0});
 }
 
-TEST(XCDateTime, DifferenceOfTwoValues)
-{
+TEST(XCDateTime, DifferenceOfTwoValues) {
     const XCDateTime a = dateAt(2024, 3, 5, 10, 0, 0, 200, 0);
     const XCDateTime b = dateAt(2024, 3, 5, 10, 0, 1, 700, 0);
 

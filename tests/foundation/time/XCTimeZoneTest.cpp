@@ -18,8 +18,7 @@
 
 // Every hour of a year, both ways, in a European zone, a southern one and
 // one that changes at midnight, against the C library reading the same file.
-TEST(XCTimeZone, AgreesWithCLibraryEveryHourOfTheYear)
-{
+TEST(XCTimeZone, AgreesWithCLibraryEveryHourOfTheYear) {
     ZoneFixture fixture;
     ASSERT_TRUE(fixture.compileSystemZones());
 
@@ -44,7 +43,8 @@ TEST(XCTimeZone, AgreesWithCLibraryEveryHourOfTheYear)
                 mismatches.add("utcToLocal " + text(utc) + ": " + text(got) + " expected " + text(expected));
             const XCDateTime inZone = XCDateTime::utcToLocalInZone(utc, wide(name), false);
             if (inZone != expected)
-                mismatches.add("utcToLocalInZone " + text(utc) + ": " + text(inZone) + " expected " + text(expected));
+                mismatches.add("utcToLocalInZone " + text(utc) + ": " + text(inZone) + " expected " +
+                               text(expected));
             if (zone.isDst(utc) != (local.tm_isdst > 0))
                 mismatches.add("isDst " + text(utc));
             if (zone.getOffset(utc, true, 1) != local.tm_gmtoff)
@@ -61,18 +61,23 @@ TEST(XCTimeZone, AgreesWithCLibraryEveryHourOfTheYear)
             const XCDateTime& asStandard = readings.asStandard;
             const XCDateTime withoutHint = readings.withoutHint(local);
             changeHours += readings.twoOrNone ? 1 : 0;
-            const XCDateTime byMode1 = XCDateTime(local) - XCTimeSpan(0, 0, 0, zone.getOffset(local, false, 1), 0, 0);
-            const XCDateTime byMode2 = XCDateTime(local) - XCTimeSpan(0, 0, 0, zone.getOffset(local, false, 2), 0, 0);
+            const XCDateTime byMode1 =
+                XCDateTime(local) - XCTimeSpan(0, 0, 0, zone.getOffset(local, false, 1), 0, 0);
+            const XCDateTime byMode2 =
+                XCDateTime(local) - XCTimeSpan(0, 0, 0, zone.getOffset(local, false, 2), 0, 0);
             const XCDateTime byMode0 = XCDateTime::localToUtc(local);
             if (byMode1 != asDst)
                 mismatches.add("mode 1 " + text(local) + ": " + text(byMode1) + " expected " + text(asDst));
             if (byMode2 != asStandard)
-                mismatches.add("mode 2 " + text(local) + ": " + text(byMode2) + " expected " + text(asStandard));
+                mismatches.add("mode 2 " + text(local) + ": " + text(byMode2) + " expected " +
+                               text(asStandard));
             if (byMode0 != withoutHint)
-                mismatches.add("mode 0 " + text(local) + ": " + text(byMode0) + " expected " + text(withoutHint));
+                mismatches.add("mode 0 " + text(local) + ": " + text(byMode0) + " expected " +
+                               text(withoutHint));
             const XCDateTime inZone = XCDateTime::localToUtcInZone(local, wide(name), true);
             if (inZone != withoutHint)
-                mismatches.add("localToUtcInZone " + text(local) + ": " + text(inZone) + " expected " + text(withoutHint));
+                mismatches.add("localToUtcInZone " + text(local) + ": " + text(inZone) + " expected " +
+                               text(withoutHint));
         }
         EXPECT_EQ(mismatches.count, 0) << mismatches.report.str();
         EXPECT_EQ(changeHours, 2) << "the repeated and the skipped hour";
@@ -82,8 +87,7 @@ TEST(XCTimeZone, AgreesWithCLibraryEveryHourOfTheYear)
 // The hours around each change, named: the hour repeated when daylight saving
 // ends reads as standard time in mode 0 and as daylight-saving time in mode
 // 1; the hour skipped when it starts reads as standard time in modes 0 and 2.
-TEST(XCTimeZone, OffsetsAroundTheChanges)
-{
+TEST(XCTimeZone, OffsetsAroundTheChanges) {
     ZoneFixture fixture;
     ASSERT_TRUE(fixture.compileSystemZones());
 
@@ -144,8 +148,7 @@ TEST(XCTimeZone, OffsetsAroundTheChanges)
 
 // Small zones of our own: one without transitions, one with a few, and the
 // ends of its table.
-TEST(XCTimeZone, FixedZonesAndTheEndsOfTheTable)
-{
+TEST(XCTimeZone, FixedZonesAndTheEndsOfTheTable) {
     ZoneFixture fixture;
     ASSERT_TRUE(fixture.compileSource("Zone Test/Fixed 2:00 - FIX\n"
                                       "Zone Test/Utc 0 - UTC\n"
@@ -194,8 +197,7 @@ TEST(XCTimeZone, FixedZonesAndTheEndsOfTheTable)
 
 // A name once loaded is not read again; a failed load empties the name, so
 // the next load of it tries again; an empty name clears.
-TEST(XCTimeZone, LoadReadsANameOnceAndRetriesAfterAFailure)
-{
+TEST(XCTimeZone, LoadReadsANameOnceAndRetriesAfterAFailure) {
     ZoneFixture fixture;
     ASSERT_TRUE(fixture.compileSystemZones());
     const XCDateTime july = at(2024, 7, 1, 10);
@@ -231,14 +233,12 @@ TEST(XCTimeZone, LoadReadsANameOnceAndRetriesAfterAFailure)
 
 namespace {
 
-int32_t be32(const std::vector<unsigned char>& b, size_t at)
-{
-    return static_cast<int32_t>((uint32_t(b[at]) << 24) | (uint32_t(b[at + 1]) << 16) | (uint32_t(b[at + 2]) << 8) |
-                                uint32_t(b[at + 3]));
+int32_t be32(const std::vector<unsigned char>& b, size_t at) {
+    return static_cast<int32_t>((uint32_t(b[at]) << 24) | (uint32_t(b[at + 1]) << 16) |
+                                (uint32_t(b[at + 2]) << 8) | uint32_t(b[at + 3]));
 }
 
-void putBe32(std::vector<unsigned char>& b, size_t at, int32_t v)
-{
+void putBe32(std::vector<unsigned char>& b, size_t at, int32_t v) {
     const uint32_t u = static_cast<uint32_t>(v);
     b[at] = static_cast<unsigned char>(u >> 24);
     b[at + 1] = static_cast<unsigned char>(u >> 16);
@@ -251,8 +251,7 @@ void putBe32(std::vector<unsigned char>& b, size_t at, int32_t v)
 // Damaged files are refused whole, never read past their end or with a type
 // that does not exist; a slim file, whose version 1 data is only a
 // placeholder, is refused instead of giving the offset 0 everywhere.
-TEST(XCTimeZone, DamagedAndSlimFilesAreRefused)
-{
+TEST(XCTimeZone, DamagedAndSlimFilesAreRefused) {
     ZoneFixture fixture;
     const char* source = "Rule T 2001 2003 - Mar lastSun 1:00u 1:00 S\n"
                          "Rule T 2001 2003 - Oct lastSun 1:00u 0 -\n"
@@ -280,10 +279,12 @@ TEST(XCTimeZone, DamagedAndSlimFilesAreRefused)
          [](std::vector<unsigned char>& b, int32_t, int32_t) { putBe32(b, 32, 0x01000000); }},
         {"transition count near the 32-bit limit",
          [](std::vector<unsigned char>& b, int32_t, int32_t) { putBe32(b, 32, 0x7FFFFFFF); }},
-        {"negative transition count", [](std::vector<unsigned char>& b, int32_t, int32_t) { putBe32(b, 32, -1); }},
-        {"type count past the end", [](std::vector<unsigned char>& b, int32_t, int32_t) { putBe32(b, 36, 100000); }},
-        {"cut inside the type records",
-         [](std::vector<unsigned char>& b, int32_t count, int32_t types) { b.resize(44 + 5 * count + 6 * types - 1); }},
+        {"negative transition count",
+         [](std::vector<unsigned char>& b, int32_t, int32_t) { putBe32(b, 32, -1); }},
+        {"type count past the end",
+         [](std::vector<unsigned char>& b, int32_t, int32_t) { putBe32(b, 36, 100000); }},
+        {"cut inside the type records", [](std::vector<unsigned char>& b, int32_t count,
+                                           int32_t types) { b.resize(44 + 5 * count + 6 * types - 1); }},
         {"cut inside the header", [](std::vector<unsigned char>& b, int32_t, int32_t) { b.resize(40); }},
         {"empty file", [](std::vector<unsigned char>& b, int32_t, int32_t) { b.clear(); }},
         {"transitions out of order",
@@ -317,8 +318,7 @@ TEST(XCTimeZone, DamagedAndSlimFilesAreRefused)
 
 // Zone names come from configurations and requests: only plain relative
 // paths inside the zone folder are opened.
-TEST(XCTimeZone, NamesOutsideTheZoneFolderAreRefused)
-{
+TEST(XCTimeZone, NamesOutsideTheZoneFolderAreRefused) {
     ZoneFixture fixture;
     ASSERT_TRUE(fixture.compileSource("Zone Test/Fixed 2:00 - FIX\n"));
     const std::vector<unsigned char> valid = ZoneFixture::readFile(fixture.zonePath("Test/Fixed"));
@@ -329,10 +329,12 @@ TEST(XCTimeZone, NamesOutsideTheZoneFolderAreRefused)
     const wchar_t withZeroUnits[] = L"Test/Fixed\0x";
     withZero.assignChars(withZeroUnits, 12);
     const XCWString names[] = {
-        wide("../Outside"),          wide("../../../Outside"),     wide("Test/../../Outside"),
-        wide("/Outside"),            wide("Test/../Test/Fixed"),   wide("./Test/Fixed"),
-        wide("Test//Fixed"),         wide("Test/Fixed/"),          wide("Test/Fi xed"),
-        XCWString(L"Test/Fixed\x2215"), XCWString(L"Test/Fixed\n"), withZero,
+        wide("../Outside"),         wide("../../../Outside"),
+        wide("Test/../../Outside"), wide("/Outside"),
+        wide("Test/../Test/Fixed"), wide("./Test/Fixed"),
+        wide("Test//Fixed"),        wide("Test/Fixed/"),
+        wide("Test/Fi xed"),        XCWString(L"Test/Fixed\x2215"),
+        XCWString(L"Test/Fixed\n"), withZero,
     };
     for (const XCWString& name : names) {
         XCTimeZone zone(name);
@@ -343,8 +345,7 @@ TEST(XCTimeZone, NamesOutsideTheZoneFolderAreRefused)
 
 // Without a zone folder on the host the folder "zoneinfo/" beside the
 // executable serves.
-TEST(XCTimeZone, ZoneFolderBesideTheExecutable)
-{
+TEST(XCTimeZone, ZoneFolderBesideTheExecutable) {
     ZoneFixture fixture;
     ASSERT_TRUE(fixture.compileSource("Zone Test/Fixed 2:00 - FIX\n"));
     const std::vector<unsigned char> valid = ZoneFixture::readFile(fixture.zonePath("Test/Fixed"));
@@ -378,8 +379,7 @@ TEST(XCTimeZone, ZoneFolderBesideTheExecutable)
 
 // Names of the folder and of its sub-folders, appended to what the list
 // holds; deeper levels are not visited.
-TEST(XCTimeZone, ListZoneNames)
-{
+TEST(XCTimeZone, ListZoneNames) {
     ZoneFixture fixture;
     ASSERT_TRUE(fixture.compileSource("Zone UTC 0 - UTC\n"
                                       "Zone Europe/Amsterdam 1:00 - CET\n"
@@ -404,8 +404,7 @@ TEST(XCTimeZone, ListZoneNames)
 
 // Without a loaded zone the conversions follow the process's own time-zone
 // setting: UTC to local keeps no fraction, local to UTC keeps milliseconds.
-TEST(XCTimeZone, WithoutALoadedZoneTheCLibraryConverts)
-{
+TEST(XCTimeZone, WithoutALoadedZoneTheCLibraryConverts) {
     ZoneFixture fixture;
     ASSERT_TRUE(fixture.compileSystemZones());
     fixture.useTz("Europe/Amsterdam");
@@ -414,14 +413,14 @@ TEST(XCTimeZone, WithoutALoadedZoneTheCLibraryConverts)
     EXPECT_EQ(text(XCDateTime::utcToLocal(at(2024, 7, 1, 10, 0, 0, 250, 0))), "2024-07-01 12:00:00.000000");
     EXPECT_EQ(text(XCDateTime::utcToLocal(at(2024, 1, 15, 10, 0, 0, 250, 0))), "2024-01-15 11:00:00.000000");
     EXPECT_EQ(text(XCDateTime::localToUtc(at(2024, 7, 1, 12, 0, 0, 250, 400))), "2024-07-01 10:00:00.250000");
-    EXPECT_EQ(text(XCDateTime::localToUtc(at(2024, 1, 15, 11, 0, 0, 999, 999))), "2024-01-15 10:00:00.999000");
+    EXPECT_EQ(text(XCDateTime::localToUtc(at(2024, 1, 15, 11, 0, 0, 999, 999))),
+              "2024-01-15 10:00:00.999000");
 }
 
 // A named zone without a file converts by the standard offset of the name
 // table and, when asked, the summer hour of the last Sundays of March and
 // October, which for a Central European zone is the C library's own rule.
-TEST(XCTimeZone, NamedZoneWithoutAFileUsesTheNameTable)
-{
+TEST(XCTimeZone, NamedZoneWithoutAFileUsesTheNameTable) {
     ZoneFixture fixture; // an empty zone folder
     ZoneFixture::setTz("CET-1CEST,M3.5.0,M10.5.0/3");
     const XCWString amsterdam = wide("Europe/Amsterdam");
@@ -440,7 +439,8 @@ TEST(XCTimeZone, NamedZoneWithoutAFileUsesTheNameTable)
             const XCDateTime back = XCDateTime::localToUtcInZone(wall, amsterdam, true);
             const XCDateTime expectedBack = LocalReadings(wall).withoutHint(wall);
             if (back != expectedBack)
-                mismatches.add("to UTC " + text(wall) + ": " + text(back) + " expected " + text(expectedBack));
+                mismatches.add("to UTC " + text(wall) + ": " + text(back) + " expected " +
+                               text(expectedBack));
         }
     }
     EXPECT_EQ(mismatches.count, 0) << mismatches.report.str();
@@ -449,13 +449,15 @@ TEST(XCTimeZone, NamedZoneWithoutAFileUsesTheNameTable)
     const XCDateTime july = at(2024, 7, 1, 10);
     EXPECT_EQ(text(XCDateTime::utcToLocalInZone(july, amsterdam, false)), "2024-07-01 11:00:00.000000");
     EXPECT_EQ(text(XCDateTime::localToUtcInZone(july, amsterdam, false)), "2024-07-01 09:00:00.000000");
-    EXPECT_EQ(text(XCDateTime::utcToLocalInZone(july, wide("Asia/Katmandu"), true)), "2024-07-01 16:45:00.000000");
-    EXPECT_EQ(text(XCDateTime::utcToLocalInZone(july, wide("Europe/Vienna"), true)), "2024-07-01 11:00:00.000000");
-    EXPECT_EQ(text(XCDateTime::utcToLocalInZone(july, wide("Europe/Vienna"), false)), "2024-07-01 10:00:00.000000");
+    EXPECT_EQ(text(XCDateTime::utcToLocalInZone(july, wide("Asia/Katmandu"), true)),
+              "2024-07-01 16:45:00.000000");
+    EXPECT_EQ(text(XCDateTime::utcToLocalInZone(july, wide("Europe/Vienna"), true)),
+              "2024-07-01 11:00:00.000000");
+    EXPECT_EQ(text(XCDateTime::utcToLocalInZone(july, wide("Europe/Vienna"), false)),
+              "2024-07-01 10:00:00.000000");
 }
 
-TEST(XCTimeZone, ZoneNameTable)
-{
+TEST(XCTimeZone, ZoneNameTable) {
     struct Row {
         const char* zone;
         int32_t offset;
@@ -494,8 +496,7 @@ TEST(XCTimeZone, ZoneNameTable)
 // Two threads converting in two named zones at once each get their own
 // zone's answer, and a reload of the current zone under a converting thread
 // gives one zone's answer or the other's, never a mix or freed data.
-TEST(XCTimeZone, ThreadsInDifferentZonesKeepTheirOwnData)
-{
+TEST(XCTimeZone, ThreadsInDifferentZonesKeepTheirOwnData) {
     ZoneFixture fixture;
     ASSERT_TRUE(fixture.compileSystemZones());
     const XCDateTime july = at(2024, 7, 1, 10);

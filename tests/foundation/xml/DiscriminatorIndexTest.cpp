@@ -12,14 +12,12 @@
 
 namespace {
 
-
-const char kSlots[] =
-    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
-    "<discriminator><type>SLOTS</type><hourTypes>"
-    "<hour><id>1</id><name>Peak</name><color>FF0000</color><price>0.2</price></hour>"
-    "<hour><id>2</id><name>Pe</name><color>00FF00</color></hour>"
-    "<hour><id>3</id><name>Off &amp; night</name><color>0000FF</color><id>4</id></hour>"
-    "</hourTypes><calendar><day>1</day></calendar></discriminator>";
+const char kSlots[] = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
+                      "<discriminator><type>SLOTS</type><hourTypes>"
+                      "<hour><id>1</id><name>Peak</name><color>FF0000</color><price>0.2</price></hour>"
+                      "<hour><id>2</id><name>Pe</name><color>00FF00</color></hour>"
+                      "<hour><id>3</id><name>Off &amp; night</name><color>0000FF</color><id>4</id></hour>"
+                      "</hourTypes><calendar><day>1</day></calendar></discriminator>";
 
 const char kConditions[] =
     "<discriminator><type>CONDITIONS</type><conditions>"
@@ -33,8 +31,10 @@ protected:
         folder = xw(scratch.path() + "/");
         scratch.write("Plant.Tariffs.xdct", kSlots);
         scratch.write("Plant.Weather.xdct", kConditions);
-        scratch.write("Plant.Untyped.xdct", "<d><hourTypes><hour><name>A</name><id>1</id></hour></hourTypes></d>");
-        scratch.write("Plant.Odd.xdct", "<d><type>OTHER</type><hourTypes><hour><name>A</name></hour></hourTypes></d>");
+        scratch.write("Plant.Untyped.xdct",
+                      "<d><hourTypes><hour><name>A</name><id>1</id></hour></hourTypes></d>");
+        scratch.write("Plant.Odd.xdct",
+                      "<d><type>OTHER</type><hourTypes><hour><name>A</name></hour></hourTypes></d>");
         scratch.write("Plant.Empty.xdct", "<d><type>CONDITIONS</type></d>");
         scratch.write("Plant.Broken.xdct", "<d><type>SLOTS</type>");
     }
@@ -133,7 +133,7 @@ TEST_F(Discriminators, FindFileAndHasName) {
         {L"Tariffs#0001", L"Night", false},
         {L"Weather00000", L"Cold", true},
         {L"Weather00000", L"Peak", false},
-        {L"Tar", L"Peak", false},          // shorter than five characters
+        {L"Tar", L"Peak", false}, // shorter than five characters
         {L"Nothing#0001", L"Peak", false},
         // Names that would change the meaning of the lookups find nothing:
         {L"Tariffs#0001", L"Pe?/name?", false}, // would find the slot "Pe"
@@ -174,15 +174,12 @@ TEST(ViewFileSearch, FindsTheOwnerOfTheFirstMatch) {
         bool found;
         const wchar_t* out;
     } cases[] = {
-        {findXstyFile, L"north", true, L"Plant"},
-        {findXscnFile, L"north", true, L"Plant"},
-        {findXrptFile, L"north", false, L"unchanged"},
-        {findXrptFile, L"south", true, L"Other.part"},
-        {findXstyFile, L"lower", false, L"unchanged"},  // the extension is matched in capitals
-        {findXscnFile, L"east", false, L"unchanged"},   // directories are not files
-        {findXstyFile, L"*", false, L"unchanged"},      // would match Plant.north.XSTY
-        {findXstyFile, L"nort?", false, L"unchanged"},
-        {findXstyFile, L"[n]orth", false, L"unchanged"},
+        {findXstyFile, L"north", true, L"Plant"},           {findXscnFile, L"north", true, L"Plant"},
+        {findXrptFile, L"north", false, L"unchanged"},      {findXrptFile, L"south", true, L"Other.part"},
+        {findXstyFile, L"lower", false, L"unchanged"}, // the extension is matched in capitals
+        {findXscnFile, L"east", false, L"unchanged"},  // directories are not files
+        {findXstyFile, L"*", false, L"unchanged"},     // would match Plant.north.XSTY
+        {findXstyFile, L"nort?", false, L"unchanged"},      {findXstyFile, L"[n]orth", false, L"unchanged"},
         {findXscnFile, L"x/../north", false, L"unchanged"},
     };
     for (const auto& c : cases) {

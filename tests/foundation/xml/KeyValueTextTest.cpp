@@ -18,7 +18,9 @@ XCString bytes(const std::string& s) {
     return out;
 }
 
-std::string text(const XCString& s) { return std::string(s.data(), static_cast<size_t>(s.length())); }
+std::string text(const XCString& s) {
+    return std::string(s.data(), static_cast<size_t>(s.length()));
+}
 
 // The document without declaration.
 std::string xml(const XmlDocument& doc) {
@@ -86,7 +88,8 @@ TEST(KeyValueText, BuildsOnlyCheckedSettingLines) {
 TEST(KeyValueText, SettingsFileThroughXmlAndBack) {
     ScratchFolder dir;
     XCHostPath::setRoot(dir.path());
-    dir.write("etc/system.conf", "# Network interface\nS_HOSTNAME=\"box\"\nS_IP=\"10.1.1.1\"\n\nS_ACTMODE_PORT=\"8080\"\n");
+    dir.write("etc/system.conf",
+              "# Network interface\nS_HOSTNAME=\"box\"\nS_IP=\"10.1.1.1\"\n\nS_ACTMODE_PORT=\"8080\"\n");
     XCString fileText;
     ASSERT_TRUE(readSystemConfText(fileText));
     XmlDocument doc;
@@ -95,7 +98,8 @@ TEST(KeyValueText, SettingsFileThroughXmlAndBack) {
     XCString rebuilt;
     ASSERT_EQ(buildKeyValueText(rebuilt, &doc), 1);
     ASSERT_TRUE(writeSystemConfText(rebuilt));
-    EXPECT_EQ(dir.read("etc/system.conf"), "S_HOSTNAME=\"renamed\"\nS_IP=\"10.1.1.1\"\nS_ACTMODE_PORT=\"8080\"\n");
+    EXPECT_EQ(dir.read("etc/system.conf"),
+              "S_HOSTNAME=\"renamed\"\nS_IP=\"10.1.1.1\"\nS_ACTMODE_PORT=\"8080\"\n");
     XCHostPath::resetRoot();
 }
 

@@ -82,12 +82,15 @@ TEST(ResolveTextXml, FormatsWithParameters) {
         {"<textParams><textStr>%d of %d</textStr><paramInteger>3</paramInteger>"
          "<paramInteger>7</paramInteger></textParams>",
          L"3 of 7"},
-        {"<textParams><textStr>100%% done</textStr><paramInteger>1</paramInteger></textParams>", L"100% done"},
-        {"<textParams><textStr>%ls = %.2f %s</textStr><paramStr>U1</paramStr><paramDouble>230.456</paramDouble>"
+        {"<textParams><textStr>100%% done</textStr><paramInteger>1</paramInteger></textParams>",
+         L"100% done"},
+        {"<textParams><textStr>%ls = %.2f "
+         "%s</textStr><paramStr>U1</paramStr><paramDouble>230.456</paramDouble>"
          "<paramStr>V</paramStr></textParams>",
          L"U1 = 230.46 V"},
         // The format comes from a "textId" that is no text id.
-        {"<textParams><textId>%d!</textId><textStr>ignored</textStr><paramInteger>5</paramInteger></textParams>",
+        {"<textParams><textId>%d!</textId><textStr>ignored</textStr><paramInteger>5</paramInteger></"
+         "textParams>",
          L"5!"},
         {"<textParams><textId></textId><textStr>%x</textStr><paramInteger>-1</paramInteger></textParams>",
          L"ffffffff"},
@@ -98,7 +101,8 @@ TEST(ResolveTextXml, FormatsWithParameters) {
         {"<textParams><textStr>%d</textStr><paramInteger>1</paramInteger><paramInteger>2</paramInteger>"
          "</textParams>",
          L"1"},
-        {"<textParams><textStr>%s &lt;%d&gt;</textStr><paramStr>&amp;</paramStr><paramInteger>4</paramInteger>"
+        {"<textParams><textStr>%s "
+         "&lt;%d&gt;</textStr><paramStr>&amp;</paramStr><paramInteger>4</paramInteger>"
          "</textParams>",
          L"& <4>"},
         // Children that are no parameters are passed over.

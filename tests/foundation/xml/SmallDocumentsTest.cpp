@@ -15,7 +15,6 @@
 
 namespace {
 
-
 std::string xpath(const std::string& file, const std::string& expression) {
     const ProgramResult r = runProgram({"/usr/bin/xmllint", "--xpath", expression, file});
     EXPECT_TRUE(r.started && r.exitCode == 0) << expression;
@@ -34,9 +33,9 @@ TEST(SmallDocuments, UsersParametersAsXmllintReadsThem) {
 
     // type, textId, maxElements, visible
     const char* rows[] = {
-        "NAME 901 1 T",         "DESCRIPTION 284 1 T",    "MAIL 36227 2 T",     "PHONE 36228 2 T",
-        "PHONEGSM 36229 2 T",   "NIF 36230 1 T",          "ADDRESS 36231 1 T",  "ORGANIZATION 36232 1 T",
-        "POSITION 36233 1 T",   "TAGID 35194 10 F",       "TAGNAME 36234 10 F",
+        "NAME 901 1 T",       "DESCRIPTION 284 1 T", "MAIL 36227 2 T",     "PHONE 36228 2 T",
+        "PHONEGSM 36229 2 T", "NIF 36230 1 T",       "ADDRESS 36231 1 T",  "ORGANIZATION 36232 1 T",
+        "POSITION 36233 1 T", "TAGID 35194 10 F",    "TAGNAME 36234 10 F",
     };
     EXPECT_EQ(xpath(file, "count(/users/*)"), "1");
     EXPECT_EQ(xpath(file, "count(/users/parameters/*)"), "11");
@@ -63,11 +62,20 @@ TEST(SmallDocuments, ParseExportHeader) {
         {"", false, {}},
         {"Meter\nAcme\n4.29.0\n01022024101500\n",
          true,
-         {{L"device", L"Meter"}, {L"company", L"Acme"}, {L"version", L"4.29.0"}, {L"datetime", L"01022024101500"}}},
+         {{L"device", L"Meter"},
+          {L"company", L"Acme"},
+          {L"version", L"4.29.0"},
+          {L"datetime", L"01022024101500"}}},
         {"d\nc\nv\nt\nextra\n",
          true,
-         {{L"device", L"d"}, {L"company", L"c"}, {L"version", L"v"}, {L"datetime", L"t"}, {L"extra", L"extra"}}},
-        {"Z\xC3\xA4hler\r\nAcme\r\nlast line without feed", true, {{L"device", L"Z\u00e4hler\r"}, {L"company", L"Acme\r"}}},
+         {{L"device", L"d"},
+          {L"company", L"c"},
+          {L"version", L"v"},
+          {L"datetime", L"t"},
+          {L"extra", L"extra"}}},
+        {"Z\xC3\xA4hler\r\nAcme\r\nlast line without feed",
+         true,
+         {{L"device", L"Z\u00e4hler\r"}, {L"company", L"Acme\r"}}},
         {"no line feed at all", true, {}},
     };
     for (const auto& c : cases) {
@@ -118,9 +126,9 @@ TEST(SmallDocuments, CheckPasswordPolicy) {
         {"", "", "T:1", L"abc123", false},
         {"", "", "T:1", L"abc-123", true},
         {"", "", "T:2", L"a!#$%&()*-./@_~", true},
-        {"", "", "", L"abc 123", false},        // blanks are never allowed
-        {"", "", "", L"abc+123", false},        // "+" is not one of the special characters
-        {"", "", "", L"caf\u00e9", false},      // letters beyond ASCII neither
+        {"", "", "", L"abc 123", false},   // blanks are never allowed
+        {"", "", "", L"abc+123", false},   // "+" is not one of the special characters
+        {"", "", "", L"caf\u00e9", false}, // letters beyond ASCII neither
         {"", "", "", L"", true},
         {"T:3", "T:2", "T:1", L"a.b", true},
         {"T:3", "T:2", "T:1", L"ab", false},
@@ -147,7 +155,8 @@ TEST(SmallDocuments, BuildExpressionText) {
          "</Expressions></e>",
          L"([dev1.V]>10)&&([dev1.W]<5)"},
         {"<e><type>OR</type><Expressions><e><type>VALUE</type><value>1</value></e>"
-         "<e><type>VALUE</type><value>2</value></e><e><type>VALUE</type><value>3</value></e></Expressions></e>",
+         "<e><type>VALUE</type><value>2</value></e><e><type>VALUE</type><value>3</value></e></Expressions></"
+         "e>",
          L"(1)||(2)||(3)"},
         {"<e><type>NE</type><Expressions><e><type>VALUE</type><value>1</value></e></Expressions></e>", L"1"},
         {"<e><type>LTE</type><Expressions><e><type>VALUE</type><value>a</value></e>"

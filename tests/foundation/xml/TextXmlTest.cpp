@@ -11,13 +11,14 @@ namespace {
 // The children of <text>fragment</text> as python's XML parser reads them:
 // one line "name=text" per child element.
 std::string parsedChildren(const XCString& fragment) {
-    const ProgramResult r = runProgram({"/usr/bin/python3", "-c",
-                                        "import sys, xml.etree.ElementTree as E\n"
-                                        "root = E.fromstring('<text>' + sys.argv[1] + '</text>')\n"
-                                        "def show(e):\n"
-                                        "    return e.tag + '=' + (e.text or '') + ''.join(show(c) for c in e)\n"
-                                        "print('|'.join(show(c) for c in root))\n",
-                                        fragment.data()});
+    const ProgramResult r =
+        runProgram({"/usr/bin/python3", "-c",
+                    "import sys, xml.etree.ElementTree as E\n"
+                    "root = E.fromstring('<text>' + sys.argv[1] + '</text>')\n"
+                    "def show(e):\n"
+                    "    return e.tag + '=' + (e.text or '') + ''.join(show(c) for c in e)\n"
+                    "print('|'.join(show(c) for c in root))\n",
+                    fragment.data()});
     EXPECT_EQ(r.exitCode, 0) << fragment.data();
     std::string out = r.output;
     if (!out.empty() && out.back() == '\n')
@@ -31,9 +32,11 @@ TEST(TextXml, PartsAreWrappedByKind) {
     EXPECT_STREQ(out.data(), "<textId>IDS_00012</textId><textStr>Hello</textStr>");
     EXPECT_EQ(out.growthPolicy(), XCString::GrowthSmall);
 
-    makeTextXml(out, "ids_7", "<TEXTStr>kept</TEXTStr>", "<textValue><value>1</value></textValue>", "IDS", nullptr);
-    EXPECT_STREQ(out.data(), "<textId>ids_7</textId><TEXTStr>kept</TEXTStr><textValue><value>1</value></textValue>"
-                             "<textStr>IDS</textStr>");
+    makeTextXml(out, "ids_7", "<TEXTStr>kept</TEXTStr>", "<textValue><value>1</value></textValue>", "IDS",
+                nullptr);
+    EXPECT_STREQ(out.data(),
+                 "<textId>ids_7</textId><TEXTStr>kept</TEXTStr><textValue><value>1</value></textValue>"
+                 "<textStr>IDS</textStr>");
 
     makeTextXml(out, "", "", nullptr);
     EXPECT_STREQ(out.data(), "");
@@ -45,7 +48,8 @@ TEST(TextXml, LiteralTextCannotAddElements) {
         const char* parsed;
     } cases[] = {
         {"a<b>c", "textStr=a<b>c"},
-        {"</textStr><textId>IDS_00001</textId><textStr>", "textStr=</textStr><textId>IDS_00001</textId><textStr>"},
+        {"</textStr><textId>IDS_00001</textId><textStr>",
+         "textStr=</textStr><textId>IDS_00001</textId><textStr>"},
         {"Tom & \"Jerry\" 'x'", "textStr=Tom & \"Jerry\" 'x'"},
         {"IDS_1<x/>", "textId=IDS_1<x/>"},
         {"caf\xC3\xA9 \xE2\x82\xAC", "textStr=caf\xC3\xA9 \xE2\x82\xAC"},

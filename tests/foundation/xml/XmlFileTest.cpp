@@ -22,7 +22,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-
 std::string readFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::stringstream content;
@@ -202,7 +201,8 @@ TEST_F(XmlFiles, FailedSaveLeavesTheOldFileIntact) {
         if (hasOld)
             writeFile(c.path, old);
         const std::string folder = fs::path(c.path).parent_path().string();
-        const std::vector<std::string> before = fs::is_directory(folder) ? entries(folder) : std::vector<std::string>{};
+        const std::vector<std::string> before =
+            fs::is_directory(folder) ? entries(folder) : std::vector<std::string>{};
 
         XmlDocument doc;
         fill(doc, L"new");
@@ -277,12 +277,9 @@ TEST_F(XmlFiles, LoadWithMirrorRestoresTheMissingSide) {
         bool mainValidAfter;
         bool mirrorValidAfter;
     } cases[] = {
-        {"valid", "valid", true, true, true},
-        {"valid", nullptr, true, true, true},
-        {"valid", "corrupt", true, true, true},
-        {nullptr, "valid", true, true, true},
-        {"corrupt", "valid", true, true, true},
-        {nullptr, nullptr, false, false, false},
+        {"valid", "valid", true, true, true},        {"valid", nullptr, true, true, true},
+        {"valid", "corrupt", true, true, true},      {nullptr, "valid", true, true, true},
+        {"corrupt", "valid", true, true, true},      {nullptr, nullptr, false, false, false},
         {"corrupt", "corrupt", false, false, false},
     };
     int n = 0;
@@ -305,8 +302,11 @@ TEST_F(XmlFiles, LoadWithMirrorRestoresTheMissingSide) {
             EXPECT_EQ(doc.getMirrorPath(), wide(mirror)) << n;
         }
         XmlDocument check;
-        EXPECT_EQ(check.load(wide(main).c_str()) && check.getRoot()->equals(*good.getRoot()), c.mainValidAfter) << n;
-        EXPECT_EQ(check.load(wide(mirror).c_str()) && check.getRoot()->equals(*good.getRoot()), c.mirrorValidAfter)
+        EXPECT_EQ(check.load(wide(main).c_str()) && check.getRoot()->equals(*good.getRoot()),
+                  c.mainValidAfter)
+            << n;
+        EXPECT_EQ(check.load(wide(mirror).c_str()) && check.getRoot()->equals(*good.getRoot()),
+                  c.mirrorValidAfter)
             << n;
     }
 

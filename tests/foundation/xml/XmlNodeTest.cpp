@@ -13,7 +13,6 @@
 
 namespace {
 
-
 std::string compact(const XmlNode& node) {
     XCString text;
     node.writeTo(text);
@@ -99,7 +98,8 @@ TEST_F(PathTree, FindNodeFollowsFirstMatchOnEachStep) {
         {L"missing/q", L"(null)"},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(idOf(root->findNode(c.path)), c.id) << "path " << std::string(c.path, c.path + wcslen(c.path));
+        EXPECT_EQ(idOf(root->findNode(c.path)), c.id)
+            << "path " << std::string(c.path, c.path + wcslen(c.path));
         EXPECT_EQ(idOf(doc.findNode(c.path)), c.id);
     }
     EXPECT_EQ(idOf(root->findNodeFormat(L"a?x=%d?/%ls", 3, L"x")), L"x4");
@@ -194,7 +194,8 @@ TEST(XmlNodeRead, ChildTextsAndDefaults) {
     XmlDocument doc;
     XmlNode* root = doc.createRoot(L"r");
     root->addChild(L"empty");
-    root->addChild(L"t")->setTextUtf8("gr\xC3\xB6\xC3\x9F" "e");
+    root->addChild(L"t")->setTextUtf8("gr\xC3\xB6\xC3\x9F"
+                                      "e");
     XCWString out(L"old");
     root->getChildText(out, L"missing", L"dflt");
     EXPECT_EQ(w(out), L"dflt");
@@ -204,10 +205,12 @@ TEST(XmlNodeRead, ChildTextsAndDefaults) {
     EXPECT_EQ(w(out), L"gr\u00F6\u00DFe");
     XCString utf8;
     root->getChildTextUtf8(utf8, L"t", "d");
-    EXPECT_STREQ(utf8.data(), "gr\xC3\xB6\xC3\x9F" "e");
+    EXPECT_STREQ(utf8.data(), "gr\xC3\xB6\xC3\x9F"
+                              "e");
     root->getChildTextUtf8(utf8, L"missing", "d");
     EXPECT_STREQ(utf8.data(), "d");
-    EXPECT_STREQ(root->findNode(L"t")->getTextUtf8().data(), "gr\xC3\xB6\xC3\x9F" "e");
+    EXPECT_STREQ(root->findNode(L"t")->getTextUtf8().data(), "gr\xC3\xB6\xC3\x9F"
+                                                             "e");
     EXPECT_TRUE(root->childTextEquals(L"empty", L""));
     EXPECT_FALSE(root->childTextEquals(L"missing", L""));
 }
@@ -243,7 +246,10 @@ TEST(XmlNodeWrite, SettersByPathFindOrAppendALiteralChild) {
         {[](XmlNode* n) { n->setChildText(L"v", static_cast<const wchar_t*>(nullptr)); }, L""},
         {[](XmlNode* n) { n->setChildTextUtf8(L"v", "\xC3\xA9t\xC3\xA9"); }, L"\u00E9t\u00E9"},
         {[](XmlNode* n) { n->setChildTextUtf8(L"v", XCString("x\xE2\x82\xAC")); }, L"x\u20AC"},
-        {[](XmlNode* n) { n->setChildGuid(L"v", XCGuid(0xA1B2C3D4u, 0xE5F6, 0x0718, 0x29, 0x3A, 0x4B, 0x5C, 0x6D, 0x7E, 0x8F, 0x90)); },
+        {[](XmlNode* n) {
+             n->setChildGuid(
+                 L"v", XCGuid(0xA1B2C3D4u, 0xE5F6, 0x0718, 0x29, 0x3A, 0x4B, 0x5C, 0x6D, 0x7E, 0x8F, 0x90));
+         },
          L"A1B2C3D4-E5F6-0718-293A-4B5C6D7E8F90"},
         {[](XmlNode* n) { n->setChildInt("v", 9); }, L"9"},
         {[](XmlNode* n) { n->setChildTextUtf8("v", "u"); }, L"u"},
@@ -261,7 +267,9 @@ TEST(XmlNodeWrite, SettersByPathFindOrAppendALiteralChild) {
     EXPECT_EQ(root->findNode(L"big")->getTextDouble(), -1e300);
 
     // The UTF-8 path names the child.
-    root->setChildText("gr\xC3\xB6\xC3\x9F" "e", L"x");
+    root->setChildText("gr\xC3\xB6\xC3\x9F"
+                       "e",
+                       L"x");
     ASSERT_NE(root->findNode(L"gr\u00F6\u00DFe"), nullptr);
     EXPECT_EQ(w(root->findNode(L"gr\u00F6\u00DFe")->getText()), L"x");
 }

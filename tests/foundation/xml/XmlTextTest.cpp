@@ -15,7 +15,9 @@ namespace {
 
 const std::string kDeclaration = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>";
 
-std::string str(const XCString& s) { return std::string(s.data(), static_cast<size_t>(s.length())); }
+std::string str(const XCString& s) {
+    return std::string(s.data(), static_cast<size_t>(s.length()));
+}
 
 std::string textOf(const XmlDocument& doc, bool declaration) {
     XCString out(L"stale");
@@ -99,15 +101,20 @@ TEST(XmlParser, AcceptedAndRefusedTexts) {
         {"  junk before <a></a> junk after", true, "<a></a>"},
         {"<a>\n  <b/>\n  <c />\n</a>", true, "<a><b></b><c></c>\n  \n  \n</a>"},
         {"<a x='1' y='2'/>", true, "<a x=\"1\" y=\"2\"></a>"},
-        {"<a x='1' y=\"2\"/>", true, "<a></a>"},        // the apostrophe value meets a later double quote
-        {"<a x = \"1\" y=\"2\"/>", true, "<a></a>"},    // no quote right after "="
+        {"<a x='1' y=\"2\"/>", true, "<a></a>"},     // the apostrophe value meets a later double quote
+        {"<a x = \"1\" y=\"2\"/>", true, "<a></a>"}, // no quote right after "="
         {"<a  x=\"1\"   y=\"2\"  />", true, "<a x=\"1\" y=\"2\"></a>"},
         {"<a x=\"1\" x=\"2\"/>", true, "<a x=\"2\"></a>"},
         {"<a x=\"a&amp;b&lt;&quot;\"/>", true, "<a x=\"a&amp;b&lt;&quot;\"></a>"},
         {"<a>x &amp;amp; &#38; &lt;</a>", true, "<a>x &amp;amp; &amp;#38; &lt;</a>"},
         {"<a><b>1</b>mid<c/>end</a>", true, "<a><b>1</b><c></c>midend</a>"},
-        {"<gr\xC3\xB6\xC3\x9F" "e k=\"\xE2\x82\xAC\">t</gr\xC3\xB6\xC3\x9F" "e>", true,
-         "<gr\xC3\xB6\xC3\x9F" "e k=\"\xE2\x82\xAC\">t</gr\xC3\xB6\xC3\x9F" "e>"},
+        {"<gr\xC3\xB6\xC3\x9F"
+         "e k=\"\xE2\x82\xAC\">t</gr\xC3\xB6\xC3\x9F"
+         "e>",
+         true,
+         "<gr\xC3\xB6\xC3\x9F"
+         "e k=\"\xE2\x82\xAC\">t</gr\xC3\xB6\xC3\x9F"
+         "e>"},
         {"<!-- note --><a/>", false, ""},
         {"<!DOCTYPE a><a/>", false, ""},
         {"<a><![CDATA[x]]></a>", false, ""},
@@ -128,10 +135,18 @@ TEST(XmlParser, AcceptedAndRefusedTexts) {
         {"<\xC3></\xC3>", false, ""},
         {"<a><\xFF/></a>", false, ""},
         {"<\xF4\xA1\xA1\xA1></\xF4\xA1\xA1\xA1>", false, ""},
-        {"<\xC0\xAF" "a/>", false, ""}, // an overlong "/" in the name
-        {"<\xC0\x80" "a/>", false, ""}, // an overlong zero in the name
-        {"<\xC0\xA0" "a/>", false, ""}, // an overlong blank in the name
-        {"<a x=\"1\xC0\x80\">b\xC0\x80" "c</a>", true, "<a x=\"1\">bc</a>"}, // zero units are not written
+        {"<\xC0\xAF"
+         "a/>",
+         false, ""}, // an overlong "/" in the name
+        {"<\xC0\x80"
+         "a/>",
+         false, ""}, // an overlong zero in the name
+        {"<\xC0\xA0"
+         "a/>",
+         false, ""}, // an overlong blank in the name
+        {"<a x=\"1\xC0\x80\">b\xC0\x80"
+         "c</a>",
+         true, "<a x=\"1\">bc</a>"}, // zero units are not written
     };
     for (const auto& c : cases) {
         XmlDocument doc;
@@ -188,11 +203,8 @@ TEST(XmlParser, NestingDepthIsBounded) {
         bool selfClosing;
         bool ok;
     } cases[] = {
-        {limit, false, true},
-        {limit, true, true},
-        {limit + 1, false, false},
-        {limit + 1, true, false},
-        {100000, false, false},
+        {limit, false, true},     {limit, true, true},    {limit + 1, false, false},
+        {limit + 1, true, false}, {100000, false, false},
     };
     for (const auto& c : cases) {
         XmlDocument doc;

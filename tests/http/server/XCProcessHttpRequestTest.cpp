@@ -68,8 +68,8 @@ private:
 };
 
 struct Exchange {
-    int status = 0;      // prepare's result
-    int result = -1;     // process's result
+    int status = 0;  // prepare's result
+    int result = -1; // process's result
     httptest::Answer answer;
 };
 
@@ -86,7 +86,8 @@ Exchange run(XCProcessHttpRequest& handler, const std::string& target, const std
     }
     const size_t length = announced == std::string::npos ? body.size() : announced;
     const std::string headText = method + " " + target + " HTTP/1.1\r\nHost: x\r\n" + extraHeaders +
-                                 (length > 0 ? "Content-Length: " + std::to_string(length) + "\r\n" : "") + "\r\n";
+                                 (length > 0 ? "Content-Length: " + std::to_string(length) + "\r\n" : "") +
+                                 "\r\n";
     XCHttpRequestHeader head;
     parsedHead(head, headText);
     std::thread sender([&clientEnd, &body] {
@@ -311,8 +312,7 @@ TEST(XCProcessHttpRequest, JsonAnswerIsTheConvertedXml) {
          [](XCProcessHttpRequest& h) { h.writeRaw("<var type=\"x\"><id>1</id></var>"); },
          "{\"var\":{\"id\":\"1\",\"-type\":\"x\"}}"},
         {"a leaf drops its attributes",
-         [](XCProcessHttpRequest& h) { h.writeRaw("<var type=\"x\">5</var>"); },
-         "{\"var\":\"5\"}"},
+         [](XCProcessHttpRequest& h) { h.writeRaw("<var type=\"x\">5</var>"); }, "{\"var\":\"5\"}"},
         {"siblings apart are gathered",
          [](XCProcessHttpRequest& h) { h.writeRaw("<r><a>1</a><b>2</b><a>3</a></r>"); },
          "{\"r\":{\"a\":[\"1\",\"3\"],\"b\":\"2\"}}"},

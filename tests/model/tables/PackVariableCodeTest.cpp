@@ -59,11 +59,12 @@ TEST(PackVariableCode, PacksEachFieldIntoItsOwnBits) {
 TEST(PackVariableCode, UnpackIsTheInverseForValuesThatFit) {
     std::mt19937 random(20240611u);
     for (int i = 0; i < 2000; ++i) {
-        const VariableCodeFields in = {static_cast<int32_t>(random() & 1u),   static_cast<int32_t>(random() & 3u),
-                                       static_cast<int32_t>(random() & 7u),   static_cast<int32_t>(random() & 15u),
-                                       static_cast<int32_t>(random() & 7u),   static_cast<int32_t>(random() & 1u),
-                                       static_cast<int32_t>(random() & 3u),   static_cast<int32_t>(random() & 127u),
-                                       static_cast<int32_t>(random() & 511u)};
+        const VariableCodeFields in = {
+            static_cast<int32_t>(random() & 1u),  static_cast<int32_t>(random() & 3u),
+            static_cast<int32_t>(random() & 7u),  static_cast<int32_t>(random() & 15u),
+            static_cast<int32_t>(random() & 7u),  static_cast<int32_t>(random() & 1u),
+            static_cast<int32_t>(random() & 3u),  static_cast<int32_t>(random() & 127u),
+            static_cast<int32_t>(random() & 511u)};
         const uint32_t code = packVariableCode(in.flag, in.valueType, in.phase, in.tariff, in.contractNumber,
                                                in.balance, in.sample, in.cardinal, in.family);
         const VariableCodeFields out = unpackVariableCode(code);
@@ -96,8 +97,8 @@ TEST(PackVariableCode, SuffixesAndAggregations) {
         const wchar_t* valueType;
         int32_t aggregation;
     } cases[] = {
-        {-1, "", L"", 3}, {0, "", L"", 3},     {1, "L1", L"I", 3}, {2, "L2", L"MX", 1},
-        {3, "L3", L"MN", 2}, {4, "III", L"", 3}, {5, "", L"", 3},   {7, "", L"", 3},
+        {-1, "", L"", 3},    {0, "", L"", 3},    {1, "L1", L"I", 3}, {2, "L2", L"MX", 1},
+        {3, "L3", L"MN", 2}, {4, "III", L"", 3}, {5, "", L"", 3},    {7, "", L"", 3},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.value);

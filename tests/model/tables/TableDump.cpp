@@ -55,12 +55,14 @@ std::string printTable(const XCDriverVars& table) {
     std::ostringstream out;
     for (const VariableRow& r : rowsOf(table)) {
         char head[160];
-        std::snprintf(head, sizeof head, "%-16ls %08X type %04X agg %3d unit %3d e%-3d dec %d", r.name.c_str(),
-                      r.code, static_cast<unsigned>(r.type), r.aggregation, r.unit, r.unitsFactor, r.decimals);
+        std::snprintf(head, sizeof head, "%-16ls %08X type %04X agg %3d unit %3d e%-3d dec %d",
+                      r.name.c_str(), r.code, static_cast<unsigned>(r.type), r.aggregation, r.unit,
+                      r.unitsFactor, r.decimals);
         out << head;
         if (r.stored) {
             char store[48];
-            std::snprintf(store, sizeof store, " store %04X/%d", static_cast<unsigned>(r.storeType), r.storeCode);
+            std::snprintf(store, sizeof store, " store %04X/%d", static_cast<unsigned>(r.storeType),
+                          r.storeCode);
             out << store;
         }
         out << " flags {";

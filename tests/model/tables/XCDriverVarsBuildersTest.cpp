@@ -27,8 +27,8 @@ const int32_t IN = 1 << 1, MX = 1 << 2, MN = 1 << 3;
 const int32_t L1 = 1 << 1, L2 = 1 << 2, L3 = 1 << 3, III = 1 << 4, N = 1 << 5;
 const int32_t CONSUMED = 1 << 0, GENERATED = 1 << 1;
 
-uint32_t code(int32_t valueType, int32_t phase, int32_t tariff, int32_t contract, int32_t balance, int32_t sample,
-              int32_t cardinal, int32_t family) {
+uint32_t code(int32_t valueType, int32_t phase, int32_t tariff, int32_t contract, int32_t balance,
+              int32_t sample, int32_t cardinal, int32_t family) {
     return packStructuredCode(valueType, phase, tariff, contract, balance, sample, cardinal, family);
 }
 
@@ -78,7 +78,8 @@ void buildAnalyser(XCDriverVarsDevice& t) {
     t.addLineVoltageVariables(IN, L1 | L2 | L3 | III, 1, true);
     t.addCurrentHarmonicPhaseVariables(L1, 31, 3, 1, true);
     t.addCurrentHarmonicPhaseVariables(L2, 70, 3, 1, true);
-    t.addActiveEnergyVariables(III, CONSUMED | GENERATED, 0x7, 0, 0, 0, 0, 0, true, XCVSFlagSet(), true, true);
+    t.addActiveEnergyVariables(III, CONSUMED | GENERATED, 0x7, 0, 0, 0, 0, 0, true, XCVSFlagSet(), true,
+                               true);
     t.addActiveDemandVariables(IN, III, CONSUMED, 1, 2, 0, 0, 2, true, XCVSFlagSet());
     t.addReactiveDemandVariables(IN, L2, CONSUMED | GENERATED, 0, 0, 2, true, false);
     t.addAnalogInputVariables(MX | MN, 1, 3, 2, true, 1);
@@ -163,9 +164,10 @@ TEST(XCDriverVarsBuilders, ExamplesOfABuiltTable) {
         {L"DOP1", code(0, 0, 0, 0, 0, 0, 1, 99), 0x7000, -1, {2, 3, 4}, kByte, 7, 0, 0},
         {L"DOP4", code(0, 0, 0, 0, 0, 0, 4, 99), 0x7000, -1, {2, 3, 4}, kByte, 7, 0, 0},
         // CO2: the counter of tariff 0 and the generated one of tariff 4 share 3903.
-        {L"KGCO2", code(0, 0, 0, 0, 0, 0, 0, 31), 0x7000, 3903, stored, kDouble, 8, getUserUnitCode(L"KgCO2"), 3},
-        {L"NKGCO2T4", code(0, 0, 4, 0, 1, 0, 0, 31), 0x7000, 3903, stored, kDouble, 8, getUserUnitCode(L"KgCO2"),
+        {L"KGCO2", code(0, 0, 0, 0, 0, 0, 0, 31), 0x7000, 3903, stored, kDouble, 8, getUserUnitCode(L"KgCO2"),
          3},
+        {L"NKGCO2T4", code(0, 0, 4, 0, 1, 0, 0, 31), 0x7000, 3903, stored, kDouble, 8,
+         getUserUnitCode(L"KgCO2"), 3},
     };
     for (const ExpectedRow& row : rows)
         expectRow(t, row);
@@ -177,7 +179,8 @@ TEST(XCDriverVarsBuilders, ExamplesOfABuiltTable) {
     ASSERT_EQ(shared.size(), 1u);
     EXPECT_EQ(shared[0].storeType, 0x7000);
     EXPECT_EQ(shared[0].storeCode, 3903);
-    EXPECT_EQ(shared[0].codes, (std::vector<uint32_t>{code(0, 0, 0, 0, 0, 0, 0, 31), code(0, 0, 4, 0, 1, 0, 0, 31)}));
+    EXPECT_EQ(shared[0].codes,
+              (std::vector<uint32_t>{code(0, 0, 0, 0, 0, 0, 0, 31), code(0, 0, 4, 0, 1, 0, 0, 31)}));
 }
 
 TEST(XCDriverVarsBuilders, StandardVariablesOfEveryTable) {
@@ -222,11 +225,14 @@ TEST_F(XCDriverVarsBuildersLog, StandardNameTakenUnderAnotherCodeIsSkipped) {
 
 TEST_F(XCDriverVarsBuildersLog, SecondCallAddsNothingAndWarnsPerVariable) {
     const std::vector<std::function<void(XCDriverVarsDevice&)>> builders = {
-        [](XCDriverVarsDevice& t) { t.addActivePowerVariables(IN | MX, L1 | III, CONSUMED | GENERATED, 2, true, true); },
+        [](XCDriverVarsDevice& t) {
+            t.addActivePowerVariables(IN | MX, L1 | III, CONSUMED | GENERATED, 2, true, true);
+        },
         [](XCDriverVarsDevice& t) { t.addCurrentDistortionVariables(IN, L1 | L2 | N, 1, true); },
         [](XCDriverVarsDevice& t) { t.addCounterVariables(0x3, 1, 3, 0, false, true); },
         [](XCDriverVarsDevice& t) {
-            t.addCapacitiveEnergyVariables(L1 | III, CONSUMED, 0x3, 0, 1, 0, 1, 0, true, XCVSFlagSet(), false, false);
+            t.addCapacitiveEnergyVariables(L1 | III, CONSUMED, 0x3, 0, 1, 0, 1, 0, true, XCVSFlagSet(), false,
+                                           false);
         },
         [](XCDriverVarsDevice& t) { t.addVoltageHarmonicPhaseVariables(L1 | N, 4, 1, 1, true); },
     };
@@ -251,9 +257,14 @@ TEST(XCDriverVarsBuilders, InvalidSelectionFlagsRaiseBeforeAnythingIsAdded) {
         const char* text;
     } cases[] = {
         {[](XCDriverVarsDevice& t) { t.addActivePowerVariables(1, L1, CONSUMED, 0, false, false); }, kType},
-        {[](XCDriverVarsDevice& t) { t.addActivePowerVariables(IN | (1 << 4), L1, CONSUMED, 0, false, false); }, kType},
-        {[](XCDriverVarsDevice& t) { t.addActivePowerVariables(IN, L1 | 1, CONSUMED, 0, false, false); }, kPhase},
-        {[](XCDriverVarsDevice& t) { t.addActivePowerVariables(IN, L1 | N, CONSUMED, 0, false, false); }, kPhase},
+        {[](XCDriverVarsDevice& t) {
+             t.addActivePowerVariables(IN | (1 << 4), L1, CONSUMED, 0, false, false);
+         },
+         kType},
+        {[](XCDriverVarsDevice& t) { t.addActivePowerVariables(IN, L1 | 1, CONSUMED, 0, false, false); },
+         kPhase},
+        {[](XCDriverVarsDevice& t) { t.addActivePowerVariables(IN, L1 | N, CONSUMED, 0, false, false); },
+         kPhase},
         {[](XCDriverVarsDevice& t) { t.addActivePowerVariables(IN, L1, 1 << 2, 0, false, false); }, kBalance},
         {[](XCDriverVarsDevice& t) { t.addFrequencyVariables(IN, N, 0, false, false); }, kPhase},
         {[](XCDriverVarsDevice& t) { t.addCurrentVariables(IN, L1 | (1 << 6), 0, false, false); }, kPhase},
@@ -301,7 +312,8 @@ TEST(XCDriverVarsBuilders, DescriptionsAreTextIdsAndLiteralParts) {
         const char* description;
     } cases[] = {
         {L"API1", "<textId>IDS_24501</textId><textStr> </textStr><textStr>L1</textStr>"},
-        {L"NAPI1", "<textId>IDS_24501</textId><textStr> </textStr><textStr>L1</textStr><textStr> -</textStr>"},
+        {L"NAPI1",
+         "<textId>IDS_24501</textId><textStr> </textStr><textStr>L1</textStr><textStr> -</textStr>"},
         {L"HZI", "<textId>IDS_00135</textId><textStr> </textStr>"},
         {L"VNI", "<textId>IDS_32929</textId>"},
         {L"VI31", "<textId>IDS_00157</textId><textStr> </textStr><textStr>L3</textStr><textStr>L1</textStr>"},
@@ -312,14 +324,17 @@ TEST(XCDriverVarsBuilders, DescriptionsAreTextIdsAndLiteralParts) {
         {L"AE", "<textId>IDS_24500</textId><textStr> </textStr><textStr>III</textStr>"},
         {L"NAEB", "<textId>IDS_00207</textId><textStr> </textStr><textStr>III</textStr><textStr> </textStr>"
                   "<textId>IDS_34452</textId>"},
-        {L"AE2C1T1INC", "<textId>IDS_24500</textId><textStr> </textStr><textStr>C1</textStr><textStr> </textStr>"
-                        "<textStr>T1</textStr><textStr> </textStr><textId>IDS_34453</textId>"},
-        {L"MDAPIT1", "<textId>IDS_33929</textId><textStr> </textStr><textStr>III</textStr><textStr> </textStr>"
-                     "<textStr>T1</textStr>"},
+        {L"AE2C1T1INC",
+         "<textId>IDS_24500</textId><textStr> </textStr><textStr>C1</textStr><textStr> </textStr>"
+         "<textStr>T1</textStr><textStr> </textStr><textId>IDS_34453</textId>"},
+        {L"MDAPIT1",
+         "<textId>IDS_33929</textId><textStr> </textStr><textStr>III</textStr><textStr> </textStr>"
+         "<textStr>T1</textStr>"},
         {L"NMDAPMX1C2T3", "<textId>IDS_33929</textId><textStr> </textStr><textId>IDS_00338</textId>"
                           "<textStr> </textStr><textStr>L1</textStr><textStr> -</textStr><textStr> </textStr>"
                           "<textStr>C2</textStr><textStr> </textStr><textStr>T3</textStr>"},
-        {L"NMDRPI2", "<textId>IDS_37404</textId><textStr> </textStr><textStr>L2</textStr><textStr> -</textStr>"},
+        {L"NMDRPI2",
+         "<textId>IDS_37404</textId><textStr> </textStr><textStr>L2</textStr><textStr> -</textStr>"},
         {L"MDAMXC1T2", "<textId>IDS_33931</textId><textStr> </textStr><textId>IDS_00338</textId>"
                        "<textStr> </textStr><textStr>III</textStr><textStr> </textStr><textStr>C1</textStr>"
                        "<textStr> </textStr><textStr>T2</textStr>"},
@@ -336,8 +351,9 @@ TEST(XCDriverVarsBuilders, DescriptionsAreTextIdsAndLiteralParts) {
                   "<textParams><textId>IDS_00573</textId><paramInteger>2</paramInteger></textParams>"},
         {L"NKGCO2T4", "<textId>IDS_38133</textId><textStr> - </textStr><textId>IDS_35075</textId>"
                       "<textStr> </textStr><textStr>T4</textStr>"},
-        {L"NCOSTT2B", "<textId>IDS_25010</textId><textStr> - </textStr><textId>IDS_35075</textId>"
-                      "<textStr> </textStr><textStr>T2</textStr><textStr> </textStr><textId>IDS_34452</textId>"},
+        {L"NCOSTT2B",
+         "<textId>IDS_25010</textId><textStr> - </textStr><textId>IDS_35075</textId>"
+         "<textStr> </textStr><textStr>T2</textStr><textStr> </textStr><textId>IDS_34452</textId>"},
         {L"CFAMX2", "<textId>IDS_34331</textId><textStr> - </textStr><textId>IDS_24510</textId>"
                     "<textStr> </textStr><textStr>L2</textStr>"},
         {L"KFAI1", "<textId>IDS_34327</textId><textStr> </textStr><textStr>L1</textStr>"},
@@ -407,7 +423,8 @@ TEST(XCDriverVarsBuilders, RangesAreClamped) {
 TEST(XCDriverVarsBuilders, SamplesThatPackAlikeAreRefused) {
     initLogSystem(L"NONE", L"", nullptr);
     XCDriverVarsDevice t;
-    t.addActiveEnergyVariables(III, CONSUMED, (1 << 0) | (1 << 4), 0, 0, 0, 0, 0, true, XCVSFlagSet(), false, false);
+    t.addActiveEnergyVariables(III, CONSUMED, (1 << 0) | (1 << 4), 0, 0, 0, 0, 0, true, XCVSFlagSet(), false,
+                               false);
     EXPECT_EQ(namesOf(t), (std::vector<std::wstring>{L"AE"})) << "AEABS has the code of AE";
     t.clear(true);
     t.addActiveEnergyVariables(III, CONSUMED, 1 << 4, 0, 0, 0, 0, 0, true, XCVSFlagSet(), false, false);
@@ -423,7 +440,8 @@ TEST(XCDriverVarsBuilders, SamplesThatPackAlikeAreRefused) {
 
 TEST(XCDriverVarsBuilders, MoreStoreCodesAndUnits) {
     XCDriverVarsDevice t;
-    t.addInductiveEnergyVariables(III, CONSUMED | GENERATED, 1, 1, 2, 0, 0, 0, true, XCVSFlagSet(), false, false);
+    t.addInductiveEnergyVariables(III, CONSUMED | GENERATED, 1, 1, 2, 0, 0, 0, true, XCVSFlagSet(), false,
+                                  false);
     t.addApparentEnergyVariables(L2, GENERATED, 1, 0, 1, 0, true, false);
     t.addReactiveEnergyVariables(III, CONSUMED | GENERATED, 1, 0, 2, 0, true, false);
     t.addApparentDemandVariables(IN | MX, L1 | III, CONSUMED | GENERATED, 0, 1, 0, true);
@@ -555,8 +573,8 @@ TEST(XCDriverVarsBuilders, HarmonicSetsAndSpecialVariables) {
     t.addEngineEventsVariable();
     EXPECT_EQ(printTable(t), before);
 
-    XCVSVariable* remote = t.addRemoteVariable(0x77, L"DEV.VI1", "<textStr>x</textStr>", kDouble, 3, 1, 0, 1,
-                                               0x1000, 4);
+    XCVSVariable* remote =
+        t.addRemoteVariable(0x77, L"DEV.VI1", "<textStr>x</textStr>", kDouble, 3, 1, 0, 1, 0x1000, 4);
     ASSERT_NE(remote, nullptr);
     EXPECT_EQ(remote->getKind(), 3);
     EXPECT_TRUE(rowOf(*remote).stored);
@@ -651,7 +669,9 @@ TEST(XCDriverVarsBuilders, StoredColumnsTheNumberingRulesShare) {
          0,
          {}},
         {"energies by contract",
-         [&](XCDriverVarsDevice& t) { t.addActiveEnergyVariables(P, CONSUMED, 1, 0, 9, 1, 3, 0, true, none, true, false); },
+         [&](XCDriverVarsDevice& t) {
+             t.addActiveEnergyVariables(P, CONSUMED, 1, 0, 9, 1, 3, 0, true, none, true, false);
+         },
          0x8000,
          {{10010, {L"AE1C1T1", L"AE3C1"}}, {10015, {L"AE2C1T1", L"AEC1"}}}},
         {"reactive, capacitive and inductive demand",
@@ -709,12 +729,11 @@ TEST(XCDriverVarsBuilders, StoredColumnsTheNumberingRulesShare) {
         ASSERT_GT(t.variableCount(), 0u);
         const std::vector<XCDriverVars::SharedStorePair> shared = t.findSharedStorePairs();
         if (g.examples.empty()) {
-            EXPECT_TRUE(shared.empty()) << shared.size() << " shared pairs, the first "
-                                        << (shared.empty() ? 0 : shared[0].storeCode);
+            EXPECT_TRUE(shared.empty())
+                << shared.size() << " shared pairs, the first " << (shared.empty() ? 0 : shared[0].storeCode);
         }
         for (const auto& example : g.examples)
-            EXPECT_EQ(sharers(t, g.storeType, example.first), example.second)
-                << example.first;
+            EXPECT_EQ(sharers(t, g.storeType, example.first), example.second) << example.first;
     }
 }
 

@@ -27,16 +27,17 @@ namespace {
 // never walks the table.
 static_assert(std::is_same<XCDriverVars::CodeMap, std::map<uint32_t, XCVSVariable*>>::value,
               "codes are kept in an ordered map");
-static_assert(std::is_same<XCDriverVars::NameMap,
-                           std::map<XCWString, XCVSVariable*, XCDriverVars::NameLess>>::value,
-              "names are kept in an ordered map");
+static_assert(
+    std::is_same<XCDriverVars::NameMap, std::map<XCWString, XCVSVariable*, XCDriverVars::NameLess>>::value,
+    "names are kept in an ordered map");
 static_assert(std::is_same<XCDriverVars::NameLess::is_transparent, void>::value,
               "names given as wide texts are compared in place");
 
 const int32_t kDoubleType = XCVSValue::TypeDOUBLE;
 
 XCVSVariable* addPlain(XCDriverVars& t, uint32_t code, const wchar_t* name, int32_t type = kDoubleType) {
-    return t.addVariable(code, name, "<textId>IDS_00001</textId>", type, 3, 1, 3, 2, XCDriverVars::kNotStored, -1);
+    return t.addVariable(code, name, "<textId>IDS_00001</textId>", type, 3, 1, 3, 2, XCDriverVars::kNotStored,
+                         -1);
 }
 
 std::vector<uint32_t> codesInOrder(const XCDriverVars& t) {
@@ -59,8 +60,8 @@ std::vector<std::wstring> namesInOrder(const XCDriverVars& t) {
 
 TEST(XCDriverVars, AddVariableBuildsTheInformations) {
     XCDriverVars t;
-    XCVSVariable* v = t.addVariable(0x80000007u, L"API1", "<textId>IDS_24501</textId>", kDoubleType, 1, 4, 3, 2,
-                                    0x1000, 12);
+    XCVSVariable* v = t.addVariable(0x80000007u, L"API1", "<textId>IDS_24501</textId>", kDoubleType, 1, 4, 3,
+                                    2, 0x1000, 12);
     ASSERT_NE(v, nullptr);
     EXPECT_EQ(v->getKind(), 0);
     ASSERT_NE(v->getValueInfoConst(), nullptr);
@@ -102,15 +103,15 @@ TEST(XCDriverVars, WalksCodesUnsignedAndNamesInWideOrder) {
         uint32_t code;
         const wchar_t* name;
     } rows[] = {
-        {0x80000001u, L"b"}, {kCodeStatus, L"STATUS"}, {0, L"PTIME"}, {kCodeName, L"NAME"},
+        {0x80000001u, L"b"}, {kCodeStatus, L"STATUS"}, {0, L"PTIME"},   {kCodeName, L"NAME"},
         {0x7FFFFFFFu, L"Z"}, {0xFFFFFFFFu, L"a"},      {17, L"\u00e9"}, {kCodeDescription, L"DESCRIPTION"},
     };
     for (const auto& r : rows)
         ASSERT_NE(addPlain(t, r.code, r.name), nullptr);
-    EXPECT_EQ(codesInOrder(t), (std::vector<uint32_t>{0, 17, kCodeName, kCodeDescription, kCodeStatus, 0x7FFFFFFFu,
-                                                      0x80000001u, 0xFFFFFFFFu}));
-    EXPECT_EQ(namesInOrder(t), (std::vector<std::wstring>{L"DESCRIPTION", L"NAME", L"PTIME", L"STATUS", L"Z", L"a",
-                                                          L"b", L"\u00e9"}));
+    EXPECT_EQ(codesInOrder(t), (std::vector<uint32_t>{0, 17, kCodeName, kCodeDescription, kCodeStatus,
+                                                      0x7FFFFFFFu, 0x80000001u, 0xFFFFFFFFu}));
+    EXPECT_EQ(namesInOrder(t), (std::vector<std::wstring>{L"DESCRIPTION", L"NAME", L"PTIME", L"STATUS", L"Z",
+                                                          L"a", L"b", L"\u00e9"}));
 }
 
 TEST(XCDriverVars, LookupsFindByCodeAndByNameWithoutChangingTheTable) {
@@ -163,7 +164,8 @@ TEST_F(XCDriverVarsLog, DuplicateNameOrCodeIsRefusedWithOneWarning) {
         EXPECT_EQ(addPlain(t, d.code, d.name), nullptr);
         const std::vector<std::string> lines = capturedLines();
         ASSERT_EQ(lines.size(), 1u);
-        EXPECT_EQ(lines[0], "Variable to be added named 'API1' (id 80000007) already exists in current driver!");
+        EXPECT_EQ(lines[0],
+                  "Variable to be added named 'API1' (id 80000007) already exists in current driver!");
         EXPECT_EQ(t.variableCount(), 1u);
         EXPECT_EQ(t.getVariable(0x80000007u), first);
         EXPECT_EQ(t.findVariableByName(L"API1"), first);
@@ -204,7 +206,8 @@ TEST(XCDriverVars, RemoveAndClear) {
     EXPECT_EQ(t.findVariableByName(L"DESCRIPTION"), description);
 
     EXPECT_TRUE(t.rebuild());
-    EXPECT_EQ(codesInOrder(t), (std::vector<uint32_t>{kCodeName, kCodeDescription, kCodeLastReadingTime, kCodeStatus}));
+    EXPECT_EQ(codesInOrder(t),
+              (std::vector<uint32_t>{kCodeName, kCodeDescription, kCodeLastReadingTime, kCodeStatus}));
     EXPECT_EQ(t.getVariable(kCodeName), name);
 
     EXPECT_TRUE(t.clear(true));
@@ -219,8 +222,8 @@ TEST(XCDriverVars, RemoveAndClear) {
 
 TEST(XCDriverVars, VariableInfoResolvesTheDisplayMarksAndJoinsTheFlags) {
     XCDriverVars t;
-    XCVSVariable* v = t.addVariable(0x80000007u, L"API1", "<textId>IDS_24501</textId>", kDoubleType, 1, 4, 3, 2,
-                                    0xc000, -1);
+    XCVSVariable* v = t.addVariable(0x80000007u, L"API1", "<textId>IDS_24501</textId>", kDoubleType, 1, 4, 3,
+                                    2, 0xc000, -1);
     v->setFlagBits(2, 3, 4, -1);
     VariableInfo info;
     ASSERT_TRUE(t.getVariableInfo(0x80000007u, info));
@@ -234,7 +237,8 @@ TEST(XCDriverVars, VariableInfoResolvesTheDisplayMarksAndJoinsTheFlags) {
     EXPECT_EQ(info.decimals, 2);
     EXPECT_EQ(info.displayUnitsFactor, 3) << "-500 means the value's factor";
     EXPECT_EQ(info.displayDecimals, 2) << "500 means the value's decimals";
-    EXPECT_EQ(info.flags.to_ullong(), (1u << 2) | (1u << 3) | (1u << 4)) << "bit 3 from the value, 2 and 4 from use";
+    EXPECT_EQ(info.flags.to_ullong(), (1u << 2) | (1u << 3) | (1u << 4))
+        << "bit 3 from the value, 2 and 4 from use";
 
     v->setDisplayFormat(6, 0);
     ASSERT_TRUE(t.getVariableInfo(0x80000007u, info));
@@ -272,19 +276,46 @@ TEST(XCDriverVars, RangesAndEnumerationsByFamilyAndType) {
     } cases[] = {
         {0x1234, XCVSValue::TypeBYTE, 0.0, DBL_MAX, 1, {}, {}},
         {packStructuredCode(1, 1, 0, 0, 0, 0, 0, 7), XCVSValue::TypeBYTE, 0.0, 255.0, 0, {}, {}},
-        {packStructuredCode(0, 0, 0, 0, 0, 0, 1, 42), XCVSValue::TypeBYTE, 0.0, DBL_MAX, 1, {0, 1},
+        {packStructuredCode(0, 0, 0, 0, 0, 0, 1, 42),
+         XCVSValue::TypeBYTE,
+         0.0,
+         DBL_MAX,
+         1,
+         {0, 1},
          {"<textId>IDS_00607</textId>", "<textId>IDS_00608</textId>"}},
-        {packStructuredCode(0, 0, 0, 0, 0, 0, 1, 52), XCVSValue::TypeBYTE, 0.0, DBL_MAX, 1, {1},
+        {packStructuredCode(0, 0, 0, 0, 0, 0, 1, 52),
+         XCVSValue::TypeBYTE,
+         0.0,
+         DBL_MAX,
+         1,
+         {1},
          {"<textId>IDS_24544</textId>"}},
         {packStructuredCode(0, 0, 1, 0, 0, 0, 0, 32), kDoubleType, 0.0, 1.9999, 1, {}, {}},
         {packStructuredCode(0, 0, 1, 0, 1, 0, 0, 33), kDoubleType, 0.0, 1.9999, 1, {}, {}},
-        {packStructuredCode(0, 0, 0, 0, 0, 0, 0, 5), XCVSValue::TypeLONG, -2147483648.0, 2147483647.0, 0, {}, {}},
-        {packStructuredCode(0, 0, 0, 0, 0, 0, 0, 6), XCVSValue::TypeINT, -2147483648.0, 2147483647.0, 0, {}, {}},
+        {packStructuredCode(0, 0, 0, 0, 0, 0, 0, 5),
+         XCVSValue::TypeLONG,
+         -2147483648.0,
+         2147483647.0,
+         0,
+         {},
+         {}},
+        {packStructuredCode(0, 0, 0, 0, 0, 0, 0, 6),
+         XCVSValue::TypeINT,
+         -2147483648.0,
+         2147483647.0,
+         0,
+         {},
+         {}},
         {packStructuredCode(0, 0, 0, 0, 0, 0, 0, 8), XCVSValue::TypeULONG, 0.0, 4294967295.0, 0, {}, {}},
         {packStructuredCode(0, 0, 0, 0, 0, 0, 0, 9), XCVSValue::TypeUINT, 0.0, 4294967295.0, 0, {}, {}},
         {packStructuredCode(0, 0, 0, 0, 0, 0, 0, 10), XCVSValue::TypeWORD, 0.0, 65535.0, 0, {}, {}},
-        {packStructuredCode(0, 0, 0, 0, 0, 0, 0, 11), XCVSValue::TypeFLOAT, -3.4028234663852886e38,
-         3.4028234663852886e38, 0, {}, {}},
+        {packStructuredCode(0, 0, 0, 0, 0, 0, 0, 11),
+         XCVSValue::TypeFLOAT,
+         -3.4028234663852886e38,
+         3.4028234663852886e38,
+         0,
+         {},
+         {}},
         {packStructuredCode(0, 0, 0, 0, 0, 0, 0, 12), kDoubleType, -DBL_MAX, DBL_MAX, 0, {}, {}},
         {packStructuredCode(0, 0, 0, 0, 0, 0, 0, 13), XCVSValue::TypeWCHAR, 0.0, DBL_MAX, 0, {}, {}},
         {packStructuredCode(0, 0, 0, 0, 0, 0, 0, 14), XCVSValue::TypeDATE, 0.0, DBL_MAX, 0, {}, {}},
@@ -369,8 +400,10 @@ double incrementAfterWrap(XCVSVariableIncremental& v) {
 TEST(XCDriverVars, RolloverReachesOnlyIncrementalVariables) {
     for (bool byFamily : {false, true}) {
         XCDriverVars t;
-        auto* inFamily = new XCVSVariableIncremental(L"C1", packStructuredCode(0, 0, 0, 0, 0, 0, 1, 43), nullptr);
-        auto* other = new XCVSVariableIncremental(L"E1", packStructuredCode(0, 0, 0, 0, 0, 0, 1, 20), nullptr);
+        auto* inFamily =
+            new XCVSVariableIncremental(L"C1", packStructuredCode(0, 0, 0, 0, 0, 0, 1, 43), nullptr);
+        auto* other =
+            new XCVSVariableIncremental(L"E1", packStructuredCode(0, 0, 0, 0, 0, 0, 1, 20), nullptr);
         for (XCVSVariable* v : {static_cast<XCVSVariable*>(inFamily), static_cast<XCVSVariable*>(other)}) {
             v->createValueInfo(kDoubleType, 0, 0, 0, 0, XCVSFlagSet());
             ASSERT_TRUE(t.insertVariable(v));
@@ -414,7 +447,8 @@ TEST_F(XCDriverVarsLog, SharedStorePairsAreWarnedOnce) {
     EXPECT_EQ(t.warnSharedStorePairs(), 1u);
     const std::vector<std::string> lines = capturedLines();
     ASSERT_EQ(lines.size(), 1u);
-    EXPECT_EQ(lines[0], "Variables KGCO2, NKGCO2T4 share the stored column (store type 7000, store code 3903)!");
+    EXPECT_EQ(lines[0],
+              "Variables KGCO2, NKGCO2T4 share the stored column (store type 7000, store code 3903)!");
 }
 
 // ---- the family cursor ----
@@ -434,11 +468,14 @@ TEST(XCDriverVarsIterator, AdvancesOneFieldAndSkipsOnlyWhereTheModeSays) {
     for (int phase : {1, 2, 4, 5, 6})
         addPlain(t, packStructuredCode(1, phase, 0, 0, 0, 0, 0, 1), (L"V" + std::to_wstring(phase)).c_str());
     for (int valueType : {1, 3})
-        addPlain(t, packStructuredCode(valueType, 1, 0, 0, 0, 0, 0, 4), (L"A" + std::to_wstring(valueType)).c_str());
+        addPlain(t, packStructuredCode(valueType, 1, 0, 0, 0, 0, 0, 4),
+                 (L"A" + std::to_wstring(valueType)).c_str());
     for (int tariff : {1, 2, 4})
-        addPlain(t, packStructuredCode(0, 4, tariff, 0, 0, 0, 0, 20), (L"AET" + std::to_wstring(tariff)).c_str());
+        addPlain(t, packStructuredCode(0, 4, tariff, 0, 0, 0, 0, 20),
+                 (L"AET" + std::to_wstring(tariff)).c_str());
     for (int cardinal : {1, 2, 127})
-        addPlain(t, packStructuredCode(0, 0, 0, 0, 0, 0, cardinal, 41), (L"DI" + std::to_wstring(cardinal)).c_str());
+        addPlain(t, packStructuredCode(0, 0, 0, 0, 0, 0, cardinal, 41),
+                 (L"DI" + std::to_wstring(cardinal)).c_str());
     addPlain(t, packStructuredCode(0, 0, 0, 0, 1, 0, 0, 102), L"NCAPACITY");
     addPlain(t, packStructuredCode(0, 0, 0, 0, 0, 0, 0, 102), L"CAPACITY");
 

@@ -45,9 +45,13 @@ struct Sample {
     Dump dump;
 };
 
-inline XCDateTime date(int d, int ms = 0) { return XCDateTime(2024, 3, d, 7, 8, 9, ms, 0); }
+inline XCDateTime date(int d, int ms = 0) {
+    return XCDateTime(2024, 3, d, 7, 8, 9, ms, 0);
+}
 
-inline std::string str(double v) { return std::to_string(v); }
+inline std::string str(double v) {
+    return std::to_string(v);
+}
 inline std::string str(const XCDateTime& v) {
     return std::to_string(v.toUnixSeconds()) + "." + std::to_string(v.getMicroseconds());
 }
@@ -57,14 +61,14 @@ inline std::string str(const XCWString& v) {
         s += std::to_string(static_cast<int>(v.data()[i])) + ",";
     return s;
 }
-inline std::string str(const XCString& v) { return std::string(v.data(), v.length()); }
+inline std::string str(const XCString& v) {
+    return std::string(v.data(), v.length());
+}
 
-template <class X>
-X& as(XCValueComplex& p) {
+template <class X> X& as(XCValueComplex& p) {
     return static_cast<X&>(p);
 }
-template <class X>
-const X& as(const XCValueComplex& p) {
+template <class X> const X& as(const XCValueComplex& p) {
     return static_cast<const X&>(p);
 }
 
@@ -77,18 +81,19 @@ inline XCString bytesOf(const char* p, int n) {
 inline std::vector<Sample> all() {
     std::vector<Sample> s;
 
-    s.push_back({"plain", 1,
+    s.push_back({"plain",
+                 1,
                  [] {
                      auto p = std::make_unique<XCValueComplex>();
                      p->number = 12.5;
                      p->flags = 3;
                      return std::unique_ptr<XCValueComplex>(std::move(p));
                  },
-                 {[](XCValueComplex& p) { p.number = 12.25; },
-                  [](XCValueComplex& p) { p.flags = 4; }},
+                 {[](XCValueComplex& p) { p.number = 12.25; }, [](XCValueComplex& p) { p.flags = 4; }},
                  [](const XCValueComplex& p) { return str(p.number) + "/" + std::to_string(p.flags); }});
 
-    s.push_back({"FO", 2,
+    s.push_back({"FO",
+                 2,
                  [] {
                      auto p = std::make_unique<XCValueComplexFO>();
                      p->values = {1.5, -2.0, 3.0};
@@ -103,7 +108,8 @@ inline std::vector<Sample> all() {
                   }},
                  nullptr});
 
-    s.push_back({"ARM", 3,
+    s.push_back({"ARM",
+                 3,
                  [] {
                      auto p = std::make_unique<XCValueComplexARM>();
                      p->addHarmonic(4.5, 3);
@@ -115,7 +121,8 @@ inline std::vector<Sample> all() {
                   [](XCValueComplex& p) { as<XCValueComplexARM>(p).addHarmonic(0.5, 7); }},
                  nullptr});
 
-    s.push_back({"EVQ", 4,
+    s.push_back({"EVQ",
+                 4,
                  [] {
                      auto p = std::make_unique<XCValueComplexEVQ>();
                      p->value = 87.5;
@@ -140,7 +147,8 @@ inline std::vector<Sample> all() {
                   [](XCValueComplex& p) { as<XCValueComplexEVQ>(p).profileValues[0] = 1.0; }},
                  nullptr});
 
-    s.push_back({"Interval", 5,
+    s.push_back({"Interval",
+                 5,
                  [] {
                      auto p = std::make_unique<XCValueComplexInterval>();
                      p->begin = date(1);
@@ -155,7 +163,8 @@ inline std::vector<Sample> all() {
                   [](XCValueComplex& p) { as<XCValueComplexInterval>(p).endState = 1; }},
                  nullptr});
 
-    s.push_back({"ImageBuffer", 6,
+    s.push_back({"ImageBuffer",
+                 6,
                  [] {
                      auto p = std::make_unique<XCValueComplexImageBuffer>();
                      p->bytes = bytesOf("\x89PNG\r\n\x1a\n\0rest", 13);
@@ -166,7 +175,8 @@ inline std::vector<Sample> all() {
                  }},
                  [](const XCValueComplex& p) { return str(as<XCValueComplexImageBuffer>(p).bytes); }});
 
-    s.push_back({"CLW", 7,
+    s.push_back({"CLW",
+                 7,
                  [] {
                      auto p = std::make_unique<XCValueComplexCLW>();
                      for (int contract = 1; contract <= 2; ++contract) {
@@ -197,7 +207,8 @@ inline std::vector<Sample> all() {
                   [](XCValueComplex& p) { as<XCValueComplexCLW>(p).closings.pop_back(); }},
                  nullptr});
 
-    s.push_back({"XFO", 8,
+    s.push_back({"XFO",
+                 8,
                  [] {
                      auto p = std::make_unique<XCValueComplexXFO>();
                      p->firstParameter = 6.0;
@@ -213,7 +224,8 @@ inline std::vector<Sample> all() {
                  nullptr});
 
     {
-        Sample x{"XEVQ", 9,
+        Sample x{"XEVQ",
+                 9,
                  [] {
                      auto p = std::make_unique<XCValueComplexXEVQ>();
                      p->beginPhase = 1;
@@ -262,7 +274,8 @@ inline std::vector<Sample> all() {
         s.push_back(x);
     }
 
-    s.push_back({"MEKES", 10,
+    s.push_back({"MEKES",
+                 10,
                  [] {
                      auto p = std::make_unique<XCValueComplexMEKES>();
                      p->begin = date(1);
@@ -283,7 +296,8 @@ inline std::vector<Sample> all() {
                   [](XCValueComplex& p) { as<XCValueComplexMEKES>(p).socket = XCWString(L"Socket E 1"); }},
                  nullptr});
 
-    s.push_back({"HAC", 11,
+    s.push_back({"HAC",
+                 11,
                  [] {
                      auto p = std::make_unique<XCValueComplexHAC>();
                      p->codes = {1, 2};
@@ -296,26 +310,32 @@ inline std::vector<Sample> all() {
                   [](XCValueComplex& p) { as<XCValueComplexHAC>(p).officeNames[0] = XCWString(L"nort"); }},
                  nullptr});
 
-    s.push_back({"EngineEvent", 12,
-                 [] {
-                     auto p = std::make_unique<XCValueComplexEngineEvent>();
-                     p->text = XCString("engine started");
-                     p->firstInteger = 5;
-                     p->secondInteger = -6;
-                     p->wideText = XCWString(L"arranque");
-                     p->guid = XCGuid(0x01234567, 0x89AB, 0xCDEF, 1, 2, 3, 4, 5, 6, 7, 8);
-                     p->flag = 1;
-                     return std::unique_ptr<XCValueComplex>(std::move(p));
-                 },
-                 {[](XCValueComplex& p) { as<XCValueComplexEngineEvent>(p).text = XCString("engine stopped"); },
-                  [](XCValueComplex& p) { as<XCValueComplexEngineEvent>(p).firstInteger = 6; },
-                  [](XCValueComplex& p) { as<XCValueComplexEngineEvent>(p).secondInteger = 6; },
-                  [](XCValueComplex& p) { as<XCValueComplexEngineEvent>(p).wideText = XCWString(L"parada"); },
-                  [](XCValueComplex& p) { as<XCValueComplexEngineEvent>(p).guid = XCGuid(0x01234567, 0x89AB, 0xCDEF, 1, 2, 3, 4, 5, 6, 7, 9); },
-                  [](XCValueComplex& p) { as<XCValueComplexEngineEvent>(p).flag = 0; }},
-                 nullptr});
+    s.push_back(
+        {"EngineEvent",
+         12,
+         [] {
+             auto p = std::make_unique<XCValueComplexEngineEvent>();
+             p->text = XCString("engine started");
+             p->firstInteger = 5;
+             p->secondInteger = -6;
+             p->wideText = XCWString(L"arranque");
+             p->guid = XCGuid(0x01234567, 0x89AB, 0xCDEF, 1, 2, 3, 4, 5, 6, 7, 8);
+             p->flag = 1;
+             return std::unique_ptr<XCValueComplex>(std::move(p));
+         },
+         {[](XCValueComplex& p) { as<XCValueComplexEngineEvent>(p).text = XCString("engine stopped"); },
+          [](XCValueComplex& p) { as<XCValueComplexEngineEvent>(p).firstInteger = 6; },
+          [](XCValueComplex& p) { as<XCValueComplexEngineEvent>(p).secondInteger = 6; },
+          [](XCValueComplex& p) { as<XCValueComplexEngineEvent>(p).wideText = XCWString(L"parada"); },
+          [](XCValueComplex& p) {
+              as<XCValueComplexEngineEvent>(p).guid =
+                  XCGuid(0x01234567, 0x89AB, 0xCDEF, 1, 2, 3, 4, 5, 6, 7, 9);
+          },
+          [](XCValueComplex& p) { as<XCValueComplexEngineEvent>(p).flag = 0; }},
+         nullptr});
 
-    s.push_back({"RIFUKCLW", 13,
+    s.push_back({"RIFUKCLW",
+                 13,
                  [] {
                      auto p = std::make_unique<XCValueComplexRIFUKCLW>();
                      XCValueComplexRIFUKCLW::Closing c;
@@ -342,7 +362,8 @@ inline std::vector<Sample> all() {
                      return out;
                  }});
 
-    s.push_back({"String", 14,
+    s.push_back({"String",
+                 14,
                  [] {
                      auto p = std::make_unique<XCValueComplexString>();
                      p->text = XCString("caf\xc3\xa9");
@@ -351,39 +372,44 @@ inline std::vector<Sample> all() {
                  {[](XCValueComplex& p) { as<XCValueComplexString>(p).text = XCString("cafe"); }},
                  nullptr});
 
-    s.push_back({"Fire", 15,
-                 [] {
-                     auto p = std::make_unique<XCValueComplexFire>();
-                     XCValueComplexFire::Entry e;
-                     e.description = XCWString(L"smoke");
-                     e.address = XCWString(L"1.2");
-                     e.pointType = XCWString(L"detector");
-                     e.pointText = XCWString(L"hall");
-                     e.zone = XCWString(L"3");
-                     e.zoneText = XCWString(L"ground floor");
-                     p->entries.push_back(e);
-                     return std::unique_ptr<XCValueComplex>(std::move(p));
-                 },
-                 {[](XCValueComplex& p) { as<XCValueComplexFire>(p).entries[0].description = XCWString(L"heat"); },
-                  [](XCValueComplex& p) { as<XCValueComplexFire>(p).entries[0].address = XCWString(L"1.3"); },
-                  [](XCValueComplex& p) { as<XCValueComplexFire>(p).entries[0].pointType = XCWString(L"button"); },
-                  [](XCValueComplex& p) { as<XCValueComplexFire>(p).entries[0].pointText = XCWString(L"hal"); },
-                  [](XCValueComplex& p) { as<XCValueComplexFire>(p).entries[0].zone = XCWString(L"4"); },
-                  [](XCValueComplex& p) { as<XCValueComplexFire>(p).entries[0].zoneText = XCWString(); }},
-                 nullptr});
+    s.push_back(
+        {"Fire",
+         15,
+         [] {
+             auto p = std::make_unique<XCValueComplexFire>();
+             XCValueComplexFire::Entry e;
+             e.description = XCWString(L"smoke");
+             e.address = XCWString(L"1.2");
+             e.pointType = XCWString(L"detector");
+             e.pointText = XCWString(L"hall");
+             e.zone = XCWString(L"3");
+             e.zoneText = XCWString(L"ground floor");
+             p->entries.push_back(e);
+             return std::unique_ptr<XCValueComplex>(std::move(p));
+         },
+         {[](XCValueComplex& p) { as<XCValueComplexFire>(p).entries[0].description = XCWString(L"heat"); },
+          [](XCValueComplex& p) { as<XCValueComplexFire>(p).entries[0].address = XCWString(L"1.3"); },
+          [](XCValueComplex& p) { as<XCValueComplexFire>(p).entries[0].pointType = XCWString(L"button"); },
+          [](XCValueComplex& p) { as<XCValueComplexFire>(p).entries[0].pointText = XCWString(L"hal"); },
+          [](XCValueComplex& p) { as<XCValueComplexFire>(p).entries[0].zone = XCWString(L"4"); },
+          [](XCValueComplex& p) { as<XCValueComplexFire>(p).entries[0].zoneText = XCWString(); }},
+         nullptr});
 
-    s.push_back({"Occupancy", 16,
-                 [] {
-                     auto p = std::make_unique<XCValueComplexOccupancy>();
-                     p->entries.push_back({XCWString(L"room 1"), 3600.0});
-                     p->entries.push_back({XCWString(L"room 2"), 0.5});
-                     return std::unique_ptr<XCValueComplex>(std::move(p));
-                 },
-                 {[](XCValueComplex& p) { as<XCValueComplexOccupancy>(p).entries[1].name = XCWString(L"room 3"); },
-                  [](XCValueComplex& p) { as<XCValueComplexOccupancy>(p).entries[0].busyTime = 3599.0; }},
-                 nullptr});
+    s.push_back(
+        {"Occupancy",
+         16,
+         [] {
+             auto p = std::make_unique<XCValueComplexOccupancy>();
+             p->entries.push_back({XCWString(L"room 1"), 3600.0});
+             p->entries.push_back({XCWString(L"room 2"), 0.5});
+             return std::unique_ptr<XCValueComplex>(std::move(p));
+         },
+         {[](XCValueComplex& p) { as<XCValueComplexOccupancy>(p).entries[1].name = XCWString(L"room 3"); },
+          [](XCValueComplex& p) { as<XCValueComplexOccupancy>(p).entries[0].busyTime = 3599.0; }},
+         nullptr});
 
-    s.push_back({"Movements", 17,
+    s.push_back({"Movements",
+                 17,
                  [] {
                      auto p = std::make_unique<XCValueComplexMovements>();
                      p->entries.push_back({XCWString(L"gate"), 4, 0x0123456789abcdefull});
@@ -393,11 +419,13 @@ inline std::vector<Sample> all() {
                  [](const XCValueComplex& p) {
                      std::string out;
                      for (const auto& e : as<XCValueComplexMovements>(p).entries)
-                         out += str(e.name) + "/" + std::to_string(e.count) + "/" + std::to_string(e.data) + ";";
+                         out +=
+                             str(e.name) + "/" + std::to_string(e.count) + "/" + std::to_string(e.data) + ";";
                      return out;
                  }});
 
-    s.push_back({"CPP", 18,
+    s.push_back({"CPP",
+                 18,
                  [] {
                      auto p = std::make_unique<XCValueComplexCPP>();
                      p->codes = {10, 20};
@@ -409,7 +437,8 @@ inline std::vector<Sample> all() {
                  nullptr});
 
     {
-        Sample x{"DUFURCLW", 19,
+        Sample x{"DUFURCLW",
+                 19,
                  [] {
                      auto p = std::make_unique<XCValueComplexDUFURCLW>();
                      for (int r = 0; r < XCValueComplexDUFURCLW::RegisterCount; ++r)

@@ -24,17 +24,72 @@ struct Arg {
     XCDateTime date;
 };
 
-inline Arg L(int32_t v) { Arg a; a.kind = Arg::Long; a.i = v; return a; }
-inline Arg UL(uint32_t v) { Arg a; a.kind = Arg::ULong; a.i = v; return a; }
-inline Arg B(uint8_t v) { Arg a; a.kind = Arg::Byte; a.i = v; return a; }
-inline Arg W(uint16_t v) { Arg a; a.kind = Arg::Word; a.i = v; return a; }
-inline Arg I(int32_t v) { Arg a; a.kind = Arg::Int; a.i = v; return a; }
-inline Arg UI(uint32_t v) { Arg a; a.kind = Arg::UInt; a.i = v; return a; }
-inline Arg F(float v) { Arg a; a.kind = Arg::Float; a.d = v; return a; }
-inline Arg D(double v) { Arg a; a.kind = Arg::Double; a.d = v; return a; }
-inline Arg T(const char* v) { Arg a; a.kind = Arg::Text; a.text = v; return a; }
-inline Arg WT(const wchar_t* v) { Arg a; a.kind = Arg::WText; a.wtext = v; return a; }
-inline Arg DT(const XCDateTime& v) { Arg a; a.kind = Arg::Date; a.date = v; return a; }
+inline Arg L(int32_t v) {
+    Arg a;
+    a.kind = Arg::Long;
+    a.i = v;
+    return a;
+}
+inline Arg UL(uint32_t v) {
+    Arg a;
+    a.kind = Arg::ULong;
+    a.i = v;
+    return a;
+}
+inline Arg B(uint8_t v) {
+    Arg a;
+    a.kind = Arg::Byte;
+    a.i = v;
+    return a;
+}
+inline Arg W(uint16_t v) {
+    Arg a;
+    a.kind = Arg::Word;
+    a.i = v;
+    return a;
+}
+inline Arg I(int32_t v) {
+    Arg a;
+    a.kind = Arg::Int;
+    a.i = v;
+    return a;
+}
+inline Arg UI(uint32_t v) {
+    Arg a;
+    a.kind = Arg::UInt;
+    a.i = v;
+    return a;
+}
+inline Arg F(float v) {
+    Arg a;
+    a.kind = Arg::Float;
+    a.d = v;
+    return a;
+}
+inline Arg D(double v) {
+    Arg a;
+    a.kind = Arg::Double;
+    a.d = v;
+    return a;
+}
+inline Arg T(const char* v) {
+    Arg a;
+    a.kind = Arg::Text;
+    a.text = v;
+    return a;
+}
+inline Arg WT(const wchar_t* v) {
+    Arg a;
+    a.kind = Arg::WText;
+    a.wtext = v;
+    return a;
+}
+inline Arg DT(const XCDateTime& v) {
+    Arg a;
+    a.kind = Arg::Date;
+    a.date = v;
+    return a;
+}
 
 inline XCString narrow(const std::string& s) {
     XCString out;
@@ -48,7 +103,7 @@ inline XCWString wide(const std::wstring& s) {
 }
 
 inline std::string describe(const Arg& a) {
-    static const char* const names[] = {"LONG", "ULONG", "BYTE", "WORD",  "INT", "UINT",
+    static const char* const names[] = {"LONG",  "ULONG",  "BYTE", "WORD",  "INT", "UINT",
                                         "FLOAT", "DOUBLE", "text", "wtext", "date"};
     std::string s = names[a.kind];
     switch (a.kind) {
@@ -71,17 +126,28 @@ inline std::string describe(const Arg& a) {
 
 inline bool set(XCVSValue& v, const Arg& a) {
     switch (a.kind) {
-    case Arg::Long: return v.setLong(static_cast<int32_t>(a.i));
-    case Arg::ULong: return v.setULong(static_cast<uint32_t>(a.i));
-    case Arg::Byte: return v.setByte(static_cast<uint8_t>(a.i));
-    case Arg::Word: return v.setWord(static_cast<uint16_t>(a.i));
-    case Arg::Int: return v.setInt(static_cast<int32_t>(a.i));
-    case Arg::UInt: return v.setUInt(static_cast<uint32_t>(a.i));
-    case Arg::Float: return v.setFloat(static_cast<float>(a.d));
-    case Arg::Double: return v.setDouble(a.d);
-    case Arg::Text: return v.setText(narrow(a.text));
-    case Arg::WText: return v.setWText(wide(a.wtext));
-    case Arg::Date: return v.setDate(a.date);
+    case Arg::Long:
+        return v.setLong(static_cast<int32_t>(a.i));
+    case Arg::ULong:
+        return v.setULong(static_cast<uint32_t>(a.i));
+    case Arg::Byte:
+        return v.setByte(static_cast<uint8_t>(a.i));
+    case Arg::Word:
+        return v.setWord(static_cast<uint16_t>(a.i));
+    case Arg::Int:
+        return v.setInt(static_cast<int32_t>(a.i));
+    case Arg::UInt:
+        return v.setUInt(static_cast<uint32_t>(a.i));
+    case Arg::Float:
+        return v.setFloat(static_cast<float>(a.d));
+    case Arg::Double:
+        return v.setDouble(a.d);
+    case Arg::Text:
+        return v.setText(narrow(a.text));
+    case Arg::WText:
+        return v.setWText(wide(a.wtext));
+    case Arg::Date:
+        return v.setDate(a.date);
     }
     return false;
 }
@@ -95,22 +161,55 @@ struct Order {
     }
 };
 
-#define TYPED_ARGS_COMPARE(Suffix, value)                                                 \
-    return Order{v.equals##Suffix(value), v.lessThan##Suffix(value), v.greaterThan##Suffix(value)}
+#define TYPED_ARGS_COMPARE(Suffix, value)                                                                    \
+    return Order {                                                                                           \
+        v.equals##Suffix(value), v.lessThan##Suffix(value), v.greaterThan##Suffix(value)                     \
+    }
 
 inline Order compare(const XCVSValue& v, const Arg& a) {
     switch (a.kind) {
-    case Arg::Long: { const int32_t x = static_cast<int32_t>(a.i); TYPED_ARGS_COMPARE(Long, x); }
-    case Arg::ULong: { const uint32_t x = static_cast<uint32_t>(a.i); TYPED_ARGS_COMPARE(ULong, x); }
-    case Arg::Byte: { const uint8_t x = static_cast<uint8_t>(a.i); TYPED_ARGS_COMPARE(Byte, x); }
-    case Arg::Word: { const uint16_t x = static_cast<uint16_t>(a.i); TYPED_ARGS_COMPARE(Word, x); }
-    case Arg::Int: { const int32_t x = static_cast<int32_t>(a.i); TYPED_ARGS_COMPARE(Int, x); }
-    case Arg::UInt: { const uint32_t x = static_cast<uint32_t>(a.i); TYPED_ARGS_COMPARE(UInt, x); }
-    case Arg::Float: { const float x = static_cast<float>(a.d); TYPED_ARGS_COMPARE(Float, x); }
-    case Arg::Double: { TYPED_ARGS_COMPARE(Double, a.d); }
-    case Arg::Text: { const XCString x = narrow(a.text); TYPED_ARGS_COMPARE(Text, x); }
-    case Arg::WText: { const XCWString x = wide(a.wtext); TYPED_ARGS_COMPARE(WText, x); }
-    case Arg::Date: { TYPED_ARGS_COMPARE(Date, a.date); }
+    case Arg::Long: {
+        const int32_t x = static_cast<int32_t>(a.i);
+        TYPED_ARGS_COMPARE(Long, x);
+    }
+    case Arg::ULong: {
+        const uint32_t x = static_cast<uint32_t>(a.i);
+        TYPED_ARGS_COMPARE(ULong, x);
+    }
+    case Arg::Byte: {
+        const uint8_t x = static_cast<uint8_t>(a.i);
+        TYPED_ARGS_COMPARE(Byte, x);
+    }
+    case Arg::Word: {
+        const uint16_t x = static_cast<uint16_t>(a.i);
+        TYPED_ARGS_COMPARE(Word, x);
+    }
+    case Arg::Int: {
+        const int32_t x = static_cast<int32_t>(a.i);
+        TYPED_ARGS_COMPARE(Int, x);
+    }
+    case Arg::UInt: {
+        const uint32_t x = static_cast<uint32_t>(a.i);
+        TYPED_ARGS_COMPARE(UInt, x);
+    }
+    case Arg::Float: {
+        const float x = static_cast<float>(a.d);
+        TYPED_ARGS_COMPARE(Float, x);
+    }
+    case Arg::Double: {
+        TYPED_ARGS_COMPARE(Double, a.d);
+    }
+    case Arg::Text: {
+        const XCString x = narrow(a.text);
+        TYPED_ARGS_COMPARE(Text, x);
+    }
+    case Arg::WText: {
+        const XCWString x = wide(a.wtext);
+        TYPED_ARGS_COMPARE(WText, x);
+    }
+    case Arg::Date: {
+        TYPED_ARGS_COMPARE(Date, a.date);
+    }
     }
     return Order{};
 }
@@ -119,17 +218,28 @@ inline Order compare(const XCVSValue& v, const Arg& a) {
 
 inline XCVSValue& add(XCVSValue& v, const Arg& a) {
     switch (a.kind) {
-    case Arg::Long: return v.addLong(static_cast<int32_t>(a.i));
-    case Arg::ULong: return v.addULong(static_cast<uint32_t>(a.i));
-    case Arg::Byte: return v.addByte(static_cast<uint8_t>(a.i));
-    case Arg::Word: return v.addWord(static_cast<uint16_t>(a.i));
-    case Arg::Int: return v.addInt(static_cast<int32_t>(a.i));
-    case Arg::UInt: return v.addUInt(static_cast<uint32_t>(a.i));
-    case Arg::Float: return v.addFloat(static_cast<float>(a.d));
-    case Arg::Double: return v.addDouble(a.d);
-    case Arg::Text: return v.addText(narrow(a.text));
-    case Arg::WText: return v.addWText(wide(a.wtext));
-    case Arg::Date: return v.addDate(a.date);
+    case Arg::Long:
+        return v.addLong(static_cast<int32_t>(a.i));
+    case Arg::ULong:
+        return v.addULong(static_cast<uint32_t>(a.i));
+    case Arg::Byte:
+        return v.addByte(static_cast<uint8_t>(a.i));
+    case Arg::Word:
+        return v.addWord(static_cast<uint16_t>(a.i));
+    case Arg::Int:
+        return v.addInt(static_cast<int32_t>(a.i));
+    case Arg::UInt:
+        return v.addUInt(static_cast<uint32_t>(a.i));
+    case Arg::Float:
+        return v.addFloat(static_cast<float>(a.d));
+    case Arg::Double:
+        return v.addDouble(a.d);
+    case Arg::Text:
+        return v.addText(narrow(a.text));
+    case Arg::WText:
+        return v.addWText(wide(a.wtext));
+    case Arg::Date:
+        return v.addDate(a.date);
     }
     return v;
 }
@@ -155,17 +265,28 @@ inline std::wstring wtextOf(const XCVSValue& v) {
 
 inline const char* className(int32_t code) {
     switch (code) {
-    case XCVSValue::TypeLONG: return "LONG";
-    case XCVSValue::TypeULONG: return "ULONG";
-    case XCVSValue::TypeBYTE: return "BYTE";
-    case XCVSValue::TypeWORD: return "WORD";
-    case XCVSValue::TypeINT: return "INT";
-    case XCVSValue::TypeUINT: return "UINT";
-    case XCVSValue::TypeFLOAT: return "FLOAT";
-    case XCVSValue::TypeDOUBLE: return "DOUBLE";
-    case XCVSValue::TypeCHAR: return "CHAR";
-    case XCVSValue::TypeWCHAR: return "WCHAR";
-    case XCVSValue::TypeDATE: return "DATE";
+    case XCVSValue::TypeLONG:
+        return "LONG";
+    case XCVSValue::TypeULONG:
+        return "ULONG";
+    case XCVSValue::TypeBYTE:
+        return "BYTE";
+    case XCVSValue::TypeWORD:
+        return "WORD";
+    case XCVSValue::TypeINT:
+        return "INT";
+    case XCVSValue::TypeUINT:
+        return "UINT";
+    case XCVSValue::TypeFLOAT:
+        return "FLOAT";
+    case XCVSValue::TypeDOUBLE:
+        return "DOUBLE";
+    case XCVSValue::TypeCHAR:
+        return "CHAR";
+    case XCVSValue::TypeWCHAR:
+        return "WCHAR";
+    case XCVSValue::TypeDATE:
+        return "DATE";
     }
     return "?";
 }

@@ -74,9 +74,8 @@ TEST(XCVSValueCompareTest, TheArgumentIsReadInTheOwnType) {
 }
 
 TEST(XCVSValueCompareTest, ANaNIsNeitherEqualLessNorGreater) {
-    const Arg arguments[] = {L(0),   UL(0),    B(0),    W(0),      I(0),     UI(0),
-                             F(0.0f), F(std::nanf("")), D(0.0), D(kNaN), T("nan"), WT(L"NAN"),
-                             DT(kY2K)};
+    const Arg arguments[] = {L(0),   UL(0),   B(0),     W(0),       I(0),    UI(0), F(0.0f), F(std::nanf("")),
+                             D(0.0), D(kNaN), T("nan"), WT(L"NAN"), DT(kY2K)};
     for (int32_t code : {XCVSValue::TypeDOUBLE, XCVSValue::TypeFLOAT}) {
         const auto v = make(code, D(kNaN));
         for (const Arg& a : arguments)
@@ -150,8 +149,7 @@ TEST(XCVSValueCompareTest, DateValuesCompareAsDateTimes) {
     };
     for (const CompareCase& c : cases) {
         const auto v = make(c.code, c.value);
-        EXPECT_EQ(compare(*v, c.argument), c.expected)
-            << describe(c.value) << " vs " << describe(c.argument);
+        EXPECT_EQ(compare(*v, c.argument), c.expected) << describe(c.value) << " vs " << describe(c.argument);
     }
 }
 
@@ -185,9 +183,8 @@ TEST(XCVSValueCompareTest, EqualityWithAnotherTypedValue) {
         const auto other = make(c.otherCode, c.other);
         // The statuses play no part.
         other->setStatus(0);
-        EXPECT_EQ(v->equals(*other), c.equal)
-            << className(c.code) << " " << describe(c.value) << " equals "
-            << className(c.otherCode) << " " << describe(c.other);
+        EXPECT_EQ(v->equals(*other), c.equal) << className(c.code) << " " << describe(c.value) << " equals "
+                                              << className(c.otherCode) << " " << describe(c.other);
     }
 }
 
@@ -239,8 +236,7 @@ TEST(XCVSValueAddTest, AdditionsInTheOwnType) {
         {XCVSValue::TypeWCHAR, WT(L"d"), 0, DT(XCDateTime()), "d", 0},
     };
     for (const AddCase& c : cases) {
-        SCOPED_TRACE(std::string(className(c.code)) + " " + describe(c.value) + " + " +
-                     describe(c.argument));
+        SCOPED_TRACE(std::string(className(c.code)) + " " + describe(c.value) + " + " + describe(c.argument));
         auto v = make(c.code, c.value);
         v->setStatus(c.statusBefore);
         EXPECT_EQ(&add(*v, c.argument), v.get());

@@ -26,8 +26,17 @@ const XCDateTime kConversionNewYearsEve(2020, 12, 31, 23, 59, 59, 250, 0);
 const char* const REFUSED = nullptr;
 
 const Arg kSetterArgs[11] = {
-    L(-7),          UL(4294967295u), B(200),       W(65535),      I(INT_MIN),        UI(3000000000u),
-    F(2.5f),        D(-7.9),         T("  42abc"), WT(L"-1"),     DT(kConversionNewYearsEve),
+    L(-7),
+    UL(4294967295u),
+    B(200),
+    W(65535),
+    I(INT_MIN),
+    UI(3000000000u),
+    F(2.5f),
+    D(-7.9),
+    T("  42abc"),
+    WT(L"-1"),
+    DT(kConversionNewYearsEve),
 };
 
 struct SetterRow {
@@ -41,27 +50,25 @@ const SetterRow kSetterRows[] = {
     {XCVSValue::TypeINT,
      {"-7", "-1", "200", "65535", "-2147483648", "-1294967296", "2", "-7", "42", "-1", REFUSED}},
     {XCVSValue::TypeULONG,
-     {"4294967289", "4294967295", "200", "65535", "2147483648", "3000000000", "2", "0", "42",
-      "4294967295", REFUSED}},
+     {"4294967289", "4294967295", "200", "65535", "2147483648", "3000000000", "2", "0", "42", "4294967295",
+      REFUSED}},
     {XCVSValue::TypeUINT,
-     {"4294967289", "4294967295", "200", "65535", "2147483648", "3000000000", "2", "0", "42",
-      "4294967295", REFUSED}},
+     {"4294967289", "4294967295", "200", "65535", "2147483648", "3000000000", "2", "0", "42", "4294967295",
+      REFUSED}},
     {XCVSValue::TypeBYTE, {"249", "255", "200", "255", "0", "0", "2", "0", "42", "255", REFUSED}},
-    {XCVSValue::TypeWORD,
-     {"65529", "65535", "200", "65535", "0", "24064", "2", "0", "42", "65535", REFUSED}},
+    {XCVSValue::TypeWORD, {"65529", "65535", "200", "65535", "0", "24064", "2", "0", "42", "65535", REFUSED}},
     {XCVSValue::TypeFLOAT,
      {"-7.000000", "4294967296.000000", "200.000000", "65535.000000", "-2147483648.000000",
       "3000000000.000000", "2.500000", "-7.900000", "42.000000", "-1.000000", REFUSED}},
     {XCVSValue::TypeDOUBLE,
      {"-7.000000", "4294967295.000000", "200.000000", "65535.000000", "-2147483648.000000",
-      "3000000000.000000", "2.500000", "-7.900000", "42.000000", "-1.000000",
-      "1609459199.250000"}},
+      "3000000000.000000", "2.500000", "-7.900000", "42.000000", "-1.000000", "1609459199.250000"}},
     {XCVSValue::TypeCHAR,
-     {"-7", "4294967295", "200", "65535", "-2147483648", "3000000000", "2.500000", "-7.900000",
-      "  42abc", "-1", "31122020235959250"}},
+     {"-7", "4294967295", "200", "65535", "-2147483648", "3000000000", "2.500000", "-7.900000", "  42abc",
+      "-1", "31122020235959250"}},
     {XCVSValue::TypeWCHAR,
-     {"-7", "4294967295", "200", "65535", "-2147483648", "3000000000", "2.500000", "-7.9",
-      "  42abc", "-1", "31122020235959"}},
+     {"-7", "4294967295", "200", "65535", "-2147483648", "3000000000", "2.500000", "-7.9", "  42abc", "-1",
+      "31122020235959"}},
     // A DOUBLE is a Unix time; -7.9 lies before the range of date-times and
     // is stored as the invalid date-time, whose text is empty.
     {XCVSValue::TypeDATE,
@@ -72,8 +79,7 @@ const SetterRow kSetterRows[] = {
 TEST(XCVSValueConversionTest, EverySetterOfEveryClass) {
     for (const SetterRow& row : kSetterRows) {
         for (int form = 0; form < 11; ++form) {
-            SCOPED_TRACE(std::string(className(row.code)) + " set from " +
-                         describe(kSetterArgs[form]));
+            SCOPED_TRACE(std::string(className(row.code)) + " set from " + describe(kSetterArgs[form]));
             std::unique_ptr<XCVSValue> v(createXCVSValue(row.code));
             const std::string fresh = textOf(*v);
             const bool result = set(*v, kSetterArgs[form]);
@@ -118,63 +124,65 @@ const double kConversionNaN = std::nan("");
 const XCDateTime kNone;
 const XCDateTime kMicro(2024, 3, 5, 7, 8, 9, 250, 400);
 
-#define UTF8_GREETING "Gr\xc3\xbc\xc3\x9f" "e \xe2\x82\xac"
+#define UTF8_GREETING                                                                                        \
+    "Gr\xc3\xbc\xc3\x9f"                                                                                     \
+    "e \xe2\x82\xac"
 #define WIDE_GREETING L"Gr\u00fc\u00dfe \u20ac"
 
 const ReaderRow kReaderRows[] = {
-    {"LONG -1", XCVSValue::TypeLONG, L(-1), -1, 4294967295u, 255, 65535, -1.0f, -1.0, "-1", L"-1",
-     Untouched, kNone, nullptr},
-    {"INT -2147483648", XCVSValue::TypeINT, I(INT_MIN), INT_MIN, 2147483648u, 0, 0,
-     -2147483648.0f, -2147483648.0, "-2147483648", L"-2147483648", Untouched, kNone, nullptr},
-    {"ULONG 4294967295", XCVSValue::TypeULONG, UL(4294967295u), -1, 4294967295u, 255, 65535,
-     4294967296.0f, 4294967295.0, "4294967295", L"4294967295", Untouched, kNone, nullptr},
+    {"LONG -1", XCVSValue::TypeLONG, L(-1), -1, 4294967295u, 255, 65535, -1.0f, -1.0, "-1", L"-1", Untouched,
+     kNone, nullptr},
+    {"INT -2147483648", XCVSValue::TypeINT, I(INT_MIN), INT_MIN, 2147483648u, 0, 0, -2147483648.0f,
+     -2147483648.0, "-2147483648", L"-2147483648", Untouched, kNone, nullptr},
+    {"ULONG 4294967295", XCVSValue::TypeULONG, UL(4294967295u), -1, 4294967295u, 255, 65535, 4294967296.0f,
+     4294967295.0, "4294967295", L"4294967295", Untouched, kNone, nullptr},
     {"UINT 3000000000", XCVSValue::TypeUINT, UI(3000000000u), -1294967296, 3000000000u, 0, 24064,
      3000000000.0f, 3000000000.0, "3000000000", L"3000000000", Untouched, kNone, nullptr},
-    {"BYTE 200", XCVSValue::TypeBYTE, B(200), 200, 200, 200, 200, 200.0f, 200.0, "200", L"200",
+    {"BYTE 200", XCVSValue::TypeBYTE, B(200), 200, 200, 200, 200, 200.0f, 200.0, "200", L"200", Untouched,
+     kNone, nullptr},
+    {"WORD 65535", XCVSValue::TypeWORD, W(65535), 65535, 65535, 255, 65535, 65535.0f, 65535.0, "65535",
+     L"65535", Untouched, kNone, nullptr},
+    {"FLOAT 0.1", XCVSValue::TypeFLOAT, F(0.1f), 0, 0, 0, 0, 0.1f, 0.10000000149011612, "0.100000",
+     L"0.100000", Untouched, kNone, nullptr},
+    {"FLOAT -5", XCVSValue::TypeFLOAT, F(-5.0f), -5, 0, 0, 0, -5.0f, -5.0, "-5.000000", L"-5.000000",
      Untouched, kNone, nullptr},
-    {"WORD 65535", XCVSValue::TypeWORD, W(65535), 65535, 65535, 255, 65535, 65535.0f, 65535.0,
-     "65535", L"65535", Untouched, kNone, nullptr},
-    {"FLOAT 0.1", XCVSValue::TypeFLOAT, F(0.1f), 0, 0, 0, 0, 0.1f, 0.10000000149011612,
-     "0.100000", L"0.100000", Untouched, kNone, nullptr},
-    {"FLOAT -5", XCVSValue::TypeFLOAT, F(-5.0f), -5, 0, 0, 0, -5.0f, -5.0, "-5.000000",
-     L"-5.000000", Untouched, kNone, nullptr},
     {"FLOAT 1e20", XCVSValue::TypeFLOAT, F(1e20f), INT_MAX, 4294967295u, 255, 65535, 1e20f,
-     1.0000000200408773e+20, "100000002004087734272.000000", L"100000002004087734272.000000",
-     Untouched, kNone, nullptr},
-    {"DOUBLE -7.9", XCVSValue::TypeDOUBLE, D(-7.9), -7, 0, 0, 0, -7.9f, -7.9, "-7.900000",
-     L"-7.900000", Invalid, kNone, nullptr},
-    {"DOUBLE 3e10", XCVSValue::TypeDOUBLE, D(3.0e10), INT_MAX, 4294967295u, 255, 65535, 3.0e10f,
-     3.0e10, "30000000000.000000", L"30000000000.000000", Invalid, kNone, nullptr},
+     1.0000000200408773e+20, "100000002004087734272.000000", L"100000002004087734272.000000", Untouched,
+     kNone, nullptr},
+    {"DOUBLE -7.9", XCVSValue::TypeDOUBLE, D(-7.9), -7, 0, 0, 0, -7.9f, -7.9, "-7.900000", L"-7.900000",
+     Invalid, kNone, nullptr},
+    {"DOUBLE 3e10", XCVSValue::TypeDOUBLE, D(3.0e10), INT_MAX, 4294967295u, 255, 65535, 3.0e10f, 3.0e10,
+     "30000000000.000000", L"30000000000.000000", Invalid, kNone, nullptr},
     {"DOUBLE -3e10", XCVSValue::TypeDOUBLE, D(-3.0e10), INT_MIN, 0, 0, 0, -3.0e10f, -3.0e10,
      "-30000000000.000000", L"-30000000000.000000", Invalid, kNone, nullptr},
-    {"DOUBLE 946684800.5", XCVSValue::TypeDOUBLE, D(946684800.5), 946684800, 946684800, 128,
-     17280, 946684800.0f, 946684800.5, "946684800.500000", L"946684800.500000", Is,
+    {"DOUBLE 946684800.5", XCVSValue::TypeDOUBLE, D(946684800.5), 946684800, 946684800, 128, 17280,
+     946684800.0f, 946684800.5, "946684800.500000", L"946684800.500000", Is,
      XCDateTime(2000, 1, 1, 0, 0, 0, 500, 0), nullptr},
-    {"DOUBLE NaN", XCVSValue::TypeDOUBLE, D(kConversionNaN), 0, 0, 0, 0, std::nanf(""), kConversionNaN, "nan", L"nan",
-     Invalid, kNone, nullptr},
+    {"DOUBLE NaN", XCVSValue::TypeDOUBLE, D(kConversionNaN), 0, 0, 0, 0, std::nanf(""), kConversionNaN, "nan",
+     L"nan", Invalid, kNone, nullptr},
     {"CHAR 14 digits", XCVSValue::TypeCHAR, T("31122020235959"), INT_MAX, 4294967295u, 255, 65535,
      31122020235959.0f, 31122020235959.0, "31122020235959", L"31122020235959", Is,
      XCDateTime(2020, 12, 31, 23, 59, 59, 0, 0), L"31122020235959"},
-    {"CHAR 17 digits", XCVSValue::TypeCHAR, T("05032024070809250"), INT_MAX, 4294967295u, 255,
-     65535, 5032024070809250.0f, 5032024070809250.0, "05032024070809250", L"05032024070809250",
-     Is, XCDateTime(2024, 3, 5, 7, 8, 9, 250, 0), L"05032024070809250"},
-    {"CHAR 20 digits", XCVSValue::TypeCHAR, T("05032024070809250400"), INT_MAX, 4294967295u, 255,
-     65535, 5032024070809250400.0f, 5032024070809250400.0, "05032024070809250400",
-     L"05032024070809250400", Invalid, kNone, L"05032024070809250400"},
-    {"CHAR blanks and minus", XCVSValue::TypeCHAR, T("  -1"), -1, 4294967295u, 255, 65535, -1.0f,
-     -1.0, "  -1", L"  -1", Invalid, kNone, L"  -1"},
-    {"CHAR hexadecimal", XCVSValue::TypeCHAR, T("0x1A"), 0, 0, 0, 0, 26.0f, 26.0, "0x1A", L"0x1A",
-     Invalid, kNone, L"0x1A"},
-    {"CHAR UTF-8", XCVSValue::TypeCHAR, T(UTF8_GREETING), 0, 0, 0, 0, 0.0f, 0.0, UTF8_GREETING,
+    {"CHAR 17 digits", XCVSValue::TypeCHAR, T("05032024070809250"), INT_MAX, 4294967295u, 255, 65535,
+     5032024070809250.0f, 5032024070809250.0, "05032024070809250", L"05032024070809250", Is,
+     XCDateTime(2024, 3, 5, 7, 8, 9, 250, 0), L"05032024070809250"},
+    {"CHAR 20 digits", XCVSValue::TypeCHAR, T("05032024070809250400"), INT_MAX, 4294967295u, 255, 65535,
+     5032024070809250400.0f, 5032024070809250400.0, "05032024070809250400", L"05032024070809250400", Invalid,
+     kNone, L"05032024070809250400"},
+    {"CHAR blanks and minus", XCVSValue::TypeCHAR, T("  -1"), -1, 4294967295u, 255, 65535, -1.0f, -1.0,
+     "  -1", L"  -1", Invalid, kNone, L"  -1"},
+    {"CHAR hexadecimal", XCVSValue::TypeCHAR, T("0x1A"), 0, 0, 0, 0, 26.0f, 26.0, "0x1A", L"0x1A", Invalid,
+     kNone, L"0x1A"},
+    {"CHAR UTF-8", XCVSValue::TypeCHAR, T(UTF8_GREETING), 0, 0, 0, 0, 0.0f, 0.0, UTF8_GREETING, WIDE_GREETING,
+     Invalid, kNone, WIDE_GREETING},
+    {"WCHAR non-ASCII", XCVSValue::TypeWCHAR, WT(WIDE_GREETING), 0, 0, 0, 0, 0.0f, 0.0, UTF8_GREETING,
      WIDE_GREETING, Invalid, kNone, WIDE_GREETING},
-    {"WCHAR non-ASCII", XCVSValue::TypeWCHAR, WT(WIDE_GREETING), 0, 0, 0, 0, 0.0f, 0.0,
-     UTF8_GREETING, WIDE_GREETING, Invalid, kNone, WIDE_GREETING},
-    {"WCHAR exponent", XCVSValue::TypeWCHAR, WT(L"2.5e3"), 2, 2, 2, 2, 2500.0f, 2500.0, "2.5e3",
-     L"2.5e3", Invalid, kNone, L"2.5e3"},
-    {"WCHAR below the range", XCVSValue::TypeWCHAR, WT(L"-3000000000"), INT_MIN, 1294967296u, 0,
-     41472, -3.0e9f, -3.0e9, "-3000000000", L"-3000000000", Invalid, kNone, L"-3000000000"},
-    {"WCHAR 14 digits", XCVSValue::TypeWCHAR, WT(L"29022024120000"), INT_MAX, 4294967295u, 255,
-     65535, 29022024120000.0f, 29022024120000.0, "29022024120000", L"29022024120000", Is,
+    {"WCHAR exponent", XCVSValue::TypeWCHAR, WT(L"2.5e3"), 2, 2, 2, 2, 2500.0f, 2500.0, "2.5e3", L"2.5e3",
+     Invalid, kNone, L"2.5e3"},
+    {"WCHAR below the range", XCVSValue::TypeWCHAR, WT(L"-3000000000"), INT_MIN, 1294967296u, 0, 41472,
+     -3.0e9f, -3.0e9, "-3000000000", L"-3000000000", Invalid, kNone, L"-3000000000"},
+    {"WCHAR 14 digits", XCVSValue::TypeWCHAR, WT(L"29022024120000"), INT_MAX, 4294967295u, 255, 65535,
+     29022024120000.0f, 29022024120000.0, "29022024120000", L"29022024120000", Is,
      XCDateTime(2024, 2, 29, 12, 0, 0, 0, 0), L"29022024120000"},
     {"DATE with milliseconds", XCVSValue::TypeDATE, DT(kConversionNewYearsEve), 0, 0, 0, 0, 0.0f,
      1609459199.25, "31122020235959250", L"31122020235959", Is, kConversionNewYearsEve, nullptr},
@@ -182,7 +190,9 @@ const ReaderRow kReaderRows[] = {
      "05032024070809250400", L"05032024070809", Is, kMicro, nullptr},
 };
 
-bool sameNumber(double a, double b) { return (std::isnan(a) && std::isnan(b)) || a == b; }
+bool sameNumber(double a, double b) {
+    return (std::isnan(a) && std::isnan(b)) || a == b;
+}
 
 TEST(XCVSValueConversionTest, EveryReaderOfEveryClass) {
     for (const ReaderRow& row : kReaderRows) {
@@ -314,8 +324,7 @@ TEST(XCVSValueConversionTest, FloatingArgumentsTruncateAndSaturate) {
         // Single precision: half a unit above the largest value rounds up
         // to infinity, just below it rounds down.
         {XCVSValue::TypeFLOAT, 3.4028235677973366e38, "inf"},
-        {XCVSValue::TypeFLOAT, 3.4028235677973362e38,
-         "340282346638528859811704183484516925440.000000"},
+        {XCVSValue::TypeFLOAT, 3.4028235677973362e38, "340282346638528859811704183484516925440.000000"},
         {XCVSValue::TypeFLOAT, -1e300, "-inf"},
     };
     for (const Case& c : cases) {

@@ -38,14 +38,20 @@ double current(const XCVSValueInfo& info) {
 enum Op { Read, Tick, Invalidate };
 struct Step {
     Op op;
-    double reading;     // Read only
-    double tickPeriod;  // Tick only: the period value the tick reads
-    double current;     // afterwards
-    double period;      // afterwards
+    double reading;    // Read only
+    double tickPeriod; // Tick only: the period value the tick reads
+    double current;    // afterwards
+    double period;     // afterwards
 };
-Step read(double v, double cur, double per) { return {Read, v, 0, cur, per}; }
-Step tick(double tickPeriod, double cur) { return {Tick, 0, tickPeriod, cur, cur}; }
-Step invalidate(double cur, double per) { return {Invalidate, 0, 0, cur, per}; }
+Step read(double v, double cur, double per) {
+    return {Read, v, 0, cur, per};
+}
+Step tick(double tickPeriod, double cur) {
+    return {Tick, 0, tickPeriod, cur, cur};
+}
+Step invalidate(double cur, double per) {
+    return {Invalidate, 0, 0, cur, per};
+}
 
 struct Sequence {
     const char* what;
@@ -57,13 +63,19 @@ struct Sequence {
 TEST(XCVSValueInfoAggregation, ReadingSequencesPerKind) {
     const Sequence sequences[] = {
         {"none", 0, DOUBLE, {read(3, 3, 3), read(7, 7, 7), read(5, 5, 5), tick(5, 5), read(4, 4, 4)}},
-        {"max", 1, DOUBLE,
+        {"max",
+         1,
+         DOUBLE,
          {read(3, 3, 3), read(7, 7, 7), read(5, 7, 7), tick(7, 7), read(4, 7, 4), invalidate(7, 4),
           read(2, 2, 4), tick(4, 2), read(-1, 2, -1)}},
-        {"min", 2, DOUBLE,
-         {read(5, 5, 5), read(2, 2, 2), read(8, 2, 2), read(2, 2, 2), tick(2, 2), read(9, 2, 9), read(3, 2, 3),
-          invalidate(2, 3), read(6, 6, 3)}},
-        {"average", 3, DOUBLE,
+        {"min",
+         2,
+         DOUBLE,
+         {read(5, 5, 5), read(2, 2, 2), read(8, 2, 2), read(2, 2, 2), tick(2, 2), read(9, 2, 9),
+          read(3, 2, 3), invalidate(2, 3), read(6, 6, 3)}},
+        {"average",
+         3,
+         DOUBLE,
          {read(1, 1, 1), read(2, 2, 1.5), read(6, 6, 3), tick(3, 6), read(10, 10, 10), invalidate(10, 10),
           tick(10, 10)}},
         {"average of integers", 3, INT, {read(1, 1, 1), read(2, 2, 1.5), tick(1.5, 2), read(4, 4, 4)}},
@@ -72,18 +84,26 @@ TEST(XCVSValueInfoAggregation, ReadingSequencesPerKind) {
         {"differential", 8, DOUBLE, {read(3, 3, 3), read(7, 7, 7), read(5, 5, 5), tick(5, 5), read(1, 1, 1)}},
         {"samples", 9, DOUBLE, {read(3, 3, 3), read(7, 7, 7), read(5, 5, 5), tick(5, 5), read(1, 1, 1)}},
         {"discrete", 10, DOUBLE, {read(3, 3, 3), read(7, 7, 7), read(5, 5, 5), tick(5, 5), read(1, 1, 1)}},
-        {"first", 11, DOUBLE,
+        {"first",
+         11,
+         DOUBLE,
          {read(3, 3, 3), read(7, 3, 3), tick(3, 3), read(9, 3, 9), read(1, 3, 9), invalidate(3, 9),
           read(4, 4, 9)}},
         {"max demand", 12, DOUBLE, {read(3, 3, 3), read(7, 7, 7), read(5, 5, 5), tick(5, 5), read(1, 1, 1)}},
         {"pf average of one sign", 132, DOUBLE, {read(0.5, 0.5, 0.5), read(0.7, 0.7, 0.6), tick(0.6, 0.7)}},
         {"pf average across 1", 132, DOUBLE, {read(0.9, 0.9, 0.9), read(-0.9, -0.9, 1.0), tick(1.0, -0.9)}},
-        {"pf average of negatives", 132, DOUBLE,
+        {"pf average of negatives",
+         132,
+         DOUBLE,
          {read(-0.8, -0.8, -0.8), read(-0.9, -0.9, -0.85), tick(-0.85, -0.9), read(0.95, 0.95, 0.95)}},
-        {"pf max", 133, DOUBLE,
+        {"pf max",
+         133,
+         DOUBLE,
          {read(0.9, 0.9, 0.9), read(-0.95, -0.95, -0.95), read(1.0, -0.95, -0.95), tick(-0.95, -0.95),
           read(0.5, -0.95, 0.5), invalidate(-0.95, 0.5), read(0.2, 0.2, 0.5)}},
-        {"pf min", 134, DOUBLE,
+        {"pf min",
+         134,
+         DOUBLE,
          {read(-0.95, -0.95, -0.95), read(0.9, 0.9, 0.9), read(-0.5, 0.9, 0.9), tick(0.9, 0.9),
           read(-0.1, 0.9, -0.1), read(0.0, 0.0, 0.0)}},
     };
@@ -102,7 +122,8 @@ TEST(XCVSValueInfoAggregation, ReadingSequencesPerKind) {
                 break;
             case Tick: {
                 double read = 0;
-                EXPECT_NEAR(info->getAggregateDouble(read), step.tickPeriod, 1e-12) << s.what << " step " << i;
+                EXPECT_NEAR(info->getAggregateDouble(read), step.tickPeriod, 1e-12)
+                    << s.what << " step " << i;
                 EXPECT_TRUE(info->resetAggregate());
                 EXPECT_EQ(info->getAggregateStatus(), 0) << s.what << " step " << i;
                 break;
@@ -127,17 +148,28 @@ TEST(XCVSValueInfoAggregation, EveryReadingFormAggregates) {
     const double values[] = {1, 2, 3, 4, 5, 6, 7.5, 8, 9, 10, unixDate};
     auto feed = [&](XCVSValueInfo& info, int form) {
         switch (form) {
-        case 0: return info.addSampleLong(1);
-        case 1: return info.addSampleULong(2);
-        case 2: return info.addSampleByte(3);
-        case 3: return info.addSampleWord(4);
-        case 4: return info.addSampleInt(5);
-        case 5: return info.addSampleUInt(6);
-        case 6: return info.addSampleFloat(7.5f);
-        case 7: return info.addSampleDouble(8);
-        case 8: return info.addSampleText(XCString("9"));
-        case 9: return info.addSampleWText(XCWString(L"10"));
-        default: return info.addSampleDate(date);
+        case 0:
+            return info.addSampleLong(1);
+        case 1:
+            return info.addSampleULong(2);
+        case 2:
+            return info.addSampleByte(3);
+        case 3:
+            return info.addSampleWord(4);
+        case 4:
+            return info.addSampleInt(5);
+        case 5:
+            return info.addSampleUInt(6);
+        case 6:
+            return info.addSampleFloat(7.5f);
+        case 7:
+            return info.addSampleDouble(8);
+        case 8:
+            return info.addSampleText(XCString("9"));
+        case 9:
+            return info.addSampleWText(XCWString(L"10"));
+        default:
+            return info.addSampleDate(date);
         }
     };
     auto max = make(1, DOUBLE);

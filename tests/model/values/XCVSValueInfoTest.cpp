@@ -43,9 +43,12 @@ TEST(XCVSValueInfo, ConstructionKeepsPlainFormatNumbers) {
 TEST(XCVSValueInfo, TypesOfTheHeldValues) {
     struct Case {
         int32_t given, type;
-    } cases[] = {{XCVSValue::TypeLONG, XCVSValue::TypeLONG},   {XCVSValue::TypeCHAR, XCVSValue::TypeCHAR},
-                 {XCVSValue::TypeDATE, XCVSValue::TypeDATE},   {0, XCVSValue::TypeDOUBLE},
-                 {0x1009, XCVSValue::TypeDOUBLE},              {-1, XCVSValue::TypeDOUBLE}};
+    } cases[] = {{XCVSValue::TypeLONG, XCVSValue::TypeLONG},
+                 {XCVSValue::TypeCHAR, XCVSValue::TypeCHAR},
+                 {XCVSValue::TypeDATE, XCVSValue::TypeDATE},
+                 {0, XCVSValue::TypeDOUBLE},
+                 {0x1009, XCVSValue::TypeDOUBLE},
+                 {-1, XCVSValue::TypeDOUBLE}};
     for (const auto& c : cases) {
         std::unique_ptr<XCVSValueInfo> info(createXCVSValueInfo(0, c.given, 1, 0, 0, XCVSFlagSet()));
         EXPECT_EQ(info->getType(), c.type) << c.given;
@@ -68,7 +71,8 @@ TEST(XCVSValueInfo, NewInformationReportsDefaults) {
 }
 
 TEST(XCVSValueInfo, CurrentValueWithoutAggregation) {
-    std::unique_ptr<XCVSValueInfo> info(createXCVSValueInfo(1, XCVSValue::TypeDOUBLE, 1, 0, 0, XCVSFlagSet()));
+    std::unique_ptr<XCVSValueInfo> info(
+        createXCVSValueInfo(1, XCVSValue::TypeDOUBLE, 1, 0, 0, XCVSFlagSet()));
     info->addSampleDouble(10);
     XCValue variant;
     variant.setDouble(20);
@@ -155,12 +159,14 @@ TEST(XCVSValueInfo, RefusedForceStoresNothing) {
         int32_t type;
         std::function<bool(XCVSValueInfo&)> force;
     } cases[] = {
-        {"text abc into LONG", XCVSValue::TypeLONG, [](XCVSValueInfo& i) { return i.setForcedText(XCString("abc")); }},
+        {"text abc into LONG", XCVSValue::TypeLONG,
+         [](XCVSValueInfo& i) { return i.setForcedText(XCString("abc")); }},
         {"text abc into DOUBLE", XCVSValue::TypeDOUBLE,
          [](XCVSValueInfo& i) { return i.setForcedText(XCString("abc")); }},
         {"wide text with trailing letters into INT", XCVSValue::TypeINT,
          [](XCVSValueInfo& i) { return i.setForcedWText(XCWString(L"12abc")); }},
-        {"empty text into WORD", XCVSValue::TypeWORD, [](XCVSValueInfo& i) { return i.setForcedText(XCString("")); }},
+        {"empty text into WORD", XCVSValue::TypeWORD,
+         [](XCVSValueInfo& i) { return i.setForcedText(XCString("")); }},
         {"nan text into FLOAT", XCVSValue::TypeFLOAT,
          [](XCVSValueInfo& i) { return i.setForcedText(XCString("nan")); }},
         {"wide-text variant abc into UINT", XCVSValue::TypeUINT,
@@ -205,15 +211,16 @@ TEST(XCVSValueInfo, AcceptedForcesOfEveryForm) {
         std::function<bool(XCVSValueInfo&)> force;
         const wchar_t* forced;
     } cases[] = {
-        {"hexadecimal text", XCVSValue::TypeLONG, [](XCVSValueInfo& i) { return i.setForcedText(XCString("0x10")); },
-         L"16"},
+        {"hexadecimal text", XCVSValue::TypeLONG,
+         [](XCVSValueInfo& i) { return i.setForcedText(XCString("0x10")); }, L"16"},
         {"wide text with exponent", XCVSValue::TypeDOUBLE,
          [](XCVSValueInfo& i) { return i.setForcedWText(XCWString(L"\t-2.5e1 ")); }, L"-25.000000"},
-        {"number variant", XCVSValue::TypeINT, [&](XCVSValueInfo& i) { return i.setForcedValue(number); }, L"-3"},
+        {"number variant", XCVSValue::TypeINT, [&](XCVSValueInfo& i) { return i.setForcedValue(number); },
+         L"-3"},
         {"text variant", XCVSValue::TypeDOUBLE, [&](XCVSValueInfo& i) { return i.setForcedValue(text); },
          L"1000.000000"},
-        {"any text into CHAR", XCVSValue::TypeCHAR, [](XCVSValueInfo& i) { return i.setForcedText(XCString("abc")); },
-         L"abc"},
+        {"any text into CHAR", XCVSValue::TypeCHAR,
+         [](XCVSValueInfo& i) { return i.setForcedText(XCString("abc")); }, L"abc"},
         {"compact date text into DATE", XCVSValue::TypeDATE,
          [](XCVSValueInfo& i) { return i.setForcedText(XCString("02012024030405")); }, L"02012024030405"},
         {"fraction text truncates like a number", XCVSValue::TypeLONG,
@@ -314,8 +321,9 @@ TEST(XCVSValueInfo, ConcurrentForcesAreNeitherLostNorDoubled) {
         if (firstFullAttempt > total)
             continue;
         // The greatest value applied up to that attempt.
-        auto end = std::upper_bound(applied.begin(), applied.end(), firstFullAttempt,
-                                    [](int64_t a, const std::pair<int64_t, int32_t>& p) { return a < p.first; });
+        auto end =
+            std::upper_bound(applied.begin(), applied.end(), firstFullAttempt,
+                             [](int64_t a, const std::pair<int64_t, int32_t>& p) { return a < p.first; });
         const int32_t greatest = end == applied.begin() ? 0 : std::prev(end)->second;
         if (greatest < v)
             ++lost;

@@ -29,15 +29,22 @@ TEST(XCVSValueTest, CreationByTypeCode) {
         int32_t created;
         const std::type_info& type;
     } cases[] = {
-        {0x1001, 0x1001, typeid(XCVSValueLONG)},  {0x1002, 0x1002, typeid(XCVSValueULONG)},
-        {0x1003, 0x1003, typeid(XCVSValueBYTE)},  {0x1004, 0x1004, typeid(XCVSValueWORD)},
-        {0x1005, 0x1005, typeid(XCVSValueINT)},   {0x1006, 0x1006, typeid(XCVSValueUINT)},
-        {0x1007, 0x1007, typeid(XCVSValueFLOAT)}, {0x1008, 0x1008, typeid(XCVSValueDOUBLE)},
-        {0x2001, 0x2001, typeid(XCVSValueCHAR)},  {0x2002, 0x2002, typeid(XCVSValueWCHAR)},
+        {0x1001, 0x1001, typeid(XCVSValueLONG)},
+        {0x1002, 0x1002, typeid(XCVSValueULONG)},
+        {0x1003, 0x1003, typeid(XCVSValueBYTE)},
+        {0x1004, 0x1004, typeid(XCVSValueWORD)},
+        {0x1005, 0x1005, typeid(XCVSValueINT)},
+        {0x1006, 0x1006, typeid(XCVSValueUINT)},
+        {0x1007, 0x1007, typeid(XCVSValueFLOAT)},
+        {0x1008, 0x1008, typeid(XCVSValueDOUBLE)},
+        {0x2001, 0x2001, typeid(XCVSValueCHAR)},
+        {0x2002, 0x2002, typeid(XCVSValueWCHAR)},
         {0x3001, 0x3001, typeid(XCVSValueDATE)},
         // Every other code gives a DOUBLE.
-        {0x1009, 0x1008, typeid(XCVSValueDOUBLE)}, {0, 0x1008, typeid(XCVSValueDOUBLE)},
-        {0x2003, 0x1008, typeid(XCVSValueDOUBLE)}, {-1, 0x1008, typeid(XCVSValueDOUBLE)},
+        {0x1009, 0x1008, typeid(XCVSValueDOUBLE)},
+        {0, 0x1008, typeid(XCVSValueDOUBLE)},
+        {0x2003, 0x1008, typeid(XCVSValueDOUBLE)},
+        {-1, 0x1008, typeid(XCVSValueDOUBLE)},
     };
     for (const Case& c : cases) {
         std::unique_ptr<XCVSValue> v(createXCVSValue(c.code));
@@ -103,8 +110,7 @@ TEST(XCVSValueTest, SettingFromAVariant) {
         {XCVSValue::TypeCHAR, [](XCValue& v) { v.setWString(L"\u00e9"); }, true, "\xc3\xa9"},
         {XCVSValue::TypeWCHAR, [](XCValue& v) { v.setString("\xc3\xa9"); }, true, "\xc3\xa9"},
         {XCVSValue::TypeDOUBLE, [](XCValue& v) { v.setString("1.5"); }, true, "1.500000"},
-        {XCVSValue::TypeDATE, [](XCValue& v) { v.setWString(L"01012000000000"); }, true,
-         "01012000000000"},
+        {XCVSValue::TypeDATE, [](XCValue& v) { v.setWString(L"01012000000000"); }, true, "01012000000000"},
         {XCVSValue::TypeDATE, [](XCValue& v) { v.setString("not a date"); }, false, ""},
         {XCVSValue::TypeLONG, [](XCValue&) {}, false, "0"},
         {XCVSValue::TypeLONG,
@@ -135,20 +141,18 @@ TEST(XCVSValueTest, AssignmentReadsTheOtherInTheOwnType) {
         {XCVSValue::TypeLONG, XCVSValue::TypeDOUBLE, D(-7.9), true, "-7"},
         {XCVSValue::TypeLONG, XCVSValue::TypeFLOAT, F(3.99f), true, "3"},
         {XCVSValue::TypeLONG, XCVSValue::TypeCHAR, T("12abc"), true, "12"},
-        {XCVSValue::TypeINT, XCVSValue::TypeDATE, DT(XCDateTime(2020, 1, 1, 0, 0, 0, 0, 0)), true,
-         "0"},
+        {XCVSValue::TypeINT, XCVSValue::TypeDATE, DT(XCDateTime(2020, 1, 1, 0, 0, 0, 0, 0)), true, "0"},
         {XCVSValue::TypeBYTE, XCVSValue::TypeLONG, L(-1), true, "255"},
         {XCVSValue::TypeFLOAT, XCVSValue::TypeULONG, UL(4294967295u), true, "4294967296.000000"},
-        {XCVSValue::TypeDOUBLE, XCVSValue::TypeDATE, DT(XCDateTime(2000, 1, 1, 0, 0, 0, 0, 0)),
-         true, "946684800.000000"},
+        {XCVSValue::TypeDOUBLE, XCVSValue::TypeDATE, DT(XCDateTime(2000, 1, 1, 0, 0, 0, 0, 0)), true,
+         "946684800.000000"},
         {XCVSValue::TypeCHAR, XCVSValue::TypeWCHAR, WT(L"\u20ac"), true, "\xe2\x82\xac"},
         {XCVSValue::TypeCHAR, XCVSValue::TypeDOUBLE, D(2.5), true, "2.500000"},
         {XCVSValue::TypeWCHAR, XCVSValue::TypeDOUBLE, D(2.5), true, "2.500000"},
         {XCVSValue::TypeDATE, XCVSValue::TypeINT, I(5), true, ""},
         {XCVSValue::TypeDATE, XCVSValue::TypeDOUBLE, D(946684800.0), true, "01012000000000"},
         {XCVSValue::TypeDATE, XCVSValue::TypeCHAR, T("garbage"), true, ""},
-        {XCVSValue::TypeDATE, XCVSValue::TypeWCHAR, WT(L"31122020235959"), true,
-         "31122020235959"},
+        {XCVSValue::TypeDATE, XCVSValue::TypeWCHAR, WT(L"31122020235959"), true, "31122020235959"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(className(c.code)) + " from " + className(c.otherCode) + " " +

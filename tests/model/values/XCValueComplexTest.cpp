@@ -24,25 +24,44 @@ void expectSameContent(const Sample& s, const XCValueComplex& a, const XCValueCo
 
 std::unique_ptr<XCValueComplex> blank(int32_t kind) {
     switch (kind) {
-    case 1: return std::make_unique<XCValueComplex>();
-    case 2: return std::make_unique<XCValueComplexFO>();
-    case 3: return std::make_unique<XCValueComplexARM>();
-    case 4: return std::make_unique<XCValueComplexEVQ>();
-    case 5: return std::make_unique<XCValueComplexInterval>();
-    case 6: return std::make_unique<XCValueComplexImageBuffer>();
-    case 7: return std::make_unique<XCValueComplexCLW>();
-    case 8: return std::make_unique<XCValueComplexXFO>();
-    case 9: return std::make_unique<XCValueComplexXEVQ>();
-    case 10: return std::make_unique<XCValueComplexMEKES>();
-    case 11: return std::make_unique<XCValueComplexHAC>();
-    case 12: return std::make_unique<XCValueComplexEngineEvent>();
-    case 13: return std::make_unique<XCValueComplexRIFUKCLW>();
-    case 14: return std::make_unique<XCValueComplexString>();
-    case 15: return std::make_unique<XCValueComplexFire>();
-    case 16: return std::make_unique<XCValueComplexOccupancy>();
-    case 17: return std::make_unique<XCValueComplexMovements>();
-    case 18: return std::make_unique<XCValueComplexCPP>();
-    case 19: return std::make_unique<XCValueComplexDUFURCLW>();
+    case 1:
+        return std::make_unique<XCValueComplex>();
+    case 2:
+        return std::make_unique<XCValueComplexFO>();
+    case 3:
+        return std::make_unique<XCValueComplexARM>();
+    case 4:
+        return std::make_unique<XCValueComplexEVQ>();
+    case 5:
+        return std::make_unique<XCValueComplexInterval>();
+    case 6:
+        return std::make_unique<XCValueComplexImageBuffer>();
+    case 7:
+        return std::make_unique<XCValueComplexCLW>();
+    case 8:
+        return std::make_unique<XCValueComplexXFO>();
+    case 9:
+        return std::make_unique<XCValueComplexXEVQ>();
+    case 10:
+        return std::make_unique<XCValueComplexMEKES>();
+    case 11:
+        return std::make_unique<XCValueComplexHAC>();
+    case 12:
+        return std::make_unique<XCValueComplexEngineEvent>();
+    case 13:
+        return std::make_unique<XCValueComplexRIFUKCLW>();
+    case 14:
+        return std::make_unique<XCValueComplexString>();
+    case 15:
+        return std::make_unique<XCValueComplexFire>();
+    case 16:
+        return std::make_unique<XCValueComplexOccupancy>();
+    case 17:
+        return std::make_unique<XCValueComplexMovements>();
+    case 18:
+        return std::make_unique<XCValueComplexCPP>();
+    case 19:
+        return std::make_unique<XCValueComplexDUFURCLW>();
     }
     return nullptr;
 }

@@ -25,16 +25,26 @@ TEST(XCVSUnits, TokensTextsAndGroups) {
         const wchar_t* text;
         const wchar_t* group;
     } cases[] = {
-        {1, L"#V", L"V", L"V"},           {2, L"#A", L"A", L"A"},
-        {3, L"#VA", L"VA", L"AP-VA"},     {4, L"#W", L"W", L"AP-VA"},
-        {5, L"#VARL", L"varL", L"CP-IP"}, {6, L"#VARC", L"varC", L"CP-IP"},
-        {7, L"#PF", L"", L""},            {8, L"#HZ", L"Hz", L"HZ"},
-        {9, L"#PERCENT", L"%", L""},      {10, L"#WH", L"Wh", L"AE"},
-        {11, L"#VARLH", L"varLh", L"CE-IE"}, {12, L"#VARCH", L"varCh", L"CE-IE"},
-        {13, L"#DATETIME", L"", L""},     {15, L"#VAH", L"VAh", L"VAE"},
-        {16, L"#SECONDS", L"s", L""},     {17, L"#WA", L"Wa", L""},
-        {18, L"#VAR", L"var", L"CP-IP"},  {19, L"#VARH", L"varh", L"CE-IE"},
-        {20, L"#HOURS", L"h", L""},       {21, L"#DEGREES", L"\u00B0", L""},
+        {1, L"#V", L"V", L"V"},
+        {2, L"#A", L"A", L"A"},
+        {3, L"#VA", L"VA", L"AP-VA"},
+        {4, L"#W", L"W", L"AP-VA"},
+        {5, L"#VARL", L"varL", L"CP-IP"},
+        {6, L"#VARC", L"varC", L"CP-IP"},
+        {7, L"#PF", L"", L""},
+        {8, L"#HZ", L"Hz", L"HZ"},
+        {9, L"#PERCENT", L"%", L""},
+        {10, L"#WH", L"Wh", L"AE"},
+        {11, L"#VARLH", L"varLh", L"CE-IE"},
+        {12, L"#VARCH", L"varCh", L"CE-IE"},
+        {13, L"#DATETIME", L"", L""},
+        {15, L"#VAH", L"VAh", L"VAE"},
+        {16, L"#SECONDS", L"s", L""},
+        {17, L"#WA", L"Wa", L""},
+        {18, L"#VAR", L"var", L"CP-IP"},
+        {19, L"#VARH", L"varh", L"CE-IE"},
+        {20, L"#HOURS", L"h", L""},
+        {21, L"#DEGREES", L"\u00B0", L""},
         {22, L"#AH", L"Ah", L""},
     };
     for (const auto& c : cases) {
@@ -55,9 +65,9 @@ TEST(XCVSUnits, PrefixOfTheUnitsFactor) {
         int32_t factor;
         const wchar_t* text;
     } cases[] = {
-        {4, 3, L"kW"},  {4, 6, L"MW"},   {1, -3, L"mV"}, {2, -6, L"uA"}, {1, 2, L"V"},
-        {1, 0, L"V"},   {1, 500, L"V"},  {1, -500, L"V"}, {7, 3, L"k"},  {13, -3, L"m"},
-        {0, 3, L"k"},   {23, 6, L"M"},   {-4, 0, L""},    {21, 3, L"k\u00B0"},
+        {4, 3, L"kW"}, {4, 6, L"MW"},  {1, -3, L"mV"},  {2, -6, L"uA"},      {1, 2, L"V"},
+        {1, 0, L"V"},  {1, 500, L"V"}, {1, -500, L"V"}, {7, 3, L"k"},        {13, -3, L"m"},
+        {0, 3, L"k"},  {23, 6, L"M"},  {-4, 0, L""},    {21, 3, L"k\u00B0"},
     };
     for (const auto& c : cases)
         EXPECT_STREQ(unitText(c.code, c.factor).data(), c.text) << c.code << " " << c.factor;
@@ -112,8 +122,8 @@ TEST(XCVSUnits, ConcurrentRegistrationAndLookup) {
         threads.emplace_back([t, &codes, &mismatch] {
             for (int i = 0; i < kTexts; ++i) {
                 // Half of the texts are shared by all threads.
-                const std::wstring s = (i % 2 ? L"shared unit " : L"own unit " + std::to_wstring(t) + L" ") +
-                                       std::to_wstring(i);
+                const std::wstring s =
+                    (i % 2 ? L"shared unit " : L"own unit " + std::to_wstring(t) + L" ") + std::to_wstring(i);
                 const XCWString text(s.c_str());
                 const int32_t code = getUserUnitCode(text);
                 codes[t][i] = code;

@@ -27,7 +27,8 @@ TEST(XCVSUseInfo, DescriptionTextIsWrappedUnlessItIsAnElement) {
         {"abc", "<textStr>abc</textStr>"},
         {"<textId>IDS_00436</textId>", "<textId>IDS_00436</textId>"},
         {"<TEXTSTR>Volts</TEXTSTR>", "<TEXTSTR>Volts</TEXTSTR>"},
-        {"<TeXtParams><textId>IDS_00001</textId></TeXtParams>", "<TeXtParams><textId>IDS_00001</textId></TeXtParams>"},
+        {"<TeXtParams><textId>IDS_00001</textId></TeXtParams>",
+         "<TeXtParams><textId>IDS_00001</textId></TeXtParams>"},
         // Shorter than five characters: wrapped, even a beginning of "<text".
         {"<tex", "<textStr>&lt;tex</textStr>"},
         {"<te", "<textStr>&lt;te</textStr>"},

@@ -41,11 +41,16 @@ TEST(XCVSVariableCounter, Sequences) {
         double maximum;
         std::vector<Reading> readings;
     } cases[] = {
-        {"first reading feeds nothing, growth accumulates", 1e300,
+        {"first reading feeds nothing, growth accumulates",
+         1e300,
          {{100, NaN}, {110, 10}, {110, 10}, {125, 25}, {126.5, 26.5}}},
         {"a smaller reading is taken as it is", 1e300, {{50, NaN}, {40, 40}, {45, 45}}},
-        {"wraps once past the maximum", 100, {{10, NaN}, {70, 60}, {110, 100}, {150, 40}, {200, 90}, {215, 5}}},
-        {"a NaN reading only becomes the last reading", 1e300, {{10, NaN}, {20, 10}, {NaN, 10}, {30, 10}, {35, 15}}},
+        {"wraps once past the maximum",
+         100,
+         {{10, NaN}, {70, 60}, {110, 100}, {150, 40}, {200, 90}, {215, 5}}},
+        {"a NaN reading only becomes the last reading",
+         1e300,
+         {{10, NaN}, {20, 10}, {NaN, 10}, {30, 10}, {35, 15}}},
     };
     for (const auto& c : cases) {
         XCVSVariableCounter v(L"C", 1, nullptr);
@@ -126,7 +131,9 @@ TEST(XCVSVariableCounter, ForgetAndRestart) {
 
 // The wall clock of the flow tests, in microseconds since 1970.
 std::atomic<int64_t> g_wallUs{0};
-int64_t fakeWall() { return g_wallUs.load(); }
+int64_t fakeWall() {
+    return g_wallUs.load();
+}
 
 class FlowTest : public ::testing::Test {
 protected:
@@ -153,12 +160,11 @@ TEST_F(FlowTest, RateOverTheWindow) {
         double value;
         size_t kept;
     } steps[] = {
-        {0, 100, true, NaN, 1},
-        {10, 102, true, NaN, 2},
-        {10.5, 103, true, NaN, 2},  // the same second: dropped
-        {30, 106, true, 720, 2},    // 6 over 30 s, per hour; the oldest pair is dropped
-        {35, 107, true, 720, 3},    // 25 s since the oldest kept (10 s, 102)
-        {40, 112, true, 1200, 3},   // 10 over 30 s since (10 s, 102)
+        {0, 100, true, NaN, 1},    {10, 102, true, NaN, 2},
+        {10.5, 103, true, NaN, 2}, // the same second: dropped
+        {30, 106, true, 720, 2},   // 6 over 30 s, per hour; the oldest pair is dropped
+        {35, 107, true, 720, 3},   // 25 s since the oldest kept (10 s, 102)
+        {40, 112, true, 1200, 3},  // 10 over 30 s since (10 s, 102)
     };
     for (const auto& s : steps) {
         at(s.second);

@@ -37,9 +37,9 @@ void answerWith(XCModBusTransaction& t, const std::vector<uint16_t>& registers) 
 // A numeric variable of count registers with the given format flags and
 // decimals, forceable, as the generic Modbus driver sets it up.
 void setUp(N& v, int32_t count, uint8_t format, int32_t decimals) {
-    v.configure(count, -1, 0, format & N::FORMAT_SIGNED, format & N::FORMAT_IEEE754, format & N::FORMAT_INCREMENTAL,
-                format & N::FORMAT_COUNTER, format & N::FORMAT_LITTLE_ENDIAN, format & N::FORMAT_BYTE_SWAP,
-                format & N::FORMAT_MOD10K, format & N::FORMAT_GROUPED);
+    v.configure(count, -1, 0, format & N::FORMAT_SIGNED, format & N::FORMAT_IEEE754,
+                format & N::FORMAT_INCREMENTAL, format & N::FORMAT_COUNTER, format & N::FORMAT_LITTLE_ENDIAN,
+                format & N::FORMAT_BYTE_SWAP, format & N::FORMAT_MOD10K, format & N::FORMAT_GROUPED);
     XCVSFlagSet flags;
     flags.set(3);
     v.createValueInfo(XCVSValue::TypeDOUBLE, 0, 0, 0, decimals, flags);
@@ -200,9 +200,11 @@ TEST(XCVSVariableModBusNumeric, WrittenRegistersReadBack) {
         int32_t decimals;
         double value;
     } cases[] = {
-        {1, 0, 1, 6553.5},  {1, SIGNED, 2, -327.68}, {2, 0, 0, 4294967295.0}, {2, LE | SIGNED, 3, -2147483.648},
-        {2, IEEE, 0, -1.5}, {2, IEEE | LE, 0, 3.25},  {4, 0, 0, 1e15},          {4, LE, 2, 123456789012.34},
-        {4, IEEE, 0, -1e-300}, {4, IEEE | LE, 0, 6.02214076e23},
+        {1, 0, 1, 6553.5},       {1, SIGNED, 2, -327.68},
+        {2, 0, 0, 4294967295.0}, {2, LE | SIGNED, 3, -2147483.648},
+        {2, IEEE, 0, -1.5},      {2, IEEE | LE, 0, 3.25},
+        {4, 0, 0, 1e15},         {4, LE, 2, 123456789012.34},
+        {4, IEEE, 0, -1e-300},   {4, IEEE | LE, 0, 6.02214076e23},
     };
     for (const auto& c : cases) {
         N v(L"M", 1, nullptr);
@@ -222,7 +224,8 @@ TEST(XCVSVariableModBusNumeric, WrittenRegistersReadBack) {
             registers.push_back(static_cast<uint16_t>(frame[7 + 2 * i] * 256 + frame[8 + 2 * i]));
         XCModBusTransaction read(40, 0);
         answerWith(read, registers);
-        EXPECT_NEAR(v.decodeRegisters(read), c.value, std::fabs(c.value) * 1e-15) << c.count << " " << int(c.format);
+        EXPECT_NEAR(v.decodeRegisters(read), c.value, std::fabs(c.value) * 1e-15)
+            << c.count << " " << int(c.format);
     }
 }
 
@@ -260,8 +263,8 @@ TEST(XCVSVariableModBusAnalog, MapsTheRawValueOntoTheRange) {
         double raw;
         double value;
     } cases[] = {
-        {1, 204.8, 0}, {1, 1024, 100}, {1, 0, -25}, {0, 0, 0}, {0, 1024, 100}, {0, 512, 50}, {2, 256, 25},
-        {3, 512, 50},  // stored as type 0
+        {1, 204.8, 0},  {1, 1024, 100}, {1, 0, -25},  {0, 0, 0},
+        {0, 1024, 100}, {0, 512, 50},   {2, 256, 25}, {3, 512, 50}, // stored as type 0
     };
     for (const auto& c : cases) {
         XCVSVariableModBusAnalog v(L"A", 1, nullptr);

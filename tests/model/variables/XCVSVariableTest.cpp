@@ -223,12 +223,18 @@ TEST(XCVSVariable, ForcedValueThroughTheVariable) {
 TEST(XCVSVariable, WithoutValueInformation) {
     XCVSVariable v(L"V", 1, nullptr);
     const std::function<bool()> refusals[] = {
-        [&] { return v.setValueLong(1); },          [&] { return v.setValueDouble(1); },
-        [&] { return v.setValueText(XCString("1")); }, [&] { return v.setValueWChars(L"1"); },
-        [&] { return v.setValueDate(XCDateTime()); }, [&] { return v.invalidateValue(); },
-        [&] { return v.resetAggregate(); },          [&] { return v.isForceable(); },
-        [&] { return v.hasForcedValue(); },          [&] { return v.setForcedDouble(1); },
-        [&] { return v.applyForcedValue(true); },    [&] { return v.valueEqualsDouble(0.0); },
+        [&] { return v.setValueLong(1); },
+        [&] { return v.setValueDouble(1); },
+        [&] { return v.setValueText(XCString("1")); },
+        [&] { return v.setValueWChars(L"1"); },
+        [&] { return v.setValueDate(XCDateTime()); },
+        [&] { return v.invalidateValue(); },
+        [&] { return v.resetAggregate(); },
+        [&] { return v.isForceable(); },
+        [&] { return v.hasForcedValue(); },
+        [&] { return v.setForcedDouble(1); },
+        [&] { return v.applyForcedValue(true); },
+        [&] { return v.valueEqualsDouble(0.0); },
         [&] { return v.hasFlag(3); },
     };
     for (const auto& r : refusals)

@@ -25,8 +25,8 @@ TEST(PackVariableCode, EachFieldLandsInItsBitsMaskedToItsWidth) {
         {1, 2, 4, 2, 0, 1, 0, 0, 7, 0x80000000u | (2u << 29) | (4u << 26) | (2u << 22) | (1u << 18) | 7u},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(packVariableCode(c.flag, c.valueType, c.phase, c.tariff, c.contract, c.balance, c.sample, c.cardinal,
-                                   c.family),
+        EXPECT_EQ(packVariableCode(c.flag, c.valueType, c.phase, c.tariff, c.contract, c.balance, c.sample,
+                                   c.cardinal, c.family),
                   c.code)
             << std::hex << c.code;
 }

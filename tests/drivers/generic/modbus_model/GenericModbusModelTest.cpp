@@ -178,7 +178,7 @@ TEST(GenericModbusModel, CustomInformationIsCustomisedByOtherTextOrUnits) {
         const wchar_t* units;
         bool customised;
     } cases[] = {
-        {nullptr, L"", false}, {&same, L"", false}, {&other, L"", true},
+        {nullptr, L"", false}, {&same, L"", false},   {&other, L"", true},
         {&id, L"", true},      {nullptr, L"V", true}, {&same, L"V", true},
     };
     int index = 0;
