@@ -1,5 +1,7 @@
 #!/bin/sh
-# Builds everything and runs every test: once in the normal build (g++),
+# Checks that includes run one way down the layers and that clang-format
+# leaves every source as it is, then builds everything and runs every test:
+# once in the normal build (g++),
 # then in one instrumented build (clang with AddressSanitizer,
 # UndefinedBehaviorSanitizer and libFuzzer's coverage) that serves both the
 # short, bounded runs of the fuzz targets and a second run of the tests.
@@ -7,6 +9,7 @@
 set -e
 cd "$(dirname "$0")/.."
 scripts/check-layers
+scripts/check-format
 BUILD_DIR=${BUILD_DIR:-build}
 CHECK_DIR=${CHECK_BUILD_DIR:-$BUILD_DIR-check}
 JOBS=$(nproc 2>/dev/null || echo 2)
