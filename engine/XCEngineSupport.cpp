@@ -42,8 +42,6 @@
 
 namespace {
 
-XCEngineSupport* g_instance = nullptr;
-
 const wchar_t* const kTempCfgFolder = L"/tmp/tempCfg/";
 const wchar_t* const kTempImagesFolder = L"/tmp/tempImages/";
 const int kDefaultHttpPort = 80;
@@ -117,22 +115,22 @@ const wchar_t* const XCEngineSupport::kBaseFolder = L"/mnt/f1/";
 const wchar_t* const XCEngineSupport::kEngineFile = L"engine.xml";
 
 XCEngineSupport::XCEngineSupport()
-    : m_setup(new XCTelvaroSetup()), m_defaultCfg(new DefaultXCFG()),
-      m_systemUsers(new XCSystemUsersSupport()), m_userGroups(new XCGUsersSupport()),
-      m_systemEvents(new XCSystemEventsServer()), m_eventServer(new XCEventServer()),
-      m_commSystem(new XCCommSystem()), m_scadaServer(new XCScadaServer()),
-      m_reportServer(new XCReportServer()), m_httpServer(new XCHttpServer()), m_guids(new XCTelvaroGuids()),
+    : XCInstancePointer<XCEngineSupport>(this, false), m_setup(new XCTelvaroSetup()),
+      m_defaultCfg(new DefaultXCFG()), m_systemUsers(new XCSystemUsersSupport()),
+      m_userGroups(new XCGUsersSupport()), m_systemEvents(new XCSystemEventsServer()),
+      m_eventServer(new XCEventServer()), m_commSystem(new XCCommSystem()),
+      m_scadaServer(new XCScadaServer()), m_reportServer(new XCReportServer()),
+      m_httpServer(new XCHttpServer()), m_guids(new XCTelvaroGuids()),
       m_deviceEvents(new XCDeviceEventServer()), m_engineLock(new XCEngineLock()),
       m_httpHooks(new XCEngineHttpHooks()), m_httpCallback(nullptr),
       m_httpConnectionLimit(kDefaultConnectionLimit) {
-    g_instance = this;
+    publishInstance();
     m_setup->setProgramCode(0);
 }
 
 XCEngineSupport::~XCEngineSupport() {
     waitForHttpRestart();
-    if (g_instance == this)
-        g_instance = nullptr;
+    withdrawInstance();
     m_eventServer->clearEvents();
     m_commSystem->clear(false);
     // The users and rights loaded from this engine's application go with it.
@@ -152,10 +150,6 @@ XCEngineSupport::~XCEngineSupport() {
     m_systemUsers.reset();
     m_defaultCfg.reset();
     m_setup.reset();
-}
-
-XCEngineSupport* XCEngineSupport::getInstance() {
-    return g_instance;
 }
 
 // ---------------------------------------------------------------------------

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "foundation/sys/XCInstancePointer.h"
+
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -31,7 +33,7 @@ class XmlNode;
 //
 // Its operations read the engine file, load the application, start, stop
 // and reload the engine, and start, stop and restart the HTTP server.
-class XCEngineSupport {
+class XCEngineSupport : public XCInstancePointer<XCEngineSupport> {
 public:
     // The version the application document is brought to and the server
     // reports.
@@ -46,7 +48,7 @@ public:
     XCEngineSupport& operator=(const XCEngineSupport&) = delete;
 
     // The engine, null before construction and after destruction.
-    static XCEngineSupport* getInstance();
+    using XCInstancePointer<XCEngineSupport>::getInstance;
 
     // The request callback handed to the HTTP server at its next start.
     void setHttpCallback(XCHttpRequestCallback callback) { m_httpCallback = callback; }

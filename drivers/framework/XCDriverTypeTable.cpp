@@ -16,8 +16,6 @@
 
 namespace {
 
-std::atomic<XCDriverTypeTable*> g_instance(nullptr);
-
 const int32_t kComUdpCode = 69;
 const int32_t kDafarCode = 164;
 const int32_t kParkingCounterCode = 245;
@@ -81,20 +79,16 @@ bool loadGatewayChildren(const XCWString& path) {
 } // namespace
 
 XCDriverTypeTable::XCDriverTypeTable()
-    : m_entries(new XCTelvaroDriver[CodeCount]), m_parking(false), m_filledGatewayChildren(false) {
-    g_instance.store(this);
+    : XCInstancePointer<XCDriverTypeTable>(this, false), m_entries(new XCTelvaroDriver[CodeCount]),
+      m_parking(false), m_filledGatewayChildren(false) {
+    publishInstance();
 }
 
 XCDriverTypeTable::~XCDriverTypeTable() {
     // The gateway children list lives as long as the table that filled it.
     if (m_filledGatewayChildren)
         clearAllowedDriverList();
-    XCDriverTypeTable* self = this;
-    g_instance.compare_exchange_strong(self, nullptr);
-}
-
-XCDriverTypeTable* XCDriverTypeTable::getInstance() {
-    return g_instance.load();
+    withdrawInstance();
 }
 
 void XCDriverTypeTable::load() {

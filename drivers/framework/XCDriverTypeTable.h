@@ -1,5 +1,7 @@
 #pragma once
 
+#include "foundation/sys/XCInstancePointer.h"
+
 #include <cstdint>
 #include <memory>
 
@@ -22,7 +24,7 @@ class XCTelvaroDriverLoader;
 //
 // The setup object owns the one table of the process. Every write happens
 // in the main thread at start-up; afterwards the records are only read.
-class XCDriverTypeTable {
+class XCDriverTypeTable : public XCInstancePointer<XCDriverTypeTable> {
 public:
     enum : int32_t { CodeCount = 251 };
 
@@ -34,7 +36,7 @@ public:
     XCDriverTypeTable& operator=(const XCDriverTypeTable&) = delete;
 
     // The table of the process, null while none exists.
-    static XCDriverTypeTable* getInstance();
+    using XCInstancePointer<XCDriverTypeTable>::getInstance;
 
     // Fills the catalogue: creates the loader, reads the gateway children
     // from "driverJson/GatewaysAllowedSons.json" of the shared-data folder
