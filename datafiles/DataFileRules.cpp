@@ -180,3 +180,38 @@ bool commitDataRewrite(XCAtomicFile& out, const XCWString& dataPath, bool withIn
     }
     return out.commit();
 }
+
+int64_t endOfIndexedRecords(int count, int64_t headerLength, int64_t fileSize,
+                            const std::function<int64_t(int)>& recordEnd,
+                            const std::function<bool(int, uint32_t&)>& entryPosition) {
+    if (count <= 0)
+        return headerLength;
+    if (recordEnd(0) < 0)
+        return -1;
+    const int64_t end = recordEnd(count - 1);
+    if (end == fileSize)
+        return end;
+    int last = -1;
+    uint32_t lastPosition = 0;
+    for (int i = 0; i < count; ++i) {
+        uint32_t position = 0;
+        if (!entryPosition(i, position))
+            return -1;
+        if (last < 0 || position > lastPosition) {
+            last = i;
+            lastPosition = position;
+        }
+    }
+    return recordEnd(last);
+}
+
+void cutRecordCutShort(int fd, int64_t at, int64_t fileSize, const wchar_t* kind, const XCWString& path) {
+    if (at >= fileSize)
+        return;
+    if (ftruncate(fd, static_cast<off_t>(at)) == 0)
+        logMessage(LogWarning, L"Cut %lld bytes of a record cut short off %ls file '%ls'",
+                   static_cast<long long>(fileSize - at), kind, path.data());
+    else
+        logMessage(LogErr, L"Could not cut a record cut short off %ls file '%ls' (error %d)!", kind,
+                   path.data(), errno);
+}

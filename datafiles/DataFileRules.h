@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "foundation/text/XCStringT.h"
@@ -64,3 +65,20 @@ bool commitDataRewrite(XCAtomicFile& out, const XCWString& dataPath, bool withIn
 // written, through the caller's buffer; false on a short read or write. The
 // period deletions of the data files rebuild a file with it.
 bool copyFileRange(int fd, int64_t offset, int64_t size, XCAtomicFile& out, std::vector<uint8_t>& buffer);
+
+// Where the records an index names end in its data file: the end of the
+// record with the largest position. Records are appended at the end, so
+// that is the record of the last entry as a rule; the entries are searched
+// for the largest position only when it is not. `recordEnd(i)` is the end
+// of the record entry i names, or -1 when that record does not carry the
+// entry's key; `entryPosition(i, position)` reads an entry's position. The
+// first entry is checked too. -1 when the index does not describe the
+// records; `headerLength` for an empty index.
+int64_t endOfIndexedRecords(int count, int64_t headerLength, int64_t fileSize,
+                            const std::function<int64_t(int)>& recordEnd,
+                            const std::function<bool(int, uint32_t&)>& entryPosition);
+
+// Cuts a record cut short off the end of a data file opened for writing
+// (at `at`, the end of the last whole record) and logs it with the kind of
+// file ("STD", "CLW") and its path.
+void cutRecordCutShort(int fd, int64_t at, int64_t fileSize, const wchar_t* kind, const XCWString& path);

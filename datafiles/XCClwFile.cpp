@@ -388,30 +388,17 @@ bool XCClwFile::indexDescribesRecords() {
     m_currentRecord = -1;
     if (static_cast<int64_t>(count) * m_recordLength > size - m_headerLength)
         return false;
-    int64_t end = m_headerLength;
-    if (count > 0) {
-        if (indexedRecordEnd(0) < 0)
-            return false;
-        // Records are appended at the end, so the last record of the file
-        // has the largest position; in key order it is the last entry.
-        end = indexedRecordEnd(count - 1);
-        if (end != size) {
-            int last = -1;
-            uint32_t lastPosition = 0;
+    const int64_t end = endOfIndexedRecords(
+        count, m_headerLength, size, [this](int i) { return indexedRecordEnd(i); },
+        [this](int i, uint32_t& position) {
             XCClwIndexFile::Entry e;
-            for (int i = 0; i < count; ++i) {
-                if (!m_index->readEntry(i, e))
-                    return false;
-                if (last < 0 || e.position > lastPosition) {
-                    last = i;
-                    lastPosition = e.position;
-                }
-            }
-            end = indexedRecordEnd(last);
-            if (end < 0)
+            if (!m_index->readEntry(i, e))
                 return false;
-        }
-    }
+            position = e.position;
+            return true;
+        });
+    if (end < 0)
+        return false;
     if (end == size)
         return true;
     // What follows the last indexed record may only be a record cut short.
@@ -425,14 +412,8 @@ bool XCClwFile::indexDescribesRecords() {
 }
 
 void XCClwFile::cutPartialTail(int64_t at, int64_t fileSize) {
-    if (m_readOnly || at >= fileSize)
-        return;
-    if (ftruncate(m_fd, static_cast<off_t>(at)) == 0)
-        logMessage(LogWarning, L"Cut %lld bytes of a record cut short off CLW file '%ls'",
-                   static_cast<long long>(fileSize - at), m_path.data());
-    else
-        logMessage(LogErr, L"Could not cut a record cut short off CLW file '%ls' (error %d)!", m_path.data(),
-                   errno);
+    if (!m_readOnly)
+        cutRecordCutShort(m_fd, at, fileSize, L"CLW", m_path);
 }
 
 // ---------------------------------------------------------------- metadata

@@ -144,26 +144,19 @@ bool XCVirtualFile::indexDescribesRecords() {
     m_currentRecord = -1;
     if (size < 0 || static_cast<int64_t>(count) * (kSizeWord + kMinBody) > size - m_headerLength)
         return false;
-    int64_t end = m_headerLength;
-    if (count > 0) {
-        const bool firstNamed = indexedRecordEnd(0) >= 0;
-        // Records are appended at the end, so the last record of the file
-        // has the largest position; in date order it is the last entry.
-        end = firstNamed ? indexedRecordEnd(count - 1) : -1;
-        if (firstNamed && end != size) {
-            std::vector<XCVirtualIndexFile::Entry> entries;
-            if (!m_index->readAll(entries))
+    std::vector<XCVirtualIndexFile::Entry> entries;
+    const int64_t end = endOfIndexedRecords(
+        count, m_headerLength, size, [this](int i) { return indexedRecordEnd(i); },
+        [this, &entries, count](int i, uint32_t& position) {
+            if (entries.empty() && (!m_index->readAll(entries) || static_cast<int>(entries.size()) < count))
                 return false;
-            int last = 0;
-            for (int i = 1; i < count; ++i)
-                if (entries[static_cast<size_t>(i)].position > entries[static_cast<size_t>(last)].position)
-                    last = i;
-            end = indexedRecordEnd(last);
-        }
+            position = entries[static_cast<size_t>(i)].position;
+            return true;
+        });
+    if (count > 0)
         m_used = 0;
-        if (end < 0)
-            return false;
-    }
+    if (end < 0)
+        return false;
     // Whole records after the last indexed one are records whose entries a
     // crash kept from being written; a record cut short is cut by the
     // read-write opening.
