@@ -1,6 +1,7 @@
 #include "datafiles/XCTvfFile.h"
 
 #include <cerrno>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -187,9 +188,16 @@ bool XCTvfFile::appendRecord() {
         return false;
     const std::vector<uint8_t> record(m_buffer);
     if (m_lastDate.isValid() && date <= m_lastDate) {
-        if (!truncateFrom(date))
+        // The records from the new one's date on are replaced by it in one
+        // rewrite and rename: cutting them off first and then writing the
+        // record would lose them without the record at a crash between the
+        // two.
+        if (!replaceFrom(date, record))
             return false;
         m_buffer = record;
+        m_dirty = false;
+        m_current = -1;
+        return true;
     }
     const int64_t end = m_headerLength + static_cast<int64_t>(m_count) * m_recordLength;
     // Whatever lies past the last whole record (a cut write) is dropped, and
@@ -215,12 +223,26 @@ bool XCTvfFile::appendRecord() {
     return true;
 }
 
-bool XCTvfFile::truncateFrom(const XCDateTime& date) {
-    int at = date <= m_firstDate ? 0 : findRecord(date, 2);
-    if (at < 0)
+bool XCTvfFile::replaceFrom(const XCDateTime& date, const std::vector<uint8_t>& record) {
+    const int at = date <= m_firstDate ? 0 : findRecord(date, 2);
+    std::string host;
+    if (at < 0 || !widePathToHost(m_path, host))
         return false;
-    if (ftruncate(m_fd, m_headerLength + static_cast<int64_t>(at) * m_recordLength) != 0)
+    const int64_t keep = m_headerLength + static_cast<int64_t>(at) * m_recordLength;
+    XCAtomicFile out;
+    std::vector<uint8_t> head(static_cast<size_t>(keep));
+    if (!out.open(host, 0600) || !readFullyAt(m_fd, 0, head.data(), head.size()) ||
+        !out.write(head.data(), head.size()) || !out.write(record.data(), record.size()) ||
+        !commitDataRewrite(out, m_path, false))
         return false;
+    // The descriptor still names the old file.
+    const int fd = openFileW(m_path, O_RDWR, 0600);
+    if (fd < 0) {
+        closeFile();
+        return false;
+    }
+    ::close(m_fd);
+    m_fd = fd;
     return scanRecords();
 }
 

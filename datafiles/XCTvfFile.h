@@ -60,8 +60,9 @@ private:
     bool dateOfRecord(int index, XCDateTime& date) const;
     // Re-reads count and first and last dates from the file size.
     bool scanRecords();
-    // Cuts the file before the first record at or after the date.
-    bool truncateFrom(const XCDateTime& date);
+    // Replaces the records from the date on by the record: the file is
+    // rewritten beside itself and renamed over the old one.
+    bool replaceFrom(const XCDateTime& date, const std::vector<uint8_t>& record);
 
     std::vector<Field> m_fields;
     std::map<int, int> m_byId;

@@ -763,24 +763,29 @@ TEST_P(DataFileCrash, WriterKilledAtRandomMomentsLeavesNoWrongOrLostRecord) {
 
         // Keys the writer may have touched without an acknowledgement read
         // here: the step under way, and those announced after it.
-        std::set<int> uncertainFrom; // for cutting appends: every key from here on
         std::set<int> uncertain;
+        // An append that replaces the later records (TVF) is all or nothing:
+        // the file holds the records before it or the records after it.
+        bool eitherWhole = false;
+        std::map<int, int> completed;
         const int lastRead = op.empty() ? -1 : std::stoi(op[1]);
         if (underWay) {
             ++figures.underWayAtKill;
             if (op[0] == "A") {
                 uncertain.insert(lastRead);
-                if (format->appendCutsLater())
-                    uncertainFrom.insert(lastRead);
+                if (format->appendCutsLater()) {
+                    eitherWhole = true;
+                    completed = model;
+                    completed.erase(completed.lower_bound(lastRead), completed.end());
+                    completed[lastRead] = std::stoi(op[2]);
+                }
             } else {
                 ++figures.deletionsUnderWayAtKill;
                 for (int k = lastRead; k < std::stoi(op[2]); ++k)
                     uncertain.insert(k);
             }
         }
-        auto isUncertain = [&](int key) {
-            return uncertain.count(key) || (!uncertainFrom.empty() && key >= *uncertainFrom.begin());
-        };
+        auto isUncertain = [&](int key) { return !eitherWhole && uncertain.count(key) != 0; };
 
         // The restarted writer's opening repairs what the crash left.
         ASSERT_TRUE(format->open(path, false)) << "the system cannot open the file after kill " << round;
@@ -800,6 +805,8 @@ TEST_P(DataFileCrash, WriterKilledAtRandomMomentsLeavesNoWrongOrLostRecord) {
         ASSERT_EQ(peer.records, system.records)
             << "the system and the independent reader disagree after kill " << round;
 
+        if (eitherWhole && peer.records == completed)
+            model = completed; // the append under way was done whole
         for (const auto& r : model) {
             if (isUncertain(r.first))
                 continue;
