@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <gtest/gtest.h>
+#include <functional>
 #include <map>
 #include <memory>
 #include <poll.h>
@@ -169,6 +170,32 @@ std::string padded(const std::vector<unsigned long>& parts) {
     return out;
 }
 
+// The independent reader's dump of an indexed format: each line that starts
+// with recordTag gives a record and its position through `record` (false
+// for a line to pass over), each line that starts with entryTag an index
+// entry through `entry`; the index is then checked against the records.
+using PeerRecordParser = std::function<bool(const std::vector<std::string>&, long&, PeerRecord&)>;
+using PeerEntryParser = std::function<std::pair<std::string, long>(const std::vector<std::string>&)>;
+void checkPeerIndex(const std::string& dump, const char* recordTag, const PeerRecordParser& record,
+                    const char* entryTag, const PeerEntryParser& entry, bool allowRepeats, View& view) {
+    std::map<long, PeerRecord> records;
+    std::vector<std::pair<std::string, long>> entries;
+    for (const std::string& line : linesWith(dump, recordTag)) {
+        long at = -1;
+        PeerRecord r;
+        if (record(words(line), at, r))
+            records[at] = r;
+    }
+    for (const std::string& line : linesWith(dump, entryTag))
+        entries.push_back(entry(words(line)));
+    checkIndexed(records, entries, allowRepeats, view);
+}
+
+// An "entry" line of the STD and CLW readers: three keys and a position.
+std::pair<std::string, long> keyedEntry(const std::vector<std::string>& w) {
+    return std::make_pair(padded({std::stoul(w[1]), std::stoul(w[2]), std::stoul(w[3])}), std::stol(w[4]));
+}
+
 class StdFormat : public Format {
 public:
     std::string fileName() const override { return "2024/03/Dev 03-2024.std"; }
@@ -206,25 +233,19 @@ public:
         const std::string dump = peerOutput("std_file.py", {"dump", path});
         if (dump.empty())
             return view.fault("independent reader failed");
-        std::map<long, PeerRecord> records;
-        std::vector<std::pair<std::string, long>> entries;
-        for (const std::string& line : linesWith(dump, "record ")) {
-            const auto w = words(line);
-            if (w.size() < 6)
-                continue;
-            PeerRecord r;
-            r.valid = w[2] == "True";
-            r.key = padded({std::stoul(w[3]), 0, 0});
-            r.value = std::stoi(w[4]);
-            r.minute = std::stoi(w[5]);
-            records[std::stol(w[1])] = r;
-        }
-        for (const std::string& line : linesWith(dump, "entry ")) {
-            const auto w = words(line);
-            entries.emplace_back(padded({std::stoul(w[1]), std::stoul(w[2]), std::stoul(w[3])}),
-                                 std::stol(w[4]));
-        }
-        checkIndexed(records, entries, false, view);
+        checkPeerIndex(
+            dump, "record ",
+            [](const std::vector<std::string>& w, long& at, PeerRecord& r) {
+                if (w.size() < 6)
+                    return false;
+                at = std::stol(w[1]);
+                r.valid = w[2] == "True";
+                r.key = padded({std::stoul(w[3]), 0, 0});
+                r.value = std::stoi(w[4]);
+                r.minute = std::stoi(w[5]);
+                return true;
+            },
+            "entry ", keyedEntry, false, view);
     }
 
 private:
@@ -274,25 +295,19 @@ public:
         const std::string dump = peerOutput("clw_file.py", {"dump", path});
         if (dump.empty())
             return view.fault("independent reader failed");
-        std::map<long, PeerRecord> records;
-        std::vector<std::pair<std::string, long>> entries;
-        for (const std::string& line : linesWith(dump, "record ")) {
-            const auto w = words(line);
-            if (w.size() < 9)
-                continue;
-            PeerRecord r;
-            r.valid = w[2] == "True";
-            r.key = padded({std::stoul(w[3]), std::stoul(w[4]), std::stoul(w[5])});
-            r.value = std::stoi(w[7]);
-            r.minute = std::stoi(w[8]);
-            records[std::stol(w[1])] = r;
-        }
-        for (const std::string& line : linesWith(dump, "entry ")) {
-            const auto w = words(line);
-            entries.emplace_back(padded({std::stoul(w[1]), std::stoul(w[2]), std::stoul(w[3])}),
-                                 std::stol(w[4]));
-        }
-        checkIndexed(records, entries, false, view);
+        checkPeerIndex(
+            dump, "record ",
+            [](const std::vector<std::string>& w, long& at, PeerRecord& r) {
+                if (w.size() < 9)
+                    return false;
+                at = std::stol(w[1]);
+                r.valid = w[2] == "True";
+                r.key = padded({std::stoul(w[3]), std::stoul(w[4]), std::stoul(w[5])});
+                r.value = std::stoi(w[7]);
+                r.minute = std::stoi(w[8]);
+                return true;
+            },
+            "entry ", keyedEntry, false, view);
     }
 
 private:
@@ -338,24 +353,23 @@ public:
             return view.fault("independent reader failed");
         if (!linesWith(dump, "partial ").empty())
             view.fault("a record cut short is left in the file");
-        std::map<long, PeerRecord> records;
-        std::vector<std::pair<std::string, long>> entries;
-        for (const std::string& line : linesWith(dump, "record ")) {
-            const auto w = words(line);
-            if (w.size() < 6)
-                continue;
-            PeerRecord r;
-            r.valid = true;
-            r.key = padded({static_cast<unsigned long>(std::stod(w[3]))});
-            r.value = static_cast<int>(std::stod(w[4].substr(2)));
-            r.minute = static_cast<int>(std::stod(w[5].substr(2)));
-            records[std::stol(w[1])] = r;
-        }
-        for (const std::string& line : linesWith(dump, "entry ")) {
-            const auto w = words(line);
-            entries.emplace_back(padded({static_cast<unsigned long>(std::stod(w[1]))}), std::stol(w[4]));
-        }
-        checkIndexed(records, entries, false, view);
+        checkPeerIndex(
+            dump, "record ",
+            [](const std::vector<std::string>& w, long& at, PeerRecord& r) {
+                if (w.size() < 6)
+                    return false;
+                at = std::stol(w[1]);
+                r.valid = true;
+                r.key = padded({static_cast<unsigned long>(std::stod(w[3]))});
+                r.value = static_cast<int>(std::stod(w[4].substr(2)));
+                r.minute = static_cast<int>(std::stod(w[5].substr(2)));
+                return true;
+            },
+            "entry ",
+            [](const std::vector<std::string>& w) {
+                return std::make_pair(padded({static_cast<unsigned long>(std::stod(w[1]))}), std::stol(w[4]));
+            },
+            false, view);
     }
 
 private:
@@ -413,36 +427,33 @@ public:
         const std::string dump = tvPeerDump(path);
         if (dump.empty() || dump == "peer failed")
             return view.fault("independent reader failed");
-        std::map<long, PeerRecord> records;
-        std::vector<std::pair<std::string, long>> entries;
-        for (const std::string& line : linesWith(dump, "record ")) {
-            const auto w = words(line);
-            PeerRecord r;
-            long at = -1;
-            for (const std::string& f : w) {
-                if (f.compare(0, 3, "at=") == 0)
-                    at = std::stol(f.substr(3));
-                if (f == "ok=1")
-                    r.valid = true;
-            }
-            r.minute = tvMinute(w[1]);
-            r.key = padded({static_cast<unsigned long>(r.minute)});
-            r.value = tvField(w, "1");
-            if (tvField(w, "2") != r.minute)
-                r.valid = false;
-            records[at] = r;
-        }
-        for (const std::string& line : linesWith(dump, "index ")) {
-            const auto w = words(line);
-            entries.emplace_back(padded({static_cast<unsigned long>(tvMinute(w[1]))}),
-                                 std::stol(w[2].substr(3)));
-        }
         const auto trailing = linesWith(dump, "trailing ");
         if (trailing.empty() || trailing[0] != "trailing 0")
             view.fault("bytes after the last record: " + (trailing.empty() ? std::string("?") : trailing[0]));
         // A record appended again for its date replaces the earlier one,
         // which stays in the file without an entry.
-        checkIndexed(records, entries, true, view);
+        checkPeerIndex(
+            dump, "record ",
+            [](const std::vector<std::string>& w, long& at, PeerRecord& r) {
+                for (const std::string& f : w) {
+                    if (f.compare(0, 3, "at=") == 0)
+                        at = std::stol(f.substr(3));
+                    if (f == "ok=1")
+                        r.valid = true;
+                }
+                r.minute = tvMinute(w[1]);
+                r.key = padded({static_cast<unsigned long>(r.minute)});
+                r.value = tvField(w, "1");
+                if (tvField(w, "2") != r.minute)
+                    r.valid = false;
+                return true;
+            },
+            "index ",
+            [](const std::vector<std::string>& w) {
+                return std::make_pair(padded({static_cast<unsigned long>(tvMinute(w[1]))}),
+                                      std::stol(w[2].substr(3)));
+            },
+            true, view);
     }
 
 private:
