@@ -4,8 +4,9 @@
 # from its seed corpus. The runs use a fixed seed and a fixed number of
 # inputs (FUZZ_RUNS), so every run of the test command tries the same inputs
 # and its result does not depend on the machine's speed; FUZZ_SECONDS only
-# caps a run on a very slow machine. Longer explorations: FUZZ_RUNS=-1
-# FUZZ_SECONDS=600 FUZZ_SEED=0 scripts/fuzz.sh
+# caps a run on a very slow machine. The targets run side by side, one per
+# core. Longer explorations: FUZZ_RUNS=-1 FUZZ_SECONDS=600 FUZZ_SEED=0
+# scripts/fuzz.sh
 set -e
 cd "$(dirname "$0")/.."
 BUILD_DIR=${FUZZ_BUILD_DIR:-build-check}
@@ -22,15 +23,40 @@ if [ "${FUZZ_NO_BUILD:-0}" != "1" ]; then
     cmake --build "$BUILD_DIR" -j "$JOBS"
 fi
 
-failed=0
-passed=0
-for src in fuzz/*_fuzz.cpp; do
-    name=$(basename "$src" .cpp)
+# The targets run side by side, as many at once as there are cores, in
+# batches; each writes its own log and a marker of its result, read back in
+# name order once all have ended.
+results=$(mktemp -d)
+run_one() {
+    name=$(basename "$1" .cpp)
     corpus="fuzz/corpus/${name%_fuzz}"
     work=$(mktemp -d)
     [ -d "$corpus" ] && cp -r "$corpus"/. "$work"/ 2>/dev/null || true
     if "$BUILD_DIR/$name" -seed="$SEED" -runs="$RUNS" -max_total_time="$SECONDS_EACH" -rss_limit_mb=2048 -timeout=10 \
         -print_final_stats=0 "$work" >"$BUILD_DIR/$name.log" 2>&1; then
+        echo ok >"$results/$name"
+    else
+        echo failed >"$results/$name"
+    fi
+    rm -rf "$work"
+}
+
+running=0
+for src in fuzz/*_fuzz.cpp; do
+    run_one "$src" &
+    running=$((running + 1))
+    if [ "$running" -ge "$JOBS" ]; then
+        wait
+        running=0
+    fi
+done
+wait
+
+failed=0
+passed=0
+for src in fuzz/*_fuzz.cpp; do
+    name=$(basename "$src" .cpp)
+    if [ "$(cat "$results/$name" 2>/dev/null)" = ok ]; then
         echo "fuzz $name: ok"
         passed=$((passed + 1))
     else
@@ -38,7 +64,7 @@ for src in fuzz/*_fuzz.cpp; do
         tail -40 "$BUILD_DIR/$name.log"
         failed=$((failed + 1))
     fi
-    rm -rf "$work"
 done
+rm -rf "$results"
 echo "fuzz targets: $passed ran clean, $failed crashed"
 [ "$failed" -eq 0 ]
