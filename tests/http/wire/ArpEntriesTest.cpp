@@ -36,13 +36,14 @@ TEST_F(ArpStubRoot, RunsArpByArgumentVector) {
 
 TEST_F(ArpStubRoot, RefusesEverythingButDottedAddressesAndSixHexPairs) {
     installStub(0);
-    const char* badAddresses[] = {"10.0.0", "10.0.0.256", "10.0.0.1;reboot", "-d", "host.example", "1..2.3", ""};
+    const char* badAddresses[] = {"10.0.0", "10.0.0.256", "10.0.0.1;reboot", "-d", "host.example", "1..2.3",
+                                  ""};
     for (const char* address : badAddresses) {
         EXPECT_FALSE(arpSet(address, "00:1A:2B:3C:4D:5E")) << address;
         EXPECT_FALSE(arpDelete(address)) << address;
     }
-    const char* badMacs[] = {"00:1A:2B:3C:4D", "00:1A:2B:3C:4D:5E:6F", "00:1A:2B:3C:4D:5G", "001A2B3C4D5E",
-                             "00:1A:2B:3C:4D:5E ", "-s"};
+    const char* badMacs[] = {"00:1A:2B:3C:4D", "00:1A:2B:3C:4D:5E:6F", "00:1A:2B:3C:4D:5G",
+                             "001A2B3C4D5E",   "00:1A:2B:3C:4D:5E ",   "-s"};
     for (const char* mac : badMacs)
         EXPECT_FALSE(arpSet("10.0.0.7", mac)) << mac;
     EXPECT_EQ("", calls());

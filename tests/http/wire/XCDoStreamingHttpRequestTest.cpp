@@ -64,7 +64,8 @@ TEST_F(StreamingPeer, AMissingOrOverLongBoundaryOrAnErrorStatusEndsWithoutRetry)
     const int statuses[] = {200, 200, 404};
     for (int i = 0; i < 3; ++i) {
         SCOPED_TRACE(targets[i]);
-        XCDoStreamingHttpRequest request("127.0.0.1", s_port, 1, targets[i].c_str(), nullptr, nullptr, nullptr);
+        XCDoStreamingHttpRequest request("127.0.0.1", s_port, 1, targets[i].c_str(), nullptr, nullptr,
+                                         nullptr);
         runToEnd(request);
         EXPECT_EQ(statuses[i], request.getStatus());
         EXPECT_FALSE(request.isParsed());
@@ -102,9 +103,10 @@ TEST(StreamingParser, APartThatIsNotXmlFailsTheStream) {
                                "\r\n--B\r\nContent-type: image/png\r\n\r\nxx\r\n--B--";
     EXPECT_FALSE(request.parseStream(stream.data(), static_cast<int>(stream.size())));
     request.resetParser();
-    const std::string good = "HTTP/1.1 200 OK\r\nContent-Type: multipart/mixed; boundary=B\r\n\r\n"
-                             "--B\r\nContent-type: text/xml\r\n\r\n<a/>\r\n--B\r\ncontent-type: TEXT/XML\r\n\r\n"
-                             "<b/>\r\n--B--";
+    const std::string good =
+        "HTTP/1.1 200 OK\r\nContent-Type: multipart/mixed; boundary=B\r\n\r\n"
+        "--B\r\nContent-type: text/xml\r\n\r\n<a/>\r\n--B\r\ncontent-type: TEXT/XML\r\n\r\n"
+        "<b/>\r\n--B--";
     // Fed a byte at a time, as pieces may come.
     for (char c : good)
         ASSERT_TRUE(request.parseStream(&c, 1));

@@ -80,8 +80,8 @@ TEST_F(HttpClientPeer, ASecond401IsReturnedAndBasicIsRefused) {
 TEST_F(HttpClientPeer, PutAnswersTheChallengeWithTheBodyHash) {
     XCHttpClient client;
     const std::string body = "<a>1</a>";
-    EXPECT_EQ(200, client.put("127.0.0.1", s_port, "/digest-ok", body.data(), static_cast<int>(body.size()), "u",
-                              "p"));
+    EXPECT_EQ(200, client.put("127.0.0.1", s_port, "/digest-ok", body.data(), static_cast<int>(body.size()),
+                              "u", "p"));
     nextRequest();
     EXPECT_EQ("REQ PUT /digest-ok Digest auth-int 1", nextRequest());
 }
@@ -97,11 +97,8 @@ TEST_F(HttpClientPeer, DecodesBodiesOfEveryFraming) {
         const char* path;
         std::string expected;
     } cases[] = {
-        {"/mixedcase", "hello"},
-        {"/chunked", "hello world"},
-        {"/deflate-zlib", compressed},
-        {"/deflate-raw", compressed},
-        {"/deflate-chunked", compressed},
+        {"/mixedcase", "hello"},      {"/chunked", "hello world"},      {"/deflate-zlib", compressed},
+        {"/deflate-raw", compressed}, {"/deflate-chunked", compressed},
     };
     XCHttpClient client;
     for (const auto& c : cases) {
@@ -187,7 +184,8 @@ TEST(HttpClientParsing, AnswerHeadsAndChunkSizes) {
     const struct {
         const char* line;
         long long size;
-    } sizes[] = {{"1a", 26}, {"0", 0}, {"FF;ext=1", 255}, {"zz", -1}, {"", -1}, {"1 2", -1}, {"80000000", -1}};
+    } sizes[] = {{"1a", 26}, {"0", 0},    {"FF;ext=1", 255}, {"zz", -1},
+                 {"", -1},   {"1 2", -1}, {"80000000", -1}};
     for (const auto& s : sizes)
         EXPECT_EQ(s.size, parseChunkSizeLine(s.line, static_cast<int>(std::string(s.line).size()))) << s.line;
 }
@@ -195,12 +193,14 @@ TEST(HttpClientParsing, AnswerHeadsAndChunkSizes) {
 TEST_F(HttpClientPeer, TheRegistryReusesFreeClientsAndDropsOnlyItsShare) {
     XCHttpClientManager manager;
     int result = 0;
-    XCHttpClientManager::ClientPtr first = manager.get(result, "127.0.0.1", s_port, "/chunked", nullptr, nullptr);
+    XCHttpClientManager::ClientPtr first =
+        manager.get(result, "127.0.0.1", s_port, "/chunked", nullptr, nullptr);
     ASSERT_TRUE(first);
     EXPECT_EQ(200, result);
     nextRequest();
     // The first is still held: a second request gets a client of its own.
-    XCHttpClientManager::ClientPtr second = manager.get(result, "127.0.0.1", s_port, "/mixedcase", nullptr, nullptr);
+    XCHttpClientManager::ClientPtr second =
+        manager.get(result, "127.0.0.1", s_port, "/mixedcase", nullptr, nullptr);
     ASSERT_TRUE(second);
     EXPECT_NE(first.get(), second.get());
     nextRequest();
@@ -221,7 +221,8 @@ TEST_F(HttpClientPeer, TheRegistryReusesFreeClientsAndDropsOnlyItsShare) {
     EXPECT_EQ("hello", clientBody(*second));
 
     // A failed request leaves nothing registered.
-    XCHttpClientManager::ClientPtr failed = manager.get(result, "127.0.0.1", s_port, "/nohead", nullptr, nullptr);
+    XCHttpClientManager::ClientPtr failed =
+        manager.get(result, "127.0.0.1", s_port, "/nohead", nullptr, nullptr);
     EXPECT_FALSE(failed);
     EXPECT_EQ(-2, result);
     nextRequest();
