@@ -1,6 +1,11 @@
 #include "engine/XCEngineHttpHooks.h"
 
 #include "engine/DefaultXCFG.h"
+#include "engine/XCEngineSupport.h"
+#include "engine/XCSystemUsersSupport.h"
+#include "engine/XCTelvaroGuids.h"
+#include "foundation/codec/XCGuid.h"
+#include "foundation/text/TextEncoding.h"
 #include "engine/XCEngineLock.h"
 #include "engine/XCSecurityManager.h"
 #include "engine/XCSecurityUser.h"
@@ -66,4 +71,21 @@ bool XCEngineHttpHooks::checkResourceAccess(int kind, const wchar_t* id, const X
 
 bool XCEngineHttpHooks::loadImageAsBase64(XCString& out, const XCWString& fileName) const {
     return ::loadImageAsBase64(out, fileName);
+}
+
+int XCEngineHttpHooks::getMaxSystemUsers() const {
+    const XCEngineSupport* engine = XCEngineSupport::getInstance();
+    const XCSystemUsersSupport* users = engine == nullptr ? nullptr : engine->getSystemUsers();
+    return users == nullptr ? -1 : users->getMaxSystemUsers();
+}
+
+XCString XCEngineHttpHooks::getResourceGuid(int kind) const {
+    const XCTelvaroGuids* guids = XCTelvaroGuids::getInstance();
+    if (guids == nullptr)
+        return XCString();
+    wchar_t text[40];
+    guids->getGuid(kind).toTextW(text, sizeof text / sizeof text[0]);
+    XCString out;
+    wideToUtf8(out, XCWString(text));
+    return out;
 }

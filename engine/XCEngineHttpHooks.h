@@ -28,4 +28,6 @@ public:
     bool checkResourceAccess(int kind, const wchar_t* id, const XCHttpRequestHeader& head,
                              const char* bodyDigest) const override;
     bool loadImageAsBase64(XCString& out, const XCWString& fileName) const override;
+    int getMaxSystemUsers() const override;
+    XCString getResourceGuid(int kind) const override;
 };

@@ -88,6 +88,8 @@ public:
     void waitForHttpRestart();
 
     int getHttpConnectionLimit() const { return m_httpConnectionLimit; }
+    // The users of "users.xcfg" (null after destruction began).
+    const XCSystemUsersSupport* getSystemUsers() const { return m_systemUsers.get(); }
     XCHttpServer& getHttpServer() { return *m_httpServer; }
 
     // The application document.

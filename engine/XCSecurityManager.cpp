@@ -8,6 +8,7 @@
 #include "engine/XCSecurityProfile.h"
 #include "engine/XCSecurityResource.h"
 #include "engine/XCSecurityUser.h"
+#include "http/wire/XCHttpClientManager.h"
 #include "engine/XCSystemUsersSupport.h"
 #include "engine/XCTelvaroSetup.h"
 #include "foundation/codec/XCGuid.h"
@@ -757,6 +758,8 @@ bool isSecurityEnabled() {
 }
 
 void reloadSecurity(bool enabled) {
+    // Kept connections may carry credentials that no longer hold.
+    dropHttpClients(nullptr);
     XCSecurityManager::getInstance().reload(enabled);
 }
 

@@ -156,7 +156,8 @@ bool authorizeRequest(int kind, const wchar_t* id, const XCHttpRequestHeader& he
 bool checkResourceAccess(int kind, const wchar_t* id, const XCHttpRequestHeader& head,
                          const char* bodyDigest);
 bool isSecurityEnabled();
-// Rebuilds the process-wide manager (called at every application load).
+// Drops every registered outgoing HTTP connection (dropHttpClients), then
+// rebuilds the process-wide manager (called at every application load).
 void reloadSecurity(bool enabled);
 // Renames the editing user and sets its new password.
 bool updateEditionUser(const wchar_t* oldName, const wchar_t* newName, const wchar_t* newPassword);

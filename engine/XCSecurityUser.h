@@ -40,8 +40,8 @@ public:
     }
 
     const XCWString& getId() const { return m_id; }
-    const XCWString& getName() const { return m_name; }
-    const XCWString& getPassword() const { return m_password; }
+    const XCWString& getName() const override { return m_name; }
+    const XCWString& getPassword() const override { return m_password; }
     bool isMenuHidden() const { return m_menuHidden; }
     const XCWString& getStartScreen() const { return m_startScreen; }
     const ProfileList& getProfiles() const { return m_profiles; }

@@ -6,7 +6,7 @@
 #include <exception>
 
 #include "drivers/framework/XCDriverDevice.h"
-#include "drivers/framework/XCHttpTaskProgress.h"
+#include "http/wire/XCHttpTaskProgress.h"
 #include "foundation/sys/CSyncLock.h"
 #include "foundation/sys/CoreException.h"
 #include "foundation/sys/StdRuntimeException.h"

@@ -35,6 +35,7 @@ const uint64_t kWorkersStopWaitMs = XCHttpServerConnection::kStopWaitMs;
 const int ORPHANED = 5;
 
 std::atomic<XCHttpRequestCallback> g_callback{nullptr};
+std::atomic<int> g_workerLoans{0};
 
 void logException(const wchar_t* where, const std::exception* e) {
     XCWString text;
@@ -56,6 +57,25 @@ bool waitWhileState(const std::atomic<int>& state, int from, uint32_t timeoutMs)
 
 } // namespace
 
+namespace {
+
+// The listeners of this process by port, for the worker loans.
+std::mutex g_listenersMutex;
+std::vector<std::weak_ptr<XCHttpServer::Listener>> g_listeners;
+
+void registerHttpListener(const std::shared_ptr<XCHttpServer::Listener>& listener) {
+    std::lock_guard<std::mutex> guard(g_listenersMutex);
+    for (auto it = g_listeners.begin(); it != g_listeners.end();) {
+        if (it->expired())
+            it = g_listeners.erase(it);
+        else
+            ++it;
+    }
+    g_listeners.push_back(listener);
+}
+
+} // namespace
+
 // What the listener thread shares with the server: made fresh by every
 // start and kept alive by the thread as long as it runs.
 struct XCHttpServer::Listener {
@@ -65,6 +85,7 @@ struct XCHttpServer::Listener {
     std::shared_ptr<XCHttpConnectionLoop> loop;
     std::vector<XCHttpServerConnection*> workers;
     int connectionLimit = 0;
+    int port = 0;
 
     void run();
     void deleteWorkers();
@@ -214,8 +235,10 @@ bool XCHttpServer::start(uint32_t addressNetworkOrder, bool threaded) {
         listener->closeSocket();
         return false;
     }
+    listener->port = m_port;
     listener->state.store(STARTING);
     m_listener = listener;
+    registerHttpListener(listener);
 
     if (!threaded) {
         listener->run();
@@ -276,4 +299,40 @@ void XCHttpServer::stop() {
 int callRequestCallback(XCSocket& socket, XCHttpRequestHeader& head) {
     const XCHttpRequestCallback callback = g_callback.load();
     return callback ? callback(socket, head) : 0;
+}
+
+XCHttpServerWorkerLoan::XCHttpServerWorkerLoan(int port) : m_worker(nullptr) {
+    std::shared_ptr<XCHttpServer::Listener> found;
+    {
+        std::lock_guard<std::mutex> guard(g_listenersMutex);
+        for (const auto& weak : g_listeners) {
+            std::shared_ptr<XCHttpServer::Listener> listener = weak.lock();
+            if (listener && listener->port == port && listener->state.load() == XCHttpServer::RUNNING) {
+                found = listener;
+                break;
+            }
+        }
+    }
+    if (!found || !found->loop)
+        return;
+    try {
+        m_worker = new XCHttpServerConnection(found->loop);
+        ++g_workerLoans;
+    } catch (const std::exception& e) {
+        logException(L"a lent connection worker could not be made", &e);
+    } catch (...) {
+        logException(L"a lent connection worker could not be made", nullptr);
+    }
+}
+
+XCHttpServerWorkerLoan::~XCHttpServerWorkerLoan() {
+    if (!m_worker)
+        return;
+    m_worker->retire();
+    delete m_worker;
+    --g_workerLoans;
+}
+
+int XCHttpServerWorkerLoan::activeCount() {
+    return g_workerLoans.load();
 }

@@ -91,5 +91,27 @@ private:
     int m_overdueMs;
 };
 
+// One more connection worker for the server listening on a port, for as
+// long as the object lives. A worker that waits for an answer of its own
+// server (a loop-back call) holds one: the inner request then always finds
+// a worker, however many workers wait so, and the pool cannot lock itself
+// up. Nothing when no server of this process listens on the port. The extra
+// worker finishes the request it may be serving and then ends.
+class XCHttpServerWorkerLoan {
+public:
+    explicit XCHttpServerWorkerLoan(int port);
+    ~XCHttpServerWorkerLoan();
+    XCHttpServerWorkerLoan(const XCHttpServerWorkerLoan&) = delete;
+    XCHttpServerWorkerLoan& operator=(const XCHttpServerWorkerLoan&) = delete;
+
+    // A worker was added.
+    bool isActive() const { return m_worker != nullptr; }
+    // Loans held right now in the process.
+    static int activeCount();
+
+private:
+    class XCHttpServerConnection* m_worker;
+};
+
 // Calls the installed callback; 0 (close the connection) when none is.
 int callRequestCallback(XCSocket& socket, XCHttpRequestHeader& head);

@@ -240,6 +240,12 @@ bool XCHttpServerConnection::stop(uint32_t waitMs) {
     return core.control.waitStopped(waitMs);
 }
 
+void XCHttpServerConnection::retire() {
+    m_stopAsked = true;
+    if (m_core->control.requestStop())
+        m_core->loop->wakeWorkers();
+}
+
 void XCHttpServerConnection::closeSocket() {
     m_core->abortExchange();
 }

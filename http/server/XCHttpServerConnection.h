@@ -36,6 +36,11 @@ public:
     // waitMs for the thread to end; true when it has.
     bool stop(uint32_t waitMs);
 
+    // Asks the thread to end once it has finished the request it may be
+    // serving, without ending that exchange, and lets it go: the thread
+    // ends and frees the worker's state on its own.
+    void retire();
+
     bool isRunning() const;
     bool isBusy() const;
     // 1 starting, 2 running, 3 stop requested, 4 stopped.

@@ -12,11 +12,15 @@ class XCHttpResponse;
 
 // The user a request authenticated as, as far as the services ask: whether
 // its profiles grant a resource (a kind of XCSecurityResourceKinds and an
-// id).
+// id), and its name and password, with which the services' loop-back calls
+// authenticate as that same user (the password is never logged or written
+// into an answer).
 class XCHttpRequestUser {
 public:
     virtual ~XCHttpRequestUser() = default;
     virtual bool grants(int32_t kind, const wchar_t* id) const = 0;
+    virtual const XCWString& getName() const = 0;
+    virtual const XCWString& getPassword() const = 0;
 };
 
 // What the HTTP server and its services need of the engine: the editing
@@ -59,6 +63,15 @@ public:
 
     // The picture of this name as base64 (the customised images first).
     virtual bool loadImageAsBase64(XCString& out, const XCWString& fileName) const = 0;
+
+    // The program file's maximum number of system users, -1 when not set.
+    virtual int getMaxSystemUsers() const { return -1; }
+    // The change stamp (GUID text) of a configuration resource kind; empty
+    // when there is none.
+    virtual XCString getResourceGuid(int kind) const {
+        (void)kind;
+        return XCString();
+    }
 
 protected:
     XCHttpServiceHooks() : XCInstancePointer<XCHttpServiceHooks>(this) {}

@@ -2,11 +2,17 @@
 
 #include <cstring>
 
+#include "http/query/XCProcessHttpRequestGetEngine.h"
+
 XCHttpServiceMap::XCHttpServiceMap() = default;
 
 const XCHttpServiceMap& XCHttpServiceMap::instance() {
     // The service classes add their factories here as they are built.
-    static const XCHttpServiceMap map;
+    static const XCHttpServiceMap map = [] {
+        XCHttpServiceMap services;
+        services.add(Get, "engine", &XCProcessHttpRequestGetEngine::create);
+        return services;
+    }();
     return map;
 }
 

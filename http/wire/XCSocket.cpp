@@ -106,6 +106,10 @@ bool XCSocket::accept(XCSocket& listening, int waitMs) {
 }
 
 bool XCSocket::connect(const char* host, int port) {
+    return connect(host, port, kConnectTimeoutMs);
+}
+
+bool XCSocket::connect(const char* host, int port, int timeoutMs) {
     close();
     if (!host || port <= 0 || port > 65535)
         return false;
@@ -130,7 +134,8 @@ bool XCSocket::connect(const char* host, int port) {
     m_received = 0;
     // A connect that does not complete within the bound counts as failed.
     bool connected = ::connect(m_fd, reinterpret_cast<struct sockaddr*>(&address), sizeof address) == 0;
-    if (!connected && errno == EINPROGRESS && waitFor(m_fd, POLLOUT, kConnectTimeoutMs)) {
+    if (!connected && errno == EINPROGRESS &&
+        waitFor(m_fd, POLLOUT, timeoutMs > 0 ? timeoutMs : kConnectTimeoutMs)) {
         int error = 0;
         socklen_t length = sizeof error;
         connected = ::getsockopt(m_fd, SOL_SOCKET, SO_ERROR, &error, &length) == 0 && error == 0;

@@ -40,6 +40,8 @@ public:
     // the name resolves to) and port, waiting at most kConnectTimeoutMs.
     // Any failure closes the socket and gives false.
     bool connect(const char* host, int port);
+    // The same, waiting at most timeoutMs (kConnectTimeoutMs for 0 or less).
+    bool connect(const char* host, int port, int timeoutMs);
 
     // Sends every byte, waiting as the send time-out allows. The number of
     // bytes sent (less than length when the peer has gone or the send timed

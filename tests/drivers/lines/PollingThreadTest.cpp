@@ -8,7 +8,7 @@
 #include "support/WaitUntil.h"
 #include "LinePeers.h"
 #include "drivers/framework/XCDriverDevice.h"
-#include "drivers/framework/XCHttpTaskProgress.h"
+#include "http/wire/XCHttpTaskProgress.h"
 #include "drivers/lines/XCConnectionEthBase.h"
 #include "drivers/framework/XCDriverConnectionGMBTCP.h"
 #include "drivers/framework/XCDriverConnectionGTCP.h"

@@ -27,6 +27,12 @@ public:
     bool grants(int32_t kind, const wchar_t* id) const override {
         return kind == XCSecurityResourceKinds::KindDevice && std::wcscmp(id, L"DEV-1") == 0;
     }
+    const XCWString& getName() const override { return m_name; }
+    const XCWString& getPassword() const override { return m_password; }
+
+private:
+    XCWString m_name{L"dev-user"};
+    XCWString m_password{L"dev-secret"};
 };
 
 // Hooks whose answers the tests set; the access checks note what they were

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "foundation/text/XCStringT.h"
+
+class XCHttpRequestUser;
+class XCProcessHttpRequest;
+class XmlDocument;
+
+// Calls the server's own XML services over HTTP on the loop-back interface
+// (127.0.0.1 and the server's HTTP port), as the user of the request that
+// makes the call, and reads the XML answer into a document. The HTML5 API
+// builds its JSON answers this way.
+//
+// The call authenticates with the user's name and password (Digest, one
+// answered challenge). A call without a user is made without credentials
+// while access control is off; while it is on (or while no engine has
+// installed its hooks) it is refused with 401 before anything is sent: a
+// request that has no verified user never runs as the built-in SYSTEM
+// user.
+//
+// The calling worker waits while another worker answers the inner request;
+// it holds a worker loan meanwhile (XCHttpServerWorkerLoan), so any number
+// of such calls at once finds a worker for its inner request.
+//
+// Results: 200 when the call succeeded and the answer was parsed; -2 when
+// the answer body is not well-formed XML (or broke off), and for a
+// connection error; -1 for a path that does not begin with "/services/";
+// otherwise the status of the inner answer (401, 403, 404, 501 ...).
+class XCWebToolsLoopback {
+public:
+    XCWebToolsLoopback() = default;
+
+    // GET; on 200 the body is parsed into out (an empty body gives -2).
+    int getXml(const wchar_t* path, XmlDocument& out, const XCHttpRequestUser* user);
+    // PUT of the document with its declaration; on 200 a non-empty body
+    // replaces the document, an empty one leaves it as sent.
+    int putXml(const wchar_t* path, XmlDocument& body, const XCHttpRequestUser* user);
+
+    // Bounds of the calls' waits (tests); 0 or less keeps the defaults.
+    static void setTimeouts(int connectMs, int readMs);
+};
+
+// The same PUT to a host, port and credentials of the caller's choosing
+// (texts sent as UTF-8). An answer of 200 with an empty body gives -2.
+int putXmlToHost(const wchar_t* host, int port, const wchar_t* path, const wchar_t* user,
+                 const wchar_t* password, XmlDocument& body);
+
+// The query part of the request's remaining path, from its first "?" on
+// ("?" included), each byte one character; empty without "?".
+XCWString getRequestQuery(const XCProcessHttpRequest& request);

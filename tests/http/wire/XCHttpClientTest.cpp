@@ -1,0 +1,232 @@
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "http/wire/XCHttpClient.h"
+#include "http/wire/XCHttpClientManager.h"
+#include "platform/XCClock.h"
+#include "support/PeerProcess.h"
+
+namespace {
+
+// The python http.server fixture of tests/peers, shared by the tests of
+// this file.
+class HttpClientPeer : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        s_peer = new PeerProcess({"/usr/bin/python3", std::string(TELVARO_PEERS_DIR) + "/http_fixture.py"});
+        const std::string line = s_peer->readLine(20000);
+        s_port = line.rfind("PORT ", 0) == 0 ? std::stoi(line.substr(5)) : 0;
+    }
+    static void TearDownTestSuite() {
+        delete s_peer;
+        s_peer = nullptr;
+    }
+    void SetUp() override { ASSERT_GT(s_port, 0) << s_peer->errorOutput(); }
+
+    // The next request line the peer noted.
+    static std::string nextRequest() { return s_peer->readLine(10000); }
+
+    static PeerProcess* s_peer;
+    static int s_port;
+};
+
+PeerProcess* HttpClientPeer::s_peer = nullptr;
+int HttpClientPeer::s_port = 0;
+
+std::string clientBody(XCHttpClient& client, int* result = nullptr) {
+    std::string body;
+    const int r = client.readBody(body);
+    if (result)
+        *result = r;
+    return body;
+}
+
+TEST_F(HttpClientPeer, AnswersADigestChallengeOnceWithVerifiedCredentials) {
+    XCHttpClient client;
+    EXPECT_EQ(200, client.get("127.0.0.1", s_port, "/digest-ok", "u", "p"));
+    EXPECT_EQ("granted", clientBody(client));
+    EXPECT_EQ("REQ GET /digest-ok - - -", nextRequest());
+    EXPECT_EQ("REQ GET /digest-ok Digest auth 1", nextRequest());
+    // The remembered challenge goes out at once with the next request.
+    EXPECT_EQ(200, client.get("127.0.0.1", s_port, "/digest-ok", "u", "p"));
+    clientBody(client);
+    EXPECT_EQ("REQ GET /digest-ok Digest auth 1", nextRequest());
+}
+
+TEST_F(HttpClientPeer, ASecond401IsReturnedAndBasicIsRefused) {
+    XCHttpClient client;
+    EXPECT_EQ(401, client.get("127.0.0.1", s_port, "/digest-always", "u", "p"));
+    EXPECT_EQ("REQ GET /digest-always - - -", nextRequest());
+    EXPECT_EQ("REQ GET /digest-always Digest auth 1", nextRequest());
+
+    XCHttpClient basic;
+    EXPECT_EQ(-2, basic.get("127.0.0.1", s_port, "/basic", "u", "p"));
+    EXPECT_EQ("REQ GET /basic - - -", nextRequest());
+    // Without credentials the 401 itself is the answer.
+    XCHttpClient anonymous;
+    EXPECT_EQ(401, anonymous.get("127.0.0.1", s_port, "/basic", nullptr, nullptr));
+    EXPECT_EQ("denied", clientBody(anonymous));
+    nextRequest();
+}
+
+TEST_F(HttpClientPeer, PutAnswersTheChallengeWithTheBodyHash) {
+    XCHttpClient client;
+    const std::string body = "<a>1</a>";
+    EXPECT_EQ(200, client.put("127.0.0.1", s_port, "/digest-ok", body.data(), static_cast<int>(body.size()),
+                              "u", "p"));
+    nextRequest();
+    EXPECT_EQ("REQ PUT /digest-ok Digest auth-int 1", nextRequest());
+}
+
+TEST_F(HttpClientPeer, DecodesBodiesOfEveryFraming) {
+    const std::string compressed = [] {
+        std::string text;
+        for (int i = 0; i < 20; ++i)
+            text += "compressed text ";
+        return text;
+    }();
+    const struct {
+        const char* path;
+        std::string expected;
+    } cases[] = {
+        {"/mixedcase", "hello"},      {"/chunked", "hello world"},      {"/deflate-zlib", compressed},
+        {"/deflate-raw", compressed}, {"/deflate-chunked", compressed},
+    };
+    XCHttpClient client;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        ASSERT_EQ(200, client.get("127.0.0.1", s_port, c.path, nullptr, nullptr));
+        int result = 1;
+        EXPECT_EQ(c.expected, clientBody(client, &result));
+        EXPECT_EQ(0, result);
+        nextRequest();
+    }
+}
+
+TEST_F(HttpClientPeer, ReadByteEndsAfterTheZeroChunk) {
+    XCHttpClient client;
+    ASSERT_EQ(200, client.get("127.0.0.1", s_port, "/chunked", nullptr, nullptr));
+    std::string text;
+    for (int c = client.readByte(); c >= 0; c = client.readByte())
+        text += static_cast<char>(c);
+    EXPECT_EQ("hello world", text);
+    EXPECT_EQ(-1, client.readByte());
+    EXPECT_FALSE(client.hasBodyError());
+    nextRequest();
+}
+
+TEST_F(HttpClientPeer, MalformedAnswersGiveMinusTwo) {
+    XCHttpClient client;
+    ASSERT_EQ(200, client.get("127.0.0.1", s_port, "/badchunk", nullptr, nullptr));
+    int result = 0;
+    EXPECT_EQ("", clientBody(client, &result));
+    EXPECT_EQ(-2, result);
+    nextRequest();
+    EXPECT_EQ(-2, client.get("127.0.0.1", s_port, "/nohead", nullptr, nullptr));
+    nextRequest();
+}
+
+TEST_F(HttpClientPeer, TargetsArePercentEncodedOnce) {
+    XCHttpClient client;
+    ASSERT_EQ(200, client.get("127.0.0.1", s_port, "/echo?a b&c=%41\"", nullptr, nullptr));
+    EXPECT_EQ("/echo?a%20b&c=%2541%22", clientBody(client));
+    nextRequest();
+}
+
+TEST_F(HttpClientPeer, ASilentPeerEndsTheCallWithinTheReadTimeout) {
+    XCHttpClient client;
+    client.setTimeouts(2000, 300);
+    const uint64_t start = XCClock::monotonicMs();
+    EXPECT_EQ(-2, client.get("127.0.0.1", s_port, "/silent", nullptr, nullptr));
+    EXPECT_LT(XCClock::monotonicMs() - start, 5000u);
+    nextRequest();
+}
+
+TEST(HttpClientBounds, APeerThatNeverAcceptsEndsTheCallWithinTheReadTimeout) {
+    const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(listener, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ASSERT_EQ(0, ::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address));
+    ASSERT_EQ(0, ::listen(listener, 1));
+    ASSERT_EQ(0, ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length));
+    XCHttpClient client;
+    client.setTimeouts(300, 300);
+    const uint64_t start = XCClock::monotonicMs();
+    const int result = client.get("127.0.0.1", ntohs(address.sin_port), "/", nullptr, nullptr);
+    EXPECT_TRUE(result == -1 || result == -2) << result;
+    EXPECT_LT(XCClock::monotonicMs() - start, 5000u);
+    ::close(listener);
+}
+
+TEST(HttpClientParsing, AnswerHeadsAndChunkSizes) {
+    XCHttpAnswerHead head;
+    const char text[] = "HTTP/1.1 401 No\r\nCONTENT-LENGTH: 12\r\nwww-authenticate:   Digest realm=\"r\"\r\n"
+                        "Content-Encoding: Deflate\r\ntransfer-encoding: gzip, chunked\r\n\r\n";
+    EXPECT_EQ(401, parseHttpAnswerHead(text, sizeof text - 1, head));
+    EXPECT_EQ(12, head.contentLength);
+    EXPECT_EQ("Digest realm=\"r\"", head.challenge);
+    EXPECT_TRUE(head.deflate);
+    EXPECT_TRUE(head.chunked);
+    EXPECT_EQ(-2, parseHttpAnswerHead("HTTX/1.1 200 OK\r\n\r\n", 19, head));
+    EXPECT_EQ(-2, parseHttpAnswerHead("HTTP/1.1 2x0 OK\r\n\r\n", 19, head));
+
+    const struct {
+        const char* line;
+        long long size;
+    } sizes[] = {{"1a", 26}, {"0", 0},    {"FF;ext=1", 255}, {"zz", -1},
+                 {"", -1},   {"1 2", -1}, {"80000000", -1}};
+    for (const auto& s : sizes)
+        EXPECT_EQ(s.size, parseChunkSizeLine(s.line, static_cast<int>(std::string(s.line).size()))) << s.line;
+}
+
+TEST_F(HttpClientPeer, TheRegistryReusesFreeClientsAndDropsOnlyItsShare) {
+    XCHttpClientManager manager;
+    int result = 0;
+    XCHttpClientManager::ClientPtr first =
+        manager.get(result, "127.0.0.1", s_port, "/chunked", nullptr, nullptr);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(200, result);
+    nextRequest();
+    // The first is still held: a second request gets a client of its own.
+    XCHttpClientManager::ClientPtr second =
+        manager.get(result, "127.0.0.1", s_port, "/mixedcase", nullptr, nullptr);
+    ASSERT_TRUE(second);
+    EXPECT_NE(first.get(), second.get());
+    nextRequest();
+    EXPECT_EQ(2u, manager.size());
+    // Once its holder read the body and let it go, a client is reused.
+    EXPECT_EQ("hello", clientBody(*second));
+    XCHttpClient* const secondClient = second.get();
+    second.reset();
+    second = manager.get(result, "127.0.0.1", s_port, "/mixedcase", nullptr, nullptr);
+    EXPECT_EQ(secondClient, second.get());
+    nextRequest();
+
+    // A security reload empties the registry while the client is in use:
+    // the holder reads its body to the end on a client that is still whole.
+    manager.removeClients(nullptr);
+    EXPECT_EQ(0u, manager.size());
+    EXPECT_EQ("hello world", clientBody(*first));
+    EXPECT_EQ("hello", clientBody(*second));
+
+    // A failed request leaves nothing registered.
+    XCHttpClientManager::ClientPtr failed =
+        manager.get(result, "127.0.0.1", s_port, "/nohead", nullptr, nullptr);
+    EXPECT_FALSE(failed);
+    EXPECT_EQ(-2, result);
+    nextRequest();
+    EXPECT_EQ(0u, manager.size());
+}
+
+} // namespace
