@@ -15,7 +15,8 @@ void zmPositionBytes(uint32_t position, int p[4]) {
 } // namespace
 
 XCZModemTransfer::XCZModemTransfer(XCDriverConnection* line)
-    : m_line(line), m_answerTimeoutMs(XCZModemTransaction::DEFAULT_ANSWER_TIMEOUT), m_receiveStartMs(180000) {}
+    : m_line(line), m_answerTimeoutMs(XCZModemTransaction::DEFAULT_ANSWER_TIMEOUT), m_receiveStartMs(180000) {
+}
 
 int XCZModemTransfer::run(XCZModemTransaction& t) {
     m_line->execute(&t, true);
@@ -189,7 +190,8 @@ int XCZModemTransfer::receiveFile(FILE* destination, long& length) {
         }
         failures = 0;
         int n = t.getDataLength();
-        if (n > 0 && std::fwrite(t.getData(), 1, static_cast<size_t>(n), destination) != static_cast<size_t>(n)) {
+        if (n > 0 &&
+            std::fwrite(t.getData(), 1, static_cast<size_t>(n), destination) != static_cast<size_t>(n)) {
             logMessage(LogErr, L"ZModem: the received file cannot be written");
             cancel(t);
             return FAILED;
@@ -197,9 +199,9 @@ int XCZModemTransfer::receiveFile(FILE* destination, long& length) {
         position = t.getPosition();
         if (r == XCZModemTransaction::RESULT_EOF)
             break;
-        next = r == XCZModemTransaction::RESULT_DATA_GO_ON  ? LISTEN
+        next = r == XCZModemTransaction::RESULT_DATA_GO_ON ? LISTEN
                : r == XCZModemTransaction::RESULT_DATA_ACK ? ACK_AND_CONTINUE
-                                                            : ACK;
+                                                           : ACK;
     }
     if (std::fflush(destination) != 0) {
         cancel(t);

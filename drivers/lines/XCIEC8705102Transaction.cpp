@@ -5,8 +5,17 @@
 namespace {
 // Type identification, variable structure qualifier and cause of
 // transmission of each ASDU kind, and what its body holds.
-enum IecBody { IEC_ZERO, IEC_CALLER, IEC_ZERO_THEN_CALLER, IEC_MINUS_123, IEC_KEY, IEC_ZERO_34_35,
-               IEC_ZERO_37, IEC_ZERO_39, IEC_ZERO_31 };
+enum IecBody {
+    IEC_ZERO,
+    IEC_CALLER,
+    IEC_ZERO_THEN_CALLER,
+    IEC_MINUS_123,
+    IEC_KEY,
+    IEC_ZERO_34_35,
+    IEC_ZERO_37,
+    IEC_ZERO_39,
+    IEC_ZERO_31
+};
 
 struct IecAsduKind {
     uint8_t type;
@@ -16,24 +25,29 @@ struct IecAsduKind {
 };
 
 const IecAsduKind kIecAsduKinds[XCIEC8705102Transaction::ASDU_KINDS] = {
-    {100, 0, 5, IEC_ZERO},  {102, 0, 6, IEC_ZERO},   {103, 0, 5, IEC_ZERO},
-    {123, 1, 6, IEC_ZERO},  {134, 1, 6, IEC_CALLER}, {141, 1, 5, IEC_ZERO},
-    {143, 1, 6, IEC_ZERO},  {144, 0, 5, IEC_MINUS_123}, {159, 0, 5, IEC_ZERO},
-    {162, 3, 5, IEC_ZERO},  {181, 1, 6, IEC_ZERO},   {182, 0, 5, IEC_ZERO},
-    {183, 1, 6, IEC_KEY},   {185, 0, 5, IEC_ZERO},   {187, 0, 6, IEC_ZERO},
-    {161, 4, 6, IEC_ZERO_THEN_CALLER}, {162, 3, 5, IEC_ZERO}, {190, 1, 6, IEC_ZERO},
-    {189, 1, 6, IEC_CALLER}, {122, 1, 6, IEC_CALLER}, {161, 3, 6, IEC_ZERO},
-    {220, 0, 5, IEC_ZERO},  {247, 2, 5, IEC_ZERO_34_35}, {249, 2, 6, IEC_ZERO_THEN_CALLER},
-    {235, 0, 5, IEC_ZERO},  {237, 0, 6, IEC_ZERO_THEN_CALLER}, {247, 1, 5, IEC_ZERO_37},
-    {247, 1, 5, IEC_ZERO_39}, {250, 1, 5, IEC_ZERO_31},
+    {100, 0, 5, IEC_ZERO},       {102, 0, 6, IEC_ZERO},
+    {103, 0, 5, IEC_ZERO},       {123, 1, 6, IEC_ZERO},
+    {134, 1, 6, IEC_CALLER},     {141, 1, 5, IEC_ZERO},
+    {143, 1, 6, IEC_ZERO},       {144, 0, 5, IEC_MINUS_123},
+    {159, 0, 5, IEC_ZERO},       {162, 3, 5, IEC_ZERO},
+    {181, 1, 6, IEC_ZERO},       {182, 0, 5, IEC_ZERO},
+    {183, 1, 6, IEC_KEY},        {185, 0, 5, IEC_ZERO},
+    {187, 0, 6, IEC_ZERO},       {161, 4, 6, IEC_ZERO_THEN_CALLER},
+    {162, 3, 5, IEC_ZERO},       {190, 1, 6, IEC_ZERO},
+    {189, 1, 6, IEC_CALLER},     {122, 1, 6, IEC_CALLER},
+    {161, 3, 6, IEC_ZERO},       {220, 0, 5, IEC_ZERO},
+    {247, 2, 5, IEC_ZERO_34_35}, {249, 2, 6, IEC_ZERO_THEN_CALLER},
+    {235, 0, 5, IEC_ZERO},       {237, 0, 6, IEC_ZERO_THEN_CALLER},
+    {247, 1, 5, IEC_ZERO_37},    {247, 1, 5, IEC_ZERO_39},
+    {250, 1, 5, IEC_ZERO_31},
 };
 } // namespace
 
 XCIEC8705102Transaction::XCIEC8705102Transaction() : XCIEC8705102Transaction(0, 0, 0) {}
 
 XCIEC8705102Transaction::XCIEC8705102Transaction(int linkAddress, int asduAddress, uint32_t accessKey)
-    : m_status(NONE), m_requestLength(0), m_received(0), m_linkAddress(linkAddress), m_asduAddress(asduAddress),
-      m_accessKey(accessKey), m_expected(6), m_controlBase(CONTROL_FCB_CLEAR) {
+    : m_status(NONE), m_requestLength(0), m_received(0), m_linkAddress(linkAddress),
+      m_asduAddress(asduAddress), m_accessKey(accessKey), m_expected(6), m_controlBase(CONTROL_FCB_CLEAR) {
     std::memset(m_frame, 0, sizeof(m_frame));
 }
 

@@ -103,7 +103,8 @@ int XCParkingDeviceTransaction::buildRequestWide(int address, int command, const
     return build(address, true, command, data, length, answerLength(command, true));
 }
 
-int XCParkingDeviceTransaction::buildRequestWideShort(int address, int command, const uint8_t* data, int length) {
+int XCParkingDeviceTransaction::buildRequestWideShort(int address, int command, const uint8_t* data,
+                                                      int length) {
     return build(address, true, command, data, length, 1);
 }
 

@@ -76,12 +76,13 @@ int XCYuskTransaction::block(int station, int command, bool keyB, int blockNumbe
     return finish(n, station, command, command == 0x92 ? count * 16 + 7 : 7);
 }
 
-int XCYuskTransaction::buildReadBlocks(int station, bool keyB, int blockNumber, int count, const uint8_t* serial) {
+int XCYuskTransaction::buildReadBlocks(int station, bool keyB, int blockNumber, int count,
+                                       const uint8_t* serial) {
     return block(station, 0x92, keyB, blockNumber, count, serial, nullptr);
 }
 
-int XCYuskTransaction::buildWriteBlock(int station, bool keyB, int blockNumber, int count, const uint8_t serial[4],
-                                       const uint8_t data[16]) {
+int XCYuskTransaction::buildWriteBlock(int station, bool keyB, int blockNumber, int count,
+                                       const uint8_t serial[4], const uint8_t data[16]) {
     static const uint8_t kNoSerial[4] = {0, 0, 0, 0};
     static const uint8_t kNoData[16] = {0};
     return block(station, 0x93, keyB, blockNumber, count, serial ? serial : kNoSerial, data ? data : kNoData);
@@ -187,8 +188,7 @@ bool XCYuskTransaction::getTagNumber(double& number) const {
 }
 
 namespace {
-template <typename Unit>
-void yuskHex(XCStringT<Unit>& text, const uint8_t* p, int n) {
+template <typename Unit> void yuskHex(XCStringT<Unit>& text, const uint8_t* p, int n) {
     static const char kDigits[] = "0123456789ABCDEF";
     Unit buffer[16];
     for (int i = 0; i < n; ++i) {

@@ -123,7 +123,8 @@ void XCZModemTransaction::putHexHeader(int type, int p0, int p1, int p2, int p3)
 
 void XCZModemTransaction::putBinaryHeader(int type, uint32_t position) {
     uint8_t h[5] = {static_cast<uint8_t>(type), static_cast<uint8_t>(position & 0xFF),
-                    static_cast<uint8_t>((position >> 8) & 0xFF), static_cast<uint8_t>((position >> 16) & 0xFF),
+                    static_cast<uint8_t>((position >> 8) & 0xFF),
+                    static_cast<uint8_t>((position >> 16) & 0xFF),
                     static_cast<uint8_t>((position >> 24) & 0xFF)};
     uint16_t crc = crc16(h, 5);
     put(ZPAD);
@@ -460,7 +461,8 @@ int XCZModemTransaction::parseHexHeader(int at) {
         return RESULT_FIN;
     case ZRPOS:
     case ZDATA:
-        m_position = static_cast<uint32_t>(h[1] | (h[2] << 8) | (h[3] << 16)) | (static_cast<uint32_t>(h[4]) << 24);
+        m_position =
+            static_cast<uint32_t>(h[1] | (h[2] << 8) | (h[3] << 16)) | (static_cast<uint32_t>(h[4]) << 24);
         // The sender starts again behind a ZDATA header at that position.
         m_dataHeader = true;
         return RESULT_PROCEED;
@@ -491,9 +493,9 @@ int XCZModemTransaction::parseBinaryHeader(int at, bool crc32Header) {
             return RESULT_REJECTED;
         c[i] = static_cast<uint8_t>(b);
     }
-    bool good = crc32Header ? crc32(h, 5) == (static_cast<uint32_t>(c[0]) | (static_cast<uint32_t>(c[1]) << 8) |
-                                              (static_cast<uint32_t>(c[2]) << 16) |
-                                              (static_cast<uint32_t>(c[3]) << 24))
+    bool good = crc32Header ? crc32(h, 5) ==
+                                  (static_cast<uint32_t>(c[0]) | (static_cast<uint32_t>(c[1]) << 8) |
+                                   (static_cast<uint32_t>(c[2]) << 16) | (static_cast<uint32_t>(c[3]) << 24))
                             : crc16(h, 5) == ((c[0] << 8) | c[1]);
     if (!good)
         return RESULT_REJECTED;
@@ -574,9 +576,9 @@ int zmReadSubpacket(const uint8_t* frame, int received, int& at, bool crc32Mode,
     if (crc32Mode) {
         uLong crc = ::crc32(0L, data, static_cast<uInt>(n));
         crc = ::crc32(crc, &endByte, 1);
-        good = static_cast<uint32_t>(crc) == (static_cast<uint32_t>(c[0]) | (static_cast<uint32_t>(c[1]) << 8) |
-                                              (static_cast<uint32_t>(c[2]) << 16) |
-                                              (static_cast<uint32_t>(c[3]) << 24));
+        good = static_cast<uint32_t>(crc) ==
+               (static_cast<uint32_t>(c[0]) | (static_cast<uint32_t>(c[1]) << 8) |
+                (static_cast<uint32_t>(c[2]) << 16) | (static_cast<uint32_t>(c[3]) << 24));
     } else {
         uint16_t crc = XCZModemTransaction::crc16(data, n);
         crc = XCZModemTransaction::crc16(&endByte, 1, crc);

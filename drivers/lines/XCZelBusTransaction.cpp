@@ -36,7 +36,8 @@ int zelBusDigitValue(uint8_t c) {
 }
 } // namespace
 
-int XCZelBusTransaction::appendCheckAndTerminator(int length, int station, int expectedLength, bool ackExpected) {
+int XCZelBusTransaction::appendCheckAndTerminator(int length, int station, int expectedLength,
+                                                  bool ackExpected) {
     if (length < 0) {
         clear();
         return 0;
@@ -72,7 +73,8 @@ int XCZelBusTransaction::buildCommand(int station, const char* command, const ch
 
 int XCZelBusTransaction::buildShortCommand(int station, const char* command, int expectedLength,
                                            bool ackExpected) {
-    int n = std::snprintf(reinterpret_cast<char*>(m_frame), FRAME_SIZE, "$%02d%s", station, command ? command : "");
+    int n = std::snprintf(reinterpret_cast<char*>(m_frame), FRAME_SIZE, "$%02d%s", station,
+                          command ? command : "");
     return appendCheckAndTerminator(zelBusFitted(n), station, expectedLength, ackExpected);
 }
 
@@ -111,7 +113,8 @@ void XCZelBusTransaction::judgeAnswer() {
     }
     m_status = checkAnswerSum(m_frame, m_received) ? OK : BAD_CRC;
     // A sum-checked answer has at least 4 bytes; the texts need 7 or 6.
-    if (m_status == OK && m_received >= 7 && strncasecmp(reinterpret_cast<const char*>(m_frame + 3), "BUSY", 4) == 0)
+    if (m_status == OK && m_received >= 7 &&
+        strncasecmp(reinterpret_cast<const char*>(m_frame + 3), "BUSY", 4) == 0)
         m_status = BUSY;
     if (m_status == OK && m_ackExpected &&
         (m_received < 6 || strncasecmp(reinterpret_cast<const char*>(m_frame + 3), "ACK", 3) != 0))
