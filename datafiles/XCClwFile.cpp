@@ -35,8 +35,8 @@ bool clwInTriple(int id, int lo, int hi, int step = 100) {
 }
 
 bool clwIsExponentVariable(int id) {
-    return id == 320 || id == 321 || id == 322 || id == 393 || clwIn(id, 418, 425) || id == 466 || id == 475 ||
-           id == 479 || id == 480 || clwIn(id, 493, 495);
+    return id == 320 || id == 321 || id == 322 || id == 393 || clwIn(id, 418, 425) || id == 466 ||
+           id == 475 || id == 479 || id == 480 || clwIn(id, 493, 495);
 }
 
 unsigned clwToUnsigned(double v) {
@@ -142,8 +142,8 @@ XCClwFile::ScaleRule XCClwFile::scaleRuleOf(int id) const {
     if (clwInTriple(id, 1782, 1790, 50))
         return factor(479);
 
-    if (clwIn(id, 63, 80) || clwIn(id, 825, 840) || clwIn(id, 844, 846) || clwIn(id, 851, 866) || clwIn(id, 870, 872) ||
-        clwIn(id, 905, 964))
+    if (clwIn(id, 63, 80) || clwIn(id, 825, 840) || clwIn(id, 844, 846) || clwIn(id, 851, 866) ||
+        clwIn(id, 870, 872) || clwIn(id, 905, 964))
         return fixed(100.0, 0.01);
     if (id == 847 || id == 873)
         return fixed(1000.0, 0.001);
@@ -162,9 +162,9 @@ XCClwFile::ScaleRule XCClwFile::scaleRuleOf(int id) const {
     }
     if (clwIn(id, 848, 850) || clwIn(id, 874, 876) || clwIn(id, 879, 880))
         return factor(494);
-    if (clwIn(id, 890, 895) || clwIn(id, 2108, 2115) || id == 2218 || id == 2219 || id == 2224 || id == 2225 ||
-        id == 2230 || id == 2231 || id == 2318 || id == 2319 || clwIn(id, 2324, 2331) || id == 2418 ||
-        id == 2419 || clwIn(id, 2424, 2431))
+    if (clwIn(id, 890, 895) || clwIn(id, 2108, 2115) || id == 2218 || id == 2219 || id == 2224 ||
+        id == 2225 || id == 2230 || id == 2231 || id == 2318 || id == 2319 || clwIn(id, 2324, 2331) ||
+        id == 2418 || id == 2419 || clwIn(id, 2424, 2431))
         return factor(322);
     if (id == 313 || id == 3010 || id == 3020) {
         r.kind = ScaleRule::Date;

@@ -46,7 +46,8 @@ TEST(ZelBusFrames, RequestsCarryTheirSumAndLineFeed) {
     EXPECT_EQ(busText("$01VER72\n"), busFrame(t));
     EXPECT_EQ(XCDeviceTransaction::PENDING, t.getStatus());
     EXPECT_EQ(10, t.getBytesExpected());
-    EXPECT_EQ(busText(zelAnswer("$05RZCSTD-PROG.SET")), (t.buildCommand(5, "RZC", "STD-PROG.SET", false), busFrame(t)));
+    EXPECT_EQ(busText(zelAnswer("$05RZCSTD-PROG.SET")),
+              (t.buildCommand(5, "RZC", "STD-PROG.SET", false), busFrame(t)));
     EXPECT_EQ(1, t.getBytesExpected()); // up to the line feed
     t.buildReadCommand(12, "RRS", 40, 3, false);
     EXPECT_EQ(busText(zelAnswer("$12RRS004003")), busFrame(t));
@@ -130,8 +131,8 @@ TEST(IecFrames, FramesAreByteExactAndTheFcbAlternates) {
 
     XCIEC8705102Transaction k(1, 5, 0x04030201);
     EXPECT_EQ(19, k.buildAsdu(12, nullptr, 0));
-    EXPECT_EQ((BusBytes{0x68, 13, 13, 0x68, 0x53, 0x01, 0x00, 0xB7, 0x01, 0x06, 0x05, 0x00, 0x00, 0x01, 0x02, 0x03,
-                        0x04, 0x21, 0x16}),
+    EXPECT_EQ((BusBytes{0x68, 13, 13, 0x68, 0x53, 0x01, 0x00, 0xB7, 0x01, 0x06, 0x05, 0x00, 0x00, 0x01, 0x02,
+                        0x03, 0x04, 0x21, 0x16}),
               busFrame(k));
     uint8_t first = 123;
     k.buildAsdu(7, &first, 1);
@@ -159,8 +160,10 @@ TEST(IecFrames, KindsAndLengthsBeyondTheFrameAreRefused) {
 
 TEST(IecFrames, AnswersGetTheStatusOfTheirStartSumAndCause) {
     auto variable = [](int cause, bool goodSum) {
-        BusBytes b = {0x68, 8, 8, 0x68, 0x08, 0x01, 0x00, 0x64, 0x01, static_cast<uint8_t>(cause), 0x05, 0x00};
-        b.push_back(static_cast<uint8_t>(XCIEC8705102Transaction::frameSum(b.data(), 12) + (goodSum ? 0 : 1)));
+        BusBytes b = {0x68, 8,   8, 0x68, 0x08, 0x01, 0x00, 0x64, 0x01, static_cast<uint8_t>(cause),
+                      0x05, 0x00};
+        b.push_back(
+            static_cast<uint8_t>(XCIEC8705102Transaction::frameSum(b.data(), 12) + (goodSum ? 0 : 1)));
         b.push_back(0x16);
         return b;
     };
@@ -202,13 +205,23 @@ TEST(IecFrames, AnswersGetTheStatusOfTheirStartSumAndCause) {
 TEST(ZModemFrames, HeadersAndEscapesAreByteExact) {
     XCZModemTransaction t;
     t.buildTransferStart();
-    EXPECT_EQ(busText(std::string("rz\r**\x18" "B00000000000000\r\x8a\x11")), busFrame(t));
+    EXPECT_EQ(busText(std::string("rz\r**\x18"
+                                  "B00000000000000\r\x8a\x11")),
+              busFrame(t));
     t.buildHexHeader(XCZModemTransaction::ZFIN, 0, 0, 0, 0);
-    EXPECT_EQ(busText(std::string("**\x18" "B0800000000022d\r\x8a")), busFrame(t));
+    EXPECT_EQ(busText(std::string("**\x18"
+                                  "B0800000000022d\r\x8a")),
+              busFrame(t));
     t.buildHexHeader(XCZModemTransaction::ZRINIT, 0, 4, 0, 0x22);
-    EXPECT_EQ(busText(std::string("**\x18" "B0100040022" "72b1\r\x8a\x11")), busFrame(t));
+    EXPECT_EQ(busText(std::string("**\x18"
+                                  "B0100040022"
+                                  "72b1\r\x8a\x11")),
+              busFrame(t));
     t.buildFileHeader("a", 1);
-    EXPECT_EQ(busText(std::string("*\x18" "A\x04\x00\x00\x00\x00\x89\x06", 10)), BusBytes(t.frame(), t.frame() + 10));
+    EXPECT_EQ(busText(std::string("*\x18"
+                                  "A\x04\x00\x00\x00\x00\x89\x06",
+                                  10)),
+              BusBytes(t.frame(), t.frame() + 10));
     t.buildCancel();
     EXPECT_EQ(19, t.getRequestLength());
     EXPECT_EQ(0, t.getBytesExpected());
@@ -225,7 +238,10 @@ TEST(ZModemFrames, DataFramesEscapeAndRestartBehindAHeaderAfterZrpos) {
     XCZModemTransaction t;
     ASSERT_TRUE(t.buildDataFrame(f));
     // ZDATA header at 0, then 0x11 escaped as 0x18 0x51.
-    EXPECT_EQ(busText(std::string("*\x18" "A\x0a\x00\x00\x00\x00", 8)), BusBytes(t.frame(), t.frame() + 8));
+    EXPECT_EQ(busText(std::string("*\x18"
+                                  "A\x0a\x00\x00\x00\x00",
+                                  8)),
+              BusBytes(t.frame(), t.frame() + 8));
     EXPECT_EQ(0x18, t.frame()[10]);
     EXPECT_EQ(0x51, t.frame()[11]);
     // The frame ends once it holds 1004 bytes or more: ZCRCQ, CRC, XON.
@@ -240,7 +256,9 @@ TEST(ZModemFrames, DataFramesEscapeAndRestartBehindAHeaderAfterZrpos) {
     // ...but after the receiver asked for position 512 it starts behind a
     // ZDATA header at 512.
     t.buildHexHeader(XCZModemTransaction::ZACK, 0, 0, 0, 0);
-    std::string zrpos = "**\x18" "B09" "00020000";
+    std::string zrpos = "**\x18"
+                        "B09"
+                        "00020000";
     uint8_t h[5] = {9, 0, 2, 0, 0};
     char crc[5];
     std::snprintf(crc, sizeof(crc), "%04x", XCZModemTransaction::crc16(h, 5));
@@ -250,7 +268,10 @@ TEST(ZModemFrames, DataFramesEscapeAndRestartBehindAHeaderAfterZrpos) {
     EXPECT_EQ(XCZModemTransaction::RESULT_PROCEED, t.parseAnswer());
     EXPECT_EQ(512u, t.getPosition());
     ASSERT_TRUE(t.buildDataFrame(f));
-    EXPECT_EQ(busText(std::string("*\x18" "A\x0a\x00\x02\x00\x00", 8)), BusBytes(t.frame(), t.frame() + 8));
+    EXPECT_EQ(busText(std::string("*\x18"
+                                  "A\x0a\x00\x02\x00\x00",
+                                  8)),
+              BusBytes(t.frame(), t.frame() + 8));
     EXPECT_NE(next, 512u);
     std::fclose(f);
 }
@@ -258,7 +279,8 @@ TEST(ZModemFrames, DataFramesEscapeAndRestartBehindAHeaderAfterZrpos) {
 namespace {
 // A binary ZDATA header (CRC-16) at the position with one data subpacket.
 std::string zmDataFrame(uint32_t position, const std::string& data, char end, bool cancelInside = false) {
-    std::string out = "*\x18" "A";
+    std::string out = "*\x18"
+                      "A";
     uint8_t h[5] = {10, static_cast<uint8_t>(position), static_cast<uint8_t>(position >> 8),
                     static_cast<uint8_t>(position >> 16), static_cast<uint8_t>(position >> 24)};
     uint16_t crc = XCZModemTransaction::crc16(h, 5);
@@ -297,7 +319,13 @@ TEST(ZModemFrames, TheReceiverTakesDataOnlyAtItsPosition) {
         int result;
         int dataLength;
     } cases[] = {
-        {"at the position, ZCRCW", 100, zmDataFrame(100, std::string("\x11\x13\x18" "abc", 6), 'k'), 3, 6},
+        {"at the position, ZCRCW", 100,
+         zmDataFrame(100,
+                     std::string("\x11\x13\x18"
+                                 "abc",
+                                 6),
+                     'k'),
+         3, 6},
         {"ZCRCG", 100, zmDataFrame(100, "abc", 'i'), 105, 3},
         {"ZCRCQ", 100, zmDataFrame(100, "abc", 'j'), 106, 3},
         {"behind the position", 200, zmDataFrame(100, "abc", 'k'), 6, 0},
@@ -314,7 +342,10 @@ TEST(ZModemFrames, TheReceiverTakesDataOnlyAtItsPosition) {
         EXPECT_EQ(c.result, t.parseAnswer());
         EXPECT_EQ(c.dataLength, t.getDataLength());
         if (c.result == 3)
-            EXPECT_EQ(std::string("\x11\x13\x18" "abc", 6), std::string(t.getData(), t.getData() + 6));
+            EXPECT_EQ(std::string("\x11\x13\x18"
+                                  "abc",
+                                  6),
+                      std::string(t.getData(), t.getData() + 6));
     }
 }
 
@@ -327,22 +358,54 @@ TEST(YuskAndParkingFrames, RequestsAndAnswersOfTheTable) {
         int status;
         int received;
     } yusk[] = {
-        {"identify", [](XCYuskTransaction& t) { return t.buildIdentify(1); }, {0x01, 0x05, 0x06},
-         {0x01, 0x02, 0x07, 0xF5}, XCDeviceTransaction::OK, 4},
-        {"identify, bad sum", [](XCYuskTransaction& t) { return t.buildIdentify(1); }, {0x01, 0x05, 0x06},
-         {0x01, 0x02, 0x07, 0xF4}, XCDeviceTransaction::BAD_CRC, 4},
-        {"identify, other station", [](XCYuskTransaction& t) { return t.buildIdentify(1); }, {0x01, 0x05, 0x06},
-         {0x02, 0x02, 0x07, 0xF4}, XCDeviceTransaction::PENDING, 4},
-        {"no tag", [](XCYuskTransaction& t) { return t.buildReadTag(1, false); }, {0x01, 0x10, 0x11},
-         {0x01, 0x00, 0xFE}, XCDeviceTransaction::OK, 3},
-        {"command zero", [](XCYuskTransaction& t) { return t.buildCommandZero(16); }, {0x10, 0x00, 0x10},
-         {0x10}, XCDeviceTransaction::OK, 1},
-        {"command 18", [](XCYuskTransaction& t) { return t.buildCommand18(2, 0x0F); }, {0x02, 0x1F, 0x21}, {0x02},
-         XCDeviceTransaction::OK, 1},
-        {"command 20", [](XCYuskTransaction& t) { return t.buildCommand20(2, 0x07); }, {0x02, 0x26, 0x28}, {0x02},
-         XCDeviceTransaction::OK, 1},
-        {"block refused", [](XCYuskTransaction& t) { return t.buildReadBlocks(3, true, 4, 1, nullptr); },
-         {0x03, 0x92, 0x0C, 0x01, 0x04, 0x00, 0, 0, 0, 0, 0xA6}, {0x03, 0x01, 0xFB}, XCDeviceTransaction::OK, 3},
+        {"identify",
+         [](XCYuskTransaction& t) { return t.buildIdentify(1); },
+         {0x01, 0x05, 0x06},
+         {0x01, 0x02, 0x07, 0xF5},
+         XCDeviceTransaction::OK,
+         4},
+        {"identify, bad sum",
+         [](XCYuskTransaction& t) { return t.buildIdentify(1); },
+         {0x01, 0x05, 0x06},
+         {0x01, 0x02, 0x07, 0xF4},
+         XCDeviceTransaction::BAD_CRC,
+         4},
+        {"identify, other station",
+         [](XCYuskTransaction& t) { return t.buildIdentify(1); },
+         {0x01, 0x05, 0x06},
+         {0x02, 0x02, 0x07, 0xF4},
+         XCDeviceTransaction::PENDING,
+         4},
+        {"no tag",
+         [](XCYuskTransaction& t) { return t.buildReadTag(1, false); },
+         {0x01, 0x10, 0x11},
+         {0x01, 0x00, 0xFE},
+         XCDeviceTransaction::OK,
+         3},
+        {"command zero",
+         [](XCYuskTransaction& t) { return t.buildCommandZero(16); },
+         {0x10, 0x00, 0x10},
+         {0x10},
+         XCDeviceTransaction::OK,
+         1},
+        {"command 18",
+         [](XCYuskTransaction& t) { return t.buildCommand18(2, 0x0F); },
+         {0x02, 0x1F, 0x21},
+         {0x02},
+         XCDeviceTransaction::OK,
+         1},
+        {"command 20",
+         [](XCYuskTransaction& t) { return t.buildCommand20(2, 0x07); },
+         {0x02, 0x26, 0x28},
+         {0x02},
+         XCDeviceTransaction::OK,
+         1},
+        {"block refused",
+         [](XCYuskTransaction& t) { return t.buildReadBlocks(3, true, 4, 1, nullptr); },
+         {0x03, 0x92, 0x0C, 0x01, 0x04, 0x00, 0, 0, 0, 0, 0xA6},
+         {0x03, 0x01, 0xFB},
+         XCDeviceTransaction::OK,
+         3},
     };
     for (const auto& c : yusk) {
         SCOPED_TRACE(c.what);
@@ -363,15 +426,62 @@ TEST(YuskAndParkingFrames, RequestsAndAnswersOfTheTable) {
         BusBytes answer;
         int status;
     } parking[] = {
-        {"one-byte address", false, 7, 5, {0x07, 0x05, 0x0C}, 4, {0x07, 0x01, 0x02, 0xF5}, XCDeviceTransaction::OK},
-        {"two-byte address", true, 0x0102, 5, {0x01, 0x02, 0x05, 0x08}, 5, {0x01, 0x02, 0x05, 0x06, 0xF1},
+        {"one-byte address",
+         false,
+         7,
+         5,
+         {0x07, 0x05, 0x0C},
+         4,
+         {0x07, 0x01, 0x02, 0xF5},
          XCDeviceTransaction::OK},
-        {"bad sum", false, 7, 5, {0x07, 0x05, 0x0C}, 4, {0x07, 0x01, 0x02, 0xF6}, XCDeviceTransaction::BAD_CRC},
-        {"other address", false, 7, 5, {0x07, 0x05, 0x0C}, 4, {0x08, 0x01, 0x02, 0xF4},
+        {"two-byte address",
+         true,
+         0x0102,
+         5,
+         {0x01, 0x02, 0x05, 0x08},
+         5,
+         {0x01, 0x02, 0x05, 0x06, 0xF1},
+         XCDeviceTransaction::OK},
+        {"bad sum",
+         false,
+         7,
+         5,
+         {0x07, 0x05, 0x0C},
+         4,
+         {0x07, 0x01, 0x02, 0xF6},
+         XCDeviceTransaction::BAD_CRC},
+        {"other address",
+         false,
+         7,
+         5,
+         {0x07, 0x05, 0x0C},
+         4,
+         {0x08, 0x01, 0x02, 0xF4},
          XCDeviceTransaction::PENDING},
-        {"cut", true, 0x0102, 5, {0x01, 0x02, 0x05, 0x08}, 5, {0x01, 0x02, 0x05}, XCDeviceTransaction::PENDING},
-        {"address only", true, 0x0102, 25, {0x01, 0x02, 0x19, 0x1C}, 2, {0x01, 0x02}, XCDeviceTransaction::OK},
-        {"other command", true, 0x0102, 200, {0x01, 0x02, 0xC8, 0xCB}, 2, {0x01, 0x02}, XCDeviceTransaction::OK},
+        {"cut",
+         true,
+         0x0102,
+         5,
+         {0x01, 0x02, 0x05, 0x08},
+         5,
+         {0x01, 0x02, 0x05},
+         XCDeviceTransaction::PENDING},
+        {"address only",
+         true,
+         0x0102,
+         25,
+         {0x01, 0x02, 0x19, 0x1C},
+         2,
+         {0x01, 0x02},
+         XCDeviceTransaction::OK},
+        {"other command",
+         true,
+         0x0102,
+         200,
+         {0x01, 0x02, 0xC8, 0xCB},
+         2,
+         {0x01, 0x02},
+         XCDeviceTransaction::OK},
     };
     for (const auto& c : parking) {
         SCOPED_TRACE(c.what);

@@ -13,8 +13,8 @@
 
 namespace {
 std::unique_ptr<PeerProcess> startBusPeer(const std::string& port, const std::vector<std::string>& args) {
-    std::vector<std::string> argv = {"/usr/bin/python3", std::string(TELVARO_PEERS_DIR) + "/serial_bus_peer.py",
-                                     port};
+    std::vector<std::string> argv = {"/usr/bin/python3",
+                                     std::string(TELVARO_PEERS_DIR) + "/serial_bus_peer.py", port};
     argv.insert(argv.end(), args.begin(), args.end());
     std::unique_ptr<PeerProcess> peer(new PeerProcess(argv));
     std::string line = peer->readLine(30000);
@@ -42,9 +42,9 @@ TEST(BusPeers, ZelBusAnswersOfTheResponder) {
         bool ack;
         int status;
     } cases[] = {
-        {"VER", 10, false, XCDeviceTransaction::OK},     {"BSY", -1, false, XCDeviceTransaction::BUSY},
-        {"bsy", -1, false, XCDeviceTransaction::BUSY},   {"CMD", 9, true, XCDeviceTransaction::ERROR},
-        {"ACK", 9, true, XCDeviceTransaction::OK},       {"LEN", 10, false, XCDeviceTransaction::ERROR},
+        {"VER", 10, false, XCDeviceTransaction::OK},      {"BSY", -1, false, XCDeviceTransaction::BUSY},
+        {"bsy", -1, false, XCDeviceTransaction::BUSY},    {"CMD", 9, true, XCDeviceTransaction::ERROR},
+        {"ACK", 9, true, XCDeviceTransaction::OK},        {"LEN", 10, false, XCDeviceTransaction::ERROR},
         {"LOW", -1, false, XCDeviceTransaction::BAD_CRC}, {"XYZ", -1, false, XCDeviceTransaction::BAD_CRC},
     };
     XCZelBusTransaction t; // one object serves every exchange
