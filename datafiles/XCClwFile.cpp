@@ -23,23 +23,23 @@
 namespace {
 
 constexpr int kClwMinHeaderLength = 28;
-constexpr int kMaxHeaderLength = 16384;
+constexpr int kClwMaxHeaderLength = 16384;
 constexpr uint8_t kSampleBlockMark = 0x1E;
 
-bool in(int id, int lo, int hi) {
+bool clwIn(int id, int lo, int hi) {
     return id >= lo && id <= hi;
 }
 // The identifier in [lo, hi], [lo + step, hi + step] or [lo + 2 step, hi + 2 step].
-bool inTriple(int id, int lo, int hi, int step = 100) {
-    return in(id, lo, hi) || in(id, lo + step, hi + step) || in(id, lo + 2 * step, hi + 2 * step);
+bool clwInTriple(int id, int lo, int hi, int step = 100) {
+    return clwIn(id, lo, hi) || clwIn(id, lo + step, hi + step) || clwIn(id, lo + 2 * step, hi + 2 * step);
 }
 
-bool isExponentVariable(int id) {
-    return id == 320 || id == 321 || id == 322 || id == 393 || in(id, 418, 425) || id == 466 || id == 475 ||
-           id == 479 || id == 480 || in(id, 493, 495);
+bool clwIsExponentVariable(int id) {
+    return id == 320 || id == 321 || id == 322 || id == 393 || clwIn(id, 418, 425) || id == 466 ||
+           id == 475 || id == 479 || id == 480 || clwIn(id, 493, 495);
 }
 
-unsigned toUnsigned(double v) {
+unsigned clwToUnsigned(double v) {
     if (!(v > 0.0))
         return 0;
     if (v >= 4294967295.0)
@@ -49,7 +49,7 @@ unsigned toUnsigned(double v) {
 
 // The packed key of a Unix time: dates beyond the stamp's range sort after
 // every record.
-uint32_t packKey(double unixTime, int yearBase) {
+uint32_t clwPackKey(double unixTime, int yearBase) {
     const double v = packTimestamp(unixTime, yearBase);
     if (!(v > 0.0))
         return 0;
@@ -88,7 +88,7 @@ void XCClwFile::resetFactors() {
 }
 
 double XCClwFile::scaleFactor(int identifier) const {
-    return isExponentVariable(identifier) ? m_factors[identifier - 300] : 1.0;
+    return clwIsExponentVariable(identifier) ? m_factors[identifier - 300] : 1.0;
 }
 
 XCClwFile::ScaleRule XCClwFile::scaleRuleOf(int id) const {
@@ -104,67 +104,67 @@ XCClwFile::ScaleRule XCClwFile::scaleRuleOf(int id) const {
         r.readMul = readMul;
         return r;
     };
-    if (inTriple(id, 0, 7) || inTriple(id, 56, 58))
+    if (clwInTriple(id, 0, 7) || clwInTriple(id, 56, 58))
         return factor(320);
-    if (inTriple(id, 8, 11))
+    if (clwInTriple(id, 8, 11))
         return factor(321);
-    if (inTriple(id, 12, 35) || inTriple(id, 45, 51))
+    if (clwInTriple(id, 12, 35) || clwInTriple(id, 45, 51))
         return factor(322);
-    if (inTriple(id, 36, 43))
+    if (clwInTriple(id, 36, 43))
         return fixed(100.0, 0.01);
-    if (inTriple(id, 44, 44) || inTriple(id, 55, 55))
+    if (clwInTriple(id, 44, 44) || clwInTriple(id, 55, 55))
         return factor(475);
-    if (inTriple(id, 52, 54))
+    if (clwInTriple(id, 52, 54))
         return factor(494);
-    if (inTriple(id, 59, 59))
+    if (clwInTriple(id, 59, 59))
         return factor(393);
 
-    if (inTriple(id, 1003, 1004) || inTriple(id, 1009, 1011) || inTriple(id, 1017, 1028) ||
-        inTriple(id, 1045, 1060) || inTriple(id, 1064, 1065) || inTriple(id, 1070, 1071))
+    if (clwInTriple(id, 1003, 1004) || clwInTriple(id, 1009, 1011) || clwInTriple(id, 1017, 1028) ||
+        clwInTriple(id, 1045, 1060) || clwInTriple(id, 1064, 1065) || clwInTriple(id, 1070, 1071))
         return factor(322);
-    if (inTriple(id, 1005, 1005) || inTriple(id, 1061, 1063) || inTriple(id, 1066, 1069) ||
-        inTriple(id, 1072, 1075))
+    if (clwInTriple(id, 1005, 1005) || clwInTriple(id, 1061, 1063) || clwInTriple(id, 1066, 1069) ||
+        clwInTriple(id, 1072, 1075))
         return factor(321);
-    if (inTriple(id, 1006, 1008))
+    if (clwInTriple(id, 1006, 1008))
         return factor(320);
-    if (inTriple(id, 1012, 1014))
+    if (clwInTriple(id, 1012, 1014))
         return factor(494);
-    if (inTriple(id, 1015, 1015))
+    if (clwInTriple(id, 1015, 1015))
         return factor(466);
-    if (inTriple(id, 1016, 1016))
+    if (clwInTriple(id, 1016, 1016))
         return factor(480);
-    if (inTriple(id, 1030, 1037))
+    if (clwInTriple(id, 1030, 1037))
         return factor(495);
 
     for (int k = 0; k < 8; ++k)
-        if (inTriple(id, 1774 + k, 1774 + k, 50))
+        if (clwInTriple(id, 1774 + k, 1774 + k, 50))
             return factor(418 + k);
-    if (inTriple(id, 1782, 1790, 50))
+    if (clwInTriple(id, 1782, 1790, 50))
         return factor(479);
 
-    if (in(id, 63, 80) || in(id, 825, 840) || in(id, 844, 846) || in(id, 851, 866) || in(id, 870, 872) ||
-        in(id, 905, 964))
+    if (clwIn(id, 63, 80) || clwIn(id, 825, 840) || clwIn(id, 844, 846) || clwIn(id, 851, 866) ||
+        clwIn(id, 870, 872) || clwIn(id, 905, 964))
         return fixed(100.0, 0.01);
     if (id == 847 || id == 873)
         return fixed(1000.0, 0.001);
-    if (in(id, 1300, 1599))
+    if (clwIn(id, 1300, 1599))
         return fixed(10.0, 0.1);
-    if (in(id, 500, 799))
+    if (clwIn(id, 500, 799))
         return factor(493);
-    if (in(id, 800, 802))
+    if (clwIn(id, 800, 802))
         return factor(320);
-    if (in(id, 817, 823) || in(id, 897, 900)) {
+    if (clwIn(id, 817, 823) || clwIn(id, 897, 900)) {
         // The selector is read at each conversion.
         const int s = findHeaderVariable(391);
         const XCValue& v = s >= 0 ? m_headerVars[static_cast<size_t>(s)].value : XCValue();
         const bool selected = v.getType() == XCValue::TypeDouble && stdTruncate(v.getDouble()) == 11;
         return factor(selected ? 321 : 322);
     }
-    if (in(id, 848, 850) || in(id, 874, 876) || in(id, 879, 880))
+    if (clwIn(id, 848, 850) || clwIn(id, 874, 876) || clwIn(id, 879, 880))
         return factor(494);
-    if (in(id, 890, 895) || in(id, 2108, 2115) || id == 2218 || id == 2219 || id == 2224 || id == 2225 ||
-        id == 2230 || id == 2231 || id == 2318 || id == 2319 || in(id, 2324, 2331) || id == 2418 ||
-        id == 2419 || in(id, 2424, 2431))
+    if (clwIn(id, 890, 895) || clwIn(id, 2108, 2115) || id == 2218 || id == 2219 || id == 2224 ||
+        id == 2225 || id == 2230 || id == 2231 || id == 2318 || id == 2319 || clwIn(id, 2324, 2331) ||
+        id == 2418 || id == 2419 || clwIn(id, 2424, 2431))
         return factor(322);
     if (id == 313 || id == 3010 || id == 3020) {
         r.kind = ScaleRule::Date;
@@ -263,7 +263,7 @@ bool XCClwFile::readHeader() {
     m_version[6] = 0;
     const int fileVersion = readBe16(start + 16);
     const int headerLength = readBe16(start + 18);
-    if (fileVersion != 0 || headerLength < kClwMinHeaderLength || headerLength > kMaxHeaderLength)
+    if (fileVersion != 0 || headerLength < kClwMinHeaderLength || headerLength > kClwMaxHeaderLength)
         return false;
     std::vector<uint8_t> header(static_cast<size_t>(headerLength));
     if (!readFullyAt(m_fd, 0, header.data(), header.size()) || !checkSumByte(header.data(), header.size(), 0))
@@ -311,10 +311,10 @@ bool XCClwFile::readHeader() {
             periodSeconds = v;
         } else if (id == 322) {
             m_factors[id - 300] = std::pow(10.0, v) * 0.001;
-        } else if (isExponentVariable(id)) {
+        } else if (clwIsExponentVariable(id)) {
             m_factors[id - 300] = std::pow(10.0, v);
         } else if (id == 426) {
-            m_sampleCount = toUnsigned(v);
+            m_sampleCount = clwToUnsigned(v);
         } else if (id == 489) {
             samplesOn = v != 0.0;
         }
@@ -534,7 +534,7 @@ uint32_t XCClwFile::recordDateWord() const {
 }
 
 uint8_t XCClwFile::keyByte(int variable) const {
-    return variable < 0 ? 0 : static_cast<uint8_t>(toUnsigned(getRecordDouble(variable)) & 0xFF);
+    return variable < 0 ? 0 : static_cast<uint8_t>(clwToUnsigned(getRecordDouble(variable)) & 0xFF);
 }
 
 int64_t XCClwFile::sampleBlockSize() const {
@@ -655,7 +655,7 @@ int XCClwFile::findRecord(const XCDateTime& date, uint8_t key1, uint8_t key2, in
         return -2;
     if (date.getYear() < m_yearBase)
         return recordCount() > 0 ? 0 : -1;
-    return m_index->findEntry(packKey(date.toUnixTime(), m_yearBase), key1, key2, mode);
+    return m_index->findEntry(clwPackKey(date.toUnixTime(), m_yearBase), key1, key2, mode);
 }
 
 int64_t XCClwFile::walkRecords(const std::function<bool(int64_t, bool, int64_t)>& visit, bool& cuttable) {

@@ -122,7 +122,10 @@ void XCDriverConnectionGenericBase::execute(XCDeviceTransaction* transaction, bo
         setIoState(IO_IDLE);
         return;
     }
-    m_connection->flush();
+    // A step that sends nothing waits for the rest of an answer already on
+    // its way (a stream of data subpackets): what has arrived is kept.
+    if (transaction->getRequestLength() > 0)
+        m_connection->flush();
     int extraWait = 0;
     if (hasBridge()) {
         int all = isBridgeForAllStations();
@@ -187,6 +190,9 @@ int XCDriverConnectionGenericBase::receiveAnswer(XCDeviceTransaction* transactio
             int fed = feedAnswer(transaction, buffer, got);
             if (fed != 0)
                 return fed > 0 ? 1 : 0;
+            // More of the answer may be there already: read on at once, so
+            // an answer taken byte by byte is not slowed to 5 ms a byte.
+            continue;
         }
         sleepMs(5);
     }

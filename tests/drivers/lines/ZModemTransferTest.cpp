@@ -1,0 +1,293 @@
+// The ZModem transfers of XCZModemTransfer over a serial generic line, with
+// lrzsz's rz and sz on the other end of a socat pty pair.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include "LinePeers.h"
+#include "drivers/framework/XCDriverConnectionGRS.h"
+#include "drivers/framework/XCZModemTransfer.h"
+#include "drivers/lines/XCConnectionRS.h"
+#include "foundation/sys/ThreadSupport.h"
+#include "support/RunProgram.h"
+#include "support/ScratchFolder.h"
+#include "support/WaitUntil.h"
+
+namespace {
+// A program whose standard input and output are the far end of the pty
+// pair, started in a folder of its own; stopped by its pid.
+class PtyProgram {
+public:
+    PtyProgram(const std::string& tty, const std::string& folder, const std::vector<std::string>& argv,
+               const std::string& errorFile) {
+        std::vector<char*> args;
+        for (const std::string& a : argv)
+            args.push_back(const_cast<char*>(a.c_str()));
+        args.push_back(nullptr);
+        m_pid = fork();
+        if (m_pid == 0) {
+            int fd = open(tty.c_str(), O_RDWR | O_NOCTTY);
+            int err = open(errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            if (fd < 0 || chdir(folder.c_str()) != 0)
+                _exit(126);
+            termios tio;
+            if (tcgetattr(fd, &tio) == 0) {
+                cfmakeraw(&tio);
+                tcsetattr(fd, TCSANOW, &tio);
+            }
+            dup2(fd, 0);
+            dup2(fd, 1);
+            if (err >= 0)
+                dup2(err, 2);
+            execv(args[0], args.data());
+            _exit(127);
+        }
+    }
+    ~PtyProgram() {
+        if (m_pid > 0 && !m_done) {
+            kill(m_pid, SIGKILL);
+            waitpid(m_pid, nullptr, 0);
+        }
+    }
+    // The exit code once the program ended within timeoutMs, else -1.
+    int waitExit(int timeoutMs) {
+        bool ended = waitUntil(
+            [this] {
+                if (m_done)
+                    return true;
+                int status;
+                if (waitpid(m_pid, &status, WNOHANG) == m_pid) {
+                    m_done = true;
+                    m_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+                }
+                return m_done;
+            },
+            timeoutMs);
+        return ended ? m_code : -1;
+    }
+
+private:
+    pid_t m_pid = -1;
+    bool m_done = false;
+    int m_code = -1;
+};
+
+// A serial generic line on port 2 (the pty's line end) with a short line
+// time-out; the transfer's answers wait 1.5 s at most (lrzsz answers at
+// once; its trailing "OO" is sometimes lost as sz closes its terminal).
+struct ZModemLine {
+    XCDriverConnectionGRS line;
+    XCZModemTransfer transfer{&line};
+    ZModemLine() {
+        static_cast<XCConnectionRS*>(line.getConnection())->setPort(2);
+        line.setTimeOut(100);
+        transfer.setAnswerTimeout(1500);
+        transfer.setReceiveStartTime(5000);
+    }
+};
+
+struct Content {
+    const char* name;
+    std::string bytes;
+};
+
+std::vector<Content> zmodemContents() {
+    std::string big;
+    uint32_t x = 12345;
+    for (int i = 0; i < 2600; ++i) {
+        x = x * 1103515245u + 12345u;
+        big.push_back(static_cast<char>(x >> 16));
+    }
+    std::string flow;
+    const char pattern[] = {0x11, 0x13, 0x18,       0x18,       0x11,      0x0D,
+                            0x13, 0x10, char(0x91), char(0x93), char(0x8D)};
+    for (int i = 0; i < 1100; ++i)
+        flow.push_back(pattern[i % sizeof(pattern)]);
+    return {
+        {"empty.bin", ""}, {"small.txt", "Set-up of the analyser\r\n"}, {"big.bin", big}, {"flow.bin", flow}};
+}
+
+bool filesIdentical(const std::string& a, const std::string& b) {
+    ProgramResult r = runProgram({"/usr/bin/cmp", a, b}, "", 10000);
+    return r.started && !r.timedOut && r.exitCode == 0;
+}
+
+std::string errorText(const ScratchFolder& folder) {
+    return folder.read("peer.err");
+}
+} // namespace
+
+TEST(ZModemTransfer, AFileSentByTheServerArrivesThroughRz) {
+    for (const Content& c : zmodemContents()) {
+        SCOPED_TRACE(c.name);
+        ScratchFolder work;
+        work.write(c.name, c.bytes);
+        work.makeDirs("in");
+        PtyPair pty;
+        ASSERT_TRUE(pty.ready());
+        PtyProgram rz(pty.slaveEnd(), work.at("in"), {"/usr/bin/rz", "-b", "-y", "-q"}, work.at("peer.err"));
+        ZModemLine z;
+        ASSERT_EQ(1, z.line.open());
+        FILE* f = std::fopen(work.at(c.name).c_str(), "rb");
+        ASSERT_NE(nullptr, f);
+        int outcome = z.transfer.sendFile(f, c.name);
+        std::fclose(f);
+        EXPECT_EQ(XCZModemTransfer::DONE, outcome);
+        EXPECT_EQ(0, rz.waitExit(20000)) << errorText(work);
+        EXPECT_TRUE(filesIdentical(work.at(c.name), work.at(std::string("in/") + c.name)));
+    }
+}
+
+TEST(ZModemTransfer, AFileSentWithSzIsReceived) {
+    // sz streams by default; with a window it asks for acknowledgements.
+    const std::vector<std::string> modes[] = {{}, {"-w", "1024"}};
+    for (const std::vector<std::string>& extra : modes) {
+        for (const Content& c : zmodemContents()) {
+            // The acknowledged subpackets need a file of several.
+            if (!extra.empty() && c.bytes.size() < 2048)
+                continue;
+            SCOPED_TRACE(std::string(c.name) + (extra.empty() ? "" : " with a window"));
+            ScratchFolder work;
+            work.write(c.name, c.bytes);
+            PtyPair pty;
+            ASSERT_TRUE(pty.ready());
+            ZModemLine z;
+            ASSERT_EQ(1, z.line.open());
+            std::vector<std::string> argv = {"/usr/bin/sz", "-b", "-vvv"};
+            argv.insert(argv.end(), extra.begin(), extra.end());
+            argv.push_back(work.at(c.name));
+            PtyProgram sz(pty.slaveEnd(), work.path(), argv, work.at("peer.err"));
+            // sz announces itself first (its verbose trace names the header
+            // it sent): a receiver that answers before sz reads would get a
+            // second file header only after sz's own 5 s pause.
+            ASSERT_TRUE(
+                waitUntil([&] { return errorText(work).find("ZRQINIT") != std::string::npos; }, 20000))
+                << errorText(work);
+            FILE* out = std::fopen(work.at("received.bin").c_str(), "w+b");
+            ASSERT_NE(nullptr, out);
+            long length = -2;
+            int outcome = z.transfer.receiveFile(out, length);
+            std::fclose(out);
+            EXPECT_EQ(XCZModemTransfer::DONE, outcome);
+            EXPECT_EQ(static_cast<long>(c.bytes.size()), length);
+            EXPECT_EQ(0, sz.waitExit(20000)) << errorText(work);
+            EXPECT_TRUE(filesIdentical(work.at(c.name), work.at("received.bin")));
+        }
+    }
+}
+
+namespace {
+// The far end of the pty opened raw, for a peer scripted by the test.
+class RawPtyEnd {
+public:
+    explicit RawPtyEnd(const std::string& path) : m_fd(open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK)) {
+        termios tio;
+        if (m_fd >= 0 && tcgetattr(m_fd, &tio) == 0) {
+            cfmakeraw(&tio);
+            tcsetattr(m_fd, TCSANOW, &tio);
+        }
+    }
+    ~RawPtyEnd() {
+        if (m_fd >= 0)
+            close(m_fd);
+    }
+    bool isOpen() const { return m_fd >= 0; }
+    // Reads until the bytes seen so far contain the marker, at most
+    // timeoutMs; everything read is kept.
+    bool waitFor(const std::string& marker, int timeoutMs) {
+        return waitUntil(
+            [&] {
+                char chunk[512];
+                ssize_t got;
+                while ((got = read(m_fd, chunk, sizeof(chunk))) > 0)
+                    m_seen.append(chunk, static_cast<size_t>(got));
+                return m_seen.find(marker) != std::string::npos;
+            },
+            timeoutMs);
+    }
+    void send(const std::string& bytes) {
+        ASSERT_EQ(static_cast<ssize_t>(bytes.size()), write(m_fd, bytes.data(), bytes.size()));
+    }
+
+private:
+    int m_fd;
+    std::string m_seen;
+};
+
+const std::string kZmCancel = std::string(8, '\x18') + std::string(10, '\x08');
+} // namespace
+
+TEST(ZModemTransfer, APeerThatCancelsOrFallsSilentEndsTheTransfer) {
+    ScratchFolder work;
+    work.write("file.bin", std::string(3000, 'x'));
+    struct Case {
+        const char* what;
+        bool sending;
+        bool peerCancels;
+        int outcome;
+        int maxMs;
+    } cases[] = {
+        // A cancel ends the transfer at once; silence after the tries of
+        // 300 + 100 ms each (three for a start, one for a receiving start).
+        {"sender, peer cancels", true, true, XCZModemTransfer::CANCELLED, 1000},
+        {"receiver, peer cancels", false, true, XCZModemTransfer::CANCELLED, 1000},
+        {"sender, peer silent", true, false, XCZModemTransfer::FAILED, 3000},
+        {"receiver, peer silent", false, false, XCZModemTransfer::FAILED, 2500},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PtyPair pty;
+        ASSERT_TRUE(pty.ready());
+        RawPtyEnd peer(pty.slaveEnd());
+        ASSERT_TRUE(peer.isOpen());
+        ZModemLine z;
+        z.transfer.setAnswerTimeout(300);
+        z.transfer.setReceiveStartTime(300);
+        ASSERT_EQ(1, z.line.open());
+        std::thread script;
+        if (c.peerCancels)
+            script = std::thread([&] {
+                // The transfer start ("rz" and ZRQINIT) or the receiver's ZRINIT.
+                if (peer.waitFor(c.sending ? "rz\r**\x18"
+                                             "B00"
+                                           : "**\x18"
+                                             "B01",
+                                 10000))
+                    peer.send(kZmCancel);
+            });
+        uint32_t begin = getTickCountMs();
+        int outcome;
+        if (c.sending) {
+            FILE* f = std::fopen(work.at("file.bin").c_str(), "rb");
+            ASSERT_NE(nullptr, f);
+            outcome = z.transfer.sendFile(f, "file.bin");
+            std::fclose(f);
+        } else {
+            FILE* out = std::fopen(work.at("out.bin").c_str(), "w+b");
+            ASSERT_NE(nullptr, out);
+            long length = 0;
+            outcome = z.transfer.receiveFile(out, length);
+            std::fclose(out);
+        }
+        int elapsed = static_cast<int>(tickDiffMs(getTickCountMs(), begin));
+        if (script.joinable())
+            script.join();
+        EXPECT_EQ(c.outcome, outcome);
+        EXPECT_LE(elapsed, c.maxMs);
+        // A transfer that gave up tells the silent peer so.
+        if (!c.peerCancels)
+            EXPECT_TRUE(peer.waitFor(kZmCancel, 2000));
+    }
+}
