@@ -35,9 +35,14 @@ void XCSystemEventsServer::post(SystemEvent* event, const XCWString& text) {
     SaveSystemEvent(owned->code(), text);
 }
 
-void XCSystemEventsServer::SaveSystemEvent(int code, const XCWString& text) {
+XCDateTime XCSystemEventsServer::currentDate() const {
     XCDateTime now;
     now.setToNowUtc();
+    return now;
+}
+
+void XCSystemEventsServer::SaveSystemEvent(int code, const XCWString& text) {
+    const XCDateTime now = currentDate();
     std::lock_guard<std::mutex> lock(m_mutex);
     if (m_saving.load()) {
         XCString utf8;

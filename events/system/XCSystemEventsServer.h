@@ -62,6 +62,10 @@ public:
     unsigned long getPostCount() const { return m_posts.load(); }
     size_t bufferedCount() const;
 
+protected:
+    // The date an event is stamped with: now, in UTC.
+    virtual XCDateTime currentDate() const;
+
 private:
     struct BufferedSystemEvent {
         XCDateTime date;
