@@ -251,9 +251,10 @@ TEST(AnnotatedRecordFile, DeletingAPeriodRemovesExactlyItAndRebasesTheTexts) {
             peerEntries += (peerEntries.empty() ? "" : " ") + line.substr(quote + 1, line.size() - quote - 2);
         }
         EXPECT_EQ(peerEntries, c.entries) << dump;
-        if (*c.texts != 0)
+        if (*c.texts != 0) {
             EXPECT_NE(dump.find(" 16 \"" + std::string(c.texts).substr(0, 2) + "\""), std::string::npos)
                 << dump;
+        }
         EXPECT_TRUE(
             folderEntries(dir.path()).count("Alarm 03-2024.dat.r" + std::to_string(f.recordCount())) == 0);
     }
