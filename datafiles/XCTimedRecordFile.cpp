@@ -56,10 +56,28 @@ int64_t fileSizeOf(int fd) {
 
 } // namespace
 
+const XCTimedRecordFile::HeaderLayout XCTimedRecordFile::kEvaHeaderLayout = {
+    EvaFileHeader::kLength, 28, 30, 10, 10, 6, 16, 12};
+
 XCTimedRecordFile::XCTimedRecordFile(int recordLength, int yearBase, bool rejectEqualDates, bool acceptsCrc,
                                      bool sortsLateRecords)
-    : m_recordLength(recordLength), m_rejectEqualDates(rejectEqualDates), m_yearBase(yearBase),
-      m_defaultYearBase(yearBase), m_acceptsCrc(acceptsCrc), m_sortsLateRecords(sortsLateRecords) {}
+    : m_layout(kEvaHeaderLayout), m_headerLength(kEvaHeaderLayout.length), m_recordLength(recordLength),
+      m_rejectEqualDates(rejectEqualDates), m_yearBase(yearBase), m_defaultYearBase(yearBase),
+      m_acceptsCrc(acceptsCrc), m_sortsLateRecords(sortsLateRecords) {}
+
+XCTimedRecordFile::XCTimedRecordFile(const HeaderLayout& layout, int recordLength, int yearBase,
+                                     bool rejectEqualDates)
+    : m_layout(layout), m_headerLength(layout.length), m_recordLength(recordLength),
+      m_rejectEqualDates(rejectEqualDates), m_yearBase(yearBase), m_defaultYearBase(yearBase),
+      m_acceptsCrc(false), m_sortsLateRecords(false) {}
+
+bool XCTimedRecordFile::completeRecord(uint8_t*) {
+    return true;
+}
+
+bool XCTimedRecordFile::adjustKeptRecord(uint8_t*) {
+    return false;
+}
 
 XCTimedRecordFile::~XCTimedRecordFile() {
     close();
@@ -74,14 +92,19 @@ int XCTimedRecordFile::open(const XCWString& path, bool readOnly) {
     if (m_fd < 0)
         return 0;
 
-    uint8_t header[EvaFileHeader::kLength];
+    const HeaderLayout& layout = m_layout;
+    std::vector<uint8_t> headerBytes(static_cast<size_t>(layout.length));
+    uint8_t* header = headerBytes.data();
     const int64_t size = fileSizeOf(m_fd);
-    const int mode = size >= 0 && readFullyAt(m_fd, 0, header, sizeof header) ? readBe16(header + 28) : -1;
-    if (mode < 0 || mode > 1 || (mode == 1 && !m_acceptsCrc) || !checkBlock(header, sizeof header, mode)) {
+    int mode = -1;
+    if (size >= 0 && readFullyAt(m_fd, 0, header, headerBytes.size()))
+        mode = layout.modeOffset < 0 ? 0 : readBe16(header + layout.modeOffset);
+    if (mode < 0 || mode > 1 || (mode == 1 && !m_acceptsCrc) ||
+        !checkBlock(header, headerBytes.size(), mode)) {
         close();
         return 0;
     }
-    const int64_t count = (size - EvaFileHeader::kLength) / m_recordLength;
+    const int64_t count = (size - layout.length) / m_recordLength;
     if (count > INT_MAX) {
         close();
         return 0;
@@ -89,7 +112,7 @@ int XCTimedRecordFile::open(const XCWString& path, bool readOnly) {
     if (!readOnly) {
         removeStaleRewrites(path);
         // A record cut short at the end (an append interrupted) is cut off.
-        const int64_t whole = EvaFileHeader::kLength + count * m_recordLength;
+        const int64_t whole = layout.length + count * m_recordLength;
         if (whole < size) {
             if (ftruncate(m_fd, static_cast<off_t>(whole)) == 0)
                 logMessage(LogWarning, L"Cut %lld bytes of a record cut short off '%ls'",
@@ -99,12 +122,12 @@ int XCTimedRecordFile::open(const XCWString& path, bool readOnly) {
                            errno);
         }
     }
-    copyText(m_name, header, 10);
-    copyText(m_version, header + 10, 6);
-    copyText(m_device, header + 16, 12);
+    copyText(m_name, header, static_cast<size_t>(layout.nameWidth));
+    copyText(m_version, header + layout.versionOffset, static_cast<size_t>(layout.versionWidth));
+    copyText(m_device, header + layout.deviceOffset, static_cast<size_t>(layout.deviceWidth));
     m_checksumMode = mode;
-    m_yearBase = EvaFileHeader::yearOfStoredBase(readBe16(header + 30));
-    m_headerLength = EvaFileHeader::kLength;
+    m_yearBase = EvaFileHeader::yearOfStoredBase(readBe16(header + layout.yearBaseOffset));
+    m_headerLength = layout.length;
     m_count = static_cast<int>(count);
     m_buffer.assign(static_cast<size_t>(m_recordLength), 0);
     m_path = path;
@@ -272,6 +295,8 @@ int XCTimedRecordFile::appendRecord() {
         if (time < floor || (time == floor && m_rejectEqualDates))
             return 0;
     }
+    if (!completeRecord(m_buffer.data()))
+        return 0;
     sealRecord(m_buffer.data());
 
     const size_t length = static_cast<size_t>(m_recordLength);
@@ -410,7 +435,16 @@ int XCTimedRecordFile::deleteRecords(const XCDateTime& from, const XCDateTime& t
         end = to > m_lastDate ? m_count : start;
     if (end <= start)
         return 1;
+    return removeRecords(start, end - start);
+}
 
+int XCTimedRecordFile::removeRecords(int first, int count) {
+    if (m_fd < 0 || m_readOnly || first < 0 || count < 0 || first > m_count - count)
+        return 0;
+    if (count == 0)
+        return 1;
+    const int start = first;
+    const int end = first + count;
     std::string host;
     if (!widePathToHost(m_path, host))
         return 0;
@@ -422,19 +456,36 @@ int XCTimedRecordFile::deleteRecords(const XCDateTime& from, const XCDateTime& t
     XCAtomicFile out;
     if (!out.open(host, 0600))
         return 0;
-    std::vector<uint8_t> chunk(4096);
+    beginDeletion();
+    // Whole records go through in blocks of about 4096 bytes, so that each
+    // kept record can be shown to adjustKeptRecord.
+    const int64_t recordLength = m_recordLength;
+    const int64_t perBlock = std::max<int64_t>(1, 4096 / recordLength);
+    std::vector<uint8_t> chunk(static_cast<size_t>(perBlock * recordLength));
     auto copy = [&](int64_t begin, int64_t stop) {
         for (int64_t pos = begin; pos < stop;) {
             const size_t n =
                 static_cast<size_t>(std::min<int64_t>(stop - pos, static_cast<int64_t>(chunk.size())));
-            if (!readFullyAt(m_fd, pos, chunk.data(), n) || !out.write(chunk.data(), n))
+            if (!readFullyAt(m_fd, pos, chunk.data(), n))
+                return false;
+            // Bytes after the header are records, apart from a cut-short
+            // tail, which is copied as it is.
+            for (int64_t r = pos < m_headerLength ? m_headerLength - pos : 0;
+                 r + recordLength <= static_cast<int64_t>(n); r += recordLength) {
+                uint8_t* record = chunk.data() + r;
+                if (checkRecord(record) && adjustKeptRecord(record))
+                    sealRecord(record);
+            }
+            if (!out.write(chunk.data(), n))
                 return false;
             pos += static_cast<int64_t>(n);
         }
         return true;
     };
-    if (!copy(0, cutFrom) || !copy(cutTo, size) || !commitDataRewrite(out, m_path, false))
+    if (!copy(0, m_headerLength) || !copy(m_headerLength, cutFrom) || !copy(cutTo, size) ||
+        !beforeReplace(m_count - (end - start)) || !commitDataRewrite(out, m_path, false))
         return 0;
+    afterReplace();
     const XCWString path = m_path;
     close();
     return open(path, false);

@@ -8,8 +8,10 @@
 
 class XCValue;
 
-// The common body of the event files (EVA, LOG, EVE): the 34-byte header of
-// EvaFileHeader followed by fixed-length records sorted by time. Each record
+// The common body of the timed record files (EVA, LOG, EVE, the system-event
+// and event record files): a header (by default the 34-byte header of
+// EvaFileHeader; the layout is a constructor parameter) followed by
+// fixed-length records sorted by time. Each record
 // starts with a packed time stamp (big-endian, relative to the header's year
 // base) and ends with its check: the 8-bit sum byte, or in checksum mode 1
 // the CRC-16/MODBUS of the bytes before the last two, low byte first.
@@ -22,6 +24,22 @@ class XCValue;
 // are sorted in (rather than refused).
 class XCTimedRecordFile : public XCFile {
 public:
+    // Where the header keeps its fields. The name text starts at byte 0;
+    // the check is the header's last byte (mode 0) or last two (mode 1).
+    struct HeaderLayout {
+        int length;
+        // Big-endian checksum mode; -1 when the format has none (mode 0).
+        int modeOffset;
+        // Big-endian stored year base (EvaFileHeader::yearOfStoredBase).
+        int yearBaseOffset;
+        int nameWidth; // at most 20
+        int versionOffset;
+        int versionWidth; // 0: no version text (at most 6)
+        int deviceOffset;
+        int deviceWidth; // 0: no device text (at most 12)
+    };
+    static const HeaderLayout kEvaHeaderLayout;
+
     ~XCTimedRecordFile() override;
 
     int open(const XCWString& path, bool readOnly) override;
@@ -35,6 +53,9 @@ public:
     // replaced atomically and opened again. An empty period removes
     // nothing and succeeds; a read-only file fails.
     int deleteRecords(const XCDateTime& from, const XCDateTime& to) override;
+    // Removes `count` records from index `first` the same way; 0 when the
+    // range lies outside the file or the file is read-only.
+    int removeRecords(int first, int count);
 
     // Loads the record into the buffer; 0 when the index is outside the
     // file, the read is short or the check fails.
@@ -77,6 +98,36 @@ public:
 protected:
     XCTimedRecordFile(int recordLength, int yearBase, bool rejectEqualDates, bool acceptsCrc,
                       bool sortsLateRecords);
+    XCTimedRecordFile(const HeaderLayout& layout, int recordLength, int yearBase, bool rejectEqualDates);
+
+    // Called by appendRecord once the record has passed the time-order
+    // check, before its check byte is computed and it is written: a file
+    // with a companion file stores there what belongs to the record and
+    // notes its position in the record. False refuses the append.
+    virtual bool completeRecord(uint8_t* record);
+
+    // The steps of deleteRecords for a file with a companion file, which
+    // must follow the records. beginDeletion comes first; adjustKeptRecord
+    // sees every valid record that stays, in file order, before it is
+    // written into the replacement (it may change the record; its check
+    // byte is computed again); beforeReplace runs once the replacement is
+    // complete, before it takes the file's place, and can refuse it;
+    // afterReplace runs once it has. keptRecords is the record count of
+    // the replacement. The record file is closed and opened
+    // again after afterReplace.
+    virtual void beginDeletion() {}
+    virtual bool adjustKeptRecord(uint8_t* record);
+    virtual bool beforeReplace(int keptRecords) {
+        static_cast<void>(keptRecords);
+        return true;
+    }
+    virtual void afterReplace() {}
+
+    // The bytes of the record in the buffer (empty while closed).
+    uint8_t* recordBytes() { return m_buffer.empty() ? nullptr : m_buffer.data(); }
+    const uint8_t* recordBytes() const { return m_buffer.empty() ? nullptr : m_buffer.data(); }
+    void markRecordChanged() { m_dirty = true; }
+    bool isReadOnly() const { return m_readOnly; }
 
     // A record field of the buffer by its EvaValueCodec type code: read as
     // a double (0 when the file is closed), or written, which marks the
@@ -96,7 +147,8 @@ private:
     void updateBounds(int insertedAt, double time);
 
     XCWString m_path;
-    char m_name[11] = {};
+    const HeaderLayout m_layout;
+    char m_name[21] = {};
     char m_version[7] = {};
     char m_device[13] = {};
     XCDateTime m_firstDate;

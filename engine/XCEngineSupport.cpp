@@ -360,7 +360,8 @@ void XCEngineSupport::loadDefaultCfg() {
 }
 
 void XCEngineSupport::loadPreferences() {
-    m_systemEvents->loadPreferences(findDefaultCfgNode(L"preferences/saveSystemEvents"));
+    m_systemEvents->setDataPath(m_setup->getDataPath());
+    m_systemEvents->readPreferences(findDefaultCfgNode(L"preferences"));
     m_setup->loadSmtpSettings(findDefaultCfgNode(L"preferences/smtp"));
     m_setup->loadSmsSettings(findDefaultCfgNode(L"preferences/sms"));
     m_setup->loadRssSettings(findDefaultCfgNode(L"preferences/rss"));

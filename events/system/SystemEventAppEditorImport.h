@@ -2,9 +2,9 @@
 
 #include "events/system/SystemEvent.h"
 
-// The editor has read the application from the server to open it.
+// APP_EDITOR_IMPORT: engine "getCommSystem.xml": the editor reads the application.
 class SystemEventAppEditorImport : public SystemEvent {
 public:
-    const wchar_t* getName() const override { return L"APP_EDITOR_IMPORT"; }
-    int getCode() const override { return 8193; }
+    SystemEventAppEditorImport() : SystemEvent(8193, L"APP_EDITOR_IMPORT") {}
+    ~SystemEventAppEditorImport() override = default;
 };

@@ -2,9 +2,9 @@
 
 #include "events/system/SystemEvent.h"
 
-// The communication system is starting its drivers.
+// COMMUNICATION_START: XCCommSystem::start, before any driver is started.
 class SystemEventCommunicationStart : public SystemEvent {
 public:
-    const wchar_t* getName() const override { return L"COMMUNICATION_START"; }
-    int getCode() const override { return 16; }
+    SystemEventCommunicationStart() : SystemEvent(16, L"COMMUNICATION_START") {}
+    ~SystemEventCommunicationStart() override = default;
 };

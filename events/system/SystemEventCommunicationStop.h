@@ -2,9 +2,9 @@
 
 #include "events/system/SystemEvent.h"
 
-// The communication system has stopped its drivers.
+// COMMUNICATION_STOP: XCCommSystem::stop, after every line and virtual driver has stopped.
 class SystemEventCommunicationStop : public SystemEvent {
 public:
-    const wchar_t* getName() const override { return L"COMMUNICATION_STOP"; }
-    int getCode() const override { return 15; }
+    SystemEventCommunicationStop() : SystemEvent(15, L"COMMUNICATION_STOP") {}
+    ~SystemEventCommunicationStop() override = default;
 };

@@ -2,10 +2,9 @@
 
 #include "events/system/SystemEvent.h"
 
-// A driver stopped hearing from its device and entered the time-out status;
-// the text posted with it is the driver's name.
+// DRIVER_COMM_ERROR: XCDriver::setStatus, when a driver's status changes to 34 (timeout).
 class SystemEventDriverCommunicationError : public SystemEvent {
 public:
-    const wchar_t* getName() const override { return L"DRIVER_COMM_ERROR"; }
-    int getCode() const override { return 46; }
+    SystemEventDriverCommunicationError() : SystemEvent(46, L"DRIVER_COMM_ERROR") {}
+    ~SystemEventDriverCommunicationError() override = default;
 };

@@ -2,9 +2,10 @@
 
 #include "events/system/SystemEvent.h"
 
-// The engine has reloaded its configuration.
+// ENGINE_COM_RESET: main loop after a reload on SIGUSR1; system "resetEngine.xml"; system
+// "reloadCfg.xml" and "setup.json".
 class SystemEventEngineComReset : public SystemEvent {
 public:
-    const wchar_t* getName() const override { return L"ENGINE_COM_RESET"; }
-    int getCode() const override { return 8196; }
+    SystemEventEngineComReset() : SystemEvent(8196, L"ENGINE_COM_RESET") {}
+    ~SystemEventEngineComReset() override = default;
 };

@@ -2,9 +2,9 @@
 
 #include "events/system/SystemEvent.h"
 
-// The engine has started.
+// SYSTEM_START: engine start, when the caller asks for the event.
 class SystemEventSystemStart : public SystemEvent {
 public:
-    const wchar_t* getName() const override { return L"SYSTEM_START"; }
-    int getCode() const override { return 0; }
+    SystemEventSystemStart() : SystemEvent(0, L"SYSTEM_START") {}
+    ~SystemEventSystemStart() override = default;
 };

@@ -2,9 +2,9 @@
 
 #include "events/system/SystemEvent.h"
 
-// The engine has stopped.
+// SYSTEM_STOP: engine stop, when the caller asks for the event.
 class SystemEventSystemStop : public SystemEvent {
 public:
-    const wchar_t* getName() const override { return L"SYSTEM_STOP"; }
-    int getCode() const override { return 1; }
+    SystemEventSystemStop() : SystemEvent(1, L"SYSTEM_STOP") {}
+    ~SystemEventSystemStop() override = default;
 };

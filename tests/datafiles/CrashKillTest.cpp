@@ -37,12 +37,14 @@
 #include "datafiles/StdFileLayout.h"
 #include "datafiles/XCClwFile.h"
 #include "datafiles/XCEvaFile.h"
+#include "datafiles/XCEventFile.h"
 #include "datafiles/XCEveFile.h"
 #include "datafiles/XCStdFile.h"
 #include "datafiles/XCTvfFile.h"
 #include "datafiles/XCTvvFile.h"
 #include "datafiles/XCVirtualFile.h"
 #include "datafiles/VirtualFileLayout.h"
+#include "foundation/codec/XCGuid.h"
 #include "model/values/XCValue.h"
 #include "support/RunProgram.h"
 #include "support/ScratchFolder.h"
@@ -577,6 +579,73 @@ private:
     File m_file;
 };
 
+// Event record files: records keyed by their time, the value in their
+// annotation text, so that every kill also checks that each record still
+// names its own text after deletions have moved the texts.
+class SucFormat : public Format {
+public:
+    std::string fileName() const override { return "2024/03/Alarm 03-2024.suc"; }
+    bool create(const std::string& path) override {
+        return createEventFile(widePath(path), EventFileHeader("EVENTv2.70", 2000)) == 1;
+    }
+    XCFile& file() override { return m_file; }
+    // Equal dates are appended, so the writer avoids the dates present.
+    bool takesEqualKeys() const override { return true; }
+    bool append(int key, int value) override {
+        if (!m_file.newRecord() || !m_file.setRecordTime(unixOfKey(key)))
+            return false;
+        m_file.setEventId(XCGuid(0x01020304u, 0x0506, 0x0708, 9, 10, 11, 12, 13, 14, 15, 16));
+        m_file.setValue(1);
+        m_file.setAnnotation(XCString(("v" + std::to_string(value)).c_str()));
+        return m_file.appendRecord() == 1;
+    }
+    void systemView(View& view) override {
+        for (int i = 0; i < m_file.recordCount(); ++i) {
+            XCDateTime d;
+            if (!m_file.readRecord(i) || !m_file.getRecordDate(d)) {
+                view.fault("record " + std::to_string(i) + " unreadable");
+                continue;
+            }
+            const std::string text = m_file.getAnnotation().data();
+            const int key = keyOfDate(d);
+            if (view.records.count(key))
+                view.fault("minute " + std::to_string(key) + " twice");
+            if (text.size() < 2 || text[0] != 'v') {
+                view.fault("minute " + std::to_string(key) + " has the text '" + text + "'");
+                continue;
+            }
+            view.records[key] = std::atoi(text.c_str() + 1);
+        }
+    }
+    void peerView(const std::string& path, View& view) override {
+        const std::string dump = peerOutput("event_file.py", {"dump", "suc", path});
+        if (dump.empty())
+            return view.fault("independent reader failed");
+        if (!linesWith(dump, "tail ").empty())
+            view.fault("a record cut short is left in the file");
+        int previous = -1;
+        for (const std::string& line : linesWith(dump, "record ")) {
+            const auto w = words(line);
+            int y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0;
+            if (w.size() < 8 || w[1] != "True" || w[4] != "0102030405060708090A0B0C0D0E0F10" ||
+                std::sscanf((w[2] + " " + w[3]).c_str(), "%d-%d-%d %d:%d:%d", &y, &mo, &d, &h, &mi, &s) !=
+                    6 ||
+                w[7].size() < 4 || w[7].compare(0, 2, "\"v") != 0) {
+                view.fault("damaged record or text: " + line);
+                continue;
+            }
+            const int minute = (d - 1) * 1440 + h * 60 + mi;
+            if (minute <= previous)
+                view.fault("records out of order or twice at minute " + std::to_string(minute));
+            previous = minute;
+            view.records[minute] = std::atoi(w[7].c_str() + 2);
+        }
+    }
+
+private:
+    XCEventFile m_file;
+};
+
 std::unique_ptr<Format> makeFormat(const std::string& name) {
     if (name == "STD")
         return std::unique_ptr<Format>(new StdFormat);
@@ -590,6 +659,8 @@ std::unique_ptr<Format> makeFormat(const std::string& name) {
         return std::unique_ptr<Format>(new TvfFormat);
     if (name == "EVA")
         return std::unique_ptr<Format>(new EventFormat<XCEvaFile, true>);
+    if (name == "SUC")
+        return std::unique_ptr<Format>(new SucFormat);
     return std::unique_ptr<Format>(new EventFormat<XCEveFile, false>);
 }
 
@@ -842,7 +913,7 @@ TEST_P(DataFileCrash, WriterKilledAtRandomMomentsLeavesNoWrongOrLostRecord) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryFormat, DataFileCrash,
-                         ::testing::Values("STD", "CLW", "Virtual", "TVV", "TVF", "EVA", "EVE"),
+                         ::testing::Values("STD", "CLW", "Virtual", "TVV", "TVF", "EVA", "EVE", "SUC"),
                          [](const ::testing::TestParamInfo<const char*>& info) {
                              return std::string(info.param);
                          });

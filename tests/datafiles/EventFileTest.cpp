@@ -414,3 +414,51 @@ TEST(EventFile, AppendKeepsTheChecksumModeAndReplacesAPartialRecord) {
                                            "record True 2024-03-05 11:00:00 3 4\n");
     }
 }
+
+TEST(EventFile, LogRecordTextsGiveTheKeysOfTheirKindAndCode) {
+    const struct {
+        unsigned kind;
+        unsigned code;
+        const char* detail;
+    } cases[] = {
+        {0, 0, "<textId>IDS_39495</textId>"},
+        {0, 6, "<textParams><textId>IDS_39498</textId><paramInteger>2</paramInteger></textParams>"},
+        {0, 3, "<textParams><textId>IDS_39497</textId><paramInteger>2</paramInteger></textParams>"},
+        {0, 11, "<textId>IDS_39501</textId>"},
+        {0, 10, "<textId>IDS_39489</textId>"},
+        {1, 12, "<textId>IDS_39516</textId>"},
+        {1, 17, "<textId>IDS_39092</textId>"},
+        {1, 24, "<textId>IDS_39535</textId>"},
+        {1, 1553, "<textStr>M1-E2</textStr>"},
+        {1, 1024 + 3, "<textStr>M0-S4</textStr>"},
+        {1, 1028, "<textId>IDS_39489</textId>"},
+        {1, 1536 + 2, "<textId>IDS_39489</textId>"},
+        {1, 1024 + 64 + 7, "<textStr>M4-S8</textStr>"},
+        {2, 2, "<textId>IDS_39519</textId>"},
+        {3, 115, "<textParams><textId>IDS_39543</textId><paramInteger>4</paramInteger></textParams>"},
+        {3, 116, "<textId>IDS_39489</textId>"},
+        {4, 2065, "<textParams><textId>IDS_39521</textId><paramStr>M1-S2</paramStr></textParams>"},
+        {4, 3072, "<textParams><textId>IDS_39523</textId><paramStr>M0-S1</paramStr></textParams>"},
+        {4, 4096, "<textId>IDS_39489</textId>"},
+        {9, 5, "<textId>IDS_39489</textId>"},
+    };
+    const char* groups[] = {"IDS_39490", "IDS_39491", "IDS_39492", "IDS_39493", "IDS_39494"};
+    for (const auto& c : cases) {
+        const std::string expected = std::string("<textId>") + (c.kind <= 4 ? groups[c.kind] : "IDS_39488") +
+                                     "</textId><textStr>: </textStr>" + c.detail;
+        EXPECT_STREQ(XCLogFile::recordText(c.kind, c.code).data(), expected.c_str())
+            << c.kind << " " << c.code;
+    }
+
+    // Read from a record: the kind and code are the record's 16-bit fields.
+    ScratchFolder dir;
+    const std::string path = dir.at("L 03-2024.eva");
+    ASSERT_EQ(1, writeEvaFile(widePath(path), EvaFileHeader("VirtualEngine", "LOGv4.04", "R", 2013)));
+    XCLogFile log;
+    ASSERT_EQ(log.open(widePath(path), false), 1);
+    ASSERT_TRUE(appendEva(log, at(1, 0), 4, 2065));
+    ASSERT_EQ(log.readRecord(0), 1);
+    XCValue text;
+    log.getRecordText(text);
+    EXPECT_NE(std::string(text.getString()).find("<paramStr>M1-S2</paramStr>"), std::string::npos);
+}

@@ -24,12 +24,7 @@ namespace {
 
 class TestEvent : public SystemEvent {
 public:
-    explicit TestEvent(int code) : m_code(code) {}
-    const wchar_t* getName() const override { return L"TEST"; }
-    int getCode() const override { return m_code; }
-
-private:
-    int m_code;
+    explicit TestEvent(int code) : SystemEvent(code, L"TEST") {}
 };
 
 // Keeps the code and text of every posted event.

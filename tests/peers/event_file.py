@@ -1,9 +1,14 @@
 #!/usr/bin/python3
-"""An independent reader and writer of the EVA/LOG and EVE event files.
+"""An independent reader and writer of the EVA/LOG and EVE event files, and
+a reader of the system-event files (sev) and event record files (suc) with
+their ".dat" annotation files.
 
 Usage:
   event_file.py dump eva|eve PATH    prints the header and records, one a line
   event_file.py write eva|eve PATH   writes a file from JSON on stdin
+  event_file.py dump sev|suc PATH    prints the header, the records with
+                                     their annotation texts, then the
+                                     entries of the ".dat" file
 
 Header, 34 bytes: name (10), version (6), device (12), NUL padded;
 checksum mode (>H), year base (>H: up to 79 is 2000+, 80..199 is 1900+,
@@ -19,6 +24,7 @@ Input of "write":
    "bad": [indices whose check is spoiled], "tail": "hex bytes appended"}
 """
 import json
+import os
 import struct
 import sys
 
@@ -69,6 +75,9 @@ def text(field):
 
 
 def dump(kind, path):
+    if kind in ANNOTATED:
+        dump_annotated(kind, path)
+        return
     raw = open(path, "rb").read()
     name, version, device, mode, stored = struct.unpack(">10s6s12sHH", raw[:32])
     base = base_year(stored)
@@ -88,6 +97,73 @@ def dump(kind, path):
         pos += size
     if pos < len(raw):
         out.append("tail %d" % (len(raw) - pos))
+    print("\n".join(out))
+
+
+# System-event file: header 24 bytes (text 20, >H year base, 0, sum byte);
+# records 12 bytes: >I packed time, >H code, >I annotation offset, 0, sum.
+# Event record file: header 14 bytes (text 10, >H year base, 0, sum byte);
+# records 26 bytes: >I packed time, GUID 16 (>IHH then 8 bytes), state (B),
+# >I annotation offset, sum. Annotation file: magic ("SYSTEM EVENTS
+# ANNOTATION v2.70", 30 bytes, or "ANNOTATIONv2.70\0", 16 bytes), then
+# entries of >H n followed by n bytes, the text and a zero byte.
+ANNOTATED = {
+    "sev": (24, 20, 12, 6, b"SYSTEM EVENTS ANNOTATION v2.70"),
+    "suc": (14, 10, 26, 21, b"ANNOTATIONv2.70\0"),
+}
+
+
+def companion(path):
+    head, name = os.path.split(path)
+    dot = name.rfind(".")
+    return os.path.join(head, (name[:dot + 1] if dot >= 0 else name) + "dat")
+
+
+def entry_at(dat, offset):
+    if offset == 0 or offset + 2 > len(dat):
+        return None
+    (n,) = struct.unpack(">H", dat[offset:offset + 2])
+    body = dat[offset + 2:offset + 2 + n]
+    if len(body) < n:
+        return None
+    return body.split(b"\0", 1)[0].decode("utf-8", "replace")
+
+
+def dump_annotated(kind, path):
+    hsize, base_at, size, off_at, magic = ANNOTATED[kind]
+    raw = open(path, "rb").read()
+    dat_path = companion(path)
+    dat = open(dat_path, "rb").read() if os.path.exists(dat_path) else b""
+    (stored,) = struct.unpack(">H", raw[base_at:base_at + 2])
+    base = base_year(stored)
+    out = ["header %s base %d %s %d" % (
+        json.dumps(text(raw[:base_at])), base, valid(raw[:hsize], 0), len(raw[:hsize]))]
+    pos = hsize
+    while pos + size <= len(raw):
+        rec = raw[pos:pos + size]
+        (w,) = struct.unpack(">I", rec[:4])
+        (offset,) = struct.unpack(">I", rec[off_at:off_at + 4])
+        if kind == "sev":
+            (code,) = struct.unpack(">H", rec[4:6])
+            fields = "%d" % code
+        else:
+            fields = "%s %d" % (rec[4:20].hex().upper(), rec[20])
+        note = entry_at(dat, offset)
+        out.append("record %s %s %s %d %s" % (
+            valid(rec, 0), unpack(w, base), fields, offset, json.dumps(note)))
+        pos += size
+    if pos < len(raw):
+        out.append("tail %d" % (len(raw) - pos))
+    if dat:
+        out.append("magic %s" % (dat[:len(magic)] == magic))
+        at = len(magic)
+        while at + 2 <= len(dat):
+            (n,) = struct.unpack(">H", dat[at:at + 2])
+            if at + 2 + n > len(dat):
+                out.append("entry-cut %d" % at)
+                break
+            out.append("entry %d %s" % (at, json.dumps(entry_at(dat, at))))
+            at += 2 + n
     print("\n".join(out))
 
 

@@ -1,0 +1,96 @@
+// The daemon's own system events in the month file, read by the independent
+// reader.
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/DaemonFixture.h"
+#include "foundation/time/XCDateTime.h"
+#include "support/RunProgram.h"
+#include "support/WaitUntil.h"
+
+namespace {
+
+std::string sysEventFileOf(const XCDateTime& now) {
+    char name[96];
+    std::snprintf(name, sizeof name, "mnt/f1/Data/%04d/%02d/systemEvents %02d-%04d.eve", now.getYear(),
+                  now.getMonth(), now.getMonth(), now.getYear());
+    return name;
+}
+
+// The codes of the records, in file order, as the independent reader reads
+// them; a record failing its check or a bad header shows as -1.
+std::vector<int> sysEventCodes(const std::string& path, std::string* dump = nullptr) {
+    ProgramResult r =
+        runProgram({"/usr/bin/python3", TELVARO_PEERS_DIR "/event_file.py", "dump", "sev", path});
+    std::vector<int> codes;
+    std::istringstream lines(r.output);
+    std::string line;
+    while (std::getline(lines, line)) {
+        std::istringstream in(line);
+        std::string kind, valid, date, time;
+        int code = -1;
+        in >> kind >> valid;
+        if (kind == "header" && line.find("\"SYSTEM EVENTS v2.70\" base 2000 True 24") == std::string::npos)
+            codes.push_back(-1);
+        if (kind != "record")
+            continue;
+        in >> date >> time >> code;
+        codes.push_back(valid == "True" ? code : -1);
+    }
+    if (dump != nullptr)
+        *dump = r.output;
+    return codes;
+}
+
+bool hasSubsequence(const std::vector<int>& codes, const std::vector<int>& wanted) {
+    size_t next = 0;
+    for (int c : codes)
+        if (next < wanted.size() && c == wanted[next])
+            ++next;
+    return next == wanted.size();
+}
+
+} // namespace
+
+TEST(DaemonSystemEvents, StartReloadAndStopAreRecordedInTheMonthFile) {
+    DaemonFixture d;
+    const std::string document = "mnt/f1/Cfg/default.xcfg";
+    std::string xcfg = d.root().read(document);
+    const size_t at = xcfg.find("<preferences/>");
+    ASSERT_NE(at, std::string::npos);
+    xcfg.replace(at, 14, "<preferences><saveSystemEvents>T</saveSystemEvents></preferences>");
+    d.root().write(document, xcfg);
+
+    XCDateTime startDate;
+    startDate.setToNowUtc();
+    const pid_t pid = d.startServing();
+    ASSERT_TRUE(d.waitForHttp(DaemonFixture::kStartMs));
+    const std::string file = d.at(sysEventFileOf(startDate));
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            return hasSubsequence(sysEventCodes(file), {16, 0});
+        },
+        30000))
+        << d.stderrText();
+
+    ASSERT_EQ(::kill(pid, SIGUSR1), 0);
+    ASSERT_TRUE(waitUntil([&] { return hasSubsequence(sysEventCodes(file), {16, 0, 8196}); }, 30000));
+    EXPECT_EQ(d.stop(pid), 0);
+
+    XCDateTime endDate;
+    endDate.setToNowUtc();
+    if (endDate.getMonth() != startDate.getMonth())
+        GTEST_SKIP() << "the month changed while the daemon ran";
+    std::string dump;
+    const std::vector<int> codes = sysEventCodes(file, &dump);
+    EXPECT_TRUE(hasSubsequence(codes, {16, 0, 8196, 15, 1})) << dump;
+    EXPECT_EQ(codes.back(), 1) << dump;
+    for (int c : codes)
+        EXPECT_NE(c, -1) << "a header or record fails its check: " << dump;
+    EXPECT_EQ(dump.find("entry"), std::string::npos) << "these events carry no text: " << dump;
+}
