@@ -5,6 +5,7 @@
 #include <cstring>
 #include <dirent.h>
 #include <string>
+#include <unistd.h>
 
 #include "datafiles/DataFileRules.h"
 #include "datafiles/StdValueCodes.h"
