@@ -9,6 +9,7 @@
 #include <netinet/in.h>
 #include <unistd.h>
 
+#include "drivers/framework/ModelRegistry.h"
 #include "drivers/framework/XCCommSystem.h"
 #include "engine/DefaultXCFG.h"
 #include "engine/PortProbes.h"
@@ -126,6 +127,9 @@ XCEngineSupport::XCEngineSupport()
       m_httpConnectionLimit(kDefaultConnectionLimit) {
     publishInstance();
     m_setup->setProgramCode(0);
+    // Every driver type of this build is registered now, in the main
+    // thread, before any service looks a type up.
+    modelRegistry();
 }
 
 XCEngineSupport::~XCEngineSupport() {

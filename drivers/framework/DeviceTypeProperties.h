@@ -5,8 +5,8 @@
 #include "foundation/text/XCStringT.h"
 
 // Fixed answers about a driver type, asked before or without a driver of
-// that type. Every table compares the exact type token (case-sensitive) in
-// its fixed order; the first entry that matches answers. Nothing here
+// that type, from the registration its exact type token (case-sensitive) is
+// indexed to (ModelRegistry). Nothing here
 // fails: a type without an entry gives false, nothing or 0.
 
 // Appends to out (which is not cleared first) the names of the channel

@@ -6,8 +6,8 @@ class XCDriver;
 // configuration element) in, a new, unconfigured driver of the type's class
 // out. The caller runs loadConfig on it and owns it.
 //
-// Each factory is a fixed table of type names compared exactly (case
-// included). Types of models that are known but have no driver give null,
+// Each factory answers from the registration of the type name, compared
+// exactly (case included). Types of models that are known but have no driver give null,
 // like names outside the table; the factory then logs why. A model class that
 // this build does not contain yet answers null the same way, and its creation
 // logs at level INFO which class is missing.

@@ -6,9 +6,11 @@
 
 class XCDriver;
 
-// The registry of driver creation functions by wide type name, filled by
-// the static initialisation of the models that build themselves from their
-// JSON description. It has no lock: it is created and filled while the
+// A registry of driver creation functions by wide type name, for models that
+// build themselves from their JSON description. It is filled by explicit
+// registration calls, never by static initialisers (which the linker drops
+// from the static library); the driver types of this build are registered
+// in ModelRegistry. It has no lock: it is created and filled while the
 // program initialises, in one thread.
 
 // Creates a new driver of the named type, or answers null.

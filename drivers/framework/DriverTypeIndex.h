@@ -5,7 +5,8 @@
 
 #include "foundation/text/XCStringT.h"
 
-// The one table that ties every driver type name (device model, line or
+// The index of the registered driver types (ModelRegistry): it ties every
+// driver type name (device model, line or
 // converter type, container, engine or virtual driver) to its fixed code from
 // 0 to 250. The codes are the common index of the driver-type table, the
 // device catalogue and the per-device-type callback table of the views, so

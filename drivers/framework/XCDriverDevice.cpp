@@ -200,6 +200,26 @@ int XCDriverDevice::deviceRequest(XCDriverConnection* line, int type, XCHttpTask
 
 // ------------------------------------------------------------ poll checks
 
+int XCDriverDevice::pollStep(XCDriverConnection* line) {
+    if (!checkLine(line) || checkMaxErrors())
+        return 2;
+    if (const int identified = identifyIfNeeded(line))
+        return identified;
+    setStatus(STATUS_OK);
+    switch (pollTransaction(line)) {
+    case PollFailed:
+        ++errorCount;
+        return 2;
+    case PollContinue:
+        errorCount = 0;
+        return 1;
+    case PollCycleDone:
+        break;
+    }
+    errorCount = 0;
+    return 2;
+}
+
 bool XCDriverDevice::checkLine(XCDriverConnection* line) {
     if (line && line->isOpen())
         return true;

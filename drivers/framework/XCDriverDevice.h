@@ -14,11 +14,13 @@
 // JSON description keep it in their configuration record, through which this
 // base writes forced and current values of described Modbus variables.
 //
-// A model implements getType, pollStep, identify and canSetBaudRate. Its poll
-// step follows this skeleton: checkLine false -> 2; checkMaxErrors true -> 2;
-// a non-zero identifyIfNeeded is returned as it is; otherwise it sets status
-// 1 and runs one transaction of its cycle (a failed one raises errorCount, a
-// good one clears it).
+// A model implements getType, identify, canSetBaudRate and its poll steps.
+// The poll skeleton runs here once (pollStep): checkLine false -> 2;
+// checkMaxErrors true -> 2; a non-zero identifyIfNeeded is returned as it
+// is; otherwise status 1 and one transaction of the model's cycle
+// (pollTransaction), a failed one raising errorCount and a good one clearing
+// it. A model writes only its transactions and keeps its place in
+// pollStepIndex.
 //
 // The members are written by the line's polling thread and, before the line
 // starts, by the configuration load.
@@ -248,6 +250,19 @@ public:
     static double averageOfThreeRecordValues(const XCStdFile& file, int first, int second, int third);
     static double sumOfThreeRecordValues(const XCStdFile& file, int first, int second, int third);
 
+    // ---- the poll skeleton ----
+
+    // The skeleton above around the model's pollTransaction: 1 call again
+    // in this cycle, 2 the cycle is finished.
+    int pollStep(XCDriverConnection* line) override;
+
+    // The result of one transaction of a model's cycle.
+    enum PollTransactionResult {
+        PollFailed,   // no good answer: errorCount + 1, the cycle ends
+        PollContinue, // a good answer, more transactions in this cycle
+        PollCycleDone // a good answer, the cycle is finished
+    };
+
     // ---- checks for the models' poll steps ----
 
     const DriverConfigRecord& getConfigRecord() const { return configRecord; }
@@ -282,6 +297,11 @@ protected:
     // The path of the month's file of a typed-field kind, from the data
     // folder, the driver's name and the kind's extension; empty when unsafe.
     XCWString typedFieldFilePath(const XCDateTime& month, unsigned kind) const;
+
+    // One transaction of the model's cycle, run by pollStep once the line,
+    // the error count and the identification allow it. The base has
+    // nothing to read: the cycle is finished.
+    virtual PollTransactionResult pollTransaction(XCDriverConnection* line) { return PollCycleDone; }
 
     // Sends one forced value through the builder under driverMutex.
     template <typename Build> bool writeForced(XCDriverConnection* line, XCVSVariable* variable, Build build);

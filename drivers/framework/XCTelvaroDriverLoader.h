@@ -6,8 +6,8 @@
 
 class XCTelvaroDriver;
 
-// Fills the catalogue records of the driver types. Nearly every type has a
-// fixed registration here; the RS-485 line gateway type and its two kit
+// Fills the catalogue records of the driver types from their registrations
+// (ModelRegistry); the RS-485 line gateway type and its two kit
 // types (codes 159, 210 and 211) are filled from the JSON description
 // "LINENOTU" of the shared-data folder.
 //

@@ -174,7 +174,7 @@ void XCDriverVarsDevice::addIndexedGroup(const IndexedGroup& g, int32_t kinds, i
 namespace {
 
 const int32_t kByte = XCVSValue::TypeBYTE;
-const int32_t kDouble = XCVSValue::TypeDOUBLE;
+const int32_t kGroupDouble = XCVSValue::TypeDOUBLE;
 const int32_t kValueTypeNone = 1 << 0;
 const int32_t kValueTypeInstant = 1 << 1;
 
@@ -213,8 +213,8 @@ void XCDriverVarsDevice::addAlarmStateVariables(int32_t first, int32_t last) {
 
 void XCDriverVarsDevice::addAnalogInputVariables(int32_t kinds, int32_t first, int32_t last, int32_t decimals,
                                                  bool store, int32_t unit) {
-    static const IndexedGroup g = {L"AI", L"", FamilyAnalogInput, 24, {565, 576, 578}, 0, kDouble, 0, -1, 0,
-                                   true,  true};
+    static const IndexedGroup g = {
+        L"AI", L"", FamilyAnalogInput, 24, {565, 576, 578}, 0, kGroupDouble, 0, -1, 0, true, true};
     addIndexedGroup(g, kinds & 0xE, first, last, decimals, store, unit, false);
 }
 
@@ -227,20 +227,20 @@ void XCDriverVarsDevice::addAnalogInputStateVariables(int32_t first, int32_t las
 void XCDriverVarsDevice::addAnalogOutputValueVariables(int32_t kinds, int32_t first, int32_t last,
                                                        int32_t decimals, bool, int32_t unit) {
     static const IndexedGroup g = {
-        L"AO", L"", FamilyAnalogOutput, 24, {661, 37369, 37370}, 0, kDouble, 0, -1, 0, true, false};
+        L"AO", L"", FamilyAnalogOutput, 24, {661, 37369, 37370}, 0, kGroupDouble, 0, -1, 0, true, false};
     addIndexedGroup(g, kinds & 0xE, first, last, decimals, false, unit, false);
 }
 
 void XCDriverVarsDevice::addAnalogOutputVoltageVariables(int32_t first, int32_t last, bool forceable) {
-    static const IndexedGroup g = {L"AOV", L"",     FamilyAnalogOutputVoltage, 24, {37413},
-                                   0,      kDouble, AggregationAverage,        1,  -3,
+    static const IndexedGroup g = {L"AOV", L"",          FamilyAnalogOutputVoltage, 24, {37413},
+                                   0,      kGroupDouble, AggregationAverage,        1,  -3,
                                    false,  false};
     addIndexedGroup(g, kValueTypeInstant, first, last, 0, false, 0, forceable);
 }
 
 void XCDriverVarsDevice::addAnalogOutputCurrentVariables(int32_t first, int32_t last, bool forceable) {
-    static const IndexedGroup g = {L"AOA", L"",     FamilyAnalogOutputCurrent, 24, {37414},
-                                   0,      kDouble, AggregationAverage,        2,  -6,
+    static const IndexedGroup g = {L"AOA", L"",          FamilyAnalogOutputCurrent, 24, {37414},
+                                   0,      kGroupDouble, AggregationAverage,        2,  -6,
                                    false,  false};
     addIndexedGroup(g, kValueTypeInstant, first, last, 0, false, 0, forceable);
 }
@@ -266,12 +266,12 @@ void XCDriverVarsDevice::addCounterVariables(int32_t samples, int32_t first, int
             const uint32_t code = packStructuredCode(0, 0, 0, 0, 0, s, n, FamilyCounter);
             const VariableName name(L"C%d%ls", n, kSuffixes[s]);
             if (s == 0) {
-                addStandardVariable(code, name, description.c_str(), kDouble, kAggregations[s], 0, 0,
+                addStandardVariable(code, name, description.c_str(), kGroupDouble, kAggregations[s], 0, 0,
                                     decimals, store, StoreIO, n <= 24 ? 1749 + n : 2133 + n, forceable);
                 continue;
             }
-            XCVSVariable* variable =
-                addBuiltVariable(code, name, description.c_str(), kDouble, kAggregations[s], 0, 0, decimals);
+            XCVSVariable* variable = addBuiltVariable(code, name, description.c_str(), kGroupDouble,
+                                                      kAggregations[s], 0, 0, decimals);
             if (!variable)
                 continue;
             if (forceable)
@@ -380,9 +380,9 @@ void XCDriverVarsDevice::addDemandGroup(const DemandGroup& group, int32_t kinds,
                             VariableName(L"%ls%ls%ls%ls%ls%ls", balancePrefix(g), group.prefix,
                                          valueTypeSuffix(kind), phaseDigit(p), contractWordW(c),
                                          tariffWordW(t)),
-                            description.c_str(), kDouble, kind == 1 ? AggregationMaxDemand : AggregationMax,
-                            group.unit, 3, decimals, store, StoreIO,
-                            store ? group.stdCode(kind, p, t, c, g) : -1);
+                            description.c_str(), kGroupDouble,
+                            kind == 1 ? AggregationMaxDemand : AggregationMax, group.unit, 3, decimals, store,
+                            StoreIO, store ? group.stdCode(kind, p, t, c, g) : -1);
                         if (variable && extraFlags.any())
                             variable->setFlags(extraFlags);
                     }

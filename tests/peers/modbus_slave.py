@@ -33,6 +33,21 @@ of our own over the same frames that misbehaves on purpose:
   busyonce    (Modbus/TCP) answers the first request with exception 6
   stale       (Modbus/TCP) sends an answer under an older transaction id
               before the right one
+  badday      a device's whole bad day in one slave: each request chooses
+              its misbehaviour by its first address, for reads (functions 3
+              and 4) and writes (functions 6 and 16) alike; every other
+              address is served correctly, writes echoed and kept, reads
+              answered from registers 0..255 (0x1000 + i, or what was
+              written). The magic addresses:
+                200  exception 2 (illegal data address)
+                201  exception 4 (slave device failure)
+                202  a short answer: one data byte less than announced
+                     (read) or a truncated echo (write), framing intact
+                203  no answer at all
+                204  the right answer, 2 s late
+                205  a wrong CRC (RTU) or a wrong transaction id (TCP)
+                206  the answer of another station (2)
+                207  garbage bytes instead of an answer
 """
 import argparse
 import asyncio
@@ -144,6 +159,15 @@ async def pymodbus_rtu(path):
 
 # -------------------------------------------------------- our own slave
 
+BADDAY_EXCEPTION = 200
+BADDAY_FAILURE = 201
+BADDAY_SHORT = 202
+BADDAY_SILENT = 203
+BADDAY_LATE = 204
+BADDAY_CORRUPT = 205
+BADDAY_OTHER_STATION = 206
+BADDAY_GARBAGE = 207
+
 def answer_pdu(pdu):
     """The answer PDU of a request PDU (reads of functions 3 and 4)."""
     function = pdu[0]
@@ -161,9 +185,54 @@ class Misbehaviour:
     def __init__(self, mode):
         self.mode = mode
         self.requests = 0
+        # The misbehaviour of the request being answered (mode "badday").
+        self.today = None
+        self.registers = [0x1000 + i for i in range(256)]
+
+    def choose(self, request_pdu):
+        """Mode "badday": the misbehaviour the request's address asks for."""
+        self.today = None
+        if self.mode == "badday" and len(request_pdu) >= 3:
+            address = struct.unpack(">H", request_pdu[1:3])[0]
+            if BADDAY_EXCEPTION <= address <= BADDAY_GARBAGE:
+                self.today = address
+
+    def badday_pdu(self, request_pdu):
+        function = request_pdu[0]
+        if self.today == BADDAY_EXCEPTION:
+            return bytes([function | 0x80, 2])
+        if self.today == BADDAY_FAILURE:
+            return bytes([function | 0x80, 4])
+        if function in (3, 4) and len(request_pdu) >= 5:
+            first, count = struct.unpack(">HH", request_pdu[1:5])
+            if count == 0 or first + count > len(self.registers):
+                return bytes([function | 0x80, 2])
+            data = b"".join(struct.pack(">H", v) for v in self.registers[first:first + count])
+            if self.today == BADDAY_SHORT:
+                return bytes([function, len(data)]) + data[:-1]
+            return bytes([function, len(data)]) + data
+        if function == 6 and len(request_pdu) >= 5:
+            address, value = struct.unpack(">HH", request_pdu[1:5])
+            if address >= len(self.registers):
+                return bytes([function | 0x80, 2])
+            if self.today is None:
+                self.registers[address] = value
+            return request_pdu[:5] if self.today != BADDAY_SHORT else request_pdu[:3]
+        if function == 16 and len(request_pdu) >= 6:
+            first, count = struct.unpack(">HH", request_pdu[1:5])
+            values = request_pdu[6:6 + 2 * count]
+            if count == 0 or first + count > len(self.registers) or len(values) < 2 * count:
+                return bytes([function | 0x80, 2])
+            if self.today is None:
+                for i in range(count):
+                    self.registers[first + i] = struct.unpack(">H", values[2 * i:2 * i + 2])[0]
+            return request_pdu[:5] if self.today != BADDAY_SHORT else request_pdu[:3]
+        return bytes([function | 0x80, 1])
 
     def pdu(self, request_pdu):
         self.requests += 1
+        if self.mode == "badday":
+            return self.badday_pdu(request_pdu)
         if self.mode == "exception":
             return bytes([request_pdu[0] | 0x80, 2])
         if self.mode == "busyonce" and self.requests == 1:
@@ -171,13 +240,21 @@ class Misbehaviour:
         return answer_pdu(request_pdu)
 
     def station(self):
-        return 2 if self.mode == "wrongstation" else STATION
+        if self.mode == "wrongstation" or self.today == BADDAY_OTHER_STATION:
+            return 2
+        return STATION
+
+    def garbled(self):
+        return self.mode == "garbage" or self.today == BADDAY_GARBAGE
+
+    def corrupt(self, mode):
+        return self.mode == mode or self.today == BADDAY_CORRUPT
 
     def send(self, write, frame):
         """Sends an answer frame the way the mode asks."""
-        if self.mode == "silence":
+        if self.mode == "silence" or self.today == BADDAY_SILENT:
             return
-        if self.mode == "delay":
+        if self.mode == "delay" or self.today == BADDAY_LATE:
             time.sleep(2.0)
         if self.mode == "dribble":
             for b in frame:
@@ -187,25 +264,38 @@ class Misbehaviour:
         write(frame)
 
     def rtu_frame(self, request):
-        if self.mode == "garbage":
+        self.choose(request[1:-2])
+        if self.garbled():
             return bytes([0x55, 0xAA] * 12 + [0x55])
         frame = with_crc(bytes([self.station()]) + self.pdu(request[1:-2]))
-        if self.mode == "badcrc":
+        if self.corrupt("badcrc"):
             frame = frame[:-1] + bytes([frame[-1] ^ 0xFF])
         return frame
 
 
+def rtu_request_length(buffer):
+    """The length of the RTU request at the start of the buffer, or 0 while
+    too little of it has arrived: 8 bytes, or 9 + its byte count for a write
+    of several registers or coils (functions 15 and 16)."""
+    if len(buffer) >= 2 and buffer[1] in (15, 16):
+        return 9 + buffer[6] if len(buffer) >= 7 else 0
+    return 8 if len(buffer) >= 8 else 0
+
+
 def rtu_requests(read):
-    """Yields 8-byte RTU requests from a byte source."""
+    """Yields RTU requests from a byte source."""
     buffer = b""
     while True:
         chunk = read()
         if not chunk:
             return
         buffer += chunk
-        while len(buffer) >= 8:
-            yield buffer[:8]
-            buffer = buffer[8:]
+        while True:
+            length = rtu_request_length(buffer)
+            if not length or len(buffer) < length:
+                break
+            yield buffer[:length]
+            buffer = buffer[length:]
 
 
 def own_rtu(path, mode):
@@ -241,10 +331,13 @@ def own_tcp_client(conn, mode, rtu):
                 if len(buffer) < 6 + length:
                     break
                 unit_and_pdu, buffer = buffer[6:6 + length], buffer[6 + length:]
+                behaviour.choose(unit_and_pdu[1:])
                 pdu = behaviour.pdu(unit_and_pdu[1:])
                 body = bytes([behaviour.station()]) + pdu
-                if mode == "garbage":
+                if behaviour.garbled():
                     body = bytes([behaviour.station(), 0x03, 0x7F, 0x01])
+                if behaviour.today == BADDAY_CORRUPT:
+                    tid = (tid + 0x5A5A) & 0xFFFF
                 frame = struct.pack(">HHH", tid, 0, len(body)) + body
                 if mode == "stale":
                     stale = struct.pack(">HHH", (tid - 1) & 0xFFFF, 0, 5) + \

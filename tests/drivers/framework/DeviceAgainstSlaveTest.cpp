@@ -95,24 +95,20 @@ public:
         XCModBusTransaction t;
         return readRegistersWithRetry(t, line, stationNumber, 0, 1, 3, 3);
     }
-    int pollStep(XCDriverConnection* line) override {
-        if (!checkLine(line) || checkMaxErrors())
-            return 2;
-        if (int identified = identifyIfNeeded(line))
-            return identified;
+    // Only its one transaction: the base runs the poll skeleton around it.
+    PollTransactionResult pollTransaction(XCDriverConnection* line) override {
         XCModBusTransaction t;
-        if (!readRegistersWithRetry(t, line, stationNumber, 0, 2, 3, 3)) {
-            ++errorCount;
-            return 2;
-        }
-        errorCount = 0;
-        setStatus(STATUS_OK);
-        findVariableByCode(kCodeV1)->setValueDouble(t.getRegister(0));
+        if (!readRegistersWithRetry(t, line, stationNumber, readAddress, 2, 3, tries))
+            return PollFailed;
+        findVariableByCode(kCodeV1)->setValueDouble(t.getRegister(readAddress));
         XCDateTime now;
         now.setToNowUtc();
         setLastReadingTime(now);
-        return 2;
+        return PollCycleDone;
     }
+    // The first register of the poll's read, and the tries of the read.
+    int readAddress = 0;
+    int tries = 3;
     XCVSVariable* described(int index) {
         return findVariableByCode(configRecord.modbusBlocks[0].variables[index].variableCode());
     }
@@ -215,6 +211,54 @@ TEST_F(DeviceAgainstSlave, TwoFailedPollsGiveTheTimeoutOnceAndAnAnswerEndsIt) {
     EXPECT_EQ(1u, events->getPostCount());
     EXPECT_TRUE(model.writeForced(&line, 1));
     EXPECT_EQ(40, readRegister(20));
+}
+
+// One slave shows the device's bad day: each magic address of the slave's
+// "badday" mode spoils its answer in one way (tests/peers/modbus_slave.py).
+// Every spoiled poll counts one error and keeps the last good status; the
+// next good poll clears the count. The late answer (204) is left to the
+// "delay" mode, whose test waits for it once.
+TEST_F(DeviceAgainstSlave, EveryMisbehaviourOfABadDayCountsOneErrorAndAGoodPollClearsIt) {
+    startMode("badday");
+    ModbusModel model(testRecord());
+    model.tries = 1; // one exchange a poll: each spoiled answer is seen once
+    model.start();
+    EXPECT_EQ(2, poll(model)); // identification, then the read
+    EXPECT_EQ(1, model.getStatus());
+    EXPECT_EQ(0, model.getErrorCount());
+
+    const struct {
+        int address;
+        const char* what;
+    } spoiled[] = {{200, "exception 2"}, {201, "exception 4"},   {202, "short answer"}, {203, "no answer"},
+                   {205, "wrong CRC"},   {206, "other station"}, {207, "garbage"}};
+    for (const auto& c : spoiled) {
+        model.readAddress = c.address;
+        poll(model);
+        EXPECT_EQ(1, model.getErrorCount()) << c.what;
+        EXPECT_EQ(1, model.getStatus()) << c.what;
+        model.readAddress = 0;
+        EXPECT_EQ(1, poll(model)) << c.what;
+        EXPECT_EQ(0, model.getErrorCount()) << c.what;
+    }
+
+    // Writes meet the same bad day; good ones are kept.
+    for (const auto& c : spoiled)
+        EXPECT_FALSE(XCDriverDevice::writeRegisterWithRetry(&line, 1, c.address, 0x0BAD, 6, 1)) << c.what;
+    EXPECT_TRUE(XCDriverDevice::writeRegisterWithRetry(&line, 1, 30, 0x0777, 6, 1));
+    EXPECT_EQ(0x0777, readRegister(30));
+    const uint8_t pair[] = {0x12, 0x34, 0x56, 0x78};
+    XCModBusTransaction t;
+    EXPECT_FALSE(XCDriver::writeRegistersWithRetry(t, &line, 1, 202, 2, pair, 16, 1));
+    EXPECT_TRUE(XCDriver::writeRegistersWithRetry(t, &line, 1, 40, 2, pair, 16, 1));
+    EXPECT_EQ(0x1234, readRegister(40));
+
+    // Two spoiled polls in a row end in the timeout status.
+    model.readAddress = 203;
+    poll(model);
+    poll(model);
+    EXPECT_EQ(0, poll(model));
+    EXPECT_EQ(34, model.getStatus());
 }
 
 TEST_F(DeviceAgainstSlave, ForcedValuesReachTheSlaveScaledAndChecked) {

@@ -1,0 +1,5 @@
+#include "drivers/ascii_analysers/XCDriverVarsDeviceDILIS.h"
+
+XCDriverVarsDeviceDILIS::XCDriverVarsDeviceDILIS() = default;
+
+XCDriverVarsDeviceDILIS::~XCDriverVarsDeviceDILIS() = default;

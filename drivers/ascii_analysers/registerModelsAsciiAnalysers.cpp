@@ -1,0 +1,49 @@
+#include "drivers/ascii_analysers/XCDriverVarsDeviceDILIS.h"
+#include "drivers/ascii_analysers/XCDriverVarsDeviceMOROD.h"
+#include "drivers/ascii_analysers/XCDriverVarsDeviceZADIX.h"
+#include "drivers/framework/ModelRegistry.h"
+#include "model/tables/DriverVarsMakers.h"
+
+namespace {
+
+typedef DriverTypeRegistration T;
+
+} // namespace
+
+void registerModelsAsciiAnalysers(ModelRegistry& registry) {
+    registry.add(DriverTypeRegistration("MOROD", 82)
+                     .catalogue(T::Measure, T::Analog | T::Text, 82)
+                     .hostedBy(T::SerialSet | T::DafarHost | T::BuhekTcpHost | T::VugurTcpHost |
+                               T::ComUdpHost | T::GojosHost | T::GojosLineHost)
+                     .stations(99, 1)
+                     .listedInCatalogue()
+                     .supported()
+                     .deviceDriver(L"XCDriverDeviceMOROD", T::kNoVariant)
+                     .table(&makeEmptyDriverVars<XCDriverVarsDeviceMOROD>));
+    registry.add(DriverTypeRegistration("DILIS", 98)
+                     .catalogue(T::Measure, T::Analog | T::Text, 98)
+                     .hostedBy(T::SerialSet | T::DafarHost | T::BuhekTcpHost | T::VugurTcpHost |
+                               T::ComUdpHost | T::GojosHost | T::GojosLineHost)
+                     .stations(99, 1)
+                     .listedInCatalogue()
+                     .supported()
+                     .deviceDriver(L"XCDriverDeviceDILIS", T::kNoVariant)
+                     .table(&makeEmptyDriverVars<XCDriverVarsDeviceDILIS>));
+    registry.add(DriverTypeRegistration("ZADIX", 99)
+                     .catalogue(T::Measure, T::Analog | T::Text, 99)
+                     .hostedBy(T::SerialBusHosts)
+                     .stations(255, 1)
+                     .listedInCatalogue()
+                     .supported()
+                     .deviceDriver(L"XCDriverDeviceZADIX", T::kNoVariant)
+                     .table(&makeEmptyDriverVars<XCDriverVarsDeviceZADIX>));
+    registry.add(DriverTypeRegistration("ZADIXTCP", 100)
+                     .catalogue(T::Measure, T::Analog | T::Text | T::FirstLevel, 99)
+                     .icons("ZADIX")
+                     .channels({L"ModbusTCP"})
+                     .stations(255, 1)
+                     .listedInCatalogue()
+                     .supported()
+                     .firstLevelDriver(L"XCDriverContainerZADIXTCP", T::kNoVariant)
+                     .table(&makeEmptyDriverVars<XCDriverVarsDeviceZADIX>));
+}

@@ -1,0 +1,5 @@
+#include "drivers/charge_points/XCDriverVarsDeviceZM.h"
+
+XCDriverVarsDeviceZM::XCDriverVarsDeviceZM() = default;
+
+XCDriverVarsDeviceZM::~XCDriverVarsDeviceZM() = default;

@@ -1,0 +1,5 @@
+#include "drivers/compact/XCDriverVarsDeviceBATOL.h"
+
+XCDriverVarsDeviceBATOL::XCDriverVarsDeviceBATOL() = default;
+
+XCDriverVarsDeviceBATOL::~XCDriverVarsDeviceBATOL() = default;

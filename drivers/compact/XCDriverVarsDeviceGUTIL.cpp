@@ -1,0 +1,5 @@
+#include "drivers/compact/XCDriverVarsDeviceGUTIL.h"
+
+XCDriverVarsDeviceGUTIL::XCDriverVarsDeviceGUTIL() = default;
+
+XCDriverVarsDeviceGUTIL::~XCDriverVarsDeviceGUTIL() = default;

@@ -1,0 +1,5 @@
+#include "drivers/compact/XCDriverVarsDeviceREDOX.h"
+
+XCDriverVarsDeviceREDOX::XCDriverVarsDeviceREDOX() = default;
+
+XCDriverVarsDeviceREDOX::~XCDriverVarsDeviceREDOX() = default;

@@ -1,0 +1,5 @@
+#include "drivers/compact/XCDriverVarsDeviceTOLOS.h"
+
+XCDriverVarsDeviceTOLOS::XCDriverVarsDeviceTOLOS() = default;
+
+XCDriverVarsDeviceTOLOS::~XCDriverVarsDeviceTOLOS() = default;

@@ -1,0 +1,68 @@
+#include "drivers/compact/XCDriverVarsDeviceBATOL.h"
+#include "drivers/compact/XCDriverVarsDeviceGUTIL.h"
+#include "drivers/compact/XCDriverVarsDeviceREDOX.h"
+#include "drivers/compact/XCDriverVarsDeviceTOLOS.h"
+#include "drivers/framework/ModelRegistry.h"
+#include "model/tables/DriverVarsMakers.h"
+
+namespace {
+
+typedef DriverTypeRegistration T;
+
+} // namespace
+
+void registerModelsCompact(ModelRegistry& registry) {
+    registry.add(DriverTypeRegistration("TOLOS", 92)
+                     .catalogue(T::Measure, T::Analog | T::Text, 92)
+                     .hostedBy(T::SerialBusHosts | T::JubexMiniHost)
+                     .stations(255, 1)
+                     .listedInCatalogue()
+                     .supported()
+                     .deviceDriver(L"XCDriverDeviceTOLOS", 92)
+                     .table(&makeEmptyDriverVars<XCDriverVarsDeviceTOLOS>));
+    registry.add(DriverTypeRegistration("TOLOSEXTENDED", 93)
+                     .catalogue(T::Measure, T::Analog | T::Text, 92)
+                     .icons("TOLOS")
+                     .stations(255, 1)
+                     .listedInCatalogue()
+                     .supported()
+                     .deviceDriver(L"XCDriverDeviceTOLOS", 93));
+    registry.add(DriverTypeRegistration("BATOL", 94)
+                     .catalogue(T::Measure, T::Analog | T::Text, 94)
+                     .hostedBy(T::SerialSet | T::DafarHost | T::BuhekTcpHost | T::ComUdpHost | T::GojosHost |
+                               T::GojosLineHost | T::KarolHost | T::JubexHost | T::JubexMiniHost)
+                     .stations(255, 1)
+                     .listedInCatalogue()
+                     .supported()
+                     .deviceDriver(L"XCDriverDeviceBATOL", T::kNoVariant)
+                     .table(&makeEmptyDriverVars<XCDriverVarsDeviceBATOL>));
+    registry.add(DriverTypeRegistration("REDOX", 95)
+                     .catalogue(T::Measure, T::Analog | T::Text, 95)
+                     .hostedBy(T::SerialBusHosts | T::JubexMiniHost)
+                     .stations(255, 1)
+                     .listedInCatalogue()
+                     .supported()
+                     .deviceDriver(L"XCDriverDeviceREDOX", T::kNoVariant)
+                     .table(&makeEmptyDriverVars<XCDriverVarsDeviceREDOX>));
+    registry.add(DriverTypeRegistration("JANON", 97)
+                     .catalogue(T::Measure, T::Analog | T::Text, 97)
+                     .hostedBy(T::SerialBusHosts | T::JubexMiniHost)
+                     .stations(255, 1)
+                     .listedInCatalogue()
+                     .supported()
+                     .deviceDriver(L"XCDriverDeviceJANON", T::kNoVariant));
+    registry.add(DriverTypeRegistration("LIZO", 103)
+                     .catalogue(T::Measure, T::Analog | T::Text, 103)
+                     .icons("GUTIL")
+                     .hostedBy(T::SerialBusHosts | T::JubexMiniHost)
+                     .stations(255, 1)
+                     .listedInCatalogue()
+                     .supported()
+                     .deviceDriver(L"XCDriverDeviceGUTIL", 0)
+                     .table(&makeEmptyDriverVars<XCDriverVarsDeviceGUTIL>));
+    registry.add(DriverTypeRegistration("LIZOTCP", 105)
+                     .catalogue(T::Measure, T::Analog | T::Text | T::FirstLevel, 103)
+                     .icons("GUTIL")
+                     .channels({L"ModbusTCP"})
+                     .firstLevelDriver(L"XCDriverContainerGUTILTCP", 1));
+}

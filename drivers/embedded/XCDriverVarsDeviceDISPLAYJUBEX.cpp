@@ -1,0 +1,5 @@
+#include "drivers/embedded/XCDriverVarsDeviceDISPLAYJUBEX.h"
+
+XCDriverVarsDeviceDISPLAYJUBEX::XCDriverVarsDeviceDISPLAYJUBEX() = default;
+
+XCDriverVarsDeviceDISPLAYJUBEX::~XCDriverVarsDeviceDISPLAYJUBEX() = default;

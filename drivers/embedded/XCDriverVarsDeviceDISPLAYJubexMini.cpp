@@ -1,0 +1,5 @@
+#include "drivers/embedded/XCDriverVarsDeviceDISPLAYJubexMini.h"
+
+XCDriverVarsDeviceDISPLAYJubexMini::XCDriverVarsDeviceDISPLAYJubexMini() = default;
+
+XCDriverVarsDeviceDISPLAYJubexMini::~XCDriverVarsDeviceDISPLAYJubexMini() = default;

@@ -1,0 +1,5 @@
+#include "drivers/embedded/XCDriverVarsEmbeddedDeviceFOGOR.h"
+
+XCDriverVarsEmbeddedDeviceFOGOR::XCDriverVarsEmbeddedDeviceFOGOR() = default;
+
+XCDriverVarsEmbeddedDeviceFOGOR::~XCDriverVarsEmbeddedDeviceFOGOR() = default;

@@ -1,0 +1,5 @@
+#include "drivers/embedded/XCDriverVarsEmbeddedDeviceGOJOS.h"
+
+XCDriverVarsEmbeddedDeviceGOJOS::XCDriverVarsEmbeddedDeviceGOJOS() = default;
+
+XCDriverVarsEmbeddedDeviceGOJOS::~XCDriverVarsEmbeddedDeviceGOJOS() = default;

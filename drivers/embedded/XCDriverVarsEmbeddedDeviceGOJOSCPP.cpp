@@ -1,0 +1,5 @@
+#include "drivers/embedded/XCDriverVarsEmbeddedDeviceGOJOSCPP.h"
+
+XCDriverVarsEmbeddedDeviceGOJOSCPP::XCDriverVarsEmbeddedDeviceGOJOSCPP() = default;
+
+XCDriverVarsEmbeddedDeviceGOJOSCPP::~XCDriverVarsEmbeddedDeviceGOJOSCPP() = default;

@@ -1,0 +1,5 @@
+#include "drivers/embedded/XCDriverVarsEmbeddedDeviceGOJOSLINE.h"
+
+XCDriverVarsEmbeddedDeviceGOJOSLINE::XCDriverVarsEmbeddedDeviceGOJOSLINE() = default;
+
+XCDriverVarsEmbeddedDeviceGOJOSLINE::~XCDriverVarsEmbeddedDeviceGOJOSLINE() = default;

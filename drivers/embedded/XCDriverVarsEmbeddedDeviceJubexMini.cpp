@@ -1,0 +1,5 @@
+#include "drivers/embedded/XCDriverVarsEmbeddedDeviceJubexMini.h"
+
+XCDriverVarsEmbeddedDeviceJubexMini::XCDriverVarsEmbeddedDeviceJubexMini() = default;
+
+XCDriverVarsEmbeddedDeviceJubexMini::~XCDriverVarsEmbeddedDeviceJubexMini() = default;

@@ -1,0 +1,5 @@
+#include "drivers/embedded/XCDriverVarsEmbeddedDeviceKAROL.h"
+
+XCDriverVarsEmbeddedDeviceKAROL::XCDriverVarsEmbeddedDeviceKAROL() = default;
+
+XCDriverVarsEmbeddedDeviceKAROL::~XCDriverVarsEmbeddedDeviceKAROL() = default;

@@ -1,0 +1,5 @@
+#include "drivers/embedded/XCDriverVarsEmbeddedDeviceKAROLV.h"
+
+XCDriverVarsEmbeddedDeviceKAROLV::XCDriverVarsEmbeddedDeviceKAROLV() = default;
+
+XCDriverVarsEmbeddedDeviceKAROLV::~XCDriverVarsEmbeddedDeviceKAROLV() = default;

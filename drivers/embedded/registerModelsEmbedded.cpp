@@ -1,0 +1,115 @@
+#include "drivers/embedded/XCDriverVarsDeviceDISPLAYJUBEX.h"
+#include "drivers/embedded/XCDriverVarsDeviceDISPLAYJubexMini.h"
+#include "drivers/embedded/XCDriverVarsEmbeddedDeviceFOGOR.h"
+#include "drivers/embedded/XCDriverVarsEmbeddedDeviceGOJOS.h"
+#include "drivers/embedded/XCDriverVarsEmbeddedDeviceGOJOSCPP.h"
+#include "drivers/embedded/XCDriverVarsEmbeddedDeviceGOJOSLINE.h"
+#include "drivers/embedded/XCDriverVarsEmbeddedDeviceJubexMini.h"
+#include "drivers/embedded/XCDriverVarsEmbeddedDeviceKAROL.h"
+#include "drivers/embedded/XCDriverVarsEmbeddedDeviceKAROLV.h"
+#include "drivers/framework/ModelRegistry.h"
+#include "model/tables/DriverVarsMakers.h"
+
+namespace {
+
+typedef DriverTypeRegistration T;
+
+} // namespace
+
+void registerModelsEmbedded(ModelRegistry& registry) {
+    registry.add(DriverTypeRegistration("DAZOXEMBEDDED", 0)
+                     .catalogue(T::Embedded, T::Text | T::FirstLevel, 0)
+                     .channels({})
+                     .listedInCatalogue()
+                     .supported()
+                     .firstLevelDriver());
+    registry.add(DriverTypeRegistration("JUBEXMINIEMBEDDED", 22)
+                     .catalogue(T::Embedded, T::Analog | T::Text | T::FirstLevel, 22)
+                     .holds(T::JubexMiniHost)
+                     .hostedBy(T::JubexMiniHost)
+                     .channels({})
+                     .stations(255, 1)
+                     .listedInCatalogue()
+                     .supported()
+                     .firstLevelDriver()
+                     .table(&makeEmptyDriverVars<XCDriverVarsEmbeddedDeviceJubexMini>));
+    registry.add(DriverTypeRegistration("FOGOREMBEDDED", 96)
+                     .catalogue(T::Embedded, T::Analog | T::Text | T::FirstLevel, 96)
+                     .channels({})
+                     .stations(255, 1)
+                     .listedInCatalogue()
+                     .supported()
+                     .firstLevelDriver()
+                     .table(&makeEmptyDriverVars<XCDriverVarsEmbeddedDeviceFOGOR>));
+    registry.add(DriverTypeRegistration("DISPLAYJUBEX", 123)
+                     .catalogue(T::Electric, T::Text, 123)
+                     .hostedBy(T::SerialBusHosts | T::JubexMiniHost | T::ComSimulatorHost)
+                     .stations(255, 1)
+                     .listedInCatalogue()
+                     .supported()
+                     .deviceDriver()
+                     .table(&makeEmptyDriverVars<XCDriverVarsDeviceDISPLAYJUBEX>));
+    registry.add(DriverTypeRegistration("DISPLAYJUBEXMINI", 124)
+                     .catalogue(T::Electric, T::Text, 124)
+                     .hostedBy(T::JubexMiniHost)
+                     .stations(255, 1)
+                     .listedInCatalogue()
+                     .supported()
+                     .deviceDriver()
+                     .table(&makeEmptyDriverVars<XCDriverVarsDeviceDISPLAYJubexMini>));
+    registry.add(DriverTypeRegistration("GOJOSCPPEMBEDDED", 135)
+                     .catalogue(T::Embedded, T::Analog | T::Text | T::FirstLevel, 135)
+                     .holds(T::GojosHost)
+                     .channels({})
+                     .stations(255, 1)
+                     .listedInCatalogue()
+                     .supported()
+                     .firstLevelDriver()
+                     .table(&makeEmptyDriverVars<XCDriverVarsEmbeddedDeviceGOJOSCPP>));
+    registry.add(DriverTypeRegistration("GOJOSEMBEDDED", 136)
+                     .catalogue(T::Embedded, T::Analog | T::Text | T::FirstLevel, 136)
+                     .holds(T::GojosHost)
+                     .channels({L"RS"})
+                     .stations(255, 1)
+                     .listedInCatalogue()
+                     .supported()
+                     .firstLevelDriver(L"XCDriverEmbeddedDeviceGOJOS", 0)
+                     .table(&makeEmptyDriverVars<XCDriverVarsEmbeddedDeviceGOJOS>));
+    registry.add(DriverTypeRegistration("GOJOSEMBEDDED_3G", 137)
+                     .catalogue(T::Embedded, T::Analog | T::Text | T::FirstLevel, 136)
+                     .holds(T::GojosHost)
+                     .channels({L"RS"})
+                     .stations(255, 1)
+                     .listedInCatalogue()
+                     .supported()
+                     .firstLevelDriver(L"XCDriverEmbeddedDeviceGOJOS", 1)
+                     .table(&makeEmptyDriverVars<XCDriverVarsEmbeddedDeviceGOJOS>));
+    registry.add(DriverTypeRegistration("GOJOSLINEEMBEDDED", 138)
+                     .catalogue(T::Embedded, T::Analog | T::Text | T::FirstLevel, 138)
+                     .holds(T::GojosLineHost)
+                     .channels({})
+                     .stations(255, 255)
+                     .listedInCatalogue()
+                     .supported()
+                     .firstLevelDriver()
+                     .table(&makeEmptyDriverVars<XCDriverVarsEmbeddedDeviceGOJOSLINE>));
+    registry.add(DriverTypeRegistration("KAROLEMBEDDED", 199)
+                     .catalogue(T::Embedded, T::Analog | T::Text | T::FirstLevel, 199)
+                     .holds(T::KarolHost)
+                     .channels({})
+                     .stations(255, 1)
+                     .listedInCatalogue()
+                     .supported()
+                     .firstLevelDriver()
+                     .table(&makeEmptyDriverVars<XCDriverVarsEmbeddedDeviceKAROL>));
+    registry.add(DriverTypeRegistration("KAROLVEMBEDDED", 200)
+                     .catalogue(T::Embedded, T::Analog | T::Text | T::FirstLevel, 200)
+                     .icons("KAROLEMBEDDED")
+                     .holds(T::KarolHost)
+                     .channels({})
+                     .stations(255, 1)
+                     .listedInCatalogue()
+                     .supported()
+                     .firstLevelDriver()
+                     .table(&makeEmptyDriverVars<XCDriverVarsEmbeddedDeviceKAROLV>));
+}

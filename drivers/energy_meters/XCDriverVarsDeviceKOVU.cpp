@@ -1,0 +1,5 @@
+#include "drivers/energy_meters/XCDriverVarsDeviceKOVU.h"
+
+XCDriverVarsDeviceKOVU::XCDriverVarsDeviceKOVU() = default;
+
+XCDriverVarsDeviceKOVU::~XCDriverVarsDeviceKOVU() = default;

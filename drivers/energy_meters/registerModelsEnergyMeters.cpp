@@ -1,0 +1,159 @@
+#include "drivers/energy_meters/XCDriverVarsDeviceHEMUN.h"
+#include "drivers/energy_meters/XCDriverVarsDeviceKOVU.h"
+#include "drivers/energy_meters/XCDriverVarsDeviceSUKUS.h"
+#include "drivers/framework/ModelRegistry.h"
+#include "model/tables/DriverVarsMakers.h"
+
+namespace {
+
+typedef DriverTypeRegistration T;
+
+// The five meters of the family share one table class; the variant picks
+// the meter.
+template <int Variant> XCDriverVars* makeSukusDriverVars(const wchar_t*) {
+    return new XCDriverVarsDeviceSUKUS(Variant);
+}
+
+} // namespace
+
+void registerModelsEnergyMeters(ModelRegistry& registry) {
+    registry.add(DriverTypeRegistration("RITAL", 27)
+                     .catalogue(T::Measure, T::Analog | T::Text, 27)
+                     .hostedBy(T::SerialBusHosts | T::JubexMiniHost)
+                     .stations(255, 1)
+                     .listedInCatalogue()
+                     .supported()
+                     .deviceDriver(L"XCDriverDeviceSUKUS", 0)
+                     .table(&makeSukusDriverVars<0>));
+    registry.add(DriverTypeRegistration("RITALTCP", 28)
+                     .catalogue(T::Measure, T::Analog | T::Text | T::FirstLevel, 27)
+                     .icons("RITAL")
+                     .channels({L"ModbusTCP"})
+                     .firstLevelDriver(L"XCDriverContainerSUKUSTCP", 0));
+    registry.add(DriverTypeRegistration("BINAN", 30)
+                     .catalogue(T::Measure, T::Analog | T::Text, 30)
+                     .hostedBy(T::SerialBusHosts | T::JubexMiniHost)
+                     .stations(255, 1)
+                     .listedInCatalogue()
+                     .supported()
+                     .deviceDriver(L"XCDriverDeviceSUKUS", 1)
+                     .table(&makeSukusDriverVars<1>));
+    registry.add(DriverTypeRegistration("BINANTCP", 31)
+                     .catalogue(T::Measure, T::Analog | T::Text | T::FirstLevel, 30)
+                     .icons("BINAN")
+                     .channels({L"ModbusTCP"})
+                     .firstLevelDriver(L"XCDriverContainerSUKUSTCP", 1));
+    registry.add(DriverTypeRegistration("JIHUK", 32)
+                     .catalogue(T::Measure, T::Analog | T::Text, 32)
+                     .hostedBy(T::SerialBusHosts | T::JubexMiniHost)
+                     .stations(255, 1)
+                     .listedInCatalogue()
+                     .supported()
+                     .deviceDriver(L"XCDriverDeviceSUKUS", 2)
+                     .table(&makeSukusDriverVars<2>));
+    registry.add(DriverTypeRegistration("JIHUKTCP", 33)
+                     .catalogue(T::Measure, T::Analog | T::Text | T::FirstLevel, 32)
+                     .icons("JIHUK")
+                     .channels({L"ModbusTCP"})
+                     .firstLevelDriver(L"XCDriverContainerSUKUSTCP", 2));
+    registry.add(DriverTypeRegistration("FUZA", 34)
+                     .catalogue(T::Measure, T::Analog | T::Text, 34)
+                     .icons("BINAN")
+                     .hostedBy(T::SerialBusHosts | T::JubexMiniHost)
+                     .stations(120, 1)
+                     .listedInCatalogue()
+                     .supported()
+                     .deviceDriver(L"XCDriverDeviceSUKUS", 3)
+                     .table(&makeSukusDriverVars<3>));
+    registry.add(DriverTypeRegistration("LUPUD", 35)
+                     .catalogue(T::Measure, T::Analog | T::Text, 35)
+                     .icons("JIHUK")
+                     .hostedBy(T::SerialBusHosts | T::JubexMiniHost)
+                     .stations(120, 1)
+                     .listedInCatalogue()
+                     .supported()
+                     .deviceDriver(L"XCDriverDeviceSUKUS", 4)
+                     .table(&makeSukusDriverVars<4>));
+    registry.add(DriverTypeRegistration("KOVU", 42)
+                     .catalogue(T::Measure, T::Analog | T::Text, 42)
+                     .hostedBy(T::SerialSet | T::DafarHost | T::BuhekTcpHost | T::VugurTcpHost |
+                               T::ComUdpHost | T::GojosHost | T::GojosLineHost)
+                     .stations(255, 1)
+                     .listedInCatalogue()
+                     .supported()
+                     .deviceDriver(L"XCDriverDeviceKOVU", T::kNoVariant)
+                     .table(&makeEmptyDriverVars<XCDriverVarsDeviceKOVU>));
+    registry.add(DriverTypeRegistration("HEMUN", 44)
+                     .catalogue(T::Measure, T::Analog | T::Text, 44)
+                     .hostedBy(T::SerialSet | T::DafarHost | T::BuhekTcpHost | T::VugurTcpHost |
+                               T::ComUdpHost | T::GojosHost | T::GojosLineHost)
+                     .stations(255, 1)
+                     .listedInCatalogue()
+                     .supported()
+                     .deviceDriver(L"XCDriverDeviceHEMUN", 0)
+                     .table(&makeEmptyDriverVars<XCDriverVarsDeviceHEMUN>));
+    registry.add(DriverTypeRegistration("ZESUL", 45)
+                     .catalogue(T::Measure, T::Analog | T::Text, 45)
+                     .icons("HEMUN")
+                     .hostedBy(T::SerialSet | T::DafarHost | T::BuhekTcpHost | T::VugurTcpHost |
+                               T::ComUdpHost | T::GojosHost | T::GojosLineHost)
+                     .stations(255, 1)
+                     .listedInCatalogue()
+                     .supported()
+                     .deviceDriver(L"XCDriverDeviceHEMUN", 1)
+                     .table(&makeEmptyDriverVars<XCDriverVarsDeviceHEMUN>));
+    registry.add(DriverTypeRegistration("HEMUNRS", 46)
+                     .catalogue(T::Measure, T::Analog | T::Text | T::FirstLevel, 44)
+                     .icons("HEMUN")
+                     .channels({L"RS"})
+                     .stations(255, 1)
+                     .listedInCatalogue()
+                     .supported()
+                     .firstLevelDriver(L"XCDriverContainerHEMUNRS", 0)
+                     .table(&makeEmptyDriverVars<XCDriverVarsDeviceHEMUN>));
+    registry.add(DriverTypeRegistration("ZESULRS", 47)
+                     .catalogue(T::Measure, T::Analog | T::Text | T::FirstLevel, 45)
+                     .icons("HEMUN")
+                     .channels({L"RS"})
+                     .stations(255, 1)
+                     .listedInCatalogue()
+                     .supported()
+                     .firstLevelDriver(L"XCDriverContainerHEMUNRS", 1)
+                     .table(&makeEmptyDriverVars<XCDriverVarsDeviceHEMUN>));
+    registry.add(DriverTypeRegistration("HEMUNTCP", 48)
+                     .catalogue(T::Measure, T::Analog | T::Text | T::FirstLevel, 44)
+                     .icons("HEMUN")
+                     .channels({L"UDP"})
+                     .stations(255, 1)
+                     .listedInCatalogue()
+                     .supported()
+                     .firstLevelDriver(L"XCDriverContainerHEMUNTCP", 0)
+                     .table(&makeEmptyDriverVars<XCDriverVarsDeviceHEMUN>));
+    registry.add(DriverTypeRegistration("ZESULTCP", 49)
+                     .catalogue(T::Measure, T::Analog | T::Text | T::FirstLevel, 45)
+                     .icons("HEMUN")
+                     .channels({L"UDP"})
+                     .stations(255, 1)
+                     .listedInCatalogue()
+                     .supported()
+                     .firstLevelDriver(L"XCDriverContainerHEMUNTCP", 1)
+                     .table(&makeEmptyDriverVars<XCDriverVarsDeviceHEMUN>));
+    registry.add(DriverTypeRegistration("KOVURS", 50)
+                     .catalogue(T::Measure, T::Analog | T::Text | T::FirstLevel, 42)
+                     .icons("KOVU")
+                     .channels({L"RS"})
+                     .stations(255, 1)
+                     .listedInCatalogue()
+                     .supported()
+                     .firstLevelDriver(L"XCDriverContainerKOVURS", T::kNoVariant)
+                     .table(&makeEmptyDriverVars<XCDriverVarsDeviceKOVU>));
+    registry.add(DriverTypeRegistration("KOVUTCP", 51)
+                     .catalogue(T::Measure, T::Analog | T::Text | T::FirstLevel, 42)
+                     .icons("KOVU")
+                     .channels({L"UDP"})
+                     .stations(255, 1)
+                     .listedInCatalogue()
+                     .supported()
+                     .firstLevelDriver(L"XCDriverContainerKOVUTCP", T::kNoVariant)
+                     .table(&makeEmptyDriverVars<XCDriverVarsDeviceKOVU>));
+}

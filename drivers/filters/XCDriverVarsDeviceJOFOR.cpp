@@ -1,0 +1,5 @@
+#include "drivers/filters/XCDriverVarsDeviceJOFOR.h"
+
+XCDriverVarsDeviceJOFOR::XCDriverVarsDeviceJOFOR() = default;
+
+XCDriverVarsDeviceJOFOR::~XCDriverVarsDeviceJOFOR() = default;

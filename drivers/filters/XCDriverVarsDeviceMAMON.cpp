@@ -1,0 +1,5 @@
+#include "drivers/filters/XCDriverVarsDeviceMAMON.h"
+
+XCDriverVarsDeviceMAMON::XCDriverVarsDeviceMAMON() = default;
+
+XCDriverVarsDeviceMAMON::~XCDriverVarsDeviceMAMON() = default;

@@ -1,0 +1,35 @@
+#include "drivers/filters/XCDriverVarsDeviceJOFOR.h"
+#include "drivers/filters/XCDriverVarsDeviceMAMON.h"
+#include "drivers/framework/ModelRegistry.h"
+#include "model/tables/DriverVarsMakers.h"
+
+namespace {
+
+typedef DriverTypeRegistration T;
+
+} // namespace
+
+void registerModelsFilters(ModelRegistry& registry) {
+    registry.add(DriverTypeRegistration("MAMON", 1)
+                     .catalogue(T::Measure, T::Text, 1)
+                     .hostedBy(T::SerialBusHosts)
+                     .stations(255, 1)
+                     .listedInCatalogue()
+                     .supported()
+                     .deviceDriver(L"XCDriverDeviceMAMON", T::kNoVariant)
+                     .table(&makeEmptyDriverVars<XCDriverVarsDeviceMAMON>));
+    registry.add(DriverTypeRegistration("JOFOR", 2)
+                     .catalogue(T::Measure, T::Text, 2)
+                     .hostedBy(T::SerialSet | T::DafarHost | T::BuhekTcpHost | T::VugurTcpHost |
+                               T::ComUdpHost | T::GojosHost | T::KarolHost | T::JubexHost)
+                     .stations(255, 1)
+                     .listedInCatalogue()
+                     .supported()
+                     .deviceDriver(L"XCDriverDeviceJOFOR", 0)
+                     .table(&makeEmptyDriverVars<XCDriverVarsDeviceJOFOR>));
+    registry.add(DriverTypeRegistration("JOFORTCP", 3)
+                     .catalogue(T::Measure, T::Text | T::FirstLevel, 2)
+                     .icons("JOFOR")
+                     .firstLevelDriver()
+                     .table(&makeEmptyDriverVars<XCDriverVarsDeviceJOFOR>));
+}

@@ -1,0 +1,201 @@
+#include "drivers/framework/ModelRegistry.h"
+
+#include <string>
+
+#include "foundation/sys/CoreException.h"
+#include "model/tables/createDriverVars.h"
+
+DriverTypeRegistration::DriverTypeRegistration(const char* typeName, int typeCode)
+    : name(typeName), code(typeCode) {}
+
+DriverTypeRegistration& DriverTypeRegistration::catalogue(Family rowFamily, unsigned rowFlags, int model) {
+    hasCatalogueRow = true;
+    family = rowFamily;
+    flags = rowFlags;
+    modelCode = model;
+    return *this;
+}
+
+DriverTypeRegistration& DriverTypeRegistration::icons(const char* stem, char separator, const char* suffix) {
+    iconStem = stem;
+    iconSeparator = separator;
+    iconSuffix = suffix;
+    return *this;
+}
+
+DriverTypeRegistration& DriverTypeRegistration::holds(Host kind) {
+    children = kind;
+    return *this;
+}
+
+DriverTypeRegistration& DriverTypeRegistration::hostedBy(unsigned kinds) {
+    hosts = kinds;
+    return *this;
+}
+
+DriverTypeRegistration& DriverTypeRegistration::parkingLimit(int maximum) {
+    parkingMaximum = maximum;
+    return *this;
+}
+
+DriverTypeRegistration& DriverTypeRegistration::catalogueRowOnly() {
+    indexed = false;
+    return *this;
+}
+
+DriverTypeRegistration& DriverTypeRegistration::channels(std::vector<const wchar_t*> names) {
+    hasChannelEntry = true;
+    channelNames = std::move(names);
+    return *this;
+}
+
+DriverTypeRegistration& DriverTypeRegistration::channelsFrom(ChannelsFunction function) {
+    channelsFunction = function;
+    return *this;
+}
+
+DriverTypeRegistration& DriverTypeRegistration::channelsFromCatalogue() {
+    channelsOfCatalogue = true;
+    return *this;
+}
+
+DriverTypeRegistration& DriverTypeRegistration::stations(int highest, int lowest) {
+    hasStations = true;
+    highestStation = highest;
+    lowestStation = lowest;
+    return *this;
+}
+
+DriverTypeRegistration& DriverTypeRegistration::listedInCatalogue() {
+    inCatalogue = true;
+    return *this;
+}
+
+DriverTypeRegistration& DriverTypeRegistration::supported() {
+    isSupported = true;
+    return *this;
+}
+
+DriverTypeRegistration& DriverTypeRegistration::deviceDriver(const wchar_t* className, int variant,
+                                                             CreateFunction create) {
+    device.present = true;
+    device.className = className;
+    device.variant = variant;
+    device.create = create;
+    return *this;
+}
+
+DriverTypeRegistration& DriverTypeRegistration::firstLevelDriver(const wchar_t* className, int variant,
+                                                                 CreateFunction create) {
+    firstLevel.present = true;
+    firstLevel.className = className;
+    firstLevel.variant = variant;
+    firstLevel.create = create;
+    return *this;
+}
+
+DriverTypeRegistration& DriverTypeRegistration::table(TableFunction make) {
+    makeTable = make;
+    return *this;
+}
+
+DriverTypeRegistration& DriverTypeRegistration::views(const DriverViewCallbacks* callbacks) {
+    viewCallbacks = callbacks;
+    return *this;
+}
+
+namespace {
+
+[[noreturn]] void refuseRegistration(const char* name, const char* why) {
+    const std::string message = std::string("Driver type '") + (name ? name : "") + "' " + why;
+    throw Domain::CoreExceptionNS::CoreException(3, message.c_str());
+}
+
+} // namespace
+
+void ModelRegistry::add(const DriverTypeRegistration& registration) {
+    if (!registration.name || !*registration.name)
+        refuseRegistration(registration.name, "has no name");
+    const XCString name(registration.name);
+    if (registration.code != DriverTypeRegistration::kNoCode) {
+        if (registration.code < 0 || registration.code > 0xFFFF)
+            refuseRegistration(registration.name, "has a code out of range");
+        if (m_byCode.count(registration.code))
+            refuseRegistration(registration.name, "repeats a registered code");
+    }
+    const bool named = registration.indexed || registration.code == DriverTypeRegistration::kNoCode;
+    if (named && m_byName.count(name))
+        refuseRegistration(registration.name, "is registered twice");
+    if (!registration.indexed && !m_byName.count(name))
+        refuseRegistration(registration.name, "is a second row of a type not yet registered");
+
+    const size_t position = m_all.size();
+    m_all.push_back(registration);
+    if (registration.code != DriverTypeRegistration::kNoCode)
+        m_byCode[registration.code] = position;
+    if (named) {
+        m_byName[name] = position;
+        if (registration.code != DriverTypeRegistration::kNoCode)
+            m_codes[name] = static_cast<uint16_t>(registration.code);
+    }
+}
+
+const DriverTypeRegistration* ModelRegistry::byCode(int code) const {
+    const auto found = m_byCode.find(code);
+    return found == m_byCode.end() ? nullptr : &m_all[found->second];
+}
+
+const DriverTypeRegistration* ModelRegistry::byName(const char* name) const {
+    if (!name)
+        return nullptr;
+    const auto found = m_byName.find(XCString(name));
+    return found == m_byName.end() ? nullptr : &m_all[found->second];
+}
+
+const DriverTypeRegistration* ModelRegistry::byName(const XCWString& name) const {
+    // Type names are ASCII; a name with any other character names no type.
+    XCString narrow;
+    for (int32_t i = 0; i < name.length(); ++i) {
+        const wchar_t c = name.data()[i];
+        if (c <= 0 || c > 0x7E)
+            return nullptr;
+        narrow.appendChar(static_cast<char>(c));
+    }
+    return byName(narrow.data());
+}
+
+namespace {
+
+struct BuiltRegistry {
+    ModelRegistry registry;
+    BuiltRegistry() {
+        registerAllDriverTypes(registry);
+        for (const DriverTypeRegistration& type : registry.all()) {
+            if (!type.makeTable || !type.indexed)
+                continue;
+            const XCWString wide(type.name);
+            registerDriverVarsMaker(wide.data(), type.makeTable);
+        }
+    }
+};
+
+} // namespace
+
+const ModelRegistry& modelRegistry() {
+    // Built once under the language's one-time initialisation guard.
+    static const BuiltRegistry built;
+    return built.registry;
+}
+
+// One declaration and one call per line of the list: the calls are made
+// here, at first use, never by static initialisers, so the linker keeps
+// every family of the static library.
+#define TELVARO_DEVICE_FAMILY(family) void registerModels##family(ModelRegistry& registry);
+#include "drivers/framework/DeviceFamilies.list"
+#undef TELVARO_DEVICE_FAMILY
+
+void registerAllDriverTypes(ModelRegistry& registry) {
+#define TELVARO_DEVICE_FAMILY(family) registerModels##family(registry);
+#include "drivers/framework/DeviceFamilies.list"
+#undef TELVARO_DEVICE_FAMILY
+}

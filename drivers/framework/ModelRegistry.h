@@ -1,0 +1,211 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <vector>
+
+#include "foundation/text/XCStringT.h"
+
+class XCDriver;
+class XCDriverVars;
+
+// Everything the system knows about one driver type, written in one place:
+// its name and fixed code, its catalogue row, the hosts that may hold it, its
+// properties (channels, station numbers, catalogue and support flags), how a
+// driver of it is created and how its variable table is made. A family
+// folder fills one registration per type in its registerModels<Family> call;
+// the calls are listed in drivers/framework/DeviceFamilies.list.
+//
+// The registration is a value built with chained setters:
+//
+//   registry.add(DriverTypeRegistration("BABA", 73)
+//                    .catalogue(DriverTypeRegistration::Measure, Analog | Text, 73)
+//                    .stations(255, 1)
+//                    .deviceDriver(L"XCDriverDeviceBABA")
+//                    .table(&makeEmptyDriverVars<XCDriverVarsDeviceBABA>));
+struct DriverViewCallbacks; // the per-type view builders, installed by the view layer
+
+class DriverTypeRegistration {
+public:
+    // The catalogue family of the type ("MEASURE", ...). Described: the
+    // catalogue row comes from the RS-485 line gateway's JSON description.
+    enum Family {
+        Measure,
+        Quality,
+        Electric,
+        Others,
+        InOut,
+        Protection,
+        Parking,
+        Reactive,
+        Embedded,
+        Engines,
+        Converter,
+        Described
+    };
+
+    // The view and level flags of the catalogue row.
+    enum Flag : unsigned { Analog = 1, Text = 2, Advanced = 4, FirstLevel = 8 };
+
+    // The kinds of child lists a host type holds. A type names the kinds of
+    // host it may sit below (hostedBy); a host's children are every type that
+    // names its kind. Gateway hosts take the gateway children list read at
+    // start-up instead.
+    enum Host : unsigned {
+        NoChildren = 0,
+        SerialSet = 1u << 0,
+        DafarHost = 1u << 1,
+        BuhekTcpHost = 1u << 2,
+        VugurTcpHost = 1u << 3,
+        ComUdpHost = 1u << 4,
+        GojosHost = 1u << 5,
+        GojosLineHost = 1u << 6,
+        KarolHost = 1u << 7,
+        JubexHost = 1u << 8,
+        JubexMiniHost = 1u << 9,
+        MekesHost = 1u << 10,
+        ComGsmHost = 1u << 11,
+        ComSimulatorHost = 1u << 12,
+        ComTcpGepedHost = 1u << 13,
+        ParkingHost = 1u << 14,
+        HudurHost = 1u << 15,
+        GatewayHost = 1u << 16,
+        // The hosts that take every ordinary device of a serial bus.
+        SerialBusHosts = SerialSet | DafarHost | BuhekTcpHost | VugurTcpHost | ComUdpHost | GojosHost |
+                         GojosLineHost | KarolHost | JubexHost
+    };
+
+    // The channel answer of a type whose channels a model class knows.
+    typedef int (*ChannelsFunction)(std::vector<XCWString>& out);
+    // Builds a driver of the type's class with the registration's variant.
+    typedef XCDriver* (*CreateFunction)(int variant);
+    // Builds the empty variable table of the type (the type name given).
+    typedef XCDriverVars* (*TableFunction)(const wchar_t* typeName);
+
+    // The variant of a model class whose constructor takes none.
+    static const int kNoVariant = -1;
+    // The code of a type known only by its variable table.
+    static const int kNoCode = -1;
+
+    // How one of the two factories (devices below a line; first-level
+    // drivers) answers the type. A present slot without create logs that its
+    // class is not part of this build (when it names one) and answers null.
+    struct FactorySlot {
+        bool present = false;
+        const wchar_t* className = nullptr;
+        int variant = kNoVariant;
+        CreateFunction create = nullptr;
+    };
+
+    DriverTypeRegistration(const char* name, int code);
+
+    // ---- catalogue row ----
+    DriverTypeRegistration& catalogue(Family family, unsigned flags, int modelCode);
+    // Icon names are stem + separator + size + suffix + ".png"; the default
+    // stem is the type name, the separator '-', no suffix.
+    DriverTypeRegistration& icons(const char* stem, char separator = '-', const char* suffix = nullptr);
+    // The kind of child list the type holds as a host.
+    DriverTypeRegistration& holds(Host children);
+    // The kinds of host the type may sit below.
+    DriverTypeRegistration& hostedBy(unsigned hosts);
+    // The most devices of the type a parking converter holds.
+    DriverTypeRegistration& parkingLimit(int maximum);
+    // A second catalogue row under a name that keeps the code of its first
+    // row: the name is not indexed to this code.
+    DriverTypeRegistration& catalogueRowOnly();
+
+    // ---- properties ----
+    // The channel types of the type (none listed: reached through none).
+    DriverTypeRegistration& channels(std::vector<const wchar_t*> names);
+    DriverTypeRegistration& channelsFrom(ChannelsFunction function);
+    // The channels are those of the type's catalogue entry.
+    DriverTypeRegistration& channelsFromCatalogue();
+    DriverTypeRegistration& stations(int highest, int lowest);
+    // A device or engine type of the catalogue (no line, no virtual type).
+    DriverTypeRegistration& listedInCatalogue();
+    DriverTypeRegistration& supported();
+
+    // ---- factories and table ----
+    DriverTypeRegistration& deviceDriver(const wchar_t* className = nullptr, int variant = kNoVariant,
+                                         CreateFunction create = nullptr);
+    DriverTypeRegistration& firstLevelDriver(const wchar_t* className = nullptr, int variant = kNoVariant,
+                                             CreateFunction create = nullptr);
+    DriverTypeRegistration& table(TableFunction make);
+    // The view builders of the type; null until the view layer installs them.
+    DriverTypeRegistration& views(const DriverViewCallbacks* callbacks);
+
+    const char* name;
+    int code;
+    bool indexed = true;
+    bool hasCatalogueRow = false;
+    Family family = Others;
+    unsigned flags = 0;
+    int modelCode = 0;
+    const char* iconStem = nullptr;
+    char iconSeparator = '-';
+    const char* iconSuffix = nullptr;
+    Host children = NoChildren;
+    unsigned hosts = 0;
+    int parkingMaximum = -1; // -1: no limit
+    bool hasChannelEntry = false;
+    std::vector<const wchar_t*> channelNames;
+    ChannelsFunction channelsFunction = nullptr;
+    bool channelsOfCatalogue = false;
+    bool hasStations = false;
+    int highestStation = 0;
+    int lowestStation = 0;
+    bool inCatalogue = false;
+    bool isSupported = false;
+    FactorySlot device;
+    FactorySlot firstLevel;
+    TableFunction makeTable = nullptr;
+    const DriverViewCallbacks* viewCallbacks = nullptr;
+};
+
+// The driver types of this build. Filled once, in one thread, before any
+// look-up; read-only afterwards, so look-ups may run in any thread.
+class ModelRegistry {
+public:
+    // Adds a registration. A code that is already registered, or a name
+    // already indexed to another code by a registration that is not a
+    // catalogue row only, throws Domain::CoreExceptionNS::CoreException
+    // code 3 naming the type.
+    void add(const DriverTypeRegistration& registration);
+
+    // The registration of a code (null when none); of a name, the one its
+    // index code (or, for a type without a code, its only one) names.
+    const DriverTypeRegistration* byCode(int code) const;
+    const DriverTypeRegistration* byName(const char* name) const;
+    const DriverTypeRegistration* byName(const XCWString& name) const;
+
+    // Every registration, in the order added.
+    const std::vector<DriverTypeRegistration>& all() const { return m_all; }
+    // Every indexed name with its code.
+    const std::map<XCString, uint16_t>& codesByName() const { return m_codes; }
+
+private:
+    std::vector<DriverTypeRegistration> m_all;
+    std::map<int, size_t> m_byCode;
+    std::map<XCString, size_t> m_byName;
+    std::map<XCString, uint16_t> m_codes;
+};
+
+// The registry of this build, filled on first use by every call of
+// DeviceFamilies.list; installs the variable-table makers into the model's
+// table factory (createDriverVars) as it fills.
+const ModelRegistry& modelRegistry();
+
+// Runs every registration call of DeviceFamilies.list on the registry.
+void registerAllDriverTypes(ModelRegistry& registry);
+
+// Factory helpers for registrations.
+template <class Model> XCDriver* constructDriver(int) {
+    return new Model();
+}
+template <class Model> XCDriver* constructDriverVariant(int variant) {
+    return new Model(variant);
+}
+// A known type whose class answers its own creation (no driver yet).
+template <class Shell> XCDriver* shellCreate(int) {
+    return Shell::create();
+}

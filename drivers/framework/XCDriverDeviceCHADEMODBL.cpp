@@ -1,9 +1,0 @@
-#include "drivers/framework/XCDriverDeviceCHADEMODBL.h"
-
-XCDriverDeviceCHADEMODBL::XCDriverDeviceCHADEMODBL(XCDriverVars* variables) : XCDriverDevice(variables) {}
-
-XCDriverDeviceCHADEMODBL::~XCDriverDeviceCHADEMODBL() = default;
-
-XCDriver* XCDriverDeviceCHADEMODBL::create() {
-    return nullptr;
-}

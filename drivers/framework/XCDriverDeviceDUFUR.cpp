@@ -1,9 +1,0 @@
-#include "drivers/framework/XCDriverDeviceDUFUR.h"
-
-XCDriverDeviceDUFUR::XCDriverDeviceDUFUR(XCDriverVars* variables) : XCDriverDevice(variables) {}
-
-XCDriverDeviceDUFUR::~XCDriverDeviceDUFUR() = default;
-
-XCDriver* XCDriverDeviceDUFUR::create() {
-    return nullptr;
-}

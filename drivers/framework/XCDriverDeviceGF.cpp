@@ -1,9 +1,0 @@
-#include "drivers/framework/XCDriverDeviceGF.h"
-
-XCDriverDeviceGF::XCDriverDeviceGF(XCDriverVars* variables) : XCDriverDevice(variables) {}
-
-XCDriverDeviceGF::~XCDriverDeviceGF() = default;
-
-XCDriver* XCDriverDeviceGF::create() {
-    return nullptr;
-}

@@ -1,9 +1,0 @@
-#include "drivers/framework/XCDriverDeviceKEJOK.h"
-
-XCDriverDeviceKEJOK::XCDriverDeviceKEJOK(XCDriverVars* variables) : XCDriverDevice(variables) {}
-
-XCDriverDeviceKEJOK::~XCDriverDeviceKEJOK() = default;
-
-XCDriver* XCDriverDeviceKEJOK::create() {
-    return nullptr;
-}

@@ -1,9 +1,0 @@
-#include "drivers/framework/XCDriverDevicePAJIK.h"
-
-XCDriverDevicePAJIK::XCDriverDevicePAJIK(XCDriverVars* variables) : XCDriverDevice(variables) {}
-
-XCDriverDevicePAJIK::~XCDriverDevicePAJIK() = default;
-
-XCDriver* XCDriverDevicePAJIK::create() {
-    return nullptr;
-}

@@ -1,9 +1,0 @@
-#include "drivers/framework/XCDriverDevicePEGER.h"
-
-XCDriverDevicePEGER::XCDriverDevicePEGER(XCDriverVars* variables) : XCDriverDevice(variables) {}
-
-XCDriverDevicePEGER::~XCDriverDevicePEGER() = default;
-
-XCDriver* XCDriverDevicePEGER::create() {
-    return nullptr;
-}

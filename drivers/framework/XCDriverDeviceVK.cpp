@@ -1,9 +1,0 @@
-#include "drivers/framework/XCDriverDeviceVK.h"
-
-XCDriverDeviceVK::XCDriverDeviceVK(XCDriverVars* variables) : XCDriverDevice(variables) {}
-
-XCDriverDeviceVK::~XCDriverDeviceVK() = default;
-
-XCDriver* XCDriverDeviceVK::create() {
-    return nullptr;
-}

@@ -1,9 +1,0 @@
-#include "drivers/framework/XCDriverDeviceZelLamp.h"
-
-XCDriverDeviceZelLamp::XCDriverDeviceZelLamp(XCDriverVars* variables) : XCDriverDevice(variables) {}
-
-XCDriverDeviceZelLamp::~XCDriverDeviceZelLamp() = default;
-
-XCDriver* XCDriverDeviceZelLamp::create() {
-    return nullptr;
-}

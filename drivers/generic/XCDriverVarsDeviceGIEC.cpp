@@ -1,0 +1,5 @@
+#include "drivers/generic/XCDriverVarsDeviceGIEC.h"
+
+XCDriverVarsDeviceGIEC::XCDriverVarsDeviceGIEC() = default;
+
+XCDriverVarsDeviceGIEC::~XCDriverVarsDeviceGIEC() = default;

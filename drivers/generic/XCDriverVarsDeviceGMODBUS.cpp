@@ -1,0 +1,5 @@
+#include "drivers/generic/XCDriverVarsDeviceGMODBUS.h"
+
+XCDriverVarsDeviceGMODBUS::XCDriverVarsDeviceGMODBUS() = default;
+
+XCDriverVarsDeviceGMODBUS::~XCDriverVarsDeviceGMODBUS() = default;

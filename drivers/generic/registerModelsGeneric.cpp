@@ -1,0 +1,57 @@
+#include "drivers/framework/ModelRegistry.h"
+#include "drivers/generic/XCDriverVarsDeviceGIEC.h"
+#include "drivers/generic/XCDriverVarsDeviceGMODBUS.h"
+#include "model/tables/DriverVarsMakers.h"
+
+namespace {
+
+typedef DriverTypeRegistration T;
+
+} // namespace
+
+void registerModelsGeneric(ModelRegistry& registry) {
+    registry.add(DriverTypeRegistration("GIEC", 150)
+                     .catalogue(T::Measure, T::Text, 150)
+                     .stations(0, 0)
+                     .listedInCatalogue()
+                     .supported()
+                     .deviceDriver(L"XCDriverDeviceGIEC", T::kNoVariant)
+                     .table(&makeEmptyDriverVars<XCDriverVarsDeviceGIEC>));
+    registry.add(DriverTypeRegistration("GIECRS", 151)
+                     .catalogue(T::Measure, T::Text | T::FirstLevel, 150)
+                     .icons("GIEC")
+                     .channels({L"RS"})
+                     .stations(0, 0)
+                     .listedInCatalogue()
+                     .supported()
+                     .firstLevelDriver(L"XCDriverContainerGIECRS", T::kNoVariant)
+                     .table(&makeEmptyDriverVars<XCDriverVarsDeviceGIEC>));
+    registry.add(DriverTypeRegistration("GIECTCP", 152)
+                     .catalogue(T::Measure, T::Text | T::FirstLevel, 150)
+                     .icons("GIEC")
+                     .channels({L"UDP"})
+                     .stations(0, 0)
+                     .listedInCatalogue()
+                     .supported()
+                     .firstLevelDriver(L"XCDriverContainerGIECTCP", T::kNoVariant)
+                     .table(&makeEmptyDriverVars<XCDriverVarsDeviceGIEC>));
+    registry.add(DriverTypeRegistration("GMODBUS", 153)
+                     .catalogue(T::Others, T::Analog | T::Text, 153)
+                     .hostedBy(T::SerialSet | T::DafarHost | T::BuhekTcpHost | T::VugurTcpHost |
+                               T::ComUdpHost | T::GojosHost | T::GojosLineHost)
+                     .stations(255, 1)
+                     .listedInCatalogue()
+                     .supported()
+                     .deviceDriver(L"XCDriverDeviceGMODBUS", 0)
+                     .table(&makeEmptyDriverVars<XCDriverVarsDeviceGMODBUS>));
+    registry.add(DriverTypeRegistration("GMODBUSfromVANTREL", 154)
+                     .catalogue(T::Others, T::Analog | T::Text, 153)
+                     .icons("GMODBUS")
+                     .hostedBy(T::SerialSet | T::DafarHost | T::BuhekTcpHost | T::VugurTcpHost |
+                               T::ComUdpHost | T::GojosHost | T::GojosLineHost)
+                     .stations(255, 1)
+                     .listedInCatalogue()
+                     .supported()
+                     .deviceDriver(L"XCDriverDeviceGMODBUS", 1)
+                     .table(&makeEmptyDriverVars<XCDriverVarsDeviceGMODBUS>));
+}

@@ -1,0 +1,5 @@
+#include "drivers/indicators/XCDriverVarsDeviceFABIXH.h"
+
+XCDriverVarsDeviceFABIXH::XCDriverVarsDeviceFABIXH() = default;
+
+XCDriverVarsDeviceFABIXH::~XCDriverVarsDeviceFABIXH() = default;

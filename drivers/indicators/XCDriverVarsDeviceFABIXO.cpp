@@ -1,0 +1,5 @@
+#include "drivers/indicators/XCDriverVarsDeviceFABIXO.h"
+
+XCDriverVarsDeviceFABIXO::XCDriverVarsDeviceFABIXO() = default;
+
+XCDriverVarsDeviceFABIXO::~XCDriverVarsDeviceFABIXO() = default;

@@ -1,0 +1,5 @@
+#include "drivers/indicators/XCDriverVarsDeviceFABIXP.h"
+
+XCDriverVarsDeviceFABIXP::XCDriverVarsDeviceFABIXP() = default;
+
+XCDriverVarsDeviceFABIXP::~XCDriverVarsDeviceFABIXP() = default;

@@ -1,0 +1,5 @@
+#include "drivers/indicators/XCDriverVarsDeviceFABIXU.h"
+
+XCDriverVarsDeviceFABIXU::XCDriverVarsDeviceFABIXU() = default;
+
+XCDriverVarsDeviceFABIXU::~XCDriverVarsDeviceFABIXU() = default;

@@ -1,0 +1,5 @@
+#include "drivers/indicators/XCDriverVarsDeviceTAHIK.h"
+
+XCDriverVarsDeviceTAHIK::XCDriverVarsDeviceTAHIK() = default;
+
+XCDriverVarsDeviceTAHIK::~XCDriverVarsDeviceTAHIK() = default;

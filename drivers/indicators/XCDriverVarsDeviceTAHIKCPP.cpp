@@ -1,0 +1,5 @@
+#include "drivers/indicators/XCDriverVarsDeviceTAHIKCPP.h"
+
+XCDriverVarsDeviceTAHIKCPP::XCDriverVarsDeviceTAHIKCPP() = default;
+
+XCDriverVarsDeviceTAHIKCPP::~XCDriverVarsDeviceTAHIKCPP() = default;

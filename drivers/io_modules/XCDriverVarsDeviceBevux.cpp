@@ -1,0 +1,5 @@
+#include "drivers/io_modules/XCDriverVarsDeviceBevux.h"
+
+XCDriverVarsDeviceBevux::XCDriverVarsDeviceBevux() = default;
+
+XCDriverVarsDeviceBevux::~XCDriverVarsDeviceBevux() = default;

@@ -1,0 +1,5 @@
+#include "drivers/io_modules/XCDriverVarsDeviceNOBAX.h"
+
+XCDriverVarsDeviceNOBAX::XCDriverVarsDeviceNOBAX() = default;
+
+XCDriverVarsDeviceNOBAX::~XCDriverVarsDeviceNOBAX() = default;

@@ -1,0 +1,5 @@
+#include "drivers/io_modules/XCDriverVarsDeviceVISAL.h"
+
+XCDriverVarsDeviceVISAL::XCDriverVarsDeviceVISAL() = default;
+
+XCDriverVarsDeviceVISAL::~XCDriverVarsDeviceVISAL() = default;

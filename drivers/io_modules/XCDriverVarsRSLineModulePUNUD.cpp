@@ -1,0 +1,5 @@
+#include "drivers/io_modules/XCDriverVarsRSLineModulePUNUD.h"
+
+XCDriverVarsRSLineModulePUNUD::XCDriverVarsRSLineModulePUNUD() = default;
+
+XCDriverVarsRSLineModulePUNUD::~XCDriverVarsRSLineModulePUNUD() = default;

@@ -1,0 +1,16 @@
+#include "drivers/io_modules/XCDriverVarsRSLineModuleTEZUX.h"
+
+#include "model/config/DriverConfigRecord.h"
+#include "foundation/sys/CoreException.h"
+
+XCDriverVarsRSLineModuleTEZUX::XCDriverVarsRSLineModuleTEZUX(const DriverConfigRecord& config)
+    : XCDriverVarsDevice(config) {
+    if (config.driverName.isEmpty())
+        throw Domain::CoreExceptionNS::CoreException(0, "Not loaded configuration!");
+}
+
+XCDriverVarsRSLineModuleTEZUX::~XCDriverVarsRSLineModuleTEZUX() = default;
+
+bool XCDriverVarsRSLineModuleTEZUX::createVariables() {
+    return createJsonVariables(L"XCDriverVarsRSLineModuleTEZUX");
+}

@@ -1,0 +1,5 @@
+#include "drivers/panel_analysers/XCDriverVarsDeviceBABA.h"
+
+XCDriverVarsDeviceBABA::XCDriverVarsDeviceBABA() = default;
+
+XCDriverVarsDeviceBABA::~XCDriverVarsDeviceBABA() = default;

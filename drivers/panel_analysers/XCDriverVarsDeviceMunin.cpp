@@ -1,0 +1,5 @@
+#include "drivers/panel_analysers/XCDriverVarsDeviceMunin.h"
+
+XCDriverVarsDeviceMunin::XCDriverVarsDeviceMunin() = default;
+
+XCDriverVarsDeviceMunin::~XCDriverVarsDeviceMunin() = default;

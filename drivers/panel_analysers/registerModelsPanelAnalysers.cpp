@@ -1,0 +1,121 @@
+#include "drivers/framework/ModelRegistry.h"
+#include "drivers/panel_analysers/XCDriverVarsDeviceBABA.h"
+#include "drivers/panel_analysers/XCDriverVarsDeviceFIJUK.h"
+#include "drivers/panel_analysers/XCDriverVarsDeviceFUDEX.h"
+#include "drivers/panel_analysers/XCDriverVarsDeviceMunin.h"
+#include "drivers/panel_analysers/XCDriverVarsDeviceTUJEK.h"
+#include "model/tables/DriverVarsMakers.h"
+
+namespace {
+
+typedef DriverTypeRegistration T;
+
+} // namespace
+
+void registerModelsPanelAnalysers(ModelRegistry& registry) {
+    registry.add(DriverTypeRegistration("BABA", 73)
+                     .catalogue(T::Measure, T::Analog | T::Text, 73)
+                     .hostedBy(T::SerialBusHosts)
+                     .stations(255, 1)
+                     .listedInCatalogue()
+                     .supported()
+                     .deviceDriver(L"XCDriverDeviceBABA", T::kNoVariant)
+                     .table(&makeEmptyDriverVars<XCDriverVarsDeviceBABA>));
+    registry.add(DriverTypeRegistration("BABATCP", 74)
+                     .catalogue(T::Measure, T::Analog | T::Text | T::FirstLevel, 73)
+                     .icons("BABA")
+                     .channels({L"UDP", L"ModbusTCP"})
+                     .stations(1, 1)
+                     .listedInCatalogue()
+                     .supported()
+                     .firstLevelDriver(L"XCDriverContainerBABATCP", T::kNoVariant)
+                     .table(&makeEmptyDriverVars<XCDriverVarsDeviceBABA>));
+    registry.add(DriverTypeRegistration("HURUD", 75)
+                     .catalogue(T::Measure, T::Analog | T::Text, 75)
+                     .icons("MUNIN")
+                     .hostedBy(T::SerialBusHosts | T::JubexMiniHost)
+                     .stations(254, 1)
+                     .listedInCatalogue()
+                     .supported()
+                     .deviceDriver(L"XCDriverDeviceMunin", T::kNoVariant)
+                     .table(&makeEmptyDriverVars<XCDriverVarsDeviceMunin>));
+    registry.add(DriverTypeRegistration("FIJUK", 76)
+                     .catalogue(T::Measure, T::Analog | T::Text, 76)
+                     .hostedBy(T::SerialBusHosts)
+                     .stations(255, 1)
+                     .listedInCatalogue()
+                     .supported()
+                     .deviceDriver(L"XCDriverDeviceFIJUK", 0)
+                     .table(&makeEmptyDriverVars<XCDriverVarsDeviceFIJUK>));
+    registry.add(DriverTypeRegistration("FIJUKTCP", 77)
+                     .catalogue(T::Measure, T::Analog | T::Text | T::FirstLevel, 76)
+                     .icons("FIJUK")
+                     .channels({L"UDP", L"ModbusTCP"})
+                     .stations(1, 1)
+                     .listedInCatalogue()
+                     .supported()
+                     .firstLevelDriver(L"XCDriverContainerFIJUKTCP", T::kNoVariant)
+                     .table(&makeEmptyDriverVars<XCDriverVarsDeviceFIJUK>));
+    registry.add(DriverTypeRegistration("GOZU", 89)
+                     .catalogue(T::Measure, T::Analog | T::Text, 89)
+                     .icons("FIJUK-BC", '_')
+                     .hostedBy(T::SerialBusHosts)
+                     .stations(255, 1)
+                     .listedInCatalogue()
+                     .supported()
+                     .deviceDriver(L"XCDriverDeviceFIJUK", 1)
+                     .table(&makeEmptyDriverVars<XCDriverVarsDeviceFIJUK>));
+    registry.add(DriverTypeRegistration("KIGIR", 102)
+                     .catalogue(T::Measure, T::Analog | T::Text, 102)
+                     .icons("ZAZE-MINI", '_')
+                     .hostedBy(T::SerialBusHosts | T::JubexMiniHost)
+                     .stations(255, 1)
+                     .listedInCatalogue()
+                     .supported()
+                     .deviceDriver(L"XCDriverDeviceFUDEX", 1)
+                     .table(&makeEmptyDriverVars<XCDriverVarsDeviceFUDEX>));
+    registry.add(DriverTypeRegistration("KIGIRTCP", 104)
+                     .catalogue(T::Measure, T::Analog | T::Text | T::FirstLevel, 102)
+                     .icons("ZAZE-MINI", '_')
+                     .channels({L"ModbusTCP"})
+                     .stations(1, 1)
+                     .listedInCatalogue()
+                     .supported()
+                     .firstLevelDriver(L"XCDriverContainerKIGIRTCP", T::kNoVariant)
+                     .table(&makeEmptyDriverVars<XCDriverVarsDeviceFUDEX>));
+    registry.add(DriverTypeRegistration("BERED", 106)
+                     .catalogue(T::Measure, T::Analog | T::Text, 106)
+                     .icons("ZAZE-NET", '_')
+                     .hostedBy(T::SerialBusHosts | T::JubexMiniHost)
+                     .stations(255, 1)
+                     .listedInCatalogue()
+                     .supported()
+                     .deviceDriver(L"XCDriverDeviceFUDEX", 2)
+                     .table(&makeEmptyDriverVars<XCDriverVarsDeviceFUDEX>));
+    registry.add(DriverTypeRegistration("TUJEK", 107)
+                     .catalogue(T::Measure, T::Analog | T::Text, 107)
+                     .hostedBy(T::SerialBusHosts)
+                     .stations(255, 1)
+                     .listedInCatalogue()
+                     .supported()
+                     .deviceDriver(L"XCDriverDeviceTUJEK", 0)
+                     .table(&makeEmptyDriverVars<XCDriverVarsDeviceTUJEK>));
+    registry.add(DriverTypeRegistration("REZI", 108)
+                     .catalogue(T::Measure, T::Analog | T::Text, 108)
+                     .hostedBy(T::SerialSet | T::DafarHost | T::BuhekTcpHost | T::ComUdpHost | T::GojosHost |
+                               T::GojosLineHost | T::KarolHost | T::JubexHost)
+                     .stations(255, 1)
+                     .listedInCatalogue()
+                     .supported()
+                     .deviceDriver(L"XCDriverDeviceREZI", 1)
+                     .table(&makeEmptyDriverVars<XCDriverVarsDeviceTUJEK>));
+    registry.add(DriverTypeRegistration("FUDEX", 109)
+                     .catalogue(T::Measure, T::Analog | T::Text, 109)
+                     .icons("ZAZE")
+                     .hostedBy(T::SerialBusHosts | T::JubexMiniHost)
+                     .stations(255, 1)
+                     .listedInCatalogue()
+                     .supported()
+                     .deviceDriver(L"XCDriverDeviceFUDEX", 0)
+                     .table(&makeEmptyDriverVars<XCDriverVarsDeviceFUDEX>));
+}

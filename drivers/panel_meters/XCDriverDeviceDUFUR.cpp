@@ -1,0 +1,9 @@
+#include "drivers/panel_meters/XCDriverDeviceDUFUR.h"
+
+XCDriverDeviceDUFUR::XCDriverDeviceDUFUR(XCDriverVars* variables) : XCDriverDevice(variables) {}
+
+XCDriverDeviceDUFUR::~XCDriverDeviceDUFUR() = default;
+
+XCDriver* XCDriverDeviceDUFUR::create() {
+    return nullptr;
+}

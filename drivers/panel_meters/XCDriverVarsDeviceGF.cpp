@@ -1,0 +1,5 @@
+#include "drivers/panel_meters/XCDriverVarsDeviceGF.h"
+
+XCDriverVarsDeviceGF::XCDriverVarsDeviceGF() = default;
+
+XCDriverVarsDeviceGF::~XCDriverVarsDeviceGF() = default;

@@ -1,0 +1,5 @@
+#include "drivers/panel_meters/XCDriverVarsDeviceHADAR.h"
+
+XCDriverVarsDeviceHADAR::XCDriverVarsDeviceHADAR() = default;
+
+XCDriverVarsDeviceHADAR::~XCDriverVarsDeviceHADAR() = default;

@@ -1,0 +1,5 @@
+#include "drivers/panel_meters/XCDriverVarsDeviceHarlowInverter.h"
+
+XCDriverVarsDeviceHarlowInverter::XCDriverVarsDeviceHarlowInverter() = default;
+
+XCDriverVarsDeviceHarlowInverter::~XCDriverVarsDeviceHarlowInverter() = default;

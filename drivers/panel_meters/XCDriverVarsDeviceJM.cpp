@@ -1,0 +1,5 @@
+#include "drivers/panel_meters/XCDriverVarsDeviceJM.h"
+
+XCDriverVarsDeviceJM::XCDriverVarsDeviceJM() = default;
+
+XCDriverVarsDeviceJM::~XCDriverVarsDeviceJM() = default;

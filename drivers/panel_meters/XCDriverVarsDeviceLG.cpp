@@ -1,0 +1,5 @@
+#include "drivers/panel_meters/XCDriverVarsDeviceLG.h"
+
+XCDriverVarsDeviceLG::XCDriverVarsDeviceLG() = default;
+
+XCDriverVarsDeviceLG::~XCDriverVarsDeviceLG() = default;

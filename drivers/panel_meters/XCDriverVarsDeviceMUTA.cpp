@@ -1,0 +1,5 @@
+#include "drivers/panel_meters/XCDriverVarsDeviceMUTA.h"
+
+XCDriverVarsDeviceMUTA::XCDriverVarsDeviceMUTA() = default;
+
+XCDriverVarsDeviceMUTA::~XCDriverVarsDeviceMUTA() = default;

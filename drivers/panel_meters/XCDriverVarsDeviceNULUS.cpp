@@ -1,0 +1,5 @@
+#include "drivers/panel_meters/XCDriverVarsDeviceNULUS.h"
+
+XCDriverVarsDeviceNULUS::XCDriverVarsDeviceNULUS() = default;
+
+XCDriverVarsDeviceNULUS::~XCDriverVarsDeviceNULUS() = default;

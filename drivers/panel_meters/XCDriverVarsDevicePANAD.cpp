@@ -1,0 +1,5 @@
+#include "drivers/panel_meters/XCDriverVarsDevicePANAD.h"
+
+XCDriverVarsDevicePANAD::XCDriverVarsDevicePANAD() = default;
+
+XCDriverVarsDevicePANAD::~XCDriverVarsDevicePANAD() = default;

@@ -1,0 +1,409 @@
+#include "drivers/framework/ModelRegistry.h"
+#include "drivers/panel_meters/XCDriverDeviceDUFUR.h"
+#include "drivers/panel_meters/XCDriverDeviceGF.h"
+#include "drivers/panel_meters/XCDriverDeviceKEJOK.h"
+#include "drivers/panel_meters/XCDriverDeviceLOTEL.h"
+#include "drivers/panel_meters/XCDriverDeviceNULUS.h"
+#include "drivers/panel_meters/XCDriverDevicePAJIK.h"
+#include "drivers/panel_meters/XCDriverDevicePEGER.h"
+#include "drivers/panel_meters/XCDriverDeviceREJES.h"
+#include "drivers/panel_meters/XCDriverDeviceVK.h"
+#include "drivers/panel_meters/XCDriverDeviceVUGUR.h"
+#include "drivers/panel_meters/XCDriverVarsBARCODEREADER.h"
+#include "drivers/panel_meters/XCDriverVarsDeviceDOMOD.h"
+#include "drivers/panel_meters/XCDriverVarsDeviceDUFUR.h"
+#include "drivers/panel_meters/XCDriverVarsDeviceFOLEN.h"
+#include "drivers/panel_meters/XCDriverVarsDeviceGF.h"
+#include "drivers/panel_meters/XCDriverVarsDeviceHADAR.h"
+#include "drivers/panel_meters/XCDriverVarsDeviceHarlowInverter.h"
+#include "drivers/panel_meters/XCDriverVarsDeviceJATE.h"
+#include "drivers/panel_meters/XCDriverVarsDeviceJM.h"
+#include "drivers/panel_meters/XCDriverVarsDeviceKILAN.h"
+#include "drivers/panel_meters/XCDriverVarsDeviceKODAX.h"
+#include "drivers/panel_meters/XCDriverVarsDeviceLG.h"
+#include "drivers/panel_meters/XCDriverVarsDeviceLOTEL.h"
+#include "drivers/panel_meters/XCDriverVarsDeviceMUTA.h"
+#include "drivers/panel_meters/XCDriverVarsDeviceNALAS.h"
+#include "drivers/panel_meters/XCDriverVarsDeviceNULUS.h"
+#include "drivers/panel_meters/XCDriverVarsDeviceNURIL.h"
+#include "drivers/panel_meters/XCDriverVarsDevicePAJIK.h"
+#include "drivers/panel_meters/XCDriverVarsDevicePANAD.h"
+#include "drivers/panel_meters/XCDriverVarsDevicePEGER.h"
+#include "drivers/panel_meters/XCDriverVarsDeviceREJES.h"
+#include "drivers/panel_meters/XCDriverVarsDeviceTOREL.h"
+#include "drivers/panel_meters/XCDriverVarsDeviceTUMUD.h"
+#include "drivers/panel_meters/XCDriverVarsDeviceVAGAR.h"
+#include "drivers/panel_meters/XCDriverVarsDeviceVK.h"
+#include "drivers/panel_meters/XCDriverVarsDeviceVUGUR.h"
+#include "drivers/panel_meters/XCDriverVarsDeviceZEFOK.h"
+#include "model/tables/DriverVarsMakers.h"
+
+namespace {
+
+typedef DriverTypeRegistration T;
+
+} // namespace
+
+void registerModelsPanelMeters(ModelRegistry& registry) {
+    registry.add(DriverTypeRegistration("VULIN", 4)
+                     .catalogue(T::Measure, T::Analog | T::Text, 4)
+                     .hostedBy(T::SerialSet | T::DafarHost | T::BuhekTcpHost | T::ComUdpHost | T::GojosHost |
+                               T::GojosLineHost | T::KarolHost | T::JubexHost)
+                     .stations(127, 16)
+                     .listedInCatalogue()
+                     .supported()
+                     .deviceDriver(L"XCDriverDeviceVULIN", T::kNoVariant));
+    registry.add(DriverTypeRegistration("DETI", 5)
+                     .catalogue(T::Measure, T::Analog | T::Text, 5)
+                     .hostedBy(T::SerialSet | T::DafarHost | T::BuhekTcpHost | T::ComUdpHost | T::GojosHost |
+                               T::GojosLineHost | T::KarolHost | T::JubexHost)
+                     .stations(127, 16)
+                     .listedInCatalogue()
+                     .supported()
+                     .deviceDriver(L"XCDriverDeviceDETI", T::kNoVariant));
+    registry.add(DriverTypeRegistration("BARCODEREADER", 9)
+                     .catalogue(T::Others, T::Text | T::FirstLevel, 9)
+                     .stations(1, 1)
+                     .listedInCatalogue()
+                     .supported()
+                     .firstLevelDriver()
+                     .table(&makeEmptyDriverVars<XCDriverVarsBARCODEREADER>));
+    registry.add(DriverTypeRegistration("ZUJUS+", 10)
+                     .catalogue(T::Others, 0, 10)
+                     .icons("BRIDGE-LR-TVAC")
+                     .stations(255, 1)
+                     .supported()
+                     .deviceDriver(L"XCDriverDeviceBRIDGELR", T::kNoVariant));
+    registry.add(DriverTypeRegistration("VK", 11)
+                     .catalogue(T::Others, 0, 11)
+                     .deviceDriver(nullptr, T::kNoVariant, &shellCreate<XCDriverDeviceVK>)
+                     .table(&makeEmptyDriverVars<XCDriverVarsDeviceVK>));
+    registry.add(DriverTypeRegistration("NALAS", 25)
+                     .catalogue(T::Measure, T::Analog | T::Text, 25)
+                     .hostedBy(T::SerialBusHosts | T::JubexMiniHost)
+                     .stations(255, 1)
+                     .listedInCatalogue()
+                     .supported()
+                     .deviceDriver(L"XCDriverDeviceNALAS", T::kNoVariant)
+                     .table(&makeEmptyDriverVars<XCDriverVarsDeviceNALAS>));
+    registry.add(DriverTypeRegistration("KODAX", 26)
+                     .catalogue(T::Measure, T::Analog | T::Text, 26)
+                     .icons("NALAS")
+                     .hostedBy(T::SerialBusHosts | T::JubexMiniHost)
+                     .stations(247, 1)
+                     .listedInCatalogue()
+                     .supported()
+                     .deviceDriver(L"XCDriverDeviceKODAX", T::kNoVariant)
+                     .table(&makeEmptyDriverVars<XCDriverVarsDeviceKODAX>));
+    registry.add(DriverTypeRegistration("VAGAR", 29)
+                     .catalogue(T::Measure, T::Analog | T::Text, 29)
+                     .hostedBy(T::SerialBusHosts | T::JubexMiniHost)
+                     .stations(247, 1)
+                     .listedInCatalogue()
+                     .supported()
+                     .deviceDriver(L"XCDriverDeviceVAGAR", T::kNoVariant)
+                     .table(&makeDriverVarsFromDescription<XCDriverVarsDeviceVAGAR>));
+    registry.add(DriverTypeRegistration("DUFUR", 43)
+                     .catalogue(T::Measure, T::Analog | T::Text, 43)
+                     .hostedBy(T::SerialSet | T::DafarHost | T::BuhekTcpHost | T::ComUdpHost | T::GojosHost |
+                               T::GojosLineHost)
+                     .stations(255, 1)
+                     .listedInCatalogue()
+                     .supported()
+                     .deviceDriver(nullptr, T::kNoVariant, &shellCreate<XCDriverDeviceDUFUR>)
+                     .table(&makeEmptyDriverVars<XCDriverVarsDeviceDUFUR>));
+    registry.add(
+        DriverTypeRegistration("GF", 52)
+            .catalogue(T::Others, T::Text, 52)
+            .hostedBy(T::SerialSet | T::DafarHost | T::BuhekTcpHost | T::VugurTcpHost | T::ComUdpHost)
+            .stations(255, 1)
+            .listedInCatalogue()
+            .supported()
+            .deviceDriver(nullptr, T::kNoVariant, &shellCreate<XCDriverDeviceGF>)
+            .table(&makeEmptyDriverVars<XCDriverVarsDeviceGF>));
+    registry.add(DriverTypeRegistration("LIDUX", 78)
+                     .catalogue(T::Measure, T::Analog | T::Text, 78)
+                     .stations(255, 1)
+                     .listedInCatalogue()
+                     .supported()
+                     .deviceDriver(nullptr, T::kNoVariant, &shellCreate<XCDriverDeviceNULUS>)
+                     .table(&makeEmptyDriverVars<XCDriverVarsDeviceNULUS>));
+    registry.add(DriverTypeRegistration("LIDUXCONTAINER", 79)
+                     .catalogue(T::Embedded, T::Analog | T::Text, 78)
+                     .icons("LIDUX")
+                     .stations(255, 1)
+                     .listedInCatalogue()
+                     .supported()
+                     .firstLevelDriver()
+                     .table(&makeEmptyDriverVars<XCDriverVarsDeviceNULUS>));
+    registry.add(DriverTypeRegistration("NULUS", 80)
+                     .catalogue(T::Measure, T::Analog | T::Text, 80)
+                     .stations(255, 1)
+                     .listedInCatalogue()
+                     .supported()
+                     .deviceDriver(nullptr, T::kNoVariant, &shellCreate<XCDriverDeviceNULUS>)
+                     .table(&makeEmptyDriverVars<XCDriverVarsDeviceNULUS>));
+    registry.add(DriverTypeRegistration("NULUSCONTAINER", 81)
+                     .catalogue(T::Embedded, T::Analog | T::Text | T::FirstLevel, 80)
+                     .icons("NULUS")
+                     .stations(255, 1)
+                     .listedInCatalogue()
+                     .supported()
+                     .firstLevelDriver()
+                     .table(&makeEmptyDriverVars<XCDriverVarsDeviceNULUS>));
+    registry.add(DriverTypeRegistration("VUGUR", 83)
+                     .catalogue(T::Measure, T::Analog | T::Text, 83)
+                     .hostedBy(T::SerialBusHosts)
+                     .stations(255, 1)
+                     .listedInCatalogue()
+                     .supported()
+                     .deviceDriver(nullptr, T::kNoVariant, &shellCreate<XCDriverDeviceVUGUR>)
+                     .table(&makeEmptyDriverVars<XCDriverVarsDeviceVUGUR>));
+    registry.add(DriverTypeRegistration("VUGURCONTAINER", 84)
+                     .catalogue(T::Embedded, T::Analog | T::Text | T::FirstLevel, 83)
+                     .icons("VUGUR")
+                     .stations(255, 1)
+                     .listedInCatalogue()
+                     .supported()
+                     .firstLevelDriver()
+                     .table(&makeEmptyDriverVars<XCDriverVarsDeviceVUGUR>));
+    registry.add(DriverTypeRegistration("VUGURTCP", 85)
+                     .catalogue(T::Measure, T::Analog | T::Text | T::FirstLevel, 83)
+                     .icons("VUGUR")
+                     .holds(T::VugurTcpHost)
+                     .stations(255, 1)
+                     .listedInCatalogue()
+                     .supported()
+                     .firstLevelDriver()
+                     .table(&makeEmptyDriverVars<XCDriverVarsDeviceVUGUR>));
+    registry.add(DriverTypeRegistration("DENUN", 86)
+                     .catalogue(T::Measure, T::Analog | T::Text, 86)
+                     .hostedBy(T::SerialBusHosts)
+                     .stations(255, 1)
+                     .listedInCatalogue()
+                     .supported()
+                     .deviceDriver(nullptr, T::kNoVariant, &shellCreate<XCDriverDeviceVUGUR>)
+                     .table(&makeEmptyDriverVars<XCDriverVarsDeviceVUGUR>));
+    registry.add(DriverTypeRegistration("DENUNCONTAINER", 87)
+                     .catalogue(T::Embedded, T::Analog | T::Text | T::FirstLevel, 86)
+                     .icons("DENUN")
+                     .stations(255, 1)
+                     .listedInCatalogue()
+                     .supported()
+                     .firstLevelDriver()
+                     .table(&makeEmptyDriverVars<XCDriverVarsDeviceVUGUR>));
+    registry.add(DriverTypeRegistration("DENUNTCP", 88)
+                     .catalogue(T::Measure, T::Analog | T::Text | T::FirstLevel, 86)
+                     .icons("DENUN")
+                     .holds(T::VugurTcpHost)
+                     .stations(255, 1)
+                     .listedInCatalogue()
+                     .supported()
+                     .firstLevelDriver()
+                     .table(&makeEmptyDriverVars<XCDriverVarsDeviceVUGUR>));
+    registry.add(
+        DriverTypeRegistration("KEJOK", 90)
+            .catalogue(T::Measure, T::Analog | T::Text, 90)
+            .hostedBy(T::SerialSet | T::DafarHost | T::BuhekTcpHost | T::VugurTcpHost | T::ComUdpHost)
+            .stations(255, 1)
+            .listedInCatalogue()
+            .supported()
+            .deviceDriver(nullptr, T::kNoVariant, &shellCreate<XCDriverDeviceKEJOK>));
+    registry.add(DriverTypeRegistration("KEJOKRS", 91)
+                     .catalogue(T::Measure, T::Analog | T::Text | T::FirstLevel, 90)
+                     .icons("KEJOK")
+                     .stations(255, 1)
+                     .listedInCatalogue()
+                     .supported()
+                     .firstLevelDriver());
+    registry.add(
+        DriverTypeRegistration("PAJIK", 101)
+            .catalogue(T::Measure, T::Analog | T::Text, 101)
+            .hostedBy(T::SerialSet | T::DafarHost | T::BuhekTcpHost | T::VugurTcpHost | T::ComUdpHost)
+            .stations(99, 1)
+            .listedInCatalogue()
+            .supported()
+            .deviceDriver(nullptr, T::kNoVariant, &shellCreate<XCDriverDevicePAJIK>)
+            .table(&makeEmptyDriverVars<XCDriverVarsDevicePAJIK>));
+    registry.add(DriverTypeRegistration("LOTEL", 110)
+                     .catalogue(T::InOut, T::Analog | T::Text, 110)
+                     .hostedBy(T::ComUdpHost)
+                     .stations(255, 1)
+                     .listedInCatalogue()
+                     .supported()
+                     .deviceDriver(nullptr, T::kNoVariant, &shellCreate<XCDriverDeviceLOTEL>)
+                     .table(&makeEmptyDriverVars<XCDriverVarsDeviceLOTEL>));
+    registry.add(
+        DriverTypeRegistration("PEGER", 111)
+            .catalogue(T::Measure, T::Analog | T::Text, 111)
+            .hostedBy(T::SerialSet | T::DafarHost | T::BuhekTcpHost | T::VugurTcpHost | T::ComUdpHost)
+            .stations(255, 1)
+            .listedInCatalogue()
+            .supported()
+            .deviceDriver(nullptr, T::kNoVariant, &shellCreate<XCDriverDevicePEGER>)
+            .table(&makeEmptyDriverVars<XCDriverVarsDevicePEGER>));
+    registry.add(DriverTypeRegistration("NIFIRAAC", 118)
+                     .catalogue(T::Measure, T::Text, 118)
+                     .hostedBy(T::ComUdpHost | T::JubexHost)
+                     .stations(247, 1)
+                     .listedInCatalogue()
+                     .supported()
+                     .deviceDriver(L"XCDriverDeviceNIFIR", 0));
+    registry.add(DriverTypeRegistration("NIFIRADC", 119)
+                     .catalogue(T::Measure, T::Text, 119)
+                     .icons("NIFIRAAC")
+                     .hostedBy(T::ComUdpHost | T::JubexHost)
+                     .stations(247, 1)
+                     .listedInCatalogue()
+                     .supported()
+                     .deviceDriver(L"XCDriverDeviceNIFIR", 1));
+    registry.add(DriverTypeRegistration("NIFIRCPM", 120)
+                     .catalogue(T::Measure, T::Text, 120)
+                     .stations(247, 1)
+                     .listedInCatalogue()
+                     .supported()
+                     .deviceDriver(L"XCDriverDeviceNIFIRCPM", T::kNoVariant));
+    registry.add(DriverTypeRegistration("NIFIRVAC", 121)
+                     .catalogue(T::Measure, T::Text, 121)
+                     .icons("NIFIRAAC")
+                     .hostedBy(T::ComUdpHost | T::JubexHost)
+                     .stations(247, 1)
+                     .listedInCatalogue()
+                     .supported()
+                     .deviceDriver(L"XCDriverDeviceNIFIR", 2));
+    registry.add(DriverTypeRegistration("NIFIRVDC", 122)
+                     .catalogue(T::Measure, T::Text, 122)
+                     .icons("NIFIRAAC")
+                     .hostedBy(T::ComUdpHost | T::JubexHost)
+                     .stations(247, 1)
+                     .listedInCatalogue()
+                     .supported()
+                     .deviceDriver(L"XCDriverDeviceNIFIR", 3));
+    registry.add(DriverTypeRegistration("TOREL", 130)
+                     .catalogue(T::Measure, T::Text, 130)
+                     .hostedBy(T::SerialBusHosts | T::JubexMiniHost)
+                     .stations(255, 1)
+                     .listedInCatalogue()
+                     .supported()
+                     .deviceDriver(L"XCDriverDeviceTOREL", T::kNoVariant)
+                     .table(&makeEmptyDriverVars<XCDriverVarsDeviceTOREL>));
+    registry.add(DriverTypeRegistration("HARLOWINVERTER", 139)
+                     .catalogue(T::Measure, T::Text, 139)
+                     .hostedBy(T::SerialBusHosts)
+                     .stations(255, 1)
+                     .listedInCatalogue()
+                     .supported()
+                     .deviceDriver()
+                     .table(&makeEmptyDriverVars<XCDriverVarsDeviceHarlowInverter>));
+    registry.add(DriverTypeRegistration("FOLEN", 157)
+                     .catalogue(T::Measure, T::Analog | T::Text, 157)
+                     .hostedBy(T::SerialBusHosts)
+                     .stations(247, 1)
+                     .listedInCatalogue()
+                     .supported()
+                     .deviceDriver(L"XCDriverDeviceFOLEN", T::kNoVariant)
+                     .table(&makeEmptyDriverVars<XCDriverVarsDeviceFOLEN>));
+    registry.add(DriverTypeRegistration("LG", 167)
+                     .catalogue(T::Measure, T::Analog | T::Text, 167)
+                     .hostedBy(T::SerialSet | T::VugurTcpHost | T::ComUdpHost | T::GojosHost |
+                               T::GojosLineHost | T::KarolHost | T::JubexHost)
+                     .stations(255, 1)
+                     .listedInCatalogue()
+                     .supported()
+                     .deviceDriver(L"XCDriverDeviceLG", T::kNoVariant)
+                     .table(&makeEmptyDriverVars<XCDriverVarsDeviceLG>));
+    registry.add(DriverTypeRegistration("JATE", 168)
+                     .catalogue(T::Measure, T::Text, 168)
+                     .hostedBy(T::SerialBusHosts)
+                     .stations(255, 1)
+                     .listedInCatalogue()
+                     .supported()
+                     .deviceDriver(L"XCDriverDeviceJATE", T::kNoVariant)
+                     .table(&makeEmptyDriverVars<XCDriverVarsDeviceJATE>));
+    registry.add(DriverTypeRegistration("PANAD", 172)
+                     .catalogue(T::Measure, T::Analog | T::Text, 172)
+                     .hostedBy(T::SerialBusHosts)
+                     .stations(255, 1)
+                     .listedInCatalogue()
+                     .supported()
+                     .deviceDriver(L"XCDriverDevicePANAD", T::kNoVariant)
+                     .table(&makeEmptyDriverVars<XCDriverVarsDevicePANAD>));
+    registry.add(
+        DriverTypeRegistration("HADAR", 175)
+            .catalogue(T::Measure, T::Analog | T::Text, 175)
+            .hostedBy(T::SerialSet | T::DafarHost | T::BuhekTcpHost | T::VugurTcpHost | T::ComUdpHost)
+            .stations(255, 1)
+            .listedInCatalogue()
+            .supported()
+            .deviceDriver()
+            .table(&makeEmptyDriverVars<XCDriverVarsDeviceHADAR>));
+    registry.add(
+        DriverTypeRegistration("KILAN", 176)
+            .catalogue(T::Measure, T::Analog | T::Text, 176)
+            .hostedBy(T::SerialSet | T::DafarHost | T::BuhekTcpHost | T::VugurTcpHost | T::ComUdpHost)
+            .stations(255, 1)
+            .listedInCatalogue()
+            .supported()
+            .deviceDriver()
+            .table(&makeEmptyDriverVars<XCDriverVarsDeviceKILAN>));
+    registry.add(
+        DriverTypeRegistration("MUTA", 177)
+            .catalogue(T::Measure, T::Analog | T::Text, 177)
+            .hostedBy(T::SerialSet | T::DafarHost | T::BuhekTcpHost | T::VugurTcpHost | T::ComUdpHost)
+            .stations(255, 1)
+            .listedInCatalogue()
+            .supported()
+            .deviceDriver()
+            .table(&makeEmptyDriverVars<XCDriverVarsDeviceMUTA>));
+    registry.add(DriverTypeRegistration("JM", 179)
+                     .catalogue(T::Others, T::FirstLevel, 179)
+                     .firstLevelDriver()
+                     .table(&makeEmptyDriverVars<XCDriverVarsDeviceJM>));
+    registry.add(DriverTypeRegistration("TUMUD", 182)
+                     .catalogue(T::Measure, T::Analog | T::Text, 182)
+                     .hostedBy(T::SerialBusHosts | T::JubexMiniHost)
+                     .stations(255, 1)
+                     .listedInCatalogue()
+                     .supported()
+                     .deviceDriver(L"XCDriverDeviceTUMUD", T::kNoVariant)
+                     .table(&makeEmptyDriverVars<XCDriverVarsDeviceTUMUD>));
+    registry.add(DriverTypeRegistration("NURIL", 208)
+                     .catalogue(T::Protection, T::Text, 208)
+                     .hostedBy(T::SerialBusHosts | T::JubexMiniHost)
+                     .stations(255, 1)
+                     .listedInCatalogue()
+                     .supported()
+                     .deviceDriver(L"XCDriverDeviceNURIL", T::kNoVariant)
+                     .table(&makeEmptyDriverVars<XCDriverVarsDeviceNURIL>));
+    registry.add(DriverTypeRegistration("REJES", 222)
+                     .catalogue(T::Parking, T::Text, 222)
+                     .hostedBy(T::SerialSet | T::DafarHost | T::BuhekTcpHost | T::VugurTcpHost |
+                               T::ComUdpHost | T::KarolHost)
+                     .stations(255, 1)
+                     .listedInCatalogue()
+                     .supported()
+                     .deviceDriver(nullptr, T::kNoVariant, &shellCreate<XCDriverDeviceREJES>)
+                     .table(&makeEmptyDriverVars<XCDriverVarsDeviceREJES>));
+    registry.add(DriverTypeRegistration("ZEFOK", 231)
+                     .catalogue(T::Measure, T::Analog | T::Text, 231)
+                     .icons("DOMOD")
+                     .hostedBy(T::SerialBusHosts | T::JubexMiniHost)
+                     .stations(255, 1)
+                     .listedInCatalogue()
+                     .supported()
+                     .deviceDriver(L"XCDriverDeviceZEFOK", T::kNoVariant)
+                     .table(&makeEmptyDriverVars<XCDriverVarsDeviceZEFOK>));
+    registry.add(DriverTypeRegistration("DOMOD", 232)
+                     .catalogue(T::Measure, T::Analog | T::Text, 232)
+                     .hostedBy(T::SerialBusHosts | T::JubexMiniHost)
+                     .stations(255, 1)
+                     .listedInCatalogue()
+                     .supported()
+                     .deviceDriver(L"XCDriverDeviceDOMOD", T::kNoVariant)
+                     .table(&makeEmptyDriverVars<XCDriverVarsDeviceDOMOD>));
+    registry.add(DriverTypeRegistration("JELES", 244)
+                     .catalogue(T::Others, 0, 244)
+                     .icons("SYSTEM-null", '_')
+                     .supported()
+                     .table(&makeEmptyDriverVars<XCDriverVarsDeviceLOTEL>));
+}

@@ -1,0 +1,5 @@
+#include "drivers/parking/XCDriverVarsDeviceDIRAL.h"
+
+XCDriverVarsDeviceDIRAL::XCDriverVarsDeviceDIRAL() = default;
+
+XCDriverVarsDeviceDIRAL::~XCDriverVarsDeviceDIRAL() = default;

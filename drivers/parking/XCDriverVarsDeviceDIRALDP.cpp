@@ -1,0 +1,5 @@
+#include "drivers/parking/XCDriverVarsDeviceDIRALDP.h"
+
+XCDriverVarsDeviceDIRALDP::XCDriverVarsDeviceDIRALDP() = default;
+
+XCDriverVarsDeviceDIRALDP::~XCDriverVarsDeviceDIRALDP() = default;

@@ -1,0 +1,5 @@
+#include "drivers/parking/XCDriverVarsDeviceDISPLAY.h"
+
+XCDriverVarsDeviceDISPLAY::XCDriverVarsDeviceDISPLAY() = default;
+
+XCDriverVarsDeviceDISPLAY::~XCDriverVarsDeviceDISPLAY() = default;

@@ -1,0 +1,5 @@
+#include "drivers/parking/XCDriverVarsDeviceNP.h"
+
+XCDriverVarsDeviceNP::XCDriverVarsDeviceNP() = default;
+
+XCDriverVarsDeviceNP::~XCDriverVarsDeviceNP() = default;

@@ -1,0 +1,5 @@
+#include "drivers/quality_analysers/XCDriverVarsDeviceGEPED.h"
+
+XCDriverVarsDeviceGEPED::XCDriverVarsDeviceGEPED() = default;
+
+XCDriverVarsDeviceGEPED::~XCDriverVarsDeviceGEPED() = default;

@@ -1,0 +1,5 @@
+#include "drivers/quality_analysers/XCDriverVarsDeviceSGEGEPED.h"
+
+XCDriverVarsDeviceSGEGEPED::XCDriverVarsDeviceSGEGEPED() = default;
+
+XCDriverVarsDeviceSGEGEPED::~XCDriverVarsDeviceSGEGEPED() = default;

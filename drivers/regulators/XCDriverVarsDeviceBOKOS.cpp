@@ -1,0 +1,5 @@
+#include "drivers/regulators/XCDriverVarsDeviceBOKOS.h"
+
+XCDriverVarsDeviceBOKOS::XCDriverVarsDeviceBOKOS() = default;
+
+XCDriverVarsDeviceBOKOS::~XCDriverVarsDeviceBOKOS() = default;

@@ -1,0 +1,5 @@
+#include "drivers/regulators/XCDriverVarsDeviceGASOL.h"
+
+XCDriverVarsDeviceGASOL::XCDriverVarsDeviceGASOL() = default;
+
+XCDriverVarsDeviceGASOL::~XCDriverVarsDeviceGASOL() = default;

@@ -1,0 +1,5 @@
+#include "drivers/regulators/XCDriverVarsDeviceROPOD.h"
+
+XCDriverVarsDeviceROPOD::XCDriverVarsDeviceROPOD() = default;
+
+XCDriverVarsDeviceROPOD::~XCDriverVarsDeviceROPOD() = default;

@@ -1,0 +1,5 @@
+#include "drivers/regulators/XCDriverVarsDeviceVEBOX.h"
+
+XCDriverVarsDeviceVEBOX::XCDriverVarsDeviceVEBOX() = default;
+
+XCDriverVarsDeviceVEBOX::~XCDriverVarsDeviceVEBOX() = default;

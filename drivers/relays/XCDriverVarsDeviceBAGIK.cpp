@@ -1,0 +1,5 @@
+#include "drivers/relays/XCDriverVarsDeviceBAGIK.h"
+
+XCDriverVarsDeviceBAGIK::XCDriverVarsDeviceBAGIK() = default;
+
+XCDriverVarsDeviceBAGIK::~XCDriverVarsDeviceBAGIK() = default;

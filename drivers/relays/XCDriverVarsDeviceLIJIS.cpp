@@ -1,0 +1,5 @@
+#include "drivers/relays/XCDriverVarsDeviceLIJIS.h"
+
+XCDriverVarsDeviceLIJIS::XCDriverVarsDeviceLIJIS() = default;
+
+XCDriverVarsDeviceLIJIS::~XCDriverVarsDeviceLIJIS() = default;

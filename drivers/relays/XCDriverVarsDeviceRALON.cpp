@@ -1,0 +1,5 @@
+#include "drivers/relays/XCDriverVarsDeviceRALON.h"
+
+XCDriverVarsDeviceRALON::XCDriverVarsDeviceRALON() = default;
+
+XCDriverVarsDeviceRALON::~XCDriverVarsDeviceRALON() = default;

@@ -1,0 +1,5 @@
+#include "drivers/relays/XCDriverVarsDeviceTITO.h"
+
+XCDriverVarsDeviceTITO::XCDriverVarsDeviceTITO() = default;
+
+XCDriverVarsDeviceTITO::~XCDriverVarsDeviceTITO() = default;

@@ -1,0 +1,5 @@
+#include "drivers/remote_engines/XCDriverVarsEngineGOJOS.h"
+
+XCDriverVarsEngineGOJOS::XCDriverVarsEngineGOJOS() = default;
+
+XCDriverVarsEngineGOJOS::~XCDriverVarsEngineGOJOS() = default;

@@ -1,0 +1,5 @@
+#include "drivers/remote_engines/XCDriverVarsEngineGOJOSCPP.h"
+
+XCDriverVarsEngineGOJOSCPP::XCDriverVarsEngineGOJOSCPP() = default;
+
+XCDriverVarsEngineGOJOSCPP::~XCDriverVarsEngineGOJOSCPP() = default;

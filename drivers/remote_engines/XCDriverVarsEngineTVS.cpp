@@ -1,0 +1,5 @@
+#include "drivers/remote_engines/XCDriverVarsEngineTVS.h"
+
+XCDriverVarsEngineTVS::XCDriverVarsEngineTVS() = default;
+
+XCDriverVarsEngineTVS::~XCDriverVarsEngineTVS() = default;

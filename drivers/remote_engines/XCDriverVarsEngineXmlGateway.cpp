@@ -1,0 +1,5 @@
+#include "drivers/remote_engines/XCDriverVarsEngineXmlGateway.h"
+
+XCDriverVarsEngineXmlGateway::XCDriverVarsEngineXmlGateway() = default;
+
+XCDriverVarsEngineXmlGateway::~XCDriverVarsEngineXmlGateway() = default;

@@ -1,0 +1,5 @@
+#include "drivers/tcp/XCDriverVarsTCPDeviceDAFAR.h"
+
+XCDriverVarsTCPDeviceDAFAR::XCDriverVarsTCPDeviceDAFAR() = default;
+
+XCDriverVarsTCPDeviceDAFAR::~XCDriverVarsTCPDeviceDAFAR() = default;

@@ -1,0 +1,5 @@
+#include "drivers/tcp/XCDriverVarsTCPDeviceDAFARPLUS.h"
+
+XCDriverVarsTCPDeviceDAFARPLUS::XCDriverVarsTCPDeviceDAFARPLUS() = default;
+
+XCDriverVarsTCPDeviceDAFARPLUS::~XCDriverVarsTCPDeviceDAFARPLUS() = default;

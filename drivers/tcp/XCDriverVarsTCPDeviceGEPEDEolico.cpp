@@ -1,0 +1,5 @@
+#include "drivers/tcp/XCDriverVarsTCPDeviceGEPEDEolico.h"
+
+XCDriverVarsTCPDeviceGEPEDEolico::XCDriverVarsTCPDeviceGEPEDEolico() = default;
+
+XCDriverVarsTCPDeviceGEPEDEolico::~XCDriverVarsTCPDeviceGEPEDEolico() = default;

@@ -1,0 +1,5 @@
+#include "drivers/tcp/XCDriverVarsTCPDeviceRIFUK.h"
+
+XCDriverVarsTCPDeviceRIFUK::XCDriverVarsTCPDeviceRIFUK() = default;
+
+XCDriverVarsTCPDeviceRIFUK::~XCDriverVarsTCPDeviceRIFUK() = default;

@@ -1,0 +1,5 @@
+#include "drivers/tcp/XCDriverVarsTCPDeviceSOSUALARM.h"
+
+XCDriverVarsTCPDeviceSOSUALARM::XCDriverVarsTCPDeviceSOSUALARM() = default;
+
+XCDriverVarsTCPDeviceSOSUALARM::~XCDriverVarsTCPDeviceSOSUALARM() = default;

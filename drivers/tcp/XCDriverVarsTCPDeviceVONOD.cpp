@@ -1,0 +1,5 @@
+#include "drivers/tcp/XCDriverVarsTCPDeviceVONOD.h"
+
+XCDriverVarsTCPDeviceVONOD::XCDriverVarsTCPDeviceVONOD() = default;
+
+XCDriverVarsTCPDeviceVONOD::~XCDriverVarsTCPDeviceVONOD() = default;

@@ -1,0 +1,10 @@
+#include "drivers/wireless/XCDriverDeviceZelLampManager.h"
+
+XCDriverDeviceZelLampManager::XCDriverDeviceZelLampManager(XCDriverVars* variables)
+    : XCDriverDevice(variables) {}
+
+XCDriverDeviceZelLampManager::~XCDriverDeviceZelLampManager() = default;
+
+XCDriver* XCDriverDeviceZelLampManager::create() {
+    return nullptr;
+}

@@ -1,0 +1,5 @@
+#include "drivers/wireless/XCDriverVarsDeviceDK.h"
+
+XCDriverVarsDeviceDK::XCDriverVarsDeviceDK() = default;
+
+XCDriverVarsDeviceDK::~XCDriverVarsDeviceDK() = default;

@@ -1,0 +1,5 @@
+#include "drivers/wireless/XCDriverVarsDeviceJEPUL.h"
+
+XCDriverVarsDeviceJEPUL::XCDriverVarsDeviceJEPUL() = default;
+
+XCDriverVarsDeviceJEPUL::~XCDriverVarsDeviceJEPUL() = default;

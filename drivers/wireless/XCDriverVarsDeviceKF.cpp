@@ -1,0 +1,5 @@
+#include "drivers/wireless/XCDriverVarsDeviceKF.h"
+
+XCDriverVarsDeviceKF::XCDriverVarsDeviceKF() = default;
+
+XCDriverVarsDeviceKF::~XCDriverVarsDeviceKF() = default;

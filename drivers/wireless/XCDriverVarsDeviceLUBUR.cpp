@@ -1,0 +1,5 @@
+#include "drivers/wireless/XCDriverVarsDeviceLUBUR.h"
+
+XCDriverVarsDeviceLUBUR::XCDriverVarsDeviceLUBUR() = default;
+
+XCDriverVarsDeviceLUBUR::~XCDriverVarsDeviceLUBUR() = default;

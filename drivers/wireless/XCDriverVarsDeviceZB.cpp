@@ -1,0 +1,5 @@
+#include "drivers/wireless/XCDriverVarsDeviceZB.h"
+
+XCDriverVarsDeviceZB::XCDriverVarsDeviceZB() = default;
+
+XCDriverVarsDeviceZB::~XCDriverVarsDeviceZB() = default;

@@ -1,0 +1,5 @@
+#include "drivers/wireless/XCDriverVarsDeviceZelLamp.h"
+
+XCDriverVarsDeviceZelLamp::XCDriverVarsDeviceZelLamp() = default;
+
+XCDriverVarsDeviceZelLamp::~XCDriverVarsDeviceZelLamp() = default;

@@ -1,0 +1,5 @@
+#include "drivers/wireless/XCDriverVarsDeviceZelLampManager.h"
+
+XCDriverVarsDeviceZelLampManager::XCDriverVarsDeviceZelLampManager() = default;
+
+XCDriverVarsDeviceZelLampManager::~XCDriverVarsDeviceZelLampManager() = default;

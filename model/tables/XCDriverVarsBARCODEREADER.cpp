@@ -1,5 +1,0 @@
-#include "model/tables/XCDriverVarsBARCODEREADER.h"
-
-XCDriverVarsBARCODEREADER::XCDriverVarsBARCODEREADER() = default;
-
-XCDriverVarsBARCODEREADER::~XCDriverVarsBARCODEREADER() = default;

@@ -1,5 +1,0 @@
-#include "model/tables/XCDriverVarsDeviceBABA.h"
-
-XCDriverVarsDeviceBABA::XCDriverVarsDeviceBABA() = default;
-
-XCDriverVarsDeviceBABA::~XCDriverVarsDeviceBABA() = default;

@@ -1,5 +1,0 @@
-#include "model/tables/XCDriverVarsDeviceBAGIK.h"
-
-XCDriverVarsDeviceBAGIK::XCDriverVarsDeviceBAGIK() = default;
-
-XCDriverVarsDeviceBAGIK::~XCDriverVarsDeviceBAGIK() = default;

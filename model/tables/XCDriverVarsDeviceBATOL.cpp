@@ -1,5 +1,0 @@
-#include "model/tables/XCDriverVarsDeviceBATOL.h"
-
-XCDriverVarsDeviceBATOL::XCDriverVarsDeviceBATOL() = default;
-
-XCDriverVarsDeviceBATOL::~XCDriverVarsDeviceBATOL() = default;

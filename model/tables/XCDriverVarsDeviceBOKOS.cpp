@@ -1,5 +1,0 @@
-#include "model/tables/XCDriverVarsDeviceBOKOS.h"
-
-XCDriverVarsDeviceBOKOS::XCDriverVarsDeviceBOKOS() = default;
-
-XCDriverVarsDeviceBOKOS::~XCDriverVarsDeviceBOKOS() = default;

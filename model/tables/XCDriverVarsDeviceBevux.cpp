@@ -1,5 +1,0 @@
-#include "model/tables/XCDriverVarsDeviceBevux.h"
-
-XCDriverVarsDeviceBevux::XCDriverVarsDeviceBevux() = default;
-
-XCDriverVarsDeviceBevux::~XCDriverVarsDeviceBevux() = default;

@@ -1,5 +1,0 @@
-#include "model/tables/XCDriverVarsDeviceCHADEMODBL.h"
-
-XCDriverVarsDeviceCHADEMODBL::XCDriverVarsDeviceCHADEMODBL() = default;
-
-XCDriverVarsDeviceCHADEMODBL::~XCDriverVarsDeviceCHADEMODBL() = default;

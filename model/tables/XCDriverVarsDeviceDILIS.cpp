@@ -1,5 +1,0 @@
-#include "model/tables/XCDriverVarsDeviceDILIS.h"
-
-XCDriverVarsDeviceDILIS::XCDriverVarsDeviceDILIS() = default;
-
-XCDriverVarsDeviceDILIS::~XCDriverVarsDeviceDILIS() = default;

@@ -1,5 +1,0 @@
-#include "model/tables/XCDriverVarsDeviceDIRAL.h"
-
-XCDriverVarsDeviceDIRAL::XCDriverVarsDeviceDIRAL() = default;
-
-XCDriverVarsDeviceDIRAL::~XCDriverVarsDeviceDIRAL() = default;

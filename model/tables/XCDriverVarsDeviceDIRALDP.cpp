@@ -1,5 +1,0 @@
-#include "model/tables/XCDriverVarsDeviceDIRALDP.h"
-
-XCDriverVarsDeviceDIRALDP::XCDriverVarsDeviceDIRALDP() = default;
-
-XCDriverVarsDeviceDIRALDP::~XCDriverVarsDeviceDIRALDP() = default;

@@ -1,5 +1,0 @@
-#include "model/tables/XCDriverVarsDeviceDISPLAY.h"
-
-XCDriverVarsDeviceDISPLAY::XCDriverVarsDeviceDISPLAY() = default;
-
-XCDriverVarsDeviceDISPLAY::~XCDriverVarsDeviceDISPLAY() = default;

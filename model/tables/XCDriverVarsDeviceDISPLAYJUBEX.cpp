@@ -1,5 +1,0 @@
-#include "model/tables/XCDriverVarsDeviceDISPLAYJUBEX.h"
-
-XCDriverVarsDeviceDISPLAYJUBEX::XCDriverVarsDeviceDISPLAYJUBEX() = default;
-
-XCDriverVarsDeviceDISPLAYJUBEX::~XCDriverVarsDeviceDISPLAYJUBEX() = default;

@@ -1,5 +1,0 @@
-#include "model/tables/XCDriverVarsDeviceDISPLAYJubexMini.h"
-
-XCDriverVarsDeviceDISPLAYJubexMini::XCDriverVarsDeviceDISPLAYJubexMini() = default;
-
-XCDriverVarsDeviceDISPLAYJubexMini::~XCDriverVarsDeviceDISPLAYJubexMini() = default;

@@ -1,5 +1,0 @@
-#include "model/tables/XCDriverVarsDeviceDK.h"
-
-XCDriverVarsDeviceDK::XCDriverVarsDeviceDK() = default;
-
-XCDriverVarsDeviceDK::~XCDriverVarsDeviceDK() = default;

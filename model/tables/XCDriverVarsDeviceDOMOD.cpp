@@ -1,5 +1,0 @@
-#include "model/tables/XCDriverVarsDeviceDOMOD.h"
-
-XCDriverVarsDeviceDOMOD::XCDriverVarsDeviceDOMOD() = default;
-
-XCDriverVarsDeviceDOMOD::~XCDriverVarsDeviceDOMOD() = default;

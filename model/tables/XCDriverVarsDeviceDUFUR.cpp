@@ -1,5 +1,0 @@
-#include "model/tables/XCDriverVarsDeviceDUFUR.h"
-
-XCDriverVarsDeviceDUFUR::XCDriverVarsDeviceDUFUR() = default;
-
-XCDriverVarsDeviceDUFUR::~XCDriverVarsDeviceDUFUR() = default;

@@ -1,5 +1,0 @@
-#include "model/tables/XCDriverVarsDeviceFABIXH.h"
-
-XCDriverVarsDeviceFABIXH::XCDriverVarsDeviceFABIXH() = default;
-
-XCDriverVarsDeviceFABIXH::~XCDriverVarsDeviceFABIXH() = default;

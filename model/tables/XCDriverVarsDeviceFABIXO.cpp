@@ -1,5 +1,0 @@
-#include "model/tables/XCDriverVarsDeviceFABIXO.h"
-
-XCDriverVarsDeviceFABIXO::XCDriverVarsDeviceFABIXO() = default;
-
-XCDriverVarsDeviceFABIXO::~XCDriverVarsDeviceFABIXO() = default;

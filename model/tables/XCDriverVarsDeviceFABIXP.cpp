@@ -1,5 +1,0 @@
-#include "model/tables/XCDriverVarsDeviceFABIXP.h"
-
-XCDriverVarsDeviceFABIXP::XCDriverVarsDeviceFABIXP() = default;
-
-XCDriverVarsDeviceFABIXP::~XCDriverVarsDeviceFABIXP() = default;

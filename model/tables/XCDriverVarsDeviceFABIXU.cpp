@@ -1,5 +1,0 @@
-#include "model/tables/XCDriverVarsDeviceFABIXU.h"
-
-XCDriverVarsDeviceFABIXU::XCDriverVarsDeviceFABIXU() = default;
-
-XCDriverVarsDeviceFABIXU::~XCDriverVarsDeviceFABIXU() = default;

@@ -1,5 +1,0 @@
-#include "model/tables/XCDriverVarsDeviceFIJUK.h"
-
-XCDriverVarsDeviceFIJUK::XCDriverVarsDeviceFIJUK() = default;
-
-XCDriverVarsDeviceFIJUK::~XCDriverVarsDeviceFIJUK() = default;

@@ -1,5 +1,0 @@
-#include "model/tables/XCDriverVarsDeviceFOLEN.h"
-
-XCDriverVarsDeviceFOLEN::XCDriverVarsDeviceFOLEN() = default;
-
-XCDriverVarsDeviceFOLEN::~XCDriverVarsDeviceFOLEN() = default;

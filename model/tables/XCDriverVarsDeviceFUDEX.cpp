@@ -1,5 +1,0 @@
-#include "model/tables/XCDriverVarsDeviceFUDEX.h"
-
-XCDriverVarsDeviceFUDEX::XCDriverVarsDeviceFUDEX() = default;
-
-XCDriverVarsDeviceFUDEX::~XCDriverVarsDeviceFUDEX() = default;

@@ -1,5 +1,0 @@
-#include "model/tables/XCDriverVarsDeviceGASOL.h"
-
-XCDriverVarsDeviceGASOL::XCDriverVarsDeviceGASOL() = default;
-
-XCDriverVarsDeviceGASOL::~XCDriverVarsDeviceGASOL() = default;

@@ -1,5 +1,0 @@
-#include "model/tables/XCDriverVarsDeviceGEPED.h"
-
-XCDriverVarsDeviceGEPED::XCDriverVarsDeviceGEPED() = default;
-
-XCDriverVarsDeviceGEPED::~XCDriverVarsDeviceGEPED() = default;

@@ -1,5 +1,0 @@
-#include "model/tables/XCDriverVarsDeviceGF.h"
-
-XCDriverVarsDeviceGF::XCDriverVarsDeviceGF() = default;
-
-XCDriverVarsDeviceGF::~XCDriverVarsDeviceGF() = default;

@@ -1,5 +1,0 @@
-#include "model/tables/XCDriverVarsDeviceGIEC.h"
-
-XCDriverVarsDeviceGIEC::XCDriverVarsDeviceGIEC() = default;
-
-XCDriverVarsDeviceGIEC::~XCDriverVarsDeviceGIEC() = default;

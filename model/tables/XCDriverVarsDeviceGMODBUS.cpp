@@ -1,5 +1,0 @@
-#include "model/tables/XCDriverVarsDeviceGMODBUS.h"
-
-XCDriverVarsDeviceGMODBUS::XCDriverVarsDeviceGMODBUS() = default;
-
-XCDriverVarsDeviceGMODBUS::~XCDriverVarsDeviceGMODBUS() = default;

@@ -1,5 +1,0 @@
-#include "model/tables/XCDriverVarsDeviceGUTIL.h"
-
-XCDriverVarsDeviceGUTIL::XCDriverVarsDeviceGUTIL() = default;
-
-XCDriverVarsDeviceGUTIL::~XCDriverVarsDeviceGUTIL() = default;

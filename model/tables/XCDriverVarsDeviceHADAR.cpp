@@ -1,5 +1,0 @@
-#include "model/tables/XCDriverVarsDeviceHADAR.h"
-
-XCDriverVarsDeviceHADAR::XCDriverVarsDeviceHADAR() = default;
-
-XCDriverVarsDeviceHADAR::~XCDriverVarsDeviceHADAR() = default;

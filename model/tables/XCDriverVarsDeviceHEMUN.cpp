@@ -1,5 +1,0 @@
-#include "model/tables/XCDriverVarsDeviceHEMUN.h"
-
-XCDriverVarsDeviceHEMUN::XCDriverVarsDeviceHEMUN() = default;
-
-XCDriverVarsDeviceHEMUN::~XCDriverVarsDeviceHEMUN() = default;

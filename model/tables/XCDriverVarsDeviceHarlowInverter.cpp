@@ -1,5 +1,0 @@
-#include "model/tables/XCDriverVarsDeviceHarlowInverter.h"
-
-XCDriverVarsDeviceHarlowInverter::XCDriverVarsDeviceHarlowInverter() = default;
-
-XCDriverVarsDeviceHarlowInverter::~XCDriverVarsDeviceHarlowInverter() = default;

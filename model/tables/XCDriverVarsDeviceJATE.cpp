@@ -1,5 +1,0 @@
-#include "model/tables/XCDriverVarsDeviceJATE.h"
-
-XCDriverVarsDeviceJATE::XCDriverVarsDeviceJATE() = default;
-
-XCDriverVarsDeviceJATE::~XCDriverVarsDeviceJATE() = default;

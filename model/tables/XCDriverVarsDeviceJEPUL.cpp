@@ -1,5 +1,0 @@
-#include "model/tables/XCDriverVarsDeviceJEPUL.h"
-
-XCDriverVarsDeviceJEPUL::XCDriverVarsDeviceJEPUL() = default;
-
-XCDriverVarsDeviceJEPUL::~XCDriverVarsDeviceJEPUL() = default;

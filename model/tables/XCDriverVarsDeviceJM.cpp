@@ -1,5 +1,0 @@
-#include "model/tables/XCDriverVarsDeviceJM.h"
-
-XCDriverVarsDeviceJM::XCDriverVarsDeviceJM() = default;
-
-XCDriverVarsDeviceJM::~XCDriverVarsDeviceJM() = default;

@@ -1,5 +1,0 @@
-#include "model/tables/XCDriverVarsDeviceJOFOR.h"
-
-XCDriverVarsDeviceJOFOR::XCDriverVarsDeviceJOFOR() = default;
-
-XCDriverVarsDeviceJOFOR::~XCDriverVarsDeviceJOFOR() = default;

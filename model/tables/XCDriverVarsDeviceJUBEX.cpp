@@ -1,5 +1,0 @@
-#include "model/tables/XCDriverVarsDeviceJUBEX.h"
-
-XCDriverVarsDeviceJUBEX::XCDriverVarsDeviceJUBEX() = default;
-
-XCDriverVarsDeviceJUBEX::~XCDriverVarsDeviceJUBEX() = default;

@@ -1,5 +1,0 @@
-#include "model/tables/XCDriverVarsDeviceKF.h"
-
-XCDriverVarsDeviceKF::XCDriverVarsDeviceKF() = default;
-
-XCDriverVarsDeviceKF::~XCDriverVarsDeviceKF() = default;

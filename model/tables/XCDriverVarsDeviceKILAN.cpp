@@ -1,5 +1,0 @@
-#include "model/tables/XCDriverVarsDeviceKILAN.h"
-
-XCDriverVarsDeviceKILAN::XCDriverVarsDeviceKILAN() = default;
-
-XCDriverVarsDeviceKILAN::~XCDriverVarsDeviceKILAN() = default;

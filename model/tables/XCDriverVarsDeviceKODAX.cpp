@@ -1,5 +1,0 @@
-#include "model/tables/XCDriverVarsDeviceKODAX.h"
-
-XCDriverVarsDeviceKODAX::XCDriverVarsDeviceKODAX() = default;
-
-XCDriverVarsDeviceKODAX::~XCDriverVarsDeviceKODAX() = default;

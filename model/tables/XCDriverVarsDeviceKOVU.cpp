@@ -1,5 +1,0 @@
-#include "model/tables/XCDriverVarsDeviceKOVU.h"
-
-XCDriverVarsDeviceKOVU::XCDriverVarsDeviceKOVU() = default;
-
-XCDriverVarsDeviceKOVU::~XCDriverVarsDeviceKOVU() = default;

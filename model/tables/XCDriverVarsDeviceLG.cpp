@@ -1,5 +1,0 @@
-#include "model/tables/XCDriverVarsDeviceLG.h"
-
-XCDriverVarsDeviceLG::XCDriverVarsDeviceLG() = default;
-
-XCDriverVarsDeviceLG::~XCDriverVarsDeviceLG() = default;

@@ -1,5 +1,0 @@
-#include "model/tables/XCDriverVarsDeviceLIJIS.h"
-
-XCDriverVarsDeviceLIJIS::XCDriverVarsDeviceLIJIS() = default;
-
-XCDriverVarsDeviceLIJIS::~XCDriverVarsDeviceLIJIS() = default;

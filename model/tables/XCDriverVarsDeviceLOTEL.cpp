@@ -1,5 +1,0 @@
-#include "model/tables/XCDriverVarsDeviceLOTEL.h"
-
-XCDriverVarsDeviceLOTEL::XCDriverVarsDeviceLOTEL() = default;
-
-XCDriverVarsDeviceLOTEL::~XCDriverVarsDeviceLOTEL() = default;

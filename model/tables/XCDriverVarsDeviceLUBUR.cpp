@@ -1,5 +1,0 @@
-#include "model/tables/XCDriverVarsDeviceLUBUR.h"
-
-XCDriverVarsDeviceLUBUR::XCDriverVarsDeviceLUBUR() = default;
-
-XCDriverVarsDeviceLUBUR::~XCDriverVarsDeviceLUBUR() = default;

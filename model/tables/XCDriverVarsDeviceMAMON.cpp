@@ -1,5 +1,0 @@
-#include "model/tables/XCDriverVarsDeviceMAMON.h"
-
-XCDriverVarsDeviceMAMON::XCDriverVarsDeviceMAMON() = default;
-
-XCDriverVarsDeviceMAMON::~XCDriverVarsDeviceMAMON() = default;

@@ -1,5 +1,0 @@
-#include "model/tables/XCDriverVarsDeviceMEKES.h"
-
-XCDriverVarsDeviceMEKES::XCDriverVarsDeviceMEKES() = default;
-
-XCDriverVarsDeviceMEKES::~XCDriverVarsDeviceMEKES() = default;

@@ -1,5 +1,0 @@
-#include "model/tables/XCDriverVarsDeviceMOROD.h"
-
-XCDriverVarsDeviceMOROD::XCDriverVarsDeviceMOROD() = default;
-
-XCDriverVarsDeviceMOROD::~XCDriverVarsDeviceMOROD() = default;

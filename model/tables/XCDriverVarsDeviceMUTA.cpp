@@ -1,5 +1,0 @@
-#include "model/tables/XCDriverVarsDeviceMUTA.h"
-
-XCDriverVarsDeviceMUTA::XCDriverVarsDeviceMUTA() = default;
-
-XCDriverVarsDeviceMUTA::~XCDriverVarsDeviceMUTA() = default;

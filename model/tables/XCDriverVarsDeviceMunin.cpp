@@ -1,5 +1,0 @@
-#include "model/tables/XCDriverVarsDeviceMunin.h"
-
-XCDriverVarsDeviceMunin::XCDriverVarsDeviceMunin() = default;
-
-XCDriverVarsDeviceMunin::~XCDriverVarsDeviceMunin() = default;

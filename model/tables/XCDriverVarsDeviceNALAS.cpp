@@ -1,5 +1,0 @@
-#include "model/tables/XCDriverVarsDeviceNALAS.h"
-
-XCDriverVarsDeviceNALAS::XCDriverVarsDeviceNALAS() = default;
-
-XCDriverVarsDeviceNALAS::~XCDriverVarsDeviceNALAS() = default;

@@ -1,5 +1,0 @@
-#include "model/tables/XCDriverVarsDeviceNOBAX.h"
-
-XCDriverVarsDeviceNOBAX::XCDriverVarsDeviceNOBAX() = default;
-
-XCDriverVarsDeviceNOBAX::~XCDriverVarsDeviceNOBAX() = default;

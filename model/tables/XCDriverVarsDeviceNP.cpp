@@ -1,5 +1,0 @@
-#include "model/tables/XCDriverVarsDeviceNP.h"
-
-XCDriverVarsDeviceNP::XCDriverVarsDeviceNP() = default;
-
-XCDriverVarsDeviceNP::~XCDriverVarsDeviceNP() = default;

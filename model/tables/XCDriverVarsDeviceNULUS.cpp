@@ -1,5 +1,0 @@
-#include "model/tables/XCDriverVarsDeviceNULUS.h"
-
-XCDriverVarsDeviceNULUS::XCDriverVarsDeviceNULUS() = default;
-
-XCDriverVarsDeviceNULUS::~XCDriverVarsDeviceNULUS() = default;

@@ -1,5 +1,0 @@
-#include "model/tables/XCDriverVarsDeviceNURIL.h"
-
-XCDriverVarsDeviceNURIL::XCDriverVarsDeviceNURIL() = default;
-
-XCDriverVarsDeviceNURIL::~XCDriverVarsDeviceNURIL() = default;

@@ -1,5 +1,0 @@
-#include "model/tables/XCDriverVarsDevicePAJIK.h"
-
-XCDriverVarsDevicePAJIK::XCDriverVarsDevicePAJIK() = default;
-
-XCDriverVarsDevicePAJIK::~XCDriverVarsDevicePAJIK() = default;

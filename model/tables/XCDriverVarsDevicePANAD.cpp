@@ -1,5 +1,0 @@
-#include "model/tables/XCDriverVarsDevicePANAD.h"
-
-XCDriverVarsDevicePANAD::XCDriverVarsDevicePANAD() = default;
-
-XCDriverVarsDevicePANAD::~XCDriverVarsDevicePANAD() = default;

@@ -1,5 +1,0 @@
-#include "model/tables/XCDriverVarsDevicePEGER.h"
-
-XCDriverVarsDevicePEGER::XCDriverVarsDevicePEGER() = default;
-
-XCDriverVarsDevicePEGER::~XCDriverVarsDevicePEGER() = default;

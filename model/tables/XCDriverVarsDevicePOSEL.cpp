@@ -1,5 +1,0 @@
-#include "model/tables/XCDriverVarsDevicePOSEL.h"
-
-XCDriverVarsDevicePOSEL::XCDriverVarsDevicePOSEL() = default;
-
-XCDriverVarsDevicePOSEL::~XCDriverVarsDevicePOSEL() = default;

@@ -1,5 +1,0 @@
-#include "model/tables/XCDriverVarsDeviceRALON.h"
-
-XCDriverVarsDeviceRALON::XCDriverVarsDeviceRALON() = default;
-
-XCDriverVarsDeviceRALON::~XCDriverVarsDeviceRALON() = default;

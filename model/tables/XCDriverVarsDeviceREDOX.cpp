@@ -1,5 +1,0 @@
-#include "model/tables/XCDriverVarsDeviceREDOX.h"
-
-XCDriverVarsDeviceREDOX::XCDriverVarsDeviceREDOX() = default;
-
-XCDriverVarsDeviceREDOX::~XCDriverVarsDeviceREDOX() = default;

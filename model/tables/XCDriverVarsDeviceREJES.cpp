@@ -1,5 +1,0 @@
-#include "model/tables/XCDriverVarsDeviceREJES.h"
-
-XCDriverVarsDeviceREJES::XCDriverVarsDeviceREJES() = default;
-
-XCDriverVarsDeviceREJES::~XCDriverVarsDeviceREJES() = default;

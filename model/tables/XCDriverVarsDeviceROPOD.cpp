@@ -1,5 +1,0 @@
-#include "model/tables/XCDriverVarsDeviceROPOD.h"
-
-XCDriverVarsDeviceROPOD::XCDriverVarsDeviceROPOD() = default;
-
-XCDriverVarsDeviceROPOD::~XCDriverVarsDeviceROPOD() = default;

@@ -1,5 +1,0 @@
-#include "model/tables/XCDriverVarsDeviceSAKAS.h"
-
-XCDriverVarsDeviceSAKAS::XCDriverVarsDeviceSAKAS() = default;
-
-XCDriverVarsDeviceSAKAS::~XCDriverVarsDeviceSAKAS() = default;

@@ -1,5 +1,0 @@
-#include "model/tables/XCDriverVarsDeviceSGEGEPED.h"
-
-XCDriverVarsDeviceSGEGEPED::XCDriverVarsDeviceSGEGEPED() = default;
-
-XCDriverVarsDeviceSGEGEPED::~XCDriverVarsDeviceSGEGEPED() = default;

@@ -1,5 +1,0 @@
-#include "model/tables/XCDriverVarsDeviceTAGREADER.h"
-
-XCDriverVarsDeviceTAGREADER::XCDriverVarsDeviceTAGREADER() = default;
-
-XCDriverVarsDeviceTAGREADER::~XCDriverVarsDeviceTAGREADER() = default;

@@ -1,5 +1,0 @@
-#include "model/tables/XCDriverVarsDeviceTAHIK.h"
-
-XCDriverVarsDeviceTAHIK::XCDriverVarsDeviceTAHIK() = default;
-
-XCDriverVarsDeviceTAHIK::~XCDriverVarsDeviceTAHIK() = default;

@@ -1,5 +1,0 @@
-#include "model/tables/XCDriverVarsDeviceTAHIKCPP.h"
-
-XCDriverVarsDeviceTAHIKCPP::XCDriverVarsDeviceTAHIKCPP() = default;
-
-XCDriverVarsDeviceTAHIKCPP::~XCDriverVarsDeviceTAHIKCPP() = default;

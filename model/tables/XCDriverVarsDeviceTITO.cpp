@@ -1,5 +1,0 @@
-#include "model/tables/XCDriverVarsDeviceTITO.h"
-
-XCDriverVarsDeviceTITO::XCDriverVarsDeviceTITO() = default;
-
-XCDriverVarsDeviceTITO::~XCDriverVarsDeviceTITO() = default;

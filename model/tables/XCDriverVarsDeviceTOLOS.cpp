@@ -1,5 +1,0 @@
-#include "model/tables/XCDriverVarsDeviceTOLOS.h"
-
-XCDriverVarsDeviceTOLOS::XCDriverVarsDeviceTOLOS() = default;
-
-XCDriverVarsDeviceTOLOS::~XCDriverVarsDeviceTOLOS() = default;

@@ -1,5 +1,0 @@
-#include "model/tables/XCDriverVarsDeviceTOREL.h"
-
-XCDriverVarsDeviceTOREL::XCDriverVarsDeviceTOREL() = default;
-
-XCDriverVarsDeviceTOREL::~XCDriverVarsDeviceTOREL() = default;

@@ -1,5 +1,0 @@
-#include "model/tables/XCDriverVarsDeviceTUJEK.h"
-
-XCDriverVarsDeviceTUJEK::XCDriverVarsDeviceTUJEK() = default;
-
-XCDriverVarsDeviceTUJEK::~XCDriverVarsDeviceTUJEK() = default;

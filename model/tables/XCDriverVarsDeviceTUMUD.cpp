@@ -1,5 +1,0 @@
-#include "model/tables/XCDriverVarsDeviceTUMUD.h"
-
-XCDriverVarsDeviceTUMUD::XCDriverVarsDeviceTUMUD() = default;
-
-XCDriverVarsDeviceTUMUD::~XCDriverVarsDeviceTUMUD() = default;

@@ -1,5 +1,0 @@
-#include "model/tables/XCDriverVarsDeviceVEBOX.h"
-
-XCDriverVarsDeviceVEBOX::XCDriverVarsDeviceVEBOX() = default;
-
-XCDriverVarsDeviceVEBOX::~XCDriverVarsDeviceVEBOX() = default;

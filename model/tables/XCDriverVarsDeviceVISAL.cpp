@@ -1,5 +1,0 @@
-#include "model/tables/XCDriverVarsDeviceVISAL.h"
-
-XCDriverVarsDeviceVISAL::XCDriverVarsDeviceVISAL() = default;
-
-XCDriverVarsDeviceVISAL::~XCDriverVarsDeviceVISAL() = default;

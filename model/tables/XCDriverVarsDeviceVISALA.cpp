@@ -1,5 +1,0 @@
-#include "model/tables/XCDriverVarsDeviceVISALA.h"
-
-XCDriverVarsDeviceVISALA::XCDriverVarsDeviceVISALA() = default;
-
-XCDriverVarsDeviceVISALA::~XCDriverVarsDeviceVISALA() = default;

@@ -1,5 +1,0 @@
-#include "model/tables/XCDriverVarsDeviceVK.h"
-
-XCDriverVarsDeviceVK::XCDriverVarsDeviceVK() = default;
-
-XCDriverVarsDeviceVK::~XCDriverVarsDeviceVK() = default;

@@ -1,5 +1,0 @@
-#include "model/tables/XCDriverVarsDeviceVUGUR.h"
-
-XCDriverVarsDeviceVUGUR::XCDriverVarsDeviceVUGUR() = default;
-
-XCDriverVarsDeviceVUGUR::~XCDriverVarsDeviceVUGUR() = default;

@@ -1,5 +1,0 @@
-#include "model/tables/XCDriverVarsDeviceZADIX.h"
-
-XCDriverVarsDeviceZADIX::XCDriverVarsDeviceZADIX() = default;
-
-XCDriverVarsDeviceZADIX::~XCDriverVarsDeviceZADIX() = default;

@@ -1,5 +1,0 @@
-#include "model/tables/XCDriverVarsDeviceZB.h"
-
-XCDriverVarsDeviceZB::XCDriverVarsDeviceZB() = default;
-
-XCDriverVarsDeviceZB::~XCDriverVarsDeviceZB() = default;

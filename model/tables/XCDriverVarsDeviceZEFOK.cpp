@@ -1,5 +1,0 @@
-#include "model/tables/XCDriverVarsDeviceZEFOK.h"
-
-XCDriverVarsDeviceZEFOK::XCDriverVarsDeviceZEFOK() = default;
-
-XCDriverVarsDeviceZEFOK::~XCDriverVarsDeviceZEFOK() = default;

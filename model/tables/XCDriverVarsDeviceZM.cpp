@@ -1,5 +1,0 @@
-#include "model/tables/XCDriverVarsDeviceZM.h"
-
-XCDriverVarsDeviceZM::XCDriverVarsDeviceZM() = default;
-
-XCDriverVarsDeviceZM::~XCDriverVarsDeviceZM() = default;

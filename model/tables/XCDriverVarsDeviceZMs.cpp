@@ -1,5 +1,0 @@
-#include "model/tables/XCDriverVarsDeviceZMs.h"
-
-XCDriverVarsDeviceZMs::XCDriverVarsDeviceZMs() = default;
-
-XCDriverVarsDeviceZMs::~XCDriverVarsDeviceZMs() = default;

@@ -1,5 +1,0 @@
-#include "model/tables/XCDriverVarsDeviceZelLamp.h"
-
-XCDriverVarsDeviceZelLamp::XCDriverVarsDeviceZelLamp() = default;
-
-XCDriverVarsDeviceZelLamp::~XCDriverVarsDeviceZelLamp() = default;

@@ -1,5 +1,0 @@
-#include "model/tables/XCDriverVarsDeviceZelLampManager.h"
-
-XCDriverVarsDeviceZelLampManager::XCDriverVarsDeviceZelLampManager() = default;
-
-XCDriverVarsDeviceZelLampManager::~XCDriverVarsDeviceZelLampManager() = default;

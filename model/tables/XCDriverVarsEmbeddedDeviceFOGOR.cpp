@@ -1,5 +1,0 @@
-#include "model/tables/XCDriverVarsEmbeddedDeviceFOGOR.h"
-
-XCDriverVarsEmbeddedDeviceFOGOR::XCDriverVarsEmbeddedDeviceFOGOR() = default;
-
-XCDriverVarsEmbeddedDeviceFOGOR::~XCDriverVarsEmbeddedDeviceFOGOR() = default;

@@ -1,5 +1,0 @@
-#include "model/tables/XCDriverVarsEmbeddedDeviceGOJOS.h"
-
-XCDriverVarsEmbeddedDeviceGOJOS::XCDriverVarsEmbeddedDeviceGOJOS() = default;
-
-XCDriverVarsEmbeddedDeviceGOJOS::~XCDriverVarsEmbeddedDeviceGOJOS() = default;

@@ -1,5 +1,0 @@
-#include "model/tables/XCDriverVarsEmbeddedDeviceGOJOSCPP.h"
-
-XCDriverVarsEmbeddedDeviceGOJOSCPP::XCDriverVarsEmbeddedDeviceGOJOSCPP() = default;
-
-XCDriverVarsEmbeddedDeviceGOJOSCPP::~XCDriverVarsEmbeddedDeviceGOJOSCPP() = default;

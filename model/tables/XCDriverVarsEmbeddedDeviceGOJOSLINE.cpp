@@ -1,5 +1,0 @@
-#include "model/tables/XCDriverVarsEmbeddedDeviceGOJOSLINE.h"
-
-XCDriverVarsEmbeddedDeviceGOJOSLINE::XCDriverVarsEmbeddedDeviceGOJOSLINE() = default;
-
-XCDriverVarsEmbeddedDeviceGOJOSLINE::~XCDriverVarsEmbeddedDeviceGOJOSLINE() = default;

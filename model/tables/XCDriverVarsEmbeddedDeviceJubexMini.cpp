@@ -1,5 +1,0 @@
-#include "model/tables/XCDriverVarsEmbeddedDeviceJubexMini.h"
-
-XCDriverVarsEmbeddedDeviceJubexMini::XCDriverVarsEmbeddedDeviceJubexMini() = default;
-
-XCDriverVarsEmbeddedDeviceJubexMini::~XCDriverVarsEmbeddedDeviceJubexMini() = default;

@@ -1,5 +1,0 @@
-#include "model/tables/XCDriverVarsEmbeddedDeviceKAROL.h"
-
-XCDriverVarsEmbeddedDeviceKAROL::XCDriverVarsEmbeddedDeviceKAROL() = default;
-
-XCDriverVarsEmbeddedDeviceKAROL::~XCDriverVarsEmbeddedDeviceKAROL() = default;

@@ -1,5 +1,0 @@
-#include "model/tables/XCDriverVarsEmbeddedDeviceKAROLV.h"
-
-XCDriverVarsEmbeddedDeviceKAROLV::XCDriverVarsEmbeddedDeviceKAROLV() = default;
-
-XCDriverVarsEmbeddedDeviceKAROLV::~XCDriverVarsEmbeddedDeviceKAROLV() = default;

@@ -1,5 +1,0 @@
-#include "model/tables/XCDriverVarsEngineGOJOS.h"
-
-XCDriverVarsEngineGOJOS::XCDriverVarsEngineGOJOS() = default;
-
-XCDriverVarsEngineGOJOS::~XCDriverVarsEngineGOJOS() = default;

@@ -1,5 +1,0 @@
-#include "model/tables/XCDriverVarsEngineGOJOSCPP.h"
-
-XCDriverVarsEngineGOJOSCPP::XCDriverVarsEngineGOJOSCPP() = default;
-
-XCDriverVarsEngineGOJOSCPP::~XCDriverVarsEngineGOJOSCPP() = default;

@@ -1,5 +1,0 @@
-#include "model/tables/XCDriverVarsEngineGOJOSLINE.h"
-
-XCDriverVarsEngineGOJOSLINE::XCDriverVarsEngineGOJOSLINE() = default;
-
-XCDriverVarsEngineGOJOSLINE::~XCDriverVarsEngineGOJOSLINE() = default;

@@ -1,5 +1,0 @@
-#include "model/tables/XCDriverVarsEngineKAROL.h"
-
-XCDriverVarsEngineKAROL::XCDriverVarsEngineKAROL() = default;
-
-XCDriverVarsEngineKAROL::~XCDriverVarsEngineKAROL() = default;

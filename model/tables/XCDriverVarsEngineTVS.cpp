@@ -1,5 +1,0 @@
-#include "model/tables/XCDriverVarsEngineTVS.h"
-
-XCDriverVarsEngineTVS::XCDriverVarsEngineTVS() = default;
-
-XCDriverVarsEngineTVS::~XCDriverVarsEngineTVS() = default;

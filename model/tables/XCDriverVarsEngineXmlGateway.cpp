@@ -1,5 +1,0 @@
-#include "model/tables/XCDriverVarsEngineXmlGateway.h"
-
-XCDriverVarsEngineXmlGateway::XCDriverVarsEngineXmlGateway() = default;
-
-XCDriverVarsEngineXmlGateway::~XCDriverVarsEngineXmlGateway() = default;

@@ -1,5 +1,0 @@
-#include "model/tables/XCDriverVarsRSLineModulePUNUD.h"
-
-XCDriverVarsRSLineModulePUNUD::XCDriverVarsRSLineModulePUNUD() = default;
-
-XCDriverVarsRSLineModulePUNUD::~XCDriverVarsRSLineModulePUNUD() = default;

@@ -1,5 +1,0 @@
-#include "model/tables/XCDriverVarsTCPDeviceDAFAR.h"
-
-XCDriverVarsTCPDeviceDAFAR::XCDriverVarsTCPDeviceDAFAR() = default;
-
-XCDriverVarsTCPDeviceDAFAR::~XCDriverVarsTCPDeviceDAFAR() = default;

@@ -1,5 +1,0 @@
-#include "model/tables/XCDriverVarsTCPDeviceDAFARPLUS.h"
-
-XCDriverVarsTCPDeviceDAFARPLUS::XCDriverVarsTCPDeviceDAFARPLUS() = default;
-
-XCDriverVarsTCPDeviceDAFARPLUS::~XCDriverVarsTCPDeviceDAFARPLUS() = default;

@@ -1,5 +1,0 @@
-#include "model/tables/XCDriverVarsTCPDeviceGEPEDEolico.h"
-
-XCDriverVarsTCPDeviceGEPEDEolico::XCDriverVarsTCPDeviceGEPEDEolico() = default;
-
-XCDriverVarsTCPDeviceGEPEDEolico::~XCDriverVarsTCPDeviceGEPEDEolico() = default;

@@ -1,5 +1,0 @@
-#include "model/tables/XCDriverVarsTCPDeviceRIFUK.h"
-
-XCDriverVarsTCPDeviceRIFUK::XCDriverVarsTCPDeviceRIFUK() = default;
-
-XCDriverVarsTCPDeviceRIFUK::~XCDriverVarsTCPDeviceRIFUK() = default;

@@ -1,5 +1,0 @@
-#include "model/tables/XCDriverVarsTCPDeviceSOSUALARM.h"
-
-XCDriverVarsTCPDeviceSOSUALARM::XCDriverVarsTCPDeviceSOSUALARM() = default;
-
-XCDriverVarsTCPDeviceSOSUALARM::~XCDriverVarsTCPDeviceSOSUALARM() = default;

@@ -1,5 +1,0 @@
-#include "model/tables/XCDriverVarsTCPDeviceVONOD.h"
-
-XCDriverVarsTCPDeviceVONOD::XCDriverVarsTCPDeviceVONOD() = default;
-
-XCDriverVarsTCPDeviceVONOD::~XCDriverVarsTCPDeviceVONOD() = default;

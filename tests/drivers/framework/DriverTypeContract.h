@@ -1,0 +1,111 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "drivers/framework/ModelRegistry.h"
+#include "drivers/framework/XCDriver.h"
+#include "foundation/sys/CoreException.h"
+#include "foundation/xml/XmlDocument.h"
+#include "foundation/xml/XmlNode.h"
+#include "model/tables/XCDriverVars.h"
+
+// What every registered driver type promises, checked for one registration.
+// Each broken promise is one message that starts with the type's name, so a
+// failing walk over the registry names the type at fault.
+namespace DriverTypeContract {
+
+inline std::string contractText(const XCWString& text) {
+    std::string out;
+    for (int32_t i = 0; i < text.length(); ++i)
+        out += static_cast<char>(text.data()[i]);
+    return out;
+}
+
+// The children of an element as "name=text;" in order.
+inline std::string contractChildren(const XmlNode* element) {
+    std::string out;
+    for (auto child = element->childrenBegin(); child != element->childrenEnd(); ++child)
+        out += contractText((*child)->getName()) + "=" + contractText((*child)->getText()) + ";";
+    return out;
+}
+
+// A configuration every device driver reads: the driver keys and a station.
+inline void fillContractConfig(XmlNode* element, const char* type) {
+    element->setChildText(L"id", L"D42");
+    element->setChildText(L"name", L"Contract device");
+    element->setChildText(L"description", L"Checked by the contract");
+    element->setChildText(L"driver", XCWString(type).data());
+    element->setChildText(L"stNum", L"7");
+}
+
+// Saves the driver's configuration, loads it into a second driver of the
+// type and saves that: both saves must agree and keep the name, and a device
+// below a line its station.
+inline void checkConfigRoundTrip(const DriverTypeRegistration& type,
+                                 const DriverTypeRegistration::FactorySlot& slot, bool belowLine,
+                                 std::vector<std::string>& failures) {
+    const std::string name(type.name);
+    std::unique_ptr<XCDriver> first(slot.create(slot.variant));
+    if (!first)
+        return; // a known type without a driver in this build
+    std::unique_ptr<XCDriver> second(slot.create(slot.variant));
+    XmlDocument input;
+    XmlNode* element = input.createRoot(L"driver");
+    fillContractConfig(element, type.name);
+    if (first->loadConfig(element) != 1) {
+        failures.push_back(name + ": the driver refuses a configuration with the driver keys");
+        return;
+    }
+    XmlDocument saved;
+    XmlNode* savedElement = saved.createRoot(L"driver");
+    first->saveConfig(savedElement);
+    XmlDocument again;
+    XmlNode* againElement = again.createRoot(L"driver");
+    if (!second || second->loadConfig(savedElement) != 1) {
+        failures.push_back(name + ": the driver refuses its own saved configuration");
+        return;
+    }
+    second->saveConfig(againElement);
+    const std::string once = contractChildren(savedElement);
+    const std::string twice = contractChildren(againElement);
+    if (once != twice)
+        failures.push_back(name + ": the configuration does not round-trip (" + once + " then " + twice +
+                           ")");
+    for (const char* kept : {"name=Contract device;", "stNum=7;"})
+        if ((belowLine || kept[0] == 'n') && once.find(kept) == std::string::npos)
+            failures.push_back(name + ": the saved configuration loses " + kept + " (" + once + ")");
+}
+
+// The type's table is made and holds the standard variables; the drivers
+// its factories build read and write their configuration unchanged.
+inline std::vector<std::string> check(const DriverTypeRegistration& type) {
+    std::vector<std::string> failures;
+    const std::string name(type.name ? type.name : "");
+    if (type.makeTable) {
+        std::unique_ptr<XCDriverVars> table;
+        try {
+            table.reset(type.makeTable(XCWString(type.name).data()));
+        } catch (const Domain::CoreExceptionNS::CoreException& e) {
+            failures.push_back(name + ": the table throws " + std::to_string(e.getCode()) + " " +
+                               (e.getMessage() ? e.getMessage() : ""));
+        }
+        if (table && !table->createVariables())
+            failures.push_back(name + ": the table's createVariables fails");
+        else if (table) {
+            for (const wchar_t* standard : {L"NAME", L"DESCRIPTION", L"VDTTM", L"STATUS"})
+                if (!table->findVariableByName(standard))
+                    failures.push_back(name + ": the table lacks the standard variable " +
+                                       contractText(XCWString(standard)));
+        } else if (failures.empty())
+            failures.push_back(name + ": the table maker answers no table");
+    }
+    if (type.device.present && type.device.create)
+        checkConfigRoundTrip(type, type.device, true, failures);
+    if (type.firstLevel.present && type.firstLevel.create)
+        checkConfigRoundTrip(type, type.firstLevel, false, failures);
+    return failures;
+}
+
+} // namespace DriverTypeContract
