@@ -1,6 +1,7 @@
 #pragma once
 
 #include "foundation/text/XCStringT.h"
+#include "model/config/DriverConfigRecord.h"
 #include "model/config/loadDriverConfigFromJson.h"
 
 class XCDriverVars;
