@@ -2,10 +2,10 @@
 """An independent computation of sunrise and sunset for the tests.
 
 Usage:
-  sun_times.py YYYY-MM-DD LONGITUDE LATITUDE [...]
+  sun_times.py YYYY-MM-DD LONGITUDE LATITUDE [YYYY-MM-DD LONGITUDE LATITUDE ...]
 
-For each place (a longitude east and a latitude north, in degrees) on the
-given UTC date, prints one line:
+For each UTC date and place (a longitude east and a latitude north, in
+degrees), prints one line:
   "<rise> <set>"
 where each is the UTC time of day in seconds (whole hour, minute and second
 of the event, as the almanac's last step cuts them), or "never-rises" /
@@ -74,12 +74,11 @@ def event(day_of_year, longitude, latitude, rising):
 
 
 def main():
-    date = datetime.date.fromisoformat(sys.argv[1])
-    day_of_year = date.timetuple().tm_yday
-    args = sys.argv[2:]
-    for i in range(0, len(args), 2):
-        longitude = float(args[i])
-        latitude = float(args[i + 1])
+    args = sys.argv[1:]
+    for i in range(0, len(args), 3):
+        day_of_year = datetime.date.fromisoformat(args[i]).timetuple().tm_yday
+        longitude = float(args[i + 1])
+        latitude = float(args[i + 2])
         print(event(day_of_year, longitude, latitude, True), event(day_of_year, longitude, latitude, False))
 
 
