@@ -87,7 +87,7 @@ std::mutex& formulaRandomLock() {
 
 XCPolaca::XCPolaca()
     : m_document(nullptr), m_loggerInfo(nullptr), m_row(nullptr), m_colonReferences(true),
-      m_readAccess(nullptr), m_namedDepth(0) {
+      m_readAccess(nullptr), m_namedDepth(0), m_namedEvaluations(0), m_namedCounter(nullptr) {
     m_propertyMask.set();
 }
 
@@ -267,8 +267,10 @@ int XCPolaca::resolveVariable(const XCToken& reference, XCVSValue*& value) {
 
 int XCPolaca::evaluateNamedFormula(const XCWString& name, XCVSValue*& value) {
     value = nullptr;
-    if (!m_document || m_namedDepth >= kMaxNamedFormulaDepth)
+    int& evaluations = m_namedCounter ? *m_namedCounter : m_namedEvaluations;
+    if (!m_document || m_namedDepth >= kMaxNamedFormulaDepth || evaluations >= kMaxNamedFormulaEvaluations)
         return 40;
+    ++evaluations;
     XCWString path(L"/formule?name=");
     path.append(name);
     path.appendChars(L"?");
@@ -288,6 +290,7 @@ int XCPolaca::evaluateNamedFormula(const XCWString& name, XCVSValue*& value) {
     inner.m_periodEnd = m_periodEnd;
     inner.m_readAccess = m_readAccess;
     inner.m_namedDepth = m_namedDepth + 1;
+    inner.m_namedCounter = &evaluations;
     int kind = 0;
     const int code = inner.evaluate(value, kind);
     for (const XCToken& token : inner.m_unresolved)
@@ -976,6 +979,8 @@ int XCPolacaMachine::sun(int32_t code) {
 // ---- evaluation entry points ----
 
 int XCPolaca::evaluate(XCVSValue*& result, int& resultKind) {
+    if (!m_namedCounter)
+        m_namedEvaluations = 0;
     XCPolacaMachine machine(*this);
     return machine.run(result, resultKind);
 }

@@ -36,8 +36,12 @@ class XmlDocument;
 // One object is evaluated by one thread at a time; the owner serialises it.
 class XCPolaca {
 public:
-    // Deepest nesting of named formulas one evaluation follows.
+    // Deepest nesting of named formulas one evaluation follows, and how many
+    // named formulas one evaluation evaluates in all (a formula that names
+    // another twice doubles the work at every level). Past either the name
+    // counts as unresolved (40).
     static const int kMaxNamedFormulaDepth = 32;
+    static const int kMaxNamedFormulaEvaluations = 1024;
 
     XCPolaca();
     XCPolaca(const XCPolaca& other);
@@ -125,6 +129,10 @@ private:
     bool m_colonReferences;
     XCVSFlagSet m_propertyMask;
     const FormulaReadAccess* m_readAccess;
-    // How deep this object sits in a chain of named formulas.
+    // How deep this object sits in a chain of named formulas, and the count
+    // of named formulas evaluated by the outermost evaluation (its own
+    // counter, or the outermost's while nested).
     int m_namedDepth;
+    int m_namedEvaluations;
+    int* m_namedCounter;
 };

@@ -92,6 +92,8 @@ void XCTokenProducer::reset() {
 void XCTokenProducer::initKeywords() {
     m_keywordTexts.clear();
     m_keywordCodes.clear();
+    m_keywordTexts.reserve(64);
+    m_keywordCodes.reserve(64);
     int32_t code = XCToken::CodeSqrt;
     for (const wchar_t* word : kOneArgumentMaths)
         registerKeyword(word, code++);
@@ -103,7 +105,9 @@ void XCTokenProducer::initKeywords() {
 }
 
 void XCTokenProducer::registerKeyword(const wchar_t* text, int32_t code) {
-    m_keywordTexts.push_back(XCWString(text));
+    // The texts are literals: attached, not copied, so that building the
+    // table for every formula costs no allocation per keyword.
+    m_keywordTexts.push_back(XCWString(text, false));
     m_keywordCodes.push_back(code);
 }
 

@@ -27,6 +27,7 @@ public:
     void reset();
     // The keyword table, rebuilt from scratch.
     void initKeywords();
+    // The text must stay valid as long as the table (a literal).
     void registerKeyword(const wchar_t* text, int32_t code);
 
     // Sets the text to scan; the position stays where it is.

@@ -12,14 +12,15 @@
 
 namespace {
 
-// A few named formulas, one of which names itself, so identifiers in the
-// input reach the nested evaluations too.
+// A few named formulas, so identifiers in the input reach the nested
+// evaluations too. (Formulas that name themselves or each other are left to
+// the unit tests: they run up to the nesting and evaluation caps at every
+// input and would slow the run down.)
 const XmlDocument& fuzzFormulaDocument() {
     static XmlDocument* document = [] {
         XmlDocument* d = new XmlDocument();
         d->parse("<f><formule><name>a</name><text>b*2+sqrt(b)</text></formule>"
-                 "<formule><name>b</name><text>if(a&gt;1,3,a)</text></formule>"
-                 "<formule><name>c</name><text>c+1</text></formule>"
+                 "<formule><name>b</name><text>if(2&gt;1,3,t)</text></formule>"
                  "<formule><name>t</name><text>\"x\"</text></formule></f>");
         return d;
     }();

@@ -362,6 +362,25 @@ TEST_F(FormulaValues, NamedFormulas) {
     EXPECT_EQ(L"missing", w(evaluator.getPolaca().getUnresolved()[1].getText()));
 }
 
+// Named formulas that name each other twice over would double their work at
+// every level; one evaluation stops after a fixed number of them.
+TEST(FormulaEvaluation, NamedFormulaWorkIsBounded) {
+    XmlDocument document;
+    ASSERT_TRUE(document.parse("<f><formule><name>x</name><text>y+y</text></formule>"
+                               "<formule><name>y</name><text>x*x</text></formule></f>"));
+    XCEvaluator evaluator{XCWString(L"x")};
+    evaluator.getPolaca().setFormulaDocument(&document);
+    ASSERT_EQ(0, evaluator.compile());
+    for (int round = 0; round < 2; ++round) {
+        XCVSValue* value = nullptr;
+        int kind = -1;
+        EXPECT_EQ(40, evaluator.getPolaca().evaluate(value, kind));
+        EXPECT_NE(nullptr, value);
+        delete value;
+        ASSERT_EQ(2u, evaluator.getPolaca().getUnresolved().size());
+    }
+}
+
 TEST(FormulaSets, CirclesMissingNamesAndSyntax) {
     const auto names = [](std::initializer_list<const wchar_t*> list) {
         std::vector<XCWString> out;
