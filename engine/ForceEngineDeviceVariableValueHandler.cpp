@@ -2,15 +2,17 @@
 
 #include <cmath>
 #include <cwchar>
-#include <cwctype>
+#include <memory>
 
 #include "drivers/framework/XCDriver.h"
 #include "drivers/framework/XCDriverRegistry.h"
 #include "drivers/framework/XCDriverVariable.h"
+#include "formulas/XCEvaluator.h"
 #include "foundation/sys/CoreException.h"
 #include "foundation/sys/logMessage.h"
 #include "foundation/text/VariableNames.h"
 #include "model/tables/VariableInfo.h"
+#include "model/values/XCVSValue.h"
 #include "model/values/XCValue.h"
 
 namespace Infrastructure {
@@ -25,93 +27,6 @@ const wchar_t* textOf(const XCWString& text) {
     return text.data() ? text.data() : L"";
 }
 
-// Recursive descent over the expression text.
-class ConstantParser {
-public:
-    explicit ConstantParser(const wchar_t* text) : m_at(text) {}
-    bool parse(double& out) {
-        if (!sum(out))
-            return false;
-        skipBlanks();
-        return *m_at == L'\0' && std::isfinite(out);
-    }
-
-private:
-    void skipBlanks() {
-        while (std::iswspace(*m_at))
-            ++m_at;
-    }
-    bool sum(double& out) {
-        if (!product(out))
-            return false;
-        for (;;) {
-            skipBlanks();
-            const wchar_t op = *m_at;
-            if (op != L'+' && op != L'-')
-                return true;
-            ++m_at;
-            double right;
-            if (!product(right))
-                return false;
-            out = op == L'+' ? out + right : out - right;
-        }
-    }
-    bool product(double& out) {
-        if (!factor(out))
-            return false;
-        for (;;) {
-            skipBlanks();
-            const wchar_t op = *m_at;
-            if (op != L'*' && op != L'/')
-                return true;
-            ++m_at;
-            double right;
-            if (!factor(right))
-                return false;
-            out = op == L'*' ? out * right : out / right;
-        }
-    }
-    bool factor(double& out) {
-        if (++m_depth > 64)
-            return false;
-        skipBlanks();
-        bool ok;
-        if (*m_at == L'-' || *m_at == L'+') {
-            const bool negative = *m_at++ == L'-';
-            ok = factor(out);
-            if (negative)
-                out = -out;
-        } else if (*m_at == L'(') {
-            ++m_at;
-            ok = sum(out);
-            skipBlanks();
-            ok = ok && *m_at++ == L')';
-        } else {
-            ok = number(out);
-        }
-        --m_depth;
-        return ok;
-    }
-    bool number(double& out) {
-        if (!std::iswdigit(*m_at) && *m_at != L'.')
-            return false;
-        wchar_t* end = nullptr;
-        out = std::wcstod(m_at, &end);
-        if (end == m_at)
-            return false;
-        // wcstod also takes "inf", "nan" and hexadecimal forms; only plain
-        // decimals are constants here.
-        for (const wchar_t* p = m_at; p < end; ++p)
-            if (!std::iswdigit(*p) && *p != L'.' && *p != L'e' && *p != L'E' && *p != L'+' && *p != L'-')
-                return false;
-        m_at = end;
-        return true;
-    }
-
-    const wchar_t* m_at;
-    int m_depth = 0;
-};
-
 // Hands the driver back however the command ends.
 struct DriverHold {
     XCDriver* driver;
@@ -120,11 +35,32 @@ struct DriverHold {
 
 } // namespace
 
-bool evaluateConstantExpression(const XCWString& text, double& out) {
-    double value = 0.0;
-    if (!ConstantParser(textOf(text)).parse(value))
+bool evaluateValueFormula(const XCWString& text, XCValue& out) {
+    XCEvaluator evaluator(text);
+    if (evaluator.compile() == -1)
         return false;
-    out = value;
+    for (const XCToken& token : evaluator.getPolaca().getProgram())
+        if (token.getCode() == XCToken::CodeVariable || token.getCode() == XCToken::CodeIdentifier)
+            return false;
+    XCVSValue* result = nullptr;
+    int kind = -1;
+    const int code = evaluator.getPolaca().evaluate(result, kind);
+    std::unique_ptr<XCVSValue> owned(result);
+    if (code != 0 || !result)
+        return false;
+    if (kind == XCToken::KindText) {
+        XCWString wide;
+        result->toWText(wide);
+        out.setWString(textOf(wide));
+        return true;
+    }
+    double number = 0.0;
+    result->getDouble(number);
+    if (!std::isfinite(number))
+        return false;
+    if (kind == XCToken::KindBoolean)
+        number = number != 0.0 ? 1.0 : 0.0;
+    out.setDouble(number);
     return true;
 }
 
@@ -141,12 +77,15 @@ XCWString checkForceReference(const XCWString& reference, const XCWString& devic
 }
 
 bool ForceEngineDeviceVariableValueHandler::forcedValue(const XCWString& text, int valueType, XCValue& out) {
-    double number = 0.0;
-    if (evaluateConstantExpression(text, number)) {
-        out.setDouble(number);
+    XCValue value;
+    if (evaluateValueFormula(text, value)) {
+        // A text result goes only into a text variable.
+        if (value.getType() == XCValue::TypeWString && (valueType & kNumericTypeBit))
+            return false;
+        out = value;
         return true;
     }
-    // A text that is no number is forced only into a text variable; a
+    // A text that is no formula is forced only into a text variable; a
     // numeric variable would get a made-up number.
     if (valueType & kNumericTypeBit)
         return false;

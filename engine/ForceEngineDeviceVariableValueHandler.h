@@ -11,9 +11,9 @@ namespace SynchronousCommandBusNS {
 class ForceEngineDeviceVariableValueHandler {
 public:
     // Finds the device by name, then id; checks that the reference names a
-    // variable of that device and binds it; the value is the text read as a
-    // constant number expression ("2*3" is 6), or, for a text variable that
-    // is not one, the text itself; then the device forces it. Throws
+    // variable of that device and binds it; the value is the text evaluated
+    // as a formula that names no variable ("2*3" is 6), or, for a text
+    // variable when it is none, the text itself; then the device forces it. Throws
     // Domain::CoreExceptionNS::CoreException: code 3 "Can't find devicePtr
     // related to received deviceUUID!" for an unknown device; code 0 for a
     // reference of another device, a variable that does not bind, a text
@@ -32,11 +32,14 @@ public:
 // text before its first full stop is the device name; otherwise empty.
 XCWString checkForceReference(const XCWString& reference, const XCWString& deviceName);
 
-// Reads a constant arithmetic expression: decimal numbers (with fraction and
-// exponent), + - * /, signs and parentheses, blanks between them. False for
-// anything else (names, functions, references) and for a result that is
-// not a finite number.
-bool evaluateConstantExpression(const XCWString& text, double& out);
+// Evaluates the value text of a force as a formula that reads no variable:
+// numbers, texts, operators and functions, but no variable reference and no
+// named formula, since the text comes with a request and must not read what
+// its sender may not. A number comes back as a double, a comparison as 1.0 or
+// 0.0, a text as a wide text. False for a text that does not compile, names
+// a variable or a formula, or evaluates with any code but 0 (1/0, sqrt(-1))
+// or to a number that is not finite.
+bool evaluateValueFormula(const XCWString& text, XCValue& out);
 
 } // namespace SynchronousCommandBusNS
 } // namespace Infrastructure

@@ -30,9 +30,16 @@ results=$(mktemp -d)
 run_one() {
     name=$(basename "$1" .cpp)
     corpus="fuzz/corpus/${name%_fuzz}"
+    # The formula target links the driver framework (formulas read driver
+    # variables), which makes each of its runs several times dearer than the
+    # others'; it gets a tenth of the runs, which keeps it to seconds.
+    runs=$RUNS
+    if [ "$name" = "formula_fuzz" ] && [ "$RUNS" -gt 0 ]; then
+        runs=$((RUNS / 10))
+    fi
     work=$(mktemp -d)
     [ -d "$corpus" ] && cp -r "$corpus"/. "$work"/ 2>/dev/null || true
-    if "$BUILD_DIR/$name" -seed="$SEED" -runs="$RUNS" -max_total_time="$SECONDS_EACH" -rss_limit_mb=2048 -timeout=10 \
+    if "$BUILD_DIR/$name" -seed="$SEED" -runs="$runs" -max_total_time="$SECONDS_EACH" -rss_limit_mb=2048 -timeout=10 \
         -print_final_stats=0 "$work" >"$BUILD_DIR/$name.log" 2>&1; then
         echo ok >"$results/$name"
     else

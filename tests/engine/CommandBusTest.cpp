@@ -12,7 +12,7 @@
 
 using Application::CommandAndQuerySupport::CommandNS::Command;
 using Infrastructure::SynchronousCommandBusNS::checkForceReference;
-using Infrastructure::SynchronousCommandBusNS::evaluateConstantExpression;
+using Infrastructure::SynchronousCommandBusNS::evaluateValueFormula;
 using Infrastructure::SynchronousCommandBusNS::SynchronousCommandBus;
 
 namespace {
@@ -85,21 +85,42 @@ protected:
 
 } // namespace
 
-TEST(ConstantExpressions, NumbersAndArithmeticOnly) {
+// Value formulas of a force: anything the formula language computes
+// without reading a variable.
+TEST(ForceValueFormulas, FormulasThatReadNoVariable) {
     const struct {
         const wchar_t* text;
         bool ok;
         double value;
-    } cases[] = {{L"2*3", true, 6},    {L" 12.5 ", true, 12.5},    {L"-(1+2)*4/8", true, -1.5},
-                 {L"1e3", true, 1000}, {L"2-3-4", true, -5},       {L"8/4/2", true, 1},
-                 {L"abc", false, 0},   {L"[BOILER.V1]", false, 0}, {L"1/0", false, 0},
-                 {L"inf", false, 0},   {L"0x10", false, 0},        {L"(1+2", false, 0},
-                 {L"", false, 0},      {L"2 3", false, 0},         {L"sqrt(4)", false, 0}};
+        const wchar_t* textValue;
+    } cases[] = {{L"2*3", true, 6, nullptr},
+                 {L" 12.5 ", true, 12.5, nullptr},
+                 {L"-(1+2)*4/8", true, -1.5, nullptr},
+                 {L"1e3", true, 1000, nullptr},
+                 {L"2-3-4", true, -5, nullptr},
+                 {L"8/4/2", true, 1, nullptr},
+                 {L"sqrt(16)+round(2.5)", true, 6, nullptr},
+                 {L"3>2", true, 1, nullptr},
+                 {L"\"on\"", true, 0, L"on"},
+                 {L"abc", false, 0, nullptr},
+                 {L"abc+1", false, 0, nullptr},
+                 {L"[BOILER.V1]", false, 0, nullptr},
+                 {L"if(1>0,2,[BOILER.V1])", false, 0, nullptr},
+                 {L"1/0", false, 0, nullptr},
+                 {L"sqrt(-1)", false, 0, nullptr},
+                 {L"exp(1000)", false, 0, nullptr},
+                 {L"inf", false, 0, nullptr},
+                 {L"0x10", false, 0, nullptr},
+                 {L"(1+2", false, 0, nullptr},
+                 {L"", false, 0, nullptr},
+                 {L"2 3", false, 0, nullptr}};
     for (const auto& c : cases) {
-        double out = -99;
-        EXPECT_EQ(c.ok, evaluateConstantExpression(XCWString(c.text), out)) << c.text;
-        if (c.ok)
-            EXPECT_DOUBLE_EQ(c.value, out) << c.text;
+        XCValue out;
+        EXPECT_EQ(c.ok, evaluateValueFormula(XCWString(c.text), out)) << c.text;
+        if (c.ok && c.textValue)
+            EXPECT_EQ(std::wstring(c.textValue), out.getWString()) << c.text;
+        else if (c.ok)
+            EXPECT_DOUBLE_EQ(c.value, out.getDouble()) << c.text;
     }
 }
 
@@ -138,8 +159,17 @@ TEST_F(CommandBus, ForcedValuesByVariableKind) {
          L"open valve"},
         // A text that is no number never becomes a number for the device.
         {L"BOILER", L"[BOILER.FORCEABLE]", L"abc", kCodeForceable, true, 0, 0, nullptr},
-        // A formula reading another device is no constant.
+        // A value formula never reads a variable.
         {L"BOILER", L"[BOILER.FORCEABLE]", L"[PUMP.V1]*2", kCodeForceable, true, 0, 0, nullptr},
+        {L"BOILER", L"[BOILER.FORCEABLE]", L"max(2,7)", kCodeForceable, false, XCValue::TypeDouble, 7,
+         nullptr},
+        {L"BOILER", L"[BOILER.FORCEABLE]", L"\"on\"", kCodeForceable, true, 0, 0, nullptr},
+        {L"BOILER", L"[BOILER.LABEL]", L"\"on\"+\"e\"", kCodeForceableText, false, XCValue::TypeWString, 0,
+         L"one"},
+        // Into a text variable a formula that reads a variable goes as its
+        // text, unread.
+        {L"BOILER", L"[BOILER.LABEL]", L"[PUMP.V1]", kCodeForceableText, false, XCValue::TypeWString, 0,
+         L"[PUMP.V1]"},
         {L"BOILER", L"[BOILER.DISABLED]", L"1", kCodeDisabled, true, 0, 0, nullptr},
         {L"BOILER", L"[BOILER.V1]", L"1", kCodeV1, true, 0, 0, nullptr}, // not forceable
         {L"BOILER", L"[PUMP.V1]", L"1", kCodeV1, true, 0, 0, nullptr},
