@@ -1,6 +1,7 @@
 #include "formulas/XCTokenProducer.h"
 
 #include <cwchar>
+#include <string>
 
 #include "formulas/XCToken.h"
 #include "model/values/XCVSValueDOUBLE.h"

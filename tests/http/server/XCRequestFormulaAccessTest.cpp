@@ -25,6 +25,12 @@ public:
     bool grants(int32_t kind, const wchar_t* id) const override {
         return kind == XCSecurityResourceKinds::KindDevice && std::wcscmp(id, L"DEV-1") == 0;
     }
+    const XCWString& getName() const override { return name; }
+    const XCWString& getPassword() const override { return password; }
+
+private:
+    XCWString name = XCWString(L"ana");
+    XCWString password = XCWString(L"secret");
 };
 
 class FormulaRightsHooks : public XCHttpServiceHooks {
