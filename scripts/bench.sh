@@ -15,7 +15,9 @@
 # tmpfs in TELVARO_BENCH_TMPFS_DIR (default /dev/shm).
 set -e
 cd "$(dirname "$0")/.."
-scripts/setup.sh --bench >/dev/null
+if ! scripts/setup.sh --bench >/dev/null 2>&1; then
+    echo "bench: some anchors could not be installed; their lines show n/a" >&2
+fi
 BUILD_DIR=${BENCH_BUILD_DIR:-build-bench}
 JOBS=$(nproc 2>/dev/null || echo 2)
 cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
