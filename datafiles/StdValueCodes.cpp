@@ -182,26 +182,25 @@ void encodeStdValue(uint16_t code, uint8_t* bytes, const XCValue& value, unsigne
     }
 }
 
-bool decodeStdValue(uint16_t code, const uint8_t* bytes, XCValue& value, unsigned sampleCount) {
-    value.clear();
+bool decodeStdNumber(uint16_t code, const uint8_t* bytes, double& number) {
     switch (code & 0xF000) {
     case 0x0000:
-        value.setDouble(static_cast<int32_t>(readBe32(bytes)));
+        number = static_cast<int32_t>(readBe32(bytes));
         return true;
     case 0x1000:
-        value.setDouble(readBe32(bytes));
+        number = readBe32(bytes);
         return true;
     case 0x2000:
-        value.setDouble(static_cast<int8_t>(bytes[0]));
+        number = static_cast<int8_t>(bytes[0]);
         return true;
     case 0x3000:
-        value.setDouble(bytes[0]);
+        number = bytes[0];
         return true;
     case 0x4000:
-        value.setDouble(static_cast<int16_t>(readBe16(bytes)));
+        number = static_cast<int16_t>(readBe16(bytes));
         return true;
     case 0x5000:
-        value.setDouble(readBe16(bytes));
+        number = readBe16(bytes);
         return true;
     case 0x6000: {
         uint32_t bits = 0;
@@ -209,7 +208,7 @@ bool decodeStdValue(uint16_t code, const uint8_t* bytes, XCValue& value, unsigne
             bits |= static_cast<uint32_t>(bytes[i]) << (8 * i);
         float f;
         std::memcpy(&f, &bits, 4);
-        value.setDouble(f);
+        number = f;
         return true;
     }
     case 0x7000: {
@@ -218,13 +217,20 @@ bool decodeStdValue(uint16_t code, const uint8_t* bytes, XCValue& value, unsigne
             bits |= static_cast<uint64_t>(bytes[i]) << (8 * i);
         double d;
         std::memcpy(&d, &bits, 8);
-        value.setDouble(d);
+        number = d;
         return true;
     }
     case 0x8000:
-        value.setDouble(static_cast<int32_t>(readBe32(bytes)) +
-                        static_cast<int32_t>(readBe32(bytes + 4)) / 1000.0);
+        number = static_cast<int32_t>(readBe32(bytes)) + static_cast<int32_t>(readBe32(bytes + 4)) / 1000.0;
         return true;
+    default:
+        return false;
+    }
+}
+
+bool decodeStdValue(uint16_t code, const uint8_t* bytes, XCValue& value, unsigned sampleCount) {
+    value.clear();
+    switch (code & 0xF000) {
     case 0xE000: {
         unsigned count = seriesCount(code, sampleCount);
         XCValueComplexFO series;
@@ -247,7 +253,12 @@ bool decodeStdValue(uint16_t code, const uint8_t* bytes, XCValue& value, unsigne
         value.setWString(text.data());
         return true;
     }
-    default:
-        return false;
+    default: {
+        double number;
+        if (!decodeStdNumber(code, bytes, number))
+            return false;
+        value.setDouble(number);
+        return true;
+    }
     }
 }

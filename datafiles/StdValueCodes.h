@@ -26,6 +26,9 @@ int stdCodeSize(uint16_t code, unsigned sampleCount);
 // value's number, truncated toward zero, keeping the low bits.
 void encodeStdValue(uint16_t code, uint8_t* bytes, const XCValue& value, unsigned sampleCount);
 
+// Reads the number of a numeric type code (0x0000 to 0x8000) from its
+// bytes; false for every other type code.
+bool decodeStdNumber(uint16_t code, const uint8_t* bytes, double& number);
 // Reads the value of the code from its bytes; the value is cleared first.
 // False, with an empty value, for the type codes that hold no value.
 bool decodeStdValue(uint16_t code, const uint8_t* bytes, XCValue& value, unsigned sampleCount);

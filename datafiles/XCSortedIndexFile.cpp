@@ -11,8 +11,14 @@
 #include "foundation/sys/WidePath.h"
 #include "foundation/sys/XCAtomicFile.h"
 
+namespace {
+// Entries read at once: a walk through the records of a month then costs
+// one read of the index per block instead of one per record.
+const int kIndexEntriesPerRead = 256;
+} // namespace
+
 XCSortedIndexFile::XCSortedIndexFile(int entrySize)
-    : m_entrySize(entrySize), m_cached(static_cast<size_t>(entrySize)) {}
+    : m_entrySize(entrySize), m_cached(static_cast<size_t>(entrySize) * kIndexEntriesPerRead) {}
 
 XCSortedIndexFile::~XCSortedIndexFile() {
     if (m_fd >= 0)
@@ -83,13 +89,21 @@ bool XCSortedIndexFile::countEntries() {
 bool XCSortedIndexFile::readBytes(int i, uint8_t* bytes) {
     if (m_fd < 0 || i < 0 || i >= m_count)
         return false;
-    if (i != m_cachedIndex) {
+    if (m_cachedIndex < 0 || i < m_cachedIndex || i >= m_cachedIndex + m_cachedCount) {
+        // The block starting at the entry, never past the entries counted:
+        // bytes behind them may be an entry being written.
         m_cachedIndex = -1;
-        if (!readFullyAt(m_fd, static_cast<int64_t>(i) * m_entrySize, m_cached.data(), m_cached.size()))
+        m_cachedCount = 0;
+        const int n = m_count - i < kIndexEntriesPerRead ? m_count - i : kIndexEntriesPerRead;
+        if (!readFullyAt(m_fd, static_cast<int64_t>(i) * m_entrySize, m_cached.data(),
+                         static_cast<size_t>(n) * static_cast<size_t>(m_entrySize)))
             return false;
         m_cachedIndex = i;
+        m_cachedCount = n;
     }
-    std::memcpy(bytes, m_cached.data(), m_cached.size());
+    std::memcpy(bytes,
+                m_cached.data() + static_cast<size_t>(i - m_cachedIndex) * static_cast<size_t>(m_entrySize),
+                static_cast<size_t>(m_entrySize));
     return true;
 }
 

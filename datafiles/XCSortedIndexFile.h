@@ -47,8 +47,9 @@ protected:
     // Takes the entry count from the file size and forgets the ends and the
     // cached entry; false when the size cannot be read or is out of range.
     bool countEntries();
-    // The raw bytes of entry i (cached); false when closed, out of range or
-    // short.
+    // The raw bytes of entry i; false when closed, out of range or short.
+    // Entries are read a block at a time and the block read last is kept
+    // until the file changes.
     bool readBytes(int i, uint8_t* bytes);
     // Writes one entry after the last whole one. A failed write is cut off
     // again so it cannot shift the next entry; when even that fails the
@@ -77,6 +78,9 @@ protected:
     int m_lastIndex = -1;
 
 private:
+    // The block of entries read last: m_cachedCount entries from
+    // m_cachedIndex on (none while m_cachedIndex is -1).
     int m_cachedIndex = -1;
+    int m_cachedCount = 0;
     std::vector<uint8_t> m_cached;
 };

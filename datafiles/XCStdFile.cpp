@@ -268,9 +268,14 @@ XCStdFile::ScaleRule XCStdFile::scaleRuleOf(int id) const {
     return r;
 }
 
+XCStdFile::ScaleRule XCStdFile::recordRule(int index) const {
+    const size_t i = static_cast<size_t>(index);
+    return i < m_recordRules.size() ? m_recordRules[i] : scaleRuleOf(m_recordVars[i].code & 0x0FFF);
+}
+
 double XCStdFile::toStored(int index, double number) const {
     const uint16_t code = m_recordVars[static_cast<size_t>(index)].code;
-    ScaleRule rule = scaleRuleOf(code & 0x0FFF);
+    const ScaleRule rule = recordRule(index);
     double stored = number;
     switch (rule.kind) {
     case ScaleRule::Date:
@@ -290,7 +295,7 @@ double XCStdFile::toStored(int index, double number) const {
 }
 
 double XCStdFile::fromStored(int index, double stored) const {
-    ScaleRule rule = scaleRuleOf(m_recordVars[static_cast<size_t>(index)].code & 0x0FFF);
+    const ScaleRule rule = recordRule(index);
     switch (rule.kind) {
     case ScaleRule::Date:
         return unpackTimestamp(stored, m_yearBase);
@@ -331,9 +336,12 @@ void XCStdFile::close() {
     if (m_fd >= 0)
         ::close(m_fd);
     m_fd = -1;
+    dropReadAhead();
+    m_lastReadIndex = -1;
     m_index->close();
     m_headerVars.clear();
     m_recordVars.clear();
+    m_recordRules.clear();
     m_record.clear();
     m_rawExtra.clear();
     m_path = XCWString();
@@ -453,6 +461,11 @@ bool XCStdFile::readHeader(bool withIndex) {
     m_recordLength = recordLength;
     m_headerVars = std::move(headerVars);
     m_recordVars = std::move(recordVars);
+    // The rules depend only on the identifiers and the header's factors,
+    // which are all known now: worked out once here, not on every value.
+    m_recordRules.clear();
+    for (const XCStdRecordVariable& rv : m_recordVars)
+        m_recordRules.push_back(scaleRuleOf(rv.code & 0x0FFF));
     m_yearBase = yearBase;
     m_period = XCTimeSpan(0, 0, 0, static_cast<int32_t>(stdTruncate(periodSeconds)), 0, 0);
     m_extraType = extraType;
@@ -492,7 +505,7 @@ int64_t XCStdFile::walkWholeRecords(const std::function<bool(int64_t, bool, uint
     int64_t pos = m_headerLength;
     while (pos + m_recordLength <= size) {
         uint32_t extraSize = 0;
-        const bool valid = readRecordAt(pos, extraSize);
+        const bool valid = readRecordAt(pos, extraSize, false);
         // A damaged record's size word still says how far the next record
         // lies.
         if (!valid)
@@ -518,7 +531,7 @@ int64_t XCStdFile::indexedRecordEnd(int i) {
     uint32_t key[3];
     if (!m_index->readEntry(i, e) || fstat(m_fd, &st) != 0 ||
         static_cast<int64_t>(e.position) + m_recordLength > st.st_size || e.position < m_headerLength ||
-        !readRecordAt(e.position, extraSize) || !recordKey(key) ||
+        !readRecordAt(e.position, extraSize, false) || !recordKey(key) ||
         XCStdIndexFile::compare(e, key[0], key[1], key[2]) != 0)
         return -1;
     const int64_t end = static_cast<int64_t>(e.position) + m_recordLength + extraSize;
@@ -555,7 +568,7 @@ bool XCStdFile::indexDescribesRecords() {
     bool wholeFollows = false;
     uint32_t extraSize = 0;
     if (end + m_recordLength <= size) {
-        const bool valid = readRecordAt(end, extraSize);
+        const bool valid = readRecordAt(end, extraSize, false);
         wholeFollows = !valid || end + m_recordLength + static_cast<int64_t>(extraSize) <= size;
         cuttable = valid && !wholeFollows;
     } else {
@@ -688,9 +701,17 @@ void XCStdFile::getRecordValue(int index, XCValue& value) const {
 }
 
 double XCStdFile::getRecordDouble(int index) const {
-    XCValue v;
-    getRecordValue(index, v);
-    return v.getType() == XCValue::TypeDouble ? v.getDouble() : 0.0;
+    // getRecordValue's number without building a value: the history reads
+    // call this for every cell.
+    if (index < 0 || index >= recordVariableCount())
+        return 0.0;
+    const XCStdRecordVariable& rv = m_recordVars[static_cast<size_t>(index)];
+    if ((rv.code & 0xF000) >= 0xE000)
+        return 0.0; // a series or a text
+    double number = 0.0;
+    if (!decodeStdNumber(rv.code, &m_record[static_cast<size_t>(rv.offset)], number))
+        number = 0.0;
+    return fromStored(index, number);
 }
 
 unsigned XCStdFile::recordMilliseconds() const {
@@ -799,12 +820,62 @@ bool XCStdFile::appendRecord() {
     return true;
 }
 
-bool XCStdFile::readRecordAt(int64_t position, uint32_t& extraSize) {
+bool XCStdFile::readAheadInto(int64_t position) {
+    const int64_t length = static_cast<int64_t>(m_record.size());
+    if (m_readAheadStart >= 0 && position >= m_readAheadStart &&
+        position + length <= m_readAheadStart + static_cast<int64_t>(m_readAheadSize)) {
+        std::memcpy(m_record.data(), m_readAhead.data() + (position - m_readAheadStart), m_record.size());
+        return true;
+    }
+    m_readAheadStart = -1;
+    m_readAheadSize = 0;
+    if (m_readAhead.size() < kReadAheadBytes)
+        m_readAhead.resize(kReadAheadBytes);
+    size_t got = 0;
+    while (got < m_readAhead.size()) {
+        const ssize_t n = pread(m_fd, m_readAhead.data() + got, m_readAhead.size() - got,
+                                static_cast<off_t>(position + static_cast<int64_t>(got)));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        got += static_cast<size_t>(n);
+    }
+    if (static_cast<int64_t>(got) < length)
+        return false;
+    m_readAheadStart = position;
+    m_readAheadSize = got;
+    std::memcpy(m_record.data(), m_readAhead.data(), m_record.size());
+    return true;
+}
+
+void XCStdFile::dropReadAhead() {
+    m_readAheadStart = -1;
+    m_readAheadSize = 0;
+}
+
+bool XCStdFile::readRecordAt(int64_t position, uint32_t& extraSize, bool walking) {
     extraSize = 0;
-    if (!readFullyAt(m_fd, position, m_record.data(), m_record.size()))
+    // A read-only file read record after record (a history walk) reads
+    // ahead: one read then serves the records that follow. Any other read
+    // goes to the file itself. Bytes kept from an earlier read that do not
+    // check (a record that was still being written then) are read once more
+    // from the file.
+    if (!walking)
+        dropReadAhead();
+    if (walking && m_readOnly && m_record.size() <= kReadAheadBytes / 4) {
+        if (!readAheadInto(position))
+            return false;
+        if (!checkSumByte(m_record.data(), m_record.size(), m_fileVersion)) {
+            dropReadAhead();
+            if (!readFullyAt(m_fd, position, m_record.data(), m_record.size()) ||
+                !checkSumByte(m_record.data(), m_record.size(), m_fileVersion))
+                return false;
+        }
+    } else if (!readFullyAt(m_fd, position, m_record.data(), m_record.size()) ||
+               !checkSumByte(m_record.data(), m_record.size(), m_fileVersion)) {
         return false;
-    if (!checkSumByte(m_record.data(), m_record.size(), m_fileVersion))
-        return false;
+    }
     if (m_extraSizeVar >= 0)
         extraSize = toUnsigned(getRecordDouble(m_extraSizeVar));
     return true;
@@ -828,7 +899,9 @@ bool XCStdFile::readRecord(int index, bool retry) {
     uint32_t key[3];
     // A record whose key is not its entry's belongs to another index: it is
     // rebuilt like one naming a damaged record.
-    if (!readRecordAt(position, extraSize) || !m_index->readEntry(index, entry) || !recordKey(key) ||
+    const bool walking = m_lastReadIndex >= 0 && index == m_lastReadIndex + 1;
+    m_lastReadIndex = -1;
+    if (!readRecordAt(position, extraSize, walking) || !m_index->readEntry(index, entry) || !recordKey(key) ||
         XCStdIndexFile::compare(entry, key[0], key[1], key[2]) != 0) {
         if (!retry)
             return false;
@@ -850,6 +923,7 @@ bool XCStdFile::readRecord(int index, bool retry) {
         }
     }
     m_currentRecord = index;
+    m_lastReadIndex = index;
     return true;
 }
 
@@ -867,6 +941,8 @@ int XCStdFile::findRecord(const XCDateTime& date, unsigned subKey, int mode) {
 }
 
 bool XCStdFile::rebuildIndex() {
+    m_lastReadIndex = -1;
+    dropReadAhead();
     m_index->close();
     if (m_fd < 0 || m_var313 < 0)
         return false;

@@ -103,11 +103,21 @@ public:
 private:
     struct ScaleRule;
     ScaleRule scaleRuleOf(int identifier) const;
+    // The rule of record variable `index`, as worked out when the header was
+    // read.
+    ScaleRule recordRule(int index) const;
     double toStored(int index, double number) const;
     double fromStored(int index, double number) const;
     // Reads the record at the file position into the buffer; false on a
     // short read or a bad check byte. extraSize is its block's size.
-    bool readRecordAt(int64_t position, uint32_t& extraSize);
+    // walking: the record follows the one read last by readRecord, so the
+    // bytes read ahead may serve it.
+    bool readRecordAt(int64_t position, uint32_t& extraSize, bool walking);
+    // Copies the record at the file position into the buffer from the
+    // bytes read ahead, reading the next block from there when they do not
+    // hold it; false when the file ends before the record does.
+    bool readAheadInto(int64_t position);
+    void dropReadAhead();
     void resetFactors();
     void setFactor(int identifier, double value);
     // Index key of the record in the buffer.
@@ -130,6 +140,15 @@ private:
     // Cuts the file at the position where a record cut short begins.
     void cutPartialTail(int64_t at, int64_t fileSize);
 
+    // Bytes read ahead from the data file (read-only files only):
+    // m_readAheadSize bytes of the file from m_readAheadStart on, none while
+    // that is -1.
+    static constexpr size_t kReadAheadBytes = 64 * 1024;
+    std::vector<uint8_t> m_readAhead;
+    int64_t m_readAheadStart = -1;
+    size_t m_readAheadSize = 0;
+    // The index of the record readRecord read last; -1 after any other read.
+    int m_lastReadIndex = -1;
     std::unique_ptr<XCStdExtraValue> m_extra;
     bool m_indexRebuilt = false;
     XCWString m_path;
@@ -142,6 +161,8 @@ private:
     int m_currentRecord = -1;
     std::vector<XCStdHeaderVariable> m_headerVars;
     std::vector<XCStdRecordVariable> m_recordVars;
+    // The scale rule of each record variable, in the same order.
+    std::vector<ScaleRule> m_recordRules;
     std::vector<uint8_t> m_record;
     std::vector<uint8_t> m_rawExtra;
     bool m_readOnly = false;

@@ -3,13 +3,25 @@
 # machine lacks, then checks that every test peer can start. Installs
 # nothing when everything is present. Fails with one line naming what is
 # missing.
+#
+#   scripts/setup.sh           the build, the tests and the benchmarks' own side
+#   scripts/setup.sh --bench   also the anchors of scripts/bench.sh: SQLite,
+#                              libmodbus and nginx (started by the script
+#                              itself, never as a service)
 set -e
+BENCH=0
+if [ "${1:-}" = "--bench" ]; then
+    BENCH=1
+fi
 
 # python3-serial-asyncio (and python3-serial): pymodbus only recommends them,
 # but its server module imports them at start.
 PACKAGES="cmake ninja-build g++ zlib1g-dev uuid-dev libgtest-dev ccache \
 python3 python3-pymodbus python3-serial python3-serial-asyncio python3-aiosmtpd socat lrzsz msmtp \
-curl jq libxml2-utils uuid-runtime coreutils clang clang-format libclang-rt-14-dev tzdata wrk"
+curl jq libxml2-utils uuid-runtime coreutils clang clang-format libclang-rt-14-dev tzdata wrk libbenchmark-dev"
+if [ "$BENCH" = 1 ]; then
+    PACKAGES="$PACKAGES libsqlite3-dev libmodbus-dev nginx-light"
+fi
 
 missing=""
 for p in $PACKAGES; do
@@ -26,7 +38,22 @@ if [ -n "$missing" ]; then
     fi
     echo "Installing:$missing"
     $SUDO apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends $missing
+    # nginx is started by scripts/bench.sh on a free port: its package must
+    # not start the system service on port 80. Where no policy exists yet,
+    # one that refuses every service start stands for the install.
+    POLICY=/usr/sbin/policy-rc.d
+    ADDED_POLICY=0
+    if [ "$BENCH" = 1 ] && [ ! -e "$POLICY" ]; then
+        printf '#!/bin/sh\nexit 101\n' | $SUDO tee "$POLICY" >/dev/null
+        $SUDO chmod 755 "$POLICY"
+        ADDED_POLICY=1
+    fi
+    STATUS=0
+    DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends $missing || STATUS=$?
+    if [ "$ADDED_POLICY" = 1 ]; then
+        $SUDO rm -f "$POLICY"
+    fi
+    [ "$STATUS" = 0 ] || exit "$STATUS"
 fi
 
 # Every peer the tests start must start here: the Python modules are
@@ -56,4 +83,10 @@ check "zic (tzdata)" test -x /usr/sbin/zic -o -x /usr/bin/zic
 check "clang++ with libFuzzer" sh -c 'command -v clang++ && test -n "$(ls /usr/lib/llvm-14/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a 2>/dev/null || clang++ -print-file-name=libclang_rt.fuzzer-x86_64.a)"'
 check "clang-format" /usr/bin/clang-format --version
 check "GoogleTest" test -f /usr/include/gtest/gtest.h
+check "Google Benchmark" test -f /usr/include/benchmark/benchmark.h
+if [ "$BENCH" = 1 ]; then
+    check "SQLite (libsqlite3-dev)" test -f /usr/include/sqlite3.h
+    check "libmodbus (libmodbus-dev)" test -f /usr/include/modbus/modbus.h
+    check "nginx" /usr/sbin/nginx -v
+fi
 exit 0

@@ -408,3 +408,44 @@ TEST(StdFile, NullExtraValuesAppendAZeroSize) {
     EXPECT_NE(std::string::npos, rec[0].find(" 8 extra 00e6ffff00071e"));
     EXPECT_EQ(std::string::npos, rec[1].find("extra"));
 }
+
+TEST(StdFile, AReaderWalkingManyRecordsReadsEachOneRight) {
+    // Records of 60 numbers, enough of them that a walk crosses several
+    // blocks of the data file and of the index read at once.
+    const int variables = 60;
+    const int records = 300;
+    std::vector<std::pair<int, int>> layout;
+    for (int v = 0; v < variables; ++v)
+        layout.push_back({2, 3100 + v});
+    StdFixture f;
+    f.create(layout);
+    auto valueOf = [](int r, int v) { return static_cast<double>(r * 100 + v); };
+    for (int r = 0; r < records; ++r) {
+        std::vector<double> values;
+        for (int v = 0; v < variables; ++v)
+            values.push_back(valueOf(r, v));
+        ASSERT_TRUE(f.append(r, values)) << r;
+    }
+    f.file.close();
+
+    XCStdFile reader;
+    ASSERT_EQ(1, reader.open(widePath(f.path), true));
+    ASSERT_EQ(records, reader.recordCount());
+    auto check = [&](int r) {
+        ASSERT_TRUE(reader.readRecord(r)) << r;
+        XCDateTime date;
+        ASSERT_TRUE(reader.getRecordDate(date));
+        EXPECT_EQ(XCDateTime(stdUnixOf(2024, 3, 5, 10, r)), date) << r;
+        for (int v = 0; v < variables; v += 7)
+            EXPECT_EQ(valueOf(r, v), reader.getRecordDouble(1 + v)) << r << " " << v;
+        EXPECT_EQ(valueOf(r, variables - 1), reader.getRecordDouble(variables)) << r;
+    };
+    for (int r = 0; r < records; ++r)
+        check(r);
+    // Backwards and by jumps, then a walk from the middle.
+    for (int r = records - 1; r >= 0; r -= 37)
+        check(r);
+    for (int r = 150; r < records; ++r)
+        check(r);
+    EXPECT_FALSE(reader.wasIndexRebuilt());
+}

@@ -1,0 +1,35 @@
+#!/bin/sh
+# Builds the benchmarks in Release (in build-bench/) and measures every
+# figure beside its anchor in the same run, then prints one table: what was
+# measured, ours, the anchor, their ratio and the goal.
+#
+#   scripts/bench.sh
+#
+# In-process figures come from the Google Benchmark programs of bench/ (the
+# median of 3 repetitions; CPU time where the table says so); the HTTP and
+# footprint lines from bench/servers.py (the daemon on a scratch copy of
+# demo/ beside nginx with one worker, both on free ports of 127.0.0.1, wrk
+# -t2 -c8 -d20s on the same 1 KiB file). Installs the anchors first
+# (scripts/setup.sh --bench). The synced appends run on disk in
+# TELVARO_BENCH_DISK_DIR (default /var/tmp), the rest of the archive on
+# tmpfs in TELVARO_BENCH_TMPFS_DIR (default /dev/shm).
+set -e
+cd "$(dirname "$0")/.."
+if ! scripts/setup.sh --bench >/dev/null 2>&1; then
+    echo "bench: some anchors could not be installed; their lines show n/a" >&2
+fi
+BUILD_DIR=${BENCH_BUILD_DIR:-build-bench}
+JOBS=$(nproc 2>/dev/null || echo 2)
+cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build "$BUILD_DIR" -j "$JOBS" --target telvaro bench_archive bench_variables bench_modbus >/dev/null
+
+OUT=$(mktemp -d /tmp/telvaro-bench-results.XXXXXX)
+trap 'rm -rf "$OUT"' EXIT INT TERM
+RUN="--benchmark_repetitions=3 --benchmark_report_aggregates_only=true --benchmark_out_format=json"
+for name in archive variables modbus; do
+    echo "bench: $name" >&2
+    "$BUILD_DIR/bench/bench_$name" $RUN --benchmark_out="$OUT/$name.json" >/dev/null
+done
+echo "bench: HTTP and footprint (2 x 20 s of wrk)" >&2
+/usr/bin/python3 bench/servers.py "$BUILD_DIR/telvaro" demo --seconds 20 --connections 8 >"$OUT/servers.json"
+/usr/bin/python3 bench/report.py "$OUT"
