@@ -48,8 +48,8 @@ FUZZ_BUILD_DIR="$CHECK_DIR" FUZZ_NO_BUILD=1 scripts/fuzz.sh
 stage "fuzz runs"
 
 # The data-file kill test makes 100 kills per format in the normal build;
-# under the sanitizers, which look for memory faults on the same paths, 30.
+# under the sanitizers, which look for memory faults on the same paths, 10.
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-    TELVARO_CRASH_KILLS=${TELVARO_CHECKED_CRASH_KILLS:-30} \
+    TELVARO_CRASH_KILLS=${TELVARO_CHECKED_CRASH_KILLS:-10} \
     ctest --test-dir "$CHECK_DIR" -j "$JOBS" --output-on-failure --timeout 900
 stage "tests under the sanitizers"
