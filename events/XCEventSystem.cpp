@@ -123,40 +123,43 @@ bool XCEventSystem::loadTimeTables(const XmlDocument& document) {
     return true;
 }
 
+bool XCEventSystem::reachesItself(XCTimeTable* start) const {
+    std::set<XCTimeTable*> seen;
+    std::vector<XCTimeTable*> stack{start};
+    while (!stack.empty()) {
+        XCTimeTable* table = stack.back();
+        stack.pop_back();
+        std::vector<XCWString> names;
+        table->collectReferences(names);
+        for (const XCWString& name : names) {
+            XCTimeTable* next = findTimeTable(name);
+            if (next == start)
+                return true;
+            if (next != nullptr && seen.insert(next).second)
+                stack.push_back(next);
+        }
+    }
+    return false;
+}
+
 void XCEventSystem::refuseTimeTableCycles() {
     // A table that reaches itself through the tables it names would
-    // delegate to itself for ever. Refusing a table can change what a name
-    // finds, so the search runs again until no cycle is left.
-    for (bool refused = true; refused;) {
-        refused = false;
-        for (auto it = m_timeTables.begin(); it != m_timeTables.end(); ++it) {
-            XCTimeTable* start = *it;
-            std::set<XCTimeTable*> seen;
-            std::vector<XCTimeTable*> stack{start};
-            bool cycle = false;
-            while (!stack.empty() && !cycle) {
-                XCTimeTable* table = stack.back();
-                stack.pop_back();
-                std::vector<XCWString> names;
-                table->collectReferences(names);
-                for (const XCWString& name : names) {
-                    XCTimeTable* next = findTimeTable(name);
-                    if (next == start) {
-                        cycle = true;
-                        break;
-                    }
-                    if (next != nullptr && seen.insert(next).second)
-                        stack.push_back(next);
-                }
-            }
-            if (cycle) {
-                logMessage(LogErr, L"Time table '%ls' refused: it names itself through its entries",
-                           start->getName().data());
-                delete start;
-                m_timeTables.erase(it);
-                refused = true;
-                break;
-            }
+    // delegate to itself for ever: every table of a cycle is refused.
+    // Refusing tables can change what a name finds, so the search runs
+    // again until no cycle is left.
+    for (;;) {
+        std::vector<XCTimeTable*> cyclic;
+        for (XCTimeTable* table : m_timeTables) {
+            if (reachesItself(table))
+                cyclic.push_back(table);
+        }
+        if (cyclic.empty())
+            return;
+        for (XCTimeTable* table : cyclic) {
+            logMessage(LogErr, L"Time table '%ls' refused: it names itself through its entries",
+                       table->getName().data());
+            m_timeTables.remove(table);
+            delete table;
         }
     }
 }

@@ -80,6 +80,7 @@ private:
     static bool replaceFile(const XCWString& systemPath, const std::string& bytes);
     bool saveChannel();
     void writeRssFile();
+    bool reachesItself(XCTimeTable* start) const;
     void refuseTimeTableCycles();
 
     std::mutex m_rssMutex;
