@@ -1,0 +1,228 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <deque>
+#include <list>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "events/XCEventInstance.h"
+#include "foundation/codec/XCGuid.h"
+#include "foundation/text/XCStringT.h"
+#include "foundation/time/XCDateTime.h"
+
+class XCDriver;
+class XCEvaluator;
+class XCEventAction;
+class XCEventList;
+class XCEventsGroup;
+class XCTimeTable;
+class XmlNode;
+
+// One configured event: a boolean condition over the live variables of the
+// drivers, checked once a second by its group's worker. While the condition
+// holds (and the event's time table allows checking) the event activates
+// after its activation delay; when it stops holding it deactivates after its
+// deactivation delay. Every activation is kept as an instance that moves
+// through ON, OFF and ACK; each state change is written to the event's
+// monthly record file, handed to the listeners and, when asked, to the RSS
+// feed. Server actions run on four triggers.
+//
+// Delays are milliseconds in 64 bits, measured on the monotonic clock
+// (EventClock), so long delays work and setting the wall clock ends none
+// early. Records that cannot be written at once stay queued in order and are
+// tried again at every check step, at stop, and when the event is deleted,
+// after which what is left passes to the next event of the same name.
+//
+// Threads: check runs on one worker; acknowledgeInstance and the readers on
+// HTTP and notifier threads. The instance list is guarded by the instance
+// mutex; the expanded texts and dates by a mutex of their own, so readers
+// get copies and never see a text while the worker rewrites it.
+class XCEventDriver {
+public:
+    enum { kActionSets = 2, kTriggers = 4 };
+
+    XCEventDriver();
+    virtual ~XCEventDriver();
+    XCEventDriver(const XCEventDriver&) = delete;
+    XCEventDriver& operator=(const XCEventDriver&) = delete;
+
+    // Replaces the % codes of the template (see the source for the list).
+    // Always true.
+    virtual bool expandText(XCWString& out, const XCWString& text);
+
+    // ---- configuration ----
+
+    // Reads the event from its element; false for a missing or null id, a
+    // missing or non-boolean condition, an empty name, or a name that could
+    // not be part of a file name inside the data folder. A second call on
+    // the same object throws Domain::CoreExceptionNS::CoreException.
+    bool loadConfig(const XmlNode* node);
+    // Appends the client actions as "<action><when>..</when>..</action>";
+    // true when at least one was written.
+    bool writeActionsXml(XCString& out);
+    // The monthly file of the date: kind 1 the annotation file (".dat"),
+    // every other kind the record file (".suc"). Empty when the path cannot
+    // be formed (no data folder, unsafe name, too long for the buffer).
+    void eventFileName(wchar_t* buffer, int size, const XCDateTime& month, int kind) const;
+    bool isInGroup(const XCWString& groupName) const;
+    void setEventList(XCEventList* list) { m_eventList.store(list); }
+
+    const XCGuid& id() const { return m_id; }
+    const XCWString& idText() const { return m_idText; }
+    const XCWString& idn() const { return m_idn; }
+    const XCWString& name() const { return m_name; }
+    const XCWString& description() const { return m_description; }
+    bool notify() const { return m_notify; }
+    bool record() const { return m_record; }
+    bool rssActivate() const { return m_rssActivate; }
+    bool rssDeactivate() const { return m_rssDeactivate; }
+    bool rssAcknowledge() const { return m_rssAcknowledge; }
+    const XCWString& conditionText() const { return m_conditionText; }
+    const XCWString& conditionStopText() const { return m_conditionStopText; }
+    bool hasConditionStop() const { return m_conditionStop != nullptr; }
+    const XmlNode* configNode() const { return m_configNode; }
+    XCTimeTable* timeTable() const { return m_timeTable; }
+    bool isActive() const { return m_active.load(); }
+    bool hasClientActions() const { return m_hasClientActions; }
+    std::vector<XCEventsGroup*>::const_iterator groupsBegin() const { return m_groups.begin(); }
+    std::vector<XCEventsGroup*>::const_iterator groupsEnd() const { return m_groups.end(); }
+    int groupCount() const { return static_cast<int>(m_groups.size()); }
+    const std::vector<XCEventAction*>& actions(int set, int trigger) const {
+        return m_actions[set * kTriggers + trigger];
+    }
+
+    // Copies taken under the texts' mutex.
+    XCWString annotationText() const;
+    XCWString deaAnnotationText() const;
+    XCWString ackAnnotationText() const;
+    XCDateTime activationDate() const;
+    XCDateTime lastActivationDate() const;
+    XCDateTime lastDeactivationDate() const;
+    XCDateTime lastAcknowledgeDate() const;
+
+    void resetActivationTimer() { m_activationTiming = false; }
+    void resetDeactivationTimer() { m_deactivationTiming = false; }
+    // The delays as computed so far, in milliseconds (0: none or not yet).
+    uint64_t activationDelayMs() const { return m_activationDelayMs.load(); }
+    uint64_t deactivationDelayMs() const { return m_deactivationDelayMs.load(); }
+
+    // ---- checking ----
+
+    // One check step at the local time given; always true.
+    bool check(const XCDateTime& now);
+    bool isScheduled(const XCDateTime& now);
+    // The condition (or, while active, the stop rule); throws
+    // Domain::CoreExceptionNS::CoreException when it cannot be evaluated.
+    bool CheckEvent();
+    bool tryActivate();
+    void activate();
+    bool tryDeactivate(bool delayed);
+    // Runs the server actions of the trigger; a trigger outside 0 to 3
+    // throws Domain::CoreExceptionNS::CoreException ("Not supported
+    // action!").
+    bool runActions(int trigger);
+
+    // ---- instances ----
+
+    // Called with the instance mutex held.
+    XCEventInstance* newInstance();
+    bool setInstanceState(XCEventInstance* instance, int state);
+    bool acknowledgeInstance(const XCGuid& guid);
+    bool hasInstance(const XCGuid& guid);
+    bool hasInstances();
+    bool isNotified();
+    // Copies of the instances, in list order.
+    std::vector<XCEventInstance> instancesSnapshot();
+
+    // ---- records ----
+
+    // Queues the record (its file named from its date) and writes the queue.
+    void writeRecord(const XCEventInstance& record);
+    // Writes what is queued, waiting at most waitMs for the file mutex; true
+    // when nothing is left.
+    bool flushRecords(uint32_t waitMs);
+    size_t pendingRecordCount();
+
+    // ---- events variables ----
+
+    void attachEventsVariables(XCDriver* driver, uint64_t activeHandle, uint64_t secondsHandle);
+    void publishActive();
+    void publishState();
+    int activeSeconds() const;
+
+private:
+    // The delay of a formula in milliseconds: its value in whole seconds,
+    // 0 for none, a negative value or a value that cannot be evaluated.
+    static uint64_t computeDelayMs(XCEvaluator* formula);
+    static std::unique_ptr<XCEvaluator> makeFormula(const XCWString& text, int& compiled);
+    void setTexts(const XCWString* annotation, const XCWString* deaAnnotation,
+                  const XCWString* ackAnnotation);
+    // Writes the queue under the file mutex (held by the caller).
+    void writeQueued();
+    void addRssItem(const XCEventInstance& instance, int state);
+    void removeFinishedInstances();
+
+    XCTimeTable* m_timeTable = nullptr;
+    bool m_notify = false;
+    bool m_record = false;
+    bool m_rssActivate = false;
+    bool m_rssDeactivate = false;
+    bool m_rssAcknowledge = false;
+    XCGuid m_id;
+    XCWString m_idText;
+    XCWString m_idn;
+    XCWString m_name;
+    XCWString m_description;
+    XCWString m_annotation;
+    XCWString m_deaAnnotation;
+    XCWString m_ackAnnotation;
+    XCWString m_conditionText;
+    XCWString m_conditionStopText;
+    std::vector<XCEventsGroup*> m_groups;
+    std::vector<const XmlNode*> m_arguments;
+    const XmlNode* m_configNode = nullptr;
+
+    std::atomic<uint64_t> m_activationDelayMs{0};
+    std::atomic<uint64_t> m_deactivationDelayMs{0};
+    uint64_t m_activationStart = 0;
+    uint64_t m_deactivationStart = 0;
+    bool m_activationTiming = false;
+    bool m_deactivationTiming = false;
+
+    std::unique_ptr<XCEvaluator> m_condition;
+    std::unique_ptr<XCEvaluator> m_conditionStop;
+    std::unique_ptr<XCEvaluator> m_delayToActivate;
+    std::unique_ptr<XCEvaluator> m_delayToDeactivate;
+
+    std::atomic<bool> m_active{false};
+    bool m_hasClientActions = false;
+
+    // Guards the expanded texts and the dates.
+    mutable std::mutex m_textMutex;
+    XCWString m_annotationText;
+    XCWString m_deaAnnotationText;
+    XCWString m_ackAnnotationText;
+    XCDateTime m_activationDate;
+    XCDateTime m_lastActivationDate;
+    XCDateTime m_lastDeactivationDate;
+    XCDateTime m_lastAcknowledgeDate;
+
+    std::vector<XCEventAction*> m_actions[kActionSets * kTriggers];
+
+    std::mutex m_instanceMutex;
+    std::list<XCEventInstance*> m_instances;
+
+    // The records not yet written, oldest first; guarded by its own mutex.
+    std::mutex m_pendingMutex;
+    std::deque<XCEventInstance> m_pending;
+    // Held while the record files are written.
+    std::timed_mutex m_fileMutex;
+
+    XCDriver* m_variablesDriver = nullptr;
+    uint64_t m_activeHandle = ~0ull;
+    uint64_t m_secondsHandle = ~0ull;
+    std::atomic<XCEventList*> m_eventList{nullptr};
+};
