@@ -4,8 +4,9 @@
   bench/report.py RESULTS_DIR
 
 RESULTS_DIR holds archive.json, variables.json and modbus.json (Google
-Benchmark's JSON output, medians of the repetitions) and servers.json
-(bench/servers.py). Every line shows our figure, its anchor measured in the
+Benchmark's JSON output, medians of the repetitions), servers.json
+(bench/servers.py) and callgrind/ (the dumps of bench_variables_count under
+callgrind, one per case, labelled "<case> lookups=<count>"). Every line shows our figure, its anchor measured in the
 same run, their ratio and the goal; a goal is either a bound on the ratio or
 on our own figure.
 """
@@ -37,6 +38,39 @@ def load_benchmarks(path):
     return out
 
 
+REQUEST_PREFIX = "desc: Trigger: Client Request: "
+
+
+def load_instruction_counts(folder):
+    """case -> instructions per look-up, from callgrind's labelled dumps."""
+    out = {}
+    try:
+        names = sorted(os.listdir(folder))
+    except OSError:
+        return out
+    for name in names:
+        label, total = None, None
+        try:
+            with open(os.path.join(folder, name), errors="replace") as f:
+                for line in f:
+                    if line.startswith(REQUEST_PREFIX):
+                        label = line[len(REQUEST_PREFIX):].strip()
+                    elif line.startswith("totals:"):
+                        total = int(line.split()[1])
+        except (OSError, ValueError, IndexError):
+            continue
+        if not label or total is None or " lookups=" not in label:
+            continue
+        case, count = label.rsplit(" lookups=", 1)
+        if count.isdigit() and int(count) > 0:
+            out[case] = total / int(count)
+    return out
+
+
+def fmt_instructions(count):
+    return "n/a" if count is None else f"{count:,.0f} Ir"
+
+
 def fmt_time(ns):
     if ns is None:
         return "n/a"
@@ -52,6 +86,7 @@ def main():
     archive = load_benchmarks(os.path.join(folder, "archive.json"))
     variables = load_benchmarks(os.path.join(folder, "variables.json"))
     modbus = load_benchmarks(os.path.join(folder, "modbus.json"))
+    instructions = load_instruction_counts(os.path.join(folder, "callgrind"))
     try:
         with open(os.path.join(folder, "servers.json")) as f:
             servers = json.load(f)
@@ -99,6 +134,14 @@ def main():
             add(f"variable table: getVariable by {kind.lower()}, {n:,} vs 100 variables",
                 cpu(variables, f"BM_VariableBy{kind}/{n}"), small, fmt_time, f"ratio ≤ {bound:.2f} (log n)",
                 ratio_bound=bound)
+        # The same growth in instructions per look-up (callgrind): the cost of
+        # the search without the caches' share, repeatable under load.
+        small = instructions.get(f"BM_VariableBy{kind}/100")
+        for n in (1000, 10000):
+            bound = math.log(n) / math.log(100)
+            add(f"variable table: getVariable by {kind.lower()}, {n:,} vs 100 variables, instructions (callgrind)",
+                instructions.get(f"BM_VariableBy{kind}/{n}"), small, fmt_instructions,
+                f"ratio ≤ {bound:.2f} (log n)", ratio_bound=bound)
 
     # Modbus/TCP.
     for count in (10, 120):

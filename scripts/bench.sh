@@ -12,7 +12,9 @@
 # -t2 -c8 -d20s on the same 1 KiB file). Installs the anchors first
 # (scripts/setup.sh --bench). The synced appends run on disk in
 # TELVARO_BENCH_DISK_DIR (default /var/tmp), the rest of the archive on
-# tmpfs in TELVARO_BENCH_TMPFS_DIR (default /dev/shm).
+# tmpfs in TELVARO_BENCH_TMPFS_DIR (default /dev/shm). The variable look-ups
+# are also counted in instructions under valgrind's callgrind (when it is
+# installed): the growth figure that the machine's load does not blur.
 set -e
 cd "$(dirname "$0")/.."
 if ! scripts/setup.sh --bench >/dev/null 2>&1; then
@@ -21,7 +23,8 @@ fi
 BUILD_DIR=${BENCH_BUILD_DIR:-build-bench}
 JOBS=$(nproc 2>/dev/null || echo 2)
 cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$BUILD_DIR" -j "$JOBS" --target telvaro bench_archive bench_variables bench_modbus >/dev/null
+cmake --build "$BUILD_DIR" -j "$JOBS" --target telvaro bench_archive bench_variables bench_modbus \
+    bench_variables_count >/dev/null
 
 OUT=$(mktemp -d /tmp/telvaro-bench-results.XXXXXX)
 trap 'rm -rf "$OUT"' EXIT INT TERM
@@ -30,6 +33,15 @@ for name in archive variables modbus; do
     echo "bench: $name" >&2
     "$BUILD_DIR/bench/bench_$name" $RUN --benchmark_out="$OUT/$name.json" >/dev/null
 done
+if command -v valgrind >/dev/null 2>&1; then
+    echo "bench: variables under callgrind" >&2
+    mkdir -p "$OUT/callgrind"
+    valgrind --tool=callgrind --callgrind-out-file="$OUT/callgrind/out.%p" \
+        "$BUILD_DIR/bench/bench_variables_count" >/dev/null 2>&1 ||
+        echo "bench: the callgrind run failed; its lines show n/a" >&2
+else
+    echo "bench: valgrind is not installed; the instruction lines show n/a" >&2
+fi
 echo "bench: HTTP and footprint (2 x 20 s of wrk)" >&2
 /usr/bin/python3 bench/servers.py "$BUILD_DIR/telvaro" demo --seconds 20 --connections 8 >"$OUT/servers.json"
 /usr/bin/python3 bench/report.py "$OUT"

@@ -171,15 +171,29 @@ int XCDriverConnectionGenericBase::feedAnswer(XCDeviceTransaction* transaction, 
     return transaction->getStatus() != XCDeviceTransaction::PENDING ? 1 : 0;
 }
 
+namespace {
+// The longest the receive loop blocks on the connection at once: an abort of
+// the line's exchange is seen within this time.
+const int kAnswerWaitSliceMs = 5;
+} // namespace
+
 int XCDriverConnectionGenericBase::receiveAnswer(XCDeviceTransaction* transaction) {
     uint32_t begin = getTickCountMs();
     int limit = answerLimitMs(transaction);
     uint8_t buffer[2048];
     for (;;) {
-        if (tickDiffMs(getTickCountMs(), begin) >= limit || ioAborted()) {
+        const int elapsed = tickDiffMs(getTickCountMs(), begin);
+        if (elapsed >= limit || ioAborted()) {
             transaction->setStatus(XCDeviceTransaction::TIMEOUT);
             return 0;
         }
+        // Block on the connection until bytes arrive, the answer's time is
+        // up or one slice has passed, rather than sleeping between reads: an
+        // answer is taken the moment it arrives. Not open (-1): the read
+        // below reports it.
+        const int wait = limit - elapsed < kAnswerWaitSliceMs ? limit - elapsed : kAnswerWaitSliceMs;
+        if (m_connection->waitReadable(wait) == 0)
+            continue;
         int got = m_connection->read(buffer, sizeof(buffer), transaction->getBytesExpected());
         if (got < 0) {
             recoverConnection();
@@ -190,10 +204,7 @@ int XCDriverConnectionGenericBase::receiveAnswer(XCDeviceTransaction* transactio
             int fed = feedAnswer(transaction, buffer, got);
             if (fed != 0)
                 return fed > 0 ? 1 : 0;
-            // More of the answer may be there already: read on at once, so
-            // an answer taken byte by byte is not slowed to 5 ms a byte.
             continue;
         }
-        sleepMs(5);
     }
 }

@@ -30,6 +30,12 @@ public:
     // -1 when not open or on a failed call; 0 when nothing is there yet;
     // otherwise the number of bytes placed in the buffer.
     virtual int read(uint8_t* buffer, int bufferSize, int wanted) = 0;
+    // Blocks at most timeoutMs until bytes can be read: 1 when some can
+    // (or read has something to take off, such as an empty datagram), 0 when
+    // the time passed without any, -1 when not open. An endpoint that
+    // reports readiness with nothing to read (a closed peer) sleeps the time
+    // instead, so a receive loop never spins on it.
+    virtual int waitReadable(int timeoutMs) = 0;
     // Drops whatever was received and not read.
     virtual void flush() = 0;
     virtual int isPeerConnected() const = 0;

@@ -5,8 +5,10 @@
 #include <cwchar>
 
 #include <fcntl.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
+#include "drivers/lines/pollReadable.h"
 #include "foundation/sys/ThreadSupport.h"
 #include "foundation/xml/XmlNode.h"
 #include "platform/XCHostPath.h"
@@ -140,6 +142,22 @@ int XCConnectionRS::read(uint8_t* buffer, int bufferSize, int wanted) {
     if (got > 0)
         return static_cast<int>(got);
     sleepMs(5);
+    return 0;
+}
+
+int XCConnectionRS::waitReadable(int timeoutMs) {
+    if (m_fd < 0)
+        return -1;
+    const uint32_t begin = getTickCountMs();
+    const int events = pollReadable(m_fd, timeoutMs);
+    if (events == 0)
+        return 0;
+    int pending = 0;
+    if (events > 0 && ioctl(m_fd, FIONREAD, &pending) == 0 && pending > 0)
+        return 1;
+    // A hung-up port (the far end of a pseudo-terminal gone) stays readable
+    // with nothing to read: wait out the time as if nothing had come.
+    sleepRestOf(begin, timeoutMs);
     return 0;
 }
 

@@ -31,6 +31,7 @@ public:
     // One read of at most min(bufferSize, wanted) bytes; nothing there
     // sleeps 5 ms and gives 0.
     int read(uint8_t* buffer, int bufferSize, int wanted) override;
+    int waitReadable(int timeoutMs) override;
     void flush() override;
     int isPeerConnected() const override { return 1; }
     void reconnect() override {}

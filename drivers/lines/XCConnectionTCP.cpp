@@ -11,6 +11,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "drivers/lines/pollReadable.h"
+#include "foundation/sys/ThreadSupport.h"
+
 namespace {
 std::atomic<int> g_connectTimeoutMs(10000);
 }
@@ -104,14 +107,25 @@ int XCConnectionTCP::read(uint8_t* buffer, int bufferSize, int) {
         return -1;
     if (pending <= 0)
         return 0;
-    pollfd p = {m_fd, POLLIN, 0};
-    int ready = ::poll(&p, 1, 60000);
-    if (ready == 0)
-        return -2;
-    if (ready < 0)
-        return -1;
+    // Bytes are queued: the receive takes them without blocking.
     ssize_t got = ::recv(m_fd, buffer, static_cast<size_t>(bufferSize > 0 ? bufferSize : 0), MSG_NOSIGNAL);
     return static_cast<int>(got);
+}
+
+int XCConnectionTCP::waitReadable(int timeoutMs) {
+    if (m_fd == -1)
+        return -1;
+    const uint32_t begin = getTickCountMs();
+    const int events = pollReadable(m_fd, timeoutMs);
+    if (events == 0)
+        return 0;
+    int pending = 0;
+    if (events > 0 && ioctl(m_fd, FIONREAD, &pending) == 0 && pending > 0)
+        return 1;
+    // An end of stream or a failed socket is readable for ever while read
+    // gives nothing: wait out the time as if nothing had come.
+    sleepRestOf(begin, timeoutMs);
+    return 0;
 }
 
 void XCConnectionTCP::flush() {

@@ -18,6 +18,7 @@ public:
     int write(const uint8_t* bytes, int length) override;
     // The wanted count is ignored. A closed peer reads as nothing received.
     int read(uint8_t* buffer, int bufferSize, int wanted) override;
+    int waitReadable(int timeoutMs) override;
     void flush() override;
     // 1 while the socket has its peer: a peer that has closed its side (an
     // end of stream waiting with nothing before it) counts as gone, so the

@@ -7,6 +7,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "drivers/lines/pollReadable.h"
+#include "foundation/sys/ThreadSupport.h"
+
 XCConnectionUDP::XCConnectionUDP() : m_fd(-1) {}
 
 XCConnectionUDP::~XCConnectionUDP() {
@@ -73,6 +76,18 @@ int XCConnectionUDP::read(uint8_t* buffer, int bufferSize, int) {
     }
     ssize_t got = ::recv(m_fd, buffer, static_cast<size_t>(bufferSize > 0 ? bufferSize : 0), MSG_DONTWAIT);
     return static_cast<int>(got);
+}
+
+int XCConnectionUDP::waitReadable(int timeoutMs) {
+    if (m_fd == -1)
+        return -1;
+    const uint32_t begin = getTickCountMs();
+    const int events = pollReadable(m_fd, timeoutMs);
+    if (events > 0)
+        return 1; // a datagram, an empty one or a pending error: read takes it off
+    if (events < 0)
+        sleepRestOf(begin, timeoutMs);
+    return 0;
 }
 
 void XCConnectionUDP::flush() {

@@ -17,6 +17,7 @@ public:
     int write(const uint8_t* bytes, int length) override;
     // One datagram of at most bufferSize bytes; the wanted count is ignored.
     int read(uint8_t* buffer, int bufferSize, int wanted) override;
+    int waitReadable(int timeoutMs) override;
     void flush() override;
     int isPeerConnected() const override { return 1; }
     // Nothing to re-establish.

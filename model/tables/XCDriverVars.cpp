@@ -36,6 +36,7 @@ XCDriverVars::~XCDriverVars() {
 void XCDriverVars::deleteAll() {
     for (auto& entry : m_byCode)
         delete entry.second;
+    m_index.clear();
     m_byCode.clear();
     m_byName.clear();
 }
@@ -45,23 +46,18 @@ void XCDriverVars::deleteAll() {
 bool XCDriverVars::insertVariable(XCVSVariable* variable) {
     if (!variable)
         return false;
-    const XCVSVariable* holder = nullptr;
-    auto byName = m_byName.find(variable->getName());
-    if (byName != m_byName.end()) {
-        holder = byName->second;
-    } else {
-        auto byCode = m_byCode.find(variable->getCode());
-        if (byCode != m_byCode.end())
-            holder = byCode->second;
-    }
+    const XCVSVariable* holder = m_index.findName(variable->getName().data());
+    if (!holder)
+        holder = m_index.findCode(variable->getCode());
     if (holder) {
         logMessage(LogWarning,
                    L"Variable to be added named '%ls' (id %08X) already exists in current driver!",
                    holder->getName().data(), holder->getCode());
         return false;
     }
-    m_byName.emplace(variable->getName(), variable);
+    auto byName = m_byName.emplace(variable->getName(), variable).first;
     m_byCode.emplace(variable->getCode(), variable);
+    m_index.insert(variable->getCode(), byName->first.data(), variable);
     return true;
 }
 
@@ -141,6 +137,8 @@ bool XCDriverVars::removeVariable(uint32_t code) {
         return false;
     XCVSVariable* variable = byCode->second;
     auto byName = m_byName.find(variable->getName());
+    // The index refers to the name map's key text: out of the index first.
+    m_index.erase(code, byName != m_byName.end() ? byName->first.data() : nullptr);
     if (byName != m_byName.end())
         m_byName.erase(byName);
     m_byCode.erase(byCode);
@@ -153,6 +151,7 @@ bool XCDriverVars::removeVariableByName(const wchar_t* name) {
     if (byName == m_byName.end())
         return false;
     XCVSVariable* variable = byName->second;
+    m_index.erase(variable->getCode(), byName->first.data());
     auto byCode = m_byCode.find(variable->getCode());
     if (byCode != m_byCode.end())
         m_byCode.erase(byCode);
@@ -190,12 +189,11 @@ bool XCDriverVars::rebuild() {
 // ---- lookups ----
 
 XCVSVariable* XCDriverVars::getVariable(uint32_t code) const {
-    auto it = m_byCode.find(code);
-    return it == m_byCode.end() ? nullptr : it->second;
+    return m_index.findCode(code);
 }
 
 bool XCDriverVars::containsCode(uint32_t code) const {
-    return m_byCode.find(code) != m_byCode.end();
+    return m_index.findCode(code) != nullptr;
 }
 
 XCDriverVars::NameMap::iterator XCDriverVars::findByName(const wchar_t* name) {
@@ -207,12 +205,11 @@ XCDriverVars::NameMap::const_iterator XCDriverVars::findByNameConst(const wchar_
 }
 
 XCVSVariable* XCDriverVars::findVariableByName(const wchar_t* name) const {
-    auto it = findByNameConst(name);
-    return it == m_byName.end() ? nullptr : it->second;
+    return m_index.findName(name);
 }
 
 bool XCDriverVars::hasVariableName(const wchar_t* name) const {
-    return findByNameConst(name) != m_byName.end();
+    return m_index.findName(name) != nullptr;
 }
 
 XCVSVariable* XCDriverVars::findByStdCode(int32_t stdCode) const {

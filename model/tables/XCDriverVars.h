@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "foundation/text/XCStringT.h"
+#include "model/tables/VariableLookupIndex.h"
 
 class XCVSVariable;
 class XCVSVariableFlow;
@@ -20,10 +21,13 @@ struct VariableInfo;
 //
 // Two ordered maps hold the same variables: by name (wcscmp order, case
 // counts) and by code (ascending unsigned, so structured codes with bit 31
-// come after all plain ones). Names are unique and codes are unique; no
-// entry ever holds null. Lookups by code and by name are map searches
-// (logarithmic) that neither allocate nor change the table; a name given as
-// a plain wide text is compared in place, without building a string.
+// come after all plain ones); they give the walking order and the iterators.
+// Names are unique and codes are unique; no entry ever holds null. Beside
+// them a hashed index (VariableLookupIndex), kept in step at every insertion
+// and removal, answers getVariable, containsCode, findVariableByName and
+// hasVariableName in about constant time, touching one or two cache lines.
+// Lookups neither allocate nor change the table; a name given as a plain
+// wide text is hashed and compared in place, without building a string.
 class XCDriverVars {
 public:
     // Orders names as wcscmp does; compares wide texts and strings directly.
@@ -224,4 +228,6 @@ private:
 
     NameMap m_byName;
     CodeMap m_byCode;
+    // The same entries hashed; its names are the texts of m_byName's keys.
+    VariableLookupIndex m_index;
 };

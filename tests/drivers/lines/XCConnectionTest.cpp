@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <thread>
 
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -149,4 +151,77 @@ TEST(XCConnection, NetworkKeysAndPeers) {
     EXPECT_EQ(1, buffer[0]);
     close(udpPeer);
     close(stranger);
+}
+
+// The receive loop blocks in waitReadable instead of sleeping between reads:
+// it must give 1 as soon as bytes are there, 0 when the time passes without
+// any, and 0 (never 1) for an end of stream, which stays readable for ever
+// with nothing to read and would make the loop spin until its time-out.
+TEST(XCConnection, WaitReadableWakesOnBytesAndNotOnAnEndOfStream) {
+    uint8_t buffer[16];
+    const uint8_t hello[3] = {1, 2, 3};
+
+    // TCP.
+    int port = 0;
+    int listener = boundSocket(SOCK_STREAM, port);
+    listen(listener, 1);
+    XCConnectionTCP tcp;
+    EXPECT_EQ(-1, tcp.waitReadable(0)) << "not open";
+    tcp.setAddress("127.0.0.1", port);
+    ASSERT_EQ(1, tcp.open());
+    int peer = accept(listener, nullptr, nullptr);
+    EXPECT_EQ(0, tcp.waitReadable(0));
+    EXPECT_EQ(0, tcp.waitReadable(10));
+    std::thread sender([peer, &hello] { send(peer, hello, 3, 0); });
+    EXPECT_EQ(1, tcp.waitReadable(30000));
+    sender.join();
+    EXPECT_EQ(3, tcp.read(buffer, sizeof(buffer), 16));
+    close(peer);
+    EXPECT_EQ(0, tcp.waitReadable(20)) << "an end of stream is nothing to read";
+    EXPECT_EQ(0, tcp.read(buffer, sizeof(buffer), 16));
+    tcp.close();
+    close(listener);
+
+    // UDP: an empty datagram counts, so that read takes it off the queue.
+    int peerPort = 0;
+    int udpPeer = boundSocket(SOCK_DGRAM, peerPort);
+    XCConnectionUDP udp;
+    EXPECT_EQ(-1, udp.waitReadable(0));
+    udp.setAddress("127.0.0.1", peerPort);
+    ASSERT_EQ(1, udp.open());
+    EXPECT_EQ(0, udp.waitReadable(10));
+    ASSERT_EQ(1, udp.write(hello, 3));
+    sockaddr_in from;
+    socklen_t fromLen = sizeof(from);
+    ASSERT_EQ(3, recvfrom(udpPeer, buffer, sizeof(buffer), 0, reinterpret_cast<sockaddr*>(&from), &fromLen));
+    sendto(udpPeer, hello, 0, 0, reinterpret_cast<sockaddr*>(&from), fromLen);
+    sendto(udpPeer, hello, 3, 0, reinterpret_cast<sockaddr*>(&from), fromLen);
+    EXPECT_EQ(1, udp.waitReadable(30000));
+    EXPECT_EQ(0, udp.read(buffer, sizeof(buffer), 16)) << "the empty datagram";
+    EXPECT_EQ(1, udp.waitReadable(30000));
+    EXPECT_EQ(3, udp.read(buffer, sizeof(buffer), 16));
+    EXPECT_EQ(0, udp.waitReadable(0));
+    close(udpPeer);
+
+    // Serial: bytes written at the far end of the pseudo-terminal.
+    PtyPair pty;
+    ASSERT_TRUE(pty.ready());
+    XCConnectionRS rs;
+    rs.setPort(2);
+    EXPECT_EQ(-1, rs.waitReadable(0));
+    ASSERT_EQ(1, rs.open());
+    EXPECT_EQ(0, rs.waitReadable(10));
+    int far = open(pty.slaveEnd().c_str(), O_RDWR | O_NOCTTY);
+    ASSERT_GE(far, 0);
+    ASSERT_EQ(3, write(far, hello, 3));
+    int got = 0;
+    while (got < 3 && rs.waitReadable(30000) == 1) {
+        int n = rs.read(buffer + got, static_cast<int>(sizeof(buffer)) - got, 3 - got);
+        ASSERT_GE(n, 0);
+        got += n;
+    }
+    EXPECT_EQ(3, got);
+    EXPECT_EQ(0, rs.waitReadable(0));
+    close(far);
+    rs.close();
 }

@@ -1,5 +1,6 @@
 #include "model/tables/XCDriverVars.h"
 
+#include "foundation/sys/XCLogSystem.h"
 #include "model/tables/TableTestSupport.h"
 #include "model/tables/VariableInfo.h"
 #include "model/tables/XCDriverVarsIterator.h"
@@ -17,14 +18,14 @@
 
 #include <cfloat>
 #include <map>
+#include <random>
 #include <string>
 #include <type_traits>
 #include <vector>
 
 namespace {
 
-// Lookups are ordered-map searches: a lookup costs O(log n) comparisons and
-// never walks the table.
+// The walking order and the iterators come from ordered maps.
 static_assert(std::is_same<XCDriverVars::CodeMap, std::map<uint32_t, XCVSVariable*>>::value,
               "codes are kept in an ordered map");
 static_assert(
@@ -218,6 +219,89 @@ TEST(XCDriverVars, RemoveAndClear) {
     addPlain(t, 5, L"X");
     EXPECT_TRUE(t.clear(false));
     EXPECT_EQ(t.variableCount(), 0u);
+}
+
+// Lookups by code and by name must agree with the walk after any mix of
+// additions, removals by code and by name, refused duplicates and clears:
+// the hashed lookups are kept beside the ordered maps, and a removal that
+// broke a probe run would lose variables that are still in the table.
+TEST(XCDriverVars, LookupsAgreeWithTheWalkAfterManyChanges) {
+    initLogSystem(L"NONE", L"", nullptr); // refused duplicates warn
+    XCDriverVars t;
+    std::map<uint32_t, std::wstring> model; // what the table should hold
+    std::mt19937 random(7);
+    // Few distinct codes and names, so that additions hit taken ones and
+    // removals hit present ones often; codes differing only in high bits
+    // (structured families) and in low bits both occur.
+    auto codeOf = [](uint32_t k) { return k % 3 == 0 ? 0x80000000u | (k << 9) : k * 4096u + 1u; };
+    auto nameOf = [](uint32_t k) { return L"N" + std::to_wstring(k); };
+    auto check = [&](const char* when) {
+        ASSERT_EQ(t.variableCount(), model.size()) << when;
+        for (uint32_t k = 0; k < 1200; ++k) {
+            const uint32_t code = codeOf(k);
+            const auto inModel = model.find(code);
+            XCVSVariable* byCode = t.getVariable(code);
+            ASSERT_EQ(byCode != nullptr, inModel != model.end()) << when << ", code " << code;
+            ASSERT_EQ(t.containsCode(code), inModel != model.end()) << when;
+            if (byCode) {
+                ASSERT_EQ(byCode->getCode(), code) << when;
+                ASSERT_EQ(t.findVariableByName(inModel->second.c_str()), byCode) << when;
+                ASSERT_TRUE(t.hasVariableName(inModel->second.c_str())) << when;
+            }
+            // A name whose variable is gone (or holds another code) is not found
+            // under the old variable.
+            XCVSVariable* byName = t.findVariableByName(nameOf(k).c_str());
+            if (byName)
+                ASSERT_STREQ(byName->getName().data(), nameOf(k).c_str()) << when;
+            ASSERT_EQ(byName, t.findByNameConst(nameOf(k).c_str()) == t.nameMapEnd()
+                                  ? nullptr
+                                  : t.findByNameConst(nameOf(k).c_str())->second)
+                << when;
+        }
+    };
+    for (int round = 0; round < 6; ++round) {
+        for (int step = 0; step < 4000; ++step) {
+            const uint32_t k = random() % 1200;
+            // Names are paired with other keys now and then, so that a name
+            // and a code taken by two different variables are refused too.
+            const uint32_t nameKey = random() % 8 == 0 ? random() % 1200 : k;
+            const uint32_t code = codeOf(k);
+            const std::wstring name = nameOf(nameKey);
+            switch (random() % 4) {
+            case 0:
+            case 1: {
+                bool nameTaken = false;
+                for (const auto& entry : model)
+                    nameTaken = nameTaken || entry.second == name;
+                const bool accepted = !model.count(code) && !nameTaken;
+                ASSERT_EQ(addPlain(t, code, name.c_str()) != nullptr, accepted);
+                if (accepted)
+                    model[code] = name;
+                break;
+            }
+            case 2:
+                ASSERT_EQ(t.removeVariable(code), model.erase(code) == 1);
+                break;
+            default: {
+                auto it = model.begin();
+                while (it != model.end() && it->second != name)
+                    ++it;
+                ASSERT_EQ(t.removeVariableByName(name.c_str()), it != model.end());
+                if (it != model.end())
+                    model.erase(it);
+                break;
+            }
+            }
+        }
+        check("after changes");
+        ASSERT_FALSE(HasFatalFailure());
+        if (round == 2) {
+            ASSERT_TRUE(t.clear(true));
+            model.clear();
+            check("after clearing");
+            ASSERT_FALSE(HasFatalFailure());
+        }
+    }
 }
 
 TEST(XCDriverVars, VariableInfoResolvesTheDisplayMarksAndJoinsTheFlags) {
