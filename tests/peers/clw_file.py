@@ -1,33 +1,25 @@
-#!/ usr / bin / python3
-""
-    "An independent reader and writer of the CLW data file for the tests.
+#!/usr/bin/python3
+"""An independent reader and writer of the CLW data file for the tests.
 
-    Usage : clw_file.py dump PATH prints the file and its index,
-    one item a line clw_file.py write PATH writes a file(and its index) from JSON on stdin
+Usage:
+  clw_file.py dump PATH      prints the file and its index, one item a line
+  clw_file.py write PATH     writes a file (and its index) from JSON on stdin
 
-    The header is that of an STD file(big - endian)
-    : name(10),
-version(6), file version(2), header length(2), record length(2), H(2), H header codes,
-R(2), R record codes, header values, a 0 byte when the content length is even, check byte.Records
-    : the record variables' values, a 0 byte when their size is even,
-check byte.Check byte : 0xFF - (sum of the bytes before it)mod 256. Type 0x6000 is a signed 32 - bit big
-    - endian integer,
-0x7000 a little - endian double.When header variable 489 is not 0, a record whose variable 896 holds s >
-                                                                       0 is followed by s bytes
-    : (s - 2) /
-      2 unsigned 16 - bit big - endian samples,
-0x1E and a check byte.Index : 16 - byte
-             entries(date word of 313, key byte of 3000, key byte of 3001, position, 6 zero bytes),
-sorted by(date, key 1, key 2)
-    .
+The header is that of an STD file (big-endian): name (10), version (6), file
+version (2), header length (2), record length (2), H (2), H header codes,
+R (2), R record codes, header values, a 0 byte when the content length is
+even, check byte. Records: the record variables' values, a 0 byte when their
+size is even, check byte. Check byte: 0xFF - (sum of the bytes before it)
+mod 256. Type 0x6000 is a signed 32-bit big-endian integer, 0x7000 a
+little-endian double. When header variable 489 is not 0, a record whose
+variable 896 holds s > 0 is followed by s bytes: (s - 2) / 2 unsigned 16-bit
+big-endian samples, 0x1E and a check byte. Index: 16-byte entries (date
+word of 313, key byte of 3000, key byte of 3001, position, 6 zero bytes),
+sorted by (date, key 1, key 2).
 
-    Input of "write" : {
-    "name" : "...",
-             "version" : "...",
-                         "header" : [[code, value], ...],
-                                    "codes" : [...],
-                                              "rows" : [ {"values" : [...], "samples" : [...]}, ... ]
-}
+Input of "write":
+  {"name": "...", "version": "...", "header": [[code, value], ...],
+   "codes": [...], "rows": [{"values": [...], "samples": [...]}, ...]}
 """
 import json
 import struct

@@ -1,4 +1,4 @@
-#!/ usr / bin / python3
+#!/usr/bin/python3
 """Sends one GET with a Digest Authorization answering a challenge the caller
 already holds (RFC 2617, MD5, qop "auth"), computed with hashlib, so the
 credentials come from code other than the system's own.

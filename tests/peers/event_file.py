@@ -1,42 +1,27 @@
-#!/ usr / bin / python3
-""
-        "An independent reader and writer of the EVA/LOG and EVE event files, and
-        a reader of the system -
-        event files(sev) and
-    event record files(suc)
-with their ".dat" annotation files
-        .
+#!/usr/bin/python3
+"""An independent reader and writer of the EVA/LOG and EVE event files, and
+a reader of the system-event files (sev) and event record files (suc) with
+their ".dat" annotation files.
 
-    Usage : event_file.py dump eva |
-    eve PATH prints the header and records,
-    one a line event_file.py write eva | eve PATH writes a file from JSON on stdin event_file.py dump sev |
-        suc PATH prints the header,
-    the records with their annotation texts,
-    then the entries of the ".dat" file
+Usage:
+  event_file.py dump eva|eve PATH    prints the header and records, one a line
+  event_file.py write eva|eve PATH   writes a file from JSON on stdin
+  event_file.py dump sev|suc PATH    prints the header, the records with
+                                     their annotation texts, then the
+                                     entries of the ".dat" file
 
-        Header,
-    34 bytes : name(10), version(6), device(12), NUL padded;
-checksum mode(> H), year base(> H : up to 79 is 2000 +, 80..199 is 1900 +, else the year);
-mode 0 : byte 32 is 0 and byte 33 is 0xFF - sum(0..32);
-mode 1 : CRC - 16 / MODBUS of bytes 0..31,
-    low byte first.Records
-    : packed time(> I
-                  : year - base << 26 | month << 22 | day << 17 | hour << 12 | min << 6 | sec),
-    then EVA : group(> h), code(> h), check of 2 bytes as the header's (sum byte at 9);
-EVE : code(B),
-      sum byte.
+Header, 34 bytes: name (10), version (6), device (12), NUL padded;
+checksum mode (>H), year base (>H: up to 79 is 2000+, 80..199 is 1900+,
+else the year); mode 0: byte 32 is 0 and byte 33 is 0xFF - sum(0..32);
+mode 1: CRC-16/MODBUS of bytes 0..31, low byte first. Records: packed time
+(>I: year-base << 26 | month << 22 | day << 17 | hour << 12 | min << 6 |
+sec), then EVA: group (>h), code (>h), check of 2 bytes as the header's
+(sum byte at 9); EVE: code (B), sum byte.
 
-      Input of "write" : {
-    "name" : "...",
-             "version" : "...",
-                         "device" : "...",
-                                    "mode" : 0,
-                                    "base" : 2000,
-                                    "records"
-        : [ [ "YYYY-MM-DD hh:mm:ss", group, code ] or [ time, code ], ... ],
-          "bad" : [indices whose check is spoiled],
-                  "tail" : "hex bytes appended"
-}
+Input of "write":
+  {"name": "...", "version": "...", "device": "...", "mode": 0, "base": 2000,
+   "records": [["YYYY-MM-DD hh:mm:ss", group, code] or [time, code], ...],
+   "bad": [indices whose check is spoiled], "tail": "hex bytes appended"}
 """
 import json
 import os
@@ -114,13 +99,14 @@ def dump(kind, path):
         out.append("tail %d" % (len(raw) - pos))
     print("\n".join(out))
 
-#System - event file : header 24 bytes(text 20, > H year base, 0, sum byte);
-#records 12 bytes : > I packed time, > H code, > I annotation offset, 0, sum.
-#Event record file : header 14 bytes(text 10, > H year base, 0, sum byte);
-#records 26 bytes : > I packed time, GUID 16(> IHH then 8 bytes), state(B),
-#> I annotation offset, sum.Annotation file : magic("SYSTEM EVENTS
-#ANNOTATION v2 .70 ", 30 bytes, or " ANNOTATIONv2 .70\0 ", 16 bytes), then
-#entries of> H n followed by n bytes, the text and a zero byte.
+
+# System-event file: header 24 bytes (text 20, >H year base, 0, sum byte);
+# records 12 bytes: >I packed time, >H code, >I annotation offset, 0, sum.
+# Event record file: header 14 bytes (text 10, >H year base, 0, sum byte);
+# records 26 bytes: >I packed time, GUID 16 (>IHH then 8 bytes), state (B),
+# >I annotation offset, sum. Annotation file: magic ("SYSTEM EVENTS
+# ANNOTATION v2.70", 30 bytes, or "ANNOTATIONv2.70\0", 16 bytes), then
+# entries of >H n followed by n bytes, the text and a zero byte.
 ANNOTATED = {
     "sev": (24, 20, 12, 6, b"SYSTEM EVENTS ANNOTATION v2.70"),
     "suc": (14, 10, 26, 21, b"ANNOTATIONv2.70\0"),

@@ -1,33 +1,29 @@
-#!/ usr / bin / python3
-""
-    "An HTTP/1.1 server for the tests of the outgoing client and the streaming
-    forwarder
-    : each path answers one way,
-      good or bad.It listens on 127.0.0.1 on a port the system chooses,
-      prints "PORT <n>" when ready,
-      and prints one line per request received :
+#!/usr/bin/python3
+"""An HTTP/1.1 server for the tests of the outgoing client and the streaming
+forwarder: each path answers one way, good or bad. It listens on 127.0.0.1
+on a port the system chooses, prints "PORT <n>" when ready, and prints one
+line per request received:
 
-    REQ<method><raw target> < authorization scheme or
-              ->< qop or
-              ->< verified : 1 / 0 /
-              ->
+    REQ <method> <raw target> <authorization scheme or -> <qop or -> <verified: 1/0/->
 
-                      Digest credentials are checked with hashlib(user "u", password "p", realm "fixture"),
-      independently of the system's own code.
+Digest credentials are checked with hashlib (user "u", password "p", realm
+"fixture"), independently of the system's own code.
 
-              Paths : /
-                      digest
-          - ok 401 with a Digest challenge until a valid answer,
-      then 200 "granted" / digest - always 401 with a Digest challenge,
-      always / basic 401 with a Basic challenge / mixedcase lower - and mixed - case header names,
-      body "hello" / chunked "hello " and "world" in two chunks / deflate - zlib
-                                              "compressed text" deflated in the zlib format,
-      with a length / deflate - raw the same as raw deflate / deflate - chunked the zlib form,
-      chunked / badchunk a chunk size line "zz" / nohead a head without its blank line,
-      then the connection closes / silent nothing at all until the client goes
-          / echo the raw request target as the body / stream
-      ? parts = 3 & quoted = 0 | 1 & delay = <ms>& boundary =
-                                 <text> | none a multipart stream of XML parts<part n = "i" />; delay waits
+Paths:
+  /digest-ok      401 with a Digest challenge until a valid answer, then 200 "granted"
+  /digest-always  401 with a Digest challenge, always
+  /basic          401 with a Basic challenge
+  /mixedcase      lower- and mixed-case header names, body "hello"
+  /chunked        "hello " and "world" in two chunks
+  /deflate-zlib   "compressed text" deflated in the zlib format, with a length
+  /deflate-raw    the same as raw deflate
+  /deflate-chunked the zlib form, chunked
+  /badchunk       a chunk size line "zz"
+  /nohead         a head without its blank line, then the connection closes
+  /silent         nothing at all until the client goes
+  /echo           the raw request target as the body
+  /stream?parts=3&quoted=0|1&delay=<ms>&boundary=<text>|none
+                  a multipart stream of XML parts <part n="i"/>; delay waits
                   before the head
   /stream-401     Digest challenge first (qop auth-int checked), then /stream
   /notfound       404
@@ -172,25 +168,38 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.raw(b"HTTP/1.1 200 OK\r\nContent-Length: 3\r\n")
         elif path == "/silent":
             try:
-    while
-self.rfile.read(1)
-    : pass except OSError
-    : pass self.close_connection = True elif path ==
-                                       "/echo" : self.send_plain(200, self.path.encode()) elif path ==
-                                       "/stream" : self.stream(query) elif path ==
-                                       "/stream-401"
-    : if verified
-      == "1" and qop == "auth-int" : self.stream(query) else : self.challenge() else
-    : self.send_plain(404, b "missing")
+                while self.rfile.read(1):
+                    pass
+            except OSError:
+                pass
+            self.close_connection = True
+        elif path == "/echo":
+            self.send_plain(200, self.path.encode())
+        elif path == "/stream":
+            self.stream(query)
+        elif path == "/stream-401":
+            if verified == "1" and qop == "auth-int":
+                self.stream(query)
+            else:
+                self.challenge()
+        else:
+            self.send_plain(404, b"missing")
 
-          do_GET = handle_any do_PUT = handle_any do_POST = handle_any
+    do_GET = handle_any
+    do_PUT = handle_any
+    do_POST = handle_any
 
-    class Server(socketserver.ThreadingMixIn, http.server.HTTPServer)
-    : daemon_threads = True allow_reuse_address = True
 
-      def main()
-    : server = Server(("127.0.0.1", 0), Handler)
-                   print(f "PORT {server.server_address[1]}", flush = True) server.serve_forever()
+class Server(socketserver.ThreadingMixIn, http.server.HTTPServer):
+    daemon_threads = True
+    allow_reuse_address = True
 
-                       if __name__
-               == "__main__" : sys.exit(main())
+
+def main():
+    server = Server(("127.0.0.1", 0), Handler)
+    print(f"PORT {server.server_address[1]}", flush=True)
+    server.serve_forever()
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,29 +1,26 @@
-#!/ usr / bin / python3
-""
-    "Modbus slave for the line tests.
+#!/usr/bin/python3
+"""Modbus slave for the line tests.
 
-    Serves station 1 with holding and input registers 0..99,
-    register i holding 0x1000 + i, except registers 10 and 11,
-    which hold 16712 and
-        0(the float 12.5)
-                .
+Serves station 1 with holding and input registers 0..99, register i holding
+0x1000 + i, except registers 10 and 11, which hold 16712 and 0 (the float
+12.5).
 
-            modbus_slave.py-- rtu PATH[--mode MODE] RTU on a serial device(a pty) modbus_slave.py
-            -- tcp[--framer rtu][--mode MODE] Modbus
-            / TCP(or RTU frames on TCP) on 127.0.0.1,
-    port chosen by the system and printed as "PORT n" modbus_slave.py-- udp
-    -- framer rtu RTU frames in UDP datagrams,
-    printed as "PORT n"
+  modbus_slave.py --rtu PATH [--mode MODE]      RTU on a serial device (a pty)
+  modbus_slave.py --tcp [--framer rtu] [--mode MODE]
+                                                Modbus/TCP (or RTU frames on
+                                                TCP) on 127.0.0.1, port chosen
+                                                by the system and printed as
+                                                "PORT n"
+  modbus_slave.py --udp --framer rtu            RTU frames in UDP datagrams,
+                                                printed as "PORT n"
 
-    In mode "good",
-    "--registers FIRST=V,V,..." puts the
-    values(decimal or 0x hex, 0 to 65535) into the holding and input registers from FIRST on,
-    the store growing to hold them,
-    and"--bits FIRST=B,B,..." puts 0 or 1 into the coils and discrete inputs from FIRST on,
-    in a store of 100 bits or as many as the values need;
-both may be repeated.Reads outside a store answer exception 2. "--read-functions 3[,4...]" answers
-        only the listed read functions(1 to 4) and
-    exception 2 to the other reads; writes are always
+In mode "good", "--registers FIRST=V,V,..." puts the values (decimal or
+0x hex, 0 to 65535) into the holding and input registers from FIRST on, the
+store growing to hold them, and "--bits FIRST=B,B,..." puts 0 or 1 into the
+coils and discrete inputs from FIRST on, in a store of 100 bits or as many
+as the values need; both may be repeated. Reads outside a store answer
+exception 2. "--read-functions 3[,4...]" answers only the listed read
+functions (1 to 4) and exception 2 to the other reads; writes are always
 served. "--log FILE" appends one line per request to FILE as it is served:
 "fc F addr A count N", and for a write also "set F addr A values V,V,...".
 
@@ -86,7 +83,8 @@ def crc16(data):
 def with_crc(frame):
     return frame + struct.pack("<H", crc16(frame))
 
-#-- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- pymodbus
+
+# ------------------------------------------------------------------ pymodbus
 
 REGISTER_SETTINGS = []
 BIT_SETTINGS = []
@@ -189,7 +187,8 @@ async def pymodbus_rtu(path):
     print("READY", flush=True)
     await asyncio.Event().wait()
 
-#-- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- our own slave
+
+# -------------------------------------------------------- our own slave
 
 BADDAY_EXCEPTION = 200
 BADDAY_FAILURE = 201
@@ -217,7 +216,7 @@ class Misbehaviour:
     def __init__(self, mode):
         self.mode = mode
         self.requests = 0
-#The misbehaviour of the request being answered(mode "badday").
+        # The misbehaviour of the request being answered (mode "badday").
         self.today = None
         self.registers = [0x1000 + i for i in range(256)]
 

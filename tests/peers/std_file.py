@@ -1,27 +1,23 @@
-#!/ usr / bin / python3
-""
-    "An independent reader and writer of the STD data file for the tests.
+#!/usr/bin/python3
+"""An independent reader and writer of the STD data file for the tests.
 
-    Usage : std_file.py dump PATH prints the file and its index,
-    one item a line std_file.py write PATH writes a file(and its index) from JSON on stdin
+Usage:
+  std_file.py dump PATH      prints the file and its index, one item a line
+  std_file.py write PATH     writes a file (and its index) from JSON on stdin
 
-    Layout(big - endian unless noted)
-    : name(10),
-version(6), file version(2), header length(2), record length(2), H(2), H header codes,
-R(2), R record codes, header values, a 0 byte when the content length is even,
-check byte.Records
-    : the record variables' values, a 0 byte when their size is even, check byte.Check byte : 0xFF -
-    (sum of the bytes before it)mod 256. Index : 16 -
-    byte entries(packed date, microseconds, sub - key, position).Code bits 12 - 15 are the type;
-0x6000 and 0x7000 are little - endian floats.
+Layout (big-endian unless noted): name (10), version (6), file version (2),
+header length (2), record length (2), H (2), H header codes, R (2), R record
+codes, header values, a 0 byte when the content length is even, check byte.
+Records: the record variables' values, a 0 byte when their size is even,
+check byte. Check byte: 0xFF - (sum of the bytes before it) mod 256. Index:
+16-byte entries (packed date, microseconds, sub-key, position). Code bits
+12-15 are the type; 0x6000 and 0x7000 are little-endian floats.
 
-                               Input of "write" : {
-    "name" : "...", "version" : "...", "header" : [[code, value], ...], "records" : {
-        "codes" : [...], "rows" : [[value, ...], ...]
-    }
-}
-Values of 0xF000 codes are texts;
-all others numbers.Rows are written in the order given; the index lists them sorted by (date of code 0x1139, 0, 0).
+Input of "write":
+  {"name": "...", "version": "...", "header": [[code, value], ...],
+   "records": {"codes": [...], "rows": [[value, ...], ...]}}
+Values of 0xF000 codes are texts; all others numbers. Rows are written in
+the order given; the index lists them sorted by (date of code 0x1139, 0, 0).
 """
 import json
 import struct

@@ -1,4 +1,4 @@
-#!/ usr / bin / python3
+#!/usr/bin/python3
 """An independent computation of sunrise and sunset for the tests.
 
 Usage:
@@ -50,7 +50,7 @@ def event(day_of_year, longitude, latitude, rising):
         360.0,
     )
     right_ascension = into_range(math.degrees(math.atan(0.91764 * tan_d(true_longitude))), 360.0)
-#Same quadrant as the true longitude.
+    # Same quadrant as the true longitude.
     right_ascension += 90.0 * math.floor(true_longitude / 90.0) - 90.0 * math.floor(right_ascension / 90.0)
     right_ascension /= 15.0
     sin_dec = 0.39782 * sin_d(true_longitude)

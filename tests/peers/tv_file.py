@@ -1,4 +1,4 @@
-#!/ usr / bin / python3
+#!/usr/bin/python3
 """An independent reader and writer of the TVF and TVV data files for tests.
 
 Usage:
@@ -19,10 +19,10 @@ Records: length (>I), date-time, period (>i), (word, value) entries, check
 byte. Index ("x.tvv" -> "x.itvv"): date-time, position (>I), check byte.
 
 Input of "write":
-  {
-    "kind" : "tvf" | "tvv", "tag" : -1, "idBits" : 16, "fields" : [[id, size], ...] (tvf only) "records" : [
-        {"date" : [ y, mo, d, ms ], "period" : s, "values" : [[id, "i" | "u" | "d" | "t", value, size], ...]}
-    ]}
+  {"kind": "tvf"|"tvv", "tag": -1, "idBits": 16,
+   "fields": [[id, size], ...]                      (tvf only)
+   "records": [{"date": [y, mo, d, ms], "period": s,
+                "values": [[id, "i"|"u"|"d"|"t", value, size], ...]}]}
 "i" signed, "u" unsigned big-endian integers of the size, "d" a little-endian
 double (size 8), "t" a UTF-8 text right-aligned in the size (tvf) or of its
 own length (tvv). TVV index entries are written sorted by date.
@@ -155,10 +155,8 @@ def dump(path):
         except OSError:
             idx = None
         res["index"] = None if idx is None else [
-            {
-    "date" : date_of(idx [i:i + 13]),
-             "position" : struct.unpack(">I", idx [i + 8:i + 12])[0],
-             "ok" : ok(idx [i:i + 13])} for i in range(0, len(idx) - len(idx) % 13, 13)]
+            {"date": date_of(idx[i:i + 13]), "position": struct.unpack(">I", idx[i + 8:i + 12])[0],
+             "ok": ok(idx[i:i + 13])} for i in range(0, len(idx) - len(idx) % 13, 13)]
     print("header length=%d ok=%d kind=%d version=%d tag=%d idBits=%d" % (
         hlen, res["headerOk"], res["kind"], res["version"], res["tag"], bits))
     if "fields" in res:

@@ -1,30 +1,20 @@
-#!/ usr / bin / python3
-""
-    "An independent reader and writer of the virtual data file for the tests.
+#!/usr/bin/python3
+"""An independent reader and writer of the virtual data file for the tests.
 
-    Usage : virtual_file.py dump PATH prints the file and its index,
-    one item a line virtual_file.py write PATH writes a file(and its index) from JSON on stdin
+Usage:
+  virtual_file.py dump PATH    prints the file and its index, one item a line
+  virtual_file.py write PATH   writes a file (and its index) from JSON on stdin
 
-    Data file(little - endian)
-    : n(int32),
-n UTF - 16 units of the format text, record period(int32), m(int32), m UTF - 16 units of the driver name;
-then records : body size s(int32),
-               date(double),
-               s - 8 bytes of(int32 id, double value) pairs.Index : 20 - byte entries,
-               date(little - endian double),
-               key 1,
-               key 2,
-               position(big - endian 32 - bit),
-               sorted by(date, key 1, key 2)
-                   .
+Data file (little-endian): n (int32), n UTF-16 units of the format text,
+record period (int32), m (int32), m UTF-16 units of the driver name; then
+records: body size s (int32), date (double), s - 8 bytes of (int32 id,
+double value) pairs. Index: 20-byte entries, date (little-endian double),
+key 1, key 2, position (big-endian 32-bit), sorted by (date, key 1, key 2).
 
-               Input of "write" : {
-                   "format" : "1.0",
-                   "period" : 900,
-                   "name" : "...",
-                   "records" : [[date, [[id, value], ...]], ...],
-                   "tail" : "hex bytes"
-               } Records are written in the order given; the index lists them sorted by date
+Input of "write":
+  {"format": "1.0", "period": 900, "name": "...",
+   "records": [[date, [[id, value], ...]], ...], "tail": "hex bytes"}
+Records are written in the order given; the index lists them sorted by date
 with keys 0 and 1. "tail" (optional) is appended after the records.
 """
 import json

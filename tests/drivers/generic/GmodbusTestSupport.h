@@ -50,11 +50,12 @@ inline std::string deviceXml(const std::string& variables, const std::string& ex
 
 // A device of the variant loaded from the element's text; null when the
 // text does not parse or the device refuses it.
-inline std::unique_ptr<XCDriverDeviceGMODBUS> loadDevice(const std::string& xml, int variant = 0) {
+template <class Device = XCDriverDeviceGMODBUS>
+std::unique_ptr<Device> loadDevice(const std::string& xml, int variant = 0) {
     XmlDocument document;
     if (!document.parse(xml.c_str()) || !document.getRoot())
         return nullptr;
-    std::unique_ptr<XCDriverDeviceGMODBUS> device(new XCDriverDeviceGMODBUS(variant));
+    std::unique_ptr<Device> device(new Device(variant));
     if (device->loadConfig(document.getRoot()) != 1)
         return nullptr;
     return device;
