@@ -56,7 +56,12 @@ bool XCDriverDeviceGMODBUS::readHistoryFile(HistoryRecordSet& records, const XCD
     const XCDateTime lastDate = file.lastRecordDate();
     if (firstDate.isValid() && lastDate.isValid() && (to + period < firstDate || lastDate < from + period))
         return true;
-    const int first = file.findRecord(from + period, 2);
+    // The index search answers "at or after" only between its first and
+    // last entries; the ends are settled here.
+    const XCDateTime start = from + period;
+    if (file.recordCount() <= 0 || (lastDate.isValid() && lastDate < start))
+        return true;
+    const int first = firstDate.isValid() && start <= firstDate ? 0 : file.findRecord(start, 2);
     if (first < 0)
         return true;
 
