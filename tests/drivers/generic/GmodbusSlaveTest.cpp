@@ -66,7 +66,7 @@ protected:
     XCDriverConnectionModbusTCP line;
 };
 
-double valueOf(XCDriverDeviceGMODBUS& device, const wchar_t* name) {
+double gmodbusValueOf(XCDriverDeviceGMODBUS& device, const wchar_t* name) {
     double out = -1;
     XCVSVariable* v = device.findVariable(name);
     if (v && v->getValueStatus() != 0)
@@ -94,9 +94,9 @@ TEST_F(GmodbusSlave, ProbeThenBlocksOfAtMost120Registers) {
                                         "fc 1 addr 5 count 1", "fc 3 addr 120 count 20"}),
               requests());
     // Registers 2 and 3 hold 0x1002 and 0x1003; 138 and 139 hold 138, 139.
-    EXPECT_EQ(0x1002 * 65536.0 + 0x1003, valueOf(*device, L"R1"));
-    EXPECT_EQ(138 * 65536.0 + 139, valueOf(*device, L"R69"));
-    EXPECT_EQ(1, valueOf(*device, L"BIT"));
+    EXPECT_EQ(0x1002 * 65536.0 + 0x1003, gmodbusValueOf(*device, L"R1"));
+    EXPECT_EQ(138 * 65536.0 + 139, gmodbusValueOf(*device, L"R69"));
+    EXPECT_EQ(1, gmodbusValueOf(*device, L"BIT"));
     EXPECT_EQ(3, modbusVariable(*device, L"R69")->getReadFunctionCode());
 }
 
@@ -167,8 +167,8 @@ TEST_F(GmodbusSlave, ShortAnswerGivesNoValue) {
     device->start();
     EXPECT_EQ(1, device->pollStep(&line));
     EXPECT_EQ(2, device->pollStep(&line));
-    EXPECT_EQ(0x1000 + 10, valueOf(*device, L"GOOD"));
-    EXPECT_EQ(-1, valueOf(*device, L"SHORT"));
+    EXPECT_EQ(0x1000 + 10, gmodbusValueOf(*device, L"GOOD"));
+    EXPECT_EQ(-1, gmodbusValueOf(*device, L"SHORT"));
     EXPECT_EQ(1, device->getErrorCount());
 }
 
