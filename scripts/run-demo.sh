@@ -2,8 +2,16 @@
 # Builds the daemon and starts it in the foreground on a fresh copy of the
 # demo configuration (demo/), with the host root in build/demo-root so that
 # the repository stays clean. The server answers on http://127.0.0.1:8080/.
+#
+# A simulated meter (tests/peers/demo_meter.py, a pymodbus Modbus/TCP slave
+# on a free port of 127.0.0.1) is started first and its port written into
+# the copy's Modbus/TCP line, so the demo's Generic Modbus device "Meter" is
+# polled and stores its values every 10 s in
+# build/demo-root/mnt/f1/Data/YYYY/MM/Meter MM-YYYY.std. Without python3-pymodbus
+# the daemon runs alone and the device shows a communication error.
+#
 # Stop it with Ctrl-C, or with kill -TERM on the pid in
-# build/demo-root/telvaro.pid.
+# build/demo-root/telvaro.pid; the meter stops with it.
 set -e
 cd "$(dirname "$0")/.."
 BUILD_DIR=${BUILD_DIR:-build}
@@ -16,4 +24,37 @@ rm -rf "$ROOT"
 mkdir -p "$ROOT"
 cp -R demo/. "$ROOT"/
 echo "Host root: $ROOT"
-TELVARO_ROOT="$ROOT" exec "$BUILD_DIR/telvaro" -p"$ROOT/telvaro.pid"
+
+METER_PID=
+DAEMON_PID=
+stop_all() {
+    [ -n "$DAEMON_PID" ] && kill -TERM "$DAEMON_PID" 2>/dev/null || true
+    [ -n "$METER_PID" ] && kill -TERM "$METER_PID" 2>/dev/null || true
+}
+trap stop_all EXIT
+trap 'stop_all; exit 130' INT
+trap 'stop_all; exit 143' TERM
+
+if /usr/bin/python3 -c "import pymodbus" 2>/dev/null; then
+    /usr/bin/python3 tests/peers/demo_meter.py >"$ROOT/meter.out" 2>"$ROOT/meter.err" &
+    METER_PID=$!
+    PORT=
+    tries=0
+    while [ -z "$PORT" ] && [ $tries -lt 300 ] && kill -0 "$METER_PID" 2>/dev/null; do
+        PORT=$(sed -n 's/^PORT \([0-9]*\)$/\1/p' "$ROOT/meter.out")
+        [ -n "$PORT" ] || { tries=$((tries + 1)); sleep 0.1; }
+    done
+    if [ -n "$PORT" ]; then
+        sed -i "s|<socket>15020</socket>|<socket>$PORT</socket>|" "$ROOT/mnt/f1/Cfg/default.xcfg"
+        echo "Simulated meter: 127.0.0.1:$PORT (pid $METER_PID)"
+    else
+        echo "The simulated meter did not start (see $ROOT/meter.err); the device stays in error."
+    fi
+else
+    echo "python3-pymodbus is missing: no simulated meter; the device stays in error."
+fi
+
+TELVARO_ROOT="$ROOT" "$BUILD_DIR/telvaro" -p"$ROOT/telvaro.pid" &
+DAEMON_PID=$!
+wait "$DAEMON_PID" || true
+DAEMON_PID=

@@ -1,4 +1,5 @@
 #include "drivers/framework/ModelRegistry.h"
+#include "drivers/generic/XCDriverDeviceGMODBUS.h"
 #include "drivers/generic/XCDriverVarsDeviceGIEC.h"
 #include "drivers/generic/XCDriverVarsDeviceGMODBUS.h"
 #include "model/tables/DriverVarsMakers.h"
@@ -35,23 +36,25 @@ void registerModelsGeneric(ModelRegistry& registry) {
                      .supported()
                      .firstLevelDriver(L"XCDriverContainerGIECTCP", T::kNoVariant)
                      .table(&makeEmptyDriverVars<XCDriverVarsDeviceGIEC>));
-    registry.add(DriverTypeRegistration("GMODBUS", 153)
-                     .catalogue(T::Others, T::Analog | T::Text, 153)
-                     .hostedBy(T::SerialSet | T::DafarHost | T::BuhekTcpHost | T::VugurTcpHost |
-                               T::ComUdpHost | T::GojosHost | T::GojosLineHost)
-                     .stations(255, 1)
-                     .listedInCatalogue()
-                     .supported()
-                     .deviceDriver(L"XCDriverDeviceGMODBUS", 0)
-                     .table(&makeEmptyDriverVars<XCDriverVarsDeviceGMODBUS>));
-    registry.add(DriverTypeRegistration("GMODBUSfromVANTREL", 154)
-                     .catalogue(T::Others, T::Analog | T::Text, 153)
-                     .icons("GMODBUS")
-                     .hostedBy(T::SerialSet | T::DafarHost | T::BuhekTcpHost | T::VugurTcpHost |
-                               T::ComUdpHost | T::GojosHost | T::GojosLineHost)
-                     .stations(255, 1)
-                     .listedInCatalogue()
-                     .supported()
-                     .deviceDriver(L"XCDriverDeviceGMODBUS", 1)
-                     .table(&makeEmptyDriverVars<XCDriverVarsDeviceGMODBUS>));
+    registry.add(
+        DriverTypeRegistration("GMODBUS", 153)
+            .catalogue(T::Others, T::Analog | T::Text, 153)
+            .hostedBy(T::SerialSet | T::DafarHost | T::BuhekTcpHost | T::VugurTcpHost | T::ComUdpHost |
+                      T::GojosHost | T::GojosLineHost)
+            .stations(255, 1)
+            .listedInCatalogue()
+            .supported()
+            .deviceDriver(L"XCDriverDeviceGMODBUS", 0, &constructDriverVariant<XCDriverDeviceGMODBUS>)
+            .table(&makeEmptyDriverVars<XCDriverVarsDeviceGMODBUS>));
+    registry.add(
+        DriverTypeRegistration("GMODBUSfromVANTREL", 154)
+            .catalogue(T::Others, T::Analog | T::Text, 153)
+            .icons("GMODBUS")
+            .hostedBy(T::SerialSet | T::DafarHost | T::BuhekTcpHost | T::VugurTcpHost | T::ComUdpHost |
+                      T::GojosHost | T::GojosLineHost)
+            .stations(255, 1)
+            .listedInCatalogue()
+            .supported()
+            .deviceDriver(L"XCDriverDeviceGMODBUS", 1, &constructDriverVariant<XCDriverDeviceGMODBUS>)
+            .table(&makeEmptyDriverVars<XCDriverVarsDeviceGMODBUS>));
 }

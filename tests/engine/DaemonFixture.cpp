@@ -42,6 +42,12 @@ void sleepMs(int ms) {
 DaemonFixture::DaemonFixture() : m_port(freePort()) {
     copyTree(std::string(TELVARO_SOURCE_DIR) + "/demo", m_root.path());
     writeEngineFile(m_port);
+    // The demo's application polls a simulated meter; the daemon tests start
+    // from an application without devices and write their own.
+    m_root.write("mnt/f1/Cfg/default.xcfg",
+                 "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<main><information>"
+                 "<program>Telvaro</program><version>4.29.0</version></information><commSystem/>"
+                 "<deviceGroups/><viewSetups/><unitSetups/><preferences/></main>\n");
 }
 
 DaemonFixture::~DaemonFixture() {

@@ -19,7 +19,10 @@ In mode "good", "--registers FIRST=V,V,..." puts the values (decimal or
 store growing to hold them, and "--bits FIRST=B,B,..." puts 0 or 1 into the
 coils and discrete inputs from FIRST on, in a store of 100 bits or as many
 as the values need; both may be repeated. Reads outside a store answer
-exception 2.
+exception 2. "--read-functions 3[,4...]" answers only the listed read
+functions (1 to 4) and exception 2 to the other reads; writes are always
+served. "--log FILE" appends one line per request to FILE as it is served:
+"fc F addr A count N", and for a write also "set F addr A values V,V,...".
 
 Mode "good" (the default) runs pymodbus. Every other mode is a small slave
 of our own over the same frames that misbehaves on purpose:
@@ -85,6 +88,8 @@ def with_crc(frame):
 
 REGISTER_SETTINGS = []
 BIT_SETTINGS = []
+READ_FUNCTIONS = []
+REQUEST_LOG = []
 
 
 def parse_setting(text, limit):
@@ -104,9 +109,35 @@ def apply_settings(store, settings):
     return store
 
 
+def log_request(text):
+    if REQUEST_LOG:
+        with open(REQUEST_LOG[0], "a") as f:
+            f.write(text + "\n")
+
+
+def slave_context_class():
+    from pymodbus.datastore import ModbusSlaveContext
+
+    class LoggingSlaveContext(ModbusSlaveContext):
+        """Logs every request and refuses the reads not listed."""
+
+        def validate(self, fc_as_hex, address, count=1):
+            log_request("fc %d addr %d count %d" % (fc_as_hex, address, count))
+            if READ_FUNCTIONS and fc_as_hex in (1, 2, 3, 4) and fc_as_hex not in READ_FUNCTIONS:
+                return False
+            return super().validate(fc_as_hex, address, count)
+
+        def setValues(self, fc_as_hex, address, values):
+            log_request("set %d addr %d values %s" % (fc_as_hex, address,
+                                                      ",".join(str(int(v)) for v in values)))
+            return super().setValues(fc_as_hex, address, values)
+
+    return LoggingSlaveContext
+
+
 def pymodbus_context():
-    from pymodbus.datastore import (ModbusSequentialDataBlock,
-                                    ModbusServerContext, ModbusSlaveContext)
+    from pymodbus.datastore import ModbusSequentialDataBlock, ModbusServerContext
+    ModbusSlaveContext = slave_context_class()
     values = apply_settings(register_values(), REGISTER_SETTINGS)
     blocks = dict(hr=ModbusSequentialDataBlock(0, values),
                   ir=ModbusSequentialDataBlock(0, list(values)))
@@ -370,7 +401,12 @@ def main():
     parser.add_argument("--mode", default="good")
     parser.add_argument("--registers", action="append", default=[])
     parser.add_argument("--bits", action="append", default=[])
+    parser.add_argument("--read-functions", default="")
+    parser.add_argument("--log", default="")
     args = parser.parse_args()
+    READ_FUNCTIONS.extend(int(f) for f in args.read_functions.split(",") if f.strip())
+    if args.log:
+        REQUEST_LOG.append(args.log)
     REGISTER_SETTINGS.extend(parse_setting(t, 0xFFFF) for t in args.registers)
     BIT_SETTINGS.extend(parse_setting(t, 1) for t in args.bits)
     if args.mode == "good":

@@ -7,6 +7,7 @@
 #include "drivers/framework/XCDriverConnectionGTCP.h"
 #include "drivers/framework/XCDriverConnectionGUDP.h"
 #include "drivers/framework/XCDriverConnectionModbusTCP.h"
+#include "drivers/generic/XCDriverDeviceGMODBUS.h"
 #include "drivers/framework/XCDriverConnectionRS.h"
 #include "drivers/framework/XCDriverConnectionTCP.h"
 #include "drivers/framework/XCDriverConnectionTCPGEPED.h"
@@ -292,6 +293,8 @@ const struct {
      [](XCDriver* d) { return dynamic_cast<XCDriverConnectionTCPGEPED*>(d) != nullptr; }},
     {L"XCDriverConnectionModbusTCP",
      [](XCDriver* d) { return dynamic_cast<XCDriverConnectionModbusTCP*>(d) != nullptr; }},
+    {L"XCDriverDeviceGMODBUS",
+     [](XCDriver* d) { return dynamic_cast<XCDriverDeviceGMODBUS*>(d) != nullptr; }},
 };
 
 const std::function<bool(XCDriver*)>* builtClass(const wchar_t* modelClass) {
@@ -329,15 +332,24 @@ std::string quoted(const wchar_t* type) {
 
 TEST_F(DriverFactories, DeviceTypesCreateTheirModelOrNothing) {
     std::set<std::wstring> seen;
+    int created = 0;
     for (const TypeRow& row : kDeviceTypes) {
         SCOPED_TRACE(quoted(row.type));
         EXPECT_TRUE(seen.insert(row.type).second);
         newLog();
         std::unique_ptr<XCDriver> driver(createDeviceDriver(row.type));
         std::string log = newLog();
-        // No device model is part of this build yet: every device type is
-        // either a model class still to come or a type without a driver.
-        EXPECT_EQ(nullptr, builtClass(row.modelClass));
+        // A model of this build is created as its own class; every other
+        // device type is a model class still to come or a type without a
+        // driver.
+        if (const auto* isClass = builtClass(row.modelClass)) {
+            ASSERT_NE(nullptr, driver.get());
+            EXPECT_TRUE((*isClass)(driver.get()));
+            EXPECT_EQ(std::wstring(row.type), driver->getType());
+            EXPECT_EQ("", log);
+            ++created;
+            continue;
+        }
         EXPECT_EQ(nullptr, driver.get());
         EXPECT_TRUE(has(log, "Child driver " + quoted(row.type) + " not supported!"));
         EXPECT_EQ(row.modelClass != nullptr, has(log, "is not part of this build!")) << log;
@@ -345,6 +357,7 @@ TEST_F(DriverFactories, DeviceTypesCreateTheirModelOrNothing) {
             EXPECT_TRUE(has(log, "Driver class " + quoted(row.modelClass) + " of type " + quoted(row.type)));
     }
     EXPECT_EQ(124u, seen.size());
+    EXPECT_EQ(2, created); // GMODBUS and GMODBUSfromVANTREL
 }
 
 TEST_F(DriverFactories, FirstLevelTypesCreateTheirModelOrNothing) {

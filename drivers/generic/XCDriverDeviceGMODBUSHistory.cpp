@@ -1,0 +1,152 @@
+// The Generic Modbus device's history: its monthly VIRTUAL files read back
+// into rows, counters as their increase over each period.
+
+#include "drivers/generic/XCDriverDeviceGMODBUS.h"
+
+#include <cmath>
+#include <vector>
+
+#include "datafiles/XCVirtualFile.h"
+#include "drivers/framework/DataFileNames.h"
+#include "model/variables/XCVSStoreInfo.h"
+#include "model/variables/XCVSVariableModBusNumeric.h"
+
+namespace {
+
+const size_t kGmodbusHistoryPathSize = 1024;
+
+// One requested variable being read.
+struct GmodbusHistoryColumn {
+    int cell = 0;
+    int32_t storeCode = 0;
+    bool counter = false;
+    double maximum = 0.0;
+    double rawUnit = 1.0;
+    double previous = 0.0;
+    bool previousToFind = true;
+};
+
+bool gmodbusMissing(double value) {
+    return std::isnan(value) || value == XCVirtualFile::kNoValue;
+}
+
+// The row time of the record: its date with the seconds cut down to a
+// multiple of 5, less the period (the record closes its period).
+XCDateTime gmodbusRowTime(const XCVirtualFile& file, const XCTimeSpan& period) {
+    XCDateTime date;
+    if (!file.getRecordDate(date) || !date.isValid())
+        return XCDateTime();
+    date -= XCTimeSpan(0, 0, 0, date.getSecond() % 5, 0, 0);
+    return date - period;
+}
+
+} // namespace
+
+bool XCDriverDeviceGMODBUS::readHistoryFile(HistoryRecordSet& records, const XCDateTime& from,
+                                            const XCDateTime& to, const wchar_t* path) {
+    if (!path)
+        return false;
+    XCVirtualFile file;
+    if (!file.open(XCWString(path), true))
+        return false;
+    XCTimeSpan period = storePeriod;
+    if (file.dataVersion() > 0)
+        period = XCTimeSpan(0, 0, 0, file.dataVersion(), 0, 0);
+    const XCDateTime firstDate = file.firstRecordDate();
+    const XCDateTime lastDate = file.lastRecordDate();
+    if (firstDate.isValid() && lastDate.isValid() && (to + period < firstDate || lastDate < from + period))
+        return true;
+    // The index search answers "at or after" only between its first and
+    // last entries; the ends are settled here.
+    const XCDateTime start = from + period;
+    if (file.recordCount() <= 0 || (lastDate.isValid() && lastDate < start))
+        return true;
+    const int first = firstDate.isValid() && start <= firstDate ? 0 : file.findRecord(start, 2);
+    if (first < 0)
+        return true;
+
+    std::vector<GmodbusHistoryColumn> columns;
+    for (const HistoryRecordSet::Requested& requested : records.requestedVariables(*this)) {
+        XCVSVariable* variable = findVariableByCode(requested.code);
+        if (!variable || variable->getKind() != 2)
+            continue;
+        XCVSStoreInfo* store = variable->getStoreInfo();
+        if (!store)
+            continue;
+        GmodbusHistoryColumn column;
+        column.cell = requested.cell;
+        column.storeCode = store->getStoreCode();
+        if (static_cast<XCVSVariableModBus*>(variable)->isNumeric()) {
+            XCVSVariableModBusNumeric* numeric = static_cast<XCVSVariableModBusNumeric*>(variable);
+            column.counter = numeric->hasFormat(XCVSVariableModBusNumeric::FORMAT_INCREMENTAL) ||
+                             numeric->hasFormat(XCVSVariableModBusNumeric::FORMAT_COUNTER);
+            column.maximum = column.counter ? numeric->getMaximum() : 0.0;
+            column.rawUnit = numeric->getScale();
+        }
+        columns.push_back(column);
+    }
+    if (columns.empty())
+        return true;
+
+    for (int i = first, n = file.recordCount(); i < n; ++i) {
+        if (!file.readRecord(i))
+            continue;
+        const XCDateTime time = gmodbusRowTime(file, period);
+        if (!time.isValid() || time < from)
+            continue;
+        if (time >= to)
+            break;
+        HistoryRecordSet::Row* row = records.findOrInsertRecord(time);
+        if (!row)
+            continue;
+        for (GmodbusHistoryColumn& column : columns) {
+            const double value = file.getValue(column.storeCode);
+            if (!column.counter) {
+                if (!gmodbusMissing(value))
+                    row->setDouble(column.cell, value);
+                continue;
+            }
+            if (column.previousToFind) {
+                column.previousToFind = false;
+                bool found = false;
+                if (i > 0) {
+                    if (file.readRecord(i - 1)) {
+                        column.previous = file.getValue(column.storeCode);
+                        found = !gmodbusMissing(column.previous);
+                    }
+                    file.readRecord(i);
+                } else {
+                    // The month's first record counts from the previous
+                    // month's last one.
+                    XCDateTime date;
+                    file.getRecordDate(date);
+                    wchar_t previousPath[kGmodbusHistoryPathSize];
+                    previousPath[0] = 0;
+                    getDataFilePath(previousPath, kGmodbusHistoryPathSize, dataFileMonth(date, -1), 0);
+                    XCVirtualFile previous;
+                    if (previousPath[0] && previous.open(XCWString(previousPath), true) &&
+                        previous.readLastRecord()) {
+                        column.previous = previous.getValue(column.storeCode);
+                        found = !gmodbusMissing(column.previous);
+                    }
+                }
+                if (!found) {
+                    if (!gmodbusMissing(value))
+                        column.previous = value;
+                    else
+                        column.previousToFind = true;
+                    continue;
+                }
+            }
+            if (gmodbusMissing(value))
+                continue;
+            const double p = column.previous;
+            if (value >= p)
+                row->setDouble(column.cell, value - p);
+            else if (p > 0.98 * column.maximum)
+                row->setDouble(column.cell, (column.maximum - p) + column.rawUnit + value);
+            column.previous = value;
+        }
+    }
+    return true;
+}

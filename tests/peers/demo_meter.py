@@ -1,0 +1,67 @@
+#!/usr/bin/python3
+"""A simulated three-phase energy meter on Modbus/TCP for the demo.
+
+  demo_meter.py [--period SECONDS]
+
+Serves station 1 on 127.0.0.1, on a port chosen by the system and printed as
+"PORT n". Holding registers (function 3), changed every period (default 3 s):
+  0..2   voltages L1..L3 in tenths of a volt (about 2300)
+  3..5   currents L1..L3 in hundredths of an ampere
+  6..7   total active power in watts, an IEEE 754 float, high word first
+  8..9   active energy in watt-hours, a 32-bit counter that keeps rising
+"""
+import argparse
+import asyncio
+import math
+import struct
+import sys
+import time
+
+
+def float_words(value):
+    high, low = struct.unpack(">HH", struct.pack(">f", value))
+    return [high, low]
+
+
+def meter_values(t, energy):
+    volts = [int(2300 + 40 * math.sin(t / 7.0 + k * 2.1)) for k in range(3)]
+    amps = [int(500 + 300 * math.sin(t / 5.0 + k * 1.3) ** 2) for k in range(3)]
+    power = sum(v / 10.0 * a / 100.0 for v, a in zip(volts, amps))
+    return volts + amps + float_words(power) + [(energy >> 16) & 0xFFFF, energy & 0xFFFF], power
+
+
+async def serve(period):
+    from pymodbus.datastore import (ModbusSequentialDataBlock,
+                                    ModbusServerContext, ModbusSlaveContext)
+    from pymodbus.server.async_io import ModbusTcpServer
+    energy = 125000
+    values, _ = meter_values(0.0, energy)
+    block = ModbusSequentialDataBlock(0, values + [0] * 6)
+    context = ModbusServerContext(slaves={1: ModbusSlaveContext(zero_mode=True, hr=block)}, single=False)
+    server = ModbusTcpServer(context, address=("127.0.0.1", 0), allow_reuse_address=True)
+    task = asyncio.ensure_future(server.serve_forever())
+    await server.serving
+    print("PORT %d" % server.server.sockets[0].getsockname()[1], flush=True)
+    start = time.monotonic()
+    while True:
+        await asyncio.sleep(period)
+        t = time.monotonic() - start
+        values, power = meter_values(t, energy)
+        energy = (energy + int(power * period / 3600.0) + 1) & 0xFFFFFFFF
+        values[8:10] = [(energy >> 16) & 0xFFFF, energy & 0xFFFF]
+        block.setValues(0, values)
+    await task
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--period", type=float, default=3.0)
+    args = parser.parse_args()
+    asyncio.run(serve(args.period))
+
+
+if __name__ == "__main__":
+    try:
+        main()
+    except KeyboardInterrupt:
+        sys.exit(0)
