@@ -21,6 +21,10 @@ coils and discrete inputs from FIRST on, in a store of 100 bits or as many
 as the values need; both may be repeated. Reads outside a store answer
 exception 2.
 
+In mode "good", "--log FILE" appends one line per request the slave
+serves: "read F ADDRESS COUNT" for functions 1 to 4, "write F ADDRESS
+V,V,..." for writes (a coil as 1 or 0), flushed at once.
+
 Mode "good" (the default) runs pymodbus. Every other mode is a small slave
 of our own over the same frames that misbehaves on purpose:
   exception   answers exception 2 (illegal data address)
@@ -104,6 +108,34 @@ def apply_settings(store, settings):
     return store
 
 
+REQUEST_LOG = []
+
+
+def log_request(line):
+    with open(REQUEST_LOG[0], "a") as out:
+        out.write(line + "\n")
+
+
+def logging_context_class():
+    from pymodbus.datastore import ModbusSlaveContext
+
+    class Logging(ModbusSlaveContext):
+        def getValues(self, fc_as_hex, address, count=1):
+            if fc_as_hex in (1, 2, 3, 4):
+                log_request("read %d %d %d" % (fc_as_hex, address, count))
+            return super().getValues(fc_as_hex, address, count)
+
+        def setValues(self, fc_as_hex, address, values):
+            log_request("write %d %d %s" % (fc_as_hex, address,
+                                            ",".join(str(int(v)) for v in values)))
+            return super().setValues(fc_as_hex, address, values)
+    return Logging
+
+
+def LoggingSlaveContext(**kwargs):
+    return logging_context_class()(**kwargs)
+
+
 def pymodbus_context():
     from pymodbus.datastore import (ModbusSequentialDataBlock,
                                     ModbusServerContext, ModbusSlaveContext)
@@ -114,7 +146,10 @@ def pymodbus_context():
         bits = apply_settings([0] * 100, BIT_SETTINGS)
         blocks.update(co=ModbusSequentialDataBlock(0, bits),
                       di=ModbusSequentialDataBlock(0, list(bits)))
-    slave = ModbusSlaveContext(zero_mode=True, **blocks)
+    if REQUEST_LOG:
+        slave = LoggingSlaveContext(zero_mode=True, **blocks)
+    else:
+        slave = ModbusSlaveContext(zero_mode=True, **blocks)
     return ModbusServerContext(slaves={STATION: slave}, single=False)
 
 
@@ -370,7 +405,10 @@ def main():
     parser.add_argument("--mode", default="good")
     parser.add_argument("--registers", action="append", default=[])
     parser.add_argument("--bits", action="append", default=[])
+    parser.add_argument("--log", default="")
     args = parser.parse_args()
+    if args.log:
+        REQUEST_LOG.append(args.log)
     REGISTER_SETTINGS.extend(parse_setting(t, 0xFFFF) for t in args.registers)
     BIT_SETTINGS.extend(parse_setting(t, 1) for t in args.bits)
     if args.mode == "good":
