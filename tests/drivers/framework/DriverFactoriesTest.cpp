@@ -1,5 +1,6 @@
 #include "drivers/framework/CatalogueFixture.h"
 #include "drivers/framework/DriverFactories.h"
+#include "drivers/panel_analysers/XCDriverDeviceBABA.h"
 #include "drivers/framework/XCDriver.h"
 #include "drivers/framework/XCTelvaroDriver.h"
 #include "drivers/framework/XCDriverConnectionBridgeSETUL.h"
@@ -292,6 +293,7 @@ const struct {
      [](XCDriver* d) { return dynamic_cast<XCDriverConnectionTCPGEPED*>(d) != nullptr; }},
     {L"XCDriverConnectionModbusTCP",
      [](XCDriver* d) { return dynamic_cast<XCDriverConnectionModbusTCP*>(d) != nullptr; }},
+    {L"XCDriverDeviceBABA", [](XCDriver* d) { return dynamic_cast<XCDriverDeviceBABA*>(d) != nullptr; }},
 };
 
 const std::function<bool(XCDriver*)>* builtClass(const wchar_t* modelClass) {
@@ -335,9 +337,13 @@ TEST_F(DriverFactories, DeviceTypesCreateTheirModelOrNothing) {
         newLog();
         std::unique_ptr<XCDriver> driver(createDeviceDriver(row.type));
         std::string log = newLog();
-        // No device model is part of this build yet: every device type is
-        // either a model class still to come or a type without a driver.
-        EXPECT_EQ(nullptr, builtClass(row.modelClass));
+        // A model of this build creates its class; every other device type
+        // is a model class still to come or a type without a driver.
+        if (const auto* isClass = builtClass(row.modelClass)) {
+            ASSERT_NE(nullptr, driver.get());
+            EXPECT_TRUE((*isClass)(driver.get()));
+            continue;
+        }
         EXPECT_EQ(nullptr, driver.get());
         EXPECT_TRUE(has(log, "Child driver " + quoted(row.type) + " not supported!"));
         EXPECT_EQ(row.modelClass != nullptr, has(log, "is not part of this build!")) << log;
