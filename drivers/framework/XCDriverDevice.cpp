@@ -205,18 +205,24 @@ int XCDriverDevice::pollStep(XCDriverConnection* line) {
         return 2;
     if (const int identified = identifyIfNeeded(line))
         return identified;
-    setStatus(STATUS_OK);
+    // The status changes only on an answer: a device that stays silent
+    // keeps its time-out status instead of entering it again every cycle.
     switch (pollTransaction(line)) {
     case PollFailed:
         ++errorCount;
         return 2;
+    case PollRetry:
+        ++errorCount;
+        return 1;
     case PollContinue:
         errorCount = 0;
+        setStatus(answeredStatus());
         return 1;
     case PollCycleDone:
         break;
     }
     errorCount = 0;
+    setStatus(answeredStatus());
     return 2;
 }
 

@@ -259,6 +259,7 @@ public:
     // The result of one transaction of a model's cycle.
     enum PollTransactionResult {
         PollFailed,   // no good answer: errorCount + 1, the cycle ends
+        PollRetry,    // no good answer: errorCount + 1, call again in this cycle
         PollContinue, // a good answer, more transactions in this cycle
         PollCycleDone // a good answer, the cycle is finished
     };
@@ -302,6 +303,9 @@ protected:
     // the error count and the identification allow it. The base has
     // nothing to read: the cycle is finished.
     virtual PollTransactionResult pollTransaction(XCDriverConnection* line) { return PollCycleDone; }
+    // The status a good answer of pollTransaction sets; a model that reports
+    // a warning for its last complete cycle keeps it here.
+    virtual int answeredStatus() const { return STATUS_OK; }
 
     // Sends one forced value through the builder under driverMutex.
     template <typename Build> bool writeForced(XCDriverConnection* line, XCVSVariable* variable, Build build);

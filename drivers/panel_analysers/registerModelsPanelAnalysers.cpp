@@ -1,4 +1,5 @@
 #include "drivers/framework/ModelRegistry.h"
+#include "drivers/panel_analysers/XCDriverDeviceBABA.h"
 #include "drivers/panel_analysers/XCDriverVarsDeviceBABA.h"
 #include "drivers/panel_analysers/XCDriverVarsDeviceFIJUK.h"
 #include "drivers/panel_analysers/XCDriverVarsDeviceFUDEX.h"
@@ -19,7 +20,7 @@ void registerModelsPanelAnalysers(ModelRegistry& registry) {
                      .stations(255, 1)
                      .listedInCatalogue()
                      .supported()
-                     .deviceDriver(L"XCDriverDeviceBABA", T::kNoVariant)
+                     .deviceDriver(L"XCDriverDeviceBABA", T::kNoVariant, &constructDriver<XCDriverDeviceBABA>)
                      .table(&makeEmptyDriverVars<XCDriverVarsDeviceBABA>));
     registry.add(DriverTypeRegistration("BABATCP", 74)
                      .catalogue(T::Measure, T::Analog | T::Text | T::FirstLevel, 73)

@@ -1,5 +1,6 @@
 #include "drivers/framework/CatalogueFixture.h"
 #include "drivers/framework/DriverFactories.h"
+#include "drivers/panel_analysers/XCDriverDeviceBABA.h"
 #include "drivers/framework/XCDriver.h"
 #include "drivers/framework/XCTelvaroDriver.h"
 #include "drivers/framework/XCDriverConnectionBridgeSETUL.h"
@@ -295,6 +296,7 @@ const struct {
      [](XCDriver* d) { return dynamic_cast<XCDriverConnectionModbusTCP*>(d) != nullptr; }},
     {L"XCDriverDeviceGMODBUS",
      [](XCDriver* d) { return dynamic_cast<XCDriverDeviceGMODBUS*>(d) != nullptr; }},
+    {L"XCDriverDeviceBABA", [](XCDriver* d) { return dynamic_cast<XCDriverDeviceBABA*>(d) != nullptr; }},
 };
 
 const std::function<bool(XCDriver*)>* builtClass(const wchar_t* modelClass) {
@@ -357,7 +359,7 @@ TEST_F(DriverFactories, DeviceTypesCreateTheirModelOrNothing) {
             EXPECT_TRUE(has(log, "Driver class " + quoted(row.modelClass) + " of type " + quoted(row.type)));
     }
     EXPECT_EQ(124u, seen.size());
-    EXPECT_EQ(2, created); // GMODBUS and GMODBUSfromVANTREL
+    EXPECT_EQ(3, created); // GMODBUS, GMODBUSfromVANTREL and BABA
 }
 
 TEST_F(DriverFactories, FirstLevelTypesCreateTheirModelOrNothing) {

@@ -1,0 +1,421 @@
+#include "drivers/panel_analysers/XCDriverDeviceAnalyser.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+
+#include "datafiles/StdFileLayout.h"
+#include "datafiles/StdValueCodes.h"
+#include "datafiles/XCStdFile.h"
+#include "drivers/framework/DataFileKinds.h"
+#include "drivers/framework/XCDriverConnection.h"
+#include "drivers/lines/XCModBusTransaction.h"
+#include "foundation/sys/CSyncLock.h"
+#include "foundation/sys/logMessage.h"
+#include "foundation/xml/XmlNode.h"
+#include "model/values/XCValue.h"
+#include "model/variables/XCVSStoreInfo.h"
+#include "model/variables/XCVSVariable.h"
+
+namespace {
+
+const int kAnalyserPathSize = 1024;
+
+// The largest value a set-up field's width can hold.
+unsigned analyserFieldMaximum(AnalyserFieldWidth width) {
+    switch (width) {
+    case AnalyserU32:
+        return 0xFFFFFFFFu;
+    case AnalyserU16:
+        return 0xFFFFu;
+    default:
+        return 0xFFu;
+    }
+}
+
+// Whether the open file's header is exactly the layout: the same header
+// items with the same values and the same record variables in order.
+bool analyserHeaderMatches(const XCStdFile& file, const StdFileLayout& layout) {
+    if (file.recordVariableCount() != static_cast<int>(layout.recordCodes.size()))
+        return false;
+    for (size_t i = 0; i < layout.recordCodes.size(); ++i)
+        if (file.recordVariableCode(static_cast<int>(i)) != layout.recordCodes[i])
+            return false;
+    if (file.headerVariableCount() != static_cast<int>(layout.headerVariables.size()))
+        return false;
+    for (size_t i = 0; i < layout.headerVariables.size(); ++i) {
+        if (file.headerVariableCode(static_cast<int>(i)) != layout.headerVariables[i].first)
+            return false;
+        XCValue value;
+        file.getHeaderValue(static_cast<int>(i), value);
+        if (value.getDouble() != layout.headerVariables[i].second.getDouble())
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+uint32_t analyserU32(const XCModBusTransaction& answer, int reg) {
+    return (static_cast<uint32_t>(answer.getRegister(reg)) << 16) |
+           static_cast<uint32_t>(answer.getRegister(reg + 1));
+}
+
+int32_t analyserS32(const XCModBusTransaction& answer, int reg) {
+    return static_cast<int32_t>(analyserU32(answer, reg));
+}
+
+XCDriverDeviceAnalyser::XCDriverDeviceAnalyser(XCDriverVars* variables)
+    : XCDriverDevice(variables), lastCycleStatus(STATUS_OK) {}
+
+XCDriverDeviceAnalyser::~XCDriverDeviceAnalyser() {}
+
+int XCDriverDeviceAnalyser::start() {
+    lastCycleStatus = STATUS_OK;
+    return XCDriverDevice::start();
+}
+
+int XCDriverDeviceAnalyser::stepCount(int step) const {
+    int count = 0;
+    const AnalyserReadStep* steps = readSteps(count);
+    return step >= 0 && step < count ? steps[step].count : 0;
+}
+
+// ------------------------------------------------------------- poll cycle
+
+XCDriverDevice::PollTransactionResult XCDriverDeviceAnalyser::pollTransaction(XCDriverConnection* line) {
+    if (!sendPendingCommands(line))
+        return PollRetry;
+    if (isWritePending())
+        writePendingValues(line);
+
+    int total = 0;
+    const AnalyserReadStep* steps = readSteps(total);
+    if (pollStepIndex < 0 || pollStepIndex >= total) {
+        pollStepIndex = 0;
+        return PollContinue;
+    }
+    const int step = pollStepIndex;
+    const AnalyserReadStep& plan = steps[step];
+    const int count = plan.count > 0 ? plan.count : stepCount(step);
+    XCModBusTransaction answer(40, 0);
+    const bool built = plan.function == 1 || plan.function == 2
+                           ? answer.buildReadBits(stationNumber, plan.address, count, plan.function)
+                           : answer.buildReadRegisters(stationNumber, plan.address, count, plan.function);
+    if (built)
+        line->execute(&answer, true);
+    if (!built || answer.getStatus() != XCDeviceTransaction::OK)
+        return PollRetry;
+
+    if (plan.extreme) {
+        const uint32_t marker = plan.extreme == 1 ? 0x80000001u : 0x7FFFFFFFu;
+        if (analyserU32(answer, plan.address) == marker) {
+            // No extreme since the last reset: this cycle ends here.
+            pollStepIndex = 0;
+            return PollCycleDone;
+        }
+    }
+    {
+        CSyncLock values(&driverMutex);
+        if (values.lock(0xFFFFFFFFu)) {
+            if (plan.waitsForReset && resetPending())
+                return PollContinue; // the reset goes first; the step is read again after it
+            decodeStep(step, answer);
+        }
+    }
+    int next = step + 1;
+    while (next < total && !stepVisited(next))
+        ++next;
+    if (next < total) {
+        pollStepIndex = next;
+        return PollContinue;
+    }
+    pollStepIndex = 0;
+    newData = true;
+    XCDateTime now;
+    now.setToNowUtc();
+    setLastReadingTime(now);
+    lastCycleStatus = completedCycleStatus();
+    return PollCycleDone;
+}
+
+int XCDriverDeviceAnalyser::writePendingValues(XCDriverConnection* line) {
+    size_t count = 0;
+    const AnalyserOutputCoil* coils = outputCoils(count);
+    bool failed = false;
+    for (size_t i = 0; i < count; ++i) {
+        XCVSVariable* output = findVariableByCode(coils[i].code);
+        if (output && output->hasForcedValue() && !writeModbusCoil(line, output, coils[i].coil))
+            failed = true;
+    }
+    if (!failed)
+        setPendingWrites(false);
+    return failed ? 0 : 1;
+}
+
+// -------------------------------------------------------------- store tick
+
+void XCDriverDeviceAnalyser::onStoreTick(const XCDateTime& time) {
+    if (!storeEnabled || !time.isValid())
+        return;
+    const bool due = !(time < getNextStoreTime());
+    const bool hadNewData = newData;
+    if (due)
+        beforeStoreTime();
+    storeIfDue(time);
+    // A period with a complete cycle has ended (its record written, or not
+    // kept by a driver that is not historic): the device starts the maxima
+    // and minima of the next period.
+    if (due && hadNewData && !newData)
+        afterStoredPeriod();
+}
+
+bool XCDriverDeviceAnalyser::snapshotValue(XCVSVariable* variable, double& value) {
+    variable->getAggregateDouble(value);
+    return true;
+}
+
+void XCDriverDeviceAnalyser::prepareStoreRecord() {
+    CSyncLock values(&driverMutex);
+    if (!lockOrReport(values, L"variable"))
+        return;
+    storeSnapshot.clear();
+    for (auto it = variablesByCodeBegin(); it != variablesByCodeEnd(); ++it) {
+        XCVSVariable* variable = it->second;
+        if (!variable || !variable->getEnabled())
+            continue;
+        XCVSStoreInfo* store = variable->getStoreInfo();
+        if (!store || store->getStoreCode() < 0)
+            continue;
+        StoreSnapshotEntry entry;
+        if (!snapshotValue(variable, entry.value))
+            continue;
+        entry.name = variable->getName();
+        entry.stdCode = store->getStoreCode();
+        entry.stdType = store->getStoreType();
+        storeSnapshot.push_back(entry);
+        variable->resetAggregate();
+    }
+}
+
+void XCDriverDeviceAnalyser::buildStdLayout(StdFileLayout& layout) {
+    std::vector<AnalyserHeaderItem> items;
+    XCTimeSpan period;
+    getStorePeriod(period);
+    items.push_back({0, 310, static_cast<double>(period.getTotalSeconds())});
+    addHeaderItems(items);
+    for (const AnalyserHeaderItem& item : items)
+        layout.addHeaderDouble(item.type, item.id, item.value);
+    CSyncLock values(&driverMutex);
+    if (!lockOrReport(values, L"variable"))
+        return;
+    for (auto it = variablesByCodeBegin(); it != variablesByCodeEnd(); ++it) {
+        XCVSVariable* variable = it->second;
+        if (!variable || !variable->getEnabled())
+            continue;
+        XCVSStoreInfo* store = variable->getStoreInfo();
+        if (!store || store->getStoreCode() < 0)
+            continue;
+        layout.addRecordVariable(stdTypeOfCodeBits(static_cast<uint16_t>(store->getStoreType())),
+                                 store->getStoreCode() & 0xFFFF);
+    }
+}
+
+bool XCDriverDeviceAnalyser::createStdFile(const XCWString& path) {
+    StdFileLayout layout(stdFileName(), "Alpha", true);
+    buildStdLayout(layout);
+    return writeStdFile(path, layout);
+}
+
+void XCDriverDeviceAnalyser::writeStdRecord(const XCDateTime& time) {
+    wchar_t path[kAnalyserPathSize];
+    path[0] = 0;
+    getDataFilePath(path, kAnalyserPathSize, time, kStdKind);
+    if (path[0]) {
+        StdFileLayout layout(stdFileName(), "Alpha", true);
+        buildStdLayout(layout);
+        XCStdFile existing;
+        bool stale = false;
+        if (existing.open(XCWString(path), true)) {
+            stale = !analyserHeaderMatches(existing, layout);
+            existing.close();
+        }
+        if (stale) {
+            XCWString name = getName();
+            logMessage(LogInfo, L"Driver '%ls': stored variables changed, a new data file starts",
+                       name.data());
+            XCStdFile::backupFile(XCWString(path));
+        }
+    }
+    XCDriverDevice::writeStdRecord(time);
+}
+
+// -------------------------------------------------------------- unit set-up
+
+void XCDriverDeviceAnalyser::setUnitDisplayFormat(uint32_t code, int factor, int decimals) {
+    if (XCVSVariable* v = findVariableByCode(code))
+        v->setDisplayFormat(factor, decimals);
+}
+
+void XCDriverDeviceAnalyser::applyUnits(const XmlNode* units) {
+    if (!units)
+        return;
+    size_t count = 0;
+    const AnalyserUnitEntry* entries = unitEntries(count);
+    for (size_t i = 0; i < count; ++i) {
+        const AnalyserUnitEntry& entry = entries[i];
+        XCWString path(L"unit?name=");
+        path.append(entry.name);
+        path.append(L"?");
+        const XmlNode* node = units->findNode(path.data());
+        if (!node)
+            continue;
+        const int factor = entry.decimalsOnly ? 0 : node->getChildInt(L"factor", 500);
+        const int decimals = node->getChildInt(L"decimals", 500);
+        CSyncLock values(&driverMutex);
+        if (!lockOrReport(values, L"variable"))
+            return;
+        for (uint32_t code : entry.codes) {
+            setUnitDisplayFormat(code, factor, decimals);
+            if (entry.family) {
+                setUnitDisplayFormat(code + blockSize(), factor, decimals);
+                setUnitDisplayFormat(code + 2 * blockSize(), factor, decimals);
+            }
+        }
+    }
+}
+
+// ------------------------------------------------------------ identification
+
+bool XCDriverDeviceAnalyser::readSerialNumber(XCDriverConnection* line, int address, uint32_t& serial,
+                                              int tries) {
+    XCModBusTransaction t(40, 0);
+    if (!readRegistersWithRetry(t, line, stationNumber, address, 2, 4, tries))
+        return false;
+    serial = analyserU32(t, address);
+    return true;
+}
+
+void XCDriverDeviceAnalyser::enableCode(uint32_t code, bool enabled) {
+    if (XCVSVariable* v = findVariableByCode(code))
+        v->setEnabled(enabled);
+}
+
+// ------------------------------------------------------------ set-up fields
+
+bool XCDriverDeviceAnalyser::readSetupRegisters(XCDriverConnection* line, int first, int count,
+                                                std::vector<uint16_t>& out) {
+    XCModBusTransaction t(40, 0);
+    if (!readRegistersWithRetry(t, line, stationNumber, first, count, 4, 3))
+        return false;
+    out.resize(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i)
+        out[static_cast<size_t>(i)] = static_cast<uint16_t>(t.getRegister(first + i));
+    return true;
+}
+
+bool XCDriverDeviceAnalyser::writeSetupRegisters(XCDriverConnection* line, int first,
+                                                 const std::vector<uint16_t>& block) {
+    std::vector<uint8_t> data;
+    for (uint16_t value : block) {
+        data.push_back(static_cast<uint8_t>(value >> 8));
+        data.push_back(static_cast<uint8_t>(value & 0xFF));
+    }
+    XCModBusTransaction t(40, 0);
+    return writeRegistersWithRetry(t, line, stationNumber, first, static_cast<int>(block.size()), data.data(),
+                                   16, 3);
+}
+
+bool XCDriverDeviceAnalyser::sendCommandCoilOnce(XCDriverConnection* line, int coil) {
+    if (!line)
+        return false;
+    XCModBusTransaction t(40, 0);
+    if (!t.buildWriteCoil(stationNumber, coil, true, 5))
+        return false;
+    line->execute(&t, true);
+    return t.getStatus() == XCDeviceTransaction::OK;
+}
+
+void XCDriverDeviceAnalyser::putSetupFields(XmlNode* element, const std::vector<uint16_t>& block,
+                                            const AnalyserSetupField* fields, size_t count) {
+    for (size_t i = 0; i < count; ++i) {
+        const AnalyserSetupField& f = fields[i];
+        const size_t at = static_cast<size_t>(f.offset);
+        unsigned value = 0;
+        switch (f.width) {
+        case AnalyserU32:
+            value = (static_cast<unsigned>(block.at(at)) << 16) | block.at(at + 1);
+            break;
+        case AnalyserU16:
+            value = block.at(at);
+            break;
+        case AnalyserHigh8:
+            value = block.at(at) >> 8;
+            break;
+        case AnalyserLow8:
+            value = block.at(at) & 0xFF;
+            break;
+        }
+        element->setChildUnsigned(f.path, value);
+    }
+}
+
+bool XCDriverDeviceAnalyser::parseSetupNumber(const XmlNode* node, const wchar_t* path,
+                                              AnalyserFieldWidth width, unsigned defaultValue,
+                                              unsigned& out) {
+    XCString text;
+    node->getChildTextUtf8(text, path, "");
+    const char* begin = text.data();
+    while (*begin == ' ')
+        ++begin;
+    if (!*begin) {
+        out = defaultValue;
+        return true;
+    }
+    if (*begin < '0' || *begin > '9')
+        return false;
+    errno = 0;
+    char* end = nullptr;
+    const unsigned long long value = std::strtoull(begin, &end, 10);
+    while (end && *end == ' ')
+        ++end;
+    if (errno != 0 || !end || *end || value > analyserFieldMaximum(width))
+        return false;
+    out = static_cast<unsigned>(value);
+    return true;
+}
+
+bool XCDriverDeviceAnalyser::checkSetupFields(const XmlNode* element, const AnalyserSetupField* fields,
+                                              size_t count) {
+    for (size_t i = 0; i < count; ++i) {
+        unsigned value = 0;
+        if (!parseSetupNumber(element, fields[i].path, fields[i].width, fields[i].defaultValue, value))
+            return false;
+    }
+    return true;
+}
+
+void XCDriverDeviceAnalyser::takeSetupFields(const XmlNode* element, std::vector<uint16_t>& block,
+                                             const AnalyserSetupField* fields, size_t count) {
+    for (size_t i = 0; i < count; ++i) {
+        const AnalyserSetupField& f = fields[i];
+        unsigned value = f.defaultValue;
+        parseSetupNumber(element, f.path, f.width, f.defaultValue, value);
+        const size_t at = static_cast<size_t>(f.offset);
+        switch (f.width) {
+        case AnalyserU32:
+            block.at(at) = static_cast<uint16_t>(value >> 16);
+            block.at(at + 1) = static_cast<uint16_t>(value & 0xFFFF);
+            break;
+        case AnalyserU16:
+            block.at(at) = static_cast<uint16_t>(value);
+            break;
+        case AnalyserHigh8:
+            block.at(at) = static_cast<uint16_t>((block.at(at) & 0x00FF) | (value << 8));
+            break;
+        case AnalyserLow8:
+            block.at(at) = static_cast<uint16_t>((block.at(at) & 0xFF00) | value);
+            break;
+        }
+    }
+}

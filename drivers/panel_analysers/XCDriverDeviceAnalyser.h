@@ -1,0 +1,181 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <vector>
+
+#include "drivers/framework/XCDriverDevice.h"
+
+class StdFileLayout;
+class XCModBusTransaction;
+
+// One read of an analyser's poll cycle.
+struct AnalyserReadStep {
+    int function; // 4 input registers, 1 coils
+    int address;
+    // The fixed register (or bit) count; 0 asks the model (stepCount).
+    int count;
+    // 1 a maxima block, 2 a minima block: the first two registers read as
+    // 0x80000001 (maxima) or 0x7FFFFFFF (minima) mean "no extreme yet".
+    int extreme;
+    // Not decoded while a maximum/minimum reset waits: read again after it.
+    bool waitsForReset;
+};
+
+// Width of one set-up value in its register block.
+enum AnalyserFieldWidth {
+    AnalyserU16,   // one register
+    AnalyserU32,   // two registers, high word first
+    AnalyserHigh8, // the high byte of a register
+    AnalyserLow8   // the low byte of a register
+};
+
+// One number of a set-up document and where it lives in its register
+// block; the reader and the writer use the same row, so a value the device
+// holds always reads back as the writer would write it.
+struct AnalyserSetupField {
+    const wchar_t* path; // element below the entry ("primaryVoltage")
+    int offset;          // register offset in the block
+    AnalyserFieldWidth width;
+    unsigned defaultValue; // written when the element is absent or empty
+};
+
+// An item of the STD file header: (value type, id, value).
+struct AnalyserHeaderItem {
+    int type;
+    int id;
+    double value;
+};
+
+// A forceable output and the coil it drives.
+struct AnalyserOutputCoil {
+    uint32_t code;
+    int coil;
+};
+
+// A unit set-up entry ("unit?name=V?"): the variables whose display format
+// it sets. With `family`, each code also gives its maximum (+ block size)
+// and minimum (+ 2 x block size).
+struct AnalyserUnitEntry {
+    const wchar_t* name;
+    bool decimalsOnly;
+    bool family;
+    std::vector<uint32_t> codes;
+};
+
+// The frame every panel analyser shares, driven by the model's tables: a
+// poll cycle of block reads with pending device commands in front of them
+// and the "no extreme yet" markers of maxima and minima blocks, the writes
+// of forced relay outputs, the store tick with its snapshot and header
+// items, the serial-number identification, the unit set-up and the set-up
+// document's register fields. A model gives its tables and decodes its
+// answers; the base XCDriverDevice runs the line, error and status
+// skeleton around pollTransaction.
+class XCDriverDeviceAnalyser : public XCDriverDevice {
+public:
+    explicit XCDriverDeviceAnalyser(XCDriverVars* variables);
+    ~XCDriverDeviceAnalyser() override;
+
+    int start() override;
+    int writePendingValues(XCDriverConnection* line) override;
+    // The store tick on the landed schedule (storeIfDue), with the model's
+    // hooks before a due record (fixed-window demand) and after a period
+    // that held a complete cycle (reset requests).
+    void onStoreTick(const XCDateTime& time) override;
+    void prepareStoreRecord() override;
+    // Appends the record; a month file whose header no longer matches the
+    // one this driver would write now (the stored variables or the header
+    // items changed) is moved aside first, so records never land under an
+    // old header.
+    void writeStdRecord(const XCDateTime& time) override;
+    bool createStdFile(const XCWString& path) override;
+    void applyUnits(const XmlNode* units) override;
+
+    // The STD layout this driver writes now: name, version "Alpha", the
+    // record date, the model's header items and every enabled variable with
+    // store information and a record code of 0 or more, in code order.
+    void buildStdLayout(StdFileLayout& layout);
+
+    // The step the next poll reads.
+    int getPollStepIndex() const { return pollStepIndex; }
+
+    // ---- set-up document helpers ----
+
+    // Reads `count` registers from `first` (function 4, 3 tries).
+    bool readSetupRegisters(XCDriverConnection* line, int first, int count, std::vector<uint16_t>& out);
+    // The fields of a block read into the element.
+    static void putSetupFields(XmlNode* element, const std::vector<uint16_t>& block,
+                               const AnalyserSetupField* fields, size_t count);
+    // Whether every field present under the element is a decimal number its
+    // width can hold.
+    static bool checkSetupFields(const XmlNode* element, const AnalyserSetupField* fields, size_t count);
+    // The fields of the element into the block (absent or empty: the
+    // field's default); the block keeps what no field covers.
+    static void takeSetupFields(const XmlNode* element, std::vector<uint16_t>& block,
+                                const AnalyserSetupField* fields, size_t count);
+    // Writes the block with function 16 (3 tries).
+    bool writeSetupRegisters(XCDriverConnection* line, int first, const std::vector<uint16_t>& block);
+    // One coil written ON once; true when the device took it.
+    bool sendCommandCoilOnce(XCDriverConnection* line, int coil);
+    // The text of an element below the node as a decimal number that fits
+    // the width; false for a text that is not one. An absent or empty
+    // element gives the default.
+    static bool parseSetupNumber(const XmlNode* node, const wchar_t* path, AnalyserFieldWidth width,
+                                 unsigned defaultValue, unsigned& out);
+
+protected:
+    // ---- the model's tables and rules ----
+
+    virtual const AnalyserReadStep* readSteps(int& count) const = 0;
+    virtual bool stepVisited(int step) const { return true; }
+    // The register count of a step whose row gives none; the row's count.
+    virtual int stepCount(int step) const;
+    // Decodes a good answer of the step, under driverMutex.
+    virtual void decodeStep(int step, const XCModBusTransaction& answer) = 0;
+    // Sends the device commands that wait (resets); false when one was not
+    // taken (it stays pending and the cycle waits behind it).
+    virtual bool sendPendingCommands(XCDriverConnection* line) { return true; }
+    // Whether a maximum/minimum reset waits to be sent.
+    virtual bool resetPending() const { return false; }
+    // The status a complete cycle ends with; 1 here.
+    virtual int completedCycleStatus() { return STATUS_OK; }
+    // The status a good answer keeps within a cycle: the last completed
+    // cycle's.
+    int answeredStatus() const override { return lastCycleStatus.load(); }
+
+    virtual const AnalyserOutputCoil* outputCoils(size_t& count) const {
+        count = 0;
+        return nullptr;
+    }
+    virtual const char* stdFileName() const = 0;
+    virtual void addHeaderItems(std::vector<AnalyserHeaderItem>& items) = 0;
+    // The value of a stored variable for the snapshot; false leaves it out.
+    virtual bool snapshotValue(XCVSVariable* variable, double& value);
+    // Before a due store time is handled (whether or not a record follows).
+    virtual void beforeStoreTime() {}
+    // After a store period that held a complete cycle ended.
+    virtual void afterStoredPeriod() {}
+
+    virtual const AnalyserUnitEntry* unitEntries(size_t& count) const {
+        count = 0;
+        return nullptr;
+    }
+    // The size of a measurement block (maxima at + size, minima at + 2 x).
+    virtual uint32_t blockSize() const { return 0; }
+    // Display format of one code of a unit entry.
+    void setUnitDisplayFormat(uint32_t code, int factor, int decimals);
+
+    PollTransactionResult pollTransaction(XCDriverConnection* line) override;
+
+    // Reads the serial number (two input registers, high word first) once.
+    bool readSerialNumber(XCDriverConnection* line, int address, uint32_t& serial, int tries);
+
+    // Enables or disables a variable by code (nothing when absent).
+    void enableCode(uint32_t code, bool enabled);
+
+    std::atomic<int> lastCycleStatus;
+};
+
+// Value of a 32-bit register pair of an answer (high word first).
+uint32_t analyserU32(const XCModBusTransaction& answer, int reg);
+int32_t analyserS32(const XCModBusTransaction& answer, int reg);
