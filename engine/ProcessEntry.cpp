@@ -20,6 +20,7 @@
 #include "engine/XCTelvaroSetup.h"
 #include "engine/initializeLanguage.h"
 #include "engine/loadProgramCfg.h"
+#include "engine/registerXmlCreators.h"
 #include "events/system/SystemEventEngineComReset.h"
 #include "events/system/XCSystemEventsServer.h"
 #include "foundation/sys/CoreException.h"
@@ -259,6 +260,9 @@ int run() {
     // before the engine and the HTTP server start, so that a stop sent as
     // soon as the daemon answers (or its pid file appears) ends it in order.
     installSignalHandlers();
+    // The view builders go into their table before any request can use it;
+    // the table is read without a lock afterwards and a reload keeps it.
+    registerXmlCreators();
     engine.setHttpCallback(dispatchHttpRequest);
     engine.startEngine(true);
     if (!engine.startHttpServer(8)) {

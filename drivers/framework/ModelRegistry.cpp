@@ -152,6 +152,14 @@ const DriverTypeRegistration* ModelRegistry::byName(const char* name) const {
     return found == m_byName.end() ? nullptr : &m_all[found->second];
 }
 
+bool ModelRegistry::setViews(int code, const DriverViewCallbacks* callbacks) {
+    const auto found = m_byCode.find(code);
+    if (found == m_byCode.end())
+        return false;
+    m_all[found->second].viewCallbacks = callbacks;
+    return true;
+}
+
 const DriverTypeRegistration* ModelRegistry::byName(const XCWString& name) const {
     // Type names are ASCII; a name with any other character names no type.
     XCString narrow;
@@ -179,12 +187,20 @@ struct BuiltRegistry {
     }
 };
 
+BuiltRegistry& builtModelRegistry() {
+    // Built once under the language's one-time initialisation guard.
+    static BuiltRegistry built;
+    return built;
+}
+
 } // namespace
 
 const ModelRegistry& modelRegistry() {
-    // Built once under the language's one-time initialisation guard.
-    static const BuiltRegistry built;
-    return built.registry;
+    return builtModelRegistry().registry;
+}
+
+bool installDriverTypeViews(int code, const DriverViewCallbacks* callbacks) {
+    return builtModelRegistry().registry.setViews(code, callbacks);
 }
 
 // One declaration and one call per line of the list: the calls are made

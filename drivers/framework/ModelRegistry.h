@@ -131,7 +131,8 @@ public:
     DriverTypeRegistration& firstLevelDriver(const wchar_t* className = nullptr, int variant = kNoVariant,
                                              CreateFunction create = nullptr);
     DriverTypeRegistration& table(TableFunction make);
-    // The view builders of the type; null until the view layer installs them.
+    // The view builders of the type; null until the view layer installs them
+    // (installDriverTypeViews).
     DriverTypeRegistration& views(const DriverViewCallbacks* callbacks);
 
     const char* name;
@@ -163,7 +164,9 @@ public:
 };
 
 // The driver types of this build. Filled once, in one thread, before any
-// look-up; read-only afterwards, so look-ups may run in any thread.
+// look-up; read-only afterwards (but for the view slots, which the view
+// layer installs once at start-up before any other thread runs), so
+// look-ups may run in any thread.
 class ModelRegistry {
 public:
     // Adds a registration. A code that is already registered, or a name
@@ -177,6 +180,10 @@ public:
     const DriverTypeRegistration* byCode(int code) const;
     const DriverTypeRegistration* byName(const char* name) const;
     const DriverTypeRegistration* byName(const XCWString& name) const;
+
+    // The view builders of the registration of a code (see
+    // installDriverTypeViews); false when no registration has that code.
+    bool setViews(int code, const DriverViewCallbacks* callbacks);
 
     // Every registration, in the order added.
     const std::vector<DriverTypeRegistration>& all() const { return m_all; }
@@ -194,6 +201,14 @@ private:
 // DeviceFamilies.list; installs the variable-table makers into the model's
 // table factory (createDriverVars) as it fills.
 const ModelRegistry& modelRegistry();
+
+// The view layer owns the per-type view builders (views/framework/
+// DriverTable.h: a table by type code, filled by the view registrations at
+// start-up). Once it is filled, the view layer hands each filled entry to the
+// registration of its code here, on the main thread before the engine's
+// threads and the HTTP server start; the slot then stays as it is. False when
+// no registration has the code.
+bool installDriverTypeViews(int code, const DriverViewCallbacks* callbacks);
 
 // Runs every registration call of DeviceFamilies.list on the registry.
 void registerAllDriverTypes(ModelRegistry& registry);

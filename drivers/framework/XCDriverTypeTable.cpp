@@ -138,7 +138,7 @@ const XCTelvaroDriver* XCDriverTypeTable::available(int32_t code) const {
     return isAvailable(code) ? &m_entries[code] : nullptr;
 }
 
-int32_t XCDriverTypeTable::findDriverTypeIndex(const XCWString& name) const {
+int32_t XCDriverTypeTable::findDriverTypeIndex(const XCWString& name) {
     try {
         if (isAsciiName(name))
             return driverTypeIndex(narrowBytes(name));

@@ -62,8 +62,9 @@ public:
 
     // The code of a type name; a name the index does not hold logs
     // "Driver '<name>' not found! Not supported in this code release!" at
-    // level ERR and gives -1.
-    int32_t findDriverTypeIndex(const XCWString& name) const;
+    // level ERR and gives -1. It reads only the driver-type index, so it
+    // answers with or without a table.
+    static int32_t findDriverTypeIndex(const XCWString& name);
     // The record of the name's code, available or not; null for a name the
     // index does not hold.
     const XCTelvaroDriver* getDriverTableEntry(const XCWString& name) const;

@@ -1,0 +1,7 @@
+#include "engine/registerXmlCreators.h"
+
+#include "views/framework/DriverTable.h"
+
+void registerXmlCreators() {
+    runViewRegistrations();
+}
