@@ -19,7 +19,9 @@ In mode "good", "--registers FIRST=V,V,..." puts the values (decimal or
 store growing to hold them, and "--bits FIRST=B,B,..." puts 0 or 1 into the
 coils and discrete inputs from FIRST on, in a store of 100 bits or as many
 as the values need; both may be repeated. Reads outside a store answer
-exception 2.
+exception 2. "--station N" serves station N as well (its own copy of the
+stores; may be repeated), and "--log-writes" prints every register write as
+"WRITE station first value,value,..." on standard output.
 
 Mode "good" (the default) runs pymodbus. Every other mode is a small slave
 of our own over the same frames that misbehaves on purpose:
@@ -85,6 +87,8 @@ def with_crc(frame):
 
 REGISTER_SETTINGS = []
 BIT_SETTINGS = []
+EXTRA_STATIONS = []
+LOG_WRITES = [False]
 
 
 def parse_setting(text, limit):
@@ -104,18 +108,35 @@ def apply_settings(store, settings):
     return store
 
 
-def pymodbus_context():
+def station_context(station):
     from pymodbus.datastore import (ModbusSequentialDataBlock,
-                                    ModbusServerContext, ModbusSlaveContext)
+                                    ModbusSlaveContext)
+
+    class LoggedRegisters(ModbusSequentialDataBlock):
+        def setValues(self, address, values):
+            if LOG_WRITES[0]:
+                shown = values if isinstance(values, list) else [values]
+                print("WRITE %d %d %s" % (station, address,
+                                          ",".join(str(v) for v in shown)),
+                      flush=True)
+            super().setValues(address, values)
+
     values = apply_settings(register_values(), REGISTER_SETTINGS)
-    blocks = dict(hr=ModbusSequentialDataBlock(0, values),
+    blocks = dict(hr=LoggedRegisters(0, values),
                   ir=ModbusSequentialDataBlock(0, list(values)))
     if BIT_SETTINGS:
         bits = apply_settings([0] * 100, BIT_SETTINGS)
         blocks.update(co=ModbusSequentialDataBlock(0, bits),
                       di=ModbusSequentialDataBlock(0, list(bits)))
-    slave = ModbusSlaveContext(zero_mode=True, **blocks)
-    return ModbusServerContext(slaves={STATION: slave}, single=False)
+    return ModbusSlaveContext(zero_mode=True, **blocks)
+
+
+def pymodbus_context():
+    from pymodbus.datastore import ModbusServerContext
+    slaves = {STATION: station_context(STATION)}
+    for station in EXTRA_STATIONS:
+        slaves[station] = station_context(station)
+    return ModbusServerContext(slaves=slaves, single=False)
 
 
 def framer_class(name, tcp_default):
@@ -370,7 +391,11 @@ def main():
     parser.add_argument("--mode", default="good")
     parser.add_argument("--registers", action="append", default=[])
     parser.add_argument("--bits", action="append", default=[])
+    parser.add_argument("--station", action="append", type=int, default=[])
+    parser.add_argument("--log-writes", action="store_true")
     args = parser.parse_args()
+    EXTRA_STATIONS.extend(args.station)
+    LOG_WRITES[0] = args.log_writes
     REGISTER_SETTINGS.extend(parse_setting(t, 0xFFFF) for t in args.registers)
     BIT_SETTINGS.extend(parse_setting(t, 1) for t in args.bits)
     if args.mode == "good":
