@@ -6,7 +6,9 @@
 #include "drivers/framework/XCDriverConnectionGMBTCP.h"
 #include "drivers/framework/XCDriverConnectionGTCP.h"
 #include "drivers/framework/XCDriverConnectionGUDP.h"
+#include "drivers/framework/XCDriverConnectionGSM.h"
 #include "drivers/framework/XCDriverConnectionModbusTCP.h"
+#include "drivers/framework/XCDriverConnectionSimulator.h"
 #include "drivers/framework/XCDriverConnectionRS.h"
 #include "drivers/framework/XCDriverConnectionTCP.h"
 #include "drivers/framework/XCDriverConnectionTCPGEPED.h"
@@ -292,6 +294,10 @@ const struct {
      [](XCDriver* d) { return dynamic_cast<XCDriverConnectionTCPGEPED*>(d) != nullptr; }},
     {L"XCDriverConnectionModbusTCP",
      [](XCDriver* d) { return dynamic_cast<XCDriverConnectionModbusTCP*>(d) != nullptr; }},
+    {L"XCDriverConnectionGSM",
+     [](XCDriver* d) { return dynamic_cast<XCDriverConnectionGSM*>(d) != nullptr; }},
+    {L"XCDriverConnectionSimulator",
+     [](XCDriver* d) { return dynamic_cast<XCDriverConnectionSimulator*>(d) != nullptr; }},
 };
 
 const std::function<bool(XCDriver*)>* builtClass(const wchar_t* modelClass) {
@@ -377,7 +383,7 @@ TEST_F(DriverFactories, FirstLevelTypesCreateTheirModelOrNothing) {
         EXPECT_EQ(row.modelClass != nullptr, has(log, "is not part of this build!")) << log;
     }
     EXPECT_EQ(114u, seen.size());
-    EXPECT_EQ(9, created);
+    EXPECT_EQ(11, created);
 }
 
 TEST_F(DriverFactories, NamesOutsideTheTablesAndTheFirstLevelCheck) {
