@@ -373,6 +373,16 @@ void XCDriverConnection::pollCycle() {
     writeBackCycle(startTick);
 }
 
+bool XCDriverConnection::isStoreFlagUp() {
+    std::lock_guard<std::mutex> guard(m_storeMutex);
+    return m_storeFlag;
+}
+
+void XCDriverConnection::lowerStoreFlag() {
+    std::lock_guard<std::mutex> guard(m_storeMutex);
+    m_storeFlag = false;
+}
+
 void XCDriverConnection::writeBackCycle(uint32_t startTick) {
     m_pollingTime.store(static_cast<unsigned>(getTickCountMs() - startTick));
     XCDateTime now;

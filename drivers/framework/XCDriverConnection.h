@@ -123,6 +123,11 @@ public:
 
 protected:
     void setIoState(int state) { m_ioState.store(state); }
+    // The store flag raised by the one-second tick.
+    bool isStoreFlagUp();
+    void lowerStoreFlag();
+    // After a cycle: its duration into PTIME and the time of last reading.
+    void writeBackCycle(uint32_t startTick);
     bool ioAborted() const { return m_ioState.load() != IO_BUSY; }
 
     std::vector<XCDriver*> m_children;
@@ -140,7 +145,6 @@ private:
     static void* startRoutine(void* self);
     static void* pollRoutine(void* self);
     static void* stopRoutine(void* self);
-    void writeBackCycle(uint32_t startTick);
     void deviceTurn(XCDriver* child, size_t& writeCursor);
 
     std::mutex m_storeMutex;

@@ -154,7 +154,7 @@ int XCDriverConnectionBase::hasBridge() {
 
 void XCDriverConnectionBase::identifyBridges() {
     if (m_inner != nullptr)
-        m_inner->identifyBridges();
+        m_inner->bridgeSlotA(this);
 }
 
 int XCDriverConnectionBase::isBridgeForAllStations() {
@@ -162,7 +162,7 @@ int XCDriverConnectionBase::isBridgeForAllStations() {
 }
 
 int XCDriverConnectionBase::setUpBridges(int pass) {
-    return m_inner != nullptr ? m_inner->setUpBridges(pass) : 0;
+    return m_inner != nullptr ? m_inner->bridgeSlotB(this, pass) : 0;
 }
 
 void XCDriverConnectionBase::addBridgedStation(XCDriver* driver) {

@@ -2,6 +2,9 @@
 
 #include <cstdlib>
 
+#include <cwchar>
+
+#include "drivers/framework/XCDriverConnectionBridgeLR.h"
 #include "drivers/lines/XCConnection.h"
 #include "drivers/lines/XCDeviceTransaction.h"
 #include "foundation/sys/CoreException.h"
@@ -10,9 +13,11 @@
 #include "foundation/xml/XmlNode.h"
 
 XCDriverConnectionGenericBase::XCDriverConnectionGenericBase(XCConnection* connection)
-    : m_connection(connection), m_cadenceEnabled(false), m_cadencePeriod(0), m_lastSend(0) {}
+    : m_connection(connection), m_bridge(nullptr), m_cadenceEnabled(false), m_cadencePeriod(0),
+      m_lastSend(0) {}
 
 XCDriverConnectionGenericBase::~XCDriverConnectionGenericBase() {
+    delete m_bridge;
     if (m_connection) {
         m_connection->close();
         delete m_connection;
@@ -32,13 +37,90 @@ int XCDriverConnectionGenericBase::loadConfig(const XmlNode* element) {
         m_cadenceEnabled.store(false);
         m_cadencePeriod.store(0);
     }
+    const XmlNode* devices = element->findNode(L"childDevices");
+    if (devices != nullptr) {
+        for (auto it = devices->childrenBegin(); it != devices->childrenEnd(); ++it) {
+            XCWString driver;
+            (*it)->getChildText(driver, L"driver", L"");
+            if (driver.data() == nullptr || std::wcscmp(driver.data(), L"ZUJUS+") != 0)
+                continue;
+            delete m_bridge;
+            m_bridge = new XCDriverConnectionBridgeLR(m_connection);
+            for (XCDriver* child : m_children)
+                m_bridge->addChild(child);
+            break;
+        }
+    }
+    if (m_bridge != nullptr)
+        return m_bridge->loadConfig(element);
     return m_connection->loadConfig(element);
 }
 
 int XCDriverConnectionGenericBase::saveConfig(XmlNode* element) const {
     if (!XCDriverConnection::saveConfig(element))
         return 0;
+    if (m_bridge != nullptr)
+        return m_bridge->saveConfig(element);
     return m_connection->saveConfig(element);
+}
+
+void XCDriverConnectionGenericBase::addChild(XCDriver* driver) {
+    XCDriverConnection::addChild(driver);
+    if (m_bridge != nullptr)
+        m_bridge->addChild(driver);
+}
+
+void XCDriverConnectionGenericBase::removeChild(XCDriver* driver) {
+    XCDriverConnection::removeChild(driver);
+    if (m_bridge != nullptr)
+        m_bridge->removeChild(driver);
+}
+
+int XCDriverConnectionGenericBase::prepareBridgedRequest(XCDeviceTransaction* transaction) {
+    return m_bridge != nullptr ? m_bridge->prepareBridgedRequest(transaction) : 0;
+}
+
+int XCDriverConnectionGenericBase::bridgeRequestB(int n) {
+    return m_bridge != nullptr ? m_bridge->bridgeRequestB(n) : 0;
+}
+
+void XCDriverConnectionGenericBase::identifyBridges() {
+    bridgeSlotA(this);
+}
+
+int XCDriverConnectionGenericBase::isBridgeForAllStations() {
+    return m_bridge != nullptr ? m_bridge->isBridgeForAllStations() : 1;
+}
+
+int XCDriverConnectionGenericBase::setUpBridges(int pass) {
+    return bridgeSlotB(this, pass);
+}
+
+void XCDriverConnectionGenericBase::addBridgedStation(XCDriver* driver) {
+    if (m_bridge != nullptr)
+        m_bridge->addBridgedStation(driver);
+}
+
+void XCDriverConnectionGenericBase::clearBridgedStations() {
+    if (m_bridge != nullptr)
+        m_bridge->clearBridgedStations();
+}
+
+int XCDriverConnectionGenericBase::isBridgedStation(XCDriver* driver) {
+    return m_bridge != nullptr ? m_bridge->isBridgedStation(driver) : 0;
+}
+
+void XCDriverConnectionGenericBase::bridgeSlotA(XCDriverConnection* line) {
+    if (m_bridge != nullptr)
+        m_bridge->identifyBridgeDevices(line);
+}
+
+int XCDriverConnectionGenericBase::bridgeSlotB(XCDriverConnection* line, int pass) {
+    return m_bridge != nullptr ? m_bridge->setUpBridgeDevices(line, pass) : 0;
+}
+
+int XCDriverConnectionGenericBase::isStationBehindBridge(int station) {
+    return m_bridge != nullptr ? m_bridge->isStationNumberBridged(station) : 0;
 }
 
 bool XCDriverConnectionGenericBase::matchesConfig(const XmlNode* element, bool compareType) const {

@@ -5,18 +5,27 @@
 #include "drivers/framework/XCDriverConnection.h"
 
 class XCConnection;
+class XCDriverConnectionBridgeLR;
 
 // A line that owns one byte connection and carries out every exchange on it:
 // pre-send delay, cadence, flush, send, and the answer fed chunk by chunk
 // into the transaction until it is complete or the time is up.
+//
+// A line whose configuration lists a "ZUJUS+" radio bridge device owns a
+// radio bridge (XCDriverConnectionBridgeLR) on its connection and hands it
+// its bridge operations; without one they do nothing.
 class XCDriverConnectionGenericBase : public XCDriverConnection {
 public:
     // Takes ownership of the connection.
     explicit XCDriverConnectionGenericBase(XCConnection* connection);
     ~XCDriverConnectionGenericBase() override;
 
-    // The line keys, the "cadence" element ("enabled", "value" in ms) and
-    // the connection's keys.
+    // The line's list, then the bridge's.
+    void addChild(XCDriver* driver) override;
+    void removeChild(XCDriver* driver) override;
+    // The line keys, the "cadence" element ("enabled", "value" in ms), a
+    // bridge when "childDevices" lists a "ZUJUS+" device, and the
+    // connection's keys (read by the bridge when there is one).
     int loadConfig(const XmlNode* element) override;
     // The line keys and the connection's keys (the cadence is not written).
     int saveConfig(XmlNode* element) const override;
@@ -36,8 +45,22 @@ public:
     // (1), or gives TIMEOUT or, on a failed read, ERROR (0).
     virtual int receiveAnswer(XCDeviceTransaction* transaction);
 
-    // Bridge forwarders (no bridge on these lines yet: nothing is behind one).
-    virtual int isStationBehindBridge(int station) { return 0; }
+    // Bridge forwarders: 0 (1 for isBridgeForAllStations) without a bridge.
+    int prepareBridgedRequest(XCDeviceTransaction* transaction) override;
+    int bridgeRequestB(int n) override;
+    int hasBridge() override { return m_bridge != nullptr ? 1 : 0; }
+    void identifyBridges() override;
+    int isBridgeForAllStations() override;
+    int setUpBridges(int pass) override;
+    void addBridgedStation(XCDriver* driver) override;
+    void clearBridgedStations() override;
+    int isBridgedStation(XCDriver* driver) override;
+    // The bridge's identification and set-up run with the given line (a
+    // wrapper line runs them on itself).
+    void bridgeSlotA(XCDriverConnection* line);
+    int bridgeSlotB(XCDriverConnection* line, int pass);
+    virtual int isStationBehindBridge(int station);
+    XCDriverConnectionBridgeLR* getBridge() const { return m_bridge; }
 
     void setCadence(bool enabled, int periodMs);
     bool isCadenceEnabled() const { return m_cadenceEnabled.load(); }
@@ -60,6 +83,7 @@ protected:
     void waitCadence();
 
     XCConnection* m_connection;
+    XCDriverConnectionBridgeLR* m_bridge;
 
 private:
     std::atomic<bool> m_cadenceEnabled;

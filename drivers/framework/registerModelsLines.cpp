@@ -1,10 +1,12 @@
 #include "drivers/framework/ModelRegistry.h"
 #include "drivers/framework/XCDriverConnectionBridgeSETUL.h"
 #include "drivers/framework/XCDriverConnectionGMBTCP.h"
+#include "drivers/framework/XCDriverConnectionGSM.h"
 #include "drivers/framework/XCDriverConnectionGTCP.h"
 #include "drivers/framework/XCDriverConnectionGUDP.h"
 #include "drivers/framework/XCDriverConnectionModbusTCP.h"
 #include "drivers/framework/XCDriverConnectionRS.h"
+#include "drivers/framework/XCDriverConnectionSimulator.h"
 #include "drivers/framework/XCDriverConnectionTCP.h"
 #include "drivers/framework/XCDriverConnectionTCPGEPED.h"
 #include "drivers/framework/XCDriverConnectionUDP.h"
@@ -37,7 +39,8 @@ void registerModelsLines(ModelRegistry& registry) {
                      .icons("SYSTEM-MODEM", '_')
                      .holds(T::ComGsmHost)
                      .channels({L"GSM"})
-                     .firstLevelDriver(L"XCDriverConnectionGSM", T::kNoVariant));
+                     .firstLevelDriver(L"XCDriverConnectionGSM", T::kNoVariant,
+                                       &constructDriver<XCDriverConnectionGSM>));
     registry.add(
         DriverTypeRegistration("COM_GTCP", 56)
             .catalogue(T::Converter, T::FirstLevel, 56)
@@ -80,7 +83,8 @@ void registerModelsLines(ModelRegistry& registry) {
                      .icons("SYSTEM-SIMULATOR", '_')
                      .holds(T::ComSimulatorHost)
                      .channels({L"RS"})
-                     .firstLevelDriver(L"XCDriverConnectionSimulator", T::kNoVariant));
+                     .firstLevelDriver(L"XCDriverConnectionSimulator", T::kNoVariant,
+                                       &constructDriver<XCDriverConnectionSimulator>));
     registry.add(DriverTypeRegistration("COM_TCP", 63)
                      .catalogue(T::Converter, T::FirstLevel, 63)
                      .icons("SYSTEM-LELUN", '_')

@@ -37,6 +37,8 @@ TEST(DaemonLines, LinesOfTheApplicationAreLoaded) {
         {"COM_GTCP", "<address>127.0.0.1</address><socket>1502</socket>"},
         {"COM_RS", "<port>2</port><baudRate>19200</baudRate>"},
         {"COM_MBTCP", "<address>127.0.0.1</address><socket>1502</socket><socketCfg>30718</socketCfg>"},
+        {"COM_GSM", "<port>3</port><baudRate>9600</baudRate><pin>3132</pin>"},
+        {"COM_SIMULATOR", ""},
     };
     for (const auto& c : cases) {
         DaemonFixture d;

@@ -23,6 +23,9 @@ exception 2. "--read-functions 3[,4...]" answers only the listed read
 functions (1 to 4) and exception 2 to the other reads; writes are always
 served. "--log FILE" appends one line per request to FILE as it is served:
 "fc F addr A count N", and for a write also "set F addr A values V,V,...".
+"--station N" serves station N as well (its own copy of the
+stores; may be repeated), and "--log-writes" prints every register write as
+"WRITE station first value,value,..." on standard output.
 
 Mode "good" (the default) runs pymodbus. Every other mode is a small slave
 of our own over the same frames that misbehaves on purpose:
@@ -90,6 +93,8 @@ REGISTER_SETTINGS = []
 BIT_SETTINGS = []
 READ_FUNCTIONS = []
 REQUEST_LOG = []
+EXTRA_STATIONS = []
+LOG_WRITES = [False]
 
 
 def parse_setting(text, limit):
@@ -135,18 +140,35 @@ def slave_context_class():
     return LoggingSlaveContext
 
 
-def pymodbus_context():
-    from pymodbus.datastore import ModbusSequentialDataBlock, ModbusServerContext
+def station_context(station):
+    from pymodbus.datastore import ModbusSequentialDataBlock
     ModbusSlaveContext = slave_context_class()
+
+    class LoggedRegisters(ModbusSequentialDataBlock):
+        def setValues(self, address, values):
+            if LOG_WRITES[0]:
+                shown = values if isinstance(values, list) else [values]
+                print("WRITE %d %d %s" % (station, address,
+                                          ",".join(str(v) for v in shown)),
+                      flush=True)
+            super().setValues(address, values)
+
     values = apply_settings(register_values(), REGISTER_SETTINGS)
-    blocks = dict(hr=ModbusSequentialDataBlock(0, values),
+    blocks = dict(hr=LoggedRegisters(0, values),
                   ir=ModbusSequentialDataBlock(0, list(values)))
     if BIT_SETTINGS:
         bits = apply_settings([0] * 100, BIT_SETTINGS)
         blocks.update(co=ModbusSequentialDataBlock(0, bits),
                       di=ModbusSequentialDataBlock(0, list(bits)))
-    slave = ModbusSlaveContext(zero_mode=True, **blocks)
-    return ModbusServerContext(slaves={STATION: slave}, single=False)
+    return ModbusSlaveContext(zero_mode=True, **blocks)
+
+
+def pymodbus_context():
+    from pymodbus.datastore import ModbusServerContext
+    slaves = {STATION: station_context(STATION)}
+    for station in EXTRA_STATIONS:
+        slaves[station] = station_context(station)
+    return ModbusServerContext(slaves=slaves, single=False)
 
 
 def framer_class(name, tcp_default):
@@ -403,10 +425,14 @@ def main():
     parser.add_argument("--bits", action="append", default=[])
     parser.add_argument("--read-functions", default="")
     parser.add_argument("--log", default="")
+    parser.add_argument("--station", action="append", type=int, default=[])
+    parser.add_argument("--log-writes", action="store_true")
     args = parser.parse_args()
     READ_FUNCTIONS.extend(int(f) for f in args.read_functions.split(",") if f.strip())
     if args.log:
         REQUEST_LOG.append(args.log)
+    EXTRA_STATIONS.extend(args.station)
+    LOG_WRITES[0] = args.log_writes
     REGISTER_SETTINGS.extend(parse_setting(t, 0xFFFF) for t in args.registers)
     BIT_SETTINGS.extend(parse_setting(t, 1) for t in args.bits)
     if args.mode == "good":

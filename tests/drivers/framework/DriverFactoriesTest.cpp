@@ -7,8 +7,10 @@
 #include "drivers/framework/XCDriverConnectionGMBTCP.h"
 #include "drivers/framework/XCDriverConnectionGTCP.h"
 #include "drivers/framework/XCDriverConnectionGUDP.h"
+#include "drivers/framework/XCDriverConnectionGSM.h"
 #include "drivers/framework/XCDriverConnectionModbusTCP.h"
 #include "drivers/generic/XCDriverDeviceGMODBUS.h"
+#include "drivers/framework/XCDriverConnectionSimulator.h"
 #include "drivers/framework/XCDriverConnectionRS.h"
 #include "drivers/framework/XCDriverConnectionTCP.h"
 #include "drivers/framework/XCDriverConnectionTCPGEPED.h"
@@ -297,6 +299,10 @@ const struct {
     {L"XCDriverDeviceGMODBUS",
      [](XCDriver* d) { return dynamic_cast<XCDriverDeviceGMODBUS*>(d) != nullptr; }},
     {L"XCDriverDeviceBABA", [](XCDriver* d) { return dynamic_cast<XCDriverDeviceBABA*>(d) != nullptr; }},
+    {L"XCDriverConnectionGSM",
+     [](XCDriver* d) { return dynamic_cast<XCDriverConnectionGSM*>(d) != nullptr; }},
+    {L"XCDriverConnectionSimulator",
+     [](XCDriver* d) { return dynamic_cast<XCDriverConnectionSimulator*>(d) != nullptr; }},
 };
 
 const std::function<bool(XCDriver*)>* builtClass(const wchar_t* modelClass) {
@@ -392,7 +398,7 @@ TEST_F(DriverFactories, FirstLevelTypesCreateTheirModelOrNothing) {
         EXPECT_EQ(row.modelClass != nullptr, has(log, "is not part of this build!")) << log;
     }
     EXPECT_EQ(114u, seen.size());
-    EXPECT_EQ(9, created);
+    EXPECT_EQ(11, created);
 }
 
 TEST_F(DriverFactories, NamesOutsideTheTablesAndTheFirstLevelCheck) {

@@ -172,8 +172,6 @@ TEST(TypedLines, EthernetLineConverterKeys) {
     EXPECT_EQ(4001, out->getChildInt(L"socket", 0));
     EXPECT_EQ(30718, out->getChildInt(L"socketCfg", 0));
     EXPECT_TRUE(line.matchesConfig(out, false));
-    // Set-up requests of the converter are not part of this build.
-    EXPECT_EQ(4097, line.readConverterConfig(&line, nullptr, nullptr));
 }
 
 TEST(TypedLines, SerialLinePollsTheSlaveOnAPty) {
