@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """Modbus slave for the line tests.
 
-Serves station 1 with holding and input registers 0..99, register i holding
+Serves station 1 (another with "--station N") with holding and input
+registers 0..99, register i holding
 0x1000 + i, except registers 10 and 11, which hold 16712 and 0 (the float
 12.5).
 
@@ -20,6 +21,10 @@ store growing to hold them, and "--bits FIRST=B,B,..." puts 0 or 1 into the
 coils and discrete inputs from FIRST on, in a store of 100 bits or as many
 as the values need; both may be repeated. Reads outside a store answer
 exception 2.
+
+With "--one-bank" the holding and input registers are one store, as a
+controller whose written registers (function 16) read back through function
+4. FIRST may be decimal or 0x hex.
 
 Mode "good" (the default) runs pymodbus. Every other mode is a small slave
 of our own over the same frames that misbehaves on purpose:
@@ -91,9 +96,9 @@ def parse_setting(text, limit):
     """FIRST=V,V,... as (first, [values]); values within 0..limit."""
     first, _, values = text.partition("=")
     numbers = [int(v, 0) for v in values.split(",") if v.strip()]
-    if int(first) < 0 or any(n < 0 or n > limit for n in numbers):
+    if int(first, 0) < 0 or any(n < 0 or n > limit for n in numbers):
         raise ValueError("value out of range in " + text)
-    return int(first), numbers
+    return int(first, 0), numbers
 
 
 def apply_settings(store, settings):
@@ -108,14 +113,18 @@ def pymodbus_context():
     from pymodbus.datastore import (ModbusSequentialDataBlock,
                                     ModbusServerContext, ModbusSlaveContext)
     values = apply_settings(register_values(), REGISTER_SETTINGS)
-    blocks = dict(hr=ModbusSequentialDataBlock(0, values),
-                  ir=ModbusSequentialDataBlock(0, list(values)))
+    holding = ModbusSequentialDataBlock(0, values)
+    blocks = dict(hr=holding,
+                  ir=holding if ONE_BANK else ModbusSequentialDataBlock(0, list(values)))
     if BIT_SETTINGS:
         bits = apply_settings([0] * 100, BIT_SETTINGS)
         blocks.update(co=ModbusSequentialDataBlock(0, bits),
                       di=ModbusSequentialDataBlock(0, list(bits)))
     slave = ModbusSlaveContext(zero_mode=True, **blocks)
     return ModbusServerContext(slaves={STATION: slave}, single=False)
+
+
+ONE_BANK = False
 
 
 def framer_class(name, tcp_default):
@@ -370,7 +379,12 @@ def main():
     parser.add_argument("--mode", default="good")
     parser.add_argument("--registers", action="append", default=[])
     parser.add_argument("--bits", action="append", default=[])
+    parser.add_argument("--station", type=int, default=1)
+    parser.add_argument("--one-bank", action="store_true")
     args = parser.parse_args()
+    global STATION, ONE_BANK
+    STATION = args.station
+    ONE_BANK = args.one_bank
     REGISTER_SETTINGS.extend(parse_setting(t, 0xFFFF) for t in args.registers)
     BIT_SETTINGS.extend(parse_setting(t, 1) for t in args.bits)
     if args.mode == "good":
