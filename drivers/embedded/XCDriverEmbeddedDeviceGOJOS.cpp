@@ -362,17 +362,18 @@ int XCDriverEmbeddedDeviceGOJOS::start() {
     // ends here.
     if (!runState.compare_exchange_strong(expected, 1))
         return 1;
+    // The device part is ready before "_INCOM" polls it.
+    XCDriverEmbeddedDevice::start();
+    markChanged();
+    for (SFlowCfg& flow : flows)
+        flow.countdown = 10;
+    setSelectionFlagBits(2, 4, 5, 6, 3, -1);
     if (radioLine->getChildCount() > 0) {
         started |= radioLine->start();
         waitForLine(radioLine.get(), true);
     }
     started |= inLine->start();
     waitForLine(inLine.get(), true);
-    XCDriverEmbeddedDevice::start();
-    markChanged();
-    for (SFlowCfg& flow : flows)
-        flow.countdown = 10;
-    setSelectionFlagBits(2, 4, 5, 6, 3, -1);
     return started ? 1 : 0;
 }
 
@@ -554,6 +555,13 @@ int XCDriverEmbeddedDeviceGOJOS::writePendingValues(XCDriverConnection* line) {
             continue;
         double forced = 0.0;
         counter->getForcedDouble(forced);
+        if (!(forced >= 0.0 && forced <= 4294967295.0)) {
+            // No count the controller can hold: refused, not sent.
+            const XCWString name = getName();
+            logMessage(LogErr, L"Driver '%ls': counter C%d preset refused: out of range", name.data(), n);
+            counter->clearForcedValue();
+            continue;
+        }
         uint8_t data[4];
         gojosPutCounter(data, static_cast<uint32_t>(static_cast<int64_t>(forced)));
         if (!gojosWrite(line, 2 * (n - 1), 2, data, 1)) {

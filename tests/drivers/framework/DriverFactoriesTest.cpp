@@ -1,3 +1,4 @@
+#include "drivers/embedded/XCDriverEmbeddedDeviceGOJOS.h"
 #include "drivers/framework/CatalogueFixture.h"
 #include "drivers/framework/DriverFactories.h"
 #include "drivers/framework/XCDriver.h"
@@ -292,6 +293,8 @@ const struct {
      [](XCDriver* d) { return dynamic_cast<XCDriverConnectionTCPGEPED*>(d) != nullptr; }},
     {L"XCDriverConnectionModbusTCP",
      [](XCDriver* d) { return dynamic_cast<XCDriverConnectionModbusTCP*>(d) != nullptr; }},
+    {L"XCDriverEmbeddedDeviceGOJOS",
+     [](XCDriver* d) { return dynamic_cast<XCDriverEmbeddedDeviceGOJOS*>(d) != nullptr; }},
 };
 
 const std::function<bool(XCDriver*)>* builtClass(const wchar_t* modelClass) {
@@ -377,7 +380,7 @@ TEST_F(DriverFactories, FirstLevelTypesCreateTheirModelOrNothing) {
         EXPECT_EQ(row.modelClass != nullptr, has(log, "is not part of this build!")) << log;
     }
     EXPECT_EQ(114u, seen.size());
-    EXPECT_EQ(9, created);
+    EXPECT_EQ(11, created);
 }
 
 TEST_F(DriverFactories, NamesOutsideTheTablesAndTheFirstLevelCheck) {
