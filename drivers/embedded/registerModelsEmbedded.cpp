@@ -1,3 +1,10 @@
+#include "drivers/embedded/XCDriverEmbeddedDeviceDazox.h"
+#include "drivers/embedded/XCDriverEmbeddedDeviceFOGOR.h"
+#include "drivers/embedded/XCDriverEmbeddedDeviceGOJOS.h"
+#include "drivers/embedded/XCDriverEmbeddedDeviceGOJOSCPP.h"
+#include "drivers/embedded/XCDriverEmbeddedDeviceJubexMini.h"
+#include "drivers/embedded/XCDriverEmbeddedDeviceKAROL.h"
+#include "drivers/embedded/XCDriverEmbeddedDeviceKAROLV.h"
 #include "drivers/embedded/XCDriverVarsDeviceDISPLAYJUBEX.h"
 #include "drivers/embedded/XCDriverVarsDeviceDISPLAYJubexMini.h"
 #include "drivers/embedded/XCDriverVarsEmbeddedDeviceFOGOR.h"
@@ -22,7 +29,7 @@ void registerModelsEmbedded(ModelRegistry& registry) {
                      .channels({})
                      .listedInCatalogue()
                      .supported()
-                     .firstLevelDriver());
+                     .firstLevelDriver(nullptr, T::kNoVariant, &shellCreate<XCDriverEmbeddedDeviceDazox>));
     registry.add(DriverTypeRegistration("JUBEXMINIEMBEDDED", 22)
                      .catalogue(T::Embedded, T::Analog | T::Text | T::FirstLevel, 22)
                      .holds(T::JubexMiniHost)
@@ -31,7 +38,7 @@ void registerModelsEmbedded(ModelRegistry& registry) {
                      .stations(255, 1)
                      .listedInCatalogue()
                      .supported()
-                     .firstLevelDriver()
+                     .firstLevelDriver(nullptr, T::kNoVariant, &shellCreate<XCDriverEmbeddedDeviceJubexMini>)
                      .table(&makeEmptyDriverVars<XCDriverVarsEmbeddedDeviceJubexMini>));
     registry.add(DriverTypeRegistration("FOGOREMBEDDED", 96)
                      .catalogue(T::Embedded, T::Analog | T::Text | T::FirstLevel, 96)
@@ -39,7 +46,7 @@ void registerModelsEmbedded(ModelRegistry& registry) {
                      .stations(255, 1)
                      .listedInCatalogue()
                      .supported()
-                     .firstLevelDriver()
+                     .firstLevelDriver(nullptr, T::kNoVariant, &shellCreate<XCDriverEmbeddedDeviceFOGOR>)
                      .table(&makeEmptyDriverVars<XCDriverVarsEmbeddedDeviceFOGOR>));
     registry.add(DriverTypeRegistration("DISPLAYJUBEX", 123)
                      .catalogue(T::Electric, T::Text, 123)
@@ -64,7 +71,7 @@ void registerModelsEmbedded(ModelRegistry& registry) {
                      .stations(255, 1)
                      .listedInCatalogue()
                      .supported()
-                     .firstLevelDriver()
+                     .firstLevelDriver(nullptr, T::kNoVariant, &shellCreate<XCDriverEmbeddedDeviceGOJOSCPP>)
                      .table(&makeEmptyDriverVars<XCDriverVarsEmbeddedDeviceGOJOSCPP>));
     registry.add(DriverTypeRegistration("GOJOSEMBEDDED", 136)
                      .catalogue(T::Embedded, T::Analog | T::Text | T::FirstLevel, 136)
@@ -73,7 +80,8 @@ void registerModelsEmbedded(ModelRegistry& registry) {
                      .stations(255, 1)
                      .listedInCatalogue()
                      .supported()
-                     .firstLevelDriver(L"XCDriverEmbeddedDeviceGOJOS", 0)
+                     .firstLevelDriver(L"XCDriverEmbeddedDeviceGOJOS", 0,
+                                       &constructDriverVariant<XCDriverEmbeddedDeviceGOJOS>)
                      .table(&makeEmptyDriverVars<XCDriverVarsEmbeddedDeviceGOJOS>));
     registry.add(DriverTypeRegistration("GOJOSEMBEDDED_3G", 137)
                      .catalogue(T::Embedded, T::Analog | T::Text | T::FirstLevel, 136)
@@ -82,7 +90,8 @@ void registerModelsEmbedded(ModelRegistry& registry) {
                      .stations(255, 1)
                      .listedInCatalogue()
                      .supported()
-                     .firstLevelDriver(L"XCDriverEmbeddedDeviceGOJOS", 1)
+                     .firstLevelDriver(L"XCDriverEmbeddedDeviceGOJOS", 1,
+                                       &constructDriverVariant<XCDriverEmbeddedDeviceGOJOS>)
                      .table(&makeEmptyDriverVars<XCDriverVarsEmbeddedDeviceGOJOS>));
     registry.add(DriverTypeRegistration("GOJOSLINEEMBEDDED", 138)
                      .catalogue(T::Embedded, T::Analog | T::Text | T::FirstLevel, 138)
@@ -100,7 +109,7 @@ void registerModelsEmbedded(ModelRegistry& registry) {
                      .stations(255, 1)
                      .listedInCatalogue()
                      .supported()
-                     .firstLevelDriver()
+                     .firstLevelDriver(nullptr, T::kNoVariant, &shellCreate<XCDriverEmbeddedDeviceKAROL>)
                      .table(&makeEmptyDriverVars<XCDriverVarsEmbeddedDeviceKAROL>));
     registry.add(DriverTypeRegistration("KAROLVEMBEDDED", 200)
                      .catalogue(T::Embedded, T::Analog | T::Text | T::FirstLevel, 200)
@@ -110,6 +119,6 @@ void registerModelsEmbedded(ModelRegistry& registry) {
                      .stations(255, 1)
                      .listedInCatalogue()
                      .supported()
-                     .firstLevelDriver()
+                     .firstLevelDriver(nullptr, T::kNoVariant, &shellCreate<XCDriverEmbeddedDeviceKAROLV>)
                      .table(&makeEmptyDriverVars<XCDriverVarsEmbeddedDeviceKAROLV>));
 }

@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """Modbus slave for the line tests.
 
-Serves station 1 with holding and input registers 0..99, register i holding
+Serves station 1 (another with "--station N") with holding and input
+registers 0..99, register i holding
 0x1000 + i, except registers 10 and 11, which hold 16712 and 0 (the float
 12.5).
 
@@ -26,6 +27,10 @@ served. "--log FILE" appends one line per request to FILE as it is served:
 "--station N" serves station N as well (its own copy of the
 stores; may be repeated), and "--log-writes" prints every register write as
 "WRITE station first value,value,..." on standard output.
+
+With "--one-bank" the holding and input registers are one store, as a
+controller whose written registers (function 16) read back through function
+4. FIRST may be decimal or 0x hex.
 
 Mode "good" (the default) runs pymodbus. Every other mode is a small slave
 of our own over the same frames that misbehaves on purpose:
@@ -101,9 +106,9 @@ def parse_setting(text, limit):
     """FIRST=V,V,... as (first, [values]); values within 0..limit."""
     first, _, values = text.partition("=")
     numbers = [int(v, 0) for v in values.split(",") if v.strip()]
-    if int(first) < 0 or any(n < 0 or n > limit for n in numbers):
+    if int(first, 0) < 0 or any(n < 0 or n > limit for n in numbers):
         raise ValueError("value out of range in " + text)
-    return int(first), numbers
+    return int(first, 0), numbers
 
 
 def apply_settings(store, settings):
@@ -154,8 +159,9 @@ def station_context(station):
             super().setValues(address, values)
 
     values = apply_settings(register_values(), REGISTER_SETTINGS)
-    blocks = dict(hr=LoggedRegisters(0, values),
-                  ir=ModbusSequentialDataBlock(0, list(values)))
+    holding = LoggedRegisters(0, values)
+    blocks = dict(hr=holding,
+                  ir=holding if ONE_BANK[0] else ModbusSequentialDataBlock(0, list(values)))
     if BIT_SETTINGS:
         bits = apply_settings([0] * 100, BIT_SETTINGS)
         blocks.update(co=ModbusSequentialDataBlock(0, bits),
@@ -169,6 +175,9 @@ def pymodbus_context():
     for station in EXTRA_STATIONS:
         slaves[station] = station_context(station)
     return ModbusServerContext(slaves=slaves, single=False)
+
+
+ONE_BANK = [False]
 
 
 def framer_class(name, tcp_default):
@@ -427,12 +436,14 @@ def main():
     parser.add_argument("--log", default="")
     parser.add_argument("--station", action="append", type=int, default=[])
     parser.add_argument("--log-writes", action="store_true")
+    parser.add_argument("--one-bank", action="store_true")
     args = parser.parse_args()
     READ_FUNCTIONS.extend(int(f) for f in args.read_functions.split(",") if f.strip())
     if args.log:
         REQUEST_LOG.append(args.log)
     EXTRA_STATIONS.extend(args.station)
     LOG_WRITES[0] = args.log_writes
+    ONE_BANK[0] = args.one_bank
     REGISTER_SETTINGS.extend(parse_setting(t, 0xFFFF) for t in args.registers)
     BIT_SETTINGS.extend(parse_setting(t, 1) for t in args.bits)
     if args.mode == "good":

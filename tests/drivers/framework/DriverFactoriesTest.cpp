@@ -1,3 +1,4 @@
+#include "drivers/embedded/XCDriverEmbeddedDeviceGOJOS.h"
 #include "drivers/framework/CatalogueFixture.h"
 #include "drivers/framework/DriverFactories.h"
 #include "drivers/panel_analysers/XCDriverDeviceBABA.h"
@@ -303,6 +304,8 @@ const struct {
      [](XCDriver* d) { return dynamic_cast<XCDriverConnectionGSM*>(d) != nullptr; }},
     {L"XCDriverConnectionSimulator",
      [](XCDriver* d) { return dynamic_cast<XCDriverConnectionSimulator*>(d) != nullptr; }},
+    {L"XCDriverEmbeddedDeviceGOJOS",
+     [](XCDriver* d) { return dynamic_cast<XCDriverEmbeddedDeviceGOJOS*>(d) != nullptr; }},
 };
 
 const std::function<bool(XCDriver*)>* builtClass(const wchar_t* modelClass) {
@@ -398,7 +401,7 @@ TEST_F(DriverFactories, FirstLevelTypesCreateTheirModelOrNothing) {
         EXPECT_EQ(row.modelClass != nullptr, has(log, "is not part of this build!")) << log;
     }
     EXPECT_EQ(114u, seen.size());
-    EXPECT_EQ(11, created);
+    EXPECT_EQ(13, created);
 }
 
 TEST_F(DriverFactories, NamesOutsideTheTablesAndTheFirstLevelCheck) {

@@ -1,0 +1,10 @@
+#include "drivers/embedded/XCDriverEmbeddedDeviceKAROLV.h"
+#include "model/tables/XCDriverVars.h"
+
+XCDriverEmbeddedDeviceKAROLV::XCDriverEmbeddedDeviceKAROLV() : XCDriverEmbeddedDevice(new XCDriverVars()) {}
+
+XCDriverEmbeddedDeviceKAROLV::~XCDriverEmbeddedDeviceKAROLV() = default;
+
+XCDriver* XCDriverEmbeddedDeviceKAROLV::create() {
+    return nullptr;
+}
