@@ -118,9 +118,9 @@ TEST(DiscriminatorDefinition, NamesThatCouldWidenTheSearchFindNoDocument) {
     EXPECT_TRUE(d.load(folder, XCWString(L"Tariffs.xdct")));
     // The last five characters are cut whatever they are.
     EXPECT_TRUE(d.load(folder, XCWString(L"Tariffs12345")));
-    for (const wchar_t* name : {L"Tar*.xdct", L"Tar?ffs.xdct", L"[T]ariffs.xdct", L"../Site.Outside.xdct",
-                                L"a..b.xdct", L"x/Tariffs.xdct", L"Ta\\riffs.xdct", L".xdct", L"xdct",
-                                L"Missing.xdct"}) {
+    for (const wchar_t* name :
+         {L"Tar*.xdct", L"Tar?ffs.xdct", L"[T]ariffs.xdct", L"../Site.Outside.xdct", L"a..b.xdct",
+          L"x/Tariffs.xdct", L"Ta\\riffs.xdct", L".xdct", L"xdct", L"Missing.xdct"}) {
         EXPECT_FALSE(d.load(folder, XCWString(name))) << std::wstring(name);
         EXPECT_FALSE(d.isLoaded());
         EXPECT_TRUE(d.dayTypes.empty());
@@ -135,8 +135,9 @@ TEST(DiscriminatorDefinition, TimesOfDayAreHoursColonMinutesUpTo2400) {
     const struct {
         const wchar_t* text;
         int minutes;
-    } cases[] = {{L"00:00", 0}, {L"08:30", 510}, {L"24:00", 1440}, {L"24:01", -1}, {L"8:30", -1},
-                 {L"08:60", -1}, {L"0830", -1},  {L"ab:cd", -1},   {L"", -1}};
+    } cases[] = {{L"00:00", 0},  {L"08:30", 510}, {L"24:00", 1440}, {L"24:01", -1}, {L"8:30", -1},
+                 {L"08:60", -1}, {L"0830", -1},   {L"ab:cd", -1},   {L"", -1}};
     for (const auto& c : cases)
-        EXPECT_EQ(c.minutes, DiscriminatorDefinition::parseTimeOfDay(XCWString(c.text))) << std::wstring(c.text);
+        EXPECT_EQ(c.minutes, DiscriminatorDefinition::parseTimeOfDay(XCWString(c.text)))
+            << std::wstring(c.text);
 }
