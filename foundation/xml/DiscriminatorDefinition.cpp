@@ -9,16 +9,16 @@
 
 namespace {
 
-const int kMinutesPerDay = 1440;
+const int kDiscriminatorDayMinutes = 1440;
 
-XCWString childTextOf(const XmlNode& node, const wchar_t* path, const wchar_t* defaultValue) {
+XCWString discriminatorChildText(const XmlNode& node, const wchar_t* path, const wchar_t* defaultValue) {
     XCWString out;
     node.getChildText(out, path, defaultValue);
     return out;
 }
 
 // The direct child called exactly name; null when none.
-const XmlNode* directChild(const XmlNode& node, const wchar_t* name) {
+const XmlNode* discriminatorChild(const XmlNode& node, const wchar_t* name) {
     for (auto child = node.childrenBegin(); child != node.childrenEnd(); ++child)
         if ((*child)->getName().equals(name))
             return *child;
@@ -37,7 +37,7 @@ bool isSafeDiscriminatorName(const XCWString& name) {
     return true;
 }
 
-XCDateTime emptyInterval() {
+XCDateTime emptySlotInterval() {
     return XCDateTime(1999, 1, 1, 0, 0, 0, 0, 0);
 }
 
@@ -65,7 +65,7 @@ int DiscriminatorDefinition::parseTimeOfDay(const XCWString& text) {
     const int hours = (p[0] - L'0') * 10 + (p[1] - L'0');
     const int minutes = (p[3] - L'0') * 10 + (p[4] - L'0');
     const int total = hours * 60 + minutes;
-    return minutes < 60 && total <= kMinutesPerDay ? total : -1;
+    return minutes < 60 && total <= kDiscriminatorDayMinutes ? total : -1;
 }
 
 bool DiscriminatorDefinition::load(const XCWString& folder, const XCWString& reference) {
@@ -98,9 +98,9 @@ bool DiscriminatorDefinition::loadFile(const XCWString& path) {
 
 bool DiscriminatorDefinition::read(const XmlNode& root) {
     clear();
-    const XCWString typeText = childTextOf(root, L"type", L"SLOTS");
+    const XCWString typeText = discriminatorChildText(root, L"type", L"SLOTS");
     type = typeText.isEmpty() || typeText.equals(L"SLOTS") ? Slots : Conditions;
-    setZeroOutsideSlot = childTextOf(root, L"setZeroOutsideSlot", L"T").equals(L"T");
+    setZeroOutsideSlot = discriminatorChildText(root, L"setZeroOutsideSlot", L"T").equals(L"T");
     if (type == Slots)
         readSlots(root);
     else
@@ -110,28 +110,28 @@ bool DiscriminatorDefinition::read(const XmlNode& root) {
 }
 
 void DiscriminatorDefinition::readSlots(const XmlNode& root) {
-    if (const XmlNode* hours = directChild(root, L"hourTypes"))
+    if (const XmlNode* hours = discriminatorChild(root, L"hourTypes"))
         for (auto it = hours->childrenBegin(); it != hours->childrenEnd(); ++it) {
             if (!(*it)->getName().equals(L"hour"))
                 continue;
             DiscriminatorHourType hour;
-            hour.id = childTextOf(**it, L"id", L"");
-            hour.name = childTextOf(**it, L"name", L"");
-            hour.color = childTextOf(**it, L"color", L"");
+            hour.id = discriminatorChildText(**it, L"id", L"");
+            hour.name = discriminatorChildText(**it, L"name", L"");
+            hour.color = discriminatorChildText(**it, L"color", L"");
             hourTypes.push_back(hour);
         }
-    if (const XmlNode* days = directChild(root, L"dayTypes"))
+    if (const XmlNode* days = discriminatorChild(root, L"dayTypes"))
         for (auto it = days->childrenBegin(); it != days->childrenEnd(); ++it) {
             DiscriminatorDayType day;
-            day.name = childTextOf(**it, L"name", L"");
-            day.id = childTextOf(**it, L"id", L"");
-            day.color = childTextOf(**it, L"color", L"");
+            day.name = discriminatorChildText(**it, L"name", L"");
+            day.id = discriminatorChildText(**it, L"id", L"");
+            day.color = discriminatorChildText(**it, L"color", L"");
             if (day.name.isEmpty() || day.id.isEmpty())
                 continue;
             for (auto s = (*it)->childrenBegin(); s != (*it)->childrenEnd(); ++s) {
                 if (!(*s)->getName().equals(L"slot"))
                     continue;
-                const XCWString hourId = childTextOf(**s, L"id", L"");
+                const XCWString hourId = discriminatorChildText(**s, L"id", L"");
                 const DiscriminatorHourType* hour = nullptr;
                 for (const DiscriminatorHourType& h : hourTypes)
                     if (h.id == hourId) {
@@ -139,8 +139,8 @@ void DiscriminatorDefinition::readSlots(const XmlNode& root) {
                         break;
                     }
                 DiscriminatorSlot slot;
-                slot.from = parseTimeOfDay(childTextOf(**s, L"from", L""));
-                slot.to = parseTimeOfDay(childTextOf(**s, L"to", L""));
+                slot.from = parseTimeOfDay(discriminatorChildText(**s, L"from", L""));
+                slot.to = parseTimeOfDay(discriminatorChildText(**s, L"to", L""));
                 if (!hour || slot.from < 0 || slot.to < 0)
                     continue;
                 slot.hourType = hour->name;
@@ -148,13 +148,13 @@ void DiscriminatorDefinition::readSlots(const XmlNode& root) {
             }
             dayTypes.push_back(day);
         }
-    if (const XmlNode* calendar = directChild(root, L"calendar"))
+    if (const XmlNode* calendar = discriminatorChild(root, L"calendar"))
         readCalendar(*calendar);
 }
 
 void DiscriminatorDefinition::readCalendar(const XmlNode& calendar) {
     for (auto it = calendar.childrenBegin(); it != calendar.childrenEnd(); ++it) {
-        const XCWString yearText = childTextOf(**it, L"year", L"");
+        const XCWString yearText = discriminatorChildText(**it, L"year", L"");
         wchar_t* end = nullptr;
         const long year = yearText.isEmpty() ? 0 : std::wcstol(yearText.data(), &end, 10);
         if (yearText.isEmpty() || *end != L'\0' || year < 1999 || year > 2135)
@@ -164,14 +164,14 @@ void DiscriminatorDefinition::readCalendar(const XmlNode& calendar) {
         for (int m = 0; m < 12; ++m) {
             wchar_t monthName[16];
             std::swprintf(monthName, 16, L"month%d", m + 1);
-            const XmlNode* month = directChild(**it, monthName);
+            const XmlNode* month = discriminatorChild(**it, monthName);
             for (int d = 0; d < 31; ++d) {
                 entry.days[m][d] = -1;
                 if (!month)
                     continue;
                 wchar_t dayName[16];
                 std::swprintf(dayName, 16, L"day%d", d + 1);
-                const XmlNode* day = directChild(*month, dayName);
+                const XmlNode* day = discriminatorChild(*month, dayName);
                 if (!day)
                     continue;
                 const XCWString& id = day->getText();
@@ -187,16 +187,16 @@ void DiscriminatorDefinition::readCalendar(const XmlNode& calendar) {
 }
 
 void DiscriminatorDefinition::readConditions(const XmlNode& root) {
-    const XmlNode* list = directChild(root, L"conditions");
+    const XmlNode* list = discriminatorChild(root, L"conditions");
     if (!list)
         return;
     for (auto it = list->childrenBegin(); it != list->childrenEnd(); ++it) {
         if (!(*it)->getName().equals(L"condition"))
             continue;
         DiscriminatorCondition condition;
-        condition.id = childTextOf(**it, L"id", L"");
-        condition.name = childTextOf(**it, L"name", L"");
-        condition.expression = childTextOf(**it, L"exp", L"");
+        condition.id = discriminatorChildText(**it, L"id", L"");
+        condition.name = discriminatorChildText(**it, L"name", L"");
+        condition.expression = discriminatorChildText(**it, L"exp", L"");
         if (condition.id.isEmpty() || condition.name.isEmpty() || condition.expression.isEmpty())
             continue;
         conditions.push_back(condition);
@@ -215,8 +215,8 @@ int DiscriminatorDefinition::dayTypeIndexOn(const XCDateTime& local) const {
 
 bool DiscriminatorDefinition::matchSlot(const XCWString& qualifier, const XCDateTime& local,
                                         XCDateTime& intervalFrom, XCDateTime& intervalTo) const {
-    intervalFrom = emptyInterval();
-    intervalTo = emptyInterval();
+    intervalFrom = emptySlotInterval();
+    intervalTo = emptySlotInterval();
     const int index = dayTypeIndexOn(local);
     if (index < 0)
         return false;

@@ -69,7 +69,7 @@ bool writePeerStd(const std::string& path, const std::vector<PeerRow>& rows) {
            0;
 }
 
-XCDateTime utc(int mo, int d, int h, int mi) {
+XCDateTime discUtc(int mo, int d, int h, int mi) {
     return XCDateTime(2024, mo, d, h, mi, 0, 0, 0);
 }
 
@@ -108,7 +108,7 @@ protected:
             info.addVariable(XCWString(c));
         set.setInfo(info);
         EXPECT_EQ(static_cast<int>(columns.size()), set.info().variableCount());
-        set.setPeriod(utc(3, 4, 0, 0), utc(3, 9, 0, 0));
+        set.setPeriod(discUtc(3, 4, 0, 0), discUtc(3, 9, 0, 0));
         std::vector<std::map<std::string, double>> out(columns.size());
         LoggerDataRecordList& raw = set.rawRecords();
         for (auto row = raw.begin(); row != raw.end(); ++row)

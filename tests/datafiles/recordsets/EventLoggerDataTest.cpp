@@ -17,7 +17,7 @@
 
 namespace {
 
-XCGuid guidOf(uint32_t n) {
+XCGuid eventGuidOf(uint32_t n) {
     return XCGuid(n, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
 }
 
@@ -47,7 +47,7 @@ public:
         if (beforeRead)
             beforeRead();
         for (const FakeRecord& r : m_records)
-            records.addRecord(guidOf(m_id), guidOf(r.instance), r.date, r.kind, XCString(r.text),
+            records.addRecord(eventGuidOf(m_id), eventGuidOf(r.instance), r.date, r.kind, XCString(r.text),
                               r.acknowledgeable);
         return !fails;
     }
@@ -79,16 +79,16 @@ protected:
     std::shared_ptr<FakeDirectory> directory;
 };
 
-std::string rowText(const EventInstanceRecord& r) {
+std::string eventRowText(const EventInstanceRecord& r) {
     return std::to_string(r.instanceId.data1()) + " " + std::to_string(r.activationDate.getMinute()) + " " +
            r.annotation.data() + " dur " + std::to_string(r.durationSeconds) + " " + r.deaAnnotation.data() +
            " ack " + std::to_string(r.ackSeconds) + " " + r.ackAnnotation.data();
 }
 
-template <typename List> std::vector<std::string> rowsOf(const List& list) {
+template <typename List> std::vector<std::string> eventRowsOf(const List& list) {
     std::vector<std::string> out;
     for (const auto& row : list)
-        out.push_back(rowText(*row));
+        out.push_back(eventRowText(*row));
     return out;
 }
 
@@ -96,26 +96,26 @@ template <typename List> std::vector<std::string> rowsOf(const List& list) {
 
 TEST(EventLoggerDataRecordList, RecordsPairByInstanceInActivationOrder) {
     EventLoggerDataRecordList list(nullptr);
-    const XCGuid e = guidOf(1);
-    EXPECT_NE(nullptr, list.addRecord(e, guidOf(10), evAt(10, 5, 0), 1, XCString("a10"), 1));
-    EXPECT_NE(nullptr, list.addRecord(e, guidOf(11), evAt(10, 1, 0), 1, XCString("a11"), 1));
+    const XCGuid e = eventGuidOf(1);
+    EXPECT_NE(nullptr, list.addRecord(e, eventGuidOf(10), evAt(10, 5, 0), 1, XCString("a10"), 1));
+    EXPECT_NE(nullptr, list.addRecord(e, eventGuidOf(11), evAt(10, 1, 0), 1, XCString("a11"), 1));
     // Equal dates: the later-added row goes first.
-    EXPECT_NE(nullptr, list.addRecord(e, guidOf(12), evAt(10, 5, 0), 1, XCString("a12"), 1));
+    EXPECT_NE(nullptr, list.addRecord(e, eventGuidOf(12), evAt(10, 5, 0), 1, XCString("a12"), 1));
     // The same instance twice: two rows, the first one is completed.
-    EXPECT_NE(nullptr, list.addRecord(e, guidOf(13), evAt(10, 7, 0), 1, XCString("a13"), 1));
-    EXPECT_NE(nullptr, list.addRecord(e, guidOf(13), evAt(10, 8, 0), 1, XCString("b13"), 1));
+    EXPECT_NE(nullptr, list.addRecord(e, eventGuidOf(13), evAt(10, 7, 0), 1, XCString("a13"), 1));
+    EXPECT_NE(nullptr, list.addRecord(e, eventGuidOf(13), evAt(10, 8, 0), 1, XCString("b13"), 1));
     // 90.5 seconds count as 90.
-    EXPECT_NE(nullptr, list.addRecord(e, guidOf(10), evAt(10, 6, 30, 500), 2, XCString("d10"), 0));
-    EXPECT_NE(nullptr, list.addRecord(e, guidOf(10), evAt(10, 5, 45), 4, XCString("k10"), 0));
-    EXPECT_NE(nullptr, list.addRecord(e, guidOf(13), evAt(10, 9, 0), 2, XCString(""), 0));
+    EXPECT_NE(nullptr, list.addRecord(e, eventGuidOf(10), evAt(10, 6, 30, 500), 2, XCString("d10"), 0));
+    EXPECT_NE(nullptr, list.addRecord(e, eventGuidOf(10), evAt(10, 5, 45), 4, XCString("k10"), 0));
+    EXPECT_NE(nullptr, list.addRecord(e, eventGuidOf(13), evAt(10, 9, 0), 2, XCString(""), 0));
     // Completions of instances the set does not hold, and other kinds.
-    EXPECT_EQ(nullptr, list.addRecord(e, guidOf(99), evAt(10, 9, 0), 2, XCString(""), 0));
-    EXPECT_EQ(nullptr, list.addRecord(e, guidOf(99), evAt(10, 9, 0), 4, XCString(""), 0));
-    EXPECT_EQ(nullptr, list.addRecord(e, guidOf(11), evAt(10, 9, 0), 3, XCString(""), 0));
+    EXPECT_EQ(nullptr, list.addRecord(e, eventGuidOf(99), evAt(10, 9, 0), 2, XCString(""), 0));
+    EXPECT_EQ(nullptr, list.addRecord(e, eventGuidOf(99), evAt(10, 9, 0), 4, XCString(""), 0));
+    EXPECT_EQ(nullptr, list.addRecord(e, eventGuidOf(11), evAt(10, 9, 0), 3, XCString(""), 0));
     EXPECT_EQ((std::vector<std::string>{"11 1 a11 dur -1  ack -1 ", "12 5 a12 dur -1  ack -1 ",
                                         "10 5 a10 dur 90 d10 ack 45 k10", "13 7 a13 dur 120  ack -1 ",
                                         "13 8 b13 dur -1  ack -1 "}),
-              rowsOf(list));
+              eventRowsOf(list));
 }
 
 TEST_F(EventRecordSets, SetsLoadTheirEventsAndCountThemPerEvent) {
@@ -132,7 +132,7 @@ TEST_F(EventRecordSets, SetsLoadTheirEventsAndCountThemPerEvent) {
                                                                {20, evAt(10, 10, 5), 4, "", 0}});
     XCEventLoggerInfo info;
     for (uint32_t id : {1u, 3u, 2u, 1u})
-        info.addEvent(guidOf(id));
+        info.addEvent(eventGuidOf(id));
     EXPECT_EQ(3, info.eventCount());
     XCEventLoggerData set;
     EXPECT_TRUE(set.summary().empty());
@@ -172,8 +172,8 @@ TEST_F(EventRecordSets, AReloadWhileASetLoadsFreesNoEventItUses) {
     };
     {
         XCEventLoggerInfo info;
-        info.addEvent(guidOf(1));
-        info.addEvent(guidOf(2));
+        info.addEvent(eventGuidOf(1));
+        info.addEvent(eventGuidOf(2));
         XCEventLoggerData set;
         set.setInfo(info);
         EXPECT_TRUE(set.reload(evAt(0, 0, 0), evAt(23, 0, 0), false));
@@ -197,13 +197,14 @@ public:
         uint32_t instance = 100;
         for (const XCWString& reference : records.eventReferences(*this)) {
             seen.push_back(reference.data());
-            records.addRecord(reference, guidOf(instance), evAt(9, 0, 0), 1, XCString("on"), 1);
-            records.addRecord(reference, guidOf(instance), evAt(9, 1, 0), 2, XCString("off"), 1);
+            records.addRecord(reference, eventGuidOf(instance), evAt(9, 0, 0), 1, XCString("on"), 1);
+            records.addRecord(reference, eventGuidOf(instance), evAt(9, 1, 0), 2, XCString("off"), 1);
             ++instance;
         }
         // An activation without a valid date is not completed here.
-        records.addRecord(XCWString(L"x"), guidOf(7), XCDateTime(), 1, XCString(""), 1);
-        deactivatedUndated = records.addRecord(XCWString(L"x"), guidOf(7), evAt(9, 2, 0), 2, XCString(""), 1);
+        records.addRecord(XCWString(L"x"), eventGuidOf(7), XCDateTime(), 1, XCString(""), 1);
+        deactivatedUndated =
+            records.addRecord(XCWString(L"x"), eventGuidOf(7), evAt(9, 2, 0), 2, XCString(""), 1);
         return true;
     }
     int downloads = 0;

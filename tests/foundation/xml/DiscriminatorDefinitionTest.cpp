@@ -15,7 +15,7 @@ namespace {
 // Day type W (id 1) has Peak 08:00-14:00, an overlapping Flat 12:00-16:00
 // and Night 20:00-24:00; day type H (id 2) is all Flat. 2024-03-04 is W,
 // 2024-03-05 is H, 2024-03-06 names no day type, other days have none.
-const char kTariffs[] =
+const char kSlotTariffs[] =
     "<?xml version=\"1.0\" encoding=\"UTF-8\"?><tariffs><type>SLOTS</type>"
     "<hourTypes><hour><id>P</id><name>Peak</name><color>F00</color></hour>"
     "<hour><id>F</id><name>Flat</name></hour><hour><id>N</id><name>Night</name></hour></hourTypes>"
@@ -34,7 +34,7 @@ const char kTariffs[] =
     "<y><year>1998</year><month3><day4>1</day4></month3></y>"
     "</calendar></tariffs>";
 
-XCDateTime local(int y, int mo, int d, int h, int mi) {
+XCDateTime slotLocal(int y, int mo, int d, int h, int mi) {
     return XCDateTime(y, mo, d, h, mi, 0, 0, 0);
 }
 
@@ -42,7 +42,7 @@ XCDateTime local(int y, int mo, int d, int h, int mi) {
 
 TEST(DiscriminatorDefinition, SlotsFollowTheCalendarAndTheFirstMatchingSlot) {
     ScratchFolder dir;
-    dir.write("Site.Tariffs.xdct", kTariffs);
+    dir.write("Site.Tariffs.xdct", kSlotTariffs);
     DiscriminatorDefinition d;
     ASSERT_TRUE(d.load(xw(dir.path() + "/"), XCWString(L"Tariffs.xdct")));
     EXPECT_EQ(DiscriminatorDefinition::Slots, d.type);
@@ -60,23 +60,36 @@ TEST(DiscriminatorDefinition, SlotsFollowTheCalendarAndTheFirstMatchingSlot) {
         bool in;
         XCDateTime from, to; // the slot's interval; the empty one without slot
     } cases[] = {
-        {local(2024, 3, 4, 8, 0), L"Peak", true, local(2024, 3, 4, 8, 0), local(2024, 3, 4, 14, 0)},
-        {local(2024, 3, 4, 13, 59), L"Peak", true, local(2024, 3, 4, 8, 0), local(2024, 3, 4, 14, 0)},
+        {slotLocal(2024, 3, 4, 8, 0), L"Peak", true, slotLocal(2024, 3, 4, 8, 0),
+         slotLocal(2024, 3, 4, 14, 0)},
+        {slotLocal(2024, 3, 4, 13, 59), L"Peak", true, slotLocal(2024, 3, 4, 8, 0),
+         slotLocal(2024, 3, 4, 14, 0)},
         // The overlapping Flat slot loses to the first one.
-        {local(2024, 3, 4, 13, 0), L"Flat", false, local(2024, 3, 4, 8, 0), local(2024, 3, 4, 14, 0)},
-        {local(2024, 3, 4, 14, 0), L"Peak", false, local(2024, 3, 4, 12, 0), local(2024, 3, 4, 16, 0)},
-        {local(2024, 3, 4, 14, 0), L"Flat", true, local(2024, 3, 4, 12, 0), local(2024, 3, 4, 16, 0)},
+        {slotLocal(2024, 3, 4, 13, 0), L"Flat", false, slotLocal(2024, 3, 4, 8, 0),
+         slotLocal(2024, 3, 4, 14, 0)},
+        {slotLocal(2024, 3, 4, 14, 0), L"Peak", false, slotLocal(2024, 3, 4, 12, 0),
+         slotLocal(2024, 3, 4, 16, 0)},
+        {slotLocal(2024, 3, 4, 14, 0), L"Flat", true, slotLocal(2024, 3, 4, 12, 0),
+         slotLocal(2024, 3, 4, 16, 0)},
         // A slot to 24:00 reaches the next midnight.
-        {local(2024, 3, 4, 23, 59), L"Night", true, local(2024, 3, 4, 20, 0), local(2024, 3, 5, 0, 0)},
-        {local(2024, 3, 5, 0, 0), L"Night", false, local(2024, 3, 5, 0, 0), local(2024, 3, 6, 0, 0)},
-        {local(2024, 3, 5, 10, 0), L"Flat", true, local(2024, 3, 5, 0, 0), local(2024, 3, 6, 0, 0)},
+        {slotLocal(2024, 3, 4, 23, 59), L"Night", true, slotLocal(2024, 3, 4, 20, 0),
+         slotLocal(2024, 3, 5, 0, 0)},
+        {slotLocal(2024, 3, 5, 0, 0), L"Night", false, slotLocal(2024, 3, 5, 0, 0),
+         slotLocal(2024, 3, 6, 0, 0)},
+        {slotLocal(2024, 3, 5, 10, 0), L"Flat", true, slotLocal(2024, 3, 5, 0, 0),
+         slotLocal(2024, 3, 6, 0, 0)},
         // No slot, no day type, an unknown day type id, a year without calendar.
-        {local(2024, 3, 4, 7, 30), L"Flat", false, local(1999, 1, 1, 0, 0), local(1999, 1, 1, 0, 0)},
-        {local(2024, 3, 8, 10, 0), L"Peak", false, local(1999, 1, 1, 0, 0), local(1999, 1, 1, 0, 0)},
-        {local(2024, 3, 6, 10, 0), L"Peak", false, local(1999, 1, 1, 0, 0), local(1999, 1, 1, 0, 0)},
-        {local(2025, 3, 4, 10, 0), L"Peak", false, local(1999, 1, 1, 0, 0), local(1999, 1, 1, 0, 0)},
+        {slotLocal(2024, 3, 4, 7, 30), L"Flat", false, slotLocal(1999, 1, 1, 0, 0),
+         slotLocal(1999, 1, 1, 0, 0)},
+        {slotLocal(2024, 3, 8, 10, 0), L"Peak", false, slotLocal(1999, 1, 1, 0, 0),
+         slotLocal(1999, 1, 1, 0, 0)},
+        {slotLocal(2024, 3, 6, 10, 0), L"Peak", false, slotLocal(1999, 1, 1, 0, 0),
+         slotLocal(1999, 1, 1, 0, 0)},
+        {slotLocal(2025, 3, 4, 10, 0), L"Peak", false, slotLocal(1999, 1, 1, 0, 0),
+         slotLocal(1999, 1, 1, 0, 0)},
         // The first calendar of a year is the one read.
-        {local(2024, 3, 7, 10, 0), L"Peak", false, local(1999, 1, 1, 0, 0), local(1999, 1, 1, 0, 0)},
+        {slotLocal(2024, 3, 7, 10, 0), L"Peak", false, slotLocal(1999, 1, 1, 0, 0),
+         slotLocal(1999, 1, 1, 0, 0)},
     };
     for (const auto& c : cases) {
         XCDateTime from, to;
@@ -110,9 +123,9 @@ TEST(DiscriminatorDefinition, ConditionsNeedIdNameAndFormula) {
 TEST(DiscriminatorDefinition, NamesThatCouldWidenTheSearchFindNoDocument) {
     ScratchFolder dir;
     dir.makeDirs("cfg");
-    dir.write("cfg/Site.Tariffs.xdct", kTariffs);
-    dir.write("cfg/Site.a..b.xdct", kTariffs);
-    dir.write("Site.Outside.xdct", kTariffs);
+    dir.write("cfg/Site.Tariffs.xdct", kSlotTariffs);
+    dir.write("cfg/Site.a..b.xdct", kSlotTariffs);
+    dir.write("Site.Outside.xdct", kSlotTariffs);
     const XCWString folder = xw(dir.path() + "/cfg/");
     DiscriminatorDefinition d;
     EXPECT_TRUE(d.load(folder, XCWString(L"Tariffs.xdct")));
