@@ -39,6 +39,7 @@
 #include "foundation/time/XCTimeZone.h"
 #include "foundation/xml/XmlDocument.h"
 #include "foundation/xml/XmlNode.h"
+#include "formulas/LoggedRowCondition.h"
 #include "platform/XCClock.h"
 
 namespace {
@@ -130,6 +131,8 @@ XCEngineSupport::XCEngineSupport()
     // Every driver type of this build is registered now, in the main
     // thread, before any service looks a type up.
     modelRegistry();
+    // Condition columns of record sets are compiled by the formula layer.
+    installLoggedRowConditions();
 }
 
 XCEngineSupport::~XCEngineSupport() {

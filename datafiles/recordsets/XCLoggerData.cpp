@@ -6,6 +6,7 @@
 #include "datafiles/recordsets/LoggerDataRecordList.h"
 #include "datafiles/recordsets/PeriodAccumulator.h"
 #include "datafiles/recordsets/XCLoggerDataBack.h"
+#include "datafiles/recordsets/XCLoggerDataDiscriminator.h"
 #include "drivers/framework/XCDriver.h"
 #include "drivers/framework/XCDriverVariable.h"
 #include "foundation/text/VariableNames.h"
@@ -107,11 +108,18 @@ bool XCLoggerData::setPeriod(const XCDateTime& begin, const XCDateTime& end) {
 bool XCLoggerData::load(const XCDateTime& from, const XCDateTime& to) {
     XCLoggerDataBack back;
     back.setZeroWhenMissing(m_info.zeroWhenMissing());
+    XCLoggerDataDiscriminator discriminators;
+    discriminators.setZeroWhenMissing(m_info.zeroWhenMissing());
     std::vector<XCDriver*> drivers;
     for (auto it = m_info.variablesBegin(); it != m_info.variablesEnd(); ++it) {
         XCDriverVariable* v = dynamic_cast<XCDriverVariable*>(it->get());
-        if (!v || v->isRemoteReference())
-            continue; // scoped references are served by a discriminator loader
+        if (!v)
+            continue;
+        if (v->isRemoteReference()) {
+            // a scope names a discriminator of the configuration folder
+            discriminators.addVariable(v->getReference());
+            continue;
+        }
         if (hasGoBackPart(*v)) {
             back.addVariable(v->getReference());
             continue;
@@ -138,6 +146,8 @@ bool XCLoggerData::load(const XCDateTime& from, const XCDateTime& to) {
             m_requestedBegin = first;
         }
     }
+    if (discriminators.entryCount() > 0 && !discriminators.load(*this, from, to))
+        result = false;
     if (truncated())
         result = false;
     return result;

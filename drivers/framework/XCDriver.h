@@ -18,7 +18,9 @@
 class CSemaphore;
 class CSyncLock;
 class XCDriverConnection;
+class EventHistoryRecordSet;
 class HistoryRecordSet;
+class RemoteEventRecordSet;
 class XCHttpRequestHeader;
 class XCHttpResponse;
 class XCHttpTaskProgress;
@@ -383,6 +385,19 @@ public:
     // Reads one month's STD file for queryHistory; false here.
     virtual bool readHistoryFile(HistoryRecordSet& records, const XCDateTime& from, const XCDateTime& to,
                                  const wchar_t* path) {
+        return false;
+    }
+    // The driver's own event records (alarms, trips, log codes) of the
+    // record set's variables between the dates; false here.
+    virtual bool queryEventHistory(EventHistoryRecordSet& records, const XCDateTime& from,
+                                   const XCDateTime& to) {
+        return false;
+    }
+    // A remote-engine driver downloads from its server the records of the
+    // set's events that it serves (RemoteEventRecordSet::eventReferences)
+    // and adds them to the set; false here.
+    virtual bool downloadEvents(RemoteEventRecordSet& records, const XCDateTime& from, const XCDateTime& to,
+                                bool withAnnotations) {
         return false;
     }
     // Streams the raw records of "STD" or "EVQ" files between the dates: the

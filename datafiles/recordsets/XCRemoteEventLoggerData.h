@@ -1,0 +1,45 @@
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "datafiles/recordsets/RemoteEventLoggerDataRecordList.h"
+#include "datafiles/recordsets/XCRemoteEventLoggerInfo.h"
+#include "drivers/framework/RemoteEventRecordSet.h"
+
+// The instances of events of other servers over a period, read through the
+// remote-engine drivers: as XCEventLoggerData, with events named by
+// reference text, and one download per driver whatever the number of its
+// events in the set. The set holds a use of every driver from setInfo
+// until it is deleted.
+class XCRemoteEventLoggerData : public RemoteEventRecordSet {
+public:
+    XCRemoteEventLoggerData();
+    XCRemoteEventLoggerData(const XCRemoteEventLoggerData&) = delete;
+    XCRemoteEventLoggerData& operator=(const XCRemoteEventLoggerData&) = delete;
+    ~XCRemoteEventLoggerData() override;
+
+    // Copies the info and resolves its drivers; unknown ones are dropped.
+    virtual void setInfo(const XCRemoteEventLoggerInfo& info);
+    // Asks each driver once for the records of [from, to) of its events;
+    // false when one failed (the others still load).
+    virtual bool load(const XCDateTime& from, const XCDateTime& to, bool withAnnotations);
+    // Drops the rows and the totals, then loads.
+    bool reload(const XCDateTime& from, const XCDateTime& to, bool withAnnotations);
+
+    RemoteEventLoggerDataRecordList& records() { return *m_records; }
+    const XCRemoteEventLoggerInfo& info() const { return m_info; }
+    // The totals per reference in order of first appearance among the rows,
+    // built on first demand and kept until the next reload.
+    const std::vector<RemoteEventLoggerDataSummary>& summary();
+
+    // What a remote-engine driver fills.
+    std::vector<XCWString> eventReferences(const XCDriver& driver) const override;
+    bool addRecord(const XCWString& reference, const XCGuid& instance, const XCDateTime& date, int kind,
+                   const XCString& text, uint8_t acknowledgeable) override;
+
+private:
+    XCRemoteEventLoggerInfo m_info;
+    std::unique_ptr<RemoteEventLoggerDataRecordList> m_records;
+    std::unique_ptr<std::vector<RemoteEventLoggerDataSummary>> m_summary;
+};

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "foundation/text/XCStringT.h"
+
+class XCDateTime;
+class XCDriver;
+class XCGuid;
+
+// What a remote-engine driver fills when it downloads event records of
+// another server: the set of event instances that the event tables and
+// services build names the events by reference text, and the driver adds
+// one record per activation, deactivation and acknowledgement.
+class RemoteEventRecordSet {
+public:
+    // Kinds of a record: the instance state bits of the event engine.
+    static const int kActivation = 1;
+    static const int kDeactivation = 2;
+    static const int kAcknowledgement = 4;
+
+    virtual ~RemoteEventRecordSet() = default;
+    // The references of the set's events that the driver serves, in order.
+    virtual std::vector<XCWString> eventReferences(const XCDriver& driver) const = 0;
+    // One downloaded record; false when it was not taken (an unknown kind,
+    // or the completion of an instance the set does not hold).
+    virtual bool addRecord(const XCWString& reference, const XCGuid& instance, const XCDateTime& date,
+                           int kind, const XCString& text, uint8_t acknowledgeable) = 0;
+};
