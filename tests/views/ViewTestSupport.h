@@ -25,7 +25,8 @@ struct ViewBothForms {
     std::string text;
 };
 
-template <class DomWriter, class TextWriter> ViewBothForms viewBothForms(DomWriter domWriter, TextWriter textWriter) {
+template <class DomWriter, class TextWriter>
+ViewBothForms viewBothForms(DomWriter domWriter, TextWriter textWriter) {
     ViewBothForms out;
     XmlDocument document;
     XmlNode* root = document.createRoot(L"doc");
