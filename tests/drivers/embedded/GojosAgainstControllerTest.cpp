@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
 
@@ -13,6 +14,7 @@
 #include "foundation/sys/XCLogSystem.h"
 #include "model/variables/XCVSVariableFlow.h"
 #include "platform/XCHostPath.h"
+#include "support/RunProgram.h"
 #include "support/ScratchFolder.h"
 #include "support/WaitUntil.h"
 
@@ -221,6 +223,77 @@ TEST_F(GojosController, TheLinesStartAndStopWithinABoundedTime) {
     EXPECT_EQ(XCDriverConnection::STOPPED, line->getLineState());
     EXPECT_TRUE(box->isStopped());
     EXPECT_EQ(XCDriverConnection::STOPPED, box->getOutComLine()->getLineState());
+}
+
+// Values change on every poll cycle, yet the display file is rewritten at
+// most once per display interval; a change after the interval is written.
+TEST_F(GojosController, TheDisplayIsRewrittenAtMostOncePerInterval) {
+    const std::string application =
+        "<devices><device><id>B1</id><name>BOX</name><driver>GOJOSEMBEDDED</driver>"
+        "<displayVars><enableDateTime>F</enableDateTime><vars><var><num>1</num><name>BOX.C1</name>"
+        "<description>Count</description></var></vars></displayVars></device></devices>";
+    root.makeDirs("tmp");
+    box.reset();
+    settings.reset(new GojosSettings(application));
+    box = loadGojosBox(settings->document());
+    box->registerName();
+    line = box->getInComLine();
+    ASSERT_EQ(1, line->open());
+    const int intervalMs = 400;
+    XCDriverEmbeddedDeviceGOJOS::setDisplayIntervalMs(intervalMs);
+    struct RestoreInterval {
+        ~RestoreInterval() { XCDriverEmbeddedDeviceGOJOS::setDisplayIntervalMs(1000); }
+    } restore;
+
+    const std::string file = root.at("tmp/display.xml");
+    // Each rewrite renames a new file into place: a new inode.
+    auto inode = [&file]() -> ino_t {
+        struct stat st;
+        return ::lstat(file.c_str(), &st) == 0 ? st.st_ino : 0;
+    };
+    auto setCount = [this](uint32_t count) {
+        const uint8_t data[4] = {static_cast<uint8_t>(count >> 24), static_cast<uint8_t>(count >> 16),
+                                 static_cast<uint8_t>(count >> 8), static_cast<uint8_t>(count)};
+        XCModBusTransaction t;
+        return XCDriver::writeRegistersWithRetry(t, line, 255, 0, 2, data, 16, 3);
+    };
+    typedef std::chrono::steady_clock Clock;
+    auto sinceMs = [](Clock::time_point from) {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - from).count();
+    };
+
+    const Clock::time_point begin = Clock::now();
+    Clock::time_point lastRewrite = begin;
+    ino_t current = inode();
+    int rewrites = 0, cycles = 0;
+    // At least four intervals of cycles, each with a new count; bounded
+    // by a generous ceiling for a busy machine.
+    while ((sinceMs(begin) < 4 * intervalMs || rewrites < 2) && sinceMs(begin) < 60000) {
+        ASSERT_TRUE(setCount(100000 + static_cast<uint32_t>(cycles)));
+        ASSERT_EQ(2, pollCycle());
+        ++cycles;
+        const ino_t now = inode();
+        if (now != 0 && now != current) {
+            current = now;
+            lastRewrite = Clock::now();
+            ++rewrites;
+        }
+    }
+    const long long elapsed = sinceMs(begin);
+    EXPECT_GE(rewrites, 2);
+    EXPECT_LE(rewrites, elapsed / intervalMs + 1) << cycles << " cycles in " << elapsed << " ms";
+    EXPECT_TRUE(runProgram({"/usr/bin/xmllint", "--noout", file}).exitCode == 0);
+
+    // A new count after the last rewrite shows once the interval passed.
+    ASSERT_TRUE(setCount(777777));
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            EXPECT_EQ(2, pollCycle());
+            return inode() != current;
+        },
+        30000));
+    EXPECT_GE(sinceMs(lastRewrite), intervalMs / 2);
+    EXPECT_NE(std::string::npos, root.read("tmp/display.xml").find("777777")) << root.read("tmp/display.xml");
 }
 
 } // namespace
