@@ -17,9 +17,9 @@ namespace {
 // A socat pty pair: "dev/<port>" is the daemon's end, "dev/<port>-peer"
 // the slave's.
 std::unique_ptr<PeerProcess> startHostBoxPty(const DaemonFixture& d, const std::string& port) {
-    std::unique_ptr<PeerProcess> socat(new PeerProcess({"/usr/bin/socat",
-                                                        "pty,raw,echo=0,link=" + d.at("dev/" + port),
-                                                        "pty,raw,echo=0,link=" + d.at("dev/" + port + "-peer")}));
+    std::unique_ptr<PeerProcess> socat(
+        new PeerProcess({"/usr/bin/socat", "pty,raw,echo=0,link=" + d.at("dev/" + port),
+                         "pty,raw,echo=0,link=" + d.at("dev/" + port + "-peer")}));
     EXPECT_TRUE(waitForPath(d.at("dev/" + port), 30000) && waitForPath(d.at("dev/" + port + "-peer"), 30000))
         << socat->errorOutput();
     return socat;
@@ -70,11 +70,11 @@ TEST(DaemonHostBox, TheBoxPollsItsControllerAndItsDevicesAndStops) {
     std::unique_ptr<PeerProcess> controllerPty = startHostBoxPty(d, "ttyS2");
     std::unique_ptr<PeerProcess> fieldPty = startHostBoxPty(d, "ttyS1");
     std::unique_ptr<PeerProcess> controller, field;
-    ASSERT_TRUE(startHostBoxSlave(controller, {"--rtu", d.at("dev/ttyS2-peer"), "--station", "255",
-                                               "--one-bank", "--registers", "0x2000=0x81", "--log",
-                                               d.at("controller.log")}));
-    ASSERT_TRUE(startHostBoxSlave(field, {"--rtu", d.at("dev/ttyS1-peer"), "--registers",
-                                          "10=7,8", "--log", d.at("field.log")}));
+    ASSERT_TRUE(
+        startHostBoxSlave(controller, {"--rtu", d.at("dev/ttyS2-peer"), "--station", "255", "--one-bank",
+                                       "--registers", "0x2000=0x81", "--log", d.at("controller.log")}));
+    ASSERT_TRUE(startHostBoxSlave(
+        field, {"--rtu", d.at("dev/ttyS1-peer"), "--registers", "10=7,8", "--log", d.at("field.log")}));
     writeHostBoxApplication(d);
     const pid_t pid = d.startServing();
 
