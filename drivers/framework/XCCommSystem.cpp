@@ -515,6 +515,13 @@ void XCCommSystem::runTicks() {
     }
 }
 
+void XCCommSystem::stopFirstLevelDrivers() {
+    for (XCDriver* driver : m_firstLevelDrivers)
+        driver->stop();
+    for (XCDriver* driver : m_firstLevelDrivers)
+        waitStopped(driver);
+}
+
 void XCCommSystem::stop(bool stopLines) {
     CSyncLock lock(&m_startStopMutex);
     if (!lock.lock(kStartStopLockMs)) {
@@ -522,8 +529,16 @@ void XCCommSystem::stop(bool stopLines) {
         return;
     }
     int state = g_tickState.load();
-    if (state == TICK_STOPPED || !isStateKnown(state))
+    if (!isStateKnown(state))
         return;
+    if (state == TICK_STOPPED) {
+        // The tick and the virtual drivers stopped before, the lines kept
+        // running (a reload); a stop of the lines now still stops them, or
+        // their polling threads would outlive the drivers at shutdown.
+        if (stopLines || isParking())
+            stopFirstLevelDrivers();
+        return;
+    }
     if (state == TICK_RUNNING)
         g_tickState.compare_exchange_strong(state, TICK_STOP_REQUESTED);
     bool tickEnded = true;
@@ -542,14 +557,10 @@ void XCCommSystem::stop(bool stopLines) {
         driver->stop();
         stopping.push_back(driver);
     }
-    if (stopLines || isParking()) {
-        for (XCDriver* driver : m_firstLevelDrivers) {
-            driver->stop();
-            stopping.push_back(driver);
-        }
-    }
     for (XCDriver* driver : stopping)
         waitStopped(driver);
+    if (stopLines || isParking())
+        stopFirstLevelDrivers();
     postEvent(new SystemEventCommunicationStop());
     // A tick thread that is still inside a driver keeps the state at "stop
     // requested", so nothing is freed under it.

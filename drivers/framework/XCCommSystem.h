@@ -145,6 +145,8 @@ private:
     // Waits (bounded) until the driver reports started or stopped.
     static bool waitStarted(XCDriver* driver);
     static bool waitStopped(XCDriver* driver);
+    // Stops the lines and other first-level drivers and waits for each.
+    void stopFirstLevelDrivers();
     // Destroys the entry when its driver and every child's driver reports
     // stopped; otherwise logs and keeps it (leaked) so that no running
     // thread loses its driver.

@@ -58,7 +58,7 @@ TEST(DaemonGenericModbus, DeviceIsProbedAndPolledBlockByBlock) {
     const std::string expected = "fc 4 addr 10 count 2\nfc 3 addr 10 count 2\nfc 1 addr 3 count 1\n"
                                  "fc 3 addr 10 count 2\n";
     EXPECT_TRUE(waitUntil([&] { return d.root().read("requests.log").size() >= expected.size(); }, 30000));
-    EXPECT_EQ(0, d.stop(pid));
+    EXPECT_EQ(0, d.stop(pid)) << d.stderrText();
     EXPECT_EQ(expected, d.root().read("requests.log").substr(0, expected.size())) << d.stderrText();
 }
 
@@ -68,7 +68,7 @@ TEST(DaemonGenericModbus, DaemonServesWithoutTheDevice) {
     writeGenericModbusApplication(d, DaemonFixture::freePort());
     const pid_t pid = d.startServing();
     EXPECT_TRUE(d.waitForHttp(DaemonFixture::kStartMs));
-    EXPECT_EQ(0, d.stop(pid));
+    EXPECT_EQ(0, d.stop(pid)) << d.stderrText();
 }
 
 } // namespace

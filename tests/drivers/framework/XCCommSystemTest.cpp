@@ -270,15 +270,21 @@ TEST_F(CommSystem, StartsTicksOnceASecondAndStopsInOrder) {
     sleepMs(1300);
     EXPECT_EQ(ticks, a.ticks());
 
-    // A second stop does nothing.
-    m_comm->stop(true);
+    // A second stop without the lines does nothing; one with the lines
+    // stops the lines the first left running (at shutdown after a stop
+    // that kept them), and nothing else, posting nothing again.
+    m_comm->stop(false);
     EXPECT_EQ(0, a.stops.load());
+    m_comm->stop(true);
+    EXPECT_EQ(1, a.stops.load());
+    EXPECT_EQ(1, b.stops.load());
+    EXPECT_EQ(1, virtualDriver->stops.load());
     EXPECT_EQ(posts + 2, m_events->getPostCount());
 
     m_comm->start();
     m_comm->stop(true);
-    EXPECT_EQ(1, a.stops.load());
-    EXPECT_EQ(1, b.stops.load());
+    EXPECT_EQ(2, a.stops.load());
+    EXPECT_EQ(2, b.stops.load());
     EXPECT_EQ(2, virtualDriver->stops.load());
 
     m_comm->removeDriver(&a, true);
