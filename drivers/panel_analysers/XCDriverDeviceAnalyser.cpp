@@ -275,13 +275,15 @@ void XCDriverDeviceAnalyser::applyUnits(const XmlNode* units) {
         CSyncLock values(&driverMutex);
         if (!lockOrReport(values, L"variable"))
             return;
-        for (uint32_t code : entry.codes) {
+        for (uint32_t code : entry.familyCodes) {
             setUnitDisplayFormat(code, factor, decimals);
-            if (entry.family) {
-                setUnitDisplayFormat(code + blockSize(), factor, decimals);
-                setUnitDisplayFormat(code + 2 * blockSize(), factor, decimals);
-            }
+            setUnitDisplayFormat(code + blockSize(), factor, decimals);
+            setUnitDisplayFormat(code + 2 * blockSize(), factor, decimals);
         }
+        std::vector<uint32_t> plain = entry.plainCodes;
+        conditionalUnitCodes(entry, plain);
+        for (uint32_t code : plain)
+            setUnitDisplayFormat(code, factor, decimals);
     }
 }
 
@@ -418,4 +420,12 @@ void XCDriverDeviceAnalyser::takeSetupFields(const XmlNode* element, std::vector
             break;
         }
     }
+}
+
+double phaseApparentPower(const XCStdFile& file, int voltage, int current, int activePower) {
+    const double power = file.getRecordDouble(activePower);
+    if (!(power > 0.0))
+        return 0.0;
+    const double product = file.getRecordDouble(voltage) * 0.001 * file.getRecordDouble(current);
+    return product < power ? power : product;
 }

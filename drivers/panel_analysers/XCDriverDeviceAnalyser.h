@@ -7,6 +7,7 @@
 #include "drivers/framework/XCDriverDevice.h"
 
 class StdFileLayout;
+class XCStdFile;
 class XCModBusTransaction;
 
 // One read of an analyser's poll cycle.
@@ -54,13 +55,13 @@ struct AnalyserOutputCoil {
 };
 
 // A unit set-up entry ("unit?name=V?"): the variables whose display format
-// it sets. With `family`, each code also gives its maximum (+ block size)
-// and minimum (+ 2 x block size).
+// it sets. Each family code also gives its maximum (+ block size) and
+// minimum (+ 2 x block size); plain codes are set alone.
 struct AnalyserUnitEntry {
     const wchar_t* name;
     bool decimalsOnly;
-    bool family;
-    std::vector<uint32_t> codes;
+    std::vector<uint32_t> familyCodes;
+    std::vector<uint32_t> plainCodes;
 };
 
 // The frame every panel analyser shares, driven by the model's tables: a
@@ -160,6 +161,10 @@ protected:
         count = 0;
         return nullptr;
     }
+    // Plain codes an entry reaches only in the device's present state (the
+    // maximum-demand variables under the unit of the quantity the demand
+    // is measured on); called under driverMutex when the entry is applied.
+    virtual void conditionalUnitCodes(const AnalyserUnitEntry& entry, std::vector<uint32_t>& codes) const {}
     // The size of a measurement block (maxima at + size, minima at + 2 x).
     virtual uint32_t blockSize() const { return 0; }
     // Display format of one code of a unit entry.
@@ -179,3 +184,11 @@ protected:
 // Value of a 32-bit register pair of an answer (high word first).
 uint32_t analyserU32(const XCModBusTransaction& answer, int reg);
 int32_t analyserS32(const XCModBusTransaction& answer, int reg);
+
+// The apparent power of one phase in the file's current record, from the
+// record variables of its voltage, current and active power (indexes; a
+// missing one reads as the file reads it): 0 when the active power is not
+// above 0, otherwise V x 0.001 x I, or the active power when that is larger
+// (the stored values are rounded separately, so their product can fall
+// below the power they belong to).
+double phaseApparentPower(const XCStdFile& file, int voltage, int current, int activePower);

@@ -104,19 +104,24 @@ void babaFirmware(const XCModBusTransaction& t, int& version, bool& fSeries, XCW
 }
 
 std::vector<AnalyserUnitEntry> babaUnitTable() {
+    // The orders 2 to 15 of the current harmonics are read unscaled: their
+    // entry gives decimals only.
+    std::vector<uint32_t> harmonics;
+    for (uint32_t code = 146; code <= 187; ++code)
+        harmonics.push_back(code);
     return {
-        {L"V", false, true, {0, 1, 2, 3, 4, 5}},
-        {L"A", false, true, {6, 7, 8, 36, 37}},
-        {L"A", false, false, {143, 144, 145}},
-        {L"D", true, true, {29, 30, 31, 32, 33, 34}},
-        {L"HZ", true, true, {35}},
-        {L"AP-VA", false, true, {9, 10, 11, 12, 13, 14, 15, 16}},
-        {L"CP-IP", false, true, {17, 18, 19, 20, 21, 22, 23, 24}},
-        {L"AE", false, false, {126}},
-        {L"CE-IE", false, false, {127, 128}},
-        {L"AI1", true, true, {39}},
-        {L"AI2", true, true, {40}},
-        {L"AI3", true, true, {41}},
+        {L"V", false, {0, 1, 2, 3, 4, 5}, {}},
+        {L"A", false, {6, 7, 8, 36, 37}, {143, 144, 145}},
+        {L"D", true, {29, 30, 31, 32, 33, 34}, {}},
+        {L"HZ", true, {35}, {}},
+        {L"AP-VA", false, {9, 10, 11, 12, 13, 14, 15, 16}, {}},
+        {L"CP-IP", false, {17, 18, 19, 20, 21, 22, 23, 24}, {}},
+        {L"AE", false, {}, {126}},
+        {L"CE-IE", false, {}, {127, 128}},
+        {L"AI1", true, {39}, {}},
+        {L"AI2", true, {40}, {}},
+        {L"AI3", true, {41}, {}},
+        {L"ARM", true, {}, harmonics},
     };
 }
 
@@ -230,6 +235,27 @@ const AnalyserUnitEntry* XCDriverDeviceBABA::unitEntries(size_t& count) const {
     static const std::vector<AnalyserUnitEntry> table = babaUnitTable();
     count = table.size();
     return table.data();
+}
+
+void XCDriverDeviceBABA::conditionalUnitCodes(const AnalyserUnitEntry& entry,
+                                              std::vector<uint32_t>& codes) const {
+    if (!hasMaxDemand)
+        return;
+    // Demand on current (11) takes the current unit; on apparent (45) or
+    // active (12) power the power unit.
+    const bool current = std::wcscmp(entry.name, L"A") == 0;
+    const bool power = std::wcscmp(entry.name, L"AP-VA") == 0;
+    if (!(current && mdQuantityCode == 11) && !(power && (mdQuantityCode == 45 || mdQuantityCode == 12)))
+        return;
+    if (maxDemandByPhase) {
+        for (uint32_t phase = 0; phase < 3; ++phase) {
+            codes.push_back(BabaVars::kCodeMDI1 + phase);
+            codes.push_back(BabaVars::kCodeMDMX1 + phase);
+        }
+    } else {
+        codes.push_back(BabaVars::kCodeMDI);
+        codes.push_back(BabaVars::kCodeMDMX);
+    }
 }
 
 void XCDriverDeviceBABA::setAnalogInputName(int n, const wchar_t* text) {

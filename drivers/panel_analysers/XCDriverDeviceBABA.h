@@ -88,6 +88,7 @@ protected:
     void beforeStoreTime() override;
     void afterStoredPeriod() override;
     const AnalyserUnitEntry* unitEntries(size_t& count) const override;
+    void conditionalUnitCodes(const AnalyserUnitEntry& entry, std::vector<uint32_t>& codes) const override;
     uint32_t blockSize() const override { return 42; }
 
 private:
