@@ -104,11 +104,11 @@ TEST(DaemonBaba, IdentifiesPollsItsStepsAndStoresScaledRecords) {
     // then the steps this device's capabilities visit, cycle after cycle.
     const std::vector<std::string> identification = {"fc 4 addr 10000 count 2", "fc 4 addr 1400 count 3",
                                                      "fc 1 addr 10000 count 96", "fc 4 addr 1250 count 2"};
-    const std::vector<std::string> steps = {
-        "fc 4 addr 0 count 40",   "fc 4 addr 40 count 34",  "fc 4 addr 96 count 40",
-        "fc 4 addr 136 count 34", "fc 4 addr 192 count 40", "fc 4 addr 232 count 34",
-        "fc 4 addr 500 count 30", "fc 4 addr 530 count 30", "fc 4 addr 560 count 30",
-        "fc 1 addr 0 count 8"};
+    const std::vector<std::string> steps = {"fc 4 addr 0 count 40",   "fc 4 addr 40 count 34",
+                                            "fc 4 addr 96 count 40",  "fc 4 addr 136 count 34",
+                                            "fc 4 addr 192 count 40", "fc 4 addr 232 count 34",
+                                            "fc 4 addr 500 count 30", "fc 4 addr 530 count 30",
+                                            "fc 4 addr 560 count 30", "fc 1 addr 0 count 8"};
     std::vector<std::string> requests;
     for (const std::string& l : babaDaemonLines(d.root().read("requests.log")))
         if (l.compare(0, 3, "fc ") == 0)
@@ -116,8 +116,9 @@ TEST(DaemonBaba, IdentifiesPollsItsStepsAndStoresScaledRecords) {
     ASSERT_GE(requests.size(), identification.size() + 2 * steps.size()) << d.root().read("requests.log");
     EXPECT_TRUE(std::equal(identification.begin(), identification.end(), requests.begin()));
     for (size_t cycle = 0; cycle < 2; ++cycle)
-        EXPECT_TRUE(std::equal(steps.begin(), steps.end(),
-                               requests.begin() + static_cast<long>(identification.size() + cycle * steps.size())))
+        EXPECT_TRUE(
+            std::equal(steps.begin(), steps.end(),
+                       requests.begin() + static_cast<long>(identification.size() + cycle * steps.size())))
             << "cycle " << cycle << "\n"
             << d.root().read("requests.log");
 

@@ -303,4 +303,54 @@ TEST_F(BabaAgainstSlave, UnitSetUpFollowsTheDemandQuantityAndReachesTheHarmonics
     }
 }
 
+// With the analog card, the inputs and the output of the document come from
+// their register blocks and go back to the same registers unchanged.
+TEST_F(BabaAgainstSlave, SetupDocumentWithTheAnalogCardRoundTrips) {
+    BabaFixture fixture;
+    fixture.analogCard = true;
+    fixture.firmware = "620"; // inputs scaled by the device: in the document
+    startSlave(fixture);
+    auto d = makeDriver();
+    XmlDocument doc;
+    ASSERT_EQ(0, d->deviceRequest(&line, 1, nullptr, &doc));
+    XCString text;
+    doc.toString(text, true);
+    const std::string xml = text.data();
+    for (const char* part : {"<cardType>RS_C2_ANALOG</cardType>", "<hasAnalogInput>7</hasAnalogInput>",
+                             "<hasAnalogOutput>1</hasAnalogOutput>",
+                             "<analogInput><num>0</num><zero>0</zero><fullScale>4095</fullScale>"
+                             "<decimalPoint>2</decimalPoint><type>4-20mA</type></analogInput>",
+                             "<analogInput><num>2</num><zero>10</zero><fullScale>20</fullScale>"
+                             "<decimalPoint>0</decimalPoint><type>0-20mA</type></analogInput>",
+                             "<analogOutput><num>0</num><varCode>12</varCode><zero>1000</zero>"
+                             "<fullScale>2000</fullScale><type>4-20mA</type></analogOutput>"})
+        EXPECT_NE(std::string::npos, xml.find(part)) << part << "\n" << xml;
+
+    const std::vector<int> registers = {1160, 1161, 1162, 1163, 1164, 2000, 2001,
+                                        2002, 2050, 2051, 2052, 2100, 2101, 2102};
+    std::vector<int> before, after;
+    for (int r : registers)
+        before.push_back(readRegister(r));
+    std::remove(log.c_str());
+    ASSERT_EQ(0, d->deviceRequest(&line, 2, nullptr, &doc));
+    for (int r : registers)
+        after.push_back(readRegister(r));
+    EXPECT_EQ(before, after);
+    std::string written;
+    for (const std::string& l : writtenLines())
+        written += l + "\n";
+    for (const char* block : {"set 16 addr 1160 values 3073,0,1000,0,2000\n",
+                              "set 16 addr 2000 values 0,4095,513\n", "set 16 addr 2100 values 10,20,0\n"})
+        EXPECT_NE(std::string::npos, written.find(block)) << block << "\n" << written;
+
+    // A signal type the device does not know is refused before writing.
+    doc.getRoot()
+        ->findNode(L"analogOutputs")
+        ->findNodeFormat(L"analogOutput?num=%d?", 0)
+        ->setChildText(L"type", L"0-5V");
+    std::remove(log.c_str());
+    EXPECT_EQ(4608, d->deviceRequest(&line, 2, nullptr, &doc));
+    EXPECT_TRUE(writtenLines().empty());
+}
+
 } // namespace

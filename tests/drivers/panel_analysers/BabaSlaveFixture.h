@@ -18,6 +18,11 @@ struct BabaFixture {
     // Maximum-demand variable code (register 1250): 16 active power, 2
     // current by phase, 0 none.
     unsigned mdVarCode = 16;
+    // Firmware number as its three digits (registers 1400-1402).
+    std::string firmware = "520";
+    // The analog expansion card (card type 1, ready): three inputs and one
+    // output with their set-up registers.
+    bool analogCard = false;
     std::vector<std::string> args(const std::string& log) const {
         std::vector<std::string> a = {"--log", log};
         auto regs = [&a](int first, std::vector<unsigned> values) {
@@ -44,11 +49,21 @@ struct BabaFixture {
         regs(1100, {0, 400, 110, 100, 7, 0});
         regs(1150, {0, 500, 0, 100, 30, 0x0C00, 0, 600, 0, 50, 40, 0x0D00});
         regs(1250, {mdVarCode, 15});
-        regs(1400, {'5', '2', '0' << 8});
+        regs(1400, {static_cast<unsigned>(firmware[0]), static_cast<unsigned>(firmware[1]),
+                    static_cast<unsigned>(firmware[2]) << 8});
+        if (analogCard) {
+            regs(1160, {0x0C01, 0, 1000, 0, 2000}); // output 0: varCode 12, 4-20mA
+            regs(2000, {0, 4095, 0x0201});          // inputs: zero, full scale, point | type
+            regs(2050, {5, 1000, 0x0100});
+            regs(2100, {10, 20, 0x0000});
+        }
         regs(10000, {serial >> 16, serial & 0xFFFF});
         std::string bits = "10000=";
         std::vector<int> set(96, 0);
-        for (int capability : {10002, 10003, 10006, 10091}) {
+        std::vector<int> capabilities = {10002, 10003, 10006, 10091};
+        if (analogCard)
+            capabilities.insert(capabilities.end(), {10031, 10036}); // card type 00001
+        for (int capability : capabilities) {
             const int k = capability - 10000;
             set[(k / 8) * 8 + 7 - k % 8] = 1;
         }
@@ -59,4 +74,3 @@ struct BabaFixture {
         return a;
     }
 };
-
