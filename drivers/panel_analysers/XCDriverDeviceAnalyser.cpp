@@ -257,6 +257,12 @@ void XCDriverDeviceAnalyser::setUnitDisplayFormat(uint32_t code, int factor, int
         v->setDisplayFormat(factor, decimals);
 }
 
+void XCDriverDeviceAnalyser::setBlockDisplayFormat(uint32_t code, int unitsFactor, int decimals) {
+    setUnitDisplayFormat(code, unitsFactor, decimals);
+    setUnitDisplayFormat(code + blockSize(), unitsFactor, decimals);
+    setUnitDisplayFormat(code + 2 * blockSize(), unitsFactor, decimals);
+}
+
 void XCDriverDeviceAnalyser::applyUnits(const XmlNode* units) {
     if (!units)
         return;
@@ -275,11 +281,8 @@ void XCDriverDeviceAnalyser::applyUnits(const XmlNode* units) {
         CSyncLock values(&driverMutex);
         if (!lockOrReport(values, L"variable"))
             return;
-        for (uint32_t code : entry.familyCodes) {
-            setUnitDisplayFormat(code, factor, decimals);
-            setUnitDisplayFormat(code + blockSize(), factor, decimals);
-            setUnitDisplayFormat(code + 2 * blockSize(), factor, decimals);
-        }
+        for (uint32_t code : entry.familyCodes)
+            setBlockDisplayFormat(code, factor, decimals);
         std::vector<uint32_t> plain = entry.plainCodes;
         conditionalUnitCodes(entry, plain);
         for (uint32_t code : plain)

@@ -166,6 +166,10 @@ public:
     void findCapabilities(const XCModBusTransaction* bits, int version, bool fSeries,
                           AnalyserCapabilities& out) const;
 
+    // The display format of a code, its maximum (+ block size) and its
+    // minimum (+ 2 x block size).
+    void setBlockDisplayFormat(uint32_t code, int unitsFactor, int decimals);
+
     // The STD layout this driver writes now: name, version "Alpha", the
     // record date, the model's header items and every enabled variable with
     // store information and a record code of 0 or more, in code order.

@@ -85,16 +85,19 @@ TEST(DaemonBaba, IdentifiesPollsItsStepsAndStoresScaledRecords) {
     writeBabaApplication(d);
     const pid_t pid = d.startServing();
 
-    // A record, and the device's maxima and minima reset after it.
+    // The device's maxima and minima reset that follows a stored period,
+    // then the record of that period (the reader runs only once the cheap
+    // check passed).
     std::string dump;
     const bool stored = waitUntil(
         [&] {
+            if (d.root().read("requests.log").find("set 5 addr 2102 values 1") == std::string::npos)
+                return false;
             const std::vector<std::string> files = babaDaemonStdFiles(d.at("mnt/f1/Data"));
             if (files.size() != 1)
                 return false;
             dump = babaDaemonDump(files[0]);
-            return dump.find("record ") != std::string::npos &&
-                   d.root().read("requests.log").find("set 5 addr 2102 values 1") != std::string::npos;
+            return dump.find("record ") != std::string::npos;
         },
         120000);
     EXPECT_EQ(0, d.stop(pid));
