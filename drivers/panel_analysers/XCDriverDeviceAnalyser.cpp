@@ -257,6 +257,12 @@ void XCDriverDeviceAnalyser::setUnitDisplayFormat(uint32_t code, int factor, int
         v->setDisplayFormat(factor, decimals);
 }
 
+void XCDriverDeviceAnalyser::setBlockDisplayFormat(uint32_t code, int unitsFactor, int decimals) {
+    setUnitDisplayFormat(code, unitsFactor, decimals);
+    setUnitDisplayFormat(code + blockSize(), unitsFactor, decimals);
+    setUnitDisplayFormat(code + 2 * blockSize(), unitsFactor, decimals);
+}
+
 void XCDriverDeviceAnalyser::applyUnits(const XmlNode* units) {
     if (!units)
         return;
@@ -275,13 +281,12 @@ void XCDriverDeviceAnalyser::applyUnits(const XmlNode* units) {
         CSyncLock values(&driverMutex);
         if (!lockOrReport(values, L"variable"))
             return;
-        for (uint32_t code : entry.codes) {
+        for (uint32_t code : entry.familyCodes)
+            setBlockDisplayFormat(code, factor, decimals);
+        std::vector<uint32_t> plain = entry.plainCodes;
+        conditionalUnitCodes(entry, plain);
+        for (uint32_t code : plain)
             setUnitDisplayFormat(code, factor, decimals);
-            if (entry.family) {
-                setUnitDisplayFormat(code + blockSize(), factor, decimals);
-                setUnitDisplayFormat(code + 2 * blockSize(), factor, decimals);
-            }
-        }
     }
 }
 
@@ -294,6 +299,35 @@ bool XCDriverDeviceAnalyser::readSerialNumber(XCDriverConnection* line, int addr
         return false;
     serial = analyserU32(t, address);
     return true;
+}
+
+bool XCDriverDeviceAnalyser::isModelSerial(uint32_t serial) const {
+    const AnalyserIdentity& id = identity();
+    return serial >= id.firstSerial && serial <= id.lastSerial;
+}
+
+int XCDriverDeviceAnalyser::verifyIdentity(XCDriverConnection* line) {
+    if (!line || !line->isOpen())
+        return REQUEST_LINE_UNUSABLE;
+    uint32_t serial = 0;
+    if (!readSerialNumber(line, identity().serialAddress, serial, 3))
+        return REQUEST_NO_ANSWER;
+    return isModelSerial(serial) ? REQUEST_DONE : REQUEST_OTHER_DEVICE;
+}
+
+void XCDriverDeviceAnalyser::findCapabilities(const XCModBusTransaction* bits, int version, bool fSeries,
+                                              AnalyserCapabilities& out) const {
+    out = AnalyserCapabilities();
+    size_t count = 0;
+    const AnalyserCapabilityBit* bitRows = capabilityBits(count);
+    for (size_t i = 0; bits && i < count; ++i)
+        out.has[bitRows[i].capability] = bits->isBitSetMsbFirst(bitRows[i].bit);
+    const AnalyserVersionRule* rules = versionRules(count);
+    for (size_t i = 0; i < count; ++i) {
+        const AnalyserVersionRule& r = rules[i];
+        const bool recent = version >= r.fromVersion;
+        out.has[r.capability] = r.fSeriesOnly ? fSeries && recent : fSeries || recent;
+    }
 }
 
 void XCDriverDeviceAnalyser::enableCode(uint32_t code, bool enabled) {
@@ -395,6 +429,42 @@ bool XCDriverDeviceAnalyser::checkSetupFields(const XmlNode* element, const Anal
     return true;
 }
 
+bool XCDriverDeviceAnalyser::checkSetupGroups(const XmlNode* root, const AnalyserSetupGroup* groups,
+                                              size_t count, int (*typeCode)(const XCWString& text)) {
+    for (size_t g = 0; g < count; ++g) {
+        const AnalyserSetupGroup& group = groups[g];
+        XmlNode* list = const_cast<XmlNode*>(root)->findNode(group.list);
+        if (!list)
+            continue;
+        for (int n = 0; n < group.count; ++n) {
+            const XmlNode* entry = list->findNodeFormat(group.entry, n);
+            if (!entry)
+                continue;
+            if (!checkSetupFields(entry, group.fields, group.fieldCount))
+                return false;
+            XCWString type;
+            entry->getChildText(type, L"type", L"");
+            if (group.typeOffset >= 0 && (!typeCode || typeCode(type) < 0))
+                return false;
+        }
+    }
+    return true;
+}
+
+bool XCDriverDeviceAnalyser::writeSetupEntry(XCDriverConnection* line, const AnalyserSetupGroup& group, int n,
+                                             const XmlNode* entry, int typeCode) {
+    const int first = group.first + group.stride * n;
+    std::vector<uint16_t> block;
+    if (!readSetupRegisters(line, first, group.registers, block))
+        return false;
+    takeSetupFields(entry, block, group.fields, group.fieldCount);
+    if (group.typeOffset >= 0) {
+        uint16_t& word = block.at(static_cast<size_t>(group.typeOffset));
+        word = static_cast<uint16_t>((word & 0xFF00) | (static_cast<unsigned>(typeCode) & 0xFF));
+    }
+    return writeSetupRegisters(line, first, block);
+}
+
 void XCDriverDeviceAnalyser::takeSetupFields(const XmlNode* element, std::vector<uint16_t>& block,
                                              const AnalyserSetupField* fields, size_t count) {
     for (size_t i = 0; i < count; ++i) {
@@ -418,4 +488,12 @@ void XCDriverDeviceAnalyser::takeSetupFields(const XmlNode* element, std::vector
             break;
         }
     }
+}
+
+double phaseApparentPower(const XCStdFile& file, int voltage, int current, int activePower) {
+    const double power = file.getRecordDouble(activePower);
+    if (!(power > 0.0))
+        return 0.0;
+    const double product = file.getRecordDouble(voltage) * 0.001 * file.getRecordDouble(current);
+    return product < power ? power : product;
 }

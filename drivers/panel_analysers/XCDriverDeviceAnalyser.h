@@ -7,6 +7,7 @@
 #include "drivers/framework/XCDriverDevice.h"
 
 class StdFileLayout;
+class XCStdFile;
 class XCModBusTransaction;
 
 // One read of an analyser's poll cycle.
@@ -54,13 +55,77 @@ struct AnalyserOutputCoil {
 };
 
 // A unit set-up entry ("unit?name=V?"): the variables whose display format
-// it sets. With `family`, each code also gives its maximum (+ block size)
-// and minimum (+ 2 x block size).
+// it sets. Each family code also gives its maximum (+ block size) and
+// minimum (+ 2 x block size); plain codes are set alone.
 struct AnalyserUnitEntry {
     const wchar_t* name;
     bool decimalsOnly;
-    bool family;
-    std::vector<uint32_t> codes;
+    std::vector<uint32_t> familyCodes;
+    std::vector<uint32_t> plainCodes;
+};
+
+// What identification tells about an analyser, from its capability bits or
+// its firmware number.
+enum AnalyserCapability {
+    AnalyserReady,            // the device is configured and measuring
+    AnalyserRelay1,           // alarm relay 1 fitted
+    AnalyserRelay2,           // alarm relay 2 fitted
+    AnalyserMaxDemand,        // maximum-demand function
+    AnalyserSetupVoltage,     // the voltage ratio can be set up
+    AnalyserAlarmsL123,       // alarms with phase selection
+    AnalyserDemandByPhase,    // maximum demand per phase
+    AnalyserDemandCurrentIII, // maximum demand on the three-phase current
+    AnalyserSlicingWindow,    // slicing maximum-demand window
+    AnalyserInputVisualized,  // analog inputs scaled by the device (decimal point)
+    AnalyserNeutralCurrent,   // neutral current measured
+    AnalyserExtendedMeasures, // expansion card and current harmonics read
+    AnalyserCapabilityCount
+};
+
+// A capability the device reports in one of its capability bits.
+struct AnalyserCapabilityBit {
+    AnalyserCapability capability;
+    int bit; // its address in the block of capability bits
+};
+
+// A capability of the firmware: numbers from `fromVersion` on have it; with
+// `fSeriesOnly` only the F series from that number, otherwise the F series
+// whatever its number.
+struct AnalyserVersionRule {
+    AnalyserCapability capability;
+    int fromVersion;
+    bool fSeriesOnly;
+};
+
+// How a model is recognised: its serial number (two input registers, high
+// word first) in a range of its own, and the block of capability bits.
+struct AnalyserIdentity {
+    int serialAddress;
+    uint32_t firstSerial;
+    uint32_t lastSerial;
+    int capabilityAddress;
+    int capabilityCount;
+};
+
+// The capabilities found at one identification (or one set-up read).
+struct AnalyserCapabilities {
+    bool has[AnalyserCapabilityCount] = {};
+    bool operator[](AnalyserCapability c) const { return has[c]; }
+};
+
+// A repeated group of a set-up document ("alarms" with its "alarm"
+// entries): entry n lives in `registers` registers from first + stride x n;
+// its signal type, when it has one, in the low byte of register typeOffset.
+struct AnalyserSetupGroup {
+    const wchar_t* list;  // "alarms"
+    const wchar_t* entry; // "alarm?num=%d?"
+    int count;
+    int first;
+    int stride;
+    int registers;
+    const AnalyserSetupField* fields;
+    size_t fieldCount;
+    int typeOffset; // -1: no signal type
 };
 
 // The frame every panel analyser shares, driven by the model's tables: a
@@ -91,6 +156,20 @@ public:
     bool createStdFile(const XCWString& path) override;
     void applyUnits(const XmlNode* units) override;
 
+    // A verification of the device at the station: its serial number read
+    // (3 tries) and checked against the model's range.
+    int verifyIdentity(XCDriverConnection* line) override;
+    bool isModelSerial(uint32_t serial) const;
+    // The capabilities the model's bit and version tables give for the
+    // capability block (null: the version rules only), the firmware number
+    // and the F-series mark.
+    void findCapabilities(const XCModBusTransaction* bits, int version, bool fSeries,
+                          AnalyserCapabilities& out) const;
+
+    // The display format of a code, its maximum (+ block size) and its
+    // minimum (+ 2 x block size).
+    void setBlockDisplayFormat(uint32_t code, int unitsFactor, int decimals);
+
     // The STD layout this driver writes now: name, version "Alpha", the
     // record date, the model's header items and every enabled variable with
     // store information and a record code of 0 or more, in code order.
@@ -106,6 +185,15 @@ public:
     // The fields of a block read into the element.
     static void putSetupFields(XmlNode* element, const std::vector<uint16_t>& block,
                                const AnalyserSetupField* fields, size_t count);
+    // Whether every entry of the groups present under the root holds only
+    // numbers its registers can hold and, for a group with a signal type,
+    // a type that `typeCode` knows (0 or more).
+    static bool checkSetupGroups(const XmlNode* root, const AnalyserSetupGroup* groups, size_t count,
+                                 int (*typeCode)(const XCWString& text));
+    // Entry n of the group: its registers read, the entry's fields (and the
+    // signal type code, when the group has one) put in, written back.
+    bool writeSetupEntry(XCDriverConnection* line, const AnalyserSetupGroup& group, int n,
+                         const XmlNode* entry, int typeCode);
     // Whether every field present under the element is a decimal number its
     // width can hold.
     static bool checkSetupFields(const XmlNode* element, const AnalyserSetupField* fields, size_t count);
@@ -143,6 +231,16 @@ protected:
     // cycle's.
     int answeredStatus() const override { return lastCycleStatus.load(); }
 
+    virtual const AnalyserIdentity& identity() const = 0;
+    virtual const AnalyserCapabilityBit* capabilityBits(size_t& count) const {
+        count = 0;
+        return nullptr;
+    }
+    virtual const AnalyserVersionRule* versionRules(size_t& count) const {
+        count = 0;
+        return nullptr;
+    }
+
     virtual const AnalyserOutputCoil* outputCoils(size_t& count) const {
         count = 0;
         return nullptr;
@@ -160,6 +258,10 @@ protected:
         count = 0;
         return nullptr;
     }
+    // Plain codes an entry reaches only in the device's present state (the
+    // maximum-demand variables under the unit of the quantity the demand
+    // is measured on); called under driverMutex when the entry is applied.
+    virtual void conditionalUnitCodes(const AnalyserUnitEntry& entry, std::vector<uint32_t>& codes) const {}
     // The size of a measurement block (maxima at + size, minima at + 2 x).
     virtual uint32_t blockSize() const { return 0; }
     // Display format of one code of a unit entry.
@@ -179,3 +281,11 @@ protected:
 // Value of a 32-bit register pair of an answer (high word first).
 uint32_t analyserU32(const XCModBusTransaction& answer, int reg);
 int32_t analyserS32(const XCModBusTransaction& answer, int reg);
+
+// The apparent power of one phase in the file's current record, from the
+// record variables of its voltage, current and active power (indexes; a
+// missing one reads as the file reads it): 0 when the active power is not
+// above 0, otherwise V x 0.001 x I, or the active power when that is larger
+// (the stored values are rounded separately, so their product can fall
+// below the power they belong to).
+double phaseApparentPower(const XCStdFile& file, int voltage, int current, int activePower);

@@ -52,6 +52,34 @@ const AnalyserSetupField kBabaInputFields[] = {
 const AnalyserSetupField kBabaDemandFields[] = {{L"varCode", 0, AnalyserU16, 0},
                                                 {L"period", 1, AnalyserU16, 0}};
 
+// Alarm slots, analog outputs and analog inputs, in the order the set-up
+// writer handles them.
+const AnalyserSetupGroup kBabaSetupGroups[] = {
+    {L"alarms", L"alarm?num=%d?", 2, 1150, 50, 6, kBabaAlarmFields,
+     sizeof kBabaAlarmFields / sizeof kBabaAlarmFields[0], -1},
+    {L"analogOutputs", L"analogOutput?num=%d?", 4, 1160, 10, 5, kBabaOutputFields,
+     sizeof kBabaOutputFields / sizeof kBabaOutputFields[0], 0},
+    {L"analogInputs", L"analogInput?num=%d?", 3, 2000, 50, 3, kBabaInputFields,
+     sizeof kBabaInputFields / sizeof kBabaInputFields[0], 2}};
+const AnalyserSetupGroup& kBabaAlarmGroup = kBabaSetupGroups[0];
+const AnalyserSetupGroup& kBabaOutputGroup = kBabaSetupGroups[1];
+const AnalyserSetupGroup& kBabaInputGroup = kBabaSetupGroups[2];
+
+const AnalyserIdentity kBabaIdentity = {10000, XCDriverDeviceBABA::kFirstSerial,
+                                        XCDriverDeviceBABA::kLastSerial, 10000, 96};
+
+const AnalyserCapabilityBit kBabaCapabilityBits[] = {{AnalyserReady, 10091},
+                                                     {AnalyserRelay1, 10003},
+                                                     {AnalyserRelay2, 10002},
+                                                     {AnalyserMaxDemand, 10006},
+                                                     {AnalyserSetupVoltage, 10084}};
+
+const AnalyserVersionRule kBabaVersionRules[] = {
+    {AnalyserAlarmsL123, 406, false},       {AnalyserDemandByPhase, 511, false},
+    {AnalyserDemandCurrentIII, 501, false}, {AnalyserSlicingWindow, 104, true},
+    {AnalyserInputVisualized, 611, false},  {AnalyserNeutralCurrent, 511, false},
+    {AnalyserExtendedMeasures, 500, false}};
+
 template <size_t N> size_t babaCount(const AnalyserSetupField (&)[N]) {
     return N;
 }
@@ -104,19 +132,24 @@ void babaFirmware(const XCModBusTransaction& t, int& version, bool& fSeries, XCW
 }
 
 std::vector<AnalyserUnitEntry> babaUnitTable() {
+    // The orders 2 to 15 of the current harmonics are read unscaled: their
+    // entry gives decimals only.
+    std::vector<uint32_t> harmonics;
+    for (uint32_t code = 146; code <= 187; ++code)
+        harmonics.push_back(code);
     return {
-        {L"V", false, true, {0, 1, 2, 3, 4, 5}},
-        {L"A", false, true, {6, 7, 8, 36, 37}},
-        {L"A", false, false, {143, 144, 145}},
-        {L"D", true, true, {29, 30, 31, 32, 33, 34}},
-        {L"HZ", true, true, {35}},
-        {L"AP-VA", false, true, {9, 10, 11, 12, 13, 14, 15, 16}},
-        {L"CP-IP", false, true, {17, 18, 19, 20, 21, 22, 23, 24}},
-        {L"AE", false, false, {126}},
-        {L"CE-IE", false, false, {127, 128}},
-        {L"AI1", true, true, {39}},
-        {L"AI2", true, true, {40}},
-        {L"AI3", true, true, {41}},
+        {L"V", false, {0, 1, 2, 3, 4, 5}, {}},
+        {L"A", false, {6, 7, 8, 36, 37}, {143, 144, 145}},
+        {L"D", true, {29, 30, 31, 32, 33, 34}, {}},
+        {L"HZ", true, {35}, {}},
+        {L"AP-VA", false, {9, 10, 11, 12, 13, 14, 15, 16}, {}},
+        {L"CP-IP", false, {17, 18, 19, 20, 21, 22, 23, 24}, {}},
+        {L"AE", false, {}, {126}},
+        {L"CE-IE", false, {}, {127, 128}},
+        {L"AI1", true, {39}, {}},
+        {L"AI2", true, {40}, {}},
+        {L"AI3", true, {41}, {}},
+        {L"ARM", true, {}, harmonics},
     };
 }
 
@@ -232,6 +265,27 @@ const AnalyserUnitEntry* XCDriverDeviceBABA::unitEntries(size_t& count) const {
     return table.data();
 }
 
+void XCDriverDeviceBABA::conditionalUnitCodes(const AnalyserUnitEntry& entry,
+                                              std::vector<uint32_t>& codes) const {
+    if (!hasMaxDemand)
+        return;
+    // Demand on current (11) takes the current unit; on apparent (45) or
+    // active (12) power the power unit.
+    const bool current = std::wcscmp(entry.name, L"A") == 0;
+    const bool power = std::wcscmp(entry.name, L"AP-VA") == 0;
+    if (!(current && mdQuantityCode == 11) && !(power && (mdQuantityCode == 45 || mdQuantityCode == 12)))
+        return;
+    if (maxDemandByPhase) {
+        for (uint32_t phase = 0; phase < 3; ++phase) {
+            codes.push_back(BabaVars::kCodeMDI1 + phase);
+            codes.push_back(BabaVars::kCodeMDMX1 + phase);
+        }
+    } else {
+        codes.push_back(BabaVars::kCodeMDI);
+        codes.push_back(BabaVars::kCodeMDMX);
+    }
+}
+
 void XCDriverDeviceBABA::setAnalogInputName(int n, const wchar_t* text) {
     if (n < 0 || n > 2)
         return;
@@ -297,7 +351,9 @@ void XCDriverDeviceBABA::applyMaxDemandCode(int code, bool atIdentification) {
     if (code == 2) {
         mdQuantityCode = 11;
         source = 6; // AI1
-        maxDemandByPhase = isFSeries || firmwareVersion > 510;
+        AnalyserCapabilities firmware;
+        findCapabilities(nullptr, firmwareVersion, isFSeries, firmware);
+        maxDemandByPhase = firmware[AnalyserDemandByPhase];
     } else if (code == 34) {
         mdQuantityCode = 45;
         source = 9; // VAI1
@@ -334,11 +390,11 @@ bool XCDriverDeviceBABA::identify(XCDriverConnection* line, bool presenceOnly) {
     hasAnalogInputs = false;
     analogDecimalScaling = false;
     uint32_t serial = 0;
-    if (!readSerialNumber(line, 10000, serial, 1))
+    if (!readSerialNumber(line, kBabaIdentity.serialAddress, serial, 1))
         return false;
     if (presenceOnly)
         return true;
-    if (!isModelSerialNumber(serial)) {
+    if (!isModelSerial(serial)) {
         setStatus(STATUS_OTHER_MODEL);
         return false;
     }
@@ -350,19 +406,22 @@ bool XCDriverDeviceBABA::identify(XCDriverConnection* line, bool presenceOnly) {
     const int v = firmwareVersion;
     const bool f = isFSeries;
     XCModBusTransaction bits(40, 0);
-    if (!readBitsWithRetry(bits, line, stationNumber, 10000, 96, 1, 1))
+    if (!readBitsWithRetry(bits, line, stationNumber, kBabaIdentity.capabilityAddress,
+                           kBabaIdentity.capabilityCount, 1, 1))
         return false;
-    if (!bits.isBitSetMsbFirst(10091))
+    AnalyserCapabilities caps;
+    findCapabilities(&bits, v, f, caps);
+    if (!caps[AnalyserReady])
         return false;
 
     CSyncLock values(&driverMutex);
     if (!lockOrReport(values, L"variable"))
         return false;
-    digitalOutputCount = (bits.isBitSetMsbFirst(10003) ? 1 : 0) + (bits.isBitSetMsbFirst(10002) ? 1 : 0);
-    hasMaxDemand = bits.isBitSetMsbFirst(10006);
+    digitalOutputCount = (caps[AnalyserRelay1] ? 1 : 0) + (caps[AnalyserRelay2] ? 1 : 0);
+    hasMaxDemand = caps[AnalyserMaxDemand];
     digitalInputCount = 0;
     maxDemandByPhase = false;
-    if (f || v >= 500) {
+    if (caps[AnalyserExtendedMeasures]) {
         hasExtendedMeasures = true;
         const unsigned card = bits.getBitsValue(10027, 5);
         if (card == 1 && bits.isBitSetMsbFirst(10036)) {
@@ -382,15 +441,17 @@ bool XCDriverDeviceBABA::identify(XCDriverConnection* line, bool presenceOnly) {
     hasAnalogInputs = analogInputs[0].present || analogInputs[1].present || analogInputs[2].present;
     values.unlock();
     if (hasAnalogInputs) {
-        analogDecimalScaling = f || v > 610;
+        analogDecimalScaling = caps[AnalyserInputVisualized];
         if (analogDecimalScaling)
             for (int n = 0; n < 3; ++n) {
                 if (!analogInputs[n].present)
                     continue;
+                // The decimal point: the high byte of the entry's third register.
+                const int first = kBabaInputGroup.first + kBabaInputGroup.stride * n;
                 XCModBusTransaction in(40, 0);
-                if (!readRegistersWithRetry(in, line, stationNumber, 2000 + 50 * n, 3, 4, 1))
+                if (!readRegistersWithRetry(in, line, stationNumber, first, kBabaInputGroup.registers, 4, 1))
                     return false;
-                analogInputs[n].decimalPoint = in.getRegister(2002 + 50 * n) >> 8;
+                analogInputs[n].decimalPoint = in.getRegister(first + 2) >> 8;
             }
     }
     int demandCode = 0;
@@ -414,7 +475,7 @@ bool XCDriverDeviceBABA::identify(XCDriverConnection* line, bool presenceOnly) {
         for (uint32_t c = BabaVars::kCodeMDI1; c <= BabaVars::kCodeMDMX; ++c)
             enableCode(c, false);
     }
-    hasNeutralCurrent = f || v >= 511;
+    hasNeutralCurrent = caps[AnalyserNeutralCurrent];
     for (uint32_t kind = 0; kind < 3; ++kind)
         enableCode(36 + 42 * kind, hasNeutralCurrent);
     for (int n = 0; n < 3; ++n) {
@@ -433,7 +494,7 @@ bool XCDriverDeviceBABA::identify(XCDriverConnection* line, bool presenceOnly) {
     for (uint32_t kind = 0; kind < 3; ++kind)
         enableCode(37 + 42 * kind, hasEarthLeakage);
     values.unlock();
-    slicingNotAllowed = !f || v <= 103;
+    slicingNotAllowed = !caps[AnalyserSlicingWindow];
     if (mdWindowKind == 1 && slicingNotAllowed)
         mdWindowKind = 2;
     if (digitalOutputCount > 0 && hasExtendedMeasures)
@@ -447,13 +508,18 @@ bool XCDriverDeviceBABA::identify(XCDriverConnection* line, bool presenceOnly) {
     return true;
 }
 
-int XCDriverDeviceBABA::verifyIdentity(XCDriverConnection* line) {
-    if (!line || !line->isOpen())
-        return REQUEST_LINE_UNUSABLE;
-    uint32_t serial = 0;
-    if (!readSerialNumber(line, 10000, serial, 3))
-        return REQUEST_NO_ANSWER;
-    return isModelSerialNumber(serial) ? REQUEST_DONE : REQUEST_OTHER_DEVICE;
+const AnalyserIdentity& XCDriverDeviceBABA::identity() const {
+    return kBabaIdentity;
+}
+
+const AnalyserCapabilityBit* XCDriverDeviceBABA::capabilityBits(size_t& count) const {
+    count = sizeof kBabaCapabilityBits / sizeof kBabaCapabilityBits[0];
+    return kBabaCapabilityBits;
+}
+
+const AnalyserVersionRule* XCDriverDeviceBABA::versionRules(size_t& count) const {
+    count = sizeof kBabaVersionRules / sizeof kBabaVersionRules[0];
+    return kBabaVersionRules;
 }
 
 bool XCDriverDeviceBABA::isBaudRateSupported(int speedCode) const {
@@ -896,8 +962,11 @@ int XCDriverDeviceBABA::readSetup(XCDriverConnection* line, XCHttpTaskProgress* 
     babaProgress(progress, 1);
 
     XCModBusTransaction bits(40, 0);
-    if (!readBitsWithRetry(bits, line, stationNumber, 10000, 96, 1, 3))
+    if (!readBitsWithRetry(bits, line, stationNumber, kBabaIdentity.capabilityAddress,
+                           kBabaIdentity.capabilityCount, 1, 3))
         return REQUEST_NO_ANSWER;
+    AnalyserCapabilities caps;
+    findCapabilities(&bits, v, f, caps);
     static const wchar_t* const models[4] = {L"UNKNOWN", L"BABAIII", L"BABASP", L"UNKNOWN"};
     static const wchar_t* const currents[3] = {L"1A", L"5A", L"2A"};
     static const wchar_t* const voltages[4] = {L"300V", L"110V", L"500V", L"275V"};
@@ -906,24 +975,23 @@ int XCDriverDeviceBABA::readSetup(XCDriverConnection* line, XCHttpTaskProgress* 
     info->setChildText(L"currentInput", currentInput < 3 ? currents[currentInput] : L"UNKNOWN");
     const unsigned voltageInput = bits.getBitsValue(10009, 3);
     info->setChildText(L"voltageInput", voltageInput < 4 ? voltages[voltageInput] : L"UNKNOWN");
-    ratios->setChildText(L"setupVoltageAllowed", babaFlag(bits.isBitSetMsbFirst(10084)));
-    const unsigned relays =
-        (bits.isBitSetMsbFirst(10003) ? 1u : 0u) | (bits.isBitSetMsbFirst(10002) ? 2u : 0u);
+    ratios->setChildText(L"setupVoltageAllowed", babaFlag(caps[AnalyserSetupVoltage]));
+    const unsigned relays = (caps[AnalyserRelay1] ? 1u : 0u) | (caps[AnalyserRelay2] ? 2u : 0u);
     info->setChildUnsigned(L"hasAlarm", relays);
-    const bool deviceHasDemand = bits.isBitSetMsbFirst(10006);
+    const bool deviceHasDemand = caps[AnalyserMaxDemand];
     info->setChildText(L"hasMaxDemand", babaFlag(deviceHasDemand));
-    info->setChildText(L"hasAlarmsL123", babaFlag(f || v > 405));
-    demand->setChildText(L"byPhaseAllowed", babaFlag(f || v > 510));
-    demand->setChildText(L"currentIIIAllowed", babaFlag(f || v > 500));
-    demand->setChildText(L"slicingWindowAllowed", babaFlag(f && v > 103));
-    const bool visualized = f || v > 610;
+    info->setChildText(L"hasAlarmsL123", babaFlag(caps[AnalyserAlarmsL123]));
+    demand->setChildText(L"byPhaseAllowed", babaFlag(caps[AnalyserDemandByPhase]));
+    demand->setChildText(L"currentIIIAllowed", babaFlag(caps[AnalyserDemandCurrentIII]));
+    demand->setChildText(L"slicingWindowAllowed", babaFlag(caps[AnalyserSlicingWindow]));
+    const bool visualized = caps[AnalyserInputVisualized];
     info->setChildText(L"hasAnalogInputVisualized", babaFlag(visualized));
-    info->setChildText(L"hasNeutralCurrent", babaFlag(f || v > 510));
+    info->setChildText(L"hasNeutralCurrent", babaFlag(caps[AnalyserNeutralCurrent]));
     babaProgress(progress, 2);
 
     unsigned inputMask = 0, outputMask = 0;
     bool currentIn = true, currentOut = true;
-    if (f || v >= 500) {
+    if (caps[AnalyserExtendedMeasures]) {
         const unsigned card = bits.getBitsValue(10027, 5);
         static const wchar_t* const cards[5] = {L"NO_CARD", L"RS_C2_ANALOG", L"RS_C2_CURRENT", L"RS_C2_I4",
                                                 L"RS_C4"};
@@ -980,11 +1048,12 @@ int XCDriverDeviceBABA::readSetup(XCDriverConnection* line, XCHttpTaskProgress* 
         XmlNode* alarms = root->addChild(L"alarms");
         for (int k = 0; k < 2; ++k) {
             if (relays & (1u << k)) {
-                if (!readSetupRegisters(line, 1150 + 50 * k, 6, block))
+                const AnalyserSetupGroup& g = kBabaAlarmGroup;
+                if (!readSetupRegisters(line, g.first + g.stride * k, g.registers, block))
                     return REQUEST_NO_ANSWER;
                 XmlNode* alarm = alarms->addChild(L"alarm");
                 alarm->setChildInt(L"num", k);
-                putSetupFields(alarm, block, kBabaAlarmFields, babaCount(kBabaAlarmFields));
+                putSetupFields(alarm, block, g.fields, g.fieldCount);
             }
             babaProgress(progress, 6 + k);
         }
@@ -996,12 +1065,14 @@ int XCDriverDeviceBABA::readSetup(XCDriverConnection* line, XCHttpTaskProgress* 
         XmlNode* inputs = root->addChild(L"analogInputs");
         for (int n = 0; n < 3; ++n) {
             if (inputMask & (1u << n)) {
-                if (!readSetupRegisters(line, 2000 + 50 * n, 3, block))
+                const AnalyserSetupGroup& g = kBabaInputGroup;
+                if (!readSetupRegisters(line, g.first + g.stride * n, g.registers, block))
                     return REQUEST_NO_ANSWER;
                 XmlNode* input = inputs->addChild(L"analogInput");
                 input->setChildInt(L"num", n);
-                putSetupFields(input, block, kBabaInputFields, babaCount(kBabaInputFields));
-                input->setChildText(L"type", babaSignalText(block[2] & 0xFF, currentIn));
+                putSetupFields(input, block, g.fields, g.fieldCount);
+                input->setChildText(
+                    L"type", babaSignalText(block[static_cast<size_t>(g.typeOffset)] & 0xFF, currentIn));
             }
             babaProgress(progress, 8 + n);
         }
@@ -1013,12 +1084,14 @@ int XCDriverDeviceBABA::readSetup(XCDriverConnection* line, XCHttpTaskProgress* 
         XmlNode* outputs = root->addChild(L"analogOutputs");
         for (int n = 0; n < 4; ++n) {
             if (outputMask & (1u << n)) {
-                if (!readSetupRegisters(line, 1160 + 10 * n, 5, block))
+                const AnalyserSetupGroup& g = kBabaOutputGroup;
+                if (!readSetupRegisters(line, g.first + g.stride * n, g.registers, block))
                     return REQUEST_NO_ANSWER;
                 XmlNode* output = outputs->addChild(L"analogOutput");
                 output->setChildInt(L"num", n);
-                putSetupFields(output, block, kBabaOutputFields, babaCount(kBabaOutputFields));
-                output->setChildText(L"type", babaSignalText(block[0] & 0xFF, currentOut));
+                putSetupFields(output, block, g.fields, g.fieldCount);
+                output->setChildText(
+                    L"type", babaSignalText(block[static_cast<size_t>(g.typeOffset)] & 0xFF, currentOut));
             }
             babaProgress(progress, 11 + n);
         }
@@ -1079,35 +1152,8 @@ bool babaDocumentFits(const XmlNode* root) {
     unsigned password = 0;
     if (info && !babaRestorePassword(info, password))
         return false;
-    struct Group {
-        const wchar_t* list;
-        const wchar_t* entry;
-        int count;
-        const AnalyserSetupField* fields;
-        size_t fieldCount;
-        bool typed;
-    };
-    const Group groups[3] = {
-        {L"alarms", L"alarm?num=%d?", 2, kBabaAlarmFields, babaCount(kBabaAlarmFields), false},
-        {L"analogOutputs", L"analogOutput?num=%d?", 4, kBabaOutputFields, babaCount(kBabaOutputFields), true},
-        {L"analogInputs", L"analogInput?num=%d?", 3, kBabaInputFields, babaCount(kBabaInputFields), true}};
-    for (const Group& g : groups) {
-        XmlNode* list = const_cast<XmlNode*>(root)->findNode(g.list);
-        if (!list)
-            continue;
-        for (int n = 0; n < g.count; ++n) {
-            const XmlNode* entry = list->findNodeFormat(g.entry, n);
-            if (!entry)
-                continue;
-            if (!XCDriverDeviceAnalyser::checkSetupFields(entry, g.fields, g.fieldCount))
-                return false;
-            XCWString type;
-            entry->getChildText(type, L"type", L"");
-            if (g.typed && babaSignalType(type) < 0)
-                return false;
-        }
-    }
-    return true;
+    return XCDriverDeviceAnalyser::checkSetupGroups(
+        root, kBabaSetupGroups, sizeof kBabaSetupGroups / sizeof kBabaSetupGroups[0], babaSignalType);
 }
 
 } // namespace
@@ -1158,46 +1204,22 @@ int XCDriverDeviceBABA::writeSetupBlocks(XCDriverConnection* line, XCHttpTaskPro
     }
     babaProgress(progress, 2);
 
-    struct Group {
-        const wchar_t* list;
-        const wchar_t* entry;
-        int count;
-        int first;
-        int stride;
-        int registers;
-        const AnalyserSetupField* fields;
-        size_t fieldCount;
-        int typeOffset; // -1: no signal type
-        int progressStep;
-    };
-    const Group groups[3] = {
-        {L"alarms", L"alarm?num=%d?", 2, 1150, 50, 6, kBabaAlarmFields, babaCount(kBabaAlarmFields), -1, 3},
-        {L"analogOutputs", L"analogOutput?num=%d?", 4, 1160, 10, 5, kBabaOutputFields,
-         babaCount(kBabaOutputFields), 0, 5},
-        {L"analogInputs", L"analogInput?num=%d?", 3, 2000, 50, 3, kBabaInputFields,
-         babaCount(kBabaInputFields), 2, 9}};
+    // The progress step of each group's first entry.
+    const int firstProgress[] = {3, 5, 9};
     const bool visualized = info && babaIsTrue(info, L"hasAnalogInputVisualized");
-    for (const Group& g : groups) {
+    for (size_t i = 0; i < sizeof kBabaSetupGroups / sizeof kBabaSetupGroups[0]; ++i) {
+        const AnalyserSetupGroup& g = kBabaSetupGroups[i];
         XmlNode* list = root->findNode(g.list);
-        const bool skipped = !list || (g.first == 2000 && !visualized);
+        const bool skipped = !list || (&g == &kBabaInputGroup && !visualized);
         for (int n = 0; n < g.count; ++n) {
             const XmlNode* entry = skipped ? nullptr : list->findNodeFormat(g.entry, n);
             if (entry) {
-                const int first = g.first + g.stride * n;
-                if (!readSetupRegisters(line, first, g.registers, block))
-                    return REQUEST_NO_ANSWER;
-                takeSetupFields(entry, block, g.fields, g.fieldCount);
-                if (g.typeOffset >= 0) {
-                    XCWString type;
-                    entry->getChildText(type, L"type", L"");
-                    const int code = babaSignalType(type);
-                    block[static_cast<size_t>(g.typeOffset)] =
-                        static_cast<uint16_t>((block[static_cast<size_t>(g.typeOffset)] & 0xFF00) | code);
-                }
-                if (!writeSetupRegisters(line, first, block))
+                XCWString type;
+                entry->getChildText(type, L"type", L"");
+                if (!writeSetupEntry(line, g, n, entry, g.typeOffset >= 0 ? babaSignalType(type) : 0))
                     return REQUEST_NO_ANSWER;
             }
-            babaProgress(progress, g.progressStep + n);
+            babaProgress(progress, firstProgress[i] + n);
         }
     }
     applyAnalogInputSetup(root);

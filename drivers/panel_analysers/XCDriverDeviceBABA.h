@@ -45,7 +45,6 @@ public:
     int deviceRequest(XCDriverConnection* line, int type, XCHttpTaskProgress* progress,
                       XmlDocument* document) override;
     bool identify(XCDriverConnection* line, bool presenceOnly) override;
-    int verifyIdentity(XCDriverConnection* line) override;
     bool isBaudRateSupported(int speedCode) const override;
     bool canSetBaudRate() const override { return true; }
     int setDeviceBaudRate(XCDriverConnection* line, int newStation, int speedCode) override;
@@ -74,6 +73,9 @@ public:
     bool isResetMaxDemandPending() const { return resetMaxDemandPending.load(); }
 
 protected:
+    const AnalyserIdentity& identity() const override;
+    const AnalyserCapabilityBit* capabilityBits(size_t& count) const override;
+    const AnalyserVersionRule* versionRules(size_t& count) const override;
     const AnalyserReadStep* readSteps(int& count) const override;
     bool stepVisited(int step) const override;
     int stepCount(int step) const override;
@@ -88,6 +90,7 @@ protected:
     void beforeStoreTime() override;
     void afterStoredPeriod() override;
     const AnalyserUnitEntry* unitEntries(size_t& count) const override;
+    void conditionalUnitCodes(const AnalyserUnitEntry& entry, std::vector<uint32_t>& codes) const override;
     uint32_t blockSize() const override { return 42; }
 
 private:

@@ -8,6 +8,7 @@
 
 #include "../framework/StoreTestSupport.h"
 #include "../lines/LinePeers.h"
+#include "BabaSlaveFixture.h"
 #include "drivers/framework/ModelRegistry.h"
 #include "drivers/framework/XCDriverConnectionGRS.h"
 #include "drivers/lines/XCConnectionRS.h"
@@ -23,56 +24,6 @@
 // on a pty pair; the slave's request log shows what went on the wire.
 
 namespace {
-
-const uint32_t kBabaSerial = 343123456u;
-
-// A fixture for the slave: firmware 5.20 (neutral current, harmonics), two
-// relays, maximum demand on active power, ready; the capability bits laid
-// out most significant bit first in each byte, as the device sends them.
-struct BabaFixture {
-    uint32_t serial = kBabaSerial;
-    int32_t activePower2 = 2000; // registers 14-15
-    std::vector<std::string> args(const std::string& log) const {
-        std::vector<std::string> a = {"--log", log};
-        auto regs = [&a](int first, std::vector<unsigned> values) {
-            std::string text = std::to_string(first) + "=";
-            for (size_t i = 0; i < values.size(); ++i)
-                text += (i ? "," : "") + std::to_string(values[i]);
-            a.push_back("--registers");
-            a.push_back(text);
-        };
-        // Phase block: V 230.0 / 231.0 / 232.0, A 5.000, AP 1.000 / p2 / 3.000,
-        // reactive 0.200 / -0.300 / 0.400, PF 0.95.
-        std::vector<unsigned> phases;
-        for (int p = 0; p < 3; ++p) {
-            const int32_t power = p == 1 ? activePower2 : 1000 * (p + 1);
-            const int32_t reactive = p == 1 ? -300 : 200 * (p + 1);
-            for (uint32_t v :
-                 {2300u + 10u * p, 5000u, static_cast<uint32_t>(power), static_cast<uint32_t>(reactive), 95u})
-                phases.insert(phases.end(), {v >> 16, v & 0xFFFF});
-        }
-        regs(0, phases);
-        regs(60, {0, 12345, 0, 100, 0, 200}); // AE 12.345, IE, CE
-        regs(560, std::vector<unsigned>(30, 0));
-        regs(1050, {1234, 0x0100});
-        regs(1100, {0, 400, 110, 100, 7, 0});
-        regs(1150, {0, 500, 0, 100, 30, 0x0C00, 0, 600, 0, 50, 40, 0x0D00});
-        regs(1250, {16, 15});
-        regs(1400, {'5', '2', '0' << 8});
-        regs(10000, {serial >> 16, serial & 0xFFFF});
-        std::string bits = "10000=";
-        std::vector<int> set(96, 0);
-        for (int capability : {10002, 10003, 10006, 10091}) {
-            const int k = capability - 10000;
-            set[(k / 8) * 8 + 7 - k % 8] = 1;
-        }
-        for (int k = 0; k < 96; ++k)
-            bits += (k ? "," : "") + std::to_string(set[k]);
-        a.push_back("--bits");
-        a.push_back(bits);
-        return a;
-    }
-};
 
 class BabaAgainstSlave : public ::testing::Test {
 protected:
@@ -292,6 +243,114 @@ TEST_F(BabaAgainstSlave, SetupDocumentRoundTripsRefusesTooWideValuesAndKeepsTheP
     doc.getRoot()->findNode(L"information")->setChildText(L"password", scrambled);
     ASSERT_EQ(0, d->deviceRequest(&line, 2, nullptr, &doc));
     EXPECT_EQ(4321, readRegister(1050));
+}
+
+// The unit set-up reaches the maximum-demand variables under the unit of
+// the quantity the device measures its demand on, in the by-phase or the
+// total form identification chose, and the harmonics orders 2 to 15 under
+// "ARM" with decimals only.
+TEST_F(BabaAgainstSlave, UnitSetUpFollowsTheDemandQuantityAndReachesTheHarmonics) {
+    XmlDocument units;
+    XmlNode* root = units.createRoot(L"units");
+    const struct {
+        const wchar_t* name;
+        const wchar_t* factor;
+        const wchar_t* decimals;
+    } entries[] = {{L"A", L"3", L"3"}, {L"AP-VA", L"2", L"1"}, {L"ARM", L"9", L"4"}};
+    for (const auto& e : entries) {
+        XmlNode* unit = root->addChild(L"unit");
+        unit->setChildText(L"name", e.name);
+        unit->setChildText(L"factor", e.factor);
+        unit->setChildText(L"decimals", e.decimals);
+    }
+    // Decimals each demand variable ends with: 3 from "A", 1 from
+    // "AP-VA", -1 for "as before".
+    const struct {
+        unsigned mdVarCode;
+        int total, byPhase; // MDI/MDMX, MDI1..3/MDMX1..3
+    } cases[] = {
+        {16, 1, -1}, // active power, three-phase
+        {2, -1, 3},  // current, by phase (firmware 5.20)
+        {0, -1, -1}, // no maximum demand
+    };
+    for (const auto& c : cases) {
+        BabaFixture fixture;
+        fixture.mdVarCode = c.mdVarCode;
+        startSlave(fixture);
+        auto d = makeDriver();
+        cycle(*d);
+        ASSERT_EQ(1, d->getStatus()) << c.mdVarCode;
+        std::vector<int> before;
+        for (uint32_t code = 135; code <= 142; ++code)
+            before.push_back(d->findVariableByCode(code)->getDisplayDecimals());
+        d->applyUnits(root);
+        for (uint32_t code = 135; code <= 142; ++code) {
+            const bool total = code == 138 || code == 142;
+            const int want = total ? c.total : c.byPhase;
+            EXPECT_EQ(want < 0 ? before[code - 135] : want, d->findVariableByCode(code)->getDisplayDecimals())
+                << "demand code " << c.mdVarCode << " variable " << code;
+        }
+        // The current family (AI1, its maximum and minimum), the fundamental
+        // harmonics and the unscaled orders.
+        for (uint32_t code : {6u, 48u, 90u, 143u})
+            EXPECT_EQ(3, d->findVariableByCode(code)->getDisplayDecimals()) << code;
+        EXPECT_EQ(3, d->findVariableByCode(6)->getDisplayUnitsFactor());
+        for (uint32_t code : {146u, 160u, 187u}) {
+            EXPECT_EQ(4, d->findVariableByCode(code)->getDisplayDecimals()) << code;
+            EXPECT_EQ(0, d->findVariableByCode(code)->getDisplayUnitsFactor()) << code;
+        }
+        EXPECT_NE(4, d->findVariableByCode(188)->getDisplayDecimals());
+    }
+}
+
+// With the analog card, the inputs and the output of the document come from
+// their register blocks and go back to the same registers unchanged.
+TEST_F(BabaAgainstSlave, SetupDocumentWithTheAnalogCardRoundTrips) {
+    BabaFixture fixture;
+    fixture.analogCard = true;
+    fixture.firmware = "620"; // inputs scaled by the device: in the document
+    startSlave(fixture);
+    auto d = makeDriver();
+    XmlDocument doc;
+    ASSERT_EQ(0, d->deviceRequest(&line, 1, nullptr, &doc));
+    XCString text;
+    doc.toString(text, true);
+    const std::string xml = text.data();
+    for (const char* part : {"<cardType>RS_C2_ANALOG</cardType>", "<hasAnalogInput>7</hasAnalogInput>",
+                             "<hasAnalogOutput>1</hasAnalogOutput>",
+                             "<analogInput><num>0</num><zero>0</zero><fullScale>4095</fullScale>"
+                             "<decimalPoint>2</decimalPoint><type>4-20mA</type></analogInput>",
+                             "<analogInput><num>2</num><zero>10</zero><fullScale>20</fullScale>"
+                             "<decimalPoint>0</decimalPoint><type>0-20mA</type></analogInput>",
+                             "<analogOutput><num>0</num><varCode>12</varCode><zero>1000</zero>"
+                             "<fullScale>2000</fullScale><type>4-20mA</type></analogOutput>"})
+        EXPECT_NE(std::string::npos, xml.find(part)) << part << "\n" << xml;
+
+    const std::vector<int> registers = {1160, 1161, 1162, 1163, 1164, 2000, 2001,
+                                        2002, 2050, 2051, 2052, 2100, 2101, 2102};
+    std::vector<int> before, after;
+    for (int r : registers)
+        before.push_back(readRegister(r));
+    std::remove(log.c_str());
+    ASSERT_EQ(0, d->deviceRequest(&line, 2, nullptr, &doc));
+    for (int r : registers)
+        after.push_back(readRegister(r));
+    EXPECT_EQ(before, after);
+    std::string written;
+    for (const std::string& l : writtenLines())
+        written += l + "\n";
+    for (const char* block : {"set 16 addr 1160 values 3073,0,1000,0,2000\n",
+                              "set 16 addr 2000 values 0,4095,513\n", "set 16 addr 2100 values 10,20,0\n"})
+        EXPECT_NE(std::string::npos, written.find(block)) << block << "\n" << written;
+
+    // A signal type the device does not know is refused before writing.
+    doc.getRoot()
+        ->findNode(L"analogOutputs")
+        ->findNodeFormat(L"analogOutput?num=%d?", 0)
+        ->setChildText(L"type", L"0-5V");
+    std::remove(log.c_str());
+    EXPECT_EQ(4608, d->deviceRequest(&line, 2, nullptr, &doc));
+    EXPECT_TRUE(writtenLines().empty());
 }
 
 } // namespace
