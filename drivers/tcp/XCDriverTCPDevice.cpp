@@ -51,6 +51,10 @@ int XCDriverTCPDevice::loadConfig(const XmlNode* element) {
     XCWString type, driver;
     element->getChildText(type, L"type", L"");
     element->getChildText(driver, L"driver", L"");
+    // An element saved by the device itself carries no "driver": the
+    // device's own type stands for it.
+    if (driver.isEmpty())
+        driver = XCWString(getType());
     const XCWString name = getName();
 
     std::vector<XCWString> allowed;
