@@ -143,8 +143,8 @@ int XCDriverTCPDeviceSOSUALARM::verifyIdentity(XCDriverConnection* line) {
 
 // ----------------------------------------------------------------- requests
 
-int XCDriverTCPDeviceSOSUALARM::deviceRequest(XCDriverConnection* line, int type, XCHttpTaskProgress* progress,
-                                              XmlDocument* document) {
+int XCDriverTCPDeviceSOSUALARM::deviceRequest(XCDriverConnection* line, int type,
+                                              XCHttpTaskProgress* progress, XmlDocument* document) {
     const int base = XCDriverTCPDevice::deviceRequest(line, type, progress, document);
     if (base != REQUEST_UNSUPPORTED || type != 1)
         return base;

@@ -67,9 +67,9 @@ TEST(TcpDevice, AlarmInputsFollowTheSlavesBits) {
     ScratchFolder folder;
     std::unique_ptr<PeerProcess> slave;
     // DI1, DI16, DI17, DI18 and DI50 (register 3, bit 1) are on.
-    const int port = startSlave(slave, {"--tcp", "--registers", "0=0x8001,0x0003,0x0000,0x0002,0,0",
-                                        "--registers", "1400=0x5631,0x2E32,0x0000", "--log",
-                                        folder.at("requests.log")});
+    const int port =
+        startSlave(slave, {"--tcp", "--registers", "0=0x8001,0x0003,0x0000,0x0002,0,0", "--registers",
+                           "1400=0x5631,0x2E32,0x0000", "--log", folder.at("requests.log")});
     ASSERT_GT(port, 0);
     int loaded = 0;
     std::unique_ptr<XCDriverTCPDeviceSOSUALARM> device =
@@ -83,13 +83,14 @@ TEST(TcpDevice, AlarmInputsFollowTheSlavesBits) {
 
     EXPECT_EQ(1, device->start());
     EXPECT_EQ(1, device->start()); // the second start changes nothing
-    EXPECT_TRUE(waitUntil([&] { return device->getStatus() == XCDriver::STATUS_OK && sosuValue(*device, L"DI50") == 1.0; },
-                          30000));
+    EXPECT_TRUE(waitUntil(
+        [&] { return device->getStatus() == XCDriver::STATUS_OK && sosuValue(*device, L"DI50") == 1.0; },
+        30000));
     const struct {
         const wchar_t* name;
         double value;
-    } cases[] = {{L"DI1", 1}, {L"DI2", 0}, {L"DI16", 1}, {L"DI17", 1}, {L"DI18", 1},
-                 {L"DI19", 0}, {L"DI49", 0}, {L"DI50", 1}};
+    } cases[] = {{L"DI1", 1},  {L"DI2", 0},  {L"DI16", 1}, {L"DI17", 1},
+                 {L"DI18", 1}, {L"DI19", 0}, {L"DI49", 0}, {L"DI50", 1}};
     for (const auto& c : cases)
         EXPECT_EQ(c.value, sosuValue(*device, c.name)) << std::wstring(c.name);
 
