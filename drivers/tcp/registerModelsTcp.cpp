@@ -1,4 +1,7 @@
 #include "drivers/framework/ModelRegistry.h"
+#include "drivers/tcp/XCDriverTCPDeviceDAFAR.h"
+#include "drivers/tcp/XCDriverTCPDeviceRIFUK.h"
+#include "drivers/tcp/XCDriverTCPDeviceSOSUALARM.h"
 #include "drivers/tcp/XCDriverVarsTCPDeviceDAFAR.h"
 #include "drivers/tcp/XCDriverVarsTCPDeviceDAFARPLUS.h"
 #include "drivers/tcp/XCDriverVarsTCPDeviceGEPEDEolico.h"
@@ -28,7 +31,7 @@ void registerModelsTcp(ModelRegistry& registry) {
                      .stations(1, 1)
                      .listedInCatalogue()
                      .supported()
-                     .firstLevelDriver()
+                     .firstLevelDriver(nullptr, T::kNoVariant, &shellCreate<XCDriverTCPDeviceDAFAR>)
                      .table(&makeEmptyDriverVars<XCDriverVarsTCPDeviceDAFAR>));
     registry.add(DriverTypeRegistration("DAFARPLUS", 165)
                      .catalogue(T::InOut, T::Analog | T::Text | T::FirstLevel, 165)
@@ -46,7 +49,7 @@ void registerModelsTcp(ModelRegistry& registry) {
                      .stations(0, 1)
                      .listedInCatalogue()
                      .supported()
-                     .firstLevelDriver()
+                     .firstLevelDriver(nullptr, T::kNoVariant, &shellCreate<XCDriverTCPDeviceRIFUK>)
                      .table(&makeEmptyDriverVars<XCDriverVarsTCPDeviceRIFUK>));
     registry.add(DriverTypeRegistration("RIFUK", 181)
                      .catalogueRowOnly()
@@ -75,7 +78,8 @@ void registerModelsTcp(ModelRegistry& registry) {
                      .stations(1, 1)
                      .listedInCatalogue()
                      .supported()
-                     .firstLevelDriver(L"XCDriverTCPDeviceSOSUALARM", T::kNoVariant)
+                     .firstLevelDriver(L"XCDriverTCPDeviceSOSUALARM", T::kNoVariant,
+                                       &constructDriver<XCDriverTCPDeviceSOSUALARM>)
                      .table(&makeEmptyDriverVars<XCDriverVarsTCPDeviceSOSUALARM>));
     registry.add(DriverTypeRegistration("VONOD", 233)
                      .catalogue(T::Measure, T::Analog | T::Text | T::FirstLevel, 233)

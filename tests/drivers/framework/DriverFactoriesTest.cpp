@@ -1,4 +1,5 @@
 #include "drivers/embedded/XCDriverEmbeddedDeviceGOJOS.h"
+#include "drivers/tcp/XCDriverTCPDeviceSOSUALARM.h"
 #include "drivers/framework/CatalogueFixture.h"
 #include "drivers/framework/DriverFactories.h"
 #include "drivers/panel_analysers/XCDriverDeviceBABA.h"
@@ -280,6 +281,8 @@ const struct {
     const wchar_t* modelClass;
     std::function<bool(XCDriver*)> isClass;
 } kBuiltClasses[] = {
+    {L"XCDriverTCPDeviceSOSUALARM",
+     [](XCDriver* d) { return dynamic_cast<XCDriverTCPDeviceSOSUALARM*>(d) != nullptr; }},
     {L"XCDriverConnectionGMBTCP",
      [](XCDriver* d) { return dynamic_cast<XCDriverConnectionGMBTCP*>(d) != nullptr; }},
     {L"XCDriverConnectionGTCP",
@@ -401,7 +404,7 @@ TEST_F(DriverFactories, FirstLevelTypesCreateTheirModelOrNothing) {
         EXPECT_EQ(row.modelClass != nullptr, has(log, "is not part of this build!")) << log;
     }
     EXPECT_EQ(114u, seen.size());
-    EXPECT_EQ(13, created);
+    EXPECT_EQ(14, created);
 }
 
 TEST_F(DriverFactories, NamesOutsideTheTablesAndTheFirstLevelCheck) {

@@ -54,6 +54,12 @@ inline void checkConfigRoundTrip(const DriverTypeRegistration& type,
     XmlDocument input;
     XmlNode* element = input.createRoot(L"driver");
     fillContractConfig(element, type.name);
+    // A device that owns its line reads the line's keys as well.
+    if (slot.className != nullptr && std::wstring(slot.className).rfind(L"XCDriverTCPDevice", 0) == 0) {
+        element->setChildText(L"type", L"ModbusTCP");
+        element->setChildText(L"address", L"127.0.0.1");
+        element->setChildText(L"socket", L"1502");
+    }
     if (first->loadConfig(element) != 1) {
         failures.push_back(name + ": the driver refuses a configuration with the driver keys");
         return;

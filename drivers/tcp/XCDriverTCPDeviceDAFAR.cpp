@@ -1,0 +1,5 @@
+#include "drivers/tcp/XCDriverTCPDeviceDAFAR.h"
+
+XCDriverTCPDeviceDAFAR::XCDriverTCPDeviceDAFAR() : XCDriverTCPDevice(nullptr) {}
+
+XCDriverTCPDeviceDAFAR::~XCDriverTCPDeviceDAFAR() = default;

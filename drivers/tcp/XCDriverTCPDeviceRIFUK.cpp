@@ -1,0 +1,5 @@
+#include "drivers/tcp/XCDriverTCPDeviceRIFUK.h"
+
+XCDriverTCPDeviceRIFUK::XCDriverTCPDeviceRIFUK() : XCDriverTCPDevice(nullptr) {}
+
+XCDriverTCPDeviceRIFUK::~XCDriverTCPDeviceRIFUK() = default;
