@@ -153,10 +153,15 @@ XCEngineSupport::~XCEngineSupport() {
     m_commSystem->clear(false);
     // What the mail and SMS queues still hold is reported while the
     // system events can still be recorded.
-    EventActionMailQueue::shutdownProcess(kMessagingStopMs);
-    EventActionSmsQueue::shutdownProcess(kMessagingStopMs);
+    const bool mailStopped = EventActionMailQueue::shutdownProcess(kMessagingStopMs);
+    const bool smsStopped = EventActionSmsQueue::shutdownProcess(kMessagingStopMs);
     XCEventMessagingSupport::install(nullptr);
-    m_messaging.reset();
+    // A sender still in the middle of a run may hold the support: it is
+    // then left alive rather than freed under it.
+    if (mailStopped && smsStopped)
+        m_messaging.reset();
+    else
+        (void)m_messaging.release();
     // The users and rights loaded from this engine's application go with it.
     XCSecurityManager::getInstance().clear();
     // The members go in the reverse order of their construction; the HTTP

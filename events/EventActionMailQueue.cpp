@@ -31,9 +31,9 @@ EventActionMailQueue& EventActionMailQueue::process() {
     return *queue;
 }
 
-void EventActionMailQueue::shutdownProcess(uint32_t timeoutMs) {
-    if (EventActionMailQueue* queue = processMailQueue.load())
-        queue->shutdown(timeoutMs);
+bool EventActionMailQueue::shutdownProcess(uint32_t timeoutMs) {
+    EventActionMailQueue* queue = processMailQueue.load();
+    return queue == nullptr || queue->shutdown(timeoutMs);
 }
 
 bool EventActionMailQueue::sendPiece(const XCString& destination, const XCString& subject,

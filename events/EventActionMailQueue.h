@@ -16,8 +16,9 @@ public:
     // The queue of the process, created on first use and never deleted (a
     // reload of the events keeps what is queued).
     static EventActionMailQueue& process();
-    // Shuts the process queue down when it was ever created.
-    static void shutdownProcess(uint32_t timeoutMs);
+    // Shuts the process queue down when it was ever created; false when its
+    // thread did not end in time.
+    static bool shutdownProcess(uint32_t timeoutMs);
 
 protected:
     bool sendPiece(const XCString& destination, const XCString& subject, const XCString& piece) override;

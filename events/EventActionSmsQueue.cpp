@@ -36,9 +36,9 @@ EventActionSmsQueue& EventActionSmsQueue::process() {
     return *queue;
 }
 
-void EventActionSmsQueue::shutdownProcess(uint32_t timeoutMs) {
-    if (EventActionSmsQueue* queue = processSmsQueue.load())
-        queue->shutdown(timeoutMs);
+bool EventActionSmsQueue::shutdownProcess(uint32_t timeoutMs) {
+    EventActionSmsQueue* queue = processSmsQueue.load();
+    return queue == nullptr || queue->shutdown(timeoutMs);
 }
 
 std::vector<XCString> EventActionSmsQueue::cutText(const char* utf8, bool forceBreakMessage) {

@@ -20,7 +20,7 @@ public:
 
     // The queue of the process, created on first use and never deleted.
     static EventActionSmsQueue& process();
-    static void shutdownProcess(uint32_t timeoutMs);
+    static bool shutdownProcess(uint32_t timeoutMs);
 
     // The messages of a text: pieces of at most 160 bytes, never cut inside
     // a UTF-8 character; only the first one with forceBreakMessage. An
