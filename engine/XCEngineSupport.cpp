@@ -1,5 +1,9 @@
 #include "engine/XCEngineSupport.h"
 
+#include "engine/EngineMessagingSupport.h"
+#include "events/EventActionMailQueue.h"
+#include "events/EventActionSmsQueue.h"
+
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
@@ -112,6 +116,11 @@ bool saveEngineFile(XmlDocument& doc) {
 
 } // namespace
 
+namespace {
+// How long shutdown waits for a mail or SMS sender in the middle of a run.
+constexpr uint32_t kMessagingStopMs = 15000;
+} // namespace
+
 const wchar_t* const XCEngineSupport::kVersion = L"4.29.0";
 const wchar_t* const XCEngineSupport::kBaseFolder = L"/mnt/f1/";
 const wchar_t* const XCEngineSupport::kEngineFile = L"engine.xml";
@@ -133,6 +142,8 @@ XCEngineSupport::XCEngineSupport()
     modelRegistry();
     // Condition columns of record sets are compiled by the formula layer.
     installLoggedRowConditions();
+    m_messaging.reset(new EngineMessagingSupport(*m_setup, *m_systemUsers));
+    XCEventMessagingSupport::install(m_messaging.get());
 }
 
 XCEngineSupport::~XCEngineSupport() {
@@ -140,6 +151,17 @@ XCEngineSupport::~XCEngineSupport() {
     withdrawInstance();
     m_eventServer->clearEvents();
     m_commSystem->clear(false);
+    // What the mail and SMS queues still hold is reported while the
+    // system events can still be recorded.
+    const bool mailStopped = EventActionMailQueue::shutdownProcess(kMessagingStopMs);
+    const bool smsStopped = EventActionSmsQueue::shutdownProcess(kMessagingStopMs);
+    XCEventMessagingSupport::install(nullptr);
+    // A sender still in the middle of a run may hold the support: it is
+    // then left alive rather than freed under it.
+    if (mailStopped && smsStopped)
+        m_messaging.reset();
+    else
+        (void)m_messaging.release();
     // The users and rights loaded from this engine's application go with it.
     XCSecurityManager::getInstance().clear();
     // The members go in the reverse order of their construction; the HTTP

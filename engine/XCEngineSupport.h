@@ -21,6 +21,7 @@ class XCReportServer;
 class XCTelvaroGuids;
 class XCDeviceEventServer;
 class XCEngineLock;
+class EngineMessagingSupport;
 class XCEngineHttpHooks;
 class XmlNode;
 
@@ -125,6 +126,7 @@ private:
     std::unique_ptr<XCTelvaroGuids> m_guids;
     std::unique_ptr<XCDeviceEventServer> m_deviceEvents;
     std::unique_ptr<XCEngineLock> m_engineLock;
+    std::unique_ptr<EngineMessagingSupport> m_messaging;
     // What the HTTP services ask of the engine; installed for as long as
     // the engine exists.
     std::unique_ptr<XCEngineHttpHooks> m_httpHooks;

@@ -335,6 +335,7 @@ bool XCTelvaroSetup::loadSmtpSettings(const XmlNode* node) {
     m_smtp.port = childDecimal(*node, L"port", L"0");
     m_smtp.authenticated = childText(*node, L"authenticated", L"") == XCWString(L"T");
     m_smtp.ssl = childText(*node, L"ssl", L"") == XCWString(L"T");
+    m_smtp.tlsCertCheck = !(childText(*node, L"tlsCertCheck", L"") == XCWString(L"F"));
     node->getChildTextUtf8(m_smtp.user, L"user", "");
     m_smtp.sizeQueue = childDecimal(*node, L"sizeQueue", L"128");
     XCString password;

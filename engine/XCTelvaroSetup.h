@@ -53,6 +53,9 @@ public:
         int port = 0;
         bool authenticated = false;
         bool ssl = false;
+        // "tlsCertCheck" "F" opts out of checking the server's certificate
+        // (a server with a self-signed one); checked otherwise.
+        bool tlsCertCheck = true;
         XCString user;
         XCString password; // the decoded bytes
         int sizeQueue = 128;

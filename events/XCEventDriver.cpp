@@ -17,6 +17,8 @@
 #include "events/XCEventActionDevice.h"
 #include "events/XCEventActionForceVariable.h"
 #include "events/XCEventActionLaunchWeb.h"
+#include "events/XCEventActionMail.h"
+#include "events/XCEventActionSms.h"
 #include "events/XCEventActionReport.h"
 #include "events/XCEventActionScreen.h"
 #include "events/XCEventActionShellExecute.h"
@@ -73,6 +75,10 @@ XCEventAction* createEventAction(const XCWString& element, XCEventDriver* owner)
         return new XCEventActionBeep(owner);
     if (element == XCWString(L"launchWeb"))
         return new XCEventActionLaunchWeb(owner);
+    if (element == XCWString(L"mail"))
+        return new XCEventActionMail(owner);
+    if (element == XCWString(L"sms"))
+        return new XCEventActionSms(owner);
     return nullptr;
 }
 
@@ -287,11 +293,6 @@ bool XCEventDriver::loadConfig(const XmlNode* node) {
                 continue;
             for (auto it = section->childrenBegin(); it != section->childrenEnd(); ++it) {
                 const XCWString& element = (*it)->getName();
-                if (element == XCWString(L"mail") || element == XCWString(L"sms")) {
-                    logMessage(LogWarning, L"Event '%ls': %ls action dropped, this build sends no %ls",
-                               m_name.data(), element.data(), element.data());
-                    continue;
-                }
                 XCEventAction* action = createEventAction(element, this);
                 if (action == nullptr)
                     continue;

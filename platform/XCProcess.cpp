@@ -62,7 +62,7 @@ int openPidFd(pid_t pid) {
 
 // The child's part between fork and execve: only async-signal-safe calls.
 [[noreturn]] void runChild(const char* program, char* const* args, int errorPipe, int highestFd,
-                           unsigned delayMs) {
+                           unsigned delayMs, int inputFd) {
     // Handlers of the parent must not run here, and the program starts with
     // every signal at its default action and none blocked.
     struct sigaction dfl {};
@@ -82,6 +82,8 @@ int openPidFd(pid_t pid) {
         }
         if (devNull > 2)
             ::close(devNull);
+        if (err == 0 && inputFd > 2 && ::dup2(inputFd, 0) < 0)
+            err = errno;
     }
     if (err == 0) {
         closeRange(3, errorPipe - 1, false);
@@ -134,7 +136,7 @@ pid_t XCProcess::pid() const {
     return m_pid;
 }
 
-bool XCProcess::start(const std::vector<std::string>& argv, unsigned delayMs) {
+bool XCProcess::start(const std::vector<std::string>& argv, unsigned delayMs, int inputFd) {
     if (m_pid != -1 && !m_waited)
         return false;
     m_pid = -1;
@@ -175,6 +177,17 @@ bool XCProcess::start(const std::vector<std::string>& argv, unsigned delayMs) {
         closeQuietly(fds[1]);
         return false;
     }
+    // The input must lie above the standard descriptors, which the child
+    // points at /dev/null before it takes its input.
+    int input = inputFd;
+    if (inputFd >= 0 && inputFd <= 2) {
+        input = ::fcntl(inputFd, F_DUPFD_CLOEXEC, 3);
+        if (input < 0) {
+            closeQuietly(fds[0]);
+            closeQuietly(fds[1]);
+            return false;
+        }
+    }
 
     // No signal handler may run in the child before it has reset them.
     sigset_t all, previous;
@@ -182,10 +195,12 @@ bool XCProcess::start(const std::vector<std::string>& argv, unsigned delayMs) {
     pthread_sigmask(SIG_SETMASK, &all, &previous);
     const pid_t pid = ::fork();
     if (pid == 0)
-        runChild(hostPath.c_str(), args.data(), fds[1], highestFd, delayMs);
+        runChild(hostPath.c_str(), args.data(), fds[1], highestFd, delayMs, input);
     pthread_sigmask(SIG_SETMASK, &previous, nullptr);
 
     ::close(fds[1]);
+    if (input != inputFd)
+        closeQuietly(input);
     if (pid < 0) {
         ::close(fds[0]);
         return false;
@@ -289,9 +304,9 @@ XCProcess::Result XCProcess::wait(int timeoutMs) {
     return r;
 }
 
-XCProcess::Result XCProcess::run(const std::vector<std::string>& argv, int timeoutMs) {
+XCProcess::Result XCProcess::run(const std::vector<std::string>& argv, int timeoutMs, int inputFd) {
     XCProcess process;
-    if (!process.start(argv))
+    if (!process.start(argv, 0, inputFd))
         return Result();
     return process.wait(timeoutMs);
 }

@@ -44,8 +44,10 @@ public:
     // Starts the program; the child sleeps delayMs milliseconds before it
     // executes it. False when nothing was started: an empty vector, a
     // program missing under the host root, or a failed fork. Whether the
-    // program itself could be executed is known after `wait`.
-    bool start(const std::vector<std::string>& argv, unsigned delayMs = 0);
+    // program itself could be executed is known after `wait`. With inputFd
+    // not -1 the program reads its standard input from that descriptor
+    // (which stays the caller's to close) instead of /dev/null.
+    bool start(const std::vector<std::string>& argv, unsigned delayMs = 0, int inputFd = -1);
 
     // The child's process id, -1 when none was started.
     pid_t pid() const;
@@ -57,7 +59,7 @@ public:
     Result wait(int timeoutMs = WAIT_FOREVER);
 
     // Starts and waits.
-    static Result run(const std::vector<std::string>& argv, int timeoutMs = WAIT_FOREVER);
+    static Result run(const std::vector<std::string>& argv, int timeoutMs = WAIT_FOREVER, int inputFd = -1);
 
 private:
     pid_t m_pid;
