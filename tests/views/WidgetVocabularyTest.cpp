@@ -8,8 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "drivers/framework/XCDriver.h"
 #include "engine/XCEngineHttpHooks.h"
+#include "model/tables/XCDriverVars.h"
+#include "model/values/XCVSValue.h"
 #include "engine/XCTelvaroSetup.h"
+#include "foundation/text/TextEncoding.h"
 #include "selections/XCTelvaroFlags.h"
 #include "support/RunProgram.h"
 #include "support/ScratchFolder.h"
@@ -517,6 +521,141 @@ TEST_F(WidgetVocabulary, CheckWritesPicturesOnlyWhenItHasThemInTheDocument) {
     EXPECT_EQ(viewXpath(both.text, "count(//checked) + count(//unchecked)"), "2");
     EXPECT_EQ(viewXpath(both.dom, "string(/doc/check/variable/id)"), "M.VI2");
     EXPECT_EQ(viewXpath(both.text, "string(/doc/check/variable)"), "M.VI2");
+}
+
+// Two powers in kW and a voltage in V; the voltage's description does not
+// parse.
+class GraphWidgetVars : public XCDriverVars {
+public:
+    bool createVariables() override {
+        XCDriverVars::createVariables();
+        addVariable(900, L"P1", "<text><textStr>Power 1</textStr></text>", XCVSValue::TypeDOUBLE, 0, 4, 3, 2,
+                    0, 1);
+        addVariable(901, L"P2", "<text><textStr>Power 2</textStr></text>", XCVSValue::TypeDOUBLE, 0, 4, 3, 1,
+                    0, 2);
+        addVariable(902, L"U1", "<text><textStr>Volt</b></text>", XCVSValue::TypeDOUBLE, 0, 1, 0, 1, 0, 3);
+        return true;
+    }
+};
+
+class GraphWidgetDriver : public XCDriver {
+public:
+    GraphWidgetDriver() : XCDriver(new GraphWidgetVars(), KIND_ORDINARY) { setName(L"PLANT"); }
+    const wchar_t* getType() const override { return L"TESTDRV"; }
+    int start() override { return 1; }
+    int runStart() override { return 1; }
+    bool isStarted() const override { return true; }
+    void stop() override {}
+    bool isStopped() override { return true; }
+};
+
+TEST_F(WidgetVocabulary, GraphHasOneAxisPairPerUnitAndOneSubsetPerVariable) {
+    GraphWidgetDriver plant;
+    plant.registerName();
+    XCDriverControlGraph graph;
+    graph.setup(0, 50, false, XCWString(L"SOLID"), 0xFFFFFF);
+    graph.addVariable(L"PLANT.P1", 0xFF0000, 2, 0, 1, 2);
+    graph.addVariable(L"PLANT.P2", 0x00FF00, 9, 1, 0, 1);
+    graph.addVariable(L"PLANT.U1", 0x0000FF, 0, 0, 9, 1);
+    XmlDocument document;
+    graph.writeXml(document.createRoot(L"doc"), 10, false);
+    XCString serialised;
+    document.toString(serialised, false);
+    const std::string text = serialised.data();
+    EXPECT_EQ(viewXpath(text, "count(//axis/*)"), "7");
+    EXPECT_EQ(
+        viewXpath(text, "concat(name(//axis/*[1]), name(//axis/*[2]), name(//axis/*[3]), name(//axis/*[4]))"),
+        "xInfoyInfoxInfoyInfo");
+    EXPECT_EQ(
+        viewXpath(text,
+                  "concat(//axis/yInfo[1]/title/text/textStr, '|', //axis/yInfo[2]/title/text/textStr)"),
+        "kW|V");
+    EXPECT_EQ(viewXpath(text, "string(//axis/xInfo[1]/title/text/textId)"), "IDS_32430");
+    EXPECT_EQ(viewXpath(text, "count(//subset)"), "3");
+    EXPECT_EQ(viewXpath(text, "string(//subset[1]/title/text/text/textStr)"), "Power 1");
+    EXPECT_EQ(viewXpath(text, "concat(//subset[1]/graphInfo/style, '|', //subset[1]/legend/type, '|', "
+                              "//subset[1]/yDecimals, '|', //subset[1]/unitsFactor)"),
+              "DASH|MAX|2|3");
+    EXPECT_EQ(viewXpath(text, "concat(//subset[2]/graphInfo/type, '|', //subset[2]/graphInfo/style, '|', "
+                              "count(//subset[2]/legend/type))"),
+              "BAR|POINT|0");
+    // The voltage's description does not parse: no title and no legend
+    // text, the rest of its subset stays.
+    EXPECT_EQ(viewXpath(text, "concat(count(//subset[3]/title), count(//subset[3]/legend/text), "
+                              "count(//subset[3]/graphInfo/style), //subset[3]/period)"),
+              "00010");
+    EXPECT_EQ(viewXpath(text, "string(/doc/scadaGraph/windowType)"), "VALUES");
+}
+
+TEST_F(WidgetVocabulary, PhasorDiagramWritesItsPartsInOrder) {
+    XCDriverControlFasorGraph fasors;
+    fasors.horizontalAlign = 3;
+    fasors.addScale(2, L"A", 5.0);
+    fasors.addScale(0, L"V", 250.0);
+    fasors.addFasor(1, 0);
+    fasors.addFixedFasor(1, 0);
+    fasors.addCircle(1, 0, 1.0);
+    for (int quadrant = 1; quadrant <= 4; ++quadrant)
+        fasors.addLegendWithFont(quadrant, {}, L"Arial", 8.0, 0, 16, 16, 0, 60);
+    XmlDocument document;
+    fasors.writeXml(document.createRoot(L"doc"), 10, false);
+    XCString serialised;
+    document.toString(serialised, false);
+    std::string names;
+    const XmlNode* element = *document.getRoot()->childrenBegin();
+    for (auto it = element->childrenBegin(); it != element->childrenEnd(); ++it) {
+        XCString name;
+        wideToUtf8(name, (*it)->getName());
+        names += std::string(name.data()) + " ";
+    }
+    EXPECT_EQ(names,
+              "size enabled verticalAlign hasXAxis hasYAxis scale scale fasor fixedFasor circle legendQ1 "
+              "legendQ2 legendQ3 legendQ4 ");
+    EXPECT_EQ(viewXpath(serialised.data(), "concat(//scale[1]/type, '|', //scale[2]/type, '|', "
+                                           "count(//legendQ1/text), count(//legendQ1/font))"),
+              "TOTAL_MAX|ACTUAL_MAX|01");
+}
+
+TEST_F(WidgetVocabulary, CommandWidgetsRefuseWhatTheyCannotHold) {
+    XCDriverControlCondition condition;
+    EXPECT_EQ(condition.addCondition(L"M.DI1", 1.0, 0.0), nullptr);
+    EXPECT_EQ(condition.addCondition(L"", 0.0, 1.0), nullptr);
+    EXPECT_NE(condition.addCondition(L"M.DI1", 0.0, 0.0), nullptr);
+    EXPECT_EQ(condition.addConditionImage(nullptr, L"id", nullptr, 16, 16, true, true), nullptr);
+    EXPECT_EQ(condition.addConditionTextFromStrings(condition.getDefaultCondition(), {}, L"Arial", 8, 0, 16,
+                                                    16, 0, 60),
+              nullptr);
+    XCDriverControlForceValues force;
+    EXPECT_EQ(force.addVariable(L"", 1.0, true), nullptr);
+    EXPECT_EQ(force.addVariableCondition(nullptr, L"M.DI1", 0, 1), 0);
+    EXPECT_EQ(force.addEnableCondition(L"", 0, 1), 0);
+
+    // The condition without displays is not written; the logger writes its
+    // range only when it is in order.
+    XCDriverControlShowLogger logger;
+    logger.table = true;
+    logger.begin.set(2024, 5, 2, 0, 0, 0, 0, 0);
+    logger.end.set(2024, 5, 1, 0, 0, 0, 0, 0);
+    XCDriverControlShowDeviceEvents events;
+    events.begin.set(2024, 5, 1, 8, 30, 5, 0, 0);
+    events.end.set(2024, 5, 2, 0, 0, 0, 0, 0);
+    const ViewBothForms both = viewBothForms(
+        [&](XmlNode* root) {
+            condition.writeXml(root, 10, true);
+            logger.writeXml(root, 10, false);
+            events.writeXml(root, 10, false);
+        },
+        [&](XCHttpResponse& out) {
+            condition.writeText(out, 10, true);
+            logger.writeText(out, 10, false);
+            events.writeText(out, 10, false);
+        });
+    EXPECT_EQ(viewXpath(both.dom, "concat(count(//valueCondition/*), count(//font), count(/doc/showTable), "
+                                  "count(//showTable/begin), count(//period), count(//groupBy))"),
+              "201000");
+    EXPECT_EQ(viewXpath(both.dom, "concat(//showDeviceEvents/begin, '-', //showDeviceEvents/end)"),
+              "01052024083005-02052024000000");
+    EXPECT_EQ(viewXpath(both.text, "concat(count(/doc/*), name(/doc/*))"), "1valueCondition");
 }
 
 } // namespace
