@@ -46,6 +46,9 @@
 #include "views/framework/XCDriverControlValue.h"
 #include "views/framework/XCDriverControlXML.h"
 #include "views/framework/XCDriverLayoutMetrics.h"
+#include "views/framework/XCMatrix.h"
+#include "model/tables/packVariableCode.h"
+#include "model/variables/XCVSVariable.h"
 #include "views/framework/XCDriverLayoutVertical.h"
 
 namespace {
@@ -585,6 +588,69 @@ TEST_F(WidgetVocabulary, GraphHasOneAxisPairPerUnitAndOneSubsetPerVariable) {
                               "count(//subset[3]/graphInfo/style), //subset[3]/period)"),
               "00010");
     EXPECT_EQ(viewXpath(text, "string(/doc/scadaGraph/windowType)"), "VALUES");
+}
+
+// Kind 5 on every phase, selectable for graphs; kind 6 selectable on
+// phase 1, present but not selectable on phase 2, absent on phase 3.
+class MatrixWidgetVars : public XCDriverVars {
+public:
+    bool createVariables() override {
+        XCDriverVars::createVariables();
+        const wchar_t* names[] = {L"K5P1", L"K5P2", L"K5P3"};
+        for (int phase = 1; phase <= 3; ++phase) {
+            addVariable(packVariableCodeAlt(5, 1, phase, 0, 0, 0), names[phase - 1], "k5",
+                        XCVSValue::TypeDOUBLE, 0, 0, 0, 0, 0, phase)
+                ->setFlagBits(10, -1);
+        }
+        addVariable(packVariableCodeAlt(6, 1, 1, 0, 0, 0), L"K6P1", "k6", XCVSValue::TypeDOUBLE, 0, 0, 0, 0,
+                    0, 4)
+            ->setFlagBits(10, -1);
+        addVariable(packVariableCodeAlt(6, 1, 2, 0, 0, 0), L"K6P2", "k6", XCVSValue::TypeDOUBLE, 0, 0, 0, 0,
+                    0, 5)
+            ->setFlagBits(20, -1);
+        return true;
+    }
+};
+
+class MatrixWidgetDriver : public XCDriver {
+public:
+    MatrixWidgetDriver() : XCDriver(new MatrixWidgetVars(), KIND_ORDINARY) { setName(L"GRID"); }
+    const wchar_t* getType() const override { return L"TESTDRV"; }
+    int start() override { return 1; }
+    int runStart() override { return 1; }
+    bool isStarted() const override { return true; }
+    void stop() override {}
+    bool isStopped() override { return true; }
+};
+
+TEST_F(WidgetVocabulary, CheckGridPlacesKindsByRowAndPhasesByColumn) {
+    MatrixWidgetDriver grid;
+    XCCheckSelectionContext context;
+    context.checkedImageId = L"ON";
+    context.uncheckedImageId = L"OFF";
+    context.selectionTypes = SelectionTypeSet(1u << 10, 0);
+    XCCheckMatrix matrix(grid, context, {{5, 0}, {6, 0}}, 1, true, 30, 0);
+    ASSERT_EQ(matrix.rowCount, 3);
+    ASSERT_EQ(matrix.columnCount, 4);
+    EXPECT_EQ(matrix.at(0, 0), nullptr);
+    for (int column = 1; column <= 3; ++column) {
+        ASSERT_NE(matrix.at(0, column), nullptr);
+        EXPECT_TRUE(matrix.at(0, column)->isMulti);
+    }
+    EXPECT_EQ(matrix.at(0, 1)->getVariables().size(), 2u); // K5P1 and K6P1
+    XCWString name;
+    ASSERT_EQ(matrix.at(1, 2)->getVariable(name, 0), 1);
+    EXPECT_TRUE(name.equals(L"K5P2"));
+    ASSERT_NE(matrix.at(2, 2), nullptr);
+    EXPECT_FALSE(matrix.at(2, 2)->enabled);
+    EXPECT_TRUE(matrix.at(2, 2)->getVariables().empty());
+    EXPECT_EQ(matrix.at(2, 3), nullptr);
+    EXPECT_TRUE(matrix.at(1, 0)->enabled);
+    EXPECT_EQ(matrix.at(1, 0)->getVariables().size(), 3u);
+    EXPECT_TRUE(matrix.at(1, 0)->checkedImageId.equals(L"ON"));
+    EXPECT_FALSE(matrix.at(2, 0)->enabled) << "a total of one variable";
+    EXPECT_EQ(matrix.at(2, 0)->getVariables().size(), 1u);
+    matrix.deleteCells();
 }
 
 TEST_F(WidgetVocabulary, PhasorDiagramWritesItsPartsInOrder) {
