@@ -653,6 +653,56 @@ TEST_F(WidgetVocabulary, CheckGridPlacesKindsByRowAndPhasesByColumn) {
     matrix.deleteCells();
 }
 
+TEST_F(WidgetVocabulary, ContainersAndPlacementWidgetsKeepTheirEdgeCases) {
+    XCDriverControlBox emptyBox;
+    emptyBox.hide = true;
+    EXPECT_EQ(emptyBox.getLayoutSize(), std::make_pair(0, 0));
+    XCDriverControlTab tab;
+    XCDriverControlTab::Sheet* plain =
+        tab.addSheet(new XCDriverLayoutVertical(&metrics), L"no-such-icon.png");
+    XCDriverControlTab::Sheet* captioned = tab.addSheet(nullptr, L"");
+    tab.addSheetText(captioned, L"Second");
+    captioned->font.color = 0xABCDEF;
+    EXPECT_EQ(tab.addSheetText(nullptr, L"lost"), nullptr);
+    EXPECT_TRUE(plain->texts.empty());
+    XCDriverControlCheck multi;
+    multi.isMulti = true;
+    multi.state = 0;
+    XCDriverControlParkingDisplay display;
+    display.arrowType = 7;
+    XCDriverControlParkingRIzuviza counter;
+    counter.digitColor = 0xA;
+    counter.counter = -5;
+    const ViewBothForms both = viewBothForms(
+        [&](XmlNode* root) {
+            emptyBox.writeXml(root, 10, true);
+            tab.writeXml(root, 10, true);
+            multi.writeXml(root, 10, true);
+            display.writeXml(root, 10, true);
+            counter.writeXml(root, 10, true);
+        },
+        [&](XCHttpResponse& out) {
+            emptyBox.writeText(out, 10, true);
+            tab.writeText(out, 10, true);
+            multi.writeText(out, 10, true);
+            display.writeText(out, 10, true);
+            counter.writeText(out, 10, true);
+        });
+    EXPECT_EQ(viewXpath(both.dom,
+                        "concat(count(/doc/box/*), /doc/box/hide, count(//tab/font), //tab/defaultSheet)"),
+              "4T00");
+    EXPECT_EQ(viewXpath(both.dom, "concat(count(//sheet[1]/*), name(//sheet[1]/*), count(//sheet[2]/text), "
+                                  "//sheet[2]/font/color)"),
+              "1vertical1ABCDEF");
+    EXPECT_EQ(viewXpath(both.dom, "concat(count(//multiCheck/font), //multiCheck/state)"), "1UNCHECKED");
+    EXPECT_EQ(viewXpath(both.dom,
+                        "concat(//parkingDisplay/arrowType, '|', //parkingDazidIveruru/digitColor, '|', "
+                        "//parkingDazidIveruru/counter, '|', count(//parkingDisplay/font))"),
+              "NONE|00000A|-5|0");
+    // The parking widgets have no streamed form.
+    EXPECT_EQ(viewXpath(both.text, "concat(count(/doc/*), count(/doc/parkingDisplay))"), "30");
+}
+
 TEST_F(WidgetVocabulary, PhasorDiagramWritesItsPartsInOrder) {
     XCDriverControlFasorGraph fasors;
     fasors.horizontalAlign = 3;
