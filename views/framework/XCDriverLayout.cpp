@@ -5,6 +5,14 @@
 #include <cstdint>
 
 #include "views/framework/XCDriverControl.h"
+#include "views/framework/XCDriverControlBar.h"
+#include "views/framework/XCDriverControlBox.h"
+#include "views/framework/XCDriverControlCheck.h"
+#include "views/framework/XCDriverControlLabel.h"
+#include "views/framework/XCDriverControlResetMaxMin.h"
+#include "views/framework/XCDriverControlStatus.h"
+#include "views/framework/XCDriverControlTab.h"
+#include "views/framework/XCDriverControlValue.h"
 #include "views/framework/XCDriverLayoutHorizontal.h"
 #include "views/framework/XCDriverLayoutVertical.h"
 #include "views/framework/XCViewSink.h"
@@ -53,6 +61,47 @@ XCDriverControl* XCDriverLayout::addControl(XCDriverControl* widget, int size, b
     if (own)
         m_ownedControls.push_back(widget);
     return widget;
+}
+
+XCDriverControl* XCDriverLayout::createControlByType(int kind) {
+    XCDriverControl* widget = nullptr;
+    switch (kind) {
+    case 1:
+        widget = new XCDriverControlLabel();
+        break;
+    case 2:
+        widget = new XCDriverControlValue();
+        break;
+    case 3:
+        widget = new XCDriverControlBar();
+        break;
+    case 4:
+        widget = new XCDriverControlResetMaxMin();
+        break;
+    case 5:
+        widget = new XCDriverControlBox();
+        break;
+    case 6:
+        widget = new XCDriverControlTab();
+        break;
+    case 7:
+        widget = new XCDriverControlStatus();
+        break;
+    case 8:
+        widget = new XCDriverControlCheck();
+        break;
+    default:
+        return nullptr;
+    }
+    m_ownedControls.push_back(widget);
+    return widget;
+}
+
+XCDriverControl* XCDriverLayout::addNewControl(int kind, int size) {
+    XCDriverControl* widget = createControlByType(kind);
+    if (!widget)
+        return nullptr;
+    return addControl(widget, size, false);
 }
 
 void XCDriverLayout::addGap(int size) {

@@ -41,6 +41,14 @@ public:
     // Appends a widget item; returns the widget (null when it was null).
     virtual XCDriverControl* addControl(XCDriverControl* widget, int size, bool own);
     virtual void addGap(int size);
+    // A new widget of a standard kind (1 to 8) with the factory's defaults,
+    // owned by this layout and placed as an item of size; null, with
+    // nothing added, for any other kind.
+    virtual XCDriverControl* addNewControl(int kind, int size);
+    // A new widget of kind 1 to 8, put on the owned list (the layout
+    // deletes it); null, with nothing listed, for any other kind.
+    XCDriverControl* createControlByType(int kind);
+    const std::vector<XCDriverControl*>& getOwnedControls() const { return m_ownedControls; }
     // Puts the sub-layout on the owned list, then addLayout.
     virtual void addOwnedLayout(XCDriverLayout* layout, int size);
     // Appends a sub-layout, not owned; size 0 takes its natural size.
