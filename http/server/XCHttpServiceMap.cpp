@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "http/query/XCProcessHttpRequestGetEngine.h"
+#include "http/query/XCProcessHttpRequestGetSystem.h"
 
 XCHttpServiceMap::XCHttpServiceMap() = default;
 
@@ -11,6 +12,7 @@ const XCHttpServiceMap& XCHttpServiceMap::instance() {
     static const XCHttpServiceMap map = [] {
         XCHttpServiceMap services;
         services.add(Get, "engine", &XCProcessHttpRequestGetEngine::create);
+        services.add(Get, "system", &XCProcessHttpRequestGetSystem::create);
         return services;
     }();
     return map;
