@@ -148,7 +148,8 @@ std::string hostMemoryUsedText(const std::string& meminfo) {
     const unsigned long long spare = free + buffers + cached;
     const unsigned long long used = spare >= total ? 0 : total - spare;
     char text[24];
-    std::snprintf(text, sizeof text, "%.1f%%", static_cast<double>(used) * 100.0 / static_cast<double>(total));
+    std::snprintf(text, sizeof text, "%.1f%%",
+                  static_cast<double>(used) * 100.0 / static_cast<double>(total));
     return text;
 }
 
@@ -176,7 +177,8 @@ bool hostProcessRuns(const char* name) {
             break;
         if (entry->d_name[0] < '1' || entry->d_name[0] > '9')
             continue;
-        const std::string comm = setupFirstLine(("/proc/" + std::string(entry->d_name) + "/comm").c_str(), 64);
+        const std::string comm =
+            setupFirstLine(("/proc/" + std::string(entry->d_name) + "/comm").c_str(), 64);
         found = comm.find(name) != std::string::npos;
     }
     ::closedir(proc);
@@ -279,6 +281,7 @@ std::string buildHostSetupJson(bool defaults, int deviceCount) {
     services.flag("appletscada", setupPathExists("/usr/share/telvaro/html/AppletScada.jar"));
     services.flag("html5", setupPathExists("/usr/share/telvaro/html5"));
 
-    return "{ " + device.close() + "," + network.close() + "," + locale.close() + "," + paddress.close() + "," +
-           time.close() + "," + actmode.close() + "," + security.close() + "," + services.close() + " }";
+    return "{ " + device.close() + "," + network.close() + "," + locale.close() + "," + paddress.close() +
+           "," + time.close() + "," + actmode.close() + "," + security.close() + "," + services.close() +
+           " }";
 }

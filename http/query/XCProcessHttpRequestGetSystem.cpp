@@ -104,7 +104,8 @@ int XCProcessHttpRequestGetSystem::process() {
 }
 
 bool XCProcessHttpRequestGetSystem::writeOkHeader(bool noCache) {
-    int flags = getRequestHeader()->acceptsDeflate() ? XCHttpResponse::FlagDeflate : XCHttpResponse::FlagChunked;
+    int flags =
+        getRequestHeader()->acceptsDeflate() ? XCHttpResponse::FlagDeflate : XCHttpResponse::FlagChunked;
     if (noCache)
         flags |= XCHttpResponse::FlagNoCache;
     return getResponse()->writeHeader(200, flags);
@@ -374,7 +375,8 @@ int XCProcessHttpRequestGetSystem::answerSetupJson() {
     int devices = 0;
     XCCommSystem* comm = XCCommSystem::instance();
     if (comm != nullptr)
-        devices = static_cast<int>(std::distance(comm->firstLevelDriversBegin(), comm->firstLevelDriversEnd()));
+        devices =
+            static_cast<int>(std::distance(comm->firstLevelDriversBegin(), comm->firstLevelDriversEnd()));
     const std::string document = buildHostSetupJson(defaults, devices);
     getResponse()->writeHeader(200, XCHttpResponse::FlagNoCache | XCHttpResponse::FlagContentLength,
                                static_cast<int>(document.size()));

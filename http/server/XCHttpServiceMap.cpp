@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "http/edit/XCProcessHttpRequestPutSystem.h"
 #include "http/query/XCProcessHttpRequestGetEngine.h"
 #include "http/query/XCProcessHttpRequestGetSystem.h"
 
@@ -13,6 +14,8 @@ const XCHttpServiceMap& XCHttpServiceMap::instance() {
         XCHttpServiceMap services;
         services.add(Get, "engine", &XCProcessHttpRequestGetEngine::create);
         services.add(Get, "system", &XCProcessHttpRequestGetSystem::create);
+        services.add(Put, "system", &XCProcessHttpRequestPutSystem::create);
+        services.add(Post, "system", &XCProcessHttpRequestPutSystem::create);
         return services;
     }();
     return map;

@@ -163,6 +163,13 @@ public:
     int writeJsonAnswer();
 
 protected:
+    // Binds the request as prepare does once the body is read: the head, the
+    // response, the path, the user (authenticated with bodyDigest, the MD5
+    // of the body as it arrived), the query document, help and JSON mode and
+    // the content type. A service that takes the body itself calls this.
+    void bindRequest(XCHttpRequestHeader& head, XCHttpResponse& response, const XCString& path,
+                     const char* bodyDigest);
+
     // The path without one leading "/" (the request path as the services
     // see it) of the bound head.
     XCString getRequestPath() const;

@@ -65,7 +65,8 @@ public:
         for (uint32_t i = 0; i < count; ++i) {
             const uint8_t* e = &index[2 + 8 * size_t(i)];
             const int id = (e[0] << 8) | e[1];
-            const uint32_t offset = (uint32_t(e[2]) << 24) | (uint32_t(e[3]) << 16) | (uint32_t(e[4]) << 8) | e[5];
+            const uint32_t offset =
+                (uint32_t(e[2]) << 24) | (uint32_t(e[3]) << 16) | (uint32_t(e[4]) << 8) | e[5];
             const uint16_t length = uint16_t((e[6] << 8) | e[7]);
             m_order.push_back(id);
             m_index.emplace(id, StcEntry{offset, length}); // the first entry of an id stays
@@ -167,7 +168,9 @@ public:
     }
 
 private:
-    void text(const std::string& t) { m_request.getResponse()->writeText(t.data(), static_cast<int>(t.size())); }
+    void text(const std::string& t) {
+        m_request.getResponse()->writeText(t.data(), static_cast<int>(t.size()));
+    }
     static std::string xml(const std::string& in) {
         XCString out;
         escapeXmlUtf8(out, XCString(in.c_str()));
@@ -216,7 +219,8 @@ int writeLanguageStringsAnswer(XCProcessHttpRequest& request, bool json, XCWStri
     bool fallback = false;
     if (!code.equals(L"en")) {
         struct stat englishStat;
-        fallback = english.open(stcTablePath(XCWString(L"en"))) && english.stat(englishStat) && english.readIndex();
+        fallback =
+            english.open(stcTablePath(XCWString(L"en"))) && english.stat(englishStat) && english.readIndex();
     }
     out.begin();
     out.beginStrings(code);
@@ -238,8 +242,8 @@ int writeLanguageStringsAnswer(XCProcessHttpRequest& request, bool json, XCWStri
             if (!ids.empty() && ids.count(id) == 0)
                 continue;
             const auto own = table.index().find(id);
-            bool have = own != table.index().end() && own->second.length > 0 && table.readText(own->second, value) &&
-                        value != " ";
+            bool have = own != table.index().end() && own->second.length > 0 &&
+                        table.readText(own->second, value) && value != " ";
             if (!have && !english.readText(english.orderEntries()[i], value))
                 continue;
             out.writeString(stringIdText(id), value, first);
@@ -265,11 +269,13 @@ bool isPlainLanguageCode(const XCWString& code) {
     return true;
 }
 
-int writeLanguageStringsXml(XCProcessHttpRequest& request, XCWString& languageCode, const std::set<int>& ids) {
+int writeLanguageStringsXml(XCProcessHttpRequest& request, XCWString& languageCode,
+                            const std::set<int>& ids) {
     return writeLanguageStringsAnswer(request, false, languageCode, ids);
 }
 
-int writeLanguageStringsJson(XCProcessHttpRequest& request, XCWString& languageCode, const std::set<int>& ids) {
+int writeLanguageStringsJson(XCProcessHttpRequest& request, XCWString& languageCode,
+                             const std::set<int>& ids) {
     return writeLanguageStringsAnswer(request, true, languageCode, ids);
 }
 

@@ -92,7 +92,7 @@ int writeSystemInformationXml(XCProcessHttpRequest& request) {
 
     XCHttpResponse* response = request.getResponse();
     response->writeHeader(200, request.getRequestHeader()->acceptsDeflate() ? XCHttpResponse::FlagDeflate
-                                                                             : XCHttpResponse::FlagChunked);
+                                                                            : XCHttpResponse::FlagChunked);
     request.writeXmlDeclaration();
     request.writeTag("systemInformation");
     request.writeElementWide("name", hooks ? hooks->getProgramName().data() : L"");
@@ -106,9 +106,12 @@ int writeSystemInformationXml(XCProcessHttpRequest& request) {
             request.writeElement("image", image);
             request.writeTag("/appImage");
         }
-        request.writeElementWide("onlineHelpUrl", (hooks ? hooks->getProgramText("onlineHelpUrl") : XCWString()).data());
-        request.writeElementWide("updateServiceUrl", (hooks ? hooks->getProgramText("updateServiceUrl") : XCWString()).data());
-        request.writeElementWide("companyUrl", (hooks ? hooks->getProgramText("companyUrl") : XCWString()).data());
+        request.writeElementWide("onlineHelpUrl",
+                                 (hooks ? hooks->getProgramText("onlineHelpUrl") : XCWString()).data());
+        request.writeElementWide("updateServiceUrl",
+                                 (hooks ? hooks->getProgramText("updateServiceUrl") : XCWString()).data());
+        request.writeElementWide("companyUrl",
+                                 (hooks ? hooks->getProgramText("companyUrl") : XCWString()).data());
     }
 
     int type = 14;
@@ -154,7 +157,8 @@ int writeSystemInformationXml(XCProcessHttpRequest& request) {
         XmlDocument scadas;
         XCWString path(cfgPath);
         path += L"scadas.xcfg";
-        if (cfgPath.length() > 0 && scadas.load(path.data()) && findResourceName(scadas.getRoot(), start.screen)) {
+        if (cfgPath.length() > 0 && scadas.load(path.data()) &&
+            findResourceName(scadas.getRoot(), start.screen)) {
             request.writeTag("mainResource");
             request.writeElement("type", "SCADA");
             request.writeElementWide("name", start.screen.data());
@@ -171,7 +175,8 @@ int writeSystemInformationXml(XCProcessHttpRequest& request) {
         XmlDocument reports;
         XCWString path(cfgPath);
         path += L"reports.xcfg";
-        if (cfgPath.length() > 0 && reports.load(path.data()) && findResourceName(reports.getRoot(), start.report)) {
+        if (cfgPath.length() > 0 && reports.load(path.data()) &&
+            findResourceName(reports.getRoot(), start.report)) {
             request.writeTag("mainResource");
             request.writeElement("type", "REPORT");
             request.writeElementWide("name", start.report.data());
@@ -189,8 +194,8 @@ int writeSystemInformationXml(XCProcessHttpRequest& request) {
     if (!shortMode) {
         request.writeTag("startWebClient");
         request.writeElementWide("id", infoAppText(hooks, L"preferences/startWebClient/id", L"HTML5").data());
-        request.writeElementWide("path",
-                                 infoAppText(hooks, L"preferences/startWebClient/path", L"html5/index.html").data());
+        request.writeElementWide(
+            "path", infoAppText(hooks, L"preferences/startWebClient/path", L"html5/index.html").data());
         request.writeTag("/startWebClient");
         request.writeTag("logOptions");
         request.writeElement("logLevel", "NONE");
