@@ -134,7 +134,16 @@ int XCProcessHttpRequestPutSystem::prepareUpload(XCHttpRequestHeader& head, XCHt
     const uint32_t length = head.getContentLength();
     if (length > kMaxBodyLength)
         return 413;
-    if (length == 0 || socket == nullptr)
+    if (length == 0) {
+        // Nothing to store: the access check answers first (a Digest client's
+        // first request comes without its body), then the upload is refused.
+        char empty[33];
+        md5Hex(nullptr, 0, empty);
+        bindRequest(head, response, path, empty);
+        getUriParams().clear();
+        return 200;
+    }
+    if (socket == nullptr)
         return 400;
     const std::string part = XCHostPath::map(kUploadPartPath);
     ::unlink(part.c_str());
@@ -285,8 +294,11 @@ int XCProcessHttpRequestPutSystem::answerUpgrade(bool firmware) {
     // The upload is kept only for a requester who may upgrade.
     if (!checkAccess(XCSecurityResourceKinds::KindEdition, kPutSystemArea))
         return finish();
-    if (!m_upload ||
-        ::rename(XCHostPath::map(kUploadPartPath).c_str(), XCHostPath::map(kUploadPath).c_str()) != 0) {
+    if (!m_upload) {
+        getResponse()->writeHeader(400, 0);
+        return finish();
+    }
+    if (::rename(XCHostPath::map(kUploadPartPath).c_str(), XCHostPath::map(kUploadPath).c_str()) != 0) {
         getResponse()->writeHeader(500, 0);
         return finish();
     }

@@ -36,6 +36,7 @@ public:
     int prepare(XCHttpRequestHeader& head, XCHttpResponse& response, const XCString& path,
                 XCSocket* socket) override;
     int process() override;
+    bool acceptsEmptyPost() const override { return true; }
 
     int answerSetDateTime();
     int answerResetFlash();

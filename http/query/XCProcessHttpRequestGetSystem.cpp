@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <cwchar>
 #include <iterator>
 #include <set>
@@ -79,6 +80,8 @@ int XCProcessHttpRequestGetSystem::process() {
     if (matchesRequest(path, "eventsActions.xml"))
         return answerEventsActions();
     if (matchesRequest(path, "languageStrings.xml"))
+        return answerLanguageStrings();
+    if (matchesRequest(path, "languageStrings.json"))
         return answerLanguageStrings();
     if (matchesRequest(path, "getGuids.xml"))
         return answerGuids(true);
@@ -198,6 +201,9 @@ int XCProcessHttpRequestGetSystem::answerLanguageStrings() {
             ids.insert(static_cast<int>(std::wcstol(text.data() + 4, nullptr, 10)));
         }
     }
+    // The JSON form (the HTML5 client's texts) is asked for by its name.
+    if (std::strncmp(getPath().data(), "languageStrings.json", 20) == 0)
+        return writeLanguageStringsJson(*this, code, ids);
     return writeLanguageStringsXml(*this, code, ids);
 }
 
