@@ -36,8 +36,8 @@ struct SystemCurl {
 const std::vector<std::string> kAdmin = {"--digest", "-u", "admin:secret"};
 
 void makeStc(const DaemonFixture& d, const std::string& relative, const std::string& json) {
-    const ProgramResult r =
-        runProgram({"/usr/bin/python3", std::string(TELVARO_PEERS_DIR) + "/make_stc.py", d.at(relative), json});
+    const ProgramResult r = runProgram(
+        {"/usr/bin/python3", std::string(TELVARO_PEERS_DIR) + "/make_stc.py", d.at(relative), json});
     ASSERT_EQ(0, r.exitCode) << relative;
 }
 
@@ -47,7 +47,8 @@ bool jqAccepts(const std::string& text, const std::string& filter = ".") {
 }
 
 std::string stubRecorder(const std::string& name, int exitCode) {
-    return "#!/bin/sh\necho \"$@\" >> \"$TELVARO_ROOT/" + name + "-args\"\nexit " + std::to_string(exitCode) + "\n";
+    return "#!/bin/sh\necho \"$@\" >> \"$TELVARO_ROOT/" + name + "-args\"\nexit " + std::to_string(exitCode) +
+           "\n";
 }
 
 } // namespace
@@ -73,8 +74,7 @@ TEST(DaemonSystemService, AnswersStatusTextsInformationAndHostAdministration) {
             R"({"entries":[{"id":35101,"text":"Hola"},{"id":36187,"text":" "}]})");
     makeStc(d, "usr/share/telvaro/lng/telvaro.xx.stc",
             R"({"entries":[{"id":35101,"text":"Bad"}],"corrupt_check":true})");
-    d.root().write("usr/share/telvaro/lng/telvaro.lng",
-                   "en x English 9\nes x Spanish 10\nfr x French 12\n");
+    d.root().write("usr/share/telvaro/lng/telvaro.lng", "en x English 9\nes x Spanish 10\nfr x French 12\n");
     d.root().write("etc/version", "Base <b>2.1</b>\n");
     d.root().write("etc/system.const", "S_PRODUCT=\"Box <1> \\ x\"\nS_VERSION=\"1.2\"\n");
     d.root().write("etc/system.default.conf", "S_HOSTNAME=\"factory\"\nS_IP=\"192.168.1.10\"\n");
@@ -100,10 +100,11 @@ TEST(DaemonSystemService, AnswersStatusTextsInformationAndHostAdministration) {
     // Language texts: the English fallback fills blank and missing texts,
     // in the English file's order.
     const ProgramResult es = curl.get({}, "languageStrings.xml?lng=es");
-    EXPECT_NE(std::string::npos,
-              es.output.find("<languageCode>es</languageCode><strings><string><id>IDS_36187</id><text>Search "
-                             "&quot;places&quot;</text></string><string><id>IDS_35101</id><text>Hola</text>"
-                             "</string><string><id>IDS_00100</id><text>Only English</text></string></strings>"))
+    EXPECT_NE(
+        std::string::npos,
+        es.output.find("<languageCode>es</languageCode><strings><string><id>IDS_36187</id><text>Search "
+                       "&quot;places&quot;</text></string><string><id>IDS_35101</id><text>Hola</text>"
+                       "</string><string><id>IDS_00100</id><text>Only English</text></string></strings>"))
         << es.output;
     const ProgramResult filtered =
         curl.get({}, "languageStrings.xml?lng=fr&id=IDS_36187&id=IDS_35101&id=IDS_36187&id=35101");
@@ -113,9 +114,10 @@ TEST(DaemonSystemService, AnswersStatusTextsInformationAndHostAdministration) {
         << filtered.output;
     EXPECT_EQ(std::string::npos, filtered.output.find("IDS_00100"));
     const ProgramResult json = curl.get({}, "languageStrings.json?lng=es&id=IDS_36187&id=IDS_35101");
-    EXPECT_EQ("{\"languageCode\": \"es\",\"strings\": [{\"id\": \"IDS_36187\",\"text\": \"Search \\\"places\\\"\"},"
-              "{\"id\": \"IDS_35101\",\"text\": \"Hola\"}]}",
-              json.output);
+    EXPECT_EQ(
+        "{\"languageCode\": \"es\",\"strings\": [{\"id\": \"IDS_36187\",\"text\": \"Search \\\"places\\\"\"},"
+        "{\"id\": \"IDS_35101\",\"text\": \"Hola\"}]}",
+        json.output);
     EXPECT_TRUE(jqAccepts(json.output, ".strings[1].text == \"Hola\""));
     EXPECT_EQ("404", curl.status({}, "languageStrings.xml?lng=xx"));
     EXPECT_EQ("400", curl.status({}, "languageStrings.xml?lng=../../etc/x"));
@@ -126,11 +128,13 @@ TEST(DaemonSystemService, AnswersStatusTextsInformationAndHostAdministration) {
     ASSERT_EQ(0, ::stat(d.at("usr/share/telvaro/lng/telvaro.en.stc").c_str(), &st));
     char date[64];
     std::strftime(date, sizeof date, "%a, %d %b %Y %H:%M:%S GMT", std::gmtime(&st.st_mtime));
-    EXPECT_EQ("304", curl.status({"-H", std::string("If-Modified-Since: ") + date}, "languageStrings.xml?lng=en"));
+    EXPECT_EQ("304",
+              curl.status({"-H", std::string("If-Modified-Since: ") + date}, "languageStrings.xml?lng=en"));
 
     // information.xml: the modem is shown without its PIN.
     const ProgramResult info = curl.get({}, "information.xml");
-    EXPECT_NE(std::string::npos, info.output.find("<modem><port>/dev/ttyS3</port><baudRate>9600</baudRate></modem>"))
+    EXPECT_NE(std::string::npos,
+              info.output.find("<modem><port>/dev/ttyS3</port><baudRate>9600</baudRate></modem>"))
         << info.output;
     EXPECT_EQ(std::string::npos, info.output.find("7391"));
     EXPECT_NE(std::string::npos, info.output.find("<language><id>es</id>"));
@@ -138,7 +142,8 @@ TEST(DaemonSystemService, AnswersStatusTextsInformationAndHostAdministration) {
     const ProgramResult shortInfo = curl.get({}, "information.xml?shortMode=T&languages=F");
     EXPECT_EQ(std::string::npos, shortInfo.output.find("<modem>"));
     EXPECT_EQ(std::string::npos, shortInfo.output.find("<languages>"));
-    EXPECT_NE(std::string::npos, shortInfo.output.find("<type>14</type><hasMenu>T</hasMenu>")) << shortInfo.output;
+    EXPECT_NE(std::string::npos, shortInfo.output.find("<type>14</type><hasMenu>T</hasMenu>"))
+        << shortInfo.output;
     EXPECT_EQ(0, runProgram({"/usr/bin/xmllint", "--noout", "-"}, info.output).exitCode);
 
     // info.html needs no right and escapes what the host files hold.
@@ -150,14 +155,16 @@ TEST(DaemonSystemService, AnswersStatusTextsInformationAndHostAdministration) {
     // The editing area needs the engine's user.
     EXPECT_EQ("401", curl.status({}, "setup.json"));
     const ProgramResult setup = curl.get(kAdmin, "setup.json");
-    EXPECT_TRUE(jqAccepts(setup.output, ".device.name == \"Box <1> \\\\ x\" and .device.ram == \"?\" and "
-                                        ".device.mac == \"??:??:??:??:??:??\" and .network.hostname == \"box1\" and "
-                                        ".security.passwd == true and (.security | has(\"password\") | not)"))
+    EXPECT_TRUE(jqAccepts(setup.output,
+                          ".device.name == \"Box <1> \\\\ x\" and .device.ram == \"?\" and "
+                          ".device.mac == \"??:??:??:??:??:??\" and .network.hostname == \"box1\" and "
+                          ".security.passwd == true and (.security | has(\"password\") | not)"))
         << setup.output;
     EXPECT_EQ(std::string::npos, setup.output.find("c2VjcmV0"));
     const ProgramResult defaults = curl.get(kAdmin, "setup.json?default=true");
-    EXPECT_TRUE(jqAccepts(defaults.output, ".network.hostname == \"factory\" and .security.passwd == false and "
-                                           ".locale.currency == \"EUR\" and .time.timezone == \"UTC\""))
+    EXPECT_TRUE(jqAccepts(defaults.output,
+                          ".network.hostname == \"factory\" and .security.passwd == false and "
+                          ".locale.currency == \"EUR\" and .time.timezone == \"UTC\""))
         << defaults.output;
     const ProgramResult conf = curl.get(kAdmin, "system.conf");
     EXPECT_EQ("S_HOSTNAME=\"box1\"\nS_IP=\"10.0.0.5\"\n", conf.output);
@@ -187,12 +194,11 @@ TEST(DaemonSystemService, AnswersStatusTextsInformationAndHostAdministration) {
 
     // The set-up document: a host name with a quote or a command is refused
     // before anything is written; a good one reaches the file and the stub.
-    for (const char* bad : {"setup=%7B%22network%22%3A%7B%22hostname%22%3A%22a%5C%22b%22%7D%7D",
-                            "setup=%7B%22network%22%3A%7B%22hostname%22%3A%22%24(reboot)%22%7D%7D", "setup=%7B",
-                            "nosetup"}) {
+    for (const char* bad :
+         {"setup=%7B%22network%22%3A%7B%22hostname%22%3A%22a%5C%22b%22%7D%7D",
+          "setup=%7B%22network%22%3A%7B%22hostname%22%3A%22%24(reboot)%22%7D%7D", "setup=%7B", "nosetup"}) {
         SCOPED_TRACE(bad);
-        EXPECT_EQ("400",
-                  curl.status({"--digest", "-u", "admin:secret", "--data-binary", bad}, "setup.json"));
+        EXPECT_EQ("400", curl.status({"--digest", "-u", "admin:secret", "--data-binary", bad}, "setup.json"));
     }
     EXPECT_EQ("S_HOSTNAME=\"box2\"\nS_IP=\"10.0.0.6\"\n", d.root().read("etc/system.conf"));
     EXPECT_EQ("200", curl.status({"--digest", "-u", "admin:secret", "--data-binary",
@@ -214,9 +220,9 @@ TEST(DaemonSystemService, AnswersStatusTextsInformationAndHostAdministration) {
     EXPECT_EQ("401", refused.output);
     EXPECT_NE(0, ::access(d.at("mnt/f2/upgrade.tar").c_str(), F_OK));
     EXPECT_NE(0, ::access(d.at("mnt/f2/upgrade.tar.part").c_str(), F_OK));
-    const ProgramResult upload = curl.get({"-D", "-", "-o", "/dev/null", "--digest", "-u", "admin:secret", "-F",
-                                           "f=@" + d.at("a.tar")},
-                                          "firmware.upgrade");
+    const ProgramResult upload = curl.get(
+        {"-D", "-", "-o", "/dev/null", "--digest", "-u", "admin:secret", "-F", "f=@" + d.at("a.tar")},
+        "firmware.upgrade");
     EXPECT_NE(std::string::npos, upload.output.find("HTTP/1.1 303")) << upload.output;
     EXPECT_NE(std::string::npos, upload.output.find("Location: /html/upgrading.html"));
     EXPECT_EQ(0, runProgram({"/usr/bin/cmp", d.at("a.tar"), d.at("mnt/f2/upgrade.tar")}).exitCode);

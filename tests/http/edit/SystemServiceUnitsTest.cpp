@@ -85,8 +85,8 @@ TEST(SystemStatus, DeviceStatusFollowsTheWalkRules) {
         std::vector<int> statuses;
         int expected;
     } cases[] = {
-        {{}, 1},        {{34, 4}, 2},  {{4, 34}, 2},   {{1, 130, 257}, 1},
-        {{4, 1, 3}, 4}, {{1, 4, 7}, 4}, {{6, 4}, 2}, {{130, 4, 130}, 4},
+        {{}, 1},        {{34, 4}, 2},   {{4, 34}, 2}, {{1, 130, 257}, 1},
+        {{4, 1, 3}, 4}, {{1, 4, 7}, 4}, {{6, 4}, 2},  {{130, 4, 130}, 4},
     };
     for (const auto& c : cases)
         EXPECT_EQ(c.expected, XCProcessHttpRequestGetSystem::combineDeviceStatus(c.statuses));
@@ -124,7 +124,8 @@ TEST(SystemSetup, SetupFieldsAreCutAndCheckedBeforeAnythingIsWritten) {
 TEST(SystemSetup, MemoryShareIsUnknownWithoutATotal) {
     EXPECT_EQ("?", hostMemoryUsedText("MemTotal: 0 kB\nMemFree: 0 kB\n"));
     EXPECT_EQ("?", hostMemoryUsedText(""));
-    EXPECT_EQ("75.0%", hostMemoryUsedText("MemTotal: 1000 kB\nMemFree: 200 kB\nBuffers: 20 kB\nCached: 30 kB\n"));
+    EXPECT_EQ("75.0%",
+              hostMemoryUsedText("MemTotal: 1000 kB\nMemFree: 200 kB\nBuffers: 20 kB\nCached: 30 kB\n"));
 }
 
 TEST(SystemFolders, RemovalsNeverFollowLinksOutOfTheirFolder) {
