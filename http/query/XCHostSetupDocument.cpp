@@ -48,7 +48,7 @@ std::string orUnknown(const std::string& text) {
     return text.empty() ? std::string("?") : text;
 }
 
-std::string quoted(const std::string& text) {
+std::string setupQuoted(const std::string& text) {
     std::string escaped;
     XCWebToolsJsonWriter::escapeJson(escaped, text.c_str());
     return "\"" + escaped + "\"";
@@ -57,8 +57,8 @@ std::string quoted(const std::string& text) {
 // Members of one group: "name": value, separated by ",".
 class SetupGroup {
 public:
-    explicit SetupGroup(const char* name) : m_text(quoted(name) + ": { ") {}
-    void text(const char* name, const std::string& value) { member(name, quoted(value)); }
+    explicit SetupGroup(const char* name) : m_text(setupQuoted(name) + ": { ") {}
+    void text(const char* name, const std::string& value) { member(name, setupQuoted(value)); }
     void raw(const char* name, const std::string& value) { member(name, value); }
     void flag(const char* name, bool value) { member(name, value ? "true" : "false"); }
     std::string close() const { return m_text + " }"; }
@@ -68,7 +68,7 @@ private:
         if (!m_first)
             m_text += ",";
         m_first = false;
-        m_text += quoted(name) + ": " + value;
+        m_text += setupQuoted(name) + ": " + value;
     }
     std::string m_text;
     bool m_first = true;
