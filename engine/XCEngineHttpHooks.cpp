@@ -1,5 +1,7 @@
 #include "engine/XCEngineHttpHooks.h"
 
+#include <string>
+
 #include "engine/DefaultXCFG.h"
 #include "engine/XCEngineSupport.h"
 #include "engine/XCSystemUsersSupport.h"
@@ -88,4 +90,115 @@ XCString XCEngineHttpHooks::getResourceGuid(int kind) const {
     XCString out;
     wideToUtf8(out, XCWString(text));
     return out;
+}
+
+XCString XCEngineHttpHooks::getEngineIdText() const {
+    const XCTelvaroSetup* setup = XCTelvaroSetup::getInstance();
+    if (setup == nullptr)
+        return XCString();
+    wchar_t text[40];
+    setup->getSystemId().toTextW(text, sizeof text / sizeof text[0]);
+    XCString out;
+    wideToUtf8(out, XCWString(text));
+    return out;
+}
+
+XCWString XCEngineHttpHooks::getProgramName() const {
+    const XCTelvaroSetup* setup = XCTelvaroSetup::getInstance();
+    return setup == nullptr ? XCWString() : setup->getProgramName();
+}
+
+XCWString XCEngineHttpHooks::getCompanyName() const {
+    const XCTelvaroSetup* setup = XCTelvaroSetup::getInstance();
+    return setup == nullptr ? XCWString() : setup->getCompanyName();
+}
+
+XCWString XCEngineHttpHooks::getCurrentLanguage() const {
+    const XCTelvaroSetup* setup = XCTelvaroSetup::getInstance();
+    return setup == nullptr ? XCWString() : setup->getCurrentLanguage();
+}
+
+XCWString XCEngineHttpHooks::getOlsonTimeZone() const {
+    const XCTelvaroSetup* setup = XCTelvaroSetup::getInstance();
+    return setup == nullptr ? XCWString() : setup->getTimeZoneName();
+}
+
+XCWString XCEngineHttpHooks::getApplicationText(const wchar_t* path) const {
+    DefaultXCFG* application = DefaultXCFG::getInstance();
+    const XmlNode* node = application == nullptr || path == nullptr ? nullptr : application->findNode(path);
+    return node == nullptr ? XCWString() : node->getText();
+}
+
+bool XCEngineHttpHooks::isParkingProduct() const {
+    const XCTelvaroSetup* setup = XCTelvaroSetup::getInstance();
+    return setup != nullptr && setup->isParkingProduct() != 0;
+}
+
+bool XCEngineHttpHooks::isResourceGuidAvailable(int kind) const {
+    const XCTelvaroGuids* guids = XCTelvaroGuids::getInstance();
+    return guids != nullptr && guids->isAvailable(kind);
+}
+
+XCWString XCEngineHttpHooks::getResourceKindName(int kind) const {
+    const XCTelvaroGuids* guids = XCTelvaroGuids::getInstance();
+    return guids == nullptr ? XCWString() : guids->getKindName(kind);
+}
+
+XCWString XCEngineHttpHooks::getImagesPath() const {
+    const XCTelvaroSetup* setup = XCTelvaroSetup::getInstance();
+    return setup == nullptr ? XCWString() : setup->getImagesPath();
+}
+
+XCWString XCEngineHttpHooks::getCfgPath() const {
+    const XCTelvaroSetup* setup = XCTelvaroSetup::getInstance();
+    return setup == nullptr ? XCWString() : setup->getCfgPath();
+}
+
+XCWString XCEngineHttpHooks::getDataPath() const {
+    const XCTelvaroSetup* setup = XCTelvaroSetup::getInstance();
+    return setup == nullptr ? XCWString() : setup->getDataPath();
+}
+
+bool XCEngineHttpHooks::stopEngine() const {
+    XCEngineSupport* engine = XCEngineSupport::getInstance();
+    if (engine == nullptr)
+        return false;
+    engine->stopEngine(false, true);
+    return true;
+}
+
+bool XCEngineHttpHooks::startEngine(bool reloadApplication) const {
+    XCEngineSupport* engine = XCEngineSupport::getInstance();
+    if (engine == nullptr)
+        return false;
+    if (reloadApplication)
+        engine->loadApplication();
+    engine->startEngine(false);
+    return true;
+}
+
+bool XCEngineHttpHooks::reloadEngine(bool rereadEngineFile) const {
+    XCEngineSupport* engine = XCEngineSupport::getInstance();
+    XCEngineLock* lock = XCEngineLock::getInstance();
+    if (engine == nullptr || lock == nullptr || !lock->setBusy(true, 60000))
+        return false;
+    engine->reload(rereadEngineFile, false);
+    lock->setBusy(false, 0);
+    return true;
+}
+
+XCWString XCEngineHttpHooks::getProgramText(const char* key) const {
+    const XCTelvaroSetup* setup = XCTelvaroSetup::getInstance();
+    if (setup == nullptr || key == nullptr)
+        return XCWString();
+    const std::string name(key);
+    if (name == "clientIcon")
+        return setup->getClientIcon();
+    if (name == "onlineHelpUrl")
+        return setup->getOnlineHelpUrl();
+    if (name == "updateServiceUrl")
+        return setup->getUpdateServiceUrl();
+    if (name == "companyUrl")
+        return setup->getCompanyUrl();
+    return XCWString();
 }

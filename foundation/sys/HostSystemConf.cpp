@@ -354,7 +354,7 @@ bool isValidSystemConfSetting(const char* key, const std::string& value) {
     return s && isValidValue(*s, value);
 }
 
-bool writeSystemConfText(const XCString& text) {
+bool isAcceptableSystemConfText(const XCString& text) {
     const std::string bytes(text.data(), static_cast<size_t>(text.length()));
     size_t start = 0;
     while (start < bytes.size()) {
@@ -365,7 +365,13 @@ bool writeSystemConfText(const XCString& text) {
             return false;
         start = end + 1;
     }
-    return replaceSettingsFile(bytes, 0600);
+    return true;
+}
+
+bool writeSystemConfText(const XCString& text) {
+    if (!isAcceptableSystemConfText(text))
+        return false;
+    return replaceSettingsFile(std::string(text.data(), static_cast<size_t>(text.length())), 0600);
 }
 
 bool readSystemConfText(XCString& out) {

@@ -93,6 +93,8 @@ bool isValidSystemConfSetting(const char* key, const std::string& value);
 // printable text) and KEY="value" lines that pass isValidSystemConfSetting;
 // anything else is refused (false) and the old file kept.
 bool writeSystemConfText(const XCString& text);
+// Whether writeSystemConfText would take the text (its form alone).
+bool isAcceptableSystemConfText(const XCString& text);
 
 // The bytes of "/etc/system.conf", zero bytes included. False when the file
 // cannot be opened or read in full (out then keeps what was read).

@@ -73,6 +73,54 @@ public:
         return XCString();
     }
 
+    // What the system service shows and does (defaults: no engine). The
+    // engine's id GUID text; the program and company names, the current
+    // language code and the time zone of the setup; a text of the
+    // application document by path (empty when missing); the parking
+    // variant; whether the resource kind's GUID exists and its name.
+    virtual XCString getEngineIdText() const { return XCString(); }
+    virtual XCWString getProgramName() const { return XCWString(); }
+    virtual XCWString getCompanyName() const { return XCWString(); }
+    virtual XCWString getCurrentLanguage() const { return XCWString(); }
+    virtual XCWString getOlsonTimeZone() const { return XCWString(); }
+    virtual XCWString getApplicationText(const wchar_t* path) const {
+        (void)path;
+        return XCWString();
+    }
+    virtual bool isParkingProduct() const { return false; }
+    // A text of the program settings: "clientIcon", "onlineHelpUrl",
+    // "updateServiceUrl" or "companyUrl"; empty for any other key.
+    virtual XCWString getProgramText(const char* key) const {
+        (void)key;
+        return XCWString();
+    }
+    virtual bool isResourceGuidAvailable(int kind) const {
+        (void)kind;
+        return false;
+    }
+    virtual XCWString getResourceKindName(int kind) const {
+        (void)kind;
+        return XCWString();
+    }
+    // The engine's folders (system paths, ending with "/"): images,
+    // configuration and data.
+    virtual XCWString getImagesPath() const { return XCWString(); }
+    virtual XCWString getCfgPath() const { return XCWString(); }
+    virtual XCWString getDataPath() const { return XCWString(); }
+    // Stops the engine (no system event, lines stopped) and starts it again
+    // (no system event); with reloadApplication the application is loaded
+    // in between. False without an engine.
+    virtual bool stopEngine() const { return false; }
+    virtual bool startEngine(bool reloadApplication) const {
+        (void)reloadApplication;
+        return false;
+    }
+    // Reloads the application under the busy flag (stop, load, start).
+    virtual bool reloadEngine(bool rereadEngineFile) const {
+        (void)rereadEngineFile;
+        return false;
+    }
+
 protected:
     XCHttpServiceHooks() : XCInstancePointer<XCHttpServiceHooks>(this) {}
     virtual ~XCHttpServiceHooks() = default;

@@ -2,7 +2,9 @@
 
 #include <cstring>
 
+#include "http/edit/XCProcessHttpRequestPutSystem.h"
 #include "http/query/XCProcessHttpRequestGetEngine.h"
+#include "http/query/XCProcessHttpRequestGetSystem.h"
 
 XCHttpServiceMap::XCHttpServiceMap() = default;
 
@@ -11,6 +13,9 @@ const XCHttpServiceMap& XCHttpServiceMap::instance() {
     static const XCHttpServiceMap map = [] {
         XCHttpServiceMap services;
         services.add(Get, "engine", &XCProcessHttpRequestGetEngine::create);
+        services.add(Get, "system", &XCProcessHttpRequestGetSystem::create);
+        services.add(Put, "system", &XCProcessHttpRequestPutSystem::create);
+        services.add(Post, "system", &XCProcessHttpRequestPutSystem::create);
         return services;
     }();
     return map;

@@ -143,6 +143,17 @@ int XCProcessHttpRequest::prepare(XCHttpRequestHeader& head, XCHttpResponse& res
             md5Hex(m_body, length, m_bodyDigest);
     }
 
+    bindRequest(head, response, path, m_bodyDigest);
+    return 200;
+}
+
+void XCProcessHttpRequest::bindRequest(XCHttpRequestHeader& head, XCHttpResponse& response,
+                                       const XCString& path, const char* bodyDigest) {
+    m_response = &response;
+    m_head = &head;
+    m_path = path;
+    if (bodyDigest != m_bodyDigest)
+        std::snprintf(m_bodyDigest, sizeof m_bodyDigest, "%s", bodyDigest ? bodyDigest : "");
     const XCHttpServiceHooks* hooks = XCHttpServiceHooks::getInstance();
     m_user = hooks == nullptr ? nullptr : hooks->authenticate(head, m_bodyDigest);
 
@@ -174,7 +185,6 @@ int XCProcessHttpRequest::prepare(XCHttpRequestHeader& head, XCHttpResponse& res
     head.getMimeType(type);
     if (!type.isEmpty())
         response.setContentType(type);
-    return 200;
 }
 
 void XCProcessHttpRequest::readQuery(const XCString& query) {

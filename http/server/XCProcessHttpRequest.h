@@ -49,6 +49,12 @@ public:
     // whole.
     virtual int prepare(XCHttpRequestHeader& head, XCHttpResponse& response, const XCString& path,
                         XCSocket* socket);
+    // Whether an empty POST is handed to this service rather than refused
+    // with 400 by the dispatcher: true for services whose access check must
+    // answer first, so that a Digest client's first request (sent without
+    // its body until it has been challenged) receives its challenge. Such a
+    // service refuses empty bodies itself after the check.
+    virtual bool acceptsEmptyPost() const { return false; }
     // Writes the whole answer and returns the result of finish. The base
     // answers the request "help" with the list of request names the service
     // asked for, and everything else with 501.
@@ -163,6 +169,13 @@ public:
     int writeJsonAnswer();
 
 protected:
+    // Binds the request as prepare does once the body is read: the head, the
+    // response, the path, the user (authenticated with bodyDigest, the MD5
+    // of the body as it arrived), the query document, help and JSON mode and
+    // the content type. A service that takes the body itself calls this.
+    void bindRequest(XCHttpRequestHeader& head, XCHttpResponse& response, const XCString& path,
+                     const char* bodyDigest);
+
     // The path without one leading "/" (the request path as the services
     // see it) of the bound head.
     XCString getRequestPath() const;

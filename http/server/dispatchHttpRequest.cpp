@@ -86,7 +86,8 @@ bool drainBody(XCSocket& socket, unsigned length) {
 int runHandler(XCProcessHttpRequest* created, XCSocket& socket, XCHttpRequestHeader& head,
                XCHttpResponse& response, const XCString& handlerPath) {
     std::unique_ptr<XCProcessHttpRequest> handler(created);
-    if (head.getMethod() == XCHttpRequestHeader::MethodPost && head.getContentLength() == 0)
+    if (head.getMethod() == XCHttpRequestHeader::MethodPost && head.getContentLength() == 0 &&
+        !handler->acceptsEmptyPost())
         return answerStatus(response, 400);
     const int status = handler->prepare(head, response, handlerPath, &socket);
     if (status != 200) {

@@ -1,0 +1,621 @@
+#include "http/edit/XCProcessHttpRequestPutSystem.h"
+
+#include <cerrno>
+#include <cstring>
+#include <exception>
+#include <vector>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "events/system/SystemEventDatetimeChanged.h"
+#include "events/system/SystemEventEngineComReset.h"
+#include "events/system/SystemEventFirmwareUpdate.h"
+#include "events/system/SystemEventModulesUpdate.h"
+#include "events/system/SystemEventReboot.h"
+#include "events/system/XCSystemEventsServer.h"
+#include "foundation/json/JsonDocument.h"
+#include "foundation/json/JsonValue.h"
+#include "foundation/sys/HostProcess.h"
+#include "foundation/sys/HostSystemConf.h"
+#include "foundation/sys/SystemConfRecord.h"
+#include "foundation/text/TextEncoding.h"
+#include "foundation/time/XCDateTime.h"
+#include "foundation/xml/XmlDocument.h"
+#include "foundation/xml/XmlNode.h"
+#include "http/edit/XCMultipartUploadWriter.h"
+#include "http/server/XCHttpServiceHooks.h"
+#include "http/server/XCSecurityResourceKinds.h"
+#include "http/wire/XCHttpRequestHeader.h"
+#include "http/wire/XCHttpResponse.h"
+#include "http/wire/XCMd5.h"
+#include "http/wire/XCSocket.h"
+#include "platform/XCClock.h"
+#include "platform/XCHostPath.h"
+
+const char* const XCProcessHttpRequestPutSystem::kUploadPath = "/mnt/f2/upgrade.tar";
+const char* const XCProcessHttpRequestPutSystem::kUploadPartPath = "/mnt/f2/upgrade.tar.part";
+
+namespace {
+
+const wchar_t* const kPutSystemArea = L"EDITION";
+
+bool putSystemBeginsWith(const XCString& path, const char* name) {
+    return std::strncmp(path.data(), name, std::strlen(name)) == 0;
+}
+
+// Records a system event; a missing recorder is not the request's failure.
+void postHostEvent(SystemEvent* event) {
+    try {
+        XCSystemEventsServer::instance().post(event, XCWString(L""));
+    } catch (const std::exception&) {
+        delete event;
+    }
+}
+
+bool hostProgramExists(const char* systemPath) {
+    struct stat st;
+    return ::stat(XCHostPath::map(systemPath).c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// Writes upload content to an open descriptor, every write checked.
+class UploadFileSink : public XCMultipartUploadWriter::Sink {
+public:
+    explicit UploadFileSink(int fd) : m_fd(fd) {}
+    bool write(const char* bytes, size_t length) override {
+        while (length > 0) {
+            const ssize_t n = ::write(m_fd, bytes, length);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                return false;
+            bytes += n;
+            length -= static_cast<size_t>(n);
+        }
+        return true;
+    }
+
+private:
+    int m_fd;
+};
+
+std::string putWideToUtf8(const XCWString& text) {
+    XCString out;
+    wideToUtf8(out, text);
+    return out.data();
+}
+
+// The text member as UTF-8 cut to limit bytes (never inside a character).
+bool setupText(const JsonValue& root, const wchar_t* path, size_t limit, std::string& out) {
+    const JsonValue* value = const_cast<JsonValue&>(root).findByPath(path);
+    if (value == nullptr || value->getKind() != JsonValue::KindString)
+        return false;
+    std::string text = putWideToUtf8(value->getString());
+    if (text.size() > limit) {
+        size_t cut = limit;
+        while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80)
+            --cut;
+        text.resize(cut);
+    }
+    out = text;
+    return true;
+}
+
+bool setupInt(const JsonValue& root, const wchar_t* path, int32_t& out) {
+    const JsonValue* value = const_cast<JsonValue&>(root).findByPath(path);
+    if (value == nullptr || value->getKind() != JsonValue::KindInt)
+        return false;
+    out = value->getInt();
+    return true;
+}
+
+} // namespace
+
+XCProcessHttpRequest* XCProcessHttpRequestPutSystem::create() {
+    return new XCProcessHttpRequestPutSystem();
+}
+
+XCProcessHttpRequestPutSystem::~XCProcessHttpRequestPutSystem() {
+    if (m_upload && !m_uploadKept)
+        ::unlink(XCHostPath::map(kUploadPartPath).c_str());
+}
+
+int XCProcessHttpRequestPutSystem::prepare(XCHttpRequestHeader& head, XCHttpResponse& response,
+                                           const XCString& path, XCSocket* socket) {
+    if (putSystemBeginsWith(path, "firmware.upgrade") || putSystemBeginsWith(path, "modules.upgrade"))
+        return prepareUpload(head, response, path, socket);
+    return XCProcessHttpRequest::prepare(head, response, path, socket);
+}
+
+int XCProcessHttpRequestPutSystem::prepareUpload(XCHttpRequestHeader& head, XCHttpResponse& response,
+                                                 const XCString& path, XCSocket* socket) {
+    const uint32_t length = head.getContentLength();
+    if (length > kMaxBodyLength)
+        return 413;
+    if (length == 0) {
+        // Nothing to store: the access check answers first (a Digest client's
+        // first request comes without its body), then the upload is refused.
+        char empty[33];
+        md5Hex(nullptr, 0, empty);
+        bindRequest(head, response, path, empty);
+        getUriParams().clear();
+        return 200;
+    }
+    if (socket == nullptr)
+        return 400;
+    const std::string part = XCHostPath::map(kUploadPartPath);
+    ::unlink(part.c_str());
+    const int fd = ::open(part.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0640);
+    if (fd < 0)
+        return 500;
+    m_upload = true;
+    UploadFileSink sink(fd);
+    XCMultipartUploadWriter writer(sink);
+    XCMd5 digest;
+    uint32_t remaining = length;
+    char buffer[8192];
+    bool received = true;
+    while (remaining > 0) {
+        const int want = static_cast<int>(remaining < sizeof buffer ? remaining : sizeof buffer);
+        const int n = socket->receive(buffer, want, kBodyWaitMs);
+        if (n <= 0) {
+            received = false;
+            break;
+        }
+        remaining -= static_cast<uint32_t>(n);
+        digest.update(buffer, static_cast<size_t>(n));
+        // After a failure the rest of the body is still read, so that the
+        // connection stays in step.
+        writer.feed(buffer, static_cast<size_t>(n));
+    }
+    const bool synced = ::fsync(fd) == 0;
+    ::close(fd);
+    if (!received)
+        return 400;
+    if (writer.getState() == XCMultipartUploadWriter::SinkFailed || !synced)
+        return 500;
+    // An upload without its closing delimiter, or without content, is no
+    // archive: nothing is kept.
+    if (!writer.isComplete() || writer.getContentLength() == 0)
+        return 400;
+    uint8_t bytes[16];
+    char hex[33];
+    digest.finish(bytes);
+    XCMd5::toHex(bytes, hex);
+    bindRequest(head, response, path, hex);
+    getUriParams().clear();
+    return 200;
+}
+
+int XCProcessHttpRequestPutSystem::process() {
+    if (!isBound())
+        return 0;
+    const XCString& path = getPath();
+    if (matchesRequest(path, "setDateTime.xml"))
+        return answerSetDateTime();
+    if (matchesRequest(path, "resetFlash.xml"))
+        return answerResetFlash();
+    if (matchesRequest(path, "deleteFiles.xml"))
+        return answerDeleteFiles();
+    if (matchesRequest(path, "firmware.deploy"))
+        return answerFirmwareDeploy();
+    if (matchesRequest(path, "firmware.upgrade"))
+        return answerUpgrade(true);
+    if (matchesRequest(path, "modules.upgrade"))
+        return answerUpgrade(false);
+    if (matchesRequest(path, "reboot.xml"))
+        return answerReboot();
+    if (matchesRequest(path, "reloadCfg.xml"))
+        return answerReloadCfg();
+    if (matchesRequest(path, "system.conf"))
+        return answerSystemConf();
+    if (matchesRequest(path, "setup.json"))
+        return answerSetupJson();
+    return XCProcessHttpRequest::process();
+}
+
+int XCProcessHttpRequestPutSystem::answerSetDateTime() {
+    if (!checkAccess(XCSecurityResourceKinds::KindEdition, kPutSystemArea))
+        return finish();
+    XCWString text;
+    getUriParams().getChildText(text, L"dateTime", L"");
+    XCString narrow;
+    wideToUtf8(narrow, text);
+    XCDateTime time;
+    parseDateTimeParam(narrow, time, 0, 0, 0);
+    if (!time.isValid()) {
+        getResponse()->writeHeader(400, 0);
+        return finish();
+    }
+    if (setSystemTime(time) != 0) {
+        getResponse()->writeHeader(500, 0);
+        return finish();
+    }
+    spawnProcess({"/sbin/hwclock", "-uw"}, true, 0);
+    postHostEvent(new SystemEventDatetimeChanged());
+    getResponse()->writeHeader(204, XCHttpResponse::FlagNoCache);
+    return finish();
+}
+
+int XCProcessHttpRequestPutSystem::answerResetFlash() {
+    if (!checkAccess(XCSecurityResourceKinds::KindEdition, kPutSystemArea))
+        return finish();
+    const XCHttpServiceHooks* hooks = XCHttpServiceHooks::getInstance();
+    if (hooks != nullptr) {
+        hooks->stopEngine();
+        for (const XCWString& folder : {hooks->getImagesPath(), hooks->getCfgPath(), hooks->getDataPath()})
+            if (folder.length() > 0)
+                removeFolderTreeNoFollow(putWideToUtf8(folder));
+        hooks->startEngine(true);
+    }
+    getResponse()->writeHeader(204, XCHttpResponse::FlagNoCache);
+    return finish();
+}
+
+int XCProcessHttpRequestPutSystem::answerDeleteFiles() {
+    if (!checkAccess(XCSecurityResourceKinds::KindEdition, kPutSystemArea))
+        return finish();
+    bool index = false;
+    const XmlNode* params = getUriParams().getRoot();
+    if (params != nullptr)
+        for (auto it = params->childrenBegin(); it != params->childrenEnd() && !index; ++it)
+            index = (*it)->getName().equals(L"type") && (*it)->getText().equals(L"INDEX");
+    if (!index) {
+        getResponse()->writeHeader(404, 0);
+        return finish();
+    }
+    const XCHttpServiceHooks* hooks = XCHttpServiceHooks::getInstance();
+    if (hooks != nullptr) {
+        hooks->stopEngine();
+        const XCWString data = hooks->getDataPath();
+        if (data.length() > 0)
+            deleteIndexFiles(putWideToUtf8(data));
+        hooks->startEngine(false);
+    }
+    getResponse()->writeHeader(204, XCHttpResponse::FlagNoCache);
+    return finish();
+}
+
+int XCProcessHttpRequestPutSystem::answerFirmwareDeploy() {
+    if (!checkAccess(XCSecurityResourceKinds::KindEdition, kPutSystemArea))
+        return finish();
+    if (spawnProcess({"/usr/bin/firmware_update", "/tmp/upgrade.tar.gz", "noreboot"}, true, 0) != 0) {
+        getResponse()->writeHeader(500, 0);
+        return finish();
+    }
+    postHostEvent(new SystemEventFirmwareUpdate());
+    getResponse()->writeHeader(204, XCHttpResponse::FlagNoCache);
+    return finish();
+}
+
+int XCProcessHttpRequestPutSystem::answerUpgrade(bool firmware) {
+    // The upload is kept only for a requester who may upgrade.
+    if (!checkAccess(XCSecurityResourceKinds::KindEdition, kPutSystemArea))
+        return finish();
+    if (!m_upload) {
+        getResponse()->writeHeader(400, 0);
+        return finish();
+    }
+    if (::rename(XCHostPath::map(kUploadPartPath).c_str(), XCHostPath::map(kUploadPath).c_str()) != 0) {
+        getResponse()->writeHeader(500, 0);
+        return finish();
+    }
+    m_uploadKept = true;
+    spawnProcess({firmware ? "/usr/bin/firmware_update" : "/usr/bin/modules_update", kUploadPath}, false, 0);
+    postHostEvent(firmware ? static_cast<SystemEvent*>(new SystemEventFirmwareUpdate())
+                           : static_cast<SystemEvent*>(new SystemEventModulesUpdate()));
+    getResponse()->writeHeader(303, XCHttpResponse::FlagLocation,
+                               firmware ? "/html/upgrading.html" : "/html/upgrading-modules.html");
+    return finish();
+}
+
+int XCProcessHttpRequestPutSystem::answerReboot() {
+    if (!checkAccess(XCSecurityResourceKinds::KindEdition, kPutSystemArea))
+        return finish();
+    const XCHttpServiceHooks* hooks = XCHttpServiceHooks::getInstance();
+    if (hooks != nullptr)
+        hooks->stopEngine();
+    const char* program = nullptr;
+    for (const char* candidate : {"/usr/bin/save_reboot", "/usr/local/bin/save_reboot", "/sbin/reboot"}) {
+        if (hostProgramExists(candidate)) {
+            program = candidate;
+            break;
+        }
+    }
+    if (program == nullptr) {
+        // Without a way to reboot the engine runs on rather than staying
+        // stopped.
+        if (hooks != nullptr)
+            hooks->startEngine(false);
+        getResponse()->writeHeader(500, 0);
+        return finish();
+    }
+    spawnProcess({program}, false, 5000);
+    postHostEvent(new SystemEventReboot());
+    getResponse()->writeHeader(204, XCHttpResponse::FlagNoCache);
+    return finish();
+}
+
+int XCProcessHttpRequestPutSystem::answerReloadCfg() {
+    if (!checkAccess(XCSecurityResourceKinds::KindEdition, kPutSystemArea))
+        return finish();
+    const XCHttpServiceHooks* hooks = XCHttpServiceHooks::getInstance();
+    if (hooks != nullptr)
+        hooks->reloadEngine(false);
+    postSystemEvent(new SystemEventEngineComReset(), XCWString(L""));
+    getResponse()->writeHeader(200, getRequestHeader()->acceptsDeflate() ? XCHttpResponse::FlagDeflate
+                                                                         : XCHttpResponse::FlagChunked);
+    writeXmlDeclaration();
+    writeTag("engine");
+    writeElement("errorCode", "NO_ERROR");
+    writeTag("/engine");
+    return finish();
+}
+
+int XCProcessHttpRequestPutSystem::answerSystemConf() {
+    if (!checkAccess(XCSecurityResourceKinds::KindEdition, kPutSystemArea))
+        return finish();
+    XCString text;
+    text.assignChars(getBody() ? getBody() : "", getBodyLength());
+    // Host programs read the file as shell text: only known settings of
+    // their field's form are taken; anything else leaves the file as it was.
+    if (!isAcceptableSystemConfText(text)) {
+        getResponse()->writeHeader(400, 0);
+        return finish();
+    }
+    if (!writeSystemConfText(text) ||
+        spawnProcess({"/usr/bin/flash_update", "/etc/system.conf", "system.conf"}, true, 0) != 0) {
+        getResponse()->writeHeader(500, 0);
+        return finish();
+    }
+    getResponse()->writeHeader(204, XCHttpResponse::FlagNoCache);
+    return finish();
+}
+
+bool XCProcessHttpRequestPutSystem::applySetupToSystemConf(const JsonValue& root, SystemConfRecord& record) {
+    const SystemConfRecord before = record;
+    struct TextField {
+        const wchar_t* path;
+        size_t limit;
+        std::string SystemConfRecord::*field;
+        const char* key;
+    };
+    static const TextField fields[] = {
+        {L"network/hostname", 79, &SystemConfRecord::hostName, "S_HOSTNAME"},
+        {L"network/clientid", 39, &SystemConfRecord::clientId, "S_CLIENTID"},
+        {L"network/ip", 19, &SystemConfRecord::ip, "S_IP"},
+        {L"network/netmask", 19, &SystemConfRecord::netmask, "S_NETMASK"},
+        {L"network/gateway", 19, &SystemConfRecord::gateway, "S_GATEWAY"},
+        {L"network/nameserver0", 19, &SystemConfRecord::nameServer0, "S_NAMESERVER0"},
+        {L"network/nameserver1", 19, &SystemConfRecord::nameServer1, "S_NAMESERVER1"},
+        {L"paddress/hosttype", 14, &SystemConfRecord::paScheme, "S_PA_SCHEME"},
+        {L"paddress/host", 39, &SystemConfRecord::publicAddress, "S_PUBLIC_ADDRESS"},
+        {L"time/ntpserver0", 39, &SystemConfRecord::ntpServer0, "S_NTPSERVER0"},
+        {L"time/ntpserver1", 39, &SystemConfRecord::ntpServer1, "S_NTPSERVER1"},
+        {L"actmode/host", 255, &SystemConfRecord::actModeHost, "S_ACTMODE_HOST"},
+        {L"actmode/id", 19, &SystemConfRecord::actModeId, "S_ACTMODE_ID"},
+    };
+    bool valid = true;
+    for (const TextField& f : fields) {
+        std::string value;
+        if (!setupText(root, f.path, f.limit, value))
+            continue;
+        record.*f.field = value;
+        if (value != before.*f.field && !isValidSystemConfSetting(f.key, value))
+            valid = false;
+    }
+    const JsonValue* dhcp = const_cast<JsonValue&>(root).findByPath(L"network/dhcp_enabled");
+    if (dhcp != nullptr && dhcp->getKind() == JsonValue::KindBool)
+        record.dhcpEnabled = dhcp->getInt() != 0 ? "TRUE" : "FALSE";
+    int32_t number = 0;
+    if (setupInt(root, L"network/extra_http_port", number))
+        record.extraHttpPort = number;
+    if (setupInt(root, L"actmode/port", number))
+        record.actModePort = number;
+    if (record.extraHttpPort < 0 || record.actModePort < 0)
+        valid = false;
+    return valid;
+}
+
+bool XCProcessHttpRequestPutSystem::applySetupToEngineFile(const JsonValue& root, XmlDocument& engine,
+                                                           bool& languageChanged) {
+    languageChanged = false;
+    XmlNode* node = engine.getRoot();
+    if (node == nullptr)
+        node = engine.createRoot(L"engine");
+    bool changed = false;
+    struct EngineField {
+        const wchar_t* path;
+        const wchar_t* child;
+        const wchar_t* fallback;
+    };
+    static const EngineField fields[] = {{L"locale/currency", L"currency", L"EUR"},
+                                         {L"locale/language", L"language", L"en"},
+                                         {L"time/timezone", L"timezone", L"UTC"},
+                                         {L"security/user", L"user", L""},
+                                         {L"security/passwd", L"password", L""}};
+    for (const EngineField& f : fields) {
+        const JsonValue* value = const_cast<JsonValue&>(root).findByPath(f.path);
+        if (value == nullptr || value->getKind() != JsonValue::KindString)
+            continue;
+        XCWString stored;
+        node->getChildText(stored, f.child, f.fallback);
+        if (stored.equals(value->getString().data()))
+            continue;
+        node->setChildText(f.child, value->getString());
+        changed = true;
+        if (std::wcscmp(f.child, L"language") == 0)
+            languageChanged = true;
+    }
+    const JsonValue* passwd = const_cast<JsonValue&>(root).findByPath(L"security/passwd");
+    if (passwd != nullptr && passwd->getKind() == JsonValue::KindBool && passwd->getInt() == 0) {
+        XCWString user, password;
+        node->getChildText(user, L"user", L"");
+        node->getChildText(password, L"password", L"");
+        if (user.length() > 0 || password.length() > 0) {
+            node->setChildText(L"user", L"");
+            node->setChildText(L"password", L"");
+            changed = true;
+        }
+    }
+    return changed;
+}
+
+int XCProcessHttpRequestPutSystem::answerSetupJson() {
+    if (!checkAccess(XCSecurityResourceKinds::KindEdition, kPutSystemArea))
+        return finish();
+    const int length = getBodyLength();
+    if (length > kSetupBodyLimit) {
+        getResponse()->writeHeader(413, 0);
+        return finish();
+    }
+    if (length <= 5 || std::strncmp(getBody(), "setup=", 6) != 0) {
+        getResponse()->writeHeader(400, 0);
+        return finish();
+    }
+    XCString encoded;
+    encoded.assignChars(getBody() + 6, length - 6);
+    XCString decoded;
+    urlDecode(decoded, encoded);
+    JsonDocument json;
+    if (!json.parse(decoded.data()) || json.getRoot() == nullptr) {
+        getResponse()->writeHeader(400, 0);
+        return finish();
+    }
+    // Every value is checked before the answer: a setting that is not of its
+    // field's form refuses the whole document and nothing is written.
+    SystemConfRecord before;
+    loadSystemConf(before);
+    SystemConfRecord after = before;
+    if (!applySetupToSystemConf(*json.getRoot(), after)) {
+        getResponse()->writeHeader(400, 0);
+        return finish();
+    }
+    getResponse()->writeHeader(200, XCHttpResponse::FlagNoCache | XCHttpResponse::FlagContentLength, 0);
+    const int result = finish();
+    XCClock::sleepMs(kSetupApplyDelayMs);
+
+    XmlDocument engine;
+    if (!engine.load(L"/mnt/f1/engine.xml") || engine.getRoot() == nullptr) {
+        engine.clear();
+        engine.createRoot(L"engine");
+        engine.setPath(L"/mnt/f1/engine.xml");
+    }
+    if (!after.equals(before) && writeSystemConf(after))
+        spawnProcess({"/usr/bin/new-system-conf"}, true, 0);
+    bool languageChanged = false;
+    if (applySetupToEngineFile(*json.getRoot(), engine, languageChanged) && engine.save()) {
+        if (languageChanged) {
+            spawnProcess({"/sbin/reboot"}, true, 0);
+        } else {
+            const XCHttpServiceHooks* hooks = XCHttpServiceHooks::getInstance();
+            if (hooks != nullptr)
+                hooks->reloadEngine(true);
+            postSystemEvent(new SystemEventEngineComReset(), XCWString(L""));
+        }
+    }
+    return result;
+}
+
+bool XCProcessHttpRequestPutSystem::removeFolderTreeNoFollow(const std::string& folder) {
+    std::string host = XCHostPath::map(folder);
+    while (host.size() > 1 && host.back() == '/')
+        host.pop_back();
+    struct stat st;
+    if (::lstat(host.c_str(), &st) != 0)
+        return errno == ENOENT;
+    if (!S_ISDIR(st.st_mode))
+        return ::unlink(host.c_str()) == 0;
+    // Walks with descriptors opened without following links, so that a link
+    // planted inside never leads the removal out of the folder.
+    struct Walker {
+        static bool removeContents(int dirFd) {
+            DIR* dir = ::fdopendir(dirFd);
+            if (dir == nullptr) {
+                ::close(dirFd);
+                return false;
+            }
+            bool ok = true;
+            std::vector<std::string> names;
+            while (const struct dirent* entry = ::readdir(dir)) {
+                if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
+                    names.emplace_back(entry->d_name);
+            }
+            const int fd = ::dirfd(dir);
+            for (const std::string& name : names) {
+                struct stat child;
+                if (::fstatat(fd, name.c_str(), &child, AT_SYMLINK_NOFOLLOW) != 0) {
+                    ok = false;
+                    continue;
+                }
+                if (S_ISDIR(child.st_mode)) {
+                    const int sub =
+                        ::openat(fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+                    if (sub < 0 || !removeContents(sub))
+                        ok = false;
+                    if (::unlinkat(fd, name.c_str(), AT_REMOVEDIR) != 0)
+                        ok = false;
+                } else if (::unlinkat(fd, name.c_str(), 0) != 0) {
+                    ok = false;
+                }
+            }
+            ::closedir(dir);
+            return ok;
+        }
+    };
+    const int fd = ::open(host.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool ok = Walker::removeContents(fd);
+    return ::rmdir(host.c_str()) == 0 && ok;
+}
+
+int XCProcessHttpRequestPutSystem::deleteIndexFiles(const std::string& dataFolder) {
+    int deleted = 0;
+    const int data =
+        ::open(XCHostPath::map(dataFolder).c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (data < 0)
+        return 0;
+    auto subfolders = [](int fd) {
+        std::vector<std::string> names;
+        const int copy = ::dup(fd);
+        DIR* dir = copy < 0 ? nullptr : ::fdopendir(copy);
+        if (dir == nullptr) {
+            if (copy >= 0)
+                ::close(copy);
+            return names;
+        }
+        while (const struct dirent* entry = ::readdir(dir))
+            if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
+                names.emplace_back(entry->d_name);
+        ::closedir(dir);
+        return names;
+    };
+    for (const std::string& year : subfolders(data)) {
+        const int yearFd = ::openat(data, year.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (yearFd < 0)
+            continue;
+        for (const std::string& month : subfolders(yearFd)) {
+            const int monthFd =
+                ::openat(yearFd, month.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            if (monthFd < 0)
+                continue;
+            for (const std::string& name : subfolders(monthFd)) {
+                const size_t dot = name.rfind('.');
+                if (dot == std::string::npos || dot + 1 >= name.size() || name[dot + 1] != 'i')
+                    continue;
+                struct stat st;
+                if (::fstatat(monthFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || S_ISDIR(st.st_mode))
+                    continue;
+                if (::unlinkat(monthFd, name.c_str(), 0) == 0)
+                    ++deleted;
+            }
+            ::close(monthFd);
+        }
+        ::close(yearFd);
+    }
+    ::close(data);
+    return deleted;
+}

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "http/server/XCProcessHttpRequest.h"
+
+// GET services/system/: the installation's status and identity, the system
+// information, language texts, resource GUIDs, time zones, the tool bars,
+// and the host pages: the date and time, "/etc/system.conf", a plain
+// information page and the set-up document of the host's set-up pages.
+// The configuration reads of the editing area are answered elsewhere; the
+// events actions and the busy-places search answer 501 until the event
+// server and the parking tables exist.
+class XCProcessHttpRequestGetSystem : public XCProcessHttpRequest {
+public:
+    static XCProcessHttpRequest* create();
+
+    int process() override;
+
+    int answerStatus();
+    int answerInformationXml();
+    int answerEventsActions();
+    int answerLanguageStrings();
+    int answerGuids(bool editing);
+    int answerDateTime();
+    int answerSystemConf();
+    int answerInfoHtml();
+    int answerTimeZones();
+    int answerSelectVarsDialog();
+    int answerBusyPlaces();
+    int answerToolbars();
+    int answerSetupJson();
+
+    // The "deviceStatus" of a walk over these statuses (in list order): 1
+    // to start; odd statuses and 130 change nothing, 4 sets 4, any other
+    // even status sets 2 and ends the walk.
+    static int combineDeviceStatus(const std::vector<int>& statuses);
+
+private:
+    // Header 200 with no-cache and deflate when the client accepts it,
+    // else no-cache and chunked; noCache false leaves no-cache out.
+    bool writeOkHeader(bool noCache);
+    int answerNotYet(const char* what);
+};

@@ -1,0 +1,248 @@
+// The system service of the running daemon, asked with curl under a host
+// root of its own: language tables made by the peer script, stub host
+// programs that record their arguments, a form upload checked with cmp and
+// JSON answers checked with jq.
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <sys/stat.h>
+
+#include "engine/DaemonFixture.h"
+#include "support/RunProgram.h"
+#include "support/WaitUntil.h"
+
+namespace {
+
+struct SystemCurl {
+    std::string base;
+    ProgramResult get(const std::vector<std::string>& extra, const std::string& request) const {
+        std::vector<std::string> argv = {"/usr/bin/curl", "-s", "--max-time", "30"};
+        argv.insert(argv.end(), extra.begin(), extra.end());
+        argv.push_back(base + request);
+        return runProgram(argv);
+    }
+    // The status code alone.
+    std::string status(const std::vector<std::string>& extra, const std::string& request) const {
+        std::vector<std::string> args = {"-o", "/dev/null", "-w", "%{http_code}"};
+        args.insert(args.end(), extra.begin(), extra.end());
+        return get(args, request).output;
+    }
+};
+
+const std::vector<std::string> kAdmin = {"--digest", "-u", "admin:secret"};
+
+void makeStc(const DaemonFixture& d, const std::string& relative, const std::string& json) {
+    const ProgramResult r = runProgram(
+        {"/usr/bin/python3", std::string(TELVARO_PEERS_DIR) + "/make_stc.py", d.at(relative), json});
+    ASSERT_EQ(0, r.exitCode) << relative;
+}
+
+bool jqAccepts(const std::string& text, const std::string& filter = ".") {
+    const ProgramResult r = runProgram({"/usr/bin/jq", "-e", filter}, text);
+    return r.exitCode == 0;
+}
+
+std::string stubRecorder(const std::string& name, int exitCode) {
+    return "#!/bin/sh\necho \"$@\" >> \"$TELVARO_ROOT/" + name + "-args\"\nexit " + std::to_string(exitCode) +
+           "\n";
+}
+
+} // namespace
+
+TEST(DaemonSystemService, AnswersStatusTextsInformationAndHostAdministration) {
+    DaemonFixture d;
+    // The editing area belongs to the engine's HTTP user ("secret" in base64).
+    d.root().write("mnt/f1/engine.xml",
+                   "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<engine><port>" +
+                       std::to_string(d.port()) +
+                       "</port><user>admin</user><password>c2VjcmV0</password><timezone></timezone>"
+                       "<currency>EUR</currency><language>en</language><folders><cfg>/mnt/f1/Cfg/</cfg>"
+                       "<images>/mnt/f1/Images/</images><data>/mnt/f1/Data/</data></folders></engine>\n");
+    d.root().write("mnt/f1/Cfg/default.xcfg",
+                   "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<main><information>"
+                   "<program>Telvaro</program><version>4.29.0</version></information><commSystem/>"
+                   "<deviceGroups/><viewSetups/><unitSetups/><preferences><modem><port>/dev/ttyS3</port>"
+                   "<pin>7391</pin><baudRate>9600</baudRate></modem></preferences></main>\n");
+    makeStc(d, "usr/share/telvaro/lng/telvaro.en.stc",
+            R"({"entries":[{"id":36187,"text":"Search \"places\""},{"id":35101,"text":"Hello"},)"
+            R"({"id":100,"text":"Only English"}]})");
+    makeStc(d, "usr/share/telvaro/lng/telvaro.es.stc",
+            R"({"entries":[{"id":35101,"text":"Hola"},{"id":36187,"text":" "}]})");
+    makeStc(d, "usr/share/telvaro/lng/telvaro.xx.stc",
+            R"({"entries":[{"id":35101,"text":"Bad"}],"corrupt_check":true})");
+    d.root().write("usr/share/telvaro/lng/telvaro.lng", "en x English 9\nes x Spanish 10\nfr x French 12\n");
+    d.root().write("etc/version", "Base <b>2.1</b>\n");
+    d.root().write("etc/system.const", "S_PRODUCT=\"Box <1> \\ x\"\nS_VERSION=\"1.2\"\n");
+    d.root().write("etc/system.default.conf", "S_HOSTNAME=\"factory\"\nS_IP=\"192.168.1.10\"\n");
+    d.root().write("etc/system.conf", "S_HOSTNAME=\"box1\"\nS_IP=\"10.0.0.5\"\n");
+    d.root().write("etc/mac", "00:11:22:33:44:5\n");
+    d.root().write("proc/meminfo", "MemTotal:        0 kB\nMemFree:         0 kB\n");
+    d.root().write("sbin/hwclock", stubRecorder("hwclock", 0), 0755);
+    d.root().write("usr/bin/flash_update", stubRecorder("flash_update", 0), 0755);
+    d.root().write("usr/bin/new-system-conf", stubRecorder("new-system-conf", 0), 0755);
+    d.root().write("usr/bin/firmware_update", stubRecorder("firmware_update", 0), 0755);
+    ASSERT_EQ(0, ::mkdir(d.at("mnt/f2").c_str(), 0755));
+
+    const pid_t pid = d.startServing();
+    ASSERT_TRUE(d.waitForHttp(DaemonFixture::kStartMs)) << d.stderrText();
+    SystemCurl curl{"http://127.0.0.1:" + std::to_string(d.port()) + "/services/system/"};
+
+    // Without devices every device is well.
+    const ProgramResult status = curl.get({}, "status.xml");
+    EXPECT_NE(std::string::npos, status.output.find("<systemStatus><deviceStatus>1</deviceStatus><systemId>"))
+        << status.output;
+    EXPECT_NE(std::string::npos, status.output.find("<activeEvents>0</activeEvents>"));
+
+    // Language texts: the English fallback fills blank and missing texts,
+    // in the English file's order.
+    const ProgramResult es = curl.get({}, "languageStrings.xml?lng=es");
+    EXPECT_NE(
+        std::string::npos,
+        es.output.find("<languageCode>es</languageCode><strings><string><id>IDS_36187</id><text>Search "
+                       "&quot;places&quot;</text></string><string><id>IDS_35101</id><text>Hola</text>"
+                       "</string><string><id>IDS_00100</id><text>Only English</text></string></strings>"))
+        << es.output;
+    const ProgramResult filtered =
+        curl.get({}, "languageStrings.xml?lng=fr&id=IDS_36187&id=IDS_35101&id=IDS_36187&id=35101");
+    EXPECT_NE(std::string::npos, filtered.output.find("<languageCode>en</languageCode><strings><string><id>"
+                                                      "IDS_35101</id><text>Hello</text></string><string><id>"
+                                                      "IDS_36187</id>"))
+        << filtered.output;
+    EXPECT_EQ(std::string::npos, filtered.output.find("IDS_00100"));
+    const ProgramResult json = curl.get({}, "languageStrings.json?lng=es&id=IDS_36187&id=IDS_35101");
+    EXPECT_EQ(
+        "{\"languageCode\": \"es\",\"strings\": [{\"id\": \"IDS_36187\",\"text\": \"Search \\\"places\\\"\"},"
+        "{\"id\": \"IDS_35101\",\"text\": \"Hola\"}]}",
+        json.output);
+    EXPECT_TRUE(jqAccepts(json.output, ".strings[1].text == \"Hola\""));
+    EXPECT_EQ("404", curl.status({}, "languageStrings.xml?lng=xx"));
+    EXPECT_EQ("400", curl.status({}, "languageStrings.xml?lng=../../etc/x"));
+    EXPECT_EQ("400", curl.status({}, "languageStrings.xml"));
+    const ProgramResult head = curl.get({"-D", "-", "-o", "/dev/null"}, "languageStrings.xml?lng=en");
+    (void)head;
+    struct stat st;
+    ASSERT_EQ(0, ::stat(d.at("usr/share/telvaro/lng/telvaro.en.stc").c_str(), &st));
+    char date[64];
+    std::strftime(date, sizeof date, "%a, %d %b %Y %H:%M:%S GMT", std::gmtime(&st.st_mtime));
+    EXPECT_EQ("304",
+              curl.status({"-H", std::string("If-Modified-Since: ") + date}, "languageStrings.xml?lng=en"));
+
+    // information.xml: the modem is shown without its PIN.
+    const ProgramResult info = curl.get({}, "information.xml");
+    EXPECT_NE(std::string::npos,
+              info.output.find("<modem><port>/dev/ttyS3</port><baudRate>9600</baudRate></modem>"))
+        << info.output;
+    EXPECT_EQ(std::string::npos, info.output.find("7391"));
+    EXPECT_NE(std::string::npos, info.output.find("<language><id>es</id>"));
+    EXPECT_EQ(std::string::npos, info.output.find("<id>fr</id>"));
+    const ProgramResult shortInfo = curl.get({}, "information.xml?shortMode=T&languages=F");
+    EXPECT_EQ(std::string::npos, shortInfo.output.find("<modem>"));
+    EXPECT_EQ(std::string::npos, shortInfo.output.find("<languages>"));
+    EXPECT_NE(std::string::npos, shortInfo.output.find("<type>14</type><hasMenu>T</hasMenu>"))
+        << shortInfo.output;
+    EXPECT_EQ(0, runProgram({"/usr/bin/xmllint", "--noout", "-"}, info.output).exitCode);
+
+    // info.html needs no right and escapes what the host files hold.
+    const ProgramResult html = curl.get({}, "info.html");
+    EXPECT_NE(std::string::npos, html.output.find("Platform version: Base &lt;b&gt;2.1&lt;/b&gt;<br />"))
+        << html.output;
+    EXPECT_NE(std::string::npos, html.output.find("Languages: en es <br />"));
+
+    // The editing area needs the engine's user.
+    EXPECT_EQ("401", curl.status({}, "setup.json"));
+    const ProgramResult setup = curl.get(kAdmin, "setup.json");
+    EXPECT_TRUE(jqAccepts(setup.output,
+                          ".device.name == \"Box <1> \\\\ x\" and .device.ram == \"?\" and "
+                          ".device.mac == \"??:??:??:??:??:??\" and .network.hostname == \"box1\" and "
+                          ".security.passwd == true and (.security | has(\"password\") | not)"))
+        << setup.output;
+    EXPECT_EQ(std::string::npos, setup.output.find("c2VjcmV0"));
+    const ProgramResult defaults = curl.get(kAdmin, "setup.json?default=true");
+    EXPECT_TRUE(jqAccepts(defaults.output,
+                          ".network.hostname == \"factory\" and .security.passwd == false and "
+                          ".locale.currency == \"EUR\" and .time.timezone == \"UTC\""))
+        << defaults.output;
+    const ProgramResult conf = curl.get(kAdmin, "system.conf");
+    EXPECT_EQ("S_HOSTNAME=\"box1\"\nS_IP=\"10.0.0.5\"\n", conf.output);
+
+    // The clock: recorded as UTC, the hardware clock stub gets "-uw".
+    EXPECT_EQ("400", curl.status({"-X", "PUT", "--digest", "-u", "admin:secret"},
+                                 "setDateTime.xml?dateTime=31022024120000"));
+    EXPECT_EQ("204", curl.status({"-X", "PUT", "--digest", "-u", "admin:secret"},
+                                 "setDateTime.xml?dateTime=01032024120000"));
+    EXPECT_EQ("1709294400.000000\n", d.root().read("var/lib/telvaro/clock-requests"));
+    EXPECT_EQ("-uw\n", d.root().read("hwclock-args"));
+
+    // system.conf goes through the field-checked writer.
+    const std::string before = d.root().read("etc/system.conf");
+    for (const char* bad : {"S_HOSTNAME=\"a\\\"b\"\n", "S_HOSTNAME=\"$(reboot)\"\n", "S_UNKNOWN=\"1\"\n"}) {
+        SCOPED_TRACE(bad);
+        EXPECT_EQ("400", curl.status({"-X", "PUT", "--digest", "-u", "admin:secret", "--data-binary", bad},
+                                     "system.conf"));
+    }
+    EXPECT_EQ(before, d.root().read("etc/system.conf"));
+    EXPECT_EQ("", d.root().read("flash_update-args"));
+    EXPECT_EQ("204", curl.status({"-X", "PUT", "--digest", "-u", "admin:secret", "--data-binary",
+                                  "S_HOSTNAME=\"box2\"\nS_IP=\"10.0.0.6\"\n"},
+                                 "system.conf"));
+    EXPECT_EQ("S_HOSTNAME=\"box2\"\nS_IP=\"10.0.0.6\"\n", d.root().read("etc/system.conf"));
+    EXPECT_EQ("/etc/system.conf system.conf\n", d.root().read("flash_update-args"));
+
+    // The set-up document: a host name with a quote or a command is refused
+    // before anything is written; a good one reaches the file and the stub.
+    for (const char* bad :
+         {"setup=%7B%22network%22%3A%7B%22hostname%22%3A%22a%5C%22b%22%7D%7D",
+          "setup=%7B%22network%22%3A%7B%22hostname%22%3A%22%24(reboot)%22%7D%7D", "setup=%7B", "nosetup"}) {
+        SCOPED_TRACE(bad);
+        EXPECT_EQ("400", curl.status({"--digest", "-u", "admin:secret", "--data-binary", bad}, "setup.json"));
+    }
+    EXPECT_EQ("S_HOSTNAME=\"box2\"\nS_IP=\"10.0.0.6\"\n", d.root().read("etc/system.conf"));
+    EXPECT_EQ("200", curl.status({"--digest", "-u", "admin:secret", "--data-binary",
+                                  "setup=%7B%22network%22%3A%7B%22ip%22%3A%2210.0.0.7%22%7D%7D"},
+                                 "setup.json"));
+    EXPECT_TRUE(waitUntil([&] { return !d.root().read("new-system-conf-args").empty(); }, 30000));
+    EXPECT_NE(std::string::npos, d.root().read("etc/system.conf").find("S_IP=\"10.0.0.7\""));
+    EXPECT_NE(std::string::npos, d.root().read("etc/system.conf").find("S_HOSTNAME=\"box2\""));
+
+    // Firmware upload: the archive is stored as sent, boundaries and all
+    // cut off; nothing is kept without the right.
+    std::string archive;
+    for (int i = 0; i < 70000; ++i)
+        archive += static_cast<char>((i * 7919) % 251);
+    archive += "\r\n--\r\n\r\n";
+    d.root().write("a.tar", archive);
+    const ProgramResult refused =
+        curl.get({"-o", "/dev/null", "-w", "%{http_code}", "-F", "f=@" + d.at("a.tar")}, "firmware.upgrade");
+    EXPECT_EQ("401", refused.output);
+    EXPECT_NE(0, ::access(d.at("mnt/f2/upgrade.tar").c_str(), F_OK));
+    EXPECT_NE(0, ::access(d.at("mnt/f2/upgrade.tar.part").c_str(), F_OK));
+    const ProgramResult upload = curl.get(
+        {"-D", "-", "-o", "/dev/null", "--digest", "-u", "admin:secret", "-F", "f=@" + d.at("a.tar")},
+        "firmware.upgrade");
+    EXPECT_NE(std::string::npos, upload.output.find("HTTP/1.1 303")) << upload.output;
+    EXPECT_NE(std::string::npos, upload.output.find("Location: /html/upgrading.html"));
+    EXPECT_EQ(0, runProgram({"/usr/bin/cmp", d.at("a.tar"), d.at("mnt/f2/upgrade.tar")}).exitCode);
+    EXPECT_TRUE(waitUntil([&] { return !d.root().read("firmware_update-args").empty(); }, 30000));
+    EXPECT_EQ("/mnt/f2/upgrade.tar\n", d.root().read("firmware_update-args"));
+    d.root().write("empty.tar", "");
+    EXPECT_EQ("400", curl.status({"--digest", "-u", "admin:secret", "-F", "f=@" + d.at("empty.tar")},
+                                 "firmware.upgrade"));
+    {
+        std::ofstream big(d.at("big.tar"), std::ios::binary);
+        big.seekp(16 * 1024 * 1024);
+        big.put('x');
+    }
+    EXPECT_EQ("413", curl.status({"--digest", "-u", "admin:secret", "-F", "f=@" + d.at("big.tar")},
+                                 "firmware.upgrade"));
+    EXPECT_EQ(0, runProgram({"/usr/bin/cmp", d.at("a.tar"), d.at("mnt/f2/upgrade.tar")}).exitCode);
+
+    // No reboot program: 500, and the engine runs on.
+    EXPECT_EQ("500", curl.status({"-X", "PUT", "--digest", "-u", "admin:secret"}, "reboot.xml"));
+    EXPECT_NE(std::string::npos, curl.get({}, "status.xml").output.find("<deviceStatus>1</deviceStatus>"));
+
+    EXPECT_EQ(0, d.stop(pid));
+}
