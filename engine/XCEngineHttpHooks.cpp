@@ -89,3 +89,15 @@ XCString XCEngineHttpHooks::getResourceGuid(int kind) const {
     wideToUtf8(out, XCWString(text));
     return out;
 }
+
+bool XCEngineHttpHooks::copyApplicationNode(const wchar_t* name, XmlDocument& out) const {
+    out.clear();
+    const DefaultXCFG* application = DefaultXCFG::getInstance();
+    if (application == nullptr || name == nullptr || application->getRoot() == nullptr)
+        return false;
+    const XmlNode* node = application->getRoot()->findNode(name);
+    if (node == nullptr)
+        return false;
+    out.createRoot(name)->copyFrom(*node);
+    return true;
+}

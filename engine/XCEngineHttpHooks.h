@@ -30,4 +30,5 @@ public:
     bool loadImageAsBase64(XCString& out, const XCWString& fileName) const override;
     int getMaxSystemUsers() const override;
     XCString getResourceGuid(int kind) const override;
+    bool copyApplicationNode(const wchar_t* name, XmlDocument& out) const override;
 };

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "http/query/XCProcessHttpRequestGetDevices.h"
 #include "http/query/XCProcessHttpRequestGetEngine.h"
 
 XCHttpServiceMap::XCHttpServiceMap() = default;
@@ -11,6 +12,7 @@ const XCHttpServiceMap& XCHttpServiceMap::instance() {
     static const XCHttpServiceMap map = [] {
         XCHttpServiceMap services;
         services.add(Get, "engine", &XCProcessHttpRequestGetEngine::create);
+        services.add(Get, "devices", &XCProcessHttpRequestGetDevices::create);
         return services;
     }();
     return map;
