@@ -221,13 +221,13 @@ int XCProcessHttpRequestGetDevices::writeXmlAnswer(const XmlNode* root) {
 int XCProcessHttpRequestGetDevices::answerStandIn(const char* what) {
     if (!checkAccess(XCSecurityResourceKinds::KindSystem, L"SYSTEM"))
         return finish();
-    getResponse()->setContentType("text/plain");
-    getResponse()->writeHeader(501, XCHttpResponse::FlagContentLength);
     XCString text("The ");
     text += what;
     text += " is not available in this build.\n";
-    writeRaw(text.data());
-    return finish();
+    getResponse()->setContentType("text/plain");
+    getResponse()->writeHeader(501, XCHttpResponse::FlagContentLength, static_cast<int>(text.length()));
+    getResponse()->writeString(text);
+    return getResponse()->finish();
 }
 
 bool XCProcessHttpRequestGetDevices::checkDeviceAccess(const XCWString& id) {

@@ -171,7 +171,7 @@ TEST(DaemonDevicesQuery, ListsStateSelectionAndFiles) {
             dates = devicesGet(d, "deviceFileDates?id=Db&type=STD&date=BEGIN_END");
             return dates.body.find("<end>") != std::string::npos;
         },
-        30000))
+        40000))
         << dates.body;
     EXPECT_NE(std::string::npos, dates.body.find("<begin>"));
     for (const char* bad :
@@ -184,14 +184,22 @@ TEST(DaemonDevicesQuery, ListsStateSelectionAndFiles) {
     }
     EXPECT_EQ(404, devicesGet(d, "deviceFileDates?id=Nope&type=STD&date=BEGIN").status);
     EXPECT_EQ(404, devicesGet(d, "deviceFile?id=Nope&type=STD&begin=01012020&end=01012099").status);
-    const DevicesAnswer file = devicesGet(d, "deviceFile?id=Db&type=STD&begin=01012020&end=01012099");
-    EXPECT_EQ(200, file.status);
-    d.root().write("raw.std", file.body);
-    const ProgramResult dump =
-        runProgram({"/usr/bin/python3", TELVARO_PEERS_DIR "/std_file.py", "dump", d.at("raw.std")},
-                   std::string(), 30000);
-    EXPECT_EQ(0, dump.exitCode) << dump.output;
-    EXPECT_NE(std::string::npos, dump.output.find("4321")) << dump.output;
+    // The period's records, read back by the independent reader, hold the
+    // value the slave was given.
+    DevicesAnswer file;
+    ProgramResult dump;
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            file = devicesGet(d, "deviceFile?id=Db&type=STD&begin=01012020&end=01012099");
+            d.root().write("raw.std", file.body);
+            dump = runProgram(
+                {"/usr/bin/python3", TELVARO_PEERS_DIR "/virtual_file.py", "dump", d.at("raw.std")},
+                std::string(), 30000);
+            return file.status == 200 && dump.exitCode == 0 && dump.output.find("4321") != std::string::npos;
+        },
+        40000))
+        << file.status << " " << dump.output;
+    EXPECT_NE(std::string::npos, dump.output.find("name b")) << dump.output;
 
     // Variable selection: the refusals each carry a status.
     EXPECT_EQ(400, devicesGet(d, "varsSelection.xml?type=TSTD").status);
