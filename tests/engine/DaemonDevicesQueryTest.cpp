@@ -3,11 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "engine/DaemonFixture.h"
+#include "engine/SecurityFiles.h"
+#include "foundation/time/XCDateTime.h"
 #include "support/PeerProcess.h"
 #include "support/RunProgram.h"
 #include "support/WaitUntil.h"
@@ -216,6 +220,89 @@ TEST(DaemonDevicesQuery, ListsStateSelectionAndFiles) {
     EXPECT_EQ(404, devicesGet(d, "varsViewer.xml?id=Nope").status);
     EXPECT_EQ(501, devicesGet(d, "statusTree.xml").status);
     EXPECT_EQ(501, devicesGet(d, "getCommand.xml?command=READ_CFG&id=Db").status);
+
+    EXPECT_EQ(0, d.stop(pid));
+}
+
+namespace {
+
+// "ana" may see the device "b" (id Db) only; "bob" has no right at all.
+void writeDevicesQuerySecurity(const DaemonFixture& d) {
+    writeSecurityFiles(d.root(), "T");
+    d.root().write(
+        "mnt/f1/Cfg/security.xcfg",
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?><root><security>"
+        "<profiles><profile><name>Operators</name><resources>"
+        "<resource><id>Db</id><type>Device</type></resource></resources></profile></profiles>"
+        "<users>"
+        "<user><id>11111111-1111-1111-1111-111111111111</id><profiles><profile><name>Operators</name>"
+        "</profile></profiles></user>"
+        "<user><id>33333333-3333-3333-3333-333333333333</id></user>"
+        "</users></security></root>");
+}
+
+// The records of the system events of this month whose code is the given
+// one, as the independent reader reads them.
+size_t devicesQueryEventCount(const DaemonFixture& d, int code) {
+    XCDateTime now;
+    now.setToNowUtc();
+    char name[96];
+    std::snprintf(name, sizeof name, "mnt/f1/Data/%04d/%02d/systemEvents %02d-%04d.eve", now.getYear(),
+                  now.getMonth(), now.getMonth(), now.getYear());
+    const ProgramResult r =
+        runProgram({"/usr/bin/python3", TELVARO_PEERS_DIR "/event_file.py", "dump", "sev", d.at(name)});
+    std::istringstream lines(r.output);
+    std::string line;
+    size_t n = 0;
+    while (std::getline(lines, line)) {
+        std::istringstream in(line);
+        std::string kind, valid, date, time;
+        int found = -1;
+        in >> kind >> valid >> date >> time >> found;
+        if (kind == "record" && valid == "True" && found == code)
+            ++n;
+    }
+    return n;
+}
+
+} // namespace
+
+TEST(DaemonDevicesQuery, AUserSeesOnlyTheDevicesOfItsRights) {
+    DaemonFixture d;
+    writeDevicesQuerySecurity(d);
+    writeDevicesQueryApplication(d, DaemonFixture::freePort(),
+                                 "<authentication>T</authentication><saveSystemEvents>T</saveSystemEvents>");
+    const pid_t pid = d.startServing();
+    ASSERT_TRUE(d.waitForHttp(DaemonFixture::kStartMs)) << d.stderrText();
+    const std::vector<std::string> ana = {"--digest", "-u", "ana:pw"};
+
+    const DevicesAnswer devices = devicesGet(d, "devices.xml?devicesName=T", ana);
+    EXPECT_EQ(200, devices.status);
+    EXPECT_NE(std::string::npos, devices.body.find("<group><id>b</id><name>alpha</name></group>"))
+        << devices.body;
+    for (const char* hidden : {"<id>C</id>", "<id>d</id>", "Beta", "q&lt;"})
+        EXPECT_EQ(std::string::npos, devices.body.find(hidden)) << hidden << " in " << devices.body;
+    const DevicesAnswer selection = devicesGet(d, "devicesSelectionInfo.xml", ana);
+    EXPECT_EQ(200, selection.status);
+    EXPECT_NE(std::string::npos, selection.body.find("<id>b</id>")) << selection.body;
+    EXPECT_EQ(std::string::npos, selection.body.find("<id>C</id>")) << selection.body;
+    EXPECT_EQ(26u, devicesCount(selection.body, "<logger><type>"));
+
+    EXPECT_EQ(200, devicesGet(d, "deviceState.xml?id=Db", ana).status);
+    const size_t deniedBefore = devicesQueryEventCount(d, 4105);
+    for (const char* refused :
+         {"deviceState.xml?id=DC", "deviceState.xml?id=C.V", "varsViewer.xml?id=DC",
+          "deviceFileDates?id=DC&type=STD&date=BEGIN",
+          "deviceFile?id=DC&type=STD&begin=01012020&end=01012099", "varsSelection.xml?id=DC&type=TSTD"}) {
+        SCOPED_TRACE(refused);
+        const DevicesAnswer a = devicesGet(d, refused, ana);
+        EXPECT_TRUE(a.status == 401 || a.status == 403) << a.status;
+        EXPECT_EQ(std::string::npos, a.body.find("<variable>"));
+    }
+    // The refused view is recorded as a system event.
+    EXPECT_TRUE(waitUntil([&] { return devicesQueryEventCount(d, 4105) > deniedBefore; }, 30000));
+    // Without credentials nothing is listed.
+    EXPECT_EQ(401, devicesGet(d, "devices.xml").status);
 
     EXPECT_EQ(0, d.stop(pid));
 }
