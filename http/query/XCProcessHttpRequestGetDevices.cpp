@@ -24,6 +24,7 @@
 #include "foundation/xml/XmlNode.h"
 #include "http/server/XCHttpServiceHooks.h"
 #include "http/server/XCSecurityResourceKinds.h"
+#include "http/webtools/VarsSelectionJson.h"
 #include "http/wire/XCHttpRequestHeader.h"
 #include "http/wire/XCHttpResponse.h"
 #include "selections/SelectionTypeSet.h"
@@ -482,7 +483,18 @@ int XCProcessHttpRequestGetDevices::answerVarsSelection() {
                                                   fontHeight.data(), id.data());
     if (status != 200 || out.getRoot() == nullptr)
         return answerStatus(status == 200 ? 404 : status);
-    return writeXmlAnswer(out.getRoot());
+    if (!isJsonMode())
+        return writeXmlAnswer(out.getRoot());
+    // The client's compact form, written whole and not converted again.
+    XCString json;
+    const bool converted = writeVarsSelectionJsonText(out.getRoot(), json);
+    const int flags =
+        XCHttpResponse::FlagNoCache |
+        (getRequestHeader()->acceptsDeflate() ? XCHttpResponse::FlagDeflate : XCHttpResponse::FlagChunked);
+    getResponse()->writeHeader(200, flags);
+    if (converted)
+        getResponse()->writeString(json);
+    return getResponse()->finish();
 }
 
 int XCProcessHttpRequestGetDevices::answerDevicesSelectionInfo() {
