@@ -353,10 +353,18 @@ int XCProcessHttpRequestGetDevices::answerDeviceInfo() {
         if (!id.equals(driver.get()->getId().data()) && !id.equals(driver.get()->getName().data()))
             continue;
         XmlNode* device = root->addChild(L"device");
-        device->addChild(L"id")->setText(driver.get()->getId());
-        device->addChild(L"name")->setText(driver.get()->getName());
-        device->addChild(L"description")->setText(driver.get()->getDescription());
-        device->addChild(L"type")->setText(driver.get()->getType());
+        // The driver's own description (id, name, description, type and
+        // the type's display name), escaped by the driver.
+        XCString description("<device>");
+        XCString text;
+        driver.get()->writeDescriptionXml(text);
+        description += text;
+        description += "</device>";
+        XmlDocument parsed;
+        if (parsed.parse(description.data()) && parsed.getRoot() != nullptr) {
+            for (auto it = parsed.getRoot()->childrenBegin(); it != parsed.getRoot()->childrenEnd(); ++it)
+                device->addChild((*it)->getName().data())->copyFrom(**it);
+        }
         XmlNode* views = device->addChild(L"views");
         const int code = XCDriverTypeTable::findDriverTypeIndex(XCWString(driver.get()->getType()));
         if (types != nullptr && code >= 0 && types->hasAnalogView(code))

@@ -152,6 +152,14 @@ TEST(DaemonDevicesQuery, ListsStateSelectionAndFiles) {
         << byId.body;
     EXPECT_EQ(std::string::npos, byId.body.find("zeta"));
 
+    // Descriptions of the devices asked for; hidden and unknown ones are left out.
+    const DevicesAnswer info = devicesGet(d, "deviceInfo.xml?id=Db&id=Dh&id=Nope&id=Dq");
+    EXPECT_EQ(200, info.status);
+    EXPECT_TRUE(wellFormed(info.body)) << info.body;
+    EXPECT_EQ(2u, devicesCount(info.body, "<device>")) << info.body;
+    EXPECT_NE(std::string::npos, info.body.find("<id>Db</id><name>b</name>")) << info.body;
+    EXPECT_NE(std::string::npos, info.body.find("<name>q&lt;x&quot;</name>")) << info.body;
+
     // The selection information: the same tree, 26 loggers, no hidden device.
     const DevicesAnswer selection = devicesGet(d, "devicesSelectionInfo.xml?type=TSTD");
     EXPECT_EQ(200, selection.status);
