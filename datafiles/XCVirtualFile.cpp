@@ -354,6 +354,30 @@ bool XCVirtualFile::readRecordAt(int64_t position) {
     return true;
 }
 
+bool XCVirtualFile::readHeaderBytes(std::vector<uint8_t>& out) const {
+    out.clear();
+    if (m_fd < 0 || m_headerLength <= 0)
+        return false;
+    out.resize(static_cast<size_t>(m_headerLength));
+    if (!readFullyAt(m_fd, 0, out.data(), out.size())) {
+        out.clear();
+        return false;
+    }
+    return true;
+}
+
+bool XCVirtualFile::getRecordBytes(std::vector<uint8_t>& out) const {
+    out.clear();
+    if (m_currentRecord < 0 || m_used == 0)
+        return false;
+    out.resize(static_cast<size_t>(kSizeWord) + m_used);
+    const uint32_t size = static_cast<uint32_t>(m_used);
+    for (int i = 0; i < 4; ++i)
+        out[static_cast<size_t>(i)] = static_cast<uint8_t>(size >> (8 * i));
+    std::copy(m_body.begin(), m_body.begin() + static_cast<std::ptrdiff_t>(m_used), out.begin() + kSizeWord);
+    return true;
+}
+
 bool XCVirtualFile::readRecord(int i, bool rebuildOnError) {
     if (!isOpen() || i < 0 || i >= recordCount())
         return false;

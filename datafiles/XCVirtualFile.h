@@ -88,6 +88,12 @@ public:
 
     const XCWString& getPath() const { return m_path; }
     int getHeaderLength() const { return m_headerLength; }
+    // The header bytes as they stand in the file; false when they cannot
+    // be read.
+    bool readHeaderBytes(std::vector<uint8_t>& out) const;
+    // The current record as it stands in the file: its size word and body;
+    // false when no record is current.
+    bool getRecordBytes(std::vector<uint8_t>& out) const;
 
 private:
     void requireBuffer() const;

@@ -202,3 +202,15 @@ XCWString XCEngineHttpHooks::getProgramText(const char* key) const {
         return setup->getCompanyUrl();
     return XCWString();
 }
+
+bool XCEngineHttpHooks::copyApplicationNode(const wchar_t* name, XmlDocument& out) const {
+    out.clear();
+    const DefaultXCFG* application = DefaultXCFG::getInstance();
+    if (application == nullptr || name == nullptr || application->getRoot() == nullptr)
+        return false;
+    const XmlNode* node = application->getRoot()->findNode(name);
+    if (node == nullptr)
+        return false;
+    out.createRoot(name)->copyFrom(*node);
+    return true;
+}

@@ -46,4 +46,5 @@ public:
     bool stopEngine() const override;
     bool startEngine(bool reloadApplication) const override;
     bool reloadEngine(bool rereadEngineFile) const override;
+    bool copyApplicationNode(const wchar_t* name, XmlDocument& out) const override;
 };

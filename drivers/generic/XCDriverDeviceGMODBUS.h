@@ -89,6 +89,11 @@ public:
     bool createVirtualFile(const XCWString& path) override;
     bool readHistoryFile(HistoryRecordSet& records, const XCDateTime& from, const XCDateTime& to,
                          const wchar_t* path) override;
+    // The device's records are VIRTUAL files: the raw stream is the first
+    // file's header and then each record in range, size word included.
+    void writeRawRecords(const XCDateTime& from, const XCDateTime& to, const XCWString& kind,
+                         const XCHttpRequestHeader& request, XCHttpResponse& response) override;
+    bool findRecordDateBound(XCDateTime& out, const XCWString& kind, bool first) override;
 
     // ---- speeds: the device keeps its own ----
 

@@ -8,6 +8,8 @@
 
 #include "datafiles/XCVirtualFile.h"
 #include "drivers/framework/DataFileNames.h"
+#include "http/wire/XCHttpRequestHeader.h"
+#include "http/wire/XCHttpResponse.h"
 #include "model/variables/XCVSStoreInfo.h"
 #include "model/variables/XCVSVariableModBusNumeric.h"
 
@@ -149,4 +151,69 @@ bool XCDriverDeviceGMODBUS::readHistoryFile(HistoryRecordSet& records, const XCD
         }
     }
     return true;
+}
+
+void XCDriverDeviceGMODBUS::writeRawRecords(const XCDateTime& from, const XCDateTime& to,
+                                            const XCWString& kind, const XCHttpRequestHeader& request,
+                                            XCHttpResponse& response) {
+    if (!kind.equals(L"STD") || !from.isValid() || !to.isValid()) {
+        response.writeHeader(404, 0);
+        response.finish();
+        return;
+    }
+    wchar_t path[kGmodbusHistoryPathSize];
+    bool headed = false;
+    bool sending = true;
+    std::vector<uint8_t> bytes;
+    for (XCDateTime month = dataFileMonth(from, 0); sending && month.isValid() && !(to < month);
+         month = dataFileMonth(month, 1)) {
+        getDataFilePath(path, kGmodbusHistoryPathSize, month, 0);
+        XCVirtualFile file;
+        if (!path[0] || !file.open(XCWString(path), true))
+            continue;
+        if (!headed) {
+            if (!file.readHeaderBytes(bytes))
+                continue;
+            const int flags = request.acceptsDeflate()
+                                  ? (XCHttpResponse::FlagNoCache | XCHttpResponse::FlagDeflate)
+                                  : (XCHttpResponse::FlagNoCache | XCHttpResponse::FlagChunked);
+            headed = true;
+            if (!response.writeHeader(200, flags) ||
+                !response.write(bytes.data(), static_cast<int>(bytes.size())))
+                break;
+        }
+        for (int index = 0, count = file.recordCount(); sending && index < count; ++index) {
+            XCDateTime date;
+            if (!file.readRecord(index) || !file.getRecordDate(date) || date < from)
+                continue;
+            if (to < date)
+                break;
+            sending =
+                file.getRecordBytes(bytes) && response.write(bytes.data(), static_cast<int>(bytes.size()));
+        }
+    }
+    if (!headed)
+        response.writeHeader(404, 0);
+    response.finish();
+}
+
+bool XCDriverDeviceGMODBUS::findRecordDateBound(XCDateTime& out, const XCWString& kind, bool first) {
+    if (!kind.equals(L"STD"))
+        return false;
+    XCDateTime now;
+    now.setToNowUtc();
+    const XCDateTime current = dataFileMonth(now, 0);
+    const XCDateTime earliest(2010, 1, 1, 0, 0, 0, 0, 0);
+    wchar_t path[kGmodbusHistoryPathSize];
+    for (XCDateTime month = first ? earliest : current;
+         month.isValid() && !(current < month) && !(month < earliest);
+         month = dataFileMonth(month, first ? 1 : -1)) {
+        getDataFilePath(path, kGmodbusHistoryPathSize, month, 0);
+        XCVirtualFile file;
+        if (path[0] && file.open(XCWString(path), true) && file.recordCount() > 0) {
+            out = first ? file.firstRecordDate() : file.lastRecordDate();
+            return out.isValid();
+        }
+    }
+    return false;
 }

@@ -9,6 +9,7 @@
 
 class XCHttpRequestHeader;
 class XCHttpResponse;
+class XmlDocument;
 
 // The user a request authenticated as, as far as the services ask: whether
 // its profiles grant a resource (a kind of XCSecurityResourceKinds and an
@@ -71,6 +72,14 @@ public:
     virtual XCString getResourceGuid(int kind) const {
         (void)kind;
         return XCString();
+    }
+    // A copy of the application document's top-level element of this name
+    // ("deviceGroups", "viewSetups", ...) as the root of out; false, out
+    // left empty, when the application has no such element.
+    virtual bool copyApplicationNode(const wchar_t* name, XmlDocument& out) const {
+        (void)name;
+        (void)out;
+        return false;
     }
 
     // What the system service shows and does (defaults: no engine). The

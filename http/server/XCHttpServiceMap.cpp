@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "http/edit/XCProcessHttpRequestPutSystem.h"
+#include "http/query/XCProcessHttpRequestGetDevices.h"
 #include "http/query/XCProcessHttpRequestGetEngine.h"
 #include "http/query/XCProcessHttpRequestGetSystem.h"
 
@@ -16,6 +17,7 @@ const XCHttpServiceMap& XCHttpServiceMap::instance() {
         services.add(Get, "system", &XCProcessHttpRequestGetSystem::create);
         services.add(Put, "system", &XCProcessHttpRequestPutSystem::create);
         services.add(Post, "system", &XCProcessHttpRequestPutSystem::create);
+        services.add(Get, "devices", &XCProcessHttpRequestGetDevices::create);
         return services;
     }();
     return map;

@@ -1,0 +1,764 @@
+#include "http/query/XCProcessHttpRequestGetDevices.h"
+
+#include <algorithm>
+#include <climits>
+#include <cwchar>
+#include <exception>
+#include <functional>
+#include <set>
+#include <vector>
+
+#include "drivers/framework/XCCommSystem.h"
+#include "drivers/framework/XCDriver.h"
+#include "drivers/framework/XCDriverRegistry.h"
+#include "drivers/framework/XCDriverTypeTable.h"
+#include "drivers/framework/XCSortSupport.h"
+#include "events/system/SystemEventHttpDeviceDenied.h"
+#include "events/system/SystemEventHttpDeviceGranted.h"
+#include "events/system/SystemEventHttpDeviceReadDenied.h"
+#include "events/system/SystemEventHttpDeviceReadGranted.h"
+#include "foundation/text/TextEncoding.h"
+#include "foundation/time/DateTimeTexts.h"
+#include "foundation/time/XCDateTime.h"
+#include "foundation/xml/XmlDocument.h"
+#include "foundation/xml/XmlNode.h"
+#include "http/server/XCHttpServiceHooks.h"
+#include "http/server/XCSecurityResourceKinds.h"
+#include "http/webtools/VarsSelectionJson.h"
+#include "http/wire/XCHttpRequestHeader.h"
+#include "http/wire/XCHttpResponse.h"
+#include "selections/SelectionTypeSet.h"
+#include "selections/SelectionTypeWords.h"
+#include "views/framework/DriverTable.h"
+#include "views/framework/DriverViewRequests.h"
+
+namespace {
+
+const char* const kDevicesSpeedWords[XCProcessHttpRequestGetDevices::kSearchSpeedCount] = {
+    "bps4800=T", "bps9600=T", "bps19200=T", "bps38400=T", "bps57600=T", "bps115200=T"};
+
+// The logger kinds a selection may offer, with their text ids.
+struct DevicesLoggerEntry {
+    const wchar_t* type;
+    int textId;
+};
+const DevicesLoggerEntry kDevicesLoggers[] = {
+    {L"GSTD", 33107},       {L"GARM", 33108},       {L"GFO", 33109},         {L"GXFO", 39921},
+    {L"GXFO3", 39921},      {L"GDEVQ", 33111},      {L"GVEVQ", 33112},       {L"TEVE", 34194},
+    {L"TCLW", 34324},       {L"TLOG", 39527},       {L"TCPLC", 34324},       {L"TFIRE", 32290},
+    {L"TMEKES", 35198},     {L"TPROFILES", 35360},  {L"TACTUATIONS", 35359}, {L"TOFFICES", 35356},
+    {L"THOFFICES", 35357},  {L"THUSERS", 35358},    {L"TFIRMWARE", 35362},   {L"TENGINEEVENTS", 10062},
+    {L"USERCHARGE", 35212}, {L"TOCCUPANCY", 33981}, {L"TMOVEMENTS", 33982},  {L"TCPP", 32680},
+    {L"GSQUARE", 24557},    {L"TCLW102", 34324},
+};
+
+// The logger children of a selectable device, in the order the client
+// reads them, with their bits.
+struct DevicesLoggerBit {
+    const wchar_t* name;
+    unsigned bit;
+};
+const DevicesLoggerBit kDevicesLoggerBits[] = {
+    {L"GSTD", 6},           {L"GARM", 7},        {L"GFO", 8},         {L"GXFO", 15},   {L"GXFO3", 16},
+    {L"GHEVQ", 9},          {L"TFIRE", 17},      {L"GDEVQ", 10},      {L"GVEVQ", 11},  {L"TEVE", 12},
+    {L"TCLW", 14},          {L"TLOG", 32},       {L"TCPLC", 24},      {L"TMEKES", 18}, {L"USERCHARGE", 22},
+    {L"TENGINEEVENTS", 23}, {L"TOCCUPANCY", 25}, {L"TMOVEMENTS", 26}, {L"TCPP", 27},   {L"GSQUARE", 28},
+    {L"TCLW102", 33},
+};
+
+// The graph and table kinds (bits 6 to 33 that the logger list names).
+SelectionTypeSet devicesLoggerKinds() {
+    SelectionTypeSet set;
+    for (const DevicesLoggerBit& entry : kDevicesLoggerBits)
+        set.set(entry.bit);
+    return set;
+}
+
+SelectionTypeSet devicesAllKinds() {
+    return SelectionTypeSet(0xffffffffu, 3u);
+}
+
+SelectionTypeSet devicesSelectionOf(const XCDriver* driver) {
+    const XCVSFlagSet* flags = driver->getSelectionFlags();
+    if (flags == nullptr)
+        return SelectionTypeSet();
+    const unsigned long long bits = flags->to_ullong();
+    return SelectionTypeSet(static_cast<uint32_t>(bits & 0xffffffffull), static_cast<uint32_t>(bits >> 32));
+}
+
+// Every value of a repeated query parameter, in query order.
+std::vector<XCWString> devicesParams(const XmlDocument& params, const wchar_t* name) {
+    std::vector<XCWString> out;
+    const XmlNode* root = params.getRoot();
+    if (root == nullptr)
+        return out;
+    for (auto it = root->childrenBegin(); it != root->childrenEnd(); ++it)
+        if ((*it)->getName().equals(name))
+            out.push_back((*it)->getText());
+    return out;
+}
+
+XCWString devicesParam(const XmlDocument& params, const wchar_t* name, const wchar_t* defaultValue) {
+    XCWString out;
+    params.getRoot() ? params.getRoot()->getChildText(out, name, defaultValue) : void(out = defaultValue);
+    return out;
+}
+
+bool devicesLess(const XCWString& a, const XCWString& b) {
+    return XCSortSupport::lessNoCase(a.data(), b.data());
+}
+
+// Adds one word of a device listing to the set; the category words need
+// the process-wide masks, and "ALL" is every kind.
+void addDevicesListingWord(SelectionTypeSet& mask, const XCWString& word) {
+    if (word.equals(L"ALL")) {
+        mask |= devicesAllKinds();
+        return;
+    }
+    try {
+        addSelectionTypeWord(mask, word.data(), SelectionRequestKind::DeviceListing);
+    } catch (const std::exception&) {
+        // Without the masks a category word selects what the logger list names.
+        if (word.equals(L"GRAPH") || word.equals(L"TABLE") || word.equals(L"LOGGER"))
+            mask |= devicesLoggerKinds();
+    }
+}
+
+bool startsWith(const XCWString& text, const XCWString& prefix) {
+    return !prefix.isEmpty() && text.length() >= prefix.length() && text.find(prefix.data()) == 0;
+}
+
+// Keeps the driver from findDriver until the scope ends.
+class DevicesDriverHold {
+public:
+    explicit DevicesDriverHold(XCDriver* driver) : m_driver(driver) {}
+    ~DevicesDriverHold() { releaseDriver(m_driver); }
+    DevicesDriverHold(const DevicesDriverHold&) = delete;
+    DevicesDriverHold& operator=(const DevicesDriverHold&) = delete;
+    XCDriver* get() const { return m_driver; }
+
+private:
+    XCDriver* m_driver;
+};
+
+} // namespace
+
+XCWString devicePartOfId(const XCWString& id) {
+    const int32_t dot = id.find(L".");
+    if (dot <= 0)
+        return id;
+    XCWString out;
+    out.assignLeft(id, dot);
+    return out;
+}
+
+XCProcessHttpRequest* XCProcessHttpRequestGetDevices::create() {
+    return new XCProcessHttpRequestGetDevices();
+}
+
+void XCProcessHttpRequestGetDevices::readSearchSpeeds(const XCString& path, bool speeds[kSearchSpeedCount]) {
+    const bool any = path.find("bps4800") >= 0;
+    for (int i = 0; i < kSearchSpeedCount; ++i)
+        speeds[i] = !any || path.find(kDevicesSpeedWords[i]) >= 0;
+}
+
+bool XCProcessHttpRequestGetDevices::searchSpeedAllowed(int index) const {
+    return index >= 0 && index < kSearchSpeedCount && m_searchSpeeds[index];
+}
+
+int XCProcessHttpRequestGetDevices::process() {
+    if (!isBound())
+        return 0;
+    readSearchSpeeds(getPath(), m_searchSpeeds);
+    const XCString& path = getPath();
+    if (matchesRequest(path, "deviceState.xml"))
+        return answerDeviceState();
+    if (matchesRequest(path, "devices.xml"))
+        return answerDevices();
+    if (matchesRequest(path, "deviceInfo.xml"))
+        return answerDeviceInfo();
+    if (matchesRequest(path, "driverInfo.xml"))
+        return answerDriverInfo();
+    if (matchesRequest(path, "varsViewer.xml"))
+        return answerVarsViewer();
+    if (matchesRequest(path, "varsSelection.xml"))
+        return answerVarsSelection();
+    if (matchesRequest(path, "devicesSelectionInfo.xml"))
+        return answerDevicesSelectionInfo();
+    if (matchesRequest(path, "readSetup.xml"))
+        return answerReadSetup(false);
+    if (matchesRequest(path, "readFilter.xml"))
+        return answerReadSetup(true);
+    if (matchesRequest(path, "statusTable.xml"))
+        return answerStandIn("status table");
+    if (matchesRequest(path, "statusTree.xml"))
+        return answerStandIn("status tree");
+    if (matchesRequest(path, "eventsTable.xml"))
+        return answerStandIn("events table");
+    if (matchesRequest(path, "forceVariablesSetup.xml"))
+        return answerStandIn("force-variables page");
+    if (matchesRequest(path, "deviceFileDates"))
+        return answerDeviceFileDates();
+    if (matchesRequest(path, "deviceFile"))
+        return answerDeviceFile();
+    // The driver set-up pages and read commands are answered by the base.
+    return XCProcessHttpRequest::process();
+}
+
+int XCProcessHttpRequestGetDevices::answerStatus(int status) {
+    getResponse()->writeHeader(status, 0);
+    return finish();
+}
+
+int XCProcessHttpRequestGetDevices::writeXmlAnswer(const XmlNode* root) {
+    const int flags =
+        XCHttpResponse::FlagNoCache |
+        (getRequestHeader()->acceptsDeflate() ? XCHttpResponse::FlagDeflate : XCHttpResponse::FlagChunked);
+    getResponse()->writeHeader(200, flags);
+    writeXmlNode(root, true);
+    return finish();
+}
+
+int XCProcessHttpRequestGetDevices::answerStandIn(const char* what) {
+    if (!checkAccess(XCSecurityResourceKinds::KindSystem, L"SYSTEM"))
+        return finish();
+    XCString text("The ");
+    text += what;
+    text += " is not available in this build.\n";
+    getResponse()->setContentType("text/plain");
+    getResponse()->writeHeader(501, XCHttpResponse::FlagContentLength, static_cast<int>(text.length()));
+    getResponse()->writeString(text);
+    return getResponse()->finish();
+}
+
+bool XCProcessHttpRequestGetDevices::checkDeviceAccess(const XCWString& id) {
+    return checkAccess(XCSecurityResourceKinds::KindDevice, devicePartOfId(id).data());
+}
+
+int XCProcessHttpRequestGetDevices::answerDeviceState() {
+    const XCWString id = devicesParam(getUriParams(), L"id", L"");
+    if (id.isEmpty())
+        return answerStatus(400);
+    DevicesDriverHold driver(findDriver(id));
+    if (driver.get() != nullptr && !checkDeviceAccess(id))
+        return finish();
+    const int flags =
+        XCHttpResponse::FlagNoCache |
+        (getRequestHeader()->acceptsDeflate() ? XCHttpResponse::FlagDeflate : XCHttpResponse::FlagChunked);
+    getResponse()->writeHeader(200, flags);
+    writeXmlDeclaration();
+    writeTag("deviceState");
+    if (driver.get() != nullptr) {
+        XmlDocument state;
+        if (driver.get()->writeDeviceStateXml(state) && state.getRoot() != nullptr) {
+            const XmlNode* root = state.getRoot();
+            for (auto it = root->childrenBegin(); it != root->childrenEnd(); ++it)
+                writeXmlNode(*it, false);
+            if (devicesParam(getUriParams(), L"type", L"").equals(L"ALL")) {
+                XCString extra;
+                if (callDeviceStateCallback(driver.get(), extra) && !extra.isEmpty())
+                    writeRaw(extra.data());
+            }
+        }
+    }
+    writeTag("/deviceState");
+    return finish();
+}
+
+// The listed names of one group: drivers the user may see, by name.
+void XCProcessHttpRequestGetDevices::writeDevicesGroup(const XmlNode* group, XmlNode* out, bool byName) {
+    std::vector<XCWString> subIds;
+    const XmlNode* groups = group->findNode(L"groups");
+    if (groups != nullptr) {
+        for (auto it = groups->childrenBegin(); it != groups->childrenEnd(); ++it) {
+            XCWString subId;
+            (*it)->getChildText(subId, L"id", L"");
+            if (!subId.isEmpty())
+                subIds.push_back(subId);
+        }
+    }
+    std::stable_sort(subIds.begin(), subIds.end(), devicesLess);
+    for (const XCWString& subId : subIds) {
+        for (auto it = groups->childrenBegin(); it != groups->childrenEnd(); ++it) {
+            if (!(*it)->childTextEquals(L"id", subId.data()))
+                continue;
+            XmlNode* child = out->addChild(L"group");
+            writeDevicesGroup(*it, child, byName);
+            if (!child->hasChildren())
+                out->removeChild(child);
+            break;
+        }
+    }
+    std::vector<XCWString> names;
+    const XmlNode* devices = group->findNode(L"devices");
+    const XCDriverTypeTable* types = XCDriverTypeTable::getInstance();
+    if (devices != nullptr) {
+        for (auto it = devices->childrenBegin(); it != devices->childrenEnd(); ++it) {
+            XCWString deviceId;
+            (*it)->getChildText(deviceId, L"id", L"");
+            if (deviceId.isEmpty())
+                continue;
+            DevicesDriverHold driver(findDriver(deviceId));
+            if (driver.get() == nullptr)
+                continue;
+            const XCWString type(driver.get()->getType());
+            if (types != nullptr && !types->isDriverTypeAvailable(type))
+                continue;
+            const XCWString name = driver.get()->getName();
+            if (hasRight(XCSecurityResourceKinds::KindDevice, name.data()) && driver.get()->isVisible())
+                names.push_back(name);
+        }
+    }
+    std::stable_sort(names.begin(), names.end(), devicesLess);
+    for (const XCWString& name : names) {
+        DevicesDriverHold driver(findDriver(name));
+        if (driver.get() == nullptr)
+            continue;
+        out->addChild(L"id")->setText(byName ? driver.get()->getName() : driver.get()->getId());
+    }
+    XCWString groupId;
+    group->getChildText(groupId, L"id", L"");
+    if (out->hasChildren() && !groupId.isEmpty())
+        out->addChild(L"name")->setText(groupId);
+}
+
+int XCProcessHttpRequestGetDevices::answerDevices() {
+    if (!checkAccess(XCSecurityResourceKinds::KindSystem, L"SYSTEM"))
+        return finish();
+    bool byName = false;
+    for (const XCWString& value : devicesParams(getUriParams(), L"devicesName"))
+        byName = byName || value.equals(L"T");
+    XmlDocument answer;
+    XmlNode* root = answer.createRoot(L"devices");
+    XmlDocument groups;
+    const XCHttpServiceHooks* hooks = XCHttpServiceHooks::getInstance();
+    if (hooks != nullptr && hooks->copyApplicationNode(L"deviceGroups", groups) &&
+        groups.getRoot() != nullptr)
+        writeDevicesGroup(groups.getRoot(), root, byName);
+    return writeXmlAnswer(root);
+}
+
+int XCProcessHttpRequestGetDevices::answerDeviceInfo() {
+    if (!checkAccess(XCSecurityResourceKinds::KindSystem, L"SYSTEM"))
+        return finish();
+    const XCDriverTypeTable* types = XCDriverTypeTable::getInstance();
+    XmlDocument answer;
+    XmlNode* root = answer.createRoot(L"devices");
+    for (const XCWString& id : devicesParams(getUriParams(), L"id")) {
+        DevicesDriverHold driver(findDriver(id));
+        // Hidden devices and those the user may not see are left out.
+        if (driver.get() == nullptr || !driver.get()->isVisible() ||
+            !hasRight(XCSecurityResourceKinds::KindDevice, driver.get()->getName().data()))
+            continue;
+        if (!id.equals(driver.get()->getId().data()) && !id.equals(driver.get()->getName().data()))
+            continue;
+        XmlNode* device = root->addChild(L"device");
+        // The driver's own description (id, name, description, type and
+        // the type's display name), escaped by the driver.
+        XCString description("<device>");
+        XCString text;
+        driver.get()->writeDescriptionXml(text);
+        description += text;
+        description += "</device>";
+        XmlDocument parsed;
+        if (parsed.parse(description.data()) && parsed.getRoot() != nullptr) {
+            for (auto it = parsed.getRoot()->childrenBegin(); it != parsed.getRoot()->childrenEnd(); ++it)
+                device->addChild((*it)->getName().data())->copyFrom(**it);
+        }
+        XmlNode* views = device->addChild(L"views");
+        const int code = XCDriverTypeTable::findDriverTypeIndex(XCWString(driver.get()->getType()));
+        if (types != nullptr && code >= 0 && types->hasAnalogView(code))
+            views->addChild(L"view")->addChild(L"id")->setText(L"ANALOG");
+        if (types != nullptr && code >= 0 && types->hasTextView(code))
+            views->addChild(L"view")->addChild(L"id")->setText(L"TEXT");
+    }
+    return writeXmlAnswer(root);
+}
+
+int XCProcessHttpRequestGetDevices::answerDriverInfo() {
+    if (!checkAccess(XCSecurityResourceKinds::KindSystem, L"SYSTEM"))
+        return finish();
+    const std::vector<XCWString> wanted = devicesParams(getUriParams(), L"driver");
+    XmlDocument answer;
+    XmlNode* root = answer.createRoot(L"devices");
+    XCCommSystem* comm = XCCommSystem::getInstance();
+    if (comm != nullptr && !wanted.empty()) {
+        for (auto it = comm->firstLevelDriversBegin(); it != comm->firstLevelDriversEnd(); ++it) {
+            XCDriver* driver = *it;
+            const XCWString type(driver->getType());
+            if (std::find_if(wanted.begin(), wanted.end(),
+                             [&](const XCWString& w) { return w.equals(type.data()); }) == wanted.end())
+                continue;
+            if (!driver->isVisible() ||
+                !hasRight(XCSecurityResourceKinds::KindDevice, driver->getName().data()))
+                continue;
+            XmlNode* device = root->addChild(L"device");
+            device->addChild(L"name")->setText(driver->getName());
+            device->addChild(L"type")->setText(type);
+        }
+    }
+    return writeXmlAnswer(root);
+}
+
+int XCProcessHttpRequestGetDevices::answerVarsViewer() {
+    XmlDocument params;
+    XmlNode* paramsRoot = params.createRoot(L"params");
+    const XmlNode* query = getUriParams().getRoot();
+    if (query != nullptr) {
+        for (auto it = query->childrenBegin(); it != query->childrenEnd(); ++it) {
+            const XCWString& name = (*it)->getName();
+            if (name.equals(L"id") || name.equals(L"type") || name.equals(L"cxDpi") ||
+                name.equals(L"cyDpi") || name.equals(L"fontHeight"))
+                continue;
+            XmlNode* param = paramsRoot->addChild(L"param");
+            param->addChild(L"name")->setText(name);
+            param->addChild(L"value")->setText((*it)->getText());
+        }
+    }
+    const XCWString id = devicesParam(getUriParams(), L"id", L"");
+    const XCWString type = devicesParam(getUriParams(), L"type", L"");
+    const XCWString cxDpi = devicesParam(getUriParams(), L"cxDpi", L"76");
+    const XCWString cyDpi = devicesParam(getUriParams(), L"cyDpi", L"76");
+    const XCWString fontHeight = devicesParam(getUriParams(), L"fontHeight", L"10");
+    const bool html5View = devicesParam(getUriParams(), L"html5View", L"F").equals(L"T");
+    if (id.isEmpty())
+        return answerStatus(404);
+    DevicesDriverHold driver(findDriver(id));
+    if (driver.get() == nullptr)
+        return answerStatus(404);
+    const XCWString device = devicePartOfId(id);
+    if (!hasRight(XCSecurityResourceKinds::KindDevice, device.data()) || !driver.get()->isVisible()) {
+        postSystemEvent(new SystemEventHttpDeviceDenied(), device);
+        // The refusal is answered as the access check answers it.
+        if (checkDeviceAccess(id))
+            getResponse()->writeHeader(404, 0);
+        return finish();
+    }
+    postSystemEvent(new SystemEventHttpDeviceGranted(), device);
+    XmlDocument view;
+    bool streamed = false;
+    const int status = answerViewRequest(driver.get(), view, getResponse(), getRequestHeader(), type,
+                                         cxDpi.data(), cyDpi.data(), fontHeight.data(), id, params, streamed);
+    if (streamed)
+        return 1;
+    if (status != 200 || view.getRoot() == nullptr)
+        return answerStatus(status == 200 ? 404 : status);
+    if (html5View) {
+        view.getRoot()->addChild(L"device")->setText(driver.get()->getName());
+        view.getRoot()->numberChildren();
+    }
+    return writeXmlAnswer(view.getRoot());
+}
+
+int XCProcessHttpRequestGetDevices::answerVarsSelection() {
+    const XCWString id = devicesParam(getUriParams(), L"id", L"");
+    SelectionTypeSet selection;
+    for (const XCWString& word : devicesParams(getUriParams(), L"type")) {
+        try {
+            addSelectionTypeWord(selection, word.data(), SelectionRequestKind::VariableSelection);
+        } catch (const std::exception&) {
+            if (word.equals(L"GRAPH") || word.equals(L"TABLE") || word.equals(L"LOGGER"))
+                selection |= devicesLoggerKinds();
+        }
+    }
+    if (id.isEmpty())
+        return answerStatus(400);
+    const XCWString device = devicePartOfId(id);
+    bool allowed;
+    if (startsWith(device, XCWString(L"R$EVE"))) {
+        XCWString rest;
+        if (device.length() > 6)
+            rest.assignTail(device, 6);
+        allowed = checkAccess(XCSecurityResourceKinds::KindEventVariables, rest.data());
+    } else {
+        allowed = checkAccess(XCSecurityResourceKinds::KindDevice, device.data());
+    }
+    if (!allowed)
+        return finish();
+    // A hidden device, no kind asked for or none the device offers: 404, so
+    // that every refusal carries a status.
+    if (!isDriverVisible(device) || selection.isEmpty())
+        return answerStatus(404);
+    const XCWString cxDpi = devicesParam(getUriParams(), L"cxDpi", L"76");
+    const XCWString cyDpi = devicesParam(getUriParams(), L"cyDpi", L"76");
+    const XCWString fontHeight = devicesParam(getUriParams(), L"fontHeight", L"10");
+    DevicesDriverHold driver(findDriver(device));
+    if (driver.get() == nullptr || !driver.get()->isVisible() ||
+        !selection.meets(devicesSelectionOf(driver.get())))
+        return answerStatus(404);
+    XmlDocument out;
+    const int status = answerVarsSelectionRequest(driver.get(), out, selection, cxDpi.data(), cyDpi.data(),
+                                                  fontHeight.data(), id.data());
+    if (status != 200 || out.getRoot() == nullptr)
+        return answerStatus(status == 200 ? 404 : status);
+    if (!isJsonMode())
+        return writeXmlAnswer(out.getRoot());
+    // The client's compact form, written whole and not converted again.
+    XCString json;
+    const bool converted = writeVarsSelectionJsonText(out.getRoot(), json);
+    const int flags =
+        XCHttpResponse::FlagNoCache |
+        (getRequestHeader()->acceptsDeflate() ? XCHttpResponse::FlagDeflate : XCHttpResponse::FlagChunked);
+    getResponse()->writeHeader(200, flags);
+    if (converted)
+        getResponse()->writeString(json);
+    return getResponse()->finish();
+}
+
+int XCProcessHttpRequestGetDevices::answerDevicesSelectionInfo() {
+    if (!checkAccess(XCSecurityResourceKinds::KindSystem, L"SYSTEM"))
+        return finish();
+    SelectionTypeSet mask;
+    for (const XCWString& word : devicesParams(getUriParams(), L"type"))
+        addDevicesListingWord(mask, word);
+    if (devicesParam(getUriParams(), L"extraInfo", L"").equals(L"T"))
+        mask.set(1);
+    if (mask.isEmpty() || mask == SelectionTypeSet(2u, 0u))
+        mask = devicesAllKinds();
+    const std::vector<XCWString> deviceTypes = devicesParams(getUriParams(), L"deviceType");
+    const std::vector<XCWString> notDeviceTypes = devicesParams(getUriParams(), L"notDeviceType");
+    auto listedIn = [](const std::vector<XCWString>& list, const wchar_t* type) {
+        return std::find_if(list.begin(), list.end(), [&](const XCWString& t) { return t.equals(type); }) !=
+               list.end();
+    };
+    const SelectionTypeSet loggerKinds = devicesLoggerKinds();
+
+    XmlDocument answer;
+    XmlNode* root = answer.createRoot(L"devicesSelectionInfo");
+    const XCHttpServiceHooks* hooks = XCHttpServiceHooks::getInstance();
+    if (hooks != nullptr) {
+        root->addChild(L"deviceId")->setTextUtf8(hooks->getResourceGuid(5).data());
+        root->addChild(L"calculatedVariablesId")->setTextUtf8(hooks->getResourceGuid(2).data());
+        root->addChild(L"eventId")->setTextUtf8(hooks->getResourceGuid(9).data());
+    }
+    std::map<XCWString, XCWString> listedById;
+    std::set<XCWString> listedNames;
+    XmlNode* devices = nullptr;
+    auto offer = [&](XCDriver* driver) {
+        const XCWString name = driver->getName();
+        if (!hasDeviceRight(name.data()) || !driver->isVisible())
+            return;
+        if (!deviceTypes.empty() && !listedIn(deviceTypes, driver->getType()))
+            return;
+        if (!notDeviceTypes.empty() && listedIn(notDeviceTypes, driver->getType()))
+            return;
+        listedById[driver->getId()] = name;
+        listedNames.insert(name);
+        if (devices == nullptr)
+            devices = root->addChild(L"devices");
+        XmlNode* device = devices->addChild(L"device");
+        SelectionTypeSet shared = devicesSelectionOf(driver);
+        shared = SelectionTypeSet(shared.lowWord() & mask.lowWord(), shared.highWord() & mask.highWord());
+        const wchar_t* any = shared.isEmpty() ? L"F" : L"T";
+        device->addChild(L"enabled")->setText(any);
+        device->addChild(L"canSelect")->setText(any);
+        device->addChild(L"visible")->setText(any);
+        const wchar_t* const kinds[] = {L"event", L"forced", L"scada", L"report"};
+        for (unsigned bit = 2; bit <= 5; ++bit)
+            if (shared.test(bit))
+                device->addChild(kinds[bit - 2])->setText(L"T");
+        if (shared.meets(loggerKinds)) {
+            XmlNode* logger = device->addChild(L"logger");
+            for (const DevicesLoggerBit& entry : kDevicesLoggerBits)
+                if (shared.test(entry.bit))
+                    logger->addChild(entry.name)->setText(L"T");
+        }
+        const uint32_t words[2] = {mask.lowWord(), mask.highWord()};
+        driver->writeClientDescription(device, nullptr, words);
+    };
+    XCCommSystem* comm = XCCommSystem::getInstance();
+    if (comm != nullptr) {
+        for (auto it = comm->firstLevelDriversBegin(); it != comm->firstLevelDriversEnd(); ++it)
+            offer(*it);
+        for (auto it = comm->virtualDriversBegin(); it != comm->virtualDriversEnd(); ++it)
+            offer(*it);
+    }
+    // The group tree, restricted to the listed devices.
+    XmlDocument groups;
+    if (hooks != nullptr && hooks->copyApplicationNode(L"deviceGroups", groups) &&
+        groups.getRoot() != nullptr) {
+        XmlNode* tree = root->addChild(L"root");
+        std::function<void(const XmlNode*, XmlNode*)> fill = [&](const XmlNode* group, XmlNode* out) {
+            XCWString groupId;
+            group->getChildText(groupId, L"id", L"");
+            out->addChild(L"name")->setText(groupId);
+            std::vector<XCWString> subIds;
+            const XmlNode* subGroups = group->findNode(L"groups");
+            if (subGroups != nullptr)
+                for (auto it = subGroups->childrenBegin(); it != subGroups->childrenEnd(); ++it) {
+                    XCWString subId;
+                    (*it)->getChildText(subId, L"id", L"");
+                    if (!subId.isEmpty())
+                        subIds.push_back(subId);
+                }
+            std::stable_sort(subIds.begin(), subIds.end(), devicesLess);
+            for (const XCWString& subId : subIds)
+                for (auto it = subGroups->childrenBegin(); it != subGroups->childrenEnd(); ++it) {
+                    if (!(*it)->childTextEquals(L"id", subId.data()))
+                        continue;
+                    XmlNode* child = out->addChild(L"group");
+                    fill(*it, child);
+                    if (child->childCount() <= 1)
+                        out->removeChild(child);
+                    break;
+                }
+            std::vector<XCWString> names;
+            const XmlNode* members = group->findNode(L"devices");
+            if (members != nullptr)
+                for (auto it = members->childrenBegin(); it != members->childrenEnd(); ++it) {
+                    XCWString memberId;
+                    (*it)->getChildText(memberId, L"id", L"");
+                    auto found = listedById.find(memberId);
+                    if (found != listedById.end())
+                        names.push_back(found->second);
+                }
+            std::stable_sort(names.begin(), names.end(), devicesLess);
+            const uint64_t bits = (static_cast<uint64_t>(mask.highWord()) << 32) | mask.lowWord();
+            for (const XCWString& name : names) {
+                DevicesDriverHold driver(findDriver(name));
+                if (driver.get() == nullptr)
+                    continue;
+                XmlNode* device = out->addChild(L"device");
+                driver.get()->writeIdIfSelectable(device, &bits);
+                if (!device->hasChildren())
+                    out->removeChild(device);
+            }
+        };
+        fill(groups.getRoot(), tree);
+    }
+    const std::vector<XCWString> ids = devicesParams(getUriParams(), L"id");
+    std::vector<XCWString> known;
+    for (const XCWString& v : ids) {
+        DevicesDriverHold driver(findDriver(v));
+        if (driver.get() != nullptr)
+            known.push_back(v);
+    }
+    if (!known.empty() && devices != nullptr) {
+        for (auto it = devices->childrenBegin(); it != devices->childrenEnd(); ++it) {
+            XCWString did, guid;
+            (*it)->getChildText(did, L"id", L"");
+            (*it)->getChildText(guid, L"guid", L"");
+            bool visible = false, selectable = false;
+            for (const XCWString& v : known) {
+                visible = visible || startsWith(v, did) || startsWith(v, guid) || startsWith(did, v) ||
+                          startsWith(guid, v);
+                selectable = selectable || startsWith(did, v) || startsWith(guid, v);
+            }
+            (*it)->setChildText(L"visible", visible ? L"T" : L"F");
+            (*it)->setChildText(L"canSelect", selectable ? L"T" : L"F");
+        }
+    }
+    XmlNode* loggers = root->addChild(L"loggers");
+    bool first = true;
+    for (const DevicesLoggerEntry& entry : kDevicesLoggers) {
+        XmlNode* logger = loggers->addChild(L"logger");
+        logger->addChild(L"type")->setText(entry.type);
+        wchar_t textId[16];
+        swprintf(textId, 16, L"IDS_%05d", entry.textId);
+        logger->addChild(L"text")->addChild(L"textId")->setText(textId);
+        if (first)
+            logger->addChild(L"allowDiscriminator")->setText(L"T");
+        first = false;
+    }
+    return writeXmlAnswer(root);
+}
+
+int XCProcessHttpRequestGetDevices::answerReadSetup(bool filter) {
+    std::vector<XCWString> params;
+    const XmlNode* query = getUriParams().getRoot();
+    if (query != nullptr) {
+        for (auto it = query->childrenBegin(); it != query->childrenEnd(); ++it) {
+            const XCWString& name = (*it)->getName();
+            if (name.equals(L"id") || name.equals(L"cxDpi") || name.equals(L"cyDpi") ||
+                name.equals(L"fontHeight"))
+                continue;
+            XCWString entry(name);
+            entry += L"=";
+            entry += (*it)->getText();
+            params.push_back(entry);
+        }
+    }
+    const XCWString id = devicesParam(getUriParams(), L"id", L"");
+    if (id.isEmpty())
+        return answerStatus(400);
+    const XCWString checked = filter ? id : devicePartOfId(id);
+    DevicesDriverHold driver(findDriver(id));
+    if (driver.get() == nullptr)
+        return answerStatus(400);
+    if (!checkAccess(XCSecurityResourceKinds::KindDeviceConfig, checked.data())) {
+        postSystemEvent(new SystemEventHttpDeviceReadDenied(), checked);
+        return finish();
+    }
+    postSystemEvent(new SystemEventHttpDeviceReadGranted(), checked);
+    const XCWString cxDpi = devicesParam(getUriParams(), L"cxDpi", L"76");
+    const XCWString cyDpi = devicesParam(getUriParams(), L"cyDpi", L"76");
+    const XCWString fontHeight = devicesParam(getUriParams(), L"fontHeight", L"10");
+    XCString text;
+    const int status = filter ? answerReadFilterRequest(driver.get(), params, text, cxDpi.data(),
+                                                        cyDpi.data(), fontHeight.data())
+                              : answerReadSetupRequest(driver.get(), params, text, cxDpi.data(), cyDpi.data(),
+                                                       fontHeight.data(), id);
+    if (status != 200)
+        return answerStatus(status);
+    const int flags =
+        XCHttpResponse::FlagNoCache |
+        (getRequestHeader()->acceptsDeflate() ? XCHttpResponse::FlagDeflate : XCHttpResponse::FlagChunked);
+    getResponse()->writeHeader(200, flags);
+    writeRaw(text.data());
+    return finish();
+}
+
+int XCProcessHttpRequestGetDevices::answerDeviceFileDates() {
+    const XCWString id = devicesParam(getUriParams(), L"id", L"");
+    const XCWString type = devicesParam(getUriParams(), L"type", L"");
+    const XCWString date = devicesParam(getUriParams(), L"date", L"");
+    if (id.isEmpty() || !(type.equals(L"STD") || type.equals(L"EVQ")) ||
+        !(date.equals(L"BEGIN") || date.equals(L"END") || date.equals(L"BEGIN_END")))
+        return answerStatus(400);
+    DevicesDriverHold driver(findDriver(id));
+    if (driver.get() == nullptr)
+        return answerStatus(404);
+    if (!checkDeviceAccess(id))
+        return finish();
+    XCDateTime begin, end;
+    bool hasBegin = false, hasEnd = false;
+    if (!date.equals(L"END"))
+        hasBegin = driver.get()->findRecordDateBound(begin, type, true);
+    if (!date.equals(L"BEGIN"))
+        hasEnd = driver.get()->findRecordDateBound(end, type, false);
+    XmlDocument answer;
+    XmlNode* root = answer.createRoot(L"deviceFileDate");
+    XmlNode* device = root->addChild(L"device");
+    device->addChild(L"id")->setText(id);
+    XmlNode* fileDate = device->addChild(L"fileDate");
+    fileDate->addChild(L"type")->setText(type);
+    XCString text;
+    if (hasBegin && formatDateTimeCompact(text, begin, false, false))
+        fileDate->addChild(L"begin")->setTextUtf8(text.data());
+    if (hasEnd && formatDateTimeCompact(text, end, false, false))
+        fileDate->addChild(L"end")->setTextUtf8(text.data());
+    return writeXmlAnswer(root);
+}
+
+int XCProcessHttpRequestGetDevices::answerDeviceFile() {
+    const XCWString id = devicesParam(getUriParams(), L"id", L"");
+    const XCWString type = devicesParam(getUriParams(), L"type", L"");
+    XCString beginText, endText;
+    getUriParams().getRoot() ? getUriParams().getRoot()->getChildTextUtf8(beginText, L"begin", "") : void();
+    getUriParams().getRoot() ? getUriParams().getRoot()->getChildTextUtf8(endText, L"end", "") : void();
+    XCDateTime begin, end;
+    parseDateTimeParam(beginText, begin, 0, 0, 0);
+    parseDateTimeParam(endText, end, 23, 59, 59);
+    if (id.isEmpty() || !(type.equals(L"STD") || type.equals(L"EVQ")) || !begin.isValid() || !end.isValid() ||
+        end < begin)
+        return answerStatus(400);
+    DevicesDriverHold driver(findDriver(id));
+    if (driver.get() == nullptr)
+        return answerStatus(404);
+    if (!checkDeviceAccess(id))
+        return finish();
+    // The driver writes and ends the whole answer; the connection is then
+    // closed, since whether the stream ended cleanly is not reported.
+    driver.get()->writeRawRecords(begin, end, type, *getRequestHeader(), *getResponse());
+    return 0;
+}

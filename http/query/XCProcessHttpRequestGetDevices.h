@@ -1,0 +1,60 @@
+#pragma once
+
+#include <map>
+
+#include "foundation/text/XCStringT.h"
+#include "http/server/XCProcessHttpRequest.h"
+
+class XCDriver;
+class XmlNode;
+
+// GET services/devices/: which devices exist and what they are (the group
+// tree, descriptions, drivers of given types), their live state, views,
+// variable selections and set-up pages, the devices a user may pick for a
+// selection, and the first and last dates and raw records of a device's
+// files. Every answer that names devices leaves out those the request's
+// user has no right to.
+class XCProcessHttpRequestGetDevices : public XCProcessHttpRequest {
+public:
+    // The line speeds a device search of this request may try, in the
+    // order 4800, 9600, 19200, 38400, 57600 and 115200 bauds.
+    enum { kSearchSpeedCount = 6 };
+
+    static XCProcessHttpRequest* create();
+
+    int process() override;
+
+    // The speeds this request allows: all of them unless the path names
+    // "bps4800", else each whose "bpsN=T" the path holds. They belong to
+    // this request alone.
+    bool searchSpeedAllowed(int index) const;
+    static void readSearchSpeeds(const XCString& path, bool speeds[kSearchSpeedCount]);
+
+    int answerDeviceState();
+    int answerDevices();
+    int answerDeviceInfo();
+    int answerDriverInfo();
+    int answerVarsViewer();
+    int answerVarsSelection();
+    int answerDevicesSelectionInfo();
+    int answerReadSetup(bool filter);
+    int answerStandIn(const char* what);
+    int answerDeviceFileDates();
+    int answerDeviceFile();
+
+private:
+    // The device right of a device id (kind 2 on the part before the first
+    // "."); a refusal has been answered.
+    bool checkDeviceAccess(const XCWString& id);
+    void writeDevicesGroup(const XmlNode* group, XmlNode* out, bool byName);
+    int writeXmlAnswer(const XmlNode* root);
+    int answerStatus(int status);
+
+    bool m_searchSpeeds[kSearchSpeedCount] = {true, true, true, true, true, true};
+    // Images keyed by name, filled while a selection answer is built.
+    std::map<XCWString, XCString> m_images;
+};
+
+// The part of a device id before its first "." (the whole id when it has
+// none or begins with one).
+XCWString devicePartOfId(const XCWString& id);

@@ -1,0 +1,316 @@
+// The devices query service of the running daemon, asked with curl while it
+// polls Generic Modbus devices behind the pymodbus slave.
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/DaemonFixture.h"
+#include "engine/SecurityFiles.h"
+#include "foundation/time/XCDateTime.h"
+#include "support/PeerProcess.h"
+#include "support/RunProgram.h"
+#include "support/WaitUntil.h"
+
+namespace {
+
+int startDevicesQuerySlave(std::unique_ptr<PeerProcess>& peer) {
+    peer.reset(new PeerProcess(
+        {"/usr/bin/python3", modbusSlaveScript(), "--tcp", "--one-bank", "--registers", "20=1234"}));
+    const std::string line = peer->readLine(60000);
+    if (line.rfind("PORT ", 0) != 0) {
+        ADD_FAILURE() << "the Modbus slave did not start: " << peer->errorOutput();
+        return -1;
+    }
+    return std::stoi(line.substr(5));
+}
+
+std::string devicesQueryDevice(const std::string& id, const std::string& name, const std::string& extra) {
+    return "<childDevice><id>" + id + "</id><driver>GMODBUS</driver><name>" + name +
+           "</name><stNum>1</stNum><savePeriod>1</savePeriod>" + extra +
+           "<variables><variable><id>V</id><type>NUMERIC</type><registers>1</registers>"
+           "<initAddress>20</initAddress><functionCode>3</functionCode><save>T</save><varCode>1</varCode>"
+           "</variable></variables></childDevice>";
+}
+
+// Devices "d", "b", "C" (ids Dd, Db, DC), a hidden "h" and "q&lt;x&quot;" (a
+// name with markup); groups "zeta" (only the hidden device, so emptied),
+// "Beta" and "alpha".
+void writeDevicesQueryApplication(const DaemonFixture& d, int port, const std::string& preferences) {
+    d.root().write(
+        "mnt/f1/Cfg/default.xcfg",
+        "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?><main><information>"
+        "<program>Telvaro</program><version>4.29.0</version></information><commSystem>"
+        "<device><id>L1</id><driver>COM_MBTCP</driver><name>Line</name>"
+        "<address>127.0.0.1</address><socket>" +
+            std::to_string(port) + "</socket><socketCfg>30718</socketCfg><childDevices>" +
+            devicesQueryDevice("Dd", "d", "") + devicesQueryDevice("Db", "b", "") +
+            devicesQueryDevice("DC", "C", "") + devicesQueryDevice("Dh", "h", "<visible>F</visible>") +
+            devicesQueryDevice("Dq", "q&lt;x&quot;", "") +
+            "</childDevices></device></commSystem><deviceGroups><id>All</id><groups>"
+            "<group><id>zeta</id><devices><device><id>Dh</id></device></devices></group>"
+            "<group><id>Beta</id><devices><device><id>DC</id></device><device><id>Dq</id></device>"
+            "</devices></group>"
+            "<group><id>alpha</id><devices><device><id>Dd</id></device><device><id>Db</id></device>"
+            "</devices></group></groups><devices><device><id>Dd</id></device></devices>"
+            "</deviceGroups><viewSetups/><unitSetups/><preferences>" +
+            preferences + "</preferences></main>");
+}
+
+struct DevicesAnswer {
+    int status = 0;
+    std::string body;
+};
+
+DevicesAnswer devicesGet(const DaemonFixture& d, const std::string& request,
+                         const std::vector<std::string>& extra = {}) {
+    std::vector<std::string> argv = {"/usr/bin/curl", "-s", "--max-time", "20", "-o", "-", "-w",
+                                     "\n%{http_code}"};
+    argv.insert(argv.end(), extra.begin(), extra.end());
+    argv.push_back("http://127.0.0.1:" + std::to_string(d.port()) + "/services/devices/" + request);
+    const ProgramResult r = runProgram(argv, std::string(), 30000);
+    DevicesAnswer out;
+    const size_t cut = r.output.rfind('\n');
+    if (cut == std::string::npos)
+        return out;
+    out.body = r.output.substr(0, cut);
+    out.status = std::atoi(r.output.c_str() + cut + 1);
+    return out;
+}
+
+bool wellFormed(const std::string& xml) {
+    return runProgram({"/usr/bin/xmllint", "--noout", "-"}, xml).exitCode == 0;
+}
+
+size_t devicesCount(const std::string& text, const std::string& what) {
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+        ++n;
+    return n;
+}
+
+} // namespace
+
+TEST(DaemonDevicesQuery, ListsStateSelectionAndFiles) {
+    DaemonFixture d;
+    std::unique_ptr<PeerProcess> slave;
+    const int port = startDevicesQuerySlave(slave);
+    ASSERT_GT(port, 0);
+    writeDevicesQueryApplication(d, port, "");
+    const pid_t pid = d.startServing();
+    ASSERT_TRUE(d.waitForHttp(DaemonFixture::kStartMs)) << d.stderrText();
+
+    // The live state holds what the slave holds, and follows it.
+    DevicesAnswer state;
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            state = devicesGet(d, "deviceState.xml?id=Db");
+            return state.body.find("1234") != std::string::npos;
+        },
+        30000))
+        << state.body;
+    EXPECT_EQ(200, state.status);
+    EXPECT_TRUE(wellFormed(state.body)) << state.body;
+    const ProgramResult write = runProgram(
+        {"/usr/bin/python3", "-c",
+         "import sys\nfrom pymodbus.client import ModbusTcpClient\nc = ModbusTcpClient('127.0.0.1', port=" +
+             std::to_string(port) +
+             ")\nc.connect()\nr = c.write_register(20, 4321, slave=1)\n"
+             "sys.exit(1 if r.isError() else 0)\n"});
+    ASSERT_EQ(0, write.exitCode);
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            state = devicesGet(d, "deviceState.xml?id=Db");
+            return state.body.find("4321") != std::string::npos;
+        },
+        30000))
+        << state.body;
+    const ProgramResult json =
+        runProgram({"/usr/bin/jq", "-e", "."}, devicesGet(d, "deviceState.json?id=Db").body);
+    EXPECT_EQ(0, json.exitCode) << json.output;
+    EXPECT_EQ(400, devicesGet(d, "deviceState.xml").status);
+    const DevicesAnswer unknown = devicesGet(d, "deviceState.xml?id=Nope");
+    EXPECT_EQ(200, unknown.status);
+    EXPECT_NE(std::string::npos, unknown.body.find("<deviceState></deviceState>")) << unknown.body;
+
+    // The group tree: groups and devices by name regardless of case, the
+    // hidden device and its emptied group left out.
+    const DevicesAnswer devices = devicesGet(d, "devices.xml?devicesName=T");
+    EXPECT_EQ(200, devices.status);
+    EXPECT_TRUE(wellFormed(devices.body)) << devices.body;
+    EXPECT_NE(std::string::npos,
+              devices.body.find("<devices><group><id>b</id><id>d</id><name>alpha</name></group>"
+                                "<group><id>C</id><id>q&lt;x&quot;</id><name>Beta</name></group>"
+                                "<id>d</id><name>All</name></devices>"))
+        << devices.body;
+    const DevicesAnswer byId = devicesGet(d, "devices.xml");
+    EXPECT_NE(std::string::npos, byId.body.find("<group><id>Db</id><id>Dd</id><name>alpha</name></group>"))
+        << byId.body;
+    EXPECT_EQ(std::string::npos, byId.body.find("zeta"));
+
+    // Descriptions of the devices asked for; hidden and unknown ones are left out.
+    const DevicesAnswer info = devicesGet(d, "deviceInfo.xml?id=Db&id=Dh&id=Nope&id=Dq");
+    EXPECT_EQ(200, info.status);
+    EXPECT_TRUE(wellFormed(info.body)) << info.body;
+    EXPECT_EQ(2u, devicesCount(info.body, "<device>")) << info.body;
+    EXPECT_NE(std::string::npos, info.body.find("<id>Db</id><name>b</name>")) << info.body;
+    EXPECT_NE(std::string::npos, info.body.find("<name>q&lt;x&quot;</name>")) << info.body;
+
+    // The selection information: the same tree, 26 loggers, no hidden device.
+    const DevicesAnswer selection = devicesGet(d, "devicesSelectionInfo.xml?type=TSTD");
+    EXPECT_EQ(200, selection.status);
+    EXPECT_TRUE(wellFormed(selection.body)) << selection.body;
+    EXPECT_EQ(26u, devicesCount(selection.body, "<logger><type>"));
+    EXPECT_EQ(1u, devicesCount(selection.body, "<allowDiscriminator>T</allowDiscriminator>"));
+    EXPECT_EQ(std::string::npos, selection.body.find("<id>h</id>"));
+    EXPECT_EQ(std::string::npos, selection.body.find("zeta"));
+    const size_t alpha = selection.body.find("<name>alpha</name>");
+    const size_t beta = selection.body.find("<name>Beta</name>");
+    EXPECT_TRUE(alpha != std::string::npos && beta != std::string::npos && alpha < beta) << selection.body;
+    const size_t b = selection.body.find("<device><id>b</id></device>", alpha);
+    const size_t dd = selection.body.find("<device><id>d</id></device>", alpha);
+    EXPECT_TRUE(b != std::string::npos && dd != std::string::npos && b < dd) << selection.body;
+
+    // Stored records: the dates of the first and last, and the raw file
+    // read back by the independent reader.
+    DevicesAnswer dates;
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            dates = devicesGet(d, "deviceFileDates?id=Db&type=STD&date=BEGIN_END");
+            return dates.body.find("<end>") != std::string::npos;
+        },
+        40000))
+        << dates.body;
+    EXPECT_NE(std::string::npos, dates.body.find("<begin>"));
+    for (const char* bad :
+         {"deviceFileDates?id=Db&type=XYZ&date=BEGIN", "deviceFileDates?id=Db&type=STD&date=NOW",
+          "deviceFileDates?type=STD&date=BEGIN", "deviceFile?id=Db&type=STD&begin=01012020",
+          "deviceFile?id=Db&type=STD&begin=02012020&end=01012020",
+          "deviceFile?id=Db&type=BAD&begin=01012020&end=01012030"}) {
+        SCOPED_TRACE(bad);
+        EXPECT_EQ(400, devicesGet(d, bad).status);
+    }
+    EXPECT_EQ(404, devicesGet(d, "deviceFileDates?id=Nope&type=STD&date=BEGIN").status);
+    EXPECT_EQ(404, devicesGet(d, "deviceFile?id=Nope&type=STD&begin=01012020&end=01012099").status);
+    // The period's records, read back by the independent reader, hold the
+    // value the slave was given.
+    DevicesAnswer file;
+    ProgramResult dump;
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            file = devicesGet(d, "deviceFile?id=Db&type=STD&begin=01012020&end=01012099");
+            d.root().write("raw.std", file.body);
+            dump = runProgram(
+                {"/usr/bin/python3", TELVARO_PEERS_DIR "/virtual_file.py", "dump", d.at("raw.std")},
+                std::string(), 30000);
+            return file.status == 200 && dump.exitCode == 0 && dump.output.find("4321") != std::string::npos;
+        },
+        40000))
+        << file.status << " " << dump.output;
+    EXPECT_NE(std::string::npos, dump.output.find("name b")) << dump.output;
+
+    // Variable selection: the refusals each carry a status.
+    EXPECT_EQ(400, devicesGet(d, "varsSelection.xml?type=TSTD").status);
+    EXPECT_EQ(400, devicesGet(d, "varsSelection.xml?id=Db&type=TSTD&cxDpi=0").status);
+    EXPECT_EQ(404, devicesGet(d, "varsSelection.xml?id=Db").status);
+    EXPECT_EQ(404, devicesGet(d, "varsSelection.xml?id=Dh&type=TSTD").status);
+    EXPECT_EQ(404, devicesGet(d, "varsSelection.xml?id=Nope&type=TSTD").status);
+
+    // Views and set-up pages of a type without builders.
+    EXPECT_EQ(501, devicesGet(d, "readSetup.xml?id=Db&ch=1").status);
+    EXPECT_EQ(400, devicesGet(d, "readSetup.xml?id=Db&ch=1&cxDpi=0").status);
+    EXPECT_EQ(400, devicesGet(d, "readSetup.xml").status);
+    EXPECT_EQ(404, devicesGet(d, "varsViewer.xml?id=Db&type=ANALOG").status);
+    EXPECT_EQ(404, devicesGet(d, "varsViewer.xml?id=Nope").status);
+    EXPECT_EQ(501, devicesGet(d, "statusTree.xml").status);
+    EXPECT_EQ(501, devicesGet(d, "getCommand.xml?command=READ_CFG&id=Db").status);
+
+    EXPECT_EQ(0, d.stop(pid));
+}
+
+namespace {
+
+// "ana" may see the device "b" (id Db) only; "bob" has no right at all.
+void writeDevicesQuerySecurity(const DaemonFixture& d) {
+    writeSecurityFiles(d.root(), "T");
+    d.root().write(
+        "mnt/f1/Cfg/security.xcfg",
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?><root><security>"
+        "<profiles><profile><name>Operators</name><resources>"
+        "<resource><id>Db</id><type>Device</type></resource></resources></profile></profiles>"
+        "<users>"
+        "<user><id>11111111-1111-1111-1111-111111111111</id><profiles><profile><name>Operators</name>"
+        "</profile></profiles></user>"
+        "<user><id>33333333-3333-3333-3333-333333333333</id></user>"
+        "</users></security></root>");
+}
+
+// The records of the system events of this month whose code is the given
+// one, as the independent reader reads them.
+size_t devicesQueryEventCount(const DaemonFixture& d, int code) {
+    XCDateTime now;
+    now.setToNowUtc();
+    char name[96];
+    std::snprintf(name, sizeof name, "mnt/f1/Data/%04d/%02d/systemEvents %02d-%04d.eve", now.getYear(),
+                  now.getMonth(), now.getMonth(), now.getYear());
+    const ProgramResult r =
+        runProgram({"/usr/bin/python3", TELVARO_PEERS_DIR "/event_file.py", "dump", "sev", d.at(name)});
+    std::istringstream lines(r.output);
+    std::string line;
+    size_t n = 0;
+    while (std::getline(lines, line)) {
+        std::istringstream in(line);
+        std::string kind, valid, date, time;
+        int found = -1;
+        in >> kind >> valid >> date >> time >> found;
+        if (kind == "record" && valid == "True" && found == code)
+            ++n;
+    }
+    return n;
+}
+
+} // namespace
+
+TEST(DaemonDevicesQuery, AUserSeesOnlyTheDevicesOfItsRights) {
+    DaemonFixture d;
+    writeDevicesQuerySecurity(d);
+    writeDevicesQueryApplication(d, DaemonFixture::freePort(),
+                                 "<authentication>T</authentication><saveSystemEvents>T</saveSystemEvents>");
+    const pid_t pid = d.startServing();
+    ASSERT_TRUE(d.waitForHttp(DaemonFixture::kStartMs)) << d.stderrText();
+    const std::vector<std::string> ana = {"--digest", "-u", "ana:pw"};
+
+    const DevicesAnswer devices = devicesGet(d, "devices.xml?devicesName=T", ana);
+    EXPECT_EQ(200, devices.status);
+    EXPECT_NE(std::string::npos, devices.body.find("<group><id>b</id><name>alpha</name></group>"))
+        << devices.body;
+    for (const char* hidden : {"<id>C</id>", "<id>d</id>", "Beta", "q&lt;"})
+        EXPECT_EQ(std::string::npos, devices.body.find(hidden)) << hidden << " in " << devices.body;
+    const DevicesAnswer selection = devicesGet(d, "devicesSelectionInfo.xml", ana);
+    EXPECT_EQ(200, selection.status);
+    EXPECT_NE(std::string::npos, selection.body.find("<id>b</id>")) << selection.body;
+    EXPECT_EQ(std::string::npos, selection.body.find("<id>C</id>")) << selection.body;
+    EXPECT_EQ(26u, devicesCount(selection.body, "<logger><type>"));
+
+    EXPECT_EQ(200, devicesGet(d, "deviceState.xml?id=Db", ana).status);
+    const size_t deniedBefore = devicesQueryEventCount(d, 4105);
+    for (const char* refused :
+         {"deviceState.xml?id=DC", "deviceState.xml?id=C.V", "varsViewer.xml?id=DC",
+          "deviceFileDates?id=DC&type=STD&date=BEGIN",
+          "deviceFile?id=DC&type=STD&begin=01012020&end=01012099", "varsSelection.xml?id=DC&type=TSTD"}) {
+        SCOPED_TRACE(refused);
+        const DevicesAnswer a = devicesGet(d, refused, ana);
+        EXPECT_TRUE(a.status == 401 || a.status == 403) << a.status;
+        EXPECT_EQ(std::string::npos, a.body.find("<variable>"));
+    }
+    // The refused view is recorded as a system event.
+    EXPECT_TRUE(waitUntil([&] { return devicesQueryEventCount(d, 4105) > deniedBefore; }, 30000));
+    // Without credentials nothing is listed.
+    EXPECT_EQ(401, devicesGet(d, "devices.xml").status);
+
+    EXPECT_EQ(0, d.stop(pid));
+}

@@ -1,0 +1,65 @@
+// The client's JSON form of a variable selection dialog as a model's
+// builder writes it.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "foundation/text/XCStringT.h"
+#include "foundation/xml/XmlDocument.h"
+#include "http/webtools/VarsSelectionJson.h"
+#include "support/RunProgram.h"
+
+namespace {
+
+std::string varsSelectionJsonOf(const char* xml) {
+    XmlDocument document;
+    EXPECT_TRUE(document.parse(xml)) << xml;
+    XCString text;
+    if (!writeVarsSelectionJsonText(document.getRoot(), text))
+        return "(refused)";
+    return std::string(text.data());
+}
+
+} // namespace
+
+TEST(VarsSelectionJson, SheetsBecomeTabsWithTheirBoxesAndEnabledChecks) {
+    // Two sheets; the first holds a box with two checks side by side and a
+    // disabled one below them, the second a check outside any box.
+    const std::string json = varsSelectionJsonOf(
+        "<varsSelection><tab>"
+        "<sheet><text><textId>IDS_00100</textId></text><box><text><textStr>Voltages</textStr></text>"
+        "<vertical><horizontal><check><id>M.V1</id></check><check><id>M.V2</id></check></horizontal>"
+        "<check><id>M.V3</id><enabled>F</enabled></check></vertical></box></sheet>"
+        "<sheet><text><textStr>Energy</textStr></text><gap/><check><id>M.EA</id></check></sheet>"
+        "</tab></varsSelection>");
+    EXPECT_EQ("{\"varsSelection\": {\"tab\": ["
+              "{\"text\": {\"textId\": {\"order\": \"0\",\"val\": \"IDS_00100\"}},\"box\": [{\"text\": "
+              "{\"textStr\": {\"order\": \"0\",\"val\": \"Voltages\"}},\"hide\": false,\"check\": ["
+              "{\"id\": \"M.V1\",\"horizontal\": 1,\"vertical\": 1},"
+              "{\"id\": \"M.V2\",\"horizontal\": 1,\"vertical\": 2}]}]},"
+              "{\"text\": {\"textStr\": {\"order\": \"0\",\"val\": \"Energy\"}},\"box\": [{\"check\": ["
+              "{\"id\": \"M.EA\",\"horizontal\": 0,\"vertical\": 0}]}]}]}}",
+              json);
+    EXPECT_EQ(0,
+              runProgram({"/usr/bin/jq", "-e", ".varsSelection.tab[0].box[0].check[1].vertical == 2"}, json)
+                  .exitCode);
+}
+
+TEST(VarsSelectionJson, ABoxOutsideTabsAndAMultiCheck) {
+    const std::string json = varsSelectionJsonOf(
+        "<varsSelection><box><hide>T</hide><multiCheck><text><textStr>All</textStr></text>"
+        "<check>M.A</check><check>M.B</check></multiCheck>"
+        "<multiCheck><enabled>F</enabled><check>M.C</check></multiCheck></box></varsSelection>");
+    EXPECT_EQ(0, runProgram({"/usr/bin/jq", "-e",
+                             ".varsSelection.tab[0].box[0].hide == true and "
+                             "(.varsSelection.tab[0].box[0].multiCheck.check == [\"M.A\", \"M.B\"])"},
+                            json)
+                     .exitCode)
+        << json;
+    EXPECT_EQ(std::string::npos, json.find("M.C"));
+}
+
+TEST(VarsSelectionJson, OnlyASelectionDocumentIsConverted) {
+    EXPECT_EQ("(refused)", varsSelectionJsonOf("<view><check><id>M.V</id></check></view>"));
+}
