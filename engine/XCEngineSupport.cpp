@@ -1,5 +1,9 @@
 #include "engine/XCEngineSupport.h"
 
+#include "engine/DataFolderMaintenance.h"
+#include "formulas/virtual/XCDriverVirtualSystemVariables.h"
+#include "formulas/virtual/installVirtualDrivers.h"
+
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
@@ -133,6 +137,14 @@ XCEngineSupport::XCEngineSupport()
     modelRegistry();
     // Condition columns of record sets are compiled by the formula layer.
     installLoggedRowConditions();
+    // The discriminators and the system variables are made by the formula
+    // layer; the disk watch sees the data folder through the engine.
+    installVirtualDrivers();
+    XCDriverVirtualSystemVariables::DiskWatch watch;
+    watch.hasEnoughSpace = &hasEnoughDiskSpace;
+    watch.removeOldestMonth = &removeOldestDataMonth;
+    watch.minimumBeyondFileSystem = &isDiskMinimumBeyondFileSystem;
+    XCDriverVirtualSystemVariables::installDiskWatch(watch);
 }
 
 XCEngineSupport::~XCEngineSupport() {
