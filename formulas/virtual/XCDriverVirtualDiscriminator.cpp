@@ -1,5 +1,6 @@
 #include "formulas/virtual/XCDriverVirtualDiscriminator.h"
 
+#include <cmath>
 #include <exception>
 #include <map>
 #include <memory>
@@ -43,8 +44,9 @@ bool sameDate(const XCDateTime& a, const XCDateTime& b) {
     return a.getYear() == b.getYear() && a.getMonth() == b.getMonth() && a.getDay() == b.getDay();
 }
 
+// The whole seconds from earlier to later, rounded down.
 double wholeSeconds(const XCDateTime& later, const XCDateTime& earlier) {
-    return static_cast<double>((later - earlier).getTotalSeconds());
+    return std::floor(later.toUnixTime() - earlier.toUnixTime() + 1e-7);
 }
 
 XCDateTime atMinute(const XCDateTime& midnight, int minutes) {
@@ -352,7 +354,9 @@ void XCDriverVirtualDiscriminator::runConditions(const XCDateTime& now) {
     for (size_t i = 0; i < m_conditions.size(); ++i) {
         evaluator.reset();
         evaluator.setExpression(m_conditions[i].expression);
-        if (evaluator.compile() != 1)
+        // A number counts as well as a comparison: only a syntax error
+        // (-1) leaves the condition as it was.
+        if (evaluator.compile() == -1)
             continue;
         double value = 0.0;
         int kind = 0;
