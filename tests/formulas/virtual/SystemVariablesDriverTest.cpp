@@ -10,6 +10,7 @@
 #include "datafiles/recordsets/EveLoggerDataRecordList.h"
 #include "datafiles/recordsets/XCEveLoggerData.h"
 #include "datafiles/recordsets/XCEveLoggerInfo.h"
+#include "events/XCEventServer.h"
 #include "events/system/SystemEvent.h"
 #include "events/system/XCSystemEventsServer.h"
 #include "formulas/virtual/XCDriverVirtualSystemVariables.h"
@@ -105,6 +106,17 @@ TEST_F(SystemVariablesDriverTest, NeveIsWrittenOnlyThroughItsSetter) {
         {L"R$SYS", true}, {L"R$SYSX", false}, {L"r$sys", false}, {L"R$SYS_a", false}, {L"R$SY", false}};
     for (const auto& n : names)
         EXPECT_EQ(driver.matchesDeviceName(n.name), n.matches) << std::wstring(n.name).size();
+}
+
+TEST_F(SystemVariablesDriverTest, TheEventServerPublishesTheEventCountAtItsStart) {
+    XCDriverVirtualSystemVariables driver;
+    driver.registerName();
+    XCEventServer server;
+    EXPECT_EQ(driver.findVariableByCode(XCDriverVarsVirtualSystemVariables::kNeve)->getValueStatus(), 0);
+    server.start();
+    EXPECT_NE(driver.findVariableByCode(XCDriverVarsVirtualSystemVariables::kNeve)->getValueStatus(), 0);
+    EXPECT_EQ(sysNumber(driver, XCDriverVarsVirtualSystemVariables::kNeve), server.eventCount());
+    server.stop();
 }
 
 TEST_F(SystemVariablesDriverTest, TeveHistorySpansTheMonthsOfThePeriod) {
