@@ -5,6 +5,8 @@
 #include "../../drivers/framework/FrameworkTestDrivers.h"
 #include "formulas/virtual/XCDriverVirtualSystemVariables.h"
 #include "foundation/xml/XmlDocument.h"
+#include "model/tables/XCDriverVarsVirtual.h"
+#include "model/variables/XCVSVariable.h"
 #include "foundation/xml/XmlNode.h"
 
 TEST(VirtualDriverBase, DisplayNameIsThePartAfterTheFirstUnderscore) {
@@ -39,4 +41,25 @@ TEST(VirtualDriverBase, ClientDescriptionIsDiscriminableWithItsDefault) {
     XCWString text;
     node->getChildText(text, L"defaultDiscriminator", L"");
     EXPECT_TRUE(text == XCWString(L"R$DISC_tariff"));
+}
+
+TEST(VirtualDriverBase, EventStateVariablesCarryTheirCodesAndFlags) {
+    XCDriverVarsVirtual table;
+    ASSERT_TRUE(table.createVariables());
+    EXPECT_TRUE(table.addEventStateVariables());
+    EXPECT_TRUE(table.addEventAckVariable());
+    const struct {
+        uint32_t code;
+        const wchar_t* name;
+        int32_t decimals;
+    } rows[] = {{2, L"CACT", 0}, {3, L"CDIS", 0}, {4, L"CACK", 0}, {5, L"CTIM", 3}};
+    for (const auto& row : rows) {
+        XCVSVariable* variable = table.findVariable(row.code);
+        ASSERT_NE(variable, nullptr) << row.code;
+        EXPECT_TRUE(variable->getName() == XCWString(row.name)) << row.code;
+        uint64_t flags = 0;
+        variable->getFlags(flags);
+        EXPECT_EQ(flags, (uint64_t{1} << 5) | (uint64_t{1} << 6)) << row.code;
+        EXPECT_EQ(variable->getDisplayDecimals(), row.decimals) << row.code;
+    }
 }
