@@ -77,6 +77,22 @@ bool hasEnoughDiskSpace() {
     return freeBytes > static_cast<uint64_t>(minimum);
 }
 
+bool isDiskMinimumBeyondFileSystem() {
+    const XCTelvaroSetup* setup = XCTelvaroSetup::getInstance();
+    if (setup == nullptr)
+        return false;
+    const int64_t minimum = setup->getDiskFreeSpace();
+    if (minimum < 0)
+        return false;
+    XCString utf8;
+    wideToUtf8(utf8, setup->getDataPath());
+    struct statvfs info {};
+    if (::statvfs(XCHostPath::map(utf8.data()).c_str(), &info) != 0)
+        return false;
+    const uint64_t totalBytes = static_cast<uint64_t>(info.f_frsize) * static_cast<uint64_t>(info.f_blocks);
+    return static_cast<uint64_t>(minimum) > totalBytes;
+}
+
 bool removeOldestDataMonth() {
     const XCWString data = dataFolder();
     if (data.isEmpty())

@@ -10,6 +10,11 @@
 // cannot be read.
 bool hasEnoughDiskSpace();
 
+// True when the setup's minimum is larger than the whole file system of the
+// data folder, so that no deletion could ever satisfy it (a configuration
+// error); false when the file system cannot be read.
+bool isDiskMinimumBeyondFileSystem();
+
 // Deletes the oldest month folder of the data folder with everything in it,
 // then its year folder when that is left empty. Only folders whose names
 // are a year (decimal digits, above 0) and a month (decimal digits, 1 to

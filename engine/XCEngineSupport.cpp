@@ -3,6 +3,9 @@
 #include "engine/EngineMessagingSupport.h"
 #include "events/EventActionMailQueue.h"
 #include "events/EventActionSmsQueue.h"
+#include "engine/DataFolderMaintenance.h"
+#include "formulas/virtual/XCDriverVirtualSystemVariables.h"
+#include "formulas/virtual/installVirtualDrivers.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -144,6 +147,14 @@ XCEngineSupport::XCEngineSupport()
     installLoggedRowConditions();
     m_messaging.reset(new EngineMessagingSupport(*m_setup, *m_systemUsers));
     XCEventMessagingSupport::install(m_messaging.get());
+    // The discriminators and the system variables are made by the formula
+    // layer; the disk watch sees the data folder through the engine.
+    installVirtualDrivers();
+    XCDriverVirtualSystemVariables::DiskWatch watch;
+    watch.hasEnoughSpace = &hasEnoughDiskSpace;
+    watch.removeOldestMonth = &removeOldestDataMonth;
+    watch.minimumBeyondFileSystem = &isDiskMinimumBeyondFileSystem;
+    XCDriverVirtualSystemVariables::installDiskWatch(watch);
 }
 
 XCEngineSupport::~XCEngineSupport() {

@@ -5,7 +5,8 @@
 #include "foundation/sys/XCInstancePointer.h"
 
 // The event engine's server: it loads, starts and stops the application's
-// event groups. No events are evaluated yet; it keeps its started state.
+// event groups. No events are evaluated yet; it keeps its started state and,
+// when it starts, publishes the number of events as R$SYS.NEVE.
 class XCEventServer : public XCInstancePointer<XCEventServer> {
 public:
     XCEventServer() : XCInstancePointer(this) {}
@@ -13,7 +14,9 @@ public:
 
     void load() {}
     void clearEvents() {}
-    void start() { m_started = true; }
+    void start();
+    // The number of configured events (no event groups are loaded yet).
+    int eventCount() const { return 0; }
     void stop() { m_started = false; }
     bool isStarted() const { return m_started.load(); }
 

@@ -9,6 +9,7 @@
 #include "drivers/framework/DriverFactories.h"
 #include "drivers/framework/XCDriver.h"
 #include "drivers/framework/DriverSettings.h"
+#include "drivers/framework/VirtualDriverMakers.h"
 #include "events/system/SystemEventCommunicationStart.h"
 #include "events/system/SystemEventCommunicationStop.h"
 #include "events/system/XCSystemEventsServer.h"
@@ -269,8 +270,16 @@ void XCCommSystem::loadCommSystem(const XmlNode* node) {
         }
     }
 
-    // 4. The system variables.
-    reportMissingVirtualDriver(L"XCDriverVirtualSystemVariables", XCWString(L"R$SYS"));
+    // 4. The system variables: one driver for the life of the list.
+    for (XCDriver* driver : m_virtualDrivers)
+        if (XCWString(driver->getType()) == XCWString(L"R$SYS"))
+            return;
+    const VirtualDriverMakers& makers = virtualDriverMakers();
+    if (makers.systemVariables == nullptr) {
+        reportMissingVirtualDriver(L"XCDriverVirtualSystemVariables", XCWString(L"R$SYS"));
+        return;
+    }
+    appendVirtualDriver(makers.systemVariables());
 }
 
 bool XCCommSystem::loadDriver(DriverEntry* entry, const XmlNode* element, bool firstLevel) {
@@ -397,8 +406,21 @@ void XCCommSystem::loadDiscriminators() {
             continue;
         XmlDocument document;
         const XCWString path = find.getFilePath();
-        if (document.load(path.data()) && document.getRoot() != nullptr)
+        if (!document.load(path.data()) || document.getRoot() == nullptr) {
+            logMessage(LogErr, L"Discriminator '%ls' could not be read; skipped!", path.data());
+            continue;
+        }
+        const VirtualDriverMakers& makers = virtualDriverMakers();
+        if (makers.discriminator == nullptr) {
             reportMissingVirtualDriver(L"XCDriverVirtualDiscriminator", find.getFileName());
+            continue;
+        }
+        XCDriver* driver = makers.discriminator(*document.getRoot());
+        if (driver == nullptr) {
+            logMessage(LogErr, L"Discriminator '%ls' lacks its sections; skipped!", path.data());
+            continue;
+        }
+        appendVirtualDriver(driver);
     } while (more);
 }
 

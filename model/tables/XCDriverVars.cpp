@@ -336,6 +336,35 @@ bool XCDriverVars::getVariableInfoWithRange(uint32_t code, VariableInfo& info) {
 
 // ---- whole-table operations ----
 
+namespace {
+
+// One event-state variable: a byte with differential aggregation, not
+// stored, flags 5 and 6, shown with the row's decimals.
+void addEventStateRow(XCDriverVars& table, uint32_t code, const wchar_t* name, int32_t textId, int32_t unit,
+                      int32_t decimals) {
+    XCVSVariable* variable =
+        table.addVariable(code, name, TextDescription().id(textId).c_str(), XCVSValue::TypeBYTE, 8, unit, 0,
+                          decimals, XCDriverVars::kNotStored, -1);
+    if (variable == nullptr)
+        return;
+    variable->setFlagBits(5, 6, -1);
+    variable->setDisplayFormat(0, decimals);
+}
+
+} // namespace
+
+bool XCDriverVars::addEventStateVariables() {
+    addEventStateRow(*this, 2, L"CACT", 34100, 0, 0);
+    addEventStateRow(*this, 3, L"CDIS", 34101, 0, 0);
+    addEventStateRow(*this, 5, L"CTIM", 34103, 16, 3);
+    return true;
+}
+
+bool XCDriverVars::addEventAckVariable() {
+    addEventStateRow(*this, 4, L"CACK", 34102, 0, 0);
+    return true;
+}
+
 void XCDriverVars::applyDisplayFormats() {
     for (auto& entry : m_byCode) {
         XCVSVariable* variable = entry.second;

@@ -144,6 +144,12 @@ public:
 
     // ---- whole-table operations ----
 
+    // The state variables of an event mirrored by a virtual driver: CACT
+    // (code 2), CDIS (3) and CTIM (5, seconds with 3 decimals), and for an
+    // event that waits for acknowledgement CACK (4). True.
+    bool addEventStateVariables();
+    bool addEventAckVariable();
+
     // Every non-transparent variable with value information gets its value
     // information's units factor and decimals as explicit display format.
     void applyDisplayFormats();

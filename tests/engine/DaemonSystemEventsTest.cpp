@@ -65,6 +65,15 @@ TEST(DaemonSystemEvents, StartReloadAndStopAreRecordedInTheMonthFile) {
     ASSERT_NE(at, std::string::npos);
     xcfg.replace(at, 14, "<preferences><saveSystemEvents>T</saveSystemEvents></preferences>");
     d.root().write(document, xcfg);
+    // Discriminators: one that runs, one without its sections and one that
+    // is not XML; the last two are logged and skipped.
+    d.root().write(
+        "mnt/f1/Cfg/running.xdct",
+        "<discriminator><name>run</name><id>D1</id><type>CONDITIONS</type><conditions>"
+        "<condition><id>1</id><name>c1</name><exp>1</exp></condition></conditions></discriminator>");
+    d.root().write("mnt/f1/Cfg/nosections.xdct",
+                   "<discriminator><name>x</name><type>SLOTS</type></discriminator>");
+    d.root().write("mnt/f1/Cfg/broken.xdct", "<discriminator");
 
     XCDateTime startDate;
     startDate.setToNowUtc();
@@ -81,6 +90,15 @@ TEST(DaemonSystemEvents, StartReloadAndStopAreRecordedInTheMonthFile) {
     ASSERT_EQ(::kill(pid, SIGUSR1), 0);
     ASSERT_TRUE(waitUntil([&] { return hasSubsequence(sysEventCodes(file), {16, 0, 8196}); }, 30000));
     EXPECT_EQ(d.stop(pid), 0);
+    const std::string log = d.stderrText();
+    EXPECT_NE(log.find("Discriminator '/mnt/f1/Cfg/nosections.xdct' lacks its sections; skipped!"),
+              std::string::npos)
+        << log;
+    EXPECT_NE(log.find("Discriminator '/mnt/f1/Cfg/broken.xdct' could not be read; skipped!"),
+              std::string::npos)
+        << log;
+    EXPECT_EQ(log.find("running.xdct"), std::string::npos) << log;
+    EXPECT_EQ(log.find("is not part of this build"), std::string::npos) << log;
 
     XCDateTime endDate;
     endDate.setToNowUtc();

@@ -65,10 +65,20 @@ TEST_F(DataFolderMaintenanceTest, FreeSpaceAgainstTheMinimum) {
         setup.setDiskFreeSpace(c.minimum);
         EXPECT_EQ(hasEnoughDiskSpace(), c.enough) << c.minimum;
     }
+    // A minimum beyond the whole file system is a configuration error.
+    const struct {
+        int64_t minimum;
+        bool beyond;
+    } limits[] = {{-1, false}, {0, false}, {1024, false}, {INT64_MAX, true}};
+    for (const auto& c : limits) {
+        setup.setDiskFreeSpace(c.minimum);
+        EXPECT_EQ(isDiskMinimumBeyondFileSystem(), c.beyond) << c.minimum;
+    }
     // A file system that cannot be read counts as having enough space.
     setup.setDataPath(XCWString(L"/no/such/folder/"));
     setup.setDiskFreeSpace(INT64_MAX);
     EXPECT_TRUE(hasEnoughDiskSpace());
+    EXPECT_FALSE(isDiskMinimumBeyondFileSystem());
 }
 
 TEST_F(DataFolderMaintenanceTest, OldestMonthGoesOnlyWhenOlderThanTheCurrentOne) {

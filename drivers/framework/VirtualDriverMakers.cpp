@@ -1,0 +1,6 @@
+#include "drivers/framework/VirtualDriverMakers.h"
+
+VirtualDriverMakers& virtualDriverMakers() {
+    static VirtualDriverMakers makers;
+    return makers;
+}

@@ -1,0 +1,18 @@
+#pragma once
+
+class XCDriver;
+class XmlNode;
+
+// The makers of the virtual drivers that compute from formulas. Those
+// drivers sit above the driver framework, so the communication system's
+// loaders reach them through these slots, which the formula layer fills at
+// start-up (installVirtualDrivers). An empty slot makes no driver.
+struct VirtualDriverMakers {
+    // The one system-variables driver ("R$SYS").
+    XCDriver* (*systemVariables)() = nullptr;
+    // A discriminator from the root of its definition document; null when
+    // the definition is refused.
+    XCDriver* (*discriminator)(const XmlNode& root) = nullptr;
+};
+
+VirtualDriverMakers& virtualDriverMakers();

@@ -1,0 +1,308 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <ctime>
+#include <memory>
+#include <string>
+
+#include "../../drivers/framework/FrameworkTestDrivers.h"
+#include "formulas/virtual/XCDriverVirtualDiscriminator.h"
+#include "foundation/time/XCTimeSpan.h"
+#include "foundation/xml/XmlDocument.h"
+#include "foundation/xml/XmlNode.h"
+#include "model/values/XCValue.h"
+#include "model/variables/XCVSVariable.h"
+#include "platform/XCClock.h"
+#include "support/WaitUntil.h"
+
+namespace {
+
+std::atomic<int64_t> g_discWallUs{0};
+int64_t discWall() {
+    return g_discWallUs.load();
+}
+
+// Work days 2024-03-14 to 16 (Peak 08-10 and 10-12, a reversed Late slot
+// 22:00-06:00, two Dup slots with the same start), a holiday on 03-18 (Night
+// 01:00-02:00) and one work day in January 2025.
+const wchar_t kCalendarXml[] =
+    L"<discriminator><name>tariff</name><id>D1</id><type>SLOTS</type>"
+    L"<hourTypes>"
+    L"<hour><name>Peak</name><id>1</id><color>red</color></hour>"
+    L"<hour><name>Late</name><id>2</id><color>blue</color></hour>"
+    L"<hour><name>Dup</name><id>3</id><color>grey</color></hour>"
+    L"<hour><name>Night</name><id>4</id><color>black</color></hour>"
+    L"<hour><name>NoColor</name><id>5</id><color></color></hour>"
+    L"</hourTypes><dayTypes>"
+    L"<day><name>Work</name><id>W</id><color>green</color>"
+    L"<slot><id>1</id><from>08:00</from><to>10:00</to></slot>"
+    L"<slot><id>1</id><from>10:00</from><to>12:00</to></slot>"
+    L"<slot><id>2</id><from>22:00</from><to>06:00</to></slot>"
+    L"<slot><id>3</id><from>13:00</from><to>14:00</to></slot>"
+    L"<slot><id>3</id><from>13:00</from><to>15:00</to></slot>"
+    L"</day>"
+    L"<day><name>Holiday</name><id>H</id><color>yellow</color>"
+    L"<slot><id>4</id><from>01:00</from><to>02:00</to></slot></day>"
+    L"</dayTypes><calendar>"
+    L"<year><year>2024</year><month3><day14>W</day14><day15>W</day15><day16>W</day16>"
+    L"<day18>H</day18></month3></year>"
+    L"<year><year>2025</year><month1><day2>W</day2></month1></year>"
+    L"</calendar></discriminator>";
+
+XCDateTime at(int y, int mo, int d, int h, int mi, int s) {
+    return XCDateTime(y, mo, d, h, mi, s, 0, 0);
+}
+
+std::unique_ptr<XCDriverVirtualDiscriminator> loadDiscriminator(const wchar_t* xml, int* accepted = nullptr) {
+    XmlDocument document;
+    const std::wstring wide(xml);
+    EXPECT_TRUE(document.parse(std::string(wide.begin(), wide.end()).c_str()));
+    std::unique_ptr<XCDriverVirtualDiscriminator> driver(new XCDriverVirtualDiscriminator());
+    const int result = driver->LoadCfg(document.getRoot());
+    if (accepted != nullptr)
+        *accepted = result;
+    return driver;
+}
+
+// The variable's value; hasValue false when it has none.
+struct DiscReading {
+    bool hasValue = false;
+    double number = 0.0;
+    std::wstring text;
+};
+
+DiscReading readDisc(XCDriver& driver, const wchar_t* name) {
+    DiscReading out;
+    XCVSVariable* variable = driver.findVariable(name);
+    EXPECT_NE(variable, nullptr) << std::wstring(name).size();
+    if (variable == nullptr)
+        return out;
+    XCValue value;
+    driver.getVariableValue(variable, value);
+    out.hasValue = variable->getValueStatus() != 0;
+    if (value.getType() == XCValue::TypeDouble)
+        out.number = value.getDouble();
+    if (value.getType() == XCValue::TypeWString && value.getWString() != nullptr)
+        out.text = value.getWString();
+    return out;
+}
+
+// Local time is UTC for these tests; the wall clock is ours.
+class DiscriminatorDriverTest : public DriverEventsFixture {
+protected:
+    void SetUp() override {
+        DriverEventsFixture::SetUp();
+        const char* tz = std::getenv("TZ");
+        m_hadTz = tz != nullptr;
+        if (m_hadTz)
+            m_savedTz = tz;
+        setenv("TZ", "UTC0", 1);
+        tzset();
+        XCClock::setWallSource(&discWall);
+    }
+    void TearDown() override {
+        XCClock::setWallSource(nullptr);
+        if (m_hadTz)
+            setenv("TZ", m_savedTz.c_str(), 1);
+        else
+            unsetenv("TZ");
+        tzset();
+        DriverEventsFixture::TearDown();
+    }
+    // Sets the wall clock to the local (here UTC) time plus microseconds.
+    static void setNow(const XCDateTime& local, int64_t extraUs = 0) {
+        g_discWallUs.store((static_cast<int64_t>(local.toUnixTime())) * 1000000 + extraUs);
+    }
+
+private:
+    bool m_hadTz = false;
+    std::string m_savedTz;
+};
+
+} // namespace
+
+TEST_F(DiscriminatorDriverTest, HourSearchFindsTheCurrentOrNextSlot) {
+    std::unique_ptr<XCDriverVirtualDiscriminator> driver = loadDiscriminator(kCalendarXml);
+    const struct {
+        const wchar_t* type;
+        XCDateTime from;
+        bool found;
+        XCDateTime start;
+        XCDateTime end;
+    } cases[] = {
+        // Inside a slot: the search time starts the interval.
+        {L"Peak", at(2024, 3, 15, 9, 0, 0), true, at(2024, 3, 15, 9, 0, 0), at(2024, 3, 15, 10, 0, 0)},
+        {L"Peak", at(2024, 3, 15, 9, 30, 0), true, at(2024, 3, 15, 9, 30, 0), at(2024, 3, 15, 10, 0, 0)},
+        // Adjacent slots are not joined.
+        {L"Peak", at(2024, 3, 15, 10, 0, 1), true, at(2024, 3, 15, 10, 0, 1), at(2024, 3, 15, 12, 0, 0)},
+        // After the day's slots: the next work day's first slot.
+        {L"Peak", at(2024, 3, 15, 12, 30, 0), true, at(2024, 3, 16, 8, 0, 0), at(2024, 3, 16, 10, 0, 0)},
+        // A day without type (03-13) finds the next day's slot, earlier in the day.
+        {L"Peak", at(2024, 3, 13, 11, 0, 0), true, at(2024, 3, 14, 8, 0, 0), at(2024, 3, 14, 10, 0, 0)},
+        // Nothing left in 2024: the next year's element.
+        {L"Peak", at(2024, 3, 16, 12, 30, 0), true, at(2025, 1, 2, 8, 0, 0), at(2025, 1, 2, 10, 0, 0)},
+        // The same start twice: the later slot's end counts.
+        {L"Dup", at(2024, 3, 15, 12, 0, 0), true, at(2024, 3, 15, 13, 0, 0), at(2024, 3, 15, 15, 0, 0)},
+        // A reversed slot (its end passed today) gives a start after its end.
+        {L"Late", at(2024, 3, 15, 12, 0, 0), true, at(2024, 3, 16, 22, 0, 0), at(2024, 3, 16, 6, 0, 0)},
+        // No slot from here on.
+        {L"Night", at(2024, 3, 18, 3, 0, 0), false, XCDateTime(), XCDateTime()},
+        {L"Peak", at(2025, 1, 2, 12, 0, 0), false, XCDateTime(), XCDateTime()},
+        {L"Unknown", at(2024, 3, 15, 9, 0, 0), false, XCDateTime(), XCDateTime()},
+    };
+    for (const auto& c : cases) {
+        XCDriverVirtualDiscriminator::STypeRecord record;
+        record.name = XCWString(c.type);
+        const bool found = driver->findNextHourInterval(c.from, record);
+        EXPECT_EQ(found, c.found) << c.from.toUnixTime();
+        if (found && c.found) {
+            EXPECT_TRUE(record.start == c.start) << c.from.toUnixTime() << " " << record.start.toUnixTime();
+            EXPECT_TRUE(record.end == c.end) << c.from.toUnixTime() << " " << record.end.toUnixTime();
+        }
+    }
+}
+
+TEST_F(DiscriminatorDriverTest, CalendarTicksPublishHourAndDayStates) {
+    std::unique_ptr<XCDriverVirtualDiscriminator> driver = loadDiscriminator(kCalendarXml);
+    // Types without a color are left out: four hour types, two day types.
+    EXPECT_EQ(driver->getHourTypeCount(), 4);
+    EXPECT_EQ(driver->getDayTypeCount(), 2);
+    EXPECT_EQ(driver->findVariable(L"HOUR.NoColor.STATE"), nullptr);
+    EXPECT_TRUE(driver->getDayTypeColor(XCWString(L"Holiday")) == XCWString(L"yellow"));
+    EXPECT_TRUE(driver->getItemName(0) == XCWString(L"Peak"));
+
+    const struct {
+        XCDateTime now;
+        int64_t extraUs;
+        const wchar_t* variable;
+        bool hasValue;
+        double number;
+    } steps[] = {
+        // 09:00 inside 08-10.
+        {at(2024, 3, 15, 9, 0, 0), 0, L"HOUR.Peak.STATE", true, 1},
+        {at(2024, 3, 15, 9, 0, 0), 0, L"HOUR.Peak.TACT", true, 0},
+        {at(2024, 3, 15, 9, 0, 0), 0, L"HOUR.Peak.TDEACT", true, 3600},
+        {at(2024, 3, 15, 9, 0, 0), 0, L"HOUR.Peak.TREACT", false, 0},
+        // The three work days make one interval to the midnight after 03-16.
+        {at(2024, 3, 15, 9, 0, 0), 0, L"DAY.Work.STATE", true, 1},
+        {at(2024, 3, 15, 9, 0, 0), 0, L"DAY.Work.TDEACT", true, 39 * 3600},
+        {at(2024, 3, 15, 9, 0, 0), 0, L"DAY.Holiday.STATE", true, 0},
+        {at(2024, 3, 15, 9, 0, 0), 0, L"DAY.Holiday.TREACT", true, 3 * 86400 - 9 * 3600},
+        // 10:00: the next slot starts, TACT from 0 again.
+        {at(2024, 3, 15, 10, 0, 0), 0, L"HOUR.Peak.STATE", true, 1},
+        {at(2024, 3, 15, 10, 0, 0), 0, L"HOUR.Peak.TACT", true, 0},
+        {at(2024, 3, 15, 10, 0, 0), 0, L"HOUR.Peak.TDEACT", true, 7200},
+        // The last second of the work days is still active.
+        {at(2024, 3, 16, 23, 59, 59), 500000, L"DAY.Work.STATE", true, 1},
+        // The next midnight ends it.
+        {at(2024, 3, 17, 0, 0, 0), 0, L"DAY.Work.STATE", true, 0},
+        // The holiday's only Night slot.
+        {at(2024, 3, 18, 1, 30, 0), 0, L"HOUR.Night.STATE", true, 1},
+        // After it no slot is left: inactive, nothing to count to.
+        {at(2024, 3, 18, 3, 0, 0), 0, L"HOUR.Night.STATE", true, 0},
+        {at(2024, 3, 18, 3, 0, 0), 0, L"HOUR.Night.TDEACT", false, 0},
+        {at(2024, 3, 18, 3, 0, 0), 0, L"HOUR.Night.TREACT", false, 0},
+    };
+    for (const auto& step : steps) {
+        setNow(step.now, step.extraUs);
+        driver->tick();
+        const DiscReading reading = readDisc(*driver, step.variable);
+        EXPECT_EQ(reading.hasValue, step.hasValue) << step.now.toUnixTime();
+        if (step.hasValue)
+            EXPECT_EQ(reading.number, step.number) << step.now.toUnixTime();
+    }
+}
+
+TEST_F(DiscriminatorDriverTest, ActiveNamesFollowTheLastActiveType) {
+    std::unique_ptr<XCDriverVirtualDiscriminator> driver = loadDiscriminator(kCalendarXml);
+    setNow(at(2024, 3, 15, 13, 30, 0));
+    driver->tick();
+    EXPECT_EQ(readDisc(*driver, L"NAME_ACTIVED_HOUR").text, L"Dup");
+    EXPECT_EQ(readDisc(*driver, L"NAME_ACTIVED_DAY").text, L"Work");
+    setNow(at(2024, 3, 17, 13, 30, 0));
+    driver->tick();
+    EXPECT_EQ(readDisc(*driver, L"NAME_ACTIVED_HOUR").text, L"");
+    EXPECT_EQ(readDisc(*driver, L"NAME_ACTIVED_DAY").text, L"");
+}
+
+TEST_F(DiscriminatorDriverTest, DefinitionsWithoutTheirSectionsAreRefused) {
+    const struct {
+        const wchar_t* xml;
+        int accepted;
+        int mode;
+    } cases[] = {
+        {L"<d><name>a</name><type>SLOTS</type><dayTypes/></d>", 0,
+         XCDriverVirtualDiscriminator::MODE_CALENDAR},
+        {L"<d><name>a</name><type>SLOTS</type><hourTypes/></d>", 0,
+         XCDriverVirtualDiscriminator::MODE_CALENDAR},
+        {L"<d><name>a</name><type>SLOTS</type><hourTypes/><dayTypes/></d>", 1,
+         XCDriverVirtualDiscriminator::MODE_CALENDAR},
+        {L"<d><name>a</name><type>CONDITIONS</type></d>", 0, XCDriverVirtualDiscriminator::MODE_CONDITIONS},
+        {L"<d><name>a</name><type>CONDITIONS</type><conditions/></d>", 1,
+         XCDriverVirtualDiscriminator::MODE_CONDITIONS},
+    };
+    for (const auto& c : cases) {
+        int accepted = -1;
+        std::unique_ptr<XCDriverVirtualDiscriminator> driver = loadDiscriminator(c.xml, &accepted);
+        EXPECT_EQ(accepted, c.accepted) << std::wstring(c.xml).size();
+        EXPECT_EQ(driver->getMode(), c.mode);
+        EXPECT_TRUE(driver->getName() == XCWString(L"R$DISC_a"));
+    }
+    std::unique_ptr<XCDriverVirtualDiscriminator> empty =
+        loadDiscriminator(L"<d><name>a</name><hourTypes/><dayTypes/></d>");
+    // The standard variables and the two names only.
+    EXPECT_EQ(empty->getVariableCount(), 6);
+}
+
+TEST_F(DiscriminatorDriverTest, ConditionValuesDecideTheState) {
+    std::unique_ptr<XCDriverVirtualDiscriminator> driver =
+        loadDiscriminator(L"<d><name>c</name><type>CONDITIONS</type><conditions>"
+                          L"<condition><id>1</id><name>zero</name><exp>0</exp></condition>"
+                          L"<condition><id>2</id><name>neg</name><exp>-1</exp></condition>"
+                          L"<condition><id>3</id><name>tiny</name><exp>0.000001</exp></condition>"
+                          L"<condition><id>4</id><name>one</name><exp>1</exp></condition>"
+                          L"<condition><id>5</id><name>bad</name><exp>1+</exp></condition>"
+                          L"</conditions></d>");
+    setNow(at(2024, 3, 15, 9, 0, 0));
+    driver->tick();
+    setNow(at(2024, 3, 15, 9, 0, 5));
+    driver->tick();
+    const struct {
+        const wchar_t* state;
+        const wchar_t* tact;
+        double expectState;
+        double expectTact;
+    } cases[] = {{L"COND.zero.STATE", L"COND.zero.TACT", 0, 0},
+                 {L"COND.neg.STATE", L"COND.neg.TACT", 0, 0},
+                 {L"COND.tiny.STATE", L"COND.tiny.TACT", 1, 5},
+                 {L"COND.one.STATE", L"COND.one.TACT", 1, 5},
+                 // A formula that does not compile keeps its load values.
+                 {L"COND.bad.STATE", L"COND.bad.TACT", 0, 0}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(readDisc(*driver, c.state).number, c.expectState) << std::wstring(c.state).size();
+        EXPECT_EQ(readDisc(*driver, c.tact).number, c.expectTact) << std::wstring(c.tact).size();
+    }
+    EXPECT_FALSE(readDisc(*driver, L"COND.bad.TACT").hasValue);
+    EXPECT_EQ(readDisc(*driver, L"NAME_ACTIVED_HOUR").text, L"one");
+    EXPECT_EQ(readDisc(*driver, L"NAME_ACTIVED_DAY").text, L"");
+}
+
+TEST_F(DiscriminatorDriverTest, RunningConditionsCountUpAndMayReadTheirOwnDriver) {
+    XCClock::setWallSource(nullptr);
+    std::unique_ptr<XCDriverVirtualDiscriminator> driver = loadDiscriminator(
+        L"<d><name>self</name><type>CONDITIONS</type><conditions>"
+        L"<condition><id>1</id><name>c1</name><exp>1</exp></condition>"
+        L"<condition><id>2</id><name>c2</name><exp>[R$DISC_self.COND.c1.STATE]</exp></condition>"
+        L"</conditions></d>");
+    driver->registerName();
+    EXPECT_TRUE(driver->matchesDeviceName(L"R$DISC_self"));
+    EXPECT_FALSE(driver->matchesDeviceName(L"R$DISC_selfish"));
+    ASSERT_EQ(driver->start(), 1);
+    EXPECT_TRUE(driver->isStarted());
+    EXPECT_TRUE(waitUntil([&] { return readDisc(*driver, L"COND.c1.TACT").number >= 2; }, 20000));
+    EXPECT_EQ(readDisc(*driver, L"COND.c1.STATE").number, 1);
+    EXPECT_TRUE(waitUntil([&] { return readDisc(*driver, L"COND.c2.STATE").number == 1; }, 20000));
+    driver->stop();
+    EXPECT_TRUE(driver->isStopped());
+}
