@@ -1,26 +1,13 @@
 #pragma once
 
-#include <vector>
-
-#include "foundation/text/XCStringT.h"
-#include "views/framework/XCDriverControl.h"
+#include "views/framework/XCDriverControlDialogButton.h"
 
 // A button that opens a device's set-up dialog (kind 18) with named
 // parameters.
-class XCDriverControlSetupDialog : public XCDriverControl {
+class XCDriverControlSetupDialog : public XCDriverControlDialogButton {
 public:
     enum { kKind = 18 };
-    XCDriverControlSetupDialog();
-    ~XCDriverControlSetupDialog() override;
+    XCDriverControlSetupDialog() : XCDriverControlDialogButton(L"setupDialog") {}
 
     int getControlType() const override { return kKind; }
-    void describe(XCViewSink& sink, int size, bool withFont) const override;
-    void setIdAndImage(const wchar_t* id, const wchar_t* imageFile);
-    // A null pointer is stored as an empty string.
-    void addParameter(const wchar_t* name, const wchar_t* value);
-
-    XCWString id;
-    const wchar_t* imageFile;
-    std::vector<XCWString> parameterNames;
-    std::vector<XCWString> parameterValues;
 };

@@ -1,24 +1,25 @@
-#include "views/framework/XCDriverControlFilterDialog.h"
+#include "views/framework/XCDriverControlDialogButton.h"
 
 #include "views/framework/XCViewSink.h"
 #include "views/framework/writeImageXml.h"
 
-XCDriverControlFilterDialog::XCDriverControlFilterDialog() : imageFile(L"") {}
+XCDriverControlDialogButton::XCDriverControlDialogButton(const wchar_t* element)
+    : imageFile(L""), m_element(element) {}
 
-XCDriverControlFilterDialog::~XCDriverControlFilterDialog() = default;
+XCDriverControlDialogButton::~XCDriverControlDialogButton() = default;
 
-void XCDriverControlFilterDialog::setIdAndImage(const wchar_t* newId, const wchar_t* newImageFile) {
+void XCDriverControlDialogButton::setIdAndImage(const wchar_t* newId, const wchar_t* newImageFile) {
     id = XCWString(newId ? newId : L"");
     imageFile = newImageFile;
 }
 
-void XCDriverControlFilterDialog::addParameter(const wchar_t* name, const wchar_t* value) {
+void XCDriverControlDialogButton::addParameter(const wchar_t* name, const wchar_t* value) {
     parameterNames.emplace_back(name ? name : L"");
     parameterValues.emplace_back(value ? value : L"");
 }
 
-void XCDriverControlFilterDialog::describe(XCViewSink& sink, int size, bool withFont) const {
-    sink.open(L"filterDialog");
+void XCDriverControlDialogButton::describe(XCViewSink& sink, int size, bool withFont) const {
+    sink.open(m_element);
     sink.leaf(L"id", id);
     describeCommon(sink, size, withFont);
     describeImage(sink, nullptr, imageFile, 16, 16, true, true, L"image");
