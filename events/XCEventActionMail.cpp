@@ -43,35 +43,11 @@ bool XCEventActionMail::loadConfig(const XmlNode* node) {
     XCEventAction::loadConfig(node);
     node->getChildText(m_message, L"message", L"");
     m_recipients.clear();
-    const XCEventMessagingSupport* support = XCEventMessagingSupport::installed();
-    for (auto it = node->childrenBegin(); it != node->childrenEnd(); ++it) {
-        const XmlNode* child = *it;
-        if (isElement(child, L"address")) {
-            addMailRecipient(m_recipients, child->getText(), false);
-        } else if (isElement(child, L"users")) {
-            for (auto u = child->childrenBegin(); u != child->childrenEnd(); ++u) {
-                if (!isElement(*u, L"user") || support == nullptr)
-                    continue;
-                XCWString id, item, value;
-                (*u)->getChildText(id, L"id", L"");
-                (*u)->getChildText(item, L"mail", L"-1");
-                if (id.isEmpty())
-                    continue;
-                const int n = static_cast<int>(std::wcstod(item.data(), nullptr));
-                if (support->userParam(id, "MAIL", n, value))
-                    addMailRecipient(m_recipients, value, true);
-            }
-        } else if (isElement(child, L"mailLists")) {
-            for (auto l = child->childrenBegin(); l != child->childrenEnd(); ++l) {
-                std::vector<XCWString> entries;
-                if (!isElement(*l, L"mailList") || support == nullptr || (*l)->getText().isEmpty() ||
-                    !support->mailList((*l)->getText(), entries))
-                    continue;
-                for (const XCWString& entry : entries)
-                    addMailRecipient(m_recipients, entry, true);
-            }
-        }
-    }
+    static const EventActionRecipientSource kMailRecipients = {
+        L"address", L"mail", "MAIL", L"mailLists", L"mailList", &XCEventMessagingSupport::mailList};
+    collectEventActionRecipients(node, kMailRecipients, [this](const XCWString& value, bool fromUsers) {
+        addMailRecipient(m_recipients, value, fromUsers);
+    });
     return !m_recipients.empty();
 }
 

@@ -59,35 +59,11 @@ bool XCEventActionSms::loadConfig(const XmlNode* node) {
     node->getChildText(force, L"forceBreakMessage", L"F");
     m_forceBreakMessage = !(force == XCWString(L"F"));
     m_numbers.clear();
-    const XCEventMessagingSupport* support = XCEventMessagingSupport::installed();
-    for (auto it = node->childrenBegin(); it != node->childrenEnd(); ++it) {
-        const XmlNode* child = *it;
-        if (isElement(child, L"phone")) {
-            addSmsNumber(m_numbers, child->getText(), false);
-        } else if (isElement(child, L"users")) {
-            for (auto u = child->childrenBegin(); u != child->childrenEnd(); ++u) {
-                if (!isElement(*u, L"user") || support == nullptr)
-                    continue;
-                XCWString id, item, value;
-                (*u)->getChildText(id, L"id", L"");
-                (*u)->getChildText(item, L"phone", L"-1");
-                if (id.isEmpty())
-                    continue;
-                const int n = static_cast<int>(std::wcstod(item.data(), nullptr));
-                if (support->userParam(id, "PHONEGSM", n, value))
-                    addSmsNumber(m_numbers, value, true);
-            }
-        } else if (isElement(child, L"phoneLists")) {
-            for (auto l = child->childrenBegin(); l != child->childrenEnd(); ++l) {
-                std::vector<XCWString> entries;
-                if (!isElement(*l, L"phoneList") || support == nullptr || (*l)->getText().isEmpty() ||
-                    !support->phoneList((*l)->getText(), entries))
-                    continue;
-                for (const XCWString& entry : entries)
-                    addSmsNumber(m_numbers, entry, true);
-            }
-        }
-    }
+    static const EventActionRecipientSource kSmsRecipients = {
+        L"phone", L"phone", "PHONEGSM", L"phoneLists", L"phoneList", &XCEventMessagingSupport::phoneList};
+    collectEventActionRecipients(node, kSmsRecipients, [this](const XCWString& value, bool fromUsers) {
+        addSmsNumber(m_numbers, value, fromUsers);
+    });
     return !m_numbers.empty();
 }
 

@@ -1,8 +1,11 @@
 #pragma once
 
+#include <functional>
 #include <vector>
 
 #include "foundation/text/XCStringT.h"
+
+class XmlNode;
 
 // What the mail and SMS actions need from the application set-up: the mail
 // account, the queue limits, the program name for subjects, and the users
@@ -42,3 +45,21 @@ public:
     static void install(XCEventMessagingSupport* support);
     static XCEventMessagingSupport* installed();
 };
+
+// Where a mail or SMS action finds its recipients: its own elements
+// ("address", "phone"), its users' parameters ("users/user" with "id" and the
+// item number under userItem, read as userParam) and the lists it names
+// ("mailLists/mailList", "phoneLists/phoneList", read through list).
+struct EventActionRecipientSource {
+    const wchar_t* direct;
+    const wchar_t* userItem;
+    const char* userParam;
+    const wchar_t* listsElement;
+    const wchar_t* listElement;
+    bool (XCEventMessagingSupport::*list)(const XCWString& id, std::vector<XCWString>& entries) const;
+};
+
+// Walks the action's element and hands each recipient to add, with true for
+// those that came from the users configuration rather than the action.
+void collectEventActionRecipients(const XmlNode* action, const EventActionRecipientSource& source,
+                                  const std::function<void(const XCWString& value, bool fromUsers)>& add);
