@@ -66,6 +66,18 @@ int createDataFile(const XCWString& path, long minimumSize) {
     return createOnce(path, minimumSize);
 }
 
+bool createDataFileWithHeader(const XCWString& path, const uint8_t* header, size_t length, long minimumSize) {
+    const int fd = createDataFile(path, minimumSize);
+    if (fd < 0)
+        return false;
+    bool written = XCAtomicFile::writeFully(fd, header, length) && syncDataFile(fd);
+    if (::close(fd) != 0)
+        written = false;
+    if (!written)
+        removeFileW(path);
+    return written;
+}
+
 XCWString dataFileIndexName(const XCWString& path) {
     int32_t dot = path.reverseFind(L'.');
     int32_t slash = path.reverseFind(L'/');

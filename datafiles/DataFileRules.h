@@ -23,6 +23,11 @@ bool checkSumByte(const uint8_t* block, size_t size, int mode);
 // short) and is replaced. The descriptor, or -1.
 int createDataFile(const XCWString& path, long minimumSize);
 
+// Creates a new data file as createDataFile does and writes its header,
+// synced to the disk before it counts; a header that cannot be written or
+// synced leaves no file behind.
+bool createDataFileWithHeader(const XCWString& path, const uint8_t* header, size_t length, long minimumSize);
+
 // The index file of a data file: "i" inserted after the last "." of the
 // file name ("x.std" -> "x.istd"); a name without a dot gets "i" appended.
 // Only the last path component is searched, so the index always lies in

@@ -73,16 +73,9 @@ std::vector<uint8_t> VirtualFileLayout::encode() const {
 }
 
 bool writeVirtualFile(const XCWString& path, const VirtualFileLayout& layout) {
-    const int fd = createDataFile(path, kVirtualMinHeaderLength);
-    if (fd < 0)
-        return false;
     const std::vector<uint8_t> header = layout.encode();
-    const bool written = XCAtomicFile::writeFully(fd, header.data(), header.size());
-    const bool closed = ::close(fd) == 0;
-    if (!written || !closed) {
-        removeFileW(path);
+    if (!createDataFileWithHeader(path, header.data(), header.size(), kVirtualMinHeaderLength))
         return false;
-    }
     return createVirtualIndexFile(path);
 }
 

@@ -60,17 +60,9 @@ int XCEventFile::getValue() const {
 }
 
 int createEventFile(const XCWString& path, const EventFileHeader& header) {
-    const int fd = createDataFile(path, XCEventFile::kHeaderLength);
-    if (fd < 0)
-        return 0;
     uint8_t bytes[XCEventFile::kHeaderLength] = {};
     std::memcpy(bytes, header.text, sizeof header.text);
     writeBe16(bytes + 10, static_cast<uint16_t>(header.yearBase));
     writeSumByte(bytes, sizeof bytes, 0);
-    int written = XCAtomicFile::writeFully(fd, bytes, sizeof bytes) && syncDataFile(fd) ? 1 : 0;
-    if (::close(fd) != 0)
-        written = 0;
-    if (!written)
-        removeFileW(path);
-    return written;
+    return createDataFileWithHeader(path, bytes, sizeof bytes, XCEventFile::kHeaderLength) ? 1 : 0;
 }

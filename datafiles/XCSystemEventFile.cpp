@@ -211,17 +211,9 @@ XCString XCSystemEventFile::recordText(int code, const XCString& annotation) {
 }
 
 int createSystemEventFile(const XCWString& path, const SystemEventFileHeader& header) {
-    const int fd = createDataFile(path, XCSystemEventFile::kHeaderLength);
-    if (fd < 0)
-        return 0;
     uint8_t bytes[XCSystemEventFile::kHeaderLength] = {};
     std::memcpy(bytes, header.text, sizeof header.text);
     writeBe16(bytes + 20, static_cast<uint16_t>(header.yearBase));
     writeSumByte(bytes, sizeof bytes, 0);
-    int written = XCAtomicFile::writeFully(fd, bytes, sizeof bytes) && syncDataFile(fd) ? 1 : 0;
-    if (::close(fd) != 0)
-        written = 0;
-    if (!written)
-        removeFileW(path);
-    return written;
+    return createDataFileWithHeader(path, bytes, sizeof bytes, XCSystemEventFile::kHeaderLength) ? 1 : 0;
 }

@@ -226,12 +226,5 @@ int XCTvBaseFile::checkDeleteRange(const XCDateTime& from, const XCDateTime& to)
 }
 
 bool XCTvBaseFile::writeNewFile(const XCWString& path, const std::vector<uint8_t>& header) {
-    int fd = createDataFile(path, static_cast<long>(header.size()));
-    if (fd < 0)
-        return false;
-    bool ok = XCAtomicFile::writeFully(fd, header.data(), header.size());
-    ok = ::close(fd) == 0 && ok;
-    if (!ok)
-        removeFileW(path);
-    return ok;
+    return createDataFileWithHeader(path, header.data(), header.size(), static_cast<long>(header.size()));
 }
