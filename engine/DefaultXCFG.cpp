@@ -48,6 +48,16 @@ bool DefaultXCFG::save() {
     return XmlDocument::save();
 }
 
+bool DefaultXCFG::setDeviceChildText(const XCWString& idOrName, const wchar_t* child, const wchar_t* text) {
+    std::lock_guard<std::mutex> lock(saveMutex());
+    XmlNode* device = findDeviceNode(idOrName);
+    if (device == nullptr)
+        return false;
+    device->setChildText(child, text);
+    setModified(true);
+    return XmlDocument::save();
+}
+
 void DefaultXCFG::rebuildIndexes() {
     XmlNode* commSystem = findNode(L"commSystem");
     if (commSystem == nullptr)

@@ -38,6 +38,11 @@ public:
     // The device as findDeviceNode and the element of the line or device
     // that holds it (null for a first-level device). False, both outputs
     // null, when the document has no "commSystem" or no device matches.
+    // Sets a child text of the device element (found as findDeviceNode) and
+    // saves the document, both under the save lock, so a writer in a
+    // driver's thread never interleaves with another save. False when no
+    // device matches or the save failed.
+    bool setDeviceChildText(const XCWString& idOrName, const wchar_t* child, const wchar_t* text);
     bool findDeviceAndConnection(const XCWString& idOrName, XmlNode*& device, XmlNode*& holder);
     // Indexes one device element and, recursively, the devices below it. A
     // later element with the same id or name replaces the earlier one.

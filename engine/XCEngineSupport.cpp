@@ -4,6 +4,7 @@
 #include "events/EventActionMailQueue.h"
 #include "events/EventActionSmsQueue.h"
 #include "engine/DataFolderMaintenance.h"
+#include "engine/EngineDriverApplicationHooks.h"
 #include "formulas/virtual/XCDriverVirtualSystemVariables.h"
 #include "formulas/virtual/installVirtualDrivers.h"
 
@@ -150,6 +151,8 @@ XCEngineSupport::XCEngineSupport()
     // The discriminators and the system variables are made by the formula
     // layer; the disk watch sees the data folder through the engine.
     installVirtualDrivers();
+    m_driverHooks.reset(new EngineDriverApplicationHooks(*m_defaultCfg, *m_guids));
+    installDriverApplicationHooks(m_driverHooks.get());
     XCDriverVirtualSystemVariables::DiskWatch watch;
     watch.hasEnoughSpace = &hasEnoughDiskSpace;
     watch.removeOldestMonth = &removeOldestDataMonth;
@@ -162,6 +165,7 @@ XCEngineSupport::~XCEngineSupport() {
     withdrawInstance();
     m_eventServer->clearEvents();
     m_commSystem->clear(false);
+    installDriverApplicationHooks(nullptr);
     // What the mail and SMS queues still hold is reported while the
     // system events can still be recorded.
     const bool mailStopped = EventActionMailQueue::shutdownProcess(kMessagingStopMs);

@@ -15,6 +15,7 @@ class XCSystemUsersSupport;
 class XCGUsersSupport;
 class XCSystemEventsServer;
 class XCEventServer;
+class EngineDriverApplicationHooks;
 class XCCommSystem;
 class XCScadaServer;
 class XCReportServer;
@@ -130,6 +131,9 @@ private:
     // What the HTTP services ask of the engine; installed for as long as
     // the engine exists.
     std::unique_ptr<XCEngineHttpHooks> m_httpHooks;
+    // What drivers may change in the application; installed while the
+    // engine exists.
+    std::unique_ptr<EngineDriverApplicationHooks> m_driverHooks;
     XCHttpRequestCallback m_httpCallback;
     int m_httpConnectionLimit;
 

@@ -2,6 +2,7 @@
 #include "drivers/tcp/XCDriverTCPDeviceDAFAR.h"
 #include "drivers/tcp/XCDriverTCPDeviceRIFUK.h"
 #include "drivers/tcp/XCDriverTCPDeviceSOSUALARM.h"
+#include "drivers/tcp/XCDriverTCPDeviceVONOD.h"
 #include "drivers/tcp/XCDriverVarsTCPDeviceDAFAR.h"
 #include "drivers/tcp/XCDriverVarsTCPDeviceDAFARPLUS.h"
 #include "drivers/tcp/XCDriverVarsTCPDeviceGEPEDEolico.h"
@@ -84,48 +85,48 @@ void registerModelsTcp(ModelRegistry& registry) {
     registry.add(DriverTypeRegistration("VONOD", 233)
                      .catalogue(T::Measure, T::Analog | T::Text | T::FirstLevel, 233)
                      .channels({L"ModbusTCP"})
-                     .firstLevelDriver(L"XCDriverTCPDeviceVONOD", 0)
+                     .firstLevelDriver(L"XCDriverTCPDeviceVONOD", 0, &constructDriverVariant<XCDriverTCPDeviceVONOD>)
                      .table(&makeEmptyDriverVars<XCDriverVarsTCPDeviceVONOD>));
     registry.add(DriverTypeRegistration("VONODMONO", 234)
                      .catalogue(T::Measure, T::Analog | T::Text | T::FirstLevel, 234)
                      .icons("VONOD", '-', "-Mono")
                      .channels({L"ModbusTCP"})
-                     .firstLevelDriver(L"XCDriverTCPDeviceVONOD", 1)
+                     .firstLevelDriver(L"XCDriverTCPDeviceVONOD", 1, &constructDriverVariant<XCDriverTCPDeviceVONOD>)
                      .table(&makeEmptyDriverVars<XCDriverVarsTCPDeviceVONOD>));
     registry.add(DriverTypeRegistration("VONODBOXTRI", 235)
                      .catalogue(T::Measure, T::Analog | T::Text | T::FirstLevel, 235)
                      .icons("VONOD", '-', "-BoxTri")
                      .channels({L"ModbusTCP"})
-                     .firstLevelDriver(L"XCDriverTCPDeviceVONOD", 7)
+                     .firstLevelDriver(L"XCDriverTCPDeviceVONOD", 7, &constructDriverVariant<XCDriverTCPDeviceVONOD>)
                      .table(&makeEmptyDriverVars<XCDriverVarsTCPDeviceVONOD>));
     registry.add(DriverTypeRegistration("VONODMAX", 236)
                      .catalogue(T::Measure, T::Analog | T::Text | T::FirstLevel, 236)
                      .icons("VONOD", '-', "-Max")
                      .channels({L"ModbusTCP"})
-                     .firstLevelDriver(L"XCDriverTCPDeviceVONOD", 3)
+                     .firstLevelDriver(L"XCDriverTCPDeviceVONOD", 3, &constructDriverVariant<XCDriverTCPDeviceVONOD>)
                      .table(&makeEmptyDriverVars<XCDriverVarsTCPDeviceVONOD>));
     registry.add(DriverTypeRegistration("VONODMAX2S", 237)
                      .catalogue(T::Measure, T::Analog | T::Text | T::FirstLevel, 237)
                      .icons("VONOD", '-', "-Max2S")
                      .channels({L"ModbusTCP"})
-                     .firstLevelDriver(L"XCDriverTCPDeviceVONOD", 4)
+                     .firstLevelDriver(L"XCDriverTCPDeviceVONOD", 4, &constructDriverVariant<XCDriverTCPDeviceVONOD>)
                      .table(&makeEmptyDriverVars<XCDriverVarsTCPDeviceVONOD>));
     registry.add(DriverTypeRegistration("VONODMAX3S", 238)
                      .catalogue(T::Measure, T::Analog | T::Text | T::FirstLevel, 238)
                      .icons("VONOD", '-', "-Max3S")
                      .channels({L"ModbusTCP"})
-                     .firstLevelDriver(L"XCDriverTCPDeviceVONOD", 5)
+                     .firstLevelDriver(L"XCDriverTCPDeviceVONOD", 5, &constructDriverVariant<XCDriverTCPDeviceVONOD>)
                      .table(&makeEmptyDriverVars<XCDriverVarsTCPDeviceVONOD>));
     registry.add(DriverTypeRegistration("VONODBOX", 239)
                      .catalogue(T::Measure, T::Analog | T::Text | T::FirstLevel, 239)
                      .icons("VONOD", '-', "-Box")
                      .channels({L"ModbusTCP"})
-                     .firstLevelDriver(L"XCDriverTCPDeviceVONOD", 6)
+                     .firstLevelDriver(L"XCDriverTCPDeviceVONOD", 6, &constructDriverVariant<XCDriverTCPDeviceVONOD>)
                      .table(&makeEmptyDriverVars<XCDriverVarsTCPDeviceVONOD>));
     registry.add(DriverTypeRegistration("VONODTRI", 240)
                      .catalogue(T::Measure, T::Analog | T::Text | T::FirstLevel, 240)
                      .icons("VONOD", '-', "-Tri")
                      .channels({L"ModbusTCP"})
-                     .firstLevelDriver(L"XCDriverTCPDeviceVONOD", 2)
+                     .firstLevelDriver(L"XCDriverTCPDeviceVONOD", 2, &constructDriverVariant<XCDriverTCPDeviceVONOD>)
                      .table(&makeEmptyDriverVars<XCDriverVarsTCPDeviceVONOD>));
 }

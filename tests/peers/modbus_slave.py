@@ -44,6 +44,9 @@ of our own over the same frames that misbehaves on purpose:
   busyonce    (Modbus/TCP) answers the first request with exception 6
   stale       (Modbus/TCP) sends an answer under an older transaction id
               before the right one
+  shortpoll   (own server, registers from --registers) answers every read starting at register 50 in
+              full and every other read one data byte short of what its
+              byte count announces, framing intact
   badday      a device's whole bad day in one slave: each request chooses
               its misbehaviour by its first address, for reads (functions 3
               and 4) and writes (functions 6 and 16) alike; every other
@@ -230,12 +233,13 @@ BADDAY_CORRUPT = 205
 BADDAY_OTHER_STATION = 206
 BADDAY_GARBAGE = 207
 
-def answer_pdu(pdu):
+def answer_pdu(pdu, values=None):
     """The answer PDU of a request PDU (reads of functions 3 and 4)."""
     function = pdu[0]
     if function in (3, 4) and len(pdu) >= 5:
         first, count = struct.unpack(">HH", pdu[1:5])
-        values = register_values()
+        if values is None:
+            values = register_values()
         if first + count > len(values) or count == 0:
             return bytes([function | 0x80, 2])
         data = b"".join(struct.pack(">H", v) for v in values[first:first + count])
@@ -297,6 +301,12 @@ class Misbehaviour:
             return self.badday_pdu(request_pdu)
         if self.mode == "exception":
             return bytes([request_pdu[0] | 0x80, 2])
+        if self.mode == "shortpoll":
+            answer = answer_pdu(request_pdu, apply_settings(register_values(), REGISTER_SETTINGS))
+            first = struct.unpack(">H", request_pdu[1:3])[0] if len(request_pdu) >= 3 else 0
+            if request_pdu[0] in (3, 4) and not answer[0] & 0x80 and first != 50:
+                return answer[:-1]
+            return answer
         if self.mode == "busyonce" and self.requests == 1:
             return bytes([request_pdu[0] | 0x80, 6])
         return answer_pdu(request_pdu)

@@ -60,6 +60,9 @@ def encode(code, value, samples):
     if t in INT_FORMATS:
         fmt = INT_FORMATS[t]
         return struct.pack(fmt, value if fmt in ("<f", "<d") else int(value))
+    if t == 0x8000:
+        whole = int(value)
+        return struct.pack(">ii", whole, int(round((value - whole) * 1000)))
     if t == 0xF000:
         size = 1 << ((code >> 8) & 0xF)
         return value.encode("utf-8")[:size].ljust(size, b"\0")

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "foundation/text/XCStringT.h"
+
+// What drivers may change in the application that holds them. The
+// application document and the resource stamps belong to the engine, above
+// the drivers; the engine installs its implementation at start-up. With
+// none installed (tests of a driver alone) the calls change nothing.
+class DriverApplicationHooks {
+public:
+    virtual ~DriverApplicationHooks() = default;
+    // Sets the "driver" of the device element with this id in the
+    // application document, under the document's lock, and saves the
+    // document; false when no element has the id or the save failed.
+    virtual bool setDeviceDriverType(const XCWString& deviceId, const wchar_t* type) = 0;
+    // Gives the device tree a new resource stamp and saves it, so clients
+    // reload their lists of devices.
+    virtual void renewDevicesTreeStamp() = 0;
+};
+
+// The installed hooks, or null. Installed once at start-up, before any
+// driver runs; an installed object must outlive every driver.
+DriverApplicationHooks* driverApplicationHooks();
+void installDriverApplicationHooks(DriverApplicationHooks* hooks);

@@ -1,0 +1,22 @@
+#include "engine/EngineDriverApplicationHooks.h"
+
+#include "engine/DefaultXCFG.h"
+#include "engine/XCTelvaroGuids.h"
+#include "foundation/sys/logMessage.h"
+
+EngineDriverApplicationHooks::EngineDriverApplicationHooks(DefaultXCFG& application, XCTelvaroGuids& guids)
+    : application(application), guids(guids) {}
+
+bool EngineDriverApplicationHooks::setDeviceDriverType(const XCWString& deviceId, const wchar_t* type) {
+    if (type == nullptr || deviceId.isEmpty())
+        return false;
+    if (application.setDeviceChildText(deviceId, L"driver", type))
+        return true;
+    logMessage(LogErr, L"Device '%ls': its type '%ls' could not be written into the application", deviceId.data(),
+               type);
+    return false;
+}
+
+void EngineDriverApplicationHooks::renewDevicesTreeStamp() {
+    guids.renewGuid(XCTelvaroGuids::DevicesTree, true);
+}

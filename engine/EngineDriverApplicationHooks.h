@@ -1,0 +1,21 @@
+#pragma once
+
+#include "drivers/framework/DriverApplicationHooks.h"
+
+class DefaultXCFG;
+class XCTelvaroGuids;
+
+// The engine's side of what drivers may change in the application: the
+// device elements of the application document and the device tree's
+// resource stamp.
+class EngineDriverApplicationHooks : public DriverApplicationHooks {
+public:
+    EngineDriverApplicationHooks(DefaultXCFG& application, XCTelvaroGuids& guids);
+
+    bool setDeviceDriverType(const XCWString& deviceId, const wchar_t* type) override;
+    void renewDevicesTreeStamp() override;
+
+private:
+    DefaultXCFG& application;
+    XCTelvaroGuids& guids;
+};
