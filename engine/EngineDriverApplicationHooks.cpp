@@ -12,8 +12,8 @@ bool EngineDriverApplicationHooks::setDeviceDriverType(const XCWString& deviceId
         return false;
     if (application.setDeviceChildText(deviceId, L"driver", type))
         return true;
-    logMessage(LogErr, L"Device '%ls': its type '%ls' could not be written into the application", deviceId.data(),
-               type);
+    logMessage(LogErr, L"Device '%ls': its type '%ls' could not be written into the application",
+               deviceId.data(), type);
     return false;
 }
 

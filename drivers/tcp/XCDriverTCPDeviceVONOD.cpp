@@ -23,10 +23,12 @@ namespace {
 
 typedef XCDriverVarsTCPDeviceVONOD Vars;
 
-const int kKnownCodes[] = {100, 101, 102, 132, 201, 202, 221, 222, 231, 232, 300, 301, 302, 311, 312, 322, 332};
+const int kKnownCodes[] = {100, 101, 102, 132, 201, 202, 221, 222, 231,
+                           232, 300, 301, 302, 311, 312, 322, 332};
 
 const wchar_t* const kModelTypes[XCDriverTCPDeviceVONOD::kModelCount] = {
-    L"VONOD", L"VONODMONO", L"VONODTRI", L"VONODMAX", L"VONODMAX2S", L"VONODMAX3S", L"VONODBOX", L"VONODBOXTRI"};
+    L"VONOD",      L"VONODMONO",  L"VONODTRI", L"VONODMAX",
+    L"VONODMAX2S", L"VONODMAX3S", L"VONODBOX", L"VONODBOXTRI"};
 
 // The energy counters wrap after 999999999; a fall from above 98 % of that
 // is a wrap, any other fall a reset.
@@ -50,7 +52,8 @@ uint32_t harmonicCode(int32_t family, int32_t phase, int32_t order) {
 }
 
 bool isEnergyFamily(int32_t family) {
-    return family == FamilyActiveEnergy || family == FamilyInductiveEnergy || family == FamilyCapacitiveEnergy;
+    return family == FamilyActiveEnergy || family == FamilyInductiveEnergy ||
+           family == FamilyCapacitiveEnergy;
 }
 
 int16_t signed16(int value) {
@@ -69,8 +72,9 @@ int32_t signed32(const XCModBusTransaction& t, int low, int high) {
 } // namespace
 
 XCDriverTCPDeviceVONOD::XCDriverTCPDeviceVONOD(int model)
-    : XCDriverTCPDevice(new XCDriverVarsTCPDeviceVONOD()), model(model), singlePhase(model == 1 || model == 6),
-      extended(model >= 4 && model <= 7), registerMap(0), powerScale(0.001) {
+    : XCDriverTCPDevice(new XCDriverVarsTCPDeviceVONOD()), model(model),
+      singlePhase(model == 1 || model == 6), extended(model >= 4 && model <= 7), registerMap(0),
+      powerScale(0.001) {
     setSelectionFlagBits(2, 4, 5, 6, -1);
 }
 
@@ -406,7 +410,8 @@ bool XCDriverTCPDeviceVONOD::readMap1Step(XCDriverConnection* line, int step, st
             if (singlePhase && p > 1)
                 break;
             const int i = 2 * (p - 1);
-            feeds.push_back({energyCode(FamilyActiveEnergy, p), static_cast<double>(unsigned32(t, 26 + i, 27 + i))});
+            feeds.push_back(
+                {energyCode(FamilyActiveEnergy, p), static_cast<double>(unsigned32(t, 26 + i, 27 + i))});
             feeds.push_back(
                 {energyCode(FamilyInductiveEnergy, p), static_cast<double>(unsigned32(t, 34 + i, 35 + i))});
             feeds.push_back(
@@ -457,7 +462,8 @@ bool XCDriverTCPDeviceVONOD::readMap2Step(XCDriverConnection* line, int step, st
         for (int p = 1; p <= 4; ++p) {
             if (singlePhase && p > 1)
                 break;
-            feeds.push_back({instantCode(FamilyPowerFactor, p), signed16(factors.getRegister(65 + p)) / 100.0});
+            feeds.push_back(
+                {instantCode(FamilyPowerFactor, p), signed16(factors.getRegister(65 + p)) / 100.0});
         }
         return true;
     }
@@ -490,7 +496,8 @@ bool XCDriverTCPDeviceVONOD::readCommonStep(XCDriverConnection* line, int step, 
             return false;
         for (int m = 0; m < 5; ++m)
             for (int p = 1; p <= 3; ++p)
-                feeds.push_back({harmonicCode(family, p, 2 * m + 1), t.getRegister(first + 3 * m + p - 1) / 10.0});
+                feeds.push_back(
+                    {harmonicCode(family, p, 2 * m + 1), t.getRegister(first + 3 * m + p - 1) / 10.0});
         return true;
     }
     case 5: {
@@ -589,7 +596,8 @@ bool XCDriverTCPDeviceVONOD::readHistoryFile(HistoryRecordSet& records, const XC
     if (!others.empty())
         any = fillHistoryRows(records, others, file, from, to) || any;
     if (!energies.empty())
-        any = fillHistoryRowsWithCodes(records, energies, file, from, to, kCounterMaximum, kRolloverFraction) ||
-              any;
+        any =
+            fillHistoryRowsWithCodes(records, energies, file, from, to, kCounterMaximum, kRolloverFraction) ||
+            any;
     return any;
 }

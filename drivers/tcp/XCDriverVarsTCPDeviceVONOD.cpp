@@ -38,12 +38,12 @@ bool XCDriverVarsTCPDeviceVONOD::createVariables() {
     addApparentPowerVariables(kInstantaneous, kPhasesAndTotal, kConsumed, 3, true, true);
     addPowerFactorVariables(kInstantaneous, kPhasesAndTotal, kConsumed, 2, true, true);
     const XCVSFlagSet noExtraFlags;
-    addActiveEnergyVariables(kPhasesAndTotal, kConsumed, kEnergySamples, 0, 0, 0, 0, 2, true, noExtraFlags, true,
-                             false);
+    addActiveEnergyVariables(kPhasesAndTotal, kConsumed, kEnergySamples, 0, 0, 0, 0, 2, true, noExtraFlags,
+                             true, false);
     addInductiveEnergyVariables(kPhasesAndTotal, kConsumed, kEnergySamples, 0, 0, 0, 0, 2, true, noExtraFlags,
                                 true, false);
-    addCapacitiveEnergyVariables(kPhasesAndTotal, kConsumed, kEnergySamples, 0, 0, 0, 0, 2, true, noExtraFlags,
-                                 true, false);
+    addCapacitiveEnergyVariables(kPhasesAndTotal, kConsumed, kEnergySamples, 0, 0, 0, 0, 2, true,
+                                 noExtraFlags, true, false);
     addDistortionVariables(kInstantaneous, kPhases, 1, true);
     addCurrentDistortionVariables(kInstantaneous, kPhases, 1, true);
     addVoltageHarmonicPhaseVariables(kPhases, kHarmonicOrders, 1, 1, true);
@@ -61,8 +61,9 @@ bool XCDriverVarsTCPDeviceVONOD::createVariables() {
                        {kCodeAngleV2, L"ANGLEVI2", 758, kUnitDegree, 1},
                        {kCodeAngleV3, L"ANGLEVI3", 758, kUnitDegree, 1}};
     for (const Own& o : own) {
-        if (XCVSVariable* v = addVariable(o.code, o.name, TextDescription().id(o.text).c_str(),
-                                          XCVSValue::TypeDOUBLE, AggregationLast, o.unit, 0, o.decimals, kNotStored, 0))
+        if (XCVSVariable* v =
+                addVariable(o.code, o.name, TextDescription().id(o.text).c_str(), XCVSValue::TypeDOUBLE,
+                            AggregationLast, o.unit, 0, o.decimals, kNotStored, 0))
             v->setFlagBits(2, 4, 5, 6, -1);
     }
     applyDisplayFormats();

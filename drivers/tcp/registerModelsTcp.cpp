@@ -82,51 +82,59 @@ void registerModelsTcp(ModelRegistry& registry) {
                      .firstLevelDriver(L"XCDriverTCPDeviceSOSUALARM", T::kNoVariant,
                                        &constructDriver<XCDriverTCPDeviceSOSUALARM>)
                      .table(&makeEmptyDriverVars<XCDriverVarsTCPDeviceSOSUALARM>));
-    registry.add(DriverTypeRegistration("VONOD", 233)
-                     .catalogue(T::Measure, T::Analog | T::Text | T::FirstLevel, 233)
-                     .channels({L"ModbusTCP"})
-                     .firstLevelDriver(L"XCDriverTCPDeviceVONOD", 0, &constructDriverVariant<XCDriverTCPDeviceVONOD>)
-                     .table(&makeEmptyDriverVars<XCDriverVarsTCPDeviceVONOD>));
-    registry.add(DriverTypeRegistration("VONODMONO", 234)
-                     .catalogue(T::Measure, T::Analog | T::Text | T::FirstLevel, 234)
-                     .icons("VONOD", '-', "-Mono")
-                     .channels({L"ModbusTCP"})
-                     .firstLevelDriver(L"XCDriverTCPDeviceVONOD", 1, &constructDriverVariant<XCDriverTCPDeviceVONOD>)
-                     .table(&makeEmptyDriverVars<XCDriverVarsTCPDeviceVONOD>));
-    registry.add(DriverTypeRegistration("VONODBOXTRI", 235)
-                     .catalogue(T::Measure, T::Analog | T::Text | T::FirstLevel, 235)
-                     .icons("VONOD", '-', "-BoxTri")
-                     .channels({L"ModbusTCP"})
-                     .firstLevelDriver(L"XCDriverTCPDeviceVONOD", 7, &constructDriverVariant<XCDriverTCPDeviceVONOD>)
-                     .table(&makeEmptyDriverVars<XCDriverVarsTCPDeviceVONOD>));
-    registry.add(DriverTypeRegistration("VONODMAX", 236)
-                     .catalogue(T::Measure, T::Analog | T::Text | T::FirstLevel, 236)
-                     .icons("VONOD", '-', "-Max")
-                     .channels({L"ModbusTCP"})
-                     .firstLevelDriver(L"XCDriverTCPDeviceVONOD", 3, &constructDriverVariant<XCDriverTCPDeviceVONOD>)
-                     .table(&makeEmptyDriverVars<XCDriverVarsTCPDeviceVONOD>));
-    registry.add(DriverTypeRegistration("VONODMAX2S", 237)
-                     .catalogue(T::Measure, T::Analog | T::Text | T::FirstLevel, 237)
-                     .icons("VONOD", '-', "-Max2S")
-                     .channels({L"ModbusTCP"})
-                     .firstLevelDriver(L"XCDriverTCPDeviceVONOD", 4, &constructDriverVariant<XCDriverTCPDeviceVONOD>)
-                     .table(&makeEmptyDriverVars<XCDriverVarsTCPDeviceVONOD>));
-    registry.add(DriverTypeRegistration("VONODMAX3S", 238)
-                     .catalogue(T::Measure, T::Analog | T::Text | T::FirstLevel, 238)
-                     .icons("VONOD", '-', "-Max3S")
-                     .channels({L"ModbusTCP"})
-                     .firstLevelDriver(L"XCDriverTCPDeviceVONOD", 5, &constructDriverVariant<XCDriverTCPDeviceVONOD>)
-                     .table(&makeEmptyDriverVars<XCDriverVarsTCPDeviceVONOD>));
-    registry.add(DriverTypeRegistration("VONODBOX", 239)
-                     .catalogue(T::Measure, T::Analog | T::Text | T::FirstLevel, 239)
-                     .icons("VONOD", '-', "-Box")
-                     .channels({L"ModbusTCP"})
-                     .firstLevelDriver(L"XCDriverTCPDeviceVONOD", 6, &constructDriverVariant<XCDriverTCPDeviceVONOD>)
-                     .table(&makeEmptyDriverVars<XCDriverVarsTCPDeviceVONOD>));
-    registry.add(DriverTypeRegistration("VONODTRI", 240)
-                     .catalogue(T::Measure, T::Analog | T::Text | T::FirstLevel, 240)
-                     .icons("VONOD", '-', "-Tri")
-                     .channels({L"ModbusTCP"})
-                     .firstLevelDriver(L"XCDriverTCPDeviceVONOD", 2, &constructDriverVariant<XCDriverTCPDeviceVONOD>)
-                     .table(&makeEmptyDriverVars<XCDriverVarsTCPDeviceVONOD>));
+    registry.add(
+        DriverTypeRegistration("VONOD", 233)
+            .catalogue(T::Measure, T::Analog | T::Text | T::FirstLevel, 233)
+            .channels({L"ModbusTCP"})
+            .firstLevelDriver(L"XCDriverTCPDeviceVONOD", 0, &constructDriverVariant<XCDriverTCPDeviceVONOD>)
+            .table(&makeEmptyDriverVars<XCDriverVarsTCPDeviceVONOD>));
+    registry.add(
+        DriverTypeRegistration("VONODMONO", 234)
+            .catalogue(T::Measure, T::Analog | T::Text | T::FirstLevel, 234)
+            .icons("VONOD", '-', "-Mono")
+            .channels({L"ModbusTCP"})
+            .firstLevelDriver(L"XCDriverTCPDeviceVONOD", 1, &constructDriverVariant<XCDriverTCPDeviceVONOD>)
+            .table(&makeEmptyDriverVars<XCDriverVarsTCPDeviceVONOD>));
+    registry.add(
+        DriverTypeRegistration("VONODBOXTRI", 235)
+            .catalogue(T::Measure, T::Analog | T::Text | T::FirstLevel, 235)
+            .icons("VONOD", '-', "-BoxTri")
+            .channels({L"ModbusTCP"})
+            .firstLevelDriver(L"XCDriverTCPDeviceVONOD", 7, &constructDriverVariant<XCDriverTCPDeviceVONOD>)
+            .table(&makeEmptyDriverVars<XCDriverVarsTCPDeviceVONOD>));
+    registry.add(
+        DriverTypeRegistration("VONODMAX", 236)
+            .catalogue(T::Measure, T::Analog | T::Text | T::FirstLevel, 236)
+            .icons("VONOD", '-', "-Max")
+            .channels({L"ModbusTCP"})
+            .firstLevelDriver(L"XCDriverTCPDeviceVONOD", 3, &constructDriverVariant<XCDriverTCPDeviceVONOD>)
+            .table(&makeEmptyDriverVars<XCDriverVarsTCPDeviceVONOD>));
+    registry.add(
+        DriverTypeRegistration("VONODMAX2S", 237)
+            .catalogue(T::Measure, T::Analog | T::Text | T::FirstLevel, 237)
+            .icons("VONOD", '-', "-Max2S")
+            .channels({L"ModbusTCP"})
+            .firstLevelDriver(L"XCDriverTCPDeviceVONOD", 4, &constructDriverVariant<XCDriverTCPDeviceVONOD>)
+            .table(&makeEmptyDriverVars<XCDriverVarsTCPDeviceVONOD>));
+    registry.add(
+        DriverTypeRegistration("VONODMAX3S", 238)
+            .catalogue(T::Measure, T::Analog | T::Text | T::FirstLevel, 238)
+            .icons("VONOD", '-', "-Max3S")
+            .channels({L"ModbusTCP"})
+            .firstLevelDriver(L"XCDriverTCPDeviceVONOD", 5, &constructDriverVariant<XCDriverTCPDeviceVONOD>)
+            .table(&makeEmptyDriverVars<XCDriverVarsTCPDeviceVONOD>));
+    registry.add(
+        DriverTypeRegistration("VONODBOX", 239)
+            .catalogue(T::Measure, T::Analog | T::Text | T::FirstLevel, 239)
+            .icons("VONOD", '-', "-Box")
+            .channels({L"ModbusTCP"})
+            .firstLevelDriver(L"XCDriverTCPDeviceVONOD", 6, &constructDriverVariant<XCDriverTCPDeviceVONOD>)
+            .table(&makeEmptyDriverVars<XCDriverVarsTCPDeviceVONOD>));
+    registry.add(
+        DriverTypeRegistration("VONODTRI", 240)
+            .catalogue(T::Measure, T::Analog | T::Text | T::FirstLevel, 240)
+            .icons("VONOD", '-', "-Tri")
+            .channels({L"ModbusTCP"})
+            .firstLevelDriver(L"XCDriverTCPDeviceVONOD", 2, &constructDriverVariant<XCDriverTCPDeviceVONOD>)
+            .table(&makeEmptyDriverVars<XCDriverVarsTCPDeviceVONOD>));
 }

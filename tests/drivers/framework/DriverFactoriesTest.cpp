@@ -1,5 +1,6 @@
 #include "drivers/embedded/XCDriverEmbeddedDeviceGOJOS.h"
 #include "drivers/tcp/XCDriverTCPDeviceSOSUALARM.h"
+#include "drivers/tcp/XCDriverTCPDeviceVONOD.h"
 #include "drivers/framework/CatalogueFixture.h"
 #include "drivers/framework/DriverFactories.h"
 #include "drivers/panel_analysers/XCDriverDeviceBABA.h"
@@ -283,6 +284,8 @@ const struct {
 } kBuiltClasses[] = {
     {L"XCDriverTCPDeviceSOSUALARM",
      [](XCDriver* d) { return dynamic_cast<XCDriverTCPDeviceSOSUALARM*>(d) != nullptr; }},
+    {L"XCDriverTCPDeviceVONOD",
+     [](XCDriver* d) { return dynamic_cast<XCDriverTCPDeviceVONOD*>(d) != nullptr; }},
     {L"XCDriverConnectionGMBTCP",
      [](XCDriver* d) { return dynamic_cast<XCDriverConnectionGMBTCP*>(d) != nullptr; }},
     {L"XCDriverConnectionGTCP",
@@ -404,7 +407,7 @@ TEST_F(DriverFactories, FirstLevelTypesCreateTheirModelOrNothing) {
         EXPECT_EQ(row.modelClass != nullptr, has(log, "is not part of this build!")) << log;
     }
     EXPECT_EQ(114u, seen.size());
-    EXPECT_EQ(14, created);
+    EXPECT_EQ(22, created);
 }
 
 TEST_F(DriverFactories, NamesOutsideTheTablesAndTheFirstLevelCheck) {

@@ -126,10 +126,11 @@ protected:
 
     // Starts a slave with the registers and a meter of the type on it, and
     // waits for a whole poll cycle.
-    std::unique_ptr<XCDriverTCPDeviceVONOD> pollOnce(const std::string& type, const std::map<int, int>& registers,
+    std::unique_ptr<XCDriverTCPDeviceVONOD> pollOnce(const std::string& type,
+                                                     const std::map<int, int>& registers,
                                                      const std::vector<std::string>& extra = {}) {
-        std::vector<std::string> args = {"--tcp", "--registers", registerSetting(registers), "--bits", "0=0",
-                                         "--log", folder.at("requests.log")};
+        std::vector<std::string> args = {"--tcp", "--registers", registerSetting(registers), "--bits",
+                                         "0=0",   "--log",       folder.at("requests.log")};
         args.insert(args.end(), extra.begin(), extra.end());
         const int port = startSlave(slave, args);
         EXPECT_GT(port, 0);
@@ -164,24 +165,23 @@ void expectValues(XCDriverTCPDeviceVONOD& meter, const std::vector<Expected>& ca
 // hundredths, 16-bit powers scaled by 0.1 with the reactive power split by
 // its sign, power factors signed, unscaled 32-bit energies low word first.
 TEST_F(VonodMeter, RegisterMapOneDecodes) {
-    std::map<int, int> r = {{0, 2301},   {1, 2302},   {2, 2303},   {3, 51},     {4, 52},     {5, 53},
-                            {6, 5000},   {7, 5001},   {8, 5002},   {9, 4999},   {10, 100},   {11, 200},
-                            {12, 300},   {13, 600},   {14, 0xFFF6}, {15, 20},   {16, 0},     {17, 50},
-                            {18, 110},   {19, 210},   {20, 310},   {21, 630},   {22, 95},    {23, 0xFF9C},
-                            {24, 90},    {25, 93},    {26, 1000},  {27, 0},     {28, 0x5678}, {29, 0x1234},
-                            {32, 7},     {34, 11},    {40, 44},    {42, 22},    {48, 0xFFFF}, {49, 1},
-                            {50, 311},   {51, 7}};
+    std::map<int, int> r = {
+        {0, 2301}, {1, 2302}, {2, 2303},    {3, 51},   {4, 52},      {5, 53},      {6, 5000},    {7, 5001},
+        {8, 5002}, {9, 4999}, {10, 100},    {11, 200}, {12, 300},    {13, 600},    {14, 0xFFF6}, {15, 20},
+        {16, 0},   {17, 50},  {18, 110},    {19, 210}, {20, 310},    {21, 630},    {22, 95},     {23, 0xFF9C},
+        {24, 90},  {25, 93},  {26, 1000},   {27, 0},   {28, 0x5678}, {29, 0x1234}, {32, 7},      {34, 11},
+        {40, 44},  {42, 22},  {48, 0xFFFF}, {49, 1},   {50, 311},    {51, 7}};
     std::unique_ptr<XCDriverTCPDeviceVONOD> meter = pollOnce("VONODTRI", r);
     ASSERT_TRUE(waitUntil([&] { return cycled(*meter); }, 30000));
     EXPECT_EQ(1, meter->getRegisterMap());
     EXPECT_DOUBLE_EQ(0.1, meter->getPowerScale());
     EXPECT_EQ(std::wstring(L"VONODTRI"), meter->getType());
-    expectValues(*meter, {{L"VI1", 230.1},  {L"VI3", 230.3},  {L"AI2", 5.2},     {L"HZI1", 50.0},
-                          {L"HZI3", 50.02}, {L"HZI", 49.99},  {L"API1", 10.0},   {L"API", 60.0},
-                          {L"CPI1", 1.0},   {L"IPI1", 0.0},   {L"IPI2", 2.0},    {L"CPI2", 0.0},
-                          {L"IPI", 5.0},    {L"VAI3", 31.0},  {L"PFI1", 0.95},   {L"PFI2", -1.0},
-                          {L"PFI", 0.93},   {L"AE1", 1000},   {L"AE2", 305419896}, {L"AE", 7},
-                          {L"IE1", 11},     {L"IE", 44},      {L"CE1", 22},      {L"CE", 131071}});
+    expectValues(*meter,
+                 {{L"VI1", 230.1}, {L"VI3", 230.3}, {L"AI2", 5.2},  {L"HZI1", 50.0},     {L"HZI3", 50.02},
+                  {L"HZI", 49.99}, {L"API1", 10.0}, {L"API", 60.0}, {L"CPI1", 1.0},      {L"IPI1", 0.0},
+                  {L"IPI2", 2.0},  {L"CPI2", 0.0},  {L"IPI", 5.0},  {L"VAI3", 31.0},     {L"PFI1", 0.95},
+                  {L"PFI2", -1.0}, {L"PFI", 0.93},  {L"AE1", 1000}, {L"AE2", 305419896}, {L"AE", 7},
+                  {L"IE1", 11},    {L"IE", 44},     {L"CE1", 22},   {L"CE", 131071}});
     // Not extended: no harmonics or distortion read; map 1 reads no angles
     // and the plain meter has no AII.
     EXPECT_FALSE(enabled(*meter, L"AII"));
@@ -199,30 +199,29 @@ TEST_F(VonodMeter, RegisterMapOneDecodes) {
 // cycle, harmonics and distortion included, and the phase angles.
 TEST_F(VonodMeter, RegisterMapTwoDecodesEveryStep) {
     std::map<int, int> r = {
-        {0, 1500},  {1, 0},    {2, 0x86A0}, {3, 1},  {4, 0},      {5, 0},      {6, 2500},  {7, 0},
-        {8, 0xFC18}, {9, 0xFFFF}, {10, 750}, {11, 0}, {12, 0},    {13, 0},     {14, 0},    {15, 0},
-        {16, 1600}, {17, 0},   {18, 0},     {19, 0}, {20, 0},     {21, 0},     {22, 2600}, {23, 0},
-        {24, 12345}, {25, 0},  {30, 0},     {31, 1}, {32, 500},   {40, 300},   {46, 1},    {47, 0},
-        {48, 1234}, {49, 0},   {50, 332},   {51, 9}, {52, 0},     {53, 1},     {54, 99},   {55, 0},
-        {58, 23012}, {59, 23023}, {60, 23034}, {62, 5001}, {63, 5002}, {64, 5003}, {65, 5000}, {66, 98},
-        {67, 0xFFCE}, {68, 100}, {69, 97},  {70, 1200}, {71, 2405}, {72, 3600}, {73, 41}, {74, 42},
-        {75, 43},   {76, 50},  {79, 31},    {87, 77}, {90, 12},  {91, 21},   {92, 22},   {93, 23},
-        {94, 2300}, {95, 2301}, {96, 2302}, {97, 15}, {106, 3},  {108, 9}};
+        {0, 1500},    {1, 0},      {2, 0x86A0}, {3, 1},     {4, 0},     {5, 0},     {6, 2500},  {7, 0},
+        {8, 0xFC18},  {9, 0xFFFF}, {10, 750},   {11, 0},    {12, 0},    {13, 0},    {14, 0},    {15, 0},
+        {16, 1600},   {17, 0},     {18, 0},     {19, 0},    {20, 0},    {21, 0},    {22, 2600}, {23, 0},
+        {24, 12345},  {25, 0},     {30, 0},     {31, 1},    {32, 500},  {40, 300},  {46, 1},    {47, 0},
+        {48, 1234},   {49, 0},     {50, 332},   {51, 9},    {52, 0},    {53, 1},    {54, 99},   {55, 0},
+        {58, 23012},  {59, 23023}, {60, 23034}, {62, 5001}, {63, 5002}, {64, 5003}, {65, 5000}, {66, 98},
+        {67, 0xFFCE}, {68, 100},   {69, 97},    {70, 1200}, {71, 2405}, {72, 3600}, {73, 41},   {74, 42},
+        {75, 43},     {76, 50},    {79, 31},    {87, 77},   {90, 12},   {91, 21},   {92, 22},   {93, 23},
+        {94, 2300},   {95, 2301},  {96, 2302},  {97, 15},   {106, 3},   {108, 9}};
     std::unique_ptr<XCDriverTCPDeviceVONOD> meter = pollOnce("VONODBOXTRI", r);
     ASSERT_TRUE(waitUntil([&] { return cycled(*meter); }, 30000));
     EXPECT_EQ(2, meter->getRegisterMap());
     EXPECT_TRUE(meter->isExtended());
-    expectValues(*meter,
-                 {{L"VI1", 230.12},   {L"VI3", 230.34},   {L"AI1", 12.34},    {L"AI2", 655.36},
-                  {L"AI3", 0.99},     {L"HZI2", 50.02},   {L"HZI", 50.0},     {L"API1", 1.5},
-                  {L"API2", 100.0},   {L"API", 2.5},      {L"CPI1", 1.0},     {L"IPI1", 0.0},
-                  {L"IPI2", 0.75},    {L"VAI1", 1.6},     {L"VAI", 2.6},      {L"PFI1", 0.98},
-                  {L"PFI2", -0.5},    {L"PFI", 0.97},     {L"AE1", 123.45},   {L"AE", 655.36},
-                  {L"IE1", 5.0},      {L"CE1", 3.0},      {L"CE", 0.01},    {L"ANGLEVI1", 120.0},
-                  {L"ANGLEVI2", 240.5}, {L"ANGLEVI3", 360.0}, {L"DAI1", 4.1}, {L"DAI3", 4.3},
-                  {L"DVI2", 2.2},     {L"ARM1V1", 230.0}, {L"ARM1V3", 230.2}, {L"ARM3V1", 1.5},
-                  {L"ARM9V1", 0.3},   {L"ARM9V3", 0.9},   {L"ARM1A1", 5.0},   {L"ARM3A1", 3.1},
-                  {L"ARM7A3", 7.7},   {L"ARM9A3", 1.2}});
+    expectValues(
+        *meter,
+        {{L"VI1", 230.12},     {L"VI3", 230.34}, {L"AI1", 12.34},  {L"AI2", 655.36},     {L"AI3", 0.99},
+         {L"HZI2", 50.02},     {L"HZI", 50.0},   {L"API1", 1.5},   {L"API2", 100.0},     {L"API", 2.5},
+         {L"CPI1", 1.0},       {L"IPI1", 0.0},   {L"IPI2", 0.75},  {L"VAI1", 1.6},       {L"VAI", 2.6},
+         {L"PFI1", 0.98},      {L"PFI2", -0.5},  {L"PFI", 0.97},   {L"AE1", 123.45},     {L"AE", 655.36},
+         {L"IE1", 5.0},        {L"CE1", 3.0},    {L"CE", 0.01},    {L"ANGLEVI1", 120.0}, {L"ANGLEVI2", 240.5},
+         {L"ANGLEVI3", 360.0}, {L"DAI1", 4.1},   {L"DAI3", 4.3},   {L"DVI2", 2.2},       {L"ARM1V1", 230.0},
+         {L"ARM1V3", 230.2},   {L"ARM3V1", 1.5}, {L"ARM9V1", 0.3}, {L"ARM9V3", 0.9},     {L"ARM1A1", 5.0},
+         {L"ARM3A1", 3.1},     {L"ARM7A3", 7.7}, {L"ARM9A3", 1.2}});
     // AII is the MAX meters' alone.
     EXPECT_FALSE(enabled(*meter, L"AII"));
     EXPECT_TRUE(enabled(*meter, L"ANGLEVI1"));
@@ -292,7 +291,8 @@ TEST_F(VonodMeter, RequestsAndUnknownModelCodes) {
     EXPECT_EQ(L"Max", std::wstring(model.data()));
     EXPECT_EQ(L"40000", std::wstring(scale.data()));
     for (int unsupported : {32, 35, 46, 47})
-        EXPECT_EQ(XCDriver::REQUEST_UNSUPPORTED, meter->lineRequest(unsupported, nullptr, meter.get(), &document));
+        EXPECT_EQ(XCDriver::REQUEST_UNSUPPORTED,
+                  meter->lineRequest(unsupported, nullptr, meter.get(), &document));
     EXPECT_EQ(XCDriver::REQUEST_UNSUPPORTED, meter->lineRequest(2, nullptr, meter.get(), &document));
     meter->stop();
     slave.reset();
@@ -376,10 +376,10 @@ TEST(VonodHistory, EnergiesCrossTheCounterWrap) {
             "\"records\":{\"codes\":[4409," +
             std::to_string(storeWord(*meter, ae)) + "," + std::to_string(storeWord(*meter, voltage)) +
             "],\"rows\":[[" + std::to_string(packedDate(3, 1, 0, 15, 0)) + ",999999990,230],[" +
-            std::to_string(packedDate(3, 1, 0, 30, 0)) + ",5,231],[" + std::to_string(packedDate(3, 1, 0, 45, 0)) +
-            ",25,232]]}}";
-        ProgramResult written =
-            runProgram({"/usr/bin/python3", TELVARO_PEERS_DIR "/std_file.py", "write", root.at("data/m.std")}, json);
+            std::to_string(packedDate(3, 1, 0, 30, 0)) + ",5,231],[" +
+            std::to_string(packedDate(3, 1, 0, 45, 0)) + ",25,232]]}}";
+        ProgramResult written = runProgram(
+            {"/usr/bin/python3", TELVARO_PEERS_DIR "/std_file.py", "write", root.at("data/m.std")}, json);
         ASSERT_EQ(0, written.exitCode) << written.output;
 
         VonodRecordSet set({ae, aeBegin, voltage});
@@ -404,8 +404,8 @@ TEST(VonodHistory, EnergiesCrossTheCounterWrap) {
 
         // New files are named after the meter and hold the period's header.
         ASSERT_TRUE(static_cast<VonodForTest&>(*meter).createStdFileForTest(XCWString(L"/data/new.std")));
-        ProgramResult dump =
-            runProgram({"/usr/bin/python3", TELVARO_PEERS_DIR "/std_file.py", "dump", root.at("data/new.std")});
+        ProgramResult dump = runProgram(
+            {"/usr/bin/python3", TELVARO_PEERS_DIR "/std_file.py", "dump", root.at("data/new.std")});
         ASSERT_EQ(0, dump.exitCode);
         EXPECT_NE(std::string::npos, dump.output.find("name VONOD\n")) << dump.output;
         EXPECT_NE(std::string::npos, dump.output.find("version Alpha\n"));
