@@ -271,17 +271,27 @@ const AnalyserIdentity& XCDriverDeviceFIJUK::identity() const {
     return kFijukIdentity;
 }
 
+const AnalyserCapabilityBit* XCDriverDeviceFIJUK::capabilityBits(size_t& count) const {
+    count = sizeof kFijukCapabilityBits / sizeof kFijukCapabilityBits[0];
+    return kFijukCapabilityBits;
+}
+
+const AnalyserVersionRule* XCDriverDeviceFIJUK::versionRules(size_t& count) const {
+    count = sizeof kFijukDocumentRules / sizeof kFijukDocumentRules[0];
+    return kFijukDocumentRules;
+}
+
 bool XCDriverDeviceFIJUK::readFirmwareVersion(XCDriverConnection* line) {
     XCModBusTransaction t(40, 0);
     if (!readRegistersWithRetry(t, line, stationNumber, 1400, 3, 4, 1))
         return false;
-    isFSeries = t.getDataByte(0) == 'F';
+    const int r0 = t.getRegister(1400), r1 = t.getRegister(1401), r2 = t.getRegister(1402);
+    const int bytes[5] = {r0 >> 8, r0 & 0xFF, r1 >> 8, r1 & 0xFF, r2 >> 8};
+    isFSeries = bytes[0] == 'F';
     int version = 0;
-    for (int i = 0; i < 5; ++i) {
-        const int byte = t.getDataByte(i);
+    for (int byte : bytes)
         if (byte >= '0' && byte <= '9')
             version = version * 10 + (byte - '0');
-    }
     firmwareVersion = version;
     return true;
 }
@@ -337,7 +347,7 @@ bool XCDriverDeviceFIJUK::identify(XCDriverConnection* line, bool presenceOnly) 
         return false;
     }
     AnalyserCapabilities caps;
-    findCapabilities(&bits, 0, false, caps);
+    findCapabilities(&bits, 0, false, caps); // the bits only: identification has its own firmware rules
     const bool deviceHasDemand = caps[AnalyserMaxDemand];
     int demandCode = 0;
     if (deviceHasDemand) {

@@ -81,6 +81,10 @@ public:
 
 protected:
     const AnalyserIdentity& identity() const override;
+    const AnalyserCapabilityBit* capabilityBits(size_t& count) const override;
+    // The firmware rules of the set-up document (identification has rules
+    // of its own).
+    const AnalyserVersionRule* versionRules(size_t& count) const override;
     const AnalyserReadStep* readSteps(int& count) const override;
     bool stepVisited(int step) const override;
     int stepCount(int step) const override;
