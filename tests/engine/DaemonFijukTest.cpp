@@ -108,9 +108,10 @@ TEST(DaemonFijuk, IdentifiesPollsItsStepsAndStoresRecordsWithHarmonicsToOrder31)
     const std::vector<std::string> identification = {"fc 4 addr 10000 count 2", "fc 4 addr 1400 count 3",
                                                      "fc 1 addr 10000 count 96", "fc 4 addr 1250 count 2"};
     const std::vector<std::string> steps = {
-        "fc 4 addr 0 count 40",   "fc 4 addr 40 count 34",  "fc 4 addr 96 count 40",  "fc 4 addr 136 count 34",
-        "fc 4 addr 192 count 40", "fc 4 addr 232 count 34", "fc 1 addr 0 count 8",    "fc 4 addr 500 count 30",
-        "fc 4 addr 530 count 30", "fc 4 addr 560 count 30", "fc 4 addr 590 count 32", "fc 4 addr 622 count 32",
+        "fc 4 addr 0 count 40",   "fc 4 addr 40 count 34",  "fc 4 addr 96 count 40",
+        "fc 4 addr 136 count 34", "fc 4 addr 192 count 40", "fc 4 addr 232 count 34",
+        "fc 1 addr 0 count 8",    "fc 4 addr 500 count 30", "fc 4 addr 530 count 30",
+        "fc 4 addr 560 count 30", "fc 4 addr 590 count 32", "fc 4 addr 622 count 32",
         "fc 4 addr 654 count 32"};
     std::vector<std::string> requests;
     for (const std::string& l : fijukDaemonLines(d.root().read("requests.log")))

@@ -500,4 +500,104 @@ TEST(FijukOverModbusTcp, IdentifiesAndReadsTheHarmonicsToOrder31) {
     EXPECT_NE(std::string::npos, s.str().find("fc 4 addr 654 count 32")) << s.str();
 }
 
+// A negative phase power zeroes that phase's powers and the totals' power
+// factors and ends the cycle with 130; a maxima block without extremes ends
+// the cycle at once, without new data, to start again at the first step.
+TEST_F(FijukAgainstSlave, NegativePhasePowerAndMaximaWithoutExtremes) {
+    FijukFixture negative;
+    negative.activePower2 = -500;
+    startSlave(negative);
+    auto d = makeDriver("FIJUK");
+    cycle(*d);
+    EXPECT_EQ(130, d->getStatus());
+    for (const wchar_t* name : {L"API2", L"VAI2", L"CPI2", L"IPI2", L"PFI2", L"PFI", L"COSI"})
+        EXPECT_DOUBLE_EQ(0.0, value(*d, name)) << name;
+    EXPECT_DOUBLE_EQ(4.0, value(*d, L"API"));
+    EXPECT_DOUBLE_EQ(231.0, value(*d, L"VI2"));
+
+    FijukFixture empty;
+    empty.noMaxima = true;
+    startSlave(empty);
+    d->start();
+    cycle(*d);
+    EXPECT_FALSE(d->hasNewData());
+    EXPECT_EQ(0, d->getPollStepIndex());
+    const std::vector<std::string> requests = fijukRequests(requestText());
+    ASSERT_FALSE(requests.empty());
+    EXPECT_EQ("fc 4 addr 96 count 40", requests.back());
+}
+
+// Maximum demand by phase: the quantity code and the firmware decide it, a
+// series-353 device up to version 702 has no demand on current at all.
+TEST_F(FijukAgainstSlave, DemandByPhaseFollowsQuantityFirmwareAndSeries) {
+    const struct {
+        const char* type;
+        uint32_t serial;
+        const char* firmware;
+        unsigned mdVarCode;
+        bool hasDemand, byPhase;
+    } cases[] = {
+        {"GOZU", 353000001u, "F7.02", 2, false, false},  {"GOZU", 353000001u, "F7.03", 2, true, true},
+        {"FIJUK", 297000001u, " 5.99", 2, true, false},  {"FIJUK", 297000001u, " 6.00", 2, true, true},
+        {"FIJUK", 297000001u, "F6.12", 34, true, false}, {"FIJUK", 297000001u, "F6.12", 7, false, false},
+    };
+    for (const auto& c : cases) {
+        FijukFixture fixture;
+        fixture.serial = c.serial;
+        fixture.firmware = c.firmware;
+        fixture.mdVarCode = c.mdVarCode;
+        startSlave(fixture);
+        auto d = makeDriver(c.type);
+        cycle(*d);
+        const std::string what =
+            std::string(c.type) + " " + c.firmware + " code " + std::to_string(c.mdVarCode);
+        ASSERT_EQ(1, d->getStatus()) << what;
+        EXPECT_EQ(c.hasDemand, d->getHasMaxDemand()) << what;
+        EXPECT_EQ(c.byPhase, d->getMaxDemandByPhase() && d->getHasMaxDemand()) << what;
+        const std::vector<std::string> requests = fijukRequests(requestText());
+        EXPECT_EQ(c.byPhase, fijukHasLine(requests, "fc 4 addr 82 count 4")) << what;
+        EXPECT_EQ(c.byPhase, fijukHasLine(requests, "fc 4 addr 178 count 4")) << what;
+        EXPECT_EQ(c.byPhase, d->findVariable(L"MDI2")->getEnabled()) << what;
+        EXPECT_EQ(c.hasDemand && !c.byPhase, d->findVariable(L"MDI")->getEnabled()) << what;
+        if (c.byPhase) {
+            // Fixed window: L1 from register 68, L2 and L3 from 82 and 84.
+            EXPECT_DOUBLE_EQ(4.321, value(*d, L"MDI1")) << what;
+            EXPECT_DOUBLE_EQ(1.1, value(*d, L"MDI2")) << what;
+            EXPECT_DOUBLE_EQ(1.2, value(*d, L"MDI3")) << what;
+        }
+    }
+}
+
+// The unit set-up: "A" reaches the currents of the three kinds, the
+// fundamental harmonics, the neutral current and the demand on current; a
+// missing factor means the value's own; "ARM" the orders 2 to 15 only.
+TEST_F(FijukAgainstSlave, UnitSetUpReachesItsVariables) {
+    FijukFixture fixture;
+    fixture.mdVarCode = 36; // demand on the three-phase current
+    startSlave(fixture);
+    auto d = makeDriver("FIJUK");
+    cycle(*d);
+    ASSERT_EQ(1, d->getStatus());
+    XmlDocument units;
+    XmlNode* root = units.createRoot(L"units");
+    XmlNode* a = root->addChild(L"unit");
+    a->setChildText(L"name", L"A");
+    a->setChildText(L"decimals", L"3");
+    XmlNode* arm = root->addChild(L"unit");
+    arm->setChildText(L"name", L"ARM");
+    arm->setChildText(L"factor", L"9");
+    arm->setChildText(L"decimals", L"4");
+    d->applyUnits(root);
+    for (uint32_t code : {6u, 44u, 82u, 131u, 133u, 36u, 74u, 112u, 126u, 130u}) {
+        EXPECT_EQ(3, d->findVariableByCode(code)->getDisplayDecimals()) << code;
+        EXPECT_EQ(0, d->findVariableByCode(code)->getDisplayUnitsFactor()) << code;
+    }
+    for (uint32_t code : {134u, 175u}) {
+        EXPECT_EQ(4, d->findVariableByCode(code)->getDisplayDecimals()) << code;
+        EXPECT_EQ(0, d->findVariableByCode(code)->getDisplayUnitsFactor()) << code;
+    }
+    EXPECT_NE(4, d->findVariableByCode(176)->getDisplayDecimals()); // ARM16A1
+    EXPECT_NE(3, d->findVariableByCode(13)->getDisplayDecimals());  // API1: not a current
+}
+
 } // namespace

@@ -23,6 +23,8 @@ struct FijukFixture {
     // Maximum-demand variable code (register 1250): 16 active power, 2
     // current, 0 none.
     unsigned mdVarCode = 16;
+    // The maxima block holds no extreme yet (0x80000001 at register 96).
+    bool noMaxima = false;
 
     // Harmonic order k (2 to 31) of phase p (1 to 3) reads k x 10 + p.
     static uint32_t harmonic(int k, int p) { return static_cast<uint32_t>(k * 10 + p); }
@@ -62,6 +64,8 @@ struct FijukFixture {
         };
         regs(0, block(0));
         regs(96, block(50));
+        if (noMaxima)
+            regs(96, {0x8000, 0x0001});
         regs(192, block(0));
         std::vector<uint32_t> harmonics;
         for (int p = 1; p <= 3; ++p) {
