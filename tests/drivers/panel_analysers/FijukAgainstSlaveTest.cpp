@@ -600,4 +600,39 @@ TEST_F(FijukAgainstSlave, UnitSetUpReachesItsVariables) {
     EXPECT_NE(3, d->findVariableByCode(13)->getDisplayDecimals());  // API1: not a current
 }
 
+// A written demand quantity takes effect at once: demand on current by phase
+// on firmware above 510, off with code 0, and a document that says the
+// device has no demand leaves registers 1250-1251 alone.
+TEST_F(FijukAgainstSlave, WrittenDemandQuantityChangesTheDemandVariables) {
+    startSlave(FijukFixture());
+    auto d = makeDriver("FIJUK");
+    cycle(*d);
+    ASSERT_EQ(1, d->getStatus());
+    ASSERT_TRUE(d->findVariable(L"MDI")->getEnabled());
+    XmlDocument doc;
+    ASSERT_EQ(0, d->deviceRequest(&line, 1, nullptr, &doc));
+    XmlNode* demand = doc.getRoot()->findNode(L"maxDemand");
+    demand->setChildText(L"varCode", L"2");
+    ASSERT_EQ(0, d->deviceRequest(&line, 2, nullptr, &doc));
+    EXPECT_EQ(2, readRegister(1250));
+    EXPECT_TRUE(d->getMaxDemandByPhase());
+    EXPECT_TRUE(d->findVariable(L"MDI1")->getEnabled());
+    EXPECT_TRUE(d->findVariable(L"MDMX3")->getEnabled());
+    EXPECT_FALSE(d->findVariable(L"MDI")->getEnabled());
+
+    demand->setChildText(L"varCode", L"0");
+    ASSERT_EQ(0, d->deviceRequest(&line, 2, nullptr, &doc));
+    EXPECT_FALSE(d->getHasMaxDemand());
+    for (const wchar_t* name : {L"MDI1", L"MDI", L"MDMX"})
+        EXPECT_FALSE(d->findVariable(name)->getEnabled()) << name;
+
+    doc.getRoot()->findNode(L"information")->setChildText(L"hasMaxDemand", L"F");
+    demand->setChildText(L"varCode", L"34");
+    std::remove(log.c_str());
+    ASSERT_EQ(0, d->deviceRequest(&line, 2, nullptr, &doc));
+    for (const std::string& l : writtenLines())
+        EXPECT_EQ(std::string::npos, l.find("addr 1250")) << l;
+    EXPECT_EQ(0, readRegister(1250));
+}
+
 } // namespace

@@ -64,8 +64,9 @@ TEST_F(FijukTable, OnlyTheOutputsAreForceableAndTwoState) {
         VariableInfo info;
         ASSERT_TRUE(table.getVariableInfoWithRange(code, info)) << code;
         EXPECT_EQ(output ? 2u : 0u, info.enumValues.size()) << code;
-        if (!output)
+        if (!output) {
             EXPECT_EQ(DBL_MAX, info.maximum) << code;
+        }
     }
     EXPECT_TRUE(table.getVariable(120)->hasFlag(5)); // AEE
     EXPECT_FALSE(table.getVariable(120)->hasFlag(2));
