@@ -490,6 +490,54 @@ void XCDriverDeviceAnalyser::takeSetupFields(const XmlNode* element, std::vector
     }
 }
 
+int XCDriverDeviceAnalyser::setAnalyserBaudRate(XCDriverConnection* line, int newStation, int speedCode) {
+    int index = -1;
+    if (speedCode != 0) {
+        if (!isBaudRateSupported(speedCode))
+            return 0;
+        index = speedCode == 9 ? 0 : speedCode - 10;
+    }
+    std::vector<uint16_t> block;
+    if (!readSetupRegisters(line, 1000, 3, block))
+        return 0;
+    const int currentIndex = block[1] >> 8;
+    if (index < 0)
+        index = currentIndex;
+    if (newStation <= 0 && index == currentIndex)
+        return 1;
+    if (newStation > 255)
+        return 0;
+    const int station = newStation > 0 ? newStation : (block[0] & 0xFF);
+    block[0] = static_cast<uint16_t>(station & 0xFF);
+    block[1] = static_cast<uint16_t>((index > 4 ? 4 : index) << 8);
+    block[2] = 0x0100;
+    if (!writeSetupRegisters(line, 1000, block))
+        return 0;
+    XCModBusTransaction t(40, 0);
+    t.buildWriteCoil(stationNumber, 2000, true, 5);
+    for (int i = 0; i < 3; ++i) {
+        line->execute(&t, true);
+        if (t.getStatus() == XCDeviceTransaction::OK)
+            break;
+    }
+    return 1;
+}
+
+void analyserFirmwareText(const XCModBusTransaction& t, int& version, bool& fSeries, XCWString& text) {
+    const int r0 = t.getRegister(1400), r1 = t.getRegister(1401), r2 = t.getRegister(1402);
+    fSeries = (r0 >> 8) == 'F';
+    version = ((r0 & 0xFF) & 0xCF) * 100 + (r1 & 0xFF) * 10 + (r2 >> 8) - 528;
+    wchar_t chars[6] = {0};
+    int n = 0;
+    if (fSeries)
+        chars[n++] = L'F';
+    chars[n++] = static_cast<wchar_t>(r0 & 0xFF);
+    chars[n++] = L'.';
+    chars[n++] = static_cast<wchar_t>(r1 & 0xFF);
+    chars[n++] = static_cast<wchar_t>(r2 >> 8);
+    text.assign(chars);
+}
+
 double phaseApparentPower(const XCStdFile& file, int voltage, int current, int activePower) {
     const double power = file.getRecordDouble(activePower);
     if (!(power > 0.0))

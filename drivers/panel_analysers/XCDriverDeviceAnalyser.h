@@ -275,12 +275,24 @@ protected:
     // Enables or disables a variable by code (nothing when absent).
     void enableCode(uint32_t code, bool enabled);
 
+    // The communication set-up of registers 1000-1002 the family shares: a
+    // new station (1 to 255; 0 keeps it) and a supported speed code (0
+    // keeps it) written, then coil 2000 sent; 1 when nothing had to change
+    // or the registers were written, 0 otherwise.
+    int setAnalyserBaudRate(XCDriverConnection* line, int newStation, int speedCode);
+
     std::atomic<int> lastCycleStatus;
 };
 
 // Value of a 32-bit register pair of an answer (high word first).
 uint32_t analyserU32(const XCModBusTransaction& answer, int reg);
 int32_t analyserS32(const XCModBusTransaction& answer, int reg);
+
+// The firmware of registers 1400-1402 as the set-up documents show it: the
+// F-series mark (high byte of 1400 "F"), the version text ("F", the low byte
+// of 1400, ".", the low byte of 1401, the high byte of 1402) and its three
+// digits read as a number.
+void analyserFirmwareText(const XCModBusTransaction& answer, int& version, bool& fSeries, XCWString& text);
 
 // The apparent power of one phase in the file's current record, from the
 // record variables of its voltage, current and active power (indexes; a

@@ -114,23 +114,6 @@ void babaProgress(XCHttpTaskProgress* progress, int step) {
         progress->setPercentDone(step * 100.0 / 15.0);
 }
 
-// The three-digit firmware number and the F-series mark of registers
-// 1400-1402, and the version text.
-void babaFirmware(const XCModBusTransaction& t, int& version, bool& fSeries, XCWString& text) {
-    const int r0 = t.getRegister(1400), r1 = t.getRegister(1401), r2 = t.getRegister(1402);
-    fSeries = (r0 >> 8) == 'F';
-    version = ((r0 & 0xFF) & 0xCF) * 100 + (r1 & 0xFF) * 10 + (r2 >> 8) - 528;
-    wchar_t chars[6] = {0};
-    int n = 0;
-    if (fSeries)
-        chars[n++] = L'F';
-    chars[n++] = static_cast<wchar_t>(r0 & 0xFF);
-    chars[n++] = L'.';
-    chars[n++] = static_cast<wchar_t>(r1 & 0xFF);
-    chars[n++] = static_cast<wchar_t>(r2 >> 8);
-    text.assign(chars);
-}
-
 std::vector<AnalyserUnitEntry> babaUnitTable() {
     // The orders 2 to 15 of the current harmonics are read unscaled: their
     // entry gives decimals only.
@@ -402,7 +385,7 @@ bool XCDriverDeviceBABA::identify(XCDriverConnection* line, bool presenceOnly) {
     if (!readRegistersWithRetry(t, line, stationNumber, 1400, 3, 4, 1))
         return false;
     XCWString versionText;
-    babaFirmware(t, firmwareVersion, isFSeries, versionText);
+    analyserFirmwareText(t, firmwareVersion, isFSeries, versionText);
     const int v = firmwareVersion;
     const bool f = isFSeries;
     XCModBusTransaction bits(40, 0);
@@ -527,36 +510,7 @@ bool XCDriverDeviceBABA::isBaudRateSupported(int speedCode) const {
 }
 
 int XCDriverDeviceBABA::setDeviceBaudRate(XCDriverConnection* line, int newStation, int speedCode) {
-    int index = -1;
-    if (speedCode != 0) {
-        if (!isBaudRateSupported(speedCode))
-            return 0;
-        index = speedCode == 9 ? 0 : speedCode - 10;
-    }
-    std::vector<uint16_t> block;
-    if (!readSetupRegisters(line, 1000, 3, block))
-        return 0;
-    const int currentIndex = block[1] >> 8;
-    if (index < 0)
-        index = currentIndex;
-    if (newStation <= 0 && index == currentIndex)
-        return 1;
-    if (newStation > 255)
-        return 0;
-    const int station = newStation > 0 ? newStation : (block[0] & 0xFF);
-    block[0] = static_cast<uint16_t>(station & 0xFF);
-    block[1] = static_cast<uint16_t>((index > 4 ? 4 : index) << 8);
-    block[2] = 0x0100;
-    if (!writeSetupRegisters(line, 1000, block))
-        return 0;
-    XCModBusTransaction t(40, 0);
-    t.buildWriteCoil(stationNumber, 2000, true, 5);
-    for (int i = 0; i < 3; ++i) {
-        line->execute(&t, true);
-        if (t.getStatus() == XCDeviceTransaction::OK)
-            break;
-    }
-    return 1;
+    return setAnalyserBaudRate(line, newStation, speedCode);
 }
 
 // ------------------------------------------------------------ poll cycle
@@ -957,7 +911,7 @@ int XCDriverDeviceBABA::readSetup(XCDriverConnection* line, XCHttpTaskProgress* 
     int v = 0;
     bool f = false;
     XCWString versionText;
-    babaFirmware(t, v, f, versionText);
+    analyserFirmwareText(t, v, f, versionText);
     info->setChildText(L"version", versionText);
     babaProgress(progress, 1);
 

@@ -1,5 +1,6 @@
 #include "drivers/framework/ModelRegistry.h"
 #include "drivers/panel_analysers/XCDriverDeviceBABA.h"
+#include "drivers/panel_analysers/XCDriverDeviceFIJUK.h"
 #include "drivers/panel_analysers/XCDriverVarsDeviceBABA.h"
 #include "drivers/panel_analysers/XCDriverVarsDeviceFIJUK.h"
 #include "drivers/panel_analysers/XCDriverVarsDeviceFUDEX.h"
@@ -46,7 +47,7 @@ void registerModelsPanelAnalysers(ModelRegistry& registry) {
                      .stations(255, 1)
                      .listedInCatalogue()
                      .supported()
-                     .deviceDriver(L"XCDriverDeviceFIJUK", 0)
+                     .deviceDriver(L"XCDriverDeviceFIJUK", 0, &constructDriverVariant<XCDriverDeviceFIJUK>)
                      .table(&makeEmptyDriverVars<XCDriverVarsDeviceFIJUK>));
     registry.add(DriverTypeRegistration("FIJUKTCP", 77)
                      .catalogue(T::Measure, T::Analog | T::Text | T::FirstLevel, 76)
@@ -64,7 +65,7 @@ void registerModelsPanelAnalysers(ModelRegistry& registry) {
                      .stations(255, 1)
                      .listedInCatalogue()
                      .supported()
-                     .deviceDriver(L"XCDriverDeviceFIJUK", 1)
+                     .deviceDriver(L"XCDriverDeviceFIJUK", 1, &constructDriverVariant<XCDriverDeviceFIJUK>)
                      .table(&makeEmptyDriverVars<XCDriverVarsDeviceFIJUK>));
     registry.add(DriverTypeRegistration("KIGIR", 102)
                      .catalogue(T::Measure, T::Analog | T::Text, 102)

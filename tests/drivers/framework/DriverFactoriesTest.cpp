@@ -4,6 +4,7 @@
 #include "drivers/framework/CatalogueFixture.h"
 #include "drivers/framework/DriverFactories.h"
 #include "drivers/panel_analysers/XCDriverDeviceBABA.h"
+#include "drivers/panel_analysers/XCDriverDeviceFIJUK.h"
 #include "drivers/framework/XCDriver.h"
 #include "drivers/framework/XCTelvaroDriver.h"
 #include "drivers/framework/XCDriverConnectionBridgeSETUL.h"
@@ -306,6 +307,7 @@ const struct {
     {L"XCDriverDeviceGMODBUS",
      [](XCDriver* d) { return dynamic_cast<XCDriverDeviceGMODBUS*>(d) != nullptr; }},
     {L"XCDriverDeviceBABA", [](XCDriver* d) { return dynamic_cast<XCDriverDeviceBABA*>(d) != nullptr; }},
+    {L"XCDriverDeviceFIJUK", [](XCDriver* d) { return dynamic_cast<XCDriverDeviceFIJUK*>(d) != nullptr; }},
     {L"XCDriverConnectionGSM",
      [](XCDriver* d) { return dynamic_cast<XCDriverConnectionGSM*>(d) != nullptr; }},
     {L"XCDriverConnectionSimulator",
@@ -374,7 +376,7 @@ TEST_F(DriverFactories, DeviceTypesCreateTheirModelOrNothing) {
             EXPECT_TRUE(has(log, "Driver class " + quoted(row.modelClass) + " of type " + quoted(row.type)));
     }
     EXPECT_EQ(124u, seen.size());
-    EXPECT_EQ(3, created); // GMODBUS, GMODBUSfromVANTREL and BABA
+    EXPECT_EQ(5, created); // GMODBUS, GMODBUSfromVANTREL, BABA, FIJUK and GOZU
 }
 
 TEST_F(DriverFactories, FirstLevelTypesCreateTheirModelOrNothing) {
