@@ -143,6 +143,8 @@ bool XCEventServer::start() {
         m_accessSemaphore->unlockCount(m_heldPermits);
         m_heldPermits = 0;
     }
+    // A second start without a stop replaces the running workers.
+    deleteWorkers();
     std::vector<XCEventServerGroup*> workers;
     int events = 0;
     {
@@ -233,6 +235,9 @@ void XCEventServer::stop() {
 }
 
 void XCEventServer::clearEvents() {
+    // No worker may go on checking events that are being freed.
+    m_started = false;
+    deleteWorkers();
     std::lock_guard<std::mutex> hold(m_groupsMutex);
     m_system->clear();
 }

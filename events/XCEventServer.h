@@ -51,7 +51,7 @@ public:
     bool start();
     // Takes every permit, stops the workers and clears the event system.
     void stop();
-    // Empties the event system.
+    // Stops the workers and empties the event system.
     void clearEvents();
 
     // The latest activation, deactivation or acknowledgement date of the

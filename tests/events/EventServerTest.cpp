@@ -305,6 +305,30 @@ TEST_F(EventServerTest, ASlowGroupDoesNotDelayAnotherAndTheDatesFollowClientActi
     fastGroup.stop(); // stopped: nothing happens
 }
 
+TEST_F(EventServerTest, AStopIsBoundedAndLeavesAStuckWorkerItsEvents) {
+    system.reset(new XCEventSystem());
+    auto xml = eventElement("<event><id>11111111-0000-0000-0000-00000000000C</id><name>Stuck</name>"
+                            "<condition>[D.X]&gt;3</condition><annotation>%n</annotation></event>");
+    // The thread may still use the event after the stop gave up on it: it
+    // lives to the end of the process.
+    BlockingEvent* stuck = new BlockingEvent();
+    ASSERT_TRUE(stuck->loadConfig(xml->getRoot()));
+    XCEventServerGroup group;
+    group.addEvent(stuck);
+    group.setStopWaitMs(200);
+    ASSERT_TRUE(group.start());
+    setX(4.0);
+    ASSERT_TRUE(waitUntil([&] { return stuck->hasEntered(); }, kCeilingMs));
+    const uint64_t before = XCClock::monotonicMs();
+    group.stop();
+    EXPECT_LT(XCClock::monotonicMs() - before, 20000u);
+    EXPECT_TRUE(group.isAbandoned());
+    EXPECT_FALSE(group.isStarted());
+    stuck->release();
+    EXPECT_TRUE(waitUntil([&] { return stuck->isActive(); }, kCeilingMs));
+    (void)xml.release(); // the event keeps pointing into its element
+}
+
 std::string between(const std::string& text, const std::string& open, const std::string& close) {
     const size_t a = text.find(open);
     if (a == std::string::npos)
