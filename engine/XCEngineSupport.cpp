@@ -34,7 +34,9 @@
 #include "events/system/SystemEventSystemStart.h"
 #include "events/system/SystemEventSystemStop.h"
 #include "events/XCDeviceEventServer.h"
+#include "events/XCEventAccess.h"
 #include "events/XCEventServer.h"
+#include "events/XCEventSystem.h"
 #include "events/system/XCSystemEventsServer.h"
 #include "foundation/codec/Base64.h"
 #include "foundation/codec/XCCurrency.h"
@@ -121,6 +123,17 @@ bool saveEngineFile(XmlDocument& doc) {
 } // namespace
 
 namespace {
+// The event server asks the engine's access check: the request's user
+// against the events group's resource (with access control off everything
+// is granted).
+class EngineEventAccess : public XCEventAccess {
+public:
+    bool grants(int kind, const XCWString& id, const XCHttpRequestHeader& head) const override {
+        const XCHttpServiceHooks* hooks = XCHttpServiceHooks::getInstance();
+        return hooks != nullptr && hooks->checkResourceAccess(kind, id.data(), head, "");
+    }
+};
+
 // How long shutdown waits for a mail or SMS sender in the middle of a run.
 constexpr uint32_t kMessagingStopMs = 15000;
 } // namespace
@@ -153,6 +166,7 @@ XCEngineSupport::XCEngineSupport()
     installVirtualDrivers();
     m_driverHooks.reset(new EngineDriverApplicationHooks(*m_defaultCfg, *m_guids));
     installDriverApplicationHooks(m_driverHooks.get());
+    m_eventServer->setAccess(std::make_shared<EngineEventAccess>());
     XCDriverVirtualSystemVariables::DiskWatch watch;
     watch.hasEnoughSpace = &hasEnoughDiskSpace;
     watch.removeOldestMonth = &removeOldestDataMonth;
@@ -409,6 +423,13 @@ void XCEngineSupport::loadPreferences() {
     m_setup->loadSmtpSettings(findDefaultCfgNode(L"preferences/smtp"));
     m_setup->loadSmsSettings(findDefaultCfgNode(L"preferences/sms"));
     m_setup->loadRssSettings(findDefaultCfgNode(L"preferences/rss"));
+    XCEventSystem::RssSite site;
+    site.url = m_setup->getRssUrl();
+    site.httpPort = m_setup->getHttpPort();
+    site.languageCode = m_setup->getCurrentLanguage();
+    site.programName = m_setup->getProgramName();
+    m_eventServer->eventSystem().setRssSite(site);
+    m_eventServer->eventSystem().loadRssConfig(findDefaultCfgNode(L"preferences/rss"));
     m_setup->loadAuthorizationServer(findDefaultCfgNode(L"preferences/authorizationServer"));
     m_setup->loadEventListener(findDefaultCfgNode(L"preferences/deviceListeners/deviceListener"));
     loadDiskManager();
@@ -445,7 +466,8 @@ void XCEngineSupport::loadDiskManager() {
 
 void XCEngineSupport::startEngine(bool post) {
     m_commSystem->start();
-    m_eventServer->start();
+    if (!m_eventServer->start())
+        logMessage(LogErr, L"The event server could not be started!");
     if (post)
         m_systemEvents->post(new SystemEventSystemStart(), XCWString());
 }

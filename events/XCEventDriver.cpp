@@ -9,6 +9,8 @@
 #include <cwchar>
 
 #include "datafiles/XCEventFile.h"
+#include "datafiles/recordsets/XCEventLoggerData.h"
+#include "events/EventRecordHistory.h"
 #include "drivers/framework/DataFileNames.h"
 #include "drivers/framework/XCDriver.h"
 #include "events/EventClock.h"
@@ -32,7 +34,10 @@
 #include "foundation/text/LanguageTable.h"
 #include "foundation/text/NumberFormat.h"
 #include "foundation/text/TextEncoding.h"
+#include "foundation/time/DateTimeTexts.h"
 #include "foundation/time/XCTimeSpan.h"
+#include "foundation/xml/XmlDocument.h"
+#include "http/wire/XCHttpResponse.h"
 #include "foundation/xml/XmlEscape.h"
 #include "foundation/xml/XmlNode.h"
 #include "model/values/XCVSValue.h"
@@ -156,7 +161,8 @@ bool writeOneEventRecord(const XCEventInstance& entry) {
 
 } // namespace
 
-XCEventDriver::XCEventDriver() {
+XCEventDriver::XCEventDriver()
+    : m_history(std::make_shared<EventRecordHistory>(XCGuid(), XCWString(), false)) {
     m_annotationText.setGrowthPolicy(XCWString::GrowthSmall);
     m_deaAnnotationText.setGrowthPolicy(XCWString::GrowthSmall);
     m_ackAnnotationText.setGrowthPolicy(XCWString::GrowthSmall);
@@ -307,6 +313,7 @@ bool XCEventDriver::loadConfig(const XmlNode* node) {
         }
     }
 
+    m_history = std::make_shared<EventRecordHistory>(m_id, m_name, m_notify);
     if (m_name.isEmpty())
         return false;
     if (!isSafeDataFileName(m_name)) {
@@ -874,7 +881,7 @@ void XCEventDriver::writeRecord(const XCEventInstance& record) {
 }
 
 bool XCEventDriver::flushRecords(uint32_t waitMs) {
-    std::unique_lock<std::timed_mutex> file(m_fileMutex, std::defer_lock);
+    std::unique_lock<std::timed_mutex> file(m_history->fileMutex(), std::defer_lock);
     if (!file.try_lock_for(std::chrono::milliseconds(waitMs)))
         return pendingRecordCount() == 0;
     writeQueued();
@@ -948,4 +955,242 @@ int XCEventDriver::activeSeconds() const {
     XCDateTime now;
     now.setToNowLocal();
     return static_cast<int>((now - activation).getTotalSeconds());
+}
+
+// ---------------------------------------------------------------- state XML
+
+namespace {
+
+XCString guidText(const XCGuid& id) {
+    char text[40];
+    id.toText(text);
+    return XCString(text);
+}
+
+XCString escapedPlain(const XCString& plain) {
+    XCString out;
+    escapeXmlUtf8(out, plain);
+    return out;
+}
+
+// The stored (escaped) ON annotation as it goes into XML: escaped once,
+// whatever stray markup characters the stored text holds.
+XCString escapedStored(const XCString& stored) {
+    XCString plain;
+    unescapeXmlUtf8(plain, stored);
+    return escapedPlain(plain);
+}
+
+void appendElement(XCString& out, const char* name, const XCString& escapedText) {
+    out += "<";
+    out += name;
+    out += ">";
+    out += escapedText;
+    out += "</";
+    out += name;
+    out += ">";
+}
+
+void appendCompactDate(XCString& out, const char* name, const XCDateTime& date) {
+    XCString text;
+    formatDateTimeCompact(text, date, false, false);
+    appendElement(out, name, text);
+}
+
+// "%02d%02d%04d%02d%02d%02d": day, month, year, hour, minute, second.
+XCString dateDigits(const XCDateTime& date) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%02d%02d%04d%02d%02d%02d", date.getDay(), date.getMonth(),
+                  date.getYear(), date.getHour(), date.getMinute(), date.getSecond());
+    return XCString(text);
+}
+
+XCWString wideOf(const XCString& utf8) {
+    XCWString out;
+    utf8ToWide(out, utf8);
+    return out;
+}
+
+XCWString listenerIdn(const XCWString& namePrefix, const XCWString& idn, const XCWString& guid) {
+    if (namePrefix.isEmpty())
+        return guid;
+    XCWString out = namePrefix;
+    out += L".";
+    out += idn.isEmpty() ? guid : idn;
+    return out;
+}
+
+} // namespace
+
+bool XCEventDriver::writeActiveXml(XCHttpResponse& response) {
+    if (!m_active.load())
+        return true;
+    const XCString id = guidText(m_id);
+    XCString out("<event>");
+    appendElement(out, "id", id);
+    appendElement(out, "idn", id);
+    appendElement(out, "name", eventEscapedUtf8(m_name));
+    appendElement(out, "description", eventEscapedUtf8(m_description));
+    appendElement(out, "annotation", eventEscapedUtf8(annotationText()));
+    appendElement(out, "deaAnnotation", eventEscapedUtf8(deaAnnotationText()));
+    appendElement(out, "ackAnnotation", eventEscapedUtf8(ackAnnotationText()));
+    const XCDateTime activation = activationDate();
+    if (activation.isValid())
+        appendElement(out, "dateTime", dateDigits(XCDateTime::localToUtc(activation)));
+    appendElement(out, "notified", XCString(m_notify ? "T" : "F"));
+    out += "</event>";
+    response.writeString(out);
+    return true;
+}
+
+bool XCEventDriver::writeInstanceXml(const XCEventInstance& instance, XCHttpResponse& response,
+                                     bool canAcknowledge) {
+    if (!m_notify || instance.flags == 0)
+        return true;
+    const XCString id = guidText(instance.id);
+    XCString out("<event>");
+    appendElement(out, "id", id);
+    appendElement(out, "idn", id);
+    appendElement(out, "name", eventEscapedUtf8(m_name));
+    appendElement(out, "description", eventEscapedUtf8(m_description));
+    appendElement(out, "annotation", escapedStored(instance.annotation));
+    appendElement(out, "deaAnnotation", escapedPlain(instance.deaAnnotation));
+    appendElement(out, "ackAnnotation", escapedPlain(instance.ackAnnotation));
+    if ((instance.flags & XCEventInstance::On) != 0 && instance.onDate.isValid())
+        appendCompactDate(out, "dateTime", instance.onDate);
+    if ((instance.flags & XCEventInstance::Ack) != 0 && instance.ackDate.isValid())
+        appendCompactDate(out, "ackDateTime", instance.ackDate);
+    if ((instance.flags & XCEventInstance::Off) != 0 && instance.offDate.isValid())
+        appendCompactDate(out, "disableDateTime", instance.offDate);
+    appendElement(out, "canAcknowledge", XCString(canAcknowledge ? "T" : "F"));
+    out += "</event>";
+    response.writeString(out);
+    return true;
+}
+
+bool XCEventDriver::writeNotifiedXml(XCHttpResponse& response, bool canAcknowledge) {
+    std::lock_guard<std::mutex> hold(m_instanceMutex);
+    for (const XCEventInstance* instance : m_instances)
+        writeInstanceXml(*instance, response, canAcknowledge);
+    return true;
+}
+
+bool XCEventDriver::writeEventAction(const XCEventInstance& instance, XCHttpResponse& response) {
+    if (instance.flags == 0)
+        return true;
+    XCString actions;
+    if (!writeActionsXml(actions))
+        return true;
+    XCString out("<eventAction>");
+    appendElement(out, "eventId", guidText(m_id));
+    if (m_notify) {
+        appendElement(out, "deactivated", XCString((instance.flags & XCEventInstance::Off) != 0 ? "T" : "F"));
+        appendElement(out, "acknowledge", XCString((instance.flags & XCEventInstance::Ack) != 0 ? "T" : "F"));
+    }
+    out += actions;
+    out += "</eventAction>";
+    response.writeString(out);
+    return true;
+}
+
+bool XCEventDriver::writeInstanceActions(XCHttpResponse& response) {
+    std::lock_guard<std::mutex> hold(m_instanceMutex);
+    for (const XCEventInstance* instance : m_instances)
+        writeEventAction(*instance, response);
+    return true;
+}
+
+bool XCEventDriver::writeActiveForListener(XmlDocument& document, const XCWString& idPrefix,
+                                           const XCWString& namePrefix) {
+    XmlNode* root = document.getRoot();
+    if (root == nullptr)
+        return false;
+    if (!m_active.load())
+        return true;
+    XmlNode* section = root->findNode(L"actived");
+    if (section == nullptr)
+        section = root->addChild(L"actived");
+    XmlNode* event = section->addChild(L"event");
+    XCWString id = idPrefix;
+    id += L".";
+    id += wideOf(guidText(m_id));
+    event->addChild(L"id")->setText(id);
+    event->addChild(L"idn")->setText(listenerIdn(namePrefix, m_idn, wideOf(guidText(m_id))));
+    event->addChild(L"name")->setText(m_name);
+    event->addChild(L"description")->setText(m_description);
+    event->addChild(L"annotation")->setText(annotationText());
+    event->addChild(L"deaAnnotation")->setText(deaAnnotationText());
+    event->addChild(L"ackAnnotation")->setText(ackAnnotationText());
+    const XCDateTime activation = activationDate();
+    if (activation.isValid()) {
+        const XCString digits = dateDigits(XCDateTime::localToUtc(activation));
+        event->addChild(L"dateTime")->setTextUtf8(digits.data());
+    }
+    event->addChild(L"notified")->setText(m_notify ? L"T" : L"F");
+    return true;
+}
+
+bool XCEventDriver::writeInstanceForListener(const XCEventInstance& instance, XmlDocument& document,
+                                             bool canAcknowledge, const XCWString& idPrefix,
+                                             const XCWString& namePrefix) {
+    XmlNode* root = document.getRoot();
+    if (root == nullptr)
+        return false;
+    if (!m_notify || instance.flags == 0)
+        return true;
+    XmlNode* section = root->findNode(L"notified");
+    if (section == nullptr)
+        section = root->addChild(L"notified");
+    XmlNode* event = section->addChild(L"event");
+    XCWString id = idPrefix;
+    id += L".";
+    id += wideOf(guidText(m_id));
+    event->addChild(L"id")->setText(id);
+    event->addChild(L"idn")->setText(listenerIdn(namePrefix, m_idn, wideOf(guidText(m_id))));
+    event->addChild(L"name")->setText(m_name);
+    event->addChild(L"description")->setText(m_description);
+    // The document escapes its texts when written: the ON annotation goes
+    // in plain, so that a listener gets it escaped once like the others.
+    XCString plain;
+    unescapeXmlUtf8(plain, instance.annotation);
+    event->addChild(L"annotation")->setText(wideOf(plain));
+    event->addChild(L"deaAnnotation")->setText(wideOf(instance.deaAnnotation));
+    event->addChild(L"ackAnnotation")->setText(wideOf(instance.ackAnnotation));
+    XCString compact;
+    if ((instance.flags & XCEventInstance::On) != 0 && instance.onDate.isValid()) {
+        formatDateTimeCompact(compact, instance.onDate, false, false);
+        event->addChild(L"dateTime")->setTextUtf8(compact.data());
+    }
+    if ((instance.flags & XCEventInstance::Ack) != 0 && instance.ackDate.isValid()) {
+        formatDateTimeCompact(compact, instance.ackDate, false, false);
+        event->addChild(L"ackDateTime")->setTextUtf8(compact.data());
+    }
+    if ((instance.flags & XCEventInstance::Off) != 0 && instance.offDate.isValid()) {
+        formatDateTimeCompact(compact, instance.offDate, false, false);
+        event->addChild(L"disableDateTime")->setTextUtf8(compact.data());
+    }
+    event->addChild(L"canAcknowledge")->setText(canAcknowledge ? L"T" : L"F");
+    event->addChild(L"notified")->setText(L"T");
+    return true;
+}
+
+bool XCEventDriver::writeNotifiedForListener(XmlDocument& document, bool canAcknowledge,
+                                             const XCWString& idPrefix, const XCWString& namePrefix) {
+    if (document.getRoot() == nullptr)
+        return false;
+    std::lock_guard<std::mutex> hold(m_instanceMutex);
+    for (const XCEventInstance* instance : m_instances)
+        writeInstanceForListener(*instance, document, canAcknowledge, idPrefix, namePrefix);
+    return true;
+}
+
+// ----------------------------------------------------------- record history
+
+bool XCEventDriver::readRecords(XCEventLoggerData& data, const XCDateTime& from, const XCDateTime& to,
+                                bool withOpenActivation) {
+    return m_history->readRecords(data.records(), from, to, withOpenActivation);
+}
+
+void XCEventDriver::writeRecordXml(const XCDateTime& from, const XCDateTime& to, XCHttpResponse& response) {
+    m_history->writeRecordXml(from, to, response);
 }

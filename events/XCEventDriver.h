@@ -13,8 +13,12 @@
 #include "foundation/text/XCStringT.h"
 #include "foundation/time/XCDateTime.h"
 
+class EventRecordHistory;
 class XCDriver;
 class XCEvaluator;
+class XCEventLoggerData;
+class XCHttpResponse;
+class XmlDocument;
 class XCEventAction;
 class XCEventList;
 class XCEventsGroup;
@@ -146,6 +150,44 @@ public:
     bool flushRecords(uint32_t waitMs);
     size_t pendingRecordCount();
 
+    // ---- state XML ----
+    //
+    // Texts are escaped exactly once: the event's texts and the OFF and ACK
+    // annotations of the instances (kept plain) are escaped here, the ON
+    // annotation (kept escaped) is written in its stored form. Dates are
+    // UTC.
+
+    // One "<event>" of the active event; nothing while inactive. True.
+    bool writeActiveXml(XCHttpResponse& response);
+    // One "<event>" of an instance waiting for acknowledgement (notify on,
+    // a state set). True.
+    bool writeInstanceXml(const XCEventInstance& instance, XCHttpResponse& response, bool canAcknowledge);
+    bool writeNotifiedXml(XCHttpResponse& response, bool canAcknowledge);
+    // One "<eventAction>" of an instance with client actions. True.
+    bool writeEventAction(const XCEventInstance& instance, XCHttpResponse& response);
+    bool writeInstanceActions(XCHttpResponse& response);
+    // The same elements added to a producer document ("actived" and
+    // "notified" under its root), with ids prefixed for the listener. False
+    // when the document has no root.
+    bool writeActiveForListener(XmlDocument& document, const XCWString& idPrefix,
+                                const XCWString& namePrefix);
+    bool writeInstanceForListener(const XCEventInstance& instance, XmlDocument& document, bool canAcknowledge,
+                                  const XCWString& idPrefix, const XCWString& namePrefix);
+    bool writeNotifiedForListener(XmlDocument& document, bool canAcknowledge, const XCWString& idPrefix,
+                                  const XCWString& namePrefix);
+
+    // ---- record history ----
+
+    // The event's records of [from, to) into the set; see
+    // EventRecordHistory::readRecords.
+    bool readRecords(XCEventLoggerData& data, const XCDateTime& from, const XCDateTime& to,
+                     bool withOpenActivation);
+    // The period's records as "<record>" elements.
+    void writeRecordXml(const XCDateTime& from, const XCDateTime& to, XCHttpResponse& response);
+    // The reader of the event's record files; it outlives the event while a
+    // record set holds it.
+    std::shared_ptr<EventRecordHistory> history() const { return m_history; }
+
     // ---- events variables ----
 
     void attachEventsVariables(XCDriver* driver, uint64_t activeHandle, uint64_t secondsHandle);
@@ -218,8 +260,9 @@ private:
     // The records not yet written, oldest first; guarded by its own mutex.
     std::mutex m_pendingMutex;
     std::deque<XCEventInstance> m_pending;
-    // Held while the record files are written.
-    std::timed_mutex m_fileMutex;
+    // The record reader; its file mutex is held while the record files are
+    // written or read.
+    std::shared_ptr<EventRecordHistory> m_history;
 
     XCDriver* m_variablesDriver = nullptr;
     uint64_t m_activeHandle = ~0ull;

@@ -18,6 +18,11 @@ mode 1: CRC-16/MODBUS of bytes 0..31, low byte first. Records: packed time
 sec), then EVA: group (>h), code (>h), check of 2 bytes as the header's
 (sum byte at 9); EVE: code (B), sum byte.
 
+  event_file.py write suc PATH       writes an event record file and its
+                                     ".dat" annotation file from JSON:
+    {"base": 2000, "records": [["YYYY-MM-DD hh:mm:ss", "GUID", value,
+     "annotation or empty"], ...], "bad": [indices whose sum is spoiled]}
+
 Input of "write":
   {"name": "...", "version": "...", "device": "...", "mode": 0, "base": 2000,
    "records": [["YYYY-MM-DD hh:mm:ss", group, code] or [time, code], ...],
@@ -167,8 +172,36 @@ def dump_annotated(kind, path):
     print("\n".join(out))
 
 
+def write_suc(path, spec):
+    stored = spec.get("base", 2000)
+    base = base_year(stored)
+    hsize, base_at, size, off_at, magic = ANNOTATED["suc"]
+    header = b"EVENTv2.70" + struct.pack(">H", stored) + b"\0\0"
+    out = bytearray(seal(header, 0))
+    dat = bytearray(magic)
+    for i, row in enumerate(spec["records"]):
+        when, guid, value, note = row
+        offset = 0
+        if note:
+            body = note.encode("utf-8") + b"\0"
+            offset = len(dat)
+            dat += struct.pack(">H", len(body)) + body
+        rec = struct.pack(">I", pack(when, base)) + bytes.fromhex(guid.replace("-", ""))
+        rec += bytes([value]) + struct.pack(">I", offset) + b"\0"
+        rec = seal(rec, 0)
+        if i in spec.get("bad", []):
+            rec = rec[:-1] + bytes([(rec[-1] + 1) & 0xFF])
+        out += rec
+    os.makedirs(os.path.dirname(path) or ".", exist_ok=True)
+    open(path, "wb").write(bytes(out))
+    open(companion(path), "wb").write(bytes(dat))
+
+
 def write(kind, path):
     spec = json.load(sys.stdin)
+    if kind == "suc":
+        write_suc(path, spec)
+        return
     mode = spec.get("mode", 0)
     stored = spec.get("base", 2000)
     base = base_year(stored)
