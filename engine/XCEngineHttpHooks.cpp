@@ -240,7 +240,8 @@ std::vector<XCHttpValueEntry> XCEngineHttpHooks::collectDeviceValues(const std::
     return toHttpValueEntries(::collectDeviceValues(devices, recursive));
 }
 
-std::vector<XCHttpValueEntry> XCEngineHttpHooks::collectVariableValues(const std::vector<XCWString>& names) const {
+std::vector<XCHttpValueEntry>
+XCEngineHttpHooks::collectVariableValues(const std::vector<XCWString>& names) const {
     std::list<XCDriver*> drivers;
     XCCommSystem* comm = XCCommSystem::instance();
     if (comm != nullptr)

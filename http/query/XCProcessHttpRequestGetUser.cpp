@@ -100,7 +100,7 @@ void addUserTypeWord(SelectionTypeSet& mask, const XCWString& word) {
             return;
         }
         addSelectionTypeWord(mask, word.data(), SelectionRequestKind::DeviceListing);
-    } catch (const std::exception&) {
+    } catch (...) {
         // Without the process-wide masks a category word selects every type.
         if (word.equals(L"ALL") || word.equals(L"GRAPH") || word.equals(L"TABLE") || word.equals(L"LOGGER"))
             mask |= SelectionTypeSet(0xffffffffu, 3u);
@@ -131,8 +131,9 @@ struct UserRecordKind {
     UserLookupFamily family;
 };
 const UserRecordKind kUserRecordKinds[] = {
-    {1, 0, LookupStd},   {2, 1, LookupChannel}, {4, 2, LookupStd},    {8, 3, LookupStd},   {16, 4, LookupStd},
-    {32, 5, LookupStd},  {64, 15, LookupEvent}, {128, 16, LookupTvv}, {256, 17, LookupChannel},
+    {1, 0, LookupStd},     {2, 1, LookupChannel}, {4, 2, LookupStd},
+    {8, 3, LookupStd},     {16, 4, LookupStd},    {32, 5, LookupStd},
+    {64, 15, LookupEvent}, {128, 16, LookupTvv},  {256, 17, LookupChannel},
 };
 
 struct UserSearchDevice {
@@ -191,7 +192,9 @@ int readLeadingNumber(const wchar_t* text) {
 
 } // namespace
 
-XCProcessHttpRequest* XCProcessHttpRequestGetUser::create() { return new XCProcessHttpRequestGetUser(); }
+XCProcessHttpRequest* XCProcessHttpRequestGetUser::create() {
+    return new XCProcessHttpRequestGetUser();
+}
 
 int XCProcessHttpRequestGetUser::process() {
     if (!isBound())
@@ -249,7 +252,8 @@ int XCProcessHttpRequestGetUser::answerDevices() {
         std::set<XCDriver*> written;
         for (auto it = comm->firstLevelDriversBegin(); it != comm->firstLevelDriversEnd(); ++it) {
             XCDriver* driver = *it;
-            if (!driver->isVisible() || !hasRight(XCSecurityResourceKinds::KindDevice, driver->getName().data()))
+            if (!driver->isVisible() ||
+                !hasRight(XCSecurityResourceKinds::KindDevice, driver->getName().data()))
                 continue;
             if (written.insert(driver).second)
                 writeElementWide("id", (uuid ? driver->getId() : driver->getName()).data());
@@ -306,14 +310,16 @@ int XCProcessHttpRequestGetUser::answerDeviceInfo() {
         // The driver's own information is XML it wrote itself; it goes out
         // as it stands (and is converted with the rest in JSON mode).
         XCString info;
-        if ((withChilds ? driver->writeExtraInfoXml(info) : driver->writeDeviceInfoXml(info)) && !info.isEmpty())
+        if ((withChilds ? driver->writeExtraInfoXml(info) : driver->writeDeviceInfoXml(info)) &&
+            !info.isEmpty())
             writeRaw(info.data());
         for (auto it = driver->variablesByNameBegin(); it != driver->variablesByNameEnd(); ++it) {
             XCDriver::VariableHandle handle = 0;
             if (!driver->getVariableHandle(it->first.data(), handle))
                 continue;
             VariableInfo variable;
-            if (driver->getVariableInfoByHandle(handle, variable) && (!filter || userFlagsOf(variable).meets(mask))) {
+            if (driver->getVariableInfoByHandle(handle, variable) &&
+                (!filter || userFlagsOf(variable).meets(mask))) {
                 XCWString qualified;
                 joinDotted(name, XCWString(it->first.data()), qualified);
                 writeElementWide("var", qualified.data());
@@ -326,15 +332,25 @@ int XCProcessHttpRequestGetUser::answerDeviceInfo() {
     return finish();
 }
 
-int XCProcessHttpRequestGetUser::answerVarInfoXml() { return writeVarInfoXml(this); }
+int XCProcessHttpRequestGetUser::answerVarInfoXml() {
+    return writeVarInfoXml(this);
+}
 
-int XCProcessHttpRequestGetUser::answerVarInfoJson() { return writeVarInfoJson(this); }
+int XCProcessHttpRequestGetUser::answerVarInfoJson() {
+    return writeVarInfoJson(this);
+}
 
-int XCProcessHttpRequestGetUser::answerRecordsXml() { return writeRecordsXml(this); }
+int XCProcessHttpRequestGetUser::answerRecordsXml() {
+    return writeRecordsXml(this);
+}
 
-int XCProcessHttpRequestGetUser::answerRecordsJson() { return writeRecordsJson(this); }
+int XCProcessHttpRequestGetUser::answerRecordsJson() {
+    return writeRecordsJson(this);
+}
 
-int XCProcessHttpRequestGetUser::answerEventsExtendedXml() { return writeEventsRecordsXml(this); }
+int XCProcessHttpRequestGetUser::answerEventsExtendedXml() {
+    return writeEventsRecordsXml(this);
+}
 
 int XCProcessHttpRequestGetUser::answerValues() {
     if (!checkAccess(XCSecurityResourceKinds::KindSystem, L"SYSTEM"))
@@ -514,7 +530,9 @@ int XCProcessHttpRequestGetUser::answerEveLogRecords(bool eventMode) {
 
 unsigned XCProcessHttpRequestGetUser::channelOfVariable(const XCWString& name, unsigned channel) {
     const wchar_t* text = name.data();
-    auto begins = [text](const wchar_t* prefix) { return std::wcsncmp(text, prefix, std::wcslen(prefix)) == 0; };
+    auto begins = [text](const wchar_t* prefix) {
+        return std::wcsncmp(text, prefix, std::wcslen(prefix)) == 0;
+    };
     if (begins(L"EVQ")) {
         const int number = name.length() > 4 ? readLeadingNumber(text + 4) : -1;
         if (number >= 1 && number <= 3)
@@ -662,8 +680,8 @@ int XCProcessHttpRequestGetUser::answerEventsInfo() {
     answerBeginHeader(this, true);
     writeXmlDeclaration();
     writeTag("systemEvents");
-    const XCString guid = hooks != nullptr ? hooks->getResourceGuid(XCSecurityResourceKinds::KindEventLogger)
-                                           : XCString();
+    const XCString guid =
+        hooks != nullptr ? hooks->getResourceGuid(XCSecurityResourceKinds::KindEventLogger) : XCString();
     writeElement("id", guid);
     writeElement("idEngine", guid);
     if (info.equals(L"ALL") || info.equals(L"GROUPS")) {
@@ -691,7 +709,8 @@ int XCProcessHttpRequestGetUser::answerEventsInfo() {
             } else {
                 XCWString id;
                 event->getChildText(id, L"id", L"");
-                allowed = id.find(L".") >= 0 || hasRight(XCSecurityResourceKinds::KindEventLogger, kUserUngroupedEvents);
+                allowed = id.find(L".") >= 0 ||
+                          hasRight(XCSecurityResourceKinds::KindEventLogger, kUserUngroupedEvents);
             }
             if (allowed)
                 writeXmlNodeLowerFirst(event);

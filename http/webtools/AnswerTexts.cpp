@@ -14,11 +14,11 @@ XCString answerDate(const XCDateTime& t, bool withMilliseconds) {
         return XCString();
     char buffer[64];
     if (withMilliseconds)
-        std::snprintf(buffer, sizeof(buffer), "%02d%02d%04d%02d%02d%02d%03d", t.getDay(), t.getMonth(), t.getYear(),
-                      t.getHour(), t.getMinute(), t.getSecond(), t.getMillisecond());
+        std::snprintf(buffer, sizeof(buffer), "%02d%02d%04d%02d%02d%02d%03d", t.getDay(), t.getMonth(),
+                      t.getYear(), t.getHour(), t.getMinute(), t.getSecond(), t.getMillisecond());
     else
-        std::snprintf(buffer, sizeof(buffer), "%02d%02d%04d%02d%02d%02d", t.getDay(), t.getMonth(), t.getYear(),
-                      t.getHour(), t.getMinute(), t.getSecond());
+        std::snprintf(buffer, sizeof(buffer), "%02d%02d%04d%02d%02d%02d", t.getDay(), t.getMonth(),
+                      t.getYear(), t.getHour(), t.getMinute(), t.getSecond());
     return XCString(buffer);
 }
 
@@ -50,6 +50,7 @@ XCString answerInt(int value) {
 XCString answerEscaped(const XCString& text) {
     XCString out;
     escapeXmlUtf8(out, text);
+    dropXmlControlCharacters(out);
     return out;
 }
 
@@ -60,8 +61,8 @@ XCString answerEscaped(const XCWString& text) {
 }
 
 void answerBeginHeader(XCProcessHttpRequest* request, bool noCache) {
-    const int flags =
-        (noCache ? XCHttpResponse::FlagNoCache : 0) |
-        (request->getRequestHeader()->acceptsDeflate() ? XCHttpResponse::FlagDeflate : XCHttpResponse::FlagChunked);
+    const int flags = (noCache ? XCHttpResponse::FlagNoCache : 0) |
+                      (request->getRequestHeader()->acceptsDeflate() ? XCHttpResponse::FlagDeflate
+                                                                     : XCHttpResponse::FlagChunked);
     request->getResponse()->writeHeader(200, flags);
 }

@@ -17,7 +17,8 @@ XCString answerDateShortest(const XCDateTime& t);
 // "%f" and "%d".
 XCString answerDouble(double value);
 XCString answerInt(int value);
-// The text escaped for XML (also used for free text in JSON answers).
+// The text escaped for XML, without the control characters XML cannot
+// hold (also used for free text in JSON answers).
 XCString answerEscaped(const XCString& text);
 XCString answerEscaped(const XCWString& text);
 // The answer head of the formatters: status 200, deflated when the client

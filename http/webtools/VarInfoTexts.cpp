@@ -24,10 +24,11 @@ VarInfoTexts makeVarInfoTexts(const VariableInfo& info) {
     out.hasValue = info.flags.test(4);
     out.hasForced = info.flags.test(3);
     const unsigned long long bits = info.flags.to_ullong();
-    const SelectionTypeSet flags(static_cast<uint32_t>(bits & 0xffffffffull), static_cast<uint32_t>(bits >> 32));
+    const SelectionTypeSet flags(static_cast<uint32_t>(bits & 0xffffffffull),
+                                 static_cast<uint32_t>(bits >> 32));
     try {
         out.hasLogger = flags.meets(XCTelvaroFlags::instance().getMask(4));
-    } catch (const std::exception&) {
+    } catch (...) {
         // Without the process-wide masks no variable is shown as logged.
         out.hasLogger = false;
     }

@@ -31,12 +31,14 @@ bool mayReadEvent(XCProcessHttpRequest* request, const XCEventsCatalog::LocalEve
 // Adds the remote events the engine lists for the filters, when the user
 // may read that engine's event records.
 void addRemoteEvents(XCProcessHttpRequest* request, const XCEventsCatalog& catalog, const XCWString& engineId,
-                     const XCWString& groupFilter, const XCWString& eventFilter, XCRemoteEventLoggerInfo& remote) {
+                     const XCWString& groupFilter, const XCWString& eventFilter,
+                     XCRemoteEventLoggerInfo& remote) {
     if (!request->hasRight(XCSecurityResourceKinds::KindRemoteEventLogger, engineId.data()))
         return;
     XmlDocument events;
     events.createRoot(L"events");
-    if (!catalog.writeRemoteEventsInfo(engineId, groupFilter, eventFilter, events) || events.getRoot() == nullptr)
+    if (!catalog.writeRemoteEventsInfo(engineId, groupFilter, eventFilter, events) ||
+        events.getRoot() == nullptr)
         return;
     for (auto it = events.getRoot()->childrenBegin(); it != events.getRoot()->childrenEnd(); ++it) {
         XCWString id;
@@ -47,7 +49,8 @@ void addRemoteEvents(XCProcessHttpRequest* request, const XCEventsCatalog& catal
 
 } // namespace
 
-int writeEventsRecords(XCProcessHttpRequest* request, XCWebToolsResponseFormatterEventsRecordsAbstract* formatter) {
+int writeEventsRecords(XCProcessHttpRequest* request,
+                       XCWebToolsResponseFormatterEventsRecordsAbstract* formatter) {
     if (!request->checkAccess(XCSecurityResourceKinds::KindSystem, L"SYSTEM"))
         return formatter->endEventsGroup(1);
     std::vector<XCWString> ids, groups;

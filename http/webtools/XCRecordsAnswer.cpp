@@ -41,7 +41,9 @@ bool recordsEndsWith(const XCWString& text, const wchar_t* tail) {
     return static_cast<size_t>(text.length()) >= n && std::wcscmp(text.data() + text.length() - n, tail) == 0;
 }
 
-template <typename T> const T* recordsPayloadAs(const XCValueComplex* payload) { return static_cast<const T*>(payload); }
+template <typename T> const T* recordsPayloadAs(const XCValueComplex* payload) {
+    return static_cast<const T*>(payload);
+}
 
 void writeRecordFields(XCWebToolsResponseFormatterRecordsAbstract* formatter, const LoggerDataRecord& record,
                        const std::vector<XCString>& ids, const std::vector<double>& tags) {
@@ -57,7 +59,8 @@ void writeRecordFields(XCWebToolsResponseFormatterRecordsAbstract* formatter, co
             continue;
         }
         // Texts and empty cells have no number to show and are left out.
-        const XCValueComplex* payload = value.getType() == XCValue::TypeComplex ? value.getComplex() : nullptr;
+        const XCValueComplex* payload =
+            value.getType() == XCValue::TypeComplex ? value.getComplex() : nullptr;
         if (payload == nullptr)
             continue;
         switch (payload->getKind()) {

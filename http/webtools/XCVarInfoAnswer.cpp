@@ -78,7 +78,8 @@ int writeVarInfo(XCProcessHttpRequest* request, XCWebToolsResponseFormatterVarIn
             VariableInfo info;
             XCWString qualified;
             joinDotted(deviceName, variableName, qualified);
-            if (driver->getVariableDescription(handle, info) && driver->isOwnerOfQualifiedName(qualified, &id))
+            if (driver->getVariableDescription(handle, info) &&
+                driver->isOwnerOfQualifiedName(qualified, &id))
                 formatter->writeVar(variableName, qualified, info, raw, shortMode);
             driver->releaseVariableHandle(handle);
         }

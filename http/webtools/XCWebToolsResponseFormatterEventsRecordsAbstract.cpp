@@ -25,7 +25,8 @@ XCWebToolsResponseFormatterEventsRecordsAbstract::recordTexts(const EventInstanc
     RecordTexts out;
     out.date = answerDateShortest(record.activationDate);
     if (record.acknowledgeable && record.ackSeconds > 0)
-        out.dateAck = answerDateShortest(record.activationDate + XCTimeSpan(0, 0, 0, record.ackSeconds, 0, 0));
+        out.dateAck =
+            answerDateShortest(record.activationDate + XCTimeSpan(0, 0, 0, record.ackSeconds, 0, 0));
     if (record.durationSeconds > 0)
         out.dateDisabled =
             answerDateShortest(record.activationDate + XCTimeSpan(0, 0, 0, record.durationSeconds, 0, 0));

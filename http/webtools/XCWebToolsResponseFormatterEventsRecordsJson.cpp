@@ -12,9 +12,13 @@ XCWebToolsResponseFormatterEventsRecordsJson::XCWebToolsResponseFormatterEventsR
 
 XCWebToolsResponseFormatterEventsRecordsJson::~XCWebToolsResponseFormatterEventsRecordsJson() = default;
 
-bool XCWebToolsResponseFormatterEventsRecordsJson::begin() { return m_writer->isBound() && m_writer->beginAnswer(); }
+bool XCWebToolsResponseFormatterEventsRecordsJson::begin() {
+    return m_writer->isBound() && m_writer->beginAnswer();
+}
 
-void XCWebToolsResponseFormatterEventsRecordsJson::beginEventsGroup() { m_writer->writeRaw("{"); }
+void XCWebToolsResponseFormatterEventsRecordsJson::beginEventsGroup() {
+    m_writer->writeRaw("{");
+}
 
 int XCWebToolsResponseFormatterEventsRecordsJson::endEventsGroup(int nothingOpened) {
     if (!nothingOpened)
@@ -23,8 +27,9 @@ int XCWebToolsResponseFormatterEventsRecordsJson::endEventsGroup(int nothingOpen
 }
 
 void XCWebToolsResponseFormatterEventsRecordsJson::writeTotal(const XCString& name, int activated,
-                                                              int acknowledged, int disabled, long long duration,
-                                                              bool acknowledgeable, uint8_t& written) {
+                                                              int acknowledged, int disabled,
+                                                              long long duration, bool acknowledgeable,
+                                                              uint8_t& written) {
     m_writer->writeRaw(written ? ",{" : "{");
     written = 1;
     m_writer->writeMember("id", name.data(), 0, 0);
@@ -40,8 +45,8 @@ void XCWebToolsResponseFormatterEventsRecordsJson::writeLocalEventsElement(
     const std::vector<EventLoggerDataSummary>& totals) {
     m_writer->writeRaw("\"localEvents\":[");
     for (const EventLoggerDataSummary& t : totals)
-        writeTotal(localEventName(t.eventId), t.activations, t.acknowledgements, t.deactivations, t.totalSeconds,
-                   t.acknowledgeable != 0, m_localWritten);
+        writeTotal(localEventName(t.eventId), t.activations, t.acknowledgements, t.deactivations,
+                   t.totalSeconds, t.acknowledgeable != 0, m_localWritten);
     m_writer->writeRaw("],");
 }
 
@@ -98,7 +103,8 @@ void XCWebToolsResponseFormatterEventsRecordsJson::writeRecords(const char* elem
     m_writer->writeRaw("]");
 }
 
-void XCWebToolsResponseFormatterEventsRecordsJson::writeLocalEventRecords(const EventLoggerDataRecordList& records) {
+void XCWebToolsResponseFormatterEventsRecordsJson::writeLocalEventRecords(
+    const EventLoggerDataRecordList& records) {
     writeRecords("localEvents", records, false, m_localWritten);
     m_writer->writeRaw(",");
 }

@@ -17,7 +17,9 @@ bool XCWebToolsResponseFormatterEventsRecordsXml::begin() {
     return true;
 }
 
-void XCWebToolsResponseFormatterEventsRecordsXml::beginEventsGroup() { m_request->writeTag("recordEventsGroup"); }
+void XCWebToolsResponseFormatterEventsRecordsXml::beginEventsGroup() {
+    m_request->writeTag("recordEventsGroup");
+}
 
 int XCWebToolsResponseFormatterEventsRecordsXml::endEventsGroup(int nothingOpened) {
     if (!nothingOpened)
@@ -26,8 +28,8 @@ int XCWebToolsResponseFormatterEventsRecordsXml::endEventsGroup(int nothingOpene
 }
 
 void XCWebToolsResponseFormatterEventsRecordsXml::writeTotal(const XCString& name, int activated,
-                                                             int acknowledged, int disabled, long long duration,
-                                                             bool acknowledgeable) {
+                                                             int acknowledged, int disabled,
+                                                             long long duration, bool acknowledgeable) {
     // The name is already escaped: it goes out as it stands.
     XCString text("<record><id>");
     text += name;
@@ -47,8 +49,8 @@ void XCWebToolsResponseFormatterEventsRecordsXml::writeLocalEventsElement(
     const std::vector<EventLoggerDataSummary>& totals) {
     m_request->writeRaw("<localEvents>");
     for (const EventLoggerDataSummary& t : totals)
-        writeTotal(localEventName(t.eventId), t.activations, t.acknowledgements, t.deactivations, t.totalSeconds,
-                   t.acknowledgeable != 0);
+        writeTotal(localEventName(t.eventId), t.activations, t.acknowledgements, t.deactivations,
+                   t.totalSeconds, t.acknowledgeable != 0);
     m_request->writeRaw("</localEvents>");
 }
 
@@ -61,8 +63,9 @@ void XCWebToolsResponseFormatterEventsRecordsXml::writeRemoteEventsElement(
     m_request->writeRaw("</remoteEvents>");
 }
 
-void XCWebToolsResponseFormatterEventsRecordsXml::writeRecords(const char* element, const EventInstanceList& records,
-                                                               bool remote, uint8_t& written) {
+void XCWebToolsResponseFormatterEventsRecordsXml::writeRecords(const char* element,
+                                                               const EventInstanceList& records, bool remote,
+                                                               uint8_t& written) {
     (void)written;
     m_request->writeTag(element);
     // A group stays open until a record of another date comes; tracking it
@@ -112,7 +115,8 @@ void XCWebToolsResponseFormatterEventsRecordsXml::writeRecords(const char* eleme
     m_request->writeTag((std::string("/") + element).c_str());
 }
 
-void XCWebToolsResponseFormatterEventsRecordsXml::writeLocalEventRecords(const EventLoggerDataRecordList& records) {
+void XCWebToolsResponseFormatterEventsRecordsXml::writeLocalEventRecords(
+    const EventLoggerDataRecordList& records) {
     uint8_t unused = 0;
     writeRecords("localEvents", records, false, unused);
 }

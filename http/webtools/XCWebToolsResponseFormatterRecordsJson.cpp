@@ -27,7 +27,9 @@ XCWebToolsResponseFormatterRecordsJson::XCWebToolsResponseFormatterRecordsJson(X
 
 XCWebToolsResponseFormatterRecordsJson::~XCWebToolsResponseFormatterRecordsJson() = default;
 
-bool XCWebToolsResponseFormatterRecordsJson::begin() { return m_writer->isBound() && m_writer->beginAnswer(); }
+bool XCWebToolsResponseFormatterRecordsJson::begin() {
+    return m_writer->isBound() && m_writer->beginAnswer();
+}
 
 void XCWebToolsResponseFormatterRecordsJson::beginRecordGroup(int periodSeconds) {
     if (!m_writer->isBound())
@@ -85,7 +87,8 @@ void XCWebToolsResponseFormatterRecordsJson::writeField(const XCString& id, doub
     m_writer->writeRaw("}");
 }
 
-void XCWebToolsResponseFormatterRecordsJson::writeFieldComplex(const XCString& id, const XCValueComplex* payload) {
+void XCWebToolsResponseFormatterRecordsJson::writeFieldComplex(const XCString& id,
+                                                               const XCValueComplex* payload) {
     if (payload == nullptr || !openField("fieldComplex", id))
         return;
     m_writer->writeDoubleMember("value", payload->number);
@@ -93,7 +96,8 @@ void XCWebToolsResponseFormatterRecordsJson::writeFieldComplex(const XCString& i
     m_writer->writeRaw("}");
 }
 
-void XCWebToolsResponseFormatterRecordsJson::writeFieldFO(const XCString& id, const XCValueComplexFO* payload) {
+void XCWebToolsResponseFormatterRecordsJson::writeFieldFO(const XCString& id,
+                                                          const XCValueComplexFO* payload) {
     if (payload == nullptr || !openField("fieldFO", id))
         return;
     m_writer->writeRaw(",\"elements\":[");
@@ -122,7 +126,8 @@ void XCWebToolsResponseFormatterRecordsJson::writeFieldFOWaveform(const XCString
     m_writer->writeRaw("]}");
 }
 
-void XCWebToolsResponseFormatterRecordsJson::writeFieldARM(const XCString& id, const XCValueComplexARM* payload) {
+void XCWebToolsResponseFormatterRecordsJson::writeFieldARM(const XCString& id,
+                                                           const XCValueComplexARM* payload) {
     if (payload == nullptr || !openField("fieldARM", id))
         return;
     m_writer->writeRaw(",\"elements\":[");
@@ -135,7 +140,8 @@ void XCWebToolsResponseFormatterRecordsJson::writeFieldARM(const XCString& id, c
     m_writer->writeRaw("]}");
 }
 
-void XCWebToolsResponseFormatterRecordsJson::writeFieldEVQ(const XCString& id, const XCValueComplexEVQ* payload) {
+void XCWebToolsResponseFormatterRecordsJson::writeFieldEVQ(const XCString& id,
+                                                           const XCValueComplexEVQ* payload) {
     if (payload == nullptr || !openField("fieldEVQ", id))
         return;
     m_writer->writeDoubleMember("value", payload->value);
@@ -160,7 +166,8 @@ void XCWebToolsResponseFormatterRecordsJson::writeFieldEVQ(const XCString& id, c
     m_writer->writeRaw("}");
 }
 
-void XCWebToolsResponseFormatterRecordsJson::writeFieldXEVQ(const XCString& id, const XCValueComplexXEVQ* payload) {
+void XCWebToolsResponseFormatterRecordsJson::writeFieldXEVQ(const XCString& id,
+                                                            const XCValueComplexXEVQ* payload) {
     if (payload == nullptr || !openField("fieldXEVQ", id))
         return;
     if (payload->valuePresent)
@@ -185,7 +192,8 @@ void XCWebToolsResponseFormatterRecordsJson::writeFieldXEVQ(const XCString& id, 
     m_writer->writeRaw("}");
 }
 
-void XCWebToolsResponseFormatterRecordsJson::writeFieldCLW(const XCString& id, const XCValueComplexCLW* payload) {
+void XCWebToolsResponseFormatterRecordsJson::writeFieldCLW(const XCString& id,
+                                                           const XCValueComplexCLW* payload) {
     if (payload == nullptr || !openField("fieldCLW", id))
         return;
     m_writer->writeRaw(",\"elements\":[");
@@ -244,7 +252,8 @@ void XCWebToolsResponseFormatterRecordsJson::writeFieldMEKES(const XCString& id,
     m_writer->writeRaw("}}");
 }
 
-void XCWebToolsResponseFormatterRecordsJson::writeFieldHAC(const XCString& id, const XCValueComplexHAC* payload) {
+void XCWebToolsResponseFormatterRecordsJson::writeFieldHAC(const XCString& id,
+                                                           const XCValueComplexHAC* payload) {
     if (payload == nullptr || !openField("fieldHAC", id))
         return;
     m_writer->writeRaw(",\"elements\":[");

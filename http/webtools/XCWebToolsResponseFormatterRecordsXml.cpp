@@ -49,7 +49,9 @@ void XCWebToolsResponseFormatterRecordsXml::beginRecord(const LoggerDataRecord& 
     m_request->writeElement("dateTime", answerDate(record.date, true));
 }
 
-void XCWebToolsResponseFormatterRecordsXml::endRecord() { m_request->writeTag("/record"); }
+void XCWebToolsResponseFormatterRecordsXml::endRecord() {
+    m_request->writeTag("/record");
+}
 
 void XCWebToolsResponseFormatterRecordsXml::openField(const char* name, const XCString& id) {
     m_request->writeTag(name);
@@ -66,7 +68,8 @@ void XCWebToolsResponseFormatterRecordsXml::writeField(const XCString& id, doubl
     m_request->writeRaw(text.data());
 }
 
-void XCWebToolsResponseFormatterRecordsXml::writeFieldComplex(const XCString& id, const XCValueComplex* payload) {
+void XCWebToolsResponseFormatterRecordsXml::writeFieldComplex(const XCString& id,
+                                                              const XCValueComplex* payload) {
     if (payload == nullptr)
         return;
     openField("fieldComplex", id);
@@ -75,7 +78,8 @@ void XCWebToolsResponseFormatterRecordsXml::writeFieldComplex(const XCString& id
     m_request->writeTag("/fieldComplex");
 }
 
-void XCWebToolsResponseFormatterRecordsXml::writeFieldFO(const XCString& id, const XCValueComplexFO* payload) {
+void XCWebToolsResponseFormatterRecordsXml::writeFieldFO(const XCString& id,
+                                                         const XCValueComplexFO* payload) {
     if (payload == nullptr)
         return;
     openField("fieldFO", id);
@@ -104,7 +108,8 @@ void XCWebToolsResponseFormatterRecordsXml::writeFieldFOWaveform(const XCString&
     m_request->writeTag("/fieldFO");
 }
 
-void XCWebToolsResponseFormatterRecordsXml::writeFieldARM(const XCString& id, const XCValueComplexARM* payload) {
+void XCWebToolsResponseFormatterRecordsXml::writeFieldARM(const XCString& id,
+                                                          const XCValueComplexARM* payload) {
     if (payload == nullptr)
         return;
     openField("fieldARM", id);
@@ -117,7 +122,8 @@ void XCWebToolsResponseFormatterRecordsXml::writeFieldARM(const XCString& id, co
     m_request->writeTag("/fieldARM");
 }
 
-void XCWebToolsResponseFormatterRecordsXml::writeFieldEVQ(const XCString& id, const XCValueComplexEVQ* payload) {
+void XCWebToolsResponseFormatterRecordsXml::writeFieldEVQ(const XCString& id,
+                                                          const XCValueComplexEVQ* payload) {
     if (payload == nullptr)
         return;
     openField("fieldEVQ", id);
@@ -138,7 +144,8 @@ void XCWebToolsResponseFormatterRecordsXml::writeFieldEVQ(const XCString& id, co
     m_request->writeTag("/fieldEVQ");
 }
 
-void XCWebToolsResponseFormatterRecordsXml::writeFieldXEVQ(const XCString& id, const XCValueComplexXEVQ* payload) {
+void XCWebToolsResponseFormatterRecordsXml::writeFieldXEVQ(const XCString& id,
+                                                           const XCValueComplexXEVQ* payload) {
     if (payload == nullptr)
         return;
     openField("fieldXEVQ", id);
@@ -164,7 +171,8 @@ void XCWebToolsResponseFormatterRecordsXml::writeFieldXEVQ(const XCString& id, c
     m_request->writeTag("/fieldXEVQ");
 }
 
-void XCWebToolsResponseFormatterRecordsXml::writeFieldCLW(const XCString& id, const XCValueComplexCLW* payload) {
+void XCWebToolsResponseFormatterRecordsXml::writeFieldCLW(const XCString& id,
+                                                          const XCValueComplexCLW* payload) {
     if (payload == nullptr)
         return;
     openField("fieldCLW", id);
@@ -204,7 +212,8 @@ void XCWebToolsResponseFormatterRecordsXml::writeFieldCLW102(const XCString& id,
     m_request->writeTag("/fieldCLW");
 }
 
-void XCWebToolsResponseFormatterRecordsXml::writeFieldMEKES(const XCString& id, const XCValueComplexMEKES* payload) {
+void XCWebToolsResponseFormatterRecordsXml::writeFieldMEKES(const XCString& id,
+                                                            const XCValueComplexMEKES* payload) {
     if (payload == nullptr)
         return;
     openField("fieldMEKES", id);
@@ -220,7 +229,8 @@ void XCWebToolsResponseFormatterRecordsXml::writeFieldMEKES(const XCString& id, 
     m_request->writeTag("/fieldMEKES");
 }
 
-void XCWebToolsResponseFormatterRecordsXml::writeFieldHAC(const XCString& id, const XCValueComplexHAC* payload) {
+void XCWebToolsResponseFormatterRecordsXml::writeFieldHAC(const XCString& id,
+                                                          const XCValueComplexHAC* payload) {
     if (payload == nullptr)
         return;
     openField("fieldHAC", id);

@@ -1,8 +1,6 @@
 #pragma once
 
-
 #include "http/webtools/XCWebToolsResponseFormatterRecordsAbstract.h"
-
 
 // The records answer written as XML (root "recordGroup")
 class XCWebToolsResponseFormatterRecordsXml : public XCWebToolsResponseFormatterRecordsAbstract {

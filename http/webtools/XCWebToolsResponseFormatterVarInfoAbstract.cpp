@@ -56,7 +56,8 @@ int XCWebToolsResponseFormatterVarInfoAbstract::end(int notFound) {
     return m_request->finish();
 }
 
-void XCWebToolsResponseFormatterVarInfoAbstract::writeCapabilities(const VariableInfo& info, bool onlyPresent) {
+void XCWebToolsResponseFormatterVarInfoAbstract::writeCapabilities(const VariableInfo& info,
+                                                                   bool onlyPresent) {
     for (const VarInfoCapability& capability : kVarInfoCapabilities) {
         const bool set = capability.bit < 0 || info.flags.test(static_cast<size_t>(capability.bit));
         if (onlyPresent && !set)
@@ -73,7 +74,9 @@ int XCWebToolsResponseFormatterVarInfoAbstract::controlKind(const VariableInfo& 
     return 0;
 }
 
-bool XCWebToolsResponseFormatterVarInfoAbstract::isNoMaximum(double value) { return value == DBL_MAX; }
+bool XCWebToolsResponseFormatterVarInfoAbstract::isNoMaximum(double value) {
+    return value == DBL_MAX;
+}
 
 bool XCWebToolsResponseFormatterVarInfoAbstract::isNoMinimum(double value, bool mostNegativeToo) {
     return value == DBL_MIN || (mostNegativeToo && value == -DBL_MAX);

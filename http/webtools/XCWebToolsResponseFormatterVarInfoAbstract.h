@@ -18,8 +18,8 @@ public:
     virtual int end(int notFound);
     virtual bool begin() = 0;
     virtual void beginVarInfo() = 0;
-    virtual void writeVar(const XCWString& id, const XCWString& extendedId, const VariableInfo& info, bool raw,
-                          bool shortMode) = 0;
+    virtual void writeVar(const XCWString& id, const XCWString& extendedId, const VariableInfo& info,
+                          bool raw, bool shortMode) = 0;
     // failed = 1: only the finish (nothing was opened).
     virtual int endVarInfo(int failed) = 0;
     // One element per capability (selection-type bit); with onlyPresent only

@@ -19,9 +19,13 @@ XCWebToolsResponseFormatterVarInfoJson::XCWebToolsResponseFormatterVarInfoJson(X
 
 XCWebToolsResponseFormatterVarInfoJson::~XCWebToolsResponseFormatterVarInfoJson() = default;
 
-bool XCWebToolsResponseFormatterVarInfoJson::begin() { return m_writer->isBound() && m_writer->beginAnswer(); }
+bool XCWebToolsResponseFormatterVarInfoJson::begin() {
+    return m_writer->isBound() && m_writer->beginAnswer();
+}
 
-void XCWebToolsResponseFormatterVarInfoJson::beginVarInfo() { m_writer->writeRaw("{\"varInfo\": ["); }
+void XCWebToolsResponseFormatterVarInfoJson::beginVarInfo() {
+    m_writer->writeRaw("{\"varInfo\": [");
+}
 
 int XCWebToolsResponseFormatterVarInfoJson::endVarInfo(int failed) {
     if (!failed)
@@ -114,7 +118,11 @@ void XCWebToolsResponseFormatterVarInfoJson::writeVar(const XCWString& id, const
             if (!isNoMinimum(info.minimum, false))
                 m_writer->writeDoubleMember("min", info.minimum);
         } else {
-            m_writer->writeMember("ctrlType", control == 1 ? "COMBO" : control == 2 ? "RADIO" : "DATETIME", 0, 0);
+            m_writer->writeMember("ctrlType",
+                                  control == 1   ? "COMBO"
+                                  : control == 2 ? "RADIO"
+                                                 : "DATETIME",
+                                  0, 0);
         }
         if ((control == 1 || control == 2) && !info.enumTexts.empty() &&
             info.enumTexts.size() == info.enumValues.size()) {

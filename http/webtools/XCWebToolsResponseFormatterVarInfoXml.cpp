@@ -18,7 +18,9 @@ bool XCWebToolsResponseFormatterVarInfoXml::begin() {
     return true;
 }
 
-void XCWebToolsResponseFormatterVarInfoXml::beginVarInfo() { m_request->writeTag("varInfo"); }
+void XCWebToolsResponseFormatterVarInfoXml::beginVarInfo() {
+    m_request->writeTag("varInfo");
+}
 
 int XCWebToolsResponseFormatterVarInfoXml::endVarInfo(int failed) {
     if (!failed)
