@@ -64,7 +64,8 @@ public:
     bool isRssActive() const override { return false; }
     XCWString getRssUrl() const override { return XCWString(); }
     int getHttpPort() const override { return 80; }
-    std::shared_ptr<const XCHttpRequestUser> authenticate(const XCHttpRequestHeader&, const char*) const override {
+    std::shared_ptr<const XCHttpRequestUser> authenticate(const XCHttpRequestHeader&,
+                                                          const char*) const override {
         return std::make_shared<UserAnswersUser>();
     }
     bool isSecurityEnabled() const override { return securityOn; }
@@ -99,7 +100,8 @@ struct ScriptedRecord {
 
 class ScriptedEvent : public EventRecordSource {
 public:
-    ScriptedEvent(const XCGuid& id, std::vector<ScriptedRecord> records) : m_id(id), m_records(std::move(records)) {}
+    ScriptedEvent(const XCGuid& id, std::vector<ScriptedRecord> records)
+        : m_id(id), m_records(std::move(records)) {}
     bool readRecords(EventLoggerDataRecordList& list, const XCDateTime& from, const XCDateTime& to,
                      bool) override {
         for (const ScriptedRecord& r : m_records)
@@ -146,12 +148,14 @@ public:
             }
         return false;
     }
-    bool writeEventRecordsXml(const XCWString&, const XCDateTime&, const XCDateTime&, XCString&) const override {
+    bool writeEventRecordsXml(const XCWString&, const XCDateTime&, const XCDateTime&,
+                              XCString&) const override {
         return false;
     }
     std::vector<XCWString> remoteEngineIds() const override { return {}; }
     bool findRemoteEngine(const XCWString&, XCWString&) const override { return false; }
-    bool writeRemoteEventsInfo(const XCWString&, const XCWString&, const XCWString&, XmlDocument&) const override {
+    bool writeRemoteEventsInfo(const XCWString&, const XCWString&, const XCWString&,
+                               XmlDocument&) const override {
         return false;
     }
     bool addRemoteEventsGroups(const XCWString&, XmlNode*) const override { return false; }
@@ -179,20 +183,20 @@ protected:
         // markup and a control character), then one at 10:05:00.250.
         directory->events[kDoorId] = std::make_shared<ScriptedEvent>(
             userGuidOf(kDoorId), std::vector<ScriptedRecord>{
-                                 {i1, userAt(5, 10, 0, 0, 0), 1, "on <b>&\"x\"\x01", 1},
-                                 {i1, userAt(5, 10, 0, 30, 0), 4, "seen", 1},
-                                 {i1, userAt(5, 10, 1, 0, 0), 2, "off", 1},
-                                 {i2, userAt(5, 10, 0, 0, 0), 1, "", 1},
-                                 {i3, userAt(5, 10, 5, 0, 250), 1, "", 1},
-                             });
+                                     {i1, userAt(5, 10, 0, 0, 0), 1, "on <b>&\"x\"\x01", 1},
+                                     {i1, userAt(5, 10, 0, 30, 0), 4, "seen", 1},
+                                     {i1, userAt(5, 10, 1, 0, 0), 2, "off", 1},
+                                     {i2, userAt(5, 10, 0, 0, 0), 1, "", 1},
+                                     {i3, userAt(5, 10, 5, 0, 250), 1, "", 1},
+                                 });
         // The pump: not acknowledgeable, activated between the door's
         // records and again at the door's first moment... after it.
-        directory->events[kPumpId] = std::make_shared<ScriptedEvent>(
-            userGuidOf(kPumpId), std::vector<ScriptedRecord>{
-                                 {i4, userAt(5, 10, 2, 0, 0), 1, "", 0},
-                                 {i4, userAt(5, 10, 2, 10, 0), 4, "", 0},
-                                 {i4, userAt(5, 10, 3, 0, 0), 2, "", 0},
-                             });
+        directory->events[kPumpId] =
+            std::make_shared<ScriptedEvent>(userGuidOf(kPumpId), std::vector<ScriptedRecord>{
+                                                                     {i4, userAt(5, 10, 2, 0, 0), 1, "", 0},
+                                                                     {i4, userAt(5, 10, 2, 10, 0), 4, "", 0},
+                                                                     {i4, userAt(5, 10, 3, 0, 0), 2, "", 0},
+                                                                 });
         installEventRecordDirectory(directory);
         catalog.reset(new ScriptedCatalog());
         catalog->events.push_back({userGuidOf(kDoorId), XCWString(L"Door <A> & \"B\""), {L"G1"}, {L"Doors"}});
@@ -206,7 +210,8 @@ protected:
 
     // Binds a handler to a GET of services/user/<path> and runs the
     // function on it; the answer as it came over the wire.
-    httptest::Answer run(const std::string& path, const std::function<int(XCProcessHttpRequestGetUser&)>& body) {
+    httptest::Answer run(const std::string& path,
+                         const std::function<int(XCProcessHttpRequestGetUser&)>& body) {
         XCSocket serverEnd, clientEnd;
         if (!httptest::openPair(serverEnd, clientEnd)) {
             ADD_FAILURE() << "no loopback connection";
@@ -260,7 +265,8 @@ size_t userCountOf(const std::string& text, const std::string& what) {
 
 TEST_F(UserAnswers, EventRecordsAreGroupedByDateInBothForms) {
     const std::string query = "eventsExtended.xml?begin=05032024&end=05032024";
-    const httptest::Answer xml = run(query, [](XCProcessHttpRequestGetUser& h) { return writeEventsRecordsXml(&h); });
+    const httptest::Answer xml =
+        run(query, [](XCProcessHttpRequestGetUser& h) { return writeEventsRecordsXml(&h); });
     EXPECT_EQ("HTTP/1.1 200 OK", xml.statusLine);
     ASSERT_TRUE(userXmlWellFormed(xml.body)) << xml.body;
     // 10:00 holds both door instances, then the pump at 10:02, the door at
@@ -290,26 +296,30 @@ TEST_F(UserAnswers, EventRecordsAreGroupedByDateInBothForms) {
 }
 
 TEST_F(UserAnswers, TotalsOnlyForTheExactWordAndAcknowledgementOnlyWhereItCounts) {
-    const httptest::Answer xml = run("eventsExtended.xml?begin=05032024&end=06032024&totalize=T",
-                                     [](XCProcessHttpRequestGetUser& h) { return writeEventsRecordsXml(&h); });
+    const httptest::Answer xml =
+        run("eventsExtended.xml?begin=05032024&end=06032024&totalize=T",
+            [](XCProcessHttpRequestGetUser& h) { return writeEventsRecordsXml(&h); });
     ASSERT_TRUE(userXmlWellFormed(xml.body)) << xml.body;
-    EXPECT_NE(std::string::npos,
-              xml.body.find("<record><id>Door &lt;A&gt; &amp; &quot;B&quot;</id><activated>3</activated>"
-                            "<acknowledge>1</acknowledge><disabled>1</disabled><duration>60</duration></record>"))
+    EXPECT_NE(
+        std::string::npos,
+        xml.body.find("<record><id>Door &lt;A&gt; &amp; &quot;B&quot;</id><activated>3</activated>"
+                      "<acknowledge>1</acknowledge><disabled>1</disabled><duration>60</duration></record>"))
         << xml.body;
     EXPECT_NE(std::string::npos,
               xml.body.find("<record><id>Pump</id><activated>1</activated><acknowledge></acknowledge>"
                             "<disabled>1</disabled><duration>60</duration></record>"))
         << xml.body;
-    const httptest::Answer json = run("eventsExtended.xml?begin=05032024&end=06032024&totalize=T",
-                                      [](XCProcessHttpRequestGetUser& h) { return writeEventsRecordsJson(&h); });
+    const httptest::Answer json =
+        run("eventsExtended.xml?begin=05032024&end=06032024&totalize=T",
+            [](XCProcessHttpRequestGetUser& h) { return writeEventsRecordsJson(&h); });
     EXPECT_EQ("[[\"id\",\"activated\",\"acknowledge\",\"disabled\",\"duration\"],"
               "[\"id\",\"activated\",\"disabled\",\"duration\"]]",
               userJq(json.body, "[.localEvents[]|keys_unsorted]"))
         << json.body;
     // Any other word, lower case included, asks for records.
-    const httptest::Answer records = run("eventsExtended.xml?begin=05032024&end=06032024&totalize=t",
-                                         [](XCProcessHttpRequestGetUser& h) { return writeEventsRecordsXml(&h); });
+    const httptest::Answer records =
+        run("eventsExtended.xml?begin=05032024&end=06032024&totalize=t",
+            [](XCProcessHttpRequestGetUser& h) { return writeEventsRecordsXml(&h); });
     EXPECT_NE(std::string::npos, records.body.find("<record><date>")) << records.body;
 }
 
@@ -347,11 +357,13 @@ TEST_F(UserAnswers, WithoutEventsTheListsAreEmptyAndABadPeriodIsNotFound) {
               xml.body.find("<recordEventsGroup><localEvents></localEvents><remoteEvents></remoteEvents>"
                             "</recordEventsGroup>"))
         << xml.body;
-    const httptest::Answer json = run("eventsExtended.xml?begin=05032024&end=05032024",
-                                      [](XCProcessHttpRequestGetUser& h) { return writeEventsRecordsJson(&h); });
+    const httptest::Answer json =
+        run("eventsExtended.xml?begin=05032024&end=05032024",
+            [](XCProcessHttpRequestGetUser& h) { return writeEventsRecordsJson(&h); });
     EXPECT_EQ("{\"localEvents\":[],\"remoteEvents\":[]}", userJq(json.body, ".")) << json.body;
-    for (const char* bad : {"eventsExtended.xml?begin=05032024", "eventsExtended.xml?begin=32032024&end=05032024",
-                            "eventsExtended.xml?end=05032024"}) {
+    for (const char* bad :
+         {"eventsExtended.xml?begin=05032024", "eventsExtended.xml?begin=32032024&end=05032024",
+          "eventsExtended.xml?end=05032024"}) {
         SCOPED_TRACE(bad);
         const httptest::Answer a = run(bad, [](XCProcessHttpRequestGetUser& h) { return h.process(); });
         EXPECT_EQ("HTTP/1.1 404 Not Found", a.statusLine);
@@ -367,16 +379,23 @@ TEST(RecordsAnswerRules, AggregationPeriodFollowsTheSpan) {
         int days;
         int expected;
     } cases[] = {
-        {"AUTO under two days: as stored", L"AUTO", 1, 600},   {"AUTO 5 days", L"AUTO", 5, 1800},
-        {"AUTO 10 days", L"AUTO", 10, 1800},                   {"AUTO 11 days", L"AUTO", 11, 3600},
-        {"AUTO 20 days", L"AUTO", 20, 3600},                   {"AUTO 31 days", L"AUTO", 31, 3600},
-        {"AUTO 40 days", L"AUTO", 40, 86400},                  {"FILE: as stored", L"FILE", 40, 600},
-        {"ALL: the whole span", L"ALL", 3, 3 * 86400},         {"seconds", L"900", 40, 900},
-        {"not a number: as stored", L"abc", 40, 600},          {"a negative number: as stored", L"-5", 40, 600},
+        {"AUTO under two days: as stored", L"AUTO", 1, 600},
+        {"AUTO 5 days", L"AUTO", 5, 1800},
+        {"AUTO 10 days", L"AUTO", 10, 1800},
+        {"AUTO 11 days", L"AUTO", 11, 3600},
+        {"AUTO 20 days", L"AUTO", 20, 3600},
+        {"AUTO 31 days", L"AUTO", 31, 3600},
+        {"AUTO 40 days", L"AUTO", 40, 86400},
+        {"FILE: as stored", L"FILE", 40, 600},
+        {"ALL: the whole span", L"ALL", 3, 3 * 86400},
+        {"seconds", L"900", 40, 900},
+        {"not a number: as stored", L"abc", 40, 600},
+        {"a negative number: as stored", L"-5", 40, 600},
     };
     for (const auto& c : cases) {
         const XCDateTime end = begin + XCTimeSpan(c.days, 0, 0, 0, 0, 0);
-        EXPECT_EQ(c.expected, recordsAggregationSeconds(recordsPeriodCode(XCWString(c.period)), begin, end, 600))
+        EXPECT_EQ(c.expected,
+                  recordsAggregationSeconds(recordsPeriodCode(XCWString(c.period)), begin, end, 600))
             << c.what;
     }
 }
@@ -425,20 +444,22 @@ TEST_F(UserAnswers, RecordsAnswerNamesItsPeriodAndRefusesABadPeriod) {
         SCOPED_TRACE(query);
         const httptest::Answer xml = run(query, [](XCProcessHttpRequestGetUser& h) { return h.process(); });
         EXPECT_TRUE(userXmlWellFormed(xml.body)) << xml.body;
-        const httptest::Answer json = run(query, [](XCProcessHttpRequestGetUser& h) { return h.answerRecordsJson(); });
-        const std::string expected = std::strstr(query, "06012024") ? "1800"
+        const httptest::Answer json =
+            run(query, [](XCProcessHttpRequestGetUser& h) { return h.answerRecordsJson(); });
+        const std::string expected = std::strstr(query, "06012024")   ? "1800"
                                      : std::strstr(query, "21012024") ? "3600"
                                                                       : "86400";
         EXPECT_NE(std::string::npos, xml.body.find("<period>" + expected + "</period>")) << xml.body;
         EXPECT_EQ(expected, userJq(json.body, ".period")) << json.body;
         EXPECT_EQ("[]", userJq(json.body, ".records")) << json.body;
     }
-    const httptest::Answer all =
-        run("records.xml?begin=01012024&end=03012024&period=ALL", [](XCProcessHttpRequestGetUser& h) { return h.process(); });
+    const httptest::Answer all = run("records.xml?begin=01012024&end=03012024&period=ALL",
+                                     [](XCProcessHttpRequestGetUser& h) { return h.process(); });
     EXPECT_NE(std::string::npos, all.body.find("<period>172800</period>")) << all.body;
     EXPECT_EQ("HTTP/1.1 404 Not Found",
-              run("records.xml?var=X.V&begin=01012024", [](XCProcessHttpRequestGetUser& h) { return h.process(); })
-                  .statusLine);
+              run("records.xml?var=X.V&begin=01012024", [](XCProcessHttpRequestGetUser& h) {
+                  return h.process();
+              }).statusLine);
 }
 
 TEST_F(UserAnswers, RecordFieldsWithMarkupAndPayloadsStayWellFormed) {
@@ -470,7 +491,8 @@ TEST_F(UserAnswers, RecordFieldsWithMarkupAndPayloadsStayWellFormed) {
     });
     ASSERT_TRUE(userXmlWellFormed(xml.body)) << xml.body;
     EXPECT_NE(std::string::npos, xml.body.find("<dateTime>05032024100000250</dateTime>")) << xml.body;
-    EXPECT_NE(std::string::npos, xml.body.find("<field><id>M&lt;1&gt;&amp;&quot;x&quot;.V</id><value>1.500000"))
+    EXPECT_NE(std::string::npos,
+              xml.body.find("<field><id>M&lt;1&gt;&amp;&quot;x&quot;.V</id><value>1.500000"))
         << xml.body;
     EXPECT_EQ(std::string::npos, xml.body.find("<serial>")) << xml.body;
     EXPECT_EQ(std::string::npos, xml.body.find("semicycleVoltage")) << xml.body;
@@ -479,13 +501,13 @@ TEST_F(UserAnswers, RecordFieldsWithMarkupAndPayloadsStayWellFormed) {
         XCWebToolsResponseFormatterRecordsJson f(&h);
         return fields(f);
     });
-    EXPECT_EQ("[[null,\"fieldMEKES\",\"fieldEVQ\"],[null,\"fieldMEKES\",\"fieldEVQ\"]]", userJq(json.body, "[.records[].field|map(.type)]"))
+    EXPECT_EQ("[[null,\"fieldMEKES\",\"fieldEVQ\"],[null,\"fieldMEKES\",\"fieldEVQ\"]]",
+              userJq(json.body, "[.records[].field|map(.type)]"))
         << json.body;
     EXPECT_EQ("[\"socketName\",\"energy\",\"tag\",\"requestdate\",\"enddate\"]",
               userJq(json.body, ".records[0].field[1].element|keys_unsorted"))
         << json.body;
-    EXPECT_EQ("true", userJq(json.body, ".records[0].field[2]|has(\"semicycleVoltage\")|not"))
-        << json.body;
+    EXPECT_EQ("true", userJq(json.body, ".records[0].field[2]|has(\"semicycleVoltage\")|not")) << json.body;
 }
 
 TEST_F(UserAnswers, VariableInformationLeavesOutTheNoLimitMarksAndUnevenOptions) {
@@ -515,8 +537,10 @@ TEST_F(UserAnswers, VariableInformationLeavesOutTheNoLimitMarksAndUnevenOptions)
         return vars(f, false, false);
     });
     ASSERT_TRUE(userXmlWellFormed(xml.body)) << xml.body;
-    EXPECT_NE(std::string::npos, xml.body.find("<title>Flow &lt;in&gt;</title><hasValue>T</hasValue>")) << xml.body;
-    EXPECT_NE(std::string::npos, xml.body.find("<valueInfo><ctrlType>EDIT</ctrlType><type>4104</type></valueInfo>"))
+    EXPECT_NE(std::string::npos, xml.body.find("<title>Flow &lt;in&gt;</title><hasValue>T</hasValue>"))
+        << xml.body;
+    EXPECT_NE(std::string::npos,
+              xml.body.find("<valueInfo><ctrlType>EDIT</ctrlType><type>4104</type></valueInfo>"))
         << xml.body;
     EXPECT_EQ(1u, userCountOf(xml.body, "<options>")) << xml.body;
     EXPECT_NE(std::string::npos, xml.body.find("<xmlValue>Off &lt;x&gt;</xmlValue>")) << xml.body;
@@ -526,8 +550,10 @@ TEST_F(UserAnswers, VariableInformationLeavesOutTheNoLimitMarksAndUnevenOptions)
         return vars(f, false, false);
     });
     // The most negative double is written in JSON; the largest is not.
-    EXPECT_EQ("[true,false]", userJq(json.body, ".varInfo[0].valueInfo|[has(\"min\"),has(\"max\")]")) << json.body;
-    EXPECT_EQ("[false,false,true]", userJq(json.body, "[.varInfo[].valueInfo|has(\"options\")]")) << json.body;
+    EXPECT_EQ("[true,false]", userJq(json.body, ".varInfo[0].valueInfo|[has(\"min\"),has(\"max\")]"))
+        << json.body;
+    EXPECT_EQ("[false,false,true]", userJq(json.body, "[.varInfo[].valueInfo|has(\"options\")]"))
+        << json.body;
 
     const httptest::Answer raw = run("varInfo.json", [&](XCProcessHttpRequestGetUser& h) {
         XCWebToolsResponseFormatterVarInfoJson f(&h);
