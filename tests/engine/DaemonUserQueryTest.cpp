@@ -29,9 +29,11 @@ int startUserQuerySlave(std::unique_ptr<PeerProcess>& peer) {
 }
 
 std::string userQueryDevice(const std::string& id, const std::string& name, const std::string& extra) {
-    return "<childDevice><id>" + id + "</id><driver>GMODBUS</driver><name>" + name +
-           "</name><description>" + name + " &lt;meter&gt; &amp; &quot;co&quot;</description><stNum>1</stNum>"
-           "<savePeriod>1</savePeriod>" + extra +
+    return "<childDevice><id>" + id + "</id><driver>GMODBUS</driver><name>" + name + "</name><description>" +
+           name +
+           " &lt;meter&gt; &amp; &quot;co&quot;</description><stNum>1</stNum>"
+           "<savePeriod>1</savePeriod>" +
+           extra +
            "<variables><variable><id>V</id><type>NUMERIC</type><registers>1</registers>"
            "<initAddress>20</initAddress><functionCode>3</functionCode><save>T</save><varCode>1</varCode>"
            "</variable></variables></childDevice>";
@@ -73,9 +75,10 @@ struct UserAnswer {
     std::string body;
 };
 
-UserAnswer userGet(const DaemonFixture& d, const std::string& request, const std::vector<std::string>& extra = {}) {
-    std::vector<std::string> argv = {"/usr/bin/curl", "-s", "--compressed", "--max-time", "60", "-o", "-", "-w",
-                                     "\n%{http_code}"};
+UserAnswer userGet(const DaemonFixture& d, const std::string& request,
+                   const std::vector<std::string>& extra = {}) {
+    std::vector<std::string> argv = {
+        "/usr/bin/curl", "-s", "--compressed", "--max-time", "60", "-o", "-", "-w", "\n%{http_code}"};
     argv.insert(argv.end(), extra.begin(), extra.end());
     argv.push_back("http://127.0.0.1:" + std::to_string(d.port()) + "/services/user/" + request);
     const ProgramResult r = runProgram(argv, std::string(), 90000);
@@ -92,7 +95,9 @@ bool userWellFormed(const std::string& xml) {
     return runProgram({"/usr/bin/xmllint", "--noout", "-"}, xml).exitCode == 0;
 }
 
-bool userValidJson(const std::string& json) { return runProgram({"/usr/bin/jq", "-e", "."}, json).exitCode == 0; }
+bool userValidJson(const std::string& json) {
+    return runProgram({"/usr/bin/jq", "-e", "."}, json).exitCode == 0;
+}
 
 size_t userCount(const std::string& text, const std::string& what) {
     size_t n = 0;
@@ -151,7 +156,8 @@ TEST(DaemonUserQuery, ValuesRecordsAndDescriptionsOfThePolledDevices) {
     const UserAnswer info = userGet(d, "deviceInfo.xml?id=Dq&id=Dh&id=Db&type=SCADA");
     EXPECT_TRUE(userWellFormed(info.body)) << info.body;
     EXPECT_EQ(2u, userCount(info.body, "<device>")) << info.body;
-    EXPECT_NE(std::string::npos, info.body.find("<description>q&lt;x&quot; &lt;meter&gt; &amp; &quot;co&quot;"))
+    EXPECT_NE(std::string::npos,
+              info.body.find("<description>q&lt;x&quot; &lt;meter&gt; &amp; &quot;co&quot;"))
         << info.body;
     const UserAnswer infoJson = userGet(d, "deviceInfo.xml.json?id=Dq&id=Db");
     EXPECT_TRUE(userValidJson(infoJson.body)) << infoJson.body;
@@ -194,25 +200,28 @@ TEST(DaemonUserQuery, ValuesRecordsAndDescriptionsOfThePolledDevices) {
     // Events: none configured, so empty lists; a bad period is not found.
     const UserAnswer extended = userGet(d, "eventsExtended.xml?begin=" + today + "&end=" + today);
     EXPECT_EQ(200, extended.status);
-    EXPECT_NE(std::string::npos,
-              extended.body.find("<recordEventsGroup><localEvents></localEvents><remoteEvents></remoteEvents>"))
+    EXPECT_NE(
+        std::string::npos,
+        extended.body.find("<recordEventsGroup><localEvents></localEvents><remoteEvents></remoteEvents>"))
         << extended.body;
-    for (const char* bad : {"eventsExtended.xml?begin=01012024", "eventsExtended.xml?begin=x&end=01012024",
-                            "events.xml?begin=01012024", "recordsLog.xml?end=01012024",
-                            "records.xml?var=b.V&begin=01012024"}) {
+    for (const char* bad :
+         {"eventsExtended.xml?begin=01012024", "eventsExtended.xml?begin=x&end=01012024",
+          "events.xml?begin=01012024", "recordsLog.xml?end=01012024", "records.xml?var=b.V&begin=01012024"}) {
         SCOPED_TRACE(bad);
         const UserAnswer a = userGet(d, bad);
         EXPECT_EQ(404, a.status);
         EXPECT_TRUE(a.body.empty()) << a.body;
     }
     for (const std::string request :
-         {"events.xml?id=Nope&begin=" + today + "&end=" + today, "recordsEve.xml?id=Db&begin=" + today + "&end=" + today,
+         {"events.xml?id=Nope&begin=" + today + "&end=" + today,
+          "recordsEve.xml?id=Db&begin=" + today + "&end=" + today,
           "recordsLog.xml.json?id=Db&begin=" + today + "&end=" + today, std::string("eventsInfo.xml"),
           std::string("eventsInfo.xml?info=GROUPS")}) {
         SCOPED_TRACE(request);
         const UserAnswer a = userGet(d, request);
         EXPECT_EQ(200, a.status);
-        EXPECT_TRUE(request.find(".json") != std::string::npos ? userValidJson(a.body) : userWellFormed(a.body))
+        EXPECT_TRUE(request.find(".json") != std::string::npos ? userValidJson(a.body)
+                                                               : userWellFormed(a.body))
             << a.body;
     }
     // The help lists the request names but the two prefixes.

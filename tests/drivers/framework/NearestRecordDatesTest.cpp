@@ -10,7 +10,9 @@
 
 namespace {
 
-XCDateTime nearestAt(int mo, int d, int h, int mi) { return XCDateTime(2014, mo, d, h, mi, 0, 0, 0); }
+XCDateTime nearestAt(int mo, int d, int h, int mi) {
+    return XCDateTime(2014, mo, d, h, mi, 0, 0, 0);
+}
 
 class NearestRecordDates : public DriverEventsFixture {
 protected:
@@ -50,8 +52,12 @@ TEST_F(NearestRecordDates, PreviousAndNextAreTakenAroundTheNearestRecord) {
          nearestAt(3, 1, 10, 10)},
         {"exactly between: the one found first", both, XCDateTime(2014, 3, 1, 10, 5, 0, 0, 0),
          nearestAt(3, 1, 10, 0), nearestAt(2, 28, 12, 0), nearestAt(3, 1, 10, 10)},
-        {"near the last one", {XCWString(L"scope@q:NEAR.AVG")}, nearestAt(3, 1, 11, 0), nearestAt(3, 1, 10, 10),
-         nearestAt(3, 1, 10, 0), XCDateTime()},
+        {"near the last one",
+         {XCWString(L"scope@q:NEAR.AVG")},
+         nearestAt(3, 1, 11, 0),
+         nearestAt(3, 1, 10, 10),
+         nearestAt(3, 1, 10, 0),
+         XCDateTime()},
         {"unknown device and variable shrink the search to nothing",
          {XCWString(L"NOPE.AVG"), XCWString(L"NEAR.NOPE")},
          nearestAt(3, 1, 10, 4),
@@ -75,9 +81,9 @@ TEST(NearestRecordDatesChannels, VariableNamesChooseTheChannels) {
         unsigned before;
         unsigned after;
     } cases[] = {
-        {L"EVQ_2V", 0, 2},    {L"EVQ_3", 1, 5},     {L"EVQ_4", 0, 0},   {L"EVQ", 0, 0},      {L"OXV1", 1, 8},
-        {L"OXA", 0, 8},       {L"OX3VN1", 0, 8},    {L"OX3AEL", 2, 8},  {L"OX3V_1", 0, 1},   {L"OX3A_3", 2, 6},
-        {L"OX3V_9", 0, 0},    {L"AVG", 3, 3},       {L"evq_2", 0, 0},
+        {L"EVQ_2V", 0, 2}, {L"EVQ_3", 1, 5},  {L"EVQ_4", 0, 0},  {L"EVQ", 0, 0},    {L"OXV1", 1, 8},
+        {L"OXA", 0, 8},    {L"OX3VN1", 0, 8}, {L"OX3AEL", 2, 8}, {L"OX3V_1", 0, 1}, {L"OX3A_3", 2, 6},
+        {L"OX3V_9", 0, 0}, {L"AVG", 3, 3},    {L"evq_2", 0, 0},
     };
     for (const auto& c : cases)
         EXPECT_EQ(c.after, XCProcessHttpRequestGetUser::channelOfVariable(XCWString(c.name), c.before))

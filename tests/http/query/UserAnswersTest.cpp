@@ -497,6 +497,19 @@ TEST_F(UserAnswers, RecordFieldsWithMarkupAndPayloadsStayWellFormed) {
     EXPECT_EQ(std::string::npos, xml.body.find("<serial>")) << xml.body;
     EXPECT_EQ(std::string::npos, xml.body.find("semicycleVoltage")) << xml.body;
     EXPECT_EQ(std::string::npos, xml.body.find("fieldHAC")) << xml.body;
+    // A reference far longer than any fixed buffer is written whole.
+    const std::string longName(3000, 'L');
+    const httptest::Answer longXml = run("records.xml", [&](XCProcessHttpRequestGetUser& h) {
+        XCWebToolsResponseFormatterRecordsXml f(&h);
+        f.begin();
+        f.beginRecordGroup(600);
+        f.beginRecord(record);
+        f.writeField(XCString((longName + ".V").c_str()), 2.0);
+        f.endRecord();
+        return f.endRecordGroup(0);
+    });
+    EXPECT_TRUE(userXmlWellFormed(longXml.body));
+    EXPECT_NE(std::string::npos, longXml.body.find("<id>" + longName + ".V</id><value>2.000000</value>"));
     const httptest::Answer json = run("records.json", [&](XCProcessHttpRequestGetUser& h) {
         XCWebToolsResponseFormatterRecordsJson f(&h);
         return fields(f);
