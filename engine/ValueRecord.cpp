@@ -4,6 +4,7 @@
 
 #include "drivers/framework/XCDriver.h"
 #include "drivers/framework/XCDriverRegistry.h"
+#include "foundation/text/TextEncoding.h"
 #include "foundation/text/VariableNames.h"
 #include "foundation/time/DateTimeTexts.h"
 #include "foundation/time/XCDateTime.h"
@@ -17,10 +18,10 @@ namespace {
 const int32_t kImageKind = 6;
 const int32_t kDateTimeUnit = 13;
 
+// The text as UTF-8, so that any character reaches the answers intact.
 XCString narrowChars(const wchar_t* text) {
     XCString out;
-    for (const wchar_t* p = text; *p; ++p)
-        out.appendChar(static_cast<char>(*p));
+    wideToUtf8(out, XCWString(text));
     return out;
 }
 

@@ -25,7 +25,7 @@ typedef std::vector<ValueRecord> ValueRecordList;
 // The record of one value: an image payload gives its image text (IMAGE);
 // a positive number of a date-and-time variable (unit 13) the compact date
 // text DDMMYYYYhhmmss of that Unix time; a wide text the text (TEXT),
-// narrowed character by character; anything else the number as "%f".
+// as UTF-8; anything else the number as "%f".
 ValueRecord buildValueRecord(const XCWString& name, const XCValue& value, const VariableInfo& info);
 
 // One record per requested name, in order. A name with a device part

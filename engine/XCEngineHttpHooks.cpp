@@ -1,11 +1,14 @@
 #include "engine/XCEngineHttpHooks.h"
 
+#include <list>
 #include <string>
 
 #include "engine/DefaultXCFG.h"
 #include "engine/XCEngineSupport.h"
 #include "engine/XCSystemUsersSupport.h"
+#include "engine/ValueRecord.h"
 #include "engine/XCTelvaroGuids.h"
+#include "drivers/framework/XCCommSystem.h"
 #include "foundation/codec/XCGuid.h"
 #include "foundation/text/TextEncoding.h"
 #include "engine/XCEngineLock.h"
@@ -213,4 +216,36 @@ bool XCEngineHttpHooks::copyApplicationNode(const wchar_t* name, XmlDocument& ou
         return false;
     out.createRoot(name)->copyFrom(*node);
     return true;
+}
+
+namespace {
+
+std::vector<XCHttpValueEntry> toHttpValueEntries(const ValueRecordList& records) {
+    std::vector<XCHttpValueEntry> out;
+    out.reserve(records.size());
+    for (const ValueRecord& record : records) {
+        XCHttpValueEntry entry;
+        entry.name = record.name;
+        entry.value = record.value;
+        entry.kind = record.kind;
+        out.push_back(entry);
+    }
+    return out;
+}
+
+} // namespace
+
+std::vector<XCHttpValueEntry> XCEngineHttpHooks::collectDeviceValues(const std::vector<XCWString>& devices,
+                                                                     bool recursive) const {
+    return toHttpValueEntries(::collectDeviceValues(devices, recursive));
+}
+
+std::vector<XCHttpValueEntry>
+XCEngineHttpHooks::collectVariableValues(const std::vector<XCWString>& names) const {
+    std::list<XCDriver*> drivers;
+    XCCommSystem* comm = XCCommSystem::instance();
+    if (comm != nullptr)
+        for (auto it = comm->firstLevelDriversBegin(); it != comm->firstLevelDriversEnd(); ++it)
+            drivers.push_back(*it);
+    return toHttpValueEntries(collectNamedValues(names, drivers));
 }

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <vector>
 
 #include "foundation/sys/XCInstancePointer.h"
 #include "foundation/text/XCStringT.h"
@@ -30,6 +31,14 @@ public:
 // when it is built; getInstance is null while no engine exists, and the
 // server then acts as for an idle, unlocked engine without a setup, and
 // grants nothing.
+// One current value as the "values" answers write it: the qualified name,
+// the value text and its kind (0 a number or date, 1 an image, 2 a text).
+struct XCHttpValueEntry {
+    XCWString name;
+    XCString value;
+    int kind = 0;
+};
+
 class XCHttpServiceHooks : public XCInstancePointer<XCHttpServiceHooks> {
 public:
     // The engine is being started, stopped or reloaded: no request is
@@ -128,6 +137,23 @@ public:
     virtual bool reloadEngine(bool rereadEngineFile) const {
         (void)rereadEngineFile;
         return false;
+    }
+
+    // The current values of every variable of the named devices (only those
+    // each device owns unless recursive), in order; nothing without an
+    // engine.
+    virtual std::vector<XCHttpValueEntry> collectDeviceValues(const std::vector<XCWString>& devices,
+                                                              bool recursive) const {
+        (void)devices;
+        (void)recursive;
+        return {};
+    }
+    // One entry per named variable: a qualified name reads that device, a
+    // name without a device that variable of every first-level device that
+    // has it; "-" for a value that is not valid.
+    virtual std::vector<XCHttpValueEntry> collectVariableValues(const std::vector<XCWString>& names) const {
+        (void)names;
+        return {};
     }
 
 protected:

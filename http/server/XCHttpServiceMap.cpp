@@ -6,6 +6,7 @@
 #include "http/query/XCProcessHttpRequestGetDevices.h"
 #include "http/query/XCProcessHttpRequestGetEngine.h"
 #include "http/query/XCProcessHttpRequestGetSystem.h"
+#include "http/query/XCProcessHttpRequestGetUser.h"
 
 XCHttpServiceMap::XCHttpServiceMap() = default;
 
@@ -18,6 +19,7 @@ const XCHttpServiceMap& XCHttpServiceMap::instance() {
         services.add(Put, "system", &XCProcessHttpRequestPutSystem::create);
         services.add(Post, "system", &XCProcessHttpRequestPutSystem::create);
         services.add(Get, "devices", &XCProcessHttpRequestGetDevices::create);
+        services.add(Get, "user", &XCProcessHttpRequestGetUser::create);
         return services;
     }();
     return map;

@@ -325,6 +325,7 @@ void XCProcessHttpRequest::writeElement(const char* name, const char* text) {
         return;
     XCString escaped;
     escapeXmlUtf8(escaped, XCString(text));
+    dropXmlControlCharacters(escaped);
     writeTag(name);
     writeRaw(escaped.data());
     writeEndTag(name);
@@ -599,4 +600,23 @@ void parseDateTimeParam(const XCString& text, XCDateTime& out, int hour, int min
 bool isJsonPassThroughPath(const XCString& requestPath) {
     return textBeginsWith(requestPath, "services/system/modem-status.json") ||
            textBeginsWith(requestPath, "services/system/setup.json");
+}
+
+void dropXmlControlCharacters(XCString& text) {
+    const char* p = text.data();
+    bool any = false;
+    for (int32_t i = 0; i < text.length() && !any; ++i) {
+        const unsigned char c = static_cast<unsigned char>(p[i]);
+        any = c < 0x20 && c != '\t' && c != '\n' && c != '\r';
+    }
+    if (!any)
+        return;
+    std::string kept;
+    kept.reserve(static_cast<size_t>(text.length()));
+    for (int32_t i = 0; i < text.length(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(p[i]);
+        if (c >= 0x20 || c == '\t' || c == '\n' || c == '\r')
+            kept.push_back(static_cast<char>(c));
+    }
+    text.assignChars(kept.data(), static_cast<int32_t>(kept.size()));
 }

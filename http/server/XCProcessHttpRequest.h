@@ -205,6 +205,11 @@ private:
 // invalid value for fields out of range). No zone conversion is made.
 void parseDateTimeParam(const XCString& text, XCDateTime& out, int hour, int minute, int second);
 
+// Removes the control characters that XML 1.0 text cannot hold (below 32
+// except tab, line feed and carriage return), so that an answer stays
+// well-formed whatever a name or text holds.
+void dropXmlControlCharacters(XCString& text);
+
 // True for request paths (without a leading "/") whose answers are written
 // as JSON by their handlers and never converted: those beginning with
 // "services/system/modem-status.json" or "services/system/setup.json".

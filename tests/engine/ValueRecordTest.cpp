@@ -59,6 +59,8 @@ TEST(ValueRecord, TextAndKindFollowThePayloadAndTheUnit) {
     imageValue.setComplex(image);
     XCValue text;
     text.setWString(L"Pump room");
+    XCValue accented;
+    accented.setWString(L"Caf\u00e9 \u20ac");
     const struct {
         const char* what;
         XCValue value;
@@ -72,6 +74,7 @@ TEST(ValueRecord, TextAndKindFollowThePayloadAndTheUnit) {
         {"date", number(1709622489.0), 13, "05032024070809", ValueRecord::VALUE},
         {"date not set", number(0.0), 13, "0.000000", ValueRecord::VALUE},
         {"text", text, 0, "Pump room", ValueRecord::TEXT},
+        {"text beyond ASCII is UTF-8", accented, 0, "Caf\xc3\xa9 \xe2\x82\xac", ValueRecord::TEXT},
         {"image", imageValue, 13, "iVBORw0KGgo=", ValueRecord::IMAGE},
     };
     for (const auto& c : cases) {

@@ -1,6 +1,7 @@
 #include "views/framework/XCDriverControlFasorGraph.h"
 
 #include <cstdio>
+#include <cwchar>
 
 #include "views/framework/XCViewSink.h"
 

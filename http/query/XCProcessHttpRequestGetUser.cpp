@@ -1,0 +1,722 @@
+#include "http/query/XCProcessHttpRequestGetUser.h"
+
+#include <cwchar>
+#include <exception>
+#include <set>
+#include <string>
+
+#include "datafiles/recordsets/EveLoggerDataRecord.h"
+#include "datafiles/recordsets/EveLoggerDataRecordList.h"
+#include "datafiles/recordsets/XCEveLoggerData.h"
+#include "datafiles/recordsets/XCEveLoggerInfo.h"
+#include "drivers/framework/DriverSettings.h"
+#include "drivers/framework/RecordLookup.h"
+#include "drivers/framework/XCCommSystem.h"
+#include "drivers/framework/XCDriver.h"
+#include "drivers/framework/XCDriverRegistry.h"
+#include "foundation/text/TextEncoding.h"
+#include "foundation/text/VariableNames.h"
+#include "foundation/time/XCDateTime.h"
+#include "foundation/time/XCTimeSpan.h"
+#include "foundation/xml/XmlDocument.h"
+#include "foundation/xml/XmlNode.h"
+#include "http/server/XCHttpServiceHooks.h"
+#include "http/server/XCSecurityResourceKinds.h"
+#include "http/webtools/AnswerTexts.h"
+#include "http/webtools/XCEventsCatalog.h"
+#include "http/webtools/XCEventsRecordsAnswer.h"
+#include "http/webtools/XCRecordsAnswer.h"
+#include "http/webtools/XCVarInfoAnswer.h"
+#include "http/wire/XCHttpResponse.h"
+#include "model/tables/VariableInfo.h"
+#include "model/values/XCValue.h"
+#include "model/variables/XCVariable.h"
+#include "selections/SelectionTypeSet.h"
+#include "selections/SelectionTypeWords.h"
+#include "selections/XCTelvaroFlags.h"
+
+namespace {
+
+// The id of the pseudo group of the events that belong to no group.
+const wchar_t* const kUserUngroupedEvents = L"22222222-2222-2222-2222-222222222222";
+
+std::vector<XCWString> userParams(const XmlDocument& params, const wchar_t* name) {
+    std::vector<XCWString> out;
+    const XmlNode* root = params.getRoot();
+    if (root == nullptr)
+        return out;
+    for (auto it = root->childrenBegin(); it != root->childrenEnd(); ++it)
+        if ((*it)->getName().equals(name))
+            out.push_back((*it)->getText());
+    return out;
+}
+
+// The first value of a parameter; the default when there is none.
+XCWString userParam(const XmlDocument& params, const wchar_t* name, const wchar_t* defaultValue) {
+    const std::vector<XCWString> all = userParams(params, name);
+    return all.empty() ? XCWString(defaultValue) : all.front();
+}
+
+// The last value of a parameter; the default when there is none.
+XCWString userLastParam(const XmlDocument& params, const wchar_t* name, const wchar_t* defaultValue) {
+    const std::vector<XCWString> all = userParams(params, name);
+    return all.empty() ? XCWString(defaultValue) : all.back();
+}
+
+XCWString userDevicePart(const XCWString& id) {
+    const int32_t dot = id.find(L".");
+    if (dot < 0)
+        return id;
+    XCWString head;
+    head.assignChars(id.data(), dot);
+    return head;
+}
+
+bool userStartsWith(const XCWString& text, const XCWString& prefix) {
+    return text.length() >= prefix.length() && std::wcsncmp(text.data(), prefix.data(), prefix.length()) == 0;
+}
+
+struct UserDriverHold {
+    explicit UserDriverHold(XCDriver* driver) : driver(driver) {}
+    ~UserDriverHold() {
+        if (driver != nullptr)
+            releaseDriver(driver);
+    }
+    UserDriverHold(const UserDriverHold&) = delete;
+    UserDriverHold& operator=(const UserDriverHold&) = delete;
+    XCDriver* driver;
+};
+
+SelectionTypeSet userFlagsOf(const VariableInfo& info) {
+    const unsigned long long bits = info.flags.to_ullong();
+    return SelectionTypeSet(static_cast<uint32_t>(bits & 0xffffffffull), static_cast<uint32_t>(bits >> 32));
+}
+
+// Adds what a type word stands for; "ALL" is every type.
+void addUserTypeWord(SelectionTypeSet& mask, const XCWString& word) {
+    try {
+        if (word.equals(L"ALL")) {
+            mask |= XCTelvaroFlags::instance().getMask(1);
+            return;
+        }
+        addSelectionTypeWord(mask, word.data(), SelectionRequestKind::DeviceListing);
+    } catch (...) {
+        // Without the process-wide masks a category word selects every type.
+        if (word.equals(L"ALL") || word.equals(L"GRAPH") || word.equals(L"TABLE") || word.equals(L"LOGGER"))
+            mask |= SelectionTypeSet(0xffffffffu, 3u);
+    }
+}
+
+// A begin and end pair of the query; an end equal to the begin becomes
+// the whole day. False when either is missing or invalid.
+bool readUserPeriod(const XmlDocument& params, XCDateTime& begin, XCDateTime& end) {
+    const std::vector<XCWString> begins = userParams(params, L"begin");
+    const std::vector<XCWString> ends = userParams(params, L"end");
+    if (begins.empty() || ends.empty())
+        return false;
+    parseDateTimeParam(XCString(begins.back().data()), begin, 0, 0, 0);
+    parseDateTimeParam(XCString(ends.back().data()), end, 0, 0, 0);
+    if (!begin.isValid() || !end.isValid())
+        return false;
+    if (begin == end)
+        end += XCTimeSpan(1, 0, 0, 0, 0, 0);
+    return true;
+}
+
+// The data-file kinds searched for record dates, in search order.
+enum UserLookupFamily { LookupStd, LookupChannel, LookupEvent, LookupTvv };
+struct UserRecordKind {
+    int maskBit;
+    unsigned fileType;
+    UserLookupFamily family;
+};
+const UserRecordKind kUserRecordKinds[] = {
+    {1, 0, LookupStd},     {2, 1, LookupChannel}, {4, 2, LookupStd},
+    {8, 3, LookupStd},     {16, 4, LookupStd},    {32, 5, LookupStd},
+    {64, 15, LookupEvent}, {128, 16, LookupTvv},  {256, 17, LookupChannel},
+};
+
+struct UserSearchDevice {
+    XCDriver* driver = nullptr;
+    int historyMask = 0;
+    unsigned channel = 0;
+};
+
+// step: 0 nearest, 1 previous, 2 next.
+bool userLookup(const UserSearchDevice& device, const UserRecordKind& kind, int step, const XCDateTime& date,
+                XCDateTime& out) {
+    XCDriver* d = device.driver;
+    switch (kind.family == LookupChannel && device.channel == 0 ? LookupStd : kind.family) {
+    case LookupChannel:
+        return step == 0   ? findNearestChannelRecordTime(d, date, out, device.channel, kind.fileType)
+               : step == 1 ? findPreviousChannelRecordTime(d, date, out, device.channel, kind.fileType)
+                           : findNextChannelRecordTime(d, date, out, device.channel, kind.fileType);
+    case LookupEvent:
+        return step == 0   ? findNearestTvfRecordTime(d, date, out, kind.fileType)
+               : step == 1 ? findPreviousTvfRecordTime(d, date, out, kind.fileType)
+                           : findNextTvfRecordTime(d, date, out, kind.fileType);
+    case LookupTvv:
+        return step == 0   ? findNearestTvvRecordTime(d, date, out, kind.fileType)
+               : step == 1 ? findPreviousTvvRecordTime(d, date, out, kind.fileType)
+                           : findNextTvvRecordTime(d, date, out, kind.fileType);
+    case LookupStd:
+    default:
+        return step == 0   ? findNearestStdRecordTime(d, date, out, kind.fileType)
+               : step == 1 ? findPreviousStdRecordTime(d, date, out, kind.fileType)
+                           : findNextStdRecordTime(d, date, out, kind.fileType);
+    }
+}
+
+// The distance between two times in microseconds.
+long long userDistance(const XCDateTime& a, const XCDateTime& b) {
+    const XCTimeSpan span = a - b;
+    long long micro = static_cast<long long>(span.getTotalSeconds()) * 1000000LL + span.getMicroseconds();
+    return micro < 0 ? -micro : micro;
+}
+
+// Keeps the found time when it is closer to the reference than the kept one.
+void userKeepCloser(const XCDateTime& found, const XCDateTime& reference, XCDateTime& kept) {
+    if (!kept.isValid() || (found != kept && userDistance(found, reference) < userDistance(kept, reference)))
+        kept = found;
+}
+
+int readLeadingNumber(const wchar_t* text) {
+    int number = 0;
+    bool any = false;
+    for (; *text >= L'0' && *text <= L'9' && number < 100000; ++text) {
+        number = number * 10 + (*text - L'0');
+        any = true;
+    }
+    return any ? number : -1;
+}
+
+} // namespace
+
+XCProcessHttpRequest* XCProcessHttpRequestGetUser::create() {
+    return new XCProcessHttpRequestGetUser();
+}
+
+int XCProcessHttpRequestGetUser::process() {
+    if (!isBound())
+        return 0;
+    const XCString& path = getPath();
+    if (matchesRequest(path, "devices.xml"))
+        return answerDevices();
+    if (matchesRequest(path, "deviceInfo.xml"))
+        return answerDeviceInfo();
+    if (matchesRequest(path, "varInfo.xml"))
+        return answerVarInfoXml();
+    if (matchesRequest(path, "values.xml"))
+        return answerValues();
+    if (matchesRequest(path, "records.xml"))
+        return answerRecordsXml();
+    if (matchesRequest(path, "events.xml"))
+        return answerEvents();
+    if (matchesRequest(path, "recordsEve.xml"))
+        return answerEveLogRecords(true);
+    if (matchesRequest(path, "recordsLog.xml"))
+        return answerEveLogRecords(false);
+    // These two are tested as plain prefixes, so "help" does not list them.
+    if (path.find("nearestRecordDates.xml") == 0)
+        return answerNearestRecordDates();
+    if (path.find("eventsInfo.xml") == 0)
+        return answerEventsInfo();
+    if (matchesRequest(path, "eventsExtended.xml"))
+        return answerEventsExtendedXml();
+    return XCProcessHttpRequest::process();
+}
+
+int XCProcessHttpRequestGetUser::answerStatus(int status) {
+    getResponse()->writeHeader(status, 0);
+    return finish();
+}
+
+bool XCProcessHttpRequestGetUser::deviceAllowed(const XCWString& device) {
+    return !device.isEmpty() && hasDeviceRight(device.data()) && isDriverVisible(device);
+}
+
+int XCProcessHttpRequestGetUser::answerDevices() {
+    if (!checkAccess(XCSecurityResourceKinds::KindSystem, L"SYSTEM"))
+        return finish();
+    std::vector<XCWString> prefixes;
+    for (const XCWString& info : userParams(getUriParams(), L"info"))
+        prefixes.push_back(info.equals(L"ALL") ? XCWString(L"R$") : info);
+    bool uuid = false;
+    for (const XCWString& text : userParams(getUriParams(), L"uuid"))
+        uuid = uuid || text.equals(L"T");
+    answerBeginHeader(this, true);
+    writeXmlDeclaration();
+    writeTag("devices");
+    XCCommSystem* comm = XCCommSystem::instance();
+    if (comm != nullptr) {
+        std::set<XCDriver*> written;
+        for (auto it = comm->firstLevelDriversBegin(); it != comm->firstLevelDriversEnd(); ++it) {
+            XCDriver* driver = *it;
+            if (!driver->isVisible() ||
+                !hasRight(XCSecurityResourceKinds::KindDevice, driver->getName().data()))
+                continue;
+            if (written.insert(driver).second)
+                writeElementWide("id", (uuid ? driver->getId() : driver->getName()).data());
+        }
+        if (!prefixes.empty()) {
+            for (auto it = comm->virtualDriversBegin(); it != comm->virtualDriversEnd(); ++it) {
+                XCDriver* driver = *it;
+                const XCWString name = driver->getName();
+                if (!driver->isVisible())
+                    continue;
+                bool matches = false;
+                for (const XCWString& prefix : prefixes)
+                    if (!matches && userStartsWith(name, prefix))
+                        matches = true;
+                if (!matches || !hasDeviceRight(name.data()))
+                    continue;
+                if (written.insert(driver).second)
+                    writeElementWide("id", (uuid ? driver->getId() : name).data());
+            }
+        }
+    }
+    writeTag("/devices");
+    return finish();
+}
+
+int XCProcessHttpRequestGetUser::answerDeviceInfo() {
+    if (!checkAccess(XCSecurityResourceKinds::KindSystem, L"SYSTEM"))
+        return finish();
+    const std::vector<XCWString> types = userParams(getUriParams(), L"type");
+    SelectionTypeSet mask;
+    for (const XCWString& word : types)
+        addUserTypeWord(mask, word);
+    const bool filter = !types.empty() && !types.back().isEmpty();
+    const bool withChilds = !userParams(getUriParams(), L"childs").empty();
+    answerBeginHeader(this, true);
+    writeXmlDeclaration();
+    writeTag("devices");
+    for (const XCWString& id : userParams(getUriParams(), L"id")) {
+        if (!hasDeviceRight(id.data()) || !isDriverVisible(id))
+            continue;
+        UserDriverHold hold(findDriver(id));
+        XCDriver* driver = hold.driver;
+        if (driver == nullptr)
+            continue;
+        const XCWString name = driver->getName();
+        writeTag("device");
+        writeElementWide("id", name.data());
+        writeElementWide("description", driver->getDescription().data());
+        const XCWString type(driver->getType());
+        writeElementWide("type", type.data());
+        const DriverSettings* settings = DriverSettings::getInstance();
+        if (settings != nullptr)
+            writeElementWide("typeDescription", settings->getDriverDisplayNameByType(type).data());
+        // The driver's own information is XML it wrote itself; it goes out
+        // as it stands (and is converted with the rest in JSON mode).
+        XCString info;
+        if ((withChilds ? driver->writeExtraInfoXml(info) : driver->writeDeviceInfoXml(info)) &&
+            !info.isEmpty())
+            writeRaw(info.data());
+        for (auto it = driver->variablesByNameBegin(); it != driver->variablesByNameEnd(); ++it) {
+            XCDriver::VariableHandle handle = 0;
+            if (!driver->getVariableHandle(it->first.data(), handle))
+                continue;
+            VariableInfo variable;
+            if (driver->getVariableInfoByHandle(handle, variable) &&
+                (!filter || userFlagsOf(variable).meets(mask))) {
+                XCWString qualified;
+                joinDotted(name, XCWString(it->first.data()), qualified);
+                writeElementWide("var", qualified.data());
+            }
+            driver->releaseVariableHandle(handle);
+        }
+        writeTag("/device");
+    }
+    writeTag("/devices");
+    return finish();
+}
+
+int XCProcessHttpRequestGetUser::answerVarInfoXml() {
+    return writeVarInfoXml(this);
+}
+
+int XCProcessHttpRequestGetUser::answerVarInfoJson() {
+    return writeVarInfoJson(this);
+}
+
+int XCProcessHttpRequestGetUser::answerRecordsXml() {
+    return writeRecordsXml(this);
+}
+
+int XCProcessHttpRequestGetUser::answerRecordsJson() {
+    return writeRecordsJson(this);
+}
+
+int XCProcessHttpRequestGetUser::answerEventsExtendedXml() {
+    return writeEventsRecordsXml(this);
+}
+
+int XCProcessHttpRequestGetUser::answerValues() {
+    if (!checkAccess(XCSecurityResourceKinds::KindSystem, L"SYSTEM"))
+        return finish();
+    const bool recursive = userParam(getUriParams(), L"RECURSIVE", L"").equals(L"T");
+    std::vector<XCWString> devices, qualified, bare;
+    for (const XCWString& id : userParams(getUriParams(), L"id"))
+        if (deviceAllowed(userDevicePart(id)))
+            devices.push_back(id);
+    for (const XCWString& var : userParams(getUriParams(), L"var")) {
+        if (var.find(L".") < 0)
+            bare.push_back(var);
+        else if (deviceAllowed(userDevicePart(var)))
+            qualified.push_back(var);
+    }
+    std::vector<XCHttpValueEntry> entries;
+    const XCHttpServiceHooks* hooks = XCHttpServiceHooks::getInstance();
+    if (hooks != nullptr) {
+        entries = hooks->collectDeviceValues(devices, recursive);
+        // A variable named without its device is read on every device; only
+        // the devices the user may see give their value.
+        std::vector<XCWString> names(qualified);
+        names.insert(names.end(), bare.begin(), bare.end());
+        for (XCHttpValueEntry& entry : hooks->collectVariableValues(names))
+            if (deviceAllowed(userDevicePart(entry.name)))
+                entries.push_back(entry);
+    }
+    answerBeginHeader(this, true);
+    writeXmlDeclaration();
+    writeTag("values");
+    for (const XCHttpValueEntry& entry : entries) {
+        writeTag("variable");
+        writeElementWide("id", entry.name.data());
+        if (entry.kind == 2) {
+            writeElement("textValue", entry.value);
+        } else if (entry.kind == 1) {
+            writeTag("value");
+            writeTag("image");
+            writeElement("imageStr", entry.value);
+            writeTag("/image");
+            writeTag("/value");
+        } else {
+            writeElement("value", entry.value);
+        }
+        writeTag("/variable");
+    }
+    writeTag("/values");
+    return finish();
+}
+
+int XCProcessHttpRequestGetUser::answerEvents() {
+    if (!checkAccess(XCSecurityResourceKinds::KindSystem, L"SYSTEM"))
+        return finish();
+    XCDateTime begin, end;
+    if (!readUserPeriod(getUriParams(), begin, end))
+        return answerStatus(404);
+    const XCEventsCatalog* catalog = XCEventsCatalog::getInstance();
+    std::vector<XCWString> local;
+    std::vector<std::pair<XCWString, XCWString>> remote; // requested id, engine id
+    if (catalog != nullptr) {
+        for (const XCWString& id : userParams(getUriParams(), L"id")) {
+            if (id.find(L".") < 0) {
+                XCEventsCatalog::LocalEvent event;
+                if (hasRight(XCSecurityResourceKinds::KindEventVariables, id.data()) && isDriverVisible(id) &&
+                    catalog->findEventByName(id, event))
+                    local.push_back(event.name);
+                continue;
+            }
+            XCWString engine;
+            if (catalog->findRemoteEngine(userDevicePart(id), engine) &&
+                hasRight(XCSecurityResourceKinds::KindDevice, engine.data()))
+                remote.emplace_back(id, engine);
+        }
+    }
+    answerBeginHeader(this, false);
+    writeXmlDeclaration();
+    writeTag("main");
+    for (const XCWString& name : local) {
+        writeTag("recordGroup");
+        writeElementWide("id", name.data());
+        XCString records;
+        if (catalog->writeEventRecordsXml(name, begin, end, records))
+            writeRaw(records.data());
+        writeTag("/recordGroup");
+    }
+    for (const auto& entry : remote) {
+        writeTag("recordGroup");
+        writeElementWide("id", entry.first.data());
+        XCWString head, eventName;
+        splitAtDot(entry.first, head, eventName, false);
+        XCString records;
+        if (catalog->writeRemoteEventRecordsXml(entry.second, eventName, begin, end, records))
+            writeRaw(records.data());
+        writeTag("/recordGroup");
+    }
+    writeTag("/main");
+    return finish();
+}
+
+int XCProcessHttpRequestGetUser::answerEveLogRecords(bool eventMode) {
+    if (!checkAccess(XCSecurityResourceKinds::KindSystem, L"SYSTEM"))
+        return finish();
+    XCDateTime begin, end;
+    if (!readUserPeriod(getUriParams(), begin, end))
+        return answerStatus(404);
+    std::vector<XCWString> ids;
+    for (const XCWString& id : userParams(getUriParams(), L"id"))
+        if (hasRight(XCSecurityResourceKinds::KindDevice, id.data()) && isDriverVisible(id))
+            ids.push_back(id);
+    answerBeginHeader(this, false);
+    writeXmlDeclaration();
+    writeTag("main");
+    for (const XCWString& id : ids) {
+        UserDriverHold hold(findDriver(id));
+        if (hold.driver == nullptr)
+            continue;
+        const XCWString deviceName = hold.driver->getName();
+        XCEveLoggerInfo info;
+        const wchar_t* const eventCodes[] = {L".TEVE", L".TEVECODE"};
+        const wchar_t* const logCodes[] = {L".TLOGCODE"};
+        for (const wchar_t* code : eventMode ? std::vector<const wchar_t*>(eventCodes, eventCodes + 2)
+                                             : std::vector<const wchar_t*>(logCodes, logCodes + 1)) {
+            XCWString name(id);
+            name += code;
+            info.addVariable(name);
+        }
+        XCEveLoggerData data;
+        data.setInfo(info);
+        data.setPeriod(begin, end);
+        writeTag("recordGroup");
+        writeElementWide("device", deviceName.data());
+        std::vector<XCString> references;
+        for (int i = 0; i < data.info().variableCount(); ++i) {
+            XCString reference;
+            wideToUtf8(reference, data.info().variableAt(i)->getReference());
+            references.push_back(answerEscaped(reference));
+        }
+        EveLoggerDataRecordList& records = data.records();
+        for (auto it = records.begin(); it != records.end(); ++it) {
+            writeTag("record");
+            writeElement("dateTime", answerDate(it->date(), false));
+            // Every piece is built in a growing text, so long references and
+            // texts are written whole.
+            std::string fields;
+            for (int column = 0; column < it->entryCount() && column < static_cast<int>(references.size());
+                 ++column) {
+                if (!it->hasValue(column))
+                    continue;
+                fields += "<field><id>";
+                fields += references[column].data();
+                fields += "</id>";
+                for (int k = 0; k < it->valueCount(column); ++k) {
+                    XCValue value;
+                    if (!it->getValue(column, k, value))
+                        continue;
+                    if (value.getType() == XCValue::TypeDouble) {
+                        fields += "<value>";
+                        fields += std::to_string(static_cast<long long>(value.getDouble()));
+                        fields += "</value>";
+                    } else if (value.getType() == XCValue::TypeString) {
+                        fields += "<value>";
+                        fields += answerEscaped(value.getString()).data();
+                        fields += "</value>";
+                    }
+                }
+                fields += "</field>";
+            }
+            if (!fields.empty())
+                writeRaw(fields.c_str());
+            writeTag("/record");
+        }
+        writeTag("/recordGroup");
+    }
+    writeTag("/main");
+    return finish();
+}
+
+unsigned XCProcessHttpRequestGetUser::channelOfVariable(const XCWString& name, unsigned channel) {
+    const wchar_t* text = name.data();
+    auto begins = [text](const wchar_t* prefix) {
+        return std::wcsncmp(text, prefix, std::wcslen(prefix)) == 0;
+    };
+    if (begins(L"EVQ")) {
+        const int number = name.length() > 4 ? readLeadingNumber(text + 4) : -1;
+        if (number >= 1 && number <= 3)
+            channel |= 1u << (number - 1);
+    } else if (begins(L"OXV") || begins(L"OXA")) {
+        channel = 8;
+    } else if (begins(L"OX3V") || begins(L"OX3A")) {
+        if (begins(L"OX3VN") || begins(L"OX3AN") || begins(L"OX3AEL")) {
+            channel = 8;
+        } else {
+            const int number = name.length() > 5 ? readLeadingNumber(text + 5) : -1;
+            if (number >= 1 && number <= 3)
+                channel |= 1u << (number - 1);
+        }
+    }
+    return channel;
+}
+
+void XCProcessHttpRequestGetUser::findNearestRecordDates(const std::vector<XCWString>& variables,
+                                                         const XCDateTime& target, XCDateTime& nearest,
+                                                         XCDateTime& previous, XCDateTime& next) {
+    nearest = XCDateTime();
+    previous = XCDateTime();
+    next = XCDateTime();
+    std::vector<UserSearchDevice> devices;
+    for (const XCWString& text : variables) {
+        XCWString scope, qualifier, deviceName, variableName;
+        splitQualifiedVariableName(text, scope, qualifier, deviceName, variableName, false);
+        UserSearchDevice* device = nullptr;
+        for (UserSearchDevice& known : devices)
+            if (known.driver->getName().equals(deviceName.data()))
+                device = &known;
+        if (device == nullptr) {
+            XCDriver* driver = findDriver(deviceName);
+            if (driver == nullptr)
+                continue;
+            devices.push_back(UserSearchDevice());
+            devices.back().driver = driver;
+            device = &devices.back();
+        }
+        XCDriver::VariableHandle handle = 0;
+        if (!device->driver->getVariableHandle(variableName.data(), handle))
+            continue;
+        const int flags = device->driver->getVariableHistoryFlags(handle);
+        if ((flags & 2) || (flags & 256))
+            device->channel = channelOfVariable(variableName, device->channel);
+        device->historyMask |= flags;
+        device->driver->releaseVariableHandle(handle);
+    }
+    for (const UserSearchDevice& device : devices)
+        for (const UserRecordKind& kind : kUserRecordKinds) {
+            XCDateTime found;
+            if ((device.historyMask & kind.maskBit) && userLookup(device, kind, 0, target, found) &&
+                found.isValid())
+                userKeepCloser(found, target, nearest);
+        }
+    if (nearest.isValid()) {
+        for (const UserSearchDevice& device : devices)
+            for (const UserRecordKind& kind : kUserRecordKinds) {
+                if (!(device.historyMask & kind.maskBit))
+                    continue;
+                XCDateTime found;
+                if (userLookup(device, kind, 1, nearest, found) && found.isValid())
+                    userKeepCloser(found, nearest, previous);
+                if (userLookup(device, kind, 2, nearest, found) && found.isValid())
+                    userKeepCloser(found, nearest, next);
+            }
+    }
+    for (UserSearchDevice& device : devices)
+        releaseDriver(device.driver);
+}
+
+int XCProcessHttpRequestGetUser::answerNearestRecordDates() {
+    if (!checkAccess(XCSecurityResourceKinds::KindSystem, L"SYSTEM"))
+        return finish();
+    std::vector<XCWString> variables;
+    for (const XCWString& var : userParams(getUriParams(), L"var")) {
+        if (var.find(L".") < 0) {
+            variables.push_back(var);
+            continue;
+        }
+        XCWString scope, qualifier, device, variable;
+        splitQualifiedVariableName(var, scope, qualifier, device, variable, false);
+        if (hasRight(XCSecurityResourceKinds::KindDevice, device.data()) && isDriverVisible(device))
+            variables.push_back(var);
+    }
+    XCDateTime target;
+    const XCWString targetText = userLastParam(getUriParams(), L"target", L"");
+    if (!targetText.isEmpty())
+        parseDateTimeParam(XCString(targetText.data()), target, 0, 0, 0);
+    answerBeginHeader(this, false);
+    writeXmlDeclaration();
+    writeTag("recordDates");
+    if (target.isValid()) {
+        XCDateTime nearest, previous, next;
+        findNearestRecordDates(variables, target, nearest, previous, next);
+        if (nearest.isValid()) {
+            writeElement("nearest", answerDate(nearest, true));
+            if (previous.isValid())
+                writeElement("previous", answerDate(previous, true));
+            if (next.isValid())
+                writeElement("next", answerDate(next, true));
+        }
+    }
+    writeTag("/recordDates");
+    return finish();
+}
+
+int XCProcessHttpRequestGetUser::answerEventsInfo() {
+    if (!checkAccess(XCSecurityResourceKinds::KindSystem, L"SYSTEM"))
+        return finish();
+    const XCWString info = userParam(getUriParams(), L"info", L"ALL");
+    const XCHttpServiceHooks* hooks = XCHttpServiceHooks::getInstance();
+    XmlDocument config;
+    bool loaded = false;
+    if (hooks != nullptr && !hooks->getCfgPath().isEmpty()) {
+        XCWString path = hooks->getCfgPath();
+        path += L"default.xeve";
+        loaded = config.load(path.data()) && config.getRoot() != nullptr;
+    }
+    if (!loaded)
+        config.createRoot(L"systemEvents");
+    XmlNode* root = config.getRoot();
+    XmlNode* groups = root->findNode(L"eventsGroups");
+    if (groups == nullptr)
+        groups = root->addChild(L"eventsGroups", nullptr);
+    XmlNode* events = root->findNode(L"events");
+    if (events == nullptr)
+        events = root->addChild(L"events", nullptr);
+    const XCEventsCatalog* catalog = XCEventsCatalog::getInstance();
+    if (catalog != nullptr) {
+        for (const XCWString& engine : catalog->remoteEngineIds()) {
+            if (!hasRight(XCSecurityResourceKinds::KindDevice, engine.data()) ||
+                !hasRight(XCSecurityResourceKinds::KindRemoteEventLogger, engine.data()))
+                continue;
+            catalog->addRemoteEventsGroups(engine, groups);
+            XmlDocument remote;
+            remote.createRoot(L"events");
+            if (catalog->writeRemoteEventsInfo(engine, XCWString(), XCWString(), remote) &&
+                remote.getRoot() != nullptr)
+                for (auto it = remote.getRoot()->childrenBegin(); it != remote.getRoot()->childrenEnd(); ++it)
+                    events->addChild((*it)->getName().data(), nullptr)->copyFrom(**it);
+        }
+    }
+    answerBeginHeader(this, true);
+    writeXmlDeclaration();
+    writeTag("systemEvents");
+    const XCString guid =
+        hooks != nullptr ? hooks->getResourceGuid(XCSecurityResourceKinds::KindEventLogger) : XCString();
+    writeElement("id", guid);
+    writeElement("idEngine", guid);
+    if (info.equals(L"ALL") || info.equals(L"GROUPS")) {
+        writeTag("eventsGroups");
+        for (auto it = groups->childrenBegin(); it != groups->childrenEnd(); ++it) {
+            if (!(*it)->getName().equals(L"eventsGroup"))
+                continue;
+            XCWString id;
+            (*it)->getChildText(id, L"id", L"");
+            if (hasRight(XCSecurityResourceKinds::KindEventLogger, id.data()))
+                writeXmlNodeLowerFirst(*it);
+        }
+        writeTag("/eventsGroups");
+    }
+    if (info.equals(L"ALL") || info.equals(L"EVENTS")) {
+        writeTag("events");
+        for (auto it = events->childrenBegin(); it != events->childrenEnd(); ++it) {
+            const XmlNode* event = *it;
+            const XmlNode* memberOf = event->findNode(L"eventsGroups");
+            bool allowed = false;
+            if (memberOf != nullptr && memberOf->hasChildren()) {
+                for (auto g = memberOf->childrenBegin(); g != memberOf->childrenEnd() && !allowed; ++g)
+                    if ((*g)->getName().equals(L"eventsGroup"))
+                        allowed = hasRight(XCSecurityResourceKinds::KindEventLogger, (*g)->getText().data());
+            } else {
+                XCWString id;
+                event->getChildText(id, L"id", L"");
+                allowed = id.find(L".") >= 0 ||
+                          hasRight(XCSecurityResourceKinds::KindEventLogger, kUserUngroupedEvents);
+            }
+            if (allowed)
+                writeXmlNodeLowerFirst(event);
+        }
+        writeTag("/events");
+    }
+    writeTag("/systemEvents");
+    return finish();
+}

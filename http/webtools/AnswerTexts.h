@@ -1,0 +1,26 @@
+#pragma once
+
+#include "foundation/text/XCStringT.h"
+
+class XCDateTime;
+class XCProcessHttpRequest;
+
+// Small text helpers shared by the answer formatters.
+
+// DDMMYYYYhhmmss, with the milliseconds ("%03d") when withMilliseconds;
+// empty for an invalid date-time.
+XCString answerDate(const XCDateTime& t, bool withMilliseconds);
+// DDMMYYYYhhmmss followed by the milliseconds and the microseconds below
+// them when those are not 0, else by the milliseconds when they are not 0;
+// empty for an invalid date-time.
+XCString answerDateShortest(const XCDateTime& t);
+// "%f" and "%d".
+XCString answerDouble(double value);
+XCString answerInt(int value);
+// The text escaped for XML, without the control characters XML cannot
+// hold (also used for free text in JSON answers).
+XCString answerEscaped(const XCString& text);
+XCString answerEscaped(const XCWString& text);
+// The answer head of the formatters: status 200, deflated when the client
+// accepts it, else chunked; no-cache when asked.
+void answerBeginHeader(XCProcessHttpRequest* request, bool noCache);

@@ -1,0 +1,151 @@
+#include "http/webtools/XCEventsRecordsAnswer.h"
+
+#include <vector>
+
+#include "datafiles/recordsets/XCEventLoggerData.h"
+#include "datafiles/recordsets/XCEventLoggerInfo.h"
+#include "datafiles/recordsets/XCRemoteEventLoggerData.h"
+#include "datafiles/recordsets/XCRemoteEventLoggerInfo.h"
+#include "foundation/text/VariableNames.h"
+#include "foundation/time/XCDateTime.h"
+#include "foundation/time/XCTimeSpan.h"
+#include "foundation/xml/XmlDocument.h"
+#include "foundation/xml/XmlNode.h"
+#include "http/server/XCProcessHttpRequest.h"
+#include "http/server/XCSecurityResourceKinds.h"
+#include "http/webtools/XCEventsCatalog.h"
+#include "http/webtools/XCWebToolsResponseFormatterEventsRecordsJson.h"
+#include "http/webtools/XCWebToolsResponseFormatterEventsRecordsXml.h"
+#include "http/wire/XCHttpResponse.h"
+
+namespace {
+
+// The user may read the records of at least one of the event's groups.
+bool mayReadEvent(XCProcessHttpRequest* request, const XCEventsCatalog::LocalEvent& event) {
+    for (const XCWString& group : event.groupIds)
+        if (request->hasRight(XCSecurityResourceKinds::KindEventLogger, group.data()))
+            return true;
+    return false;
+}
+
+// Adds the remote events the engine lists for the filters, when the user
+// may read that engine's event records.
+void addRemoteEvents(XCProcessHttpRequest* request, const XCEventsCatalog& catalog, const XCWString& engineId,
+                     const XCWString& groupFilter, const XCWString& eventFilter,
+                     XCRemoteEventLoggerInfo& remote) {
+    if (!request->hasRight(XCSecurityResourceKinds::KindRemoteEventLogger, engineId.data()))
+        return;
+    XmlDocument events;
+    events.createRoot(L"events");
+    if (!catalog.writeRemoteEventsInfo(engineId, groupFilter, eventFilter, events) ||
+        events.getRoot() == nullptr)
+        return;
+    for (auto it = events.getRoot()->childrenBegin(); it != events.getRoot()->childrenEnd(); ++it) {
+        XCWString id;
+        (*it)->getChildText(id, L"id", L"");
+        remote.addEvent(id);
+    }
+}
+
+} // namespace
+
+int writeEventsRecords(XCProcessHttpRequest* request,
+                       XCWebToolsResponseFormatterEventsRecordsAbstract* formatter) {
+    if (!request->checkAccess(XCSecurityResourceKinds::KindSystem, L"SYSTEM"))
+        return formatter->endEventsGroup(1);
+    std::vector<XCWString> ids, groups;
+    XCDateTime begin, end;
+    bool totalize = false;
+    const XmlNode* root = request->getUriParams().getRoot();
+    if (root != nullptr) {
+        for (auto it = root->childrenBegin(); it != root->childrenEnd(); ++it) {
+            const XCWString& name = (*it)->getName();
+            const XCWString& text = (*it)->getText();
+            if (name.equals(L"id"))
+                ids.push_back(text);
+            else if (name.equals(L"group"))
+                groups.push_back(text);
+            else if (name.equals(L"begin"))
+                parseDateTimeParam(XCString(text.data()), begin, 0, 0, 0);
+            else if (name.equals(L"end"))
+                parseDateTimeParam(XCString(text.data()), end, 0, 0, 0);
+            else if (name.equals(L"totalize"))
+                totalize = text.equals(L"T");
+        }
+    }
+    if (!begin.isValid() || !end.isValid()) {
+        request->getResponse()->writeHeader(404, 0);
+        return request->finish();
+    }
+    if (begin == end)
+        end += XCTimeSpan(1, 0, 0, 0, 0, 0);
+
+    XCEventLoggerInfo local;
+    XCRemoteEventLoggerInfo remote;
+    const XCEventsCatalog* catalog = XCEventsCatalog::getInstance();
+    if (catalog != nullptr) {
+        // Every event is checked against the event-records right of its
+        // groups, also when it is picked by name or group.
+        if (ids.empty() && groups.empty()) {
+            for (const XCEventsCatalog::LocalEvent& event : catalog->localEvents())
+                if (mayReadEvent(request, event))
+                    local.addEvent(event.id);
+            for (const XCWString& engine : catalog->remoteEngineIds())
+                addRemoteEvents(request, *catalog, engine, XCWString(), XCWString(), remote);
+        } else {
+            const bool byId = !ids.empty();
+            for (const XCWString& text : byId ? ids : groups) {
+                XCWString head, tail;
+                splitAtDot(text, head, tail, false);
+                if (head.isEmpty()) {
+                    if (byId) {
+                        XCEventsCatalog::LocalEvent event;
+                        if (catalog->findEventByName(text, event) && mayReadEvent(request, event))
+                            local.addEvent(event.id);
+                    } else {
+                        for (const XCEventsCatalog::LocalEvent& event : catalog->localEvents()) {
+                            bool member = false;
+                            for (const XCWString& group : event.groupNames)
+                                member = member || group.equals(text.data());
+                            if (member && mayReadEvent(request, event))
+                                local.addEvent(event.id);
+                        }
+                    }
+                    continue;
+                }
+                XCWString engine;
+                if (catalog->findRemoteEngine(head, engine))
+                    addRemoteEvents(request, *catalog, engine, byId ? XCWString() : text,
+                                    byId ? text : XCWString(), remote);
+            }
+        }
+    }
+
+    XCEventLoggerData localData;
+    localData.setInfo(local);
+    localData.reload(begin, end, true);
+    XCRemoteEventLoggerData remoteData;
+    remoteData.setInfo(remote);
+    remoteData.reload(begin, end, true);
+
+    formatter->begin();
+    formatter->beginEventsGroup();
+    if (totalize) {
+        formatter->writeLocalEventsElement(localData.summary());
+        formatter->writeRemoteEventsElement(remoteData.summary());
+    } else {
+        formatter->writeLocalEventRecords(localData.records());
+        formatter->writeRemoteEventRecords(remoteData.records());
+    }
+    return formatter->endEventsGroup(0);
+}
+
+int writeEventsRecordsXml(XCProcessHttpRequest* request) {
+    XCWebToolsResponseFormatterEventsRecordsXml formatter(request);
+    return writeEventsRecords(request, &formatter);
+}
+
+int writeEventsRecordsJson(XCProcessHttpRequest* request) {
+    XCWebToolsResponseFormatterEventsRecordsJson formatter(request);
+    return writeEventsRecords(request, &formatter);
+}

@@ -1,0 +1,111 @@
+#include "http/webtools/XCVarInfoAnswer.h"
+
+#include <vector>
+
+#include "drivers/framework/XCDriver.h"
+#include "drivers/framework/XCDriverRegistry.h"
+#include "foundation/text/VariableNames.h"
+#include "foundation/xml/XmlDocument.h"
+#include "foundation/xml/XmlNode.h"
+#include "http/server/XCProcessHttpRequest.h"
+#include "http/server/XCSecurityResourceKinds.h"
+#include "http/webtools/XCWebToolsResponseFormatterVarInfoJson.h"
+#include "http/webtools/XCWebToolsResponseFormatterVarInfoXml.h"
+#include "model/tables/VariableInfo.h"
+
+namespace {
+
+// The device part of an id or variable text: before the first ".", the
+// whole text without one.
+XCWString varInfoDevicePart(const XCWString& text) {
+    XCWString head, tail;
+    splitAtDot(text, head, tail, false);
+    return head.isEmpty() && text.find(L".") < 0 ? text : head;
+}
+
+bool varInfoDeviceAllowed(XCProcessHttpRequest* request, const XCWString& device) {
+    return !device.isEmpty() && request->hasDeviceRight(device.data()) && isDriverVisible(device);
+}
+
+struct VarInfoDriverHold {
+    explicit VarInfoDriverHold(XCDriver* driver) : driver(driver) {}
+    ~VarInfoDriverHold() {
+        if (driver != nullptr)
+            releaseDriver(driver);
+    }
+    XCDriver* driver;
+};
+
+} // namespace
+
+int writeVarInfo(XCProcessHttpRequest* request, XCWebToolsResponseFormatterVarInfoAbstract* formatter) {
+    if (!request->checkAccess(XCSecurityResourceKinds::KindSystem, L"SYSTEM"))
+        return formatter->endVarInfo(1);
+    std::vector<XCWString> ids, vars;
+    bool raw = false, shortMode = false;
+    const XmlNode* root = request->getUriParams().getRoot();
+    if (root != nullptr) {
+        for (auto it = root->childrenBegin(); it != root->childrenEnd(); ++it) {
+            const XCWString& name = (*it)->getName();
+            const XCWString& text = (*it)->getText();
+            if (name.equals(L"id")) {
+                if (varInfoDeviceAllowed(request, varInfoDevicePart(text)))
+                    ids.push_back(text);
+            } else if (name.equals(L"var")) {
+                // A variable without a device names nothing and is dropped.
+                if (text.find(L".") >= 0 && varInfoDeviceAllowed(request, varInfoDevicePart(text)))
+                    vars.push_back(text);
+            } else if (name.equals(L"mode")) {
+                raw = text.equals(L"raw");
+            } else if (name.equals(L"shortMode")) {
+                shortMode = text.equals(L"T") || text.equals(L"t");
+            }
+        }
+    }
+    formatter->begin();
+    formatter->beginVarInfo();
+    for (const XCWString& id : ids) {
+        VarInfoDriverHold hold(findDriver(id));
+        XCDriver* driver = hold.driver;
+        if (driver == nullptr)
+            continue;
+        const XCWString deviceName = driver->getName();
+        for (auto it = driver->variablesByNameBegin(); it != driver->variablesByNameEnd(); ++it) {
+            const XCWString variableName(it->first.data());
+            XCDriver::VariableHandle handle = 0;
+            if (!driver->getVariableHandle(variableName.data(), handle))
+                continue;
+            VariableInfo info;
+            XCWString qualified;
+            joinDotted(deviceName, variableName, qualified);
+            if (driver->getVariableDescription(handle, info) &&
+                driver->isOwnerOfQualifiedName(qualified, &id))
+                formatter->writeVar(variableName, qualified, info, raw, shortMode);
+            driver->releaseVariableHandle(handle);
+        }
+    }
+    for (const XCWString& var : vars) {
+        XCWString device, variable;
+        splitAtDot(var, device, variable, false);
+        VarInfoDriverHold hold(findDriver(device));
+        XCDriver* driver = hold.driver;
+        XCDriver::VariableHandle handle = 0;
+        if (driver == nullptr || !driver->getVariableHandle(variable.data(), handle))
+            continue;
+        VariableInfo info;
+        if (driver->getVariableDescription(handle, info))
+            formatter->writeVar(var, var, info, raw, shortMode);
+        driver->releaseVariableHandle(handle);
+    }
+    return formatter->endVarInfo(0);
+}
+
+int writeVarInfoXml(XCProcessHttpRequest* request) {
+    XCWebToolsResponseFormatterVarInfoXml formatter(request);
+    return writeVarInfo(request, &formatter);
+}
+
+int writeVarInfoJson(XCProcessHttpRequest* request) {
+    XCWebToolsResponseFormatterVarInfoJson formatter(request);
+    return writeVarInfo(request, &formatter);
+}

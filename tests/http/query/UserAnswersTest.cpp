@@ -1,0 +1,585 @@
+// The answers of the user service written in process: the events-records
+// answer over events of a scripted catalogue, the records and
+// variable-information formatters with payloads the daemon tests cannot
+// produce, and the period and tag rules of the records answer. Every answer
+// is checked with xmllint or jq.
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <cstring>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "datafiles/recordsets/EventLoggerDataRecordList.h"
+#include "datafiles/recordsets/EventRecordSource.h"
+#include "datafiles/recordsets/LoggerDataRecord.h"
+#include "foundation/time/XCDateTime.h"
+#include "foundation/xml/XmlDocument.h"
+#include "http/query/XCProcessHttpRequestGetUser.h"
+#include "http/server/XCHttpServiceHooks.h"
+#include "http/server/XCProcessHttpRequest.h"
+#include "http/webtools/XCEventsCatalog.h"
+#include "http/webtools/XCEventsRecordsAnswer.h"
+#include "http/webtools/XCRecordsAnswer.h"
+#include "http/webtools/XCWebToolsResponseFormatterRecordsJson.h"
+#include "http/webtools/XCWebToolsResponseFormatterRecordsXml.h"
+#include "http/webtools/XCWebToolsResponseFormatterVarInfoJson.h"
+#include "http/webtools/XCWebToolsResponseFormatterVarInfoXml.h"
+#include "http/wire/XCHttpRequestHeader.h"
+#include "http/wire/XCHttpResponse.h"
+#include "http/wire/XCSocket.h"
+#include "model/tables/VariableInfo.h"
+#include "model/values/XCValueComplexEVQ.h"
+#include "model/values/XCValueComplexMEKES.h"
+#include "support/RunProgram.h"
+
+#include "../server/HttpTestSupport.h"
+
+namespace {
+
+// A user granted the event records of the group "G1" only.
+class UserAnswersUser : public XCHttpRequestUser {
+public:
+    bool grants(int32_t kind, const wchar_t* id) const override {
+        return kind == XCSecurityResourceKinds::KindSystem ||
+               (kind == XCSecurityResourceKinds::KindEventLogger && std::wcscmp(id, L"G1") == 0);
+    }
+    const XCWString& getName() const override { return m_name; }
+    const XCWString& getPassword() const override { return m_name; }
+
+private:
+    XCWString m_name{L"viewer"};
+};
+
+class UserAnswersHooks : public XCHttpServiceHooks {
+public:
+    bool securityOn = false;
+    bool isEngineBusy() const override { return false; }
+    bool isEngineLocked() const override { return false; }
+    bool isEngineLockId(const char*, size_t) const override { return false; }
+    XCWString getStartWebClientPath() const override { return XCWString(); }
+    bool isRssActive() const override { return false; }
+    XCWString getRssUrl() const override { return XCWString(); }
+    int getHttpPort() const override { return 80; }
+    std::shared_ptr<const XCHttpRequestUser> authenticate(const XCHttpRequestHeader&,
+                                                          const char*) const override {
+        return std::make_shared<UserAnswersUser>();
+    }
+    bool isSecurityEnabled() const override { return securityOn; }
+    bool authorizeRequest(int, const wchar_t*, const XCHttpRequestHeader&, XCHttpResponse&,
+                          const char*) const override {
+        return true;
+    }
+    bool checkResourceAccess(int, const wchar_t*, const XCHttpRequestHeader&, const char*) const override {
+        return true;
+    }
+    bool loadImageAsBase64(XCString&, const XCWString&) const override { return false; }
+};
+
+XCGuid userGuidOf(const wchar_t* text) {
+    XCGuid id;
+    id.parse(text);
+    return id;
+}
+
+XCDateTime userAt(int day, int hour, int minute, int second, int millisecond) {
+    return XCDateTime(2024, 3, day, hour, minute, second, millisecond, 0);
+}
+
+// One activation (kind 1) or completion of an instance.
+struct ScriptedRecord {
+    XCGuid instance;
+    XCDateTime date;
+    int kind;
+    std::string text;
+    uint8_t acknowledgeable;
+};
+
+class ScriptedEvent : public EventRecordSource {
+public:
+    ScriptedEvent(const XCGuid& id, std::vector<ScriptedRecord> records)
+        : m_id(id), m_records(std::move(records)) {}
+    bool readRecords(EventLoggerDataRecordList& list, const XCDateTime& from, const XCDateTime& to,
+                     bool) override {
+        for (const ScriptedRecord& r : m_records)
+            if (!(r.date < from) && r.date < to)
+                list.addRecord(m_id, r.instance, r.date, r.kind, XCString(r.text.c_str()), r.acknowledgeable);
+        return true;
+    }
+
+private:
+    XCGuid m_id;
+    std::vector<ScriptedRecord> m_records;
+};
+
+class ScriptedDirectory : public EventRecordDirectory {
+public:
+    std::map<std::wstring, std::shared_ptr<EventRecordSource>> events;
+    std::shared_ptr<EventRecordSource> findEventById(const XCGuid& id) override {
+        wchar_t text[40];
+        id.toTextW(text, 40);
+        const auto found = events.find(text);
+        return found == events.end() ? nullptr : found->second;
+    }
+};
+
+// Two events: "Door <A> & \"B\"" in group G1 (acknowledgeable) and "Pump"
+// in group G2; no remote engines.
+class ScriptedCatalog : public XCEventsCatalog {
+public:
+    std::vector<LocalEvent> events;
+    std::vector<LocalEvent> localEvents() const override { return events; }
+    bool findEventByName(const XCWString& name, LocalEvent& out) const override {
+        for (const LocalEvent& e : events)
+            if (e.name.equals(name.data())) {
+                out = e;
+                return true;
+            }
+        return false;
+    }
+    bool findEventById(const XCGuid& id, LocalEvent& out) const override {
+        for (const LocalEvent& e : events)
+            if (e.id == id) {
+                out = e;
+                return true;
+            }
+        return false;
+    }
+    bool writeEventRecordsXml(const XCWString&, const XCDateTime&, const XCDateTime&,
+                              XCString&) const override {
+        return false;
+    }
+    std::vector<XCWString> remoteEngineIds() const override { return {}; }
+    bool findRemoteEngine(const XCWString&, XCWString&) const override { return false; }
+    bool writeRemoteEventsInfo(const XCWString&, const XCWString&, const XCWString&,
+                               XmlDocument&) const override {
+        return false;
+    }
+    bool addRemoteEventsGroups(const XCWString&, XmlNode*) const override { return false; }
+    XCWString remoteEventName(const XCWString&) const override { return XCWString(); }
+    bool writeRemoteEventRecordsXml(const XCWString&, const XCWString&, const XCDateTime&, const XCDateTime&,
+                                    XCString&) const override {
+        return false;
+    }
+};
+
+const wchar_t* const kDoorId = L"11111111-0000-0000-0000-000000000001";
+const wchar_t* const kPumpId = L"11111111-0000-0000-0000-000000000002";
+
+class UserAnswers : public ::testing::Test {
+protected:
+    void SetUp() override {
+        hooks.reset(new UserAnswersHooks());
+        directory = std::make_shared<ScriptedDirectory>();
+        const XCGuid i1 = userGuidOf(L"22222222-0000-0000-0000-000000000001");
+        const XCGuid i2 = userGuidOf(L"22222222-0000-0000-0000-000000000002");
+        const XCGuid i3 = userGuidOf(L"22222222-0000-0000-0000-000000000003");
+        const XCGuid i4 = userGuidOf(L"22222222-0000-0000-0000-000000000004");
+        // The door: two activations at the same moment (one acknowledged
+        // after 30 s, deactivated after 60 s, with annotations holding
+        // markup and a control character), then one at 10:05:00.250.
+        directory->events[kDoorId] = std::make_shared<ScriptedEvent>(
+            userGuidOf(kDoorId), std::vector<ScriptedRecord>{
+                                     {i1, userAt(5, 10, 0, 0, 0), 1, "on <b>&\"x\"\x01", 1},
+                                     {i1, userAt(5, 10, 0, 30, 0), 4, "seen", 1},
+                                     {i1, userAt(5, 10, 1, 0, 0), 2, "off", 1},
+                                     {i2, userAt(5, 10, 0, 0, 0), 1, "", 1},
+                                     {i3, userAt(5, 10, 5, 0, 250), 1, "", 1},
+                                 });
+        // The pump: not acknowledgeable, activated between the door's
+        // records and again at the door's first moment... after it.
+        directory->events[kPumpId] =
+            std::make_shared<ScriptedEvent>(userGuidOf(kPumpId), std::vector<ScriptedRecord>{
+                                                                     {i4, userAt(5, 10, 2, 0, 0), 1, "", 0},
+                                                                     {i4, userAt(5, 10, 2, 10, 0), 4, "", 0},
+                                                                     {i4, userAt(5, 10, 3, 0, 0), 2, "", 0},
+                                                                 });
+        installEventRecordDirectory(directory);
+        catalog.reset(new ScriptedCatalog());
+        catalog->events.push_back({userGuidOf(kDoorId), XCWString(L"Door <A> & \"B\""), {L"G1"}, {L"Doors"}});
+        catalog->events.push_back({userGuidOf(kPumpId), XCWString(L"Pump"), {L"G2"}, {L"Pumps"}});
+    }
+    void TearDown() override {
+        catalog.reset();
+        installEventRecordDirectory(nullptr);
+        hooks.reset();
+    }
+
+    // Binds a handler to a GET of services/user/<path> and runs the
+    // function on it; the answer as it came over the wire.
+    httptest::Answer run(const std::string& path,
+                         const std::function<int(XCProcessHttpRequestGetUser&)>& body) {
+        XCSocket serverEnd, clientEnd;
+        if (!httptest::openPair(serverEnd, clientEnd)) {
+            ADD_FAILURE() << "no loopback connection";
+            return httptest::Answer();
+        }
+        const std::string text = "GET /services/user/" + path +
+                                 " HTTP/1.1\r\nHost: x\r\nAuthorization: Digest username=\"viewer\", "
+                                 "realm=\"Telvaro\", nonce=\"n\", uri=\"/\"\r\n\r\n";
+        XCHttpRequestHeader head;
+        EXPECT_TRUE(head.parse(text.c_str(), static_cast<int32_t>(text.size())));
+        {
+            XCProcessHttpRequestGetUser handler;
+            XCHttpResponse response(serverEnd);
+            EXPECT_EQ(200, handler.prepare(head, response, XCString(path.c_str()), &serverEnd));
+            body(handler);
+        }
+        serverEnd.close();
+        const std::vector<httptest::Answer> answers =
+            httptest::parseAnswers(httptest::readUntilClosed(clientEnd.getHandle(), 5000));
+        return answers.empty() ? httptest::Answer() : answers[0];
+    }
+
+    std::unique_ptr<UserAnswersHooks> hooks;
+    std::shared_ptr<ScriptedDirectory> directory;
+    std::unique_ptr<ScriptedCatalog> catalog;
+};
+
+bool userXmlWellFormed(const std::string& text) {
+    return runProgram({"/usr/bin/xmllint", "--noout", "-"}, text).exitCode == 0;
+}
+
+// jq's compact output of the filter over the text; "FAIL" when jq fails.
+std::string userJq(const std::string& text, const std::string& filter) {
+    const ProgramResult r = runProgram({"/usr/bin/jq", "-e", "-c", filter}, text);
+    if (r.exitCode != 0)
+        return "FAIL";
+    std::string out = r.output;
+    while (!out.empty() && out.back() == '\n')
+        out.pop_back();
+    return out;
+}
+
+size_t userCountOf(const std::string& text, const std::string& what) {
+    size_t n = 0;
+    for (size_t p = text.find(what); p != std::string::npos; p = text.find(what, p + 1))
+        ++n;
+    return n;
+}
+
+} // namespace
+
+TEST_F(UserAnswers, EventRecordsAreGroupedByDateInBothForms) {
+    const std::string query = "eventsExtended.xml?begin=05032024&end=05032024";
+    const httptest::Answer xml =
+        run(query, [](XCProcessHttpRequestGetUser& h) { return writeEventsRecordsXml(&h); });
+    EXPECT_EQ("HTTP/1.1 200 OK", xml.statusLine);
+    ASSERT_TRUE(userXmlWellFormed(xml.body)) << xml.body;
+    // 10:00 holds both door instances, then the pump at 10:02, the door at
+    // 10:05.250: three date groups in the local list.
+    EXPECT_EQ(3u, userCountOf(xml.body, "<record><date>")) << xml.body;
+    EXPECT_NE(std::string::npos,
+              xml.body.find("<event><id>Door &lt;A&gt; &amp; &quot;B&quot;</id>"
+                            "<dateAck>05032024100030</dateAck><dateDisabled>05032024100100</dateDisabled>"
+                            "<annotation>on &lt;b&gt;&amp;&quot;x&quot;</annotation><annotationAck>seen"
+                            "</annotationAck><annotationDisabled>off</annotationDisabled></event>"))
+        << xml.body;
+    EXPECT_NE(std::string::npos, xml.body.find("<date>05032024100500250</date>")) << xml.body;
+    // The pump is not acknowledgeable: no acknowledgement date.
+    EXPECT_NE(std::string::npos,
+              xml.body.find("<event><id>Pump</id><dateDisabled>05032024100300</dateDisabled></event>"))
+        << xml.body;
+    EXPECT_NE(std::string::npos, xml.body.find("<remoteEvents></remoteEvents>")) << xml.body;
+
+    const httptest::Answer json =
+        run(query, [](XCProcessHttpRequestGetUser& h) { return writeEventsRecordsJson(&h); });
+    EXPECT_EQ("[\"05032024100000\",\"05032024100200\",\"05032024100500250\"]",
+              userJq(json.body, "[.localEvents[].date]"))
+        << json.body;
+    EXPECT_EQ("2", userJq(json.body, ".localEvents[0].records|length")) << json.body;
+    EXPECT_EQ("\"Door &lt;A&gt; &amp; &quot;B&quot;\"", userJq(json.body, ".localEvents[0].records[0].id"));
+    EXPECT_EQ("[]", userJq(json.body, ".remoteEvents")) << json.body;
+}
+
+TEST_F(UserAnswers, TotalsOnlyForTheExactWordAndAcknowledgementOnlyWhereItCounts) {
+    const httptest::Answer xml =
+        run("eventsExtended.xml?begin=05032024&end=06032024&totalize=T",
+            [](XCProcessHttpRequestGetUser& h) { return writeEventsRecordsXml(&h); });
+    ASSERT_TRUE(userXmlWellFormed(xml.body)) << xml.body;
+    EXPECT_NE(
+        std::string::npos,
+        xml.body.find("<record><id>Door &lt;A&gt; &amp; &quot;B&quot;</id><activated>3</activated>"
+                      "<acknowledge>1</acknowledge><disabled>1</disabled><duration>60</duration></record>"))
+        << xml.body;
+    EXPECT_NE(std::string::npos,
+              xml.body.find("<record><id>Pump</id><activated>1</activated><acknowledge></acknowledge>"
+                            "<disabled>1</disabled><duration>60</duration></record>"))
+        << xml.body;
+    const httptest::Answer json =
+        run("eventsExtended.xml?begin=05032024&end=06032024&totalize=T",
+            [](XCProcessHttpRequestGetUser& h) { return writeEventsRecordsJson(&h); });
+    EXPECT_EQ("[[\"id\",\"activated\",\"acknowledge\",\"disabled\",\"duration\"],"
+              "[\"id\",\"activated\",\"disabled\",\"duration\"]]",
+              userJq(json.body, "[.localEvents[]|keys_unsorted]"))
+        << json.body;
+    // Any other word, lower case included, asks for records.
+    const httptest::Answer records =
+        run("eventsExtended.xml?begin=05032024&end=06032024&totalize=t",
+            [](XCProcessHttpRequestGetUser& h) { return writeEventsRecordsXml(&h); });
+    EXPECT_NE(std::string::npos, records.body.find("<record><date>")) << records.body;
+}
+
+TEST_F(UserAnswers, EventsPickedByNameOrGroupNeedTheRightOfTheirGroup) {
+    hooks->securityOn = true;
+    const struct {
+        const char* query;
+        bool door;
+        bool pump;
+    } cases[] = {
+        {"eventsExtended.xml?begin=05032024&end=05032024", true, false},
+        {"eventsExtended.xml?begin=05032024&end=05032024&id=Pump", false, false},
+        {"eventsExtended.xml?begin=05032024&end=05032024&group=Pumps", false, false},
+        {"eventsExtended.xml?begin=05032024&end=05032024&group=Doors&group=Pumps", true, false},
+        {"eventsExtended.xml?begin=05032024&end=05032024&id=Nothing", false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.query);
+        const httptest::Answer a = run(c.query, [](XCProcessHttpRequestGetUser& h) { return h.process(); });
+        EXPECT_TRUE(userXmlWellFormed(a.body)) << a.body;
+        EXPECT_EQ(c.door, a.body.find("Door") != std::string::npos) << a.body;
+        EXPECT_EQ(c.pump, a.body.find("Pump") != std::string::npos) << a.body;
+    }
+    hooks->securityOn = false;
+    const httptest::Answer open = run("eventsExtended.xml?begin=05032024&end=05032024&id=Pump",
+                                      [](XCProcessHttpRequestGetUser& h) { return h.process(); });
+    EXPECT_NE(std::string::npos, open.body.find("<id>Pump</id>")) << open.body;
+}
+
+TEST_F(UserAnswers, WithoutEventsTheListsAreEmptyAndABadPeriodIsNotFound) {
+    catalog.reset();
+    const httptest::Answer xml = run("eventsExtended.xml?begin=05032024&end=05032024",
+                                     [](XCProcessHttpRequestGetUser& h) { return h.process(); });
+    EXPECT_NE(std::string::npos,
+              xml.body.find("<recordEventsGroup><localEvents></localEvents><remoteEvents></remoteEvents>"
+                            "</recordEventsGroup>"))
+        << xml.body;
+    const httptest::Answer json =
+        run("eventsExtended.xml?begin=05032024&end=05032024",
+            [](XCProcessHttpRequestGetUser& h) { return writeEventsRecordsJson(&h); });
+    EXPECT_EQ("{\"localEvents\":[],\"remoteEvents\":[]}", userJq(json.body, ".")) << json.body;
+    for (const char* bad :
+         {"eventsExtended.xml?begin=05032024", "eventsExtended.xml?begin=32032024&end=05032024",
+          "eventsExtended.xml?end=05032024"}) {
+        SCOPED_TRACE(bad);
+        const httptest::Answer a = run(bad, [](XCProcessHttpRequestGetUser& h) { return h.process(); });
+        EXPECT_EQ("HTTP/1.1 404 Not Found", a.statusLine);
+        EXPECT_TRUE(a.body.empty()) << a.body;
+    }
+}
+
+TEST(RecordsAnswerRules, AggregationPeriodFollowsTheSpan) {
+    const XCDateTime begin(2024, 1, 1, 0, 0, 0, 0, 0);
+    const struct {
+        const char* what;
+        const wchar_t* period;
+        int days;
+        int expected;
+    } cases[] = {
+        {"AUTO under two days: as stored", L"AUTO", 1, 600},
+        {"AUTO 5 days", L"AUTO", 5, 1800},
+        {"AUTO 10 days", L"AUTO", 10, 1800},
+        {"AUTO 11 days", L"AUTO", 11, 3600},
+        {"AUTO 20 days", L"AUTO", 20, 3600},
+        {"AUTO 31 days", L"AUTO", 31, 3600},
+        {"AUTO 40 days", L"AUTO", 40, 86400},
+        {"FILE: as stored", L"FILE", 40, 600},
+        {"ALL: the whole span", L"ALL", 3, 3 * 86400},
+        {"seconds", L"900", 40, 900},
+        {"not a number: as stored", L"abc", 40, 600},
+        {"a negative number: as stored", L"-5", 40, 600},
+    };
+    for (const auto& c : cases) {
+        const XCDateTime end = begin + XCTimeSpan(c.days, 0, 0, 0, 0, 0);
+        EXPECT_EQ(c.expected,
+                  recordsAggregationSeconds(recordsPeriodCode(XCWString(c.period)), begin, end, 600))
+            << c.what;
+    }
+}
+
+TEST(RecordsAnswerRules, OnlyTenHexadecimalDigitsMakeACharingTag) {
+    const struct {
+        const wchar_t* text;
+        bool taken;
+        double number;
+    } cases[] = {
+        {L"0102030405", true, 1.0 * 4294967296.0 + 2 * 16777216.0 + 3 * 65536.0 + 4 * 256.0 + 5},
+        {L"FFFFFFFFFF", true, 1099511627775.0},
+        {L"00000000aB", true, 171.0},
+        {L"010203040", false, 0},
+        {L"01020304050", false, 0},
+        {L"01020304G5", false, 0},
+    };
+    for (const auto& c : cases) {
+        double out = 0.0;
+        EXPECT_EQ(c.taken, parseChargingTag(XCWString(c.text), out)) << XCString(c.text).data();
+        if (c.taken)
+            EXPECT_EQ(c.number, out);
+    }
+}
+
+TEST(RecordsAnswerRules, DiscriminatorScopesGetTheirFileEnding) {
+    const struct {
+        const wchar_t* in;
+        const wchar_t* out;
+    } cases[] = {
+        {L"tariffs@Peak:M1.AE", L"tariffs.xdct@Peak:M1.AE"},
+        {L"tariffs@Peak:GOBACK@2:M1.AE", L"tariffs.xdct@Peak:GOBACK@2:M1.AE"},
+        {L"tariffs.xdct@Peak:M1.AE", L"tariffs.xdct@Peak:M1.AE"},
+        {L"tariffs.XDCT@Peak:M1.AE", L"tariffs.XDCT@Peak:M1.AE"},
+        {L"GOBACK@1:M1.AE", L"GOBACK@1:M1.AE"},
+        {L"M1.AE", L"M1.AE"},
+    };
+    for (const auto& c : cases)
+        EXPECT_STREQ(c.out, normalizeRecordsReference(XCWString(c.in)).data());
+}
+
+TEST_F(UserAnswers, RecordsAnswerNamesItsPeriodAndRefusesABadPeriod) {
+    for (const char* query : {"records.xml?var=X.V&begin=01012024&end=06012024&period=AUTO",
+                              "records.xml?var=X.V&begin=01012024&end=21012024",
+                              "records.xml?var=X.V&begin=01012024&end=10022024&period=AUTO"}) {
+        SCOPED_TRACE(query);
+        const httptest::Answer xml = run(query, [](XCProcessHttpRequestGetUser& h) { return h.process(); });
+        EXPECT_TRUE(userXmlWellFormed(xml.body)) << xml.body;
+        const httptest::Answer json =
+            run(query, [](XCProcessHttpRequestGetUser& h) { return h.answerRecordsJson(); });
+        const std::string expected = std::strstr(query, "06012024")   ? "1800"
+                                     : std::strstr(query, "21012024") ? "3600"
+                                                                      : "86400";
+        EXPECT_NE(std::string::npos, xml.body.find("<period>" + expected + "</period>")) << xml.body;
+        EXPECT_EQ(expected, userJq(json.body, ".period")) << json.body;
+        EXPECT_EQ("[]", userJq(json.body, ".records")) << json.body;
+    }
+    const httptest::Answer all = run("records.xml?begin=01012024&end=03012024&period=ALL",
+                                     [](XCProcessHttpRequestGetUser& h) { return h.process(); });
+    EXPECT_NE(std::string::npos, all.body.find("<period>172800</period>")) << all.body;
+    EXPECT_EQ("HTTP/1.1 404 Not Found",
+              run("records.xml?var=X.V&begin=01012024", [](XCProcessHttpRequestGetUser& h) {
+                  return h.process();
+              }).statusLine);
+}
+
+TEST_F(UserAnswers, RecordFieldsWithMarkupAndPayloadsStayWellFormed) {
+    LoggerDataRecord record(XCDateTime(2024, 3, 5, 10, 0, 0, 250, 0), 3);
+    XCValueComplexMEKES charge;
+    charge.socket = XCWString(L"Socket <1> & \"2\"\x01");
+    charge.tag = 42.0;
+    charge.serial = 0.0;
+    charge.begin = XCDateTime(2024, 3, 5, 9, 0, 0, 0, 0);
+    XCValueComplexEVQ dip;
+    dip.value = 180.0;
+    const XCString id("M<1>&\"x\".V\x02");
+    const auto fields = [&](XCWebToolsResponseFormatterRecordsAbstract& f) {
+        f.begin();
+        f.beginRecordGroup(600);
+        for (int i = 0; i < 2; ++i) {
+            f.beginRecord(record);
+            f.writeField(id, 1.5);
+            f.writeFieldMEKES(id, &charge);
+            f.writeFieldEVQ(id, &dip);
+            f.writeFieldHAC(id, nullptr);
+            f.endRecord();
+        }
+        return f.endRecordGroup(0);
+    };
+    const httptest::Answer xml = run("records.xml", [&](XCProcessHttpRequestGetUser& h) {
+        XCWebToolsResponseFormatterRecordsXml f(&h);
+        return fields(f);
+    });
+    ASSERT_TRUE(userXmlWellFormed(xml.body)) << xml.body;
+    EXPECT_NE(std::string::npos, xml.body.find("<dateTime>05032024100000250</dateTime>")) << xml.body;
+    EXPECT_NE(std::string::npos,
+              xml.body.find("<field><id>M&lt;1&gt;&amp;&quot;x&quot;.V</id><value>1.500000"))
+        << xml.body;
+    EXPECT_EQ(std::string::npos, xml.body.find("<serial>")) << xml.body;
+    EXPECT_EQ(std::string::npos, xml.body.find("semicycleVoltage")) << xml.body;
+    EXPECT_EQ(std::string::npos, xml.body.find("fieldHAC")) << xml.body;
+    // A reference far longer than any fixed buffer is written whole.
+    const std::string longName(3000, 'L');
+    const httptest::Answer longXml = run("records.xml", [&](XCProcessHttpRequestGetUser& h) {
+        XCWebToolsResponseFormatterRecordsXml f(&h);
+        f.begin();
+        f.beginRecordGroup(600);
+        f.beginRecord(record);
+        f.writeField(XCString((longName + ".V").c_str()), 2.0);
+        f.endRecord();
+        return f.endRecordGroup(0);
+    });
+    EXPECT_TRUE(userXmlWellFormed(longXml.body));
+    EXPECT_NE(std::string::npos, longXml.body.find("<id>" + longName + ".V</id><value>2.000000</value>"));
+    const httptest::Answer json = run("records.json", [&](XCProcessHttpRequestGetUser& h) {
+        XCWebToolsResponseFormatterRecordsJson f(&h);
+        return fields(f);
+    });
+    EXPECT_EQ("[[null,\"fieldMEKES\",\"fieldEVQ\"],[null,\"fieldMEKES\",\"fieldEVQ\"]]",
+              userJq(json.body, "[.records[].field|map(.type)]"))
+        << json.body;
+    EXPECT_EQ("[\"socketName\",\"energy\",\"tag\",\"requestdate\",\"enddate\"]",
+              userJq(json.body, ".records[0].field[1].element|keys_unsorted"))
+        << json.body;
+    EXPECT_EQ("true", userJq(json.body, ".records[0].field[2]|has(\"semicycleVoltage\")|not")) << json.body;
+}
+
+TEST_F(UserAnswers, VariableInformationLeavesOutTheNoLimitMarksAndUnevenOptions) {
+    VariableInfo edit;
+    edit.type = 0x1008;
+    edit.maximum = DBL_MAX;
+    edit.minimum = -DBL_MAX;
+    edit.flags.set(3);
+    edit.flags.set(4);
+    edit.description = "<textStr>Flow &lt;in&gt;</textStr>";
+    VariableInfo combo;
+    combo.type = 0x1001;
+    combo.enumTexts = {XCString("On"), XCString("Off <x>")};
+    combo.enumValues = {1};
+    VariableInfo radioLike = combo;
+    radioLike.enumValues = {1, 0};
+    const auto vars = [&](XCWebToolsResponseFormatterVarInfoAbstract& f, bool raw, bool shortMode) {
+        f.begin();
+        f.beginVarInfo();
+        f.writeVar(XCWString(L"F"), XCWString(L"M.F"), edit, raw, shortMode);
+        f.writeVar(XCWString(L"C"), XCWString(L"M.C"), combo, raw, shortMode);
+        f.writeVar(XCWString(L"R"), XCWString(L"M.R"), radioLike, raw, shortMode);
+        return f.endVarInfo(0);
+    };
+    const httptest::Answer xml = run("varInfo.xml", [&](XCProcessHttpRequestGetUser& h) {
+        XCWebToolsResponseFormatterVarInfoXml f(&h);
+        return vars(f, false, false);
+    });
+    ASSERT_TRUE(userXmlWellFormed(xml.body)) << xml.body;
+    EXPECT_NE(std::string::npos, xml.body.find("<title>Flow &lt;in&gt;</title><hasValue>T</hasValue>"))
+        << xml.body;
+    EXPECT_NE(std::string::npos,
+              xml.body.find("<valueInfo><ctrlType>EDIT</ctrlType><type>4104</type></valueInfo>"))
+        << xml.body;
+    EXPECT_EQ(1u, userCountOf(xml.body, "<options>")) << xml.body;
+    EXPECT_NE(std::string::npos, xml.body.find("<xmlValue>Off &lt;x&gt;</xmlValue>")) << xml.body;
+
+    const httptest::Answer json = run("varInfo.json", [&](XCProcessHttpRequestGetUser& h) {
+        XCWebToolsResponseFormatterVarInfoJson f(&h);
+        return vars(f, false, false);
+    });
+    // The most negative double is written in JSON; the largest is not.
+    EXPECT_EQ("[true,false]", userJq(json.body, ".varInfo[0].valueInfo|[has(\"min\"),has(\"max\")]"))
+        << json.body;
+    EXPECT_EQ("[false,false,true]", userJq(json.body, "[.varInfo[].valueInfo|has(\"options\")]"))
+        << json.body;
+
+    const httptest::Answer raw = run("varInfo.json", [&](XCProcessHttpRequestGetUser& h) {
+        XCWebToolsResponseFormatterVarInfoJson f(&h);
+        return vars(f, true, true);
+    });
+    EXPECT_EQ("[\"hasScada\",\"hasDiscriminable\",\"hasForced\"]",
+              userJq(raw.body, ".varInfo[0]|keys_unsorted|map(select(startswith(\"has\")))"))
+        << raw.body;
+    EXPECT_EQ("\"Flow <in>\"", userJq(raw.body, ".varInfo[0].title.text.textStr.val")) << raw.body;
+    const httptest::Answer rawXml = run("varInfo.xml", [&](XCProcessHttpRequestGetUser& h) {
+        XCWebToolsResponseFormatterVarInfoXml f(&h);
+        return vars(f, true, false);
+    });
+    ASSERT_TRUE(userXmlWellFormed(rawXml.body)) << rawXml.body;
+    EXPECT_EQ(3u * 32u, userCountOf(rawXml.body, "<has")) << rawXml.body;
+}
