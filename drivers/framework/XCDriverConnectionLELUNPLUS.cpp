@@ -147,8 +147,7 @@ bool XCDriverConnectionLELUNPLUS::runStartupCheck() {
     pointClient(client, keys.user, keys.password);
     XmlDocument identification;
     if (client.readDeviceId(identification)) {
-        const std::string version =
-            converterChildText(identification.getRoot(), L"version", "");
+        const std::string version = converterChildText(identification.getRoot(), L"version", "");
         setEmbeddedVersion(version);
         if (!version.empty())
             return true;

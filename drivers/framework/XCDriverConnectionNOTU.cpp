@@ -151,8 +151,8 @@ bool XCDriverConnectionNOTU::runStartupCheck() {
         return false;
     }
     if (serialId != kExpectedSerialId) {
-        logMessage(LogErr, L"Detected ID %d, but waiting for %d (ip %ls, port %d)!", serialId, kExpectedSerialId,
-                   keys.address.data(), keys.socketCfg);
+        logMessage(LogErr, L"Detected ID %d, but waiting for %d (ip %ls, port %d)!", serialId,
+                   kExpectedSerialId, keys.address.data(), keys.socketCfg);
         converterPause(*this, kNotuCheckPauseMs);
         return false;
     }

@@ -25,7 +25,8 @@ bool readSegokRegisters(XCModBusTransaction& t, XCDriverConnection* line, int st
     return t.getStatus() == XCDeviceTransaction::OK;
 }
 
-// The IPv4 address of two registers, high byte first (network byte order).
+// The IPv4 address of the two registers from first on, high byte first
+// (network byte order).
 uint32_t segokAddress(const XCModBusTransaction& t, int first) {
     const int high = t.getRegister(first);
     const int low = t.getRegister(first + 1);
@@ -58,23 +59,23 @@ bool XCSEGOK::readSetupRegisters(SegokSetupRecord& record, XCDriverDevice* devic
     XCModBusTransaction t(40, 0);
     if (!readSegokRegisters(t, line, station, 22020, 10))
         return false;
-    record.ip = segokAddress(t, 0);
-    record.gateway = segokAddress(t, 2);
-    record.netmask = segokAddress(t, 4);
+    record.ip = segokAddress(t, 22020);
+    record.gateway = segokAddress(t, 22022);
+    record.netmask = segokAddress(t, 22024);
 
     if (!readSegokRegisters(t, line, station, 22030, 3))
         return false;
     char mac[18];
-    std::snprintf(mac, sizeof mac, "%02X:%02X:%02X:%02X:%02X:%02X", (t.getRegister(0) >> 8) & 0xFF,
-                  t.getRegister(0) & 0xFF, (t.getRegister(1) >> 8) & 0xFF, t.getRegister(1) & 0xFF,
-                  (t.getRegister(2) >> 8) & 0xFF, t.getRegister(2) & 0xFF);
+    const int m0 = t.getRegister(22030), m1 = t.getRegister(22031), m2 = t.getRegister(22032);
+    std::snprintf(mac, sizeof mac, "%02X:%02X:%02X:%02X:%02X:%02X", (m0 >> 8) & 0xFF, m0 & 0xFF,
+                  (m1 >> 8) & 0xFF, m1 & 0xFF, (m2 >> 8) & 0xFF, m2 & 0xFF);
     record.mac = mac;
 
     if (!readSegokRegisters(t, line, station, 1000, 3))
         return false;
-    const int r1000 = t.getRegister(0);
-    const int r1001 = t.getRegister(1);
-    const int r1002 = t.getRegister(2);
+    const int r1000 = t.getRegister(1000);
+    const int r1001 = t.getRegister(1001);
+    const int r1002 = t.getRegister(1002);
     const int speedIndex = (r1001 >> 8) & 0xFF;
     if (speedIndex > 4)
         return false;

@@ -247,7 +247,8 @@ bool XCFERUL::sendPairs(const uint8_t mac[6], const FerulPairs& pairs) {
         return false;
     uint8_t answer[kMaxDatagram];
     const int received = exchangeByMac(mac, request, length, answer, kMaxDatagram);
-    return received == 10 && std::memcmp(answer, kFerulSetAnswer, 4) == 0 && std::memcmp(answer + 4, mac, 6) == 0;
+    return received == 10 && std::memcmp(answer, kFerulSetAnswer, 4) == 0 &&
+           std::memcmp(answer + 4, mac, 6) == 0;
 }
 
 bool XCFERUL::writeSetup(const FerulSetupRecord& record) {
@@ -275,7 +276,8 @@ bool XCFERUL::parseMac(const char* text, uint8_t mac[6]) {
             return false;
         unsigned value = 0;
         int digits = 0;
-        while (at < normalised.size() && digits < 2 && std::isxdigit(static_cast<unsigned char>(normalised[at]))) {
+        while (at < normalised.size() && digits < 2 &&
+               std::isxdigit(static_cast<unsigned char>(normalised[at]))) {
             const char c = normalised[at++];
             value = value * 16 + static_cast<unsigned>(c <= '9' ? c - '0' : c - 'a' + 10);
             ++digits;
@@ -345,8 +347,7 @@ void XCFERUL::readDeviceCfg(const XmlDocument& document, FerulSetupRecord& recor
     record.gateway = ferulAddressOf(converterChildText(root, L"network/gateway", "0.0.0.0"));
     const std::string protocol = converterChildText(root, L"protocol/protocol", "modbustcp");
     record.protocol = protocol == "tcp" ? 1 : protocol == "udp" ? 0 : 2;
-    record.port =
-        converterChildNumber(root, L"protocol/tcpudp_port", record.protocol == 2 ? "502" : "10001");
+    record.port = converterChildNumber(root, L"protocol/tcpudp_port", record.protocol == 2 ? "502" : "10001");
     record.speed = baudRateToCode(converterChildNumber(root, L"serial/baudrate", "19200"));
     record.dataBits = converterChildNumber(root, L"serial/databits", "8");
     const std::string parity = converterChildText(root, L"serial/parity", "n");
@@ -375,6 +376,9 @@ void XCFERUL::writeDeviceCfg(const FerulSetupRecord& r, XmlDocument& document) {
     serial->addChild(L"rxtime")->setTextInt(r.rxTime);
     serial->addChild(L"txdelay")->setTextInt(r.txDelay);
     XmlNode* protocol = root->addChild(L"protocol");
-    protocol->addChild(L"protocol")->setTextUtf8(r.protocol == 1 ? "tcp" : r.protocol == 2 ? "modbustcp" : "udp");
+    protocol->addChild(L"protocol")
+        ->setTextUtf8(r.protocol == 1   ? "tcp"
+                      : r.protocol == 2 ? "modbustcp"
+                                        : "udp");
     protocol->addChild(L"tcpudp_port")->setTextInt(r.port);
 }

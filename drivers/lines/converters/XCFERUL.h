@@ -88,7 +88,8 @@ public:
     static int buildSetRequest(const uint8_t mac[6], const FerulPairs& pairs, uint8_t* out);
     // The get answer of length bytes: the header values and the pairs;
     // false when it is not one.
-    static bool parseGetAnswer(const uint8_t* answer, int length, FerulSetupRecord& record, FerulPairs& pairs);
+    static bool parseGetAnswer(const uint8_t* answer, int length, FerulSetupRecord& record,
+                               FerulPairs& pairs);
     // The pairs of a record in the order a write sends them.
     static FerulPairs pairsOfRecord(const FerulSetupRecord& record);
     // The record fields the pairs name (see readSetup).
@@ -101,7 +102,8 @@ public:
     // The same while a static ARP entry maps the host (a dotted IPv4 address)
     // to the MAC; -1 and nothing sent when the host is no such address or the
     // entry cannot be made.
-    int exchangeByMac(const uint8_t mac[6], const uint8_t* request, int length, uint8_t* answer, int capacity);
+    int exchangeByMac(const uint8_t mac[6], const uint8_t* request, int length, uint8_t* answer,
+                      int capacity);
 
 private:
     bool sendPairs(const uint8_t mac[6], const FerulPairs& pairs);

@@ -133,8 +133,8 @@ bool XCLELUNPlus::writeSetup(const LelunPlusSetupRecord& record) {
     XCString encoded;
     urlEncode(encoded, formatSetupJson(record).c_str());
     const std::string body = std::string("setup=") + encoded.data();
-    const int status =
-        request(ConverterHttpRequest::Post, "/setup.cgi", body.data(), static_cast<int>(body.size()), nullptr);
+    const int status = request(ConverterHttpRequest::Post, "/setup.cgi", body.data(),
+                               static_cast<int>(body.size()), nullptr);
     return status == 200 || status == 204;
 }
 
@@ -260,8 +260,8 @@ bool XCLELUNPlus::sendNetworkSetup(const wchar_t* mac, const wchar_t* address, X
                                    const wchar_t* secondaryDns) {
     std::string text, target;
     if (!formatNetworkText(converterUtf8(mac), converterUtf8(address), converterUtf8(netmask),
-                           converterUtf8(gateway), converterUtf8(primaryDns), converterUtf8(secondaryDns), text,
-                           target))
+                           converterUtf8(gateway), converterUtf8(primaryDns), converterUtf8(secondaryDns),
+                           text, target))
         return false;
     // The MAC of the text, in the form arp takes it.
     const std::string macText = text.substr(8, 17);

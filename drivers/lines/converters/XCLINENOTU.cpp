@@ -69,14 +69,16 @@ std::string XCLINENOTU::loginBody(const std::string& user, const std::string& pa
 }
 
 std::string XCLINENOTU::protocolBody(const NotuSetupRecord& r) {
-    return "{ \"Protocol\":" + notuQuoted(notuProtocolText(r.protocol)) + ", \"Port\": " + std::to_string(r.port) +
-           ", \"Timeout\": " + std::to_string(r.timeout) + ", \"TXDelay\": " + std::to_string(r.txDelay) + " }";
+    return "{ \"Protocol\":" + notuQuoted(notuProtocolText(r.protocol)) +
+           ", \"Port\": " + std::to_string(r.port) + ", \"Timeout\": " + std::to_string(r.timeout) +
+           ", \"TXDelay\": " + std::to_string(r.txDelay) + " }";
 }
 
 std::string XCLINENOTU::serialPortBody(const NotuSetupRecord& r) {
     return "{ \"Interface\":" + notuQuoted(r.interface == 485 ? "485" : "232") +
            ",\"BaudRate\":" + std::to_string(baudCodeToRate(r.speed)) +
-           ",\"DataBits\":" + std::to_string(r.dataBits) + ",\"Parity\":" + notuQuoted(notuParityText(r.parity)) +
+           ",\"DataBits\":" + std::to_string(r.dataBits) +
+           ",\"Parity\":" + notuQuoted(notuParityText(r.parity)) +
            ",\"StopBits\":" + std::to_string(r.stopBits) + " }";
 }
 
@@ -109,7 +111,8 @@ bool XCLINENOTU::login() {
         return false;
     JsonDocument document;
     std::string token;
-    if (!parseNotuObject(answer, document) || !converterJsonText(document.getRoot()->findByPath(L"Token"), token))
+    if (!parseNotuObject(answer, document) ||
+        !converterJsonText(document.getRoot()->findByPath(L"Token"), token))
         return false;
     m_token = token;
     return true;

@@ -47,10 +47,11 @@ TEST(LelunPlusClient, SetupJsonIsWrittenAsTheConverterTakesIt) {
     r.stopBits = 2;
     r.protocol = 3;
     r.port = 4660;
-    EXPECT_EQ("{\"network\": { \"ip\":\"10.1.2.3\",\"netmask\":\"255.255.0.0\",\"gateway\":\"10.1.0.1\" },"
-              "\"serial\": { \"interface\":232,\"baudrate\":9600,\"databits\":7,\"parity\":\"o\",\"stopbits\":2 },"
-              "\"protocol\": { \"protocol\":\"modbustcp_bridges\",\"tcpudp_port\":4660}}",
-              XCLELUNPlus::formatSetupJson(r));
+    EXPECT_EQ(
+        "{\"network\": { \"ip\":\"10.1.2.3\",\"netmask\":\"255.255.0.0\",\"gateway\":\"10.1.0.1\" },"
+        "\"serial\": { \"interface\":232,\"baudrate\":9600,\"databits\":7,\"parity\":\"o\",\"stopbits\":2 },"
+        "\"protocol\": { \"protocol\":\"modbustcp_bridges\",\"tcpudp_port\":4660}}",
+        XCLELUNPlus::formatSetupJson(r));
     // Braces, quotes and blanks are encoded, colons and commas are not.
     XCString encoded;
     urlEncode(encoded, XCLELUNPlus::formatSetupJson(r).c_str());
@@ -68,9 +69,10 @@ TEST(LelunPlusClient, SetupJsonIsWrittenAsTheConverterTakesIt) {
 }
 
 TEST(LelunPlusClient, SetupJsonAnswersAreParsedOrRefused) {
-    const std::string good = "{\"network\":{\"ip\":\"192.168.1.50\",\"netmask\":\"255.255.255.0\",\"gateway\":%G},"
-                             "\"serial\":{\"interface\":485,\"baudrate\":%B,\"databits\":8,\"parity\":%P,"
-                             "\"stopbits\":1},\"protocol\":{\"protocol\":%R,\"tcpudp_port\":502}}";
+    const std::string good =
+        "{\"network\":{\"ip\":\"192.168.1.50\",\"netmask\":\"255.255.255.0\",\"gateway\":%G},"
+        "\"serial\":{\"interface\":485,\"baudrate\":%B,\"databits\":8,\"parity\":%P,"
+        "\"stopbits\":1},\"protocol\":{\"protocol\":%R,\"tcpudp_port\":502}}";
     auto make = [&good](const char* gateway, const char* baud, const char* parity, const char* protocol) {
         std::string s = good;
         s.replace(s.find("%G"), 2, gateway);
@@ -178,11 +180,13 @@ TEST(LelunPlusClient, TalksToTheConverterWithDigest) {
     r.port = 4001;
     ASSERT_TRUE(client.writeSetup(r));
     EXPECT_EQ(0u, peer.nextWith("REQ POST /setup.cgi 1").find("REQ POST /setup.cgi 1"));
-    EXPECT_EQ(0u, peer.nextWith("SETUP ").find("SETUP setup=%7b%22network%22:%20%7b%20%22ip%22:%22192.168.1.50"));
-    EXPECT_EQ("SETUPJSON {\"network\":{\"ip\":\"192.168.1.50\",\"netmask\":\"255.255.255.0\",\"gateway\":"
-              "\"192.168.1.1\"},\"serial\":{\"interface\":485,\"baudrate\":19200,\"databits\":8,\"parity\":\"e\","
-              "\"stopbits\":1},\"protocol\":{\"protocol\":\"tcp\",\"tcpudp_port\":4001}}",
-              peer.nextWith("SETUPJSON"));
+    EXPECT_EQ(0u,
+              peer.nextWith("SETUP ").find("SETUP setup=%7b%22network%22:%20%7b%20%22ip%22:%22192.168.1.50"));
+    EXPECT_EQ(
+        "SETUPJSON {\"network\":{\"ip\":\"192.168.1.50\",\"netmask\":\"255.255.255.0\",\"gateway\":"
+        "\"192.168.1.1\"},\"serial\":{\"interface\":485,\"baudrate\":19200,\"databits\":8,\"parity\":\"e\","
+        "\"stopbits\":1},\"protocol\":{\"protocol\":\"tcp\",\"tcpudp_port\":4001}}",
+        peer.nextWith("SETUPJSON"));
     LelunPlusSetupRecord again;
     ASSERT_TRUE(client.readSetup(again));
     EXPECT_EQ(4001, again.port);
@@ -193,7 +197,8 @@ TEST(LelunPlusClient, TalksToTheConverterWithDigest) {
     EXPECT_EQ("2.15", converterLinted(id, "/deviceId/version"));
     EXPECT_EQ("2026-01-01 10:00", converterLinted(id, "/deviceId/datetime"));
 
-    const char image[] = "\x7f" "ELF firmware";
+    const char image[] = "\x7f"
+                         "ELF firmware";
     ASSERT_TRUE(client.postData("/upgrade.cgi", image, sizeof image - 1));
     EXPECT_EQ("UPGRADE 13 ", peer.nextWith("UPGRADE").substr(0, 11));
     EXPECT_TRUE(client.probe());
@@ -218,8 +223,7 @@ TEST(LelunPlusClient, NetworkTextFieldsAreTakenApartAndWrittenAgain) {
         {"00-1A-2B-3C-4D-5E", "192.168.10.5", "255.255.255.0", "192.168.10.1", "8.8.8.8", "0.0.0.0",
          "SET_ETH|00:1a:2b:3c:4d:5e||192.168.10.5|255.255.255.0|192.168.10.1|8.8.8.8|0.0.0.0|"},
         // Leading zeros are written away; empty optional fields stay empty.
-        {"00:1a:2b:3c:4d:5e", "010.000.001.002", "", "", "", "",
-         "SET_ETH|00:1a:2b:3c:4d:5e||10.0.1.2|||||"},
+        {"00:1a:2b:3c:4d:5e", "010.000.001.002", "", "", "", "", "SET_ETH|00:1a:2b:3c:4d:5e||10.0.1.2|||||"},
         // A field separator, a second address or a short MAC never pass.
         {"00:1a:2b:3c:4d:5e", "10.0.0.2", "255.0.0.0|1.2.3.4", "", "", "", nullptr},
         {"00:1a:2b:3c:4d:5e|", "10.0.0.2", "", "", "", "", nullptr},
@@ -231,8 +235,8 @@ TEST(LelunPlusClient, NetworkTextFieldsAreTakenApartAndWrittenAgain) {
     };
     for (const auto& c : cases) {
         std::string text, address;
-        const bool ok =
-            XCLELUNPlus::formatNetworkText(c.mac, c.address, c.netmask, c.gateway, c.dns1, c.dns2, text, address);
+        const bool ok = XCLELUNPlus::formatNetworkText(c.mac, c.address, c.netmask, c.gateway, c.dns1, c.dns2,
+                                                       text, address);
         EXPECT_EQ(c.text != nullptr, ok) << c.mac << " " << c.address << " " << c.netmask;
         if (c.text != nullptr)
             EXPECT_EQ(c.text, text);
@@ -259,7 +263,8 @@ TEST(LelunPlusClient, NetworkTextGoesByUdpUnderAnArpEntry) {
     EXPECT_EQ("-s 127.0.0.1 00:1A:2B:3C:4D:5E\n-d 127.0.0.1\n", root.arpCalls());
 
     // A refused field: no arp run, nothing sent, the address as it was.
-    EXPECT_FALSE(client.setNetwork(L"00-1A-2B-3C-4D-5E", L"127.0.0.1|9", address, L"255.0.0.0", L"", L"", L""));
+    EXPECT_FALSE(
+        client.setNetwork(L"00-1A-2B-3C-4D-5E", L"127.0.0.1|9", address, L"255.0.0.0", L"", L"", L""));
     EXPECT_EQ("-s 127.0.0.1 00:1A:2B:3C:4D:5E\n-d 127.0.0.1\n", root.arpCalls());
 
     // An arp that fails: nothing sent.
@@ -297,11 +302,13 @@ TEST(NotuClient, BodiesComeFromTheJsonWriter) {
     r.speed = 4098;
     r.parity = 1;
     r.stopBits = 2;
-    EXPECT_EQ("{ \"Interface\":\"232\",\"BaudRate\":115200,\"DataBits\":8,\"Parity\":\"Odd\",\"StopBits\":2 }",
-              XCLINENOTU::serialPortBody(r));
+    EXPECT_EQ(
+        "{ \"Interface\":\"232\",\"BaudRate\":115200,\"DataBits\":8,\"Parity\":\"Odd\",\"StopBits\":2 }",
+        XCLINENOTU::serialPortBody(r));
     r.speed = 77;
     r.parity = 0;
-    EXPECT_NE(std::string::npos, XCLINENOTU::serialPortBody(r).find("\"BaudRate\":-1,\"DataBits\":8,\"Parity\":\"None\""));
+    EXPECT_NE(std::string::npos,
+              XCLINENOTU::serialPortBody(r).find("\"BaudRate\":-1,\"DataBits\":8,\"Parity\":\"None\""));
 }
 
 TEST(NotuClient, DeviceCfgWritesNoNetworkItNeverRead) {
@@ -326,7 +333,9 @@ TEST(NotuClient, DeviceCfgWritesNoNetworkItNeverRead) {
         const wchar_t *protocol, *port;
         int wantProtocol, wantPort;
     } cases[] = {
-        {nullptr, nullptr, 0, 10001}, {L"TCP", L"502.9", 1, 502}, {L"ModbusTCP", L"7000", 2, 7000},
+        {nullptr, nullptr, 0, 10001},
+        {L"TCP", L"502.9", 1, 502},
+        {L"ModbusTCP", L"7000", 2, 7000},
         {L"modbustcp", L"x", 0, 0},
     };
     for (const auto& c : cases) {
