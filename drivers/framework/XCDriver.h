@@ -315,6 +315,10 @@ public:
         return REQUEST_UNSUPPORTED;
     }
 
+    // Loads a firmware image into the device or converter the driver runs;
+    // runs to its end in the caller's thread. False here.
+    virtual bool upgradeFirmware(const uint8_t* bytes, int count, const wchar_t* version) { return false; }
+
     // ---- descriptions and hooks ----
 
     virtual void applyUnits(const XmlNode* units) {}

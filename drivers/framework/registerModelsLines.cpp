@@ -1,21 +1,33 @@
 #include "drivers/framework/ModelRegistry.h"
+#include <memory>
+
 #include "drivers/framework/XCDriverConnectionBridgeSETUL.h"
+#include "drivers/framework/XCDriverConnectionFERUL.h"
 #include "drivers/framework/XCDriverConnectionGMBTCP.h"
 #include "drivers/framework/XCDriverConnectionGSM.h"
 #include "drivers/framework/XCDriverConnectionGTCP.h"
 #include "drivers/framework/XCDriverConnectionGUDP.h"
+#include "drivers/framework/XCDriverConnectionHUDUR.h"
+#include "drivers/framework/XCDriverConnectionLELUNPLUS.h"
 #include "drivers/framework/XCDriverConnectionModbusTCP.h"
+#include "drivers/framework/XCDriverConnectionNOTU.h"
 #include "drivers/framework/XCDriverConnectionRS.h"
 #include "drivers/framework/XCDriverConnectionSimulator.h"
 #include "drivers/framework/XCDriverConnectionTCP.h"
 #include "drivers/framework/XCDriverConnectionTCPGEPED.h"
 #include "drivers/framework/XCDriverConnectionUDP.h"
+#include "drivers/lines/converters/XCLINENOTU.h"
 #include "model/tables/DriverVarsMakers.h"
 #include "model/tables/XCDriverVarsOPCClient.h"
 
 namespace {
 
 typedef DriverTypeRegistration T;
+
+// A NOTU line is made together with the converter client it shares.
+XCDriver* createNotuLine(int) {
+    return new XCDriverConnectionNOTU(std::make_shared<XCLINENOTU>());
+}
 
 } // namespace
 
@@ -98,29 +110,32 @@ void registerModelsLines(ModelRegistry& registry) {
                      .channels({L"TCPGEPED"})
                      .firstLevelDriver(L"XCDriverConnectionTCPGEPED", T::kNoVariant,
                                        &constructDriver<XCDriverConnectionTCPGEPED>));
-    registry.add(DriverTypeRegistration("COM_FERUL", 65)
-                     .catalogue(T::Converter, T::FirstLevel, 65)
-                     .icons("SYSTEM-FERUL", '_')
-                     .holds(T::GatewayHost)
-                     .channels({L"UDP", L"TCP", L"ModbusTCP"})
-                     .firstLevelDriver(L"XCDriverConnectionFERUL", 0));
+    registry.add(
+        DriverTypeRegistration("COM_FERUL", 65)
+            .catalogue(T::Converter, T::FirstLevel, 65)
+            .icons("SYSTEM-FERUL", '_')
+            .holds(T::GatewayHost)
+            .channels({L"UDP", L"TCP", L"ModbusTCP"})
+            .firstLevelDriver(L"XCDriverConnectionFERUL", 0, &constructDriver<XCDriverConnectionFERUL>));
     registry.add(DriverTypeRegistration("COM_HUDUR", 66)
                      .catalogue(T::Converter, T::FirstLevel, 66)
                      .icons("HUDUR")
                      .holds(T::HudurHost)
-                     .firstLevelDriver(L"XCDriverConnectionHUDUR", T::kNoVariant));
+                     .firstLevelDriver(L"XCDriverConnectionHUDUR", T::kNoVariant,
+                                       &constructDriver<XCDriverConnectionHUDUR>));
     registry.add(DriverTypeRegistration("COM_LELUNPLUS", 67)
                      .catalogue(T::Converter, T::FirstLevel, 67)
                      .icons("SYSTEM-LELUNPLUS", '_')
                      .holds(T::GatewayHost)
                      .channels({L"UDP", L"TCP", L"ModbusTCP"})
-                     .firstLevelDriver(L"XCDriverConnectionLELUNPLUS", 0));
+                     .firstLevelDriver(L"XCDriverConnectionLELUNPLUS", 0,
+                                       &constructDriver<XCDriverConnectionLELUNPLUS>));
     registry.add(DriverTypeRegistration("COM_NOTU", 68)
                      .catalogue(T::Converter, T::FirstLevel, 68)
                      .icons("NOTU", '_')
                      .holds(T::GatewayHost)
                      .channels({L"UDP", L"TCP", L"ModbusTCP"})
-                     .firstLevelDriver(L"XCDriverConnectionNOTU", T::kNoVariant));
+                     .firstLevelDriver(L"XCDriverConnectionNOTU", T::kNoVariant, &createNotuLine));
     registry.add(DriverTypeRegistration("COM_UDP", 69)
                      .catalogue(T::Converter, T::FirstLevel, 69)
                      .icons("SYSTEM-LELUN", '_')

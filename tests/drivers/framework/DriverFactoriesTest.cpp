@@ -8,6 +8,10 @@
 #include "drivers/framework/XCDriver.h"
 #include "drivers/framework/XCTelvaroDriver.h"
 #include "drivers/framework/XCDriverConnectionBridgeSETUL.h"
+#include "drivers/framework/XCDriverConnectionFERUL.h"
+#include "drivers/framework/XCDriverConnectionHUDUR.h"
+#include "drivers/framework/XCDriverConnectionLELUNPLUS.h"
+#include "drivers/framework/XCDriverConnectionNOTU.h"
 #include "drivers/framework/XCDriverConnectionGMBTCP.h"
 #include "drivers/framework/XCDriverConnectionGTCP.h"
 #include "drivers/framework/XCDriverConnectionGUDP.h"
@@ -310,6 +314,14 @@ const struct {
     {L"XCDriverDeviceFIJUK", [](XCDriver* d) { return dynamic_cast<XCDriverDeviceFIJUK*>(d) != nullptr; }},
     {L"XCDriverConnectionGSM",
      [](XCDriver* d) { return dynamic_cast<XCDriverConnectionGSM*>(d) != nullptr; }},
+    {L"XCDriverConnectionLELUNPLUS",
+     [](XCDriver* d) { return typeid(*d) == typeid(XCDriverConnectionLELUNPLUS); }},
+    {L"XCDriverConnectionHUDUR",
+     [](XCDriver* d) { return dynamic_cast<XCDriverConnectionHUDUR*>(d) != nullptr; }},
+    {L"XCDriverConnectionFERUL",
+     [](XCDriver* d) { return dynamic_cast<XCDriverConnectionFERUL*>(d) != nullptr; }},
+    {L"XCDriverConnectionNOTU",
+     [](XCDriver* d) { return dynamic_cast<XCDriverConnectionNOTU*>(d) != nullptr; }},
     {L"XCDriverConnectionSimulator",
      [](XCDriver* d) { return dynamic_cast<XCDriverConnectionSimulator*>(d) != nullptr; }},
     {L"XCDriverEmbeddedDeviceGOJOS",
@@ -399,7 +411,10 @@ TEST_F(DriverFactories, FirstLevelTypesCreateTheirModelOrNothing) {
         if (const auto* isClass = builtClass(row.modelClass)) {
             ASSERT_NE(nullptr, driver.get());
             EXPECT_TRUE((*isClass)(driver.get()));
-            EXPECT_EQ(std::wstring(row.type), driver->getType());
+            // A HUDUR line answers the type of the converter lines it is one of.
+            EXPECT_EQ(std::wstring(row.type) == L"COM_HUDUR" ? std::wstring(L"COM_LELUNPLUS")
+                                                             : std::wstring(row.type),
+                      driver->getType());
             EXPECT_EQ("", log);
             ++created;
             continue;
@@ -409,7 +424,7 @@ TEST_F(DriverFactories, FirstLevelTypesCreateTheirModelOrNothing) {
         EXPECT_EQ(row.modelClass != nullptr, has(log, "is not part of this build!")) << log;
     }
     EXPECT_EQ(114u, seen.size());
-    EXPECT_EQ(22, created);
+    EXPECT_EQ(26, created);
 }
 
 TEST_F(DriverFactories, NamesOutsideTheTablesAndTheFirstLevelCheck) {

@@ -1,0 +1,5 @@
+#include "drivers/framework/XCDriverConnectionParkingPLUS.h"
+
+XCDriverConnectionParkingPLUS::XCDriverConnectionParkingPLUS() {}
+
+XCDriverConnectionParkingPLUS::~XCDriverConnectionParkingPLUS() {}
