@@ -1,0 +1,70 @@
+#include "drivers/embedded/XCDriverEmbeddedDeviceGOJOSLINE.h"
+
+#include <memory>
+
+#include "drivers/embedded/XCDriverVarsEmbeddedDeviceGOJOSLINE.h"
+#include "drivers/framework/XCDriverConnectionRSLINE.h"
+#include "foundation/sys/logMessage.h"
+#include "foundation/xml/XmlDocument.h"
+#include "foundation/xml/XmlNode.h"
+
+namespace {
+
+// The line of modules of a host box, loaded from the box's device element:
+// the box from the element itself, the line from its "connectionLine"
+// child (a missing "cadence" there becomes value 10, minimum 10, enabled).
+class HostLine : public XCDriverConnectionRSLINE {
+public:
+    int loadConfig(const XmlNode* element) override {
+        if (element == nullptr)
+            return 0;
+        if (!m_host) {
+            m_host.reset(new XCDriverEmbeddedDeviceGOJOSLINE());
+            if (!m_host->loadConfig(element))
+                return 0;
+            addChild(m_host.get());
+        }
+        const XmlNode* line = element->findNode(L"connectionLine");
+        if (line == nullptr) {
+            const XCWString name = m_host->getName();
+            logMessage(LogEmerg, L"%ls: Does not exist xml tag to load config line connection!", name.data());
+            return 0;
+        }
+        XmlDocument document;
+        XmlNode* root = document.createRoot(L"connectionLine");
+        root->copyFrom(*line);
+        if (root->findNode(L"cadence") == nullptr) {
+            XmlNode* cadence = root->addChild(L"cadence");
+            cadence->setChildText(L"value", L"10");
+            cadence->setChildText(L"enabled", L"T");
+            cadence->setChildText(L"minimum_value", L"10");
+        }
+        return XCDriverConnectionRSLINE::loadConfig(root);
+    }
+    ~HostLine() override {
+        if (m_host)
+            removeChild(m_host.get());
+    }
+
+private:
+    std::unique_ptr<XCDriverEmbeddedDeviceGOJOSLINE> m_host;
+};
+
+} // namespace
+
+XCDriverEmbeddedDeviceGOJOSLINE::XCDriverEmbeddedDeviceGOJOSLINE()
+    : XCDriverEmbeddedDevice(new XCDriverVarsEmbeddedDeviceGOJOSLINE()) {}
+
+XCDriverEmbeddedDeviceGOJOSLINE::~XCDriverEmbeddedDeviceGOJOSLINE() = default;
+
+XCDriver* XCDriverEmbeddedDeviceGOJOSLINE::createHostLine(int) {
+    return new HostLine();
+}
+
+int XCDriverEmbeddedDeviceGOJOSLINE::pollStep(XCDriverConnection*) {
+    setStatus(STATUS_OK);
+    XCDateTime now;
+    now.setToNowUtc();
+    setLastReadingTime(now);
+    return 2;
+}
