@@ -41,6 +41,17 @@ public:
         }
         return XCDriverConnectionRSLINE::loadConfig(root);
     }
+    // The box's device element: the box's keys, the line's in "connectionLine".
+    int saveConfig(XmlNode* element) const override {
+        if (element == nullptr || !m_host || !m_host->saveConfig(element))
+            return 0;
+        XmlNode* line = element->findNode(L"connectionLine");
+        if (line == nullptr)
+            line = element->addChild(L"connectionLine");
+        return XCDriverConnectionRSLINE::saveConfig(line);
+    }
+    // The line stands for the box's element in the application.
+    const wchar_t* getType() const override { return L"GOJOSLINEEMBEDDED"; }
     ~HostLine() override {
         if (m_host)
             removeChild(m_host.get());

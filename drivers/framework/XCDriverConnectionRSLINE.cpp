@@ -226,6 +226,9 @@ void XCDriverConnectionRSLINE::configureModules() {
     std::vector<std::unique_ptr<XCDriverRSLineModule>> found = discoverModules();
     close();
 
+    // Without a configuration folder there is no module file to keep.
+    if (cfgFolder().isEmpty())
+        return;
     const XCWString id = getId();
     if (!isFolderBoundName(id))
         throw CoreException(0, "The line id may not hold '/', '\\', '..' or control characters!");
