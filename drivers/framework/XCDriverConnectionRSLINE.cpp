@@ -202,16 +202,18 @@ std::vector<std::unique_ptr<XCDriverRSLineModule>> XCDriverConnectionRSLINE::dis
                        station);
             break;
         }
-        const int32_t code = static_cast<int32_t>((static_cast<uint32_t>(transaction.getRegister(kCodeRegister)) << 16) |
-                                                  static_cast<uint32_t>(transaction.getRegister(kCodeRegister + 1)));
+        const int32_t code =
+            static_cast<int32_t>((static_cast<uint32_t>(transaction.getRegister(kCodeRegister)) << 16) |
+                                 static_cast<uint32_t>(transaction.getRegister(kCodeRegister + 1)));
         const XCWString model = getModuleModelName(code);
         XCDriverRSLineModule* module = XCDriverRSLineModuleFactory::getInstance().create(station, code);
         if (module != nullptr) {
             found.emplace_back(module);
-            logMessage(LogEmerg, L"Detected Line module %d with id '%ls' and added...", station, model.data());
-        } else {
-            logMessage(LogErr, L"Detected Line module %d with id '%ls' but not recognized! Continuing...", station,
+            logMessage(LogEmerg, L"Detected Line module %d with id '%ls' and added...", station,
                        model.data());
+        } else {
+            logMessage(LogErr, L"Detected Line module %d with id '%ls' but not recognized! Continuing...",
+                       station, model.data());
         }
     }
     return found;
@@ -304,7 +306,8 @@ void XCDriverConnectionRSLINE::configureModules() {
             ended = true;
             continue;
         }
-        if (module != nullptr && entry != nullptr && entry->getChildInt(L"model", 0) == module->getModuleCode()) {
+        if (module != nullptr && entry != nullptr &&
+            entry->getChildInt(L"model", 0) == module->getModuleCode()) {
             keepMask |= bit;
             continue;
         }
@@ -439,8 +442,9 @@ void XCDriverConnectionRSLINE::retireModuleFiles(const XmlNode* root, int skipMa
                         removeFileW(XCWString((folder + L"/" + file).c_str()));
                 for (const std::wstring& file : files) {
                     const bool plain = startsWith(file, own);
-                    const bool dotted = startsWith(file, name + L".") &&
-                                        file.find(std::wstring(stamp) + L".", name.size() + 1) != std::wstring::npos;
+                    const bool dotted =
+                        startsWith(file, name + L".") &&
+                        file.find(std::wstring(stamp) + L".", name.size() + 1) != std::wstring::npos;
                     if ((plain || dotted) && exists(folder + L"/" + file))
                         retireFile(folder, file, local);
                 }
@@ -636,7 +640,8 @@ bool XCDriverConnectionRSLINE::forceVariableByHandle(VariableHandle handle, cons
 XCVSVariable* XCDriverConnectionRSLINE::findVariable(const wchar_t* name) const {
     XCWString variable;
     XCDriverRSLineModule* module = moduleOfName(name, variable);
-    return module != nullptr ? module->findVariable(variable.data()) : XCDriverConnectionBase::findVariable(name);
+    return module != nullptr ? module->findVariable(variable.data())
+                             : XCDriverConnectionBase::findVariable(name);
 }
 
 bool XCDriverConnectionRSLINE::queryHistory(HistoryRecordSet& records, const XCDateTime& from,
@@ -709,7 +714,8 @@ int XCDriverConnectionRSLINE::readConverterConfig(XCDriverConnection* line, XCHt
         if (result != 0)
             return result;
         if (progress != nullptr)
-            progress->setPercentDone(100.0 * static_cast<double>(k + 1) / static_cast<double>(modules.size()));
+            progress->setPercentDone(100.0 * static_cast<double>(k + 1) /
+                                     static_cast<double>(modules.size()));
     }
     return 0;
 }

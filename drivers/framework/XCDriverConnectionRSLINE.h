@@ -56,7 +56,8 @@ public:
     // Before the driver is deleted: the module file goes.
     void onRemoved() override;
 
-    int requestConverter(XCDriverConnection* line, XCHttpTaskProgress* progress, XmlDocument* document) override;
+    int requestConverter(XCDriverConnection* line, XCHttpTaskProgress* progress,
+                         XmlDocument* document) override;
     // Request 1: every module's set-up into a new "modules" element.
     int readConverterConfig(XCDriverConnection* line, XCHttpTaskProgress* progress,
                             XmlDocument* document) override;
