@@ -5,14 +5,13 @@
 #include "drivers/embedded/XCDriverVarsEmbeddedDeviceGOJOSLINE.h"
 #include "drivers/framework/XCDriverConnectionRSLINE.h"
 #include "foundation/sys/logMessage.h"
-#include "foundation/xml/XmlDocument.h"
 #include "foundation/xml/XmlNode.h"
 
 namespace {
 
 // The line of modules of a host box, loaded from the box's device element:
 // the box from the element itself, the line from its "connectionLine"
-// child (a missing "cadence" there becomes value 10, minimum 10, enabled).
+// child, which must hold the line's "cadence".
 class HostLine : public XCDriverConnectionRSLINE {
 public:
     int loadConfig(const XmlNode* element) override {
@@ -30,16 +29,7 @@ public:
             logMessage(LogEmerg, L"%ls: Does not exist xml tag to load config line connection!", name.data());
             return 0;
         }
-        XmlDocument document;
-        XmlNode* root = document.createRoot(L"connectionLine");
-        root->copyFrom(*line);
-        if (root->findNode(L"cadence") == nullptr) {
-            XmlNode* cadence = root->addChild(L"cadence");
-            cadence->setChildText(L"value", L"10");
-            cadence->setChildText(L"enabled", L"T");
-            cadence->setChildText(L"minimum_value", L"10");
-        }
-        return XCDriverConnectionRSLINE::loadConfig(root);
+        return XCDriverConnectionRSLINE::loadConfig(line);
     }
     // The box's device element: the box's keys, the line's in "connectionLine".
     int saveConfig(XmlNode* element) const override {

@@ -159,6 +159,8 @@ int XCDriverConnectionRSLINE::loadConfig(const XmlNode* element) {
     const XmlNode* cadence = element->findNode(L"cadence");
     if (cadence == nullptr)
         throw CoreException(3, "Not found node in configuration!");
+    m_cadence.reset(new XmlDocument());
+    m_cadence->createRoot(L"cadence")->copyFrom(*cadence);
     const int minimum = cadence->getChildInt(L"minimum_value", 0);
     const int value = cadence->getChildInt(L"value", 0);
     if (!cadence->childTextEquals(L"enabled", L"T") || value < minimum)
@@ -390,6 +392,11 @@ int XCDriverConnectionRSLINE::saveConfig(XmlNode* element) const {
         if (!XCDriverConnectionBase::saveConfig(element))
             return 0;
         element->setChildInt(L"savePeriod", m_savePeriodSeconds.load());
+        // The cadence is required on load, so a saved line keeps it.
+        if (m_cadence != nullptr && m_cadence->getRoot() != nullptr) {
+            element->removeChildren(L"cadence");
+            element->addChild(L"cadence")->copyFrom(*m_cadence->getRoot());
+        }
     }
     const XCWString path = getModuleConfigPath();
     if (path.isEmpty())

@@ -33,7 +33,8 @@ public:
     // line can be opened. A missing "cadence" throws CoreException code 3
     // "Not found node in configuration!".
     int loadConfig(const XmlNode* element) override;
-    // The line keys, then the module file with every module's element.
+    // The line keys, "savePeriod" and the "cadence" as loaded, then the
+    // module file with every module's element.
     int saveConfig(XmlNode* element) const override;
     int start() override;
     void requestStop() override;
@@ -104,6 +105,8 @@ private:
     std::atomic<bool> m_configured;
     std::atomic<int> m_savePeriodSeconds;
     XCWString m_moduleConfigPath;
+    // The "cadence" element as loaded, written back by saveConfig.
+    std::unique_ptr<XmlDocument> m_cadence;
     // Elements of configured modules whose stations stay silent: kept in the
     // module file as they are (root "modules").
     std::unique_ptr<XmlDocument> m_silent;

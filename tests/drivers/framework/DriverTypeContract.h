@@ -73,6 +73,7 @@ inline void checkConfigRoundTrip(const DriverTypeRegistration& type,
         line->setChildText(L"name", L"Contract device_LINECOM");
         line->setChildText(L"driver", L"COM_RS");
         line->setChildText(L"port", L"2");
+        line->addChild(L"cadence")->setChildText(L"value", L"10");
     }
     struct RootReset {
         bool active;
