@@ -202,6 +202,31 @@ TEST_F(ModuleLine, OnlyAStationWithAnotherModelRetiresItsFilesMatchedLiterally) 
     EXPECT_EQ(0, runProgram({"/usr/bin/xmllint", "--noout", modulePath}).exitCode);
 }
 
+TEST_F(ModuleLine, AChangedSavePeriodRetiresEveryConfiguredModule) {
+    startSlave();
+    writeModuleFile(entry(2, 561, "Module2", 600) + entry(3, 561, "Module3", 600));
+    data->writeFile("Data/2024/03/Module2 03-2024.std", "a");
+    data->writeFile("Data/2023/12/Module3 12-2023.std", "b");
+    ASSERT_EQ(1, loadLine(L"900"));
+    EXPECT_TRUE(fileExists(data->at("2024/03/__del00__Module2 03-2024.std")));
+    EXPECT_TRUE(fileExists(data->at("2023/12/__del00__Module3 12-2023.std")));
+    const std::string after = readAll(modulePath);
+    EXPECT_EQ(std::string::npos, after.find("<id>X2</id>"));
+    EXPECT_EQ(2u, line->getModuleCount());
+    EXPECT_NE(std::string::npos, after.find("<savePeriod>900</savePeriod>"));
+    EXPECT_EQ(std::string::npos, after.find("<savePeriod>600</savePeriod>"));
+}
+
+TEST_F(ModuleLine, TheLocalVariantDeletesRetiredFiles) {
+    startSlave();
+    data->setup->setProgramCode(1u << 26);
+    writeModuleFile(entry(2, 556, "Sala"));
+    data->writeFile("Data/2024/03/Sala 03-2024.std", "a");
+    ASSERT_EQ(1, loadLine());
+    EXPECT_FALSE(fileExists(data->at("2024/03/Sala 03-2024.std")));
+    EXPECT_FALSE(fileExists(data->at("2024/03/__del00__Sala 03-2024.std")));
+}
+
 TEST_F(ModuleLine, AStationOutsideTheRangeIsReportedAndLeavesTheFile) {
     startSlave();
     writeModuleFile(entry(2, 561, "Module2") + entry(12, 561, "Odd"));
