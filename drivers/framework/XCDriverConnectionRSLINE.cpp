@@ -276,14 +276,14 @@ void XCDriverConnectionRSLINE::configureModules() {
     }
 
     if (modules == nullptr) {
-        renewModuleConfiguration(document, prefix, 0);
+        resetModuleConfiguration(document, prefix, 0);
         return;
     }
     if (document.getRoot()->getChildInt(L"modules/module/savePeriod", m_savePeriodSeconds.load()) !=
         m_savePeriodSeconds.load()) {
         retireModuleFiles(document.getRoot(), -1);
         document.getRoot()->removeChildren(L"modules");
-        renewModuleConfiguration(document, prefix, 0);
+        resetModuleConfiguration(document, prefix, 0);
         return;
     }
 
@@ -347,10 +347,10 @@ void XCDriverConnectionRSLINE::configureModules() {
         m_silent = std::move(kept);
     }
     retireModuleFiles(document.getRoot(), keepMask | silentMask);
-    renewModuleConfiguration(document, prefix, keepMask);
+    resetModuleConfiguration(document, prefix, keepMask);
 }
 
-void XCDriverConnectionRSLINE::renewModuleConfiguration(XmlDocument& document, const XCWString& prefix,
+void XCDriverConnectionRSLINE::resetModuleConfiguration(XmlDocument& document, const XCWString& prefix,
                                                         int keepMask) {
     const XmlNode* modules = document.findNode(L"modules");
     {

@@ -96,7 +96,7 @@ private:
     XCDriverRSLineModule* moduleOfHandle(VariableHandle handle) const;
     bool firstChildIsHost() const;
     // Gives every module its element (kept) or a fresh one, then saves.
-    void renewModuleConfiguration(XmlDocument& document, const XCWString& prefix, int keepMask);
+    void resetModuleConfiguration(XmlDocument& document, const XCWString& prefix, int keepMask);
     bool saveModuleFile(XmlDocument& document) const;
     void moduleTurn(size_t& writeCursor);
 

@@ -160,6 +160,11 @@ TEST_F(ModuleLine, SetUpRequestsWalkTheModules) {
     XmlDocument empty;
     empty.createRoot(L"deviceCfg");
     EXPECT_EQ(4100, line->deviceRequest(line.get(), 2, nullptr, &empty));
+
+    // A line about to be deleted takes its module file with it.
+    ASSERT_TRUE(fileExists(modulePath));
+    line->onRemoved();
+    EXPECT_FALSE(fileExists(modulePath));
 }
 
 TEST_F(ModuleLine, ASilentBusKeepsTheFileAndTheDataFiles) {
