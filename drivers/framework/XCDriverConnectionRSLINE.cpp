@@ -494,8 +494,6 @@ void XCDriverConnectionRSLINE::moduleTurn(size_t& writeCursor) {
             ++writeCursor;
             sleepMs(0);
         }
-        if (module->isWritePending())
-            module->writePendingValues(this);
         noteDriverStatus(module->getStatus());
     }
 }

@@ -67,6 +67,9 @@ const wchar_t* XCDriverRSLineModuleGeneric::getType() const {
 }
 
 int XCDriverRSLineModuleGeneric::pollStep(XCDriverConnection* line) {
+    // A forced value goes out before the registers are read back.
+    if (isWritePending())
+        writePendingValues(line);
     int first = 0;
     int second = 0;
     if (!readPair(line, getStationNumber(), first, second)) {

@@ -20,7 +20,8 @@ public:
     // "RSLINEPUNUD", "RSLINEGIMAN" or "RSLINETEZUX" by the module code.
     const wchar_t* getType() const override;
     bool identify(XCDriverConnection* line, bool presenceOnly) override { return true; }
-    // Reads registers 0 and 1 (function 3): status 1 and both values, or 34.
+    // Writes a forced V1 first, then reads registers 0 and 1 (function 3):
+    // status 1 and both values, or 34.
     int pollStep(XCDriverConnection* line) override;
     // Writes a forced V1 to register 0 (function 6); 1 when written.
     int writePendingValues(XCDriverConnection* line) override;

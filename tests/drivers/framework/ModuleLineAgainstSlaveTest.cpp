@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <fstream>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -129,6 +130,20 @@ TEST_F(ModuleLine, FindsTheModulesPollsThemAndKeepsTheirFileOnRestart) {
     ASSERT_TRUE(line->getVariableHandle(L"Line.Module2.V1", handle));
     XCValue read;
     EXPECT_TRUE(line->getVariableValueByHandle(handle, read));
+    EXPECT_EQ(4096.0, read.getDouble());
+    // A value forced through the line's handle reaches the module's register.
+    ASSERT_TRUE(line->forceVariableDouble(handle, 55));
+    line->pollCycle();
+    EXPECT_NE(std::string::npos, readAll(log).find("set 6 addr 0 values 55")) << readAll(log);
+    EXPECT_EQ(55.0, value(L"Module2.V1"));
+    // The names the owner of such a line lists: its own and every module's.
+    const std::map<XCWString, uint32_t> names = line->buildVariableNameMap();
+    EXPECT_EQ(1u, names.count(XCWString(L"Module2.V1")));
+    EXPECT_EQ(1u, names.count(XCWString(L"Module3.V2")));
+    EXPECT_EQ(1u, names.count(XCWString(L"NAME")));
+    // A name of no module is the line's own.
+    EXPECT_FALSE(line->getVariableHandle(L"Nobody.V1", handle));
+    EXPECT_TRUE(line->getVariableHandle(L"NAME", handle));
 
     // The same bus again: every module keeps its configuration (ids too).
     ASSERT_EQ(1, loadLine());
