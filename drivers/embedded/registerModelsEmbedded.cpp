@@ -2,6 +2,7 @@
 #include "drivers/embedded/XCDriverEmbeddedDeviceFOGOR.h"
 #include "drivers/embedded/XCDriverEmbeddedDeviceGOJOS.h"
 #include "drivers/embedded/XCDriverEmbeddedDeviceGOJOSCPP.h"
+#include "drivers/embedded/XCDriverEmbeddedDeviceGOJOSLINE.h"
 #include "drivers/embedded/XCDriverEmbeddedDeviceJubexMini.h"
 #include "drivers/embedded/XCDriverEmbeddedDeviceKAROL.h"
 #include "drivers/embedded/XCDriverEmbeddedDeviceKAROLV.h"
@@ -100,7 +101,8 @@ void registerModelsEmbedded(ModelRegistry& registry) {
                      .stations(255, 255)
                      .listedInCatalogue()
                      .supported()
-                     .firstLevelDriver()
+                     .firstLevelDriver(L"XCDriverEmbeddedDeviceGOJOSLINE", T::kNoVariant,
+                                       &XCDriverEmbeddedDeviceGOJOSLINE::createHostLine)
                      .table(&makeEmptyDriverVars<XCDriverVarsEmbeddedDeviceGOJOSLINE>));
     registry.add(DriverTypeRegistration("KAROLEMBEDDED", 199)
                      .catalogue(T::Embedded, T::Analog | T::Text | T::FirstLevel, 199)

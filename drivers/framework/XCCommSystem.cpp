@@ -292,7 +292,16 @@ bool XCCommSystem::loadDriver(DriverEntry* entry, const XmlNode* element, bool f
     entry->driver = driver;
     entry->firstLevel = firstLevel;
 
-    bool loaded = driver->loadConfig(element) != 0;
+    // A configuration a driver refuses by an exception fails that driver
+    // alone; the rest of the application still loads.
+    bool loaded = false;
+    try {
+        loaded = driver->loadConfig(element) != 0;
+    } catch (const CoreException& e) {
+        logMessage(LogErr, L"Driver configuration refused: %s", e.getMessage() ? e.getMessage() : "");
+    } catch (const std::exception& e) {
+        logMessage(LogErr, L"Driver configuration refused: %s", e.what());
+    }
     const XCWString name = driver->getName();
     if (!loaded) {
         logMessage(LogErr, L"Couldn't load driver '%ls's configuration!", name.data());

@@ -1,4 +1,5 @@
 #include "drivers/embedded/XCDriverEmbeddedDeviceGOJOS.h"
+#include "drivers/framework/XCDriverConnectionRSLINE.h"
 #include "drivers/tcp/XCDriverTCPDeviceSOSUALARM.h"
 #include "drivers/tcp/XCDriverTCPDeviceVONOD.h"
 #include "drivers/framework/CatalogueFixture.h"
@@ -263,7 +264,7 @@ const TypeRow kOtherTypes[] = {
     {L"GOJOSCPP", nullptr},
     {L"GOJOSCPPEMBEDDED", nullptr},
     {L"GOJOSLINE", nullptr},
-    {L"GOJOSLINEEMBEDDED", nullptr},
+    {L"GOJOSLINEEMBEDDED", L"XCDriverEmbeddedDeviceGOJOSLINE"},
     {L"GENERICFILE", nullptr},
     {L"IPCAM", nullptr},
     {L"DAFAR", nullptr},
@@ -326,6 +327,9 @@ const struct {
      [](XCDriver* d) { return dynamic_cast<XCDriverConnectionSimulator*>(d) != nullptr; }},
     {L"XCDriverEmbeddedDeviceGOJOS",
      [](XCDriver* d) { return dynamic_cast<XCDriverEmbeddedDeviceGOJOS*>(d) != nullptr; }},
+    // The host box of a line of modules is made as its line, which holds it.
+    {L"XCDriverEmbeddedDeviceGOJOSLINE",
+     [](XCDriver* d) { return dynamic_cast<XCDriverConnectionRSLINE*>(d) != nullptr; }},
 };
 
 const std::function<bool(XCDriver*)>* builtClass(const wchar_t* modelClass) {
@@ -424,7 +428,7 @@ TEST_F(DriverFactories, FirstLevelTypesCreateTheirModelOrNothing) {
         EXPECT_EQ(row.modelClass != nullptr, has(log, "is not part of this build!")) << log;
     }
     EXPECT_EQ(114u, seen.size());
-    EXPECT_EQ(26, created);
+    EXPECT_EQ(27, created);
 }
 
 TEST_F(DriverFactories, NamesOutsideTheTablesAndTheFirstLevelCheck) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/XCHostPath.h"
+#include "support/ScratchFolder.h"
 #include <memory>
 #include <string>
 #include <vector>
@@ -60,6 +62,26 @@ inline void checkConfigRoundTrip(const DriverTypeRegistration& type,
         element->setChildText(L"address", L"127.0.0.1");
         element->setChildText(L"socket", L"1502");
     }
+    // The host box of a line of modules reads its line from "connectionLine";
+    // its port lies under a scratch host root with no serial device.
+    std::unique_ptr<ScratchFolder> root;
+    if (slot.className != nullptr && std::wstring(slot.className) == L"XCDriverEmbeddedDeviceGOJOSLINE") {
+        root.reset(new ScratchFolder());
+        XCHostPath::setRoot(root->path());
+        XmlNode* line = element->addChild(L"connectionLine");
+        line->setChildText(L"id", L"D42");
+        line->setChildText(L"name", L"Contract device_LINECOM");
+        line->setChildText(L"driver", L"COM_RS");
+        line->setChildText(L"port", L"2");
+        line->addChild(L"cadence")->setChildText(L"value", L"10");
+    }
+    struct RootReset {
+        bool active;
+        ~RootReset() {
+            if (active)
+                XCHostPath::resetRoot();
+        }
+    } rootReset{root != nullptr};
     if (first->loadConfig(element) != 1) {
         failures.push_back(name + ": the driver refuses a configuration with the driver keys");
         return;

@@ -220,6 +220,20 @@ TEST_F(CommSystem, RefusesNamesThatCouldLeaveTheDataFolder) {
     EXPECT_TRUE(has(logText(), "refused: its name may not hold"));
 }
 
+// A driver that refuses its configuration with an exception (here the host
+// box of a line of modules whose line lacks its "cadence") is left out and
+// reported; the drivers after it still load.
+TEST_F(CommSystem, ADriverRefusingItsConfigurationLeavesTheOthersLoaded) {
+    const XmlNode* node = writeApplication(
+        line("B1", "GOJOSLINEEMBEDDED", "Box",
+             "<connectionLine><id>B1</id><name>Box_LINECOM</name><driver>COM_RS</driver><port>2</port>"
+             "</connectionLine>") +
+        line("L2", "COM_GUDP", "Line 2", "<address>127.0.0.1</address><socket>1503</socket>"));
+    m_comm->loadCommSystem(node);
+    EXPECT_EQ((std::vector<std::wstring>{L"Line 2"}), fieldNames());
+    EXPECT_TRUE(has(logText(), "Not found node in configuration!")) << logText();
+}
+
 TEST_F(CommSystem, StartsTicksOnceASecondAndStopsInOrder) {
     RecordingDriver a(L"A"), b(L"B");
     m_comm->addDriver(&a, true);

@@ -1,0 +1,51 @@
+#include "drivers/framework/XCDriverRSLineModuleFactory.h"
+
+#include <cstdio>
+
+#include "foundation/sys/StdRuntimeException.h"
+
+// The module family's subscriptions, defined in its folder and run once when
+// the registry is first used (never by static initialisers, which the linker
+// drops from a static library).
+void registerRSLineModules(XCDriverRSLineModuleFactory& factory);
+
+namespace {
+
+struct FilledFactory {
+    XCDriverRSLineModuleFactory factory;
+    FilledFactory() { registerRSLineModules(factory); }
+};
+
+} // namespace
+
+XCDriverRSLineModuleFactory& XCDriverRSLineModuleFactory::getInstance() {
+    static FilledFactory filled;
+    return filled.factory;
+}
+
+void XCDriverRSLineModuleFactory::subscribe(int32_t code, const wchar_t* modelName, Creator creator) {
+    if (m_entries.count(code) != 0) {
+        char text[64];
+        std::snprintf(text, sizeof text, "Module %d already subscribed.", static_cast<int>(code));
+        throw StdRuntimeException(text);
+    }
+    Entry& entry = m_entries[code];
+    entry.modelName = XCWString(modelName != nullptr ? modelName : L"");
+    entry.creator = creator;
+}
+
+XCDriverRSLineModule* XCDriverRSLineModuleFactory::create(int station, int32_t code) const {
+    const auto found = m_entries.find(code);
+    if (found == m_entries.end() || found->second.creator == nullptr)
+        return nullptr;
+    return found->second.creator(station, code);
+}
+
+XCWString XCDriverRSLineModuleFactory::modelName(int32_t code) const {
+    const auto found = m_entries.find(code);
+    return found == m_entries.end() ? XCWString(L"") : found->second.modelName;
+}
+
+XCWString getModuleModelName(int32_t code) {
+    return XCDriverRSLineModuleFactory::getInstance().modelName(code);
+}
