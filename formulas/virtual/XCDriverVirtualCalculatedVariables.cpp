@@ -933,7 +933,12 @@ bool XCDriverVirtualCalculatedVariables::readHistoryFile(HistoryRecordSet& recor
     const XCDateTime last = file.lastRecordDate();
     if (first.isValid() && last.isValid() && ((to + span) < first || last < (from + span)))
         return true;
-    const int start = file.findRecord(from + span, 2);
+    // The index search answers -1 "at or after" a date before its first
+    // entry; "at or before" then answers the first entry. Records before
+    // "from" are skipped below, so starting early is harmless.
+    int start = file.findRecord(from + span, 2);
+    if (start < 0)
+        start = file.findRecord(from + span, 1);
     if (start < 0)
         return true;
 

@@ -102,15 +102,16 @@ protected:
         if (variable == nullptr)
             return 0.0;
         XCValue value;
-        const bool present = driver.getVariableStatus(variable) != 0 && driver.getVariableValue(variable, value);
+        const bool present =
+            driver.getVariableStatus(variable) != 0 && driver.getVariableValue(variable, value);
         if (has != nullptr)
             *has = present;
         return value.getDouble();
     }
 
     std::string dump(const std::string& relative) {
-        const ProgramResult result =
-            runProgram({"/usr/bin/python3", TELVARO_PEERS_DIR "/virtual_file.py", "dump", scratch.at(relative)});
+        const ProgramResult result = runProgram(
+            {"/usr/bin/python3", TELVARO_PEERS_DIR "/virtual_file.py", "dump", scratch.at(relative)});
         EXPECT_EQ(0, result.exitCode) << result.output;
         return result.output;
     }
@@ -154,12 +155,9 @@ TEST_F(CalculatedVariablesTest, GroupsWithUnsafeIdsOrNamesOrWithoutVariablesAreR
         const char* head;
         bool accepted;
     } cases[] = {
-        {"<id>G1</id><name>Plant</name>", true},
-        {"<id>../escape</id><name>Plant</name>", false},
-        {"<id>a/b</id><name>Plant</name>", false},
-        {"<id>G1</id><name>..</name>", false},
-        {"<id>G1</id><name>a\\b</name>", false},
-        {"<id>G1</id><name>x\ty</name>", false},
+        {"<id>G1</id><name>Plant</name>", true},   {"<id>../escape</id><name>Plant</name>", false},
+        {"<id>a/b</id><name>Plant</name>", false}, {"<id>G1</id><name>..</name>", false},
+        {"<id>G1</id><name>a\\b</name>", false},   {"<id>G1</id><name>x\ty</name>", false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.accepted, load(calGroup(c.head, calVariable("A", "1"))) != nullptr) << c.head;
@@ -237,7 +235,8 @@ TEST_F(CalculatedVariablesTest, FormulasComputeFromADeviceAndCyclesStopOnlyTheir
         number(*group, name, &has);
         EXPECT_FALSE(has) << std::wstring(name);
     }
-    XCVirtualVariableCalculated* back = group->findCalculatedVariable(group->findVariable(L"BACK")->getCode());
+    XCVirtualVariableCalculated* back =
+        group->findCalculatedVariable(group->findVariable(L"BACK")->getCode());
     XCVSFlagSet flags;
     EXPECT_EQ(0, back->compile(flags, XCDriverVirtualCalculatedVariables::mask()));
     EXPECT_FALSE(back->evaluate(XCDriverVirtualCalculatedVariables::mask()));
@@ -265,11 +264,11 @@ TEST_F(CalculatedVariablesTest, ResultFlagsAreTheCommonBitsOfTheReferences) {
 }
 
 TEST_F(CalculatedVariablesTest, RememberedForcedValuesSurviveARestart) {
-    const std::string xml =
-        calGroup("<id>G1</id><name>F</name>",
-                 calVariable("SET", "5", "<isForced>T</isForced><rememberLastValue>T</rememberLastValue><id>S1</id>") +
-                     calVariable("TMP", "6", "<isForced>T</isForced><id>S2</id>") +
-                     calVariable("DBL", "[R$CAL_F.SET]*2"));
+    const std::string xml = calGroup(
+        "<id>G1</id><name>F</name>",
+        calVariable("SET", "5", "<isForced>T</isForced><rememberLastValue>T</rememberLastValue><id>S1</id>") +
+            calVariable("TMP", "6", "<isForced>T</isForced><id>S2</id>") +
+            calVariable("DBL", "[R$CAL_F.SET]*2"));
     {
         XCDriverVirtualCalculatedVariables* group = load(xml);
         ASSERT_NE(group, nullptr);
@@ -303,10 +302,10 @@ TEST_F(CalculatedVariablesTest, RememberedForcedValuesSurviveARestart) {
 }
 
 TEST_F(CalculatedVariablesTest, PeriodicRecordsRealignAfterAClockJumpAndAFailedWriteLosesOneRecord) {
-    XCDriverVirtualCalculatedVariables* group =
-        load(calGroup("<id>G1</id><name>Rec</name><save>T</save><savePeriod>1</savePeriod>",
-                      calVariable("C", "[D.V1]*2", "<stdCode>11</stdCode>") +
-                          calVariable("K", "[D.V2]", "<stdCode>12</stdCode><evaluateEmptyValue>F</evaluateEmptyValue>")));
+    XCDriverVirtualCalculatedVariables* group = load(calGroup(
+        "<id>G1</id><name>Rec</name><save>T</save><savePeriod>1</savePeriod>",
+        calVariable("C", "[D.V1]*2", "<stdCode>11</stdCode>") +
+            calVariable("K", "[D.V2]", "<stdCode>12</stdCode><evaluateEmptyValue>F</evaluateEmptyValue>")));
     ASSERT_NE(group, nullptr);
     ASSERT_EQ(1, group->start());
     EXPECT_TRUE(group->getNextStoreTime() == calAt(2024, 3, 15, 10, 1, 0));
@@ -331,6 +330,19 @@ TEST_F(CalculatedVariablesTest, PeriodicRecordsRealignAfterAClockJumpAndAFailedW
     EXPECT_NE(std::string::npos, out.find(" 1710496860.0 11=42.0\n")) << out;
     EXPECT_NE(std::string::npos, out.find(" 1710507900.0 11=42.0\n")) << out;
     EXPECT_EQ(2u, calRecordCount(out)) << out;
+
+    // The group's own history reads those records back, labelled with the
+    // start of the period each covers.
+    XCLoggerInfo info;
+    info.addVariable(XCWString(L"R$CAL_Rec.C"));
+    XCLoggerData data;
+    data.setInfo(info);
+    ASSERT_TRUE(data.setPeriod(calAt(2024, 3, 15, 9, 0, 0), calAt(2024, 3, 15, 14, 0, 0)));
+    LoggerDataRecordList* rows = data.recordsForPeriod(XCTimeSpan());
+    ASSERT_NE(rows, nullptr);
+    ASSERT_EQ(2u, rows->size());
+    EXPECT_TRUE(rows->begin()->date == calAt(2024, 3, 15, 10, 0, 0));
+    EXPECT_EQ(42.0, rows->begin()->cell(0)->value.getDouble());
 
     // A month folder that cannot be made loses that record and nothing else.
     scratch.write("data/2024/04", "not a folder");
@@ -430,7 +442,8 @@ TEST_F(CalculatedVariablesTest, UnsavedGroupsComputeTheirHistoryOnTheFly) {
     const double t0 = 1709251200.0; // 2024-03-01 00:00
     writeFile("data/2024/03/R$CAL_Src 03-2024.std",
               "{\"format\": \"1.0\", \"period\": 900, \"name\": \"R$CAL_Src\", \"records\": [[" +
-                  std::to_string(t0 + 900) + ", [[3, 1.5]]], [" + std::to_string(t0 + 1800) + ", [[3, 4.0]]]]}");
+                  std::to_string(t0 + 900) + ", [[3, 1.5]]], [" + std::to_string(t0 + 1800) +
+                  ", [[3, 4.0]]]]}");
     XCLoggerInfo info;
     info.addVariable(XCWString(L"R$CAL_Der.Y"));
     XCLoggerData data;
