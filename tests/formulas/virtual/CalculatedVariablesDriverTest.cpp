@@ -22,6 +22,7 @@
 #include "foundation/xml/XmlNode.h"
 #include "model/values/XCValue.h"
 #include "model/variables/XCVSVariable.h"
+#include "model/variables/XCVSVariableCounter.h"
 #include "platform/XCClock.h"
 #include "platform/XCHostPath.h"
 #include "support/RunProgram.h"
@@ -475,6 +476,40 @@ TEST_F(CalculatedVariablesTest, UnsavedGroupsComputeTheirHistoryOnTheFly) {
     capped.setPeriod(calAt(2024, 3, 14, 0, 0, 0), calAt(2024, 3, 15, 0, 0, 0));
     EXPECT_LE(capped.rawRecords().size(), 30u);
     EXPECT_GT(capped.rawRecords().size(), 0u);
+}
+
+// A gated variable keeps its last value while the gate is not 1; a gated
+// counter keeps taking readings but adds no increase for those cycles.
+TEST_F(CalculatedVariablesTest, AGateHoldsValuesAndCounterIncreases) {
+    device.findVariableByCode(kCodeV2)->setFlagBits(2, 4, 5, 6, -1);
+    XCDriverVirtualCalculatedVariables* group =
+        load(calGroup("<id>G1</id><name>Gate</name>",
+                      calVariable("N", "[D.V1]") + calVariable("E", "[D.V1]", "<isCounter>T</isCounter>")));
+    ASSERT_NE(group, nullptr);
+    XCVirtualVariableCalculated* n = group->findCalculatedVariable(0);
+    XCVirtualVariableCalculated* e = group->findCalculatedVariable(1);
+    static_cast<XCVSVariableCounter*>(e->getVariable())->restart(0.0);
+    XCVSFlagSet flags;
+    const XCVSFlagSet& mask = XCDriverVirtualCalculatedVariables::mask();
+    ASSERT_EQ(0, n->prepare(flags, mask));
+    ASSERT_EQ(0, e->prepare(flags, mask));
+    n->setConditionReference(XCWString(L"D.V2"));
+    e->setConditionReference(XCWString(L"D.V2"));
+    auto cycle = [&](double gate, double reading) {
+        setValue(device, kCodeV2, gate);
+        setValue(device, kCodeV1, reading);
+        for (XCVirtualVariableCalculated* v : {n, e})
+            if (v->evaluate(mask))
+                v->publish();
+    };
+    const struct {
+        double gate, reading, n, e;
+    } steps[] = {{1, 10, 10, 0}, {1, 15, 15, 5}, {0, 20, 15, 5}, {0, 30, 15, 5}, {1, 32, 32, 7}};
+    for (const auto& step : steps) {
+        cycle(step.gate, step.reading);
+        EXPECT_EQ(step.n, number(*group, L"N")) << step.reading;
+        EXPECT_EQ(step.e, number(*group, L"E")) << step.reading;
+    }
 }
 
 } // namespace
