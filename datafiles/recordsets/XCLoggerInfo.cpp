@@ -3,6 +3,20 @@
 #include "drivers/framework/XCDriverVariable.h"
 #include "foundation/xml/XmlDocument.h"
 #include "foundation/xml/XmlNode.h"
+#include "model/variables/XCVirtualVariable.h"
+
+namespace {
+
+// The name without one pair of enclosing square brackets.
+XCWString loggerInfoReference(const XCWString& name) {
+    XCWString reference(name);
+    const int32_t n = name.length();
+    if (n >= 2 && name.data()[0] == L'[' && name.data()[n - 1] == L']')
+        reference.assignChars(name.data() + 1, n - 2);
+    return reference;
+}
+
+} // namespace
 
 XCLoggerInfo::XCLoggerInfo() : m_zeroWhenMissing(false) {}
 
@@ -17,12 +31,17 @@ XCLoggerInfo::~XCLoggerInfo() {
 void XCLoggerInfo::addVariable(const XCWString& name) {
     if (name.isEmpty())
         return;
-    XCWString reference(name);
-    const int32_t n = name.length();
-    if (n >= 2 && name.data()[0] == L'[' && name.data()[n - 1] == L']')
-        reference.assignChars(name.data() + 1, n - 2);
     std::unique_ptr<XCDriverVariable> variable(new XCDriverVariable());
-    variable->setReference(reference);
+    variable->setReference(loggerInfoReference(name));
+    m_variables.push_back(std::move(variable));
+}
+
+void XCLoggerInfo::addVirtualVariable(const XCWString& name, const VariableInfo& info) {
+    if (name.isEmpty())
+        return;
+    std::unique_ptr<XCVirtualVariable> variable(new XCVirtualVariable());
+    variable->setReference(loggerInfoReference(name));
+    variable->setInfo(info);
     m_variables.push_back(std::move(variable));
 }
 
@@ -55,6 +74,8 @@ void XCLoggerInfo::assign(const XCLoggerInfo& other) {
     for (const std::unique_ptr<XCVariable>& v : other.m_variables)
         if (const XCDriverVariable* driverVariable = dynamic_cast<const XCDriverVariable*>(v.get()))
             m_variables.emplace_back(new XCDriverVariable(*driverVariable));
+        else if (const XCVirtualVariable* virtualVariable = dynamic_cast<const XCVirtualVariable*>(v.get()))
+            m_variables.emplace_back(new XCVirtualVariable(*virtualVariable));
     setDocument(other.document());
 }
 

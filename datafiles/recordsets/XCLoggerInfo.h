@@ -6,6 +6,7 @@
 #include "foundation/text/XCStringT.h"
 
 class XCVariable;
+struct VariableInfo;
 class XmlDocument;
 class XmlNode;
 
@@ -24,6 +25,10 @@ public:
     // Appends an unbound device-variable reference; nothing for an empty
     // name. A name in square brackets is stored without them.
     void addVariable(const XCWString& name);
+    // Appends a column that no driver answers for (an XCVirtualVariable),
+    // described by the record; nothing for an empty name. One pair of
+    // enclosing square brackets is stripped.
+    void addVirtualVariable(const XCWString& name, const VariableInfo& info);
     // Position of the first variable whose reference equals the name
     // exactly; -1 when none.
     int indexOfVariable(const XCWString& name) const;
@@ -42,7 +47,8 @@ public:
     void setDocument(const XmlNode* node);
     const XmlNode* document() const;
 
-    // Copies the flag, the variables (unbound) and the document.
+    // Copies the flag, the variables (driver references unbound, virtual
+    // columns with their descriptions) and the document.
     void assign(const XCLoggerInfo& other);
     // Unbinds and deletes every variable and the document.
     void clear();

@@ -13,6 +13,9 @@ struct VirtualDriverMakers {
     // A discriminator from the root of its definition document; null when
     // the definition is refused.
     XCDriver* (*discriminator)(const XmlNode& root) = nullptr;
+    // A calculated-variables group from its "variablesGroup" element; null
+    // when the element is refused.
+    XCDriver* (*calculatedVariablesGroup)(const XmlNode& element) = nullptr;
 };
 
 VirtualDriverMakers& virtualDriverMakers();

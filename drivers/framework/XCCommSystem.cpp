@@ -439,9 +439,22 @@ void XCCommSystem::loadCalculatedVariables() {
     if (!document.load(path.data()) || document.getRoot() == nullptr)
         return;
     const XmlNode* root = document.getRoot();
-    for (auto it = root->childrenBegin(); it != root->childrenEnd(); ++it)
-        if ((*it)->getName() == XCWString(L"variablesGroup"))
-            reportMissingVirtualDriver(L"XCDriverVirtualCalculatedVariables", childText(**it, L"name"));
+    const VirtualDriverMakers& makers = virtualDriverMakers();
+    for (auto it = root->childrenBegin(); it != root->childrenEnd(); ++it) {
+        if (!((*it)->getName() == XCWString(L"variablesGroup")))
+            continue;
+        const XCWString name = childText(**it, L"name");
+        if (makers.calculatedVariablesGroup == nullptr) {
+            reportMissingVirtualDriver(L"XCDriverVirtualCalculatedVariables", name);
+            continue;
+        }
+        XCDriver* driver = makers.calculatedVariablesGroup(**it);
+        if (driver == nullptr) {
+            logMessage(LogErr, L"Calculated variables group '%ls' not loaded!", name.data());
+            continue;
+        }
+        appendVirtualDriver(driver);
+    }
 }
 
 // -------------------------------------------------------------- start, stop

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "drivers/framework/VirtualDriverMakers.h"
+#include "formulas/virtual/XCDriverVirtualCalculatedVariables.h"
 #include "formulas/virtual/XCDriverVirtualDiscriminator.h"
 #include "formulas/virtual/XCDriverVirtualSystemVariables.h"
 
@@ -19,10 +20,18 @@ XCDriver* makeDiscriminatorDriver(const XmlNode& root) {
     return driver.release();
 }
 
+XCDriver* makeCalculatedVariablesGroup(const XmlNode& element) {
+    std::unique_ptr<XCDriverVirtualCalculatedVariables> driver(new XCDriverVirtualCalculatedVariables());
+    if (!driver->LoadCfg(&element))
+        return nullptr;
+    return driver.release();
+}
+
 } // namespace
 
 void installVirtualDrivers() {
     VirtualDriverMakers& makers = virtualDriverMakers();
     makers.systemVariables = &makeSystemVariablesDriver;
     makers.discriminator = &makeDiscriminatorDriver;
+    makers.calculatedVariablesGroup = &makeCalculatedVariablesGroup;
 }

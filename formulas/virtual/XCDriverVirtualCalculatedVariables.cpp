@@ -1,0 +1,1134 @@
+#include "formulas/virtual/XCDriverVirtualCalculatedVariables.h"
+
+#include <sched.h>
+
+#include <cfloat>
+#include <cmath>
+#include <cstdio>
+#include <cwchar>
+#include <exception>
+#include <vector>
+
+#include "datafiles/VirtualFileLayout.h"
+#include "datafiles/XCVirtualFile.h"
+#include "datafiles/recordsets/LoggerDataRecord.h"
+#include "datafiles/recordsets/LoggerDataRecordList.h"
+#include "datafiles/recordsets/XCLoggerData.h"
+#include "datafiles/recordsets/XCLoggerInfo.h"
+#include "drivers/framework/DataFileKinds.h"
+#include "drivers/framework/DataFileNames.h"
+#include "drivers/framework/DriverSettings.h"
+#include "drivers/framework/HistoryRecordSet.h"
+#include "foundation/sys/CSyncLock.h"
+#include "foundation/sys/ThreadSupport.h"
+#include "foundation/sys/XCFileFind.h"
+#include "foundation/sys/logMessage.h"
+#include "foundation/text/FileLookup.h"
+#include "foundation/text/TextEncoding.h"
+#include "foundation/xml/XmlDocument.h"
+#include "foundation/xml/XmlEscape.h"
+#include "foundation/xml/XmlNode.h"
+#include "formulas/XCEvaluator.h"
+#include "formulas/virtual/XCVirtualVariableCalculated.h"
+#include "model/tables/VariableInfo.h"
+#include "model/tables/XCDriverVarsVirtualCalculatedVariables.h"
+#include "model/values/XCVSValue.h"
+#include "model/variables/XCVSStoreInfo.h"
+#include "model/variables/XCVSUnits.h"
+#include "model/variables/XCVSVariable.h"
+#include "model/variables/XCVSVariableCounter.h"
+#include "model/variables/XCVSVariableNames.h"
+#include "platform/XCClock.h"
+
+namespace {
+
+const uint32_t kCalStartLimitMs = 10000;
+const int32_t kTypeDouble = 0x1008;
+const int32_t kTypeWChar = 0x2002;
+const int32_t kAggregationAverage = 3;
+const int32_t kAggregationLast = 7;
+const int32_t kAggregationDifferential = 8;
+const int32_t kStoreTypeCalculated = -8;
+const int kKindCounter = 9;
+const int kCounterSearchMonths = 11;
+const size_t kPathSize = 1024;
+
+XCWString calText(const XmlNode& element, const wchar_t* name, const wchar_t* fallback = L"") {
+    XCWString text;
+    element.getChildText(text, name, fallback);
+    return text;
+}
+
+bool calFlag(const XmlNode& element, const wchar_t* name, const wchar_t* fallback = L"F") {
+    return calText(element, name, fallback) == XCWString(L"T");
+}
+
+int calInt(const XmlNode& element, const wchar_t* name, const wchar_t* fallback) {
+    const XCWString text = calText(element, name, fallback);
+    return static_cast<int>(std::wcstol(text.data(), nullptr, 10));
+}
+
+XCWString cfgFolder() {
+    DriverSettings* setup = DriverSettings::getInstance();
+    return setup != nullptr ? setup->getCfgPath() : XCWString();
+}
+
+XCTimeSpan secondsSpan(int32_t seconds) {
+    return XCTimeSpan(0, 0, 0, seconds, 0, 0);
+}
+
+XCDateTime nowUtc() {
+    XCDateTime now;
+    now.setToNowUtc();
+    return now;
+}
+
+// The "forceVariable" element of the id in the forced-values document; null
+// when there is none. The id is compared as text, never put into a path.
+XmlNode* findForcedElement(XmlNode* root, const XCWString& id) {
+    if (root == nullptr)
+        return nullptr;
+    for (auto it = root->childrenBegin(); it != root->childrenEnd(); ++it) {
+        if (!((*it)->getName() == XCWString(L"forceVariable")))
+            continue;
+        if (calText(**it, L"id") == id)
+            return *it;
+    }
+    return nullptr;
+}
+
+XCWString formatLastValue(double value) {
+    char buffer[512];
+    std::snprintf(buffer, sizeof buffer, "%f", value);
+    return XCWString(buffer);
+}
+
+// The reference of the state variable that gates a variable:
+// "<file>:<hour or condition id>", the file being a discriminator
+// definition of the configuration folder. Empty when anything is missing.
+XCWString discriminatorReference(const XCWString& setting) {
+    const wchar_t* colon = setting.isEmpty() ? nullptr : std::wcschr(setting.data(), L':');
+    if (colon == nullptr)
+        return XCWString();
+    XCWString file;
+    file.assignChars(setting.data(), static_cast<int32_t>(colon - setting.data()));
+    const XCWString id(colon + 1);
+    if (!isPlainLookupName(file) || !isFolderBoundName(file)) {
+        logMessage(LogErr, L"Discriminator file name '%ls' refused!", file.data());
+        return XCWString();
+    }
+    XCWString pattern = cfgFolder();
+    pattern.append(file);
+    pattern.append(L".*.xdct");
+    XCFileFind find;
+    if (!find.findFile(pattern))
+        return XCWString();
+    XCWString path;
+    bool more;
+    do {
+        more = find.findNextFile();
+        if (!find.isDots() && !find.isDirectory()) {
+            path = find.getFilePath();
+            break;
+        }
+    } while (more);
+    XmlDocument document;
+    if (path.isEmpty() || !document.load(path.data()) || document.getRoot() == nullptr)
+        return XCWString();
+    const XmlNode* root = document.getRoot();
+    const XCWString type = calText(*root, L"type", L"SLOTS");
+    const bool conditions = !type.isEmpty() && !(type == XCWString(L"SLOTS"));
+    const XmlNode* list = root->findNode(conditions ? L"conditions" : L"hourTypes");
+    if (list == nullptr)
+        return XCWString();
+    for (auto it = list->childrenBegin(); it != list->childrenEnd(); ++it) {
+        if (!((*it)->getName() == XCWString(conditions ? L"condition" : L"hour")) ||
+            !(calText(**it, L"id") == id))
+            continue;
+        XCWString reference(L"R$DISC_");
+        reference.append(calText(*root, L"name"));
+        reference.append(conditions ? L".COND." : L".HOUR.");
+        reference.append(calText(**it, L"name"));
+        reference.append(L".STATE");
+        return reference;
+    }
+    return XCWString();
+}
+
+} // namespace
+
+// ------------------------------------------------------------ construction
+
+const XCVSFlagSet& XCDriverVirtualCalculatedVariables::mask() {
+    static const XCVSFlagSet bits = [] {
+        XCVSFlagSet set;
+        set.set(2);
+        set.set(4);
+        set.set(5);
+        set.set(6);
+        return set;
+    }();
+    return bits;
+}
+
+XCDriverVirtualCalculatedVariables::XCDriverVirtualCalculatedVariables()
+    : XCDriverVirtualCalculatedVariables(new XCDriverVarsVirtualCalculatedVariables(), false) {}
+
+XCDriverVirtualCalculatedVariables::XCDriverVirtualCalculatedVariables(XCDriverVars* variables, bool zone)
+    : XCDriverVirtual(variables), m_zone(zone), m_hasVariables(false), m_threadSleepMs(50), m_save(false),
+      m_newData(false), m_configLoaded(false), m_nextFlagsMs(0), m_flagFirings(0) {
+    storePeriod = XCTimeSpan(0, 0, 15, 0, 0, 0);
+    setRevision(revisionFromText(XCWString()).data());
+    setId(L"R$CAL");
+    setName(L"R$CAL");
+    mask();
+}
+
+XCDriverVirtualCalculatedVariables::~XCDriverVirtualCalculatedVariables() {
+    stop();
+}
+
+bool XCDriverVirtualCalculatedVariables::matchesDeviceName(const wchar_t* name) const {
+    return nameIsOwn(L"R$CAL", name);
+}
+
+XCVirtualVariableCalculated*
+XCDriverVirtualCalculatedVariables::findCalculatedVariable(uint64_t handle) const {
+    const auto it = m_calculated.find(handle);
+    return it != m_calculated.end() ? it->second.get() : nullptr;
+}
+
+XCTimeSpan XCDriverVirtualCalculatedVariables::getPeriod() const {
+    std::lock_guard<std::mutex> lock(m_storeMutex);
+    return storePeriod;
+}
+
+XCDateTime XCDriverVirtualCalculatedVariables::getNextStoreTime() const {
+    std::lock_guard<std::mutex> lock(m_storeMutex);
+    return m_nextStoreTime;
+}
+
+XCWString XCDriverVirtualCalculatedVariables::forcedValuesPath() const {
+    XCWString path = cfgFolder();
+    path.append(getId());
+    path.append(L".xcal.xaux");
+    return path;
+}
+
+void XCDriverVirtualCalculatedVariables::computeThreadSleep(int variables) {
+    const float share = static_cast<float>(variables) / 200.0f;
+    const double factor = share < 1.0f ? static_cast<double>(share) : 1.0;
+    const unsigned sleep = static_cast<unsigned>(50.0 + 950.0 * factor);
+    m_threadSleepMs.store(sleep);
+    const XCWString name = getName();
+    logMessage(LogAlert, L"CalculatedVariablesGroup '%ls' with %d variables%ls=> thread sleep time = %dms",
+               name.data(), variables, m_zone ? L" (it's a VirtualZone type) " : L" ",
+               static_cast<int>(sleep));
+}
+
+// ------------------------------------------------------------ configuration
+
+bool XCDriverVirtualCalculatedVariables::LoadCfg(const XmlNode* element) {
+    m_configLoaded = false;
+    if (element == nullptr)
+        return false;
+    clearVariables();
+    variables->createVariables();
+    m_calculated.clear();
+
+    const XCWString id = calText(*element, L"id");
+    const XCWString name = calText(*element, L"name");
+    // The id names the forced-values file in the configuration folder and
+    // the name the monthly data files: neither may lead out of its folder.
+    if ((!id.isEmpty() && !isFolderBoundName(id)) || (!name.isEmpty() && !isFolderBoundName(name))) {
+        logMessage(LogErr,
+                   L"Calculated variables group '%ls' refused: its id or name may not hold '/', '\\', "
+                   L"'..' or control characters!",
+                   name.data());
+        return false;
+    }
+    setId(id.data());
+    XCWString driverName(L"R$CAL_");
+    driverName.append(name);
+    setName(driverName.data());
+    setDescription(calText(*element, L"description").data());
+    m_save = calFlag(*element, L"save");
+    XCTimeSpan period(0, 0, 15, 0, 0, 0);
+    if (m_save) {
+        const XCWString minutes = calText(*element, L"savePeriod", L"15");
+        const double seconds = std::floor(std::wcstod(minutes.data(), nullptr) * 60.0 + 0.5);
+        if (seconds >= 1.0 && seconds <= 366.0 * 86400.0)
+            period = secondsSpan(static_cast<int32_t>(seconds));
+        else
+            logMessage(LogErr,
+                       L"Calculated variables group '%ls': savePeriod '%ls' refused, 15 minutes used!",
+                       driverName.data(), minutes.data());
+    }
+    {
+        std::lock_guard<std::mutex> lock(m_storeMutex);
+        storePeriod = period;
+        m_nextStoreTime = XCDateTime();
+        m_newData = false;
+    }
+
+    const XmlNode* list = element->findNode(L"variables");
+    if (list == nullptr)
+        return false;
+
+    uint32_t code = 0;
+    int created = 0;
+    for (auto it = list->childrenBegin(); it != list->childrenEnd(); ++it) {
+        const XmlNode& item = **it;
+        const XCWString variableName = calText(item, L"name");
+        if (variableName.isEmpty())
+            continue;
+        const XCWString title = calText(item, L"title", variableName.data());
+        const XCWString formula = calText(item, L"value");
+        const bool text = calFlag(item, L"isText");
+        const bool counter = !text && calFlag(item, L"isCounter");
+        const bool forced = !counter && calFlag(item, L"isForced");
+        const bool incremental = counter || (!text && calFlag(item, L"isIncremental"));
+        const bool remember = !counter && calFlag(item, L"rememberLastValue");
+        const bool evaluateEmpty = calFlag(item, L"evaluateEmptyValue", L"T");
+        const XCWString emptyValue = calText(item, L"emptyValue", L"0");
+
+        XCVSVariable* variable = nullptr;
+        if (counter) {
+            XCVSVariableCounter* counterVariable =
+                new XCVSVariableCounter(variableName.data(), code, nullptr);
+            const double maximum = std::wcstod(calText(item, L"counterMaxValue").data(), nullptr);
+            counterVariable->setMaximum(maximum > 0.0 ? maximum : DBL_MAX);
+            variable = counterVariable;
+        } else {
+            variable = new XCVSVariable(variableName.data(), code, nullptr);
+        }
+        const XCWString userDescription = calText(item, L"description");
+        if (!userDescription.isEmpty())
+            variable->setDescription(userDescription.data());
+        if (text) {
+            variable->createValueInfo(kTypeWChar, kAggregationLast, 0, 0, 0, XCVSFlagSet());
+        } else {
+            int32_t aggregation = aggregationFromName(calText(item, L"sampleMode"));
+            if (counter)
+                aggregation = kAggregationDifferential;
+            else if (aggregation <= 0)
+                aggregation = kAggregationAverage;
+            variable->createValueInfo(kTypeDouble, aggregation, unitCodeFromToken(calText(item, L"units")),
+                                      calInt(item, L"unitsFactor", L"0"), calInt(item, L"userDecimals", L"3"),
+                                      XCVSFlagSet());
+        }
+        XCString titleUtf8, escaped;
+        wideToUtf8(titleUtf8, title);
+        escapeXmlUtf8(escaped, titleUtf8);
+        XCString description("<textStr>");
+        description.append(escaped);
+        description.append("</textStr>");
+        variable->setUseInfo(description.data(), XCVSFlagSet(), -500, 500);
+        if (m_save && !text)
+            variable->setStoreInfo(kStoreTypeCalculated, calInt(item, L"stdCode", L"0"));
+        XCVSFlagSet flags;
+        flags.set(2);
+        flags.set(4);
+        if (forced)
+            flags.set(kFlagForceable);
+        if (m_save) {
+            flags.set(5);
+            flags.set(6);
+        }
+        variable->setFlags(flags);
+        if (!variables->insertVariable(variable)) {
+            delete variable;
+            continue;
+        }
+        const uint64_t handle = makeHandle(code);
+        ++code;
+        std::unique_ptr<XCVirtualVariableCalculated> calculated(
+            new XCVirtualVariableCalculated(this, variable, formula, forced, counter, incremental, text,
+                                            remember, m_save, emptyValue, evaluateEmpty));
+        calculated->setId(calText(item, L"id"));
+        if (text) {
+            variable->setValueWText(formula);
+        } else if (forced) {
+            XCEvaluator evaluator;
+            evaluator.setExpression(formula);
+            double first = 0.0;
+            if (evaluator.compile() != -1) {
+                int kind = 0;
+                evaluator.getPolaca().evaluateDouble(first, kind);
+            }
+            variable->setValueDouble(first);
+        }
+        const XCWString gate = discriminatorReference(calText(item, L"discriminator"));
+        if (!gate.isEmpty())
+            calculated->setConditionReference(gate);
+        m_calculated[handle] = std::move(calculated);
+        ++created;
+    }
+    computeThreadSleep(created);
+    variables->applyDisplayFormats();
+    m_configLoaded = true;
+    return true;
+}
+
+// ------------------------------------------------------------ start, stop
+
+int XCDriverVirtualCalculatedVariables::start() {
+    return runStart();
+}
+
+int XCDriverVirtualCalculatedVariables::runStart() {
+    const int state = m_control.state();
+    if (state == XCWorkerControl::RUNNING || state == XCWorkerControl::STARTING)
+        return 1;
+    m_hasVariables = !m_calculated.empty();
+    setStatus(STATUS_NOINIT);
+
+    XmlDocument forcedValues;
+    loadForcedValues(forcedValues);
+    XCVSFlagSet all;
+    for (auto& entry : m_calculated) {
+        XCVirtualVariableCalculated& calculated = *entry.second;
+        if (calculated.isPrepared())
+            continue;
+        XCVSFlagSet flags;
+        if (calculated.prepare(flags, mask()) != 0)
+            continue;
+        XCVSVariable* variable = calculated.getVariable();
+        if (calculated.isForced()) {
+            flags.set(kFlagForceable);
+            const XmlNode* remembered = calculated.remembersLastValue()
+                                            ? findForcedElement(forcedValues.getRoot(), calculated.getId())
+                                            : nullptr;
+            if (remembered != nullptr && remembered->findNode(L"lastValue") != nullptr) {
+                const XCWString last = calText(*remembered, L"lastValue");
+                if (calculated.isText())
+                    variable->setValueWText(last);
+                else
+                    variable->setValueDouble(std::wcstod(last.data(), nullptr));
+            }
+        }
+        if (m_save) {
+            flags.set(2);
+            flags.set(4);
+            flags.set(5);
+            flags.set(6);
+        }
+        variable->setFlags(flags);
+        all |= flags;
+    }
+    XCVSFlagSet bound = mask();
+    bound.set(kFlagForceable);
+    setSelectionFlags(all & bound);
+
+    if (m_save) {
+        std::lock_guard<std::mutex> lock(m_storeMutex);
+        XCDateTime next = nowUtc();
+        next.truncateToPeriod(storePeriod);
+        m_nextStoreTime = next + storePeriod;
+    }
+    loadInitialCounterValues();
+
+    m_nextFlagsMs = 0;
+    m_flagFirings = 0;
+    const XCWorkerControl::StartResult result = m_control.start(&threadEntry, this, kCalStartLimitMs);
+    if (result != XCWorkerControl::STARTED) {
+        const XCWString name = getName();
+        logMessage(LogErr, L"Calculated variables group '%ls': the thread could not be started!",
+                   name.data());
+        if (result == XCWorkerControl::START_TIMED_OUT) {
+            m_control.requestStop();
+            m_control.waitStopped(kStopLimitMs);
+        }
+    }
+    setLastReadingTime(nowUtc());
+    setStatus(m_hasVariables ? STATUS_OK : STATUS_NOINIT);
+    return result == XCWorkerControl::STARTED ? 1 : 0;
+}
+
+bool XCDriverVirtualCalculatedVariables::isStarted() const {
+    return m_control.state() != XCWorkerControl::STARTING;
+}
+
+bool XCDriverVirtualCalculatedVariables::isStopped() {
+    const int state = m_control.state();
+    return state == XCWorkerControl::IDLE || state == XCWorkerControl::STOPPED;
+}
+
+void XCDriverVirtualCalculatedVariables::stop() {
+    if (m_control.requestStop() && !m_control.waitStopped(kStopLimitMs)) {
+        const XCWString name = getName();
+        logMessage(LogErr, L"Calculated variables group '%ls': the thread did not stop in time!",
+                   name.data());
+    }
+    if (!m_configLoaded)
+        return;
+    XmlDocument document;
+    loadForcedValues(document);
+    for (auto& entry : m_calculated)
+        if (entry.second->isForced())
+            rememberForcedValue(document, *entry.second, entry.second->remembersLastValue());
+    if (!saveForcedValues(document)) {
+        const XCWString path = forcedValuesPath();
+        logMessage(LogErr, L"Couldn't save '%ls'!", path.data());
+    }
+}
+
+void XCDriverVirtualCalculatedVariables::loadForcedValues(XmlDocument& document) const {
+    const XCWString path = forcedValuesPath();
+    if (!document.load(path.data()) || document.getRoot() == nullptr) {
+        document.clear();
+        document.createRoot(L"main");
+    }
+    document.setPath(path.data());
+}
+
+bool XCDriverVirtualCalculatedVariables::saveForcedValues(XmlDocument& document) const {
+    // XmlDocument::save replaces the file through a synced temporary file.
+    return document.saveAs(forcedValuesPath().data());
+}
+
+void XCDriverVirtualCalculatedVariables::rememberForcedValue(XmlDocument& document,
+                                                             XCVirtualVariableCalculated& calculated,
+                                                             bool remember) {
+    XmlNode* root = document.getRoot();
+    if (root == nullptr)
+        root = document.createRoot(L"main");
+    XmlNode* element = findForcedElement(root, calculated.getId());
+    if (!remember) {
+        if (element != nullptr)
+            root->removeChild(element);
+        return;
+    }
+    if (element == nullptr) {
+        element = root->addChild(L"forceVariable");
+        element->setChildText(L"id", calculated.getId());
+    }
+    XCVSVariable* variable = calculated.getVariable();
+    if (calculated.isText()) {
+        XCWString text;
+        variable->getValueWText(text);
+        element->setChildText(L"lastValue", text);
+    } else {
+        double value = 0.0;
+        variable->getValueDouble(value);
+        element->setChildText(L"lastValue", formatLastValue(value));
+    }
+}
+
+void XCDriverVirtualCalculatedVariables::loadInitialCounterValues() {
+    std::vector<XCVSVariableCounter*> counters;
+    for (auto& entry : m_calculated)
+        if (entry.second->isCounter())
+            counters.push_back(static_cast<XCVSVariableCounter*>(entry.second->getVariable()));
+    if (counters.empty())
+        return;
+    XCVirtualFile file;
+    bool found = false;
+    if (m_save) {
+        bool stored = false;
+        for (XCVSVariableCounter* counter : counters)
+            stored = stored || counter->getStoreInfo() != nullptr;
+        const XCDateTime now = nowUtc();
+        for (int back = 0; stored && back < kCounterSearchMonths && !found; ++back) {
+            wchar_t path[kPathSize];
+            getDataFilePath(path, kPathSize, dataFileMonth(now, -back), kStdKind);
+            if (path[0] == L'\0' || file.open(XCWString(path), true) != 1)
+                continue;
+            if (file.lastRecordDate().isValid() && file.readLastRecord())
+                found = true;
+            else
+                file.close();
+        }
+    }
+    for (XCVSVariableCounter* counter : counters) {
+        double value = 0.0;
+        XCVSStoreInfo* store = counter->getStoreInfo();
+        if (found && store != nullptr) {
+            const double stored = file.getValue(store->getStoreCode());
+            if (stored != XCVirtualFile::kNoValue)
+                value = stored;
+        }
+        counter->restart(value);
+    }
+}
+
+// ------------------------------------------------------------ the thread
+
+void* XCDriverVirtualCalculatedVariables::threadEntry(void* self) {
+    static_cast<XCDriverVirtualCalculatedVariables*>(self)->threadMain();
+    return nullptr;
+}
+
+void XCDriverVirtualCalculatedVariables::threadMain() {
+    if (!m_control.markRunning()) {
+        m_control.markStopped();
+        return;
+    }
+    while (!m_control.stopRequested()) {
+        try {
+            runCycle();
+        } catch (const std::exception& e) {
+            logMessage(LogErr, L"Calculated variables: %s", e.what());
+        } catch (...) {
+            logMessage(LogErr, L"Calculated variables: unexpected error!");
+        }
+        const uint64_t begin = XCClock::monotonicMs();
+        const uint64_t pause = m_threadSleepMs.load();
+        while (!m_control.stopRequested() && XCClock::monotonicMs() - begin < pause)
+            sleepMs(10);
+    }
+    m_control.markStopped();
+}
+
+void XCDriverVirtualCalculatedVariables::runCycle() {
+    if (isWritePending())
+        applyForcedValues();
+    const uint64_t nowMs = XCClock::monotonicMs();
+    if (m_nextFlagsMs == 0 || nowMs >= m_nextFlagsMs) {
+        recomputeFlags();
+        ++m_flagFirings;
+        m_nextFlagsMs = XCClock::monotonicMs() + (m_flagFirings <= 16 ? 60000u : 900000u);
+    }
+
+    std::vector<XCVirtualVariableCalculated*> evaluated;
+    bool anyEvaluated = false;
+    for (auto& entry : m_calculated) {
+        if (m_control.stopRequested())
+            break;
+        if (entry.second->evaluate(mask())) {
+            evaluated.push_back(entry.second.get());
+            anyEvaluated = true;
+        }
+        sched_yield();
+    }
+    bool changed = false;
+    {
+        CSyncLock lock(&driverMutex);
+        if (!lockOrReport(lock, L"variable"))
+            return;
+        for (auto& entry : m_calculated) {
+            if (m_control.stopRequested())
+                break;
+            XCVirtualVariableCalculated* calculated = entry.second.get();
+            bool published = false;
+            for (XCVirtualVariableCalculated* e : evaluated)
+                published = published || e == calculated;
+            if (published && calculated->publish())
+                changed = true;
+            if (calculated->evaluatesEmptyValue()) {
+                changed = true;
+                anyEvaluated = true;
+            }
+        }
+    }
+    if (m_save && anyEvaluated && changed) {
+        std::lock_guard<std::mutex> lock(m_storeMutex);
+        m_newData = true;
+    }
+    setStatus(STATUS_OK);
+    setLastReadingTime(nowUtc());
+}
+
+void XCDriverVirtualCalculatedVariables::recomputeFlags() {
+    XCVSFlagSet all;
+    for (auto& entry : m_calculated) {
+        if (m_control.stopRequested())
+            return;
+        if (entry.second->isInError())
+            continue;
+        XCVSFlagSet flags;
+        entry.second->compile(flags, mask());
+        all |= flags;
+        sched_yield();
+    }
+    XCVSFlagSet bound = mask();
+    bound.set(kFlagForceable);
+    setSelectionFlags(all & bound);
+}
+
+void XCDriverVirtualCalculatedVariables::applyForcedValues() {
+    std::vector<XCVirtualVariableCalculated*> remembered;
+    {
+        CSyncLock lock(&driverMutex);
+        if (!lockOrReport(lock, L"variable"))
+            return;
+        for (auto& entry : m_calculated) {
+            XCVirtualVariableCalculated& calculated = *entry.second;
+            XCVSVariable* variable = calculated.getVariable();
+            if (!variable->hasForcedValue())
+                continue;
+            if (calculated.isCounter()) {
+                double forced = 0.0;
+                variable->getForcedDouble(forced);
+                static_cast<XCVSVariableCounter*>(variable)->restart(forced);
+            } else if (calculated.isForced() && calculated.isText()) {
+                XCWString forced, current;
+                variable->getForcedWText(forced);
+                variable->getValueWText(current);
+                if (!(forced == current)) {
+                    variable->setValueWText(forced);
+                    if (calculated.remembersLastValue())
+                        remembered.push_back(&calculated);
+                }
+            } else if (calculated.isForced()) {
+                double forced = 0.0, current = 0.0;
+                variable->getForcedDouble(forced);
+                variable->getValueDouble(current);
+                if (forced != current) {
+                    variable->setValueDouble(forced);
+                    if (calculated.remembersLastValue())
+                        remembered.push_back(&calculated);
+                }
+            }
+            variable->clearForcedValue();
+        }
+        setPendingWrites(false);
+    }
+    if (remembered.empty())
+        return;
+    // The file is written outside the driver mutex; the values were taken
+    // above and only this thread changes them.
+    XmlDocument document;
+    loadForcedValues(document);
+    for (XCVirtualVariableCalculated* calculated : remembered)
+        rememberForcedValue(document, *calculated, true);
+    if (!saveForcedValues(document)) {
+        const XCWString path = forcedValuesPath();
+        logMessage(LogErr, L"Couldn't save '%ls'!", path.data());
+    }
+}
+
+// ------------------------------------------------------------ periodic records
+
+void XCDriverVirtualCalculatedVariables::onSecondTick(const XCDateTime& now) {
+    if (!m_hasVariables || !now.isValid())
+        return;
+    bool write = false;
+    {
+        std::lock_guard<std::mutex> lock(m_storeMutex);
+        if (!m_nextStoreTime.isValid() || now < m_nextStoreTime)
+            return;
+        // Realigned to the period after the tick: after the wall clock
+        // jumps forward the next record is due at the next boundary, not
+        // once a tick until the old schedule has caught up.
+        XCDateTime next = now;
+        next.truncateToPeriod(storePeriod);
+        m_nextStoreTime = next + storePeriod;
+        const XCVSFlagSet* selection = getSelectionFlags();
+        if (m_newData && selection != nullptr && (selection->test(5) || selection->test(6))) {
+            write = true;
+            m_newData = false;
+        }
+    }
+    if (!write)
+        return;
+    buildSnapshot();
+    writeRecord(now);
+}
+
+void XCDriverVirtualCalculatedVariables::buildSnapshot() {
+    // The empty-value formulas are evaluated before the driver mutex is
+    // taken: they may read this group's own variables.
+    std::map<uint32_t, double> emptyValues;
+    for (auto& entry : m_calculated) {
+        XCVirtualVariableCalculated& calculated = *entry.second;
+        if (!calculated.evaluatesEmptyValue() || calculated.getVariable()->getStoreInfo() == nullptr)
+            continue;
+        XCEvaluator evaluator;
+        evaluator.setExpression(calculated.getEmptyValueFormula());
+        evaluator.setPropertyMask(4, -1);
+        if (evaluator.compile() == -1)
+            continue;
+        XCVSValue* result = nullptr;
+        int kind = 0;
+        const int code = evaluator.getPolaca().evaluate(result, kind);
+        std::unique_ptr<XCVSValue> owned(result);
+        if (code == 0 && owned)
+            emptyValues[handleCode(entry.first)] = owned->asDouble();
+    }
+    CSyncLock lock(&driverMutex);
+    if (!lockOrReport(lock, L"variable"))
+        return;
+    storeSnapshot.clear();
+    for (auto it = variablesByCodeBegin(); it != variablesByCodeEnd(); ++it) {
+        XCVSVariable* variable = it->second;
+        XCVSStoreInfo* store = variable->getStoreInfo();
+        if (!variable->isEnabled() || store == nullptr)
+            continue;
+        bool has = false;
+        double value = 0.0;
+        if (variable->getAggregateStatus()) {
+            variable->getAggregateDouble(value);
+            has = true;
+        } else {
+            const auto empty = emptyValues.find(it->first);
+            if (empty != emptyValues.end()) {
+                value = empty->second;
+                has = true;
+            }
+        }
+        if (has) {
+            StoreSnapshotEntry entry;
+            entry.name = variable->getName();
+            entry.stdCode = store->getStoreCode();
+            entry.stdType = store->getStoreType();
+            entry.value = value;
+            storeSnapshot.push_back(entry);
+        }
+        if (variable->getKind() != kKindCounter)
+            variable->resetAggregate();
+    }
+}
+
+bool XCDriverVirtualCalculatedVariables::writeRecord(const XCDateTime& time) {
+    const XCWString name = getName();
+    wchar_t buffer[kPathSize];
+    getDataFilePath(buffer, kPathSize, time, kStdKind);
+    if (buffer[0] == L'\0')
+        return false;
+    const XCWString path(buffer);
+    const XCTimeSpan period = getPeriod();
+    XCVirtualFile file;
+    if (file.open(path, false) != 1) {
+        VirtualFileLayout layout(XCWString(L"1.0"));
+        layout.addVariable(period.getTotalSeconds());
+        layout.addNamedVariable(name);
+        if (!writeVirtualFile(path, layout) || file.open(path, false) != 1) {
+            logMessage(LogErr,
+                       L"Calculated variables group '%ls': record of '%ls' lost, the file cannot be made!",
+                       name.data(), path.data());
+            return false;
+        }
+    }
+    XCDateTime date = time;
+    date.truncateToPeriod(period);
+    bool written = false;
+    try {
+        file.newRecord();
+        file.setRecordDate(date.toUnixTime());
+        for (const StoreSnapshotEntry& entry : storeSnapshot)
+            file.addValue(entry.stdCode, entry.value);
+        written = file.appendRecord();
+    } catch (...) {
+        written = false;
+    }
+    file.close();
+    if (!written)
+        logMessage(LogErr, L"Calculated variables group '%ls': record not written to '%ls'!", name.data(),
+                   path.data());
+    return written;
+}
+
+// ------------------------------------------------------------ descriptions
+
+bool XCDriverVirtualCalculatedVariables::getVariableInfoByHandle(VariableHandle handle, VariableInfo& out) {
+    if (!XCDriverVirtual::getVariableInfoByHandle(handle, out))
+        return false;
+    out.storePeriodSeconds = getPeriod().getTotalSeconds();
+    return true;
+}
+
+bool XCDriverVirtualCalculatedVariables::getVariableDescription(VariableHandle handle, VariableInfo& out) {
+    if (!XCDriverVirtual::getVariableDescription(handle, out))
+        return false;
+    const XCVirtualVariableCalculated* calculated = findCalculatedVariable(handle);
+    if (calculated == nullptr)
+        return true;
+    if (calculated->isText()) {
+        out.minimum = 0.0;
+        out.maximum = 512.0;
+    } else if (calculated->isCounter()) {
+        out.minimum = 0.0;
+    } else if (calculated->isForced()) {
+        out.minimum = -DBL_MAX;
+    }
+    return true;
+}
+
+// ------------------------------------------------------------ history
+
+namespace {
+
+// One requested variable of the group while its data files are read.
+struct HistoryColumn {
+    int cell = 0;
+    int32_t recordId = 0;
+    bool incremental = false;
+    bool first = true;
+    double previous = XCVirtualFile::kNoValue;
+    double scale = 1.0;
+    double maximum = 0.0;
+};
+
+// The date of a record as the label of its row: whole seconds, the seconds
+// cut to a multiple of 5, moved back by one period.
+XCDateTime historyRowDate(double unixTime, const XCTimeSpan& span) {
+    XCDateTime date;
+    date.fromUnixTime(unixTime);
+    if (!date.isValid())
+        return date;
+    date = XCDateTime(date.getYear(), date.getMonth(), date.getDay(), date.getHour(), date.getMinute(),
+                      date.getSecond() / 5 * 5, 0, 0);
+    return date - span;
+}
+
+// The cell of an incremental column for a reading, or false for none.
+bool incrementalCell(HistoryColumn& column, double reading, double& cell) {
+    if (reading == XCVirtualFile::kNoValue)
+        return false;
+    if (column.previous == XCVirtualFile::kNoValue) {
+        column.previous = reading;
+        return false;
+    }
+    if (reading >= column.previous) {
+        cell = reading - column.previous;
+    } else if (column.previous > 0.98 * column.maximum) {
+        // The reading passed the maximum and began again.
+        cell = (column.maximum - column.previous) + column.scale + reading;
+    } else {
+        // The reading was reset.
+        column.previous = reading;
+        return false;
+    }
+    column.previous = reading;
+    return true;
+}
+
+bool spanShorter(const XCTimeSpan& a, const XCTimeSpan& b) {
+    return a.getTotalSeconds() > 0 && a.getTotalSeconds() < b.getTotalSeconds();
+}
+
+} // namespace
+
+bool XCDriverVirtualCalculatedVariables::queryHistory(HistoryRecordSet& records, const XCDateTime& from,
+                                                      const XCDateTime& to) {
+    if (!m_save)
+        return computeOnTheFly(records, from, to);
+    if (!from.isValid() || !to.isValid())
+        return false;
+    const XCTimeSpan period = getPeriod();
+    if (spanShorter(period, records.getRecordPeriod()))
+        records.setRecordPeriod(period);
+    bool any = false;
+    const XCDateTime last = to + period;
+    for (XCDateTime month = dataFileMonth(from, 0); month.isValid() && !(last < month);
+         month = dataFileMonth(month, 1)) {
+        wchar_t path[kPathSize];
+        getDataFilePath(path, kPathSize, month, kStdKind);
+        if (path[0] != L'\0' && readHistoryFile(records, from, to, path))
+            any = true;
+    }
+    return any;
+}
+
+bool XCDriverVirtualCalculatedVariables::readHistoryFile(HistoryRecordSet& records, const XCDateTime& from,
+                                                         const XCDateTime& to, const wchar_t* path) {
+    if (path == nullptr)
+        return false;
+    XCVirtualFile file;
+    if (file.open(XCWString(path), true) != 1)
+        return false;
+    const XCTimeSpan span = file.dataVersion() != 0 ? secondsSpan(file.dataVersion()) : getPeriod();
+    const XCDateTime first = file.firstRecordDate();
+    const XCDateTime last = file.lastRecordDate();
+    if (first.isValid() && last.isValid() && ((to + span) < first || last < (from + span)))
+        return true;
+    // The index search answers -1 "at or after" a date before its first
+    // entry; "at or before" then answers the first entry. Records before
+    // "from" are skipped below, so starting early is harmless.
+    int start = file.findRecord(from + span, 2);
+    if (start < 0)
+        start = file.findRecord(from + span, 1);
+    if (start < 0)
+        return true;
+
+    std::vector<HistoryColumn> columns;
+    for (const HistoryRecordSet::Requested& requested : records.requestedVariables(*this)) {
+        XCVSVariable* variable = findVariableByCode(requested.code);
+        XCVSStoreInfo* store = variable != nullptr ? variable->getStoreInfo() : nullptr;
+        if (store == nullptr)
+            continue;
+        HistoryColumn column;
+        column.cell = requested.cell;
+        column.recordId = store->getStoreCode();
+        const XCVirtualVariableCalculated* calculated = findCalculatedVariable(makeHandle(requested.code));
+        if (calculated != nullptr) {
+            column.incremental = calculated->isIncremental();
+            column.scale = 1.0 / std::pow(10.0, variable->getDecimals());
+            if (calculated->isCounter())
+                column.maximum = static_cast<XCVSVariableCounter*>(variable)->getMaximum();
+            else if (column.incremental)
+                column.maximum = column.scale * 4294967295.0;
+        }
+        columns.push_back(column);
+    }
+    if (columns.empty())
+        return true;
+
+    const int count = file.recordCount();
+    std::vector<double> readings(columns.size());
+    for (int i = start; i < count; ++i) {
+        if (!file.readRecord(i))
+            continue;
+        const XCDateTime date = historyRowDate(file.recordDateValue(), span);
+        if (!date.isValid() || date < from)
+            continue;
+        if (!(date < to))
+            break;
+        for (size_t c = 0; c < columns.size(); ++c)
+            readings[c] = file.getValue(columns[c].recordId);
+        // Rows beyond the set's cell limit are refused: stop reading.
+        HistoryRecordSet::Row* row = records.findOrInsertRecord(date);
+        if (row == nullptr)
+            break;
+        bool readPrevious = false;
+        for (size_t c = 0; c < columns.size(); ++c) {
+            HistoryColumn& column = columns[c];
+            const double reading = readings[c];
+            if (!column.incremental) {
+                if (reading != XCVirtualFile::kNoValue)
+                    row->setDouble(column.cell, reading);
+                continue;
+            }
+            if (column.first) {
+                column.first = false;
+                if (i > 0) {
+                    if (file.readRecord(i - 1)) {
+                        column.previous = file.getValue(column.recordId);
+                        readPrevious = true;
+                    } else {
+                        column.previous = reading;
+                        continue;
+                    }
+                } else {
+                    // The first record of its month: the reading before it is
+                    // the last record of the month before.
+                    wchar_t before[kPathSize];
+                    getDataFilePath(before, kPathSize, dataFileMonth(date + span, -1), kStdKind);
+                    XCVirtualFile previousFile;
+                    if (before[0] != L'\0' && previousFile.open(XCWString(before), true) == 1 &&
+                        previousFile.readLastRecord()) {
+                        column.previous = previousFile.getValue(column.recordId);
+                    } else {
+                        column.previous = reading;
+                        continue;
+                    }
+                }
+            }
+            double cell = 0.0;
+            if (incrementalCell(column, reading, cell))
+                row->setDouble(column.cell, cell);
+        }
+        if (readPrevious)
+            file.readRecord(i);
+    }
+    return true;
+}
+
+bool XCDriverVirtualCalculatedVariables::computeOnTheFly(HistoryRecordSet& records, const XCDateTime& from,
+                                                         const XCDateTime& to) {
+    if (!from.isValid() || !to.isValid())
+        return false;
+    struct Computed {
+        int cell;
+        XCVirtualVariableCalculated* calculated;
+        bool first;
+        double previous;
+    };
+    std::vector<Computed> computed;
+    std::vector<Computed> constants;
+    const XCLoggerData* target = dynamic_cast<const XCLoggerData*>(&records);
+    XCLoggerInfo sources;
+    sources.setZeroWhenMissing(target != nullptr && target->info().zeroWhenMissing());
+    for (const HistoryRecordSet::Requested& requested : records.requestedVariables(*this)) {
+        XCVirtualVariableCalculated* calculated = findCalculatedVariable(makeHandle(requested.code));
+        if (calculated == nullptr)
+            continue;
+        const Computed entry = {requested.cell, calculated, true, 0.0};
+        if (calculated->isForced() || calculated->hasNoReferences()) {
+            constants.push_back(entry);
+            continue;
+        }
+        if (calculated->isInError())
+            continue;
+        XCEvaluator evaluator;
+        evaluator.setExpression(calculated->getFormula());
+        if (evaluator.compile() == -1)
+            continue;
+        std::vector<XCToken> references;
+        evaluator.getPolaca().listVariableReferences(references);
+        for (const XCToken& reference : references)
+            if (sources.indexOfVariable(reference.getText()) < 0)
+                sources.addVariable(reference.getText());
+        computed.push_back(entry);
+    }
+
+    XCLoggerData buffer;
+    if (target != nullptr)
+        buffer.setCellLimit(target->cellLimit());
+    if (sources.variableCount() > 0 && !computed.empty()) {
+        buffer.setInfo(sources);
+        buffer.setPeriod(from, to);
+        LoggerDataRecordList* list = buffer.recordsForPeriod(XCTimeSpan());
+        if (list != nullptr && list->size() > 0) {
+            const XCTimeSpan base = buffer.getRecordPeriod();
+            if (base.getTotalSeconds() > 0) {
+                {
+                    std::lock_guard<std::mutex> lock(m_storeMutex);
+                    storePeriod = base;
+                }
+                if (spanShorter(base, records.getRecordPeriod()))
+                    records.setRecordPeriod(base);
+            }
+            for (LoggerDataRecord& source : *list) {
+                HistoryRecordSet::Row* row = records.findOrInsertRecord(source.date);
+                if (row == nullptr)
+                    break;
+                for (Computed& entry : computed) {
+                    double x = 0.0;
+                    if (!entry.calculated->evaluateAt(&source, buffer, x))
+                        continue;
+                    if (!entry.calculated->isIncremental()) {
+                        row->setDouble(entry.cell, x);
+                    } else if (entry.first) {
+                        entry.first = false;
+                        entry.previous = x;
+                    } else {
+                        row->setDouble(entry.cell, x - entry.previous);
+                        entry.previous = x;
+                    }
+                }
+            }
+        }
+    }
+
+    if (!constants.empty()) {
+        const XCTimeSpan step(0, 0, 1, 0, 0, 0);
+        const XCDateTime now = nowUtc();
+        const XCDateTime end = to < now ? to : now;
+        if (spanShorter(step, records.getRecordPeriod()))
+            records.setRecordPeriod(step);
+        for (Computed& entry : constants) {
+            XCVSVariable* variable = entry.calculated->getVariable();
+            double value = 0.0;
+            bool known = false;
+            {
+                CSyncLock lock(&driverMutex);
+                if (lockOrReport(lock, L"variable") && variable->getValueStatus()) {
+                    variable->getValueDouble(value);
+                    known = true;
+                }
+            }
+            if (!known && !entry.calculated->evaluateAt(nullptr, buffer, value))
+                continue;
+            // Bounded by the set's cell limit: a full set refuses the row.
+            for (XCDateTime t = from; t < end; t += step) {
+                HistoryRecordSet::Row* row = records.findOrInsertRecord(t);
+                if (row == nullptr)
+                    break;
+                row->setDouble(entry.cell, value);
+            }
+        }
+    }
+    return true;
+}

@@ -1,0 +1,111 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+
+#include "foundation/sys/XCWorkerControl.h"
+#include "foundation/time/XCDateTime.h"
+#include "foundation/time/XCTimeSpan.h"
+#include "formulas/virtual/XCDriverVirtual.h"
+#include "model/values/XCVSFlagSet.h"
+
+class LoggerDataRecord;
+class XCLoggerData;
+class XCVirtualVariableCalculated;
+class XmlDocument;
+
+// A calculated-variables group "R$CAL_<name>", one "variablesGroup" element
+// of "default.xcal". It publishes one variable per configured formula; a
+// thread of its own evaluates them all in a loop and applies the values
+// users force (remembered across restarts in "<id>.xcal.xaux" of the
+// configuration folder when asked to). A saving group writes one record a
+// period into its monthly virtual data files and answers history requests
+// from them; a group that does not save computes its history on demand from
+// the history of the variables its formulas read.
+class XCDriverVirtualCalculatedVariables : public XCDriverVirtual {
+public:
+    XCDriverVirtualCalculatedVariables();
+    // The zone's form: its own table, and the zone flag for the log line.
+    XCDriverVirtualCalculatedVariables(XCDriverVars* variables, bool zone);
+    ~XCDriverVirtualCalculatedVariables() override;
+
+    // Reads the group element: false without "variables", or when the id or
+    // the name could lead out of the configuration or the data folder.
+    bool LoadCfg(const XmlNode* element);
+    int loadConfig(const XmlNode* element) override { return LoadCfg(element) ? 1 : 0; }
+    int saveConfig(XmlNode* element) const override { return 0; }
+    int start() override;
+    int runStart() override;
+    bool isStarted() const override;
+    void stop() override;
+    bool isStopped() override;
+    void onSecondTick(const XCDateTime& now) override;
+    const wchar_t* getType() const override { return L"R$CAL"; }
+    bool matchesDeviceName(const wchar_t* name) const override;
+    bool getVariableInfoByHandle(VariableHandle handle, VariableInfo& out) override;
+    bool getVariableDescription(VariableHandle handle, VariableInfo& out) override;
+    int getVariableHistoryFlags(VariableHandle handle) override { return 1; }
+    bool queryHistory(HistoryRecordSet& records, const XCDateTime& from, const XCDateTime& to) override;
+    bool readHistoryFile(HistoryRecordSet& records, const XCDateTime& from, const XCDateTime& to,
+                         const wchar_t* path) override;
+    bool computeOnTheFly(HistoryRecordSet& records, const XCDateTime& from, const XCDateTime& to);
+
+    // The calculated variable of the handle; null when there is none.
+    XCVirtualVariableCalculated* findCalculatedVariable(uint64_t handle) const;
+    int getCalculatedVariableCount() const { return static_cast<int>(m_calculated.size()); }
+    // The pause after each cycle: 50 + 950 x min(n / 200, 1) ms.
+    void computeThreadSleep(int variables);
+    unsigned getThreadSleep() const { return m_threadSleepMs.load(); }
+    bool isSaving() const { return m_save; }
+    XCTimeSpan getPeriod() const;
+    XCDateTime getNextStoreTime() const;
+    // The path of the forced-values file: configuration folder, id,
+    // ".xcal.xaux".
+    XCWString forcedValuesPath() const;
+    // The bits 2, 4, 5 and 6 from which every result's flags start.
+    static const XCVSFlagSet& mask();
+
+    // One cycle of the thread (forced values, flags when due, evaluation,
+    // publication); tests run it directly.
+    void runCycle();
+    // Writes the periodic record for the time from the current snapshot;
+    // false when the data file could not be opened, created or written.
+    bool writeRecord(const XCDateTime& time);
+
+    // How long stop waits for the group's thread.
+    static constexpr uint32_t kStopLimitMs = 10000;
+
+protected:
+    void applyForcedValues();
+    void recomputeFlags();
+    void buildSnapshot();
+    void loadInitialCounterValues();
+    // The forced-values document: the file, or an empty "main".
+    void loadForcedValues(XmlDocument& document) const;
+    bool saveForcedValues(XmlDocument& document) const;
+    void rememberForcedValue(XmlDocument& document, XCVirtualVariableCalculated& calculated, bool remember);
+
+private:
+    static void* threadEntry(void* self);
+    void threadMain();
+
+    bool m_zone;
+    bool m_hasVariables;
+    std::atomic<unsigned> m_threadSleepMs;
+    bool m_save;
+    // The store time, the new-data flag and the period are shared between
+    // the group's thread, the tick thread and history requests.
+    mutable std::mutex m_storeMutex;
+    XCDateTime m_nextStoreTime;
+    bool m_newData;
+    // The configuration was accepted: only then is the forced-values file
+    // written (its name comes from the id).
+    bool m_configLoaded;
+    std::map<uint64_t, std::unique_ptr<XCVirtualVariableCalculated>> m_calculated;
+    XCWorkerControl m_control;
+    uint64_t m_nextFlagsMs;
+    int m_flagFirings;
+};

@@ -1,0 +1,282 @@
+#include "formulas/virtual/XCVirtualVariableCalculated.h"
+
+#include "datafiles/recordsets/XCLoggerData.h"
+#include "drivers/framework/XCDriver.h"
+#include "drivers/framework/XCDriverVariable.h"
+#include "foundation/codec/XCGuid.h"
+#include "foundation/sys/CoreException.h"
+#include "formulas/XCEvaluator.h"
+#include "formulas/virtual/XCDriverVirtualCalculatedVariables.h"
+#include "model/tables/VariableInfo.h"
+#include "model/values/XCVSValue.h"
+#include "model/values/XCVSValueDOUBLE.h"
+#include "model/values/XCValue.h"
+#include "model/variables/XCVSVariable.h"
+#include "model/variables/XCVSVariableCounter.h"
+
+namespace {
+
+XCWString newGuidText() {
+    char buffer[40];
+    return XCWString(XCGuid::makeRandom().toText(buffer));
+}
+
+// The references of a formula compiled with qualified references allowed;
+// false when it does not compile.
+bool formulaReferences(const XCWString& formula, std::vector<XCToken>& out) {
+    XCEvaluator evaluator;
+    evaluator.setAllowQualifiedReferences(true);
+    evaluator.setExpression(formula);
+    if (evaluator.compile() == -1)
+        return false;
+    evaluator.getPolaca().listVariableReferences(out);
+    return true;
+}
+
+void addResultBits(XCVSFlagSet& set) {
+    set.set(2);
+    set.set(4);
+    set.set(5);
+    set.set(6);
+}
+
+} // namespace
+
+XCVirtualVariableCalculated::XCVirtualVariableCalculated(XCDriver* group, XCVSVariable* variable,
+                                                         const XCWString& formula, bool forced, bool counter,
+                                                         bool incremental, bool text, bool rememberLastValue,
+                                                         bool save, const XCWString& emptyValueFormula,
+                                                         bool evaluateEmptyValue)
+    : m_variable(variable), m_formula(formula), m_flags(0), m_evaluateEmptyValue(evaluateEmptyValue),
+      m_emptyValueFormula(emptyValueFormula), m_forgetReading(false) {
+    if (group == nullptr || variable == nullptr)
+        throw Domain::CoreExceptionNS::CoreException(0, "Calculated variable without group or variable!");
+    setFlag(FLAG_FORCED, forced);
+    setFlag(FLAG_COUNTER, counter);
+    setFlag(FLAG_INCREMENTAL, incremental || counter);
+    setFlag(FLAG_TEXT, text);
+    setFlag(FLAG_REMEMBER, rememberLastValue);
+    setFlag(FLAG_SAVE, save);
+    m_fullName = group->getName();
+    m_fullName.append(L".");
+    m_fullName.append(variable->getName());
+    m_id = newGuidText();
+}
+
+XCVirtualVariableCalculated::~XCVirtualVariableCalculated() {}
+
+void XCVirtualVariableCalculated::setId(const XCWString& id) {
+    m_id = id.isEmpty() ? newGuidText() : id;
+}
+
+void XCVirtualVariableCalculated::setConditionReference(const XCWString& reference) {
+    m_conditionReference = reference;
+}
+
+XCVirtualVariableCalculated* XCVirtualVariableCalculated::findInGroup(XCDriver* driver, uint64_t handle) {
+    XCDriverVirtualCalculatedVariables* group = dynamic_cast<XCDriverVirtualCalculatedVariables*>(driver);
+    return group != nullptr ? group->findCalculatedVariable(handle) : nullptr;
+}
+
+int XCVirtualVariableCalculated::compile(XCVSFlagSet& out, const XCVSFlagSet& mask) {
+    out.reset();
+    if (isForced() || hasNoReferences()) {
+        uint64_t flags = 0;
+        m_variable->getFlags(flags);
+        out = XCVSFlagSet(flags);
+        return 0;
+    }
+    if (m_formula.isEmpty())
+        return -1;
+    std::vector<XCToken> references;
+    if (!formulaReferences(m_formula, references))
+        return -1;
+    XCVSFlagSet m = mask;
+    if (references.empty()) {
+        if (!isCounter())
+            setFlag(FLAG_NO_REFERENCES, true);
+    }
+    for (const XCToken& reference : references) {
+        XCDriverVariable bound;
+        bound.setReference(reference.getText());
+        if (!bound.bind())
+            return -1;
+        XCVirtualVariableCalculated* other = findInGroup(bound.getDriver(), bound.getHandle());
+        if (other != nullptr) {
+            if (!other->isPrepared()) {
+                std::vector<XCWString> visited(1, m_fullName);
+                return other->checkDependencies(visited) == -2 ? -2 : -1;
+            }
+            if (other->isText() && !isText())
+                return -1;
+            if (other->isCircular())
+                return -2;
+            if (other->isInError())
+                return -1;
+        }
+        VariableInfo info;
+        if (!bound.getInfo(info))
+            return -1;
+        m &= info.flags;
+    }
+    if (isText() || isSaved())
+        addResultBits(m);
+    if (isCounter())
+        m.set(kFlagForceable);
+    out = m;
+    m_variable->setFlags(m);
+    return 0;
+}
+
+int XCVirtualVariableCalculated::checkDependencies(std::vector<XCWString>& visited) {
+    if (isPrepared())
+        return isCircular() ? -2 : (isInError() ? -1 : 0);
+    if (m_formula.isEmpty())
+        return -1;
+    for (const XCWString& name : visited)
+        if (name == m_fullName)
+            return -2;
+    visited.push_back(m_fullName);
+    std::vector<XCToken> references;
+    int result = 0;
+    if (!formulaReferences(m_formula, references))
+        result = -1;
+    for (size_t i = 0; result == 0 && i < references.size(); ++i) {
+        XCDriverVariable bound;
+        bound.setReference(references[i].getText());
+        if (!bound.bind()) {
+            result = -1;
+            break;
+        }
+        XCVirtualVariableCalculated* other = findInGroup(bound.getDriver(), bound.getHandle());
+        if (other == nullptr)
+            continue;
+        if (other->isPrepared() && other->isCircular())
+            result = -2;
+        else if (other->isPrepared() && other->isInError())
+            result = -1;
+        else
+            result = other->checkDependencies(visited);
+    }
+    visited.pop_back();
+    return result;
+}
+
+int XCVirtualVariableCalculated::prepare(XCVSFlagSet& out, const XCVSFlagSet& mask) {
+    if (isPrepared())
+        return isCircular() ? -2 : (isInError() ? -1 : 0);
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_evaluator.reset();
+    if (isForced()) {
+        setFlag(FLAG_PREPARED, true);
+        setFlag(FLAG_ERROR, false);
+        out.set(kFlagForceable);
+        addResultBits(out);
+        m_variable->setFlags(out);
+        return 0;
+    }
+    XCVSFlagSet local;
+    const int result = compile(local, mask);
+    if (result != 0) {
+        setFlag(FLAG_CIRCULAR, result == -2);
+        setFlag(FLAG_ERROR, true);
+        setFlag(FLAG_PREPARED, true);
+        return result;
+    }
+    out = local;
+    std::unique_ptr<XCEvaluator> evaluator(new XCEvaluator());
+    evaluator->setAllowQualifiedReferences(false);
+    evaluator->setExpression(m_formula);
+    evaluator->setPropertyMask(local);
+    evaluator->getPolaca().setColonReferences(false);
+    if (evaluator->compile() == -1) {
+        // The references carry an engine or GOBACK part, which only the
+        // check above accepts: what the compiler left is no program.
+        setFlag(FLAG_ERROR, true);
+        setFlag(FLAG_PREPARED, true);
+        return -1;
+    }
+    m_evaluator = std::move(evaluator);
+    setFlag(FLAG_PREPARED, true);
+    setFlag(FLAG_ERROR, false);
+    return 0;
+}
+
+bool XCVirtualVariableCalculated::evaluate(const XCVSFlagSet& mask) {
+    m_pendingResult.reset();
+    m_forgetReading = false;
+    if (isCircular())
+        return false;
+    bool conditionHolds = true;
+    if (!m_conditionReference.isEmpty()) {
+        XCDriverVariable condition;
+        condition.setReference(m_conditionReference);
+        if (!condition.bind())
+            return false;
+        XCValue value;
+        condition.getValue(value);
+        conditionHolds = value.getType() != XCValue::TypeEmpty && value.getDouble() == 1.0;
+        if (!conditionHolds && !isCounter())
+            return false;
+    }
+    if (isInError()) {
+        setFlag(FLAG_PREPARED, false);
+        XCVSFlagSet flags;
+        if (prepare(flags, mask) != 0)
+            return false;
+    }
+    if (!isForced()) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (!m_evaluator)
+            return false;
+        XCVSValue* result = nullptr;
+        int kind = 0;
+        const int code = m_evaluator->getPolaca().evaluate(result, kind);
+        std::unique_ptr<XCVSValue> owned(result);
+        if (code != 0 || !owned)
+            return false;
+        m_pendingResult = std::move(owned);
+        m_forgetReading = isCounter() && !conditionHolds;
+        return true;
+    }
+    if (isText())
+        return false;
+    double current = 0.0;
+    m_variable->getValueDouble(current);
+    m_pendingResult.reset(new XCVSValueDOUBLE(current));
+    m_forgetReading = isCounter() && !conditionHolds;
+    return true;
+}
+
+bool XCVirtualVariableCalculated::publish() {
+    if (!m_pendingResult)
+        return false;
+    if (m_forgetReading && isCounter())
+        static_cast<XCVSVariableCounter*>(m_variable)->forgetReading();
+    m_forgetReading = false;
+    const bool answer = m_variable->setValueFrom(*m_pendingResult);
+    m_pendingResult.reset();
+    return answer;
+}
+
+bool XCVirtualVariableCalculated::evaluateAt(const LoggerDataRecord* record, const XCLoggerData& data,
+                                             double& out) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (isInError() || !m_evaluator)
+        return false;
+    XCPolaca& program = m_evaluator->getPolaca();
+    if (record != nullptr) {
+        program.setLoggerInfo(&data.info());
+        program.setRow(record);
+    }
+    program.setPeriod(data.requestedBegin(), data.requestedEnd());
+    double value = 0.0;
+    int kind = 0;
+    const int code = program.evaluateDouble(value, kind);
+    program.setLoggerInfo(nullptr);
+    program.setRow(nullptr);
+    if (code != 0)
+        return false;
+    out = value;
+    return true;
+}

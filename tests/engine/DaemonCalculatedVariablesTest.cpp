@@ -1,0 +1,209 @@
+// The daemon runs a calculated-variables group over a Generic Modbus device
+// polled from the pymodbus slave and over the system variables, writes its
+// periodic records, and keeps a remembered forced value across SIGTERM and
+// a restart. The records are read back by the independent reader and, once
+// the daemon has stopped, through the group's history.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "datafiles/recordsets/LoggerDataRecord.h"
+#include "datafiles/recordsets/LoggerDataRecordList.h"
+#include "datafiles/recordsets/XCLoggerData.h"
+#include "datafiles/recordsets/XCLoggerInfo.h"
+#include "drivers/framework/DriverSettings.h"
+#include "engine/DaemonFixture.h"
+#include "formulas/virtual/XCDriverVirtualCalculatedVariables.h"
+#include "foundation/time/XCDateTime.h"
+#include "foundation/xml/XmlDocument.h"
+#include "platform/XCHostPath.h"
+#include "support/PeerProcess.h"
+#include "support/RunProgram.h"
+#include "support/WaitUntil.h"
+
+namespace {
+
+const char kCalGroupXml[] =
+    "<variablesGroup><id>G1</id><name>Plant</name><save>T</save>"
+    "<savePeriod>1</savePeriod><variables>"
+    "<variable><name>Twice</name><value>[Meter.V]*2</value><stdCode>1</stdCode></variable>"
+    "<variable><name>Set</name><value>3</value><isForced>T</isForced>"
+    "<rememberLastValue>T</rememberLastValue><id>S1</id><stdCode>2</stdCode></variable>"
+    "<variable><name>Sys</name><value>[R$SYS.NEVE]+5</value><stdCode>3</stdCode>"
+    "</variable></variables></variablesGroup>";
+
+class CalDaemonSettings : public DriverSettings {
+public:
+    const XCWString& getCfgPath() const override { return m_cfg; }
+    const XCWString& getDataPath() const override { return m_data; }
+    int isParkingProduct() const override { return 0; }
+    bool isLocalProduct() const override { return false; }
+    const ParkingSettings& getParkingSettings() const override { return m_parking; }
+    void setParkingSettings(const ParkingSettings& settings) override { m_parking = settings; }
+    XCWString getDriverDisplayNameByType(const XCWString& name) const override { return name; }
+    const XmlNode* findDeviceNode(const XCWString&) const override { return nullptr; }
+
+    XCWString m_cfg{L"/mnt/f1/Cfg/"};
+    XCWString m_data{L"/mnt/f1/Data/"};
+    ParkingSettings m_parking;
+};
+
+int startCalSlave(std::unique_ptr<PeerProcess>& peer) {
+    peer.reset(new PeerProcess({"/usr/bin/python3", modbusSlaveScript(), "--tcp"}));
+    const std::string line = peer->readLine(60000);
+    if (line.rfind("PORT ", 0) != 0) {
+        ADD_FAILURE() << "the Modbus slave did not start: " << peer->errorOutput();
+        return -1;
+    }
+    return std::stoi(line.substr(5));
+}
+
+void writeCalApplication(const DaemonFixture& d, int port) {
+    d.root().write("mnt/f1/Cfg/default.xcfg",
+                   "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?><main><information>"
+                   "<program>Telvaro</program><version>4.29.0</version></information><commSystem>"
+                   "<device><id>L1</id><driver>COM_MBTCP</driver><name>Line</name>"
+                   "<address>127.0.0.1</address><socket>" +
+                       std::to_string(port) +
+                       "</socket><socketCfg>30718</socketCfg><childDevices><childDevice><id>D1</id>"
+                       "<driver>GMODBUS</driver><name>Meter</name><stNum>1</stNum><variables>"
+                       "<variable><id>V</id><type>NUMERIC</type><registers>1</registers>"
+                       "<initAddress>20</initAddress></variable>"
+                       "</variables></childDevice></childDevices></device>"
+                       "</commSystem><deviceGroups/><viewSetups/><unitSetups/><preferences/></main>");
+    d.root().write("mnt/f1/Cfg/default.xcal",
+                   std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?><main>") + kCalGroupXml +
+                       "</main>");
+    // The value a user forced before the last stop.
+    d.root().write("mnt/f1/Cfg/G1.xcal.xaux",
+                   "<?xml version=\"1.0\" encoding=\"UTF-8\"?><main><forceVariable>"
+                   "<id>S1</id><lastValue>7.250000</lastValue></forceVariable></main>");
+}
+
+// The relative path of this month's data file of the group.
+std::string calMonthFile() {
+    XCDateTime now;
+    now.setToNowUtc();
+    char name[96];
+    std::snprintf(name, sizeof name, "mnt/f1/Data/%04d/%02d/R$CAL_Plant %02d-%04d.std", now.getYear(),
+                  now.getMonth(), now.getMonth(), now.getYear());
+    return name;
+}
+
+// The record lines of the independent reader's dump; empty while the file
+// is missing.
+std::vector<std::string> calRecords(const DaemonFixture& d, const std::string& relative) {
+    std::vector<std::string> lines;
+    if (!d.root().exists(relative))
+        return lines;
+    const ProgramResult result =
+        runProgram({"/usr/bin/python3", TELVARO_PEERS_DIR "/virtual_file.py", "dump", d.at(relative)});
+    size_t start = 0;
+    while (start < result.output.size()) {
+        size_t end = result.output.find('\n', start);
+        if (end == std::string::npos)
+            end = result.output.size();
+        const std::string line = result.output.substr(start, end - start);
+        if (line.rfind("record ", 0) == 0)
+            lines.push_back(line);
+        start = end + 1;
+    }
+    return lines;
+}
+
+TEST(DaemonCalculatedVariables, GroupRecordsEveryMinuteAndKeepsForcedValuesAcrossARestart) {
+    DaemonFixture d;
+    std::unique_ptr<PeerProcess> slave;
+    const int port = startCalSlave(slave);
+    ASSERT_GT(port, 0);
+    writeCalApplication(d, port);
+    const std::string file = calMonthFile();
+
+    // Register 20 holds 0x1000 + 20 = 4116; NEVE is the number of events, 0.
+    const std::string expected = " 1=8232.0 2=7.25 3=5.0";
+    pid_t pid = d.startServing();
+    std::vector<std::string> records;
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            records = calRecords(d, file);
+            return !records.empty() && records.back().find(expected) != std::string::npos;
+        },
+        150000))
+        << (records.empty() ? std::string("no record") : records.back()) << "\n"
+        << d.stderrText();
+    ASSERT_EQ(0, d.stop(pid)) << d.stderrText();
+    EXPECT_EQ(std::string::npos, d.stderrText().find("XCDriverVirtualCalculatedVariables")) << d.stderrText();
+    EXPECT_NE(std::string::npos,
+              d.root().read("mnt/f1/Cfg/G1.xcal.xaux").find("<lastValue>7.250000</lastValue>"));
+    const size_t before = calRecords(d, file).size();
+    // Records a minute apart, dated at the minute.
+    for (const std::string& record : calRecords(d, file)) {
+        const double date = std::stod(record.substr(record.find(' ', record.find(' ', 7) + 1) + 1));
+        EXPECT_EQ(0, static_cast<long long>(date) % 60) << record;
+    }
+
+    // The restart runs with a 6 s period so that its first record comes
+    // soon; the remembered value is the group's, whatever its period.
+    std::string quicker =
+        std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?><main>") + kCalGroupXml + "</main>";
+    quicker.replace(quicker.find("<savePeriod>1<"), 14, "<savePeriod>0.1<");
+    d.root().write("mnt/f1/Cfg/default.xcal", quicker);
+
+    pid = d.startServing();
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            records = calRecords(d, file);
+            return records.size() > before && records.back().find(expected) != std::string::npos;
+        },
+        150000))
+        << (records.empty() ? std::string("no record") : records.back()) << "\n"
+        << d.stderrText();
+    ASSERT_EQ(0, d.stop(pid)) << d.stderrText();
+
+    // The daemon's files read through the group's history in this process.
+    XCHostPath::setRoot(d.root().path());
+    {
+        CalDaemonSettings settings;
+        XmlDocument document;
+        ASSERT_TRUE(document.parse(kCalGroupXml));
+        XCDriverVirtualCalculatedVariables group;
+        ASSERT_TRUE(group.LoadCfg(document.getRoot()));
+        group.registerName();
+        XCLoggerInfo info;
+        info.addVariable(XCWString(L"R$CAL_Plant.Twice"));
+        info.addVariable(XCWString(L"R$CAL_Plant.Set"));
+        XCLoggerData data;
+        data.setInfo(info);
+        XCDateTime to;
+        to.setToNowUtc();
+        to += XCTimeSpan(0, 0, 2, 0, 0, 0);
+        const XCDateTime from = to - XCTimeSpan(0, 0, 20, 0, 0, 0);
+        EXPECT_TRUE(data.setPeriod(from, to));
+        LoggerDataRecordList* rows = data.recordsForPeriod(XCTimeSpan());
+        ASSERT_NE(rows, nullptr);
+        // Every row holds the device's value; the forced value is 7.25 in
+        // the latest row (the first period after a start also averages the
+        // configured first value 3 in).
+        size_t complete = 0;
+        double lastSet = 0.0;
+        for (LoggerDataRecord& row : *rows) {
+            const LoggerDataRecord::Cell* twice = row.cell(0);
+            const LoggerDataRecord::Cell* set = row.cell(1);
+            if (twice != nullptr && twice->isSet && set != nullptr && set->isSet) {
+                EXPECT_EQ(8232.0, twice->value.getDouble());
+                EXPECT_GT(set->value.getDouble(), 3.0);
+                EXPECT_LE(set->value.getDouble(), 7.25);
+                lastSet = set->value.getDouble();
+                ++complete;
+            }
+        }
+        EXPECT_GE(complete, 2u) << rows->size() << " rows";
+        EXPECT_EQ(7.25, lastSet);
+    }
+    XCHostPath::resetRoot();
+}
+
+} // namespace

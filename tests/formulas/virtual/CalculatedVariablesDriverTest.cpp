@@ -1,0 +1,515 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cfloat>
+#include <chrono>
+#include <cstdio>
+#include <initializer_list>
+#include <unistd.h>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "../../drivers/framework/FrameworkTestDrivers.h"
+#include "datafiles/recordsets/LoggerDataRecord.h"
+#include "datafiles/recordsets/LoggerDataRecordList.h"
+#include "datafiles/recordsets/XCLoggerData.h"
+#include "datafiles/recordsets/XCLoggerInfo.h"
+#include "drivers/framework/DriverSettings.h"
+#include "formulas/virtual/XCDriverVirtualCalculatedVariables.h"
+#include "formulas/virtual/XCVirtualVariableCalculated.h"
+#include "foundation/xml/XmlDocument.h"
+#include "foundation/xml/XmlNode.h"
+#include "model/values/XCValue.h"
+#include "model/variables/XCVSVariable.h"
+#include "model/variables/XCVSVariableCounter.h"
+#include "platform/XCClock.h"
+#include "platform/XCHostPath.h"
+#include "support/RunProgram.h"
+#include "support/ScratchFolder.h"
+#include "support/WaitUntil.h"
+
+namespace {
+
+class CalTestSettings : public DriverSettings {
+public:
+    const XCWString& getCfgPath() const override { return m_cfg; }
+    const XCWString& getDataPath() const override { return m_data; }
+    int isParkingProduct() const override { return 0; }
+    bool isLocalProduct() const override { return false; }
+    const ParkingSettings& getParkingSettings() const override { return m_parking; }
+    void setParkingSettings(const ParkingSettings& settings) override { m_parking = settings; }
+    XCWString getDriverDisplayNameByType(const XCWString& name) const override { return name; }
+    const XmlNode* findDeviceNode(const XCWString&) const override { return nullptr; }
+
+    XCWString m_cfg{L"/cfg/"};
+    XCWString m_data{L"/data/"};
+    ParkingSettings m_parking;
+};
+
+std::atomic<int64_t> g_calWallUs{0};
+int64_t calWall() {
+    return g_calWallUs.load();
+}
+
+// 2024-03-15 10:00:30 UTC.
+const int64_t kCalNowSeconds = 1710496830LL;
+
+XCDateTime calAt(int y, int mo, int d, int h, int mi, int s) {
+    return XCDateTime(y, mo, d, h, mi, s, 0, 0);
+}
+
+// A host root in a scratch folder, the set-up's folders "/cfg/" and
+// "/data/", a device "D" whose V1 the formulas read, and a fixed wall clock.
+class CalculatedVariablesTest : public DriverEventsFixture {
+protected:
+    void SetUp() override {
+        DriverEventsFixture::SetUp();
+        XCHostPath::setRoot(scratch.path());
+        scratch.makeDirs("cfg");
+        g_calWallUs.store(kCalNowSeconds * 1000000);
+        XCClock::setWallSource(&calWall);
+        settings.reset(new CalTestSettings());
+        device.setName(L"D");
+        device.setId(L"D-1");
+        device.registerName();
+        device.findVariableByCode(kCodeV1)->setFlagBits(2, 4, 5, 6, -1);
+        setValue(device, kCodeV1, 21.0);
+    }
+    void TearDown() override {
+        groups.clear();
+        settings.reset();
+        XCClock::setWallSource(nullptr);
+        XCHostPath::resetRoot();
+        DriverEventsFixture::TearDown();
+    }
+
+    // Loads a group element; null when it is refused. Accepted groups are
+    // registered and kept until the end of the test.
+    XCDriverVirtualCalculatedVariables* load(const std::string& xml) {
+        XmlDocument document;
+        EXPECT_TRUE(document.parse(xml.c_str())) << xml;
+        std::unique_ptr<XCDriverVirtualCalculatedVariables> group(new XCDriverVirtualCalculatedVariables());
+        if (!group->LoadCfg(document.getRoot()))
+            return nullptr;
+        group->registerName();
+        groups.push_back(std::move(group));
+        return groups.back().get();
+    }
+
+    static double number(XCDriver& driver, const wchar_t* name, bool* has = nullptr) {
+        XCVSVariable* variable = driver.findVariable(name);
+        EXPECT_NE(variable, nullptr);
+        if (variable == nullptr)
+            return 0.0;
+        XCValue value;
+        const bool present =
+            driver.getVariableStatus(variable) != 0 && driver.getVariableValue(variable, value);
+        if (has != nullptr)
+            *has = present;
+        return value.getDouble();
+    }
+
+    std::string dump(const std::string& relative) {
+        const ProgramResult result = runProgram(
+            {"/usr/bin/python3", TELVARO_PEERS_DIR "/virtual_file.py", "dump", scratch.at(relative)});
+        EXPECT_EQ(0, result.exitCode) << result.output;
+        return result.output;
+    }
+    void writeFile(const std::string& relative, const std::string& json) {
+        scratch.makeDirs(relative.substr(0, relative.rfind('/')));
+        const ProgramResult result = runProgram(
+            {"/usr/bin/python3", TELVARO_PEERS_DIR "/virtual_file.py", "write", scratch.at(relative)}, json);
+        ASSERT_EQ(0, result.exitCode) << result.output;
+    }
+
+    ScratchFolder scratch;
+    std::unique_ptr<CalTestSettings> settings;
+    TestDriver device;
+    std::vector<std::unique_ptr<XCDriverVirtualCalculatedVariables>> groups;
+};
+
+size_t calRecordCount(const std::string& dump) {
+    size_t n = 0;
+    for (size_t p = dump.find("\nrecord "); p != std::string::npos; p = dump.find("\nrecord ", p + 1))
+        ++n;
+    return n;
+}
+
+XCVSFlagSet calBits(std::initializer_list<int> bits) {
+    XCVSFlagSet set;
+    for (int bit : bits)
+        set.set(bit);
+    return set;
+}
+
+std::string calGroup(const std::string& head, const std::string& variables) {
+    return "<variablesGroup>" + head + "<variables>" + variables + "</variables></variablesGroup>";
+}
+
+std::string calVariable(const std::string& name, const std::string& formula, const std::string& extra = "") {
+    return "<variable><name>" + name + "</name><value>" + formula + "</value>" + extra + "</variable>";
+}
+
+TEST_F(CalculatedVariablesTest, GroupsWithUnsafeIdsOrNamesOrWithoutVariablesAreRefused) {
+    struct Case {
+        const char* head;
+        bool accepted;
+    } cases[] = {
+        {"<id>G1</id><name>Plant</name>", true},   {"<id>../escape</id><name>Plant</name>", false},
+        {"<id>a/b</id><name>Plant</name>", false}, {"<id>G1</id><name>..</name>", false},
+        {"<id>G1</id><name>a\\b</name>", false},   {"<id>G1</id><name>x\ty</name>", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.accepted, load(calGroup(c.head, calVariable("A", "1"))) != nullptr) << c.head;
+    XmlDocument document;
+    ASSERT_TRUE(document.parse("<variablesGroup><id>G2</id><name>NoList</name></variablesGroup>"));
+    XCDriverVirtualCalculatedVariables bare;
+    EXPECT_FALSE(bare.LoadCfg(document.getRoot()));
+    // A refused group never writes a forced-values file with its id.
+    bare.stop();
+    EXPECT_FALSE(scratch.exists("escape.xcal.xaux"));
+}
+
+TEST_F(CalculatedVariablesTest, LoadingNamesCodesPeriodAndThreadSleep) {
+    XCDriverVirtualCalculatedVariables* group =
+        load(calGroup("<id>G1</id><name>Plant</name><save>T</save><savePeriod>0.5</savePeriod>",
+                      calVariable("A", "1") + calVariable("A", "2") + calVariable("B", "3") + "<variable/>"));
+    ASSERT_NE(group, nullptr);
+    EXPECT_EQ(XCWString(L"R$CAL_Plant"), group->getName());
+    EXPECT_EQ(2, group->getCalculatedVariableCount());
+    EXPECT_EQ(0u, group->findVariable(L"A")->getCode());
+    EXPECT_EQ(1u, group->findVariable(L"B")->getCode());
+    EXPECT_EQ(30, group->getPeriod().getTotalSeconds());
+    EXPECT_TRUE(group->matchesDeviceName(L"R$CAL_Plant"));
+    EXPECT_FALSE(group->matchesDeviceName(L"R$CAL_Plant2"));
+
+    XCDriverVirtualCalculatedVariables* unsaved =
+        load(calGroup("<id>G2</id><name>Other</name><savePeriod>0.5</savePeriod>", calVariable("A", "1")));
+    ASSERT_NE(unsaved, nullptr);
+    EXPECT_EQ(900, unsaved->getPeriod().getTotalSeconds());
+
+    const struct {
+        int variables;
+        unsigned sleep;
+    } sleeps[] = {{0, 50}, {100, 525}, {200, 1000}, {400, 1000}};
+    for (const auto& s : sleeps) {
+        unsaved->computeThreadSleep(s.variables);
+        EXPECT_EQ(s.sleep, unsaved->getThreadSleep()) << s.variables;
+    }
+}
+
+TEST_F(CalculatedVariablesTest, FormulasComputeFromADeviceAndCyclesStopOnlyTheirVariables) {
+    XCDriverVirtualCalculatedVariables* group =
+        load(calGroup("<id>G1</id><name>G</name>",
+                      calVariable("A", "[R$CAL_G.B]+1") + calVariable("B", "[R$CAL_G.A]+1") +
+                          calVariable("C", "[D.V1]*2") + calVariable("E", "[R$CAL_G.C]+1") +
+                          calVariable("BAD", "1+") + calVariable("BACK", "[GOBACK@1:D.V1]+1")));
+    ASSERT_NE(group, nullptr);
+    ASSERT_EQ(1, group->start());
+    bool has = false;
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            bool c = false, e = false;
+            return number(*group, L"C", &c) == 42.0 && number(*group, L"E", &e) == 43.0 && c && e;
+        },
+        10000));
+    setValue(device, kCodeV1, 5.0);
+    EXPECT_TRUE(waitUntil([&] { return number(*group, L"E") == 11.0; }, 10000));
+    group->stop();
+    EXPECT_TRUE(group->isStopped());
+
+    for (const wchar_t* name : {L"A", L"B"}) {
+        XCVirtualVariableCalculated* v = group->findCalculatedVariable(group->findVariable(name)->getCode());
+        ASSERT_NE(v, nullptr);
+        EXPECT_TRUE(v->isCircular() && v->isInError() && v->isPrepared()) << std::wstring(name);
+        number(*group, name, &has);
+        EXPECT_FALSE(has) << std::wstring(name);
+    }
+    // A syntax error and a reference with a GOBACK part are errors, retried
+    // and never published: the latter passes the reference check but is no
+    // program for the evaluator.
+    for (const wchar_t* name : {L"BAD", L"BACK"}) {
+        XCVirtualVariableCalculated* v = group->findCalculatedVariable(group->findVariable(name)->getCode());
+        ASSERT_NE(v, nullptr);
+        EXPECT_TRUE(v->isInError() && !v->isCircular()) << std::wstring(name);
+        number(*group, name, &has);
+        EXPECT_FALSE(has) << std::wstring(name);
+    }
+    XCVirtualVariableCalculated* back =
+        group->findCalculatedVariable(group->findVariable(L"BACK")->getCode());
+    XCVSFlagSet flags;
+    EXPECT_EQ(0, back->compile(flags, XCDriverVirtualCalculatedVariables::mask()));
+    EXPECT_FALSE(back->evaluate(XCDriverVirtualCalculatedVariables::mask()));
+    EXPECT_TRUE(back->isInError());
+}
+
+TEST_F(CalculatedVariablesTest, ResultFlagsAreTheCommonBitsOfTheReferences) {
+    device.findVariableByCode(kCodeV2)->setFlagBits(2, 5, 9, -1);
+    setValue(device, kCodeV2, 1.0);
+    XCDriverVirtualCalculatedVariables* unsaved =
+        load(calGroup("<id>G1</id><name>G</name>", calVariable("S", "[D.V1]+[D.V2]")));
+    XCDriverVirtualCalculatedVariables* saved =
+        load(calGroup("<id>G2</id><name>H</name><save>T</save>", calVariable("S", "[D.V1]+[D.V2]")));
+    ASSERT_TRUE(unsaved != nullptr && saved != nullptr);
+    XCVSFlagSet flags;
+    XCVirtualVariableCalculated* a = unsaved->findCalculatedVariable(0);
+    ASSERT_EQ(0, a->prepare(flags, XCDriverVirtualCalculatedVariables::mask()));
+    EXPECT_EQ(calBits({2, 5}), flags);
+    XCVirtualVariableCalculated* b = saved->findCalculatedVariable(0);
+    ASSERT_EQ(0, b->prepare(flags, XCDriverVirtualCalculatedVariables::mask()));
+    EXPECT_EQ(calBits({2, 4, 5, 6}), flags);
+    ASSERT_TRUE(a->evaluate(XCDriverVirtualCalculatedVariables::mask()));
+    ASSERT_TRUE(a->publish());
+    EXPECT_EQ(22.0, number(*unsaved, L"S"));
+}
+
+TEST_F(CalculatedVariablesTest, RememberedForcedValuesSurviveARestart) {
+    const std::string xml = calGroup(
+        "<id>G1</id><name>F</name>",
+        calVariable("SET", "5", "<isForced>T</isForced><rememberLastValue>T</rememberLastValue><id>S1</id>") +
+            calVariable("TMP", "6", "<isForced>T</isForced><id>S2</id>") +
+            calVariable("DBL", "[R$CAL_F.SET]*2"));
+    {
+        XCDriverVirtualCalculatedVariables* group = load(xml);
+        ASSERT_NE(group, nullptr);
+        EXPECT_EQ(5.0, number(*group, L"SET"));
+        ASSERT_EQ(1, group->start());
+        ASSERT_TRUE(group->forceVariableDouble(group->findVariable(L"SET")->getCode(), 42.5));
+        ASSERT_TRUE(group->forceVariableDouble(group->findVariable(L"TMP")->getCode(), 7.0));
+        EXPECT_TRUE(waitUntil([&] { return number(*group, L"DBL") == 85.0; }, 10000));
+        // Saved at once, atomically, for the variable that remembers only.
+        const std::string saved = scratch.read("cfg/G1.xcal.xaux");
+        EXPECT_NE(std::string::npos, saved.find("<lastValue>42.500000</lastValue>")) << saved;
+        EXPECT_EQ(std::string::npos, saved.find("S2")) << saved;
+        groups.clear();
+    }
+    XCDriverVirtualCalculatedVariables* again = load(xml);
+    ASSERT_NE(again, nullptr);
+    ASSERT_EQ(1, again->start());
+    EXPECT_EQ(42.5, number(*again, L"SET"));
+    EXPECT_EQ(6.0, number(*again, L"TMP"));
+    groups.clear();
+
+    // Without rememberLastValue the element goes at the next stop.
+    std::string forgetting = xml;
+    forgetting.replace(forgetting.find("<rememberLastValue>T"), 20, "<rememberLastValue>F");
+    XCDriverVirtualCalculatedVariables* third = load(forgetting);
+    ASSERT_NE(third, nullptr);
+    ASSERT_EQ(1, third->start());
+    EXPECT_EQ(5.0, number(*third, L"SET"));
+    third->stop();
+    EXPECT_EQ(std::string::npos, scratch.read("cfg/G1.xcal.xaux").find("S1"));
+}
+
+TEST_F(CalculatedVariablesTest, PeriodicRecordsRealignAfterAClockJumpAndAFailedWriteLosesOneRecord) {
+    XCDriverVirtualCalculatedVariables* group = load(calGroup(
+        "<id>G1</id><name>Rec</name><save>T</save><savePeriod>1</savePeriod>",
+        calVariable("C", "[D.V1]*2", "<stdCode>11</stdCode>") +
+            calVariable("K", "[D.V2]", "<stdCode>12</stdCode><evaluateEmptyValue>F</evaluateEmptyValue>")));
+    ASSERT_NE(group, nullptr);
+    ASSERT_EQ(1, group->start());
+    EXPECT_TRUE(group->getNextStoreTime() == calAt(2024, 3, 15, 10, 1, 0));
+    EXPECT_TRUE(waitUntil([&] { return number(*group, L"C") == 42.0; }, 10000));
+    group->stop();
+
+    // Due: one record dated at the boundary that ended the period.
+    group->runCycle();
+    group->onSecondTick(calAt(2024, 3, 15, 10, 1, 0));
+    EXPECT_TRUE(group->getNextStoreTime() == calAt(2024, 3, 15, 10, 2, 0));
+    // The clock jumps 3 hours forward: one record, then the next boundary.
+    group->runCycle();
+    group->onSecondTick(calAt(2024, 3, 15, 13, 5, 20));
+    EXPECT_TRUE(group->getNextStoreTime() == calAt(2024, 3, 15, 13, 6, 0));
+    group->runCycle();
+    group->onSecondTick(calAt(2024, 3, 15, 13, 5, 21));
+    group->onSecondTick(calAt(2024, 3, 15, 13, 5, 22));
+
+    const std::string file = "data/2024/03/R$CAL_Rec 03-2024.std";
+    const std::string out = dump(file);
+    EXPECT_NE(std::string::npos, out.find("period 60\nname R$CAL_Rec\n")) << out;
+    EXPECT_NE(std::string::npos, out.find(" 1710496860.0 11=42.0\n")) << out;
+    EXPECT_NE(std::string::npos, out.find(" 1710507900.0 11=42.0\n")) << out;
+    EXPECT_EQ(2u, calRecordCount(out)) << out;
+
+    // The group's own history reads those records back, labelled with the
+    // start of the period each covers.
+    XCLoggerInfo info;
+    info.addVariable(XCWString(L"R$CAL_Rec.C"));
+    XCLoggerData data;
+    data.setInfo(info);
+    ASSERT_TRUE(data.setPeriod(calAt(2024, 3, 15, 9, 0, 0), calAt(2024, 3, 15, 14, 0, 0)));
+    LoggerDataRecordList* rows = data.recordsForPeriod(XCTimeSpan());
+    ASSERT_NE(rows, nullptr);
+    ASSERT_EQ(2u, rows->size());
+    EXPECT_TRUE(rows->begin()->date == calAt(2024, 3, 15, 10, 0, 0));
+    EXPECT_EQ(42.0, rows->begin()->cell(0)->value.getDouble());
+
+    // A month folder that cannot be made loses that record and nothing else.
+    scratch.write("data/2024/04", "not a folder");
+    group->runCycle();
+    group->onSecondTick(calAt(2024, 4, 1, 0, 0, 5));
+    EXPECT_FALSE(scratch.exists("data/2024/04/R$CAL_Rec 04-2024.std"));
+    ASSERT_EQ(0, ::unlink(scratch.at("data/2024/04").c_str()));
+    group->runCycle();
+    group->onSecondTick(calAt(2024, 4, 1, 0, 1, 5));
+    EXPECT_NE(std::string::npos, dump("data/2024/04/R$CAL_Rec 04-2024.std").find("record "));
+}
+
+TEST_F(CalculatedVariablesTest, StopWaitsForTheThreadWithinItsBound) {
+    std::string variables;
+    for (int i = 0; i < 250; ++i)
+        variables += calVariable("V" + std::to_string(i), "[D.V1]+" + std::to_string(i));
+    XCDriverVirtualCalculatedVariables* group = load(calGroup("<id>G1</id><name>Big</name>", variables));
+    ASSERT_NE(group, nullptr);
+    EXPECT_EQ(1000u, group->getThreadSleep());
+    ASSERT_EQ(1, group->start());
+    EXPECT_TRUE(waitUntil([&] { return number(*group, L"V249") == 270.0; }, 20000));
+    const auto begin = std::chrono::steady_clock::now();
+    group->stop();
+    EXPECT_TRUE(group->isStopped());
+    EXPECT_LT(std::chrono::steady_clock::now() - begin,
+              std::chrono::milliseconds(XCDriverVirtualCalculatedVariables::kStopLimitMs));
+}
+
+// The counter history of a saving group from files written by the
+// independent writer: differences, a wrap past the maximum, a reset, an
+// absent value and the previous month's last record.
+TEST_F(CalculatedVariablesTest, SavedHistoryTurnsCounterReadingsIntoIncrements) {
+    XCDriverVirtualCalculatedVariables* group =
+        load(calGroup("<id>G1</id><name>Cnt</name><save>T</save><savePeriod>15</savePeriod>",
+                      calVariable("E", "[D.V1]",
+                                  "<isCounter>T</isCounter><counterMaxValue>9999.9</counterMaxValue>"
+                                  "<userDecimals>1</userDecimals><stdCode>7</stdCode>") +
+                          calVariable("P", "[D.V1]", "<stdCode>8</stdCode>")));
+    ASSERT_NE(group, nullptr);
+    // 2024-02-29 23:45 (end of the last February period), then March.
+    writeFile("data/2024/02/R$CAL_Cnt 02-2024.std",
+              R"({"format": "1.0", "period": 900, "name": "R$CAL_Cnt",
+                  "records": [[1709250300.0, [[7, 9999.0], [8, 1.5]]]]})");
+    const double t0 = 1709251200.0; // 2024-03-01 00:00
+    writeFile("data/2024/03/R$CAL_Cnt 03-2024.std",
+              "{\"format\": \"1.0\", \"period\": 0, \"name\": \"R$CAL_Cnt\", \"records\": [" +
+                  std::string("[") + std::to_string(t0 + 900) + ", [[7, 9999.5], [8, 2.5]]]," + "[" +
+                  std::to_string(t0 + 1800) + ", [[7, 0.3]]]," + "[" + std::to_string(t0 + 2700) +
+                  ", [[8, 3.5]]]," + "[" + std::to_string(t0 + 3600) + ", [[7, 500.0]]]," + "[" +
+                  std::to_string(t0 + 4500) + ", [[7, 0.3]]]," + "[" + std::to_string(t0 + 5400) +
+                  ", [[7, 1.3]]]]}");
+    XCLoggerInfo info;
+    info.addVariable(XCWString(L"R$CAL_Cnt.E"));
+    info.addVariable(XCWString(L"[R$CAL_Cnt.P]"));
+    XCLoggerData data;
+    data.setInfo(info);
+    ASSERT_TRUE(data.setPeriod(calAt(2024, 3, 1, 0, 0, 0), calAt(2024, 3, 2, 0, 0, 0)));
+    LoggerDataRecordList* rows = data.recordsForPeriod(XCTimeSpan());
+    ASSERT_NE(rows, nullptr);
+    std::vector<std::string> seen;
+    for (LoggerDataRecord& row : *rows) {
+        std::string line = std::to_string(row.date.getHour()) + ":" + std::to_string(row.date.getMinute());
+        for (int c = 0; c < 2; ++c) {
+            const LoggerDataRecord::Cell* cell = row.cell(c);
+            char buffer[32];
+            std::snprintf(buffer, sizeof buffer, " %.1f", cell != nullptr ? cell->value.getDouble() : 0.0);
+            line += cell != nullptr && cell->isSet ? std::string(buffer) : std::string(" -");
+        }
+        seen.push_back(line);
+    }
+    ASSERT_GE(seen.size(), 4u);
+    // February's last 9999.0 is the reading before the first of March.
+    EXPECT_EQ("0:0 0.5 2.5", seen[0]);
+    // 9999.5 -> 0.3 wrapped at 9999.9: 0.4 + 0.1 + 0.3.
+    EXPECT_EQ("0:15 0.8 -", seen[1]);
+    // No reading: no cell, the previous reading stays.
+    EXPECT_EQ("0:30 - 3.5", seen[2]);
+    EXPECT_EQ("0:45 499.7 -", seen[3]);
+    ASSERT_EQ(6u, seen.size());
+    // 500.0 -> 0.3 is a reset (500 is not above 0.98 x the maximum): no cell.
+    EXPECT_EQ("1:0 - -", seen[4]);
+    EXPECT_EQ("1:15 1.0 -", seen[5]);
+}
+
+// A group that does not save: a computed variable from a saving group's
+// history, and a forced constant once a minute, bounded by the cell limit.
+TEST_F(CalculatedVariablesTest, UnsavedGroupsComputeTheirHistoryOnTheFly) {
+    XCDriverVirtualCalculatedVariables* source =
+        load(calGroup("<id>G1</id><name>Src</name><save>T</save><savePeriod>15</savePeriod>",
+                      calVariable("X", "[D.V1]", "<stdCode>3</stdCode>")));
+    XCDriverVirtualCalculatedVariables* derived =
+        load(calGroup("<id>G2</id><name>Der</name>",
+                      calVariable("Y", "[R$CAL_Src.X]*2") + calVariable("K", "4", "<isForced>T</isForced>")));
+    ASSERT_TRUE(source != nullptr && derived != nullptr);
+    ASSERT_EQ(1, source->start());
+    ASSERT_EQ(1, derived->start());
+    const double t0 = 1709251200.0; // 2024-03-01 00:00
+    writeFile("data/2024/03/R$CAL_Src 03-2024.std",
+              "{\"format\": \"1.0\", \"period\": 900, \"name\": \"R$CAL_Src\", \"records\": [[" +
+                  std::to_string(t0 + 900) + ", [[3, 1.5]]], [" + std::to_string(t0 + 1800) +
+                  ", [[3, 4.0]]]]}");
+    XCLoggerInfo info;
+    info.addVariable(XCWString(L"R$CAL_Der.Y"));
+    XCLoggerData data;
+    data.setInfo(info);
+    ASSERT_TRUE(data.setPeriod(calAt(2024, 3, 1, 0, 0, 0), calAt(2024, 3, 1, 1, 0, 0)));
+    LoggerDataRecordList* rows = data.recordsForPeriod(XCTimeSpan());
+    ASSERT_NE(rows, nullptr);
+    std::vector<double> values;
+    for (LoggerDataRecord& row : *rows)
+        if (row.cell(0) != nullptr && row.cell(0)->isSet)
+            values.push_back(row.cell(0)->value.getDouble());
+    EXPECT_EQ((std::vector<double>{3.0, 8.0}), values);
+
+    // The forced constant: its value every minute up to "to", at most as
+    // many rows as the set's cell limit allows.
+    XCLoggerInfo constant;
+    constant.addVariable(XCWString(L"R$CAL_Der.K"));
+    XCLoggerData bounded;
+    bounded.setCellLimit(100);
+    bounded.setInfo(constant);
+    bounded.setPeriod(calAt(2024, 3, 15, 8, 0, 0), calAt(2024, 3, 15, 9, 0, 0));
+    LoggerDataRecordList* minutes = bounded.recordsForPeriod(XCTimeSpan());
+    ASSERT_NE(minutes, nullptr);
+    EXPECT_EQ(60u, minutes->size());
+    EXPECT_EQ(4.0, minutes->begin()->cell(0)->value.getDouble());
+    XCLoggerData capped;
+    capped.setCellLimit(30);
+    capped.setInfo(constant);
+    capped.setPeriod(calAt(2024, 3, 14, 0, 0, 0), calAt(2024, 3, 15, 0, 0, 0));
+    EXPECT_LE(capped.rawRecords().size(), 30u);
+    EXPECT_GT(capped.rawRecords().size(), 0u);
+}
+
+// A gated variable keeps its last value while the gate is not 1; a gated
+// counter keeps taking readings but adds no increase for those cycles.
+TEST_F(CalculatedVariablesTest, AGateHoldsValuesAndCounterIncreases) {
+    device.findVariableByCode(kCodeV2)->setFlagBits(2, 4, 5, 6, -1);
+    XCDriverVirtualCalculatedVariables* group =
+        load(calGroup("<id>G1</id><name>Gate</name>",
+                      calVariable("N", "[D.V1]") + calVariable("E", "[D.V1]", "<isCounter>T</isCounter>")));
+    ASSERT_NE(group, nullptr);
+    XCVirtualVariableCalculated* n = group->findCalculatedVariable(0);
+    XCVirtualVariableCalculated* e = group->findCalculatedVariable(1);
+    static_cast<XCVSVariableCounter*>(e->getVariable())->restart(0.0);
+    XCVSFlagSet flags;
+    const XCVSFlagSet& mask = XCDriverVirtualCalculatedVariables::mask();
+    ASSERT_EQ(0, n->prepare(flags, mask));
+    ASSERT_EQ(0, e->prepare(flags, mask));
+    n->setConditionReference(XCWString(L"D.V2"));
+    e->setConditionReference(XCWString(L"D.V2"));
+    auto cycle = [&](double gate, double reading) {
+        setValue(device, kCodeV2, gate);
+        setValue(device, kCodeV1, reading);
+        for (XCVirtualVariableCalculated* v : {n, e})
+            if (v->evaluate(mask))
+                v->publish();
+    };
+    const struct {
+        double gate, reading, n, e;
+    } steps[] = {{1, 10, 10, 0}, {1, 15, 15, 5}, {0, 20, 15, 5}, {0, 30, 15, 5}, {1, 32, 32, 7}};
+    for (const auto& step : steps) {
+        cycle(step.gate, step.reading);
+        EXPECT_EQ(step.n, number(*group, L"N")) << step.reading;
+        EXPECT_EQ(step.e, number(*group, L"E")) << step.reading;
+    }
+}
+
+} // namespace
