@@ -194,6 +194,14 @@ public:
     // period; each entry a number field of its record code and store type.
     virtual void writeTvfRecord(const XCDateTime& time, int32_t modelNumber);
     virtual void appendTvfRecord(XCTvfFile& file, const XCDateTime& time);
+    // The number the type table holds for this driver's type (the writer
+    // tag of its new TVF files); -1 without a type table.
+    int32_t typeModelNumber() const;
+    // A record of the given snapshot, dated by the time aligned down to the
+    // store period, in the TVF file at the path; a new file holds the model
+    // number and one field per snapshot entry. Throws as the other writers.
+    void writeTvfRecordAt(const XCWString& path, const XCDateTime& time,
+                          const std::vector<StoreSnapshotEntry>& snapshot, int32_t modelNumber);
     // The same in the month's TVV file, whose records carry their fields.
     virtual void writeTvvRecord(const XCDateTime& time, int32_t modelNumber);
     // Runs after a record was written; nothing here.
@@ -208,6 +216,25 @@ public:
     // Gives each month's STD file from the month of `from` up to one store
     // period past `to` to readHistoryFile; true when any of them gave data.
     bool queryHistory(HistoryRecordSet& records, const XCDateTime& from, const XCDateTime& to) override;
+    // The same over the month files of another kind (the TVF files of
+    // models that keep their records there).
+    bool queryHistoryFiles(HistoryRecordSet& records, const XCDateTime& from, const XCDateTime& to,
+                           unsigned kind);
+    // One cell of a TVF history read: the record set's cell and the field
+    // (id and type) that fills it.
+    struct TvfHistoryCell {
+        int cell;
+        int fieldId;
+        int fieldType;
+    };
+    // The rows of [from, to) of an open TVF file, whose records are dated at
+    // the start of their period: a record's row is the end of its period
+    // (its date plus its period seconds), rounded down to a multiple of
+    // rowStepSeconds; rows before `from` are skipped and the first at or
+    // after `to` ends the read. True also when nothing lies in the period.
+    bool fillTvfHistoryRows(HistoryRecordSet& records, const std::vector<TvfHistoryCell>& cells,
+                            XCTvfFile& file, const XCDateTime& from, const XCDateTime& to,
+                            int rowStepSeconds);
     // The requested variables' values of the records in [from, to) of an
     // open STD file. True also when nothing lies in the period; false for a
     // file that is not open or has no date variable.

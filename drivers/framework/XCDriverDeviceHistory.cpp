@@ -123,10 +123,57 @@ XCDateTime rowTime(const XCStdFile& file, int dateIndex, const XCTimeSpan& perio
 } // namespace
 
 bool XCDriverDevice::queryHistory(HistoryRecordSet& records, const XCDateTime& from, const XCDateTime& to) {
+    return queryHistoryFiles(records, from, to, 0);
+}
+
+bool XCDriverDevice::queryHistoryFiles(HistoryRecordSet& records, const XCDateTime& from,
+                                       const XCDateTime& to, unsigned kind) {
     if (storePeriod.getTotalSeconds() < records.getRecordPeriod().getTotalSeconds())
         records.setRecordPeriod(storePeriod);
-    return visitMonthFiles(*this, from, to, storePeriod, 0,
+    return visitMonthFiles(*this, from, to, storePeriod, kind,
                            [&](const wchar_t* path) { return readHistoryFile(records, from, to, path); });
+}
+
+bool XCDriverDevice::fillTvfHistoryRows(HistoryRecordSet& records, const std::vector<TvfHistoryCell>& cells,
+                                        XCTvfFile& file, const XCDateTime& from, const XCDateTime& to,
+                                        int rowStepSeconds) {
+    if (!file.isOpen())
+        return false;
+    if (cells.empty() || file.recordCount() <= 0)
+        return true;
+    const XCDateTime firstDate = file.firstRecordDate();
+    const XCDateTime lastDate = file.lastRecordDate();
+    const XCTimeSpan period = storePeriod;
+    if (firstDate.isValid() && lastDate.isValid() && (to + period < firstDate || lastDate + period < from))
+        return true;
+    // Records are dated at the start of their period: the one that starts
+    // at `from` already ends inside the asked span. The date search gives
+    // nothing for a date before the first record: reading starts there.
+    const int first = firstDate.isValid() && !(firstDate < from) ? 0 : file.findRecord(from, 2);
+    if (first < 0)
+        return true;
+    for (int i = first, n = file.recordCount(); i < n; ++i) {
+        XCDateTime start;
+        if (!file.readRecord(i) || !file.getRecordDate(start) || !start.isValid())
+            continue;
+        const int seconds = file.recordPeriodSeconds();
+        XCDateTime row = start + XCTimeSpan(0, 0, 0, seconds > 0 ? seconds : 0, 0, 0);
+        if (rowStepSeconds > 1)
+            row -= XCTimeSpan(0, 0, 0, row.getSecond() % rowStepSeconds, 0, 0);
+        if (row < from)
+            continue;
+        if (!(row < to))
+            break;
+        HistoryRecordSet::Row* target = records.findOrInsertRecord(row);
+        if (target == nullptr)
+            continue;
+        for (const TvfHistoryCell& cell : cells) {
+            XCValue value;
+            if (file.getRecordField(cell.fieldId, cell.fieldType, value))
+                target->setDouble(cell.cell, value.getDouble());
+        }
+    }
+    return true;
 }
 
 int XCDriverDevice::beginHistoryRead(XCStdFile& file,

@@ -3,6 +3,7 @@
 
 #include "drivers/framework/DataFileKinds.h"
 #include "drivers/framework/XCDriverDevice.h"
+#include "drivers/framework/XCDriverTypeTable.h"
 
 #include <exception>
 #include <string>
@@ -83,6 +84,17 @@ void openOrCreate(XCFile& file, const XCWString& path, long minHeaderLength, Cre
         fail(createFailure);
     if (!file.open(path, false))
         fail(openFailure);
+}
+
+// A new TVF file holding the model number and one field per snapshot entry
+// (record code as id, store type as field type).
+bool createTvfFile(const XCWString& path, int32_t modelNumber,
+                   const std::vector<StoreSnapshotEntry>& snapshot) {
+    XCTvfFile layout(true);
+    layout.setWriterTag(modelNumber);
+    for (const StoreSnapshotEntry& entry : snapshot)
+        layout.addField(entry.stdCode, static_cast<int16_t>(entry.stdType));
+    return layout.create(path);
 }
 
 XCWString monthFilePath(const XCDriverDevice& driver, const XCDateTime& time, unsigned kind) {
@@ -195,11 +207,7 @@ void XCDriverDevice::openTvfFile(XCTvfFile& file, const XCDateTime& time, int32_
     openOrCreate(
         file, monthFilePath(*this, time, kTvfKind), kTvfMinHeaderLength,
         [this, modelNumber](const XCWString& path) {
-            XCTvfFile layout(true);
-            layout.setWriterTag(modelNumber);
-            for (const StoreSnapshotEntry& entry : storeSnapshot)
-                layout.addField(entry.stdCode, static_cast<int16_t>(entry.stdType));
-            return layout.create(path);
+            return createTvfFile(path, modelNumber, storeSnapshot);
         },
         "Can't create TVF file!", "Can't open TVF file!");
 }
@@ -312,6 +320,25 @@ void XCDriverDevice::writeTvfRecord(const XCDateTime& time, int32_t modelNumber)
     XCTvfFile file;
     openTvfFile(file, time, modelNumber);
     appendTvfRecord(file, time);
+}
+
+int32_t XCDriverDevice::typeModelNumber() const {
+    const XCDriverTypeTable* table = XCDriverTypeTable::getInstance();
+    if (table == nullptr)
+        return -1;
+    return table->getDriverTableEntryField(XCDriverTypeTable::findDriverTypeIndex(XCWString(getType())));
+}
+
+void XCDriverDevice::writeTvfRecordAt(const XCWString& path, const XCDateTime& time,
+                                      const std::vector<StoreSnapshotEntry>& snapshot, int32_t modelNumber) {
+    XCTvfFile file;
+    openOrCreate(
+        file, path, kTvfMinHeaderLength,
+        [modelNumber, &snapshot](const XCWString& newPath) {
+            return createTvfFile(newPath, modelNumber, snapshot);
+        },
+        "Can't create TVF file!", "Can't open TVF file!");
+    appendTypedFieldRecord(file, time, storePeriod, snapshot, "Can't add new record to TVF file!");
 }
 
 void XCDriverDevice::appendTvfRecord(XCTvfFile& file, const XCDateTime& time) {

@@ -12,6 +12,7 @@
 #include "drivers/panel_meters/XCDriverVarsBARCODEREADER.h"
 #include "drivers/panel_meters/XCDriverVarsDeviceDOMOD.h"
 #include "drivers/panel_meters/XCDriverVarsDeviceDUFUR.h"
+#include "drivers/panel_meters/XCDriverDeviceFOLEN.h"
 #include "drivers/panel_meters/XCDriverVarsDeviceFOLEN.h"
 #include "drivers/panel_meters/XCDriverVarsDeviceGF.h"
 #include "drivers/panel_meters/XCDriverVarsDeviceHADAR.h"
@@ -295,14 +296,15 @@ void registerModelsPanelMeters(ModelRegistry& registry) {
                      .supported()
                      .deviceDriver()
                      .table(&makeEmptyDriverVars<XCDriverVarsDeviceHarlowInverter>));
-    registry.add(DriverTypeRegistration("FOLEN", 157)
-                     .catalogue(T::Measure, T::Analog | T::Text, 157)
-                     .hostedBy(T::SerialBusHosts)
-                     .stations(247, 1)
-                     .listedInCatalogue()
-                     .supported()
-                     .deviceDriver(L"XCDriverDeviceFOLEN", T::kNoVariant)
-                     .table(&makeEmptyDriverVars<XCDriverVarsDeviceFOLEN>));
+    registry.add(
+        DriverTypeRegistration("FOLEN", 157)
+            .catalogue(T::Measure, T::Analog | T::Text, 157)
+            .hostedBy(T::SerialBusHosts)
+            .stations(247, 1)
+            .listedInCatalogue()
+            .supported()
+            .deviceDriver(L"XCDriverDeviceFOLEN", T::kNoVariant, &constructDriver<XCDriverDeviceFOLEN>)
+            .table(&makeEmptyDriverVars<XCDriverVarsDeviceFOLEN>));
     registry.add(DriverTypeRegistration("LG", 167)
                      .catalogue(T::Measure, T::Analog | T::Text, 167)
                      .hostedBy(T::SerialSet | T::VugurTcpHost | T::ComUdpHost | T::GojosHost |

@@ -1,4 +1,8 @@
 #include "drivers/framework/ModelRegistry.h"
+#include "drivers/wireless/XCDriverDeviceRFGateway.h"
+#include "drivers/wireless/XCDriverDeviceRFManager.h"
+#include "drivers/wireless/XCDriverVarsDeviceRFGateway.h"
+#include "drivers/wireless/XCDriverVarsDeviceRFManager.h"
 #include "drivers/wireless/XCDriverDeviceZelLamp.h"
 #include "drivers/wireless/XCDriverDeviceZelLampManager.h"
 #include "drivers/wireless/XCDriverVarsDeviceDK.h"
@@ -35,7 +39,9 @@ void registerModelsWireless(ModelRegistry& registry) {
                      .stations(255, 1)
                      .listedInCatalogue()
                      .supported()
-                     .deviceDriver(L"XCDriverDeviceRFGateway", T::kNoVariant));
+                     .deviceDriver(L"XCDriverDeviceRFGateway", T::kNoVariant,
+                                   &constructDriver<XCDriverDeviceRFGateway>)
+                     .table(&makeEmptyDriverVars<XCDriverVarsDeviceRFGateway>));
     registry.add(DriverTypeRegistration("RF-MANAGER", 205)
                      .catalogue(T::Others, T::Text | T::FirstLevel, 205)
                      .icons("RFMANAGER")
@@ -43,7 +49,9 @@ void registerModelsWireless(ModelRegistry& registry) {
                      .stations(1, 1)
                      .listedInCatalogue()
                      .supported()
-                     .firstLevelDriver(L"XCDriverDeviceRFManager", T::kNoVariant));
+                     .firstLevelDriver(L"XCDriverDeviceRFManager", T::kNoVariant,
+                                       &constructDriver<XCDriverDeviceRFManager>)
+                     .table(&makeEmptyDriverVars<XCDriverVarsDeviceRFManager>));
     registry.add(DriverTypeRegistration("JEPUL", 223)
                      .catalogue(T::Measure, T::Analog | T::Text, 223)
                      .hostedBy(T::SerialBusHosts)

@@ -1,0 +1,5 @@
+#include "drivers/wireless/XCDriverVarsDeviceRFGateway.h"
+
+XCDriverVarsDeviceRFGateway::XCDriverVarsDeviceRFGateway() = default;
+
+XCDriverVarsDeviceRFGateway::~XCDriverVarsDeviceRFGateway() = default;
