@@ -230,7 +230,8 @@ bool XCEngineHttpHooks::copyApplicationDocument(XmlDocument& out) const {
     return true;
 }
 
-bool XCEngineHttpHooks::setEngineConfig(int port, const XCWString& user, const XCWString& passwordBase64) const {
+bool XCEngineHttpHooks::setEngineConfig(int port, const XCWString& user,
+                                        const XCWString& passwordBase64) const {
     XCEngineSupport* engine = XCEngineSupport::getInstance();
     return engine != nullptr && engine->setEngineConfig(port, user, passwordBase64);
 }

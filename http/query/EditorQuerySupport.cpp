@@ -41,7 +41,7 @@ XCWString editorTempPath() {
 }
 
 XCGuid editorResourceGuid(int kind) {
-    XCGuid guid;
+    XCGuid guid = XCGuid::nullGuid();
     const XCString text = editorHooks() == nullptr ? XCString() : editorHooks()->getResourceGuid(kind);
     if (text.length() > 0) {
         XCWString wide;
@@ -59,7 +59,7 @@ void writeEditorGuidPair(XCProcessHttpRequest& request, int kind) {
 
 bool writeEditorOkHeader(XCProcessHttpRequest& request, bool noCache) {
     int flags = request.getRequestHeader()->acceptsDeflate() ? XCHttpResponse::FlagDeflate
-                                                              : XCHttpResponse::FlagChunked;
+                                                             : XCHttpResponse::FlagChunked;
     if (noCache)
         flags |= XCHttpResponse::FlagNoCache;
     return request.getResponse()->writeHeader(200, flags);
@@ -87,8 +87,8 @@ void sortNoCase(std::vector<XCWString>& texts) {
     });
 }
 
-int endEditorProgressAnswer(XCProcessHttpRequest& request, XCHttpTaskProgress& progress, const XmlNode* result,
-                            bool announceLength) {
+int endEditorProgressAnswer(XCProcessHttpRequest& request, XCHttpTaskProgress& progress,
+                            const XmlNode* result, bool announceLength) {
     progress.stop();
     XCHttpResponse* response = request.getResponse();
     if (result != nullptr) {

@@ -47,8 +47,8 @@ void sortNoCase(std::vector<XCWString>& texts);
 // closing boundary. With announceLength the part's Content-Length is the
 // exact number of bytes that follow; without, none is announced. A null
 // result writes no part. The result of finish.
-int endEditorProgressAnswer(XCProcessHttpRequest& request, XCHttpTaskProgress& progress, const XmlNode* result,
-                            bool announceLength);
+int endEditorProgressAnswer(XCProcessHttpRequest& request, XCHttpTaskProgress& progress,
+                            const XmlNode* result, bool announceLength);
 
 // The language text of a text id, for the title of a progress answer.
 XCWString editorLanguageText(int textId);

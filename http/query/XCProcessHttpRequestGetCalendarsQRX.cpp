@@ -29,8 +29,9 @@ XCWString XCProcessHttpRequestGetCalendarsQRX::calendarPath(const XCWString& nam
     if (folder.isEmpty())
         return XCWString();
     const DriverSettings* settings = DriverSettings::getInstance();
-    const XCWString display =
-        settings == nullptr ? XCWString() : settings->getDriverDisplayNameByType(XCWString(L"ZELLAMPMANAGER"));
+    const XCWString display = settings == nullptr
+                                  ? XCWString()
+                                  : settings->getDriverDisplayNameByType(XCWString(L"ZELLAMPMANAGER"));
     XCWString path(folder);
     path += display;
     path += XCWString(L" Calendar\\");

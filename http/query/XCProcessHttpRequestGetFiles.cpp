@@ -128,7 +128,8 @@ int XCProcessHttpRequestGetFiles::process() {
     const size_t slash = relative.rfind('/');
     const std::string last = slash == std::string::npos ? relative : relative.substr(slash + 1);
     if (last == "info.xml")
-        return answerFolderTree(folderHost, slash == std::string::npos ? std::string() : relative.substr(0, slash + 1));
+        return answerFolderTree(folderHost,
+                                slash == std::string::npos ? std::string() : relative.substr(0, slash + 1));
     return answerFile(folderHost, relative);
 }
 

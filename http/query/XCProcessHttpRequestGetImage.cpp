@@ -23,7 +23,8 @@ bool isImageNameInside(const XCWString& name) {
         return false;
     XCString utf8;
     wideToUtf8(utf8, name);
-    return XCProcessHttpRequestGetFiles::isInsidePath(std::string(utf8.data(), static_cast<size_t>(utf8.length())));
+    return XCProcessHttpRequestGetFiles::isInsidePath(
+        std::string(utf8.data(), static_cast<size_t>(utf8.length())));
 }
 
 void startImagesHeader(XCProcessHttpRequest& request) {

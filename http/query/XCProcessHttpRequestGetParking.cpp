@@ -80,7 +80,8 @@ int XCProcessHttpRequestGetParking::answerGet() {
     const XCWString folder = editorCfgPath();
     XmlDocument parking;
     if (!folder.isEmpty() && parking.load(concat(folder, L"default.xpark").data()) && parking.hasRoot()) {
-        for (const wchar_t* name : {L"counters", L"displays", L"actions", L"rizuvizas", L"events", L"eventsGroups"}) {
+        for (const wchar_t* name :
+             {L"counters", L"displays", L"actions", L"rizuvizas", L"events", L"eventsGroups"}) {
             if (const XmlNode* element = parking.getRoot()->findNode(name))
                 writeXmlNodeLowerFirst(element);
         }
@@ -103,7 +104,8 @@ int XCProcessHttpRequestGetParking::answerStatus() {
             if (!type.equals(L"KF") && !type.equals(L"LUBUR") && !type.equals(L"DK"))
                 continue;
             const XCWString name = driver->getName();
-            counts.add(sensorValue(name, L".TYPE"), sensorValue(name, L".CONFSTATE"), sensorValue(name, L".STATE"));
+            counts.add(sensorValue(name, L".TYPE"), sensorValue(name, L".CONFSTATE"),
+                       sensorValue(name, L".STATE"));
         }
     }
     writeEditorOkHeader(*this, true);

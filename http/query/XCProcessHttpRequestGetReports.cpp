@@ -149,7 +149,8 @@ void XCProcessHttpRequestGetReports::writeRemoteTree(XCDriver* driver, std::set<
         return;
     const std::string imageId = "NODE_" + reportsUtf8(XCWString(driver->getType()));
     const XCDriverTypeTable* table = XCDriverTypeTable::getInstance();
-    const wchar_t* icon = table == nullptr ? nullptr : table->getDriverImageBySize(XCWString(driver->getType()), 0);
+    const wchar_t* icon =
+        table == nullptr ? nullptr : table->getDriverImageBySize(XCWString(driver->getType()), 0);
     XCString base64;
     if (icon == nullptr || !loadReportsImage(base64, icon))
         return;
@@ -361,8 +362,9 @@ int XCProcessHttpRequestGetReports::answerReportLayout() {
         // A local report's layout is not made by this service.
         return answerEditorStatus(*this, 404);
     }
-    const int result = engine->writeReportLayout(reportId, page, groupBy, XCWString(), begin, end, virtualRoot,
-                                                 goBackRoot, *getRequestHeader(), *getResponse());
+    const int result =
+        engine->writeReportLayout(reportId, page, groupBy, XCWString(), begin, end, virtualRoot, goBackRoot,
+                                  *getRequestHeader(), *getResponse());
     releaseDriver(engine);
     if (!getResponse()->hasHeader())
         return answerEditorStatus(*this, 404);

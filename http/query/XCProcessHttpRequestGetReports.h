@@ -38,7 +38,8 @@ public:
     void writeReportVirtualInfo(const XCWString& reportId);
     // The remote engines' trees of the drivers in [begin, end) the right
     // grants; the image ids written are remembered in images.
-    template <typename Iterator> void writeRemoteTrees(Iterator begin, Iterator end, std::set<std::string>& images);
+    template <typename Iterator>
+    void writeRemoteTrees(Iterator begin, Iterator end, std::set<std::string>& images);
 
 private:
     int answerEditorListing();
@@ -47,7 +48,8 @@ private:
 };
 
 template <typename Iterator>
-void XCProcessHttpRequestGetReports::writeRemoteTrees(Iterator begin, Iterator end, std::set<std::string>& images) {
+void XCProcessHttpRequestGetReports::writeRemoteTrees(Iterator begin, Iterator end,
+                                                      std::set<std::string>& images) {
     for (Iterator it = begin; it != end; ++it)
         writeRemoteTree(*it, images);
 }

@@ -48,7 +48,9 @@ const wchar_t* const kSystemArea = L"SYSTEM";
 const wchar_t* const kEditionArea = L"EDITION";
 
 XCGuid guidFromText(const XCString& text) {
-    XCGuid guid;
+    // A default-made GUID holds no value: without a text the null GUID is
+    // written, not whatever the memory held.
+    XCGuid guid = XCGuid::nullGuid();
     if (text.length() > 0) {
         XCWString wide;
         utf8ToWide(wide, text);
@@ -524,9 +526,9 @@ void copyContactLists(XCProcessHttpRequest& request, const XmlNode* root, const 
 } // namespace
 
 XCWString XCProcessHttpRequestGetSystem::authoritationResourceType(const XCWString& stored) {
-    static const wchar_t* const known[] = {L"Device",  L"DeviceForce", L"DeviceConfig",        L"Report",
-                                           L"Screen",  L"Force",       L"Event",               L"Special",
-                                           L"CalculatedVariables", L"Zone", L"ZoneForce", L"ZoneConfig"};
+    static const wchar_t* const known[] = {
+        L"Device", L"DeviceForce", L"DeviceConfig",        L"Report", L"Screen",    L"Force",
+        L"Event",  L"Special",     L"CalculatedVariables", L"Zone",   L"ZoneForce", L"ZoneConfig"};
     for (const wchar_t* word : known) {
         if (stored.equals(word)) {
             XCWString upper(stored);
@@ -570,13 +572,15 @@ int XCProcessHttpRequestGetSystem::answerPreferences() {
         copyText(*this, "startReportGroupBy", root, L"preferences/startReportGroupBy");
         writeTag("startWebClient");
         writeElementWide("id", textAt(root, L"preferences/startWebClient/id", L"HTML5").data());
-        writeElementWide("path", textAt(root, L"preferences/startWebClient/path", L"html5/index.html").data());
+        writeElementWide("path",
+                         textAt(root, L"preferences/startWebClient/path", L"html5/index.html").data());
         writeTag("/startWebClient");
         writeTag("logOptions");
         writeElement("logLevel", "NONE");
         writeTag("/logOptions");
         copyText(*this, "saveSystemEvents", root, L"preferences/saveSystemEvents");
-        copyGroup(*this, "client", root, L"preferences/client/", {"activeMenu", "activeToolBar", "activeStatusBar"});
+        copyGroup(*this, "client", root, L"preferences/client/",
+                  {"activeMenu", "activeToolBar", "activeStatusBar"});
         copyGroup(*this, "smtp", root, L"preferences/smtp/",
                   {"from", "server", "port", "authenticated", "ssl", "user", "password", "sizeQueue"});
         copyGroup(*this, "rss", root, L"preferences/rss/", {"active", "url", "items"});
@@ -660,7 +664,8 @@ int XCProcessHttpRequestGetSystem::answerUsersDataBase() {
                 writeTag("user");
                 copyTexts(*this, user,
                           {"id", "name", "password", "activeMenu", "activeToolBar", "activeStatusBar",
-                           "startDefault", "startScreen", "startDevice", "startReport", "startReportGroupBy"});
+                           "startDefault", "startScreen", "startDevice", "startReport",
+                           "startReportGroupBy"});
                 if (const XmlNode* params = user->findNode(L"params")) {
                     writeTag("params");
                     for (auto p = params->childrenBegin(); p != params->childrenEnd(); ++p) {

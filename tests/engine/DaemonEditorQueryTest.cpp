@@ -24,7 +24,8 @@ const std::vector<std::string> kEditor = {"--digest", "-u", "admin:secret"};
 // The engine file of these tests: the editing area belongs to "admin"
 // ("secret" in base64).
 std::string editorEngineFile(int port) {
-    return "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<engine><port>" + std::to_string(port) +
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<engine><port>" +
+           std::to_string(port) +
            "</port><user>admin</user><password>c2VjcmV0</password><timezone></timezone>"
            "<currency>EUR</currency><language>en</language><folders><cfg>/mnt/f1/Cfg/</cfg>"
            "<images>/mnt/f1/Images/</images><data>/mnt/f1/Data/</data></folders></engine>\n";
@@ -103,14 +104,16 @@ TEST_F(DaemonEditorQuery, FilesAreSentWholeAndNeverFromOutsideTheirFolder) {
     d.root().write("mnt/f1/Data/2026/12/Meter 12-2026.std", std::string(70000, 'x') + "end");
     d.root().write("mnt/f1/Data/.hidden", "h");
     d.root().write("mnt/f1/Data/b.txt", "b");
-    d.root().write("mnt/f1/Data/\xC3\x9C" "ber/\xC3\xA9t\xC3\xA9.txt", "utf8");
+    d.root().write("mnt/f1/Data/\xC3\x9C"
+                   "ber/\xC3\xA9t\xC3\xA9.txt",
+                   "utf8");
     d.root().write("outside.txt", "secret outside");
     ASSERT_EQ(0, ::symlink(d.at("outside.txt").c_str(), d.at("mnt/f1/Data/link.txt").c_str()));
     ASSERT_EQ(0, ::symlink(d.at("mnt/f1").c_str(), d.at("mnt/f1/Data/up").c_str()));
     serve();
 
-    const ProgramResult head = curl.get("files/cfg/default.xcfg", {"--digest", "-u", "admin:secret", "-D", "-", "-o",
-                                                                   d.at("copy.xcfg")});
+    const ProgramResult head = curl.get(
+        "files/cfg/default.xcfg", {"--digest", "-u", "admin:secret", "-D", "-", "-o", d.at("copy.xcfg")});
     EXPECT_EQ(0, runProgram({"/usr/bin/cmp", d.at("copy.xcfg"), d.at(cfg("default.xcfg"))}).exitCode);
     struct stat st;
     ASSERT_EQ(0, ::stat(d.at(cfg("default.xcfg")).c_str(), &st));
@@ -124,18 +127,25 @@ TEST_F(DaemonEditorQuery, FilesAreSentWholeAndNeverFromOutsideTheirFolder) {
     // listed as files and not followed.
     const ProgramResult tree = curl.get("files/data/info.xml");
     EXPECT_TRUE(editorXmlWellFormed(tree.output)) << tree.output;
-    EXPECT_EQ(std::string(kDeclaration) +
-                  "<main><directory><name>2026</name><directory><name>12</name><file>Meter 12-2026.std</file>"
-                  "</directory></directory><directory><name>\xC3\x9C" "ber</name><file>\xC3\xA9t\xC3\xA9.txt</file>"
-                  "</directory><file>.hidden</file><file>b.txt</file><file>link.txt</file><file>up</file></main>",
-              tree.output);
+    EXPECT_EQ(
+        std::string(kDeclaration) +
+            "<main><directory><name>2026</name><directory><name>12</name><file>Meter 12-2026.std</file>"
+            "</directory></directory><directory><name>\xC3\x9C"
+            "ber</name><file>\xC3\xA9t\xC3\xA9.txt</file>"
+            "</directory><file>.hidden</file><file>b.txt</file><file>link.txt</file><file>up</file></main>",
+        tree.output);
     EXPECT_EQ(std::string(kDeclaration) + "<main></main>", curl.get("files/data/none/info.xml").output);
 
-    const char* const outside[] = {"files/data/../engine.xml",       "files/data/%2e%2e/engine.xml",
-                                   "files/data/%2E%2E%2Fengine.xml", "files/cfg/..%2f..%2fengine.xml",
-                                   "files/data//etc/passwd",         "files/data/%2Fetc%2Fpasswd",
-                                   "files/data/link.txt",            "files/data/up/engine.xml",
-                                   "files/data/up/info.xml",         "files/data/2026",
+    const char* const outside[] = {"files/data/../engine.xml",
+                                   "files/data/%2e%2e/engine.xml",
+                                   "files/data/%2E%2E%2Fengine.xml",
+                                   "files/cfg/..%2f..%2fengine.xml",
+                                   "files/data//etc/passwd",
+                                   "files/data/%2Fetc%2Fpasswd",
+                                   "files/data/link.txt",
+                                   "files/data/up/engine.xml",
+                                   "files/data/up/info.xml",
+                                   "files/data/2026",
                                    "files/data/missing.txt"};
     for (const char* request : outside)
         EXPECT_EQ("404", curl.status(request)) << request;
@@ -160,29 +170,34 @@ TEST_F(DaemonEditorQuery, ImagesComeAsProgressStreamsWithExactPartLengths) {
     ASSERT_TRUE(groups.found);
     EXPECT_EQ(-1, groups.announced);
     EXPECT_TRUE(editorXmlWellFormed(groups.body)) << groups.body;
-    EXPECT_NE(std::string::npos, groups.body.find("<image><id>I-LOGO</id><idEngine>I-LOGO</idEngine><name>logo</name>"
-                                                  "<path>./</path><image64>cHJl</image64></image>"))
+    EXPECT_NE(std::string::npos,
+              groups.body.find("<image><id>I-LOGO</id><idEngine>I-LOGO</idEngine><name>logo</name>"
+                               "<path>./</path><image64>cHJl</image64></image>"))
         << groups.body;
-    EXPECT_NE(std::string::npos, groups.body.find("<image><id>I-PUMP</id><idEngine>I-PUMP</idEngine><name>p\xC3\xBC"
-                                                  "</name><path>pumps/</path><image64></image64></image>"));
+    EXPECT_NE(std::string::npos,
+              groups.body.find("<image><id>I-PUMP</id><idEngine>I-PUMP</idEngine><name>p\xC3\xBC"
+                               "</name><path>pumps/</path><image64></image64></image>"));
     EXPECT_EQ(std::string::npos, groups.body.find("I-UPPER"));
 
-    const ProgramResult images = curl.get("images/getImage.xml?name=pumps/p%C3%BC&name=logo&name=nothing&name="
-                                          "../secret&name=%2Fetc%2Fpasswd");
+    const ProgramResult images =
+        curl.get("images/getImage.xml?name=pumps/p%C3%BC&name=logo&name=nothing&name="
+                 "../secret&name=%2Fetc%2Fpasswd");
     const EditorPart named = editorLastPart(images.output);
     ASSERT_TRUE(named.found) << images.output;
     EXPECT_EQ(static_cast<long>(named.body.size()), named.announced);
-    EXPECT_EQ(std::string(kDeclaration) +
-                  "<images><image><id>I-PUMP</id><idEngine>I-PUMP</idEngine><name>pumps/p\xC3\xBC</name><image64>"
-                  "UFVNUA==</image64></image><image><id>I-LOGO</id><idEngine>I-LOGO</idEngine><name>logo</name>"
-                  "<image64>TE9HTw==</image64></image></images>",
-              named.body);
+    EXPECT_EQ(
+        std::string(kDeclaration) +
+            "<images><image><id>I-PUMP</id><idEngine>I-PUMP</idEngine><name>pumps/p\xC3\xBC</name><image64>"
+            "UFVNUA==</image64></image><image><id>I-LOGO</id><idEngine>I-LOGO</idEngine><name>logo</name>"
+            "<image64>TE9HTw==</image64></image></images>",
+        named.body);
 
     // Without the tree file an empty root, with one its document.
     const EditorPart empty = editorLastPart(curl.get("images/getImagesTree.xml").output);
     EXPECT_EQ(std::string(kDeclaration) + "<root></root>", empty.body);
     EXPECT_EQ(static_cast<long>(empty.body.size()), empty.announced);
-    d.root().write("mnt/f1/Images/images.xcfg", "<?xml version=\"1.0\"?>\n<root>\n  <group a=\"1\">G</group>\n</root>\n");
+    d.root().write("mnt/f1/Images/images.xcfg",
+                   "<?xml version=\"1.0\"?>\n<root>\n  <group a=\"1\">G</group>\n</root>\n");
     const EditorPart stored = editorLastPart(curl.get("images/getImagesTree.xml").output);
     EXPECT_NE(std::string::npos, stored.body.find("<group a=\"1\">G</group>")) << stored.body;
     EXPECT_EQ(static_cast<long>(stored.body.size()), stored.announced);
@@ -193,15 +208,17 @@ TEST_F(DaemonEditorQuery, CommunicationSystemAnswersTheDocumentZonesAndKeepsTheT
     serve();
     const ProgramResult application = curl.get("commsystem/get.xml");
     EXPECT_TRUE(editorXmlWellFormed(application.output));
-    EXPECT_EQ(0u, application.output.find(std::string(kDeclaration) + "<main><information>")) << application.output;
+    EXPECT_EQ(0u, application.output.find(std::string(kDeclaration) + "<main><information>"))
+        << application.output;
     EXPECT_EQ(std::string(kDeclaration) + "<zones></zones>", curl.get("commsystem/getZones.xml").output);
 
-    const std::string trial = "<main><commSystem><device><id>L1</id><childDevices><device><id>D1</id></device>"
-                              "<device><id>D2</id></device><device><id>D3</id></device></childDevices></device>"
-                              "<device><id>L2</id></device></commSystem></main>";
-    const ProgramResult debug = curl.get("commsystem/debug.xml", {"--digest", "-u", "admin:secret", "-H",
-                                                                  "Content-Type: text/xml", "--data-binary", trial,
-                                                                  "-X", "GET"});
+    const std::string trial =
+        "<main><commSystem><device><id>L1</id><childDevices><device><id>D1</id></device>"
+        "<device><id>D2</id></device><device><id>D3</id></device></childDevices></device>"
+        "<device><id>L2</id></device></commSystem></main>";
+    const ProgramResult debug =
+        curl.get("commsystem/debug.xml", {"--digest", "-u", "admin:secret", "-H", "Content-Type: text/xml",
+                                          "--data-binary", trial, "-X", "GET"});
     const EditorPart result = editorLastPart(debug.output);
     ASSERT_TRUE(result.found) << debug.output;
     EXPECT_EQ(std::string(kDeclaration) + "<setCommSystem><isValid>T</isValid></setCommSystem>", result.body);
@@ -218,18 +235,21 @@ TEST_F(DaemonEditorQuery, CommunicationSystemAnswersTheDocumentZonesAndKeepsTheT
 
 TEST_F(DaemonEditorQuery, DiscriminatorsCalendarsGroupsAndStyles) {
     const std::string guid = "0F4B2C1A-1111-2222-3333-444455556666";
-    d.root().write(cfg(guid + ".Tariffs.xdct"),
-                   "<discriminator><id>" + guid + "</id><name>Tariffs</name><description>d</description>"
-                   "<type>SLOTS</type><hourTypes><hourType><id>1</id><name>Peak</name><color>7</color></hourType>"
-                   "<hourType><id>2</id><name>OffPeak</name></hourType></hourTypes><dayTypes a=\"1\"><DayType>W"
-                   "</DayType></dayTypes></discriminator>");
+    d.root().write(
+        cfg(guid + ".Tariffs.xdct"),
+        "<discriminator><id>" + guid +
+            "</id><name>Tariffs</name><description>d</description>"
+            "<type>SLOTS</type><hourTypes><hourType><id>1</id><name>Peak</name><color>7</color></hourType>"
+            "<hourType><id>2</id><name>OffPeak</name></hourType></hourTypes><dayTypes a=\"1\"><DayType>W"
+            "</DayType></dayTypes></discriminator>");
     d.root().write(cfg("5A5A5A5A-0000-0000-0000-000000000000.Other.xdct"),
                    "<discriminator><id>5A5A5A5A-0000-0000-0000-000000000000</id><name>Other</name><hourTypes>"
                    "<hourType><name>Night</name></hourType></hourTypes></discriminator>");
-    d.root().write("usr/share/telvaro/program.xcfg",
-                   "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<program><base><name>Telvaro"
-                   "</name><code>00000000</code></base><drivers><driver><id>ZELLAMPMANAGER</id><name>Lamps</name>"
-                   "</driver></drivers></program>\n");
+    d.root().write(
+        "usr/share/telvaro/program.xcfg",
+        "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<program><base><name>Telvaro"
+        "</name><code>00000000</code></base><drivers><driver><id>ZELLAMPMANAGER</id><name>Lamps</name>"
+        "</driver></drivers></program>\n");
     for (const char* name : {"beta", "Alpha", "gamma"})
         d.root().write(cfg(std::string("Lamps Calendar\\") + name + ".xqrxc"),
                        std::string("<calendar kind=\"k\"><name>") + name + "</name></calendar>");
@@ -246,23 +266,26 @@ TEST_F(DaemonEditorQuery, DiscriminatorsCalendarsGroupsAndStyles) {
     const ProgramResult hours = curl.get("discriminators/getHourTypes.xml?id=Tariffs&id=Unknown&id=*&id=T%3F"
                                          "riffs&id=%5BT%5Dariffs");
     EXPECT_TRUE(editorXmlWellFormed(hours.output));
-    EXPECT_EQ(std::string(kDeclaration) +
-                  "<discriminators><discriminator><id>Tariffs</id><hourTypes><hourType><id>Peak</id><prefix>"
-                  "Tariffs@Peak:</prefix></hourType><hourType><id>OffPeak</id><prefix>Tariffs@OffPeak:</prefix>"
-                  "</hourType></hourTypes></discriminator><discriminator><id>Unknown</id><hourTypes></hourTypes>"
-                  "</discriminator><discriminator><id>*</id><hourTypes></hourTypes></discriminator><discriminator>"
-                  "<id>T?riffs</id><hourTypes></hourTypes></discriminator><discriminator><id>[T]ariffs</id>"
-                  "<hourTypes></hourTypes></discriminator></discriminators>",
-              hours.output);
-    const ProgramResult definition =
-        curl.get("discriminators/getDiscriminator.xml?id=" + guid + "&id=*&id=5A5A5A5A-0000-0000-0000-000000000000");
-    EXPECT_NE(std::string::npos,
-              definition.output.find("<discriminator><id>" + guid + "</id><idEngine>" + guid +
-                                     "</idEngine><name>Tariffs</name><description>d</description><type>SLOTS</type>"
-                                     "<hourTypes><hourType><id>1</id><name>Peak</name><color>7</color></hourType>"))
+    EXPECT_EQ(
+        std::string(kDeclaration) +
+            "<discriminators><discriminator><id>Tariffs</id><hourTypes><hourType><id>Peak</id><prefix>"
+            "Tariffs@Peak:</prefix></hourType><hourType><id>OffPeak</id><prefix>Tariffs@OffPeak:</prefix>"
+            "</hourType></hourTypes></discriminator><discriminator><id>Unknown</id><hourTypes></hourTypes>"
+            "</discriminator><discriminator><id>*</id><hourTypes></hourTypes></discriminator><discriminator>"
+            "<id>T?riffs</id><hourTypes></hourTypes></discriminator><discriminator><id>[T]ariffs</id>"
+            "<hourTypes></hourTypes></discriminator></discriminators>",
+        hours.output);
+    const ProgramResult definition = curl.get("discriminators/getDiscriminator.xml?id=" + guid +
+                                              "&id=*&id=5A5A5A5A-0000-0000-0000-000000000000");
+    EXPECT_NE(
+        std::string::npos,
+        definition.output.find("<discriminator><id>" + guid + "</id><idEngine>" + guid +
+                               "</idEngine><name>Tariffs</name><description>d</description><type>SLOTS</type>"
+                               "<hourTypes><hourType><id>1</id><name>Peak</name><color>7</color></hourType>"))
         << definition.output;
-    EXPECT_NE(std::string::npos, definition.output.find("<dayTypes><dayType>W</dayType></dayTypes></discriminator>"
-                                                        "<discriminator><id>5A5A5A5A"));
+    EXPECT_NE(std::string::npos,
+              definition.output.find("<dayTypes><dayType>W</dayType></dayTypes></discriminator>"
+                                     "<discriminator><id>5A5A5A5A"));
     EXPECT_EQ(2u, [&] {
         size_t n = 0;
         for (size_t at = definition.output.find("<discriminator>"); at != std::string::npos;
@@ -274,19 +297,22 @@ TEST_F(DaemonEditorQuery, DiscriminatorsCalendarsGroupsAndStyles) {
     EXPECT_NE(std::string::npos, list.output.find("<name>Other</name></discriminator>")) << list.output;
     EXPECT_EQ("401", curl.status("discriminators/get.xml", {}));
 
-    EXPECT_EQ(std::string(kDeclaration) +
-                  "<qRXCalInformation><calendars><calendar>Lamps Calendar\\Alpha</calendar><calendar>Lamps Calendar"
-                  "\\beta</calendar><calendar>Lamps Calendar\\gamma</calendar></calendars></qRXCalInformation>",
-              curl.get("calendarsQRX/getInformation.xml").output);
+    EXPECT_EQ(
+        std::string(kDeclaration) +
+            "<qRXCalInformation><calendars><calendar>Lamps Calendar\\Alpha</calendar><calendar>Lamps Calendar"
+            "\\beta</calendar><calendar>Lamps Calendar\\gamma</calendar></calendars></qRXCalInformation>",
+        curl.get("calendarsQRX/getInformation.xml").output);
     EXPECT_EQ(std::string(kDeclaration) + "<calendar kind=\"k\"><name>Alpha</name></calendar>",
               curl.get("calendarsQRX/getCalendars.xml?name=Alpha").output);
     EXPECT_EQ("404", curl.status("calendarsQRX/getCalendars.xml", {}));
-    for (const char* name : {"*", "%3Flpha", "%5BA%5Dlpha", "..%2F..%2FCfg%2FLamps%20Calendar%5CAlpha", "none"})
+    for (const char* name :
+         {"*", "%3Flpha", "%5BA%5Dlpha", "..%2F..%2FCfg%2FLamps%20Calendar%5CAlpha", "none"})
         EXPECT_EQ("404", curl.status(std::string("calendarsQRX/getCalendars.xml?name=") + name)) << name;
 
     const ProgramResult groups = curl.get("calculated/getVariablesGroups.xml");
-    EXPECT_NE(std::string::npos, groups.output.find("</idEngine><variablesGroup><name>G</name></variablesGroup>"
-                                                    "</variablesGroups>"))
+    EXPECT_NE(std::string::npos,
+              groups.output.find("</idEngine><variablesGroup><name>G</name></variablesGroup>"
+                                 "</variablesGroups>"))
         << groups.output;
 
     const ProgramResult styles = curl.get("styles/get.xml");
@@ -303,38 +329,47 @@ TEST_F(DaemonEditorQuery, DiscriminatorsCalendarsGroupsAndStyles) {
 }
 
 TEST_F(DaemonEditorQuery, ReportsTreeIsPrunedByTheReportRight) {
-    d.root().write(cfg("users.xcfg"), "<root><users><user><id>11111111-1111-1111-1111-111111111111</id><name>ana</name><password>pw</password>"
+    d.root().write(cfg("users.xcfg"), "<root><users><user><id>11111111-1111-1111-1111-111111111111</"
+                                      "id><name>ana</name><password>pw</password>"
                                       "</user></users></root>");
-    d.root().write(cfg("security.xcfg"),
-                   "<root><security><profiles><profile><name>Readers</name><resources><resource><id>R1</id>"
-                   "<type>Report</type></resource></resources></profile></profiles><users><user><id>11111111-1111-1111-1111-111111111111</id>"
-                   "<profiles><profile><name>Readers</name></profile></profiles></user></users></security></root>");
-    d.root().write(cfg("default.xcfg"),
-                   "<?xml version=\"1.0\" encoding=\"UTF-8\"?><main><information><program>Telvaro</program>"
-                   "<version>4.29.0</version></information><commSystem/><deviceGroups/><viewSetups/><unitSetups/>"
-                   "<preferences><authentication>T</authentication></preferences></main>");
-    d.root().write(cfg("reports.xcfg"),
-                   "<reports><nodes><node><id>N1</id><name>Shown</name><isVisible>T</isVisible><resources><report>"
-                   "<id>R1</id><name>Energy</name><isVisible>T</isVisible></report></resources></node><node><id>N2"
-                   "</id><name>Hidden</name><resources><report><id>R2</id><name>costs</name></report></resources>"
-                   "<nodes><node><id>N3</id><name>Empty</name></node></nodes></node></nodes><resources><report><id>"
-                   "R3</id><name>Top</name></report></resources></reports>");
-    d.root().write(cfg("R1.Energy.xrpt"), "<report><virtualEnabled>T</virtualEnabled><virtualDevices><virtualDevice"
-                                          " n=\"1\"><id>V1</id></virtualDevice></virtualDevices></report>");
+    d.root().write(
+        cfg("security.xcfg"),
+        "<root><security><profiles><profile><name>Readers</name><resources><resource><id>R1</id>"
+        "<type>Report</type></resource></resources></profile></"
+        "profiles><users><user><id>11111111-1111-1111-1111-111111111111</id>"
+        "<profiles><profile><name>Readers</name></profile></profiles></user></users></security></root>");
+    d.root().write(
+        cfg("default.xcfg"),
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?><main><information><program>Telvaro</program>"
+        "<version>4.29.0</version></information><commSystem/><deviceGroups/><viewSetups/><unitSetups/>"
+        "<preferences><authentication>T</authentication></preferences></main>");
+    d.root().write(
+        cfg("reports.xcfg"),
+        "<reports><nodes><node><id>N1</id><name>Shown</name><isVisible>T</isVisible><resources><report>"
+        "<id>R1</id><name>Energy</name><isVisible>T</isVisible></report></resources></node><node><id>N2"
+        "</id><name>Hidden</name><resources><report><id>R2</id><name>costs</name></report></resources>"
+        "<nodes><node><id>N3</id><name>Empty</name></node></nodes></node></nodes><resources><report><id>"
+        "R3</id><name>Top</name></report></resources></reports>");
+    d.root().write(cfg("R1.Energy.xrpt"),
+                   "<report><virtualEnabled>T</virtualEnabled><virtualDevices><virtualDevice"
+                   " n=\"1\"><id>V1</id></virtualDevice></virtualDevices></report>");
     d.root().write(cfg("R2.costs.xrpt"), "<report/>");
     serve();
 
     const std::vector<std::string> ana = {"--digest", "-u", "ana:pw"};
     const ProgramResult tree = curl.get("reports/information.xml", ana);
     EXPECT_TRUE(editorXmlWellFormed(tree.output)) << tree.output;
-    EXPECT_EQ(std::string(kDeclaration) +
-                  "<tree><leaf><id>N1</id><image><imageId>NODE</imageId></image><text><textStr>Shown</textStr></text>"
-                  "<isVisible>T</isVisible><canBeSelected>F</canBeSelected><isEnabled>T</isEnabled><leaf><id>R1</id>"
-                  "<image><imageId>RESOURCE</imageId></image><text><textStr>Energy</textStr></text><isVisible>T"
-                  "</isVisible><canBeSelected>T</canBeSelected><isEnabled>T</isEnabled><virtualEnabled>T"
-                  "</virtualEnabled><virtualDevices><virtualDevice n=\"1\"><id>V1</id></virtualDevice>"
-                  "</virtualDevices></leaf></leaf></tree>",
-              tree.output);
+    EXPECT_EQ(
+        std::string(kDeclaration) +
+            "<tree><leaf><id>N1</id><image><imageId>NODE</imageId></image><text><textStr>Shown</textStr></"
+            "text>"
+            "<isVisible>T</isVisible><canBeSelected>F</canBeSelected><isEnabled>T</isEnabled><leaf><id>R1</"
+            "id>"
+            "<image><imageId>RESOURCE</imageId></image><text><textStr>Energy</textStr></text><isVisible>T"
+            "</isVisible><canBeSelected>T</canBeSelected><isEnabled>T</isEnabled><virtualEnabled>T"
+            "</virtualEnabled><virtualDevices><virtualDevice n=\"1\"><id>V1</id></virtualDevice>"
+            "</virtualDevices></leaf></leaf></tree>",
+        tree.output);
     EXPECT_EQ("401", curl.status("reports/information.xml", {}));
     EXPECT_EQ(std::string(kDeclaration) +
                   "<reportInformation><reports><report>costs</report><report>Energy</report></reports>"
@@ -348,47 +383,53 @@ TEST_F(DaemonEditorQuery, ReportsTreeIsPrunedByTheReportRight) {
     EXPECT_EQ("404", curl.status("reports/reportLayout.xml", ana));
     const ProgramResult stored = curl.get("reports/reportLayout.xml?isEditor=true&id=reports.xcfg");
     EXPECT_EQ(0u, stored.output.find(std::string(kDeclaration) + "<reports><nodes><node><id>N1</id>"));
-    EXPECT_NE(std::string::npos, curl.get("reports/reportLayout.xml?isEditor=true&id=Energy").output.find(
-                                     "<virtualDevices><virtualDevice><id>V1</id>"));
+    EXPECT_NE(std::string::npos, curl.get("reports/reportLayout.xml?isEditor=true&id=Energy")
+                                     .output.find("<virtualDevices><virtualDevice><id>V1</id>"));
     for (const char* id : {"*", "Ener%3Fy", "%5BE%5Dnergy", "..%2FEnergy"})
         EXPECT_EQ("404", curl.status(std::string("reports/reportLayout.xml?isEditor=true&id=") + id)) << id;
 }
 
 TEST_F(DaemonEditorQuery, SystemReadsSettingsAndReload) {
-    d.root().write(cfg("default.xcfg"),
-                   "<?xml version=\"1.0\" encoding=\"UTF-8\"?><main><commSystem/><preferences><startScreen>S1"
-                   "</startScreen><smtp><server>mail.local</server><password>c210cA==</password></smtp><modem><pin>"
-                   "4321</pin></modem></preferences></main>");
-    d.root().write(cfg("security.xcfg"),
-                   "<root><security><profiles><profile><name>P</name><resources><resource><id>Logger</id><type>Event"
-                   "</type></resource><resource><id>METER</id><type>device</type></resource></resources></profile>"
-                   "</profiles><users><user><id>U1</id><profiles><profile><name>P</name></profile></profiles></user>"
-                   "</users></security></root>");
-    d.root().write(cfg("users.xcfg"), "<root><version>1.0</version><users><user><id>U1</id><name>ana</name><password>"
-                                      "pw</password><params><param><type>A</type><item>B</item><value>C</value>"
-                                      "</param></params></user></users></root>");
+    d.root().write(
+        cfg("default.xcfg"),
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?><main><commSystem/><preferences><startScreen>S1"
+        "</startScreen><smtp><server>mail.local</server><password>c210cA==</password></smtp><modem><pin>"
+        "4321</pin></modem></preferences></main>");
+    d.root().write(
+        cfg("security.xcfg"),
+        "<root><security><profiles><profile><name>P</name><resources><resource><id>Logger</id><type>Event"
+        "</type></resource><resource><id>METER</id><type>device</type></resource></resources></profile>"
+        "</profiles><users><user><id>U1</id><profiles><profile><name>P</name></profile></profiles></user>"
+        "</users></security></root>");
+    d.root().write(cfg("users.xcfg"),
+                   "<root><version>1.0</version><users><user><id>U1</id><name>ana</name><password>"
+                   "pw</password><params><param><type>A</type><item>B</item><value>C</value>"
+                   "</param></params></user></users></root>");
     serve();
 
     const ProgramResult preferences = curl.get("system/getPreferences.xml");
     EXPECT_TRUE(editorXmlWellFormed(preferences.output));
     EXPECT_NE(std::string::npos,
-              preferences.output.find("</idEngine><startScreen>S1</startScreen><startWebClient><id>HTML5</id><path>"
-                                      "html5/index.html</path></startWebClient><logOptions><logLevel>NONE</logLevel>"
-                                      "</logOptions><client></client><smtp><server>mail.local</server><password>"
-                                      "c210cA==</password></smtp><rss></rss><publicAddress></publicAddress><modem>"
-                                      "<pin>4321</pin></modem></preferences>"))
+              preferences.output.find(
+                  "</idEngine><startScreen>S1</startScreen><startWebClient><id>HTML5</id><path>"
+                  "html5/index.html</path></startWebClient><logOptions><logLevel>NONE</logLevel>"
+                  "</logOptions><client></client><smtp><server>mail.local</server><password>"
+                  "c210cA==</password></smtp><rss></rss><publicAddress></publicAddress><modem>"
+                  "<pin>4321</pin></modem></preferences>"))
         << preferences.output;
     EXPECT_NE(std::string::npos,
               curl.get("system/getAuthoritation.xml")
-                  .output.find("<resources><resource><type>EVENT</type><id>LOGGER</id></resource><resource><type>"
-                               "device</type><id>METER</id></resource></resources></profile></profiles><users><user>"
-                               "<id>U1</id><profiles><profile><name>P</name></profile></profiles></user></users>"
-                               "<noAuthenticatedUser></noAuthenticatedUser></authoritation>"));
-    EXPECT_NE(std::string::npos, curl.get("system/getUsersDataBase.xml")
-                                     .output.find("</idEngine><version>4.29.0</version><users><user><id>U1</id><name>ana"
-                                                  "</name><password>pw</password><params><param><type>A</type><item>B"
-                                                  "</item><value>C</value></param></params></user></users><mailsList>"
-                                                  "</mailsList><phonesList></phonesList><columnsOrder></columnsOrder>"));
+                  .output.find(
+                      "<resources><resource><type>EVENT</type><id>LOGGER</id></resource><resource><type>"
+                      "device</type><id>METER</id></resource></resources></profile></profiles><users><user>"
+                      "<id>U1</id><profiles><profile><name>P</name></profile></profiles></user></users>"
+                      "<noAuthenticatedUser></noAuthenticatedUser></authoritation>"));
+    EXPECT_NE(std::string::npos,
+              curl.get("system/getUsersDataBase.xml")
+                  .output.find("</idEngine><version>4.29.0</version><users><user><id>U1</id><name>ana"
+                               "</name><password>pw</password><params><param><type>A</type><item>B"
+                               "</item><value>C</value></param></params></user></users><mailsList>"
+                               "</mailsList><phonesList></phonesList><columnsOrder></columnsOrder>"));
     // The stored passwords go to the editing right only, and never into the
     // log.
     for (const char* request : {"system/getPreferences.xml", "system/getUsersDataBase.xml"})
@@ -411,12 +452,14 @@ TEST_F(DaemonEditorQuery, SystemReadsSettingsAndReload) {
     ASSERT_EQ(0, ::getsockname(blocker, reinterpret_cast<sockaddr*>(&address), &length));
     const std::string busyPort = std::to_string(ntohs(address.sin_port));
     const std::string engineBefore = d.root().read("mnt/f1/engine.xml");
-    EXPECT_NE(std::string::npos, curl.get("system/configureHttpServer.xml?port=" + busyPort + "&user=admin&password=c2VjcmV0")
-                                     .output.find("<http><errorCode>PORT_UNAVAILABLE</errorCode></http>"));
+    EXPECT_NE(std::string::npos,
+              curl.get("system/configureHttpServer.xml?port=" + busyPort + "&user=admin&password=c2VjcmV0")
+                  .output.find("<http><errorCode>PORT_UNAVAILABLE</errorCode></http>"));
     ::close(blocker);
     EXPECT_EQ(engineBefore, d.root().read("mnt/f1/engine.xml"));
-    EXPECT_NE(std::string::npos,
-              curl.get("system/configureHttpServer.xml").output.find("<errorCode>NO_CHANGE_NEEDED</errorCode>"));
+    EXPECT_NE(
+        std::string::npos,
+        curl.get("system/configureHttpServer.xml").output.find("<errorCode>NO_CHANGE_NEEDED</errorCode>"));
 
     // An empty port keeps the server's port; the server comes back on it.
     EXPECT_NE(std::string::npos, curl.get("system/configureHttpServer.xml?port=&user=admin&password=c2VjcmV0")
