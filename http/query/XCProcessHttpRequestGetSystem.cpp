@@ -706,18 +706,20 @@ int XCProcessHttpRequestGetSystem::answerConfigureHttpServer() {
     const char* errorCode = "NO_CHANGE_NEEDED";
     if (!port.isEmpty() || !user.isEmpty() || !password.isEmpty()) {
         // A port that is empty or not a number keeps the server's port:
-        // port 0 would have the server listen wherever the system puts it.
-        int number = 0;
-        bool numeric = !port.isEmpty() && port.length() <= 5;
+        // read as 0 it would have the server listen wherever the system
+        // puts it. A number no port can have is refused like a busy one.
+        long number = 0;
+        bool numeric = !port.isEmpty();
         for (const wchar_t* p = port.data(); numeric && *p != 0; ++p) {
             if (*p < L'0' || *p > L'9')
                 numeric = false;
-            else
+            else if (number <= 65535)
                 number = number * 10 + (*p - L'0');
         }
-        if (!numeric || number <= 0 || number > 65535)
+        if (!numeric)
             number = hooks != nullptr ? hooks->getHttpPort() : 0;
-        if (hooks != nullptr && hooks->setEngineConfig(number, user, password)) {
+        if (number <= 65535 && hooks != nullptr &&
+            hooks->setEngineConfig(static_cast<int>(number), user, password)) {
             errorCode = "NO_ERROR";
             postSystemEvent(new SystemEventEngineHttpModify(), XCWString(L""));
         } else {

@@ -99,6 +99,17 @@ public:
         return true;
     }
     XCWString getCfgPath() const override { return cfgPath; }
+    // The calls of setEngineConfig, "port;user;password" each, and whether
+    // they succeed.
+    mutable std::vector<std::string> configured;
+    bool configureSucceeds = true;
+    bool setEngineConfig(int port, const XCWString& user, const XCWString& password) const override {
+        XCString u, p;
+        wideToUtf8(u, user);
+        wideToUtf8(p, password);
+        configured.push_back(std::to_string(port) + ";" + u.data() + ";" + p.data());
+        return configureSucceeds;
+    }
     bool setEngineBusy(bool value, int) const override {
         auto* self = const_cast<EditorHooks*>(this);
         if (value && self->busy.exchange(true))
@@ -263,6 +274,42 @@ TEST_F(EditorQueryServices, ResetEngineHoldsTheBusyFlagAndAlwaysGivesItBack) {
     EXPECT_NE(std::string::npos, editorRun(second, "system/resetEngine.xml").find("HTTP/1.1 503"));
     EXPECT_EQ(2, hooks.reloads.load());
     EXPECT_TRUE(hooks.busy.load());
+}
+
+TEST_F(EditorQueryServices, HttpSettingsKeepThePortUnlessANumberIsGiven) {
+    const struct {
+        const char* query;
+        bool succeeds;
+        const char* call;
+        const char* code;
+    } cases[] = {
+        {"", true, nullptr, "NO_CHANGE_NEEDED"},
+        {"?port=&user=ana", true, "80;ana;", "NO_ERROR"},
+        {"?user=ana&password=cHc%3D", true, "80;ana;cHc=", "NO_ERROR"},
+        {"?port=8081&user=ana", true, "8081;ana;", "NO_ERROR"},
+        {"?port=8o81", true, "80;;", "NO_ERROR"},
+        {"?port=0", false, "0;;", "PORT_UNAVAILABLE"},
+        {"?port=8081", false, "8081;;", "PORT_UNAVAILABLE"},
+        {"?port=70000", true, nullptr, "PORT_UNAVAILABLE"},
+        {"?port=99999999999999999999", true, nullptr, "PORT_UNAVAILABLE"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.query);
+        hooks.configured.clear();
+        hooks.configureSucceeds = c.succeeds;
+        XCProcessHttpRequestGetSystem handler;
+        const std::string answer =
+            editorRun(handler, std::string("system/configureHttpServer.xml") + c.query);
+        EXPECT_NE(std::string::npos,
+                  answer.find(std::string("<http><errorCode>") + c.code + "</errorCode></http>"))
+            << answer;
+        if (c.call == nullptr) {
+            EXPECT_TRUE(hooks.configured.empty());
+        } else {
+            ASSERT_EQ(1u, hooks.configured.size());
+            EXPECT_EQ(c.call, hooks.configured[0]);
+        }
+    }
 }
 
 TEST_F(EditorQueryServices, StylesAdvanceOneStepPerFile) {
