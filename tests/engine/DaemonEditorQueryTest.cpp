@@ -461,18 +461,18 @@ TEST_F(DaemonEditorQuery, SystemReadsSettingsAndReload) {
         std::string::npos,
         curl.get("system/configureHttpServer.xml").output.find("<errorCode>NO_CHANGE_NEEDED</errorCode>"));
 
-    // An empty port keeps the server's port; the server comes back on it.
-    EXPECT_NE(std::string::npos, curl.get("system/configureHttpServer.xml?port=&user=admin&password=c2VjcmV0")
-                                     .output.find("<errorCode>NO_ERROR</errorCode>"));
-    EXPECT_NE(std::string::npos,
-              d.root().read("mnt/f1/engine.xml").find("<port>" + std::to_string(d.port()) + "</port>"));
-    EXPECT_TRUE(waitUntil([&] { return curl.status("system/getPreferences.xml") == "200"; }, 30000));
-
+    EXPECT_EQ("401", curl.status("system/resetEngine.xml", {}));
     const ProgramResult reset = curl.get("system/resetEngine.xml");
     EXPECT_EQ(std::string(kDeclaration) + "<engine><errorCode>NO_ERROR</errorCode></engine>", reset.output);
     // The busy flag is given back once the answer is out.
     EXPECT_TRUE(waitUntil([&] { return curl.status("system/getPreferences.xml") == "200"; }, 30000));
-    EXPECT_EQ("401", curl.status("system/resetEngine.xml", {}));
+
+    // An empty port keeps the server's port (the server restarts on it a
+    // moment after the answer, so this comes last).
+    EXPECT_NE(std::string::npos, curl.get("system/configureHttpServer.xml?port=&user=admin&password=c2VjcmV0")
+                                     .output.find("<errorCode>NO_ERROR</errorCode>"));
+    EXPECT_NE(std::string::npos,
+              d.root().read("mnt/f1/engine.xml").find("<port>" + std::to_string(d.port()) + "</port>"));
 }
 
 TEST_F(DaemonEditorQuery, ParkingOutsideItsVariantKnowsNoRequest) {
