@@ -249,3 +249,37 @@ XCEngineHttpHooks::collectVariableValues(const std::vector<XCWString>& names) co
             drivers.push_back(*it);
     return toHttpValueEntries(collectNamedValues(names, drivers));
 }
+
+XCWString XCEngineHttpHooks::getTempPath() const {
+    const XCTelvaroSetup* setup = XCTelvaroSetup::getInstance();
+    return setup == nullptr ? XCWString() : setup->getTempPath();
+}
+
+bool XCEngineHttpHooks::copyApplicationDocument(XmlDocument& out) const {
+    out.clear();
+    const DefaultXCFG* application = DefaultXCFG::getInstance();
+    const XmlNode* root = application == nullptr ? nullptr : application->getRoot();
+    if (root == nullptr)
+        return false;
+    out.createRoot(root->getName().data())->copyFrom(*root);
+    return true;
+}
+
+bool XCEngineHttpHooks::setEngineConfig(int port, const XCWString& user,
+                                        const XCWString& passwordBase64) const {
+    XCEngineSupport* engine = XCEngineSupport::getInstance();
+    return engine != nullptr && engine->setEngineConfig(port, user, passwordBase64);
+}
+
+bool XCEngineHttpHooks::setEngineBusy(bool busy, int timeoutMs) const {
+    XCEngineLock* lock = XCEngineLock::getInstance();
+    return lock != nullptr && lock->setBusy(busy, timeoutMs);
+}
+
+bool XCEngineHttpHooks::reloadEngineWhileBusy() const {
+    XCEngineSupport* engine = XCEngineSupport::getInstance();
+    if (engine == nullptr)
+        return false;
+    engine->reload(true, false);
+    return true;
+}

@@ -49,5 +49,10 @@ public:
     bool stopEngine() const override;
     bool startEngine(bool reloadApplication) const override;
     bool reloadEngine(bool rereadEngineFile) const override;
+    XCWString getTempPath() const override;
+    bool copyApplicationDocument(XmlDocument& out) const override;
+    bool setEngineConfig(int port, const XCWString& user, const XCWString& passwordBase64) const override;
+    bool setEngineBusy(bool busy, int timeoutMs) const override;
+    bool reloadEngineWhileBusy() const override;
     bool copyApplicationNode(const wchar_t* name, XmlDocument& out) const override;
 };

@@ -335,6 +335,21 @@ public:
     virtual int writeDevicesXml(XCString& out);
     virtual int writeDeviceInfoXml(XCString& out);
     virtual int writeExtraInfoXml(XCString& out);
+    // The reports tree of a remote engine: fills document with a root "tree"
+    // holding a copy of the engine's cached tree (under the driver's lock).
+    // Every other driver leaves document empty.
+    virtual void writeTreeXml(XmlDocument& document) { (void)document; }
+    // The layout of a report of a remote engine, asked of that engine and
+    // answered on the response (200 with the document, or 404); the
+    // keep-alive result. Every other driver answers nothing and gives 0.
+    virtual int writeReportLayout(const XCWString& reportId, const XCWString& page, const XCWString& groupBy,
+                                  const XCWString& info, const XCWString& begin, const XCWString& end,
+                                  const XmlNode* virtualDevices, const XmlNode* goBackVariables,
+                                  const XCHttpRequestHeader& head, XCHttpResponse& response) {
+        (void)reportId, (void)page, (void)groupBy, (void)info, (void)begin, (void)end;
+        (void)virtualDevices, (void)goBackVariables, (void)head, (void)response;
+        return 0;
+    }
     virtual bool isChildDriver(const XCDriver* driver) const { return false; }
     // Lines answer whether the driver is one of their children (same id).
     virtual bool containsDriver(const XCDriver* driver) const { return false; }

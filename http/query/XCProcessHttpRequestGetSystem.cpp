@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
+#include <cwctype>
+#include <initializer_list>
 #include <iterator>
 #include <set>
 #include <string>
@@ -23,6 +25,10 @@
 #include "foundation/time/XCTimeZone.h"
 #include "foundation/xml/XmlEscape.h"
 #include "foundation/xml/XmlNode.h"
+#include "events/system/SystemEventEngineComReset.h"
+#include "events/system/SystemEventEngineHttpModify.h"
+#include "foundation/xml/XmlDocument.h"
+#include "http/query/EditorQuerySupport.h"
 #include "http/query/XCHostSetupDocument.h"
 #include "http/server/XCHttpServiceHooks.h"
 #include "http/server/XCSecurityResourceKinds.h"
@@ -42,7 +48,9 @@ const wchar_t* const kSystemArea = L"SYSTEM";
 const wchar_t* const kEditionArea = L"EDITION";
 
 XCGuid guidFromText(const XCString& text) {
-    XCGuid guid;
+    // A default-made GUID holds no value: without a text the null GUID is
+    // written, not whatever the memory held.
+    XCGuid guid = XCGuid::nullGuid();
     if (text.length() > 0) {
         XCWString wide;
         utf8ToWide(wide, text);
@@ -103,6 +111,16 @@ int XCProcessHttpRequestGetSystem::process() {
         return answerToolbars();
     if (matchesRequest(path, "setup.json"))
         return answerSetupJson();
+    if (matchesRequest(path, "getPreferences.xml"))
+        return answerPreferences();
+    if (matchesRequest(path, "getAuthoritation.xml"))
+        return answerAuthoritation();
+    if (matchesRequest(path, "getUsersDataBase.xml"))
+        return answerUsersDataBase();
+    if (matchesRequest(path, "configureHttpServer.xml"))
+        return answerConfigureHttpServer();
+    if (matchesRequest(path, "resetEngine.xml"))
+        return answerResetEngine();
     return XCProcessHttpRequest::process();
 }
 
@@ -388,5 +406,355 @@ int XCProcessHttpRequestGetSystem::answerSetupJson() {
                                static_cast<int>(document.size()));
     if (!getResponse()->write(document.data(), static_cast<int>(document.size())))
         return 0;
+    return finish();
+}
+
+// ---------------------------------------------------------------------------
+// The editor's configuration reads and engine settings. The three reads load
+// their file anew for every request and copy it element by element; stored
+// passwords and PINs are copied as they stand, because the editor writes the
+// documents back whole: they go only to the editing right and are never
+// logged.
+
+namespace {
+
+// Resource kinds of the change stamps of these answers.
+const int kPreferencesGuidKind = 13;
+const int kAuthoritationGuidKind = 1;
+// The reload of resetEngine.xml waits this long for another holder of the
+// busy flag.
+const int kResetBusyWaitMs = 60000;
+
+// Loads a file of the configuration folder; false when it does not load or
+// has no root.
+bool loadCfgDocument(XmlDocument& document, const wchar_t* name) {
+    const XCWString folder = editorCfgPath();
+    if (folder.isEmpty())
+        return false;
+    return document.load(concat(folder, name).data()) && document.hasRoot();
+}
+
+XCWString textAt(const XmlNode* node, const wchar_t* path, const wchar_t* defaultValue = L"") {
+    XCWString text;
+    if (node != nullptr)
+        node->getChildText(text, path, defaultValue);
+    else
+        text = defaultValue;
+    return text;
+}
+
+// The element name with the text at the path below node; nothing for an
+// empty or missing text.
+void copyText(XCProcessHttpRequest& request, const char* name, const XmlNode* node, const wchar_t* path) {
+    request.writeElementWide(name, textAt(node, path).data());
+}
+
+// One text child per name, each from the child of the same name.
+void copyTexts(XCProcessHttpRequest& request, const XmlNode* node, std::initializer_list<const char*> names) {
+    for (const char* name : names) {
+        XCWString wide;
+        utf8ToWide(wide, XCString(name));
+        copyText(request, name, node, wide.data());
+    }
+}
+
+// The group element holding the texts at prefix + name for each name.
+void copyGroup(XCProcessHttpRequest& request, const char* group, const XmlNode* root, const wchar_t* prefix,
+               std::initializer_list<const char*> names) {
+    request.writeTag(group);
+    for (const char* name : names) {
+        XCWString path(prefix);
+        XCWString wide;
+        utf8ToWide(wide, XCString(name));
+        path += wide;
+        copyText(request, name, root, path.data());
+    }
+    request.writeTag((std::string("/") + group).c_str());
+}
+
+// "profiles" with one "profile" holding "name" per child of the element's
+// "profiles".
+void copyProfileNames(XCProcessHttpRequest& request, const XmlNode* element) {
+    request.writeTag("profiles");
+    const XmlNode* profiles = element == nullptr ? nullptr : element->findNode(L"profiles");
+    if (profiles != nullptr) {
+        for (auto it = profiles->childrenBegin(); it != profiles->childrenEnd(); ++it) {
+            request.writeTag("profile");
+            copyText(request, "name", *it, L"name");
+            request.writeTag("/profile");
+        }
+    }
+    request.writeTag("/profiles");
+}
+
+// A list of mail or phone lists of the users data base.
+void copyContactLists(XCProcessHttpRequest& request, const XmlNode* root, const char* listsName,
+                      const char* listName, const wchar_t* itemsPath, const char* itemName,
+                      const wchar_t* userItemPath, const char* userItemName) {
+    const std::string end = std::string("/") + listsName;
+    request.writeTag(listsName);
+    XCWString wideLists;
+    utf8ToWide(wideLists, XCString(listsName));
+    const XmlNode* lists = root->findNode(wideLists.data());
+    if (lists != nullptr) {
+        for (auto it = lists->childrenBegin(); it != lists->childrenEnd(); ++it) {
+            const XmlNode* list = *it;
+            request.writeTag(listName);
+            copyTexts(request, list, {"id", "name", "description"});
+            if (const XmlNode* items = list->findNode(itemsPath)) {
+                request.writeTag(itemsPath);
+                for (auto item = items->childrenBegin(); item != items->childrenEnd(); ++item)
+                    request.writeElementWide(itemName, (*item)->getText().data());
+                request.writeTag(concat(XCWString(L"/"), itemsPath).data());
+            }
+            if (const XmlNode* users = list->findNode(L"users")) {
+                request.writeTag("users");
+                for (auto user = users->childrenBegin(); user != users->childrenEnd(); ++user) {
+                    request.writeTag("user");
+                    copyText(request, "id", *user, L"id");
+                    copyText(request, userItemName, *user, userItemPath);
+                    request.writeTag("/user");
+                }
+                request.writeTag("/users");
+            }
+            request.writeTag((std::string("/") + listName).c_str());
+        }
+    }
+    request.writeTag(end.c_str());
+}
+
+} // namespace
+
+XCWString XCProcessHttpRequestGetSystem::authoritationResourceType(const XCWString& stored) {
+    static const wchar_t* const known[] = {
+        L"Device", L"DeviceForce", L"DeviceConfig",        L"Report", L"Screen",    L"Force",
+        L"Event",  L"Special",     L"CalculatedVariables", L"Zone",   L"ZoneForce", L"ZoneConfig"};
+    for (const wchar_t* word : known) {
+        if (stored.equals(word)) {
+            XCWString upper(stored);
+            for (uint32_t i = 0; i < static_cast<uint32_t>(upper.length()); ++i)
+                upper.at(i) = static_cast<wchar_t>(std::towupper(static_cast<wint_t>(upper.at(i))));
+            return upper;
+        }
+    }
+    return stored;
+}
+
+XCWString XCProcessHttpRequestGetSystem::authoritationResourceId(const XCWString& stored) {
+    static const wchar_t* const known[] = {L"Actived", L"Notified",  L"Logger",      L"Acknowledge",
+                                           L"Actions", L"Variables", L"SystemEvents"};
+    for (const wchar_t* word : known) {
+        if (stored.equals(word)) {
+            XCWString upper(stored);
+            for (uint32_t i = 0; i < static_cast<uint32_t>(upper.length()); ++i)
+                upper.at(i) = static_cast<wchar_t>(std::towupper(static_cast<wint_t>(upper.at(i))));
+            return upper;
+        }
+    }
+    return stored;
+}
+
+int XCProcessHttpRequestGetSystem::answerPreferences() {
+    if (!checkAccess(XCSecurityResourceKinds::KindEdition, kEditionArea))
+        return finish();
+    XmlDocument document;
+    const bool loaded = loadCfgDocument(document, L"default.xcfg");
+    const XmlNode* root = document.getRoot();
+    writeOkHeader(true);
+    writeXmlDeclaration();
+    writeTag("preferences");
+    writeEditorGuidPair(*this, kPreferencesGuidKind);
+    if (loaded) {
+        copyText(*this, "authentication", root, L"preferences/authentication");
+        copyText(*this, "startScreen", root, L"preferences/startScreen");
+        copyText(*this, "startDevice", root, L"preferences/startDevice");
+        copyText(*this, "startReport", root, L"preferences/startReport");
+        copyText(*this, "startReportGroupBy", root, L"preferences/startReportGroupBy");
+        writeTag("startWebClient");
+        writeElementWide("id", textAt(root, L"preferences/startWebClient/id", L"HTML5").data());
+        writeElementWide("path",
+                         textAt(root, L"preferences/startWebClient/path", L"html5/index.html").data());
+        writeTag("/startWebClient");
+        writeTag("logOptions");
+        writeElement("logLevel", "NONE");
+        writeTag("/logOptions");
+        copyText(*this, "saveSystemEvents", root, L"preferences/saveSystemEvents");
+        copyGroup(*this, "client", root, L"preferences/client/",
+                  {"activeMenu", "activeToolBar", "activeStatusBar"});
+        copyGroup(*this, "smtp", root, L"preferences/smtp/",
+                  {"from", "server", "port", "authenticated", "ssl", "user", "password", "sizeQueue"});
+        copyGroup(*this, "rss", root, L"preferences/rss/", {"active", "url", "items"});
+        copyGroup(*this, "publicAddress", root, L"preferences/publicAddress/", {"address", "socket"});
+        copyGroup(*this, "modem", root, L"preferences/modem/", {"port", "pin", "baudRate"});
+    }
+    writeTag("/preferences");
+    return finish();
+}
+
+int XCProcessHttpRequestGetSystem::answerAuthoritation() {
+    if (!checkAccess(XCSecurityResourceKinds::KindEdition, kEditionArea))
+        return finish();
+    XmlDocument document;
+    const bool loaded = loadCfgDocument(document, L"security.xcfg");
+    const XmlNode* root = document.getRoot();
+    writeOkHeader(true);
+    writeXmlDeclaration();
+    writeTag("authoritation");
+    writeEditorGuidPair(*this, kAuthoritationGuidKind);
+    if (loaded) {
+        writeTag("profiles");
+        if (const XmlNode* profiles = root->findNode(L"security/profiles")) {
+            for (auto it = profiles->childrenBegin(); it != profiles->childrenEnd(); ++it) {
+                writeTag("profile");
+                copyText(*this, "name", *it, L"name");
+                writeTag("resources");
+                if (const XmlNode* resources = (*it)->findNode(L"resources")) {
+                    for (auto r = resources->childrenBegin(); r != resources->childrenEnd(); ++r) {
+                        writeTag("resource");
+                        writeElementWide("type", authoritationResourceType(textAt(*r, L"type")).data());
+                        writeElementWide("id", authoritationResourceId(textAt(*r, L"id")).data());
+                        writeTag("/resource");
+                    }
+                }
+                writeTag("/resources");
+                writeTag("/profile");
+            }
+        }
+        writeTag("/profiles");
+        writeTag("users");
+        if (const XmlNode* users = root->findNode(L"security/users")) {
+            for (auto it = users->childrenBegin(); it != users->childrenEnd(); ++it) {
+                writeTag("user");
+                copyText(*this, "id", *it, L"id");
+                copyProfileNames(*this, *it);
+                writeTag("/user");
+            }
+        }
+        writeTag("/users");
+        writeTag("noAuthenticatedUser");
+        if (const XmlNode* anonymous = root->findNode(L"security/noAuthenticatedUser")) {
+            copyText(*this, "enabled", anonymous, L"enabled");
+            copyProfileNames(*this, anonymous);
+            copyTexts(*this, anonymous,
+                      {"activeMenu", "activeToolBar", "activeStatusBar", "startDefault", "startScreen",
+                       "startDevice", "startReport", "startReportGroupBy"});
+        }
+        writeTag("/noAuthenticatedUser");
+    }
+    writeTag("/authoritation");
+    return finish();
+}
+
+int XCProcessHttpRequestGetSystem::answerUsersDataBase() {
+    if (!checkAccess(XCSecurityResourceKinds::KindEdition, kEditionArea))
+        return finish();
+    XmlDocument document;
+    const bool loaded = loadCfgDocument(document, L"users.xcfg");
+    const XmlNode* root = document.getRoot();
+    writeOkHeader(true);
+    writeXmlDeclaration();
+    writeTag("usersDB");
+    writeEditorGuidPair(*this, kAuthoritationGuidKind);
+    if (loaded) {
+        writeElement("version", "4.29.0");
+        writeTag("users");
+        if (const XmlNode* users = root->findNode(L"users")) {
+            for (auto it = users->childrenBegin(); it != users->childrenEnd(); ++it) {
+                const XmlNode* user = *it;
+                writeTag("user");
+                copyTexts(*this, user,
+                          {"id", "name", "password", "activeMenu", "activeToolBar", "activeStatusBar",
+                           "startDefault", "startScreen", "startDevice", "startReport",
+                           "startReportGroupBy"});
+                if (const XmlNode* params = user->findNode(L"params")) {
+                    writeTag("params");
+                    for (auto p = params->childrenBegin(); p != params->childrenEnd(); ++p) {
+                        writeTag("param");
+                        copyTexts(*this, *p, {"type", "item", "value"});
+                        writeTag("/param");
+                    }
+                    writeTag("/params");
+                }
+                writeTag("/user");
+            }
+        }
+        writeTag("/users");
+        copyContactLists(*this, root, "mailsList", "mailList", L"mails", "mail", L"mail", "mail");
+        copyContactLists(*this, root, "phonesList", "phoneList", L"phones", "phone", L"phone", "phone");
+        writeTag("columnsOrder");
+        if (const XmlNode* columns = root->findNode(L"columnsOrder")) {
+            for (auto it = columns->childrenBegin(); it != columns->childrenEnd(); ++it) {
+                writeTag("column");
+                copyTexts(*this, *it, {"type", "item"});
+                writeTag("/column");
+            }
+        }
+        writeTag("/columnsOrder");
+    }
+    writeTag("/usersDB");
+    return finish();
+}
+
+int XCProcessHttpRequestGetSystem::answerConfigureHttpServer() {
+    if (!checkAccess(XCSecurityResourceKinds::KindEdition, kEditionArea))
+        return finish();
+    XCWString port, user, password;
+    getUriParams().getChildText(port, L"port", L"");
+    getUriParams().getChildText(user, L"user", L"");
+    getUriParams().getChildText(password, L"password", L"");
+    const XCHttpServiceHooks* hooks = XCHttpServiceHooks::getInstance();
+    const char* errorCode = "NO_CHANGE_NEEDED";
+    if (!port.isEmpty() || !user.isEmpty() || !password.isEmpty()) {
+        // A port that is empty or not a number keeps the server's port:
+        // read as 0 it would have the server listen wherever the system
+        // puts it. A number no port can have is refused like a busy one.
+        long number = 0;
+        bool numeric = !port.isEmpty();
+        for (const wchar_t* p = port.data(); numeric && *p != 0; ++p) {
+            if (*p < L'0' || *p > L'9')
+                numeric = false;
+            else if (number <= 65535)
+                number = number * 10 + (*p - L'0');
+        }
+        if (!numeric)
+            number = hooks != nullptr ? hooks->getHttpPort() : 0;
+        if (number <= 65535 && hooks != nullptr &&
+            hooks->setEngineConfig(static_cast<int>(number), user, password)) {
+            errorCode = "NO_ERROR";
+            postSystemEvent(new SystemEventEngineHttpModify(), XCWString(L""));
+        } else {
+            errorCode = "PORT_UNAVAILABLE";
+        }
+    }
+    writeOkHeader(false);
+    writeXmlDeclaration();
+    writeTag("http");
+    writeElement("errorCode", errorCode);
+    writeTag("/http");
+    return finish();
+}
+
+int XCProcessHttpRequestGetSystem::answerResetEngine() {
+    if (!checkAccess(XCSecurityResourceKinds::KindEdition, kEditionArea))
+        return finish();
+    const XCHttpServiceHooks* hooks = XCHttpServiceHooks::getInstance();
+    if (hooks == nullptr || !hooks->setEngineBusy(true, kResetBusyWaitMs)) {
+        // Another reload holds the engine: this one is not run on top of it.
+        getResponse()->writeHeader(503, 0);
+        return finish();
+    }
+    // The flag is given back however the request ends, a reload that throws
+    // included; until then every other request is answered 503.
+    struct BusyRelease {
+        const XCHttpServiceHooks* hooks;
+        ~BusyRelease() { hooks->setEngineBusy(false, 0); }
+    } release{hooks};
+    hooks->reloadEngineWhileBusy();
+    postSystemEvent(new SystemEventEngineComReset(), XCWString(L""));
+    writeOkHeader(false);
+    writeXmlDeclaration();
+    writeTag("engine");
+    writeElement("errorCode", "NO_ERROR");
+    writeTag("/engine");
     return finish();
 }

@@ -8,9 +8,10 @@
 // GET services/system/: the installation's status and identity, the system
 // information, language texts, resource GUIDs, time zones, the tool bars,
 // and the host pages: the date and time, "/etc/system.conf", a plain
-// information page and the set-up document of the host's set-up pages.
-// The configuration reads of the editing area are answered elsewhere; the
-// events actions and the busy-places search answer 501 until the event
+// information page and the set-up document of the host's set-up pages;
+// for the editor, the preferences, the security profiles and the users
+// data base read back from their files, the HTTP server's settings and the
+// engine's reload. The events actions and the busy-places search answer 501 until the event
 // server and the parking tables exist.
 class XCProcessHttpRequestGetSystem : public XCProcessHttpRequest {
 public:
@@ -31,6 +32,16 @@ public:
     int answerBusyPlaces();
     int answerToolbars();
     int answerSetupJson();
+    int answerPreferences();
+    int answerAuthoritation();
+    int answerUsersDataBase();
+    int answerConfigureHttpServer();
+    int answerResetEngine();
+
+    // The written resource type and id of a security profile's resource:
+    // the stored text, upper-cased when it is one of the known words.
+    static XCWString authoritationResourceType(const XCWString& stored);
+    static XCWString authoritationResourceId(const XCWString& stored);
 
     // The "deviceStatus" of a walk over these statuses (in list order): 1
     // to start; odd statuses and 130 change nothing, 4 sets 4, any other

@@ -155,6 +155,38 @@ public:
         (void)names;
         return {};
     }
+    // The engine's temporary configuration folder (the editor's staging
+    // folder, a system path ending with "/"); empty without an engine.
+    virtual XCWString getTempPath() const { return XCWString(); }
+    // A copy of the whole application document as the engine holds it (with
+    // every change applied since it was read) as the root of out; false, out
+    // left empty, when there is no application document.
+    virtual bool copyApplicationDocument(XmlDocument& out) const {
+        (void)out;
+        return false;
+    }
+    // Stores new HTTP settings (passwordBase64 as the engine file keeps it)
+    // and restarts the HTTP server a moment later; false when the port
+    // cannot be used or there is no engine.
+    virtual bool setEngineConfig(int port, const XCWString& user, const XCWString& passwordBase64) const {
+        (void)port;
+        (void)user;
+        (void)passwordBase64;
+        return false;
+    }
+    // Takes (busy true) or releases the engine's busy flag, during which
+    // every other request is answered 503. Taking it waits at most
+    // timeoutMs for another holder; false when it did not come free or there
+    // is no engine.
+    virtual bool setEngineBusy(bool busy, int timeoutMs) const {
+        (void)busy;
+        (void)timeoutMs;
+        return false;
+    }
+    // Stops the engine, rereads the engine file, reloads the application and
+    // starts the engine again; the caller holds the busy flag. False without
+    // an engine.
+    virtual bool reloadEngineWhileBusy() const { return false; }
 
 protected:
     XCHttpServiceHooks() : XCInstancePointer<XCHttpServiceHooks>(this) {}

@@ -3,8 +3,17 @@
 #include <cstring>
 
 #include "http/edit/XCProcessHttpRequestPutSystem.h"
+#include "http/query/XCProcessHttpRequestGetCalculated.h"
+#include "http/query/XCProcessHttpRequestGetCalendarsQRX.h"
+#include "http/query/XCProcessHttpRequestGetCommsystem.h"
 #include "http/query/XCProcessHttpRequestGetDevices.h"
 #include "http/query/XCProcessHttpRequestGetEngine.h"
+#include "http/query/XCProcessHttpRequestGetFiles.h"
+#include "http/query/XCProcessHttpRequestGetDiscriminators.h"
+#include "http/query/XCProcessHttpRequestGetImage.h"
+#include "http/query/XCProcessHttpRequestGetParking.h"
+#include "http/query/XCProcessHttpRequestGetReports.h"
+#include "http/query/XCProcessHttpRequestGetStyle.h"
 #include "http/query/XCProcessHttpRequestGetSystem.h"
 #include "http/query/XCProcessHttpRequestGetUser.h"
 
@@ -20,6 +29,15 @@ const XCHttpServiceMap& XCHttpServiceMap::instance() {
         services.add(Post, "system", &XCProcessHttpRequestPutSystem::create);
         services.add(Get, "devices", &XCProcessHttpRequestGetDevices::create);
         services.add(Get, "user", &XCProcessHttpRequestGetUser::create);
+        services.add(Get, "files", &XCProcessHttpRequestGetFiles::create);
+        services.add(Get, "images", &XCProcessHttpRequestGetImage::create);
+        services.add(Get, "commsystem", &XCProcessHttpRequestGetCommsystem::create);
+        services.add(Get, "discriminators", &XCProcessHttpRequestGetDiscriminators::create);
+        services.add(Get, "calculated", &XCProcessHttpRequestGetCalculated::create);
+        services.add(Get, "calendarsQRX", &XCProcessHttpRequestGetCalendarsQRX::create);
+        services.add(Get, "parking", &XCProcessHttpRequestGetParking::create);
+        services.add(Get, "reports", &XCProcessHttpRequestGetReports::create);
+        services.add(Get, "styles", &XCProcessHttpRequestGetStyle::create);
         return services;
     }();
     return map;
