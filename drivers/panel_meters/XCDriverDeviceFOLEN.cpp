@@ -19,7 +19,7 @@
 
 namespace {
 
-typedef XCDriverVarsDeviceFOLEN Vars;
+typedef XCDriverVarsDeviceFOLEN FolenVars;
 
 const double kAbsoluteZero = -273.15;
 const int kMeasureRegisters = 24;
@@ -80,8 +80,10 @@ void XCDriverDeviceFOLEN::applyUnits(const XmlNode* units) {
         uint32_t codes[4];
         int count;
     } groups[] = {
-        {L"unit?name=T?", {Vars::kTemperatureC, Vars::kTemperatureF, Vars::kDewPointC, Vars::kDewPointF}, 4},
-        {L"unit?name=H?", {Vars::kHumidity, Vars::kAbsoluteHumidity, 0, 0}, 2}};
+        {L"unit?name=T?",
+         {FolenVars::kTemperatureC, FolenVars::kTemperatureF, FolenVars::kDewPointC, FolenVars::kDewPointF},
+         4},
+        {L"unit?name=H?", {FolenVars::kHumidity, FolenVars::kAbsoluteHumidity, 0, 0}, 2}};
     for (const auto& group : groups) {
         const XmlNode* node = units->findNode(group.path);
         if (node == nullptr)
@@ -92,7 +94,7 @@ void XCDriverDeviceFOLEN::applyUnits(const XmlNode* units) {
             return;
         for (int i = 0; i < group.count; ++i)
             for (uint32_t offset :
-                 {0u, static_cast<uint32_t>(Vars::kMaximum), static_cast<uint32_t>(Vars::kMinimum)})
+                 {0u, static_cast<uint32_t>(FolenVars::kMaximum), static_cast<uint32_t>(FolenVars::kMinimum)})
                 if (XCVSVariable* v = findVariableByCode(group.codes[i] + offset))
                     v->setDisplayFormat(500, decimals);
     }
@@ -247,19 +249,19 @@ XCDriverDevice::PollTransactionResult XCDriverDeviceFOLEN::pollTransaction(XCDri
         CSyncLock lock(&driverMutex);
         if (lock.lock(0xFFFFFFFFu)) {
             auto feed = [this](uint32_t code, double value) {
-                for (uint32_t offset :
-                     {0u, static_cast<uint32_t>(Vars::kMaximum), static_cast<uint32_t>(Vars::kMinimum)})
+                for (uint32_t offset : {0u, static_cast<uint32_t>(FolenVars::kMaximum),
+                                        static_cast<uint32_t>(FolenVars::kMinimum)})
                     if (XCVSVariable* v = findVariableByCode(code + offset))
                         v->setValueDouble(value);
             };
             if (!refused) {
-                feed(Vars::kTemperatureC, temperature);
-                feed(Vars::kTemperatureF, fahrenheit(temperature));
+                feed(FolenVars::kTemperatureC, temperature);
+                feed(FolenVars::kTemperatureF, fahrenheit(temperature));
             }
-            feed(Vars::kHumidity, humidity);
-            feed(Vars::kDewPointC, dewPoint);
-            feed(Vars::kDewPointF, fahrenheit(dewPoint));
-            feed(Vars::kAbsoluteHumidity, absolute);
+            feed(FolenVars::kHumidity, humidity);
+            feed(FolenVars::kDewPointC, dewPoint);
+            feed(FolenVars::kDewPointF, fahrenheit(dewPoint));
+            feed(FolenVars::kAbsoluteHumidity, absolute);
         }
     }
     newData = true;
@@ -295,12 +297,12 @@ bool XCDriverDeviceFOLEN::readHistoryFile(HistoryRecordSet& records, const XCDat
         return false;
     std::vector<TvfHistoryCell> cells;
     for (const HistoryRecordSet::Requested& r : records.requestedVariables(*this)) {
-        if (r.code >= Vars::kCount)
+        if (r.code >= FolenVars::kCount)
             continue;
         XCVSVariable* variable = findVariableByCode(r.code);
         XCVSStoreInfo* store = variable ? variable->getStoreInfo() : nullptr;
         if (store != nullptr)
-            cells.push_back({r.cell, store->getStoreCode(), Vars::kFieldType});
+            cells.push_back({r.cell, store->getStoreCode(), FolenVars::kFieldType});
     }
     fillTvfHistoryRows(records, cells, file, from, to, 5);
     return true;

@@ -21,7 +21,7 @@
 
 namespace {
 
-typedef XCDriverVarsTCPDeviceVONOD Vars;
+typedef XCDriverVarsTCPDeviceVONOD VonodVars;
 
 const int kKnownCodes[] = {100, 101, 102, 132, 201, 202, 221, 222, 231,
                            232, 300, 301, 302, 311, 312, 322, 332};
@@ -308,9 +308,10 @@ void XCDriverTCPDeviceVONOD::disableUnmeasured() {
         const uint32_t code = it->first;
         if (variable == nullptr)
             continue;
-        if (code == Vars::kCodeAII && (model < 3 || model > 5))
+        if (code == VonodVars::kCodeAII && (model < 3 || model > 5))
             variable->disable();
-        if ((code == Vars::kCodeAngleV1 || code == Vars::kCodeAngleV2 || code == Vars::kCodeAngleV3) &&
+        if ((code == VonodVars::kCodeAngleV1 || code == VonodVars::kCodeAngleV2 ||
+             code == VonodVars::kCodeAngleV3) &&
             registerMap != 2)
             variable->disable();
         if (!singlePhase || !isStructuredCode(code))
@@ -417,7 +418,7 @@ bool XCDriverTCPDeviceVONOD::readMap1Step(XCDriverConnection* line, int step, st
             feeds.push_back(
                 {energyCode(FamilyCapacitiveEnergy, p), static_cast<double>(unsigned32(t, 42 + i, 43 + i))});
         }
-        feeds.push_back({Vars::kCodeAII, static_cast<double>(t.getRegister(51))});
+        feeds.push_back({VonodVars::kCodeAII, static_cast<double>(t.getRegister(51))});
         return true;
     default:
         return false;
@@ -440,7 +441,7 @@ bool XCDriverTCPDeviceVONOD::readMap2Step(XCDriverConnection* line, int step, st
         }
         if (!singlePhase)
             feeds.push_back({instantCode(FamilyFrequency, 4), t.getRegister(65) / 100.0});
-        feeds.push_back({Vars::kCodeAII, static_cast<double>(t.getRegister(51))});
+        feeds.push_back({VonodVars::kCodeAII, static_cast<double>(t.getRegister(51))});
         return true;
     }
     case 1: {
@@ -515,9 +516,9 @@ bool XCDriverTCPDeviceVONOD::readCommonStep(XCDriverConnection* line, int step, 
     case 6:
         if (!readHolding(t, line, 70, 3, 1))
             return false;
-        feeds.push_back({Vars::kCodeAngleV1, t.getRegister(70) / 10.0});
-        feeds.push_back({Vars::kCodeAngleV2, t.getRegister(71) / 10.0});
-        feeds.push_back({Vars::kCodeAngleV3, t.getRegister(72) / 10.0});
+        feeds.push_back({VonodVars::kCodeAngleV1, t.getRegister(70) / 10.0});
+        feeds.push_back({VonodVars::kCodeAngleV2, t.getRegister(71) / 10.0});
+        feeds.push_back({VonodVars::kCodeAngleV3, t.getRegister(72) / 10.0});
         return true;
     default:
         return false;

@@ -19,7 +19,7 @@
 
 namespace {
 
-typedef XCDriverVarsDeviceRFManager Vars;
+typedef XCDriverVarsDeviceRFManager RfVars;
 
 const size_t kPathSize = 1024;
 
@@ -139,7 +139,7 @@ void XCDriverDeviceRFManager::applyUnits(const XmlNode* units) {
         return;
     for (size_t i = 0; i < sensors.size(); ++i)
         if (XCVSVariable* v =
-                findVariableByCode(Vars::sensorCode(static_cast<uint32_t>(i), Vars::kTemperature)))
+                findVariableByCode(RfVars::sensorCode(static_cast<uint32_t>(i), RfVars::kTemperature)))
             v->setDisplayFormat(factor, decimals);
 }
 
@@ -153,10 +153,10 @@ bool XCDriverDeviceRFManager::acceptReading(uint32_t serial, const Reading& read
         if (sensors[i].serial != serial)
             continue;
         const uint32_t position = static_cast<uint32_t>(i);
-        const float values[Vars::kKinds] = {reading.rssi, reading.battery, reading.temperature,
-                                            reading.humidity};
-        for (uint32_t k = 0; k < Vars::kKinds; ++k)
-            if (XCVSVariable* v = findVariableByCode(Vars::sensorCode(position, k)))
+        const float values[RfVars::kKinds] = {reading.rssi, reading.battery, reading.temperature,
+                                              reading.humidity};
+        for (uint32_t k = 0; k < RfVars::kKinds; ++k)
+            if (XCVSVariable* v = findVariableByCode(RfVars::sensorCode(position, k)))
                 v->setValueFloat(values[k]);
         sensors[i].newData = true;
         lock.unlock();
@@ -189,8 +189,8 @@ void XCDriverDeviceRFManager::prepareStoreRecord() {
     for (size_t i = 0; i < sensors.size(); ++i) {
         std::vector<StoreSnapshotEntry>& snapshot = snapshots[i];
         snapshot.clear();
-        for (uint32_t k = 0; k < Vars::kKinds; ++k) {
-            XCVSVariable* v = findVariableByCode(Vars::sensorCode(static_cast<uint32_t>(i), k));
+        for (uint32_t k = 0; k < RfVars::kKinds; ++k) {
+            XCVSVariable* v = findVariableByCode(RfVars::sensorCode(static_cast<uint32_t>(i), k));
             XCVSStoreInfo* store = v ? v->getStoreInfo() : nullptr;
             if (store == nullptr)
                 continue;
@@ -256,11 +256,11 @@ bool XCDriverDeviceRFManager::queryHistory(HistoryRecordSet& records, const XCDa
         records.setRecordPeriod(storePeriod);
     std::map<size_t, std::vector<TvfHistoryCell>> bySensor;
     for (const HistoryRecordSet::Requested& r : records.requestedVariables(*this)) {
-        if (!Vars::isSensorCode(r.code) || Vars::positionOf(r.code) >= sensors.size() ||
-            Vars::kindOf(r.code) >= Vars::kKinds)
+        if (!RfVars::isSensorCode(r.code) || RfVars::positionOf(r.code) >= sensors.size() ||
+            RfVars::kindOf(r.code) >= RfVars::kKinds)
             continue;
-        bySensor[Vars::positionOf(r.code)].push_back(
-            {r.cell, static_cast<int>(Vars::kindOf(r.code) + 1), Vars::kFieldType});
+        bySensor[RfVars::positionOf(r.code)].push_back(
+            {r.cell, static_cast<int>(RfVars::kindOf(r.code) + 1), RfVars::kFieldType});
     }
     if (bySensor.empty() || !from.isValid() || !to.isValid())
         return true;
