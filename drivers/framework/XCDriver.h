@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdint>
 #include <list>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -417,6 +418,19 @@ public:
     // <typeDescription>..</typeDescription>", UTF-8 and escaped; the name
     // without a virtual-device prefix.
     virtual void writeDescriptionXml(XCString& out);
+    // The driver's own view description for the device id (a remote
+    // engine's copy of its device's "devices" document) and the images it
+    // names, entered in images (key: image id, value: Base64 text) unless
+    // already there. Empty here.
+    virtual void writeViewXml(XCString& out, const XCWString& id, std::map<XCWString, XCString>& images) {
+        out = "";
+    }
+    // Writes the driver's own device groups into node (remote engines);
+    // 0, writing nothing, here.
+    virtual int writeGroupsXml(XmlNode* node) { return 0; }
+    // A remote sub-device of the given name as a document with the root
+    // "driver" holding "id", "driver" (its type) and "name"; false here.
+    virtual bool writeRemoteDeviceXml(const XCWString& name, XmlDocument& out) { return false; }
     // "<id>..</id><name>..</name><state>status</state>".
     virtual void writeStateXml(XCString& out);
     // Status node: "id" and "imageId" (status name); device parent: a new

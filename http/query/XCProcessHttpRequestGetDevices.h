@@ -46,6 +46,7 @@ private:
     // The device right of a device id (kind 2 on the part before the first
     // "."); a refusal has been answered.
     bool checkDeviceAccess(const XCWString& id);
+    void writeSelectableDiscriminators(XmlNode* out, const XCWString& folder);
     void writeDevicesGroup(const XmlNode* group, XmlNode* out, bool byName);
     int writeXmlAnswer(const XmlNode* root);
     int answerStatus(int status);
