@@ -29,7 +29,7 @@
 #include "foundation/xml/XmlNode.h"
 #include "http/server/XCHttpServiceHooks.h"
 #include "http/server/XCSecurityResourceKinds.h"
-#include "http/webtools/VarsSelectionJson.h"
+#include "http/webtools/XCWebToolsResponseFormatterVarsSelectionXml.h"
 #include "http/wire/XCHttpRequestHeader.h"
 #include "http/wire/XCHttpResponse.h"
 #include "selections/SelectionTypeSet.h"
@@ -531,52 +531,7 @@ int XCProcessHttpRequestGetDevices::answerVarsViewer() {
 }
 
 int XCProcessHttpRequestGetDevices::answerVarsSelection() {
-    const XCWString id = devicesParam(getUriParams(), L"id", L"");
-    SelectionTypeSet selection;
-    for (const XCWString& word : devicesParams(getUriParams(), L"type"))
-        addSelectionTypeWord(selection, word.data(), SelectionRequestKind::VariableSelection);
-    if (id.isEmpty())
-        return answerStatus(400);
-    const XCWString device = devicePartOfId(id);
-    bool allowed;
-    if (startsWith(device, XCWString(L"R$EVE"))) {
-        XCWString rest;
-        if (device.length() > 6)
-            rest.assignTail(device, 6);
-        allowed = checkAccess(XCSecurityResourceKinds::KindEventVariables, rest.data());
-    } else {
-        allowed = checkAccess(XCSecurityResourceKinds::KindDevice, device.data());
-    }
-    if (!allowed)
-        return finish();
-    // A hidden device, no kind asked for or none the device offers: 404, so
-    // that every refusal carries a status.
-    if (!isDriverVisible(device) || selection.isEmpty())
-        return answerStatus(404);
-    const XCWString cxDpi = devicesParam(getUriParams(), L"cxDpi", L"76");
-    const XCWString cyDpi = devicesParam(getUriParams(), L"cyDpi", L"76");
-    const XCWString fontHeight = devicesParam(getUriParams(), L"fontHeight", L"10");
-    DevicesDriverHold driver(findDriver(device));
-    if (driver.get() == nullptr || !driver.get()->isVisible() ||
-        !selection.meets(devicesSelectionOf(driver.get())))
-        return answerStatus(404);
-    XmlDocument out;
-    const int status = answerVarsSelectionRequest(driver.get(), out, selection, cxDpi.data(), cyDpi.data(),
-                                                  fontHeight.data(), id.data());
-    if (status != 200 || out.getRoot() == nullptr)
-        return answerStatus(status == 200 ? 404 : status);
-    if (!isJsonMode())
-        return writeXmlAnswer(out.getRoot());
-    // The client's compact form, written whole and not converted again.
-    XCString json;
-    const bool converted = writeVarsSelectionJsonText(out.getRoot(), json);
-    const int flags =
-        XCHttpResponse::FlagNoCache |
-        (getRequestHeader()->acceptsDeflate() ? XCHttpResponse::FlagDeflate : XCHttpResponse::FlagChunked);
-    getResponse()->writeHeader(200, flags);
-    if (converted)
-        getResponse()->writeString(json);
-    return getResponse()->finish();
+    return writeVarsSelectionXml(*this);
 }
 
 int XCProcessHttpRequestGetDevices::answerDevicesSelectionInfo() {

@@ -7,7 +7,8 @@
 
 #include "foundation/text/XCStringT.h"
 #include "foundation/xml/XmlDocument.h"
-#include "http/webtools/VarsSelectionJson.h"
+#include "http/server/XCProcessHttpRequest.h"
+#include "http/webtools/XCWebToolsResponseFormatterVarsSelectionJson.h"
 #include "support/RunProgram.h"
 
 namespace {
@@ -16,7 +17,9 @@ std::string varsSelectionJsonOf(const char* xml) {
     XmlDocument document;
     EXPECT_TRUE(document.parse(xml)) << xml;
     XCString text;
-    if (!writeVarsSelectionJsonText(document.getRoot(), text))
+    XCProcessHttpRequest request;
+    XCWebToolsResponseFormatterVarsSelectionJson formatter(request);
+    if (!formatter.convertDocument(document.getRoot(), text))
         return "(refused)";
     return std::string(text.data());
 }
