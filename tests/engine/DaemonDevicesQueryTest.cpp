@@ -314,3 +314,108 @@ TEST(DaemonDevicesQuery, AUserSeesOnlyTheDevicesOfItsRights) {
 
     EXPECT_EQ(0, d.stop(pid));
 }
+
+namespace {
+
+// Two BABA analysers on a serial line nobody answers: "P&lt;1" (id P1) and
+// "P2"; the test daemon has a selection dialog and a set-up page for the
+// type.
+void writeTestBuildersApplication(const DaemonFixture& d) {
+    d.root().write("mnt/f1/Cfg/default.xcfg",
+                   "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?><main><information>"
+                   "<program>Telvaro</program><version>4.29.0</version></information><commSystem>"
+                   "<device><id>L1</id><driver>COM_RS</driver><name>Line</name><port>2</port>"
+                   "<baudRate>19200</baudRate><childDevices>"
+                   "<childDevice><id>P1</id><driver>BABA</driver><name>P&lt;1</name><stNum>1</stNum>"
+                   "</childDevice><childDevice><id>P2</id><driver>BABA</driver><name>P2</name><stNum>2</stNum>"
+                   "</childDevice></childDevices></device>"
+                   "</commSystem><deviceGroups/><viewSetups/><unitSetups/><preferences/></main>");
+    d.root().write("mnt/f1/Cfg/DI1.Tariffs.xdct",
+                   "<?xml version=\"1.0\" encoding=\"UTF-8\"?><discriminator><id>DI1</id><name>Tariffs</name>"
+                   "<type>SLOTS</type><hourTypes><hourType><id>1</id><name>Peak</name><color>1</color></hourType>"
+                   "<hourType><id>2</id><name>Valley</name></hourType></hourTypes></discriminator>");
+    d.root().write("usr/share/telvaro/resources/SYSTEM-analog_view.png", "analog");
+    d.root().write("usr/share/telvaro/resources/SYSTEM-text_view.png", "text");
+}
+
+std::string devicesJq(const std::string& filter, const std::string& json) {
+    const ProgramResult r = runProgram({"/usr/bin/jq", "-c", "-e", filter}, json);
+    return r.exitCode == 0 ? r.output : "(jq " + std::to_string(r.exitCode) + ") " + json;
+}
+
+} // namespace
+
+TEST(DaemonDevicesQuery, SelectionDialogsSetUpPagesAndViewsThroughTheCallbackTable) {
+    DaemonFixture d;
+    d.useTestDaemon("telvaroWithTestBuilders");
+    writeTestBuildersApplication(d);
+    const pid_t pid = d.startServing();
+    ASSERT_TRUE(d.waitForHttp(DaemonFixture::kStartMs)) << d.stderrText();
+
+    // The builder's dialog as it wrote it; a variable's id selects its
+    // device.
+    DevicesAnswer xml;
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            xml = devicesGet(d, "varsSelection.xml?id=P1.VL1&type=TSTD");
+            return xml.status == 200;
+        },
+        30000))
+        << xml.status << " " << d.stderrText();
+    EXPECT_TRUE(wellFormed(xml.body)) << xml.body;
+    EXPECT_NE(std::string::npos, xml.body.find("<enabled>F</enabled>")) << xml.body;
+    EXPECT_NE(std::string::npos, xml.body.find("Measures &lt;&amp;&gt;")) << xml.body;
+    // The logger word reaches the builder through the process's masks; a
+    // kind the analyser does not offer does not.
+    EXPECT_EQ(200, devicesGet(d, "varsSelection.xml?id=P2&type=LOGGER").status);
+    EXPECT_EQ(404, devicesGet(d, "varsSelection.xml?id=P2&type=TEVE").status);
+    EXPECT_EQ(400, devicesGet(d, "varsSelection.xml?id=P2&type=TSTD&fontHeight=x").status);
+
+    // Set-up pages: a page, no page (501) and an empty page (503).
+    const DevicesAnswer page = devicesGet(d, "readSetup.xml?id=P2&page=1");
+    EXPECT_EQ(200, page.status);
+    EXPECT_EQ("<setup><page>1</page></setup>", page.body);
+    EXPECT_EQ(501, devicesGet(d, "readSetup.xml?id=P2&page=0").status);
+    EXPECT_EQ(503, devicesGet(d, "readSetup.xml?id=P2&page=2").status);
+
+    // Descriptions with the type's views and the pictures, each once.
+    const DevicesAnswer info = devicesGet(d, "deviceInfo.xml?id=P1&id=P2&id=Nope");
+    EXPECT_EQ(200, info.status);
+    EXPECT_TRUE(wellFormed(info.body)) << info.body;
+    EXPECT_EQ(2u, devicesCount(info.body, "<device>")) << info.body;
+    EXPECT_EQ(3u, devicesCount(info.body, "<imageId>BABA</imageId>")) << info.body;
+    EXPECT_NE(std::string::npos,
+              info.body.find("<view><id>ANALOG</id><text><textId>IDS_00340</textId></text><image><imageId>"))
+        << info.body;
+    EXPECT_NE(std::string::npos, info.body.find("<view><id>TEXT</id><text><textId>IDS_00341</textId></text>"))
+        << info.body;
+    EXPECT_EQ(1u, devicesCount(info.body, "<image64>YW5hbG9n</image64>")) << info.body; // "analog"
+    EXPECT_EQ(1u, devicesCount(info.body, "<image64>dGV4dA==</image64>")) << info.body;  // "text"
+    const DevicesAnswer bare = devicesGet(d, "deviceInfo.xml?id=P1&id=P2&images=F");
+    EXPECT_EQ(2u, devicesCount(bare.body, "<device>")) << bare.body;
+    EXPECT_EQ(std::string::npos, bare.body.find("<image>")) << bare.body;
+    // The JSON form of the answer.
+    const DevicesAnswer json = devicesGet(d, "deviceInfo.xml.json?id=P2&images=F");
+    EXPECT_EQ(200, json.status);
+    EXPECT_EQ("\"P2\"\n", devicesJq(".devices.device.name", json.body));
+
+    // The selection information lists both with their kinds.
+    const DevicesAnswer selection = devicesGet(d, "devicesSelectionInfo.xml?type=EVENT");
+    EXPECT_TRUE(wellFormed(selection.body)) << selection.body;
+    EXPECT_EQ(2u, devicesCount(selection.body, "<event>T</event>")) << selection.body;
+    EXPECT_EQ(std::string::npos, selection.body.find("<logger><GSTD>")) << selection.body;
+    EXPECT_EQ(std::string::npos, selection.body.find("<discriminators>")) << selection.body;
+    EXPECT_NE(std::string::npos, selection.body.find("<root><name></name><device><id>R$SYS</id></device></root>"))
+        << selection.body;
+    // Standard records: the logger kinds and the discriminators the
+    // analysers may be filtered by.
+    const DevicesAnswer loggers = devicesGet(d, "devicesSelectionInfo.xml?type=GSTD&includeVirtuals=F");
+    EXPECT_EQ(2u, devicesCount(loggers.body, "<logger><GSTD>T</GSTD></logger>")) << loggers.body;
+    EXPECT_NE(std::string::npos,
+              loggers.body.find("<discriminators><discriminator><id>Tariffs</id><hour>Peak</hour>"
+                                "<hour>Valley</hour></discriminator></discriminators>"))
+        << loggers.body;
+    EXPECT_NE(std::string::npos, loggers.body.find("<root><name></name></root>")) << loggers.body;
+
+    EXPECT_EQ(0, d.stop(pid));
+}
