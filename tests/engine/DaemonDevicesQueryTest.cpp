@@ -48,7 +48,10 @@ void writeDevicesQueryApplication(const DaemonFixture& d, int port, const std::s
         "<device><id>L1</id><driver>COM_MBTCP</driver><name>Line</name>"
         "<address>127.0.0.1</address><socket>" +
             std::to_string(port) + "</socket><socketCfg>30718</socketCfg><childDevices>" +
-            devicesQueryDevice("Dd", "d", "") + devicesQueryDevice("Db", "b", "") +
+            devicesQueryDevice("Dd", "d",
+                               "<metadata><createdFrom>Vx</createdFrom><icon16>SWNvbg==</icon16>"
+                               "<icon50>SW1hZ2U=</icon50></metadata>") +
+            devicesQueryDevice("Db", "b", "") +
             devicesQueryDevice("DC", "C", "") + devicesQueryDevice("Dh", "h", "<visible>F</visible>") +
             devicesQueryDevice("Dq", "q&lt;x&quot;", "") +
             "</childDevices></device></commSystem><deviceGroups><id>All</id><groups>"
@@ -129,9 +132,11 @@ TEST(DaemonDevicesQuery, ListsStateSelectionAndFiles) {
         },
         30000))
         << state.body;
-    const ProgramResult json =
-        runProgram({"/usr/bin/jq", "-e", "."}, devicesGet(d, "deviceState.json?id=Db").body);
-    EXPECT_EQ(0, json.exitCode) << json.output;
+    // A request name holding ".json" answers the same state as JSON.
+    const DevicesAnswer json = devicesGet(d, "deviceState.xml.json?id=Db");
+    EXPECT_EQ(200, json.status);
+    const ProgramResult jsonState = runProgram({"/usr/bin/jq", "-e", ".deviceState | length > 0"}, json.body);
+    EXPECT_EQ(0, jsonState.exitCode) << json.body;
     EXPECT_EQ(400, devicesGet(d, "deviceState.xml").status);
     const DevicesAnswer unknown = devicesGet(d, "deviceState.xml?id=Nope");
     EXPECT_EQ(200, unknown.status);
@@ -159,6 +164,11 @@ TEST(DaemonDevicesQuery, ListsStateSelectionAndFiles) {
     EXPECT_EQ(2u, devicesCount(info.body, "<device>")) << info.body;
     EXPECT_NE(std::string::npos, info.body.find("<id>Db</id><name>b</name>")) << info.body;
     EXPECT_NE(std::string::npos, info.body.find("<name>q&lt;x&quot;</name>")) << info.body;
+    // A device made from a model description shows the model's own image.
+    const DevicesAnswer model = devicesGet(d, "deviceInfo.xml?id=Dd&id=Db");
+    EXPECT_EQ(2u, devicesCount(model.body, "<imageId>GMODBUS_Vx</imageId>")) << model.body;
+    EXPECT_EQ(1u, devicesCount(model.body, "<image><imageId>GMODBUS_Vx</imageId><image64>SW1hZ2U=</image64></image>"))
+        << model.body;
 
     // The selection information: the same tree, 26 loggers, no hidden device.
     const DevicesAnswer selection = devicesGet(d, "devicesSelectionInfo.xml?type=TSTD");
@@ -166,6 +176,12 @@ TEST(DaemonDevicesQuery, ListsStateSelectionAndFiles) {
     EXPECT_TRUE(wellFormed(selection.body)) << selection.body;
     EXPECT_EQ(26u, devicesCount(selection.body, "<logger><type>"));
     EXPECT_EQ(1u, devicesCount(selection.body, "<allowDiscriminator>T</allowDiscriminator>"));
+    EXPECT_NE(std::string::npos, selection.body.find("<id>d</id><type>GMODBUSfromVANTREL_Vx</type><image>"
+                                                     "<imageId>GMODBUSfromVANTREL_Vx</imageId></image>"))
+        << selection.body;
+    EXPECT_NE(std::string::npos, selection.body.find("<image><imageId>GMODBUSfromVANTREL_Vx</imageId>"
+                                                     "<image64>SWNvbg==</image64></image>"))
+        << selection.body;
     EXPECT_EQ(std::string::npos, selection.body.find("<id>h</id>"));
     EXPECT_EQ(std::string::npos, selection.body.find("zeta"));
     const size_t alpha = selection.body.find("<name>alpha</name>");
