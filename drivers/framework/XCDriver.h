@@ -404,9 +404,13 @@ public:
     // Streams the raw records of "STD" or "EVQ" files between the dates: the
     // header of the first month's file that opens, then the records of every
     // month in order (deflated when the request accepts it); 404 for another
-    // kind or when no file opens.
+    // kind or when no file opens. The stream ends before the first record
+    // that would take it past maxSize bytes (before deflation), so it always
+    // ends on a whole record.
+    static constexpr int64_t kRawRecordsMaxSize = 16 * 1024 * 1024;
     virtual void writeRawRecords(const XCDateTime& from, const XCDateTime& to, const XCWString& kind,
-                                 const XCHttpRequestHeader& request, XCHttpResponse& response);
+                                 const XCHttpRequestHeader& request, XCHttpResponse& response,
+                                 int64_t maxSize);
     // The date of the first (last) record of the "STD" or "EVQ" files, from
     // January 2010 up to the current month; false for another kind or when
     // no file holds a record.

@@ -899,6 +899,11 @@ int XCProcessHttpRequestGetDevices::answerDeviceFile() {
         return finish();
     // The driver writes and ends the whole answer; the connection is then
     // closed, since whether the stream ended cleanly is not reported.
-    driver.get()->writeRawRecords(begin, end, type, *getRequestHeader(), *getResponse());
+    int64_t maxSize = XCDriver::kRawRecordsMaxSize;
+    if (getUriParams().getRoot() != nullptr)
+        maxSize = getUriParams().getRoot()->getChildInt(L"maxSize", static_cast<int>(XCDriver::kRawRecordsMaxSize));
+    if (maxSize < 0 || maxSize > XCDriver::kRawRecordsMaxSize)
+        maxSize = XCDriver::kRawRecordsMaxSize;
+    driver.get()->writeRawRecords(begin, end, type, *getRequestHeader(), *getResponse(), maxSize);
     return 0;
 }

@@ -228,6 +228,20 @@ TEST(DaemonDevicesQuery, ListsStateSelectionAndFiles) {
         40000))
         << file.status << " " << dump.output;
     EXPECT_NE(std::string::npos, dump.output.find("name b")) << dump.output;
+    // A maximum size below the first record gives the file header alone;
+    // a negative one is the full 16 MiB.
+    const DevicesAnswer header = devicesGet(d, "deviceFile?id=Db&type=STD&begin=01012020&end=01012099&maxSize=1");
+    EXPECT_EQ(200, header.status);
+    EXPECT_FALSE(header.body.empty());
+    EXPECT_LT(header.body.size(), file.body.size());
+    EXPECT_EQ(0u, file.body.compare(0, header.body.size(), header.body));
+    d.root().write("header.std", header.body);
+    const ProgramResult headerDump = runProgram(
+        {"/usr/bin/python3", TELVARO_PEERS_DIR "/virtual_file.py", "dump", d.at("header.std")}, std::string(), 30000);
+    EXPECT_EQ(0, headerDump.exitCode) << headerDump.output;
+    EXPECT_EQ(std::string::npos, headerDump.output.find("4321")) << headerDump.output;
+    const DevicesAnswer whole = devicesGet(d, "deviceFile?id=Db&type=STD&begin=01012020&end=01012099&maxSize=-1");
+    EXPECT_GE(whole.body.size(), file.body.size());
 
     // Variable selection: the refusals each carry a status.
     EXPECT_EQ(400, devicesGet(d, "varsSelection.xml?type=TSTD").status);
