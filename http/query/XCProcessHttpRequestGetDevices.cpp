@@ -507,6 +507,21 @@ int XCProcessHttpRequestGetDevices::answerVarsViewer() {
     if (driver.get() == nullptr)
         return answerStatus(404);
     const XCWString device = devicePartOfId(id);
+    // The type and name of the device shown: a remote engine's sub-device
+    // as that engine describes it, else the driver's own.
+    XCWString deviceType, deviceName;
+    if (!device.equals(id.data())) {
+        XCWString sub;
+        sub.assignTail(id, device.length() + 1);
+        XmlDocument remote;
+        if (driver.get()->writeRemoteDeviceXml(sub, remote) && remote.getRoot() != nullptr) {
+            remote.getRoot()->getChildText(deviceType, L"driver", L"");
+            remote.getRoot()->getChildText(deviceName, L"name", L"");
+        }
+    } else {
+        deviceType = driver.get()->getType();
+        deviceName = driver.get()->getName();
+    }
     if (!hasRight(XCSecurityResourceKinds::KindDevice, device.data()) || !driver.get()->isVisible()) {
         postSystemEvent(new SystemEventHttpDeviceDenied(), device);
         // The refusal is answered as the access check answers it.
@@ -515,6 +530,13 @@ int XCProcessHttpRequestGetDevices::answerVarsViewer() {
         return finish();
     }
     postSystemEvent(new SystemEventHttpDeviceGranted(), device);
+    const XCDriverTypeTable* types = XCDriverTypeTable::getInstance();
+    if (html5View && (types == nullptr || !types->hasHtml5MonitorView(deviceType))) {
+        // The client shows such a device without a monitor view: its name.
+        XmlDocument plain;
+        plain.createRoot(L"varsViewer")->addChild(L"device")->setText(deviceName);
+        return writeXmlAnswer(plain.getRoot());
+    }
     XmlDocument view;
     bool streamed = false;
     const int status = answerViewRequest(driver.get(), view, getResponse(), getRequestHeader(), type,
@@ -524,7 +546,7 @@ int XCProcessHttpRequestGetDevices::answerVarsViewer() {
     if (status != 200 || view.getRoot() == nullptr)
         return answerStatus(status == 200 ? 404 : status);
     if (html5View) {
-        view.getRoot()->addChild(L"device")->setText(driver.get()->getName());
+        view.getRoot()->addChild(L"device")->setText(deviceName);
         view.getRoot()->numberChildren();
     }
     return writeXmlAnswer(view.getRoot());
