@@ -27,6 +27,7 @@
 #include "foundation/xml/DiscriminatorIndex.h"
 #include "foundation/xml/XmlDocument.h"
 #include "foundation/xml/XmlNode.h"
+#include "http/query/XCDeviceStatusBuilders.h"
 #include "http/server/XCHttpServiceHooks.h"
 #include "http/server/XCSecurityResourceKinds.h"
 #include "http/webtools/XCWebToolsResponseFormatterVarsSelectionXml.h"
@@ -179,11 +180,11 @@ int XCProcessHttpRequestGetDevices::process() {
     if (matchesRequest(path, "readFilter.xml"))
         return answerReadSetup(true);
     if (matchesRequest(path, "statusTable.xml"))
-        return answerStandIn("status table");
+        return answerStatusTable();
     if (matchesRequest(path, "statusTree.xml"))
-        return answerStandIn("status tree");
+        return answerStatusTree();
     if (matchesRequest(path, "eventsTable.xml"))
-        return answerStandIn("events table");
+        return answerEventsTable();
     if (matchesRequest(path, "forceVariablesSetup.xml"))
         return answerStandIn("force-variables page");
     if (matchesRequest(path, "deviceFileDates"))
@@ -218,6 +219,62 @@ int XCProcessHttpRequestGetDevices::answerStandIn(const char* what) {
     getResponse()->writeHeader(501, XCHttpResponse::FlagContentLength, static_cast<int>(text.length()));
     getResponse()->writeString(text);
     return getResponse()->finish();
+}
+
+int XCProcessHttpRequestGetDevices::answerStatusTree() {
+    XCDeviceStatusBuilders* builders = XCDeviceStatusBuilders::getInstance();
+    if (builders == nullptr)
+        return answerStandIn("status tree");
+    if (!checkAccess(XCSecurityResourceKinds::KindSystem, L"SYSTEM"))
+        return finish();
+    const DeviceStatusTreeOptions options = readDeviceStatusTreeOptions(getUriParams());
+    if (!builders->writeStatusTree(options.infoFlags, options.treeType, options.showImages, options.showViews,
+                                   options.showRoot, *getRequestHeader(), *getResponse()))
+        getResponse()->writeHeader(404, 0);
+    return finish();
+}
+
+int XCProcessHttpRequestGetDevices::answerStatusTable() {
+    XCDeviceStatusBuilders* builders = XCDeviceStatusBuilders::getInstance();
+    if (builders == nullptr)
+        return answerStandIn("status table");
+    if (!checkAccess(XCSecurityResourceKinds::KindSystem, L"SYSTEM"))
+        return finish();
+    if (!builders->writeStatusTable(devicesParams(getUriParams(), L"device"),
+                                    readDeviceStatusInfoFlags(getUriParams(), L"TABLEINFO", false),
+                                    *getRequestHeader(), *getResponse()))
+        getResponse()->writeHeader(404, 0);
+    return finish();
+}
+
+int XCProcessHttpRequestGetDevices::answerEventsTable() {
+    XCDeviceStatusBuilders* builders = XCDeviceStatusBuilders::getInstance();
+    if (builders == nullptr)
+        return answerStandIn("events table");
+    if (!checkAccess(XCSecurityResourceKinds::KindSystem, L"SYSTEM"))
+        return finish();
+    // Devices and variables in query order.
+    std::vector<XCWString> ids;
+    const XmlNode* query = getUriParams().getRoot();
+    if (query != nullptr)
+        for (auto it = query->childrenBegin(); it != query->childrenEnd(); ++it)
+            if ((*it)->getName().equals(L"device") || (*it)->getName().equals(L"var"))
+                ids.push_back((*it)->getText());
+    XCString beginText, endText;
+    if (query != nullptr) {
+        query->getChildTextUtf8(beginText, L"begin", "");
+        query->getChildTextUtf8(endText, L"end", "");
+    }
+    XCDateTime begin, end;
+    if (!beginText.isEmpty())
+        parseDateTimeParam(beginText, begin, 0, 0, 0);
+    if (!endText.isEmpty())
+        parseDateTimeParam(endText, end, 23, 59, 59);
+    if (!builders->writeEventsTable(ids, begin, end, readDeviceStatusInfoFlags(getUriParams(), L"TABLEINFO", true),
+                                    devicesParam(getUriParams(), L"groupBy", L"WEEK"), *getRequestHeader(),
+                                    *getResponse()))
+        getResponse()->writeHeader(404, 0);
+    return finish();
 }
 
 bool XCProcessHttpRequestGetDevices::checkDeviceAccess(const XCWString& id) {

@@ -38,6 +38,9 @@ public:
     int answerVarsSelection();
     int answerDevicesSelectionInfo();
     int answerReadSetup(bool filter);
+    int answerStatusTree();
+    int answerStatusTable();
+    int answerEventsTable();
     int answerStandIn(const char* what);
     int answerDeviceFileDates();
     int answerDeviceFile();
