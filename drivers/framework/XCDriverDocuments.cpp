@@ -250,7 +250,8 @@ bool XCDriver::writeDeviceStateXml(XmlDocument& document) {
 // ------------------------------------------------------------ raw records
 
 void XCDriver::writeRawRecords(const XCDateTime& from, const XCDateTime& to, const XCWString& kind,
-                               const XCHttpRequestHeader& request, XCHttpResponse& response, int64_t maxSize) {
+                               const XCHttpRequestHeader& request, XCHttpResponse& response,
+                               int64_t maxSize) {
     const int fileKind = recordFileKind(kind);
     if (fileKind < 0 || !from.isValid()) {
         response.writeHeader(404, 0);

@@ -43,8 +43,8 @@ DeviceStatusTreeOptions readDeviceStatusTreeOptions(const XmlDocument& params) {
     XCWString type;
     if (root != nullptr)
         root->getChildText(type, L"type", L"BYCONNECTION");
-    options.treeType = type.equals(L"BYDRIVER") ? XCDeviceStatusBuilders::ByDriver
-                                                : XCDeviceStatusBuilders::ByConnection;
+    options.treeType =
+        type.equals(L"BYDRIVER") ? XCDeviceStatusBuilders::ByDriver : XCDeviceStatusBuilders::ByConnection;
     options.showImages = statusOption(root, L"showImages");
     options.showViews = statusOption(root, L"showViews");
     options.showRoot = statusOption(root, L"showRoot");

@@ -26,9 +26,9 @@ public:
                                  const XCHttpRequestHeader& head, XCHttpResponse& response) = 0;
     virtual bool writeStatusTable(const std::vector<XCWString>& devices, int infoFlags,
                                   const XCHttpRequestHeader& head, XCHttpResponse& response) = 0;
-    virtual bool writeEventsTable(const std::vector<XCWString>& ids, const XCDateTime& begin, const XCDateTime& end,
-                                  int infoFlags, const XCWString& groupBy, const XCHttpRequestHeader& head,
-                                  XCHttpResponse& response) = 0;
+    virtual bool writeEventsTable(const std::vector<XCWString>& ids, const XCDateTime& begin,
+                                  const XCDateTime& end, int infoFlags, const XCWString& groupBy,
+                                  const XCHttpRequestHeader& head, XCHttpResponse& response) = 0;
 
 protected:
     XCDeviceStatusBuilders() : XCInstancePointer<XCDeviceStatusBuilders>(this) {}

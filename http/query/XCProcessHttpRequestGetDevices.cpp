@@ -270,9 +270,9 @@ int XCProcessHttpRequestGetDevices::answerEventsTable() {
         parseDateTimeParam(beginText, begin, 0, 0, 0);
     if (!endText.isEmpty())
         parseDateTimeParam(endText, end, 23, 59, 59);
-    if (!builders->writeEventsTable(ids, begin, end, readDeviceStatusInfoFlags(getUriParams(), L"TABLEINFO", true),
-                                    devicesParam(getUriParams(), L"groupBy", L"WEEK"), *getRequestHeader(),
-                                    *getResponse()))
+    if (!builders->writeEventsTable(
+            ids, begin, end, readDeviceStatusInfoFlags(getUriParams(), L"TABLEINFO", true),
+            devicesParam(getUriParams(), L"groupBy", L"WEEK"), *getRequestHeader(), *getResponse()))
         getResponse()->writeHeader(404, 0);
     return finish();
 }
@@ -442,10 +442,12 @@ int XCProcessHttpRequestGetDevices::answerDeviceInfo() {
                 key = modbus->getTypeWithOrigin();
             if (deviceImages.find(key) == deviceImages.end()) {
                 DeviceImage image;
-                if (modbus != nullptr && !modbus->getCreatedFrom().isEmpty() && !modbus->getIcon50().isEmpty())
+                if (modbus != nullptr && !modbus->getCreatedFrom().isEmpty() &&
+                    !modbus->getIcon50().isEmpty())
                     wideToUtf8(image.text, modbus->getIcon50());
                 else
-                    image.file = types != nullptr ? types->getDriverIcon(type, 1) : XCWString(L"SYSTEM-null_50.png");
+                    image.file =
+                        types != nullptr ? types->getDriverIcon(type, 1) : XCWString(L"SYSTEM-null_50.png");
                 deviceImages[key] = image;
             }
             if (images) {
@@ -652,7 +654,8 @@ int XCProcessHttpRequestGetDevices::answerDevicesSelectionInfo() {
     XmlNode* devices = nullptr;
     // The device step: whether the driver may be offered at all.
     auto accepts = [&](XCDriver* driver) {
-        return hasDeviceRight(driver->getName().data()) && driver->isVisible() && typeWanted(driver->getType());
+        return hasDeviceRight(driver->getName().data()) && driver->isVisible() &&
+               typeWanted(driver->getType());
     };
     auto offer = [&](XCDriver* driver) {
         if (!accepts(driver))
@@ -704,8 +707,9 @@ int XCProcessHttpRequestGetDevices::answerDevicesSelectionInfo() {
         device->setChildText(L"type", key.data());
     };
     XCCommSystem* comm = XCCommSystem::getInstance();
-    const bool anyDriver = comm != nullptr && (comm->firstLevelDriversBegin() != comm->firstLevelDriversEnd() ||
-                                               comm->virtualDriversBegin() != comm->virtualDriversEnd());
+    const bool anyDriver =
+        comm != nullptr && (comm->firstLevelDriversBegin() != comm->firstLevelDriversEnd() ||
+                            comm->virtualDriversBegin() != comm->virtualDriversEnd());
     if (!anyDriver)
         return writeXmlAnswer(root);
     for (auto it = comm->firstLevelDriversBegin(); it != comm->firstLevelDriversEnd(); ++it)
@@ -980,7 +984,8 @@ int XCProcessHttpRequestGetDevices::answerDeviceFile() {
     // closed, since whether the stream ended cleanly is not reported.
     int64_t maxSize = XCDriver::kRawRecordsMaxSize;
     if (getUriParams().getRoot() != nullptr)
-        maxSize = getUriParams().getRoot()->getChildInt(L"maxSize", static_cast<int>(XCDriver::kRawRecordsMaxSize));
+        maxSize =
+            getUriParams().getRoot()->getChildInt(L"maxSize", static_cast<int>(XCDriver::kRawRecordsMaxSize));
     if (maxSize < 0 || maxSize > XCDriver::kRawRecordsMaxSize)
         maxSize = XCDriver::kRawRecordsMaxSize;
     driver.get()->writeRawRecords(begin, end, type, *getRequestHeader(), *getResponse(), maxSize);

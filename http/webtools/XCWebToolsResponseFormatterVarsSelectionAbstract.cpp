@@ -30,13 +30,15 @@ int varsSelectionStatus(XCProcessHttpRequest& request, int status) {
 
 } // namespace
 
-int writeVarsSelection(XCProcessHttpRequest& request, XCWebToolsResponseFormatterVarsSelectionAbstract& formatter) {
+int writeVarsSelection(XCProcessHttpRequest& request,
+                       XCWebToolsResponseFormatterVarsSelectionAbstract& formatter) {
     const XmlDocument& params = request.getUriParams();
     SelectionTypeSet selection;
     if (params.getRoot() != nullptr)
         for (auto it = params.getRoot()->childrenBegin(); it != params.getRoot()->childrenEnd(); ++it)
             if ((*it)->getName().equals(L"type"))
-                addSelectionTypeWord(selection, (*it)->getText().data(), SelectionRequestKind::VariableSelection);
+                addSelectionTypeWord(selection, (*it)->getText().data(),
+                                     SelectionRequestKind::VariableSelection);
     const XCWString id = varsSelectionParam(params, L"id", L"");
     if (id.isEmpty())
         return varsSelectionStatus(request, 400);
@@ -74,7 +76,8 @@ int writeVarsSelection(XCProcessHttpRequest& request, XCWebToolsResponseFormatte
     SelectionTypeSet offered;
     if (const XCVSFlagSet* flags = driver->getSelectionFlags()) {
         const unsigned long long bits = flags->to_ullong();
-        offered = SelectionTypeSet(static_cast<uint32_t>(bits & 0xffffffffull), static_cast<uint32_t>(bits >> 32));
+        offered =
+            SelectionTypeSet(static_cast<uint32_t>(bits & 0xffffffffull), static_cast<uint32_t>(bits >> 32));
     }
     if (!driver->isVisible() || !selection.meets(offered))
         request.getResponse()->writeHeader(404, 0);

@@ -14,11 +14,12 @@ class XCProcessHttpRequest;
 // for the devices service or in the client's compact JSON form.
 class XCWebToolsResponseFormatterVarsSelectionAbstract {
 public:
-    explicit XCWebToolsResponseFormatterVarsSelectionAbstract(XCProcessHttpRequest& request) : m_request(request) {}
-    XCWebToolsResponseFormatterVarsSelectionAbstract(const XCWebToolsResponseFormatterVarsSelectionAbstract&) =
-        delete;
-    XCWebToolsResponseFormatterVarsSelectionAbstract& operator=(
+    explicit XCWebToolsResponseFormatterVarsSelectionAbstract(XCProcessHttpRequest& request)
+        : m_request(request) {}
+    XCWebToolsResponseFormatterVarsSelectionAbstract(
         const XCWebToolsResponseFormatterVarsSelectionAbstract&) = delete;
+    XCWebToolsResponseFormatterVarsSelectionAbstract&
+    operator=(const XCWebToolsResponseFormatterVarsSelectionAbstract&) = delete;
 
     // Runs the builder of the driver's type and writes the whole answer:
     // 200 with the dialog, 404 when the builder made none.
@@ -42,4 +43,5 @@ private:
 // metrics, 404 for a hidden or unknown device, no type asked for or none
 // the device offers; otherwise the formatter writes the dialog. The
 // keep-alive result of the finished answer.
-int writeVarsSelection(XCProcessHttpRequest& request, XCWebToolsResponseFormatterVarsSelectionAbstract& formatter);
+int writeVarsSelection(XCProcessHttpRequest& request,
+                       XCWebToolsResponseFormatterVarsSelectionAbstract& formatter);

@@ -78,9 +78,9 @@ void XCWebToolsResponseFormatterVarsSelectionJson::writeSelection(XCDriver* driv
     m_id = id;
     XCString json;
     const bool converted = convertDocument(document.getRoot(), json);
-    const int flags =
-        XCHttpResponse::FlagNoCache |
-        (request().getRequestHeader()->acceptsDeflate() ? XCHttpResponse::FlagDeflate : XCHttpResponse::FlagChunked);
+    const int flags = XCHttpResponse::FlagNoCache |
+                      (request().getRequestHeader()->acceptsDeflate() ? XCHttpResponse::FlagDeflate
+                                                                      : XCHttpResponse::FlagChunked);
     request().getResponse()->writeHeader(200, flags);
     if (converted)
         request().getResponse()->writeString(json);
@@ -223,7 +223,8 @@ void XCWebToolsResponseFormatterVarsSelectionJson::convertMultiCheck(const XmlNo
             checks->appendChild(new JsonValue(JsonValue::KindString, 0.0, (*it)->getText().data()));
 }
 
-void XCWebToolsResponseFormatterVarsSelectionJson::convertText(const XCString& description, JsonValue& target) {
+void XCWebToolsResponseFormatterVarsSelectionJson::convertText(const XCString& description,
+                                                               JsonValue& target) {
     XCString text(description);
     if (text.find("<text>") != 0 && text.find("<text ") != 0) {
         text = "<text>";

@@ -16,7 +16,8 @@ class XmlNode;
 // the row and column counters of the layouts around the check, the text
 // the variable's description), and a multi-check its "multiCheck" object.
 // Gaps, images, labels and margins are dropped.
-class XCWebToolsResponseFormatterVarsSelectionJson final : public XCWebToolsResponseFormatterVarsSelectionAbstract {
+class XCWebToolsResponseFormatterVarsSelectionJson final
+    : public XCWebToolsResponseFormatterVarsSelectionAbstract {
 public:
     // The position handed down the conversion: the element that set it and
     // the row and column counters of the layouts passed.
@@ -29,8 +30,8 @@ public:
     explicit XCWebToolsResponseFormatterVarsSelectionJson(XCProcessHttpRequest& request);
     ~XCWebToolsResponseFormatterVarsSelectionJson();
 
-    void writeSelection(XCDriver* driver, const SelectionTypeSet& selection, const XCDriverLayoutMetrics& metrics,
-                        const XCWString& id) override;
+    void writeSelection(XCDriver* driver, const SelectionTypeSet& selection,
+                        const XCDriverLayoutMetrics& metrics, const XCWString& id) override;
     int end() override;
 
     // The JSON text of a whole dialog ({"varsSelection": ...}), every

@@ -6,7 +6,8 @@
 #include "http/wire/XCHttpResponse.h"
 #include "views/framework/DriverTable.h"
 
-void XCWebToolsResponseFormatterVarsSelectionXml::writeSelection(XCDriver* driver, const SelectionTypeSet& selection,
+void XCWebToolsResponseFormatterVarsSelectionXml::writeSelection(XCDriver* driver,
+                                                                 const SelectionTypeSet& selection,
                                                                  const XCDriverLayoutMetrics& metrics,
                                                                  const XCWString& id) {
     XmlDocument document;
@@ -15,9 +16,9 @@ void XCWebToolsResponseFormatterVarsSelectionXml::writeSelection(XCDriver* drive
         request().getResponse()->writeHeader(404, 0);
         return;
     }
-    const int flags =
-        XCHttpResponse::FlagNoCache |
-        (request().getRequestHeader()->acceptsDeflate() ? XCHttpResponse::FlagDeflate : XCHttpResponse::FlagChunked);
+    const int flags = XCHttpResponse::FlagNoCache |
+                      (request().getRequestHeader()->acceptsDeflate() ? XCHttpResponse::FlagDeflate
+                                                                      : XCHttpResponse::FlagChunked);
     request().getResponse()->writeHeader(200, flags);
     request().writeXmlNode(document.getRoot(), true);
 }

@@ -3,13 +3,14 @@
 #include "http/webtools/XCWebToolsResponseFormatterVarsSelectionAbstract.h"
 
 // The variables-selection dialog as the builder wrote it, in XML.
-class XCWebToolsResponseFormatterVarsSelectionXml final : public XCWebToolsResponseFormatterVarsSelectionAbstract {
+class XCWebToolsResponseFormatterVarsSelectionXml final
+    : public XCWebToolsResponseFormatterVarsSelectionAbstract {
 public:
     explicit XCWebToolsResponseFormatterVarsSelectionXml(XCProcessHttpRequest& request)
         : XCWebToolsResponseFormatterVarsSelectionAbstract(request) {}
 
-    void writeSelection(XCDriver* driver, const SelectionTypeSet& selection, const XCDriverLayoutMetrics& metrics,
-                        const XCWString& id) override;
+    void writeSelection(XCDriver* driver, const SelectionTypeSet& selection,
+                        const XCDriverLayoutMetrics& metrics, const XCWString& id) override;
     int end() override;
 };
 

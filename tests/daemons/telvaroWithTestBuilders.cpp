@@ -18,10 +18,11 @@ namespace {
 
 // A sheet with a box holding two checks side by side and a disabled one
 // below them: the first three variables (by name) that have a description.
-int testVarsSelection(XCDriver* driver, XmlDocument& out, const SelectionTypeSet&, const XCDriverLayoutMetrics*,
-                      const wchar_t*) {
+int testVarsSelection(XCDriver* driver, XmlDocument& out, const SelectionTypeSet&,
+                      const XCDriverLayoutMetrics*, const wchar_t*) {
     std::vector<XCWString> ids;
-    for (auto it = driver->variablesByNameBegin(); it != driver->variablesByNameEnd() && ids.size() < 3; ++it) {
+    for (auto it = driver->variablesByNameBegin(); it != driver->variablesByNameEnd() && ids.size() < 3;
+         ++it) {
         XCDriver::VariableHandle handle = 0;
         if (!driver->getVariableHandle(it->first.data(), handle))
             continue;

@@ -51,8 +51,8 @@ void writeDevicesQueryApplication(const DaemonFixture& d, int port, const std::s
             devicesQueryDevice("Dd", "d",
                                "<metadata><createdFrom>Vx</createdFrom><icon16>SWNvbg==</icon16>"
                                "<icon50>SW1hZ2U=</icon50></metadata>") +
-            devicesQueryDevice("Db", "b", "") +
-            devicesQueryDevice("DC", "C", "") + devicesQueryDevice("Dh", "h", "<visible>F</visible>") +
+            devicesQueryDevice("Db", "b", "") + devicesQueryDevice("DC", "C", "") +
+            devicesQueryDevice("Dh", "h", "<visible>F</visible>") +
             devicesQueryDevice("Dq", "q&lt;x&quot;", "") +
             "</childDevices></device></commSystem><deviceGroups><id>All</id><groups>"
             "<group><id>zeta</id><devices><device><id>Dh</id></device></devices></group>"
@@ -167,7 +167,8 @@ TEST(DaemonDevicesQuery, ListsStateSelectionAndFiles) {
     // A device made from a model description shows the model's own image.
     const DevicesAnswer model = devicesGet(d, "deviceInfo.xml?id=Dd&id=Db");
     EXPECT_EQ(2u, devicesCount(model.body, "<imageId>GMODBUS_Vx</imageId>")) << model.body;
-    EXPECT_EQ(1u, devicesCount(model.body, "<image><imageId>GMODBUS_Vx</imageId><image64>SW1hZ2U=</image64></image>"))
+    EXPECT_EQ(1u, devicesCount(model.body,
+                               "<image><imageId>GMODBUS_Vx</imageId><image64>SW1hZ2U=</image64></image>"))
         << model.body;
 
     // The selection information: the same tree, 26 loggers, no hidden device.
@@ -230,17 +231,20 @@ TEST(DaemonDevicesQuery, ListsStateSelectionAndFiles) {
     EXPECT_NE(std::string::npos, dump.output.find("name b")) << dump.output;
     // A maximum size below the first record gives the file header alone;
     // a negative one is the full 16 MiB.
-    const DevicesAnswer header = devicesGet(d, "deviceFile?id=Db&type=STD&begin=01012020&end=01012099&maxSize=1");
+    const DevicesAnswer header =
+        devicesGet(d, "deviceFile?id=Db&type=STD&begin=01012020&end=01012099&maxSize=1");
     EXPECT_EQ(200, header.status);
     EXPECT_FALSE(header.body.empty());
     EXPECT_LT(header.body.size(), file.body.size());
     EXPECT_EQ(0u, file.body.compare(0, header.body.size(), header.body));
     d.root().write("header.std", header.body);
-    const ProgramResult headerDump = runProgram(
-        {"/usr/bin/python3", TELVARO_PEERS_DIR "/virtual_file.py", "dump", d.at("header.std")}, std::string(), 30000);
+    const ProgramResult headerDump =
+        runProgram({"/usr/bin/python3", TELVARO_PEERS_DIR "/virtual_file.py", "dump", d.at("header.std")},
+                   std::string(), 30000);
     EXPECT_EQ(0, headerDump.exitCode) << headerDump.output;
     EXPECT_EQ(std::string::npos, headerDump.output.find("4321")) << headerDump.output;
-    const DevicesAnswer whole = devicesGet(d, "deviceFile?id=Db&type=STD&begin=01012020&end=01012099&maxSize=-1");
+    const DevicesAnswer whole =
+        devicesGet(d, "deviceFile?id=Db&type=STD&begin=01012020&end=01012099&maxSize=-1");
     EXPECT_GE(whole.body.size(), file.body.size());
 
     // Variable selection: the refusals each carry a status.
@@ -351,19 +355,21 @@ namespace {
 // "P2"; the test daemon has a selection dialog and a set-up page for the
 // type.
 void writeTestBuildersApplication(const DaemonFixture& d) {
-    d.root().write("mnt/f1/Cfg/default.xcfg",
-                   "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?><main><information>"
-                   "<program>Telvaro</program><version>4.29.0</version></information><commSystem>"
-                   "<device><id>L1</id><driver>COM_RS</driver><name>Line</name><port>2</port>"
-                   "<baudRate>19200</baudRate><childDevices>"
-                   "<childDevice><id>P1</id><driver>BABA</driver><name>P&lt;1</name><stNum>1</stNum>"
-                   "</childDevice><childDevice><id>P2</id><driver>BABA</driver><name>P2</name><stNum>2</stNum>"
-                   "</childDevice></childDevices></device>"
-                   "</commSystem><deviceGroups/><viewSetups/><unitSetups/><preferences/></main>");
-    d.root().write("mnt/f1/Cfg/DI1.Tariffs.xdct",
-                   "<?xml version=\"1.0\" encoding=\"UTF-8\"?><discriminator><id>DI1</id><name>Tariffs</name>"
-                   "<type>SLOTS</type><hourTypes><hourType><id>1</id><name>Peak</name><color>1</color></hourType>"
-                   "<hourType><id>2</id><name>Valley</name></hourType></hourTypes></discriminator>");
+    d.root().write(
+        "mnt/f1/Cfg/default.xcfg",
+        "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?><main><information>"
+        "<program>Telvaro</program><version>4.29.0</version></information><commSystem>"
+        "<device><id>L1</id><driver>COM_RS</driver><name>Line</name><port>2</port>"
+        "<baudRate>19200</baudRate><childDevices>"
+        "<childDevice><id>P1</id><driver>BABA</driver><name>P&lt;1</name><stNum>1</stNum>"
+        "</childDevice><childDevice><id>P2</id><driver>BABA</driver><name>P2</name><stNum>2</stNum>"
+        "</childDevice></childDevices></device>"
+        "</commSystem><deviceGroups/><viewSetups/><unitSetups/><preferences/></main>");
+    d.root().write(
+        "mnt/f1/Cfg/DI1.Tariffs.xdct",
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?><discriminator><id>DI1</id><name>Tariffs</name>"
+        "<type>SLOTS</type><hourTypes><hourType><id>1</id><name>Peak</name><color>1</color></hourType>"
+        "<hourType><id>2</id><name>Valley</name></hourType></hourTypes></discriminator>");
     d.root().write("usr/share/telvaro/resources/SYSTEM-analog_view.png", "analog");
     d.root().write("usr/share/telvaro/resources/SYSTEM-text_view.png", "text");
 }
@@ -428,7 +434,7 @@ TEST(DaemonDevicesQuery, SelectionDialogsSetUpPagesAndViewsThroughTheCallbackTab
     EXPECT_NE(std::string::npos, info.body.find("<view><id>TEXT</id><text><textId>IDS_00341</textId></text>"))
         << info.body;
     EXPECT_EQ(1u, devicesCount(info.body, "<image64>YW5hbG9n</image64>")) << info.body; // "analog"
-    EXPECT_EQ(1u, devicesCount(info.body, "<image64>dGV4dA==</image64>")) << info.body;  // "text"
+    EXPECT_EQ(1u, devicesCount(info.body, "<image64>dGV4dA==</image64>")) << info.body; // "text"
     const DevicesAnswer bare = devicesGet(d, "deviceInfo.xml?id=P1&id=P2&images=F");
     EXPECT_EQ(2u, devicesCount(bare.body, "<device>")) << bare.body;
     EXPECT_EQ(std::string::npos, bare.body.find("<image>")) << bare.body;
@@ -443,7 +449,8 @@ TEST(DaemonDevicesQuery, SelectionDialogsSetUpPagesAndViewsThroughTheCallbackTab
     EXPECT_EQ(2u, devicesCount(selection.body, "<event>T</event>")) << selection.body;
     EXPECT_EQ(std::string::npos, selection.body.find("<logger><GSTD>")) << selection.body;
     EXPECT_EQ(std::string::npos, selection.body.find("<discriminators>")) << selection.body;
-    EXPECT_NE(std::string::npos, selection.body.find("<root><name></name><device><id>R$SYS</id></device></root>"))
+    EXPECT_NE(std::string::npos,
+              selection.body.find("<root><name></name><device><id>R$SYS</id></device></root>"))
         << selection.body;
     // Standard records: the logger kinds and the discriminators the
     // analysers may be filtered by.

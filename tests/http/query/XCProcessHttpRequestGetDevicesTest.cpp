@@ -73,8 +73,8 @@ TEST(GetDevicesStatusRequests, InfoFlagsCombineAndDefaultToAll) {
         {{}, false, 7},
         {{{L"info", L"VALUES"}, {L"info", L"TABLEINFO"}}, false, 3},
         {{{L"info", L"TABLEINFO"}}, false, 2},
-        {{{L"info", L"TREEINFO"}}, false, 7},  // the tree's word does not name table information
-        {{{L"info", L"TOOLBAR"}}, false, 7},   // only the events table has a toolbar
+        {{{L"info", L"TREEINFO"}}, false, 7}, // the tree's word does not name table information
+        {{{L"info", L"TOOLBAR"}}, false, 7},  // only the events table has a toolbar
         {{{L"info", L"TOOLBAR"}, {L"info", L"VALUES"}}, true, 5},
         {{{L"info", L"values"}}, false, 7},
         {{{L"info", L"ALL"}, {L"info", L"VALUES"}}, false, 7},
@@ -92,11 +92,11 @@ TEST(GetDevicesStatusRequests, TreeOptions) {
     EXPECT_EQ(0, options.treeType);
     EXPECT_TRUE(options.showImages && options.showViews && options.showRoot);
     options = statusTreeOptions({{L"info", L"VALUES"},
-                                                        {L"info", L"TREEINFO"},
-                                                        {L"type", L"BYDRIVER"},
-                                                        {L"showImages", L"F"},
-                                                        {L"showViews", L"T"},
-                                                        {L"showRoot", L"no"}});
+                                 {L"info", L"TREEINFO"},
+                                 {L"type", L"BYDRIVER"},
+                                 {L"showImages", L"F"},
+                                 {L"showViews", L"T"},
+                                 {L"showRoot", L"no"}});
     EXPECT_EQ(3, options.infoFlags);
     EXPECT_EQ(1, options.treeType);
     EXPECT_FALSE(options.showImages);

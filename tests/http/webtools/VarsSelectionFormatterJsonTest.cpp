@@ -71,13 +71,13 @@ TEST(VarsSelectionJson, OnlyASelectionDocumentIsConverted) {
 TEST(VarsSelectionJson, AChecksTextIsItsVariablesDescription) {
     // The device "Meter" with V1 named "Volts <1>"; a check of a variable
     // or a device that does not exist has no text.
-    std::unique_ptr<XCDriverDeviceGMODBUS> meter = gmodbustest::loadDevice(gmodbustest::deviceXml(
-        gmodbustest::variableXml({{"id", "V1"},
-                                  {"name", "Volts &lt;1&gt;"},
-                                  {"type", "NUMERIC"},
-                                  {"registers", "1"},
-                                  {"initAddress", "20"}}) +
-        gmodbustest::registerVariable("V2", 21, 1)));
+    std::unique_ptr<XCDriverDeviceGMODBUS> meter =
+        gmodbustest::loadDevice(gmodbustest::deviceXml(gmodbustest::variableXml({{"id", "V1"},
+                                                                                 {"name", "Volts &lt;1&gt;"},
+                                                                                 {"type", "NUMERIC"},
+                                                                                 {"registers", "1"},
+                                                                                 {"initAddress", "20"}}) +
+                                                       gmodbustest::registerVariable("V2", 21, 1)));
     ASSERT_TRUE(meter != nullptr);
     meter->registerName();
     const std::string json = varsSelectionJsonOf(
