@@ -17,6 +17,7 @@
 
 #include "engine/XCEngineLock.h"
 #include "engine/XCEngineSupport.h"
+#include "selections/XCTelvaroFlags.h"
 #include "engine/XCTelvaroSetup.h"
 #include "engine/initializeLanguage.h"
 #include "engine/loadProgramCfg.h"
@@ -234,6 +235,9 @@ void kickWatchdog() {
 
 int run() {
     XCEngineSupport engine;
+    // The selection-type masks every request parser and selection builder
+    // reads; they live as long as the engine object.
+    XCTelvaroFlags selectionMasks;
     XCTelvaroSetup& setup = *XCTelvaroSetup::getInstance();
     setup.setClientIcon(XCWString(L"ClientIco.png"));
     setup.setProgramName(XCWString(L"Telvaro"));

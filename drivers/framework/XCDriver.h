@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdint>
 #include <list>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -422,9 +423,13 @@ public:
     // Streams the raw records of "STD" or "EVQ" files between the dates: the
     // header of the first month's file that opens, then the records of every
     // month in order (deflated when the request accepts it); 404 for another
-    // kind or when no file opens.
+    // kind or when no file opens. The stream ends before the first record
+    // that would take it past maxSize bytes (before deflation), so it always
+    // ends on a whole record.
+    static constexpr int64_t kRawRecordsMaxSize = 16 * 1024 * 1024;
     virtual void writeRawRecords(const XCDateTime& from, const XCDateTime& to, const XCWString& kind,
-                                 const XCHttpRequestHeader& request, XCHttpResponse& response);
+                                 const XCHttpRequestHeader& request, XCHttpResponse& response,
+                                 int64_t maxSize);
     // The date of the first (last) record of the "STD" or "EVQ" files, from
     // January 2010 up to the current month; false for another kind or when
     // no file holds a record.
@@ -436,6 +441,19 @@ public:
     // <typeDescription>..</typeDescription>", UTF-8 and escaped; the name
     // without a virtual-device prefix.
     virtual void writeDescriptionXml(XCString& out);
+    // The driver's own view description for the device id (a remote
+    // engine's copy of its device's "devices" document) and the images it
+    // names, entered in images (key: image id, value: Base64 text) unless
+    // already there. Empty here.
+    virtual void writeViewXml(XCString& out, const XCWString& id, std::map<XCWString, XCString>& images) {
+        out = "";
+    }
+    // Writes the driver's own device groups into node (remote engines);
+    // 0, writing nothing, here.
+    virtual int writeGroupsXml(XmlNode* node) { return 0; }
+    // A remote sub-device of the given name as a document with the root
+    // "driver" holding "id", "driver" (its type) and "name"; false here.
+    virtual bool writeRemoteDeviceXml(const XCWString& name, XmlDocument& out) { return false; }
     // "<id>..</id><name>..</name><state>status</state>".
     virtual void writeStateXml(XCString& out);
     // Status node: "id" and "imageId" (status name); device parent: a new

@@ -250,7 +250,8 @@ bool XCDriver::writeDeviceStateXml(XmlDocument& document) {
 // ------------------------------------------------------------ raw records
 
 void XCDriver::writeRawRecords(const XCDateTime& from, const XCDateTime& to, const XCWString& kind,
-                               const XCHttpRequestHeader& request, XCHttpResponse& response) {
+                               const XCHttpRequestHeader& request, XCHttpResponse& response,
+                               int64_t maxSize) {
     const int fileKind = recordFileKind(kind);
     if (fileKind < 0 || !from.isValid()) {
         response.writeHeader(404, 0);
@@ -259,6 +260,7 @@ void XCDriver::writeRawRecords(const XCDateTime& from, const XCDateTime& to, con
     }
     wchar_t path[kDocumentPathSize];
     bool headed = false;
+    int64_t written = 0;
     for (XCDateTime month = dataFileMonth(from, 0); month.isValid() && month < to;
          month = dataFileMonth(month, 1)) {
         getDataFilePath(path, kDocumentPathSize, month, static_cast<unsigned>(fileKind));
@@ -276,6 +278,7 @@ void XCDriver::writeRawRecords(const XCDateTime& from, const XCDateTime& to, con
             if (!response.writeHeader(200, flags) ||
                 !response.write(header.data(), static_cast<int>(header.size())))
                 break;
+            written = static_cast<int64_t>(header.size());
         }
         int index = findFirstStdRecordAtOrAfter(file, from);
         if (index < 0)
@@ -292,6 +295,11 @@ void XCDriver::writeRawRecords(const XCDateTime& from, const XCDateTime& to, con
                 break;
             const std::vector<uint8_t>& bytes = file.getRecordBytes();
             const std::vector<uint8_t>& extra = file.getRecordExtraBytes();
+            written += static_cast<int64_t>(bytes.size() + extra.size());
+            if (written > maxSize) {
+                sending = false;
+                break;
+            }
             sending = response.write(bytes.data(), static_cast<int>(bytes.size())) &&
                       (extra.empty() || response.write(extra.data(), static_cast<int>(extra.size())));
         }

@@ -156,6 +156,15 @@ bool XCDriverTypeTable::isDriverTypeAvailable(const XCWString& name) const {
     return isAvailable(findDriverTypeIndex(name));
 }
 
+XCWString XCDriverTypeTable::getDriverIcon(const XCWString& name, int32_t size) const {
+    const wchar_t* icon = getDriverImageBySize(name, size);
+    return XCWString(icon != nullptr ? icon : L"");
+}
+
+bool XCDriverTypeTable::hasHtml5MonitorView(const XCWString& name) const {
+    return hasHTML5MonitorView(findDriverTypeIndex(name));
+}
+
 const wchar_t* XCDriverTypeTable::getDriverImageBySize(const XCWString& name, int32_t size) const {
     const XCTelvaroDriver* entry = available(findDriverTypeIndex(name));
     switch (size) {

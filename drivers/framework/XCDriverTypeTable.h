@@ -73,6 +73,13 @@ public:
     // for a type that is not available; any other size gives null.
     const wchar_t* getDriverImageBySize(const XCWString& name, int32_t size) const;
 
+    // The icon file name of a type name by size (0: 16, 1: 50, 2: 100
+    // pixels); the "SYSTEM-null" icon of the size for a type that is not
+    // available, empty for another size.
+    XCWString getDriverIcon(const XCWString& name, int32_t size) const;
+    // Whether an available type of that name has an HTML5 monitor view.
+    bool hasHtml5MonitorView(const XCWString& name) const;
+
     // Queries by code, with their defaults.
     XCWString getDriverTypeText(int32_t code) const;
     XCWString getDriverDisplayName(int32_t code) const;

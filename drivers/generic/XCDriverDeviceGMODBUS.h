@@ -92,7 +92,8 @@ public:
     // The device's records are VIRTUAL files: the raw stream is the first
     // file's header and then each record in range, size word included.
     void writeRawRecords(const XCDateTime& from, const XCDateTime& to, const XCWString& kind,
-                         const XCHttpRequestHeader& request, XCHttpResponse& response) override;
+                         const XCHttpRequestHeader& request, XCHttpResponse& response,
+                         int64_t maxSize) override;
     bool findRecordDateBound(XCDateTime& out, const XCWString& kind, bool first) override;
 
     // ---- speeds: the device keeps its own ----

@@ -155,7 +155,7 @@ bool XCDriverDeviceGMODBUS::readHistoryFile(HistoryRecordSet& records, const XCD
 
 void XCDriverDeviceGMODBUS::writeRawRecords(const XCDateTime& from, const XCDateTime& to,
                                             const XCWString& kind, const XCHttpRequestHeader& request,
-                                            XCHttpResponse& response) {
+                                            XCHttpResponse& response, int64_t maxSize) {
     if (!kind.equals(L"STD") || !from.isValid() || !to.isValid()) {
         response.writeHeader(404, 0);
         response.finish();
@@ -164,6 +164,7 @@ void XCDriverDeviceGMODBUS::writeRawRecords(const XCDateTime& from, const XCDate
     wchar_t path[kGmodbusHistoryPathSize];
     bool headed = false;
     bool sending = true;
+    int64_t written = 0;
     std::vector<uint8_t> bytes;
     for (XCDateTime month = dataFileMonth(from, 0); sending && month.isValid() && !(to < month);
          month = dataFileMonth(month, 1)) {
@@ -181,6 +182,7 @@ void XCDriverDeviceGMODBUS::writeRawRecords(const XCDateTime& from, const XCDate
             if (!response.writeHeader(200, flags) ||
                 !response.write(bytes.data(), static_cast<int>(bytes.size())))
                 break;
+            written = static_cast<int64_t>(bytes.size());
         }
         for (int index = 0, count = file.recordCount(); sending && index < count; ++index) {
             XCDateTime date;
@@ -188,8 +190,11 @@ void XCDriverDeviceGMODBUS::writeRawRecords(const XCDateTime& from, const XCDate
                 continue;
             if (to < date)
                 break;
-            sending =
-                file.getRecordBytes(bytes) && response.write(bytes.data(), static_cast<int>(bytes.size()));
+            if (!file.getRecordBytes(bytes))
+                continue;
+            written += static_cast<int64_t>(bytes.size());
+            // A record that does not fit ends the stream.
+            sending = written <= maxSize && response.write(bytes.data(), static_cast<int>(bytes.size()));
         }
     }
     if (!headed)

@@ -3,7 +3,7 @@
 #include "foundation/json/JsonValue.h"
 #include "foundation/xml/XmlNode.h"
 
-void xmlToJson(const XmlNode* element, JsonValue& parent) {
+void xmlNodeToJson(const XmlNode* element, JsonValue& parent) {
     const bool intoArray = parent.getKind() == JsonValue::KindArray;
     if (!element) {
         parent.addContainer(JsonValue::KindObject, intoArray ? nullptr : L"");
@@ -19,12 +19,12 @@ void xmlToJson(const XmlNode* element, JsonValue& parent) {
     }
     for (const auto& group : element->groupChildrenByName()) {
         if (group.second.size() == 1) {
-            xmlToJson(group.second.front(), *target);
+            xmlNodeToJson(group.second.front(), *target);
             continue;
         }
         JsonValue* array = target->addContainer(JsonValue::KindArray, group.first.data());
         for (const XmlNode* child : group.second)
-            xmlToJson(child, *array);
+            xmlNodeToJson(child, *array);
     }
     xmlAttributesToJson(*element, *target);
 }

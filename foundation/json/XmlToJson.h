@@ -18,7 +18,7 @@ class XmlNode;
 //     member, several an array named after them holding the children in
 //     document order; the element's own text is dropped; then its
 //     attributes follow as members.
-void xmlToJson(const XmlNode* element, JsonValue& parent);
+void xmlNodeToJson(const XmlNode* element, JsonValue& parent);
 
 // Appends one string member "-" + name per attribute, in name order.
 void xmlAttributesToJson(const XmlNode& element, JsonValue& target);

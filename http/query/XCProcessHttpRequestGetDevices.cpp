@@ -13,22 +13,29 @@
 #include "drivers/framework/XCDriverRegistry.h"
 #include "drivers/framework/XCDriverTypeTable.h"
 #include "drivers/framework/XCSortSupport.h"
+#include "drivers/generic/XCDriverDeviceGMODBUS.h"
 #include "events/system/SystemEventHttpDeviceDenied.h"
 #include "events/system/SystemEventHttpDeviceGranted.h"
 #include "events/system/SystemEventHttpDeviceReadDenied.h"
 #include "events/system/SystemEventHttpDeviceReadGranted.h"
+#include "foundation/codec/XCGuid.h"
+#include "foundation/sys/logMessage.h"
 #include "foundation/text/TextEncoding.h"
 #include "foundation/time/DateTimeTexts.h"
 #include "foundation/time/XCDateTime.h"
+#include "foundation/sys/XCFileFind.h"
+#include "foundation/xml/DiscriminatorIndex.h"
 #include "foundation/xml/XmlDocument.h"
 #include "foundation/xml/XmlNode.h"
+#include "http/query/XCDeviceStatusBuilders.h"
 #include "http/server/XCHttpServiceHooks.h"
 #include "http/server/XCSecurityResourceKinds.h"
-#include "http/webtools/VarsSelectionJson.h"
+#include "http/webtools/XCWebToolsResponseFormatterVarsSelectionXml.h"
 #include "http/wire/XCHttpRequestHeader.h"
 #include "http/wire/XCHttpResponse.h"
 #include "selections/SelectionTypeSet.h"
 #include "selections/SelectionTypeWords.h"
+#include "selections/XCTelvaroFlags.h"
 #include "views/framework/DriverTable.h"
 #include "views/framework/DriverViewRequests.h"
 
@@ -67,15 +74,10 @@ const DevicesLoggerBit kDevicesLoggerBits[] = {
 };
 
 // The graph and table kinds (bits 6 to 33 that the logger list names).
-SelectionTypeSet devicesLoggerKinds() {
-    SelectionTypeSet set;
-    for (const DevicesLoggerBit& entry : kDevicesLoggerBits)
-        set.set(entry.bit);
-    return set;
-}
-
-SelectionTypeSet devicesAllKinds() {
-    return SelectionTypeSet(0xffffffffu, 3u);
+// A mask of the process-wide table: 1 every kind, 2 the graph kinds, 3 the
+// table kinds, 4 both.
+const SelectionTypeSet& devicesCategory(uint32_t category) {
+    return XCTelvaroFlags::instance().getMask(category);
 }
 
 SelectionTypeSet devicesSelectionOf(const XCDriver* driver) {
@@ -108,20 +110,8 @@ bool devicesLess(const XCWString& a, const XCWString& b) {
     return XCSortSupport::lessNoCase(a.data(), b.data());
 }
 
-// Adds one word of a device listing to the set; the category words need
-// the process-wide masks, and "ALL" is every kind.
-void addDevicesListingWord(SelectionTypeSet& mask, const XCWString& word) {
-    if (word.equals(L"ALL")) {
-        mask |= devicesAllKinds();
-        return;
-    }
-    try {
-        addSelectionTypeWord(mask, word.data(), SelectionRequestKind::DeviceListing);
-    } catch (const std::exception&) {
-        // Without the masks a category word selects what the logger list names.
-        if (word.equals(L"GRAPH") || word.equals(L"TABLE") || word.equals(L"LOGGER"))
-            mask |= devicesLoggerKinds();
-    }
+XCWString devicesGuidText(const XCGuid& guid) {
+    return XCWString(formatGuidStd(guid).c_str());
 }
 
 bool startsWith(const XCWString& text, const XCWString& prefix) {
@@ -190,11 +180,11 @@ int XCProcessHttpRequestGetDevices::process() {
     if (matchesRequest(path, "readFilter.xml"))
         return answerReadSetup(true);
     if (matchesRequest(path, "statusTable.xml"))
-        return answerStandIn("status table");
+        return answerStatusTable();
     if (matchesRequest(path, "statusTree.xml"))
-        return answerStandIn("status tree");
+        return answerStatusTree();
     if (matchesRequest(path, "eventsTable.xml"))
-        return answerStandIn("events table");
+        return answerEventsTable();
     if (matchesRequest(path, "forceVariablesSetup.xml"))
         return answerStandIn("force-variables page");
     if (matchesRequest(path, "deviceFileDates"))
@@ -229,6 +219,62 @@ int XCProcessHttpRequestGetDevices::answerStandIn(const char* what) {
     getResponse()->writeHeader(501, XCHttpResponse::FlagContentLength, static_cast<int>(text.length()));
     getResponse()->writeString(text);
     return getResponse()->finish();
+}
+
+int XCProcessHttpRequestGetDevices::answerStatusTree() {
+    XCDeviceStatusBuilders* builders = XCDeviceStatusBuilders::getInstance();
+    if (builders == nullptr)
+        return answerStandIn("status tree");
+    if (!checkAccess(XCSecurityResourceKinds::KindSystem, L"SYSTEM"))
+        return finish();
+    const DeviceStatusTreeOptions options = readDeviceStatusTreeOptions(getUriParams());
+    if (!builders->writeStatusTree(options.infoFlags, options.treeType, options.showImages, options.showViews,
+                                   options.showRoot, *getRequestHeader(), *getResponse()))
+        getResponse()->writeHeader(404, 0);
+    return finish();
+}
+
+int XCProcessHttpRequestGetDevices::answerStatusTable() {
+    XCDeviceStatusBuilders* builders = XCDeviceStatusBuilders::getInstance();
+    if (builders == nullptr)
+        return answerStandIn("status table");
+    if (!checkAccess(XCSecurityResourceKinds::KindSystem, L"SYSTEM"))
+        return finish();
+    if (!builders->writeStatusTable(devicesParams(getUriParams(), L"device"),
+                                    readDeviceStatusInfoFlags(getUriParams(), L"TABLEINFO", false),
+                                    *getRequestHeader(), *getResponse()))
+        getResponse()->writeHeader(404, 0);
+    return finish();
+}
+
+int XCProcessHttpRequestGetDevices::answerEventsTable() {
+    XCDeviceStatusBuilders* builders = XCDeviceStatusBuilders::getInstance();
+    if (builders == nullptr)
+        return answerStandIn("events table");
+    if (!checkAccess(XCSecurityResourceKinds::KindSystem, L"SYSTEM"))
+        return finish();
+    // Devices and variables in query order.
+    std::vector<XCWString> ids;
+    const XmlNode* query = getUriParams().getRoot();
+    if (query != nullptr)
+        for (auto it = query->childrenBegin(); it != query->childrenEnd(); ++it)
+            if ((*it)->getName().equals(L"device") || (*it)->getName().equals(L"var"))
+                ids.push_back((*it)->getText());
+    XCString beginText, endText;
+    if (query != nullptr) {
+        query->getChildTextUtf8(beginText, L"begin", "");
+        query->getChildTextUtf8(endText, L"end", "");
+    }
+    XCDateTime begin, end;
+    if (!beginText.isEmpty())
+        parseDateTimeParam(beginText, begin, 0, 0, 0);
+    if (!endText.isEmpty())
+        parseDateTimeParam(endText, end, 23, 59, 59);
+    if (!builders->writeEventsTable(
+            ids, begin, end, readDeviceStatusInfoFlags(getUriParams(), L"TABLEINFO", true),
+            devicesParam(getUriParams(), L"groupBy", L"WEEK"), *getRequestHeader(), *getResponse()))
+        getResponse()->writeHeader(404, 0);
+    return finish();
 }
 
 bool XCProcessHttpRequestGetDevices::checkDeviceAccess(const XCWString& id) {
@@ -341,38 +387,131 @@ int XCProcessHttpRequestGetDevices::answerDevices() {
 int XCProcessHttpRequestGetDevices::answerDeviceInfo() {
     if (!checkAccess(XCSecurityResourceKinds::KindSystem, L"SYSTEM"))
         return finish();
+    const XmlNode* query = getUriParams().getRoot();
+    const bool images = query == nullptr || query->findNode(L"images") == nullptr ||
+                        devicesParam(getUriParams(), L"images", L"T").equals(L"T");
     const XCDriverTypeTable* types = XCDriverTypeTable::getInstance();
-    XmlDocument answer;
-    XmlNode* root = answer.createRoot(L"devices");
-    for (const XCWString& id : devicesParams(getUriParams(), L"id")) {
-        DevicesDriverHold driver(findDriver(id));
-        // Hidden devices and those the user may not see are left out.
-        if (driver.get() == nullptr || !driver.get()->isVisible() ||
-            !hasRight(XCSecurityResourceKinds::KindDevice, driver.get()->getName().data()))
-            continue;
-        if (!id.equals(driver.get()->getId().data()) && !id.equals(driver.get()->getName().data()))
-            continue;
-        XmlNode* device = root->addChild(L"device");
-        // The driver's own description (id, name, description, type and
-        // the type's display name), escaped by the driver.
-        XCString description("<device>");
+    // One image id for every analog view of this answer and one for every
+    // text or advanced view.
+    const XCWString analogImage = devicesGuidText(XCGuid::makeRandom());
+    const XCWString textImage = devicesGuidText(XCGuid::makeRandom());
+
+    const int flags =
+        XCHttpResponse::FlagNoCache |
+        (getRequestHeader()->acceptsDeflate() ? XCHttpResponse::FlagDeflate : XCHttpResponse::FlagChunked);
+    getResponse()->writeHeader(200, flags);
+    writeXmlDeclaration();
+    writeTag("devices");
+    // The device images by key: a picture file to read, or a model's own
+    // Base64 text.
+    struct DeviceImage {
+        XCWString file;
         XCString text;
-        driver.get()->writeDescriptionXml(text);
-        description += text;
-        description += "</device>";
-        XmlDocument parsed;
-        if (parsed.parse(description.data()) && parsed.getRoot() != nullptr) {
-            for (auto it = parsed.getRoot()->childrenBegin(); it != parsed.getRoot()->childrenEnd(); ++it)
-                device->addChild((*it)->getName().data())->copyFrom(**it);
+    };
+    std::map<XCWString, DeviceImage> deviceImages;
+    // The images the drivers' own view texts name.
+    std::map<XCWString, XCString> viewImages;
+    bool anyAnalog = false, anyText = false;
+    for (const XCWString& id : devicesParams(getUriParams(), L"id")) {
+        DevicesDriverHold hold(findDriver(id));
+        XCDriver* driver = hold.get();
+        if (driver == nullptr) {
+            logMessage(LogEmerg, L"Can't find driver '%ls'. Continuing...", id.data());
+            continue;
         }
-        XmlNode* views = device->addChild(L"views");
-        const int code = XCDriverTypeTable::findDriverTypeIndex(XCWString(driver.get()->getType()));
-        if (types != nullptr && code >= 0 && types->hasAnalogView(code))
-            views->addChild(L"view")->addChild(L"id")->setText(L"ANALOG");
-        if (types != nullptr && code >= 0 && types->hasTextView(code))
-            views->addChild(L"view")->addChild(L"id")->setText(L"TEXT");
+        if (!driver->isVisible()) {
+            logMessage(LogEmerg, L"Can't show driver '%ls' (it's not visible). Continuing...", id.data());
+            continue;
+        }
+        // Devices the user has no right to are left out as hidden ones are.
+        if (!hasRight(XCSecurityResourceKinds::KindDevice, driver->getName().data()))
+            continue;
+        const XCWString type(driver->getType());
+        if (!id.equals(driver->getId().data()) && !id.equals(driver->getName().data())) {
+            logMessage(LogEmerg, L"Not considered driver '%ls' (it's a '%ls')...", id.data(), type.data());
+        } else {
+            writeTag("device");
+            // The driver's own description (id, name, description, type and
+            // the type's display name), escaped by the driver.
+            XCString description;
+            driver->writeDescriptionXml(description);
+            writeRaw(description.data());
+            XCWString key = type;
+            const XCDriverDeviceGMODBUS* modbus = dynamic_cast<const XCDriverDeviceGMODBUS*>(driver);
+            if (modbus != nullptr && !modbus->getCreatedFrom().isEmpty())
+                key = modbus->getTypeWithOrigin();
+            if (deviceImages.find(key) == deviceImages.end()) {
+                DeviceImage image;
+                if (modbus != nullptr && !modbus->getCreatedFrom().isEmpty() &&
+                    !modbus->getIcon50().isEmpty())
+                    wideToUtf8(image.text, modbus->getIcon50());
+                else
+                    image.file =
+                        types != nullptr ? types->getDriverIcon(type, 1) : XCWString(L"SYSTEM-null_50.png");
+                deviceImages[key] = image;
+            }
+            if (images) {
+                writeTag("image");
+                writeElement(L"imageId", key.data());
+                writeTag("/image");
+            }
+            if (types != nullptr && types->hasHtml5MonitorView(type))
+                writeElement("hasHTML5MonitorView", "T");
+            writeTag("views");
+            const int code = XCDriverTypeTable::findDriverTypeIndex(type);
+            auto writeView = [&](const char* viewId, const wchar_t* textId, const XCWString& imageId) {
+                writeTag("view");
+                writeElement("id", viewId);
+                writeTextElement("text", textId, static_cast<const wchar_t*>(nullptr));
+                if (images) {
+                    writeTag("image");
+                    writeElement(L"imageId", imageId.data());
+                    writeTag("/image");
+                }
+                writeTag("/view");
+            };
+            if (types != nullptr && code >= 0 && types->hasAnalogView(code)) {
+                writeView("ANALOG", L"IDS_00340", analogImage);
+                anyAnalog = true;
+            }
+            if (types != nullptr && code >= 0 && types->hasTextView(code)) {
+                writeView("TEXT", L"IDS_00341", textImage);
+                anyText = true;
+            }
+            if (types != nullptr && code >= 0 && types->hasAdvancedView(code)) {
+                writeView("ADVANCED", L"IDS_34173", textImage);
+                anyText = true;
+            }
+            writeTag("/views");
+            writeTag("/device");
+        }
+        XCString view;
+        driver->writeViewXml(view, id, viewImages);
+        if (!view.isEmpty())
+            writeRaw(view.data());
     }
-    return writeXmlAnswer(root);
+    if (images) {
+        auto writeImage = [&](const XCWString& imageId, const XCWString& file, const XCString& text) {
+            writeTag("image");
+            writeElement(L"imageId", imageId.data());
+            if (!file.isEmpty())
+                writeFileElement("image64", file.data(), true);
+            else
+                writeElement("image64", text);
+            writeTag("/image");
+        };
+        for (const auto& entry : deviceImages)
+            writeImage(entry.first, entry.second.file, entry.second.text);
+        if (anyAnalog)
+            writeImage(analogImage, XCWString(L"SYSTEM-analog_view.png"), XCString());
+        if (anyText)
+            writeImage(textImage, XCWString(L"SYSTEM-text_view.png"), XCString());
+        for (const auto& entry : viewImages)
+            if (deviceImages.find(entry.first) == deviceImages.end())
+                writeImage(entry.first, XCWString(), entry.second);
+    }
+    writeTag("/devices");
+    return finish();
 }
 
 int XCProcessHttpRequestGetDevices::answerDriverInfo() {
@@ -427,6 +566,21 @@ int XCProcessHttpRequestGetDevices::answerVarsViewer() {
     if (driver.get() == nullptr)
         return answerStatus(404);
     const XCWString device = devicePartOfId(id);
+    // The type and name of the device shown: a remote engine's sub-device
+    // as that engine describes it, else the driver's own.
+    XCWString deviceType, deviceName;
+    if (!device.equals(id.data())) {
+        XCWString sub;
+        sub.assignTail(id, device.length() + 1);
+        XmlDocument remote;
+        if (driver.get()->writeRemoteDeviceXml(sub, remote) && remote.getRoot() != nullptr) {
+            remote.getRoot()->getChildText(deviceType, L"driver", L"");
+            remote.getRoot()->getChildText(deviceName, L"name", L"");
+        }
+    } else {
+        deviceType = driver.get()->getType();
+        deviceName = driver.get()->getName();
+    }
     if (!hasRight(XCSecurityResourceKinds::KindDevice, device.data()) || !driver.get()->isVisible()) {
         postSystemEvent(new SystemEventHttpDeviceDenied(), device);
         // The refusal is answered as the access check answers it.
@@ -435,6 +589,13 @@ int XCProcessHttpRequestGetDevices::answerVarsViewer() {
         return finish();
     }
     postSystemEvent(new SystemEventHttpDeviceGranted(), device);
+    const XCDriverTypeTable* types = XCDriverTypeTable::getInstance();
+    if (html5View && (types == nullptr || !types->hasHtml5MonitorView(deviceType))) {
+        // The client shows such a device without a monitor view: its name.
+        XmlDocument plain;
+        plain.createRoot(L"varsViewer")->addChild(L"device")->setText(deviceName);
+        return writeXmlAnswer(plain.getRoot());
+    }
     XmlDocument view;
     bool streamed = false;
     const int status = answerViewRequest(driver.get(), view, getResponse(), getRequestHeader(), type,
@@ -444,65 +605,14 @@ int XCProcessHttpRequestGetDevices::answerVarsViewer() {
     if (status != 200 || view.getRoot() == nullptr)
         return answerStatus(status == 200 ? 404 : status);
     if (html5View) {
-        view.getRoot()->addChild(L"device")->setText(driver.get()->getName());
+        view.getRoot()->addChild(L"device")->setText(deviceName);
         view.getRoot()->numberChildren();
     }
     return writeXmlAnswer(view.getRoot());
 }
 
 int XCProcessHttpRequestGetDevices::answerVarsSelection() {
-    const XCWString id = devicesParam(getUriParams(), L"id", L"");
-    SelectionTypeSet selection;
-    for (const XCWString& word : devicesParams(getUriParams(), L"type")) {
-        try {
-            addSelectionTypeWord(selection, word.data(), SelectionRequestKind::VariableSelection);
-        } catch (const std::exception&) {
-            if (word.equals(L"GRAPH") || word.equals(L"TABLE") || word.equals(L"LOGGER"))
-                selection |= devicesLoggerKinds();
-        }
-    }
-    if (id.isEmpty())
-        return answerStatus(400);
-    const XCWString device = devicePartOfId(id);
-    bool allowed;
-    if (startsWith(device, XCWString(L"R$EVE"))) {
-        XCWString rest;
-        if (device.length() > 6)
-            rest.assignTail(device, 6);
-        allowed = checkAccess(XCSecurityResourceKinds::KindEventVariables, rest.data());
-    } else {
-        allowed = checkAccess(XCSecurityResourceKinds::KindDevice, device.data());
-    }
-    if (!allowed)
-        return finish();
-    // A hidden device, no kind asked for or none the device offers: 404, so
-    // that every refusal carries a status.
-    if (!isDriverVisible(device) || selection.isEmpty())
-        return answerStatus(404);
-    const XCWString cxDpi = devicesParam(getUriParams(), L"cxDpi", L"76");
-    const XCWString cyDpi = devicesParam(getUriParams(), L"cyDpi", L"76");
-    const XCWString fontHeight = devicesParam(getUriParams(), L"fontHeight", L"10");
-    DevicesDriverHold driver(findDriver(device));
-    if (driver.get() == nullptr || !driver.get()->isVisible() ||
-        !selection.meets(devicesSelectionOf(driver.get())))
-        return answerStatus(404);
-    XmlDocument out;
-    const int status = answerVarsSelectionRequest(driver.get(), out, selection, cxDpi.data(), cyDpi.data(),
-                                                  fontHeight.data(), id.data());
-    if (status != 200 || out.getRoot() == nullptr)
-        return answerStatus(status == 200 ? 404 : status);
-    if (!isJsonMode())
-        return writeXmlAnswer(out.getRoot());
-    // The client's compact form, written whole and not converted again.
-    XCString json;
-    const bool converted = writeVarsSelectionJsonText(out.getRoot(), json);
-    const int flags =
-        XCHttpResponse::FlagNoCache |
-        (getRequestHeader()->acceptsDeflate() ? XCHttpResponse::FlagDeflate : XCHttpResponse::FlagChunked);
-    getResponse()->writeHeader(200, flags);
-    if (converted)
-        getResponse()->writeString(json);
-    return getResponse()->finish();
+    return writeVarsSelectionXml(*this);
 }
 
 int XCProcessHttpRequestGetDevices::answerDevicesSelectionInfo() {
@@ -510,18 +620,26 @@ int XCProcessHttpRequestGetDevices::answerDevicesSelectionInfo() {
         return finish();
     SelectionTypeSet mask;
     for (const XCWString& word : devicesParams(getUriParams(), L"type"))
-        addDevicesListingWord(mask, word);
+        addSelectionTypeWord(mask, word.data(), SelectionRequestKind::DeviceListing);
     if (devicesParam(getUriParams(), L"extraInfo", L"").equals(L"T"))
         mask.set(1);
     if (mask.isEmpty() || mask == SelectionTypeSet(2u, 0u))
-        mask = devicesAllKinds();
+        mask = devicesCategory(1);
     const std::vector<XCWString> deviceTypes = devicesParams(getUriParams(), L"deviceType");
     const std::vector<XCWString> notDeviceTypes = devicesParams(getUriParams(), L"notDeviceType");
+    const XmlNode* query = getUriParams().getRoot();
+    const bool includeVirtuals = query == nullptr || query->findNode(L"includeVirtuals") == nullptr ||
+                                 devicesParam(getUriParams(), L"includeVirtuals", L"T").equals(L"T");
     auto listedIn = [](const std::vector<XCWString>& list, const wchar_t* type) {
         return std::find_if(list.begin(), list.end(), [&](const XCWString& t) { return t.equals(type); }) !=
                list.end();
     };
-    const SelectionTypeSet loggerKinds = devicesLoggerKinds();
+    auto typeWanted = [&](const wchar_t* type) {
+        return (deviceTypes.empty() || listedIn(deviceTypes, type)) &&
+               (notDeviceTypes.empty() || !listedIn(notDeviceTypes, type));
+    };
+    const SelectionTypeSet& loggerKinds = devicesCategory(4);
+    const XCDriverTypeTable* types = XCDriverTypeTable::getInstance();
 
     XmlDocument answer;
     XmlNode* root = answer.createRoot(L"devicesSelectionInfo");
@@ -532,18 +650,18 @@ int XCProcessHttpRequestGetDevices::answerDevicesSelectionInfo() {
         root->addChild(L"eventId")->setTextUtf8(hooks->getResourceGuid(9).data());
     }
     std::map<XCWString, XCWString> listedById;
-    std::set<XCWString> listedNames;
+    bool discriminable = false;
     XmlNode* devices = nullptr;
+    // The device step: whether the driver may be offered at all.
+    auto accepts = [&](XCDriver* driver) {
+        return hasDeviceRight(driver->getName().data()) && driver->isVisible() &&
+               typeWanted(driver->getType());
+    };
     auto offer = [&](XCDriver* driver) {
+        if (!accepts(driver))
+            return;
         const XCWString name = driver->getName();
-        if (!hasDeviceRight(name.data()) || !driver->isVisible())
-            return;
-        if (!deviceTypes.empty() && !listedIn(deviceTypes, driver->getType()))
-            return;
-        if (!notDeviceTypes.empty() && listedIn(notDeviceTypes, driver->getType()))
-            return;
         listedById[driver->getId()] = name;
-        listedNames.insert(name);
         if (devices == nullptr)
             devices = root->addChild(L"devices");
         XmlNode* device = devices->addChild(L"device");
@@ -564,20 +682,47 @@ int XCProcessHttpRequestGetDevices::answerDevicesSelectionInfo() {
                     logger->addChild(entry.name)->setText(L"T");
         }
         const uint32_t words[2] = {mask.lowWord(), mask.highWord()};
-        driver->writeClientDescription(device, nullptr, words);
+        driver->writeClientDescription(device, devices, words);
+        if (device->childTextEquals(L"discriminable", L"T"))
+            discriminable = true;
+        // A Generic Modbus device made from a model description shows the
+        // model's own icon.
+        const XCDriverDeviceGMODBUS* modbus = dynamic_cast<const XCDriverDeviceGMODBUS*>(driver);
+        if (modbus == nullptr || modbus->getCreatedFrom().isEmpty())
+            return;
+        if (modbus->getIcon16().isEmpty()) {
+            logMessage(LogEmerg, L"Driver '%ls', created from '%ls', with no icon 16x16...", name.data(),
+                       modbus->getCreatedFrom().data());
+            return;
+        }
+        XCWString key(L"GMODBUSfromVANTREL_");
+        key += modbus->getCreatedFrom().data();
+        wideToUtf8(m_images[key], modbus->getIcon16());
+        XmlNode* imageId = device->findNode(L"image/imageId");
+        if (imageId == nullptr) {
+            XmlNode* image = device->findNode(L"image");
+            imageId = (image != nullptr ? image : device->addChild(L"image"))->addChild(L"imageId");
+        }
+        imageId->setText(key);
+        device->setChildText(L"type", key.data());
     };
     XCCommSystem* comm = XCCommSystem::getInstance();
-    if (comm != nullptr) {
-        for (auto it = comm->firstLevelDriversBegin(); it != comm->firstLevelDriversEnd(); ++it)
-            offer(*it);
-        for (auto it = comm->virtualDriversBegin(); it != comm->virtualDriversEnd(); ++it)
-            offer(*it);
-    }
+    const bool anyDriver =
+        comm != nullptr && (comm->firstLevelDriversBegin() != comm->firstLevelDriversEnd() ||
+                            comm->virtualDriversBegin() != comm->virtualDriversEnd());
+    if (!anyDriver)
+        return writeXmlAnswer(root);
+    for (auto it = comm->firstLevelDriversBegin(); it != comm->firstLevelDriversEnd(); ++it)
+        offer(*it);
+    for (auto it = comm->virtualDriversBegin(); it != comm->virtualDriversEnd(); ++it)
+        offer(*it);
+
     // The group tree, restricted to the listed devices.
     XmlDocument groups;
     if (hooks != nullptr && hooks->copyApplicationNode(L"deviceGroups", groups) &&
         groups.getRoot() != nullptr) {
         XmlNode* tree = root->addChild(L"root");
+        const uint64_t bits = (static_cast<uint64_t>(mask.highWord()) << 32) | mask.lowWord();
         std::function<void(const XmlNode*, XmlNode*)> fill = [&](const XmlNode* group, XmlNode* out) {
             XCWString groupId;
             group->getChildText(groupId, L"id", L"");
@@ -602,6 +747,15 @@ int XCProcessHttpRequestGetDevices::answerDevicesSelectionInfo() {
                         out->removeChild(child);
                     break;
                 }
+            // The system device hangs from the root of the tree.
+            if (out == tree && includeVirtuals && typeWanted(L"R$SYS")) {
+                for (auto it = comm->virtualDriversBegin(); it != comm->virtualDriversEnd(); ++it) {
+                    if (std::wcsncmp((*it)->getType(), L"R$SYS", 5) != 0 || !accepts(*it))
+                        continue;
+                    out->addChild(L"device")->addChild(L"id")->setText((*it)->getName());
+                    break;
+                }
+            }
             std::vector<XCWString> names;
             const XmlNode* members = group->findNode(L"devices");
             if (members != nullptr)
@@ -613,7 +767,6 @@ int XCProcessHttpRequestGetDevices::answerDevicesSelectionInfo() {
                         names.push_back(found->second);
                 }
             std::stable_sort(names.begin(), names.end(), devicesLess);
-            const uint64_t bits = (static_cast<uint64_t>(mask.highWord()) << 32) | mask.lowWord();
             for (const XCWString& name : names) {
                 DevicesDriverHold driver(findDriver(name));
                 if (driver.get() == nullptr)
@@ -626,15 +779,17 @@ int XCProcessHttpRequestGetDevices::answerDevicesSelectionInfo() {
         };
         fill(groups.getRoot(), tree);
     }
-    const std::vector<XCWString> ids = devicesParams(getUriParams(), L"id");
     std::vector<XCWString> known;
-    for (const XCWString& v : ids) {
+    for (const XCWString& v : devicesParams(getUriParams(), L"id")) {
         DevicesDriverHold driver(findDriver(v));
         if (driver.get() != nullptr)
             known.push_back(v);
     }
+    std::stable_sort(known.begin(), known.end(), devicesLess);
     if (!known.empty() && devices != nullptr) {
         for (auto it = devices->childrenBegin(); it != devices->childrenEnd(); ++it) {
+            if (!(*it)->getName().equals(L"device"))
+                continue;
             XCWString did, guid;
             (*it)->getChildText(did, L"id", L"");
             (*it)->getChildText(guid, L"guid", L"");
@@ -648,6 +803,36 @@ int XCProcessHttpRequestGetDevices::answerDevicesSelectionInfo() {
             (*it)->setChildText(L"canSelect", selectable ? L"T" : L"F");
         }
     }
+    // The icons of the listed types, then the models' own icons.
+    if (devices != nullptr) {
+        std::set<XCWString> typesListed;
+        for (auto it = devices->childrenBegin(); it != devices->childrenEnd(); ++it) {
+            if (!(*it)->getName().equals(L"device"))
+                continue;
+            XCWString type;
+            (*it)->getChildText(type, L"type", L"");
+            if (!type.isEmpty())
+                typesListed.insert(type);
+        }
+        for (const XCWString& type : typesListed) {
+            if (type.find(L"GMODBUSfromVANTREL_") == 0)
+                continue;
+            XCString base64;
+            if (types == nullptr || hooks == nullptr ||
+                !hooks->loadImageAsBase64(base64, types->getDriverIcon(type, 0)))
+                continue;
+            XmlNode* image = root->addChild(L"image");
+            image->addChild(L"imageId")->setText(type);
+            image->addChild(L"image64")->setTextUtf8(base64.data());
+        }
+    }
+    for (const auto& entry : m_images) {
+        XmlNode* image = root->addChild(L"image");
+        image->addChild(L"imageId")->setText(entry.first);
+        image->addChild(L"image64")->setTextUtf8(entry.second.data());
+    }
+    if ((mask.test(5) || mask.test(6)) && discriminable && hooks != nullptr)
+        writeSelectableDiscriminators(root->addChild(L"discriminators"), hooks->getCfgPath());
     XmlNode* loggers = root->addChild(L"loggers");
     bool first = true;
     for (const DevicesLoggerEntry& entry : kDevicesLoggers) {
@@ -661,6 +846,44 @@ int XCProcessHttpRequestGetDevices::answerDevicesSelectionInfo() {
         first = false;
     }
     return writeXmlAnswer(root);
+}
+
+// One "discriminator" per discriminator document of the configuration
+// folder that defines names and that the user may use.
+void XCProcessHttpRequestGetDevices::writeSelectableDiscriminators(XmlNode* out, const XCWString& folder) {
+    const XCHttpServiceHooks* hooks = XCHttpServiceHooks::getInstance();
+    std::vector<XCWString> files;
+    XCFileFind find;
+    XCWString pattern(folder);
+    pattern += L"*.xdct";
+    if (find.findFile(pattern)) {
+        bool more;
+        do {
+            more = find.findNextFile();
+            if (!find.isDots() && !find.isDirectory())
+                files.push_back(find.getFileName());
+        } while (more);
+    }
+    for (const XCWString& file : files) {
+        std::vector<XCWString> names;
+        if (!listDiscriminatorNames(folder, file, names))
+            continue;
+        XmlDocument document;
+        XCWString path(folder);
+        path += file.data();
+        if (!document.load(path.data()) || document.getRoot() == nullptr)
+            continue;
+        XCWString id, name;
+        document.getRoot()->getChildText(id, L"id", L"");
+        document.getRoot()->getChildText(name, L"name", L"");
+        if (hooks == nullptr || !hooks->checkResourceAccess(20, id.data(), *getRequestHeader(), ""))
+            continue;
+        XmlNode* discriminator = out->addChild(L"discriminator");
+        discriminator->addChild(L"id")->setText(name);
+        for (const XCWString& hour : names)
+            if (!hour.isEmpty())
+                discriminator->addChild(L"hour")->setText(hour);
+    }
 }
 
 int XCProcessHttpRequestGetDevices::answerReadSetup(bool filter) {
@@ -759,6 +982,12 @@ int XCProcessHttpRequestGetDevices::answerDeviceFile() {
         return finish();
     // The driver writes and ends the whole answer; the connection is then
     // closed, since whether the stream ended cleanly is not reported.
-    driver.get()->writeRawRecords(begin, end, type, *getRequestHeader(), *getResponse());
+    int64_t maxSize = XCDriver::kRawRecordsMaxSize;
+    if (getUriParams().getRoot() != nullptr)
+        maxSize =
+            getUriParams().getRoot()->getChildInt(L"maxSize", static_cast<int>(XCDriver::kRawRecordsMaxSize));
+    if (maxSize < 0 || maxSize > XCDriver::kRawRecordsMaxSize)
+        maxSize = XCDriver::kRawRecordsMaxSize;
+    driver.get()->writeRawRecords(begin, end, type, *getRequestHeader(), *getResponse(), maxSize);
     return 0;
 }

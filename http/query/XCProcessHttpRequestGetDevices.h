@@ -38,6 +38,9 @@ public:
     int answerVarsSelection();
     int answerDevicesSelectionInfo();
     int answerReadSetup(bool filter);
+    int answerStatusTree();
+    int answerStatusTable();
+    int answerEventsTable();
     int answerStandIn(const char* what);
     int answerDeviceFileDates();
     int answerDeviceFile();
@@ -46,6 +49,7 @@ private:
     // The device right of a device id (kind 2 on the part before the first
     // "."); a refusal has been answered.
     bool checkDeviceAccess(const XCWString& id);
+    void writeSelectableDiscriminators(XmlNode* out, const XCWString& folder);
     void writeDevicesGroup(const XmlNode* group, XmlNode* out, bool byName);
     int writeXmlAnswer(const XmlNode* root);
     int answerStatus(int status);

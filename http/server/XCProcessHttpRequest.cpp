@@ -268,7 +268,7 @@ int XCProcessHttpRequest::writeJsonAnswer() {
         JsonDocument json;
         json.reset(JsonValue::KindObject);
         if (xml.parse(m_jsonBuffer.data()) && xml.hasRoot())
-            xmlToJson(xml.getRoot(), *json.getRoot());
+            xmlNodeToJson(xml.getRoot(), *json.getRoot());
         else
             logMessage(LogErr, L"HTTP answer of %s is not well-formed XML", m_path.data());
         XCString text;

@@ -48,8 +48,11 @@ void writeDevicesQueryApplication(const DaemonFixture& d, int port, const std::s
         "<device><id>L1</id><driver>COM_MBTCP</driver><name>Line</name>"
         "<address>127.0.0.1</address><socket>" +
             std::to_string(port) + "</socket><socketCfg>30718</socketCfg><childDevices>" +
-            devicesQueryDevice("Dd", "d", "") + devicesQueryDevice("Db", "b", "") +
-            devicesQueryDevice("DC", "C", "") + devicesQueryDevice("Dh", "h", "<visible>F</visible>") +
+            devicesQueryDevice("Dd", "d",
+                               "<metadata><createdFrom>Vx</createdFrom><icon16>SWNvbg==</icon16>"
+                               "<icon50>SW1hZ2U=</icon50></metadata>") +
+            devicesQueryDevice("Db", "b", "") + devicesQueryDevice("DC", "C", "") +
+            devicesQueryDevice("Dh", "h", "<visible>F</visible>") +
             devicesQueryDevice("Dq", "q&lt;x&quot;", "") +
             "</childDevices></device></commSystem><deviceGroups><id>All</id><groups>"
             "<group><id>zeta</id><devices><device><id>Dh</id></device></devices></group>"
@@ -129,9 +132,11 @@ TEST(DaemonDevicesQuery, ListsStateSelectionAndFiles) {
         },
         30000))
         << state.body;
-    const ProgramResult json =
-        runProgram({"/usr/bin/jq", "-e", "."}, devicesGet(d, "deviceState.json?id=Db").body);
-    EXPECT_EQ(0, json.exitCode) << json.output;
+    // A request name holding ".json" answers the same state as JSON.
+    const DevicesAnswer json = devicesGet(d, "deviceState.xml.json?id=Db");
+    EXPECT_EQ(200, json.status);
+    const ProgramResult jsonState = runProgram({"/usr/bin/jq", "-e", ".deviceState | length > 0"}, json.body);
+    EXPECT_EQ(0, jsonState.exitCode) << json.body;
     EXPECT_EQ(400, devicesGet(d, "deviceState.xml").status);
     const DevicesAnswer unknown = devicesGet(d, "deviceState.xml?id=Nope");
     EXPECT_EQ(200, unknown.status);
@@ -159,6 +164,12 @@ TEST(DaemonDevicesQuery, ListsStateSelectionAndFiles) {
     EXPECT_EQ(2u, devicesCount(info.body, "<device>")) << info.body;
     EXPECT_NE(std::string::npos, info.body.find("<id>Db</id><name>b</name>")) << info.body;
     EXPECT_NE(std::string::npos, info.body.find("<name>q&lt;x&quot;</name>")) << info.body;
+    // A device made from a model description shows the model's own image.
+    const DevicesAnswer model = devicesGet(d, "deviceInfo.xml?id=Dd&id=Db");
+    EXPECT_EQ(2u, devicesCount(model.body, "<imageId>GMODBUS_Vx</imageId>")) << model.body;
+    EXPECT_EQ(1u, devicesCount(model.body,
+                               "<image><imageId>GMODBUS_Vx</imageId><image64>SW1hZ2U=</image64></image>"))
+        << model.body;
 
     // The selection information: the same tree, 26 loggers, no hidden device.
     const DevicesAnswer selection = devicesGet(d, "devicesSelectionInfo.xml?type=TSTD");
@@ -166,6 +177,12 @@ TEST(DaemonDevicesQuery, ListsStateSelectionAndFiles) {
     EXPECT_TRUE(wellFormed(selection.body)) << selection.body;
     EXPECT_EQ(26u, devicesCount(selection.body, "<logger><type>"));
     EXPECT_EQ(1u, devicesCount(selection.body, "<allowDiscriminator>T</allowDiscriminator>"));
+    EXPECT_NE(std::string::npos, selection.body.find("<id>d</id><type>GMODBUSfromVANTREL_Vx</type><image>"
+                                                     "<imageId>GMODBUSfromVANTREL_Vx</imageId></image>"))
+        << selection.body;
+    EXPECT_NE(std::string::npos, selection.body.find("<image><imageId>GMODBUSfromVANTREL_Vx</imageId>"
+                                                     "<image64>SWNvbg==</image64></image>"))
+        << selection.body;
     EXPECT_EQ(std::string::npos, selection.body.find("<id>h</id>"));
     EXPECT_EQ(std::string::npos, selection.body.find("zeta"));
     const size_t alpha = selection.body.find("<name>alpha</name>");
@@ -212,6 +229,23 @@ TEST(DaemonDevicesQuery, ListsStateSelectionAndFiles) {
         40000))
         << file.status << " " << dump.output;
     EXPECT_NE(std::string::npos, dump.output.find("name b")) << dump.output;
+    // A maximum size below the first record gives the file header alone;
+    // a negative one is the full 16 MiB.
+    const DevicesAnswer header =
+        devicesGet(d, "deviceFile?id=Db&type=STD&begin=01012020&end=01012099&maxSize=1");
+    EXPECT_EQ(200, header.status);
+    EXPECT_FALSE(header.body.empty());
+    EXPECT_LT(header.body.size(), file.body.size());
+    EXPECT_EQ(0u, file.body.compare(0, header.body.size(), header.body));
+    d.root().write("header.std", header.body);
+    const ProgramResult headerDump =
+        runProgram({"/usr/bin/python3", TELVARO_PEERS_DIR "/virtual_file.py", "dump", d.at("header.std")},
+                   std::string(), 30000);
+    EXPECT_EQ(0, headerDump.exitCode) << headerDump.output;
+    EXPECT_EQ(std::string::npos, headerDump.output.find("4321")) << headerDump.output;
+    const DevicesAnswer whole =
+        devicesGet(d, "deviceFile?id=Db&type=STD&begin=01012020&end=01012099&maxSize=-1");
+    EXPECT_GE(whole.body.size(), file.body.size());
 
     // Variable selection: the refusals each carry a status.
     EXPECT_EQ(400, devicesGet(d, "varsSelection.xml?type=TSTD").status);
@@ -311,6 +345,122 @@ TEST(DaemonDevicesQuery, AUserSeesOnlyTheDevicesOfItsRights) {
     EXPECT_TRUE(waitUntil([&] { return devicesQueryEventCount(d, 4105) > deniedBefore; }, 30000));
     // Without credentials nothing is listed.
     EXPECT_EQ(401, devicesGet(d, "devices.xml").status);
+
+    EXPECT_EQ(0, d.stop(pid));
+}
+
+namespace {
+
+// Two BABA analysers on a serial line nobody answers: "P&lt;1" (id P1) and
+// "P2"; the test daemon has a selection dialog and a set-up page for the
+// type.
+void writeTestBuildersApplication(const DaemonFixture& d) {
+    d.root().write(
+        "mnt/f1/Cfg/default.xcfg",
+        "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?><main><information>"
+        "<program>Telvaro</program><version>4.29.0</version></information><commSystem>"
+        "<device><id>L1</id><driver>COM_RS</driver><name>Line</name><port>2</port>"
+        "<baudRate>19200</baudRate><childDevices>"
+        "<childDevice><id>P1</id><driver>BABA</driver><name>P&lt;1</name><stNum>1</stNum>"
+        "</childDevice><childDevice><id>P2</id><driver>BABA</driver><name>P2</name><stNum>2</stNum>"
+        "</childDevice></childDevices></device>"
+        "</commSystem><deviceGroups/><viewSetups/><unitSetups/><preferences/></main>");
+    d.root().write(
+        "mnt/f1/Cfg/DI1.Tariffs.xdct",
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?><discriminator><id>DI1</id><name>Tariffs</name>"
+        "<type>SLOTS</type><hourTypes><hourType><id>1</id><name>Peak</name><color>1</color></hourType>"
+        "<hourType><id>2</id><name>Valley</name></hourType></hourTypes></discriminator>");
+    d.root().write("usr/share/telvaro/resources/SYSTEM-analog_view.png", "analog");
+    d.root().write("usr/share/telvaro/resources/SYSTEM-text_view.png", "text");
+}
+
+std::string devicesJq(const std::string& filter, const std::string& json) {
+    const ProgramResult r = runProgram({"/usr/bin/jq", "-c", "-e", filter}, json);
+    return r.exitCode == 0 ? r.output : "(jq " + std::to_string(r.exitCode) + ") " + json;
+}
+
+} // namespace
+
+TEST(DaemonDevicesQuery, SelectionDialogsSetUpPagesAndViewsThroughTheCallbackTable) {
+    DaemonFixture d;
+    d.useTestDaemon("telvaroWithTestBuilders");
+    writeTestBuildersApplication(d);
+    const pid_t pid = d.startServing();
+    ASSERT_TRUE(d.waitForHttp(DaemonFixture::kStartMs)) << d.stderrText();
+
+    // The builder's dialog as it wrote it; a variable's id selects its
+    // device.
+    DevicesAnswer xml;
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            xml = devicesGet(d, "varsSelection.xml?id=P1.VL1&type=TSTD");
+            return xml.status == 200;
+        },
+        30000))
+        << xml.status << " " << d.stderrText();
+    EXPECT_TRUE(wellFormed(xml.body)) << xml.body;
+    EXPECT_NE(std::string::npos, xml.body.find("<enabled>F</enabled>")) << xml.body;
+    EXPECT_NE(std::string::npos, xml.body.find("Measures &lt;&amp;&gt;")) << xml.body;
+    // The logger word reaches the builder through the process's masks; a
+    // kind the analyser does not offer does not.
+    EXPECT_EQ(200, devicesGet(d, "varsSelection.xml?id=P2&type=LOGGER").status);
+    EXPECT_EQ(404, devicesGet(d, "varsSelection.xml?id=P2&type=TEVE").status);
+    EXPECT_EQ(400, devicesGet(d, "varsSelection.xml?id=P2&type=TSTD&fontHeight=x").status);
+
+    // Set-up pages: a page, no page (501) and an empty page (503).
+    const DevicesAnswer page = devicesGet(d, "readSetup.xml?id=P2&page=1");
+    EXPECT_EQ(200, page.status);
+    EXPECT_EQ("<setup><page>1</page></setup>", page.body);
+    EXPECT_EQ(501, devicesGet(d, "readSetup.xml?id=P2&page=0").status);
+    EXPECT_EQ(503, devicesGet(d, "readSetup.xml?id=P2&page=2").status);
+
+    // A client asking for the HTML5 monitor of a type without one gets the
+    // device's name; without the request the type has no view builder.
+    const DevicesAnswer monitor = devicesGet(d, "varsViewer.xml?id=P%3C1&html5View=T");
+    EXPECT_EQ(200, monitor.status);
+    EXPECT_NE(std::string::npos, monitor.body.find("<varsViewer><device>P&lt;1</device></varsViewer>"))
+        << monitor.body;
+    EXPECT_EQ(404, devicesGet(d, "varsViewer.xml?id=P2&type=ANALOG").status);
+
+    // Descriptions with the type's views and the pictures, each once.
+    const DevicesAnswer info = devicesGet(d, "deviceInfo.xml?id=P1&id=P2&id=Nope");
+    EXPECT_EQ(200, info.status);
+    EXPECT_TRUE(wellFormed(info.body)) << info.body;
+    EXPECT_EQ(2u, devicesCount(info.body, "<device>")) << info.body;
+    EXPECT_EQ(3u, devicesCount(info.body, "<imageId>BABA</imageId>")) << info.body;
+    EXPECT_NE(std::string::npos,
+              info.body.find("<view><id>ANALOG</id><text><textId>IDS_00340</textId></text><image><imageId>"))
+        << info.body;
+    EXPECT_NE(std::string::npos, info.body.find("<view><id>TEXT</id><text><textId>IDS_00341</textId></text>"))
+        << info.body;
+    EXPECT_EQ(1u, devicesCount(info.body, "<image64>YW5hbG9n</image64>")) << info.body; // "analog"
+    EXPECT_EQ(1u, devicesCount(info.body, "<image64>dGV4dA==</image64>")) << info.body; // "text"
+    const DevicesAnswer bare = devicesGet(d, "deviceInfo.xml?id=P1&id=P2&images=F");
+    EXPECT_EQ(2u, devicesCount(bare.body, "<device>")) << bare.body;
+    EXPECT_EQ(std::string::npos, bare.body.find("<image>")) << bare.body;
+    // The JSON form of the answer.
+    const DevicesAnswer json = devicesGet(d, "deviceInfo.xml.json?id=P2&images=F");
+    EXPECT_EQ(200, json.status);
+    EXPECT_EQ("\"P2\"\n", devicesJq(".devices.device.name", json.body));
+
+    // The selection information lists both with their kinds.
+    const DevicesAnswer selection = devicesGet(d, "devicesSelectionInfo.xml?type=EVENT");
+    EXPECT_TRUE(wellFormed(selection.body)) << selection.body;
+    EXPECT_EQ(2u, devicesCount(selection.body, "<event>T</event>")) << selection.body;
+    EXPECT_EQ(std::string::npos, selection.body.find("<logger><GSTD>")) << selection.body;
+    EXPECT_EQ(std::string::npos, selection.body.find("<discriminators>")) << selection.body;
+    EXPECT_NE(std::string::npos,
+              selection.body.find("<root><name></name><device><id>R$SYS</id></device></root>"))
+        << selection.body;
+    // Standard records: the logger kinds and the discriminators the
+    // analysers may be filtered by.
+    const DevicesAnswer loggers = devicesGet(d, "devicesSelectionInfo.xml?type=GSTD&includeVirtuals=F");
+    EXPECT_EQ(2u, devicesCount(loggers.body, "<logger><GSTD>T</GSTD></logger>")) << loggers.body;
+    EXPECT_NE(std::string::npos,
+              loggers.body.find("<discriminators><discriminator><id>Tariffs</id><hour>Peak</hour>"
+                                "<hour>Valley</hour></discriminator></discriminators>"))
+        << loggers.body;
+    EXPECT_NE(std::string::npos, loggers.body.find("<root><name></name></root>")) << loggers.body;
 
     EXPECT_EQ(0, d.stop(pid));
 }

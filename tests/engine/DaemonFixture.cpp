@@ -63,6 +63,14 @@ DaemonFixture::~DaemonFixture() {
     }
 }
 
+void DaemonFixture::useTestDaemon(const std::string& name) {
+    char exe[PATH_MAX];
+    const ssize_t n = ::readlink("/proc/self/exe", exe, sizeof exe - 1);
+    std::string path(exe, n > 0 ? static_cast<size_t>(n) : 0);
+    path.resize(path.rfind('/') == std::string::npos ? 0 : path.rfind('/') + 1); // build/tests/
+    m_program = path + name;
+}
+
 std::string DaemonFixture::binary() {
     char exe[PATH_MAX];
     const ssize_t n = ::readlink("/proc/self/exe", exe, sizeof exe - 1);
@@ -111,7 +119,7 @@ void DaemonFixture::writeEngineFile(int port) {
 }
 
 pid_t DaemonFixture::start(const std::vector<std::string>& args, const std::vector<std::string>& env) {
-    const std::string program = binary();
+    const std::string program = m_program.empty() ? binary() : m_program;
     std::vector<std::string> argv = {program};
     argv.insert(argv.end(), args.begin(), args.end());
     std::vector<std::string> environment;

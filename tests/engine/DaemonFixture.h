@@ -19,6 +19,10 @@ public:
 
     // The path of the daemon executable beside the test executables.
     static std::string binary();
+    // Starts the test daemon of that name (built beside the test
+    // executables from tests/daemons/) in place of the daemon.
+    void useTestDaemon(const std::string& name);
+
     // A port on 127.0.0.1 that nothing listens on right now.
     static int freePort();
 
@@ -62,6 +66,7 @@ public:
 
 private:
     ScratchFolder m_root;
+    std::string m_program;
     int m_port;
     std::vector<pid_t> m_children;
 };

@@ -181,7 +181,7 @@ TEST_F(DriverDocuments, RawRecordsOverSeveralMonthsAndRecordBounds) {
     XCHttpRequestHeader request;
     RecordingResponse response;
     model.writeRawRecords(XCDateTime(2014, 3, 15, 0, 0, 0, 0, 0), XCDateTime(2014, 5, 10, 0, 0, 0, 0, 0),
-                          XCWString(L"STD"), request, response);
+                          XCWString(L"STD"), request, response, XCDriver::kRawRecordsMaxSize);
     EXPECT_EQ(1, response.heads);
     EXPECT_EQ(200, response.status);
     EXPECT_EQ(XCHttpResponse::FlagNoCache | XCHttpResponse::FlagChunked, response.flags);
@@ -192,6 +192,20 @@ TEST_F(DriverDocuments, RawRecordsOverSeveralMonthsAndRecordBounds) {
     std::vector<std::string> records = recordLines(dumpStdFile(data.root + "/raw.std"));
     ASSERT_EQ(3u, records.size()) << response.body.size();
 
+    // A size one byte short of the whole stream leaves out its last
+    // record; the stream still reads as a data file.
+    RecordingResponse capped;
+    model.writeRawRecords(XCDateTime(2014, 3, 15, 0, 0, 0, 0, 0), XCDateTime(2014, 5, 10, 0, 0, 0, 0, 0),
+                          XCWString(L"STD"), request, capped, static_cast<int64_t>(response.body.size()) - 1);
+    EXPECT_EQ(200, capped.status);
+    EXPECT_EQ(1, capped.finishes);
+    EXPECT_EQ(0u, response.body.compare(0, capped.body.size(), capped.body));
+    data.writeFile("capped.std", capped.body);
+    std::vector<std::string> kept = recordLines(dumpStdFile(data.root + "/capped.std"));
+    ASSERT_EQ(2u, kept.size()) << capped.body.size();
+    EXPECT_EQ(records[0], kept[0]);
+    EXPECT_EQ(records[1], kept[1]);
+
     const struct {
         const wchar_t* kind;
         XCDateTime from;
@@ -201,7 +215,7 @@ TEST_F(DriverDocuments, RawRecordsOverSeveralMonthsAndRecordBounds) {
                    {L"EVQ", XCDateTime(2014, 3, 1, 0, 0, 0, 0, 0), XCDateTime(2014, 6, 1, 0, 0, 0, 0, 0)}};
     for (const auto& m : missing) {
         RecordingResponse none;
-        model.writeRawRecords(m.from, m.to, XCWString(m.kind), request, none);
+        model.writeRawRecords(m.from, m.to, XCWString(m.kind), request, none, XCDriver::kRawRecordsMaxSize);
         EXPECT_EQ(404, none.status);
         EXPECT_TRUE(none.body.empty());
         EXPECT_EQ(1, none.finishes);

@@ -24,7 +24,7 @@ std::string answerJson(const char* xml) {
     const bool parsed = document.parse(xml);
     JsonDocument json;
     json.reset(JsonValue::KindObject);
-    xmlToJson(parsed ? document.getRoot() : nullptr, *json.getRoot());
+    xmlNodeToJson(parsed ? document.getRoot() : nullptr, *json.getRoot());
     XCString text;
     json.toString(text);
     return std::string(text.data(), static_cast<size_t>(text.length()));
@@ -98,7 +98,7 @@ TEST(XmlToJson, GroupsAndAttributes) {
     // shows only the string.
     ASSERT_TRUE(document.parse("<leaf b=\"2\" a=\"1\">x</leaf>"));
     JsonValue object(JsonValue::KindObject);
-    xmlToJson(document.getRoot(), object);
+    xmlNodeToJson(document.getRoot(), object);
     ASSERT_EQ(object.childCount(), 1);
     const JsonValue* leaf = *object.childrenBegin();
     EXPECT_EQ(leaf->getKind(), JsonValue::KindString);
@@ -114,8 +114,8 @@ TEST(XmlToJson, IntoArrays) {
     XmlDocument document;
     ASSERT_TRUE(document.parse("<R><v>1</v></R>"));
     JsonValue array(JsonValue::KindArray);
-    xmlToJson(document.getRoot(), array);
-    xmlToJson(nullptr, array);
+    xmlNodeToJson(document.getRoot(), array);
+    xmlNodeToJson(nullptr, array);
     XCString text;
     array.writeTo(text);
     EXPECT_EQ(jq(".", std::string(text.data())), R"([{"v":"1"},{}])");

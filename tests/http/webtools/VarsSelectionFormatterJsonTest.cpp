@@ -5,9 +5,11 @@
 
 #include <string>
 
+#include "../../drivers/generic/GmodbusTestSupport.h"
 #include "foundation/text/XCStringT.h"
 #include "foundation/xml/XmlDocument.h"
-#include "http/webtools/VarsSelectionJson.h"
+#include "http/server/XCProcessHttpRequest.h"
+#include "http/webtools/XCWebToolsResponseFormatterVarsSelectionJson.h"
 #include "support/RunProgram.h"
 
 namespace {
@@ -16,7 +18,9 @@ std::string varsSelectionJsonOf(const char* xml) {
     XmlDocument document;
     EXPECT_TRUE(document.parse(xml)) << xml;
     XCString text;
-    if (!writeVarsSelectionJsonText(document.getRoot(), text))
+    XCProcessHttpRequest request;
+    XCWebToolsResponseFormatterVarsSelectionJson formatter(request);
+    if (!formatter.convertDocument(document.getRoot(), text))
         return "(refused)";
     return std::string(text.data());
 }
@@ -62,4 +66,24 @@ TEST(VarsSelectionJson, ABoxOutsideTabsAndAMultiCheck) {
 
 TEST(VarsSelectionJson, OnlyASelectionDocumentIsConverted) {
     EXPECT_EQ("(refused)", varsSelectionJsonOf("<view><check><id>M.V</id></check></view>"));
+}
+
+TEST(VarsSelectionJson, AChecksTextIsItsVariablesDescription) {
+    // The device "Meter" with V1 named "Volts <1>"; a check of a variable
+    // or a device that does not exist has no text.
+    std::unique_ptr<XCDriverDeviceGMODBUS> meter =
+        gmodbustest::loadDevice(gmodbustest::deviceXml(gmodbustest::variableXml({{"id", "V1"},
+                                                                                 {"name", "Volts &lt;1&gt;"},
+                                                                                 {"type", "NUMERIC"},
+                                                                                 {"registers", "1"},
+                                                                                 {"initAddress", "20"}}) +
+                                                       gmodbustest::registerVariable("V2", 21, 1)));
+    ASSERT_TRUE(meter != nullptr);
+    meter->registerName();
+    const std::string json = varsSelectionJsonOf(
+        "<varsSelection><box><check><id>Meter.V1</id></check><check><id>Meter.NOPE</id></check>"
+        "<check><id>Nobody.V1</id></check><check><id>V1</id></check></box></varsSelection>");
+    EXPECT_EQ("[{\"textStr\":{\"order\":\"0\",\"val\":\"Volts <1>\"}},null,null,null]\n",
+              runProgram({"/usr/bin/jq", "-c", "[.varsSelection.tab[0].box[0].check[].text]"}, json).output)
+        << json;
 }

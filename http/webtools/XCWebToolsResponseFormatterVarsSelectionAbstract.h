@@ -1,0 +1,47 @@
+#pragma once
+
+#include "foundation/text/XCStringT.h"
+
+class SelectionTypeSet;
+class XCDriver;
+class XCDriverLayoutMetrics;
+class XCProcessHttpRequest;
+
+// The variables-selection answer: the dialog in which a user picks
+// variables of a device, built by the device model's selection builder
+// through the per-type callback table. The request function reads and
+// checks the request; a formatter writes the builder's document, as XML
+// for the devices service or in the client's compact JSON form.
+class XCWebToolsResponseFormatterVarsSelectionAbstract {
+public:
+    explicit XCWebToolsResponseFormatterVarsSelectionAbstract(XCProcessHttpRequest& request)
+        : m_request(request) {}
+    XCWebToolsResponseFormatterVarsSelectionAbstract(
+        const XCWebToolsResponseFormatterVarsSelectionAbstract&) = delete;
+    XCWebToolsResponseFormatterVarsSelectionAbstract&
+    operator=(const XCWebToolsResponseFormatterVarsSelectionAbstract&) = delete;
+
+    // Runs the builder of the driver's type and writes the whole answer:
+    // 200 with the dialog, 404 when the builder made none.
+    virtual void writeSelection(XCDriver* driver, const SelectionTypeSet& selection,
+                                const XCDriverLayoutMetrics& metrics, const XCWString& id) = 0;
+    // Ends the answer; the keep-alive result.
+    virtual int end() = 0;
+
+protected:
+    ~XCWebToolsResponseFormatterVarsSelectionAbstract() = default;
+    XCProcessHttpRequest& request() { return m_request; }
+
+private:
+    XCProcessHttpRequest& m_request;
+};
+
+// Reads "id" (a device, or a variable of it: the part before the first
+// "."), "type" (repeated selection-type words), "cxDpi", "cyDpi" and
+// "fontHeight"; checks the device right (events-variables devices "R$EVE":
+// their event's right); answers 400 without an id or with unusable
+// metrics, 404 for a hidden or unknown device, no type asked for or none
+// the device offers; otherwise the formatter writes the dialog. The
+// keep-alive result of the finished answer.
+int writeVarsSelection(XCProcessHttpRequest& request,
+                       XCWebToolsResponseFormatterVarsSelectionAbstract& formatter);
