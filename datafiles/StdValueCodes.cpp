@@ -87,9 +87,11 @@ int64_t stdTruncate(double v) {
 double truncateScaled(double v) {
     if (!std::isfinite(v))
         return v;
-    // One part in 1e9 of the value (at least 1e-9) is division noise, far
-    // below any stored resolution.
-    const double slack = std::max(1e-9, std::fabs(v) * 1e-9);
+    // One part in 1e12 of the value (at least 1e-9) covers the noise of the
+    // division, a few parts in 1e16, and stays far below one stored unit
+    // for every count a 32-bit variable holds: at one part in 1e9 a count
+    // near 1e9 gained a whole unit (999999990 stored as 999999991).
+    const double slack = std::max(1e-9, std::fabs(v) * 1e-12);
     return std::trunc(v + (v >= 0 ? slack : -slack));
 }
 

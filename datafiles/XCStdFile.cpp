@@ -273,6 +273,20 @@ XCStdFile::ScaleRule XCStdFile::recordRule(int index) const {
     return i < m_recordRules.size() ? m_recordRules[i] : scaleRuleOf(m_recordVars[i].code & 0x0FFF);
 }
 
+double XCStdFile::recordScale(int index) const {
+    if (index < 0 || index >= recordVariableCount())
+        return 1.0;
+    const ScaleRule rule = recordRule(index);
+    switch (rule.kind) {
+    case ScaleRule::Factor:
+        return rule.factor;
+    case ScaleRule::Power:
+        return rule.readMul;
+    default:
+        return 1.0;
+    }
+}
+
 double XCStdFile::toStored(int index, double number) const {
     const uint16_t code = m_recordVars[static_cast<size_t>(index)].code;
     const ScaleRule rule = recordRule(index);

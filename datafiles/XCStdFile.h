@@ -99,6 +99,11 @@ public:
     // 425, 466, 475, 479, 480, 493 to 495, 4013, 4014, 4023 to 4040, 4075 to
     // 4084); 1 for any other identifier.
     double scaleFactor(int identifier) const;
+    // What one stored unit of record variable `index` reads as: the number
+    // getRecordDouble multiplies the stored number by (1 for a variable read
+    // as stored, a date, or an index outside the record). A counter of
+    // stored counts reads in steps of this size.
+    double recordScale(int index) const;
 
 private:
     struct ScaleRule;

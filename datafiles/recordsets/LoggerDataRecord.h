@@ -21,7 +21,7 @@ public:
 
     // The cell takes a copy of the value (number, texts or payload) and is
     // set; a column outside the row is ignored.
-    void setValue(int column, const XCValue& value);
+    void setValue(int column, const XCValue& value) override;
     // The cell becomes the number and is set.
     void setDouble(int column, double number) override;
 

@@ -7,6 +7,7 @@
 
 class XCDateTime;
 class XCDriver;
+class XCValue;
 
 // What a driver's history query fills: a set of rows by period start, one
 // cell per requested variable. The set of logged records that the tables,
@@ -19,6 +20,9 @@ public:
         virtual ~Row() = default;
         // The cell becomes that number and is marked present.
         virtual void setDouble(int cell, double value) = 0;
+        // The cell takes a copy of the value (a number, texts or a payload
+        // such as a harmonic spectrum) and is marked present.
+        virtual void setValue(int cell, const XCValue& value) = 0;
     };
     // A variable of the driver the set asks for, and its cell.
     struct Requested {

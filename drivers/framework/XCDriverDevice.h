@@ -318,6 +318,10 @@ protected:
     // is the file's record period.
     int beginHistoryRead(XCStdFile& file, const std::vector<HistoryRecordSet::Requested>& requested,
                          const XCDateTime& from, const XCDateTime& to, XCTimeSpan& period, int& first);
+    // The row of the file's current record: its date (record variable
+    // `dateIndex`) in whole seconds, the seconds cut to a multiple of 5,
+    // less the record period. Invalid when the record holds no valid date.
+    static XCDateTime historyRowTime(const XCStdFile& file, int dateIndex, const XCTimeSpan& period);
     // The record index of each requested variable in the file (-1 none).
     std::vector<int> recordIndexes(XCStdFile& file,
                                    const std::vector<HistoryRecordSet::Requested>& requested);

@@ -109,9 +109,9 @@ bool readEvents(File& file, EventHistoryRecordSet& records, int column, const XC
     return true;
 }
 
-// The row time of the current record: its date in whole seconds, the
-// seconds rounded down to a multiple of 5, minus the period.
-XCDateTime rowTime(const XCStdFile& file, int dateIndex, const XCTimeSpan& period) {
+} // namespace
+
+XCDateTime XCDriverDevice::historyRowTime(const XCStdFile& file, int dateIndex, const XCTimeSpan& period) {
     const double unixTime = std::floor(file.getRecordDouble(dateIndex));
     XCDateTime time(unixTime);
     if (!time.isValid())
@@ -119,8 +119,6 @@ XCDateTime rowTime(const XCStdFile& file, int dateIndex, const XCTimeSpan& perio
     time -= XCTimeSpan(0, 0, 0, time.getSecond() % 5, 0, 0);
     return time - period;
 }
-
-} // namespace
 
 bool XCDriverDevice::queryHistory(HistoryRecordSet& records, const XCDateTime& from, const XCDateTime& to) {
     return queryHistoryFiles(records, from, to, 0);
@@ -220,7 +218,7 @@ bool XCDriverDevice::fillHistoryRows(HistoryRecordSet& records,
     for (int i = first, n = file.recordCount(); i < n; ++i) {
         if (!file.readRecord(i))
             continue;
-        const XCDateTime time = rowTime(file, dateIndex, period);
+        const XCDateTime time = historyRowTime(file, dateIndex, period);
         if (!time.isValid() || time < from)
             continue;
         if (time >= to)
@@ -293,7 +291,7 @@ bool XCDriverDevice::fillHistoryRowsWithCodes(HistoryRecordSet& records,
     for (int i = first, n = file.recordCount(); i < n; ++i) {
         if (!file.readRecord(i))
             continue;
-        const XCDateTime time = rowTime(file, dateIndex, period);
+        const XCDateTime time = historyRowTime(file, dateIndex, period);
         if (time.isValid() && to <= time)
             break;
         const bool inPeriod = time.isValid() && from <= time;

@@ -128,6 +128,59 @@ struct AnalyserSetupGroup {
     int typeOffset; // -1: no signal type
 };
 
+// A value of a measurement block that the device does not store, derived
+// from three stored values of the same block when its records are read
+// back.
+enum AnalyserDerivedKind {
+    AnalyserPhaseApparent, // phaseApparentPower of voltage, current, active power
+    AnalyserThreePhaseSum  // the sum of the three phases' values
+};
+
+// One derived row: its code and its sources' codes less their block's base
+// (the same in the instantaneous, maxima and minima blocks).
+struct AnalyserDerivedRow {
+    uint32_t offset;
+    AnalyserDerivedKind kind;
+    uint32_t sources[3];
+};
+
+// An energy counter and the readings derived from it: its value at the
+// beginning and at the end of each record period.
+struct AnalyserCounterRow {
+    uint32_t counter;
+    uint32_t beginning;
+    uint32_t end;
+};
+
+// The harmonics payloads of one quantity: the payload of phase p (1 to 3),
+// code firstPayload + p - 1, holds the orders 2 to lastOrder of that phase
+// that the file stores; order j of phase p has the code
+// firstOrder + 3 (j - 1) + (p - 1), firstOrder being order 1 of phase 1.
+struct AnalyserHarmonicsRow {
+    uint32_t firstPayload;
+    uint32_t firstOrder;
+    int lastOrder;
+};
+
+// How a model's STD records read back into record sets: its blocks (the
+// maxima from blockSize, the minima from 2 x blockSize), the values derived
+// in them, its energy counters and its harmonics payloads.
+struct AnalyserHistoryTable {
+    uint32_t blockSize;
+    std::vector<AnalyserDerivedRow> derived;
+    std::vector<AnalyserCounterRow> counters;
+    std::vector<AnalyserHarmonicsRow> harmonics;
+    // The largest count an energy counter reaches before it rolls over to
+    // 0, in the counter's stored counts; the file scales it as it scales
+    // the counter.
+    double counterMaximum;
+};
+
+// The derived rows of the three-phase block layout of AnalyserVariableTable:
+// the phases' apparent powers (offsets 9 to 11) and the three-phase active,
+// capacitive and inductive powers (16, 20, 24).
+const std::vector<AnalyserDerivedRow>& analyserThreePhaseDerivedRows();
+
 // The frame every panel analyser shares, driven by the model's tables: a
 // poll cycle of block reads with pending device commands in front of them
 // and the "no extreme yet" markers of maxima and minima blocks, the writes
@@ -155,6 +208,13 @@ public:
     void writeStdRecord(const XCDateTime& time) override;
     bool createStdFile(const XCWString& path) override;
     void applyUnits(const XmlNode* units) override;
+    // Reads one month's STD file back by the model's history table:
+    // stored values as they are, derived values, harmonics payloads,
+    // period energies and the counters' beginning and end readings, in rows
+    // dated by their period's start. False when the model has no table,
+    // the file does not open or it has no record date.
+    bool readHistoryFile(HistoryRecordSet& records, const XCDateTime& from, const XCDateTime& to,
+                         const wchar_t* path) override;
 
     // A verification of the device at the station: its serial number read
     // (3 tries) and checked against the model's range.
@@ -262,6 +322,9 @@ protected:
     // maximum-demand variables under the unit of the quantity the demand
     // is measured on); called under driverMutex when the entry is applied.
     virtual void conditionalUnitCodes(const AnalyserUnitEntry& entry, std::vector<uint32_t>& codes) const {}
+    // How the model's records read back; none here.
+    virtual const AnalyserHistoryTable* historyTable() const { return nullptr; }
+
     // The size of a measurement block (maxima at + size, minima at + 2 x).
     virtual uint32_t blockSize() const { return 0; }
     // Display format of one code of a unit entry.

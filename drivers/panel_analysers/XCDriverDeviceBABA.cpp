@@ -1228,3 +1228,18 @@ void XCDriverDeviceBABA::applyAnalogInputSetup(const XmlNode* root) {
             setAnalogInputUnit(n, unit.data());
     }
 }
+
+const AnalyserHistoryTable* XCDriverDeviceBABA::historyTable() const {
+    // The energy counters with their beginning (+ 3) and end (+ 6)
+    // readings; the current harmonics to order 15; counters of nine
+    // decimal digits.
+    static const AnalyserHistoryTable table = {
+        BabaVars::kMaximaOffset,
+        analyserThreePhaseDerivedRows(),
+        {{BabaVars::kCodeAE, BabaVars::kCodeAE + 3, BabaVars::kCodeAE + 6},
+         {BabaVars::kCodeCE, BabaVars::kCodeCE + 3, BabaVars::kCodeCE + 6},
+         {BabaVars::kCodeIE, BabaVars::kCodeIE + 3, BabaVars::kCodeIE + 6}},
+        {{BabaVars::kCodeARMA1, BabaVars::kCodeARM1A1, 15}},
+        999999999.0};
+    return &table;
+}

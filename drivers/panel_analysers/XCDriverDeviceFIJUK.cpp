@@ -1064,3 +1064,18 @@ void XCDriverDeviceFIJUK::applyMaxDemandSetup(const XmlNode* root) {
     if (changed || hasMaxDemand != hadDemand)
         backupCurrentStdFile();
 }
+
+const AnalyserHistoryTable* XCDriverDeviceFIJUK::historyTable() const {
+    // The energy counters with their beginning (+ 3) and end (+ 6)
+    // readings; the current harmonics to order 31; counters of nine
+    // decimal digits.
+    static const AnalyserHistoryTable table = {
+        FijukVars::kMaximaOffset,
+        analyserThreePhaseDerivedRows(),
+        {{FijukVars::kCodeAE, FijukVars::kCodeAE + 3, FijukVars::kCodeAE + 6},
+         {FijukVars::kCodeCE, FijukVars::kCodeCE + 3, FijukVars::kCodeCE + 6},
+         {FijukVars::kCodeIE, FijukVars::kCodeIE + 3, FijukVars::kCodeIE + 6}},
+        {{FijukVars::kCodeARMA1, FijukVars::kCodeARM1A1, 31}},
+        999999999.0};
+    return &table;
+}

@@ -101,6 +101,7 @@ protected:
     const AnalyserUnitEntry* unitEntries(size_t& count) const override;
     void conditionalUnitCodes(const AnalyserUnitEntry& entry, std::vector<uint32_t>& codes) const override;
     uint32_t blockSize() const override { return 38; }
+    const AnalyserHistoryTable* historyTable() const override;
 
 private:
     void decodePhaseBlock(int step, const XCModBusTransaction& answer, int base, uint32_t offset);

@@ -79,6 +79,9 @@ TEST(StdFile, ScaleRulesStoreTheNearestIntegerAndReadItBack) {
         {{{1, 320, -1}}, 3, 3, 230.47, "2304.7", 230.47}, // doubles keep their fraction
         {{{1, 4039, 1}}, 2, 2551, 3, "0", 0},             // fall-back F4039 = 10: 0.3 -> 0
         {{}, 2, 1774, 12, "12", 12},                      // F418 absent, F4039 absent: 1
+        {{}, 0, 46, 999999.99, "999999990", 999999.99},   // counts near 1e9 gain no unit
+        {{}, 0, 46, 999999.999, "999999999", 999999.999},
+        {{}, 0, 46, 123456.789, "123456789", 123456.789},
     };
     for (const auto& c : cases) {
         StdFixture f;

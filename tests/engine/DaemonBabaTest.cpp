@@ -14,6 +14,7 @@
 #include <sys/stat.h>
 
 #include "../drivers/panel_analysers/BabaSlaveFixture.h"
+#include "AnalyserDaemonRecords.h"
 #include "engine/DaemonFixture.h"
 #include "support/PeerProcess.h"
 #include "support/RunProgram.h"
@@ -133,4 +134,25 @@ TEST(DaemonBaba, IdentifiesPollsItsStepsAndStoresScaledRecords) {
         EXPECT_NE(std::string::npos, dump.find(item)) << item << "\n" << dump;
     // VI1..VI3 230.0 / 231.0 / 232.0 V in tenths.
     EXPECT_NE(std::string::npos, dump.find(" 2300 2310 2320 ")) << dump;
+
+    // The records read back through a record set: the apparent power of
+    // phase 1 (230.0 V x 5.000 A x 0.001 = 1.15 kVA, above its 1.000 kW),
+    // the three-phase active power (1 + 2 + 3 kW), the current harmonics of
+    // phase 1 to order 15 as one payload, and the active energy counter
+    // (12.345 kWh) at the end of the period.
+    enum { VAI1, API, ARMA1, AEE };
+    const AnalyserLoadedRows loaded = loadDaemonAnalyserRows(d, "BABA", {L"VAI1", L"API", L"ARMA1", L"AEE"});
+    ASSERT_FALSE(loaded.rows.empty());
+    const AnalyserLoadedRows::Row& row = loaded.rows.back();
+    double value = 0;
+    ASSERT_TRUE(row.number(VAI1, value));
+    EXPECT_NEAR(1.15, value, 1e-9);
+    ASSERT_TRUE(row.number(API, value));
+    EXPECT_NEAR(6.0, value, 1e-9);
+    ASSERT_TRUE(row.number(AEE, value));
+    EXPECT_NEAR(12.345, value, 1e-9);
+    std::vector<int> orders;
+    for (int k = 2; k <= 15; ++k)
+        orders.push_back(k);
+    EXPECT_EQ(orders, row.orders(ARMA1));
 }

@@ -14,6 +14,7 @@
 #include <sys/stat.h>
 
 #include "../drivers/panel_analysers/FijukSlaveFixture.h"
+#include "AnalyserDaemonRecords.h"
 #include "engine/DaemonFixture.h"
 #include "support/PeerProcess.h"
 #include "support/RunProgram.h"
@@ -141,4 +142,29 @@ TEST(DaemonFijuk, IdentifiesPollsItsStepsAndStoresRecordsWithHarmonicsToOrder31)
                              std::to_string(10 * FijukFixture::harmonic(31, 2)) + " " +
                              std::to_string(10 * FijukFixture::harmonic(31, 3)) + "\n";
     EXPECT_NE(std::string::npos, dump.find(last)) << last << dump;
+
+    // The records read back through a record set: the apparent power of
+    // phase 1 (230.0 V x 5.000 A x 0.001 = 1.15 kVA, above its 1.000 kW),
+    // the three-phase active power (1 + 2 + 3 kW), the current harmonics of
+    // phase 1 to order 31 as one payload, and the active energy counter
+    // (12.345 kWh) at the end of the period.
+    enum { VAI1, API, ARMA1, AEE };
+    const AnalyserLoadedRows loaded = loadDaemonAnalyserRows(d, "FIJUK", {L"VAI1", L"API", L"ARMA1", L"AEE"});
+    ASSERT_FALSE(loaded.rows.empty());
+    const AnalyserLoadedRows::Row& row = loaded.rows.back();
+    double value = 0;
+    ASSERT_TRUE(row.number(VAI1, value));
+    EXPECT_NEAR(1.15, value, 1e-9);
+    ASSERT_TRUE(row.number(API, value));
+    EXPECT_NEAR(6.0, value, 1e-9);
+    ASSERT_TRUE(row.number(AEE, value));
+    EXPECT_NEAR(12.345, value, 1e-9);
+    std::vector<int> orders;
+    for (int k = 2; k <= 31; ++k)
+        orders.push_back(k);
+    EXPECT_EQ(orders, row.orders(ARMA1));
+    const std::vector<double> harmonics = row.harmonics(ARMA1);
+    ASSERT_EQ(orders.size(), harmonics.size());
+    for (size_t i = 0; i < orders.size(); ++i)
+        EXPECT_NEAR(FijukFixture::harmonic(orders[i], 1), harmonics[i], 1e-9) << orders[i];
 }

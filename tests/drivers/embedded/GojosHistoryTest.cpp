@@ -13,6 +13,7 @@
 #include "platform/XCHostPath.h"
 #include "support/RunProgram.h"
 #include "support/ScratchFolder.h"
+#include "model/values/XCValue.h"
 
 // The counters' history of the host box, read from STD files written by the
 // independent writer of tests/peers/std_file.py.
@@ -25,6 +26,7 @@ public:
     class GojosRow : public Row {
     public:
         void setDouble(int cell, double value) override { cells[cell] = value; }
+        void setValue(int cell, const XCValue& value) override { cells[cell] = value.getDouble(); }
         std::map<int, double> cells;
     };
     explicit GojosRecordSet(std::vector<uint32_t> codes) : m_codes(std::move(codes)) {}

@@ -7,6 +7,7 @@
 #include "StoreTestSupport.h"
 #include "datafiles/XCStdFile.h"
 #include "drivers/framework/HistoryRecordSet.h"
+#include "model/values/XCValue.h"
 
 // A record set over a list of variable codes of one driver: rows by time,
 // cells by column.
@@ -15,6 +16,7 @@ public:
     class TestRow : public Row {
     public:
         void setDouble(int cell, double value) override { cells[cell] = value; }
+        void setValue(int cell, const XCValue& value) override { cells[cell] = value.getDouble(); }
         std::map<int, double> cells;
     };
     explicit TestRecordSet(std::vector<uint32_t> codes) : m_codes(std::move(codes)) {}

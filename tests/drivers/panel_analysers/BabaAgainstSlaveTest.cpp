@@ -8,6 +8,7 @@
 
 #include "../framework/StoreTestSupport.h"
 #include "../lines/LinePeers.h"
+#include "AnalyserLoadedRows.h"
 #include "BabaSlaveFixture.h"
 #include "drivers/framework/ModelRegistry.h"
 #include "drivers/framework/XCDriverConnectionGRS.h"
@@ -39,11 +40,13 @@ protected:
         line.close();
         slave.reset();
     }
-    void startSlave(const BabaFixture& fixture) {
+    void startSlave(const BabaFixture& fixture, const std::vector<std::string>& extra = {}) {
         slave.reset();
         std::remove(log.c_str());
         std::vector<std::string> args = {"--rtu", pty.slaveEnd()};
         for (const std::string& a : fixture.args(log))
+            args.push_back(a);
+        for (const std::string& a : extra)
             args.push_back(a);
         ASSERT_EQ(0, ::startSlave(slave, args));
     }
@@ -354,3 +357,76 @@ TEST_F(BabaAgainstSlave, SetupDocumentWithTheAnalogCardRoundTrips) {
 }
 
 } // namespace
+
+// Records the driver stored while the device's active energy counter rose,
+// rolled over and rose again load back into a record set: period energies
+// in kWh across the roll-over, the readings at the start and end of each
+// period, the apparent power and the three-phase power derived, and the
+// harmonics payload. A column of another device stays empty.
+TEST_F(BabaAgainstSlave, StoredRecordsLoadBackIntoARecordSet) {
+    // One register bank: the counter written with function 16 is what the
+    // poll reads with function 4.
+    startSlave(BabaFixture(), {"--one-bank"});
+    FakeWallClock clock;
+    const XCDateTime start(2024, 3, 1, 0, 0, 0, 0, 0);
+    FakeWallClock::set(start);
+    auto d = makeDriver();
+    d->registerName();
+    const DriverTypeRegistration* type = modelRegistry().byName("BABA");
+    std::unique_ptr<XCDriver> other(type->device.create(type->device.variant));
+    other->setName(L"BABA2");
+    other->setId(L"B2");
+    other->registerName();
+
+    // Raw counts of thousandths of kWh, one stored period each.
+    for (uint32_t counter : {12345u, 999999990u, 5u, 25u}) {
+        const uint8_t bytes[4] = {static_cast<uint8_t>(counter >> 24), static_cast<uint8_t>(counter >> 16),
+                                  static_cast<uint8_t>(counter >> 8), static_cast<uint8_t>(counter)};
+        XCModBusTransaction write;
+        ASSERT_TRUE(XCDriver::writeRegistersWithRetry(write, &line, 1, 60, 2, bytes, 16, 3));
+        cycle(*d);
+        ASSERT_EQ(1, d->getStatus());
+        d->onStoreTick(d->getNextStoreTime());
+    }
+
+    enum { AE, AEB, AEE, VAI1, API, ARMA1, OTHER };
+    const AnalyserLoadedRows loaded(
+        {L"BABA1.AE", L"BABA1.AEB", L"BABA1.AEE", L"BABA1.VAI1", L"BABA1.API", L"BABA1.ARMA1", L"BABA2.VI1"},
+        start, start + XCTimeSpan(0, 0, 1, 0, 0, 0));
+    // The other device has no file: the set reports that, and its
+    // column stays empty.
+    ASSERT_EQ(7, loaded.columns);
+    // One row a stored period, from the start of the record's period.
+    ASSERT_EQ(4u, loaded.rows.size());
+    EXPECT_FALSE(loaded.rows[0].date < start);
+    for (size_t r = 1; r < 4; ++r)
+        EXPECT_EQ(loaded.rows[r - 1].date + XCTimeSpan(0, 0, 0, 10, 0, 0), loaded.rows[r].date) << r;
+    double v = 0;
+    // The month's first record without an earlier month: no base yet.
+    EXPECT_FALSE(loaded.rows[0].number(AE, v));
+    EXPECT_FALSE(loaded.rows[0].number(AEB, v));
+    ASSERT_TRUE(loaded.rows[0].number(AEE, v));
+    EXPECT_NEAR(12.345, v, 1e-9);
+    ASSERT_TRUE(loaded.rows[1].number(AE, v));
+    EXPECT_NEAR(999999.990 - 12.345, v, 1e-6);
+    // 9 counts to the maximum, one to 0, then 5: 0.015 kWh.
+    ASSERT_TRUE(loaded.rows[2].number(AE, v));
+    EXPECT_NEAR(0.015, v, 1e-9);
+    ASSERT_TRUE(loaded.rows[2].number(AEB, v));
+    EXPECT_NEAR(999999.990, v, 1e-9);
+    ASSERT_TRUE(loaded.rows[3].number(AE, v));
+    EXPECT_NEAR(0.020, v, 1e-9);
+
+    // 230.0 V x 5.000 A x 0.001 = 1.15 kVA above the 1.000 kW of phase 1;
+    // 1 + 2 + 3 kW.
+    ASSERT_TRUE(loaded.rows[3].number(VAI1, v));
+    EXPECT_NEAR(1.15, v, 1e-9);
+    ASSERT_TRUE(loaded.rows[3].number(API, v));
+    EXPECT_NEAR(6.0, v, 1e-9);
+    std::vector<int> orders;
+    for (int k = 2; k <= 15; ++k)
+        orders.push_back(k);
+    EXPECT_EQ(orders, loaded.rows[3].orders(ARMA1));
+    for (const AnalyserLoadedRows::Row& row : loaded.rows)
+        EXPECT_FALSE(row.number(OTHER, v));
+}

@@ -323,6 +323,7 @@ public:
     class VonodRow : public Row {
     public:
         void setDouble(int cell, double value) override { cells[cell] = value; }
+        void setValue(int cell, const XCValue& value) override { cells[cell] = value.getDouble(); }
         std::map<int, double> cells;
     };
     explicit VonodRecordSet(std::vector<uint32_t> codes) : m_codes(std::move(codes)) {}

@@ -1,0 +1,285 @@
+// The analysers' history reader: one month's STD file read back into a
+// record set by the model's history table.
+
+#include <memory>
+#include <vector>
+
+#include "datafiles/XCStdFile.h"
+#include "drivers/panel_analysers/XCDriverDeviceAnalyser.h"
+#include "model/values/XCValue.h"
+#include "model/values/XCValueComplexARM.h"
+#include "model/variables/XCVSStoreInfo.h"
+#include "model/variables/XCVSVariable.h"
+
+namespace {
+
+// The share of the counter maximum above which a counter that went down is
+// taken to have rolled over rather than to have been reset.
+const double kAnalyserRolloverShare = 0.98;
+
+// What a requested column gets from each record.
+enum AnalyserColumnUse {
+    AnalyserColumnStored,    // the stored value
+    AnalyserColumnEnergy,    // the counter's increase over the record period
+    AnalyserColumnDerived,   // a value derived from three stored ones
+    AnalyserColumnPayload,   // the stored harmonic orders of one phase
+    AnalyserColumnBeginning, // the counter at the start of the period
+    AnalyserColumnEnd        // the counter at the end of the period
+};
+
+// A requested column and what it needs of the file, worked out once per
+// file. Energies and beginning readings carry their own base, so two
+// columns never move each other's.
+struct AnalyserHistoryColumn {
+    int cell = 0;
+    AnalyserColumnUse use = AnalyserColumnStored;
+    // The stored value's or the counter's record variable.
+    int index = -1;
+    // Derived values: the kind and the sources' record variables.
+    AnalyserDerivedKind kind = AnalyserThreePhaseSum;
+    int sources[3] = {-1, -1, -1};
+    // Payloads: the record variable and the order of each stored harmonic.
+    std::vector<std::pair<int, int>> orders;
+    // Counters: the record code of the counter (for the previous month's
+    // file), its maximum and the size of one count in the unit the file
+    // reads; the base and whether it is still to be found.
+    int recordCode = -1;
+    double maximum = 0.0;
+    double step = 1.0;
+    double base = 0.0;
+    bool firstUse = true;
+};
+
+// The counter values of the record before the current one, read once per
+// row when a column still looks for its first base.
+struct AnalyserPreviousRecord {
+    bool tried = false;
+    bool read = false;
+    std::vector<double> values; // by column
+};
+
+} // namespace
+
+const std::vector<AnalyserDerivedRow>& analyserThreePhaseDerivedRows() {
+    // Block rows: V1..V3 0-2, A1..A3 6-8, VA1..VA3 9-11, AP1..AP3 13-15,
+    // AP 16, CP1..CP3 17-19, CP 20, IP1..IP3 21-23, IP 24.
+    static const std::vector<AnalyserDerivedRow> rows = {
+        {9, AnalyserPhaseApparent, {0, 6, 13}},    {10, AnalyserPhaseApparent, {1, 7, 14}},
+        {11, AnalyserPhaseApparent, {2, 8, 15}},   {16, AnalyserThreePhaseSum, {13, 14, 15}},
+        {20, AnalyserThreePhaseSum, {17, 18, 19}}, {24, AnalyserThreePhaseSum, {21, 22, 23}},
+    };
+    return rows;
+}
+
+bool XCDriverDeviceAnalyser::readHistoryFile(HistoryRecordSet& records, const XCDateTime& from,
+                                             const XCDateTime& to, const wchar_t* path) {
+    const AnalyserHistoryTable* table = historyTable();
+    XCStdFile file(true);
+    if (!table || !path || !file.open(XCWString(path), true))
+        return false;
+    const int dateIndex = file.findRecordVariable(kDateVariable);
+    if (dateIndex < 0)
+        return false;
+    const std::vector<HistoryRecordSet::Requested> requested = records.requestedVariables(*this);
+    XCTimeSpan period;
+    int first = -1;
+    const int begun = beginHistoryRead(file, requested, from, to, period, first);
+    if (begun <= 0)
+        return begun == 0;
+
+    // The record variable of a code of this driver's table; -1 when the
+    // variable is not stored or this file does not hold it.
+    auto recordIndexOf = [&](uint32_t code) {
+        XCVSVariable* variable = findVariableByCode(code);
+        XCVSStoreInfo* store = variable ? variable->getStoreInfo() : nullptr;
+        if (!store || store->getStoreCode() < 0)
+            return -1;
+        return file.findRecordVariable(store->getStoreCode() & 0xFFFF);
+    };
+    auto counterColumn = [&](AnalyserHistoryColumn& column, uint32_t counter, AnalyserColumnUse use) {
+        column.use = use;
+        column.index = recordIndexOf(counter);
+        XCVSVariable* variable = findVariableByCode(counter);
+        column.recordCode =
+            variable && variable->getStoreInfo() ? (variable->getStoreInfo()->getStoreCode() & 0xFFFF) : -1;
+        // The counter's maximum in stored counts, and one count, in the
+        // unit the file reads the counter in.
+        column.step = file.recordScale(column.index);
+        column.maximum = table->counterMaximum * column.step;
+        return column.index >= 0;
+    };
+
+    std::vector<AnalyserHistoryColumn> columns;
+    for (const HistoryRecordSet::Requested& r : requested) {
+        const uint32_t code = r.code;
+        if (!findVariableByCode(code))
+            continue;
+        AnalyserHistoryColumn column;
+        column.cell = r.cell;
+        column.index = recordIndexOf(code);
+        bool kept = false;
+        for (const AnalyserCounterRow& counter : table->counters) {
+            if (code == counter.counter && column.index >= 0)
+                kept = counterColumn(column, counter.counter, AnalyserColumnEnergy);
+            // A reading of a counter the file does not hold stays empty.
+            else if (code == counter.beginning && column.index < 0)
+                kept = counterColumn(column, counter.counter, AnalyserColumnBeginning);
+            else if (code == counter.end && column.index < 0)
+                kept = counterColumn(column, counter.counter, AnalyserColumnEnd);
+            else
+                continue;
+            break;
+        }
+        if (column.use != AnalyserColumnStored) {
+            if (kept)
+                columns.push_back(column);
+            continue;
+        }
+        if (column.index >= 0) {
+            columns.push_back(column);
+            continue;
+        }
+        // Not stored: a derived value of a block, or a harmonics payload.
+        const uint32_t blockSize = table->blockSize;
+        const uint32_t base = blockSize && code < 3 * blockSize ? code / blockSize * blockSize : 0;
+        for (const AnalyserDerivedRow& row : table->derived) {
+            if (!blockSize || code >= 3 * blockSize || code - base != row.offset)
+                continue;
+            column.use = AnalyserColumnDerived;
+            column.kind = row.kind;
+            bool anyStored = false;
+            for (int s = 0; s < 3; ++s) {
+                column.sources[s] = recordIndexOf(base + row.sources[s]);
+                anyStored = anyStored || column.sources[s] >= 0;
+            }
+            // A value none of whose sources the file holds is unknown, not 0.
+            if (anyStored)
+                columns.push_back(column);
+            break;
+        }
+        for (const AnalyserHarmonicsRow& harmonics : table->harmonics) {
+            if (code < harmonics.firstPayload || code >= harmonics.firstPayload + 3)
+                continue;
+            const uint32_t phase = code - harmonics.firstPayload;
+            column.use = AnalyserColumnPayload;
+            for (int order = 2; order <= harmonics.lastOrder; ++order) {
+                const int index =
+                    recordIndexOf(harmonics.firstOrder + 3 * static_cast<uint32_t>(order - 1) + phase);
+                if (index >= 0)
+                    column.orders.push_back({index, order});
+            }
+            if (!column.orders.empty())
+                columns.push_back(column);
+            break;
+        }
+    }
+
+    for (int i = first; i < file.recordCount(); ++i) {
+        // A record that cannot be read (cut short, a bad check byte) is
+        // skipped: no base moves over it, so the next row's energy covers
+        // both periods.
+        if (!file.readRecord(i))
+            continue;
+        const XCDateTime time = historyRowTime(file, dateIndex, period);
+        if (!time.isValid() || time < from)
+            continue;
+        if (!(time < to))
+            break;
+        HistoryRecordSet::Row* row = records.findOrInsertRecord(time);
+        if (!row)
+            continue;
+
+        AnalyserPreviousRecord previous;
+        auto readPrevious = [&]() {
+            if (previous.tried)
+                return;
+            previous.tried = true;
+            previous.read = i > 0 && file.readRecord(i - 1);
+            if (previous.read) {
+                previous.values.resize(columns.size());
+                for (size_t k = 0; k < columns.size(); ++k)
+                    previous.values[k] = columns[k].index >= 0 ? file.getRecordDouble(columns[k].index) : 0.0;
+            }
+        };
+        bool needsPrevious = false;
+        for (const AnalyserHistoryColumn& c : columns)
+            needsPrevious =
+                needsPrevious ||
+                ((c.use == AnalyserColumnEnergy || c.use == AnalyserColumnBeginning) && c.firstUse && i > 0);
+        if (needsPrevious) {
+            readPrevious();
+            // The current record again; should it fail now, the row waits
+            // for a record that reads.
+            if (!file.readRecord(i))
+                continue;
+        }
+        XCDateTime recordDate;
+        file.getRecordDate(recordDate);
+
+        for (size_t k = 0; k < columns.size(); ++k) {
+            AnalyserHistoryColumn& c = columns[k];
+            switch (c.use) {
+            case AnalyserColumnStored:
+                row->setDouble(c.cell, file.getRecordDouble(c.index));
+                break;
+            case AnalyserColumnDerived:
+                if (c.kind == AnalyserPhaseApparent)
+                    row->setDouble(c.cell,
+                                   phaseApparentPower(file, c.sources[0], c.sources[1], c.sources[2]));
+                else
+                    row->setDouble(c.cell,
+                                   sumOfThreeRecordValues(file, c.sources[0], c.sources[1], c.sources[2]));
+                break;
+            case AnalyserColumnPayload: {
+                XCValueComplexARM spectrum;
+                for (const std::pair<int, int>& order : c.orders)
+                    spectrum.addHarmonic(file.getRecordDouble(order.first), order.second);
+                XCValue value;
+                value.setComplex(spectrum);
+                row->setValue(c.cell, value);
+                break;
+            }
+            case AnalyserColumnEnd:
+                row->setDouble(c.cell, file.getRecordDouble(c.index));
+                break;
+            case AnalyserColumnEnergy:
+            case AnalyserColumnBeginning: {
+                const double current = file.getRecordDouble(c.index);
+                if (c.firstUse) {
+                    // The counter at the end of the record before: the
+                    // previous record of this file, or for the file's first
+                    // record the last one of the previous month's file.
+                    c.firstUse = false;
+                    bool found = false;
+                    if (i > 0) {
+                        found = previous.read;
+                        if (found)
+                            c.base = previous.values[k];
+                    } else {
+                        found = c.recordCode >= 0 &&
+                                findLastStdValueOfPreviousMonth(recordDate, c.recordCode, c.base);
+                    }
+                    if (!found) {
+                        c.base = current;
+                        break;
+                    }
+                }
+                if (c.use == AnalyserColumnBeginning) {
+                    row->setDouble(c.cell, c.base);
+                } else if (current >= c.base) {
+                    row->setDouble(c.cell, current - c.base);
+                } else if (c.base > kAnalyserRolloverShare * c.maximum) {
+                    // Rolled over: up to the maximum, one count to 0, then
+                    // the current reading.
+                    row->setDouble(c.cell, (c.maximum - c.base) + c.step + current);
+                }
+                // Otherwise the counter was reset: no energy for this row,
+                // counting goes on from the new reading.
+                c.base = current;
+                break;
+            }
+            }
+        }
+    }
+    return true;
+}
