@@ -34,16 +34,17 @@ ino_t zoneInode(const std::string& path) {
 
 // A socat pty pair "dev/<a>" - "dev/<b>" below the root.
 std::unique_ptr<PeerProcess> zonePtyPair(const DaemonFixture& d, const std::string& a, const std::string& b) {
-    std::unique_ptr<PeerProcess> socat(new PeerProcess(
-        {"/usr/bin/socat", "pty,raw,echo=0,link=" + d.at("dev/" + a), "pty,raw,echo=0,link=" + d.at("dev/" + b)}));
+    std::unique_ptr<PeerProcess> socat(
+        new PeerProcess({"/usr/bin/socat", "pty,raw,echo=0,link=" + d.at("dev/" + a),
+                         "pty,raw,echo=0,link=" + d.at("dev/" + b)}));
     EXPECT_TRUE(waitUntil(
         [&] { return zonePathExists(d.at("dev/" + a)) && zonePathExists(d.at("dev/" + b)); }, 30000))
         << socat->errorOutput();
     return socat;
 }
 
-std::unique_ptr<PeerProcess> zoneSlave(const DaemonFixture& d, const std::string& tty, const BabaFixture& fixture,
-                                       const std::string& log) {
+std::unique_ptr<PeerProcess> zoneSlave(const DaemonFixture& d, const std::string& tty,
+                                       const BabaFixture& fixture, const std::string& log) {
     std::vector<std::string> argv = {"/usr/bin/python3", modbusSlaveScript(), "--rtu", d.at("dev/" + tty)};
     for (const std::string& a : fixture.args(d.at(log)))
         argv.push_back(a);
@@ -88,10 +89,9 @@ void writeZoneApplication(const DaemonFixture& d) {
 }
 
 std::string zoneGet(const DaemonFixture& d, const std::string& request) {
-    const ProgramResult r =
-        runProgram({"/usr/bin/curl", "-s", "--compressed", "--max-time", "60",
-                    "http://127.0.0.1:" + std::to_string(d.port()) + request},
-                   std::string(), 90000);
+    const ProgramResult r = runProgram({"/usr/bin/curl", "-s", "--compressed", "--max-time", "60",
+                                        "http://127.0.0.1:" + std::to_string(d.port()) + request},
+                                       std::string(), 90000);
     return r.output;
 }
 
@@ -150,9 +150,10 @@ TEST(DaemonZone, SumsAndMeansOfPolledAnalysersAndCodesKeptAcrossAReload) {
         120000))
         << values << "\n"
         << d.stderrText();
-    // Panel A 230.0 V, panel B 240.0 V.
-    EXPECT_DOUBLE_EQ(235.0, zoneValue(values, "R$ZONE_North.VI1")) << values;
-    EXPECT_GT(zoneValue(values, "PanelB.AE"), zoneValue(values, "PanelA.AE")) << values;
+    // Panel A 230.0 V and 12.345 kWh, panel B 240.0 V and 20.000 kWh.
+    EXPECT_NEAR(235.0, zoneValue(values, "R$ZONE_North.VI1"), 1e-6) << values;
+    EXPECT_NEAR(32.345, zoneValue(values, "R$ZONE_North.AE"), 1e-6) << values;
+    EXPECT_NEAR(12.345, zoneValue(values, "R$ZONE_South.AE"), 1e-6) << values;
     // The ghost analyser has no value; South's sums count it as 0.
     EXPECT_TRUE(std::isnan(zoneValue(values, "Ghost.AE"))) << values;
 
@@ -175,16 +176,17 @@ TEST(DaemonZone, SumsAndMeansOfPolledAnalysersAndCodesKeptAcrossAReload) {
     EXPECT_GT(variables, 10u) << codes;
     EXPECT_NE(std::string::npos, codes.find("<lastStdCode>" + std::to_string(variables) + "</lastStdCode>"))
         << codes;
-    EXPECT_NE(std::string::npos, codes.find("<variable><name>VI1</name><stdCode>0</stdCode></variable>")) << codes;
+    EXPECT_NE(std::string::npos, codes.find("<variable><name>VI1</name><stdCode>0</stdCode></variable>"))
+        << codes;
     const ino_t inode = zoneInode(d.at(northFile));
 
-    // A reload builds the zones again: the same codes, the file untouched.
-    const size_t loads = zoneCount(d.stderrText(), "(it's a VirtualZone type)");
-    EXPECT_EQ(2u, loads) << d.stderrText();
+    // A reload stops the zones (each stop writes the forced-values file its
+    // group keeps, "<id>.xcal.xaux", which only a stop creates) and builds
+    // them again: the same codes, the codes file untouched.
+    EXPECT_EQ(2u, zoneCount(d.stderrText(), "(it's a VirtualZone type)")) << d.stderrText();
+    ASSERT_FALSE(d.root().exists("mnt/f1/Cfg/ZN.xcal.xaux"));
     ASSERT_EQ(0, ::kill(pid, SIGUSR1));
-    EXPECT_TRUE(waitUntil([&] { return zoneCount(d.stderrText(), "(it's a VirtualZone type)") >= 2 * loads; },
-                          60000))
-        << d.stderrText();
+    EXPECT_TRUE(d.waitForFile("mnt/f1/Cfg/ZN.xcal.xaux", 60000)) << d.stderrText();
     EXPECT_TRUE(waitUntil(
         [&] {
             values = zoneGet(d, kValuesRequest);
