@@ -16,6 +16,9 @@ struct VirtualDriverMakers {
     // A calculated-variables group from its "variablesGroup" element; null
     // when the element is refused.
     XCDriver* (*calculatedVariablesGroup)(const XmlNode& element) = nullptr;
+    // A zone from its "zone" element of "zones.xcfg"; null when the element
+    // is refused.
+    XCDriver* (*zone)(const XmlNode& element) = nullptr;
 };
 
 VirtualDriverMakers& virtualDriverMakers();

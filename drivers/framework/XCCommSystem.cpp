@@ -398,10 +398,29 @@ void XCCommSystem::loadZones() {
         if (!document.save())
             logMessage(LogErr, L"Couldn't save '%ls'!", path.data());
     }
+    // Zones come after every other driver, so that their members exist.
     const XmlNode* root = document.getRoot();
-    for (auto it = root->childrenBegin(); it != root->childrenEnd(); ++it)
-        if ((*it)->getName() == XCWString(L"zone"))
-            reportMissingVirtualDriver(L"XCDriverVirtualZone", childText(**it, L"name"));
+    const VirtualDriverMakers& makers = virtualDriverMakers();
+    for (auto it = root->childrenBegin(); it != root->childrenEnd(); ++it) {
+        if (!((*it)->getName() == XCWString(L"zone")))
+            continue;
+        XCDriver* zone = nullptr;
+        bool created = makers.zone != nullptr;
+        try {
+            if (created)
+                zone = makers.zone(**it);
+        } catch (const CoreException& e) {
+            logMessage(LogErr, L"Zone refused: %s", e.getMessage() ? e.getMessage() : "");
+            created = false;
+        } catch (const std::exception& e) {
+            logMessage(LogErr, L"Zone refused: %s", e.what());
+            created = false;
+        }
+        if (!created)
+            logMessage(LogErr, L"Couldn't create XCDriverVirtualZone object!");
+        // A refused zone (no members list, an unusable id) is left out.
+        appendVirtualDriver(zone);
+    }
 }
 
 void XCCommSystem::loadDiscriminators() {

@@ -111,7 +111,9 @@ public:
     void loadParking();
     // One events driver per event of the event system.
     void createEventsDriver();
-    // "zones.xcfg" (created with the root "zones" when it does not load).
+    // "zones.xcfg" (created with the root "zones" when it does not load):
+    // one zone driver per "zone" element that the zone maker accepts. Runs
+    // after the other loaders, so that the members are registered.
     void loadZones();
     // Every "*.xdct" file of the configuration folder.
     void loadDiscriminators();

@@ -6,6 +6,7 @@
 #include "formulas/virtual/XCDriverVirtualCalculatedVariables.h"
 #include "formulas/virtual/XCDriverVirtualDiscriminator.h"
 #include "formulas/virtual/XCDriverVirtualSystemVariables.h"
+#include "formulas/virtual/XCDriverVirtualZone.h"
 
 namespace {
 
@@ -27,6 +28,13 @@ XCDriver* makeCalculatedVariablesGroup(const XmlNode& element) {
     return driver.release();
 }
 
+XCDriver* makeZone(const XmlNode& element) {
+    std::unique_ptr<XCDriverVirtualZone> driver(new XCDriverVirtualZone());
+    if (driver->LoadCfg(&element) == 0)
+        return nullptr;
+    return driver.release();
+}
+
 } // namespace
 
 void installVirtualDrivers() {
@@ -34,4 +42,5 @@ void installVirtualDrivers() {
     makers.systemVariables = &makeSystemVariablesDriver;
     makers.discriminator = &makeDiscriminatorDriver;
     makers.calculatedVariablesGroup = &makeCalculatedVariablesGroup;
+    makers.zone = &makeZone;
 }

@@ -14,7 +14,12 @@ const uint32_t kBabaSerial = 343123456u;
 // out most significant bit first in each byte, as the device sends them.
 struct BabaFixture {
     uint32_t serial = kBabaSerial;
+    // Phase 1 voltage in tenths of a volt; phases 2 and 3 are 1 V and 2 V
+    // higher (registers 0-1, 10-11, 20-21).
+    uint32_t voltage1 = 2300;
     int32_t activePower2 = 2000; // registers 14-15
+    // Active energy in thousandths (registers 60-61).
+    uint32_t activeEnergy = 12345;
     // Maximum-demand variable code (register 1250): 16 active power, 2
     // current by phase, 0 none.
     unsigned mdVarCode = 16;
@@ -32,18 +37,18 @@ struct BabaFixture {
             a.push_back("--registers");
             a.push_back(text);
         };
-        // Phase block: V 230.0 / 231.0 / 232.0, A 5.000, AP 1.000 / p2 / 3.000,
+        // Phase block: V voltage1 / +1.0 / +2.0, A 5.000, AP 1.000 / p2 / 3.000,
         // reactive 0.200 / -0.300 / 0.400, PF 0.95.
         std::vector<unsigned> phases;
         for (int p = 0; p < 3; ++p) {
             const int32_t power = p == 1 ? activePower2 : 1000 * (p + 1);
             const int32_t reactive = p == 1 ? -300 : 200 * (p + 1);
-            for (uint32_t v :
-                 {2300u + 10u * p, 5000u, static_cast<uint32_t>(power), static_cast<uint32_t>(reactive), 95u})
+            for (uint32_t v : {voltage1 + 10u * p, 5000u, static_cast<uint32_t>(power),
+                               static_cast<uint32_t>(reactive), 95u})
                 phases.insert(phases.end(), {v >> 16, v & 0xFFFF});
         }
         regs(0, phases);
-        regs(60, {0, 12345, 0, 100, 0, 200}); // AE 12.345, IE, CE
+        regs(60, {activeEnergy >> 16, activeEnergy & 0xFFFF, 0, 100, 0, 200}); // AE, IE, CE
         regs(560, std::vector<unsigned>(30, 0));
         regs(1050, {1234, 0x0100});
         regs(1100, {0, 400, 110, 100, 7, 0});

@@ -1,0 +1,298 @@
+#include "formulas/virtual/XCDriverVirtualZone.h"
+
+#include <cwchar>
+#include <cwctype>
+#include <exception>
+#include <memory>
+#include <vector>
+
+#include "drivers/framework/DriverSettings.h"
+#include "drivers/framework/XCDriverRegistry.h"
+#include "formulas/virtual/ZoneStandardVariables.h"
+#include "foundation/sys/CoreException.h"
+#include "foundation/sys/logMessage.h"
+#include "foundation/text/FileLookup.h"
+#include "foundation/xml/ResolveTextXml.h"
+#include "foundation/xml/XmlDocument.h"
+#include "foundation/xml/XmlNode.h"
+#include "model/tables/VariableInfo.h"
+#include "model/tables/XCDriverVarsVirtualZone.h"
+#include "model/tables/createDriverVars.h"
+#include "model/variables/XCVSUnits.h"
+#include "model/variables/XCVSVariable.h"
+#include "model/variables/XCVSVariableNames.h"
+
+namespace {
+
+XCWString zoneText(const XmlNode& element, const wchar_t* name) {
+    XCWString text;
+    element.getChildText(text, name, L"");
+    return text;
+}
+
+XCWString decimalText(long value) {
+    wchar_t buffer[32];
+    std::swprintf(buffer, sizeof buffer / sizeof buffer[0], L"%ld", value);
+    return XCWString(buffer);
+}
+
+void addChildText(XmlNode& parent, const wchar_t* name, const XCWString& text) {
+    XmlNode* child = parent.addChild(name);
+    if (child != nullptr)
+        child->setText(text);
+}
+
+// One member of the zone while it loads: the id text (also the device part
+// of the formula references) and a fresh variable table of the type its
+// element names; no table when the type has none or it cannot be filled.
+struct ZoneMember {
+    XCWString id;
+    XCWString type;
+    std::unique_ptr<XCDriverVars> table;
+};
+
+std::unique_ptr<XCDriverVars> filledTable(const XCWString& type) {
+    try {
+        return std::unique_ptr<XCDriverVars>(createFilledDriverVars(type.data()));
+    } catch (const Domain::CoreExceptionNS::CoreException& e) {
+        logMessage(LogErr, L"Zone member type '%ls' has no variable table: %s", type.data(),
+                   e.getMessage() != nullptr ? e.getMessage() : "");
+    } catch (const std::exception& e) {
+        logMessage(LogErr, L"Zone member type '%ls' has no variable table: %s", type.data(), e.what());
+    }
+    return nullptr;
+}
+
+std::vector<ZoneMember> readMembers(const XmlNode& devices) {
+    std::vector<ZoneMember> members;
+    for (auto it = devices.childrenBegin(); it != devices.childrenEnd(); ++it) {
+        const XmlNode& device = **it;
+        if (!(device.getName() == XCWString(L"device")))
+            continue;
+        ZoneMember member;
+        member.id = zoneText(device, L"id");
+        XCDriver* driver = findDriver(member.id);
+        if (driver == nullptr)
+            continue;
+        releaseDriver(driver);
+        member.type = zoneText(device, L"driver");
+        member.table = filledTable(member.type);
+        members.push_back(std::move(member));
+    }
+    return members;
+}
+
+// The first candidate name of the entry that the table holds; empty when
+// none.
+XCWString matchCandidate(XCDriverVars& table, const ZoneStandardVariable& entry) {
+    for (const char* candidate : entry.candidateNames) {
+        if (candidate == nullptr || candidate[0] == '\0')
+            break;
+        const XCWString name(candidate);
+        if (table.hasVariableName(name.data()))
+            return name;
+    }
+    return XCWString();
+}
+
+// The "variable" element of the code in the auxiliary "variables"; null
+// when the code never received one.
+XmlNode* findCodedVariable(XmlNode& variables, const XCWString& code) {
+    for (auto it = variables.childrenBegin(); it != variables.childrenEnd(); ++it) {
+        if (!((*it)->getName() == XCWString(L"variable")))
+            continue;
+        if (zoneText(**it, L"name") == code)
+            return *it;
+    }
+    return nullptr;
+}
+
+// What the zone variable takes over from the first contributing member's
+// variable.
+struct SourceVariable {
+    XCWString title;
+    int32_t unit = 0;
+    int32_t aggregation = 0;
+    int32_t unitsFactor = 0;
+    int32_t decimals = 0;
+};
+
+bool describeSource(XCDriverVars& table, const XCWString& name, SourceVariable& out) {
+    XCVSVariable* variable = table.findVariableByName(name.data());
+    VariableInfo info;
+    if (variable == nullptr || !table.getVariableInfo(variable->getCode(), info))
+        return false;
+    resolveTextXml(info.description, out.title);
+    out.unit = info.unit;
+    out.aggregation = info.aggregation;
+    out.unitsFactor = info.unitsFactor;
+    out.decimals = info.displayDecimals;
+    return true;
+}
+
+void fillVariable(XmlNode& element, const XCWString& code, const SourceVariable& source,
+                  const XCWString& formula) {
+    addChildText(element, L"name", code);
+    addChildText(element, L"title", source.title);
+    addChildText(element, L"description", XCWString());
+    XCWString units;
+    unitTokenFromCode(units, source.unit);
+    addChildText(element, L"units", units);
+    addChildText(element, L"unitsFactor", decimalText(source.unitsFactor));
+    XCWString mode;
+    aggregationNameFromCode(mode, source.aggregation);
+    XCWString upper;
+    for (int32_t i = 0; i < mode.length(); ++i)
+        upper.appendChar(static_cast<wchar_t>(std::towupper(static_cast<wint_t>(mode.charAt(i)))));
+    addChildText(element, L"sampleMode", upper);
+    addChildText(element, L"userDecimals", decimalText(source.decimals));
+    addChildText(element, L"value", formula);
+    addChildText(element, L"isForced", XCWString(L"F"));
+    addChildText(element, L"rememberLastValue", XCWString(L"F"));
+    addChildText(element, L"isIncremental", XCWString(L"F"));
+}
+
+} // namespace
+
+XCDriverVirtualZone::XCDriverVirtualZone()
+    : XCDriverVirtualCalculatedVariables(new XCDriverVarsVirtualZone(), true) {
+    setId(L"R$ZONE");
+    setName(L"R$ZONE");
+}
+
+XCDriverVirtualZone::~XCDriverVirtualZone() = default;
+
+bool XCDriverVirtualZone::matchesDeviceName(const wchar_t* name) const {
+    return nameIsOwn(L"R$ZONE", name);
+}
+
+XCWString XCDriverVirtualZone::auxiliaryPath(const XCWString& id) {
+    DriverSettings* setup = DriverSettings::getInstance();
+    XCWString path = setup != nullptr ? setup->getCfgPath() : XCWString();
+    path.append(id);
+    path.append(XCWString(L".xaux"));
+    return path;
+}
+
+bool XCDriverVirtualZone::buildGroupDocument(const XmlNode& zone, XmlDocument& group) {
+    const XmlNode* devices = zone.findNode(L"devices");
+    if (devices == nullptr)
+        return false;
+    const std::vector<ZoneMember> members = readMembers(*devices);
+
+    const XCWString id = zoneText(zone, L"id");
+    XmlDocument codes;
+    const XCWString path = auxiliaryPath(id);
+    if (!codes.load(path.data()) || codes.getRoot() == nullptr) {
+        codes.clear();
+        codes.setPath(path.data());
+        codes.createRoot(L"main");
+    }
+    XmlNode* codesRoot = codes.getRoot();
+    if (codesRoot == nullptr)
+        return false;
+    XCWString lastText;
+    codesRoot->getChildText(lastText, L"lastStdCode", L"0");
+    const long firstFree = std::wcstol(lastText.data(), nullptr, 10);
+    long nextCode = firstFree;
+    XmlNode* coded = codesRoot->findNode(L"variables");
+    if (coded == nullptr)
+        coded = codesRoot->addChild(L"variables");
+    if (coded == nullptr)
+        return false;
+
+    XmlNode* root = group.createRoot(L"variablesGroup");
+    if (root == nullptr)
+        return false;
+    addChildText(*root, L"id", id);
+    addChildText(*root, L"name", zoneText(zone, L"name"));
+    addChildText(*root, L"description", zoneText(zone, L"description"));
+    addChildText(*root, L"save", XCWString(L"F"));
+    XmlNode* variables = root->addChild(L"variables");
+    if (variables == nullptr)
+        return false;
+
+    for (const ZoneStandardVariable& entry : zoneStandardVariables) {
+        XCWString formula;
+        int contributors = 0;
+        SourceVariable source;
+        for (const ZoneMember& member : members) {
+            if (!member.table)
+                continue;
+            const XCWString name = matchCandidate(*member.table, entry);
+            if (name.isEmpty())
+                continue;
+            if (formula.isEmpty() && !describeSource(*member.table, name, source))
+                continue;
+            formula.append(XCWString(formula.isEmpty() ? L"(" : L"+"));
+            if (!entry.average)
+                formula.append(XCWString(L"normalize("));
+            formula.append(XCWString(L"["));
+            formula.append(member.id);
+            formula.append(XCWString(L"."));
+            formula.append(name);
+            formula.append(XCWString(L"]"));
+            if (!entry.average)
+                formula.append(XCWString(L",0)"));
+            ++contributors;
+        }
+        if (formula.isEmpty())
+            continue;
+        formula.append(XCWString(L")"));
+        if (entry.average && contributors > 1) {
+            formula.append(XCWString(L"/"));
+            formula.append(decimalText(contributors));
+        }
+
+        XmlNode* element = variables->addChild(L"variable");
+        if (element == nullptr)
+            continue;
+        const XCWString code(entry.code);
+        fillVariable(*element, code, source, formula);
+        XmlNode* known = findCodedVariable(*coded, code);
+        if (known != nullptr) {
+            addChildText(*element, L"stdCode", zoneText(*known, L"stdCode"));
+            continue;
+        }
+        XmlNode* fresh = coded->addChild(L"variable");
+        if (fresh == nullptr)
+            continue;
+        const XCWString stdCode = decimalText(nextCode);
+        addChildText(*fresh, L"name", code);
+        addChildText(*fresh, L"stdCode", stdCode);
+        addChildText(*element, L"stdCode", stdCode);
+        ++nextCode;
+    }
+
+    // Only a code handed out changes the file; it is replaced atomically.
+    if (nextCode != firstFree) {
+        codesRoot->setChildText(L"lastStdCode", decimalText(nextCode));
+        if (!codes.save())
+            logMessage(LogErr, L"Couldn't save '%ls'!", path.data());
+    }
+    return true;
+}
+
+int XCDriverVirtualZone::LoadCfg(const XmlNode* zone) {
+    if (zone == nullptr || zone->findNode(L"devices") == nullptr)
+        return 0;
+    const XCWString id = zoneText(*zone, L"id");
+    const XCWString name = zoneText(*zone, L"name");
+    // The id names the auxiliary file in the configuration folder.
+    if ((!id.isEmpty() && !isFolderBoundName(id)) || (!name.isEmpty() && !isFolderBoundName(name))) {
+        logMessage(LogErr,
+                   L"Zone '%ls' refused: its id or name may not hold '/', '\\', '..' or control characters!",
+                   name.data());
+        return 0;
+    }
+    XmlDocument group;
+    if (!buildGroupDocument(*zone, group))
+        return 0;
+    if (!XCDriverVirtualCalculatedVariables::LoadCfg(group.getRoot()))
+        return 0;
+    XCWString driverName(L"R$ZONE_");
+    driverName.append(name);
+    setName(driverName.data());
+    setDescription(L"");
+    return 1;
+}
