@@ -177,7 +177,9 @@ TEST(DaemonUserQuery, ValuesRecordsAndDescriptionsOfThePolledDevices) {
     EXPECT_TRUE(waitUntil(
         [&] {
             records = userGet(d, "records.xml?var=b.V&var=q%3Cx%22.V&begin=" + today + "&end=" + today);
-            return records.body.find("<value>1234.000000</value>") != std::string::npos;
+            // Each device saves on its own schedule: wait for both.
+            return records.body.find("<value>1234.000000</value>") != std::string::npos &&
+                   records.body.find("<field><id>q&lt;x&quot;.V</id>") != std::string::npos;
         },
         90000))
         << records.body;
