@@ -307,8 +307,8 @@ TEST_F(SelectionCreators, LongDeviceNamesAreNeverCutFromReferences) {
 
 TEST_F(SelectionCreators, JoforTemperatureAndHarmonicsPages) {
     SelectionFixtureDriver j1(L"JOFOR", L"J1", new XCDriverVarsDeviceJOFOR());
-    j1.add(200, L"AII0", {7}, "<text><textStr>Inlet</textStr></text>", 40, 0);
-    j1.add(201, L"AII1", {7}, "<text><textStr>Cabinet</textStr></text>", 40, 0);
+    j1.add(200, L"AII0", {7}, "<text><textStr>Inlet</textStr></text>", 1, 3);
+    j1.add(201, L"AII1", {7}, "<text><textStr>Cabinet</textStr></text>", 1, 0);
     // No unit: only the description.
     j1.add(202, L"AII2", {7}, "<text><textStr>Spare</textStr></text>", 0, 0);
     j1.add(203, L"ARMV2", {7});
@@ -321,6 +321,9 @@ TEST_F(SelectionCreators, JoforTemperatureAndHarmonicsPages) {
         ASSERT_TRUE(selectionWellFormed(xml));
         EXPECT_EQ(selectionXpath(xml, "count(//tab/sheet)"), "3");
         EXPECT_EQ(selectionXpath(xml, "string(//tab/sheet[3]/text/textId)"), "IDS_00562");
+        EXPECT_EQ(selectionXpath(xml, "string(//check[id='J1.AII0']/text)"), "Inlet (kV)");
+        EXPECT_EQ(selectionXpath(xml, "count(//check[id='J1.AII0']/text/textStr)"), "4");
+        EXPECT_EQ(selectionXpath(xml, "string(//check[id='J1.AII2']/text)"), "Spare");
         expectSelectionGolden(xml, "jofor-temperature-harmonics");
     }
     {

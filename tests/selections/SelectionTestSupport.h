@@ -101,5 +101,21 @@ inline void expectSelectionGolden(const std::string& xml, const std::string& nam
     ASSERT_TRUE(in.good()) << "missing golden file " << path;
     std::stringstream expected;
     expected << in.rdbuf();
-    EXPECT_EQ(actual, expected.str()) << "golden file " << name;
+    // The first line that differs, rather than two whole documents.
+    std::istringstream a(actual);
+    std::istringstream e(expected.str());
+    std::string lineA;
+    std::string lineE;
+    int line = 1;
+    for (;; ++line) {
+        const bool moreA = static_cast<bool>(std::getline(a, lineA));
+        const bool moreE = static_cast<bool>(std::getline(e, lineE));
+        if (!moreA && !moreE)
+            return;
+        if (moreA != moreE || lineA != lineE) {
+            ADD_FAILURE() << "golden file " << name << " differs at line " << line << ": expected \""
+                          << (moreE ? lineE : "<end>") << "\", got \"" << (moreA ? lineA : "<end>") << "\"";
+            return;
+        }
+    }
 }
