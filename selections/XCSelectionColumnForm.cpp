@@ -148,8 +148,8 @@ XCDriverLayout* XCSelectionColumnForm::buildLabelColumn() {
     return columnInBox(m_metrics, box, column);
 }
 
-XCDriverLayout* XCSelectionColumnForm::buildColumn(int columnIndex, int captionId,
-                                                   const XCSelectionColumnStyle& headerStyle) {
+XCDriverLayout* XCSelectionColumnForm::buildReferenceColumn(int columnIndex, int captionId,
+                                                            const XCSelectionColumnStyle& headerStyle) {
     XCDriverControlCheck* all = XCSelectionChecks::selectAll();
     std::vector<XCDriverControlCheck*> headers;
     for (int p = 0; p < headerStyle.placeCount; ++p) {

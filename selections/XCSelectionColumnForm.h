@@ -81,7 +81,8 @@ public:
     XCDriverLayout* buildLabelColumn();
     // The column's select-all and header checks over its rows, in a shown
     // box with the caption text id, as vertical [G, box 100, G].
-    XCDriverLayout* buildColumn(int column, int captionId, const XCSelectionColumnStyle& headerStyle);
+    XCDriverLayout* buildReferenceColumn(int column, int captionId,
+                                         const XCSelectionColumnStyle& headerStyle);
 
 private:
     XCDriverLayoutHorizontal* buildColumnRow(const XCWString* places, std::vector<XCWString>& list);

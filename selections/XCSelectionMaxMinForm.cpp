@@ -36,9 +36,13 @@ XCDriverLayoutHorizontal* maxMinLine(const XCDriverLayoutMetrics* metrics, XCDri
     return line;
 }
 
-XCDriverLayoutHorizontal* maxMinRow(XCSelectionOffer& offer, const XCDriverLayoutMetrics* metrics,
-                                    const XCSelectionMaxMinRowDef& def, std::vector<XCWString>& maxList,
-                                    std::vector<XCWString>& minList) {
+} // namespace
+
+XCDriverLayoutHorizontal* XCSelectionMaxMinForm::addMaxMinRow(XCSelectionOffer& offer,
+                                                              const XCDriverLayoutMetrics* metrics,
+                                                              const XCSelectionMaxMinRowDef& def,
+                                                              std::vector<XCWString>& maxList,
+                                                              std::vector<XCWString>& minList) {
     XCWString mnemonic;
     const XCWString maxRef = offer.referenceOf(
         buildVariableMnemonic(mnemonic, def.maxMagnitude, def.maxKind, -1, false, XCWString()));
@@ -66,8 +70,6 @@ XCDriverLayoutHorizontal* maxMinRow(XCSelectionOffer& offer, const XCDriverLayou
     return maxMinLine(metrics, label, max, min);
 }
 
-} // namespace
-
 const XCSelectionMaxMinRowDef XCSelectionMaxMinForm::kMeterRows[] = {
     {63, -1, 64, -1, 800}, {0, 1, 0, 2, 24560}, {5, 1, 5, 2, 160}, {9, 1, 9, 2, 24535}, {-1, -1, -1, -1, -1},
 };
@@ -82,7 +84,7 @@ int XCSelectionMaxMinForm::createXml(XCDriver* driver, const XCDriverLayoutMetri
     std::vector<XCWString> minList;
     std::vector<std::unique_ptr<XCDriverLayoutHorizontal>> lines;
     for (const XCSelectionMaxMinRowDef* def = rows; def->captionId >= 0; ++def) {
-        XCDriverLayoutHorizontal* line = maxMinRow(offer, metrics, *def, maxList, minList);
+        XCDriverLayoutHorizontal* line = addMaxMinRow(offer, metrics, *def, maxList, minList);
         if (line != nullptr)
             lines.emplace_back(line);
     }

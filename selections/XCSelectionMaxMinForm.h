@@ -1,8 +1,13 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
+
+#include "foundation/text/XCStringT.h"
 
 class XCDriver;
+class XCDriverLayoutHorizontal;
+class XCSelectionOffer;
 class XCDriverLayoutMetrics;
 class XmlDocument;
 
@@ -30,4 +35,14 @@ public:
     // Writes the document; always 1.
     static int createXml(XCDriver* driver, const XCDriverLayoutMetrics* metrics, XmlDocument& document,
                          const XCSelectionMaxMinRowDef* rows = kMeterRows);
+
+    // One row of the table: the label at 40 %, then the maximum and the
+    // minimum check at 30 % each, or the one that binds at 60 %; null when
+    // neither binds. The references that bind join maxList and minList. The
+    // PK/VL row is such a row, its mnemonics without kind ("PK", "VL").
+    static XCDriverLayoutHorizontal* addMaxMinRow(XCSelectionOffer& offer,
+                                                  const XCDriverLayoutMetrics* metrics,
+                                                  const XCSelectionMaxMinRowDef& row,
+                                                  std::vector<XCWString>& maxList,
+                                                  std::vector<XCWString>& minList);
 };

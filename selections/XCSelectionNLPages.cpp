@@ -62,7 +62,15 @@ bool XCSelectionNLPages::addHarmonicRow(const XCSelectionRowRecord& record) {
     return m_form.addRow(record.texts, cells);
 }
 
-XCDriverLayout* XCSelectionNLPages::buildPage(const XCSelectionColumnStyle& headerStyle) {
+XCDriverLayout* XCSelectionNLPages::buildReferenceColumn(int column) {
+    return m_form.buildReferenceColumn(column, kNLColumnCaptions[column], kRowStyle);
+}
+
+XCDriverLayout* XCSelectionNLPages::buildHarmonicReferenceColumn(int column) {
+    return m_form.buildReferenceColumn(column, kNLColumnCaptions[column], kHarmonicHeaderStyle);
+}
+
+XCDriverLayout* XCSelectionNLPages::buildPage(bool harmonic) {
     if (!m_form.hasRows())
         return nullptr;
     XCDriverLayoutHorizontal* page = new XCDriverLayoutHorizontal(m_metrics);
@@ -70,7 +78,7 @@ XCDriverLayout* XCSelectionNLPages::buildPage(const XCSelectionColumnStyle& head
     page->addOwnedLayout(m_form.buildLabelColumn(), 34);
     for (int c = 0; c < 2; ++c) {
         page->addGap(kSizeSymbol0);
-        page->addOwnedLayout(m_form.buildColumn(c, kNLColumnCaptions[c], headerStyle), 33);
+        page->addOwnedLayout(harmonic ? buildHarmonicReferenceColumn(c) : buildReferenceColumn(c), 33);
     }
     page->addGap(kSizeSymbol0);
     return page;
@@ -86,7 +94,7 @@ XCDriverLayout* XCSelectionNLPages::buildTablePage(const XCSelectionRowDef* tabl
         else
             addVariableRow(record);
     }
-    return buildPage(kRowStyle);
+    return buildPage(false);
 }
 
 XCDriverLayout* XCSelectionNLPages::buildRowsPage(const XCSelectionRowDef* table) {
@@ -96,7 +104,7 @@ XCDriverLayout* XCSelectionNLPages::buildRowsPage(const XCSelectionRowDef* table
         record.refill(row->kind, 0, row->captionId, row->extraCaption);
         addVariableRow(record);
     }
-    return buildPage(kRowStyle);
+    return buildPage(false);
 }
 
 XCDriverLayout* XCSelectionNLPages::buildHarmonicCurrentPage() {
@@ -111,5 +119,5 @@ XCDriverLayout* XCSelectionNLPages::buildHarmonicCurrentPage() {
         }
         addHarmonicRow(record);
     }
-    return buildPage(kHarmonicHeaderStyle);
+    return buildPage(true);
 }

@@ -43,9 +43,14 @@ public:
     // The row's harmonic order, three phases per column.
     bool addHarmonicRow(const XCSelectionRowRecord& record);
 
+    // Column N or L with the phase headers in the caption font.
+    XCDriverLayout* buildReferenceColumn(int column);
+    // The same for the harmonic rows: headers without font, set off by 1 %.
+    XCDriverLayout* buildHarmonicReferenceColumn(int column);
+
 private:
     XCWString offeredOf(const XCWString& mnemonic, const wchar_t* suffix);
-    XCDriverLayout* buildPage(const XCSelectionColumnStyle& headerStyle);
+    XCDriverLayout* buildPage(bool harmonic);
 
     const XCDriverLayoutMetrics* m_metrics;
     int m_rowHeight;

@@ -56,44 +56,61 @@ XCSelectionXmlCreatorVAGAR::XCSelectionXmlCreatorVAGAR(XCDriver* d, const XCDriv
 
 XCSelectionXmlCreatorVAGAR::~XCSelectionXmlCreatorVAGAR() = default;
 
-XCDriverControlBox* XCSelectionXmlCreatorVAGAR::buildThreePhaseBox(const XCSelectionInstantRowDef* rows,
-                                                                   int valueType, int captionId) {
-    XCSelectionBoxForm form(metrics, rowHeight, 4);
+bool XCSelectionXmlCreatorVAGAR::addThreePhaseRow(XCSelectionBoxForm& form,
+                                                  const XCSelectionInstantRowDef& row, int valueType) {
     XCSelectionOffer offer(driver, mask);
-    form.addSelectAllRow();
-    for (const XCSelectionInstantRowDef* row = rows; row->family >= 0; ++row) {
-        std::vector<XCWString> cells(1);
-        offer.offersCode(packVariableCodeAlt(row->family, valueType, 4, row->sign, 0, 0), cells[0]);
-        form.addDataRow(row->captionId, row->extraCaption, cells, {kVagarThreePhaseList});
-    }
-    form.fill(nullptr, {kVagarThreePhaseList});
-    return form.finish(captionId);
+    std::vector<XCWString> cells(1);
+    offer.offersCode(packVariableCodeAlt(row.family, valueType, 4, row.sign, 0, 0), cells[0]);
+    return form.addDataRow(row.captionId, row.extraCaption, cells, {kVagarThreePhaseList});
+}
+
+bool XCSelectionXmlCreatorVAGAR::addInstantRow(XCSelectionBoxForm& form,
+                                               const XCSelectionInstantRowDef& row) {
+    return addThreePhaseRow(form, row, 1);
+}
+
+bool XCSelectionXmlCreatorVAGAR::addExtremeRow(XCSelectionBoxForm& form, const XCSelectionInstantRowDef& row,
+                                               bool maximum) {
+    return addThreePhaseRow(form, row, maximum ? 2 : 3);
 }
 
 XCDriverControlBox* XCSelectionXmlCreatorVAGAR::buildInstantBox() {
-    return buildThreePhaseBox(kInstantRows, 1, 35495);
+    XCSelectionBoxForm form(metrics, rowHeight, 4);
+    form.addSelectAllRow();
+    for (const XCSelectionInstantRowDef* row = kInstantRows; row->family >= 0; ++row)
+        addInstantRow(form, *row);
+    form.fill(nullptr, {kVagarThreePhaseList});
+    return form.finish(35495);
 }
 
 XCDriverControlBox* XCSelectionXmlCreatorVAGAR::buildExtremeBox(bool maximum) {
-    return buildThreePhaseBox(kExtremeRows, maximum ? 2 : 3, maximum ? 136 : 137);
+    XCSelectionBoxForm form(metrics, rowHeight, 4);
+    form.addSelectAllRow();
+    for (const XCSelectionInstantRowDef* row = kExtremeRows; row->family >= 0; ++row)
+        addExtremeRow(form, *row, maximum);
+    form.fill(nullptr, {kVagarThreePhaseList});
+    return form.finish(maximum ? 136 : 137);
+}
+
+bool XCSelectionXmlCreatorVAGAR::addEnergyRow(XCSelectionBoxForm& form, const XCSelectionEnergyRowDef& row) {
+    XCSelectionOffer offer(driver, mask);
+    std::vector<XCWString> cells(2);
+    const int32_t families[2] = {row.familyGroup0, row.familyGroup1};
+    for (int group = 0; group < 2; ++group)
+        if (families[group] != -1)
+            offer.offersCode(packVariableCodeAlt(families[group], 0, row.phase, row.sign, 0, 0),
+                             cells[group]);
+    return form.addDataRow(row.captionId, row.extraCaption, cells, {0, 1});
 }
 
 XCDriverControlBox* XCSelectionXmlCreatorVAGAR::buildEnergyBox() {
     XCSelectionBoxForm form(metrics, rowHeight, 2);
-    XCSelectionOffer offer(driver, mask);
     XCDriverControlCheck* groups[2] = {XCSelectionBoxForm::newHeader(32944),
                                        XCSelectionBoxForm::newHeader(32312)};
     form.addSelectAllRow();
     form.addHeaderRow({groups[0], groups[1]});
-    for (const XCSelectionEnergyRowDef* row = kEnergyRows; row->familyGroup1 >= 0; ++row) {
-        std::vector<XCWString> cells(2);
-        const int32_t families[2] = {row->familyGroup0, row->familyGroup1};
-        for (int group = 0; group < 2; ++group)
-            if (families[group] != -1)
-                offer.offersCode(packVariableCodeAlt(families[group], 0, row->phase, row->sign, 0, 0),
-                                 cells[group]);
-        form.addDataRow(row->captionId, row->extraCaption, cells, {0, 1});
-    }
+    for (const XCSelectionEnergyRowDef* row = kEnergyRows; row->familyGroup1 >= 0; ++row)
+        addEnergyRow(form, *row);
     form.fill(groups[0], {0});
     form.fill(groups[1], {1});
     return form.finish(181);

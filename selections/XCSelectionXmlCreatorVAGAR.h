@@ -30,8 +30,12 @@ public:
     XCDriverControlBox* buildExtremeBox(bool maximum);
 
 private:
-    XCDriverControlBox* buildThreePhaseBox(const XCSelectionInstantRowDef* rows, int valueType,
-                                           int captionId);
+    // One row of the III column: the instant (valueType 1), maximum (2) or
+    // minimum (3) value of the entry's family.
+    bool addThreePhaseRow(XCSelectionBoxForm& form, const XCSelectionInstantRowDef& row, int valueType);
+    bool addInstantRow(XCSelectionBoxForm& form, const XCSelectionInstantRowDef& row);
+    bool addExtremeRow(XCSelectionBoxForm& form, const XCSelectionInstantRowDef& row, bool maximum);
+    bool addEnergyRow(XCSelectionBoxForm& form, const XCSelectionEnergyRowDef& row);
 
     XCDriver* driver;
     int rowHeight;
