@@ -3,8 +3,10 @@
 #include <cstring>
 
 #include "http/edit/XCProcessHttpRequestPutSystem.h"
+#include "http/query/XCProcessHttpRequestGetBD.h"
 #include "http/query/XCProcessHttpRequestGetDevices.h"
 #include "http/query/XCProcessHttpRequestGetEngine.h"
+#include "http/query/XCProcessHttpRequestGetEvents.h"
 #include "http/query/XCProcessHttpRequestGetSystem.h"
 
 XCHttpServiceMap::XCHttpServiceMap() = default;
@@ -18,6 +20,8 @@ const XCHttpServiceMap& XCHttpServiceMap::instance() {
         services.add(Put, "system", &XCProcessHttpRequestPutSystem::create);
         services.add(Post, "system", &XCProcessHttpRequestPutSystem::create);
         services.add(Get, "devices", &XCProcessHttpRequestGetDevices::create);
+        services.add(Get, "bd", &XCProcessHttpRequestGetBD::create);
+        services.add(Get, "events", &XCProcessHttpRequestGetEvents::create);
         return services;
     }();
     return map;
