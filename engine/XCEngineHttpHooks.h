@@ -46,5 +46,6 @@ public:
     bool stopEngine() const override;
     bool startEngine(bool reloadApplication) const override;
     bool reloadEngine(bool rereadEngineFile) const override;
+    bool restartEvents(bool rereadApplication) const override;
     bool copyApplicationNode(const wchar_t* name, XmlDocument& out) const override;
 };

@@ -129,6 +129,14 @@ public:
         (void)rereadEngineFile;
         return false;
     }
+    // Under the busy flag: stops the event server, with rereadApplication
+    // reloads the application document and its mail settings, loads and
+    // starts the events again, and renews the application's change stamp
+    // (whatever the outcome). True when the events loaded and started.
+    virtual bool restartEvents(bool rereadApplication) const {
+        (void)rereadApplication;
+        return false;
+    }
 
 protected:
     XCHttpServiceHooks() : XCInstancePointer<XCHttpServiceHooks>(this) {}

@@ -2,7 +2,11 @@
 
 #include <cstring>
 
+#include "http/edit/XCProcessHttpRequestPutEvents.h"
 #include "http/edit/XCProcessHttpRequestPutSystem.h"
+#include "http/edit/XCProcessHttpRequestPutUser.h"
+#include "http/edit/XCProcessHttpRequestPutValues.h"
+#include "http/edit/XCProcessHttpRequestSkidataInterface.h"
 #include "http/query/XCProcessHttpRequestGetBD.h"
 #include "http/query/XCProcessHttpRequestGetDevices.h"
 #include "http/query/XCProcessHttpRequestGetEngine.h"
@@ -19,6 +23,11 @@ const XCHttpServiceMap& XCHttpServiceMap::instance() {
         services.add(Get, "system", &XCProcessHttpRequestGetSystem::create);
         services.add(Put, "system", &XCProcessHttpRequestPutSystem::create);
         services.add(Post, "system", &XCProcessHttpRequestPutSystem::create);
+        services.add(Put, "values", &XCProcessHttpRequestPutValues::create);
+        services.add(Put, "user", &XCProcessHttpRequestPutUser::create);
+        services.add(Put, "events", &XCProcessHttpRequestPutEvents::create);
+        services.add(Post, "events", &XCProcessHttpRequestPutEvents::create);
+        services.add(PutUnlocked, "skidataInterface", &XCProcessHttpRequestSkidataInterface::create);
         services.add(Get, "devices", &XCProcessHttpRequestGetDevices::create);
         services.add(Get, "bd", &XCProcessHttpRequestGetBD::create);
         services.add(Get, "events", &XCProcessHttpRequestGetEvents::create);
