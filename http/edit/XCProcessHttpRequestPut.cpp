@@ -28,7 +28,8 @@ int XCProcessHttpRequestPut::answerStatus(int status) {
 
 int XCProcessHttpRequestPut::answerText(int status, const char* text) {
     getResponse()->setContentType("text/plain");
-    getResponse()->writeHeader(status, XCHttpResponse::FlagContentLength, static_cast<int>(std::strlen(text)));
+    getResponse()->writeHeader(status, XCHttpResponse::FlagContentLength,
+                               static_cast<int>(std::strlen(text)));
     getResponse()->writeText(text);
     return getResponse()->finish();
 }
@@ -63,7 +64,8 @@ int XCProcessHttpRequestPut::answerListenerRequest(const char* testTarget) {
     if (!parseBody(body))
         return answerStatus(400);
     const XCHttpServiceHooks* hooks = XCHttpServiceHooks::getInstance();
-    return answerStatus(sendListenerTest(body, testTarget, true, hooks != nullptr ? hooks->getHttpPort() : 0));
+    return answerStatus(
+        sendListenerTest(body, testTarget, true, hooks != nullptr ? hooks->getHttpPort() : 0));
 }
 
 int XCProcessHttpRequestPut::answerProducerRequest() {

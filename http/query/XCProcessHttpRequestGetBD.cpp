@@ -61,16 +61,16 @@ struct BdRecordKind {
 // The record kinds of a variable found through its driver's id, first
 // match wins.
 const BdRecordKind kBdKindsById[] = {
-    {19, L"WATT"}, {6, L"STD"},   {20, L"CLW"},   {8, L"FO"},     {9, L"HEVQ"},  {10, L"DEVQ"},
-    {12, L"EVE"},  {13, L"MOV"},  {14, L"CLW"},   {32, L"LOG"},   {24, L"CLW"},  {15, L"XFO"},
-    {16, L"XFO3"}, {17, L"FIRE"}, {18, L"MEKES"}, {27, L"CPP"},   {28, L"SQUARE"}, {33, L"CLW102"},
+    {19, L"WATT"}, {6, L"STD"},   {20, L"CLW"},   {8, L"FO"},   {9, L"HEVQ"},    {10, L"DEVQ"},
+    {12, L"EVE"},  {13, L"MOV"},  {14, L"CLW"},   {32, L"LOG"}, {24, L"CLW"},    {15, L"XFO"},
+    {16, L"XFO3"}, {17, L"FIRE"}, {18, L"MEKES"}, {27, L"CPP"}, {28, L"SQUARE"}, {33, L"CLW102"},
 };
 // The same for a variable named by a var parameter: events and logs come
 // before the waveforms.
 const BdRecordKind kBdKindsByVar[] = {
-    {19, L"WATT"}, {6, L"STD"},   {20, L"CLW"},   {12, L"EVE"},   {32, L"LOG"},  {8, L"FO"},
-    {9, L"HEVQ"},  {10, L"DEVQ"}, {13, L"MOV"},   {14, L"CLW"},   {24, L"CLW"},  {15, L"XFO"},
-    {16, L"XFO3"}, {17, L"FIRE"}, {18, L"MEKES"}, {27, L"CPP"},   {28, L"SQUARE"}, {33, L"CLW102"},
+    {19, L"WATT"}, {6, L"STD"},   {20, L"CLW"},   {12, L"EVE"}, {32, L"LOG"},    {8, L"FO"},
+    {9, L"HEVQ"},  {10, L"DEVQ"}, {13, L"MOV"},   {14, L"CLW"}, {24, L"CLW"},    {15, L"XFO"},
+    {16, L"XFO3"}, {17, L"FIRE"}, {18, L"MEKES"}, {27, L"CPP"}, {28, L"SQUARE"}, {33, L"CLW102"},
 };
 
 bool bdHasBit(uint32_t low, uint32_t high, unsigned bit) {
@@ -165,8 +165,8 @@ int XCProcessHttpRequestGetBD::process() {
 
 const wchar_t* XCProcessHttpRequestGetBD::recordKindOf(uint32_t low, uint32_t high, bool byVar) {
     const BdRecordKind* kinds = byVar ? kBdKindsByVar : kBdKindsById;
-    const size_t count = byVar ? sizeof kBdKindsByVar / sizeof *kBdKindsByVar
-                               : sizeof kBdKindsById / sizeof *kBdKindsById;
+    const size_t count =
+        byVar ? sizeof kBdKindsByVar / sizeof *kBdKindsByVar : sizeof kBdKindsById / sizeof *kBdKindsById;
     for (size_t i = 0; i < count; ++i)
         if (bdHasBit(low, high, kinds[i].bit))
             return kinds[i].name;
@@ -254,7 +254,8 @@ int XCProcessHttpRequestGetBD::answerVarInfo() {
     writeXmlDeclaration();
     writeTag("varInfo");
     // One "var" when the information names a record kind.
-    const auto writeVar = [this](XCDriver& driver, const XCWString& id, const VariableInfo& info, bool byVar) {
+    const auto writeVar = [this](XCDriver& driver, const XCWString& id, const VariableInfo& info,
+                                 bool byVar) {
         const unsigned long long bits = info.flags.to_ullong();
         const wchar_t* kind = recordKindOf(static_cast<uint32_t>(bits & 0xffffffffull),
                                            static_cast<uint32_t>(bits >> 32), byVar);
@@ -309,7 +310,8 @@ int XCProcessHttpRequestGetBD::answerVarInfo() {
     for (const XCWString& var : vars) {
         XCWString device, variable;
         splitAtDot(var, device, variable, false);
-        if (device.isEmpty() || variable.equals(L"TEVE") || variable.equals(L"TLOG") || variable.equals(L"TMOV"))
+        if (device.isEmpty() || variable.equals(L"TEVE") || variable.equals(L"TLOG") ||
+            variable.equals(L"TMOV"))
             continue;
         BdDriverHold driver(findDriver(device));
         if (driver.get() == nullptr)
@@ -393,7 +395,8 @@ bool XCProcessHttpRequestGetBD::writeRecord(const XCLoggerInfo& info, const Logg
         const LoggerDataRecord::Cell* cell = record.cell(i);
         if (cell == nullptr || !cell->isSet)
             continue;
-        const XCString id = i < static_cast<int>(fieldIds.size()) ? fieldIds[static_cast<size_t>(i)] : XCString();
+        const XCString id =
+            i < static_cast<int>(fieldIds.size()) ? fieldIds[static_cast<size_t>(i)] : XCString();
         const XCValue& value = cell->value;
         const XCValueComplex* payload = value.getComplex();
         if (payload == nullptr) {

@@ -112,9 +112,9 @@ int XCProcessHttpRequestGetEvents::answerConfigDocument(const char* rootName, in
                                                         const wchar_t* fileName,
                                                         const std::vector<const wchar_t*>& sections) {
     const XCHttpServiceHooks* hooks = XCHttpServiceHooks::getInstance();
-    getResponse()->writeHeader(200, XCHttpResponse::FlagNoCache | (getRequestHeader()->acceptsDeflate()
-                                                                       ? XCHttpResponse::FlagDeflate
-                                                                       : XCHttpResponse::FlagChunked));
+    getResponse()->writeHeader(200, XCHttpResponse::FlagNoCache |
+                                        (getRequestHeader()->acceptsDeflate() ? XCHttpResponse::FlagDeflate
+                                                                              : XCHttpResponse::FlagChunked));
     writeXmlDeclaration();
     writeTag(rootName);
     const XCString guid = hooks != nullptr ? hooks->getResourceGuid(guidKind) : XCString();

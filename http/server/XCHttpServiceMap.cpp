@@ -11,6 +11,7 @@
 #include "http/query/XCProcessHttpRequestGetDevices.h"
 #include "http/query/XCProcessHttpRequestGetEngine.h"
 #include "http/query/XCProcessHttpRequestGetEvents.h"
+#include "http/query/XCProcessHttpRequestGetLogger.h"
 #include "http/query/XCProcessHttpRequestGetSystem.h"
 
 XCHttpServiceMap::XCHttpServiceMap() = default;
@@ -31,6 +32,7 @@ const XCHttpServiceMap& XCHttpServiceMap::instance() {
         services.add(Get, "devices", &XCProcessHttpRequestGetDevices::create);
         services.add(Get, "bd", &XCProcessHttpRequestGetBD::create);
         services.add(Get, "events", &XCProcessHttpRequestGetEvents::create);
+        services.add(Get, "logger", &XCProcessHttpRequestGetLogger::create);
         return services;
     }();
     return map;

@@ -64,8 +64,9 @@ void writeBdApplication(const DaemonFixture& d, int port, const std::string& pre
         "<condition>[b.V]&gt;1000</condition><record>T</record>"
         "<eventsGroups><id>A1A1A1A1-0000-0000-0000-000000000001</id></eventsGroups></event>"
         "</events></main>");
-    d.root().write("mnt/f1/Cfg/default.xtmt",
-                   "<main><days><day><id>D1</id><name>Workday</name></day></days><weeks/><calendars/></main>");
+    d.root().write(
+        "mnt/f1/Cfg/default.xtmt",
+        "<main><days><day><id>D1</id><name>Workday</name></day></days><weeks/><calendars/></main>");
 }
 
 struct BdAnswer {
@@ -73,7 +74,8 @@ struct BdAnswer {
     std::string body;
 };
 
-BdAnswer bdGet(const DaemonFixture& d, const std::string& request, const std::vector<std::string>& extra = {}) {
+BdAnswer bdGet(const DaemonFixture& d, const std::string& request,
+               const std::vector<std::string>& extra = {}) {
     std::vector<std::string> argv = {"/usr/bin/curl", "-s", "-g", "--max-time", "20", "-o", "-", "-w",
                                      "\n%{http_code}"};
     argv.insert(argv.end(), extra.begin(), extra.end());
@@ -179,9 +181,10 @@ TEST(DaemonBdEventsQuery, RecordsDevicesVariablesAndEventsAsStored) {
 
     // Periods: a missing or malformed end is 404; one day is asked as
     // begin = end.
-    for (const char* bad : {"bd/records.xml?var=b.V&begin=01012020", "bd/records.xml?var=b.V&begin=01012020&end=x",
-                            "bd/recordsEve.xml?var=b.TEVECODE&end=01012020",
-                            "bd/events.xml?var=Over&begin=01012020", "events/logger.xml?begin=01012020"}) {
+    for (const char* bad :
+         {"bd/records.xml?var=b.V&begin=01012020", "bd/records.xml?var=b.V&begin=01012020&end=x",
+          "bd/recordsEve.xml?var=b.TEVECODE&end=01012020", "bd/events.xml?var=Over&begin=01012020",
+          "events/logger.xml?begin=01012020"}) {
         SCOPED_TRACE(bad);
         EXPECT_EQ(404, bdGet(d, bad).status);
     }
@@ -191,11 +194,13 @@ TEST(DaemonBdEventsQuery, RecordsDevicesVariablesAndEventsAsStored) {
     // Devices and variables.
     const BdAnswer devices = bdGet(d, "bd/deviceInfo.xml");
     EXPECT_EQ(200, devices.status);
-    EXPECT_NE(std::string::npos, devices.body.find("<device><id>L1</id><name>Line</name><class>COM_MBTCP</class>"))
+    EXPECT_NE(std::string::npos,
+              devices.body.find("<device><id>L1</id><name>Line</name><class>COM_MBTCP</class>"))
         << devices.body;
     EXPECT_EQ(std::string::npos, devices.body.find("<class>$SYS")) << devices.body;
     const BdAnswer asked = bdGet(d, "bd/deviceInfo.xml?id=DC&id=Nope&x=b");
-    EXPECT_NE(std::string::npos, asked.body.find("<devices><device><id>DC</id><name>C</name><class>GMODBUS</class>"))
+    EXPECT_NE(std::string::npos,
+              asked.body.find("<devices><device><id>DC</id><name>C</name><class>GMODBUS</class>"))
         << asked.body;
     EXPECT_EQ(2u, bdCount(asked.body, "<device>")) << asked.body;
     const BdAnswer vars = bdGet(d, "bd/varInfo.xml?var=b.V&id=DC");
@@ -247,14 +252,16 @@ TEST(DaemonBdEventsQuery, RecordsDevicesVariablesAndEventsAsStored) {
     if (!match.empty())
         EXPECT_EQ(match[1].str(), match[2].str());
     const BdAnswer none = bdGet(d, "events/get.xml?info=NONE");
-    EXPECT_TRUE(std::regex_search(none.body, std::regex("<systemEvents><id>[^<]+</id><idEngine>[^<]+</idEngine>"
-                                                       "</systemEvents>")))
+    EXPECT_TRUE(
+        std::regex_search(none.body, std::regex("<systemEvents><id>[^<]+</id><idEngine>[^<]+</idEngine>"
+                                                "</systemEvents>")))
         << none.body;
     const BdAnswer all = bdGet(d, "events/get.xml");
     EXPECT_NE(std::string::npos, all.body.find("</eventsGroups><events><event>")) << all.body;
     const BdAnswer calendars = bdGet(d, "events/getCalendars.xml");
     EXPECT_EQ(200, calendars.status);
-    EXPECT_NE(std::string::npos, calendars.body.find("<days><day><id>D1</id><name>Workday</name></day></days>"))
+    EXPECT_NE(std::string::npos,
+              calendars.body.find("<days><day><id>D1</id><name>Workday</name></day></days>"))
         << calendars.body;
     EXPECT_EQ(0, runProgram({"/usr/bin/xmllint", "--noout", "-"}, calendars.body).exitCode);
     const BdAnswer help = bdGet(d, "events/help");

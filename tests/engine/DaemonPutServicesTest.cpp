@@ -63,11 +63,11 @@ struct PutAnswer {
 
 PutAnswer putRequest(const DaemonFixture& d, const std::string& method, const std::string& request,
                      const std::string& body) {
-    const ProgramResult r = runProgram({"/usr/bin/curl", "-s", "-g", "--max-time", "20", "-X", method,
-                                        "--data-binary", "@-", "-H", "Content-Type: text/xml", "-o", "-", "-w",
-                                        "\n%{http_code}",
-                                        "http://127.0.0.1:" + std::to_string(d.port()) + "/services/" + request},
-                                       body, 30000);
+    const ProgramResult r =
+        runProgram({"/usr/bin/curl", "-s", "-g", "--max-time", "20", "-X", method, "--data-binary", "@-",
+                    "-H", "Content-Type: text/xml", "-o", "-", "-w", "\n%{http_code}",
+                    "http://127.0.0.1:" + std::to_string(d.port()) + "/services/" + request},
+                   body, 30000);
     PutAnswer out;
     const size_t cut = r.output.rfind('\n');
     if (cut == std::string::npos)
@@ -98,7 +98,7 @@ std::string applicationStamp(const DaemonFixture& d) {
     std::smatch match;
     const std::string guids = d.root().read("mnt/f1/Cfg/default.xgid");
     return std::regex_search(guids, match, std::regex("<application>([^<]*)</application>")) ? match[1].str()
-                                                                                            : std::string();
+                                                                                             : std::string();
 }
 
 } // namespace
@@ -117,15 +117,17 @@ TEST(DaemonPutServices, ForcingResetsListenersAndRestart) {
     ASSERT_TRUE(d.waitForHttp(DaemonFixture::kStartMs)) << d.stderrText();
 
     // A formula is evaluated before the slave is written.
-    const std::string force = "<forceVariables><forceVar><forceName>b.V</forceName><forceValue>2*3</forceValue>"
-                              "</forceVar></forceVariables>";
+    const std::string force =
+        "<forceVariables><forceVar><forceName>b.V</forceName><forceValue>2*3</forceValue>"
+        "</forceVar></forceVariables>";
     EXPECT_EQ(204, putRequest(d, "PUT", "user/forceVariables.xml?id=b", force).status);
-    EXPECT_TRUE(waitUntil([&] { return d.root().read("requests.log").find("values 6\n") != std::string::npos; },
-                          kPutCeilingMs))
+    EXPECT_TRUE(waitUntil(
+        [&] { return d.root().read("requests.log").find("values 6\n") != std::string::npos; }, kPutCeilingMs))
         << d.root().read("requests.log");
     // A value that yields no number is refused and never reaches the slave.
-    const std::string words = "<forceVariables><forceVar><forceName>b.V</forceName><forceValue>on</forceValue>"
-                              "</forceVar></forceVariables>";
+    const std::string words =
+        "<forceVariables><forceVar><forceName>b.V</forceName><forceValue>on</forceValue>"
+        "</forceVar></forceVariables>";
     EXPECT_EQ(400, putRequest(d, "PUT", "user/forceVariables.xml?id=b", words).status);
     EXPECT_EQ(404, putRequest(d, "PUT", "user/forceVariables.xml?id=Nope", force).status);
     EXPECT_EQ(400, putRequest(d, "PUT", "user/forceVariables.xml?id=b", "<x/>").status);
@@ -135,7 +137,8 @@ TEST(DaemonPutServices, ForcingResetsListenersAndRestart) {
                               "<resetValues><id>Nope.V</id><id>b.V</id></resetValues>")
                        .status);
     EXPECT_EQ(400, putRequest(d, "PUT", "values/resetValues.xml", "").status);
-    EXPECT_EQ(400, putRequest(d, "PUT", "values/resetValues.xml", "<resetValue><id>b.V</id></resetValue>").status);
+    EXPECT_EQ(400,
+              putRequest(d, "PUT", "values/resetValues.xml", "<resetValue><id>b.V</id></resetValue>").status);
 
     // The inactive interface answers.
     const PutAnswer inactive = putRequest(d, "PUT", "skidataInterface/anything.xml", "<a/>");
@@ -156,16 +159,19 @@ TEST(DaemonPutServices, ForcingResetsListenersAndRestart) {
     EXPECT_EQ(204, putRequest(d, "PUT", "user/testListener.xml", listenerBody(listenerPort)).status);
     EXPECT_NE("", nextRequestTo(*listener, "/services/user/testProducer.xml"));
     // Not this server itself, not a broken body, not a listener that is gone.
-    EXPECT_EQ(400, putRequest(d, "PUT", "events/listener.xml?test=T", listenerBody(d.port(), "localhost")).status);
+    EXPECT_EQ(400,
+              putRequest(d, "PUT", "events/listener.xml?test=T", listenerBody(d.port(), "localhost")).status);
     EXPECT_EQ(400, putRequest(d, "PUT", "user/listener.xml?test=T", listenerBody(d.port())).status);
     EXPECT_EQ(400, putRequest(d, "PUT", "events/listener.xml?test=T", "<listen/>").status);
-    EXPECT_EQ(502,
-              putRequest(d, "PUT", "events/listener.xml?test=T", listenerBody(DaemonFixture::freePort())).status);
+    EXPECT_EQ(
+        502,
+        putRequest(d, "PUT", "events/listener.xml?test=T", listenerBody(DaemonFixture::freePort())).status);
     const PutAnswer registration = putRequest(d, "PUT", "events/listener.xml", listenerBody(listenerPort));
     EXPECT_EQ(501, registration.status);
     EXPECT_FALSE(registration.body.empty());
 
-    EXPECT_EQ(204, putRequest(d, "PUT", "events/acknowledge.xml", "<eventsAck><id>b.X</id></eventsAck>").status);
+    EXPECT_EQ(204,
+              putRequest(d, "PUT", "events/acknowledge.xml", "<eventsAck><id>b.X</id></eventsAck>").status);
     EXPECT_EQ(400, putRequest(d, "PUT", "user/acknowledge.xml", "<ack/>").status);
 
     // The events restart: the application's stamp changes and the daemon

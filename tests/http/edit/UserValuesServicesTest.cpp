@@ -77,8 +77,9 @@ int forceRightsPut(XCProcessHttpRequest& handler, const std::string& target, con
         ADD_FAILURE() << "no loopback connection";
         return 0;
     }
-    const std::string text = "PUT " + target + " HTTP/1.1\r\nHost: x\r\nContent-Length: " +
-                             std::to_string(body.size()) + "\r\n\r\n";
+    const std::string text = "PUT " + target +
+                             " HTTP/1.1\r\nHost: x\r\nContent-Length: " + std::to_string(body.size()) +
+                             "\r\n\r\n";
     XCHttpRequestHeader head;
     EXPECT_TRUE(head.parse(text.c_str(), static_cast<int32_t>(text.size())));
     std::thread sender([&] { httptest::sendAll(clientEnd.getHandle(), body); });
@@ -152,8 +153,9 @@ TEST_F(UserValuesServices, ForcedValuesAreFormulasReadWithTheUsersRights) {
         {"?id=DEV-1", forceBody({{"DEV-1.FORCEABLE", "1/0"}}), 400, -1, -1},
         // Names of another device, another case or without a value are
         // skipped.
-        {"?id=DEV-1", forceBody({{"DEV-2.FORCEABLE", "5"}, {"dev-1.FORCEABLE", "5"}, {"DEV-1.FORCEABLE", ""}}),
-         204, -1, -1},
+        {"?id=DEV-1",
+         forceBody({{"DEV-2.FORCEABLE", "5"}, {"dev-1.FORCEABLE", "5"}, {"DEV-1.FORCEABLE", ""}}), 204, -1,
+         -1},
         // The right of the device the reference binds to: "G-2" is DEV-2,
         // which the user may not force.
         {"?id=G-2", forceBody({{"G-2.FORCEABLE", "5"}}), 403, -1, -1},
@@ -167,8 +169,9 @@ TEST_F(UserValuesServices, ForcedValuesAreFormulasReadWithTheUsersRights) {
         for (TestDriver* driver : {&one, &two})
             driver->findVariableByCode(kCodeForceable)->clearForcedValue();
         XCProcessHttpRequestPutUser handler;
-        EXPECT_EQ(c.status, forceRightsPut(handler, std::string("/services/user/forceVariables.xml") + c.target,
-                                           c.body));
+        EXPECT_EQ(
+            c.status,
+            forceRightsPut(handler, std::string("/services/user/forceVariables.xml") + c.target, c.body));
         EXPECT_EQ(c.forcedOne, forcedOf(one, kCodeForceable));
         EXPECT_EQ(c.forcedTwo, forcedOf(two, kCodeForceable));
     }
@@ -176,8 +179,9 @@ TEST_F(UserValuesServices, ForcedValuesAreFormulasReadWithTheUsersRights) {
 
 TEST_F(UserValuesServices, ResetTouchesOnlyVariablesTheUserMayForce) {
     XCProcessHttpRequestPutValues handler;
-    EXPECT_EQ(204, forceRightsPut(handler, "/services/values/resetValues.xml",
-                                  "<resetValues><id>Nope.V1</id><id>DEV-2.V1</id><id>DEV-1.V1</id></resetValues>"));
+    EXPECT_EQ(
+        204, forceRightsPut(handler, "/services/values/resetValues.xml",
+                            "<resetValues><id>Nope.V1</id><id>DEV-2.V1</id><id>DEV-1.V1</id></resetValues>"));
     EXPECT_EQ(0, one.findVariableByCode(kCodeV1)->getValueStatus());
     EXPECT_NE(0, two.findVariableByCode(kCodeV1)->getValueStatus());
     for (const char* bad : {"", "<resetValue><id>DEV-2.V1</id></resetValue>", "<resetValues>"}) {

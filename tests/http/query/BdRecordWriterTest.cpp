@@ -92,14 +92,15 @@ TEST(BdRecordWriter, CellsAreWrittenInTheirVariablesOrderWithTheirVocabulary) {
     record.setValue(5, (value.setComplex(mekes), value));
     value.setWString(L"a&b");
     record.setValue(6, value);
-    const std::vector<XCString> ids = {XCString("V"),   XCString("UNSET"), XCString("ARM"), XCString("CLW"),
+    const std::vector<XCString> ids = {XCString("V"),    XCString("UNSET"), XCString("ARM"), XCString("CLW"),
                                        XCString("XEVQ"), XCString("MEKES"), XCString("T<X>")};
 
     const std::string body = bdWrittenRecord(info, record, ids);
     EXPECT_EQ(0, runProgram({"/usr/bin/xmllint", "--noout", "-"}, body).exitCode) << body;
     EXPECT_EQ(0u, body.find("<recordGroup><record><date>09032024130405</date>"
                             "<field><id>V</id><value>230.500000</value></field>"
-                            "<fieldARM><id>ARM</id></fieldARM><fieldCLW><id>CLW</id><element>")) << body;
+                            "<fieldARM><id>ARM</id></fieldARM><fieldCLW><id>CLW</id><element>"))
+        << body;
     EXPECT_EQ(std::string::npos, body.find("UNSET"));
     size_t elements = 0;
     for (size_t at = body.find("<element><contract>"); at != std::string::npos;
@@ -114,7 +115,8 @@ TEST(BdRecordWriter, CellsAreWrittenInTheirVariablesOrderWithTheirVocabulary) {
     EXPECT_NE(std::string::npos, body.find("<socketName>S&lt;1&gt;</socketName>")) << body;
     EXPECT_NE(std::string::npos, body.find("<serial>0.000000</serial>")) << body;
     // Texts and field ids are escaped.
-    EXPECT_NE(std::string::npos, body.find("<field><id>T&lt;X&gt;</id><value>a&amp;b</value></field>")) << body;
+    EXPECT_NE(std::string::npos, body.find("<field><id>T&lt;X&gt;</id><value>a&amp;b</value></field>"))
+        << body;
 }
 
 TEST(BdRecordWriter, RecordKindsFollowTheOrderOfEachList) {
@@ -123,10 +125,14 @@ TEST(BdRecordWriter, RecordKindsFollowTheOrderOfEachList) {
         bool byVar;
         const wchar_t* kind;
     } const cases[] = {
-        {1u << 6, 0, false, L"STD"},         {(1u << 8) | (1u << 12), 0, false, L"FO"},
-        {(1u << 8) | (1u << 12), 0, true, L"EVE"}, {1u << 8, 1u, false, L"FO"},
-        {1u << 8, 1u, true, L"LOG"},         {(1u << 19) | (1u << 6), 0, true, L"WATT"},
-        {0, 2u, false, L"CLW102"},           {1u << 3, 0, false, nullptr},
+        {1u << 6, 0, false, L"STD"},
+        {(1u << 8) | (1u << 12), 0, false, L"FO"},
+        {(1u << 8) | (1u << 12), 0, true, L"EVE"},
+        {1u << 8, 1u, false, L"FO"},
+        {1u << 8, 1u, true, L"LOG"},
+        {(1u << 19) | (1u << 6), 0, true, L"WATT"},
+        {0, 2u, false, L"CLW102"},
+        {1u << 3, 0, false, nullptr},
     };
     for (const Case& c : cases) {
         const wchar_t* kind = XCProcessHttpRequestGetBD::recordKindOf(c.low, c.high, c.byVar);
