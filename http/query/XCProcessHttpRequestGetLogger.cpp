@@ -92,7 +92,8 @@ void XCProcessHttpRequestGetLogger::defaultLocalPeriod(const XCString& groupBy, 
     }
 }
 
-void XCProcessHttpRequestGetLogger::defaultPeriod(const XCString& groupBy, XCDateTime& begin, XCDateTime& end) {
+void XCProcessHttpRequestGetLogger::defaultPeriod(const XCString& groupBy, XCDateTime& begin,
+                                                  XCDateTime& end) {
     XCDateTime now;
     now.setToNowLocal();
     int firstDay = getRegionalSettings().firstDayOfWeek;
@@ -152,8 +153,9 @@ void XCProcessHttpRequestGetLogger::readRequest(bool table, Request& out) {
                 parseDateTimeParam(narrow, out.end, 0, 0, 0);
             } else if (name.equals(L"period")) {
                 out.periodSeconds = narrow.equals("AUTO") ? -1
-                                    : narrow.equals("FILE") ? 0
-                                                            : std::atoi(narrow.data() != nullptr ? narrow.data() : "");
+                                    : narrow.equals("FILE")
+                                        ? 0
+                                        : std::atoi(narrow.data() != nullptr ? narrow.data() : "");
             } else if (name.equals(L"groupBy")) {
                 out.groupBy = narrow;
             } else if (name.equals(L"info")) {

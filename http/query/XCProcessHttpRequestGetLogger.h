@@ -16,13 +16,13 @@ class XCProcessHttpRequestGetLogger : public XCProcessHttpRequest {
 public:
     // What a graph or table request asks for.
     struct Request {
-        std::vector<XCWString> variables;   // normalised, in query order
-        std::vector<int> periodIndexes;     // per variable, its period pair
+        std::vector<XCWString> variables;     // normalised, in query order
+        std::vector<int> periodIndexes;       // per variable, its period pair
         std::vector<XCDateTime> periodBegins; // distinct pairs, in order of first use
         std::vector<XCDateTime> periodEnds;
-        XCDateTime begin, end;              // UTC when defaulted, else as given
-        int periodSeconds = -1;             // -1 automatic, 0 as in the file
-        int info = 0;                       // 7 when no info was given
+        XCDateTime begin, end;  // UTC when defaulted, else as given
+        int periodSeconds = -1; // -1 automatic, 0 as in the file
+        int info = 0;           // 7 when no info was given
         XCString groupBy = XCString("WEEK");
         XCString contract = XCString("ALL"), tariff = XCString("ALL"), tag = XCString("ALL");
         // Table only: the other parameters as "param" (name, value) under

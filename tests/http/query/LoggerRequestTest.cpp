@@ -7,10 +7,16 @@
 
 #include <ctime>
 #include <string>
+#include <vector>
 
 #include "foundation/text/RegionalSettings.h"
 #include "foundation/time/DateTimeTexts.h"
 #include "foundation/time/XCDateTime.h"
+#include "foundation/xml/XmlDocument.h"
+#include "http/server/HttpTestSupport.h"
+#include "http/wire/XCHttpRequestHeader.h"
+#include "http/wire/XCHttpResponse.h"
+#include "http/wire/XCSocket.h"
 #include "platform/XCClock.h"
 
 namespace {
@@ -97,7 +103,8 @@ TEST(LoggerRequestReferences, DiscriminatorScopesGetTheirFileExtension) {
         {L"Disc1@Peak:GOBACK@2:M.AE", L"Disc1.xdct@Peak:GOBACK@2:M.AE"},
     };
     for (const Case& c : cases)
-        EXPECT_STREQ(c.out, XCProcessHttpRequestGetLogger::normalizeVariableReference(XCWString(c.in)).data());
+        EXPECT_STREQ(c.out,
+                     XCProcessHttpRequestGetLogger::normalizeVariableReference(XCWString(c.in)).data());
 }
 
 TEST(LoggerRequestReferences, GoBackVariablesGetTheirOwnPeriodPairs) {
@@ -113,4 +120,56 @@ TEST(LoggerRequestReferences, GoBackVariablesGetTheirOwnPeriodPairs) {
     EXPECT_EQ("01022026000000", loggerText(request.periodBegins[1]));
     EXPECT_EQ("01032026000000", loggerText(request.periodEnds[1]));
     EXPECT_EQ("01032025000000", loggerText(request.periodBegins[2]));
+}
+
+namespace {
+
+// The request the handler reads from the query of target.
+void loggerReadQuery(const std::string& target, bool table, XCProcessHttpRequestGetLogger::Request& out) {
+    XCSocket serverEnd, clientEnd;
+    if (!httptest::openPair(serverEnd, clientEnd)) {
+        ADD_FAILURE() << "no loopback connection";
+        return;
+    }
+    const std::string text = "GET /services/logger/" + target + " HTTP/1.1\r\nHost: x\r\n\r\n";
+    XCHttpRequestHeader head;
+    EXPECT_TRUE(head.parse(text.c_str(), static_cast<int32_t>(text.size())));
+    XCHttpResponse response(serverEnd);
+    XCProcessHttpRequestGetLogger handler;
+    EXPECT_EQ(200, handler.prepare(head, response, XCString(target.c_str()), &serverEnd));
+    handler.readRequest(table, out);
+}
+
+} // namespace
+
+TEST(LoggerRequestQuery, ParametersOfGraphsAndTables) {
+    XCProcessHttpRequestGetLogger::Request table;
+    loggerReadQuery("table.xml?var=Disc1@Peak:M.AE&var=GOBACK@1:M.AE&begin=01032026&end=01042026&period=FILE"
+                    "&info=VALUES&info=TOOLBAR&contract=2&filter=5",
+                    true, table);
+    EXPECT_EQ(2u, table.variables.size());
+    EXPECT_STREQ(L"Disc1.xdct@Peak:M.AE", table.variables[0].data());
+    EXPECT_EQ((std::vector<int>{0, 1}), table.periodIndexes);
+    EXPECT_EQ(0, table.periodSeconds);
+    EXPECT_EQ(5, table.info);
+    EXPECT_STREQ("2", table.contract.data());
+    EXPECT_STREQ("ALL", table.tariff.data());
+    XCString params;
+    table.params.toString(params, false);
+    EXPECT_STREQ("<params><param><name>filter</name><value>5</value></param></params>", params.data());
+    EXPECT_EQ("01032026000000", loggerText(table.begin));
+
+    XCProcessHttpRequestGetLogger::Request graph;
+    loggerReadQuery("graph.xml?var=M.AE&period=900&info=GRAPHINFO&filter=5&begin=01032026&end=01042026",
+                    false, graph);
+    EXPECT_EQ(900, graph.periodSeconds);
+    EXPECT_EQ(2, graph.info);
+    XCString none;
+    graph.params.toString(none, false);
+    EXPECT_EQ(std::string::npos, std::string(none.data()).find("filter"));
+    XCProcessHttpRequestGetLogger::Request defaults;
+    loggerReadQuery("graph.xml?var=M.AE", false, defaults);
+    EXPECT_EQ(-1, defaults.periodSeconds);
+    EXPECT_EQ(7, defaults.info);
+    EXPECT_TRUE(defaults.begin.isValidCalendarTime());
 }
