@@ -11,8 +11,6 @@ public:
     static XCProcessHttpRequest* create();
 
     int process() override;
-    // An empty producer test is a valid request.
-    bool acceptsEmptyPost() const override { return true; }
 
     int answerAcknowledge();
     int answerListener();

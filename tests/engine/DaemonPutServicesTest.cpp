@@ -148,6 +148,7 @@ TEST(DaemonPutServices, ForcingResetsListenersAndRestart) {
     // Producer tests need nothing; producer documents are not taken.
     EXPECT_EQ(204, putRequest(d, "PUT", "events/producer.xml?test=T", "").status);
     EXPECT_EQ(204, putRequest(d, "POST", "events/producer.xml?test=T", "<x/>").status);
+    EXPECT_EQ(400, putRequest(d, "POST", "events/producer.xml?test=T", "").status);
     EXPECT_EQ(204, putRequest(d, "PUT", "user/producer.xml?test=T", "").status);
     EXPECT_EQ(501, putRequest(d, "PUT", "events/producer.xml", "<producer/>").status);
 
