@@ -16,6 +16,7 @@
 #include "engine/XCSecurityUser.h"
 #include "engine/XCTelvaroSetup.h"
 #include "engine/readFileAsBase64.h"
+#include "events/XCEventServer.h"
 #include "foundation/xml/XmlNode.h"
 
 bool XCEngineHttpHooks::isEngineBusy() const {
@@ -188,6 +189,37 @@ bool XCEngineHttpHooks::reloadEngine(bool rereadEngineFile) const {
     engine->reload(rereadEngineFile, false);
     lock->setBusy(false, 0);
     return true;
+}
+
+bool XCEngineHttpHooks::restartEvents(bool rereadApplication) const {
+    XCEngineSupport* engine = XCEngineSupport::getInstance();
+    XCEngineLock* lock = XCEngineLock::getInstance();
+    XCEventServer* events = XCEventServer::instance();
+    XCTelvaroSetup* setup = XCTelvaroSetup::getInstance();
+    // Requests are held off while the application document and the events
+    // are replaced.
+    if (engine == nullptr || lock == nullptr || events == nullptr || setup == nullptr ||
+        !lock->setBusy(true, 60000))
+        return false;
+    events->stop();
+    if (rereadApplication) {
+        engine->clearDefaultCfg();
+        XCWString path = setup->getCfgPath();
+        path += L"default.xcfg";
+        // A file that cannot be loaded leaves an empty document with the
+        // path and the root "main".
+        if (!engine->loadDefaultCfgFile(path)) {
+            engine->clearDefaultCfg();
+            engine->setDefaultCfgPath(path);
+            engine->createDefaultCfgRoot(L"main");
+        }
+        setup->loadSmtpSettings(engine->findDefaultCfgNode(L"preferences/smtp"));
+    }
+    const bool started = events->load() && events->start();
+    if (XCTelvaroGuids* guids = XCTelvaroGuids::getInstance())
+        guids->renewGuid(XCTelvaroGuids::Application, true);
+    lock->setBusy(false, 0);
+    return started;
 }
 
 XCWString XCEngineHttpHooks::getProgramText(const char* key) const {

@@ -247,6 +247,23 @@ int XCEventServer::eventCount() {
     return static_cast<int>(m_system->events().size());
 }
 
+bool XCEventServer::findEventRecords(const XCWString& name, std::shared_ptr<EventRecordHistory>& history,
+                                     std::vector<XCWString>& groupIds) {
+    history.reset();
+    groupIds.clear();
+    Permit permit(*m_accessSemaphore);
+    if (!permit.held())
+        return false;
+    std::lock_guard<std::mutex> hold(m_groupsMutex);
+    const XCEventDriver* event = m_system->findEventByName(name);
+    if (event == nullptr)
+        return false;
+    history = event->history();
+    for (auto it = event->groupsBegin(); it != event->groupsEnd(); ++it)
+        groupIds.push_back((*it)->idText);
+    return history != nullptr;
+}
+
 void XCEventServer::setAccess(std::shared_ptr<const XCEventAccess> access) {
     std::lock_guard<std::mutex> hold(m_accessMutex);
     m_access = std::move(access);

@@ -9,6 +9,7 @@
 #include "foundation/time/XCDateTime.h"
 
 class CSemaphore;
+class EventRecordHistory;
 class XCEventAccess;
 class XCEventDriver;
 class XCEventServerGroup;
@@ -68,6 +69,13 @@ public:
     // The records of [begin, end) (UTC) of every event.
     int writeLoggerEvents(const XCHttpRequestHeader& head, XCHttpResponse& response, const XCDateTime& begin,
                           const XCDateTime& end);
+
+    // The record history of the event of that name and the id texts of its
+    // groups, for readers of one event's records; the history stays valid
+    // across a reload. False when no event has the name or no permit came
+    // within kPermitWaitMs.
+    bool findEventRecords(const XCWString& name, std::shared_ptr<EventRecordHistory>& history,
+                          std::vector<XCWString>& groupIds);
 
     // The access check of the answers and counts (null: nothing granted).
     void setAccess(std::shared_ptr<const XCEventAccess> access);
