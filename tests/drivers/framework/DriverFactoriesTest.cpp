@@ -1,3 +1,5 @@
+#include "drivers/containers/XCDriverContainerBABATCP.h"
+#include "drivers/containers/XCDriverContainerFIJUKTCP.h"
 #include "drivers/embedded/XCDriverEmbeddedDeviceGOJOS.h"
 #include "drivers/tcp/XCDriverTCPDeviceSOSUALARM.h"
 #include "drivers/tcp/XCDriverTCPDeviceVONOD.h"
@@ -326,6 +328,10 @@ const struct {
      [](XCDriver* d) { return dynamic_cast<XCDriverConnectionSimulator*>(d) != nullptr; }},
     {L"XCDriverEmbeddedDeviceGOJOS",
      [](XCDriver* d) { return dynamic_cast<XCDriverEmbeddedDeviceGOJOS*>(d) != nullptr; }},
+    {L"XCDriverContainerBABATCP",
+     [](XCDriver* d) { return dynamic_cast<XCDriverContainerBABATCP*>(d) != nullptr; }},
+    {L"XCDriverContainerFIJUKTCP",
+     [](XCDriver* d) { return dynamic_cast<XCDriverContainerFIJUKTCP*>(d) != nullptr; }},
 };
 
 const std::function<bool(XCDriver*)>* builtClass(const wchar_t* modelClass) {
@@ -424,7 +430,7 @@ TEST_F(DriverFactories, FirstLevelTypesCreateTheirModelOrNothing) {
         EXPECT_EQ(row.modelClass != nullptr, has(log, "is not part of this build!")) << log;
     }
     EXPECT_EQ(114u, seen.size());
-    EXPECT_EQ(26, created);
+    EXPECT_EQ(28, created);
 }
 
 TEST_F(DriverFactories, NamesOutsideTheTablesAndTheFirstLevelCheck) {
