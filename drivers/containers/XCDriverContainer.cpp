@@ -316,7 +316,10 @@ int XCDriverContainer::loadConfig(const XmlNode* element) {
     element->getChildText(type, L"type", L"");
     XCDriverConnection* line = createLineOfType(type);
     if (line == nullptr) {
-        logMessage(LogErr, L"Container: line type '%ls' is not one of its media!", type.data());
+        XCWString name;
+        element->getChildText(name, L"name", L"");
+        logMessage(LogErr, L"Container '%ls': line type '%ls' is not one of its media!", name.data(),
+                   type.data());
         return 0;
     }
     replaceConnection(line);
