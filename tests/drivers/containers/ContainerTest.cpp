@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cwchar>
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -13,7 +16,17 @@
 #include "../lines/LinePeers.h"
 #include "ContainerSupport.h"
 #include "drivers/containers/XCDriverContainerBABATCP.h"
+#include "drivers/containers/XCDriverContainerEx.h"
 #include "drivers/containers/XCDriverContainerFIJUKTCP.h"
+#include "drivers/containers/XCDriverContainerGEPEDRS.h"
+#include "drivers/containers/XCDriverContainerGEPEDTCP.h"
+#include "drivers/containers/XCDriverContainerGIECRS.h"
+#include "drivers/containers/XCDriverContainerGIECTCP.h"
+#include "drivers/containers/XCDriverContainerHEMUNRS.h"
+#include "drivers/containers/XCDriverContainerHEMUNTCP.h"
+#include "drivers/containers/XCDriverContainerKOVURS.h"
+#include "drivers/containers/XCDriverContainerKOVUTCP.h"
+#include "drivers/containers/XCDriverContainerZADIXTCP.h"
 #include "drivers/containers/XCDriverContainerGUTILTCP.h"
 #include "drivers/containers/XCDriverContainerKIGIRTCP.h"
 #include "drivers/containers/XCDriverContainerSUKUSTCP.h"
@@ -273,4 +286,79 @@ TEST(ContainerPolling, TheLinePollsTheDeviceAsOneDriver) {
     EXPECT_NE(std::string::npos, folder.read("requests.log").find("fc 3 addr 0 count 1"));
     container.stop();
     EXPECT_TRUE(waitUntil([&] { return container.isStopped(); }, 60000));
+}
+
+// The members differ in their type name, the medium they accept and the
+// serial speeds of their line side.
+TEST(ContainerConfig, MembersOfTheFamily) {
+    const struct {
+        std::function<XCDriverContainer*()> make;
+        const wchar_t* type;
+        const char* medium;
+        std::vector<int> speeds;
+    } cases[] = {
+        {[] { return new XCDriverContainerHEMUNRS(0, new ProbeMeter()); }, L"HEMUNRS", "RS", {13, 14, 15}},
+        {[] { return new XCDriverContainerHEMUNRS(1, new ProbeMeter()); }, L"ZESULRS", "RS", {13, 14, 15}},
+        {[] { return new XCDriverContainerHEMUNTCP(0, new ProbeMeter()); }, L"HEMUNTCP", "UDP", {13, 14, 15}},
+        {[] { return new XCDriverContainerHEMUNTCP(1, new ProbeMeter()); }, L"ZESULTCP", "UDP", {13, 14, 15}},
+        {[] { return new XCDriverContainerKOVURS(new ProbeMeter()); }, L"KOVURS", "RS", {12, 13, 14, 15}},
+        {[] { return new XCDriverContainerKOVUTCP(new ProbeMeter()); }, L"KOVUTCP", "UDP", {12, 13, 14, 15}},
+        {[] { return new XCDriverContainerZADIXTCP(new ProbeMeter()); }, L"ZADIXTCP", "ModbusTCP", {14}},
+        {[] { return new XCDriverContainerGIECRS(new ProbeMeter()); }, L"GIECRS", "RS", {12, 13, 14, 15}},
+        {[] { return new XCDriverContainerGIECTCP(new ProbeMeter()); }, L"GIECTCP", "UDP", {12, 13, 14, 15}},
+        {[] { return new XCDriverContainerGEPEDRS(0, new ProbeMeter()); }, L"RUMINRS", "RS", {13, 14}},
+        {[] { return new XCDriverContainerGEPEDRS(1, new ProbeMeter()); }, L"VEVIRS", "RS", {13, 14}},
+        {[] { return new XCDriverContainerGEPEDTCP(0, new ProbeMeter()); }, L"RUMINTCP", "TCP", {13, 14}},
+        {[] { return new XCDriverContainerGEPEDTCP(1, new ProbeMeter()); }, L"VEVITCP", "TCP", {13, 14}},
+        {[] { return new XCDriverContainerBABATCP(); }, L"BABATCP", "UDP", {13}},
+        {[] { return new XCDriverContainerFIJUKTCP(); }, L"FIJUKTCP", "UDP", {13}},
+    };
+    for (const auto& c : cases) {
+        std::unique_ptr<XCDriverContainer> container(c.make());
+        SCOPED_TRACE(std::string(c.type, c.type + wcslen(c.type)));
+        EXPECT_STREQ(c.type, container->getType());
+        for (int code : {9, 11, 12, 13, 14, 15, 4097})
+            EXPECT_EQ(std::find(c.speeds.begin(), c.speeds.end(), code) != c.speeds.end(),
+                      container->isBaudRateSupported(code))
+                << code;
+        EXPECT_FALSE(container->canSetBaudRate());
+        ASSERT_EQ(1, loadContainer(*container, containerElement(c.medium, 1502)));
+        XCDriverConnection* line = container->getConnection();
+        XmlDocument saved;
+        EXPECT_EQ(1, container->saveConfig(saved.createRoot(L"device")));
+        EXPECT_TRUE(saved.getRoot()->childTextEquals(L"type", XCWString(c.medium).data()));
+        // The GEPED members refuse any other medium and keep their line.
+        const bool strict =
+            std::wstring(c.type).find(L"RUMIN") == 0 || std::wstring(c.type).find(L"VEVI") == 0;
+        if (strict) {
+            EXPECT_EQ(0, loadContainer(*container,
+                                       containerElement(std::string(c.medium) == "RS" ? "TCP" : "RS", 1502)));
+            EXPECT_EQ(line, container->getConnection());
+        }
+    }
+}
+
+// The ownership variant hands out the owners' own handles: the device's
+// when its table has the code, otherwise the line's.
+TEST(ContainerHandles, TheOwnershipVariantPassesHandlesUnchanged) {
+    class ProbeEx : public XCDriverContainerEx {
+    public:
+        ProbeEx() : XCDriverContainerEx(new ProbeMeter()) {}
+        const wchar_t* getType() const override { return L"PROBEEX"; }
+        bool isBaudRateSupported(int) const override { return false; }
+        bool canSetBaudRate() const override { return false; }
+    } container;
+    ASSERT_EQ(1, loadContainer(container, containerElement("ModbusTCP", 1502)));
+    XCDriver::VariableHandle ptime = 1, status = 0, own = 0;
+    ASSERT_TRUE(container.getVariableHandle(L"PTIME", ptime));
+    EXPECT_EQ(XCDriver::VariableHandle(0), ptime);
+    ASSERT_TRUE(container.getVariableHandle(L"STATUS", status));
+    ASSERT_TRUE(container.getDevice()->getVariableHandle(L"STATUS", own));
+    EXPECT_EQ(own, status);
+    container.getDevice()->setStatus(XCDriver::STATUS_OTHER_MODEL);
+    XCValue value;
+    ASSERT_TRUE(container.getVariableValueByHandle(status, value));
+    EXPECT_EQ(66.0, value.getDouble());
+    VariableInfo info;
+    EXPECT_TRUE(container.getVariableInfoByHandle(ptime, info));
 }
