@@ -323,10 +323,11 @@ public:
     // ---- descriptions and hooks ----
 
     virtual void applyUnits(const XmlNode* units) {}
-    XCDriverVars::NameMap::iterator variablesByNameBegin() { return variables->nameMapBegin(); }
-    XCDriverVars::NameMap::iterator variablesByNameEnd() { return variables->nameMapEnd(); }
-    XCDriverVars::CodeMap::iterator variablesByCodeBegin() { return variables->codeMapBegin(); }
-    XCDriverVars::CodeMap::iterator variablesByCodeEnd() { return variables->codeMapEnd(); }
+    // Walks over the published variables (a container walks its device's).
+    virtual XCDriverVars::NameMap::iterator variablesByNameBegin() { return variables->nameMapBegin(); }
+    virtual XCDriverVars::NameMap::iterator variablesByNameEnd() { return variables->nameMapEnd(); }
+    virtual XCDriverVars::CodeMap::iterator variablesByCodeBegin() { return variables->codeMapBegin(); }
+    virtual XCDriverVars::CodeMap::iterator variablesByCodeEnd() { return variables->codeMapEnd(); }
     // The code under which the variable is stored in records.
     virtual uint32_t mapVariableCode(uint32_t code) const { return code; }
     // The first variable stored under the record code (313 never matches).

@@ -13,6 +13,8 @@
 #include "foundation/sys/ThreadSupport.h"
 #include "foundation/sys/logMessage.h"
 #include "foundation/xml/XmlNode.h"
+#include "model/tables/XCDriverVarsConnection.h"
+#include "model/variables/XCVSVariable.h"
 
 namespace {
 std::atomic<int> g_lineCount(0);
@@ -52,9 +54,9 @@ int XCDriverConnection::getLineCount() {
 }
 
 XCDriverConnection::XCDriverConnection()
-    : XCDriver(new XCDriverVars(), KIND_ORDINARY), m_timeOut(0), m_ioState(IO_IDLE), m_lineState(STOPPED),
-      m_lastActivity(getTickCountMs()), m_idleSleep(500), m_pollingTime(0), m_storeFlag(false),
-      m_currentChild(0) {
+    : XCDriver(new XCDriverVarsConnection(), KIND_ORDINARY), m_timeOut(0), m_ioState(IO_IDLE),
+      m_lineState(STOPPED), m_lastActivity(getTickCountMs()), m_idleSleep(500), m_pollingTime(0),
+      m_storeFlag(false), m_currentChild(0) {
     ++g_lineCount;
 }
 
@@ -384,7 +386,15 @@ void XCDriverConnection::lowerStoreFlag() {
 }
 
 void XCDriverConnection::writeBackCycle(uint32_t startTick) {
-    m_pollingTime.store(static_cast<unsigned>(getTickCountMs() - startTick));
+    const unsigned elapsed = static_cast<unsigned>(getTickCountMs() - startTick);
+    m_pollingTime.store(elapsed);
+    // The published PTIME (code 0), under the variables' lock.
+    XCVSVariable* pollingTime = findVariableByCode(0);
+    if (pollingTime != nullptr) {
+        CSyncLock lock(&driverMutex);
+        if (lockOrReport(lock, L"polling time"))
+            pollingTime->setValueUInt(elapsed);
+    }
     XCDateTime now;
     now.setToNowUtc();
     setLastReadingTime(now);
@@ -535,6 +545,17 @@ int XCDriverConnection::lineRequest(int type, XCHttpTaskProgress* progress, XCDr
             return result;
     }
     return target->deviceRequest(this, type, progress, document);
+}
+
+int XCDriverConnection::runHoldingLine(uint32_t requestWaitMs, uint32_t turnWaitMs,
+                                       const std::function<int()>& body) {
+    CSyncLock request(&m_requestMutex);
+    if (!request.lock(requestWaitMs))
+        return REQUEST_LOCK_TIMEOUT;
+    CSyncLock turn(&m_turnMutex);
+    if (!turn.lock(turnWaitMs))
+        return REQUEST_LOCK_TIMEOUT;
+    return body();
 }
 
 int XCDriverConnection::deviceRequest(XCDriverConnection* line, int type, XCHttpTaskProgress* progress,

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <vector>
 
@@ -62,6 +63,10 @@ public:
     virtual int lineRequest(int type, XCHttpTaskProgress* progress, XCDriver* target, XmlDocument* document);
     int deviceRequest(XCDriverConnection* line, int type, XCHttpTaskProgress* progress,
                       XmlDocument* document) override;
+    // Runs the body holding the request mutex, then the turn mutex, for a
+    // request that runs on the line's medium outside lineRequest; 4098
+    // when either is not taken within its wait.
+    int runHoldingLine(uint32_t requestWaitMs, uint32_t turnWaitMs, const std::function<int()>& body);
 
     virtual void runPollThread();
     virtual void pollCycle();

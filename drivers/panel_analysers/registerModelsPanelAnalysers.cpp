@@ -1,3 +1,5 @@
+#include "drivers/containers/XCDriverContainerBABATCP.h"
+#include "drivers/containers/XCDriverContainerFIJUKTCP.h"
 #include "drivers/framework/ModelRegistry.h"
 #include "drivers/panel_analysers/XCDriverDeviceBABA.h"
 #include "drivers/panel_analysers/XCDriverDeviceFIJUK.h"
@@ -26,11 +28,12 @@ void registerModelsPanelAnalysers(ModelRegistry& registry) {
     registry.add(DriverTypeRegistration("BABATCP", 74)
                      .catalogue(T::Measure, T::Analog | T::Text | T::FirstLevel, 73)
                      .icons("BABA")
-                     .channels({L"UDP", L"ModbusTCP"})
+                     .channelsFrom(&XCDriverContainerBABATCP::getLineTypes)
                      .stations(1, 1)
                      .listedInCatalogue()
                      .supported()
-                     .firstLevelDriver(L"XCDriverContainerBABATCP", T::kNoVariant)
+                     .firstLevelDriver(L"XCDriverContainerBABATCP", T::kNoVariant,
+                                       &constructDriver<XCDriverContainerBABATCP>)
                      .table(&makeEmptyDriverVars<XCDriverVarsDeviceBABA>));
     registry.add(DriverTypeRegistration("HURUD", 75)
                      .catalogue(T::Measure, T::Analog | T::Text, 75)
@@ -52,11 +55,12 @@ void registerModelsPanelAnalysers(ModelRegistry& registry) {
     registry.add(DriverTypeRegistration("FIJUKTCP", 77)
                      .catalogue(T::Measure, T::Analog | T::Text | T::FirstLevel, 76)
                      .icons("FIJUK")
-                     .channels({L"UDP", L"ModbusTCP"})
+                     .channelsFrom(&XCDriverContainerFIJUKTCP::getLineTypes)
                      .stations(1, 1)
                      .listedInCatalogue()
                      .supported()
-                     .firstLevelDriver(L"XCDriverContainerFIJUKTCP", T::kNoVariant)
+                     .firstLevelDriver(L"XCDriverContainerFIJUKTCP", T::kNoVariant,
+                                       &constructDriver<XCDriverContainerFIJUKTCP>)
                      .table(&makeEmptyDriverVars<XCDriverVarsDeviceFIJUK>));
     registry.add(DriverTypeRegistration("GOZU", 89)
                      .catalogue(T::Measure, T::Analog | T::Text, 89)

@@ -1,3 +1,5 @@
+#include "drivers/containers/XCDriverContainerBABATCP.h"
+#include "drivers/containers/XCDriverContainerFIJUKTCP.h"
 #include "drivers/embedded/XCDriverEmbeddedDeviceGOJOS.h"
 #include "drivers/framework/XCDriverConnectionRSLINE.h"
 #include "drivers/tcp/XCDriverTCPDeviceSOSUALARM.h"
@@ -330,6 +332,10 @@ const struct {
     // The host box of a line of modules is made as its line, which holds it.
     {L"XCDriverEmbeddedDeviceGOJOSLINE",
      [](XCDriver* d) { return dynamic_cast<XCDriverConnectionRSLINE*>(d) != nullptr; }},
+    {L"XCDriverContainerBABATCP",
+     [](XCDriver* d) { return dynamic_cast<XCDriverContainerBABATCP*>(d) != nullptr; }},
+    {L"XCDriverContainerFIJUKTCP",
+     [](XCDriver* d) { return dynamic_cast<XCDriverContainerFIJUKTCP*>(d) != nullptr; }},
 };
 
 const std::function<bool(XCDriver*)>* builtClass(const wchar_t* modelClass) {
@@ -428,7 +434,7 @@ TEST_F(DriverFactories, FirstLevelTypesCreateTheirModelOrNothing) {
         EXPECT_EQ(row.modelClass != nullptr, has(log, "is not part of this build!")) << log;
     }
     EXPECT_EQ(114u, seen.size());
-    EXPECT_EQ(27, created);
+    EXPECT_EQ(29, created);
 }
 
 TEST_F(DriverFactories, NamesOutsideTheTablesAndTheFirstLevelCheck) {

@@ -57,7 +57,8 @@ inline void checkConfigRoundTrip(const DriverTypeRegistration& type,
     XmlNode* element = input.createRoot(L"driver");
     fillContractConfig(element, type.name);
     // A device that owns its line reads the line's keys as well.
-    if (slot.className != nullptr && std::wstring(slot.className).rfind(L"XCDriverTCPDevice", 0) == 0) {
+    if (slot.className != nullptr && (std::wstring(slot.className).rfind(L"XCDriverTCPDevice", 0) == 0 ||
+                                      std::wstring(slot.className).rfind(L"XCDriverContainer", 0) == 0)) {
         element->setChildText(L"type", L"ModbusTCP");
         element->setChildText(L"address", L"127.0.0.1");
         element->setChildText(L"socket", L"1502");
