@@ -1,6 +1,7 @@
 #include "engine/XCEngineSupport.h"
 
 #include "engine/EngineMessagingSupport.h"
+#include "engine/EngineEventsCatalog.h"
 #include "events/EventActionMailQueue.h"
 #include "events/EventActionSmsQueue.h"
 #include "engine/DataFolderMaintenance.h"
@@ -167,6 +168,7 @@ XCEngineSupport::XCEngineSupport()
     m_driverHooks.reset(new EngineDriverApplicationHooks(*m_defaultCfg, *m_guids));
     installDriverApplicationHooks(m_driverHooks.get());
     m_eventServer->setAccess(std::make_shared<EngineEventAccess>());
+    m_eventsCatalog.reset(new EngineEventsCatalog(*m_eventServer));
     XCDriverVirtualSystemVariables::DiskWatch watch;
     watch.hasEnoughSpace = &hasEnoughDiskSpace;
     watch.removeOldestMonth = &removeOldestDataMonth;
@@ -177,6 +179,7 @@ XCEngineSupport::XCEngineSupport()
 XCEngineSupport::~XCEngineSupport() {
     waitForHttpRestart();
     withdrawInstance();
+    m_eventsCatalog.reset();
     m_eventServer->clearEvents();
     m_commSystem->clear(false);
     installDriverApplicationHooks(nullptr);

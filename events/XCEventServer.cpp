@@ -242,6 +242,15 @@ void XCEventServer::clearEvents() {
     m_system->clear();
 }
 
+bool XCEventServer::withEvents(const std::function<void(const std::vector<XCEventDriver*>&)>& visit) {
+    Permit permit(*m_accessSemaphore);
+    if (!permit.held())
+        return false;
+    std::lock_guard<std::mutex> hold(m_groupsMutex);
+    visit(m_system->events());
+    return true;
+}
+
 int XCEventServer::eventCount() {
     std::lock_guard<std::mutex> hold(m_groupsMutex);
     return static_cast<int>(m_system->events().size());

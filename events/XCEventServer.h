@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -71,6 +72,11 @@ public:
 
     // The access check of the answers and counts (null: nothing granted).
     void setAccess(std::shared_ptr<const XCEventAccess> access);
+
+    // Runs the function over the loaded events (in the event system's
+    // order) under a reader permit; false, without running it, when no
+    // permit came within the wait.
+    bool withEvents(const std::function<void(const std::vector<XCEventDriver*>&)>& visit);
 
     XCEventSystem& eventSystem() { return *m_system; }
     // The number of loaded events.
