@@ -22,6 +22,7 @@ class XCReportServer;
 class XCTelvaroGuids;
 class XCDeviceEventServer;
 class EngineEventsCatalog;
+class EngineEventTraffic;
 class XCEngineLock;
 class EngineMessagingSupport;
 class XCEngineHttpHooks;
@@ -132,6 +133,8 @@ private:
     // The user services' view of the event server; installed while the
     // engine exists.
     std::unique_ptr<EngineEventsCatalog> m_eventsCatalog;
+    // The set-up the event traffic and the device events read.
+    std::unique_ptr<EngineEventTraffic> m_eventTraffic;
     // What the HTTP services ask of the engine; installed for as long as
     // the engine exists.
     std::unique_ptr<XCEngineHttpHooks> m_httpHooks;
