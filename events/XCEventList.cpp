@@ -109,7 +109,8 @@ XmlNode* mergeActivation(XmlNode& section, bool notifiedSection, const XmlNode& 
     return existing;
 }
 
-XmlNode* mergeDeactivation(XmlNode& section, bool notifiedSection, const XmlNode& element, XmlNode* existing) {
+XmlNode* mergeDeactivation(XmlNode& section, bool notifiedSection, const XmlNode& element,
+                           XmlNode* existing) {
     if (existing == nullptr)
         return nullptr;
     if (notifiedSection && textOf(*existing, L"ackDateTime").isEmpty()) {
@@ -321,7 +322,8 @@ void XCEventList::writeProducerActived(XmlDocument& document, const XCEventListe
         for (int i = 0; i < n && static_cast<size_t>(i) < m_localChanges.size(); ++i) {
             const XCEventInstance& entry = *m_localChanges[i];
             XCEventDriver* event = entry.event;
-            if (event == nullptr || (entry.flags != XCEventInstance::On && entry.flags != XCEventInstance::Off))
+            if (event == nullptr ||
+                (entry.flags != XCEventInstance::On && entry.flags != XCEventInstance::Off))
                 continue;
             bool passes = check && !check->isSecurityEnabled();
             for (auto it = event->groupsBegin(); !passes && it != event->groupsEnd(); ++it)
@@ -522,10 +524,12 @@ bool XCEventList::writeRemoteNotifiedForListener(XmlDocument& document, const XC
         addText(*out, L"id", dotted(id, textOf(event, L"id")));
         if (!name.isEmpty())
             addText(*out, L"idn", dotted(name, textOf(event, L"idn")));
-        for (const wchar_t* field : {L"annotation", L"deaAnnotation", L"ackAnnotation", L"name", L"description",
-                                     L"dateTime", L"ackDateTime", L"disableDateTime", L"notified"})
+        for (const wchar_t* field :
+             {L"annotation", L"deaAnnotation", L"ackAnnotation", L"name", L"description", L"dateTime",
+              L"ackDateTime", L"disableDateTime", L"notified"})
             copyAdded(*out, event, field);
-        addText(*out, L"canAcknowledge", right && textOf(event, L"canAcknowledge").equals(L"T") ? L"T" : L"F");
+        addText(*out, L"canAcknowledge",
+                right && textOf(event, L"canAcknowledge").equals(L"T") ? L"T" : L"F");
     }
     return true;
 }

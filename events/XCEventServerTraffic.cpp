@@ -140,7 +140,8 @@ void XCEventServer::stopNotifier() {
 
 bool XCEventServer::notifierPause(uint32_t ms) {
     std::unique_lock<std::mutex> hold(m_notifierWakeMutex);
-    m_notifierWake.wait_for(hold, std::chrono::milliseconds(ms), [this] { return m_notifierState.load() == 3; });
+    m_notifierWake.wait_for(hold, std::chrono::milliseconds(ms),
+                            [this] { return m_notifierState.load() == 3; });
     return m_notifierState.load() != 3;
 }
 
@@ -434,7 +435,8 @@ int XCEventServer::acceptProducer(const XCHttpRequestHeader& head, const XCStrin
             XCDriver* driver = findDriver(trafficLeft(id, dot));
             if (driver == nullptr)
                 continue;
-            const bool session = driver->isRemoteSessionActive() && driver->isRemoteServerAddress(peerAddress);
+            const bool session =
+                driver->isRemoteSessionActive() && driver->isRemoteServerAddress(peerAddress);
             releaseDriver(driver);
             if (!session)
                 return 400;
