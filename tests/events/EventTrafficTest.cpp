@@ -441,3 +441,64 @@ TEST_F(DeviceEvents, AStoreOf99EntriesTakesNoMore) {
     EXPECT_EQ(99, devices->lostEventCount());
     EXPECT_EQ(4, devices->state()); // no listener configured: no thread
 }
+
+namespace {
+
+// A remote-engine driver as the event traffic sees it: a session flag and
+// the address of its server.
+class RemoteStub : public TestDriver {
+public:
+    RemoteStub(const wchar_t* name, const wchar_t* id) : TestDriver(name, id) {}
+    bool isRemoteSessionActive() const override { return session; }
+    bool isRemoteServerAddress(const XCString& ip) const override { return ip.equals("127.0.0.1"); }
+    bool session = true;
+};
+
+std::string producerDocument(const std::string& all, const std::string& actived) {
+    return "<producer><driverId>P1</driverId><driverName>Them</driverName><all>" + all + "</all><actived>" +
+           actived + "</actived></producer>";
+}
+
+std::string remoteEvent(const std::string& id, const std::string& why) {
+    return "<event><id>" + id + "</id><idn>n." + id +
+           "</idn><name>E</name><dateTime>01022024101010</dateTime>" + "<notified>F</notified><whyFired>" +
+           why + "</whyFired></event>";
+}
+
+} // namespace
+
+// Producer documents are taken only from the server of the driver they
+// name, while its session is up; a full list replaces that producer's
+// stored events, and a purge drops those whose session has gone.
+TEST_F(EventTraffic, ProducerDocumentsComeOnlyFromTheNamedServer) {
+    RemoteStub p1(L"P1", L"P1-ID");
+    RemoteStub p2(L"P2", L"P2-ID");
+    p1.registerName();
+    p2.registerName();
+    p2.session = false;
+    PutHead put;
+    XCEventList& list = server->eventList();
+
+    const XCString first(producerDocument("F", remoteEvent("P1.a", "ACTIVATION")).c_str());
+    EXPECT_EQ(400, server->acceptProducer(put.head, first, XCString("10.0.0.1")));
+    EXPECT_EQ("-", remoteIds(list, L"actived"));
+    EXPECT_EQ(400, server->acceptProducer(put.head, XCString("<producer"), XCString("127.0.0.1")));
+
+    // An event without a driver part is skipped; one whose driver has no
+    // session ends the document, after what came before it was stored.
+    const XCString second(
+        producerDocument("F", remoteEvent("nodot", "ACTIVATION") + remoteEvent("P1.a", "ACTIVATION") +
+                                  remoteEvent("P2.b", "ACTIVATION") + remoteEvent("P1.c", "ACTIVATION"))
+            .c_str());
+    EXPECT_EQ(400, server->acceptProducer(put.head, second, XCString("127.0.0.1")));
+    EXPECT_EQ("P1.a;", remoteIds(list, L"actived"));
+
+    // A full list of P1 replaces its stored events.
+    const XCString full(producerDocument("T", remoteEvent("P1.d", "")).c_str());
+    EXPECT_EQ(204, server->acceptProducer(put.head, full, XCString("127.0.0.1")));
+    EXPECT_EQ("P1.d;", remoteIds(list, L"actived"));
+
+    p1.session = false;
+    list.purgeRemoteEvents(XCWString());
+    EXPECT_EQ("", remoteIds(list, L"actived"));
+}
