@@ -3,6 +3,7 @@
 // operations that acknowledge events, take in producer documents and
 // register listeners.
 
+#include <cstring>
 #include <cwchar>
 #include <string>
 
@@ -72,7 +73,14 @@ bool trafficParse(XmlDocument& document, const XCString& body) {
 }
 
 void logRegistration(const char* what, int line) {
-    logMessage(LogInfo, L"%ls (%d): PROCESS HTTP SERVICE REGISTER LISTENER %s", kSourceName, line, what);
+    if (std::strcmp(what, "OK") == 0)
+        logMessage(LogInfo, L"%ls (%d): PROCESS HTTP SERVICE REGISTER LISTENER OK", kSourceName, line);
+    else if (std::strcmp(what, "NO CONTENT") == 0)
+        logMessage(LogInfo, L"%ls (%d): PROCESS HTTP SERVICE REGISTER LISTENER NO CONTENT", kSourceName,
+                   line);
+    else
+        logMessage(LogInfo, L"%ls (%d): PROCESS HTTP SERVICE REGISTER LISTENER BAD REQUEST", kSourceName,
+                   line);
 }
 
 // A permit of the reader gate held for a scope.
