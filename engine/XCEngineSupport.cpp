@@ -1,6 +1,10 @@
 #include "engine/XCEngineSupport.h"
 
 #include "engine/EngineMessagingSupport.h"
+#include "engine/EngineEventsCatalog.h"
+#include "engine/EngineEventTraffic.h"
+#include "engine/XCSecurityResource.h"
+#include "http/wire/XCHttpRequestHeader.h"
 #include "events/EventActionMailQueue.h"
 #include "events/EventActionSmsQueue.h"
 #include "engine/DataFolderMaintenance.h"
@@ -129,8 +133,28 @@ namespace {
 class EngineEventAccess : public XCEventAccess {
 public:
     bool grants(int kind, const XCWString& id, const XCHttpRequestHeader& head) const override {
+        return grantsWithBody(kind, id, head, "");
+    }
+    bool grantsWithBody(int kind, const XCWString& id, const XCHttpRequestHeader& head,
+                        const char* bodyDigest) const override {
         const XCHttpServiceHooks* hooks = XCHttpServiceHooks::getInstance();
-        return hooks != nullptr && hooks->checkResourceAccess(kind, id.data(), head, "");
+        return hooks != nullptr && hooks->checkResourceAccess(kind, id.data(), head, bodyDigest);
+    }
+    bool isSecurityEnabled() const override { return ::isSecurityEnabled(); }
+    bool userExists(const XCWString& user) const override {
+        return XCSecurityManager::getInstance().findUser(user, KindActive) != nullptr;
+    }
+    bool userGrants(int kind, const XCWString& id, const XCWString& user) const override {
+        const XCSecurityManager& manager = XCSecurityManager::getInstance();
+        if (!manager.isEnabled())
+            return true;
+        const XCSecurityManager::UserPtr found = manager.findUser(user, kind);
+        return found != nullptr && manager.userHasRight(XCSecurityResource(kind, id), *found);
+    }
+    XCWString requestUser(const XCHttpRequestHeader& head) const override {
+        XCWString out;
+        utf8ToWide(out, head.getAuthorization().getUsername());
+        return out;
     }
 };
 
@@ -167,6 +191,8 @@ XCEngineSupport::XCEngineSupport()
     m_driverHooks.reset(new EngineDriverApplicationHooks(*m_defaultCfg, *m_guids));
     installDriverApplicationHooks(m_driverHooks.get());
     m_eventServer->setAccess(std::make_shared<EngineEventAccess>());
+    m_eventsCatalog.reset(new EngineEventsCatalog(*m_eventServer));
+    m_eventTraffic.reset(new EngineEventTraffic(*m_setup));
     XCDriverVirtualSystemVariables::DiskWatch watch;
     watch.hasEnoughSpace = &hasEnoughDiskSpace;
     watch.removeOldestMonth = &removeOldestDataMonth;
@@ -177,6 +203,9 @@ XCEngineSupport::XCEngineSupport()
 XCEngineSupport::~XCEngineSupport() {
     waitForHttpRestart();
     withdrawInstance();
+    m_eventsCatalog.reset();
+    // No device event is sent again while the engine goes.
+    m_deviceEvents->stop();
     m_eventServer->clearEvents();
     m_commSystem->clear(false);
     installDriverApplicationHooks(nullptr);
@@ -197,6 +226,7 @@ XCEngineSupport::~XCEngineSupport() {
     // server stops itself.
     m_engineLock.reset();
     m_deviceEvents.reset();
+    m_eventTraffic.reset();
     m_guids.reset();
     m_httpServer.reset();
     m_reportServer.reset();
@@ -432,6 +462,7 @@ void XCEngineSupport::loadPreferences() {
     m_eventServer->eventSystem().loadRssConfig(findDefaultCfgNode(L"preferences/rss"));
     m_setup->loadAuthorizationServer(findDefaultCfgNode(L"preferences/authorizationServer"));
     m_setup->loadEventListener(findDefaultCfgNode(L"preferences/deviceListeners/deviceListener"));
+    m_eventTraffic->loadListenerAddresses(findDefaultCfgNode(L"preferences/listenerAddresses"));
     loadDiskManager();
 }
 

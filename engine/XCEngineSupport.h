@@ -21,6 +21,8 @@ class XCScadaServer;
 class XCReportServer;
 class XCTelvaroGuids;
 class XCDeviceEventServer;
+class EngineEventsCatalog;
+class EngineEventTraffic;
 class XCEngineLock;
 class EngineMessagingSupport;
 class XCEngineHttpHooks;
@@ -128,6 +130,11 @@ private:
     std::unique_ptr<XCDeviceEventServer> m_deviceEvents;
     std::unique_ptr<XCEngineLock> m_engineLock;
     std::unique_ptr<EngineMessagingSupport> m_messaging;
+    // The user services' view of the event server; installed while the
+    // engine exists.
+    std::unique_ptr<EngineEventsCatalog> m_eventsCatalog;
+    // The set-up the event traffic and the device events read.
+    std::unique_ptr<EngineEventTraffic> m_eventTraffic;
     // What the HTTP services ask of the engine; installed for as long as
     // the engine exists.
     std::unique_ptr<XCEngineHttpHooks> m_httpHooks;

@@ -252,6 +252,20 @@ public:
     virtual void setVisible(bool enabled) { visible.store(enabled); }
     virtual bool isVisible() const { return visible.load(); }
     virtual bool isRemoteSessionActive() const { return false; }
+    // Remote-engine drivers: the address is that of the server this driver
+    // connects to (producer documents naming the driver are taken only from
+    // there).
+    virtual bool isRemoteServerAddress(const XCString& ip) const {
+        (void)ip;
+        return false;
+    }
+    // Remote-engine drivers: acknowledges the event of the remote server on
+    // behalf of the request; false when it could not be done.
+    virtual bool acknowledgeEvents(const XCHttpRequestHeader& head, const XCWString& eventId) {
+        (void)head;
+        (void)eventId;
+        return false;
+    }
 
     // ---- children ----
 
