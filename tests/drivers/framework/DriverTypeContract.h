@@ -76,6 +76,14 @@ inline void checkConfigRoundTrip(const DriverTypeRegistration& type,
         line->setChildText(L"port", L"2");
         line->addChild(L"cadence")->setChildText(L"value", L"10");
     }
+    // A radio sensor manager needs its list of sensors.
+    if (slot.className != nullptr && std::wstring(slot.className) == L"XCDriverDeviceRFManager") {
+        XmlNode* sensor = element->addChild(L"sensors")->addChild(L"sensor");
+        sensor->setChildText(L"id", L"s1");
+        sensor->setChildText(L"name", L"S1");
+        sensor->setChildText(L"serial", L"1A");
+        sensor->setChildText(L"type", L"1");
+    }
     struct RootReset {
         bool active;
         ~RootReset() {
