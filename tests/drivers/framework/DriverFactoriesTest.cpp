@@ -24,6 +24,13 @@
 #include "drivers/framework/XCDriverConnectionTCP.h"
 #include "drivers/framework/XCDriverConnectionTCPGEPED.h"
 #include "drivers/framework/XCDriverConnectionUDP.h"
+#include "drivers/panel_meters/XCDriverDeviceFOLEN.h"
+#include "drivers/wireless/XCDriverDeviceBRIDGELR.h"
+#include "drivers/wireless/XCDriverDeviceDETI.h"
+#include "drivers/wireless/XCDriverDevicePEKUN.h"
+#include "drivers/wireless/XCDriverDeviceRFGateway.h"
+#include "drivers/wireless/XCDriverDeviceRFManager.h"
+#include "drivers/wireless/XCDriverDeviceVULIN.h"
 
 #include <functional>
 #include <memory>
@@ -327,6 +334,16 @@ const struct {
      [](XCDriver* d) { return dynamic_cast<XCDriverConnectionSimulator*>(d) != nullptr; }},
     {L"XCDriverEmbeddedDeviceGOJOS",
      [](XCDriver* d) { return dynamic_cast<XCDriverEmbeddedDeviceGOJOS*>(d) != nullptr; }},
+    {L"XCDriverDeviceFOLEN", [](XCDriver* d) { return dynamic_cast<XCDriverDeviceFOLEN*>(d) != nullptr; }},
+    {L"XCDriverDeviceRFGateway",
+     [](XCDriver* d) { return dynamic_cast<XCDriverDeviceRFGateway*>(d) != nullptr; }},
+    {L"XCDriverDeviceRFManager",
+     [](XCDriver* d) { return dynamic_cast<XCDriverDeviceRFManager*>(d) != nullptr; }},
+    {L"XCDriverDeviceVULIN", [](XCDriver* d) { return dynamic_cast<XCDriverDeviceVULIN*>(d) != nullptr; }},
+    {L"XCDriverDeviceDETI", [](XCDriver* d) { return dynamic_cast<XCDriverDeviceDETI*>(d) != nullptr; }},
+    {L"XCDriverDeviceBRIDGELR",
+     [](XCDriver* d) { return dynamic_cast<XCDriverDeviceBRIDGELR*>(d) != nullptr; }},
+    {L"XCDriverDevicePEKUN", [](XCDriver* d) { return dynamic_cast<XCDriverDevicePEKUN*>(d) != nullptr; }},
     // The host box of a line of modules is made as its line, which holds it.
     {L"XCDriverEmbeddedDeviceGOJOSLINE",
      [](XCDriver* d) { return dynamic_cast<XCDriverConnectionRSLINE*>(d) != nullptr; }},
@@ -392,7 +409,9 @@ TEST_F(DriverFactories, DeviceTypesCreateTheirModelOrNothing) {
             EXPECT_TRUE(has(log, "Driver class " + quoted(row.modelClass) + " of type " + quoted(row.type)));
     }
     EXPECT_EQ(124u, seen.size());
-    EXPECT_EQ(5, created); // GMODBUS, GMODBUSfromVANTREL, BABA, FIJUK and GOZU
+    // GMODBUS, GMODBUSfromVANTREL, BABA, FIJUK, GOZU, FOLEN, RF-GATEWAY, VULIN,
+    // DETI, ZUJUS+ and PEKUN
+    EXPECT_EQ(11, created);
 }
 
 TEST_F(DriverFactories, FirstLevelTypesCreateTheirModelOrNothing) {
@@ -428,7 +447,7 @@ TEST_F(DriverFactories, FirstLevelTypesCreateTheirModelOrNothing) {
         EXPECT_EQ(row.modelClass != nullptr, has(log, "is not part of this build!")) << log;
     }
     EXPECT_EQ(114u, seen.size());
-    EXPECT_EQ(27, created);
+    EXPECT_EQ(28, created);
 }
 
 TEST_F(DriverFactories, NamesOutsideTheTablesAndTheFirstLevelCheck) {
