@@ -376,9 +376,12 @@ int XCDriverDeviceBRIDGELR::writeSetup(XCDriverConnection* line, XCHttpTaskProgr
     const XmlNode* lora = F::child(root, L"lora");
     if (information == nullptr || rs485 == nullptr || lora == nullptr)
         return REQUEST_NO_ANSWER;
+    // Every changed value is checked before anything is written.
+    bool refused = false;
+    if (!writeSetupAttempt(line, nullptr, rs485, lora, refused, true))
+        return REQUEST_NO_ANSWER;
     for (int attempt = 0; attempt < maxErrors; ++attempt) {
-        bool refused = false;
-        if (writeSetupAttempt(line, progress, rs485, lora, refused)) {
+        if (writeSetupAttempt(line, progress, rs485, lora, refused, false)) {
             markChanged();
             identifyFirst = true;
             return REQUEST_DONE;
@@ -390,8 +393,12 @@ int XCDriverDeviceBRIDGELR::writeSetup(XCDriverConnection* line, XCHttpTaskProgr
 }
 
 bool XCDriverDeviceBRIDGELR::writeSetupAttempt(XCDriverConnection* line, XCHttpTaskProgress* progress,
-                                               const XmlNode* rs485, const XmlNode* lora, bool& refused) {
+                                               const XmlNode* rs485, const XmlNode* lora, bool& refused,
+                                               bool checkOnly) {
     const XCWString name = getName();
+    auto write = [&](int first, int count, const uint8_t* data) {
+        return checkOnly || writeRegisters(line, first, count, data);
+    };
     // A value that does not fit its register is refused with the whole
     // request: nothing of it is written, rather than a cut value.
     auto value = [&](const XmlNode* element, int64_t maximum, int64_t& out) {
@@ -414,7 +421,7 @@ bool XCDriverDeviceBRIDGELR::writeSetupAttempt(XCDriverConnection* line, XCHttpT
             if (!value(busy, 65535, v))
                 return false;
             const uint8_t data[2] = {static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v)};
-            if (!writeRegisters(line, Bridge_kBusyRegister, 1, data))
+            if (!write(Bridge_kBusyRegister, 1, data))
                 return false;
         }
     }
@@ -427,7 +434,7 @@ bool XCDriverDeviceBRIDGELR::writeSetupAttempt(XCDriverConnection* line, XCHttpT
             return false;
         uint8_t data[4];
         Bridge_put32(data, static_cast<uint32_t>(v));
-        if (!writeRegisters(line, Bridge_kTxPowerRegister, 2, data))
+        if (!write(Bridge_kTxPowerRegister, 2, data))
             return false;
     }
 
@@ -444,7 +451,7 @@ bool XCDriverDeviceBRIDGELR::writeSetupAttempt(XCDriverConnection* line, XCHttpT
                 return false;
             Bridge_put32(data + 4 * i, static_cast<uint32_t>(v));
         }
-        if (!writeRegisters(line, Bridge_kRadioRegister, 10, data) && operatingMode.load() == 1)
+        if (!write(Bridge_kRadioRegister, 10, data) && operatingMode.load() == 1)
             return false;
     }
 
@@ -456,7 +463,7 @@ bool XCDriverDeviceBRIDGELR::writeSetupAttempt(XCDriverConnection* line, XCHttpT
             return false;
         uint8_t data[4];
         Bridge_put32(data, static_cast<uint32_t>(v));
-        if (!writeRegisters(line, Bridge_kModeRegister, 2, data) && operatingMode.load() == 1)
+        if (!write(Bridge_kModeRegister, 2, data) && operatingMode.load() == 1)
             return false;
     }
     return true;

@@ -75,9 +75,11 @@ private:
     void storeOperatingMode(int32_t mode);
     int readSetup(XCDriverConnection* line, XCHttpTaskProgress* progress, XmlDocument* document);
     int writeSetup(XCDriverConnection* line, XCHttpTaskProgress* progress, XmlDocument* document);
-    // One write attempt of writeSetup; false abandons the attempt.
+    // One write attempt of writeSetup; false abandons the attempt, with
+    // refused set for a value that does not fit its register. checkOnly
+    // parses every changed value and writes nothing.
     bool writeSetupAttempt(XCDriverConnection* line, XCHttpTaskProgress* progress, const XmlNode* rs485,
-                           const XmlNode* lora, bool& refused);
+                           const XmlNode* lora, bool& refused, bool checkOnly);
     bool writeRegisters(XCDriverConnection* line, int first, int count, const uint8_t* data);
 
 protected:

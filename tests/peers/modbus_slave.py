@@ -28,7 +28,9 @@ served. "--log FILE" appends one line per request to FILE as it is served:
 stores; may be repeated), and "--log-writes" prints every register write as
 "WRITE station first value,value,..." on standard output. A setting written
 "N:FIRST=V,V,..." (registers or bits) applies to station N only, and with
-"--log-stations" each request log line starts with "st N ".
+"--log-stations" each request log line starts with "st N ". "--inputs
+[N:]FIRST=V,V,..." puts values into the input registers only (without
+"--one-bank"), after the "--registers" settings.
 
 With "--one-bank" the holding and input registers are one store, as a
 controller whose written registers (function 16) read back through function
@@ -100,6 +102,7 @@ def with_crc(frame):
 # ------------------------------------------------------------------ pymodbus
 
 REGISTER_SETTINGS = []
+INPUT_SETTINGS = []
 BIT_SETTINGS = []
 READ_FUNCTIONS = []
 REQUEST_LOG = []
@@ -177,7 +180,8 @@ def station_context(station):
     values = apply_settings(register_values(), REGISTER_SETTINGS, station)
     holding = LoggedRegisters(0, values)
     blocks = dict(hr=holding,
-                  ir=holding if ONE_BANK[0] else ModbusSequentialDataBlock(0, list(values)))
+                  ir=holding if ONE_BANK[0] else ModbusSequentialDataBlock(
+                      0, apply_settings(list(values), INPUT_SETTINGS, station)))
     if BIT_SETTINGS:
         bits = apply_settings([0] * 100, BIT_SETTINGS, station)
         blocks.update(co=ModbusSequentialDataBlock(0, bits),
@@ -461,6 +465,7 @@ def main():
     parser.add_argument("--log-writes", action="store_true")
     parser.add_argument("--one-bank", action="store_true")
     parser.add_argument("--log-stations", action="store_true")
+    parser.add_argument("--inputs", action="append", default=[])
     args = parser.parse_args()
     READ_FUNCTIONS.extend(int(f) for f in args.read_functions.split(",") if f.strip())
     if args.log:
@@ -471,6 +476,7 @@ def main():
     LOG_STATIONS[0] = args.log_stations
     REGISTER_SETTINGS.extend(parse_setting(t, 0xFFFF) for t in args.registers)
     BIT_SETTINGS.extend(parse_setting(t, 1) for t in args.bits)
+    INPUT_SETTINGS.extend(parse_setting(t, 0xFFFF) for t in args.inputs)
     if args.mode == "good":
         if args.rtu:
             asyncio.run(pymodbus_rtu(args.rtu))
