@@ -43,8 +43,9 @@ struct Bridge_RadioMode {
     int lowDataRate;
 };
 
-const Bridge_RadioMode Bridge_kRadioModes[10] = {{12, 125, 1}, {12, 250, 1}, {10, 125, 0}, {12, 500, 1}, {10, 250, 0},
-                                   {11, 500, 0}, {9, 250, 0},   {9, 500, 0},   {8, 500, 0},  {7, 500, 0}};
+const Bridge_RadioMode Bridge_kRadioModes[10] = {{12, 125, 1}, {12, 250, 1}, {10, 125, 0}, {12, 500, 1},
+                                                 {10, 250, 0}, {11, 500, 0}, {9, 250, 0},  {9, 500, 0},
+                                                 {8, 500, 0},  {7, 500, 0}};
 
 // The inverse of a frequency plan's duty cycle (1 / 0.01, 1 / 0.1,
 // 1 / 0.001), as a whole number so that the silence is exact.
@@ -166,8 +167,7 @@ int XCDriverDeviceBRIDGELR::airtimeMs(int mode, int plan, int length) {
         return 0;
     const Bridge_RadioMode& m = Bridge_kRadioModes[mode];
     const double sf = m.spreading;
-    const double n =
-        std::ceil((8.0 * length - 4.0 * sf + 44.0) / (4.0 * (sf - 2.0 * m.lowDataRate))) * 5.0;
+    const double n = std::ceil((8.0 * length - 4.0 * sf + 44.0) / (4.0 * (sf - 2.0 * m.lowDataRate))) * 5.0;
     const double symbols = n > 0 ? n + 8.0 : 8.0;
     const double toa = std::trunc(std::ldexp(1.0, m.spreading) / m.bandwidthKHz * (symbols + 12.25));
     const double wait = toa * divisor + 2.0 * toa;
@@ -219,7 +219,9 @@ void XCDriverDeviceBRIDGELR::takeStatusBlock(const XCModBusTransaction& answer) 
     freqD = static_cast<int32_t>(Bridge_u32At(answer, Bridge_kRadioRegister + 6));
     storeOperatingMode(static_cast<int32_t>(Bridge_u32At(answer, Bridge_kModeRegister)));
     linkFlag = answer.getRegister(kLinkRegister) == 0 ? 1 : 0;
-    busyModbus = Bridge_supportsBusyModbus(answer.getRegister(Bridge_kVersionRegister)) ? answer.getRegister(Bridge_kBusyRegister) : 1;
+    busyModbus = Bridge_supportsBusyModbus(answer.getRegister(Bridge_kVersionRegister))
+                     ? answer.getRegister(Bridge_kBusyRegister)
+                     : 1;
 }
 
 void XCDriverDeviceBRIDGELR::storeOperatingMode(int32_t mode) {
@@ -291,7 +293,8 @@ int XCDriverDeviceBRIDGELR::setDeviceBaudRate(XCDriverConnection* line, int newS
     Bridge_put32(data, station);
     Bridge_put32(data + 4, static_cast<uint32_t>(index));
     XCModBusTransaction write(40, 0);
-    return writeRegistersWithRetry(write, line, stationNumber, Bridge_kStationRegister, 4, data, 16, 3) ? 1 : 0;
+    return writeRegistersWithRetry(write, line, stationNumber, Bridge_kStationRegister, 4, data, 16, 3) ? 1
+                                                                                                        : 0;
 }
 
 // ------------------------------------------------------------------ polling
@@ -356,12 +359,13 @@ int XCDriverDeviceBRIDGELR::readSetup(XCDriverConnection* line, XCHttpTaskProgre
     F::setNumber(rs485, L"portConfig", Bridge_u32At(a, Bridge_kSpeedRegister));
     F::setNumber(rs485, L"mode", Bridge_u32At(a, Bridge_kModeRegister));
     takeStatusBlock(a);
-    F::setNumber(rs485, L"busyModbus", Bridge_supportsBusyModbus(firmware) ? a.getRegister(Bridge_kBusyRegister) : -1);
+    F::setNumber(rs485, L"busyModbus",
+                 Bridge_supportsBusyModbus(firmware) ? a.getRegister(Bridge_kBusyRegister) : -1);
 
     const struct {
         const wchar_t* key;
         int reg;
-    } radio[] = {{L"modeU", 80},   {L"modeD", 82},   {L"freqU", 84},  {L"freqD", 86},
+    } radio[] = {{L"modeU", 80},   {L"modeD", 82},    {L"freqU", 84},  {L"freqD", 86},
                  {L"gateway", 88}, {L"txPower", 102}, {L"syncID", 104}};
     for (const auto& r : radio)
         F::setNumber(lora, r.key, Bridge_u32At(a, r.reg));
@@ -404,7 +408,8 @@ bool XCDriverDeviceBRIDGELR::writeSetupAttempt(XCDriverConnection* line, XCHttpT
     auto value = [&](const XmlNode* element, int64_t maximum, int64_t& out) {
         if (element != nullptr && F::parseInteger(element->getText(), 0, maximum, out))
             return true;
-        logMessage(LogErr, L"Driver '%ls': set-up value '%ls' of '%ls' does not fit its register; not written",
+        logMessage(LogErr,
+                   L"Driver '%ls': set-up value '%ls' of '%ls' does not fit its register; not written",
                    name.data(), element != nullptr ? element->getText().data() : L"",
                    element != nullptr ? element->getName().data() : L"?");
         refused = true;

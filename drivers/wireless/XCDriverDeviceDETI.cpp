@@ -51,7 +51,8 @@ std::string Deti_utf8(const XCWString& text) {
 
 XCDriverDeviceDETI::XCDriverDeviceDETI()
     : XCDriverDeviceLoraSensor(new XCDriverVarsDeviceDETI(), 19, 11, DetiVars::kSignal, DetiVars::kBattery,
-                               DetiVars::kSignalPercentage, DetiVars::kBatteryPercentage, DetiVars::kPresence) {}
+                               DetiVars::kSignalPercentage, DetiVars::kBatteryPercentage,
+                               DetiVars::kPresence) {}
 
 XCDriverDeviceDETI::~XCDriverDeviceDETI() = default;
 
@@ -194,7 +195,8 @@ int XCDriverDeviceDETI::resetCounters(XCDriverConnection* line) {
         if (!lockOrReport(lock, L"counter reset"))
             return 0;
         for (int k = 0; k < 2; ++k) {
-            XCVSVariable* v = findVariableByCode(k == 0 ? DetiVars::kResetCounter1 : DetiVars::kResetCounter2);
+            XCVSVariable* v =
+                findVariableByCode(k == 0 ? DetiVars::kResetCounter1 : DetiVars::kResetCounter2);
             forced[k] = v != nullptr && v->hasForcedValue();
         }
     }
@@ -223,7 +225,8 @@ int XCDriverDeviceDETI::resetCounters(XCDriverConnection* line) {
         CSyncLock lock(&driverMutex);
         if (!lockOrReport(lock, L"counter reset"))
             return 0;
-        if (XCVSVariable* v = findVariableByCode(k == 0 ? DetiVars::kResetCounter1 : DetiVars::kResetCounter2))
+        if (XCVSVariable* v =
+                findVariableByCode(k == 0 ? DetiVars::kResetCounter1 : DetiVars::kResetCounter2))
             v->clearForcedValue();
     }
     if (!failed)
@@ -264,7 +267,8 @@ int XCDriverDeviceDETI::writeGeneralSetup(XCDriverConnection* line, XCHttpTaskPr
     for (int i = 0; i < 3; ++i) {
         if (progress != nullptr)
             progress->setPercentDone(25.0 * i);
-        if (F::isChanged(general->findNode(items[i].key)) && !writeSetupRegister(line, items[i].reg, values[i]))
+        if (F::isChanged(general->findNode(items[i].key)) &&
+            !writeSetupRegister(line, items[i].reg, values[i]))
             return REQUEST_NO_ANSWER;
     }
     if (progress != nullptr)
@@ -274,8 +278,8 @@ int XCDriverDeviceDETI::writeGeneralSetup(XCDriverConnection* line, XCHttpTaskPr
         const wchar_t* text = division->getText().data();
         sleepMs(writePauseMs());
         XCModBusTransaction coil(40, 0);
-        if (!coil.buildWriteCoil(stationNumber, Deti_kDivisionCoil, text != nullptr && std::wcscmp(text, L"T") == 0,
-                                 5))
+        if (!coil.buildWriteCoil(stationNumber, Deti_kDivisionCoil,
+                                 text != nullptr && std::wcscmp(text, L"T") == 0, 5))
             return REQUEST_NO_ANSWER;
         line->execute(&coil, true);
         if (coil.getStatus() != XCDeviceTransaction::OK)
@@ -298,7 +302,8 @@ bool XCDriverDeviceDETI::counterIncrement(double previous, double current, doubl
     return false;
 }
 
-bool XCDriverDeviceDETI::queryHistory(HistoryRecordSet& records, const XCDateTime& from, const XCDateTime& to) {
+bool XCDriverDeviceDETI::queryHistory(HistoryRecordSet& records, const XCDateTime& from,
+                                      const XCDateTime& to) {
     return queryHistoryFiles(records, from, to, kTvfKind);
 }
 
@@ -322,7 +327,8 @@ bool XCDriverDeviceDETI::previousReadings(XCTvfFile& file, int index, double rea
             const int year = date.getMonth() == 1 ? date.getYear() - 1 : date.getYear();
             const int month = date.getMonth() == 1 ? 12 : date.getMonth() - 1;
             XCTvfFile previous;
-            if (previous.open(typedFieldFilePath(XCDateTime(year, month, 1, 0, 0, 0, 0, 0), kTvfKind), true) &&
+            if (previous.open(typedFieldFilePath(XCDateTime(year, month, 1, 0, 0, 0, 0, 0), kTvfKind),
+                              true) &&
                 previous.recordCount() > 0 && previous.readRecord(previous.recordCount() - 1))
                 take(previous);
         }
@@ -348,7 +354,8 @@ bool XCDriverDeviceDETI::readHistoryFile(HistoryRecordSet& records, const XCDate
         return true;
     const XCDateTime firstDate = file.firstRecordDate();
     const XCDateTime lastDate = file.lastRecordDate();
-    if (firstDate.isValid() && lastDate.isValid() && (to + storePeriod < firstDate || lastDate + storePeriod < from))
+    if (firstDate.isValid() && lastDate.isValid() &&
+        (to + storePeriod < firstDate || lastDate + storePeriod < from))
         return true;
     const int first = firstDate.isValid() && !(firstDate < from) ? 0 : file.findRecord(from, 2);
     if (first < 0)

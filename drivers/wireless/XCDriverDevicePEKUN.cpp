@@ -101,7 +101,8 @@ bool XCDriverDevicePEKUN::readInputs(XCModBusTransaction& answer, XCDriverConnec
            answer.getFrame()[2] == 2 * count;
 }
 
-bool XCDriverDevicePEKUN::readBits(XCModBusTransaction& answer, XCDriverConnection* line, int first, int count) {
+bool XCDriverDevicePEKUN::readBits(XCModBusTransaction& answer, XCDriverConnection* line, int first,
+                                   int count) {
     return readBitsWithRetry(answer, line, stationNumber, first, count, 2, 1);
 }
 
@@ -150,16 +151,17 @@ int XCDriverDevicePEKUN::setDeviceBaudRate(XCDriverConnection* line, int newStat
     if (!readRegistersWithRetry(answer, line, stationNumber, Pekun_kSpeedRegister, 2, 3, 3) ||
         answer.getFrame()[2] != 4)
         return 0;
-    const uint32_t speed =
-        speedCode != 0 ? static_cast<uint32_t>(speedCode)
-                       : (static_cast<uint32_t>(answer.getRegister(Pekun_kSpeedRegister)) << 16) |
-                             static_cast<uint32_t>(answer.getRegister(Pekun_kSpeedRegister + 1));
+    const uint32_t speed = speedCode != 0
+                               ? static_cast<uint32_t>(speedCode)
+                               : (static_cast<uint32_t>(answer.getRegister(Pekun_kSpeedRegister)) << 16) |
+                                     static_cast<uint32_t>(answer.getRegister(Pekun_kSpeedRegister + 1));
     const int station = newStation > 0 ? newStation : stationNumber;
     const uint8_t data[6] = {static_cast<uint8_t>(station >> 8), static_cast<uint8_t>(station),
                              static_cast<uint8_t>(speed >> 24),  static_cast<uint8_t>(speed >> 16),
                              static_cast<uint8_t>(speed >> 8),   static_cast<uint8_t>(speed)};
     XCModBusTransaction write(40, 0);
-    return writeRegistersWithRetry(write, line, stationNumber, Pekun_kStationRegister, 3, data, 16, 3) ? 1 : 0;
+    return writeRegistersWithRetry(write, line, stationNumber, Pekun_kStationRegister, 3, data, 16, 3) ? 1
+                                                                                                       : 0;
 }
 
 // ------------------------------------------------------------------ polling
@@ -203,7 +205,8 @@ bool XCDriverDevicePEKUN::pollStepRead(XCDriverConnection* line, int step) {
             return false;
         locked([&] {
             for (int n = 1; n <= 4; ++n)
-                if (XCVSVariable* v = getVariables()->findVariableByName((L"DI" + std::to_wstring(n)).c_str()))
+                if (XCVSVariable* v =
+                        getVariables()->findVariableByName((L"DI" + std::to_wstring(n)).c_str()))
                     v->setValueDouble(a.getBit(n - 1) ? 1.0 : 0.0);
         });
         return true;
@@ -357,7 +360,8 @@ int XCDriverDevicePEKUN::readSetup(XCDriverConnection* line, XCHttpTaskProgress*
     F::setText(information, L"serialNumber", text.c_str());
     Pekun_setProgress(progress, 200.0 / 6);
     XCModBusTransaction radio(40, 0);
-    if (!readRegistersWithRetry(radio, line, stationNumber, Pekun_kRadioRegister, 5, 3, 3) || radio.getFrame()[2] != 10)
+    if (!readRegistersWithRetry(radio, line, stationNumber, Pekun_kRadioRegister, 5, 3, 3) ||
+        radio.getFrame()[2] != 10)
         return REQUEST_NO_ANSWER;
     const wchar_t* radioKeys[5] = {L"freqU", L"freqD", L"modeU", L"modeD", L"txPower"};
     for (int i = 0; i < 5; ++i)
@@ -388,10 +392,14 @@ int XCDriverDevicePEKUN::writeSetup(XCDriverConnection* line, XCHttpTaskProgress
         const XmlNode* parent;
         const wchar_t* key;
         int reg;
-    } items[] = {{lora, L"freqU", 14020},          {lora, L"freqD", 14021},
-                 {lora, L"modeU", 14022},          {lora, L"modeD", 14023},
-                 {lora, L"txPower", 14024},        {config, L"period", 14100},
-                 {config, L"deviationPercent", 14101}, {config, L"deviationTime", 14102},
+    } items[] = {{lora, L"freqU", 14020},
+                 {lora, L"freqD", 14021},
+                 {lora, L"modeU", 14022},
+                 {lora, L"modeD", 14023},
+                 {lora, L"txPower", 14024},
+                 {config, L"period", 14100},
+                 {config, L"deviationPercent", 14101},
+                 {config, L"deviationTime", 14102},
                  {config, L"channelConnected", 14103}};
     const int count = static_cast<int>(sizeof items / sizeof items[0]);
     int64_t values[count] = {0};
@@ -399,8 +407,9 @@ int XCDriverDevicePEKUN::writeSetup(XCDriverConnection* line, XCHttpTaskProgress
     for (int i = 0; i < count; ++i) {
         const XmlNode* element = F::child(items[i].parent, items[i].key);
         if (F::isChanged(element) && !F::parseInteger(element->getText(), 0, 65535, values[i])) {
-            logMessage(LogErr, L"Driver '%ls': set-up value '%ls' of '%ls' does not fit its register; not written",
-                       name.data(), element->getText().data() ? element->getText().data() : L"", items[i].key);
+            logMessage(
+                LogErr, L"Driver '%ls': set-up value '%ls' of '%ls' does not fit its register; not written",
+                name.data(), element->getText().data() ? element->getText().data() : L"", items[i].key);
             return REQUEST_NO_ANSWER;
         }
     }

@@ -33,21 +33,22 @@ struct Vulin_Item {
 };
 
 const Vulin_Item Vulin_kItems[] = {{L"timeTransmision", 1, Plain},
-                       {L"thresholdLowTemperature", 2, SignedTenths},
-                       {L"thresholdHighTemperature", 3, SignedTenths},
-                       {L"thresholdLowLight", 4, Plain},
-                       {L"thresholdHighLight", 5, Plain},
-                       {L"thresholdLowHumidity", 6, Plain},
-                       {L"thresholdHighHumidity", 7, Plain},
-                       {L"coeffMultLight", 8, Plain},
-                       {L"desviationTemperature", 9, Tenths},
-                       {L"unitTemperature", 10, Unit}};
+                                   {L"thresholdLowTemperature", 2, SignedTenths},
+                                   {L"thresholdHighTemperature", 3, SignedTenths},
+                                   {L"thresholdLowLight", 4, Plain},
+                                   {L"thresholdHighLight", 5, Plain},
+                                   {L"thresholdLowHumidity", 6, Plain},
+                                   {L"thresholdHighHumidity", 7, Plain},
+                                   {L"coeffMultLight", 8, Plain},
+                                   {L"desviationTemperature", 9, Tenths},
+                                   {L"unitTemperature", 10, Unit}};
 
 } // namespace
 
 XCDriverDeviceVULIN::XCDriverDeviceVULIN()
     : XCDriverDeviceLoraSensor(new XCDriverVarsDeviceVULIN(), 1, 8, VulinVars::kSignal, VulinVars::kBattery,
-                               VulinVars::kSignalPercentage, VulinVars::kBatteryPercentage, VulinVars::kPresence) {}
+                               VulinVars::kSignalPercentage, VulinVars::kBatteryPercentage,
+                               VulinVars::kPresence) {}
 
 XCDriverDeviceVULIN::~XCDriverDeviceVULIN() = default;
 
@@ -133,7 +134,8 @@ int XCDriverDeviceVULIN::writeGeneralSetup(XCDriverConnection* line, XCHttpTaskP
     return REQUEST_DONE;
 }
 
-bool XCDriverDeviceVULIN::queryHistory(HistoryRecordSet& records, const XCDateTime& from, const XCDateTime& to) {
+bool XCDriverDeviceVULIN::queryHistory(HistoryRecordSet& records, const XCDateTime& from,
+                                       const XCDateTime& to) {
     return queryHistoryFiles(records, from, to, kTvfKind);
 }
 

@@ -49,8 +49,10 @@ const DetiVars_Row DetiVars_kRows[] = {
     {16, L"DEVICE_STATE_PRESENCE", XCVSValue::TypeBYTE, AggregationLast, nullptr, 0, 0, 0, 0, State},
     {17, L"RST_C1", XCVSValue::TypeBYTE, AggregationLast, nullptr, 0, 0, 0, 0, Command},
     {18, L"RST_C2", XCVSValue::TypeBYTE, AggregationLast, nullptr, 0, 0, 0, 0, Command},
-    {19, L"SIGNAL_PERCENTAGE", XCVSValue::TypeDOUBLE, AggregationAverage, nullptr, DetiVars_kPercent, 0, 0, 0, State},
-    {20, L"BATTERY_PERCENTAGE", XCVSValue::TypeDOUBLE, AggregationAverage, nullptr, DetiVars_kPercent, 0, 0, 0, State},
+    {19, L"SIGNAL_PERCENTAGE", XCVSValue::TypeDOUBLE, AggregationAverage, nullptr, DetiVars_kPercent, 0, 0, 0,
+     State},
+    {20, L"BATTERY_PERCENTAGE", XCVSValue::TypeDOUBLE, AggregationAverage, nullptr, DetiVars_kPercent, 0, 0,
+     0, State},
 };
 
 // The description of each row: a text id, with " 1" or " 2" after it.

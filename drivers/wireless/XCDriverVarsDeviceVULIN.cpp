@@ -42,8 +42,10 @@ const VulinVars_Row VulinVars_kRows[] = {
     {14, L"FAIL_SENSOR", XCVSValue::TypeBYTE, AggregationLast, nullptr, 0, 0, 0, 0, 34654},
     {15, L"BATTERY_LOW", XCVSValue::TypeBYTE, AggregationLast, nullptr, 0, 0, 0, 0, 36590},
     {16, L"DEVICE_STATE_PRESENCE", XCVSValue::TypeBYTE, AggregationLast, nullptr, 0, 0, 0, 0, 39418},
-    {17, L"SIGNAL_PERCENTAGE", XCVSValue::TypeDOUBLE, AggregationAverage, nullptr, VulinVars_kPercent, 0, 0, 0, 39423},
-    {18, L"BATTERY_PERCENTAGE", XCVSValue::TypeDOUBLE, AggregationAverage, nullptr, VulinVars_kPercent, 0, 0, 0, 39422},
+    {17, L"SIGNAL_PERCENTAGE", XCVSValue::TypeDOUBLE, AggregationAverage, nullptr, VulinVars_kPercent, 0, 0,
+     0, 39423},
+    {18, L"BATTERY_PERCENTAGE", XCVSValue::TypeDOUBLE, AggregationAverage, nullptr, VulinVars_kPercent, 0, 0,
+     0, 39422},
 };
 
 } // namespace
@@ -58,8 +60,8 @@ bool XCDriverVarsDeviceVULIN::createVariables() {
         const int32_t unit = row.userUnit ? getUserUnitCode(XCWString(row.userUnit)) : row.unit;
         const bool stored = row.storeType != 0;
         XCVSVariable* v = addVariable(row.code, row.name, TextDescription().id(row.textId).c_str(), row.type,
-                                      row.aggregation, unit, 0, row.decimals, stored ? row.storeType : kNotStored,
-                                      row.storeId);
+                                      row.aggregation, unit, 0, row.decimals,
+                                      stored ? row.storeType : kNotStored, row.storeId);
         if (v == nullptr)
             continue;
         if (stored)

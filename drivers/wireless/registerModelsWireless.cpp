@@ -29,15 +29,16 @@ typedef DriverTypeRegistration T;
 } // namespace
 
 void registerModelsWireless(ModelRegistry& registry) {
-    registry.add(DriverTypeRegistration("VULIN", 4)
-                     .catalogue(T::Measure, T::Analog | T::Text, 4)
-                     .hostedBy(T::SerialSet | T::DafarHost | T::BuhekTcpHost | T::ComUdpHost | T::GojosHost |
-                               T::GojosLineHost | T::KarolHost | T::JubexHost)
-                     .stations(127, 16)
-                     .listedInCatalogue()
-                     .supported()
-                     .deviceDriver(L"XCDriverDeviceVULIN", T::kNoVariant, &constructDriver<XCDriverDeviceVULIN>)
-                     .table(&makeEmptyDriverVars<XCDriverVarsDeviceVULIN>));
+    registry.add(
+        DriverTypeRegistration("VULIN", 4)
+            .catalogue(T::Measure, T::Analog | T::Text, 4)
+            .hostedBy(T::SerialSet | T::DafarHost | T::BuhekTcpHost | T::ComUdpHost | T::GojosHost |
+                      T::GojosLineHost | T::KarolHost | T::JubexHost)
+            .stations(127, 16)
+            .listedInCatalogue()
+            .supported()
+            .deviceDriver(L"XCDriverDeviceVULIN", T::kNoVariant, &constructDriver<XCDriverDeviceVULIN>)
+            .table(&makeEmptyDriverVars<XCDriverVarsDeviceVULIN>));
     registry.add(DriverTypeRegistration("DETI", 5)
                      .catalogue(T::Measure, T::Analog | T::Text, 5)
                      .hostedBy(T::SerialSet | T::DafarHost | T::BuhekTcpHost | T::ComUdpHost | T::GojosHost |
@@ -47,21 +48,23 @@ void registerModelsWireless(ModelRegistry& registry) {
                      .supported()
                      .deviceDriver(L"XCDriverDeviceDETI", T::kNoVariant, &constructDriver<XCDriverDeviceDETI>)
                      .table(&makeEmptyDriverVars<XCDriverVarsDeviceDETI>));
-    registry.add(DriverTypeRegistration("ZUJUS+", 10)
-                     .catalogue(T::Others, 0, 10)
-                     .icons("BRIDGE-LR-TVAC")
-                     .stations(255, 1)
-                     .supported()
-                     .deviceDriver(L"XCDriverDeviceBRIDGELR", T::kNoVariant, &constructDriver<XCDriverDeviceBRIDGELR>)
-                     .table(&makeEmptyDriverVars<XCDriverVarsDeviceBRIDGELR>));
-    registry.add(DriverTypeRegistration("PEKUN", 228)
-                     .catalogue(T::Measure, T::Analog | T::Text, 228)
-                     .hostedBy(T::SerialBusHosts | T::JubexMiniHost)
-                     .stations(255, 1)
-                     .listedInCatalogue()
-                     .supported()
-                     .deviceDriver(L"XCDriverDevicePEKUN", T::kNoVariant, &constructDriver<XCDriverDevicePEKUN>)
-                     .table(&makeEmptyDriverVars<XCDriverVarsDevicePEKUN>));
+    registry.add(
+        DriverTypeRegistration("ZUJUS+", 10)
+            .catalogue(T::Others, 0, 10)
+            .icons("BRIDGE-LR-TVAC")
+            .stations(255, 1)
+            .supported()
+            .deviceDriver(L"XCDriverDeviceBRIDGELR", T::kNoVariant, &constructDriver<XCDriverDeviceBRIDGELR>)
+            .table(&makeEmptyDriverVars<XCDriverVarsDeviceBRIDGELR>));
+    registry.add(
+        DriverTypeRegistration("PEKUN", 228)
+            .catalogue(T::Measure, T::Analog | T::Text, 228)
+            .hostedBy(T::SerialBusHosts | T::JubexMiniHost)
+            .stations(255, 1)
+            .listedInCatalogue()
+            .supported()
+            .deviceDriver(L"XCDriverDevicePEKUN", T::kNoVariant, &constructDriver<XCDriverDevicePEKUN>)
+            .table(&makeEmptyDriverVars<XCDriverVarsDevicePEKUN>));
     registry.add(DriverTypeRegistration("ZELLAMP", 40)
                      .catalogue(T::Others, T::Text, 40)
                      .listedInCatalogue()

@@ -138,9 +138,17 @@ protected:
     }
     // The slave with its stations and settings, and the line to it.
     void start(const std::vector<std::string>& settings, bool withBridge = true) {
-        std::vector<std::string> args = {"--rtu",    pty.slaveEnd(), "--log", rootPath + "/requests.log",
-                                         "--log-stations", "--station", std::to_string(kVulin),
-                                         "--station", std::to_string(kDeti), "--station", std::to_string(kPekun)};
+        std::vector<std::string> args = {"--rtu",
+                                         pty.slaveEnd(),
+                                         "--log",
+                                         rootPath + "/requests.log",
+                                         "--log-stations",
+                                         "--station",
+                                         std::to_string(kVulin),
+                                         "--station",
+                                         std::to_string(kDeti),
+                                         "--station",
+                                         std::to_string(kPekun)};
         for (const std::string& s : settings) {
             const size_t colon = s.find(':');
             const std::string kind = s.substr(0, colon);
@@ -166,13 +174,13 @@ protected:
         ASSERT_EQ(1, line->loadConfig(e));
         ASSERT_EQ(1, line->open());
     }
-    template <typename Device> std::unique_ptr<Device> make(const wchar_t* name, int station,
-                                                            const std::string& extra = "") {
+    template <typename Device>
+    std::unique_ptr<Device> make(const wchar_t* name, int station, const std::string& extra = "") {
         std::unique_ptr<Device> d(new Device());
         XmlDocument config;
-        const std::string xml = "<device><id>" + narrow(name) + "</id><name>" + narrow(name) + "</name><stNum>" +
-                                std::to_string(station) + "</stNum><savePeriod>900</savePeriod>" + extra +
-                                "</device>";
+        const std::string xml = "<device><id>" + narrow(name) + "</id><name>" + narrow(name) +
+                                "</name><stNum>" + std::to_string(station) +
+                                "</stNum><savePeriod>900</savePeriod>" + extra + "</device>";
         EXPECT_TRUE(config.parse(xml.c_str()));
         EXPECT_EQ(1, d->loadConfig(config.getRoot()));
         d->start();
@@ -238,17 +246,17 @@ TEST(LoraAirtime, TimeOnAirDutyCycleAndAnswer) {
     const struct {
         int mode, plan, length, expected;
     } cases[] = {
-        {9, 0, 8, 918},        // SF 7, 500 kHz, duty 1 %
-        {0, 0, 8, 101082},     // SF 12, 125 kHz, low data rate
-        {0, 5, 8, 992982},     // duty 0.1 %
-        {7, 7, 8, 360},        // duty 10 %
-        {4, 8, 17, 16728},     // a longer request
-        {2, 1, 0, 21012},      // an empty payload
-        {0, 0, 0, 67626},      // no payload symbols beyond the minimum
-        {9, 6, 1, 6012},       //
-        {10, 0, 8, 0},         // mode out of range
-        {-1, 0, 8, 0},         //
-        {9, 9, 8, 0},          // plan out of range
+        {9, 0, 8, 918},    // SF 7, 500 kHz, duty 1 %
+        {0, 0, 8, 101082}, // SF 12, 125 kHz, low data rate
+        {0, 5, 8, 992982}, // duty 0.1 %
+        {7, 7, 8, 360},    // duty 10 %
+        {4, 8, 17, 16728}, // a longer request
+        {2, 1, 0, 21012},  // an empty payload
+        {0, 0, 0, 67626},  // no payload symbols beyond the minimum
+        {9, 6, 1, 6012},   //
+        {10, 0, 8, 0},     // mode out of range
+        {-1, 0, 8, 0},     //
+        {9, 9, 8, 0},      // plan out of range
     };
     for (const auto& c : cases)
         EXPECT_EQ(c.expected, XCDriverDeviceBRIDGELR::airtimeMs(c.mode, c.plan, c.length))
@@ -424,7 +432,8 @@ TEST_F(LoraFixture, BridgeSetupRoundTripAndRefusals) {
 TEST_F(LoraFixture, VulinReadsSignedTemperaturesAndWritesThresholdsInTenths) {
     start({"inputs:" + setting(kVulin, 0, {1, 250, 0, 70, 3600, 12, 65511, 300, 55, 0, 0}),
            setting(kVulin, 1, {600, 65526, 250, 10, 900, 20, 80, 3, 15, 0}),
-           "bits:" + std::to_string(kVulin) + ":0=1,0,0,0,0,0,0,1", "bits:" + std::to_string(kVulin) + ":64=1"},
+           "bits:" + std::to_string(kVulin) + ":0=1,0,0,0,0,0,0,1",
+           "bits:" + std::to_string(kVulin) + ":64=1"},
           false);
     auto v = make<XCDriverDeviceVULIN>(L"Room", kVulin);
     ASSERT_EQ(2, pollCycle(*v, *line));
@@ -463,11 +472,13 @@ TEST_F(LoraFixture, VulinReadsSignedTemperaturesAndWritesThresholdsInTenths) {
     const struct {
         int reg;
         int value;
-    } written[] = {{1, 600}, {2, 65526}, {3, 250}, {4, 10}, {5, 900}, {6, 20}, {7, 80}, {8, 3}, {9, 15}, {10, 0}};
+    } written[] = {{1, 600}, {2, 65526}, {3, 250}, {4, 10}, {5, 900},
+                   {6, 20},  {7, 80},    {8, 3},   {9, 15}, {10, 0}};
     for (const auto& w : written)
-        EXPECT_NE(std::string::npos, log.find("st 3 set 6 addr " + std::to_string(w.reg) + " values " +
-                                              std::to_string(w.value)))
-            << w.reg << "\n" << log;
+        EXPECT_NE(std::string::npos,
+                  log.find("st 3 set 6 addr " + std::to_string(w.reg) + " values " + std::to_string(w.value)))
+            << w.reg << "\n"
+            << log;
 
     const size_t writes = count(requests(), "st 3 set 6");
     general->findNode(L"thresholdHighTemperature")->setText(L"4000");
@@ -484,7 +495,8 @@ TEST_F(LoraFixture, VulinReadsSignedTemperaturesAndWritesThresholdsInTenths) {
 }
 
 TEST_F(LoraFixture, VulinAbsentSensorCountsErrors) {
-    start({setting(kVulin, 0, {1, 250, 0, 70, 3600, 12, 200, 300, 55}), "bits:" + std::to_string(kVulin) + ":64=0"},
+    start({setting(kVulin, 0, {1, 250, 0, 70, 3600, 12, 200, 300, 55}),
+           "bits:" + std::to_string(kVulin) + ":64=0"},
           false);
     auto v = make<XCDriverDeviceVULIN>(L"Room", kVulin);
     EXPECT_EQ(1, v->pollStep(line.get())); // identified, measurements
@@ -586,10 +598,12 @@ void writeDetiMonth(const std::string& path, const std::vector<std::pair<XCDateT
     for (size_t i = 0; i < c1.size(); ++i) {
         const XCDateTime& t = c1[i].first;
         const long ms = ((t.getHour() * 60L + t.getMinute()) * 60 + t.getSecond()) * 1000;
-        json += std::string(i ? "," : "") + "{\"date\": [" + std::to_string(t.getYear()) + "," +
-                std::to_string(t.getMonth()) + "," + std::to_string(t.getDay()) + "," + std::to_string(ms) +
-                "], \"period\": 900, \"values\": [[1,\"u\",60,1],[2,\"d\",3.5,8],[3,\"i\",-25,4],[4,\"i\",30,4],"
-                "[5,\"u\"," + std::to_string(c1[i].second) + ",4],[6,\"u\",7,4]]}";
+        json +=
+            std::string(i ? "," : "") + "{\"date\": [" + std::to_string(t.getYear()) + "," +
+            std::to_string(t.getMonth()) + "," + std::to_string(t.getDay()) + "," + std::to_string(ms) +
+            "], \"period\": 900, \"values\": [[1,\"u\",60,1],[2,\"d\",3.5,8],[3,\"i\",-25,4],[4,\"i\",30,4],"
+            "[5,\"u\"," +
+            std::to_string(c1[i].second) + ",4],[6,\"u\",7,4]]}";
     }
     json += "]}";
     std::string dir = path.substr(0, path.rfind('/'));
@@ -655,7 +669,8 @@ TEST_F(LoraFixture, DetiHistoryAcrossMonthsWrapAndReset) {
 // independent reader; a file that cannot be written is logged, polling goes
 // on and the next period writes again.
 TEST_F(LoraFixture, SensorRecordsGoToTvfFilesAndFailuresAreRetried) {
-    start({setting(kVulin, 0, {1, 250, 0, 70, 3600, 12, 65511, 300, 55}), "bits:" + std::to_string(kVulin) + ":64=1"},
+    start({setting(kVulin, 0, {1, 250, 0, 70, 3600, 12, 65511, 300, 55}),
+           "bits:" + std::to_string(kVulin) + ":64=1"},
           false);
     auto v = make<XCDriverDeviceVULIN>(L"Room", kVulin);
     ASSERT_EQ(2, pollCycle(*v, *line));
@@ -699,10 +714,11 @@ TEST_F(LoraFixture, PekunPollsEightStepsStoresStdAndAppliesUnitsToEverySensor) {
            setting(kPekun, 4700, ramp(1000, 32)), setting(kPekun, 5500, ramp(2000, 32)),
            setting(kPekun, 4500, temperatures), setting(kPekun, 4600, {65526, 42}),
            setting(kPekun, 4620, {230, 12, 0, 2760, 229, 11, 0, 2519}), setting(kPekun, 14000, ramp(0, 104)),
-           "bits:" + std::to_string(kPekun) + ":2000=1",
-           "bits:" + std::to_string(kPekun) + ":0=1,0,1,0", "bits:" + std::to_string(kPekun) + ":50=1,1,0,0,0,0,0,1",
+           "bits:" + std::to_string(kPekun) + ":2000=1", "bits:" + std::to_string(kPekun) + ":0=1,0,1,0",
+           "bits:" + std::to_string(kPekun) + ":50=1,1,0,0,0,0,0,1",
            "bits:" + std::to_string(kPekun) + ":100=0,1", "bits:" + std::to_string(kPekun) + ":141=1",
-           "bits:" + std::to_string(kPekun) + ":210=1,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0"},
+           "bits:" + std::to_string(kPekun) +
+               ":210=1,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0"},
           false);
     auto p = make<XCDriverDevicePEKUN>(L"Module", kPekun);
     ASSERT_EQ(2, pollCycle(*p, *line));
@@ -713,11 +729,11 @@ TEST_F(LoraFixture, PekunPollsEightStepsStoresStdAndAppliesUnitsToEverySensor) {
     const struct {
         const wchar_t* name;
         double value;
-    } cases[] = {{L"S1AI1", 1.0},     {L"S8AI4", 1.31},     {L"S1AIAVG1", 2.0}, {L"S2PI1", 1004},
-                 {L"S8PIAVG4", 2031}, {L"S1TI", -2.5},      {L"S2TI", 1.0},     {L"TI", 21.5},
-                 {L"TIRTD", -1.0},    {L"LOOP", 4.2},       {L"VI", 230},       {L"PI", 2760},
-                 {L"PIAVG", 2519},    {L"DI1", 1},          {L"DI2", 0},        {L"DI3", 1},
-                 {L"ALARMSTATE2", 1}, {L"S8ALARMNCH4", 1},  {L"S1ALARMDCH1", 1}, {L"S1ALARMDCH2", 0}};
+    } cases[] = {{L"S1AI1", 1.0},     {L"S8AI4", 1.31},    {L"S1AIAVG1", 2.0},  {L"S2PI1", 1004},
+                 {L"S8PIAVG4", 2031}, {L"S1TI", -2.5},     {L"S2TI", 1.0},      {L"TI", 21.5},
+                 {L"TIRTD", -1.0},    {L"LOOP", 4.2},      {L"VI", 230},        {L"PI", 2760},
+                 {L"PIAVG", 2519},    {L"DI1", 1},         {L"DI2", 0},         {L"DI3", 1},
+                 {L"ALARMSTATE2", 1}, {L"S8ALARMNCH4", 1}, {L"S1ALARMDCH1", 1}, {L"S1ALARMDCH2", 0}};
     for (const auto& c : cases)
         EXPECT_NEAR(c.value, value(*p, c.name), 1e-9) << std::wstring(c.name);
 
@@ -739,8 +755,8 @@ TEST_F(LoraFixture, PekunPollsEightStepsStoresStdAndAppliesUnitsToEverySensor) {
     const XCDateTime base(2026, 3, 1, 12, 0, 4, 0, 0);
     p->onStoreTick(base);
     p->onStoreTick(base + XCTimeSpan(0, 0, 0, 900, 0, 0));
-    ProgramResult dump = runProgram(
-        {"/usr/bin/python3", TELVARO_PEERS_DIR "/std_file.py", "dump", data->at("2026/03/Module 03-2026.std")});
+    ProgramResult dump = runProgram({"/usr/bin/python3", TELVARO_PEERS_DIR "/std_file.py", "dump",
+                                     data->at("2026/03/Module 03-2026.std")});
     ASSERT_EQ(0, dump.exitCode) << dump.output << logText();
     EXPECT_NE(std::string::npos, dump.output.find("DrvPEKUN")) << dump.output;
 
@@ -773,17 +789,20 @@ TEST_F(LoraFixture, PekunOfAnotherIdentifierIsRefused) {
 // 12:00:05: the start of its period, on 5 seconds.
 TEST_F(LoraFixture, PekunHistoryRowsAreDatedAtTheirPeriodStart) {
     auto p = make<XCDriverDevicePEKUN>(L"Module", kPekun);
-    const XCDateTime stored(2026, 3, 1, 12, 5, 7, 0, 0);
     std::string dir = data->at("2026/03");
     data->writeFile("Data/2026/03/.keep", "");
-    const std::string json = "{\"name\": \"DrvPEKUN\", \"version\": \"Alpha\", \"header\": [[310, 300]], "
-                             "\"records\": {\"codes\": [4409, 1], \"rows\": [[" +
-                             std::to_string(stored.toUnixSeconds()) + ", 7]]}}";
+    // Dates packed as month, day, hour, minute and second after the year
+    // base of header item 300 (2026); header item 310 the period.
+    const uint32_t packed = ((((3u * 32 + 1) * 32 + 12) * 64 + 5) * 64 + 7);
+    const std::string json = "{\"name\": \"DrvPEKUN\", \"version\": \"Alpha\", \"header\": "
+                             "[[20780, 26], [20790, 300]], \"records\": {\"codes\": [4409, 1], \"rows\": [[" +
+                             std::to_string(packed) + ", 7]]}}";
     ProgramResult r = runProgram(
         {"/usr/bin/python3", TELVARO_PEERS_DIR "/std_file.py", "write", dir + "/Module 03-2026.std"}, json);
     ASSERT_EQ(0, r.exitCode) << r.output;
     CellSet set({XCDriverVarsDevicePEKUN::sensorCode(0, XCDriverVarsDevicePEKUN::kCurrent)});
-    ASSERT_TRUE(p->queryHistory(set, XCDateTime(2026, 3, 1, 11, 0, 0, 0, 0), XCDateTime(2026, 3, 1, 13, 0, 0, 0, 0)));
+    ASSERT_TRUE(
+        p->queryHistory(set, XCDateTime(2026, 3, 1, 11, 0, 0, 0, 0), XCDateTime(2026, 3, 1, 13, 0, 0, 0, 0)));
     EXPECT_DOUBLE_EQ(7.0, set.at(XCDateTime(2026, 3, 1, 12, 0, 5, 0, 0), 0));
 }
 
