@@ -93,13 +93,6 @@ uint32_t Bridge_u32At(const XCModBusTransaction& answer, int reg) {
            static_cast<uint32_t>(answer.getRegister(reg + 1));
 }
 
-// Firmware 2.14 or later keeps the bus busy mode in register 107.
-bool Bridge_supportsBusyModbus(int version) {
-    const int major = (version >> 8) & 0xFF;
-    const int minor = version & 0xFF;
-    return major >= 3 || (major == 2 && minor >= 14);
-}
-
 void Bridge_put32(uint8_t* data, uint32_t value) {
     data[0] = static_cast<uint8_t>(value >> 24);
     data[1] = static_cast<uint8_t>(value >> 16);
@@ -161,6 +154,12 @@ bool XCDriverDeviceBRIDGELR::createStdFile(const XCWString& path) {
 
 // ------------------------------------------------------------ radio
 
+bool XCDriverDeviceBRIDGELR::supportsBusyModbus(int version) {
+    const int major = (version >> 8) & 0xFF;
+    const int minor = version & 0xFF;
+    return major >= 3 || (major == 2 && minor >= 14);
+}
+
 int XCDriverDeviceBRIDGELR::airtimeMs(int mode, int plan, int length) {
     const int divisor = Bridge_dutyDivisor(plan);
     if (mode < 0 || mode > 9 || divisor == 0)
@@ -174,21 +173,21 @@ int XCDriverDeviceBRIDGELR::airtimeMs(int mode, int plan, int length) {
     return wait > 2147483647.0 ? 2147483647 : static_cast<int>(wait);
 }
 
-int XCDriverDeviceBRIDGELR::radioFrameTime(int n) {
+int XCDriverDeviceBRIDGELR::airtimeWaitMs(int n) {
     if (operatingMode.load() == 0)
         return 0;
     return airtimeMs(modeU.load(), freqU.load(), n);
 }
 
-int XCDriverDeviceBRIDGELR::radioWaitForRequest(XCDeviceTransaction* transaction) {
+int XCDriverDeviceBRIDGELR::transactionWaitMs(XCDeviceTransaction* transaction) {
     if (transaction == nullptr || transaction->getRequestLength() <= 0)
         return 0;
     if (transaction->getFrame()[0] == stationNumber)
         return 0;
-    return radioFrameTime(transaction->getRequestLength());
+    return airtimeWaitMs(transaction->getRequestLength());
 }
 
-int XCDriverDeviceBRIDGELR::setSetupMode(XCDriverConnection* line, int pass) {
+int XCDriverDeviceBRIDGELR::setLinkFlag(XCDriverConnection* line, int pass) {
     const uint8_t data[2] = {0, static_cast<uint8_t>((pass ^ 1) & 0xFF)};
     if (!writeRegisters(line, kLinkRegister, 1, data))
         return 0;
@@ -219,7 +218,7 @@ void XCDriverDeviceBRIDGELR::takeStatusBlock(const XCModBusTransaction& answer) 
     freqD = static_cast<int32_t>(Bridge_u32At(answer, Bridge_kRadioRegister + 6));
     storeOperatingMode(static_cast<int32_t>(Bridge_u32At(answer, Bridge_kModeRegister)));
     linkFlag = answer.getRegister(kLinkRegister) == 0 ? 1 : 0;
-    busyModbus = Bridge_supportsBusyModbus(answer.getRegister(Bridge_kVersionRegister))
+    busyModbus = supportsBusyModbus(answer.getRegister(Bridge_kVersionRegister))
                      ? answer.getRegister(Bridge_kBusyRegister)
                      : 1;
 }
@@ -360,7 +359,7 @@ int XCDriverDeviceBRIDGELR::readSetup(XCDriverConnection* line, XCHttpTaskProgre
     F::setNumber(rs485, L"mode", Bridge_u32At(a, Bridge_kModeRegister));
     takeStatusBlock(a);
     F::setNumber(rs485, L"busyModbus",
-                 Bridge_supportsBusyModbus(firmware) ? a.getRegister(Bridge_kBusyRegister) : -1);
+                 supportsBusyModbus(firmware) ? a.getRegister(Bridge_kBusyRegister) : -1);
 
     const struct {
         const wchar_t* key;

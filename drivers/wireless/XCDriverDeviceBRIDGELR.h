@@ -49,9 +49,24 @@ public:
     // ---- what the bridge line asks ----
     bool isRadioMaster() const override { return operatingMode.load() == 1; }
     int getAllStationsMode() const override { return busyModbus.load(); }
-    int radioFrameTime(int n) override;
-    int radioWaitForRequest(XCDeviceTransaction* transaction) override;
-    int setSetupMode(XCDriverConnection* line, int pass) override;
+    int radioFrameTime(int n) override { return airtimeWaitMs(n); }
+    int radioWaitForRequest(XCDeviceTransaction* transaction) override {
+        return transactionWaitMs(transaction);
+    }
+    int setSetupMode(XCDriverConnection* line, int pass) override { return setLinkFlag(line, pass); }
+
+    // Milliseconds to wait for a radio exchange whose request has `length`
+    // bytes; 0 for a slave bridge or radio settings out of range.
+    int airtimeWaitMs(int length);
+    // 0 for a request to the bridge's own station, else the airtime wait of
+    // the request's length.
+    int transactionWaitMs(XCDeviceTransaction* transaction);
+    // Writes flag XOR 1 into the link register (3 tries), pauses and keeps
+    // the flag; 1 on success, 0 when the write failed.
+    int setLinkFlag(XCDriverConnection* line, int flag);
+    // Firmware 2.14 or later (register 5: major in the high byte) keeps the
+    // bus busy mode in register 107.
+    static bool supportsBusyModbus(int version);
 
     // Milliseconds of radio time for a request of `length` bytes in uplink
     // mode `mode` (0-9) and frequency plan `plan` (0-8): the LoRa time on

@@ -338,6 +338,11 @@ bool XCDriverDeviceDETI::previousReadings(XCTvfFile& file, int index, double rea
 
 bool XCDriverDeviceDETI::readHistoryFile(HistoryRecordSet& records, const XCDateTime& from,
                                          const XCDateTime& to, const wchar_t* path) {
+    return readTvfMonth(records, from, to, path);
+}
+
+bool XCDriverDeviceDETI::readTvfMonth(HistoryRecordSet& records, const XCDateTime& from, const XCDateTime& to,
+                                      const wchar_t* path) {
     std::vector<HistoryRecordSet::Requested> requested;
     for (const HistoryRecordSet::Requested& r : records.requestedVariables(*this))
         if (r.code < DetiVars::kHistoryCodes)

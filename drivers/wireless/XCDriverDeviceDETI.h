@@ -31,6 +31,9 @@ public:
     bool queryHistory(HistoryRecordSet& records, const XCDateTime& from, const XCDateTime& to) override;
     bool readHistoryFile(HistoryRecordSet& records, const XCDateTime& from, const XCDateTime& to,
                          const wchar_t* path) override;
+    // The rows of one month's TVF file.
+    bool readTvfMonth(HistoryRecordSet& records, const XCDateTime& from, const XCDateTime& to,
+                      const wchar_t* path);
 
     // The number of decimals that show a factor in full (0.01 -> 2).
     static int factorDecimals(double factor);

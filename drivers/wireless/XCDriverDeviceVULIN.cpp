@@ -141,6 +141,11 @@ bool XCDriverDeviceVULIN::queryHistory(HistoryRecordSet& records, const XCDateTi
 
 bool XCDriverDeviceVULIN::readHistoryFile(HistoryRecordSet& records, const XCDateTime& from,
                                           const XCDateTime& to, const wchar_t* path) {
+    return readTvfMonth(records, from, to, path);
+}
+
+bool XCDriverDeviceVULIN::readTvfMonth(HistoryRecordSet& records, const XCDateTime& from,
+                                       const XCDateTime& to, const wchar_t* path) {
     std::vector<TvfHistoryCell> cells;
     for (const HistoryRecordSet::Requested& r : records.requestedVariables(*this)) {
         if (r.code >= Vulin_kHistoryCodes)

@@ -16,6 +16,9 @@ public:
     bool queryHistory(HistoryRecordSet& records, const XCDateTime& from, const XCDateTime& to) override;
     bool readHistoryFile(HistoryRecordSet& records, const XCDateTime& from, const XCDateTime& to,
                          const wchar_t* path) override;
+    // The rows of one month's TVF file.
+    bool readTvfMonth(HistoryRecordSet& records, const XCDateTime& from, const XCDateTime& to,
+                      const wchar_t* path);
 
 protected:
     void takeMeasurements(const XCModBusTransaction& answer) override;
