@@ -15,12 +15,25 @@
 #include "foundation/xml/XmlNode.h"
 #include "model/tables/XCDriverVarsConnection.h"
 #include "model/variables/XCVSVariable.h"
+#include "platform/XCClock.h"
 
 namespace {
 std::atomic<int> g_lineCount(0);
 std::atomic<uint32_t> g_handOffTimeoutMs(60000);
 
 const uint32_t kReopenAfterMs = 60000;
+
+// The host's monotonic clock for the radio waits.
+class HostWaitClock : public XCDriverConnection::WaitClock {
+public:
+    uint64_t nowMs() override { return XCClock::monotonicMs(); }
+    void sleepMs(uint32_t ms) override { XCClock::sleepMs(ms); }
+};
+HostWaitClock g_hostWaitClock;
+std::atomic<XCDriverConnection::WaitClock*> g_waitClock(&g_hostWaitClock);
+
+// The longest single sleep of a radio wait: a stop is seen within it.
+const uint32_t kRadioWaitSliceMs = 10;
 
 // Logs an exception that reached a thread body of the line.
 void logLineException(const XCDriverConnection* line, const char* where, const char* what) {
@@ -398,6 +411,32 @@ void XCDriverConnection::writeBackCycle(uint32_t startTick) {
     XCDateTime now;
     now.setToNowUtc();
     setLastReadingTime(now);
+}
+
+void XCDriverConnection::setWaitClock(WaitClock* clock) {
+    g_waitClock.store(clock != nullptr ? clock : &g_hostWaitClock);
+}
+
+bool XCDriverConnection::waitRadioTime(int ms) {
+    if (ms <= 0)
+        return true;
+    if (ms > kMaxRadioWaitMs) {
+        XCWString name = getName();
+        logMessage(LogWarning, L"Connection '%ls': radio wait of %d ms cut to %d ms", name.data(), ms,
+                   kMaxRadioWaitMs);
+        ms = kMaxRadioWaitMs;
+    }
+    WaitClock* clock = g_waitClock.load();
+    const uint64_t begin = clock->nowMs();
+    for (;;) {
+        if (ioAborted())
+            return false;
+        const uint64_t elapsed = clock->nowMs() - begin;
+        if (elapsed >= static_cast<uint64_t>(ms))
+            return true;
+        const uint64_t left = static_cast<uint64_t>(ms) - elapsed;
+        clock->sleepMs(static_cast<uint32_t>(std::min<uint64_t>(left, kRadioWaitSliceMs)));
+    }
 }
 
 void XCDriverConnection::abortIo() {

@@ -29,6 +29,10 @@
 #include "drivers/framework/XCDriverConnectionTCP.h"
 #include "drivers/framework/XCDriverConnectionTCPGEPED.h"
 #include "drivers/framework/XCDriverConnectionUDP.h"
+#include "drivers/wireless/XCDriverDeviceBRIDGELR.h"
+#include "drivers/wireless/XCDriverDeviceDETI.h"
+#include "drivers/wireless/XCDriverDevicePEKUN.h"
+#include "drivers/wireless/XCDriverDeviceVULIN.h"
 
 #include <functional>
 #include <memory>
@@ -337,6 +341,11 @@ const struct {
      [](XCDriver* d) { return dynamic_cast<XCDriverConnectionSimulator*>(d) != nullptr; }},
     {L"XCDriverEmbeddedDeviceGOJOS",
      [](XCDriver* d) { return dynamic_cast<XCDriverEmbeddedDeviceGOJOS*>(d) != nullptr; }},
+    {L"XCDriverDeviceVULIN", [](XCDriver* d) { return dynamic_cast<XCDriverDeviceVULIN*>(d) != nullptr; }},
+    {L"XCDriverDeviceDETI", [](XCDriver* d) { return dynamic_cast<XCDriverDeviceDETI*>(d) != nullptr; }},
+    {L"XCDriverDeviceBRIDGELR",
+     [](XCDriver* d) { return dynamic_cast<XCDriverDeviceBRIDGELR*>(d) != nullptr; }},
+    {L"XCDriverDevicePEKUN", [](XCDriver* d) { return dynamic_cast<XCDriverDevicePEKUN*>(d) != nullptr; }},
     // The host box of a line of modules is made as its line, which holds it.
     {L"XCDriverEmbeddedDeviceGOJOSLINE",
      [](XCDriver* d) { return dynamic_cast<XCDriverConnectionRSLINE*>(d) != nullptr; }},
@@ -406,7 +415,9 @@ TEST_F(DriverFactories, DeviceTypesCreateTheirModelOrNothing) {
             EXPECT_TRUE(has(log, "Driver class " + quoted(row.modelClass) + " of type " + quoted(row.type)));
     }
     EXPECT_EQ(124u, seen.size());
-    EXPECT_EQ(7, created); // GMODBUS, GMODBUSfromVANTREL, BABA, FIJUK, GOZU, FOLEN and RF-GATEWAY
+    // GMODBUS, GMODBUSfromVANTREL, BABA, FIJUK, GOZU, FOLEN, RF-GATEWAY, VULIN,
+    // DETI, ZUJUS+ and PEKUN
+    EXPECT_EQ(11, created);
 }
 
 TEST_F(DriverFactories, FirstLevelTypesCreateTheirModelOrNothing) {
