@@ -71,7 +71,7 @@ bool XCWebToolsResponseFormatterVarInfoJson::writeTitleJson(const char* descript
     }
     JsonDocument json;
     json.reset(6);
-    xmlToJson(text, *json.getRoot());
+    xmlNodeToJson(text, *json.getRoot());
     XCString out;
     json.getRoot()->writeTo(out);
     m_writer->writeRaw("\"title\": ");

@@ -90,7 +90,7 @@ bool jsonReadable(const std::string& xml) {
         return false;
     JsonDocument json;
     json.reset(JsonValue::KindObject);
-    xmlToJson(document.getRoot(), *json.getRoot());
+    xmlNodeToJson(document.getRoot(), *json.getRoot());
     XCString text;
     json.getRoot()->writeTo(text);
     return runProgram({"/usr/bin/jq", "-e", "."}, std::string(text.data(), text.length())).exitCode == 0;
