@@ -260,7 +260,8 @@ TEST_F(ViewCreatorKit, TariffPagesMakeATabOnlyForMoreThanOnePage) {
     {
         KitDriver device(L"PM1", {L"AE", L"AET1", L"AET2", L"AET3"});
         XCXmlCreatorView creator(&device, &metrics);
-        std::unique_ptr<XCDriverLayout> pages(creator.buildTabbedPages(device.getName(), codes, captions, seconds));
+        std::unique_ptr<XCDriverLayout> pages(
+            creator.buildTabbedPages(device.getName(), codes, captions, seconds));
         ASSERT_TRUE(pages);
         XmlDocument document;
         pages->writeXml(document.createRoot(L"doc"));
@@ -277,7 +278,8 @@ TEST_F(ViewCreatorKit, TariffPagesMakeATabOnlyForMoreThanOnePage) {
     {
         KitDriver device(L"PM2", {L"AE"});
         XCXmlCreatorView creator(&device, &metrics);
-        std::unique_ptr<XCDriverLayout> pages(creator.buildTabbedPages(device.getName(), codes, captions, seconds));
+        std::unique_ptr<XCDriverLayout> pages(
+            creator.buildTabbedPages(device.getName(), codes, captions, seconds));
         ASSERT_TRUE(pages);
         XmlDocument document;
         pages->writeXml(document.createRoot(L"doc"));

@@ -37,8 +37,16 @@ int analyserCreateView(XCDriver* device, XmlDocument& out, const XCWString& type
 enum { kBitMaxMin = 0, kBitEvent = 2, kBitScada = 4, kBitReport = 5 };
 
 const AnalyserViewModel kAnalyserViewModels[] = {
-    {L"BABA", {73, 74}, 2, &getBABADevice, &analyserCreateView<XCViewXmlCreatorBABA>, &analyserSelectionNotBuilt,
-     &analyserMaxMinSelectionNotBuilt, AnalyserSelectionCommon, &viewXmlCallbackBABA, &varsSelectionCallbackBABA},
+    {L"BABA",
+     {73, 74},
+     2,
+     &getBABADevice,
+     &analyserCreateView<XCViewXmlCreatorBABA>,
+     &analyserSelectionNotBuilt,
+     &analyserMaxMinSelectionNotBuilt,
+     AnalyserSelectionCommon,
+     &viewXmlCallbackBABA,
+     &varsSelectionCallbackBABA},
 };
 
 } // namespace
@@ -75,7 +83,8 @@ int runAnalyserSelection(const AnalyserViewModel& row, XCDriver* driver, XmlDocu
     return row.createSelection ? row.createSelection(device, out, request, metrics) : 0;
 }
 
-int analyserSelectionNotBuilt(XCDriver*, XmlDocument&, const SelectionTypeSet&, const XCDriverLayoutMetrics*) {
+int analyserSelectionNotBuilt(XCDriver*, XmlDocument&, const SelectionTypeSet&,
+                              const XCDriverLayoutMetrics*) {
     return 0;
 }
 

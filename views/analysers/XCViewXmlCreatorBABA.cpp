@@ -97,13 +97,13 @@ enum BabaBarBox {
     BarCount
 };
 const V::BarBoxSpec kBabaBarBoxes[BarCount] = {
-    {342, 0, 0, 2, L"VPN", 6, false, nullptr},     {343, 1, 0, 2, L"VPP", 6, false, nullptr},
-    {346, 3, 0, 2, L"DV", 2, false, nullptr},      {24510, 5, 0, 2, L"A", 2, false, nullptr},
-    {169, 6, 3, 3, L"AN", 2, false, L"N"},         {546, 7, 3, 3, L"AEL", 2, false, L"AEL"},
-    {347, 8, 0, 2, L"DA", 2, false, nullptr},      {135, 4, 3, 3, L"HZ", 6, false, L"L1"},
-    {24535, 9, 0, 3, L"AP", 2, true, nullptr},     {344, 11, 0, 3, L"CP", 2, true, nullptr},
-    {345, 13, 0, 3, L"IP", 2, true, nullptr},      {241, 15, 0, 3, L"VA", 2, true, nullptr},
-    {133, 17, 0, 3, L"PF", 32, false, nullptr},    {32961, 19, 0, 3, L"COS", 32, false, nullptr},
+    {342, 0, 0, 2, L"VPN", 6, false, nullptr},  {343, 1, 0, 2, L"VPP", 6, false, nullptr},
+    {346, 3, 0, 2, L"DV", 2, false, nullptr},   {24510, 5, 0, 2, L"A", 2, false, nullptr},
+    {169, 6, 3, 3, L"AN", 2, false, L"N"},      {546, 7, 3, 3, L"AEL", 2, false, L"AEL"},
+    {347, 8, 0, 2, L"DA", 2, false, nullptr},   {135, 4, 3, 3, L"HZ", 6, false, L"L1"},
+    {24535, 9, 0, 3, L"AP", 2, true, nullptr},  {344, 11, 0, 3, L"CP", 2, true, nullptr},
+    {345, 13, 0, 3, L"IP", 2, true, nullptr},   {241, 15, 0, 3, L"VA", 2, true, nullptr},
+    {133, 17, 0, 3, L"PF", 32, false, nullptr}, {32961, 19, 0, 3, L"COS", 32, false, nullptr},
 };
 
 const int kBabaHarmonicOrders = 15;
@@ -277,8 +277,8 @@ void XCViewXmlCreatorBABA::buildAnalogView(XmlNode* root) {
     // Rows 1 to 5 name their boxes: one that was not built leaves its place
     // empty. The later rows hold the boxes that exist.
     std::vector<AnalogRow> rows;
-    rows.push_back({babaRow(*this, {bars[BarPhaseVoltage], bars[BarLineVoltage], bars[BarVoltageDistortion]}),
-                    3, 0, 0});
+    rows.push_back(
+        {babaRow(*this, {bars[BarPhaseVoltage], bars[BarLineVoltage], bars[BarVoltageDistortion]}), 3, 0, 0});
     const bool neutralAndLeakage = bars[BarNeutral] && bars[BarLeakage];
     std::vector<XCDriverControl*> second{bars[BarCurrent]};
     std::vector<XCDriverControl*> third;

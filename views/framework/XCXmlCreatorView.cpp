@@ -309,7 +309,8 @@ XCDriverControlBar* creatorBar(const XCWString& device, const XCWString& suffix,
     const SelectionTypeSet mask = creatorSelectionMask(instant.info);
     const int factor = instant.factor();
     const int decimals = instant.info.displayDecimals;
-    bar->addVariable(id.data(), mask, factor, decimals, XCDriverControlFont::Top, XCDriverControlFont::Center);
+    bar->addVariable(id.data(), mask, factor, decimals, XCDriverControlFont::Top,
+                     XCDriverControlFont::Center);
     for (int kind = 1; kind <= 2; ++kind) {
         XCWString extreme;
         buildVariableMnemonic(extreme, static_cast<uint32_t>(magnitude), kind, index, false, XCWString());
@@ -329,8 +330,8 @@ XCDriverControlBar* creatorBar(const XCWString& device, const XCWString& suffix,
 
 XCDriverControl* XCXmlCreatorView::newGroupBar(const SVariableData& group, int index, XCWString& unit) {
     bool exists = false;
-    return creatorBar(device->getName(), group.deviceSuffix, group.magnitude, index, 0, group.limits.flags, *this,
-                      unit, exists);
+    return creatorBar(device->getName(), group.deviceSuffix, group.magnitude, index, 0, group.limits.flags,
+                      *this, unit, exists);
 }
 
 XCDriverControl* XCXmlCreatorView::buildPhaseBox(SVariableData& group) {
@@ -377,8 +378,8 @@ XCDriverControl* XCXmlCreatorView::buildPhaseBox(SVariableData& group) {
     return box;
 }
 
-XCDriverControl* XCXmlCreatorView::buildVariableBarBox(const SVariableData& group, const XCWString& barCaption,
-                                                       bool full) {
+XCDriverControl* XCXmlCreatorView::buildVariableBarBox(const SVariableData& group,
+                                                       const XCWString& barCaption, bool full) {
     XCWString unit;
     bool exists = false;
     XCDriverControlBar* bar = creatorBar(device->getName(), group.deviceSuffix, group.magnitude,
@@ -419,7 +420,8 @@ XCDriverControlBox* creatorBox(XCDriverLayout* layout, bool enabled) {
 
 } // namespace
 
-XCDriverControl* XCXmlCreatorView::buildLayoutsBox(const wchar_t* caption, std::vector<XCDriverLayout*>& layouts,
+XCDriverControl* XCXmlCreatorView::buildLayoutsBox(const wchar_t* caption,
+                                                   std::vector<XCDriverLayout*>& layouts,
                                                    bool hasLeadingShare, int leadingShare, bool enabled) {
     XCDriverLayout* layout = stackLayouts(layouts, hasLeadingShare, leadingShare);
     if (!layout)
@@ -499,9 +501,9 @@ XCDriverControl* XCXmlCreatorView::buildEqualLayoutsBox(XCDriverControl::XCText&
     return box;
 }
 
-XCDriverControl* XCXmlCreatorView::buildTariffValues(const XCWString& deviceName, int tariff, bool captionColumn,
-                                                     const wchar_t* const* codes, const int* captionIds,
-                                                     const int* secondIds) {
+XCDriverControl* XCXmlCreatorView::buildTariffValues(const XCWString& deviceName, int tariff,
+                                                     bool captionColumn, const wchar_t* const* codes,
+                                                     const int* captionIds, const int* secondIds) {
     XCDriverLayout* header = new XCDriverLayoutHorizontal(metrics);
     header->addGap(kSizeSymbol0);
     if (captionColumn) {
@@ -560,7 +562,8 @@ XCDriverControl* XCXmlCreatorView::buildTariffValues(const XCWString& deviceName
                         phaseId += creatorFormat(L"T%d", tariff);
                 }
                 XCDriverControlValue* value = new XCDriverControlValue();
-                value->setVariable(phaseId.data(), mask, variable.factor(), variable.info.displayDecimals, false);
+                value->setVariable(phaseId.data(), mask, variable.factor(), variable.info.displayDecimals,
+                                   false);
                 setValueFont(*value);
                 row->addControl(value, 20, true);
             }
@@ -721,8 +724,8 @@ XCDriverLayout* XCXmlCreatorView::buildRowOfUpToThree(std::vector<XCDriverContro
     return row;
 }
 
-int XCXmlCreatorView::applyVariableLimits(std::vector<XCDriverControl*>& widgets, const SVariableLimitData& limits,
-                                          const XCWString& suffix) {
+int XCXmlCreatorView::applyVariableLimits(std::vector<XCDriverControl*>& widgets,
+                                          const SVariableLimitData& limits, const XCWString& suffix) {
     if (limits.code.isEmpty() || viewSetup == nullptr)
         return 0;
     if (widgets.empty())
@@ -795,8 +798,7 @@ XCDriverControl* XCXmlCreatorView::buildBoxFromTable(const BoxSpec& box, int pag
             group.lastIndex = last;
             group.limits.flags = spec.limitFlags;
             group.limits.threePhaseTotal = spec.threePhaseTotal;
-            group.limits.code =
-                spec.limitCode ? creatorFormat(spec.limitCode, index) : XCWString();
+            group.limits.code = spec.limitCode ? creatorFormat(spec.limitCode, index) : XCWString();
             switch (spec.captionRule) {
             case CaptionFixed:
                 group.addCaptionId(spec.captionId);
@@ -938,7 +940,8 @@ XCDriverControl* XCXmlCreatorView::buildPhaseHeaderBox(const wchar_t* const* lab
 
 XCDriverLayout* XCXmlCreatorView::buildTwoColumnPage(std::vector<XCDriverControl*>& left,
                                                      std::vector<XCDriverControl*>& right,
-                                                     XCDriverControl* leftHeader, XCDriverControl* rightHeader) {
+                                                     XCDriverControl* leftHeader,
+                                                     XCDriverControl* rightHeader) {
     auto column = [&](std::vector<XCDriverControl*>& boxes, XCDriverControl* header) {
         const std::vector<int> weights(boxes.size(), 1);
         XCDriverLayout* layout = new XCDriverLayoutVertical(metrics);

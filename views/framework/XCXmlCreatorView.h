@@ -106,8 +106,8 @@ public:
     XCDriverLayout* buildVariableValueRow(const SVariableData& group);
     XCDriverControl* buildVariableBarBox(const SVariableData& group, const XCWString& barCaption, bool full);
     // A column of widgets (null entries: empty space) with weighted shares.
-    XCDriverLayout* buildWeightedColumn(std::vector<XCDriverControl*>& widgets, const std::vector<int>& weights,
-                                        int gapSize);
+    XCDriverLayout* buildWeightedColumn(std::vector<XCDriverControl*>& widgets,
+                                        const std::vector<int>& weights, int gapSize);
     // One to three widgets in a row; a null entry keeps its place empty.
     // Null for no widget, more than three, or only null entries.
     XCDriverLayout* buildRowOfUpToThree(std::vector<XCDriverControl*>& widgets, bool compact);
@@ -124,9 +124,9 @@ public:
 
     // How a table row names its caption.
     enum CaptionRule {
-        CaptionFixed = 0,    // the text id
-        CaptionIndexParam,   // the text id with the index as integer parameter
-        CaptionModel,        // the model's rowCaption
+        CaptionFixed = 0,  // the text id
+        CaptionIndexParam, // the text id with the index as integer parameter
+        CaptionModel,      // the model's rowCaption
     };
     // Which measure a row uses on page k (0 instantaneous, 1 maximum, 2
     // minimum).
@@ -213,8 +213,9 @@ protected:
     XCDriverControl* buildPhaseHeaderBox(const wchar_t* const* labels, int count, int lead, int share);
     // A page of two columns of boxes (weight 1 each, empty entries allowed),
     // each under its own header box.
-    XCDriverLayout* buildTwoColumnPage(std::vector<XCDriverControl*>& left, std::vector<XCDriverControl*>& right,
-                                       XCDriverControl* leftHeader, XCDriverControl* rightHeader);
+    XCDriverLayout* buildTwoColumnPage(std::vector<XCDriverControl*>& left,
+                                       std::vector<XCDriverControl*>& right, XCDriverControl* leftHeader,
+                                       XCDriverControl* rightHeader);
     // The ANALOG view under root: the status row, each row with its height
     // and a gap, the reset row.
     void writeAnalogRows(XmlNode* root, std::vector<AnalogRow>& rows);
@@ -254,7 +255,8 @@ protected:
 private:
     // The layouts stacked in a vertical layout (given away to it), as the
     // box builders lay them out; null for none.
-    XCDriverLayout* stackLayouts(std::vector<XCDriverLayout*>& layouts, bool hasLeadingShare, int leadingShare);
+    XCDriverLayout* stackLayouts(std::vector<XCDriverLayout*>& layouts, bool hasLeadingShare,
+                                 int leadingShare);
 
     std::unique_ptr<XmlDocument> m_viewSetupCopy;
 };
