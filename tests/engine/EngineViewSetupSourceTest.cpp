@@ -18,9 +18,10 @@
 namespace {
 
 std::string viewSetupsApplication(int checks) {
-    std::string text = "<main><viewSetups>"
-                       "<viewSetup><driverId>D1?x</driverId><representation>Analog</representation></viewSetup>"
-                       "<viewSetup><driverId>D1</driverId><representation>Text</representation>";
+    std::string text =
+        "<main><viewSetups>"
+        "<viewSetup><driverId>D1?x</driverId><representation>Analog</representation></viewSetup>"
+        "<viewSetup><driverId>D1</driverId><representation>Text</representation>";
     for (int i = 0; i < checks; ++i)
         text += "<check><var>V" + std::to_string(i) + "</var><nominal>230</nominal></check>";
     return text + "</viewSetup></viewSetups></main>";
@@ -36,11 +37,7 @@ TEST(EngineViewSetupSource, CopiesTheDeviceElementChosenByItsWholeId) {
         const wchar_t* id;
         const char* representation; // null: no copy
     } cases[] = {
-        {L"D1", "Text"},
-        {L"D1?x", "Analog"},
-        {L"D", nullptr},
-        {L"D1?", nullptr},
-        {L"", nullptr},
+        {L"D1", "Text"}, {L"D1?x", "Analog"}, {L"D", nullptr}, {L"D1?", nullptr}, {L"", nullptr},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::wstring(c.id).size());

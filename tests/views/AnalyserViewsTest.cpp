@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cwchar>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "foundation/xml/XmlDocument.h"
 #include "foundation/xml/XmlNode.h"
 #include "model/tables/XCDriverVars.h"
+#include "model/variables/XCVSVariable.h"
 #include "selections/SelectionTypeSet.h"
 #include "selections/XCTelvaroFlags.h"
 #include "views/analysers/AnalyserViews.h"
@@ -26,7 +28,8 @@ namespace {
 // A driver of a chosen type name and selection types, without variables.
 class AnalyserTestDriver : public XCDriver {
 public:
-    AnalyserTestDriver(const wchar_t* type, const wchar_t* name) : XCDriver(new XCDriverVars(), KIND_ORDINARY) {
+    AnalyserTestDriver(const wchar_t* type, const wchar_t* name)
+        : XCDriver(new XCDriverVars(), KIND_ORDINARY) {
         m_type = type;
         setName(name);
     }
@@ -108,9 +111,7 @@ TEST_F(AnalyserViews, EachCodeOfTheRowGetsExactlyTheViewAndSelectionSlots) {
 }
 
 TEST_F(AnalyserViews, DevicesThatAreNoBabaGetNoView) {
-    const struct {
-        const wchar_t* type;
-    } cases[] = {{L"LIDUX"}, {L"BABATCP"}, {L"BABA"}};
+    const struct { const wchar_t* type; } cases[] = {{L"LIDUX"}, {L"BABATCP"}, {L"BABA"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(std::wstring(c.type).size());
         AnalyserTestDriver driver(c.type, L"X1");
@@ -148,14 +149,10 @@ TEST_F(AnalyserViews, SelectionGatesChooseTheCreator) {
         bool driverSupports;
         const char* expected; // "" nothing built
     } cases[] = {
-        {{0, 4}, AnalyserSelectionCommon, true, "maxmin"},
-        {{2}, AnalyserSelectionCommon, true, "normal"},
-        {{2}, AnalyserSelectionNoMaxMin, true, ""},
-        {{0}, AnalyserSelectionNoMaxMin, true, ""},
-        {{5}, AnalyserSelectionNoMaxMin, true, "normal"},
-        {{graph}, AnalyserSelectionCommon, true, "normal"},
-        {{plain}, AnalyserSelectionCommon, true, ""},
-        {{4}, AnalyserSelectionCommon, false, ""},
+        {{0, 4}, AnalyserSelectionCommon, true, "maxmin"}, {{2}, AnalyserSelectionCommon, true, "normal"},
+        {{2}, AnalyserSelectionNoMaxMin, true, ""},        {{0}, AnalyserSelectionNoMaxMin, true, ""},
+        {{5}, AnalyserSelectionNoMaxMin, true, "normal"},  {{graph}, AnalyserSelectionCommon, true, "normal"},
+        {{plain}, AnalyserSelectionCommon, true, ""},      {{4}, AnalyserSelectionCommon, false, ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.request.front()) + " rule " + std::to_string(c.rule));
@@ -197,7 +194,8 @@ TEST_F(AnalyserViews, BabaFrameChoosesTheFormAndShowsOnlyTheStatusBeforeTheFirst
         SCOPED_TRACE(c.setup);
         setups.text = c.setup;
         XmlDocument out;
-        EXPECT_EQ(1, viewXmlCallbackBABA(&baba, out, XCWString(c.type), &metrics, XCWString(), XmlDocument()));
+        EXPECT_EQ(1,
+                  viewXmlCallbackBABA(&baba, out, XCWString(c.type), &metrics, XCWString(), XmlDocument()));
         const std::string xml = analyserDocument(out);
         EXPECT_NE(std::string::npos, xml.find(std::string("<type>") + c.form + "</type>")) << xml;
         EXPECT_NE(std::string::npos, xml.find("<device>PM9</device>")) << xml;
@@ -207,4 +205,105 @@ TEST_F(AnalyserViews, BabaFrameChoosesTheFormAndShowsOnlyTheStatusBeforeTheFirst
         EXPECT_EQ(std::string::npos, xml.find("<box>")) << xml;
         EXPECT_EQ(std::string::npos, xml.find("<resetMaxMin>")) << xml;
     }
+}
+
+TEST_F(AnalyserViews, BabaRightColumnKeepsTheOneBoxRuleOfTheInstantPage) {
+    // The right column of the instantaneous page as the weighted column's
+    // items: with two boxes an empty third place is added; a single box (the
+    // powers) keeps the whole column, as on the other pages.
+    const struct {
+        std::vector<std::wstring> hidden; // name prefixes of disabled variables
+        const char* expected;
+    } cases[] = {
+        {{L"MD", L"DI", L"AII", L"AIMX", L"AIMN"}, "box:33 box:33 gap:34"},
+        {{L"MD", L"DI", L"DO", L"AII", L"AIMX", L"AIMN"}, "box:100"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.expected);
+        XCDriverDeviceBABA baba;
+        baba.setName(L"PM8");
+        baba.setId(L"D8");
+        baba.registerName();
+        baba.setStatus(1);
+        for (auto it = baba.variablesByNameBegin(); it != baba.variablesByNameEnd(); ++it)
+            for (const std::wstring& prefix : c.hidden)
+                if (std::wstring(it->first.data()).rfind(prefix, 0) == 0)
+                    it->second->setEnabled(false);
+        XmlDocument out;
+        ASSERT_EQ(1,
+                  viewXmlCallbackBABA(&baba, out, XCWString(L"TEXT"), &metrics, XCWString(), XmlDocument()));
+        const XmlNode* page = out.getRoot()->findNode(L"horizontal/vertical/tab/sheet/horizontal");
+        ASSERT_NE(nullptr, page);
+        // The page: gap, left column, gap, right column, gap; the right
+        // column: gap, header box, weighted column, gap.
+        std::vector<const XmlNode*> columns;
+        for (auto it = page->childrenBegin(); it != page->childrenEnd(); ++it)
+            if ((*it)->getName().equals(L"vertical"))
+                columns.push_back(*it);
+        ASSERT_EQ(2u, columns.size());
+        const XmlNode* weighted = columns[1]->findNode(L"vertical");
+        ASSERT_NE(nullptr, weighted);
+        std::string items;
+        for (auto it = weighted->childrenBegin(); it != weighted->childrenEnd(); ++it) {
+            XCString name, size;
+            name.assignFromWide((*it)->getName());
+            (*it)->getChildTextUtf8(size, L"size", "");
+            if (std::string(name.data()) == "size" || size.data()[0] == '-')
+                continue; // the column's own size, the standard gaps between places
+            items += std::string(items.empty() ? "" : " ") + name.data() + ":" + size.data();
+        }
+        EXPECT_EQ(c.expected, items);
+    }
+}
+
+TEST_F(AnalyserViews, BabaAnalogRowsKeepPlacesOfMissingBoxesAndShareHarmonicRows) {
+    XCDriverDeviceBABA baba;
+    baba.setName(L"PM7");
+    baba.setId(L"D7");
+    baba.registerName();
+    baba.setStatus(1);
+    // No phase-to-phase voltages, and current harmonics of orders 1 to 7.
+    for (auto it = baba.variablesByNameBegin(); it != baba.variablesByNameEnd(); ++it) {
+        const std::wstring name = it->first.data();
+        const bool lineVoltage = name == L"VI12" || name == L"VI23" || name == L"VI31";
+        int order = 0;
+        const bool harmonic = std::swscanf(name.c_str(), L"ARM%dA", &order) == 1 && order > 7;
+        if (lineVoltage || harmonic)
+            it->second->setEnabled(false);
+    }
+    XmlDocument out;
+    ASSERT_EQ(1, viewXmlCallbackBABA(&baba, out, XCWString(L"ANALOG"), &metrics, XCWString(), XmlDocument()));
+    XCString text;
+    out.toString(text, false);
+    const std::string xml = text.data();
+    // Row 1 (after the status row): phase voltages, an empty place, the
+    // voltage distortion.
+    const XmlNode* view = out.getRoot()->findNode(L"vertical");
+    ASSERT_NE(nullptr, view);
+    std::vector<const XmlNode*> rows;
+    for (auto it = view->childrenBegin(); it != view->childrenEnd(); ++it)
+        if ((*it)->getName().equals(L"horizontal"))
+            rows.push_back(*it);
+    ASSERT_GE(rows.size(), 7u) << xml;
+    std::string first;
+    for (auto it = rows[1]->childrenBegin(); it != rows[1]->childrenEnd(); ++it) {
+        XCString name, size;
+        name.assignFromWide((*it)->getName());
+        (*it)->getChildTextUtf8(size, L"size", "");
+        if (std::string(name.data()) != "size" && size.data()[0] != '-')
+            first += std::string(first.empty() ? "" : " ") + name.data() + ":" + size.data();
+    }
+    EXPECT_EQ("box:33 gap:34 box:33", first);
+    // The harmonics row: seven rows of 15, 15, 14, 14, 14, 14, 14 percent.
+    const XmlNode* harmonics = rows[6]->findNode(L"box/vertical");
+    ASSERT_NE(nullptr, harmonics) << xml;
+    std::string shares;
+    for (auto it = harmonics->childrenBegin(); it != harmonics->childrenEnd(); ++it)
+        if ((*it)->getName().equals(L"horizontal")) {
+            XCString size;
+            (*it)->getChildTextUtf8(size, L"size", "");
+            if (size.data()[0] != '-')
+                shares += std::string(shares.empty() ? "" : " ") + size.data();
+        }
+    EXPECT_EQ("15 15 14 14 14 14 14", shares);
 }
