@@ -188,10 +188,10 @@ TEST(DaemonBabaView, TextAndAnalogFormsFollowThePolledDeviceAndItsLimits) {
     // The zones belong to the phase voltages (VI1 .. VI3 and VI), not to the
     // line voltages.
     // Warning above 230 V + 10 %, danger above 230 V + 15 %.
-    EXPECT_EQ(
-        "253.000000000264.500000000",
-        babaViewXpath(zoned.body, "concat(//value[variable/id='PM1.VI3']/zone[begin='253.000000000']/begin,//"
-                                  "value[variable/id='PM1.VI3']/zone[begin='264.500000000']/begin)"));
+    EXPECT_EQ("253.000000000264.500000000",
+              babaViewXpath(zoned.body,
+                            "concat(//value[variable/id='PM1.VI3']/zone[begin='253.000000000']/begin,//"
+                            "value[variable/id='PM1.VI3']/zone[begin='264.500000000']/begin)"));
     EXPECT_EQ("0", babaViewXpath(zoned.body, "count(//value[variable/id='PM1.VI12']/zone)"));
     EXPECT_EQ(0, d.stop(pid));
 }
