@@ -288,8 +288,7 @@ namespace {
 
 // A bar of the instantaneous variable with its maximum and minimum marks.
 XCDriverControlBar* creatorBar(const XCWString& device, const XCWString& suffix, int magnitude, int index,
-                               int instantKind, int powerFactorFlags, const XCXmlCreatorView& creator,
-                               XCWString& unit, bool& exists) {
+                               int instantKind, int powerFactorFlags, XCWString& unit, bool& exists) {
     XCWString base = device;
     if (!suffix.isEmpty())
         base = joinId(base, suffix);
@@ -322,7 +321,6 @@ XCDriverControlBar* creatorBar(const XCWString& device, const XCWString& suffix,
         bar->addVariable(extremeId.data(), mask, factor, decimals, XCDriverControlFont::Bottom,
                          kind == 1 ? XCDriverControlFont::Right : XCDriverControlFont::Left);
     }
-    (void)creator;
     return bar;
 }
 
@@ -331,7 +329,7 @@ XCDriverControlBar* creatorBar(const XCWString& device, const XCWString& suffix,
 XCDriverControl* XCXmlCreatorView::newGroupBar(const SVariableData& group, int index, XCWString& unit) {
     bool exists = false;
     return creatorBar(device->getName(), group.deviceSuffix, group.magnitude, index, 0, group.limits.flags,
-                      *this, unit, exists);
+                      unit, exists);
 }
 
 XCDriverControl* XCXmlCreatorView::buildPhaseBox(SVariableData& group) {
@@ -344,7 +342,7 @@ XCDriverControl* XCXmlCreatorView::buildPhaseBox(SVariableData& group) {
         XCWString barUnit;
         bool exists = false;
         XCDriverControlBar* bar = creatorBar(device->getName(), group.deviceSuffix, group.magnitude, i,
-                                             instantKind, group.limits.flags, *this, barUnit, exists);
+                                             instantKind, group.limits.flags, barUnit, exists);
         if (!bar) {
             if (i == group.lastIndex && i == 3)
                 group.limits.threePhaseTotal = false;
@@ -383,7 +381,7 @@ XCDriverControl* XCXmlCreatorView::buildVariableBarBox(const SVariableData& grou
     XCWString unit;
     bool exists = false;
     XCDriverControlBar* bar = creatorBar(device->getName(), group.deviceSuffix, group.magnitude,
-                                         group.firstIndex, 0, group.limits.flags, *this, unit, exists);
+                                         group.firstIndex, 0, group.limits.flags, unit, exists);
     if (!bar)
         return nullptr;
     bar->addText(barCaption.data());
