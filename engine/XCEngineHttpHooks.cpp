@@ -1,5 +1,7 @@
 #include "engine/XCEngineHttpHooks.h"
 
+#include <shared_mutex>
+
 #include <list>
 #include <string>
 
@@ -241,7 +243,10 @@ XCWString XCEngineHttpHooks::getProgramText(const char* key) const {
 bool XCEngineHttpHooks::copyApplicationNode(const wchar_t* name, XmlDocument& out) const {
     out.clear();
     const DefaultXCFG* application = DefaultXCFG::getInstance();
-    if (application == nullptr || name == nullptr || application->getRoot() == nullptr)
+    if (application == nullptr || name == nullptr)
+        return false;
+    std::shared_lock<std::shared_mutex> lock(application->treeMutex());
+    if (application->getRoot() == nullptr)
         return false;
     const XmlNode* node = application->getRoot()->findNode(name);
     if (node == nullptr)
@@ -290,7 +295,10 @@ XCWString XCEngineHttpHooks::getTempPath() const {
 bool XCEngineHttpHooks::copyApplicationDocument(XmlDocument& out) const {
     out.clear();
     const DefaultXCFG* application = DefaultXCFG::getInstance();
-    const XmlNode* root = application == nullptr ? nullptr : application->getRoot();
+    if (application == nullptr)
+        return false;
+    std::shared_lock<std::shared_mutex> lock(application->treeMutex());
+    const XmlNode* root = application->getRoot();
     if (root == nullptr)
         return false;
     out.createRoot(root->getName().data())->copyFrom(*root);

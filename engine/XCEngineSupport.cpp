@@ -9,12 +9,15 @@
 #include "events/EventActionSmsQueue.h"
 #include "engine/DataFolderMaintenance.h"
 #include "engine/EngineDriverApplicationHooks.h"
+#include "engine/EngineViewSetupSource.h"
+#include "views/framework/XCViewSetupSource.h"
 #include "formulas/virtual/XCDriverVirtualSystemVariables.h"
 #include "formulas/virtual/installVirtualDrivers.h"
 
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
+#include <shared_mutex>
 #include <vector>
 
 #include <arpa/inet.h>
@@ -190,6 +193,8 @@ XCEngineSupport::XCEngineSupport()
     installVirtualDrivers();
     m_driverHooks.reset(new EngineDriverApplicationHooks(*m_defaultCfg, *m_guids));
     installDriverApplicationHooks(m_driverHooks.get());
+    m_viewSetups.reset(new EngineViewSetupSource(*m_defaultCfg));
+    installViewSetupSource(m_viewSetups.get());
     m_eventServer->setAccess(std::make_shared<EngineEventAccess>());
     m_eventsCatalog.reset(new EngineEventsCatalog(*m_eventServer));
     m_eventTraffic.reset(new EngineEventTraffic(*m_setup));
@@ -209,6 +214,7 @@ XCEngineSupport::~XCEngineSupport() {
     m_eventServer->clearEvents();
     m_commSystem->clear(false);
     installDriverApplicationHooks(nullptr);
+    installViewSetupSource(nullptr);
     // What the mail and SMS queues still hold is reported while the
     // system events can still be recorded.
     const bool mailStopped = EventActionMailQueue::shutdownProcess(kMessagingStopMs);
@@ -419,6 +425,9 @@ void XCEngineSupport::loadApplication() {
 }
 
 void XCEngineSupport::loadDefaultCfg() {
+    // Requests still running from before a reload copy from the document
+    // under its shared lock; the tree is replaced only while none does.
+    std::unique_lock<std::shared_mutex> treeLock(m_defaultCfg->treeMutex());
     clearDefaultCfg();
     const XCWString path = concat(m_setup->getCfgPath(), L"default.xcfg");
     if (!loadDefaultCfgFile(path)) {

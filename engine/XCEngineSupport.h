@@ -11,6 +11,7 @@
 
 class XCTelvaroSetup;
 class DefaultXCFG;
+class EngineViewSetupSource;
 class XCSystemUsersSupport;
 class XCGUsersSupport;
 class XCSystemEventsServer;
@@ -141,6 +142,7 @@ private:
     // What drivers may change in the application; installed while the
     // engine exists.
     std::unique_ptr<EngineDriverApplicationHooks> m_driverHooks;
+    std::unique_ptr<EngineViewSetupSource> m_viewSetups;
     XCHttpRequestCallback m_httpCallback;
     int m_httpConnectionLimit;
 

@@ -204,7 +204,7 @@ int XCDriverDeviceBABA::saveConfig(XmlNode* element) const {
             entry = inputs->addChild(L"analogInput");
             entry->setChildInt(L"input", n);
         }
-        entry->setChildText(L"varName", analogInputs[n].name);
+        entry->setChildText(L"varName", getAnalogInputName(static_cast<int>(n)));
         entry->setChildText(L"varUnit", analogInputs[n].unit);
         if (analogDecimalScaling) {
             entry->removeChildren(L"type");
@@ -269,16 +269,27 @@ void XCDriverDeviceBABA::conditionalUnitCodes(const AnalyserUnitEntry& entry,
     }
 }
 
+XCWString XCDriverDeviceBABA::getAnalogInputName(int n) const {
+    if (n < 0 || n > 2)
+        return XCWString();
+    std::lock_guard<std::mutex> lock(analogNamesMutex);
+    return analogInputs[n].name;
+}
+
 void XCDriverDeviceBABA::setAnalogInputName(int n, const wchar_t* text) {
     if (n < 0 || n > 2)
         return;
-    analogInputs[n].name.assign(text ? text : L"");
+    XCWString name(text ? text : L"");
+    {
+        std::lock_guard<std::mutex> lock(analogNamesMutex);
+        analogInputs[n].name = name;
+    }
     XCString description[3];
-    if (!analogInputs[n].name.isEmpty()) {
+    if (!name.isEmpty()) {
         // The user's text goes in as an escaped literal element of its own,
         // so no name can pass for a text id or a markup fragment.
         XCString utf8, escaped;
-        wideToUtf8(utf8, analogInputs[n].name);
+        wideToUtf8(utf8, name);
         escapeXmlUtf8(escaped, utf8);
         XCString literal("<textStr>");
         literal.append(escaped);

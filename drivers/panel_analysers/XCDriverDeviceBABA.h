@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <mutex>
 
 #include "drivers/panel_analysers/XCDriverDeviceAnalyser.h"
 
@@ -64,6 +65,10 @@ public:
     void setAnalogInputName(int n, const wchar_t* text);
     void setAnalogInputUnit(int n, const wchar_t* text);
     double scaleAnalogInput(int n, int32_t raw) const;
+    // The configured name of analog input n (0 to 2); empty when not set.
+    XCWString getAnalogInputName(int n) const;
+    // The maximum-demand variable code of the set-up (0: no maximum demand).
+    int getMaxDemandCode() const { return mdVarCode.load(); }
 
     // What identification found, for tests and views.
     int getFirmwareVersion() const { return firmwareVersion; }
@@ -109,7 +114,8 @@ private:
     void applyAnalogInputSetup(const XmlNode* root);
     int writeSetupBlocks(XCDriverConnection* line, XCHttpTaskProgress* progress, XmlNode* root);
 
-    int mdVarCode;
+    std::atomic<int> mdVarCode;
+    mutable std::mutex analogNamesMutex;
     std::atomic<bool> resetMaxMinPending;
     std::atomic<bool> resetMaxDemandPending;
     CAnalogInputCfg analogInputs[3];
