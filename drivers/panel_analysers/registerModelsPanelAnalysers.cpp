@@ -1,6 +1,7 @@
 #include "drivers/framework/ModelRegistry.h"
 #include "drivers/panel_analysers/XCDriverDeviceBABA.h"
 #include "drivers/panel_analysers/XCDriverDeviceFIJUK.h"
+#include "drivers/panel_analysers/XCDriverDeviceFUDEX.h"
 #include "drivers/panel_analysers/XCDriverVarsDeviceBABA.h"
 #include "drivers/panel_analysers/XCDriverVarsDeviceFIJUK.h"
 #include "drivers/panel_analysers/XCDriverVarsDeviceFUDEX.h"
@@ -74,7 +75,7 @@ void registerModelsPanelAnalysers(ModelRegistry& registry) {
                      .stations(255, 1)
                      .listedInCatalogue()
                      .supported()
-                     .deviceDriver(L"XCDriverDeviceFUDEX", 1)
+                     .deviceDriver(L"XCDriverDeviceFUDEX", 1, &constructDriverVariant<XCDriverDeviceFUDEX>)
                      .table(&makeEmptyDriverVars<XCDriverVarsDeviceFUDEX>));
     registry.add(DriverTypeRegistration("KIGIRTCP", 104)
                      .catalogue(T::Measure, T::Analog | T::Text | T::FirstLevel, 102)
@@ -92,7 +93,7 @@ void registerModelsPanelAnalysers(ModelRegistry& registry) {
                      .stations(255, 1)
                      .listedInCatalogue()
                      .supported()
-                     .deviceDriver(L"XCDriverDeviceFUDEX", 2)
+                     .deviceDriver(L"XCDriverDeviceFUDEX", 2, &constructDriverVariant<XCDriverDeviceFUDEX>)
                      .table(&makeEmptyDriverVars<XCDriverVarsDeviceFUDEX>));
     registry.add(DriverTypeRegistration("TUJEK", 107)
                      .catalogue(T::Measure, T::Analog | T::Text, 107)
@@ -118,6 +119,6 @@ void registerModelsPanelAnalysers(ModelRegistry& registry) {
                      .stations(255, 1)
                      .listedInCatalogue()
                      .supported()
-                     .deviceDriver(L"XCDriverDeviceFUDEX", 0)
+                     .deviceDriver(L"XCDriverDeviceFUDEX", 0, &constructDriverVariant<XCDriverDeviceFUDEX>)
                      .table(&makeEmptyDriverVars<XCDriverVarsDeviceFUDEX>));
 }
