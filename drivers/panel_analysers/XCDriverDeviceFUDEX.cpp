@@ -413,6 +413,9 @@ int XCDriverDeviceFUDEX::verifyIdentity(XCDriverConnection* line) {
     const int model = static_cast<int>(serial / 10000000u);
     if (!isVariantModel(variant, model))
         return REQUEST_OTHER_DEVICE;
+    // The set-up document names the model of the device just checked, also
+    // before the first identification.
+    modelCode = model;
     if (model != 263 && model != 398)
         return REQUEST_DONE;
     XCModBusTransaction bits(40, 0);

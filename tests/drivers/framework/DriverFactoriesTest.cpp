@@ -6,6 +6,7 @@
 #include "drivers/framework/DriverFactories.h"
 #include "drivers/panel_analysers/XCDriverDeviceBABA.h"
 #include "drivers/panel_analysers/XCDriverDeviceFIJUK.h"
+#include "drivers/panel_analysers/XCDriverDeviceFUDEX.h"
 #include "drivers/framework/XCDriver.h"
 #include "drivers/framework/XCTelvaroDriver.h"
 #include "drivers/framework/XCDriverConnectionBridgeSETUL.h"
@@ -313,6 +314,7 @@ const struct {
      [](XCDriver* d) { return dynamic_cast<XCDriverDeviceGMODBUS*>(d) != nullptr; }},
     {L"XCDriverDeviceBABA", [](XCDriver* d) { return dynamic_cast<XCDriverDeviceBABA*>(d) != nullptr; }},
     {L"XCDriverDeviceFIJUK", [](XCDriver* d) { return dynamic_cast<XCDriverDeviceFIJUK*>(d) != nullptr; }},
+    {L"XCDriverDeviceFUDEX", [](XCDriver* d) { return dynamic_cast<XCDriverDeviceFUDEX*>(d) != nullptr; }},
     {L"XCDriverConnectionGSM",
      [](XCDriver* d) { return dynamic_cast<XCDriverConnectionGSM*>(d) != nullptr; }},
     {L"XCDriverConnectionLELUNPLUS",
@@ -392,7 +394,8 @@ TEST_F(DriverFactories, DeviceTypesCreateTheirModelOrNothing) {
             EXPECT_TRUE(has(log, "Driver class " + quoted(row.modelClass) + " of type " + quoted(row.type)));
     }
     EXPECT_EQ(124u, seen.size());
-    EXPECT_EQ(5, created); // GMODBUS, GMODBUSfromVANTREL, BABA, FIJUK and GOZU
+    // GMODBUS, GMODBUSfromVANTREL, BABA, FIJUK, GOZU, KIGIR, BERED and FUDEX
+    EXPECT_EQ(8, created);
 }
 
 TEST_F(DriverFactories, FirstLevelTypesCreateTheirModelOrNothing) {
