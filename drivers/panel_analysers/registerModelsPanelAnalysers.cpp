@@ -3,6 +3,7 @@
 #include "drivers/framework/ModelRegistry.h"
 #include "drivers/panel_analysers/XCDriverDeviceBABA.h"
 #include "drivers/panel_analysers/XCDriverDeviceFIJUK.h"
+#include "drivers/panel_analysers/XCDriverDeviceFUDEX.h"
 #include "drivers/panel_analysers/XCDriverVarsDeviceBABA.h"
 #include "drivers/panel_analysers/XCDriverVarsDeviceFIJUK.h"
 #include "drivers/panel_analysers/XCDriverVarsDeviceFUDEX.h"
@@ -78,7 +79,7 @@ void registerModelsPanelAnalysers(ModelRegistry& registry) {
                      .stations(255, 1)
                      .listedInCatalogue()
                      .supported()
-                     .deviceDriver(L"XCDriverDeviceFUDEX", 1)
+                     .deviceDriver(L"XCDriverDeviceFUDEX", 1, &constructDriverVariant<XCDriverDeviceFUDEX>)
                      .table(&makeEmptyDriverVars<XCDriverVarsDeviceFUDEX>));
     registry.add(DriverTypeRegistration("KIGIRTCP", 104)
                      .catalogue(T::Measure, T::Analog | T::Text | T::FirstLevel, 102)
@@ -96,7 +97,7 @@ void registerModelsPanelAnalysers(ModelRegistry& registry) {
                      .stations(255, 1)
                      .listedInCatalogue()
                      .supported()
-                     .deviceDriver(L"XCDriverDeviceFUDEX", 2)
+                     .deviceDriver(L"XCDriverDeviceFUDEX", 2, &constructDriverVariant<XCDriverDeviceFUDEX>)
                      .table(&makeEmptyDriverVars<XCDriverVarsDeviceFUDEX>));
     registry.add(DriverTypeRegistration("TUJEK", 107)
                      .catalogue(T::Measure, T::Analog | T::Text, 107)
@@ -122,6 +123,6 @@ void registerModelsPanelAnalysers(ModelRegistry& registry) {
                      .stations(255, 1)
                      .listedInCatalogue()
                      .supported()
-                     .deviceDriver(L"XCDriverDeviceFUDEX", 0)
+                     .deviceDriver(L"XCDriverDeviceFUDEX", 0, &constructDriverVariant<XCDriverDeviceFUDEX>)
                      .table(&makeEmptyDriverVars<XCDriverVarsDeviceFUDEX>));
 }

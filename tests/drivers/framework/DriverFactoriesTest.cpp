@@ -11,6 +11,7 @@
 #include "drivers/framework/DriverFactories.h"
 #include "drivers/panel_analysers/XCDriverDeviceBABA.h"
 #include "drivers/panel_analysers/XCDriverDeviceFIJUK.h"
+#include "drivers/panel_analysers/XCDriverDeviceFUDEX.h"
 #include "drivers/framework/XCDriver.h"
 #include "drivers/framework/XCTelvaroDriver.h"
 #include "drivers/framework/XCDriverConnectionBridgeSETUL.h"
@@ -327,6 +328,7 @@ const struct {
      [](XCDriver* d) { return dynamic_cast<XCDriverDeviceRFGateway*>(d) != nullptr; }},
     {L"XCDriverDeviceRFManager",
      [](XCDriver* d) { return dynamic_cast<XCDriverDeviceRFManager*>(d) != nullptr; }},
+    {L"XCDriverDeviceFUDEX", [](XCDriver* d) { return dynamic_cast<XCDriverDeviceFUDEX*>(d) != nullptr; }},
     {L"XCDriverConnectionGSM",
      [](XCDriver* d) { return dynamic_cast<XCDriverConnectionGSM*>(d) != nullptr; }},
     {L"XCDriverConnectionLELUNPLUS",
@@ -415,9 +417,9 @@ TEST_F(DriverFactories, DeviceTypesCreateTheirModelOrNothing) {
             EXPECT_TRUE(has(log, "Driver class " + quoted(row.modelClass) + " of type " + quoted(row.type)));
     }
     EXPECT_EQ(124u, seen.size());
-    // GMODBUS, GMODBUSfromVANTREL, BABA, FIJUK, GOZU, FOLEN, RF-GATEWAY, VULIN,
-    // DETI, ZUJUS+ and PEKUN
-    EXPECT_EQ(11, created);
+    // GMODBUS, GMODBUSfromVANTREL, BABA, FIJUK, GOZU, KIGIR, BERED, FUDEX,
+    // FOLEN, RF-GATEWAY, VULIN, DETI, ZUJUS+ and PEKUN
+    EXPECT_EQ(14, created);
 }
 
 TEST_F(DriverFactories, FirstLevelTypesCreateTheirModelOrNothing) {
