@@ -10,6 +10,8 @@
 #include <thread>
 #include <vector>
 
+#include "foundation/sys/ThreadSupport.h"
+#include "model/values/XCValue.h"
 #include "../framework/StoreTestSupport.h"
 #include "../lines/LinePeers.h"
 #include "drivers/framework/DataFileKinds.h"
@@ -561,6 +563,7 @@ public:
     class R : public Row {
     public:
         void setDouble(int cell, double v) override { cells[cell] = v; }
+        void setValue(int cell, const XCValue& value) override { cells[cell] = value.getDouble(); }
         std::map<int, double> cells;
     };
     explicit CellSet(std::vector<uint32_t> codes) : codes(std::move(codes)) {}
