@@ -238,6 +238,22 @@ public:
     // The step the next poll reads.
     int getPollStepIndex() const { return pollStepIndex; }
 
+    // ---- device requests ----
+
+    // The requests of the set-up pages once the device at the station is
+    // verified as the model: 1 reads the set-up document, 2 writes it, 4
+    // and 14 send the command coils 2101 and 2100. Others go to
+    // XCDriverDevice.
+    int deviceRequest(XCDriverConnection* line, int type, XCHttpTaskProgress* progress,
+                      XmlDocument* document) override;
+    // Request 1: the device's set-up as a "deviceCfg" document; 0 or 4100.
+    virtual int readSetup(XCDriverConnection* line, XCHttpTaskProgress* progress, XmlDocument* document) = 0;
+    // Request 2: the document written to the device; 0, 4100, or 4608 for a
+    // document value that its register cannot hold (nothing written then).
+    virtual int writeSetup(XCDriverConnection* line, XCHttpTaskProgress* progress, XmlDocument* document) = 0;
+    // One command coil ON, sent once; 0 or 4100.
+    int sendCommandCoil(XCDriverConnection* line, int coil);
+
     // ---- set-up document helpers ----
 
     // Reads `count` registers from `first` (function 4, 3 tries).
@@ -265,6 +281,43 @@ public:
     bool writeSetupRegisters(XCDriverConnection* line, int first, const std::vector<uint16_t>& block);
     // One coil written ON once; true when the device took it.
     bool sendCommandCoilOnce(XCDriverConnection* line, int coil);
+    // A flag of the set-up documents: "T" or "F".
+    static const wchar_t* setupFlag(bool value);
+    // Whether the element below the node is the flag "T"; false without a
+    // node.
+    static bool setupIsTrue(const XmlNode* node, const wchar_t* path);
+    // The document's password restored from its scrambled form: true with a
+    // 16-bit number, or true leaving `out` alone when the document has none;
+    // false for a text that is no scrambled 16-bit number.
+    static bool restoreSetupPassword(const XmlNode* info, unsigned& out);
+    // Registers 1400-1402 read (3 tries), their version text put in the
+    // element; the firmware number and the F-series mark given back.
+    bool readSetupFirmware(XCDriverConnection* line, XmlNode* info, int& version, bool& fSeries);
+    // The model's block of capability bits read (3 tries) and the
+    // capabilities it gives with the firmware number and F-series mark.
+    bool readSetupCapabilities(XCDriverConnection* line, XCModBusTransaction& bits, int version, bool fSeries,
+                               AnalyserCapabilities& caps);
+    // The measuring inputs of the capability bits (current 10013-10015,
+    // voltage 10009-10011), whether the voltage ratio can be set up and the
+    // relays fitted put in; the relays as a mask (bit 0 relay 1, bit 1
+    // relay 2).
+    static unsigned putSetupInputs(XmlNode* info, XmlNode* ratios, const XCModBusTransaction& bits,
+                                   const AnalyserCapabilities& caps);
+    // Registers 1050-1051 read: the document says only whether a password
+    // is set, never the password itself.
+    bool readSetupPassword(XCDriverConnection* line, XmlNode* info);
+    // Registers 1050-1051 written: the document's password (absent: the one
+    // the device holds) and whether it is enabled.
+    bool writeSetupPassword(XCDriverConnection* line, const XmlNode* info);
+    // Registers 1100-1105 read: the ratio fields and whether the distortion
+    // is the THD (register 1105 is 0).
+    bool readSetupRatios(XCDriverConnection* line, XmlNode* ratios, XmlNode* info,
+                         const AnalyserSetupField* fields, size_t count);
+    // Entry n of the group read into a new child `name` of the list, with
+    // its number and fields; its registers stay in the block. Null without
+    // an answer.
+    XmlNode* readSetupEntry(XCDriverConnection* line, XmlNode* list, const wchar_t* name,
+                            const AnalyserSetupGroup& group, int n, std::vector<uint16_t>& block);
     // The text of an element below the node as a decimal number that fits
     // the width; false for a text that is not one. An absent or empty
     // element gives the default.

@@ -871,30 +871,6 @@ void XCDriverDeviceBABA::afterStoredPeriod() {
 
 // ------------------------------------------------------------ device requests
 
-int XCDriverDeviceBABA::deviceRequest(XCDriverConnection* line, int type, XCHttpTaskProgress* progress,
-                                      XmlDocument* document) {
-    const int base = XCDriverDevice::deviceRequest(line, type, progress, document);
-    if (base != REQUEST_UNSUPPORTED || (type != 1 && type != 2 && type != 4 && type != 14))
-        return base;
-    const int identity = verifyIdentity(line);
-    if (identity != 0)
-        return identity;
-    switch (type) {
-    case 1:
-        return readSetup(line, progress, document);
-    case 2:
-        return writeSetup(line, progress, document);
-    case 4:
-        return sendCommandCoil(line, 2101);
-    default:
-        return sendCommandCoil(line, 2100);
-    }
-}
-
-int XCDriverDeviceBABA::sendCommandCoil(XCDriverConnection* line, int coil) {
-    return sendCommandCoilOnce(line, coil) ? REQUEST_DONE : REQUEST_NO_ANSWER;
-}
-
 int XCDriverDeviceBABA::readSetup(XCDriverConnection* line, XCHttpTaskProgress* progress,
                                   XmlDocument* document) {
     if (!document)
@@ -905,33 +881,19 @@ int XCDriverDeviceBABA::readSetup(XCDriverConnection* line, XCHttpTaskProgress* 
     XmlNode* demand = root->addChild(L"maxDemand");
     babaProgress(progress, 0);
 
-    XCModBusTransaction t(40, 0);
-    if (!readRegistersWithRetry(t, line, stationNumber, 1400, 3, 4, 3))
-        return REQUEST_NO_ANSWER;
     int v = 0;
     bool f = false;
-    XCWString versionText;
-    analyserFirmwareText(t, v, f, versionText);
-    info->setChildText(L"version", versionText);
+    if (!readSetupFirmware(line, info, v, f))
+        return REQUEST_NO_ANSWER;
     babaProgress(progress, 1);
 
     XCModBusTransaction bits(40, 0);
-    if (!readBitsWithRetry(bits, line, stationNumber, kBabaIdentity.capabilityAddress,
-                           kBabaIdentity.capabilityCount, 1, 3))
-        return REQUEST_NO_ANSWER;
     AnalyserCapabilities caps;
-    findCapabilities(&bits, v, f, caps);
+    if (!readSetupCapabilities(line, bits, v, f, caps))
+        return REQUEST_NO_ANSWER;
     static const wchar_t* const models[4] = {L"UNKNOWN", L"BABAIII", L"BABASP", L"UNKNOWN"};
-    static const wchar_t* const currents[3] = {L"1A", L"5A", L"2A"};
-    static const wchar_t* const voltages[4] = {L"300V", L"110V", L"500V", L"275V"};
     info->setChildText(L"model", models[bits.getBitsValue(10090, 2) & 3]);
-    const unsigned currentInput = bits.getBitsValue(10013, 3);
-    info->setChildText(L"currentInput", currentInput < 3 ? currents[currentInput] : L"UNKNOWN");
-    const unsigned voltageInput = bits.getBitsValue(10009, 3);
-    info->setChildText(L"voltageInput", voltageInput < 4 ? voltages[voltageInput] : L"UNKNOWN");
-    ratios->setChildText(L"setupVoltageAllowed", babaFlag(caps[AnalyserSetupVoltage]));
-    const unsigned relays = (caps[AnalyserRelay1] ? 1u : 0u) | (caps[AnalyserRelay2] ? 2u : 0u);
-    info->setChildUnsigned(L"hasAlarm", relays);
+    const unsigned relays = putSetupInputs(info, ratios, bits, caps);
     const bool deviceHasDemand = caps[AnalyserMaxDemand];
     info->setChildText(L"hasMaxDemand", babaFlag(deviceHasDemand));
     info->setChildText(L"hasAlarmsL123", babaFlag(caps[AnalyserAlarmsL123]));
@@ -986,29 +948,21 @@ int XCDriverDeviceBABA::readSetup(XCDriverConnection* line, XCHttpTaskProgress* 
 
     // The device password never leaves the driver: the document says only
     // whether one is set, and a document written back without one keeps it.
-    std::vector<uint16_t> block;
-    if (!readSetupRegisters(line, 1050, 2, block))
+    if (!readSetupPassword(line, info))
         return REQUEST_NO_ANSWER;
-    info->setChildText(L"hasPassword", babaFlag(block[1] >= 256));
     babaProgress(progress, 4);
 
-    if (!readSetupRegisters(line, 1100, 6, block))
+    if (!readSetupRatios(line, ratios, info, kBabaRatioFields, babaCount(kBabaRatioFields)))
         return REQUEST_NO_ANSWER;
-    putSetupFields(ratios, block, kBabaRatioFields, babaCount(kBabaRatioFields));
-    info->setChildText(L"distortionIsTHD", babaFlag(block[5] == 0));
     babaProgress(progress, 5);
+
+    std::vector<uint16_t> block;
 
     if (relays) {
         XmlNode* alarms = root->addChild(L"alarms");
         for (int k = 0; k < 2; ++k) {
-            if (relays & (1u << k)) {
-                const AnalyserSetupGroup& g = kBabaAlarmGroup;
-                if (!readSetupRegisters(line, g.first + g.stride * k, g.registers, block))
-                    return REQUEST_NO_ANSWER;
-                XmlNode* alarm = alarms->addChild(L"alarm");
-                alarm->setChildInt(L"num", k);
-                putSetupFields(alarm, block, g.fields, g.fieldCount);
-            }
+            if ((relays & (1u << k)) && !readSetupEntry(line, alarms, L"alarm", kBabaAlarmGroup, k, block))
+                return REQUEST_NO_ANSWER;
             babaProgress(progress, 6 + k);
         }
     } else {
@@ -1020,11 +974,9 @@ int XCDriverDeviceBABA::readSetup(XCDriverConnection* line, XCHttpTaskProgress* 
         for (int n = 0; n < 3; ++n) {
             if (inputMask & (1u << n)) {
                 const AnalyserSetupGroup& g = kBabaInputGroup;
-                if (!readSetupRegisters(line, g.first + g.stride * n, g.registers, block))
+                XmlNode* input = readSetupEntry(line, inputs, L"analogInput", g, n, block);
+                if (!input)
                     return REQUEST_NO_ANSWER;
-                XmlNode* input = inputs->addChild(L"analogInput");
-                input->setChildInt(L"num", n);
-                putSetupFields(input, block, g.fields, g.fieldCount);
                 input->setChildText(
                     L"type", babaSignalText(block[static_cast<size_t>(g.typeOffset)] & 0xFF, currentIn));
             }
@@ -1039,11 +991,9 @@ int XCDriverDeviceBABA::readSetup(XCDriverConnection* line, XCHttpTaskProgress* 
         for (int n = 0; n < 4; ++n) {
             if (outputMask & (1u << n)) {
                 const AnalyserSetupGroup& g = kBabaOutputGroup;
-                if (!readSetupRegisters(line, g.first + g.stride * n, g.registers, block))
+                XmlNode* output = readSetupEntry(line, outputs, L"analogOutput", g, n, block);
+                if (!output)
                     return REQUEST_NO_ANSWER;
-                XmlNode* output = outputs->addChild(L"analogOutput");
-                output->setChildInt(L"num", n);
-                putSetupFields(output, block, g.fields, g.fieldCount);
                 output->setChildText(
                     L"type", babaSignalText(block[static_cast<size_t>(g.typeOffset)] & 0xFF, currentOut));
             }
@@ -1064,30 +1014,6 @@ int XCDriverDeviceBABA::readSetup(XCDriverConnection* line, XCHttpTaskProgress* 
 
 namespace {
 
-// The password of the document, restored from its scrambled form: true
-// with 0..65535, or true leaving `out` alone when the document has none;
-// false for a text that is no scrambled number of 16 bits.
-bool babaRestorePassword(const XmlNode* info, unsigned& out) {
-    XCWString text;
-    info->getChildText(text, L"password", L"");
-    if (text.isEmpty())
-        return true;
-    if (text.length() > 127)
-        return false;
-    wchar_t buffer[128];
-    std::wcsncpy(buffer, text.data(), 127);
-    buffer[127] = 0;
-    if (!unscrambleHexText(buffer, 128))
-        return false;
-    XmlDocument probe;
-    probe.createRoot(L"p")->setChildText(L"v", buffer);
-    XCWString restored;
-    probe.getRoot()->getChildText(restored, L"v", L"");
-    if (restored.isEmpty())
-        return false;
-    return XCDriverDeviceAnalyser::parseSetupNumber(probe.getRoot(), L"v", AnalyserU16, 0, out);
-}
-
 // Whether every value of the document fits its register and every signal
 // type is a known one; checked before anything is written.
 bool babaDocumentFits(const XmlNode* root) {
@@ -1104,7 +1030,7 @@ bool babaDocumentFits(const XmlNode* root) {
         !XCDriverDeviceAnalyser::checkSetupFields(demand, kBabaDemandFields, babaCount(kBabaDemandFields)))
         return false;
     unsigned password = 0;
-    if (info && !babaRestorePassword(info, password))
+    if (info && !XCDriverDeviceAnalyser::restoreSetupPassword(info, password))
         return false;
     return XCDriverDeviceAnalyser::checkSetupGroups(
         root, kBabaSetupGroups, sizeof kBabaSetupGroups / sizeof kBabaSetupGroups[0], babaSignalType);
@@ -1187,16 +1113,7 @@ int XCDriverDeviceBABA::writeSetupBlocks(XCDriverConnection* line, XCHttpTaskPro
     }
     babaProgress(progress, 12);
 
-    if (!readSetupRegisters(line, 1050, 2, block))
-        return REQUEST_NO_ANSWER;
-    // An absent password keeps the one the device holds.
-    unsigned password = block[0];
-    if (info)
-        babaRestorePassword(info, password);
-    block[0] = static_cast<uint16_t>(password);
-    const bool enabled = info && babaIsTrue(info, L"hasPassword");
-    block[1] = static_cast<uint16_t>((block[1] & 0x00FF) | (enabled ? 0x0100 : 0));
-    if (!writeSetupRegisters(line, 1050, block))
+    if (!writeSetupPassword(line, info))
         return REQUEST_NO_ANSWER;
     babaProgress(progress, 13);
 

@@ -42,8 +42,6 @@ public:
     int saveConfig(XmlNode* element) const override;
     int start() override;
     bool resetVariable(VariableHandle handle) override;
-    int deviceRequest(XCDriverConnection* line, int type, XCHttpTaskProgress* progress,
-                      XmlDocument* document) override;
     bool identify(XCDriverConnection* line, bool presenceOnly) override;
     bool isBaudRateSupported(int speedCode) const override;
     bool canSetBaudRate() const override { return true; }
@@ -53,13 +51,8 @@ public:
         return serial >= kFirstSerial && serial <= kLastSerial;
     }
 
-    // Request 1: the device's set-up as a "deviceCfg" document; 0 or 4100.
-    int readSetup(XCDriverConnection* line, XCHttpTaskProgress* progress, XmlDocument* document);
-    // Request 2: the document written to the device; 0, 4100, or 4608 for a
-    // document value that its register cannot hold (nothing written then).
-    int writeSetup(XCDriverConnection* line, XCHttpTaskProgress* progress, XmlDocument* document);
-    // One command coil ON, sent once; 0 or 4100.
-    int sendCommandCoil(XCDriverConnection* line, int coil);
+    int readSetup(XCDriverConnection* line, XCHttpTaskProgress* progress, XmlDocument* document) override;
+    int writeSetup(XCDriverConnection* line, XCHttpTaskProgress* progress, XmlDocument* document) override;
 
     void setAnalogInputName(int n, const wchar_t* text);
     void setAnalogInputUnit(int n, const wchar_t* text);

@@ -32,8 +32,6 @@ public:
     int saveConfig(XmlNode* element) const override;
     int start() override;
     bool resetVariable(VariableHandle handle) override;
-    int deviceRequest(XCDriverConnection* line, int type, XCHttpTaskProgress* progress,
-                      XmlDocument* document) override;
     bool identify(XCDriverConnection* line, bool presenceOnly) override;
     // The serial series, then the variant rule of identification on the
     // capability bits (3 tries each): a device identification would refuse
@@ -49,13 +47,8 @@ public:
     // 10092 is of the variant; `known` is false when neither bit is set.
     static bool fitsVariant(int variant, int series, bool bit10095, bool bit10092, bool& known);
 
-    // Request 1: the device's set-up as a "deviceCfg" document; 0 or 4100.
-    int readSetup(XCDriverConnection* line, XCHttpTaskProgress* progress, XmlDocument* document);
-    // Request 2: the document written to the device; 0, 4100, or 4608 for a
-    // document value that its register cannot hold (nothing written then).
-    int writeSetup(XCDriverConnection* line, XCHttpTaskProgress* progress, XmlDocument* document);
-    // One command coil ON, sent once; 0 or 4100.
-    int sendCommandCoil(XCDriverConnection* line, int coil);
+    int readSetup(XCDriverConnection* line, XCHttpTaskProgress* progress, XmlDocument* document) override;
+    int writeSetup(XCDriverConnection* line, XCHttpTaskProgress* progress, XmlDocument* document) override;
     // Registers 1400-1402 read once: the F-series mark and the digits as a
     // number ("F", "6", ".", "1", "2" give 612); false without an answer.
     bool readFirmwareVersion(XCDriverConnection* line);
