@@ -84,16 +84,6 @@ template <size_t N> size_t babaCount(const AnalyserSetupField (&)[N]) {
     return N;
 }
 
-const wchar_t* babaFlag(bool value) {
-    return value ? L"T" : L"F";
-}
-
-bool babaIsTrue(const XmlNode* node, const wchar_t* path) {
-    XCWString text;
-    node->getChildText(text, path, L"");
-    return text.equals(L"T");
-}
-
 // The signal type code of a set-up text; -1 for an unknown text.
 int babaSignalType(const XCWString& text) {
     if (text.equals(L"0-20mA") || text.equals(L"0-10V"))
@@ -895,14 +885,14 @@ int XCDriverDeviceBABA::readSetup(XCDriverConnection* line, XCHttpTaskProgress* 
     info->setChildText(L"model", models[bits.getBitsValue(10090, 2) & 3]);
     const unsigned relays = putSetupInputs(info, ratios, bits, caps);
     const bool deviceHasDemand = caps[AnalyserMaxDemand];
-    info->setChildText(L"hasMaxDemand", babaFlag(deviceHasDemand));
-    info->setChildText(L"hasAlarmsL123", babaFlag(caps[AnalyserAlarmsL123]));
-    demand->setChildText(L"byPhaseAllowed", babaFlag(caps[AnalyserDemandByPhase]));
-    demand->setChildText(L"currentIIIAllowed", babaFlag(caps[AnalyserDemandCurrentIII]));
-    demand->setChildText(L"slicingWindowAllowed", babaFlag(caps[AnalyserSlicingWindow]));
+    info->setChildText(L"hasMaxDemand", setupFlag(deviceHasDemand));
+    info->setChildText(L"hasAlarmsL123", setupFlag(caps[AnalyserAlarmsL123]));
+    demand->setChildText(L"byPhaseAllowed", setupFlag(caps[AnalyserDemandByPhase]));
+    demand->setChildText(L"currentIIIAllowed", setupFlag(caps[AnalyserDemandCurrentIII]));
+    demand->setChildText(L"slicingWindowAllowed", setupFlag(caps[AnalyserSlicingWindow]));
     const bool visualized = caps[AnalyserInputVisualized];
-    info->setChildText(L"hasAnalogInputVisualized", babaFlag(visualized));
-    info->setChildText(L"hasNeutralCurrent", babaFlag(caps[AnalyserNeutralCurrent]));
+    info->setChildText(L"hasAnalogInputVisualized", setupFlag(visualized));
+    info->setChildText(L"hasNeutralCurrent", setupFlag(caps[AnalyserNeutralCurrent]));
     babaProgress(progress, 2);
 
     unsigned inputMask = 0, outputMask = 0;
@@ -915,8 +905,8 @@ int XCDriverDeviceBABA::readSetup(XCDriverConnection* line, XCHttpTaskProgress* 
         if (card == 1 && bits.isBitSetMsbFirst(10036)) {
             currentIn = !bits.isBitSetMsbFirst(10034);
             currentOut = !bits.isBitSetMsbFirst(10033);
-            info->setChildText(L"hasCurrentInAnalogInput", babaFlag(currentIn));
-            info->setChildText(L"hasCurrentInAnalogOutput", babaFlag(currentOut));
+            info->setChildText(L"hasCurrentInAnalogInput", setupFlag(currentIn));
+            info->setChildText(L"hasCurrentInAnalogOutput", setupFlag(currentOut));
             inputMask = bits.isBitSetMsbFirst(10035) ? 3 : 7;
             outputMask = bits.isBitSetMsbFirst(10035) ? 3 : 1;
             info->setChildUnsigned(L"hasAnalogInput", inputMask);
@@ -1062,12 +1052,12 @@ int XCDriverDeviceBABA::writeSetupBlocks(XCDriverConnection* line, XCHttpTaskPro
     if (!readSetupRegisters(line, 1100, 6, block))
         return REQUEST_NO_ANSWER;
     takeSetupFields(ratios ? ratios : emptyElement, block, kBabaRatioFields, babaCount(kBabaRatioFields));
-    block[5] = info && babaIsTrue(info, L"distortionIsTHD") ? 0 : 0x0100;
+    block[5] = info && setupIsTrue(info, L"distortionIsTHD") ? 0 : 0x0100;
     if (!writeSetupRegisters(line, 1100, block))
         return REQUEST_NO_ANSWER;
     babaProgress(progress, 1);
 
-    if (info && babaIsTrue(info, L"hasMaxDemand")) {
+    if (info && setupIsTrue(info, L"hasMaxDemand")) {
         block.assign(2, 0);
         takeSetupFields(demand ? demand : emptyElement, block, kBabaDemandFields,
                         babaCount(kBabaDemandFields));
@@ -1086,7 +1076,7 @@ int XCDriverDeviceBABA::writeSetupBlocks(XCDriverConnection* line, XCHttpTaskPro
 
     // The progress step of each group's first entry.
     const int firstProgress[] = {3, 5, 9};
-    const bool visualized = info && babaIsTrue(info, L"hasAnalogInputVisualized");
+    const bool visualized = info && setupIsTrue(info, L"hasAnalogInputVisualized");
     for (size_t i = 0; i < sizeof kBabaSetupGroups / sizeof kBabaSetupGroups[0]; ++i) {
         const AnalyserSetupGroup& g = kBabaSetupGroups[i];
         XmlNode* list = root->findNode(g.list);
@@ -1105,7 +1095,7 @@ int XCDriverDeviceBABA::writeSetupBlocks(XCDriverConnection* line, XCHttpTaskPro
     applyAnalogInputSetup(root);
 
     if (info &&
-        (babaIsTrue(info, L"hasNeutralCurrentTransformation") || babaIsTrue(info, L"hasEarthLeakage"))) {
+        (setupIsTrue(info, L"hasNeutralCurrentTransformation") || setupIsTrue(info, L"hasEarthLeakage"))) {
         block.assign(2, 0);
         takeSetupFields(info, block, kBabaNeutralFields, babaCount(kBabaNeutralFields));
         if (!writeSetupRegisters(line, 1110, block))

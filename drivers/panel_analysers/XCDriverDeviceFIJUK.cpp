@@ -79,18 +79,6 @@ template <size_t N> size_t fijukCount(const AnalyserSetupField (&)[N]) {
     return N;
 }
 
-const wchar_t* fijukFlag(bool value) {
-    return value ? L"T" : L"F";
-}
-
-bool fijukIsTrue(const XmlNode* node, const wchar_t* path) {
-    if (!node)
-        return false;
-    XCWString text;
-    node->getChildText(text, path, L"");
-    return text.equals(L"T");
-}
-
 void fijukProgress(XCHttpTaskProgress* progress, int step) {
     if (progress)
         progress->setPercentDone(step * 100.0 / 7.0);
@@ -125,13 +113,14 @@ bool fijukDocumentFits(const XmlNode* root) {
         !XCDriverDeviceAnalyser::checkSetupFields(ratios, kFijukRatioFields, fijukCount(kFijukRatioFields)))
         return false;
     const XmlNode* demand = root->findNode(L"maxDemand");
-    if (demand && fijukIsTrue(info, L"hasMaxDemand") &&
+    if (demand && XCDriverDeviceAnalyser::setupIsTrue(info, L"hasMaxDemand") &&
         !XCDriverDeviceAnalyser::checkSetupFields(demand, kFijukDemandFields, fijukCount(kFijukDemandFields)))
         return false;
     unsigned password = 0;
     if (info && !XCDriverDeviceAnalyser::restoreSetupPassword(info, password))
         return false;
-    const AnalyserSetupGroup& alarms = kFijukAlarmGroups[fijukIsTrue(info, L"hasDelayOff") ? 1 : 0];
+    const AnalyserSetupGroup& alarms =
+        kFijukAlarmGroups[XCDriverDeviceAnalyser::setupIsTrue(info, L"hasDelayOff") ? 1 : 0];
     return XCDriverDeviceAnalyser::checkSetupGroups(root, &alarms, 1, nullptr);
 }
 
@@ -833,15 +822,15 @@ int XCDriverDeviceFIJUK::readSetup(XCDriverConnection* line, XCHttpTaskProgress*
     info->setChildText(L"special", special);
     const unsigned relays = putSetupInputs(info, ratios, bits, caps);
     const bool delayOff = bits.isBitSetMsbFirst(kFijukDelayOffBit);
-    info->setChildText(L"hasDelayOff", fijukFlag(delayOff));
+    info->setChildText(L"hasDelayOff", setupFlag(delayOff));
     const bool deviceHasDemand = caps[AnalyserMaxDemand];
-    info->setChildText(L"hasMaxDemand", fijukFlag(deviceHasDemand));
-    info->setChildText(L"hasAlarmsL123", fijukFlag(caps[AnalyserAlarmsL123]));
-    info->setChildText(L"hasNeutralCurrent", fijukFlag(caps[AnalyserNeutralCurrent]));
-    demand->setChildText(L"byPhaseAllowed", fijukFlag(caps[AnalyserDemandByPhase]));
-    demand->setChildText(L"currentByPhaseAllowed", fijukFlag(seriesCode == 353 || v <= 702));
-    demand->setChildText(L"currentIIIAllowed", fijukFlag(caps[AnalyserDemandCurrentIII]));
-    demand->setChildText(L"slicingWindowAllowed", fijukFlag(caps[AnalyserSlicingWindow]));
+    info->setChildText(L"hasMaxDemand", setupFlag(deviceHasDemand));
+    info->setChildText(L"hasAlarmsL123", setupFlag(caps[AnalyserAlarmsL123]));
+    info->setChildText(L"hasNeutralCurrent", setupFlag(caps[AnalyserNeutralCurrent]));
+    demand->setChildText(L"byPhaseAllowed", setupFlag(caps[AnalyserDemandByPhase]));
+    demand->setChildText(L"currentByPhaseAllowed", setupFlag(seriesCode == 353 || v <= 702));
+    demand->setChildText(L"currentIIIAllowed", setupFlag(caps[AnalyserDemandCurrentIII]));
+    demand->setChildText(L"slicingWindowAllowed", setupFlag(caps[AnalyserSlicingWindow]));
     fijukProgress(progress, 2);
 
     // The device password never leaves the driver: the document says only
@@ -866,7 +855,7 @@ int XCDriverDeviceFIJUK::readSetup(XCDriverConnection* line, XCHttpTaskProgress*
         }
     }
 
-    if (fijukIsTrue(info, L"hasMaxDemand")) {
+    if (setupIsTrue(info, L"hasMaxDemand")) {
         if (!readSetupRegisters(line, 1250, 2, block))
             return REQUEST_NO_ANSWER;
         putSetupFields(demand, block, kFijukDemandFields, fijukCount(kFijukDemandFields));
@@ -896,12 +885,12 @@ int XCDriverDeviceFIJUK::writeSetup(XCDriverConnection* line, XCHttpTaskProgress
         return REQUEST_NO_ANSWER;
     fijukProgress(progress, 1);
     takeSetupFields(ratios ? ratios : emptyElement, block, kFijukRatioFields, fijukCount(kFijukRatioFields));
-    block[5] = fijukIsTrue(info, L"distortionIsTHD") ? 0 : 0x0100;
+    block[5] = setupIsTrue(info, L"distortionIsTHD") ? 0 : 0x0100;
     if (!writeSetupRegisters(line, 1100, block))
         return REQUEST_NO_ANSWER;
     fijukProgress(progress, 2);
 
-    if (fijukIsTrue(info, L"hasMaxDemand")) {
+    if (setupIsTrue(info, L"hasMaxDemand")) {
         block.assign(2, 0);
         takeSetupFields(demand ? demand : emptyElement, block, kFijukDemandFields,
                         fijukCount(kFijukDemandFields));
@@ -915,7 +904,7 @@ int XCDriverDeviceFIJUK::writeSetup(XCDriverConnection* line, XCHttpTaskProgress
     // delay in the sixth and the variable code in the seventh.
     const XmlNode* alarms = root->findNode(L"alarms");
     if (alarms) {
-        const AnalyserSetupGroup& g = kFijukAlarmGroups[fijukIsTrue(info, L"hasDelayOff") ? 1 : 0];
+        const AnalyserSetupGroup& g = kFijukAlarmGroups[setupIsTrue(info, L"hasDelayOff") ? 1 : 0];
         for (int n = 0; n < 2; ++n) {
             const XmlNode* entry = const_cast<XmlNode*>(alarms)->findNodeFormat(g.entry, n);
             if (entry) {
