@@ -69,7 +69,8 @@ int32_t analyserS32(const XCModBusTransaction& answer, int reg) {
 }
 
 XCDriverDeviceAnalyser::XCDriverDeviceAnalyser(XCDriverVars* variables)
-    : XCDriverDevice(variables), lastCycleStatus(STATUS_OK) {}
+    : XCDriverDevice(variables), lastCycleStatus(STATUS_OK), resetMaxMinPending(false),
+      resetMaxDemandPending(false), hasMaxDemand(false), slicingNotAllowed(false) {}
 
 XCDriverDeviceAnalyser::~XCDriverDeviceAnalyser() {}
 
@@ -361,6 +362,26 @@ bool XCDriverDeviceAnalyser::writeSetupRegisters(XCDriverConnection* line, int f
     XCModBusTransaction t(40, 0);
     return writeRegistersWithRetry(t, line, stationNumber, first, static_cast<int>(block.size()), data.data(),
                                    16, 3);
+}
+
+bool XCDriverDeviceAnalyser::sendPendingCommands(XCDriverConnection* line) {
+    if (resetMaxMinPending) {
+        if (!sendCommandCoilOnce(line, 2102))
+            return false;
+        if (slicingNotAllowed && !sendCommandCoilOnce(line, 2101))
+            return false;
+        newData = false;
+        errorCount = 0;
+        resetMaxMinPending = false;
+    }
+    if (hasMaxDemand && resetMaxDemandPending) {
+        if (!sendCommandCoilOnce(line, 2104))
+            return false;
+        newData = false;
+        errorCount = 0;
+        resetMaxDemandPending = false;
+    }
+    return true;
 }
 
 int XCDriverDeviceAnalyser::deviceRequest(XCDriverConnection* line, int type, XCHttpTaskProgress* progress,

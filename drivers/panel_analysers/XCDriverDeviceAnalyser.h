@@ -237,6 +237,10 @@ public:
 
     // The step the next poll reads.
     int getPollStepIndex() const { return pollStepIndex; }
+    // What identification found, for tests and views.
+    bool getHasMaxDemand() const { return hasMaxDemand; }
+    bool isResetMaxMinPending() const { return resetMaxMinPending.load(); }
+    bool isResetMaxDemandPending() const { return resetMaxDemandPending.load(); }
 
     // ---- device requests ----
 
@@ -333,11 +337,15 @@ protected:
     virtual int stepCount(int step) const;
     // Decodes a good answer of the step, under driverMutex.
     virtual void decodeStep(int step, const XCModBusTransaction& answer) = 0;
-    // Sends the device commands that wait (resets); false when one was not
-    // taken (it stays pending and the cycle waits behind it).
-    virtual bool sendPendingCommands(XCDriverConnection* line) { return true; }
+    // Sends the device commands that wait; false when one was not taken (it
+    // stays pending and the cycle waits behind it). Here the resets the
+    // family shares: maxima and minima (coil 2102, then 2101 to restart a
+    // demand window that cannot slice), and the maximum demand (coil 2104)
+    // on a device that measures it; each taken reset starts a new period of
+    // data.
+    virtual bool sendPendingCommands(XCDriverConnection* line);
     // Whether a maximum/minimum reset waits to be sent.
-    virtual bool resetPending() const { return false; }
+    virtual bool resetPending() const { return resetMaxMinPending.load(); }
     // The status a complete cycle ends with; 1 here.
     virtual int completedCycleStatus() { return STATUS_OK; }
     // The status a good answer keeps within a cycle: the last completed
@@ -398,6 +406,13 @@ protected:
     int setAnalyserBaudRate(XCDriverConnection* line, int newStation, int speedCode);
 
     std::atomic<int> lastCycleStatus;
+    // Resets that wait for the next poll cycle.
+    std::atomic<bool> resetMaxMinPending;
+    std::atomic<bool> resetMaxDemandPending;
+    // The device has the maximum-demand function.
+    bool hasMaxDemand;
+    // The device cannot slice its demand window: a reset restarts it.
+    bool slicingNotAllowed;
 };
 
 // Value of a 32-bit register pair of an answer (high word first).

@@ -133,12 +133,11 @@ XCDriverDevice* createDriverDeviceBABA() {
 }
 
 XCDriverDeviceBABA::XCDriverDeviceBABA()
-    : XCDriverDeviceAnalyser(new XCDriverVarsDeviceBABA()), mdVarCode(0), resetMaxMinPending(false),
-      resetMaxDemandPending(false), mdWindowKind(2), distortionIsThd(true), hasMaxDemand(false),
-      hasNeutralCurrent(false), hasAnalogInputs(false), hasExtendedMeasures(false), hasEarthLeakage(false),
-      maxDemandByPhase(false), analogDecimalScaling(false), isFSeries(false), mdNegativeL1(false),
-      mdQuantityCode(12), digitalInputCount(0), digitalOutputCount(0), firmwareVersion(0), badPhase(false),
-      slicingNotAllowed(false) {
+    : XCDriverDeviceAnalyser(new XCDriverVarsDeviceBABA()), mdVarCode(0), mdWindowKind(2),
+      distortionIsThd(true), hasNeutralCurrent(false), hasAnalogInputs(false), hasExtendedMeasures(false),
+      hasEarthLeakage(false), maxDemandByPhase(false), analogDecimalScaling(false), isFSeries(false),
+      mdNegativeL1(false), mdQuantityCode(12), digitalInputCount(0), digitalOutputCount(0),
+      firmwareVersion(0), badPhase(false) {
     for (int p = 0; p < 3; ++p)
         maxReactive[p] = minReactive[p] = 0;
     for (double& m : mdPeriodMax)
@@ -768,26 +767,6 @@ void XCDriverDeviceBABA::decodeStep(int step, const XCModBusTransaction& a) {
     default:
         break;
     }
-}
-
-bool XCDriverDeviceBABA::sendPendingCommands(XCDriverConnection* line) {
-    if (resetMaxMinPending) {
-        if (!sendCommandCoilOnce(line, 2102))
-            return false;
-        if (slicingNotAllowed && !sendCommandCoilOnce(line, 2101))
-            return false;
-        newData = false;
-        errorCount = 0;
-        resetMaxMinPending = false;
-    }
-    if (hasMaxDemand && resetMaxDemandPending) {
-        if (!sendCommandCoilOnce(line, 2104))
-            return false;
-        newData = false;
-        errorCount = 0;
-        resetMaxDemandPending = false;
-    }
-    return true;
 }
 
 int XCDriverDeviceBABA::completedCycleStatus() {

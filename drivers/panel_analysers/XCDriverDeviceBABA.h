@@ -60,10 +60,7 @@ public:
 
     // What identification found, for tests and views.
     int getFirmwareVersion() const { return firmwareVersion; }
-    bool getHasMaxDemand() const { return hasMaxDemand; }
     bool getMaxDemandByPhase() const { return maxDemandByPhase; }
-    bool isResetMaxMinPending() const { return resetMaxMinPending.load(); }
-    bool isResetMaxDemandPending() const { return resetMaxDemandPending.load(); }
 
 protected:
     const AnalyserIdentity& identity() const override;
@@ -73,8 +70,6 @@ protected:
     bool stepVisited(int step) const override;
     int stepCount(int step) const override;
     void decodeStep(int step, const XCModBusTransaction& answer) override;
-    bool sendPendingCommands(XCDriverConnection* line) override;
-    bool resetPending() const override { return resetMaxMinPending.load(); }
     int completedCycleStatus() override;
     const AnalyserOutputCoil* outputCoils(size_t& count) const override;
     const char* stdFileName() const override { return "DrvBABA"; }
@@ -103,12 +98,9 @@ private:
     int writeSetupBlocks(XCDriverConnection* line, XCHttpTaskProgress* progress, XmlNode* root);
 
     int mdVarCode;
-    std::atomic<bool> resetMaxMinPending;
-    std::atomic<bool> resetMaxDemandPending;
     CAnalogInputCfg analogInputs[3];
     int mdWindowKind;
     bool distortionIsThd;
-    bool hasMaxDemand;
     bool hasNeutralCurrent;
     bool hasAnalogInputs;
     bool hasExtendedMeasures;
@@ -125,5 +117,4 @@ private:
     int32_t maxReactive[3];
     int32_t minReactive[3];
     double mdPeriodMax[4];
-    bool slicingNotAllowed;
 };

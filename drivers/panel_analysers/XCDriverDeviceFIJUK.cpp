@@ -131,11 +131,13 @@ XCDriverDevice* createDriverDeviceFIJUK(int variant) {
 }
 
 XCDriverDeviceFIJUK::XCDriverDeviceFIJUK(int variant)
-    : XCDriverDeviceAnalyser(new XCDriverVarsDeviceFIJUK()), resetMaxMinPending(false),
-      resetMaxDemandPending(false), isFSeries(false), mdNegativeL1(false), mdWindowKind(2),
-      distortionIsThd(true), hasMaxDemand(false), hasNeutralCurrent(false), maxDemandByPhase(false),
+    : XCDriverDeviceAnalyser(new XCDriverVarsDeviceFIJUK()), isFSeries(false), mdNegativeL1(false),
+      mdWindowKind(2), distortionIsThd(true), hasNeutralCurrent(false), maxDemandByPhase(false),
       hasHarmonics(false), mdQuantityCode(12), digitalOutputCount(0), firmwareVersion(0), seriesCode(0),
-      variant(variant), badPhase(false), slicingNotAllowed(true), harmonicOrderLimit(0) {
+      variant(variant), badPhase(false), harmonicOrderLimit(0) {
+    // Until identification reads the firmware, a reset restarts the demand
+    // window.
+    slicingNotAllowed = true;
     for (int p = 0; p < 3; ++p)
         maxReactive[p] = minReactive[p] = 0;
     for (double& m : mdPeriodMax)
@@ -686,26 +688,6 @@ void XCDriverDeviceFIJUK::decodeStep(int step, const XCModBusTransaction& a) {
         decodeHarmonics(step, a);
         break;
     }
-}
-
-bool XCDriverDeviceFIJUK::sendPendingCommands(XCDriverConnection* line) {
-    if (resetMaxMinPending) {
-        if (!sendCommandCoilOnce(line, 2102))
-            return false;
-        if (slicingNotAllowed && !sendCommandCoilOnce(line, 2101))
-            return false;
-        newData = false;
-        errorCount = 0;
-        resetMaxMinPending = false;
-    }
-    if (hasMaxDemand && resetMaxDemandPending) {
-        if (!sendCommandCoilOnce(line, 2104))
-            return false;
-        newData = false;
-        errorCount = 0;
-        resetMaxDemandPending = false;
-    }
-    return true;
 }
 
 int XCDriverDeviceFIJUK::completedCycleStatus() {

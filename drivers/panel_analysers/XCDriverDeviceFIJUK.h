@@ -65,12 +65,9 @@ public:
     int getSeriesCode() const { return seriesCode; }
     bool getIsFSeries() const { return isFSeries; }
     int getHarmonicOrderLimit() const { return harmonicOrderLimit; }
-    bool getHasMaxDemand() const { return hasMaxDemand; }
     bool getMaxDemandByPhase() const { return maxDemandByPhase; }
     bool getHasNeutralCurrent() const { return hasNeutralCurrent; }
     int getMdWindowKind() const { return mdWindowKind; }
-    bool isResetMaxMinPending() const { return resetMaxMinPending.load(); }
-    bool isResetMaxDemandPending() const { return resetMaxDemandPending.load(); }
 
 protected:
     const AnalyserIdentity& identity() const override;
@@ -82,8 +79,6 @@ protected:
     bool stepVisited(int step) const override;
     int stepCount(int step) const override;
     void decodeStep(int step, const XCModBusTransaction& answer) override;
-    bool sendPendingCommands(XCDriverConnection* line) override;
-    bool resetPending() const override { return resetMaxMinPending.load(); }
     int completedCycleStatus() override;
     const AnalyserOutputCoil* outputCoils(size_t& count) const override;
     const char* stdFileName() const override { return "DrvFIJUK"; }
@@ -108,13 +103,10 @@ private:
     // maxDemandByPhase and the unit source (a code, 0 none) are known.
     void applyMaxDemandVariables(uint32_t unitSource);
 
-    std::atomic<bool> resetMaxMinPending;
-    std::atomic<bool> resetMaxDemandPending;
     bool isFSeries;
     bool mdNegativeL1;
     int mdWindowKind;
     bool distortionIsThd;
-    bool hasMaxDemand;
     bool hasNeutralCurrent;
     bool maxDemandByPhase;
     bool hasHarmonics;
@@ -124,7 +116,6 @@ private:
     int seriesCode;
     const int variant;
     bool badPhase;
-    bool slicingNotAllowed;
     int32_t maxReactive[3];
     int32_t minReactive[3];
     double mdPeriodMax[4];
