@@ -70,7 +70,10 @@ int32_t analyserS32(const XCModBusTransaction& answer, int reg) {
 
 XCDriverDeviceAnalyser::XCDriverDeviceAnalyser(XCDriverVars* variables)
     : XCDriverDevice(variables), lastCycleStatus(STATUS_OK), resetMaxMinPending(false),
-      resetMaxDemandPending(false), hasMaxDemand(false), slicingNotAllowed(false) {}
+      resetMaxDemandPending(false), hasMaxDemand(false), slicingNotAllowed(false), mdWindowKind(2) {
+    for (double& m : mdPeriodMax)
+        m = 0.0;
+}
 
 XCDriverDeviceAnalyser::~XCDriverDeviceAnalyser() {}
 
@@ -362,6 +365,15 @@ bool XCDriverDeviceAnalyser::writeSetupRegisters(XCDriverConnection* line, int f
     XCModBusTransaction t(40, 0);
     return writeRegistersWithRetry(t, line, stationNumber, first, static_cast<int>(block.size()), data.data(),
                                    16, 3);
+}
+
+void XCDriverDeviceAnalyser::afterStoredPeriod() {
+    if (hasMaxDemand && mdWindowKind == 1) {
+        resetMaxDemandPending = true;
+        for (double& m : mdPeriodMax)
+            m = 0.0;
+    }
+    resetMaxMinPending = true;
 }
 
 bool XCDriverDeviceAnalyser::sendPendingCommands(XCDriverConnection* line) {

@@ -372,8 +372,10 @@ protected:
     virtual bool snapshotValue(XCVSVariable* variable, double& value);
     // Before a due store time is handled (whether or not a record follows).
     virtual void beforeStoreTime() {}
-    // After a store period that held a complete cycle ended.
-    virtual void afterStoredPeriod() {}
+    // After a store period that held a complete cycle ended: the
+    // maxima/minima reset asked for and, with a fixed demand window (kind
+    // 1), the maximum-demand reset with the period's demand maxima cleared.
+    virtual void afterStoredPeriod();
 
     virtual const AnalyserUnitEntry* unitEntries(size_t& count) const {
         count = 0;
@@ -413,6 +415,11 @@ protected:
     bool hasMaxDemand;
     // The device cannot slice its demand window: a reset restarts it.
     bool slicingNotAllowed;
+    // The demand window: 1 fixed (reset after each stored period), 2
+    // sliding.
+    int mdWindowKind;
+    // The demand maxima of the store period: L1, L2, L3 and three-phase.
+    double mdPeriodMax[4];
 };
 
 // Value of a 32-bit register pair of an answer (high word first).

@@ -133,15 +133,12 @@ XCDriverDevice* createDriverDeviceBABA() {
 }
 
 XCDriverDeviceBABA::XCDriverDeviceBABA()
-    : XCDriverDeviceAnalyser(new XCDriverVarsDeviceBABA()), mdVarCode(0), mdWindowKind(2),
-      distortionIsThd(true), hasNeutralCurrent(false), hasAnalogInputs(false), hasExtendedMeasures(false),
-      hasEarthLeakage(false), maxDemandByPhase(false), analogDecimalScaling(false), isFSeries(false),
-      mdNegativeL1(false), mdQuantityCode(12), digitalInputCount(0), digitalOutputCount(0),
-      firmwareVersion(0), badPhase(false) {
+    : XCDriverDeviceAnalyser(new XCDriverVarsDeviceBABA()), mdVarCode(0), distortionIsThd(true),
+      hasNeutralCurrent(false), hasAnalogInputs(false), hasExtendedMeasures(false), hasEarthLeakage(false),
+      maxDemandByPhase(false), analogDecimalScaling(false), isFSeries(false), mdNegativeL1(false),
+      mdQuantityCode(12), digitalInputCount(0), digitalOutputCount(0), firmwareVersion(0), badPhase(false) {
     for (int p = 0; p < 3; ++p)
         maxReactive[p] = minReactive[p] = 0;
-    for (double& m : mdPeriodMax)
-        m = 0.0;
 }
 
 XCDriverDeviceBABA::~XCDriverDeviceBABA() {}
@@ -827,15 +824,6 @@ void XCDriverDeviceBABA::beforeStoreTime() {
         sample(BabaVars::kCodeMDI1 + p, mdPeriodMax[p]);
         sample(BabaVars::kCodeMDMX1 + p, mdPeriodMax[p]);
     }
-}
-
-void XCDriverDeviceBABA::afterStoredPeriod() {
-    if (hasMaxDemand && mdWindowKind == 1) {
-        resetMaxDemandPending = true;
-        for (double& m : mdPeriodMax)
-            m = 0.0;
-    }
-    resetMaxMinPending = true;
 }
 
 // ------------------------------------------------------------ device requests

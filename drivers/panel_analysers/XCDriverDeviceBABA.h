@@ -76,7 +76,6 @@ protected:
     void addHeaderItems(std::vector<AnalyserHeaderItem>& items) override;
     bool snapshotValue(XCVSVariable* variable, double& value) override;
     void beforeStoreTime() override;
-    void afterStoredPeriod() override;
     const AnalyserUnitEntry* unitEntries(size_t& count) const override;
     void conditionalUnitCodes(const AnalyserUnitEntry& entry, std::vector<uint32_t>& codes) const override;
     uint32_t blockSize() const override { return 42; }
@@ -99,7 +98,6 @@ private:
 
     int mdVarCode;
     CAnalogInputCfg analogInputs[3];
-    int mdWindowKind;
     bool distortionIsThd;
     bool hasNeutralCurrent;
     bool hasAnalogInputs;
@@ -116,5 +114,4 @@ private:
     bool badPhase;
     int32_t maxReactive[3];
     int32_t minReactive[3];
-    double mdPeriodMax[4];
 };

@@ -132,16 +132,14 @@ XCDriverDevice* createDriverDeviceFIJUK(int variant) {
 
 XCDriverDeviceFIJUK::XCDriverDeviceFIJUK(int variant)
     : XCDriverDeviceAnalyser(new XCDriverVarsDeviceFIJUK()), isFSeries(false), mdNegativeL1(false),
-      mdWindowKind(2), distortionIsThd(true), hasNeutralCurrent(false), maxDemandByPhase(false),
-      hasHarmonics(false), mdQuantityCode(12), digitalOutputCount(0), firmwareVersion(0), seriesCode(0),
-      variant(variant), badPhase(false), harmonicOrderLimit(0) {
+      distortionIsThd(true), hasNeutralCurrent(false), maxDemandByPhase(false), hasHarmonics(false),
+      mdQuantityCode(12), digitalOutputCount(0), firmwareVersion(0), seriesCode(0), variant(variant),
+      badPhase(false), harmonicOrderLimit(0) {
     // Until identification reads the firmware, a reset restarts the demand
     // window.
     slicingNotAllowed = true;
     for (int p = 0; p < 3; ++p)
         maxReactive[p] = minReactive[p] = 0;
-    for (double& m : mdPeriodMax)
-        m = 0.0;
 }
 
 XCDriverDeviceFIJUK::~XCDriverDeviceFIJUK() {}
@@ -742,15 +740,6 @@ void XCDriverDeviceFIJUK::beforeStoreTime() {
         assign(FijukVars::kCodeMDI1 + p, mdPeriodMax[p]);
         assign(FijukVars::kCodeMDMX1 + p, mdPeriodMax[p]);
     }
-}
-
-void XCDriverDeviceFIJUK::afterStoredPeriod() {
-    if (hasMaxDemand && mdWindowKind == 1) {
-        resetMaxDemandPending = true;
-        for (double& m : mdPeriodMax)
-            m = 0.0;
-    }
-    resetMaxMinPending = true;
 }
 
 int XCDriverDeviceFIJUK::backupCurrentStdFile() {

@@ -85,7 +85,6 @@ protected:
     void addHeaderItems(std::vector<AnalyserHeaderItem>& items) override;
     bool snapshotValue(XCVSVariable* variable, double& value) override;
     void beforeStoreTime() override;
-    void afterStoredPeriod() override;
     const AnalyserUnitEntry* unitEntries(size_t& count) const override;
     void conditionalUnitCodes(const AnalyserUnitEntry& entry, std::vector<uint32_t>& codes) const override;
     uint32_t blockSize() const override { return 38; }
@@ -105,7 +104,6 @@ private:
 
     bool isFSeries;
     bool mdNegativeL1;
-    int mdWindowKind;
     bool distortionIsThd;
     bool hasNeutralCurrent;
     bool maxDemandByPhase;
@@ -118,6 +116,5 @@ private:
     bool badPhase;
     int32_t maxReactive[3];
     int32_t minReactive[3];
-    double mdPeriodMax[4];
     int harmonicOrderLimit;
 };
