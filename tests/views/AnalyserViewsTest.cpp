@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <cwchar>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "drivers/framework/ModelRegistry.h"
 #include "drivers/framework/XCDriver.h"
 #include "drivers/panel_analysers/XCDriverDeviceBABA.h"
 #include "foundation/xml/XmlDocument.h"
@@ -205,6 +207,33 @@ TEST_F(AnalyserViews, BabaFrameChoosesTheFormAndShowsOnlyTheStatusBeforeTheFirst
         EXPECT_EQ(std::string::npos, xml.find("<box>")) << xml;
         EXPECT_EQ(std::string::npos, xml.find("<resetMaxMin>")) << xml;
     }
+}
+
+// The TCP container shows the BABA inside it.
+TEST_F(AnalyserViews, BabaContainerShowsItsInnerDevice) {
+    const DriverTypeRegistration* registration = modelRegistry().byName("BABATCP");
+    ASSERT_TRUE(registration != nullptr && registration->firstLevel.create != nullptr);
+    std::unique_ptr<XCDriver> container(registration->firstLevel.create(registration->firstLevel.variant));
+    ASSERT_NE(nullptr, container);
+    XmlDocument config;
+    XmlNode* element = config.createRoot(L"device");
+    element->setChildText(L"id", L"C1");
+    element->setChildText(L"name", L"PMC");
+    element->setChildText(L"driver", L"BABATCP");
+    element->setChildText(L"stNum", L"1");
+    element->setChildText(L"type", L"ModbusTCP");
+    element->setChildText(L"address", L"127.0.0.1");
+    element->setChildText(L"socket", L"1502");
+    ASSERT_EQ(1, container->loadConfig(element));
+    XCDriver* inner = getBABADevice(container.get());
+    ASSERT_NE(nullptr, inner);
+    EXPECT_NE(container.get(), inner);
+    EXPECT_NE(nullptr, dynamic_cast<XCDriverDeviceBABA*>(inner));
+    inner->setStatus(4);
+    XmlDocument out;
+    EXPECT_EQ(1, viewXmlCallbackBABA(container.get(), out, XCWString(L"TEXT"), &metrics, XCWString(),
+                                     XmlDocument()));
+    EXPECT_NE(std::string::npos, analyserDocument(out).find("<device>PMC</device>")) << analyserDocument(out);
 }
 
 TEST_F(AnalyserViews, BabaRightColumnKeepsTheOneBoxRuleOfTheInstantPage) {

@@ -2,6 +2,7 @@
 
 #include <cwchar>
 
+#include "drivers/containers/XCDriverContainerBABATCP.h"
 #include "drivers/framework/XCDriver.h"
 #include "drivers/panel_analysers/XCDriverDeviceBABA.h"
 #include "foundation/xml/XmlDocument.h"
@@ -97,8 +98,9 @@ XCDriver* getBABADevice(XCDriver* driver) {
         return nullptr;
     if (dynamic_cast<XCDriverDeviceBABA*>(driver))
         return driver;
-    // The TCP container ("BABATCP") is reached through its inner device once
-    // the container class exists; until then no other driver is a BABA.
+    // The TCP container ("BABATCP") shows its inner device.
+    if (auto* container = dynamic_cast<XCDriverContainerBABATCP*>(driver))
+        return dynamic_cast<XCDriverDeviceBABA*>(container->getDevice()) ? container->getDevice() : nullptr;
     return nullptr;
 }
 
