@@ -143,7 +143,22 @@ TEST(DaemonLoraBridge, LinkFlagModeAndRecordsOfTheDevicesBehindTheBridge) {
                        std::string::npos;
         },
         180000);
+    // The sensor's temperature below 0 °C (register 65511: -2.5 °C) as a
+    // client reads it.
+    std::string values;
+    const bool read =
+        stored && waitUntil(
+                      [&] {
+                          values = runProgram({"/usr/bin/curl", "-s", "--max-time", "60",
+                                               "http://127.0.0.1:" + std::to_string(d.port()) +
+                                                   "/services/user/values.xml?var=Near.TI"},
+                                              std::string(), 90000)
+                                       .output;
+                          return values.find("<id>Near.TI</id><value>-2.500000</value>") != std::string::npos;
+                      },
+                      60000);
     EXPECT_EQ(0, d.stop(pid));
+    EXPECT_TRUE(read) << values;
     const std::string requests = d.root().read("requests.log");
     ASSERT_TRUE(stored) << d.stderrText() << "\n"
                         << requests << "\n"
