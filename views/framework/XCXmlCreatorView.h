@@ -206,7 +206,7 @@ protected:
     // gap 50], owning their widget.
     XCDriverLayout* newStatusRow();
     XCDriverLayout* newResetRow();
-    // A tab with one sheet per spec that has a layout, the sheet font.
+    // A tab with one sheet per page description that has a layout, in the sheet font.
     XCDriverControlTab* buildSheets(const SheetSpec* sheets, int count);
     // A header box (hidden frame) of labels with literal texts in font, laid
     // out as horizontal[gap S0, gap lead, label share, gap S1, ..., gap S0].
