@@ -31,6 +31,17 @@ typedef XCDriverVarsEmbeddedDeviceGOJOS GojosVars;
 
 std::atomic<uint32_t> g_gojosLineWaitMs{30000};
 
+const XCDriverCounterBank::Layout kGojosCounterLayout = {GojosVars::kInputs,
+                                                         GojosVars::kCounters,
+                                                         GojosVars::kFirstInput,
+                                                         GojosVars::kFirstCounter,
+                                                         GojosVars::kFirstCounterBegin,
+                                                         GojosVars::kFirstCounterEnd,
+                                                         GojosVars::kFirstFlow,
+                                                         GojosVars::kFirstCounterStoreCode,
+                                                         L"digitalInputs",
+                                                         L"digitalInput"};
+
 // A wait of the driver mutex without limit, as the poll and write paths of
 // the box take it: readers hold it only for a copy.
 struct GojosValueLock {
@@ -42,31 +53,6 @@ struct GojosValueLock {
 void gojosProgress(XCHttpTaskProgress* progress, double percent) {
     if (progress)
         progress->setPercentDone(percent);
-}
-
-// The description of a configured input, output, counter or flow: its own
-// text as a literal, else the numbered text.
-XCString gojosLiteralText(const XCWString& own) {
-    // Built here rather than by the text helpers, which take a text that
-    // looks like a text element or id as one: a configured description is
-    // always a literal.
-    XCString utf8;
-    wideToUtf8(utf8, own);
-    XCString escaped;
-    escapeXmlUtf8(escaped, utf8);
-    XCString text("<textStr>");
-    text.append(escaped);
-    text.append("</textStr>");
-    return text;
-}
-
-void setGojosDescription(XCVSVariable* variable, const XCWString& own, const char* numbered) {
-    if (!variable)
-        return;
-    if (own.isEmpty())
-        variable->setDescriptionText(numbered);
-    else
-        variable->setDescriptionText(gojosLiteralText(own).data());
 }
 
 // The text of a configuration child, empty when absent.
@@ -114,7 +100,8 @@ XCDriverEmbeddedDeviceGOJOS::SDisplayItem::~SDisplayItem() = default;
 XCDriverEmbeddedDeviceGOJOS::XCDriverEmbeddedDeviceGOJOS(int variantNumber)
     : XCDriverEmbeddedDevice(new GojosVars()), variant(variantNumber), outLine(new XCDriverConnectionRS()),
       inLine(new XCDriverConnectionRS()), radioLine(new XCDriverConnectionRS()), runState(2),
-      inOutChanged(false), slavesChanged(false), lastDisplayWrite(getTickCountMs()) {}
+      counterBank(kGojosCounterLayout), inOutChanged(false), slavesChanged(false),
+      lastDisplayWrite(getTickCountMs()) {}
 
 XCDriverEmbeddedDeviceGOJOS::~XCDriverEmbeddedDeviceGOJOS() {
     displayItems.clear();
@@ -216,57 +203,18 @@ int XCDriverEmbeddedDeviceGOJOS::loadConfig(const XmlNode* element) {
     CSyncLock values(&driverMutex);
     if (!lockOrReport(values, L"variable"))
         return 0;
-    for (int n = 1; n <= 8; ++n) {
-        const XmlNode* c = gojosFindNumbered(element, L"counters/counter?num=%d?", n);
-        SCounterCfg& counter = counters[n - 1];
-        counter.description = gojosChildText(c, L"description");
-        counter.unit = gojosChildText(c, L"unit");
-        counter.factor = c ? std::wcstod(gojosChildText(c, L"factor", L"1.0").data(), nullptr) : 1.0;
-        if (XCVSVariable* v = findVariableByCode(GojosVars::kFirstCounter + n - 1)) {
-            setGojosDescription(v, counter.description, TextDescription().param(32065, n).c_str());
-            if (XCVSValueInfo* info = v->getValueInfo())
-                info->setUnits(getUserUnitCode(counter.unit));
-        }
-    }
-    for (int n = 1; n <= 8; ++n) {
-        const XmlNode* f = gojosFindNumbered(element, L"flows/flow?num=%d?", n);
-        SFlowCfg& flow = flows[n - 1];
-        flow.description = gojosChildText(f, L"description");
-        flow.unit = gojosChildText(f, L"unit");
-        flow.factor = f ? std::wcstod(gojosChildText(f, L"factor", L"1.0").data(), nullptr) : 1.0;
-        flow.time =
-            f ? static_cast<int>(std::wcstol(gojosChildText(f, L"time", L"60").data(), nullptr, 10)) : 60;
-        flow.enabled = f && gojosChildText(f, L"enabled") == XCWString(L"T");
-        flow.window =
-            f ? static_cast<int>(std::wcstol(gojosChildText(f, L"window", L"30").data(), nullptr, 10)) : 30;
-        if (flow.window < 1 || flow.window > 900)
-            flow.window = 30;
-        if (XCVSVariable* v = findVariableByCode(GojosVars::kFirstFlow + n - 1)) {
-            setGojosDescription(v, flow.description, TextDescription().param(34204, n).c_str());
-            if (XCVSValueInfo* info = v->getValueInfo())
-                info->setUnits(getUserUnitCode(flow.unit));
-            v->setEnabled(flow.enabled);
-            if (XCVSVariableFlow* rate = dynamic_cast<XCVSVariableFlow*>(v))
-                rate->configure(flow.time, 4294967295.0, 4209067949.1, flow.window);
-        }
-    }
-    for (int n = 1; n <= 8; ++n) {
-        const XmlNode* input = gojosFindNumbered(element, L"digitalInputs/digitalInput?num=%d?", n);
-        inputTexts[n - 1] = gojosChildText(input, L"description");
-        setGojosDescription(findVariableByCode(GojosVars::kFirstInput + n - 1), inputTexts[n - 1],
-                            TextDescription().param(572, n).c_str());
-    }
+    counterBank.load(*this, element);
     for (int n = 1; n <= 6; ++n) {
         const XmlNode* output = gojosFindNumbered(element, L"digitalOutputs/digitalOutput?num=%d?", n);
         outputTexts[n - 1] = gojosChildText(output, L"description");
-        setGojosDescription(findVariableByCode(GojosVars::kFirstOutput + n - 1), outputTexts[n - 1],
-                            TextDescription().param(573, n).c_str());
+        XCDriverCounterBank::describe(findVariableByCode(GojosVars::kFirstOutput + n - 1), outputTexts[n - 1],
+                                      TextDescription().param(573, n).c_str());
         if (XCVSVariable* pulse = findVariableByCode(GojosVars::kFirstPulseOutput + n - 1)) {
             XCString description(TextDescription().id(34205).text(" - ").c_str());
             if (outputTexts[n - 1].isEmpty())
                 description.append(TextDescription().param(573, n).c_str());
             else
-                description.append(gojosLiteralText(outputTexts[n - 1]));
+                description.append(XCDriverCounterBank::literalText(outputTexts[n - 1]));
             pulse->setDescriptionText(description.data());
         }
     }
@@ -277,35 +225,9 @@ int XCDriverEmbeddedDeviceGOJOS::loadConfig(const XmlNode* element) {
 int XCDriverEmbeddedDeviceGOJOS::saveConfig(XmlNode* element) const {
     if (!element || !XCDriverEmbeddedDevice::saveConfig(element))
         return 0;
-    for (const wchar_t* list : {L"flows", L"counters", L"digitalInputs", L"digitalOutputs"})
-        element->removeChildren(list);
-    XmlNode* flowList = element->addChild(L"flows");
-    XmlNode* counterList = element->addChild(L"counters");
-    XmlNode* inputList = element->addChild(L"digitalInputs");
+    counterBank.save(element);
+    element->removeChildren(L"digitalOutputs");
     XmlNode* outputList = element->addChild(L"digitalOutputs");
-    wchar_t number[64];
-    for (int n = 1; n <= 8; ++n) {
-        const SFlowCfg& f = flows[n - 1];
-        XmlNode* flow = flowList->addChild(L"flow");
-        flow->setChildInt(L"num", n);
-        flow->setChildText(L"enabled", f.enabled ? L"T" : L"F");
-        flow->setChildText(L"description", f.description);
-        flow->setChildText(L"unit", f.unit);
-        std::swprintf(number, 64, L"%f", f.factor);
-        flow->setChildText(L"factor", number);
-        flow->setChildInt(L"time", f.time);
-        flow->setChildInt(L"window", f.window);
-        const SCounterCfg& c = counters[n - 1];
-        XmlNode* counter = counterList->addChild(L"counter");
-        counter->setChildInt(L"num", n);
-        counter->setChildText(L"description", c.description);
-        counter->setChildText(L"unit", c.unit);
-        std::swprintf(number, 64, L"%f", c.factor);
-        counter->setChildText(L"factor", number);
-        XmlNode* input = inputList->addChild(L"digitalInput");
-        input->setChildInt(L"num", n);
-        input->setChildText(L"description", inputTexts[n - 1]);
-    }
     for (int n = 1; n <= 6; ++n) {
         XmlNode* output = outputList->addChild(L"digitalOutput");
         output->setChildInt(L"num", n);
@@ -317,26 +239,10 @@ int XCDriverEmbeddedDeviceGOJOS::saveConfig(XmlNode* element) const {
 void XCDriverEmbeddedDeviceGOJOS::applyUnits(const XmlNode* units) {
     if (!units)
         return;
-    struct Group {
-        const wchar_t* path;
-        uint32_t first;
-    };
-    for (const Group& g : {Group{L"unit?name=C1?", GojosVars::kFirstCounter},
-                           Group{L"unit?name=F1?", GojosVars::kFirstFlow}}) {
-        const XmlNode* unit = units->findNode(g.path);
-        if (!unit)
-            continue;
-        const int32_t factor =
-            static_cast<int32_t>(std::wcstol(gojosChildText(unit, L"factor", L"500").data(), nullptr, 10));
-        const int32_t decimals =
-            static_cast<int32_t>(std::wcstol(gojosChildText(unit, L"decimals", L"500").data(), nullptr, 10));
-        CSyncLock values(&driverMutex);
-        if (!lockOrReport(values, L"variable"))
-            return;
-        for (int n = 0; n < 8; ++n)
-            if (XCVSVariable* v = findVariableByCode(g.first + n))
-                v->setDisplayFormat(factor, decimals);
-    }
+    CSyncLock values(&driverMutex);
+    if (!lockOrReport(values, L"variable"))
+        return;
+    counterBank.applyUnits(*this, units);
 }
 
 // ---------------------------------------------------------------- life cycle
@@ -365,8 +271,7 @@ int XCDriverEmbeddedDeviceGOJOS::start() {
     // The device part is ready before "_INCOM" polls it.
     XCDriverEmbeddedDevice::start();
     markChanged();
-    for (SFlowCfg& flow : flows)
-        flow.countdown = 10;
+    counterBank.resetFlowCountdowns();
     setSelectionFlagBits(2, 4, 5, 6, 3, -1);
     if (radioLine->getChildCount() > 0) {
         started |= radioLine->start();
@@ -431,15 +336,12 @@ bool XCDriverEmbeddedDeviceGOJOS::getVariableValue(XCVSVariable* variable, XCVal
     if (!variable)
         return false;
     const uint32_t code = variable->getCode();
-    const bool counter = code >= GojosVars::kFirstCounter && code < GojosVars::kFirstCounter + 8;
-    const bool flow = code >= GojosVars::kFirstFlow && code < GojosVars::kFirstFlow + 8;
-    if (!counter && !flow)
+    double factor = 1.0;
+    if (!counterBank.liveFactor(code, factor))
         return XCDriverEmbeddedDevice::getVariableValue(variable, out);
     GojosValueLock values(driverMutex);
     double raw = 0.0;
     variable->getValueDouble(raw);
-    const double factor = counter ? counters[code - GojosVars::kFirstCounter].factor
-                                  : flows[code - GojosVars::kFirstFlow].factor;
     out.setDouble(raw * factor);
     return true;
 }
@@ -450,10 +352,9 @@ bool XCDriverEmbeddedDeviceGOJOS::getVariableInfoByHandle(VariableHandle handle,
     if (!XCDriverEmbeddedDevice::getVariableInfoByHandle(handle, out))
         return false;
     const uint32_t code = handleCode(handle);
-    if (code >= GojosVars::kFirstCounter && code < GojosVars::kFirstFlow)
-        out.decimals = countSignificantDecimals(counters[(code - GojosVars::kFirstCounter) % 8].factor);
-    else if (code >= GojosVars::kFirstFlow && code < GojosVars::kFirstOutput)
-        out.decimals = countSignificantDecimals(flows[code - GojosVars::kFirstFlow].factor);
+    int32_t decimals = 0;
+    if (counterBank.factorDecimals(code, decimals))
+        out.decimals = decimals;
     return true;
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "drivers/embedded/XCDriverEmbeddedDevice.h"
+#include "drivers/framework/XCDriverCounterBank.h"
 #include "model/values/XCValue.h"
 
 class XCDriverConnectionRS;
@@ -28,20 +29,8 @@ class XCStdFile;
 // mutex; readers take the same mutex.
 class XCDriverEmbeddedDeviceGOJOS : public XCDriverEmbeddedDevice {
 public:
-    struct SCounterCfg {
-        XCWString description;
-        XCWString unit;
-        double factor = 1.0;
-    };
-    struct SFlowCfg {
-        XCWString description;
-        XCWString unit;
-        int time = 60;   // time base in seconds
-        int window = 30; // 1 to 900 seconds
-        double factor = 1.0;
-        bool enabled = false;
-        int countdown = 10; // store ticks until the next flow sample
-    };
+    typedef XCDriverCounterBank::CounterConfig SCounterCfg;
+    typedef XCDriverCounterBank::FlowConfig SFlowCfg;
     // One variable shown on the display.
     struct SDisplayItem {
         SDisplayItem();
@@ -93,8 +82,8 @@ public:
     // "unit?name=C1?" sets the display format of C1..C8, "unit?name=F1?"
     // that of F1..F8 ("factor" and "decimals", default 500 each).
     void applyUnits(const XmlNode* units) override;
-    const SCounterCfg& getCounterConfig(int n) const { return counters[n - 1]; }
-    const SFlowCfg& getFlowConfig(int n) const { return flows[n - 1]; }
+    const SCounterCfg& getCounterConfig(int n) const { return counterBank.counter(n); }
+    const SFlowCfg& getFlowConfig(int n) const { return counterBank.flow(n); }
 
     // ---- life cycle ----
 
@@ -172,16 +161,13 @@ private:
     // Writes one line of a display item.
     static void appendDisplayLine(XmlNode* item, XCWString text);
     bool waitForLine(XCDriverConnection* line, bool started);
-    double counterFactor(int n) const { return counters[n - 1].factor; }
 
     int variant;
     std::unique_ptr<XCDriverConnectionRS> outLine;
     std::unique_ptr<XCDriverConnectionRS> inLine;
     std::unique_ptr<XCDriverConnectionRS> radioLine;
     std::atomic<int> runState;
-    SCounterCfg counters[8];
-    SFlowCfg flows[8];
-    XCWString inputTexts[8];
+    XCDriverCounterBank counterBank;
     XCWString outputTexts[6];
 
     // Display state.

@@ -7,6 +7,9 @@
 #include "drivers/framework/HistoryRecordSet.h"
 #include "drivers/framework/XCDriver.h"
 
+class StdFileLayout;
+class XCDriverCounterBank;
+
 // The base of every field-bus device driver: a device behind a line, with a
 // station number, identification on the first poll after a start, an error
 // counter that moves it to the time-out status after a number of failed
@@ -254,6 +257,10 @@ public:
     // or only that month.
     bool findLastStdValue(const XCDateTime& date, int recordCode, double& out);
     bool findLastStdValueOfPreviousMonth(const XCDateTime& date, int recordCode, double& out);
+    // The row of the file's current record: its date (record variable
+    // `dateIndex`) in whole seconds, the seconds cut to a multiple of 5,
+    // less the record period. Invalid when the record holds no valid date.
+    static XCDateTime historyRowTime(const XCStdFile& file, int dateIndex, const XCTimeSpan& period);
     // The same over the CLW files (record code), and the TVF and TVV files
     // (field id read with the field type), six months back.
     bool findLastClwValue(const XCDateTime& date, int recordCode, double& out);
@@ -307,6 +314,17 @@ public:
     bool needsIdentification() const { return identifyFirst; }
 
 protected:
+    // Adds a record variable for each enabled variable with a store code to
+    // the layout of a new STD file, in code order.
+    void addStoredRecordVariables(StdFileLayout& layout);
+    // A new STD file of a device with pulse counters: the name, version
+    // "Alpha", the date, header items 392 = 1.0 and 310 = the store period,
+    // and the stored variables.
+    bool createCounterStdFile(const char* name, const XCWString& path);
+    // The history reader of a device with pulse counters: the checks of
+    // beginHistoryRead, then the bank's rows.
+    bool readCounterHistoryFile(const XCDriverCounterBank& bank, HistoryRecordSet& records,
+                                const XCDateTime& from, const XCDateTime& to, const wchar_t* path);
     typedef bool (XCDriverDevice::*CreateFile)(const XCWString& path);
     void openMonthFile(XCFile& file, const XCDateTime& time, unsigned kind, CreateFile create,
                        const char* createFailure, const char* openFailure);
@@ -318,10 +336,6 @@ protected:
     // is the file's record period.
     int beginHistoryRead(XCStdFile& file, const std::vector<HistoryRecordSet::Requested>& requested,
                          const XCDateTime& from, const XCDateTime& to, XCTimeSpan& period, int& first);
-    // The row of the file's current record: its date (record variable
-    // `dateIndex`) in whole seconds, the seconds cut to a multiple of 5,
-    // less the record period. Invalid when the record holds no valid date.
-    static XCDateTime historyRowTime(const XCStdFile& file, int dateIndex, const XCTimeSpan& period);
     // The record index of each requested variable in the file (-1 none).
     std::vector<int> recordIndexes(XCStdFile& file,
                                    const std::vector<HistoryRecordSet::Requested>& requested);

@@ -9,12 +9,15 @@
 #include "datafiles/XCClwFile.h"
 #include "datafiles/XCEvaFile.h"
 #include "datafiles/XCEveFile.h"
+#include "datafiles/StdFileLayout.h"
+#include "datafiles/StdValueCodes.h"
 #include "datafiles/XCStdFile.h"
 #include "datafiles/XCTvfFile.h"
 #include "datafiles/XCTvvFile.h"
 #include "drivers/framework/EventHistoryRecordSet.h"
 #include "drivers/framework/DataFileNames.h"
 #include "drivers/framework/StdRecordSearch.h"
+#include "drivers/framework/XCDriverCounterBank.h"
 #include "foundation/text/VariableNames.h"
 #include "model/values/XCValue.h"
 #include "model/variables/XCVSStoreInfo.h"
@@ -437,4 +440,43 @@ double XCDriverDevice::averageOfThreeRecordValues(const XCStdFile& file, int fir
 
 double XCDriverDevice::sumOfThreeRecordValues(const XCStdFile& file, int first, int second, int third) {
     return file.getRecordDouble(first) + file.getRecordDouble(second) + file.getRecordDouble(third);
+}
+
+void XCDriverDevice::addStoredRecordVariables(StdFileLayout& layout) {
+    for (auto it = variablesByCodeBegin(); it != variablesByCodeEnd(); ++it) {
+        XCVSVariable* variable = it->second;
+        XCVSStoreInfo* store = variable ? variable->getStoreInfo() : nullptr;
+        if (variable == nullptr || !variable->getEnabled() || store == nullptr || store->getStoreCode() < 0)
+            continue;
+        layout.addRecordVariable(stdTypeOfCodeBits(static_cast<uint16_t>(store->getStoreType())),
+                                 store->getStoreCode());
+    }
+}
+
+bool XCDriverDevice::createCounterStdFile(const char* name, const XCWString& path) {
+    StdFileLayout layout(name, "Alpha", true);
+    layout.addHeaderDouble(1, 392, 1.0);
+    layout.addHeaderDouble(0, 310, static_cast<double>(storePeriod.getTotalSeconds()));
+    addStoredRecordVariables(layout);
+    return writeStdFile(path, layout);
+}
+
+bool XCDriverDevice::readCounterHistoryFile(const XCDriverCounterBank& bank, HistoryRecordSet& records,
+                                            const XCDateTime& from, const XCDateTime& to,
+                                            const wchar_t* path) {
+    XCStdFile file(true);
+    if (!path || !file.open(XCWString(path), true))
+        return false;
+    const int dateIndex = file.findRecordVariable(kDateVariable);
+    if (dateIndex < 0)
+        return false;
+    const std::vector<HistoryRecordSet::Requested> requested = records.requestedVariables(*this);
+    XCTimeSpan period;
+    int first = -1;
+    const int begun = beginHistoryRead(file, requested, from, to, period, first);
+    if (begun < 0)
+        return false;
+    if (begun > 0)
+        bank.readHistory(*this, records, requested, file, dateIndex, from, to, period, first);
+    return true;
 }

@@ -568,14 +568,7 @@ bool XCDriverTCPDeviceVONOD::createStdFile(const XCWString& path) {
     layout.addHeaderDouble(1, 321, -3.0);
     layout.addHeaderDouble(1, 392, 1.0);
     layout.addHeaderDouble(1, 393, -3.0);
-    for (auto it = variablesByCodeBegin(); it != variablesByCodeEnd(); ++it) {
-        XCVSVariable* variable = it->second;
-        XCVSStoreInfo* store = variable ? variable->getStoreInfo() : nullptr;
-        if (variable == nullptr || !variable->getEnabled() || store == nullptr || store->getStoreCode() < 0)
-            continue;
-        layout.addRecordVariable(stdTypeOfCodeBits(static_cast<uint16_t>(store->getStoreType())),
-                                 store->getStoreCode());
-    }
+    addStoredRecordVariables(layout);
     return writeStdFile(path, layout);
 }
 

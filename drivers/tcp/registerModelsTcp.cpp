@@ -1,5 +1,6 @@
 #include "drivers/framework/ModelRegistry.h"
 #include "drivers/tcp/XCDriverTCPDeviceDAFAR.h"
+#include "drivers/tcp/XCDriverTCPDeviceDAFARPLUS.h"
 #include "drivers/tcp/XCDriverTCPDeviceRIFUK.h"
 #include "drivers/tcp/XCDriverTCPDeviceSOSUALARM.h"
 #include "drivers/tcp/XCDriverTCPDeviceVONOD.h"
@@ -42,7 +43,8 @@ void registerModelsTcp(ModelRegistry& registry) {
                      .stations(1, 1)
                      .listedInCatalogue()
                      .supported()
-                     .firstLevelDriver(L"XCDriverTCPDeviceDAFARPLUS", T::kNoVariant)
+                     .firstLevelDriver(L"XCDriverTCPDeviceDAFARPLUS", T::kNoVariant,
+                                       &constructDriver<XCDriverTCPDeviceDAFARPLUS>)
                      .table(&makeEmptyDriverVars<XCDriverVarsTCPDeviceDAFARPLUS>));
     registry.add(DriverTypeRegistration("RIFUK", 180)
                      .catalogue(T::Measure, T::Analog | T::Text | T::FirstLevel, 180)

@@ -14,6 +14,10 @@ ready. With --user every request must carry a valid Digest answer (realm
                      --no-device-id 404)
   POST /upgrade.cgi  the firmware image; answers --upgrade-status (200)
 
+  --garbage-path P   answers P with 200 and bytes that are neither JSON nor
+                     the identification lines
+  --hang-path P      reads a request of P and never answers
+
 UDP: a datagram "SET_ETH|..." is logged; the next --fail-after-seteth N
 reads of /setup.cgi answer 503.
 
@@ -116,6 +120,12 @@ class Handler(http.server.BaseHTTPRequestHandler):
             challenge = f'Digest realm="{REALM}", nonce="{NONCE}", qop="auth,auth-int", algorithm=MD5'
             self.answer(401, b"denied", [("WWW-Authenticate", challenge)])
             return
+        if self.path == State.args.hang_path:
+            # Reads the request and never answers (until the test ends it).
+            threading.Event().wait()
+        if self.path == State.args.garbage_path:
+            self.answer(200, b"\x00\xff{not json, not lines")
+            return
         if self.path == "/setup.cgi" and self.command == "GET":
             if State.fail_reads > 0:
                 State.fail_reads -= 1
@@ -175,6 +185,8 @@ def main():
     parser.add_argument("--no-device-id", action="store_true")
     parser.add_argument("--upgrade-status", type=int, default=200)
     parser.add_argument("--fail-after-seteth", type=int, default=0)
+    parser.add_argument("--garbage-path", default="")
+    parser.add_argument("--hang-path", default="")
     State.args = parser.parse_args()
     if State.args.setup:
         State.setup_text = State.args.setup

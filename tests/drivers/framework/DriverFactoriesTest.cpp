@@ -2,6 +2,7 @@
 #include "drivers/containers/XCDriverContainerFIJUKTCP.h"
 #include "drivers/embedded/XCDriverEmbeddedDeviceGOJOS.h"
 #include "drivers/framework/XCDriverConnectionRSLINE.h"
+#include "drivers/tcp/XCDriverTCPDeviceDAFARPLUS.h"
 #include "drivers/tcp/XCDriverTCPDeviceSOSUALARM.h"
 #include "drivers/tcp/XCDriverTCPDeviceVONOD.h"
 #include "drivers/panel_meters/XCDriverDeviceFOLEN.h"
@@ -300,6 +301,8 @@ const struct {
 } kBuiltClasses[] = {
     {L"XCDriverTCPDeviceSOSUALARM",
      [](XCDriver* d) { return dynamic_cast<XCDriverTCPDeviceSOSUALARM*>(d) != nullptr; }},
+    {L"XCDriverTCPDeviceDAFARPLUS",
+     [](XCDriver* d) { return dynamic_cast<XCDriverTCPDeviceDAFARPLUS*>(d) != nullptr; }},
     {L"XCDriverTCPDeviceVONOD",
      [](XCDriver* d) { return dynamic_cast<XCDriverTCPDeviceVONOD*>(d) != nullptr; }},
     {L"XCDriverConnectionGMBTCP",
@@ -455,7 +458,7 @@ TEST_F(DriverFactories, FirstLevelTypesCreateTheirModelOrNothing) {
         EXPECT_EQ(row.modelClass != nullptr, has(log, "is not part of this build!")) << log;
     }
     EXPECT_EQ(114u, seen.size());
-    EXPECT_EQ(30, created);
+    EXPECT_EQ(31, created);
 }
 
 TEST_F(DriverFactories, NamesOutsideTheTablesAndTheFirstLevelCheck) {

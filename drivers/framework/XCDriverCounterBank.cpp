@@ -1,0 +1,331 @@
+#include "drivers/framework/XCDriverCounterBank.h"
+
+#include <cwchar>
+
+#include "datafiles/XCStdFile.h"
+#include "drivers/framework/XCDriverDevice.h"
+#include "foundation/text/Rounding.h"
+#include "foundation/text/TextEncoding.h"
+#include "foundation/xml/XmlEscape.h"
+#include "foundation/xml/XmlNode.h"
+#include "model/tables/BuilderParts.h"
+#include "model/values/XCVSValueInfo.h"
+#include "model/variables/XCVSUnits.h"
+#include "model/variables/XCVSVariable.h"
+#include "model/variables/XCVSVariableFlow.h"
+
+namespace {
+
+// The text of a configuration child, the fallback when the node or the
+// child is absent.
+XCWString counterBankText(const XmlNode* node, const wchar_t* path, const wchar_t* fallback = L"") {
+    XCWString out;
+    if (node)
+        node->getChildText(out, path, fallback);
+    else
+        out = fallback;
+    return out;
+}
+
+// The child at a path with one number in it ("counters/counter?num=%d?").
+const XmlNode* counterBankNumbered(const XmlNode* node, const wchar_t* format, int n) {
+    if (!node)
+        return nullptr;
+    wchar_t path[128];
+    if (std::swprintf(path, 128, format, n) < 0)
+        return nullptr;
+    return node->findNode(path);
+}
+
+int counterBankInt(const XmlNode* node, const wchar_t* path, const wchar_t* fallback) {
+    return static_cast<int>(std::wcstol(counterBankText(node, path, fallback).data(), nullptr, 10));
+}
+
+double counterBankFactor(const XmlNode* node) {
+    return node ? std::wcstod(counterBankText(node, L"factor", L"1.0").data(), nullptr) : 1.0;
+}
+
+void setVariableUnit(XCVSVariable* variable, const XCWString& unit) {
+    if (XCVSValueInfo* info = variable->getValueInfo())
+        info->setUnits(getUserUnitCode(unit));
+}
+
+} // namespace
+
+XCDriverCounterBank::XCDriverCounterBank(const Layout& layout)
+    : m_layout(layout), m_counters(static_cast<size_t>(layout.counters)),
+      m_flows(static_cast<size_t>(layout.counters)), m_inputTexts(static_cast<size_t>(layout.inputs)) {}
+
+XCString XCDriverCounterBank::literalText(const XCWString& own) {
+    // Built here rather than by the text helpers, which take a text that
+    // looks like a text element or id as one: a configured description is
+    // always a literal.
+    XCString utf8;
+    wideToUtf8(utf8, own);
+    XCString escaped;
+    escapeXmlUtf8(escaped, utf8);
+    XCString text("<textStr>");
+    text.append(escaped);
+    text.append("</textStr>");
+    return text;
+}
+
+void XCDriverCounterBank::describe(XCVSVariable* variable, const XCWString& own, const char* numbered) {
+    if (!variable)
+        return;
+    if (own.isEmpty())
+        variable->setDescriptionText(numbered);
+    else
+        variable->setDescriptionText(literalText(own).data());
+}
+
+void XCDriverCounterBank::load(XCDriverDevice& device, const XmlNode* element) {
+    for (int n = 1; n <= m_layout.counters; ++n) {
+        const XmlNode* c = counterBankNumbered(element, L"counters/counter?num=%d?", n);
+        CounterConfig& counter = m_counters[n - 1];
+        counter.description = counterBankText(c, L"description");
+        counter.unit = counterBankText(c, L"unit");
+        counter.factor = counterBankFactor(c);
+        if (XCVSVariable* v = device.findVariableByCode(m_layout.firstCounter + n - 1)) {
+            describe(v, counter.description, TextDescription().param(32065, n).c_str());
+            setVariableUnit(v, counter.unit);
+        }
+    }
+    for (int n = 1; n <= m_layout.counters; ++n) {
+        const XmlNode* f = counterBankNumbered(element, L"flows/flow?num=%d?", n);
+        FlowConfig& flow = m_flows[n - 1];
+        flow.description = counterBankText(f, L"description");
+        flow.unit = counterBankText(f, L"unit");
+        flow.factor = counterBankFactor(f);
+        flow.time = f ? counterBankInt(f, L"time", L"60") : 60;
+        flow.enabled = f && counterBankText(f, L"enabled") == XCWString(L"T");
+        flow.window = f ? counterBankInt(f, L"window", L"30") : 30;
+        if (flow.window < 1 || flow.window > 900)
+            flow.window = 30;
+        if (XCVSVariable* v = device.findVariableByCode(m_layout.firstFlow + n - 1)) {
+            describe(v, flow.description, TextDescription().param(34204, n).c_str());
+            setVariableUnit(v, flow.unit);
+            v->setEnabled(flow.enabled);
+            if (XCVSVariableFlow* rate = dynamic_cast<XCVSVariableFlow*>(v))
+                rate->configure(flow.time, kCounterMaximum, kRolloverThreshold, flow.window);
+        }
+    }
+    wchar_t inputPath[96];
+    std::swprintf(inputPath, 96, L"%ls/%ls?num=%%d?", m_layout.inputList, m_layout.inputElement);
+    for (int n = 1; n <= m_layout.inputs; ++n) {
+        const XmlNode* input = counterBankNumbered(element, inputPath, n);
+        m_inputTexts[n - 1] = counterBankText(input, L"description");
+        describe(device.findVariableByCode(m_layout.firstInput + n - 1), m_inputTexts[n - 1],
+                 TextDescription().param(572, n).c_str());
+    }
+}
+
+void XCDriverCounterBank::save(XmlNode* element) const {
+    for (const wchar_t* list : {L"flows", L"counters", m_layout.inputList})
+        element->removeChildren(list);
+    XmlNode* flowList = element->addChild(L"flows");
+    XmlNode* counterList = element->addChild(L"counters");
+    XmlNode* inputList = element->addChild(m_layout.inputList);
+    wchar_t number[64];
+    for (int n = 1; n <= m_layout.counters; ++n) {
+        const FlowConfig& f = m_flows[n - 1];
+        XmlNode* flow = flowList->addChild(L"flow");
+        flow->setChildInt(L"num", n);
+        flow->setChildText(L"enabled", f.enabled ? L"T" : L"F");
+        flow->setChildText(L"description", f.description);
+        flow->setChildText(L"unit", f.unit);
+        std::swprintf(number, 64, L"%f", f.factor);
+        flow->setChildText(L"factor", number);
+        flow->setChildInt(L"time", f.time);
+        flow->setChildInt(L"window", f.window);
+        const CounterConfig& c = m_counters[n - 1];
+        XmlNode* counter = counterList->addChild(L"counter");
+        counter->setChildInt(L"num", n);
+        counter->setChildText(L"description", c.description);
+        counter->setChildText(L"unit", c.unit);
+        std::swprintf(number, 64, L"%f", c.factor);
+        counter->setChildText(L"factor", number);
+    }
+    for (int n = 1; n <= m_layout.inputs; ++n) {
+        XmlNode* input = inputList->addChild(m_layout.inputElement);
+        input->setChildInt(L"num", n);
+        input->setChildText(L"description", m_inputTexts[n - 1]);
+    }
+}
+
+void XCDriverCounterBank::applyUnits(XCDriverDevice& device, const XmlNode* units) const {
+    if (!units)
+        return;
+    struct Group {
+        const wchar_t* path;
+        uint32_t first;
+    };
+    for (const Group& g :
+         {Group{L"unit?name=C1?", m_layout.firstCounter}, Group{L"unit?name=F1?", m_layout.firstFlow}}) {
+        const XmlNode* unit = units->findNode(g.path);
+        if (!unit)
+            continue;
+        const int32_t factor = counterBankInt(unit, L"factor", L"500");
+        const int32_t decimals = counterBankInt(unit, L"decimals", L"500");
+        for (int n = 0; n < m_layout.counters; ++n)
+            if (XCVSVariable* v = device.findVariableByCode(g.first + static_cast<uint32_t>(n)))
+                v->setDisplayFormat(factor, decimals);
+    }
+}
+
+bool XCDriverCounterBank::liveFactor(uint32_t code, double& factor) const {
+    const uint32_t count = static_cast<uint32_t>(m_layout.counters);
+    if (code >= m_layout.firstCounter && code < m_layout.firstCounter + count) {
+        factor = m_counters[code - m_layout.firstCounter].factor;
+        return true;
+    }
+    if (code >= m_layout.firstFlow && code < m_layout.firstFlow + count) {
+        factor = m_flows[code - m_layout.firstFlow].factor;
+        return true;
+    }
+    return false;
+}
+
+bool XCDriverCounterBank::readingFactor(uint32_t code, double& factor) const {
+    const uint32_t count = static_cast<uint32_t>(m_layout.counters);
+    for (uint32_t first : {m_layout.firstCounterBegin, m_layout.firstCounterEnd})
+        if (code >= first && code < first + count) {
+            factor = m_counters[code - first].factor;
+            return true;
+        }
+    return false;
+}
+
+bool XCDriverCounterBank::factorDecimals(uint32_t code, int32_t& decimals) const {
+    const uint32_t count = static_cast<uint32_t>(m_layout.counters);
+    for (uint32_t first : {m_layout.firstCounter, m_layout.firstCounterBegin, m_layout.firstCounterEnd})
+        if (code >= first && code < first + count) {
+            decimals = countSignificantDecimals(m_counters[code - first].factor);
+            return true;
+        }
+    if (code >= m_layout.firstFlow && code < m_layout.firstFlow + count) {
+        decimals = countSignificantDecimals(m_flows[code - m_layout.firstFlow].factor);
+        return true;
+    }
+    return false;
+}
+
+void XCDriverCounterBank::resetFlowCountdowns() {
+    for (FlowConfig& flow : m_flows)
+        flow.countdown = 10;
+}
+
+void XCDriverCounterBank::feedFlows(XCDriverDevice& device) {
+    for (int n = 1; n <= m_layout.counters; ++n) {
+        XCVSVariable* flow = device.findVariableByCode(m_layout.firstFlow + n - 1);
+        if (!flow || !flow->getEnabled())
+            continue;
+        if (--m_flows[n - 1].countdown > 0)
+            continue;
+        m_flows[n - 1].countdown = 10;
+        XCVSVariable* counter = device.findVariableByCode(m_layout.firstCounter + n - 1);
+        double raw = 0.0;
+        if (counter && counter->getValueStatus() != 0) {
+            counter->getValueDouble(raw);
+            flow->setValueDoubleAlias(raw);
+        }
+    }
+}
+
+bool XCDriverCounterBank::increase(double previous, double current, double& out) {
+    if (current >= previous) {
+        out = current - previous;
+        return true;
+    }
+    if (previous > kRolloverThreshold) {
+        out = (kCounterMaximum - previous + 1) + current;
+        return true;
+    }
+    return false;
+}
+
+void XCDriverCounterBank::readHistory(XCDriverDevice& device, HistoryRecordSet& records,
+                                      const std::vector<HistoryRecordSet::Requested>& requested,
+                                      XCStdFile& file, int dateIndex, const XCDateTime& from,
+                                      const XCDateTime& to, const XCTimeSpan& period, int first) const {
+    const double periodSeconds = static_cast<double>(period.getTotalSeconds());
+    const int count = m_layout.counters;
+    const uint32_t ucount = static_cast<uint32_t>(count);
+
+    // Per counter: its column and the raw count before the record read.
+    struct CounterState {
+        int index = -1;
+        bool hasPrevious = false;
+        double previous = 0.0;
+    };
+    std::vector<CounterState> state(static_cast<size_t>(count));
+    for (int n = 0; n < count; ++n)
+        state[n].index = file.findRecordVariable(m_layout.firstCounterStoreCode + n);
+
+    // The counts before the first record: the record before it in this
+    // file, else the last record of the previous month's file.
+    if (first > 0) {
+        if (file.readRecord(first - 1))
+            for (CounterState& c : state)
+                if (c.index >= 0) {
+                    c.previous = file.getRecordDouble(c.index);
+                    c.hasPrevious = true;
+                }
+    } else if (file.readRecord(first)) {
+        XCDateTime date;
+        file.getRecordDate(date);
+        for (int n = 0; n < count; ++n)
+            if (state[n].index >= 0)
+                state[n].hasPrevious = device.findLastStdValueOfPreviousMonth(
+                    date, m_layout.firstCounterStoreCode + n, state[n].previous);
+    }
+
+    std::vector<double> current(static_cast<size_t>(count));
+    for (int i = first, recordTotal = file.recordCount(); i < recordTotal; ++i) {
+        if (!file.readRecord(i)) {
+            // An unreadable record leaves its successor without a base.
+            for (CounterState& c : state)
+                c.hasPrevious = false;
+            continue;
+        }
+        const XCDateTime time = XCDriverDevice::historyRowTime(file, dateIndex, period);
+        if (time.isValid() && to <= time)
+            break;
+        for (int n = 0; n < count; ++n)
+            current[n] = state[n].index >= 0 ? file.getRecordDouble(state[n].index) : 0.0;
+        if (time.isValid() && from <= time) {
+            HistoryRecordSet::Row* row = records.findOrInsertRecord(time);
+            for (size_t k = 0; row && k < requested.size(); ++k) {
+                const uint32_t code = requested[k].code;
+                const int cell = requested[k].cell;
+                double value = 0.0;
+                if (code >= m_layout.firstCounter && code < m_layout.firstCounter + ucount) {
+                    const uint32_t n = code - m_layout.firstCounter;
+                    if (state[n].index >= 0 && state[n].hasPrevious &&
+                        increase(state[n].previous, current[n], value))
+                        row->setDouble(cell, value * m_counters[n].factor);
+                } else if (code >= m_layout.firstCounterBegin && code < m_layout.firstCounterBegin + ucount) {
+                    const uint32_t n = code - m_layout.firstCounterBegin;
+                    if (state[n].index >= 0 && state[n].hasPrevious)
+                        row->setDouble(cell, state[n].previous * m_counters[n].factor);
+                } else if (code >= m_layout.firstCounterEnd && code < m_layout.firstCounterEnd + ucount) {
+                    const uint32_t n = code - m_layout.firstCounterEnd;
+                    if (state[n].index >= 0)
+                        row->setDouble(cell, current[n] * m_counters[n].factor);
+                } else if (code >= m_layout.firstFlow && code < m_layout.firstFlow + ucount) {
+                    // A rate over the record's own period (the file's header
+                    // 310), which stays right after the save period changed.
+                    const uint32_t n = code - m_layout.firstFlow;
+                    if (state[n].index >= 0 && state[n].hasPrevious && periodSeconds > 0 &&
+                        increase(state[n].previous, current[n], value))
+                        row->setDouble(cell, value * m_flows[n].factor * m_flows[n].time / periodSeconds);
+                }
+            }
+        }
+        for (int n = 0; n < count; ++n)
+            if (state[n].index >= 0) {
+                state[n].previous = current[n];
+                state[n].hasPrevious = true;
+            }
+    }
+}
