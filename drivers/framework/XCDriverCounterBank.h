@@ -98,8 +98,9 @@ public:
     // first record come from the record before it, or from the previous
     // month's file.
     void readHistory(XCDriverDevice& device, HistoryRecordSet& records,
-                     const std::vector<HistoryRecordSet::Requested>& requested, XCStdFile& file, int dateIndex,
-                     const XCDateTime& from, const XCDateTime& to, const XCTimeSpan& period, int first) const;
+                     const std::vector<HistoryRecordSet::Requested>& requested, XCStdFile& file,
+                     int dateIndex, const XCDateTime& from, const XCDateTime& to, const XCTimeSpan& period,
+                     int first) const;
 
     // The increase from the previous raw count to the current one; false
     // for a count that went down without a rollover (a reset).

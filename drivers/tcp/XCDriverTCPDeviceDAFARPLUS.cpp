@@ -25,11 +25,16 @@ namespace {
 
 typedef XCDriverVarsTCPDeviceDAFARPLUS DafarPlusVars;
 
-const XCDriverCounterBank::Layout kDafarPlusCounterLayout = {
-    DafarPlusVars::kInputs,        DafarPlusVars::kCounters,         DafarPlusVars::kFirstInput,
-    DafarPlusVars::kFirstCounter,  DafarPlusVars::kFirstCounterBegin, DafarPlusVars::kFirstCounterEnd,
-    DafarPlusVars::kFirstFlow,     DafarPlusVars::kFirstCounterStoreCode, L"digitals",
-    L"digital"};
+const XCDriverCounterBank::Layout kDafarPlusCounterLayout = {DafarPlusVars::kInputs,
+                                                             DafarPlusVars::kCounters,
+                                                             DafarPlusVars::kFirstInput,
+                                                             DafarPlusVars::kFirstCounter,
+                                                             DafarPlusVars::kFirstCounterBegin,
+                                                             DafarPlusVars::kFirstCounterEnd,
+                                                             DafarPlusVars::kFirstFlow,
+                                                             DafarPlusVars::kFirstCounterStoreCode,
+                                                             L"digitals",
+                                                             L"digital"};
 
 // Register map (input registers; 32-bit values high word first).
 const int kInputsRegister = 0;
@@ -52,7 +57,8 @@ struct DafarPlusValueLock {
 };
 
 uint32_t dafarPlusCount(const XCModBusTransaction& t, int first) {
-    return (static_cast<uint32_t>(t.getRegister(first)) << 16) | static_cast<uint32_t>(t.getRegister(first + 1));
+    return (static_cast<uint32_t>(t.getRegister(first)) << 16) |
+           static_cast<uint32_t>(t.getRegister(first + 1));
 }
 
 bool dafarPlusIsModelSerial(uint32_t serial) {
@@ -120,7 +126,8 @@ int XCDriverTCPDeviceDAFARPLUS::loadConfig(const XmlNode* element) {
     connection.reset();
     std::unique_ptr<XCDriverConnectionLELUNPLUS> line(new XCDriverConnectionLELUNPLUS());
     if (line->loadConfig(element) == 0) {
-        logMessage(LogErr, L"Device '%ls': its converter line's configuration did not load!", getName().data());
+        logMessage(LogErr, L"Device '%ls': its converter line's configuration did not load!",
+                   getName().data());
         return 0;
     }
     connection = std::move(line);
@@ -280,14 +287,15 @@ XCDriverDevice::PollTransactionResult XCDriverTCPDeviceDAFARPLUS::pollTransactio
         pollStepIndex = 0;
         return PollContinue;
     }
-    if (!readRegistersWithRetry(t, line, kStation, kCountersRegister, 2 * DafarPlusVars::kCounters, kReadFunction,
-                                1))
+    if (!readRegistersWithRetry(t, line, kStation, kCountersRegister, 2 * DafarPlusVars::kCounters,
+                                kReadFunction, 1))
         return PollRetry;
     {
         DafarPlusValueLock values(driverMutex);
         for (int n = 1; n <= DafarPlusVars::kCounters; ++n)
             if (XCVSVariable* v = findVariableByCode(DafarPlusVars::kFirstCounter + n - 1))
-                v->setValueDoubleAlias(static_cast<double>(dafarPlusCount(t, kCountersRegister + 2 * (n - 1))));
+                v->setValueDoubleAlias(
+                    static_cast<double>(dafarPlusCount(t, kCountersRegister + 2 * (n - 1))));
     }
     pollStepIndex = 0;
     newData = true;
@@ -299,9 +307,10 @@ XCDriverDevice::PollTransactionResult XCDriverTCPDeviceDAFARPLUS::pollTransactio
 
 bool XCDriverTCPDeviceDAFARPLUS::writeCount(XCDriverConnection* line, int counterIndex, uint32_t count) {
     const int high = kCountersRegister + 2 * counterIndex;
-    return writeRegisterWithRetry(line, kStation, high, static_cast<uint16_t>(count >> 16), kWriteFunction, 1) &&
-           writeRegisterWithRetry(line, kStation, high + 1, static_cast<uint16_t>(count & 0xFFFF), kWriteFunction,
-                                  1);
+    return writeRegisterWithRetry(line, kStation, high, static_cast<uint16_t>(count >> 16), kWriteFunction,
+                                  1) &&
+           writeRegisterWithRetry(line, kStation, high + 1, static_cast<uint16_t>(count & 0xFFFF),
+                                  kWriteFunction, 1);
 }
 
 int XCDriverTCPDeviceDAFARPLUS::writePendingValues(XCDriverConnection* line) {
@@ -314,7 +323,8 @@ int XCDriverTCPDeviceDAFARPLUS::writePendingValues(XCDriverConnection* line) {
         counter->getForcedDouble(forced);
         if (!(forced >= 0.0 && forced <= 4294967295.0)) {
             // No count the box can hold: refused, not sent.
-            logMessage(LogErr, L"Driver '%ls': counter C%d preset refused: out of range", getName().data(), n);
+            logMessage(LogErr, L"Driver '%ls': counter C%d preset refused: out of range", getName().data(),
+                       n);
             counter->clearForcedValue();
             continue;
         }
@@ -364,8 +374,8 @@ bool XCDriverTCPDeviceDAFARPLUS::upgradeFirmware(const uint8_t* bytes, int count
     return true;
 }
 
-int XCDriverTCPDeviceDAFARPLUS::deviceRequest(XCDriverConnection* line, int type, XCHttpTaskProgress* progress,
-                                              XmlDocument* document) {
+int XCDriverTCPDeviceDAFARPLUS::deviceRequest(XCDriverConnection* line, int type,
+                                              XCHttpTaskProgress* progress, XmlDocument* document) {
     switch (type) {
     case 1:
         return readSetup(line, progress, document);
@@ -397,7 +407,8 @@ int XCDriverTCPDeviceDAFARPLUS::readSetup(XCDriverConnection* line, XCHttpTaskPr
     converterProgress(progress, 1);
 
     XCModBusTransaction version;
-    if (!readRegistersWithRetry(version, line, kStation, kVersionRegister, kVersionRegisters, kReadFunction, 3))
+    if (!readRegistersWithRetry(version, line, kStation, kVersionRegister, kVersionRegisters, kReadFunction,
+                                3))
         return REQUEST_NO_ANSWER;
     std::string text;
     for (int i = 0; i < 2 * kVersionRegisters; ++i) {
@@ -449,7 +460,8 @@ int XCDriverTCPDeviceDAFARPLUS::presetCounters(XCDriverConnection* line, XCHttpT
         counter->getChildText(text, L"value", L"");
         Preset preset{n, 0};
         if (!parseCount(text, preset.count)) {
-            logMessage(LogErr, L"Driver '%ls': counter %d preset refused: not a count", getName().data(), n + 1);
+            logMessage(LogErr, L"Driver '%ls': counter %d preset refused: not a count", getName().data(),
+                       n + 1);
             return REQUEST_BAD_DOCUMENT;
         }
         presets.push_back(preset);
@@ -483,7 +495,8 @@ int XCDriverTCPDeviceDAFARPLUS::readConverterSetup(XCHttpTaskProgress* progress,
     if (document == nullptr)
         return REQUEST_NO_ANSWER;
     XCWString user, password;
-    const bool given = document->getRoot() != nullptr && document->getRoot()->findNode(L"deviceParams") != nullptr;
+    const bool given =
+        document->getRoot() != nullptr && document->getRoot()->findNode(L"deviceParams") != nullptr;
     takeConverterCredentials(document, user, password);
     // The line's own request has read the converter first and this one
     // comes with a fresh document: without credentials of the request, the
@@ -524,7 +537,8 @@ int XCDriverTCPDeviceDAFARPLUS::loadFirmware(XCHttpTaskProgress* progress, XmlDo
         return REQUEST_NO_ANSWER;
     }
     std::vector<uint8_t> image;
-    if (!decodeConverterFirmware(root, image) || image.empty() || image.size() > g_dafarPlusFirmwareLimit.load())
+    if (!decodeConverterFirmware(root, image) || image.empty() ||
+        image.size() > g_dafarPlusFirmwareLimit.load())
         return REQUEST_NO_ANSWER;
     XCLELUNPlus client;
     pointClient(client, user, password);

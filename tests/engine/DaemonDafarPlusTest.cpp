@@ -33,9 +33,9 @@ TEST(DaemonDafarPlus, AClientReadsScaledCountsAndTheMonthFileKeepsTheRawOnes) {
     DaemonFixture d;
     // Serial 900123456 at 10000; C1 = 10 and C2 = 65538 from register 128.
     std::unique_ptr<PeerProcess> slave;
-    const int port = startSlave(slave, {"--tcp", "--one-bank", "--registers", "0=1,0,0,0", "--registers",
-                                        "128=0,10,1,2", "--registers", "10000=13734,52032", "--log",
-                                        d.at("requests.log")});
+    const int port =
+        startSlave(slave, {"--tcp", "--one-bank", "--registers", "0=1,0,0,0", "--registers", "128=0,10,1,2",
+                           "--registers", "10000=13734,52032", "--log", d.at("requests.log")});
     ASSERT_GT(port, 0);
     ConverterPeer http("http_converter.py", {"--user", "admin", "--password", "s3cret"});
     ASSERT_GT(http.port, 0);
@@ -62,24 +62,26 @@ TEST(DaemonDafarPlus, AClientReadsScaledCountsAndTheMonthFileKeepsTheRawOnes) {
             return values.find("<id>Box.C1</id><value>5.000000</value>") != std::string::npos;
         },
         120000);
-    const bool stored = read && waitUntil(
-                                    [&] {
-                                        const std::string file = dafarPlusStdFile(d.at("mnt/f1/Data"));
-                                        if (file.empty())
-                                            return false;
-                                        ProgramResult r = runProgram(
-                                            {"/usr/bin/python3", TELVARO_PEERS_DIR "/std_file.py", "dump", file});
-                                        dump = r.output;
-                                        return r.exitCode == 0 && dump.find("record ") != std::string::npos;
-                                    },
-                                    120000);
+    const bool stored =
+        read && waitUntil(
+                    [&] {
+                        const std::string file = dafarPlusStdFile(d.at("mnt/f1/Data"));
+                        if (file.empty())
+                            return false;
+                        ProgramResult r =
+                            runProgram({"/usr/bin/python3", TELVARO_PEERS_DIR "/std_file.py", "dump", file});
+                        dump = r.output;
+                        return r.exitCode == 0 && dump.find("record ") != std::string::npos;
+                    },
+                    120000);
     EXPECT_EQ(0, d.stop(pid));
     ASSERT_TRUE(read) << values << "\n" << d.stderrText();
     EXPECT_NE(std::string::npos, values.find("<id>Box.C2</id><value>65538.000000</value>")) << values;
     ASSERT_TRUE(stored) << dump << "\n" << d.stderrText();
     EXPECT_NE(std::string::npos, dump.find("name DrvDAFARPL\n")) << dump;
     // The file keeps the raw counts of C1 and C2 (the factor applies when read).
-    EXPECT_TRUE(dump.find(" 10 65538 ") != std::string::npos || dump.find(" 10.0 65538.0 ") != std::string::npos)
+    EXPECT_TRUE(dump.find(" 10 65538 ") != std::string::npos ||
+                dump.find(" 10.0 65538.0 ") != std::string::npos)
         << dump;
     // The password never reaches the log.
     EXPECT_EQ(std::string::npos, d.stderrText().find("s3cret"));

@@ -83,18 +83,12 @@ std::vector<std::string> slaveArgs(uint32_t serial, const std::string& log) {
     for (int n = 3; n <= 49; ++n)
         counters += ",0,0";
     counters += ",65535,65530";
-    return {"--tcp",
-            "--one-bank",
-            "--log",
-            log,
-            "--registers",
-            "0=5,1,0,2",
-            "--registers",
-            counters,
-            "--registers",
-            "1400=13102,12544,0",
-            "--registers",
-            "10000=" + std::to_string(serial >> 16) + "," + std::to_string(serial & 0xFFFF)};
+    return {"--tcp",       "--one-bank",
+            "--log",       log,
+            "--registers", "0=5,1,0,2",
+            "--registers", counters,
+            "--registers", "1400=13102,12544,0",
+            "--registers", "10000=" + std::to_string(serial >> 16) + "," + std::to_string(serial & 0xFFFF)};
 }
 
 class DafarPlus : public ::testing::Test {
@@ -113,7 +107,8 @@ protected:
         events.reset();
     }
     // A slave with the serial and an HTTP peer; the box on both, not started.
-    void open(uint32_t serial, const std::vector<std::string>& httpOptions = {}, const std::string& extra = "") {
+    void open(uint32_t serial, const std::vector<std::string>& httpOptions = {},
+              const std::string& extra = "") {
         const int port = startSlave(slave, slaveArgs(serial, folder.at("requests.log")));
         ASSERT_GT(port, 0);
         std::vector<std::string> options = {"--user", "admin", "--password", "s3cret"};
@@ -143,15 +138,15 @@ protected:
 };
 
 TEST_F(DafarPlus, InputsAndCountersFollowTheSlaveScaledByTheirFactors) {
-    open(900123456, {}, "<counters><counter><num>1</num><factor>0.5</factor><unit>m3</unit></counter></counters>");
+    open(900123456, {},
+         "<counters><counter><num>1</num><factor>0.5</factor><unit>m3</unit></counter></counters>");
     ASSERT_EQ(1, box->start());
     ASSERT_TRUE(waitUntil([&] { return cycled(); }, 30000));
     const struct {
         const wchar_t* name;
         double value;
-    } cases[] = {{L"DI1", 1},  {L"DI2", 0},     {L"DI3", 1},          {L"DI17", 1},
-                 {L"DI49", 0}, {L"DI50", 1},    {L"C1", 5.0},         {L"C2", 65538},
-                 {L"C3", 0},   {L"C50", 4294967290.0}};
+    } cases[] = {{L"DI1", 1},  {L"DI2", 0},  {L"DI3", 1},    {L"DI17", 1}, {L"DI49", 0},
+                 {L"DI50", 1}, {L"C1", 5.0}, {L"C2", 65538}, {L"C3", 0},   {L"C50", 4294967290.0}};
     for (const auto& c : cases) {
         double value = -1;
         EXPECT_TRUE(boxValueOf(*box, c.name, value)) << std::wstring(c.name);
@@ -161,7 +156,8 @@ TEST_F(DafarPlus, InputsAndCountersFollowTheSlaveScaledByTheirFactors) {
     EXPECT_EQ("2.15", box->getFirmwareVersion());
     XCString description;
     box->writeDescriptionXml(description);
-    EXPECT_NE(std::string::npos, narrow(description).find("<embeddedInfo><version>2.15</version></embeddedInfo>"));
+    EXPECT_NE(std::string::npos,
+              narrow(description).find("<embeddedInfo><version>2.15</version></embeddedInfo>"));
     // Inputs reads four registers, counters a hundred, by function 4.
     const std::string log = folder.read("requests.log");
     EXPECT_NE(std::string::npos, log.find("fc 4 addr 0 count 4")) << log;
@@ -196,8 +192,8 @@ TEST_F(DafarPlus, AForcedCountGoesOutHighWordFirstAndRestartsItsFlow) {
     XCValue preset;
     preset.setDouble(70000);
     ASSERT_TRUE(box->forceVariableByHandle(handle, preset));
-    ASSERT_TRUE(waitUntil([&] { return folder.read("requests.log").find("addr 133") != std::string::npos; },
-                          30000));
+    ASSERT_TRUE(
+        waitUntil([&] { return folder.read("requests.log").find("addr 133") != std::string::npos; }, 30000));
     const std::string log = folder.read("requests.log");
     const size_t high = log.find("set 6 addr 132 values 1\n");
     const size_t low = log.find("set 6 addr 133 values 4464\n");
@@ -219,7 +215,8 @@ TEST_F(DafarPlus, OnlySerialsOfTheModelAreTakenForIt) {
         uint32_t serial;
         int verified;
         bool polled;
-    } cases[] = {{900123456, 0, true}, {900999999, 0, true}, {901000001, 4104, false}, {899999999, 4104, false}};
+    } cases[] = {
+        {900123456, 0, true}, {900999999, 0, true}, {901000001, 4104, false}, {899999999, 4104, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.serial);
         open(c.serial);
@@ -271,8 +268,8 @@ TEST_F(DafarPlus, PresetsAreCheckedFirstThenWrittenHighWordFirst) {
         const wchar_t* value;
         int result;
         bool written;
-    } cases[] = {{L"4294967290", 0, true}, {L"4294967296", 4608, false}, {L"12a", 4608, false},
-                 {L"", 4608, false}};
+    } cases[] = {
+        {L"4294967290", 0, true}, {L"4294967296", 4608, false}, {L"12a", 4608, false}, {L"", 4608, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(std::wstring(c.value));
         std::ofstream(folder.at("requests.log"), std::ios::trunc).close();
@@ -357,8 +354,9 @@ TEST_F(DafarPlus, FirmwareIsPostedWholeAndBadImagesNeverLeave) {
         EXPECT_EQ(c.result, request(52, document, &progress));
         const std::string upgrade = http->nextWith("UPGRADE", c.posted ? 20000 : 500);
         if (c.posted) {
-            ProgramResult sum = runProgram(
-                {"/usr/bin/python3", "-c", "import hashlib;print(hashlib.sha256(bytes(range(16))).hexdigest())"});
+            ProgramResult sum =
+                runProgram({"/usr/bin/python3", "-c",
+                            "import hashlib;print(hashlib.sha256(bytes(range(16))).hexdigest())"});
             EXPECT_EQ("UPGRADE 16 " + sum.output.substr(0, 64), upgrade);
             EXPECT_EQ("4.0", box->getFirmwareVersion());
             // 0, 10 once posted, 10 to 99 after each of the 90 waits, 100.
@@ -462,13 +460,13 @@ TEST_F(DafarPlus, HistoryGivesIncrementsAcrossTheWrapAndFlowsOverTheFilePeriod) 
                 std::to_string(static_cast<unsigned long long>(records[i].c1)) + "," +
                 std::to_string(static_cast<unsigned long long>(records[i].c50)) + "]";
     json += "]}}";
-    ProgramResult w =
-        runProgram({"/usr/bin/python3", TELVARO_PEERS_DIR "/std_file.py", "write", folder.at("data/m.std")}, json);
+    ProgramResult w = runProgram(
+        {"/usr/bin/python3", TELVARO_PEERS_DIR "/std_file.py", "write", folder.at("data/m.std")}, json);
     ASSERT_EQ(0, w.exitCode) << w.output;
 
     // C1, C1E, C50, F50.
-    const std::vector<uint32_t> asked = {Vars::kFirstCounter, Vars::kFirstCounterEnd, Vars::kFirstCounter + 49,
-                                         Vars::kFirstFlow + 49};
+    const std::vector<uint32_t> asked = {Vars::kFirstCounter, Vars::kFirstCounterEnd,
+                                         Vars::kFirstCounter + 49, Vars::kFirstFlow + 49};
     BoxRecordSet set(asked);
     ASSERT_TRUE(box->readHistoryFile(set, XCDateTime(2024, 3, 1, 0, 0, 0, 0, 0),
                                      XCDateTime(2024, 3, 1, 1, 0, 0, 0, 0), L"/data/m.std"));
