@@ -716,8 +716,8 @@ TEST_F(DaemonEditorExport, TheListenerCheckAsksAnotherServer) {
     // producer test answers 204.
     const auto body = [&](int serverPort, const std::string& user, const std::string& password) {
         return "<checkListener><address>127.0.0.1</address><socket>" + std::to_string(serverPort) +
-               "</socket><user>" + user +
-               "</user><password>pw</password><listenerAddress>127.0.0.1"
+               "</socket><user>" + user + "</user><password>" + password +
+               "</password><listenerAddress>127.0.0.1"
                "</listenerAddress><listenerSocket>" +
                std::to_string(d.port()) + "</listenerSocket></checkListener>";
     };
@@ -751,4 +751,24 @@ TEST_F(DaemonEditorExport, TheListenerCheckAsksAnotherServer) {
 
     EXPECT_EQ(0, open.stop(openPid)) << open.stderrText();
     EXPECT_EQ(0, guarded.stop(guardedPid)) << guarded.stderrText();
+}
+
+TEST_F(DaemonEditorExport, TheLocalVariantStopsAndStartsForTheEditorOnly) {
+    // The demo's program file with the local variant's bit.
+    std::string program = d.root().read("usr/share/telvaro/program.xcfg");
+    const size_t code = program.find("<code>00000000</code>");
+    ASSERT_NE(std::string::npos, code);
+    program.replace(code, 21, "<code>04000000</code>");
+    d.root().write("usr/share/telvaro/program.xcfg", program);
+    serve();
+    // Stopping the engine is a change like any other: the editing right.
+    EXPECT_EQ(401, exportPut(d.port(), "engine/stopEngine.xml", "", {}).status);
+    EXPECT_EQ(401,
+              exportPut(d.port(), "engine/startEngine.xml", "", {"--digest", "-u", "admin:wrong"}).status);
+    EXPECT_EQ(200, exportPut(d.port(), "engine/stopEngine.xml", "").status);
+    EXPECT_EQ(200, exportPut(d.port(), "engine/startEngine.xml", "").status);
+    lockId = lock();
+    EXPECT_EQ(validPart("systemEvents"),
+              exportLastPart(
+                  locked("events/set.xml", std::string("<main><id>") + kExportGuidA + "</id></main>").body));
 }
