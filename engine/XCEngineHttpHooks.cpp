@@ -323,3 +323,21 @@ bool XCEngineHttpHooks::reloadEngineWhileBusy() const {
     engine->reload(true, false);
     return true;
 }
+
+bool XCEngineHttpHooks::takeEditingLock(XCString& lockId) const {
+    XCEngineLock* lock = XCEngineLock::getInstance();
+    if (lock == nullptr || !lock->lock())
+        return false;
+    lockId = lock->getLockId();
+    return true;
+}
+
+XCWString XCEngineHttpHooks::getTempImagesPath() const {
+    const XCTelvaroSetup* setup = XCTelvaroSetup::getInstance();
+    return setup == nullptr ? XCWString() : setup->getTempImagesPath();
+}
+
+bool XCEngineHttpHooks::isLocalVariant() const {
+    const XCTelvaroSetup* setup = XCTelvaroSetup::getInstance();
+    return setup != nullptr && (setup->getProgramCode() & XCTelvaroSetup::kLocalVariantBit) != 0;
+}

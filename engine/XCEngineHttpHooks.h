@@ -54,6 +54,9 @@ public:
     bool setEngineConfig(int port, const XCWString& user, const XCWString& passwordBase64) const override;
     bool setEngineBusy(bool busy, int timeoutMs) const override;
     bool reloadEngineWhileBusy() const override;
+    bool takeEditingLock(XCString& lockId) const override;
+    XCWString getTempImagesPath() const override;
+    bool isLocalVariant() const override;
     bool restartEvents(bool rereadApplication) const override;
     bool copyApplicationNode(const wchar_t* name, XmlDocument& out) const override;
 };

@@ -195,6 +195,20 @@ public:
     // starts the engine again; the caller holds the busy flag. False without
     // an engine.
     virtual bool reloadEngineWhileBusy() const { return false; }
+    // Takes the editing lock for the calling editor (the staging folders
+    // are emptied) and gives its id; false, id untouched, while another
+    // editor holds a lock younger than the lock's time-out, or without an
+    // engine.
+    virtual bool takeEditingLock(XCString& lockId) const {
+        (void)lockId;
+        return false;
+    }
+    // The engine's temporary images folder (the editor's staging folder for
+    // images, a system path ending with "/"); empty without an engine.
+    virtual XCWString getTempImagesPath() const { return XCWString(); }
+    // The program is the locally installed variant, which may be started
+    // and stopped over HTTP.
+    virtual bool isLocalVariant() const { return false; }
 
 protected:
     XCHttpServiceHooks() : XCInstancePointer<XCHttpServiceHooks>(this) {}

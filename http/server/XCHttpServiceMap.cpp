@@ -2,7 +2,9 @@
 
 #include <cstring>
 
+#include "http/edit/XCProcessHttpRequestPutEngine.h"
 #include "http/edit/XCProcessHttpRequestPutEvents.h"
+#include "http/edit/XCProcessHttpRequestPutLocked.h"
 #include "http/edit/XCProcessHttpRequestPutSystem.h"
 #include "http/query/XCProcessHttpRequestGetCalculated.h"
 #include "http/query/XCProcessHttpRequestGetCalendarsQRX.h"
@@ -53,6 +55,8 @@ const XCHttpServiceMap& XCHttpServiceMap::instance() {
         services.add(Get, "bd", &XCProcessHttpRequestGetBD::create);
         services.add(Get, "events", &XCProcessHttpRequestGetEvents::create);
         services.add(Get, "logger", &XCProcessHttpRequestGetLogger::create);
+        services.add(Put, "engine", &XCProcessHttpRequestPutEngine::create);
+        XCProcessHttpRequestPutLocked::registerServices(services);
         return services;
     }();
     return map;
