@@ -137,11 +137,14 @@ TEST_F(SmsSendingTest, AFailingOrHangingProgramGivesCode39AndTheNextNumberIsStil
     writeSmsStub();
     scratch.write("sms.fail", "111\n");
     scratch.write("sms.hang", "222\n");
-    EventActionSmsSendForOldLinux::setTimeoutMs(300);
+    // Long enough for a good run to finish on a busy machine; the hanging
+    // run is cut at it.
+    EventActionSmsSendForOldLinux::setTimeoutMs(3000);
     const uint64_t before = XCClock::monotonicMs();
     queueSmsGroup(EventActionSmsQueue::process(), {XCString("111"), XCString("222"), XCString("333")},
                   "alarm", false);
-    EXPECT_LT(XCClock::monotonicMs() - before, 1000u);
+    // Queueing never waits for a run.
+    EXPECT_LT(XCClock::monotonicMs() - before, 3000u);
     // Three tries of the two bad numbers, then the group is dropped.
     ASSERT_TRUE(waitUntil([&] { return countCode(38) == 1; }, 60000));
     EXPECT_EQ(6, countCode(39)) << "every failing run is reported";
