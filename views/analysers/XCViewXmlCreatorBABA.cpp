@@ -22,24 +22,24 @@ typedef XCXmlCreatorView V;
 // The rows of the measure pages: caption, caption rule, magnitude, measure,
 // phases or indexes, limit code, limit flags, three-phase total, one value
 // row per index.
-const V::RowSpec kBabaVoltageRows[] = {
+const V::RowLayout kBabaVoltageRows[] = {
     {123, V::CaptionFixed, 0, V::MeasurePage, 0, 3, L"VPN", 6, false, false},
     {124, V::CaptionFixed, 1, V::MeasurePage, 0, 3, L"VPP", 6, false, false},
     {125, V::CaptionFixed, 3, V::MeasurePage, 0, 3, L"DV", 2, false, false},
     {135, V::CaptionFixed, 4, V::MeasurePage, 3, 3, L"HZ", 6, false, false},
 };
-const V::RowSpec kBabaCurrentRows[] = {
+const V::RowLayout kBabaCurrentRows[] = {
     {24510, V::CaptionFixed, 5, V::MeasurePage, 0, 3, L"A", 2, false, false},
     {169, V::CaptionFixed, 6, V::MeasurePage, 0, 3, L"AN", 2, false, false},
     {546, V::CaptionFixed, 7, V::MeasurePage, 0, 3, L"AEL", 2, false, false},
     {127, V::CaptionFixed, 8, V::MeasurePage, 0, 3, L"DA", 2, false, false},
 };
-const V::RowSpec kBabaEnergyRows[] = {
+const V::RowLayout kBabaEnergyRows[] = {
     {129, V::CaptionFixed, 34, V::MeasureNone, -1, -1, nullptr, -1, false, true},
     {130, V::CaptionFixed, 38, V::MeasureNone, -1, -1, nullptr, -1, false, true},
     {131, V::CaptionFixed, 44, V::MeasureNone, -1, -1, nullptr, -1, false, true},
 };
-const V::RowSpec kBabaPowerRows[] = {
+const V::RowLayout kBabaPowerRows[] = {
     {129, V::CaptionFixed, 9, V::MeasurePage, 0, 3, L"AP", 2, true, false},
     {130, V::CaptionFixed, 11, V::MeasurePage, 0, 3, L"CP", 2, true, false},
     {131, V::CaptionFixed, 13, V::MeasurePage, 0, 3, L"IP", 2, true, false},
@@ -47,36 +47,36 @@ const V::RowSpec kBabaPowerRows[] = {
     {133, V::CaptionFixed, 17, V::MeasurePage, 0, 3, L"PF", 32, false, false},
     {32961, V::CaptionFixed, 19, V::MeasurePage, 0, 3, L"COS", 32, false, false},
 };
-const V::RowSpec kBabaDemandRows[] = {
+const V::RowLayout kBabaDemandRows[] = {
     {271, V::CaptionModel, 21, V::MeasurePage, 0, 3, L"MD", 2, false, false},
 };
-const V::RowSpec kBabaAnalogInputRows[] = {
+const V::RowLayout kBabaAnalogInputRows[] = {
     {565, V::CaptionModel, 52, V::MeasurePage, 1, 3, L"AI%d", 6, false, true},
 };
-const V::RowSpec kBabaDigitalInputRows[] = {
+const V::RowLayout kBabaDigitalInputRows[] = {
     {572, V::CaptionIndexParam, 54, V::MeasureNone, 1, 4, nullptr, -1, false, true},
 };
-const V::RowSpec kBabaDigitalOutputRows[] = {
+const V::RowLayout kBabaDigitalOutputRows[] = {
     {573, V::CaptionIndexParam, 55, V::MeasureNone, 1, 2, nullptr, -1, false, true},
 };
 
 #define BABA_ROWS(rows) rows, static_cast<int>(sizeof(rows) / sizeof(rows[0]))
 
 // The boxes of the measure pages, by column, in order.
-const V::BoxSpec kBabaLeftBoxes[] = {
+const V::BoxLayout kBabaLeftBoxes[] = {
     {24560, V::PageAll, BABA_ROWS(kBabaVoltageRows)},
     {24510, V::PageAll, BABA_ROWS(kBabaCurrentRows)},
     {181, V::PageInstant, BABA_ROWS(kBabaEnergyRows)},
 };
-const V::BoxSpec kBabaRightBoxes[] = {
+const V::BoxLayout kBabaRightBoxes[] = {
     {24534, V::PageAll, BABA_ROWS(kBabaPowerRows)},
     {271, V::PageInstant | V::PageMaximum, BABA_ROWS(kBabaDemandRows)},
     {540, V::PageAll, BABA_ROWS(kBabaAnalogInputRows)},
     {570, V::PageInstant, BABA_ROWS(kBabaDigitalInputRows)},
     {571, V::PageInstant, BABA_ROWS(kBabaDigitalOutputRows)},
 };
-const V::BoxSpec& kBabaDigitalInputBox = kBabaRightBoxes[3];
-const V::BoxSpec& kBabaDigitalOutputBox = kBabaRightBoxes[4];
+const V::BoxLayout& kBabaDigitalInputBox = kBabaRightBoxes[3];
+const V::BoxLayout& kBabaDigitalOutputBox = kBabaRightBoxes[4];
 
 // The boxes of the ANALOG form made from one group each.
 enum BabaBarBox {
@@ -96,7 +96,7 @@ enum BabaBarBox {
     BarCosPhi,
     BarCount
 };
-const V::BarBoxSpec kBabaBarBoxes[BarCount] = {
+const V::BarBoxLayout kBabaBarBoxes[BarCount] = {
     {342, 0, 0, 2, L"VPN", 6, false, nullptr},  {343, 1, 0, 2, L"VPP", 6, false, nullptr},
     {346, 3, 0, 2, L"DV", 2, false, nullptr},   {24510, 5, 0, 2, L"A", 2, false, nullptr},
     {169, 6, 3, 3, L"AN", 2, false, L"N"},      {546, 7, 3, 3, L"AEL", 2, false, L"AEL"},
@@ -148,7 +148,7 @@ int XCViewXmlCreatorBABA::createXml(XmlDocument& document, const XCWString& type
     return 1;
 }
 
-void XCViewXmlCreatorBABA::rowCaption(const RowSpec& row, int index, SVariableData& group) {
+void XCViewXmlCreatorBABA::rowCaption(const RowLayout& row, int index, SVariableData& group) {
     const XCDriverDeviceBABA* baba = dynamic_cast<const XCDriverDeviceBABA*>(device);
     if (row.magnitude == 21) {
         group.addCaptionId(babaDemandCaption(baba ? baba->getMaxDemandCode() : 0));
@@ -165,7 +165,7 @@ void XCViewXmlCreatorBABA::rowCaption(const RowSpec& row, int index, SVariableDa
 
 void XCViewXmlCreatorBABA::buildTextView(XmlNode* root) {
     const bool harmonics = variableExists(XCWString(L"ARM1A1"));
-    const SheetSpec sheets[] = {
+    const SheetLayout sheets[] = {
         {buildMeasurePage(0), L"SYSTEM-var_instant.png", 138},
         {buildMeasurePage(1), L"SYSTEM-var_maxim.png", 136},
         {buildMeasurePage(2), L"SYSTEM-var_minim.png", 137},
@@ -190,10 +190,10 @@ void XCViewXmlCreatorBABA::buildTextView(XmlNode* root) {
 
 XCDriverLayout* XCViewXmlCreatorBABA::buildMeasurePage(int page) {
     std::vector<XCDriverControl*> left, right;
-    for (const BoxSpec& box : kBabaLeftBoxes)
+    for (const BoxLayout& box : kBabaLeftBoxes)
         if (XCDriverControl* built = buildBoxFromTable(box, page))
             left.push_back(built);
-    for (const BoxSpec& box : kBabaRightBoxes)
+    for (const BoxLayout& box : kBabaRightBoxes)
         if (XCDriverControl* built = buildBoxFromTable(box, page))
             right.push_back(built);
     // On the instantaneous page two boxes share the right column with an

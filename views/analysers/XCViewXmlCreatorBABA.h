@@ -19,7 +19,7 @@ public:
     int createXml(XmlDocument& document, const XCWString& type) override;
 
 protected:
-    void rowCaption(const RowSpec& row, int index, SVariableData& group) override;
+    void rowCaption(const RowLayout& row, int index, SVariableData& group) override;
 
 private:
     void buildTextView(XmlNode* root);

@@ -776,47 +776,47 @@ int XCXmlCreatorView::applyVariableLimits(std::vector<XCDriverControl*>& widgets
 
 // ---------------------------------------------------------------------- kit
 
-void XCXmlCreatorView::rowCaption(const RowSpec& row, int, SVariableData& group) {
+void XCXmlCreatorView::rowCaption(const RowLayout& row, int, SVariableData& group) {
     group.addCaptionId(row.captionId);
 }
 
-XCDriverControl* XCXmlCreatorView::buildBoxFromTable(const BoxSpec& box, int page) {
+XCDriverControl* XCXmlCreatorView::buildBoxFromTable(const BoxLayout& box, int page) {
     if ((box.pages & (1 << page)) == 0)
         return nullptr;
     std::vector<XCDriverLayout*> rows;
     SVariableData group;
     for (int r = 0; r < box.rowCount; ++r) {
-        const RowSpec& spec = box.rows[r];
-        const int kind = spec.measure == MeasurePage ? page : spec.measure;
+        const RowLayout& layout = box.rows[r];
+        const int kind = layout.measure == MeasurePage ? page : layout.measure;
         auto setUp = [&](int first, int last, int index) {
             group.clearTexts();
-            group.magnitude = spec.magnitude;
+            group.magnitude = layout.magnitude;
             group.kind = kind;
             group.firstIndex = first;
             group.lastIndex = last;
-            group.limits.flags = spec.limitFlags;
-            group.limits.threePhaseTotal = spec.threePhaseTotal;
-            group.limits.code = spec.limitCode ? creatorFormat(spec.limitCode, index) : XCWString();
-            switch (spec.captionRule) {
+            group.limits.flags = layout.limitFlags;
+            group.limits.threePhaseTotal = layout.threePhaseTotal;
+            group.limits.code = layout.limitCode ? creatorFormat(layout.limitCode, index) : XCWString();
+            switch (layout.captionRule) {
             case CaptionFixed:
-                group.addCaptionId(spec.captionId);
+                group.addCaptionId(layout.captionId);
                 break;
             case CaptionIndexParam:
-                group.addCaptionId(spec.captionId, index);
+                group.addCaptionId(layout.captionId, index);
                 break;
             case CaptionModel:
-                rowCaption(spec, index, group);
+                rowCaption(layout, index, group);
                 break;
             }
         };
-        if (spec.perIndexValueRows) {
-            for (int index = spec.firstIndex; index <= spec.lastIndex; ++index) {
+        if (layout.perIndexValueRows) {
+            for (int index = layout.firstIndex; index <= layout.lastIndex; ++index) {
                 setUp(index, index, index);
                 if (XCDriverLayout* row = buildVariableValueRow(group))
                     rows.push_back(row);
             }
         } else {
-            setUp(spec.firstIndex, spec.lastIndex, spec.firstIndex);
+            setUp(layout.firstIndex, layout.lastIndex, layout.firstIndex);
             if (XCDriverLayout* row = buildVariableRow(group))
                 rows.push_back(row);
         }
@@ -824,18 +824,18 @@ XCDriverControl* XCXmlCreatorView::buildBoxFromTable(const BoxSpec& box, int pag
     return buildLayoutsBox(textIdString(box.captionId).data(), rows, false, -1, true);
 }
 
-XCDriverControl* XCXmlCreatorView::buildBarBoxFromTable(const BarBoxSpec& spec) {
+XCDriverControl* XCXmlCreatorView::buildBarBoxFromTable(const BarBoxLayout& layout) {
     SVariableData group;
-    group.magnitude = spec.magnitude;
+    group.magnitude = layout.magnitude;
     group.kind = -1;
-    group.firstIndex = spec.firstIndex;
-    group.lastIndex = spec.lastIndex;
-    group.limits.flags = spec.limitFlags;
-    group.limits.code = spec.limitCode ? spec.limitCode : L"";
-    group.limits.threePhaseTotal = spec.threePhaseTotal;
-    group.addCaptionId(spec.captionId);
-    if (spec.barText)
-        return buildVariableBarBox(group, XCWString(spec.barText), false);
+    group.firstIndex = layout.firstIndex;
+    group.lastIndex = layout.lastIndex;
+    group.limits.flags = layout.limitFlags;
+    group.limits.code = layout.limitCode ? layout.limitCode : L"";
+    group.limits.threePhaseTotal = layout.threePhaseTotal;
+    group.addCaptionId(layout.captionId);
+    if (layout.barText)
+        return buildVariableBarBox(group, XCWString(layout.barText), false);
     return buildPhaseBox(group);
 }
 
@@ -904,7 +904,7 @@ bool XCXmlCreatorView::writeStatusOnlyIfNotRead(XmlNode* root) {
     return true;
 }
 
-XCDriverControlTab* XCXmlCreatorView::buildSheets(const SheetSpec* sheets, int count) {
+XCDriverControlTab* XCXmlCreatorView::buildSheets(const SheetLayout* sheets, int count) {
     XCDriverControlTab* tab = new XCDriverControlTab();
     for (int i = 0; i < count; ++i) {
         if (!sheets[i].layout)

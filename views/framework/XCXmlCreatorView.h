@@ -137,7 +137,7 @@ public:
     // One row of a table-built box: buildVariableRow of the group, or with
     // perIndexValueRows one buildVariableValueRow per index (firstIndex to
     // lastIndex). limitCode may hold "%d", replaced by the index.
-    struct RowSpec {
+    struct RowLayout {
         int captionId;
         CaptionRule captionRule;
         int magnitude;
@@ -151,15 +151,15 @@ public:
     };
     // A box of rows: buildLayoutsBox(caption, rows, 0, -1, 1) over the rows
     // that exist, on the pages named.
-    struct BoxSpec {
+    struct BoxLayout {
         int captionId;
         int pages;
-        const RowSpec* rows;
+        const RowLayout* rows;
         int rowCount;
     };
     // One box of the ANALOG form made from a group (measure -1): a phase box,
     // or a single bar box with its bar text (narrow).
-    struct BarBoxSpec {
+    struct BarBoxLayout {
         int captionId;
         int magnitude;
         int firstIndex;
@@ -170,7 +170,7 @@ public:
         const wchar_t* barText; // null: buildPhaseBox
     };
     // One sheet of the tab of the TEXT form.
-    struct SheetSpec {
+    struct SheetLayout {
         XCDriverLayout* layout;
         const wchar_t* image; // a literal: the tab keeps the pointer
         int captionId;
@@ -187,10 +187,10 @@ public:
 
 protected:
     // The table-built pieces.
-    XCDriverControl* buildBoxFromTable(const BoxSpec& box, int page);
-    XCDriverControl* buildBarBoxFromTable(const BarBoxSpec& box);
+    XCDriverControl* buildBoxFromTable(const BoxLayout& box, int page);
+    XCDriverControl* buildBarBoxFromTable(const BarBoxLayout& box);
     // A caption for CaptionModel rows; the base adds the row's text id.
-    virtual void rowCaption(const RowSpec& row, int index, SVariableData& group);
+    virtual void rowCaption(const RowLayout& row, int index, SVariableData& group);
 
     // The frame: the root "varsViewer" with "id" (the device's change GUID),
     // "device" and "type"; analog tells the form chosen from the request's
@@ -207,7 +207,7 @@ protected:
     XCDriverLayout* newStatusRow();
     XCDriverLayout* newResetRow();
     // A tab with one sheet per page description that has a layout, in the sheet font.
-    XCDriverControlTab* buildSheets(const SheetSpec* sheets, int count);
+    XCDriverControlTab* buildSheets(const SheetLayout* sheets, int count);
     // A header box (hidden frame) of labels with literal texts in font, laid
     // out as horizontal[gap S0, gap lead, label share, gap S1, ..., gap S0].
     XCDriverControl* buildPhaseHeaderBox(const wchar_t* const* labels, int count, int lead, int share);
