@@ -65,16 +65,33 @@ int analyserSelectionNotBuilt(XCDriver* device, XmlDocument& out, const Selectio
                               const XCDriverLayoutMetrics* metrics);
 int analyserMaxMinSelectionNotBuilt(XCDriver* device, XmlDocument& out, const XCDriverLayoutMetrics* metrics);
 
+// The callbacks of each model; the view callbacks read only the driver,
+// the document, the type and the metrics.
+#define ANALYSER_CALLBACK_DECLARATIONS(MODEL)                                                                \
+    int viewXmlCallback##MODEL(XCDriver* driver, XmlDocument& out, const XCWString& type,                    \
+                               const XCDriverLayoutMetrics* metrics, const XCWString& id,                    \
+                               const XmlDocument& params);                                                   \
+    int varsSelectionCallback##MODEL(XCDriver* driver, XmlDocument& out, const SelectionTypeSet& selection,  \
+                                     const XCDriverLayoutMetrics* metrics, const wchar_t* id);               \
+    int registerXmlCreators##MODEL();
+
 // BABA: the device itself, or the inner device of its TCP container.
 XCDriver* getBABADevice(XCDriver* driver);
-int viewXmlCallbackBABA(XCDriver* driver, XmlDocument& out, const XCWString& type,
-                        const XCDriverLayoutMetrics* metrics, const XCWString& id, const XmlDocument& params);
-int varsSelectionCallbackBABA(XCDriver* driver, XmlDocument& out, const SelectionTypeSet& selection,
-                              const XCDriverLayoutMetrics* metrics, const wchar_t* id);
+ANALYSER_CALLBACK_DECLARATIONS(BABA)
+// FIJUK and GOZU: the device itself, or the inner device of FIJUKTCP.
+XCDriver* getFIJUKDevice(XCDriver* driver);
+ANALYSER_CALLBACK_DECLARATIONS(FIJUK)
+// MOROD: the driver as it comes (no device class is tested).
+ANALYSER_CALLBACK_DECLARATIONS(MOROD)
+// BATOL: the device itself only.
+XCDriver* getBATOLDevice(XCDriver* driver);
+ANALYSER_CALLBACK_DECLARATIONS(BATOL)
+// KIGIR, BERED and FUDEX: the device itself, or the inner device of KIGIRTCP.
+XCDriver* getDOJAKDevice(XCDriver* driver);
+ANALYSER_CALLBACK_DECLARATIONS(DOJAK)
 
 // Stores the row's view and selection callbacks for every type code of the
 // row; 1 when every store succeeded.
 int registerAnalyserViewModel(const AnalyserViewModel& row);
-int registerXmlCreatorsBABA();
 // Every row of the table (the view group "Analysers").
 void registerViewsAnalysers();

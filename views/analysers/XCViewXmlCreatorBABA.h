@@ -25,6 +25,5 @@ private:
     void buildTextView(XmlNode* root);
     void buildAnalogView(XmlNode* root);
     XCDriverLayout* buildMeasurePage(int page);
-    XCDriverControl* buildDemandBarBox();
     XCDriverControl* buildAnalogInputBarBox(int input);
 };
