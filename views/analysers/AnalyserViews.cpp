@@ -173,24 +173,75 @@ XCDriver* getDOJAKDevice(XCDriver* driver) {
     return analyserDeviceOf<XCDriverDeviceFUDEX, XCDriverContainerKIGIRTCP>(driver);
 }
 
-#define ANALYSER_CALLBACKS(MODEL)                                                                            \
-    int viewXmlCallback##MODEL(XCDriver* driver, XmlDocument& out, const XCWString& type,                    \
-                               const XCDriverLayoutMetrics* metrics, const XCWString&, const XmlDocument&) { \
-        return runAnalyserView(*findAnalyserViewModel(L## #MODEL), driver, out, type, metrics);              \
-    }                                                                                                        \
-    int varsSelectionCallback##MODEL(XCDriver* driver, XmlDocument& out, const SelectionTypeSet& selection,  \
-                                     const XCDriverLayoutMetrics* metrics, const wchar_t*) {                 \
-        return runAnalyserSelection(*findAnalyserViewModel(L## #MODEL), driver, out, selection, metrics);    \
-    }                                                                                                        \
-    int registerXmlCreators##MODEL() {                                                                       \
-        return registerAnalyserViewModel(*findAnalyserViewModel(L## #MODEL));                                \
-    }
+int viewXmlCallbackBABA(XCDriver* driver, XmlDocument& out, const XCWString& type,
+                        const XCDriverLayoutMetrics* metrics, const XCWString&, const XmlDocument&) {
+    return runAnalyserView(*findAnalyserViewModel(L"BABA"), driver, out, type, metrics);
+}
 
-ANALYSER_CALLBACKS(BABA)
-ANALYSER_CALLBACKS(FIJUK)
-ANALYSER_CALLBACKS(MOROD)
-ANALYSER_CALLBACKS(BATOL)
-ANALYSER_CALLBACKS(DOJAK)
+int varsSelectionCallbackBABA(XCDriver* driver, XmlDocument& out, const SelectionTypeSet& selection,
+                              const XCDriverLayoutMetrics* metrics, const wchar_t*) {
+    return runAnalyserSelection(*findAnalyserViewModel(L"BABA"), driver, out, selection, metrics);
+}
+
+int registerXmlCreatorsBABA() {
+    return registerAnalyserViewModel(*findAnalyserViewModel(L"BABA"));
+}
+
+int viewXmlCallbackFIJUK(XCDriver* driver, XmlDocument& out, const XCWString& type,
+                         const XCDriverLayoutMetrics* metrics, const XCWString&, const XmlDocument&) {
+    return runAnalyserView(*findAnalyserViewModel(L"FIJUK"), driver, out, type, metrics);
+}
+
+int varsSelectionCallbackFIJUK(XCDriver* driver, XmlDocument& out, const SelectionTypeSet& selection,
+                               const XCDriverLayoutMetrics* metrics, const wchar_t*) {
+    return runAnalyserSelection(*findAnalyserViewModel(L"FIJUK"), driver, out, selection, metrics);
+}
+
+int registerXmlCreatorsFIJUK() {
+    return registerAnalyserViewModel(*findAnalyserViewModel(L"FIJUK"));
+}
+
+int viewXmlCallbackMOROD(XCDriver* driver, XmlDocument& out, const XCWString& type,
+                         const XCDriverLayoutMetrics* metrics, const XCWString&, const XmlDocument&) {
+    return runAnalyserView(*findAnalyserViewModel(L"MOROD"), driver, out, type, metrics);
+}
+
+int varsSelectionCallbackMOROD(XCDriver* driver, XmlDocument& out, const SelectionTypeSet& selection,
+                               const XCDriverLayoutMetrics* metrics, const wchar_t*) {
+    return runAnalyserSelection(*findAnalyserViewModel(L"MOROD"), driver, out, selection, metrics);
+}
+
+int registerXmlCreatorsMOROD() {
+    return registerAnalyserViewModel(*findAnalyserViewModel(L"MOROD"));
+}
+
+int viewXmlCallbackBATOL(XCDriver* driver, XmlDocument& out, const XCWString& type,
+                         const XCDriverLayoutMetrics* metrics, const XCWString&, const XmlDocument&) {
+    return runAnalyserView(*findAnalyserViewModel(L"BATOL"), driver, out, type, metrics);
+}
+
+int varsSelectionCallbackBATOL(XCDriver* driver, XmlDocument& out, const SelectionTypeSet& selection,
+                               const XCDriverLayoutMetrics* metrics, const wchar_t*) {
+    return runAnalyserSelection(*findAnalyserViewModel(L"BATOL"), driver, out, selection, metrics);
+}
+
+int registerXmlCreatorsBATOL() {
+    return registerAnalyserViewModel(*findAnalyserViewModel(L"BATOL"));
+}
+
+int viewXmlCallbackDOJAK(XCDriver* driver, XmlDocument& out, const XCWString& type,
+                         const XCDriverLayoutMetrics* metrics, const XCWString&, const XmlDocument&) {
+    return runAnalyserView(*findAnalyserViewModel(L"DOJAK"), driver, out, type, metrics);
+}
+
+int varsSelectionCallbackDOJAK(XCDriver* driver, XmlDocument& out, const SelectionTypeSet& selection,
+                               const XCDriverLayoutMetrics* metrics, const wchar_t*) {
+    return runAnalyserSelection(*findAnalyserViewModel(L"DOJAK"), driver, out, selection, metrics);
+}
+
+int registerXmlCreatorsDOJAK() {
+    return registerAnalyserViewModel(*findAnalyserViewModel(L"DOJAK"));
+}
 
 int registerAnalyserViewModel(const AnalyserViewModel& row) {
     int ok = 1;

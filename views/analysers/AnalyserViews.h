@@ -65,30 +65,50 @@ int analyserSelectionNotBuilt(XCDriver* device, XmlDocument& out, const Selectio
                               const XCDriverLayoutMetrics* metrics);
 int analyserMaxMinSelectionNotBuilt(XCDriver* device, XmlDocument& out, const XCDriverLayoutMetrics* metrics);
 
-// The callbacks of each model; the view callbacks read only the driver,
-// the document, the type and the metrics.
-#define ANALYSER_CALLBACK_DECLARATIONS(MODEL)                                                                \
-    int viewXmlCallback##MODEL(XCDriver* driver, XmlDocument& out, const XCWString& type,                    \
-                               const XCDriverLayoutMetrics* metrics, const XCWString& id,                    \
-                               const XmlDocument& params);                                                   \
-    int varsSelectionCallback##MODEL(XCDriver* driver, XmlDocument& out, const SelectionTypeSet& selection,  \
-                                     const XCDriverLayoutMetrics* metrics, const wchar_t* id);               \
-    int registerXmlCreators##MODEL();
-
+// The callbacks of each model (the view callbacks read only the driver, the
+// document, the type and the metrics) and the registration of its row.
 // BABA: the device itself, or the inner device of its TCP container.
 XCDriver* getBABADevice(XCDriver* driver);
-ANALYSER_CALLBACK_DECLARATIONS(BABA)
+int viewXmlCallbackBABA(XCDriver* driver, XmlDocument& out, const XCWString& type,
+                        const XCDriverLayoutMetrics* metrics, const XCWString& id, const XmlDocument& params);
+int varsSelectionCallbackBABA(XCDriver* driver, XmlDocument& out, const SelectionTypeSet& selection,
+                              const XCDriverLayoutMetrics* metrics, const wchar_t* id);
+int registerXmlCreatorsBABA();
+
 // FIJUK and GOZU: the device itself, or the inner device of FIJUKTCP.
 XCDriver* getFIJUKDevice(XCDriver* driver);
-ANALYSER_CALLBACK_DECLARATIONS(FIJUK)
+int viewXmlCallbackFIJUK(XCDriver* driver, XmlDocument& out, const XCWString& type,
+                         const XCDriverLayoutMetrics* metrics, const XCWString& id,
+                         const XmlDocument& params);
+int varsSelectionCallbackFIJUK(XCDriver* driver, XmlDocument& out, const SelectionTypeSet& selection,
+                               const XCDriverLayoutMetrics* metrics, const wchar_t* id);
+int registerXmlCreatorsFIJUK();
+
 // MOROD: the driver as it comes (no device class is tested).
-ANALYSER_CALLBACK_DECLARATIONS(MOROD)
+int viewXmlCallbackMOROD(XCDriver* driver, XmlDocument& out, const XCWString& type,
+                         const XCDriverLayoutMetrics* metrics, const XCWString& id,
+                         const XmlDocument& params);
+int varsSelectionCallbackMOROD(XCDriver* driver, XmlDocument& out, const SelectionTypeSet& selection,
+                               const XCDriverLayoutMetrics* metrics, const wchar_t* id);
+int registerXmlCreatorsMOROD();
+
 // BATOL: the device itself only.
 XCDriver* getBATOLDevice(XCDriver* driver);
-ANALYSER_CALLBACK_DECLARATIONS(BATOL)
+int viewXmlCallbackBATOL(XCDriver* driver, XmlDocument& out, const XCWString& type,
+                         const XCDriverLayoutMetrics* metrics, const XCWString& id,
+                         const XmlDocument& params);
+int varsSelectionCallbackBATOL(XCDriver* driver, XmlDocument& out, const SelectionTypeSet& selection,
+                               const XCDriverLayoutMetrics* metrics, const wchar_t* id);
+int registerXmlCreatorsBATOL();
+
 // KIGIR, BERED and FUDEX: the device itself, or the inner device of KIGIRTCP.
 XCDriver* getDOJAKDevice(XCDriver* driver);
-ANALYSER_CALLBACK_DECLARATIONS(DOJAK)
+int viewXmlCallbackDOJAK(XCDriver* driver, XmlDocument& out, const XCWString& type,
+                         const XCDriverLayoutMetrics* metrics, const XCWString& id,
+                         const XmlDocument& params);
+int varsSelectionCallbackDOJAK(XCDriver* driver, XmlDocument& out, const SelectionTypeSet& selection,
+                               const XCDriverLayoutMetrics* metrics, const wchar_t* id);
+int registerXmlCreatorsDOJAK();
 
 // Stores the row's view and selection callbacks for every type code of the
 // row; 1 when every store succeeded.
