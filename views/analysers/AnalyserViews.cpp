@@ -2,13 +2,22 @@
 
 #include <cwchar>
 
+#include "drivers/compact/XCDriverDeviceBATOL.h"
 #include "drivers/containers/XCDriverContainerBABATCP.h"
+#include "drivers/containers/XCDriverContainerFIJUKTCP.h"
+#include "drivers/containers/XCDriverContainerKIGIRTCP.h"
 #include "drivers/framework/XCDriver.h"
 #include "drivers/panel_analysers/XCDriverDeviceBABA.h"
+#include "drivers/panel_analysers/XCDriverDeviceFIJUK.h"
+#include "drivers/panel_analysers/XCDriverDeviceFUDEX.h"
 #include "foundation/xml/XmlDocument.h"
 #include "selections/SelectionTypeSet.h"
 #include "selections/XCTelvaroFlags.h"
 #include "views/analysers/XCViewXmlCreatorBABA.h"
+#include "views/analysers/XCViewXmlCreatorBATOL.h"
+#include "views/analysers/XCViewXmlCreatorDOJAK.h"
+#include "views/analysers/XCViewXmlCreatorFIJUK.h"
+#include "views/analysers/XCViewXmlCreatorMOROD.h"
 #include "views/framework/DriverTable.h"
 
 namespace {
@@ -35,6 +44,18 @@ int analyserCreateView(XCDriver* device, XmlDocument& out, const XCWString& type
     return creator.createXml(out, type);
 }
 
+// The driver itself when it is a Device; the inner device of a Container
+// when that is a Device; else null.
+template <class Device, class Container> XCDriver* analyserDeviceOf(XCDriver* driver) {
+    if (!driver)
+        return nullptr;
+    if (dynamic_cast<Device*>(driver))
+        return driver;
+    if (auto* container = dynamic_cast<Container*>(driver))
+        return dynamic_cast<Device*>(container->getDevice()) ? container->getDevice() : nullptr;
+    return nullptr;
+}
+
 enum { kBitMaxMin = 0, kBitEvent = 2, kBitScada = 4, kBitReport = 5 };
 
 const AnalyserViewModel kAnalyserViewModels[] = {
@@ -48,6 +69,48 @@ const AnalyserViewModel kAnalyserViewModels[] = {
      AnalyserSelectionCommon,
      &viewXmlCallbackBABA,
      &varsSelectionCallbackBABA},
+    {L"FIJUK",
+     {76, 77, 89},
+     3,
+     &getFIJUKDevice,
+     &analyserCreateView<XCViewXmlCreatorFIJUK>,
+     &analyserSelectionNotBuilt,
+     &analyserMaxMinSelectionNotBuilt,
+     AnalyserSelectionCommon,
+     &viewXmlCallbackFIJUK,
+     &varsSelectionCallbackFIJUK},
+    // The callback table calls the MOROD's callbacks for its type only: the
+    // driver is used as it comes.
+    {L"MOROD",
+     {82},
+     1,
+     nullptr,
+     &analyserCreateView<XCViewXmlCreatorMOROD>,
+     &analyserSelectionNotBuilt,
+     nullptr,
+     AnalyserSelectionNoMaxMin,
+     &viewXmlCallbackMOROD,
+     &varsSelectionCallbackMOROD},
+    {L"BATOL",
+     {94},
+     1,
+     &getBATOLDevice,
+     &analyserCreateView<XCViewXmlCreatorBATOL>,
+     &analyserSelectionNotBuilt,
+     &analyserMaxMinSelectionNotBuilt,
+     AnalyserSelectionCommon,
+     &viewXmlCallbackBATOL,
+     &varsSelectionCallbackBATOL},
+    {L"DOJAK",
+     {109, 102, 106, 104},
+     4,
+     &getDOJAKDevice,
+     &analyserCreateView<XCViewXmlCreatorDOJAK>,
+     &analyserSelectionNotBuilt,
+     &analyserMaxMinSelectionNotBuilt,
+     AnalyserSelectionCommon,
+     &viewXmlCallbackDOJAK,
+     &varsSelectionCallbackDOJAK},
 };
 
 } // namespace
@@ -94,14 +157,20 @@ int analyserMaxMinSelectionNotBuilt(XCDriver*, XmlDocument&, const XCDriverLayou
 }
 
 XCDriver* getBABADevice(XCDriver* driver) {
-    if (!driver)
-        return nullptr;
-    if (dynamic_cast<XCDriverDeviceBABA*>(driver))
-        return driver;
     // The TCP container ("BABATCP") shows its inner device.
-    if (auto* container = dynamic_cast<XCDriverContainerBABATCP*>(driver))
-        return dynamic_cast<XCDriverDeviceBABA*>(container->getDevice()) ? container->getDevice() : nullptr;
-    return nullptr;
+    return analyserDeviceOf<XCDriverDeviceBABA, XCDriverContainerBABATCP>(driver);
+}
+
+XCDriver* getFIJUKDevice(XCDriver* driver) {
+    return analyserDeviceOf<XCDriverDeviceFIJUK, XCDriverContainerFIJUKTCP>(driver);
+}
+
+XCDriver* getBATOLDevice(XCDriver* driver) {
+    return dynamic_cast<XCDriverDeviceBATOL*>(driver) ? driver : nullptr;
+}
+
+XCDriver* getDOJAKDevice(XCDriver* driver) {
+    return analyserDeviceOf<XCDriverDeviceFUDEX, XCDriverContainerKIGIRTCP>(driver);
 }
 
 int viewXmlCallbackBABA(XCDriver* driver, XmlDocument& out, const XCWString& type,
@@ -114,6 +183,66 @@ int varsSelectionCallbackBABA(XCDriver* driver, XmlDocument& out, const Selectio
     return runAnalyserSelection(*findAnalyserViewModel(L"BABA"), driver, out, selection, metrics);
 }
 
+int registerXmlCreatorsBABA() {
+    return registerAnalyserViewModel(*findAnalyserViewModel(L"BABA"));
+}
+
+int viewXmlCallbackFIJUK(XCDriver* driver, XmlDocument& out, const XCWString& type,
+                         const XCDriverLayoutMetrics* metrics, const XCWString&, const XmlDocument&) {
+    return runAnalyserView(*findAnalyserViewModel(L"FIJUK"), driver, out, type, metrics);
+}
+
+int varsSelectionCallbackFIJUK(XCDriver* driver, XmlDocument& out, const SelectionTypeSet& selection,
+                               const XCDriverLayoutMetrics* metrics, const wchar_t*) {
+    return runAnalyserSelection(*findAnalyserViewModel(L"FIJUK"), driver, out, selection, metrics);
+}
+
+int registerXmlCreatorsFIJUK() {
+    return registerAnalyserViewModel(*findAnalyserViewModel(L"FIJUK"));
+}
+
+int viewXmlCallbackMOROD(XCDriver* driver, XmlDocument& out, const XCWString& type,
+                         const XCDriverLayoutMetrics* metrics, const XCWString&, const XmlDocument&) {
+    return runAnalyserView(*findAnalyserViewModel(L"MOROD"), driver, out, type, metrics);
+}
+
+int varsSelectionCallbackMOROD(XCDriver* driver, XmlDocument& out, const SelectionTypeSet& selection,
+                               const XCDriverLayoutMetrics* metrics, const wchar_t*) {
+    return runAnalyserSelection(*findAnalyserViewModel(L"MOROD"), driver, out, selection, metrics);
+}
+
+int registerXmlCreatorsMOROD() {
+    return registerAnalyserViewModel(*findAnalyserViewModel(L"MOROD"));
+}
+
+int viewXmlCallbackBATOL(XCDriver* driver, XmlDocument& out, const XCWString& type,
+                         const XCDriverLayoutMetrics* metrics, const XCWString&, const XmlDocument&) {
+    return runAnalyserView(*findAnalyserViewModel(L"BATOL"), driver, out, type, metrics);
+}
+
+int varsSelectionCallbackBATOL(XCDriver* driver, XmlDocument& out, const SelectionTypeSet& selection,
+                               const XCDriverLayoutMetrics* metrics, const wchar_t*) {
+    return runAnalyserSelection(*findAnalyserViewModel(L"BATOL"), driver, out, selection, metrics);
+}
+
+int registerXmlCreatorsBATOL() {
+    return registerAnalyserViewModel(*findAnalyserViewModel(L"BATOL"));
+}
+
+int viewXmlCallbackDOJAK(XCDriver* driver, XmlDocument& out, const XCWString& type,
+                         const XCDriverLayoutMetrics* metrics, const XCWString&, const XmlDocument&) {
+    return runAnalyserView(*findAnalyserViewModel(L"DOJAK"), driver, out, type, metrics);
+}
+
+int varsSelectionCallbackDOJAK(XCDriver* driver, XmlDocument& out, const SelectionTypeSet& selection,
+                               const XCDriverLayoutMetrics* metrics, const wchar_t*) {
+    return runAnalyserSelection(*findAnalyserViewModel(L"DOJAK"), driver, out, selection, metrics);
+}
+
+int registerXmlCreatorsDOJAK() {
+    return registerAnalyserViewModel(*findAnalyserViewModel(L"DOJAK"));
+}
+
 int registerAnalyserViewModel(const AnalyserViewModel& row) {
     int ok = 1;
     for (int i = 0; i < row.codeCount; ++i) {
@@ -121,10 +250,6 @@ int registerAnalyserViewModel(const AnalyserViewModel& row) {
         ok &= registerVarsSelectionCallback(row.codes[i], row.selectionCallback);
     }
     return ok & 1;
-}
-
-int registerXmlCreatorsBABA() {
-    return registerAnalyserViewModel(*findAnalyserViewModel(L"BABA"));
 }
 
 void registerViewsAnalysers() {

@@ -65,16 +65,53 @@ int analyserSelectionNotBuilt(XCDriver* device, XmlDocument& out, const Selectio
                               const XCDriverLayoutMetrics* metrics);
 int analyserMaxMinSelectionNotBuilt(XCDriver* device, XmlDocument& out, const XCDriverLayoutMetrics* metrics);
 
+// The callbacks of each model (the view callbacks read only the driver, the
+// document, the type and the metrics) and the registration of its row.
 // BABA: the device itself, or the inner device of its TCP container.
 XCDriver* getBABADevice(XCDriver* driver);
 int viewXmlCallbackBABA(XCDriver* driver, XmlDocument& out, const XCWString& type,
                         const XCDriverLayoutMetrics* metrics, const XCWString& id, const XmlDocument& params);
 int varsSelectionCallbackBABA(XCDriver* driver, XmlDocument& out, const SelectionTypeSet& selection,
                               const XCDriverLayoutMetrics* metrics, const wchar_t* id);
+int registerXmlCreatorsBABA();
+
+// FIJUK and GOZU: the device itself, or the inner device of FIJUKTCP.
+XCDriver* getFIJUKDevice(XCDriver* driver);
+int viewXmlCallbackFIJUK(XCDriver* driver, XmlDocument& out, const XCWString& type,
+                         const XCDriverLayoutMetrics* metrics, const XCWString& id,
+                         const XmlDocument& params);
+int varsSelectionCallbackFIJUK(XCDriver* driver, XmlDocument& out, const SelectionTypeSet& selection,
+                               const XCDriverLayoutMetrics* metrics, const wchar_t* id);
+int registerXmlCreatorsFIJUK();
+
+// MOROD: the driver as it comes (no device class is tested).
+int viewXmlCallbackMOROD(XCDriver* driver, XmlDocument& out, const XCWString& type,
+                         const XCDriverLayoutMetrics* metrics, const XCWString& id,
+                         const XmlDocument& params);
+int varsSelectionCallbackMOROD(XCDriver* driver, XmlDocument& out, const SelectionTypeSet& selection,
+                               const XCDriverLayoutMetrics* metrics, const wchar_t* id);
+int registerXmlCreatorsMOROD();
+
+// BATOL: the device itself only.
+XCDriver* getBATOLDevice(XCDriver* driver);
+int viewXmlCallbackBATOL(XCDriver* driver, XmlDocument& out, const XCWString& type,
+                         const XCDriverLayoutMetrics* metrics, const XCWString& id,
+                         const XmlDocument& params);
+int varsSelectionCallbackBATOL(XCDriver* driver, XmlDocument& out, const SelectionTypeSet& selection,
+                               const XCDriverLayoutMetrics* metrics, const wchar_t* id);
+int registerXmlCreatorsBATOL();
+
+// KIGIR, BERED and FUDEX: the device itself, or the inner device of KIGIRTCP.
+XCDriver* getDOJAKDevice(XCDriver* driver);
+int viewXmlCallbackDOJAK(XCDriver* driver, XmlDocument& out, const XCWString& type,
+                         const XCDriverLayoutMetrics* metrics, const XCWString& id,
+                         const XmlDocument& params);
+int varsSelectionCallbackDOJAK(XCDriver* driver, XmlDocument& out, const SelectionTypeSet& selection,
+                               const XCDriverLayoutMetrics* metrics, const wchar_t* id);
+int registerXmlCreatorsDOJAK();
 
 // Stores the row's view and selection callbacks for every type code of the
 // row; 1 when every store succeeded.
 int registerAnalyserViewModel(const AnalyserViewModel& row);
-int registerXmlCreatorsBABA();
 // Every row of the table (the view group "Analysers").
 void registerViewsAnalysers();

@@ -8,6 +8,7 @@
 #include "foundation/text/TextIds.h"
 #include "foundation/xml/XmlDocument.h"
 #include "foundation/xml/XmlNode.h"
+#include "views/analysers/AnalyserViewTables.h"
 #include "views/framework/XCDriverControlBar.h"
 #include "views/framework/XCDriverControlBox.h"
 #include "views/framework/XCDriverControlTab.h"
@@ -19,92 +20,40 @@ namespace {
 
 typedef XCXmlCreatorView V;
 
-// The rows of the measure pages: caption, caption rule, magnitude, measure,
-// phases or indexes, limit code, limit flags, three-phase total, one value
-// row per index.
-const V::RowSpec kBabaVoltageRows[] = {
-    {123, V::CaptionFixed, 0, V::MeasurePage, 0, 3, L"VPN", 6, false, false},
-    {124, V::CaptionFixed, 1, V::MeasurePage, 0, 3, L"VPP", 6, false, false},
-    {125, V::CaptionFixed, 3, V::MeasurePage, 0, 3, L"DV", 2, false, false},
-    {135, V::CaptionFixed, 4, V::MeasurePage, 3, 3, L"HZ", 6, false, false},
-};
-const V::RowSpec kBabaCurrentRows[] = {
+// The rows of the measure pages that are the BABA's own: caption, caption
+// rule, magnitude, measure, phases or indexes, limit code, limit flags,
+// three-phase total, one value row per index.
+const V::RowLayout kBabaCurrentRows[] = {
     {24510, V::CaptionFixed, 5, V::MeasurePage, 0, 3, L"A", 2, false, false},
     {169, V::CaptionFixed, 6, V::MeasurePage, 0, 3, L"AN", 2, false, false},
     {546, V::CaptionFixed, 7, V::MeasurePage, 0, 3, L"AEL", 2, false, false},
     {127, V::CaptionFixed, 8, V::MeasurePage, 0, 3, L"DA", 2, false, false},
 };
-const V::RowSpec kBabaEnergyRows[] = {
-    {129, V::CaptionFixed, 34, V::MeasureNone, -1, -1, nullptr, -1, false, true},
-    {130, V::CaptionFixed, 38, V::MeasureNone, -1, -1, nullptr, -1, false, true},
-    {131, V::CaptionFixed, 44, V::MeasureNone, -1, -1, nullptr, -1, false, true},
-};
-const V::RowSpec kBabaPowerRows[] = {
-    {129, V::CaptionFixed, 9, V::MeasurePage, 0, 3, L"AP", 2, true, false},
-    {130, V::CaptionFixed, 11, V::MeasurePage, 0, 3, L"CP", 2, true, false},
-    {131, V::CaptionFixed, 13, V::MeasurePage, 0, 3, L"IP", 2, true, false},
-    {132, V::CaptionFixed, 15, V::MeasurePage, 0, 3, L"VA", 2, true, false},
-    {133, V::CaptionFixed, 17, V::MeasurePage, 0, 3, L"PF", 32, false, false},
-    {32961, V::CaptionFixed, 19, V::MeasurePage, 0, 3, L"COS", 32, false, false},
-};
-const V::RowSpec kBabaDemandRows[] = {
+const V::RowLayout kBabaDemandRows[] = {
     {271, V::CaptionModel, 21, V::MeasurePage, 0, 3, L"MD", 2, false, false},
 };
-const V::RowSpec kBabaAnalogInputRows[] = {
+const V::RowLayout kBabaAnalogInputRows[] = {
     {565, V::CaptionModel, 52, V::MeasurePage, 1, 3, L"AI%d", 6, false, true},
 };
-const V::RowSpec kBabaDigitalInputRows[] = {
+const V::RowLayout kBabaDigitalInputRows[] = {
     {572, V::CaptionIndexParam, 54, V::MeasureNone, 1, 4, nullptr, -1, false, true},
 };
-const V::RowSpec kBabaDigitalOutputRows[] = {
-    {573, V::CaptionIndexParam, 55, V::MeasureNone, 1, 2, nullptr, -1, false, true},
-};
-
-#define BABA_ROWS(rows) rows, static_cast<int>(sizeof(rows) / sizeof(rows[0]))
 
 // The boxes of the measure pages, by column, in order.
-const V::BoxSpec kBabaLeftBoxes[] = {
-    {24560, V::PageAll, BABA_ROWS(kBabaVoltageRows)},
-    {24510, V::PageAll, BABA_ROWS(kBabaCurrentRows)},
-    {181, V::PageInstant, BABA_ROWS(kBabaEnergyRows)},
+const V::BoxLayout kBabaLeftBoxes[] = {
+    {24560, V::PageAll, ANALYSER_ROWS(kAnalyserVoltageRows)},
+    {24510, V::PageAll, ANALYSER_ROWS(kBabaCurrentRows)},
+    {181, V::PageInstant, ANALYSER_ROWS(kAnalyserEnergyRows)},
 };
-const V::BoxSpec kBabaRightBoxes[] = {
-    {24534, V::PageAll, BABA_ROWS(kBabaPowerRows)},
-    {271, V::PageInstant | V::PageMaximum, BABA_ROWS(kBabaDemandRows)},
-    {540, V::PageAll, BABA_ROWS(kBabaAnalogInputRows)},
-    {570, V::PageInstant, BABA_ROWS(kBabaDigitalInputRows)},
-    {571, V::PageInstant, BABA_ROWS(kBabaDigitalOutputRows)},
+const V::BoxLayout kBabaRightBoxes[] = {
+    {24534, V::PageAll, ANALYSER_ROWS(kAnalyserPowerRows)},
+    {271, V::PageInstant | V::PageMaximum, ANALYSER_ROWS(kBabaDemandRows)},
+    {540, V::PageAll, ANALYSER_ROWS(kBabaAnalogInputRows)},
+    {570, V::PageInstant, ANALYSER_ROWS(kBabaDigitalInputRows)},
+    {571, V::PageInstant, ANALYSER_ROWS(kAnalyserDigitalOutputRows)},
 };
-const V::BoxSpec& kBabaDigitalInputBox = kBabaRightBoxes[3];
-const V::BoxSpec& kBabaDigitalOutputBox = kBabaRightBoxes[4];
-
-// The boxes of the ANALOG form made from one group each.
-enum BabaBarBox {
-    BarPhaseVoltage,
-    BarLineVoltage,
-    BarVoltageDistortion,
-    BarCurrent,
-    BarNeutral,
-    BarLeakage,
-    BarCurrentDistortion,
-    BarFrequency,
-    BarActive,
-    BarCapacitive,
-    BarInductive,
-    BarApparent,
-    BarPowerFactor,
-    BarCosPhi,
-    BarCount
-};
-const V::BarBoxSpec kBabaBarBoxes[BarCount] = {
-    {342, 0, 0, 2, L"VPN", 6, false, nullptr},  {343, 1, 0, 2, L"VPP", 6, false, nullptr},
-    {346, 3, 0, 2, L"DV", 2, false, nullptr},   {24510, 5, 0, 2, L"A", 2, false, nullptr},
-    {169, 6, 3, 3, L"AN", 2, false, L"N"},      {546, 7, 3, 3, L"AEL", 2, false, L"AEL"},
-    {347, 8, 0, 2, L"DA", 2, false, nullptr},   {135, 4, 3, 3, L"HZ", 6, false, L"L1"},
-    {24535, 9, 0, 3, L"AP", 2, true, nullptr},  {344, 11, 0, 3, L"CP", 2, true, nullptr},
-    {345, 13, 0, 3, L"IP", 2, true, nullptr},   {241, 15, 0, 3, L"VA", 2, true, nullptr},
-    {133, 17, 0, 3, L"PF", 32, false, nullptr}, {32961, 19, 0, 3, L"COS", 32, false, nullptr},
-};
+const V::BoxLayout& kBabaDigitalInputBox = kBabaRightBoxes[3];
+const V::BoxLayout& kBabaDigitalOutputBox = kBabaRightBoxes[4];
 
 const int kBabaHarmonicOrders = 15;
 
@@ -148,7 +97,7 @@ int XCViewXmlCreatorBABA::createXml(XmlDocument& document, const XCWString& type
     return 1;
 }
 
-void XCViewXmlCreatorBABA::rowCaption(const RowSpec& row, int index, SVariableData& group) {
+void XCViewXmlCreatorBABA::rowCaption(const RowLayout& row, int index, SVariableData& group) {
     const XCDriverDeviceBABA* baba = dynamic_cast<const XCDriverDeviceBABA*>(device);
     if (row.magnitude == 21) {
         group.addCaptionId(babaDemandCaption(baba ? baba->getMaxDemandCode() : 0));
@@ -165,7 +114,7 @@ void XCViewXmlCreatorBABA::rowCaption(const RowSpec& row, int index, SVariableDa
 
 void XCViewXmlCreatorBABA::buildTextView(XmlNode* root) {
     const bool harmonics = variableExists(XCWString(L"ARM1A1"));
-    const SheetSpec sheets[] = {
+    const SheetLayout sheets[] = {
         {buildMeasurePage(0), L"SYSTEM-var_instant.png", 138},
         {buildMeasurePage(1), L"SYSTEM-var_maxim.png", 136},
         {buildMeasurePage(2), L"SYSTEM-var_minim.png", 137},
@@ -190,10 +139,10 @@ void XCViewXmlCreatorBABA::buildTextView(XmlNode* root) {
 
 XCDriverLayout* XCViewXmlCreatorBABA::buildMeasurePage(int page) {
     std::vector<XCDriverControl*> left, right;
-    for (const BoxSpec& box : kBabaLeftBoxes)
+    for (const BoxLayout& box : kBabaLeftBoxes)
         if (XCDriverControl* built = buildBoxFromTable(box, page))
             left.push_back(built);
-    for (const BoxSpec& box : kBabaRightBoxes)
+    for (const BoxLayout& box : kBabaRightBoxes)
         if (XCDriverControl* built = buildBoxFromTable(box, page))
             right.push_back(built);
     // On the instantaneous page two boxes share the right column with an
@@ -203,25 +152,6 @@ XCDriverLayout* XCViewXmlCreatorBABA::buildMeasurePage(int page) {
     const wchar_t* const labels[] = {L"L1", L"L2", L"L3", L"III"};
     return buildTwoColumnPage(left, right, buildPhaseHeaderBox(labels, 4, 36, 16),
                               buildPhaseHeaderBox(labels, 4, 36, 16));
-}
-
-XCDriverControl* XCViewXmlCreatorBABA::buildDemandBarBox() {
-    SVariableData group;
-    group.magnitude = 21;
-    group.kind = -1;
-    group.addCaptionId(271);
-    group.limits.code = L"MD";
-    group.limits.flags = 2;
-    if (variableExists(XCWString(L"MDI"))) {
-        group.firstIndex = group.lastIndex = 3;
-        return buildVariableBarBox(group, XCWString(L"III"), false);
-    }
-    if (variableExists(XCWString(L"MDI1"))) {
-        group.firstIndex = 0;
-        group.lastIndex = 3;
-        return buildPhaseBox(group);
-    }
-    return nullptr;
 }
 
 XCDriverControl* XCViewXmlCreatorBABA::buildAnalogInputBarBox(int input) {
@@ -255,9 +185,9 @@ XCDriverControl* XCViewXmlCreatorBABA::buildAnalogInputBarBox(int input) {
 }
 
 void XCViewXmlCreatorBABA::buildAnalogView(XmlNode* root) {
-    XCDriverControl* bars[BarCount];
-    for (int i = 0; i < BarCount; ++i)
-        bars[i] = buildBarBoxFromTable(kBabaBarBoxes[i]);
+    XCDriverControl* bars[PanelBarCount];
+    for (int i = 0; i < PanelBarCount; ++i)
+        bars[i] = buildBarBoxFromTable(kPanelAnalyserBarBoxes[i]);
     XCDriverControl* demand = buildDemandBarBox();
     int harmonicRows = 0;
     XCDriverControl* harmonics = buildHarmonicBarBox(kBabaHarmonicOrders, harmonicRows);
@@ -277,29 +207,32 @@ void XCViewXmlCreatorBABA::buildAnalogView(XmlNode* root) {
     // Rows 1 to 5 name their boxes: one that was not built leaves its place
     // empty. The later rows hold the boxes that exist.
     std::vector<AnalogRow> rows;
-    rows.push_back(
-        {babaRow(*this, {bars[BarPhaseVoltage], bars[BarLineVoltage], bars[BarVoltageDistortion]}), 3, 0, 0});
-    const bool neutralAndLeakage = bars[BarNeutral] && bars[BarLeakage];
-    std::vector<XCDriverControl*> second{bars[BarCurrent]};
+    rows.push_back({babaRow(*this, {bars[PanelBarPhaseVoltage], bars[PanelBarLineVoltage],
+                                    bars[PanelBarVoltageDistortion]}),
+                    3, 0, 0});
+    const bool neutralAndLeakage = bars[PanelBarNeutral] && bars[PanelBarLeakage];
+    std::vector<XCDriverControl*> second{bars[PanelBarCurrent]};
     std::vector<XCDriverControl*> third;
     if (neutralAndLeakage) {
-        second.push_back(bars[BarNeutral]);
-        second.push_back(bars[BarLeakage]);
-        third.push_back(bars[BarCurrentDistortion]);
+        second.push_back(bars[PanelBarNeutral]);
+        second.push_back(bars[PanelBarLeakage]);
+        third.push_back(bars[PanelBarCurrentDistortion]);
     } else {
-        if (bars[BarNeutral])
-            second.push_back(bars[BarNeutral]);
-        if (bars[BarLeakage])
-            second.push_back(bars[BarLeakage]);
-        second.push_back(bars[BarCurrentDistortion]);
+        if (bars[PanelBarNeutral])
+            second.push_back(bars[PanelBarNeutral]);
+        if (bars[PanelBarLeakage])
+            second.push_back(bars[PanelBarLeakage]);
+        second.push_back(bars[PanelBarCurrentDistortion]);
     }
-    third.push_back(bars[BarFrequency]);
+    third.push_back(bars[PanelBarFrequency]);
     if (demand)
         third.push_back(demand);
     rows.push_back({babaRow(*this, second), 3, 0, 0});
     rows.push_back({babaRow(*this, third), 3, 0, 0});
-    rows.push_back({babaRow(*this, {bars[BarActive], bars[BarCapacitive], bars[BarInductive]}), 4, 0, 0});
-    rows.push_back({babaRow(*this, {bars[BarApparent], bars[BarPowerFactor], bars[BarCosPhi]}), 4, 0, 0});
+    rows.push_back(
+        {babaRow(*this, {bars[PanelBarActive], bars[PanelBarCapacitive], bars[PanelBarInductive]}), 4, 0, 0});
+    rows.push_back(
+        {babaRow(*this, {bars[PanelBarApparent], bars[PanelBarPowerFactor], bars[PanelBarCosPhi]}), 4, 0, 0});
     if (harmonics) {
         XCDriverLayout* wrapped = new XCDriverLayoutHorizontal(metrics);
         wrapped->addGap(kSizeSymbol0);

@@ -19,12 +19,11 @@ public:
     int createXml(XmlDocument& document, const XCWString& type) override;
 
 protected:
-    void rowCaption(const RowSpec& row, int index, SVariableData& group) override;
+    void rowCaption(const RowLayout& row, int index, SVariableData& group) override;
 
 private:
     void buildTextView(XmlNode* root);
     void buildAnalogView(XmlNode* root);
     XCDriverLayout* buildMeasurePage(int page);
-    XCDriverControl* buildDemandBarBox();
     XCDriverControl* buildAnalogInputBarBox(int input);
 };

@@ -169,6 +169,20 @@ void XCXmlCreatorView::setHeaderFont(XCDriverControl& widget) {
                    XCDriverControlFont::Center, 0, 60);
 }
 
+void XCXmlCreatorView::setCentredFont(XCDriverControl& widget) {
+    widget.setFont(kViewFontFace, 8.0, XCDriverControlFont::Normal, XCDriverControlFont::Center,
+                   XCDriverControlFont::Center, 0, 60);
+}
+
+void XCXmlCreatorView::setCentredValueFont(XCDriverControl& widget) {
+    widget.setFont(kViewFontFace, 8.0, XCDriverControlFont::Bold, XCDriverControlFont::Center,
+                   XCDriverControlFont::Center, 0, 60);
+}
+
+XCWString XCXmlCreatorView::textId(int id) {
+    return textIdString(id);
+}
+
 int XCXmlCreatorView::fontHeightMm() const {
     if (!metrics)
         return 0;
@@ -776,47 +790,47 @@ int XCXmlCreatorView::applyVariableLimits(std::vector<XCDriverControl*>& widgets
 
 // ---------------------------------------------------------------------- kit
 
-void XCXmlCreatorView::rowCaption(const RowSpec& row, int, SVariableData& group) {
+void XCXmlCreatorView::rowCaption(const RowLayout& row, int, SVariableData& group) {
     group.addCaptionId(row.captionId);
 }
 
-XCDriverControl* XCXmlCreatorView::buildBoxFromTable(const BoxSpec& box, int page) {
+XCDriverControl* XCXmlCreatorView::buildBoxFromTable(const BoxLayout& box, int page) {
     if ((box.pages & (1 << page)) == 0)
         return nullptr;
     std::vector<XCDriverLayout*> rows;
     SVariableData group;
     for (int r = 0; r < box.rowCount; ++r) {
-        const RowSpec& spec = box.rows[r];
-        const int kind = spec.measure == MeasurePage ? page : spec.measure;
+        const RowLayout& layout = box.rows[r];
+        const int kind = layout.measure == MeasurePage ? page : layout.measure;
         auto setUp = [&](int first, int last, int index) {
             group.clearTexts();
-            group.magnitude = spec.magnitude;
+            group.magnitude = layout.magnitude;
             group.kind = kind;
             group.firstIndex = first;
             group.lastIndex = last;
-            group.limits.flags = spec.limitFlags;
-            group.limits.threePhaseTotal = spec.threePhaseTotal;
-            group.limits.code = spec.limitCode ? creatorFormat(spec.limitCode, index) : XCWString();
-            switch (spec.captionRule) {
+            group.limits.flags = layout.limitFlags;
+            group.limits.threePhaseTotal = layout.threePhaseTotal;
+            group.limits.code = layout.limitCode ? creatorFormat(layout.limitCode, index) : XCWString();
+            switch (layout.captionRule) {
             case CaptionFixed:
-                group.addCaptionId(spec.captionId);
+                group.addCaptionId(layout.captionId);
                 break;
             case CaptionIndexParam:
-                group.addCaptionId(spec.captionId, index);
+                group.addCaptionId(layout.captionId, index);
                 break;
             case CaptionModel:
-                rowCaption(spec, index, group);
+                rowCaption(layout, index, group);
                 break;
             }
         };
-        if (spec.perIndexValueRows) {
-            for (int index = spec.firstIndex; index <= spec.lastIndex; ++index) {
+        if (layout.perIndexValueRows) {
+            for (int index = layout.firstIndex; index <= layout.lastIndex; ++index) {
                 setUp(index, index, index);
                 if (XCDriverLayout* row = buildVariableValueRow(group))
                     rows.push_back(row);
             }
         } else {
-            setUp(spec.firstIndex, spec.lastIndex, spec.firstIndex);
+            setUp(layout.firstIndex, layout.lastIndex, layout.firstIndex);
             if (XCDriverLayout* row = buildVariableRow(group))
                 rows.push_back(row);
         }
@@ -824,18 +838,18 @@ XCDriverControl* XCXmlCreatorView::buildBoxFromTable(const BoxSpec& box, int pag
     return buildLayoutsBox(textIdString(box.captionId).data(), rows, false, -1, true);
 }
 
-XCDriverControl* XCXmlCreatorView::buildBarBoxFromTable(const BarBoxSpec& spec) {
+XCDriverControl* XCXmlCreatorView::buildBarBoxFromTable(const BarBoxLayout& layout) {
     SVariableData group;
-    group.magnitude = spec.magnitude;
+    group.magnitude = layout.magnitude;
     group.kind = -1;
-    group.firstIndex = spec.firstIndex;
-    group.lastIndex = spec.lastIndex;
-    group.limits.flags = spec.limitFlags;
-    group.limits.code = spec.limitCode ? spec.limitCode : L"";
-    group.limits.threePhaseTotal = spec.threePhaseTotal;
-    group.addCaptionId(spec.captionId);
-    if (spec.barText)
-        return buildVariableBarBox(group, XCWString(spec.barText), false);
+    group.firstIndex = layout.firstIndex;
+    group.lastIndex = layout.lastIndex;
+    group.limits.flags = layout.limitFlags;
+    group.limits.code = layout.limitCode ? layout.limitCode : L"";
+    group.limits.threePhaseTotal = layout.threePhaseTotal;
+    group.addCaptionId(layout.captionId);
+    if (layout.barText)
+        return buildVariableBarBox(group, XCWString(layout.barText), layout.fullWidth);
     return buildPhaseBox(group);
 }
 
@@ -889,6 +903,15 @@ XCDriverLayout* XCXmlCreatorView::newResetRow() {
     return row;
 }
 
+XCDriverLayout* XCXmlCreatorView::newSpacedResetRow() {
+    XCDriverLayout* row = new XCDriverLayoutHorizontal(metrics);
+    row->addGap(kSizeSymbol0);
+    row->addControl(newResetButton(), 50, true);
+    row->addGap(kSizeSymbol0);
+    row->addGap(50);
+    return row;
+}
+
 bool XCXmlCreatorView::writeStatusOnlyIfNotRead(XmlNode* root) {
     if (device->getStatus() != 4)
         return false;
@@ -904,7 +927,7 @@ bool XCXmlCreatorView::writeStatusOnlyIfNotRead(XmlNode* root) {
     return true;
 }
 
-XCDriverControlTab* XCXmlCreatorView::buildSheets(const SheetSpec* sheets, int count) {
+XCDriverControlTab* XCXmlCreatorView::buildSheets(const SheetLayout* sheets, int count) {
     XCDriverControlTab* tab = new XCDriverControlTab();
     for (int i = 0; i < count; ++i) {
         if (!sheets[i].layout)
@@ -940,25 +963,36 @@ XCDriverLayout* XCXmlCreatorView::buildTwoColumnPage(std::vector<XCDriverControl
                                                      std::vector<XCDriverControl*>& right,
                                                      XCDriverControl* leftHeader,
                                                      XCDriverControl* rightHeader) {
-    auto column = [&](std::vector<XCDriverControl*>& boxes, XCDriverControl* header) {
-        const std::vector<int> weights(boxes.size(), 1);
+    const std::vector<int> leftWeights(left.size(), 1);
+    const std::vector<int> rightWeights(right.size(), 1);
+    return buildTwoColumnPage(left, leftWeights, right, rightWeights, leftHeader, rightHeader, kSizeSymbol0);
+}
+
+XCDriverLayout* XCXmlCreatorView::buildTwoColumnPage(std::vector<XCDriverControl*>& left,
+                                                     const std::vector<int>& leftWeights,
+                                                     std::vector<XCDriverControl*>& right,
+                                                     const std::vector<int>& rightWeights,
+                                                     XCDriverControl* leftHeader,
+                                                     XCDriverControl* rightHeader, int gapSize) {
+    auto column = [&](std::vector<XCDriverControl*>& boxes, const std::vector<int>& weights,
+                      XCDriverControl* header) {
         XCDriverLayout* layout = new XCDriverLayoutVertical(metrics);
         layout->addGap(kSizeSymbol0);
         layout->addControl(header, kSizeSymbol1, true);
-        layout->addOwnedLayout(buildWeightedColumn(boxes, weights, kSizeSymbol0), 100);
+        layout->addOwnedLayout(buildWeightedColumn(boxes, weights, gapSize), 100);
         layout->addGap(kSizeSymbol0);
         return layout;
     };
     XCDriverLayout* page = new XCDriverLayoutHorizontal(metrics);
     page->addGap(kSizeSymbol0);
-    page->addOwnedLayout(column(left, leftHeader), 50);
+    page->addOwnedLayout(column(left, leftWeights, leftHeader), 50);
     page->addGap(kSizeSymbol0);
-    page->addOwnedLayout(column(right, rightHeader), 50);
+    page->addOwnedLayout(column(right, rightWeights, rightHeader), 50);
     page->addGap(kSizeSymbol0);
     return page;
 }
 
-void XCXmlCreatorView::writeAnalogRows(XmlNode* root, std::vector<AnalogRow>& rows) {
+void XCXmlCreatorView::writeAnalogRows(XmlNode* root, std::vector<AnalogRow>& rows, bool withReset) {
     const int t = threeAndHalfFontHeightMm();
     const int f = fontHeightMm();
     const int w = gapHeightMm();
@@ -974,18 +1008,26 @@ void XCXmlCreatorView::writeAnalogRows(XmlNode* root, std::vector<AnalogRow>& ro
         view.addGap(kSizeSymbol0);
     }
     rows.clear();
-    view.addOwnedLayout(newResetRow(), kSizeSymbol0);
-    view.addGap(kSizeSymbol0);
+    if (withReset) {
+        view.addOwnedLayout(newResetRow(), kSizeSymbol0);
+        view.addGap(kSizeSymbol0);
+    }
     view.writeXml(root);
 }
 
 XCDriverControl* XCXmlCreatorView::buildHarmonicBarBox(int lastOrder, int& rowCount) {
+    return buildHarmonicBarBox(56, lastOrder, 569, nullptr, rowCount);
+}
+
+XCDriverControl* XCXmlCreatorView::buildHarmonicBarBox(int magnitude, int lastOrder, int captionId,
+                                                       const wchar_t* unitMnemonic, int& rowCount) {
     rowCount = 0;
     std::vector<XCDriverLayout*> rows;
     const XCWString name = device->getName();
+    const wchar_t* limitFormat = magnitude == 57 ? L"ARM%dV" : L"ARM%dA";
     for (int n = 1; n <= lastOrder; ++n) {
         XCWString code;
-        buildHarmonicMnemonic(code, 56, n, 0, XCWString());
+        buildHarmonicMnemonic(code, static_cast<uint32_t>(magnitude), n, 0, XCWString());
         CreatorVariable first(joinId(name, code));
         if (!first.exists)
             continue;
@@ -993,7 +1035,7 @@ XCDriverControl* XCXmlCreatorView::buildHarmonicBarBox(int lastOrder, int& rowCo
         std::vector<XCDriverControl*> bars;
         for (int phase = 0; phase < 3; ++phase) {
             XCWString phaseCode;
-            buildHarmonicMnemonic(phaseCode, 56, n, phase, XCWString());
+            buildHarmonicMnemonic(phaseCode, static_cast<uint32_t>(magnitude), n, phase, XCWString());
             XCDriverControlBar* bar = new XCDriverControlBar();
             bar->orientation = 2;
             setValueFont(*bar);
@@ -1004,7 +1046,7 @@ XCDriverControl* XCXmlCreatorView::buildHarmonicBarBox(int lastOrder, int& rowCo
         }
         SVariableLimitData limits;
         limits.flags = 2;
-        limits.code = creatorFormat(L"ARM%dA", n);
+        limits.code = creatorFormat(limitFormat, n);
         applyVariableLimits(bars, limits, XCWString());
         XCDriverLayout* row = new XCDriverLayoutHorizontal(metrics);
         row->addGap(kSizeSymbol0);
@@ -1025,8 +1067,7 @@ XCDriverControl* XCXmlCreatorView::buildHarmonicBarBox(int lastOrder, int& rowCo
     for (int i = 0; i < 3; ++i) {
         XCDriverControl* label = header->addNewControl(1, shares[i]);
         label->addText(kPhaseTexts[i]);
-        label->setFont(kViewFontFace, 8.0, XCDriverControlFont::Normal, XCDriverControlFont::Center,
-                       XCDriverControlFont::Center, 0, 60);
+        setCentredFont(*label);
         header->addGap(kSizeSymbol0);
     }
     const int r = rowCount;
@@ -1040,17 +1081,24 @@ XCDriverControl* XCXmlCreatorView::buildHarmonicBarBox(int lastOrder, int& rowCo
     }
     layout->addGap(kSizeSymbol1);
     XCDriverControlBox* box = new XCDriverControlBox();
-    box->addText(textIdString(569).data());
+    box->addText(textIdString(captionId).data());
+    if (unitMnemonic) {
+        CreatorVariable unitVariable(variableId(XCWString(unitMnemonic)));
+        if (unitVariable.exists)
+            addUnitCaption(*box, unitVariable.unitText());
+    }
     box->layout = layout;
     return box;
 }
 
-XCDriverLayout* XCXmlCreatorView::buildHarmonicsPage(int lastOrder) {
+std::vector<XCDriverLayout*> XCXmlCreatorView::buildHarmonicRows(int magnitude, int firstOrder,
+                                                                 int lastOrder) {
     std::vector<XCDriverLayout*> rows;
     SVariableData group;
-    for (int a = 1; a <= lastOrder; ++a) {
+    const wchar_t* limitFormat = magnitude == 57 ? L"ARM%dV" : L"ARM%dA";
+    for (int a = firstOrder; a <= lastOrder; ++a) {
         group.clearTexts();
-        group.magnitude = 56;
+        group.magnitude = magnitude;
         group.kind = a;
         group.firstIndex = 0;
         group.lastIndex = 2;
@@ -1058,19 +1106,68 @@ XCDriverLayout* XCXmlCreatorView::buildHarmonicsPage(int lastOrder) {
             group.addCaptionId(816);
         else
             group.addCaptionId(564, a);
-        group.limits.code = creatorFormat(L"ARM%dA", a);
+        group.limits.code = creatorFormat(limitFormat, a);
         group.limits.flags = 2;
         group.limits.threePhaseTotal = false;
         if (XCDriverLayout* row = buildVariableRow(group))
             rows.push_back(row);
     }
+    return rows;
+}
+
+XCDriverControl* XCXmlCreatorView::buildHarmonicHeaderBox() {
     const wchar_t* const labels[] = {L"L1", L"L2", L"L3"};
-    XCDriverControl* header = buildPhaseHeaderBox(labels, 3, 40, 20);
+    return buildPhaseHeaderBox(labels, 3, 40, 20);
+}
+
+XCDriverLayout* XCXmlCreatorView::buildHarmonicColumn(std::vector<XCDriverLayout*>& rows, int captionId,
+                                                      bool trailingGap) {
+    XCDriverControl* box = buildLayoutsBox(textIdString(captionId).data(), rows, false, -1, true);
+    if (!box)
+        return nullptr;
+    XCDriverLayout* column = new XCDriverLayoutVertical(metrics);
+    column->addGap(kSizeSymbol0);
+    column->addControl(buildHarmonicHeaderBox(), kSizeSymbol1, true);
+    column->addControl(box, 100, true);
+    if (trailingGap)
+        column->addGap(kSizeSymbol0);
+    return column;
+}
+
+XCDriverLayout* XCXmlCreatorView::buildHarmonicsPage(int lastOrder) {
+    std::vector<XCDriverLayout*> rows = buildHarmonicRows(56, 1, lastOrder);
+    return buildHarmonicsPage(rows);
+}
+
+XCDriverControl* XCXmlCreatorView::buildDemandBarBox() {
+    SVariableData group;
+    group.magnitude = 21;
+    group.kind = -1;
+    group.addCaptionId(271);
+    group.limits.code = L"MD";
+    group.limits.flags = 2;
+    if (variableExists(XCWString(L"MDI"))) {
+        group.firstIndex = group.lastIndex = 3;
+        return buildVariableBarBox(group, XCWString(L"III"), false);
+    }
+    if (variableExists(XCWString(L"MDI1"))) {
+        group.firstIndex = 0;
+        group.lastIndex = 3;
+        return buildPhaseBox(group);
+    }
+    return nullptr;
+}
+
+XCDriverLayout* XCXmlCreatorView::buildHarmonicsPage(std::vector<XCDriverLayout*>& rows) {
+    XCDriverControl* header = buildHarmonicHeaderBox();
     XCDriverControl* box = buildLayoutsBox(textIdString(569).data(), rows, false, -1, true);
     XCDriverLayout* column = new XCDriverLayoutVertical(metrics);
     column->addGap(kSizeSymbol0);
     column->addControl(header, kSizeSymbol1, true);
-    column->addControl(box, 100, true);
+    if (box)
+        column->addControl(box, 100, true);
+    else
+        column->addGap(100);
     column->addGap(kSizeSymbol0);
     XCDriverLayout* page = new XCDriverLayoutHorizontal(metrics);
     page->addGap(kSizeSymbol0);
@@ -1079,14 +1176,224 @@ XCDriverLayout* XCXmlCreatorView::buildHarmonicsPage(int lastOrder) {
     return page;
 }
 
-XCDriverControl* XCXmlCreatorView::buildSingleValueBox(int captionId, int magnitude) {
+XCDriverControl* XCXmlCreatorView::buildPairBarBox(const SVariableData& group) {
+    const XCWString name = device->getName();
+    const bool demand = group.magnitude == 21 || group.magnitude == 22;
+    SVariableLimitData generatedLimits;
+    generatedLimits.flags = group.limits.flags;
+    generatedLimits.threePhaseTotal = group.limits.threePhaseTotal;
+    generatedLimits.code = group.limits.code.isEmpty() ? XCWString() : XCWString(L"N");
+    generatedLimits.code += group.limits.code;
+    XCWString unit;
+    bool unitKnown = false;
+    std::vector<XCDriverLayout*> rows;
+    for (int i = group.firstIndex; i <= group.lastIndex; ++i) {
+        XCDriverControlBar* bars[2] = {nullptr, nullptr};
+        for (int side = 0; side < 2; ++side) {
+            const int magnitude = group.magnitude + side;
+            XCWString code;
+            buildVariableMnemonic(code, static_cast<uint32_t>(magnitude), 0, i, false, XCWString());
+            const XCWString id = joinId(name, code);
+            CreatorVariable instant(id);
+            if (!instant.exists)
+                continue;
+            if (!unitKnown) {
+                unit = instant.unitText();
+                unitKnown = true;
+            }
+            XCDriverControlBar* bar = new XCDriverControlBar();
+            bar->barType = group.limits.flags == 0x20 ? 32 : 0;
+            setValueFont(*bar);
+            if (i >= 0 && i <= 3)
+                bar->addText(kPhaseTexts[i]);
+            const SelectionTypeSet mask = creatorSelectionMask(instant.info);
+            bar->addVariable(id.data(), mask, instant.factor(), instant.info.displayDecimals,
+                             XCDriverControlFont::Top, XCDriverControlFont::Center);
+            for (int kind = 1; kind <= (demand ? 1 : 2); ++kind) {
+                XCWString extreme;
+                buildVariableMnemonic(extreme, static_cast<uint32_t>(magnitude), kind, i, false, XCWString());
+                const XCWString extremeId = joinId(name, extreme);
+                XCDriverVariable reference;
+                reference.setReference(extremeId);
+                if (!reference.bind())
+                    continue;
+                bar->addVariable(extremeId.data(), mask, instant.factor(), instant.info.displayDecimals,
+                                 XCDriverControlFont::Bottom,
+                                 kind == 1 ? XCDriverControlFont::Right : XCDriverControlFont::Left);
+            }
+            std::vector<XCDriverControl*> widgets{bar};
+            applyVariableLimits(widgets, side == 0 ? group.limits : generatedLimits, XCWString());
+            bars[side] = bar;
+        }
+        if (!bars[0] && !bars[1])
+            continue;
+        XCDriverLayout* row = new XCDriverLayoutHorizontal(metrics);
+        row->addGap(kSizeSymbol0);
+        for (XCDriverControlBar* bar : bars) {
+            if (bar)
+                row->addControl(bar, 50, true);
+            else
+                row->addGap(50);
+            row->addGap(kSizeSymbol0);
+        }
+        rows.push_back(row);
+    }
+    if (rows.empty())
+        return nullptr;
+    XCDriverLayout* header = new XCDriverLayoutHorizontal(metrics);
+    header->addGap(kSizeSymbol0);
+    for (int id : {32271, 32270}) {
+        XCDriverControlLabel* label = new XCDriverControlLabel();
+        label->addText(textIdString(id).data());
+        setCentredFont(*label);
+        header->addControl(label, 50, true);
+        header->addGap(kSizeSymbol0);
+    }
+    const int n = static_cast<int>(rows.size());
+    const int t = 100 / n;
+    const int u = 100 - n * t;
+    const int v = u / 2;
+    XCDriverLayout* layout = new XCDriverLayoutVertical(metrics);
+    layout->addOwnedLayout(header, kSizeSymbol1);
+    layout->addGap(kSizeSymbol1);
+    if (v != 0)
+        layout->addGap(v);
+    for (XCDriverLayout* row : rows) {
+        layout->addGap(kSizeSymbol1);
+        layout->addOwnedLayout(row, t);
+    }
+    layout->addGap(kSizeSymbol1);
+    if (u != v)
+        layout->addGap(u - v);
+    XCDriverControlBox* box = new XCDriverControlBox();
+    for (const XCDriverControl::XCText* text : group.captions)
+        box->addTextCopy(*text);
+    addUnitCaption(*box, unit);
+    box->layout = layout;
+    return box;
+}
+
+XCDriverLayout* XCXmlCreatorView::buildEnergyColumn(const EnergyEntry* entries, int count, int tariff,
+                                                    bool captions) {
+    const XCWString name = device->getName();
+    std::vector<XCDriverControl*> widgets;
+    for (int i = 0; i < count; ++i) {
+        XCWString id = joinId(name, XCWString(entries[i].code));
+        if (tariff > 0)
+            id += creatorFormat(L"T%d", tariff);
+        CreatorVariable variable(id);
+        if (!variable.exists) {
+            if (i == 0)
+                return nullptr;
+            continue;
+        }
+        if (captions) {
+            XCDriverControlLabel* label = new XCDriverControlLabel();
+            label->addText(textIdString(entries[i].captionId).data());
+            label->addText(L" ");
+            label->addText(textIdString(entries[i].qualifierId).data());
+            addUnitCaption(*label, variable.unitText());
+            setCaptionFont(*label);
+            widgets.push_back(label);
+        } else {
+            XCDriverControlValue* value = new XCDriverControlValue();
+            value->setVariable(id.data(), creatorSelectionMask(variable.info), variable.factor(),
+                               variable.info.displayDecimals, false);
+            setValueFont(*value);
+            widgets.push_back(value);
+        }
+    }
+    XCDriverControlLabel* header = new XCDriverControlLabel();
+    if (captions)
+        header->addText(L"");
+    else if (tariff > 0)
+        header->addText(textIdString(622).data())->addIntegerParam(tariff);
+    else
+        header->addText(textIdString(32312).data());
+    setHeaderFont(*header);
+    XCDriverLayout* column = new XCDriverLayoutVertical(metrics);
+    column->addGap(50);
+    column->addControl(header, kSizeSymbol1, true);
+    for (XCDriverControl* widget : widgets) {
+        column->addGap(kSizeSymbol0);
+        column->addControl(widget, kSizeSymbol1, true);
+    }
+    column->addGap(50);
+    return column;
+}
+
+XCDriverLayout* XCXmlCreatorView::buildEnergyColumnsPage(std::vector<XCDriverLayout*>& columns) {
+    const int n = static_cast<int>(columns.size());
+    if (n == 0)
+        return nullptr;
+    const int share = 100 / n;
+    XCDriverLayout* row = new XCDriverLayoutHorizontal(metrics);
+    row->addGap(kSizeSymbol0);
+    for (int i = 0; i < n; ++i) {
+        row->addOwnedLayout(columns[static_cast<size_t>(i)], i == 0 ? share + 100 - n * share : share);
+        row->addGap(kSizeSymbol0);
+    }
+    columns.clear();
+    XCDriverLayout* page = new XCDriverLayoutVertical(metrics);
+    page->addGap(kSizeSymbol0);
+    page->addOwnedLayout(row, 100);
+    page->addGap(kSizeSymbol0);
+    return page;
+}
+
+XCDriverControl* XCXmlCreatorView::newValueWidget(const XCWString& id, int displayType, XCWString* unit) {
+    CreatorVariable variable(id);
+    if (!variable.exists)
+        return nullptr;
+    XCDriverControlValue* value = new XCDriverControlValue();
+    value->displayType = displayType;
+    value->setVariable(id.data(), creatorSelectionMask(variable.info), variable.factor(),
+                       variable.info.displayDecimals, false);
+    setValueFont(*value);
+    if (unit)
+        *unit = variable.unitText();
+    return value;
+}
+
+XCDriverControl* XCXmlCreatorView::newBarWidget(const XCWString& id, int barType, XCWString* unit) {
+    CreatorVariable variable(id);
+    if (!variable.exists)
+        return nullptr;
+    XCDriverControlBar* bar = new XCDriverControlBar();
+    bar->barType = barType;
+    setValueFont(*bar);
+    bar->addVariable(id.data(), creatorSelectionMask(variable.info), variable.factor(),
+                     variable.info.displayDecimals, XCDriverControlFont::Top, XCDriverControlFont::Center);
+    if (unit)
+        *unit = variable.unitText();
+    return bar;
+}
+
+void XCXmlCreatorView::addBarMark(XCDriverControl* widget, const XCWString& markId, const XCWString& ofId,
+                                  int align) {
+    XCDriverControlBar* bar = dynamic_cast<XCDriverControlBar*>(widget);
+    if (!bar)
+        return;
+    XCDriverVariable mark;
+    mark.setReference(markId);
+    if (!mark.bind())
+        return;
+    CreatorVariable of(ofId);
+    if (!of.exists)
+        return;
+    bar->addVariable(markId.data(), creatorSelectionMask(of.info), of.factor(), of.info.displayDecimals,
+                     XCDriverControlFont::Bottom, align);
+}
+
+XCDriverControl* XCXmlCreatorView::buildSingleValueBox(int captionId, int magnitude, int fixedDecimals) {
     const XCWString id = variableId(mnemonic(magnitude, -1, -1));
     CreatorVariable variable(id);
     if (!variable.exists)
         return nullptr;
     XCDriverControlValue* value = new XCDriverControlValue();
-    value->setVariable(id.data(), creatorSelectionMask(variable.info), variable.factor(),
-                       variable.info.displayDecimals, false);
+    const bool fixed = fixedDecimals >= 0;
+    value->setVariable(id.data(), creatorSelectionMask(variable.info), fixed ? 0 : variable.factor(),
+                       fixed ? fixedDecimals : variable.info.displayDecimals, false);
     value->setFont(kViewFontFace, 8.0, XCDriverControlFont::Bold, XCDriverControlFont::Center,
                    XCDriverControlFont::Center, 0, 60);
     XCDriverLayout* line = new XCDriverLayoutHorizontal(metrics);

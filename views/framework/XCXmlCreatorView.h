@@ -137,7 +137,7 @@ public:
     // One row of a table-built box: buildVariableRow of the group, or with
     // perIndexValueRows one buildVariableValueRow per index (firstIndex to
     // lastIndex). limitCode may hold "%d", replaced by the index.
-    struct RowSpec {
+    struct RowLayout {
         int captionId;
         CaptionRule captionRule;
         int magnitude;
@@ -151,15 +151,15 @@ public:
     };
     // A box of rows: buildLayoutsBox(caption, rows, 0, -1, 1) over the rows
     // that exist, on the pages named.
-    struct BoxSpec {
+    struct BoxLayout {
         int captionId;
         int pages;
-        const RowSpec* rows;
+        const RowLayout* rows;
         int rowCount;
     };
     // One box of the ANALOG form made from a group (measure -1): a phase box,
     // or a single bar box with its bar text (narrow).
-    struct BarBoxSpec {
+    struct BarBoxLayout {
         int captionId;
         int magnitude;
         int firstIndex;
@@ -168,9 +168,17 @@ public:
         int limitFlags;
         bool threePhaseTotal;
         const wchar_t* barText; // null: buildPhaseBox
+        bool fullWidth;         // the single bar box over the whole height
+    };
+    // One entry of an energy column: the variable code, its caption and
+    // qualifier text ids.
+    struct EnergyEntry {
+        const wchar_t* code;
+        int captionId;
+        int qualifierId;
     };
     // One sheet of the tab of the TEXT form.
-    struct SheetSpec {
+    struct SheetLayout {
         XCDriverLayout* layout;
         const wchar_t* image; // a literal: the tab keeps the pointer
         int captionId;
@@ -187,10 +195,10 @@ public:
 
 protected:
     // The table-built pieces.
-    XCDriverControl* buildBoxFromTable(const BoxSpec& box, int page);
-    XCDriverControl* buildBarBoxFromTable(const BarBoxSpec& box);
+    XCDriverControl* buildBoxFromTable(const BoxLayout& box, int page);
+    XCDriverControl* buildBarBoxFromTable(const BarBoxLayout& box);
     // A caption for CaptionModel rows; the base adds the row's text id.
-    virtual void rowCaption(const RowSpec& row, int index, SVariableData& group);
+    virtual void rowCaption(const RowLayout& row, int index, SVariableData& group);
 
     // The frame: the root "varsViewer" with "id" (the device's change GUID),
     // "device" and "type"; analog tells the form chosen from the request's
@@ -206,8 +214,10 @@ protected:
     // gap 50], owning their widget.
     XCDriverLayout* newStatusRow();
     XCDriverLayout* newResetRow();
+    // horizontal[gap S0, reset 50, gap S0, gap 50].
+    XCDriverLayout* newSpacedResetRow();
     // A tab with one sheet per page description that has a layout, in the sheet font.
-    XCDriverControlTab* buildSheets(const SheetSpec* sheets, int count);
+    XCDriverControlTab* buildSheets(const SheetLayout* sheets, int count);
     // A header box (hidden frame) of labels with literal texts in font, laid
     // out as horizontal[gap S0, gap lead, label share, gap S1, ..., gap S0].
     XCDriverControl* buildPhaseHeaderBox(const wchar_t* const* labels, int count, int lead, int share);
@@ -216,22 +226,76 @@ protected:
     XCDriverLayout* buildTwoColumnPage(std::vector<XCDriverControl*>& left,
                                        std::vector<XCDriverControl*>& right, XCDriverControl* leftHeader,
                                        XCDriverControl* rightHeader);
+    // The same with the weights of each column's places and the gap between
+    // places.
+    XCDriverLayout* buildTwoColumnPage(std::vector<XCDriverControl*>& left,
+                                       const std::vector<int>& leftWeights,
+                                       std::vector<XCDriverControl*>& right,
+                                       const std::vector<int>& rightWeights, XCDriverControl* leftHeader,
+                                       XCDriverControl* rightHeader, int gapSize);
     // The ANALOG view under root: the status row, each row with its height
     // and a gap, the reset row.
-    void writeAnalogRows(XmlNode* root, std::vector<AnalogRow>& rows);
+    void writeAnalogRows(XmlNode* root, std::vector<AnalogRow>& rows, bool withReset = true);
     // Bars of one harmonic order per row: orders 1..lastOrder of the current
-    // harmonics (magnitude 56) whose L1 variable exists; rowCount tells how
-    // many rows were built. Null without a row.
+    // harmonics (magnitude 56) whose L1 variable exists, captioned 569;
+    // rowCount tells how many rows were built. Null without a row.
     XCDriverControl* buildHarmonicBarBox(int lastOrder, int& rowCount);
+    // The same for the harmonics of magnitude (56 current, 57 voltage) with
+    // the box caption captionId and, when the device has unitMnemonic (null:
+    // never), that variable's unit caption.
+    XCDriverControl* buildHarmonicBarBox(int magnitude, int lastOrder, int captionId,
+                                         const wchar_t* unitMnemonic, int& rowCount);
+    // The value rows of the harmonics of magnitude for the orders
+    // firstOrder..lastOrder that exist (caption 816 for the first order, 564
+    // with the order otherwise), each with the limits of its own order
+    // ("ARM%dA" or "ARM%dV").
+    std::vector<XCDriverLayout*> buildHarmonicRows(int magnitude, int firstOrder, int lastOrder);
+    // The header box of the L1, L2, L3 columns of harmonic rows.
+    XCDriverControl* buildHarmonicHeaderBox();
+    // vertical[gap S0, header box S1, rows box (captionId) 100, gap S0 when
+    // trailingGap]; takes the rows. Null for no row.
+    XCDriverLayout* buildHarmonicColumn(std::vector<XCDriverLayout*>& rows, int captionId, bool trailingGap);
     // The harmonic rows of the TEXT form (orders 1..lastOrder), one column.
     XCDriverLayout* buildHarmonicsPage(int lastOrder);
+    // The page of one column (box 569) of the rows given; takes them.
+    XCDriverLayout* buildHarmonicsPage(std::vector<XCDriverLayout*>& rows);
+    // The maximum demand of the ANALOG form: the bar of MDI (III) when the
+    // device has it, else the phase box of MDI1..MDI; null without either.
+    XCDriverControl* buildDemandBarBox();
+
+    // A box of bar pairs, one row per phase of the group: the bar of the
+    // group's magnitude (consumed) beside the bar of the next magnitude
+    // (generated, limits from "N" and the group's limit code), under the
+    // headers 32271 and 32270. Null when no phase has a bar.
+    XCDriverControl* buildPairBarBox(const SVariableData& group);
+
+    // One column of an energy page for tariff (0: the totals), either the
+    // captions or the values of the entries whose variables exist; null when
+    // the first entry's variable does not exist.
+    XCDriverLayout* buildEnergyColumn(const EnergyEntry* entries, int count, int tariff, bool captions);
+    // The columns side by side (the first one takes the remainder); takes
+    // them. Null for none.
+    XCDriverLayout* buildEnergyColumnsPage(std::vector<XCDriverLayout*>& columns);
     // A bar of the group's instantaneous variable of index (value font),
     // with its maximum and minimum marks when they exist; unit is the
     // variable's unit text. Null when the variable does not exist.
     XCDriverControl* newGroupBar(const SVariableData& group, int index, XCWString& unit);
     // The value of one energy-like variable in a box (caption id and the
     // unit), centred.
-    XCDriverControl* buildSingleValueBox(int captionId, int magnitude);
+    // With fixedDecimals of 0 or more the value shows that many decimals
+    // with factor 0, whatever the variable's own display.
+    XCDriverControl* buildSingleValueBox(int captionId, int magnitude, int fixedDecimals = -1);
+
+    // A value widget (value font) of the device variable id (device name,
+    // ".", code) with its selection mask, factor and decimals; unit, when
+    // given, gets its unit text. Null when the variable does not bind.
+    XCDriverControl* newValueWidget(const XCWString& id, int displayType, XCWString* unit);
+    // A horizontal bar (value font) with the variable id at the top, centred;
+    // null when it does not bind.
+    XCDriverControl* newBarWidget(const XCWString& id, int barType, XCWString* unit);
+    // Adds markId to the bar at the bottom (align 2 right, 1 left) with the
+    // display of the bar's first variable ofId, when markId binds.
+    void addBarMark(XCDriverControl* bar, const XCWString& markId, const XCWString& ofId, int align);
 
     // Mnemonic and id helpers.
     XCWString mnemonic(int magnitude, int kind, int index) const;
@@ -247,6 +311,10 @@ protected:
     static void setCaptionFont(XCDriverControl& widget);
     static void setValueFont(XCDriverControl& widget);
     static void setHeaderFont(XCDriverControl& widget);
+    static void setCentredFont(XCDriverControl& widget);
+    static void setCentredValueFont(XCDriverControl& widget);
+    // The text of a text id ("IDS_nnnnn").
+    static XCWString textId(int id);
 
     XCDriver* device;
     const XmlNode* viewSetup;

@@ -1,0 +1,173 @@
+// The FIJUK and FUDEX views of the running daemon, asked with curl while it
+// polls each analyser on Modbus/TCP: a pymodbus slave holds the analyser's
+// fixture. Each form is checked by xmllint and against its golden file.
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "../drivers/panel_analysers/FijukSlaveFixture.h"
+#include "../drivers/panel_analysers/FudexSlaveFixture.h"
+#include "engine/DaemonFixture.h"
+#include "support/PeerProcess.h"
+#include "support/RunProgram.h"
+#include "support/WaitUntil.h"
+
+namespace {
+
+void writeAnalyserViewApplication(const DaemonFixture& d, int port, const std::string& driver) {
+    d.root().write("mnt/f1/Cfg/default.xcfg",
+                   "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?><main><information>"
+                   "<program>Telvaro</program><version>4.29.0</version></information><commSystem>"
+                   "<device><id>L1</id><driver>COM_MBTCP</driver><name>Line</name>"
+                   "<address>127.0.0.1</address><socket>" +
+                       std::to_string(port) +
+                       "</socket><socketCfg>30718</socketCfg><childDevices><childDevice><id>D1</id>"
+                       "<driver>" +
+                       driver +
+                       "</driver><name>PM1</name><stNum>1</stNum><savePeriod>60</savePeriod>"
+                       "</childDevice></childDevices></device></commSystem><deviceGroups/><viewSetups/>"
+                       "<unitSetups/><preferences/></main>");
+}
+
+struct AnalyserViewAnswer {
+    int status = 0;
+    std::string body;
+};
+
+AnalyserViewAnswer analyserViewGet(const DaemonFixture& d, const std::string& type) {
+    const ProgramResult r = runProgram(
+        {"/usr/bin/curl", "-s", "--digest", "--max-time", "20", "-o", "-", "-w", "\n%{http_code}",
+         "http://127.0.0.1:" + std::to_string(d.port()) +
+             "/services/devices/varsViewer.xml?id=PM1&cxDpi=76&cyDpi=76&fontHeight=10&type=" + type},
+        std::string(), 30000);
+    AnalyserViewAnswer out;
+    const size_t cut = r.output.rfind('\n');
+    if (cut == std::string::npos)
+        return out;
+    out.body = r.output.substr(0, cut);
+    out.status = std::atoi(r.output.c_str() + cut + 1);
+    return out;
+}
+
+bool analyserViewWellFormed(const std::string& xml) {
+    return runProgram({"/usr/bin/xmllint", "--noout", "-"}, xml).exitCode == 0;
+}
+
+std::string analyserViewXpath(const std::string& xml, const std::string& expression) {
+    const ProgramResult r = runProgram({"/usr/bin/xmllint", "--xpath", expression, "-"}, xml);
+    std::string out = r.exitCode == 0 ? r.output : "<no result>";
+    while (!out.empty() && out.back() == '\n')
+        out.pop_back();
+    return out;
+}
+
+// The document with its "id" (the device's change stamp) replaced, one
+// element a line as xmllint formats it, compared with the golden file; a
+// difference leaves the answer in the test's scratch folder.
+void expectAnalyserViewGolden(const std::string& name, const std::string& xml) {
+    std::string body = xml;
+    const size_t open = body.find("<id>");
+    const size_t close = body.find("</id>");
+    if (open != std::string::npos && close != std::string::npos && open < close)
+        body.replace(open + 4, close - open - 4, "ID");
+    const ProgramResult r = runProgram({"/usr/bin/xmllint", "--format", "-"}, body);
+    const std::string actual = r.exitCode == 0 ? r.output : "<not well-formed>";
+    std::ifstream in(std::string(TELVARO_SOURCE_DIR) + "/tests/engine/" + name);
+    std::stringstream golden;
+    golden << in.rdbuf();
+    if (actual != golden.str()) {
+        const std::string kept = ::testing::TempDir() + name;
+        std::ofstream(kept) << actual;
+        ADD_FAILURE() << name << " differs; the answer is in " << kept;
+    }
+}
+
+int startAnalyserViewSlave(std::unique_ptr<PeerProcess>& peer, const std::vector<std::string>& fixture) {
+    std::vector<std::string> argv = {"/usr/bin/python3", modbusSlaveScript(), "--tcp"};
+    argv.insert(argv.end(), fixture.begin(), fixture.end());
+    peer.reset(new PeerProcess(argv));
+    const std::string line = peer->readLine(60000);
+    if (line.rfind("PORT ", 0) != 0) {
+        ADD_FAILURE() << "the Modbus slave did not start: " << peer->errorOutput();
+        return -1;
+    }
+    return std::stoi(line.substr(5));
+}
+
+// Waits for the TEXT form of a read device (it has a tab).
+AnalyserViewAnswer analyserViewOnceRead(const DaemonFixture& d) {
+    AnalyserViewAnswer text;
+    waitUntil(
+        [&] {
+            text = analyserViewGet(d, "TEXT");
+            return text.body.find("<tab>") != std::string::npos;
+        },
+        120000);
+    return text;
+}
+
+} // namespace
+
+// All 31 harmonic orders: the harmonics page takes two columns of 16 and
+// 15 rows, the ANALOG harmonic box 31 rows.
+TEST(DaemonAnalyserViews, FijukFormsFollowThePolledDevice) {
+    DaemonFixture d;
+    std::unique_ptr<PeerProcess> slave;
+    const int port = startAnalyserViewSlave(slave, FijukFixture().args(d.at("requests.log")));
+    ASSERT_GT(port, 0);
+    writeAnalyserViewApplication(d, port, "FIJUK");
+    const pid_t pid = d.startServing();
+    ASSERT_TRUE(d.waitForHttp(DaemonFixture::kStartMs)) << d.stderrText();
+
+    const AnalyserViewAnswer text = analyserViewOnceRead(d);
+    EXPECT_EQ(200, text.status) << text.body << d.stderrText();
+    ASSERT_TRUE(analyserViewWellFormed(text.body)) << text.body;
+    EXPECT_EQ("PM1", analyserViewXpath(text.body, "string(/varsViewer/device)"));
+    const std::string columns = "//tab/sheet[4]/horizontal/vertical/box[not(hide='T')]/horizontal";
+    EXPECT_EQ("16 15",
+              analyserViewXpath(text.body, "concat(count(" + columns + "/vertical[1]/horizontal),' ',count(" +
+                                               columns + "/vertical[2]/horizontal))"));
+    expectAnalyserViewGolden("FijukViewText.golden.xml", text.body);
+
+    const AnalyserViewAnswer analog = analyserViewGet(d, "ANALOG");
+    EXPECT_EQ(200, analog.status);
+    ASSERT_TRUE(analyserViewWellFormed(analog.body)) << analog.body;
+    EXPECT_EQ("31", analyserViewXpath(analog.body,
+                                      "count(//box[text/textId='IDS_00569']/vertical/horizontal[bar])"));
+    expectAnalyserViewGolden("FijukViewAnalog.golden.xml", analog.body);
+    EXPECT_EQ(0, d.stop(pid));
+}
+
+// A FUDEX with harmonics: the voltage and current harmonics sheet, and the
+// ANALOG form's four energy boxes.
+TEST(DaemonAnalyserViews, FudexFormsFollowThePolledDevice) {
+    DaemonFixture d;
+    std::unique_ptr<PeerProcess> slave;
+    FudexFixture fixture;
+    fixture.harmonics = true;
+    const int port = startAnalyserViewSlave(slave, fixture.args(d.at("requests.log")));
+    ASSERT_GT(port, 0);
+    writeAnalyserViewApplication(d, port, "FUDEX");
+    const pid_t pid = d.startServing();
+    ASSERT_TRUE(d.waitForHttp(DaemonFixture::kStartMs)) << d.stderrText();
+
+    const AnalyserViewAnswer text = analyserViewOnceRead(d);
+    EXPECT_EQ(200, text.status) << text.body << d.stderrText();
+    ASSERT_TRUE(analyserViewWellFormed(text.body)) << text.body;
+    EXPECT_EQ("IDS_00562", analyserViewXpath(text.body, "string(//tab/sheet[4]/text/textId)"));
+    expectAnalyserViewGolden("FudexViewText.golden.xml", text.body);
+
+    const AnalyserViewAnswer analog = analyserViewGet(d, "ANALOG");
+    EXPECT_EQ(200, analog.status);
+    ASSERT_TRUE(analyserViewWellFormed(analog.body)) << analog.body;
+    EXPECT_EQ("4", analyserViewXpath(analog.body,
+                                     "count(//box[text/textId='IDS_24502' or text/textId='IDS_00520' or "
+                                     "text/textId='IDS_00521' or text/textId='IDS_32235'])"));
+    expectAnalyserViewGolden("FudexViewAnalog.golden.xml", analog.body);
+    EXPECT_EQ(0, d.stop(pid));
+}
