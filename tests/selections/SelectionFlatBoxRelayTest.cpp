@@ -58,30 +58,22 @@ enum : int { kEvent = 2, kScada = 4, kReport = 5, kStd = 6, kTableOnly = 12 };
 class SelectionFlatBoxRelay : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        host = new ScratchFolder();
-        ::setenv("TELVARO_ROOT", host->path().c_str(), 1);
-        host->makeDirs("usr/share/telvaro/resources");
-        ASSERT_EQ(::symlink((std::string(TELVARO_SOURCE_DIR) + "/share/driverJson").c_str(),
-                            host->at("usr/share/telvaro/driverJson").c_str()),
-                  0);
-        try {
-            setup = new XCTelvaroSetup();
-        } catch (const Domain::CoreExceptionNS::CoreException& e) {
-            FAIL() << "set-up " << e.getCode() << " " << e.getMessage();
-        }
+        std::string error;
+        SelectionHost* shared = SelectionHost::enter(error);
+        ASSERT_NE(shared, nullptr) << error;
+        host = &shared->root;
+        setup = shared->setup;
         hooks = new XCEngineHttpHooks();
         flags = new XCTelvaroFlags();
     }
     static void TearDownTestSuite() {
         delete flags;
         delete hooks;
-        delete setup;
-        delete host;
         flags = nullptr;
         hooks = nullptr;
         setup = nullptr;
         host = nullptr;
-        ::unsetenv("TELVARO_ROOT");
+        SelectionHost::leave();
     }
 
     void SetUp() override {
@@ -214,15 +206,18 @@ TEST_F(SelectionFlatBoxRelay, VulinGraphSelectAllHoldsItsPageAndRowsShareTheHeig
               "-,-,-,2,12,-,12,-,12,-,12,-,12,-,12,-,12,-,12,2");
 }
 
+// The golden file is also the document the daemon answers for such a
+// sensor named "Near" (tests/engine/DaemonSensorSelectionTest.cpp).
 TEST_F(SelectionFlatBoxRelay, VulinOwnTableOffersOnlyItsStoredMeasuresForGraphs) {
-    SelectionFixtureDriver v(L"VULIN", L"S4", new XCDriverVarsDeviceVULIN());
+    SelectionFixtureDriver v(L"VULIN", L"Near", new XCDriverVarsDeviceVULIN());
     XmlDocument out;
     XCSelectionXmlCreatorVULIN(&v, &metrics).createXml(out, flatKinds({kStd}), 50);
     const std::string xml = selectionText(out);
     EXPECT_EQ(selectionXpath(xml, "count(//tab/sheet)"), "1");
     EXPECT_EQ(joined(xml, "//tab/sheet//check/id"),
-              "S4.SIGNALI S4.BATTERYI S4.LIGHT_RMSI S4.TI S4.LIGHTI S4.HUMIDITYI");
-    EXPECT_EQ(selectionXpath(xml, "string(//check[id='S4.TI']/text/textId)"), "IDS_32750");
+              "Near.SIGNALI Near.BATTERYI Near.LIGHT_RMSI Near.TI Near.LIGHTI Near.HUMIDITYI");
+    EXPECT_EQ(selectionXpath(xml, "string(//check[id='Near.TI']/text/textId)"), "IDS_32750");
+    expectSelectionGolden(xml, "vulin-own-graph");
 }
 
 TEST_F(SelectionFlatBoxRelay, FlatPagesSplitTheHeightByTheOfferedCodes) {
