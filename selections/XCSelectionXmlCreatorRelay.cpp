@@ -4,6 +4,7 @@
 
 #include "drivers/framework/XCDriver.h"
 #include "foundation/text/LanguageTable.h"
+#include "foundation/text/TextIds.h"
 #include "foundation/text/XCSafeFormat.h"
 #include "foundation/xml/XmlNode.h"
 #include "model/tables/VariableMnemonics.h"
