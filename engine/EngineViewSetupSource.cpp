@@ -29,3 +29,16 @@ bool EngineViewSetupSource::copyViewSetup(const XCWString& driverId, XmlDocument
     }
     return false;
 }
+
+bool EngineViewSetupSource::copyDeviceChannels(const XCWString& deviceName, XmlDocument& out) const {
+    out.clear();
+    if (deviceName.isEmpty())
+        return false;
+    std::shared_lock<std::shared_mutex> lock(application.treeMutex());
+    const XmlNode* device = application.findDeviceNode(deviceName);
+    const XmlNode* channels = device ? device->findNode(L"channels") : nullptr;
+    if (!channels)
+        return false;
+    out.createRoot(L"channels")->copyFrom(*channels);
+    return true;
+}

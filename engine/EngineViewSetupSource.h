@@ -10,6 +10,7 @@ class EngineViewSetupSource : public XCViewSetupSource {
 public:
     explicit EngineViewSetupSource(const DefaultXCFG& application);
     bool copyViewSetup(const XCWString& driverId, XmlDocument& out) const override;
+    bool copyDeviceChannels(const XCWString& deviceName, XmlDocument& out) const override;
 
 private:
     const DefaultXCFG& application;

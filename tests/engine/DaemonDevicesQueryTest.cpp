@@ -253,6 +253,14 @@ TEST(DaemonDevicesQuery, ListsStateSelectionAndFiles) {
     EXPECT_EQ(404, devicesGet(d, "varsSelection.xml?id=Db").status);
     EXPECT_EQ(404, devicesGet(d, "varsSelection.xml?id=Dh&type=TSTD").status);
     EXPECT_EQ(404, devicesGet(d, "varsSelection.xml?id=Nope&type=TSTD").status);
+    // A Generic Modbus device lists its Modbus variables; a maximum/minimum
+    // request alone is not among its kinds.
+    const DevicesAnswer modbus = devicesGet(d, "varsSelection.xml?id=Db&type=SCADA");
+    EXPECT_EQ(200, modbus.status) << modbus.body;
+    EXPECT_TRUE(wellFormed(modbus.body)) << modbus.body;
+    EXPECT_NE(std::string::npos, modbus.body.find("<check><size>20</size>")) << modbus.body;
+    EXPECT_NE(std::string::npos, modbus.body.find("<id>b.V</id>")) << modbus.body;
+    EXPECT_EQ(404, devicesGet(d, "varsSelection.xml?id=Db&type=MAXMIN").status);
 
     // Views and set-up pages of a type without builders.
     EXPECT_EQ(501, devicesGet(d, "readSetup.xml?id=Db&ch=1").status);

@@ -39,40 +39,27 @@ SelectionTypeSet kinds(std::initializer_list<unsigned> bits) {
     return set;
 }
 
-std::string selectionSourceFolder() {
-    return std::string(TELVARO_SOURCE_DIR);
-}
-
 // A host root with the check images (unless told otherwise), the set-up
 // that finds them, the image loader and the selection-type masks.
 class SelectionCreators : public ::testing::Test {
 protected:
-    // The set-up is made once: it settles in its host root for the process.
     static void SetUpTestSuite() {
-        host = new ScratchFolder();
-        ::setenv("TELVARO_ROOT", host->path().c_str(), 1);
-        host->makeDirs("usr/share/telvaro/resources");
-        ASSERT_EQ(::symlink((selectionSourceFolder() + "/share/driverJson").c_str(),
-                            host->at("usr/share/telvaro/driverJson").c_str()),
-                  0);
-        try {
-            setup = new XCTelvaroSetup();
-        } catch (const Domain::CoreExceptionNS::CoreException& e) {
-            FAIL() << "set-up " << e.getCode() << " " << e.getMessage();
-        }
+        std::string error;
+        SelectionHost* shared = SelectionHost::enter(error);
+        ASSERT_NE(shared, nullptr) << error;
+        host = &shared->root;
+        setup = shared->setup;
         hooks = new XCEngineHttpHooks();
         flags = new XCTelvaroFlags();
     }
     static void TearDownTestSuite() {
         delete flags;
         delete hooks;
-        delete setup;
-        delete host;
         flags = nullptr;
         hooks = nullptr;
         setup = nullptr;
         host = nullptr;
-        ::unsetenv("TELVARO_ROOT");
+        SelectionHost::leave();
     }
 
     void SetUp() override {

@@ -14,7 +14,12 @@
 #include "model/tables/XCDriverVars.h"
 #include "model/values/XCVSValue.h"
 #include "model/variables/XCVSVariable.h"
+#include "engine/XCTelvaroSetup.h"
+#include "foundation/sys/CoreException.h"
 #include "support/RunProgram.h"
+#include "support/ScratchFolder.h"
+
+#include <unistd.h>
 
 // A device of the type the test names, over the model's own (empty)
 // variable table, to which the test adds its fixture variables.
@@ -50,6 +55,44 @@ public:
 
 private:
     const wchar_t* m_type;
+};
+
+// The host root of the selection tests with the set-up that finds the
+// images and type files in it. The set-up settles in its host root for the
+// process, so it is made once and every suite of selections shares it:
+// each suite points TELVARO_ROOT at the root while it runs (enter) and
+// takes it away after (leave).
+class SelectionHost {
+public:
+    // Null, with the reason in error, when the set-up cannot be made.
+    static SelectionHost* enter(std::string& error) {
+        static SelectionHost* host = nullptr;
+        static std::string failure;
+        if (host == nullptr && failure.empty()) {
+            SelectionHost* made = new SelectionHost();
+            ::setenv("TELVARO_ROOT", made->root.path().c_str(), 1);
+            made->root.makeDirs("usr/share/telvaro/resources");
+            const std::string types = std::string(TELVARO_SOURCE_DIR) + "/share/driverJson";
+            if (::symlink(types.c_str(), made->root.at("usr/share/telvaro/driverJson").c_str()) != 0)
+                failure = "no link to " + types;
+            try {
+                if (failure.empty())
+                    made->setup = new XCTelvaroSetup();
+            } catch (const Domain::CoreExceptionNS::CoreException& e) {
+                failure = "set-up " + std::to_string(e.getCode()) + " " + e.getMessage();
+            }
+            if (failure.empty())
+                host = made;
+        }
+        error = failure;
+        if (host != nullptr)
+            ::setenv("TELVARO_ROOT", host->root.path().c_str(), 1);
+        return host;
+    }
+    static void leave() { ::unsetenv("TELVARO_ROOT"); }
+
+    ScratchFolder root;
+    XCTelvaroSetup* setup = nullptr;
 };
 
 inline std::string selectionText(const XmlDocument& document) {

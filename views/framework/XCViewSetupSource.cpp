@@ -2,6 +2,8 @@
 
 #include <atomic>
 
+#include "foundation/xml/XmlDocument.h"
+
 namespace {
 
 std::atomic<const XCViewSetupSource*> g_viewSetupSource{nullptr};
@@ -14,4 +16,9 @@ const XCViewSetupSource* viewSetupSource() {
 
 void installViewSetupSource(const XCViewSetupSource* source) {
     g_viewSetupSource.store(source);
+}
+
+bool XCViewSetupSource::copyDeviceChannels(const XCWString&, XmlDocument& out) const {
+    out.clear();
+    return false;
 }

@@ -18,6 +18,11 @@ public:
     // The first "viewSetup" whose "driverId" text equals driverId exactly,
     // copied as the root of out; false, out left empty, when there is none.
     virtual bool copyViewSetup(const XCWString& driverId, XmlDocument& out) const = 0;
+    // The "channels" element of the device element whose id (or, failing
+    // that, name) is deviceName, copied as the root of out; false, out left
+    // empty, when the device or its "channels" is missing (always, for a
+    // source that knows only view set-ups).
+    virtual bool copyDeviceChannels(const XCWString& deviceName, XmlDocument& out) const;
 };
 
 // The installed source, or null. Installed once at start-up, before the
