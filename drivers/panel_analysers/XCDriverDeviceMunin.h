@@ -22,9 +22,9 @@ XCDriverDevice* createDriverDeviceMunin();
 class XCDriverDeviceMunin : public XCDriverDeviceAnalyser {
 public:
     // The serial number / 100000 of the model.
-    static const uint32_t kSerialCode = 8010;
+    static constexpr uint32_t kSerialCode = 8010;
     // A set-up document value its register cannot hold.
-    static const int REQUEST_BAD_DOCUMENT = 4608;
+    static constexpr int REQUEST_BAD_DOCUMENT = 4608;
 
     XCDriverDeviceMunin();
     ~XCDriverDeviceMunin() override;
