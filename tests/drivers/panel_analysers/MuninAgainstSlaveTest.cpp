@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cwchar>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -461,6 +462,64 @@ TEST_F(MuninAgainstSlave, ChangedSetupStartsANewFile) {
     const std::string aside = dumpStdFile(path.substr(0, path.size() - 1) + "1");
     EXPECT_NE(std::string::npos, aside.find("header 5187 11\n")) << aside;
     EXPECT_EQ(1u, recordLines(aside).size()) << aside;
+}
+
+// Station and speed: a supported speed code and a new station go to 1000
+// and 1001 with function 6, then the apply command; nothing to change, or
+// a speed the device does not have, writes nothing.
+TEST_F(MuninAgainstSlave, StationAndSpeedChange) {
+    MuninFixture fixture;
+    startSlave(fixture);
+    auto d = makeDriver();
+    const struct {
+        int station;
+        int speedCode;
+        int result;
+        std::vector<std::string> written;
+    } cases[] = {
+        {0, 0, 1, {}},
+        {0, 13, 1, {}}, // register 1001 holds 2 (9600 baud) already
+        {0, 9, 0, {}},
+        {0, 15, 0, {}},
+        {5, 14, 1, {"set 6 addr 1000 values 5", "set 6 addr 1001 values 3", "set 6 addr 2000 values 65280"}},
+        {0, 11, 1, {"set 6 addr 1000 values 1", "set 6 addr 1001 values 0", "set 6 addr 2000 values 65280"}},
+    };
+    for (const auto& c : cases) {
+        std::remove(log.c_str());
+        EXPECT_EQ(c.result, d->setDeviceBaudRate(&line, c.station, c.speedCode)) << c.speedCode;
+        EXPECT_EQ(c.written, writes()) << c.speedCode;
+    }
+}
+
+// The unit set-up: an entry sets its block (value, maximum, minimum); the
+// demand variables follow the entry of the quantity the demand follows;
+// the negative energies follow theirs only while measured.
+TEST_F(MuninAgainstSlave, UnitSetupFollowsTheDevice) {
+    for (unsigned quadrants : {0u, 1u}) {
+        MuninFixture fixture;
+        fixture.quadrants = quadrants;
+        fixture.demandQuantity = 3; // active power
+        startSlave(fixture);
+        auto d = makeDriver();
+        cycle(*d);
+        ASSERT_EQ(1, d->getStatus());
+        XmlDocument units;
+        XmlNode* root = units.createRoot(L"units");
+        for (const wchar_t* name : {L"A", L"AP-VA", L"AE"}) {
+            XmlNode* unit = root->addChild(L"unit");
+            unit->setChildText(L"name", name);
+            unit->setChildText(L"factor", std::wcscmp(name, L"A") == 0 ? L"0" : L"6");
+            unit->setChildText(L"decimals", std::wcscmp(name, L"A") == 0 ? L"1" : L"2");
+        }
+        d->applyUnits(root);
+        for (const wchar_t* name : {L"API", L"APMX", L"APMN", L"NVAMN", L"MDI", L"MDMX", L"AE", L"PAE"}) {
+            EXPECT_EQ(6, d->findVariable(name)->getDisplayUnitsFactor()) << quadrants;
+            EXPECT_EQ(2, d->findVariable(name)->getDisplayDecimals()) << quadrants;
+        }
+        EXPECT_EQ(1, d->findVariable(L"AMN")->getDisplayDecimals());
+        EXPECT_EQ(quadrants != 0, d->findVariable(L"NAE")->getDisplayUnitsFactor() == 6) << quadrants;
+        EXPECT_EQ(quadrants != 0, d->findVariable(L"PNAE")->getDisplayUnitsFactor() == 6) << quadrants;
+    }
 }
 
 } // namespace
