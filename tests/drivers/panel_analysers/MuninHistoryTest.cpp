@@ -57,10 +57,11 @@ public:
             row.reset(new MuninRow());
         return row.get();
     }
-    // The row of the period starting at 00:mm on 1 May 2024.
+    // The row of the period starting `minute` minutes into 1 May 2024.
     const MuninRow& at(int minute) const {
         static const MuninRow none;
-        auto it = rows.find(XCDateTime(2024, 5, 1, 0, minute, 0, 0, 0).toUnixSeconds());
+        const XCDateTime time = XCDateTime(2024, 5, 1, 0, 0, 0, 0, 0) + XCTimeSpan(0, 0, minute, 0, 0, 0);
+        auto it = rows.find(time.toUnixSeconds());
         EXPECT_TRUE(it != rows.end()) << "no row at minute " << minute;
         return it == rows.end() ? none : *it->second;
     }
@@ -183,10 +184,12 @@ TEST_F(MuninHistory, EnergiesAcrossTheRollOverAndColumnsThatStayEmpty) {
                                {muninPacked(1, 0, 30), 520, 2},
                                {muninPacked(1, 0, 45), 999999990, 3},
                                {muninPacked(1, 1, 0), 5, 4},
-                               {muninPacked(1, 1, 15), 2, 5}});
+                               {muninPacked(1, 1, 15), 2, 5},
+                               {muninPacked(1, 1, 30), 2000000000, 6},
+                               {muninPacked(1, 1, 45), 7, 7}});
     enum { NAE, NAEB, NAEE, PAE, RPE, PNAE, NIE };
     std::unique_ptr<MuninHistorySet> set = read({L"NAE", L"NAEB", L"NAEE", L"PAE", L"RPE", L"PNAE", L"NIE"});
-    ASSERT_EQ(5u, set->rows.size());
+    ASSERT_EQ(7u, set->rows.size());
     EXPECT_FALSE(set->at(0).has(NAE)); // no reading before the first
     EXPECT_NEAR(0.5, set->at(0).numbers.at(NAEE), 1e-9);
     EXPECT_NEAR(0.020, set->at(15).numbers.at(NAE), 1e-9);
@@ -195,6 +198,11 @@ TEST_F(MuninHistory, EnergiesAcrossTheRollOverAndColumnsThatStayEmpty) {
     EXPECT_NEAR(999999.990, set->at(45).numbers.at(NAEB), 1e-6);
     EXPECT_NEAR(0.005, set->at(45).numbers.at(NAEE), 1e-9);
     EXPECT_FALSE(set->at(60).has(NAE)); // 5 to 2: a reset
+    // The device counts in hundredths of kWh and passes the maximum of the
+    // counts the file keeps: a fall from above it is a reset, never a
+    // negative energy.
+    EXPECT_NEAR(1999999.998, set->at(75).numbers.at(NAE), 1e-6);
+    EXPECT_FALSE(set->at(90).has(NAE));
     for (int minute : {0, 15, 30, 45, 60})
         for (int empty : {PAE, RPE, PNAE, NIE})
             EXPECT_FALSE(set->at(minute).has(empty)) << minute << " " << empty;
