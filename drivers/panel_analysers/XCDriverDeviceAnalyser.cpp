@@ -88,6 +88,12 @@ int XCDriverDeviceAnalyser::stepCount(int step) const {
     return step >= 0 && step < count ? steps[step].count : 0;
 }
 
+int XCDriverDeviceAnalyser::extremeRegister(int step) const {
+    int count = 0;
+    const AnalyserReadStep* steps = readSteps(count);
+    return step >= 0 && step < count ? steps[step].address : 0;
+}
+
 // ------------------------------------------------------------- poll cycle
 
 XCDriverDevice::PollTransactionResult XCDriverDeviceAnalyser::pollTransaction(XCDriverConnection* line) {
@@ -116,7 +122,7 @@ XCDriverDevice::PollTransactionResult XCDriverDeviceAnalyser::pollTransaction(XC
 
     if (plan.extreme) {
         const uint32_t marker = plan.extreme == 1 ? 0x80000001u : 0x7FFFFFFFu;
-        if (analyserU32(answer, plan.address) == marker) {
+        if (analyserU32(answer, extremeRegister(step)) == marker) {
             // No extreme since the last reset: this cycle ends here.
             pollStepIndex = 0;
             return PollCycleDone;

@@ -335,6 +335,9 @@ protected:
     virtual bool stepVisited(int step) const { return true; }
     // The register count of a step whose row gives none; the row's count.
     virtual int stepCount(int step) const;
+    // The first of the two registers of an extreme block that hold the "no
+    // extreme yet" marker; the block's first register here.
+    virtual int extremeRegister(int step) const;
     // Decodes a good answer of the step, under driverMutex.
     virtual void decodeStep(int step, const XCModBusTransaction& answer) = 0;
     // Sends the device commands that wait; false when one was not taken (it

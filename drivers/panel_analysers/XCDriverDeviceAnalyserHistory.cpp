@@ -268,13 +268,15 @@ bool XCDriverDeviceAnalyser::readHistoryFile(HistoryRecordSet& records, const XC
                     row->setDouble(c.cell, c.base);
                 } else if (current >= c.base) {
                     row->setDouble(c.cell, current - c.base);
-                } else if (c.base > kAnalyserRolloverShare * c.maximum) {
+                } else if (c.base > kAnalyserRolloverShare * c.maximum && c.base <= c.maximum) {
                     // Rolled over: up to the maximum, one count to 0, then
                     // the current reading.
                     row->setDouble(c.cell, (c.maximum - c.base) + c.step + current);
                 }
-                // Otherwise the counter was reset: no energy for this row,
-                // counting goes on from the new reading.
+                // Otherwise the counter was reset (or read above the
+                // maximum, where a roll-over would give a negative
+                // energy): no energy for this row, counting goes on from
+                // the new reading.
                 c.base = current;
                 break;
             }

@@ -4,6 +4,7 @@
 #include "drivers/panel_analysers/XCDriverDeviceBABA.h"
 #include "drivers/panel_analysers/XCDriverDeviceFIJUK.h"
 #include "drivers/panel_analysers/XCDriverDeviceFUDEX.h"
+#include "drivers/panel_analysers/XCDriverDeviceMunin.h"
 #include "drivers/panel_analysers/XCDriverVarsDeviceBABA.h"
 #include "drivers/panel_analysers/XCDriverVarsDeviceFIJUK.h"
 #include "drivers/panel_analysers/XCDriverVarsDeviceFUDEX.h"
@@ -36,15 +37,16 @@ void registerModelsPanelAnalysers(ModelRegistry& registry) {
                      .firstLevelDriver(L"XCDriverContainerBABATCP", T::kNoVariant,
                                        &constructDriver<XCDriverContainerBABATCP>)
                      .table(&makeEmptyDriverVars<XCDriverVarsDeviceBABA>));
-    registry.add(DriverTypeRegistration("HURUD", 75)
-                     .catalogue(T::Measure, T::Analog | T::Text, 75)
-                     .icons("MUNIN")
-                     .hostedBy(T::SerialBusHosts | T::JubexMiniHost)
-                     .stations(254, 1)
-                     .listedInCatalogue()
-                     .supported()
-                     .deviceDriver(L"XCDriverDeviceMunin", T::kNoVariant)
-                     .table(&makeEmptyDriverVars<XCDriverVarsDeviceMunin>));
+    registry.add(
+        DriverTypeRegistration("HURUD", 75)
+            .catalogue(T::Measure, T::Analog | T::Text, 75)
+            .icons("MUNIN")
+            .hostedBy(T::SerialBusHosts | T::JubexMiniHost)
+            .stations(254, 1)
+            .listedInCatalogue()
+            .supported()
+            .deviceDriver(L"XCDriverDeviceMunin", T::kNoVariant, &constructDriver<XCDriverDeviceMunin>)
+            .table(&makeEmptyDriverVars<XCDriverVarsDeviceMunin>));
     registry.add(DriverTypeRegistration("FIJUK", 76)
                      .catalogue(T::Measure, T::Analog | T::Text, 76)
                      .hostedBy(T::SerialBusHosts)

@@ -30,7 +30,10 @@ stores; may be repeated), and "--log-writes" prints every register write as
 "N:FIRST=V,V,..." (registers or bits) applies to station N only, and with
 "--log-stations" each request log line starts with "st N ". "--inputs
 [N:]FIRST=V,V,..." puts values into the input registers only (without
-"--one-bank"), after the "--registers" settings.
+"--one-bank"), after the "--registers" settings. "--absent F:FIRST=COUNT"
+makes every read of function F (1 to 4) that touches one of the COUNT
+addresses from FIRST answer exception 2, as a device without that register
+(writes are still served); it may be repeated.
 
 With "--one-bank" the holding and input registers are one store, as a
 controller whose written registers (function 16) read back through function
@@ -108,6 +111,8 @@ READ_FUNCTIONS = []
 REQUEST_LOG = []
 EXTRA_STATIONS = []
 LOG_WRITES = [False]
+# (function, first, count) of the reads that answer exception 2.
+ABSENT_READS = []
 
 
 def parse_setting(text, limit):
@@ -134,6 +139,20 @@ def apply_settings(store, settings, station=None):
     return store
 
 
+def parse_absent(text):
+    """F:FIRST=COUNT as (function, first, count)."""
+    function, _, rest = text.partition(":")
+    first, _, count = rest.partition("=")
+    if int(function) not in (1, 2, 3, 4) or int(first, 0) < 0 or int(count, 0) < 1:
+        raise ValueError("bad --absent " + text)
+    return int(function), int(first, 0), int(count, 0)
+
+
+def read_is_absent(function, address, count):
+    return any(function == f and address < first + n and first < address + count
+               for f, first, n in ABSENT_READS)
+
+
 def log_request(text):
     if REQUEST_LOG:
         with open(REQUEST_LOG[0], "a") as f:
@@ -153,6 +172,8 @@ def slave_context_class(station=None):
         def validate(self, fc_as_hex, address, count=1):
             log_request(prefix + "fc %d addr %d count %d" % (fc_as_hex, address, count))
             if READ_FUNCTIONS and fc_as_hex in (1, 2, 3, 4) and fc_as_hex not in READ_FUNCTIONS:
+                return False
+            if read_is_absent(fc_as_hex, address, count):
                 return False
             return super().validate(fc_as_hex, address, count)
 
@@ -466,6 +487,7 @@ def main():
     parser.add_argument("--one-bank", action="store_true")
     parser.add_argument("--log-stations", action="store_true")
     parser.add_argument("--inputs", action="append", default=[])
+    parser.add_argument("--absent", action="append", default=[])
     args = parser.parse_args()
     READ_FUNCTIONS.extend(int(f) for f in args.read_functions.split(",") if f.strip())
     if args.log:
@@ -477,6 +499,7 @@ def main():
     REGISTER_SETTINGS.extend(parse_setting(t, 0xFFFF) for t in args.registers)
     BIT_SETTINGS.extend(parse_setting(t, 1) for t in args.bits)
     INPUT_SETTINGS.extend(parse_setting(t, 0xFFFF) for t in args.inputs)
+    ABSENT_READS.extend(parse_absent(t) for t in args.absent)
     if args.mode == "good":
         if args.rtu:
             asyncio.run(pymodbus_rtu(args.rtu))

@@ -13,6 +13,7 @@
 #include "drivers/panel_analysers/XCDriverDeviceBABA.h"
 #include "drivers/panel_analysers/XCDriverDeviceFIJUK.h"
 #include "drivers/panel_analysers/XCDriverDeviceFUDEX.h"
+#include "drivers/panel_analysers/XCDriverDeviceMunin.h"
 #include "drivers/framework/XCDriver.h"
 #include "drivers/framework/XCTelvaroDriver.h"
 #include "drivers/framework/XCDriverConnectionBridgeSETUL.h"
@@ -332,6 +333,7 @@ const struct {
     {L"XCDriverDeviceRFManager",
      [](XCDriver* d) { return dynamic_cast<XCDriverDeviceRFManager*>(d) != nullptr; }},
     {L"XCDriverDeviceFUDEX", [](XCDriver* d) { return dynamic_cast<XCDriverDeviceFUDEX*>(d) != nullptr; }},
+    {L"XCDriverDeviceMunin", [](XCDriver* d) { return dynamic_cast<XCDriverDeviceMunin*>(d) != nullptr; }},
     {L"XCDriverConnectionGSM",
      [](XCDriver* d) { return dynamic_cast<XCDriverConnectionGSM*>(d) != nullptr; }},
     {L"XCDriverConnectionLELUNPLUS",
@@ -420,9 +422,9 @@ TEST_F(DriverFactories, DeviceTypesCreateTheirModelOrNothing) {
             EXPECT_TRUE(has(log, "Driver class " + quoted(row.modelClass) + " of type " + quoted(row.type)));
     }
     EXPECT_EQ(124u, seen.size());
-    // GMODBUS, GMODBUSfromVANTREL, BABA, FIJUK, GOZU, KIGIR, BERED, FUDEX,
-    // FOLEN, RF-GATEWAY, VULIN, DETI, ZUJUS+ and PEKUN
-    EXPECT_EQ(14, created);
+    // GMODBUS, GMODBUSfromVANTREL, BABA, HURUD, FIJUK, GOZU, KIGIR, BERED,
+    // FUDEX, FOLEN, RF-GATEWAY, VULIN, DETI, ZUJUS+ and PEKUN
+    EXPECT_EQ(15, created);
 }
 
 TEST_F(DriverFactories, FirstLevelTypesCreateTheirModelOrNothing) {
