@@ -58,6 +58,8 @@ public:
 
     virtual void setPercentDone(double percent);
     double getPercentDone() const;
+    // The inner XML of the (first) description as the next part carries it.
+    std::string getDescriptionXml() const;
     void setEstimatedTimeToFinish(int value);
     void setTitle(const char* utf8);
     void setTitle(const wchar_t* text);
