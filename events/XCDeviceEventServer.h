@@ -30,7 +30,7 @@ class XCDeviceEventServer : public XCInstancePointer<XCDeviceEventServer> {
 public:
     static const int kStoreSize = 100;
     static const int kSendTries = 3;
-    static const uint32_t kRetryPauseMs = 250;
+    static constexpr uint32_t kRetryPauseMs = 250;
     static const uint32_t kResendPeriodMs = 300000;
 
     XCDeviceEventServer();

@@ -64,7 +64,7 @@ public:
 
     // The pause between two passes, and the ceiling of a stop's wait for a
     // pass to end.
-    static const uint32_t kPassPauseMs = 1000;
+    static constexpr uint32_t kPassPauseMs = 1000;
     static const uint32_t kStopWaitMs = 60000;
 
     XCEventServerGroup();
