@@ -162,8 +162,16 @@ def main():
     ms = lambda v: "n/a" if v is None else f"{v:.2f} ms"
     add("HTTP: p99 latency, same load (vs nginx)", ours.get("p99_ms"), nginx.get("p99_ms"), ms, "ours ≤ 10 ms",
         ours_bound=10.0)
-    rows.append(("HTTP: dynamic answer (a services request), same load", "not yet", "not yet", "n/a",
-                 "joins with the first query service", ""))
+    # The dynamic answer: the devices service's live state of the demo meter,
+    # beside nginx's static file (nginx has no such answer to give); no goal
+    # was set for it.
+    dynamic = ours.get("dynamic", {})
+    dynamic_ok = dynamic.get("non_2xx", 0) == 0
+    add("HTTP: requests/s, dynamic answer (devices service, deviceState of the demo meter), same load "
+        "(vs nginx's static file)", dynamic.get("rps") if dynamic_ok else None, nginx.get("rps"), num,
+        "(information)")
+    add("HTTP: p99 latency, dynamic answer, same load (vs nginx's static file)",
+        dynamic.get("p99_ms") if dynamic_ok else None, nginx.get("p99_ms"), ms, "(information)")
     kib = lambda v: "n/a" if v is None else f"{v / 1024:.1f} MiB"
     add("footprint: resident memory after the first answer, demo configuration (vs nginx, master + worker)",
         ours.get("rss_kib"), nginx.get("rss_kib"), kib, "ours ≤ 8 MiB", ours_bound=8 * 1024)

@@ -6,7 +6,11 @@ nginx (one worker, its own prefix and configuration in a temporary folder),
 each on a free port of 127.0.0.1, both serving the same 1 KiB file. For each
 it records the time from start to the first answer and the resident memory
 then (VmRSS of every process of the server), runs wrk against the file and
-stops the server by its pid. Prints one JSON object.
+stops the server by its pid. The daemon's side then adds a dynamic answer:
+the devices service's live state of the demo meter
+(/services/devices/deviceState.xml?id=DemoMeter), once the daemon polls the
+simulated meter of tests/peers/demo_meter.py, which runs on a free port for
+the length of the measurement. Prints one JSON object.
 
   bench/servers.py DAEMON DEMO_DIR [--seconds N] [--connections N]
 """
@@ -42,6 +46,23 @@ def answers(port, path):
             return head.startswith(b"HTTP/1.1 200")
     except OSError:
         return False
+
+
+def get(port, path, end):
+    """The answer to one GET on a new connection up to the text `end` (or
+    what came before the server closed or a second of quiet)."""
+    data = b""
+    try:
+        with socket.create_connection(("127.0.0.1", port), timeout=1) as s:
+            s.sendall(b"GET " + path.encode() + b" HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n")
+            while end not in data:
+                piece = s.recv(65536)
+                if not piece:
+                    break
+                data += piece
+    except OSError:
+        pass
+    return data
 
 
 def wait_first_answer(process, port, path, ceiling=30.0):
@@ -116,9 +137,46 @@ def measure(process, port, path, pids_of, seconds, connections):
     return result
 
 
+DEMO_METER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "peers", "demo_meter.py")
+DYNAMIC_PATH = "/services/devices/deviceState.xml?id=DemoMeter"
+
+
+def start_meter(scratch):
+    """The simulated meter and its port; (None, None) when it did not start."""
+    err = open(os.path.join(scratch, "meter.err"), "wb")
+    process = subprocess.Popen([sys.executable, DEMO_METER, "--period", "1"], stdout=subprocess.PIPE, stderr=err)
+    err.close()
+    line = process.stdout.readline().decode(errors="replace")
+    if not line.startswith("PORT "):
+        stop(process)
+        return None, None
+    return process, int(line.split()[1])
+
+
+def wait_meter_values(process, port, ceiling=60.0):
+    """Whether the devices service came to show a voltage of the meter (about
+    230 V) within the ceiling."""
+    start = time.monotonic()
+    while time.monotonic() - start < ceiling:
+        if process.poll() is not None:
+            return False
+        answer = get(port, DYNAMIC_PATH, b"</deviceState>")
+        if answer.startswith(b"HTTP/1.1 200") and re.search(rb">2[23]\d\.\d", answer):
+            return True
+        time.sleep(0.05)
+    return False
+
+
 def daemon_side(daemon, demo, scratch, seconds, connections):
     root = os.path.join(scratch, "root")
     shutil.copytree(demo, root)
+    meter, meter_port = start_meter(scratch)
+    if meter is not None:
+        config = os.path.join(root, "mnt/f1/Cfg/default.xcfg")
+        with open(config) as f:
+            text = f.read()
+        with open(config, "w") as f:
+            f.write(text.replace("<socket>15020</socket>", f"<socket>{meter_port}</socket>"))
     port = free_port()
     engine = os.path.join(root, "mnt/f1/engine.xml")
     with open(engine) as f:
@@ -132,9 +190,20 @@ def daemon_side(daemon, demo, scratch, seconds, connections):
     with open(os.path.join(scratch, "daemon.log"), "wb") as log:
         process = subprocess.Popen([daemon], env=env, stdout=log, stderr=log)
         try:
-            return measure(process, port, "/html/bench1k.css", lambda: [process.pid], seconds, connections)
+            result = measure(process, port, "/html/bench1k.css", lambda: [process.pid], seconds, connections)
+            if "error" in result:
+                return result
+            if meter is None:
+                result["dynamic"] = {"error": "the demo meter did not start"}
+            elif not wait_meter_values(process, port):
+                result["dynamic"] = {"error": "the devices service showed no value of the demo meter"}
+            else:
+                result["dynamic"] = run_wrk(port, DYNAMIC_PATH, seconds, connections)
+            return result
         finally:
             stop(process)
+            if meter is not None:
+                stop(meter)
 
 
 def nginx_side(scratch, seconds, connections):

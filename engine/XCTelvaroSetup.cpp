@@ -119,6 +119,12 @@ bool XCTelvaroSetup::isBaudSearchEnabled(int index) const {
     return index >= 0 && index < kBaudSearchSpeeds && m_baudSearch[index];
 }
 
+bool XCTelvaroSetup::getBaudSearchSpeeds(bool (&enabled)[kBaudSearchSpeeds]) const {
+    for (int i = 0; i < kBaudSearchSpeeds; ++i)
+        enabled[i] = m_baudSearch[i];
+    return true;
+}
+
 void XCTelvaroSetup::setBaudSearchEnabled(int index, bool enabled) {
     if (index >= 0 && index < kBaudSearchSpeeds)
         m_baudSearch[index] = enabled;

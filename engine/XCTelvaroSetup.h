@@ -243,9 +243,10 @@ public:
     void renewSystemId();
 
     // Baud-search speeds 4800, 9600, 19200, 38400, 57600 and 115200 bit/s,
-    // by index 0 to 5.
-    enum { kBaudSearchSpeeds = 6 };
+    // by index 0 to 5 (kBaudSearchSpeeds of DriverSettings).
     bool isBaudSearchEnabled(int index) const;
+    // The six switches, as the drivers read them.
+    bool getBaudSearchSpeeds(bool (&enabled)[kBaudSearchSpeeds]) const override;
     void setBaudSearchEnabled(int index, bool enabled);
     // Sets the six speeds from a request text: all of them when the text
     // does not hold "bps4800", otherwise each one whose "bps<rate>=T" switch

@@ -49,6 +49,16 @@ public:
     // that, this name); null without an application or such a device.
     virtual const XmlNode* findDeviceNode(const XCWString& idOrName) const = 0;
 
+    // The switches of the baud search for 4800, 9600, 19200, 38400, 57600
+    // and 115200 bit/s (index 0 to 5): true with `enabled` filled, false
+    // when the program keeps no such switches (a driver then tries its own
+    // list of speeds).
+    enum { kBaudSearchSpeeds = 6 };
+    virtual bool getBaudSearchSpeeds(bool (&enabled)[kBaudSearchSpeeds]) const {
+        (void)enabled;
+        return false;
+    }
+
 protected:
     DriverSettings() : XCInstancePointer<DriverSettings>(this) {}
     virtual ~DriverSettings() = default;

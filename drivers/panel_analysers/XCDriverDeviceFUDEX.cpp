@@ -5,6 +5,7 @@
 
 #include "datafiles/XCStdFile.h"
 #include "drivers/framework/DataFileKinds.h"
+#include "drivers/framework/DriverSettings.h"
 #include "drivers/framework/XCDriverConnection.h"
 #include "drivers/lines/XCModBusTransaction.h"
 #include "drivers/panel_analysers/XCDriverVarsDeviceFUDEX.h"
@@ -141,6 +142,24 @@ bool fudexRestorePassword(const XmlNode* info, unsigned& out) {
     if (restored.isEmpty())
         return false;
     return XCDriverDeviceAnalyser::parseSetupNumber(probe.getRoot(), L"v", AnalyserU16, 0, out);
+}
+
+// The five speeds (speed codes, 0 for none) that the device-type detection
+// tries in turn: those of 19200, 9600 and 4800 bit/s that the program's
+// baud search allows; when it allows none of the three, or the program
+// keeps no such switches, 19200, 9600, 4800, 2400 and 1200 bit/s.
+void fudexDetectionSpeeds(int (&speeds)[5]) {
+    static const int kAll[5] = {14, 13, 12, 11, 9};
+    for (int i = 0; i < 5; ++i)
+        speeds[i] = kAll[i];
+    const DriverSettings* settings = DriverSettings::getInstance();
+    bool enabled[DriverSettings::kBaudSearchSpeeds] = {};
+    if (!settings || !settings->getBaudSearchSpeeds(enabled) || !(enabled[0] || enabled[1] || enabled[2]))
+        return;
+    // Switch 2 is 19200, 1 is 9600, 0 is 4800 bit/s.
+    for (int i = 0; i < 3; ++i)
+        speeds[i] = enabled[2 - i] ? kAll[i] : 0;
+    speeds[3] = speeds[4] = 0;
 }
 
 // Whether every value of the document fits its register; checked before
@@ -1089,12 +1108,14 @@ void XCDriverDeviceFUDEX::applyMaxDemandSetup(const XmlNode* root) {
 
 int XCDriverDeviceFUDEX::searchDeviceType(XCDriverConnection* line, XCHttpTaskProgress* progress,
                                           XmlDocument* document) {
-    // 19200, 9600, 4800, 2400 and 1200 bit/s.
-    const int speeds[5] = {14, 13, 12, 11, 9};
+    int speeds[5];
+    fudexDetectionSpeeds(speeds);
     const XCWString format = getLanguageString(35093);
     int result = REQUEST_NO_ANSWER;
     for (int i = 0; i < 5; ++i) {
         fudexProgress(progress, i * 20.0);
+        if (speeds[i] == 0)
+            continue;
         if (progress) {
             // The language text is data: filled by the safe formatter, never
             // used as a printf format.

@@ -61,8 +61,9 @@ public:
     // One command coil ON, sent once; 0 or 4100.
     int sendCommandCoil(XCDriverConnection* line, int coil);
     // Request 60: the speeds tried in turn for a compact analyser of another
-    // family at this station; the line runs at its configured speed again
-    // afterwards.
+    // family at this station (19200, 9600 and 4800 bit/s as far as the
+    // program's baud search allows them, else also 2400 and 1200); the line
+    // runs at its configured speed again afterwards.
     int searchDeviceType(XCDriverConnection* line, XCHttpTaskProgress* progress, XmlDocument* document);
     // At the line's present speed: a "deviceType" document; 0, 4100, 4104
     // (not a FUDEX driver) or 4112.

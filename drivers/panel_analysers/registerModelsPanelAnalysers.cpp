@@ -1,5 +1,6 @@
 #include "drivers/containers/XCDriverContainerBABATCP.h"
 #include "drivers/containers/XCDriverContainerFIJUKTCP.h"
+#include "drivers/containers/XCDriverContainerKIGIRTCP.h"
 #include "drivers/framework/ModelRegistry.h"
 #include "drivers/panel_analysers/XCDriverDeviceBABA.h"
 #include "drivers/panel_analysers/XCDriverDeviceFIJUK.h"
@@ -15,6 +16,12 @@
 namespace {
 
 typedef DriverTypeRegistration T;
+
+// "KIGIRTCP": the KIGIR variant of the FUDEX driver behind its Ethernet
+// interface.
+XCDriver* createContainerKIGIRTCP(int) {
+    return new XCDriverContainerKIGIRTCP(createDriverDeviceFUDEX(1));
+}
 
 } // namespace
 
@@ -90,7 +97,7 @@ void registerModelsPanelAnalysers(ModelRegistry& registry) {
                      .stations(1, 1)
                      .listedInCatalogue()
                      .supported()
-                     .firstLevelDriver(L"XCDriverContainerKIGIRTCP", T::kNoVariant)
+                     .firstLevelDriver(L"XCDriverContainerKIGIRTCP", T::kNoVariant, &createContainerKIGIRTCP)
                      .table(&makeEmptyDriverVars<XCDriverVarsDeviceFUDEX>));
     registry.add(DriverTypeRegistration("BERED", 106)
                      .catalogue(T::Measure, T::Analog | T::Text, 106)

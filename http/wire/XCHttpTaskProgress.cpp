@@ -151,6 +151,11 @@ double XCHttpTaskProgress::getPercentDone() const {
     return m_percent;
 }
 
+std::string XCHttpTaskProgress::getDescriptionXml() const {
+    std::lock_guard<std::timed_mutex> guard(m_mutex);
+    return m_descriptionA;
+}
+
 void XCHttpTaskProgress::setEstimatedTimeToFinish(int value) {
     std::lock_guard<std::timed_mutex> guard(m_mutex);
     m_estimateText = std::to_string(value);

@@ -37,9 +37,9 @@ class XCHttpResponse;
 class XCHttpTaskProgress {
 public:
     enum State { STARTING = 1, RUNNING = 2, STOP_REQUESTED = 3, STOPPED = 4 };
-    static const int kPartIntervalMs = 50;
+    static constexpr int kPartIntervalMs = 50;
     static constexpr int kLockWaitMs = 40;
-    static const int kStartWaitMs = 5000;
+    static constexpr int kStartWaitMs = 5000;
 
     // A null response publishes nothing (the setters still record).
     explicit XCHttpTaskProgress(XCHttpResponse* response = nullptr, const wchar_t* rootName = L"result");
@@ -58,6 +58,8 @@ public:
 
     virtual void setPercentDone(double percent);
     double getPercentDone() const;
+    // The inner XML of the (first) description as the next part carries it.
+    std::string getDescriptionXml() const;
     void setEstimatedTimeToFinish(int value);
     void setTitle(const char* utf8);
     void setTitle(const wchar_t* text);

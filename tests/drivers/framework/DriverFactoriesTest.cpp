@@ -1,5 +1,6 @@
 #include "drivers/containers/XCDriverContainerBABATCP.h"
 #include "drivers/containers/XCDriverContainerFIJUKTCP.h"
+#include "drivers/containers/XCDriverContainerKIGIRTCP.h"
 #include "drivers/embedded/XCDriverEmbeddedDeviceGOJOS.h"
 #include "drivers/framework/XCDriverConnectionRSLINE.h"
 #include "drivers/tcp/XCDriverTCPDeviceDAFARPLUS.h"
@@ -360,6 +361,12 @@ const struct {
      [](XCDriver* d) { return dynamic_cast<XCDriverContainerBABATCP*>(d) != nullptr; }},
     {L"XCDriverContainerFIJUKTCP",
      [](XCDriver* d) { return dynamic_cast<XCDriverContainerFIJUKTCP*>(d) != nullptr; }},
+    {L"XCDriverContainerKIGIRTCP",
+     [](XCDriver* d) {
+         auto* container = dynamic_cast<XCDriverContainerKIGIRTCP*>(d);
+         return container && dynamic_cast<XCDriverDeviceFUDEX*>(container->getDevice()) &&
+                std::wstring(container->getDevice()->getType()) == L"KIGIR";
+     }},
 };
 
 const std::function<bool(XCDriver*)>* builtClass(const wchar_t* modelClass) {
@@ -460,7 +467,7 @@ TEST_F(DriverFactories, FirstLevelTypesCreateTheirModelOrNothing) {
         EXPECT_EQ(row.modelClass != nullptr, has(log, "is not part of this build!")) << log;
     }
     EXPECT_EQ(114u, seen.size());
-    EXPECT_EQ(31, created);
+    EXPECT_EQ(32, created);
 }
 
 TEST_F(DriverFactories, NamesOutsideTheTablesAndTheFirstLevelCheck) {

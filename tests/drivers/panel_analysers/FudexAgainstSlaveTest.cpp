@@ -9,6 +9,8 @@
 #include "../framework/StoreTestSupport.h"
 #include "../lines/LinePeers.h"
 #include "FudexSlaveFixture.h"
+#include "drivers/containers/XCDriverContainer.h"
+#include "model/tables/VariableInfo.h"
 #include "drivers/framework/ModelRegistry.h"
 #include "drivers/framework/XCDriverConnectionGRS.h"
 #include "drivers/lines/XCConnectionRS.h"
@@ -19,10 +21,12 @@
 #include "model/values/XCVSValueInfo.h"
 #include "model/variables/XCVSUnits.h"
 #include "model/variables/XCVSVariable.h"
+#include "support/WaitUntil.h"
 
 // The FUDEX analyser and its KIGIR and BERED variants polled against a
-// pymodbus slave holding a FUDEX fixture on a pty pair; the slave's request
-// log shows what went on the wire.
+// pymodbus slave holding a FUDEX fixture on a pty pair, and the KIGIR one
+// behind its Ethernet interface over Modbus/TCP; the slave's request log
+// shows what went on the wire.
 
 namespace {
 
@@ -213,6 +217,68 @@ TEST_F(FudexAgainstSlave, WritesCheckTheModelAndRefuseTooWideValues) {
     EXPECT_EQ(4608, d->deviceRequest(&line, 2, nullptr, &doc));
     for (const std::string& l : requests())
         EXPECT_NE(0u, l.compare(0, 4, "set ")) << l;
+}
+
+// "KIGIRTCP" is a KIGIR analyser on a Modbus/TCP line of its own: made by
+// its registration, it identifies and polls the KIGIR fixture through the
+// line's thread, and its values are read through the container.
+TEST(FudexOverModbusTcp, KigirContainerPollsTheKigirFixture) {
+    std::unique_ptr<DataFolder> data(new DataFolder());
+    ScratchFolder folder;
+    FudexFixture fixture;
+    fixture.serial = 4091234567u;
+    fixture.subCode = 1;
+    std::vector<std::string> args = {"--tcp"};
+    for (const std::string& a : fixture.args(folder.at("requests.log")))
+        args.push_back(a);
+    std::unique_ptr<PeerProcess> slave;
+    const int port = startSlave(slave, args);
+    ASSERT_GT(port, 0);
+
+    const DriverTypeRegistration* registration = modelRegistry().byName("KIGIRTCP");
+    ASSERT_TRUE(registration && registration->firstLevel.create);
+    std::unique_ptr<XCDriverContainer> container(
+        dynamic_cast<XCDriverContainer*>(registration->firstLevel.create(registration->firstLevel.variant)));
+    ASSERT_NE(nullptr, container.get());
+    XmlDocument config;
+    XmlNode* e = config.createRoot(L"driver");
+    e->setChildText(L"id", L"K1");
+    e->setChildText(L"name", L"Kigir");
+    e->setChildText(L"driver", L"KIGIRTCP");
+    e->setChildText(L"stNum", L"1");
+    e->setChildText(L"type", L"ModbusTCP");
+    e->setChildText(L"address", L"127.0.0.1");
+    e->setChildText(L"socket", XCWString(std::to_wstring(port).c_str()).data());
+    e->setChildText(L"timeOut", L"1000");
+    e->setChildText(L"savePeriod", L"10");
+    ASSERT_EQ(1, container->loadConfig(e));
+    EXPECT_EQ(std::wstring(L"KIGIRTCP"), container->getType());
+    ASSERT_EQ(1, container->start());
+
+    XCDriver::VariableHandle status = 0, apparent = 0, temperature = 0;
+    ASSERT_TRUE(container->getVariableHandle(L"STATUS", status));
+    ASSERT_TRUE(container->getVariableHandle(L"VAI1", apparent));
+    ASSERT_TRUE(container->getVariableHandle(L"AII1", temperature));
+    XCValue s, va, t;
+    // Per-phase apparent power read from registers 74-79 (2.1 kVA, not the
+    // 2.3 that 230 V x 10 A would give) and the temperature from 80-81.
+    const bool polled = waitUntil(
+        [&] {
+            return container->getVariableValueByHandle(status, s) && s.getDouble() == 1.0 &&
+                   container->getVariableValueByHandle(apparent, va) && va.getDouble() == 2.1 &&
+                   container->getVariableValueByHandle(temperature, t) && t.getDouble() == 25.5;
+        },
+        60000);
+    EXPECT_TRUE(polled) << s.getDouble() << " " << va.getDouble() << " " << t.getDouble() << "\n"
+                        << folder.read("requests.log");
+    VariableInfo info;
+    ASSERT_TRUE(container->getVariableInfoByHandle(temperature, info));
+    EXPECT_EQ(getUserUnitCode(XCWString(L"\u00B0C")), info.unit);
+    const std::string requests = folder.read("requests.log");
+    EXPECT_NE(std::string::npos, requests.find("fc 4 addr 10000 count 2")) << requests;
+    EXPECT_NE(std::string::npos, requests.find("fc 4 addr 74 count 22")) << requests;
+    container->stop();
+    EXPECT_TRUE(waitUntil([&] { return container->isStopped(); }, 60000));
 }
 
 } // namespace
