@@ -120,8 +120,13 @@ int XCProcessHttpRequestPutHtml5Api::answerEventsAcknowledge() {
 
 int XCProcessHttpRequestPutHtml5Api::answerForceVariables() {
     JsonDocument json;
-    if (!html5ParseBody(*this, json))
+    if (!html5ParseBody(*this, json)) {
+        // A Digest client sends its first request without the body and
+        // must get its challenge, not a refusal of the body.
+        if (!checkAccess(XCSecurityResourceKinds::KindSystem, L"SYSTEM"))
+            return finish();
         return answerStatus(400);
+    }
     XCWString type, resource;
     std::vector<std::pair<XCWString, XCWString>> pairs;
     const JsonValue* force = html5FirstMember(json.getRoot(), L"forceVariables");

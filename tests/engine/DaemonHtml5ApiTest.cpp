@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/DaemonFixture.h"
+#include "engine/SecurityFiles.h"
 #include "support/PeerProcess.h"
 #include "support/RunProgram.h"
 #include "support/WaitUntil.h"
@@ -484,4 +485,83 @@ TEST(DaemonHtml5Api, TagAccessBetweenTwoServers) {
 
     EXPECT_EQ(0, a.stop(pidA)) << a.stderrText();
     EXPECT_EQ(0, b.stop(pidB)) << b.stderrText();
+}
+
+TEST(DaemonHtml5Api, RightsOfTheRequestingUser) {
+    DaemonFixture d;
+    std::unique_ptr<PeerProcess> slave;
+    const int port = startHtml5Slave(slave, d.at("requests.log"));
+    ASSERT_GT(port, 0);
+    writeSecurityFiles(d.root(), "T");
+    // "ana" may see the device "b" (id Db) only; "bob" has no right at all.
+    d.root().write("mnt/f1/Cfg/security.xcfg",
+                   "<?xml version=\"1.0\" encoding=\"UTF-8\"?><root><security>"
+                   "<profiles><profile><name>Operators</name><resources>"
+                   "<resource><id>Db</id><type>Device</type></resource></resources></profile></profiles>"
+                   "<users>"
+                   "<user><id>11111111-1111-1111-1111-111111111111</id><profiles><profile><name>Operators"
+                   "</name></profile></profiles></user>"
+                   "<user><id>33333333-3333-3333-3333-333333333333</id></user>"
+                   "</users></security></root>");
+    const std::string device = "<driver>GMODBUS</driver><stNum>1</stNum><variables><variable><id>V</id>"
+                               "<type>NUMERIC</type><registers>1</registers><initAddress>20</initAddress>"
+                               "<functionCode>3</functionCode></variable></variables>";
+    d.root().write("mnt/f1/Cfg/default.xcfg",
+                   "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?><main><information>"
+                   "<program>Telvaro</program><version>4.29.0</version></information><commSystem>"
+                   "<device><id>L1</id><driver>COM_MBTCP</driver><name>Line</name>"
+                   "<address>127.0.0.1</address><socket>" +
+                       std::to_string(port) +
+                       "</socket><socketCfg>30718</socketCfg><childDevices><childDevice>"
+                       "<id>Db</id><name>b</name>" +
+                       device + "</childDevice><childDevice><id>DC</id><name>C</name>" + device +
+                       "</childDevice></childDevices></device></commSystem><deviceGroups/><viewSetups/>"
+                       "<unitSetups/><preferences><authentication>T</authentication></preferences></main>");
+    d.root().write("mnt/f1/Cfg/default.xeve", "<main><eventsGroups/><events/></main>");
+    // The editing area belongs to the engine's HTTP user ("secret" in base64).
+    d.root().write("mnt/f1/engine.xml",
+                   "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<engine><port>" +
+                       std::to_string(d.port()) +
+                       "</port><user>admin</user><password>c2VjcmV0</password><timezone></timezone>"
+                       "<currency>EUR</currency><language>en</language><folders><cfg>/mnt/f1/Cfg/</cfg>"
+                       "<images>/mnt/f1/Images/</images><data>/mnt/f1/Data/</data></folders></engine>\n");
+    const pid_t pid = d.startServing();
+    ASSERT_TRUE(d.waitForHttp(DaemonFixture::kStartMs)) << d.stderrText();
+    const std::vector<std::string> ana = {"--digest", "-u", "ana:pw"};
+    const std::vector<std::string> bob = {"--digest", "-u", "bob:pw2"};
+    const std::vector<std::string> admin = {"--digest", "-u", "admin:secret"};
+
+    // The loop-back call runs as the requesting user: ana reads the state
+    // of her device, not of the other one; without credentials there is no
+    // answer to forward.
+    EXPECT_EQ(200, html5Request(d, "GET", "html5Api/deviceState.json?id=b", nullptr, ana).status);
+    EXPECT_EQ(401, html5Request(d, "GET", "html5Api/deviceState.json?id=C", nullptr, ana).status);
+    EXPECT_EQ(401, html5Request(d, "GET", "html5Api/devicesMonitorInfo.json").status);
+    EXPECT_EQ(401, html5Request(d, "GET", "html5Api/devicesMonitorInfo.json", nullptr,
+                                {"-H", "Authorization: Basic YW5hOnB3"})
+                       .status);
+    // Event actions and remote reports are checked like every other answer.
+    EXPECT_EQ(401, html5Request(d, "GET", "html5Api/eventsActions.json", nullptr, bob).status);
+    EXPECT_EQ(401, html5Request(d, "GET", "html5Api/report.json?id=C.R1", nullptr, ana).status);
+    // Forcing in JSON asks the right to force the device.
+    const std::string force = "{\"forceVariables\":{\"type\":\"USER\",\"resource\":\"C\",\"variables\":"
+                              "[{\"name\":\"C.V\",\"value\":5}]}}";
+    EXPECT_EQ(401, html5Request(d, "PUT", "html5Api/forceVariables.json", &force, bob).status);
+    EXPECT_EQ(401, html5Request(d, "PUT", "html5Api/forceVariables.json", &force, ana).status);
+
+    // Listeners and the authorization server change the application: the
+    // editing right, not the system right.
+    const std::string listener = listenerDocument("L1", DaemonFixture::freePort(), "/x", "");
+    EXPECT_EQ(401, html5Request(d, "PUT", "devicesEvents/setListener.xml", &listener, ana).status);
+    EXPECT_EQ(204, html5Request(d, "PUT", "devicesEvents/setListener.xml", &listener, admin).status);
+    const std::string removal = "<listener><id>L1</id></listener>";
+    EXPECT_EQ(401, html5Request(d, "PUT", "devicesEvents/removeListener.xml", &removal, ana).status);
+    EXPECT_EQ(204, html5Request(d, "PUT", "devicesEvents/removeListener.xml", &removal, admin).status);
+    const std::string server = serverDocument(DaemonFixture::freePort(), "S1", "N1");
+    EXPECT_EQ(401, html5Request(d, "PUT", "auth/authorizationServer.xml", &server, ana).status);
+    EXPECT_EQ(204, html5Request(d, "PUT", "auth/authorizationServer.xml", &server, admin).status);
+    const std::string request = tagRequest("t1", "", "");
+    EXPECT_EQ(401, html5Request(d, "PUT", "auth/tagAccess.xml", &request, bob).status);
+
+    EXPECT_EQ(0, d.stop(pid)) << d.stderrText();
 }
