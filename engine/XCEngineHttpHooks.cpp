@@ -341,3 +341,110 @@ bool XCEngineHttpHooks::isLocalVariant() const {
     const XCTelvaroSetup* setup = XCTelvaroSetup::getInstance();
     return setup != nullptr && (setup->getProgramCode() & XCTelvaroSetup::kLocalVariantBit) != 0;
 }
+
+namespace {
+
+XCHttpDeviceListener toHttpListener(const XCTelvaroSetup::EventListener& in) {
+    XCHttpDeviceListener out;
+    out.name = in.name;
+    out.id = in.id;
+    out.ip = in.ip;
+    out.socket = in.socket;
+    out.uri = in.uri;
+    out.user = in.user;
+    out.password = in.password;
+    out.flags = in.flags;
+    return out;
+}
+
+} // namespace
+
+bool XCEngineHttpHooks::readDeviceListeners(std::vector<XCHttpDeviceListener>& out) const {
+    out.clear();
+    const XCTelvaroSetup* setup = XCTelvaroSetup::getInstance();
+    const DefaultXCFG* application = DefaultXCFG::getInstance();
+    if (setup == nullptr || application == nullptr)
+        return false;
+    std::shared_lock<std::shared_mutex> lock(application->treeMutex());
+    const XmlNode* listeners = application->findNode(L"preferences/deviceListeners");
+    if (listeners == nullptr)
+        return false;
+    for (auto child = listeners->childrenBegin(); child != listeners->childrenEnd(); ++child) {
+        XCTelvaroSetup::EventListener record;
+        if (setup->readEventListener(*child, record))
+            out.push_back(toHttpListener(record));
+    }
+    return true;
+}
+
+bool XCEngineHttpHooks::setDeviceListener(const XCHttpDeviceListener& listener) const {
+    XCTelvaroSetup* setup = XCTelvaroSetup::getInstance();
+    if (setup == nullptr)
+        return false;
+    XCTelvaroSetup::EventListener record;
+    record.name = listener.name;
+    record.id = listener.id;
+    record.ip = listener.ip;
+    record.socket = listener.socket;
+    record.uri = listener.uri;
+    record.user = listener.user;
+    record.password = listener.password;
+    record.flags = listener.flags;
+    return setup->setEventListener(record);
+}
+
+bool XCEngineHttpHooks::removeDeviceListener(const XCWString& id) const {
+    XCTelvaroSetup* setup = XCTelvaroSetup::getInstance();
+    if (setup == nullptr)
+        return false;
+    XmlDocument body;
+    body.createRoot(L"listener")->setChildText(L"id", id);
+    return setup->removeDeviceListener(body.getRoot());
+}
+
+bool XCEngineHttpHooks::removeAllDeviceListeners() const {
+    XCTelvaroSetup* setup = XCTelvaroSetup::getInstance();
+    return setup != nullptr && setup->removeAllDeviceListeners();
+}
+
+bool XCEngineHttpHooks::getAuthorizationServer(XCHttpAuthorizationServer& out) const {
+    out = XCHttpAuthorizationServer();
+    const XCTelvaroSetup* setup = XCTelvaroSetup::getInstance();
+    if (setup == nullptr)
+        return false;
+    XCTelvaroSetup::AuthorizationServer server;
+    setup->getAuthorizationServer(server);
+    out.ip = server.ip;
+    out.port = server.port;
+    out.user = server.user;
+    out.password = server.password;
+    out.name = server.name;
+    out.id = server.id;
+    out.uri = server.uri;
+    return true;
+}
+
+bool XCEngineHttpHooks::setAuthorizationServer(const XCHttpAuthorizationServer& in) const {
+    XCTelvaroSetup* setup = XCTelvaroSetup::getInstance();
+    if (setup == nullptr)
+        return false;
+    XCTelvaroSetup::AuthorizationServer server;
+    server.ip = in.ip;
+    server.port = in.port;
+    server.user = in.user;
+    server.password = in.password;
+    server.name = in.name;
+    server.id = in.id;
+    server.uri = in.uri;
+    return setup->setAuthorizationServer(server);
+}
+
+bool XCEngineHttpHooks::isAuthorizationServerRemote() const {
+    const XCTelvaroSetup* setup = XCTelvaroSetup::getInstance();
+    return setup != nullptr && setup->isAuthorizationServerRemote();
+}
+
+bool XCEngineHttpHooks::resetAuthorizationServer() const {
+    XCTelvaroSetup* setup = XCTelvaroSetup::getInstance();
+    return setup != nullptr && setup->resetAuthorizationServer();
+}

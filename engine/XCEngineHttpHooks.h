@@ -59,4 +59,12 @@ public:
     bool isLocalVariant() const override;
     bool restartEvents(bool rereadApplication) const override;
     bool copyApplicationNode(const wchar_t* name, XmlDocument& out) const override;
+    bool readDeviceListeners(std::vector<XCHttpDeviceListener>& out) const override;
+    bool setDeviceListener(const XCHttpDeviceListener& listener) const override;
+    bool removeDeviceListener(const XCWString& id) const override;
+    bool removeAllDeviceListeners() const override;
+    bool getAuthorizationServer(XCHttpAuthorizationServer& out) const override;
+    bool setAuthorizationServer(const XCHttpAuthorizationServer& server) const override;
+    bool isAuthorizationServerRemote() const override;
+    bool resetAuthorizationServer() const override;
 };

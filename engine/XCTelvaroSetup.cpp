@@ -387,10 +387,18 @@ bool XCTelvaroSetup::loadAuthorizationServer(const XmlNode* node) {
 }
 
 bool XCTelvaroSetup::loadEventListener(const XmlNode* node) {
+    EventListener listener;
+    if (!readEventListener(node, listener))
+        return false;
+    std::lock_guard<std::mutex> guard(m_preferencesMutex);
+    m_eventListener = listener;
+    return true;
+}
+
+bool XCTelvaroSetup::readEventListener(const XmlNode* node, EventListener& listener) const {
     if (node == nullptr)
         return false;
     std::lock_guard<std::mutex> guard(m_preferencesMutex);
-    EventListener& listener = m_eventListener;
     listener.name = childText(*node, L"name", L"");
     listener.id = childText(*node, L"id", L"");
     listener.ip = childText(*node, L"ip", kLoopback);
@@ -539,6 +547,14 @@ bool XCTelvaroSetup::removeDeviceListener(const XmlNode* listener) {
     if (found == nullptr)
         return false;
     preferences->removeChild(found);
+    return saveDocument();
+}
+
+bool XCTelvaroSetup::removeAllDeviceListeners() {
+    XmlNode* preferences = documentPreferences();
+    if (preferences == nullptr)
+        return true;
+    preferences->removeChildren(L"deviceListeners");
     return saveDocument();
 }
 

@@ -100,6 +100,9 @@ public:
     bool loadRssSettings(const XmlNode* node);
     bool loadAuthorizationServer(const XmlNode* node);
     bool loadEventListener(const XmlNode* node);
+    // The listener element read into out with the same defaults, without
+    // touching the setup's current listener (safe from any thread).
+    bool readEventListener(const XmlNode* node, EventListener& out) const;
 
     SmtpSettings getSmtpSettings() const;
     int getSmsSizeQueue() const;
@@ -126,6 +129,9 @@ public:
     // Removes the "deviceListener" whose "id" is the node's "id"; false,
     // without saving, when there is none.
     bool removeDeviceListener(const XmlNode* listener);
+    // Removes "preferences/deviceListeners" with all its listeners and
+    // saves; false when the save failed.
+    bool removeAllDeviceListeners();
     // The "deviceListener" below preferences/deviceListeners whose "id" is
     // id; null when there is none.
     static XmlNode* findDeviceListener(XmlNode* preferences, const XCWString& id);

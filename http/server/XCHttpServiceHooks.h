@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -37,6 +38,30 @@ struct XCHttpValueEntry {
     XCWString name;
     XCString value;
     int kind = 0;
+};
+
+// A device-event listener of the application's preferences, with the
+// defaults of a listener element applied to its missing children.
+struct XCHttpDeviceListener {
+    XCWString name;
+    XCWString id;
+    XCWString ip;
+    int socket = 0;
+    XCWString uri;
+    XCWString user;
+    XCWString password;
+    uint32_t flags = 0xFFFFFFFFu;
+};
+
+// The server that decides tag access for charge points.
+struct XCHttpAuthorizationServer {
+    XCWString ip;
+    int port = 0;
+    XCWString user;
+    XCWString password;
+    XCWString name;
+    XCWString id;
+    XCWString uri;
 };
 
 class XCHttpServiceHooks : public XCInstancePointer<XCHttpServiceHooks> {
@@ -209,6 +234,41 @@ public:
     // The program is the locally installed variant, which may be started
     // and stopped over HTTP.
     virtual bool isLocalVariant() const { return false; }
+
+    // The device-event listeners of "preferences/deviceListeners", each read
+    // into a record of its own, in document order; false (out empty) when
+    // the application has no such element.
+    virtual bool readDeviceListeners(std::vector<XCHttpDeviceListener>& out) const {
+        out.clear();
+        return false;
+    }
+    // Adds the listener, or replaces the one with its id, and saves the
+    // application document; false when it could not be saved.
+    virtual bool setDeviceListener(const XCHttpDeviceListener& listener) const {
+        (void)listener;
+        return false;
+    }
+    // Removes the listener with that id and saves; false when there is none.
+    virtual bool removeDeviceListener(const XCWString& id) const {
+        (void)id;
+        return false;
+    }
+    // Removes "preferences/deviceListeners" with every listener and saves.
+    virtual bool removeAllDeviceListeners() const { return false; }
+    // The authorization server settings; false without a setup.
+    virtual bool getAuthorizationServer(XCHttpAuthorizationServer& out) const {
+        out = XCHttpAuthorizationServer();
+        return false;
+    }
+    // Stores and saves the settings; false when they could not be saved.
+    virtual bool setAuthorizationServer(const XCHttpAuthorizationServer& server) const {
+        (void)server;
+        return false;
+    }
+    // The settings name another server than this one.
+    virtual bool isAuthorizationServerRemote() const { return false; }
+    // Restores the defaults (this server decides) and saves.
+    virtual bool resetAuthorizationServer() const { return false; }
 
 protected:
     XCHttpServiceHooks() : XCInstancePointer<XCHttpServiceHooks>(this) {}

@@ -2,11 +2,21 @@
 
 #include <cstring>
 
+#include "http/edit/XCProcessHttpRequestPostHtml5Api.h"
+#include "http/edit/XCProcessHttpRequestPutAuth.h"
+#include "http/edit/XCProcessHttpRequestPutChargePointsInterface.h"
+#include "http/edit/XCProcessHttpRequestPutDeviceEvents.h"
 #include "http/edit/XCProcessHttpRequestPutEngine.h"
 #include "http/edit/XCProcessHttpRequestPutEvents.h"
+#include "http/edit/XCProcessHttpRequestPutHtml5Api.h"
 #include "http/edit/XCProcessHttpRequestPutLocked.h"
 #include "http/edit/XCProcessHttpRequestPutSystem.h"
+#include "http/query/XCProcessHttpRequestGetAuth.h"
 #include "http/query/XCProcessHttpRequestGetCalculated.h"
+#include "http/query/XCProcessHttpRequestGetChargePointsInterface.h"
+#include "http/query/XCProcessHttpRequestGetDeviceEvents.h"
+#include "http/query/XCProcessHttpRequestGetHtml5Api.h"
+#include "http/query/XCProcessHttpRequestGetMobileTV.h"
 #include "http/query/XCProcessHttpRequestGetCalendarsQRX.h"
 #include "http/query/XCProcessHttpRequestGetCommsystem.h"
 #include "http/query/XCProcessHttpRequestGetDevices.h"
@@ -57,6 +67,16 @@ const XCHttpServiceMap& XCHttpServiceMap::instance() {
         services.add(Get, "logger", &XCProcessHttpRequestGetLogger::create);
         services.add(Put, "engine", &XCProcessHttpRequestPutEngine::create);
         XCProcessHttpRequestPutLocked::registerServices(services);
+        services.add(Get, "html5Api", &XCProcessHttpRequestGetHtml5Api::create);
+        services.add(Put, "html5Api", &XCProcessHttpRequestPutHtml5Api::create);
+        services.add(Post, "html5Api", &XCProcessHttpRequestPostHtml5Api::create);
+        services.add(Get, "devicesEvents", &XCProcessHttpRequestGetDeviceEvents::create);
+        services.add(Put, "devicesEvents", &XCProcessHttpRequestPutDeviceEvents::create);
+        services.add(Get, "mobile", &XCProcessHttpRequestGetMobileTV::create);
+        services.add(Get, "auth", &XCProcessHttpRequestGetAuth::create);
+        services.add(Put, "auth", &XCProcessHttpRequestPutAuth::create);
+        services.add(Get, "chargePointsInterface", &XCProcessHttpRequestGetChargePointsInterface::create);
+        services.add(Put, "chargePointsInterface", &XCProcessHttpRequestPutChargePointsInterface::create);
         return services;
     }();
     return map;

@@ -1,0 +1,14 @@
+#pragma once
+
+#include "http/edit/XCProcessHttpRequestPut.h"
+
+// POST services/html5Api/: "strings.json", the language texts the browser
+// client asks for with a JSON body {"lng": code, "ids": ["IDS_n", ...]},
+// which may come percent-encoded.
+class XCProcessHttpRequestPostHtml5Api : public XCProcessHttpRequestPut {
+public:
+    static XCProcessHttpRequest* create();
+
+    int process() override;
+    int answerStrings();
+};

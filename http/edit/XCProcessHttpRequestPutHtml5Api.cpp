@@ -1,0 +1,181 @@
+#include "http/edit/XCProcessHttpRequestPutHtml5Api.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "drivers/framework/XCDriver.h"
+#include "drivers/framework/XCDriverRegistry.h"
+#include "events/system/SystemEventHttpDeviceForceDenied.h"
+#include "events/system/SystemEventHttpDeviceForceGranted.h"
+#include "foundation/json/JsonDocument.h"
+#include "foundation/json/JsonValue.h"
+#include "foundation/xml/XmlDocument.h"
+#include "foundation/xml/XmlNode.h"
+#include "http/query/XCProcessHttpRequestGetHtml5Api.h"
+#include "http/server/XCSecurityResourceKinds.h"
+#include "http/webtools/XCWebToolsLoopback.h"
+#include "http/wire/XCHttpResponse.h"
+
+namespace {
+
+bool html5ParseBody(const XCProcessHttpRequest& request, JsonDocument& json) {
+    if (request.getBody() == nullptr || request.getBodyLength() <= 0)
+        return false;
+    const std::string text(request.getBody(), static_cast<size_t>(request.getBodyLength()));
+    if (std::strlen(text.c_str()) != text.size())
+        return false;
+    return json.parse(text.c_str()) && json.hasRoot();
+}
+
+const JsonValue* html5FirstMember(const JsonValue* value, const wchar_t* name) {
+    if (value == nullptr || value->getKind() != JsonValue::KindObject || value->childCount() == 0)
+        return nullptr;
+    const JsonValue* first = *value->childrenBegin();
+    return first->getName().equals(name) ? first : nullptr;
+}
+
+XCWString html5Text(const JsonValue* object, const wchar_t* name) {
+    const JsonValue* member = object != nullptr ? object->findByPath(name) : nullptr;
+    if (member == nullptr || member->getKind() != JsonValue::KindString)
+        return XCWString();
+    return member->getString();
+}
+
+// The value of a forced variable as text: integers "%d", other numbers
+// "%.17g", strings as they are; anything else (true, null, objects) is no
+// value.
+XCWString html5ValueText(const JsonValue* value) {
+    if (value == nullptr)
+        return XCWString();
+    wchar_t text[64];
+    switch (value->getKind()) {
+    case JsonValue::KindInt:
+        std::swprintf(text, 64, L"%d", value->getInt());
+        return XCWString(text);
+    case JsonValue::KindDouble:
+        if (!std::isfinite(value->getDouble()))
+            return XCWString();
+        std::swprintf(text, 64, L"%.17g", value->getDouble());
+        return XCWString(text);
+    case JsonValue::KindString:
+        return value->getString();
+    default:
+        return XCWString();
+    }
+}
+
+} // namespace
+
+XCProcessHttpRequest* XCProcessHttpRequestPutHtml5Api::create() {
+    return new XCProcessHttpRequestPutHtml5Api();
+}
+
+int XCProcessHttpRequestPutHtml5Api::process() {
+    if (!isBound())
+        return 0;
+    const XCString& path = getPath();
+    if (matchesRequest(path, "eventsAcknowledge.json"))
+        return answerEventsAcknowledge();
+    if (matchesRequest(path, "forceVariables.json"))
+        return answerForceVariables();
+    return XCProcessHttpRequest::process();
+}
+
+int XCProcessHttpRequestPutHtml5Api::putLoopback(const XCWString& path, XmlDocument& body,
+                                                 const XCWString& extra) {
+    XCWString target(path);
+    target += extra;
+    XCWebToolsLoopback loopback;
+    const int result = loopback.putXml(target.data(), body, getUser());
+    getResponse()->writeHeader(result == 200 ? 204 : XCProcessHttpRequestGetHtml5Api::answerStatusOf(result),
+                               0);
+    return getResponse()->finish();
+}
+
+int XCProcessHttpRequestPutHtml5Api::answerEventsAcknowledge() {
+    if (!checkAccess(XCSecurityResourceKinds::KindSystem, L"SYSTEM"))
+        return finish();
+    JsonDocument json;
+    if (!html5ParseBody(*this, json))
+        return answerStatus(400);
+    std::vector<XCWString> names;
+    const JsonValue* ack = html5FirstMember(json.getRoot(), L"eventsAck");
+    const JsonValue* ids = html5FirstMember(ack, L"ids");
+    if (ids != nullptr) {
+        for (auto it = ids->childrenBegin(); it != ids->childrenEnd(); ++it)
+            names.push_back((*it)->getKind() == JsonValue::KindString ? (*it)->getString() : XCWString());
+    }
+    if (names.empty())
+        return answerStatus(204);
+    XmlDocument body;
+    XmlNode* root = body.createRoot(L"eventsAck");
+    for (const XCWString& name : names)
+        root->addChild(L"id")->setText(name);
+    return putLoopback(L"/services/events/acknowledge.xml", body, XCWString());
+}
+
+int XCProcessHttpRequestPutHtml5Api::answerForceVariables() {
+    JsonDocument json;
+    if (!html5ParseBody(*this, json)) {
+        // A Digest client sends its first request without the body and
+        // must get its challenge, not a refusal of the body.
+        if (!checkAccess(XCSecurityResourceKinds::KindSystem, L"SYSTEM"))
+            return finish();
+        return answerStatus(400);
+    }
+    XCWString type, resource;
+    std::vector<std::pair<XCWString, XCWString>> pairs;
+    const JsonValue* force = html5FirstMember(json.getRoot(), L"forceVariables");
+    if (force != nullptr) {
+        type = html5Text(force, L"type");
+        resource = html5Text(force, L"resource");
+        const JsonValue* variables = force->findByPath(L"variables");
+        if (variables != nullptr && variables->getKind() == JsonValue::KindArray) {
+            for (auto it = variables->childrenBegin(); it != variables->childrenEnd(); ++it) {
+                const XCWString name = html5Text(*it, L"name");
+                const XCWString value = html5ValueText(
+                    (*it)->getKind() == JsonValue::KindObject ? (*it)->findByPath(L"value") : nullptr);
+                if (!name.isEmpty() && !value.isEmpty())
+                    pairs.emplace_back(name, value);
+            }
+        }
+    }
+    if (type.isEmpty() || pairs.empty())
+        return answerStatus(204);
+    if (resource.isEmpty())
+        return answerStatus(404);
+    const wchar_t* target = nullptr;
+    if (type.equals(L"DEVICE") || type.equals(L"USER")) {
+        XCDriver* driver = findDriver(resource);
+        if (driver == nullptr)
+            return answerStatus(404);
+        if (type.equals(L"DEVICE"))
+            resource = driver->getName();
+        releaseDriver(driver);
+        if (!checkAccess(XCSecurityResourceKinds::KindDeviceForce, resource.data())) {
+            postSystemEvent(new SystemEventHttpDeviceForceDenied(), resource);
+            return finish();
+        }
+        postSystemEvent(new SystemEventHttpDeviceForceGranted(), resource);
+        target = type.equals(L"DEVICE") ? L"/services/devices/forceVariables.xml"
+                                        : L"/services/user/forceVariables.xml";
+    } else if (type.equals(L"SCADA")) {
+        return answerStatus(404);
+    } else {
+        return answerStatus(204);
+    }
+    XmlDocument body;
+    XmlNode* root = body.createRoot(L"forceVariables");
+    for (const auto& pair : pairs) {
+        XmlNode* entry = root->addChild(L"forceVar");
+        entry->addChild(L"forceName")->setText(pair.first);
+        entry->addChild(L"forceValue")->setText(pair.second);
+    }
+    XCWString extra(L"?id=");
+    extra += resource;
+    return putLoopback(XCWString(target), body, extra);
+}

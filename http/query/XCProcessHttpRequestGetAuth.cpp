@@ -1,0 +1,5 @@
+#include "http/query/XCProcessHttpRequestGetAuth.h"
+
+XCProcessHttpRequest* XCProcessHttpRequestGetAuth::create() {
+    return new XCProcessHttpRequestGetAuth();
+}

@@ -1,0 +1,14 @@
+#include "http/query/XCProcessHttpRequestGetChargePointsInterface.h"
+
+#include "http/wire/XCHttpResponse.h"
+
+XCProcessHttpRequest* XCProcessHttpRequestGetChargePointsInterface::create() {
+    return new XCProcessHttpRequestGetChargePointsInterface();
+}
+
+int XCProcessHttpRequestGetChargePointsInterface::process() {
+    if (!isBound())
+        return 0;
+    getResponse()->writeHeader(501, 0);
+    return finish();
+}

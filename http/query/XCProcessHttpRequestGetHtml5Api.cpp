@@ -1,0 +1,394 @@
+#include "http/query/XCProcessHttpRequestGetHtml5Api.h"
+
+#include "drivers/framework/XCCommSystem.h"
+#include "drivers/framework/XCDriver.h"
+#include "drivers/framework/XCDriverRegistry.h"
+#include "events/XCEventServer.h"
+#include "events/system/SystemEventHttpReportDenied.h"
+#include "events/system/SystemEventHttpReportGranted.h"
+#include "events/system/SystemEventHttpScadaDenied.h"
+#include "events/system/SystemEventHttpScadaGranted.h"
+#include "foundation/json/JsonDocument.h"
+#include "foundation/json/JsonValue.h"
+#include "foundation/text/TextEncoding.h"
+#include "foundation/time/DateTimeTexts.h"
+#include "foundation/time/XCDateTime.h"
+#include "foundation/xml/XmlDocument.h"
+#include "foundation/xml/XmlNode.h"
+#include "http/server/XCHttpServiceHooks.h"
+#include "http/server/XCSecurityResourceKinds.h"
+#include "http/webtools/XCEventsRecordsAnswer.h"
+#include "http/webtools/XCRecordsEveAnswer.h"
+#include "http/webtools/XCSystemInformationAnswer.h"
+#include "http/webtools/XCWebToolsLoopback.h"
+#include "http/webtools/XCWebToolsResponseFormatterVarsSelectionJson.h"
+#include "http/webtools/XCWebToolsXmlDocumentExtended.h"
+#include "http/wire/XCHttpRequestHeader.h"
+#include "http/wire/XCHttpResponse.h"
+
+namespace {
+
+// The configuration areas whose change stamps make the status text.
+const int kHtml5GuidDevices = 5;
+const int kHtml5GuidScadas = 15;
+const int kHtml5GuidFirst = 1;
+
+int html5Flags(const XCProcessHttpRequest& request) {
+    const XCHttpRequestHeader* head = request.getRequestHeader();
+    return head != nullptr && head->acceptsDeflate()
+               ? (XCHttpResponse::FlagNoCache | XCHttpResponse::FlagDeflate)
+               : (XCHttpResponse::FlagNoCache | XCHttpResponse::FlagChunked);
+}
+
+XCString html5Upper(const XCString& text) {
+    std::string out(text.data(), static_cast<size_t>(text.length()));
+    for (char& c : out)
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
+    return XCString(out.c_str());
+}
+
+} // namespace
+
+XCProcessHttpRequest* XCProcessHttpRequestGetHtml5Api::create() {
+    return new XCProcessHttpRequestGetHtml5Api();
+}
+
+int XCProcessHttpRequestGetHtml5Api::process() {
+    if (!isBound())
+        return 0;
+    const XCString& path = getPath();
+    if (matchesRequest(path, "status.json"))
+        return answerStatus();
+    if (matchesRequest(path, "information.json")) {
+        // The system information in its XML form, converted by the base.
+        return writeSystemInformationXml(*this);
+    }
+    if (matchesRequest(path, "deviceId.json"))
+        return answerDeviceId();
+    if (matchesRequest(path, "varInfo.json"))
+        return answerVarInfoJson();
+    if (matchesRequest(path, "records.json"))
+        return answerRecordsJson();
+    if (matchesRequest(path, "recordsEve.json"))
+        return writeRecordsEveJson(this, 0);
+    if (matchesRequest(path, "recordsLog.json"))
+        return writeRecordsEveJson(this, 1);
+    if (matchesRequest(path, "values.json"))
+        return answerValues();
+    if (matchesRequest(path, "nearestRecordDates.json"))
+        return answerNearestRecordDates();
+    if (matchesRequest(path, "eventsActived.json")) {
+        if (!checkAccess(XCSecurityResourceKinds::KindSystem, L"SYSTEM"))
+            return finish();
+        return forwardXml(L"/services/events/actived.xml");
+    }
+    if (matchesRequest(path, "eventsNotified.json")) {
+        if (!checkAccess(XCSecurityResourceKinds::KindSystem, L"SYSTEM"))
+            return finish();
+        return forwardXml(L"/services/events/notified.xml");
+    }
+    if (matchesRequest(path, "eventsInfo.json"))
+        return answerEventsInfo();
+    if (matchesRequest(path, "eventsRecords.json"))
+        return writeEventsRecordsJson(this);
+    if (matchesRequest(path, "eventsActions.json")) {
+        // The system right, as for every other forwarded answer.
+        if (!checkAccess(XCSecurityResourceKinds::KindSystem, L"SYSTEM"))
+            return finish();
+        return forwardLayout(L"/services/system/eventsActions.xml", XCWString());
+    }
+    struct Forward {
+        const char* name;
+        const wchar_t* target;
+        bool withQuery;
+        const wchar_t* extra;
+    };
+    static const Forward kForwards[] = {
+        {"scadasTree.json", L"/services/scadas/information.xml", false, nullptr},
+        {"reportsTree.json", L"/services/reports/information.xml", false, nullptr},
+        {"devicesSelectionInfo.json", L"/services/devices/devicesSelectionInfo.xml", true, nullptr},
+        {"devicesMonitorInfo.json", L"/services/devices/devices.xml?devicesName=F", false, nullptr},
+        {"devicesInfo.json", L"/services/devices/deviceInfo.xml", true, nullptr},
+        {"devicesStatus.json", L"/services/devices/statusTree.xml", true, nullptr},
+        {"varsViewer.json", L"/services/devices/varsViewer.xml", true, L"html5View=T"},
+    };
+    for (const Forward& forward : kForwards) {
+        if (!matchesRequest(path, forward.name))
+            continue;
+        if (!checkAccess(XCSecurityResourceKinds::KindSystem, L"SYSTEM"))
+            return finish();
+        XCWString target(forward.target);
+        XCWString query = forward.withQuery ? getRequestQuery(*this) : XCWString();
+        if (forward.extra != nullptr) {
+            query += query.isEmpty() ? L"?" : L"&";
+            query += forward.extra;
+        }
+        target += query;
+        return forwardXml(target);
+    }
+    if (matchesRequest(path, "varsSelection.json")) {
+        if (!checkAccess(XCSecurityResourceKinds::KindSystem, L"SYSTEM"))
+            return finish();
+        return writeVarsSelectionJson(*this);
+    }
+    if (matchesRequest(path, "deviceState.json")) {
+        if (!checkAccess(XCSecurityResourceKinds::KindSystem, L"SYSTEM"))
+            return finish();
+        XCWString target(L"/services/devices/deviceState.xml");
+        target += getRequestQuery(*this);
+        return forwardXml(target);
+    }
+    if (matchesRequest(path, "reportState.json"))
+        return answerReportState();
+    if (matchesRequest(path, "report.json"))
+        return answerReport();
+    if (matchesRequest(path, "scadaState.json"))
+        return answerScada(true);
+    if (matchesRequest(path, "scada.json"))
+        return answerScada(false);
+    if (matchesRequest(path, "forceVariablesSetup.json"))
+        return answerForceVariablesSetup();
+    return XCProcessHttpRequest::process();
+}
+
+XCWString XCProcessHttpRequestGetHtml5Api::queryParam(const wchar_t* name) const {
+    XCWString text;
+    const XmlNode* root = getUriParams().getRoot();
+    if (root == nullptr)
+        return text;
+    for (auto it = root->childrenBegin(); it != root->childrenEnd(); ++it)
+        if ((*it)->getName().equals(name))
+            return (*it)->getText();
+    return text;
+}
+
+int XCProcessHttpRequestGetHtml5Api::writeStatusOnly(int status) {
+    getResponse()->writeHeader(status, 0);
+    return finish();
+}
+
+int XCProcessHttpRequestGetHtml5Api::answerStatusOf(int loopbackResult) {
+    // A call that ended without an HTTP status is a failure of the server
+    // behind this one: a gateway error, never a negative status line.
+    return loopbackResult >= 100 && loopbackResult <= 599 ? loopbackResult : 502;
+}
+
+int XCProcessHttpRequestGetHtml5Api::answerDeviceId() {
+    // Nothing is known under this name; the client gets an answer rather
+    // than a closed connection.
+    return writeStatusOnly(404);
+}
+
+XCString XCProcessHttpRequestGetHtml5Api::statusText() {
+    const XCHttpServiceHooks* hooks = XCHttpServiceHooks::getInstance();
+    XCString text;
+    if (hooks == nullptr)
+        return text;
+    text = html5Upper(hooks->getEngineIdText());
+    const int kinds[] = {kHtml5GuidDevices, kHtml5GuidScadas, kHtml5GuidFirst};
+    for (int kind : kinds) {
+        text += "_";
+        text += html5Upper(hooks->getResourceGuid(kind));
+    }
+    return text;
+}
+
+int XCProcessHttpRequestGetHtml5Api::getDevicesStatus(XCProcessHttpRequest& request) {
+    int result = 1;
+    XCCommSystem* comm = XCCommSystem::instance();
+    if (comm == nullptr)
+        return result;
+    for (auto it = comm->firstLevelDriversBegin(); it != comm->firstLevelDriversEnd(); ++it) {
+        XCDriver* driver = *it;
+        if (!request.hasRight(XCSecurityResourceKinds::KindDevice, driver->getName().data()) ||
+            !driver->isVisible())
+            continue;
+        const int status = driver->getStatus();
+        if ((status & 1) != 0 || status == 130)
+            continue;
+        if (status == 4) {
+            result = 4;
+            continue;
+        }
+        return 2;
+    }
+    return result;
+}
+
+int XCProcessHttpRequestGetHtml5Api::answerStatus() {
+    if (!checkAccess(XCSecurityResourceKinds::KindSystem, L"SYSTEM"))
+        return finish();
+    const int devices = getDevicesStatus(*this);
+    int active = 0;
+    int notified = 0;
+    XCDateTime last;
+    XCEventServer* events = XCEventServer::instance();
+    if (events != nullptr) {
+        active = events->countActiveEvents(*getRequestHeader());
+        notified = events->countNotifiedEvents(*getRequestHeader());
+        last = events->lastEventDate();
+    }
+    JsonDocument json;
+    json.reset(JsonValue::KindObject);
+    JsonValue* root = json.getRoot();
+    if (active > 0)
+        root->setMemberInt(L"eActive", active);
+    if (notified > 0)
+        root->setMemberInt(L"eNotified", notified);
+    if (last.isValid()) {
+        XCString date;
+        formatDateTimeCompact(date, last, false, false);
+        XCWString wide;
+        utf8ToWide(wide, date);
+        root->setMemberString(L"eLastClientActionsDateTime", wide.data());
+    }
+    root->setMemberInt(L"devices", devices);
+    XCWString status;
+    utf8ToWide(status, statusText());
+    root->setMemberString(L"status", status.data());
+    XCString text;
+    root->writeTo(text);
+    getResponse()->writeHeader(200, html5Flags(*this));
+    getResponse()->write(text.data(), text.length());
+    return getResponse()->finish();
+}
+
+int XCProcessHttpRequestGetHtml5Api::forwardXml(const XCWString& path) {
+    XmlDocument answer;
+    XCWebToolsLoopback loopback;
+    const int result = loopback.getXml(path.data(), answer, getUser());
+    if (result != 200 || !answer.hasRoot()) {
+        getResponse()->writeHeader(answerStatusOf(result == 200 ? -2 : result), 0);
+        return finish();
+    }
+    getResponse()->writeHeader(200, html5Flags(*this));
+    writeXmlNode(answer.getRoot(), true);
+    return finish();
+}
+
+int XCProcessHttpRequestGetHtml5Api::forwardLayout(const XCWString& path, const XCWString& extra) {
+    XCWString target(path);
+    const XCWString query = getRequestQuery(*this);
+    target += query;
+    if (!extra.isEmpty()) {
+        target += query.isEmpty() ? L"?" : L"&";
+        target += extra;
+    }
+    XCWebToolsXmlDocumentExtended answer;
+    XCWebToolsLoopback loopback;
+    const int result = loopback.getXml(target.data(), answer, getUser());
+    if (result != 200 || !answer.hasRoot()) {
+        getResponse()->writeHeader(answerStatusOf(result == 200 ? -2 : result), 0);
+        return getResponse()->finish();
+    }
+    JsonDocument json;
+    json.reset(JsonValue::KindObject);
+    answer.toJson(*json.getRoot());
+    XCString text;
+    json.getRoot()->writeTo(text);
+    getResponse()->writeHeader(200, html5Flags(*this));
+    getResponse()->write(text.data(), text.length());
+    return getResponse()->finish();
+}
+
+int XCProcessHttpRequestGetHtml5Api::answerEventsInfo() {
+    if (!checkAccess(XCSecurityResourceKinds::KindSystem, L"SYSTEM"))
+        return finish();
+    XmlDocument answer;
+    XCWebToolsLoopback loopback;
+    const int result = loopback.getXml(L"/services/user/eventsInfo.xml", answer, getUser());
+    if (result != 200 || !answer.hasRoot()) {
+        getResponse()->writeHeader(answerStatusOf(result == 200 ? -2 : result), 0);
+        return finish();
+    }
+    XmlNode* events = answer.getRoot()->getName().equals(L"events") ? answer.getRoot()
+                                                                    : answer.getRoot()->findNode(L"events");
+    if (events != nullptr) {
+        for (auto event = events->childrenBegin(); event != events->childrenEnd(); ++event) {
+            std::vector<XmlNode*> drop;
+            for (auto child = (*event)->childrenBegin(); child != (*event)->childrenEnd(); ++child) {
+                const XCWString& name = (*child)->getName();
+                if (!name.equals(L"id") && !name.equals(L"name") && !name.equals(L"description") &&
+                    !name.equals(L"eventsGroups"))
+                    drop.push_back(*child);
+            }
+            for (XmlNode* child : drop)
+                (*event)->removeChild(child);
+        }
+    }
+    getResponse()->writeHeader(200, html5Flags(*this));
+    writeXmlNode(answer.getRoot(), true);
+    return finish();
+}
+
+int XCProcessHttpRequestGetHtml5Api::answerReport() {
+    const XCWString id = queryParam(L"id");
+    if (id.isEmpty())
+        return writeStatusOnly(404);
+    const int32_t dot = id.find(L".");
+    if (dot >= 0) {
+        // A report of a remote engine: the engine must exist, and the user
+        // needs the right to that device.
+        XCWString engine;
+        engine.assignSubstring(id, 0, dot);
+        XCDriver* driver = findDriver(engine);
+        if (driver == nullptr)
+            return writeStatusOnly(404);
+        const XCWString name = driver->getName();
+        releaseDriver(driver);
+        if (!checkAccess(XCSecurityResourceKinds::KindDevice, name.data()))
+            return finish();
+    } else {
+        if (!checkAccess(XCSecurityResourceKinds::KindReport, id.data())) {
+            postSystemEvent(new SystemEventHttpReportDenied(), id);
+            return finish();
+        }
+        postSystemEvent(new SystemEventHttpReportGranted(), id);
+    }
+    return forwardLayout(L"/services/reports/reportLayout.xml", L"info=LAYOUT");
+}
+
+int XCProcessHttpRequestGetHtml5Api::answerReportState() {
+    const XCWString id = queryParam(L"id");
+    if (id.isEmpty())
+        return writeStatusOnly(404);
+    if (!checkAccess(XCSecurityResourceKinds::KindReport, id.data()))
+        return finish();
+    return forwardLayout(L"/services/reports/reportLayout.xml", L"info=VALUES&info=TOOLBAR");
+}
+
+int XCProcessHttpRequestGetHtml5Api::answerScada(bool state) {
+    const XCWString id = queryParam(L"id");
+    if (id.isEmpty())
+        return writeStatusOnly(404);
+    if (state) {
+        if (!checkAccess(XCSecurityResourceKinds::KindScreen, id.data()))
+            return finish();
+        return forwardLayout(L"/services/scadas/scadaState.xml", XCWString());
+    }
+    if (!checkAccess(XCSecurityResourceKinds::KindScreen, id.data())) {
+        postSystemEvent(new SystemEventHttpScadaDenied(), id);
+        return finish();
+    }
+    postSystemEvent(new SystemEventHttpScadaGranted(), id);
+    return forwardLayout(L"/services/scadas/scadaLayout.xml", XCWString());
+}
+
+int XCProcessHttpRequestGetHtml5Api::answerForceVariablesSetup() {
+    const XCWString type = queryParam(L"type");
+    if (type.equals(L"SCADA"))
+        return writeStatusOnly(404);
+    if (!type.equals(L"DEVICE"))
+        return writeStatusOnly(200);
+    const XCWString id = queryParam(L"id");
+    if (id.isEmpty())
+        return writeStatusOnly(404);
+    XCDriver* driver = findDriver(id);
+    if (driver == nullptr)
+        return writeStatusOnly(404);
+    releaseDriver(driver);
+    if (!checkAccess(XCSecurityResourceKinds::KindDeviceForce, id.data()))
+        return finish();
+    return forwardLayout(L"/services/devices/forceVariablesSetup.xml", XCWString());
+}

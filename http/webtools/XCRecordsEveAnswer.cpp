@@ -1,0 +1,195 @@
+#include "http/webtools/XCRecordsEveAnswer.h"
+
+#include <cstdio>
+#include <string>
+
+#include "datafiles/recordsets/EveLoggerDataRecord.h"
+#include "datafiles/recordsets/EveLoggerDataRecordList.h"
+#include "datafiles/recordsets/XCEveLoggerData.h"
+#include "datafiles/recordsets/XCEveLoggerInfo.h"
+#include "drivers/framework/XCDriver.h"
+#include "drivers/framework/XCDriverRegistry.h"
+#include "foundation/json/JsonDocument.h"
+#include "foundation/json/JsonValue.h"
+#include "foundation/json/XmlToJson.h"
+#include "foundation/text/TextEncoding.h"
+#include "foundation/text/VariableNames.h"
+#include "foundation/time/DateTimeTexts.h"
+#include "foundation/time/XCDateTime.h"
+#include "foundation/time/XCTimeSpan.h"
+#include "foundation/xml/XmlDocument.h"
+#include "foundation/xml/XmlNode.h"
+#include "http/server/XCProcessHttpRequest.h"
+#include "http/server/XCSecurityResourceKinds.h"
+#include "http/webtools/XCWebToolsResponseFormatterRecordsEveJson.h"
+#include "http/webtools/XCWebToolsResponseFormatterRecordsEveXml.h"
+#include "http/wire/XCHttpResponse.h"
+#include "model/values/XCValue.h"
+
+namespace {
+
+// The texts of every query parameter of that name, in order.
+std::vector<XCWString> recordsEveParams(const XmlDocument& params, const wchar_t* name) {
+    std::vector<XCWString> out;
+    const XmlNode* root = params.getRoot();
+    if (root == nullptr)
+        return out;
+    for (auto it = root->childrenBegin(); it != root->childrenEnd(); ++it)
+        if ((*it)->getName().equals(name))
+            out.push_back((*it)->getText());
+    return out;
+}
+
+bool recordsEvePeriod(const XmlDocument& params, XCDateTime& begin, XCDateTime& end) {
+    const std::vector<XCWString> begins = recordsEveParams(params, L"begin");
+    const std::vector<XCWString> ends = recordsEveParams(params, L"end");
+    if (begins.empty() || ends.empty())
+        return false;
+    XCString beginText, endText;
+    wideToUtf8(beginText, begins.front());
+    wideToUtf8(endText, ends.front());
+    parseDateTimeParam(beginText, begin, 0, 0, 0);
+    parseDateTimeParam(endText, end, 0, 0, 0);
+    if (!begin.isValid() || !end.isValid())
+        return false;
+    if (begin == end)
+        end += XCTimeSpan(1, 0, 0, 0, 0, 0);
+    return true;
+}
+
+struct RecordsEveDriverHold {
+    explicit RecordsEveDriverHold(XCDriver* driver) : driver(driver) {}
+    ~RecordsEveDriverHold() {
+        if (driver != nullptr)
+            releaseDriver(driver);
+    }
+    RecordsEveDriverHold(const RecordsEveDriverHold&) = delete;
+    RecordsEveDriverHold& operator=(const RecordsEveDriverHold&) = delete;
+    XCDriver* driver;
+};
+
+} // namespace
+
+int writeRecordsEve(int mode, XCProcessHttpRequest* request,
+                    XCWebToolsResponseFormatterRecordsEveAbstract& formatter) {
+    if (request == nullptr || !request->isBound())
+        return 0;
+    if (mode > 1 || mode < 0)
+        mode = 0;
+    if (!request->checkAccess(XCSecurityResourceKinds::KindSystem, L"SYSTEM"))
+        return formatter.endMain(true);
+    std::vector<XCWString> ids;
+    for (const XCWString& id : recordsEveParams(request->getUriParams(), L"id"))
+        if (request->hasRight(XCSecurityResourceKinds::KindDevice, id.data()) && isDriverVisible(id))
+            ids.push_back(id);
+    XCDateTime begin, end;
+    if (!recordsEvePeriod(request->getUriParams(), begin, end)) {
+        request->getResponse()->writeHeader(404, 0);
+        return request->finish();
+    }
+    formatter.begin();
+    formatter.beginMain();
+    const wchar_t* const names[2][2] = {{L"TEVE", L"TEVECODE"}, {L"TLOG", L"TLOGCODE"}};
+    for (const XCWString& id : ids) {
+        RecordsEveDriverHold hold(findDriver(id));
+        if (hold.driver == nullptr)
+            continue;
+        const XCWString deviceName = hold.driver->getName();
+        XCEveLoggerInfo info;
+        std::vector<XCString> references;
+        for (const wchar_t* variable : names[mode]) {
+            XCWString reference;
+            joinDotted(deviceName, XCWString(variable), reference);
+            info.addVariable(reference);
+            XCString utf8;
+            wideToUtf8(utf8, reference);
+            references.push_back(utf8);
+        }
+        XCEveLoggerData data;
+        data.setInfo(info);
+        data.setPeriod(begin, end);
+        writeEveRecordGroup(mode, deviceName, formatter, data, references);
+    }
+    return formatter.endMain(false);
+}
+
+int writeRecordsEveJson(XCProcessHttpRequest* request, int mode) {
+    XCWebToolsResponseFormatterRecordsEveJson formatter(request);
+    return writeRecordsEve(mode, request, formatter);
+}
+
+int writeRecordsEveXml(XCProcessHttpRequest* request, int mode) {
+    XCWebToolsResponseFormatterRecordsEveXml formatter(request);
+    return writeRecordsEve(mode, request, formatter);
+}
+
+void writeEveRecordGroup(int mode, const XCWString& deviceName,
+                         XCWebToolsResponseFormatterRecordsEveAbstract& formatter, XCEveLoggerData& data,
+                         const std::vector<XCString>& references) {
+    (void)mode;
+    // Names are written as UTF-8, so a name beyond ASCII stays readable.
+    XCString device;
+    wideToUtf8(device, deviceName);
+    formatter.beginRecordGroup(device);
+    EveLoggerDataRecordList& records = data.records();
+    for (auto it = records.begin(); it != records.end(); ++it) {
+        XCString date;
+        formatDateTimeCompact(date, it->date(), false, false);
+        // The compact text never carries a fraction of a second here.
+        if (date.length() > 14) {
+            XCString cut;
+            cut.assignChars(date.data(), 14);
+            date = cut;
+        }
+        formatter.beginRecord(date);
+        for (int column = 0; column < it->entryCount() && column < static_cast<int>(references.size());
+             ++column) {
+            if (!it->hasValue(column))
+                continue;
+            std::vector<XCValue> values;
+            for (int k = 0; k < it->valueCount(column); ++k) {
+                XCValue value;
+                if (it->getValue(column, k, value))
+                    values.push_back(value);
+            }
+            formatter.writeField(references[static_cast<size_t>(column)], values);
+        }
+        formatter.endRecord();
+    }
+    formatter.endRecordGroup();
+}
+
+bool textValueToJson(const XCString& fragment, const char* objectName, XCString& out) {
+    std::string text("<tag>");
+    text += fragment.data();
+    text += "</tag>";
+    XmlDocument parsed;
+    if (!parsed.parse(text.c_str()) || !parsed.hasRoot() || !parsed.getRoot()->hasChildren())
+        return false;
+    XCWString rootName;
+    utf8ToWide(rootName, XCString(objectName != nullptr && *objectName ? objectName : "textValue"));
+    XmlDocument built;
+    XmlNode* root = built.createRoot(rootName.data());
+    int position = 0;
+    const XmlNode* enclosing = parsed.getRoot();
+    for (auto it = enclosing->childrenBegin(); it != enclosing->childrenEnd(); ++it, ++position) {
+        XmlNode* element = root->addChild((*it)->getName().data());
+        XmlNode* val = element->addChild(L"val");
+        if (!(*it)->hasChildren()) {
+            val->setText((*it)->getText());
+        } else {
+            for (auto child = (*it)->childrenBegin(); child != (*it)->childrenEnd(); ++child)
+                val->addChild((*child)->getName().data())->copyFrom(**child);
+        }
+        wchar_t number[16];
+        std::swprintf(number, 16, L"%d", position);
+        element->addChild(L"order")->setText(XCWString(number));
+    }
+    JsonDocument json;
+    json.reset(JsonValue::KindObject);
+    xmlNodeToJson(root, *json.getRoot());
+    if (json.getRoot()->childCount() == 0)
+        return false;
+    json.getRoot()->writeTo(out);
+    return true;
+}
