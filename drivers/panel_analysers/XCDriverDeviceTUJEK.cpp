@@ -7,7 +7,9 @@
 #include <cstdlib>
 #include <vector>
 
+#include "drivers/framework/DataFileKinds.h"
 #include "drivers/framework/XCDriverConnection.h"
+#include "drivers/framework/XCDriverTypeTable.h"
 #include "drivers/lines/XCModBusTransaction.h"
 #include "drivers/panel_analysers/XCDriverVarsDeviceTUJEK.h"
 #include "foundation/sys/CSyncLock.h"
@@ -774,6 +776,43 @@ void XCDriverDeviceTUJEK::decodeStep(int step, const XCModBusTransaction& a) {
     decodeSubChannelEnergies(step - 53, a, steps[step].address);
 }
 
+// ------------------------------------------------------------ periodic records
+
+int XCDriverDeviceTUJEK::getVariableHistoryFlags(VariableHandle handle) {
+    return hasVariableHandle(handle) ? 64 : 0;
+}
+
+bool XCDriverDeviceTUJEK::queryHistory(HistoryRecordSet& records, const XCDateTime& from,
+                                       const XCDateTime& to) {
+    return queryHistoryFiles(records, from, to, modelVariant == 1 ? kTvvKind : kTvfKind);
+}
+
+void XCDriverDeviceTUJEK::prepareStoreRecord() {
+    collectStoreValues(false);
+}
+
+void XCDriverDeviceTUJEK::writeStdRecord(const XCDateTime& time) {
+    storeRecord(time);
+}
+
+void XCDriverDeviceTUJEK::storeRecord(const XCDateTime& time) {
+    writeTvfRecord(time, deviceFileCode());
+}
+
+bool XCDriverDeviceTUJEK::isCounterCode(uint32_t code) {
+    if (code >= TujekTable::kCodeVI1)
+        return false;
+    const uint32_t offset = code % TujekTable::kChannelSize;
+    return offset >= TujekTable::kOffsetEnergy && offset < TujekTable::kOffsetSubEnergy;
+}
+
+int32_t XCDriverDeviceTUJEK::deviceFileCode() {
+    const XCDriverTypeTable* table = XCDriverTypeTable::getInstance();
+    if (table == nullptr)
+        return -1;
+    return table->getDriverTableEntryField(XCDriverTypeTable::findDriverTypeIndex(XCWString(L"TUJEK")));
+}
+
 // ------------------------------------------------------------ device requests
 
 int XCDriverDeviceTUJEK::deviceRequest(XCDriverConnection* line, int type, XCHttpTaskProgress* progress,
@@ -1070,3 +1109,11 @@ int XCDriverDeviceTUJEK::writeSetup(XCDriverConnection* line, XCHttpTaskProgress
 XCDriverDeviceREZI::XCDriverDeviceREZI(int variant) : XCDriverDeviceTUJEK(variant) {}
 
 XCDriverDeviceREZI::~XCDriverDeviceREZI() {}
+
+int XCDriverDeviceREZI::getVariableHistoryFlags(VariableHandle handle) {
+    return hasVariableHandle(handle) ? 128 : 0;
+}
+
+void XCDriverDeviceREZI::storeRecord(const XCDateTime& time) {
+    writeTvvRecord(time, deviceFileCode());
+}

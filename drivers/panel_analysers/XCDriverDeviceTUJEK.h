@@ -63,6 +63,31 @@ public:
     // + code).
     void setKindsDisplayFormat(uint32_t code, int factor, int decimals, bool voltageBlock);
 
+    // ---- periodic records ----
+
+    // 64 for a variable of the table (its history lies in the TVF files),
+    // 0 for a code the table does not hold; a REZI answers 128 (TVV files).
+    int getVariableHistoryFlags(VariableHandle handle) override;
+    // The month walk over the TVF (TUJEK) or TVV (REZI) files from the
+    // month of `from` to one store period past `to`.
+    bool queryHistory(HistoryRecordSet& records, const XCDateTime& from, const XCDateTime& to) override;
+    // Every enabled variable with store information, its store code and
+    // type and its period value.
+    void prepareStoreRecord() override;
+    // The record goes to the month's TVF file (TUJEK) or TVV file (REZI),
+    // never to an STD file.
+    void writeStdRecord(const XCDateTime& time) override;
+    bool createStdFile(const XCWString& path) override { return false; }
+    // Appends the snapshot to the month's file, the header of a new file
+    // tagged with the device code of the TUJEK type.
+    virtual void storeRecord(const XCDateTime& time);
+    // The channel energy counters with their beginning and end readings:
+    // offsets 168 to 191 of each channel.
+    static bool isCounterCode(uint32_t code);
+    // The device code the type table holds for the TUJEK type; both models
+    // tag their files with it. -1 without a type table.
+    static int32_t deviceFileCode();
+
     // What configuration and identification found, for tests and views.
     int getModelVariant() const { return modelVariant; }
     int getDigitalOutputCount() const { return digitalOutputCount; }
@@ -126,4 +151,6 @@ public:
     ~XCDriverDeviceREZI() override;
 
     const wchar_t* getType() const override { return L"REZI"; }
+    int getVariableHistoryFlags(VariableHandle handle) override;
+    void storeRecord(const XCDateTime& time) override;
 };

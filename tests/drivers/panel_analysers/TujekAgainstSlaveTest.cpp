@@ -12,6 +12,8 @@
 #include "TujekSlaveFixture.h"
 #include "drivers/framework/ModelRegistry.h"
 #include "drivers/framework/XCDriverConnectionGRS.h"
+#include "foundation/text/TextEncoding.h"
+#include "platform/XCHostPath.h"
 #include "drivers/lines/XCConnectionRS.h"
 #include "drivers/panel_analysers/XCDriverDeviceTUJEK.h"
 #include "foundation/xml/XmlDocument.h"
@@ -571,6 +573,73 @@ TEST_F(TujekAgainstSlave, SpeedAndStationChangesWriteTheCommunicationBlock) {
             EXPECT_TRUE(written.empty()) << c.speedCode;
         }
         EXPECT_EQ(c.read, !logLines().empty()) << c.station << " " << c.speedCode;
+    }
+}
+
+} // namespace
+
+namespace {
+
+// A store period with a complete cycle appends one record to the month's
+// TVF file (TUJEK) or TVV file (REZI), read back by the independent reader,
+// and asks the device for the maximum/minimum reset.
+TEST_F(TujekAgainstSlave, RecordsGoToTheMonthsTvfOrTvvFile) {
+    const struct {
+        const char* type;
+        const char* extension;
+        unsigned kind;
+        int historyFlags;
+    } cases[] = {{"TUJEK", ".tvf", 15, 64}, {"REZI", ".tvv", 16, 128}};
+    for (const auto& c : cases) {
+        TujekFixture fixture = std::string(c.type) == "REZI" ? TujekFixture::rezi() : TujekFixture();
+        fixture.modes3010 = 0x2000; // channel 2 single-phase on a REZI
+        startSlave(fixture);
+        auto d = makeDriver(c.type);
+        EXPECT_EQ(c.historyFlags, d->getVariableHistoryFlags(XCDriver::makeHandle(0)));
+        EXPECT_EQ(0, d->getVariableHistoryFlags(XCDriver::makeHandle(2000)));
+        cycle(*d);
+        ASSERT_EQ(1, d->getStatus()) << c.type;
+        const XCDateTime base(2026, 3, 1, 10, 0, 4, 0, 0);
+        d->onStoreTick(base); // schedules the first store
+        d->onStoreTick(base + XCTimeSpan(0, 0, 0, 10, 0, 0));
+        EXPECT_TRUE(d->isResetMaxMinPending()) << c.type;
+        EXPECT_FALSE(d->hasNewData()) << c.type;
+        wchar_t path[1024];
+        d->getDataFilePath(path, 1024, base, c.kind);
+        XCString narrow;
+        wideToUtf8(narrow, XCWString(path));
+        const std::string file(narrow.data());
+        EXPECT_NE(std::string::npos, file.find(std::string("2026/03/TUJEK1 03-2026") + c.extension)) << file;
+        const std::string host = XCHostPath::map(narrow.data());
+        ProgramResult dump = runProgram({"/usr/bin/python3", TELVARO_PEERS_DIR "/tv_file.py", "dump", host});
+        ASSERT_EQ(0, dump.exitCode) << dump.output;
+        const std::string& out = dump.output;
+        EXPECT_NE(std::string::npos, out.find("ok=1 kind=" + std::string(c.kind == 15 ? "0" : "1"))) << out;
+        EXPECT_NE(std::string::npos, out.find("tag=" + std::to_string(XCDriverDeviceTUJEK::deviceFileCode())))
+            << out;
+        size_t records = 0;
+        for (size_t at = out.find("record "); at != std::string::npos; at = out.find("record ", at + 1))
+            ++records;
+        EXPECT_EQ(1u, records) << out;
+        // AC1I1, the maximum-demand current MDC1I1 as a 4-byte field, the
+        // channel energies of channel 2 on a TUJEK and its sub-channel
+        // energies on a REZI.
+        EXPECT_NE(std::string::npos, out.find(" 8:")) << out;
+        if (c.kind == 15) {
+            EXPECT_NE(std::string::npos, out.find(" 817:4 ")) << out;
+            EXPECT_NE(std::string::npos, out.find(" 10046:")) << out;
+            EXPECT_EQ(std::string::npos, out.find(" 10300:")) << out;
+        } else {
+            EXPECT_NE(std::string::npos, out.find(" 10300:")) << out;
+            EXPECT_EQ(std::string::npos, out.find(" 10046:")) << out;
+        }
+        EXPECT_EQ(std::string::npos, out.find(" 176:")) << out; // beginning readings are never stored
+        // The next cycle starts with the reset.
+        std::remove(log.c_str());
+        d->pollStep(&line);
+        const std::vector<std::string> written = writtenLines();
+        ASSERT_FALSE(written.empty());
+        EXPECT_EQ("set 5 addr 2104 values 1", written[0]);
     }
 }
 

@@ -1,8 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
+#include <vector>
 
+#include "../framework/StoreTestSupport.h"
+#include "drivers/framework/HistoryRecordSet.h"
 #include "drivers/panel_analysers/XCDriverDeviceTUJEK.h"
+#include "foundation/text/TextEncoding.h"
 #include "foundation/xml/XmlDocument.h"
 #include "foundation/xml/XmlNode.h"
 #include "model/variables/XCVSVariable.h"
@@ -173,6 +178,62 @@ TEST(TujekDriver, SpeedCodesUpTo57600) {
     for (int code : {0, 9, 12, 16, 4098})
         EXPECT_FALSE(d.isBaudRateSupported(code)) << code;
     EXPECT_TRUE(d.canSetBaudRate());
+}
+
+// The month walk hands each month's file of the model's kind to the
+// reader, up to one store period past the end.
+template <class Model> class TujekMonthRecorder : public Model {
+public:
+    explicit TujekMonthRecorder(int variant) : Model(variant) {}
+    bool readHistoryFile(HistoryRecordSet&, const XCDateTime&, const XCDateTime&,
+                         const wchar_t* path) override {
+        XCString narrow;
+        wideToUtf8(narrow, XCWString(path));
+        paths.push_back(narrow.data());
+        return paths.size() == 2;
+    }
+    std::vector<std::string> paths;
+};
+
+class TujekEmptyRecordSet : public HistoryRecordSet {
+public:
+    XCTimeSpan getRecordPeriod() const override { return period; }
+    void setRecordPeriod(const XCTimeSpan& p) override { period = p; }
+    std::vector<Requested> requestedVariables(XCDriver&) override { return {}; }
+    Row* findOrInsertRecord(const XCDateTime&) override { return nullptr; }
+    XCTimeSpan period = XCTimeSpan(0, 0, 0, 86400, 0, 0);
+};
+
+TEST(TujekDriver, MonthWalkVisitsEveryMonthOfItsKind) {
+    DataFolder data;
+    XmlDocument config;
+    XmlNode* e = config.createRoot(L"driver");
+    e->setChildText(L"id", L"T1");
+    e->setChildText(L"name", L"Feeder");
+    e->setChildText(L"stNum", L"1");
+    e->setChildText(L"savePeriod", L"3600");
+    TujekMonthRecorder<XCDriverDeviceTUJEK> tujek(0);
+    TujekMonthRecorder<XCDriverDeviceREZI> rezi(1);
+    ASSERT_EQ(1, tujek.loadConfig(e));
+    ASSERT_EQ(1, rezi.loadConfig(e));
+    TujekEmptyRecordSet set;
+    const XCDateTime from(2025, 12, 20, 0, 0, 0, 0, 0), to(2026, 1, 10, 0, 0, 0, 0, 0);
+    EXPECT_TRUE(tujek.queryHistory(set, from, to));
+    EXPECT_EQ(3600, set.getRecordPeriod().getTotalSeconds());
+    EXPECT_TRUE(rezi.queryHistory(set, from, to));
+    ASSERT_EQ(2u, tujek.paths.size());
+    ASSERT_EQ(2u, rezi.paths.size());
+    EXPECT_NE(std::string::npos, tujek.paths[0].find("2025/12/Feeder 12-2025.tvf")) << tujek.paths[0];
+    EXPECT_NE(std::string::npos, tujek.paths[1].find("2026/01/Feeder 01-2026.tvf")) << tujek.paths[1];
+    EXPECT_NE(std::string::npos, rezi.paths[0].find("2025/12/Feeder 12-2025.tvv")) << rezi.paths[0];
+    EXPECT_NE(std::string::npos, rezi.paths[1].find("2026/01/Feeder 01-2026.tvv")) << rezi.paths[1];
+}
+
+TEST(TujekDriver, CounterCodesAreTheChannelEnergiesWithTheirReadings) {
+    for (uint32_t code : {168u, 600u, 191u, 407u, 623u, 839u, 648u + 176})
+        EXPECT_TRUE(XCDriverDeviceTUJEK::isCounterCode(code)) << code;
+    for (uint32_t code : {167u, 192u, 215u, 216u, 863u, 864u, 1137u, 2000u + 168})
+        EXPECT_FALSE(XCDriverDeviceTUJEK::isCounterCode(code)) << code;
 }
 
 } // namespace
