@@ -10,6 +10,9 @@
 #include "foundation/xml/XmlNode.h"
 #include "http/wire/XCHttpClient.h"
 
+// Taken by reference: the constant needs its one definition.
+const uint32_t XCDeviceEventServer::kRetryPauseMs;
+
 namespace {
 
 const int kDeviceConnectTimeoutMs = 3000;

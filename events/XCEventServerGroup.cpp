@@ -8,6 +8,9 @@
 #include "events/XCEventDriver.h"
 #include "foundation/sys/logMessage.h"
 
+// Taken by reference: the constant needs its one definition.
+const uint32_t XCEventServerGroup::kPassPauseMs;
+
 namespace {
 
 // How long a start waits for the new thread to run.

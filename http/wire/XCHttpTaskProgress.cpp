@@ -12,6 +12,9 @@
 #include "http/wire/XCHttpResponse.h"
 #include "platform/XCClock.h"
 
+// Taken by reference (std::min and the like): the constant needs its one definition.
+const int XCHttpTaskProgress::kLockWaitMs;
+
 namespace {
 
 const char kTaskBlockDeclaration[] = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>";
