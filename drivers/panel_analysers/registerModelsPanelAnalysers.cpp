@@ -6,6 +6,7 @@
 #include "drivers/panel_analysers/XCDriverDeviceFIJUK.h"
 #include "drivers/panel_analysers/XCDriverDeviceFUDEX.h"
 #include "drivers/panel_analysers/XCDriverDeviceMunin.h"
+#include "drivers/panel_analysers/XCDriverDeviceTUJEK.h"
 #include "drivers/panel_analysers/XCDriverVarsDeviceBABA.h"
 #include "drivers/panel_analysers/XCDriverVarsDeviceFIJUK.h"
 #include "drivers/panel_analysers/XCDriverVarsDeviceFUDEX.h"
@@ -114,7 +115,7 @@ void registerModelsPanelAnalysers(ModelRegistry& registry) {
                      .stations(255, 1)
                      .listedInCatalogue()
                      .supported()
-                     .deviceDriver(L"XCDriverDeviceTUJEK", 0)
+                     .deviceDriver(L"XCDriverDeviceTUJEK", 0, &constructDriverVariant<XCDriverDeviceTUJEK>)
                      .table(&makeEmptyDriverVars<XCDriverVarsDeviceTUJEK>));
     registry.add(DriverTypeRegistration("REZI", 108)
                      .catalogue(T::Measure, T::Analog | T::Text, 108)
@@ -123,7 +124,7 @@ void registerModelsPanelAnalysers(ModelRegistry& registry) {
                      .stations(255, 1)
                      .listedInCatalogue()
                      .supported()
-                     .deviceDriver(L"XCDriverDeviceREZI", 1)
+                     .deviceDriver(L"XCDriverDeviceREZI", 1, &constructDriverVariant<XCDriverDeviceREZI>)
                      .table(&makeEmptyDriverVars<XCDriverVarsDeviceTUJEK>));
     registry.add(DriverTypeRegistration("FUDEX", 109)
                      .catalogue(T::Measure, T::Analog | T::Text, 109)

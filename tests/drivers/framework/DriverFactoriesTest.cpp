@@ -15,6 +15,7 @@
 #include "drivers/panel_analysers/XCDriverDeviceFIJUK.h"
 #include "drivers/panel_analysers/XCDriverDeviceFUDEX.h"
 #include "drivers/panel_analysers/XCDriverDeviceMunin.h"
+#include "drivers/panel_analysers/XCDriverDeviceTUJEK.h"
 #include "drivers/framework/XCDriver.h"
 #include "drivers/framework/XCTelvaroDriver.h"
 #include "drivers/framework/XCDriverConnectionBridgeSETUL.h"
@@ -335,6 +336,12 @@ const struct {
      [](XCDriver* d) { return dynamic_cast<XCDriverDeviceRFManager*>(d) != nullptr; }},
     {L"XCDriverDeviceFUDEX", [](XCDriver* d) { return dynamic_cast<XCDriverDeviceFUDEX*>(d) != nullptr; }},
     {L"XCDriverDeviceMunin", [](XCDriver* d) { return dynamic_cast<XCDriverDeviceMunin*>(d) != nullptr; }},
+    {L"XCDriverDeviceTUJEK",
+     [](XCDriver* d) {
+         return dynamic_cast<XCDriverDeviceTUJEK*>(d) != nullptr &&
+                dynamic_cast<XCDriverDeviceREZI*>(d) == nullptr;
+     }},
+    {L"XCDriverDeviceREZI", [](XCDriver* d) { return dynamic_cast<XCDriverDeviceREZI*>(d) != nullptr; }},
     {L"XCDriverConnectionGSM",
      [](XCDriver* d) { return dynamic_cast<XCDriverConnectionGSM*>(d) != nullptr; }},
     {L"XCDriverConnectionLELUNPLUS",
@@ -430,8 +437,8 @@ TEST_F(DriverFactories, DeviceTypesCreateTheirModelOrNothing) {
     }
     EXPECT_EQ(124u, seen.size());
     // GMODBUS, GMODBUSfromVANTREL, BABA, HURUD, FIJUK, GOZU, KIGIR, BERED,
-    // FUDEX, FOLEN, RF-GATEWAY, VULIN, DETI, ZUJUS+ and PEKUN
-    EXPECT_EQ(15, created);
+    // FUDEX, TUJEK, REZI, FOLEN, RF-GATEWAY, VULIN, DETI, ZUJUS+ and PEKUN
+    EXPECT_EQ(17, created);
 }
 
 TEST_F(DriverFactories, FirstLevelTypesCreateTheirModelOrNothing) {
