@@ -170,8 +170,8 @@ TEST_F(CommSystem, LoadsTheFirstLevelDriversTheFactoriesKnow) {
     EXPECT_TRUE(has(log, "Driver 'BABA' is not a first level driver (can't be father)!"));
     EXPECT_TRUE(has(log, "Parent driver 'IPCAM' not supported!"));
     EXPECT_TRUE(has(log, "Parent driver 'KENED' not supported!"));
-    EXPECT_TRUE(
-        has(log, "Driver class 'XCDriverTCPDeviceGEPEDEolico' of type 'GEPEDEOLICO' is not part of this build!"));
+    EXPECT_TRUE(has(
+        log, "Driver class 'XCDriverTCPDeviceGEPEDEolico' of type 'GEPEDEOLICO' is not part of this build!"));
 
     // The element of a line finds it again; another address does not.
     const XmlNode* line2Element = m_document->findDeviceNode(L"L2");
