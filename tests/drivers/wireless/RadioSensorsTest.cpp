@@ -230,6 +230,7 @@ public:
     class R : public Row {
     public:
         void setDouble(int cell, double v) override { cells[cell] = v; }
+        void setValue(int cell, const XCValue& value) override { cells[cell] = value.getDouble(); }
         std::map<int, double> cells;
     };
     explicit FolenRecordSet(std::vector<uint32_t> codes) : codes(std::move(codes)) {}
