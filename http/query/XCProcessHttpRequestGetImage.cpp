@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "foundation/codec/XCGuid.h"
 #include "foundation/sys/XCFileFind.h"
 #include "foundation/text/TextEncoding.h"
 #include "foundation/xml/XmlDocument.h"

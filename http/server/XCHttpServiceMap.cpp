@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "http/edit/XCProcessHttpRequestPutDevices.h"
 #include "http/edit/XCProcessHttpRequestPutSystem.h"
 #include "http/query/XCProcessHttpRequestGetCalculated.h"
 #include "http/query/XCProcessHttpRequestGetCalendarsQRX.h"
@@ -28,6 +29,8 @@ const XCHttpServiceMap& XCHttpServiceMap::instance() {
         services.add(Put, "system", &XCProcessHttpRequestPutSystem::create);
         services.add(Post, "system", &XCProcessHttpRequestPutSystem::create);
         services.add(Get, "devices", &XCProcessHttpRequestGetDevices::create);
+        services.add(Put, "devices", &XCProcessHttpRequestPutDevices::create);
+        services.add(Post, "devices", &XCProcessHttpRequestPutDevices::create);
         services.add(Get, "user", &XCProcessHttpRequestGetUser::create);
         services.add(Get, "files", &XCProcessHttpRequestGetFiles::create);
         services.add(Get, "images", &XCProcessHttpRequestGetImage::create);
