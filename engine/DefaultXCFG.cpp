@@ -53,6 +53,10 @@ bool DefaultXCFG::setDeviceChildText(const XCWString& idOrName, const wchar_t* c
     XmlNode* device = findDeviceNode(idOrName);
     if (device == nullptr)
         return false;
+    const XmlNode* node = device->findNode(child);
+    if (node != nullptr && node->getText().data() != nullptr &&
+        std::wcscmp(node->getText().data(), text) == 0)
+        return true;
     device->setChildText(child, text);
     setModified(true);
     return XmlDocument::save();

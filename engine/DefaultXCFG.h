@@ -1,6 +1,7 @@
 #pragma once
 
 #include <map>
+#include <shared_mutex>
 
 #include "foundation/sys/XCInstancePointer.h"
 #include "foundation/text/XCStringT.h"
@@ -17,8 +18,11 @@ class XmlNode;
 // "id" to the device element whose "childDevices" holds it. The indexes point
 // into the tree and are rebuilt by every load and emptied by every clear.
 //
-// Reads are not locked: the document is reloaded only while the engine is
-// stopped and busy. Saves, from any thread, are serialised process-wide.
+// The engine reloads the document while requests that began before the
+// reload may still be reading it: a reload holds treeMutex exclusively, and
+// readers that run on request threads (the copies of the HTTP hooks, the
+// view set-ups) hold it shared while they copy what they need. Saves, from
+// any thread, are serialised process-wide.
 class DefaultXCFG : public XmlDocument, public XCInstancePointer<DefaultXCFG> {
 public:
     DefaultXCFG();
@@ -48,6 +52,10 @@ public:
     // later element with the same id or name replaces the earlier one.
     void indexDevices(XmlNode* element);
 
+    // Held exclusively while the tree is replaced, shared while a request
+    // thread copies from it.
+    std::shared_mutex& treeMutex() const { return m_treeMutex; }
+
 private:
     void rebuildIndexes();
     void clearIndexes();
@@ -59,4 +67,5 @@ private:
     Index m_byId;
     Index m_byName;
     Index m_holderById;
+    mutable std::shared_mutex m_treeMutex;
 };

@@ -20,3 +20,14 @@ bool EngineDriverApplicationHooks::setDeviceDriverType(const XCWString& deviceId
 void EngineDriverApplicationHooks::renewDevicesTreeStamp() {
     guids.renewGuid(XCTelvaroGuids::DevicesTree, true);
 }
+
+bool EngineDriverApplicationHooks::setDeviceChildText(const XCWString& idOrName, const wchar_t* child,
+                                                      const wchar_t* text) {
+    if (child == nullptr || text == nullptr || idOrName.isEmpty())
+        return false;
+    if (application.setDeviceChildText(idOrName, child, text))
+        return true;
+    logMessage(LogErr, L"Device '%ls': its '%ls' could not be written into the application", idOrName.data(),
+               child);
+    return false;
+}

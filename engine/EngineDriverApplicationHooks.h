@@ -14,6 +14,7 @@ public:
 
     bool setDeviceDriverType(const XCWString& deviceId, const wchar_t* type) override;
     void renewDevicesTreeStamp() override;
+    bool setDeviceChildText(const XCWString& idOrName, const wchar_t* child, const wchar_t* text) override;
 
 private:
     DefaultXCFG& application;

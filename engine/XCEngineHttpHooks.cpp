@@ -1,5 +1,7 @@
 #include "engine/XCEngineHttpHooks.h"
 
+#include <shared_mutex>
+
 #include <list>
 #include <string>
 
@@ -16,6 +18,7 @@
 #include "engine/XCSecurityUser.h"
 #include "engine/XCTelvaroSetup.h"
 #include "engine/readFileAsBase64.h"
+#include "events/XCEventServer.h"
 #include "foundation/xml/XmlNode.h"
 
 bool XCEngineHttpHooks::isEngineBusy() const {
@@ -190,6 +193,37 @@ bool XCEngineHttpHooks::reloadEngine(bool rereadEngineFile) const {
     return true;
 }
 
+bool XCEngineHttpHooks::restartEvents(bool rereadApplication) const {
+    XCEngineSupport* engine = XCEngineSupport::getInstance();
+    XCEngineLock* lock = XCEngineLock::getInstance();
+    XCEventServer* events = XCEventServer::instance();
+    XCTelvaroSetup* setup = XCTelvaroSetup::getInstance();
+    // Requests are held off while the application document and the events
+    // are replaced.
+    if (engine == nullptr || lock == nullptr || events == nullptr || setup == nullptr ||
+        !lock->setBusy(true, 60000))
+        return false;
+    events->stop();
+    if (rereadApplication) {
+        engine->clearDefaultCfg();
+        XCWString path = setup->getCfgPath();
+        path += L"default.xcfg";
+        // A file that cannot be loaded leaves an empty document with the
+        // path and the root "main".
+        if (!engine->loadDefaultCfgFile(path)) {
+            engine->clearDefaultCfg();
+            engine->setDefaultCfgPath(path);
+            engine->createDefaultCfgRoot(L"main");
+        }
+        setup->loadSmtpSettings(engine->findDefaultCfgNode(L"preferences/smtp"));
+    }
+    const bool started = events->load() && events->start();
+    if (XCTelvaroGuids* guids = XCTelvaroGuids::getInstance())
+        guids->renewGuid(XCTelvaroGuids::Application, true);
+    lock->setBusy(false, 0);
+    return started;
+}
+
 XCWString XCEngineHttpHooks::getProgramText(const char* key) const {
     const XCTelvaroSetup* setup = XCTelvaroSetup::getInstance();
     if (setup == nullptr || key == nullptr)
@@ -209,7 +243,10 @@ XCWString XCEngineHttpHooks::getProgramText(const char* key) const {
 bool XCEngineHttpHooks::copyApplicationNode(const wchar_t* name, XmlDocument& out) const {
     out.clear();
     const DefaultXCFG* application = DefaultXCFG::getInstance();
-    if (application == nullptr || name == nullptr || application->getRoot() == nullptr)
+    if (application == nullptr || name == nullptr)
+        return false;
+    std::shared_lock<std::shared_mutex> lock(application->treeMutex());
+    if (application->getRoot() == nullptr)
         return false;
     const XmlNode* node = application->getRoot()->findNode(name);
     if (node == nullptr)
@@ -258,7 +295,10 @@ XCWString XCEngineHttpHooks::getTempPath() const {
 bool XCEngineHttpHooks::copyApplicationDocument(XmlDocument& out) const {
     out.clear();
     const DefaultXCFG* application = DefaultXCFG::getInstance();
-    const XmlNode* root = application == nullptr ? nullptr : application->getRoot();
+    if (application == nullptr)
+        return false;
+    std::shared_lock<std::shared_mutex> lock(application->treeMutex());
+    const XmlNode* root = application->getRoot();
     if (root == nullptr)
         return false;
     out.createRoot(root->getName().data())->copyFrom(*root);

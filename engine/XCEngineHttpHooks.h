@@ -54,5 +54,6 @@ public:
     bool setEngineConfig(int port, const XCWString& user, const XCWString& passwordBase64) const override;
     bool setEngineBusy(bool busy, int timeoutMs) const override;
     bool reloadEngineWhileBusy() const override;
+    bool restartEvents(bool rereadApplication) const override;
     bool copyApplicationNode(const wchar_t* name, XmlDocument& out) const override;
 };

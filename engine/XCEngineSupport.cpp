@@ -1,16 +1,23 @@
 #include "engine/XCEngineSupport.h"
 
 #include "engine/EngineMessagingSupport.h"
+#include "engine/EngineEventsCatalog.h"
+#include "engine/EngineEventTraffic.h"
+#include "engine/XCSecurityResource.h"
+#include "http/wire/XCHttpRequestHeader.h"
 #include "events/EventActionMailQueue.h"
 #include "events/EventActionSmsQueue.h"
 #include "engine/DataFolderMaintenance.h"
 #include "engine/EngineDriverApplicationHooks.h"
+#include "engine/EngineViewSetupSource.h"
+#include "views/framework/XCViewSetupSource.h"
 #include "formulas/virtual/XCDriverVirtualSystemVariables.h"
 #include "formulas/virtual/installVirtualDrivers.h"
 
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
+#include <shared_mutex>
 #include <vector>
 
 #include <arpa/inet.h>
@@ -130,8 +137,28 @@ namespace {
 class EngineEventAccess : public XCEventAccess {
 public:
     bool grants(int kind, const XCWString& id, const XCHttpRequestHeader& head) const override {
+        return grantsWithBody(kind, id, head, "");
+    }
+    bool grantsWithBody(int kind, const XCWString& id, const XCHttpRequestHeader& head,
+                        const char* bodyDigest) const override {
         const XCHttpServiceHooks* hooks = XCHttpServiceHooks::getInstance();
-        return hooks != nullptr && hooks->checkResourceAccess(kind, id.data(), head, "");
+        return hooks != nullptr && hooks->checkResourceAccess(kind, id.data(), head, bodyDigest);
+    }
+    bool isSecurityEnabled() const override { return ::isSecurityEnabled(); }
+    bool userExists(const XCWString& user) const override {
+        return XCSecurityManager::getInstance().findUser(user, KindActive) != nullptr;
+    }
+    bool userGrants(int kind, const XCWString& id, const XCWString& user) const override {
+        const XCSecurityManager& manager = XCSecurityManager::getInstance();
+        if (!manager.isEnabled())
+            return true;
+        const XCSecurityManager::UserPtr found = manager.findUser(user, kind);
+        return found != nullptr && manager.userHasRight(XCSecurityResource(kind, id), *found);
+    }
+    XCWString requestUser(const XCHttpRequestHeader& head) const override {
+        XCWString out;
+        utf8ToWide(out, head.getAuthorization().getUsername());
+        return out;
     }
 };
 
@@ -167,7 +194,11 @@ XCEngineSupport::XCEngineSupport()
     installVirtualDrivers();
     m_driverHooks.reset(new EngineDriverApplicationHooks(*m_defaultCfg, *m_guids));
     installDriverApplicationHooks(m_driverHooks.get());
+    m_viewSetups.reset(new EngineViewSetupSource(*m_defaultCfg));
+    installViewSetupSource(m_viewSetups.get());
     m_eventServer->setAccess(std::make_shared<EngineEventAccess>());
+    m_eventsCatalog.reset(new EngineEventsCatalog(*m_eventServer));
+    m_eventTraffic.reset(new EngineEventTraffic(*m_setup));
     XCDriverVirtualSystemVariables::DiskWatch watch;
     watch.hasEnoughSpace = &hasEnoughDiskSpace;
     watch.removeOldestMonth = &removeOldestDataMonth;
@@ -178,9 +209,13 @@ XCEngineSupport::XCEngineSupport()
 XCEngineSupport::~XCEngineSupport() {
     waitForHttpRestart();
     withdrawInstance();
+    m_eventsCatalog.reset();
+    // No device event is sent again while the engine goes.
+    m_deviceEvents->stop();
     m_eventServer->clearEvents();
     m_commSystem->clear(false);
     installDriverApplicationHooks(nullptr);
+    installViewSetupSource(nullptr);
     // What the mail and SMS queues still hold is reported while the
     // system events can still be recorded.
     const bool mailStopped = EventActionMailQueue::shutdownProcess(kMessagingStopMs);
@@ -198,6 +233,7 @@ XCEngineSupport::~XCEngineSupport() {
     // server stops itself.
     m_engineLock.reset();
     m_deviceEvents.reset();
+    m_eventTraffic.reset();
     m_guids.reset();
     m_httpServer.reset();
     m_reportServer.reset();
@@ -390,6 +426,9 @@ void XCEngineSupport::loadApplication() {
 }
 
 void XCEngineSupport::loadDefaultCfg() {
+    // Requests still running from before a reload copy from the document
+    // under its shared lock; the tree is replaced only while none does.
+    std::unique_lock<std::shared_mutex> treeLock(m_defaultCfg->treeMutex());
     clearDefaultCfg();
     const XCWString path = concat(m_setup->getCfgPath(), L"default.xcfg");
     if (!loadDefaultCfgFile(path)) {
@@ -433,6 +472,7 @@ void XCEngineSupport::loadPreferences() {
     m_eventServer->eventSystem().loadRssConfig(findDefaultCfgNode(L"preferences/rss"));
     m_setup->loadAuthorizationServer(findDefaultCfgNode(L"preferences/authorizationServer"));
     m_setup->loadEventListener(findDefaultCfgNode(L"preferences/deviceListeners/deviceListener"));
+    m_eventTraffic->loadListenerAddresses(findDefaultCfgNode(L"preferences/listenerAddresses"));
     loadDiskManager();
 }
 

@@ -11,6 +11,7 @@
 
 class XCTelvaroSetup;
 class DefaultXCFG;
+class EngineViewSetupSource;
 class XCSystemUsersSupport;
 class XCGUsersSupport;
 class XCSystemEventsServer;
@@ -21,6 +22,8 @@ class XCScadaServer;
 class XCReportServer;
 class XCTelvaroGuids;
 class XCDeviceEventServer;
+class EngineEventsCatalog;
+class EngineEventTraffic;
 class XCEngineLock;
 class EngineMessagingSupport;
 class XCEngineHttpHooks;
@@ -129,6 +132,11 @@ private:
     std::unique_ptr<XCDeviceEventServer> m_deviceEvents;
     std::unique_ptr<XCEngineLock> m_engineLock;
     std::unique_ptr<EngineMessagingSupport> m_messaging;
+    // The user services' view of the event server; installed while the
+    // engine exists.
+    std::unique_ptr<EngineEventsCatalog> m_eventsCatalog;
+    // The set-up the event traffic and the device events read.
+    std::unique_ptr<EngineEventTraffic> m_eventTraffic;
     // What the HTTP services ask of the engine; installed for as long as
     // the engine exists.
     std::unique_ptr<XCEngineHttpHooks> m_httpHooks;
@@ -138,6 +146,7 @@ private:
     // What drivers may change in the application; installed while the
     // engine exists.
     std::unique_ptr<EngineDriverApplicationHooks> m_driverHooks;
+    std::unique_ptr<EngineViewSetupSource> m_viewSetups;
     XCHttpRequestCallback m_httpCallback;
     int m_httpConnectionLimit;
 

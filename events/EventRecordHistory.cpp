@@ -167,6 +167,13 @@ bool EventRecordHistory::readRecords(EventLoggerDataRecordList& records, const X
 
 void EventRecordHistory::writeRecordXml(const XCDateTime& from, const XCDateTime& to,
                                         XCHttpResponse& response) {
+    XCString text;
+    appendRecordXml(from, to, text);
+    if (!text.isEmpty())
+        response.writeString(text);
+}
+
+void EventRecordHistory::appendRecordXml(const XCDateTime& from, const XCDateTime& to, XCString& out) {
     if (!from.isValid() || !to.isValid())
         return;
     std::lock_guard<std::timed_mutex> hold(m_fileMutex);
@@ -191,18 +198,17 @@ void EventRecordHistory::writeRecordXml(const XCDateTime& from, const XCDateTime
             const int value = f.getValue();
             char id[40];
             f.getEventId().toText(id);
-            XCString text("<record><eventId>");
-            text += id;
-            text += "</eventId><annotation>";
-            text += eventRecordAnnotationXml(f.getAnnotation(), value);
-            text += "</annotation><value>";
-            text += value == 1 ? "ON" : value == 2 ? "OFF" : value == 4 ? "ACK" : "NONE";
-            text += "</value><date>";
+            out += "<record><eventId>";
+            out += id;
+            out += "</eventId><annotation>";
+            out += eventRecordAnnotationXml(f.getAnnotation(), value);
+            out += "</annotation><value>";
+            out += value == 1 ? "ON" : value == 2 ? "OFF" : value == 4 ? "ACK" : "NONE";
+            out += "</value><date>";
             XCString compact;
             formatDateTimeCompact(compact, date, false, false);
-            text += compact;
-            text += "</date></record>";
-            response.writeString(text);
+            out += compact;
+            out += "</date></record>";
         }
     }
 }

@@ -49,6 +49,8 @@ public:
     bool readOpenActivation(EventLoggerDataRecordList& records, const XCDateTime& from);
     // The period's records as "<record>" elements (no envelope).
     void writeRecordXml(const XCDateTime& from, const XCDateTime& to, XCHttpResponse& response);
+    // The same elements appended to the text.
+    void appendRecordXml(const XCDateTime& from, const XCDateTime& to, XCString& out);
 
     // The record file of the month of the date; empty when no path can be
     // formed.

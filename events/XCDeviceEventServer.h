@@ -1,13 +1,86 @@
 #pragma once
 
-#include "foundation/sys/XCInstancePointer.h"
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <thread>
 
-// The device listeners and lost device events of the application. None are
-// kept yet; load reads nothing.
+#include "foundation/sys/XCInstancePointer.h"
+#include "foundation/text/XCStringT.h"
+
+class XmlDocument;
+class XmlNode;
+
+// Sends the events that devices raise (the charge points) as XML to the
+// device-event listener of the application's preferences, and keeps the
+// events that could not be delivered in the store "eventsLost" of the
+// configuration file "default.xeve", from which a thread of its own sends
+// them again.
+//
+// Only a 2xx answer counts as delivered; an undelivered entry stays in the
+// store until a later pass delivers it, or the store is cleared. The store
+// keeps at most 99 entries. Entries keep the listener element without its
+// password, and are sent again only to the listener the preferences name
+// at that moment, with its own credentials. Each save reads the file again
+// and replaces only "eventsLost", so the event configuration saved there
+// in the meantime stays as it is.
 class XCDeviceEventServer : public XCInstancePointer<XCDeviceEventServer> {
 public:
-    XCDeviceEventServer() : XCInstancePointer(this) {}
-    virtual ~XCDeviceEventServer() = default;
+    static const int kStoreSize = 100;
+    static const int kSendTries = 3;
+    static const uint32_t kRetryPauseMs = 250;
+    static const uint32_t kResendPeriodMs = 300000;
 
-    void load() {}
+    XCDeviceEventServer();
+    virtual ~XCDeviceEventServer();
+    XCDeviceEventServer(const XCDeviceEventServer&) = delete;
+    XCDeviceEventServer& operator=(const XCDeviceEventServer&) = delete;
+
+    // Reads the store of the configuration folder's "default.xeve". True.
+    bool load();
+    // True when delivered (a 2xx answer), filtered out by the listener's
+    // flags, or when no device listener is configured; false when the text
+    // does not parse or the listener did not take it.
+    bool sendDeviceEvent(const XCString& eventText);
+    // Keeps an undelivered event with its listener element (without the
+    // password) and starts the resend thread. Texts that do not parse are
+    // not stored; a full store takes nothing.
+    void storeLostEvent(const XCString& eventText, const XCString& listenerText);
+    void clearLostEvents();
+    // Starts the resend thread; false without a configured device listener.
+    bool start();
+    // Ends the resend thread (the destructor does it too).
+    void stop();
+    // One pass over the store: each entry is sent to the configured
+    // listener and removed once delivered.
+    void resendLostEvents();
+
+    int freePlaces() const { return m_freePlaces.load(); }
+    int lostEventCount();
+    int state() const { return m_state.load(); }
+    // The time between two resend passes (tests shorten it).
+    void setResendPeriodMs(uint32_t ms) { m_resendPeriodMs.store(ms); }
+
+private:
+    void runResender();
+    // Writes the store into the file; the caller holds m_storeMutex.
+    bool saveStore();
+    XCWString storePath() const;
+    int sendDocument(const XCString& body);
+
+    std::atomic<int> m_freePlaces{kStoreSize};
+    // Root "eventsLost"; guarded by m_storeMutex.
+    std::unique_ptr<XmlDocument> m_store;
+    std::mutex m_storeMutex;
+    // Counts the clearings, so that a pass that began before one removes
+    // nothing after it.
+    uint64_t m_generation = 0;
+    std::atomic<int> m_state{4};
+    std::atomic<uint32_t> m_resendPeriodMs{kResendPeriodMs};
+    std::mutex m_threadMutex;
+    std::thread m_thread;
+    std::mutex m_wakeMutex;
+    std::condition_variable m_wake;
 };

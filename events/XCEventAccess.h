@@ -12,8 +12,44 @@ class XCHttpRequestHeader;
 // the event server; without one nothing is granted.
 class XCEventAccess {
 public:
-    enum Kind { KindAcknowledge = 6, KindActive = 7, KindNotified = 8, KindClientActions = 11 };
+    enum Kind {
+        KindAcknowledge = 6,
+        KindActive = 7,
+        KindNotified = 8,
+        KindClientActions = 11,
+        // The same on a remote-engine driver's id, for that server's events.
+        KindRemoteAcknowledge = 16,
+        KindRemoteActive = 17,
+        KindRemoteNotified = 18
+    };
 
     virtual ~XCEventAccess() = default;
     virtual bool grants(int kind, const XCWString& id, const XCHttpRequestHeader& head) const = 0;
+    // The same for a request with a body, whose credentials cover the
+    // body's MD5 digest (hexadecimal).
+    virtual bool grantsWithBody(int kind, const XCWString& id, const XCHttpRequestHeader& head,
+                                const char* bodyDigest) const {
+        (void)bodyDigest;
+        return grants(kind, id, head);
+    }
+
+    // The checks of the documents sent to listeners, by the user name the
+    // listener registered with. With access control off every check passes;
+    // with it on the user must exist and hold the right.
+    virtual bool isSecurityEnabled() const { return true; }
+    virtual bool userExists(const XCWString& user) const {
+        (void)user;
+        return false;
+    }
+    virtual bool userGrants(int kind, const XCWString& id, const XCWString& user) const {
+        (void)kind;
+        (void)id;
+        (void)user;
+        return false;
+    }
+    // The user name of the request's credentials (empty without any).
+    virtual XCWString requestUser(const XCHttpRequestHeader& head) const {
+        (void)head;
+        return XCWString();
+    }
 };

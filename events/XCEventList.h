@@ -1,15 +1,107 @@
 #pragma once
 
+#include <atomic>
+#include <deque>
+#include <memory>
+#include <mutex>
+
+#include "foundation/text/XCStringT.h"
+
+class XCEventAccess;
+class XCEventListener;
+class XCHttpRequestHeader;
+class XCHttpResponse;
+class XmlDocument;
+class XmlNode;
 struct XCEventInstance;
 
-// What an event needs of the queue that carries its state changes to the
-// registered listeners: whether anyone listens, and taking a change. The
-// listener subsystem implements it; an event without one makes no copies.
+// The event traffic of one event server: the queued state changes of the
+// local events and the received events to be forwarded, both waiting for
+// the notifier, and the document "eventsTM" of the events received from
+// other servers ("actived" and "notified" sections), from which the HTTP
+// answers and the full lists sent to listeners are built.
+//
+// Received and forwarded events carry dotted ids: the id under which this
+// server knows the producer (the part before the first "." names its
+// remote-engine driver), ".", then the producer's own id.
+//
+// Each structure has its own mutex, taken without time-out and never while
+// another of them is held. Access checks ask the installed XCEventAccess;
+// without one nothing is granted.
 class XCEventList {
 public:
-    virtual ~XCEventList() = default;
-    virtual int listenerCount() const = 0;
-    // Takes ownership of the change (the event's GUID as id, the new state
-    // bit alone as flags). Called with the event's instance mutex held.
-    virtual void queueLocalChange(XCEventInstance* change) = 0;
+    XCEventList();
+    virtual ~XCEventList();
+    XCEventList(const XCEventList&) = delete;
+    XCEventList& operator=(const XCEventList&) = delete;
+
+    // The number of registered listeners, kept by the event server; nothing
+    // is queued while it is below 1.
+    int listenerCount() const { return m_listenerCount.load(); }
+    void setListenerCount(int count) { m_listenerCount.store(count); }
+
+    void setAccess(std::shared_ptr<const XCEventAccess> access);
+
+    // Takes ownership of the change (the event's GUID as id, one state bit
+    // as flags, the event pointer set). Called with the event's instance
+    // mutex held.
+    void queueLocalChange(XCEventInstance* change);
+    // Queues a copy of a received "event" element with "isActived" T or F.
+    void queueRemoteForward(const XmlNode& event, bool isActived);
+    // Remove the first n entries; all of them when n is below 1 or larger
+    // than the list.
+    void dropLocalChanges(int n);
+    void dropRemoteForwards(int n);
+    int localChangeCount();
+    int remoteForwardCount();
+
+    // Merges a received "event" element (with its "whyFired") into the
+    // remote-events document.
+    void addRemoteEvent(const XmlNode& event, bool isActived);
+    // Removes the remote events whose producer driver is unknown or has no
+    // session, whose id has no driver part, and (with a driver id given)
+    // those of that driver.
+    void purgeRemoteEvents(const XCWString& driverId);
+    bool remoteNotifiedName(const XCWString& id, XCWString& name);
+    bool isRemoteNotified(const XCWString& id);
+    // A copy of the remote-events document's root (false when it has none).
+    bool copyRemoteEvents(XmlDocument& out);
+
+    // ---- documents for the listeners ----
+
+    // The first n local changes and the first m forwards the listener
+    // subscribed to and may see, added to a change document.
+    void writeProducerActived(XmlDocument& document, const XCEventListener& listener, int n, int m);
+    void writeProducerNotified(XmlDocument& document, const XCEventListener& listener, int n, int m);
+    // The stored remote events added to a full list; false when the user
+    // check fails or no remote event was ever stored.
+    bool writeRemoteActiveForListener(const XCEventListener& listener, XmlDocument& document,
+                                      const XCWString& user, const XCWString& id, const XCWString& name);
+    bool writeRemoteNotifiedForListener(XmlDocument& document, const XCWString& user, const XCWString& id,
+                                        const XCWString& name);
+
+    // ---- HTTP answers ----
+
+    // The stored remote events as "event" elements of an answer; false when
+    // no remote event was ever stored.
+    bool writeRemoteActive(const XCHttpRequestHeader& head, XCHttpResponse& response);
+    bool writeRemoteNotified(const XCHttpRequestHeader& head, XCHttpResponse& response);
+    int countRemoteActive(const XCHttpRequestHeader& head);
+    // Counts every notified remote event the request may see, as many as
+    // writeRemoteNotified writes.
+    int countRemoteNotified(const XCHttpRequestHeader& head);
+
+private:
+    std::shared_ptr<const XCEventAccess> access() const;
+    bool userGrants(const XCEventAccess* access, int kind, const XCWString& id, const XCWString& user) const;
+
+    std::atomic<int> m_listenerCount{0};
+    std::mutex m_localMutex;
+    std::deque<std::unique_ptr<XCEventInstance>> m_localChanges;
+    std::mutex m_forwardsMutex;
+    std::deque<std::unique_ptr<XmlDocument>> m_forwards;
+    std::mutex m_documentMutex;
+    std::unique_ptr<XmlDocument> m_remoteEvents;
+    mutable std::mutex m_accessMutex;
+    std::shared_ptr<const XCEventAccess> m_access;
 };

@@ -11,6 +11,7 @@
 #include "events/EventRecordHistory.h"
 #include "events/XCEventAccess.h"
 #include "events/XCEventDriver.h"
+#include "events/XCEventList.h"
 #include "events/XCEventServerGroup.h"
 #include "events/XCEventSystem.h"
 #include "events/XCEventsGroup.h"
@@ -90,14 +91,16 @@ private:
 XCEventServer::XCEventServer()
     : XCInstancePointer(this), m_accessSemaphore(new CSemaphore(kPermits, kPermits)),
       m_eventsDocument(new XmlDocument()), m_timeTablesDocument(new XmlDocument()),
-      m_parkingDocument(new XmlDocument()), m_system(new XCEventSystem()) {
+      m_parkingDocument(new XmlDocument()), m_system(new XCEventSystem()), m_eventList(new XCEventList()) {
     installEventRecordDirectory(std::make_shared<RecordDirectory>(*this));
 }
 
 XCEventServer::~XCEventServer() {
     installEventRecordDirectory(nullptr);
     withdrawInstance();
+    stopNotifier();
     deleteWorkers();
+    m_eventList->dropLocalChanges(0);
     std::lock_guard<std::mutex> hold(m_groupsMutex);
     m_system->clear();
 }
@@ -129,6 +132,7 @@ bool XCEventServer::load() {
         loadConfigDocument(*m_parkingDocument, concat(path, L".xpark"), L"zelpark", {L"events"});
     loadConfigDocument(*m_timeTablesDocument, concat(path, L".xtmt"), L"main",
                        {L"days", L"weeks", L"calendars"});
+    m_eventList->dropLocalChanges(0);
     m_system->clear();
     m_system->loadTimeTables(*m_timeTablesDocument);
     m_system->loadGroupsAndEvents(*m_eventsDocument);
@@ -153,7 +157,7 @@ bool XCEventServer::start() {
         for (size_t i = 0; i <= groups.size(); ++i)
             workers.push_back(new XCEventServerGroup());
         for (XCEventDriver* event : m_system->events()) {
-            event->setEventList(nullptr);
+            event->setEventList(m_eventList.get());
             size_t index = groups.size();
             if (event->groupCount() > 0) {
                 const XCWString& name = (*event->groupsBegin())->name;
@@ -182,6 +186,8 @@ bool XCEventServer::start() {
     }
     m_started = true;
     publishEventCount(events);
+    if (!startNotifier())
+        logMessage(LogErr, L"The events notifier could not be started");
     return true;
 }
 
@@ -229,7 +235,10 @@ void XCEventServer::stop() {
         }
     }
     m_started = false;
+    stopNotifier();
     deleteWorkers();
+    // The queued changes point at the events about to be freed.
+    m_eventList->dropLocalChanges(0);
     std::lock_guard<std::mutex> hold(m_groupsMutex);
     m_system->clear();
 }
@@ -237,9 +246,20 @@ void XCEventServer::stop() {
 void XCEventServer::clearEvents() {
     // No worker may go on checking events that are being freed.
     m_started = false;
+    stopNotifier();
     deleteWorkers();
+    m_eventList->dropLocalChanges(0);
     std::lock_guard<std::mutex> hold(m_groupsMutex);
     m_system->clear();
+}
+
+bool XCEventServer::withEvents(const std::function<void(const std::vector<XCEventDriver*>&)>& visit) {
+    Permit permit(*m_accessSemaphore);
+    if (!permit.held())
+        return false;
+    std::lock_guard<std::mutex> hold(m_groupsMutex);
+    visit(m_system->events());
+    return true;
 }
 
 int XCEventServer::eventCount() {
@@ -247,9 +267,32 @@ int XCEventServer::eventCount() {
     return static_cast<int>(m_system->events().size());
 }
 
+bool XCEventServer::findEventRecords(const XCWString& name, std::shared_ptr<EventRecordHistory>& history,
+                                     std::vector<XCWString>& groupIds) {
+    history.reset();
+    groupIds.clear();
+    Permit permit(*m_accessSemaphore);
+    if (!permit.held())
+        return false;
+    std::lock_guard<std::mutex> hold(m_groupsMutex);
+    const XCEventDriver* event = m_system->findEventByName(name);
+    if (event == nullptr)
+        return false;
+    history = event->history();
+    for (auto it = event->groupsBegin(); it != event->groupsEnd(); ++it)
+        groupIds.push_back((*it)->idText);
+    return history != nullptr;
+}
+
 void XCEventServer::setAccess(std::shared_ptr<const XCEventAccess> access) {
+    m_eventList->setAccess(access);
     std::lock_guard<std::mutex> hold(m_accessMutex);
     m_access = std::move(access);
+}
+
+std::shared_ptr<const XCEventAccess> XCEventServer::currentAccess() const {
+    std::lock_guard<std::mutex> hold(m_accessMutex);
+    return m_access;
 }
 
 bool XCEventServer::grants(int kind, const XCEventDriver& event, const XCHttpRequestHeader& head,

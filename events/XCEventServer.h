@@ -1,16 +1,23 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #include "foundation/sys/XCInstancePointer.h"
 #include "foundation/time/XCDateTime.h"
 
 class CSemaphore;
+class EventRecordHistory;
 class XCEventAccess;
 class XCEventDriver;
+class XCEventList;
+class XCEventListener;
+class XCHttpClient;
 class XCEventServerGroup;
 class XCEventSystem;
 class XCHttpRequestHeader;
@@ -69,8 +76,51 @@ public:
     int writeLoggerEvents(const XCHttpRequestHeader& head, XCHttpResponse& response, const XCDateTime& begin,
                           const XCDateTime& end);
 
+    // The record history of the event of that name and the id texts of its
+    // groups, for readers of one event's records; the history stays valid
+    // across a reload. False when no event has the name or no permit came
+    // within kPermitWaitMs.
+    bool findEventRecords(const XCWString& name, std::shared_ptr<EventRecordHistory>& history,
+                          std::vector<XCWString>& groupIds);
+
     // The access check of the answers and counts (null: nothing granted).
     void setAccess(std::shared_ptr<const XCEventAccess> access);
+
+    // Runs the function over the loaded events (in the event system's
+    // order) under a reader permit; false, without running it, when no
+    // permit came within the wait.
+    bool withEvents(const std::function<void(const std::vector<XCEventDriver*>&)>& visit);
+
+    // ---- event traffic between servers ----
+    //
+    // The operations the PUT services "acknowledge.xml", "producer.xml" and
+    // "listener.xml" call. peerAddress is the dotted address of the
+    // connection the request came on.
+
+    // Acknowledges the local instances and remote events named by the
+    // "eventsAck" document; false (the services answer 400) when the body
+    // does not parse, has another root, or no permit came.
+    bool acknowledge(const XCHttpRequestHeader& head, const XCString& body);
+    // Takes in a producer document of a server this one listens to: 204, or
+    // 400 for a body that does not parse, or an event whose producer driver
+    // has no session or is not the peer the document came from.
+    int acceptProducer(const XCHttpRequestHeader& head, const XCString& body, const XCString& peerAddress);
+    // Adds or updates a listener ("listener" document); the HTTP status.
+    // A listener may name only the peer's own address or one of the allowed
+    // addresses of the settings.
+    int registerListener(const XCHttpRequestHeader& head, const XCString& body, bool userListener,
+                         const XCString& peerAddress);
+    // A component before the last "." of the text is a registered listener
+    // id.
+    bool isListenerPath(const XCWString& text);
+    int registeredListenerCount();
+    XCEventList& eventList() { return *m_eventList; }
+
+    // The notifier thread: starts with start, stops with stop (and the
+    // destructor). State 1 starting, 2 running, 3 stop requested, 4 stopped.
+    bool startNotifier();
+    void stopNotifier();
+    int notifierState() const { return m_notifierState.load(); }
 
     XCEventSystem& eventSystem() { return *m_system; }
     // The number of loaded events.
@@ -91,6 +141,15 @@ private:
     void deleteWorkers();
     void publishEventCount(int count);
 
+    struct ListenerCopy;
+    void runNotifier();
+    void notifierCycle(XCHttpClient& client);
+    bool sendDocument(XCHttpClient& client, const ListenerCopy& listener, const XmlDocument& document);
+    bool buildFullList(XCEventListener& listener, XmlDocument& document);
+    // Waits the time unless the notifier is asked to stop; false then.
+    bool notifierPause(uint32_t ms);
+    std::shared_ptr<const XCEventAccess> currentAccess() const;
+
     std::unique_ptr<CSemaphore> m_accessSemaphore;
     // The permits stop holds (guarded by m_gateMutex).
     int m_heldPermits = 0;
@@ -106,4 +165,15 @@ private:
     std::atomic<bool> m_started{false};
     mutable std::mutex m_accessMutex;
     std::shared_ptr<const XCEventAccess> m_access;
+
+    std::unique_ptr<XCEventList> m_eventList;
+    // Guards the listener list; taken before m_listenerIdsMutex.
+    std::mutex m_listenersMutex;
+    std::vector<std::unique_ptr<XCEventListener>> m_listeners;
+    std::mutex m_listenerIdsMutex;
+    std::vector<XCWString> m_listenerIds;
+    std::atomic<int> m_notifierState{4};
+    std::thread m_notifier;
+    std::mutex m_notifierWakeMutex;
+    std::condition_variable m_notifierWake;
 };

@@ -1,5 +1,7 @@
 #include "events/XCEventServerGroup.h"
 
+#include <vector>
+
 #include <chrono>
 #include <exception>
 
@@ -129,6 +131,18 @@ XCEventServerGroup::~XCEventServerGroup() {
     stop();
 }
 
+namespace {
+
+// Workers whose pass never ended stay alive for as long as the process
+// runs, since their thread may still use them; the list keeps them reachable.
+std::vector<XCEventServerGroup::XCEventServerGroupPartial*>& abandonedWorkers() {
+    static std::vector<XCEventServerGroup::XCEventServerGroupPartial*>* workers =
+        new std::vector<XCEventServerGroup::XCEventServerGroupPartial*>();
+    return *workers;
+}
+
+} // namespace
+
 bool XCEventServerGroup::start() {
     std::lock_guard<std::mutex> hold(m_groupMutex);
     if (m_started)
@@ -160,6 +174,7 @@ void XCEventServerGroup::stop() {
         logMessage(LogErr, L"An event check worker did not stop within %u ms; it is left running",
                    m_stopWaitMs);
         m_abandoned = true;
+        abandonedWorkers().push_back(worker);
     }
     m_workers.clear();
     m_started = false;

@@ -66,13 +66,6 @@ void registerModelsChargePoints(ModelRegistry& registry) {
                      .supported()
                      .deviceDriver(L"XCDriverDevicePOSEL", T::kNoVariant)
                      .table(&makeEmptyDriverVars<XCDriverVarsDevicePOSEL>));
-    registry.add(DriverTypeRegistration("PEKUN", 228)
-                     .catalogue(T::Measure, T::Analog | T::Text, 228)
-                     .hostedBy(T::SerialBusHosts | T::JubexMiniHost)
-                     .stations(255, 1)
-                     .listedInCatalogue()
-                     .supported()
-                     .deviceDriver(L"XCDriverDevicePEKUN", T::kNoVariant));
     registry.add(DriverTypeRegistration("TAGREADER", 229)
                      .catalogue(T::Others, T::Text, 229)
                      .hostedBy(T::ComUdpHost | T::JubexHost | T::JubexMiniHost | T::ComSimulatorHost)

@@ -16,6 +16,12 @@ public:
     // Gives the device tree a new resource stamp and saves it, so clients
     // reload their lists of devices.
     virtual void renewDevicesTreeStamp() = 0;
+    // Sets the text of a child of the device element found by id, else by
+    // name, under the document's lock, and saves the document when the text
+    // changed; false when there is no such element or the save failed.
+    virtual bool setDeviceChildText(const XCWString& idOrName, const wchar_t* child, const wchar_t* text) {
+        return false;
+    }
 };
 
 // The installed hooks, or null. Installed once at start-up, before any

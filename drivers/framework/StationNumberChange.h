@@ -1,13 +1,10 @@
 #pragma once
 
+#include "drivers/framework/supportsStationNumberChange.h"
 #include "foundation/text/XCStringT.h"
 
-// Whether devices of the driver type take a new station number through the
-// station-number change request (30). The table holds every type the driver
-// factories make; a type missing from it throws
-// Domain::CoreExceptionNS::CoreException code 0 "Unexpected situation
-// detected!".
-bool supportsStationNumberChange(const XCWString& type);
+// supportsStationNumberChange(const XCWString&) for a plain string (null
+// reads as the empty type, which the table does not hold).
 bool supportsStationNumberChange(const wchar_t* type);
 
 // The line speeds (termios codes, 0 for a free place) a baud search tries, in

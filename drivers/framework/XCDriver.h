@@ -252,6 +252,20 @@ public:
     virtual void setVisible(bool enabled) { visible.store(enabled); }
     virtual bool isVisible() const { return visible.load(); }
     virtual bool isRemoteSessionActive() const { return false; }
+    // Remote-engine drivers: the address is that of the server this driver
+    // connects to (producer documents naming the driver are taken only from
+    // there).
+    virtual bool isRemoteServerAddress(const XCString& ip) const {
+        (void)ip;
+        return false;
+    }
+    // Remote-engine drivers: acknowledges the event of the remote server on
+    // behalf of the request; false when it could not be done.
+    virtual bool acknowledgeEvents(const XCHttpRequestHeader& head, const XCWString& eventId) {
+        (void)head;
+        (void)eventId;
+        return false;
+    }
 
     // ---- children ----
 
@@ -323,10 +337,11 @@ public:
     // ---- descriptions and hooks ----
 
     virtual void applyUnits(const XmlNode* units) {}
-    XCDriverVars::NameMap::iterator variablesByNameBegin() { return variables->nameMapBegin(); }
-    XCDriverVars::NameMap::iterator variablesByNameEnd() { return variables->nameMapEnd(); }
-    XCDriverVars::CodeMap::iterator variablesByCodeBegin() { return variables->codeMapBegin(); }
-    XCDriverVars::CodeMap::iterator variablesByCodeEnd() { return variables->codeMapEnd(); }
+    // Walks over the published variables (a container walks its device's).
+    virtual XCDriverVars::NameMap::iterator variablesByNameBegin() { return variables->nameMapBegin(); }
+    virtual XCDriverVars::NameMap::iterator variablesByNameEnd() { return variables->nameMapEnd(); }
+    virtual XCDriverVars::CodeMap::iterator variablesByCodeBegin() { return variables->codeMapBegin(); }
+    virtual XCDriverVars::CodeMap::iterator variablesByCodeEnd() { return variables->codeMapEnd(); }
     // The code under which the variable is stored in records.
     virtual uint32_t mapVariableCode(uint32_t code) const { return code; }
     // The first variable stored under the record code (313 never matches).

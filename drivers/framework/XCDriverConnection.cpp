@@ -13,12 +13,27 @@
 #include "foundation/sys/ThreadSupport.h"
 #include "foundation/sys/logMessage.h"
 #include "foundation/xml/XmlNode.h"
+#include "model/tables/XCDriverVarsConnection.h"
+#include "model/variables/XCVSVariable.h"
+#include "platform/XCClock.h"
 
 namespace {
 std::atomic<int> g_lineCount(0);
 std::atomic<uint32_t> g_handOffTimeoutMs(60000);
 
 const uint32_t kReopenAfterMs = 60000;
+
+// The host's monotonic clock for the radio waits.
+class HostWaitClock : public XCDriverConnection::WaitClock {
+public:
+    uint64_t nowMs() override { return XCClock::monotonicMs(); }
+    void sleepMs(uint32_t ms) override { XCClock::sleepMs(ms); }
+};
+HostWaitClock g_hostWaitClock;
+std::atomic<XCDriverConnection::WaitClock*> g_waitClock(&g_hostWaitClock);
+
+// The longest single sleep of a radio wait: a stop is seen within it.
+const uint32_t kRadioWaitSliceMs = 10;
 
 // Logs an exception that reached a thread body of the line.
 void logLineException(const XCDriverConnection* line, const char* where, const char* what) {
@@ -52,9 +67,9 @@ int XCDriverConnection::getLineCount() {
 }
 
 XCDriverConnection::XCDriverConnection()
-    : XCDriver(new XCDriverVars(), KIND_ORDINARY), m_timeOut(0), m_ioState(IO_IDLE), m_lineState(STOPPED),
-      m_lastActivity(getTickCountMs()), m_idleSleep(500), m_pollingTime(0), m_storeFlag(false),
-      m_currentChild(0) {
+    : XCDriver(new XCDriverVarsConnection(), KIND_ORDINARY), m_timeOut(0), m_ioState(IO_IDLE),
+      m_lineState(STOPPED), m_lastActivity(getTickCountMs()), m_idleSleep(500), m_pollingTime(0),
+      m_storeFlag(false), m_currentChild(0) {
     ++g_lineCount;
 }
 
@@ -384,10 +399,44 @@ void XCDriverConnection::lowerStoreFlag() {
 }
 
 void XCDriverConnection::writeBackCycle(uint32_t startTick) {
-    m_pollingTime.store(static_cast<unsigned>(getTickCountMs() - startTick));
+    const unsigned elapsed = static_cast<unsigned>(getTickCountMs() - startTick);
+    m_pollingTime.store(elapsed);
+    // The published PTIME (code 0), under the variables' lock.
+    XCVSVariable* pollingTime = findVariableByCode(0);
+    if (pollingTime != nullptr) {
+        CSyncLock lock(&driverMutex);
+        if (lockOrReport(lock, L"polling time"))
+            pollingTime->setValueUInt(elapsed);
+    }
     XCDateTime now;
     now.setToNowUtc();
     setLastReadingTime(now);
+}
+
+void XCDriverConnection::setWaitClock(WaitClock* clock) {
+    g_waitClock.store(clock != nullptr ? clock : &g_hostWaitClock);
+}
+
+bool XCDriverConnection::waitRadioTime(int ms) {
+    if (ms <= 0)
+        return true;
+    if (ms > kMaxRadioWaitMs) {
+        XCWString name = getName();
+        logMessage(LogWarning, L"Connection '%ls': radio wait of %d ms cut to %d ms", name.data(), ms,
+                   kMaxRadioWaitMs);
+        ms = kMaxRadioWaitMs;
+    }
+    WaitClock* clock = g_waitClock.load();
+    const uint64_t begin = clock->nowMs();
+    for (;;) {
+        if (ioAborted())
+            return false;
+        const uint64_t elapsed = clock->nowMs() - begin;
+        if (elapsed >= static_cast<uint64_t>(ms))
+            return true;
+        const uint64_t left = static_cast<uint64_t>(ms) - elapsed;
+        clock->sleepMs(static_cast<uint32_t>(std::min<uint64_t>(left, kRadioWaitSliceMs)));
+    }
 }
 
 void XCDriverConnection::abortIo() {
@@ -535,6 +584,17 @@ int XCDriverConnection::lineRequest(int type, XCHttpTaskProgress* progress, XCDr
             return result;
     }
     return target->deviceRequest(this, type, progress, document);
+}
+
+int XCDriverConnection::runHoldingLine(uint32_t requestWaitMs, uint32_t turnWaitMs,
+                                       const std::function<int()>& body) {
+    CSyncLock request(&m_requestMutex);
+    if (!request.lock(requestWaitMs))
+        return REQUEST_LOCK_TIMEOUT;
+    CSyncLock turn(&m_turnMutex);
+    if (!turn.lock(turnWaitMs))
+        return REQUEST_LOCK_TIMEOUT;
+    return body();
 }
 
 int XCDriverConnection::deviceRequest(XCDriverConnection* line, int type, XCHttpTaskProgress* progress,

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <vector>
 
@@ -62,6 +63,10 @@ public:
     virtual int lineRequest(int type, XCHttpTaskProgress* progress, XCDriver* target, XmlDocument* document);
     int deviceRequest(XCDriverConnection* line, int type, XCHttpTaskProgress* progress,
                       XmlDocument* document) override;
+    // Runs the body holding the request mutex, then the turn mutex, for a
+    // request that runs on the line's medium outside lineRequest; 4098
+    // when either is not taken within its wait.
+    int runHoldingLine(uint32_t requestWaitMs, uint32_t turnWaitMs, const std::function<int()>& body);
 
     virtual void runPollThread();
     virtual void pollCycle();
@@ -120,6 +125,26 @@ public:
 
     // The progress title of a request type; -1 unsupported, 0 none (type 11).
     static int requestTitleId(int type);
+
+    // The clock of the radio waits: the monotonic milliseconds and a sleep.
+    // Tests install one of their own that lets time pass at once.
+    class WaitClock {
+    public:
+        virtual ~WaitClock() = default;
+        virtual uint64_t nowMs() = 0;
+        virtual void sleepMs(uint32_t ms) = 0;
+    };
+    // Installs the clock of every line's radio waits; null restores the
+    // host's monotonic clock. The clock must outlive its use.
+    static void setWaitClock(WaitClock* clock);
+    // The longest radio wait after one request: 20 minutes, more than a
+    // short request needs in the slowest radio mode with the smallest duty
+    // cycle; a longer wait is cut there and logged.
+    static const int kMaxRadioWaitMs = 20 * 60 * 1000;
+    // Waits the radio time of a request sent over a bridge, at most
+    // kMaxRadioWaitMs, in short slices; an abort of the line's exchange (a
+    // stop) ends it at once. False when the wait was cut short by an abort.
+    bool waitRadioTime(int ms);
 
 protected:
     void setIoState(int state) { m_ioState.store(state); }

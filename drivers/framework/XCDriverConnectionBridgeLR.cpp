@@ -109,7 +109,7 @@ void XCDriverConnectionBridgeLR::execute(XCDeviceTransaction* transaction, bool 
                 sleepMs(5);
         }
         if (extra > 0)
-            sleepMs(static_cast<uint32_t>(extra));
+            waitRadioTime(extra);
     }
     setIoState(IO_IDLE);
 }

@@ -218,8 +218,11 @@ void XCDriverConnectionGenericBase::execute(XCDeviceTransaction* transaction, bo
         setIoState(IO_IDLE);
         return;
     }
-    if (extraWait > 0)
-        sleepMs(static_cast<uint32_t>(extraWait));
+    if (extraWait > 0 && !waitRadioTime(extraWait)) {
+        transaction->setStatus(XCDeviceTransaction::TIMEOUT);
+        setIoState(IO_IDLE);
+        return;
+    }
     if (waitAnswer)
         receiveAnswer(transaction);
     if (m_cadenceEnabled.load()) {

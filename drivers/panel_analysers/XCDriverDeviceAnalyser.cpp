@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <cwchar>
 
 #include "datafiles/StdFileLayout.h"
 #include "datafiles/StdValueCodes.h"
@@ -11,7 +12,9 @@
 #include "drivers/framework/XCDriverConnection.h"
 #include "drivers/lines/XCModBusTransaction.h"
 #include "foundation/sys/CSyncLock.h"
+#include "foundation/sys/PasswordScrambling.h"
 #include "foundation/sys/logMessage.h"
+#include "foundation/xml/XmlDocument.h"
 #include "foundation/xml/XmlNode.h"
 #include "model/values/XCValue.h"
 #include "model/variables/XCVSStoreInfo.h"
@@ -66,7 +69,11 @@ int32_t analyserS32(const XCModBusTransaction& answer, int reg) {
 }
 
 XCDriverDeviceAnalyser::XCDriverDeviceAnalyser(XCDriverVars* variables)
-    : XCDriverDevice(variables), lastCycleStatus(STATUS_OK) {}
+    : XCDriverDevice(variables), lastCycleStatus(STATUS_OK), resetMaxMinPending(false),
+      resetMaxDemandPending(false), hasMaxDemand(false), slicingNotAllowed(false), mdWindowKind(2) {
+    for (double& m : mdPeriodMax)
+        m = 0.0;
+}
 
 XCDriverDeviceAnalyser::~XCDriverDeviceAnalyser() {}
 
@@ -360,6 +367,59 @@ bool XCDriverDeviceAnalyser::writeSetupRegisters(XCDriverConnection* line, int f
                                    16, 3);
 }
 
+void XCDriverDeviceAnalyser::afterStoredPeriod() {
+    if (hasMaxDemand && mdWindowKind == 1) {
+        resetMaxDemandPending = true;
+        for (double& m : mdPeriodMax)
+            m = 0.0;
+    }
+    resetMaxMinPending = true;
+}
+
+bool XCDriverDeviceAnalyser::sendPendingCommands(XCDriverConnection* line) {
+    if (resetMaxMinPending) {
+        if (!sendCommandCoilOnce(line, 2102))
+            return false;
+        if (slicingNotAllowed && !sendCommandCoilOnce(line, 2101))
+            return false;
+        newData = false;
+        errorCount = 0;
+        resetMaxMinPending = false;
+    }
+    if (hasMaxDemand && resetMaxDemandPending) {
+        if (!sendCommandCoilOnce(line, 2104))
+            return false;
+        newData = false;
+        errorCount = 0;
+        resetMaxDemandPending = false;
+    }
+    return true;
+}
+
+int XCDriverDeviceAnalyser::deviceRequest(XCDriverConnection* line, int type, XCHttpTaskProgress* progress,
+                                          XmlDocument* document) {
+    const int base = XCDriverDevice::deviceRequest(line, type, progress, document);
+    if (base != REQUEST_UNSUPPORTED || (type != 1 && type != 2 && type != 4 && type != 14))
+        return base;
+    const int identity = verifyIdentity(line);
+    if (identity != 0)
+        return identity;
+    switch (type) {
+    case 1:
+        return readSetup(line, progress, document);
+    case 2:
+        return writeSetup(line, progress, document);
+    case 4:
+        return sendCommandCoil(line, 2101);
+    default:
+        return sendCommandCoil(line, 2100);
+    }
+}
+
+int XCDriverDeviceAnalyser::sendCommandCoil(XCDriverConnection* line, int coil) {
+    return sendCommandCoilOnce(line, coil) ? REQUEST_DONE : REQUEST_NO_ANSWER;
+}
+
 bool XCDriverDeviceAnalyser::sendCommandCoilOnce(XCDriverConnection* line, int coil) {
     if (!line)
         return false;
@@ -392,6 +452,117 @@ void XCDriverDeviceAnalyser::putSetupFields(XmlNode* element, const std::vector<
         }
         element->setChildUnsigned(f.path, value);
     }
+}
+
+const wchar_t* XCDriverDeviceAnalyser::setupFlag(bool value) {
+    return value ? L"T" : L"F";
+}
+
+bool XCDriverDeviceAnalyser::setupIsTrue(const XmlNode* node, const wchar_t* path) {
+    if (!node)
+        return false;
+    XCWString text;
+    node->getChildText(text, path, L"");
+    return text.equals(L"T");
+}
+
+bool XCDriverDeviceAnalyser::restoreSetupPassword(const XmlNode* info, unsigned& out) {
+    XCWString text;
+    info->getChildText(text, L"password", L"");
+    if (text.isEmpty())
+        return true;
+    if (text.length() > 127)
+        return false;
+    wchar_t buffer[128];
+    std::wcsncpy(buffer, text.data(), 127);
+    buffer[127] = 0;
+    if (!unscrambleHexText(buffer, 128))
+        return false;
+    XmlDocument probe;
+    probe.createRoot(L"p")->setChildText(L"v", buffer);
+    XCWString restored;
+    probe.getRoot()->getChildText(restored, L"v", L"");
+    if (restored.isEmpty())
+        return false;
+    return parseSetupNumber(probe.getRoot(), L"v", AnalyserU16, 0, out);
+}
+
+bool XCDriverDeviceAnalyser::readSetupFirmware(XCDriverConnection* line, XmlNode* info, int& version,
+                                               bool& fSeries) {
+    XCModBusTransaction t(40, 0);
+    if (!readRegistersWithRetry(t, line, stationNumber, 1400, 3, 4, 3))
+        return false;
+    XCWString versionText;
+    analyserFirmwareText(t, version, fSeries, versionText);
+    info->setChildText(L"version", versionText);
+    return true;
+}
+
+bool XCDriverDeviceAnalyser::readSetupCapabilities(XCDriverConnection* line, XCModBusTransaction& bits,
+                                                   int version, bool fSeries, AnalyserCapabilities& caps) {
+    const AnalyserIdentity& id = identity();
+    if (!readBitsWithRetry(bits, line, stationNumber, id.capabilityAddress, id.capabilityCount, 1, 3))
+        return false;
+    findCapabilities(&bits, version, fSeries, caps);
+    return true;
+}
+
+unsigned XCDriverDeviceAnalyser::putSetupInputs(XmlNode* info, XmlNode* ratios,
+                                                const XCModBusTransaction& bits,
+                                                const AnalyserCapabilities& caps) {
+    static const wchar_t* const currents[3] = {L"1A", L"5A", L"2A"};
+    static const wchar_t* const voltages[4] = {L"300V", L"110V", L"500V", L"275V"};
+    const unsigned currentInput = bits.getBitsValue(10013, 3);
+    info->setChildText(L"currentInput", currentInput < 3 ? currents[currentInput] : L"UNKNOWN");
+    const unsigned voltageInput = bits.getBitsValue(10009, 3);
+    info->setChildText(L"voltageInput", voltageInput < 4 ? voltages[voltageInput] : L"UNKNOWN");
+    ratios->setChildText(L"setupVoltageAllowed", setupFlag(caps[AnalyserSetupVoltage]));
+    const unsigned relays = (caps[AnalyserRelay1] ? 1u : 0u) | (caps[AnalyserRelay2] ? 2u : 0u);
+    info->setChildUnsigned(L"hasAlarm", relays);
+    return relays;
+}
+
+bool XCDriverDeviceAnalyser::readSetupPassword(XCDriverConnection* line, XmlNode* info) {
+    std::vector<uint16_t> block;
+    if (!readSetupRegisters(line, 1050, 2, block))
+        return false;
+    info->setChildText(L"hasPassword", setupFlag((block[1] >> 8) != 0));
+    return true;
+}
+
+bool XCDriverDeviceAnalyser::writeSetupPassword(XCDriverConnection* line, const XmlNode* info) {
+    std::vector<uint16_t> block;
+    if (!readSetupRegisters(line, 1050, 2, block))
+        return false;
+    // An absent password keeps the one the device holds.
+    unsigned password = block[0];
+    if (info)
+        restoreSetupPassword(info, password);
+    block[0] = static_cast<uint16_t>(password);
+    const bool enabled = setupIsTrue(info, L"hasPassword");
+    block[1] = static_cast<uint16_t>((block[1] & 0x00FF) | (enabled ? 0x0100 : 0));
+    return writeSetupRegisters(line, 1050, block);
+}
+
+bool XCDriverDeviceAnalyser::readSetupRatios(XCDriverConnection* line, XmlNode* ratios, XmlNode* info,
+                                             const AnalyserSetupField* fields, size_t count) {
+    std::vector<uint16_t> block;
+    if (!readSetupRegisters(line, 1100, 6, block))
+        return false;
+    putSetupFields(ratios, block, fields, count);
+    info->setChildText(L"distortionIsTHD", setupFlag(block[5] == 0));
+    return true;
+}
+
+XmlNode* XCDriverDeviceAnalyser::readSetupEntry(XCDriverConnection* line, XmlNode* list, const wchar_t* name,
+                                                const AnalyserSetupGroup& group, int n,
+                                                std::vector<uint16_t>& block) {
+    if (!readSetupRegisters(line, group.first + group.stride * n, group.registers, block))
+        return nullptr;
+    XmlNode* entry = list->addChild(name);
+    entry->setChildInt(L"num", n);
+    putSetupFields(entry, block, group.fields, group.fieldCount);
+    return entry;
 }
 
 bool XCDriverDeviceAnalyser::parseSetupNumber(const XmlNode* node, const wchar_t* path,

@@ -237,6 +237,26 @@ public:
 
     // The step the next poll reads.
     int getPollStepIndex() const { return pollStepIndex; }
+    // What identification found, for tests and views.
+    bool getHasMaxDemand() const { return hasMaxDemand; }
+    bool isResetMaxMinPending() const { return resetMaxMinPending.load(); }
+    bool isResetMaxDemandPending() const { return resetMaxDemandPending.load(); }
+
+    // ---- device requests ----
+
+    // The requests of the set-up pages once the device at the station is
+    // verified as the model: 1 reads the set-up document, 2 writes it, 4
+    // and 14 send the command coils 2101 and 2100. Others go to
+    // XCDriverDevice.
+    int deviceRequest(XCDriverConnection* line, int type, XCHttpTaskProgress* progress,
+                      XmlDocument* document) override;
+    // Request 1: the device's set-up as a "deviceCfg" document; 0 or 4100.
+    virtual int readSetup(XCDriverConnection* line, XCHttpTaskProgress* progress, XmlDocument* document) = 0;
+    // Request 2: the document written to the device; 0, 4100, or 4608 for a
+    // document value that its register cannot hold (nothing written then).
+    virtual int writeSetup(XCDriverConnection* line, XCHttpTaskProgress* progress, XmlDocument* document) = 0;
+    // One command coil ON, sent once; 0 or 4100.
+    int sendCommandCoil(XCDriverConnection* line, int coil);
 
     // ---- set-up document helpers ----
 
@@ -265,6 +285,43 @@ public:
     bool writeSetupRegisters(XCDriverConnection* line, int first, const std::vector<uint16_t>& block);
     // One coil written ON once; true when the device took it.
     bool sendCommandCoilOnce(XCDriverConnection* line, int coil);
+    // A flag of the set-up documents: "T" or "F".
+    static const wchar_t* setupFlag(bool value);
+    // Whether the element below the node is the flag "T"; false without a
+    // node.
+    static bool setupIsTrue(const XmlNode* node, const wchar_t* path);
+    // The document's password restored from its scrambled form: true with a
+    // 16-bit number, or true leaving `out` alone when the document has none;
+    // false for a text that is no scrambled 16-bit number.
+    static bool restoreSetupPassword(const XmlNode* info, unsigned& out);
+    // Registers 1400-1402 read (3 tries), their version text put in the
+    // element; the firmware number and the F-series mark given back.
+    bool readSetupFirmware(XCDriverConnection* line, XmlNode* info, int& version, bool& fSeries);
+    // The model's block of capability bits read (3 tries) and the
+    // capabilities it gives with the firmware number and F-series mark.
+    bool readSetupCapabilities(XCDriverConnection* line, XCModBusTransaction& bits, int version, bool fSeries,
+                               AnalyserCapabilities& caps);
+    // The measuring inputs of the capability bits (current 10013-10015,
+    // voltage 10009-10011), whether the voltage ratio can be set up and the
+    // relays fitted put in; the relays as a mask (bit 0 relay 1, bit 1
+    // relay 2).
+    static unsigned putSetupInputs(XmlNode* info, XmlNode* ratios, const XCModBusTransaction& bits,
+                                   const AnalyserCapabilities& caps);
+    // Registers 1050-1051 read: the document says only whether a password
+    // is set, never the password itself.
+    bool readSetupPassword(XCDriverConnection* line, XmlNode* info);
+    // Registers 1050-1051 written: the document's password (absent: the one
+    // the device holds) and whether it is enabled.
+    bool writeSetupPassword(XCDriverConnection* line, const XmlNode* info);
+    // Registers 1100-1105 read: the ratio fields and whether the distortion
+    // is the THD (register 1105 is 0).
+    bool readSetupRatios(XCDriverConnection* line, XmlNode* ratios, XmlNode* info,
+                         const AnalyserSetupField* fields, size_t count);
+    // Entry n of the group read into a new child `name` of the list, with
+    // its number and fields; its registers stay in the block. Null without
+    // an answer.
+    XmlNode* readSetupEntry(XCDriverConnection* line, XmlNode* list, const wchar_t* name,
+                            const AnalyserSetupGroup& group, int n, std::vector<uint16_t>& block);
     // The text of an element below the node as a decimal number that fits
     // the width; false for a text that is not one. An absent or empty
     // element gives the default.
@@ -280,11 +337,15 @@ protected:
     virtual int stepCount(int step) const;
     // Decodes a good answer of the step, under driverMutex.
     virtual void decodeStep(int step, const XCModBusTransaction& answer) = 0;
-    // Sends the device commands that wait (resets); false when one was not
-    // taken (it stays pending and the cycle waits behind it).
-    virtual bool sendPendingCommands(XCDriverConnection* line) { return true; }
+    // Sends the device commands that wait; false when one was not taken (it
+    // stays pending and the cycle waits behind it). Here the resets the
+    // family shares: maxima and minima (coil 2102, then 2101 to restart a
+    // demand window that cannot slice), and the maximum demand (coil 2104)
+    // on a device that measures it; each taken reset starts a new period of
+    // data.
+    virtual bool sendPendingCommands(XCDriverConnection* line);
     // Whether a maximum/minimum reset waits to be sent.
-    virtual bool resetPending() const { return false; }
+    virtual bool resetPending() const { return resetMaxMinPending.load(); }
     // The status a complete cycle ends with; 1 here.
     virtual int completedCycleStatus() { return STATUS_OK; }
     // The status a good answer keeps within a cycle: the last completed
@@ -311,8 +372,10 @@ protected:
     virtual bool snapshotValue(XCVSVariable* variable, double& value);
     // Before a due store time is handled (whether or not a record follows).
     virtual void beforeStoreTime() {}
-    // After a store period that held a complete cycle ended.
-    virtual void afterStoredPeriod() {}
+    // After a store period that held a complete cycle ended: the
+    // maxima/minima reset asked for and, with a fixed demand window (kind
+    // 1), the maximum-demand reset with the period's demand maxima cleared.
+    virtual void afterStoredPeriod();
 
     virtual const AnalyserUnitEntry* unitEntries(size_t& count) const {
         count = 0;
@@ -345,6 +408,18 @@ protected:
     int setAnalyserBaudRate(XCDriverConnection* line, int newStation, int speedCode);
 
     std::atomic<int> lastCycleStatus;
+    // Resets that wait for the next poll cycle.
+    std::atomic<bool> resetMaxMinPending;
+    std::atomic<bool> resetMaxDemandPending;
+    // The device has the maximum-demand function.
+    bool hasMaxDemand;
+    // The device cannot slice its demand window: a reset restarts it.
+    bool slicingNotAllowed;
+    // The demand window: 1 fixed (reset after each stored period), 2
+    // sliding.
+    int mdWindowKind;
+    // The demand maxima of the store period: L1, L2, L3 and three-phase.
+    double mdPeriodMax[4];
 };
 
 // Value of a 32-bit register pair of an answer (high word first).

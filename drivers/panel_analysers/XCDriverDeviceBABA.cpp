@@ -84,16 +84,6 @@ template <size_t N> size_t babaCount(const AnalyserSetupField (&)[N]) {
     return N;
 }
 
-const wchar_t* babaFlag(bool value) {
-    return value ? L"T" : L"F";
-}
-
-bool babaIsTrue(const XmlNode* node, const wchar_t* path) {
-    XCWString text;
-    node->getChildText(text, path, L"");
-    return text.equals(L"T");
-}
-
 // The signal type code of a set-up text; -1 for an unknown text.
 int babaSignalType(const XCWString& text) {
     if (text.equals(L"0-20mA") || text.equals(L"0-10V"))
@@ -143,16 +133,12 @@ XCDriverDevice* createDriverDeviceBABA() {
 }
 
 XCDriverDeviceBABA::XCDriverDeviceBABA()
-    : XCDriverDeviceAnalyser(new XCDriverVarsDeviceBABA()), mdVarCode(0), resetMaxMinPending(false),
-      resetMaxDemandPending(false), mdWindowKind(2), distortionIsThd(true), hasMaxDemand(false),
+    : XCDriverDeviceAnalyser(new XCDriverVarsDeviceBABA()), mdVarCode(0), distortionIsThd(true),
       hasNeutralCurrent(false), hasAnalogInputs(false), hasExtendedMeasures(false), hasEarthLeakage(false),
       maxDemandByPhase(false), analogDecimalScaling(false), isFSeries(false), mdNegativeL1(false),
-      mdQuantityCode(12), digitalInputCount(0), digitalOutputCount(0), firmwareVersion(0), badPhase(false),
-      slicingNotAllowed(false) {
+      mdQuantityCode(12), digitalInputCount(0), digitalOutputCount(0), firmwareVersion(0), badPhase(false) {
     for (int p = 0; p < 3; ++p)
         maxReactive[p] = minReactive[p] = 0;
-    for (double& m : mdPeriodMax)
-        m = 0.0;
 }
 
 XCDriverDeviceBABA::~XCDriverDeviceBABA() {}
@@ -204,7 +190,7 @@ int XCDriverDeviceBABA::saveConfig(XmlNode* element) const {
             entry = inputs->addChild(L"analogInput");
             entry->setChildInt(L"input", n);
         }
-        entry->setChildText(L"varName", analogInputs[n].name);
+        entry->setChildText(L"varName", getAnalogInputName(static_cast<int>(n)));
         entry->setChildText(L"varUnit", analogInputs[n].unit);
         if (analogDecimalScaling) {
             entry->removeChildren(L"type");
@@ -269,16 +255,27 @@ void XCDriverDeviceBABA::conditionalUnitCodes(const AnalyserUnitEntry& entry,
     }
 }
 
+XCWString XCDriverDeviceBABA::getAnalogInputName(int n) const {
+    if (n < 0 || n > 2)
+        return XCWString();
+    std::lock_guard<std::mutex> lock(analogNamesMutex);
+    return analogInputs[n].name;
+}
+
 void XCDriverDeviceBABA::setAnalogInputName(int n, const wchar_t* text) {
     if (n < 0 || n > 2)
         return;
-    analogInputs[n].name.assign(text ? text : L"");
+    XCWString name(text ? text : L"");
+    {
+        std::lock_guard<std::mutex> lock(analogNamesMutex);
+        analogInputs[n].name = name;
+    }
     XCString description[3];
-    if (!analogInputs[n].name.isEmpty()) {
+    if (!name.isEmpty()) {
         // The user's text goes in as an escaped literal element of its own,
         // so no name can pass for a text id or a markup fragment.
         XCString utf8, escaped;
-        wideToUtf8(utf8, analogInputs[n].name);
+        wideToUtf8(utf8, name);
         escapeXmlUtf8(escaped, utf8);
         XCString literal("<textStr>");
         literal.append(escaped);
@@ -780,26 +777,6 @@ void XCDriverDeviceBABA::decodeStep(int step, const XCModBusTransaction& a) {
     }
 }
 
-bool XCDriverDeviceBABA::sendPendingCommands(XCDriverConnection* line) {
-    if (resetMaxMinPending) {
-        if (!sendCommandCoilOnce(line, 2102))
-            return false;
-        if (slicingNotAllowed && !sendCommandCoilOnce(line, 2101))
-            return false;
-        newData = false;
-        errorCount = 0;
-        resetMaxMinPending = false;
-    }
-    if (hasMaxDemand && resetMaxDemandPending) {
-        if (!sendCommandCoilOnce(line, 2104))
-            return false;
-        newData = false;
-        errorCount = 0;
-        resetMaxDemandPending = false;
-    }
-    return true;
-}
-
 int XCDriverDeviceBABA::completedCycleStatus() {
     const int status = badPhase ? STATUS_BADPHASE : STATUS_OK;
     badPhase = false;
@@ -860,40 +837,7 @@ void XCDriverDeviceBABA::beforeStoreTime() {
     }
 }
 
-void XCDriverDeviceBABA::afterStoredPeriod() {
-    if (hasMaxDemand && mdWindowKind == 1) {
-        resetMaxDemandPending = true;
-        for (double& m : mdPeriodMax)
-            m = 0.0;
-    }
-    resetMaxMinPending = true;
-}
-
 // ------------------------------------------------------------ device requests
-
-int XCDriverDeviceBABA::deviceRequest(XCDriverConnection* line, int type, XCHttpTaskProgress* progress,
-                                      XmlDocument* document) {
-    const int base = XCDriverDevice::deviceRequest(line, type, progress, document);
-    if (base != REQUEST_UNSUPPORTED || (type != 1 && type != 2 && type != 4 && type != 14))
-        return base;
-    const int identity = verifyIdentity(line);
-    if (identity != 0)
-        return identity;
-    switch (type) {
-    case 1:
-        return readSetup(line, progress, document);
-    case 2:
-        return writeSetup(line, progress, document);
-    case 4:
-        return sendCommandCoil(line, 2101);
-    default:
-        return sendCommandCoil(line, 2100);
-    }
-}
-
-int XCDriverDeviceBABA::sendCommandCoil(XCDriverConnection* line, int coil) {
-    return sendCommandCoilOnce(line, coil) ? REQUEST_DONE : REQUEST_NO_ANSWER;
-}
 
 int XCDriverDeviceBABA::readSetup(XCDriverConnection* line, XCHttpTaskProgress* progress,
                                   XmlDocument* document) {
@@ -905,42 +849,28 @@ int XCDriverDeviceBABA::readSetup(XCDriverConnection* line, XCHttpTaskProgress* 
     XmlNode* demand = root->addChild(L"maxDemand");
     babaProgress(progress, 0);
 
-    XCModBusTransaction t(40, 0);
-    if (!readRegistersWithRetry(t, line, stationNumber, 1400, 3, 4, 3))
-        return REQUEST_NO_ANSWER;
     int v = 0;
     bool f = false;
-    XCWString versionText;
-    analyserFirmwareText(t, v, f, versionText);
-    info->setChildText(L"version", versionText);
+    if (!readSetupFirmware(line, info, v, f))
+        return REQUEST_NO_ANSWER;
     babaProgress(progress, 1);
 
     XCModBusTransaction bits(40, 0);
-    if (!readBitsWithRetry(bits, line, stationNumber, kBabaIdentity.capabilityAddress,
-                           kBabaIdentity.capabilityCount, 1, 3))
-        return REQUEST_NO_ANSWER;
     AnalyserCapabilities caps;
-    findCapabilities(&bits, v, f, caps);
+    if (!readSetupCapabilities(line, bits, v, f, caps))
+        return REQUEST_NO_ANSWER;
     static const wchar_t* const models[4] = {L"UNKNOWN", L"BABAIII", L"BABASP", L"UNKNOWN"};
-    static const wchar_t* const currents[3] = {L"1A", L"5A", L"2A"};
-    static const wchar_t* const voltages[4] = {L"300V", L"110V", L"500V", L"275V"};
     info->setChildText(L"model", models[bits.getBitsValue(10090, 2) & 3]);
-    const unsigned currentInput = bits.getBitsValue(10013, 3);
-    info->setChildText(L"currentInput", currentInput < 3 ? currents[currentInput] : L"UNKNOWN");
-    const unsigned voltageInput = bits.getBitsValue(10009, 3);
-    info->setChildText(L"voltageInput", voltageInput < 4 ? voltages[voltageInput] : L"UNKNOWN");
-    ratios->setChildText(L"setupVoltageAllowed", babaFlag(caps[AnalyserSetupVoltage]));
-    const unsigned relays = (caps[AnalyserRelay1] ? 1u : 0u) | (caps[AnalyserRelay2] ? 2u : 0u);
-    info->setChildUnsigned(L"hasAlarm", relays);
+    const unsigned relays = putSetupInputs(info, ratios, bits, caps);
     const bool deviceHasDemand = caps[AnalyserMaxDemand];
-    info->setChildText(L"hasMaxDemand", babaFlag(deviceHasDemand));
-    info->setChildText(L"hasAlarmsL123", babaFlag(caps[AnalyserAlarmsL123]));
-    demand->setChildText(L"byPhaseAllowed", babaFlag(caps[AnalyserDemandByPhase]));
-    demand->setChildText(L"currentIIIAllowed", babaFlag(caps[AnalyserDemandCurrentIII]));
-    demand->setChildText(L"slicingWindowAllowed", babaFlag(caps[AnalyserSlicingWindow]));
+    info->setChildText(L"hasMaxDemand", setupFlag(deviceHasDemand));
+    info->setChildText(L"hasAlarmsL123", setupFlag(caps[AnalyserAlarmsL123]));
+    demand->setChildText(L"byPhaseAllowed", setupFlag(caps[AnalyserDemandByPhase]));
+    demand->setChildText(L"currentIIIAllowed", setupFlag(caps[AnalyserDemandCurrentIII]));
+    demand->setChildText(L"slicingWindowAllowed", setupFlag(caps[AnalyserSlicingWindow]));
     const bool visualized = caps[AnalyserInputVisualized];
-    info->setChildText(L"hasAnalogInputVisualized", babaFlag(visualized));
-    info->setChildText(L"hasNeutralCurrent", babaFlag(caps[AnalyserNeutralCurrent]));
+    info->setChildText(L"hasAnalogInputVisualized", setupFlag(visualized));
+    info->setChildText(L"hasNeutralCurrent", setupFlag(caps[AnalyserNeutralCurrent]));
     babaProgress(progress, 2);
 
     unsigned inputMask = 0, outputMask = 0;
@@ -953,8 +883,8 @@ int XCDriverDeviceBABA::readSetup(XCDriverConnection* line, XCHttpTaskProgress* 
         if (card == 1 && bits.isBitSetMsbFirst(10036)) {
             currentIn = !bits.isBitSetMsbFirst(10034);
             currentOut = !bits.isBitSetMsbFirst(10033);
-            info->setChildText(L"hasCurrentInAnalogInput", babaFlag(currentIn));
-            info->setChildText(L"hasCurrentInAnalogOutput", babaFlag(currentOut));
+            info->setChildText(L"hasCurrentInAnalogInput", setupFlag(currentIn));
+            info->setChildText(L"hasCurrentInAnalogOutput", setupFlag(currentOut));
             inputMask = bits.isBitSetMsbFirst(10035) ? 3 : 7;
             outputMask = bits.isBitSetMsbFirst(10035) ? 3 : 1;
             info->setChildUnsigned(L"hasAnalogInput", inputMask);
@@ -986,29 +916,21 @@ int XCDriverDeviceBABA::readSetup(XCDriverConnection* line, XCHttpTaskProgress* 
 
     // The device password never leaves the driver: the document says only
     // whether one is set, and a document written back without one keeps it.
-    std::vector<uint16_t> block;
-    if (!readSetupRegisters(line, 1050, 2, block))
+    if (!readSetupPassword(line, info))
         return REQUEST_NO_ANSWER;
-    info->setChildText(L"hasPassword", babaFlag(block[1] >= 256));
     babaProgress(progress, 4);
 
-    if (!readSetupRegisters(line, 1100, 6, block))
+    if (!readSetupRatios(line, ratios, info, kBabaRatioFields, babaCount(kBabaRatioFields)))
         return REQUEST_NO_ANSWER;
-    putSetupFields(ratios, block, kBabaRatioFields, babaCount(kBabaRatioFields));
-    info->setChildText(L"distortionIsTHD", babaFlag(block[5] == 0));
     babaProgress(progress, 5);
+
+    std::vector<uint16_t> block;
 
     if (relays) {
         XmlNode* alarms = root->addChild(L"alarms");
         for (int k = 0; k < 2; ++k) {
-            if (relays & (1u << k)) {
-                const AnalyserSetupGroup& g = kBabaAlarmGroup;
-                if (!readSetupRegisters(line, g.first + g.stride * k, g.registers, block))
-                    return REQUEST_NO_ANSWER;
-                XmlNode* alarm = alarms->addChild(L"alarm");
-                alarm->setChildInt(L"num", k);
-                putSetupFields(alarm, block, g.fields, g.fieldCount);
-            }
+            if ((relays & (1u << k)) && !readSetupEntry(line, alarms, L"alarm", kBabaAlarmGroup, k, block))
+                return REQUEST_NO_ANSWER;
             babaProgress(progress, 6 + k);
         }
     } else {
@@ -1020,11 +942,9 @@ int XCDriverDeviceBABA::readSetup(XCDriverConnection* line, XCHttpTaskProgress* 
         for (int n = 0; n < 3; ++n) {
             if (inputMask & (1u << n)) {
                 const AnalyserSetupGroup& g = kBabaInputGroup;
-                if (!readSetupRegisters(line, g.first + g.stride * n, g.registers, block))
+                XmlNode* input = readSetupEntry(line, inputs, L"analogInput", g, n, block);
+                if (!input)
                     return REQUEST_NO_ANSWER;
-                XmlNode* input = inputs->addChild(L"analogInput");
-                input->setChildInt(L"num", n);
-                putSetupFields(input, block, g.fields, g.fieldCount);
                 input->setChildText(
                     L"type", babaSignalText(block[static_cast<size_t>(g.typeOffset)] & 0xFF, currentIn));
             }
@@ -1039,11 +959,9 @@ int XCDriverDeviceBABA::readSetup(XCDriverConnection* line, XCHttpTaskProgress* 
         for (int n = 0; n < 4; ++n) {
             if (outputMask & (1u << n)) {
                 const AnalyserSetupGroup& g = kBabaOutputGroup;
-                if (!readSetupRegisters(line, g.first + g.stride * n, g.registers, block))
+                XmlNode* output = readSetupEntry(line, outputs, L"analogOutput", g, n, block);
+                if (!output)
                     return REQUEST_NO_ANSWER;
-                XmlNode* output = outputs->addChild(L"analogOutput");
-                output->setChildInt(L"num", n);
-                putSetupFields(output, block, g.fields, g.fieldCount);
                 output->setChildText(
                     L"type", babaSignalText(block[static_cast<size_t>(g.typeOffset)] & 0xFF, currentOut));
             }
@@ -1064,30 +982,6 @@ int XCDriverDeviceBABA::readSetup(XCDriverConnection* line, XCHttpTaskProgress* 
 
 namespace {
 
-// The password of the document, restored from its scrambled form: true
-// with 0..65535, or true leaving `out` alone when the document has none;
-// false for a text that is no scrambled number of 16 bits.
-bool babaRestorePassword(const XmlNode* info, unsigned& out) {
-    XCWString text;
-    info->getChildText(text, L"password", L"");
-    if (text.isEmpty())
-        return true;
-    if (text.length() > 127)
-        return false;
-    wchar_t buffer[128];
-    std::wcsncpy(buffer, text.data(), 127);
-    buffer[127] = 0;
-    if (!unscrambleHexText(buffer, 128))
-        return false;
-    XmlDocument probe;
-    probe.createRoot(L"p")->setChildText(L"v", buffer);
-    XCWString restored;
-    probe.getRoot()->getChildText(restored, L"v", L"");
-    if (restored.isEmpty())
-        return false;
-    return XCDriverDeviceAnalyser::parseSetupNumber(probe.getRoot(), L"v", AnalyserU16, 0, out);
-}
-
 // Whether every value of the document fits its register and every signal
 // type is a known one; checked before anything is written.
 bool babaDocumentFits(const XmlNode* root) {
@@ -1104,7 +998,7 @@ bool babaDocumentFits(const XmlNode* root) {
         !XCDriverDeviceAnalyser::checkSetupFields(demand, kBabaDemandFields, babaCount(kBabaDemandFields)))
         return false;
     unsigned password = 0;
-    if (info && !babaRestorePassword(info, password))
+    if (info && !XCDriverDeviceAnalyser::restoreSetupPassword(info, password))
         return false;
     return XCDriverDeviceAnalyser::checkSetupGroups(
         root, kBabaSetupGroups, sizeof kBabaSetupGroups / sizeof kBabaSetupGroups[0], babaSignalType);
@@ -1136,12 +1030,12 @@ int XCDriverDeviceBABA::writeSetupBlocks(XCDriverConnection* line, XCHttpTaskPro
     if (!readSetupRegisters(line, 1100, 6, block))
         return REQUEST_NO_ANSWER;
     takeSetupFields(ratios ? ratios : emptyElement, block, kBabaRatioFields, babaCount(kBabaRatioFields));
-    block[5] = info && babaIsTrue(info, L"distortionIsTHD") ? 0 : 0x0100;
+    block[5] = info && setupIsTrue(info, L"distortionIsTHD") ? 0 : 0x0100;
     if (!writeSetupRegisters(line, 1100, block))
         return REQUEST_NO_ANSWER;
     babaProgress(progress, 1);
 
-    if (info && babaIsTrue(info, L"hasMaxDemand")) {
+    if (info && setupIsTrue(info, L"hasMaxDemand")) {
         block.assign(2, 0);
         takeSetupFields(demand ? demand : emptyElement, block, kBabaDemandFields,
                         babaCount(kBabaDemandFields));
@@ -1160,7 +1054,7 @@ int XCDriverDeviceBABA::writeSetupBlocks(XCDriverConnection* line, XCHttpTaskPro
 
     // The progress step of each group's first entry.
     const int firstProgress[] = {3, 5, 9};
-    const bool visualized = info && babaIsTrue(info, L"hasAnalogInputVisualized");
+    const bool visualized = info && setupIsTrue(info, L"hasAnalogInputVisualized");
     for (size_t i = 0; i < sizeof kBabaSetupGroups / sizeof kBabaSetupGroups[0]; ++i) {
         const AnalyserSetupGroup& g = kBabaSetupGroups[i];
         XmlNode* list = root->findNode(g.list);
@@ -1179,7 +1073,7 @@ int XCDriverDeviceBABA::writeSetupBlocks(XCDriverConnection* line, XCHttpTaskPro
     applyAnalogInputSetup(root);
 
     if (info &&
-        (babaIsTrue(info, L"hasNeutralCurrentTransformation") || babaIsTrue(info, L"hasEarthLeakage"))) {
+        (setupIsTrue(info, L"hasNeutralCurrentTransformation") || setupIsTrue(info, L"hasEarthLeakage"))) {
         block.assign(2, 0);
         takeSetupFields(info, block, kBabaNeutralFields, babaCount(kBabaNeutralFields));
         if (!writeSetupRegisters(line, 1110, block))
@@ -1187,16 +1081,7 @@ int XCDriverDeviceBABA::writeSetupBlocks(XCDriverConnection* line, XCHttpTaskPro
     }
     babaProgress(progress, 12);
 
-    if (!readSetupRegisters(line, 1050, 2, block))
-        return REQUEST_NO_ANSWER;
-    // An absent password keeps the one the device holds.
-    unsigned password = block[0];
-    if (info)
-        babaRestorePassword(info, password);
-    block[0] = static_cast<uint16_t>(password);
-    const bool enabled = info && babaIsTrue(info, L"hasPassword");
-    block[1] = static_cast<uint16_t>((block[1] & 0x00FF) | (enabled ? 0x0100 : 0));
-    if (!writeSetupRegisters(line, 1050, block))
+    if (!writeSetupPassword(line, info))
         return REQUEST_NO_ANSWER;
     babaProgress(progress, 13);
 

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <mutex>
 
 #include "drivers/panel_analysers/XCDriverDeviceAnalyser.h"
 
@@ -42,8 +43,6 @@ public:
     int saveConfig(XmlNode* element) const override;
     int start() override;
     bool resetVariable(VariableHandle handle) override;
-    int deviceRequest(XCDriverConnection* line, int type, XCHttpTaskProgress* progress,
-                      XmlDocument* document) override;
     bool identify(XCDriverConnection* line, bool presenceOnly) override;
     bool isBaudRateSupported(int speedCode) const override;
     bool canSetBaudRate() const override { return true; }
@@ -53,24 +52,20 @@ public:
         return serial >= kFirstSerial && serial <= kLastSerial;
     }
 
-    // Request 1: the device's set-up as a "deviceCfg" document; 0 or 4100.
-    int readSetup(XCDriverConnection* line, XCHttpTaskProgress* progress, XmlDocument* document);
-    // Request 2: the document written to the device; 0, 4100, or 4608 for a
-    // document value that its register cannot hold (nothing written then).
-    int writeSetup(XCDriverConnection* line, XCHttpTaskProgress* progress, XmlDocument* document);
-    // One command coil ON, sent once; 0 or 4100.
-    int sendCommandCoil(XCDriverConnection* line, int coil);
+    int readSetup(XCDriverConnection* line, XCHttpTaskProgress* progress, XmlDocument* document) override;
+    int writeSetup(XCDriverConnection* line, XCHttpTaskProgress* progress, XmlDocument* document) override;
 
     void setAnalogInputName(int n, const wchar_t* text);
     void setAnalogInputUnit(int n, const wchar_t* text);
     double scaleAnalogInput(int n, int32_t raw) const;
+    // The configured name of analog input n (0 to 2); empty when not set.
+    XCWString getAnalogInputName(int n) const;
+    // The maximum-demand variable code of the set-up (0: no maximum demand).
+    int getMaxDemandCode() const { return mdVarCode.load(); }
 
     // What identification found, for tests and views.
     int getFirmwareVersion() const { return firmwareVersion; }
-    bool getHasMaxDemand() const { return hasMaxDemand; }
     bool getMaxDemandByPhase() const { return maxDemandByPhase; }
-    bool isResetMaxMinPending() const { return resetMaxMinPending.load(); }
-    bool isResetMaxDemandPending() const { return resetMaxDemandPending.load(); }
 
 protected:
     const AnalyserIdentity& identity() const override;
@@ -80,15 +75,12 @@ protected:
     bool stepVisited(int step) const override;
     int stepCount(int step) const override;
     void decodeStep(int step, const XCModBusTransaction& answer) override;
-    bool sendPendingCommands(XCDriverConnection* line) override;
-    bool resetPending() const override { return resetMaxMinPending.load(); }
     int completedCycleStatus() override;
     const AnalyserOutputCoil* outputCoils(size_t& count) const override;
     const char* stdFileName() const override { return "DrvBABA"; }
     void addHeaderItems(std::vector<AnalyserHeaderItem>& items) override;
     bool snapshotValue(XCVSVariable* variable, double& value) override;
     void beforeStoreTime() override;
-    void afterStoredPeriod() override;
     const AnalyserUnitEntry* unitEntries(size_t& count) const override;
     void conditionalUnitCodes(const AnalyserUnitEntry& entry, std::vector<uint32_t>& codes) const override;
     uint32_t blockSize() const override { return 42; }
@@ -109,13 +101,10 @@ private:
     void applyAnalogInputSetup(const XmlNode* root);
     int writeSetupBlocks(XCDriverConnection* line, XCHttpTaskProgress* progress, XmlNode* root);
 
-    int mdVarCode;
-    std::atomic<bool> resetMaxMinPending;
-    std::atomic<bool> resetMaxDemandPending;
+    std::atomic<int> mdVarCode;
+    mutable std::mutex analogNamesMutex;
     CAnalogInputCfg analogInputs[3];
-    int mdWindowKind;
     bool distortionIsThd;
-    bool hasMaxDemand;
     bool hasNeutralCurrent;
     bool hasAnalogInputs;
     bool hasExtendedMeasures;
@@ -131,6 +120,4 @@ private:
     bool badPhase;
     int32_t maxReactive[3];
     int32_t minReactive[3];
-    double mdPeriodMax[4];
-    bool slicingNotAllowed;
 };

@@ -79,18 +79,6 @@ template <size_t N> size_t fijukCount(const AnalyserSetupField (&)[N]) {
     return N;
 }
 
-const wchar_t* fijukFlag(bool value) {
-    return value ? L"T" : L"F";
-}
-
-bool fijukIsTrue(const XmlNode* node, const wchar_t* path) {
-    if (!node)
-        return false;
-    XCWString text;
-    node->getChildText(text, path, L"");
-    return text.equals(L"T");
-}
-
 void fijukProgress(XCHttpTaskProgress* progress, int step) {
     if (progress)
         progress->setPercentDone(step * 100.0 / 7.0);
@@ -115,30 +103,6 @@ std::vector<AnalyserUnitEntry> fijukUnitTable() {
     };
 }
 
-// The document's password restored from its scrambled form: true with a
-// 16-bit number, or true leaving `out` alone when the document has none;
-// false for a text that is no scrambled 16-bit number.
-bool fijukRestorePassword(const XmlNode* info, unsigned& out) {
-    XCWString text;
-    info->getChildText(text, L"password", L"");
-    if (text.isEmpty())
-        return true;
-    if (text.length() > 127)
-        return false;
-    wchar_t buffer[128];
-    std::wcsncpy(buffer, text.data(), 127);
-    buffer[127] = 0;
-    if (!unscrambleHexText(buffer, 128))
-        return false;
-    XmlDocument probe;
-    probe.createRoot(L"p")->setChildText(L"v", buffer);
-    XCWString restored;
-    probe.getRoot()->getChildText(restored, L"v", L"");
-    if (restored.isEmpty())
-        return false;
-    return XCDriverDeviceAnalyser::parseSetupNumber(probe.getRoot(), L"v", AnalyserU16, 0, out);
-}
-
 // Whether every value of the document fits its register; checked before
 // anything is written. The alarms are checked in the layout the document
 // says the device has.
@@ -149,13 +113,14 @@ bool fijukDocumentFits(const XmlNode* root) {
         !XCDriverDeviceAnalyser::checkSetupFields(ratios, kFijukRatioFields, fijukCount(kFijukRatioFields)))
         return false;
     const XmlNode* demand = root->findNode(L"maxDemand");
-    if (demand && fijukIsTrue(info, L"hasMaxDemand") &&
+    if (demand && XCDriverDeviceAnalyser::setupIsTrue(info, L"hasMaxDemand") &&
         !XCDriverDeviceAnalyser::checkSetupFields(demand, kFijukDemandFields, fijukCount(kFijukDemandFields)))
         return false;
     unsigned password = 0;
-    if (info && !fijukRestorePassword(info, password))
+    if (info && !XCDriverDeviceAnalyser::restoreSetupPassword(info, password))
         return false;
-    const AnalyserSetupGroup& alarms = kFijukAlarmGroups[fijukIsTrue(info, L"hasDelayOff") ? 1 : 0];
+    const AnalyserSetupGroup& alarms =
+        kFijukAlarmGroups[XCDriverDeviceAnalyser::setupIsTrue(info, L"hasDelayOff") ? 1 : 0];
     return XCDriverDeviceAnalyser::checkSetupGroups(root, &alarms, 1, nullptr);
 }
 
@@ -166,15 +131,15 @@ XCDriverDevice* createDriverDeviceFIJUK(int variant) {
 }
 
 XCDriverDeviceFIJUK::XCDriverDeviceFIJUK(int variant)
-    : XCDriverDeviceAnalyser(new XCDriverVarsDeviceFIJUK()), resetMaxMinPending(false),
-      resetMaxDemandPending(false), isFSeries(false), mdNegativeL1(false), mdWindowKind(2),
-      distortionIsThd(true), hasMaxDemand(false), hasNeutralCurrent(false), maxDemandByPhase(false),
-      hasHarmonics(false), mdQuantityCode(12), digitalOutputCount(0), firmwareVersion(0), seriesCode(0),
-      variant(variant), badPhase(false), slicingNotAllowed(true), harmonicOrderLimit(0) {
+    : XCDriverDeviceAnalyser(new XCDriverVarsDeviceFIJUK()), isFSeries(false), mdNegativeL1(false),
+      distortionIsThd(true), hasNeutralCurrent(false), maxDemandByPhase(false), hasHarmonics(false),
+      mdQuantityCode(12), digitalOutputCount(0), firmwareVersion(0), seriesCode(0), variant(variant),
+      badPhase(false), harmonicOrderLimit(0) {
+    // Until identification reads the firmware, a reset restarts the demand
+    // window.
+    slicingNotAllowed = true;
     for (int p = 0; p < 3; ++p)
         maxReactive[p] = minReactive[p] = 0;
-    for (double& m : mdPeriodMax)
-        m = 0.0;
 }
 
 XCDriverDeviceFIJUK::~XCDriverDeviceFIJUK() {}
@@ -723,26 +688,6 @@ void XCDriverDeviceFIJUK::decodeStep(int step, const XCModBusTransaction& a) {
     }
 }
 
-bool XCDriverDeviceFIJUK::sendPendingCommands(XCDriverConnection* line) {
-    if (resetMaxMinPending) {
-        if (!sendCommandCoilOnce(line, 2102))
-            return false;
-        if (slicingNotAllowed && !sendCommandCoilOnce(line, 2101))
-            return false;
-        newData = false;
-        errorCount = 0;
-        resetMaxMinPending = false;
-    }
-    if (hasMaxDemand && resetMaxDemandPending) {
-        if (!sendCommandCoilOnce(line, 2104))
-            return false;
-        newData = false;
-        errorCount = 0;
-        resetMaxDemandPending = false;
-    }
-    return true;
-}
-
 int XCDriverDeviceFIJUK::completedCycleStatus() {
     // The negative-demand mark of L1 stays until the next step 1 reads the
     // demand again.
@@ -797,15 +742,6 @@ void XCDriverDeviceFIJUK::beforeStoreTime() {
     }
 }
 
-void XCDriverDeviceFIJUK::afterStoredPeriod() {
-    if (hasMaxDemand && mdWindowKind == 1) {
-        resetMaxDemandPending = true;
-        for (double& m : mdPeriodMax)
-            m = 0.0;
-    }
-    resetMaxMinPending = true;
-}
-
 int XCDriverDeviceFIJUK::backupCurrentStdFile() {
     if (!storeEnabled || !newData)
         return 0;
@@ -821,30 +757,6 @@ int XCDriverDeviceFIJUK::backupCurrentStdFile() {
 
 // ------------------------------------------------------------ device requests
 
-int XCDriverDeviceFIJUK::deviceRequest(XCDriverConnection* line, int type, XCHttpTaskProgress* progress,
-                                       XmlDocument* document) {
-    const int base = XCDriverDevice::deviceRequest(line, type, progress, document);
-    if (base != REQUEST_UNSUPPORTED || (type != 1 && type != 2 && type != 4 && type != 14))
-        return base;
-    const int identity = verifyIdentity(line);
-    if (identity != 0)
-        return identity;
-    switch (type) {
-    case 1:
-        return readSetup(line, progress, document);
-    case 2:
-        return writeSetup(line, progress, document);
-    case 4:
-        return sendCommandCoil(line, 2101);
-    default:
-        return sendCommandCoil(line, 2100);
-    }
-}
-
-int XCDriverDeviceFIJUK::sendCommandCoil(XCDriverConnection* line, int coil) {
-    return sendCommandCoilOnce(line, coil) ? REQUEST_DONE : REQUEST_NO_ANSWER;
-}
-
 int XCDriverDeviceFIJUK::readSetup(XCDriverConnection* line, XCHttpTaskProgress* progress,
                                    XmlDocument* document) {
     if (!document)
@@ -855,22 +767,16 @@ int XCDriverDeviceFIJUK::readSetup(XCDriverConnection* line, XCHttpTaskProgress*
     XmlNode* demand = root->addChild(L"maxDemand");
     fijukProgress(progress, 0);
 
-    XCModBusTransaction t(40, 0);
-    if (!readRegistersWithRetry(t, line, stationNumber, 1400, 3, 4, 3))
-        return REQUEST_NO_ANSWER;
     int v = 0;
     bool f = false;
-    XCWString versionText;
-    analyserFirmwareText(t, v, f, versionText);
-    info->setChildText(L"version", versionText);
+    if (!readSetupFirmware(line, info, v, f))
+        return REQUEST_NO_ANSWER;
     fijukProgress(progress, 1);
 
     XCModBusTransaction bits(40, 0);
-    if (!readBitsWithRetry(bits, line, stationNumber, kFijukIdentity.capabilityAddress,
-                           kFijukIdentity.capabilityCount, 1, 3))
-        return REQUEST_NO_ANSWER;
     AnalyserCapabilities caps;
-    findCapabilities(&bits, v, f, caps);
+    if (!readSetupCapabilities(line, bits, v, f, caps))
+        return REQUEST_NO_ANSWER;
     const wchar_t* model = L"UNKNOWN";
     if (bits.isBitSetMsbFirst(kFijukSeriesIIIBit))
         model = seriesCode == 353 || seriesCode == 315 ? L"GOZU3III" : L"FIJUKIII";
@@ -885,57 +791,42 @@ int XCDriverDeviceFIJUK::readSetup(XCDriverConnection* line, XCHttpTaskProgress*
     else if (bits.isBitSetMsbFirst(10004))
         special = L"D";
     info->setChildText(L"special", special);
-    static const wchar_t* const currents[3] = {L"1A", L"5A", L"2A"};
-    static const wchar_t* const voltages[4] = {L"300V", L"110V", L"500V", L"275V"};
-    const unsigned currentInput = bits.getBitsValue(10013, 3);
-    info->setChildText(L"currentInput", currentInput < 3 ? currents[currentInput] : L"UNKNOWN");
-    const unsigned voltageInput = bits.getBitsValue(10009, 3);
-    info->setChildText(L"voltageInput", voltageInput < 4 ? voltages[voltageInput] : L"UNKNOWN");
-    ratios->setChildText(L"setupVoltageAllowed", fijukFlag(caps[AnalyserSetupVoltage]));
-    const unsigned relays = (caps[AnalyserRelay1] ? 1u : 0u) | (caps[AnalyserRelay2] ? 2u : 0u);
-    info->setChildUnsigned(L"hasAlarm", relays);
+    const unsigned relays = putSetupInputs(info, ratios, bits, caps);
     const bool delayOff = bits.isBitSetMsbFirst(kFijukDelayOffBit);
-    info->setChildText(L"hasDelayOff", fijukFlag(delayOff));
+    info->setChildText(L"hasDelayOff", setupFlag(delayOff));
     const bool deviceHasDemand = caps[AnalyserMaxDemand];
-    info->setChildText(L"hasMaxDemand", fijukFlag(deviceHasDemand));
-    info->setChildText(L"hasAlarmsL123", fijukFlag(caps[AnalyserAlarmsL123]));
-    info->setChildText(L"hasNeutralCurrent", fijukFlag(caps[AnalyserNeutralCurrent]));
-    demand->setChildText(L"byPhaseAllowed", fijukFlag(caps[AnalyserDemandByPhase]));
-    demand->setChildText(L"currentByPhaseAllowed", fijukFlag(seriesCode == 353 || v <= 702));
-    demand->setChildText(L"currentIIIAllowed", fijukFlag(caps[AnalyserDemandCurrentIII]));
-    demand->setChildText(L"slicingWindowAllowed", fijukFlag(caps[AnalyserSlicingWindow]));
+    info->setChildText(L"hasMaxDemand", setupFlag(deviceHasDemand));
+    info->setChildText(L"hasAlarmsL123", setupFlag(caps[AnalyserAlarmsL123]));
+    info->setChildText(L"hasNeutralCurrent", setupFlag(caps[AnalyserNeutralCurrent]));
+    demand->setChildText(L"byPhaseAllowed", setupFlag(caps[AnalyserDemandByPhase]));
+    demand->setChildText(L"currentByPhaseAllowed", setupFlag(seriesCode == 353 || v <= 702));
+    demand->setChildText(L"currentIIIAllowed", setupFlag(caps[AnalyserDemandCurrentIII]));
+    demand->setChildText(L"slicingWindowAllowed", setupFlag(caps[AnalyserSlicingWindow]));
     fijukProgress(progress, 2);
 
     // The device password never leaves the driver: the document says only
     // whether one is set, and a document written back without one keeps it.
-    std::vector<uint16_t> block;
-    if (!readSetupRegisters(line, 1050, 2, block))
+    if (!readSetupPassword(line, info))
         return REQUEST_NO_ANSWER;
-    info->setChildText(L"hasPassword", fijukFlag((block[1] >> 8) != 0));
     fijukProgress(progress, 3);
 
-    if (!readSetupRegisters(line, 1100, 6, block))
+    if (!readSetupRatios(line, ratios, info, kFijukRatioFields, fijukCount(kFijukRatioFields)))
         return REQUEST_NO_ANSWER;
-    putSetupFields(ratios, block, kFijukRatioFields, fijukCount(kFijukRatioFields));
-    info->setChildText(L"distortionIsTHD", fijukFlag(block[5] == 0));
     fijukProgress(progress, 4);
+
+    std::vector<uint16_t> block;
 
     if (relays) {
         XmlNode* alarms = root->addChild(L"alarms");
         const AnalyserSetupGroup& g = kFijukAlarmGroups[delayOff ? 1 : 0];
         for (int n = 0; n < 2; ++n) {
-            if (relays & (1u << n)) {
-                if (!readSetupRegisters(line, g.first + g.stride * n, g.registers, block))
-                    return REQUEST_NO_ANSWER;
-                XmlNode* alarm = alarms->addChild(L"alarm");
-                alarm->setChildInt(L"num", n);
-                putSetupFields(alarm, block, g.fields, g.fieldCount);
-            }
+            if ((relays & (1u << n)) && !readSetupEntry(line, alarms, L"alarm", g, n, block))
+                return REQUEST_NO_ANSWER;
             fijukProgress(progress, 5 + n);
         }
     }
 
-    if (fijukIsTrue(info, L"hasMaxDemand")) {
+    if (setupIsTrue(info, L"hasMaxDemand")) {
         if (!readSetupRegisters(line, 1250, 2, block))
             return REQUEST_NO_ANSWER;
         putSetupFields(demand, block, kFijukDemandFields, fijukCount(kFijukDemandFields));
@@ -965,12 +856,12 @@ int XCDriverDeviceFIJUK::writeSetup(XCDriverConnection* line, XCHttpTaskProgress
         return REQUEST_NO_ANSWER;
     fijukProgress(progress, 1);
     takeSetupFields(ratios ? ratios : emptyElement, block, kFijukRatioFields, fijukCount(kFijukRatioFields));
-    block[5] = fijukIsTrue(info, L"distortionIsTHD") ? 0 : 0x0100;
+    block[5] = setupIsTrue(info, L"distortionIsTHD") ? 0 : 0x0100;
     if (!writeSetupRegisters(line, 1100, block))
         return REQUEST_NO_ANSWER;
     fijukProgress(progress, 2);
 
-    if (fijukIsTrue(info, L"hasMaxDemand")) {
+    if (setupIsTrue(info, L"hasMaxDemand")) {
         block.assign(2, 0);
         takeSetupFields(demand ? demand : emptyElement, block, kFijukDemandFields,
                         fijukCount(kFijukDemandFields));
@@ -984,7 +875,7 @@ int XCDriverDeviceFIJUK::writeSetup(XCDriverConnection* line, XCHttpTaskProgress
     // delay in the sixth and the variable code in the seventh.
     const XmlNode* alarms = root->findNode(L"alarms");
     if (alarms) {
-        const AnalyserSetupGroup& g = kFijukAlarmGroups[fijukIsTrue(info, L"hasDelayOff") ? 1 : 0];
+        const AnalyserSetupGroup& g = kFijukAlarmGroups[setupIsTrue(info, L"hasDelayOff") ? 1 : 0];
         for (int n = 0; n < 2; ++n) {
             const XmlNode* entry = const_cast<XmlNode*>(alarms)->findNodeFormat(g.entry, n);
             if (entry) {
@@ -999,16 +890,7 @@ int XCDriverDeviceFIJUK::writeSetup(XCDriverConnection* line, XCHttpTaskProgress
         fijukProgress(progress, 6);
     }
 
-    if (!readSetupRegisters(line, 1050, 2, block))
-        return REQUEST_NO_ANSWER;
-    // An absent password keeps the one the device holds.
-    unsigned password = block[0];
-    if (info)
-        fijukRestorePassword(info, password);
-    block[0] = static_cast<uint16_t>(password);
-    const bool enabled = fijukIsTrue(info, L"hasPassword");
-    block[1] = static_cast<uint16_t>((block[1] & 0x00FF) | (enabled ? 0x0100 : 0));
-    if (!writeSetupRegisters(line, 1050, block))
+    if (!writeSetupPassword(line, info))
         return REQUEST_NO_ANSWER;
     fijukProgress(progress, alarms ? 6 : 7);
 

@@ -32,8 +32,6 @@ public:
     int saveConfig(XmlNode* element) const override;
     int start() override;
     bool resetVariable(VariableHandle handle) override;
-    int deviceRequest(XCDriverConnection* line, int type, XCHttpTaskProgress* progress,
-                      XmlDocument* document) override;
     bool identify(XCDriverConnection* line, bool presenceOnly) override;
     // The serial series, then the variant rule of identification on the
     // capability bits (3 tries each): a device identification would refuse
@@ -49,13 +47,8 @@ public:
     // 10092 is of the variant; `known` is false when neither bit is set.
     static bool fitsVariant(int variant, int series, bool bit10095, bool bit10092, bool& known);
 
-    // Request 1: the device's set-up as a "deviceCfg" document; 0 or 4100.
-    int readSetup(XCDriverConnection* line, XCHttpTaskProgress* progress, XmlDocument* document);
-    // Request 2: the document written to the device; 0, 4100, or 4608 for a
-    // document value that its register cannot hold (nothing written then).
-    int writeSetup(XCDriverConnection* line, XCHttpTaskProgress* progress, XmlDocument* document);
-    // One command coil ON, sent once; 0 or 4100.
-    int sendCommandCoil(XCDriverConnection* line, int coil);
+    int readSetup(XCDriverConnection* line, XCHttpTaskProgress* progress, XmlDocument* document) override;
+    int writeSetup(XCDriverConnection* line, XCHttpTaskProgress* progress, XmlDocument* document) override;
     // Registers 1400-1402 read once: the F-series mark and the digits as a
     // number ("F", "6", ".", "1", "2" give 612); false without an answer.
     bool readFirmwareVersion(XCDriverConnection* line);
@@ -72,12 +65,9 @@ public:
     int getSeriesCode() const { return seriesCode; }
     bool getIsFSeries() const { return isFSeries; }
     int getHarmonicOrderLimit() const { return harmonicOrderLimit; }
-    bool getHasMaxDemand() const { return hasMaxDemand; }
     bool getMaxDemandByPhase() const { return maxDemandByPhase; }
     bool getHasNeutralCurrent() const { return hasNeutralCurrent; }
     int getMdWindowKind() const { return mdWindowKind; }
-    bool isResetMaxMinPending() const { return resetMaxMinPending.load(); }
-    bool isResetMaxDemandPending() const { return resetMaxDemandPending.load(); }
 
 protected:
     const AnalyserIdentity& identity() const override;
@@ -89,15 +79,12 @@ protected:
     bool stepVisited(int step) const override;
     int stepCount(int step) const override;
     void decodeStep(int step, const XCModBusTransaction& answer) override;
-    bool sendPendingCommands(XCDriverConnection* line) override;
-    bool resetPending() const override { return resetMaxMinPending.load(); }
     int completedCycleStatus() override;
     const AnalyserOutputCoil* outputCoils(size_t& count) const override;
     const char* stdFileName() const override { return "DrvFIJUK"; }
     void addHeaderItems(std::vector<AnalyserHeaderItem>& items) override;
     bool snapshotValue(XCVSVariable* variable, double& value) override;
     void beforeStoreTime() override;
-    void afterStoredPeriod() override;
     const AnalyserUnitEntry* unitEntries(size_t& count) const override;
     void conditionalUnitCodes(const AnalyserUnitEntry& entry, std::vector<uint32_t>& codes) const override;
     uint32_t blockSize() const override { return 38; }
@@ -115,13 +102,9 @@ private:
     // maxDemandByPhase and the unit source (a code, 0 none) are known.
     void applyMaxDemandVariables(uint32_t unitSource);
 
-    std::atomic<bool> resetMaxMinPending;
-    std::atomic<bool> resetMaxDemandPending;
     bool isFSeries;
     bool mdNegativeL1;
-    int mdWindowKind;
     bool distortionIsThd;
-    bool hasMaxDemand;
     bool hasNeutralCurrent;
     bool maxDemandByPhase;
     bool hasHarmonics;
@@ -131,9 +114,7 @@ private:
     int seriesCode;
     const int variant;
     bool badPhase;
-    bool slicingNotAllowed;
     int32_t maxReactive[3];
     int32_t minReactive[3];
-    double mdPeriodMax[4];
     int harmonicOrderLimit;
 };

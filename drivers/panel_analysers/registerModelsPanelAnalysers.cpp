@@ -1,6 +1,9 @@
+#include "drivers/containers/XCDriverContainerBABATCP.h"
+#include "drivers/containers/XCDriverContainerFIJUKTCP.h"
 #include "drivers/framework/ModelRegistry.h"
 #include "drivers/panel_analysers/XCDriverDeviceBABA.h"
 #include "drivers/panel_analysers/XCDriverDeviceFIJUK.h"
+#include "drivers/panel_analysers/XCDriverDeviceFUDEX.h"
 #include "drivers/panel_analysers/XCDriverVarsDeviceBABA.h"
 #include "drivers/panel_analysers/XCDriverVarsDeviceFIJUK.h"
 #include "drivers/panel_analysers/XCDriverVarsDeviceFUDEX.h"
@@ -26,11 +29,12 @@ void registerModelsPanelAnalysers(ModelRegistry& registry) {
     registry.add(DriverTypeRegistration("BABATCP", 74)
                      .catalogue(T::Measure, T::Analog | T::Text | T::FirstLevel, 73)
                      .icons("BABA")
-                     .channels({L"UDP", L"ModbusTCP"})
+                     .channelsFrom(&XCDriverContainerBABATCP::getLineTypes)
                      .stations(1, 1)
                      .listedInCatalogue()
                      .supported()
-                     .firstLevelDriver(L"XCDriverContainerBABATCP", T::kNoVariant)
+                     .firstLevelDriver(L"XCDriverContainerBABATCP", T::kNoVariant,
+                                       &constructDriver<XCDriverContainerBABATCP>)
                      .table(&makeEmptyDriverVars<XCDriverVarsDeviceBABA>));
     registry.add(DriverTypeRegistration("HURUD", 75)
                      .catalogue(T::Measure, T::Analog | T::Text, 75)
@@ -52,11 +56,12 @@ void registerModelsPanelAnalysers(ModelRegistry& registry) {
     registry.add(DriverTypeRegistration("FIJUKTCP", 77)
                      .catalogue(T::Measure, T::Analog | T::Text | T::FirstLevel, 76)
                      .icons("FIJUK")
-                     .channels({L"UDP", L"ModbusTCP"})
+                     .channelsFrom(&XCDriverContainerFIJUKTCP::getLineTypes)
                      .stations(1, 1)
                      .listedInCatalogue()
                      .supported()
-                     .firstLevelDriver(L"XCDriverContainerFIJUKTCP", T::kNoVariant)
+                     .firstLevelDriver(L"XCDriverContainerFIJUKTCP", T::kNoVariant,
+                                       &constructDriver<XCDriverContainerFIJUKTCP>)
                      .table(&makeEmptyDriverVars<XCDriverVarsDeviceFIJUK>));
     registry.add(DriverTypeRegistration("GOZU", 89)
                      .catalogue(T::Measure, T::Analog | T::Text, 89)
@@ -74,7 +79,7 @@ void registerModelsPanelAnalysers(ModelRegistry& registry) {
                      .stations(255, 1)
                      .listedInCatalogue()
                      .supported()
-                     .deviceDriver(L"XCDriverDeviceFUDEX", 1)
+                     .deviceDriver(L"XCDriverDeviceFUDEX", 1, &constructDriverVariant<XCDriverDeviceFUDEX>)
                      .table(&makeEmptyDriverVars<XCDriverVarsDeviceFUDEX>));
     registry.add(DriverTypeRegistration("KIGIRTCP", 104)
                      .catalogue(T::Measure, T::Analog | T::Text | T::FirstLevel, 102)
@@ -92,7 +97,7 @@ void registerModelsPanelAnalysers(ModelRegistry& registry) {
                      .stations(255, 1)
                      .listedInCatalogue()
                      .supported()
-                     .deviceDriver(L"XCDriverDeviceFUDEX", 2)
+                     .deviceDriver(L"XCDriverDeviceFUDEX", 2, &constructDriverVariant<XCDriverDeviceFUDEX>)
                      .table(&makeEmptyDriverVars<XCDriverVarsDeviceFUDEX>));
     registry.add(DriverTypeRegistration("TUJEK", 107)
                      .catalogue(T::Measure, T::Analog | T::Text, 107)
@@ -118,6 +123,6 @@ void registerModelsPanelAnalysers(ModelRegistry& registry) {
                      .stations(255, 1)
                      .listedInCatalogue()
                      .supported()
-                     .deviceDriver(L"XCDriverDeviceFUDEX", 0)
+                     .deviceDriver(L"XCDriverDeviceFUDEX", 0, &constructDriverVariant<XCDriverDeviceFUDEX>)
                      .table(&makeEmptyDriverVars<XCDriverVarsDeviceFUDEX>));
 }

@@ -46,22 +46,6 @@ typedef DriverTypeRegistration T;
 } // namespace
 
 void registerModelsPanelMeters(ModelRegistry& registry) {
-    registry.add(DriverTypeRegistration("VULIN", 4)
-                     .catalogue(T::Measure, T::Analog | T::Text, 4)
-                     .hostedBy(T::SerialSet | T::DafarHost | T::BuhekTcpHost | T::ComUdpHost | T::GojosHost |
-                               T::GojosLineHost | T::KarolHost | T::JubexHost)
-                     .stations(127, 16)
-                     .listedInCatalogue()
-                     .supported()
-                     .deviceDriver(L"XCDriverDeviceVULIN", T::kNoVariant));
-    registry.add(DriverTypeRegistration("DETI", 5)
-                     .catalogue(T::Measure, T::Analog | T::Text, 5)
-                     .hostedBy(T::SerialSet | T::DafarHost | T::BuhekTcpHost | T::ComUdpHost | T::GojosHost |
-                               T::GojosLineHost | T::KarolHost | T::JubexHost)
-                     .stations(127, 16)
-                     .listedInCatalogue()
-                     .supported()
-                     .deviceDriver(L"XCDriverDeviceDETI", T::kNoVariant));
     registry.add(DriverTypeRegistration("BARCODEREADER", 9)
                      .catalogue(T::Others, T::Text | T::FirstLevel, 9)
                      .stations(1, 1)
@@ -69,12 +53,6 @@ void registerModelsPanelMeters(ModelRegistry& registry) {
                      .supported()
                      .firstLevelDriver()
                      .table(&makeEmptyDriverVars<XCDriverVarsBARCODEREADER>));
-    registry.add(DriverTypeRegistration("ZUJUS+", 10)
-                     .catalogue(T::Others, 0, 10)
-                     .icons("BRIDGE-LR-TVAC")
-                     .stations(255, 1)
-                     .supported()
-                     .deviceDriver(L"XCDriverDeviceBRIDGELR", T::kNoVariant));
     registry.add(DriverTypeRegistration("VK", 11)
                      .catalogue(T::Others, 0, 11)
                      .deviceDriver(nullptr, T::kNoVariant, &shellCreate<XCDriverDeviceVK>)

@@ -56,8 +56,7 @@ void XCDriverDeviceRFGateway::setPrepareWaitMs(uint32_t ms) {
 }
 
 int XCDriverDeviceRFGateway::saveConfig(XmlNode* element) const {
-    XCDriverDevice::saveConfig(element);
-    return 0;
+    return XCDriverDevice::saveConfig(element);
 }
 
 int XCDriverDeviceRFGateway::start() {

@@ -25,7 +25,6 @@ public:
     XCDriverDeviceRFGateway();
     ~XCDriverDeviceRFGateway() override;
 
-    // The device keys; 0, as the gateway has always answered.
     int saveConfig(XmlNode* element) const override;
     int start() override;
     void onStoreTick(const XCDateTime& time) override;

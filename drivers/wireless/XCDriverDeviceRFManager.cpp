@@ -117,8 +117,22 @@ int XCDriverDeviceRFManager::loadConfig(const XmlNode* element) {
 }
 
 int XCDriverDeviceRFManager::saveConfig(XmlNode* element) const {
-    XCDriverDevice::saveConfig(element);
-    return 0;
+    if (XCDriverDevice::saveConfig(element) == 0)
+        return 0;
+    // The sensors are written back too: a manager saved without them would
+    // refuse its own configuration at the next load.
+    element->removeChildren(L"sensors");
+    XmlNode* list = element->addChild(L"sensors");
+    for (const SRadioSensor& sensor : sensors) {
+        XmlNode* node = list->addChild(L"sensor");
+        node->setChildText(L"id", sensor.id);
+        node->setChildText(L"name", sensor.name);
+        wchar_t serial[16];
+        std::swprintf(serial, 16, L"%X", sensor.serial);
+        node->setChildText(L"serial", serial);
+        node->setChildInt(L"type", 1);
+    }
+    return 1;
 }
 
 int XCDriverDeviceRFManager::start() {

@@ -50,8 +50,7 @@ public:
     // variables; other children are skipped, and so is a sensor whose name
     // could not name a file (a separator, ".."). 0 without "sensors".
     int loadConfig(const XmlNode* element) override;
-    // The device keys; the sensors are not written back. 0, as the manager
-    // has always answered.
+    // The device keys and the sensors, as loadConfig reads them.
     int saveConfig(XmlNode* element) const override;
     int start() override;
     int pollStep(XCDriverConnection*) override { return 2; }

@@ -1,4 +1,12 @@
 #include "drivers/framework/ModelRegistry.h"
+#include "drivers/wireless/XCDriverDeviceVULIN.h"
+#include "drivers/wireless/XCDriverVarsDeviceVULIN.h"
+#include "drivers/wireless/XCDriverDeviceDETI.h"
+#include "drivers/wireless/XCDriverVarsDeviceDETI.h"
+#include "drivers/wireless/XCDriverDeviceBRIDGELR.h"
+#include "drivers/wireless/XCDriverVarsDeviceBRIDGELR.h"
+#include "drivers/wireless/XCDriverDevicePEKUN.h"
+#include "drivers/wireless/XCDriverVarsDevicePEKUN.h"
 #include "drivers/wireless/XCDriverDeviceRFGateway.h"
 #include "drivers/wireless/XCDriverDeviceRFManager.h"
 #include "drivers/wireless/XCDriverVarsDeviceRFGateway.h"
@@ -21,6 +29,42 @@ typedef DriverTypeRegistration T;
 } // namespace
 
 void registerModelsWireless(ModelRegistry& registry) {
+    registry.add(
+        DriverTypeRegistration("VULIN", 4)
+            .catalogue(T::Measure, T::Analog | T::Text, 4)
+            .hostedBy(T::SerialSet | T::DafarHost | T::BuhekTcpHost | T::ComUdpHost | T::GojosHost |
+                      T::GojosLineHost | T::KarolHost | T::JubexHost)
+            .stations(127, 16)
+            .listedInCatalogue()
+            .supported()
+            .deviceDriver(L"XCDriverDeviceVULIN", T::kNoVariant, &constructDriver<XCDriverDeviceVULIN>)
+            .table(&makeEmptyDriverVars<XCDriverVarsDeviceVULIN>));
+    registry.add(DriverTypeRegistration("DETI", 5)
+                     .catalogue(T::Measure, T::Analog | T::Text, 5)
+                     .hostedBy(T::SerialSet | T::DafarHost | T::BuhekTcpHost | T::ComUdpHost | T::GojosHost |
+                               T::GojosLineHost | T::KarolHost | T::JubexHost)
+                     .stations(127, 16)
+                     .listedInCatalogue()
+                     .supported()
+                     .deviceDriver(L"XCDriverDeviceDETI", T::kNoVariant, &constructDriver<XCDriverDeviceDETI>)
+                     .table(&makeEmptyDriverVars<XCDriverVarsDeviceDETI>));
+    registry.add(
+        DriverTypeRegistration("ZUJUS+", 10)
+            .catalogue(T::Others, 0, 10)
+            .icons("BRIDGE-LR-TVAC")
+            .stations(255, 1)
+            .supported()
+            .deviceDriver(L"XCDriverDeviceBRIDGELR", T::kNoVariant, &constructDriver<XCDriverDeviceBRIDGELR>)
+            .table(&makeEmptyDriverVars<XCDriverVarsDeviceBRIDGELR>));
+    registry.add(
+        DriverTypeRegistration("PEKUN", 228)
+            .catalogue(T::Measure, T::Analog | T::Text, 228)
+            .hostedBy(T::SerialBusHosts | T::JubexMiniHost)
+            .stations(255, 1)
+            .listedInCatalogue()
+            .supported()
+            .deviceDriver(L"XCDriverDevicePEKUN", T::kNoVariant, &constructDriver<XCDriverDevicePEKUN>)
+            .table(&makeEmptyDriverVars<XCDriverVarsDevicePEKUN>));
     registry.add(DriverTypeRegistration("ZELLAMP", 40)
                      .catalogue(T::Others, T::Text, 40)
                      .listedInCatalogue()

@@ -138,6 +138,14 @@ public:
         (void)rereadEngineFile;
         return false;
     }
+    // Under the busy flag: stops the event server, with rereadApplication
+    // reloads the application document and its mail settings, loads and
+    // starts the events again, and renews the application's change stamp
+    // (whatever the outcome). True when the events loaded and started.
+    virtual bool restartEvents(bool rereadApplication) const {
+        (void)rereadApplication;
+        return false;
+    }
 
     // The current values of every variable of the named devices (only those
     // each device owns unless recursive), in order; nothing without an

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "http/edit/XCProcessHttpRequestPutDevices.h"
+#include "http/edit/XCProcessHttpRequestPutEvents.h"
 #include "http/edit/XCProcessHttpRequestPutSystem.h"
 #include "http/query/XCProcessHttpRequestGetCalculated.h"
 #include "http/query/XCProcessHttpRequestGetCalendarsQRX.h"
@@ -15,6 +16,12 @@
 #include "http/query/XCProcessHttpRequestGetParking.h"
 #include "http/query/XCProcessHttpRequestGetReports.h"
 #include "http/query/XCProcessHttpRequestGetStyle.h"
+#include "http/edit/XCProcessHttpRequestPutUser.h"
+#include "http/edit/XCProcessHttpRequestPutValues.h"
+#include "http/edit/XCProcessHttpRequestSkidataInterface.h"
+#include "http/query/XCProcessHttpRequestGetBD.h"
+#include "http/query/XCProcessHttpRequestGetEvents.h"
+#include "http/query/XCProcessHttpRequestGetLogger.h"
 #include "http/query/XCProcessHttpRequestGetSystem.h"
 #include "http/query/XCProcessHttpRequestGetUser.h"
 
@@ -28,6 +35,11 @@ const XCHttpServiceMap& XCHttpServiceMap::instance() {
         services.add(Get, "system", &XCProcessHttpRequestGetSystem::create);
         services.add(Put, "system", &XCProcessHttpRequestPutSystem::create);
         services.add(Post, "system", &XCProcessHttpRequestPutSystem::create);
+        services.add(Put, "values", &XCProcessHttpRequestPutValues::create);
+        services.add(Put, "user", &XCProcessHttpRequestPutUser::create);
+        services.add(Put, "events", &XCProcessHttpRequestPutEvents::create);
+        services.add(Post, "events", &XCProcessHttpRequestPutEvents::create);
+        services.add(PutUnlocked, "skidataInterface", &XCProcessHttpRequestSkidataInterface::create);
         services.add(Get, "devices", &XCProcessHttpRequestGetDevices::create);
         services.add(Put, "devices", &XCProcessHttpRequestPutDevices::create);
         services.add(Post, "devices", &XCProcessHttpRequestPutDevices::create);
@@ -41,6 +53,9 @@ const XCHttpServiceMap& XCHttpServiceMap::instance() {
         services.add(Get, "parking", &XCProcessHttpRequestGetParking::create);
         services.add(Get, "reports", &XCProcessHttpRequestGetReports::create);
         services.add(Get, "styles", &XCProcessHttpRequestGetStyle::create);
+        services.add(Get, "bd", &XCProcessHttpRequestGetBD::create);
+        services.add(Get, "events", &XCProcessHttpRequestGetEvents::create);
+        services.add(Get, "logger", &XCProcessHttpRequestGetLogger::create);
         return services;
     }();
     return map;

@@ -415,12 +415,15 @@ TEST(DaemonDevicesQuery, SelectionDialogsSetUpPagesAndViewsThroughTheCallbackTab
     EXPECT_EQ(503, devicesGet(d, "readSetup.xml?id=P2&page=2").status);
 
     // A client asking for the HTML5 monitor of a type without one gets the
-    // device's name; without the request the type has no view builder.
+    // device's name; without the request the model's own view builder
+    // answers.
     const DevicesAnswer monitor = devicesGet(d, "varsViewer.xml?id=P%3C1&html5View=T");
     EXPECT_EQ(200, monitor.status);
     EXPECT_NE(std::string::npos, monitor.body.find("<varsViewer><device>P&lt;1</device></varsViewer>"))
         << monitor.body;
-    EXPECT_EQ(404, devicesGet(d, "varsViewer.xml?id=P2&type=ANALOG").status);
+    const DevicesAnswer view = devicesGet(d, "varsViewer.xml?id=P2&type=ANALOG");
+    EXPECT_EQ(200, view.status);
+    EXPECT_NE(std::string::npos, view.body.find("<device>P2</device><type>ANALOG</type>")) << view.body;
 
     // Descriptions with the type's views and the pictures, each once.
     const DevicesAnswer info = devicesGet(d, "deviceInfo.xml?id=P1&id=P2&id=Nope");

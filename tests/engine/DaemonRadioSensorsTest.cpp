@@ -116,7 +116,22 @@ TEST(DaemonRadioSensors, GatewayReadingsAndTheSensorReachTheirFiles) {
                    roomDump.find("record ") != std::string::npos;
         },
         120000);
+    // The live values, as a client reads them.
+    std::string values;
+    const bool read = stored && waitUntil(
+                                    [&] {
+                                        values = runProgram({"/usr/bin/curl", "-s", "--max-time", "60",
+                                                             "http://127.0.0.1:" + std::to_string(d.port()) +
+                                                                 "/services/user/"
+                                                                 "values.xml?var=M.S1.TEMP&var=Room.TFI"},
+                                                            std::string(), 90000)
+                                                     .output;
+                                        return values.find("<value>21.500000</value>") != std::string::npos &&
+                                               values.find("<value>74.300000</value>") != std::string::npos;
+                                    },
+                                    60000);
     EXPECT_EQ(0, d.stop(pid));
+    EXPECT_TRUE(read) << values;
     ASSERT_TRUE(stored) << d.stderrText() << "\n"
                         << d.root().read("requests.log") << "\n"
                         << sensorDump << "\n"

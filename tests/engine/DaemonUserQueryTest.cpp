@@ -272,3 +272,52 @@ TEST(DaemonUserQuery, RightsHoldPerDeviceAndVariable) {
     EXPECT_EQ(401, userGet(d, "values.xml?var=V").status);
     EXPECT_EQ(0, d.stop(pid));
 }
+
+// The user service reads the event server's events and their record files:
+// an event over the polled value activates and its ON record is listed by
+// events.xml, while a quiet event gives an empty group and an unknown name
+// none.
+TEST(DaemonUserQuery, EventRecordsOfTheEventServer) {
+    DaemonFixture d;
+    std::unique_ptr<PeerProcess> slave;
+    const int port = startUserQuerySlave(slave);
+    ASSERT_GT(port, 0);
+    writeUserQueryApplication(d, port, "");
+    d.root().write("mnt/f1/Cfg/default.xeve",
+                   "<main><eventsGroups/><events>"
+                   "<event><id>5A5A5A5A-1111-2222-3333-444455556666</id><name>High</name>"
+                   "<condition>[b.V]&gt;1000</condition><record>T</record>"
+                   "<annotation>over &lt;1000&gt; &amp; up</annotation></event>"
+                   "<event><id>6B6B6B6B-1111-2222-3333-444455556666</id><name>Quiet</name>"
+                   "<condition>[b.V]&gt;99999</condition><record>T</record></event>"
+                   "</events></main>");
+    d.root().write("mnt/f1/Cfg/default.xtmt", "<main><days/><weeks/><calendars/></main>");
+    const pid_t pid = d.startServing();
+    ASSERT_TRUE(d.waitForHttp(DaemonFixture::kStartMs)) << d.stderrText();
+
+    const std::string period = "&begin=" + userToday() + "&end=" + userToday();
+    UserAnswer events;
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            events = userGet(d, "events.xml?id=High&id=Quiet&id=Nobody" + period);
+            return events.body.find("<value>ON</value>") != std::string::npos;
+        },
+        60000))
+        << events.body << d.stderrText();
+    EXPECT_EQ(200, events.status);
+    EXPECT_TRUE(userWellFormed(events.body)) << events.body;
+    // The record carries the GUID of the occurrence, then the escaped
+    // annotation, the state and today's date.
+    EXPECT_NE(std::string::npos, events.body.find("<recordGroup><id>High</id><record><eventId>"))
+        << events.body;
+    EXPECT_NE(std::string::npos,
+              events.body.find("</eventId><annotation>over &lt;1000&gt; &amp; up</annotation>"
+                               "<value>ON</value><date>" +
+                               userToday()))
+        << events.body;
+    EXPECT_NE(std::string::npos, events.body.find("<recordGroup><id>Quiet</id></recordGroup>"))
+        << events.body;
+    EXPECT_EQ(std::string::npos, events.body.find("Nobody")) << events.body;
+    EXPECT_EQ(1u, userCount(events.body, "<record>")) << events.body;
+    EXPECT_EQ(0, d.stop(pid));
+}

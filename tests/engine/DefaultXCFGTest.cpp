@@ -119,3 +119,21 @@ TEST_F(DefaultXCFGTest, DeepTreesAreIndexed) {
     ASSERT_TRUE(doc.findDeviceAndConnection(XCWString(L"n119"), device, holder));
     EXPECT_EQ(idOf(holder), L"n118");
 }
+
+// A device's child text is written and the document saved; the same text
+// again leaves the file as it is, so a driver that reports an unchanged
+// setting on every poll does not rewrite the application.
+TEST_F(DefaultXCFGTest, DeviceChildTextIsSavedOnlyWhenItChanges) {
+    m_root.write("cfg/default.xcfg", kTree);
+    DefaultXCFG doc;
+    ASSERT_TRUE(doc.loadFile(L"/cfg/default.xcfg"));
+    EXPECT_TRUE(doc.setDeviceChildText(XCWString(L"meter"), L"modeOP", L"Master"));
+    const std::string saved = m_root.read("cfg/default.xcfg");
+    EXPECT_NE(std::string::npos, saved.find("<modeOP>Master</modeOP>")) << saved;
+    m_root.write("cfg/default.xcfg", "left alone");
+    EXPECT_TRUE(doc.setDeviceChildText(XCWString(L"M1"), L"modeOP", L"Master"));
+    EXPECT_EQ("left alone", m_root.read("cfg/default.xcfg"));
+    EXPECT_TRUE(doc.setDeviceChildText(XCWString(L"M1"), L"modeOP", L"Slave"));
+    EXPECT_NE(std::string::npos, m_root.read("cfg/default.xcfg").find("<modeOP>Slave</modeOP>"));
+    EXPECT_FALSE(doc.setDeviceChildText(XCWString(L"nobody"), L"modeOP", L"Slave"));
+}

@@ -27,6 +27,9 @@ Paths:
                   before the head
   /stream-401     Digest challenge first (qop auth-int checked), then /stream
   /notfound       404
+  /services/events/producer.xml, /services/user/producer.xml,
+  /services/user/testProducer.xml
+                  204, as a listener of the server's events answers
 """
 import hashlib
 import http.server
@@ -182,6 +185,9 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 self.stream(query)
             else:
                 self.challenge()
+        elif path in ("/services/events/producer.xml", "/services/user/producer.xml",
+                      "/services/user/testProducer.xml"):
+            self.raw(b"HTTP/1.1 204 No Content\r\nConnection: close\r\n\r\n")
         else:
             self.send_plain(404, b"missing")
 

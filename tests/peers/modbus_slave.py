@@ -26,7 +26,11 @@ served. "--log FILE" appends one line per request to FILE as it is served:
 "fc F addr A count N", and for a write also "set F addr A values V,V,...".
 "--station N" serves station N as well (its own copy of the
 stores; may be repeated), and "--log-writes" prints every register write as
-"WRITE station first value,value,..." on standard output.
+"WRITE station first value,value,..." on standard output. A setting written
+"N:FIRST=V,V,..." (registers or bits) applies to station N only, and with
+"--log-stations" each request log line starts with "st N ". "--inputs
+[N:]FIRST=V,V,..." puts values into the input registers only (without
+"--one-bank"), after the "--registers" settings.
 
 With "--one-bank" the holding and input registers are one store, as a
 controller whose written registers (function 16) read back through function
@@ -98,6 +102,7 @@ def with_crc(frame):
 # ------------------------------------------------------------------ pymodbus
 
 REGISTER_SETTINGS = []
+INPUT_SETTINGS = []
 BIT_SETTINGS = []
 READ_FUNCTIONS = []
 REQUEST_LOG = []
@@ -106,16 +111,23 @@ LOG_WRITES = [False]
 
 
 def parse_setting(text, limit):
-    """FIRST=V,V,... as (first, [values]); values within 0..limit."""
+    """[N:]FIRST=V,V,... as (station or None, first, [values]); values within
+    0..limit."""
+    station = None
+    if ":" in text.partition("=")[0]:
+        prefix, _, text = text.partition(":")
+        station = int(prefix, 0)
     first, _, values = text.partition("=")
     numbers = [int(v, 0) for v in values.split(",") if v.strip()]
     if int(first, 0) < 0 or any(n < 0 or n > limit for n in numbers):
         raise ValueError("value out of range in " + text)
-    return int(first, 0), numbers
+    return station, int(first, 0), numbers
 
 
-def apply_settings(store, settings):
-    for first, numbers in settings:
+def apply_settings(store, settings, station=None):
+    for only, first, numbers in settings:
+        if only is not None and only != station:
+            continue
         if first + len(numbers) > len(store):
             store.extend([0] * (first + len(numbers) - len(store)))
         store[first:first + len(numbers)] = numbers
@@ -128,20 +140,24 @@ def log_request(text):
             f.write(text + "\n")
 
 
-def slave_context_class():
+LOG_STATIONS = [False]
+
+
+def slave_context_class(station=None):
     from pymodbus.datastore import ModbusSlaveContext
+    prefix = "st %d " % station if LOG_STATIONS[0] and station is not None else ""
 
     class LoggingSlaveContext(ModbusSlaveContext):
         """Logs every request and refuses the reads not listed."""
 
         def validate(self, fc_as_hex, address, count=1):
-            log_request("fc %d addr %d count %d" % (fc_as_hex, address, count))
+            log_request(prefix + "fc %d addr %d count %d" % (fc_as_hex, address, count))
             if READ_FUNCTIONS and fc_as_hex in (1, 2, 3, 4) and fc_as_hex not in READ_FUNCTIONS:
                 return False
             return super().validate(fc_as_hex, address, count)
 
         def setValues(self, fc_as_hex, address, values):
-            log_request("set %d addr %d values %s" % (fc_as_hex, address,
+            log_request(prefix + "set %d addr %d values %s" % (fc_as_hex, address,
                                                       ",".join(str(int(v)) for v in values)))
             return super().setValues(fc_as_hex, address, values)
 
@@ -150,7 +166,7 @@ def slave_context_class():
 
 def station_context(station):
     from pymodbus.datastore import ModbusSequentialDataBlock
-    ModbusSlaveContext = slave_context_class()
+    ModbusSlaveContext = slave_context_class(station)
 
     class LoggedRegisters(ModbusSequentialDataBlock):
         def setValues(self, address, values):
@@ -161,12 +177,13 @@ def station_context(station):
                       flush=True)
             super().setValues(address, values)
 
-    values = apply_settings(register_values(), REGISTER_SETTINGS)
+    values = apply_settings(register_values(), REGISTER_SETTINGS, station)
     holding = LoggedRegisters(0, values)
     blocks = dict(hr=holding,
-                  ir=holding if ONE_BANK[0] else ModbusSequentialDataBlock(0, list(values)))
+                  ir=holding if ONE_BANK[0] else ModbusSequentialDataBlock(
+                      0, apply_settings(list(values), INPUT_SETTINGS, station)))
     if BIT_SETTINGS:
-        bits = apply_settings([0] * 100, BIT_SETTINGS)
+        bits = apply_settings([0] * 100, BIT_SETTINGS, station)
         blocks.update(co=ModbusSequentialDataBlock(0, bits),
                       di=ModbusSequentialDataBlock(0, list(bits)))
     return ModbusSlaveContext(zero_mode=True, **blocks)
@@ -447,6 +464,8 @@ def main():
     parser.add_argument("--station", action="append", type=int, default=[])
     parser.add_argument("--log-writes", action="store_true")
     parser.add_argument("--one-bank", action="store_true")
+    parser.add_argument("--log-stations", action="store_true")
+    parser.add_argument("--inputs", action="append", default=[])
     args = parser.parse_args()
     READ_FUNCTIONS.extend(int(f) for f in args.read_functions.split(",") if f.strip())
     if args.log:
@@ -454,8 +473,10 @@ def main():
     EXTRA_STATIONS.extend(args.station)
     LOG_WRITES[0] = args.log_writes
     ONE_BANK[0] = args.one_bank
+    LOG_STATIONS[0] = args.log_stations
     REGISTER_SETTINGS.extend(parse_setting(t, 0xFFFF) for t in args.registers)
     BIT_SETTINGS.extend(parse_setting(t, 1) for t in args.bits)
+    INPUT_SETTINGS.extend(parse_setting(t, 0xFFFF) for t in args.inputs)
     if args.mode == "good":
         if args.rtu:
             asyncio.run(pymodbus_rtu(args.rtu))

@@ -1,5 +1,6 @@
 #include "views/framework/XCDriverControlFasorGraph.h"
 
+#include <cwchar>
 #include <cstdio>
 #include <cwchar>
 

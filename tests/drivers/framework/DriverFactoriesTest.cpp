@@ -1,11 +1,17 @@
+#include "drivers/containers/XCDriverContainerBABATCP.h"
+#include "drivers/containers/XCDriverContainerFIJUKTCP.h"
 #include "drivers/embedded/XCDriverEmbeddedDeviceGOJOS.h"
 #include "drivers/framework/XCDriverConnectionRSLINE.h"
 #include "drivers/tcp/XCDriverTCPDeviceSOSUALARM.h"
 #include "drivers/tcp/XCDriverTCPDeviceVONOD.h"
+#include "drivers/panel_meters/XCDriverDeviceFOLEN.h"
+#include "drivers/wireless/XCDriverDeviceRFGateway.h"
+#include "drivers/wireless/XCDriverDeviceRFManager.h"
 #include "drivers/framework/CatalogueFixture.h"
 #include "drivers/framework/DriverFactories.h"
 #include "drivers/panel_analysers/XCDriverDeviceBABA.h"
 #include "drivers/panel_analysers/XCDriverDeviceFIJUK.h"
+#include "drivers/panel_analysers/XCDriverDeviceFUDEX.h"
 #include "drivers/framework/XCDriver.h"
 #include "drivers/framework/XCTelvaroDriver.h"
 #include "drivers/framework/XCDriverConnectionBridgeSETUL.h"
@@ -24,6 +30,10 @@
 #include "drivers/framework/XCDriverConnectionTCP.h"
 #include "drivers/framework/XCDriverConnectionTCPGEPED.h"
 #include "drivers/framework/XCDriverConnectionUDP.h"
+#include "drivers/wireless/XCDriverDeviceBRIDGELR.h"
+#include "drivers/wireless/XCDriverDeviceDETI.h"
+#include "drivers/wireless/XCDriverDevicePEKUN.h"
+#include "drivers/wireless/XCDriverDeviceVULIN.h"
 
 #include <functional>
 #include <memory>
@@ -313,6 +323,12 @@ const struct {
      [](XCDriver* d) { return dynamic_cast<XCDriverDeviceGMODBUS*>(d) != nullptr; }},
     {L"XCDriverDeviceBABA", [](XCDriver* d) { return dynamic_cast<XCDriverDeviceBABA*>(d) != nullptr; }},
     {L"XCDriverDeviceFIJUK", [](XCDriver* d) { return dynamic_cast<XCDriverDeviceFIJUK*>(d) != nullptr; }},
+    {L"XCDriverDeviceFOLEN", [](XCDriver* d) { return dynamic_cast<XCDriverDeviceFOLEN*>(d) != nullptr; }},
+    {L"XCDriverDeviceRFGateway",
+     [](XCDriver* d) { return dynamic_cast<XCDriverDeviceRFGateway*>(d) != nullptr; }},
+    {L"XCDriverDeviceRFManager",
+     [](XCDriver* d) { return dynamic_cast<XCDriverDeviceRFManager*>(d) != nullptr; }},
+    {L"XCDriverDeviceFUDEX", [](XCDriver* d) { return dynamic_cast<XCDriverDeviceFUDEX*>(d) != nullptr; }},
     {L"XCDriverConnectionGSM",
      [](XCDriver* d) { return dynamic_cast<XCDriverConnectionGSM*>(d) != nullptr; }},
     {L"XCDriverConnectionLELUNPLUS",
@@ -327,9 +343,18 @@ const struct {
      [](XCDriver* d) { return dynamic_cast<XCDriverConnectionSimulator*>(d) != nullptr; }},
     {L"XCDriverEmbeddedDeviceGOJOS",
      [](XCDriver* d) { return dynamic_cast<XCDriverEmbeddedDeviceGOJOS*>(d) != nullptr; }},
+    {L"XCDriverDeviceVULIN", [](XCDriver* d) { return dynamic_cast<XCDriverDeviceVULIN*>(d) != nullptr; }},
+    {L"XCDriverDeviceDETI", [](XCDriver* d) { return dynamic_cast<XCDriverDeviceDETI*>(d) != nullptr; }},
+    {L"XCDriverDeviceBRIDGELR",
+     [](XCDriver* d) { return dynamic_cast<XCDriverDeviceBRIDGELR*>(d) != nullptr; }},
+    {L"XCDriverDevicePEKUN", [](XCDriver* d) { return dynamic_cast<XCDriverDevicePEKUN*>(d) != nullptr; }},
     // The host box of a line of modules is made as its line, which holds it.
     {L"XCDriverEmbeddedDeviceGOJOSLINE",
      [](XCDriver* d) { return dynamic_cast<XCDriverConnectionRSLINE*>(d) != nullptr; }},
+    {L"XCDriverContainerBABATCP",
+     [](XCDriver* d) { return dynamic_cast<XCDriverContainerBABATCP*>(d) != nullptr; }},
+    {L"XCDriverContainerFIJUKTCP",
+     [](XCDriver* d) { return dynamic_cast<XCDriverContainerFIJUKTCP*>(d) != nullptr; }},
 };
 
 const std::function<bool(XCDriver*)>* builtClass(const wchar_t* modelClass) {
@@ -392,7 +417,9 @@ TEST_F(DriverFactories, DeviceTypesCreateTheirModelOrNothing) {
             EXPECT_TRUE(has(log, "Driver class " + quoted(row.modelClass) + " of type " + quoted(row.type)));
     }
     EXPECT_EQ(124u, seen.size());
-    EXPECT_EQ(5, created); // GMODBUS, GMODBUSfromVANTREL, BABA, FIJUK and GOZU
+    // GMODBUS, GMODBUSfromVANTREL, BABA, FIJUK, GOZU, KIGIR, BERED, FUDEX,
+    // FOLEN, RF-GATEWAY, VULIN, DETI, ZUJUS+ and PEKUN
+    EXPECT_EQ(14, created);
 }
 
 TEST_F(DriverFactories, FirstLevelTypesCreateTheirModelOrNothing) {
@@ -428,7 +455,7 @@ TEST_F(DriverFactories, FirstLevelTypesCreateTheirModelOrNothing) {
         EXPECT_EQ(row.modelClass != nullptr, has(log, "is not part of this build!")) << log;
     }
     EXPECT_EQ(114u, seen.size());
-    EXPECT_EQ(27, created);
+    EXPECT_EQ(30, created);
 }
 
 TEST_F(DriverFactories, NamesOutsideTheTablesAndTheFirstLevelCheck) {

@@ -57,7 +57,8 @@ inline void checkConfigRoundTrip(const DriverTypeRegistration& type,
     XmlNode* element = input.createRoot(L"driver");
     fillContractConfig(element, type.name);
     // A device that owns its line reads the line's keys as well.
-    if (slot.className != nullptr && std::wstring(slot.className).rfind(L"XCDriverTCPDevice", 0) == 0) {
+    if (slot.className != nullptr && (std::wstring(slot.className).rfind(L"XCDriverTCPDevice", 0) == 0 ||
+                                      std::wstring(slot.className).rfind(L"XCDriverContainer", 0) == 0)) {
         element->setChildText(L"type", L"ModbusTCP");
         element->setChildText(L"address", L"127.0.0.1");
         element->setChildText(L"socket", L"1502");
@@ -74,6 +75,14 @@ inline void checkConfigRoundTrip(const DriverTypeRegistration& type,
         line->setChildText(L"driver", L"COM_RS");
         line->setChildText(L"port", L"2");
         line->addChild(L"cadence")->setChildText(L"value", L"10");
+    }
+    // A radio sensor manager needs its list of sensors.
+    if (slot.className != nullptr && std::wstring(slot.className) == L"XCDriverDeviceRFManager") {
+        XmlNode* sensor = element->addChild(L"sensors")->addChild(L"sensor");
+        sensor->setChildText(L"id", L"s1");
+        sensor->setChildText(L"name", L"S1");
+        sensor->setChildText(L"serial", L"1A");
+        sensor->setChildText(L"type", L"1");
     }
     struct RootReset {
         bool active;

@@ -251,7 +251,11 @@ TEST(LelunPlusLine, NetworkRequestMovesTheLineAndWaitsForTheConverter) {
     for (size_t i = 1; i < reads.size(); ++i)
         EXPECT_GE(reads[i] - reads[i - 1], 450) << i;
 
-    // A field that is not of its form: nothing is sent, no arp runs.
+    // A field that is not of its form: nothing is sent, no arp runs. The
+    // answer replaced the document: its root is a new one.
+    r = doc.getRoot();
+    ASSERT_NE(nullptr, r);
+    r->setChildText(L"mac", L"00-1A-2B-3C-4D-5E");
     r->setChildText(L"address", L"127.0.0.1|9.9.9.9");
     EXPECT_EQ(4100, line->lineRequest(32, nullptr, line.get(), &doc));
     EXPECT_EQ("-s 127.0.0.1 00:1A:2B:3C:4D:5E\n-d 127.0.0.1\n", root.arpCalls());

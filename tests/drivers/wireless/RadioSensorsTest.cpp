@@ -377,8 +377,14 @@ TEST_F(Radio, ManagerConfiguration) {
     EXPECT_EQ(XCDriverVarsDeviceRFManager::sensorCode(1, XCDriverVarsDeviceRFManager::kTemperature),
               static_cast<uint32_t>(handle));
     EXPECT_FALSE(m->getVariableHandle(L"Other.TEMP", handle));
+    // What it saves loads again: the accepted sensors, serials in hexadecimal.
     XmlDocument saved;
-    EXPECT_EQ(0, m->saveConfig(saved.createRoot(L"device")));
+    ASSERT_EQ(1, m->saveConfig(saved.createRoot(L"device")));
+    XCDriverDeviceRFManager reloaded;
+    ASSERT_EQ(1, reloaded.loadConfig(saved.getRoot()));
+    ASSERT_EQ(2u, reloaded.sensorCount());
+    EXPECT_EQ(26u, reloaded.sensorAt(0).serial);
+    EXPECT_EQ(L"S2", std::wstring(reloaded.sensorAt(1).name.data()));
     XmlDocument none;
     ASSERT_TRUE(none.parse("<device><id>N</id><name>N</name></device>"));
     XCDriverDeviceRFManager withoutSensors;

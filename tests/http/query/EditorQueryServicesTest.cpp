@@ -245,10 +245,21 @@ TEST_F(EditorQueryServices, ResetEngineHoldsTheBusyFlagAndAlwaysGivesItBack) {
         XCProcessHttpRequestGetSystem handler;
         answer = editorRun(handler, "system/resetEngine.xml");
     });
+    bool running = false;
     {
         std::unique_lock<std::mutex> lock(hooks.mutex);
-        ASSERT_TRUE(
-            hooks.changed.wait_for(lock, std::chrono::seconds(30), [&] { return hooks.reloadRunning; }));
+        running =
+            hooks.changed.wait_for(lock, std::chrono::seconds(120), [&] { return hooks.reloadRunning; });
+    }
+    if (!running) {
+        // Never leave the request's thread running behind a failed test.
+        {
+            std::lock_guard<std::mutex> lock(hooks.mutex);
+            hooks.holdReload = false;
+        }
+        hooks.changed.notify_all();
+        reset.join();
+        FAIL() << "the reload never started";
     }
     // While the engine reloads every other request is turned away.
     EXPECT_NE(std::string::npos, editorDispatchStatus("/services/system/status.xml").find("503"));

@@ -1,0 +1,15 @@
+#pragma once
+
+#include "drivers/containers/XCDriverContainer.h"
+
+// The container behind the type names "MOZEXRS": known to the factory,
+// which creates nothing for them, so no object of it exists. Its type name
+// and speeds stay abstract and it offers no line type.
+class XCDriverContainerMOZEXRS : public XCDriverContainer {
+public:
+    explicit XCDriverContainerMOZEXRS(XCDriverDevice* device);
+    ~XCDriverContainerMOZEXRS() override;
+
+    // Appends nothing; 0.
+    static int getLineTypes(std::vector<XCWString>& out);
+};

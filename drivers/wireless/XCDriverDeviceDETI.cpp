@@ -1,0 +1,474 @@
+#include "drivers/wireless/XCDriverDeviceDETI.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <cwchar>
+#include <string>
+
+#include "datafiles/XCTvfFile.h"
+#include "drivers/framework/DataFileKinds.h"
+#include "drivers/framework/HistoryRecordSet.h"
+#include "drivers/framework/XCDriverConnection.h"
+#include "drivers/lines/XCDeviceTransaction.h"
+#include "drivers/lines/XCModBusTransaction.h"
+#include "drivers/wireless/WirelessSetupFields.h"
+#include "drivers/wireless/XCDriverVarsDeviceDETI.h"
+#include "foundation/sys/CSyncLock.h"
+#include "foundation/sys/ThreadSupport.h"
+#include "foundation/text/TextEncoding.h"
+#include "foundation/xml/XmlNode.h"
+#include "http/wire/XCHttpTaskProgress.h"
+#include "model/tables/BuilderParts.h"
+#include "model/tables/VariableInfo.h"
+#include "model/values/XCValue.h"
+#include "model/variables/XCVSStoreInfo.h"
+#include "model/variables/XCVSUnits.h"
+#include "model/variables/XCVSVariable.h"
+
+namespace F = WirelessSetupFields;
+
+namespace {
+
+typedef XCDriverVarsDeviceDETI DetiVars;
+
+const int Deti_kCommandRegister = 0;
+const int Deti_kResetCoil = 0;
+const int Deti_kDivisionCoil = 6;
+const int Deti_kCounterFields[2] = {5, 6};
+const int Deti_kCounterFieldType = -2;
+// A counter that falls from above 98 % of its range wrapped around.
+const double Deti_kCounterMaximum = 4294967295.0;
+const double Deti_kWrapThreshold = 4209067949.1;
+
+std::string Deti_utf8(const XCWString& text) {
+    XCString narrow;
+    wideToUtf8(narrow, text);
+    return narrow.data() != nullptr ? narrow.data() : "";
+}
+
+} // namespace
+
+XCDriverDeviceDETI::XCDriverDeviceDETI()
+    : XCDriverDeviceLoraSensor(new XCDriverVarsDeviceDETI(), 19, 11, DetiVars::kSignal, DetiVars::kBattery,
+                               DetiVars::kSignalPercentage, DetiVars::kBatteryPercentage,
+                               DetiVars::kPresence) {}
+
+XCDriverDeviceDETI::~XCDriverDeviceDETI() = default;
+
+// ------------------------------------------------------------ configuration
+
+int XCDriverDeviceDETI::loadConfig(const XmlNode* element) {
+    if (!XCDriverDeviceLoraSensor::loadConfig(element))
+        return 0;
+    loadCounters(element);
+    loadDigitalInputs(element);
+    return 1;
+}
+
+void XCDriverDeviceDETI::loadCounters(const XmlNode* element) {
+    for (int n = 1; n <= 2; ++n) {
+        Counter& c = counters[n - 1];
+        wchar_t path[48];
+        std::swprintf(path, 48, L"counters/counter?num=%d?", n);
+        const XmlNode* node = element->findNode(path);
+        c = Counter();
+        if (node != nullptr) {
+            node->getChildText(c.description, L"description", L"");
+            node->getChildText(c.unit, L"unit", L"");
+            XCWString factor;
+            node->getChildText(factor, L"factor", L"1.0");
+            wchar_t* end = nullptr;
+            const double value = std::wcstod(factor.data() != nullptr ? factor.data() : L"", &end);
+            c.factor = end != factor.data() && std::isfinite(value) ? value : 1.0;
+        }
+        CSyncLock lock(&driverMutex);
+        if (!lockOrReport(lock, L"variable"))
+            return;
+        if (XCVSVariable* v = findVariableByCode(n == 1 ? DetiVars::kCounter1 : DetiVars::kCounter2)) {
+            if (!c.description.isEmpty())
+                v->setDescriptionText(TextDescription().text(Deti_utf8(c.description).c_str()).c_str());
+            else
+                v->setDescriptionText(TextDescription().param(32065, n).c_str());
+            v->setUnits(c.unit.isEmpty() ? 0 : getUserUnitCode(c.unit));
+        }
+    }
+}
+
+void XCDriverDeviceDETI::loadDigitalInputs(const XmlNode* element) {
+    for (int n = 1; n <= 2; ++n) {
+        XCWString& description = inputDescriptions[n - 1];
+        description = XCWString(L"");
+        wchar_t path[48];
+        std::swprintf(path, 48, L"digitalInputs/digitalInput?num=%d?", n);
+        if (const XmlNode* node = element->findNode(path))
+            node->getChildText(description, L"description", L"");
+        CSyncLock lock(&driverMutex);
+        if (!lockOrReport(lock, L"variable"))
+            return;
+        if (XCVSVariable* v = findVariableByCode(DetiVars::kInput1 + n - 1)) {
+            if (!description.isEmpty())
+                v->setDescriptionText(TextDescription().text(Deti_utf8(description).c_str()).c_str());
+            else
+                v->setDescriptionText(TextDescription().param(572, n).c_str());
+        }
+    }
+}
+
+int XCDriverDeviceDETI::saveConfig(XmlNode* element) const {
+    XCDriverDeviceLoraSensor::saveConfig(element);
+    element->removeChildren(L"counters");
+    element->removeChildren(L"digitalInputs");
+    XmlNode* list = element->addChild(L"counters");
+    for (int n = 1; n <= 2; ++n) {
+        const Counter& c = counters[n - 1];
+        XmlNode* node = list->addChild(L"counter");
+        F::setNumber(node, L"num", n);
+        node->setChildText(L"description", c.description);
+        node->setChildText(L"unit", c.unit);
+        char text[64];
+        std::snprintf(text, sizeof text, "%f", c.factor);
+        F::setText(node, L"factor", text);
+    }
+    list = element->addChild(L"digitalInputs");
+    for (int n = 1; n <= 2; ++n) {
+        XmlNode* node = list->addChild(L"digitalInput");
+        F::setNumber(node, L"num", n);
+        node->setChildText(L"description", inputDescriptions[n - 1]);
+    }
+    return 1;
+}
+
+// ------------------------------------------------------------------ values
+
+int XCDriverDeviceDETI::factorDecimals(double factor) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.9f", std::fabs(factor));
+    const char* point = std::strchr(text, '.');
+    if (point == nullptr)
+        return 0;
+    int decimals = static_cast<int>(std::strlen(point + 1));
+    while (decimals > 0 && point[decimals] == '0')
+        --decimals;
+    return decimals;
+}
+
+bool XCDriverDeviceDETI::getVariableValue(XCVSVariable* variable, XCValue& out) {
+    if (!XCDriverDeviceLoraSensor::getVariableValue(variable, out))
+        return false;
+    const uint32_t code = variable->getCode();
+    if (code == DetiVars::kCounter1 || code == DetiVars::kCounter2)
+        out.setDouble(out.getDouble() * counters[code - DetiVars::kCounter1].factor);
+    return true;
+}
+
+bool XCDriverDeviceDETI::getVariableInfoByHandle(VariableHandle handle, VariableInfo& out) {
+    if (!XCDriverDeviceLoraSensor::getVariableInfoByHandle(handle, out))
+        return false;
+    const uint32_t code = handleCode(handle);
+    if (code == DetiVars::kCounter1 || code == DetiVars::kCounter2) {
+        out.decimals = factorDecimals(counters[code - DetiVars::kCounter1].factor);
+        out.displayDecimals = out.decimals;
+    }
+    return true;
+}
+
+void XCDriverDeviceDETI::takeMeasurements(const XCModBusTransaction& answer) {
+    setValue(DetiVars::kTemperature1, static_cast<int16_t>(answer.getRegister(6)) / 10.0);
+    setValue(DetiVars::kTemperature2, static_cast<int16_t>(answer.getRegister(7)) / 10.0);
+    // Low word first.
+    setValue(DetiVars::kCounter1, answer.getRegister(9) * 65536.0 + answer.getRegister(8));
+    setValue(DetiVars::kCounter2, answer.getRegister(11) * 65536.0 + answer.getRegister(10));
+}
+
+void XCDriverDeviceDETI::takeStates(const XCModBusTransaction& answer) {
+    for (int bit = 0; bit < 6; ++bit)
+        setValue(DetiVars::kInput1 + bit, answer.getBit(bit) ? 1.0 : 0.0);
+}
+
+// ------------------------------------------------------------------ reset
+
+int XCDriverDeviceDETI::resetCounters(XCDriverConnection* line) {
+    bool forced[2] = {false, false};
+    {
+        CSyncLock lock(&driverMutex);
+        if (!lockOrReport(lock, L"counter reset"))
+            return 0;
+        for (int k = 0; k < 2; ++k) {
+            XCVSVariable* v =
+                findVariableByCode(k == 0 ? DetiVars::kResetCounter1 : DetiVars::kResetCounter2);
+            forced[k] = v != nullptr && v->hasForcedValue();
+        }
+    }
+    bool failed = false;
+    for (int k = 0; k < 2; ++k) {
+        if (!forced[k])
+            continue;
+        const int command = k == 0 ? 501 : 502;
+        const uint8_t data[2] = {static_cast<uint8_t>(command >> 8), static_cast<uint8_t>(command & 0xFF)};
+        XCModBusTransaction write(40, 0);
+        if (!writeRegistersWithRetry(write, line, stationNumber, Deti_kCommandRegister, 1, data, 6, 3)) {
+            failed = true;
+            continue;
+        }
+        sleepMs(writePauseMs());
+        XCModBusTransaction coil(40, 0);
+        if (!coil.buildWriteCoil(stationNumber, Deti_kResetCoil, true, 5)) {
+            failed = true;
+            continue;
+        }
+        line->execute(&coil, true);
+        if (coil.getStatus() != XCDeviceTransaction::OK) {
+            failed = true;
+            continue;
+        }
+        CSyncLock lock(&driverMutex);
+        if (!lockOrReport(lock, L"counter reset"))
+            return 0;
+        if (XCVSVariable* v =
+                findVariableByCode(k == 0 ? DetiVars::kResetCounter1 : DetiVars::kResetCounter2))
+            v->clearForcedValue();
+    }
+    if (!failed)
+        setPendingWrites(false);
+    return failed ? 0 : 1;
+}
+
+// ------------------------------------------------------------------ set-up
+
+bool XCDriverDeviceDETI::readGeneralSetup(XCDriverConnection* line, XmlNode* general) {
+    XCModBusTransaction registers(40, 0);
+    if (!readRegistersWithRetry(registers, line, stationNumber, 0, 6, 3, 3) || registers.getFrame()[2] != 12)
+        return false;
+    XCModBusTransaction coils(40, 0);
+    if (!readBitsWithRetry(coils, line, stationNumber, 0, 7, 1, 3))
+        return false;
+    F::setNumber(general, L"timeTransmision", registers.getRegister(1));
+    F::setNumber(general, L"incrPulses", registers.getRegister(4));
+    F::setNumber(general, L"timeMinPulse", registers.getRegister(5));
+    general->setChildText(L"modeDivision", coils.getBit(Deti_kDivisionCoil) ? L"T" : L"F");
+    return true;
+}
+
+int XCDriverDeviceDETI::writeGeneralSetup(XCDriverConnection* line, XCHttpTaskProgress* progress,
+                                          const XmlNode* general) {
+    const struct {
+        const wchar_t* key;
+        int reg;
+    } items[] = {{L"timeTransmision", 1}, {L"incrPulses", 4}, {L"timeMinPulse", 5}};
+    int64_t values[3] = {0, 0, 0};
+    for (int i = 0; i < 3; ++i) {
+        const XmlNode* element = general->findNode(items[i].key);
+        if (F::isChanged(element) && !F::parseInteger(element->getText(), 0, 65535, values[i])) {
+            logRefused(element);
+            return REQUEST_NO_ANSWER;
+        }
+    }
+    for (int i = 0; i < 3; ++i) {
+        if (progress != nullptr)
+            progress->setPercentDone(25.0 * i);
+        if (F::isChanged(general->findNode(items[i].key)) &&
+            !writeSetupRegister(line, items[i].reg, values[i]))
+            return REQUEST_NO_ANSWER;
+    }
+    if (progress != nullptr)
+        progress->setPercentDone(75);
+    const XmlNode* division = general->findNode(L"modeDivision");
+    if (F::isChanged(division)) {
+        const wchar_t* text = division->getText().data();
+        sleepMs(writePauseMs());
+        XCModBusTransaction coil(40, 0);
+        if (!coil.buildWriteCoil(stationNumber, Deti_kDivisionCoil,
+                                 text != nullptr && std::wcscmp(text, L"T") == 0, 5))
+            return REQUEST_NO_ANSWER;
+        line->execute(&coil, true);
+        if (coil.getStatus() != XCDeviceTransaction::OK)
+            return REQUEST_NO_ANSWER;
+    }
+    return REQUEST_DONE;
+}
+
+// ------------------------------------------------------------------ history
+
+bool XCDriverDeviceDETI::counterIncrement(double previous, double current, double& increment) {
+    if (current >= previous) {
+        increment = current - previous;
+        return true;
+    }
+    if (previous > Deti_kWrapThreshold) {
+        increment = Deti_kCounterMaximum - previous + 1.0 + current;
+        return true;
+    }
+    return false;
+}
+
+bool XCDriverDeviceDETI::queryHistory(HistoryRecordSet& records, const XCDateTime& from,
+                                      const XCDateTime& to) {
+    return queryHistoryFiles(records, from, to, kTvfKind);
+}
+
+bool XCDriverDeviceDETI::previousReadings(XCTvfFile& file, int index, double readings[2], bool present[2]) {
+    present[0] = present[1] = false;
+    auto take = [&](XCTvfFile& from) {
+        for (int k = 0; k < 2; ++k) {
+            XCValue value;
+            if (from.getRecordField(Deti_kCounterFields[k], Deti_kCounterFieldType, value)) {
+                readings[k] = value.getDouble();
+                present[k] = true;
+            }
+        }
+    };
+    if (index > 0) {
+        if (file.readRecord(index - 1))
+            take(file);
+    } else {
+        XCDateTime date;
+        if (file.readRecord(index) && file.getRecordDate(date) && date.isValid()) {
+            const int year = date.getMonth() == 1 ? date.getYear() - 1 : date.getYear();
+            const int month = date.getMonth() == 1 ? 12 : date.getMonth() - 1;
+            XCTvfFile previous;
+            if (previous.open(typedFieldFilePath(XCDateTime(year, month, 1, 0, 0, 0, 0, 0), kTvfKind),
+                              true) &&
+                previous.recordCount() > 0 && previous.readRecord(previous.recordCount() - 1))
+                take(previous);
+        }
+    }
+    return file.readRecord(index);
+}
+
+bool XCDriverDeviceDETI::readHistoryFile(HistoryRecordSet& records, const XCDateTime& from,
+                                         const XCDateTime& to, const wchar_t* path) {
+    return readTvfMonth(records, from, to, path);
+}
+
+bool XCDriverDeviceDETI::readTvfMonth(HistoryRecordSet& records, const XCDateTime& from, const XCDateTime& to,
+                                      const wchar_t* path) {
+    std::vector<HistoryRecordSet::Requested> requested;
+    for (const HistoryRecordSet::Requested& r : records.requestedVariables(*this))
+        if (r.code < DetiVars::kHistoryCodes)
+            requested.push_back(r);
+    if (requested.empty())
+        return false;
+    CSyncLock history(&getFileMutex());
+    if (!history.lock(0xFFFFFFFFu))
+        return false;
+    XCTvfFile file;
+    if (path == nullptr || !file.open(XCWString(path), true))
+        return false;
+    if (file.recordCount() <= 0)
+        return true;
+    const XCDateTime firstDate = file.firstRecordDate();
+    const XCDateTime lastDate = file.lastRecordDate();
+    if (firstDate.isValid() && lastDate.isValid() &&
+        (to + storePeriod < firstDate || lastDate + storePeriod < from))
+        return true;
+    const int first = firstDate.isValid() && !(firstDate < from) ? 0 : file.findRecord(from, 2);
+    if (first < 0)
+        return true;
+
+    // The stored fields of codes 0 to 3 by their store information.
+    int fieldIds[4] = {0, 0, 0, 0};
+    int fieldTypes[4] = {0, 0, 0, 0};
+    for (uint32_t code = 0; code < 4; ++code) {
+        XCVSVariable* v = findVariableByCode(code);
+        XCVSStoreInfo* store = v != nullptr ? v->getStoreInfo() : nullptr;
+        if (store != nullptr) {
+            fieldIds[code] = store->getStoreCode();
+            fieldTypes[code] = store->getStoreType();
+        }
+    }
+    // Per counter: the reading the increment and the begin reading follow,
+    // and whether the first row of this file is still to come.
+    double incrementReference[2] = {0, 0}, beginReference[2] = {0, 0};
+    bool firstIncrementRow[2] = {true, true}, firstBeginRow[2] = {true, true};
+    const double factors[2] = {counters[0].factor, counters[1].factor};
+
+    for (int i = first, n = file.recordCount(); i < n; ++i) {
+        XCDateTime start;
+        if (!file.readRecord(i) || !file.getRecordDate(start) || !start.isValid())
+            continue;
+        const int seconds = file.recordPeriodSeconds();
+        const XCDateTime end = start + XCTimeSpan(0, 0, 0, seconds > 0 ? seconds : 0, 0, 0);
+        if (end < from)
+            continue;
+        if (!(end < to))
+            break;
+        double current[2] = {0, 0};
+        bool hasCurrent[2] = {false, false};
+        for (int k = 0; k < 2; ++k) {
+            XCValue value;
+            if (file.getRecordField(Deti_kCounterFields[k], Deti_kCounterFieldType, value)) {
+                current[k] = value.getDouble();
+                hasCurrent[k] = true;
+            }
+        }
+        double previous[2] = {0, 0};
+        bool hasPrevious[2] = {false, false};
+        if (firstIncrementRow[0] || firstIncrementRow[1] || firstBeginRow[0] || firstBeginRow[1])
+            if (!previousReadings(file, i, previous, hasPrevious))
+                continue;
+        HistoryRecordSet::Row* row = records.findOrInsertRecord(end);
+        if (row == nullptr)
+            continue;
+        for (const HistoryRecordSet::Requested& r : requested) {
+            switch (r.code) {
+            case DetiVars::kCounter1:
+            case DetiVars::kCounter2: {
+                const int k = static_cast<int>(r.code - DetiVars::kCounter1);
+                if (!hasCurrent[k])
+                    break;
+                if (firstIncrementRow[k]) {
+                    firstIncrementRow[k] = false;
+                    if (!hasPrevious[k]) {
+                        incrementReference[k] = current[k];
+                        break;
+                    }
+                    incrementReference[k] = previous[k];
+                }
+                double increment = 0;
+                const bool counted = counterIncrement(incrementReference[k], current[k], increment);
+                incrementReference[k] = current[k];
+                if (counted)
+                    row->setDouble(r.cell, increment * factors[k]);
+                break;
+            }
+            case DetiVars::kCounter1Begin:
+            case DetiVars::kCounter2Begin: {
+                const int k = static_cast<int>(r.code - DetiVars::kCounter1Begin);
+                if (!hasCurrent[k])
+                    break;
+                if (firstBeginRow[k]) {
+                    firstBeginRow[k] = false;
+                    if (!hasPrevious[k]) {
+                        beginReference[k] = current[k];
+                        break;
+                    }
+                    beginReference[k] = previous[k];
+                }
+                row->setDouble(r.cell, beginReference[k] * factors[k]);
+                beginReference[k] = current[k];
+                break;
+            }
+            case DetiVars::kCounter1End:
+            case DetiVars::kCounter2End: {
+                const int k = static_cast<int>(r.code - DetiVars::kCounter1End);
+                if (hasCurrent[k])
+                    row->setDouble(r.cell, current[k] * factors[k]);
+                break;
+            }
+            case 0:
+            case 1:
+            case 2:
+            case 3: {
+                XCValue value;
+                if (fieldIds[r.code] > 0 && file.getRecordField(fieldIds[r.code], fieldTypes[r.code], value))
+                    row->setDouble(r.cell, value.getDouble());
+                break;
+            }
+            default:
+                break;
+            }
+        }
+    }
+    return true;
+}

@@ -1,0 +1,265 @@
+#include "events/XCDeviceEventServer.h"
+
+#include <chrono>
+#include <vector>
+
+#include "drivers/framework/DriverSettings.h"
+#include "events/EventTrafficSettings.h"
+#include "foundation/sys/logMessage.h"
+#include "foundation/xml/XmlDocument.h"
+#include "foundation/xml/XmlNode.h"
+#include "http/wire/XCHttpClient.h"
+
+namespace {
+
+const int kDeviceConnectTimeoutMs = 3000;
+const int kDeviceReadTimeoutMs = 5000;
+
+bool isDelivered(int status) {
+    return status >= 200 && status < 300;
+}
+
+// A document holding a copy of the element as its root.
+void copyAsDocument(XmlDocument& out, const XmlNode& element) {
+    out.clear();
+    out.createRoot(element.getName().data())->copyFrom(element);
+}
+
+} // namespace
+
+XCDeviceEventServer::XCDeviceEventServer() : XCInstancePointer(this), m_store(new XmlDocument()) {
+    m_store->createRoot(L"eventsLost");
+}
+
+XCDeviceEventServer::~XCDeviceEventServer() {
+    withdrawInstance();
+    stop();
+}
+
+XCWString XCDeviceEventServer::storePath() const {
+    const DriverSettings* settings = DriverSettings::getInstance();
+    XCWString path = settings != nullptr ? settings->getCfgPath() : XCWString();
+    path += L"default.xeve";
+    return path;
+}
+
+bool XCDeviceEventServer::load() {
+    XmlDocument file;
+    std::lock_guard<std::mutex> hold(m_storeMutex);
+    m_store->clear();
+    XmlNode* root = m_store->createRoot(L"eventsLost");
+    if (file.load(storePath().data()) && file.hasRoot()) {
+        const XmlNode* lost = file.getRoot()->findNode(L"eventsLost");
+        if (lost != nullptr)
+            root->copyFrom(*lost);
+    }
+    m_freePlaces = kStoreSize - root->childCount();
+    return true;
+}
+
+int XCDeviceEventServer::lostEventCount() {
+    std::lock_guard<std::mutex> hold(m_storeMutex);
+    return m_store->getRoot()->childCount();
+}
+
+bool XCDeviceEventServer::saveStore() {
+    // The file is read again so that the rest of it (the event
+    // configuration) is written back as it stands now.
+    XmlDocument file;
+    const XCWString path = storePath();
+    if (!file.load(path.data()) || !file.hasRoot()) {
+        file.clear();
+        file.createRoot(L"systemEvents");
+    }
+    file.setPath(path.data());
+    XmlNode* root = file.getRoot();
+    root->removeChildren(L"eventsLost");
+    if (m_store->getRoot()->hasChildren())
+        root->addChild(L"eventsLost")->copyFrom(*m_store->getRoot());
+    if (file.save())
+        return true;
+    logMessage(LogErr, L"The lost device events could not be saved");
+    return false;
+}
+
+int XCDeviceEventServer::sendDocument(const XCString& body) {
+    const EventTrafficSettings* settings = EventTrafficSettings::getInstance();
+    if (settings == nullptr || !settings->hasDeviceListeners())
+        return -1;
+    const EventTrafficSettings::DeviceListener endpoint = settings->deviceListener();
+    int status = -1;
+    for (int attempt = 1; attempt <= kSendTries; ++attempt) {
+        XCHttpClient client;
+        client.setTimeouts(kDeviceConnectTimeoutMs, kDeviceReadTimeoutMs);
+        status = client.put(endpoint.ip.data(), endpoint.socket, endpoint.uri.data(), body.data(),
+                            static_cast<int>(body.length()), endpoint.user.data(), endpoint.password.data());
+        client.close();
+        if (status != -1)
+            return status;
+        if (attempt < kSendTries)
+            std::this_thread::sleep_for(std::chrono::milliseconds(kRetryPauseMs));
+    }
+    return status;
+}
+
+bool XCDeviceEventServer::sendDeviceEvent(const XCString& eventText) {
+    const EventTrafficSettings* settings = EventTrafficSettings::getInstance();
+    if (settings == nullptr || !settings->hasDeviceListeners())
+        return true;
+    const EventTrafficSettings::DeviceListener endpoint = settings->deviceListener();
+    XmlDocument event;
+    if (eventText.isEmpty() || !event.parse(eventText.data()) || !event.hasRoot())
+        return false;
+    XmlDocument document;
+    XmlNode* root = document.createRoot(L"events");
+    root->addChild(L"engines")->setText(endpoint.id);
+    XmlNode* copy = root->addChild(event.getRoot()->getName().data());
+    copy->copyFrom(*event.getRoot());
+    const unsigned type = copy->getChildHex(L"type", 0xFFFFFFFFu);
+    if ((type & endpoint.flags) == 0)
+        return true;
+    XCString body;
+    document.toString(body, false);
+    return isDelivered(sendDocument(body));
+}
+
+void XCDeviceEventServer::storeLostEvent(const XCString& eventText, const XCString& listenerText) {
+    XmlDocument event;
+    XmlDocument listener;
+    if (eventText.isEmpty() || !event.parse(eventText.data()) || !event.hasRoot() || listenerText.isEmpty() ||
+        !listener.parse(listenerText.data()) || !listener.hasRoot()) {
+        logMessage(LogWarning, L"A lost device event that does not parse is not kept");
+        return;
+    }
+    {
+        std::lock_guard<std::mutex> hold(m_storeMutex);
+        // A store loaded with 99 entries or more takes no more.
+        if (m_freePlaces.load() <= 1)
+            return;
+        XmlNode* entry = m_store->getRoot()->addChild(L"eventLost");
+        entry->addChild(event.getRoot()->getName().data())->copyFrom(*event.getRoot());
+        XmlNode* copy = entry->addChild(listener.getRoot()->getName().data());
+        copy->copyFrom(*listener.getRoot());
+        // The listener's password is never written to the file: a resend
+        // uses the credentials of the configured listener.
+        copy->removeChildren(L"password");
+        if (saveStore())
+            --m_freePlaces;
+    }
+    start();
+}
+
+void XCDeviceEventServer::clearLostEvents() {
+    std::lock_guard<std::mutex> hold(m_storeMutex);
+    if (!m_store->getRoot()->hasChildren())
+        return;
+    m_store->getRoot()->clear();
+    m_store->getRoot()->setName(L"eventsLost");
+    m_freePlaces = kStoreSize;
+    ++m_generation;
+    saveStore();
+}
+
+bool XCDeviceEventServer::start() {
+    std::lock_guard<std::mutex> hold(m_threadMutex);
+    if (m_state.load() == 2)
+        return true;
+    const EventTrafficSettings* settings = EventTrafficSettings::getInstance();
+    if (settings == nullptr || !settings->hasDeviceListeners())
+        return false;
+    if (m_thread.joinable())
+        m_thread.join();
+    m_state = 1;
+    try {
+        m_thread = std::thread(&XCDeviceEventServer::runResender, this);
+    } catch (const std::exception&) {
+        m_state = 4;
+        return false;
+    }
+    for (int i = 0; i < 5000 && m_state.load() == 1; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return true;
+}
+
+void XCDeviceEventServer::stop() {
+    std::lock_guard<std::mutex> hold(m_threadMutex);
+    {
+        std::lock_guard<std::mutex> wake(m_wakeMutex);
+        int running = 2;
+        m_state.compare_exchange_strong(running, 3);
+    }
+    m_wake.notify_all();
+    if (m_thread.joinable())
+        m_thread.join();
+}
+
+void XCDeviceEventServer::runResender() {
+    m_state = 2;
+    auto next = std::chrono::steady_clock::now();
+    while (m_state.load() != 3) {
+        if (std::chrono::steady_clock::now() >= next) {
+            try {
+                resendLostEvents();
+            } catch (const std::exception& e) {
+                logMessage(LogErr, L"The lost device events could not be sent again: %s", e.what());
+            } catch (...) {
+                logMessage(LogErr, L"The lost device events could not be sent again");
+            }
+            next = std::chrono::steady_clock::now() + std::chrono::milliseconds(m_resendPeriodMs.load());
+        }
+        std::unique_lock<std::mutex> wake(m_wakeMutex);
+        m_wake.wait_for(wake, std::chrono::seconds(1), [this] { return m_state.load() == 3; });
+    }
+    m_state = 4;
+}
+
+void XCDeviceEventServer::resendLostEvents() {
+    // The entries as they stand when the pass begins; entries stored
+    // meanwhile are appended and wait for the next pass.
+    std::vector<std::unique_ptr<XmlDocument>> entries;
+    uint64_t generation = 0;
+    {
+        std::lock_guard<std::mutex> hold(m_storeMutex);
+        generation = m_generation;
+        const XmlNode* root = m_store->getRoot();
+        for (auto it = root->childrenBegin(); it != root->childrenEnd(); ++it) {
+            std::unique_ptr<XmlDocument> copy(new XmlDocument());
+            copyAsDocument(*copy, **it);
+            entries.push_back(std::move(copy));
+        }
+    }
+    if (entries.empty())
+        return;
+    std::vector<bool> done(entries.size(), false);
+    for (size_t i = 0; i < entries.size(); ++i) {
+        if (m_state.load() == 3)
+            break;
+        const XmlNode* entry = entries[i]->getRoot();
+        const XmlNode* events = entry->findNode(L"events");
+        if (events == nullptr || entry->findNode(L"listener") == nullptr) {
+            done[i] = true; // nothing that could ever be sent
+            continue;
+        }
+        XmlDocument document;
+        copyAsDocument(document, *events);
+        XCString body;
+        document.toString(body, false);
+        done[i] = isDelivered(sendDocument(body));
+    }
+    std::lock_guard<std::mutex> hold(m_storeMutex);
+    if (generation != m_generation)
+        return;
+    XmlNode* root = m_store->getRoot();
+    std::vector<XmlNode*> remove;
+    size_t index = 0;
+    for (auto it = root->childrenBegin(); it != root->childrenEnd() && index < done.size(); ++it, ++index) {
+        if (done[index])
+            remove.push_back(*it);
+    }
+    if (remove.empty())
+        return;
+    for (XmlNode* node : remove)
+        root->removeChild(node);
+    m_freePlaces += static_cast<int>(remove.size());
+    saveStore();
+}

@@ -1,0 +1,676 @@
+#include "events/XCEventList.h"
+
+#include <vector>
+
+#include "drivers/framework/XCDriver.h"
+#include "drivers/framework/XCDriverRegistry.h"
+#include "events/XCEventAccess.h"
+#include "events/XCEventDriver.h"
+#include "events/XCEventInstance.h"
+#include "events/XCEventListener.h"
+#include "events/XCEventsGroup.h"
+#include "foundation/text/TextEncoding.h"
+#include "foundation/time/DateTimeTexts.h"
+#include "foundation/xml/XmlDocument.h"
+#include "foundation/xml/XmlEscape.h"
+#include "foundation/xml/XmlNode.h"
+#include "http/wire/XCHttpResponse.h"
+
+namespace {
+
+// The fields a merge or a forward copies, in the order they are written.
+const wchar_t* const kTextFields[] = {L"name", L"description", L"annotation", L"deaAnnotation",
+                                      L"ackAnnotation"};
+
+XCWString textOf(const XmlNode& node, const wchar_t* name) {
+    XCWString out;
+    node.getChildText(out, name, L"");
+    return out;
+}
+
+void copyField(XmlNode& target, const XmlNode& source, const wchar_t* name) {
+    target.setChildText(name, textOf(source, name));
+}
+
+void addText(XmlNode& target, const wchar_t* name, const XCWString& text) {
+    target.addChild(name)->setText(text);
+}
+
+void copyAdded(XmlNode& target, const XmlNode& source, const wchar_t* name) {
+    addText(target, name, textOf(source, name));
+}
+
+XCWString dotted(const XCWString& prefix, const XCWString& rest) {
+    XCWString out = prefix;
+    out += L".";
+    out += rest;
+    return out;
+}
+
+// The remote-engine driver part of a dotted id: the text before the first
+// "."; empty when there is no "." or it comes first.
+XCWString driverPart(const XCWString& id) {
+    const int dot = id.find(L".");
+    if (dot <= 0)
+        return XCWString();
+    XCWString out;
+    out.assignLeft(id, dot);
+    return out;
+}
+
+XmlNode* findOrAddChild(XmlNode& parent, const wchar_t* name) {
+    XmlNode* child = parent.findNode(name);
+    return child != nullptr ? child : parent.addChild(name);
+}
+
+// The "event" child of the section whose "id" is the id (compared whole,
+// so no character of an outside id can act as a query).
+XmlNode* findEvent(XmlNode* section, const XCWString& id) {
+    if (section == nullptr)
+        return nullptr;
+    for (auto it = section->childrenBegin(); it != section->childrenEnd(); ++it) {
+        if ((*it)->getName().equals(L"event") && textOf(**it, L"id") == id)
+            return *it;
+    }
+    return nullptr;
+}
+
+XCWString guidWide(const XCGuid& id) {
+    char text[40];
+    id.toText(text);
+    return XCWString(text);
+}
+
+XCWString compactDate(const XCDateTime& date) {
+    XCString text;
+    formatDateTimeCompact(text, date, false, false);
+    return XCWString(text.data());
+}
+
+void copyTexts(XmlNode& target, const XmlNode& source) {
+    for (const wchar_t* field : kTextFields)
+        copyField(target, source, field);
+}
+
+// Merge steps; each returns the element still present (null once removed).
+XmlNode* mergeActivation(XmlNode& section, bool notifiedSection, const XmlNode& element, XmlNode* existing) {
+    if (existing == nullptr) {
+        existing = section.addChild(L"event");
+        copyField(*existing, element, L"id");
+        copyField(*existing, element, L"idn");
+    }
+    copyTexts(*existing, element);
+    if (notifiedSection)
+        copyField(*existing, element, L"canAcknowledge");
+    copyField(*existing, element, L"notified");
+    copyField(*existing, element, L"dateTime");
+    existing->setChildText(L"ackDateTime", L"");
+    existing->setChildText(L"disableDateTime", L"");
+    return existing;
+}
+
+XmlNode* mergeDeactivation(XmlNode& section, bool notifiedSection, const XmlNode& element,
+                           XmlNode* existing) {
+    if (existing == nullptr)
+        return nullptr;
+    if (notifiedSection && textOf(*existing, L"ackDateTime").isEmpty()) {
+        copyTexts(*existing, element);
+        copyField(*existing, element, L"canAcknowledge");
+        copyField(*existing, element, L"notified");
+        copyField(*existing, element, L"disableDateTime");
+        return existing;
+    }
+    section.removeChild(existing);
+    return nullptr;
+}
+
+XmlNode* mergeAcknowledge(XmlNode& section, XmlNode& notified, bool notifiedSection, const XmlNode& element,
+                          XmlNode* existing) {
+    if (existing == nullptr)
+        return nullptr;
+    if (!notifiedSection) {
+        const XCWString id = textOf(*existing, L"id");
+        section.removeChild(existing);
+        XmlNode* other = findEvent(&notified, id);
+        if (other != nullptr)
+            notified.removeChild(other);
+        return nullptr;
+    }
+    if (textOf(*existing, L"disableDateTime").isEmpty()) {
+        copyTexts(*existing, element);
+        copyField(*existing, element, L"canAcknowledge");
+        copyField(*existing, element, L"notified");
+        copyField(*existing, element, L"ackDateTime");
+        return existing;
+    }
+    section.removeChild(existing);
+    return nullptr;
+}
+
+} // namespace
+
+XCEventList::XCEventList() : m_remoteEvents(new XmlDocument()) {}
+
+XCEventList::~XCEventList() = default;
+
+void XCEventList::setAccess(std::shared_ptr<const XCEventAccess> access) {
+    std::lock_guard<std::mutex> hold(m_accessMutex);
+    m_access = std::move(access);
+}
+
+std::shared_ptr<const XCEventAccess> XCEventList::access() const {
+    std::lock_guard<std::mutex> hold(m_accessMutex);
+    return m_access;
+}
+
+bool XCEventList::userGrants(const XCEventAccess* access, int kind, const XCWString& id,
+                             const XCWString& user) const {
+    if (access == nullptr)
+        return false;
+    if (!access->isSecurityEnabled())
+        return true;
+    return access->userGrants(kind, id, user);
+}
+
+// ------------------------------------------------------------------ queues
+
+void XCEventList::queueLocalChange(XCEventInstance* change) {
+    std::unique_ptr<XCEventInstance> owned(change);
+    if (listenerCount() < 1 || !owned)
+        return;
+    std::lock_guard<std::mutex> hold(m_localMutex);
+    m_localChanges.push_back(std::move(owned));
+}
+
+void XCEventList::queueRemoteForward(const XmlNode& event, bool isActived) {
+    if (listenerCount() < 1)
+        return;
+    std::unique_ptr<XmlDocument> copy(new XmlDocument());
+    XmlNode* root = copy->createRoot(event.getName().data());
+    root->copyFrom(event);
+    root->setChildText(L"isActived", isActived ? L"T" : L"F");
+    std::lock_guard<std::mutex> hold(m_forwardsMutex);
+    m_forwards.push_back(std::move(copy));
+}
+
+void XCEventList::dropLocalChanges(int n) {
+    std::lock_guard<std::mutex> hold(m_localMutex);
+    if (n < 1 || static_cast<size_t>(n) > m_localChanges.size())
+        m_localChanges.clear();
+    else
+        m_localChanges.erase(m_localChanges.begin(), m_localChanges.begin() + n);
+}
+
+void XCEventList::dropRemoteForwards(int n) {
+    std::lock_guard<std::mutex> hold(m_forwardsMutex);
+    if (n < 1 || static_cast<size_t>(n) > m_forwards.size())
+        m_forwards.clear();
+    else
+        m_forwards.erase(m_forwards.begin(), m_forwards.begin() + n);
+}
+
+int XCEventList::localChangeCount() {
+    std::lock_guard<std::mutex> hold(m_localMutex);
+    return static_cast<int>(m_localChanges.size());
+}
+
+int XCEventList::remoteForwardCount() {
+    std::lock_guard<std::mutex> hold(m_forwardsMutex);
+    return static_cast<int>(m_forwards.size());
+}
+
+// ------------------------------------------------------------ remote events
+
+void XCEventList::addRemoteEvent(const XmlNode& element, bool isActived) {
+    std::lock_guard<std::mutex> hold(m_documentMutex);
+    if (!m_remoteEvents->hasRoot())
+        m_remoteEvents->createRoot(L"eventsTM");
+    XmlNode* root = m_remoteEvents->getRoot();
+    XmlNode& actived = *findOrAddChild(*root, L"actived");
+    XmlNode& notified = *findOrAddChild(*root, L"notified");
+    XmlNode& section = isActived ? actived : notified;
+    const bool inNotified = !isActived;
+    const XCWString id = textOf(element, L"id");
+    const XCWString why = textOf(element, L"whyFired");
+    XmlNode* existing = findEvent(&section, id);
+    if (why.equals(L"ACTIVATION")) {
+        mergeActivation(section, inNotified, element, existing);
+    } else if (why.equals(L"DEACTIVATION")) {
+        mergeDeactivation(section, inNotified, element, existing);
+    } else if (why.equals(L"ACKNOWLEDGE")) {
+        mergeAcknowledge(section, notified, inNotified, element, existing);
+    } else {
+        // A full-state entry: its dates tell what happened.
+        if (!textOf(element, L"dateTime").isEmpty())
+            existing = mergeActivation(section, inNotified, element, existing);
+        if (!textOf(element, L"disableDateTime").isEmpty() && existing != nullptr)
+            existing = mergeDeactivation(section, inNotified, element, existing);
+        if (!textOf(element, L"ackDateTime").isEmpty() && existing != nullptr)
+            mergeAcknowledge(section, notified, inNotified, element, existing);
+    }
+}
+
+void XCEventList::purgeRemoteEvents(const XCWString& driverId) {
+    std::lock_guard<std::mutex> hold(m_documentMutex);
+    XmlNode* root = m_remoteEvents->getRoot();
+    if (root == nullptr)
+        return;
+    for (const wchar_t* name : {L"actived", L"notified"}) {
+        XmlNode* section = root->findNode(name);
+        if (section == nullptr)
+            continue;
+        std::vector<XmlNode*> stale;
+        for (auto it = section->childrenBegin(); it != section->childrenEnd(); ++it) {
+            const XCWString part = driverPart(textOf(**it, L"id"));
+            bool keep = false;
+            if (!part.isEmpty()) {
+                XCDriver* driver = findDriver(part);
+                if (driver != nullptr) {
+                    keep = driver->isRemoteSessionActive();
+                    releaseDriver(driver);
+                }
+                keep = keep && (driverId.isEmpty() || !(driverId == part));
+            }
+            if (!keep)
+                stale.push_back(*it);
+        }
+        for (XmlNode* node : stale)
+            section->removeChild(node);
+    }
+}
+
+bool XCEventList::remoteNotifiedName(const XCWString& id, XCWString& name) {
+    std::lock_guard<std::mutex> hold(m_documentMutex);
+    XmlNode* root = m_remoteEvents->getRoot();
+    const XmlNode* event = root == nullptr ? nullptr : findEvent(root->findNode(L"notified"), id);
+    if (event == nullptr)
+        return false;
+    name = textOf(*event, L"name");
+    return true;
+}
+
+bool XCEventList::isRemoteNotified(const XCWString& id) {
+    std::lock_guard<std::mutex> hold(m_documentMutex);
+    XmlNode* root = m_remoteEvents->getRoot();
+    const XmlNode* event = root == nullptr ? nullptr : findEvent(root->findNode(L"notified"), id);
+    return event != nullptr && textOf(*event, L"canAcknowledge").equals(L"T");
+}
+
+bool XCEventList::copyRemoteEvents(XmlDocument& out) {
+    std::lock_guard<std::mutex> hold(m_documentMutex);
+    const XmlNode* root = m_remoteEvents->getRoot();
+    if (root == nullptr)
+        return false;
+    out.clear();
+    out.createRoot(root->getName().data())->copyFrom(*root);
+    return true;
+}
+
+// ------------------------------------------------------- listener documents
+
+void XCEventList::writeProducerActived(XmlDocument& document, const XCEventListener& listener, int n, int m) {
+    XmlNode* root = document.getRoot();
+    if (root == nullptr || !listener.actived || n < 0 || m < 0)
+        return;
+    if (localChangeCount() < n || remoteForwardCount() < m)
+        return;
+    const bool user = listener.kind == XCEventListener::KindUser;
+    const std::shared_ptr<const XCEventAccess> check = access();
+    XmlNode* target = user ? root : findOrAddChild(*root, L"actived");
+    if (n > 0) {
+        std::lock_guard<std::mutex> hold(m_localMutex);
+        for (int i = 0; i < n && static_cast<size_t>(i) < m_localChanges.size(); ++i) {
+            const XCEventInstance& entry = *m_localChanges[i];
+            XCEventDriver* event = entry.event;
+            if (event == nullptr ||
+                (entry.flags != XCEventInstance::On && entry.flags != XCEventInstance::Off))
+                continue;
+            bool passes = check && !check->isSecurityEnabled();
+            for (auto it = event->groupsBegin(); !passes && it != event->groupsEnd(); ++it)
+                passes = userGrants(check.get(), XCEventAccess::KindActive, (*it)->idText, listener.user);
+            if (!passes)
+                continue;
+            const XCWString guid = guidWide(entry.id);
+            XmlNode* out = target->addChild(L"event");
+            addText(*out, L"id", dotted(listener.id, guid));
+            if (!user)
+                addText(*out, L"idn", dotted(listener.name, guid));
+            addText(*out, L"name", event->name());
+            addText(*out, L"description", event->description());
+            addText(*out, L"annotation", event->annotationText());
+            addText(*out, L"deaAnnotation", event->deaAnnotationText());
+            addText(*out, L"ackAnnotation", event->ackAnnotationText());
+            if (entry.flags == XCEventInstance::On && entry.onDate.isValid()) {
+                addText(*out, L"dateTime", compactDate(entry.onDate));
+                addText(*out, L"whyFired", L"ACTIVATION");
+            } else if (entry.flags == XCEventInstance::Off && entry.offDate.isValid()) {
+                addText(*out, L"disableDateTime", compactDate(entry.offDate));
+                addText(*out, L"whyFired", L"DEACTIVATION");
+            }
+            if (!user)
+                addText(*out, L"notified", event->notify() ? L"T" : L"F");
+        }
+    }
+    // A user listener gets the local events only.
+    if (m > 0 && !user) {
+        std::lock_guard<std::mutex> hold(m_forwardsMutex);
+        for (int i = 0; i < m && static_cast<size_t>(i) < m_forwards.size(); ++i) {
+            const XmlNode* forward = m_forwards[i]->getRoot();
+            const XCWString why = textOf(*forward, L"whyFired");
+            const bool activation = why.equals(L"ACTIVATION");
+            if (!textOf(*forward, L"isActived").equals(L"T") || (!activation && !why.equals(L"DEACTIVATION")))
+                continue;
+            const XCWString driver = driverPart(textOf(*forward, L"id"));
+            if (driver.isEmpty() ||
+                !userGrants(check.get(), XCEventAccess::KindRemoteActive, driver, listener.user))
+                continue;
+            XmlNode* out = target->addChild(L"event");
+            addText(*out, L"id", dotted(listener.id, textOf(*forward, L"id")));
+            addText(*out, L"idn", dotted(listener.name, textOf(*forward, L"idn")));
+            for (const wchar_t* field : kTextFields)
+                copyAdded(*out, *forward, field);
+            copyAdded(*out, *forward, activation ? L"dateTime" : L"disableDateTime");
+            copyAdded(*out, *forward, L"whyFired");
+            copyAdded(*out, *forward, L"notified");
+        }
+    }
+}
+
+void XCEventList::writeProducerNotified(XmlDocument& document, const XCEventListener& listener, int n,
+                                        int m) {
+    XmlNode* root = document.getRoot();
+    if (root == nullptr || !listener.notified || n < 0 || m < 0)
+        return;
+    if (localChangeCount() < n || remoteForwardCount() < m)
+        return;
+    const bool user = listener.kind == XCEventListener::KindUser;
+    const std::shared_ptr<const XCEventAccess> check = access();
+    XmlNode* target = findOrAddChild(*root, L"notified");
+    if (n > 0) {
+        std::lock_guard<std::mutex> hold(m_localMutex);
+        for (int i = 0; i < n && static_cast<size_t>(i) < m_localChanges.size(); ++i) {
+            const XCEventInstance& entry = *m_localChanges[i];
+            XCEventDriver* event = entry.event;
+            if (event == nullptr || !event->notify())
+                continue;
+            bool canAcknowledge = false;
+            bool passes = false;
+            if (check && !check->isSecurityEnabled()) {
+                passes = true;
+                canAcknowledge = true;
+            }
+            for (auto it = event->groupsBegin(); !passes && it != event->groupsEnd(); ++it) {
+                if (userGrants(check.get(), XCEventAccess::KindNotified, (*it)->idText, listener.user)) {
+                    passes = true;
+                    canAcknowledge =
+                        userGrants(check.get(), XCEventAccess::KindAcknowledge, (*it)->idText, listener.user);
+                }
+            }
+            if (!passes)
+                continue;
+            const XCWString guid = guidWide(entry.id);
+            XmlNode* out = target->addChild(L"event");
+            addText(*out, L"id", dotted(listener.id, guid));
+            if (!user)
+                addText(*out, L"idn", dotted(listener.name, guid));
+            addText(*out, L"name", event->name());
+            addText(*out, L"description", event->description());
+            addText(*out, L"annotation", event->annotationText());
+            addText(*out, L"deaAnnotation", event->deaAnnotationText());
+            addText(*out, L"ackAnnotation", event->ackAnnotationText());
+            if (entry.flags == XCEventInstance::On && entry.onDate.isValid()) {
+                addText(*out, L"dateTime", compactDate(entry.onDate));
+                addText(*out, L"whyFired", L"ACTIVATION");
+            } else if (entry.flags == XCEventInstance::Ack && entry.ackDate.isValid()) {
+                addText(*out, L"ackDateTime", compactDate(entry.ackDate));
+                addText(*out, L"whyFired", L"ACKNOWLEDGE");
+            } else if (entry.flags == XCEventInstance::Off && entry.offDate.isValid()) {
+                addText(*out, L"disableDateTime", compactDate(entry.offDate));
+                addText(*out, L"whyFired", L"DEACTIVATION");
+            }
+            addText(*out, L"canAcknowledge", canAcknowledge ? L"T" : L"F");
+            addText(*out, L"notified", L"T");
+        }
+    }
+    if (m > 0 && !user) {
+        std::lock_guard<std::mutex> hold(m_forwardsMutex);
+        for (int i = 0; i < m && static_cast<size_t>(i) < m_forwards.size(); ++i) {
+            const XmlNode* forward = m_forwards[i]->getRoot();
+            if (!textOf(*forward, L"isActived").equals(L"F") || !textOf(*forward, L"notified").equals(L"T"))
+                continue;
+            const XCWString driver = driverPart(textOf(*forward, L"id"));
+            if (driver.isEmpty() ||
+                !userGrants(check.get(), XCEventAccess::KindRemoteNotified, driver, listener.user))
+                continue;
+            const bool right =
+                userGrants(check.get(), XCEventAccess::KindRemoteAcknowledge, driver, listener.user);
+            XmlNode* out = target->addChild(L"event");
+            addText(*out, L"id", dotted(listener.id, textOf(*forward, L"id")));
+            addText(*out, L"idn", dotted(listener.name, textOf(*forward, L"idn")));
+            for (const wchar_t* field : kTextFields)
+                copyAdded(*out, *forward, field);
+            const XCWString why = textOf(*forward, L"whyFired");
+            if (why.equals(L"ACTIVATION"))
+                copyAdded(*out, *forward, L"dateTime");
+            else if (why.equals(L"DEACTIVATION"))
+                copyAdded(*out, *forward, L"disableDateTime");
+            else if (why.equals(L"ACKNOWLEDGE"))
+                copyAdded(*out, *forward, L"ackDateTime");
+            copyAdded(*out, *forward, L"whyFired");
+            copyAdded(*out, *forward, L"notified");
+            addText(*out, L"canAcknowledge",
+                    right && textOf(*forward, L"canAcknowledge").equals(L"T") ? L"T" : L"F");
+        }
+    }
+}
+
+bool XCEventList::writeRemoteActiveForListener(const XCEventListener& listener, XmlDocument& document,
+                                               const XCWString& user, const XCWString& id,
+                                               const XCWString& name) {
+    const std::shared_ptr<const XCEventAccess> check = access();
+    if (!check || (check->isSecurityEnabled() && !check->userExists(user)))
+        return false;
+    std::lock_guard<std::mutex> hold(m_documentMutex);
+    const XmlNode* source = m_remoteEvents->getRoot();
+    XmlNode* root = document.getRoot();
+    if (source == nullptr || root == nullptr)
+        return false;
+    // Remote events are not shown to user listeners.
+    if (listener.kind == XCEventListener::KindUser)
+        return true;
+    const XmlNode* section = source->findNode(L"actived");
+    if (section == nullptr)
+        return true;
+    XmlNode* target = findOrAddChild(*root, L"actived");
+    for (auto it = section->childrenBegin(); it != section->childrenEnd(); ++it) {
+        const XmlNode& event = **it;
+        const XCWString driver = driverPart(textOf(event, L"id"));
+        if (!textOf(event, L"disableDateTime").isEmpty() || driver.isEmpty() ||
+            !userGrants(check.get(), XCEventAccess::KindRemoteActive, driver, user))
+            continue;
+        XmlNode* out = target->addChild(L"event");
+        addText(*out, L"id", dotted(id, textOf(event, L"id")));
+        addText(*out, L"idn", dotted(name, textOf(event, L"idn")));
+        for (const wchar_t* field : kTextFields)
+            copyAdded(*out, event, field);
+        copyAdded(*out, event, L"dateTime");
+        copyAdded(*out, event, L"notified");
+    }
+    return true;
+}
+
+bool XCEventList::writeRemoteNotifiedForListener(XmlDocument& document, const XCWString& user,
+                                                 const XCWString& id, const XCWString& name) {
+    const std::shared_ptr<const XCEventAccess> check = access();
+    if (!check || (check->isSecurityEnabled() && !check->userExists(user)))
+        return false;
+    std::lock_guard<std::mutex> hold(m_documentMutex);
+    const XmlNode* source = m_remoteEvents->getRoot();
+    XmlNode* root = document.getRoot();
+    if (source == nullptr || root == nullptr)
+        return false;
+    const XmlNode* section = source->findNode(L"notified");
+    if (section == nullptr)
+        return true;
+    XmlNode* target = findOrAddChild(*root, L"notified");
+    for (auto it = section->childrenBegin(); it != section->childrenEnd(); ++it) {
+        const XmlNode& event = **it;
+        const XCWString driver = driverPart(textOf(event, L"id"));
+        if (!textOf(event, L"notified").equals(L"T") || driver.isEmpty() ||
+            !userGrants(check.get(), XCEventAccess::KindRemoteNotified, driver, user))
+            continue;
+        const bool right = userGrants(check.get(), XCEventAccess::KindRemoteAcknowledge, driver, user);
+        XmlNode* out = target->addChild(L"event");
+        addText(*out, L"id", dotted(id, textOf(event, L"id")));
+        if (!name.isEmpty())
+            addText(*out, L"idn", dotted(name, textOf(event, L"idn")));
+        for (const wchar_t* field :
+             {L"annotation", L"deaAnnotation", L"ackAnnotation", L"name", L"description", L"dateTime",
+              L"ackDateTime", L"disableDateTime", L"notified"})
+            copyAdded(*out, event, field);
+        addText(*out, L"canAcknowledge",
+                right && textOf(event, L"canAcknowledge").equals(L"T") ? L"T" : L"F");
+    }
+    return true;
+}
+
+// ------------------------------------------------------------- HTTP answers
+
+namespace {
+
+void appendEscaped(XCString& out, const char* tag, const XCWString& text) {
+    XCString utf8, escaped;
+    wideToUtf8(utf8, text);
+    escapeXmlUtf8(escaped, utf8);
+    out += "<";
+    out += tag;
+    out += ">";
+    out += escaped;
+    out += "</";
+    out += tag;
+    out += ">";
+}
+
+// Dates are written as stored, but only when they are made of digits, so
+// that a stored text cannot bring markup into the answer.
+void appendDate(XCString& out, const char* tag, const XCWString& text) {
+    if (text.isEmpty())
+        return;
+    for (int i = 0; i < text.length(); ++i) {
+        if (text.at(i) < L'0' || text.at(i) > L'9')
+            return;
+    }
+    appendEscaped(out, tag, text);
+}
+
+} // namespace
+
+bool XCEventList::writeRemoteActive(const XCHttpRequestHeader& head, XCHttpResponse& response) {
+    const std::shared_ptr<const XCEventAccess> check = access();
+    if (!check || (check->isSecurityEnabled() && !check->userExists(check->requestUser(head))))
+        return false;
+    std::lock_guard<std::mutex> hold(m_documentMutex);
+    const XmlNode* root = m_remoteEvents->getRoot();
+    if (root == nullptr)
+        return false;
+    const XmlNode* section = root->findNode(L"actived");
+    if (section == nullptr)
+        return true;
+    for (auto it = section->childrenBegin(); it != section->childrenEnd(); ++it) {
+        const XmlNode& event = **it;
+        const XCWString driver = driverPart(textOf(event, L"id"));
+        if (!textOf(event, L"disableDateTime").isEmpty() || driver.isEmpty() ||
+            !check->grants(XCEventAccess::KindRemoteActive, driver, head))
+            continue;
+        XCString out("<event>");
+        appendEscaped(out, "id", textOf(event, L"id"));
+        if (!textOf(event, L"idn").isEmpty())
+            appendEscaped(out, "idn", textOf(event, L"idn"));
+        appendEscaped(out, "name", textOf(event, L"name"));
+        appendEscaped(out, "description", textOf(event, L"description"));
+        appendEscaped(out, "annotation", textOf(event, L"annotation"));
+        appendEscaped(out, "deaAnnotation", textOf(event, L"deaAnnotation"));
+        appendEscaped(out, "ackAnnotation", textOf(event, L"ackAnnotation"));
+        appendDate(out, "dateTime", textOf(event, L"dateTime"));
+        out += "</event>";
+        response.writeString(out);
+    }
+    return true;
+}
+
+bool XCEventList::writeRemoteNotified(const XCHttpRequestHeader& head, XCHttpResponse& response) {
+    const std::shared_ptr<const XCEventAccess> check = access();
+    if (!check || (check->isSecurityEnabled() && !check->userExists(check->requestUser(head))))
+        return false;
+    std::lock_guard<std::mutex> hold(m_documentMutex);
+    const XmlNode* root = m_remoteEvents->getRoot();
+    if (root == nullptr)
+        return false;
+    const XmlNode* section = root->findNode(L"notified");
+    if (section == nullptr)
+        return true;
+    for (auto it = section->childrenBegin(); it != section->childrenEnd(); ++it) {
+        const XmlNode& event = **it;
+        const XCWString driver = driverPart(textOf(event, L"id"));
+        if (!textOf(event, L"notified").equals(L"T") || driver.isEmpty() ||
+            !check->grants(XCEventAccess::KindRemoteNotified, driver, head))
+            continue;
+        const bool right = check->grants(XCEventAccess::KindRemoteAcknowledge, driver, head);
+        XCString out("<event>");
+        appendEscaped(out, "id", textOf(event, L"id"));
+        if (!textOf(event, L"idn").isEmpty())
+            appendEscaped(out, "idn", textOf(event, L"idn"));
+        appendEscaped(out, "name", textOf(event, L"name"));
+        appendEscaped(out, "description", textOf(event, L"description"));
+        appendEscaped(out, "annotation", textOf(event, L"annotation"));
+        appendEscaped(out, "deaAnnotation", textOf(event, L"deaAnnotation"));
+        appendEscaped(out, "ackAnnotation", textOf(event, L"ackAnnotation"));
+        appendDate(out, "dateTime", textOf(event, L"dateTime"));
+        appendDate(out, "ackDateTime", textOf(event, L"ackDateTime"));
+        appendDate(out, "disableDateTime", textOf(event, L"disableDateTime"));
+        out += "<canAcknowledge>";
+        out += right && textOf(event, L"canAcknowledge").equals(L"T") ? "T" : "F";
+        out += "</canAcknowledge></event>";
+        response.writeString(out);
+    }
+    return true;
+}
+
+int XCEventList::countRemoteActive(const XCHttpRequestHeader& head) {
+    const std::shared_ptr<const XCEventAccess> check = access();
+    if (!check || (check->isSecurityEnabled() && !check->userExists(check->requestUser(head))))
+        return 0;
+    std::lock_guard<std::mutex> hold(m_documentMutex);
+    const XmlNode* root = m_remoteEvents->getRoot();
+    const XmlNode* section = root == nullptr ? nullptr : root->findNode(L"actived");
+    if (section == nullptr)
+        return 0;
+    int count = 0;
+    for (auto it = section->childrenBegin(); it != section->childrenEnd(); ++it) {
+        const XCWString driver = driverPart(textOf(**it, L"id"));
+        if (textOf(**it, L"disableDateTime").isEmpty() && !driver.isEmpty() &&
+            check->grants(XCEventAccess::KindRemoteActive, driver, head))
+            ++count;
+    }
+    return count;
+}
+
+int XCEventList::countRemoteNotified(const XCHttpRequestHeader& head) {
+    const std::shared_ptr<const XCEventAccess> check = access();
+    if (!check || (check->isSecurityEnabled() && !check->userExists(check->requestUser(head))))
+        return 0;
+    std::lock_guard<std::mutex> hold(m_documentMutex);
+    const XmlNode* root = m_remoteEvents->getRoot();
+    const XmlNode* section = root == nullptr ? nullptr : root->findNode(L"notified");
+    if (section == nullptr)
+        return 0;
+    int count = 0;
+    for (auto it = section->childrenBegin(); it != section->childrenEnd(); ++it) {
+        const XCWString driver = driverPart(textOf(**it, L"id"));
+        // Counted as listed: only events still waiting ("notified" T).
+        if (textOf(**it, L"notified").equals(L"T") && !driver.isEmpty() &&
+            check->grants(XCEventAccess::KindRemoteNotified, driver, head))
+            ++count;
+    }
+    return count;
+}

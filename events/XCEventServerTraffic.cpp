@@ -1,0 +1,592 @@
+// The event traffic of the event server: the notifier thread that sends
+// producer documents to the registered listeners, and the request
+// operations that acknowledge events, take in producer documents and
+// register listeners.
+
+#include <cstring>
+#include <cwchar>
+#include <string>
+
+#include "drivers/framework/XCDriver.h"
+#include "drivers/framework/XCDriverRegistry.h"
+#include "events/EventTrafficSettings.h"
+#include "events/XCEventAccess.h"
+#include "events/XCEventDriver.h"
+#include "events/XCEventList.h"
+#include "events/XCEventListener.h"
+#include "events/XCEventServer.h"
+#include "events/XCEventSystem.h"
+#include "events/XCEventsGroup.h"
+#include "events/system/SystemEventHttpEventAcknowledge.h"
+#include "events/system/SystemEventHttpRemoteEventAcknowledge.h"
+#include "events/system/XCSystemEventsServer.h"
+#include "foundation/codec/XCGuid.h"
+#include "foundation/sys/CSemaphore.h"
+#include "foundation/sys/logMessage.h"
+#include "foundation/text/TextEncoding.h"
+#include "foundation/xml/XmlDocument.h"
+#include "foundation/xml/XmlNode.h"
+#include "http/wire/XCHttpClient.h"
+#include "http/wire/XCHttpRequestHeader.h"
+#include "http/wire/XCMd5.h"
+
+namespace {
+
+#define EVENTS_WIDEN2(x) L##x
+#define EVENTS_WIDEN(x) EVENTS_WIDEN2(x)
+
+const wchar_t* const kSourceName = L"XCEventServer";
+const int kSendTries = 5;
+const uint32_t kCycleMs = 1000;
+const uint32_t kRetryPauseMs = 1000;
+// More than this many registered listeners refuse every registration.
+const size_t kListenerLimit = 32;
+const int kConnectTimeoutMs = 3000;
+const int kReadTimeoutMs = 5000;
+
+XCWString trafficText(const XmlNode& node, const wchar_t* name) {
+    XCWString out;
+    node.getChildText(out, name, L"");
+    return out;
+}
+
+XCWString trafficLeft(const XCWString& text, int count) {
+    XCWString out;
+    out.assignLeft(text, count);
+    return out;
+}
+
+XCWString trafficTail(const XCWString& text, int start) {
+    XCWString out;
+    out.assignTail(text, start);
+    return out;
+}
+
+XCWString requestUserName(const XCHttpRequestHeader& head) {
+    XCWString out;
+    utf8ToWide(out, head.getAuthorization().getUsername());
+    return out;
+}
+
+bool trafficParse(XmlDocument& document, const XCString& body) {
+    return !body.isEmpty() && document.parse(body.data()) && document.hasRoot();
+}
+
+void logRegistration(const char* what, int line) {
+    if (std::strcmp(what, "OK") == 0)
+        logMessage(LogInfo, L"%ls (%d): PROCESS HTTP SERVICE REGISTER LISTENER OK", kSourceName, line);
+    else if (std::strcmp(what, "NO CONTENT") == 0)
+        logMessage(LogInfo, L"%ls (%d): PROCESS HTTP SERVICE REGISTER LISTENER NO CONTENT", kSourceName,
+                   line);
+    else
+        logMessage(LogInfo, L"%ls (%d): PROCESS HTTP SERVICE REGISTER LISTENER BAD REQUEST", kSourceName,
+                   line);
+}
+
+// A permit of the reader gate held for a scope.
+class TrafficPermit {
+public:
+    TrafficPermit(CSemaphore& gate, uint32_t waitMs) : m_gate(gate), m_held(gate.lock(waitMs) == 1) {}
+    ~TrafficPermit() {
+        if (m_held)
+            m_gate.unlock();
+    }
+    TrafficPermit(const TrafficPermit&) = delete;
+    TrafficPermit& operator=(const TrafficPermit&) = delete;
+    bool held() const { return m_held; }
+
+private:
+    CSemaphore& m_gate;
+    bool m_held;
+};
+
+} // namespace
+
+// What the notifier needs of a listener to send it a document outside the
+// listeners mutex.
+struct XCEventServer::ListenerCopy {
+    XCEventListener* listener;
+    XCString ip;
+    int port;
+    bool user;
+    std::unique_ptr<XmlDocument> document;
+};
+
+// ------------------------------------------------------------------ notifier
+
+bool XCEventServer::startNotifier() {
+    int state = m_notifierState.load();
+    if (state == 2 || state == 1)
+        return true;
+    if (m_notifier.joinable())
+        m_notifier.join();
+    m_notifierState = 1;
+    try {
+        m_notifier = std::thread(&XCEventServer::runNotifier, this);
+    } catch (const std::exception&) {
+        m_notifierState = 4;
+        return false;
+    }
+    // The thread leaves state 1 at once; the wait is bounded all the same.
+    for (int i = 0; i < 5000 && m_notifierState.load() == 1; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return m_notifierState.load() != 1;
+}
+
+void XCEventServer::stopNotifier() {
+    {
+        std::lock_guard<std::mutex> hold(m_notifierWakeMutex);
+        int running = 2;
+        m_notifierState.compare_exchange_strong(running, 3);
+    }
+    m_notifierWake.notify_all();
+    // The thread ends within one sending (its waits are bounded by the
+    // client's time-outs).
+    if (m_notifier.joinable())
+        m_notifier.join();
+}
+
+bool XCEventServer::notifierPause(uint32_t ms) {
+    std::unique_lock<std::mutex> hold(m_notifierWakeMutex);
+    m_notifierWake.wait_for(hold, std::chrono::milliseconds(ms),
+                            [this] { return m_notifierState.load() == 3; });
+    return m_notifierState.load() != 3;
+}
+
+void XCEventServer::runNotifier() {
+    m_notifierState = 2;
+    {
+        std::lock_guard<std::mutex> hold(m_listenersMutex);
+        for (auto& listener : m_listeners)
+            listener->all = true;
+    }
+    XCHttpClient client;
+    client.setTimeouts(kConnectTimeoutMs, kReadTimeoutMs);
+    while (m_notifierState.load() != 3) {
+        try {
+            notifierCycle(client);
+        } catch (const std::exception& e) {
+            logMessage(LogErr, L"The events notifier failed a cycle: %s", e.what());
+        } catch (...) {
+            logMessage(LogErr, L"The events notifier failed a cycle");
+        }
+        if (!notifierPause(kCycleMs))
+            break;
+    }
+    m_notifierState = 4;
+}
+
+bool XCEventServer::sendDocument(XCHttpClient& client, const ListenerCopy& listener,
+                                 const XmlDocument& document) {
+    XCString body;
+    document.toString(body, true);
+    const char* path = listener.user ? "/services/user/producer.xml" : "/services/events/producer.xml";
+    for (int attempt = 1; attempt <= kSendTries; ++attempt) {
+        const int status = client.put(listener.ip.data(), listener.port, path, body.data(),
+                                      static_cast<int>(body.length()), nullptr, nullptr);
+        client.close();
+        if (status == 204)
+            return true;
+        if (attempt < kSendTries && !notifierPause(kRetryPauseMs))
+            return true; // stopping: the listener is kept
+    }
+    return false;
+}
+
+namespace {
+
+std::unique_ptr<XmlDocument> trafficProducerDocument(const XCEventListener& listener, bool all) {
+    std::unique_ptr<XmlDocument> document(new XmlDocument());
+    XmlNode* root = document->createRoot(L"producer");
+    root->addChild(L"driverId")->setText(listener.id);
+    if (listener.kind == XCEventListener::KindEvents)
+        root->addChild(L"driverName")->setText(listener.name);
+    root->addChild(L"all")->setText(all ? L"T" : L"F");
+    return document;
+}
+
+} // namespace
+
+bool XCEventServer::buildFullList(XCEventListener& listener, XmlDocument& document) {
+    const std::shared_ptr<const XCEventAccess> access = currentAccess();
+    const bool security = !access || access->isSecurityEnabled();
+    const bool userKnown = access && (!security || access->userExists(listener.user));
+    for (XCEventDriver* event : m_system->events()) {
+        if (!userKnown)
+            break;
+        if (event->isNotified() && listener.notified) {
+            if (!security) {
+                event->writeNotifiedForListener(document, true, listener.id, listener.name);
+            } else {
+                for (auto it = event->groupsBegin(); it != event->groupsEnd(); ++it) {
+                    if (access->userGrants(XCEventAccess::KindNotified, (*it)->idText, listener.user)) {
+                        const bool canAcknowledge =
+                            access->userGrants(XCEventAccess::KindAcknowledge, (*it)->idText, listener.user);
+                        event->writeNotifiedForListener(document, canAcknowledge, listener.id, listener.name);
+                        break;
+                    }
+                }
+            }
+        }
+        if (event->isActive() && listener.actived) {
+            bool passes = !security;
+            for (auto it = event->groupsBegin(); !passes && it != event->groupsEnd(); ++it)
+                passes = access->userGrants(XCEventAccess::KindActive, (*it)->idText, listener.user);
+            if (passes)
+                event->writeActiveForListener(document, listener.id, listener.name);
+        }
+    }
+    m_eventList->writeRemoteActiveForListener(listener, document, listener.user, listener.id, listener.name);
+    if (listener.kind == XCEventListener::KindEvents)
+        m_eventList->writeRemoteNotifiedForListener(document, listener.user, listener.id, listener.name);
+    return true;
+}
+
+void XCEventServer::notifierCycle(XCHttpClient& client) {
+    m_eventList->purgeRemoteEvents(XCWString());
+    // The documents are built under the listeners mutex and sent after it
+    // is released, so that a listener that does not answer never holds up
+    // a registration.
+    std::vector<ListenerCopy> sends;
+    int changes = 0;
+    int forwards = 0;
+    {
+        std::lock_guard<std::mutex> hold(m_listenersMutex);
+        changes = m_eventList->localChangeCount();
+        forwards = m_eventList->remoteForwardCount();
+        if (changes > 0 || forwards > 0) {
+            for (auto& listener : m_listeners) {
+                if (listener->all)
+                    continue;
+                std::unique_ptr<XmlDocument> document = trafficProducerDocument(*listener, false);
+                if (listener->kind == XCEventListener::KindEvents)
+                    m_eventList->writeProducerNotified(*document, *listener, changes, forwards);
+                m_eventList->writeProducerActived(*document, *listener, changes, forwards);
+                sends.push_back({listener.get(), listener->ip, listener->port,
+                                 listener->kind == XCEventListener::KindUser, std::move(document)});
+            }
+            m_eventList->dropLocalChanges(changes);
+            m_eventList->dropRemoteForwards(forwards);
+        }
+        for (auto& listener : m_listeners) {
+            if (!listener->all)
+                continue;
+            TrafficPermit permit(*m_accessSemaphore, kPermitWaitMs);
+            if (!permit.held())
+                continue; // postponed to a later cycle
+            std::unique_ptr<XmlDocument> document = trafficProducerDocument(*listener, true);
+            buildFullList(*listener, *document);
+            listener->all = false;
+            sends.push_back({listener.get(), listener->ip, listener->port,
+                             listener->kind == XCEventListener::KindUser, std::move(document)});
+        }
+    }
+    std::vector<XCEventListener*> failed;
+    for (const ListenerCopy& send : sends) {
+        if (m_notifierState.load() == 3)
+            break;
+        if (!sendDocument(client, send, *send.document))
+            failed.push_back(send.listener);
+    }
+    if (failed.empty())
+        return;
+    // Only the notifier removes listeners, so the pointers are still those
+    // of the list.
+    std::lock_guard<std::mutex> hold(m_listenersMutex);
+    std::lock_guard<std::mutex> ids(m_listenerIdsMutex);
+    for (XCEventListener* gone : failed) {
+        for (auto it = m_listenerIds.begin(); it != m_listenerIds.end(); ++it) {
+            if (*it == gone->id) {
+                m_listenerIds.erase(it);
+                break;
+            }
+        }
+        for (auto it = m_listeners.begin(); it != m_listeners.end(); ++it) {
+            if (it->get() == gone) {
+                logMessage(LogWarning, L"The events listener %s:%d does not answer and is dropped",
+                           gone->ip.data(), gone->port);
+                m_listeners.erase(it);
+                break;
+            }
+        }
+    }
+    m_eventList->setListenerCount(static_cast<int>(m_listeners.size()));
+}
+
+int XCEventServer::registeredListenerCount() {
+    std::lock_guard<std::mutex> hold(m_listenersMutex);
+    return static_cast<int>(m_listeners.size());
+}
+
+// ---------------------------------------------------------- acknowledgements
+
+bool XCEventServer::acknowledge(const XCHttpRequestHeader& head, const XCString& body) {
+    TrafficPermit permit(*m_accessSemaphore, kPermitWaitMs);
+    if (!permit.held())
+        return false;
+    XmlDocument document;
+    if (!trafficParse(document, body) || !document.getRoot()->getName().equals(L"eventsAck"))
+        return false;
+    char digest[33];
+    md5Hex(body.data(), static_cast<size_t>(body.length()), digest);
+    const std::shared_ptr<const XCEventAccess> access = currentAccess();
+    if (!access)
+        return true;
+    XCSystemEventsServer* recorder = XCSystemEventsServer::getInstance();
+    const bool logged = access->isSecurityEnabled() && recorder != nullptr && recorder->isRecording();
+    const XCWString user = requestUserName(head);
+    const XmlNode* root = document.getRoot();
+    for (auto it = root->childrenBegin(); it != root->childrenEnd(); ++it) {
+        if (!(*it)->getName().equals(L"id"))
+            continue;
+        const XCWString text = (*it)->getText();
+        const int dot = text.find(L".");
+        if (dot > 0) {
+            const XCWString driverName = trafficLeft(text, dot);
+            const XCWString eventId = trafficTail(text, dot + 1);
+            XCDriver* driver = findDriver(driverName);
+            if (driver == nullptr)
+                continue;
+            bool done = false;
+            XCWString name = eventId;
+            if (access->grantsWithBody(XCEventAccess::KindRemoteAcknowledge, driver->getId(), head, digest) &&
+                m_eventList->isRemoteNotified(text)) {
+                if (logged && !m_eventList->remoteNotifiedName(text, name))
+                    name = eventId;
+                done = driver->acknowledgeEvents(head, eventId);
+            }
+            releaseDriver(driver);
+            if (done && logged) {
+                XCWString line = driverName;
+                line += L".";
+                line += name;
+                line += L";";
+                line += user;
+                recorder->post(new SystemEventHttpRemoteEventAcknowledge(), line);
+            }
+            continue;
+        }
+        XCGuid guid;
+        guid.parse(text);
+        for (XCEventDriver* event : m_system->events()) {
+            if (!event->hasInstance(guid))
+                continue;
+            for (auto group = event->groupsBegin(); group != event->groupsEnd(); ++group) {
+                if (!access->grantsWithBody(XCEventAccess::KindAcknowledge, (*group)->idText, head, digest))
+                    continue;
+                if (logged) {
+                    XCWString line = event->name();
+                    line += L";";
+                    line += user;
+                    recorder->post(new SystemEventHttpEventAcknowledge(), line);
+                }
+                event->acknowledgeInstance(guid);
+                break;
+            }
+            break;
+        }
+    }
+    return true;
+}
+
+// --------------------------------------------------------- producer documents
+
+bool XCEventServer::isListenerPath(const XCWString& text) {
+    std::lock_guard<std::mutex> hold(m_listenerIdsMutex);
+    int start = 0;
+    for (int dot = text.find(L"."); dot >= 0; dot = text.find(L".", start)) {
+        XCWString component;
+        component.assignSubstring(text, start, dot - start);
+        for (const XCWString& id : m_listenerIds) {
+            if (id == component)
+                return true;
+        }
+        start = dot + 1;
+    }
+    return false;
+}
+
+int XCEventServer::acceptProducer(const XCHttpRequestHeader& head, const XCString& body,
+                                  const XCString& peerAddress) {
+    (void)head;
+    XmlDocument document;
+    if (!trafficParse(document, body))
+        return 400;
+    const XmlNode* root = document.getRoot();
+    if (trafficText(*root, L"all").equals(L"T")) {
+        const XCWString producer = trafficText(*root, L"driverId");
+        // Only the producer itself may have its stored events replaced.
+        XCDriver* driver = producer.isEmpty() ? nullptr : findDriver(producer);
+        if (driver != nullptr) {
+            const bool fromProducer = driver->isRemoteServerAddress(peerAddress);
+            releaseDriver(driver);
+            if (!fromProducer)
+                return 400;
+        }
+        m_eventList->purgeRemoteEvents(producer);
+        std::lock_guard<std::mutex> hold(m_listenersMutex);
+        for (auto& listener : m_listeners)
+            listener->all = true;
+    }
+    for (const wchar_t* sectionName : {L"actived", L"notified"}) {
+        const XmlNode* section = root->findNode(sectionName);
+        if (section == nullptr)
+            continue;
+        const bool active = sectionName[0] == L'a';
+        for (auto it = section->childrenBegin(); it != section->childrenEnd(); ++it) {
+            if (!(*it)->getName().equals(L"event"))
+                continue;
+            const XCWString id = trafficText(**it, L"id");
+            const int dot = id.find(L".");
+            if (dot <= 0)
+                continue;
+            XCDriver* driver = findDriver(trafficLeft(id, dot));
+            if (driver == nullptr)
+                continue;
+            const bool session =
+                driver->isRemoteSessionActive() && driver->isRemoteServerAddress(peerAddress);
+            releaseDriver(driver);
+            if (!session)
+                return 400;
+            const XCWString rest = trafficTail(id, dot + 1);
+            if (rest.find(L".") >= 0 && isListenerPath(rest))
+                continue; // it came back through one of our listeners
+            m_eventList->addRemoteEvent(**it, active);
+            if (m_eventList->listenerCount() > 0)
+                m_eventList->queueRemoteForward(**it, active);
+        }
+    }
+    return 204;
+}
+
+// ---------------------------------------------------------------- listeners
+
+int XCEventServer::registerListener(const XCHttpRequestHeader& head, const XCString& body, bool userListener,
+                                    const XCString& peerAddress) {
+    XmlDocument document;
+    if (!trafficParse(document, body) || !document.getRoot()->getName().equals(L"listener")) {
+        logRegistration("BAD REQUEST", __LINE__);
+        return 400;
+    }
+    const XmlNode* root = document.getRoot();
+    const XCWString user = requestUserName(head);
+    const XCWString driverId = trafficText(*root, L"driverId");
+    XCString ip;
+    root->getChildTextUtf8(ip, L"ip", "");
+    const int port = root->getChildInt(L"port", 0);
+    const bool all = root->childTextEquals(L"all", L"T");
+    const bool actived = root->childTextEquals(L"actived", L"T");
+    const bool notified = root->childTextEquals(L"notified", L"T");
+    const bool clientActions = root->childTextEquals(L"clientActions", L"T");
+    const EventTrafficSettings* settings = EventTrafficSettings::getInstance();
+
+    // Documents go only to the peer that registered, or to an address the
+    // settings allow (peers behind address translation).
+    bool allowed = ip == peerAddress || (ip.equals("localhost") && peerAddress.equals("127.0.0.1"));
+    if (!allowed && settings != nullptr) {
+        for (const XCString& address : settings->listenerAddresses())
+            allowed = allowed || address == ip;
+    }
+    if (!allowed) {
+        logRegistration("BAD REQUEST", __LINE__);
+        return 400;
+    }
+
+    auto update = [&](XCEventListener& listener) {
+        listener.user = user;
+        listener.ip = ip;
+        listener.port = port;
+        listener.all = all;
+        listener.name = trafficText(*root, L"driverName");
+        if (!userListener) {
+            listener.actived = actived;
+            listener.notified = notified;
+            listener.clientActions = clientActions;
+        }
+    };
+    auto findListener = [&](const XCWString& id) -> XCEventListener* {
+        for (auto& listener : m_listeners)
+            if (listener->id == id)
+                return listener.get();
+        return nullptr;
+    };
+    auto add = [&](std::unique_ptr<XCEventListener> listener) {
+        std::lock_guard<std::mutex> ids(m_listenerIdsMutex);
+        m_listenerIds.push_back(listener->id);
+        m_listeners.push_back(std::move(listener));
+        m_eventList->setListenerCount(static_cast<int>(m_listeners.size()));
+    };
+
+    {
+        std::lock_guard<std::mutex> hold(m_listenersMutex);
+        if (m_listeners.size() > kListenerLimit) {
+            logRegistration("BAD REQUEST", __LINE__);
+            return 400;
+        }
+        if (!driverId.isEmpty()) {
+            XCEventListener* existing = findListener(driverId);
+            if (existing != nullptr) {
+                update(*existing);
+                logRegistration("NO CONTENT", __LINE__);
+                return 204;
+            }
+        }
+        const int ownPort = settings != nullptr ? settings->httpPort() : 0;
+        if ((ip.equals("127.0.0.1") || ip.equals("localhost")) && port == ownPort) {
+            logRegistration("BAD REQUEST", __LINE__);
+            return 400;
+        }
+        if (userListener) {
+            XCWString id = driverId;
+            if (root->findNode(L"driverId") == nullptr) {
+                char text[40];
+                XCGuid::makeRandom().toText(text);
+                id = XCWString(text);
+            }
+            std::unique_ptr<XCEventListener> listener(new XCEventListener(id, ip, port));
+            listener->kind = XCEventListener::KindUser;
+            listener->all = listener->actived = listener->notified = listener->clientActions = true;
+            listener->user = user;
+            add(std::move(listener));
+            logRegistration("OK", __LINE__);
+            return 200;
+        }
+    }
+
+    // The test request goes out without the listeners mutex, so an address
+    // that does not answer holds up neither the notifier nor other
+    // registrations.
+    int status = -1;
+    {
+        XCHttpClient client;
+        client.setTimeouts(kConnectTimeoutMs, kReadTimeoutMs);
+        status = client.put(ip.data(), port, "/services/events/producer.xml?test=T", "", 0, nullptr, nullptr);
+        if (status == 204 || status == 401) {
+            std::string rest;
+            client.readBody(rest, 1u << 20);
+        }
+        client.close();
+    }
+    if (status == 204) {
+        std::lock_guard<std::mutex> hold(m_listenersMutex);
+        XCEventListener* existing = findListener(driverId);
+        if (existing != nullptr) {
+            update(*existing);
+        } else if (m_listeners.size() > kListenerLimit) {
+            status = 400;
+        } else {
+            std::unique_ptr<XCEventListener> listener(new XCEventListener(driverId, ip, port));
+            listener->kind = XCEventListener::KindEvents;
+            listener->all = true;
+            listener->actived = actived;
+            listener->notified = notified;
+            listener->clientActions = clientActions;
+            listener->user = user;
+            listener->name = trafficText(*root, L"driverName");
+            add(std::move(listener));
+        }
+    }
+    logMessage(LogInfo, L"%ls (%d): PROCESS HTTP SERVICE REGISTER LISTENER RET = %d", kSourceName, __LINE__,
+               status);
+    return status;
+}

@@ -1,0 +1,48 @@
+#include "http/edit/XCProcessHttpRequestPutEvents.h"
+
+#include "foundation/xml/XmlDocument.h"
+#include "foundation/xml/XmlNode.h"
+#include "http/server/XCHttpServiceHooks.h"
+#include "http/server/XCSecurityResourceKinds.h"
+
+XCProcessHttpRequest* XCProcessHttpRequestPutEvents::create() {
+    return new XCProcessHttpRequestPutEvents();
+}
+
+int XCProcessHttpRequestPutEvents::process() {
+    if (!isBound())
+        return 0;
+    const XCString& path = getPath();
+    if (matchesRequest(path, "acknowledge.xml"))
+        return answerAcknowledge();
+    if (matchesRequest(path, "listener.xml"))
+        return answerListener();
+    if (matchesRequest(path, "producer.xml"))
+        return answerProducer();
+    if (matchesRequest(path, "restart.xml"))
+        return answerRestart();
+    return XCProcessHttpRequest::process();
+}
+
+int XCProcessHttpRequestPutEvents::answerAcknowledge() {
+    return answerEventsAcknowledge();
+}
+
+int XCProcessHttpRequestPutEvents::answerListener() {
+    return answerListenerRequest("/services/events/producer.xml?test=T");
+}
+
+int XCProcessHttpRequestPutEvents::answerProducer() {
+    return answerProducerRequest();
+}
+
+int XCProcessHttpRequestPutEvents::answerRestart() {
+    if (!checkAccess(XCSecurityResourceKinds::KindEdition, L"EDITION"))
+        return finish();
+    XCWString smtpChanged;
+    if (const XmlNode* root = getUriParams().getRoot())
+        root->getChildText(smtpChanged, L"smtpChanged", L"");
+    const XCHttpServiceHooks* hooks = XCHttpServiceHooks::getInstance();
+    const bool restarted = hooks != nullptr && hooks->restartEvents(smtpChanged.equals(L"T"));
+    return answerStatus(restarted ? 200 : 500);
+}

@@ -1,0 +1,183 @@
+#include "http/edit/XCProcessHttpRequestPutUser.h"
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "drivers/framework/XCDriver.h"
+#include "drivers/framework/XCDriverRegistry.h"
+#include "drivers/framework/XCDriverVariable.h"
+#include "events/system/SystemEventHttpDeviceForceDenied.h"
+#include "events/system/SystemEventHttpDeviceForceGranted.h"
+#include "formulas/XCEvaluator.h"
+#include "foundation/text/VariableNames.h"
+#include "foundation/xml/XmlDocument.h"
+#include "foundation/xml/XmlNode.h"
+#include "http/edit/sendListenerTest.h"
+#include "http/server/XCHttpServiceHooks.h"
+#include "http/server/XCRequestFormulaAccess.h"
+#include "http/server/XCSecurityResourceKinds.h"
+#include "model/tables/VariableInfo.h"
+#include "model/values/XCVSValue.h"
+#include "model/values/XCValue.h"
+
+namespace {
+
+XCWString userQueryParam(const XmlDocument& params, const wchar_t* name) {
+    XCWString out;
+    if (const XmlNode* root = params.getRoot())
+        root->getChildText(out, name, L"");
+    return out;
+}
+
+int userOwnPort() {
+    const XCHttpServiceHooks* hooks = XCHttpServiceHooks::getInstance();
+    return hooks != nullptr ? hooks->getHttpPort() : 0;
+}
+
+// One entry of a force request, bound and with its value.
+struct UserForce {
+    std::unique_ptr<XCDriverVariable> variable;
+    XCValue value;
+};
+
+} // namespace
+
+XCProcessHttpRequest* XCProcessHttpRequestPutUser::create() {
+    return new XCProcessHttpRequestPutUser();
+}
+
+int XCProcessHttpRequestPutUser::process() {
+    if (!isBound())
+        return 0;
+    const XCString& path = getPath();
+    if (matchesRequest(path, "forceVariables.xml"))
+        return answerForceVariables();
+    if (matchesRequest(path, "acknowledge.xml"))
+        return answerAcknowledge();
+    if (matchesRequest(path, "listener.xml"))
+        return answerListener();
+    if (matchesRequest(path, "producer.xml"))
+        return answerProducer();
+    if (matchesRequest(path, "testListener.xml"))
+        return answerTestListener();
+    return XCProcessHttpRequest::process();
+}
+
+bool XCProcessHttpRequestPutUser::forcedValue(const XCWString& text, int valueType, XCValue& out) {
+    XCEvaluator evaluator(text);
+    XCRequestFormulaAccess access(*this);
+    if (evaluator.compile() != -1) {
+        evaluator.getPolaca().setReadAccess(&access);
+        XCVSValue* result = nullptr;
+        int kind = -1;
+        const int code = evaluator.getPolaca().evaluate(result, kind);
+        std::unique_ptr<XCVSValue> owned(result);
+        if (code == 0 && result != nullptr) {
+            if (kind == XCToken::KindText) {
+                if (valueType & kNumericTypeBit)
+                    return false;
+                XCWString wide;
+                result->toWText(wide);
+                out.setWString(wide.data() != nullptr ? wide.data() : L"");
+                return true;
+            }
+            double number = 0.0;
+            result->getDouble(number);
+            if (!std::isfinite(number))
+                return false;
+            if (kind == XCToken::KindBoolean)
+                number = number != 0.0 ? 1.0 : 0.0;
+            out.setDouble(number);
+            return true;
+        }
+    }
+    // A text that is no usable formula goes only into a text variable: a
+    // numeric one would get a made-up number.
+    if (valueType & kNumericTypeBit)
+        return false;
+    out.setWString(text.data() != nullptr ? text.data() : L"");
+    return true;
+}
+
+int XCProcessHttpRequestPutUser::answerForceVariables() {
+    const XCWString id = userQueryParam(getUriParams(), L"id");
+    if (id.isEmpty())
+        return answerStatus(404);
+    XCDriver* driver = findDriver(id);
+    if (driver == nullptr)
+        return answerStatus(404);
+    releaseDriver(driver);
+    XmlDocument body;
+    if (!parseBody(body) || body.getRoot() == nullptr || !body.getRoot()->getName().equals(L"forceVariables"))
+        return answerStatus(400);
+    if (!checkAccess(XCSecurityResourceKinds::KindDeviceForce, id.data())) {
+        postSystemEvent(new SystemEventHttpDeviceForceDenied(), id);
+        return finish();
+    }
+    postSystemEvent(new SystemEventHttpDeviceForceGranted(), id);
+
+    // Every entry is bound and evaluated before the first force, so that a
+    // value that cannot be forced refuses the whole request and nothing is
+    // half done.
+    std::vector<UserForce> forces;
+    const XmlNode* root = body.getRoot();
+    for (auto it = root->childrenBegin(); it != root->childrenEnd(); ++it) {
+        if (!(*it)->getName().equals(L"forceVar"))
+            continue;
+        XCWString name, valueText;
+        (*it)->getChildText(name, L"forceName", L"");
+        (*it)->getChildText(valueText, L"forceValue", L"");
+        const int32_t length = name.length();
+        if (length >= 2 && name.at(0) == L'[' && name.at(static_cast<uint32_t>(length - 1)) == L']') {
+            XCWString inner;
+            inner.assignSubstring(name, 1, length - 2);
+            name = inner;
+        }
+        XCWString head, tail;
+        splitAtDot(name, head, tail, false);
+        if (!head.equals(id.data()) || valueText.isEmpty())
+            continue;
+        UserForce force;
+        force.variable.reset(new XCDriverVariable());
+        force.variable->setReference(name);
+        if (!force.variable->bind())
+            continue;
+        // The device the reference binds to is the one forced: its own
+        // right decides, whatever the prefixes of the text name.
+        const XCWString bound = force.variable->getDriver()->getName();
+        if (!hasRight(XCSecurityResourceKinds::KindDeviceForce, bound.data() != nullptr ? bound.data() : L""))
+            continue;
+        VariableInfo info;
+        force.variable->getInfo(info);
+        if (!forcedValue(valueText, info.type, force.value))
+            return answerStatus(400);
+        forces.push_back(std::move(force));
+    }
+    for (UserForce& force : forces) {
+        if (force.variable->isBound())
+            force.variable->getDriver()->forceVariableByHandle(force.variable->getHandle(), force.value);
+    }
+    return answerStatus(204);
+}
+
+int XCProcessHttpRequestPutUser::answerAcknowledge() {
+    return answerEventsAcknowledge();
+}
+
+int XCProcessHttpRequestPutUser::answerListener() {
+    return answerListenerRequest("/services/user/producer.xml?test=T");
+}
+
+int XCProcessHttpRequestPutUser::answerProducer() {
+    return answerProducerRequest();
+}
+
+int XCProcessHttpRequestPutUser::answerTestListener() {
+    if (!checkAccess(XCSecurityResourceKinds::KindSystem, L"SYSTEM"))
+        return finish();
+    XmlDocument body;
+    if (!parseBody(body))
+        return answerStatus(400);
+    return answerStatus(sendListenerTest(body, "/services/user/testProducer.xml", false, userOwnPort()));
+}

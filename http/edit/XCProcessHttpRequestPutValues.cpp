@@ -1,0 +1,43 @@
+#include "http/edit/XCProcessHttpRequestPutValues.h"
+
+#include "drivers/framework/XCDriver.h"
+#include "drivers/framework/XCDriverVariable.h"
+#include "foundation/xml/XmlDocument.h"
+#include "foundation/xml/XmlNode.h"
+#include "http/server/XCSecurityResourceKinds.h"
+
+XCProcessHttpRequest* XCProcessHttpRequestPutValues::create() {
+    return new XCProcessHttpRequestPutValues();
+}
+
+int XCProcessHttpRequestPutValues::process() {
+    if (!isBound())
+        return 0;
+    if (matchesRequest(getPath(), "resetValues.xml"))
+        return answerResetValues();
+    return XCProcessHttpRequest::process();
+}
+
+int XCProcessHttpRequestPutValues::answerResetValues() {
+    XmlDocument body;
+    if (!parseBody(body) || body.getRoot() == nullptr || !body.getRoot()->getName().equals(L"resetValues"))
+        return answerStatus(400);
+    if (!checkAccess(XCSecurityResourceKinds::KindSystem, L"SYSTEM"))
+        return finish();
+    const XmlNode* root = body.getRoot();
+    for (auto it = root->childrenBegin(); it != root->childrenEnd(); ++it) {
+        if (!(*it)->getName().equals(L"id"))
+            continue;
+        XCDriverVariable variable;
+        variable.setReference((*it)->getText());
+        if (!variable.bind())
+            continue;
+        // A reset changes the device's values (counters included): it needs
+        // the right to force that device.
+        const XCWString name = variable.getDriver()->getName();
+        if (hasRight(XCSecurityResourceKinds::KindDeviceForce, name.data() != nullptr ? name.data() : L""))
+            variable.getDriver()->resetVariable(variable.getHandle());
+        variable.unbind();
+    }
+    return answerStatus(204);
+}

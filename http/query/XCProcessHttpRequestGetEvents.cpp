@@ -1,0 +1,159 @@
+#include "http/query/XCProcessHttpRequestGetEvents.h"
+
+#include <vector>
+
+#include "events/XCEventServer.h"
+#include "foundation/text/TextEncoding.h"
+#include "foundation/time/XCDateTime.h"
+#include "foundation/time/XCTimeSpan.h"
+#include "foundation/xml/XmlDocument.h"
+#include "foundation/xml/XmlNode.h"
+#include "http/server/XCHttpServiceHooks.h"
+#include "http/server/XCSecurityResourceKinds.h"
+#include "http/wire/XCHttpRequestHeader.h"
+#include "http/wire/XCHttpResponse.h"
+
+namespace {
+
+// The change stamps of the time tables and of the events.
+const int kEventsCalendarsGuidKind = 10;
+const int kEventsGuidKind = 9;
+
+XCWString eventsQueryParam(const XmlDocument& params, const wchar_t* name, const wchar_t* defaultValue) {
+    XCWString out = defaultValue;
+    if (const XmlNode* root = params.getRoot())
+        root->getChildText(out, name, defaultValue);
+    return out;
+}
+
+} // namespace
+
+XCProcessHttpRequest* XCProcessHttpRequestGetEvents::create() {
+    return new XCProcessHttpRequestGetEvents();
+}
+
+int XCProcessHttpRequestGetEvents::process() {
+    if (!isBound())
+        return 0;
+    const XCString& path = getPath();
+    if (matchesRequest(path, "notified.xml"))
+        return answerNotified();
+    if (matchesRequest(path, "actived.xml"))
+        return answerActived();
+    if (matchesRequest(path, "logger.xml"))
+        return answerLogger();
+    if (matchesRequest(path, "table.xml"))
+        return answerTable();
+    if (matchesRequest(path, "getCalendars.xml"))
+        return answerCalendars();
+    if (matchesRequest(path, "get.xml"))
+        return answerGet();
+    return XCProcessHttpRequest::process();
+}
+
+int XCProcessHttpRequestGetEvents::answerStatus(int status) {
+    getResponse()->writeHeader(status, 0);
+    return finish();
+}
+
+int XCProcessHttpRequestGetEvents::answerNotified() {
+    if (!checkAccess(XCSecurityResourceKinds::KindSystem, L"SYSTEM"))
+        return finish();
+    XCEventServer* server = XCEventServer::instance();
+    if (server == nullptr)
+        return answerStatus(503);
+    return server->writeNotifiedEvents(*getRequestHeader(), *getResponse());
+}
+
+int XCProcessHttpRequestGetEvents::answerActived() {
+    if (!checkAccess(XCSecurityResourceKinds::KindSystem, L"SYSTEM"))
+        return finish();
+    XCEventServer* server = XCEventServer::instance();
+    if (server == nullptr)
+        return answerStatus(503);
+    return server->writeActiveEvents(*getRequestHeader(), *getResponse());
+}
+
+int XCProcessHttpRequestGetEvents::answerLogger() {
+    if (!checkAccess(XCSecurityResourceKinds::KindSystem, L"SYSTEM"))
+        return finish();
+    const XCWString beginText = eventsQueryParam(getUriParams(), L"begin", L"");
+    const XCWString endText = eventsQueryParam(getUriParams(), L"end", L"");
+    XCDateTime begin, end;
+    XCString narrow;
+    wideToUtf8(narrow, beginText);
+    parseDateTimeParam(narrow, begin, 0, 0, 0);
+    wideToUtf8(narrow, endText);
+    parseDateTimeParam(narrow, end, 0, 0, 0);
+    if (beginText.isEmpty() || endText.isEmpty() || !begin.isValidCalendarTime() ||
+        !end.isValidCalendarTime())
+        return answerStatus(404);
+    if (begin == end)
+        end += XCTimeSpan(1, 0, 0, 0, 0, 0);
+    XCEventServer* server = XCEventServer::instance();
+    if (server == nullptr)
+        return answerStatus(503);
+    // The dates name local days; the records are kept in UTC.
+    return server->writeLoggerEvents(*getRequestHeader(), *getResponse(), XCDateTime::localToUtc(begin),
+                                     XCDateTime::localToUtc(end));
+}
+
+int XCProcessHttpRequestGetEvents::answerTable() {
+    if (!checkAccess(XCSecurityResourceKinds::KindSystem, L"SYSTEM"))
+        return finish();
+    static const char kText[] = "The events table is not available in this build.\n";
+    getResponse()->setContentType("text/plain");
+    getResponse()->writeHeader(501, XCHttpResponse::FlagContentLength, static_cast<int>(sizeof kText - 1));
+    getResponse()->writeText(kText);
+    return getResponse()->finish();
+}
+
+int XCProcessHttpRequestGetEvents::answerConfigDocument(const char* rootName, int guidKind,
+                                                        const wchar_t* fileName,
+                                                        const std::vector<const wchar_t*>& sections) {
+    const XCHttpServiceHooks* hooks = XCHttpServiceHooks::getInstance();
+    getResponse()->writeHeader(200, XCHttpResponse::FlagNoCache |
+                                        (getRequestHeader()->acceptsDeflate() ? XCHttpResponse::FlagDeflate
+                                                                              : XCHttpResponse::FlagChunked));
+    writeXmlDeclaration();
+    writeTag(rootName);
+    const XCString guid = hooks != nullptr ? hooks->getResourceGuid(guidKind) : XCString();
+    writeElement("id", guid);
+    writeElement("idEngine", guid);
+    XmlDocument document;
+    XCWString path = hooks != nullptr ? hooks->getCfgPath() : XCWString();
+    if (!path.isEmpty()) {
+        path += fileName;
+        if (document.load(path.data()) && document.getRoot() != nullptr) {
+            for (const wchar_t* section : sections) {
+                if (const XmlNode* node = document.getRoot()->findNode(section))
+                    writeXmlNodeLowerFirst(node);
+            }
+        }
+    }
+    XCString endTag("/");
+    endTag += rootName;
+    writeTag(endTag.data());
+    return finish();
+}
+
+int XCProcessHttpRequestGetEvents::answerCalendars() {
+    if (!checkAccess(XCSecurityResourceKinds::KindEdition, L"EDITION"))
+        return finish();
+    return answerConfigDocument("eventsCalendars", kEventsCalendarsGuidKind, L"default.xtmt",
+                                {L"days", L"weeks", L"calendars"});
+}
+
+int XCProcessHttpRequestGetEvents::answerGet() {
+    if (!checkAccess(XCSecurityResourceKinds::KindEdition, L"EDITION"))
+        return finish();
+    const XCWString info = eventsQueryParam(getUriParams(), L"info", L"ALL");
+    std::vector<const wchar_t*> sections;
+    if (info.equals(L"ALL"))
+        sections = {L"eventsGroups", L"events"};
+    else if (info.equals(L"GROUPS"))
+        sections = {L"eventsGroups"};
+    else if (info.equals(L"EVENTS"))
+        sections = {L"events"};
+    return answerConfigDocument("systemEvents", kEventsGuidKind, L"default.xeve", sections);
+}

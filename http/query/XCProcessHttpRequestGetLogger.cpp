@@ -1,0 +1,213 @@
+#include "http/query/XCProcessHttpRequestGetLogger.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "foundation/text/RegionalSettings.h"
+#include "foundation/text/TextEncoding.h"
+#include "foundation/text/VariableNames.h"
+#include "foundation/time/XCTimeSpan.h"
+#include "foundation/xml/XmlNode.h"
+#include "http/server/XCSecurityResourceKinds.h"
+#include "http/wire/XCHttpResponse.h"
+#include "model/variables/shiftPeriodBack.h"
+
+namespace {
+
+bool loggerEndsWith(const XCWString& text, const wchar_t* suffix) {
+    const int32_t length = text.length();
+    const int32_t tail = static_cast<int32_t>(std::wcslen(suffix));
+    return length >= tail && std::wcscmp(text.data() + (length - tail), suffix) == 0;
+}
+
+XCDateTime loggerDate(int year, int month, int day) {
+    XCDateTime t;
+    t.set(year, month, day, 0, 0, 0, 0, 0);
+    return t;
+}
+
+} // namespace
+
+XCProcessHttpRequest* XCProcessHttpRequestGetLogger::create() {
+    return new XCProcessHttpRequestGetLogger();
+}
+
+int XCProcessHttpRequestGetLogger::process() {
+    if (!isBound())
+        return 0;
+    const XCString& path = getPath();
+    if (matchesRequest(path, "graph.xml"))
+        return answerGraph();
+    if (matchesRequest(path, "table.xml"))
+        return answerTable();
+    return XCProcessHttpRequest::process();
+}
+
+XCWString XCProcessHttpRequestGetLogger::normalizeVariableReference(const XCWString& reference) {
+    XCWString scope, selection, marker, count, device, variable;
+    splitGoBackVariableName(reference, scope, selection, marker, count, device, variable);
+    if (scope.isEmpty() || loggerEndsWith(scope, L".xdct"))
+        return reference;
+    XCWString out = scope;
+    out += L".xdct@";
+    out += selection;
+    out += L":";
+    if (!count.isEmpty()) {
+        out += marker;
+        out += L"@";
+        out += count;
+        out += L":";
+    }
+    out += device;
+    out += L".";
+    out += variable;
+    return out;
+}
+
+void XCProcessHttpRequestGetLogger::defaultLocalPeriod(const XCString& groupBy, const XCDateTime& nowLocal,
+                                                       int firstDayOfWeek, XCDateTime& begin,
+                                                       XCDateTime& end) {
+    const int year = nowLocal.getYear();
+    const int month = nowLocal.getMonth();
+    const XCDateTime today = loggerDate(year, month, nowLocal.getDay());
+    if (groupBy.equals("DAY")) {
+        begin = today;
+        end = begin + XCTimeSpan(1, 0, 0, 0, 0, 0);
+    } else if (groupBy.equals("MONTH")) {
+        begin = loggerDate(year, month, 1);
+        end = month == 12 ? loggerDate(year + 1, 1, 1) : loggerDate(year, month + 1, 1);
+    } else if (groupBy.equals("3MONTH")) {
+        const int first = (month - 1) / 3 * 3 + 1;
+        begin = loggerDate(year, first, 1);
+        end = first + 3 > 12 ? loggerDate(year + 1, first + 3 - 12, 1) : loggerDate(year, first + 3, 1);
+    } else if (groupBy.equals("YEAR")) {
+        begin = loggerDate(year, 1, 1);
+        end = loggerDate(year + 1, 1, 1);
+    } else {
+        int back = nowLocal.getDayOfWeek() - firstDayOfWeek;
+        if (back < 0)
+            back += 7;
+        begin = today - XCTimeSpan(back, 0, 0, 0, 0, 0);
+        end = begin + XCTimeSpan(7, 0, 0, 0, 0, 0);
+    }
+}
+
+void XCProcessHttpRequestGetLogger::defaultPeriod(const XCString& groupBy, XCDateTime& begin,
+                                                  XCDateTime& end) {
+    XCDateTime now;
+    now.setToNowLocal();
+    int firstDay = getRegionalSettings().firstDayOfWeek;
+    if (firstDay < 1 || firstDay > 7)
+        firstDay = 1;
+    XCDateTime localBegin, localEnd;
+    defaultLocalPeriod(groupBy, now, firstDay, localBegin, localEnd);
+    begin = XCDateTime::localToUtc(localBegin);
+    end = XCDateTime::localToUtc(localEnd);
+}
+
+void XCProcessHttpRequestGetLogger::assignVariablePeriods(Request& request) {
+    request.periodIndexes.clear();
+    request.periodBegins.clear();
+    request.periodEnds.clear();
+    for (const XCWString& reference : request.variables) {
+        XCWString scope, selection, marker, count, device, variable;
+        splitGoBackVariableName(reference, scope, selection, marker, count, device, variable);
+        XCDateTime begin = request.begin, end = request.end;
+        if (!count.isEmpty()) {
+            XCString narrow;
+            wideToUtf8(narrow, count);
+            shiftPeriodBack(request.begin, request.end, std::atoi(narrow.data()), begin, end);
+        }
+        int index = -1;
+        for (size_t i = 0; i < request.periodBegins.size(); ++i) {
+            if (request.periodBegins[i] == begin && request.periodEnds[i] == end) {
+                index = static_cast<int>(i);
+                break;
+            }
+        }
+        if (index < 0) {
+            index = static_cast<int>(request.periodBegins.size());
+            request.periodBegins.push_back(begin);
+            request.periodEnds.push_back(end);
+        }
+        request.periodIndexes.push_back(index);
+    }
+}
+
+void XCProcessHttpRequestGetLogger::readRequest(bool table, Request& out) {
+    XmlNode* paramsRoot = out.params.createRoot(L"params");
+    int info = 0;
+    const XmlNode* query = getUriParams().getRoot();
+    if (query != nullptr) {
+        for (auto it = query->childrenBegin(); it != query->childrenEnd(); ++it) {
+            const XCWString& name = (*it)->getName();
+            const XCWString& text = (*it)->getText();
+            XCString narrow;
+            wideToUtf8(narrow, text);
+            if (name.equals(L"var")) {
+                if (!text.isEmpty())
+                    out.variables.push_back(normalizeVariableReference(text));
+            } else if (name.equals(L"begin")) {
+                parseDateTimeParam(narrow, out.begin, 0, 0, 0);
+            } else if (name.equals(L"end")) {
+                parseDateTimeParam(narrow, out.end, 0, 0, 0);
+            } else if (name.equals(L"period")) {
+                out.periodSeconds = narrow.equals("AUTO") ? -1
+                                    : narrow.equals("FILE")
+                                        ? 0
+                                        : std::atoi(narrow.data() != nullptr ? narrow.data() : "");
+            } else if (name.equals(L"groupBy")) {
+                out.groupBy = narrow;
+            } else if (name.equals(L"info")) {
+                if (narrow.equals("TOOLBAR"))
+                    info |= 4;
+                else if (narrow.equals("VALUES"))
+                    info |= 1;
+                else if (narrow.equals(table ? "TABLEINFO" : "GRAPHINFO"))
+                    info |= 2;
+                else if (narrow.equals("ALL"))
+                    info |= 7;
+            } else if (table && name.equals(L"contract")) {
+                out.contract = narrow;
+            } else if (table && name.equals(L"tariff")) {
+                out.tariff = narrow;
+            } else if (table && name.equals(L"tag")) {
+                out.tag = narrow;
+            } else if (table && !name.isEmpty()) {
+                XmlNode* param = paramsRoot->addChild(L"param");
+                param->addChild(L"name")->setText(name);
+                param->addChild(L"value")->setText(text);
+            }
+        }
+    }
+    out.info = info == 0 ? 7 : info;
+    if (!out.begin.isValidCalendarTime() || !out.end.isValidCalendarTime())
+        defaultPeriod(out.groupBy, out.begin, out.end);
+    assignVariablePeriods(out);
+}
+
+int XCProcessHttpRequestGetLogger::answerNotAvailable(const char* what) {
+    XCString text("The ");
+    text += what;
+    text += " is not available in this build.\n";
+    getResponse()->setContentType("text/plain");
+    getResponse()->writeHeader(501, XCHttpResponse::FlagContentLength, static_cast<int>(text.length()));
+    getResponse()->writeString(text);
+    return getResponse()->finish();
+}
+
+int XCProcessHttpRequestGetLogger::answerGraph() {
+    if (!checkAccess(XCSecurityResourceKinds::KindSystem, L"SYSTEM"))
+        return finish();
+    Request request;
+    readRequest(false, request);
+    return answerNotAvailable("graph");
+}
+
+int XCProcessHttpRequestGetLogger::answerTable() {
+    if (!checkAccess(XCSecurityResourceKinds::KindSystem, L"SYSTEM"))
+        return finish();
+    Request request;
+    readRequest(true, request);
+    return answerNotAvailable("table");
+}

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <vector>
+
+#include "foundation/text/XCStringT.h"
+#include "foundation/time/XCDateTime.h"
+#include "http/server/XCProcessHttpRequest.h"
+
+// GET services/logger/: the graph and the table of the logged data of a
+// client's choice of variables and period. The handler reads the query,
+// works out the period and the shifted periods of go-back variables and
+// normalises the references; the graph and table documents themselves are
+// not part of this build, so both requests answer 501 once the request has
+// been read and checked.
+class XCProcessHttpRequestGetLogger : public XCProcessHttpRequest {
+public:
+    // What a graph or table request asks for.
+    struct Request {
+        std::vector<XCWString> variables;     // normalised, in query order
+        std::vector<int> periodIndexes;       // per variable, its period pair
+        std::vector<XCDateTime> periodBegins; // distinct pairs, in order of first use
+        std::vector<XCDateTime> periodEnds;
+        XCDateTime begin, end;  // UTC when defaulted, else as given
+        int periodSeconds = -1; // -1 automatic, 0 as in the file
+        int info = 0;           // 7 when no info was given
+        XCString groupBy = XCString("WEEK");
+        XCString contract = XCString("ALL"), tariff = XCString("ALL"), tag = XCString("ALL");
+        // Table only: the other parameters as "param" (name, value) under
+        // the root "params".
+        XmlDocument params;
+    };
+
+    static XCProcessHttpRequest* create();
+
+    int process() override;
+
+    int answerGraph();
+    int answerTable();
+
+    // Reads the query of a graph (table false) or table request.
+    void readRequest(bool table, Request& out);
+
+    // "Disc1@Peak:M.AE" becomes "Disc1.xdct@Peak:M.AE"; references without
+    // a scope, or whose scope already ends with ".xdct", stay as they are.
+    static XCWString normalizeVariableReference(const XCWString& reference);
+    // The period a request without valid dates covers: the local day, week
+    // (from the regional first day of the week), month, calendar quarter or
+    // year of the current local time by groupBy, converted to UTC.
+    static void defaultPeriod(const XCString& groupBy, XCDateTime& begin, XCDateTime& end);
+    // The same from a given local time and first day of the week (1 Sunday
+    // ... 7), as local times.
+    static void defaultLocalPeriod(const XCString& groupBy, const XCDateTime& nowLocal, int firstDayOfWeek,
+                                   XCDateTime& begin, XCDateTime& end);
+    // The period pairs of the variables: a go-back count moves the period
+    // back by its calendar unit or length (shiftPeriodBack).
+    static void assignVariablePeriods(Request& request);
+
+private:
+    int answerNotAvailable(const char* what);
+};

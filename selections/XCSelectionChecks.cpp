@@ -1,0 +1,46 @@
+#include "selections/XCSelectionChecks.h"
+
+#include "selections/XCSelectionDocument.h"
+#include "views/framework/XCDriverControlCheck.h"
+
+XCDriverControlCheck* XCSelectionChecks::cell(const XCWString& reference) {
+    XCDriverControlCheck* check = new XCDriverControlCheck();
+    check->addVariable(reference.data());
+    return check;
+}
+
+XCDriverControlCheck* XCSelectionChecks::multi() {
+    XCDriverControlCheck* check = new XCDriverControlCheck();
+    check->isMulti = true;
+    return check;
+}
+
+XCDriverControlCheck* XCSelectionChecks::rowToggle(const std::vector<XCWString>& references,
+                                                   const XCSelectionCheckImages& images) {
+    XCDriverControlCheck* check = multi();
+    check->checkedImageId = images.checkId;
+    check->uncheckedImageId = images.uncheckId;
+    addAll(check, references);
+    return check;
+}
+
+XCDriverControlCheck* XCSelectionChecks::selectAll() {
+    return headerTextId(kSelectAllTextId);
+}
+
+XCDriverControlCheck* XCSelectionChecks::header(const wchar_t* caption) {
+    XCDriverControlCheck* check = multi();
+    check->addText(caption);
+    return check;
+}
+
+XCDriverControlCheck* XCSelectionChecks::headerTextId(int textId) {
+    XCDriverControlCheck* check = multi();
+    XCSelectionDocument::addTextId(check, textId);
+    return check;
+}
+
+void XCSelectionChecks::addAll(XCDriverControlCheck* check, const std::vector<XCWString>& references) {
+    for (const XCWString& reference : references)
+        check->addVariable(reference.data());
+}

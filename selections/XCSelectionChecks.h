@@ -1,0 +1,33 @@
+#pragma once
+
+#include <vector>
+
+#include "foundation/text/XCStringT.h"
+
+class XCDriverControlCheck;
+struct XCSelectionCheckImages;
+
+// The check boxes of the selection documents, by role:
+//   cell        a plain check holding one reference;
+//   row toggle  a multi-check without text holding a row's references of one
+//               column, showing the document's two check images;
+//   row label   a multi-check with the row caption holding the whole row;
+//   select-all  a multi-check captioned with text id 183;
+//   header      a multi-check with a caption ("L1", a text id) holding its
+//               column or group.
+class XCSelectionChecks {
+public:
+    enum : int { kSelectAllTextId = 183 };
+
+    static XCDriverControlCheck* cell(const XCWString& reference);
+    static XCDriverControlCheck* multi();
+    static XCDriverControlCheck* rowToggle(const std::vector<XCWString>& references,
+                                           const XCSelectionCheckImages& images);
+    static XCDriverControlCheck* selectAll();
+    // A multi-check captioned with the literal text.
+    static XCDriverControlCheck* header(const wchar_t* caption);
+    // A multi-check captioned with the text id.
+    static XCDriverControlCheck* headerTextId(int textId);
+
+    static void addAll(XCDriverControlCheck* check, const std::vector<XCWString>& references);
+};

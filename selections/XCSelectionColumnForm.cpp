@@ -1,0 +1,203 @@
+#include "selections/XCSelectionColumnForm.h"
+
+#include "selections/XCSelectionChecks.h"
+#include "views/framework/XCDriverControlBox.h"
+#include "views/framework/XCDriverControlCheck.h"
+#include "views/framework/XCDriverLayoutHorizontal.h"
+#include "views/framework/XCDriverLayoutMetrics.h"
+#include "views/framework/XCDriverLayoutVertical.h"
+
+namespace {
+
+const int kColumnGap = kSizeSymbol0;
+const int kColumnHalfGap = kSizeSymbol1;
+
+// vertical [G, box 100, G] around a box holding the layout.
+XCDriverLayout* columnInBox(const XCDriverLayoutMetrics* metrics, XCDriverControlBox* box,
+                            XCDriverLayout* inner) {
+    box->layout = inner;
+    XCDriverLayoutVertical* outer = new XCDriverLayoutVertical(metrics);
+    outer->addGap(kColumnGap);
+    outer->addControl(box, 100, true);
+    outer->addGap(kColumnGap);
+    return outer;
+}
+
+} // namespace
+
+XCSelectionColumnForm::XCSelectionColumnForm(const XCDriverLayoutMetrics* metrics, int rowHeight,
+                                             int columnCount, const XCSelectionColumnStyle& rowStyle)
+    : m_metrics(metrics), m_rowHeight(rowHeight), m_columnCount(columnCount), m_style(rowStyle),
+      m_rows(columnCount),
+      m_references(static_cast<size_t>(columnCount) * XCSelectionColumnStyle::kMaxPlaces) {}
+
+XCSelectionColumnForm::~XCSelectionColumnForm() {
+    deleteRows();
+}
+
+void XCSelectionColumnForm::deleteRows() {
+    for (auto& column : m_rows) {
+        for (XCDriverLayoutHorizontal* row : column)
+            delete row;
+        column.clear();
+    }
+    for (XCDriverControlCheck* label : m_labels)
+        delete label;
+    m_labels.clear();
+}
+
+void XCSelectionColumnForm::clear() {
+    deleteRows();
+    for (auto& list : m_references)
+        list.clear();
+}
+
+bool XCSelectionColumnForm::columnHasRows(int column) const {
+    for (const XCDriverLayoutHorizontal* row : m_rows[column])
+        if (row != nullptr)
+            return true;
+    return false;
+}
+
+std::vector<XCWString>& XCSelectionColumnForm::references(int column, int place) {
+    return m_references[static_cast<size_t>(column) * XCSelectionColumnStyle::kMaxPlaces + place];
+}
+
+XCDriverLayoutHorizontal* XCSelectionColumnForm::buildColumnRow(const XCWString* places,
+                                                                std::vector<XCWString>& list) {
+    std::vector<XCWString> toggled;
+    bool any = false;
+    for (int p = 0; p < m_style.placeCount; ++p) {
+        if (places[p].isEmpty())
+            continue;
+        any = true;
+        list.push_back(places[p]);
+        if (m_style.togglePlaces & (1u << p))
+            toggled.push_back(places[p]);
+    }
+    if (!any)
+        return nullptr;
+    XCDriverLayoutHorizontal* row = new XCDriverLayoutHorizontal(m_metrics);
+    row->addGap(kColumnGap);
+    if (toggled.empty())
+        row->addGap(m_rowHeight);
+    else
+        row->addControl(XCSelectionChecks::rowToggle(toggled, m_images), m_rowHeight, true);
+    for (int p = 0; p < m_style.placeCount; ++p) {
+        row->addGap(kColumnGap);
+        if (places[p].isEmpty())
+            row->addGap(m_style.placeWidths[p]);
+        else
+            row->addControl(XCSelectionChecks::cell(places[p]), m_style.placeWidths[p], true);
+    }
+    row->addGap(kColumnGap);
+    return row;
+}
+
+bool XCSelectionColumnForm::addRow(const XCDriverControl::TextList& caption,
+                                   const std::vector<XCWString>& cells) {
+    std::vector<XCDriverLayoutHorizontal*> rows(m_columnCount, nullptr);
+    std::vector<XCWString> rowReferences;
+    bool any = false;
+    for (int c = 0; c < m_columnCount; ++c) {
+        const size_t first = static_cast<size_t>(c) * m_style.placeCount;
+        if (first + m_style.placeCount > cells.size())
+            break;
+        std::vector<XCWString> list;
+        rows[c] = buildColumnRow(&cells[first], list);
+        if (rows[c] == nullptr)
+            continue;
+        any = true;
+        for (int p = 0; p < m_style.placeCount; ++p)
+            if (!cells[first + p].isEmpty())
+                references(c, p).push_back(cells[first + p]);
+        rowReferences.insert(rowReferences.end(), list.begin(), list.end());
+    }
+    if (!any)
+        return false;
+    XCDriverControlCheck* label = XCSelectionChecks::multi();
+    for (const XCDriverControl::XCText* text : caption)
+        label->addTextCopy(*text);
+    if (m_style.labelFont)
+        XCSelectionDocument::setFont(label, 8.0, XCDriverControlFont::Normal, XCDriverControlFont::Center,
+                                     XCDriverControlFont::Center);
+    XCSelectionChecks::addAll(label, rowReferences);
+    for (int c = 0; c < m_columnCount; ++c)
+        m_rows[c].push_back(rows[c]);
+    m_labels.push_back(label);
+    return true;
+}
+
+XCDriverLayout* XCSelectionColumnForm::buildLabelColumn() {
+    XCDriverLayoutVertical* column = new XCDriverLayoutVertical(m_metrics);
+    column->addGap(kColumnHalfGap);
+    column->addGap(m_rowHeight);
+    column->addGap(kColumnHalfGap);
+    column->addGap(m_rowHeight);
+    column->addGap(50);
+    for (XCDriverControlCheck* label : m_labels) {
+        column->addGap(kColumnHalfGap);
+        column->addControl(label, m_rowHeight, true);
+    }
+    m_labels.clear();
+    column->addGap(kColumnHalfGap);
+    column->addGap(50);
+    XCDriverControlBox* box = new XCDriverControlBox();
+    box->hide = true;
+    box->addText(L"X");
+    return columnInBox(m_metrics, box, column);
+}
+
+XCDriverLayout* XCSelectionColumnForm::buildReferenceColumn(int columnIndex, int captionId,
+                                                            const XCSelectionColumnStyle& headerStyle) {
+    XCDriverControlCheck* all = XCSelectionChecks::selectAll();
+    std::vector<XCDriverControlCheck*> headers;
+    for (int p = 0; p < headerStyle.placeCount; ++p) {
+        XCDriverControlCheck* header = XCSelectionChecks::header(headerStyle.headerCaptions[p]);
+        if (headerStyle.headerFont)
+            XCSelectionDocument::setFont(header, 8.0, XCDriverControlFont::Normal,
+                                         XCDriverControlFont::Center, XCDriverControlFont::Center);
+        XCSelectionChecks::addAll(header, references(columnIndex, p));
+        XCSelectionChecks::addAll(all, references(columnIndex, p));
+        headers.push_back(header);
+    }
+    const int lead = headerStyle.headerLeadGap;
+    XCDriverLayoutHorizontal* first = new XCDriverLayoutHorizontal(m_metrics);
+    first->addGap(kColumnGap);
+    first->addGap(m_rowHeight);
+    first->addGap(headerStyle.selectAllSeparator);
+    if (lead > 0)
+        first->addGap(lead);
+    first->addControl(all, 100 - lead, true);
+    first->addGap(kColumnGap);
+    XCDriverLayoutHorizontal* second = new XCDriverLayoutHorizontal(m_metrics);
+    second->addGap(kColumnGap);
+    second->addGap(m_rowHeight);
+    second->addGap(kColumnGap);
+    if (lead > 0)
+        second->addGap(lead);
+    for (int p = 0; p < headerStyle.placeCount; ++p) {
+        second->addControl(headers[p], headerStyle.headerWidths[p], true);
+        second->addGap(kColumnGap);
+    }
+    XCDriverLayoutVertical* column = new XCDriverLayoutVertical(m_metrics);
+    column->addGap(kColumnHalfGap);
+    column->addOwnedLayout(first, m_rowHeight);
+    column->addGap(kColumnHalfGap);
+    column->addOwnedLayout(second, m_rowHeight);
+    column->addGap(50);
+    for (XCDriverLayoutHorizontal*& row : m_rows[columnIndex]) {
+        column->addGap(kColumnHalfGap);
+        if (row == nullptr)
+            column->addGap(m_rowHeight);
+        else
+            column->addOwnedLayout(row, m_rowHeight);
+        row = nullptr;
+    }
+    column->addGap(kColumnHalfGap);
+    column->addGap(50);
+    XCDriverControlBox* box = new XCDriverControlBox();
+    box->hide = false;
+    XCSelectionDocument::addTextId(box, captionId);
+    return columnInBox(m_metrics, box, column);
+}

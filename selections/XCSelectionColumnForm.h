@@ -1,0 +1,101 @@
+#pragma once
+
+#include <vector>
+
+#include "foundation/text/XCStringT.h"
+#include "selections/XCSelectionDocument.h"
+#include "views/framework/XCDriverControl.h"
+
+class XCDriverControlCheck;
+class XCDriverLayout;
+class XCDriverLayoutHorizontal;
+class XCDriverLayoutMetrics;
+
+// How the rows and headers of a page of reference columns are drawn. The
+// pages differ only in these values, so every such page is a table of them:
+// the number of places per row (phases, or phases and the total), their
+// widths, the captions and widths of the header checks, and the small
+// variations of the header rows.
+struct XCSelectionColumnStyle {
+    enum : int { kMaxPlaces = 4 };
+
+    int placeCount;
+    // Widths (percent) of the cells of a data row.
+    int placeWidths[kMaxPlaces];
+    // Widths (percent) of the header checks of header row 2.
+    int headerWidths[kMaxPlaces];
+    const wchar_t* headerCaptions[kMaxPlaces];
+    // The header checks carry the caption font.
+    bool headerFont;
+    // The gap between the row-height gap and the select-all check of header
+    // row 1: the small gap (kSizeSymbol0) or the half gap (kSizeSymbol1).
+    int selectAllSeparator;
+    // A gap of this percent before the select-all check (which then takes
+    // 100 - gap) and before the header checks; 0 for none.
+    int headerLeadGap;
+    // Bit p set: the row toggle holds the reference of place p.
+    unsigned togglePlaces;
+    // The row labels carry the caption font.
+    bool labelFont;
+};
+
+// Pages of a label column beside reference columns: each row has a label
+// holding the whole row and, per column, a row of cells with a row toggle;
+// each column has a select-all check and one header check per place. The
+// label column and every reference column list the same rows at the same
+// heights, so a row lines up across the page.
+//
+// The form collects the rows of one page (addRow), then builds the label
+// column and the reference columns, which take the rows over. clear()
+// starts the next page and deletes whatever the last page did not use.
+class XCSelectionColumnForm {
+public:
+    XCSelectionColumnForm(const XCDriverLayoutMetrics* metrics, int rowHeight, int columnCount,
+                          const XCSelectionColumnStyle& rowStyle);
+    ~XCSelectionColumnForm();
+    XCSelectionColumnForm(const XCSelectionColumnForm&) = delete;
+    XCSelectionColumnForm& operator=(const XCSelectionColumnForm&) = delete;
+
+    void setImages(const XCSelectionCheckImages& images) { m_images = images; }
+    void setRowStyle(const XCSelectionColumnStyle& style) { m_style = style; }
+
+    // Empties the rows, labels and reference lists.
+    void clear();
+
+    // One row: cells holds columnCount x placeCount references, column by
+    // column; an empty reference is a place that is not offered. A row with
+    // no offered place is dropped (false). Otherwise each column with a
+    // cell gets its row layout: [G, toggle or gap at row height, then per
+    // place G and the cell or a gap of its width, G]; the label gets copies
+    // of the caption and every reference, column by column; each reference
+    // goes to the list of its column and place.
+    bool addRow(const XCDriverControl::TextList& caption, const std::vector<XCWString>& cells);
+
+    bool hasRows() const { return !m_labels.empty(); }
+    bool columnHasRows(int column) const;
+    int rowCount() const { return static_cast<int>(m_labels.size()); }
+    std::vector<XCWString>& references(int column, int place);
+
+    // vertical [H, gap row, H, gap row, 50, per row H and its label, H, 50]
+    // in a hidden box captioned "X", as vertical [G, box 100, G].
+    XCDriverLayout* buildLabelColumn();
+    // The column's select-all and header checks over its rows, in a shown
+    // box with the caption text id, as vertical [G, box 100, G].
+    XCDriverLayout* buildReferenceColumn(int column, int captionId,
+                                         const XCSelectionColumnStyle& headerStyle);
+
+private:
+    XCDriverLayoutHorizontal* buildColumnRow(const XCWString* places, std::vector<XCWString>& list);
+    void deleteRows();
+
+    const XCDriverLayoutMetrics* m_metrics;
+    int m_rowHeight;
+    int m_columnCount;
+    XCSelectionColumnStyle m_style;
+    XCSelectionCheckImages m_images;
+    // m_rows[c][r]: the row layout of column c, row r, or null.
+    std::vector<std::vector<XCDriverLayoutHorizontal*>> m_rows;
+    std::vector<XCDriverControlCheck*> m_labels;
+    // m_references[c * kMaxPlaces + p].
+    std::vector<std::vector<XCWString>> m_references;
+};

@@ -1,0 +1,118 @@
+#include "selections/XCSelectionDocument.h"
+
+#include "drivers/framework/XCDriver.h"
+#include "foundation/codec/XCGuid.h"
+#include "foundation/text/TextEncoding.h"
+#include "foundation/text/TextIds.h"
+#include "foundation/xml/XmlDocument.h"
+#include "foundation/xml/XmlNode.h"
+#include "http/server/XCHttpServiceHooks.h"
+#include "views/framework/XCDriverControlTab.h"
+#include "views/framework/XCDriverLayoutHorizontal.h"
+#include "views/framework/XCDriverLayoutMetrics.h"
+#include "views/framework/XCDriverLayoutVertical.h"
+
+namespace {
+
+// Writes one check image and gives its id; empty when the file is missing.
+XCWString selectionWriteImage(XmlNode* root, const wchar_t* fileName) {
+    const XCHttpServiceHooks* hooks = XCHttpServiceHooks::getInstance();
+    XCString base64;
+    if (root == nullptr || hooks == nullptr || !hooks->loadImageAsBase64(base64, XCWString(fileName)))
+        return XCWString();
+    XCGuid guid;
+    guid.generate();
+    wchar_t text[64];
+    guid.toTextW(text, sizeof text / sizeof text[0]);
+    XCWString id(text);
+    XmlNode* image = root->addChild(L"image");
+    image->setChildText(L"imageId", id);
+    // Base64 text is ASCII: widened character by character.
+    XCWString wide;
+    utf8ToWide(wide, base64);
+    image->setChildText(L"image64", wide);
+    return id;
+}
+
+} // namespace
+
+XmlNode* XCSelectionDocument::createRoot(XmlDocument& document, XCDriver* driver) {
+    XmlNode* root = document.createRoot(L"varsSelection");
+    wchar_t id[64];
+    driver->getChangeGuid().toTextW(id, sizeof id / sizeof id[0]);
+    root->setChildText(L"id", id);
+    root->setChildText(L"device", driver->getName());
+    return root;
+}
+
+XCSelectionCheckImages XCSelectionDocument::writeCheckImages(XmlNode* root) {
+    XCSelectionCheckImages images;
+    images.checkId = selectionWriteImage(root, L"SYSTEM-check.png");
+    images.uncheckId = selectionWriteImage(root, L"SYSTEM-uncheck.png");
+    return images;
+}
+
+int XCSelectionDocument::rowHeight(const XCDriverLayoutMetrics* metrics) {
+    if (metrics == nullptr)
+        return 0;
+    const XCDriverLayoutMetrics::SizePair line = metrics->resolveItemSize(kSizeSymbol0);
+    return metrics->pixelsToMillimetres(line.cy).cy;
+}
+
+void XCSelectionDocument::addSheet(XCDriverControlTab& tab, XCDriverLayout* page, const wchar_t* icon,
+                                   int captionId) {
+    XCDriverControlTab::Sheet* sheet = tab.addSheet(page, icon);
+    XCWString caption;
+    makeStringIdW(captionId, caption);
+    tab.addSheetText(sheet, caption.data());
+    sheet->font = XCDriverControlFont::viewFont(XCDriverControlFont::Bold, XCDriverControlFont::Right,
+                                                XCDriverControlFont::Center);
+}
+
+void XCSelectionDocument::writeTabFrame(XmlNode* root, XCDriverControlTab* tab,
+                                        const XCDriverLayoutMetrics* metrics) {
+    XCDriverLayoutVertical vertical(metrics);
+    vertical.addGap(kSizeSymbol0);
+    vertical.addControl(tab, 100, true);
+    vertical.addGap(kSizeSymbol0);
+    XCDriverLayoutHorizontal horizontal(metrics);
+    horizontal.addGap(kSizeSymbol0);
+    horizontal.addLayout(&vertical, 100);
+    horizontal.addGap(kSizeSymbol0);
+    horizontal.writeXml(root);
+}
+
+void XCSelectionDocument::setFont(XCDriverControl* widget, double size, int style, int horizontalAlign,
+                                  int verticalAlign) {
+    widget->setFont(L"MS Sans serif", size, style, horizontalAlign, verticalAlign, 0,
+                    XCDriverControlFont::MaskDefault);
+}
+
+XCDriverControl::XCText* XCSelectionDocument::addTextId(XCDriverControl* widget, int textId) {
+    XCWString id;
+    makeStringIdW(textId, id);
+    return widget->addText(id.data());
+}
+
+void XCSelectionDocument::fillCaption(XCDriverControl::TextList& texts, int textId, const wchar_t* extra) {
+    XCWString id;
+    makeStringIdW(textId, id);
+    texts.push_back(new XCDriverControl::XCText(id.data()));
+    if (extra != nullptr)
+        texts.push_back(new XCDriverControl::XCText(extra));
+}
+
+XCSelectionRowRecord::~XCSelectionRowRecord() {
+    clearTexts();
+}
+
+void XCSelectionRowRecord::clearTexts() {
+    deleteTextList(texts);
+}
+
+void XCSelectionRowRecord::refill(int32_t newKind, int32_t newOrder, int textId, const wchar_t* extra) {
+    clearTexts();
+    kind = newKind;
+    order = newOrder;
+    XCSelectionDocument::fillCaption(texts, textId, extra);
+}

@@ -1,0 +1,91 @@
+#pragma once
+
+#include <cstdint>
+
+#include "foundation/text/XCStringT.h"
+#include "views/framework/XCDriverControl.h"
+
+class XCDriver;
+class XCDriverControlTab;
+class XCDriverLayout;
+class XCDriverLayoutMetrics;
+class XmlDocument;
+class XmlNode;
+
+// The ids of the two check images of one selection document; an id is empty
+// when its image file was not found.
+struct XCSelectionCheckImages {
+    XCWString checkId;
+    XCWString uncheckId;
+};
+
+// The frame every variable selection document shares: the root with the
+// device's id and name, the check images, the sheets of the tab and the
+// outer layouts, the row height and the fonts of the selection widgets.
+// Creators of every model build their pages inside this frame, so the
+// document looks the same whatever model wrote it.
+class XCSelectionDocument {
+public:
+    // Clears the document and writes the root "varsSelection" with "id" (the
+    // driver's change GUID in upper case) and "device" (the driver's name).
+    static XmlNode* createRoot(XmlDocument& document, XCDriver* driver);
+
+    // For "SYSTEM-check.png" and then "SYSTEM-uncheck.png": when the image
+    // loads, a fresh GUID becomes its id and an "image" element with
+    // "imageId" and "image64" is appended to the root. A missing file adds
+    // nothing and leaves its id empty.
+    static XCSelectionCheckImages writeCheckImages(XmlNode* root);
+
+    // The fixed height of every data row, header row and row-sized gap: the
+    // line height (font height plus 4 pixels) in pixels, turned back into
+    // the millimetre encoding along the vertical axis. 0 without metrics.
+    static int rowHeight(const XCDriverLayoutMetrics* metrics);
+
+    // A sheet holding the page (owned by the tab from now on), with the icon,
+    // the caption text id and the bold, right-aligned sheet font.
+    static void addSheet(XCDriverControlTab& tab, XCDriverLayout* page, const wchar_t* icon, int captionId);
+
+    // The tab between small gaps: vertical [G, tab 100, G] inside horizontal
+    // [G, vertical 100, G], written under the root. The tab is deleted with
+    // the layouts once written.
+    static void writeTabFrame(XmlNode* root, XCDriverControlTab* tab, const XCDriverLayoutMetrics* metrics);
+
+    // The selection font, face "MS Sans serif", colour 0 and mask 60 with the
+    // size, style and alignments given.
+    static void setFont(XCDriverControl* widget, double size, int style, int horizontalAlign,
+                        int verticalAlign);
+
+    // "IDS_" and the text id in five digits, appended as a caption text.
+    static XCDriverControl::XCText* addTextId(XCDriverControl* widget, int textId);
+    // The caption of a row: the text id, then the extra text when not null.
+    static void fillCaption(XCDriverControl::TextList& texts, int textId, const wchar_t* extra);
+};
+
+// One row of a table-driven page: the magnitude code, its harmonic order
+// (0 for other rows) and the caption texts, which the record owns. A page
+// builder keeps one on its stack and refills it for every row.
+class XCSelectionRowRecord {
+public:
+    XCSelectionRowRecord() = default;
+    virtual ~XCSelectionRowRecord();
+    XCSelectionRowRecord(const XCSelectionRowRecord&) = delete;
+    XCSelectionRowRecord& operator=(const XCSelectionRowRecord&) = delete;
+
+    // Deletes the texts, then sets the kind, the order and the caption.
+    void refill(int32_t kind, int32_t order, int textId, const wchar_t* extra);
+    void clearTexts();
+
+    int32_t kind = 0;
+    int32_t order = 0;
+    XCDriverControl::TextList texts;
+};
+
+// One entry of a row table: {magnitude code, caption text id, extra
+// caption or null, -1}. A table ends at the first entry whose kind is
+// negative.
+struct XCSelectionRowDef {
+    int32_t kind;
+    int32_t captionId;
+    const wchar_t* extraCaption;
+    int32_t reserved;
+};

@@ -1,0 +1,129 @@
+#include "selections/XCSelectionMaxMinForm.h"
+
+#include <memory>
+#include <vector>
+
+#include "drivers/framework/XCDriver.h"
+#include "model/tables/VariableMnemonics.h"
+#include "selections/XCSelectionChecks.h"
+#include "selections/XCSelectionDocument.h"
+#include "selections/XCSelectionOffer.h"
+#include "views/framework/XCDriverControlCheck.h"
+#include "views/framework/XCDriverLayoutHorizontal.h"
+#include "views/framework/XCDriverLayoutMetrics.h"
+#include "views/framework/XCDriverLayoutVertical.h"
+
+namespace {
+
+// [G, first 40, G, then a 30 and b 30 when both exist, or the one at 60, G].
+XCDriverLayoutHorizontal* maxMinLine(const XCDriverLayoutMetrics* metrics, XCDriverControl* first,
+                                     XCDriverControl* max, XCDriverControl* min) {
+    XCDriverLayoutHorizontal* line = new XCDriverLayoutHorizontal(metrics);
+    line->addGap(kSizeSymbol0);
+    if (first != nullptr)
+        line->addControl(first, 40, true);
+    else
+        line->addGap(40);
+    line->addGap(kSizeSymbol0);
+    if (max != nullptr && min != nullptr) {
+        line->addControl(max, 30, true);
+        line->addGap(kSizeSymbol0);
+        line->addControl(min, 30, true);
+    } else {
+        line->addControl(max != nullptr ? max : min, 60, true);
+    }
+    line->addGap(kSizeSymbol0);
+    return line;
+}
+
+} // namespace
+
+XCDriverLayoutHorizontal* XCSelectionMaxMinForm::addMaxMinRow(XCSelectionOffer& offer,
+                                                              const XCDriverLayoutMetrics* metrics,
+                                                              const XCSelectionMaxMinRowDef& def,
+                                                              std::vector<XCWString>& maxList,
+                                                              std::vector<XCWString>& minList) {
+    XCWString mnemonic;
+    const XCWString maxRef = offer.referenceOf(
+        buildVariableMnemonic(mnemonic, def.maxMagnitude, def.maxKind, -1, false, XCWString()));
+    const XCWString minRef = offer.referenceOf(
+        buildVariableMnemonic(mnemonic, def.minMagnitude, def.minKind, -1, false, XCWString()));
+    const bool hasMax = offer.binds(maxRef);
+    const bool hasMin = offer.binds(minRef);
+    if (!hasMax && !hasMin)
+        return nullptr;
+    XCDriverControlCheck* label = XCSelectionChecks::headerTextId(def.captionId);
+    XCSelectionDocument::setFont(label, 8.0, XCDriverControlFont::Normal, XCDriverControlFont::Center,
+                                 XCDriverControlFont::Center);
+    XCDriverControlCheck* max = nullptr;
+    XCDriverControlCheck* min = nullptr;
+    if (hasMax) {
+        max = XCSelectionChecks::cell(maxRef);
+        maxList.push_back(maxRef);
+        label->addVariable(maxRef.data());
+    }
+    if (hasMin) {
+        min = XCSelectionChecks::cell(minRef);
+        minList.push_back(minRef);
+        label->addVariable(minRef.data());
+    }
+    return maxMinLine(metrics, label, max, min);
+}
+
+const XCSelectionMaxMinRowDef XCSelectionMaxMinForm::kMeterRows[] = {
+    {63, -1, 64, -1, 800}, {0, 1, 0, 2, 24560}, {5, 1, 5, 2, 160}, {9, 1, 9, 2, 24535}, {-1, -1, -1, -1, -1},
+};
+
+int XCSelectionMaxMinForm::createXml(XCDriver* driver, const XCDriverLayoutMetrics* metrics,
+                                     XmlDocument& document, const XCSelectionMaxMinRowDef* rows) {
+    XmlNode* root = XCSelectionDocument::createRoot(document, driver);
+    if (driver->getStatus() == XCDriver::STATUS_NOINIT)
+        return 1;
+    XCSelectionOffer offer(driver, SelectionTypeSet());
+    std::vector<XCWString> maxList;
+    std::vector<XCWString> minList;
+    std::vector<std::unique_ptr<XCDriverLayoutHorizontal>> lines;
+    for (const XCSelectionMaxMinRowDef* def = rows; def->captionId >= 0; ++def) {
+        XCDriverLayoutHorizontal* line = addMaxMinRow(offer, metrics, *def, maxList, minList);
+        if (line != nullptr)
+            lines.emplace_back(line);
+    }
+    XCDriverLayoutVertical* column = new XCDriverLayoutVertical(metrics);
+    column->addGap(50);
+    if (!maxList.empty() || !minList.empty()) {
+        XCDriverControlCheck* all = XCSelectionChecks::selectAll();
+        XCDriverControlCheck* maxHeader = nullptr;
+        XCDriverControlCheck* minHeader = nullptr;
+        if (!maxList.empty()) {
+            maxHeader = XCSelectionChecks::headerTextId(797);
+            XCSelectionChecks::addAll(maxHeader, maxList);
+            XCSelectionChecks::addAll(all, maxList);
+        }
+        if (!minList.empty()) {
+            minHeader = XCSelectionChecks::headerTextId(798);
+            XCSelectionChecks::addAll(minHeader, minList);
+            XCSelectionChecks::addAll(all, minList);
+        }
+        XCDriverLayoutHorizontal* headerA = new XCDriverLayoutHorizontal(metrics);
+        headerA->addGap(kSizeSymbol0);
+        headerA->addGap(40);
+        headerA->addGap(kSizeSymbol0);
+        headerA->addControl(all, 60, true);
+        headerA->addGap(kSizeSymbol0);
+        column->addGap(kSizeSymbol0);
+        column->addOwnedLayout(headerA, kSizeSymbol0);
+        column->addGap(kSizeSymbol0);
+        column->addOwnedLayout(maxMinLine(metrics, nullptr, maxHeader, minHeader), kSizeSymbol0);
+    }
+    for (auto& line : lines) {
+        column->addGap(kSizeSymbol0);
+        column->addOwnedLayout(line.release(), kSizeSymbol0);
+    }
+    column->addGap(50);
+    XCDriverLayoutHorizontal outer(metrics);
+    outer.addGap(15);
+    outer.addOwnedLayout(column, 70);
+    outer.addGap(15);
+    outer.writeXml(root);
+    return 1;
+}

@@ -1,0 +1,504 @@
+// The event traffic between servers: the event list's merge of received
+// events, the listener registration and the notifier against a python3
+// http.server listener, acknowledgements, and the device-event server's
+// lost-event store.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "EventTestSupport.h"
+#include "events/EventTrafficSettings.h"
+#include "events/XCDeviceEventServer.h"
+#include "events/XCEventAccess.h"
+#include "events/XCEventList.h"
+#include "events/XCEventListener.h"
+#include "events/XCEventServer.h"
+#include "foundation/xml/XmlDocument.h"
+#include "foundation/xml/XmlNode.h"
+#include "http/wire/XCHttpRequestHeader.h"
+#include "support/PeerProcess.h"
+#include "support/WaitUntil.h"
+
+namespace {
+
+const int kTrafficCeilingMs = 60000;
+
+// Access control off: every check passes.
+class OpenAccess : public XCEventAccess {
+public:
+    bool grants(int, const XCWString&, const XCHttpRequestHeader&) const override { return true; }
+    bool isSecurityEnabled() const override { return false; }
+};
+
+class TrafficSettings : public EventTrafficSettings {
+public:
+    int httpPort() const override { return ownPort; }
+    std::vector<XCString> listenerAddresses() const override { return allowed; }
+    bool hasDeviceListeners() const override { return configured; }
+    DeviceListener deviceListener() const override { return listener; }
+    int ownPort = 0;
+    std::vector<XCString> allowed;
+    bool configured = true;
+    DeviceListener listener;
+};
+
+struct Stub {
+    std::unique_ptr<PeerProcess> peer;
+    int port = -1;
+};
+
+Stub startStub(const std::vector<std::string>& statuses) {
+    std::vector<std::string> argv = {"/usr/bin/python3", TELVARO_PEERS_DIR "/listener_stub.py"};
+    argv.insert(argv.end(), statuses.begin(), statuses.end());
+    Stub stub;
+    stub.peer.reset(new PeerProcess(argv));
+    const std::string line = stub.peer->readLine(30000);
+    if (line.rfind("PORT ", 0) == 0)
+        stub.port = std::stoi(line.substr(5));
+    else
+        ADD_FAILURE() << "the listener stub did not start: " << stub.peer->errorOutput();
+    return stub;
+}
+
+// The head of a PUT without credentials.
+struct PutHead {
+    PutHead() {
+        const std::string text = "PUT /services/events/listener.xml HTTP/1.1\r\nHost: x\r\n\r\n";
+        EXPECT_TRUE(head.parse(text.c_str(), static_cast<int32_t>(text.size())));
+    }
+    XCHttpRequestHeader head;
+};
+
+std::string listenerBody(const std::string& id, const std::string& ip, int port) {
+    return "<listener><driverId>" + id + "</driverId><driverName>Here</driverName><ip>" + ip + "</ip><port>" +
+           std::to_string(port) + "</port><all>T</all><actived>T</actived><notified>T</notified></listener>";
+}
+
+const char* const kTrafficEvents =
+    "<main><eventsGroups>"
+    "<eventsGroup><id>A1A1A1A1-0000-0000-0000-000000000001</id><name>Alpha</name></eventsGroup>"
+    "</eventsGroups><events>"
+    "<event><id>0F0F0F0F-1111-2222-3333-444455556666</id><name>Alarm</name><notify>T</notify>"
+    "<record>T</record><condition>[D.X]&gt;3</condition><annotation>x &lt; 4</annotation>"
+    "<ackAnnotation>seen</ackAnnotation>"
+    "<eventsGroups><id>A1A1A1A1-0000-0000-0000-000000000001</id></eventsGroups></event>"
+    "</events></main>";
+
+class EventTraffic : public EventFixture {
+protected:
+    void SetUp() override {
+        EventFixture::SetUp();
+        system.reset();
+        scratch.write("cfg/default.xeve", kTrafficEvents);
+        server.reset(new XCEventServer());
+        server->setAccess(std::make_shared<OpenAccess>());
+        traffic.reset(new TrafficSettings());
+    }
+    void TearDown() override {
+        server.reset();
+        traffic.reset();
+        EventFixture::TearDown();
+    }
+    std::unique_ptr<XCEventServer> server;
+    std::unique_ptr<TrafficSettings> traffic;
+};
+
+XmlDocument* parsed(std::vector<std::unique_ptr<XmlDocument>>& keep, const std::string& xml) {
+    keep.emplace_back(new XmlDocument());
+    EXPECT_TRUE(keep.back()->parse(xml.c_str())) << xml;
+    return keep.back().get();
+}
+
+std::string remoteIds(XCEventList& list, const wchar_t* section) {
+    XmlDocument copy;
+    if (!list.copyRemoteEvents(copy))
+        return "-";
+    const XmlNode* node = copy.getRoot()->findNode(section);
+    std::string out;
+    if (node == nullptr)
+        return out;
+    for (auto it = node->childrenBegin(); it != node->childrenEnd(); ++it) {
+        XCString id;
+        (*it)->getChildTextUtf8(id, L"id", "");
+        out += std::string(id.data()) + ";";
+    }
+    return out;
+}
+
+} // namespace
+
+// The merge of received events into the remote-events document, one row
+// per sequence of received elements.
+TEST(EventListMerge, ReceivedEventsMoveThroughTheSections) {
+    struct Step {
+        const char* why;
+        bool actived;
+        const char* dates; // extra children
+    };
+    struct Case {
+        const char* name;
+        std::vector<Step> steps;
+        const char* actived;
+        const char* notified;
+    };
+    const std::vector<Case> cases = {
+        {"activation", {{"ACTIVATION", true, "<dateTime>01022024101010</dateTime>"}}, "R.1;", ""},
+        {"deactivation of an active one",
+         {{"ACTIVATION", true, "<dateTime>1</dateTime>"},
+          {"DEACTIVATION", true, "<disableDateTime>2</disableDateTime>"}},
+         "",
+         ""},
+        {"deactivation of a notified one not acknowledged keeps it",
+         {{"ACTIVATION", false, "<dateTime>1</dateTime>"},
+          {"DEACTIVATION", false, "<disableDateTime>2</disableDateTime>"}},
+         "",
+         "R.1;"},
+        {"deactivation of an acknowledged one removes it",
+         {{"ACTIVATION", false, "<dateTime>1</dateTime>"},
+          {"ACKNOWLEDGE", false, "<ackDateTime>2</ackDateTime>"},
+          {"DEACTIVATION", false, "<disableDateTime>3</disableDateTime>"}},
+         "",
+         ""},
+        {"acknowledge of an active one clears both sections",
+         {{"ACTIVATION", false, "<dateTime>1</dateTime>"},
+          {"ACTIVATION", true, "<dateTime>1</dateTime>"},
+          {"ACKNOWLEDGE", true, "<ackDateTime>2</ackDateTime>"}},
+         "",
+         ""},
+        {"full state with every date ends removed",
+         {{"", false,
+           "<dateTime>1</dateTime><disableDateTime>2</disableDateTime><ackDateTime>3</ackDateTime>"}},
+         "",
+         ""},
+        {"full state with only the ON date stays", {{"", false, "<dateTime>1</dateTime>"}}, "", "R.1;"},
+        {"unknown why without dates changes nothing", {{"OTHER", true, ""}}, "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        XCEventList list;
+        std::vector<std::unique_ptr<XmlDocument>> keep;
+        for (const Step& s : c.steps) {
+            const std::string xml = std::string("<event><id>R.1</id><idn>Remote.1</idn><name>N</name>"
+                                                "<canAcknowledge>T</canAcknowledge><notified>T</notified>"
+                                                "<whyFired>") +
+                                    s.why + "</whyFired>" + s.dates + "</event>";
+            list.addRemoteEvent(*parsed(keep, xml)->getRoot(), s.actived);
+        }
+        EXPECT_EQ(c.actived, remoteIds(list, L"actived"));
+        EXPECT_EQ(c.notified, remoteIds(list, L"notified"));
+    }
+}
+
+TEST(EventListMerge, DropsAndLookUpsOfTheQueues) {
+    XCEventList list;
+    std::vector<std::unique_ptr<XmlDocument>> keep;
+    const XmlNode& event =
+        *parsed(keep, "<event><id>R.1</id><whyFired>ACTIVATION</whyFired></event>")->getRoot();
+    // Nothing is queued without a listener.
+    list.queueRemoteForward(event, true);
+    list.queueLocalChange(new XCEventInstance());
+    EXPECT_EQ(0, list.remoteForwardCount());
+    EXPECT_EQ(0, list.localChangeCount());
+    list.setListenerCount(1);
+    for (int i = 0; i < 3; ++i) {
+        list.queueRemoteForward(event, true);
+        list.queueLocalChange(new XCEventInstance());
+    }
+    list.dropRemoteForwards(2);
+    EXPECT_EQ(1, list.remoteForwardCount());
+    list.dropRemoteForwards(5);
+    EXPECT_EQ(0, list.remoteForwardCount());
+    list.dropLocalChanges(0);
+    EXPECT_EQ(0, list.localChangeCount());
+
+    // A change writer asked for more than the list holds writes nothing.
+    XCEventListener listener(XCWString(L"S"), XCString("127.0.0.1"), 1);
+    listener.actived = listener.notified = true;
+    list.setAccess(std::make_shared<OpenAccess>());
+    list.queueRemoteForward(event, true);
+    XmlDocument document;
+    document.createRoot(L"producer");
+    list.writeProducerActived(document, listener, 1, 1);
+    EXPECT_FALSE(document.getRoot()->hasChildren());
+    list.writeProducerActived(document, listener, 0, 1);
+    XCString text;
+    document.toString(text, false);
+    EXPECT_NE(nullptr, strstr(text.data(), "<id>S.R.1</id>")) << text.data();
+
+    // The notified look-ups, and the counts agree with the lists: an event
+    // no longer waiting is neither listed nor counted.
+    list.addRemoteEvent(*parsed(keep, "<event><id>R.2</id><name>Two</name><canAcknowledge>F</canAcknowledge>"
+                                      "<notified>T</notified><whyFired>ACTIVATION</whyFired></event>")
+                             ->getRoot(),
+                        false);
+    XCWString name;
+    EXPECT_TRUE(list.remoteNotifiedName(XCWString(L"R.2"), name));
+    EXPECT_EQ(XCWString(L"Two"), name);
+    EXPECT_FALSE(list.isRemoteNotified(XCWString(L"R.2")));
+    EXPECT_FALSE(list.remoteNotifiedName(XCWString(L"R.?"), name));
+}
+
+// A registration brings the stub the test request, a full list and then
+// the changes with whyFired; a listener may name only its own address.
+TEST_F(EventTraffic, ARegisteredListenerGetsTheTestFullListAndChanges) {
+    Stub stub = startStub({"204"});
+    ASSERT_GT(stub.port, 0);
+    ASSERT_TRUE(server->load());
+    ASSERT_TRUE(server->start());
+    PutHead put;
+    const XCHttpRequestHeader& head = put.head;
+
+    // Another address than the peer's, or the server itself, is refused
+    // before any request goes out.
+    EXPECT_EQ(400, server->registerListener(head, XCString(listenerBody("X", "10.9.9.9", stub.port).c_str()),
+                                            false, XCString("127.0.0.1")));
+    traffic->ownPort = stub.port + 1;
+    EXPECT_EQ(400, server->registerListener(
+                       head, XCString(listenerBody("X", "127.0.0.1", traffic->ownPort).c_str()), false,
+                       XCString("127.0.0.1")));
+    EXPECT_EQ(400, server->registerListener(head, XCString("<other/>"), false, XCString("127.0.0.1")));
+    EXPECT_EQ(0, server->registeredListenerCount());
+
+    EXPECT_EQ(204,
+              server->registerListener(head, XCString(listenerBody("S1", "127.0.0.1", stub.port).c_str()),
+                                       false, XCString("127.0.0.1")));
+    EXPECT_EQ(1, server->registeredListenerCount());
+    EXPECT_TRUE(server->isListenerPath(XCWString(L"S1.x")));
+    EXPECT_FALSE(server->isListenerPath(XCWString(L"S1")));
+
+    std::string line = stub.peer->readLine(kTrafficCeilingMs);
+    EXPECT_EQ(0u, line.find("REQ PUT /services/events/producer.xml?test=T 204")) << line;
+    line = stub.peer->readLine(kTrafficCeilingMs);
+    EXPECT_EQ(0u, line.find("REQ PUT /services/events/producer.xml 204")) << line;
+    EXPECT_NE(std::string::npos,
+              line.find("<driverId>S1</driverId><driverName>Here</driverName><all>T</all>"))
+        << line;
+
+    // The event activates: a change document with the dotted id.
+    setX(5.0);
+    bool seen = false;
+    for (int i = 0; i < 30 && !seen; ++i) {
+        line = stub.peer->readLine(kTrafficCeilingMs);
+        seen = line.find("<whyFired>ACTIVATION</whyFired>") != std::string::npos;
+    }
+    EXPECT_TRUE(seen) << line;
+    EXPECT_NE(std::string::npos, line.find("<all>F</all>")) << line;
+    EXPECT_NE(std::string::npos, line.find("<id>S1.0F0F0F0F-1111-2222-3333-444455556666</id>")) << line;
+    EXPECT_NE(std::string::npos, line.find("<idn>Here.")) << line;
+    server->stop();
+    stub.peer->stop();
+}
+
+TEST_F(EventTraffic, AListenerThatFailsFiveTimesIsDropped) {
+    // The test request is answered, every document after it fails.
+    Stub stub = startStub({"204", "500"});
+    ASSERT_GT(stub.port, 0);
+    ASSERT_TRUE(server->load());
+    ASSERT_TRUE(server->start());
+    EXPECT_EQ(204, server->registerListener(PutHead().head,
+                                            XCString(listenerBody("S2", "127.0.0.1", stub.port).c_str()),
+                                            false, XCString("127.0.0.1")));
+    int tries = 0;
+    for (int i = 0; i < 5; ++i) {
+        const std::string line = stub.peer->readLine(kTrafficCeilingMs);
+        if (line.find("producer.xml 500") != std::string::npos || line.find("test=T") != std::string::npos)
+            ++tries;
+    }
+    EXPECT_EQ(5, tries);
+    EXPECT_TRUE(waitUntil([&] { return server->registeredListenerCount() == 0; }, kTrafficCeilingMs));
+    EXPECT_FALSE(server->isListenerPath(XCWString(L"S2.x")));
+    server->stop();
+    stub.peer->stop();
+}
+
+// Bad documents are refused, unknown ids skipped, and a known instance
+// gets its ACK record.
+TEST_F(EventTraffic, AcknowledgementsTakeKnownIdsAndRefuseOtherDocuments) {
+    ASSERT_TRUE(server->load());
+    ASSERT_TRUE(server->start());
+    PutHead put;
+    const XCHttpRequestHeader& head = put.head;
+    EXPECT_FALSE(server->acknowledge(head, XCString("<eventsAck><id>")));
+    EXPECT_FALSE(server->acknowledge(head, XCString("<other><id>x</id></other>")));
+    EXPECT_TRUE(server->acknowledge(head, XCString("<eventsAck><id>.abc</id><id>Nobody.1</id></eventsAck>")));
+
+    setX(5.0);
+    XCEventDriver* alarm = server->eventSystem().findEventByName(XCWString(L"Alarm"));
+    ASSERT_NE(nullptr, alarm);
+    EXPECT_TRUE(waitUntil([&] { return alarm->hasInstances(); }, kTrafficCeilingMs));
+    const std::vector<XCEventInstance> instances = alarm->instancesSnapshot();
+    ASSERT_FALSE(instances.empty());
+    char guid[40];
+    instances.front().id.toText(guid);
+    EXPECT_TRUE(server->acknowledge(
+        head, XCString((std::string("<eventsAck><id>") + guid + "</id></eventsAck>").c_str())));
+    EXPECT_TRUE(
+        waitUntil([&] { return dumpRecords("Alarm").find(" 4 ") != std::string::npos; }, kTrafficCeilingMs))
+        << dumpRecords("Alarm");
+    server->stop();
+}
+
+// ------------------------------------------------------------ device events
+
+class DeviceEvents : public EventFixture {
+protected:
+    void SetUp() override {
+        EventFixture::SetUp();
+        traffic.reset(new TrafficSettings());
+        traffic->listener.id = XCWString(L"ENG");
+        traffic->listener.ip = XCString("127.0.0.1");
+        traffic->listener.socket = DaemonlessPort();
+        traffic->listener.uri = XCString("/devices/events.xml");
+        traffic->listener.user = XCString("dev");
+        traffic->listener.password = XCString("secret");
+        scratch.write("cfg/default.xeve", "<main><events><event><name>First</name></event></events></main>");
+    }
+    void TearDown() override {
+        devices.reset();
+        traffic.reset();
+        EventFixture::TearDown();
+    }
+    // A loopback port nothing listens on.
+    static int DaemonlessPort() {
+        Stub stub = startStub({"204"});
+        const int port = stub.port;
+        stub.peer->stop();
+        return port;
+    }
+    std::unique_ptr<TrafficSettings> traffic;
+    std::unique_ptr<XCDeviceEventServer> devices;
+};
+
+TEST_F(DeviceEvents, LostEventsAreKeptWithoutPasswordsAndSentOnceTheListenerAnswers) {
+    devices.reset(new XCDeviceEventServer());
+    devices->setResendPeriodMs(500);
+    ASSERT_TRUE(devices->load());
+    const XCString event("<event><type>0x01</type><id>CP1</id><info>plug &lt;in&gt;</info></event>");
+    EXPECT_FALSE(devices->sendDeviceEvent(event));
+    // Filtered out by the listener's flags: reported delivered.
+    traffic->listener.flags = 0x10;
+    EXPECT_TRUE(devices->sendDeviceEvent(event));
+    traffic->listener.flags = 0xFFFFFFFFu;
+    EXPECT_FALSE(devices->sendDeviceEvent(XCString("<broken")));
+
+    // The events configuration is edited after the store was loaded.
+    scratch.write(
+        "cfg/default.xeve",
+        "<main><events><event><name>First</name></event><event><name>Second</name></event></events></main>");
+    devices->storeLostEvent(
+        XCString("<events><engines>ENG</engines><event><type>0x01</type></event></events>"),
+        XCString("<listener><ip>127.0.0.1</ip><socket>1</socket><user>dev</user>"
+                 "<password>secret</password></listener>"));
+    const std::string stored = scratch.read("cfg/default.xeve");
+    EXPECT_NE(std::string::npos, stored.find("<eventsLost><eventLost><events>")) << stored;
+    EXPECT_NE(std::string::npos, stored.find("Second")) << stored;
+    EXPECT_EQ(std::string::npos, stored.find("secret")) << stored;
+    EXPECT_EQ(1, devices->lostEventCount());
+    // The first pass finds the listener down: the entry stays.
+    EXPECT_TRUE(waitUntil([&] { return devices->state() == 2; }, kTrafficCeilingMs));
+
+    // A listener answering 404 has not taken it.
+    Stub refusing = startStub({"404"});
+    traffic->listener.socket = refusing.port;
+    std::string line = refusing.peer->readLine(kTrafficCeilingMs);
+    EXPECT_EQ(0u, line.find("REQ PUT /devices/events.xml 404")) << line;
+    EXPECT_EQ(1, devices->lostEventCount());
+    refusing.peer->stop();
+
+    Stub stub = startStub({"204"});
+    traffic->listener.socket = stub.port;
+    line = stub.peer->readLine(kTrafficCeilingMs);
+    EXPECT_EQ(0u, line.find("REQ PUT /devices/events.xml 204 <events><engines>ENG</engines>")) << line;
+    EXPECT_TRUE(waitUntil([&] { return devices->lostEventCount() == 0; }, kTrafficCeilingMs));
+    EXPECT_TRUE(
+        waitUntil([&] { return scratch.read("cfg/default.xeve").find("eventsLost") == std::string::npos; },
+                  kTrafficCeilingMs));
+    EXPECT_NE(std::string::npos, scratch.read("cfg/default.xeve").find("Second"));
+    // The resend thread ends with the server.
+    devices.reset();
+    stub.peer->stop();
+}
+
+TEST_F(DeviceEvents, AStoreOf99EntriesTakesNoMore) {
+    std::string entries;
+    for (int i = 0; i < 99; ++i)
+        entries += "<eventLost><events><engines>E</engines></events><listener/></eventLost>";
+    scratch.write("cfg/default.xeve", "<main><eventsLost>" + entries + entries + "</eventsLost></main>");
+    traffic->configured = false;
+    devices.reset(new XCDeviceEventServer());
+    ASSERT_TRUE(devices->load());
+    EXPECT_EQ(198, devices->lostEventCount());
+    devices->storeLostEvent(XCString("<events/>"), XCString("<listener/>"));
+    EXPECT_EQ(198, devices->lostEventCount());
+    devices->clearLostEvents();
+    EXPECT_EQ(0, devices->lostEventCount());
+    for (int i = 0; i < 99; ++i)
+        devices->storeLostEvent(XCString("<events/>"), XCString("<listener/>"));
+    EXPECT_EQ(99, devices->lostEventCount());
+    devices->storeLostEvent(XCString("<events/>"), XCString("<listener/>"));
+    EXPECT_EQ(99, devices->lostEventCount());
+    EXPECT_EQ(4, devices->state()); // no listener configured: no thread
+}
+
+namespace {
+
+// A remote-engine driver as the event traffic sees it: a session flag and
+// the address of its server.
+class RemoteStub : public TestDriver {
+public:
+    RemoteStub(const wchar_t* name, const wchar_t* id) : TestDriver(name, id) {}
+    bool isRemoteSessionActive() const override { return session; }
+    bool isRemoteServerAddress(const XCString& ip) const override { return ip.equals("127.0.0.1"); }
+    bool session = true;
+};
+
+std::string producerDocument(const std::string& all, const std::string& actived) {
+    return "<producer><driverId>P1</driverId><driverName>Them</driverName><all>" + all + "</all><actived>" +
+           actived + "</actived></producer>";
+}
+
+std::string remoteEvent(const std::string& id, const std::string& why) {
+    return "<event><id>" + id + "</id><idn>n." + id +
+           "</idn><name>E</name><dateTime>01022024101010</dateTime>" + "<notified>F</notified><whyFired>" +
+           why + "</whyFired></event>";
+}
+
+} // namespace
+
+// Producer documents are taken only from the server of the driver they
+// name, while its session is up; a full list replaces that producer's
+// stored events, and a purge drops those whose session has gone.
+TEST_F(EventTraffic, ProducerDocumentsComeOnlyFromTheNamedServer) {
+    RemoteStub p1(L"P1", L"P1-ID");
+    RemoteStub p2(L"P2", L"P2-ID");
+    p1.registerName();
+    p2.registerName();
+    p2.session = false;
+    PutHead put;
+    XCEventList& list = server->eventList();
+
+    const XCString first(producerDocument("F", remoteEvent("P1.a", "ACTIVATION")).c_str());
+    EXPECT_EQ(400, server->acceptProducer(put.head, first, XCString("10.0.0.1")));
+    EXPECT_EQ("-", remoteIds(list, L"actived"));
+    EXPECT_EQ(400, server->acceptProducer(put.head, XCString("<producer"), XCString("127.0.0.1")));
+
+    // An event without a driver part is skipped; one whose driver has no
+    // session ends the document, after what came before it was stored.
+    const XCString second(
+        producerDocument("F", remoteEvent("nodot", "ACTIVATION") + remoteEvent("P1.a", "ACTIVATION") +
+                                  remoteEvent("P2.b", "ACTIVATION") + remoteEvent("P1.c", "ACTIVATION"))
+            .c_str());
+    EXPECT_EQ(400, server->acceptProducer(put.head, second, XCString("127.0.0.1")));
+    EXPECT_EQ("P1.a;", remoteIds(list, L"actived"));
+
+    // A full list of P1 replaces its stored events.
+    const XCString full(producerDocument("T", remoteEvent("P1.d", "")).c_str());
+    EXPECT_EQ(204, server->acceptProducer(put.head, full, XCString("127.0.0.1")));
+    EXPECT_EQ("P1.d;", remoteIds(list, L"actived"));
+
+    p1.session = false;
+    list.purgeRemoteEvents(XCWString());
+    EXPECT_EQ("", remoteIds(list, L"actived"));
+}

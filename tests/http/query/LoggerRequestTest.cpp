@@ -1,0 +1,175 @@
+// The logger service's reading of a request: default periods by groupBy on a
+// fake clock, the period pairs of go-back variables and the normalised
+// discriminator references.
+#include "http/query/XCProcessHttpRequestGetLogger.h"
+
+#include <gtest/gtest.h>
+
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include "foundation/text/RegionalSettings.h"
+#include "foundation/time/DateTimeTexts.h"
+#include "foundation/time/XCDateTime.h"
+#include "foundation/xml/XmlDocument.h"
+#include "http/server/HttpTestSupport.h"
+#include "http/wire/XCHttpRequestHeader.h"
+#include "http/wire/XCHttpResponse.h"
+#include "http/wire/XCSocket.h"
+#include "platform/XCClock.h"
+
+namespace {
+
+int64_t g_loggerFakeWallUs = 0;
+int64_t loggerFakeWall() {
+    return g_loggerFakeWallUs;
+}
+
+std::string loggerText(const XCDateTime& t) {
+    return formatDateTimeCompactStd(t);
+}
+
+XCDateTime loggerAt(int year, int month, int day, int hour) {
+    XCDateTime t;
+    t.set(year, month, day, hour, 0, 0, 0, 0);
+    return t;
+}
+
+class LoggerRequest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_firstDay = getRegionalSettings().firstDayOfWeek;
+        XCClock::setWallSource(&loggerFakeWall);
+    }
+    void TearDown() override {
+        XCClock::setWallSource(nullptr);
+        getRegionalSettings().firstDayOfWeek = m_firstDay;
+    }
+    // The fake clock stands at the local (here UTC) time given.
+    void setNow(int year, int month, int day, int hour) {
+        struct tm fields = {};
+        fields.tm_year = year - 1900;
+        fields.tm_mon = month - 1;
+        fields.tm_mday = day;
+        fields.tm_hour = hour;
+        g_loggerFakeWallUs = static_cast<int64_t>(timegm(&fields)) * 1000000;
+    }
+
+private:
+    int m_firstDay = 0;
+};
+
+} // namespace
+
+TEST_F(LoggerRequest, DefaultPeriodsFollowGroupByAndTheClock) {
+    struct Case {
+        const char* groupBy;
+        int year, month, day, firstDay;
+        const char* begin;
+        const char* end;
+    } const cases[] = {
+        {"DAY", 2026, 11, 18, 1, "18112026000000", "19112026000000"},
+        {"MONTH", 2026, 12, 18, 1, "01122026000000", "01012027000000"},
+        {"3MONTH", 2026, 11, 18, 1, "01102026000000", "01012027000000"},
+        {"3MONTH", 2026, 2, 28, 1, "01012026000000", "01042026000000"},
+        {"YEAR", 2026, 11, 18, 1, "01012026000000", "01012027000000"},
+        // 15 November 2026 is a Sunday: a week from Monday began six days
+        // earlier; a week from Sunday begins that day.
+        {"WEEK", 2026, 11, 15, 2, "09112026000000", "16112026000000"},
+        {"WEEK", 2026, 11, 15, 1, "15112026000000", "22112026000000"},
+        {"ANYTHING", 2026, 11, 18, 2, "16112026000000", "23112026000000"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.groupBy) + " " + std::to_string(c.month) + "/" + std::to_string(c.day));
+        setNow(c.year, c.month, c.day, 15);
+        getRegionalSettings().firstDayOfWeek = c.firstDay;
+        XCDateTime begin, end;
+        XCProcessHttpRequestGetLogger::defaultPeriod(XCString(c.groupBy), begin, end);
+        EXPECT_EQ(c.begin, loggerText(begin));
+        EXPECT_EQ(c.end, loggerText(end));
+    }
+}
+
+TEST(LoggerRequestReferences, DiscriminatorScopesGetTheirFileExtension) {
+    struct Case {
+        const wchar_t* in;
+        const wchar_t* out;
+    } const cases[] = {
+        {L"Disc1@Peak:M.AE", L"Disc1.xdct@Peak:M.AE"},
+        {L"Disc1.xdct@Peak:M.AE", L"Disc1.xdct@Peak:M.AE"},
+        {L"M.AE", L"M.AE"},
+        {L"GOBACK@1:M.AE", L"GOBACK@1:M.AE"},
+        {L"Disc1@Peak:GOBACK@2:M.AE", L"Disc1.xdct@Peak:GOBACK@2:M.AE"},
+    };
+    for (const Case& c : cases)
+        EXPECT_STREQ(c.out,
+                     XCProcessHttpRequestGetLogger::normalizeVariableReference(XCWString(c.in)).data());
+}
+
+TEST(LoggerRequestReferences, GoBackVariablesGetTheirOwnPeriodPairs) {
+    XCProcessHttpRequestGetLogger::Request request;
+    request.begin = loggerAt(2026, 3, 1, 0);
+    request.end = loggerAt(2026, 4, 1, 0);
+    for (const wchar_t* v : {L"M.AE", L"GOBACK@1:M.AE", L"N.AE", L"GOBACK@1:N.AE", L"GOBACK@12:M.AE"})
+        request.variables.push_back(XCWString(v));
+    XCProcessHttpRequestGetLogger::assignVariablePeriods(request);
+    EXPECT_EQ((std::vector<int>{0, 1, 0, 1, 2}), request.periodIndexes);
+    ASSERT_EQ(3u, request.periodBegins.size());
+    // A whole month moves back by months.
+    EXPECT_EQ("01022026000000", loggerText(request.periodBegins[1]));
+    EXPECT_EQ("01032026000000", loggerText(request.periodEnds[1]));
+    EXPECT_EQ("01032025000000", loggerText(request.periodBegins[2]));
+}
+
+namespace {
+
+// The request the handler reads from the query of target.
+void loggerReadQuery(const std::string& target, bool table, XCProcessHttpRequestGetLogger::Request& out) {
+    XCSocket serverEnd, clientEnd;
+    if (!httptest::openPair(serverEnd, clientEnd)) {
+        ADD_FAILURE() << "no loopback connection";
+        return;
+    }
+    const std::string text = "GET /services/logger/" + target + " HTTP/1.1\r\nHost: x\r\n\r\n";
+    XCHttpRequestHeader head;
+    EXPECT_TRUE(head.parse(text.c_str(), static_cast<int32_t>(text.size())));
+    XCHttpResponse response(serverEnd);
+    XCProcessHttpRequestGetLogger handler;
+    EXPECT_EQ(200, handler.prepare(head, response, XCString(target.c_str()), &serverEnd));
+    handler.readRequest(table, out);
+}
+
+} // namespace
+
+TEST(LoggerRequestQuery, ParametersOfGraphsAndTables) {
+    XCProcessHttpRequestGetLogger::Request table;
+    loggerReadQuery("table.xml?var=Disc1@Peak:M.AE&var=GOBACK@1:M.AE&begin=01032026&end=01042026&period=FILE"
+                    "&info=VALUES&info=TOOLBAR&contract=2&filter=5",
+                    true, table);
+    EXPECT_EQ(2u, table.variables.size());
+    EXPECT_STREQ(L"Disc1.xdct@Peak:M.AE", table.variables[0].data());
+    EXPECT_EQ((std::vector<int>{0, 1}), table.periodIndexes);
+    EXPECT_EQ(0, table.periodSeconds);
+    EXPECT_EQ(5, table.info);
+    EXPECT_STREQ("2", table.contract.data());
+    EXPECT_STREQ("ALL", table.tariff.data());
+    XCString params;
+    table.params.toString(params, false);
+    EXPECT_STREQ("<params><param><name>filter</name><value>5</value></param></params>", params.data());
+    EXPECT_EQ("01032026000000", loggerText(table.begin));
+
+    XCProcessHttpRequestGetLogger::Request graph;
+    loggerReadQuery("graph.xml?var=M.AE&period=900&info=GRAPHINFO&filter=5&begin=01032026&end=01042026",
+                    false, graph);
+    EXPECT_EQ(900, graph.periodSeconds);
+    EXPECT_EQ(2, graph.info);
+    XCString none;
+    graph.params.toString(none, false);
+    EXPECT_EQ(std::string::npos, std::string(none.data()).find("filter"));
+    XCProcessHttpRequestGetLogger::Request defaults;
+    loggerReadQuery("graph.xml?var=M.AE", false, defaults);
+    EXPECT_EQ(-1, defaults.periodSeconds);
+    EXPECT_EQ(7, defaults.info);
+    EXPECT_TRUE(defaults.begin.isValidCalendarTime());
+}

@@ -1,0 +1,472 @@
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "drivers/energy_meters/XCDriverVarsDeviceSUKUS.h"
+#include "drivers/filters/XCDriverVarsDeviceJOFOR.h"
+#include "drivers/filters/XCDriverVarsDeviceMAMON.h"
+#include "model/tables/XCDriverVarsDevice.h"
+#include "engine/XCEngineHttpHooks.h"
+#include "engine/XCTelvaroSetup.h"
+#include "foundation/sys/CoreException.h"
+#include "foundation/text/LanguageTable.h"
+#include "foundation/xml/XmlDocument.h"
+#include "model/tables/packVariableCode.h"
+#include "selections/SelectionTypeSet.h"
+#include "selections/XCSelectionCallbackContract.h"
+#include "selections/XCSelectionXmlCreatorJOFOR.h"
+#include "selections/XCSelectionXmlCreatorMAMON.h"
+#include "selections/XCSelectionXmlCreatorMaxMinSUKUS.h"
+#include "selections/XCSelectionXmlCreatorMaxMinVAGAR.h"
+#include "selections/XCSelectionXmlCreatorSUKUS.h"
+#include "selections/XCSelectionXmlCreatorVAGAR.h"
+#include "selections/XCTelvaroFlags.h"
+#include "support/ScratchFolder.h"
+#include "views/framework/XCDriverLayoutMetrics.h"
+#include "selections/SelectionTestSupport.h"
+
+namespace {
+
+// Request kinds by bit.
+SelectionTypeSet kinds(std::initializer_list<unsigned> bits) {
+    SelectionTypeSet set;
+    for (unsigned bit : bits)
+        set.set(bit);
+    return set;
+}
+
+std::string selectionSourceFolder() {
+    return std::string(TELVARO_SOURCE_DIR);
+}
+
+// A host root with the check images (unless told otherwise), the set-up
+// that finds them, the image loader and the selection-type masks.
+class SelectionCreators : public ::testing::Test {
+protected:
+    // The set-up is made once: it settles in its host root for the process.
+    static void SetUpTestSuite() {
+        host = new ScratchFolder();
+        ::setenv("TELVARO_ROOT", host->path().c_str(), 1);
+        host->makeDirs("usr/share/telvaro/resources");
+        ASSERT_EQ(::symlink((selectionSourceFolder() + "/share/driverJson").c_str(),
+                            host->at("usr/share/telvaro/driverJson").c_str()),
+                  0);
+        try {
+            setup = new XCTelvaroSetup();
+        } catch (const Domain::CoreExceptionNS::CoreException& e) {
+            FAIL() << "set-up " << e.getCode() << " " << e.getMessage();
+        }
+        hooks = new XCEngineHttpHooks();
+        flags = new XCTelvaroFlags();
+    }
+    static void TearDownTestSuite() {
+        delete flags;
+        delete hooks;
+        delete setup;
+        delete host;
+        flags = nullptr;
+        hooks = nullptr;
+        setup = nullptr;
+        host = nullptr;
+        ::unsetenv("TELVARO_ROOT");
+    }
+
+    void SetUp() override {
+        ASSERT_NE(setup, nullptr);
+        host->write("usr/share/telvaro/resources/SYSTEM-check.png", "check-image-bytes");
+        host->write("usr/share/telvaro/resources/SYSTEM-uncheck.png", "uncheck-image-bytes");
+        metrics.setupDefault(76, 76, 10);
+    }
+
+    static void removeImage(const char* name) {
+        ::unlink(host->at(std::string("usr/share/telvaro/resources/") + name).c_str());
+    }
+
+    static ScratchFolder* host;
+    static XCTelvaroSetup* setup;
+    static XCEngineHttpHooks* hooks;
+    static XCTelvaroFlags* flags;
+    XCDriverLayoutMetrics metrics;
+    ScratchFolder root;
+};
+
+ScratchFolder* SelectionCreators::host = nullptr;
+XCTelvaroSetup* SelectionCreators::setup = nullptr;
+XCEngineHttpHooks* SelectionCreators::hooks = nullptr;
+XCTelvaroFlags* SelectionCreators::flags = nullptr;
+
+// Every variable of a filter once with the suffix N and once with L, and
+// the 25 current harmonics.
+void addFullFilter(SelectionFixtureDriver& f, std::initializer_list<int> flags) {
+    uint32_t code = 5000;
+    const wchar_t* const general[] = {L"VI1",  L"VI2",  L"VI3",  L"HZI",  L"AI1",  L"AI2", L"AI3",
+                                      L"DAI1", L"DAI2", L"DAI3", L"API1", L"API2", L"API3"};
+    for (const wchar_t* suffix : {L"N", L"L"}) {
+        for (const wchar_t* name : general)
+            f.add(code++, (std::wstring(name) + suffix).c_str(), flags);
+        for (int order = 1; order <= 25; ++order)
+            for (int phase = 1; phase <= 3; ++phase)
+                f.add(code++,
+                      (L"ARM" + std::to_wstring(order) + L"A" + std::to_wstring(phase) + suffix).c_str(),
+                      flags);
+    }
+}
+
+// ---- the callback contract ----
+
+int g_normalCalls = 0;
+int g_maxMinCalls = 0;
+
+int contractNormal(XCDriver*, XmlDocument& out, const SelectionTypeSet&, const XCDriverLayoutMetrics*) {
+    ++g_normalCalls;
+    out.createRoot(L"normal");
+    return 1;
+}
+
+int contractMaxMin(XCDriver*, XmlDocument& out, const XCDriverLayoutMetrics*) {
+    ++g_maxMinCalls;
+    out.createRoot(L"maxmin");
+    return 1;
+}
+
+TEST_F(SelectionCreators, CallbackContractDecidesWhichCreatorAnswers) {
+    struct Case {
+        const char* what;
+        std::initializer_list<int> driverKinds;
+        std::initializer_list<unsigned> request;
+        bool hasMaxMin;
+        int result;
+        const char* root;
+    };
+    const Case cases[] = {
+        {"request misses the driver's kinds", {2, 6}, {4}, true, 0, ""},
+        {"MAXMIN alone without a max/min creator", {0, 2}, {0}, false, 0, ""},
+        {"MAXMIN and EVENT without a max/min creator", {0, 2}, {0, 2}, false, 1, "normal"},
+        {"MAXMIN with a max/min creator", {0, 2}, {0}, true, 1, "maxmin"},
+        {"MAXMIN beside other kinds still max/min", {0, 6}, {0, 6}, true, 1, "maxmin"},
+        {"SCADA passes the category test", {4}, {4}, false, 1, "normal"},
+        {"REPORT passes the category test", {5}, {5}, false, 1, "normal"},
+        {"a graph kind is in the category", {7}, {7}, false, 1, "normal"},
+        {"a table-only kind is in the category", {12}, {12}, false, 1, "normal"},
+        {"a kind outside the category and not exempt", {1}, {1}, false, 0, ""},
+    };
+    for (const Case& c : cases) {
+        SelectionFixtureDriver driver(L"MAMON", L"C1", new XCDriverVarsDeviceMAMON());
+        XCVSFlagSet own;
+        for (int bit : c.driverKinds)
+            own.set(static_cast<size_t>(bit));
+        driver.setSelectionFlags(own);
+        g_normalCalls = g_maxMinCalls = 0;
+        XmlDocument out;
+        const int result =
+            XCSelectionCallbackContract::run(&driver, &driver, out, kinds(c.request), &metrics,
+                                             contractNormal, c.hasMaxMin ? contractMaxMin : nullptr);
+        EXPECT_EQ(result, c.result) << c.what;
+        const std::string root = out.getRoot() ? std::string("x") : std::string();
+        if (c.result == 0) {
+            EXPECT_EQ(out.getRoot(), nullptr) << c.what;
+            EXPECT_EQ(g_normalCalls + g_maxMinCalls, 0) << c.what;
+        } else {
+            ASSERT_NE(out.getRoot(), nullptr) << c.what;
+            EXPECT_EQ(selectionText(out), std::string("<") + c.root + "></" + c.root + ">") << c.what;
+        }
+    }
+}
+
+TEST_F(SelectionCreators, CallbackContractRefusesADriverThatIsNotTheModelsDevice) {
+    SelectionFixtureDriver driver(L"JOFOR", L"C2", new XCDriverVarsDeviceJOFOR());
+    driver.setSelectionFlagBits(2, -1);
+    XmlDocument out;
+    g_normalCalls = 0;
+    EXPECT_EQ(XCSelectionCallbackContract::run(&driver, nullptr, out, kinds({2}), &metrics, contractNormal,
+                                               nullptr),
+              0);
+    EXPECT_EQ(g_normalCalls, 0);
+}
+
+TEST_F(SelectionCreators, CallbackContractRunsTheRealCreators) {
+    SelectionFixtureDriver driver(L"BINAN", L"M7", new XCDriverVarsDeviceSUKUS(1));
+    driver.setSelectionFlagBits(0, 2, -1);
+    driver.add(packVariableCodeAlt(1, 1, 1, 0, 0, 0), L"VI1", {2});
+    driver.add(4000, L"VMX", {2});
+    XmlDocument normal;
+    ASSERT_EQ(XCSelectionCallbackContract::run(
+                  &driver, &driver, normal, kinds({2}), &metrics,
+                  XCSelectionCallbackContract::create<XCSelectionXmlCreatorSUKUS>,
+                  XCSelectionCallbackContract::createMaxMin<XCSelectionXmlCreatorMaxMinSUKUS>),
+              1);
+    EXPECT_EQ(selectionXpath(selectionText(normal), "string(//check/id)"), "M7.VI1");
+    XmlDocument maxMin;
+    ASSERT_EQ(XCSelectionCallbackContract::run(
+                  &driver, &driver, maxMin, kinds({0, 2}), &metrics,
+                  XCSelectionCallbackContract::create<XCSelectionXmlCreatorSUKUS>,
+                  XCSelectionCallbackContract::createMaxMin<XCSelectionXmlCreatorMaxMinSUKUS>),
+              1);
+    EXPECT_EQ(selectionXpath(selectionText(maxMin), "string(//check/id)"), "M7.VMX");
+}
+
+// ---- MAMON and JOFOR ----
+
+TEST_F(SelectionCreators, MamonOffersEveryReferenceFromVI1NToARM25A3L) {
+    SelectionFixtureDriver f1(L"MAMON", L"F1", new XCDriverVarsDeviceMAMON());
+    addFullFilter(f1, {2, 7});
+    XCSelectionXmlCreatorMAMON creator(&f1, &metrics);
+    XmlDocument out;
+    ASSERT_EQ(creator.createXml(out, kinds({7})), 1);
+    const std::string xml = selectionText(out);
+    ASSERT_TRUE(selectionWellFormed(xml));
+    EXPECT_EQ(selectionXpath(xml, "count(/varsSelection/image)"), "2");
+    EXPECT_EQ(selectionXpath(xml, "string(/varsSelection/device)"), "F1");
+    EXPECT_EQ(selectionXpath(xml, "count(//tab/sheet)"), "3");
+    EXPECT_EQ(selectionXpath(xml, "string((//check/id)[1])"), "F1.VI1N");
+    EXPECT_EQ(selectionXpath(xml, "string((//check/id)[last()])"), "F1.ARM25A3L");
+    // Three filters' worth of phase variables, N and L: 13 + 75 each.
+    EXPECT_EQ(selectionXpath(xml, "count(//check[id])"), "176");
+    // 25 harmonic labels, order 7 as text 564 with the parameter 7.
+    EXPECT_EQ(selectionXpath(xml, "count(//tab/sheet[3]//box[hide='T']//multiCheck)"), "25");
+    const std::string order7 =
+        selectionXpath(xml, "//tab/sheet[3]//box[hide='T']//multiCheck[check='F1.ARM7A1N']/text");
+    EXPECT_NE(order7.find("IDS_00564"), std::string::npos) << order7;
+    EXPECT_NE(order7.find("7"), std::string::npos) << order7;
+    // The frequency sits under L1: the L1 header and the select-all check of
+    // column N hold HZIN.
+    EXPECT_EQ(selectionXpath(xml, "count(//tab/sheet[1]//multiCheck[text/textStr='L1'][check='F1.HZIN'])"),
+              "1");
+    EXPECT_EQ(selectionXpath(xml, "count(//tab/sheet[1]//multiCheck[text/textStr='L2'][check='F1.HZIN'])"),
+              "0");
+    EXPECT_EQ(
+        selectionXpath(xml, "count(//tab/sheet[1]//multiCheck[text/textId='IDS_00183'][check='F1.HZIN'])"),
+        "1");
+}
+
+TEST_F(SelectionCreators, MamonWithOnlySuffixLLeavesGapsInColumnN) {
+    SelectionFixtureDriver f1(L"MAMON", L"F1", new XCDriverVarsDeviceMAMON());
+    f1.add(100, L"VI1L", {2});
+    f1.add(101, L"VI3L", {2});
+    f1.add(102, L"HZIL", {2});
+    f1.add(103, L"AI2N", {2});
+    // Binds but is not offered for the request: absent.
+    f1.add(104, L"AI2L", {6});
+    XCSelectionXmlCreatorMAMON creator(&f1, &metrics);
+    XmlDocument out;
+    ASSERT_EQ(creator.createXml(out, kinds({2})), 1);
+    const std::string xml = selectionText(out);
+    ASSERT_TRUE(selectionWellFormed(xml));
+    EXPECT_EQ(selectionXpath(xml, "count(//check[id='F1.AI2L'])"), "0");
+    expectSelectionGolden(xml, "mamon-l-only");
+}
+
+TEST_F(SelectionCreators, NothingOfferedStillGivesTheFrameWithAnEmptyTab) {
+    removeImage("SYSTEM-uncheck.png");
+    SelectionFixtureDriver f1(L"MAMON", L"F9", new XCDriverVarsDeviceMAMON());
+    f1.add(100, L"VI1L", {6});
+    XCSelectionXmlCreatorMAMON creator(&f1, &metrics);
+    XmlDocument out;
+    ASSERT_EQ(creator.createXml(out, kinds({2})), 1);
+    const std::string xml = selectionText(out);
+    ASSERT_TRUE(selectionWellFormed(xml));
+    EXPECT_EQ(selectionXpath(xml, "count(/varsSelection/image)"), "1");
+    EXPECT_EQ(selectionXpath(xml, "count(//tab)"), "1");
+    EXPECT_EQ(selectionXpath(xml, "count(//tab/sheet)"), "0");
+    expectSelectionGolden(xml, "mamon-nothing-offered");
+}
+
+TEST_F(SelectionCreators, MissingUncheckImageLeavesTheTogglesUncheckedIdEmpty) {
+    removeImage("SYSTEM-uncheck.png");
+    SelectionFixtureDriver f1(L"MAMON", L"F2", new XCDriverVarsDeviceMAMON());
+    f1.add(100, L"VI1N", {2});
+    XCSelectionXmlCreatorMAMON creator(&f1, &metrics);
+    XmlDocument out;
+    creator.createXml(out, kinds({2}));
+    const std::string xml = selectionText(out);
+    EXPECT_EQ(selectionXpath(xml, "count(/varsSelection/image)"), "1");
+    const std::string imageId = selectionXpath(xml, "string(/varsSelection/image/imageId)");
+    const std::string toggle = selectionXpath(xml, "//multiCheck[not(text)][check='F2.VI1N']");
+    EXPECT_NE(toggle.find(imageId), std::string::npos) << toggle;
+    EXPECT_EQ(selectionXpath(xml, "count(//multiCheck[not(text)]//unchecked/imageId[string()!=''])"), "0");
+}
+
+TEST_F(SelectionCreators, LongDeviceNamesAreNeverCutFromReferences) {
+    const std::wstring name(300, L'D');
+    SelectionFixtureDriver f1(L"MAMON", name.c_str(), new XCDriverVarsDeviceMAMON());
+    f1.add(100, L"VI1N", {2});
+    SelectionFixtureDriver m1(L"FUZA", (name + L"M").c_str(), new XCDriverVarsDeviceSUKUS(3));
+    m1.add(packVariableCodeAlt(1, 1, 1, 0, 0, 0), L"VI1", {2});
+    XmlDocument filter;
+    XCSelectionXmlCreatorMAMON(&f1, &metrics).createXml(filter, kinds({2}));
+    XmlDocument meter;
+    XCSelectionXmlCreatorSUKUS(&m1, &metrics).createXml(meter, kinds({2}));
+    const std::string device(300, 'D');
+    EXPECT_EQ(selectionXpath(selectionText(filter), "string(//check/id)"), device + ".VI1N");
+    EXPECT_EQ(selectionXpath(selectionText(meter), "string(//check/id)"), device + "M.VI1");
+}
+
+TEST_F(SelectionCreators, JoforTemperatureAndHarmonicsPages) {
+    SelectionFixtureDriver j1(L"JOFOR", L"J1", new XCDriverVarsDeviceJOFOR());
+    j1.add(200, L"AII0", {7}, "<text><textStr>Inlet</textStr></text>", 1, 3);
+    j1.add(201, L"AII1", {7}, "<text><textStr>Cabinet</textStr></text>", 1, 0);
+    // No unit: only the description.
+    j1.add(202, L"AII2", {7}, "<text><textStr>Spare</textStr></text>", 0, 0);
+    j1.add(203, L"ARMV2", {7});
+    j1.add(204, L"VI1N", {7});
+    {
+        XCSelectionXmlCreatorJOFOR creator(&j1, &metrics);
+        XmlDocument out;
+        ASSERT_EQ(creator.createXml(out, kinds({7})), 1);
+        const std::string xml = selectionText(out);
+        ASSERT_TRUE(selectionWellFormed(xml));
+        EXPECT_EQ(selectionXpath(xml, "count(//tab/sheet)"), "3");
+        EXPECT_EQ(selectionXpath(xml, "string(//tab/sheet[3]/text/textId)"), "IDS_00562");
+        EXPECT_EQ(selectionXpath(xml, "string(//check[id='J1.AII0']/text)"), "Inlet (kV)");
+        EXPECT_EQ(selectionXpath(xml, "count(//check[id='J1.AII0']/text/textStr)"), "4");
+        EXPECT_EQ(selectionXpath(xml, "string(//check[id='J1.AII2']/text)"), "Spare");
+        expectSelectionGolden(xml, "jofor-temperature-harmonics");
+    }
+    {
+        // Without bit 7 no harmonics page.
+        j1.add(205, L"VI2N", {2});
+        XCSelectionXmlCreatorJOFOR creator(&j1, &metrics);
+        XmlDocument out;
+        creator.createXml(out, kinds({2}));
+        const std::string xml = selectionText(out);
+        EXPECT_EQ(selectionXpath(xml, "count(//tab/sheet)"), "1");
+        EXPECT_EQ(selectionXpath(xml, "string(//check/id)"), "J1.VI2N");
+    }
+}
+
+// ---- SUKUS and VAGAR ----
+
+// The instant cells of the phase columns, the energies of both groups in
+// every tariff, the cost rows and the counter outputs.
+void addMeter(SelectionFixtureDriver& m, bool phases, bool outputs) {
+    uint32_t plain = 9000;
+    const int phaseColumns[] = {1, 2, 3, 4};
+    for (int phase : phaseColumns) {
+        if (!phases && phase != 1 && phase != 4)
+            continue;
+        for (int family : {1, 4, 7, 12, 11, 13, 15})
+            m.add(packVariableCodeAlt(family, 1, phase, 0, 0, 0),
+                  (L"I" + std::to_wstring(family) + L"P" + std::to_wstring(phase)).c_str(), {2});
+    }
+    m.add(packVariableCodeAlt(7, 1, 4, 1, 0, 0), L"NAPI", {2});
+    for (int family : {20, 22, 25, 27})
+        for (int tariff = 0; tariff <= 2; ++tariff)
+            m.add(packVariableCodeAlt(family, 0, 4, 0, tariff, 0),
+                  (L"E" + std::to_wstring(family) + L"T" + std::to_wstring(tariff)).c_str(), {2});
+    for (int family : {30, 31, 32, 33})
+        m.add(packVariableCodeAlt(family, 0, 0, 0, 0, 0), (L"COST" + std::to_wstring(family)).c_str(), {2});
+    if (outputs) {
+        m.add(plain++, L"C1", {2});
+        m.add(plain++, L"C2", {2});
+    }
+}
+
+TEST_F(SelectionCreators, SukusFuzaHasTariffsCostRowsAndTheOutputsBoxAtTwentyPercent) {
+    SelectionFixtureDriver m(L"FUZA", L"M1", new XCDriverVarsDeviceSUKUS(3));
+    addMeter(m, true, true);
+    XCSelectionXmlCreatorSUKUS creator(&m, &metrics);
+    XmlDocument out;
+    ASSERT_EQ(creator.createXml(out, kinds({2})), 1);
+    const std::string xml = selectionText(out);
+    ASSERT_TRUE(selectionWellFormed(xml));
+    EXPECT_EQ(selectionXpath(xml, "count(/varsSelection/image)"), "0");
+    EXPECT_EQ(selectionXpath(xml, "string(/varsSelection/vertical/horizontal[2]/size)"), "20");
+    EXPECT_EQ(selectionXpath(xml, "string(/varsSelection/vertical/horizontal[1]/size)"), "80");
+    // The cost rows follow the energies: the table ends at its end mark.
+    EXPECT_EQ(selectionXpath(xml, "count(//multiCheck[text/textId='IDS_38250'][check='M1.COST33'])"), "1");
+    EXPECT_EQ(selectionXpath(xml, "count(//check[id='M1.E25T2'])"), "1");
+    expectSelectionGolden(xml, "sukus-fuza");
+}
+
+TEST_F(SelectionCreators, SukusRitalShowsOnlyL1AndIII) {
+    SelectionFixtureDriver m(L"RITAL", L"M2", new XCDriverVarsDeviceSUKUS(0));
+    addMeter(m, true, true);
+    XCSelectionXmlCreatorSUKUS creator(&m, &metrics);
+    XmlDocument out;
+    creator.createXml(out, kinds({2}));
+    const std::string xml = selectionText(out);
+    ASSERT_TRUE(selectionWellFormed(xml));
+    const std::string headers =
+        "//box[text/textId='IDS_35495']//multiCheck[text/textStr and not(text/textId)]";
+    EXPECT_EQ(selectionXpath(xml, "count(" + headers + ")"), "2");
+    EXPECT_EQ(selectionXpath(xml, "string((" + headers + ")[2]/text/textStr)"), "III");
+    EXPECT_EQ(selectionXpath(xml, "count(//check[id='M2.I1P2'])"), "0");
+    // Only tariff 0 outside FUZA and LUPUD, and no outputs box.
+    EXPECT_EQ(selectionXpath(xml, "count(//check[id='M2.E25T1'])"), "0");
+    EXPECT_EQ(selectionXpath(xml, "count(//check[id='M2.E25T0'])"), "1");
+    EXPECT_EQ(selectionXpath(xml, "count(//check[id='M2.C1'])"), "0");
+    expectSelectionGolden(xml, "sukus-rital");
+}
+
+TEST_F(SelectionCreators, SukusTariffHeadersTakeHostileLanguageTextsWhole) {
+    const std::string longText(300, 'T');
+    root.write("lang.json", "{\"entries\": [{\"id\": 622, \"text\": \"Tarif %d %s %n %ls\"},"
+                            " {\"id\": 32312, \"text\": \"" +
+                                longText + "\"}]}");
+    // The table is opened by its system path, under the host root.
+    ProgramResult made = runProgram({"/usr/bin/python3", std::string(TELVARO_PEERS_DIR) + "/make_stc.py",
+                                     host->at("lang.stc"), root.read("lang.json")});
+    ASSERT_EQ(made.exitCode, 0) << made.output;
+    ASSERT_TRUE(loadLanguageTable("/lang.stc", nullptr));
+    EXPECT_EQ(XCSelectionXmlCreatorSUKUS::tariffHeaderText(0), XCWString(std::wstring(300, L'T').c_str()));
+    EXPECT_EQ(XCSelectionXmlCreatorSUKUS::tariffHeaderText(2), XCWString(L"Tarif 2 %s %n %ls"));
+    SelectionFixtureDriver m(L"LUPUD", L"M3", new XCDriverVarsDeviceSUKUS(4));
+    addMeter(m, false, false);
+    XmlDocument out;
+    XCSelectionXmlCreatorSUKUS(&m, &metrics).createXml(out, kinds({2}));
+    const std::string xml = selectionText(out);
+    ASSERT_TRUE(selectionWellFormed(xml));
+    EXPECT_EQ(selectionXpath(xml, "count(//multiCheck[text/textStr='Tarif 1 %s %n %ls'])"), "2");
+    EXPECT_EQ(selectionXpath(xml, "count(//multiCheck[text/textStr='" + longText + "'])"), "2");
+    loadLanguageTable("/absent.stc", nullptr);
+}
+
+TEST_F(SelectionCreators, VagarKeepsThreeSheetsWhenTheMinimaAreMissing) {
+    SelectionFixtureDriver v(L"VAGAR", L"V1", new XCDriverVarsDevice());
+    v.add(packVariableCodeAlt(1, 1, 4, 0, 0, 0), L"VI", {2});
+    v.add(packVariableCodeAlt(6, 1, 4, 0, 0, 0), L"HZI", {2});
+    v.add(packVariableCodeAlt(1, 2, 4, 0, 0, 0), L"VMX", {2});
+    v.add(packVariableCodeAlt(20, 0, 4, 0, 0, 0), L"AE", {2});
+    v.add(packVariableCodeAlt(28, 0, 4, 1, 0, 0), L"NREP", {2});
+    XCSelectionXmlCreatorVAGAR creator(&v, &metrics);
+    XmlDocument out;
+    ASSERT_EQ(creator.createXml(out, kinds({2})), 1);
+    const std::string xml = selectionText(out);
+    ASSERT_TRUE(selectionWellFormed(xml));
+    EXPECT_EQ(selectionXpath(xml, "count(//tab/sheet)"), "3");
+    EXPECT_EQ(selectionXpath(xml, "count(//tab/sheet[3]//check)"), "0");
+    expectSelectionGolden(xml, "vagar-no-minima");
+}
+
+TEST_F(SelectionCreators, MaxMinFormOffersWhatBindsWhateverTheRequest) {
+    SelectionFixtureDriver m(L"BINAN", L"M4", new XCDriverVarsDeviceSUKUS(1));
+    m.add(100, L"PK", {});
+    m.add(101, L"VL", {});
+    m.add(102, L"VMX", {});
+    m.add(103, L"AMN", {});
+    XmlDocument out;
+    ASSERT_EQ(XCSelectionXmlCreatorMaxMinSUKUS(&m, &metrics).createXml(out), 1);
+    const std::string xml = selectionText(out);
+    ASSERT_TRUE(selectionWellFormed(xml));
+    expectSelectionGolden(xml, "maxmin-meter");
+    XmlDocument vagar;
+    ASSERT_EQ(XCSelectionXmlCreatorMaxMinVAGAR(&m, &metrics).createXml(vagar), 1);
+    EXPECT_EQ(selectionNormalised(selectionText(vagar)), selectionNormalised(xml));
+}
+
+TEST_F(SelectionCreators, MaxMinOfADeviceNotYetReadIsTheRootOnly) {
+    SelectionFixtureDriver m(L"BINAN", L"M5", new XCDriverVarsDeviceSUKUS(1));
+    m.add(102, L"VMX", {});
+    m.setStatus(XCDriver::STATUS_NOINIT);
+    XmlDocument out;
+    ASSERT_EQ(XCSelectionXmlCreatorMaxMinSUKUS(&m, &metrics).createXml(out), 1);
+    const std::string xml = selectionText(out);
+    EXPECT_EQ(selectionXpath(xml, "count(/varsSelection/*)"), "2");
+    EXPECT_EQ(selectionXpath(xml, "string(/varsSelection/device)"), "M5");
+}
+
+} // namespace

@@ -1,0 +1,121 @@
+#pragma once
+
+#include <cstdlib>
+#include <fstream>
+#include <initializer_list>
+#include <regex>
+#include <sstream>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "drivers/framework/XCDriver.h"
+#include "foundation/xml/XmlDocument.h"
+#include "model/tables/XCDriverVars.h"
+#include "model/values/XCVSValue.h"
+#include "model/variables/XCVSVariable.h"
+#include "support/RunProgram.h"
+
+// A device of the type the test names, over the model's own (empty)
+// variable table, to which the test adds its fixture variables.
+class SelectionFixtureDriver : public XCDriver {
+public:
+    SelectionFixtureDriver(const wchar_t* type, const wchar_t* name, XCDriverVars* table)
+        : XCDriver(table, KIND_ORDINARY), m_type(type) {
+        setName(name);
+        registerName();
+        setStatus(STATUS_OK);
+    }
+    const wchar_t* getType() const override { return m_type; }
+    int start() override { return 1; }
+    int runStart() override { return 1; }
+    bool isStarted() const override { return true; }
+    void stop() override {}
+    bool isStopped() override { return true; }
+
+    // A variable of the code and name with the property flags given.
+    XCVSVariable* add(uint32_t code, const wchar_t* name, std::initializer_list<int> flags,
+                      const char* description = "<text><textStr>v</textStr></text>", int unit = 0,
+                      int unitsFactor = 0) {
+        XCVSVariable* v = getVariables()->addVariable(code, name, description, XCVSValue::TypeDOUBLE, 0, unit,
+                                                      unitsFactor, 2, XCDriverVars::kNotStored, 0);
+        if (v != nullptr) {
+            XCVSFlagSet set;
+            for (int bit : flags)
+                set.set(static_cast<size_t>(bit));
+            v->setFlags(set);
+        }
+        return v;
+    }
+
+private:
+    const wchar_t* m_type;
+};
+
+inline std::string selectionText(const XmlDocument& document) {
+    XCString out;
+    document.toString(out, false);
+    return std::string(out.data(), static_cast<size_t>(out.length()));
+}
+
+// GUIDs and Base64 images change with every request: the golden form holds
+// placeholders instead.
+inline std::string selectionNormalised(const std::string& xml) {
+    static const std::regex guid("[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}");
+    static const std::regex image("<image64>[^<]*</image64>");
+    std::string out = std::regex_replace(xml, guid, "GUID");
+    out = std::regex_replace(out, image, "<image64>BASE64</image64>");
+    // One element a line, indented by xmllint, so that a difference reads
+    // as a line.
+    ProgramResult formatted = runProgram({"/usr/bin/xmllint", "--format", "-"}, out);
+    return formatted.exitCode == 0 ? formatted.output : "<not well-formed>\n" + out;
+}
+
+// xmllint accepts the document.
+inline bool selectionWellFormed(const std::string& xml) {
+    ProgramResult result = runProgram({"/usr/bin/xmllint", "--noout", "-"}, xml);
+    return result.started && result.exitCode == 0;
+}
+
+inline std::string selectionXpath(const std::string& xml, const std::string& expression) {
+    ProgramResult result = runProgram({"/usr/bin/xmllint", "--xpath", expression, "-"}, xml);
+    if (result.exitCode != 0)
+        return "<no result>";
+    std::string out = result.output;
+    while (!out.empty() && out.back() == '\n')
+        out.pop_back();
+    return out;
+}
+
+// Compares the normalised document with tests/selections/golden/<name>.xml.
+// With TELVARO_UPDATE_GOLDEN set the file is written instead (to be read
+// and checked by hand before it is committed).
+inline void expectSelectionGolden(const std::string& xml, const std::string& name) {
+    const std::string path = std::string(TELVARO_SOURCE_DIR) + "/tests/selections/golden/" + name + ".xml";
+    const std::string actual = selectionNormalised(xml);
+    if (std::getenv("TELVARO_UPDATE_GOLDEN") != nullptr) {
+        std::ofstream(path, std::ios::binary) << actual;
+        return;
+    }
+    std::ifstream in(path, std::ios::binary);
+    ASSERT_TRUE(in.good()) << "missing golden file " << path;
+    std::stringstream expected;
+    expected << in.rdbuf();
+    // The first line that differs, rather than two whole documents.
+    std::istringstream a(actual);
+    std::istringstream e(expected.str());
+    std::string lineA;
+    std::string lineE;
+    int line = 1;
+    for (;; ++line) {
+        const bool moreA = static_cast<bool>(std::getline(a, lineA));
+        const bool moreE = static_cast<bool>(std::getline(e, lineE));
+        if (!moreA && !moreE)
+            return;
+        if (moreA != moreE || lineA != lineE) {
+            ADD_FAILURE() << "golden file " << name << " differs at line " << line << ": expected \""
+                          << (moreE ? lineE : "<end>") << "\", got \"" << (moreA ? lineA : "<end>") << "\"";
+            return;
+        }
+    }
+}

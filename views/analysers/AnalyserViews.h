@@ -1,0 +1,80 @@
+#pragma once
+
+#include "foundation/text/XCStringT.h"
+#include "views/framework/DriverTable.h"
+
+class SelectionTypeSet;
+class XCDriver;
+class XCDriverLayoutMetrics;
+class XmlDocument;
+
+// The analysers' view and variable-selection callbacks, as one table of
+// models: each row names the model's type codes, how the model's device is
+// found behind a driver (the device class, or a container's inner device),
+// the view creator, the selection creators and the selection rule. The
+// callbacks of every row run the same steps (runAnalyserView,
+// runAnalyserSelection); a model's issue adds its row.
+//
+// The selection creators belong to the selection kit; until a model's
+// creators exist its row names analyserSelectionNotBuilt, which answers
+// nothing, so the request passes every gate and then gets 404.
+
+enum AnalyserSelectionRule {
+    // Types the driver supports must meet the request; MAXMIN builds the
+    // maximum/minimum selection; outside EVENT, SCADA and REPORT requests
+    // the request must meet the graph-or-table mask.
+    AnalyserSelectionCommon = 0,
+    // No maximum/minimum branch; only SCADA and REPORT are exempt from the
+    // graph-or-table mask.
+    AnalyserSelectionNoMaxMin = 1,
+};
+
+struct AnalyserViewModel {
+    const wchar_t* model;
+    unsigned codes[4];
+    int codeCount;
+    // The model's device behind the driver the request named; null when the
+    // driver is neither the model's device nor an accepted container of it.
+    XCDriver* (*deviceOf)(XCDriver* driver);
+    // Builds the model's view creator for the device and runs createXml.
+    int (*createView)(XCDriver* device, XmlDocument& out, const XCWString& type,
+                      const XCDriverLayoutMetrics* metrics);
+    int (*createSelection)(XCDriver* device, XmlDocument& out, const SelectionTypeSet& request,
+                           const XCDriverLayoutMetrics* metrics);
+    int (*createMaxMinSelection)(XCDriver* device, XmlDocument& out, const XCDriverLayoutMetrics* metrics);
+    AnalyserSelectionRule rule;
+    // The callbacks stored for every code of the row.
+    ViewXmlCallback viewCallback;
+    VarsSelectionCallback selectionCallback;
+};
+
+// The row of the model, null when the table has none.
+const AnalyserViewModel* findAnalyserViewModel(const wchar_t* model);
+
+// The view of the model's device behind driver: 0 when there is none,
+// else the creator's result.
+int runAnalyserView(const AnalyserViewModel& row, XCDriver* driver, XmlDocument& out, const XCWString& type,
+                    const XCDriverLayoutMetrics* metrics);
+// The selection after the row's gates (see AnalyserSelectionRule): 0 when a
+// gate refuses, else the chosen creator's result.
+int runAnalyserSelection(const AnalyserViewModel& row, XCDriver* driver, XmlDocument& out,
+                         const SelectionTypeSet& request, const XCDriverLayoutMetrics* metrics);
+
+// The selection creators of a model not built yet: nothing, 0.
+int analyserSelectionNotBuilt(XCDriver* device, XmlDocument& out, const SelectionTypeSet& request,
+                              const XCDriverLayoutMetrics* metrics);
+int analyserMaxMinSelectionNotBuilt(XCDriver* device, XmlDocument& out, const XCDriverLayoutMetrics* metrics);
+
+// BABA: the device itself, or the inner device of its TCP container.
+XCDriver* getBABADevice(XCDriver* driver);
+int viewXmlCallbackBABA(XCDriver* driver, XmlDocument& out, const XCWString& type,
+                        const XCDriverLayoutMetrics* metrics, const XCWString& id, const XmlDocument& params);
+int varsSelectionCallbackBABA(XCDriver* driver, XmlDocument& out, const SelectionTypeSet& selection,
+                              const XCDriverLayoutMetrics* metrics, const wchar_t* id);
+
+// Stores the row's view and selection callbacks for every type code of the
+// row; 1 when every store succeeded.
+int registerAnalyserViewModel(const AnalyserViewModel& row);
+int registerXmlCreatorsBABA();
+// Every row of the table (the view group "Analysers").
+void registerViewsAnalysers();

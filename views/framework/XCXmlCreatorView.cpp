@@ -1,0 +1,1105 @@
+#include "views/framework/XCXmlCreatorView.h"
+
+#include <cstdio>
+#include <cwchar>
+
+#include "drivers/framework/XCDriver.h"
+#include "drivers/framework/XCDriverVariable.h"
+#include "foundation/codec/XCGuid.h"
+#include "foundation/text/TextIds.h"
+#include "foundation/xml/XmlDocument.h"
+#include "foundation/xml/XmlNode.h"
+#include "model/tables/VariableInfo.h"
+#include "model/tables/VariableMnemonics.h"
+#include "model/variables/XCVSUnits.h"
+#include "selections/SelectionTypeSet.h"
+#include "views/framework/XCDriverControlBar.h"
+#include "views/framework/XCDriverControlBox.h"
+#include "views/framework/XCDriverControlLabel.h"
+#include "views/framework/XCDriverControlResetMaxMin.h"
+#include "views/framework/XCDriverControlStatus.h"
+#include "views/framework/XCDriverControlTab.h"
+#include "views/framework/XCDriverControlValue.h"
+#include "views/framework/XCDriverLayoutHorizontal.h"
+#include "views/framework/XCDriverLayoutMetrics.h"
+#include "views/framework/XCDriverLayoutVertical.h"
+#include "views/framework/XCViewSetupSource.h"
+
+namespace {
+
+const wchar_t kViewFontFace[] = L"MS Sans serif";
+const wchar_t* const kPhaseTexts[] = {L"L1", L"L2", L"L3", L"III"};
+
+SelectionTypeSet creatorSelectionMask(const VariableInfo& info) {
+    uint32_t low = 0;
+    uint32_t high = 0;
+    for (unsigned bit = 0; bit < 32; ++bit)
+        if (info.flags.test(bit))
+            low |= 1u << bit;
+    for (unsigned bit = 32; bit < 34; ++bit)
+        if (info.flags.test(bit))
+            high |= 1u << (bit - 32);
+    return SelectionTypeSet(low, high);
+}
+
+// A variable of the device that binds, with its information.
+struct CreatorVariable {
+    XCDriverVariable reference;
+    VariableInfo info;
+    bool exists = false;
+
+    explicit CreatorVariable(const XCWString& id) {
+        reference.setReference(id);
+        exists = reference.bind() && reference.getInfo(info);
+    }
+    int factor() const { return info.unitsFactor - info.displayUnitsFactor; }
+    XCWString unitText() const {
+        XCWString unit;
+        formatUnitText(unit, info.unit, info.displayUnitsFactor);
+        return unit;
+    }
+};
+
+void addUnitCaption(XCDriverControl& widget, const XCWString& unit) {
+    if (unit.isEmpty())
+        return;
+    widget.addText(L" (");
+    widget.addText(unit.data());
+    widget.addText(L")");
+}
+
+XCWString textIdString(int id) {
+    XCWString out;
+    makeStringIdW(id, out);
+    return out;
+}
+
+XCWString creatorFormat(const wchar_t* format, int value) {
+    wchar_t buffer[64];
+    std::swprintf(buffer, sizeof(buffer) / sizeof(buffer[0]), format, value);
+    return XCWString(buffer);
+}
+
+XCWString joinId(const XCWString& device, const XCWString& mnemonic) {
+    XCWString id = device;
+    id += L".";
+    id += mnemonic;
+    return id;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- records
+
+void XCXmlCreatorView::SVariableData::clearTexts() {
+    while (!captions.empty()) {
+        delete captions.front();
+        captions.erase(captions.begin());
+    }
+}
+
+XCDriverControl::XCText* XCXmlCreatorView::SVariableData::addCaptionId(int textId, int param) {
+    XCDriverControl::XCText* text = new XCDriverControl::XCText(textIdString(textId).data());
+    if (param >= 0)
+        text->addIntegerParam(param);
+    captions.push_back(text);
+    return text;
+}
+
+XCDriverControl::XCText* XCXmlCreatorView::SVariableData::addCaptionText(const wchar_t* text) {
+    captions.push_back(new XCDriverControl::XCText(text));
+    return captions.back();
+}
+
+// ------------------------------------------------------------ construction
+
+XCXmlCreatorView::XCXmlCreatorView(XCDriver* deviceIn, const XCDriverLayoutMetrics* metricsIn)
+    : device(deviceIn), viewSetup(nullptr), metrics(metricsIn) {
+    const XCViewSetupSource* source = viewSetupSource();
+    if (source == nullptr || device == nullptr)
+        return;
+    m_viewSetupCopy.reset(new XmlDocument());
+    if (source->copyViewSetup(device->getId(), *m_viewSetupCopy))
+        viewSetup = m_viewSetupCopy->getRoot();
+}
+
+XCXmlCreatorView::~XCXmlCreatorView() = default;
+
+int XCXmlCreatorView::createXml(XmlDocument&, const XCWString&) {
+    return 0;
+}
+
+int XCXmlCreatorView::createXmlStream(XCHttpResponse&, XCHttpRequestHeader&, const XCWString&) {
+    return 0;
+}
+
+// ------------------------------------------------------------------ helpers
+
+XCWString XCXmlCreatorView::mnemonic(int magnitude, int kind, int index) const {
+    XCWString out;
+    if (magnitude == 56 || magnitude == 57)
+        buildHarmonicMnemonic(out, static_cast<uint32_t>(magnitude), kind, index, XCWString());
+    else
+        buildVariableMnemonic(out, static_cast<uint32_t>(magnitude), kind, index, false, XCWString());
+    return out;
+}
+
+XCWString XCXmlCreatorView::variableId(const XCWString& mnemonicText) const {
+    return joinId(device->getName(), mnemonicText);
+}
+
+bool XCXmlCreatorView::variableExists(const XCWString& mnemonicText) const {
+    XCDriverVariable reference;
+    reference.setReference(variableId(mnemonicText));
+    return reference.bind();
+}
+
+void XCXmlCreatorView::setCaptionFont(XCDriverControl& widget) {
+    widget.setFont(kViewFontFace, 8.0, XCDriverControlFont::Normal, XCDriverControlFont::Left,
+                   XCDriverControlFont::Center, 0, 60);
+}
+
+void XCXmlCreatorView::setValueFont(XCDriverControl& widget) {
+    widget.setFont(kViewFontFace, 8.0, XCDriverControlFont::Bold, XCDriverControlFont::Right,
+                   XCDriverControlFont::Center, 0, 60);
+}
+
+void XCXmlCreatorView::setHeaderFont(XCDriverControl& widget) {
+    widget.setFont(kViewFontFace, 8.0, XCDriverControlFont::Normal, XCDriverControlFont::Right,
+                   XCDriverControlFont::Center, 0, 60);
+}
+
+int XCXmlCreatorView::fontHeightMm() const {
+    if (!metrics)
+        return 0;
+    return metrics->pixelsToMillimetres(metrics->resolveItemSize(kSizeSymbol1).cy).cy;
+}
+
+int XCXmlCreatorView::threeAndHalfFontHeightMm() const {
+    if (!metrics)
+        return 0;
+    return metrics->pixelsToMillimetres(metrics->resolveItemSize(kSizeSymbol7).cy).cy;
+}
+
+int XCXmlCreatorView::gapHeightMm() const {
+    if (!metrics)
+        return 0;
+    return metrics->pixelsToMillimetres(metrics->resolveGapSize(kSizeSymbol1).cy).cy;
+}
+
+// ----------------------------------------------------------------- builders
+
+XCDriverLayout* XCXmlCreatorView::buildVariableRow(SVariableData& group) {
+    if (group.lastIndex != 3)
+        group.limits.threePhaseTotal = false;
+    const XCWString prefix = device->getNamePrefix();
+    const XCWString name = device->getName();
+    std::vector<XCDriverControl*> entries;
+    XCWString unit;
+    bool any = false;
+    for (int i = group.firstIndex; i <= group.lastIndex; ++i) {
+        XCWString id;
+        const XCWString code = mnemonic(group.magnitude, group.kind, i);
+        if (!prefix.isEmpty()) {
+            id = joinId(joinId(name, prefix), code);
+        } else {
+            if (!group.devicePrefix.isEmpty())
+                id = joinId(group.devicePrefix, name);
+            else
+                id = name;
+            if (!group.deviceSuffix.isEmpty())
+                id = joinId(id, group.deviceSuffix);
+            id = joinId(id, code);
+        }
+        CreatorVariable variable(id);
+        if (!variable.exists) {
+            entries.push_back(nullptr);
+            if (i == group.lastIndex && i == 3)
+                group.limits.threePhaseTotal = false;
+            continue;
+        }
+        if (!any)
+            unit = variable.unitText();
+        any = true;
+        XCDriverControlValue* value = new XCDriverControlValue();
+        value->displayType = group.limits.flags == 0x20 ? 32 : 0;
+        value->setVariable(id.data(), creatorSelectionMask(variable.info), variable.factor(),
+                           variable.info.displayDecimals, false);
+        setValueFont(*value);
+        entries.push_back(value);
+    }
+    if (!any) {
+        return nullptr;
+    }
+    if (group.magnitude == 4)
+        entries.insert(entries.end(), 3, nullptr);
+    applyVariableLimits(entries, group.limits, XCWString());
+
+    XCDriverControlLabel* caption = new XCDriverControlLabel();
+    for (const XCDriverControl::XCText* text : group.captions)
+        caption->addTextCopy(*text);
+    addUnitCaption(*caption, unit);
+    setCaptionFont(*caption);
+
+    const int n = static_cast<int>(entries.size());
+    const int sum = n + 2;
+    const int unitShare = 100 / sum;
+    XCDriverLayout* row = new XCDriverLayoutHorizontal(metrics);
+    row->addGap(kSizeSymbol0);
+    row->addControl(caption, 100 - sum * unitShare + 2 * unitShare, true);
+    for (XCDriverControl* entry : entries) {
+        row->addGap(kSizeSymbol1);
+        if (entry)
+            row->addControl(entry, unitShare, true);
+        else
+            row->addGap(unitShare);
+    }
+    row->addGap(kSizeSymbol0);
+    return row;
+}
+
+XCDriverLayout* XCXmlCreatorView::buildVariableValueRow(const SVariableData& group) {
+    const XCWString id = variableId(mnemonic(group.magnitude, group.kind, group.firstIndex));
+    CreatorVariable variable(id);
+    if (!variable.exists)
+        return nullptr;
+    XCDriverControlValue* value = new XCDriverControlValue();
+    value->displayType = group.limits.flags == 0x20 ? 32 : 0;
+    value->setVariable(id.data(), creatorSelectionMask(variable.info), variable.factor(),
+                       variable.info.displayDecimals, false);
+    setValueFont(*value);
+    std::vector<XCDriverControl*> widgets{value};
+    applyVariableLimits(widgets, group.limits, XCWString());
+    XCDriverControlLabel* caption = new XCDriverControlLabel();
+    for (const XCDriverControl::XCText* text : group.captions)
+        caption->addTextCopy(*text);
+    addUnitCaption(*caption, variable.unitText());
+    setCaptionFont(*caption);
+    XCDriverLayout* row = new XCDriverLayoutHorizontal(metrics);
+    row->addGap(kSizeSymbol0);
+    row->addControl(caption, 36, true);
+    row->addGap(kSizeSymbol0);
+    row->addControl(value, 64, true);
+    row->addGap(kSizeSymbol0);
+    return row;
+}
+
+namespace {
+
+// A bar of the instantaneous variable with its maximum and minimum marks.
+XCDriverControlBar* creatorBar(const XCWString& device, const XCWString& suffix, int magnitude, int index,
+                               int instantKind, int powerFactorFlags, XCWString& unit, bool& exists) {
+    XCWString base = device;
+    if (!suffix.isEmpty())
+        base = joinId(base, suffix);
+    XCWString code;
+    buildVariableMnemonic(code, static_cast<uint32_t>(magnitude), instantKind, index, false, XCWString());
+    const XCWString id = joinId(base, code);
+    CreatorVariable instant(id);
+    exists = instant.exists;
+    if (!exists)
+        return nullptr;
+    unit = instant.unitText();
+    XCDriverControlBar* bar = new XCDriverControlBar();
+    bar->barType = powerFactorFlags == 0x20 ? 32 : 0;
+    bar->orientation = 2;
+    bar->setFont(kViewFontFace, 8.0, XCDriverControlFont::Bold, XCDriverControlFont::Right,
+                 XCDriverControlFont::Center, 0, 60);
+    const SelectionTypeSet mask = creatorSelectionMask(instant.info);
+    const int factor = instant.factor();
+    const int decimals = instant.info.displayDecimals;
+    bar->addVariable(id.data(), mask, factor, decimals, XCDriverControlFont::Top,
+                     XCDriverControlFont::Center);
+    for (int kind = 1; kind <= 2; ++kind) {
+        XCWString extreme;
+        buildVariableMnemonic(extreme, static_cast<uint32_t>(magnitude), kind, index, false, XCWString());
+        const XCWString extremeId = joinId(base, extreme);
+        XCDriverVariable reference;
+        reference.setReference(extremeId);
+        if (!reference.bind())
+            continue;
+        bar->addVariable(extremeId.data(), mask, factor, decimals, XCDriverControlFont::Bottom,
+                         kind == 1 ? XCDriverControlFont::Right : XCDriverControlFont::Left);
+    }
+    return bar;
+}
+
+} // namespace
+
+XCDriverControl* XCXmlCreatorView::newGroupBar(const SVariableData& group, int index, XCWString& unit) {
+    bool exists = false;
+    return creatorBar(device->getName(), group.deviceSuffix, group.magnitude, index, 0, group.limits.flags,
+                      unit, exists);
+}
+
+XCDriverControl* XCXmlCreatorView::buildPhaseBox(SVariableData& group) {
+    if (group.lastIndex != 3)
+        group.limits.threePhaseTotal = false;
+    std::vector<XCDriverControl*> bars;
+    XCWString unit;
+    for (int i = group.firstIndex; i <= group.lastIndex; ++i) {
+        const int instantKind = (group.magnitude == 80 || group.magnitude == 233) ? -1 : 0;
+        XCWString barUnit;
+        bool exists = false;
+        XCDriverControlBar* bar = creatorBar(device->getName(), group.deviceSuffix, group.magnitude, i,
+                                             instantKind, group.limits.flags, barUnit, exists);
+        if (!bar) {
+            if (i == group.lastIndex && i == 3)
+                group.limits.threePhaseTotal = false;
+            continue;
+        }
+        if (bars.empty())
+            unit = barUnit;
+        if (i >= 0 && i <= 3)
+            bar->addText(kPhaseTexts[i]);
+        bars.push_back(bar);
+    }
+    if (bars.empty())
+        return nullptr;
+    applyVariableLimits(bars, group.limits, XCWString());
+    const int n = static_cast<int>(bars.size());
+    const int unitShare = 100 / n;
+    const int rest = 100 - n * unitShare;
+    const int lead = rest / 2;
+    XCDriverLayout* layout = new XCDriverLayoutVertical(metrics);
+    if (lead != 0)
+        layout->addGap(lead);
+    for (XCDriverControl* bar : bars)
+        layout->addControl(bar, unitShare, true);
+    if (rest - lead != 0)
+        layout->addGap(rest - lead);
+    XCDriverControlBox* box = new XCDriverControlBox();
+    for (const XCDriverControl::XCText* text : group.captions)
+        box->addTextCopy(*text);
+    addUnitCaption(*box, unit);
+    box->layout = layout;
+    return box;
+}
+
+XCDriverControl* XCXmlCreatorView::buildVariableBarBox(const SVariableData& group,
+                                                       const XCWString& barCaption, bool full) {
+    XCWString unit;
+    bool exists = false;
+    XCDriverControlBar* bar = creatorBar(device->getName(), group.deviceSuffix, group.magnitude,
+                                         group.firstIndex, 0, group.limits.flags, unit, exists);
+    if (!bar)
+        return nullptr;
+    bar->addText(barCaption.data());
+    std::vector<XCDriverControl*> widgets{bar};
+    applyVariableLimits(widgets, group.limits, XCWString());
+    XCDriverLayout* layout = new XCDriverLayoutVertical(metrics);
+    if (full) {
+        layout->addGap(kSizeSymbol0);
+        layout->addControl(bar, 100, true);
+        layout->addGap(kSizeSymbol0);
+    } else {
+        layout->addGap(34);
+        layout->addControl(bar, 33, true);
+        layout->addGap(33);
+    }
+    XCDriverControlBox* box = new XCDriverControlBox();
+    for (const XCDriverControl::XCText* text : group.captions)
+        box->addTextCopy(*text);
+    addUnitCaption(*box, unit);
+    box->layout = layout;
+    return box;
+}
+
+namespace {
+
+XCDriverControlBox* creatorBox(XCDriverLayout* layout, bool enabled) {
+    XCDriverControlBox* box = new XCDriverControlBox();
+    box->layout = layout;
+    box->enabled = enabled;
+    box->setFont(kViewFontFace, 8.0, XCDriverControlFont::Normal, XCDriverControlFont::Left,
+                 XCDriverControlFont::Center, 0, 60);
+    return box;
+}
+
+} // namespace
+
+XCDriverControl* XCXmlCreatorView::buildLayoutsBox(const wchar_t* caption,
+                                                   std::vector<XCDriverLayout*>& layouts,
+                                                   bool hasLeadingShare, int leadingShare, bool enabled) {
+    XCDriverLayout* layout = stackLayouts(layouts, hasLeadingShare, leadingShare);
+    if (!layout)
+        return nullptr;
+    XCDriverControlBox* box = creatorBox(layout, enabled);
+    box->addText(caption ? caption : L"");
+    return box;
+}
+
+XCDriverLayout* XCXmlCreatorView::stackLayouts(std::vector<XCDriverLayout*>& layouts, bool hasLeadingShare,
+                                               int leadingShare) {
+    const int n = static_cast<int>(layouts.size());
+    if (n == 0)
+        return nullptr;
+    const int total = hasLeadingShare ? 100 - leadingShare : 100;
+    const int unitShare = total / n;
+    const int rest = total - n * unitShare;
+    const int lead = rest / 2;
+    const int trail = rest - lead;
+    XCDriverLayout* layout = new XCDriverLayoutVertical(metrics);
+    if (lead != 0)
+        layout->addGap(lead);
+    layout->addGap(unitShare / 2);
+    for (int i = 0; i < n; ++i) {
+        if (i > 0)
+            layout->addGap(unitShare);
+        layout->addOwnedLayout(layouts[static_cast<size_t>(i)],
+                               (i == 0 && hasLeadingShare) ? leadingShare : kSizeSymbol1);
+    }
+    layouts.clear();
+    layout->addGap(unitShare - unitShare / 2);
+    if (trail != 0)
+        layout->addGap(trail);
+    return layout;
+}
+
+XCDriverControl* XCXmlCreatorView::buildLayoutsBoxWithLeader(const wchar_t* caption,
+                                                             std::vector<XCDriverLayout*>& layouts,
+                                                             XCDriverLayout* leader, int leaderSize,
+                                                             bool enabled) {
+    const int n = static_cast<int>(layouts.size());
+    if (n == 0) {
+        delete leader;
+        return nullptr;
+    }
+    const int k = n + 1 + (leader ? 1 : 0);
+    const int unitShare = 100 / k;
+    const int rest = 100 - k * unitShare;
+    const int lead = rest / 2;
+    const int trail = rest - lead;
+    XCDriverLayout* layout = new XCDriverLayoutVertical(metrics);
+    if (lead != 0)
+        layout->addGap(lead);
+    layout->addGap(unitShare);
+    if (leader)
+        layout->addOwnedLayout(leader, leaderSize);
+    for (XCDriverLayout* item : layouts) {
+        layout->addGap(unitShare);
+        layout->addOwnedLayout(item, kSizeSymbol1);
+    }
+    layouts.clear();
+    layout->addGap(unitShare);
+    if (trail != 0)
+        layout->addGap(trail);
+    XCDriverControlBox* box = creatorBox(layout, enabled);
+    box->addText(caption ? caption : L"");
+    return box;
+}
+
+XCDriverControl* XCXmlCreatorView::buildEqualLayoutsBox(XCDriverControl::XCText& caption,
+                                                        std::vector<XCDriverLayout*>& layouts, bool enabled) {
+    XCDriverLayout* layout = stackLayouts(layouts, false, 0);
+    if (!layout)
+        return nullptr;
+    XCDriverControlBox* box = creatorBox(layout, enabled);
+    box->addTextCopy(caption);
+    return box;
+}
+
+XCDriverControl* XCXmlCreatorView::buildTariffValues(const XCWString& deviceName, int tariff,
+                                                     bool captionColumn, const wchar_t* const* codes,
+                                                     const int* captionIds, const int* secondIds) {
+    XCDriverLayout* header = new XCDriverLayoutHorizontal(metrics);
+    header->addGap(kSizeSymbol0);
+    if (captionColumn) {
+        header->addGap(kSizeSymbol0);
+        header->addGap(kSizeSymbol0);
+    } else {
+        header->addGap(10);
+        for (const wchar_t* text : kPhaseTexts) {
+            XCDriverControlLabel* label = new XCDriverControlLabel();
+            label->addText(text);
+            setHeaderFont(*label);
+            header->addControl(label, 20, true);
+            header->addGap(kSizeSymbol1);
+        }
+        header->addGap(10);
+        header->addGap(kSizeSymbol0);
+    }
+    std::vector<XCDriverLayout*> rows;
+    for (int i = 0; codes && codes[i]; ++i) {
+        const XCWString code(codes[i]);
+        XCWString id = joinId(deviceName, code);
+        if (tariff > 0)
+            id += creatorFormat(L"T%d", tariff);
+        CreatorVariable variable(id);
+        if (!variable.exists) {
+            if (i == 0) {
+                delete header;
+                return nullptr;
+            }
+            continue;
+        }
+        XCDriverLayout* row = new XCDriverLayoutHorizontal(metrics);
+        if (captionColumn) {
+            XCDriverControlLabel* label = new XCDriverControlLabel();
+            label->addText(textIdString(captionIds[i]).data());
+            if (secondIds[i] > 0) {
+                label->addText(L" ");
+                label->addText(textIdString(secondIds[i]).data());
+            }
+            addUnitCaption(*label, variable.unitText());
+            setCaptionFont(*label);
+            row->addGap(kSizeSymbol0);
+            row->addControl(label, 80, true);
+            row->addGap(20);
+        } else {
+            row->addGap(10);
+            const SelectionTypeSet mask = creatorSelectionMask(variable.info);
+            for (int phase = 1; phase <= 4; ++phase) {
+                XCWString phaseId;
+                if (phase == 4) {
+                    phaseId = id;
+                } else {
+                    phaseId = joinId(deviceName, code);
+                    phaseId += creatorFormat(L"%d", phase);
+                    if (tariff > 0)
+                        phaseId += creatorFormat(L"T%d", tariff);
+                }
+                XCDriverControlValue* value = new XCDriverControlValue();
+                value->setVariable(phaseId.data(), mask, variable.factor(), variable.info.displayDecimals,
+                                   false);
+                setValueFont(*value);
+                row->addControl(value, 20, true);
+            }
+            row->addGap(10);
+        }
+        rows.push_back(row);
+    }
+    if (rows.empty()) {
+        delete header;
+        return nullptr;
+    }
+    XCDriverControl* box = buildLayoutsBoxWithLeader(L"", rows, header, kSizeSymbol1, true);
+    static_cast<XCDriverControlBox*>(box)->hide = true;
+    return box;
+}
+
+XCDriverLayout* XCXmlCreatorView::buildTabbedPages(const XCWString& deviceName, const wchar_t* const* codes,
+                                                   const int* captionIds, const int* secondIds) {
+    XCDriverControl* total = buildTariffValues(deviceName, 0, false, codes, captionIds, secondIds);
+    std::vector<XCDriverControl*> tariffs; // tariffs[t - 1]
+    for (int t = 1;; ++t) {
+        XCDriverControl* page = buildTariffValues(deviceName, t, false, codes, captionIds, secondIds);
+        if (!page)
+            break;
+        tariffs.push_back(page);
+    }
+    const int last = static_cast<int>(tariffs.size());
+    if (!total && last == 0)
+        return nullptr;
+    XCDriverLayout* right = new XCDriverLayoutVertical(metrics);
+    const int pages = (total ? 1 : 0) + last;
+    if (pages == 1) {
+        right->addGap(kSizeSymbol0);
+        right->addGap(kSizeSymbol0);
+        right->addControl(total ? total : tariffs.front(), 100, true);
+        right->addGap(kSizeSymbol0);
+    } else {
+        XCDriverControlTab* tab = new XCDriverControlTab();
+        auto addSheet = [&](XCDriverControl* page, int captionId, int param) {
+            XCDriverLayout* sheetLayout = new XCDriverLayoutVertical(metrics);
+            sheetLayout->addControl(page, 100, true);
+            XCDriverControlTab::Sheet* sheet = tab->addSheet(sheetLayout, nullptr);
+            XCDriverControl::XCText* caption = tab->addSheetText(sheet, textIdString(captionId).data());
+            if (param >= 0)
+                caption->addIntegerParam(param);
+            sheet->font = XCDriverControlFont::viewFont(XCDriverControlFont::Bold, XCDriverControlFont::Right,
+                                                        XCDriverControlFont::Center);
+        };
+        for (int t = 1; t <= last; ++t)
+            addSheet(tariffs[static_cast<size_t>(t - 1)], 622, t);
+        if (total)
+            addSheet(total, 32312, -1);
+        right->addControl(tab, 100, true);
+    }
+    XCDriverLayout* left = new XCDriverLayoutVertical(metrics);
+    left->addGap(kSizeSymbol0);
+    left->addGap(kSizeSymbol0);
+    left->addControl(buildTariffValues(deviceName, last, true, codes, captionIds, secondIds), 100, true);
+    left->addGap(kSizeSymbol0);
+    XCDriverLayout* row = new XCDriverLayoutHorizontal(metrics);
+    row->addGap(kSizeSymbol0);
+    row->addOwnedLayout(left, 30);
+    row->addGap(kSizeSymbol0);
+    row->addOwnedLayout(right, 70);
+    row->addGap(kSizeSymbol0);
+    XCDriverLayout* result = new XCDriverLayoutVertical(metrics);
+    result->addGap(kSizeSymbol0);
+    result->addOwnedLayout(row, 100);
+    result->addGap(kSizeSymbol0);
+    return result;
+}
+
+XCDriverLayout* XCXmlCreatorView::buildWeightedColumn(std::vector<XCDriverControl*>& widgets,
+                                                      const std::vector<int>& weights, int gapSize) {
+    XCDriverLayout* column = new XCDriverLayoutVertical(metrics);
+    int sum = 0;
+    for (size_t j = 0; j < widgets.size() && j < weights.size(); ++j)
+        sum += weights[j];
+    if (sum <= 0) {
+        for (XCDriverControl* widget : widgets)
+            delete widget;
+        widgets.clear();
+        column->addGap(100);
+        return column;
+    }
+    const int unitShare = 100 / sum;
+    const int rest = 100 - unitShare * sum;
+    const size_t count = std::min(widgets.size(), weights.size());
+    for (size_t j = 0; j < count; ++j) {
+        if (j > 0)
+            column->addGap(gapSize);
+        const int share = unitShare * weights[j] + (j + 1 == count ? rest : 0);
+        if (widgets[j])
+            column->addControl(widgets[j], share, true);
+        else
+            column->addGap(share);
+    }
+    for (size_t j = count; j < widgets.size(); ++j)
+        delete widgets[j];
+    widgets.clear();
+    return column;
+}
+
+XCDriverLayout* XCXmlCreatorView::buildRowOfUpToThree(std::vector<XCDriverControl*>& widgets, bool compact) {
+    const size_t n = widgets.size();
+    bool any = false;
+    for (XCDriverControl* widget : widgets)
+        any = any || widget != nullptr;
+    if (n == 0 || n > 3 || !any)
+        return nullptr;
+    XCDriverLayout* row = new XCDriverLayoutHorizontal(metrics);
+    auto place = [&](XCDriverControl* widget, int share) {
+        if (widget)
+            row->addControl(widget, share, true);
+        else
+            row->addGap(share);
+    };
+    const int S = kSizeSymbol0;
+    const int H = kSizeSymbol1;
+    if (n == 1 && compact) {
+        row->addGap(S);
+        place(widgets[0], 100);
+        row->addGap(S);
+    } else if (n == 1) {
+        row->addGap(S);
+        row->addGap(33);
+        row->addGap(S);
+        place(widgets[0], 34);
+        row->addGap(S);
+        row->addGap(33);
+        row->addGap(S);
+    } else if (n == 2 && compact) {
+        row->addGap(S);
+        place(widgets[0], 50);
+        row->addGap(S);
+        place(widgets[1], 50);
+        row->addGap(S);
+    } else if (n == 2) {
+        row->addGap(S);
+        row->addGap(17);
+        row->addGap(H);
+        place(widgets[0], 33);
+        row->addGap(S);
+        place(widgets[1], 33);
+        row->addGap(H);
+        row->addGap(17);
+        row->addGap(S);
+    } else {
+        row->addGap(S);
+        place(widgets[0], 33);
+        row->addGap(S);
+        place(widgets[1], 34);
+        row->addGap(S);
+        place(widgets[2], 33);
+        row->addGap(S);
+    }
+    widgets.clear();
+    return row;
+}
+
+int XCXmlCreatorView::applyVariableLimits(std::vector<XCDriverControl*>& widgets,
+                                          const SVariableLimitData& limits, const XCWString& suffix) {
+    if (limits.code.isEmpty() || viewSetup == nullptr)
+        return 0;
+    if (widgets.empty())
+        return 1;
+    XCWString wanted = limits.code;
+    wanted += suffix;
+    // The first "check" whose "var" is the code, compared as a whole text
+    // (a code is never read as a path).
+    const XmlNode* check = nullptr;
+    for (auto it = viewSetup->childrenBegin(); it != viewSetup->childrenEnd() && !check; ++it) {
+        if (!(*it)->getName().equals(L"check"))
+            continue;
+        XCWString var;
+        (*it)->getChildText(var, L"var", L"");
+        if (var.equals(wanted.data()))
+            check = *it;
+    }
+    double nominal = 0.0, maxW = -1.0, maxD = -1.0, minW = -1.0, minD = -1.0;
+    int flags = limits.flags;
+    if (check) {
+        nominal = check->getChildDouble(L"nominal", 0.0);
+        if (nominal != 0.0) {
+            if (flags & 0x20) {
+                maxD = check->getChildDouble(L"maxD", 1.0);
+                maxW = check->getChildDouble(L"maxW", 1.0);
+                minD = check->getChildDouble(L"minD", 1.0);
+                minW = check->getChildDouble(L"minW", 1.0);
+            } else {
+                flags |= 0x8;
+                if (limits.flags & 0x2) {
+                    maxD = check->getChildDouble(L"maxD", 1.0);
+                    maxW = check->getChildDouble(L"maxW", 1.0);
+                }
+                if (limits.flags & 0x4) {
+                    minD = check->getChildDouble(L"minD", 1.0);
+                    minW = check->getChildDouble(L"minW", 1.0);
+                }
+            }
+        }
+    }
+    for (size_t i = 0; i < widgets.size(); ++i) {
+        if (!widgets[i])
+            continue;
+        const bool last = i + 1 == widgets.size();
+        const double n = (last && limits.threePhaseTotal) ? 3.0 * nominal : nominal;
+        widgets[i]->applyLimitZones(flags, n, maxW, maxD, minW, minD);
+    }
+    return 1;
+}
+
+// ---------------------------------------------------------------------- kit
+
+void XCXmlCreatorView::rowCaption(const RowSpec& row, int, SVariableData& group) {
+    group.addCaptionId(row.captionId);
+}
+
+XCDriverControl* XCXmlCreatorView::buildBoxFromTable(const BoxSpec& box, int page) {
+    if ((box.pages & (1 << page)) == 0)
+        return nullptr;
+    std::vector<XCDriverLayout*> rows;
+    SVariableData group;
+    for (int r = 0; r < box.rowCount; ++r) {
+        const RowSpec& spec = box.rows[r];
+        const int kind = spec.measure == MeasurePage ? page : spec.measure;
+        auto setUp = [&](int first, int last, int index) {
+            group.clearTexts();
+            group.magnitude = spec.magnitude;
+            group.kind = kind;
+            group.firstIndex = first;
+            group.lastIndex = last;
+            group.limits.flags = spec.limitFlags;
+            group.limits.threePhaseTotal = spec.threePhaseTotal;
+            group.limits.code = spec.limitCode ? creatorFormat(spec.limitCode, index) : XCWString();
+            switch (spec.captionRule) {
+            case CaptionFixed:
+                group.addCaptionId(spec.captionId);
+                break;
+            case CaptionIndexParam:
+                group.addCaptionId(spec.captionId, index);
+                break;
+            case CaptionModel:
+                rowCaption(spec, index, group);
+                break;
+            }
+        };
+        if (spec.perIndexValueRows) {
+            for (int index = spec.firstIndex; index <= spec.lastIndex; ++index) {
+                setUp(index, index, index);
+                if (XCDriverLayout* row = buildVariableValueRow(group))
+                    rows.push_back(row);
+            }
+        } else {
+            setUp(spec.firstIndex, spec.lastIndex, spec.firstIndex);
+            if (XCDriverLayout* row = buildVariableRow(group))
+                rows.push_back(row);
+        }
+    }
+    return buildLayoutsBox(textIdString(box.captionId).data(), rows, false, -1, true);
+}
+
+XCDriverControl* XCXmlCreatorView::buildBarBoxFromTable(const BarBoxSpec& spec) {
+    SVariableData group;
+    group.magnitude = spec.magnitude;
+    group.kind = -1;
+    group.firstIndex = spec.firstIndex;
+    group.lastIndex = spec.lastIndex;
+    group.limits.flags = spec.limitFlags;
+    group.limits.code = spec.limitCode ? spec.limitCode : L"";
+    group.limits.threePhaseTotal = spec.threePhaseTotal;
+    group.addCaptionId(spec.captionId);
+    if (spec.barText)
+        return buildVariableBarBox(group, XCWString(spec.barText), false);
+    return buildPhaseBox(group);
+}
+
+XmlNode* XCXmlCreatorView::writeDocumentFrame(XmlDocument& document, const XCWString& type, bool& analog) {
+    XmlNode* root = document.createRoot(L"varsViewer");
+    wchar_t guid[256];
+    device->getChangeGuid().toTextW(guid, sizeof(guid) / sizeof(guid[0]));
+    root->setChildText(L"id", guid);
+    root->setChildText(L"device", device->getName());
+    if (type.equals(L"ANALOG")) {
+        analog = true;
+    } else if (type.equals(L"TEXT")) {
+        analog = false;
+    } else {
+        XCWString representation;
+        if (viewSetup)
+            viewSetup->getChildText(representation, L"representation", L"");
+        analog = representation.equals(L"Analog");
+    }
+    root->setChildText(L"type", analog ? L"ANALOG" : L"TEXT");
+    return root;
+}
+
+XCDriverControl* XCXmlCreatorView::newStatusWidget() const {
+    XCDriverControlStatus* status = new XCDriverControlStatus();
+    status->stateBackgroundColor = 0x0000FF;
+    status->stateTextColor = 0xFFFFFF;
+    return status;
+}
+
+XCDriverControl* XCXmlCreatorView::newResetButton() const {
+    XCDriverControlResetMaxMin* reset = new XCDriverControlResetMaxMin();
+    reset->setDeviceAndImage(device->getName().data(), L"SYSTEM-reset.png");
+    reset->addText(textIdString(182).data());
+    return reset;
+}
+
+XCDriverLayout* XCXmlCreatorView::newStatusRow() {
+    XCDriverLayout* row = new XCDriverLayoutHorizontal(metrics);
+    row->addGap(kSizeSymbol0);
+    row->addControl(newStatusWidget(), 100, true);
+    row->addGap(kSizeSymbol0);
+    return row;
+}
+
+XCDriverLayout* XCXmlCreatorView::newResetRow() {
+    XCDriverLayout* row = new XCDriverLayoutHorizontal(metrics);
+    row->addGap(kSizeSymbol0);
+    row->addControl(newResetButton(), 50, true);
+    row->addGap(50);
+    return row;
+}
+
+bool XCXmlCreatorView::writeStatusOnlyIfNotRead(XmlNode* root) {
+    if (device->getStatus() != 4)
+        return false;
+    XCDriverLayoutVertical column(metrics);
+    column.addGap(kSizeSymbol0);
+    column.addOwnedLayout(newStatusRow(), kSizeSymbol1);
+    column.addGap(100);
+    XCDriverLayoutHorizontal outer(metrics);
+    outer.addGap(kSizeSymbol0);
+    outer.addLayout(&column, 100);
+    outer.addGap(kSizeSymbol0);
+    outer.writeXml(root);
+    return true;
+}
+
+XCDriverControlTab* XCXmlCreatorView::buildSheets(const SheetSpec* sheets, int count) {
+    XCDriverControlTab* tab = new XCDriverControlTab();
+    for (int i = 0; i < count; ++i) {
+        if (!sheets[i].layout)
+            continue;
+        XCDriverControlTab::Sheet* sheet = tab->addSheet(sheets[i].layout, sheets[i].image);
+        tab->addSheetText(sheet, textIdString(sheets[i].captionId).data());
+        sheet->font = XCDriverControlFont::viewFont(XCDriverControlFont::Bold, XCDriverControlFont::Right,
+                                                    XCDriverControlFont::Center);
+    }
+    return tab;
+}
+
+XCDriverControl* XCXmlCreatorView::buildPhaseHeaderBox(const wchar_t* const* labels, int count, int lead,
+                                                       int share) {
+    XCDriverLayout* header = new XCDriverLayoutHorizontal(metrics);
+    header->addGap(kSizeSymbol0);
+    header->addGap(lead);
+    for (int i = 0; i < count; ++i) {
+        XCDriverControlLabel* label = new XCDriverControlLabel();
+        label->addText(labels[i]);
+        setHeaderFont(*label);
+        header->addControl(label, share, true);
+        header->addGap(kSizeSymbol1);
+    }
+    header->addGap(kSizeSymbol0);
+    XCDriverControlBox* box = new XCDriverControlBox();
+    box->hide = true;
+    box->layout = header;
+    return box;
+}
+
+XCDriverLayout* XCXmlCreatorView::buildTwoColumnPage(std::vector<XCDriverControl*>& left,
+                                                     std::vector<XCDriverControl*>& right,
+                                                     XCDriverControl* leftHeader,
+                                                     XCDriverControl* rightHeader) {
+    auto column = [&](std::vector<XCDriverControl*>& boxes, XCDriverControl* header) {
+        const std::vector<int> weights(boxes.size(), 1);
+        XCDriverLayout* layout = new XCDriverLayoutVertical(metrics);
+        layout->addGap(kSizeSymbol0);
+        layout->addControl(header, kSizeSymbol1, true);
+        layout->addOwnedLayout(buildWeightedColumn(boxes, weights, kSizeSymbol0), 100);
+        layout->addGap(kSizeSymbol0);
+        return layout;
+    };
+    XCDriverLayout* page = new XCDriverLayoutHorizontal(metrics);
+    page->addGap(kSizeSymbol0);
+    page->addOwnedLayout(column(left, leftHeader), 50);
+    page->addGap(kSizeSymbol0);
+    page->addOwnedLayout(column(right, rightHeader), 50);
+    page->addGap(kSizeSymbol0);
+    return page;
+}
+
+void XCXmlCreatorView::writeAnalogRows(XmlNode* root, std::vector<AnalogRow>& rows) {
+    const int t = threeAndHalfFontHeightMm();
+    const int f = fontHeightMm();
+    const int w = gapHeightMm();
+    XCDriverLayoutVertical view(metrics);
+    view.addGap(kSizeSymbol0);
+    view.addOwnedLayout(newStatusRow(), kSizeSymbol1);
+    view.addGap(kSizeSymbol0);
+    for (AnalogRow& row : rows) {
+        if (!row.layout)
+            continue;
+        view.addOwnedLayout(row.layout, row.t * t + row.f * f + row.w * w);
+        row.layout = nullptr;
+        view.addGap(kSizeSymbol0);
+    }
+    rows.clear();
+    view.addOwnedLayout(newResetRow(), kSizeSymbol0);
+    view.addGap(kSizeSymbol0);
+    view.writeXml(root);
+}
+
+XCDriverControl* XCXmlCreatorView::buildHarmonicBarBox(int lastOrder, int& rowCount) {
+    rowCount = 0;
+    std::vector<XCDriverLayout*> rows;
+    const XCWString name = device->getName();
+    for (int n = 1; n <= lastOrder; ++n) {
+        XCWString code;
+        buildHarmonicMnemonic(code, 56, n, 0, XCWString());
+        CreatorVariable first(joinId(name, code));
+        if (!first.exists)
+            continue;
+        const SelectionTypeSet mask = creatorSelectionMask(first.info);
+        std::vector<XCDriverControl*> bars;
+        for (int phase = 0; phase < 3; ++phase) {
+            XCWString phaseCode;
+            buildHarmonicMnemonic(phaseCode, 56, n, phase, XCWString());
+            XCDriverControlBar* bar = new XCDriverControlBar();
+            bar->orientation = 2;
+            setValueFont(*bar);
+            bar->addVariable(joinId(name, phaseCode).data(), mask, first.factor(), first.info.displayDecimals,
+                             XCDriverControlFont::Top, XCDriverControlFont::Center);
+            bar->addText(creatorFormat(L"%d", n).data());
+            bars.push_back(bar);
+        }
+        SVariableLimitData limits;
+        limits.flags = 2;
+        limits.code = creatorFormat(L"ARM%dA", n);
+        applyVariableLimits(bars, limits, XCWString());
+        XCDriverLayout* row = new XCDriverLayoutHorizontal(metrics);
+        row->addGap(kSizeSymbol0);
+        row->addControl(bars[0], 33, true);
+        row->addGap(kSizeSymbol0);
+        row->addControl(bars[1], 34, true);
+        row->addGap(kSizeSymbol0);
+        row->addControl(bars[2], 33, true);
+        row->addGap(kSizeSymbol0);
+        rows.push_back(row);
+    }
+    rowCount = static_cast<int>(rows.size());
+    if (rows.empty())
+        return nullptr;
+    XCDriverLayout* header = new XCDriverLayoutHorizontal(metrics);
+    header->addGap(kSizeSymbol0);
+    const int shares[] = {33, 34, 33};
+    for (int i = 0; i < 3; ++i) {
+        XCDriverControl* label = header->addNewControl(1, shares[i]);
+        label->addText(kPhaseTexts[i]);
+        label->setFont(kViewFontFace, 8.0, XCDriverControlFont::Normal, XCDriverControlFont::Center,
+                       XCDriverControlFont::Center, 0, 60);
+        header->addGap(kSizeSymbol0);
+    }
+    const int r = rowCount;
+    const int p = 100 / r;
+    const int larger = 100 - r * p;
+    XCDriverLayout* layout = new XCDriverLayoutVertical(metrics);
+    layout->addOwnedLayout(header, kSizeSymbol1);
+    for (int i = 0; i < r; ++i) {
+        layout->addGap(kSizeSymbol1);
+        layout->addOwnedLayout(rows[static_cast<size_t>(i)], i < larger ? p + 1 : p);
+    }
+    layout->addGap(kSizeSymbol1);
+    XCDriverControlBox* box = new XCDriverControlBox();
+    box->addText(textIdString(569).data());
+    box->layout = layout;
+    return box;
+}
+
+XCDriverLayout* XCXmlCreatorView::buildHarmonicsPage(int lastOrder) {
+    std::vector<XCDriverLayout*> rows;
+    SVariableData group;
+    for (int a = 1; a <= lastOrder; ++a) {
+        group.clearTexts();
+        group.magnitude = 56;
+        group.kind = a;
+        group.firstIndex = 0;
+        group.lastIndex = 2;
+        if (a == 1)
+            group.addCaptionId(816);
+        else
+            group.addCaptionId(564, a);
+        group.limits.code = creatorFormat(L"ARM%dA", a);
+        group.limits.flags = 2;
+        group.limits.threePhaseTotal = false;
+        if (XCDriverLayout* row = buildVariableRow(group))
+            rows.push_back(row);
+    }
+    const wchar_t* const labels[] = {L"L1", L"L2", L"L3"};
+    XCDriverControl* header = buildPhaseHeaderBox(labels, 3, 40, 20);
+    XCDriverControl* box = buildLayoutsBox(textIdString(569).data(), rows, false, -1, true);
+    XCDriverLayout* column = new XCDriverLayoutVertical(metrics);
+    column->addGap(kSizeSymbol0);
+    column->addControl(header, kSizeSymbol1, true);
+    column->addControl(box, 100, true);
+    column->addGap(kSizeSymbol0);
+    XCDriverLayout* page = new XCDriverLayoutHorizontal(metrics);
+    page->addGap(kSizeSymbol0);
+    page->addOwnedLayout(column, 100);
+    page->addGap(kSizeSymbol0);
+    return page;
+}
+
+XCDriverControl* XCXmlCreatorView::buildSingleValueBox(int captionId, int magnitude) {
+    const XCWString id = variableId(mnemonic(magnitude, -1, -1));
+    CreatorVariable variable(id);
+    if (!variable.exists)
+        return nullptr;
+    XCDriverControlValue* value = new XCDriverControlValue();
+    value->setVariable(id.data(), creatorSelectionMask(variable.info), variable.factor(),
+                       variable.info.displayDecimals, false);
+    value->setFont(kViewFontFace, 8.0, XCDriverControlFont::Bold, XCDriverControlFont::Center,
+                   XCDriverControlFont::Center, 0, 60);
+    XCDriverLayout* line = new XCDriverLayoutHorizontal(metrics);
+    line->addGap(kSizeSymbol0);
+    line->addControl(value, 100, true);
+    line->addGap(kSizeSymbol0);
+    XCDriverLayout* layout = new XCDriverLayoutVertical(metrics);
+    layout->addGap(50);
+    layout->addOwnedLayout(line, kSizeSymbol1);
+    layout->addGap(50);
+    XCDriverControlBox* box = new XCDriverControlBox();
+    box->addText(textIdString(captionId).data());
+    addUnitCaption(*box, variable.unitText());
+    box->layout = layout;
+    return box;
+}

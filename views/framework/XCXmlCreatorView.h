@@ -1,0 +1,262 @@
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "foundation/text/XCStringT.h"
+#include "views/framework/XCDriverControl.h"
+
+class XCDriver;
+class XCDriverControlTab;
+class XCDriverLayout;
+class XCDriverLayoutMetrics;
+class XCHttpRequestHeader;
+class XCHttpResponse;
+class XmlDocument;
+class XmlNode;
+
+// The base of every model's view creator (the varsViewer document of one
+// device). A view callback makes the model's creator on its stack for one
+// request, calls createXml and destroys it.
+//
+// The base is a kit: besides the shared builders of rows, boxes, tariff
+// pages and weighted columns, it holds the document frame every model writes
+// (root, id, device, TEXT or ANALOG, the status-only document of a device not
+// read yet, the status and reset rows, the tab of pages) and builds boxes and
+// pages from tables of rows, so that a model's creator holds its tables and
+// only the builders that are truly its own.
+//
+// Layouts and widgets: every builder allocates and hands ownership to its
+// caller; a null result means nothing to show and the caller leaves the place
+// out (or empty where a fixed grid needs it).
+class XCXmlCreatorView {
+public:
+    // The limits of a variable group: 0x2 upper limits, 0x4 lower limits,
+    // 0x20 absolute values (alone: power factors, shown as "PF"); the code
+    // under which the view set-up configures them; and whether the group's
+    // last widget is a three-phase value (nominal three times the phase's).
+    struct SVariableLimitData {
+        virtual ~SVariableLimitData() = default;
+        int flags = 0;
+        XCWString code;
+        bool threePhaseTotal = false;
+    };
+
+    // One variable group: the magnitude and aggregation kind of its
+    // mnemonic, its range of phases or indexes (3 is the three-phase value
+    // III), an optional device suffix and prefix for the ids, the caption
+    // texts (owned) and the limits.
+    struct SVariableData {
+        SVariableData() = default;
+        SVariableData(const SVariableData&) = delete;
+        SVariableData& operator=(const SVariableData&) = delete;
+        virtual ~SVariableData() { clearTexts(); }
+        // Deletes the captions and empties the list.
+        void clearTexts();
+        // Appends a caption: a text id ("IDS_nnnnn"), with an integer
+        // parameter when param is not negative; returns the text.
+        XCDriverControl::XCText* addCaptionId(int textId, int param = -1);
+        XCDriverControl::XCText* addCaptionText(const wchar_t* text);
+
+        int magnitude = 0;
+        int kind = 0;
+        int firstIndex = 0;
+        int lastIndex = 0;
+        XCWString deviceSuffix;
+        XCWString devicePrefix;
+        std::vector<XCDriverControl::XCText*> captions;
+        SVariableLimitData limits;
+    };
+
+    // The device and the request's metrics are not owned. The device's view
+    // set-up is copied from the installed source (XCViewSetupSource.h).
+    XCXmlCreatorView(XCDriver* device, const XCDriverLayoutMetrics* metrics);
+    virtual ~XCXmlCreatorView();
+    XCXmlCreatorView(const XCXmlCreatorView&) = delete;
+    XCXmlCreatorView& operator=(const XCXmlCreatorView&) = delete;
+
+    // The varsViewer document; the base builds nothing and returns 0.
+    virtual int createXml(XmlDocument& document, const XCWString& type);
+    // The view written as text into the response; the base returns 0.
+    virtual int createXmlStream(XCHttpResponse& response, XCHttpRequestHeader& head, const XCWString& type);
+
+    // Caption and one value per index of the group, weight 1 each.
+    virtual XCDriverLayout* buildVariableRow(SVariableData& group);
+    // A captioned box of stacked layouts (given away to the box); null for
+    // none.
+    virtual XCDriverControl* buildLayoutsBox(const wchar_t* caption, std::vector<XCDriverLayout*>& layouts,
+                                             bool hasLeadingShare, int leadingShare, bool enabled);
+    virtual XCDriverControl* buildLayoutsBoxWithLeader(const wchar_t* caption,
+                                                       std::vector<XCDriverLayout*>& layouts,
+                                                       XCDriverLayout* leader, int leaderSize, bool enabled);
+    virtual XCDriverControl* buildEqualLayoutsBox(XCDriverControl::XCText& caption,
+                                                  std::vector<XCDriverLayout*>& layouts, bool enabled);
+    // A box of bars, one per index of the group that exists.
+    virtual XCDriverControl* buildPhaseBox(SVariableData& group);
+    // Rows of codes (null-terminated) for one tariff (0: none), per phase
+    // and total; the caption column instead when captionColumn.
+    virtual XCDriverControl* buildTariffValues(const XCWString& device, int tariff, bool captionColumn,
+                                               const wchar_t* const* codes, const int* captionIds,
+                                               const int* secondIds);
+    // The tariff pages: a caption column and a tab of one sheet per tariff
+    // plus the total.
+    virtual XCDriverLayout* buildTabbedPages(const XCWString& device, const wchar_t* const* codes,
+                                             const int* captionIds, const int* secondIds);
+
+    XCDriverLayout* buildVariableValueRow(const SVariableData& group);
+    XCDriverControl* buildVariableBarBox(const SVariableData& group, const XCWString& barCaption, bool full);
+    // A column of widgets (null entries: empty space) with weighted shares.
+    XCDriverLayout* buildWeightedColumn(std::vector<XCDriverControl*>& widgets,
+                                        const std::vector<int>& weights, int gapSize);
+    // One to three widgets in a row; a null entry keeps its place empty.
+    // Null for no widget, more than three, or only null entries.
+    XCDriverLayout* buildRowOfUpToThree(std::vector<XCDriverControl*>& widgets, bool compact);
+    // The configured limits of the group as zones of each widget; 0 without
+    // a limit code or a view set-up, else 1.
+    int applyVariableLimits(std::vector<XCDriverControl*>& widgets, const SVariableLimitData& limits,
+                            const XCWString& suffix);
+
+    XCDriver* getDevice() const { return device; }
+    const XmlNode* getViewSetup() const { return viewSetup; }
+    const XCDriverLayoutMetrics* getMetrics() const { return metrics; }
+
+    // ------------------------------------------------------------------ kit
+
+    // How a table row names its caption.
+    enum CaptionRule {
+        CaptionFixed = 0,  // the text id
+        CaptionIndexParam, // the text id with the index as integer parameter
+        CaptionModel,      // the model's rowCaption
+    };
+    // Which measure a row uses on page k (0 instantaneous, 1 maximum, 2
+    // minimum).
+    enum MeasureRule { MeasurePage = 0, MeasureNone = -1 };
+    // Bits of the pages a row or box is built for.
+    enum PageBits { PageInstant = 1, PageMaximum = 2, PageMinimum = 4, PageAll = 7 };
+
+    // One row of a table-built box: buildVariableRow of the group, or with
+    // perIndexValueRows one buildVariableValueRow per index (firstIndex to
+    // lastIndex). limitCode may hold "%d", replaced by the index.
+    struct RowSpec {
+        int captionId;
+        CaptionRule captionRule;
+        int magnitude;
+        int measure; // MeasurePage or a fixed kind
+        int firstIndex;
+        int lastIndex;
+        const wchar_t* limitCode;
+        int limitFlags;
+        bool threePhaseTotal;
+        bool perIndexValueRows;
+    };
+    // A box of rows: buildLayoutsBox(caption, rows, 0, -1, 1) over the rows
+    // that exist, on the pages named.
+    struct BoxSpec {
+        int captionId;
+        int pages;
+        const RowSpec* rows;
+        int rowCount;
+    };
+    // One box of the ANALOG form made from a group (measure -1): a phase box,
+    // or a single bar box with its bar text (narrow).
+    struct BarBoxSpec {
+        int captionId;
+        int magnitude;
+        int firstIndex;
+        int lastIndex;
+        const wchar_t* limitCode;
+        int limitFlags;
+        bool threePhaseTotal;
+        const wchar_t* barText; // null: buildPhaseBox
+    };
+    // One sheet of the tab of the TEXT form.
+    struct SheetSpec {
+        XCDriverLayout* layout;
+        const wchar_t* image; // a literal: the tab keeps the pointer
+        int captionId;
+    };
+    // One row of the ANALOG form: its layout (a row of boxes) and its height
+    // in multiples of t (three and a half font heights), f (one font height)
+    // and w (the vertical size of a standard gap).
+    struct AnalogRow {
+        XCDriverLayout* layout;
+        int t;
+        int f;
+        int w;
+    };
+
+protected:
+    // The table-built pieces.
+    XCDriverControl* buildBoxFromTable(const BoxSpec& box, int page);
+    XCDriverControl* buildBarBoxFromTable(const BarBoxSpec& box);
+    // A caption for CaptionModel rows; the base adds the row's text id.
+    virtual void rowCaption(const RowSpec& row, int index, SVariableData& group);
+
+    // The frame: the root "varsViewer" with "id" (the device's change GUID),
+    // "device" and "type"; analog tells the form chosen from the request's
+    // type and the view set-up's "representation".
+    XmlNode* writeDocumentFrame(XmlDocument& document, const XCWString& type, bool& analog);
+    // The document of a device not read yet (status 4): the status widget
+    // alone under root. True when it was written.
+    bool writeStatusOnlyIfNotRead(XmlNode* root);
+    // The status widget and the reset button of the device (text id 182).
+    XCDriverControl* newStatusWidget() const;
+    XCDriverControl* newResetButton() const;
+    // horizontal[gap S0, status 100, gap S0] and horizontal[gap S0, reset 50,
+    // gap 50], owning their widget.
+    XCDriverLayout* newStatusRow();
+    XCDriverLayout* newResetRow();
+    // A tab with one sheet per page description that has a layout, in the sheet font.
+    XCDriverControlTab* buildSheets(const SheetSpec* sheets, int count);
+    // A header box (hidden frame) of labels with literal texts in font, laid
+    // out as horizontal[gap S0, gap lead, label share, gap S1, ..., gap S0].
+    XCDriverControl* buildPhaseHeaderBox(const wchar_t* const* labels, int count, int lead, int share);
+    // A page of two columns of boxes (weight 1 each, empty entries allowed),
+    // each under its own header box.
+    XCDriverLayout* buildTwoColumnPage(std::vector<XCDriverControl*>& left,
+                                       std::vector<XCDriverControl*>& right, XCDriverControl* leftHeader,
+                                       XCDriverControl* rightHeader);
+    // The ANALOG view under root: the status row, each row with its height
+    // and a gap, the reset row.
+    void writeAnalogRows(XmlNode* root, std::vector<AnalogRow>& rows);
+    // Bars of one harmonic order per row: orders 1..lastOrder of the current
+    // harmonics (magnitude 56) whose L1 variable exists; rowCount tells how
+    // many rows were built. Null without a row.
+    XCDriverControl* buildHarmonicBarBox(int lastOrder, int& rowCount);
+    // The harmonic rows of the TEXT form (orders 1..lastOrder), one column.
+    XCDriverLayout* buildHarmonicsPage(int lastOrder);
+    // A bar of the group's instantaneous variable of index (value font),
+    // with its maximum and minimum marks when they exist; unit is the
+    // variable's unit text. Null when the variable does not exist.
+    XCDriverControl* newGroupBar(const SVariableData& group, int index, XCWString& unit);
+    // The value of one energy-like variable in a box (caption id and the
+    // unit), centred.
+    XCDriverControl* buildSingleValueBox(int captionId, int magnitude);
+
+    // Mnemonic and id helpers.
+    XCWString mnemonic(int magnitude, int kind, int index) const;
+    XCWString variableId(const XCWString& mnemonicText) const;
+    // True when device.mnemonic binds.
+    bool variableExists(const XCWString& mnemonicText) const;
+    // The sizes f, t and w of the ANALOG heights (negative millimetres).
+    int fontHeightMm() const;
+    int threeAndHalfFontHeightMm() const;
+    int gapHeightMm() const;
+
+    // The fonts of the views.
+    static void setCaptionFont(XCDriverControl& widget);
+    static void setValueFont(XCDriverControl& widget);
+    static void setHeaderFont(XCDriverControl& widget);
+
+    XCDriver* device;
+    const XmlNode* viewSetup;
+    const XCDriverLayoutMetrics* metrics;
+
+private:
+    // The layouts stacked in a vertical layout (given away to it), as the
+    // box builders lay them out; null for none.
+    XCDriverLayout* stackLayouts(std::vector<XCDriverLayout*>& layouts, bool hasLeadingShare,
+                                 int leadingShare);
+
+    std::unique_ptr<XmlDocument> m_viewSetupCopy;
+};
