@@ -1,6 +1,9 @@
 #include "http/edit/XCProcessHttpRequestPutDevices.h"
 
+#include <cstring>
+#include <cwctype>
 #include <exception>
+#include <string>
 #include <vector>
 
 #include "drivers/framework/XCDriver.h"
@@ -12,10 +15,16 @@
 #include "foundation/codec/XCGuid.h"
 #include "foundation/sys/CoreException.h"
 #include "foundation/sys/logMessage.h"
+#include "foundation/text/LanguageTable.h"
+#include "foundation/text/TextEncoding.h"
+#include "foundation/text/XCSafeFormat.h"
 #include "foundation/xml/XmlDocument.h"
 #include "foundation/xml/XmlNode.h"
 #include "http/edit/XCHttpCommandBusFactory.h"
+#include "http/query/XCProcessHttpRequestGetDevices.h"
 #include "http/server/XCSecurityResourceKinds.h"
+#include "drivers/framework/StationNumberChange.h"
+#include "http/wire/XCHttpTaskProgress.h"
 #include "http/wire/XCHttpResponse.h"
 #include "views/framework/DriverTable.h"
 
@@ -39,6 +48,50 @@ private:
     XCDriver* m_driver;
 };
 
+const XCProcessHttpRequest::DeviceCommandCode kPutCommandCodes[] = {
+    {"WRITE_CFG", 2},
+    {"RESET_MAXDEMAND", 4},
+    {"RESET_COUNTER", 14},
+    {"RESET_MAXMIN", 62},
+    {"RESET_TIME", 57},
+    {"SEND_CLOCK", 9},
+    {"FORMAT_MEMORY", 12},
+    {"RESET_PULSES", 23},
+    {"CHANGE_DEVICE_STNUM", 30},
+    {"SETUP_STNUM_FROM_SERIAL", 31},
+    {"SEND_HEIGHT", 11},
+    {"SETUP_IP_FROM_MAC", 32},
+    {"SEND_RESET", 3},
+    {"WRITE_XPORT_CFG", 33},
+    {"WRITE_LELUNPLUS_CFG", 46},
+    {"SEND_XPORT_RESET", 35},
+    {"DOWNLOAD_FILES", 36},
+    {"DELETE_FILES", 37},
+    {"PARTIAL_DOWNLOAD", 42},
+    {"WRITE_SETUP_GEPED_GPRS", 43},
+    {"WRITE_SETUP_GEPED_ALARMS", 44},
+    {"CHANGE_GSM_PIN", 45},
+    {"CALIBRATION", 51},
+    {"UPGRADE_FIRMWARE", 52},
+    {"FACTORY_VALUES", 53},
+    {"WRITE_BOARDS", 56},
+    {"TEST_DISPLAY", 59},
+};
+
+XCWString putCommandGuidText() {
+    wchar_t text[40];
+    XCGuid::makeRandom().toTextW(text, sizeof text / sizeof text[0]);
+    for (wchar_t* p = text; *p; ++p)
+        *p = static_cast<wchar_t>(std::towupper(*p));
+    return XCWString(text);
+}
+
+XCWString putCommandChildText(const XmlNode* element, const wchar_t* name) {
+    XCWString out;
+    element->getChildText(out, name, L"");
+    return out;
+}
+
 } // namespace
 
 XCProcessHttpRequest* XCProcessHttpRequestPutDevices::create() {
@@ -60,6 +113,8 @@ int XCProcessHttpRequestPutDevices::process() {
         return answerWriteSetup();
     if (matchesRequest(path, "firmware.upgrade"))
         return answerFirmwareUpgrade();
+    if (matchesRequest(path, "putCommand.xml"))
+        return answerPutCommand();
     return XCProcessHttpRequest::process();
 }
 
@@ -211,5 +266,141 @@ int XCProcessHttpRequestPutDevices::answerFirmwareUpgrade() {
     const bool done = held.get()->upgradeFirmware(reinterpret_cast<const uint8_t*>(getBody()),
                                                   getBodyLength(), version.data());
     getResponse()->writeHeader(done ? 200 : 400, 0);
+    return finish();
+}
+
+int XCProcessHttpRequestPutDevices::answerPutCommand() {
+    if (!checkAccess(XCSecurityResourceKinds::KindEdition, kEditionArea))
+        return finish();
+    if (queryText(L"stream").equals(L"F"))
+        return forwardStreamingRequest("/services/devices/putCommand.xml");
+    // The line speeds a baud search of this request may try.
+    bool speeds[XCProcessHttpRequestGetDevices::kSearchSpeedCount];
+    XCProcessHttpRequestGetDevices::readSearchSpeeds(getPath(), speeds);
+    XCBaudSearchSpeedsScope speedScope(speeds);
+
+    getResponse()->writeHeader(200, XCHttpResponse::FlagNoCache | XCHttpResponse::FlagMultipart);
+    XCHttpTaskProgress progress(getResponse(), L"result");
+    progress.start();
+
+    XCString command;
+    wideToUtf8(command, queryText(L"command"));
+    int code = -1;
+    for (const DeviceCommandCode& entry : kPutCommandCodes)
+        if (command.data() != nullptr && std::strcmp(command.data(), entry.name) == 0)
+            code = entry.code;
+    if (code < 0) {
+        progress.stop();
+        return writeCommandFailure("sendCommand", "<text><textId>IDS_35086</textId></text>");
+    }
+    XmlDocument body;
+    if (getBodyLength() > 0 && !parseBody(body)) {
+        progress.stop();
+        return writeCommandFailure("getCfg", "<text><textId>IDS_34925</textId></text>");
+    }
+    if (code == 11)
+        return runSendHeight(progress, body);
+
+    progress.setTitle(getLanguageString(35035).data());
+    progress.setDescription(getLanguageString(24561).data());
+    XCDriver* device = nullptr;
+    XCDriver* parent = nullptr;
+    const int flags = resolveCommandDevice(device, parent);
+    if ((flags & CommandDeviceReady) == 0) {
+        progress.stop();
+        const char* text = (flags & CommandDeviceFailed)       ? "EL DISPOSITIVO NO EXISTE"
+                           : (flags & CommandParentFailed)     ? "EL DISPOSITIVO PADRE NO EXISTE"
+                           : (flags & CommandParentNotAllowed) ? "EL DISPOSITIVO ES INCOMPATIBLE CON EL PADRE"
+                                                               : "ERROR DESCONOCIDO";
+        const std::string inner = std::string("<text><textStr>") + text + "</textStr></text>";
+        return writeCommandFailure("sendCommand", inner.c_str());
+    }
+    const int result = runCommandRequest(flags, device, parent, code, &progress, &body);
+    progress.stop();
+    releaseCommandDrivers(flags, device, parent);
+    if (result != 0)
+        return writeCommandError(result);
+    XCHttpResponse* response = getResponse();
+    response->beginMultipartPart(0);
+    if (body.hasRoot())
+        response->writeXmlDocument(&body, true);
+    else
+        response->writeText("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>"
+                            "<sendCommand><isValid>T</isValid></sendCommand>");
+    response->endMultipart();
+    return finish();
+}
+
+int XCProcessHttpRequestPutDevices::runSendHeight(XCHttpTaskProgress& progress, const XmlDocument& body) {
+    progress.setDescriptions(getLanguageString(24561).data(), getLanguageString(35028).data());
+    const XmlNode* root = body.getRoot();
+    const int sensors = root ? root->getChildInt(L"numSensors", 0) : 0;
+    if (root == nullptr || sensors <= 0 || root->findNode(L"height") == nullptr) {
+        progress.stop();
+        return writeCommandFailure("getCfg", "<text><textStr>XML INCORRECTO</textStr></text>");
+    }
+    XmlDocument command;
+    command.createRoot(L"cfgSensor")
+        ->addChild(L"height")
+        ->setChildText(L"value", putCommandChildText(root, L"height/value"));
+    const double step = 100.0 / sensors;
+    progress.setPercentDone(0);
+    XCWString titleFormat;
+    getLanguageString(35048, titleFormat);
+    int errors = 0;
+    int k = 0;
+    for (auto it = root->childrenBegin(); it != root->childrenEnd(); ++it) {
+        const XmlNode* entry = *it;
+        if (!entry->getName().equals(L"device"))
+            continue;
+        XmlDocument parentDoc;
+        XmlNode* p = parentDoc.createRoot(L"device");
+        const XCWString parentId = putCommandGuidText();
+        p->setChildText(L"id", parentId);
+        p->setChildText(L"name", parentId);
+        for (const wchar_t* name : {L"driver", L"stNum", L"address", L"socket", L"port", L"type"})
+            p->setChildText(name, putCommandChildText(entry, name));
+        p->setChildText(L"timeOut", putCommandChildText(entry, L"timeout"));
+        for (auto c = entry->childrenBegin(); c != entry->childrenEnd(); ++c) {
+            const XmlNode* child = *c;
+            if (!child->getName().equals(L"childDevice"))
+                continue;
+            ++k;
+            XmlDocument childDoc;
+            XmlNode* d = childDoc.createRoot(L"device");
+            const XCWString childId = putCommandGuidText();
+            d->setChildText(L"id", childId);
+            d->setChildText(L"name", childId);
+            d->setChildText(L"driver", putCommandChildText(child, L"driver"));
+            d->setChildText(L"stNum", putCommandChildText(child, L"stNum"));
+            // The title format comes from the language table: filled by the
+            // safe formatter, never handed to printf.
+            XCWString title = XCSafeFormat::format(
+                titleFormat, {XCSafeFormat::Param::ofInteger(child->getChildInt(L"stNum", 0)),
+                              XCSafeFormat::Param::ofInteger(k), XCSafeFormat::Param::ofInteger(sensors)});
+            if (title.length() > 127)
+                title = XCWString(title.data(), 127);
+            progress.setTitle(title.data());
+            XCDriver* device = nullptr;
+            XCDriver* parent = nullptr;
+            const int flags = resolveCommandDeviceXml(device, parent, d, p);
+            int result = -1;
+            if ((flags & CommandDeviceReady) != 0) {
+                result = runCommandRequest(flags, device, parent, 11, &progress, &command);
+                releaseCommandDrivers(flags, device, parent);
+            }
+            progress.setPercentDone(step * k);
+            if (result != 0)
+                ++errors;
+        }
+    }
+    progress.stop();
+    XCHttpResponse* response = getResponse();
+    response->beginMultipartPart(0);
+    const std::string part =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?><sendCommand><numErrors>" +
+        std::to_string(errors) + "</numErrors></sendCommand>";
+    response->writeText(part.c_str(), static_cast<int>(part.size()));
+    response->endMultipart();
     return finish();
 }

@@ -6,10 +6,12 @@
 #include "http/edit/XCProcessHttpRequestPut.h"
 
 class XCHttpCommandBus;
+class XCHttpTaskProgress;
+class XmlDocument;
 
 // PUT and POST services/devices/: forcing device variables through the
 // command bus, writing a device's set-up through its type's set-up writer,
-// and a device's firmware upgrade.
+// a device's firmware upgrade and device commands.
 class XCProcessHttpRequestPutDevices : public XCProcessHttpRequestPut {
 public:
     // The handler with a new bus of the installed bus factory (none without
@@ -24,6 +26,9 @@ public:
     int answerForceVariables();
     int answerWriteSetup();
     int answerFirmwareUpgrade();
+    // putCommand.xml: one command that changes something in a field device
+    // or the line in front of it, streamed as progress parts and a result.
+    int answerPutCommand();
 
     // The variable reference of a forceName for the device: the text without
     // one pair of surrounding square brackets when the part before its first
@@ -31,6 +36,7 @@ public:
     static XCWString buildForceVariableExpression(const XCWString& forceName, const XCWString& deviceName);
 
 private:
+    int runSendHeight(XCHttpTaskProgress& progress, const XmlDocument& body);
     XCWString queryText(const wchar_t* name) const;
     std::unique_ptr<XCHttpCommandBus> m_bus;
 };

@@ -8,6 +8,7 @@
 #include <set>
 #include <vector>
 
+#include "drivers/framework/StationNumberChange.h"
 #include "drivers/framework/XCCommSystem.h"
 #include "drivers/framework/XCDriver.h"
 #include "drivers/framework/XCDriverRegistry.h"
@@ -179,6 +180,8 @@ int XCProcessHttpRequestGetDevices::process() {
         return answerReadSetup(false);
     if (matchesRequest(path, "readFilter.xml"))
         return answerReadSetup(true);
+    if (matchesRequest(path, "getCommand.xml"))
+        return answerGetCommand();
     if (matchesRequest(path, "statusTable.xml"))
         return answerStatusTable();
     if (matchesRequest(path, "statusTree.xml"))
@@ -990,4 +993,38 @@ int XCProcessHttpRequestGetDevices::answerDeviceFile() {
         maxSize = XCDriver::kRawRecordsMaxSize;
     driver.get()->writeRawRecords(begin, end, type, *getRequestHeader(), *getResponse(), maxSize);
     return 0;
+}
+
+namespace {
+
+const XCProcessHttpRequest::DeviceCommandCode kGetCommandCodes[] = {
+    {"READ_CFG", 1},
+    {"READ_CONTRACTED_POWERS_CFG", 13},
+    {"READ_OPC_VARS_CFG", 24},
+    {"READ_OPC_VAR_PROPERTIES", 61},
+    {"READ_OPC_BROWSER_SERVER", 25},
+    {"READ_REMOTE_ENGINE_DEVICES_CFG", 26},
+    {"READ_REMOTE_ENGINE_VARIABLES_SCREEN_CFG", 27},
+    {"READ_REMOTE_ENGINE_VARIABLES_INFO_CFG", 28},
+    {"CHECK_DEVICE_CONNECTION", 29},
+    {"READ_XPORT_CFG", 34},
+    {"READ_LELUNPLUS_CFG", 47},
+    {"REFRESH_IMAGE", 38},
+    {"DEVICES_SELECTION_INFO", 39},
+    {"CHECK_DEVICE_FTP_CONNECTION", 48},
+    {"READ_TAG", 49},
+    {"RESOURCES_SELECTION_INFO", 50},
+    {"EVENT_GROUPS_SELECTION_INFO", 54},
+    {"READ_BOARDS", 55},
+    {"READ_NODES_FILE", 58},
+    {"CHECK_DEVICE_C5", 60},
+};
+
+} // namespace
+
+int XCProcessHttpRequestGetDevices::answerGetCommand() {
+    // A baud search of this request tries only the speeds it allows.
+    XCBaudSearchSpeedsScope speedScope(m_searchSpeeds);
+    return runDeviceCommand(kGetCommandCodes, sizeof kGetCommandCodes / sizeof kGetCommandCodes[0],
+                            L"getCommand", "/services/devices/getCommand.xml");
 }

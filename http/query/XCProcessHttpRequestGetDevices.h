@@ -38,6 +38,8 @@ public:
     int answerVarsSelection();
     int answerDevicesSelectionInfo();
     int answerReadSetup(bool filter);
+    // getCommand.xml: a read command run on a device found or made for it.
+    int answerGetCommand();
     int answerStatusTree();
     int answerStatusTable();
     int answerEventsTable();
