@@ -24,8 +24,15 @@ bool commandPathExists(const std::string& path) {
 }
 
 // The application: line "COM_RS" on port 2 (/dev/ttyS1 below the root) at
-// 38400 bit/s, without devices.
-void writeCommandApplication(const DaemonFixture& d) {
+// 38400 bit/s, without devices; or no line at all.
+void writeCommandApplication(const DaemonFixture& d, bool withLine) {
+    if (!withLine) {
+        d.root().write("mnt/f1/Cfg/default.xcfg",
+                       "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?><main><information>"
+                       "<program>Telvaro</program><version>4.29.0</version></information><commSystem/>"
+                       "<deviceGroups/><viewSetups/><unitSetups/><preferences/></main>");
+        return;
+    }
     d.root().write("mnt/f1/Cfg/default.xcfg",
                    "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?><main><information>"
                    "<program>Telvaro</program><version>4.29.0</version></information><commSystem>"
@@ -96,7 +103,7 @@ protected:
         argv.push_back("1000=1,768,256");
         slave.reset(new PeerProcess(argv));
         ASSERT_EQ("READY", slave->readLine(60000)) << slave->errorOutput();
-        writeCommandApplication(d);
+        writeCommandApplication(d, withLine());
         pid = d.startServing();
         ASSERT_TRUE(d.waitForHttp(DaemonFixture::kStartMs)) << d.stderrText();
     }
@@ -105,6 +112,7 @@ protected:
             EXPECT_EQ(0, d.stop(pid));
     }
 
+    virtual bool withLine() const { return true; }
     std::string slaveLog() const { return d.root().read("requests.log"); }
 
     DaemonFixture d;
@@ -210,4 +218,43 @@ TEST_F(DaemonDeviceCommands, FailuresAnswerInsideTheStream) {
     }
     // None of them reached the analyser.
     EXPECT_EQ(std::string::npos, slaveLog().find("fc ")) << slaveLog();
+}
+
+namespace {
+
+class DaemonDeviceCommandsWithoutLine : public DaemonDeviceCommands {
+protected:
+    bool withLine() const override { return false; }
+};
+
+} // namespace
+
+TEST_F(DaemonDeviceCommandsWithoutLine, TheLineAndTheDeviceAreMadeForEachCommandAndGoneAfterwards) {
+    // The line's speed comes with the body, as the editor sends it.
+    const std::string request =
+        "putCommand.xml?command=CHANGE_DEVICE_STNUM&driver=BABA&stnum=1&parentDriver=COM_RS"
+        "&parentPort=2";
+    const CommandAnswer first = commandCall(
+        d, "PUT", request,
+        "<cmd><parentParams><baudRate>9600</baudRate></parentParams><newStnum>5</newStnum></cmd>");
+    ASSERT_EQ(200, first.status) << first.body << d.stderrText();
+    EXPECT_NE(std::string::npos, first.body.find("<taskBlock>")) << first.body;
+    EXPECT_EQ(std::string::npos, lastPart(first.body).find("<errors>")) << first.body;
+    EXPECT_TRUE(waitUntil([&] { return slaveLog().find("addr 1000 values 5") != std::string::npos; }, 30000))
+        << slaveLog();
+    // The temporary line let go of the port: the next command opens it
+    // again.
+    const CommandAnswer second = commandCall(
+        d, "PUT", request,
+        "<cmd><parentParams><baudRate>9600</baudRate></parentParams><newStnum>6</newStnum></cmd>");
+    ASSERT_EQ(200, second.status) << second.body;
+    EXPECT_EQ(std::string::npos, lastPart(second.body).find("<errors>")) << second.body;
+    EXPECT_TRUE(waitUntil([&] { return slaveLog().find("addr 1000 values 6") != std::string::npos; }, 30000))
+        << slaveLog();
+    // Neither ever polled: the slave saw only the two changes' requests.
+    EXPECT_EQ(std::string::npos, slaveLog().find("fc 4 addr 0 count")) << slaveLog();
+    const CommandAnswer devices = commandCall(d, "GET", "devices.xml", "");
+    EXPECT_EQ(200, devices.status);
+    EXPECT_EQ(std::string::npos, devices.body.find("BABA")) << devices.body;
+    EXPECT_EQ(std::string::npos, devices.body.find("COM_RS")) << devices.body;
 }
