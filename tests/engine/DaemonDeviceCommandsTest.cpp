@@ -258,3 +258,59 @@ TEST_F(DaemonDeviceCommandsWithoutLine, TheLineAndTheDeviceAreMadeForEachCommand
     EXPECT_EQ(std::string::npos, devices.body.find("BABA")) << devices.body;
     EXPECT_EQ(std::string::npos, devices.body.find("COM_RS")) << devices.body;
 }
+
+TEST(DaemonDriverSetups, ParametersUnitsAndLimitsComeFromTheApplication) {
+    DaemonFixture d;
+    d.root().write(
+        "mnt/f1/Cfg/default.xcfg",
+        "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?><main><information>"
+        "<program>Telvaro</program><version>4.29.0</version></information><commSystem>"
+        "<device><id>L1</id><driver>COM_RS</driver><name>Line</name><port>2</port><commEnabled>F</"
+        "commEnabled>"
+        "<childDevices><childDevice><id>P1</id><driver>BABA</driver><name>Panel</name><stNum>1</stNum>"
+        "<savePeriod>900</savePeriod><discriminator>DI1</discriminator></childDevice>"
+        "<childDevice><id>P2</id><driver>BABA</driver><name>Other</name><stNum>2</stNum></childDevice>"
+        "</childDevices></device></commSystem><deviceGroups/>"
+        "<viewSetups><viewSetup><driverId>P1</driverId><representation>2</representation>"
+        "<check><var>VI1</var><nominal>230</nominal><maxW>240</maxW><minD>200</minD></check></viewSetup>"
+        "<viewSetup><driverId>GONE</driverId><representation>1</representation></viewSetup></viewSetups>"
+        "<unitSetups><unitSetup><driverId>P1</driverId><unit><name>AE</name><decimals>2</decimals>"
+        "<factor>0.001</factor></unit><unit><name>VI1</name></unit></unitSetup></unitSetups>"
+        "<preferences/></main>");
+    const pid_t pid = d.startServing();
+    ASSERT_TRUE(d.waitForHttp(DaemonFixture::kStartMs)) << d.stderrText();
+    const struct {
+        std::string request;
+        std::string expected;
+    } cases[] = {
+        // Every device of the tree, the line first; empty texts left out.
+        {"getParametersDriver.xml",
+         "<parametersDriver><parameterDriver><name>Line</name></"
+         "parameterDriver><parameterDriver><name>Panel</name>"
+         "<period>900</period><discriminator>DI1</discriminator><representation>2</representation>"
+         "</parameterDriver><parameterDriver><name>Other</name></parameterDriver></parametersDriver>"},
+        // An id that names no device: nothing, not the whole tree.
+        {"getParametersDriver.xml?id=NOPE", "<parametersDriver></parametersDriver>"},
+        {"getParametersDriver.xml?id=P2&id=Panel",
+         "<parametersDriver><parameterDriver><name>Other</name></"
+         "parameterDriver><parameterDriver><name>Panel</name>"
+         "<period>900</period><discriminator>DI1</discriminator><representation>2</representation>"
+         "</parameterDriver></parametersDriver>"},
+        {"getUnitsDriver.xml",
+         "<unitDrivers><unitDriver><name>Panel</name><units><unit><var>AE</var><decimals>2</decimals>"
+         "<factor>0.001</factor></unit><unit><var>VI1</var></unit></units></unitDriver></unitDrivers>"},
+        // A device without a unit set-up is left out.
+        {"getUnitsDriver.xml?id=P2", "<unitDrivers></unitDrivers>"},
+        // The set-up of a device that is gone is left out.
+        {"getLimitsDriver.xml",
+         "<limitDrivers><limitDriver><name>Panel</name><limits><limit><var>VI1</var><nominal>230</nominal>"
+         "<maxW>240</maxW><minD>200</minD></limit></limits></limitDriver></limitDrivers>"},
+    };
+    for (const auto& c : cases) {
+        const CommandAnswer a = commandCall(d, "GET", c.request, "");
+        EXPECT_EQ(200, a.status) << c.request;
+        EXPECT_NE(std::string::npos, a.body.find(c.expected)) << c.request << "\n" << a.body;
+        EXPECT_TRUE(xmlWellFormed(a.body)) << a.body;
+    }
+    EXPECT_EQ(0, d.stop(pid));
+}
