@@ -402,3 +402,13 @@ TEST(XCProcessHttpRequest, TextAndFileElementsOfDocuments) {
                               "<content>caf\xc3\xa9</content><missing></missing></r>");
     std::remove(file.c_str());
 }
+
+TEST(XCProcessHttpRequest, CommandErrorCodesNameTheirTexts) {
+    const struct {
+        int code;
+        int textId;
+    } cases[] = {{4097, 35096}, {4098, 35097}, {4100, 35095}, {4104, 35098}, {4224, 35437},
+                 {5120, 38438}, {9999, 35101}, {0, 35101},    {-1, 35101}};
+    for (const auto& c : cases)
+        EXPECT_EQ(c.textId, XCProcessHttpRequest::commandErrorTextId(c.code)) << c.code;
+}
