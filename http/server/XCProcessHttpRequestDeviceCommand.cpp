@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <cwctype>
+#include <exception>
 #include <string>
 #include <thread>
 
@@ -16,6 +17,7 @@
 #include "drivers/framework/XCDriverRegistry.h"
 #include "drivers/framework/XCDriverTypeTable.h"
 #include "foundation/codec/XCGuid.h"
+#include "foundation/sys/CoreException.h"
 #include "foundation/text/TextEncoding.h"
 #include "foundation/xml/XmlDocument.h"
 #include "foundation/xml/XmlNode.h"
@@ -29,6 +31,10 @@
 #include "http/wire/XCHttpTaskProgress.h"
 
 namespace {
+
+// The error code of a request that ended in an exception (no code of its
+// own: the generic text).
+const int kCommandFailed = -1;
 
 const char* const kCmdDeclaration = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>";
 
@@ -312,10 +318,18 @@ int XCProcessHttpRequest::runCommandRequest(int flags, XCDriver* device, XCDrive
     XCDriver* target = (flags & CommandDeviceFirstLevel) != 0 ? device : parent;
     if (target == nullptr)
         return XCDriver::REQUEST_UNSUPPORTED;
-    if (auto* line = dynamic_cast<XCDriverConnection*>(target))
-        return line->lineRequest(code, progress, device, document);
-    // A first-level driver that is no line talks through its own means.
-    return target->deviceRequest(nullptr, code, progress, document);
+    // A request that throws (a type missing from one of the drivers' tables,
+    // a malformed answer) is a failed command, answered as an error part.
+    try {
+        if (auto* line = dynamic_cast<XCDriverConnection*>(target))
+            return line->lineRequest(code, progress, device, document);
+        // A first-level driver that is no line talks through its own means.
+        return target->deviceRequest(nullptr, code, progress, document);
+    } catch (const Domain::CoreExceptionNS::CoreException&) {
+        return kCommandFailed;
+    } catch (const std::exception&) {
+        return kCommandFailed;
+    }
 }
 
 int XCProcessHttpRequest::writeCommandFailure(const char* root, const char* innerXml) {
