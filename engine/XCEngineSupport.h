@@ -27,6 +27,7 @@ class EngineEventTraffic;
 class XCEngineLock;
 class EngineMessagingSupport;
 class XCEngineHttpHooks;
+class XCEngineCommandBusFactory;
 class XmlNode;
 
 // The root object of the engine. The process builds exactly one; its
@@ -139,6 +140,9 @@ private:
     // What the HTTP services ask of the engine; installed for as long as
     // the engine exists.
     std::unique_ptr<XCEngineHttpHooks> m_httpHooks;
+    // Makes the command buses of the PUT services; installed while the
+    // engine exists.
+    std::unique_ptr<XCEngineCommandBusFactory> m_commandBuses;
     // What drivers may change in the application; installed while the
     // engine exists.
     std::unique_ptr<EngineDriverApplicationHooks> m_driverHooks;

@@ -4,7 +4,15 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "drivers/framework/DeviceTypeProperties.h"
+#include "drivers/framework/StationNumberChange.h"
 #include "drivers/framework/XCDriverConnection.h"
+#include "foundation/sys/SerialSpeeds.h"
+#include "foundation/text/LanguageTable.h"
+#include "foundation/text/XCSafeFormat.h"
+#include "foundation/xml/XmlDocument.h"
+#include "http/wire/XCHttpTaskProgress.h"
+#include "platform/XCClock.h"
 #include "drivers/lines/XCModBusTransaction.h"
 #include "foundation/sys/CSyncLock.h"
 #include "foundation/sys/logMessage.h"
@@ -195,7 +203,96 @@ int XCDriverDevice::deviceRequest(XCDriverConnection* line, int type, XCHttpTask
                                   XmlDocument* document) {
     if (!line || !line->isOpen())
         return REQUEST_LINE_UNUSABLE;
+    if (type == 29)
+        return searchBaudRate(line, progress, document);
+    if (type == 30)
+        return changeStationNumber(line, progress, document);
     return REQUEST_UNSUPPORTED;
+}
+
+namespace {
+
+XCWString speedText(int textId, int speedCode) {
+    XCWString format;
+    getLanguageString(textId, format);
+    XCWString text =
+        XCSafeFormat::format(format, {XCSafeFormat::Param::ofInteger(baudCodeToRate(speedCode))});
+    if (text.length() > 511)
+        text = XCWString(text.data(), 511);
+    return text;
+}
+
+} // namespace
+
+int XCDriverDevice::searchBaudRate(XCDriverConnection* line, XCHttpTaskProgress* progress, XmlDocument*) {
+    bool enabled[6];
+    XCBaudSearchSpeedsScope::current(enabled);
+    int order[8];
+    buildBaudSearchOrder(enabled, line->getBaudRate(), order);
+    if (progress)
+        progress->setPercentDone(0);
+    int result = REQUEST_NO_ANSWER;
+    for (int i = 0; i < 8; ++i) {
+        if (progress)
+            progress->setPercentDone(i * 12.5);
+        if (order[i] == 0 || !isBaudRateSupported(order[i]))
+            continue;
+        if (progress)
+            progress->setDescription(speedText(35093, order[i]).data());
+        line->setLineParameters(order[i], 8, 0, 0);
+        const int answer = verifyIdentity(line);
+        if (answer != REQUEST_NO_ANSWER) {
+            result = answer;
+            break;
+        }
+    }
+    line->close();
+    XCClock::sleepMs(100);
+    line->open();
+    return result;
+}
+
+int XCDriverDevice::changeStationNumber(XCDriverConnection* line, XCHttpTaskProgress* progress,
+                                        XmlDocument* document) {
+    if (!supportsStationNumberChange(getType()))
+        return REQUEST_NO_ANSWER;
+    XCWString text;
+    if (document && document->getRoot()) {
+        const XmlNode* number = document->getRoot()->findNode(L"newStnum");
+        if (number)
+            text = number->getText();
+    }
+    // Only a whole decimal number is a station number.
+    wchar_t* end = nullptr;
+    const long newStation = text.length() > 0 ? std::wcstol(text.data(), &end, 10) : 0;
+    if (text.length() == 0 || end == nullptr || *end != 0)
+        return REQUEST_NO_ANSWER;
+    const XCWString type(getType());
+    if (newStation < getMinStationNumber(type) || newStation > getMaxStationNumber(type))
+        return REQUEST_NO_ANSWER;
+    if (progress)
+        progress->setPercentDone(0);
+    static const int kSpeeds[8] = {13, 14, 12, 11, 9, 15, 4097, 4098};
+    int result = REQUEST_NO_ANSWER;
+    for (int i = 0; i < 8 && result != REQUEST_DONE; ++i) {
+        if (progress)
+            progress->setPercentDone(i * 12.5);
+        if (!isBaudRateSupported(kSpeeds[i]))
+            continue;
+        if (progress)
+            progress->setDescription(speedText(35349, kSpeeds[i]).data());
+        line->setLineParameters(kSpeeds[i], 8, 0, 0);
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            if (setDeviceBaudRate(line, static_cast<int>(newStation), 0) != 0) {
+                result = REQUEST_DONE;
+                break;
+            }
+        }
+    }
+    line->close();
+    XCClock::sleepMs(100);
+    line->open();
+    return result;
 }
 
 // ------------------------------------------------------------ poll checks

@@ -70,12 +70,22 @@ public:
         maxErrors = value;
         return true;
     }
-    // 4112 when the line is not open; 4097 for the request types the base
-    // does not handle.
+    // 4112 when the line is not open; 29 the baud search, 30 the
+    // station-number change; 4097 for the other request types.
     int deviceRequest(XCDriverConnection* line, int type, XCHttpTaskProgress* progress,
                       XmlDocument* document) override;
 
     // ---- added operations ----
+
+    // Request 29: tries the search speeds (XCBaudSearchSpeedsScope) with the
+    // line's current speed first until verifyIdentity gives anything but
+    // 4100; that result, or 4100. The line is reopened at the end.
+    int searchBaudRate(XCDriverConnection* line, XCHttpTaskProgress* progress, XmlDocument* document);
+    // Request 30: writes the root's "newStnum" as the new station number at
+    // each speed the model supports until the device takes it (0). 4100 for a
+    // type without the change or a number outside the type's range, without
+    // touching the line; 4100 when no speed worked (the line is reopened).
+    int changeStationNumber(XCDriverConnection* line, XCHttpTaskProgress* progress, XmlDocument* document);
 
     virtual void setDiscriminator(const wchar_t* text);
     virtual const wchar_t* getDiscriminator() const { return defaultDiscriminator.data(); }

@@ -7,6 +7,11 @@ class XmlDocument;
 // The base of the PUT and POST services that read an XML body.
 class XCProcessHttpRequestPut : public XCProcessHttpRequest {
 public:
+    XCProcessHttpRequestPut() = default;
+    ~XCProcessHttpRequestPut() override = default;
+
+    int process() override = 0;
+
     // Parses the body (UTF-8 XML) into the document; false without a body
     // (the document untouched) or when it does not parse.
     bool parseBody(XmlDocument& document);

@@ -6,8 +6,10 @@
 #include <exception>
 #include <functional>
 #include <set>
+#include <utility>
 #include <vector>
 
+#include "drivers/framework/StationNumberChange.h"
 #include "drivers/framework/XCCommSystem.h"
 #include "drivers/framework/XCDriver.h"
 #include "drivers/framework/XCDriverRegistry.h"
@@ -179,6 +181,14 @@ int XCProcessHttpRequestGetDevices::process() {
         return answerReadSetup(false);
     if (matchesRequest(path, "readFilter.xml"))
         return answerReadSetup(true);
+    if (matchesRequest(path, "getParametersDriver.xml"))
+        return answerDriverSetups(SetupParameters);
+    if (matchesRequest(path, "getUnitsDriver.xml"))
+        return answerDriverSetups(SetupUnits);
+    if (matchesRequest(path, "getLimitsDriver.xml"))
+        return answerDriverSetups(SetupLimits);
+    if (matchesRequest(path, "getCommand.xml"))
+        return answerGetCommand();
     if (matchesRequest(path, "statusTable.xml"))
         return answerStatusTable();
     if (matchesRequest(path, "statusTree.xml"))
@@ -990,4 +1000,177 @@ int XCProcessHttpRequestGetDevices::answerDeviceFile() {
         maxSize = XCDriver::kRawRecordsMaxSize;
     driver.get()->writeRawRecords(begin, end, type, *getRequestHeader(), *getResponse(), maxSize);
     return 0;
+}
+
+namespace {
+
+const XCProcessHttpRequest::DeviceCommandCode kGetCommandCodes[] = {
+    {"READ_CFG", 1},
+    {"READ_CONTRACTED_POWERS_CFG", 13},
+    {"READ_OPC_VARS_CFG", 24},
+    {"READ_OPC_VAR_PROPERTIES", 61},
+    {"READ_OPC_BROWSER_SERVER", 25},
+    {"READ_REMOTE_ENGINE_DEVICES_CFG", 26},
+    {"READ_REMOTE_ENGINE_VARIABLES_SCREEN_CFG", 27},
+    {"READ_REMOTE_ENGINE_VARIABLES_INFO_CFG", 28},
+    {"CHECK_DEVICE_CONNECTION", 29},
+    {"READ_XPORT_CFG", 34},
+    {"READ_LELUNPLUS_CFG", 47},
+    {"REFRESH_IMAGE", 38},
+    {"DEVICES_SELECTION_INFO", 39},
+    {"CHECK_DEVICE_FTP_CONNECTION", 48},
+    {"READ_TAG", 49},
+    {"RESOURCES_SELECTION_INFO", 50},
+    {"EVENT_GROUPS_SELECTION_INFO", 54},
+    {"READ_BOARDS", 55},
+    {"READ_NODES_FILE", 58},
+    {"CHECK_DEVICE_C5", 60},
+};
+
+} // namespace
+
+int XCProcessHttpRequestGetDevices::answerGetCommand() {
+    // A baud search of this request tries only the speeds it allows.
+    XCBaudSearchSpeedsScope speedScope(m_searchSpeeds);
+    return runDeviceCommand(kGetCommandCodes, sizeof kGetCommandCodes / sizeof kGetCommandCodes[0],
+                            L"getCommand", "/services/devices/getCommand.xml");
+}
+
+namespace {
+
+XCWString setupChildText(const XmlNode* node, const wchar_t* name) {
+    XCWString out;
+    if (node)
+        node->getChildText(out, name, L"");
+    return out;
+}
+
+// Adds the child only for a text that is not empty.
+void setupAddText(XmlNode* parent, const wchar_t* name, const XCWString& text) {
+    if (text.length() > 0)
+        parent->addChild(name)->setText(text);
+}
+
+// Every "device" of the communication tree and, after each, the
+// "childDevice" children of its "childDevices".
+void setupDeviceNodes(const XmlNode* commSystem, std::vector<const XmlNode*>& out) {
+    if (commSystem == nullptr)
+        return;
+    for (auto it = commSystem->childrenBegin(); it != commSystem->childrenEnd(); ++it) {
+        if (!(*it)->getName().equals(L"device"))
+            continue;
+        out.push_back(*it);
+        if (const XmlNode* children = (*it)->findNode(L"childDevices"))
+            for (auto c = children->childrenBegin(); c != children->childrenEnd(); ++c)
+                if ((*c)->getName().equals(L"childDevice"))
+                    out.push_back(*c);
+    }
+}
+
+// The device with this id, else with this name; null when none.
+const XmlNode* setupFindDevice(const std::vector<const XmlNode*>& devices, const XCWString& key) {
+    for (const XmlNode* node : devices)
+        if (setupChildText(node, L"id") == key)
+            return node;
+    for (const XmlNode* node : devices)
+        if (setupChildText(node, L"name") == key)
+            return node;
+    return nullptr;
+}
+
+// The child of the set-up list whose "driverId" is the device's id. The ids
+// are compared as texts, never built into a lookup path.
+const XmlNode* setupFor(const XmlNode* setups, const XmlNode* device) {
+    if (setups == nullptr || device == nullptr)
+        return nullptr;
+    const XCWString id = setupChildText(device, L"id");
+    for (auto it = setups->childrenBegin(); it != setups->childrenEnd(); ++it)
+        if (setupChildText(*it, L"driverId") == id)
+            return *it;
+    return nullptr;
+}
+
+} // namespace
+
+int XCProcessHttpRequestGetDevices::answerDriverSetups(DriverSetupKind kind) {
+    if (!checkAccess(XCSecurityResourceKinds::KindSystem, L"SYSTEM"))
+        return finish();
+    const XCHttpServiceHooks* hooks = XCHttpServiceHooks::getInstance();
+    XmlDocument commSystem, setupsDoc;
+    const bool hasTree = hooks != nullptr && hooks->copyApplicationNode(L"commSystem", commSystem);
+    const wchar_t* setupsName = kind == SetupUnits ? L"unitSetups" : L"viewSetups";
+    const bool hasSetups = hooks != nullptr && hooks->copyApplicationNode(setupsName, setupsDoc);
+    std::vector<const XmlNode*> devices;
+    if (hasTree)
+        setupDeviceNodes(commSystem.getRoot(), devices);
+    const XmlNode* setups = hasSetups ? setupsDoc.getRoot() : nullptr;
+
+    std::vector<XCWString> ids;
+    if (const XmlNode* query = getUriParams().getRoot())
+        for (auto it = query->childrenBegin(); it != query->childrenEnd(); ++it)
+            if ((*it)->getName().equals(L"id"))
+                ids.push_back((*it)->getText());
+
+    // The entries: (device node, set-up node or null).
+    std::vector<std::pair<const XmlNode*, const XmlNode*>> entries;
+    if (kind == SetupParameters) {
+        if (ids.empty()) {
+            for (const XmlNode* device : devices)
+                entries.emplace_back(device, setupFor(setups, device));
+        } else {
+            for (const XCWString& id : ids)
+                if (const XmlNode* device = setupFindDevice(devices, id))
+                    entries.emplace_back(device, setupFor(setups, device));
+        }
+    } else if (setups != nullptr) {
+        if (ids.empty()) {
+            for (auto it = setups->childrenBegin(); it != setups->childrenEnd(); ++it)
+                if (const XmlNode* device = setupFindDevice(devices, setupChildText(*it, L"driverId")))
+                    entries.emplace_back(device, *it);
+        } else {
+            for (const XCWString& id : ids) {
+                const XmlNode* device = setupFindDevice(devices, id);
+                if (const XmlNode* setup = setupFor(setups, device))
+                    entries.emplace_back(device, setup);
+            }
+        }
+    }
+
+    XmlDocument answer;
+    const wchar_t* rootName = kind == SetupParameters ? L"parametersDriver"
+                              : kind == SetupUnits    ? L"unitDrivers"
+                                                      : L"limitDrivers";
+    XmlNode* root = answer.createRoot(rootName);
+    for (const auto& entry : entries) {
+        const XmlNode* device = entry.first;
+        const XmlNode* setup = entry.second;
+        if (kind == SetupParameters) {
+            XmlNode* item = root->addChild(L"parameterDriver");
+            setupAddText(item, L"name", setupChildText(device, L"name"));
+            setupAddText(item, L"period", setupChildText(device, L"savePeriod"));
+            setupAddText(item, L"discriminator", setupChildText(device, L"discriminator"));
+            if (setup)
+                setupAddText(item, L"representation", setupChildText(setup, L"representation"));
+            continue;
+        }
+        const bool units = kind == SetupUnits;
+        XmlNode* item = root->addChild(units ? L"unitDriver" : L"limitDriver");
+        setupAddText(item, L"name", setupChildText(device, L"name"));
+        XmlNode* list = item->addChild(units ? L"units" : L"limits");
+        for (auto it = setup->childrenBegin(); it != setup->childrenEnd(); ++it) {
+            const XmlNode* source = *it;
+            if (!source->getName().equals(units ? L"unit" : L"check"))
+                continue;
+            XmlNode* out = list->addChild(units ? L"unit" : L"limit");
+            if (units) {
+                setupAddText(out, L"var", setupChildText(source, L"name"));
+                setupAddText(out, L"decimals", setupChildText(source, L"decimals"));
+                setupAddText(out, L"factor", setupChildText(source, L"factor"));
+            } else {
+                for (const wchar_t* name : {L"var", L"nominal", L"maxW", L"maxD", L"minW", L"minD"})
+                    setupAddText(out, name, setupChildText(source, name));
+            }
+        }
+    }
+    return writeXmlAnswer(root);
 }

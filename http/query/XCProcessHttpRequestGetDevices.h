@@ -38,6 +38,13 @@ public:
     int answerVarsSelection();
     int answerDevicesSelectionInfo();
     int answerReadSetup(bool filter);
+    // getCommand.xml: a read command run on a device found or made for it.
+    int answerGetCommand();
+    // getParametersDriver.xml, getUnitsDriver.xml and getLimitsDriver.xml:
+    // the view parameters, unit set-ups and limit set-ups of devices, as the
+    // application document holds them.
+    enum DriverSetupKind { SetupParameters, SetupUnits, SetupLimits };
+    int answerDriverSetups(DriverSetupKind kind);
     int answerStatusTree();
     int answerStatusTable();
     int answerEventsTable();

@@ -6,6 +6,7 @@
 #include "http/edit/XCProcessHttpRequestPutAuth.h"
 #include "http/edit/XCProcessHttpRequestPutChargePointsInterface.h"
 #include "http/edit/XCProcessHttpRequestPutDeviceEvents.h"
+#include "http/edit/XCProcessHttpRequestPutDevices.h"
 #include "http/edit/XCProcessHttpRequestPutEngine.h"
 #include "http/edit/XCProcessHttpRequestPutEvents.h"
 #include "http/edit/XCProcessHttpRequestPutHtml5Api.h"
@@ -52,6 +53,8 @@ const XCHttpServiceMap& XCHttpServiceMap::instance() {
         services.add(Post, "events", &XCProcessHttpRequestPutEvents::create);
         services.add(PutUnlocked, "skidataInterface", &XCProcessHttpRequestSkidataInterface::create);
         services.add(Get, "devices", &XCProcessHttpRequestGetDevices::create);
+        services.add(Put, "devices", &XCProcessHttpRequestPutDevices::create);
+        services.add(Post, "devices", &XCProcessHttpRequestPutDevices::create);
         services.add(Get, "user", &XCProcessHttpRequestGetUser::create);
         services.add(Get, "files", &XCProcessHttpRequestGetFiles::create);
         services.add(Get, "images", &XCProcessHttpRequestGetImage::create);

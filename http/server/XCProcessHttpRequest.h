@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -15,6 +16,8 @@ class XCGuid;
 class XCDateTime;
 class XmlNode;
 class SystemEvent;
+class XCDriver;
+class XCHttpTaskProgress;
 
 // The base of every HTTP service handler. The dispatcher makes one handler
 // per request, calls prepare, then (when prepare gave 200) process, and
@@ -163,6 +166,64 @@ public:
     // with the text, ";" and the user name of the request's Authorization.
     // A null event throws StdRuntimeException "NULL parameter received!".
     void postSystemEvent(SystemEvent* event, const XCWString& text);
+
+    // Device commands. The query (and, for the device and parent
+    // parameters, the body's "deviceParams" and "parentParams") describes a
+    // device and the line or container it sits on; the configured driver
+    // that matches is used, or a temporary one is made for the command.
+
+    // Result bits of the device resolution: the device is ready, it is its
+    // own target (first level), the device driver is temporary, the parent
+    // driver is temporary, the device type is not available or its driver
+    // could not be made, the same for the parent, the device type may not
+    // be placed under the parent type.
+    enum CommandDeviceFlags : int {
+        CommandDeviceReady = 1,
+        CommandDeviceFirstLevel = 2,
+        CommandDeviceTemporary = 4,
+        CommandParentTemporary = 8,
+        CommandDeviceFailed = 16,
+        CommandParentFailed = 32,
+        CommandParentNotAllowed = 64,
+    };
+    // One name of a command table and its driver request number.
+    struct DeviceCommandCode {
+        const char* name;
+        int code;
+    };
+
+    // Builds the device and parent descriptions from the query and the
+    // body and resolves them (the factory's log line for types that cannot
+    // be first level is not written).
+    int resolveCommandDevice(XCDriver*& device, XCDriver*& parent);
+    // The same resolution for descriptions given by the caller.
+    int resolveCommandDeviceXml(XCDriver*& device, XCDriver*& parent, const XmlNode* deviceElement,
+                                const XmlNode* parentElement, bool reportFirstLevel = true);
+    // Deletes what the resolution made for the command (bits 4 and 8).
+    static void releaseCommandDrivers(int flags, XCDriver* device, XCDriver* parent);
+    // Runs the driver request on the resolved target: the device when it is
+    // first level, else the parent line. The request's error code, 0 when
+    // done.
+    static int runCommandRequest(int flags, XCDriver* device, XCDriver* parent, int code,
+                                 XCHttpTaskProgress* progress, XmlDocument* document);
+    // The error part of a command (errorCode and its text id) and the end
+    // of the multipart answer.
+    int writeCommandError(int code);
+    // One part "<root><errors><error>" + the inner XML +
+    // "</error></errors></root>" and the end of the multipart answer.
+    int writeCommandFailure(const char* root, const char* innerXml);
+    // For a client that cannot read a multipart stream: the same request is
+    // made to this server (path plus every query parameter but "stream",
+    // each percent-encoded) as the requesting user, and only its result is
+    // answered.
+    int forwardStreamingRequest(const char* servicePath);
+    // The read command of the devices service: the command is looked up in
+    // the table, the device resolved and the request run while progress
+    // parts stream to the client; the result part ends the answer.
+    int runDeviceCommand(const DeviceCommandCode* table, size_t count, const wchar_t* rootName,
+                         const char* servicePath);
+    // The text id of a command error code ("IDS_%05d" form).
+    static int commandErrorTextId(int code);
 
     // Called by finish in JSON mode: the buffered XML as JSON (nothing for
     // an empty buffer), then the response's end. The keep-alive result.

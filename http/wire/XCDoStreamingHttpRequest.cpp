@@ -146,7 +146,10 @@ bool XCDoStreamingHttpRequest::sendRequest() {
     if (m_body && m_body->hasRoot())
         m_body->toString(body, true);
     XCString encoded;
-    urlEncode(encoded, m_target.c_str());
+    if (m_targetEncoded)
+        encoded = m_target.c_str();
+    else
+        urlEncode(encoded, m_target.c_str());
     for (const char* p = encoded.data(); *p; ++p)
         if (static_cast<unsigned char>(*p) < 0x20)
             return false;

@@ -48,6 +48,9 @@ public:
     // Bounds of a connect and of the wait for each piece of the answer
     // (values of 0 or less leave a bound unchanged); before start.
     void setTimeouts(int connectMs, int answerMs);
+    // The target is sent as given (the caller has percent-encoded every
+    // query component) instead of through urlEncode; before start.
+    void setTargetEncoded(bool encoded) { m_targetEncoded = encoded; }
 
     // Starts the thread: 0, non-zero when already running or when the
     // thread cannot be made.
@@ -87,6 +90,7 @@ private:
     std::string m_user;
     std::string m_password;
     std::string m_target;
+    bool m_targetEncoded = false;
     XCHttpAuthorization m_challenge;
     int m_status;
     bool m_parsed;

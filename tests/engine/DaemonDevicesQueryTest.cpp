@@ -269,7 +269,10 @@ TEST(DaemonDevicesQuery, ListsStateSelectionAndFiles) {
     EXPECT_EQ(404, devicesGet(d, "varsViewer.xml?id=Db&type=ANALOG").status);
     EXPECT_EQ(404, devicesGet(d, "varsViewer.xml?id=Nope").status);
     EXPECT_EQ(501, devicesGet(d, "statusTree.xml").status);
-    EXPECT_EQ(501, devicesGet(d, "getCommand.xml?command=READ_CFG&id=Db").status);
+    // A read command without a device type: the failure inside the stream.
+    const DevicesAnswer command = devicesGet(d, "getCommand.xml?command=READ_CFG&id=Db");
+    EXPECT_EQ(200, command.status);
+    EXPECT_NE(std::string::npos, command.body.find("<textId>IDS_35087</textId>")) << command.body;
 
     EXPECT_EQ(0, d.stop(pid));
 }

@@ -430,3 +430,29 @@ TEST_F(BabaAgainstSlave, StoredRecordsLoadBackIntoARecordSet) {
     for (const AnalyserLoadedRows::Row& row : loaded.rows)
         EXPECT_FALSE(row.number(OTHER, v));
 }
+
+TEST_F(BabaAgainstSlave, BaudSearchFindsTheAnalyserAndStationChangeWritesItsAddress) {
+    startSlave(BabaFixture(), {"--registers", "1000=1,768,256"});
+    auto d = makeDriver();
+    // The model cannot talk at 38400 or above; 19200 or 9600 finds it.
+    line.setLineParameters(15, 8, 0, 0);
+    EXPECT_EQ(0, d->deviceRequest(&line, 29, nullptr, nullptr));
+    EXPECT_EQ(1, line.isOpen());
+
+    // Out of range: nothing reaches the slave.
+    const size_t before = logLines().size();
+    XmlDocument doc;
+    doc.createRoot(L"cmd")->setChildText(L"newStnum", L"0");
+    EXPECT_EQ(4100, d->deviceRequest(&line, 30, nullptr, &doc));
+    EXPECT_EQ(before, logLines().size());
+
+    doc.getRoot()->setChildText(L"newStnum", L"7");
+    EXPECT_EQ(0, d->deviceRequest(&line, 30, nullptr, &doc));
+    EXPECT_EQ(7, readRegister(1000) & 0xFF);
+    EXPECT_EQ(1, line.isOpen());
+
+    // A silent device: every speed the model supports is tried, then 4100.
+    slave.reset();
+    EXPECT_EQ(4100, d->deviceRequest(&line, 29, nullptr, nullptr));
+    EXPECT_EQ(1, line.isOpen());
+}

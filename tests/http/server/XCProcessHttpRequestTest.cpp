@@ -3,7 +3,9 @@
 // operations in both modes (the JSON checked by jq).
 #include "http/server/XCProcessHttpRequest.h"
 
+#include "drivers/framework/XCDriver.h"
 #include "foundation/codec/XCGuid.h"
+#include "foundation/sys/CoreException.h"
 #include "foundation/time/XCDateTime.h"
 #include "foundation/xml/XmlDocument.h"
 #include "foundation/xml/XmlNode.h"
@@ -11,6 +13,7 @@
 #include "http/wire/XCHttpResponse.h"
 #include "http/wire/XCMd5.h"
 #include "http/wire/XCSocket.h"
+#include "model/tables/XCDriverVars.h"
 #include "support/RunProgram.h"
 
 #include "HttpTestSupport.h"
@@ -401,4 +404,46 @@ TEST(XCProcessHttpRequest, TextAndFileElementsOfDocuments) {
     EXPECT_STREQ(text.data(), "<r><text><textId>IDS_00001</textId><textStr>plain</textStr></text>"
                               "<content>caf\xc3\xa9</content><missing></missing></r>");
     std::remove(file.c_str());
+}
+
+TEST(XCProcessHttpRequest, CommandErrorCodesNameTheirTexts) {
+    const struct {
+        int code;
+        int textId;
+    } cases[] = {{4097, 35096}, {4098, 35097}, {4100, 35095}, {4104, 35098}, {4224, 35437},
+                 {5120, 38438}, {9999, 35101}, {0, 35101},    {-1, 35101}};
+    for (const auto& c : cases)
+        EXPECT_EQ(c.textId, XCProcessHttpRequest::commandErrorTextId(c.code)) << c.code;
+}
+
+namespace {
+
+// A first-level driver whose requests throw, as a type missing from a
+// driver table does.
+class ThrowingCommandDriver : public XCDriver {
+public:
+    ThrowingCommandDriver() : XCDriver(new XCDriverVars(), KIND_ORDINARY) {}
+    const wchar_t* getType() const override { return L"NOT_IN_ANY_TABLE"; }
+    int start() override { return 1; }
+    int runStart() override { return 1; }
+    bool isStarted() const override { return true; }
+    void stop() override {}
+    bool isStopped() override { return true; }
+    int deviceRequest(XCDriverConnection*, int, XCHttpTaskProgress*, XmlDocument*) override {
+        throw Domain::CoreExceptionNS::CoreException(0, "Unexpected situation detected!");
+    }
+};
+
+} // namespace
+
+TEST(XCProcessHttpRequest, ADriverRequestThatThrowsIsAFailedCommand) {
+    ThrowingCommandDriver driver;
+    XmlDocument document;
+    int result = 0;
+    EXPECT_NO_THROW(
+        result = XCProcessHttpRequest::runCommandRequest(XCProcessHttpRequest::CommandDeviceReady |
+                                                             XCProcessHttpRequest::CommandDeviceFirstLevel,
+                                                         &driver, nullptr, 30, nullptr, &document));
+    EXPECT_NE(0, result);
+    EXPECT_EQ(35101, XCProcessHttpRequest::commandErrorTextId(result));
 }

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <memory>
+
+#include "foundation/text/XCStringT.h"
+#include "http/edit/XCProcessHttpRequestPut.h"
+
+class XCHttpCommandBus;
+class XCHttpTaskProgress;
+class XmlDocument;
+
+// PUT and POST services/devices/: forcing device variables through the
+// command bus, writing a device's set-up through its type's set-up writer,
+// a device's firmware upgrade and device commands.
+class XCProcessHttpRequestPutDevices : public XCProcessHttpRequestPut {
+public:
+    // The handler with a new bus of the installed bus factory (none without
+    // an engine).
+    static XCProcessHttpRequest* create();
+    // The handler owns the bus (may be null: forcing then answers 503).
+    explicit XCProcessHttpRequestPutDevices(XCHttpCommandBus* bus);
+    ~XCProcessHttpRequestPutDevices() override;
+
+    int process() override;
+
+    int answerForceVariables();
+    int answerWriteSetup();
+    int answerFirmwareUpgrade();
+    // putCommand.xml: one command that changes something in a field device
+    // or the line in front of it, streamed as progress parts and a result.
+    int answerPutCommand();
+
+    // The variable reference of a forceName for the device: the text without
+    // one pair of surrounding square brackets when the part before its first
+    // "." is exactly the device name; otherwise empty.
+    static XCWString buildForceVariableExpression(const XCWString& forceName, const XCWString& deviceName);
+
+private:
+    int runSendHeight(XCHttpTaskProgress& progress, const XmlDocument& body);
+    XCWString queryText(const wchar_t* name) const;
+    std::unique_ptr<XCHttpCommandBus> m_bus;
+};

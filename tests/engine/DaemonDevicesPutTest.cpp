@@ -1,0 +1,133 @@
+// The devices PUT service of the running daemon, asked with curl, forcing a
+// Generic Modbus device polled against the pymodbus slave.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/DaemonFixture.h"
+#include "support/PeerProcess.h"
+#include "support/RunProgram.h"
+#include "support/WaitUntil.h"
+
+namespace {
+
+int startForceSlave(std::unique_ptr<PeerProcess>& peer, const std::vector<std::string>& args) {
+    std::vector<std::string> argv = {"/usr/bin/python3", modbusSlaveScript(), "--tcp"};
+    argv.insert(argv.end(), args.begin(), args.end());
+    peer.reset(new PeerProcess(argv));
+    const std::string line = peer->readLine(60000);
+    if (line.rfind("PORT ", 0) != 0) {
+        ADD_FAILURE() << "the Modbus slave did not start: " << peer->errorOutput();
+        return -1;
+    }
+    return std::stoi(line.substr(5));
+}
+
+void writeForceApplication(const DaemonFixture& d, int port) {
+    d.root().write(
+        "mnt/f1/Cfg/default.xcfg",
+        "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?><main><information>"
+        "<program>Telvaro</program><version>4.29.0</version></information><commSystem>"
+        "<device><id>L1</id><driver>COM_MBTCP</driver><name>Line</name>"
+        "<address>127.0.0.1</address><socket>" +
+            std::to_string(port) +
+            "</socket><socketCfg>30718</socketCfg><childDevices>"
+            "<childDevice><id>D1</id><driver>GMODBUS</driver><name>meter1</name><stNum>1</stNum>"
+            "<variables><variable><id>SP</id><name>SP</name><type>NUMERIC</type><registers>1</registers>"
+            "<initAddress>20</initAddress><functionCode>3</functionCode>"
+            "<wr>READ_WRITE</wr></variable>"
+            "</variables></childDevice></childDevices></device>"
+            "</commSystem><deviceGroups/><viewSetups/><unitSetups/><preferences/></main>");
+}
+
+struct PutAnswer {
+    int status = 0;
+    std::string body;
+};
+
+PutAnswer devicesPut(const DaemonFixture& d, const std::string& request, const std::string& body) {
+    std::vector<std::string> argv = {"/usr/bin/curl",
+                                     "-s",
+                                     "--max-time",
+                                     "20",
+                                     "-o",
+                                     "-",
+                                     "-w",
+                                     "\n%{http_code}",
+                                     "-X",
+                                     "PUT",
+                                     "-H",
+                                     "Content-Type: text/xml",
+                                     "--data-binary",
+                                     body};
+    argv.push_back("http://127.0.0.1:" + std::to_string(d.port()) + "/services/devices/" + request);
+    const ProgramResult r = runProgram(argv, std::string(), 30000);
+    PutAnswer out;
+    const size_t cut = r.output.rfind('\n');
+    if (cut == std::string::npos)
+        return out;
+    out.body = r.output.substr(0, cut);
+    out.status = std::atoi(r.output.c_str() + cut + 1);
+    return out;
+}
+
+std::string forceBody(const std::vector<std::pair<std::string, std::string>>& entries,
+                      const std::string& root = "forceVariables") {
+    std::string body = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><" + root + ">";
+    for (const auto& e : entries)
+        body += "<forceVar><forceName>" + e.first + "</forceName><forceValue>" + e.second +
+                "</forceValue></forceVar>";
+    return body + "</" + root + ">";
+}
+
+} // namespace
+
+TEST(DaemonDevicesPut, ForcedValueReachesTheSlaveAndOtherDevicesEntriesAreSkipped) {
+    DaemonFixture d;
+    std::unique_ptr<PeerProcess> slave;
+    const std::string log = d.at("requests.log");
+    const int port = startForceSlave(slave, {"--log", log});
+    ASSERT_GT(port, 0);
+    writeForceApplication(d, port);
+    const pid_t pid = d.startServing();
+    ASSERT_TRUE(d.waitForHttp(DaemonFixture::kStartMs)) << d.stderrText();
+
+    // An entry of another device, a name without a device and an empty value queue
+    // nothing; the answer is still 204.
+    const PutAnswer forced = devicesPut(d, "forceVariables.xml?id=meter1",
+                                        forceBody({{"[meter2.SP]", "9"},
+                                                   {"[meter10.SP]", "7"},
+                                                   {"SP", "8"},
+                                                   {"[meter1.SP]", ""},
+                                                   {"[meter1.SP]", "2*21"}}));
+    EXPECT_EQ(204, forced.status) << forced.body;
+    EXPECT_TRUE(waitUntil(
+        [&] { return d.root().read("requests.log").find("addr 20 values 42") != std::string::npos; }, 30000))
+        << d.root().read("requests.log") << d.stderrText();
+    const std::string written = d.root().read("requests.log");
+    for (const char* skipped : {"values 9", "values 8", "values 7", "values 1"})
+        EXPECT_EQ(std::string::npos, written.find(skipped)) << written;
+
+    const struct {
+        std::string request;
+        std::string body;
+        int status;
+    } cases[] = {
+        {"forceVariables.xml?id=nosuch", forceBody({{"[nosuch.SP]", "1"}}), 404},
+        {"forceVariables.xml", forceBody({{"[meter1.SP]", "1"}}), 404},
+        {"forceVariables.xml?id=meter1", forceBody({{"[meter1.SP]", "1"}}, "forceVariable"), 400},
+        {"forceVariables.xml?id=meter1", "not xml", 400},
+        {"forceVariables.xml?id=meter1", "", 400},
+        {"writeSetup.xml?id=meter1", "<setup/>", 400}, // the type has no set-up writer
+        {"writeSetup.xml?id=nosuch", "<setup/>", 404},
+        {"firmware.upgrade?device=nosuch", "x", 400},
+        {"nosuch.xml", "", 501},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.status, devicesPut(d, c.request, c.body).status) << c.request << " " << c.body;
+
+    EXPECT_EQ(0, d.stop(pid));
+}
