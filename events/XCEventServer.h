@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "foundation/sys/XCInstancePointer.h"
+#include "foundation/text/XCStringT.h"
 #include "foundation/time/XCDateTime.h"
 
 class CSemaphore;
