@@ -3,12 +3,14 @@
 #include <cstring>
 #include <string>
 
+#include "events/XCEventServer.h"
 #include "foundation/xml/XmlDocument.h"
 #include "foundation/xml/XmlNode.h"
 #include "http/edit/sendListenerTest.h"
 #include "http/server/XCHttpServiceHooks.h"
 #include "http/server/XCSecurityResourceKinds.h"
 #include "http/wire/XCHttpResponse.h"
+#include "http/wire/XCSocket.h"
 
 bool XCProcessHttpRequestPut::parseBody(XmlDocument& document) {
     if (getBodyLength() <= 0 || getBody() == nullptr)
@@ -45,27 +47,52 @@ bool putQueryIsTest(const XmlDocument& params) {
 
 } // namespace
 
+XCString XCProcessHttpRequestPut::requestPeerAddress() const {
+    XCString address;
+    const XCSocket* socket = getResponse() != nullptr ? getResponse()->getSocket() : nullptr;
+    if (socket == nullptr || !socket->getPeerAddress(address))
+        address = "";
+    return address;
+}
+
 int XCProcessHttpRequestPut::answerEventsAcknowledge() {
     if (!checkAccess(XCSecurityResourceKinds::KindSystem, L"SYSTEM"))
         return finish();
     XmlDocument body;
     if (!parseBody(body) || body.getRoot() == nullptr || !body.getRoot()->getName().equals(L"eventsAck"))
         return answerStatus(400);
-    // Acknowledgements that name no event waiting for one are ignored.
-    return answerStatus(204);
+    XCEventServer* server = XCEventServer::instance();
+    if (server == nullptr)
+        return answerStatus(503);
+    // Ids that name no event waiting for acknowledgement, or one the user
+    // may not acknowledge, are passed over.
+    XCString text;
+    text.assignChars(getBody(), getBodyLength());
+    return answerStatus(server->acknowledge(*getRequestHeader(), text) ? 204 : 400);
 }
 
-int XCProcessHttpRequestPut::answerListenerRequest(const char* testTarget) {
+int XCProcessHttpRequestPut::answerListenerRequest(const char* testTarget, bool userListener) {
     if (!checkAccess(XCSecurityResourceKinds::KindSystem, L"SYSTEM"))
         return finish();
-    if (!putQueryIsTest(getUriParams()))
-        return answerText(501, "Listeners cannot be registered with this server.\n");
     XmlDocument body;
     if (!parseBody(body))
         return answerStatus(400);
-    const XCHttpServiceHooks* hooks = XCHttpServiceHooks::getInstance();
-    return answerStatus(
-        sendListenerTest(body, testTarget, true, hooks != nullptr ? hooks->getHttpPort() : 0));
+    if (putQueryIsTest(getUriParams())) {
+        const XCHttpServiceHooks* hooks = XCHttpServiceHooks::getInstance();
+        return answerStatus(
+            sendListenerTest(body, testTarget, true, hooks != nullptr ? hooks->getHttpPort() : 0));
+    }
+    XCEventServer* server = XCEventServer::instance();
+    const XCString peer = requestPeerAddress();
+    if (server == nullptr)
+        return answerStatus(503);
+    if (peer.isEmpty())
+        return answerStatus(400);
+    XCString text;
+    text.assignChars(getBody(), getBodyLength());
+    const int status = server->registerListener(*getRequestHeader(), text, userListener, peer);
+    // A listener that did not answer the test is no registration.
+    return answerStatus(status >= 200 && status < 600 ? status : 502);
 }
 
 int XCProcessHttpRequestPut::answerProducerRequest() {
@@ -75,5 +102,13 @@ int XCProcessHttpRequestPut::answerProducerRequest() {
     // with the system right may deliver them.
     if (!checkAccess(XCSecurityResourceKinds::KindSystem, L"SYSTEM"))
         return finish();
-    return answerText(501, "Events of other servers are not taken by this server.\n");
+    XmlDocument body;
+    if (!parseBody(body))
+        return answerStatus(400);
+    XCEventServer* server = XCEventServer::instance();
+    if (server == nullptr)
+        return answerStatus(503);
+    XCString text;
+    text.assignChars(getBody(), getBodyLength());
+    return answerStatus(server->acceptProducer(*getRequestHeader(), text, requestPeerAddress()));
 }

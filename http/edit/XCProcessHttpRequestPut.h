@@ -19,19 +19,25 @@ public:
     // The requests the events and user services share. They need the
     // system right (the test of producer.xml excepted).
     //
-    // acknowledge.xml: 400 for a body that is no "eventsAck" document, else
-    // 204.
+    // acknowledge.xml: the event server acknowledges the events the
+    // "eventsAck" document names that the user may acknowledge; 400 for a
+    // body that is no such document.
     int answerEventsAcknowledge();
-    // listener.xml: without test=T a listener's registration, which this
-    // build does not offer (501); with test=T the test PUT of testTarget
-    // to the listener the body names (sendListenerTest, this server itself
-    // refused).
-    int answerListenerRequest(const char* testTarget);
+    // listener.xml: without test=T the registration of the listener the
+    // body names with the event server (a user listener for the user
+    // service), which accepts only the address the request came from or an
+    // allowed one; with test=T the test PUT of testTarget to the listener
+    // the body names (sendListenerTest, this server itself refused).
+    int answerListenerRequest(const char* testTarget, bool userListener);
     // producer.xml: 204 for test=T, without any right; otherwise the events
-    // of another server's notifier, which this build does not take (501).
+    // of another server's notifier, taken by the event server from the
+    // producer the request came from.
     int answerProducerRequest();
 
 protected:
+    // The dotted address of the connection the request came on; empty when
+    // unknown.
+    XCString requestPeerAddress() const;
     // The status alone, no body.
     int answerStatus(int status);
     // The status with a one-line plain text.

@@ -29,7 +29,7 @@ int XCProcessHttpRequestPutEvents::answerAcknowledge() {
 }
 
 int XCProcessHttpRequestPutEvents::answerListener() {
-    return answerListenerRequest("/services/events/producer.xml?test=T");
+    return answerListenerRequest("/services/events/producer.xml?test=T", false);
 }
 
 int XCProcessHttpRequestPutEvents::answerProducer() {

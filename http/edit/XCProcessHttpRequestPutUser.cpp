@@ -166,7 +166,7 @@ int XCProcessHttpRequestPutUser::answerAcknowledge() {
 }
 
 int XCProcessHttpRequestPutUser::answerListener() {
-    return answerListenerRequest("/services/user/producer.xml?test=T");
+    return answerListenerRequest("/services/user/producer.xml?test=T", true);
 }
 
 int XCProcessHttpRequestPutUser::answerProducer() {

@@ -150,7 +150,10 @@ TEST(DaemonPutServices, ForcingResetsListenersAndRestart) {
     EXPECT_EQ(204, putRequest(d, "POST", "events/producer.xml?test=T", "<x/>").status);
     EXPECT_EQ(400, putRequest(d, "POST", "events/producer.xml?test=T", "").status);
     EXPECT_EQ(204, putRequest(d, "PUT", "user/producer.xml?test=T", "").status);
-    EXPECT_EQ(501, putRequest(d, "PUT", "events/producer.xml", "<producer/>").status);
+    // A producer document naming no event of a server this one listens to
+    // changes nothing; a broken one is refused.
+    EXPECT_EQ(204, putRequest(d, "PUT", "events/producer.xml", "<producer/>").status);
+    EXPECT_EQ(400, putRequest(d, "PUT", "events/producer.xml", "<producer>").status);
 
     // Listener tests reach the listener at its producer service.
     EXPECT_EQ(204, putRequest(d, "PUT", "events/listener.xml?test=T", listenerBody(listenerPort)).status);
@@ -167,9 +170,21 @@ TEST(DaemonPutServices, ForcingResetsListenersAndRestart) {
     EXPECT_EQ(
         502,
         putRequest(d, "PUT", "events/listener.xml?test=T", listenerBody(DaemonFixture::freePort())).status);
-    const PutAnswer registration = putRequest(d, "PUT", "events/listener.xml", listenerBody(listenerPort));
-    EXPECT_EQ(501, registration.status);
-    EXPECT_FALSE(registration.body.empty());
+    // A registration is tested at the listener's producer service, then the
+    // listener gets the whole producer document of this server.
+    EXPECT_EQ(204, putRequest(d, "PUT", "events/listener.xml",
+                              "<listener><driverId>L9</driverId><ip>127.0.0.1</ip><port>" +
+                                  std::to_string(listenerPort) + "</port><actived>T</actived></listener>")
+                       .status);
+    EXPECT_NE("", nextRequestTo(*listener, "/services/events/producer.xml?test=T"));
+    const std::string document = nextRequestTo(*listener, "/services/events/producer.xml ");
+    EXPECT_NE(std::string::npos, document.find("<all>T</all>")) << document;
+    // Only the address the request came from may be named.
+    EXPECT_EQ(400,
+              putRequest(d, "PUT", "events/listener.xml", listenerBody(listenerPort, "10.9.8.7")).status);
+    EXPECT_EQ(400, putRequest(d, "PUT", "events/listener.xml", "<listen/>").status);
+    // A user listener is taken without a test.
+    EXPECT_EQ(200, putRequest(d, "PUT", "user/listener.xml", listenerBody(listenerPort)).status);
 
     EXPECT_EQ(204,
               putRequest(d, "PUT", "events/acknowledge.xml", "<eventsAck><id>b.X</id></eventsAck>").status);
