@@ -651,3 +651,38 @@ void XCDriverVars::addEngineEventsVariable() {
         return;
     setFlagList(*variable, {23});
 }
+
+void XCDriverVars::addPulseCounterVariables(const PulseCounterCodes& c) {
+    const int32_t byteType = XCVSValue::TypeBYTE;
+    const int32_t doubleType = XCVSValue::TypeDOUBLE;
+    for (int n = 1; n <= c.inputs; ++n) {
+        if (XCVSVariable* v = addVariable(c.firstInput + n - 1, VariableName(L"DI%d", n),
+                                          TextDescription().param(572, n).c_str(), byteType, AggregationLast,
+                                          0, 0, 0, kNotStored, -1))
+            v->setFlagBits(2, 4, -1);
+    }
+    for (int n = 1; n <= c.counters; ++n) {
+        if (XCVSVariable* v = addVariable(
+                c.firstCounter + n - 1, VariableName(L"C%d", n), TextDescription().param(32065, n).c_str(),
+                doubleType, AggregationDifferential, 0, 0, 0, c.storeType, c.firstStoreCode + n - 1))
+            v->setFlagBits(2, 4, 5, 6, 3, -1);
+    }
+    for (int n = 1; n <= c.counters; ++n) {
+        if (XCVSVariable* v = addVariable(c.firstCounterBegin + n - 1, VariableName(L"C%dB", n),
+                                          TextDescription().param(32065, n).text(" ").id(34452).c_str(),
+                                          doubleType, AggregationFirst, 0, 0, 0, kNotStored, -1))
+            v->setFlagBits(5, 6, -1);
+    }
+    for (int n = 1; n <= c.counters; ++n) {
+        if (XCVSVariable* v = addVariable(c.firstCounterEnd + n - 1, VariableName(L"C%dE", n),
+                                          TextDescription().param(32065, n).text(" ").id(34453).c_str(),
+                                          doubleType, AggregationLast, 0, 0, 0, kNotStored, -1))
+            v->setFlagBits(5, 6, -1);
+    }
+    for (int n = 1; n <= c.counters; ++n) {
+        if (XCVSVariable* v = addFlowVariable(c.firstFlow + n - 1, VariableName(L"F%d", n),
+                                              TextDescription().param(34204, n).c_str(), doubleType,
+                                              AggregationAverage, 0, 0, 1, kNotStored, -1))
+            v->setFlagBits(2, 4, 5, 6, -1);
+    }
+}

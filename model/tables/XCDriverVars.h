@@ -90,6 +90,21 @@ public:
     XCVSVariable* addVariableImpl(const wchar_t* name, uint32_t code, const char* description, int32_t type,
                                   int32_t aggregation, int32_t unit, int32_t unitsFactor, int32_t decimals,
                                   int32_t stdType, int32_t stdCode);
+    // Where a device with pulse counters keeps its variables.
+    struct PulseCounterCodes {
+        int inputs;
+        int counters;
+        uint32_t firstInput;        // DI<n>
+        uint32_t firstCounter;      // C<n>, raw counts, stored
+        uint32_t firstCounterBegin; // C<n>B, the reading at the start of a period
+        uint32_t firstCounterEnd;   // C<n>E, the reading at its end
+        uint32_t firstFlow;         // F<n>
+        int32_t storeType;
+        int32_t firstStoreCode;
+    };
+    // The digital inputs, counters, their period readings and flows of such
+    // a device, numbered from 1.
+    void addPulseCounterVariables(const PulseCounterCodes& codes);
     // addVariable for a flow variable.
     XCVSVariableFlow* addFlowVariable(uint32_t code, const wchar_t* name, const char* description,
                                       int32_t type, int32_t aggregation, int32_t unit, int32_t unitsFactor,

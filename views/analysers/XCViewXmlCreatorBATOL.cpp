@@ -327,35 +327,20 @@ void XCViewXmlCreatorBATOL::buildAnalogView(XmlNode* root) {
                                       {cost, L"SYSTEM-cost_16.png", 25010}};
         tab = buildSheets(sheets, 2);
     }
-    auto row = [this](std::initializer_list<XCDriverControl*> boxes, bool compact) {
-        // A box that was not built is left out of its row.
-        std::vector<XCDriverControl*> present;
-        for (XCDriverControl* box : boxes)
-            if (box)
-                present.push_back(box);
-        return buildRowOfUpToThree(present, compact);
-    };
-    auto wrapped = [this](XCDriverControl* box, int lead, int share, int trail) -> XCDriverLayout* {
-        if (!box)
-            return nullptr;
-        XCDriverLayout* layout = new XCDriverLayoutHorizontal(metrics);
-        layout->addGap(lead);
-        layout->addControl(box, share, true);
-        layout->addGap(trail);
-        return layout;
-    };
     std::vector<AnalogRow> rows;
     rows.push_back(
-        {row({bars[BatolPhaseVoltage], bars[BatolLineVoltage], bars[BatolVoltageDistortion]}, false), 3, 0,
-         5});
+        {buildRowOfPresent({bars[BatolPhaseVoltage], bars[BatolLineVoltage], bars[BatolVoltageDistortion]},
+                           false),
+         3, 0, 5});
     rows.push_back(
-        {row({bars[BatolCurrent], bars[BatolNeutral], bars[BatolCurrentDistortion]}, false), 3, 0, 5});
-    rows.push_back({row({bars[BatolFrequency], bars[BatolAnalogInput]}, false), 2, 0, 5});
-    rows.push_back({row({pairs[BatolActive], pairs[BatolCapacitive]}, true), 4, 0, 6});
-    rows.push_back({row({pairs[BatolInductive], pairs[BatolApparent]}, true), 4, 0, 6});
-    rows.push_back({row({pairs[BatolPf], pairs[BatolCos]}, true), 4, 0, 6});
-    rows.push_back({row({pairs[BatolDemand]}, true), 2, 0, 6});
-    rows.push_back({wrapped(digitalOutputs, 25, 50, 25), 0, 4, 5});
-    rows.push_back({wrapped(tab, kSizeSymbol0, 100, kSizeSymbol0), 0, 14, 16});
+        {buildRowOfPresent({bars[BatolCurrent], bars[BatolNeutral], bars[BatolCurrentDistortion]}, false), 3,
+         0, 5});
+    rows.push_back({buildRowOfPresent({bars[BatolFrequency], bars[BatolAnalogInput]}, false), 2, 0, 5});
+    rows.push_back({buildRowOfPresent({pairs[BatolActive], pairs[BatolCapacitive]}, true), 4, 0, 6});
+    rows.push_back({buildRowOfPresent({pairs[BatolInductive], pairs[BatolApparent]}, true), 4, 0, 6});
+    rows.push_back({buildRowOfPresent({pairs[BatolPf], pairs[BatolCos]}, true), 4, 0, 6});
+    rows.push_back({buildRowOfPresent({pairs[BatolDemand]}, true), 2, 0, 6});
+    rows.push_back({buildPaddedBox(digitalOutputs, 25, 50, 25), 0, 4, 5});
+    rows.push_back({buildPaddedBox(tab, kSizeSymbol0, 100, kSizeSymbol0), 0, 14, 16});
     writeAnalogRows(root, rows);
 }

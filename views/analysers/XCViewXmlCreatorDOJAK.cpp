@@ -331,37 +331,22 @@ void XCViewXmlCreatorDOJAK::buildAnalogView(XmlNode* root) {
         energies[i] = buildEnergyValueBox(energyMagnitudes[i]);
     XCDriverControl* digitalOutputs = buildBoxFromTable(kDojakDigitalOutputBox, 0);
 
-    auto row = [this](std::initializer_list<XCDriverControl*> boxes, bool compact) {
-        // A box that was not built is left out of its row.
-        std::vector<XCDriverControl*> present;
-        for (XCDriverControl* box : boxes)
-            if (box)
-                present.push_back(box);
-        return buildRowOfUpToThree(present, compact);
-    };
-    auto wrapped = [this](XCDriverControl* box, int lead, int share, int trail) -> XCDriverLayout* {
-        if (!box)
-            return nullptr;
-        XCDriverLayout* layout = new XCDriverLayoutHorizontal(metrics);
-        layout->addGap(lead);
-        layout->addControl(box, share, true);
-        layout->addGap(trail);
-        return layout;
-    };
     std::vector<AnalogRow> rows;
     rows.push_back(
-        {row({bars[DojakPhaseVoltage], bars[DojakLineVoltage], bars[DojakVoltageDistortion]}, false), 3, 0,
-         5});
+        {buildRowOfPresent({bars[DojakPhaseVoltage], bars[DojakLineVoltage], bars[DojakVoltageDistortion]},
+                           false),
+         3, 0, 5});
     rows.push_back(
-        {row({bars[DojakCurrent], bars[DojakNeutral], bars[DojakCurrentDistortion]}, false), 3, 0, 5});
-    rows.push_back({row({bars[DojakFrequency], bars[DojakAnalogInput]}, false), 2, 0, 5});
-    rows.push_back({row({pairs[DojakActive], pairs[DojakCapacitive]}, true), 4, 0, 6});
-    rows.push_back({row({pairs[DojakInductive], pairs[DojakApparent]}, true), 4, 0, 6});
-    rows.push_back({row({pairs[DojakPf], pairs[DojakCos]}, true), 4, 0, 6});
-    rows.push_back({wrapped(pairs[DojakDemand], 25, 50, 25), 4, 0, 6});
-    rows.push_back({wrapped(voltageHarmonics, kSizeSymbol0, 100, kSizeSymbol0), 15, 0, 17});
-    rows.push_back({wrapped(currentHarmonics, kSizeSymbol0, 100, kSizeSymbol0), 15, 0, 17});
-    rows.push_back({row({energies[0], energies[1], energies[2]}, false), 0, 3, 4});
-    rows.push_back({row({energies[3], digitalOutputs}, false), 0, 3, 4});
+        {buildRowOfPresent({bars[DojakCurrent], bars[DojakNeutral], bars[DojakCurrentDistortion]}, false), 3,
+         0, 5});
+    rows.push_back({buildRowOfPresent({bars[DojakFrequency], bars[DojakAnalogInput]}, false), 2, 0, 5});
+    rows.push_back({buildRowOfPresent({pairs[DojakActive], pairs[DojakCapacitive]}, true), 4, 0, 6});
+    rows.push_back({buildRowOfPresent({pairs[DojakInductive], pairs[DojakApparent]}, true), 4, 0, 6});
+    rows.push_back({buildRowOfPresent({pairs[DojakPf], pairs[DojakCos]}, true), 4, 0, 6});
+    rows.push_back({buildPaddedBox(pairs[DojakDemand], 25, 50, 25), 4, 0, 6});
+    rows.push_back({buildPaddedBox(voltageHarmonics, kSizeSymbol0, 100, kSizeSymbol0), 15, 0, 17});
+    rows.push_back({buildPaddedBox(currentHarmonics, kSizeSymbol0, 100, kSizeSymbol0), 15, 0, 17});
+    rows.push_back({buildRowOfPresent({energies[0], energies[1], energies[2]}, false), 0, 3, 4});
+    rows.push_back({buildRowOfPresent({energies[3], digitalOutputs}, false), 0, 3, 4});
     writeAnalogRows(root, rows);
 }

@@ -679,6 +679,25 @@ XCDriverLayout* XCXmlCreatorView::buildWeightedColumn(std::vector<XCDriverContro
     return column;
 }
 
+XCDriverLayout* XCXmlCreatorView::buildRowOfPresent(std::initializer_list<XCDriverControl*> boxes,
+                                                    bool compact) {
+    std::vector<XCDriverControl*> present;
+    for (XCDriverControl* box : boxes)
+        if (box)
+            present.push_back(box);
+    return buildRowOfUpToThree(present, compact);
+}
+
+XCDriverLayout* XCXmlCreatorView::buildPaddedBox(XCDriverControl* box, int lead, int share, int trail) {
+    if (!box)
+        return nullptr;
+    XCDriverLayout* layout = new XCDriverLayoutHorizontal(metrics);
+    layout->addGap(lead);
+    layout->addControl(box, share, true);
+    layout->addGap(trail);
+    return layout;
+}
+
 XCDriverLayout* XCXmlCreatorView::buildRowOfUpToThree(std::vector<XCDriverControl*>& widgets, bool compact) {
     const size_t n = widgets.size();
     bool any = false;

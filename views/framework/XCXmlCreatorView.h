@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <initializer_list>
 #include <vector>
 
 #include "foundation/text/XCStringT.h"
@@ -111,6 +112,10 @@ public:
     // One to three widgets in a row; a null entry keeps its place empty.
     // Null for no widget, more than three, or only null entries.
     XCDriverLayout* buildRowOfUpToThree(std::vector<XCDriverControl*>& widgets, bool compact);
+    // The same row of the boxes that were built: null boxes are left out.
+    XCDriverLayout* buildRowOfPresent(std::initializer_list<XCDriverControl*> boxes, bool compact);
+    // A box between two gaps, with its share; null for a null box.
+    XCDriverLayout* buildPaddedBox(XCDriverControl* box, int lead, int share, int trail);
     // The configured limits of the group as zones of each widget; 0 without
     // a limit code or a view set-up, else 1.
     int applyVariableLimits(std::vector<XCDriverControl*>& widgets, const SVariableLimitData& limits,
