@@ -503,6 +503,7 @@ TEST_F(CompactAnalyserViews, PlainTolosHasOnlyTheEnergyReset) {
     EXPECT_EQ("1 0 0",
               viewXpath(analog, "concat(count(//resetMaxMin),' ',count(//box[text/textId='IDS_00808']),"
                                 "' ',count(//box[text/textId='IDS_33929']))"));
+    expectCompactGolden("TolosAnalog.xml", analog);
 }
 
 // Relay rows: the open image at 0, the closed one otherwise, and two
