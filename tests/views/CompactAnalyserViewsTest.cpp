@@ -92,7 +92,7 @@ void addCompactMeasures(XCDriverVars& t) {
     addCompactVariables(t, compactMeasures(L"DV"), 0);
     addCompactVariables(t, compactMeasures(L"A"), 2);
     addCompactVariables(t, compactMeasures(L"AN", false, {L"I", L"MX", L"MN"}, {L""}), 2);
-    addCompactVariables(t, {L"HZI", L"HZMX", L"HZMN", L"QUADRANT", L"DI1", L"DI2"}, 0);
+    addCompactVariables(t, {L"HZI", L"HZMX", L"HZMN", L"QUADRANT", L"DI1", L"DI2", L"AII1"}, 0);
     addCompactVariables(t, {L"ALARMSTATE1", L"ALARMSTATE2"}, 0);
     addCompactVariables(t, compactMeasures(L"AP"), 4);
     addCompactVariables(t, compactMeasures(L"NAP"), 4);
