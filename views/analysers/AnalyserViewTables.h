@@ -15,6 +15,8 @@ extern const XCXmlCreatorView::RowLayout kAnalyserCurrentRows[3];
 extern const XCXmlCreatorView::RowLayout kAnalyserEnergyRows[3];
 // AP, CP, IP and VA (with the three-phase total), PF and COS.
 extern const XCXmlCreatorView::RowLayout kAnalyserPowerRows[6];
+// NAP, NCP, NIP and NVA (with the three-phase total), NPF and NCOS.
+extern const XCXmlCreatorView::RowLayout kAnalyserGeneratedPowerRows[6];
 // DO1 and DO2 as value rows (text 573 with the output's number).
 extern const XCXmlCreatorView::RowLayout kAnalyserDigitalOutputRows[1];
 
@@ -37,3 +39,45 @@ enum PanelAnalyserBarBox {
     PanelBarCount
 };
 extern const XCXmlCreatorView::BarBoxLayout kPanelAnalyserBarBoxes[PanelBarCount];
+
+// The compact panel analysers (REDOX, TOLOS): maximum demand of active,
+// capacitive, inductive and apparent power (III) and of current (L1..III).
+extern const XCXmlCreatorView::RowLayout kCompactDemandRows[5];
+// The generated maximum demands (no current row).
+extern const XCXmlCreatorView::RowLayout kCompactGeneratedDemandRows[4];
+// QUADRANT as a value row.
+extern const XCXmlCreatorView::RowLayout kCompactQuadrantRows[1];
+// DI1 and DI2 as value rows (text 572 with the input's number).
+extern const XCXmlCreatorView::RowLayout kCompactDigitalInputRows[1];
+// DO1 to DO4 as value rows (text 573 with the output's number).
+extern const XCXmlCreatorView::RowLayout kCompactDigitalOutputRows[1];
+
+// The single-bar boxes of the compact analysers' ANALOG form.
+enum CompactBarBox {
+    CompactBarPhaseVoltage,
+    CompactBarLineVoltage,
+    CompactBarVoltageDistortion,
+    CompactBarCurrent,
+    CompactBarNeutral,
+    CompactBarCurrentDistortion,
+    CompactBarFrequency,
+    CompactBarDemandCurrent,
+    CompactBarAnalogInput,
+    CompactBarCount
+};
+extern const XCXmlCreatorView::BarBoxLayout kCompactBarBoxes[CompactBarCount];
+// The bar-pair boxes (a magnitude beside the next, generated, one).
+enum CompactPairBox {
+    CompactPairActive,
+    CompactPairCapacitive,
+    CompactPairInductive,
+    CompactPairApparent,
+    CompactPairPowerFactor,
+    CompactPairCosPhi,
+    CompactPairDemandActive,
+    CompactPairDemandCapacitive,
+    CompactPairDemandInductive,
+    CompactPairDemandApparent,
+    CompactPairCount
+};
+extern const XCXmlCreatorView::BarBoxLayout kCompactPairBoxes[CompactPairCount];

@@ -3,6 +3,8 @@
 #include <cwchar>
 
 #include "drivers/compact/XCDriverDeviceBATOL.h"
+#include "drivers/compact/XCDriverDeviceREDOX.h"
+#include "drivers/compact/XCDriverDeviceTOLOS.h"
 #include "drivers/containers/XCDriverContainerBABATCP.h"
 #include "drivers/containers/XCDriverContainerFIJUKTCP.h"
 #include "drivers/containers/XCDriverContainerKIGIRTCP.h"
@@ -18,6 +20,8 @@
 #include "views/analysers/XCViewXmlCreatorDOJAK.h"
 #include "views/analysers/XCViewXmlCreatorFIJUK.h"
 #include "views/analysers/XCViewXmlCreatorMOROD.h"
+#include "views/analysers/XCViewXmlCreatorREDOX.h"
+#include "views/analysers/XCViewXmlCreatorTOLOS.h"
 #include "views/framework/DriverTable.h"
 
 namespace {
@@ -101,6 +105,27 @@ const AnalyserViewModel kAnalyserViewModels[] = {
      AnalyserSelectionCommon,
      &viewXmlCallbackBATOL,
      &varsSelectionCallbackBATOL},
+    {L"REDOX",
+     {95},
+     1,
+     &getREDOXDevice,
+     &analyserCreateView<XCViewXmlCreatorREDOX>,
+     &analyserSelectionNotBuilt,
+     &analyserMaxMinSelectionNotBuilt,
+     AnalyserSelectionCommon,
+     &viewXmlCallbackREDOX,
+     &varsSelectionCallbackREDOX},
+    // TOLOSEXTENDED (93) and TOLOS (92): one device class and one view.
+    {L"TOLOS",
+     {93, 92},
+     2,
+     &getTOLOSDevice,
+     &analyserCreateView<XCViewXmlCreatorTOLOS>,
+     &analyserSelectionNotBuilt,
+     &analyserMaxMinSelectionNotBuilt,
+     AnalyserSelectionCommon,
+     &viewXmlCallbackTOLOS,
+     &varsSelectionCallbackTOLOS},
     {L"DOJAK",
      {109, 102, 106, 104},
      4,
@@ -169,6 +194,14 @@ XCDriver* getBATOLDevice(XCDriver* driver) {
     return dynamic_cast<XCDriverDeviceBATOL*>(driver) ? driver : nullptr;
 }
 
+XCDriver* getREDOXDevice(XCDriver* driver) {
+    return dynamic_cast<XCDriverDeviceREDOX*>(driver) ? driver : nullptr;
+}
+
+XCDriver* getTOLOSDevice(XCDriver* driver) {
+    return dynamic_cast<XCDriverDeviceTOLOS*>(driver) ? driver : nullptr;
+}
+
 XCDriver* getDOJAKDevice(XCDriver* driver) {
     return analyserDeviceOf<XCDriverDeviceFUDEX, XCDriverContainerKIGIRTCP>(driver);
 }
@@ -227,6 +260,34 @@ int varsSelectionCallbackBATOL(XCDriver* driver, XmlDocument& out, const Selecti
 
 int registerXmlCreatorsBATOL() {
     return registerAnalyserViewModel(*findAnalyserViewModel(L"BATOL"));
+}
+
+int viewXmlCallbackREDOX(XCDriver* driver, XmlDocument& out, const XCWString& type,
+                         const XCDriverLayoutMetrics* metrics, const XCWString&, const XmlDocument&) {
+    return runAnalyserView(*findAnalyserViewModel(L"REDOX"), driver, out, type, metrics);
+}
+
+int varsSelectionCallbackREDOX(XCDriver* driver, XmlDocument& out, const SelectionTypeSet& selection,
+                               const XCDriverLayoutMetrics* metrics, const wchar_t*) {
+    return runAnalyserSelection(*findAnalyserViewModel(L"REDOX"), driver, out, selection, metrics);
+}
+
+int registerXmlCreatorsREDOX() {
+    return registerAnalyserViewModel(*findAnalyserViewModel(L"REDOX"));
+}
+
+int viewXmlCallbackTOLOS(XCDriver* driver, XmlDocument& out, const XCWString& type,
+                         const XCDriverLayoutMetrics* metrics, const XCWString&, const XmlDocument&) {
+    return runAnalyserView(*findAnalyserViewModel(L"TOLOS"), driver, out, type, metrics);
+}
+
+int varsSelectionCallbackTOLOS(XCDriver* driver, XmlDocument& out, const SelectionTypeSet& selection,
+                               const XCDriverLayoutMetrics* metrics, const wchar_t*) {
+    return runAnalyserSelection(*findAnalyserViewModel(L"TOLOS"), driver, out, selection, metrics);
+}
+
+int registerXmlCreatorsTOLOS() {
+    return registerAnalyserViewModel(*findAnalyserViewModel(L"TOLOS"));
 }
 
 int viewXmlCallbackDOJAK(XCDriver* driver, XmlDocument& out, const XCWString& type,

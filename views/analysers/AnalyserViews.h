@@ -101,6 +101,24 @@ int varsSelectionCallbackBATOL(XCDriver* driver, XmlDocument& out, const Selecti
                                const XCDriverLayoutMetrics* metrics, const wchar_t* id);
 int registerXmlCreatorsBATOL();
 
+// REDOX: the device itself only.
+XCDriver* getREDOXDevice(XCDriver* driver);
+int viewXmlCallbackREDOX(XCDriver* driver, XmlDocument& out, const XCWString& type,
+                         const XCDriverLayoutMetrics* metrics, const XCWString& id,
+                         const XmlDocument& params);
+int varsSelectionCallbackREDOX(XCDriver* driver, XmlDocument& out, const SelectionTypeSet& selection,
+                               const XCDriverLayoutMetrics* metrics, const wchar_t* id);
+int registerXmlCreatorsREDOX();
+
+// TOLOS and TOLOSEXTENDED: the device itself only (both types, one class).
+XCDriver* getTOLOSDevice(XCDriver* driver);
+int viewXmlCallbackTOLOS(XCDriver* driver, XmlDocument& out, const XCWString& type,
+                         const XCDriverLayoutMetrics* metrics, const XCWString& id,
+                         const XmlDocument& params);
+int varsSelectionCallbackTOLOS(XCDriver* driver, XmlDocument& out, const SelectionTypeSet& selection,
+                               const XCDriverLayoutMetrics* metrics, const wchar_t* id);
+int registerXmlCreatorsTOLOS();
+
 // KIGIR, BERED and FUDEX: the device itself, or the inner device of KIGIRTCP.
 XCDriver* getDOJAKDevice(XCDriver* driver);
 int viewXmlCallbackDOJAK(XCDriver* driver, XmlDocument& out, const XCWString& type,

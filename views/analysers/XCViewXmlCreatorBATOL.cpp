@@ -19,14 +19,6 @@ namespace {
 
 typedef XCXmlCreatorView TV;
 
-const TV::RowLayout kBatolGeneratedPowerRows[] = {
-    {129, TV::CaptionFixed, 10, TV::MeasurePage, 0, 3, L"NAP", 2, true, false},
-    {130, TV::CaptionFixed, 12, TV::MeasurePage, 0, 3, L"NCP", 2, true, false},
-    {131, TV::CaptionFixed, 14, TV::MeasurePage, 0, 3, L"NIP", 2, true, false},
-    {132, TV::CaptionFixed, 16, TV::MeasurePage, 0, 3, L"NVA", 2, true, false},
-    {133, TV::CaptionFixed, 18, TV::MeasurePage, 0, 3, L"NPF", 32, false, false},
-    {32961, TV::CaptionFixed, 20, TV::MeasurePage, 0, 3, L"NCOS", 32, false, false},
-};
 const TV::RowLayout kBatolDemandRows[] = {
     {271, TV::CaptionFixed, 21, TV::MeasurePage, 0, 3, L"MD", 2, false, false},
 };
@@ -49,7 +41,7 @@ const BatolBox kBatolLeftBoxes[] = {
 };
 const BatolBox kBatolRightBoxes[] = {
     {{32269, TV::PageAll, ANALYSER_ROWS(kAnalyserPowerRows)}, 8},
-    {{32268, TV::PageAll, ANALYSER_ROWS(kBatolGeneratedPowerRows)}, 8},
+    {{32268, TV::PageAll, ANALYSER_ROWS(kAnalyserGeneratedPowerRows)}, 8},
     {{32342, TV::PageInstant | TV::PageMaximum, ANALYSER_ROWS(kBatolDemandRows)}, 3},
     {{32343, TV::PageInstant | TV::PageMaximum, ANALYSER_ROWS(kBatolGeneratedDemandRows)}, 3},
 };

@@ -6,6 +6,7 @@
 #include "drivers/framework/XCDriver.h"
 #include "drivers/framework/XCDriverVariable.h"
 #include "foundation/codec/XCGuid.h"
+#include "foundation/text/TextEncoding.h"
 #include "foundation/text/TextIds.h"
 #include "foundation/xml/XmlDocument.h"
 #include "foundation/xml/XmlNode.h"
@@ -15,6 +16,7 @@
 #include "selections/SelectionTypeSet.h"
 #include "views/framework/XCDriverControlBar.h"
 #include "views/framework/XCDriverControlBox.h"
+#include "views/framework/XCDriverControlCondition.h"
 #include "views/framework/XCDriverControlLabel.h"
 #include "views/framework/XCDriverControlResetMaxMin.h"
 #include "views/framework/XCDriverControlStatus.h"
@@ -24,6 +26,7 @@
 #include "views/framework/XCDriverLayoutMetrics.h"
 #include "views/framework/XCDriverLayoutVertical.h"
 #include "views/framework/XCViewSetupSource.h"
+#include "http/server/XCHttpServiceHooks.h"
 
 namespace {
 
@@ -1012,6 +1015,11 @@ XCDriverLayout* XCXmlCreatorView::buildTwoColumnPage(std::vector<XCDriverControl
 }
 
 void XCXmlCreatorView::writeAnalogRows(XmlNode* root, std::vector<AnalogRow>& rows, bool withReset) {
+    writeAnalogRows(root, rows, withReset ? newResetRow() : nullptr);
+}
+
+void XCXmlCreatorView::writeAnalogRows(XmlNode* root, std::vector<AnalogRow>& rows,
+                                       XCDriverLayout* resetRow) {
     const int t = threeAndHalfFontHeightMm();
     const int f = fontHeightMm();
     const int w = gapHeightMm();
@@ -1027,8 +1035,8 @@ void XCXmlCreatorView::writeAnalogRows(XmlNode* root, std::vector<AnalogRow>& ro
         view.addGap(kSizeSymbol0);
     }
     rows.clear();
-    if (withReset) {
-        view.addOwnedLayout(newResetRow(), kSizeSymbol0);
+    if (resetRow) {
+        view.addOwnedLayout(resetRow, kSizeSymbol0);
         view.addGap(kSizeSymbol0);
     }
     view.writeXml(root);
@@ -1428,4 +1436,131 @@ XCDriverControl* XCXmlCreatorView::buildSingleValueBox(int captionId, int magnit
     addUnitCaption(*box, variable.unitText());
     box->layout = layout;
     return box;
+}
+
+XCWString XCXmlCreatorView::writeDocumentImage(XmlNode* root, const wchar_t* fileName) {
+    const XCHttpServiceHooks* hooks = XCHttpServiceHooks::getInstance();
+    XCString base64;
+    if (!root || !hooks || !hooks->loadImageAsBase64(base64, XCWString(fileName)))
+        return XCWString();
+    XCGuid guid;
+    guid.generate();
+    wchar_t text[256];
+    guid.toTextW(text, sizeof(text) / sizeof(text[0]));
+    const XCWString id(text);
+    XmlNode* image = root->addChild(L"image");
+    image->setChildText(L"imageId", id);
+    // Base64 text is ASCII: widened character by character.
+    XCWString wide;
+    utf8ToWide(wide, base64);
+    image->setChildText(L"image64", wide);
+    return id;
+}
+
+void XCXmlCreatorView::writeStatusImages(XmlNode* root, SStatusImage (&images)[3]) {
+    const wchar_t* const files[] = {L"SYSTEM-status_green.png", L"SYSTEM-status_red.png",
+                                    L"SYSTEM-status_grey.png"};
+    for (int i = 0; i < 3; ++i) {
+        images[i].imageId = writeDocumentImage(root, files[i]);
+        if (!images[i].imageId.isEmpty())
+            images[i].width = metrics->pixelsToMillimetres(19 + 2).cx;
+    }
+}
+
+XCDriverControl* XCXmlCreatorView::newImageCondition(const XCWString& id, const XCWString& zeroImage,
+                                                     int zeroTooltip, const XCWString& otherImage,
+                                                     int otherTooltip) {
+    XCDriverControlCondition* condition = new XCDriverControlCondition();
+    auto show = [&](XCDriverControlCondition::SCondition* when, const XCWString& image, int tooltip) {
+        XCDriverControlCondition::SDisplay* display =
+            condition->addConditionImage(when, image.data(), nullptr, XCDriverControlFont::Center,
+                                         XCDriverControlFont::Center, true, true);
+        if (display && tooltip)
+            condition->addDisplayTooltip(display, textIdString(tooltip).data());
+    };
+    show(condition->addCondition(id.data(), 0.0, 0.0), zeroImage, zeroTooltip);
+    show(condition->getDefaultCondition(), otherImage, otherTooltip);
+    return condition;
+}
+
+XCDriverControl* XCXmlCreatorView::buildStateLampBox(int captionId, int magnitude, int lastIndex,
+                                                     const SStatusImage& zero, const SStatusImage& other,
+                                                     int leadGap) {
+    std::vector<XCDriverLayout*> rows;
+    for (int n = 1; n <= lastIndex; ++n) {
+        const XCWString id = variableId(mnemonic(magnitude, -1, n));
+        CreatorVariable variable(id);
+        if (!variable.exists)
+            continue;
+        XCDriverControlLabel* label = new XCDriverControlLabel();
+        if (variable.info.description)
+            label->addTextFromXml(variable.info.description);
+        setCaptionFont(*label);
+        XCDriverLayout* row = new XCDriverLayoutHorizontal(metrics);
+        row->addGap(leadGap);
+        row->addControl(label, 100, true);
+        row->addGap(kSizeSymbol1);
+        row->addControl(newImageCondition(id, zero.imageId, 32180, other.imageId, 32179), zero.width, true);
+        row->addGap(kSizeSymbol1);
+        rows.push_back(row);
+    }
+    return buildLayoutsBox(textIdString(captionId).data(), rows, false, -1, true);
+}
+
+void XCXmlCreatorView::writeTabView(XmlNode* root, XCDriverControl* tab, XCDriverLayout* buttonRow) {
+    XCDriverLayoutVertical column(metrics);
+    column.addGap(kSizeSymbol0);
+    column.addOwnedLayout(newStatusRow(), kSizeSymbol1);
+    column.addGap(kSizeSymbol0);
+    column.addControl(tab, 100, true);
+    column.addGap(kSizeSymbol0);
+    column.addOwnedLayout(buttonRow, kSizeSymbol0);
+    column.addGap(kSizeSymbol0);
+    XCDriverLayoutHorizontal view(metrics);
+    view.addGap(kSizeSymbol0);
+    view.addLayout(&column, 100);
+    view.addGap(kSizeSymbol0);
+    view.writeXml(root);
+}
+
+XCDriverControl* XCXmlCreatorView::buildPairBarBoxFromTable(const BarBoxLayout& layout) {
+    SVariableData group;
+    group.magnitude = layout.magnitude;
+    group.kind = -1;
+    group.firstIndex = layout.firstIndex;
+    group.lastIndex = layout.lastIndex;
+    group.limits.flags = layout.limitFlags;
+    group.limits.code = layout.limitCode ? layout.limitCode : L"";
+    group.limits.threePhaseTotal = layout.threePhaseTotal;
+    group.addCaptionId(layout.captionId);
+    return buildPairBarBox(group);
+}
+
+XCDriverLayout* XCXmlCreatorView::buildHarmonicColumnsPage(int magnitude, int lastOrder, int splitOrder,
+                                                           bool trailingGap) {
+    std::vector<XCDriverLayout*> left =
+        buildHarmonicRows(magnitude, 1, splitOrder < lastOrder ? splitOrder : lastOrder);
+    std::vector<XCDriverLayout*> right;
+    if (splitOrder < lastOrder)
+        right = buildHarmonicRows(magnitude, splitOrder + 1, lastOrder);
+    if (!right.empty())
+        while (right.size() < left.size()) {
+            XCDriverLayout* empty = new XCDriverLayoutHorizontal(metrics);
+            empty->addGap(100);
+            right.push_back(empty);
+        }
+    const int captionId = magnitude == 57 ? 808 : 809;
+    std::vector<XCDriverLayout*> columns;
+    for (std::vector<XCDriverLayout*>* rows : {&left, &right})
+        if (XCDriverLayout* column = buildHarmonicColumn(*rows, captionId, trailingGap))
+            columns.push_back(column);
+    if (columns.empty())
+        return nullptr;
+    XCDriverLayout* page = new XCDriverLayoutHorizontal(metrics);
+    page->addGap(kSizeSymbol0);
+    for (XCDriverLayout* column : columns) {
+        page->addOwnedLayout(column, columns.size() == 2 ? 50 : 100);
+        page->addGap(kSizeSymbol0);
+    }
+    return page;
 }

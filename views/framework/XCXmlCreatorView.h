@@ -241,6 +241,8 @@ protected:
     // The ANALOG view under root: the status row, each row with its height
     // and a gap, the reset row.
     void writeAnalogRows(XmlNode* root, std::vector<AnalogRow>& rows, bool withReset = true);
+    // The same with the model's own reset row (taken; null: none).
+    void writeAnalogRows(XmlNode* root, std::vector<AnalogRow>& rows, XCDriverLayout* resetRow);
     // Bars of one harmonic order per row: orders 1..lastOrder of the current
     // harmonics (magnitude 56) whose L1 variable exists, captioned 569;
     // rowCount tells how many rows were built. Null without a row.
@@ -273,6 +275,47 @@ protected:
     // (generated, limits from "N" and the group's limit code), under the
     // headers 32271 and 32270. Null when no phase has a bar.
     XCDriverControl* buildPairBarBox(const SVariableData& group);
+
+    // An image of the document: the GUID text under which it was put into
+    // the document (empty when its file could not be read) and its width in
+    // the layout encoding (-1 until loaded).
+    struct SStatusImage {
+        XCWString imageId;
+        int width = -1;
+    };
+    enum StatusImage { StatusGreen = 0, StatusRed = 1, StatusGrey = 2 };
+    // Loads the image file; when found, a fresh GUID becomes its id and an
+    // "image" element with "imageId" and "image64" is appended to root.
+    // Empty, adding nothing, when the file cannot be read.
+    XCWString writeDocumentImage(XmlNode* root, const wchar_t* fileName);
+    // The green, red and grey status images, in that order, each taken as
+    // 19 by 19 pixels and laid out 19 + 2 pixels wide.
+    void writeStatusImages(XmlNode* root, SStatusImage (&images)[3]);
+    // A condition widget over the variable id: the value 0 shows zeroImage,
+    // any other value otherImage, each centred at its real size; a tooltip
+    // text id of 0 gives no tooltip.
+    XCDriverControl* newImageCondition(const XCWString& id, const XCWString& zeroImage, int zeroTooltip,
+                                       const XCWString& otherImage, int otherTooltip);
+    // A box (captionId) of one row per state variable of magnitude and index
+    // 1..lastIndex that exists: its own description, then its lamp (zero
+    // shows at 0 with the tooltip 32180, other at any other value with
+    // 32179), laid out horizontal[gap leadGap, label 100, gap S1, lamp
+    // (zero's width), gap S1]. Null when none exists.
+    XCDriverControl* buildStateLampBox(int captionId, int magnitude, int lastIndex, const SStatusImage& zero,
+                                       const SStatusImage& other, int leadGap);
+    // The TEXT form: horizontal[gap S0, vertical[gap S0, status row S1, gap
+    // S0, tab 100, gap S0, buttonRow S0, gap S0] 100, gap S0] under root;
+    // takes the tab and the row.
+    void writeTabView(XmlNode* root, XCDriverControl* tab, XCDriverLayout* buttonRow);
+    // buildPairBarBox of the group the table entry describes (measure -1).
+    XCDriverControl* buildPairBarBoxFromTable(const BarBoxLayout& box);
+    // The harmonics page of magnitude (57 voltage: box 808; 56 current: box
+    // 809) for the orders 1..lastOrder: the rows up to splitOrder in a left
+    // column, the others in a right column padded with empty rows to the
+    // left one's length; a column without rows is left out, so one column
+    // takes the whole width. trailingGap ends each column with a gap. Null
+    // without a row.
+    XCDriverLayout* buildHarmonicColumnsPage(int magnitude, int lastOrder, int splitOrder, bool trailingGap);
 
     // One column of an energy page for tariff (0: the totals), either the
     // captions or the values of the entries whose variables exist; null when

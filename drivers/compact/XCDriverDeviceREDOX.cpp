@@ -1,0 +1,7 @@
+#include "drivers/compact/XCDriverDeviceREDOX.h"
+
+#include "drivers/compact/XCDriverVarsDeviceREDOX.h"
+
+XCDriverDeviceREDOX::XCDriverDeviceREDOX() : XCDriverDevice(new XCDriverVarsDeviceREDOX()) {}
+
+XCDriverDeviceREDOX::~XCDriverDeviceREDOX() = default;

@@ -1,0 +1,297 @@
+#include "views/analysers/XCViewXmlCreatorREDOX.h"
+
+#include <cwchar>
+#include <vector>
+
+#include "drivers/framework/XCDriver.h"
+#include "foundation/xml/XmlDocument.h"
+#include "foundation/xml/XmlNode.h"
+#include "views/analysers/AnalyserViewTables.h"
+#include "views/framework/XCDriverControlForceValues.h"
+#include "views/framework/XCDriverControlLabel.h"
+#include "views/framework/XCDriverControlTab.h"
+#include "views/framework/XCDriverLayoutHorizontal.h"
+#include "views/framework/XCDriverLayoutMetrics.h"
+#include "views/framework/XCDriverLayoutVertical.h"
+
+namespace {
+
+typedef XCXmlCreatorView RV;
+
+// The boxes of the measure pages with their weights; a null box is the
+// alarm lamps.
+struct RedoxBox {
+    RV::BoxLayout box;
+    int weight;
+};
+const RedoxBox kRedoxLeftBoxes[] = {
+    {{24560, RV::PageAll, ANALYSER_ROWS(kAnalyserVoltageRows)}, 5},
+    {{24510, RV::PageAll, ANALYSER_ROWS(kAnalyserCurrentRows)}, 4},
+    {{35700, RV::PageInstant, nullptr, 0}, 5},
+    {{571, RV::PageInstant, ANALYSER_ROWS(kCompactDigitalOutputRows)}, 5},
+    {{570, RV::PageInstant, ANALYSER_ROWS(kCompactDigitalInputRows)}, 3},
+};
+const RedoxBox kRedoxRightBoxes[] = {
+    {{32269, RV::PageAll, ANALYSER_ROWS(kAnalyserPowerRows)}, 8},
+    {{32268, RV::PageAll, ANALYSER_ROWS(kAnalyserGeneratedPowerRows)}, 8},
+    {{32962, RV::PageInstant, ANALYSER_ROWS(kCompactQuadrantRows)}, 3},
+    {{32342, RV::PageInstant | RV::PageMaximum, ANALYSER_ROWS(kCompactDemandRows)}, 6},
+    {{32343, RV::PageInstant | RV::PageMaximum, ANALYSER_ROWS(kCompactGeneratedDemandRows)}, 5},
+};
+const RV::BoxLayout& kRedoxDigitalOutputBox = kRedoxLeftBoxes[3].box;
+const RV::BoxLayout& kRedoxQuadrantBox = kRedoxRightBoxes[2].box;
+
+// The energy columns: consumed (32271) and generated (32270) energies.
+const RV::EnergyEntry kRedoxEnergies[] = {
+    {L"AE", 24500, 32271},  {L"IE", 167, 32271},  {L"CE", 168, 32271},  {L"VAE", 32234, 32271},
+    {L"NAE", 24500, 32270}, {L"NIE", 167, 32270}, {L"NCE", 168, 32270}, {L"NVAE", 32234, 32270},
+};
+
+// The rows of the cost page: code, caption and qualifier text ids (0: none).
+struct RedoxCostRow {
+    const wchar_t* code;
+    int captionId;
+    int qualifierId;
+};
+const RedoxCostRow kRedoxCostRows[] = {
+    {L"TIME", 666, 0},         {L"COST", 25010, 32271},   {L"NCOST", 25010, 32270},
+    {L"KGCO2", 38133, 32271},  {L"NKGCO2", 38133, 32270}, {L"RCOST", 38251, 32271},
+    {L"NRCOST", 38251, 32270}, {L"RKGCO2", 38250, 32271}, {L"NRKGCO2", 38250, 32270},
+};
+
+} // namespace
+
+XCViewXmlCreatorREDOX::XCViewXmlCreatorREDOX(XCDriver* deviceIn, const XCDriverLayoutMetrics* metricsIn)
+    : XCXmlCreatorView(deviceIn, metricsIn) {}
+
+XCViewXmlCreatorREDOX::~XCViewXmlCreatorREDOX() = default;
+
+int XCViewXmlCreatorREDOX::createXml(XmlDocument& document, const XCWString& type) {
+    bool analog = false;
+    XmlNode* root = writeDocumentFrame(document, type, analog);
+    if (writeStatusOnlyIfNotRead(root))
+        return 1;
+    writeStatusImages(root, statusImages);
+    if (analog)
+        buildAnalogView(root);
+    else
+        buildTextView(root);
+    return 1;
+}
+
+void XCViewXmlCreatorREDOX::buildTextView(XmlNode* root) {
+    const SheetLayout sheets[] = {
+        {buildMeasurePage(0), L"SYSTEM-var_instant.png", 138},
+        {buildMeasurePage(1), L"SYSTEM-var_maxim.png", 136},
+        {buildMeasurePage(2), L"SYSTEM-var_minim.png", 137},
+        {buildEnergyPage(), L"SYSTEM-var_energy.png", 181},
+        {buildCostPage(), L"SYSTEM-cost_16.png", 25010},
+        {buildHarmonicColumnsPage(57, 31, 16, true), L"SYSTEM-var_armonic_voltage.png", 808},
+        {buildHarmonicColumnsPage(56, 31, 16, true), L"SYSTEM-var_armonic_current.png", 809},
+    };
+    writeTabView(root, buildSheets(sheets, 7), newSpacedResetRow());
+}
+
+XCDriverLayout* XCViewXmlCreatorREDOX::buildMeasurePage(int page) {
+    std::vector<XCDriverControl*> left, right;
+    std::vector<int> leftWeights, rightWeights;
+    for (const RedoxBox& entry : kRedoxLeftBoxes) {
+        XCDriverControl* built = nullptr;
+        if (!entry.box.rows) {
+            if (page == 0)
+                built = buildStateLampBox(entry.box.captionId, 368, 4, statusImages[StatusGreen],
+                                          statusImages[StatusRed], kSizeSymbol1);
+        } else {
+            built = buildBoxFromTable(entry.box, page);
+        }
+        if (built) {
+            left.push_back(built);
+            leftWeights.push_back(entry.weight);
+        }
+    }
+    for (const RedoxBox& entry : kRedoxRightBoxes)
+        if (XCDriverControl* built = buildBoxFromTable(entry.box, page)) {
+            right.push_back(built);
+            rightWeights.push_back(entry.weight);
+        }
+    const wchar_t* const labels[] = {L"L1", L"L2", L"L3", L"III"};
+    return buildTwoColumnPage(left, leftWeights, right, rightWeights, buildPhaseHeaderBox(labels, 4, 36, 16),
+                              buildPhaseHeaderBox(labels, 4, 36, 16), kSizeSymbol1);
+}
+
+XCDriverLayout* XCViewXmlCreatorREDOX::buildEnergyPage() {
+    const int count = static_cast<int>(sizeof(kRedoxEnergies) / sizeof(kRedoxEnergies[0]));
+    std::vector<XCDriverLayout*> columns;
+    const struct {
+        int tariff;
+        bool captions;
+    } order[] = {{0, true}, {1, false}, {2, false}, {3, false}, {0, false}};
+    for (const auto& c : order)
+        if (XCDriverLayout* column = buildEnergyColumn(kRedoxEnergies, count, c.tariff, c.captions))
+            columns.push_back(column);
+    return buildEnergyColumnsPage(columns);
+}
+
+XCDriverLayout* XCViewXmlCreatorREDOX::buildCostRow(const wchar_t* code) {
+    const XCWString name = device->getName();
+    XCDriverLayout* row = new XCDriverLayoutHorizontal(metrics);
+    row->addGap(kSizeSymbol0);
+    XCDriverControlLabel* caption = new XCDriverControlLabel();
+    for (const RedoxCostRow& entry : kRedoxCostRows)
+        if (std::wcscmp(entry.code, code) == 0) {
+            caption->addText(textId(entry.captionId).data());
+            if (entry.qualifierId) {
+                caption->addText(L" ");
+                caption->addText(textId(entry.qualifierId).data());
+            }
+        }
+    setCaptionFont(*caption);
+    XCWString unit;
+    std::vector<XCDriverControl*> values;
+    for (const wchar_t* suffix : {L"T1", L"T2", L"T3", L""}) {
+        XCWString id = name;
+        id += L".";
+        id += code;
+        id += suffix;
+        XCWString valueUnit;
+        XCDriverControl* value = newValueWidget(id, 0, &valueUnit);
+        if (unit.isEmpty())
+            unit = valueUnit;
+        values.push_back(value);
+    }
+    if (!unit.isEmpty()) {
+        caption->addText(L" (");
+        caption->addText(unit.data());
+        caption->addText(L")");
+    }
+    row->addControl(caption, 20, true);
+    for (XCDriverControl* value : values) {
+        if (value)
+            row->addControl(value, 20, true);
+        else
+            row->addGap(20);
+    }
+    row->addGap(kSizeSymbol0);
+    return row;
+}
+
+XCDriverLayout* XCViewXmlCreatorREDOX::buildCostPage() {
+    XCDriverLayout* header = new XCDriverLayoutHorizontal(metrics);
+    header->addGap(kSizeSymbol0);
+    header->addGap(20);
+    for (int t = 1; t <= 4; ++t) {
+        XCDriverControlLabel* label = new XCDriverControlLabel();
+        if (t <= 3)
+            label->addText(textId(622).data())->addIntegerParam(t);
+        else
+            label->addText(textId(32312).data());
+        setHeaderFont(*label);
+        header->addControl(label, 20, true);
+        header->addGap(kSizeSymbol1);
+    }
+    header->addGap(kSizeSymbol0);
+
+    // The resets of the cost and of the CO2 counters, of every tariff, both
+    // consumed and generated.
+    const XCWString name = device->getName();
+    XCDriverLayout* buttons = new XCDriverLayoutHorizontal(metrics);
+    buttons->addGap(25);
+    const struct {
+        int textId;
+        const wchar_t* codes[2];
+    } resets[] = {{38251, {L"RCOST", L"NRCOST"}}, {38250, {L"RKGCO2", L"NRKGCO2"}}};
+    for (int r = 0; r < 2; ++r) {
+        XCDriverControlForceValues* button = new XCDriverControlForceValues();
+        button->addText(textId(resets[r].textId).data());
+        for (const wchar_t* code : resets[r].codes)
+            for (const wchar_t* suffix : {L"T1", L"T2", L"T3"}) {
+                XCWString id = name;
+                id += L".";
+                id += code;
+                id += suffix;
+                button->addVariable(id.data(), 0.0, false);
+            }
+        setCentredFont(*button);
+        buttons->addControl(button, 25, true);
+        buttons->addGap(r == 0 ? kSizeSymbol0 : 25);
+    }
+
+    XCDriverLayout* column = new XCDriverLayoutVertical(metrics);
+    column->addGap(50);
+    column->addOwnedLayout(header, kSizeSymbol1);
+    for (int i = 0; i < 9; ++i) {
+        // Between the counters and the resettable counters: two gaps.
+        if (i == 5) {
+            column->addGap(kSizeSymbol0);
+            column->addGap(kSizeSymbol0);
+        } else {
+            column->addGap(kSizeSymbol1);
+        }
+        column->addOwnedLayout(buildCostRow(kRedoxCostRows[i].code), kSizeSymbol1);
+    }
+    column->addGap(kSizeSymbol1);
+    column->addOwnedLayout(buttons, kSizeSymbol0);
+    column->addGap(50);
+    XCDriverLayout* page = new XCDriverLayoutHorizontal(metrics);
+    page->addGap(kSizeSymbol0);
+    page->addOwnedLayout(column, 100);
+    page->addGap(kSizeSymbol0);
+    return page;
+}
+
+void XCViewXmlCreatorREDOX::buildAnalogView(XmlNode* root) {
+    XCDriverControl* bars[CompactBarCount];
+    for (int i = 0; i < CompactBarCount; ++i)
+        bars[i] = buildBarBoxFromTable(kCompactBarBoxes[i]);
+    XCDriverControl* pairs[CompactPairCount];
+    for (int i = 0; i < CompactPairCount; ++i)
+        pairs[i] = buildPairBarBoxFromTable(kCompactPairBoxes[i]);
+    int voltageRows = 0;
+    int currentRows = 0;
+    XCDriverControl* voltageHarmonics = buildHarmonicBarBox(57, 31, 808, L"VI1", voltageRows);
+    XCDriverControl* currentHarmonics = buildHarmonicBarBox(56, 31, 809, L"AI1", currentRows);
+    XCDriverControl* digitalOutputs = buildBoxFromTable(kRedoxDigitalOutputBox, 0);
+    XCDriverControl* quadrant = buildBoxFromTable(kRedoxQuadrantBox, 0);
+    const SheetLayout sheets[] = {{buildEnergyPage(), L"SYSTEM-var_energy.png", 181},
+                                  {buildCostPage(), L"SYSTEM-cost_16.png", 25010}};
+    XCDriverControl* tab = buildSheets(sheets, 2);
+
+    auto row = [this](std::initializer_list<XCDriverControl*> boxes, bool compact) {
+        // A box that was not built is left out of its row.
+        std::vector<XCDriverControl*> present;
+        for (XCDriverControl* box : boxes)
+            if (box)
+                present.push_back(box);
+        return buildRowOfUpToThree(present, compact);
+    };
+    auto wrapped = [this](XCDriverControl* box, int lead, int share, int trail) -> XCDriverLayout* {
+        if (!box)
+            return nullptr;
+        XCDriverLayout* layout = new XCDriverLayoutHorizontal(metrics);
+        layout->addGap(lead);
+        layout->addControl(box, share, true);
+        layout->addGap(trail);
+        return layout;
+    };
+    std::vector<AnalogRow> rows;
+    rows.push_back(
+        {row({bars[CompactBarPhaseVoltage], bars[CompactBarLineVoltage], bars[CompactBarVoltageDistortion]},
+             false),
+         3, 0, 5});
+    rows.push_back(
+        {row({bars[CompactBarCurrent], bars[CompactBarNeutral], bars[CompactBarCurrentDistortion]}, false), 3,
+         0, 5});
+    rows.push_back({row({bars[CompactBarFrequency], bars[CompactBarAnalogInput], quadrant}, false), 2, 0, 5});
+    rows.push_back({row({pairs[CompactPairActive], pairs[CompactPairCapacitive]}, true), 4, 0, 6});
+    rows.push_back({row({pairs[CompactPairInductive], pairs[CompactPairApparent]}, true), 4, 0, 6});
+    rows.push_back({row({pairs[CompactPairPowerFactor], pairs[CompactPairCosPhi]}, true), 4, 0, 6});
+    rows.push_back({row({pairs[CompactPairDemandActive], pairs[CompactPairDemandApparent]}, true), 2, 0, 6});
+    rows.push_back(
+        {row({pairs[CompactPairDemandCapacitive], pairs[CompactPairDemandInductive]}, true), 2, 0, 6});
+    rows.push_back({wrapped(bars[CompactBarDemandCurrent], 25, 50, 25), 4, 0, 6});
+    rows.push_back({wrapped(voltageHarmonics, kSizeSymbol0, 100, kSizeSymbol0), 15, 0, 17});
+    rows.push_back({wrapped(currentHarmonics, kSizeSymbol0, 100, kSizeSymbol0), 15, 0, 17});
+    rows.push_back({wrapped(digitalOutputs, 25, 50, 25), 0, 4, 5});
+    rows.push_back({wrapped(tab, kSizeSymbol0, 100, kSizeSymbol0), 0, 14, 16});
+    writeAnalogRows(root, rows);
+}
