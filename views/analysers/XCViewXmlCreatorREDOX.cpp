@@ -256,42 +256,34 @@ void XCViewXmlCreatorREDOX::buildAnalogView(XmlNode* root) {
                                   {buildCostPage(), L"SYSTEM-cost_16.png", 25010}};
     XCDriverControl* tab = buildSheets(sheets, 2);
 
-    auto row = [this](std::initializer_list<XCDriverControl*> boxes, bool compact) {
-        // A box that was not built is left out of its row.
-        std::vector<XCDriverControl*> present;
-        for (XCDriverControl* box : boxes)
-            if (box)
-                present.push_back(box);
-        return buildRowOfUpToThree(present, compact);
-    };
-    auto wrapped = [this](XCDriverControl* box, int lead, int share, int trail) -> XCDriverLayout* {
-        if (!box)
-            return nullptr;
-        XCDriverLayout* layout = new XCDriverLayoutHorizontal(metrics);
-        layout->addGap(lead);
-        layout->addControl(box, share, true);
-        layout->addGap(trail);
-        return layout;
-    };
     std::vector<AnalogRow> rows;
+    rows.push_back({buildRowOfPresent({bars[CompactBarPhaseVoltage], bars[CompactBarLineVoltage],
+                                       bars[CompactBarVoltageDistortion]},
+                                      false),
+                    3, 0, 5});
     rows.push_back(
-        {row({bars[CompactBarPhaseVoltage], bars[CompactBarLineVoltage], bars[CompactBarVoltageDistortion]},
-             false),
+        {buildRowOfPresent(
+             {bars[CompactBarCurrent], bars[CompactBarNeutral], bars[CompactBarCurrentDistortion]}, false),
          3, 0, 5});
     rows.push_back(
-        {row({bars[CompactBarCurrent], bars[CompactBarNeutral], bars[CompactBarCurrentDistortion]}, false), 3,
-         0, 5});
-    rows.push_back({row({bars[CompactBarFrequency], bars[CompactBarAnalogInput], quadrant}, false), 2, 0, 5});
-    rows.push_back({row({pairs[CompactPairActive], pairs[CompactPairCapacitive]}, true), 4, 0, 6});
-    rows.push_back({row({pairs[CompactPairInductive], pairs[CompactPairApparent]}, true), 4, 0, 6});
-    rows.push_back({row({pairs[CompactPairPowerFactor], pairs[CompactPairCosPhi]}, true), 4, 0, 6});
-    rows.push_back({row({pairs[CompactPairDemandActive], pairs[CompactPairDemandApparent]}, true), 2, 0, 6});
+        {buildRowOfPresent({bars[CompactBarFrequency], bars[CompactBarAnalogInput], quadrant}, false), 2, 0,
+         5});
     rows.push_back(
-        {row({pairs[CompactPairDemandCapacitive], pairs[CompactPairDemandInductive]}, true), 2, 0, 6});
-    rows.push_back({wrapped(bars[CompactBarDemandCurrent], 25, 50, 25), 4, 0, 6});
-    rows.push_back({wrapped(voltageHarmonics, kSizeSymbol0, 100, kSizeSymbol0), 15, 0, 17});
-    rows.push_back({wrapped(currentHarmonics, kSizeSymbol0, 100, kSizeSymbol0), 15, 0, 17});
-    rows.push_back({wrapped(digitalOutputs, 25, 50, 25), 0, 4, 5});
-    rows.push_back({wrapped(tab, kSizeSymbol0, 100, kSizeSymbol0), 0, 14, 16});
+        {buildRowOfPresent({pairs[CompactPairActive], pairs[CompactPairCapacitive]}, true), 4, 0, 6});
+    rows.push_back(
+        {buildRowOfPresent({pairs[CompactPairInductive], pairs[CompactPairApparent]}, true), 4, 0, 6});
+    rows.push_back(
+        {buildRowOfPresent({pairs[CompactPairPowerFactor], pairs[CompactPairCosPhi]}, true), 4, 0, 6});
+    rows.push_back(
+        {buildRowOfPresent({pairs[CompactPairDemandActive], pairs[CompactPairDemandApparent]}, true), 2, 0,
+         6});
+    rows.push_back(
+        {buildRowOfPresent({pairs[CompactPairDemandCapacitive], pairs[CompactPairDemandInductive]}, true), 2,
+         0, 6});
+    rows.push_back({buildPaddedBox(bars[CompactBarDemandCurrent], 25, 50, 25), 4, 0, 6});
+    rows.push_back({buildPaddedBox(voltageHarmonics, kSizeSymbol0, 100, kSizeSymbol0), 15, 0, 17});
+    rows.push_back({buildPaddedBox(currentHarmonics, kSizeSymbol0, 100, kSizeSymbol0), 15, 0, 17});
+    rows.push_back({buildPaddedBox(digitalOutputs, 25, 50, 25), 0, 4, 5});
+    rows.push_back({buildPaddedBox(tab, kSizeSymbol0, 100, kSizeSymbol0), 0, 14, 16});
     writeAnalogRows(root, rows);
 }
