@@ -15,7 +15,10 @@
 #include "model/variables/XCVSVariableModBusNumeric.h"
 #include "selections/SelectionTestSupport.h"
 #include "selections/XCTelvaroFlags.h"
+#include "foundation/sys/XCLogSystem.h"
+#include "views/framework/DriverTable.h"
 #include "views/framework/XCDriverLayoutMetrics.h"
+#include "views/generic/GenericModbusSelection.h"
 #include "views/generic/XCViewXmlCreatorGMODBUSLegacy.h"
 
 namespace {
@@ -213,6 +216,29 @@ TEST_F(GenericModbusLegacyView, AnalogBarsAndBinaryBox) {
         if (c.numeric > 0)
             EXPECT_EQ(selectionXpath(xml, "string((//box[vertical/bar])[1]/text/textStr[1])"), "num 01");
     }
+}
+
+// The registered view of the Generic Modbus types: without a families file
+// (the test's share folder has none) the request logs it and still gets the
+// view.
+TEST_F(GenericModbusLegacyView, RegisteredViewLogsAMissingFamiliesFileAndBuilds) {
+    registerViewsGeneric();
+    SelectionFixtureDriver d(L"GMODBUS", L"G", new XCDriverVarsDeviceGMODBUS());
+    addLegacyRows(d, 2, 1);
+    initLogSystem(L"EMERG", L"CONSOLE", nullptr);
+    ::testing::internal::CaptureStderr();
+    XmlDocument out;
+    const XmlDocument params;
+    const int built = callViewCallback(&d, out, XCWString(L"TEXT"), &metrics, XCWString(L"G"), params);
+    const std::string log = ::testing::internal::GetCapturedStderr();
+    initLogSystem(L"NONE", L"", nullptr);
+    EXPECT_EQ(built, 1);
+    EXPECT_NE(log.find("Generic Modbus view of 'G': families file not usable: File "
+                       "'/usr/share/telvaro/driverJson/gmodbus_families.json' is missing!"),
+              std::string::npos)
+        << log;
+    const std::string xml = selectionText(out);
+    EXPECT_EQ(selectionXpath(xml, "count(//tab/sheet[text/textId])"), "2") << xml;
 }
 
 } // namespace
