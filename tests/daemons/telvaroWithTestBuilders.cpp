@@ -76,7 +76,8 @@ int testReadSetup(XCDriver* driver, const std::vector<XCWString>& params, XCStri
 
 // The view type "FAIL" raises a failure inside the builder.
 int testFailingGenericModbusView(XCDriver* driver, XmlDocument& out, const XCWString& type,
-                                 const XCDriverLayoutMetrics* metrics, const XCWString& id, const XmlDocument& params) {
+                                 const XCDriverLayoutMetrics* metrics, const XCWString& id,
+                                 const XmlDocument& params) {
     if (type.equals(L"FAIL"))
         throw Domain::CoreExceptionNS::CoreException(3, "test builder failure");
     return viewXmlCallbackGMODBUS(driver, out, type, metrics, id, params);

@@ -20,11 +20,10 @@ struct GmodbusViewAnswer {
 };
 
 GmodbusViewAnswer gmodbusViewGet(const DaemonFixture& d, const std::string& request) {
-    const ProgramResult r = runProgram({"/usr/bin/curl", "-s", "--max-time", "20", "--digest", "-u", "ana:pw", "-o",
-                                        "-", "-w", "\n%{http_code}",
-                                        "http://127.0.0.1:" + std::to_string(d.port()) + "/services/devices/" +
-                                            request},
-                                       std::string(), 30000);
+    const ProgramResult r = runProgram(
+        {"/usr/bin/curl", "-s", "--max-time", "20", "--digest", "-u", "ana:pw", "-o", "-", "-w",
+         "\n%{http_code}", "http://127.0.0.1:" + std::to_string(d.port()) + "/services/devices/" + request},
+        std::string(), 30000);
     GmodbusViewAnswer out;
     const size_t cut = r.output.rfind('\n');
     if (cut == std::string::npos)
@@ -66,12 +65,13 @@ std::string gmodbusDemoApplication() {
 TEST(DaemonGenericModbusViews, ViewsAndSelectionOfTheDemoMeter) {
     DaemonFixture d;
     writeSecurityFiles(d.root(), "T");
-    d.root().write("mnt/f1/Cfg/security.xcfg",
-                   "<?xml version=\"1.0\" encoding=\"UTF-8\"?><root><security>"
-                   "<profiles><profile><name>Operators</name><resources>"
-                   "<resource><id>DemoMeter</id><type>Device</type></resource></resources></profile></profiles>"
-                   "<users><user><id>11111111-1111-1111-1111-111111111111</id><profiles><profile>"
-                   "<name>Operators</name></profile></profiles></user></users></security></root>");
+    d.root().write(
+        "mnt/f1/Cfg/security.xcfg",
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?><root><security>"
+        "<profiles><profile><name>Operators</name><resources>"
+        "<resource><id>DemoMeter</id><type>Device</type></resource></resources></profile></profiles>"
+        "<users><user><id>11111111-1111-1111-1111-111111111111</id><profiles><profile>"
+        "<name>Operators</name></profile></profiles></user></users></security></root>");
     d.root().write("mnt/f1/Cfg/default.xcfg", gmodbusDemoApplication());
     // A malformed families file: the views are built all the same.
     d.root().write("usr/share/telvaro/driverJson/gmodbus_families.json", "{\"definitions\": [");

@@ -87,9 +87,11 @@ std::string legacyTwoDigits(int i) {
 void addLegacyRows(SelectionFixtureDriver& d, int numeric, int binary) {
     uint32_t code = 1000;
     for (int i = numeric; i >= 1; --i)
-        addLegacyModbus(d, code++, L"N" + std::to_wstring(i), true, {4}, legacyText("num " + legacyTwoDigits(i)));
+        addLegacyModbus(d, code++, L"N" + std::to_wstring(i), true, {4},
+                        legacyText("num " + legacyTwoDigits(i)));
     for (int i = binary; i >= 1; --i)
-        addLegacyModbus(d, code++, L"B" + std::to_wstring(i), false, {4}, legacyText("bin " + legacyTwoDigits(i)));
+        addLegacyModbus(d, code++, L"B" + std::to_wstring(i), false, {4},
+                        legacyText("bin " + legacyTwoDigits(i)));
 }
 
 const std::string kLegacyNumericSheet = "//tab/sheet[text/textId='IDS_34206']";
@@ -97,19 +99,19 @@ const std::string kLegacyNumericSheet = "//tab/sheet[text/textId='IDS_34206']";
 TEST_F(GenericModbusLegacyView, TextPagesAndColumns) {
     struct Case {
         int rows;
-        const char* pages;       // sheets of the page tab ("0": a single page without tab)
-        const char* columns;     // columns of the first page
-        const char* left;        // rows of its left column
-        const char* right;       // rows of its right column ("0" with one column)
-        const char* fillers;     // empty places of the first page
-        const char* firstGap;    // the first gap of the left column
-        const char* lastTitle;   // title of the last page ("" without page tab)
+        const char* pages;     // sheets of the page tab ("0": a single page without tab)
+        const char* columns;   // columns of the first page
+        const char* left;      // rows of its left column
+        const char* right;     // rows of its right column ("0" with one column)
+        const char* fillers;   // empty places of the first page
+        const char* firstGap;  // the first gap of the left column
+        const char* lastTitle; // title of the last page ("" without page tab)
     };
     const Case cases[] = {
-        {15, "0", "1", "15", "0", "0", "2", ""},   // one centred column: b 6, top 2
-        {16, "0", "2", "8", "8", "0", "11", ""},   // two of 8: b 11, no top gap
-        {17, "0", "2", "9", "8", "1", "10", ""},   // two of 9, a filler under the right
-        {30, "0", "2", "15", "15", "0", "2", ""},  // the largest single page
+        {15, "0", "1", "15", "0", "0", "2", ""},  // one centred column: b 6, top 2
+        {16, "0", "2", "8", "8", "0", "11", ""},  // two of 8: b 11, no top gap
+        {17, "0", "2", "9", "8", "1", "10", ""},  // two of 9, a filler under the right
+        {30, "0", "2", "15", "15", "0", "2", ""}, // the largest single page
         {31, "2", "2", "15", "15", "0", "2", "num 31"},
     };
     for (const Case& c : cases) {
@@ -133,8 +135,10 @@ TEST_F(GenericModbusLegacyView, TextPagesAndColumns) {
         EXPECT_EQ(selectionXpath(xml, "string((" + page + "//label)[1]/text/textStr)"), "num 01");
         EXPECT_EQ(selectionXpath(xml, "string((" + page + "//value)[1]/variable/id)"), "G.N1");
         if (*c.lastTitle) {
-            EXPECT_EQ(selectionXpath(xml, "string((" + pageTab + "/sheet)[1]/text/textStr)"), "num 01 - num 30");
-            EXPECT_EQ(selectionXpath(xml, "string((" + pageTab + "/sheet)[last()]/text/textStr)"), c.lastTitle);
+            EXPECT_EQ(selectionXpath(xml, "string((" + pageTab + "/sheet)[1]/text/textStr)"),
+                      "num 01 - num 30");
+            EXPECT_EQ(selectionXpath(xml, "string((" + pageTab + "/sheet)[last()]/text/textStr)"),
+                      c.lastTitle);
         }
     }
 }
@@ -180,7 +184,8 @@ TEST_F(GenericModbusLegacyView, SheetsMessagesAndTexts) {
         addLegacyModbus(d, 3, L"Q", true, {4}, legacyText("a &lt;b&gt; &amp; &quot;q&quot;"));
         const std::string xml = view(d, L"TEXT");
         EXPECT_EQ(selectionXpath(xml, "string((//label)[1]/text/textStr)"), "a <b> & \"q\"");
-        EXPECT_EQ(selectionXpath(xml, "string((//value[variable])[2]/variable/id)"), "G." + std::string(300, 'x'));
+        EXPECT_EQ(selectionXpath(xml, "string((//value[variable])[2]/variable/id)"),
+                  "G." + std::string(300, 'x'));
         EXPECT_EQ(selectionXpath(xml, "string((//value[variable])[3]/variable/id)"), "G.A2");
         // The same request gives the same document.
         EXPECT_EQ(view(d, L"TEXT"), xml);
@@ -213,8 +218,9 @@ TEST_F(GenericModbusLegacyView, AnalogBarsAndBinaryBox) {
         EXPECT_EQ(selectionXpath(xml, "count(" + binaryBox + "/vertical)"), c.columns);
         EXPECT_EQ(selectionXpath(xml, "count(" + binaryBox + "/vertical[1]/horizontal[label])"), c.left);
         EXPECT_EQ(selectionXpath(xml, "count(" + binaryBox + "/vertical/horizontal[not(label)])"), c.fillers);
-        if (c.numeric > 0)
+        if (c.numeric > 0) {
             EXPECT_EQ(selectionXpath(xml, "string((//box[vertical/bar])[1]/text/textStr[1])"), "num 01");
+        }
     }
 }
 

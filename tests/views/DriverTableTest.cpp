@@ -299,8 +299,8 @@ TEST_F(DriverTableFixture, BuilderFailureAnswers500AndIsLogged) {
         ::testing::internal::CaptureStderr();
         XmlDocument out;
         bool streamed = true;
-        const int status = answerViewRequest(&driver, out, nullptr, nullptr, XCWString(c.type), nullptr, nullptr,
-                                             nullptr, XCWString(L"PM7"), params, streamed);
+        const int status = answerViewRequest(&driver, out, nullptr, nullptr, XCWString(c.type), nullptr,
+                                             nullptr, nullptr, XCWString(L"PM7"), params, streamed);
         const std::string log = ::testing::internal::GetCapturedStderr();
         EXPECT_EQ(500, status);
         EXPECT_FALSE(streamed);
@@ -316,6 +316,6 @@ TEST_F(DriverTableFixture, BuilderFailureAnswers500AndIsLogged) {
     ASSERT_EQ(1, registerViewCallback(babaCode, tableView));
     XmlDocument out;
     bool streamed = false;
-    EXPECT_EQ(200, answerViewRequest(&driver, out, nullptr, nullptr, XCWString(L"TEXT"), nullptr, nullptr, nullptr,
-                                     XCWString(L"PM7"), params, streamed));
+    EXPECT_EQ(200, answerViewRequest(&driver, out, nullptr, nullptr, XCWString(L"TEXT"), nullptr, nullptr,
+                                     nullptr, XCWString(L"PM7"), params, streamed));
 }

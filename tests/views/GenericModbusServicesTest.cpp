@@ -21,10 +21,10 @@ using Application::GenericModbus::ApplicationGenericModbusLayout;
 using Application::GenericModbus::ApplicationGenericModbusLayoutPropertiesFixed;
 using Application::GenericModbus::FamilyPhaseVariables;
 using Domain::CoreExceptionNS::CoreException;
-using Domain::GenericModbus::VariableModBusMetaData;
 using Domain::GenericModbus::VariableModbus;
 using Domain::GenericModbus::VariableModbusFamily;
 using Domain::GenericModbus::VariableModbusFamilyGroup;
+using Domain::GenericModbus::VariableModBusMetaData;
 using Domain::GenericModbus::VariableModbusText;
 using Domain::GenericModbus::VariableModbusType;
 using Infrastructure::GenericModbus::InfrastructureGenericModbusPropertiesFromJsonFile;
@@ -170,7 +170,8 @@ TEST_F(GenericModbusServices, FamiliesFileFailures) {
         {"type without text",
          "{\"definitions\": {\"types\": [{\"type\": \"A\"}], \"familyGroups\": [], \"families\": []}}", "0:"},
         {"text id 0",
-         "{\"definitions\": {\"types\": [], \"familyGroups\": [{\"type\": \"G\", \"text\": {\"textId\": 0}}], "
+         "{\"definitions\": {\"types\": [], \"familyGroups\": [{\"type\": \"G\", \"text\": {\"textId\": "
+         "0}}], "
          "\"families\": []}}",
          "0:"},
         {"family without text id",
@@ -248,7 +249,8 @@ TEST_F(GenericModbusServices, MetadataValidity) {
 std::string gmodbusGroupsText(const std::vector<VariableModbusFamilyGroup>& groups) {
     std::string out;
     for (const VariableModbusFamilyGroup& g : groups) {
-        out += (out.empty() ? "" : " ") + narrowOf(g.getName()) + "(" + std::to_string(g.getPriority()) + ")[";
+        out +=
+            (out.empty() ? "" : " ") + narrowOf(g.getName()) + "(" + std::to_string(g.getPriority()) + ")[";
         for (const VariableModbusFamily& f : g.getFamilies())
             out += narrowOf(f.getName()) + ",";
         out += "|";
@@ -284,7 +286,8 @@ TEST_F(GenericModbusServices, GroupsTypesAndDigitalFamilies) {
          "UNKNOWN",
          ""},
         {"types the file lacks each add an UNKNOWN; NONE joins one already there",
-         {variable("p", false, "VPN", "P"), variable("q", false, "VPN", "Q"), variable("r", false, "VPN", "NONE")},
+         {variable("p", false, "VPN", "P"), variable("q", false, "VPN", "Q"),
+          variable("r", false, "VPN", "NONE")},
          "G1(5)[VPN,|P,Q,NONE,]",
          "",
          "UNKNOWN UNKNOWN",
@@ -371,7 +374,8 @@ TEST_F(GenericModbusServices, LayoutTabs) {
     EXPECT_EQ(gmodbusTabsText(layout.getTypeTabs({instantaneous, unknown, maximum}, {armv, g1})),
               "MAXIMUM[G1,] INSTANTANEOUS[G1,]");
     // Equal priorities keep the order of the types.
-    EXPECT_EQ(gmodbusTabsText(layout.getTypeTabs({minimum, instantaneous}, {g1})), "MINIMUM[G1,] INSTANTANEOUS[G1,]");
+    EXPECT_EQ(gmodbusTabsText(layout.getTypeTabs({minimum, instantaneous}, {g1})),
+              "MINIMUM[G1,] INSTANTANEOUS[G1,]");
     const auto maxTab = layout.getTypeTab(maximum);
     EXPECT_STREQ(maxTab.getIcon(), L"SYSTEM-var_maxim.png");
     EXPECT_EQ(layout.getTypeTab(unknown).getIcon(), nullptr);
@@ -430,10 +434,12 @@ TEST_F(GenericModbusServices, LayoutRowsFillPhaseSlots) {
     EXPECT_EQ(narrowOf(second.getUnits()), "");
 
     // L4 and an empty phase fill nothing.
-    const FamilyPhaseVariables stray = layout.getFamilyRowByType(armv, XCWString(L"INSTANTANEOUS"), {l4, empty});
+    const FamilyPhaseVariables stray =
+        layout.getFamilyRowByType(armv, XCWString(L"INSTANTANEOUS"), {l4, empty});
     EXPECT_FALSE(stray.hasVariables());
     const VariableModbusFamily unnamed;
-    EXPECT_NE(gmodbusThrown([&] { layout.getFamilyRowByOrderAndType(unnamed, XCWString(L"X"), 1, all); }), "none");
+    EXPECT_NE(gmodbusThrown([&] { layout.getFamilyRowByOrderAndType(unnamed, XCWString(L"X"), 1, all); }),
+              "none");
 }
 
 } // namespace

@@ -45,7 +45,8 @@ VariableModbusList ApplicationGenericModbus::getNumericalVariablesWithMetadata(c
     return select(v, false, true);
 }
 
-VariableModbusList ApplicationGenericModbus::getNumericalVariablesWithoutMetadata(const VariableModbusList& v) {
+VariableModbusList
+ApplicationGenericModbus::getNumericalVariablesWithoutMetadata(const VariableModbusList& v) {
     return select(v, false, false);
 }
 
@@ -109,8 +110,8 @@ std::vector<VariableModbusType> ApplicationGenericModbus::getTypes(const Variabl
     return out;
 }
 
-std::vector<VariableModbusFamilyGroup> ApplicationGenericModbus::familyGroups(const VariableModbusList& variables,
-                                                                              bool digital) {
+std::vector<VariableModbusFamilyGroup>
+ApplicationGenericModbus::familyGroups(const VariableModbusList& variables, bool digital) {
     std::map<XCWString, VariableModbusFamilyGroup> groups;
     try {
         for (VariableModbus* variable : variables) {
@@ -126,15 +127,17 @@ std::vector<VariableModbusFamilyGroup> ApplicationGenericModbus::familyGroups(co
                 it->second.addType(family.getName(), variable->getMetaData().getType());
         }
     } catch (const CoreException&) {
-        logMessage(LogErr, digital ? L"ApplicationGenericModbus (digital variables) no families data found!"
-                                   : L"ApplicationGenericModbus (numerical variables) no families data found!");
+        logMessage(LogErr, digital
+                               ? L"ApplicationGenericModbus (digital variables) no families data found!"
+                               : L"ApplicationGenericModbus (numerical variables) no families data found!");
     }
     std::vector<VariableModbusFamilyGroup> out;
     for (const auto& entry : groups)
         out.push_back(entry.second);
-    std::stable_sort(out.begin(), out.end(), [](const VariableModbusFamilyGroup& a, const VariableModbusFamilyGroup& b) {
-        return a.getPriority() < b.getPriority();
-    });
+    std::stable_sort(out.begin(), out.end(),
+                     [](const VariableModbusFamilyGroup& a, const VariableModbusFamilyGroup& b) {
+                         return a.getPriority() < b.getPriority();
+                     });
     return out;
 }
 
@@ -148,7 +151,8 @@ ApplicationGenericModbus::getDigitalFamilyGroups(const VariableModbusList& varia
     return familyGroups(variables, true);
 }
 
-std::vector<VariableModbusFamily> ApplicationGenericModbus::getDigitalFamilies(const VariableModbusList& variables) {
+std::vector<VariableModbusFamily>
+ApplicationGenericModbus::getDigitalFamilies(const VariableModbusList& variables) {
     std::map<XCWString, VariableModbusFamily> taken;
     try {
         for (VariableModbus* variable : variables) {

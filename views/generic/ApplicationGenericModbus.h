@@ -11,10 +11,10 @@
 namespace Application {
 namespace GenericModbus {
 
-using Domain::GenericModbus::VariableModBusMetaData;
 using Domain::GenericModbus::VariableModbus;
 using Domain::GenericModbus::VariableModbusFamily;
 using Domain::GenericModbus::VariableModbusFamilyGroup;
+using Domain::GenericModbus::VariableModBusMetaData;
 using Domain::GenericModbus::VariableModbusType;
 
 typedef std::vector<VariableModbus*> VariableModbusList;
@@ -65,8 +65,10 @@ public:
     virtual bool isTypeNone(const XCWString& typeName) = 0;
     virtual bool hasUnknownFamilyGroup(const VariableModbusFamily& family) = 0;
     virtual std::vector<VariableModbusType> getTypes(const VariableModbusList& variables) = 0;
-    virtual std::vector<VariableModbusFamilyGroup> getNumericalFamilyGroups(const VariableModbusList& variables) = 0;
-    virtual std::vector<VariableModbusFamilyGroup> getDigitalFamilyGroups(const VariableModbusList& variables) = 0;
+    virtual std::vector<VariableModbusFamilyGroup>
+    getNumericalFamilyGroups(const VariableModbusList& variables) = 0;
+    virtual std::vector<VariableModbusFamilyGroup>
+    getDigitalFamilyGroups(const VariableModbusList& variables) = 0;
     virtual std::vector<VariableModbusFamily> getDigitalFamilies(const VariableModbusList& variables) = 0;
 
 protected:
@@ -113,8 +115,10 @@ public:
     // The family groups of the numerical (digital) variables, each with its
     // families (and, numerical only, the types met), by group priority and
     // then by name.
-    std::vector<VariableModbusFamilyGroup> getNumericalFamilyGroups(const VariableModbusList& variables) override;
-    std::vector<VariableModbusFamilyGroup> getDigitalFamilyGroups(const VariableModbusList& variables) override;
+    std::vector<VariableModbusFamilyGroup>
+    getNumericalFamilyGroups(const VariableModbusList& variables) override;
+    std::vector<VariableModbusFamilyGroup>
+    getDigitalFamilyGroups(const VariableModbusList& variables) override;
     // The digital families (marked digital, or unknown), one per name, in
     // family order.
     std::vector<VariableModbusFamily> getDigitalFamilies(const VariableModbusList& variables) override;

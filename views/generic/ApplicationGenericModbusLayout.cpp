@@ -40,7 +40,8 @@ void gmodbusLayoutPlace(FamilyPhaseVariables& row, VariableModbus* variable) {
     }
 }
 
-FamilyPhaseVariables gmodbusLayoutRow(const VariableModbusFamily& family, const IMetadataFilterCriteria& filter,
+FamilyPhaseVariables gmodbusLayoutRow(const VariableModbusFamily& family,
+                                      const IMetadataFilterCriteria& filter,
                                       const std::vector<VariableModbus*>& variables) {
     FamilyPhaseVariables row;
     for (VariableModbus* variable : variables)
@@ -81,10 +82,12 @@ bool MetadataFilterByOrderAndTypeCriteria::matches(const VariableModBusMetaData&
 }
 
 bool ApplicationGenericModbusLayoutPropertiesFixed::hasTypeTab(const XCWString& typeName) {
-    return typeName.equals(TYPE_INSTANTANEOUS) || typeName.equals(TYPE_MAXIMUM) || typeName.equals(TYPE_MINIMUM);
+    return typeName.equals(TYPE_INSTANTANEOUS) || typeName.equals(TYPE_MAXIMUM) ||
+           typeName.equals(TYPE_MINIMUM);
 }
 
-bool ApplicationGenericModbusLayoutPropertiesFixed::hasFamilyGroupTab(const VariableModbusFamilyGroup& group) {
+bool ApplicationGenericModbusLayoutPropertiesFixed::hasFamilyGroupTab(
+    const VariableModbusFamilyGroup& group) {
     const XCWString& name = group.getName();
     return name.equals(FAMILY_GROUP_ARMV) || name.equals(FAMILY_GROUP_ARMA) ||
            name.equals(FAMILY_GROUP_PULSE_COUNTER) || name.equals(FAMILY_GROUP_CONFIGURATION);
@@ -107,12 +110,13 @@ TypeTabDescription ApplicationGenericModbusLayoutPropertiesFixed::getTypeTab(con
 }
 
 int ApplicationGenericModbusLayoutPropertiesFixed::getMaxRowsPerBox(const VariableModbusFamilyGroup&,
-                                                                     const XCWString&) {
+                                                                    const XCWString&) {
     return 25;
 }
 
 VariableModbusFamilyCustomInformation
-ApplicationGenericModbusLayoutPropertiesFixed::getFamilyCustomInformation(const XCWString& familyName, int order) {
+ApplicationGenericModbusLayoutPropertiesFixed::getFamilyCustomInformation(const XCWString& familyName,
+                                                                          int order) {
     if (order == 1 && familyName.equals(FAMILY_ARMV)) {
         const VariableModbusText text(static_cast<int32_t>(818));
         return VariableModbusFamilyCustomInformation(familyName, &text, XCWString(L"V"));
@@ -125,7 +129,8 @@ ApplicationGenericModbusLayoutPropertiesFixed::getFamilyCustomInformation(const 
     return VariableModbusFamilyCustomInformation(familyName, &text, XCWString());
 }
 
-ApplicationGenericModbusLayout::ApplicationGenericModbusLayout(IGenericModbusLayoutProperties* p) : properties(p) {}
+ApplicationGenericModbusLayout::ApplicationGenericModbusLayout(IGenericModbusLayoutProperties* p)
+    : properties(p) {}
 
 std::vector<TypeTabDescription>
 ApplicationGenericModbusLayout::getTypeTabs(const std::vector<VariableModbusType>& types,
@@ -167,7 +172,8 @@ bool ApplicationGenericModbusLayout::hasFamilyGroupTab(const VariableModbusFamil
     return properties->hasFamilyGroupTab(group);
 }
 
-int ApplicationGenericModbusLayout::getMaxRowsPerBox(const VariableModbusFamilyGroup& group, const XCWString& type) {
+int ApplicationGenericModbusLayout::getMaxRowsPerBox(const VariableModbusFamilyGroup& group,
+                                                     const XCWString& type) {
     return properties->getMaxRowsPerBox(group, type);
 }
 
@@ -193,23 +199,24 @@ TabDescription ApplicationGenericModbusLayout::getDigitalVariablesTab() {
     return tab;
 }
 
-FamilyPhaseVariables ApplicationGenericModbusLayout::getFamilyRowByType(const VariableModbusFamily& family,
-                                                                        const XCWString& type,
-                                                                        const std::vector<VariableModbus*>& variables) {
+FamilyPhaseVariables
+ApplicationGenericModbusLayout::getFamilyRowByType(const VariableModbusFamily& family, const XCWString& type,
+                                                   const std::vector<VariableModbus*>& variables) {
     return gmodbusLayoutRow(family, MetadataFilterByTypeCriteria(family.getName(), type), variables);
 }
 
 FamilyPhaseVariables
-ApplicationGenericModbusLayout::getFamilyRowByOrderAndType(const VariableModbusFamily& family, const XCWString& type,
-                                                           int order, const std::vector<VariableModbus*>& variables) {
-    FamilyPhaseVariables row =
-        gmodbusLayoutRow(family, MetadataFilterByOrderAndTypeCriteria(family.getName(), order, type), variables);
+ApplicationGenericModbusLayout::getFamilyRowByOrderAndType(const VariableModbusFamily& family,
+                                                           const XCWString& type, int order,
+                                                           const std::vector<VariableModbus*>& variables) {
+    FamilyPhaseVariables row = gmodbusLayoutRow(
+        family, MetadataFilterByOrderAndTypeCriteria(family.getName(), order, type), variables);
     row.setCustomInformation(getFamilyCustomInformation(family.getName(), order));
     return row;
 }
 
-VariableModbusFamilyCustomInformation ApplicationGenericModbusLayout::getFamilyCustomInformation(const XCWString& name,
-                                                                                                 int order) {
+VariableModbusFamilyCustomInformation
+ApplicationGenericModbusLayout::getFamilyCustomInformation(const XCWString& name, int order) {
     return properties->getFamilyCustomInformation(name, order);
 }
 

@@ -12,11 +12,11 @@
 namespace Application {
 namespace GenericModbus {
 
-using Domain::GenericModbus::VariableModBusMetaData;
 using Domain::GenericModbus::VariableModbus;
 using Domain::GenericModbus::VariableModbusFamily;
 using Domain::GenericModbus::VariableModbusFamilyCustomInformation;
 using Domain::GenericModbus::VariableModbusFamilyGroup;
+using Domain::GenericModbus::VariableModBusMetaData;
 using Domain::GenericModbus::VariableModbusType;
 
 // One row of a family box: the family, its custom caption and units, and the
@@ -144,7 +144,8 @@ protected:
 
 class MetadataFilterByTypeCriteria : public IMetadataFilterCriteria {
 public:
-    MetadataFilterByTypeCriteria(const XCWString& family, const XCWString& type) : family(family), type(type) {}
+    MetadataFilterByTypeCriteria(const XCWString& family, const XCWString& type)
+        : family(family), type(type) {}
     virtual ~MetadataFilterByTypeCriteria() = default;
     bool matches(const VariableModBusMetaData& metadata) const override;
 
@@ -168,8 +169,9 @@ private:
 
 class ITabsLayout {
 public:
-    virtual std::vector<TypeTabDescription> getTypeTabs(const std::vector<VariableModbusType>& types,
-                                                        const std::vector<VariableModbusFamilyGroup>& groups) = 0;
+    virtual std::vector<TypeTabDescription>
+    getTypeTabs(const std::vector<VariableModbusType>& types,
+                const std::vector<VariableModbusFamilyGroup>& groups) = 0;
     virtual std::vector<FamilyGroupTabDescription>
     getFamilyGroupTabs(const std::vector<VariableModbusFamilyGroup>& groups) = 0;
     virtual bool hasFamilyGroupTab(const VariableModbusFamilyGroup& familyGroup) = 0;
@@ -210,9 +212,9 @@ class IApplicationGenericModbusLayout : public ITabsLayout,
 public:
     virtual FamilyPhaseVariables getFamilyRowByType(const VariableModbusFamily& family, const XCWString& type,
                                                     const std::vector<VariableModbus*>& variables) = 0;
-    virtual FamilyPhaseVariables getFamilyRowByOrderAndType(const VariableModbusFamily& family,
-                                                            const XCWString& type, int order,
-                                                            const std::vector<VariableModbus*>& variables) = 0;
+    virtual FamilyPhaseVariables
+    getFamilyRowByOrderAndType(const VariableModbusFamily& family, const XCWString& type, int order,
+                               const std::vector<VariableModbus*>& variables) = 0;
     virtual VariableModbusFamilyCustomInformation getFamilyCustomInformation(const XCWString& familyName,
                                                                              int order) = 0;
 
@@ -229,8 +231,9 @@ public:
 
     // One tab per type that has a type tab, each listing the groups without
     // a tab of their own; by priority, stable.
-    std::vector<TypeTabDescription> getTypeTabs(const std::vector<VariableModbusType>& types,
-                                                const std::vector<VariableModbusFamilyGroup>& groups) override;
+    std::vector<TypeTabDescription>
+    getTypeTabs(const std::vector<VariableModbusType>& types,
+                const std::vector<VariableModbusFamilyGroup>& groups) override;
     // One tab per group that has a tab of its own; by priority, stable.
     std::vector<FamilyGroupTabDescription>
     getFamilyGroupTabs(const std::vector<VariableModbusFamilyGroup>& groups) override;
@@ -245,7 +248,8 @@ public:
     FamilyPhaseVariables getFamilyRowByType(const VariableModbusFamily& family, const XCWString& type,
                                             const std::vector<VariableModbus*>& variables) override;
     FamilyPhaseVariables getFamilyRowByOrderAndType(const VariableModbusFamily& family, const XCWString& type,
-                                                    int order, const std::vector<VariableModbus*>& variables) override;
+                                                    int order,
+                                                    const std::vector<VariableModbus*>& variables) override;
     VariableModbusFamilyCustomInformation getFamilyCustomInformation(const XCWString& familyName,
                                                                      int order) override;
 

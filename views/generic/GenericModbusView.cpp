@@ -22,8 +22,8 @@ int viewXmlCallbackGMODBUS(XCDriver* driver, XmlDocument& out, const XCWString& 
     } catch (const Domain::CoreExceptionNS::CoreException& e) {
         XCWString message;
         utf8ToWide(message, XCString(e.getMessage() != nullptr ? e.getMessage() : "bad entry"));
-        logMessage(LogErr, L"Generic Modbus view of '%ls': families file not usable: %ls", driver->getName().data(),
-                   message.data());
+        logMessage(LogErr, L"Generic Modbus view of '%ls': families file not usable: %ls",
+                   driver->getName().data(), message.data());
     }
     XCViewXmlCreatorGMODBUSLegacy creator(driver, metrics);
     return creator.createXml(out, type);

@@ -12,4 +12,5 @@ class XmlDocument;
 // built all the same. The view is the ungrouped one
 // (XCViewXmlCreatorGMODBUSLegacy), which always answers a document.
 int viewXmlCallbackGMODBUS(XCDriver* driver, XmlDocument& out, const XCWString& type,
-                           const XCDriverLayoutMetrics* metrics, const XCWString& id, const XmlDocument& params);
+                           const XCDriverLayoutMetrics* metrics, const XCWString& id,
+                           const XmlDocument& params);

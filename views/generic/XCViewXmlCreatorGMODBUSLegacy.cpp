@@ -80,8 +80,8 @@ int XCViewXmlCreatorGMODBUSLegacy::createXml(XmlDocument& document, const XCWStr
     return 1;
 }
 
-void XCViewXmlCreatorGMODBUSLegacy::collectVariables(std::vector<Record>& numeric, std::vector<Record>& binary,
-                                                     bool& lackingScada) {
+void XCViewXmlCreatorGMODBUSLegacy::collectVariables(std::vector<Record>& numeric,
+                                                     std::vector<Record>& binary, bool& lackingScada) {
     lackingScada = false;
     // The names first, under a use permit so that the table is not rebuilt
     // meanwhile; the information is then taken by handle.
@@ -171,13 +171,12 @@ XCDriverLayout* XCViewXmlCreatorGMODBUSLegacy::buildTextVariablesLayout() {
     return frame;
 }
 
-XCDriverLayout* XCViewXmlCreatorGMODBUSLegacy::buildVariablesPages(std::vector<Record>& records, bool numeric) {
+XCDriverLayout* XCViewXmlCreatorGMODBUSLegacy::buildVariablesPages(std::vector<Record>& records,
+                                                                   bool numeric) {
     if (records.empty())
         return nullptr;
     sortByText(records);
-    std::vector<XCDriverLayout*> rows;
-    for (const Record& record : records)
-        rows.push_back(buildValueRow(record, numeric));
+    std::vector<XCDriverLayout*> rows = buildValueRows(records, numeric);
     std::vector<XCDriverLayout*> pages;
     std::vector<XCWString> titles;
     buildPageLayouts(records, rows, pages, titles);
@@ -212,6 +211,14 @@ XCDriverLayout* XCViewXmlCreatorGMODBUSLegacy::buildValueRow(const Record& recor
     return row;
 }
 
+std::vector<XCDriverLayout*> XCViewXmlCreatorGMODBUSLegacy::buildValueRows(const std::vector<Record>& records,
+                                                                           bool numeric) {
+    std::vector<XCDriverLayout*> rows;
+    for (const Record& record : records)
+        rows.push_back(buildValueRow(record, numeric));
+    return rows;
+}
+
 XCDriverLayout* XCViewXmlCreatorGMODBUSLegacy::newFiller() {
     XCDriverLayoutHorizontal* filler = new XCDriverLayoutHorizontal(metrics);
     filler->addGap(100);
@@ -220,8 +227,8 @@ XCDriverLayout* XCViewXmlCreatorGMODBUSLegacy::newFiller() {
 
 // slots rows by equal steps b = 100 / (slots + 1), the rest split above and
 // below; rows past the end of the list become fillers.
-XCDriverLayout* XCViewXmlCreatorGMODBUSLegacy::buildCenteredColumn(std::vector<XCDriverLayout*>& rows, size_t first,
-                                                                   size_t count, size_t slots) {
+XCDriverLayout* XCViewXmlCreatorGMODBUSLegacy::buildCenteredColumn(std::vector<XCDriverLayout*>& rows,
+                                                                   size_t first, size_t count, size_t slots) {
     const int n = static_cast<int>(slots);
     const int step = 100 / (n + 1);
     const int rest = 100 - (n + 1) * step;
@@ -362,9 +369,7 @@ void XCViewXmlCreatorGMODBUSLegacy::buildAnalogView(XmlNode* root) {
     if (numeric.empty() && binary.empty()) {
         view.addControl(buildNoVariablesMessage(lackingScada), 100, true);
     } else if (!binary.empty()) {
-        std::vector<XCDriverLayout*> rows;
-        for (const Record& record : binary)
-            rows.push_back(buildValueRow(record, false));
+        std::vector<XCDriverLayout*> rows = buildValueRows(binary, false);
         XCDriverLayoutHorizontal* content = new XCDriverLayoutHorizontal(metrics);
         content->addGap(kSizeSymbol0);
         size_t perColumn = rows.size();
@@ -400,7 +405,8 @@ void XCViewXmlCreatorGMODBUSLegacy::buildAnalogView(XmlNode* root) {
         around->addControl(box, 100, true);
         around->addGap(kSizeSymbol0);
         // (k + 1) rows of one font height and one standard gap each.
-        const int gapMm = metrics ? metrics->pixelsToMillimetres(metrics->resolveGapSize(kSizeSymbol0).cx).cy : 0;
+        const int gapMm =
+            metrics ? metrics->pixelsToMillimetres(metrics->resolveGapSize(kSizeSymbol0).cx).cy : 0;
         const int height = static_cast<int>(perColumn + 1) * (fontHeightMm() + gapMm);
         view.addGap(kSizeSymbol0);
         view.addOwnedLayout(around, height);

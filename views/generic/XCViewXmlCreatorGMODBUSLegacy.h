@@ -48,6 +48,8 @@ protected:
     XCDriverLayout* buildTextVariablesLayout();
     void buildAnalogView(XmlNode* root);
     XCDriverLayout* buildValueRow(const Record& record, bool numeric);
+    // One value row per record, in list order.
+    std::vector<XCDriverLayout*> buildValueRows(const std::vector<Record>& records, bool numeric);
     // The page layouts and their titles, for rows built from records.
     void buildPageLayouts(const std::vector<Record>& records, std::vector<XCDriverLayout*>& rows,
                           std::vector<XCDriverLayout*>& pages, std::vector<XCWString>& titles);
