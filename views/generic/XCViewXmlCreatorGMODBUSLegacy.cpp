@@ -49,7 +49,7 @@ void gmodbusLegacyValueFont(XCDriverControl& widget) {
 // text.
 void gmodbusLegacyCaption(XCDriverControl& widget, const XCViewXmlCreatorGMODBUSLegacy::Record& record,
                           bool withUnit) {
-    widget.addTextFromXml(record.info.description != nullptr ? record.info.description : "");
+    widget.addTextFromXml(record.description.data());
     if (!withUnit)
         return;
     XCWString unit;
@@ -111,11 +111,15 @@ void XCViewXmlCreatorGMODBUSLegacy::collectVariables(std::vector<Record>& numeri
         device->releaseVariableHandle(handle);
         if (!found || record.info.name == nullptr)
             continue;
+        record.name = XCWString(record.info.name);
+        record.description = XCString(record.info.description != nullptr ? record.info.description : "");
+        record.info.name = nullptr;
+        record.info.description = nullptr;
         // The id is written whole, however long the names are.
         record.id = device->getName();
         record.id += L".";
-        record.id += record.info.name;
-        resolveTextXml(record.info.description, record.text);
+        record.id += record.name;
+        resolveTextXml(record.description.data(), record.text);
         (name.second ? numeric : binary).push_back(record);
     }
 }
@@ -195,7 +199,7 @@ XCDriverLayout* XCViewXmlCreatorGMODBUSLegacy::buildValueRow(const Record& recor
                                    record.info.displayDecimals, 10);
         SVariableLimitData limits;
         limits.flags = GmodbusLegacy_kLimitFlags;
-        limits.code = XCWString(record.info.name);
+        limits.code = record.name;
         std::vector<XCDriverControl*> widgets{value};
         applyVariableLimits(widgets, limits, XCWString());
     } else {
@@ -330,7 +334,7 @@ XCDriverControl* XCViewXmlCreatorGMODBUSLegacy::buildBarBox(const Record& record
                      XCDriverControlFont::Center);
     SVariableLimitData limits;
     limits.flags = GmodbusLegacy_kLimitFlags;
-    limits.code = XCWString(record.info.name);
+    limits.code = record.name;
     std::vector<XCDriverControl*> widgets{bar};
     applyVariableLimits(widgets, limits, XCWString());
     XCDriverLayoutVertical* inner = new XCDriverLayoutVertical(metrics);

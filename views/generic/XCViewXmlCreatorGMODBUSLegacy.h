@@ -15,11 +15,14 @@
 // and one box of the binary value rows.
 class XCViewXmlCreatorGMODBUSLegacy : public XCXmlCreatorView {
 public:
-    // One variable of the view: its information (pointers into the driver's
-    // table, valid while the request holds the driver), its resolved display
-    // text and its id "device.variable".
+    // One variable of the view: its information, with its name and
+    // description copied (the information's own pointers lead into the
+    // driver's table and are not used after collection), its resolved
+    // display text and its id "device.variable".
     struct Record {
         VariableInfo info;
+        XCWString name;
+        XCString description;
         XCWString text;
         XCWString id;
     };
