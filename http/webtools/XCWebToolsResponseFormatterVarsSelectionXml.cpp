@@ -11,8 +11,12 @@ void XCWebToolsResponseFormatterVarsSelectionXml::writeSelection(XCDriver* drive
                                                                  const XCDriverLayoutMetrics& metrics,
                                                                  const XCWString& id) {
     XmlDocument document;
-    if (!callVarsSelectionCallback(driver, document, selection, &metrics, id.data()) ||
-        document.getRoot() == nullptr) {
+    const int built = callVarsSelectionCallback(driver, document, selection, &metrics, id.data());
+    if (built == kViewCallbackFailed) {
+        request().getResponse()->writeHeader(500, 0);
+        return;
+    }
+    if (!built || document.getRoot() == nullptr) {
         request().getResponse()->writeHeader(404, 0);
         return;
     }

@@ -1,18 +1,22 @@
 // The daemon with test builders in the per-type callback table for the
-// BABA analyser type: a variables-selection dialog and a set-up page. The
-// daemon tests start it to see the devices service answer through the
-// table as it answers for a model's own builders.
+// BABA analyser type: a variables-selection dialog and a set-up page; and,
+// for the Generic Modbus type, a view that fails for the view type "FAIL"
+// and is the shipped view otherwise. The daemon tests start it to see the
+// devices service answer through the table as it answers for a model's own
+// builders, and go on serving after a builder failed.
 
 #include <string>
 
 #include "drivers/framework/XCDriver.h"
 #include "drivers/framework/XCDriverTypeTable.h"
 #include "engine/ProcessEntry.h"
+#include "foundation/sys/CoreException.h"
 #include "foundation/text/XCStringT.h"
 #include "foundation/xml/XmlDocument.h"
 #include "foundation/xml/XmlNode.h"
 #include "model/tables/VariableInfo.h"
 #include "views/framework/DriverTable.h"
+#include "views/generic/GenericModbusView.h"
 
 namespace {
 
@@ -70,6 +74,15 @@ int testReadSetup(XCDriver* driver, const std::vector<XCWString>& params, XCStri
     return 1;
 }
 
+// The view type "FAIL" raises a failure inside the builder.
+int testFailingGenericModbusView(XCDriver* driver, XmlDocument& out, const XCWString& type,
+                                 const XCDriverLayoutMetrics* metrics, const XCWString& id,
+                                 const XmlDocument& params) {
+    if (type.equals(L"FAIL"))
+        throw Domain::CoreExceptionNS::CoreException(3, "test builder failure");
+    return viewXmlCallbackGMODBUS(driver, out, type, metrics, id, params);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -79,6 +92,9 @@ int main(int argc, char** argv) {
     const int code = XCDriverTypeTable::findDriverTypeIndex(XCWString(L"BABA"));
     if (code <= 0 || !registerVarsSelectionCallback(static_cast<unsigned>(code), testVarsSelection) ||
         !registerReadSetupCallback(static_cast<unsigned>(code), testReadSetup))
+        return 2;
+    const int gmodbus = XCDriverTypeTable::findDriverTypeIndex(XCWString(L"GMODBUS"));
+    if (gmodbus <= 0 || !registerViewCallback(static_cast<unsigned>(gmodbus), testFailingGenericModbusView))
         return 2;
     return telvaroMain(argc, argv);
 }

@@ -262,11 +262,15 @@ TEST(DaemonDevicesQuery, ListsStateSelectionAndFiles) {
     EXPECT_NE(std::string::npos, modbus.body.find("<id>b.V</id>")) << modbus.body;
     EXPECT_EQ(404, devicesGet(d, "varsSelection.xml?id=Db&type=MAXMIN").status);
 
-    // Views and set-up pages of a type without builders.
+    // Set-up pages of a type without set-up builders; the Generic Modbus
+    // view is built.
     EXPECT_EQ(501, devicesGet(d, "readSetup.xml?id=Db&ch=1").status);
     EXPECT_EQ(400, devicesGet(d, "readSetup.xml?id=Db&ch=1&cxDpi=0").status);
     EXPECT_EQ(400, devicesGet(d, "readSetup.xml").status);
-    EXPECT_EQ(404, devicesGet(d, "varsViewer.xml?id=Db&type=ANALOG").status);
+    const DevicesAnswer analog = devicesGet(d, "varsViewer.xml?id=Db&type=ANALOG");
+    EXPECT_EQ(200, analog.status);
+    EXPECT_TRUE(wellFormed(analog.body)) << analog.body;
+    EXPECT_NE(std::string::npos, analog.body.find("<type>ANALOG</type>")) << analog.body;
     EXPECT_EQ(404, devicesGet(d, "varsViewer.xml?id=Nope").status);
     EXPECT_EQ(501, devicesGet(d, "statusTree.xml").status);
     // A read command without a device type: the failure inside the stream.

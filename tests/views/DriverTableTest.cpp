@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <cstring>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "drivers/framework/DriverTypeIndex.h"
 #include "drivers/framework/ModelRegistry.h"
 #include "drivers/framework/XCDriver.h"
+#include "foundation/sys/CoreException.h"
 #include "foundation/sys/XCLogSystem.h"
 #include "foundation/xml/XmlDocument.h"
 #include "foundation/xml/XmlNode.h"
@@ -82,6 +84,20 @@ int tableSelection(XCDriver*, XmlDocument& out, const SelectionTypeSet& selectio
         return 0;
     out.createRoot(L"varsSelection");
     return 1;
+}
+
+// Builders that fail: with a CoreException, with a standard exception.
+int tableViewThrowing(XCDriver*, XmlDocument& out, const XCWString& type, const XCDriverLayoutMetrics*,
+                      const XCWString&, const XmlDocument&) {
+    out.createRoot(L"varsViewer");
+    if (type.equals(L"STD"))
+        throw std::runtime_error("bad table");
+    throw Domain::CoreExceptionNS::CoreException(3, "File 'x.json' is missing!");
+}
+
+int tableSelectionThrowing(XCDriver*, XmlDocument&, const SelectionTypeSet&, const XCDriverLayoutMetrics*,
+                           const wchar_t*) {
+    throw Domain::CoreExceptionNS::CoreException(0);
 }
 
 int tableState(XCDriver*, XCString& out) {
@@ -262,4 +278,44 @@ TEST_F(DriverTableFixture, RegistryHoldsTheTypesEntry) {
     EXPECT_EQ(tableView, registration->viewCallbacks->view);
     EXPECT_FALSE(installDriverTypeViews(9999, &driverTable[1])); // a code without a type
     EXPECT_TRUE(installDriverTypeViews(code, nullptr));
+}
+
+// A failure raised inside a builder answers 500 with a log line naming the
+// device; the table and the next request are unaffected.
+TEST_F(DriverTableFixture, BuilderFailureAnswers500AndIsLogged) {
+    TableTestDriver driver(L"BABA", L"PM7");
+    ASSERT_EQ(1, registerViewCallback(babaCode, tableViewThrowing));
+    ASSERT_EQ(1, registerVarsSelectionCallback(babaCode, tableSelectionThrowing));
+    struct Case {
+        const wchar_t* type;
+        const char* logged;
+    };
+    const Case cases[] = {
+        {L"TEXT", "The view of device 'PM7' failed (code 3): File 'x.json' is missing!"},
+        {L"STD", "The view of device 'PM7' failed: bad table"},
+    };
+    initLogSystem(L"EMERG", L"CONSOLE", nullptr);
+    for (const Case& c : cases) {
+        ::testing::internal::CaptureStderr();
+        XmlDocument out;
+        bool streamed = true;
+        const int status = answerViewRequest(&driver, out, nullptr, nullptr, XCWString(c.type), nullptr,
+                                             nullptr, nullptr, XCWString(L"PM7"), params, streamed);
+        const std::string log = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(500, status);
+        EXPECT_FALSE(streamed);
+        EXPECT_NE(std::string::npos, log.find(c.logged)) << log;
+    }
+    ::testing::internal::CaptureStderr();
+    XmlDocument selection;
+    EXPECT_EQ(500, answerVarsSelectionRequest(&driver, selection, SelectionTypeSet(1u, 0u), nullptr, nullptr,
+                                              nullptr, L"PM7"));
+    EXPECT_NE(std::string::npos, ::testing::internal::GetCapturedStderr().find(
+                                     "The variable selection of device 'PM7' failed (code 0): "));
+    // The next request is answered as usual.
+    ASSERT_EQ(1, registerViewCallback(babaCode, tableView));
+    XmlDocument out;
+    bool streamed = false;
+    EXPECT_EQ(200, answerViewRequest(&driver, out, nullptr, nullptr, XCWString(L"TEXT"), nullptr, nullptr,
+                                     nullptr, XCWString(L"PM7"), params, streamed));
 }

@@ -3,7 +3,11 @@
 #include "drivers/framework/ModelRegistry.h"
 #include "drivers/framework/XCDriver.h"
 #include "drivers/framework/XCDriverTypeTable.h"
+#include "foundation/sys/CoreException.h"
 #include "foundation/sys/logMessage.h"
+#include "foundation/text/TextEncoding.h"
+
+#include <exception>
 
 DriverTableEntry driverTable[kDriverTableSize] = {};
 
@@ -23,6 +27,24 @@ bool driverTableEntryIsEmpty(const DriverTableEntry& entry) {
 }
 
 int g_viewRegistrationRuns = 0;
+
+// Runs a builder; a failure raised inside it is logged with the device and
+// the message and answers kViewCallbackFailed, so that the request gets an
+// error and the server goes on.
+template <typename Call> int guardedViewCall(const XCDriver& driver, const wchar_t* what, Call call) {
+    XCWString message;
+    try {
+        return call();
+    } catch (const Domain::CoreExceptionNS::CoreException& e) {
+        utf8ToWide(message, XCString(e.getMessage() != nullptr ? e.getMessage() : ""));
+        logMessage(LogErr, L"%ls of device '%ls' failed (code %d): %ls", what, driver.getName().data(),
+                   static_cast<int>(e.getCode()), message.data());
+    } catch (const std::exception& e) {
+        utf8ToWide(message, XCString(e.what()));
+        logMessage(LogErr, L"%ls of device '%ls' failed: %ls", what, driver.getName().data(), message.data());
+    }
+    return kViewCallbackFailed;
+}
 
 } // namespace
 
@@ -77,7 +99,9 @@ int callViewCallback(XCDriver* driver, XmlDocument& out, const XCWString& type,
     if (!driver)
         return 0;
     ViewXmlCallback f = getDriverTableEntry(*driver).view;
-    return f ? f(driver, out, type, metrics, id, params) : 0;
+    if (!f)
+        return 0;
+    return guardedViewCall(*driver, L"The view", [&] { return f(driver, out, type, metrics, id, params); });
 }
 
 int callViewStreamCallback(XCHttpResponse& response, const XCHttpRequestHeader& head, XCDriver* driver,
@@ -86,7 +110,10 @@ int callViewStreamCallback(XCHttpResponse& response, const XCHttpRequestHeader& 
     if (!driver)
         return 0;
     ViewStreamCallback f = getDriverTableEntry(*driver).viewStream;
-    return f ? f(response, head, driver, type, metrics, id, params) : 0;
+    if (!f)
+        return 0;
+    return guardedViewCall(*driver, L"The view",
+                           [&] { return f(response, head, driver, type, metrics, id, params); });
 }
 
 int callVarsSelectionCallback(XCDriver* driver, XmlDocument& out, const SelectionTypeSet& selection,
@@ -94,7 +121,10 @@ int callVarsSelectionCallback(XCDriver* driver, XmlDocument& out, const Selectio
     if (!driver)
         return 0;
     VarsSelectionCallback f = getDriverTableEntry(*driver).varsSelection;
-    return f ? f(driver, out, selection, metrics, id) : 0;
+    if (!f)
+        return 0;
+    return guardedViewCall(*driver, L"The variable selection",
+                           [&] { return f(driver, out, selection, metrics, id); });
 }
 
 int callDeviceStateCallback(XCDriver* driver, XCString& out) {

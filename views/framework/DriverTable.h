@@ -91,8 +91,15 @@ void clearDriverTable();
 // 'driverTable' for driver '<name>'!" at level ERR and gives entry 0.
 const DriverTableEntry& getDriverTableEntry(const XCDriver& driver);
 
+// The answer of the view, view-stream and selection call-throughs when the
+// builder raised a failure (CoreException or a standard exception): it is
+// logged at ERR with the device's name, and the caller answers the request
+// with an error (500) instead of a document.
+enum : int { kViewCallbackFailed = -1 };
+
 // Call-throughs: 0 without calling anything when the driver's slot is
-// empty, else the callback's result.
+// empty, else the callback's result (kViewCallbackFailed for a failure of
+// the view, view-stream and selection builders).
 int callViewCallback(XCDriver* driver, XmlDocument& out, const XCWString& type,
                      const XCDriverLayoutMetrics* metrics, const XCWString& id, const XmlDocument& params);
 int callViewStreamCallback(XCHttpResponse& response, const XCHttpRequestHeader& head, XCDriver* driver,

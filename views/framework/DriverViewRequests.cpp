@@ -50,11 +50,19 @@ int answerViewRequest(XCDriver* driver, XmlDocument& out, XCHttpResponse* respon
     XCDriverLayoutMetrics metrics;
     if (!setupRequestMetrics(metrics, cxDpi, cyDpi, fontHeight))
         return 400;
-    if (response && head && callViewStreamCallback(*response, *head, driver, type, &metrics, id, params)) {
-        streamed = true;
-        return 200;
+    if (response && head) {
+        const int written = callViewStreamCallback(*response, *head, driver, type, &metrics, id, params);
+        if (written == kViewCallbackFailed)
+            return 500;
+        if (written) {
+            streamed = true;
+            return 200;
+        }
     }
-    return callViewCallback(driver, out, type, &metrics, id, params) ? 200 : 404;
+    const int built = callViewCallback(driver, out, type, &metrics, id, params);
+    if (built == kViewCallbackFailed)
+        return 500;
+    return built ? 200 : 404;
 }
 
 int answerVarsSelectionRequest(XCDriver* driver, XmlDocument& out, const SelectionTypeSet& selection,
@@ -63,7 +71,10 @@ int answerVarsSelectionRequest(XCDriver* driver, XmlDocument& out, const Selecti
     XCDriverLayoutMetrics metrics;
     if (!setupRequestMetrics(metrics, cxDpi, cyDpi, fontHeight))
         return 400;
-    return callVarsSelectionCallback(driver, out, selection, &metrics, id ? id : L"") ? 200 : 404;
+    const int built = callVarsSelectionCallback(driver, out, selection, &metrics, id ? id : L"");
+    if (built == kViewCallbackFailed)
+        return 500;
+    return built ? 200 : 404;
 }
 
 int answerReadSetupRequest(XCDriver* driver, const std::vector<XCWString>& params, XCString& out,

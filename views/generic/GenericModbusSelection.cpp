@@ -7,6 +7,7 @@
 #include "selections/XCSelectionXmlCreatorGMODBUS.h"
 #include "selections/XCTelvaroFlags.h"
 #include "views/framework/DriverTable.h"
+#include "views/generic/GenericModbusView.h"
 
 int varsSelectionCallbackGMODBUS(XCDriver* driver, XmlDocument& out, const SelectionTypeSet& selection,
                                  const XCDriverLayoutMetrics* metrics, const wchar_t*) {
@@ -27,7 +28,9 @@ int varsSelectionCallbackGMODBUS(XCDriver* driver, XmlDocument& out, const Selec
 void registerViewsGeneric() {
     for (const wchar_t* type : {L"GMODBUS", L"GMODBUSfromVANTREL"}) {
         const int32_t code = XCDriverTypeTable::findDriverTypeIndex(XCWString(type));
-        if (code > 0)
-            registerVarsSelectionCallback(static_cast<unsigned>(code), &varsSelectionCallbackGMODBUS);
+        if (code <= 0)
+            continue;
+        registerViewCallback(static_cast<unsigned>(code), &viewXmlCallbackGMODBUS);
+        registerVarsSelectionCallback(static_cast<unsigned>(code), &varsSelectionCallbackGMODBUS);
     }
 }

@@ -12,5 +12,6 @@ class XmlDocument;
 int varsSelectionCallbackGMODBUS(XCDriver* driver, XmlDocument& out, const SelectionTypeSet& selection,
                                  const XCDriverLayoutMetrics* metrics, const wchar_t* id);
 
-// Registers the callback under both Generic Modbus type codes.
+// Registers the view and selection callbacks under both Generic Modbus type
+// codes.
 void registerViewsGeneric();
