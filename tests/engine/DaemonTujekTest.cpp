@@ -1,10 +1,11 @@
 // The daemon polls a TUJEK analyser of its application on a serial line: a
 // pymodbus RTU slave holding the analyser's fixture on a socat pty pair. Its
 // records land in the month's TVF file, read by the independent reader and
-// loaded back through a record set.
+// loaded back through a record set and asked of the bulk-data service.
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -15,6 +16,8 @@
 #include "../drivers/panel_analysers/TujekSlaveFixture.h"
 #include "AnalyserDaemonRecords.h"
 #include "engine/DaemonFixture.h"
+#include "foundation/time/XCDateTime.h"
+#include "foundation/time/XCTimeSpan.h"
 #include "support/PeerProcess.h"
 #include "support/RunProgram.h"
 #include "support/WaitUntil.h"
@@ -61,6 +64,22 @@ size_t tujekDaemonRecords(const std::string& path, std::string& dump) {
     return n;
 }
 
+// records.xml of the bulk-data service for the channel-1 active energy
+// counter's end reading over [from, to), asked with curl.
+std::string tujekDaemonRecordsXml(const DaemonFixture& d, const XCDateTime& from, const XCDateTime& to) {
+    const auto day = [](const XCDateTime& t) {
+        char text[16];
+        std::snprintf(text, sizeof text, "%02d%02d%04d", t.getDay(), t.getMonth(), t.getYear());
+        return std::string(text);
+    };
+    const ProgramResult r =
+        runProgram({"/usr/bin/curl", "-s", "--max-time", "20", "--digest", "-u", "admin:secret",
+                    "http://127.0.0.1:" + std::to_string(d.port()) +
+                        "/services/bd/records.xml?var=Panel.AEC1E&begin=" + day(from) + "&end=" + day(to)},
+                   std::string(), 30000);
+    return r.exitCode == 0 ? r.output : std::string();
+}
+
 } // namespace
 
 TEST(DaemonTujek, StoresRecordsInTheMonthsTvfFileAndReadsTheirEnergiesBack) {
@@ -79,6 +98,14 @@ TEST(DaemonTujek, StoresRecordsInTheMonthsTvfFileAndReadsTheirEnergiesBack) {
     PeerProcess slave(argv);
     ASSERT_EQ("READY", slave.readLine(60000)) << slave.errorOutput();
 
+    // The bulk-data service answers the engine's HTTP user ("secret" in
+    // base64).
+    d.root().write("mnt/f1/engine.xml",
+                   "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<engine><port>" +
+                       std::to_string(d.port()) +
+                       "</port><user>admin</user><password>c2VjcmV0</password><timezone></timezone>"
+                       "<currency>EUR</currency><language>en</language><folders><cfg>/mnt/f1/Cfg/</cfg>"
+                       "<images>/mnt/f1/Images/</images><data>/mnt/f1/Data/</data></folders></engine>\n");
     writeTujekApplication(d);
     const pid_t pid = d.startServing();
 
@@ -90,8 +117,18 @@ TEST(DaemonTujek, StoresRecordsInTheMonthsTvfFileAndReadsTheirEnergiesBack) {
             return files.size() == 1 && tujekDaemonRecords(files[0], dump) >= 2;
         },
         180000);
+    // The stored history asked through the bulk-data service: the
+    // counter's end reading of every row, a day either side of now.
+    XCDateTime now;
+    now.setToNowUtc();
+    const std::string answer = stored ? tujekDaemonRecordsXml(d, now - XCTimeSpan(1, 0, 0, 0, 0, 0),
+                                                              now + XCTimeSpan(1, 0, 0, 0, 0, 0))
+                                      : std::string();
     EXPECT_EQ(0, d.stop(pid));
     ASSERT_TRUE(stored) << d.stderrText() << "\n" << dump;
+    EXPECT_EQ(0, runProgram({"/usr/bin/xmllint", "--noout", "-"}, answer).exitCode) << answer;
+    EXPECT_NE(std::string::npos, answer.find("<field><id>AEC1E</id><value>12.001000</value></field>"))
+        << answer;
     EXPECT_TRUE(tujekDaemonFiles(d.at("mnt/f1/Data"), ".std").empty());
     EXPECT_NE(std::string::npos, dump.find("header length=")) << dump;
     EXPECT_NE(std::string::npos, dump.find(" 46:8 ")) << dump;
