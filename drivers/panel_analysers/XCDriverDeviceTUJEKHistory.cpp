@@ -152,8 +152,12 @@ void XCDriverDeviceTUJEK::readTypedHistory(File& file, bool tvf, HistoryRecordSe
         field.type = static_cast<int16_t>(store->getStoreType());
         return true;
     };
+    // A set that asks nothing of this device gets no rows from it.
+    const std::vector<HistoryRecordSet::Requested> requested = records.requestedVariables(*this);
+    if (requested.empty())
+        return;
     std::vector<TujekHistoryColumn> columns;
-    for (const HistoryRecordSet::Requested& r : records.requestedVariables(*this)) {
+    for (const HistoryRecordSet::Requested& r : requested) {
         const uint32_t code = r.code;
         if (findVariableByCode(code) == nullptr)
             continue;
@@ -163,28 +167,28 @@ void XCDriverDeviceTUJEK::readTypedHistory(File& file, bool tvf, HistoryRecordSe
         if (code < TujekHistoryTable::kCodeVI1 &&
             code % TujekHistoryTable::kChannelSize >= TujekHistoryTable::kOffsetEnergy) {
             const uint32_t offset = code % TujekHistoryTable::kChannelSize;
-            // Channel counters NAE, NCE, NIE and NVAE have eight digits;
-            // AE, CE, IE, VAE and every sub-channel counter nine.
-            const bool eightDigits = offset >= TujekHistoryTable::kOffsetEnergy + 4 &&
-                                     offset < TujekHistoryTable::kOffsetEnergyBegin;
-            c.maximumCounts = eightDigits ? 99999999.0 : 999999999.0;
-            c.channelCounter = isCounterCode(code);
-            if (offset >= TujekHistoryTable::kOffsetEnergyEnd &&
-                offset < TujekHistoryTable::kOffsetSubEnergy) {
-                c.use = TujekColumnEnd;
-                c.maximumCounts =
-                    offset - TujekHistoryTable::kOffsetEnergyEnd >= 4 ? 99999999.0 : 999999999.0;
-                wanted = fieldOf(code - 16, c.field);
-            } else if (offset >= TujekHistoryTable::kOffsetEnergyBegin &&
-                       offset < TujekHistoryTable::kOffsetEnergyEnd) {
+            // The counter a beginning or end reading follows: 8 or 16 codes
+            // before it.
+            uint32_t counter = code;
+            c.use = TujekColumnEnergy;
+            if (offset >= TujekHistoryTable::kOffsetEnergyBegin &&
+                offset < TujekHistoryTable::kOffsetEnergyEnd) {
                 c.use = TujekColumnBeginning;
-                c.maximumCounts =
-                    offset - TujekHistoryTable::kOffsetEnergyBegin >= 4 ? 99999999.0 : 999999999.0;
-                wanted = fieldOf(code - 8, c.field);
-            } else {
-                c.use = TujekColumnEnergy;
-                wanted = fieldOf(code, c.field);
+                counter = code - 8;
+            } else if (offset >= TujekHistoryTable::kOffsetEnergyEnd &&
+                       offset < TujekHistoryTable::kOffsetSubEnergy) {
+                c.use = TujekColumnEnd;
+                counter = code - 16;
             }
+            // The channel counters NAE, NCE, NIE and NVAE have eight digits;
+            // AE, CE, IE, VAE and every sub-channel counter nine.
+            const uint32_t counterOffset = counter % TujekHistoryTable::kChannelSize;
+            c.maximumCounts = counterOffset >= TujekHistoryTable::kOffsetEnergy + 4 &&
+                                      counterOffset < TujekHistoryTable::kOffsetEnergyBegin
+                                  ? 99999999.0
+                                  : 999999999.0;
+            c.channelCounter = isCounterCode(code);
+            wanted = fieldOf(counter, c.field);
         } else if (code >= TujekHistoryTable::kCodeARMV1 && code <= TujekHistoryTable::kLastCode) {
             // Voltage (ARMV1..3) or a channel's currents (ARMC1A1..ARMC4A3):
             // orders 2 to 15 of one phase, three codes per order.
