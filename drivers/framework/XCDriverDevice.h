@@ -276,6 +276,11 @@ public:
     bool findLastClwValue(const XCDateTime& date, int recordCode, double& out);
     bool findLastTvfValue(const XCDateTime& date, int fieldId, int fieldType, double& out);
     bool findLastTvvValue(const XCDateTime& date, int fieldId, int fieldType, double& out);
+    // The field of the last record of the month before the date's TVF file
+    // only. With narrowDoubleAsInteger, a double field (type -8) that the
+    // file's layout gives 4 bytes is read as a signed integer (type -1).
+    bool findLastTvfValueOfPreviousMonth(const XCDateTime& date, int fieldId, int fieldType,
+                                         bool narrowDoubleAsInteger, double& out);
 
     // Events: gives each month's EVE file from the month of `from` up to
     // one store period past `to` to readEventFile; true when any gave data.

@@ -384,6 +384,23 @@ bool XCDriverDevice::findLastTvfValue(const XCDateTime& date, int fieldId, int f
         [&](const XCWString& path) { return lastTypedField<XCTvfFile>(path, fieldId, fieldType, out); });
 }
 
+bool XCDriverDevice::findLastTvfValueOfPreviousMonth(const XCDateTime& date, int fieldId, int fieldType,
+                                                     bool narrowDoubleAsInteger, double& out) {
+    if (!date.isValid())
+        return false;
+    XCTvfFile file;
+    if (!file.open(typedFieldFilePath(dataFileMonth(date, -1), kTvfKind), true))
+        return false;
+    if (narrowDoubleAsInteger && fieldType == -8 && file.fieldSize(fieldId) == 4)
+        fieldType = -1;
+    XCValue value;
+    if (file.recordCount() <= 0 || !file.readRecord(file.recordCount() - 1) ||
+        !file.getRecordField(fieldId, fieldType, value))
+        return false;
+    out = value.getDouble();
+    return true;
+}
+
 bool XCDriverDevice::findLastTvvValue(const XCDateTime& date, int fieldId, int fieldType, double& out) {
     return lastValueGoingBack(
         date, kHistoryMonthsBack,

@@ -71,6 +71,15 @@ public:
     // The month walk over the TVF (TUJEK) or TVV (REZI) files from the
     // month of `from` to one store period past `to`.
     bool queryHistory(HistoryRecordSet& records, const XCDateTime& from, const XCDateTime& to) override;
+    // One month's TVF file (TUJEK) or TVV file (REZI) read back into the
+    // set: stored values as they are, the channel and sub-channel counters
+    // as the energy of each period (across a counter roll-over), their
+    // readings at the period's beginning and end, and the harmonics
+    // payloads of the stored orders 2 to 15. A record dated at its period's
+    // end gives the row of that period's start. False when the file does
+    // not open; true otherwise, also when nothing lies in [from, to).
+    bool readHistoryFile(HistoryRecordSet& records, const XCDateTime& from, const XCDateTime& to,
+                         const wchar_t* path) override;
     // Every enabled variable with store information, its store code and
     // type and its period value.
     void prepareStoreRecord() override;
@@ -114,6 +123,9 @@ protected:
     uint32_t blockSize() const override { return 48; }
 
 private:
+    template <typename File>
+    void readTypedHistory(File& file, bool tvf, HistoryRecordSet& records, const XCDateTime& from,
+                          const XCDateTime& to);
     void assign(uint32_t code, double value);
     void decodeVoltages(uint32_t base, const XCModBusTransaction& a, int q);
     // Part 1 of a channel block: kind 0 instantaneous, 1 maxima, 2 minima.
