@@ -86,15 +86,7 @@ XCViewXmlCreatorBABA::XCViewXmlCreatorBABA(XCDriver* deviceIn, const XCDriverLay
 XCViewXmlCreatorBABA::~XCViewXmlCreatorBABA() = default;
 
 int XCViewXmlCreatorBABA::createXml(XmlDocument& document, const XCWString& type) {
-    bool analog = false;
-    XmlNode* root = writeDocumentFrame(document, type, analog);
-    if (writeStatusOnlyIfNotRead(root))
-        return 1;
-    if (analog)
-        buildAnalogView(root);
-    else
-        buildTextView(root);
-    return 1;
+    return createModelXml(document, type);
 }
 
 void XCViewXmlCreatorBABA::rowCaption(const RowLayout& row, int index, SVariableData& group) {

@@ -22,8 +22,8 @@ protected:
     void rowCaption(const RowLayout& row, int index, SVariableData& group) override;
 
 private:
-    void buildTextView(XmlNode* root);
-    void buildAnalogView(XmlNode* root);
+    void buildTextView(XmlNode* root) override;
+    void buildAnalogView(XmlNode* root) override;
     XCDriverLayout* buildMeasurePage(int page);
     XCDriverControl* buildAnalogInputBarBox(int input);
 };

@@ -118,15 +118,7 @@ XCViewXmlCreatorBATOL::XCViewXmlCreatorBATOL(XCDriver* deviceIn, const XCDriverL
 XCViewXmlCreatorBATOL::~XCViewXmlCreatorBATOL() = default;
 
 int XCViewXmlCreatorBATOL::createXml(XmlDocument& document, const XCWString& type) {
-    bool analog = false;
-    XmlNode* root = writeDocumentFrame(document, type, analog);
-    if (writeStatusOnlyIfNotRead(root))
-        return 1;
-    if (analog)
-        buildAnalogView(root);
-    else
-        buildTextView(root);
-    return 1;
+    return createModelXml(document, type);
 }
 
 void XCViewXmlCreatorBATOL::buildTextView(XmlNode* root) {

@@ -110,15 +110,7 @@ XCViewXmlCreatorDOJAK::XCViewXmlCreatorDOJAK(XCDriver* deviceIn, const XCDriverL
 XCViewXmlCreatorDOJAK::~XCViewXmlCreatorDOJAK() = default;
 
 int XCViewXmlCreatorDOJAK::createXml(XmlDocument& document, const XCWString& type) {
-    bool analog = false;
-    XmlNode* root = writeDocumentFrame(document, type, analog);
-    if (writeStatusOnlyIfNotRead(root))
-        return 1;
-    if (analog)
-        buildAnalogView(root);
-    else
-        buildTextView(root);
-    return 1;
+    return createModelXml(document, type);
 }
 
 void XCViewXmlCreatorDOJAK::buildTextView(XmlNode* root) {

@@ -17,8 +17,8 @@ public:
     int createXml(XmlDocument& document, const XCWString& type) override;
 
 private:
-    void buildTextView(XmlNode* root);
-    void buildAnalogView(XmlNode* root);
+    void buildTextView(XmlNode* root) override;
+    void buildAnalogView(XmlNode* root) override;
     XCDriverLayout* buildMeasurePage(int page);
     XCDriverControl* buildEnergyBox();
     // The consumed (magnitude) and generated (magnitude + 1) values of one

@@ -61,15 +61,7 @@ XCViewXmlCreatorFIJUK::XCViewXmlCreatorFIJUK(XCDriver* deviceIn, const XCDriverL
 XCViewXmlCreatorFIJUK::~XCViewXmlCreatorFIJUK() = default;
 
 int XCViewXmlCreatorFIJUK::createXml(XmlDocument& document, const XCWString& type) {
-    bool analog = false;
-    XmlNode* root = writeDocumentFrame(document, type, analog);
-    if (writeStatusOnlyIfNotRead(root))
-        return 1;
-    if (analog)
-        buildAnalogView(root);
-    else
-        buildTextView(root);
-    return 1;
+    return createModelXml(document, type);
 }
 
 void XCViewXmlCreatorFIJUK::buildTextView(XmlNode* root) {

@@ -18,8 +18,8 @@ public:
     int createXml(XmlDocument& document, const XCWString& type) override;
 
 private:
-    void buildTextView(XmlNode* root);
-    void buildAnalogView(XmlNode* root);
+    void buildTextView(XmlNode* root) override;
+    void buildAnalogView(XmlNode* root) override;
     XCDriverLayout* buildMeasurePage(int page);
     XCDriverLayout* buildHarmonicsPage();
 

@@ -102,15 +102,7 @@ XCViewXmlCreatorMOROD::XCViewXmlCreatorMOROD(XCDriver* deviceIn, const XCDriverL
 XCViewXmlCreatorMOROD::~XCViewXmlCreatorMOROD() = default;
 
 int XCViewXmlCreatorMOROD::createXml(XmlDocument& document, const XCWString& type) {
-    bool analog = false;
-    XmlNode* root = writeDocumentFrame(document, type, analog);
-    if (writeStatusOnlyIfNotRead(root))
-        return 1;
-    if (analog)
-        buildAnalogView(root);
-    else
-        buildTextView(root);
-    return 1;
+    return createModelXml(document, type);
 }
 
 void XCViewXmlCreatorMOROD::buildTextView(XmlNode* root) {

@@ -17,8 +17,8 @@ public:
     int createXml(XmlDocument& document, const XCWString& type) override;
 
 private:
-    void buildTextView(XmlNode* root);
-    void buildAnalogView(XmlNode* root);
+    void buildTextView(XmlNode* root) override;
+    void buildAnalogView(XmlNode* root) override;
     XCDriverLayout* buildMeasurePage(int page);
     // The tariff rows of a table box (demand, energies) on the page.
     XCDriverControl* buildTariffBox(int captionId, int page);

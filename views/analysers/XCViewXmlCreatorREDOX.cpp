@@ -67,16 +67,11 @@ XCViewXmlCreatorREDOX::XCViewXmlCreatorREDOX(XCDriver* deviceIn, const XCDriverL
 XCViewXmlCreatorREDOX::~XCViewXmlCreatorREDOX() = default;
 
 int XCViewXmlCreatorREDOX::createXml(XmlDocument& document, const XCWString& type) {
-    bool analog = false;
-    XmlNode* root = writeDocumentFrame(document, type, analog);
-    if (writeStatusOnlyIfNotRead(root))
-        return 1;
+    return createModelXml(document, type);
+}
+
+void XCViewXmlCreatorREDOX::writeModelPrelude(XmlNode* root) {
     writeStatusImages(root, statusImages);
-    if (analog)
-        buildAnalogView(root);
-    else
-        buildTextView(root);
-    return 1;
 }
 
 void XCViewXmlCreatorREDOX::buildTextView(XmlNode* root) {

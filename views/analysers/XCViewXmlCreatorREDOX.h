@@ -19,8 +19,9 @@ public:
     int createXml(XmlDocument& document, const XCWString& type) override;
 
 private:
-    void buildTextView(XmlNode* root);
-    void buildAnalogView(XmlNode* root);
+    void writeModelPrelude(XmlNode* root) override;
+    void buildTextView(XmlNode* root) override;
+    void buildAnalogView(XmlNode* root) override;
     XCDriverLayout* buildMeasurePage(int page);
     XCDriverLayout* buildEnergyPage();
     XCDriverLayout* buildCostPage();

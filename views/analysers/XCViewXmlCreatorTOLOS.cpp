@@ -92,10 +92,10 @@ bool XCViewXmlCreatorTOLOS::isExtended() const {
 }
 
 int XCViewXmlCreatorTOLOS::createXml(XmlDocument& document, const XCWString& type) {
-    bool analog = false;
-    XmlNode* root = writeDocumentFrame(document, type, analog);
-    if (writeStatusOnlyIfNotRead(root))
-        return 1;
+    return createModelXml(document, type);
+}
+
+void XCViewXmlCreatorTOLOS::writeModelPrelude(XmlNode* root) {
     writeStatusImages(root, statusImages);
     relayImageWidth = 0;
     relayOpenImageId = writeDocumentImage(root, L"SYSTEM-relay_open.png");
@@ -106,11 +106,6 @@ int XCViewXmlCreatorTOLOS::createXml(XmlDocument& document, const XCWString& typ
         relayImageWidth = metrics->pixelsToMillimetres(52).cx;
     const XCDriverDeviceTOLOS* tolos = dynamic_cast<const XCDriverDeviceTOLOS*>(device);
     tariffMode = tolos ? tolos->getTariffMode() : 0;
-    if (analog)
-        buildAnalogView(root);
-    else
-        buildTextView(root);
-    return 1;
 }
 
 void XCViewXmlCreatorTOLOS::buildTextView(XmlNode* root) {

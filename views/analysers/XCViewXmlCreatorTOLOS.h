@@ -19,8 +19,9 @@ public:
 
 private:
     bool isExtended() const;
-    void buildTextView(XmlNode* root);
-    void buildAnalogView(XmlNode* root);
+    void writeModelPrelude(XmlNode* root) override;
+    void buildTextView(XmlNode* root) override;
+    void buildAnalogView(XmlNode* root) override;
     XCDriverLayout* buildMeasurePage(int page);
     XCDriverControl* buildDigitalOutputBox();
     XCDriverLayout* buildRelayRow(int output);

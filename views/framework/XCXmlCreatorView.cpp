@@ -682,6 +682,19 @@ XCDriverLayout* XCXmlCreatorView::buildWeightedColumn(std::vector<XCDriverContro
     return column;
 }
 
+int XCXmlCreatorView::createModelXml(XmlDocument& document, const XCWString& type) {
+    bool analog = false;
+    XmlNode* root = writeDocumentFrame(document, type, analog);
+    if (writeStatusOnlyIfNotRead(root))
+        return 1;
+    writeModelPrelude(root);
+    if (analog)
+        buildAnalogView(root);
+    else
+        buildTextView(root);
+    return 1;
+}
+
 XCDriverLayout* XCXmlCreatorView::buildRowOfPresent(std::initializer_list<XCDriverControl*> boxes,
                                                     bool compact) {
     std::vector<XCDriverControl*> present;

@@ -112,6 +112,15 @@ public:
     // One to three widgets in a row; a null entry keeps its place empty.
     // Null for no widget, more than three, or only null entries.
     XCDriverLayout* buildRowOfUpToThree(std::vector<XCDriverControl*>& widgets, bool compact);
+    // A model's TEXT or ANALOG document: the frame, the status alone while
+    // the device has not been read, else the model's prelude (images and
+    // the like) and its text or analog view. 1.
+    int createModelXml(XmlDocument& document, const XCWString& type);
+    // The parts of a model's document ahead of its view; the base writes
+    // none.
+    virtual void writeModelPrelude(XmlNode* root) {}
+    virtual void buildTextView(XmlNode* root) {}
+    virtual void buildAnalogView(XmlNode* root) {}
     // The same row of the boxes that were built: null boxes are left out.
     XCDriverLayout* buildRowOfPresent(std::initializer_list<XCDriverControl*> boxes, bool compact);
     // A box between two gaps, with its share; null for a null box.

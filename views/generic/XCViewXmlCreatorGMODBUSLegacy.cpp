@@ -69,15 +69,7 @@ XCViewXmlCreatorGMODBUSLegacy::XCViewXmlCreatorGMODBUSLegacy(XCDriver* d, const 
 XCViewXmlCreatorGMODBUSLegacy::~XCViewXmlCreatorGMODBUSLegacy() = default;
 
 int XCViewXmlCreatorGMODBUSLegacy::createXml(XmlDocument& document, const XCWString& type) {
-    bool analog = false;
-    XmlNode* root = writeDocumentFrame(document, type, analog);
-    if (writeStatusOnlyIfNotRead(root))
-        return 1;
-    if (analog)
-        buildAnalogView(root);
-    else
-        buildTextView(root);
-    return 1;
+    return createModelXml(document, type);
 }
 
 void XCViewXmlCreatorGMODBUSLegacy::collectVariables(std::vector<Record>& numeric,

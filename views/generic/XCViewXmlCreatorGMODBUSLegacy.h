@@ -47,9 +47,9 @@ public:
     void collectVariables(std::vector<Record>& numeric, std::vector<Record>& binary, bool& lackingScada);
 
 protected:
-    void buildTextView(XmlNode* root);
+    void buildTextView(XmlNode* root) override;
     XCDriverLayout* buildTextVariablesLayout();
-    void buildAnalogView(XmlNode* root);
+    void buildAnalogView(XmlNode* root) override;
     XCDriverLayout* buildValueRow(const Record& record, bool numeric);
     // One value row per record, in list order.
     std::vector<XCDriverLayout*> buildValueRows(const std::vector<Record>& records, bool numeric);
