@@ -166,6 +166,14 @@ TEST(DaemonHtml5Api, AnswersOfThePolledDeviceInJson) {
         waitUntil([&] { return d.root().read("requests.log").find("values 7\n") != std::string::npos; },
                   kHtml5CeilingMs))
         << d.root().read("requests.log");
+    // By device, through the devices service.
+    const std::string byDevice = "{\"forceVariables\":{\"type\":\"DEVICE\",\"resource\":\"b\",\"variables\":"
+                                 "[{\"name\":\"b.V\",\"value\":9}]}}";
+    EXPECT_EQ(204, html5Request(d, "PUT", "html5Api/forceVariables.json", &byDevice).status);
+    EXPECT_TRUE(
+        waitUntil([&] { return d.root().read("requests.log").find("values 9\n") != std::string::npos; },
+                  kHtml5CeilingMs))
+        << d.root().read("requests.log");
     const std::string unknown = "{\"forceVariables\":{\"type\":\"USER\",\"resource\":\"Nope\",\"variables\":"
                                 "[{\"name\":\"Nope.V\",\"value\":1}]}}";
     EXPECT_EQ(404, html5Request(d, "PUT", "html5Api/forceVariables.json", &unknown).status);
