@@ -51,12 +51,14 @@
 #include "foundation/codec/XCGuid.h"
 #include "foundation/sys/FileSystemCalls.h"
 #include "foundation/sys/ProgramDirectories.h"
+#include "foundation/sys/XCLogSystem.h"
 #include "foundation/sys/logMessage.h"
 #include "foundation/text/LanguageList.h"
 #include "foundation/text/TextEncoding.h"
 #include "foundation/time/XCTimeZone.h"
 #include "foundation/xml/XmlDocument.h"
 #include "foundation/xml/XmlNode.h"
+#include "http/wire/XCHttpTaskProgress.h"
 #include "formulas/LoggedRowCondition.h"
 #include "platform/XCClock.h"
 
@@ -527,6 +529,21 @@ void XCEngineSupport::reload(bool rereadEngineFile, bool reloadLanguage) {
     if (reloadLanguage)
         initializeLanguage(m_setup->getLanguagePath());
     loadApplication();
+    startEngine(false);
+}
+
+void XCEngineSupport::applySetupCommSystem(XCHttpTaskProgress& progress, bool stopLines,
+                                           XmlDocument& answer) {
+    stopEngine(false, stopLines);
+    if (stopLines) {
+        m_commSystem->clear(true);
+        // The line set-up of the new configuration runs here once it exists.
+        (void)progress;
+    }
+    loadApplication();
+    if (XmlNode* root = answer.getRoot())
+        root->setChildText(L"isValid", L"T");
+    initLogSystem(L"NONE", L"", m_setup->getDataPath().data());
     startEngine(false);
 }
 

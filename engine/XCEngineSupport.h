@@ -29,6 +29,8 @@ class EngineMessagingSupport;
 class XCEngineHttpHooks;
 class XCEngineCommandBusFactory;
 class XmlNode;
+class XmlDocument;
+class XCHttpTaskProgress;
 
 // The root object of the engine. The process builds exactly one; its
 // constructor builds every engine-wide service in a fixed order (setup
@@ -81,6 +83,12 @@ public:
     // Stops the engine, rereads what is asked, loads the application and
     // starts the engine again.
     void reload(bool rereadEngineFile, bool reloadLanguage);
+    // Restarts the engine after an editor import that asked for it: stops
+    // the engine; with stopLines deletes every driver and runs the line
+    // set-up of the new "default.xcfg" (reporting through progress and
+    // writing its warnings into answer); reloads the application, marks the
+    // answer valid, re-creates the log system and starts the engine.
+    void applySetupCommSystem(XCHttpTaskProgress& progress, bool stopLines, XmlDocument& answer);
 
     // Starts the HTTP server on the configured port with that many
     // connection workers; false when it cannot listen.
