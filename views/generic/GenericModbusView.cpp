@@ -5,18 +5,36 @@
 #include "foundation/sys/CoreException.h"
 #include "foundation/sys/logMessage.h"
 #include "foundation/text/TextEncoding.h"
+#include "views/generic/ApplicationGenericModbus.h"
+#include "views/generic/ApplicationGenericModbusLayout.h"
 #include "views/generic/GenericModbusProperties.h"
+#include "views/generic/TextViewXmlCreatorGMODBUSWithTypesFamiliesAndPhases.h"
 #include "views/generic/XCViewXmlCreatorGMODBUSLegacy.h"
 
 int viewXmlCallbackGMODBUS(XCDriver* driver, XmlDocument& out, const XCWString& type,
                            const XCDriverLayoutMetrics* metrics, const XCWString&, const XmlDocument&) {
     if (driver == nullptr)
         return 0;
-    // The families file belongs to the request: read it now, so that a
-    // missing or malformed file is reported for the device whose view is
-    // asked; the ungrouped view does not depend on it.
+    using namespace Application::GenericModbus;
     Infrastructure::GenericModbus::InfrastructureGenericModbusPropertiesFromJsonFile properties(
         Infrastructure::GenericModbus::InfrastructureGenericModbusPropertiesFromJsonFile::defaultPath());
+    ApplicationGenericModbus application(&properties);
+    IMetadataValidator& validator = application;
+    const bool textRequested = XCUsrGMODBUS::isTextViewRequested(driver->getId(), type);
+    if (textRequested && XCUsrGMODBUS::hasValidatedGenericModbusMetadata(validator, driver)) {
+        // The grouped view is made from the families file. One that cannot
+        // be read fails the request here (the view guard logs the message
+        // and answers an error) rather than answering a view from which
+        // every variable with metadata is missing.
+        properties.getFamilyGroup(XCWString(Domain::GenericModbus::FAMILY_GROUP_UNKNOWN));
+        ApplicationGenericModbusLayoutPropertiesFixed layoutProperties;
+        ApplicationGenericModbusLayout layout(&layoutProperties);
+        XCUsrGMODBUS::TextViewXmlCreatorGMODBUSWithTypesFamiliesAndPhases creator(
+            driver, metrics, application, validator, layout);
+        return creator.createXml(out, type);
+    }
+    // The ungrouped view does not depend on the families file; a file that
+    // cannot be read is still reported for the device whose view is asked.
     try {
         properties.getFamilyGroup(XCWString(Domain::GenericModbus::FAMILY_GROUP_UNKNOWN));
     } catch (const Domain::CoreExceptionNS::CoreException& e) {

@@ -8,9 +8,12 @@ class XmlDocument;
 
 // The view callback of the Generic Modbus device types. For each request it
 // reads the families file ("gmodbus_families.json" beside the JSON driver
-// descriptions); a missing or malformed file is logged at ERR and the view is
-// built all the same. The view is the ungrouped one
-// (XCViewXmlCreatorGMODBUSLegacy), which always answers a document.
+// descriptions). The text form of a device with a Modbus variable whose
+// metadata is accepted is the grouped view (types, family groups, phases);
+// a families file that cannot be read then fails the request with a
+// CoreException. Every other request gets the ungrouped view
+// (XCViewXmlCreatorGMODBUSLegacy), which always answers a document; there a
+// missing or malformed families file is only logged at ERR.
 int viewXmlCallbackGMODBUS(XCDriver* driver, XmlDocument& out, const XCWString& type,
                            const XCDriverLayoutMetrics* metrics, const XCWString& id,
                            const XmlDocument& params);
