@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -44,11 +45,14 @@ std::string gmodbusXpath(const std::string& xml, const std::string& expression) 
 }
 
 // The demo's application, its meter on a line nobody answers, with one
-// description holding markup and quotes, and authentication on.
+// description holding markup and quotes, and authentication on. The
+// variables' metadata is taken out: these are the views of a device without
+// it (the grouped view has its own daemon test).
 std::string gmodbusDemoApplication() {
     const ProgramResult r =
         runProgram({"/bin/cat", std::string(TELVARO_SOURCE_DIR) + "/demo/mnt/f1/Cfg/default.xcfg"}, "");
-    std::string text = r.output;
+    std::string text =
+        std::regex_replace(r.output, std::regex("<metadata[A-Za-z]+>[^<]*</metadata[A-Za-z]+>"), "");
     const auto replace = [&](const std::string& from, const std::string& to) {
         const size_t at = text.find(from);
         if (at != std::string::npos)

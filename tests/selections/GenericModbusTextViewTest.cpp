@@ -20,10 +20,12 @@
 #include "model/variables/XCVSVariableModBusNumeric.h"
 #include "selections/SelectionTestSupport.h"
 #include "selections/XCTelvaroFlags.h"
+#include "views/framework/DriverTable.h"
 #include "views/framework/XCDriverLayoutMetrics.h"
 #include "views/generic/ApplicationGenericModbus.h"
 #include "views/generic/ApplicationGenericModbusLayout.h"
 #include "views/generic/GenericModbusProperties.h"
+#include "views/generic/GenericModbusSelection.h"
 #include "views/generic/GenericModbusTextViewInterfaces.h"
 #include "views/generic/TextViewXmlCreatorGMODBUSWithTypesFamiliesAndPhases.h"
 
@@ -401,6 +403,43 @@ TEST_F(GenericModbusTextView, ChoiceOfTheView) {
         const std::string xml = view(d);
         EXPECT_EQ(selectionXpath(xml, "count(//tab)+count(//label)"), "0") << xml;
         EXPECT_EQ(selectionXpath(xml, "count(//status)"), "1");
+    }
+}
+
+// The registered view of the Generic Modbus types: a device with metadata
+// asks for the families file (the test's share folder has none), so the
+// request fails with a log line; the same device in the analog form and a
+// device without metadata are built.
+TEST_F(GenericModbusTextView, RegisteredViewFailsWithoutFamiliesFile) {
+    registerViewsGeneric();
+    SelectionFixtureDriver grouped(L"GMODBUS", L"G", new XCDriverVarsDeviceGMODBUS());
+    addGroupedFixture(grouped);
+    SelectionFixtureDriver plain(L"GMODBUS", L"P", new XCDriverVarsDeviceGMODBUS());
+    addGroupedVariable(plain, 1, {L"RAW", true, "Raw register", L"", L"", L"", 1, {4}, nullptr, 0});
+    const XmlDocument params;
+    initLogSystem(L"ERR", L"CONSOLE", nullptr);
+    ::testing::internal::CaptureStderr();
+    XmlDocument failed;
+    const int result =
+        callViewCallback(&grouped, failed, XCWString(L"TEXT"), &metrics, XCWString(L"G"), params);
+    const std::string log = ::testing::internal::GetCapturedStderr();
+    initLogSystem(L"NONE", L"", nullptr);
+    EXPECT_EQ(result, kViewCallbackFailed);
+    EXPECT_NE(
+        log.find("of device 'G' failed (code 3): File '/usr/share/telvaro/driverJson/gmodbus_families.json' "
+                 "is missing!"),
+        std::string::npos)
+        << log;
+    struct Case {
+        SelectionFixtureDriver* device;
+        const wchar_t* type;
+        const char* form;
+    };
+    const Case cases[] = {{&grouped, L"ANALOG", "ANALOG"}, {&plain, L"TEXT", "TEXT"}};
+    for (const Case& c : cases) {
+        XmlDocument out;
+        EXPECT_EQ(callViewCallback(c.device, out, XCWString(c.type), &metrics, XCWString(L"G"), params), 1);
+        EXPECT_EQ(selectionXpath(selectionText(out), "string(/varsViewer/type)"), c.form);
     }
 }
 
