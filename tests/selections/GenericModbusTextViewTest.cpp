@@ -9,6 +9,8 @@
 
 #include <string>
 
+#include <unistd.h>
+
 #include "drivers/generic/XCDriverVarsDeviceGMODBUS.h"
 #include "engine/XCEngineHttpHooks.h"
 #include "foundation/sys/CoreException.h"
@@ -75,6 +77,8 @@ public:
     }
 };
 
+const char* const kGroupedIcon = "usr/share/telvaro/resources/SYSTEM-var_instant.png";
+
 struct GroupedVariable {
     const wchar_t* name;
     bool numeric;
@@ -95,8 +99,8 @@ public:
         SelectionHost* shared = SelectionHost::enter(error);
         ASSERT_NE(shared, nullptr) << error;
         // The icon of the instantaneous type tab (its bytes are not looked
-        // at).
-        shared->root.write("usr/share/telvaro/resources/SYSTEM-var_instant.png", "icon");
+        // at), for this suite only: other suites share the host root.
+        shared->root.write(kGroupedIcon, "icon");
         hooks = new XCEngineHttpHooks();
         flags = new XCTelvaroFlags();
     }
@@ -105,6 +109,9 @@ public:
         delete hooks;
         flags = nullptr;
         hooks = nullptr;
+        std::string error;
+        if (SelectionHost* shared = SelectionHost::enter(error))
+            ::unlink(shared->root.at(kGroupedIcon).c_str());
         SelectionHost::leave();
     }
     void SetUp() override {
