@@ -71,20 +71,15 @@ XCDriverControlTab* TextViewTabControlCreator::create(TextViewTabContentList& co
 std::unique_ptr<XCDriverLayout>
 TextViewTypeContentCreator::createContent(const XCWString& typeName, const FamilyGroupList& groups,
                                           const VariableModbusList& variables) {
-    std::vector<VariablesBox> all;
     bool allPhaseless = true;
-    for (const VariableModbusFamilyGroup& group : groups) {
-        if (!group.hasType(typeName))
-            continue;
-        std::vector<VariablesBox> made = boxes.createBoxes(group, typeName, variables);
-        for (VariablesBox& box : made) {
-            allPhaseless = allPhaseless && box.phaseless;
-            all.push_back(std::move(box));
-        }
-    }
+    std::vector<VariablesBox> all = collectBoxes(typeName, groups, variables, allPhaseless);
     if (all.empty())
         return nullptr;
-    const bool header = !allPhaseless;
+    return createBoxesLayout(all, !allPhaseless);
+}
+
+std::unique_ptr<XCDriverLayout> TextViewTypeContentCreator::createBoxesLayout(std::vector<VariablesBox>& all,
+                                                                              bool header) {
     const XCDriverLayoutMetrics* metrics = creator.getLayoutMetrics();
     if (all.size() == 1) {
         std::unique_ptr<XCDriverLayout> column(new XCDriverLayoutVertical(metrics));
@@ -95,6 +90,8 @@ TextViewTypeContentCreator::createContent(const XCWString& typeName, const Famil
         out->addGap(kSizeSymbol0);
         return out;
     }
+    // Dealt alternately: the first, third ... on the left, 50 % each, no
+    // gap between the halves.
     std::vector<VariablesBox> left;
     std::vector<VariablesBox> right;
     for (size_t i = 0; i < all.size(); ++i)
@@ -106,6 +103,24 @@ TextViewTypeContentCreator::createContent(const XCWString& typeName, const Famil
         out->addOwnedLayout(column.release(), 50);
     }
     return out;
+}
+
+std::vector<VariablesBox> TextViewTypeContentCreator::collectBoxes(const XCWString& typeName,
+                                                                   const FamilyGroupList& groups,
+                                                                   const VariableModbusList& variables,
+                                                                   bool& allPhaseless) {
+    std::vector<VariablesBox> all;
+    allPhaseless = true;
+    for (const VariableModbusFamilyGroup& group : groups) {
+        if (!group.hasType(typeName))
+            continue;
+        std::vector<VariablesBox> made = boxes.createBoxes(group, typeName, variables);
+        for (VariablesBox& box : made) {
+            allPhaseless = allPhaseless && box.phaseless;
+            all.push_back(std::move(box));
+        }
+    }
+    return all;
 }
 
 std::unique_ptr<XCDriverLayout>
@@ -329,19 +344,14 @@ TextViewTabDigitalContentCreator::createTabContent(std::vector<std::unique_ptr<X
     return gmodbusTabsBetweenMargins(std::move(inner), metrics);
 }
 
-TextViewTabContentList
-TextViewTabDigitalContentCreator::createTabContents(DigitalFamilyBoxList& familyBoxes,
-                                                    std::unique_ptr<XCDriverControl> extraBox,
-                                                    const FamilyGroupList& groups) {
-    TextViewTabContentList out;
-    // The family-group tabs, by group name.
+void TextViewTabDigitalContentCreator::createFamilyGroupTabs(DigitalFamilyBoxList& familyBoxes,
+                                                             const FamilyGroupList& groups,
+                                                             TextViewTabContentList& out) {
+    // Groups by name; the boxes of a group in the order of the family boxes.
     std::map<XCWString, std::vector<std::unique_ptr<XCDriverControl>>> byGroup;
-    std::vector<std::unique_ptr<XCDriverControl>> general;
     for (DigitalFamilyBox& familyBox : familyBoxes) {
-        if (isFamilyWithoutGroup(familyBox.family)) {
-            general.push_back(std::move(familyBox.box));
+        if (!familyBox.box || isFamilyWithoutGroup(familyBox.family))
             continue;
-        }
         const XCWString& groupName = familyBox.family.getFamilyGroup();
         if (findFamilyGroup(groups, groupName) != nullptr)
             byGroup[groupName].push_back(std::move(familyBox.box));
@@ -355,18 +365,35 @@ TextViewTabDigitalContentCreator::createTabContents(DigitalFamilyBoxList& family
         tab.layout = createTabContent(entry.second);
         out.push_back(std::move(tab));
     }
-    // The general tab: families without group, then the variables without
-    // metadata.
+}
+
+void TextViewTabDigitalContentCreator::createGeneralTab(DigitalFamilyBoxList& familyBoxes,
+                                                        std::unique_ptr<XCDriverControl> extraBox,
+                                                        TextViewTabContentList& out) {
+    // The families without group, then the variables without metadata.
+    std::vector<std::unique_ptr<XCDriverControl>> general;
+    for (DigitalFamilyBox& familyBox : familyBoxes)
+        if (familyBox.box && isFamilyWithoutGroup(familyBox.family))
+            general.push_back(std::move(familyBox.box));
     if (extraBox)
         general.push_back(std::move(extraBox));
-    if (!general.empty()) {
-        TextViewTabContent tab;
-        tab.description.setName(XCWString(TAB_DIGITAL_VARIABLES));
-        tab.description.setKind(XCWString(TAB_DIGITAL_VARIABLES));
-        tab.description.setText(gmodbusTabsTextId(GmodbusTabs_kDigitalCaption));
-        tab.layout = createTabContent(general);
-        out.push_back(std::move(tab));
-    }
+    if (general.empty())
+        return;
+    TextViewTabContent tab;
+    tab.description.setName(XCWString(TAB_DIGITAL_VARIABLES));
+    tab.description.setKind(XCWString(TAB_DIGITAL_VARIABLES));
+    tab.description.setText(gmodbusTabsTextId(GmodbusTabs_kDigitalCaption));
+    tab.layout = createTabContent(general);
+    out.push_back(std::move(tab));
+}
+
+TextViewTabContentList
+TextViewTabDigitalContentCreator::createTabContents(DigitalFamilyBoxList& familyBoxes,
+                                                    std::unique_ptr<XCDriverControl> extraBox,
+                                                    const FamilyGroupList& groups) {
+    TextViewTabContentList out;
+    createFamilyGroupTabs(familyBoxes, groups, out);
+    createGeneralTab(familyBoxes, std::move(extraBox), out);
     return out;
 }
 

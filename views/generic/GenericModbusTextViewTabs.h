@@ -58,7 +58,12 @@ public:
                                                   const VariableModbusList& variables);
 
 private:
-    std::unique_ptr<XCDriverLayout> createBoxesLayout(std::vector<VariablesBox>& column, bool header);
+    // The boxes of the groups that have the type, in order; allPhaseless
+    // tells whether no row of them has phases.
+    std::vector<VariablesBox> collectBoxes(const XCWString& typeName, const FamilyGroupList& groups,
+                                           const VariableModbusList& variables, bool& allPhaseless);
+    // One box: one column; more: two columns of 50 %.
+    std::unique_ptr<XCDriverLayout> createBoxesLayout(std::vector<VariablesBox>& boxes, bool header);
     std::unique_ptr<XCDriverLayout> createBoxesColumn(std::vector<VariablesBox>& column, bool header);
     std::unique_ptr<XCDriverLayout> createPhasesHeader();
 
@@ -206,6 +211,10 @@ public:
 private:
     DigitalRowEntryList collectVariableRows(const VariableModbusList& variables,
                                             const VariableRecordList& records);
+    void createFamilyGroupTabs(DigitalFamilyBoxList& boxes, const FamilyGroupList& groups,
+                               TextViewTabContentList& out);
+    void createGeneralTab(DigitalFamilyBoxList& boxes, std::unique_ptr<XCDriverControl> extraBox,
+                          TextViewTabContentList& out);
     bool isFamilyWithoutGroup(const VariableModbusFamily& family);
     static const VariableModbusFamilyGroup* findFamilyGroup(const FamilyGroupList& groups,
                                                             const XCWString& name);
