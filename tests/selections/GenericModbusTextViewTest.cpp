@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <stdexcept>
 #include <string>
 
 #include <unistd.h>
@@ -24,6 +26,8 @@
 #include "selections/XCTelvaroFlags.h"
 #include "views/framework/DriverTable.h"
 #include "views/framework/XCDriverLayoutMetrics.h"
+#include "views/framework/XCDriverLayoutVertical.h"
+#include "views/generic/GenericModbusTextViewBoxes.h"
 #include "views/generic/ApplicationGenericModbus.h"
 #include "views/generic/ApplicationGenericModbusLayout.h"
 #include "views/generic/GenericModbusProperties.h"
@@ -448,6 +452,96 @@ TEST_F(GenericModbusTextView, RegisteredViewFailsWithoutFamiliesFile) {
         EXPECT_EQ(callViewCallback(c.device, out, XCWString(c.type), &metrics, XCWString(L"G"), params), 1);
         EXPECT_EQ(selectionXpath(selectionText(out), "string(/varsViewer/type)"), c.form);
     }
+}
+
+// Records handed to the binary pages, by name.
+class GroupedRecordingDigitalCreator : public XCUsrGMODBUS::ITextViewXmlDigitalVariablesCreator {
+public:
+    XCDriverLayout* buildDigitalVariables(XCUsrGMODBUS::VariableRecordList& records) override {
+        names.clear();
+        for (const XCUsrGMODBUS::VariableRecord& record : records)
+            names += std::string(record.name.data(), record.name.data() + record.name.length()) + " ";
+        return records.empty() ? nullptr : new XCDriverLayoutVertical(nullptr);
+    }
+    std::string names;
+};
+
+TEST(GenericModbusTextViewParts, TranslationSelectionTypesAndDigitalFamilies) {
+    ApplicationGenericModbusLayoutPropertiesFixed fixed;
+    ApplicationGenericModbusLayout layout(&fixed);
+    XCUsrGMODBUS::FamilyToVariableDataTranslator translator(layout);
+    struct TranslateCase {
+        const wchar_t* name;
+        const wchar_t* group;
+        int order;
+        bool valid;
+        size_t texts;
+        const wchar_t* second;
+    };
+    const TranslateCase translations[] = {
+        {L"VPN", L"G", -1, true, 1, nullptr}, {L"VPN", L"G", 0, true, 2, L" 0"},
+        {L"VPN", L"G", 12, true, 2, L" 12"},  {L"", L"G", 3, true, 2, L" 3"},
+        {L"", L"", 3, false, 0, nullptr},
+    };
+    for (const TranslateCase& c : translations) {
+        const Domain::GenericModbus::VariableModbusText text(static_cast<int32_t>(301));
+        const Domain::GenericModbus::VariableModbusFamily family(XCWString(c.name), XCWString(c.group),
+                                                                 &text);
+        const XCUsrGMODBUS::FamilyVariableData data = translator.translate(family, c.order);
+        EXPECT_EQ(data.valid, c.valid) << c.order;
+        ASSERT_EQ(data.texts.size(), c.texts);
+        if (c.valid) {
+            EXPECT_EQ(data.firstKind, 0);
+            EXPECT_EQ(data.lastKind, 3);
+            EXPECT_TRUE(data.texts[0].text.equals(L"IDS_00301"));
+        }
+        if (c.second)
+            EXPECT_TRUE(data.texts[1].text.equals(c.second));
+    }
+
+    // Selection types: the first character is the highest bit of the text;
+    // only "0" and "1" are read.
+    EXPECT_TRUE(XCUsrGMODBUS::selectionTypesFromText(XCString("1000")).test(3));
+    EXPECT_FALSE(XCUsrGMODBUS::selectionTypesFromText(XCString("0111")).test(3));
+    EXPECT_TRUE(
+        XCUsrGMODBUS::selectionTypesFromText(XCString(("1" + std::string(33, '0')).c_str())).test(33));
+    EXPECT_THROW(XCUsrGMODBUS::selectionTypesFromText(XCString("10x1")), std::invalid_argument);
+
+    // A digital family box takes the variables of its family exactly; a
+    // family whose name is a prefix of another takes none of the other's.
+    GroupedRecordingDigitalCreator digital;
+    struct NoCreator : XCUsrGMODBUS::ITextViewXmlCreator {
+        const XCDriverLayoutMetrics* getLayoutMetrics() override { return nullptr; }
+        int applyLimits(std::vector<XCDriverControl*>&, const XCWString&) override { return 0; }
+        XCDriverLayout* buildWeightedColumn(std::vector<XCDriverControl*>&, const std::vector<int>&,
+                                            int) override {
+            return nullptr;
+        }
+        XCDriverControl* buildLayoutsBox(const wchar_t*, std::vector<XCDriverLayout*>&, bool, int,
+                                         bool) override {
+            return nullptr;
+        }
+    } noCreator;
+    XCUsrGMODBUS::TextViewDigitalVariablesBoxCreator boxes(digital, noCreator);
+    XCUsrGMODBUS::DigitalRowEntryList entries(3);
+    const wchar_t* const families[] = {L"DOOR", L"DOORS", L"DOOR"};
+    const wchar_t* const names[] = {L"D1", L"D2", L"D3"};
+    for (size_t i = 0; i < 3; ++i) {
+        entries[i].family = XCWString(families[i]);
+        entries[i].record.name = XCWString(names[i]);
+    }
+    const Domain::GenericModbus::VariableModbusText doorText(XCWString(L"Doors"));
+    const Domain::GenericModbus::VariableModbusFamily door(XCWString(L"DOOR"), XCWString(L"G"), &doorText);
+    std::unique_ptr<XCDriverControl> box(boxes.createFamilyBox(XCWString(L"IDS_00306"), door, entries));
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(digital.names, "D1 D3 ");
+    ASSERT_EQ(box->getTexts().size(), 1u);
+    EXPECT_TRUE(box->getTexts()[0]->text.equals(L"IDS_00306"));
+    const Domain::GenericModbus::VariableModbusFamily other(XCWString(L"DOO"), XCWString(L"G"), &doorText);
+    EXPECT_EQ(boxes.createFamilyBox(XCWString(L"x"), other, entries), nullptr);
+    std::unique_ptr<XCDriverControl> all(boxes.createBox(XCWString(L"IDS_32260"), entries));
+    EXPECT_EQ(digital.names, "D1 D2 D3 ");
+    EXPECT_EQ(boxes.createBox(XCWString(L"IDS_32260"), XCUsrGMODBUS::DigitalRowEntryList()), nullptr);
 }
 
 } // namespace
