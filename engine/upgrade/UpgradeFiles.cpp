@@ -1,5 +1,7 @@
 #include "engine/upgrade/UpgradeFiles.h"
 
+#include <algorithm>
+
 #include <sys/stat.h>
 
 #include "foundation/codec/XCGuid.h"
@@ -25,6 +27,10 @@ std::vector<UpgradeEntry> listUpgradeFolder(const std::wstring& folder, const wc
         entry.directory = find.isDirectory();
         entries.push_back(entry);
     }
+    // Name order, so that lists and groups built from a folder come out the
+    // same on every file system.
+    std::sort(entries.begin(), entries.end(),
+              [](const UpgradeEntry& a, const UpgradeEntry& b) { return a.name < b.name; });
     return entries;
 }
 

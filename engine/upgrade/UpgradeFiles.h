@@ -18,7 +18,7 @@ struct UpgradeEntry {
 };
 
 // The entries of the folder whose names match the wildcard pattern (the
-// XCFileFind rules), without "." and "..", in directory order.
+// XCFileFind rules), without "." and "..", in name order.
 std::vector<UpgradeEntry> listUpgradeFolder(const std::wstring& folder, const wchar_t* pattern);
 
 // A name that stays inside the folder it is joined to: not empty, not "."
