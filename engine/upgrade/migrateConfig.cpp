@@ -73,6 +73,13 @@ bool backUpCfgFolder(const std::wstring& cfgFolder, const std::wstring& backupFo
     return true;
 }
 
+// Puts the original back from the backup folder after an upgrade that was
+// cut off; the copy is checked like the backup itself.
+bool restoreCfgFolder(const std::wstring& backupFolder, const std::wstring& cfgFolder) {
+    removeDirectoryTree(toXC(cfgFolder), true, true);
+    return copyDirectoryTree(toXC(backupFolder), toXC(cfgFolder)) && sameBackupTree(backupFolder, cfgFolder);
+}
+
 } // namespace
 
 MigrateResult migrateConfig() {
@@ -84,13 +91,40 @@ MigrateResult migrateConfig() {
 
 MigrateResult migrateConfig(const XCWString& cfgFolder, const XCWString& dataFolder,
                             const XCWString& imagesFolder) {
+    XCWString parent;
+    const bool hasParent = getParentDirectory(cfgFolder, parent);
+    const std::wstring backupFolder = fromXC(parent) + L"CfgBackup/";
+    // Present from the moment the backup is complete until the upgraded
+    // document is saved: an upgrade that was cut off (a crash, a power
+    // failure) starts again from the original in the backup, which is
+    // never replaced by a half-upgraded folder.
+    const std::wstring marker = fromXC(parent) + L"CfgBackup.upgrading";
+    bool backedUp = false;
+    if (hasParent && upgradePathExists(marker)) {
+        if (!upgradePathExists(backupFolder)) {
+            logMessage(LogErr, L"An interrupted upgrade left no backup in '%ls'!", backupFolder.c_str());
+            removeUpgradeFile(marker);
+        } else if (!restoreCfgFolder(backupFolder, fromXC(cfgFolder))) {
+            logMessage(LogErr, L"The configuration folder could not be restored from '%ls'!",
+                       backupFolder.c_str());
+            return MigrateResult::BackupFailed;
+        } else {
+            logMessage(LogWarning, L"An interrupted upgrade starts again from the backup in '%ls'",
+                       backupFolder.c_str());
+            backedUp = true;
+        }
+    }
+
     XmlDocument document;
     const XCWString path = concat(cfgFolder, L"default.xcfg");
-    if (!document.load(path.data()) || !document.hasRoot())
+    const XmlNode* information = nullptr;
+    if (document.load(path.data()) && document.hasRoot())
+        information = document.getRoot()->findNode(L"information");
+    if (information == nullptr) {
+        if (backedUp)
+            removeUpgradeFile(marker);
         return MigrateResult::NoDocument;
-    const XmlNode* information = document.getRoot()->findNode(L"information");
-    if (information == nullptr)
-        return MigrateResult::NoDocument;
+    }
     XCWString version, program;
     information->getChildText(version, L"version", L"");
     information->getChildText(program, L"program", L"");
@@ -103,23 +137,40 @@ MigrateResult migrateConfig(const XCWString& cfgFolder, const XCWString& dataFol
         older = compare.isOlder(version.data(), XCEngineSupport::kVersion);
     } catch (...) {
         logMessage(LogErr, L"The application version '%ls' cannot be read: no upgrade", version.data());
+    }
+    if (!older) {
+        if (backedUp)
+            removeUpgradeFile(marker);
         return MigrateResult::Current;
     }
-    if (!older)
-        return MigrateResult::Current;
 
-    XCWString parent;
-    if (!getParentDirectory(cfgFolder, parent))
+    if (!hasParent)
         return MigrateResult::BackupFailed;
-    const std::wstring backupFolder = fromXC(parent) + L"CfgBackup/";
-    if (!backUpCfgFolder(fromXC(cfgFolder), backupFolder)) {
+    if (!backedUp && !backUpCfgFolder(fromXC(cfgFolder), backupFolder)) {
         logMessage(LogErr, L"The application of version '%ls' is not upgraded: no backup could be made!",
                    version.data());
+        return MigrateResult::BackupFailed;
+    }
+    XmlDocument pending;
+    pending.createRoot(L"upgrade")->addChild(L"version")->setText(version);
+    if (!pending.saveAs(marker.c_str())) {
+        logMessage(LogErr, L"The application is not upgraded: '%ls' could not be written!", marker.c_str());
         return MigrateResult::BackupFailed;
     }
 
     XCTransformCfgToXX chain(version, program);
     chain.setPaths(cfgFolder, dataFolder, imagesFolder, XCWString(L""));
     chain.transform(document);
+    // The marker goes only once the upgraded document is on disk; until
+    // then the next start begins again from the backup.
+    XmlDocument saved;
+    XCWString savedVersion;
+    if (saved.load(path.data()) && saved.hasRoot())
+        saved.getChildText(savedVersion, L"information/version", L"");
+    if (!savedVersion.equals(XCEngineSupport::kVersion)) {
+        logMessage(LogErr, L"The upgraded application could not be saved; the next start upgrades it again");
+        return MigrateResult::BackupFailed;
+    }
+    removeUpgradeFile(marker);
     return MigrateResult::Upgraded;
 }

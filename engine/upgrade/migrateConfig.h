@@ -10,7 +10,9 @@ enum class MigrateResult {
     Current,
     // Backed up to "CfgBackup/" and upgraded.
     Upgraded,
-    // The backup could not be made and checked: nothing was changed.
+    // The backup could not be made and checked (nothing was changed), or
+    // the upgraded document could not be saved (the next start upgrades
+    // again from the backup).
     BackupFailed,
 };
 
@@ -23,6 +25,11 @@ MigrateResult migrateConfig();
 // file by file with the original and only then takes the place of an older
 // backup. When that fails nothing is upgraded (the original is never
 // changed without a checked copy); the next start tries again.
+// From the finished backup until the upgraded document is saved, the file
+// "CfgBackup.upgrading" beside the backup marks the upgrade as running: a
+// start that finds it puts the original back from the backup and upgrades
+// it again, so an upgrade cut off at any moment neither loses the original
+// nor runs a step twice over its own output.
 // Folders end with "/".
 MigrateResult migrateConfig(const XCWString& cfgFolder, const XCWString& dataFolder,
                             const XCWString& imagesFolder);

@@ -9,9 +9,15 @@
 #include <map>
 #include <regex>
 #include <set>
+#include <thread>
 #include <string>
 #include <vector>
 
+#include <chrono>
+#include <csignal>
+#include <random>
+
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "engine/EngineRootFixture.h"
@@ -238,6 +244,7 @@ TEST_F(ConfigUpgradeTest, FailedBackupStopsTheUpgrade) {
     EXPECT_EQ(before, readTree(root().at(kCfg)));
     EXPECT_EQ("the backup of an earlier upgrade", root().read("mnt/f1/CfgBackup/default.xcfg"));
     EXPECT_FALSE(root().exists("mnt/f1/CfgBackup.new"));
+    EXPECT_FALSE(root().exists("mnt/f1/CfgBackup.upgrading"));
 
     // Once the folder can be copied, the next start upgrades it and the new
     // backup replaces the old one whole.
@@ -382,5 +389,65 @@ TEST_F(ConfigUpgradeTest, Application31MatchesExpectedTree) {
         } else {
             EXPECT_EQ(want->second, file.second);
         }
+    }
+}
+
+// The upgrade writes many files: killed at any moment and started again,
+// it ends with the same tree as an upgrade that ran through, and the backup
+// holds the original throughout.
+TEST_F(ConfigUpgradeTest, UpgradeKilledAtAnyMomentEndsAsOneThatRanThrough) {
+    auto install = [this] {
+        for (const char* folder : {"mnt/f1/Cfg", "mnt/f1/Data", "mnt/f1/CfgBackup", "mnt/f1/CfgBackup.new"})
+            fs::remove_all(root().at(folder));
+        fs::remove(root().at("mnt/f1/CfgBackup.upgrading"));
+        fs::copy(upgradeSource("app31/Cfg"), root().at(kCfg), fs::copy_options::recursive);
+        fs::copy(upgradeSource("app31/Data"), root().at(kData), fs::copy_options::recursive);
+    };
+    auto upgradedTree = [this](const std::set<std::string>& known) {
+        std::map<std::string, std::string> tree;
+        for (const auto& file : readTree(root().at(kCfg)))
+            tree["Cfg/" + file.first] = file.second;
+        for (const auto& file : readTree(root().at(kData)))
+            tree["Data/" + file.first] = file.second;
+        return nameNewGuids(tree, known);
+    };
+
+    install();
+    const auto original = readTree(root().at(kCfg));
+    const std::set<std::string> known = guidsIn(original);
+    const auto begin = std::chrono::steady_clock::now();
+    ASSERT_EQ(MigrateResult::Upgraded, migrate());
+    const auto took =
+        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - begin)
+            .count();
+    const auto reference = upgradedTree(known);
+
+    const unsigned seed = static_cast<unsigned>(std::chrono::steady_clock::now().time_since_epoch().count());
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::mt19937 random(seed);
+    std::uniform_int_distribution<long> delay(0, 2 * static_cast<long>(took) + 2000);
+    for (int round = 0; round < 30; ++round) {
+        install();
+        const long waitUs = delay(random);
+        SCOPED_TRACE("killed after " + std::to_string(waitUs) + " us");
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            migrate();
+            ::_exit(0);
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(waitUs));
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ASSERT_EQ(child, ::waitpid(child, &status, 0));
+
+        const MigrateResult again = migrate();
+        EXPECT_TRUE(again == MigrateResult::Upgraded || again == MigrateResult::Current);
+        EXPECT_EQ(reference, upgradedTree(known));
+        EXPECT_EQ(original, readTree(root().at("mnt/f1/CfgBackup")));
+        EXPECT_FALSE(root().exists("mnt/f1/CfgBackup.upgrading"));
+        EXPECT_FALSE(root().exists("mnt/f1/CfgBackup.new"));
+        if (HasFailure())
+            break;
     }
 }
