@@ -22,6 +22,7 @@
 #include "engine/initializeLanguage.h"
 #include "engine/loadProgramCfg.h"
 #include "engine/registerXmlCreators.h"
+#include "engine/upgrade/migrateConfig.h"
 #include "events/system/SystemEventEngineComReset.h"
 #include "events/system/XCSystemEventsServer.h"
 #include "foundation/sys/CoreException.h"
@@ -255,6 +256,9 @@ int run() {
     for (int month = 1; month <= 12; ++month)
         setMonthNameFromText(month, 435 + month);
 
+    // An application of an older version is backed up and upgraded before
+    // it is loaded.
+    migrateConfig();
     engine.loadApplication();
     initLogSystem(L"NONE", L"", L"/var/log/");
     logMessage(LogEmerg, L"STARTING TELVARO embedded");

@@ -26,6 +26,8 @@
 
 #include "drivers/framework/ModelRegistry.h"
 #include "drivers/framework/XCCommSystem.h"
+#include "drivers/framework/XCDriver.h"
+#include "drivers/framework/XCDriverRegistry.h"
 #include "engine/DefaultXCFG.h"
 #include "engine/PortProbes.h"
 #include "engine/XCEngineCommandBusFactory.h"
@@ -424,7 +426,40 @@ void XCEngineSupport::loadApplication() {
     m_deviceEvents->load();
 
     loadPreferences();
+    loadUnitSetups();
     m_guids->load();
+}
+
+void XCEngineSupport::loadUnitSetups() {
+    if (const XmlNode* global = findDefaultCfgNode(L"unitSetups/globalSetup")) {
+        for (auto it = m_commSystem->firstLevelDriversBegin(); it != m_commSystem->firstLevelDriversEnd();
+             ++it) {
+            (*it)->applyUnits(global);
+            (*it)->markChanged();
+        }
+        for (auto it = m_commSystem->virtualDriversBegin(); it != m_commSystem->virtualDriversEnd(); ++it) {
+            (*it)->applyUnits(global);
+            (*it)->markChanged();
+        }
+    }
+    const XmlNode* setups = findDefaultCfgNode(L"unitSetups");
+    if (setups == nullptr)
+        return;
+    for (auto it = setups->childrenBegin(); it != setups->childrenEnd(); ++it) {
+        const XmlNode* setup = *it;
+        if (!setup->getName().equals(L"unitSetup"))
+            continue;
+        XCWString driverId;
+        setup->getChildText(driverId, L"driverId", L"");
+        if (driverId.isEmpty())
+            continue;
+        XCDriver* driver = findDriver(driverId);
+        if (driver == nullptr)
+            continue;
+        driver->applyUnits(setup);
+        driver->markChanged();
+        releaseDriver(driver);
+    }
 }
 
 void XCEngineSupport::loadDefaultCfg() {

@@ -75,6 +75,12 @@ public:
 
     // Loads the whole application from the configuration folder.
     void loadApplication();
+    // Applies the application's unit set-ups to the drivers: the
+    // "unitSetups/globalSetup" to every field and virtual driver, then each
+    // "unitSetup" to the driver its "driverId" names (a later entry
+    // overrides what an earlier one set); each driver touched gets a new
+    // change GUID. Entries naming no driver are skipped.
+    void loadUnitSetups();
     // Starts the communication system and the event server; with post the
     // SYSTEM_START event is recorded.
     void startEngine(bool post);
