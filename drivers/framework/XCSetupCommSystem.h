@@ -70,6 +70,8 @@ public:
     bool addWarning(const XCWString& deviceName, const XCWString& deviceType, const XCWString& lineName,
                     int targetCode, bool canSet);
 
+    // Appends a loaded job (owned).
+    void addJob(XCSetupConnection* job) { m_jobs.push_back(job); }
     size_t getJobCount() const { return m_jobs.size(); }
     XCSetupConnection* getJob(size_t index) const { return m_jobs[index]; }
 
