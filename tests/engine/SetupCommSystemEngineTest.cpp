@@ -12,7 +12,9 @@
 
 #include <sys/stat.h>
 
+#include "../drivers/lines/ConverterPeers.h"
 #include "../drivers/panel_analysers/BabaSlaveFixture.h"
+#include "drivers/lines/converters/XCLELUN.h"
 #include "drivers/framework/XCSetupCommSystem.h"
 #include "engine/EngineRootFixture.h"
 #include "engine/XCEngineSupport.h"
@@ -185,6 +187,35 @@ TEST_F(SetupCommSystemEngine, LineSpeedTextIsTheTargetWhateverTheDevicesSupport)
     warning->getChildText(rate, L"baudRate", L"");
     EXPECT_EQ(L"DEVICE_ERROR_SET_BAUDRATE", w(type));
     EXPECT_EQ(L"38400", w(rate));
+    engine.stopEngine(false, true);
+}
+
+TEST_F(SetupCommSystemEngine, UdpConverterTakesTheSpeedThroughItsSetUpServiceAndGetsNoComBaudRate) {
+    // The converter peer starts at 19200; the line asks for 9600.
+    ConverterPeer converter("lelun_converter.py", {});
+    ASSERT_GT(converter.port, 0);
+    const std::string port = std::to_string(converter.port);
+    root().write("mnt/f1/Cfg/default.xcfg",
+                 setupDocument("<device><id>L3</id><driver>COM_UDP</driver><name>Udp</name>"
+                               "<address>127.0.0.1</address><socket>" +
+                               port + "</socket><socketCfg>" + port +
+                               "</socketCfg><baudRate>9600</baudRate><childDevices/></device>"));
+    XCEngineSupport engine;
+    ASSERT_TRUE(engine.loadEngineCfg());
+    engine.loadApplication();
+    SetupProgressLog progress;
+    XmlDocument answer;
+    answer.createRoot(L"synchronize");
+    engine.applySetupCommSystem(progress, true, answer);
+
+    const std::string wrote = converter.nextWith("WROTE ", 30000);
+    ASSERT_EQ(6u + 248u, wrote.size()) << wrote << converter.errors();
+    const int speedIndex = std::stoi(wrote.substr(6 + 2 * 21, 2), nullptr, 16);
+    EXPECT_EQ(XCLELUN::speedIndexOfCode(13), speedIndex) << wrote;
+    // The byte only the converter knows is kept.
+    EXPECT_EQ("5a", wrote.substr(6 + 2 * 100, 2)) << wrote;
+    EXPECT_EQ(std::string::npos, root().read("mnt/f1/Cfg/default.xcfg").find("comBaudRate"));
+    EXPECT_EQ(nullptr, answer.getRoot()->findNode(L"warnings"));
     engine.stopEngine(false, true);
 }
 
