@@ -276,9 +276,13 @@ XCSetupCommSystem::XCSetupConnection::XCSetupConnection(XCSetupCommSystem& owner
     : m_owner(owner), m_weight(kWeightStep), m_state(Finished), m_target(0) {}
 
 XCSetupCommSystem::XCSetupConnection::~XCSetupConnection() {
+    joinThread();
+    delete m_driver;
+}
+
+void XCSetupCommSystem::XCSetupConnection::joinThread() {
     if (m_thread.joinable())
         m_thread.join();
-    delete m_driver;
 }
 
 XCWString XCSetupCommSystem::XCSetupConnection::elementText(const wchar_t* name,
@@ -318,7 +322,7 @@ bool XCSetupCommSystem::XCSetupConnection::start() {
         return true;
     m_state.store(Starting);
     try {
-        m_thread = std::thread([this]() { run(); });
+        m_thread = std::thread(&XCSetupConnection::setupConnectionThread, this);
     } catch (const std::system_error&) {
         logMessage(LogErr, L"The line set-up could not start a thread for '%ls'",
                    m_driver ? m_driver->getName().data() : L"");
@@ -338,6 +342,10 @@ void XCSetupCommSystem::XCSetupConnection::requestStop() {
 
 bool XCSetupCommSystem::XCSetupConnection::isFinished() {
     return m_state.load() == Finished;
+}
+
+void XCSetupCommSystem::XCSetupConnection::setupConnectionThread(XCSetupConnection* job) {
+    job->run();
 }
 
 void XCSetupCommSystem::XCSetupConnection::run() {
@@ -429,6 +437,7 @@ void XCSetupCommSystem::XCSetupConnection::writeComBaudRate(XCDriverConnection* 
 
 XCSetupCommSystem::XCSetupConnectionDevices::~XCSetupConnectionDevices() {
     // The thread is joined before the devices go.
+    joinThread();
     for (XCDriverDevice* device : m_devices)
         delete device;
     m_devices.clear();

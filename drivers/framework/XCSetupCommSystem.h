@@ -131,6 +131,8 @@ public:
     XCDriver* getDriver() const { return m_driver; }
 
 protected:
+    // Waits for the job's thread when one was started.
+    void joinThread();
     // Changes the weight, never below 0.
     void addWeight(int delta);
     // The participant interface of the driver; null when it has none.
@@ -145,6 +147,9 @@ protected:
     std::atomic<int> m_target;
 
 private:
+    // The body of the job's thread: run, with nothing escaping it.
+    static void setupConnectionThread(XCSetupConnection* job);
+
     std::thread m_thread;
 };
 
