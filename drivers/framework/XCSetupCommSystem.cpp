@@ -614,6 +614,10 @@ void XCSetupCommSystem::XCSetupConnectionDevices::apply() {
                     line->removeChild(device);
                 return;
             }
+            // A serial port opens at its configured speed: the speed in hand
+            // is set again, or the devices would be searched at that one.
+            if (dynamic_cast<XCDriverConnectionRS*>(line) != nullptr)
+                line->setLineParameters(speed, 8, 0, 0);
         }
         for (int filter = 1; filter <= 3 && !m_devices.empty(); ++filter)
             sweep(line, speed, static_cast<int>(position), isConverter() ? filter : 0);

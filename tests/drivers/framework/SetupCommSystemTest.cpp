@@ -7,7 +7,13 @@
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include "../lines/LinePeers.h"
 #include "FrameworkTestDrivers.h"
+#include "drivers/framework/XCDriverConnectionRS.h"
 #include "drivers/framework/XCDriverConnection.h"
 #include "drivers/framework/XCSetupCommSystem.h"
 #include "foundation/xml/XmlDocument.h"
@@ -258,6 +264,80 @@ TEST(SetupCommSystem, WithoutJobsRunReturnsAfterZeroPercent) {
     setup.run(progress, answer);
     EXPECT_EQ((std::vector<double>{0}), progress.percents);
     EXPECT_FALSE(answer.hasRoot());
+}
+
+namespace {
+
+// A device on a serial port that answers only while the port really runs at
+// 9600 bit/s, as a second descriptor of the same terminal reads its speed.
+class SerialSpeedDevice : public XCDriverDevice {
+public:
+    SerialSpeedDevice(const std::string& port, std::vector<std::string>* log)
+        : XCDriverDevice(new TestVars()), m_port(port), m_log(log) {
+        setName(L"Meter");
+    }
+    const wchar_t* getType() const override { return L"TESTDEV"; }
+    bool canSetBaudRate() const override { return true; }
+    bool isBaudRateSupported(int code) const override { return code == 13 || code == 14; }
+    bool identify(XCDriverConnection*, bool) override {
+        const int fd = ::open(m_port.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+        if (fd < 0)
+            return false;
+        struct termios t;
+        const bool read = tcgetattr(fd, &t) == 0;
+        ::close(fd);
+        const bool at9600 = read && cfgetospeed(&t) == B9600;
+        m_log->push_back(at9600 ? "answered" : "silent");
+        return at9600;
+    }
+    int setDeviceBaudRate(XCDriverConnection*, int, int code) override {
+        m_log->push_back("changed to " + std::to_string(code));
+        return 1;
+    }
+
+private:
+    std::string m_port;
+    std::vector<std::string>* m_log;
+};
+
+class SerialSetupJob : public XCSetupCommSystem::XCSetupConnectionConverter {
+public:
+    SerialSetupJob(XCSetupCommSystem& owner, const std::string& port, std::vector<std::string>* log)
+        : XCSetupConnectionConverter(owner) {
+        EXPECT_TRUE(document.parse("<device><id>L1</id><driver>COM_RS</driver><name>Line</name><port>2</port>"
+                                   "<baudRate>19200</baudRate></device>"));
+        m_element = document.getRoot();
+        m_driver = new XCDriverConnectionRS();
+        EXPECT_NE(0, m_driver->loadConfig(m_element));
+        m_devices.push_back(new SerialSpeedDevice(port, log));
+        addWeight(XCSetupCommSystem::kWeightStep);
+    }
+    XmlDocument document;
+};
+
+} // namespace
+
+TEST(SetupCommSystem, SerialPortRunsAtTheSearchedSpeedAfterItIsReopened) {
+    PtyPair pty;
+    ASSERT_TRUE(pty.ready());
+    SetupPauses pauses;
+    std::vector<std::string> log;
+    XCSetupCommSystem setup;
+    // The line's configured speed 19200 is the target; the device only
+    // answers at 9600, the second speed of the search.
+    auto* job = new SerialSetupJob(setup, XCHostPath::map("/dev/ttyS1"), &log);
+    setup.addJob(job);
+    SetupProgressRecorder progress;
+    XmlDocument answer;
+    answer.createRoot(L"result");
+    setup.run(progress, answer);
+    // Three tries at 19200 (the radio-bridge sweeps take no ordinary device),
+    // then the answer at 9600.
+    EXPECT_EQ((std::vector<std::string>{"silent", "silent", "silent", "answered", "changed to 14"}), log);
+    EXPECT_TRUE(warningsOf(answer).empty());
+    XCWString written;
+    job->document.getRoot()->getChildText(written, L"comBaudRate", L"");
+    EXPECT_EQ(L"19200", std::wstring(written.data() ? written.data() : L""));
 }
 
 TEST(SetupCommSystem, ComBaudRateTexts) {
