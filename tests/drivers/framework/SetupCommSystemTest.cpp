@@ -14,6 +14,8 @@
 #include "../lines/LinePeers.h"
 #include "FrameworkTestDrivers.h"
 #include "drivers/framework/XCDriverConnectionRS.h"
+#include "drivers/framework/XCDriverConnectionSimulator.h"
+#include "drivers/framework/XCSetupCommParticipant.h"
 #include "drivers/framework/XCDriverConnection.h"
 #include "drivers/framework/XCSetupCommSystem.h"
 #include "foundation/xml/XmlDocument.h"
@@ -338,6 +340,74 @@ TEST(SetupCommSystem, SerialPortRunsAtTheSearchedSpeedAfterItIsReopened) {
     XCWString written;
     job->document.getRoot()->getChildText(written, L"comBaudRate", L"");
     EXPECT_EQ(L"19200", std::wstring(written.data() ? written.data() : L""));
+}
+
+namespace {
+
+// A container: an inner device on the container's own line (here the
+// container itself, a line without a medium).
+class SetupTestContainer : public XCDriverConnectionSimulator, public XCSetupCommParticipant {
+public:
+    explicit SetupTestContainer(XCDriverDevice* device) : m_device(device) { setName(L"Box"); }
+    ~SetupTestContainer() override { delete m_device; }
+    const wchar_t* getType() const override { return L"TESTBOX"; }
+    XCSetupCommParticipant::Kind getSetupKind() const override { return SetupContainer; }
+    XCDriverConnection* getSetupLine() override { return this; }
+    XCDriverDevice* getSetupDevice() override { return m_device; }
+    bool isSetupBaudRateSupported(int) const override { return true; }
+    bool canSetupSetBaudRate() const override { return false; }
+
+private:
+    XCDriverDevice* m_device;
+};
+
+class ContainerSetupJob : public XCSetupCommSystem::XCSetupConnectionContainer {
+public:
+    ContainerSetupJob(XCSetupCommSystem& owner, XCDriverDevice* device) : XCSetupConnectionContainer(owner) {
+        document.createRoot(L"device");
+        m_element = document.getRoot();
+        m_driver = new SetupTestContainer(device);
+        addWeight(XCSetupCommSystem::kWeightStep); // as its load does
+    }
+    XmlDocument document;
+};
+
+} // namespace
+
+TEST(SetupCommSystem, ContainerJobKeepsItsWeightAndReportsAFixedDevice) {
+    SetupPauses pauses;
+    const int anySpeed = 14;
+    std::vector<std::string> changes;
+    {
+        // Found at the first speed of its list: the job's weight goes from 38
+        // to 19 and stays there, so the set-up ends at 50 %.
+        XCSetupCommSystem setup;
+        setup.addJob(new ContainerSetupJob(
+            setup, new SetupTestDevice(L"Inner", kEverySpeed, true, {14}, &anySpeed, &changes)));
+        SetupProgressRecorder progress;
+        XmlDocument answer;
+        answer.createRoot(L"result");
+        setup.run(progress, answer);
+        ASSERT_FALSE(progress.percents.empty());
+        EXPECT_DOUBLE_EQ(50.0, progress.percents.back());
+        EXPECT_EQ(19, setup.getJob(0)->getWeight());
+        EXPECT_EQ(4098, setup.getJob(0)->getTarget());
+        EXPECT_TRUE(warningsOf(answer).empty());
+    }
+    {
+        // An inner device whose speed is fixed: one warning with the
+        // container's name as device and line, nothing set.
+        XCSetupCommSystem setup;
+        setup.addJob(new ContainerSetupJob(
+            setup, new SetupTestDevice(L"Inner", {13}, false, {13}, &anySpeed, &changes)));
+        SetupProgressRecorder progress;
+        XmlDocument answer;
+        answer.createRoot(L"result");
+        setup.run(progress, answer);
+        EXPECT_EQ((std::vector<std::string>{"DEVICE_CAN_NOT_SET_BAUDRATE|Box|Box|9600|"}),
+                  warningsOf(answer));
+    }
+    EXPECT_TRUE(changes.empty());
 }
 
 TEST(SetupCommSystem, ComBaudRateTexts) {
