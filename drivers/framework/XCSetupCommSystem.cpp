@@ -320,6 +320,8 @@ bool XCSetupCommSystem::XCSetupConnection::load(XmlNode* element) {
 bool XCSetupCommSystem::XCSetupConnection::start() {
     if (m_state.load() == Running)
         return true;
+    // A thread of an earlier run has ended; it is collected first.
+    joinThread();
     m_state.store(Starting);
     try {
         m_thread = std::thread(&XCSetupConnection::setupConnectionThread, this);
