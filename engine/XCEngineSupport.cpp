@@ -28,6 +28,7 @@
 #include "drivers/framework/XCCommSystem.h"
 #include "drivers/framework/XCDriver.h"
 #include "drivers/framework/XCDriverRegistry.h"
+#include "drivers/framework/XCSetupCommSystem.h"
 #include "engine/DefaultXCFG.h"
 #include "engine/PortProbes.h"
 #include "engine/XCEngineCommandBusFactory.h"
@@ -572,8 +573,23 @@ void XCEngineSupport::applySetupCommSystem(XCHttpTaskProgress& progress, bool st
     stopEngine(false, stopLines);
     if (stopLines) {
         m_commSystem->clear(true);
-        // The line set-up of the new configuration runs here once it exists.
-        (void)progress;
+        // The lines and devices of the new configuration are brought to
+        // their common speed on a scratch copy of the application document,
+        // which then holds the serial lines' new "comBaudRate".
+        XmlDocument scratch;
+        const XCWString path = concat(m_setup->getCfgPath(), L"default.xcfg");
+        if (scratch.load(path.data())) {
+            XmlNode* commSystem = scratch.getRoot() ? scratch.getRoot()->findNode(L"commSystem") : nullptr;
+            if (commSystem != nullptr) {
+                progress.setPercentDone(0);
+                std::unique_ptr<XCSetupCommSystem> setup(new XCSetupCommSystem());
+                setup->buildJobs(commSystem);
+                setup->run(progress, answer);
+                if (!scratch.save())
+                    logMessage(LogErr, L"The line set-up could not save '%ls'", path.data());
+                setup.reset();
+            }
+        }
     }
     loadApplication();
     if (XmlNode* root = answer.getRoot())

@@ -1,13 +1,14 @@
 #pragma once
 
 #include "drivers/containers/XCDriverContainer.h"
+#include "drivers/framework/XCSetupCommParticipant.h"
 
 // "RUMINRS" or "VEVIRS": a GEPED power-quality analyser, RUMIN (variant 0) or
 // VEVI (1), on a serial line; "type" must be "RS".
 //
 // The model's driver is handed in by the maker of the container (the
 // registration, once the model is part of the build).
-class XCDriverContainerGEPEDRS : public XCDriverContainer {
+class XCDriverContainerGEPEDRS : public XCDriverContainer, public XCSetupCommParticipant {
 public:
     XCDriverContainerGEPEDRS(int variant, XCDriverDevice* model);
     ~XCDriverContainerGEPEDRS() override;
@@ -21,6 +22,13 @@ public:
 
     // Appends "RS"; 1.
     static int getLineTypes(std::vector<XCWString>& out);
+
+    // The line set-up: the analyser on the container's serial line.
+    XCSetupCommParticipant::Kind getSetupKind() const override { return SetupContainer; }
+    XCDriverConnection* getSetupLine() override { return getConnection(); }
+    XCDriverDevice* getSetupDevice() override { return getDevice(); }
+    bool isSetupBaudRateSupported(int speedCode) const override { return isBaudRateSupported(speedCode); }
+    bool canSetupSetBaudRate() const override { return canSetBaudRate(); }
 
 private:
     int variant;

@@ -160,6 +160,18 @@ bool ModelRegistry::setViews(int code, const DriverViewCallbacks* callbacks) {
     return true;
 }
 
+bool ModelRegistry::setFactory(int code, bool firstLevel, DriverTypeRegistration::CreateFunction create) {
+    const auto found = m_byCode.find(code);
+    if (found == m_byCode.end() || create == nullptr)
+        return false;
+    DriverTypeRegistration::FactorySlot& slot =
+        firstLevel ? m_all[found->second].firstLevel : m_all[found->second].device;
+    if (!slot.present || slot.create != nullptr || slot.className == nullptr)
+        return false;
+    slot.create = create;
+    return true;
+}
+
 const DriverTypeRegistration* ModelRegistry::byName(const XCWString& name) const {
     // Type names are ASCII; a name with any other character names no type.
     XCString narrow;
@@ -201,6 +213,10 @@ const ModelRegistry& modelRegistry() {
 
 bool installDriverTypeViews(int code, const DriverViewCallbacks* callbacks) {
     return builtModelRegistry().registry.setViews(code, callbacks);
+}
+
+bool installDriverFactory(int code, bool firstLevel, DriverTypeRegistration::CreateFunction create) {
+    return builtModelRegistry().registry.setFactory(code, firstLevel, create);
 }
 
 // One declaration and one call per line of the list: the calls are made

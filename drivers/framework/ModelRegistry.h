@@ -184,6 +184,10 @@ public:
     // The view builders of the registration of a code (see
     // installDriverTypeViews); false when no registration has that code.
     bool setViews(int code, const DriverViewCallbacks* callbacks);
+    // The maker of a registration's driver class when the class is built
+    // outside the families of this library (its slot names the class and has
+    // no maker yet); false otherwise, the slot kept.
+    bool setFactory(int code, bool firstLevel, DriverTypeRegistration::CreateFunction create);
 
     // Every registration, in the order added.
     const std::vector<DriverTypeRegistration>& all() const { return m_all; }
@@ -209,6 +213,12 @@ const ModelRegistry& modelRegistry();
 // threads and the HTTP server start; the slot then stays as it is. False when
 // no registration has the code.
 bool installDriverTypeViews(int code, const DriverViewCallbacks* callbacks);
+
+// A program that builds a driver class the families of this library leave
+// out (a type whose slot names its class without a maker) installs the maker
+// here, on the main thread before the engine's threads start; the slot then
+// stays as it is. False when the code has no such slot.
+bool installDriverFactory(int code, bool firstLevel, DriverTypeRegistration::CreateFunction create);
 
 // Runs every registration call of DeviceFamilies.list on the registry.
 void registerAllDriverTypes(ModelRegistry& registry);

@@ -106,6 +106,10 @@ XCDriverConnectionLELUNPLUS* XCDriverTCPDeviceDAFARPLUS::converterLine() const {
     return dynamic_cast<XCDriverConnectionLELUNPLUS*>(connection.get());
 }
 
+XCDriverConnection* XCDriverTCPDeviceDAFARPLUS::getSetupLine() {
+    return converterLine();
+}
+
 std::string XCDriverTCPDeviceDAFARPLUS::getFirmwareVersion() const {
     std::lock_guard<std::mutex> hold(versionMutex);
     return firmwareVersion;

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "drivers/framework/XCDriverCounterBank.h"
+#include "drivers/framework/XCSetupCommParticipant.h"
 #include "drivers/tcp/XCDriverTCPDevice.h"
 
 class XCDriverConnectionLELUNPLUS;
@@ -25,7 +26,7 @@ class XCLELUNPlus;
 // polling thread; requests in HTTP threads, serialised with the poll by the
 // line. Values are fed and read under the driver mutex; the firmware version
 // under a mutex of its own.
-class XCDriverTCPDeviceDAFARPLUS : public XCDriverTCPDevice {
+class XCDriverTCPDeviceDAFARPLUS : public XCDriverTCPDevice, public XCSetupCommParticipant {
 public:
     static const int kStation = 1;
     // Serial numbers of the model: 900 000 000 to 900 999 999.
@@ -37,6 +38,10 @@ public:
     ~XCDriverTCPDeviceDAFARPLUS() override;
 
     const wchar_t* getType() const override { return L"DAFARPLUS"; }
+
+    // The line set-up: the devices under the box on its own converter line.
+    XCSetupCommParticipant::Kind getSetupKind() const override { return SetupTcpDevice; }
+    XCDriverConnection* getSetupLine() override;
 
     // The line keys ("address", "socket", "socketCfg", "type", "user",
     // "password") make the converter line; then counters, flows and inputs.

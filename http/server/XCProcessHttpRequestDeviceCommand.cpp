@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <cwchar>
 #include <cwctype>
 #include <exception>
 #include <string>
@@ -14,6 +15,7 @@
 #include "drivers/framework/XCCommSystem.h"
 #include "drivers/framework/XCDriver.h"
 #include "drivers/framework/XCDriverConnection.h"
+#include "drivers/framework/XCDriverLinkParameters.h"
 #include "drivers/framework/XCDriverRegistry.h"
 #include "drivers/framework/XCDriverTypeTable.h"
 #include "foundation/codec/XCGuid.h"
@@ -193,6 +195,14 @@ void cmdAppendEncoded(std::string& out, const XCWString& text) {
             out += hex[c & 15];
         }
     }
+}
+
+// A query value read as a base-10 integer (0 when it does not start with
+// one).
+int cmdDecimal(const XCWString& text) {
+    if (text.data() == nullptr)
+        return 0;
+    return static_cast<int>(std::wcstol(text.data(), nullptr, 10));
 }
 
 std::string cmdUtf8(const XCWString& text) {
@@ -458,6 +468,17 @@ int XCProcessHttpRequest::runDeviceCommand(const DeviceCommandCode* table, size_
         if (copy == nullptr)
             copy = document.getRoot()->addChild(L"uriParams");
         copy->copyFrom(*query);
+    }
+
+    // A meter behind a link layer of its own takes the link values of the
+    // request before the command runs on its line.
+    if ((flags & CommandDeviceFirstLevel) == 0) {
+        if (auto* link = dynamic_cast<XCDriverLinkParameters*>(device)) {
+            const XmlNode* query = getUriParams().getRoot();
+            link->setLinkParameters(
+                cmdDecimal(cmdParam(query, L"addressLink")), cmdDecimal(cmdParam(query, L"measure")),
+                cmdDecimal(cmdParam(query, L"access")), cmdParam(query, L"downloadIEC").equals(L"T"));
+        }
     }
 
     const int result = runCommandRequest(flags, device, parent, code, &progress, &document);

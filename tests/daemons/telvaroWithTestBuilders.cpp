@@ -1,13 +1,21 @@
 // The daemon with test builders in the per-type callback table for the
 // BABA analyser type: a variables-selection dialog and a set-up page; and,
 // for the Generic Modbus type, a view that fails for the view type "FAIL"
-// and is the shipped view otherwise. The daemon tests start it to see the
+// and is the shipped view otherwise. The meter types "HEMUN" (a device) and
+// "HEMUNRS" (a first-level line), whose classes this library leaves out, get
+// test classes that take link parameters and answer every device command
+// with the values they were given, so that the tests see which values a
+// command set. The daemon tests start it to see the
 // devices service answer through the table as it answers for a model's own
 // builders, and go on serving after a builder failed.
 
 #include <string>
 
+#include "drivers/framework/ModelRegistry.h"
 #include "drivers/framework/XCDriver.h"
+#include "drivers/framework/XCDriverConnectionSimulator.h"
+#include "drivers/framework/XCDriverDevice.h"
+#include "drivers/framework/XCDriverLinkParameters.h"
 #include "drivers/framework/XCDriverTypeTable.h"
 #include "engine/ProcessEntry.h"
 #include "foundation/sys/CoreException.h"
@@ -83,6 +91,72 @@ int testFailingGenericModbusView(XCDriver* driver, XmlDocument& out, const XCWSt
     return viewXmlCallbackGMODBUS(driver, out, type, metrics, id, params);
 }
 
+// The link values a test meter was given, and how often, as the command's
+// answer: "linkParameters" under the command document's root.
+struct TestLinkRecord {
+    int calls = 0;
+    int addressLink = 0;
+    int measure = 0;
+    int access = 0;
+    bool downloadIEC = false;
+
+    void set(int link, int point, int level, bool download) {
+        ++calls;
+        addressLink = link;
+        measure = point;
+        access = level;
+        downloadIEC = download;
+    }
+    void write(XmlDocument* document) const {
+        if (document == nullptr)
+            return;
+        XmlNode* root = document->hasRoot() ? document->getRoot() : document->createRoot(L"main");
+        XmlNode* out = root->addChild(L"linkParameters");
+        out->setChildText(L"calls", XCWString(std::to_wstring(calls).c_str()));
+        out->setChildText(L"addressLink", XCWString(std::to_wstring(addressLink).c_str()));
+        out->setChildText(L"measure", XCWString(std::to_wstring(measure).c_str()));
+        out->setChildText(L"access", XCWString(std::to_wstring(access).c_str()));
+        out->setChildText(L"downloadIEC", downloadIEC ? L"T" : L"F");
+    }
+};
+
+class TestLinkMeter : public XCDriverDevice, public XCDriverLinkParameters {
+public:
+    TestLinkMeter() : XCDriverDevice(new XCDriverVars()) {}
+    const wchar_t* getType() const override { return L"HEMUN"; }
+    bool identify(XCDriverConnection*, bool) override { return true; }
+    bool canSetBaudRate() const override { return false; }
+    void setLinkParameters(int addressLink, int measure, int access, bool downloadIEC) override {
+        record.set(addressLink, measure, access, downloadIEC);
+    }
+    int deviceRequest(XCDriverConnection*, int, XCHttpTaskProgress*, XmlDocument* document) override {
+        record.write(document);
+        return 0;
+    }
+    TestLinkRecord record;
+};
+
+class TestLinkLine : public XCDriverConnectionSimulator, public XCDriverLinkParameters {
+public:
+    const wchar_t* getType() const override { return L"HEMUNRS"; }
+    void setLinkParameters(int addressLink, int measure, int access, bool downloadIEC) override {
+        record.set(addressLink, measure, access, downloadIEC);
+    }
+    int lineRequest(int, XCHttpTaskProgress*, XCDriver*, XmlDocument* document) override {
+        record.write(document);
+        return 0;
+    }
+    TestLinkRecord record;
+};
+
+XCDriver* makeTestLinkMeter(int) {
+    return new TestLinkMeter();
+}
+
+XCDriver* makeTestLinkLine(int) {
+    return new TestLinkLine();
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -95,6 +169,11 @@ int main(int argc, char** argv) {
         return 2;
     const int gmodbus = XCDriverTypeTable::findDriverTypeIndex(XCWString(L"GMODBUS"));
     if (gmodbus <= 0 || !registerViewCallback(static_cast<unsigned>(gmodbus), testFailingGenericModbusView))
+        return 2;
+    const int meter = XCDriverTypeTable::findDriverTypeIndex(XCWString(L"HEMUN"));
+    const int meterLine = XCDriverTypeTable::findDriverTypeIndex(XCWString(L"HEMUNRS"));
+    if (!installDriverFactory(meter, false, makeTestLinkMeter) ||
+        !installDriverFactory(meterLine, true, makeTestLinkLine))
         return 2;
     return telvaroMain(argc, argv);
 }

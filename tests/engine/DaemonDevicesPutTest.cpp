@@ -3,11 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "engine/DaemonFixture.h"
+#include "foundation/time/XCDateTime.h"
 #include "support/PeerProcess.h"
 #include "support/RunProgram.h"
 #include "support/WaitUntil.h"
@@ -129,5 +132,117 @@ TEST(DaemonDevicesPut, ForcedValueReachesTheSlaveAndOtherDevicesEntriesAreSkippe
     for (const auto& c : cases)
         EXPECT_EQ(c.status, devicesPut(d, c.request, c.body).status) << c.request << " " << c.body;
 
+    EXPECT_EQ(0, d.stop(pid));
+}
+
+namespace {
+
+// The system-event records of the month file as the independent reader
+// dumps them ("record VALID DATE TIME CODE OFFSET TEXT"); a device event's
+// text is the device's name and the user's, "meter1;ana".
+std::string forceEventDump(const DaemonFixture& d) {
+    XCDateTime now;
+    now.setToNowUtc();
+    char name[96];
+    std::snprintf(name, sizeof name, "mnt/f1/Data/%04d/%02d/systemEvents %02d-%04d.eve", now.getYear(),
+                  now.getMonth(), now.getMonth(), now.getYear());
+    return runProgram({"/usr/bin/python3", TELVARO_PEERS_DIR "/event_file.py", "dump", "sev", d.at(name)})
+        .output;
+}
+
+bool hasForceEvent(const std::string& dump, int code, const std::string& text) {
+    std::istringstream lines(dump);
+    std::string line;
+    while (std::getline(lines, line))
+        if (line.rfind("record True ", 0) == 0 &&
+            line.find(" " + std::to_string(code) + " ") != std::string::npos &&
+            line.find("\"" + text + "\"") != std::string::npos)
+            return true;
+    return false;
+}
+
+PutAnswer devicesPutAs(const DaemonFixture& d, const std::string& user, const std::string& request,
+                       const std::string& body) {
+    const ProgramResult r =
+        runProgram({"/usr/bin/curl", "-s", "--max-time", "20", "--digest", "-u", user, "-o", "-", "-w",
+                    "\n%{http_code}", "-X", "PUT", "-H", "Content-Type: text/xml", "--data-binary", body,
+                    "http://127.0.0.1:" + std::to_string(d.port()) + "/services/devices/" + request},
+                   std::string(), 30000);
+    PutAnswer out;
+    const size_t cut = r.output.rfind('\n');
+    if (cut == std::string::npos)
+        return out;
+    out.body = r.output.substr(0, cut);
+    out.status = std::atoi(r.output.c_str() + cut + 1);
+    return out;
+}
+
+} // namespace
+
+TEST(DaemonDevicesPut, RefusedForceRightPostsTheDeniedEventAndNothingReachesTheSlave) {
+    DaemonFixture d;
+    std::unique_ptr<PeerProcess> slave;
+    const std::string log = d.at("requests.log");
+    const int port = startForceSlave(slave, {"--log", log});
+    ASSERT_GT(port, 0);
+    writeForceApplication(d, port);
+    // Security on, system events saved; "ana" may see meter1 but not force
+    // it, "fred" may force it.
+    std::string xcfg = d.root().read("mnt/f1/Cfg/default.xcfg");
+    const size_t at = xcfg.find("<preferences/>");
+    ASSERT_NE(std::string::npos, at);
+    xcfg.replace(at, 14,
+                 "<preferences><authentication>T</authentication><saveSystemEvents>T</saveSystemEvents>"
+                 "</preferences>");
+    d.root().write("mnt/f1/Cfg/default.xcfg", xcfg);
+    d.root().write(
+        "mnt/f1/Cfg/users.xcfg",
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?><root><users>"
+        "<user><id>11111111-1111-1111-1111-111111111111</id><name>ana</name><password>pw</password></user>"
+        "<user><id>55555555-5555-5555-5555-555555555555</id><name>fred</name><password>pw5</password></user>"
+        "</users></root>");
+    d.root().write(
+        "mnt/f1/Cfg/security.xcfg",
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?><root><security><profiles>"
+        "<profile><name>Viewers</name><resources><resource><id>meter1</id><type>Device</type>"
+        "</resource></resources></profile>"
+        "<profile><name>Forcers</name><resources><resource><id>meter1</id><type>Device</type>"
+        "</resource><resource><id>meter1</id><type>DeviceForce</type></resource></resources>"
+        "</profile></profiles><users>"
+        "<user><id>11111111-1111-1111-1111-111111111111</id><profiles><profile><name>Viewers</name>"
+        "</profile></profiles></user>"
+        "<user><id>55555555-5555-5555-5555-555555555555</id><profiles><profile><name>Forcers</name>"
+        "</profile></profiles></user>"
+        "</users></security></root>");
+    const pid_t pid = d.startServing();
+    ASSERT_TRUE(d.waitForHttp(DaemonFixture::kStartMs)) << d.stderrText();
+
+    // Refused before the body is looked at: a body that is no XML gives the
+    // refusal, not the 400 of a bad body.
+    const PutAnswer refused =
+        devicesPutAs(d, "ana:pw", "forceVariables.xml?id=meter1", forceBody({{"[meter1.SP]", "5"}}));
+    EXPECT_TRUE(refused.status == 401 || refused.status == 403) << refused.status << " " << refused.body;
+    const PutAnswer refusedBadBody = devicesPutAs(d, "ana:pw", "forceVariables.xml?id=meter1", "not xml");
+    EXPECT_TRUE(refusedBadBody.status == 401 || refusedBadBody.status == 403) << refusedBadBody.status;
+    std::string dump;
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            dump = forceEventDump(d);
+            return hasForceEvent(dump, 4107, "meter1;ana");
+        },
+        30000))
+        << dump << d.stderrText();
+
+    // The user with the right forces; the refused value never came before it.
+    const PutAnswer granted =
+        devicesPutAs(d, "fred:pw5", "forceVariables.xml?id=meter1", forceBody({{"[meter1.SP]", "6"}}));
+    EXPECT_EQ(204, granted.status) << granted.body;
+    EXPECT_TRUE(waitUntil(
+        [&] { return d.root().read("requests.log").find("addr 20 values 6") != std::string::npos; }, 30000))
+        << d.root().read("requests.log") << d.stderrText();
+    EXPECT_EQ(std::string::npos, d.root().read("requests.log").find("addr 20 values 5"))
+        << d.root().read("requests.log");
+    dump = forceEventDump(d);
+    EXPECT_FALSE(hasForceEvent(dump, 4107, "meter1;fred")) << dump;
     EXPECT_EQ(0, d.stop(pid));
 }

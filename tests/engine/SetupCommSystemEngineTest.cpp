@@ -1,0 +1,238 @@
+// The line set-up of the engine: a serial line "COM_RS" on a socat pty pair
+// with a BABA analyser (the pymodbus slave, station 1) that answers and one
+// (station 9) that stays silent, brought to one speed by
+// XCEngineSupport::applySetupCommSystem.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include <sys/stat.h>
+
+#include "../drivers/lines/ConverterPeers.h"
+#include "../drivers/panel_analysers/BabaSlaveFixture.h"
+#include "drivers/lines/converters/XCLELUN.h"
+#include "drivers/framework/XCSetupCommSystem.h"
+#include "engine/EngineRootFixture.h"
+#include "engine/XCEngineSupport.h"
+#include "engine/XCTelvaroSetup.h"
+#include "foundation/xml/XmlDocument.h"
+#include "foundation/xml/XmlNode.h"
+#include "http/wire/XCHttpTaskProgress.h"
+#include "support/PeerProcess.h"
+#include "support/TestText.h"
+#include "support/WaitUntil.h"
+
+namespace {
+
+bool setupPathExists(const std::string& path) {
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0;
+}
+
+// A progress reporter that keeps every percentage and the title.
+class SetupProgressLog : public XCHttpTaskProgress {
+public:
+    void setPercentDone(double percent) override {
+        std::lock_guard<std::mutex> lock(mutex);
+        percents.push_back(percent);
+        XCHttpTaskProgress::setPercentDone(percent);
+    }
+    std::vector<double> taken() {
+        std::lock_guard<std::mutex> lock(mutex);
+        return percents;
+    }
+    std::mutex mutex;
+    std::vector<double> percents;
+};
+
+std::string setupDocument(const std::string& commSystem) {
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?><main><information>"
+           "<program>Telvaro</program><version>4.29.0</version></information><commSystem>" +
+           commSystem + "</commSystem><deviceGroups/><viewSetups/><unitSetups/><preferences/></main>";
+}
+
+std::string babaElement(const char* id, const char* name, int station) {
+    return std::string("<device><id>") + id + "</id><driver>BABA</driver><name>" + name + "</name><stNum>" +
+           std::to_string(station) + "</stNum></device>";
+}
+
+class SetupCommSystemEngine : public EngineRootFixture {
+protected:
+    void SetUp() override {
+        EngineRootFixture::SetUp();
+        XCSetupCommSystem::setStepPauseMs(10, 10);
+        ::mkdir(root().at("dev").c_str(), 0755);
+        socat.reset(new PeerProcess({"/usr/bin/socat", "pty,raw,echo=0,link=" + root().at("dev/ttyS1"),
+                                     "pty,raw,echo=0,link=" + root().at("dev/ttyS2")}));
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                return setupPathExists(root().at("dev/ttyS1")) && setupPathExists(root().at("dev/ttyS2"));
+            },
+            30000))
+            << socat->errorOutput();
+        std::vector<std::string> argv = {"/usr/bin/python3", modbusSlaveScript(), "--rtu",
+                                         root().at("dev/ttyS2")};
+        BabaFixture fixture;
+        for (const std::string& a : fixture.args(root().at("requests.log")))
+            argv.push_back(a);
+        // Station and speed block: station 1, speed index 3 (9600).
+        argv.push_back("--registers");
+        argv.push_back("1000=1,768,256");
+        slave.reset(new PeerProcess(argv));
+        ASSERT_EQ("READY", slave->readLine(60000)) << slave->errorOutput();
+    }
+    void TearDown() override {
+        XCSetupCommSystem::setStepPauseMs(100, 50);
+        slave.reset();
+        socat.reset();
+        EngineRootFixture::TearDown();
+    }
+
+    std::string slaveLog() const { return root().read("requests.log"); }
+
+    std::unique_ptr<PeerProcess> socat;
+    std::unique_ptr<PeerProcess> slave;
+};
+
+} // namespace
+
+TEST_F(SetupCommSystemEngine, SerialLineGetsTheCommonSpeedAndTheSilentDeviceAWarning) {
+    // Besides the serial line: a line type whose class is not built and a
+    // type the set-up has no job for; both are skipped.
+    root().write("mnt/f1/Cfg/default.xcfg",
+                 setupDocument("<device><id>L1</id><driver>COM_RS</driver><name>Line</name><port>2</port>"
+                               "<timeOut>300</timeOut><childDevices>" +
+                               babaElement("D1", "Meter", 1) + babaElement("D2", "Silent", 9) +
+                               "</childDevices></device>"
+                               "<device><id>L2</id><driver>COM_NOTU</driver><name>Notu</name>"
+                               "<address>127.0.0.1</address></device>"
+                               "<device><id>J1</id><driver>JUBEX</driver><name>Box</name></device>"));
+    XCEngineSupport engine;
+    ASSERT_TRUE(engine.loadEngineCfg());
+    engine.loadApplication();
+
+    SetupProgressLog progress;
+    XmlDocument answer;
+    answer.createRoot(L"synchronize");
+    // Without a "baudRate" of the line: both analysers can change their
+    // speed, and 19200 is the fastest both support.
+    const std::string before = root().read("mnt/f1/Cfg/default.xcfg");
+    ASSERT_EQ(std::string::npos, before.find("comBaudRate"));
+    engine.applySetupCommSystem(progress, true, answer);
+
+    const std::string saved = root().read("mnt/f1/Cfg/default.xcfg");
+    EXPECT_NE(std::string::npos, saved.find("<comBaudRate>19200</comBaudRate>")) << saved;
+    // Only the serial line gets it.
+    EXPECT_EQ(saved.find("<comBaudRate>"), saved.rfind("<comBaudRate>")) << saved;
+
+    // The answering analyser was told to change to 19200 (speed index 4),
+    // keeping its station number.
+    EXPECT_NE(std::string::npos, slaveLog().find("set 16 addr 1000 values 1,1024,256")) << slaveLog();
+
+    XmlNode* root = answer.getRoot();
+    ASSERT_NE(nullptr, root);
+    XCWString valid;
+    root->getChildText(valid, L"isValid", L"");
+    EXPECT_EQ(L"T", w(valid));
+    const XmlNode* warnings = root->findNode(L"warnings");
+    ASSERT_NE(nullptr, warnings);
+    std::vector<std::wstring> seen;
+    for (auto it = warnings->childrenBegin(); it != warnings->childrenEnd(); ++it) {
+        XCWString type, name, cls, connection, rate;
+        (*it)->getChildText(type, L"type", L"");
+        (*it)->getChildText(name, L"name", L"");
+        (*it)->getChildText(cls, L"class", L"");
+        (*it)->getChildText(connection, L"connection", L"");
+        (*it)->getChildText(rate, L"baudRate", L"");
+        seen.push_back(w(type) + L"|" + w(name) + L"|" + w(cls) + L"|" + w(connection) + L"|" + w(rate));
+    }
+    EXPECT_EQ((std::vector<std::wstring>{L"DEVICE_ERROR_SET_BAUDRATE|Silent|BABA|Line|19200"}), seen);
+
+    const std::vector<double> percents = progress.taken();
+    ASSERT_FALSE(percents.empty());
+    EXPECT_EQ(0.0, percents.front());
+    for (double p : percents) {
+        EXPECT_GE(p, 0.0);
+        EXPECT_LE(p, 100.0);
+    }
+    EXPECT_DOUBLE_EQ(100.0, percents.back());
+    engine.stopEngine(false, true);
+}
+
+TEST_F(SetupCommSystemEngine, LineSpeedTextIsTheTargetWhateverTheDevicesSupport) {
+    // 38400 is no speed of the analysers: neither can be brought to it, and
+    // the line is set to it all the same.
+    root().write("mnt/f1/Cfg/default.xcfg",
+                 setupDocument("<device><id>L1</id><driver>COM_RS</driver><name>Line</name><port>2</port>"
+                               "<baudRate>38400</baudRate><timeOut>300</timeOut><childDevices>" +
+                               babaElement("D1", "Meter", 1) + "</childDevices></device>"));
+    XCEngineSupport engine;
+    ASSERT_TRUE(engine.loadEngineCfg());
+    engine.loadApplication();
+    SetupProgressLog progress;
+    XmlDocument answer;
+    answer.createRoot(L"synchronize");
+    engine.applySetupCommSystem(progress, true, answer);
+    const std::string saved = root().read("mnt/f1/Cfg/default.xcfg");
+    EXPECT_NE(std::string::npos, saved.find("<comBaudRate>38400</comBaudRate>")) << saved;
+    EXPECT_EQ(std::string::npos, slaveLog().find("set 16 addr 1000")) << slaveLog();
+    const XmlNode* warning = answer.getRoot()->findNode(L"warnings/warning");
+    ASSERT_NE(nullptr, warning);
+    XCWString type, rate;
+    warning->getChildText(type, L"type", L"");
+    warning->getChildText(rate, L"baudRate", L"");
+    EXPECT_EQ(L"DEVICE_ERROR_SET_BAUDRATE", w(type));
+    EXPECT_EQ(L"38400", w(rate));
+    engine.stopEngine(false, true);
+}
+
+TEST_F(SetupCommSystemEngine, UdpConverterTakesTheSpeedThroughItsSetUpServiceAndGetsNoComBaudRate) {
+    // The converter peer starts at 19200; the line asks for 9600.
+    ConverterPeer converter("lelun_converter.py", {});
+    ASSERT_GT(converter.port, 0);
+    const std::string port = std::to_string(converter.port);
+    root().write("mnt/f1/Cfg/default.xcfg",
+                 setupDocument("<device><id>L3</id><driver>COM_UDP</driver><name>Udp</name>"
+                               "<address>127.0.0.1</address><socket>" +
+                               port + "</socket><socketCfg>" + port +
+                               "</socketCfg><baudRate>9600</baudRate><childDevices/></device>"));
+    XCEngineSupport engine;
+    ASSERT_TRUE(engine.loadEngineCfg());
+    engine.loadApplication();
+    SetupProgressLog progress;
+    XmlDocument answer;
+    answer.createRoot(L"synchronize");
+    engine.applySetupCommSystem(progress, true, answer);
+
+    const std::string wrote = converter.nextWith("WROTE ", 30000);
+    ASSERT_EQ(6u + 248u, wrote.size()) << wrote << converter.errors();
+    const int speedIndex = std::stoi(wrote.substr(6 + 2 * 21, 2), nullptr, 16);
+    EXPECT_EQ(XCLELUN::speedIndexOfCode(13), speedIndex) << wrote;
+    // The byte only the converter knows is kept.
+    EXPECT_EQ("5a", wrote.substr(6 + 2 * 100, 2)) << wrote;
+    EXPECT_EQ(std::string::npos, root().read("mnt/f1/Cfg/default.xcfg").find("comBaudRate"));
+    EXPECT_EQ(nullptr, answer.getRoot()->findNode(L"warnings"));
+    engine.stopEngine(false, true);
+}
+
+TEST_F(SetupCommSystemEngine, WithoutStoppingTheLinesNothingIsSetUp) {
+    root().write("mnt/f1/Cfg/default.xcfg",
+                 setupDocument("<device><id>L1</id><driver>COM_RS</driver><name>Line</name><port>2</port>"
+                               "<timeOut>300</timeOut><childDevices>" +
+                               babaElement("D1", "Meter", 1) + "</childDevices></device>"));
+    XCEngineSupport engine;
+    ASSERT_TRUE(engine.loadEngineCfg());
+    engine.loadApplication();
+    SetupProgressLog progress;
+    XmlDocument answer;
+    answer.createRoot(L"synchronize");
+    engine.applySetupCommSystem(progress, false, answer);
+    EXPECT_EQ(std::string::npos, root().read("mnt/f1/Cfg/default.xcfg").find("comBaudRate"));
+    EXPECT_EQ(nullptr, answer.getRoot()->findNode(L"warnings"));
+    EXPECT_EQ(std::string::npos, slaveLog().find("set 16 addr 1000")) << slaveLog();
+    engine.stopEngine(false, true);
+}
