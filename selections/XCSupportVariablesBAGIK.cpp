@@ -19,7 +19,8 @@ bool bagikReconnectionSteps(XCDriver* driver, int channel) {
 }
 
 const RelaySupportModel kBAGIKSupportModel = {
-    {L"BAGIK-status_grayed.png", L"BAGIK-status_on.png", L"BAGIK-status_on_alarm.png", L"BAGIK-status_off.png"},
+    {L"BAGIK-status_grayed.png", L"BAGIK-status_on.png", L"BAGIK-status_on_alarm.png",
+     L"BAGIK-status_off.png"},
     19,
     8,
     true,

@@ -8,9 +8,9 @@ bool ralonAccepts(XCDriver* driver) {
     return dynamic_cast<XCDriverDeviceRALON*>(driver) != nullptr;
 }
 
-
 const RelaySupportModel kRALONSupportModel = {
-    {L"RALON-status_grayed.png", L"RALON-status_on.png", L"RALON-status_on_alarm.png", L"RALON-status_off.png"},
+    {L"RALON-status_grayed.png", L"RALON-status_on.png", L"RALON-status_on_alarm.png",
+     L"RALON-status_off.png"},
     40,
     4,
     false,

@@ -183,8 +183,8 @@ XCWString XCSupportVariablesRelay::reference(const wchar_t* name, int channel) c
 
 int XCSupportVariablesRelay::addDetectedCondition(int channel, XCDriverControlValue* widget) {
     if (widget != nullptr)
-        widget->addCondition(reference(L"ShowDetectedVar", model.ledAndInfo ? channel : channel + 1).data(), 1.0,
-                             1.0);
+        widget->addCondition(reference(L"ShowDetectedVar", model.ledAndInfo ? channel : channel + 1).data(),
+                             1.0, 1.0);
     return 1;
 }
 
@@ -198,7 +198,8 @@ int XCSupportVariablesRelay::addLedConditions(int channel, XCDriverControlCondit
     };
     const int onCode[] = {1, 2, 3};
     for (int i = 0; i < 3; ++i) {
-        XCDriverControlCondition::SCondition* condition = widget->addCondition(id.data(), onCode[i], onCode[i]);
+        XCDriverControlCondition::SCondition* condition =
+            widget->addCondition(id.data(), onCode[i], onCode[i]);
         if (condition != nullptr)
             image(condition, onCode[i]);
     }
@@ -234,7 +235,8 @@ int XCSupportVariablesRelay::writeStatusImages(XmlNode* parent) {
     const XCHttpServiceHooks* hooks = XCHttpServiceHooks::getInstance();
     for (int index = 0; index < 4; ++index) {
         XCString base64;
-        if (parent == nullptr || hooks == nullptr || !hooks->loadImageAsBase64(base64, XCWString(model.images[index])))
+        if (parent == nullptr || hooks == nullptr ||
+            !hooks->loadImageAsBase64(base64, XCWString(model.images[index])))
             continue;
         XCGuid guid;
         guid.generate();

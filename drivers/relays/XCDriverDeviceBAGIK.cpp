@@ -9,5 +9,6 @@ bool XCDriverDeviceBAGIK::readChannelConfig(CChannelCfg& cfg) {
     const int status = getStatus();
     if (status == STATUS_BADCONNECTION || status == STATUS_NOINIT)
         return false;
-    return m_request.run(XCRelayChannelRequest<CChannelCfg>::kReadChannelConfig, cfg, m_requestLimitMs.load());
+    return m_request.run(XCRelayChannelRequest<CChannelCfg>::kReadChannelConfig, cfg,
+                         m_requestLimitMs.load());
 }

@@ -16,8 +16,7 @@
 // thread (take, finish) works on its own copy of the record: a late answer
 // after the worker gave up finds no request and is dropped, so it never
 // writes into a record that no longer exists.
-template <class Cfg>
-class XCRelayChannelRequest {
+template <class Cfg> class XCRelayChannelRequest {
 public:
     // The request codes the relays hand to their polling thread.
     enum : int { kReadChannelConfig = 5 };

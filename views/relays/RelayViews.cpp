@@ -13,8 +13,7 @@
 
 namespace {
 
-template <class Support>
-int relayDeviceState(XCDriver* driver, XCString& out) {
+template <class Support> int relayDeviceState(XCDriver* driver, XCString& out) {
     Support support;
     return support.writeDeviceState(driver, out);
 }
