@@ -6,6 +6,9 @@
 #include <cwctype>
 
 #include "drivers/framework/XCDriverTypeTable.h"
+#include "selections/XCReadChannelSetupXmlCreatorBAGIK.h"
+#include "selections/XCReadChannelSetupXmlCreatorRALON.h"
+#include "selections/XCReadChannelSetupXmlCreatorTITO.h"
 #include "selections/XCSupportVariablesBAGIK.h"
 #include "selections/XCSupportVariablesRALON.h"
 #include "selections/XCSupportVariablesTITO.h"
@@ -18,10 +21,21 @@ template <class Support> int relayDeviceState(XCDriver* driver, XCString& out) {
     return support.writeDeviceState(driver, out);
 }
 
-void relayRegister(const wchar_t* type, DeviceStateCallback state) {
+template <class Reader>
+int relayReadSetup(XCDriver* driver, const std::vector<XCWString>& params, XCString& out,
+                   const XCDriverLayoutMetrics* metrics) {
+    int channel = 0;
+    if (!relaySetupChannel(params, channel))
+        return 0;
+    Reader reader(driver, metrics);
+    return reader.createXml(out, channel);
+}
+
+void relayRegister(const wchar_t* type, ReadSetupCallback setup, DeviceStateCallback state) {
     const int32_t code = XCDriverTypeTable::findDriverTypeIndex(XCWString(type));
     if (code <= 0)
         return;
+    registerReadSetupCallback(static_cast<unsigned>(code), setup);
     registerDeviceStateCallback(static_cast<unsigned>(code), state);
 }
 
@@ -50,6 +64,21 @@ bool relaySetupChannel(const std::vector<XCWString>& params, int& channel) {
     return false;
 }
 
+int readSetupCallbackRALON(XCDriver* driver, const std::vector<XCWString>& params, XCString& out,
+                           const XCDriverLayoutMetrics* metrics, const XCWString&) {
+    return relayReadSetup<XCReadChannelSetupXmlCreatorRALON>(driver, params, out, metrics);
+}
+
+int readSetupCallbackTITO(XCDriver* driver, const std::vector<XCWString>& params, XCString& out,
+                          const XCDriverLayoutMetrics* metrics, const XCWString&) {
+    return relayReadSetup<XCReadChannelSetupXmlCreatorTITO>(driver, params, out, metrics);
+}
+
+int readSetupCallbackBAGIK(XCDriver* driver, const std::vector<XCWString>& params, XCString& out,
+                           const XCDriverLayoutMetrics* metrics, const XCWString&) {
+    return relayReadSetup<XCReadChannelSetupXmlCreatorBAGIK>(driver, params, out, metrics);
+}
+
 int deviceStateCallbackRALON(XCDriver* driver, XCString& out) {
     return relayDeviceState<XCSupportVariablesRALON>(driver, out);
 }
@@ -63,7 +92,7 @@ int deviceStateCallbackBAGIK(XCDriver* driver, XCString& out) {
 }
 
 void registerViewsRelays() {
-    relayRegister(L"RALON", &deviceStateCallbackRALON);
-    relayRegister(L"TITO", &deviceStateCallbackTITO);
-    relayRegister(L"BAGIK", &deviceStateCallbackBAGIK);
+    relayRegister(L"RALON", &readSetupCallbackRALON, &deviceStateCallbackRALON);
+    relayRegister(L"TITO", &readSetupCallbackTITO, &deviceStateCallbackTITO);
+    relayRegister(L"BAGIK", &readSetupCallbackBAGIK, &deviceStateCallbackBAGIK);
 }

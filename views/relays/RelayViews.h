@@ -12,6 +12,12 @@ class XCDriverLayoutMetrics;
 // "ch" with the channel number from 1) and the support variables appended
 // to the device state.
 
+int readSetupCallbackRALON(XCDriver* driver, const std::vector<XCWString>& params, XCString& out,
+                           const XCDriverLayoutMetrics* metrics, const XCWString& id);
+int readSetupCallbackTITO(XCDriver* driver, const std::vector<XCWString>& params, XCString& out,
+                          const XCDriverLayoutMetrics* metrics, const XCWString& id);
+int readSetupCallbackBAGIK(XCDriver* driver, const std::vector<XCWString>& params, XCString& out,
+                           const XCDriverLayoutMetrics* metrics, const XCWString& id);
 int deviceStateCallbackRALON(XCDriver* driver, XCString& out);
 int deviceStateCallbackTITO(XCDriver* driver, XCString& out);
 int deviceStateCallbackBAGIK(XCDriver* driver, XCString& out);
