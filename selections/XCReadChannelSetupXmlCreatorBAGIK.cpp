@@ -25,7 +25,8 @@ RelayDifferentialChannel BAGIKChannelRecord(const XCDriverDeviceBAGIK::CChannelC
 
 } // namespace
 
-XCReadChannelSetupXmlCreatorBAGIK::XCReadChannelSetupXmlCreatorBAGIK(XCDriver* driver, const XCDriverLayoutMetrics* metrics)
+XCReadChannelSetupXmlCreatorBAGIK::XCReadChannelSetupXmlCreatorBAGIK(XCDriver* driver,
+                                                                     const XCDriverLayoutMetrics* metrics)
     : XCReadChannelSetupXmlCreatorDifferential(driver, metrics, kBAGIKSetupModel) {}
 
 XCReadChannelSetupXmlCreatorBAGIK::~XCReadChannelSetupXmlCreatorBAGIK() = default;
@@ -44,6 +45,7 @@ bool XCReadChannelSetupXmlCreatorBAGIK::isReconnectionEnabled() const {
     return relay != nullptr && relay->channelStates().isReconnectionEnabled();
 }
 
-XCDriverControlBox* XCReadChannelSetupXmlCreatorBAGIK::buildChannelBox(const XCDriverDeviceBAGIK::CChannelCfg& cfg, int channel) {
+XCDriverControlBox*
+XCReadChannelSetupXmlCreatorBAGIK::buildChannelBox(const XCDriverDeviceBAGIK::CChannelCfg& cfg, int channel) {
     return buildDifferentialBox(BAGIKChannelRecord(cfg), channel, isReconnectionEnabled());
 }

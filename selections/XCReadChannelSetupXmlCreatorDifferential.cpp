@@ -44,20 +44,23 @@ XCDriverControlBox* XCReadChannelSetupXmlCreatorDifferential::buildChannel(int c
     return buildDifferentialBox(record, channel, isReconnectionEnabled());
 }
 
-XCDriverControlBox* XCReadChannelSetupXmlCreatorDifferential::buildDifferentialBox(const RelayDifferentialChannel& cfg,
-                                                                                   int channel, bool reconnection) {
+XCDriverControlBox*
+XCReadChannelSetupXmlCreatorDifferential::buildDifferentialBox(const RelayDifferentialChannel& cfg,
+                                                               int channel, bool reconnection) {
     const int factor = cfg.type == 1 ? 1 : 10;
     XCDriverControlDependency::Entry* entry = dependencies.addDependency();
     const bool relayMode = model.workModes && cfg.workMode == 1;
 
-    XCDriverControlLabel* typeLabel =
-        newLabel({cfg.type == 1 ? textId(32184) : cfg.type == 2 ? textId(32185) : XCWString(L"???")});
+    XCDriverControlLabel* typeLabel = newLabel({cfg.type == 1   ? textId(32184)
+                                                : cfg.type == 2 ? textId(32185)
+                                                                : XCWString(L"???")});
     XCDriverControlLabel* typeCaption = newLabel({textId(32140)});
     XCDriverControlLabel* thresholdCaption =
         model.workModes ? newLabel({textId(32141)}) : newLabel({textId(32141), XCWString(L" (mA)")});
     XCDriverControlLabel* delayCaption = newLabel({textId(32139)});
-    XCDriverControlLabel* relayLabel =
-        newLabel({cfg.relay == 0 ? textId(32131) : cfg.relay == 1 ? textId(32132) : XCWString(L"???")});
+    XCDriverControlLabel* relayLabel = newLabel({cfg.relay == 0   ? textId(32131)
+                                                 : cfg.relay == 1 ? textId(32132)
+                                                                  : XCWString(L"???")});
     XCDriverControlLabel* relayCaption = newLabel({textId(32142)});
 
     // Thresholds of the channel's range, the 30 mA step disabling the
@@ -66,8 +69,8 @@ XCDriverControlBox* XCReadChannelSetupXmlCreatorDifferential::buildDifferentialB
     XCDriverControlComboBox* thresholds = newList(32141, thresholdId);
     for (int step : kDifferentialThresholdSteps) {
         const int current = step * factor;
-        thresholds->addOptionWithNumberText(current, current / 1000.0, differentialCurrentDecimals(current), nullptr,
-                                            current == cfg.threshold);
+        thresholds->addOptionWithNumberText(current, current / 1000.0, differentialCurrentDecimals(current),
+                                            nullptr, current == cfg.threshold);
     }
     dependencies.addFrom(entry, thresholdId.data(), optionValueText(30).data(), true);
     if (cfg.userCurrent >= 30 * factor && cfg.userCurrent <= 6000 * factor) {
@@ -75,8 +78,8 @@ XCDriverControlBox* XCReadChannelSetupXmlCreatorDifferential::buildDifferentialB
             thresholds->addNumberOption(cfg.userCurrent, nullptr, cfg.userCurrent == cfg.threshold);
         thresholds->addOptionText(free, textId(32159).data());
         thresholds->addOptionText(free, L" (");
-        thresholds->addOptionNumberText(free, cfg.userCurrent / 1000.0, differentialCurrentDecimals(cfg.userCurrent),
-                                        false, 0, 0);
+        thresholds->addOptionNumberText(free, cfg.userCurrent / 1000.0,
+                                        differentialCurrentDecimals(cfg.userCurrent), false, 0, 0);
         thresholds->addOptionText(free, L" A)");
     }
 
@@ -90,7 +93,8 @@ XCDriverControlBox* XCReadChannelSetupXmlCreatorDifferential::buildDifferentialB
         else if (i == 1)
             delays->addOptionWithTexts(2, {textId(32148)}, nullptr, cfg.delay == 2);
         else
-            delays->addOptionWithNumberText(delay, delay / 1000.0, i <= 4 ? 1 : 0, nullptr, delay == cfg.delay);
+            delays->addOptionWithNumberText(delay, delay / 1000.0, i <= 4 ? 1 : 0, nullptr,
+                                            delay == cfg.delay);
     }
     dependencies.addTo(entry, delayId.data(), optionValueText(1).data(), false);
     if (cfg.userDelay > 0) {
@@ -162,8 +166,9 @@ XCDriverControlBox* XCReadChannelSetupXmlCreatorDifferential::buildDifferentialB
     } else {
         XCDriverLayoutVertical* columnA = new XCDriverLayoutVertical(metrics);
         XCDriverLayoutVertical* columnB = new XCDriverLayoutVertical(metrics);
-        XCDriverControlLabel* workModeLabel =
-            newLabel({cfg.workMode == 0 ? textId(32212) : cfg.workMode == 1 ? textId(32213) : XCWString(L"???")});
+        XCDriverControlLabel* workModeLabel = newLabel({cfg.workMode == 0   ? textId(32212)
+                                                        : cfg.workMode == 1 ? textId(32213)
+                                                                            : XCWString(L"???")});
         XCDriverControlLabel* workModeCaption = newLabel({textId(32197)});
         const int share = relayMode ? 20 : 25;
         auto pair = [&](XCDriverLayoutVertical* column, XCDriverControl* caption, XCDriverControl* value) {
@@ -186,7 +191,8 @@ XCDriverControlBox* XCReadChannelSetupXmlCreatorDifferential::buildDifferentialB
             pair(columnA, typeCaption, typeLabel);
             pair(columnA, relayCaption, relayLabel);
             pair(columnA, newLabel({textId(32214)}), newLabel({textId(cfg.hasLatch == 0 ? 32215 : 32216)}));
-            pair(columnA, newLabel({textId(32220)}), newLabel({textId(cfg.relayDetection == 0 ? 32221 : 32222)}));
+            pair(columnA, newLabel({textId(32220)}),
+                 newLabel({textId(cfg.relayDetection == 0 ? 32221 : 32222)}));
             XCDriverControlComboBox* offDelays = newList(32223, listId(channel, L"delayOff"));
             for (int i = 2; i < 9; ++i) {
                 const int delay = kDifferentialDelaySteps[i];

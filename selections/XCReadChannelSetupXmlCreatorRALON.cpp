@@ -47,8 +47,8 @@ bool XCReadChannelSetupXmlCreatorRALON::readChannel(int channel) {
     return ralon != nullptr && ralon->readChannelConfig(cfg);
 }
 
-XCDriverControlBox* XCReadChannelSetupXmlCreatorRALON::wrapList(XCDriverControlComboBox* list, const wchar_t* unit,
-                                                                int captionId) {
+XCDriverControlBox* XCReadChannelSetupXmlCreatorRALON::wrapList(XCDriverControlComboBox* list,
+                                                                const wchar_t* unit, int captionId) {
     XCDriverLayoutHorizontal* row = new XCDriverLayoutHorizontal(metrics);
     row->addGap(kSizeSymbol2);
     row->addControl(list, 90, true);
@@ -66,8 +66,9 @@ XCDriverControlBox* XCReadChannelSetupXmlCreatorRALON::wrapList(XCDriverControlC
     return box;
 }
 
-XCDriverControlBox* XCReadChannelSetupXmlCreatorRALON::buildThresholdBox(const XCDriverDeviceRALON::CChannelCfg& record,
-                                                                         int channel) {
+XCDriverControlBox*
+XCReadChannelSetupXmlCreatorRALON::buildThresholdBox(const XCDriverDeviceRALON::CChannelCfg& record,
+                                                     int channel) {
     XCDriverDeviceRALON* ralon = relay();
     const XCWString id = listId(channel, L"threshold");
     XCDriverControlComboBox* list = newList(32887, id);
@@ -99,8 +100,9 @@ XCDriverControlBox* XCReadChannelSetupXmlCreatorRALON::buildThresholdBox(const X
     return wrapList(list, L"A", 32887);
 }
 
-XCDriverControlBox* XCReadChannelSetupXmlCreatorRALON::buildDelayBox(const XCDriverDeviceRALON::CChannelCfg& record,
-                                                                     int channel) {
+XCDriverControlBox*
+XCReadChannelSetupXmlCreatorRALON::buildDelayBox(const XCDriverDeviceRALON::CChannelCfg& record,
+                                                 int channel) {
     XCDriverDeviceRALON* ralon = relay();
     const XCWString id = listId(channel, L"delay");
     XCDriverControlComboBox* list = newList(32888, id);
@@ -125,8 +127,8 @@ XCDriverControlBox* XCReadChannelSetupXmlCreatorRALON::buildDelayBox(const XCDri
     return wrapList(list, L"s", 32888);
 }
 
-XCDriverControlBox* XCReadChannelSetupXmlCreatorRALON::buildReconnectionBox(
-    const XCDriverDeviceRALON::CChannelCfg& record) {
+XCDriverControlBox*
+XCReadChannelSetupXmlCreatorRALON::buildReconnectionBox(const XCDriverDeviceRALON::CChannelCfg& record) {
     if (record.model != 2)
         return nullptr;
     XCDriverDeviceRALON* ralon = relay();
@@ -168,7 +170,8 @@ XCDriverControlBox* XCReadChannelSetupXmlCreatorRALON::buildChannel(int channel)
     zeroThresholdEntry = dependencies.addDependency();
     XCDriverControlBox* threshold = buildThresholdBox(cfg, channel);
     XCDriverControlBox* delay = buildDelayBox(cfg, channel);
-    XCDriverControlLabel* polarity = newLabel({textId(32884), XCWString(L": "), textId(cfg.polarity ? 32886 : 32885)});
+    XCDriverControlLabel* polarity =
+        newLabel({textId(32884), XCWString(L": "), textId(cfg.polarity ? 32886 : 32885)});
     XCDriverControlBox* reconnection = buildReconnectionBox(cfg);
     const int share = reconnection != nullptr ? 30 : 50;
     XCDriverLayoutVertical* inner = new XCDriverLayoutVertical(metrics);

@@ -21,7 +21,8 @@ RelayDifferentialChannel TITOChannelRecord(const XCDriverDeviceTITO::CChannelCfg
 
 } // namespace
 
-XCReadChannelSetupXmlCreatorTITO::XCReadChannelSetupXmlCreatorTITO(XCDriver* driver, const XCDriverLayoutMetrics* metrics)
+XCReadChannelSetupXmlCreatorTITO::XCReadChannelSetupXmlCreatorTITO(XCDriver* driver,
+                                                                   const XCDriverLayoutMetrics* metrics)
     : XCReadChannelSetupXmlCreatorDifferential(driver, metrics, kTITOSetupModel) {}
 
 XCReadChannelSetupXmlCreatorTITO::~XCReadChannelSetupXmlCreatorTITO() = default;
@@ -40,6 +41,7 @@ bool XCReadChannelSetupXmlCreatorTITO::isReconnectionEnabled() const {
     return relay != nullptr && relay->channelStates().isReconnectionEnabled();
 }
 
-XCDriverControlBox* XCReadChannelSetupXmlCreatorTITO::buildChannelBox(const XCDriverDeviceTITO::CChannelCfg& cfg, int channel) {
+XCDriverControlBox*
+XCReadChannelSetupXmlCreatorTITO::buildChannelBox(const XCDriverDeviceTITO::CChannelCfg& cfg, int channel) {
     return buildDifferentialBox(TITOChannelRecord(cfg), channel, isReconnectionEnabled());
 }

@@ -78,7 +78,7 @@ private:
             Cfg work;
             if (this->takeChannelRequest(code, work)) {
                 ++m_taken;
-                const Mode mode = m_mode.load();
+                const Mode mode = static_cast<Mode>(m_mode.load());
                 if (mode == Silent)
                     continue;
                 bool known = false;
