@@ -1,5 +1,6 @@
 #include "drivers/framework/DriverFactories.h"
 
+#include "drivers/framework/DriverFactoryMap.h"
 #include "drivers/framework/ModelRegistry.h"
 #include "drivers/framework/XCDriver.h"
 #include "drivers/framework/XCDriverTypeTable.h"
@@ -31,6 +32,10 @@ XCDriver* createFromRegistry(SlotOf slotOf, const wchar_t* type) {
         return nullptr;
     if (slot->create != nullptr)
         return slot->create(slot->variant);
+    // A model whose class is not part of this build yet may have a creation
+    // function registered by type name (a stand-in of a test program).
+    if (XCDriver* standIn = createDriverByName(getDriverFactoryMap(), type))
+        return standIn;
     if (slot->className != nullptr)
         logMessage(LogInfo, L"Driver class '%ls' of type '%ls' is not part of this build!", slot->className,
                    type);

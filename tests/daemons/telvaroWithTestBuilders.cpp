@@ -1,11 +1,23 @@
 // The daemon with test builders in the per-type callback table for the
 // BABA analyser type: a variables-selection dialog and a set-up page; and,
 // for the Generic Modbus type, a view that fails for the view type "FAIL"
-// and is the shipped view otherwise. The daemon tests start it to see the
+// and is the shipped view otherwise. It also has a stand-in TITO relay
+// driver for a simulator line (the relay's own driver is not in this
+// build yet): its poll step answers the channel reads of the set-up page
+// with canned records (station 1), never (station 2, with a 2 s limit), or
+// puts the relay in the time-out state (station 3); its variables hold a
+// tripped channel 3 with reconnection. The daemon tests start it to see the
 // devices service answer through the table as it answers for a model's own
 // builders, and go on serving after a builder failed.
 
 #include <string>
+
+#include "drivers/framework/DriverFactoryMap.h"
+#include "drivers/relays/XCDriverDeviceTITO.h"
+#include "drivers/relays/XCDriverVarsDeviceTITO.h"
+#include "model/tables/XCDriverVars.h"
+#include "model/values/XCVSValue.h"
+#include "model/values/XCValue.h"
 
 #include "drivers/framework/XCDriver.h"
 #include "drivers/framework/XCDriverTypeTable.h"
@@ -83,12 +95,69 @@ int testFailingGenericModbusView(XCDriver* driver, XmlDocument& out, const XCWSt
     return viewXmlCallbackGMODBUS(driver, out, type, metrics, id, params);
 }
 
+class StandInTITO : public XCDriverDeviceTITO {
+public:
+    StandInTITO() : XCDriverDeviceTITO(new XCDriverVarsDeviceTITO()) {
+        uint32_t code = 6000;
+        for (int n = 1; n <= 8; ++n)
+            for (const wchar_t* variable : {L"ST", L"DO", L"AELD", L"RFC"}) {
+                const std::wstring text = variable + std::to_wstring(n);
+                getVariables()->addVariable(code++, text.c_str(), "<text><textStr>v</textStr></text>",
+                                            XCVSValue::TypeDOUBLE, 0, 0, 0, 2, XCDriverVars::kNotStored, 0);
+            }
+        channelStates().setReconnectionEnabled(true);
+        for (int n = 1; n <= 8; ++n)
+            channelStates().setChannel(n, n == 8 ? 0 : 1, n == 3, false);
+    }
+    bool identify(XCDriverConnection*, bool) override { return true; }
+    bool canSetBaudRate() const override { return false; }
+
+    int simulatedPollStep(XCDriverConnection*) override {
+        if (getStationNumber() == 2)
+            setChannelRequestLimitMs(2000);
+        if (getStationNumber() == 3) {
+            setStatus(STATUS_TIMEOUT);
+            return 2;
+        }
+        setStatus(STATUS_OK);
+        for (int n = 1; n <= 8; ++n) {
+            setValue(L"ST", n, n == 3 ? 2 : 0);
+            setValue(L"DO", n, 0);
+            setValue(L"AELD", n, n == 3 ? 0.25 : 0.0);
+            setValue(L"RFC", n, 0);
+        }
+        int request = 0;
+        CChannelCfg cfg;
+        if (getStationNumber() != 2 && takeChannelRequest(request, cfg)) {
+            cfg.type = cfg.channel == 8 ? 0 : 1;
+            cfg.threshold = 100;
+            cfg.delay = 400;
+            cfg.relay = 1;
+            finishChannelRequest(cfg, request == 5);
+        }
+        return 2;
+    }
+
+private:
+    void setValue(const wchar_t* name, int channel, double value) {
+        const std::wstring text = name + std::to_wstring(channel);
+        XCValue number;
+        number.setDouble(value);
+        setVariableValue(findVariableByCode(getVariableCode(text.c_str())), number);
+    }
+};
+
+XCDriver* createStandInTITO(const wchar_t*) {
+    return new StandInTITO();
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     // The shipped registrations run first, so that the engine's own run at
     // start-up (which happens once) leaves the test builders in place.
     runViewRegistrations();
+    registerDriverFactory(getDriverFactoryMap(), L"TITO", &createStandInTITO);
     const int code = XCDriverTypeTable::findDriverTypeIndex(XCWString(L"BABA"));
     if (code <= 0 || !registerVarsSelectionCallback(static_cast<unsigned>(code), testVarsSelection) ||
         !registerReadSetupCallback(static_cast<unsigned>(code), testReadSetup))
