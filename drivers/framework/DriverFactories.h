@@ -8,7 +8,9 @@ class XCDriver;
 //
 // Each factory answers from the registration of the type name, compared
 // exactly (case included). Types of models that are known but have no driver give null,
-// like names outside the table; the factory then logs why. A model class that
+// like names outside the table; the factory then logs why. A type whose
+// model class is not in this build is created by the function registered
+// for its name in the DriverFactoryMap, when there is one. A model class that
 // this build does not contain yet answers null the same way, and its creation
 // logs at level INFO which class is missing.
 

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "foundation/text/XCStringT.h"
+
+// A reconnection (reclosing) sequence of a leakage relay: so many attempts,
+// each step a number of attempts after the same delay, and a closing time.
+// The relay stores only the index of the sequence a channel follows; the
+// driver keeps the list of sequences to show them as text. A negative count
+// marks an empty entry, 0 the "no reconnection" entry.
+class XCReconnectionSequence {
+public:
+    struct ReconnectionStep {
+        int32_t count;
+        int32_t seconds;
+    };
+
+    XCReconnectionSequence(int32_t reconnections, int32_t finalMinutes);
+    virtual ~XCReconnectionSequence();
+
+    // Appends a step; 1.
+    int addStep(int32_t count, int32_t seconds);
+
+    // The display text: empty for a negative count, the language text 358
+    // for 0, else "n - " and the steps ("m'" for a whole number of minutes,
+    // else the seconds with a double-quote sign, then " (count)"), separated
+    // by ", ", and " - m'" of the closing time. Returns out.
+    XCWString& toText(XCWString& out) const;
+    // The same text (the name the set-up readers use).
+    XCWString& getText(XCWString& out) const { return toText(out); }
+
+    int32_t reconnections;
+    int32_t finalMinutes;
+    std::vector<ReconnectionStep> steps;
+};
+
+// The display text of a value of a relay's delay table: the language text
+// 32171 for the code 1, 32148 for the code 2, the seconds (at most three
+// decimals) and " s" from 1000 ms on, else the milliseconds and " ms".
+XCWString& getDelayText(int code, XCWString& out);

@@ -1,0 +1,97 @@
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+
+// The hand-off of one channel request of a relay driver from an HTTP worker
+// to the line's polling thread, which alone talks to the relay.
+//
+// The worker (run) takes the driver's request lock, posts the request code
+// with a copy of its record and waits, waking every 100 ms, until the
+// polling thread has answered or the limit has passed; both waits are
+// bounded, so a polling thread that stopped (a reload, a stop, a line that
+// never turns) costs the worker the limit and nothing more. The polling
+// thread (take, finish) works on its own copy of the record: a late answer
+// after the worker gave up finds no request and is dropped, so it never
+// writes into a record that no longer exists.
+template <class Cfg> class XCRelayChannelRequest {
+public:
+    // The request codes the relays hand to their polling thread.
+    enum : int { kReadChannelConfig = 5 };
+
+    XCRelayChannelRequest() = default;
+    XCRelayChannelRequest(const XCRelayChannelRequest&) = delete;
+    XCRelayChannelRequest& operator=(const XCRelayChannelRequest&) = delete;
+
+    // Worker side: true when the polling thread answered the request with
+    // success within limitMs (cfg then holds its answer); false when it
+    // failed, when another request kept the lock past the limit or when no
+    // answer came in time (cfg unchanged).
+    bool run(int code, Cfg& cfg, uint32_t limitMs) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
+        std::unique_lock<std::timed_mutex> request(m_requestLock, std::defer_lock);
+        if (!request.try_lock_until(deadline))
+            return false;
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_code = code;
+        m_work = cfg;
+        m_target = &cfg;
+        m_state = Pending;
+        while (m_state == Pending || m_state == Taken) {
+            if (std::chrono::steady_clock::now() >= deadline)
+                break;
+            m_answered.wait_for(lock, std::chrono::milliseconds(100));
+        }
+        const bool done = m_state == Done;
+        m_state = Idle;
+        m_target = nullptr;
+        m_code = 0;
+        return done;
+    }
+
+    // Polling-thread side: true, with the code and a copy of the record to
+    // fill, when a request waits; it is then the polling thread's until
+    // finish.
+    bool take(int& code, Cfg& work) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_state != Pending)
+            return false;
+        code = m_code;
+        work = m_work;
+        m_state = Taken;
+        return true;
+    }
+
+    // Polling-thread side: the answer to the request taken. The filled
+    // record reaches the worker only when it still waits.
+    void finish(const Cfg& filled, bool ok) {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            if (m_state != Taken || m_target == nullptr)
+                return;
+            if (ok)
+                *m_target = filled;
+            m_state = ok ? Done : Failed;
+        }
+        m_answered.notify_all();
+    }
+
+    // True while a request waits to be taken.
+    bool isPending() {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_state == Pending;
+    }
+
+private:
+    enum State { Idle, Pending, Taken, Done, Failed };
+
+    std::timed_mutex m_requestLock;
+    std::mutex m_mutex;
+    std::condition_variable m_answered;
+    State m_state = Idle;
+    int m_code = 0;
+    Cfg* m_target = nullptr;
+    Cfg m_work;
+};

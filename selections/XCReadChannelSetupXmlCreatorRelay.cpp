@@ -1,0 +1,121 @@
+#include "selections/XCReadChannelSetupXmlCreatorRelay.h"
+
+#include <cwchar>
+#include <string>
+
+#include "drivers/framework/XCDriver.h"
+#include "foundation/text/TextIds.h"
+#include "foundation/xml/XmlDocument.h"
+#include "foundation/xml/XmlNode.h"
+#include "views/framework/XCDriverControl.h"
+#include "views/framework/XCDriverControlBox.h"
+#include "views/framework/XCDriverControlComboBox.h"
+#include "views/framework/XCDriverControlFont.h"
+#include "views/framework/XCDriverControlLabel.h"
+#include "views/framework/XCDriverLayout.h"
+#include "views/framework/XCDriverLayoutMetrics.h"
+#include "views/framework/XCViewSetupSource.h"
+
+XCReadChannelSetupXmlCreatorRelay::XCReadChannelSetupXmlCreatorRelay(XCDriver* relay,
+                                                                     const XCDriverLayoutMetrics* viewMetrics,
+                                                                     int channelCount)
+    : driver(relay), metrics(viewMetrics), channels(channelCount) {}
+
+XCReadChannelSetupXmlCreatorRelay::~XCReadChannelSetupXmlCreatorRelay() = default;
+
+int XCReadChannelSetupXmlCreatorRelay::createXml(XCString& out, int channel) {
+    out = XCString();
+    if (driver == nullptr || driver->getStatus() != XCDriver::STATUS_OK)
+        return 1;
+    if (channel < 1 || channel > channels)
+        return 0;
+    if (!readChannel(channel))
+        return 1;
+    XmlDocument document;
+    XmlNode* root = document.createRoot(L"readSetup");
+    wchar_t guid[256];
+    driver->getChangeGuid().toTextW(guid, sizeof(guid) / sizeof(guid[0]));
+    root->setChildText(L"id", guid);
+    root->setChildText(L"device", driver->getName());
+    for (int message : {326, secondMessageId()})
+        writeTextListFromStrings(root->addChild(L"requestMsg"), {textId(message)});
+    XCDriverControlBox* box = buildChannel(channel);
+    dependencies.writeXml(root);
+    XCDriverLayout* layout = wrapChannelBox(box);
+    layout->writeXml(root);
+    delete layout;
+    document.toString(out, true);
+    return 1;
+}
+
+XCWString XCReadChannelSetupXmlCreatorRelay::listId(int channel, const wchar_t* suffix) const {
+    std::wstring id = L"channel" + std::to_wstring(channel) + L":";
+    id += driver->getName().data();
+    id += L".";
+    id += suffix;
+    return XCWString(id.c_str());
+}
+
+XCWString XCReadChannelSetupXmlCreatorRelay::optionValueText(double value) {
+    wchar_t text[400];
+    std::swprintf(text, sizeof(text) / sizeof(text[0]), L"%.3f", value);
+    return XCWString(text);
+}
+
+XCWString XCReadChannelSetupXmlCreatorRelay::textId(int id) {
+    XCWString out;
+    makeStringIdW(id, out);
+    return out;
+}
+
+void XCReadChannelSetupXmlCreatorRelay::setStandardFont(XCDriverControl* widget) {
+    widget->setFont(L"Arial", 100.0, XCDriverControlFont::Normal, XCDriverControlFont::Left,
+                    XCDriverControlFont::Center, 0, 60);
+}
+
+XCDriverControlLabel* XCReadChannelSetupXmlCreatorRelay::newLabel(std::initializer_list<XCWString> texts) {
+    XCDriverControlLabel* label = new XCDriverControlLabel();
+    setStandardFont(label);
+    for (const XCWString& text : texts)
+        label->addText(text.data());
+    return label;
+}
+
+XCDriverControlComboBox* XCReadChannelSetupXmlCreatorRelay::newList(int captionId, const XCWString& id) {
+    XCDriverControlComboBox* list = new XCDriverControlComboBox();
+    list->addText(textId(captionId).data());
+    list->id = id;
+    setStandardFont(list);
+    return list;
+}
+
+void XCReadChannelSetupXmlCreatorRelay::addChannelCaption(XCDriverControl* box, int channel) const {
+    XCWString description;
+    const XCViewSetupSource* source = viewSetupSource();
+    XmlDocument channelsCopy;
+    if (source != nullptr && source->copyDeviceChannels(driver->getName(), channelsCopy) &&
+        channelsCopy.getRoot() != nullptr) {
+        XmlNode* node = channelsCopy.getRoot()->findNodeFormat(L"channel?num=%d?", channel);
+        if (node != nullptr)
+            node->getChildText(description, L"description", L"");
+    }
+    if (!description.isEmpty()) {
+        box->addText(description.data());
+        return;
+    }
+    XCDriverControl::XCText* text = box->addText(textId(32147).data());
+    if (text != nullptr)
+        text->addIntegerParam(channel);
+}
+
+int XCReadChannelSetupXmlCreatorRelay::fontHeightMillimetres() const {
+    if (metrics == nullptr)
+        return 0;
+    return metrics->pixelsToMillimetres(metrics->resolveItemSize(kSizeSymbol1).cy).cy;
+}
+
+int XCReadChannelSetupXmlCreatorRelay::pairHeightMillimetres() const {
+    if (metrics == nullptr)
+        return 0;
+    return metrics->pixelsToMillimetres(metrics->resolveItemSize(kSizeSymbol2).cy).cy;
+}

@@ -1,0 +1,79 @@
+#pragma once
+
+#include <cstdint>
+#include <initializer_list>
+#include <vector>
+
+#include "foundation/text/XCStringT.h"
+#include "views/framework/XCDriverControlDependency.h"
+
+class XCDriver;
+class XCDriverControl;
+class XCDriverControlBox;
+class XCDriverControlComboBox;
+class XCDriverControlLabel;
+class XCDriverLayout;
+class XCDriverLayoutMetrics;
+
+// The frame of the protection relays' channel set-up page ("readSetup"):
+// the channel's configuration is read live from the relay (through the
+// driver's polling thread), then written as a document with the device's
+// id and name, two request messages, the dependencies between the
+// drop-down lists and the channel box in its outer layouts. A model says
+// how many channels it has, reads its record, builds its channel box and
+// wraps it.
+//
+// The drop-down lists' ids ("channel<n>:<device>.threshold", ".delay",
+// ".delayOff") are the names under which the model's set-up write takes
+// the values back; they hold the whole device name, however long.
+class XCReadChannelSetupXmlCreatorRelay {
+public:
+    XCReadChannelSetupXmlCreatorRelay(XCDriver* driver, const XCDriverLayoutMetrics* metrics, int channels);
+    virtual ~XCReadChannelSetupXmlCreatorRelay();
+    XCReadChannelSetupXmlCreatorRelay(const XCReadChannelSetupXmlCreatorRelay&) = delete;
+    XCReadChannelSetupXmlCreatorRelay& operator=(const XCReadChannelSetupXmlCreatorRelay&) = delete;
+
+    // 0 for a channel outside 1..channels (while the relay communicates);
+    // else 1, out holding the document, or empty when the relay does not
+    // communicate (status other than 1), the read failed or the channel is
+    // disabled.
+    int createXml(XCString& out, int channel);
+
+protected:
+    // Reads the channel's record from the relay; false when it failed or
+    // the channel is disabled.
+    virtual bool readChannel(int channel) = 0;
+    // The channel box of the record read; its lists fill the dependencies.
+    virtual XCDriverControlBox* buildChannel(int channel) = 0;
+    // The second request message's text id.
+    virtual int secondMessageId() const = 0;
+    // The outermost layout holding the channel box (owned by it).
+    virtual XCDriverLayout* wrapChannelBox(XCDriverControlBox* box) = 0;
+
+    // ---- shared builders ----
+
+    // "channel<n>:<device>.<suffix>".
+    XCWString listId(int channel, const wchar_t* suffix) const;
+    // "%.3f" of the value, the form in which dependencies name an option.
+    static XCWString optionValueText(double value);
+    static XCWString textId(int id);
+    // Face "Arial", 100.0, style 0, left, vertical 16, colour 0, mask 60.
+    static void setStandardFont(XCDriverControl* widget);
+    // A label with the standard font and the texts (text ids or plain).
+    static XCDriverControlLabel* newLabel(std::initializer_list<XCWString> texts);
+    // A drop-down list with the caption text id, the id and the standard font.
+    static XCDriverControlComboBox* newList(int captionId, const XCWString& id);
+    // Adds the channel's caption to the box: its description in the
+    // application, or the text id 32147 with the channel number.
+    void addChannelCaption(XCDriverControl* box, int channel) const;
+    // The font height, in pixels and back, as a size in millimetres.
+    int fontHeightMillimetres() const;
+    int pairHeightMillimetres() const;
+
+    XCDriver* driver;
+    const XCDriverLayoutMetrics* metrics;
+    XCDriverControlDependency dependencies;
+
+private:
+    int channels;
+};

@@ -1,0 +1,264 @@
+#include "selections/XCSupportVariablesRelay.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cwchar>
+#include <string>
+#include <vector>
+
+#include "drivers/framework/XCDriver.h"
+#include "formulas/XCEvaluator.h"
+#include "formulas/XCPolaca.h"
+#include "foundation/codec/XCGuid.h"
+#include "foundation/text/TextEncoding.h"
+#include "foundation/text/TextIds.h"
+#include "foundation/xml/XmlDocument.h"
+#include "foundation/xml/XmlEscape.h"
+#include "http/server/XCHttpServiceHooks.h"
+#include "model/values/XCValue.h"
+#include "views/framework/XCDriverControlCondition.h"
+#include "views/framework/XCDriverControlFont.h"
+#include "views/framework/XCDriverControlValue.h"
+#include "views/framework/XCDriverLayoutMetrics.h"
+
+namespace {
+
+XCWString supportTextId(int id) {
+    XCWString out;
+    makeStringIdW(id, out);
+    return out;
+}
+
+// The value of the variable "<name><channel>" of the driver as an
+// expression literal; false when the variable is missing, disabled or holds
+// no finite number.
+bool supportValueLiteral(XCDriver* driver, const std::wstring& name, int channel, std::wstring& out) {
+    const std::wstring variable = name + std::to_wstring(channel);
+    XCDriver::VariableHandle handle = 0;
+    if (!driver->getVariableHandle(variable.c_str(), handle))
+        return false;
+    XCValue value;
+    const bool read = driver->getVariableValueByHandle(handle, value);
+    driver->releaseVariableHandle(handle);
+    if (!read || value.getType() != XCValue::TypeDouble || !std::isfinite(value.getDouble()))
+        return false;
+    // Fixed notation (the formula grammar has no exponents); a double
+    // needs at most 309 integer digits.
+    wchar_t text[400];
+    std::swprintf(text, sizeof(text) / sizeof(text[0]), L"(%.17f)", value.getDouble());
+    out = text;
+    return true;
+}
+
+} // namespace
+
+XCSupportVariablesRelay::XCSupportVariablesRelay(const RelaySupportModel& relayModel)
+    : model(relayModel), driver(nullptr), imageWidth(0), imageHeight(0), metrics(nullptr) {}
+
+XCSupportVariablesRelay::~XCSupportVariablesRelay() = default;
+
+int XCSupportVariablesRelay::attach(XCDriver* relay, XCDriverLayoutMetrics* viewMetrics) {
+    if (relay == nullptr || !model.accepts(relay))
+        return 0;
+    driver = relay;
+    metrics = viewMetrics;
+    if (metrics != nullptr) {
+        const int fontPixels = metrics->resolveItemSize(kSizeSymbol1).cy;
+        imageWidth = imageHeight = metrics->pixelsToMillimetres(fontPixels).cy;
+    }
+    return 1;
+}
+
+void XCSupportVariablesRelay::resetEvaluator(XCEvaluator& evaluator) {
+    evaluator.reset();
+}
+
+bool XCSupportVariablesRelay::testExpression(std::unique_ptr<XCEvaluator>& evaluator, const wchar_t* pattern,
+                                             int channel) {
+    if (driver == nullptr)
+        return false;
+    std::wstring text;
+    for (const wchar_t* p = pattern; *p != L'\0'; ++p) {
+        if (*p != L'{') {
+            text += *p;
+            continue;
+        }
+        const wchar_t* close = std::wcschr(p, L'}');
+        if (close == nullptr)
+            return false;
+        std::wstring literal;
+        if (!supportValueLiteral(driver, std::wstring(p + 1, close), channel, literal))
+            return false;
+        text += literal;
+        p = close;
+    }
+    if (!evaluator) {
+        evaluator.reset(new XCEvaluator());
+        evaluator->setAllowQualifiedReferences(false);
+        evaluator->getPolaca().setColonReferences(false);
+    } else {
+        resetEvaluator(*evaluator);
+    }
+    evaluator->setExpression(XCWString(text.c_str()));
+    if (evaluator->compile() != 1)
+        return false;
+    double result = 0.0;
+    int kind = -1;
+    return evaluator->getPolaca().evaluateDouble(result, kind) == 0 && kind == 1 && result == 1.0;
+}
+
+bool XCSupportVariablesRelay::reconnectionSteps(int channel) const {
+    return model.reconnectionSteps != nullptr && model.reconnectionSteps(driver, channel);
+}
+
+int XCSupportVariablesRelay::isDetected(int channel) {
+    std::unique_ptr<XCEvaluator> evaluator;
+    if (!model.ledAndInfo)
+        return testExpression(evaluator, L"{DO}==1&&{AELD}>0.0", channel + 1) ? 1 : 0;
+    return testExpression(evaluator, L"{ST}==2||({ST}==3&&{RFC}==0)", channel) ? 1 : 0;
+}
+
+int XCSupportVariablesRelay::ledState(int channel) {
+    std::unique_ptr<XCEvaluator> evaluator;
+    if (testExpression(evaluator, L"({ST}==0||{ST}==1)&&{DO}==0", channel))
+        return 1;
+    if (testExpression(evaluator, L"({ST}==0||{ST}==1)&&{DO}==1", channel))
+        return 2;
+    if (reconnectionSteps(channel) && testExpression(evaluator, L"{ST}==2", channel))
+        return 4;
+    if (testExpression(evaluator, L"{ST}==2||{ST}==3", channel))
+        return 3;
+    return 0;
+}
+
+int XCSupportVariablesRelay::infoState(int channel) {
+    std::unique_ptr<XCEvaluator> evaluator;
+    if (testExpression(evaluator, L"({ST}==0||{ST}==1)&&{DO}==1", channel))
+        return 1;
+    if (reconnectionSteps(channel) && testExpression(evaluator, L"{ST}==2", channel))
+        return 2;
+    if (testExpression(evaluator, L"({ST}==2||{ST}==3)&&{RFC}!=0", channel))
+        return 3;
+    return 0;
+}
+
+int XCSupportVariablesRelay::writeDeviceState(XCDriver* relay, XCString& out) {
+    if (!attach(relay, nullptr))
+        return 0;
+    out = XCString();
+    XCString utf8, name;
+    wideToUtf8(utf8, driver->getName());
+    escapeXmlUtf8(name, utf8);
+    const std::string device(name.data(), static_cast<size_t>(name.length()));
+    std::string text;
+    auto element = [&](const char* variable, int channel, int value) {
+        text += "<variable><id>" + device + "." + variable + std::to_string(channel) +
+                "</id><text><textValue><value>" + std::to_string(value) +
+                "</value></textValue></text></variable>";
+    };
+    for (int n = 1; n <= model.channels; ++n) {
+        if (!model.ledAndInfo) {
+            element("ShowDetectedVar", n, isDetected(n - 1));
+        } else if (model.channelType != nullptr && model.channelType(driver, n) == 0) {
+            element("LedVar", n, 0);
+            element("InfoVar", n, 0);
+            element("ShowDetectedVar", n, 0);
+        } else {
+            element("LedVar", n, ledState(n));
+            element("InfoVar", n, infoState(n));
+            element("ShowDetectedVar", n, isDetected(n));
+        }
+    }
+    out = XCString(text.c_str());
+    return 1;
+}
+
+XCWString XCSupportVariablesRelay::reference(const wchar_t* name, int channel) const {
+    XCWString out(driver != nullptr ? driver->getName() : XCWString());
+    out += L".";
+    out += name;
+    out += XCWString(std::to_wstring(channel).c_str());
+    return out;
+}
+
+int XCSupportVariablesRelay::addDetectedCondition(int channel, XCDriverControlValue* widget) {
+    if (widget != nullptr)
+        widget->addCondition(reference(L"ShowDetectedVar", model.ledAndInfo ? channel : channel + 1).data(),
+                             1.0, 1.0);
+    return 1;
+}
+
+int XCSupportVariablesRelay::addLedConditions(int channel, XCDriverControlCondition* widget) {
+    if (widget == nullptr)
+        return 1;
+    const XCWString id = reference(L"LedVar", channel);
+    auto image = [&](XCDriverControlCondition::SCondition* condition, int index) {
+        widget->addConditionImage(condition, imageIds[index].data(), nullptr, XCDriverControlFont::Center,
+                                  XCDriverControlFont::Center, true, true);
+    };
+    const int onCode[] = {1, 2, 3};
+    for (int i = 0; i < 3; ++i) {
+        XCDriverControlCondition::SCondition* condition =
+            widget->addCondition(id.data(), onCode[i], onCode[i]);
+        if (condition != nullptr)
+            image(condition, onCode[i]);
+    }
+    XCDriverControlCondition::SCondition* reconnecting = widget->addCondition(id.data(), 4.0, 4.0);
+    if (reconnecting != nullptr) {
+        image(reconnecting, 3);
+        image(reconnecting, 0);
+    }
+    image(widget->getDefaultCondition(), 0);
+    return 1;
+}
+
+int XCSupportVariablesRelay::addInfoConditions(int channel, XCDriverControlCondition* widget) {
+    if (widget == nullptr)
+        return 1;
+    const XCWString id = reference(L"InfoVar", channel);
+    const int texts[3][2] = {{335, 32297}, {32288, 32298}, {32287, 32299}};
+    for (int code = 1; code <= 3; ++code) {
+        XCDriverControlCondition::SCondition* condition = widget->addCondition(id.data(), code, code);
+        if (condition == nullptr)
+            continue;
+        std::vector<XCWString> strings{supportTextId(texts[code - 1][0])};
+        XCDriverControlCondition::SDisplay* display = widget->addConditionTextFromStrings(
+            condition, strings, L"MS sans serif", 8.0, XCDriverControlFont::Bold, XCDriverControlFont::Center,
+            XCDriverControlFont::Center, 0, 60);
+        if (display != nullptr)
+            widget->addDisplayTooltip(display, supportTextId(texts[code - 1][1]).data());
+    }
+    return 1;
+}
+
+int XCSupportVariablesRelay::writeStatusImages(XmlNode* parent) {
+    const XCHttpServiceHooks* hooks = XCHttpServiceHooks::getInstance();
+    for (int index = 0; index < 4; ++index) {
+        XCString base64;
+        if (parent == nullptr || hooks == nullptr ||
+            !hooks->loadImageAsBase64(base64, XCWString(model.images[index])))
+            continue;
+        XCGuid guid;
+        guid.generate();
+        wchar_t text[256];
+        guid.toTextW(text, sizeof(text) / sizeof(text[0]));
+        imageIds[index] = XCWString(text);
+        XmlNode* image = parent->addChild(L"image");
+        image->setChildText(L"imageId", imageIds[index]);
+        // Base64 text is ASCII: widened character by character.
+        XCWString wide;
+        utf8ToWide(wide, base64);
+        image->setChildText(L"image64", wide);
+        // Sizes need the view's metrics; an object attached without them
+        // (the device-state answer) has no image cell to size.
+        if (metrics != nullptr) {
+            const int width = metrics->pixelsToMillimetres(model.imagePixels + 2).cx;
+            const int height = metrics->pixelsToMillimetres(model.imagePixels + 2).cy;
+            if (width < imageWidth)
+                imageWidth = width;
+            if (height < imageHeight)
+                imageHeight = height;
+        }
+    }
+    return 1;
+}

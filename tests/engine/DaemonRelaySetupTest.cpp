@@ -1,0 +1,130 @@
+// The relays' channel set-up page and support variables through the
+// running daemon's devices service (curl), over the test daemon's stand-in
+// TITO relays on a simulator line: a relay that answers, one that never
+// answers the channel read and one in the time-out state.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "engine/DaemonFixture.h"
+#include "support/RunProgram.h"
+#include "support/WaitUntil.h"
+
+namespace {
+
+struct RelayAnswer {
+    int status = 0;
+    std::string body;
+};
+
+RelayAnswer relayGet(const DaemonFixture& d, const std::string& request) {
+    const ProgramResult r =
+        runProgram({"/usr/bin/curl", "-s", "--max-time", "40", "-o", "-", "-w", "\n%{http_code}",
+                    "http://127.0.0.1:" + std::to_string(d.port()) + "/services/devices/" + request},
+                   std::string(), 60000);
+    RelayAnswer out;
+    const size_t cut = r.output.rfind('\n');
+    if (cut == std::string::npos)
+        return out;
+    out.body = r.output.substr(0, cut);
+    out.status = std::atoi(r.output.c_str() + cut + 1);
+    return out;
+}
+
+std::string relayXpath(const std::string& xml, const std::string& expression) {
+    const ProgramResult r = runProgram({"/usr/bin/xmllint", "--xpath", expression, "-"}, xml);
+    std::string out = r.exitCode == 0 ? r.output : "<xmllint " + std::to_string(r.exitCode) + ">";
+    while (!out.empty() && out.back() == '\n')
+        out.pop_back();
+    return out;
+}
+
+void writeRelayApplication(const DaemonFixture& d) {
+    std::string children;
+    const char* const relays[][3] = {
+        {"R1", "R1", "1"}, {"R2", "R2", "2"}, {"R3", "R3", "3"}, {"R4", "R&lt;4&amp;]", "1"}};
+    for (const auto& relay : relays)
+        children += std::string("<childDevice><id>") + relay[0] + "</id><driver>TITO</driver><name>" +
+                    relay[1] + "</name><stNum>" + relay[2] + "</stNum></childDevice>";
+    d.root().write("mnt/f1/Cfg/default.xcfg",
+                   "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?><main><information>"
+                   "<program>Telvaro</program><version>4.29.0</version></information><commSystem>"
+                   "<device><id>L1</id><driver>COM_SIMULATOR</driver><name>Line</name><childDevices>" +
+                       children +
+                       "</childDevices></device></commSystem><deviceGroups/><viewSetups/><unitSetups/>"
+                       "<preferences/></main>");
+}
+
+TEST(DaemonRelaySetup, ChannelSetupPageAndSupportVariables) {
+    DaemonFixture d;
+    d.useTestDaemon("telvaroWithTestBuilders");
+    writeRelayApplication(d);
+    const pid_t pid = d.startServing();
+    ASSERT_TRUE(d.waitForHttp(DaemonFixture::kStartMs)) << d.stderrText();
+
+    RelayAnswer page;
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            page = relayGet(d, "readSetup.xml?id=R1&ch=2&cxDpi=76&cyDpi=76&fontHeight=10");
+            return page.status == 200;
+        },
+        30000))
+        << page.status << " " << d.stderrText();
+    EXPECT_EQ(page.body.rfind("<?xml", 0), 0u) << page.body;
+    EXPECT_EQ(relayXpath(page.body, "count(/readSetup/requestMsg)"), "2");
+    EXPECT_EQ(relayXpath(page.body, "count(/readSetup/dependency)"), "1");
+    EXPECT_EQ(relayXpath(page.body, "string(/readSetup/dependency/from/value)"), "30.000");
+    EXPECT_EQ(relayXpath(page.body, "string(/readSetup/dependency/to/value)"), "1.000");
+    EXPECT_EQ(
+        relayXpath(page.body, "string(//comboBox[id='channel2:R1.threshold']/option[selected='T']/value)"),
+        "100.000");
+    EXPECT_EQ(relayXpath(page.body, "string(//comboBox[id='channel2:R1.delay']/option[selected='T']/value)"),
+              "400.000");
+    EXPECT_EQ(relayGet(d, "readSetup.xml?id=R1&ch=9").status, 501);
+    EXPECT_EQ(relayGet(d, "readSetup.xml?id=R1").status, 501);
+    // Channel 8 is disabled: no page.
+    EXPECT_EQ(relayGet(d, "readSetup.xml?id=R1&ch=8").status, 503);
+
+    // The relay in the time-out state, whatever the channel.
+    EXPECT_TRUE(waitUntil([&] { return relayGet(d, "readSetup.xml?id=R3&ch=9").status == 503; }, 30000));
+    EXPECT_EQ(relayGet(d, "readSetup.xml?id=R3&ch=1").status, 503);
+
+    // A relay that never answers the channel read: 503 after its limit,
+    // and the other relays are served meanwhile and after.
+    EXPECT_TRUE(waitUntil([&] { return relayGet(d, "deviceState.xml?id=R2").status == 200; }, 30000));
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(relayGet(d, "readSetup.xml?id=R2&ch=1").status, 503);
+    const auto waited = std::chrono::steady_clock::now() - start;
+    EXPECT_GE(waited, std::chrono::milliseconds(1900));
+    EXPECT_LT(waited, std::chrono::seconds(30));
+    EXPECT_EQ(relayGet(d, "readSetup.xml?id=R1&ch=1").status, 200);
+
+    // Support variables: channel 3 tripped with reconnection.
+    const RelayAnswer state = relayGet(d, "deviceState.xml?id=R1&type=ALL");
+    ASSERT_EQ(state.status, 200);
+    auto valueOf = [&](const std::string& id) {
+        return relayXpath(state.body, "string(/deviceState/variable[id='" + id + "']/text/textValue/value)");
+    };
+    EXPECT_EQ(valueOf("R1.LedVar3"), "4") << state.body;
+    EXPECT_EQ(valueOf("R1.InfoVar3"), "2");
+    EXPECT_EQ(valueOf("R1.ShowDetectedVar3"), "1");
+    EXPECT_EQ(valueOf("R1.LedVar1"), "1");
+    EXPECT_EQ(valueOf("R1.LedVar8"), "0");
+    // Without type=ALL the support variables stay out.
+    EXPECT_EQ(relayGet(d, "deviceState.xml?id=R1").body.find("LedVar"), std::string::npos);
+
+    // A device name with markup and a bracket: the answer stays XML and the
+    // formulas are those of any name.
+    const RelayAnswer hostile = relayGet(d, "deviceState.xml?id=R4&type=ALL");
+    ASSERT_EQ(hostile.status, 200);
+    EXPECT_EQ(relayXpath(hostile.body, "string(/deviceState/variable[id='R<4&]." + std::string("LedVar3") +
+                                           "']/text/textValue/value)"),
+              "4")
+        << hostile.body;
+    EXPECT_EQ(d.stop(pid), 0);
+}
+
+} // namespace
