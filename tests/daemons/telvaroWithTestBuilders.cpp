@@ -165,63 +165,63 @@ XCDriver* makeTestLinkMeter(int) {
 
 XCDriver* makeTestLinkLine(int) {
     return new TestLinkLine();
+}
 
-    class StandInTITO : public XCDriverDeviceTITO {
-    public:
-        StandInTITO() : XCDriverDeviceTITO(new XCDriverVarsDeviceTITO()) {
-            uint32_t code = 6000;
-            for (int n = 1; n <= 8; ++n)
-                for (const wchar_t* variable : {L"ST", L"DO", L"AELD", L"RFC"}) {
-                    const std::wstring text = variable + std::to_wstring(n);
-                    getVariables()->addVariable(code++, text.c_str(), "<text><textStr>v</textStr></text>",
-                                                XCVSValue::TypeDOUBLE, 0, 0, 0, 2, XCDriverVars::kNotStored,
-                                                0);
-                }
-            channelStates().setReconnectionEnabled(true);
-            for (int n = 1; n <= 8; ++n)
-                channelStates().setChannel(n, n == 8 ? 0 : 1, n == 3, false);
-        }
-        bool identify(XCDriverConnection*, bool) override { return true; }
-        bool canSetBaudRate() const override { return false; }
+class StandInTITO : public XCDriverDeviceTITO {
+public:
+    StandInTITO() : XCDriverDeviceTITO(new XCDriverVarsDeviceTITO()) {
+        uint32_t code = 6000;
+        for (int n = 1; n <= 8; ++n)
+            for (const wchar_t* variable : {L"ST", L"DO", L"AELD", L"RFC"}) {
+                const std::wstring text = variable + std::to_wstring(n);
+                getVariables()->addVariable(code++, text.c_str(), "<text><textStr>v</textStr></text>",
+                                            XCVSValue::TypeDOUBLE, 0, 0, 0, 2, XCDriverVars::kNotStored, 0);
+            }
+        channelStates().setReconnectionEnabled(true);
+        for (int n = 1; n <= 8; ++n)
+            channelStates().setChannel(n, n == 8 ? 0 : 1, n == 3, false);
+    }
+    bool identify(XCDriverConnection*, bool) override { return true; }
+    bool canSetBaudRate() const override { return false; }
 
-        int simulatedPollStep(XCDriverConnection*) override {
-            if (getStationNumber() == 2)
-                setChannelRequestLimitMs(2000);
-            if (getStationNumber() == 3) {
-                setStatus(STATUS_TIMEOUT);
-                return 2;
-            }
-            setStatus(STATUS_OK);
-            for (int n = 1; n <= 8; ++n) {
-                setValue(L"ST", n, n == 3 ? 2 : 0);
-                setValue(L"DO", n, 0);
-                setValue(L"AELD", n, n == 3 ? 0.25 : 0.0);
-                setValue(L"RFC", n, 0);
-            }
-            int request = 0;
-            CChannelCfg cfg;
-            if (getStationNumber() != 2 && takeChannelRequest(request, cfg)) {
-                cfg.type = cfg.channel == 8 ? 0 : 1;
-                cfg.threshold = 100;
-                cfg.delay = 400;
-                cfg.relay = 1;
-                finishChannelRequest(cfg, request == 5);
-            }
+    int simulatedPollStep(XCDriverConnection*) override {
+        if (getStationNumber() == 2)
+            setChannelRequestLimitMs(2000);
+        if (getStationNumber() == 3) {
+            setStatus(STATUS_TIMEOUT);
             return 2;
         }
-
-    private:
-        void setValue(const wchar_t* name, int channel, double value) {
-            const std::wstring text = name + std::to_wstring(channel);
-            XCValue number;
-            number.setDouble(value);
-            setVariableValue(findVariableByCode(getVariableCode(text.c_str())), number);
+        setStatus(STATUS_OK);
+        for (int n = 1; n <= 8; ++n) {
+            setValue(L"ST", n, n == 3 ? 2 : 0);
+            setValue(L"DO", n, 0);
+            setValue(L"AELD", n, n == 3 ? 0.25 : 0.0);
+            setValue(L"RFC", n, 0);
         }
-    };
-
-    XCDriver* createStandInTITO(int) {
-        return new StandInTITO();
+        int request = 0;
+        CChannelCfg cfg;
+        if (getStationNumber() != 2 && takeChannelRequest(request, cfg)) {
+            cfg.type = cfg.channel == 8 ? 0 : 1;
+            cfg.threshold = 100;
+            cfg.delay = 400;
+            cfg.relay = 1;
+            finishChannelRequest(cfg, request == 5);
+        }
+        return 2;
     }
+
+private:
+    void setValue(const wchar_t* name, int channel, double value) {
+        const std::wstring text = name + std::to_wstring(channel);
+        XCValue number;
+        number.setDouble(value);
+        setVariableValue(findVariableByCode(getVariableCode(text.c_str())), number);
+    }
+};
+
+XCDriver* createStandInTITO(int) {
+    return new StandInTITO();
+}
 
 } // namespace
 
