@@ -26,6 +26,8 @@
 
 #include "drivers/framework/ModelRegistry.h"
 #include "drivers/framework/XCCommSystem.h"
+#include "drivers/framework/XCDriver.h"
+#include "drivers/framework/XCDriverRegistry.h"
 #include "engine/DefaultXCFG.h"
 #include "engine/PortProbes.h"
 #include "engine/XCEngineCommandBusFactory.h"
@@ -424,7 +426,35 @@ void XCEngineSupport::loadApplication() {
     m_deviceEvents->load();
 
     loadPreferences();
+    loadUnitSetups();
     m_guids->load();
+}
+
+void XCEngineSupport::loadUnitSetups() {
+    if (const XmlNode* global = findDefaultCfgNode(L"unitSetups/globalSetup")) {
+        for (auto it = m_commSystem->firstLevelDriversBegin(); it != m_commSystem->firstLevelDriversEnd();
+             ++it) {
+            (*it)->applyUnits(global);
+            (*it)->markChanged();
+        }
+        for (auto it = m_commSystem->virtualDriversBegin(); it != m_commSystem->virtualDriversEnd(); ++it) {
+            (*it)->applyUnits(global);
+            (*it)->markChanged();
+        }
+    }
+    const XmlNode* units = findDefaultCfgNode(L"unitSetups");
+    if (units == nullptr)
+        return;
+    for (auto it = units->childrenBegin(); it != units->childrenEnd(); ++it) {
+        if (!(*it)->getName().equals(L"unitSetup"))
+            continue;
+        XCWString driverId;
+        (*it)->getChildText(driverId, L"driverId", L"");
+        if (XCDriver* driver = findDriver(driverId)) {
+            driver->applyUnits(*it);
+            driver->markChanged();
+        }
+    }
 }
 
 void XCEngineSupport::loadDefaultCfg() {

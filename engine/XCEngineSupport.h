@@ -89,6 +89,10 @@ public:
     // writing its warnings into answer); reloads the application, marks the
     // answer valid, re-creates the log system and starts the engine.
     void applySetupCommSystem(XCHttpTaskProgress& progress, bool stopLines, XmlDocument& answer);
+    // Applies the application's "unitSetups": its "globalSetup" to every
+    // real and virtual driver, then each "unitSetup" to the driver its
+    // "driverId" names; every driver given units is marked changed.
+    void loadUnitSetups();
 
     // Starts the HTTP server on the configured port with that many
     // connection workers; false when it cannot listen.
