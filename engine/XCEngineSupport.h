@@ -93,6 +93,9 @@ public:
     // real and virtual driver, then each "unitSetup" to the driver its
     // "driverId" names; every driver given units is marked changed.
     void loadUnitSetups();
+    // Reads the application document again from the configuration folder
+    // while the engine keeps running (requests reading it are waited for).
+    void reloadApplicationDocument();
 
     // Starts the HTTP server on the configured port with that many
     // connection workers; false when it cannot listen.
