@@ -169,13 +169,17 @@ bool fileExists(const std::wstring& path) {
     return true;
 }
 
-// Moves the file aside under "__<tag>NN__<name>" with the first free NN of
-// 00 to 99; when all are taken, the one with 99 is replaced.
-void moveAside(const std::wstring& folder, const std::wstring& file, const wchar_t* tag) {
+// The names a file is moved aside under: the prefix with its number NN.
+const wchar_t* const kDeletedPrefix = L"__del%02d__";
+const wchar_t* const kBackupPrefix = L"__bak%02d__";
+
+// Moves the file aside under the prefix with the first free NN of 00 to 99,
+// followed by its name; when all are taken, the one with 99 is replaced.
+void moveAside(const std::wstring& folder, const std::wstring& file, const wchar_t* prefixFormat) {
     std::wstring target;
     for (int n = 0; n < 100; ++n) {
         wchar_t prefix[16];
-        std::swprintf(prefix, 16, L"__%ls%02d__", tag, n);
+        std::swprintf(prefix, 16, prefixFormat, n);
         target = folder + L"/" + prefix + file;
         if (!fileExists(target))
             break;
@@ -508,7 +512,7 @@ bool XCEngineSynchronize::synchronizeData(const XmlDocument& editorTree, const X
                     if (local)
                         removeGroup(folder, name, month, year, group);
                     else
-                        moveGroupAside(folder, name, month, year, group, L"del");
+                        moveGroupAside(folder, name, month, year, group, kDeletedPrefix);
                 }
             }
         }
@@ -520,7 +524,7 @@ bool XCEngineSynchronize::synchronizeData(const XmlDocument& editorTree, const X
             for (const std::vector<std::wstring>& names : periodNames) {
                 for (const std::wstring& name : names) {
                     removeGroup(folder, name, month, year, FileGroup::Index);
-                    moveGroupAside(folder, name, month, year, FileGroup::Main, L"bak");
+                    moveGroupAside(folder, name, month, year, FileGroup::Main, kBackupPrefix);
                 }
             }
         }
@@ -594,7 +598,7 @@ bool XCEngineSynchronize::synchronizeEventsData() {
     }
     forEachMonth([&](const std::wstring& folder, int year, int month) {
         for (const std::wstring& name : removedSafe)
-            moveGroupAside(folder, name, month, year, FileGroup::Main, L"del");
+            moveGroupAside(folder, name, month, year, FileGroup::Main, kDeletedPrefix);
         MonthRenames moves(folder);
         for (const auto& rename : renamedSafe)
             moves.add(rename.first, rename.second, month, year, false);
@@ -688,8 +692,8 @@ bool XCEngineSynchronize::synchronizeCalculatedVariables() {
             forEachMonth([&](const std::wstring& folder, int year, int month) {
                 for (const std::wstring& name : removed) {
                     removeGroup(folder, name, month, year, FileGroup::Index);
-                    moveGroupAside(folder, name, month, year, FileGroup::Main, L"del");
-                    moveGroupAside(folder, name, month, year, FileGroup::Secondary, L"del");
+                    moveGroupAside(folder, name, month, year, FileGroup::Main, kDeletedPrefix);
+                    moveGroupAside(folder, name, month, year, FileGroup::Secondary, kDeletedPrefix);
                 }
                 MonthRenames moves(folder);
                 for (const auto& rename : renamedSafe)
@@ -698,7 +702,7 @@ bool XCEngineSynchronize::synchronizeCalculatedVariables() {
                 if (year == now.getYear() && month == now.getMonth()) {
                     for (const std::wstring& name : periodChanged) {
                         removeGroup(folder, name, month, year, FileGroup::Index);
-                        moveGroupAside(folder, name, month, year, FileGroup::Main, L"bak");
+                        moveGroupAside(folder, name, month, year, FileGroup::Main, kBackupPrefix);
                     }
                 }
             });
