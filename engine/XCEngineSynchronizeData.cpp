@@ -474,7 +474,10 @@ bool XCEngineSynchronize::synchronizeData(const XmlDocument& editorTree, const X
         return true;
     }
 
-    WriterHold hold;
+    // The writers are held off while the files move, and let go before the
+    // drivers are told.
+    std::unique_ptr<WriterHold> holder(new WriterHold());
+    WriterHold& hold = *holder;
     std::vector<std::vector<std::wstring>> removedNames, periodNames;
     for (const XmlNode* element : removed)
         removedNames.push_back(deviceNames(element, hold));
@@ -529,6 +532,7 @@ bool XCEngineSynchronize::synchronizeData(const XmlDocument& editorTree, const X
             }
         }
     });
+    holder.reset();
 
     for (const XmlNode* element : removed) {
         XCDriver* driver = driverOfElement(element);
