@@ -14,6 +14,11 @@
 #include "foundation/codec/XCGuid.h"
 #include "foundation/text/TextEncoding.h"
 #include "engine/XCEngineLock.h"
+#include "engine/TheEngineSynchronizeApplicationsComparer.h"
+#include "engine/XCEngineSynchronize.h"
+#include "foundation/sys/CoreException.h"
+#include "foundation/sys/logMessage.h"
+#include "foundation/xml/XmlDocument.h"
 #include "engine/XCSecurityManager.h"
 #include "engine/XCSecurityUser.h"
 #include "engine/XCTelvaroSetup.h"
@@ -330,6 +335,39 @@ bool XCEngineHttpHooks::takeEditingLock(XCString& lockId) const {
         return false;
     lockId = lock->getLockId();
     return true;
+}
+
+bool XCEngineHttpHooks::releaseEditingLock() const {
+    XCEngineLock* lock = XCEngineLock::getInstance();
+    if (lock == nullptr)
+        return false;
+    lock->unlock();
+    return true;
+}
+
+bool XCEngineHttpHooks::synchronizeApplication(XCHttpTaskProgress& progress, bool setupLines,
+                                               XmlDocument& answer) const {
+    if (XCEngineSupport::getInstance() == nullptr || XCTelvaroSetup::getInstance() == nullptr)
+        return false;
+    try {
+        XmlDocument received;
+        if (!XCEngineSynchronize::loadReceivedTree(received))
+            logMessage(LogAlert,
+                       L"sendSynchronizeResponse: No tree data received from request (empty application).");
+        XmlDocument application;
+        if (!XCEngineSynchronize::loadEngineApplication(application))
+            logMessage(LogAlert,
+                       L"sendSynchronizeResponse: No default.xcfg (empty application) in the engine.");
+        XCEngineSynchronize import(&TheEngineSynchronizeApplicationsComparer::instance());
+        return import.synchronize(received, application, progress, setupLines, answer);
+    } catch (const Domain::CoreExceptionNS::CoreException& e) {
+        logMessage(LogErr, L"sendSynchronizeResponse: the import failed: %s",
+                   e.getMessage() ? e.getMessage() : "");
+    } catch (const std::exception& e) {
+        logMessage(LogErr, L"sendSynchronizeResponse: the import failed: %s", e.what());
+    }
+    XCEngineSynchronize::addError(answer, XCWString(L"The import failed; see the engine's log."));
+    return false;
 }
 
 XCWString XCEngineHttpHooks::getTempImagesPath() const {

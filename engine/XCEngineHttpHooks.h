@@ -67,4 +67,7 @@ public:
     bool setAuthorizationServer(const XCHttpAuthorizationServer& server) const override;
     bool isAuthorizationServerRemote() const override;
     bool resetAuthorizationServer() const override;
+    bool releaseEditingLock() const override;
+    bool synchronizeApplication(XCHttpTaskProgress& progress, bool setupLines,
+                                XmlDocument& answer) const override;
 };

@@ -463,6 +463,10 @@ void XCEngineSupport::loadUnitSetups() {
     }
 }
 
+void XCEngineSupport::reloadApplicationDocument() {
+    loadDefaultCfg();
+}
+
 void XCEngineSupport::loadDefaultCfg() {
     // Requests still running from before a reload copy from the document
     // under its shared lock; the tree is replaced only while none does.

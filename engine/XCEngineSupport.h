@@ -95,6 +95,9 @@ public:
     // writing its warnings into answer); reloads the application, marks the
     // answer valid, re-creates the log system and starts the engine.
     void applySetupCommSystem(XCHttpTaskProgress& progress, bool stopLines, XmlDocument& answer);
+    // Reads the application document again from the configuration folder
+    // while the engine keeps running (requests reading it are waited for).
+    void reloadApplicationDocument();
 
     // Starts the HTTP server on the configured port with that many
     // connection workers; false when it cannot listen.

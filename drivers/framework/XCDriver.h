@@ -376,7 +376,10 @@ public:
     virtual int attachEngineLink(int link, int value) { return 1; }
     virtual bool acceptsChildren() const { return true; }
     virtual void collectChildren(std::list<XCDriver*>& out) {}
+    // The editor's import removed the driver's device, or renamed it (the
+    // exported device element); its data files have already been moved.
     virtual void onRemoved() {}
+    virtual void onRenamed(const XmlNode* element) { (void)element; }
     // The codes a time-out invalidates; the list is emptied (empty: all).
     // False stops the invalidation.
     virtual bool getVariableCodes(std::vector<uint32_t>& codes);

@@ -130,6 +130,12 @@ void XCDriverDevice::storeIfDue(const XCDateTime& now) {
         newData = false;
         return;
     }
+    // The editor's import moves and renames data files while it holds the
+    // file lock; the record waits for it and, when it does not come in time,
+    // is written at the next period with the values gathered until then.
+    CSyncLock files(&fileMutex);
+    if (!lockOrReport(files, L"data file"))
+        return;
     std::string failure;
     try {
         prepareStoreRecord();

@@ -11,6 +11,7 @@
 
 class XCHttpRequestHeader;
 class XCHttpResponse;
+class XCHttpTaskProgress;
 class XmlDocument;
 
 // The user a request authenticated as, as far as the services ask: whether
@@ -231,6 +232,21 @@ public:
     // The engine's temporary images folder (the editor's staging folder for
     // images, a system path ending with "/"); empty without an engine.
     virtual XCWString getTempImagesPath() const { return XCWString(); }
+    // Gives the editing lock back and empties the staging folders; false
+    // without an engine.
+    virtual bool releaseEditingLock() const { return false; }
+    // Imports what the editor staged into the running application (the
+    // caller holds the busy flag): loads the staged device tree and the
+    // application document, runs the import with the progress and fills the
+    // answer ("applicationId" on success, the "errors" otherwise). False when
+    // the import was refused or stopped, or there is no engine.
+    virtual bool synchronizeApplication(XCHttpTaskProgress& progress, bool setupLines,
+                                        XmlDocument& answer) const {
+        (void)progress;
+        (void)setupLines;
+        (void)answer;
+        return false;
+    }
     // The program is the locally installed variant, which may be started
     // and stopped over HTTP.
     virtual bool isLocalVariant() const { return false; }

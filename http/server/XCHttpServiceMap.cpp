@@ -11,6 +11,7 @@
 #include "http/edit/XCProcessHttpRequestPutEvents.h"
 #include "http/edit/XCProcessHttpRequestPutHtml5Api.h"
 #include "http/edit/XCProcessHttpRequestPutLocked.h"
+#include "http/edit/XCProcessHttpRequestPutLockedEngine.h"
 #include "http/edit/XCProcessHttpRequestPutSystem.h"
 #include "http/query/XCProcessHttpRequestGetAuth.h"
 #include "http/query/XCProcessHttpRequestGetCalculated.h"
@@ -70,6 +71,7 @@ const XCHttpServiceMap& XCHttpServiceMap::instance() {
         services.add(Get, "logger", &XCProcessHttpRequestGetLogger::create);
         services.add(Put, "engine", &XCProcessHttpRequestPutEngine::create);
         XCProcessHttpRequestPutLocked::registerServices(services);
+        XCProcessHttpRequestPutLockedEngine::registerService(services);
         services.add(Get, "html5Api", &XCProcessHttpRequestGetHtml5Api::create);
         services.add(Put, "html5Api", &XCProcessHttpRequestPutHtml5Api::create);
         services.add(Post, "html5Api", &XCProcessHttpRequestPostHtml5Api::create);

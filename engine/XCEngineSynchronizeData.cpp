@@ -1,0 +1,786 @@
+// The data-file steps of the editor import: the files of devices, events and
+// calculated-variable groups that the export removed, renamed or gave
+// another storage period.
+
+#include "engine/XCEngineSynchronize.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cwchar>
+#include <deque>
+#include <list>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "drivers/framework/DataFileNames.h"
+#include "drivers/framework/XCCommSystem.h"
+#include "drivers/framework/XCDriver.h"
+#include "drivers/framework/XCDriverRegistry.h"
+#include "engine/DefaultXCFG.h"
+#include "engine/XCTelvaroGuids.h"
+#include "engine/XCTelvaroSetup.h"
+#include "events/EventRecordHistory.h"
+#include "events/XCEventServer.h"
+#include "events/system/SystemEventChangeCalculatedVars.h"
+#include "events/system/SystemEventChangeDevices.h"
+#include "events/system/XCSystemEventsServer.h"
+#include "foundation/codec/XCGuid.h"
+#include "foundation/sys/CSyncLock.h"
+#include "foundation/sys/FileSystemCalls.h"
+#include "foundation/sys/XCFileFind.h"
+#include "foundation/sys/logMessage.h"
+#include "foundation/time/XCDateTime.h"
+#include "foundation/xml/XmlDocument.h"
+#include "foundation/xml/XmlNode.h"
+
+namespace {
+
+const wchar_t* const kDataSyncSource = L"XCEngineSynchronize";
+// How long the import waits for a writer to let go of its files.
+const uint32_t kWriterWaitMs = 30000;
+
+std::wstring wideOf(const XCWString& text) {
+    return std::wstring(text.data() != nullptr ? text.data() : L"");
+}
+
+XCWString textOf(const std::wstring& text) {
+    return XCWString(text.c_str());
+}
+
+std::wstring childOf(const XmlNode* node, const wchar_t* path) {
+    XCWString text;
+    node->getChildText(text, path, L"");
+    return wideOf(text);
+}
+
+void dataSyncLog(const wchar_t* format, int line) {
+    logMessage(LogEmerg, format, kDataSyncSource, line);
+}
+
+void postDataSyncEvent(SystemEvent* event, const XCWString& text) {
+    XCSystemEventsServer* recorder = XCSystemEventsServer::getInstance();
+    if (recorder == nullptr) {
+        delete event;
+        return;
+    }
+    recorder->post(event, text);
+}
+
+// A folder of the data folder with its number read from its name (a name
+// that is not a plain decimal number reads as 0).
+struct SyncFolder {
+    std::wstring path;
+    int number;
+};
+
+int folderNumber(const std::wstring& name) {
+    const std::wstring stem = name.substr(0, name.find(L'.'));
+    if (stem.empty() || stem.size() > 6)
+        return 0;
+    int value = 0;
+    for (wchar_t c : stem) {
+        if (c < L'0' || c > L'9')
+            return 0;
+        value = value * 10 + (c - L'0');
+    }
+    return value;
+}
+
+std::vector<SyncFolder> listSubFolders(const std::wstring& folder) {
+    std::vector<SyncFolder> out;
+    XCFileFind find;
+    if (!find.findFile(textOf(folder + L"*")))
+        return out;
+    bool more;
+    do {
+        more = find.findNextFile();
+        if (find.isDots() || !find.isDirectory())
+            continue;
+        const std::wstring name = wideOf(find.getFileName());
+        out.push_back({folder + name, folderNumber(name)});
+    } while (more);
+    return out;
+}
+
+std::vector<std::wstring> listFileNames(const std::wstring& folder) {
+    std::vector<std::wstring> out;
+    XCFileFind find;
+    if (!find.findFile(textOf(folder + L"/*")))
+        return out;
+    bool more;
+    do {
+        more = find.findNextFile();
+        if (find.isDots() || find.isDirectory())
+            continue;
+        out.push_back(wideOf(find.getFileName()));
+    } while (more);
+    return out;
+}
+
+bool hasPrefix(const std::wstring& text, const std::wstring& prefix) {
+    return text.compare(0, prefix.size(), prefix) == 0;
+}
+
+// " MM-YYYY" of the month folder.
+std::wstring monthTag(int month, int year) {
+    wchar_t buffer[32];
+    std::swprintf(buffer, 32, L" %02d-%04d", month, year);
+    return buffer;
+}
+
+enum class FileGroup { Main, Index, Secondary };
+
+// Whether the file of the month folder belongs to the item's group. The name
+// is compared literally, so wildcard characters in it match only
+// themselves.
+bool inGroup(const std::wstring& file, const std::wstring& item, int month, int year, FileGroup group) {
+    const std::wstring tag = monthTag(month, year);
+    switch (group) {
+    case FileGroup::Main:
+        return hasPrefix(file, item + tag + L".");
+    case FileGroup::Index:
+        return hasPrefix(file, item + tag + L".i");
+    case FileGroup::Secondary:
+        return hasPrefix(file, item + L".") &&
+               file.find(tag.substr(1) + L".", item.size() + 1) != std::wstring::npos;
+    }
+    return false;
+}
+
+std::vector<std::wstring> filesOf(const std::wstring& folder, const std::wstring& item, int month, int year,
+                                  FileGroup group) {
+    std::vector<std::wstring> out;
+    for (const std::wstring& file : listFileNames(folder))
+        if (inGroup(file, item, month, year, group))
+            out.push_back(file);
+    return out;
+}
+
+bool fileExists(const std::wstring& path) {
+    const int fd = openFileW(textOf(path), O_RDONLY, 0);
+    if (fd < 0)
+        return false;
+    ::close(fd);
+    return true;
+}
+
+// The names a file is moved aside under: the prefix with its number NN.
+const wchar_t* const kDeletedPrefix = L"__del%02d__";
+const wchar_t* const kBackupPrefix = L"__bak%02d__";
+
+// Moves the file aside under the prefix with the first free NN of 00 to 99,
+// followed by its name; when all are taken, the one with 99 is replaced.
+void moveAside(const std::wstring& folder, const std::wstring& file, const wchar_t* prefixFormat) {
+    std::wstring target;
+    for (int n = 0; n < 100; ++n) {
+        wchar_t prefix[16];
+        std::swprintf(prefix, 16, prefixFormat, n);
+        target = folder + L"/" + prefix + file;
+        if (!fileExists(target))
+            break;
+        if (n == 99)
+            removeFileW(textOf(target));
+    }
+    renameFileW(textOf(folder + L"/" + file), textOf(target));
+}
+
+void removeGroup(const std::wstring& folder, const std::wstring& item, int month, int year, FileGroup group) {
+    for (const std::wstring& file : filesOf(folder, item, month, year, group))
+        removeFileW(textOf(folder + L"/" + file));
+}
+
+void moveGroupAside(const std::wstring& folder, const std::wstring& item, int month, int year,
+                    FileGroup group, const wchar_t* tag) {
+    for (const std::wstring& file : filesOf(folder, item, month, year, group))
+        moveAside(folder, file, tag);
+}
+
+// The renames of one month folder, done in two phases: every source first
+// takes a temporary name, then each takes its target. So two items that
+// swap names keep both histories, and a target that already exists is
+// never replaced (the file goes back to its old name).
+class MonthRenames {
+public:
+    explicit MonthRenames(std::wstring folder) : m_folder(std::move(folder)) {}
+
+    // Main files keep the month and their extension, secondary files their
+    // source part and extension.
+    void add(const std::wstring& oldItem, const std::wstring& newItem, int month, int year, bool secondary) {
+        const std::wstring tag = monthTag(month, year);
+        for (const std::wstring& file : filesOf(m_folder, oldItem, month, year, FileGroup::Main)) {
+            const size_t dot = file.rfind(L'.');
+            m_moves.push_back({file, newItem + tag + file.substr(dot)});
+        }
+        if (!secondary)
+            return;
+        for (const std::wstring& file : filesOf(m_folder, oldItem, month, year, FileGroup::Secondary))
+            m_moves.push_back({file, newItem + L"." + file.substr(oldItem.size() + 1)});
+    }
+
+    void run() {
+        std::vector<std::wstring> parked(m_moves.size());
+        for (size_t i = 0; i < m_moves.size(); ++i) {
+            wchar_t prefix[32];
+            std::swprintf(prefix, 32, L"__syn%04u__", static_cast<unsigned>(i));
+            const std::wstring temporary = m_folder + L"/" + prefix + m_moves[i].from;
+            if (fileExists(temporary) ||
+                renameFileW(textOf(m_folder + L"/" + m_moves[i].from), textOf(temporary)) != 0)
+                continue;
+            parked[i] = temporary;
+        }
+        for (size_t i = 0; i < m_moves.size(); ++i) {
+            if (parked[i].empty())
+                continue;
+            const std::wstring target = m_folder + L"/" + m_moves[i].to;
+            if (fileExists(target)) {
+                logMessage(LogErr, L"SYNCHRONIZE, %ls not renamed: %ls exists.", m_moves[i].from.c_str(),
+                           target.c_str());
+                renameFileW(textOf(parked[i]), textOf(m_folder + L"/" + m_moves[i].from));
+                continue;
+            }
+            renameFileW(textOf(parked[i]), textOf(target));
+        }
+        m_moves.clear();
+    }
+
+private:
+    struct Move {
+        std::wstring from;
+        std::wstring to;
+    };
+    std::wstring m_folder;
+    std::vector<Move> m_moves;
+};
+
+// Holds off the writers of the items whose files move: each driver's file
+// lock and each event's record-file lock, taken for the whole step.
+class WriterHold {
+public:
+    void holdDriver(XCDriver* driver) {
+        if (driver == nullptr)
+            return;
+        for (const auto& held : m_driverLocks)
+            if (held.first == driver)
+                return;
+        std::unique_ptr<CSyncLock> lock(new CSyncLock(&driver->getFileMutex()));
+        if (!lock->lock(kWriterWaitMs)) {
+            const XCWString name = driver->getName();
+            logMessage(LogErr, L"SYNCHRONIZE, the files of '%ls' are moved while its writer is busy.",
+                       name.data());
+            return;
+        }
+        m_driverLocks.emplace_back(driver, std::move(lock));
+    }
+
+    void holdEvent(const XCWString& name) {
+        XCEventServer* server = XCEventServer::instance();
+        std::shared_ptr<EventRecordHistory> history;
+        std::vector<XCWString> groups;
+        if (server == nullptr || !server->findEventRecords(name, history, groups) || !history)
+            return;
+        std::unique_lock<std::timed_mutex> lock(history->fileMutex(), std::defer_lock);
+        if (!lock.try_lock_for(std::chrono::milliseconds(kWriterWaitMs))) {
+            logMessage(LogErr, L"SYNCHRONIZE, the records of '%ls' are moved while its writer is busy.",
+                       name.data());
+            return;
+        }
+        m_eventLocks.push_back({history, std::move(lock)});
+    }
+
+    ~WriterHold() {
+        // Released before the histories they belong to.
+        for (auto& held : m_eventLocks)
+            held.lock.unlock();
+    }
+
+private:
+    struct EventLock {
+        std::shared_ptr<EventRecordHistory> history;
+        std::unique_lock<std::timed_mutex> lock;
+    };
+    std::vector<std::pair<XCDriver*, std::unique_ptr<CSyncLock>>> m_driverLocks;
+    std::vector<EventLock> m_eventLocks;
+};
+
+// The running driver of a device element, found by its id; null when it has
+// none.
+XCDriver* driverOfElement(const XmlNode* element) {
+    const XCWString id(childOf(element, L"id").c_str());
+    if (id.isEmpty())
+        return nullptr;
+    XCDriver* driver = findDriver(id);
+    if (driver != nullptr && !(driver->getId() == id)) {
+        releaseDriver(driver);
+        return nullptr;
+    }
+    return driver;
+}
+
+bool isFirstLevel(XCDriver* driver) {
+    XCCommSystem* comm = XCCommSystem::instance();
+    if (comm == nullptr || driver == nullptr)
+        return false;
+    for (auto it = comm->parentDriversBegin(); it != comm->parentDriversEnd(); ++it)
+        if (*it == driver)
+            return true;
+    return false;
+}
+
+// The names whose files belong to the device: its driver's name and those of
+// the driver's sub-devices, or the element's "name" without a driver. Names
+// that could leave the month folder are dropped (logged). The drivers are
+// held off.
+std::vector<std::wstring> deviceNames(const XmlNode* element, WriterHold& hold) {
+    std::vector<std::wstring> names;
+    if (XCDriver* driver = driverOfElement(element)) {
+        hold.holdDriver(driver);
+        names.push_back(wideOf(driver->getName()));
+        std::list<XCDriver*> children;
+        driver->collectChildren(children);
+        for (XCDriver* child : children) {
+            hold.holdDriver(child);
+            names.push_back(wideOf(child->getName()));
+        }
+        releaseDriver(driver);
+    } else {
+        names.push_back(childOf(element, L"name"));
+    }
+    std::vector<std::wstring> safe;
+    for (const std::wstring& name : names) {
+        if (isSafeDataFileName(textOf(name)))
+            safe.push_back(name);
+        else
+            logMessage(LogErr, L"SYNCHRONIZE, the files of '%ls' are left alone: the name leaves its folder.",
+                       name.c_str());
+    }
+    return safe;
+}
+
+// Every device element of the tree ("device" and "childDevice" below
+// "commSystem", breadth first) by id; a later element replaces an earlier
+// one. The last id read and whether the tree has sub-devices are reported.
+void mapDevices(const XmlNode* root, std::vector<const XmlNode*>& order,
+                std::map<std::wstring, const XmlNode*>* byId, std::wstring& lastId, bool& hasChildren) {
+    hasChildren = false;
+    const XmlNode* commSystem = root == nullptr ? nullptr : root->findNode(L"commSystem");
+    if (commSystem == nullptr)
+        return;
+    std::deque<const XmlNode*> queue{commSystem};
+    while (!queue.empty()) {
+        const XmlNode* node = queue.front();
+        queue.pop_front();
+        for (auto it = node->childrenBegin(); it != node->childrenEnd(); ++it) {
+            const XmlNode* element = *it;
+            if (!element->getName().equals(L"device") && !element->getName().equals(L"childDevice"))
+                continue;
+            lastId = childOf(element, L"id");
+            if (!lastId.empty()) {
+                order.push_back(element);
+                if (byId != nullptr)
+                    (*byId)[lastId] = element;
+            }
+            if (const XmlNode* children = element->findNode(L"childDevices")) {
+                queue.push_back(children);
+                hasChildren = true;
+            }
+        }
+    }
+}
+
+// The children named item of the node by non-empty id; the first one
+// counts.
+std::map<std::wstring, const XmlNode*> mapFirstById(const XmlNode* node, const wchar_t* item) {
+    std::map<std::wstring, const XmlNode*> out;
+    if (node == nullptr)
+        return out;
+    for (auto it = node->childrenBegin(); it != node->childrenEnd(); ++it) {
+        if (!(*it)->getName().equals(item))
+            continue;
+        const std::wstring id = childOf(*it, L"id");
+        if (!id.empty() && out.find(id) == out.end())
+            out[id] = *it;
+    }
+    return out;
+}
+
+struct ItemChange {
+    const XmlNode* running;
+    const XmlNode* exported;
+};
+
+bool isLocalVariant() {
+    const XCTelvaroSetup* setup = XCTelvaroSetup::getInstance();
+    return setup != nullptr && (setup->getProgramCode() & XCTelvaroSetup::kLocalVariantBit) != 0;
+}
+
+std::wstring dataFolder() {
+    const XCTelvaroSetup* setup = XCTelvaroSetup::getInstance();
+    return setup == nullptr ? std::wstring() : wideOf(setup->getDataPath());
+}
+
+// Runs the function over every month folder of the data folder.
+template <typename Visit> void forEachMonth(Visit visit) {
+    const std::wstring data = dataFolder();
+    if (data.empty())
+        return;
+    for (const SyncFolder& year : listSubFolders(data))
+        for (const SyncFolder& month : listSubFolders(year.path + L"/"))
+            visit(month.path, year.number, month.number);
+}
+
+} // namespace
+
+bool XCEngineSynchronize::synchronizeData(const XmlDocument& editorTree, const XmlDocument& engineTree) {
+    if (editorTree.getRoot() == nullptr) {
+        logMessage(LogAlert, L"synchronizeData: app from editor's is empty. Nothing done!");
+        return false;
+    }
+    if (engineTree.getRoot() == nullptr) {
+        logMessage(LogAlert, L"synchronizeData: app in the engine is empty. Nothing done!");
+        return false;
+    }
+    std::vector<const XmlNode*> exportedOrder;
+    std::map<std::wstring, const XmlNode*> exported;
+    std::wstring lastId;
+    bool hasChildren = false;
+    mapDevices(editorTree.getRoot(), exportedOrder, &exported, lastId, hasChildren);
+    if (hasChildren)
+        postDataSyncEvent(new SystemEventChangeDevices(), textOf(lastId));
+
+    std::vector<const XmlNode*> running;
+    std::wstring ignoredId;
+    bool ignoredChildren = false;
+    mapDevices(engineTree.getRoot(), running, nullptr, ignoredId, ignoredChildren);
+    std::vector<const XmlNode*> removed;
+    std::vector<ItemChange> renamed, periodChanged;
+    for (const XmlNode* element : running) {
+        auto found = exported.find(childOf(element, L"id"));
+        if (found == exported.end()) {
+            removed.push_back(element);
+            continue;
+        }
+        if (childOf(element, L"name") != childOf(found->second, L"name"))
+            renamed.push_back({element, found->second});
+        if (childOf(element, L"savePeriod") != childOf(found->second, L"savePeriod"))
+            periodChanged.push_back({element, found->second});
+    }
+    if (removed.empty() && renamed.empty() && periodChanged.empty()) {
+        dataSyncLog(L"SYNCHRONIZE, DATA HAVE NOT CHANGED. Nothing done! %ls:%d", __LINE__);
+        return true;
+    }
+
+    // The writers are held off while the files move, and let go before the
+    // drivers are told.
+    std::unique_ptr<WriterHold> holder(new WriterHold());
+    WriterHold& hold = *holder;
+    std::vector<std::vector<std::wstring>> removedNames, periodNames;
+    for (const XmlNode* element : removed)
+        removedNames.push_back(deviceNames(element, hold));
+    for (const ItemChange& change : periodChanged)
+        periodNames.push_back(deviceNames(change.running, hold));
+    struct Rename {
+        std::wstring from;
+        std::wstring to;
+    };
+    std::vector<Rename> renames;
+    for (const ItemChange& change : renamed) {
+        const std::wstring from = childOf(change.running, L"name");
+        const std::wstring to = childOf(change.exported, L"name");
+        if (!isSafeDataFileName(textOf(from)) || !isSafeDataFileName(textOf(to))) {
+            logMessage(LogErr,
+                       L"SYNCHRONIZE, the files of '%ls' are not renamed to '%ls': a name leaves its folder.",
+                       from.c_str(), to.c_str());
+            continue;
+        }
+        if (XCDriver* driver = driverOfElement(change.running)) {
+            hold.holdDriver(driver);
+            releaseDriver(driver);
+        }
+        renames.push_back({from, to});
+    }
+
+    const bool local = isLocalVariant();
+    XCDateTime now;
+    now.setToNowUtc();
+    forEachMonth([&](const std::wstring& folder, int year, int month) {
+        for (const std::vector<std::wstring>& names : removedNames) {
+            for (const std::wstring& name : names) {
+                removeGroup(folder, name, month, year, FileGroup::Index);
+                for (FileGroup group : {FileGroup::Main, FileGroup::Secondary}) {
+                    if (local)
+                        removeGroup(folder, name, month, year, group);
+                    else
+                        moveGroupAside(folder, name, month, year, group, kDeletedPrefix);
+                }
+            }
+        }
+        MonthRenames moves(folder);
+        for (const Rename& rename : renames)
+            moves.add(rename.from, rename.to, month, year, true);
+        moves.run();
+        if (year == now.getYear() && month == now.getMonth()) {
+            for (const std::vector<std::wstring>& names : periodNames) {
+                for (const std::wstring& name : names) {
+                    removeGroup(folder, name, month, year, FileGroup::Index);
+                    moveGroupAside(folder, name, month, year, FileGroup::Main, kBackupPrefix);
+                }
+            }
+        }
+    });
+    holder.reset();
+
+    for (const XmlNode* element : removed) {
+        XCDriver* driver = driverOfElement(element);
+        if (isFirstLevel(driver))
+            driver->onRemoved();
+        releaseDriver(driver);
+    }
+    for (const ItemChange& change : renamed) {
+        XCDriver* driver = driverOfElement(change.running);
+        if (isFirstLevel(driver))
+            driver->onRenamed(change.exported);
+        releaseDriver(driver);
+    }
+    dataSyncLog(L"SYNCHRONIZE, TREE DATA CHANGED %ls:%d", __LINE__);
+    return true;
+}
+
+bool XCEngineSynchronize::synchronizeEventsData() {
+    const XCTelvaroSetup* setup = XCTelvaroSetup::getInstance();
+    if (setup == nullptr)
+        return false;
+    XmlDocument exportedEvents, runningEvents;
+    const XCWString exportedPath = XCWString((wideOf(setup->getTempPath()) + L"default.xeve").c_str());
+    const XCWString runningPath = XCWString((wideOf(setup->getCfgPath()) + L"default.xeve").c_str());
+    if (!exportedEvents.load(exportedPath.data()) || exportedEvents.getRoot() == nullptr ||
+        !runningEvents.load(runningPath.data()) || runningEvents.getRoot() == nullptr) {
+        dataSyncLog(L"SYNCHRONIZE, EVENTS HAVE NOT CHANGED %ls:%d", __LINE__);
+        return false;
+    }
+    const std::map<std::wstring, const XmlNode*> exported =
+        mapFirstById(exportedEvents.getRoot()->findNode(L"events"), L"event");
+    std::vector<std::wstring> removed;
+    std::vector<std::pair<std::wstring, std::wstring>> renamed;
+    const XmlNode* events = runningEvents.getRoot()->findNode(L"events");
+    if (events != nullptr) {
+        for (auto it = events->childrenBegin(); it != events->childrenEnd(); ++it) {
+            if (!(*it)->getName().equals(L"event"))
+                continue;
+            const std::wstring id = childOf(*it, L"id");
+            if (id.empty())
+                continue;
+            auto found = exported.find(id);
+            if (found == exported.end())
+                removed.push_back(childOf(*it, L"name"));
+            else if (childOf(*it, L"name") != childOf(found->second, L"name"))
+                renamed.emplace_back(childOf(*it, L"name"), childOf(found->second, L"name"));
+        }
+    }
+    if (removed.empty() && renamed.empty()) {
+        dataSyncLog(L"SYNCHRONIZE, EVENTS HAVE NOT CHANGED %ls:%d", __LINE__);
+        return true;
+    }
+    WriterHold hold;
+    std::vector<std::wstring> removedSafe;
+    for (const std::wstring& name : removed) {
+        if (!isSafeDataFileName(textOf(name)))
+            continue;
+        hold.holdEvent(textOf(name));
+        removedSafe.push_back(name);
+    }
+    std::vector<std::pair<std::wstring, std::wstring>> renamedSafe;
+    for (const auto& rename : renamed) {
+        if (!isSafeDataFileName(textOf(rename.first)) || !isSafeDataFileName(textOf(rename.second)))
+            continue;
+        hold.holdEvent(textOf(rename.first));
+        renamedSafe.push_back(rename);
+    }
+    forEachMonth([&](const std::wstring& folder, int year, int month) {
+        for (const std::wstring& name : removedSafe)
+            moveGroupAside(folder, name, month, year, FileGroup::Main, kDeletedPrefix);
+        MonthRenames moves(folder);
+        for (const auto& rename : renamedSafe)
+            moves.add(rename.first, rename.second, month, year, false);
+        moves.run();
+    });
+    dataSyncLog(L"SYNCHRONIZE, EVENTS CHANGED %ls:%d", __LINE__);
+    return true;
+}
+
+bool XCEngineSynchronize::synchronizeCalculatedVariables() {
+    const XCTelvaroSetup* setup = XCTelvaroSetup::getInstance();
+    if (setup == nullptr)
+        return false;
+    const std::wstring temp = wideOf(setup->getTempPath());
+    const std::wstring cfg = wideOf(setup->getCfgPath());
+
+    XmlDocument section;
+    if (section.load(textOf(temp + L"calculated.xsyn").data()) && section.getRoot() != nullptr) {
+        const XmlNode* root = section.getRoot();
+        for (auto it = root->childrenBegin(); it != root->childrenEnd(); ++it) {
+            if (!(*it)->getName().equals(L"id"))
+                continue;
+            XCGuid guid;
+            guid.parse((*it)->getText());
+            if (XCTelvaroGuids* guids = XCTelvaroGuids::getInstance())
+                guids->setGuid(2, guid, true);
+        }
+        postDataSyncEvent(new SystemEventChangeCalculatedVars(), XCWString());
+    }
+
+    XmlDocument exportedGroups;
+    if (!exportedGroups.load(textOf(temp + L"default.xcal").data()) || exportedGroups.getRoot() == nullptr) {
+        logMessage(LogWarning, L"SYNCHRONIZE, CALCULATED VARIABLES FILE NOT FOUND %ls:%d", kDataSyncSource,
+                   __LINE__);
+        return false;
+    }
+
+    XmlDocument runningGroups;
+    if (runningGroups.load(textOf(cfg + L"default.xcal").data()) && runningGroups.getRoot() != nullptr) {
+        const std::map<std::wstring, const XmlNode*> exported =
+            mapFirstById(exportedGroups.getRoot(), L"variablesGroup");
+        std::vector<std::wstring> removed, periodChanged;
+        std::vector<std::pair<std::wstring, std::wstring>> renamed;
+        const XmlNode* root = runningGroups.getRoot();
+        for (auto it = root->childrenBegin(); it != root->childrenEnd(); ++it) {
+            if (!(*it)->getName().equals(L"variablesGroup"))
+                continue;
+            const std::wstring id = childOf(*it, L"id");
+            if (id.empty())
+                continue;
+            auto found = exported.find(id);
+            if (found == exported.end()) {
+                removed.push_back(L"R$CAL_" + childOf(*it, L"name"));
+                continue;
+            }
+            if (childOf(*it, L"name") != childOf(found->second, L"name"))
+                renamed.emplace_back(L"R$CAL_" + childOf(*it, L"name"),
+                                     L"R$CAL_" + childOf(found->second, L"name"));
+            if (childOf(*it, L"savePeriod") != childOf(found->second, L"savePeriod"))
+                periodChanged.push_back(L"R$CAL_" + childOf(found->second, L"name"));
+        }
+        if (!removed.empty() || !renamed.empty() || !periodChanged.empty()) {
+            WriterHold hold;
+            auto holdGroup = [&hold](const std::wstring& name) {
+                if (XCDriver* driver = findDriver(textOf(name))) {
+                    hold.holdDriver(driver);
+                    releaseDriver(driver);
+                }
+            };
+            auto keepSafe = [](std::vector<std::wstring>& names) {
+                std::vector<std::wstring> safe;
+                for (const std::wstring& name : names)
+                    if (isSafeDataFileName(textOf(name)))
+                        safe.push_back(name);
+                names.swap(safe);
+            };
+            keepSafe(removed);
+            keepSafe(periodChanged);
+            std::vector<std::pair<std::wstring, std::wstring>> renamedSafe;
+            for (const auto& rename : renamed)
+                if (isSafeDataFileName(textOf(rename.first)) && isSafeDataFileName(textOf(rename.second)))
+                    renamedSafe.push_back(rename);
+            for (const std::wstring& name : removed)
+                holdGroup(name);
+            for (const auto& rename : renamedSafe)
+                holdGroup(rename.first);
+            for (const std::wstring& name : periodChanged)
+                holdGroup(name);
+            XCDateTime now;
+            now.setToNowUtc();
+            forEachMonth([&](const std::wstring& folder, int year, int month) {
+                for (const std::wstring& name : removed) {
+                    removeGroup(folder, name, month, year, FileGroup::Index);
+                    moveGroupAside(folder, name, month, year, FileGroup::Main, kDeletedPrefix);
+                    moveGroupAside(folder, name, month, year, FileGroup::Secondary, kDeletedPrefix);
+                }
+                MonthRenames moves(folder);
+                for (const auto& rename : renamedSafe)
+                    moves.add(rename.first, rename.second, month, year, true);
+                moves.run();
+                if (year == now.getYear() && month == now.getMonth()) {
+                    for (const std::wstring& name : periodChanged) {
+                        removeGroup(folder, name, month, year, FileGroup::Index);
+                        moveGroupAside(folder, name, month, year, FileGroup::Main, kBackupPrefix);
+                    }
+                }
+            });
+        }
+    }
+
+    int copied = 0;
+    XCFileFind find;
+    if (find.findFile(textOf(temp + L"*.xcal"))) {
+        bool more;
+        do {
+            more = find.findNextFile();
+            if (find.isDots() || find.isDirectory())
+                continue;
+            if (copyFileW(find.getFilePath(), textOf(cfg + wideOf(find.getFileName())))) {
+                ++copied;
+                m_restart = true;
+            }
+        } while (more);
+    }
+    if (copied == 0) {
+        dataSyncLog(L"SYNCHRONIZE, CALCULATED VARIABLES HAVE NOT CHANGED %ls:%d", __LINE__);
+        return true;
+    }
+
+    XmlDocument groups;
+    const bool haveGroups = groups.load(textOf(cfg + L"default.xcal").data()) && groups.getRoot() != nullptr;
+    std::vector<std::wstring> auxiliary;
+    XCFileFind aux;
+    if (aux.findFile(textOf(cfg + L"*.xcal.xaux"))) {
+        bool more;
+        do {
+            more = aux.findNextFile();
+            if (!aux.isDots() && !aux.isDirectory())
+                auxiliary.push_back(wideOf(aux.getFileName()));
+        } while (more);
+    }
+    for (const std::wstring& file : auxiliary) {
+        const std::wstring path = cfg + file;
+        if (!haveGroups) {
+            removeFileW(textOf(path));
+            continue;
+        }
+        const std::wstring groupId = file.substr(0, file.find(L'.'));
+        const XmlNode* group = nullptr;
+        for (auto it = groups.getRoot()->childrenBegin(); it != groups.getRoot()->childrenEnd() && !group;
+             ++it)
+            if ((*it)->getName().equals(L"variablesGroup") && childOf(*it, L"id") == groupId)
+                group = *it;
+        XmlDocument entries;
+        if (group == nullptr || !entries.load(textOf(path).data()) || entries.getRoot() == nullptr) {
+            removeFileW(textOf(path));
+            continue;
+        }
+        std::vector<std::wstring> variableIds;
+        if (const XmlNode* variables = group->findNode(L"variables"))
+            for (auto it = variables->childrenBegin(); it != variables->childrenEnd(); ++it)
+                if ((*it)->getName().equals(L"variable"))
+                    variableIds.push_back(childOf(*it, L"id"));
+        std::vector<XmlNode*> stale;
+        XmlNode* root = entries.getRoot();
+        for (auto it = root->childrenBegin(); it != root->childrenEnd(); ++it) {
+            const std::wstring id = childOf(*it, L"id");
+            bool known = false;
+            for (const std::wstring& variable : variableIds)
+                known = known || variable == id;
+            if (!known)
+                stale.push_back(*it);
+        }
+        for (XmlNode* node : stale)
+            root->removeChild(node);
+        if (!stale.empty())
+            entries.saveAs(textOf(path).data());
+    }
+    dataSyncLog(L"SYNCHRONIZE, CALCULATED VARIABLES CHANGED %ls:%d", __LINE__);
+    return true;
+}

@@ -1,0 +1,471 @@
+// The editor import in the engine's own process, under a host root: the
+// application comparer, the data files of removed, renamed and re-periodised
+// devices, events and calculated-variable groups, and the section pass over
+// staged documents. Stamps are read back from "default.xgid" with xmllint.
+
+#include <gtest/gtest.h>
+
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include "engine/EngineRootFixture.h"
+#include "engine/TheEngineSynchronizeApplicationsComparer.h"
+#include "engine/XCEngineSupport.h"
+#include "engine/XCEngineSynchronize.h"
+#include "engine/XCTelvaroGuids.h"
+#include "engine/XCTelvaroSetup.h"
+#include "foundation/codec/XCGuid.h"
+#include "foundation/xml/XmlDocument.h"
+#include "foundation/xml/XmlNode.h"
+#include "http/wire/XCHttpTaskProgress.h"
+#include "support/RunProgram.h"
+
+namespace {
+
+const char* const kImportGuidA = "1A1A1A1A-2222-3333-4444-555555555555";
+const char* const kImportGuidB = "1B1B1B1B-2222-3333-4444-555555555555";
+
+XmlDocument& parsed(XmlDocument& doc, const std::string& text) {
+    doc.clear();
+    EXPECT_TRUE(doc.parse(text.c_str())) << text;
+    return doc;
+}
+
+// A device-tree document: first-level devices (id, name, savePeriod) on one
+// line.
+std::string deviceTree(const std::vector<std::vector<std::string>>& devices) {
+    std::string out = "<main><commSystem><device><id>LINE</id><driver>COM_MBTCP</driver><name>Line</name>"
+                      "<childDevices>";
+    for (const auto& d : devices)
+        out += "<childDevice><id>" + d[0] + "</id><driver>GMODBUS</driver><name>" + d[1] +
+               "</name><savePeriod>" + (d.size() > 2 ? d[2] : "900") + "</savePeriod></childDevice>";
+    return out + "</childDevices></device></commSystem></main>";
+}
+
+class EditorImportTest : public EngineRootFixture {
+protected:
+    void SetUp() override {
+        EngineRootFixture::SetUp();
+        engine.reset(new XCEngineSupport());
+        ASSERT_TRUE(engine->loadEngineCfg());
+        XCTelvaroSetup& setup = *XCTelvaroSetup::getInstance();
+        setup.setCfgPath(XCWString(L"/mnt/f1/Cfg/"));
+        setup.setDataPath(XCWString(L"/mnt/f1/Data/"));
+        setup.setImagesPath(XCWString(L"/mnt/f1/Images/"));
+        setup.setTempPath(XCWString(L"/tmp/tempCfg/"));
+        setup.setTempImagesPath(XCWString(L"/tmp/tempImages/"));
+        XCTelvaroGuids::getInstance()->load();
+        const std::time_t now = std::time(nullptr);
+        std::tm utc{};
+        gmtime_r(&now, &utc);
+        year = utc.tm_year + 1900;
+        month = utc.tm_mon + 1;
+    }
+    void TearDown() override {
+        engine.reset();
+        EngineRootFixture::TearDown();
+    }
+
+    // "<name> MM-YYYY" of a month.
+    static std::string monthName(const std::string& name, int m, int y) {
+        char tag[16];
+        std::snprintf(tag, sizeof tag, " %02d-%04d", m, y);
+        return name + tag;
+    }
+    static std::string monthFolder(int m, int y) {
+        char folder[32];
+        std::snprintf(folder, sizeof folder, "mnt/f1/Data/%04d/%02d/", y, m);
+        return folder;
+    }
+    std::string current(const std::string& file) const { return monthFolder(month, year) + file; }
+    std::string current(const std::string& name, const std::string& ext) const {
+        return current(monthName(name, month, year) + ext);
+    }
+    static std::string old(const std::string& name, const std::string& ext) {
+        return monthFolder(1, 2020) + monthName(name, 1, 2020) + ext;
+    }
+    void put(const std::string& relative) const { root().write(relative, relative); }
+    // Whether the file exists and holds what put wrote under the original
+    // name.
+    bool holds(const std::string& relative, const std::string& original) const {
+        return root().exists(relative) && root().read(relative) == original;
+    }
+    std::string stamp(const std::string& kind) const {
+        return runProgram({"/usr/bin/xmllint", "--xpath", "string(/guids/" + kind + ")",
+                           root().at("mnt/f1/Cfg/default.xgid")})
+            .output;
+    }
+    bool synchronizeTrees(const std::string& running, const std::string& exported) {
+        XmlDocument e, r;
+        XCEngineSynchronize import(&TheEngineSynchronizeApplicationsComparer::instance());
+        return import.synchronizeData(parsed(e, exported), parsed(r, running));
+    }
+
+    std::unique_ptr<XCEngineSupport> engine;
+    int year = 0;
+    int month = 0;
+};
+
+} // namespace
+
+TEST(EditorImportComparer, OnlyAFirstLevelEmbeddedDeviceAdmitsTheApplication) {
+    struct Case {
+        const char* tree;
+        bool accepted;
+    } cases[] = {
+        {"<main><commSystem><device><driver>COM_RS</driver></device><device><driver>GOJOSEMBEDDED</driver>"
+         "</device></commSystem></main>",
+         true},
+        {"<main><commSystem><line/><device><driver>GOJOSEMBEDDED</driver></device></commSystem></main>",
+         true},
+        // A device without a driver ends the walk.
+        {"<main><commSystem><device><name>x</name></device><device><driver>GOJOSEMBEDDED</driver></device>"
+         "</commSystem></main>",
+         false},
+        // Below another device it does not count.
+        {"<main><commSystem><device><driver>COM_RS</driver><childDevices><childDevice><driver>GOJOSEMBEDDED"
+         "</driver></childDevice></childDevices></device></commSystem></main>",
+         false},
+        {"<main><commSystem><device><driver>GOJOSEMBEDDED_3G</driver></device></commSystem></main>", false},
+        {"<main><commSystem><device><driver>gojosembedded</driver></device></commSystem></main>", false},
+        {"<main><devices><device><driver>GOJOSEMBEDDED</driver></device></devices></main>", false},
+        {"<main/>", false},
+    };
+    for (const Case& c : cases) {
+        XmlDocument doc;
+        EXPECT_EQ(c.accepted,
+                  TheEngineSynchronizeApplicationsComparer::instance().compare(parsed(doc, c.tree)))
+            << c.tree;
+    }
+    XmlDocument empty;
+    EXPECT_FALSE(TheEngineSynchronizeApplicationsComparer::instance().compare(empty));
+}
+
+TEST(EditorImportComparer, ImportNeedsAComparer) {
+    EXPECT_ANY_THROW(XCEngineSynchronize(nullptr));
+}
+
+TEST_F(EditorImportTest, RemovedDeviceMonthsAreMovedAsideAndItsIndexesRemoved) {
+    for (const std::string& f : {old("Meter", ".std"), old("Meter", ".istd"), old("Meter", ".tvf"),
+                                 old("Meter.src", ".std"), old("Meter2", ".std"), current("Meter", ".std")})
+        put(f);
+    // A file moved aside before keeps its place; the next one takes 01.
+    put(monthFolder(1, 2020) + "__del00__" + monthName("Meter", 1, 2020) + ".std");
+
+    EXPECT_TRUE(
+        synchronizeTrees(deviceTree({{"D1", "Meter"}, {"D2", "Meter2"}}), deviceTree({{"D2", "Meter2"}})));
+
+    const std::string f = monthFolder(1, 2020);
+    EXPECT_TRUE(holds(f + "__del01__" + monthName("Meter", 1, 2020) + ".std", old("Meter", ".std")));
+    EXPECT_TRUE(holds(f + "__del00__" + monthName("Meter", 1, 2020) + ".tvf", old("Meter", ".tvf")));
+    EXPECT_TRUE(holds(f + "__del00__Meter.src" + monthName("", 1, 2020) + ".std", old("Meter.src", ".std")));
+    EXPECT_FALSE(root().exists(old("Meter", ".istd")));
+    EXPECT_FALSE(root().exists(f + "__del00__" + monthName("Meter", 1, 2020) + ".istd"));
+    EXPECT_TRUE(
+        holds(current("__del00__" + monthName("Meter", month, year) + ".std"), current("Meter", ".std")));
+    // Another device whose name begins the same way keeps its files.
+    EXPECT_TRUE(holds(old("Meter2", ".std"), old("Meter2", ".std")));
+}
+
+TEST_F(EditorImportTest, RemovedDeviceFilesAreDeletedInTheLocalVariant) {
+    XCTelvaroSetup& setup = *XCTelvaroSetup::getInstance();
+    setup.setProgramCode(setup.getProgramCode() | XCTelvaroSetup::kLocalVariantBit);
+    put(old("Meter", ".std"));
+    put(old("Meter.src", ".std"));
+    EXPECT_TRUE(synchronizeTrees(deviceTree({{"D1", "Meter"}}), deviceTree({})));
+    EXPECT_FALSE(root().exists(old("Meter", ".std")));
+    EXPECT_FALSE(root().exists(old("Meter.src", ".std")));
+    EXPECT_FALSE(root().exists(monthFolder(1, 2020) + "__del00__" + monthName("Meter", 1, 2020) + ".std"));
+}
+
+TEST_F(EditorImportTest, RenamedDevicesKeepTheirHistoryAlsoWhenTwoSwapNames) {
+    for (const std::string& name : {"North", "South", "Old"}) {
+        put(old(name, ".std"));
+        put(old(name, ".istd"));
+        put(current(name, ".std"));
+    }
+    put(old("Old.radio", ".std"));
+    // A file that already has the new name is never replaced.
+    put(old("Taken", ".std"));
+    put(old("Keep", ".std"));
+
+    EXPECT_TRUE(synchronizeTrees(deviceTree({{"A", "North"}, {"B", "South"}, {"C", "Old"}, {"K", "Keep"}}),
+                                 deviceTree({{"A", "South"}, {"B", "North"}, {"C", "New"}, {"K", "Taken"}})));
+
+    EXPECT_TRUE(holds(old("South", ".std"), old("North", ".std")));
+    EXPECT_TRUE(holds(old("North", ".std"), old("South", ".std")));
+    EXPECT_TRUE(holds(old("South", ".istd"), old("North", ".istd")));
+    EXPECT_TRUE(holds(current("North", ".std"), current("South", ".std")));
+    EXPECT_TRUE(holds(old("New", ".std"), old("Old", ".std")));
+    EXPECT_TRUE(holds(old("New.radio", ".std"), old("Old.radio", ".std")));
+    EXPECT_FALSE(root().exists(old("Old", ".std")));
+    EXPECT_TRUE(holds(old("Taken", ".std"), old("Taken", ".std")));
+    EXPECT_TRUE(holds(old("Keep", ".std"), old("Keep", ".std")));
+}
+
+TEST_F(EditorImportTest, NamesMatchOnlyThemselvesAndNeverLeaveTheMonthFolder) {
+    put(old("M*", ".std"));
+    put(old("Meter", ".std"));
+    put(old("M?ter", ".std"));
+    put(old("Safe", ".std"));
+    put("mnt/f1/Data/2020/" + monthName("outside", 1, 2020) + ".std");
+
+    EXPECT_TRUE(
+        synchronizeTrees(deviceTree({{"G", "M*"}, {"Q", "M?ter"}, {"S", "Safe"}, {"T", "../outside"}}),
+                         deviceTree({{"S", "../../../Cfg/stolen"}})));
+
+    EXPECT_TRUE(
+        holds(monthFolder(1, 2020) + "__del00__" + monthName("M*", 1, 2020) + ".std", old("M*", ".std")));
+    EXPECT_TRUE(holds(monthFolder(1, 2020) + "__del00__" + monthName("M?ter", 1, 2020) + ".std",
+                      old("M?ter", ".std")));
+    EXPECT_TRUE(holds(old("Meter", ".std"), old("Meter", ".std")));
+    // The rename would leave the data folder: refused, the history stays.
+    EXPECT_TRUE(holds(old("Safe", ".std"), old("Safe", ".std")));
+    EXPECT_FALSE(root().exists("mnt/f1/Cfg/" + monthName("stolen", 1, 2020) + ".std"));
+    // A removed device whose name climbs up touches nothing outside.
+    EXPECT_TRUE(root().exists("mnt/f1/Data/2020/" + monthName("outside", 1, 2020) + ".std"));
+}
+
+TEST_F(EditorImportTest, AnotherStoragePeriodMovesOnlyTheCurrentMonthAside) {
+    put(old("Meter", ".std"));
+    put(current("Meter", ".std"));
+    put(current("Meter", ".istd"));
+    put(current("Other", ".std"));
+    EXPECT_TRUE(synchronizeTrees(deviceTree({{"D1", "Meter", "900"}, {"D2", "Other"}}),
+                                 deviceTree({{"D1", "Meter", "300"}, {"D2", "Other"}})));
+    EXPECT_TRUE(holds(old("Meter", ".std"), old("Meter", ".std")));
+    EXPECT_TRUE(
+        holds(current("__bak00__" + monthName("Meter", month, year) + ".std"), current("Meter", ".std")));
+    EXPECT_FALSE(root().exists(current("Meter", ".istd")));
+    EXPECT_TRUE(root().exists(current("Other", ".std")));
+}
+
+TEST_F(EditorImportTest, NothingMovesWithoutARunningOrExportedTree) {
+    put(old("Meter", ".std"));
+    XmlDocument empty, tree;
+    XCEngineSynchronize import(&TheEngineSynchronizeApplicationsComparer::instance());
+    EXPECT_FALSE(import.synchronizeData(empty, parsed(tree, deviceTree({{"D1", "Meter"}}))));
+    EXPECT_FALSE(import.synchronizeData(parsed(tree, deviceTree({})), empty));
+    EXPECT_TRUE(root().exists(old("Meter", ".std")));
+}
+
+TEST_F(EditorImportTest, EventsRenamedAndRemovedCarryTheirRecords) {
+    root().write(
+        "mnt/f1/Cfg/default.xeve",
+        "<main><events><event><id>E1</id><name>Alarm</name></event><event><id>E2</id><name>Door</name>"
+        "</event><event><id>E3</id><name>Gone</name></event></events></main>");
+    root().write(
+        "tmp/tempCfg/default.xeve",
+        "<main><events><event><id>E1</id><name>Door</name></event><event><id>E2</id><name>Alarm</name>"
+        "</event><event><id>E1</id><name>Ignored</name></event></events></main>");
+    for (const std::string& name : {"Alarm", "Door", "Gone"}) {
+        put(old(name, ".evt"));
+        put(old(name, ".ievt"));
+    }
+    XCEngineSynchronize import(&TheEngineSynchronizeApplicationsComparer::instance());
+    EXPECT_TRUE(import.synchronizeEventsData());
+    EXPECT_TRUE(holds(old("Door", ".evt"), old("Alarm", ".evt")));
+    EXPECT_TRUE(holds(old("Alarm", ".ievt"), old("Door", ".ievt")));
+    // Removed events keep their index files beside the records.
+    EXPECT_TRUE(holds(monthFolder(1, 2020) + "__del00__" + monthName("Gone", 1, 2020) + ".ievt",
+                      old("Gone", ".ievt")));
+    EXPECT_FALSE(root().exists(old("Ignored", ".evt")));
+
+    ::unlink(root().at("tmp/tempCfg/default.xeve").c_str());
+    EXPECT_FALSE(import.synchronizeEventsData());
+}
+
+TEST_F(EditorImportTest, CalculatedGroupsFollowTheExportAndPruneTheirAuxiliaryFiles) {
+    root().write(
+        "mnt/f1/Cfg/default.xcal",
+        "<groups><variablesGroup><id>G1</id><name>Plant</name></variablesGroup><variablesGroup><id>G2"
+        "</id><name>Gone</name></variablesGroup></groups>");
+    root().write(
+        "tmp/tempCfg/default.xcal",
+        "<groups><variablesGroup><id>G1</id><name>Works</name><variables><variable><id>V1</id></variable>"
+        "</variables></variablesGroup></groups>");
+    root().write("tmp/tempCfg/calculated.xsyn",
+                 std::string("<calculated><id>") + kImportGuidA + "</id></calculated>");
+    root().write("mnt/f1/Cfg/G1.xcal.xaux",
+                 "<aux><entry><id>V1</id></entry><entry><id>V9</id></entry></aux>");
+    root().write("mnt/f1/Cfg/G2.xcal.xaux", "<aux><entry><id>V1</id></entry></aux>");
+    put(old("R$CAL_Plant", ".std"));
+    put(old("R$CAL_Gone", ".std"));
+
+    XCEngineSynchronize import(&TheEngineSynchronizeApplicationsComparer::instance());
+    EXPECT_TRUE(import.synchronizeCalculatedVariables());
+    EXPECT_TRUE(import.needsRestart());
+    EXPECT_TRUE(holds(old("R$CAL_Works", ".std"), old("R$CAL_Plant", ".std")));
+    EXPECT_TRUE(
+        root().exists(monthFolder(1, 2020) + "__del00__" + monthName("R$CAL_Gone", 1, 2020) + ".std"));
+    EXPECT_EQ(root().read("tmp/tempCfg/default.xcal"), root().read("mnt/f1/Cfg/default.xcal"));
+    EXPECT_FALSE(root().exists("mnt/f1/Cfg/G2.xcal.xaux"));
+    const std::string aux = root().read("mnt/f1/Cfg/G1.xcal.xaux");
+    EXPECT_NE(std::string::npos, aux.find("<id>V1</id>")) << aux;
+    EXPECT_EQ(std::string::npos, aux.find("V9")) << aux;
+    EXPECT_EQ(std::string(kImportGuidA) + "\n", stamp("calculatedVariables"));
+}
+
+TEST_F(EditorImportTest, WithoutExportedGroupsNoCalculatedFileChanges) {
+    root().write("mnt/f1/Cfg/default.xcal", "<groups/>");
+    root().write("mnt/f1/Cfg/G1.xcal.xaux", "<aux><entry><id>V9</id></entry></aux>");
+    XCEngineSynchronize import(&TheEngineSynchronizeApplicationsComparer::instance());
+    EXPECT_FALSE(import.synchronizeCalculatedVariables());
+    EXPECT_FALSE(import.needsRestart());
+    EXPECT_EQ("<groups/>", root().read("mnt/f1/Cfg/default.xcal"));
+    EXPECT_TRUE(root().exists("mnt/f1/Cfg/G1.xcal.xaux"));
+}
+
+TEST_F(EditorImportTest, ViewsOnlyExportReplacesTheViewSetupsAndNothingElse) {
+    const std::string before = root().read("mnt/f1/Cfg/default.xcfg");
+    root().write("tmp/tempCfg/deviceViews.xsyn", std::string("<deviceViews><id>") + kImportGuidA +
+                                                     "</id><viewSetups><viewSetup><id>V</id></viewSetup>"
+                                                     "</viewSetups></deviceViews>");
+    root().write("tmp/tempCfg/deviceUnits.xsyn",
+                 "<deviceUnits><unitSetups><globalSetup/></unitSetups></deviceUnits>");
+    XCEngineSynchronize import(&TheEngineSynchronizeApplicationsComparer::instance());
+    import.importSections();
+    EXPECT_TRUE(import.viewsChanged());
+    EXPECT_TRUE(import.unitsChanged());
+    EXPECT_FALSE(import.needsRestart());
+    EXPECT_FALSE(import.treeChanged());
+    EXPECT_FALSE(import.usersChanged());
+    EXPECT_FALSE(import.securityChanged());
+    const std::string path = root().at("mnt/f1/Cfg/default.xcfg");
+    EXPECT_EQ("1\n",
+              runProgram({"/usr/bin/xmllint", "--xpath", "count(/main/viewSetups/viewSetup)", path}).output);
+    EXPECT_EQ(runProgram({"/usr/bin/xmllint", "--xpath", "/main/commSystem", "-"}, before).output,
+              runProgram({"/usr/bin/xmllint", "--xpath", "/main/commSystem", path}).output);
+    EXPECT_EQ(std::string(kImportGuidA) + "\n", stamp("devicesViews"));
+    // A section without "id" stores the null stamp.
+    EXPECT_EQ("00000000-0000-0000-0000-000000000000\n", stamp("devicesUnits"));
+
+    // A section without the node empties it; the node stays.
+    root().write("tmp/tempCfg/deviceViews.xsyn", "<deviceViews/>");
+    import.importSections();
+    EXPECT_EQ("1\n", runProgram({"/usr/bin/xmllint", "--xpath", "count(/main/viewSetups)", path}).output);
+    EXPECT_EQ("0\n", runProgram({"/usr/bin/xmllint", "--xpath", "count(/main/viewSetups/*)", path}).output);
+}
+
+TEST_F(EditorImportTest, DeletedItemsAreRemovedOnlyInsideTheirFolder) {
+    for (const char* f : {"mnt/f1/Cfg/R1.Daily.xrpt", "mnt/f1/Cfg/R2.Kept.xrpt", "mnt/f1/victim.xrpt",
+                          "mnt/f1/Cfg/D1.Shift.xdct", "mnt/f1/Cfg/D1.Shift.xdcti", "mnt/f1/Cfg/D2.New.xdcti",
+                          "mnt/f1/Images/Logo.ximg", "mnt/f1/Images/Logo.limg", "mnt/f1/Images/Logo.img",
+                          "mnt/f1/Images/sub/Pic.ximg", "mnt/f1/Cfg/Pic.ximg"})
+        put(f);
+    root().write("tmp/tempCfg/reports.xsyn",
+                 "<reports><report><id>R1</id><name>Daily</name><action>DELETE</action></report>"
+                 "<report><id>R2</id><name>Kept</name><action>UPDATE</action></report>"
+                 "<report><id></id><name>./../victim</name><action>DELETE</action></report></reports>");
+    root().write("tmp/tempCfg/discriminators.xsyn",
+                 "<discriminators><discriminator><id>D1</id><name>Shift</name><action>DELETE</action>"
+                 "</discriminator></discriminators>");
+    root().write("tmp/tempCfg/D2.New.xdct", "<discriminator/>");
+    root().write("tmp/tempImages/images.xsyn",
+                 "<images><image><path>./</path><name>Logo</name><action>DELETE</action></image>"
+                 "<image><path>sub</path><name>Pic</name><action>DELETE</action></image>"
+                 "<image><path>../Cfg</path><name>Pic</name><action>DELETE</action></image></images>");
+    XCEngineSynchronize import(&TheEngineSynchronizeApplicationsComparer::instance());
+    import.importSections();
+    EXPECT_FALSE(root().exists("mnt/f1/Cfg/R1.Daily.xrpt"));
+    EXPECT_TRUE(root().exists("mnt/f1/Cfg/R2.Kept.xrpt"));
+    EXPECT_TRUE(root().exists("mnt/f1/victim.xrpt"));
+    EXPECT_FALSE(root().exists("mnt/f1/Cfg/D1.Shift.xdct"));
+    EXPECT_FALSE(root().exists("mnt/f1/Cfg/D1.Shift.xdcti"));
+    // A copied discriminator drops its stale index.
+    EXPECT_TRUE(root().exists("mnt/f1/Cfg/D2.New.xdct"));
+    EXPECT_FALSE(root().exists("mnt/f1/Cfg/D2.New.xdcti"));
+    EXPECT_TRUE(import.needsRestart());
+    for (const char* f : {"mnt/f1/Images/Logo.ximg", "mnt/f1/Images/Logo.limg", "mnt/f1/Images/Logo.img",
+                          "mnt/f1/Images/sub/Pic.ximg"})
+        EXPECT_FALSE(root().exists(f)) << f;
+    EXPECT_TRUE(root().exists("mnt/f1/Cfg/Pic.ximg"));
+}
+
+TEST_F(EditorImportTest, StagedTreeLayoutsAndImagesAreTakenOverWithTheirStamps) {
+    root().write("tmp/tempCfg/scadas.xcfg",
+                 std::string("<scadasTree><id>") + kImportGuidA + "</id></scadasTree>");
+    root().write("tmp/tempCfg/reports.xcfg",
+                 std::string("<reportsTree><id>") + kImportGuidB + "</id></reportsTree>");
+    root().write("tmp/tempCfg/S1.Main.xscn", "<scada/>");
+    root().write("tmp/tempImages/images.xcfg",
+                 std::string("<imagesTree><id>") + kImportGuidB + "</id></imagesTree>");
+    root().write("tmp/tempImages/images.xsyn", "<images><synchronize>CATEGORIES</synchronize></images>");
+    root().write("tmp/tempImages/a\\b/Icon.ximg", "icon");
+    root().write("tmp/tempImages/Notes.txt", "not an image");
+    XCEngineSynchronize import(&TheEngineSynchronizeApplicationsComparer::instance());
+    import.importSections();
+    EXPECT_EQ(root().read("tmp/tempCfg/scadas.xcfg"), root().read("mnt/f1/Cfg/scadas.xcfg"));
+    EXPECT_EQ("<scada/>", root().read("mnt/f1/Cfg/S1.Main.xscn"));
+    EXPECT_EQ(std::string(kImportGuidA) + "\n", stamp("scadasTree"));
+    EXPECT_EQ(std::string(kImportGuidB) + "\n", stamp("reportsTree"));
+    EXPECT_EQ(std::string(kImportGuidB) + "\n", stamp("imagesTree"));
+    EXPECT_EQ(root().read("tmp/tempImages/images.xcfg"), root().read("mnt/f1/Images/images.xcfg"));
+    EXPECT_EQ("icon", root().read("mnt/f1/Images/a/b/Icon.ximg"));
+    EXPECT_FALSE(root().exists("mnt/f1/Images/Notes.txt"));
+}
+
+TEST_F(EditorImportTest, RefusedExportChangesNoFile) {
+    const std::string before = root().read("mnt/f1/Cfg/default.xcfg");
+    const std::string stamps = root().read("mnt/f1/Cfg/default.xgid");
+    root().write("tmp/tempCfg/deviceViews.xsyn",
+                 "<deviceViews><viewSetups><viewSetup/></viewSetups></deviceViews>");
+    root().write("tmp/tempCfg/Rx.Report.xrpt", "<report/>");
+    put(old("Meter", ".std"));
+    XmlDocument editor, running, answer;
+    answer.createRoot(L"engineSynchronizeResponse");
+    XCHttpTaskProgress progress;
+    XCEngineSynchronize import(&TheEngineSynchronizeApplicationsComparer::instance());
+    EXPECT_FALSE(
+        import.synchronize(parsed(editor, "<main><commSystem><device><driver>COM_RS</driver></device>"
+                                          "</commSystem></main>"),
+                           parsed(running, deviceTree({{"D1", "Meter"}})), progress, true, answer));
+    std::string text;
+    XCString utf8;
+    answer.toString(utf8, false);
+    text = utf8.data();
+    EXPECT_EQ("2\n", runProgram({"/usr/bin/xmllint", "--xpath",
+                                 "count(/engineSynchronizeResponse/errors/error)", "-"},
+                                text)
+                         .output)
+        << text;
+    EXPECT_EQ(std::string::npos, text.find("applicationId"));
+    EXPECT_EQ(before, root().read("mnt/f1/Cfg/default.xcfg"));
+    EXPECT_EQ(stamps, root().read("mnt/f1/Cfg/default.xgid"));
+    EXPECT_FALSE(root().exists("mnt/f1/Cfg/Rx.Report.xrpt"));
+    EXPECT_TRUE(root().exists(old("Meter", ".std")));
+}
+
+TEST_F(EditorImportTest, ZonesWithoutTheirStampStopTheImportWithAnError) {
+    root().write("tmp/tempCfg/zones.xsyn", "<zones><zone><id>Z</id></zone></zones>");
+    root().write("tmp/tempCfg/deviceViews.xsyn",
+                 "<deviceViews><viewSetups><viewSetup/></viewSetups></deviceViews>");
+    root().write("tmp/tempCfg/S1.Main.xscn", "<scada/>");
+    const std::string before = root().read("mnt/f1/Cfg/default.xcfg");
+    XmlDocument editor, running, answer;
+    answer.createRoot(L"engineSynchronizeResponse");
+    XCHttpTaskProgress progress;
+    XCEngineSynchronize import(&TheEngineSynchronizeApplicationsComparer::instance());
+    EXPECT_FALSE(import.synchronize(editor, running, progress, false, answer));
+    XCString text;
+    answer.toString(text, false);
+    EXPECT_NE(std::string::npos, std::string(text.data()).find("<errors>")) << text.data();
+    EXPECT_EQ(std::string::npos, std::string(text.data()).find("applicationId")) << text.data();
+    // Sections before the zones were imported, the later ones were not.
+    EXPECT_TRUE(root().exists("mnt/f1/Cfg/S1.Main.xscn"));
+    EXPECT_EQ(before, root().read("mnt/f1/Cfg/default.xcfg"));
+    EXPECT_FALSE(root().exists("mnt/f1/Cfg/zones.xcfg") &&
+                 root().read("mnt/f1/Cfg/zones.xcfg").find("<id>Z</id>") != std::string::npos);
+}
+
+TEST_F(EditorImportTest, ZonesAreWrittenWithoutTheirStamp) {
+    root().write("tmp/tempCfg/zones.xsyn", std::string("<zones><idZones>") + kImportGuidA +
+                                               "</idZones><zone><id>Z</id></zone></zones>");
+    XCEngineSynchronize import(&TheEngineSynchronizeApplicationsComparer::instance());
+    import.importSections();
+    EXPECT_TRUE(import.needsRestart());
+    const std::string zones = root().read("mnt/f1/Cfg/zones.xcfg");
+    EXPECT_NE(std::string::npos, zones.find("<zones><zone><id>Z</id></zone></zones>")) << zones;
+    EXPECT_EQ(std::string(kImportGuidA) + "\n", stamp("zones"));
+}
