@@ -1,10 +1,12 @@
 #include "drivers/framework/formatVariableDescriptionsXml.h"
 
+#include <cwchar>
 #include <string>
 
 #include "drivers/framework/XCDriverVariable.h"
 #include "foundation/xml/XmlDocument.h"
 #include "foundation/xml/XmlEscape.h"
+#include "foundation/xml/XmlNode.h"
 #include "model/tables/VariableInfo.h"
 
 namespace {
@@ -15,6 +17,17 @@ void appendDescriptionTextStr(XCString& out, const XCString& text) {
     out += "<textStr>";
     out += escaped;
     out += "</textStr>";
+}
+
+// Every child a text item ("textStr", "textId", "textParams", ...), none of
+// them a nested "text".
+bool descriptionItemsOnly(const XmlNode& root) {
+    for (auto it = root.childrenBegin(); it != root.childrenEnd(); ++it) {
+        const XCWString& name = (*it)->getName();
+        if (name.length() <= 4 || std::wcsncmp(name.data(), L"text", 4) != 0)
+            return false;
+    }
+    return true;
 }
 
 // The items of one description: the children of a "text" element, a run of
@@ -33,7 +46,7 @@ void appendDescriptionItems(XCString& out, const char* description) {
         // well-formed element reach the list.
         XmlDocument parsed;
         const std::string wrapped = "<text>" + inner + "</text>";
-        if (parsed.parse(wrapped.c_str()) && parsed.getRoot()) {
+        if (parsed.parse(wrapped.c_str()) && parsed.getRoot() && descriptionItemsOnly(*parsed.getRoot())) {
             XCString written;
             parsed.toString(written, false);
             const std::string again(written.data(), static_cast<size_t>(written.length()));

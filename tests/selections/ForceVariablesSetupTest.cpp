@@ -16,6 +16,7 @@
 #include "model/values/XCValue.h"
 #include "selections/SelectionTestSupport.h"
 #include "selections/XCTelvaroFlags.h"
+#include "drivers/framework/formatVariableDescriptionsXml.h"
 #include "selections/buildForceVariablesSetup.h"
 #include "views/framework/XCDriverLayoutMetrics.h"
 
@@ -318,6 +319,34 @@ TEST_F(ForceVariablesSetup, VariablesOfDevicesTheFilterRefusesAreLeftOut) {
         bool allows(XCDriver&) const override { return false; }
     } nobody;
     EXPECT_EQ(selectionXpath(build({L"Alpha.TXT"}, &nobody), "string(//label/text/textId)"), "IDS_34758");
+}
+
+TEST_F(ForceVariablesSetup, DescriptionListsKeepTextItemsAndEscapeEverythingElse) {
+    ForceFixtureDriver odd(L"Odd");
+    odd.addShaped(1, L"A", "<text><textStr>A</textStr></text>", true, forceNumeric);
+    odd.addShaped(2, L"B", "B<&]", true, forceNumeric);
+    odd.addShaped(3, L"C", "<textId>IDS_00012</textId>", true, forceNumeric);
+    odd.addShaped(4, L"D", "<text><textStr>x</textStr></text><evil/>", true, forceNumeric);
+    odd.addShaped(5, L"E", "<textStr>open", true, forceNumeric);
+    XCString out;
+    formatVariableDescriptionsXml(out,
+                                  {XCWString(L"Odd.A"), XCWString(L"Odd.B"), XCWString(L"Odd.NONE"),
+                                   XCWString(L"Odd.C"), XCWString(L"Odd.D"), XCWString(L"Odd.E")},
+                                  2, XCString(";"));
+    EXPECT_STREQ(out.data(),
+                 "<text><textStr>A</textStr><textStr>;</textStr><textStr>B&lt;&amp;]</textStr>"
+                 "<textStr>&lt;BR&gt;</textStr><textId>IDS_00012</textId><textStr>;</textStr>"
+                 "<textStr>&lt;text&gt;&lt;textStr&gt;x&lt;/textStr&gt;&lt;/text&gt;&lt;evil/&gt;"
+                 "</textStr><textStr>&lt;BR&gt;</textStr><textStr>&lt;textStr&gt;open</textStr></text>");
+    formatVariableDescriptionsXml(out, {XCWString(L"Odd.NONE")}, 2, XCString(","));
+    EXPECT_STREQ(out.data(), "<text></text>");
+
+    // A device name with markup characters stays text on its page.
+    ForceFixtureDriver marked(L"A&B<1]");
+    marked.addShaped(1, L"NUM", "<text><textStr>n</textStr></text>", true, forceNumeric);
+    const std::string xml = build({L"A&B<1].NUM"});
+    EXPECT_EQ(selectionXpath(xml, std::string("string(") + kForceSheets + "[1]/text/textStr)"), "A&B<1]");
+    EXPECT_EQ(selectionXpath(xml, "string(//edit/id)"), "A&B<1].NUM");
 }
 
 } // namespace
