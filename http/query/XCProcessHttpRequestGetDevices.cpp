@@ -38,8 +38,10 @@
 #include "selections/SelectionTypeSet.h"
 #include "selections/SelectionTypeWords.h"
 #include "selections/XCTelvaroFlags.h"
+#include "selections/buildForceVariablesSetup.h"
 #include "views/framework/DriverTable.h"
 #include "views/framework/DriverViewRequests.h"
+#include "views/framework/XCDriverLayoutMetrics.h"
 
 namespace {
 
@@ -196,7 +198,7 @@ int XCProcessHttpRequestGetDevices::process() {
     if (matchesRequest(path, "eventsTable.xml"))
         return answerEventsTable();
     if (matchesRequest(path, "forceVariablesSetup.xml"))
-        return answerStandIn("force-variables page");
+        return answerForceVariablesSetup();
     if (matchesRequest(path, "deviceFileDates"))
         return answerDeviceFileDates();
     if (matchesRequest(path, "deviceFile"))
@@ -933,6 +935,52 @@ int XCProcessHttpRequestGetDevices::answerReadSetup(bool filter) {
                                                        fontHeight.data(), id);
     if (status != 200)
         return answerStatus(status);
+    const int flags =
+        XCHttpResponse::FlagNoCache |
+        (getRequestHeader()->acceptsDeflate() ? XCHttpResponse::FlagDeflate : XCHttpResponse::FlagChunked);
+    getResponse()->writeHeader(200, flags);
+    writeRaw(text.data());
+    return finish();
+}
+
+namespace {
+
+// The devices the request's user may see: the device right of the name and
+// the driver's visibility, as for the device view.
+class DevicesForceSetupFilter : public ForceVariablesDeviceFilter {
+public:
+    explicit DevicesForceSetupFilter(XCProcessHttpRequest& request) : m_request(request) {}
+    bool allows(XCDriver& driver) const override {
+        return driver.isVisible() && m_request.hasDeviceRight(driver.getName().data());
+    }
+
+private:
+    XCProcessHttpRequest& m_request;
+};
+
+} // namespace
+
+int XCProcessHttpRequestGetDevices::answerForceVariablesSetup() {
+    const XCWString id = devicesParam(getUriParams(), L"id", L"");
+    if (id.isEmpty())
+        return answerStatus(404);
+    DevicesDriverHold driver(findDriver(id));
+    if (driver.get() == nullptr)
+        return answerStatus(404);
+    if (!checkDeviceAccess(id))
+        return finish();
+    XCDriverLayoutMetrics metrics;
+    if (!setupRequestMetrics(metrics, devicesParam(getUriParams(), L"cxDpi", L"").data(),
+                             devicesParam(getUriParams(), L"cyDpi", L"").data(),
+                             devicesParam(getUriParams(), L"fontHeight", L"").data()))
+        return answerStatus(400);
+    // Each "var" is checked against the user's rights on its own device:
+    // the page may list variables of other devices than the one named.
+    const DevicesForceSetupFilter filter(*this);
+    XCString text;
+    if (!buildForceVariablesSetup(text, driver.get()->getName(), devicesParams(getUriParams(), L"var"),
+                                  &metrics, &filter))
+        return answerStatus(404);
     const int flags =
         XCHttpResponse::FlagNoCache |
         (getRequestHeader()->acceptsDeflate() ? XCHttpResponse::FlagDeflate : XCHttpResponse::FlagChunked);

@@ -49,6 +49,9 @@ public:
     int answerStatusTable();
     int answerEventsTable();
     int answerStandIn(const char* what);
+    // forceVariablesSetup.xml: the forced-variables set-up screen of the
+    // "var" references, each of a device the user may see.
+    int answerForceVariablesSetup();
     int answerDeviceFileDates();
     int answerDeviceFile();
 
