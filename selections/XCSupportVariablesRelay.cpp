@@ -14,6 +14,7 @@
 #include "foundation/text/TextIds.h"
 #include "foundation/xml/XmlDocument.h"
 #include "foundation/xml/XmlEscape.h"
+#include "foundation/xml/XmlNode.h"
 #include "http/server/XCHttpServiceHooks.h"
 #include "model/values/XCValue.h"
 #include "views/framework/XCDriverControlCondition.h"
