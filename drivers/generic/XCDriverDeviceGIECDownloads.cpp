@@ -524,12 +524,15 @@ int XCDriverDeviceGIEC::downloadBills(XCDriverConnection* line) {
         billRecords.clear();
     endSession(line, t);
     storeBillRecords();
+    // A transfer error keeps `last`, also in the window that reaches the
+    // present, so that the next turn asks for the same closures again.
+    if (error)
+        return 1;
     if (end > r) {
         cfg.last = r - XCTimeSpan(0, 0, 5, 0, 0, 0);
         return 2;
     }
-    if (!error)
-        cfg.last = end - XCTimeSpan(0, 0, 5, 0, 0, 0);
+    cfg.last = end - XCTimeSpan(0, 0, 5, 0, 0, 0);
     return 1;
 }
 
@@ -608,6 +611,10 @@ bool XCDriverDeviceGIEC::queryHistory(HistoryRecordSet& records, const XCDateTim
             closures = r.cell;
     }
     if (!from.isValid() || !to.isValid())
+        return false;
+    // The poll thread appends downloaded records under the same lock.
+    CSyncLock files(&fileMutex);
+    if (!files.lock(kLockWaitMs))
         return false;
     bool any = false;
     for (XCDateTime month = giecMonthStart(from); month <= to; month = giecNextMonth(month)) {

@@ -35,6 +35,8 @@ Options:
   --short-clock             the clock answer is one byte short (with a
                             correct checksum over what it holds)
   --bad-checksum-clock      the clock answer carries a wrong checksum
+  --lose N                  serves the Nth frame received but loses its
+                            answer on the way back (repeatable)
   --log FILE                one line per request: "T <type id> COT <cot>
                             RA <record address> OBJ <hex of the objects>"
                             (the password bytes of 183 are never written)
@@ -245,6 +247,7 @@ def main():
     p.add_argument("--overcount", type=int, default=0)
     p.add_argument("--short-clock", action="store_true")
     p.add_argument("--bad-checksum-clock", action="store_true")
+    p.add_argument("--lose", type=int, action="append", default=[])
     p.add_argument("--log")
     args = p.parse_args()
     args.clock = [int(x) for x in args.clock.split(",")]
@@ -259,6 +262,7 @@ def main():
     tty.setraw(fd, termios.TCSANOW)
     print("READY", flush=True)
     buf = b""
+    count = 0
     while True:
         chunk = os.read(fd, 512)
         if not chunk:
@@ -277,8 +281,9 @@ def main():
             else:
                 buf = buf[1:]
                 continue
+            count += 1
             out = meter.frame(f)
-            if out:
+            if out and count not in args.lose:
                 os.write(fd, out)
 
 

@@ -177,6 +177,18 @@ TEST_F(GiecMeter, PollOpensASessionReadsTheClockAndClosesIt) {
     EXPECT_EQ(std::string::npos, log.find("e1100000")); // 4321 low byte first
 }
 
+// The answer to the class-2 request that fetches the session start's
+// confirmation is lost: the request is repeated with the same frame count
+// bit, so the meter sends that answer again instead of the next one.
+TEST_F(GiecMeter, ALostAnswerIsAskedForAgainWithTheSameFrameCountBit) {
+    startMeter({"--lose", "3"});
+    auto device = loadGiec(giecDeviceXml("<historic>F</historic>"));
+    device->start();
+    EXPECT_EQ(2, device->pollStep(&line));
+    EXPECT_EQ(XCDriver::STATUS_OK, device->getStatus());
+    EXPECT_EQ(59, giecValue(*device, L"SECOND"));
+}
+
 // A clock answer one byte short, or with a wrong checksum, is refused: the
 // clock variables keep their start values and the poll still succeeds.
 TEST_F(GiecMeter, ShortOrBadChecksumClockAnswersAreRefused) {
@@ -186,6 +198,9 @@ TEST_F(GiecMeter, ShortOrBadChecksumClockAnswersAreRefused) {
         auto device = loadGiec(giecDeviceXml("<historic>F</historic>"));
         device->start();
         EXPECT_EQ(2, device->pollStep(&line));
+        // A driver that keeps no history identifies without an exchange.
+        EXPECT_EQ(0, device->getIntegrationPeriod().getTotalSeconds());
+        EXPECT_EQ(std::string::npos, meterLog().find("T 141")) << meterLog();
         // The start left them without a value; nothing was read.
         EXPECT_EQ(-1, giecValue(*device, L"SECOND"));
         EXPECT_EQ(-1, giecValue(*device, L"YEAR"));
@@ -245,6 +260,27 @@ TEST_F(GiecMeter, DeviceInformationAndContractedPowers) {
         ++contracts;
     EXPECT_EQ(2u, contracts) << pdoc;
     EXPECT_NE(std::string::npos, pdoc.find("<power>9000</power>")) << pdoc;
+}
+
+// A forced curve download runs in the poll's curve turn, outside the
+// schedule's window; once it has caught up, LASTCURVEDT is set and
+// FORCEDOWNCURVE is back to 0.
+TEST_F(GiecMeter, AForcedCurveDownloadRunsInTheCurveTurn) {
+    startMeter({"--curve-variant", "189"});
+    auto device = loadGiec(giecDeviceXml("<downloadCfg><curve><enabled>T</enabled><type>DAYLY</type>"
+                                         "<from>03:00</from><to>04:00</to></curve></downloadCfg>"));
+    device->start();
+    setGiecNow(2024, 3, 15, 0, 30);
+    ASSERT_TRUE(device->forceVariableDouble(XCDriver::makeHandle(GV::kForceDownCurve), 1));
+    EXPECT_EQ(2, device->pollStep(&line));
+    EXPECT_EQ(0, giecValue(*device, L"FORCEDOWNCURVE"));
+    XCDateTime last;
+    device->findVariable(L"LASTCURVEDT")->getValueDate(last);
+    EXPECT_TRUE(last == XCDateTime(2024, 3, 15, 0, 30, 0, 0, 0));
+    XCDateTime next;
+    device->findVariable(L"NEXTCURVEDT")->getValueDate(next);
+    EXPECT_TRUE(next == XCDateTime(2024, 3, 15, 3, 0, 0, 0, 0));
+    EXPECT_NE(std::string::npos, meterLog().find("T 189 COT 6 RA 12 OBJ 09")) << meterLog();
 }
 
 // The curve of a day in the past with the clock inside the window: the
