@@ -25,6 +25,7 @@
 #include "foundation/text/TextEncoding.h"
 #include "foundation/xml/XmlDocument.h"
 #include "foundation/xml/XmlNode.h"
+#include "model/tables/VariableInfo.h"
 #include "model/values/XCValue.h"
 #include "model/values/XCValueComplexCLW.h"
 #include "model/variables/XCVSVariable.h"
@@ -470,6 +471,38 @@ TEST_F(GiecConfig, ImpossibleSchedulesAreDisabledAtLoad) {
     }
     EXPECT_NE(std::string::npos,
               root.read("var/log/log.txt").find("curve download HOURLY with when 0 disabled"));
+}
+
+// The units set-up reaches the energies, the closure values carry hourly
+// records, and the closures marker is offered to clients once identified.
+TEST_F(GiecConfig, UnitsRecordPeriodsAndTheClosuresMarker) {
+    auto device = loadGiec(giecDeviceXml(""));
+    XmlDocument units;
+    ASSERT_TRUE(
+        units.parse("<units><unit><name>AE</name><factor>6</factor><decimals>2</decimals></unit>"
+                    "<unit><name>CE-IE</name><factor>3</factor><decimals>1</decimals></unit></units>"));
+    device->applyUnits(units.getRoot());
+    const struct {
+        const wchar_t* name;
+        int decimals;
+        int period;
+    } cases[] = {
+        {L"AE", 2, 0}, {L"NAE", 2, 0}, {L"CE4Q", 1, 0}, {L"AEABSC1T1", 3, 3600}, {L"DT_ENDC3", 0, 3600}};
+    for (const auto& c : cases) {
+        XCDriver::VariableHandle handle = 0;
+        VariableInfo info;
+        ASSERT_TRUE(device->getVariableHandle(c.name, handle));
+        ASSERT_TRUE(device->getVariableInfoByHandle(handle, info));
+        EXPECT_EQ(c.decimals, info.displayDecimals) << std::wstring(c.name);
+        EXPECT_EQ(c.period, info.storePeriodSeconds) << std::wstring(c.name);
+    }
+    device->start();
+    XmlDocument description;
+    const uint32_t flags[2] = {0x4000u, 0};
+    device->writeClientDescription(description.createRoot(L"driver"), nullptr, flags);
+    XCString text;
+    description.getRoot()->writeTo(text);
+    EXPECT_NE(std::string::npos, std::string(text.data()).find("<TCLW>Meter.TCLW</TCLW>")) << text.data();
 }
 
 // "to" of "00:00" is the whole day, "0:00" (four characters) is 0.
