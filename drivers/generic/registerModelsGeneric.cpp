@@ -1,4 +1,7 @@
+#include "drivers/containers/XCDriverContainerGIECRS.h"
+#include "drivers/containers/XCDriverContainerGIECTCP.h"
 #include "drivers/framework/ModelRegistry.h"
+#include "drivers/generic/XCDriverDeviceGIEC.h"
 #include "drivers/generic/XCDriverDeviceGMODBUS.h"
 #include "drivers/generic/XCDriverVarsDeviceGIEC.h"
 #include "drivers/generic/XCDriverVarsDeviceGMODBUS.h"
@@ -8,6 +11,16 @@ namespace {
 
 typedef DriverTypeRegistration T;
 
+XCDriver* constructGiec(int) {
+    return XCDriverDeviceGIEC::create();
+}
+XCDriver* constructGiecRs(int) {
+    return new XCDriverContainerGIECRS(XCDriverDeviceGIEC::create());
+}
+XCDriver* constructGiecTcp(int) {
+    return new XCDriverContainerGIECTCP(XCDriverDeviceGIEC::create());
+}
+
 } // namespace
 
 void registerModelsGeneric(ModelRegistry& registry) {
@@ -16,7 +29,7 @@ void registerModelsGeneric(ModelRegistry& registry) {
                      .stations(0, 0)
                      .listedInCatalogue()
                      .supported()
-                     .deviceDriver(L"XCDriverDeviceGIEC", T::kNoVariant)
+                     .deviceDriver(L"XCDriverDeviceGIEC", T::kNoVariant, &constructGiec)
                      .table(&makeEmptyDriverVars<XCDriverVarsDeviceGIEC>));
     registry.add(DriverTypeRegistration("GIECRS", 151)
                      .catalogue(T::Measure, T::Text | T::FirstLevel, 150)
@@ -25,7 +38,7 @@ void registerModelsGeneric(ModelRegistry& registry) {
                      .stations(0, 0)
                      .listedInCatalogue()
                      .supported()
-                     .firstLevelDriver(L"XCDriverContainerGIECRS", T::kNoVariant)
+                     .firstLevelDriver(L"XCDriverContainerGIECRS", T::kNoVariant, &constructGiecRs)
                      .table(&makeEmptyDriverVars<XCDriverVarsDeviceGIEC>));
     registry.add(DriverTypeRegistration("GIECTCP", 152)
                      .catalogue(T::Measure, T::Text | T::FirstLevel, 150)
@@ -34,7 +47,7 @@ void registerModelsGeneric(ModelRegistry& registry) {
                      .stations(0, 0)
                      .listedInCatalogue()
                      .supported()
-                     .firstLevelDriver(L"XCDriverContainerGIECTCP", T::kNoVariant)
+                     .firstLevelDriver(L"XCDriverContainerGIECTCP", T::kNoVariant, &constructGiecTcp)
                      .table(&makeEmptyDriverVars<XCDriverVarsDeviceGIEC>));
     registry.add(
         DriverTypeRegistration("GMODBUS", 153)

@@ -1,5 +1,7 @@
 #include "drivers/containers/XCDriverContainerBABATCP.h"
 #include "drivers/containers/XCDriverContainerFIJUKTCP.h"
+#include "drivers/containers/XCDriverContainerGIECRS.h"
+#include "drivers/containers/XCDriverContainerGIECTCP.h"
 #include "drivers/containers/XCDriverContainerKIGIRTCP.h"
 #include "drivers/embedded/XCDriverEmbeddedDeviceGOJOS.h"
 #include "drivers/framework/XCDriverConnectionRSLINE.h"
@@ -28,6 +30,7 @@
 #include "drivers/framework/XCDriverConnectionGUDP.h"
 #include "drivers/framework/XCDriverConnectionGSM.h"
 #include "drivers/framework/XCDriverConnectionModbusTCP.h"
+#include "drivers/generic/XCDriverDeviceGIEC.h"
 #include "drivers/generic/XCDriverDeviceGMODBUS.h"
 #include "drivers/framework/XCDriverConnectionSimulator.h"
 #include "drivers/framework/XCDriverConnectionRS.h"
@@ -364,6 +367,17 @@ const struct {
     // The host box of a line of modules is made as its line, which holds it.
     {L"XCDriverEmbeddedDeviceGOJOSLINE",
      [](XCDriver* d) { return dynamic_cast<XCDriverConnectionRSLINE*>(d) != nullptr; }},
+    {L"XCDriverDeviceGIEC", [](XCDriver* d) { return dynamic_cast<XCDriverDeviceGIEC*>(d) != nullptr; }},
+    {L"XCDriverContainerGIECRS",
+     [](XCDriver* d) {
+         auto* container = dynamic_cast<XCDriverContainerGIECRS*>(d);
+         return container && dynamic_cast<XCDriverDeviceGIEC*>(container->getDevice());
+     }},
+    {L"XCDriverContainerGIECTCP",
+     [](XCDriver* d) {
+         auto* container = dynamic_cast<XCDriverContainerGIECTCP*>(d);
+         return container && dynamic_cast<XCDriverDeviceGIEC*>(container->getDevice());
+     }},
     {L"XCDriverContainerBABATCP",
      [](XCDriver* d) { return dynamic_cast<XCDriverContainerBABATCP*>(d) != nullptr; }},
     {L"XCDriverContainerFIJUKTCP",
@@ -437,8 +451,8 @@ TEST_F(DriverFactories, DeviceTypesCreateTheirModelOrNothing) {
     }
     EXPECT_EQ(124u, seen.size());
     // GMODBUS, GMODBUSfromVANTREL, BABA, HURUD, FIJUK, GOZU, KIGIR, BERED,
-    // FUDEX, TUJEK, REZI, FOLEN, RF-GATEWAY, VULIN, DETI, ZUJUS+ and PEKUN
-    EXPECT_EQ(17, created);
+    // FUDEX, TUJEK, REZI, FOLEN, RF-GATEWAY, VULIN, DETI, ZUJUS+, PEKUN and GIEC
+    EXPECT_EQ(18, created);
 }
 
 TEST_F(DriverFactories, FirstLevelTypesCreateTheirModelOrNothing) {
@@ -474,7 +488,7 @@ TEST_F(DriverFactories, FirstLevelTypesCreateTheirModelOrNothing) {
         EXPECT_EQ(row.modelClass != nullptr, has(log, "is not part of this build!")) << log;
     }
     EXPECT_EQ(114u, seen.size());
-    EXPECT_EQ(32, created);
+    EXPECT_EQ(34, created);
 }
 
 TEST_F(DriverFactories, NamesOutsideTheTablesAndTheFirstLevelCheck) {

@@ -1,0 +1,191 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "drivers/framework/XCDriverDevice.h"
+#include "foundation/time/XCTimeZone.h"
+
+class XCIEC8705102Transaction;
+class XCStdFile;
+class XCClwFile;
+
+// The schedule and state of one download of the generic IEC 870-5-102
+// meter (the load curve or the tariff closures).
+struct GIECDownloadConfig {
+    XCDateTime next; // local time of the next scheduled download; invalid until scheduled
+    XCDateTime last; // UTC start of the next download window; invalid until known
+    XCTimeSpan span; // window step: 1 hour (curve) or 1 day (bills)
+    bool resume = false;
+    bool enabled = false;
+    XCWString type; // "HOURLY", "DAYLY", "WEEKLY" or "MONTHLY"
+    int backdays = 0;
+    int from = 0; // window in minutes of the day, 0..1440
+    int to = 0;
+    int when = 0; // hours (HOURLY), weekday 0..6 (WEEKLY), day 1..31 (MONTHLY)
+};
+
+// One load-curve interval of a download in progress.
+struct GIECCurveRecord {
+    int32_t values[8] = {0, 0, 0, 0, 0, 0, 0, 0}; // AE, NAE, IE1Q, CE2Q, IE3Q, CE4Q, RES1, RES2
+    uint8_t qualities[8] = {0, 0, 0, 0, 0, 0, 0, 0};
+    XCDateTime date; // end of the interval, UTC
+};
+
+// One closure of one contract and tariff.
+struct GIECBillRecord {
+    uint8_t contract = 0;
+    uint8_t tariff = 0; // 0 the total, 1..9
+    int32_t aeAbs = 0, aeInc = 0;
+    uint8_t aeQuality = 0;
+    int32_t ieAbs = 0, ieInc = 0;
+    uint8_t ieQuality = 0;
+    int32_t ceAbs = 0, ceInc = 0;
+    uint8_t ceQuality = 0;
+    int32_t reserve7 = 0, reserve8 = 0;
+    uint8_t reserve7Quality = 0, reserve8Quality = 0;
+    int32_t maxDemand = 0;
+    XCDateTime maxDemandDate;
+    uint8_t maxDemandQuality = 0;
+    int32_t excess = 0;
+    uint8_t excessQuality = 0;
+    XCDateTime beginDate, endDate;
+};
+
+// The generic utility (billing) electricity meter read over IEC 870-5-102
+// (type "GIEC", also held by the containers "GIECRS" and "GIECTCP").
+//
+// Every poll opens a session with the access password, reads the meter's
+// clock and closes the session; historic drivers alternately download the
+// load curve into monthly "wat" files and the tariff closures into monthly
+// "cwf" files on a schedule, and history queries read those files back.
+// The access password is only ever sent to the meter: it is neither
+// logged, saved back nor written into any answer.
+class XCDriverDeviceGIEC : public XCDriverDevice {
+public:
+    XCDriverDeviceGIEC();
+    ~XCDriverDeviceGIEC() override;
+    static XCDriverDeviceGIEC* create();
+
+    const wchar_t* getType() const override { return L"GIEC"; }
+
+    // ---- configuration ----
+    int loadConfig(const XmlNode* element) override;
+    int saveConfig(XmlNode* element) const override;
+
+    // ---- life cycle and polling ----
+    int start() override;
+    void stop() override {}
+    int pollStep(XCDriverConnection* line) override;
+    int writePendingValues(XCDriverConnection* line) override;
+    bool identify(XCDriverConnection* line, bool presenceOnly) override;
+    int verifyIdentity(XCDriverConnection* line) override;
+    int deviceRequest(XCDriverConnection* line, int type, XCHttpTaskProgress* progress,
+                      XmlDocument* document) override;
+    bool isBaudRateSupported(int speedCode) const override;
+    bool canSetBaudRate() const override { return false; }
+    void applyUnits(const XmlNode* units) override;
+    bool getVariableInfoByHandle(VariableHandle handle, VariableInfo& out) override;
+    void writeClientDescription(XmlNode* node, void* context, const uint32_t* flags) override;
+    bool queryHistory(HistoryRecordSet& records, const XCDateTime& from, const XCDateTime& to) override;
+
+    // ---- accessors ----
+    void setShowContract(int mask) { showContract = mask; }
+    int getShowContract() const { return showContract; }
+    bool isContractShown(int contract) const;
+    double getQuadrantValue();
+    double getContractTcValue(int contract);
+    // 0-based contract and tariff.
+    void setContractedPower(int contract, int tariff, double value);
+    double getContractedPower(int contract, int tariff);
+    const XCTimeSpan& getIntegrationPeriod() const { return integrationPeriod; }
+    const XCDateTime& getIdentDate1() const { return identDate1; }
+    const XCDateTime& getIdentDate2() const { return identDate2; }
+    int getLastCot() const { return lastCot; }
+    int getAddressLink() const { return addressLink; }
+    int getMeasure() const { return measure; }
+    GIECDownloadConfig& getCurveConfig() { return curveConfig; }
+    GIECDownloadConfig& getBillConfig() { return billConfig; }
+    int getTurn() const { return turn; }
+
+    // ---- session exchange ----
+    bool exchangeRequest(XCDriverConnection* line, XCIEC8705102Transaction& transaction, int request,
+                         const uint8_t* objects, int length);
+    bool readNextAnswer(XCDriverConnection* line, XCIEC8705102Transaction& transaction);
+    XCDateTime meterTimeToUtc(const XCDateTime& local, bool summer);
+    XCDateTime utcToMeterTime(const XCDateTime& utc, bool& summer);
+
+    // ---- device requests ----
+    int readDeviceInformation(XCDriverConnection* line, XCHttpTaskProgress* progress, XmlDocument* document);
+    int readContractedPowers(XCDriverConnection* line, XCHttpTaskProgress* progress, XmlDocument* document);
+    void readMeterClock(XCDriverConnection* line, XCIEC8705102Transaction& transaction);
+
+    // ---- downloads ----
+    void downloadTurn(XCDriverConnection* line);
+    int downloadCurve(XCDriverConnection* line);
+    int downloadBills(XCDriverConnection* line);
+    void scheduleFirstDownload(int which);
+    void scheduleNextDownload(int which);
+    bool createCurveFile(const XCWString& path, bool increments);
+    bool createBillFile(const XCWString& path);
+    bool createWattFile(const XCWString& path) override { return createCurveFile(path, pendingIncrements); }
+
+    // ---- history ----
+    bool readCurveFile(HistoryRecordSet& records, const std::vector<HistoryRecordSet::Requested>& requested,
+                       const XCDateTime& month, const XCDateTime& from, const XCDateTime& to);
+    bool readBillFile(HistoryRecordSet& records, const std::vector<HistoryRecordSet::Requested>& requested,
+                      const XCDateTime& month, const XCDateTime& from, const XCDateTime& to);
+    bool readClosureRecords(HistoryRecordSet& records, int cell, const XCDateTime& month,
+                            const XCDateTime& from, const XCDateTime& to);
+
+    // Parsing of answers, exposed for the tests: false for an answer too
+    // short for what it must hold or with values out of range.
+    static bool parseBillAnswer(const uint8_t* frame, int length, GIECBillRecord& out,
+                                XCDriverDeviceGIEC& device);
+    // The download settings of one child of "downloadCfg"; false (and the
+    // download disabled, with a log line) for a schedule that can never
+    // come due.
+    static bool readDownloadConfig(const XmlNode* node, GIECDownloadConfig& out, const XCWString& device,
+                                   const wchar_t* which);
+
+    // Whether the minute of the day lies in the download window (which may
+    // run across midnight).
+    static bool insideWindow(const GIECDownloadConfig& config, int minuteOfDay);
+
+private:
+    bool startSession(XCDriverConnection* line, XCIEC8705102Transaction& transaction);
+    void endSession(XCDriverConnection* line, XCIEC8705102Transaction& transaction);
+    // The answer of the last exchange: its length, 0 when none.
+    int answerOf(const XCIEC8705102Transaction& transaction, uint8_t* buffer) const;
+    XCDateTime decodeTimeTag(const uint8_t* tag);
+    void encodeTimeTag(const XCDateTime& utc, uint8_t* tag);
+    GIECDownloadConfig& configOf(int which) { return which == 0 ? curveConfig : billConfig; }
+    void setVariableLocked(uint32_t code, double value);
+    void setDateVariableLocked(uint32_t code, const XCDateTime& utc);
+    double variableValue(uint32_t code);
+    // The local time now (meter zone independent: the process zone).
+    static XCDateTime nowLocal();
+    static XCDateTime nowUtc();
+    void storeCurveRecords(int variant, int& result);
+    void storeBillRecords();
+    bool lastCurveFileDate(const XCDateTime& month, XCDateTime& out);
+    bool lastBillFileEnd(const XCDateTime& month, XCDateTime& out);
+    bool readCurveRecordValues(XCStdFile& file, std::vector<int>& columns, std::vector<double>& values);
+
+    int addressLink;
+    int measure;
+    uint32_t access;
+    XCTimeZone zone;
+    int lastCot;
+
+    int showContract;
+    int turn;
+    GIECDownloadConfig curveConfig;
+    GIECDownloadConfig billConfig;
+    std::vector<GIECCurveRecord> curveRecords;
+    std::vector<GIECBillRecord> billRecords;
+    XCTimeSpan integrationPeriod;
+    XCDateTime identDate1;
+    XCDateTime identDate2;
+    bool pendingIncrements;
+};

@@ -1,0 +1,294 @@
+#!/usr/bin/python3
+"""A billing meter speaking IEC 870-5-102 on a serial port (a pty), for the
+tests of the generic IEC meter driver.
+
+Link layer: fixed frames 10 C A A CS 16 and variable frames
+68 L L 68 C A A ASDU CS 16; the checksum is the byte sum from C. A frame with
+a wrong checksum or link address gets no answer. Every SEND/CONFIRM (function
+3) is confirmed with a fixed ACK and its answer queued; a class-2 request
+(function 11) gets the next queued answer, or a fixed "no data" frame. A
+class-2 request that repeats the last frame count bit (FCB) gets the last
+answer again. Reset of the remote link (function 0) empties the queue and is
+confirmed.
+
+ASDU: type id, VSQ, COT, measuring-point address (2 bytes), record address,
+objects. The session start (183) must carry the configured password, else it
+is refused with COT 47 (bad password) and no other request is served.
+
+Options:
+  --link N --measure N --password N
+  --clock Y,M,D,h,m,ms      the meter's clock (ms 0..59999)
+  --period MIN              integration period in the configuration answer
+  --powers C:ADDR=P,...     contracted-power objects of contract C
+  --curve-variant TYPE      the curve request type id it serves (189, 122,
+                            190 or 123); other curve types are refused
+  --curve FILE              JSON list of intervals: {"end": [Y,M,D,h,m],
+                            "values": [8 ints], "q": [8 ints]}; 189/122
+                            answer those ending inside the window, 190/123
+                            all of them; an empty window answer is COT 18
+  --bills FILE              JSON list of closures {"record": 134..136,
+                            "tariff": 20..29, "ae": [abs, inc, q], "ie":
+                            [...], "ce": [...], "md": [v, [Y,M,D,h,m], q],
+                            "exc": [v, q], "begin": [Y,M,D,h,m], "end": [...]}
+ --overcount C              the contracted-power answer of contract C counts
+                            one object more than it holds
+  --short-clock             the clock answer is one byte short (with a
+                            correct checksum over what it holds)
+  --bad-checksum-clock      the clock answer carries a wrong checksum
+  --lose N                  serves the Nth frame received but loses its
+                            answer on the way back (repeatable)
+  --log FILE                one line per request: "T <type id> COT <cot>
+                            RA <record address> OBJ <hex of the objects>"
+                            (the password bytes of 183 are never written)
+
+Prints READY once the port is open.
+"""
+import argparse
+import json
+import os
+import sys
+import termios
+import tty
+
+
+def checksum(data):
+    return sum(data) & 0xFF
+
+
+def fixed(control, link):
+    body = bytes([control, link & 0xFF, link >> 8])
+    return b"\x10" + body + bytes([checksum(body)]) + b"\x16"
+
+
+def variable(control, link, asdu, bad_sum=False):
+    body = bytes([control, link & 0xFF, link >> 8]) + asdu
+    s = checksum(body) ^ (0xFF if bad_sum else 0)
+    return bytes([0x68, len(body), len(body), 0x68]) + body + bytes([s, 0x16])
+
+
+def tag5(t):
+    y, mo, d, h, mi = t
+    return bytes([mi, h, d, mo, y % 100])
+
+
+def le32(v):
+    return (v & 0xFFFFFFFF).to_bytes(4, "little")
+
+
+def parse_tag(b):
+    return ((b[4] & 0x7F) + 2000, b[3] & 0x0F, b[2] & 0x1F, b[1] & 0x1F, b[0] & 0x3F)
+
+
+class Meter:
+    def __init__(self, args):
+        self.a = args
+        self.queue = []
+        self.last_answer = None
+        self.last_fcb = None
+        self.session = False
+        self.log = open(args.log, "a") if args.log else None
+        self.curve = json.load(open(args.curve)) if args.curve else []
+        self.bills = json.load(open(args.bills)) if args.bills else []
+
+    def asdu(self, type_id, vsq, cot, record, objects=b""):
+        m = self.a.measure
+        return bytes([type_id, vsq, cot, m & 0xFF, m >> 8, record]) + objects
+
+    def answer(self, asdu, bad_sum=False, cut=0):
+        frame = variable(0x08, self.a.link, asdu, bad_sum)
+        if cut:
+            # A frame that announces its length but holds fewer bytes.
+            frame = frame[:-cut]
+        self.queue.append(frame)
+
+    def user_data(self, asdu):
+        t, vsq, cot, record = asdu[0], asdu[1], asdu[2], asdu[5]
+        objects = asdu[6:]
+        shown = b"" if t == 183 else objects
+        if self.log:
+            self.log.write("T %d COT %d RA %d OBJ %s\n" % (t, cot, record, shown.hex()))
+            self.log.flush()
+        if t == 183:
+            password = int.from_bytes(objects[:4], "little") if len(objects) >= 4 else -1
+            self.session = password == self.a.password
+            self.answer(self.asdu(t, vsq, 7 if self.session else 47, 0))
+            return
+        if t == 187:
+            self.session = False
+            self.answer(self.asdu(t, 0, 7, 0))
+            return
+        if not self.session:
+            self.answer(self.asdu(t, vsq, 47, record))
+            return
+        if t == 103:
+            y, mo, d, h, mi, ms = self.a.clock
+            body = bytes([ms & 0xFF, ms >> 8, mi, h, d, mo, y % 100])
+            if self.a.short_clock:
+                self.answer(self.asdu(72, 1, 5, 0, body[:-1]))
+            else:
+                self.answer(self.asdu(72, 1, 5, 0, body), bad_sum=self.a.bad_checksum_clock)
+        elif t == 141:
+            objects = bytearray(261 - 4 - 3 - 6 - 2)
+            # Offsets in the frame: 16 version, 17 serial, 55.. ratios, 72 period.
+            def put(offset, data):
+                objects[offset - 13:offset - 13 + len(data)] = data
+            put(16, bytes([23]))
+            put(17, le32(123456789))
+            for i, v in enumerate([220000, 1100, 50, 5]):
+                put(55 + 4 * i, le32(v))
+            put(72, bytes([self.a.period]))
+            self.answer(self.asdu(142, 1, 5, 0, bytes(objects)))
+        elif t == 185:
+            objects = tag5((2024, 1, 1, 0, 0)) + tag5((2024, 6, 1, 0, 0))
+            self.answer(self.asdu(131, 1, 5, 0, objects))
+        elif t == 144:
+            contract = record - 10
+            objs = self.a.powers.get(contract, [])
+            body = b"".join(bytes([addr]) + le32(p) for addr, p in objs)
+            count = len(objs) + (1 if contract == self.a.overcount else 0)
+            self.answer(self.asdu(145, count, 5, record, body))
+        elif t in (189, 122, 190, 123):
+            self.curve_answer(t, objects)
+        elif t == 134:
+            self.record = record
+            self.bill_answer(objects)
+        else:
+            self.answer(self.asdu(t, vsq, 44, record))
+
+    def curve_answer(self, t, objects):
+        if t != self.a.curve_variant:
+            self.answer(self.asdu(t, 1, 44, 12))
+            return
+        if t in (189, 122):
+            skip = 1 if t == 189 else 2
+            start, end = parse_tag(objects[skip:skip + 5]), parse_tag(objects[skip + 5:skip + 10])
+            rows = [c for c in self.curve if start < tuple(c["end"]) <= end]
+        else:
+            rows = self.curve
+        if not rows:
+            self.answer(self.asdu(t, 1, 18, 12))
+            return
+        self.answer(self.asdu(t, 1, 7, 12))
+        if t in (122, 123):
+            for c in rows:
+                body = b"".join(bytes([i + 1]) + le32(c["values"][i]) + bytes([c["q"][i]]) for i in range(8))
+                self.answer(self.asdu(8, 8, 5, 12, body + tag5(c["end"])))
+        else:
+            for i in range(0, len(rows), 4):
+                body = b""
+                for c in rows[i:i + 4]:
+                    body += b"\x00" + b"".join(le32(c["values"][k]) + bytes([c["q"][k]]) for k in range(8))
+                    body += tag5(c["end"])
+                self.answer(self.asdu(11, 8, 5, 12, body))
+        self.answer(self.asdu(t, 1, 10, 12))
+
+    def bill_answer(self, objects):
+        record = self.record
+        start, end = parse_tag(objects[0:5]), parse_tag(objects[5:10])
+        rows = [b for b in self.bills if b["record"] == record and start <= tuple(b["begin"]) < end]
+        if not rows:
+            self.answer(self.asdu(134, 1, 18, record))
+            return
+        self.answer(self.asdu(134, 1, 7, record))
+        for b in rows:
+            body = bytes([b["tariff"]])
+            for k in ("ae", "ie", "ce"):
+                body += le32(b[k][0]) + le32(b[k][1]) + bytes([b[k][2]])
+            body += bytes(10)
+            body += le32(b["md"][0]) + tag5(b["md"][1]) + bytes([b["md"][2]])
+            body += le32(b["exc"][0]) + bytes([b["exc"][1]])
+            body += tag5(b["begin"]) + tag5(b["end"])
+            self.answer(self.asdu(136, 1, 5, b["record"], body))
+        self.answer(self.asdu(134, 1, 10, record))
+
+    def frame(self, f):
+        if f[0] == 0x10:
+            control, link = f[1], f[2] | (f[3] << 8)
+            if checksum(f[1:4]) != f[4]:
+                return None
+        else:
+            control, link = f[4], f[5] | (f[6] << 8)
+            if checksum(f[4:-2]) != f[-2]:
+                return None
+        if link != self.a.link:
+            return None
+        function = control & 0x0F
+        fcb = (control >> 5) & 1
+        if function == 0:
+            self.queue = []
+            self.last_answer = None
+            self.last_fcb = None
+            return fixed(0x00, self.a.link)
+        if function == 3:
+            self.user_data(f[7:-2])
+            self.last_fcb = fcb
+            return fixed(0x00, self.a.link)
+        if function == 11:
+            if self.last_fcb is not None and fcb == self.last_fcb and self.last_answer is not None:
+                return self.last_answer
+            self.last_fcb = fcb
+            self.last_answer = self.queue.pop(0) if self.queue else fixed(0x09, self.a.link)
+            return self.last_answer
+        return fixed(0x01, self.a.link)
+
+
+def main():
+    p = argparse.ArgumentParser()
+    p.add_argument("port")
+    p.add_argument("--link", type=int, default=1)
+    p.add_argument("--measure", type=int, default=1)
+    p.add_argument("--password", type=int, default=0)
+    p.add_argument("--clock", default="2024,3,15,10,20,59900")
+    p.add_argument("--period", type=int, default=60)
+    p.add_argument("--powers", default="")
+    p.add_argument("--curve-variant", type=int, default=189)
+    p.add_argument("--curve")
+    p.add_argument("--bills")
+    p.add_argument("--overcount", type=int, default=0)
+    p.add_argument("--short-clock", action="store_true")
+    p.add_argument("--bad-checksum-clock", action="store_true")
+    p.add_argument("--lose", type=int, action="append", default=[])
+    p.add_argument("--log")
+    args = p.parse_args()
+    args.clock = [int(x) for x in args.clock.split(",")]
+    powers = {}
+    for item in filter(None, args.powers.split(",")):
+        contract, rest = item.split(":")
+        addr, power = rest.split("=")
+        powers.setdefault(int(contract), []).append((int(addr), int(power)))
+    args.powers = powers
+    meter = Meter(args)
+    fd = os.open(args.port, os.O_RDWR | os.O_NOCTTY)
+    tty.setraw(fd, termios.TCSANOW)
+    print("READY", flush=True)
+    buf = b""
+    count = 0
+    while True:
+        chunk = os.read(fd, 512)
+        if not chunk:
+            return
+        buf += chunk
+        while buf:
+            if buf[0] == 0x10:
+                if len(buf) < 6:
+                    break
+                f, buf = buf[:6], buf[6:]
+            elif buf[0] == 0x68:
+                if len(buf) < 2 or len(buf) < buf[1] + 6:
+                    break
+                n = buf[1] + 6
+                f, buf = buf[:n], buf[n:]
+            else:
+                buf = buf[1:]
+                continue
+            count += 1
+            out = meter.frame(f)
+            if out and count not in args.lose:
+                os.write(fd, out)
+
+
+if __name__ == "__main__":
+    try:
+        main()
+    except (KeyboardInterrupt, OSError):
+        sys.exit(0)
