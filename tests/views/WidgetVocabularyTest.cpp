@@ -12,6 +12,7 @@
 #include "engine/XCEngineHttpHooks.h"
 #include "model/tables/XCDriverVars.h"
 #include "model/values/XCVSValue.h"
+#include "platform/XCHostPath.h"
 #include "engine/XCTelvaroSetup.h"
 #include "foundation/text/TextEncoding.h"
 #include "selections/XCTelvaroFlags.h"
@@ -384,7 +385,9 @@ TEST_F(WidgetVocabulary, DigitalRuleReadsTheCodeAndTheDevice) {
 
 TEST_F(WidgetVocabulary, ResetButtonEmbedsItsImageFileAndLeavesOutAMissingOne) {
     ScratchFolder root;
-    ::setenv("TELVARO_ROOT", root.path().c_str(), 1);
+    // The host root is read once per process: set it directly, so that an
+    // earlier test of this program that mapped a path does not hide it.
+    XCHostPath::setRoot(root.path());
     std::string picture;
     for (int i = 0; i < 700; ++i)
         picture.push_back(static_cast<char>((i * 37 + 11) & 0xFF));
@@ -421,7 +424,7 @@ TEST_F(WidgetVocabulary, ResetButtonEmbedsItsImageFileAndLeavesOutAMissingOne) {
             EXPECT_EQ(viewXpath(form, "string(/doc/resetMaxMin[2]/device)"), "Meter");
         }
     }
-    ::unsetenv("TELVARO_ROOT");
+    XCHostPath::resetRoot();
 }
 
 TEST_F(WidgetVocabulary, UnparsedFragmentsAddNothingAndReferencesAreEscapedAlikeInBothForms) {
