@@ -8,7 +8,6 @@ XCDriverControlComboBox::SOption::SOption()
     : value(-1.0), valueKind(NoValue), selected(false), data(nullptr) {}
 
 XCDriverControlComboBox::SOption::~SOption() {
-    deleteTextList(texts);
     delete data;
 }
 
@@ -72,51 +71,6 @@ XCDriverControlComboBox* XCDriverControlComboBox::setOptionSelected(SOption* opt
     if (option)
         option->selected = selected;
     return this;
-}
-
-XCDriverControl::XCText* XCDriverControlComboBox::addOptionText(SOption* option, const wchar_t* text) {
-    if (!option)
-        return nullptr;
-    option->texts.push_back(new XCText(text));
-    return option->texts.back();
-}
-
-int XCDriverControlComboBox::addOptionTexts(SOption* option, const std::vector<XCWString>& texts) {
-    if (!option)
-        return 0;
-    for (const XCWString& text : texts)
-        option->texts.push_back(new XCText(text.data()));
-    return 1;
-}
-
-XCDriverControl::XCText* XCDriverControlComboBox::addOptionXmlText(SOption* option, const XmlNode* node) {
-    if (!option || !node)
-        return nullptr;
-    option->texts.push_back(new XCText(*node));
-    return option->texts.back();
-}
-
-XCDriverControl::XCText* XCDriverControlComboBox::addOptionNumberText(SOption* option, double number,
-                                                                      int decimals, bool thousandSeparator,
-                                                                      int leftPadding, int rightPadding) {
-    if (!option)
-        return nullptr;
-    option->texts.push_back(new XCText(number, decimals, thousandSeparator, leftPadding, rightPadding));
-    return option->texts.back();
-}
-
-XCDriverControl::XCText* XCDriverControlComboBox::addOptionDateText(SOption* option, const XCDateTime& date) {
-    if (!option)
-        return nullptr;
-    option->texts.push_back(new XCText(date));
-    return option->texts.back();
-}
-
-XCDriverControl::XCText* XCDriverControlComboBox::addOptionTextCopy(SOption* option, const XCText& text) {
-    if (!option)
-        return nullptr;
-    option->texts.push_back(new XCText(text));
-    return option->texts.back();
 }
 
 XCDriverControlComboBox::SOption*

@@ -5,6 +5,7 @@
 
 #include "foundation/text/XCStringT.h"
 #include "views/framework/XCDriverControl.h"
+#include "views/framework/XCDriverControlOptionCaptions.h"
 
 class XCDateTime;
 class XmlDocument;
@@ -13,18 +14,15 @@ class XmlNode;
 // A drop-down list of a set-up screen (kind 16, "comboBox"): options in
 // display order, each with a caption and a number, a string or no value.
 // Any number of options may be selected. No streamed form.
-class XCDriverControlComboBox : public XCDriverControl {
+class XCDriverControlComboBox : public XCDriverControl, public XCDriverControlOptionCaptions {
 public:
     enum { kKind = 16 };
     enum ValueKind : int32_t { NoValue = 0, NumberValue = 1, StringValue = 2 };
 
     // One option; owned by the list with its caption texts and data.
-    struct SOption {
+    struct SOption : XCDriverControlOption {
         SOption();
-        ~SOption();
-        SOption(const SOption&) = delete;
-        SOption& operator=(const SOption&) = delete;
-        TextList texts;
+        ~SOption() override;
         // -1.0 when the option has no value.
         double value;
         int32_t valueKind;
@@ -50,15 +48,7 @@ public:
     // Sets the flag (other options keep theirs); nothing for a null option.
     XCDriverControlComboBox* setOptionSelected(SOption* option, bool selected);
 
-    // Caption adders: each appends to the option's texts; a null option (or
-    // a null node) adds nothing and gives null or 0.
-    XCText* addOptionText(SOption* option, const wchar_t* text);
-    int addOptionTexts(SOption* option, const std::vector<XCWString>& texts);
-    XCText* addOptionXmlText(SOption* option, const XmlNode* node);
-    XCText* addOptionNumberText(SOption* option, double number, int decimals, bool thousandSeparator,
-                                int leftPadding, int rightPadding);
-    XCText* addOptionDateText(SOption* option, const XCDateTime& date);
-    XCText* addOptionTextCopy(SOption* option, const XCText& text);
+    // The caption adders come from XCDriverControlOptionCaptions.
 
     // An option adder followed by one caption adder on the new option.
     SOption* addOptionWithNumberText(double value, double number, int decimals, XmlNode* data, bool selected);

@@ -59,7 +59,6 @@ XCDriverControlRadioButton::SOption::SOption() : value(0.0), selected(false), da
 }
 
 XCDriverControlRadioButton::SOption::~SOption() {
-    deleteTextList(texts);
     for (XCDriverControl* control : controls)
         delete control;
     controls.clear();
@@ -126,52 +125,6 @@ int XCDriverControlRadioButton::addOptionControl(SOption* option, XCDriverContro
         return 0;
     option->controls.push_back(control);
     return 1;
-}
-
-XCDriverControl::XCText* XCDriverControlRadioButton::addOptionText(SOption* option, const wchar_t* text) {
-    if (!option)
-        return nullptr;
-    option->texts.push_back(new XCText(text));
-    return option->texts.back();
-}
-
-int XCDriverControlRadioButton::addOptionTexts(SOption* option, const std::vector<XCWString>& texts) {
-    if (!option)
-        return 0;
-    for (const XCWString& text : texts)
-        option->texts.push_back(new XCText(text.data()));
-    return 1;
-}
-
-XCDriverControl::XCText* XCDriverControlRadioButton::addOptionXmlText(SOption* option, const XmlNode* node) {
-    if (!option || !node)
-        return nullptr;
-    option->texts.push_back(new XCText(*node));
-    return option->texts.back();
-}
-
-XCDriverControl::XCText* XCDriverControlRadioButton::addOptionNumberText(SOption* option, double number,
-                                                                         int decimals, bool thousandSeparator,
-                                                                         int leftPadding, int rightPadding) {
-    if (!option)
-        return nullptr;
-    option->texts.push_back(new XCText(number, decimals, thousandSeparator, leftPadding, rightPadding));
-    return option->texts.back();
-}
-
-XCDriverControl::XCText* XCDriverControlRadioButton::addOptionDateText(SOption* option,
-                                                                       const XCDateTime& date) {
-    if (!option)
-        return nullptr;
-    option->texts.push_back(new XCText(date));
-    return option->texts.back();
-}
-
-XCDriverControl::XCText* XCDriverControlRadioButton::addOptionTextCopy(SOption* option, const XCText& text) {
-    if (!option)
-        return nullptr;
-    option->texts.push_back(new XCText(text));
-    return option->texts.back();
 }
 
 XCDriverControlRadioButton::SOption* XCDriverControlRadioButton::addOptionWithXmlText(double value,

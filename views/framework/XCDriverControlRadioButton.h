@@ -4,6 +4,7 @@
 
 #include "foundation/text/XCStringT.h"
 #include "views/framework/XCDriverControl.h"
+#include "views/framework/XCDriverControlOptionCaptions.h"
 #include "views/framework/XCDriverControlFont.h"
 
 class XCDateTime;
@@ -14,18 +15,15 @@ class XmlNode;
 // bound to one or more variable references. Each option has a value, a
 // caption with its own font and may embed edit fields, drop-down lists and
 // check boxes. No streamed form.
-class XCDriverControlRadioButton : public XCDriverControl {
+class XCDriverControlRadioButton : public XCDriverControl, public XCDriverControlOptionCaptions {
 public:
     enum { kKind = 14 };
 
     // One option; owned by the group with its caption texts, data and
     // embedded widgets.
-    struct SOption {
+    struct SOption : XCDriverControlOption {
         SOption();
-        ~SOption();
-        SOption(const SOption&) = delete;
-        SOption& operator=(const SOption&) = delete;
-        TextList texts;
+        ~SOption() override;
         double value;
         bool selected;
         // "Arial" 100.0, normal, centred, colour 0, mask 60.
@@ -48,14 +46,7 @@ public:
     // option.
     int addOptionControl(SOption* option, XCDriverControl* control);
 
-    // Caption adders, as for the drop-down list.
-    XCText* addOptionText(SOption* option, const wchar_t* text);
-    int addOptionTexts(SOption* option, const std::vector<XCWString>& texts);
-    XCText* addOptionXmlText(SOption* option, const XmlNode* node);
-    XCText* addOptionNumberText(SOption* option, double number, int decimals, bool thousandSeparator,
-                                int leftPadding, int rightPadding);
-    XCText* addOptionDateText(SOption* option, const XCDateTime& date);
-    XCText* addOptionTextCopy(SOption* option, const XCText& text);
+    // The caption adders come from XCDriverControlOptionCaptions.
 
     SOption* addOptionWithXmlText(double value, const XmlNode* caption, XmlNode* data, bool selected);
     SOption* addOptionWithNumberText(double value, double number, int decimals, XmlNode* data, bool selected);
