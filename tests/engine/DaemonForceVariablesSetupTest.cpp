@@ -13,6 +13,7 @@
 #include "engine/DaemonFixture.h"
 #include "engine/SecurityFiles.h"
 #include "support/PeerProcess.h"
+#include "support/HttpProbe.h"
 #include "support/RunProgram.h"
 #include "support/WaitUntil.h"
 
@@ -52,33 +53,17 @@ void writeForceSetupApplication(const DaemonFixture& d, int port) {
                        "<preferences><authentication>T</authentication></preferences></main>");
 }
 
-struct ForceSetupAnswer {
-    int status = 0;
-    std::string body;
-};
+using ForceSetupAnswer = HttpAnswer;
 
 ForceSetupAnswer forceSetupGet(const DaemonFixture& d, const std::string& request, const std::string& user) {
-    std::vector<std::string> argv = {
-        "/usr/bin/curl", "-s", "-g", "--compressed", "--max-time", "20", "-o", "-", "-w", "\n%{http_code}"};
+    std::vector<std::string> options = {"-g", "--compressed", "--max-time", "20"};
     if (!user.empty())
-        argv.insert(argv.end(), {"--digest", "-u", user});
-    argv.push_back("http://127.0.0.1:" + std::to_string(d.port()) + "/services/" + request);
-    const ProgramResult r = runProgram(argv, std::string(), 30000);
-    ForceSetupAnswer out;
-    const size_t cut = r.output.rfind('\n');
-    if (cut == std::string::npos)
-        return out;
-    out.body = r.output.substr(0, cut);
-    out.status = std::atoi(r.output.c_str() + cut + 1);
-    return out;
+        options.insert(options.end(), {"--digest", "-u", user});
+    return curlAnswer(options, "http://127.0.0.1:" + std::to_string(d.port()) + "/services/" + request);
 }
 
 std::string forceSetupXpath(const std::string& xml, const std::string& expression) {
-    const ProgramResult r = runProgram({"/usr/bin/xmllint", "--xpath", expression, "-"}, xml);
-    std::string out = r.exitCode == 0 ? r.output : "<no result>";
-    while (!out.empty() && out.back() == '\n')
-        out.pop_back();
-    return out;
+    return xmlXpath(xml, expression);
 }
 
 bool forceSetupWellFormed(const std::string& xml) {

@@ -14,38 +14,21 @@
 #include "engine/DaemonFixture.h"
 #include "engine/SecurityFiles.h"
 #include "support/PeerProcess.h"
+#include "support/HttpProbe.h"
 #include "support/RunProgram.h"
 #include "support/WaitUntil.h"
 
 namespace {
 
-struct GroupedAnswer {
-    int status = 0;
-    std::string body;
-};
+using GroupedAnswer = HttpAnswer;
 
 GroupedAnswer groupedGet(const DaemonFixture& d, const std::string& request) {
-    const ProgramResult r = runProgram(
-        {"/usr/bin/curl", "-s", "--max-time", "20", "--digest", "-u", "ana:pw", "-o", "-", "-w",
-         "\n%{http_code}", "http://127.0.0.1:" + std::to_string(d.port()) + "/services/devices/" + request},
-        std::string(), 30000);
-    GroupedAnswer out;
-    const size_t cut = r.output.rfind('\n');
-    if (cut == std::string::npos)
-        return out;
-    out.body = r.output.substr(0, cut);
-    out.status = std::atoi(r.output.c_str() + cut + 1);
-    return out;
+    return curlAnswer({"--max-time", "20", "--digest", "-u", "ana:pw"},
+                      "http://127.0.0.1:" + std::to_string(d.port()) + "/services/devices/" + request);
 }
 
 std::string groupedXpath(const std::string& xml, const std::string& expression) {
-    const ProgramResult r = runProgram({"/usr/bin/xmllint", "--xpath", expression, "-"}, xml);
-    if (r.exitCode != 0)
-        return "<no result>";
-    std::string out = r.output;
-    while (!out.empty() && out.back() == '\n')
-        out.pop_back();
-    return out;
+    return xmlXpath(xml, expression);
 }
 
 // Starts a peer script that prints "PORT n"; its port, or -1.

@@ -11,37 +11,20 @@
 
 #include "engine/DaemonFixture.h"
 #include "engine/SecurityFiles.h"
+#include "support/HttpProbe.h"
 #include "support/RunProgram.h"
 
 namespace {
 
-struct GmodbusViewAnswer {
-    int status = 0;
-    std::string body;
-};
+using GmodbusViewAnswer = HttpAnswer;
 
 GmodbusViewAnswer gmodbusViewGet(const DaemonFixture& d, const std::string& request) {
-    const ProgramResult r = runProgram(
-        {"/usr/bin/curl", "-s", "--max-time", "20", "--digest", "-u", "ana:pw", "-o", "-", "-w",
-         "\n%{http_code}", "http://127.0.0.1:" + std::to_string(d.port()) + "/services/devices/" + request},
-        std::string(), 30000);
-    GmodbusViewAnswer out;
-    const size_t cut = r.output.rfind('\n');
-    if (cut == std::string::npos)
-        return out;
-    out.body = r.output.substr(0, cut);
-    out.status = std::atoi(r.output.c_str() + cut + 1);
-    return out;
+    return curlAnswer({"--max-time", "20", "--digest", "-u", "ana:pw"},
+                      "http://127.0.0.1:" + std::to_string(d.port()) + "/services/devices/" + request);
 }
 
 std::string gmodbusXpath(const std::string& xml, const std::string& expression) {
-    const ProgramResult r = runProgram({"/usr/bin/xmllint", "--xpath", expression, "-"}, xml);
-    if (r.exitCode != 0)
-        return "<no result>";
-    std::string out = r.output;
-    while (!out.empty() && out.back() == '\n')
-        out.pop_back();
-    return out;
+    return xmlXpath(xml, expression);
 }
 
 // The demo's application, its meter on a line nobody answers, with one

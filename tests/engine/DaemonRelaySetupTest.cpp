@@ -10,36 +10,21 @@
 #include <vector>
 
 #include "engine/DaemonFixture.h"
+#include "support/HttpProbe.h"
 #include "support/RunProgram.h"
 #include "support/WaitUntil.h"
 
 namespace {
 
-struct RelayAnswer {
-    int status = 0;
-    std::string body;
-};
+using RelayAnswer = HttpAnswer;
 
 RelayAnswer relayGet(const DaemonFixture& d, const std::string& request) {
-    const ProgramResult r =
-        runProgram({"/usr/bin/curl", "-s", "--max-time", "40", "-o", "-", "-w", "\n%{http_code}",
-                    "http://127.0.0.1:" + std::to_string(d.port()) + "/services/devices/" + request},
-                   std::string(), 60000);
-    RelayAnswer out;
-    const size_t cut = r.output.rfind('\n');
-    if (cut == std::string::npos)
-        return out;
-    out.body = r.output.substr(0, cut);
-    out.status = std::atoi(r.output.c_str() + cut + 1);
-    return out;
+    return curlAnswer({"--max-time", "40"},
+                      "http://127.0.0.1:" + std::to_string(d.port()) + "/services/devices/" + request, 60000);
 }
 
 std::string relayXpath(const std::string& xml, const std::string& expression) {
-    const ProgramResult r = runProgram({"/usr/bin/xmllint", "--xpath", expression, "-"}, xml);
-    std::string out = r.exitCode == 0 ? r.output : "<xmllint " + std::to_string(r.exitCode) + ">";
-    while (!out.empty() && out.back() == '\n')
-        out.pop_back();
-    return out;
+    return xmlXpath(xml, expression);
 }
 
 void writeRelayApplication(const DaemonFixture& d) {

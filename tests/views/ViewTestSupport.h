@@ -5,6 +5,7 @@
 #include "foundation/xml/XmlDocument.h"
 #include "foundation/xml/XmlNode.h"
 #include "http/wire/XCHttpResponse.h"
+#include "support/HttpProbe.h"
 #include "support/RunProgram.h"
 
 // A response that keeps the body bytes it is given.
@@ -53,11 +54,5 @@ inline std::string viewCanonical(const std::string& xml) {
 
 // xmllint --xpath on a document: the text of the expression's result.
 inline std::string viewXpath(const std::string& xml, const std::string& expression) {
-    ProgramResult result = runProgram({"/usr/bin/xmllint", "--xpath", expression, "-"}, xml);
-    if (result.exitCode != 0)
-        return "<no result>";
-    std::string out = result.output;
-    while (!out.empty() && out.back() == '\n')
-        out.pop_back();
-    return out;
+    return xmlXpath(xml, expression);
 }
