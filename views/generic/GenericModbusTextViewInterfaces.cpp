@@ -3,23 +3,8 @@
 #include <memory>
 
 #include "drivers/framework/XCDriver.h"
-#include "foundation/xml/ResolveTextXml.h"
-#include "model/tables/XCDriverVars.h"
-#include "model/variables/XCVSVariableModBus.h"
 
 namespace XCUsrGMODBUS {
-
-namespace {
-
-enum : int { GmodbusCollect_kModbusKind = 2, GmodbusCollect_kScadaBit = 4 };
-
-struct GmodbusCollectedName {
-    XCWString name;
-    bool numeric;
-    Domain::GenericModbus::VariableModBusMetaData metadata;
-};
-
-} // namespace
 
 GenericModbusVariableCollection::~GenericModbusVariableCollection() {
     for (Domain::GenericModbus::VariableModbus* variable : variables)
@@ -37,42 +22,10 @@ void collectGenericModbusVariables(Application::GenericModbus::IMetadataValidato
                                    XCDriver* driver, GenericModbusVariableCollection& out) {
     if (driver == nullptr)
         return;
-    // The names and metadata first, under a use permit so that the table is
-    // not rebuilt meanwhile; the information is then taken by handle.
-    std::vector<GmodbusCollectedName> names;
-    if (driver->acquireUse(static_cast<int>(XCDriver::kLockWaitMs))) {
-        const XCDriverVars* table = driver->getVariables();
-        if (table != nullptr) {
-            for (const auto& entry : *table) {
-                const XCVSVariableModBus* modbus = dynamic_cast<const XCVSVariableModBus*>(entry.second);
-                if (modbus == nullptr || modbus->getKind() != GmodbusCollect_kModbusKind)
-                    continue;
-                if (!modbus->hasFlag(GmodbusCollect_kScadaBit)) {
-                    out.lacksScadaFlag = true;
-                    continue;
-                }
-                names.push_back({XCWString(modbus->getName()), modbus->isNumeric(), modbus->getMetadata()});
-            }
-        }
-        driver->releaseUse();
-    }
-    for (const GmodbusCollectedName& name : names) {
-        XCDriver::VariableHandle handle = 0;
-        if (!driver->getVariableHandle(name.name.data(), handle))
-            continue;
-        VariableRecord record;
-        const bool found = driver->getVariableInfoByHandle(handle, record.info);
-        driver->releaseVariableHandle(handle);
-        if (!found || record.info.name == nullptr)
-            continue;
-        record.name = XCWString(record.info.name);
-        record.description = XCString(record.info.description != nullptr ? record.info.description : "");
-        record.info.name = nullptr;
-        record.info.description = nullptr;
-        record.id = driver->getName();
-        record.id += L".";
-        record.id += record.name;
-        resolveTextXml(record.description.data(), record.text);
+    std::vector<XCViewXmlCreatorGMODBUSLegacy::ScreenVariable> collected;
+    XCViewXmlCreatorGMODBUSLegacy::collectScreenVariables(driver, collected, out.lacksScadaFlag);
+    for (const XCViewXmlCreatorGMODBUSLegacy::ScreenVariable& name : collected) {
+        const VariableRecord& record = name.record;
         const bool digital = !name.numeric;
         if (validator.isValid(digital, name.metadata))
             out.hasValidatedMetadata = true;

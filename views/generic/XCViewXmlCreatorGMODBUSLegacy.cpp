@@ -72,12 +72,19 @@ int XCViewXmlCreatorGMODBUSLegacy::createXml(XmlDocument& document, const XCWStr
     return createModelXml(document, type);
 }
 
-void XCViewXmlCreatorGMODBUSLegacy::collectVariables(std::vector<Record>& numeric,
-                                                     std::vector<Record>& binary, bool& lackingScada) {
+void XCViewXmlCreatorGMODBUSLegacy::collectScreenVariables(XCDriver* device, std::vector<ScreenVariable>& out,
+                                                           bool& lackingScada) {
     lackingScada = false;
+    if (device == nullptr)
+        return;
     // The names first, under a use permit so that the table is not rebuilt
     // meanwhile; the information is then taken by handle.
-    std::vector<std::pair<XCWString, bool>> names;
+    struct Name {
+        XCWString name;
+        bool numeric;
+        Domain::GenericModbus::VariableModBusMetaData metadata;
+    };
+    std::vector<Name> names;
     if (device->acquireUse(static_cast<int>(XCDriver::kLockWaitMs))) {
         const XCDriverVars* table = device->getVariables();
         if (table != nullptr) {
@@ -89,16 +96,17 @@ void XCViewXmlCreatorGMODBUSLegacy::collectVariables(std::vector<Record>& numeri
                     lackingScada = true;
                     continue;
                 }
-                names.emplace_back(XCWString(modbus->getName()), modbus->isNumeric());
+                names.push_back({XCWString(modbus->getName()), modbus->isNumeric(), modbus->getMetadata()});
             }
         }
         device->releaseUse();
     }
-    for (const auto& name : names) {
+    for (const Name& name : names) {
         XCDriver::VariableHandle handle = 0;
-        if (!device->getVariableHandle(name.first.data(), handle))
+        if (!device->getVariableHandle(name.name.data(), handle))
             continue;
-        Record record;
+        ScreenVariable variable;
+        Record& record = variable.record;
         const bool found = device->getVariableInfoByHandle(handle, record.info);
         device->releaseVariableHandle(handle);
         if (!found || record.info.name == nullptr)
@@ -112,8 +120,18 @@ void XCViewXmlCreatorGMODBUSLegacy::collectVariables(std::vector<Record>& numeri
         record.id += L".";
         record.id += record.name;
         resolveTextXml(record.description.data(), record.text);
-        (name.second ? numeric : binary).push_back(record);
+        variable.numeric = name.numeric;
+        variable.metadata = name.metadata;
+        out.push_back(variable);
     }
+}
+
+void XCViewXmlCreatorGMODBUSLegacy::collectVariables(std::vector<Record>& numeric,
+                                                     std::vector<Record>& binary, bool& lackingScada) {
+    std::vector<ScreenVariable> variables;
+    collectScreenVariables(device, variables, lackingScada);
+    for (const ScreenVariable& variable : variables)
+        (variable.numeric ? numeric : binary).push_back(variable.record);
 }
 
 void XCViewXmlCreatorGMODBUSLegacy::sortByText(std::vector<Record>& records) {

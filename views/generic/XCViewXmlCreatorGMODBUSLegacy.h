@@ -4,6 +4,7 @@
 
 #include "foundation/text/XCStringT.h"
 #include "model/tables/VariableInfo.h"
+#include "model/variables/VariableModBusMetaData.h"
 #include "views/framework/XCXmlCreatorView.h"
 
 // The device view of a Generic Modbus device without grouping: every Modbus
@@ -41,9 +42,19 @@ public:
     // "first - last". Null for no record.
     XCDriverLayout* buildVariablesPages(std::vector<Record>& records, bool numeric);
 
+    // One Modbus variable of a device meant for the SCADA screens: its
+    // record, whether it is numeric, and its metadata.
+    struct ScreenVariable {
+        Record record;
+        bool numeric;
+        Domain::GenericModbus::VariableModBusMetaData metadata;
+    };
     // The Modbus variables of the device meant for the SCADA screens, in
-    // code order; lackingScada tells whether one was left out for lacking
-    // the SCADA flag.
+    // code order (nothing for a null device); lackingScada tells whether one
+    // was left out for lacking the SCADA flag.
+    static void collectScreenVariables(XCDriver* device, std::vector<ScreenVariable>& out,
+                                       bool& lackingScada);
+    // The same, numeric and binary apart.
     void collectVariables(std::vector<Record>& numeric, std::vector<Record>& binary, bool& lackingScada);
 
 protected:
