@@ -108,18 +108,7 @@ std::vector<SyncFolder> listSubFolders(const std::wstring& folder) {
 }
 
 std::vector<std::wstring> listFileNames(const std::wstring& folder) {
-    std::vector<std::wstring> out;
-    XCFileFind find;
-    if (!find.findFile(textOf(folder + L"/*")))
-        return out;
-    bool more;
-    do {
-        more = find.findNextFile();
-        if (find.isDots() || find.isDirectory())
-            continue;
-        out.push_back(wideOf(find.getFileName()));
-    } while (more);
-    return out;
+    return findPlainFileNames(folder);
 }
 
 bool hasPrefix(const std::wstring& text, const std::wstring& prefix) {

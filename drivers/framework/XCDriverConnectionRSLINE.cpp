@@ -71,18 +71,7 @@ std::vector<std::pair<int, std::wstring>> numberedFolders(const std::wstring& fo
 
 // The plain files of a folder.
 std::vector<std::wstring> filesOf(const std::wstring& folder) {
-    std::vector<std::wstring> out;
-    XCFileFind find;
-    if (!find.findFile(XCWString((folder + L"/*").c_str())))
-        return out;
-    bool more;
-    do {
-        more = find.findNextFile();
-        if (find.isDots() || find.isDirectory())
-            continue;
-        out.push_back(wide(find.getFileName()));
-    } while (more);
-    return out;
+    return findPlainFileNames(folder);
 }
 
 bool startsWith(const std::wstring& text, const std::wstring& head) {

@@ -115,3 +115,19 @@ bool XCFileFind::isDirectory() const {
     struct stat st {};
     return ::lstat(host.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
+
+std::vector<std::wstring> findPlainFileNames(const std::wstring& folder, const wchar_t* pattern) {
+    std::vector<std::wstring> out;
+    XCFileFind find;
+    if (!find.findFile(XCWString((folder + L"/" + pattern).c_str())))
+        return out;
+    bool more;
+    do {
+        more = find.findNextFile();
+        if (find.isDots() || find.isDirectory())
+            continue;
+        const XCWString name = find.getFileName();
+        out.emplace_back(name.data(), static_cast<size_t>(name.length()));
+    } while (more);
+    return out;
+}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "foundation/text/XCStringT.h"
 
@@ -80,3 +81,8 @@ private:
     XCWString m_name;
     XCString m_pattern;
 };
+
+// The names of the plain entries of a folder (no directory, no "." or "..")
+// that match the pattern, in the order of the directory stream; none when
+// the search cannot start.
+std::vector<std::wstring> findPlainFileNames(const std::wstring& folder, const wchar_t* pattern = L"*");
