@@ -272,13 +272,15 @@ TEST_F(SetupCommSystemEngine, WithoutStoppingTheLinesNothingIsSetUp) {
 
 // A host box: the devices configured under it live on its external port
 // (port 2, the pty end "dev/ttyS1"), which the set-up opens, searches and
-// leaves at the common speed; the box element gets the line's speed.
+// leaves at the common speed; the box element gets the line's speed. The
+// silent analyser is tried nine times at each of the five speeds, each try
+// waiting out the Modbus answer limit: the test takes about half a minute.
 TEST_F(SetupCommSystemEngine, HostBoxDevicesAndExternalPortGetTheCommonSpeed) {
     // The port last ran at 9600; no "baudRate" asks for a speed, so the
     // fastest both analysers support, 19200, is chosen.
     root().write("mnt/f1/Cfg/default.xcfg",
                  setupDocument("<device><id>B1</id><driver>GOJOSEMBEDDED</driver><name>BOX</name>"
-                               "<comBaudRate>9600</comBaudRate><timeOut>300</timeOut><childDevices>" +
+                               "<comBaudRate>9600</comBaudRate><childDevices>" +
                                babaElement("D1", "Meter", 1) + babaElement("D2", "Silent", 9) +
                                "</childDevices></device>"));
     XCEngineSupport engine;
