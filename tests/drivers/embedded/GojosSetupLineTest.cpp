@@ -32,7 +32,7 @@ TEST(GojosSetupLine, TheBoxOffersItsExternalPortToTheSetUp) {
     const struct {
         int code;
         bool supported;
-    } speeds[] = {{B4800, true},  {B9600, true},  {B19200, true}, {B38400, true},  {B57600, true},
+    } speeds[] = {{B4800, true},   {B9600, true},  {B19200, true}, {B38400, true},   {B57600, true},
                   {B115200, true}, {B1200, false}, {B2400, false}, {B230400, false}, {0, false}};
     for (const auto& s : speeds)
         EXPECT_EQ(s.supported, participant->isSetupBaudRateSupported(s.code)) << s.code;
