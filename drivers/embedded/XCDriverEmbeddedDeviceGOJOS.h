@@ -73,6 +73,11 @@ public:
     XCDriverConnection* getOutComLine() override;
     XCDriverConnection* getZigbeeComLine() override;
     XCDriverConnection* getInComLine();
+    void addChild(XCDriver* driver) override;
+    void removeChild(XCDriver* driver) override;
+    bool containsDriver(const XCDriver* driver) const override;
+    XCDriver* findChildByConfig(const XmlNode* element) const override;
+    int writeDeviceInfoXml(XCString& out) override;
 
     // ---- line set-up ----
 
@@ -82,11 +87,6 @@ public:
     // The external port is a host serial port: it runs at every speed of
     // the set-up (4800 to 115200).
     bool isSetupBaudRateSupported(int speedCode) const override;
-    void addChild(XCDriver* driver) override;
-    void removeChild(XCDriver* driver) override;
-    bool containsDriver(const XCDriver* driver) const override;
-    XCDriver* findChildByConfig(const XmlNode* element) const override;
-    int writeDeviceInfoXml(XCString& out) override;
 
     // ---- configuration ----
 
