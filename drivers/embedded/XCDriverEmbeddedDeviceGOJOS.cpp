@@ -3,6 +3,8 @@
 #include <cwchar>
 #include <string>
 
+#include <termios.h>
+
 #include "drivers/embedded/XCDriverVarsEmbeddedDeviceGOJOS.h"
 #include "drivers/framework/XCDriverConnectionRS.h"
 #include "drivers/framework/XCDriverVariable.h"
@@ -133,6 +135,24 @@ XCDriverConnection* XCDriverEmbeddedDeviceGOJOS::getZigbeeComLine() {
 
 XCDriverConnection* XCDriverEmbeddedDeviceGOJOS::getInComLine() {
     return inLine.get();
+}
+
+XCDriverConnection* XCDriverEmbeddedDeviceGOJOS::getSetupLine() {
+    return outLine.get();
+}
+
+bool XCDriverEmbeddedDeviceGOJOS::isSetupBaudRateSupported(int speedCode) const {
+    switch (speedCode) {
+    case B4800:
+    case B9600:
+    case B19200:
+    case B38400:
+    case B57600:
+    case B115200:
+        return true;
+    default:
+        return false;
+    }
 }
 
 void XCDriverEmbeddedDeviceGOJOS::addChild(XCDriver* driver) {

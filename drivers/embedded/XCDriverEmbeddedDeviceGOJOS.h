@@ -8,6 +8,7 @@
 
 #include "drivers/embedded/XCDriverEmbeddedDevice.h"
 #include "drivers/framework/XCDriverCounterBank.h"
+#include "drivers/framework/XCSetupCommParticipant.h"
 #include "model/values/XCValue.h"
 
 class XCDriverConnectionRS;
@@ -27,7 +28,10 @@ class XCStdFile;
 // poll steps, the forced writes, the store tick (flows and periodic
 // records) and the display refresh. Values are written under the driver
 // mutex; readers take the same mutex.
-class XCDriverEmbeddedDeviceGOJOS : public XCDriverEmbeddedDevice {
+//
+// The line set-up brings the devices configured under the box and the
+// "_OUTCOM" line to one speed; the box itself stays on "_INCOM" at 19200.
+class XCDriverEmbeddedDeviceGOJOS : public XCDriverEmbeddedDevice, public XCSetupCommParticipant {
 public:
     typedef XCDriverCounterBank::CounterConfig SCounterCfg;
     typedef XCDriverCounterBank::FlowConfig SFlowCfg;
@@ -74,6 +78,15 @@ public:
     bool containsDriver(const XCDriver* driver) const override;
     XCDriver* findChildByConfig(const XmlNode* element) const override;
     int writeDeviceInfoXml(XCString& out) override;
+
+    // ---- line set-up ----
+
+    XCSetupCommParticipant::Kind getSetupKind() const override { return SetupEmbedded; }
+    // The "_OUTCOM" line: the devices under the box are searched on it.
+    XCDriverConnection* getSetupLine() override;
+    // The external port is a host serial port: it runs at every speed of
+    // the set-up (4800 to 115200).
+    bool isSetupBaudRateSupported(int speedCode) const override;
 
     // ---- configuration ----
 

@@ -10,7 +10,10 @@
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <termios.h>
+#include <unistd.h>
 
 #include "../drivers/lines/ConverterPeers.h"
 #include "../drivers/panel_analysers/BabaSlaveFixture.h"
@@ -48,6 +51,36 @@ public:
     std::mutex mutex;
     std::vector<double> percents;
 };
+
+// The output speed of a terminal as its termios code, read through a
+// descriptor of its own; -1 when it cannot be read.
+int setupTerminalSpeed(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0)
+        return -1;
+    struct termios settings;
+    const int speed = ::tcgetattr(fd, &settings) == 0 ? static_cast<int>(::cfgetospeed(&settings)) : -1;
+    ::close(fd);
+    return speed;
+}
+
+// The warnings of an answer document as "type|name|class|connection|rate".
+std::vector<std::wstring> setupWarnings(XmlDocument& answer) {
+    std::vector<std::wstring> seen;
+    const XmlNode* warnings = answer.getRoot() ? answer.getRoot()->findNode(L"warnings") : nullptr;
+    if (warnings == nullptr)
+        return seen;
+    for (auto it = warnings->childrenBegin(); it != warnings->childrenEnd(); ++it) {
+        XCWString type, name, cls, connection, rate;
+        (*it)->getChildText(type, L"type", L"");
+        (*it)->getChildText(name, L"name", L"");
+        (*it)->getChildText(cls, L"class", L"");
+        (*it)->getChildText(connection, L"connection", L"");
+        (*it)->getChildText(rate, L"baudRate", L"");
+        seen.push_back(w(type) + L"|" + w(name) + L"|" + w(cls) + L"|" + w(connection) + L"|" + w(rate));
+    }
+    return seen;
+}
 
 std::string setupDocument(const std::string& commSystem) {
     return "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?><main><information>"
@@ -234,5 +267,142 @@ TEST_F(SetupCommSystemEngine, WithoutStoppingTheLinesNothingIsSetUp) {
     EXPECT_EQ(std::string::npos, root().read("mnt/f1/Cfg/default.xcfg").find("comBaudRate"));
     EXPECT_EQ(nullptr, answer.getRoot()->findNode(L"warnings"));
     EXPECT_EQ(std::string::npos, slaveLog().find("set 16 addr 1000")) << slaveLog();
+    engine.stopEngine(false, true);
+}
+
+// A host box: the devices configured under it live on its external port
+// (port 2, the pty end "dev/ttyS1"), which the set-up opens, searches and
+// leaves at the common speed; the box element gets the line's speed. The
+// silent analyser is tried nine times at each of the five speeds, each try
+// waiting out the Modbus answer limit: the test takes about half a minute.
+TEST_F(SetupCommSystemEngine, HostBoxDevicesAndExternalPortGetTheCommonSpeed) {
+    // The port last ran at 9600; no "baudRate" asks for a speed, so the
+    // fastest both analysers support, 19200, is chosen.
+    root().write("mnt/f1/Cfg/default.xcfg",
+                 setupDocument("<device><id>B1</id><driver>GOJOSEMBEDDED</driver><name>BOX</name>"
+                               "<comBaudRate>9600</comBaudRate><childDevices>" +
+                               babaElement("D1", "Meter", 1) + babaElement("D2", "Silent", 9) +
+                               "</childDevices></device>"));
+    XCEngineSupport engine;
+    ASSERT_TRUE(engine.loadEngineCfg());
+    engine.loadApplication();
+    SetupProgressLog progress;
+    XmlDocument answer;
+    answer.createRoot(L"synchronize");
+    engine.applySetupCommSystem(progress, true, answer);
+
+    // The answering analyser was told to change to 19200 (speed index 4),
+    // keeping its station number.
+    EXPECT_NE(std::string::npos, slaveLog().find("set 16 addr 1000 values 1,1024,256")) << slaveLog();
+    // The silent one is reported against the box.
+    EXPECT_EQ((std::vector<std::wstring>{L"DEVICE_ERROR_SET_BAUDRATE|Silent|BABA|BOX|19200"}),
+              setupWarnings(answer));
+    // The external port is a serial line: the box element records its speed,
+    // which the box's "_OUTCOM" line opens at from now on.
+    const std::string saved = root().read("mnt/f1/Cfg/default.xcfg");
+    EXPECT_NE(std::string::npos, saved.find("<comBaudRate>19200</comBaudRate>")) << saved;
+    EXPECT_EQ(saved.find("<comBaudRate>"), saved.rfind("<comBaudRate>")) << saved;
+
+    const std::vector<double> percents = progress.taken();
+    ASSERT_FALSE(percents.empty());
+    EXPECT_EQ(0.0, percents.front());
+    EXPECT_DOUBLE_EQ(100.0, percents.back());
+    engine.stopEngine(false, true);
+}
+
+// The set-up object on its own, with no engine restart after it: the box's
+// "baudRate" is the target, the analyser is changed to it, the external
+// port is left running at it and the box element records it.
+TEST_F(SetupCommSystemEngine, HostBoxSpeedTextIsTheTargetOfItsExternalPort) {
+    root().write("mnt/f1/Cfg/default.xcfg", setupDocument(""));
+    XCEngineSupport engine;
+    ASSERT_TRUE(engine.loadEngineCfg());
+    engine.loadApplication();
+    XmlDocument comm;
+    ASSERT_TRUE(comm.parse(("<commSystem><device><id>B1</id><driver>GOJOSEMBEDDED</driver><name>BOX</name>"
+                            "<baudRate>4800</baudRate><comBaudRate>9600</comBaudRate><timeOut>300</timeOut>"
+                            "<childDevices>" +
+                            babaElement("D1", "Meter", 1) + "</childDevices></device></commSystem>")
+                               .c_str()));
+    // The port runs at the box's last speed before the set-up.
+    ASSERT_NE(static_cast<int>(B4800), setupTerminalSpeed(root().at("dev/ttyS1")));
+    {
+        XCSetupCommSystem setup;
+        ASSERT_TRUE(setup.buildJobs(comm.getRoot()));
+        ASSERT_EQ(1u, setup.getJobCount());
+        SetupProgressLog progress;
+        XmlDocument answer;
+        answer.createRoot(L"synchronize");
+        setup.run(progress, answer);
+        EXPECT_TRUE(setupWarnings(answer).empty());
+    }
+    // Speed index 2 is 4800; the station number is kept.
+    EXPECT_NE(std::string::npos, slaveLog().find("set 16 addr 1000 values 1,512,256")) << slaveLog();
+    EXPECT_EQ(static_cast<int>(B4800), setupTerminalSpeed(root().at("dev/ttyS1")));
+    XCWString written;
+    comm.getRoot()->findNode(L"device")->getChildText(written, L"comBaudRate", L"");
+    EXPECT_EQ(L"4800", w(written));
+    engine.stopEngine(false, true);
+}
+
+// The boxes of the set-up's table whose driver has no external port of its
+// own: no job is made, nothing is asked of the devices under them, the
+// application keeps its texts and no warning is given.
+TEST_F(SetupCommSystemEngine, BoxesWithoutAnOwnLineAreLeftAlone) {
+    const std::string babaChild = "<childDevices>" + babaElement("D1", "Meter", 1) + "</childDevices>";
+    const struct {
+        const char* type;
+        std::string extra;
+    } boxes[] = {
+        {"KAROLEMBEDDED", ""},
+        {"GOJOSCPPEMBEDDED", ""},
+        {"JUBEX", ""},
+        {"JUBEXMINIEMBEDDED", ""},
+        // This box is loaded (as its line of modules, on the same port), and
+        // is still no box with an own line for the devices under it.
+        {"GOJOSLINEEMBEDDED",
+         "<connectionLine><id>B2</id><name>Box_LINECOM</name><driver>COM_RS</driver><port>2</port>"
+         "<baudRate>9600</baudRate><cadence><value>10</value><enabled>T</enabled>"
+         "<minimum_value>10</minimum_value></cadence></connectionLine>"},
+    };
+    for (const auto& box : boxes) {
+        SCOPED_TRACE(box.type);
+        const std::string element = std::string("<device><id>B1</id><driver>") + box.type +
+                                    "</driver><name>Box</name><timeOut>300</timeOut>" + box.extra +
+                                    babaChild + "</device>";
+        root().write("mnt/f1/Cfg/default.xcfg", setupDocument(element));
+        XCEngineSupport engine;
+        ASSERT_TRUE(engine.loadEngineCfg());
+        engine.loadApplication();
+
+        XmlDocument comm;
+        ASSERT_TRUE(comm.parse(("<commSystem>" + element + "</commSystem>").c_str()));
+        {
+            XCSetupCommSystem setup;
+            EXPECT_TRUE(setup.buildJobs(comm.getRoot()));
+            EXPECT_EQ(0u, setup.getJobCount());
+        }
+
+        SetupProgressLog progress;
+        XmlDocument answer;
+        answer.createRoot(L"synchronize");
+        engine.applySetupCommSystem(progress, true, answer);
+        EXPECT_EQ(std::string::npos, root().read("mnt/f1/Cfg/default.xcfg").find("comBaudRate"));
+        EXPECT_TRUE(setupWarnings(answer).empty());
+        // Not one request reached the analyser.
+        EXPECT_EQ("", slaveLog());
+        engine.stopEngine(false, true);
+    }
+    // The same element with the host box makes the one job.
+    XCEngineSupport engine;
+    ASSERT_TRUE(engine.loadEngineCfg());
+    engine.loadApplication();
+    XmlDocument comm;
+    ASSERT_TRUE(comm.parse(("<commSystem><device><id>B1</id><driver>GOJOSEMBEDDED</driver><name>Box</name>" +
+                            babaChild + "</device></commSystem>")
+                               .c_str()));
+    XCSetupCommSystem setup;
+    EXPECT_TRUE(setup.buildJobs(comm.getRoot()));
+    EXPECT_EQ(1u, setup.getJobCount());
     engine.stopEngine(false, true);
 }
