@@ -133,6 +133,15 @@ public:
     // ---- history ----
     bool readCurveFile(HistoryRecordSet& records, const std::vector<HistoryRecordSet::Requested>& requested,
                        const XCDateTime& month, const XCDateTime& from, const XCDateTime& to);
+    // One open curve file from its record index first: per-interval
+    // increments as stored, or absolute counter readings as differences.
+    bool readIncrementalCurveFile(HistoryRecordSet& records,
+                                  const std::vector<HistoryRecordSet::Requested>& requested, XCStdFile& file,
+                                  int first, const XCDateTime& from, const XCDateTime& to);
+    bool readAbsoluteCurveFile(HistoryRecordSet& records,
+                               const std::vector<HistoryRecordSet::Requested>& requested, XCStdFile& file,
+                               int first, const XCDateTime& month, const XCDateTime& from,
+                               const XCDateTime& to);
     bool readBillFile(HistoryRecordSet& records, const std::vector<HistoryRecordSet::Requested>& requested,
                       const XCDateTime& month, const XCDateTime& from, const XCDateTime& to);
     bool readClosureRecords(HistoryRecordSet& records, int cell, const XCDateTime& month,
