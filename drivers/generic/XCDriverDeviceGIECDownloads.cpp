@@ -340,41 +340,11 @@ int XCDriverDeviceGIEC::downloadCurve(XCDriverConnection* line) {
     }
     curveRecords.clear();
     uint8_t a[XCIEC8705102Transaction::FRAME_SIZE];
-    auto append = [this](const GIECCurveRecord& record) {
-        if (!record.date.isValid())
-            return;
-        if (curveRecords.empty() || curveRecords.back().date < record.date)
-            curveRecords.push_back(record);
-    };
     while (readNextAnswer(line, t)) {
         if (lastCot != 5)
             break; // 10 ends the transfer, anything else stops it
-        const int n = answerOf(t, a);
-        if (variant % 2 == 1) {
-            // One interval: eight objects of address, value and quality,
-            // then the time tag at 61..65, before the checksum.
-            if (n < 66 + 2)
-                break;
-            GIECCurveRecord record;
-            for (int i = 0; i < 8; ++i) {
-                record.values[i] = giecDlLe32(a + 13 + 6 * i + 1);
-                record.qualities[i] = a[13 + 6 * i + 5];
-            }
-            record.date = decodeTimeTag(a + 61);
-            append(record);
-        } else {
-            // Blocks of 46 bytes: a leading byte, eight values with their
-            // quality, the time tag.
-            for (int b = 13; b + 45 < n - 2; b += 46) {
-                GIECCurveRecord record;
-                for (int i = 0; i < 8; ++i) {
-                    record.values[i] = giecDlLe32(a + b + 1 + 5 * i);
-                    record.qualities[i] = a[b + 1 + 5 * i + 4];
-                }
-                record.date = decodeTimeTag(a + b + 41);
-                append(record);
-            }
-        }
+        if (!parseCurveAnswer(a, answerOf(t, a), variant % 2 == 1, *this, curveRecords))
+            break;
     }
     endSession(line, t);
     int result = 0;
@@ -383,6 +353,42 @@ int XCDriverDeviceGIEC::downloadCurve(XCDriverConnection* line) {
         return result;
     cfg.resume = true;
     return end > r ? 2 : 1;
+}
+
+bool XCDriverDeviceGIEC::parseCurveAnswer(const uint8_t* a, int n, bool oneInterval,
+                                          XCDriverDeviceGIEC& device, std::vector<GIECCurveRecord>& out) {
+    auto append = [&out](const GIECCurveRecord& record) {
+        if (!record.date.isValid())
+            return;
+        if (out.empty() || out.back().date < record.date)
+            out.push_back(record);
+    };
+    if (oneInterval) {
+        // One interval: eight objects of address, value and quality, then
+        // the time tag at 61..65, before the checksum.
+        if (n < 66 + 2)
+            return false;
+        GIECCurveRecord record;
+        for (int i = 0; i < 8; ++i) {
+            record.values[i] = giecDlLe32(a + 13 + 6 * i + 1);
+            record.qualities[i] = a[13 + 6 * i + 5];
+        }
+        record.date = device.decodeTimeTag(a + 61);
+        append(record);
+        return true;
+    }
+    // Blocks of 46 bytes: a leading byte, eight values with their quality,
+    // the time tag.
+    for (int b = 13; b + 45 < n - 2; b += 46) {
+        GIECCurveRecord record;
+        for (int i = 0; i < 8; ++i) {
+            record.values[i] = giecDlLe32(a + b + 1 + 5 * i);
+            record.qualities[i] = a[b + 1 + 5 * i + 4];
+        }
+        record.date = device.decodeTimeTag(a + b + 41);
+        append(record);
+    }
+    return true;
 }
 
 void XCDriverDeviceGIEC::storeCurveRecords(int variant, int& result) {
