@@ -34,6 +34,12 @@ public:
     // The period of the rows as read; a driver storing more often lowers it.
     virtual XCTimeSpan getRecordPeriod() const = 0;
     virtual void setRecordPeriod(const XCTimeSpan& period) = 0;
+    // The period of the rows as read becomes the span when the span is
+    // shorter, to the microsecond (a span of 900 s lowers 900.5 s).
+    void lowerFirstPeriod(const XCTimeSpan& span) {
+        if (span < getRecordPeriod())
+            setRecordPeriod(span);
+    }
     // The driver's variables in the set, by variable code.
     virtual std::vector<Requested> requestedVariables(XCDriver& driver) = 0;
     // The row of that time, created when there is none.

@@ -423,21 +423,63 @@ void XCDriverDeviceGIEC::readMeterClock(XCDriverConnection* line, XCIEC8705102Tr
     if (!exchangeRequest(line, t, kGiecClock, nullptr, 0) || lastCot != 5)
         return;
     uint8_t a[XCIEC8705102Transaction::FRAME_SIZE];
-    const int n = answerOf(t, a);
-    if (n != 22 || a[7] != 72)
+    double fields[6];
+    if (!parseClockAnswer(a, answerOf(t, a), fields))
         return;
     CSyncLock lock(&driverMutex);
     lock.lock(0xFFFFFFFFu);
-    // The millisecond field counts up to 59999: whole seconds are its
-    // thousands.
-    const int milliseconds = a[13] | (a[14] << 8);
-    const double fields[6] = {
-        static_cast<double>((a[19] & 0x7F) + 2000), static_cast<double>(a[18] & 0x0F),
-        static_cast<double>(a[17] & 0x1F),          static_cast<double>(a[16] & 0x1F),
-        static_cast<double>(a[15] & 0x3F),          static_cast<double>(milliseconds / 1000)};
     for (uint32_t i = 0; i < 6; ++i)
         if (XCVSVariable* v = findVariableByCode(GiecVars::kYear + i))
             v->setValueDouble(fields[i]);
+}
+
+bool XCDriverDeviceGIEC::parseClockAnswer(const uint8_t* a, int n, double fields[6]) {
+    if (n != 22 || a[7] != 72)
+        return false;
+    // The millisecond field counts up to 59999: whole seconds are its
+    // thousands.
+    const int milliseconds = a[13] | (a[14] << 8);
+    fields[0] = (a[19] & 0x7F) + 2000;
+    fields[1] = a[18] & 0x0F;
+    fields[2] = a[17] & 0x1F;
+    fields[3] = a[16] & 0x1F;
+    fields[4] = a[15] & 0x3F;
+    fields[5] = milliseconds / 1000;
+    return true;
+}
+
+bool XCDriverDeviceGIEC::parseConfigurationAnswer(const uint8_t* a, int n, GIECConfigurationAnswer& out) {
+    if (n != 261 || a[7] != 142)
+        return false;
+    out.version = a[16] / 10.0;
+    out.serial = static_cast<int32_t>(giecLe32(a + 17));
+    for (int i = 0; i < 4; ++i)
+        out.relation[i] = static_cast<int32_t>(giecLe32(a + 55 + 4 * i)) * 0.1;
+    return true;
+}
+
+bool XCDriverDeviceGIEC::parseContractedPowersAnswer(const uint8_t* a, int n,
+                                                     std::vector<GIECContractedPower>& out) {
+    out.clear();
+    if (n < 13 || a[7] != 145)
+        return false;
+    const int objects = a[8] & 0x7F;
+    // The objects must lie inside the frame, before its checksum.
+    if (n < 13 + 5 * objects + 2)
+        return false;
+    for (int j = 0; j < objects; ++j) {
+        const uint8_t* object = a + 13 + 5 * j;
+        // Only the addresses 21..29 are the tariffs 1..9; other objects
+        // name no contracted power.
+        if (object[0] < 21 || object[0] > 29)
+            continue;
+        GIECContractedPower power;
+        power.position = j + 1;
+        power.tariff = object[0] - 20;
+        power.power = static_cast<int32_t>(giecLe32(object + 1));
+        out.push_back(power);
+    }
+    return true;
 }
 
 int XCDriverDeviceGIEC::writePendingValues(XCDriverConnection*) {
@@ -540,20 +582,21 @@ int XCDriverDeviceGIEC::readDeviceInformation(XCDriverConnection* line, XCHttpTa
     if (!startSession(line, t))
         return REQUEST_NO_ANSWER;
     uint8_t a[XCIEC8705102Transaction::FRAME_SIZE];
-    if (!exchangeRequest(line, t, kGiecConfiguration, nullptr, 0) || lastCot != 5 || answerOf(t, a) != 261 ||
-        a[7] != 142) {
+    GIECConfigurationAnswer answer;
+    if (!exchangeRequest(line, t, kGiecConfiguration, nullptr, 0) || lastCot != 5 ||
+        !parseConfigurationAnswer(a, answerOf(t, a), answer)) {
         endSession(line, t);
         return REQUEST_NO_ANSWER;
     }
     wchar_t text[64];
-    std::swprintf(text, 64, L"%.1f", a[16] / 10.0);
+    std::swprintf(text, 64, L"%.1f", answer.version);
     information->setChildText(L"version", text);
-    std::swprintf(text, 64, L"%ld", static_cast<long>(giecLe32(a + 17)));
+    std::swprintf(text, 64, L"%ld", static_cast<long>(answer.serial));
     information->setChildText(L"serial", text);
     const wchar_t* const names[4] = {L"primaryVoltage", L"secondaryVoltage", L"primaryCurrent",
                                      L"secondaryCurrent"};
     for (int i = 0; i < 4; ++i) {
-        std::swprintf(text, 64, L"%.1f", static_cast<int32_t>(giecLe32(a + 55 + 4 * i)) * 0.1);
+        std::swprintf(text, 64, L"%.1f", answer.relation[i]);
         relation->setChildText(names[i], text);
     }
     endSession(line, t);
@@ -573,27 +616,17 @@ int XCDriverDeviceGIEC::readContractedPowers(XCDriverConnection* line, XCHttpTas
         const uint8_t record = static_cast<uint8_t>(133 + c);
         if (!exchangeRequest(line, t, kGiecContractedPowers, &record, 1) || lastCot != 5)
             continue;
-        const int n = answerOf(t, a);
-        if (n < 13 || a[7] != 145)
-            continue;
-        const int objects = a[8] & 0x7F;
-        // The objects must lie inside the frame, before its checksum.
-        if (n < 13 + 5 * objects + 2)
+        std::vector<GIECContractedPower> powers;
+        if (!parseContractedPowersAnswer(a, answerOf(t, a), powers))
             continue;
         XmlNode* contract = root->addChild(L"contract");
         contract->setChildInt(L"num", c);
         XmlNode* tariffs = contract->addChild(L"tariffs");
-        for (int j = 0; j < objects; ++j) {
-            const uint8_t* object = a + 13 + 5 * j;
-            const int power = static_cast<int32_t>(giecLe32(object + 1));
-            // Only the addresses 21..29 are the tariffs 1..9; other objects
-            // name no contracted power.
-            if (object[0] < 21 || object[0] > 29)
-                continue;
-            setVariableLocked(GiecVars::contractedPowerCode(c, object[0] - 20), power);
+        for (const GIECContractedPower& power : powers) {
+            setVariableLocked(GiecVars::contractedPowerCode(c, power.tariff), power.power);
             XmlNode* tariff = tariffs->addChild(L"tariff");
-            tariff->setChildInt(L"num", j + 1);
-            tariff->setChildInt(L"power", power);
+            tariff->setChildInt(L"num", power.position);
+            tariff->setChildInt(L"power", power.power);
         }
     }
     return exchangeRequest(line, t, kGiecSessionEnd, nullptr, 0) ? REQUEST_DONE : REQUEST_NO_ANSWER;

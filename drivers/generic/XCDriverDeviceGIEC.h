@@ -32,6 +32,22 @@ struct GIECCurveRecord {
     XCDateTime date; // end of the interval, UTC
 };
 
+// What the configuration answer tells: firmware version, serial number and
+// the transformation relation (primary and secondary voltage and current).
+struct GIECConfigurationAnswer {
+    double version = 0;
+    int32_t serial = 0;
+    double relation[4] = {0, 0, 0, 0};
+};
+
+// One contracted power of a contracted-powers answer: its place among the
+// answer's objects (from 1), the tariff 1..9 and the power.
+struct GIECContractedPower {
+    int position = 0;
+    int tariff = 0;
+    int32_t power = 0;
+};
+
 // One closure of one contract and tariff.
 struct GIECBillRecord {
     uint8_t contract = 0;
@@ -133,6 +149,15 @@ public:
     // ---- history ----
     bool readCurveFile(HistoryRecordSet& records, const std::vector<HistoryRecordSet::Requested>& requested,
                        const XCDateTime& month, const XCDateTime& from, const XCDateTime& to);
+    // One open curve file from its record index first: per-interval
+    // increments as stored, or absolute counter readings as differences.
+    bool readIncrementalCurveFile(HistoryRecordSet& records,
+                                  const std::vector<HistoryRecordSet::Requested>& requested, XCStdFile& file,
+                                  int first, const XCDateTime& from, const XCDateTime& to);
+    bool readAbsoluteCurveFile(HistoryRecordSet& records,
+                               const std::vector<HistoryRecordSet::Requested>& requested, XCStdFile& file,
+                               int first, const XCDateTime& month, const XCDateTime& from,
+                               const XCDateTime& to);
     bool readBillFile(HistoryRecordSet& records, const std::vector<HistoryRecordSet::Requested>& requested,
                       const XCDateTime& month, const XCDateTime& from, const XCDateTime& to);
     bool readClosureRecords(HistoryRecordSet& records, int cell, const XCDateTime& month,
@@ -142,6 +167,17 @@ public:
     // short for what it must hold or with values out of range.
     static bool parseBillAnswer(const uint8_t* frame, int length, GIECBillRecord& out,
                                 XCDriverDeviceGIEC& device);
+    // The clock answer: year, month, day, hour, minute and second.
+    static bool parseClockAnswer(const uint8_t* frame, int length, double fields[6]);
+    static bool parseConfigurationAnswer(const uint8_t* frame, int length, GIECConfigurationAnswer& out);
+    // The tariffs 1..9 of one contract; objects of other addresses are left out.
+    static bool parseContractedPowersAnswer(const uint8_t* frame, int length,
+                                            std::vector<GIECContractedPower>& out);
+    // The intervals of one curve answer (one per answer, or blocks of 46
+    // bytes), appended when their date is valid and later than the last
+    // one in out. False for a one-interval answer too short to hold it.
+    static bool parseCurveAnswer(const uint8_t* frame, int length, bool oneInterval,
+                                 XCDriverDeviceGIEC& device, std::vector<GIECCurveRecord>& out);
     // The download settings of one child of "downloadCfg"; false (and the
     // download disabled, with a log line) for a schedule that can never
     // come due.

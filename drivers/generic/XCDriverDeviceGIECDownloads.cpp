@@ -340,41 +340,11 @@ int XCDriverDeviceGIEC::downloadCurve(XCDriverConnection* line) {
     }
     curveRecords.clear();
     uint8_t a[XCIEC8705102Transaction::FRAME_SIZE];
-    auto append = [this](const GIECCurveRecord& record) {
-        if (!record.date.isValid())
-            return;
-        if (curveRecords.empty() || curveRecords.back().date < record.date)
-            curveRecords.push_back(record);
-    };
     while (readNextAnswer(line, t)) {
         if (lastCot != 5)
             break; // 10 ends the transfer, anything else stops it
-        const int n = answerOf(t, a);
-        if (variant % 2 == 1) {
-            // One interval: eight objects of address, value and quality,
-            // then the time tag at 61..65, before the checksum.
-            if (n < 66 + 2)
-                break;
-            GIECCurveRecord record;
-            for (int i = 0; i < 8; ++i) {
-                record.values[i] = giecDlLe32(a + 13 + 6 * i + 1);
-                record.qualities[i] = a[13 + 6 * i + 5];
-            }
-            record.date = decodeTimeTag(a + 61);
-            append(record);
-        } else {
-            // Blocks of 46 bytes: a leading byte, eight values with their
-            // quality, the time tag.
-            for (int b = 13; b + 45 < n - 2; b += 46) {
-                GIECCurveRecord record;
-                for (int i = 0; i < 8; ++i) {
-                    record.values[i] = giecDlLe32(a + b + 1 + 5 * i);
-                    record.qualities[i] = a[b + 1 + 5 * i + 4];
-                }
-                record.date = decodeTimeTag(a + b + 41);
-                append(record);
-            }
-        }
+        if (!parseCurveAnswer(a, answerOf(t, a), variant % 2 == 1, *this, curveRecords))
+            break;
     }
     endSession(line, t);
     int result = 0;
@@ -383,6 +353,42 @@ int XCDriverDeviceGIEC::downloadCurve(XCDriverConnection* line) {
         return result;
     cfg.resume = true;
     return end > r ? 2 : 1;
+}
+
+bool XCDriverDeviceGIEC::parseCurveAnswer(const uint8_t* a, int n, bool oneInterval,
+                                          XCDriverDeviceGIEC& device, std::vector<GIECCurveRecord>& out) {
+    auto append = [&out](const GIECCurveRecord& record) {
+        if (!record.date.isValid())
+            return;
+        if (out.empty() || out.back().date < record.date)
+            out.push_back(record);
+    };
+    if (oneInterval) {
+        // One interval: eight objects of address, value and quality, then
+        // the time tag at 61..65, before the checksum.
+        if (n < 66 + 2)
+            return false;
+        GIECCurveRecord record;
+        for (int i = 0; i < 8; ++i) {
+            record.values[i] = giecDlLe32(a + 13 + 6 * i + 1);
+            record.qualities[i] = a[13 + 6 * i + 5];
+        }
+        record.date = device.decodeTimeTag(a + 61);
+        append(record);
+        return true;
+    }
+    // Blocks of 46 bytes: a leading byte, eight values with their quality,
+    // the time tag.
+    for (int b = 13; b + 45 < n - 2; b += 46) {
+        GIECCurveRecord record;
+        for (int i = 0; i < 8; ++i) {
+            record.values[i] = giecDlLe32(a + b + 1 + 5 * i);
+            record.qualities[i] = a[b + 1 + 5 * i + 4];
+        }
+        record.date = device.decodeTimeTag(a + b + 41);
+        append(record);
+    }
+    return true;
 }
 
 void XCDriverDeviceGIEC::storeCurveRecords(int variant, int& result) {
@@ -630,6 +636,45 @@ bool XCDriverDeviceGIEC::queryHistory(HistoryRecordSet& records, const XCDateTim
     return any;
 }
 
+namespace {
+
+// The cells every curve reading gives alike: the average power of the
+// interval (MD), the contracted powers and the squared excess over them.
+// False when the code is none of these.
+bool giecSetPowerCell(HistoryRecordSet::Row& out, const HistoryRecordSet::Requested& r, bool haveP, double p,
+                      const double* contracted) {
+    const uint32_t code = r.code;
+    if (code == 22) {
+        if (haveP)
+            out.setDouble(r.cell, p);
+        return true;
+    }
+    if (code >= GiecDlVars::kFirstContractedPower && code < GiecDlVars::kFirstExcess) {
+        out.setDouble(r.cell, contracted[code - GiecDlVars::kFirstContractedPower]);
+        return true;
+    }
+    if (code >= GiecDlVars::kFirstExcess && code < GiecDlVars::kYear) {
+        const double c = contracted[code - GiecDlVars::kFirstExcess] / 1000.0;
+        if (haveP && p > c)
+            out.setDouble(r.cell, (p - c) * (p - c));
+        return true;
+    }
+    return false;
+}
+
+// The columns of the six energy totals (890..895), -1 where absent.
+void giecEnergyColumns(XCStdFile& file, int* columns) {
+    for (int i = 0; i < 6; ++i)
+        columns[i] = file.findRecordVariable(890 + i);
+}
+
+void giecReadEnergies(XCStdFile& file, const int* columns, double* values) {
+    for (int i = 0; i < 6; ++i)
+        values[i] = columns[i] >= 0 ? file.getRecordDouble(columns[i]) : 0;
+}
+
+} // namespace
+
 bool XCDriverDeviceGIEC::readCurveFile(HistoryRecordSet& records,
                                        const std::vector<HistoryRecordSet::Requested>& requested,
                                        const XCDateTime& month, const XCDateTime& from,
@@ -642,12 +687,10 @@ bool XCDriverDeviceGIEC::readCurveFile(HistoryRecordSet& records,
     XCStdFile file(true);
     if (!file.open(XCWString(path), true))
         return false;
-    const int dateIndex = file.findRecordVariable(kDateVariable);
-    if (dateIndex < 0 || file.findHeaderVariable(310) < 0)
+    if (file.findRecordVariable(kDateVariable) < 0 || file.findHeaderVariable(310) < 0)
         return false;
     const XCTimeSpan period = file.getPeriod();
-    const int seconds = period.getTotalSeconds();
-    if (seconds <= 0)
+    if (period.getTotalSeconds() <= 0)
         return false;
     bool increments = false;
     const int flag = file.findHeaderVariable(999);
@@ -656,39 +699,92 @@ bool XCDriverDeviceGIEC::readCurveFile(HistoryRecordSet& records,
         file.getHeaderValue(flag, value);
         increments = static_cast<int>(value.getDouble()) != 0;
     }
-    if (records.getRecordPeriod().getTotalSeconds() > seconds)
-        records.setRecordPeriod(period);
+    records.lowerFirstPeriod(period);
+    // Rows are dated at the start of their interval, records at its end.
     const int first = findFirstStdRecordAtOrAfter(file, from + period);
     if (first < 0)
         return true;
+    if (increments)
+        return readIncrementalCurveFile(records, requested, file, first, from, to);
+    return readAbsoluteCurveFile(records, requested, file, first, month, from, to);
+}
+
+bool XCDriverDeviceGIEC::readIncrementalCurveFile(HistoryRecordSet& records,
+                                                  const std::vector<HistoryRecordSet::Requested>& requested,
+                                                  XCStdFile& file, int first, const XCDateTime& from,
+                                                  const XCDateTime& to) {
+    const int dateIndex = file.findRecordVariable(kDateVariable);
+    const XCTimeSpan period = file.getPeriod();
+    const double minutes = period.getTotalSeconds() / 60.0;
+    if (dateIndex < 0 || minutes <= 0)
+        return false;
     int columns[6];
-    for (int i = 0; i < 6; ++i)
-        columns[i] = file.findRecordVariable(890 + i);
-    const double minutes = seconds / 60.0;
+    giecEnergyColumns(file, columns);
+    double contracted[27];
+    for (int i = 0; i < 27; ++i)
+        contracted[i] = variableValue(GiecDlVars::kFirstContractedPower + i);
+    const int count = file.recordCount();
+    for (int index = first; index < count; ++index) {
+        if (!file.readRecord(index))
+            break;
+        const XCDateTime row = historyRowTime(file, dateIndex, period);
+        if (!row.isValid())
+            continue;
+        if (row >= to)
+            break;
+        if (row < from)
+            continue;
+        double current[6];
+        giecReadEnergies(file, columns, current);
+        const bool haveP = columns[0] >= 0;
+        const double p = current[0] * 60.0 / minutes;
+        HistoryRecordSet::Row* out = records.findOrInsertRecord(row);
+        if (out == nullptr)
+            break;
+        for (const HistoryRecordSet::Requested& r : requested) {
+            if (giecSetPowerCell(*out, r, haveP, p, contracted))
+                continue;
+            if (r.code <= 5 && columns[r.code] >= 0)
+                out->setDouble(r.cell, current[r.code]);
+        }
+    }
+    return true;
+}
+
+bool XCDriverDeviceGIEC::readAbsoluteCurveFile(HistoryRecordSet& records,
+                                               const std::vector<HistoryRecordSet::Requested>& requested,
+                                               XCStdFile& file, int first, const XCDateTime& month,
+                                               const XCDateTime& from, const XCDateTime& to) {
+    const int dateIndex = file.findRecordVariable(kDateVariable);
+    const XCTimeSpan period = file.getPeriod();
+    const double minutes = period.getTotalSeconds() / 60.0;
+    if (dateIndex < 0 || minutes <= 0)
+        return false;
+    int columns[6];
+    giecEnergyColumns(file, columns);
     double contracted[27];
     for (int i = 0; i < 27; ++i)
         contracted[i] = variableValue(GiecDlVars::kFirstContractedPower + i);
 
+    // The reading before the first record read: the record before it in
+    // this file or, for the file's first record, the last of the previous
+    // month's file. Without one the first record gives no differences.
     double previous[6] = {0, 0, 0, 0, 0, 0};
     bool havePrevious = false;
-    if (!increments) {
-        if (first > 0 && file.readRecord(first - 1)) {
-            for (int i = 0; i < 6; ++i)
-                previous[i] = columns[i] >= 0 ? file.getRecordDouble(columns[i]) : 0;
+    if (first > 0 && file.readRecord(first - 1)) {
+        giecReadEnergies(file, columns, previous);
+        havePrevious = true;
+    } else if (first == 0) {
+        wchar_t before[kGiecPathSize];
+        before[0] = 0;
+        getDataFilePath(before, kGiecPathSize, giecPreviousMonth(month), kWattKind);
+        XCStdFile old(true);
+        if (before[0] != 0 && old.open(XCWString(before), true) && old.recordCount() > 0 &&
+            old.readRecord(old.recordCount() - 1)) {
+            int oldColumns[6];
+            giecEnergyColumns(old, oldColumns);
+            giecReadEnergies(old, oldColumns, previous);
             havePrevious = true;
-        } else if (first == 0) {
-            wchar_t before[kGiecPathSize];
-            before[0] = 0;
-            getDataFilePath(before, kGiecPathSize, giecPreviousMonth(month), kWattKind);
-            XCStdFile old(true);
-            if (before[0] != 0 && old.open(XCWString(before), true) && old.recordCount() > 0 &&
-                old.readRecord(old.recordCount() - 1)) {
-                for (int i = 0; i < 6; ++i) {
-                    const int column = old.findRecordVariable(890 + i);
-                    previous[i] = column >= 0 ? old.getRecordDouble(column) : 0;
-                }
-                havePrevious = true;
-            }
         }
     }
     const int count = file.recordCount();
@@ -701,54 +797,40 @@ bool XCDriverDeviceGIEC::readCurveFile(HistoryRecordSet& records,
         if (row >= to)
             break;
         double current[6];
-        for (int i = 0; i < 6; ++i)
-            current[i] = columns[i] >= 0 ? file.getRecordDouble(columns[i]) : 0;
+        giecReadEnergies(file, columns, current);
         bool haveDiff[6] = {false, false, false, false, false, false};
         double diff[6] = {0, 0, 0, 0, 0, 0};
-        if (increments) {
-            for (int i = 0; i < 6; ++i) {
-                diff[i] = current[i];
-                haveDiff[i] = columns[i] >= 0;
-            }
-        } else if (havePrevious) {
-            for (int i = 0; i < 6; ++i) {
-                if (columns[i] < 0)
-                    continue;
-                if (current[i] >= previous[i]) {
-                    diff[i] = current[i] - previous[i];
-                    haveDiff[i] = true;
-                } else if (previous[i] > kGiecRolloverThreshold) {
-                    diff[i] = (kGiecCounterMaximum - previous[i]) + 1 + current[i];
-                    haveDiff[i] = true;
-                }
+        for (int i = 0; havePrevious && i < 6; ++i) {
+            if (columns[i] < 0)
+                continue;
+            if (current[i] >= previous[i]) {
+                diff[i] = current[i] - previous[i];
+                haveDiff[i] = true;
+            } else if (previous[i] > kGiecRolloverThreshold) {
+                // The counter went past its maximum and restarted at 0.
+                diff[i] = (kGiecCounterMaximum - previous[i]) + 1 + current[i];
+                haveDiff[i] = true;
             }
         }
         const bool haveP = haveDiff[0];
         const double p = diff[0] * 60.0 / minutes;
         if (row >= from) {
             HistoryRecordSet::Row* out = records.findOrInsertRecord(row);
+            if (out == nullptr)
+                break;
             for (const HistoryRecordSet::Requested& r : requested) {
                 const uint32_t code = r.code;
-                if (out == nullptr)
-                    break;
+                if (giecSetPowerCell(*out, r, haveP, p, contracted))
+                    continue;
                 if (code <= 5) {
                     if (haveDiff[code])
                         out->setDouble(r.cell, diff[code]);
                 } else if (code <= 11) {
-                    if (!increments && havePrevious && columns[code - 6] >= 0)
+                    if (havePrevious && columns[code - 6] >= 0)
                         out->setDouble(r.cell, previous[code - 6]);
                 } else if (code <= 17) {
-                    if (!increments && columns[code - 12] >= 0)
+                    if (columns[code - 12] >= 0)
                         out->setDouble(r.cell, current[code - 12]);
-                } else if (code == 22) {
-                    if (haveP)
-                        out->setDouble(r.cell, p);
-                } else if (code >= GiecDlVars::kFirstContractedPower && code < GiecDlVars::kFirstExcess) {
-                    out->setDouble(r.cell, contracted[code - GiecDlVars::kFirstContractedPower]);
-                } else if (code >= GiecDlVars::kFirstExcess && code < GiecDlVars::kYear) {
-                    const double c = contracted[code - GiecDlVars::kFirstExcess] / 1000.0;
-                    if (haveP && p > c)
-                        out->setDouble(r.cell, (p - c) * (p - c));
                 }
             }
         }

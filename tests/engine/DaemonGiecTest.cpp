@@ -21,6 +21,35 @@ bool giecDaemonPathExists(const std::string& path) {
     return ::stat(path.c_str(), &st) == 0;
 }
 
+void writeGiecApplication(DaemonFixture& d, const std::string& devices) {
+    d.root().write("mnt/f1/Cfg/default.xcfg",
+                   "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?><main><information>"
+                   "<program>Telvaro</program><version>4.29.0</version></information><commSystem>" +
+                       devices +
+                       "</commSystem><deviceGroups/><viewSetups/><unitSetups/><preferences/></main>");
+}
+
+// Waits until the meter named name answers its clock's seconds (59 of the
+// simulator's 59900 ms) through the values service; the last answer.
+std::string waitForGiecClock(const DaemonFixture& d, const std::string& name, bool& read) {
+    std::string values;
+    read = waitUntil(
+        [&] {
+            values = runProgram({"/usr/bin/curl", "-s", "--max-time", "60",
+                                 "http://127.0.0.1:" + std::to_string(d.port()) +
+                                     "/services/user/values.xml?var=" + name + ".YEAR&var=" + name +
+                                     ".MONTH&var=" + name + ".SECOND"},
+                                std::string(), 90000)
+                         .output;
+            return values.find("<id>" + name + ".SECOND</id><value>59") != std::string::npos;
+        },
+        120000);
+    return values;
+}
+
+// The sessions of the polls in the simulator's log: start, clock, end.
+const char* const kGiecPollSession = "T 183 COT 6 RA 0 OBJ \nT 103 COT 5 RA 0 OBJ \nT 187 COT 6 RA 0 OBJ \n";
+
 } // namespace
 
 TEST(DaemonGiec, EachPollReadsTheMeterClockInASession) {
@@ -69,4 +98,62 @@ TEST(DaemonGiec, EachPollReadsTheMeterClockInASession) {
     // The password goes to the meter only.
     EXPECT_EQ(std::string::npos, d.stderrText().find("97531"));
     EXPECT_EQ(std::string::npos, log.find("97531"));
+}
+
+// A "GIECRS" container: the meter with a serial line of its own, on the
+// simulator over a socat pty pair, read by the container's name.
+TEST(DaemonGiec, ASerialContainerPollsItsMeterOnItsOwnLine) {
+    DaemonFixture d;
+    ::mkdir(d.at("dev").c_str(), 0755);
+    PeerProcess socat({"/usr/bin/socat", "pty,raw,echo=0,link=" + d.at("dev/ttyS2"),
+                       "pty,raw,echo=0,link=" + d.at("dev/ttyS3")});
+    ASSERT_TRUE(waitUntil(
+        [&] { return giecDaemonPathExists(d.at("dev/ttyS2")) && giecDaemonPathExists(d.at("dev/ttyS3")); },
+        30000))
+        << socat.errorOutput();
+    PeerProcess meter({"/usr/bin/python3", TELVARO_PEERS_DIR "/iec_meter.py", d.at("dev/ttyS3"), "--link",
+                       "7", "--measure", "3", "--password", "2468", "--clock", "2025,11,2,8,5,59100", "--log",
+                       d.at("meter.log")});
+    ASSERT_EQ("READY", meter.readLine(60000)) << meter.errorOutput();
+    writeGiecApplication(d, "<device><id>C1</id><driver>GIECRS</driver><name>Billing</name><type>RS</type>"
+                            "<port>3</port><baudRate>9600</baudRate><addressLink>7</addressLink>"
+                            "<measure>3</measure><access>2468</access></device>");
+    const pid_t pid = d.startServing();
+    bool read = false;
+    const std::string values = waitForGiecClock(d, "Billing", read);
+    EXPECT_EQ(0, d.stop(pid));
+    ASSERT_TRUE(read) << values << "\n" << d.stderrText() << "\n" << d.root().read("meter.log");
+    EXPECT_NE(std::string::npos, values.find("<id>Billing.YEAR</id><value>2025")) << values;
+    EXPECT_NE(std::string::npos, values.find("<id>Billing.MONTH</id><value>11")) << values;
+    // The simulator answers only its own link address and password.
+    EXPECT_NE(std::string::npos, d.root().read("meter.log").find(kGiecPollSession))
+        << d.root().read("meter.log");
+    EXPECT_EQ(std::string::npos, d.stderrText().find("2468"));
+}
+
+// A "GIECTCP" container: the meter behind an Ethernet converter, its frames
+// in UDP datagrams to the simulator listening on 127.0.0.1.
+TEST(DaemonGiec, AnEthernetContainerPollsItsMeterOverUdp) {
+    DaemonFixture d;
+    PeerProcess meter({"/usr/bin/python3", TELVARO_PEERS_DIR "/iec_meter.py", "--udp", "--link", "5",
+                       "--password", "1357", "--clock", "2026,1,31,23,59,59000", "--log", d.at("meter.log")});
+    const std::string portLine = meter.readLine(60000);
+    ASSERT_EQ(0u, portLine.rfind("PORT ", 0)) << portLine << meter.errorOutput();
+    ASSERT_EQ("READY", meter.readLine(60000)) << meter.errorOutput();
+    const std::string port = portLine.substr(5);
+    writeGiecApplication(d, "<device><id>C1</id><driver>GIECTCP</driver><name>Remote</name><type>UDP</type>"
+                            "<address>127.0.0.1</address><socket>" +
+                                port +
+                                "</socket><socketCfg>0</socketCfg><timeOut>1000</timeOut>"
+                                "<addressLink>5</addressLink><measure>1</measure><access>1357</access>"
+                                "</device>");
+    const pid_t pid = d.startServing();
+    bool read = false;
+    const std::string values = waitForGiecClock(d, "Remote", read);
+    EXPECT_EQ(0, d.stop(pid));
+    ASSERT_TRUE(read) << values << "\n" << d.stderrText() << "\n" << d.root().read("meter.log");
+    EXPECT_NE(std::string::npos, values.find("<id>Remote.YEAR</id><value>2026")) << values;
+    EXPECT_NE(std::string::npos, values.find("<id>Remote.MONTH</id><value>1.0")) << values;
+    EXPECT_NE(std::string::npos, d.root().read("meter.log").find(kGiecPollSession))
+        << d.root().read("meter.log");
 }

@@ -41,11 +41,17 @@ Options:
                             RA <record address> OBJ <hex of the objects>"
                             (the password bytes of 183 are never written)
 
+  --udp                     listens on UDP 127.0.0.1 at a port the system
+                            chooses instead of a serial port (one frame or
+                            more per datagram, answers to the sender);
+                            prints "PORT <n>" before READY
+
 Prints READY once the port is open.
 """
 import argparse
 import json
 import os
+import socket
 import sys
 import termios
 import tty
@@ -234,7 +240,8 @@ class Meter:
 
 def main():
     p = argparse.ArgumentParser()
-    p.add_argument("port")
+    p.add_argument("port", nargs="?")
+    p.add_argument("--udp", action="store_true")
     p.add_argument("--link", type=int, default=1)
     p.add_argument("--measure", type=int, default=1)
     p.add_argument("--password", type=int, default=0)
@@ -258,14 +265,37 @@ def main():
         powers.setdefault(int(contract), []).append((int(addr), int(power)))
     args.powers = powers
     meter = Meter(args)
-    fd = os.open(args.port, os.O_RDWR | os.O_NOCTTY)
-    tty.setraw(fd, termios.TCSANOW)
+    if args.udp:
+        sock = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+        sock.bind(("127.0.0.1", 0))
+        print("PORT %d" % sock.getsockname()[1], flush=True)
+        peer = [None]
+
+        def receive():
+            data, peer[0] = sock.recvfrom(4096)
+            return data
+
+        def send(data):
+            sock.sendto(data, peer[0])
+
+    else:
+        if not args.port:
+            p.error("a serial port or --udp is needed")
+        fd = os.open(args.port, os.O_RDWR | os.O_NOCTTY)
+        tty.setraw(fd, termios.TCSANOW)
+
+        def receive():
+            return os.read(fd, 512)
+
+        def send(data):
+            os.write(fd, data)
+
     print("READY", flush=True)
     buf = b""
     count = 0
     while True:
-        chunk = os.read(fd, 512)
-        if not chunk:
+        chunk = receive()
+        if not chunk and not args.udp:
             return
         buf += chunk
         while buf:
@@ -284,7 +314,7 @@ def main():
             count += 1
             out = meter.frame(f)
             if out and count not in args.lose:
-                os.write(fd, out)
+                send(out)
 
 
 if __name__ == "__main__":

@@ -330,6 +330,14 @@ TEST_F(GiecMeter, CurveDownloadWritesWatRecordsByVariant) {
             EXPECT_EQ(999999996, rows.at(2024, 3, 14, 0, 0, 0));
             EXPECT_EQ(400, rows.at(2024, 3, 14, 3, 0, 0));
         }
+        // A record set whose period is half a second longer than the file's
+        // is lowered to the file's hour too.
+        GiecRows longer({0});
+        longer.period = XCTimeSpan(0, 1, 0, 0, 500, 0);
+        ASSERT_TRUE(device->queryHistory(longer, XCDateTime(2024, 3, 14, 0, 0, 0, 0, 0),
+                                         XCDateTime(2024, 3, 15, 0, 0, 0, 0, 0)));
+        EXPECT_EQ(3600, longer.period.getTotalSeconds());
+        EXPECT_EQ(0, longer.period.getMicroseconds());
         line.close();
         meter.reset();
     }
@@ -506,6 +514,26 @@ TEST_F(GiecConfig, UnitsRecordPeriodsAndTheClosuresMarker) {
 }
 
 // "to" of "00:00" is the whole day, "0:00" (four characters) is 0.
+// The rows' period only ever goes down, compared to the microsecond.
+TEST(GiecHistoryPeriod, LowerFirstPeriodTakesOnlyAShorterSpan) {
+    const struct {
+        XCTimeSpan before, span, after;
+    } cases[] = {
+        {XCTimeSpan(0, 1, 0, 0, 500, 0), XCTimeSpan(0, 1, 0, 0, 0, 0), XCTimeSpan(0, 1, 0, 0, 0, 0)},
+        {XCTimeSpan(0, 1, 0, 0, 0, 0), XCTimeSpan(0, 1, 0, 0, 0, 1), XCTimeSpan(0, 1, 0, 0, 0, 0)},
+        {XCTimeSpan(0, 1, 0, 0, 0, 0), XCTimeSpan(0, 0, 15, 0, 0, 0), XCTimeSpan(0, 0, 15, 0, 0, 0)},
+        {XCTimeSpan(0, 0, 15, 0, 0, 0), XCTimeSpan(0, 1, 0, 0, 0, 0), XCTimeSpan(0, 0, 15, 0, 0, 0)},
+        {XCTimeSpan(0, 0, 15, 0, 0, 0), XCTimeSpan(0, 0, 15, 0, 0, 0), XCTimeSpan(0, 0, 15, 0, 0, 0)},
+    };
+    for (const auto& c : cases) {
+        GiecRows rows({});
+        rows.period = c.before;
+        rows.lowerFirstPeriod(c.span);
+        EXPECT_EQ(c.after.getTotalSeconds(), rows.period.getTotalSeconds());
+        EXPECT_EQ(c.after.getMicroseconds(), rows.period.getMicroseconds());
+    }
+}
+
 TEST_F(GiecConfig, WindowTexts) {
     auto a =
         loadGiec(giecDeviceXml("<downloadCfg><bill><from>22:00</from><to>00:00</to></bill></downloadCfg>"));
