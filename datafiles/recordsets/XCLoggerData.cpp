@@ -200,11 +200,6 @@ LoggerDataRecord* XCLoggerData::summaryRecord(const XCDateTime& from, const XCDa
     return m_summary.get();
 }
 
-void XCLoggerData::lowerRecordInterval(const XCTimeSpan& span) {
-    if (span < rawRecords().interval())
-        rawRecords().setInterval(span);
-}
-
 XCDateTime XCLoggerData::firstRecordDate() const {
     return rawRecords().firstRecordDate();
 }
@@ -228,7 +223,9 @@ XCTimeSpan XCLoggerData::getRecordPeriod() const {
 }
 
 void XCLoggerData::setRecordPeriod(const XCTimeSpan& period) {
-    lowerRecordInterval(period);
+    // The rows as read are never widened: a reader only lowers the period.
+    if (period < rawRecords().interval())
+        rawRecords().setInterval(period);
 }
 
 std::vector<HistoryRecordSet::Requested> XCLoggerData::requestedVariables(XCDriver& driver) {

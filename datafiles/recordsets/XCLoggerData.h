@@ -49,8 +49,6 @@ public:
     // null when there is none. It belongs to the set.
     LoggerDataRecord* summaryRecord(const XCDateTime& from, const XCDateTime& to);
 
-    // The raw interval becomes the span when that is shorter.
-    void lowerRecordInterval(const XCTimeSpan& span);
     XCDateTime firstRecordDate() const;
     // Deletes every condensed list.
     void clearAggregates();

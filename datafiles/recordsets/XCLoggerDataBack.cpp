@@ -74,7 +74,7 @@ bool XCLoggerDataBack::load(XCLoggerData& set, const XCDateTime& from, const XCD
         shiftPeriodBack(from, to, n, b, e);
         past.setPeriod(b, e);
         LoggerDataRecordList* rows = past.recordsForPeriod(past.rawRecords().interval());
-        set.lowerRecordInterval(rows->interval());
+        set.lowerFirstPeriod(rows->interval());
         for (auto at = rows->begin(); at != rows->end(); ++at) {
             LoggerDataRecord* target = set.rawRecords().findOrInsertRecord(at->date);
             if (!target)

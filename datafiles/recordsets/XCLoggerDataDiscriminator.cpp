@@ -199,7 +199,7 @@ bool XCLoggerDataDiscriminator::load(XCLoggerData& set, const XCDateTime& from, 
         entry->targetColumn = set.info().indexOfVariable(entry->reference);
     }
     LoggerDataRecordList& rows = *source.recordsForPeriod(source.rawRecords().interval());
-    set.lowerRecordInterval(source.rawRecords().interval());
+    set.lowerFirstPeriod(source.rawRecords().interval());
 
     for (auto& entry : m_entries) {
         if (!entry->matcher || !entry->matcher->definition()->isLoaded())
@@ -228,7 +228,7 @@ void XCLoggerDataDiscriminator::loadCondition(DiscriminatorEntry& entry, XCLogge
     }
     XCLoggerData conditionSet;
     conditionSet.setInfo(*entry.conditionInfo);
-    conditionSet.lowerRecordInterval(interval);
+    conditionSet.lowerFirstPeriod(interval);
     conditionSet.setPeriod(from, to);
     LoggerDataRecordList& conditionRows = conditionSet.rawRecords();
     for (auto r = rows.begin(); r != rows.end(); ++r) {

@@ -167,7 +167,7 @@ TEST_F(RecordSets, AnHourOfQuarterHoursCondensesByAggregationKind) {
     XCLoggerData set;
     set.setInfo(infoOf(names));
     ASSERT_EQ(static_cast<int>(meterKinds().size()), set.info().variableCount());
-    set.lowerRecordInterval(minutes(15));
+    set.lowerFirstPeriod(minutes(15));
 
     // Values 1, 2, 3, 4 in every column, except the power-factor columns.
     const double values[4] = {1, 2, 3, 4};
@@ -230,7 +230,7 @@ TEST_F(RecordSets, PowerFactorsAndValuesThatAreNoNumbersCondenseSoundly) {
     Meter meter(L"PF");
     XCLoggerData set;
     set.setInfo(infoOf({L"PF.K132", L"PF.K1", L"PF.K3", L"PF.K2"}));
-    set.lowerRecordInterval(minutes(15));
+    set.lowerFirstPeriod(minutes(15));
     const struct {
         std::vector<double> pfValues;
         double pfAverage;
