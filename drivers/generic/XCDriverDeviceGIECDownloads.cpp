@@ -84,6 +84,49 @@ XCDateTime giecRowTime(double unixTime) {
     return time;
 }
 
+// One record of a closure file as the readers see it: the file positioned on
+// the record, the value of a column code 3000..3020 (0 when the file lacks
+// it) and the record's row time.
+struct GiecBillRecordView {
+    XCClwFile& file;
+    const int* columns;
+    XCDateTime row;
+    double value(int code) const {
+        return columns[code - 3000] >= 0 ? file.getRecordDouble(columns[code - 3000]) : 0.0;
+    }
+};
+
+// Visits in order the records of the closure file at path whose row time is
+// in [from, to); the visitor returns false to stop. False when the file
+// cannot be opened or has no date variable.
+template <typename Visit>
+bool visitGiecBillRecords(const wchar_t* path, const XCDateTime& from, const XCDateTime& to, Visit visit) {
+    if (path[0] == 0)
+        return false;
+    XCClwFile file;
+    if (!file.open(XCWString(path), true))
+        return false;
+    const int dateIndex = file.findRecordVariable(kDateVariable);
+    if (dateIndex < 0)
+        return false;
+    int columns[21];
+    for (int i = 0; i < 21; ++i)
+        columns[i] = file.findRecordVariable(3000 + i);
+    const int count = file.recordCount();
+    for (int index = 0; index < count; ++index) {
+        if (!file.readRecord(index))
+            break;
+        const XCDateTime row = giecRowTime(file.getRecordDouble(dateIndex));
+        if (!row.isValid() || row < from)
+            continue;
+        if (row >= to)
+            break;
+        if (!visit(GiecBillRecordView{file, columns, row}, file.getRecordDouble(dateIndex)))
+            break;
+    }
+    return true;
+}
+
 } // namespace
 
 // ------------------------------------------------------------ schedules
@@ -847,37 +890,16 @@ bool XCDriverDeviceGIEC::readBillFile(HistoryRecordSet& records,
     wchar_t path[kGiecPathSize];
     path[0] = 0;
     getDataFilePath(path, kGiecPathSize, month, kClwKind);
-    if (path[0] == 0)
-        return false;
-    XCClwFile file;
-    if (!file.open(XCWString(path), true))
-        return false;
-    const int dateIndex = file.findRecordVariable(kDateVariable);
-    if (dateIndex < 0)
-        return false;
-    int col[21];
-    for (int i = 0; i < 21; ++i)
-        col[i] = file.findRecordVariable(3000 + i);
-    auto value = [&file, &col](int code) {
-        return col[code - 3000] >= 0 ? file.getRecordDouble(col[code - 3000]) : 0.0;
-    };
     double contracted[27];
     for (int i = 0; i < 27; ++i)
         contracted[i] = variableValue(GiecDlVars::kFirstContractedPower + i);
-    const int count = file.recordCount();
-    for (int index = 0; index < count; ++index) {
-        if (!file.readRecord(index))
-            break;
-        const XCDateTime row = giecRowTime(file.getRecordDouble(dateIndex));
-        if (!row.isValid() || row < from)
-            continue;
-        if (row >= to)
-            break;
+    return visitGiecBillRecords(path, from, to, [&](const GiecBillRecordView& record, double date) {
+        auto value = [&record](int code) { return record.value(code); };
         const int contract = static_cast<int>(value(3000));
         const int tariff = static_cast<int>(value(3001));
-        HistoryRecordSet::Row* out = records.findOrInsertRecord(row);
+        HistoryRecordSet::Row* out = records.findOrInsertRecord(record.row);
         if (out == nullptr)
-            break;
+            return false;
         for (const HistoryRecordSet::Requested& r : requested) {
             const uint32_t code = r.code;
             if (code >= GiecDlVars::kFirstFamilyCode && code <= GiecDlVars::kLastFamilyCode) {
@@ -932,7 +954,7 @@ bool XCDriverDeviceGIEC::readBillFile(HistoryRecordSet& records,
                 }
             } else if (code >= GiecDlVars::kDtBeginC1 && code < GiecDlVars::kDtEndC1) {
                 if (contract == static_cast<int>(code - GiecDlVars::kDtBeginC1) + 1)
-                    out->setDouble(r.cell, file.getRecordDouble(dateIndex));
+                    out->setDouble(r.cell, date);
             } else if (code >= GiecDlVars::kDtEndC1 && code < GiecDlVars::kTCLW) {
                 if (contract == static_cast<int>(code - GiecDlVars::kDtEndC1) + 1)
                     out->setDouble(r.cell, value(3020));
@@ -940,8 +962,8 @@ bool XCDriverDeviceGIEC::readBillFile(HistoryRecordSet& records,
                 out->setDouble(r.cell, contracted[code - GiecDlVars::kFirstContractedPower]);
             }
         }
-    }
-    return true;
+        return true;
+    });
 }
 
 bool XCDriverDeviceGIEC::readClosureRecords(HistoryRecordSet& records, int cell, const XCDateTime& month,
@@ -949,30 +971,10 @@ bool XCDriverDeviceGIEC::readClosureRecords(HistoryRecordSet& records, int cell,
     wchar_t path[kGiecPathSize];
     path[0] = 0;
     getDataFilePath(path, kGiecPathSize, month, kClwKind);
-    if (path[0] == 0)
-        return false;
-    XCClwFile file;
-    if (!file.open(XCWString(path), true))
-        return false;
-    const int dateIndex = file.findRecordVariable(kDateVariable);
-    if (dateIndex < 0)
-        return false;
-    int col[21];
-    for (int i = 0; i < 21; ++i)
-        col[i] = file.findRecordVariable(3000 + i);
-    auto number = [&file, &col](int code) {
-        return col[code - 3000] >= 0 ? static_cast<int32_t>(file.getRecordDouble(col[code - 3000])) : 0;
-    };
     std::map<uint32_t, std::pair<XCDateTime, XCValueComplexCLW>> rows;
-    const int count = file.recordCount();
-    for (int index = 0; index < count; ++index) {
-        if (!file.readRecord(index))
-            break;
-        const XCDateTime row = giecRowTime(file.getRecordDouble(dateIndex));
-        if (!row.isValid() || row < from)
-            continue;
-        if (row >= to)
-            break;
+    const bool read = visitGiecBillRecords(path, from, to, [&](const GiecBillRecordView& record, double) {
+        auto number = [&record](int code) { return static_cast<int32_t>(record.value(code)); };
+        const XCDateTime& row = record.row;
         XCValueComplexCLW::Closing c;
         c.contract = number(3000);
         c.period = number(3001);
@@ -993,12 +995,15 @@ bool XCDriverDeviceGIEC::readClosureRecords(HistoryRecordSet& records, int cell,
         c.reserve8Quality = number(3017);
         c.maxDemandQuality = number(3018);
         c.excessQuality = number(3019);
-        c.maxDemandTime = XCDateTime(col[10] >= 0 ? file.getRecordDouble(col[10]) : 0.0);
-        c.periodEnd = XCDateTime(col[20] >= 0 ? file.getRecordDouble(col[20]) : 0.0);
+        c.maxDemandTime = XCDateTime(record.value(3010));
+        c.periodEnd = XCDateTime(record.value(3020));
         auto& entry = rows[row.toUnixSeconds()];
         entry.first = row;
         entry.second.closings.push_back(c);
-    }
+        return true;
+    });
+    if (!read)
+        return false;
     for (auto& entry : rows) {
         HistoryRecordSet::Row* out = records.findOrInsertRecord(entry.second.first);
         if (out == nullptr)
