@@ -224,8 +224,44 @@ bool DaemonFixture::waitForHttp(int timeoutMs, std::string* answer) const {
 
 pid_t DaemonFixture::startServing(const std::vector<std::string>& env) {
     m_root.makeDirs("run");
-    const pid_t pid = start({"-p" + at(kPidFile)}, env);
-    EXPECT_GT(pid, 0);
-    EXPECT_TRUE(waitForFile(kPidFile, kStartMs)) << stderrText();
-    return pid;
+    // Another program of this machine may bind the fixture's port between
+    // the probe and the daemon's own bind; the daemon then ends at once
+    // without a pid file, and the start is tried again on another port.
+    for (int attempt = 0;; ++attempt) {
+        const pid_t pid = start({"-p" + at(kPidFile)}, env);
+        EXPECT_GT(pid, 0);
+        if (pid <= 0)
+            return pid;
+        const auto deadline = Clock::now() + std::chrono::milliseconds(kStartMs);
+        bool ended = false;
+        while (Clock::now() < deadline) {
+            if (!m_root.read(kPidFile).empty())
+                return pid;
+            int status = 0;
+            if (waitExit(pid, 0, status)) {
+                ended = true;
+                break;
+            }
+            sleepMs(20);
+        }
+        if (ended && attempt < 2 &&
+            stderrText().find("'XCEngineSupport::startHttpServer' call failed") != std::string::npos &&
+            moveToFreePort())
+            continue;
+        ADD_FAILURE() << "the daemon wrote no pid file: " << stderrText();
+        return pid;
+    }
+}
+
+bool DaemonFixture::moveToFreePort() {
+    const std::string engine = m_root.read("mnt/f1/engine.xml");
+    const std::string current = "<port>" + std::to_string(m_port) + "</port>";
+    const size_t at = engine.find(current);
+    const int port = freePort();
+    if (at == std::string::npos || port <= 0)
+        return false;
+    m_root.write("mnt/f1/engine.xml", engine.substr(0, at) + "<port>" + std::to_string(port) + "</port>" +
+                                          engine.substr(at + current.size()));
+    m_port = port;
+    return true;
 }

@@ -63,6 +63,9 @@ public:
     // Starts the daemon with the pid file and waits until it has written
     // it; a start that fails is a test failure quoting its error output.
     pid_t startServing(const std::vector<std::string>& env = {});
+    // Gives the engine file a new free port in place of the fixture's own;
+    // false when the file does not hold that port.
+    bool moveToFreePort();
 
 private:
     ScratchFolder m_root;

@@ -8,6 +8,9 @@
 #include <regex>
 #include <string>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -361,4 +364,26 @@ TEST(Daemon, AccessControlFromTheApplicationLeavesTheClientFilesOpen) {
             .output,
         "200");
     EXPECT_EQ(d.stop(pid), 0);
+}
+
+// A port taken by another program between the fixture's probe and the
+// daemon's bind ends that daemon at once; the start moves to a free port.
+TEST(Daemon, StartMovesToAnotherPortWhenItsOwnIsTaken) {
+    DaemonFixture d;
+    const int taken = d.port();
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(fd, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_ANY);
+    address.sin_port = htons(static_cast<uint16_t>(taken));
+    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(fd, 1), 0);
+
+    const pid_t pid = d.startServing();
+    EXPECT_NE(d.port(), taken);
+    EXPECT_EQ(pidInFile(d), pid);
+    EXPECT_TRUE(d.waitForHttp(DaemonFixture::kStartMs));
+    EXPECT_EQ(d.stop(pid, 20000), 0);
+    ::close(fd);
 }
