@@ -57,26 +57,6 @@ void gojosProgress(XCHttpTaskProgress* progress, double percent) {
         progress->setPercentDone(percent);
 }
 
-// The text of a configuration child, empty when absent.
-XCWString gojosChildText(const XmlNode* node, const wchar_t* path, const wchar_t* fallback = L"") {
-    XCWString out;
-    if (node)
-        node->getChildText(out, path, fallback);
-    else
-        out = fallback;
-    return out;
-}
-
-// The child at a path with one number in it ("counters/counter?num=%d?").
-const XmlNode* gojosFindNumbered(const XmlNode* node, const wchar_t* format, int n) {
-    if (!node)
-        return nullptr;
-    wchar_t path[128];
-    if (std::swprintf(path, 128, format, n) < 0)
-        return nullptr;
-    return node->findNode(path);
-}
-
 // 32-bit value as two registers, high word first.
 void gojosPutCounter(uint8_t* data, uint32_t value) {
     data[0] = static_cast<uint8_t>(value >> 24);
@@ -210,9 +190,9 @@ int XCDriverEmbeddedDeviceGOJOS::loadConfig(const XmlNode* element) {
             std::swprintf(timeOut, 64, L"%f", element->getChildDouble(L"timeOut", 0.0) + 10000.0);
             root->setChildText(L"timeOut", timeOut);
         } else {
-            root->setChildText(L"baudRate", gojosChildText(element, L"baudRate"));
-            root->setChildText(L"comBaudRate", gojosChildText(element, L"comBaudRate"));
-            root->setChildText(L"timeOut", gojosChildText(element, L"timeOut", L"0"));
+            root->setChildText(L"baudRate", childTextOr(element, L"baudRate"));
+            root->setChildText(L"comBaudRate", childTextOr(element, L"comBaudRate"));
+            root->setChildText(L"timeOut", childTextOr(element, L"timeOut", L"0"));
         }
         if (!d.line->loadConfig(root))
             return 0;
@@ -225,8 +205,8 @@ int XCDriverEmbeddedDeviceGOJOS::loadConfig(const XmlNode* element) {
         return 0;
     counterBank.load(*this, element);
     for (int n = 1; n <= 6; ++n) {
-        const XmlNode* output = gojosFindNumbered(element, L"digitalOutputs/digitalOutput?num=%d?", n);
-        outputTexts[n - 1] = gojosChildText(output, L"description");
+        const XmlNode* output = findNumberedNode(element, L"digitalOutputs/digitalOutput?num=%d?", n);
+        outputTexts[n - 1] = childTextOr(output, L"description");
         XCDriverCounterBank::describe(findVariableByCode(GojosVars::kFirstOutput + n - 1), outputTexts[n - 1],
                                       TextDescription().param(573, n).c_str());
         if (XCVSVariable* pulse = findVariableByCode(GojosVars::kFirstPulseOutput + n - 1)) {
@@ -669,11 +649,11 @@ bool XCDriverEmbeddedDeviceGOJOS::writeSetupOnce(XCDriverConnection* line, XCHtt
                                                  const XmlNode* root) {
     gojosProgress(progress, 0);
     for (int k = 0; k < 8; ++k) {
-        const XmlNode* counter = gojosFindNumbered(root, L"counters/counter?num=%d?", k);
-        if (counter && gojosChildText(counter, L"changed") == XCWString(L"T")) {
+        const XmlNode* counter = findNumberedNode(root, L"counters/counter?num=%d?", k);
+        if (counter && childTextOr(counter, L"changed") == XCWString(L"T")) {
             uint8_t data[4];
             gojosPutCounter(data, static_cast<uint32_t>(std::wcstoul(
-                                      gojosChildText(counter, L"value", L"0").data(), nullptr, 10)));
+                                      childTextOr(counter, L"value", L"0").data(), nullptr, 10)));
             if (!gojosWrite(line, 2 * k, 2, data, 1))
                 return false;
         }
@@ -683,7 +663,7 @@ bool XCDriverEmbeddedDeviceGOJOS::writeSetupOnce(XCDriverConnection* line, XCHtt
     // holds: the registers are read first when any is missing.
     bool complete = true;
     for (int num = 0; num < 6; ++num)
-        complete = complete && gojosFindNumbered(root, L"timers/timer?num=%d?", num) != nullptr;
+        complete = complete && findNumberedNode(root, L"timers/timer?num=%d?", num) != nullptr;
     int current[3] = {0, 0, 0};
     if (!complete) {
         XCModBusTransaction t;
@@ -696,10 +676,10 @@ bool XCDriverEmbeddedDeviceGOJOS::writeSetupOnce(XCDriverConnection* line, XCHtt
     for (int j = 0; j < 3; ++j) {
         int bytes[2] = {current[j] & 0xFF, current[j] >> 8};
         for (int half = 0; half < 2; ++half) {
-            const XmlNode* timer = gojosFindNumbered(root, L"timers/timer?num=%d?", 2 * j + half);
+            const XmlNode* timer = findNumberedNode(root, L"timers/timer?num=%d?", 2 * j + half);
             if (timer)
                 bytes[half] = static_cast<int>(
-                    std::wcstoul(gojosChildText(timer, L"value", L"0").data(), nullptr, 10) & 0xFF);
+                    std::wcstoul(childTextOr(timer, L"value", L"0").data(), nullptr, 10) & 0xFF);
         }
         data[2 * j] = static_cast<uint8_t>(bytes[1]);
         data[2 * j + 1] = static_cast<uint8_t>(bytes[0]);

@@ -16,33 +16,12 @@
 
 namespace {
 
-// The text of a configuration child, the fallback when the node or the
-// child is absent.
-XCWString counterBankText(const XmlNode* node, const wchar_t* path, const wchar_t* fallback = L"") {
-    XCWString out;
-    if (node)
-        node->getChildText(out, path, fallback);
-    else
-        out = fallback;
-    return out;
-}
-
-// The child at a path with one number in it ("counters/counter?num=%d?").
-const XmlNode* counterBankNumbered(const XmlNode* node, const wchar_t* format, int n) {
-    if (!node)
-        return nullptr;
-    wchar_t path[128];
-    if (std::swprintf(path, 128, format, n) < 0)
-        return nullptr;
-    return node->findNode(path);
-}
-
 int counterBankInt(const XmlNode* node, const wchar_t* path, const wchar_t* fallback) {
-    return static_cast<int>(std::wcstol(counterBankText(node, path, fallback).data(), nullptr, 10));
+    return static_cast<int>(std::wcstol(childTextOr(node, path, fallback).data(), nullptr, 10));
 }
 
 double counterBankFactor(const XmlNode* node) {
-    return node ? std::wcstod(counterBankText(node, L"factor", L"1.0").data(), nullptr) : 1.0;
+    return node ? std::wcstod(childTextOr(node, L"factor", L"1.0").data(), nullptr) : 1.0;
 }
 
 void setVariableUnit(XCVSVariable* variable, const XCWString& unit) {
@@ -81,10 +60,10 @@ void XCDriverCounterBank::describe(XCVSVariable* variable, const XCWString& own,
 
 void XCDriverCounterBank::load(XCDriverDevice& device, const XmlNode* element) {
     for (int n = 1; n <= m_layout.counters; ++n) {
-        const XmlNode* c = counterBankNumbered(element, L"counters/counter?num=%d?", n);
+        const XmlNode* c = findNumberedNode(element, L"counters/counter?num=%d?", n);
         CounterConfig& counter = m_counters[n - 1];
-        counter.description = counterBankText(c, L"description");
-        counter.unit = counterBankText(c, L"unit");
+        counter.description = childTextOr(c, L"description");
+        counter.unit = childTextOr(c, L"unit");
         counter.factor = counterBankFactor(c);
         if (XCVSVariable* v = device.findVariableByCode(m_layout.firstCounter + n - 1)) {
             describe(v, counter.description, TextDescription().param(32065, n).c_str());
@@ -92,13 +71,13 @@ void XCDriverCounterBank::load(XCDriverDevice& device, const XmlNode* element) {
         }
     }
     for (int n = 1; n <= m_layout.counters; ++n) {
-        const XmlNode* f = counterBankNumbered(element, L"flows/flow?num=%d?", n);
+        const XmlNode* f = findNumberedNode(element, L"flows/flow?num=%d?", n);
         FlowConfig& flow = m_flows[n - 1];
-        flow.description = counterBankText(f, L"description");
-        flow.unit = counterBankText(f, L"unit");
+        flow.description = childTextOr(f, L"description");
+        flow.unit = childTextOr(f, L"unit");
         flow.factor = counterBankFactor(f);
         flow.time = f ? counterBankInt(f, L"time", L"60") : 60;
-        flow.enabled = f && counterBankText(f, L"enabled") == XCWString(L"T");
+        flow.enabled = f && childTextOr(f, L"enabled") == XCWString(L"T");
         flow.window = f ? counterBankInt(f, L"window", L"30") : 30;
         if (flow.window < 1 || flow.window > 900)
             flow.window = 30;
@@ -113,8 +92,8 @@ void XCDriverCounterBank::load(XCDriverDevice& device, const XmlNode* element) {
     wchar_t inputPath[96];
     std::swprintf(inputPath, 96, L"%ls/%ls?num=%%d?", m_layout.inputList, m_layout.inputElement);
     for (int n = 1; n <= m_layout.inputs; ++n) {
-        const XmlNode* input = counterBankNumbered(element, inputPath, n);
-        m_inputTexts[n - 1] = counterBankText(input, L"description");
+        const XmlNode* input = findNumberedNode(element, inputPath, n);
+        m_inputTexts[n - 1] = childTextOr(input, L"description");
         describe(device.findVariableByCode(m_layout.firstInput + n - 1), m_inputTexts[n - 1],
                  TextDescription().param(572, n).c_str());
     }

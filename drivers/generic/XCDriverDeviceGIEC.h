@@ -199,6 +199,8 @@ private:
     void setVariableLocked(uint32_t code, double value);
     void setDateVariableLocked(uint32_t code, const XCDateTime& utc);
     double variableValue(uint32_t code);
+    // The 27 contracted powers (contract by contract, tariff by tariff).
+    void contractedPowers(double* out);
     // The local time now (meter zone independent: the process zone).
     static XCDateTime nowLocal();
     static XCDateTime nowUtc();

@@ -705,10 +705,24 @@ bool giecSetPowerCell(HistoryRecordSet::Row& out, const HistoryRecordSet::Reques
     return false;
 }
 
-// The columns of the six energy totals (890..895), -1 where absent.
-void giecEnergyColumns(XCStdFile& file, int* columns) {
+// What both curve readers need of a curve file: the date column, the
+// integration period (also in minutes) and the columns of the six energy
+// totals (890..895), -1 where absent.
+struct GiecCurveLayout {
+    int dateIndex = -1;
+    XCTimeSpan period;
+    double minutes = 0;
+    int columns[6];
+};
+
+// False when the file has no date variable or no positive period.
+bool giecCurveLayout(XCStdFile& file, GiecCurveLayout& layout) {
+    layout.dateIndex = file.findRecordVariable(kDateVariable);
+    layout.period = file.getPeriod();
+    layout.minutes = layout.period.getTotalSeconds() / 60.0;
     for (int i = 0; i < 6; ++i)
-        columns[i] = file.findRecordVariable(890 + i);
+        layout.columns[i] = file.findRecordVariable(890 + i);
+    return layout.dateIndex >= 0 && layout.minutes > 0;
 }
 
 void giecReadEnergies(XCStdFile& file, const int* columns, double* values) {
@@ -717,6 +731,11 @@ void giecReadEnergies(XCStdFile& file, const int* columns, double* values) {
 }
 
 } // namespace
+
+void XCDriverDeviceGIEC::contractedPowers(double* out) {
+    for (int i = 0; i < 27; ++i)
+        out[i] = variableValue(GiecDlVars::kFirstContractedPower + i);
+}
 
 bool XCDriverDeviceGIEC::readCurveFile(HistoryRecordSet& records,
                                        const std::vector<HistoryRecordSet::Requested>& requested,
@@ -756,16 +775,15 @@ bool XCDriverDeviceGIEC::readIncrementalCurveFile(HistoryRecordSet& records,
                                                   const std::vector<HistoryRecordSet::Requested>& requested,
                                                   XCStdFile& file, int first, const XCDateTime& from,
                                                   const XCDateTime& to) {
-    const int dateIndex = file.findRecordVariable(kDateVariable);
-    const XCTimeSpan period = file.getPeriod();
-    const double minutes = period.getTotalSeconds() / 60.0;
-    if (dateIndex < 0 || minutes <= 0)
+    GiecCurveLayout layout;
+    if (!giecCurveLayout(file, layout))
         return false;
-    int columns[6];
-    giecEnergyColumns(file, columns);
+    const int dateIndex = layout.dateIndex;
+    const XCTimeSpan& period = layout.period;
+    const double minutes = layout.minutes;
+    const int* columns = layout.columns;
     double contracted[27];
-    for (int i = 0; i < 27; ++i)
-        contracted[i] = variableValue(GiecDlVars::kFirstContractedPower + i);
+    contractedPowers(contracted);
     const int count = file.recordCount();
     for (int index = first; index < count; ++index) {
         if (!file.readRecord(index))
@@ -798,16 +816,15 @@ bool XCDriverDeviceGIEC::readAbsoluteCurveFile(HistoryRecordSet& records,
                                                const std::vector<HistoryRecordSet::Requested>& requested,
                                                XCStdFile& file, int first, const XCDateTime& month,
                                                const XCDateTime& from, const XCDateTime& to) {
-    const int dateIndex = file.findRecordVariable(kDateVariable);
-    const XCTimeSpan period = file.getPeriod();
-    const double minutes = period.getTotalSeconds() / 60.0;
-    if (dateIndex < 0 || minutes <= 0)
+    GiecCurveLayout layout;
+    if (!giecCurveLayout(file, layout))
         return false;
-    int columns[6];
-    giecEnergyColumns(file, columns);
+    const int dateIndex = layout.dateIndex;
+    const XCTimeSpan& period = layout.period;
+    const double minutes = layout.minutes;
+    const int* columns = layout.columns;
     double contracted[27];
-    for (int i = 0; i < 27; ++i)
-        contracted[i] = variableValue(GiecDlVars::kFirstContractedPower + i);
+    contractedPowers(contracted);
 
     // The reading before the first record read: the record before it in
     // this file or, for the file's first record, the last of the previous
@@ -824,9 +841,10 @@ bool XCDriverDeviceGIEC::readAbsoluteCurveFile(HistoryRecordSet& records,
         XCStdFile old(true);
         if (before[0] != 0 && old.open(XCWString(before), true) && old.recordCount() > 0 &&
             old.readRecord(old.recordCount() - 1)) {
-            int oldColumns[6];
-            giecEnergyColumns(old, oldColumns);
-            giecReadEnergies(old, oldColumns, previous);
+            // Only its energy columns are used: its date and period may differ.
+            GiecCurveLayout oldLayout;
+            giecCurveLayout(old, oldLayout);
+            giecReadEnergies(old, oldLayout.columns, previous);
             havePrevious = true;
         }
     }
@@ -891,8 +909,7 @@ bool XCDriverDeviceGIEC::readBillFile(HistoryRecordSet& records,
     path[0] = 0;
     getDataFilePath(path, kGiecPathSize, month, kClwKind);
     double contracted[27];
-    for (int i = 0; i < 27; ++i)
-        contracted[i] = variableValue(GiecDlVars::kFirstContractedPower + i);
+    contractedPowers(contracted);
     return visitGiecBillRecords(path, from, to, [&](const GiecBillRecordView& record, double date) {
         auto value = [&record](int code) { return record.value(code); };
         const int contract = static_cast<int>(value(3000));

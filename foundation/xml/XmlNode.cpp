@@ -833,3 +833,21 @@ XmlNode::ChildGroups XmlNode::groupChildrenByName() const {
         groups[child->getName()].push_back(child);
     return groups;
 }
+
+XCWString childTextOr(const XmlNode* node, const wchar_t* path, const wchar_t* fallback) {
+    XCWString out;
+    if (node)
+        node->getChildText(out, path, fallback);
+    else
+        out = fallback;
+    return out;
+}
+
+const XmlNode* findNumberedNode(const XmlNode* node, const wchar_t* format, int n) {
+    if (!node)
+        return nullptr;
+    wchar_t path[128];
+    if (std::swprintf(path, 128, format, n) < 0)
+        return nullptr;
+    return node->findNode(path);
+}

@@ -215,3 +215,10 @@ private:
 
     friend class XmlTreeAccess;
 };
+
+// The text of the child at the path, or the fallback when the node (which
+// may be null) or the child is absent.
+XCWString childTextOr(const XmlNode* node, const wchar_t* path, const wchar_t* fallback = L"");
+// The node at a path holding one number, such as "counters/counter?num=%d?";
+// null for a null node, a path that does not fit or no such node.
+const XmlNode* findNumberedNode(const XmlNode* node, const wchar_t* format, int n);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "events/XCDeviceEventServer.h"
+#include "http/edit/XCProcessHttpRequestPutAuth.h"
 #include "foundation/sys/logMessage.h"
 #include "foundation/text/TextEncoding.h"
 #include "foundation/xml/XmlDocument.h"
@@ -29,24 +30,6 @@ std::string deviceEventsUtf8(const XCWString& text) {
     XCString out;
     wideToUtf8(out, text);
     return std::string(out.data(), static_cast<size_t>(out.length()));
-}
-
-// Whether one of the "."-separated names of the chain is the id (an empty
-// id matches nothing).
-bool chainHolds(const XCWString& chain, const XCWString& id) {
-    if (id.isEmpty() || chain.isEmpty())
-        return false;
-    const std::wstring text(chain.data());
-    size_t start = 0;
-    while (start <= text.size()) {
-        size_t dot = text.find(L'.', start);
-        if (dot == std::wstring::npos)
-            dot = text.size();
-        if (text.compare(start, dot - start, id.data()) == 0)
-            return true;
-        start = dot + 1;
-    }
-    return false;
 }
 
 } // namespace
@@ -144,7 +127,7 @@ int XCProcessHttpRequestPutDeviceEvents::answerEvent() {
     body.getRoot()->getChildText(m_chain, L"engines", L"");
     XCHttpAuthorizationServer server;
     if (hooks != nullptr && hooks->isAuthorizationServerRemote() && hooks->getAuthorizationServer(server) &&
-        chainHolds(m_chain, server.id)) {
+        XCProcessHttpRequestPutAuth::chainContains(m_chain, server.id)) {
         const bool deflate = getRequestHeader()->acceptsDeflate();
         getResponse()->writeHeader(200,
                                    XCHttpResponse::FlagNoCache |

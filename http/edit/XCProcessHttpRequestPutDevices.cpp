@@ -48,7 +48,7 @@ private:
     XCDriver* m_driver;
 };
 
-const XCProcessHttpRequest::DeviceCommandCode kPutCommandCodes[] = {
+const XCProcessHttpRequest::DeviceCommandCode putCommandCodes[] = {
     {"WRITE_CFG", 2},
     {"RESET_MAXDEMAND", 4},
     {"RESET_COUNTER", 14},
@@ -286,7 +286,7 @@ int XCProcessHttpRequestPutDevices::answerPutCommand() {
     XCString command;
     wideToUtf8(command, queryText(L"command"));
     int code = -1;
-    for (const DeviceCommandCode& entry : kPutCommandCodes)
+    for (const DeviceCommandCode& entry : putCommandCodes)
         if (command.data() != nullptr && std::strcmp(command.data(), entry.name) == 0)
             code = entry.code;
     if (code < 0) {
@@ -299,7 +299,7 @@ int XCProcessHttpRequestPutDevices::answerPutCommand() {
         return writeCommandFailure("getCfg", "<text><textId>IDS_34925</textId></text>");
     }
     if (code == 11)
-        return runSendHeight(progress, body);
+        return sendHeightCommand(progress, body);
 
     progress.setTitle(getLanguageString(35035).data());
     progress.setDescription(getLanguageString(24561).data());
@@ -331,7 +331,7 @@ int XCProcessHttpRequestPutDevices::answerPutCommand() {
     return finish();
 }
 
-int XCProcessHttpRequestPutDevices::runSendHeight(XCHttpTaskProgress& progress, const XmlDocument& body) {
+int XCProcessHttpRequestPutDevices::sendHeightCommand(XCHttpTaskProgress& progress, const XmlDocument& body) {
     progress.setDescriptions(getLanguageString(24561).data(), getLanguageString(35028).data());
     const XmlNode* root = body.getRoot();
     const int sensors = root ? root->getChildInt(L"numSensors", 0) : 0;

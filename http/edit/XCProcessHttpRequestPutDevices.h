@@ -36,7 +36,7 @@ public:
     static XCWString buildForceVariableExpression(const XCWString& forceName, const XCWString& deviceName);
 
 private:
-    int runSendHeight(XCHttpTaskProgress& progress, const XmlDocument& body);
+    int sendHeightCommand(XCHttpTaskProgress& progress, const XmlDocument& body);
     XCWString queryText(const wchar_t* name) const;
     std::unique_ptr<XCHttpCommandBus> m_bus;
 };
