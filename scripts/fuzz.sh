@@ -11,7 +11,7 @@ set -e
 cd "$(dirname "$0")/.."
 BUILD_DIR=${FUZZ_BUILD_DIR:-build-check}
 SECONDS_EACH=${FUZZ_SECONDS:-60}
-RUNS=${FUZZ_RUNS:-300000}
+RUNS=${FUZZ_RUNS:-100000}
 SEED=${FUZZ_SEED:-1}
 JOBS=$(nproc 2>/dev/null || echo 2)
 

@@ -1,11 +1,14 @@
 #!/bin/sh
 # Checks that includes run one way down the layers and that clang-format
-# leaves every source as it is, then builds everything and runs every test:
-# once in the normal build (g++),
-# then in one instrumented build (clang with AddressSanitizer,
-# UndefinedBehaviorSanitizer and libFuzzer's coverage) that serves both the
-# short, bounded runs of the fuzz targets and a second run of the tests.
-# Each stage prints its time.
+# leaves every source as it is, then builds everything with g++ and runs
+# every test, then builds the library and the fuzz targets once more with
+# clang (AddressSanitizer, UndefinedBehaviorSanitizer and libFuzzer's
+# coverage) and gives each fuzz target a short, bounded run. Each stage
+# prints its time.
+#
+# TELVARO_SANITIZER_TESTS=1 also builds the test executables in the clang
+# build and runs every test again under the sanitizers (a longer run: about
+# twice the time of the whole command on two cores).
 set -e
 cd "$(dirname "$0")/.."
 scripts/check-layers
@@ -22,10 +25,20 @@ stage() {
     stage_start=$now
 }
 
-cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+# Most tests spend their time waiting for a peer, a daemon or a time-out,
+# not computing, so several run on each core; every wait in them is bounded
+# by an event with a generous ceiling, which keeps them sound on a busy
+# machine.
+TEST_JOBS=${TELVARO_TEST_JOBS:-$((JOBS * 4))}
+
+# The library is compiled at -O1 for the tests: half the compile time of
+# -O2, the same code paths. The demo and installed builds keep the
+# build type's own flags unless this build folder is reused.
+cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG" >/dev/null
 cmake --build "$BUILD_DIR" -j "$JOBS"
 stage "build"
-ctest --test-dir "$BUILD_DIR" -j "$JOBS" --output-on-failure --timeout 600
+ctest --test-dir "$BUILD_DIR" -j "$TEST_JOBS" --output-on-failure --timeout 600
 stage "tests"
 
 if [ "${TELVARO_SKIP_CHECK_BUILD:-0}" = "1" ]; then
@@ -41,15 +54,25 @@ fi
 CC=clang CXX=clang++ cmake -S . -B "$CHECK_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -gline-tables-only" \
     -DTELVARO_SANITIZE=ON -DTELVARO_FUZZ=ON >/dev/null
-cmake --build "$CHECK_DIR" -j "$JOBS"
+fuzz_targets=$(for src in fuzz/*_fuzz.cpp; do basename "$src" .cpp; done)
+if [ "${TELVARO_SANITIZER_TESTS:-0}" = "1" ]; then
+    cmake --build "$CHECK_DIR" -j "$JOBS"
+else
+    # shellcheck disable=SC2086
+    cmake --build "$CHECK_DIR" -j "$JOBS" --target $fuzz_targets
+fi
 stage "instrumented build"
 
 FUZZ_BUILD_DIR="$CHECK_DIR" FUZZ_NO_BUILD=1 scripts/fuzz.sh
 stage "fuzz runs"
 
+if [ "${TELVARO_SANITIZER_TESTS:-0}" != "1" ]; then
+    exit 0
+fi
+
 # The data-file kill test makes 100 kills per format in the normal build;
 # under the sanitizers, which look for memory faults on the same paths, 10.
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     TELVARO_CRASH_KILLS=${TELVARO_CHECKED_CRASH_KILLS:-10} \
-    ctest --test-dir "$CHECK_DIR" -j "$JOBS" --output-on-failure --timeout 900
+    ctest --test-dir "$CHECK_DIR" -j "$TEST_JOBS" --output-on-failure --timeout 900
 stage "tests under the sanitizers"

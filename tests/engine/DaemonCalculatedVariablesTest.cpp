@@ -114,6 +114,18 @@ std::vector<std::string> calRecords(const DaemonFixture& d, const std::string& r
     return lines;
 }
 
+// Runs the reader again only when the file's size changed since the last
+// read, so that a wait of a minute or two does not run it hundreds of times.
+void refreshCalRecords(const DaemonFixture& d, const std::string& relative, long long& seenSize,
+                       std::vector<std::string>& records) {
+    struct stat st;
+    const long long size = ::stat(d.at(relative).c_str(), &st) == 0 ? static_cast<long long>(st.st_size) : -1;
+    if (size == seenSize)
+        return;
+    seenSize = size;
+    records = calRecords(d, relative);
+}
+
 TEST(DaemonCalculatedVariables, GroupRecordsEveryMinuteAndKeepsForcedValuesAcrossARestart) {
     DaemonFixture d;
     std::unique_ptr<PeerProcess> slave;
@@ -126,9 +138,10 @@ TEST(DaemonCalculatedVariables, GroupRecordsEveryMinuteAndKeepsForcedValuesAcros
     const std::string expected = " 1=8232.0 2=7.25 3=5.0";
     pid_t pid = d.startServing();
     std::vector<std::string> records;
+    long long seenSize = -1;
     EXPECT_TRUE(waitUntil(
         [&] {
-            records = calRecords(d, file);
+            refreshCalRecords(d, file, seenSize, records);
             return !records.empty() && records.back().find(expected) != std::string::npos;
         },
         150000))
@@ -153,9 +166,10 @@ TEST(DaemonCalculatedVariables, GroupRecordsEveryMinuteAndKeepsForcedValuesAcros
     d.root().write("mnt/f1/Cfg/default.xcal", quicker);
 
     pid = d.startServing();
+    seenSize = -1;
     EXPECT_TRUE(waitUntil(
         [&] {
-            records = calRecords(d, file);
+            refreshCalRecords(d, file, seenSize, records);
             return records.size() > before && records.back().find(expected) != std::string::npos;
         },
         150000))

@@ -1,13 +1,23 @@
 #include "support/WaitUntil.h"
 
+#include <algorithm>
+
 #include "foundation/sys/ThreadSupport.h"
 
 bool waitUntil(const std::function<bool()>& done, int timeoutMs) {
     const uint32_t begin = getTickCountMs();
-    while (!done()) {
-        if (static_cast<int64_t>(tickDiffMs(getTickCountMs(), begin)) > timeoutMs)
+    for (;;) {
+        const uint32_t checked = getTickCountMs();
+        if (done())
+            return true;
+        const uint32_t now = getTickCountMs();
+        if (static_cast<int64_t>(tickDiffMs(now, begin)) > timeoutMs)
             return false;
-        sleepMs(5);
+        // A check that runs a program (an independent reader, curl) costs
+        // tens of milliseconds: repeated back to back it would keep a core
+        // busy for the whole wait. Between checks the wait is twice the
+        // last check's cost, 5 ms at the least and 250 ms at the most.
+        const int32_t cost = tickDiffMs(now, checked);
+        sleepMs(static_cast<uint32_t>(std::min<int32_t>(250, std::max<int32_t>(5, 2 * cost))));
     }
-    return true;
 }
