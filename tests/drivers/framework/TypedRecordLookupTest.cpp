@@ -12,7 +12,7 @@
 
 namespace {
 
-XCDateTime at(int y, int mo, int d, int h, int mi) {
+XCDateTime minuteAt(int y, int mo, int d, int h, int mi) {
     return XCDateTime(y, mo, d, h, mi, 0, 0, 0);
 }
 
@@ -52,19 +52,20 @@ protected:
 TEST_F(TypedLookup, TypedFieldFilesGiveRecordStartsAcrossMonths) {
     // Records starting (period 900 s) on 13 March at 10:00, 10:15 and 10:45,
     // on 20 January at 07:45 and on 2 May at 00:00.
-    const XCDateTime ends[] = {at(2014, 3, 13, 10, 15), at(2014, 3, 13, 10, 30), at(2014, 3, 13, 11, 0),
-                               at(2014, 1, 20, 8, 0), at(2014, 5, 2, 0, 15)};
+    const XCDateTime ends[] = {minuteAt(2014, 3, 13, 10, 15), minuteAt(2014, 3, 13, 10, 30),
+                               minuteAt(2014, 3, 13, 11, 0), minuteAt(2014, 1, 20, 8, 0),
+                               minuteAt(2014, 5, 2, 0, 15)};
     const Expected cases[] = {
-        {"between two records", at(2014, 3, 13, 10, 20), true, at(2014, 3, 13, 10, 15), true,
-         at(2014, 3, 13, 10, 15), true, at(2014, 3, 13, 10, 45)},
-        {"on a record's start", at(2014, 3, 13, 10, 15), true, at(2014, 3, 13, 10, 15), true,
-         at(2014, 3, 13, 10, 0), true, at(2014, 3, 13, 10, 45)},
-        {"a month without a file: the nearer neighbour", at(2014, 4, 10, 0, 0), true, at(2014, 5, 2, 0, 0),
-         true, at(2014, 3, 13, 10, 45), true, at(2014, 5, 2, 0, 0)},
-        {"before the first file", at(2014, 1, 1, 0, 0), true, at(2014, 1, 20, 7, 45), false, XCDateTime(),
-         true, at(2014, 1, 20, 7, 45)},
-        {"twelve months after the last file", at(2015, 5, 20, 0, 0), false, XCDateTime(), false, XCDateTime(),
-         false, XCDateTime()},
+        {"between two records", minuteAt(2014, 3, 13, 10, 20), true, minuteAt(2014, 3, 13, 10, 15), true,
+         minuteAt(2014, 3, 13, 10, 15), true, minuteAt(2014, 3, 13, 10, 45)},
+        {"on a record's start", minuteAt(2014, 3, 13, 10, 15), true, minuteAt(2014, 3, 13, 10, 15), true,
+         minuteAt(2014, 3, 13, 10, 0), true, minuteAt(2014, 3, 13, 10, 45)},
+        {"a month without a file: the nearer neighbour", minuteAt(2014, 4, 10, 0, 0), true,
+         minuteAt(2014, 5, 2, 0, 0), true, minuteAt(2014, 3, 13, 10, 45), true, minuteAt(2014, 5, 2, 0, 0)},
+        {"before the first file", minuteAt(2014, 1, 1, 0, 0), true, minuteAt(2014, 1, 20, 7, 45), false,
+         XCDateTime(), true, minuteAt(2014, 1, 20, 7, 45)},
+        {"twelve months after the last file", minuteAt(2015, 5, 20, 0, 0), false, XCDateTime(), false,
+         XCDateTime(), false, XCDateTime()},
     };
     struct Family {
         const char* what;
@@ -115,7 +116,8 @@ TEST_F(TypedLookup, ChannelRecordsCountOnlyForTheirChannelsInTheMask) {
         } records[] = {{0, 1}, {5, 2}, {10, 5}, {20, 1}};
         for (const auto& r : records) {
             ASSERT_TRUE(file.newRecord());
-            file.setRecordDouble(file.findRecordVariable(313), at(2014, 3, 13, 10, r.minute).toUnixTime());
+            file.setRecordDouble(file.findRecordVariable(313),
+                                 minuteAt(2014, 3, 13, 10, r.minute).toUnixTime());
             file.setRecordDouble(file.findRecordVariable(342), (r.channel - 1) << 12);
             ASSERT_TRUE(file.appendRecord());
         }
@@ -134,25 +136,26 @@ TEST_F(TypedLookup, ChannelRecordsCountOnlyForTheirChannelsInTheMask) {
     };
     // The kind given is read: kind 1 names ".evq" files, none here.
     XCDateTime found;
-    EXPECT_FALSE(channelFamily(1, 1)[0](&model, at(2014, 3, 13, 10, 6), found));
+    EXPECT_FALSE(channelFamily(1, 1)[0](&model, minuteAt(2014, 3, 13, 10, 6), found));
     const struct {
         unsigned mask;
         Expected expected;
     } cases[] = {
         {1,
-         {"channel 1: the other channels are passed over", at(2014, 3, 13, 10, 6), true,
-          at(2014, 3, 13, 10, 0), true, at(2014, 3, 13, 10, 0), true, at(2014, 3, 13, 10, 20)}},
+         {"channel 1: the other channels are passed over", minuteAt(2014, 3, 13, 10, 6), true,
+          minuteAt(2014, 3, 13, 10, 0), true, minuteAt(2014, 3, 13, 10, 0), true,
+          minuteAt(2014, 3, 13, 10, 20)}},
         {3,
-         {"channels 1 and 2", at(2014, 3, 13, 10, 6), true, at(2014, 3, 13, 10, 5), true,
-          at(2014, 3, 13, 10, 5), true, at(2014, 3, 13, 10, 20)}},
+         {"channels 1 and 2", minuteAt(2014, 3, 13, 10, 6), true, minuteAt(2014, 3, 13, 10, 5), true,
+          minuteAt(2014, 3, 13, 10, 5), true, minuteAt(2014, 3, 13, 10, 20)}},
         {1,
-         {"on a record: previous and next step over it", at(2014, 3, 13, 10, 20), true,
-          at(2014, 3, 13, 10, 20), true, at(2014, 3, 13, 10, 0), false, XCDateTime()}},
+         {"on a record: previous and next step over it", minuteAt(2014, 3, 13, 10, 20), true,
+          minuteAt(2014, 3, 13, 10, 20), true, minuteAt(2014, 3, 13, 10, 0), false, XCDateTime()}},
         {0xF,
-         {"channel 5 never counts", at(2014, 3, 13, 10, 11), true, at(2014, 3, 13, 10, 5), true,
-          at(2014, 3, 13, 10, 5), true, at(2014, 3, 13, 10, 20)}},
+         {"channel 5 never counts", minuteAt(2014, 3, 13, 10, 11), true, minuteAt(2014, 3, 13, 10, 5), true,
+          minuteAt(2014, 3, 13, 10, 5), true, minuteAt(2014, 3, 13, 10, 20)}},
         {4,
-         {"a channel without records", at(2014, 3, 13, 10, 6), false, XCDateTime(), false, XCDateTime(),
+         {"a channel without records", minuteAt(2014, 3, 13, 10, 6), false, XCDateTime(), false, XCDateTime(),
           false, XCDateTime()}},
     };
     for (const auto& c : cases) {

@@ -6,7 +6,7 @@
 
 namespace {
 
-std::wstring str(const XCWString& s) {
+std::wstring pathText(const XCWString& s) {
     return std::wstring(s.data(), static_cast<size_t>(s.length()));
 }
 
@@ -24,7 +24,7 @@ TEST(PathNames, ParentDirectory) {
     for (const auto& c : cases) {
         XCWString out(L"previous");
         EXPECT_EQ(getParentDirectory(XCWString(c.path), out), c.ok) << c.path;
-        EXPECT_EQ(str(out), c.out) << c.path;
+        EXPECT_EQ(pathText(out), c.out) << c.path;
     }
 }
 
@@ -42,8 +42,8 @@ TEST(PathNames, SplitPathName) {
     for (const auto& c : cases) {
         XCWString name(L"x"), directory(L"y");
         splitPathName(XCWString(c.path), name, directory);
-        EXPECT_EQ(str(name), c.name) << c.path;
-        EXPECT_EQ(str(directory), c.directory) << c.path;
+        EXPECT_EQ(pathText(name), c.name) << c.path;
+        EXPECT_EQ(pathText(directory), c.directory) << c.path;
     }
 }
 
@@ -73,7 +73,7 @@ TEST(PathNames, SafeAndValidFileNames) {
     for (const auto& c : cases) {
         XCWString s(c.name);
         EXPECT_TRUE(makeSafeFileName(s));
-        EXPECT_EQ(str(s), c.safe) << c.name;
+        EXPECT_EQ(pathText(s), c.safe) << c.name;
         EXPECT_EQ(isValidFileName(c.name, false), c.validStrict) << c.name;
         EXPECT_EQ(isValidFileName(c.name, true), c.validBlanks) << c.name;
     }
@@ -97,7 +97,7 @@ TEST(PathNames, RelativePath) {
     for (const auto& c : cases) {
         XCWString out;
         relativePath(XCWString(c.from), XCWString(c.to), out);
-        EXPECT_EQ(str(out), c.out) << c.from << L" -> " << c.to;
+        EXPECT_EQ(pathText(out), c.out) << c.from << L" -> " << c.to;
         EXPECT_EQ(out.growthPolicy(), XCWString::GrowthSmall);
     }
 }

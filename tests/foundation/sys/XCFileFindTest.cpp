@@ -14,7 +14,7 @@
 
 namespace {
 
-std::string narrow(const XCWString& s) {
+std::string narrowName(const XCWString& s) {
     std::string out;
     for (int32_t i = 0; i < s.length(); ++i)
         out.push_back(static_cast<char>(s.data()[i]));
@@ -35,7 +35,7 @@ bool search(const XCWString& path, std::vector<Step>& steps) {
     bool more;
     do {
         more = find.findNextFile();
-        steps.push_back({narrow(find.getFileName()), more});
+        steps.push_back({narrowName(find.getFileName()), more});
     } while (more && steps.size() < 100);
     return true;
 }
@@ -110,16 +110,16 @@ TEST_F(FileFindTest, SingleMatchAndCurrentEntryAfterTheEnd) {
     XCFileFind find;
     ASSERT_TRUE(find.findFile(xw(dir.at("one/*.cfg"))));
     EXPECT_FALSE(find.findNextFile());
-    EXPECT_EQ(narrow(find.getFileName()), "only.cfg");
-    EXPECT_EQ(narrow(find.getDirectory()), dir.at("one"));
-    EXPECT_EQ(narrow(find.getFilePath()), dir.at("one/only.cfg"));
+    EXPECT_EQ(narrowName(find.getFileName()), "only.cfg");
+    EXPECT_EQ(narrowName(find.getDirectory()), dir.at("one"));
+    EXPECT_EQ(narrowName(find.getFilePath()), dir.at("one/only.cfg"));
     // Past the end the entry stays as it was.
     EXPECT_FALSE(find.findNextFile());
-    EXPECT_EQ(narrow(find.getFileName()), "only.cfg");
+    EXPECT_EQ(narrowName(find.getFileName()), "only.cfg");
     // A new search replaces the old one.
     ASSERT_TRUE(find.findFile(xw(dir.at("data/c.*"))));
     find.findNextFile();
-    EXPECT_EQ(narrow(find.getFileName()), "c.txt");
+    EXPECT_EQ(narrowName(find.getFileName()), "c.txt");
     find.close();
     EXPECT_FALSE(find.findNextFile());
 }
@@ -132,9 +132,9 @@ TEST_F(FileFindTest, DotsDirectoriesAndLinks) {
     do {
         more = find.findNextFile();
         if (find.isDots())
-            dots.insert(narrow(find.getFileName()));
+            dots.insert(narrowName(find.getFileName()));
         else if (find.isDirectory())
-            dirs.insert(narrow(find.getFileName()));
+            dirs.insert(narrowName(find.getFileName()));
     } while (more);
     EXPECT_EQ(dots, (std::set<std::string>{".", ".."}));
     // The link to a folder is not a folder.
@@ -153,7 +153,7 @@ TEST_F(FileFindTest, FileTitle) {
         XCFileFind find;
         ASSERT_TRUE(find.findFile(xw(dir.at(std::string("titles/") + c.name)))) << c.name;
         find.findNextFile();
-        EXPECT_EQ(narrow(find.getFileTitle()), c.title) << c.name;
+        EXPECT_EQ(narrowName(find.getFileTitle()), c.title) << c.name;
     }
 }
 
@@ -163,8 +163,8 @@ TEST_F(FileFindTest, SystemPathsAreListedUnderTheHostRoot) {
     ASSERT_TRUE(find.findFile(L"/data/*.std"));
     find.findNextFile();
     // Names and paths keep the system's form.
-    EXPECT_EQ(narrow(find.getDirectory()), "/data");
-    const std::string path = narrow(find.getFilePath());
+    EXPECT_EQ(narrowName(find.getDirectory()), "/data");
+    const std::string path = narrowName(find.getFilePath());
     EXPECT_TRUE(path == "/data/a.std" || path == "/data/b.std") << path;
     EXPECT_FALSE(find.isDirectory());
     ASSERT_TRUE(find.findFile(L"/data/sub*"));

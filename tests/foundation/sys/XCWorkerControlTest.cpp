@@ -51,7 +51,7 @@ struct Stubborn {
     }
 };
 
-uint64_t elapsedMs(uint64_t since) {
+uint64_t msSince(uint64_t since) {
     return XCClock::monotonicMs() - since;
 }
 
@@ -71,7 +71,7 @@ TEST(WorkerControlTest, StartServeStopRoundTrips) {
         EXPECT_EQ(w.control.state(), XCWorkerControl::STOP_REQUESTED);
         w.wake.unlock();
         EXPECT_TRUE(w.control.waitStopped(5000));
-        EXPECT_LT(elapsedMs(t0), 4500u);
+        EXPECT_LT(msSince(t0), 4500u);
         EXPECT_EQ(w.control.state(), XCWorkerControl::STOPPED);
         EXPECT_FALSE(w.control.requestStop()) << "nothing left to stop";
     }
@@ -84,7 +84,7 @@ TEST(WorkerControlTest, StopTimesOutBoundedlyOnAThreadThatNeverAnswers) {
     ASSERT_TRUE(s.control.requestStop());
     const uint64_t t0 = XCClock::monotonicMs();
     EXPECT_FALSE(s.control.waitStopped(200));
-    const uint64_t took = elapsedMs(t0);
+    const uint64_t took = msSince(t0);
     EXPECT_GE(took, 199u);
     EXPECT_LT(took, 4000u);
     EXPECT_EQ(s.control.state(), XCWorkerControl::STOP_REQUESTED);
@@ -100,7 +100,7 @@ TEST(WorkerControlTest, StartTimesOutBoundedlyAndALateThreadStopsAtOnce) {
     Stubborn s;
     const uint64_t t0 = XCClock::monotonicMs();
     EXPECT_EQ(s.control.start(&Stubborn::beforeRunning, &s, 200), XCWorkerControl::START_TIMED_OUT);
-    const uint64_t took = elapsedMs(t0);
+    const uint64_t took = msSince(t0);
     EXPECT_GE(took, 199u);
     EXPECT_LT(took, 4000u);
     EXPECT_EQ(s.control.state(), XCWorkerControl::STARTING);

@@ -14,7 +14,7 @@
 
 namespace {
 
-typedef XCVSVariableModBusNumeric N;
+typedef XCVSVariableModBusNumeric Numeric;
 const int32_t kAddress = 100;
 const double kModbusNaN = std::numeric_limits<double>::quiet_NaN();
 
@@ -36,10 +36,11 @@ void answerWith(XCModBusTransaction& t, const std::vector<uint16_t>& registers) 
 
 // A numeric variable of count registers with the given format flags and
 // decimals, forceable, as the generic Modbus driver sets it up.
-void setUp(N& v, int32_t count, uint8_t format, int32_t decimals) {
-    v.configure(count, -1, 0, format & N::FORMAT_SIGNED, format & N::FORMAT_IEEE754,
-                format & N::FORMAT_INCREMENTAL, format & N::FORMAT_COUNTER, format & N::FORMAT_LITTLE_ENDIAN,
-                format & N::FORMAT_BYTE_SWAP, format & N::FORMAT_MOD10K, format & N::FORMAT_GROUPED);
+void setUp(Numeric& v, int32_t count, uint8_t format, int32_t decimals) {
+    v.configure(count, -1, 0, format & Numeric::FORMAT_SIGNED, format & Numeric::FORMAT_IEEE754,
+                format & Numeric::FORMAT_INCREMENTAL, format & Numeric::FORMAT_COUNTER,
+                format & Numeric::FORMAT_LITTLE_ENDIAN, format & Numeric::FORMAT_BYTE_SWAP,
+                format & Numeric::FORMAT_MOD10K, format & Numeric::FORMAT_GROUPED);
     XCVSFlagSet flags;
     flags.set(3);
     v.createValueInfo(XCVSValue::TypeDOUBLE, 0, 0, 0, decimals, flags);
@@ -47,8 +48,9 @@ void setUp(N& v, int32_t count, uint8_t format, int32_t decimals) {
     v.setAddressing(kAddress, 3, 16);
 }
 
-const uint8_t SIGNED = N::FORMAT_SIGNED, IEEE = N::FORMAT_IEEE754, LE = N::FORMAT_LITTLE_ENDIAN,
-              SWAP = N::FORMAT_BYTE_SWAP, MOD10K = N::FORMAT_MOD10K;
+const uint8_t SIGNED = Numeric::FORMAT_SIGNED, IEEE = Numeric::FORMAT_IEEE754,
+              LE = Numeric::FORMAT_LITTLE_ENDIAN, SWAP = Numeric::FORMAT_BYTE_SWAP,
+              MOD10K = Numeric::FORMAT_MOD10K;
 
 TEST(XCVSVariableModBusNumeric, DecodesRegistersInEveryOrder) {
     struct Case {
@@ -92,7 +94,7 @@ TEST(XCVSVariableModBusNumeric, DecodesRegistersInEveryOrder) {
         {"4 with 3 decimals", 0, 3, {0, 0, 0, 12345}, 12.345},
     };
     for (const auto& c : cases) {
-        N v(L"M", 1, nullptr);
+        Numeric v(L"M", 1, nullptr);
         setUp(v, static_cast<int32_t>(c.registers.size()), c.format, c.decimals);
         XCModBusTransaction t(40, 0);
         answerWith(t, c.registers);
@@ -117,14 +119,14 @@ TEST(XCVSVariableModBusNumeric, UndecodableRegistersFeedNothing) {
         {"IEEE double kModbusNaN", 4, IEEE, {0x7FF8, 0, 0, 0}},
     };
     for (const auto& c : cases) {
-        N v(L"M", 1, nullptr);
+        Numeric v(L"M", 1, nullptr);
         setUp(v, c.count, c.format, 2);
         XCModBusTransaction t(40, 0);
         answerWith(t, c.registers);
         EXPECT_FALSE(v.readFromTransaction(t)) << c.what;
         EXPECT_EQ(v.getValueStatus(), 0) << c.what;
     }
-    N v(L"M", 1, nullptr);
+    Numeric v(L"M", 1, nullptr);
     setUp(v, 5, 0, 2);
     XCModBusTransaction t(40, 0);
     answerWith(t, {1, 2, 3, 4, 5});
@@ -165,7 +167,7 @@ TEST(XCVSVariableModBusNumeric, EncodesTheForcedValue) {
         {"4 below the registers saturates", 4, SIGNED, 0, -1e20, {0x80, 0, 0, 0, 0, 0, 0, 0}},
     };
     for (const auto& c : cases) {
-        N v(L"M", 1, nullptr);
+        Numeric v(L"M", 1, nullptr);
         setUp(v, c.count, c.format, c.decimals);
         uint8_t buffer[8] = {0xAA, 0xAA, 0xAA, 0xAA, 0xAA, 0xAA, 0xAA, 0xAA};
         EXPECT_EQ(v.encodeForcedValue(buffer), -1) << c.what << ": nothing waits";
@@ -179,7 +181,7 @@ TEST(XCVSVariableModBusNumeric, EncodesTheForcedValue) {
 
 TEST(XCVSVariableModBusNumeric, ForcedValueThatCannotBeEncodedIsDiscarded) {
     for (int32_t count : {3, 0, 5}) {
-        N v(L"M", 1, nullptr);
+        Numeric v(L"M", 1, nullptr);
         setUp(v, count, 0, 0);
         v.setForcedDouble(7);
         uint8_t buffer[8];
@@ -207,7 +209,7 @@ TEST(XCVSVariableModBusNumeric, WrittenRegistersReadBack) {
         {4, IEEE, 0, -1e-300},   {4, IEEE | LE, 0, 6.02214076e23},
     };
     for (const auto& c : cases) {
-        N v(L"M", 1, nullptr);
+        Numeric v(L"M", 1, nullptr);
         setUp(v, c.count, c.format, c.decimals);
         ASSERT_TRUE(v.setForcedDouble(c.value));
         XCModBusTransaction write(40, 0);
@@ -230,7 +232,7 @@ TEST(XCVSVariableModBusNumeric, WrittenRegistersReadBack) {
 }
 
 TEST(XCVSVariableModBusNumeric, ScaleFollowsTheDecimalsAndTheFormat) {
-    N v(L"M", 1, nullptr);
+    Numeric v(L"M", 1, nullptr);
     EXPECT_EQ(v.getKind(), 2);
     EXPECT_TRUE(v.isNumeric());
     EXPECT_EQ(v.getAddress(), -1);
@@ -240,7 +242,7 @@ TEST(XCVSVariableModBusNumeric, ScaleFollowsTheDecimalsAndTheFormat) {
     EXPECT_DOUBLE_EQ(v.getScale(), 0.001);
     v.configure(2, 10, 4, false, true, false, false, false, false, false, true);
     EXPECT_EQ(v.getScale(), 1.0);
-    EXPECT_EQ(v.getFormatFlags(), N::FORMAT_IEEE754 | N::FORMAT_GROUPED);
+    EXPECT_EQ(v.getFormatFlags(), Numeric::FORMAT_IEEE754 | Numeric::FORMAT_GROUPED);
     EXPECT_EQ(v.getGroupAddress(), 10);
     EXPECT_EQ(v.getGroupRegisterCount(), 4);
 
