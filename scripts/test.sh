@@ -1,14 +1,16 @@
 #!/bin/sh
 # Checks that includes run one way down the layers and that clang-format
 # leaves every source as it is, then builds everything with g++ and runs
-# every test, then builds the library and the fuzz targets once more with
-# clang (AddressSanitizer, UndefinedBehaviorSanitizer and libFuzzer's
-# coverage) and gives each fuzz target a short, bounded run. Each stage
-# prints its time.
+# every test, then builds once more with clang under AddressSanitizer and
+# UndefinedBehaviorSanitizer (with libFuzzer's coverage): the fuzz targets
+# get a short, bounded run each, and the test programs of the code that
+# reads outside input first-hand (foundation: texts, XML, JSON, codecs;
+# model; HTTP; formulas) run again under the sanitizers. Each stage prints
+# its time.
 #
-# TELVARO_SANITIZER_TESTS=1 also builds the test executables in the clang
-# build and runs every test again under the sanitizers (a longer run: about
-# twice the time of the whole command on two cores).
+# TELVARO_SANITIZER_TESTS=1 builds and runs every test program under the
+# sanitizers (a longer run: about twice the time of the whole command on
+# two cores).
 set -e
 cd "$(dirname "$0")/.."
 scripts/check-layers
@@ -55,24 +57,25 @@ CC=clang CXX=clang++ cmake -S . -B "$CHECK_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelW
     "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -gline-tables-only" \
     -DTELVARO_SANITIZE=ON -DTELVARO_FUZZ=ON >/dev/null
 fuzz_targets=$(for src in fuzz/*_fuzz.cpp; do basename "$src" .cpp; done)
+checked_folders="foundation model http formulas"
 if [ "${TELVARO_SANITIZER_TESTS:-0}" = "1" ]; then
     cmake --build "$CHECK_DIR" -j "$JOBS"
+    checked_labels="."
 else
     # shellcheck disable=SC2086
-    cmake --build "$CHECK_DIR" -j "$JOBS" --target $fuzz_targets
+    cmake --build "$CHECK_DIR" -j "$JOBS" --target $fuzz_targets \
+        $(for folder in $checked_folders; do echo "test_$folder"; done)
+    checked_labels="^($(echo $checked_folders | tr ' ' '|'))\$"
 fi
 stage "instrumented build"
 
 FUZZ_BUILD_DIR="$CHECK_DIR" FUZZ_NO_BUILD=1 scripts/fuzz.sh
 stage "fuzz runs"
 
-if [ "${TELVARO_SANITIZER_TESTS:-0}" != "1" ]; then
-    exit 0
-fi
-
 # The data-file kill test makes 100 kills per format in the normal build;
 # under the sanitizers, which look for memory faults on the same paths, 10.
+# Each test carries its folder as its label.
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     TELVARO_CRASH_KILLS=${TELVARO_CHECKED_CRASH_KILLS:-10} \
-    ctest --test-dir "$CHECK_DIR" -j "$TEST_JOBS" --output-on-failure --timeout 900
+    ctest --test-dir "$CHECK_DIR" -j "$TEST_JOBS" --output-on-failure --timeout 900 -L "$checked_labels"
 stage "tests under the sanitizers"
