@@ -34,8 +34,8 @@ stage() {
 TEST_JOBS=${TELVARO_TEST_JOBS:-$((JOBS * 4))}
 
 # The library is compiled at -O1 for the tests: half the compile time of
-# -O2, the same code paths. The demo and installed builds keep the
-# build type's own flags unless this build folder is reused.
+# -O2, the same code paths. The flags stay in this build folder's cache, so
+# a demo run from the same folder uses them too.
 cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG" >/dev/null
 cmake --build "$BUILD_DIR" -j "$JOBS"
