@@ -5,17 +5,7 @@ namespace {
 const RelayDifferentialModel kBAGIKSetupModel = {true};
 
 RelayDifferentialChannel BAGIKChannelRecord(const XCDriverDeviceBAGIK::CChannelCfg& cfg) {
-    RelayDifferentialChannel out;
-    out.channel = cfg.channel;
-    out.type = cfg.type;
-    out.threshold = cfg.threshold;
-    out.delay = cfg.delay;
-    out.relay = cfg.relay;
-    out.reconnectionTime = cfg.reconnectionTime;
-    out.reconnectionNumber = cfg.reconnectionNumber;
-    out.reconnectionType = cfg.reconnectionType;
-    out.userCurrent = cfg.userCurrent;
-    out.userDelay = cfg.userDelay;
+    RelayDifferentialChannel out = differentialChannelRecord(cfg);
     out.delayOff = cfg.delayOff;
     out.workMode = cfg.workMode;
     out.hasLatch = cfg.hasLatch;
@@ -27,25 +17,6 @@ RelayDifferentialChannel BAGIKChannelRecord(const XCDriverDeviceBAGIK::CChannelC
 
 XCReadChannelSetupXmlCreatorBAGIK::XCReadChannelSetupXmlCreatorBAGIK(XCDriver* driver,
                                                                      const XCDriverLayoutMetrics* metrics)
-    : XCReadChannelSetupXmlCreatorDifferential(driver, metrics, kBAGIKSetupModel) {}
+    : XCReadChannelSetupXmlCreatorDifferentialRelay(driver, metrics, kBAGIKSetupModel, BAGIKChannelRecord) {}
 
 XCReadChannelSetupXmlCreatorBAGIK::~XCReadChannelSetupXmlCreatorBAGIK() = default;
-
-bool XCReadChannelSetupXmlCreatorBAGIK::readChannel(int channel) {
-    XCDriverDeviceBAGIK* relay = dynamic_cast<XCDriverDeviceBAGIK*>(driver);
-    XCDriverDeviceBAGIK::CChannelCfg cfg(channel);
-    if (relay == nullptr || !relay->readChannelConfig(cfg) || cfg.type == 0)
-        return false;
-    record = BAGIKChannelRecord(cfg);
-    return true;
-}
-
-bool XCReadChannelSetupXmlCreatorBAGIK::isReconnectionEnabled() const {
-    const XCDriverDeviceBAGIK* relay = dynamic_cast<const XCDriverDeviceBAGIK*>(driver);
-    return relay != nullptr && relay->channelStates().isReconnectionEnabled();
-}
-
-XCDriverControlBox*
-XCReadChannelSetupXmlCreatorBAGIK::buildChannelBox(const XCDriverDeviceBAGIK::CChannelCfg& cfg, int channel) {
-    return buildDifferentialBox(BAGIKChannelRecord(cfg), channel, isReconnectionEnabled());
-}

@@ -1,18 +1,13 @@
 #pragma once
 
 #include "drivers/relays/XCDriverDeviceBAGIK.h"
-#include "selections/XCReadChannelSetupXmlCreatorDifferential.h"
+#include "selections/XCReadChannelSetupXmlCreatorDifferentialRelay.h"
 
 // The channel set-up page of the BAGIK relay (see
 // XCReadChannelSetupXmlCreatorDifferential).
-class XCReadChannelSetupXmlCreatorBAGIK : public XCReadChannelSetupXmlCreatorDifferential {
+class XCReadChannelSetupXmlCreatorBAGIK
+    : public XCReadChannelSetupXmlCreatorDifferentialRelay<XCDriverDeviceBAGIK> {
 public:
     XCReadChannelSetupXmlCreatorBAGIK(XCDriver* driver, const XCDriverLayoutMetrics* metrics);
     ~XCReadChannelSetupXmlCreatorBAGIK() override;
-
-    XCDriverControlBox* buildChannelBox(const XCDriverDeviceBAGIK::CChannelCfg& cfg, int channel);
-
-protected:
-    bool readChannel(int channel) override;
-    bool isReconnectionEnabled() const override;
 };
