@@ -31,13 +31,21 @@ for p in $PACKAGES; do
 done
 
 if [ -n "$missing" ]; then
+    # apt downloads as its unprivileged "_apt" user, which on some machines
+    # cannot resolve the mirror's name although root can. Run as root, apt
+    # downloads as root instead (its download sandbox off); through sudo the
+    # same option is passed on.
     if [ "$(id -u)" -ne 0 ]; then
         SUDO=sudo
     else
         SUDO=
     fi
+    APT_OPTS="-o APT::Sandbox::User=root"
     echo "Installing:$missing"
-    $SUDO apt-get update -qq
+    if ! $SUDO apt-get $APT_OPTS update -qq; then
+        echo "setup: apt-get update failed; missing:$missing" >&2
+        exit 1
+    fi
     # nginx is started by scripts/bench.sh on a free port: its package must
     # not start the system service on port 80. Where no policy exists yet,
     # one that refuses every service start stands for the install.
@@ -49,11 +57,14 @@ if [ -n "$missing" ]; then
         ADDED_POLICY=1
     fi
     STATUS=0
-    DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends $missing || STATUS=$?
+    DEBIAN_FRONTEND=noninteractive $SUDO apt-get $APT_OPTS install -y -qq --no-install-recommends $missing || STATUS=$?
     if [ "$ADDED_POLICY" = 1 ]; then
         $SUDO rm -f "$POLICY"
     fi
-    [ "$STATUS" = 0 ] || exit "$STATUS"
+    if [ "$STATUS" != 0 ]; then
+        echo "setup: apt-get install failed; missing:$missing" >&2
+        exit 1
+    fi
 fi
 
 # Every peer the tests start must start here: the Python modules are
