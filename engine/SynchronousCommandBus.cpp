@@ -7,6 +7,7 @@
 
 #include "engine/ForceEngineDeviceVariableValueHandler.h"
 #include "foundation/sys/CoreException.h"
+#include "foundation/sys/TimedMutex.h"
 #include "foundation/sys/logMessage.h"
 
 namespace Application {
@@ -24,8 +25,8 @@ namespace {
 
 using Application::CommandAndQuerySupport::CommandNS::Command;
 
-std::timed_mutex& busMutex() {
-    static std::timed_mutex mutex;
+TimedMutex& busMutex() {
+    static TimedMutex mutex;
     return mutex;
 }
 
@@ -34,7 +35,7 @@ const auto kBusWait = std::chrono::seconds(60);
 } // namespace
 
 void SynchronousCommandBus::dispatch(const Command& command) {
-    std::unique_lock<std::timed_mutex> bus(busMutex(), std::defer_lock);
+    std::unique_lock<TimedMutex> bus(busMutex(), std::defer_lock);
     if (!bus.try_lock_for(kBusWait))
         throw Domain::CoreExceptionNS::CoreException(3, "Command bus busy!");
     logMessage(LogEmerg, L"Dispatching command '%ls'...", command.name.data() ? command.name.data() : L"");

@@ -272,7 +272,7 @@ public:
         std::vector<XCWString> groups;
         if (server == nullptr || !server->findEventRecords(name, history, groups) || !history)
             return;
-        std::unique_lock<std::timed_mutex> lock(history->fileMutex(), std::defer_lock);
+        std::unique_lock<TimedMutex> lock(history->fileMutex(), std::defer_lock);
         if (!lock.try_lock_for(std::chrono::milliseconds(kWriterWaitMs))) {
             logMessage(LogErr, L"SYNCHRONIZE, the records of '%ls' are moved while its writer is busy.",
                        name.data());
@@ -290,7 +290,7 @@ public:
 private:
     struct EventLock {
         std::shared_ptr<EventRecordHistory> history;
-        std::unique_lock<std::timed_mutex> lock;
+        std::unique_lock<TimedMutex> lock;
     };
     std::vector<std::pair<XCDriver*, std::unique_ptr<CSyncLock>>> m_driverLocks;
     std::vector<EventLock> m_eventLocks;

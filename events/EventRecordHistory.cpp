@@ -138,7 +138,7 @@ bool EventRecordHistory::readRecords(EventLoggerDataRecordList& records, const X
                                      const XCDateTime& to, bool withOpenActivation) {
     if (!from.isValid() || !to.isValid())
         return false;
-    std::lock_guard<std::timed_mutex> hold(m_fileMutex);
+    std::lock_guard<TimedMutex> hold(m_fileMutex);
     if (withOpenActivation)
         readOpenActivation(records, from);
     bool anyRead = false;
@@ -176,7 +176,7 @@ void EventRecordHistory::writeRecordXml(const XCDateTime& from, const XCDateTime
 void EventRecordHistory::appendRecordXml(const XCDateTime& from, const XCDateTime& to, XCString& out) {
     if (!from.isValid() || !to.isValid())
         return;
-    std::lock_guard<std::timed_mutex> hold(m_fileMutex);
+    std::lock_guard<TimedMutex> hold(m_fileMutex);
     for (XCDateTime month = dataFileMonth(from, 0); month.isValid() && month <= to;
          month = dataFileMonth(month, 1)) {
         MonthFile file(recordFileName(month));

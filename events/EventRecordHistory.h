@@ -5,6 +5,7 @@
 
 #include "datafiles/recordsets/EventRecordSource.h"
 #include "foundation/codec/XCGuid.h"
+#include "foundation/sys/TimedMutex.h"
 #include "foundation/text/XCStringT.h"
 
 class XCDateTime;
@@ -25,7 +26,7 @@ class EventRecordHistory : public EventRecordSource {
 public:
     EventRecordHistory(const XCGuid& id, const XCWString& name, bool notify);
 
-    std::timed_mutex& fileMutex() { return m_fileMutex; }
+    TimedMutex& fileMutex() { return m_fileMutex; }
     const XCGuid& eventId() const { return m_id; }
 
     // The event's records of the period into the set; with withOpenActivation
@@ -60,7 +61,7 @@ private:
     XCGuid m_id;
     XCWString m_name;
     bool m_notify;
-    std::timed_mutex m_fileMutex;
+    TimedMutex m_fileMutex;
 };
 
 // The annotation of a record for XML output, escaped exactly once: ON

@@ -881,7 +881,7 @@ void XCEventDriver::writeRecord(const XCEventInstance& record) {
 }
 
 bool XCEventDriver::flushRecords(uint32_t waitMs) {
-    std::unique_lock<std::timed_mutex> file(m_history->fileMutex(), std::defer_lock);
+    std::unique_lock<TimedMutex> file(m_history->fileMutex(), std::defer_lock);
     if (!file.try_lock_for(std::chrono::milliseconds(waitMs)))
         return pendingRecordCount() == 0;
     writeQueued();

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <mutex>
 
+#include "foundation/sys/TimedMutex.h"
+
 // The hand-off of one channel request of a relay driver from an HTTP worker
 // to the line's polling thread, which alone talks to the relay.
 //
@@ -31,7 +33,7 @@ public:
     // answer came in time (cfg unchanged).
     bool run(int code, Cfg& cfg, uint32_t limitMs) {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
-        std::unique_lock<std::timed_mutex> request(m_requestLock, std::defer_lock);
+        std::unique_lock<TimedMutex> request(m_requestLock, std::defer_lock);
         if (!request.try_lock_until(deadline))
             return false;
         std::unique_lock<std::mutex> lock(m_mutex);
@@ -87,7 +89,7 @@ public:
 private:
     enum State { Idle, Pending, Taken, Done, Failed };
 
-    std::timed_mutex m_requestLock;
+    TimedMutex m_requestLock;
     std::mutex m_mutex;
     std::condition_variable m_answered;
     State m_state = Idle;

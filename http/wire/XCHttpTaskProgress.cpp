@@ -114,7 +114,7 @@ void XCHttpTaskProgress::run() {
         uint64_t t0 = XCClock::monotonicMs();
         bool showA = true;
         while (m_state.load() != STOP_REQUESTED) {
-            std::unique_lock<std::timed_mutex> lock(m_mutex, std::chrono::milliseconds(kLockWaitMs));
+            std::unique_lock<TimedMutex> lock(m_mutex, std::chrono::milliseconds(kLockWaitMs));
             if (!lock.owns_lock())
                 continue;
             if (!writePart(showA)) {
@@ -139,7 +139,7 @@ void XCHttpTaskProgress::run() {
 }
 
 void XCHttpTaskProgress::setPercentDone(double percent) {
-    std::lock_guard<std::timed_mutex> guard(m_mutex);
+    std::lock_guard<TimedMutex> guard(m_mutex);
     m_percent = percent;
     char text[64];
     std::snprintf(text, sizeof text, "%.2f", percent);
@@ -147,24 +147,24 @@ void XCHttpTaskProgress::setPercentDone(double percent) {
 }
 
 double XCHttpTaskProgress::getPercentDone() const {
-    std::lock_guard<std::timed_mutex> guard(m_mutex);
+    std::lock_guard<TimedMutex> guard(m_mutex);
     return m_percent;
 }
 
 std::string XCHttpTaskProgress::getDescriptionXml() const {
-    std::lock_guard<std::timed_mutex> guard(m_mutex);
+    std::lock_guard<TimedMutex> guard(m_mutex);
     return m_descriptionA;
 }
 
 void XCHttpTaskProgress::setEstimatedTimeToFinish(int value) {
-    std::lock_guard<std::timed_mutex> guard(m_mutex);
+    std::lock_guard<TimedMutex> guard(m_mutex);
     m_estimateText = std::to_string(value);
 }
 
 void XCHttpTaskProgress::setTitle(const char* utf8) {
     std::string inner;
     makeInnerXml(inner, utf8);
-    std::lock_guard<std::timed_mutex> guard(m_mutex);
+    std::lock_guard<TimedMutex> guard(m_mutex);
     m_title.swap(inner);
 }
 
@@ -176,7 +176,7 @@ void XCHttpTaskProgress::setDescriptions(const char* a, const char* b) {
     std::string innerA, innerB;
     makeInnerXml(innerA, a);
     makeInnerXml(innerB, b);
-    std::lock_guard<std::timed_mutex> guard(m_mutex);
+    std::lock_guard<TimedMutex> guard(m_mutex);
     m_descriptionA.swap(innerA);
     m_descriptionB.swap(innerB);
 }
@@ -191,7 +191,7 @@ void XCHttpTaskProgress::setDescriptions(const wchar_t* a, const wchar_t* b) {
 }
 
 void XCHttpTaskProgress::setAlternationPeriod(int ms) {
-    std::lock_guard<std::timed_mutex> guard(m_mutex);
+    std::lock_guard<TimedMutex> guard(m_mutex);
     if (ms > 0)
         m_alternationMs = ms;
 }

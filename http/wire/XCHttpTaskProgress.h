@@ -6,6 +6,7 @@
 #include <string>
 #include <thread>
 
+#include "foundation/sys/TimedMutex.h"
 #include "foundation/xml/XmlDocument.h"
 
 class XCHttpResponse;
@@ -90,7 +91,7 @@ private:
     bool writePart(bool showA);
 
     XCHttpResponse* m_response;
-    mutable std::timed_mutex m_mutex;
+    mutable TimedMutex m_mutex;
     std::string m_percentText;
     double m_percent;
     std::string m_estimateText;

@@ -4,6 +4,8 @@
 #include <mutex>
 #include <string>
 
+#include "foundation/sys/TimedMutex.h"
+
 class JsonDocument;
 class XmlDocument;
 
@@ -50,7 +52,7 @@ public:
         bool owns() const { return m_lock.owns_lock(); }
 
     private:
-        std::unique_lock<std::timed_mutex> m_lock;
+        std::unique_lock<TimedMutex> m_lock;
     };
 
     // Keeps the UTF-8 forms and the port, then logs in; the token of the
@@ -91,7 +93,7 @@ private:
     int get(const char* path, std::string* body);
     int put(const char* path, const std::string& body);
 
-    std::timed_mutex m_sessionMutex;
+    TimedMutex m_sessionMutex;
     std::string m_host;
     int m_port;
     std::string m_user;
