@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "foundation/text/XCStringT.h"
@@ -27,8 +28,13 @@ class XCValue;
 // DATE, and the invalid date-time given to a text value.
 //
 // No operation reads the status: an unset value reads as its default or as
-// the last value stored. A typed value has no lock; its holder serialises
-// access.
+// the last value stored.
+//
+// A poll thread stores readings while request and tick threads read them,
+// so every single value is safe to share: numbers, date-times and the
+// status are atomic words (a reader on a 32-bit processor never sees half
+// of a double), texts have a lock of their own. A sequence of operations
+// (a reading and its aggregate, say) is made one step by the holder's lock.
 class XCVSValue {
 public:
     enum : int32_t {
@@ -153,11 +159,13 @@ public:
     // setWText, a narrow text through setText; any other variant is refused.
     bool setValue(const XCValue& value);
 
+    // The status is written after the value and read before it, so a reader
+    // that sees status 1 sees the value stored with it or a later one.
     uint8_t getStatus() const {
-        return m_status;
+        return m_status.load(std::memory_order_acquire);
     }
     void setStatus(uint8_t status) {
-        m_status = status;
+        m_status.store(status, std::memory_order_release);
     }
 
     // Readings stored through the matching setter; the setter's result is
@@ -184,7 +192,7 @@ protected:
     XCVSValue() = default;
 
 private:
-    uint8_t m_status = 0;
+    std::atomic<uint8_t> m_status{0};
 };
 
 // A new value of the class of the type code in its initial state; every

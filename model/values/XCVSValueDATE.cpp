@@ -8,7 +8,7 @@ int32_t XCVSValueDATE::getType() const {
 }
 
 bool XCVSValueDATE::setDate(const XCDateTime& v) {
-    m_value = v;
+    m_value.store(v, std::memory_order_relaxed);
     setStatus(1);
     return true;
 }
@@ -80,7 +80,7 @@ float& XCVSValueDATE::getFloat(float& out) const {
     return out;
 }
 double& XCVSValueDATE::getDouble(double& out) const {
-    return out = m_value.toUnixTime();
+    return out = load().toUnixTime();
 }
 
 int32_t XCVSValueDATE::asLong() const {
@@ -105,25 +105,25 @@ float XCVSValueDATE::asFloat() const {
     return 0.0f;
 }
 double XCVSValueDATE::asDouble() const {
-    return m_value.toUnixTime();
+    return load().toUnixTime();
 }
 
 XCString& XCVSValueDATE::toText(XCString& out) const {
-    formatCompactDateTime(out, m_value);
+    formatCompactDateTime(out, load());
     return out;
 }
 
 XCWString& XCVSValueDATE::toWText(XCWString& out) const {
-    formatCompactDateTime(out, m_value);
+    formatCompactDateTime(out, load());
     return out;
 }
 
 XCDateTime& XCVSValueDATE::getDate(XCDateTime& out) const {
-    return out = m_value;
+    return out = load();
 }
 
 XCValue& XCVSValueDATE::toValue(XCValue& out) const {
-    out.setDouble(m_value.toUnixTime());
+    out.setDouble(load().toUnixTime());
     return out;
 }
 
@@ -152,13 +152,13 @@ DATE_NUMBER_COMPARISONS(UInt, uint32_t)
 DATE_NUMBER_COMPARISONS(Float, float)
 
 bool XCVSValueDATE::equalsDouble(const double& v) const {
-    return m_value.toUnixTime() == v;
+    return load().toUnixTime() == v;
 }
 bool XCVSValueDATE::lessThanDouble(const double& v) const {
-    return m_value.toUnixTime() < v;
+    return load().toUnixTime() < v;
 }
 bool XCVSValueDATE::greaterThanDouble(const double& v) const {
-    return m_value.toUnixTime() > v;
+    return load().toUnixTime() > v;
 }
 XCVSValue& XCVSValueDATE::addDouble(const double&) {
     return *this;
@@ -169,15 +169,15 @@ XCVSValue& XCVSValueDATE::addDouble(const double&) {
 #define DATE_TEXT_COMPARISONS(Suffix, Arg)                                                                   \
     bool XCVSValueDATE::equals##Suffix(const Arg& v) const {                                                 \
         XCDateTime d;                                                                                        \
-        return parseCompactDateTime(v, d) && m_value == d;                                                   \
+        return parseCompactDateTime(v, d) && load() == d;                                                    \
     }                                                                                                        \
     bool XCVSValueDATE::lessThan##Suffix(const Arg& v) const {                                               \
         XCDateTime d;                                                                                        \
-        return parseCompactDateTime(v, d) && m_value < d;                                                    \
+        return parseCompactDateTime(v, d) && load() < d;                                                     \
     }                                                                                                        \
     bool XCVSValueDATE::greaterThan##Suffix(const Arg& v) const {                                            \
         XCDateTime d;                                                                                        \
-        return parseCompactDateTime(v, d) && m_value > d;                                                    \
+        return parseCompactDateTime(v, d) && load() > d;                                                     \
     }                                                                                                        \
     XCVSValue& XCVSValueDATE::add##Suffix(const Arg&) {                                                      \
         return *this;                                                                                        \
@@ -187,13 +187,13 @@ DATE_TEXT_COMPARISONS(Text, XCString)
 DATE_TEXT_COMPARISONS(WText, XCWString)
 
 bool XCVSValueDATE::equalsDate(const XCDateTime& v) const {
-    return m_value == v;
+    return load() == v;
 }
 bool XCVSValueDATE::lessThanDate(const XCDateTime& v) const {
-    return m_value < v;
+    return load() < v;
 }
 bool XCVSValueDATE::greaterThanDate(const XCDateTime& v) const {
-    return m_value > v;
+    return load() > v;
 }
 XCVSValue& XCVSValueDATE::addDate(const XCDateTime&) {
     return *this;
@@ -203,5 +203,5 @@ XCVSValue& XCVSValueDATE::addDate(const XCDateTime&) {
 bool XCVSValueDATE::equals(const XCVSValue& other) const {
     XCDateTime v;
     other.getDate(v);
-    return m_value == v;
+    return load() == v;
 }

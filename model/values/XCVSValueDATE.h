@@ -1,5 +1,7 @@
 #pragma once
 
+#include <atomic>
+
 #include "foundation/time/XCDateTime.h"
 #include "model/values/XCVSValue.h"
 
@@ -24,5 +26,8 @@ public:
     }
 
 private:
-    XCDateTime m_value;
+    // One atomic word of 8 bytes (relaxed: the status orders it).
+    XCDateTime load() const { return m_value.load(std::memory_order_relaxed); }
+
+    std::atomic<XCDateTime> m_value{XCDateTime()};
 };

@@ -38,7 +38,7 @@ template <typename T> constexpr bool isDouble() {
 #define NUMBER_MEMBER(Result) template <typename T, int32_t Code> Result XCVSValueNumber<T, Code>::
 
 NUMBER_MEMBER(bool) store(T v) {
-    m_value = v;
+    put(v);
     setStatus(1);
     return true;
 }
@@ -46,9 +46,9 @@ NUMBER_MEMBER(bool) store(T v) {
 // Integers wrap around at their width; FLOAT adds in single precision.
 NUMBER_MEMBER(XCVSValue&) add(T v) {
     if constexpr (std::is_same<T, int32_t>::value)
-        m_value = static_cast<int32_t>(static_cast<uint32_t>(m_value) + static_cast<uint32_t>(v));
+        put(static_cast<int32_t>(static_cast<uint32_t>(load()) + static_cast<uint32_t>(v)));
     else
-        m_value = static_cast<T>(m_value + v);
+        put(static_cast<T>(load() + v));
     setStatus(1);
     return *this;
 }
@@ -61,13 +61,13 @@ NUMBER_MEMBER(int32_t) getType() const {
 // the argument v into the own type.
 #define NUMBER_ARGUMENT_OPERATIONS(Suffix, Arg, CONVERT)                                                     \
     NUMBER_MEMBER(bool) equals##Suffix(const Arg& v) const {                                                 \
-        return m_value == CONVERT;                                                                           \
+        return load() == CONVERT;                                                                            \
     }                                                                                                        \
     NUMBER_MEMBER(bool) lessThan##Suffix(const Arg& v) const {                                               \
-        return m_value < CONVERT;                                                                            \
+        return load() < CONVERT;                                                                             \
     }                                                                                                        \
     NUMBER_MEMBER(bool) greaterThan##Suffix(const Arg& v) const {                                            \
-        return m_value > CONVERT;                                                                            \
+        return load() > CONVERT;                                                                             \
     }                                                                                                        \
     NUMBER_MEMBER(XCVSValue&) add##Suffix(const Arg& v) {                                                    \
         return add(CONVERT);                                                                                 \
@@ -79,10 +79,10 @@ NUMBER_MEMBER(int32_t) getType() const {
     }                                                                                                        \
     NUMBER_ARGUMENT_OPERATIONS(Suffix, Arg, convertNumber<T>(v))                                             \
     NUMBER_MEMBER(Arg&) get##Suffix(Arg& out) const {                                                        \
-        return out = convertNumber<Arg>(m_value);                                                            \
+        return out = convertNumber<Arg>(load());                                                             \
     }                                                                                                        \
     NUMBER_MEMBER(Arg) as##Suffix() const {                                                                  \
-        return convertNumber<Arg>(m_value);                                                                  \
+        return convertNumber<Arg>(load());                                                                   \
     }
 
 NUMBER_NUMERIC_OPERATIONS(Long, int32_t)
@@ -116,21 +116,21 @@ NUMBER_MEMBER(bool) setDate(const XCDateTime& v) {
 
 NUMBER_MEMBER(bool) equalsDate(const XCDateTime& v) const {
     if constexpr (isDouble<T>())
-        return m_value == v.toUnixTime();
+        return load() == v.toUnixTime();
     else
         return false;
 }
 
 NUMBER_MEMBER(bool) lessThanDate(const XCDateTime& v) const {
     if constexpr (isDouble<T>())
-        return m_value < v.toUnixTime();
+        return load() < v.toUnixTime();
     else
         return false;
 }
 
 NUMBER_MEMBER(bool) greaterThanDate(const XCDateTime& v) const {
     if constexpr (isDouble<T>())
-        return m_value > v.toUnixTime();
+        return load() > v.toUnixTime();
     else
         return false;
 }
@@ -138,13 +138,13 @@ NUMBER_MEMBER(bool) greaterThanDate(const XCDateTime& v) const {
 // DOUBLE adds the Unix time and leaves the status as it was.
 NUMBER_MEMBER(XCVSValue&) addDate(const XCDateTime& v) {
     if constexpr (isDouble<T>())
-        m_value += v.toUnixTime();
+        put(load() + v.toUnixTime());
     return *this;
 }
 
 NUMBER_MEMBER(XCDateTime&) getDate(XCDateTime& out) const {
     if constexpr (isDouble<T>())
-        out = XCDateTime(m_value);
+        out = XCDateTime(load());
     return out;
 }
 
@@ -153,21 +153,21 @@ NUMBER_MEMBER(bool) assign(const XCVSValue& other) {
 }
 
 NUMBER_MEMBER(bool) equals(const XCVSValue& other) const {
-    return m_value == readAsOwnType<T, Code>(other);
+    return load() == readAsOwnType<T, Code>(other);
 }
 
 NUMBER_MEMBER(XCString&) toText(XCString& out) const {
-    formatNumberOf(out, m_value, false);
+    formatNumberOf(out, load(), false);
     return out;
 }
 
 NUMBER_MEMBER(XCWString&) toWText(XCWString& out) const {
-    formatNumberOf(out, m_value, false);
+    formatNumberOf(out, load(), false);
     return out;
 }
 
 NUMBER_MEMBER(XCValue&) toValue(XCValue& out) const {
-    out.setDouble(convertNumber<double>(m_value));
+    out.setDouble(convertNumber<double>(load()));
     return out;
 }
 

@@ -21,7 +21,12 @@ protected:
     bool store(T v);
     XCVSValue& add(T v);
 
-    T m_value = 0;
+    // The value as one atomic word (relaxed: the status orders it).
+    T load() const { return m_value.load(std::memory_order_relaxed); }
+    void put(T v) { m_value.store(v, std::memory_order_relaxed); }
+
+private:
+    std::atomic<T> m_value{0};
 };
 
 extern template class XCVSValueNumber<int32_t, XCVSValue::TypeLONG>;

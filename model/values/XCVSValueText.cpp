@@ -51,15 +51,26 @@ template <typename Unit> XCStringT<Unit>& textOf(const XCVSValue& other, XCStrin
 #define TEXT_MEMBER(Result) template <typename Unit, int32_t Code> Result XCVSValueText<Unit, Code>::
 
 TEXT_MEMBER(bool) store(const XCStringT<Unit>& text) {
-    m_text = text;
+    {
+        std::lock_guard<std::mutex> hold(m_lock);
+        m_text = text;
+    }
     setStatus(1);
     return true;
 }
 
 TEXT_MEMBER(XCVSValue&) append(const XCStringT<Unit>& text) {
-    m_text.append(text);
+    {
+        std::lock_guard<std::mutex> hold(m_lock);
+        m_text.append(text);
+    }
     setStatus(1);
     return *this;
+}
+
+TEXT_MEMBER(XCStringT<Unit>) text() const {
+    std::lock_guard<std::mutex> hold(m_lock);
+    return m_text;
 }
 
 TEXT_MEMBER(int32_t) getType() const {
@@ -72,15 +83,15 @@ TEXT_MEMBER(int32_t) getType() const {
 #define TEXT_COMPARISONS(Suffix, Arg, OPERAND)                                                               \
     TEXT_MEMBER(bool) equals##Suffix(const Arg& v) const {                                                   \
         XCStringT<Unit> holder;                                                                              \
-        return compareText(m_text.data(), (OPERAND).data()) == 0;                                            \
+        return compareText(text().data(), (OPERAND).data()) == 0;                                            \
     }                                                                                                        \
     TEXT_MEMBER(bool) lessThan##Suffix(const Arg& v) const {                                                 \
         XCStringT<Unit> holder;                                                                              \
-        return compareText(m_text.data(), (OPERAND).data()) < 0;                                             \
+        return compareText(text().data(), (OPERAND).data()) < 0;                                             \
     }                                                                                                        \
     TEXT_MEMBER(bool) greaterThan##Suffix(const Arg& v) const {                                              \
         XCStringT<Unit> holder;                                                                              \
-        return compareText(m_text.data(), (OPERAND).data()) > 0;                                             \
+        return compareText(text().data(), (OPERAND).data()) > 0;                                             \
     }
 
 #define TEXT_NUMERIC_OPERATIONS(Suffix, Arg)                                                                 \
@@ -92,10 +103,10 @@ TEXT_MEMBER(int32_t) getType() const {
         return append(operandNumberText<Unit>(v));                                                           \
     }                                                                                                        \
     TEXT_MEMBER(Arg&) get##Suffix(Arg& out) const {                                                          \
-        return out = parseNumber<Arg>(m_text.data());                                                        \
+        return out = parseNumber<Arg>(text().data());                                                        \
     }                                                                                                        \
     TEXT_MEMBER(Arg) as##Suffix() const {                                                                    \
-        return parseNumber<Arg>(m_text.data());                                                              \
+        return parseNumber<Arg>(text().data());                                                              \
     }
 
 TEXT_NUMERIC_OPERATIONS(Long, int32_t)
@@ -149,23 +160,23 @@ TEXT_MEMBER(bool) greaterThanDate(const XCDateTime&) const {
 }
 
 TEXT_MEMBER(XCDateTime&) getDate(XCDateTime& out) const {
-    parseCompactDateTime(m_text, out);
+    parseCompactDateTime(text(), out);
     return out;
 }
 
 TEXT_MEMBER(XCString&) toText(XCString& out) const {
-    convertText(out, m_text);
+    convertText(out, text());
     return out;
 }
 
 TEXT_MEMBER(XCWString&) toWText(XCWString& out) const {
-    convertText(out, m_text);
+    convertText(out, text());
     return out;
 }
 
 TEXT_MEMBER(XCValue&) toValue(XCValue& out) const {
     XCWString wide;
-    convertText(wide, m_text);
+    convertText(wide, text());
     out.setWString(wide.data());
     return out;
 }
@@ -176,8 +187,8 @@ TEXT_MEMBER(bool) assign(const XCVSValue& other) {
 }
 
 TEXT_MEMBER(bool) equals(const XCVSValue& other) const {
-    XCStringT<Unit> text;
-    return compareText(m_text.data(), textOf(other, text).data()) == 0;
+    XCStringT<Unit> operand;
+    return compareText(text().data(), textOf(other, operand).data()) == 0;
 }
 
 template class XCVSValueText<char, XCVSValue::TypeCHAR>;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <mutex>
+
 #include "model/values/XCVSValue.h"
 
 // The common implementation of the two text classes: Unit is char (CHAR,
@@ -22,6 +24,11 @@ protected:
     bool store(const XCStringT<Unit>& text);
     XCVSValue& append(const XCStringT<Unit>& text);
 
+    // A copy of the text, taken under the lock.
+    XCStringT<Unit> text() const;
+
+private:
+    mutable std::mutex m_lock;
     XCStringT<Unit> m_text;
 };
 
