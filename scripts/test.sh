@@ -1,16 +1,16 @@
 #!/bin/sh
 # Checks that includes run one way down the layers and that clang-format
-# leaves every source as it is, then builds everything with g++ and runs
-# every test, then builds once more with clang under AddressSanitizer and
-# UndefinedBehaviorSanitizer (with libFuzzer's coverage): the fuzz targets
-# get a short, bounded run each, and the test programs of the code that
-# reads outside input first-hand (foundation: texts, XML, JSON, codecs;
-# model; HTTP; formulas) run again under the sanitizers. Each stage prints
-# its time.
+# leaves every source as it is, then builds everything with g++ (the
+# product, its test programs and the benchmarks, each benchmark run once,
+# briefly), then builds everything once more with clang under
+# AddressSanitizer and UndefinedBehaviorSanitizer (with libFuzzer's
+# coverage): the fuzz targets get a short, bounded run each, and every test
+# program runs under the sanitizers. The tests run once, in the
+# instrumented build: it finds what the plain build's run would find, and
+# memory faults and undefined behaviour besides. Each stage prints its time.
 #
-# TELVARO_SANITIZER_TESTS=1 builds and runs every test program under the
-# sanitizers (a longer run: about twice the time of the whole command on
-# two cores).
+# TELVARO_PLAIN_TESTS=1 also runs every test in the g++ build.
+# ThreadSanitizer is a build of its own: scripts/test-threads.sh.
 set -e
 cd "$(dirname "$0")/.."
 scripts/check-layers
@@ -40,12 +40,13 @@ cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG" >/dev/null
 cmake --build "$BUILD_DIR" -j "$JOBS"
 stage "build"
-ctest --test-dir "$BUILD_DIR" -j "$TEST_JOBS" --output-on-failure --timeout 600
-stage "tests"
-
-if [ "${TELVARO_SKIP_CHECK_BUILD:-0}" = "1" ]; then
-    exit 0
+if [ "${TELVARO_PLAIN_TESTS:-0}" = "1" ]; then
+    ctest --test-dir "$BUILD_DIR" -j "$TEST_JOBS" --output-on-failure --timeout 600
+else
+    ctest --test-dir "$BUILD_DIR" -j "$JOBS" --output-on-failure --timeout 600 -L '^bench$'
 fi
+stage "benchmarks run once"
+
 if ! command -v clang++ >/dev/null 2>&1; then
     echo "test: clang++ is missing (scripts/setup.sh installs it)" >&2
     exit 1
@@ -56,26 +57,16 @@ fi
 CC=clang CXX=clang++ cmake -S . -B "$CHECK_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -gline-tables-only" \
     -DTELVARO_SANITIZE=ON -DTELVARO_FUZZ=ON >/dev/null
-fuzz_targets=$(for src in fuzz/*_fuzz.cpp; do basename "$src" .cpp; done)
-checked_folders="foundation model http formulas"
-if [ "${TELVARO_SANITIZER_TESTS:-0}" = "1" ]; then
-    cmake --build "$CHECK_DIR" -j "$JOBS"
-    checked_labels="."
-else
-    # shellcheck disable=SC2086
-    cmake --build "$CHECK_DIR" -j "$JOBS" --target $fuzz_targets \
-        $(for folder in $checked_folders; do echo "test_$folder"; done)
-    checked_labels="^($(echo $checked_folders | tr ' ' '|'))\$"
-fi
+cmake --build "$CHECK_DIR" -j "$JOBS"
 stage "instrumented build"
 
 FUZZ_BUILD_DIR="$CHECK_DIR" FUZZ_NO_BUILD=1 scripts/fuzz.sh
 stage "fuzz runs"
 
-# The data-file kill test makes 100 kills per format in the normal build;
-# under the sanitizers, which look for memory faults on the same paths, 10.
-# Each test carries its folder as its label.
+# Every test, daemons and peers included, under the sanitizers. The
+# data-file kill test makes fewer kills per format here than its default
+# (TELVARO_CRASH_KILLS); scripts/crash-run.sh makes the long run.
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-    TELVARO_CRASH_KILLS=${TELVARO_CHECKED_CRASH_KILLS:-10} \
-    ctest --test-dir "$CHECK_DIR" -j "$TEST_JOBS" --output-on-failure --timeout 900 -L "$checked_labels"
+    TELVARO_CRASH_KILLS=${TELVARO_CHECKED_CRASH_KILLS:-30} \
+    ctest --test-dir "$CHECK_DIR" -j "$TEST_JOBS" --output-on-failure --timeout 900
 stage "tests under the sanitizers"

@@ -8,7 +8,7 @@ int32_t XCVSValueDATE::getType() const {
 }
 
 bool XCVSValueDATE::setDate(const XCDateTime& v) {
-    m_value.store(v, std::memory_order_relaxed);
+    put(v);
     setStatus(1);
     return true;
 }

@@ -1,6 +1,9 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
+#include <cstring>
+#include <type_traits>
 
 #include "foundation/time/XCDateTime.h"
 #include "model/values/XCVSValue.h"
@@ -26,8 +29,22 @@ public:
     }
 
 private:
-    // One atomic word of 8 bytes (relaxed: the status orders it).
-    XCDateTime load() const { return m_value.load(std::memory_order_relaxed); }
+    // The date-time is kept as the bits of one atomic 8-byte word (relaxed:
+    // the status orders it), which every processor loads and stores whole.
+    static_assert(sizeof(XCDateTime) == sizeof(uint64_t) && std::is_trivially_copyable<XCDateTime>::value,
+                  "a date-time fits one atomic word");
+    XCDateTime load() const {
+        const uint64_t bits = m_bits.load(std::memory_order_relaxed);
+        XCDateTime value;
+        std::memcpy(&value, &bits, sizeof value);
+        return value;
+    }
+    void put(const XCDateTime& value) { m_bits.store(bitsOf(value), std::memory_order_relaxed); }
+    static uint64_t bitsOf(const XCDateTime& value) {
+        uint64_t bits;
+        std::memcpy(&bits, &value, sizeof bits);
+        return bits;
+    }
 
-    std::atomic<XCDateTime> m_value{XCDateTime()};
+    std::atomic<uint64_t> m_bits{bitsOf(XCDateTime())};
 };
