@@ -237,8 +237,8 @@ bool XCTelvaroSetup::loadProgramDrivers(const XmlNode& programRoot) {
 }
 
 void XCTelvaroSetup::clearTempFolders() {
-    removeDirectoryTree(m_tempPath, true, true);
-    removeDirectoryTree(m_tempImagesPath, true, true);
+    removeDirectoryTree(getTempPath(), true, true);
+    removeDirectoryTree(getTempImagesPath(), true, true);
 }
 
 // ---------------------------------------------------------------------------
