@@ -49,6 +49,9 @@ bool DefaultXCFG::save() {
 }
 
 bool DefaultXCFG::setDeviceChildText(const XCWString& idOrName, const wchar_t* child, const wchar_t* text) {
+    // The tree first, as a reload takes it before it saves: request threads
+    // copy from the tree while a driver's thread changes it here.
+    std::unique_lock<std::shared_mutex> tree(m_treeMutex);
     std::lock_guard<std::mutex> lock(saveMutex());
     XmlNode* device = findDeviceNode(idOrName);
     if (device == nullptr)

@@ -21,8 +21,11 @@ class XmlNode;
 // The engine reloads the document while requests that began before the
 // reload may still be reading it: a reload holds treeMutex exclusively, and
 // readers that run on request threads (the copies of the HTTP hooks, the
-// view set-ups) hold it shared while they copy what they need. Saves, from
-// any thread, are serialised process-wide.
+// view set-ups) hold it shared while they copy what they need. Edits from
+// other threads than the engine's (the preferences a request writes, a
+// driver's setDeviceChildText) hold it exclusively. Saves, from any thread,
+// are serialised process-wide; the tree lock is always taken before the
+// save lock.
 class DefaultXCFG : public XmlDocument, public XCInstancePointer<DefaultXCFG> {
 public:
     DefaultXCFG();

@@ -42,10 +42,7 @@ bool XCEngineHttpHooks::isEngineLockId(const char* text, size_t length) const {
 }
 
 XCWString XCEngineHttpHooks::getStartWebClientPath() const {
-    DefaultXCFG* application = DefaultXCFG::getInstance();
-    const XmlNode* node =
-        application == nullptr ? nullptr : application->findNode(L"preferences/startWebClient/path");
-    return node == nullptr ? XCWString() : node->getText();
+    return getApplicationText(L"preferences/startWebClient/path");
 }
 
 bool XCEngineHttpHooks::isRssActive() const {
@@ -135,8 +132,12 @@ XCWString XCEngineHttpHooks::getOlsonTimeZone() const {
 }
 
 XCWString XCEngineHttpHooks::getApplicationText(const wchar_t* path) const {
-    DefaultXCFG* application = DefaultXCFG::getInstance();
-    const XmlNode* node = application == nullptr || path == nullptr ? nullptr : application->findNode(path);
+    const DefaultXCFG* application = DefaultXCFG::getInstance();
+    if (application == nullptr || path == nullptr)
+        return XCWString();
+    // The text is copied while a reload cannot clear the tree under it.
+    std::shared_lock<std::shared_mutex> lock(application->treeMutex());
+    const XmlNode* node = application->findNode(path);
     return node == nullptr ? XCWString() : node->getText();
 }
 
@@ -210,6 +211,12 @@ bool XCEngineHttpHooks::restartEvents(bool rereadApplication) const {
         return false;
     events->stop();
     if (rereadApplication) {
+        // Requests that began before the busy flag still copy from the
+        // document under its shared lock; it is replaced only while none
+        // does.
+        std::unique_lock<std::shared_mutex> tree;
+        if (const DefaultXCFG* application = DefaultXCFG::getInstance())
+            tree = std::unique_lock<std::shared_mutex>(application->treeMutex());
         engine->clearDefaultCfg();
         XCWString path = setup->getCfgPath();
         path += L"default.xcfg";

@@ -493,12 +493,17 @@ void XCSecurityManager::reload(bool enabled) {
         sources.parking = setup->isParkingProduct() != 0;
         setup->getHttpCredentials(sources.editionUser, sources.editionPassword);
     }
+    // The users and profiles are read from the application tree while no
+    // request thread edits it.
+    std::shared_lock<std::shared_mutex> tree;
     if (DefaultXCFG* application = DefaultXCFG::getInstance()) {
+        tree = std::shared_lock<std::shared_mutex>(application->treeMutex());
         sources.commSystem = application->findNode(L"commSystem");
         sources.preferences = application->findNode(L"preferences");
     }
     sources.systemUsers = XCSystemUsersSupport::getInstance();
     reload(enabled, sources);
+    tree = std::shared_lock<std::shared_mutex>();
     if (setup != nullptr) {
         setup->setSystemUserName(getSystemUserName());
         setup->setSystemUserPassword(getSystemUserPassword());

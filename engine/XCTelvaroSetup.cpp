@@ -2,6 +2,8 @@
 
 #include <cstring>
 #include <cwchar>
+#include <mutex>
+#include <shared_mutex>
 #include <string>
 
 #include "drivers/framework/XCDriverTypeTable.h"
@@ -235,8 +237,8 @@ bool XCTelvaroSetup::loadProgramDrivers(const XmlNode& programRoot) {
 }
 
 void XCTelvaroSetup::clearTempFolders() {
-    removeDirectoryTree(m_tempPath, true, true);
-    removeDirectoryTree(m_tempImagesPath, true, true);
+    removeDirectoryTree(getTempPath(), true, true);
+    removeDirectoryTree(getTempImagesPath(), true, true);
 }
 
 // ---------------------------------------------------------------------------
@@ -311,19 +313,22 @@ XmlNode* findOrAddChild(XmlNode* parent, const wchar_t* name) {
     return child != nullptr ? child : parent->addChild(name);
 }
 
-// The application document's "preferences", created when missing; null
-// when there is no document with a root.
-XmlNode* documentPreferences() {
+// Runs edit on the application document's "preferences" (created when
+// missing) and saves the document when edit answers true; false, logged,
+// when the save failed, and edit's false as it is. The document is held
+// exclusively throughout: these edits come from request threads, while
+// other requests copy from the tree and a reload may replace it. `absent`
+// answers when there is no document with a root.
+template <class Edit> bool editPreferences(bool absent, Edit edit) {
     DefaultXCFG* document = DefaultXCFG::getInstance();
-    if (document == nullptr || !document->hasRoot())
-        return nullptr;
-    return findOrAddChild(document->getRoot(), L"preferences");
-}
-
-// False, logged, when the document could not be saved.
-bool saveDocument() {
-    DefaultXCFG* document = DefaultXCFG::getInstance();
-    if (document == nullptr || document->save())
+    if (document == nullptr)
+        return absent;
+    std::unique_lock<std::shared_mutex> tree(document->treeMutex());
+    if (!document->hasRoot())
+        return absent;
+    if (!edit(findOrAddChild(document->getRoot(), L"preferences")))
+        return false;
+    if (document->save())
         return true;
     logMessage(LogErr, L"APPLICATION FILE NOT SAVED");
     return false;
@@ -492,18 +497,17 @@ bool XCTelvaroSetup::resetEventListener() {
 bool XCTelvaroSetup::saveAuthorizationServer() {
     AuthorizationServer server;
     getAuthorizationServer(server);
-    XmlNode* preferences = documentPreferences();
-    if (preferences == nullptr)
+    return editPreferences(true, [&server](XmlNode* preferences) {
+        XmlNode* node = findOrAddChild(preferences, L"authorizationServer");
+        node->setChildText(L"ip", server.ip);
+        node->setChildText(L"socket", formatDecimal(server.port));
+        node->setChildText(L"user", server.user);
+        node->setChildText(L"password", server.password);
+        node->setChildText(L"name", server.name);
+        node->setChildText(L"id", server.id);
+        node->setChildText(L"uri", server.uri);
         return true;
-    XmlNode* node = findOrAddChild(preferences, L"authorizationServer");
-    node->setChildText(L"ip", server.ip);
-    node->setChildText(L"socket", formatDecimal(server.port));
-    node->setChildText(L"user", server.user);
-    node->setChildText(L"password", server.password);
-    node->setChildText(L"name", server.name);
-    node->setChildText(L"id", server.id);
-    node->setChildText(L"uri", server.uri);
-    return saveDocument();
+    });
 }
 
 XmlNode* XCTelvaroSetup::findDeviceListener(XmlNode* preferences, const XCWString& id) {
@@ -522,45 +526,48 @@ XmlNode* XCTelvaroSetup::findDeviceListener(XmlNode* preferences, const XCWStrin
 bool XCTelvaroSetup::saveEventListener() {
     EventListener listener;
     getEventListener(listener);
-    XmlNode* preferences = documentPreferences();
-    if (preferences == nullptr)
+    return editPreferences(true, [&listener](XmlNode* preferences) {
+        XmlNode* node = findDeviceListener(preferences, listener.id);
+        if (node == nullptr)
+            node = findOrAddChild(preferences, L"deviceListeners")->addChild(L"deviceListener");
+        node->setChildText(L"name", listener.name);
+        node->setChildText(L"id", listener.id);
+        node->setChildText(L"ip", listener.ip);
+        node->setChildText(L"socket", formatDecimal(listener.socket));
+        node->setChildText(L"uri", listener.uri);
+        node->setChildText(L"user", listener.user);
+        node->setChildText(L"password", listener.password);
+        node->setChildText(L"flags", formatFlags(listener.flags));
         return true;
-    XmlNode* node = findDeviceListener(preferences, listener.id);
-    if (node == nullptr)
-        node = findOrAddChild(preferences, L"deviceListeners")->addChild(L"deviceListener");
-    node->setChildText(L"name", listener.name);
-    node->setChildText(L"id", listener.id);
-    node->setChildText(L"ip", listener.ip);
-    node->setChildText(L"socket", formatDecimal(listener.socket));
-    node->setChildText(L"uri", listener.uri);
-    node->setChildText(L"user", listener.user);
-    node->setChildText(L"password", listener.password);
-    node->setChildText(L"flags", formatFlags(listener.flags));
-    return saveDocument();
+    });
 }
 
 bool XCTelvaroSetup::removeDeviceListener(const XmlNode* listener) {
     if (listener == nullptr)
         return false;
-    XmlNode* preferences = documentPreferences();
-    XmlNode* found = findDeviceListener(preferences, childText(*listener, L"id", L""));
-    if (found == nullptr)
-        return false;
-    preferences->removeChild(found);
-    return saveDocument();
+    const XCWString id = childText(*listener, L"id", L"");
+    return editPreferences(false, [&id](XmlNode* preferences) {
+        XmlNode* found = findDeviceListener(preferences, id);
+        if (found == nullptr)
+            return false;
+        preferences->removeChild(found);
+        return true;
+    });
 }
 
 bool XCTelvaroSetup::removeAllDeviceListeners() {
-    XmlNode* preferences = documentPreferences();
-    if (preferences == nullptr)
+    return editPreferences(true, [](XmlNode* preferences) {
+        preferences->removeChildren(L"deviceListeners");
         return true;
-    preferences->removeChildren(L"deviceListeners");
-    return saveDocument();
+    });
 }
 
 bool XCTelvaroSetup::hasDeviceListeners() const {
     const DefaultXCFG* document = DefaultXCFG::getInstance();
-    return document != nullptr && document->findNode(L"preferences/deviceListeners") != nullptr;
+    if (document == nullptr)
+        return false;
+    std::shared_lock<std::shared_mutex> tree(document->treeMutex());
+    return document->findNode(L"preferences/deviceListeners") != nullptr;
 }
 
 XCWString XCTelvaroSetup::getAnonymousUser() const {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -151,19 +152,24 @@ public:
     void setPercentDataRemove(float share) override { m_percentDataRemove = share; }
     float getPercentDataRemove() const override { return m_percentDataRemove; }
 
-    // Folders; each ends with a separator.
+    // Folders; each ends with a separator. A reload of the engine file sets
+    // them again while request threads read them: the getters that answer a
+    // copy take it under m_foldersMutex. The configuration and data folders,
+    // which the drivers' settings hand out by reference, are replaced only
+    // when they change, so a reload that keeps them writes nothing a reader
+    // could see torn.
     const XCWString& getCfgPath() const override { return m_cfgPath; }
-    void setCfgPath(const XCWString& path) { m_cfgPath = path; }
+    void setCfgPath(const XCWString& path) { replaceIfChanged(m_cfgPath, path); }
     const XCWString& getDataPath() const override { return m_dataPath; }
-    void setDataPath(const XCWString& path) { m_dataPath = path; }
-    const XCWString& getImagesPath() const { return m_imagesPath; }
-    void setImagesPath(const XCWString& path) { m_imagesPath = path; }
-    const XCWString& getTempPath() const { return m_tempPath; }
-    void setTempPath(const XCWString& path) { m_tempPath = path; }
-    const XCWString& getTempImagesPath() const { return m_tempImagesPath; }
-    void setTempImagesPath(const XCWString& path) { m_tempImagesPath = path; }
-    const XCWString& getLanguagePath() const { return m_languagePath; }
-    void setLanguagePath(const XCWString& path) { m_languagePath = path; }
+    void setDataPath(const XCWString& path) { replaceIfChanged(m_dataPath, path); }
+    XCWString getImagesPath() const { return lockedCopy(m_imagesPath); }
+    void setImagesPath(const XCWString& path) { replaceIfChanged(m_imagesPath, path); }
+    XCWString getTempPath() const { return lockedCopy(m_tempPath); }
+    void setTempPath(const XCWString& path) { replaceIfChanged(m_tempPath, path); }
+    XCWString getTempImagesPath() const { return lockedCopy(m_tempImagesPath); }
+    void setTempImagesPath(const XCWString& path) { replaceIfChanged(m_tempImagesPath, path); }
+    XCWString getLanguagePath() const { return lockedCopy(m_languagePath); }
+    void setLanguagePath(const XCWString& path) { replaceIfChanged(m_languagePath, path); }
     XCWString getResourcesPath() const { return m_resourcesPath; }
 
     // Program identity.
@@ -192,11 +198,12 @@ public:
     // only and never on port 80.
     bool isLocalProduct() const override { return (m_programCode & kLocalVariantBit) != 0; }
 
-    // HTTP and identities.
-    int getHttpPort() const { return m_httpPort; }
-    void setHttpPort(int port) { m_httpPort = port; }
-    int getMaxHttpConnections() const { return m_maxHttpConnections; }
-    void setMaxHttpConnections(int limit) { m_maxHttpConnections = limit; }
+    // HTTP and identities. The port and the limit are set again by a reload
+    // of the engine file while requests read them.
+    int getHttpPort() const { return m_httpPort.load(); }
+    void setHttpPort(int port) { m_httpPort.store(port); }
+    int getMaxHttpConnections() const { return m_maxHttpConnections.load(); }
+    void setMaxHttpConnections(int limit) { m_maxHttpConnections.store(limit); }
     // The HTTP credentials are written by the engine-file handlers and read
     // by request threads (the security manager's reload): every access is
     // locked, and the pair forms give a user and the password that belongs
@@ -232,11 +239,11 @@ public:
     const XCWString& getSystemUserPassword() const { return m_systemUserPassword; }
     void setSystemUserPassword(const XCWString& password) { m_systemUserPassword = password; }
 
-    // Locale.
-    const XCWString& getTimeZoneName() const { return m_timeZoneName; }
-    void setTimeZoneName(const XCWString& name) { m_timeZoneName = name; }
-    const XCWString& getConfiguredLanguage() const { return m_configuredLanguage; }
-    void setConfiguredLanguage(const XCWString& code) { m_configuredLanguage = code; }
+    // Locale; set again by a reload of the engine file, as the folders.
+    XCWString getTimeZoneName() const { return lockedCopy(m_timeZoneName); }
+    void setTimeZoneName(const XCWString& name) { replaceIfChanged(m_timeZoneName, name); }
+    XCWString getConfiguredLanguage() const { return lockedCopy(m_configuredLanguage); }
+    void setConfiguredLanguage(const XCWString& code) { replaceIfChanged(m_configuredLanguage, code); }
     const XCWString& getCurrentLanguage() const { return m_currentLanguage; }
     void setCurrentLanguage(const XCWString& code) { m_currentLanguage = code; }
 
@@ -338,9 +345,21 @@ public:
     void clearTempFolders();
 
 private:
+    XCWString lockedCopy(const XCWString& text) const {
+        std::lock_guard<std::mutex> guard(m_foldersMutex);
+        return text;
+    }
+    void replaceIfChanged(XCWString& target, const XCWString& text) {
+        std::lock_guard<std::mutex> guard(m_foldersMutex);
+        if (!(target == text))
+            target = text;
+    }
+
     int64_t m_diskFreeSpace;
     float m_percentDataRemove;
 
+    // Guards the folders and the locale names that a reload sets again.
+    mutable std::mutex m_foldersMutex;
     XCWString m_cfgPath;
     XCWString m_dataPath;
     XCWString m_imagesPath;
@@ -358,8 +377,8 @@ private:
     uint32_t m_programCode;
     Splash m_splash;
 
-    int m_httpPort;
-    int m_maxHttpConnections;
+    std::atomic<int> m_httpPort;
+    std::atomic<int> m_maxHttpConnections;
     XCWString m_httpUser;
     XCWString m_httpPassword;
     mutable std::mutex m_credentialsMutex;

@@ -68,6 +68,9 @@ std::string rssUtf8(const XCString& text) {
 XCEventSystem::XCEventSystem() : XCInstancePointer(this) {}
 
 XCEventSystem::~XCEventSystem() {
+    // Event checks reach the system through its instance pointer: it is
+    // withdrawn before the groups and events go.
+    withdrawInstance();
     clear();
 }
 

@@ -4,7 +4,17 @@
 
 #include <cerrno>
 
+// GCC names a ThreadSanitizer build with __SANITIZE_THREAD__; clang before
+// version 18 only answers __has_feature(thread_sanitizer).
 #if defined(__SANITIZE_THREAD__)
+#define TELVARO_TSAN_BUILD 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define TELVARO_TSAN_BUILD 1
+#endif
+#endif
+
+#if defined(TELVARO_TSAN_BUILD)
 #include <sanitizer/tsan_interface.h>
 // The thread sanitizer does not know sem_clockwait; a permit taken there
 // synchronises with the sem_post that gave it, as with sem_wait.

@@ -39,7 +39,8 @@ public:
         return try_lock_until(std::chrono::steady_clock::now() + wait);
     }
 
-    template <class Clock, class Duration> bool try_lock_until(const std::chrono::time_point<Clock, Duration>& deadline) {
+    template <class Clock, class Duration>
+    bool try_lock_until(const std::chrono::time_point<Clock, Duration>& deadline) {
         std::unique_lock<std::mutex> state(m_state);
         if (!m_free.wait_until(state, deadline, [this] { return !m_locked; }))
             return false;

@@ -156,8 +156,19 @@ XCHttpServer::XCHttpServer()
 XCHttpServer::~XCHttpServer() {
     stop();
     g_callback.store(nullptr);
-    if (m_listener && m_listener->state.load() == STOPPED)
-        m_listener->closeSocket();
+    const std::shared_ptr<Listener> listener = currentListener();
+    if (listener && listener->state.load() == STOPPED)
+        listener->closeSocket();
+}
+
+std::shared_ptr<XCHttpServer::Listener> XCHttpServer::currentListener() const {
+    std::lock_guard<std::mutex> guard(m_listenerMutex);
+    return m_listener;
+}
+
+void XCHttpServer::setListener(const std::shared_ptr<Listener>& listener) {
+    std::lock_guard<std::mutex> guard(m_listenerMutex);
+    m_listener = listener;
 }
 
 void XCHttpServer::configure(XCHttpRequestCallback callback, const char* banner, int port,
@@ -181,17 +192,18 @@ void XCHttpServer::setOpenConnectionLimit(int limit) {
 }
 
 int XCHttpServer::getOpenConnectionCount() const {
-    const std::shared_ptr<Listener> listener = m_listener;
+    const std::shared_ptr<Listener> listener = currentListener();
     return listener && listener->loop ? listener->loop->openCount() : 0;
 }
 
 bool XCHttpServer::isWorkerPoolFull() const {
-    const std::shared_ptr<Listener> listener = m_listener;
+    const std::shared_ptr<Listener> listener = currentListener();
     return listener && listener->loop && listener->loop->isPoolFull();
 }
 
 int XCHttpServer::getState() const {
-    return m_listener ? m_listener->state.load() : STOPPED;
+    const std::shared_ptr<Listener> listener = currentListener();
+    return listener ? listener->state.load() : STOPPED;
 }
 
 XCString XCHttpServer::getBanner() {
@@ -199,8 +211,8 @@ XCString XCHttpServer::getBanner() {
 }
 
 bool XCHttpServer::start(uint32_t addressNetworkOrder, bool threaded) {
-    if (m_listener) {
-        const int state = m_listener->state.load();
+    if (const std::shared_ptr<Listener> running = currentListener()) {
+        const int state = running->state.load();
         if (state == RUNNING)
             return true;
         if (state != STOPPED)
@@ -237,7 +249,7 @@ bool XCHttpServer::start(uint32_t addressNetworkOrder, bool threaded) {
     }
     listener->port = m_port;
     listener->state.store(STARTING);
-    m_listener = listener;
+    setListener(listener);
     registerHttpListener(listener);
 
     if (!threaded) {
@@ -257,7 +269,7 @@ bool XCHttpServer::start(uint32_t addressNetworkOrder, bool threaded) {
         int expected = STARTING;
         if (listener->state.compare_exchange_strong(expected, STOP_REQUESTED)) {
             logMessage(LogErr, L"HTTP server: the listener thread did not start in time");
-            m_listener.reset();
+            setListener(nullptr);
             return false;
         }
     }
@@ -265,14 +277,14 @@ bool XCHttpServer::start(uint32_t addressNetworkOrder, bool threaded) {
 }
 
 int XCHttpServer::run() {
-    const std::shared_ptr<Listener> listener = m_listener;
+    const std::shared_ptr<Listener> listener = currentListener();
     if (listener)
         listener->run();
     return 0;
 }
 
 void XCHttpServer::stop() {
-    const std::shared_ptr<Listener> listener = m_listener;
+    const std::shared_ptr<Listener> listener = currentListener();
     if (!listener)
         return;
     int expected = RUNNING;
@@ -289,7 +301,7 @@ void XCHttpServer::stop() {
         if (listener->state.compare_exchange_strong(expected, ORPHANED)) {
             // The listener still uses its workers; it ends them itself.
             logMessage(LogErr, L"HTTP server: the listener did not stop within %u ms", kListenerWaitMs);
-            m_listener.reset();
+            setListener(nullptr);
             return;
         }
     }

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 
 #include "foundation/text/XCStringT.h"
 
@@ -83,6 +84,13 @@ public:
     struct Listener;
 
 private:
+    std::shared_ptr<Listener> currentListener() const;
+    void setListener(const std::shared_ptr<Listener>& listener);
+
+    // The listener of the current start. An unthreaded start sets it in
+    // its own thread while others ask the state or stop: it is read and
+    // replaced under m_listenerMutex, and each caller works on its copy.
+    mutable std::mutex m_listenerMutex;
     std::shared_ptr<Listener> m_listener;
     int m_port;
     int m_connectionLimit;

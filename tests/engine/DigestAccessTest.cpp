@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <regex>
 #include <string>
 #include <vector>
@@ -21,9 +22,10 @@
 namespace {
 
 const int64_t kStartSeconds = 1700000000;
-int64_t g_nowSeconds = kStartSeconds;
+// Set by the test, read by the server's request threads.
+std::atomic<int64_t> g_nowSeconds{kStartSeconds};
 int64_t fakeWall() {
-    return g_nowSeconds * 1000000;
+    return g_nowSeconds.load() * 1000000;
 }
 
 const char* const kAgent = "curl-test/1.0";
@@ -206,7 +208,7 @@ TEST_F(DigestAccessTest, OldForeignOrForgedNoncesAreStale) {
             // The new challenge carries a nonce of the current time.
             const std::string fresh = challengeParameter(answer.second, "nonce");
             ASSERT_EQ(fresh.size(), 12u) << answer.second;
-            EXPECT_EQ(std::stoll(fresh.substr(0, 8), nullptr, 16), g_nowSeconds);
+            EXPECT_EQ(std::stoll(fresh.substr(0, 8), nullptr, 16), g_nowSeconds.load());
         }
     }
 }

@@ -4,6 +4,8 @@
 // state of the connection after each.
 
 #include <gtest/gtest.h>
+#include <mutex>
+#include <shared_mutex>
 
 #include <string>
 #include <vector>
@@ -124,8 +126,12 @@ protected:
         const size_t at = answer.find("\r\n\r\n");
         return at == std::string::npos ? std::string() : answer.substr(at + 4);
     }
-    void setPreference(const wchar_t* path, const wchar_t* value) {
-        DefaultXCFG::getInstance()->findNode(L"preferences")->setChildText(path, value);
+    // Sets a child text below "preferences" as the engine's writers do,
+    // with the application tree held against the request threads.
+    void setPreference(const wchar_t* path, const wchar_t* child, const wchar_t* value) {
+        DefaultXCFG& application = *DefaultXCFG::getInstance();
+        std::unique_lock<std::shared_mutex> tree(application.treeMutex());
+        application.findNode(path)->setChildText(child, value);
     }
 
     std::unique_ptr<XCEngineSupport> m_engine;
@@ -149,14 +155,10 @@ TEST_F(DispatchTest, StartAndOlderClientPagesRedirectToTheBrowserClient) {
         EXPECT_EQ(header(answer, "Location"), c.location) << c.path;
     }
     // The start page preference, the older client's page being replaced.
-    setPreference(L"startWebClient", L"");
-    DefaultXCFG::getInstance()
-        ->findNode(L"preferences/startWebClient")
-        ->setChildText(L"path", L"html/index.html");
+    setPreference(L"preferences", L"startWebClient", L"");
+    setPreference(L"preferences/startWebClient", L"path", L"html/index.html");
     EXPECT_EQ(header(curl("/"), "Location"), "/html5/index.html");
-    DefaultXCFG::getInstance()
-        ->findNode(L"preferences/startWebClient")
-        ->setChildText(L"path", L"custom/start.html");
+    setPreference(L"preferences/startWebClient", L"path", L"custom/start.html");
     EXPECT_EQ(header(curl("/"), "Location"), "/custom/start.html");
 }
 
@@ -234,13 +236,13 @@ TEST_F(DispatchTest, FilesNeverComeFromOutsideTheirFolder) {
 
 TEST_F(DispatchTest, IndexPagesLinkThePublishedFeed) {
     root().write(std::string(kShare) + "html/index.html", "<html><HEAD><title>t</title></HEAD></html>");
-    setPreference(L"rss", L"");
+    setPreference(L"preferences", L"rss", L"");
+    setPreference(L"preferences/rss", L"url", L"feeds.example.org\"x");
     XmlNode* rss = DefaultXCFG::getInstance()->findNode(L"preferences/rss");
-    rss->setChildText(L"url", L"feeds.example.org\"x");
     XCTelvaroSetup::getInstance()->loadRssSettings(rss);
     // Not published: the page as it is.
     EXPECT_EQ(body(curl("/html/./index.html")), "<html><HEAD><title>t</title></HEAD></html>");
-    rss->setChildText(L"active", L"T");
+    setPreference(L"preferences/rss", L"active", L"T");
     XCTelvaroSetup::getInstance()->loadRssSettings(rss);
     const std::string answer = curl("/html/./index.html");
     const std::string port = m_base.substr(m_base.rfind(':') + 1);
@@ -250,7 +252,7 @@ TEST_F(DispatchTest, IndexPagesLinkThePublishedFeed) {
         port + "/html/events.rss\" /><title>t</title></HEAD></html>";
     EXPECT_EQ(body(answer), expected);
     EXPECT_EQ(header(answer, "Content-Length"), std::to_string(expected.size()));
-    rss->setChildText(L"url", L"https://feeds.example.org:8443");
+    setPreference(L"preferences/rss", L"url", L"https://feeds.example.org:8443");
     XCTelvaroSetup::getInstance()->loadRssSettings(rss);
     EXPECT_NE(
         body(curl("/html/./index.html")).find("href=\"https://feeds.example.org:8443/html/events.rss\""),

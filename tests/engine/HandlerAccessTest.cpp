@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -27,17 +28,32 @@ public:
     explicit TestEvent(int code) : SystemEvent(code, L"TEST") {}
 };
 
-// Keeps the code and text of every posted event.
+// Keeps the code and text of every posted event. The server's request
+// threads post, the test reads: the list is locked.
 class RecordingEvents : public XCSystemEventsServer {
 public:
+    typedef std::vector<std::pair<int, std::string>> Posted;
     void post(SystemEvent* event, const XCWString& text) override {
         std::string narrow;
         for (int32_t i = 0; i < text.length(); ++i)
             narrow += static_cast<char>(text.at(i));
-        posted.emplace_back(event->getCode(), narrow);
+        const int code = event->getCode();
         delete event;
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_posted.emplace_back(code, narrow);
     }
-    std::vector<std::pair<int, std::string>> posted;
+    Posted posted() const {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_posted;
+    }
+    void clear() {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_posted.clear();
+    }
+
+private:
+    mutable std::mutex m_mutex;
+    Posted m_posted;
 };
 
 // Answers, once the system area admits the user, the silent rights as
@@ -126,19 +142,19 @@ protected:
 TEST_F(HandlerAccessTest, AccessControlOnTheUsersRightsAndEventsWithTheUserName) {
     start("T");
     EXPECT_EQ(get({"--digest", "-u", "ana:pw"}), "TFTTFFFF");
-    const std::vector<std::pair<int, std::string>> expected{{4096, "X;ana"}, {4097, ";ana"}, {8196, ""}};
-    EXPECT_EQ(m_events->posted, expected);
+    const RecordingEvents::Posted expected{{4096, "X;ana"}, {4097, ";ana"}, {8196, ""}};
+    EXPECT_EQ(m_events->posted(), expected);
     // A refused request answers nothing of its own and posts nothing.
-    m_events->posted.clear();
+    m_events->clear();
     EXPECT_EQ(get({"-o", "/dev/null", "-w", "%{http_code}"}), "401");
-    EXPECT_TRUE(m_events->posted.empty());
+    EXPECT_TRUE(m_events->posted().empty());
 }
 
 TEST_F(HandlerAccessTest, AccessControlOffGrantsEverythingAndRecordsOnlyEngineEvents) {
     start("F");
     EXPECT_EQ(get({}), "TTTTTTTT");
-    const std::vector<std::pair<int, std::string>> expected{{8196, ""}};
-    EXPECT_EQ(m_events->posted, expected);
+    const RecordingEvents::Posted expected{{8196, ""}};
+    EXPECT_EQ(m_events->posted(), expected);
 }
 
 TEST_F(HandlerAccessTest, PostingNoEventIsAProgrammingError) {

@@ -325,7 +325,11 @@ TEST_F(EventServerTest, AStopIsBoundedAndLeavesAStuckWorkerItsEvents) {
     EXPECT_TRUE(group.isAbandoned());
     EXPECT_FALSE(group.isStarted());
     stuck->release();
-    EXPECT_TRUE(waitUntil([&] { return stuck->isActive(); }, kCeilingMs));
+    // The instance appears once its state is written (record and feed item,
+    // read from the event system); the abandoned thread then only ends its
+    // pass, so the event system may go.
+    EXPECT_TRUE(waitUntil([&] { return stuck->hasInstances(); }, kCeilingMs));
+    EXPECT_TRUE(stuck->isActive());
     (void)xml.release(); // the event keeps pointing into its element
 }
 

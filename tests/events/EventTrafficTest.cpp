@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -37,10 +38,19 @@ public:
     int httpPort() const override { return ownPort; }
     std::vector<XCString> listenerAddresses() const override { return allowed; }
     bool hasDeviceListeners() const override { return configured; }
-    DeviceListener deviceListener() const override { return listener; }
+    DeviceListener deviceListener() const override {
+        std::lock_guard<std::mutex> lock(listenerMutex);
+        return listener;
+    }
+    // The test changes the listener while the resend thread reads it.
+    template <class Change> void changeListener(Change change) {
+        std::lock_guard<std::mutex> lock(listenerMutex);
+        change(listener);
+    }
     int ownPort = 0;
     std::vector<XCString> allowed;
     bool configured = true;
+    mutable std::mutex listenerMutex;
     DeviceListener listener;
 };
 
@@ -378,9 +388,9 @@ TEST_F(DeviceEvents, LostEventsAreKeptWithoutPasswordsAndSentOnceTheListenerAnsw
     const XCString event("<event><type>0x01</type><id>CP1</id><info>plug &lt;in&gt;</info></event>");
     EXPECT_FALSE(devices->sendDeviceEvent(event));
     // Filtered out by the listener's flags: reported delivered.
-    traffic->listener.flags = 0x10;
+    traffic->changeListener([](TrafficSettings::DeviceListener& listener) { listener.flags = 0x10; });
     EXPECT_TRUE(devices->sendDeviceEvent(event));
-    traffic->listener.flags = 0xFFFFFFFFu;
+    traffic->changeListener([](TrafficSettings::DeviceListener& listener) { listener.flags = 0xFFFFFFFFu; });
     EXPECT_FALSE(devices->sendDeviceEvent(XCString("<broken")));
 
     // The events configuration is edited after the store was loaded.
@@ -401,14 +411,16 @@ TEST_F(DeviceEvents, LostEventsAreKeptWithoutPasswordsAndSentOnceTheListenerAnsw
 
     // A listener answering 404 has not taken it.
     Stub refusing = startStub({"404"});
-    traffic->listener.socket = refusing.port;
+    traffic->changeListener(
+        [&refusing](TrafficSettings::DeviceListener& listener) { listener.socket = refusing.port; });
     std::string line = refusing.peer->readLine(kTrafficCeilingMs);
     EXPECT_EQ(0u, line.find("REQ PUT /devices/events.xml 404")) << line;
     EXPECT_EQ(1, devices->lostEventCount());
     refusing.peer->stop();
 
     Stub stub = startStub({"204"});
-    traffic->listener.socket = stub.port;
+    traffic->changeListener(
+        [&stub](TrafficSettings::DeviceListener& listener) { listener.socket = stub.port; });
     line = stub.peer->readLine(kTrafficCeilingMs);
     EXPECT_EQ(0u, line.find("REQ PUT /devices/events.xml 204 <events><engines>ENG</engines>")) << line;
     EXPECT_TRUE(waitUntil([&] { return devices->lostEventCount() == 0; }, kTrafficCeilingMs));

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
 #include <string>
 #include <vector>
@@ -61,7 +62,8 @@ public:
     void stop() override {}
     bool isStopped() override { return true; }
     void onRelease() override { ++releases; }
-    int releases = 0;
+    // Event checks release their bindings from their own threads.
+    std::atomic<int> releases{0};
 };
 
 // The text of a child element, "<none>" when it is missing.
