@@ -4,7 +4,14 @@
 
 #include <cerrno>
 
-#if defined(__SANITIZE_THREAD__)
+// g++ names the thread sanitizer with __SANITIZE_THREAD__; clang up to 16
+// only answers __has_feature(thread_sanitizer).
+#if defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define TELVARO_TSAN 1
+#endif
+#endif
+#if defined(__SANITIZE_THREAD__) || defined(TELVARO_TSAN)
 #include <sanitizer/tsan_interface.h>
 // The thread sanitizer does not know sem_clockwait; a permit taken there
 // synchronises with the sem_post that gave it, as with sem_wait.
