@@ -56,8 +56,13 @@ XCDriverContainer::~XCDriverContainer() {
         const uint32_t begin = getTickCountMs();
         while (connection->getLineState() != XCDriverConnection::STOPPED) {
             if (static_cast<uint32_t>(tickDiffMs(getTickCountMs(), begin)) >= g_containerStopWaitMs.load()) {
-                logMessage(LogErr, L"Container '%ls': its line did not stop in time!", getName().data());
-                break;
+                // Freeing them now would pull the line and the device from
+                // under the thread that still uses them: both are left.
+                logMessage(LogErr, L"Container '%ls': its line did not stop in time; line and device left!",
+                           getName().data());
+                (void)connection.release();
+                (void)device.release();
+                return;
             }
             sleepMs(5);
         }

@@ -28,7 +28,9 @@ class XCDriverContainer : public XCDriver {
 public:
     // Takes ownership of the device; the line comes with loadConfig.
     explicit XCDriverContainer(XCDriverDevice* device);
-    // Stops a running line (bounded wait), deletes it, then the device.
+    // Stops a running line (bounded wait), deletes it, then the device. A
+    // line that does not stop in time is left with its device, never freed
+    // under its polling thread.
     ~XCDriverContainer() override;
 
     XCDriverConnection* getConnection() const { return connection.get(); }

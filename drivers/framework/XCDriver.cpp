@@ -470,7 +470,9 @@ bool XCDriver::getVariableHandle(const wchar_t* variableName, VariableHandle& ha
     if (!lockOrReport(lock, L"look-up"))
         return false;
     XCVSVariable* variable = variables->findVariableByName(variableName);
-    if (!variable || !variable->getEnabled())
+    // A model's identification enables and disables variables under
+    // driverMutex from the poll.
+    if (!underVariableLock(variable, false, [&] { return variable->getEnabled(); }))
         return false;
     handle = makeHandle(variable->getCode());
     return true;
@@ -531,11 +533,19 @@ int XCDriver::getVariableCount() const {
     return static_cast<int>(variables->variableCount());
 }
 
+// Units, factors, decimals and flags are set by a model's identification
+// (and a calculated group's flags by its worker) under driverMutex.
 bool XCDriver::getVariableInfoByHandle(VariableHandle handle, VariableInfo& out) {
+    CSyncLock values(&driverMutex);
+    if (!lockOrReport(values, L"variable"))
+        return false;
     return variables->getVariableInfo(handleCode(handle), out);
 }
 
 bool XCDriver::getVariableDescription(VariableHandle handle, VariableInfo& out) {
+    CSyncLock values(&driverMutex);
+    if (!lockOrReport(values, L"variable"))
+        return false;
     return variables->getVariableInfoWithRange(handleCode(handle), out);
 }
 

@@ -148,9 +148,12 @@ void* XCDriverConnection::pollRoutine(void* self) {
     XCDriverConnection* line = static_cast<XCDriverConnection*>(self);
     guarded(line, "polling thread", [line] { line->runPollThread(); });
     // Whatever happened, the stopping side learns that the thread ended.
+    // This is the thread's last touch of the line: once the stopping side
+    // sees the state, the owner may delete the line.
     int state = line->m_lineState.load();
-    if (state == RUNNING || state == STOP_REQUESTED)
-        line->m_lineState.store(POLL_ENDED);
+    while ((state == STARTING || state == RUNNING || state == STOP_REQUESTED) &&
+           !line->m_lineState.compare_exchange_weak(state, POLL_ENDED)) {
+    }
     return nullptr;
 }
 
@@ -185,15 +188,11 @@ int XCDriverConnection::runStart() {
         m_lineState.store(STOPPED);
         return 0;
     }
-    uint32_t begin = getTickCountMs();
-    while (m_lineState.load() == STARTING) {
-        if (static_cast<uint32_t>(tickDiffMs(getTickCountMs(), begin)) >= g_handOffTimeoutMs.load()) {
-            XCWString name = getName();
-            logMessage(LogErr, L"Connection '%ls': polling thread did not start in time", name.data());
-            return 0;
-        }
-        sleepMs(1);
-    }
+    // The start thread's last touch of the line: from RUNNING on, a stop may
+    // end the line and its owner free it. (A polling thread that already
+    // ended keeps its POLL_ENDED.)
+    int starting = STARTING;
+    m_lineState.compare_exchange_strong(starting, RUNNING);
     return 1;
 }
 
@@ -202,9 +201,22 @@ bool XCDriverConnection::isStarted() const {
 }
 
 void XCDriverConnection::stop() {
+    // A stop that comes while the start hand-off still runs waits for its
+    // end (bounded): it would otherwise be lost, and the line would poll on
+    // while its owner waits for it to stop.
+    const uint32_t begin = getTickCountMs();
     int expected = RUNNING;
-    if (!m_lineState.compare_exchange_strong(expected, STOP_REQUESTED))
-        return;
+    while (!m_lineState.compare_exchange_strong(expected, STOP_REQUESTED)) {
+        if (expected != STARTING)
+            return;
+        if (static_cast<uint32_t>(tickDiffMs(getTickCountMs(), begin)) >= g_handOffTimeoutMs.load()) {
+            XCWString name = getName();
+            logMessage(LogErr, L"Connection '%ls': still starting; stop abandoned", name.data());
+            return;
+        }
+        sleepMs(1);
+        expected = RUNNING;
+    }
     abortIo();
     if (!startThread(&XCDriverConnection::stopRoutine, this))
         stopRoutine(this);
@@ -220,6 +232,7 @@ void XCDriverConnection::requestStop() {
             XCWString name = getName();
             logMessage(LogErr, L"Connection '%ls': polling thread did not end in time; stop abandoned",
                        name.data());
+            guarded(this, "owned drivers' stop", [this] { stopOwnedDrivers(); });
             return;
         }
         abortIo();
@@ -230,6 +243,7 @@ void XCDriverConnection::requestStop() {
         XCWString name = getName();
         logMessage(LogErr, L"Connection '%ls': a line request did not end in time; stop abandoned",
                    name.data());
+        guarded(this, "owned drivers' stop", [this] { stopOwnedDrivers(); });
         return;
     }
     for (XCDriver* child : m_children) {
@@ -248,11 +262,23 @@ void XCDriverConnection::requestStop() {
             sleepMs(10);
         }
     }
+    request.unlock();
+    guarded(this, "owned drivers' stop", [this] { stopOwnedDrivers(); });
+    // The last touch of the line by the stopping thread: once the owner sees
+    // STOPPED it may delete the line, so the request mutex is released and
+    // the line's own drivers are stopped before.
     m_lineState.store(STOPPED);
 }
 
 bool XCDriverConnection::isStopped() {
     if (m_lineState.load() != STOPPED)
+        return false;
+    // Closing is an exchange on the medium and takes the turn: two threads
+    // asking at once never close the descriptor twice (the second close could
+    // hit a descriptor reused meanwhile), and a line request still running on
+    // the stopped line keeps its medium. Asked again later when taken.
+    CSyncLock turn(&m_turnMutex);
+    if (!turn.lock(0))
         return false;
     close();
     return true;
@@ -283,7 +309,6 @@ void XCDriverConnection::runStoreTick() {
 // -------------------------------------------------------------- polling thread
 
 void XCDriverConnection::runPollThread() {
-    m_lineState.store(RUNNING);
     noteDriverStatus(1);
     if (isCommEnabled() && !open())
         for (XCDriver* child : m_children)
@@ -310,7 +335,8 @@ void XCDriverConnection::runPollThread() {
             sleepMs(static_cast<uint32_t>(m_idleSleep.load()));
         }
     }
-    m_lineState.store(POLL_ENDED);
+    // pollRoutine reports the end (POLL_ENDED) once nothing more is done
+    // with the line.
 }
 
 void XCDriverConnection::deviceTurn(XCDriver* child, size_t& writeCursor) {

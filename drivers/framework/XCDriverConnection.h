@@ -49,6 +49,8 @@ public:
     bool isStarted() const override;
     void stop() override;
     void requestStop() override;
+    // True once the line has stopped, closing its medium then; false while
+    // a line request still holds the turn.
     bool isStopped() override;
 
     // The communication system's one-second tick: remembers the time and
@@ -147,6 +149,10 @@ public:
     bool waitRadioTime(int ms);
 
 protected:
+    // Stops the drivers the line owns besides its children. Run by
+    // requestStop in the stopping thread as its last step before the line
+    // reports STOPPED (or when the stop is abandoned); nothing here.
+    virtual void stopOwnedDrivers() {}
     void setIoState(int state) { m_ioState.store(state); }
     // The store flag raised by the one-second tick.
     bool isStoreFlagUp();

@@ -462,8 +462,7 @@ int XCDriverConnectionRSLINE::start() {
     return XCDriverConnection::start() && result ? 1 : 0;
 }
 
-void XCDriverConnectionRSLINE::requestStop() {
-    XCDriverConnection::requestStop();
+void XCDriverConnectionRSLINE::stopOwnedDrivers() {
     std::lock_guard<std::mutex> guard(m_modulesMutex);
     for (const std::unique_ptr<XCDriverRSLineModule>& module : m_modules)
         module->stop();

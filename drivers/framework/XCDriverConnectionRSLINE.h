@@ -37,7 +37,6 @@ public:
     // module file with every module's element.
     int saveConfig(XmlNode* element) const override;
     int start() override;
-    void requestStop() override;
     void pollCycle() override;
 
     // Variables: a name "<module>.<variable>" or "<line>.<module>.<variable>"
@@ -89,6 +88,10 @@ public:
 
     // The save period of a "savePeriod" text: 900 when absent, held to 10..3600.
     static int savePeriodOf(const XmlNode* element);
+
+protected:
+    // The modules stop with the line, before it reports STOPPED.
+    void stopOwnedDrivers() override;
 
 private:
     // The module a name designates and the variable part; null when none.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <vector>
 
@@ -163,7 +164,7 @@ public:
     void storeIfDue(const XCDateTime& now);
     const XCDateTime& getNextStoreTime() const { return nextStoreTime; }
     // Whether a complete reading arrived since the last record.
-    bool hasNewData() const { return newData; }
+    bool hasNewData() const { return newData.load(); }
 
     // collectStoreValues for the stored variables.
     void prepareStoreRecord() override;
@@ -378,7 +379,9 @@ protected:
     // Index of the next read step within a poll cycle, for the model.
     int32_t pollStepIndex;
     XCDateTime nextStoreTime;
-    bool newData;
+    // Written by the poll (and the store tick in the line's thread), read by
+    // requests and tests through hasNewData.
+    std::atomic<bool> newData;
     int32_t modelState;
     DriverConfigRecord configRecord;
     XCWString defaultDiscriminator;

@@ -204,7 +204,7 @@ bool XCDriver::writeDeviceStateXml(XmlDocument& document) {
         return false;
     for (auto it = variablesByCodeBegin(); it != variablesByCodeEnd(); ++it) {
         XCVSVariable* current = it->second;
-        if (!current || !current->getEnabled())
+        if (!current || !isVariableEnabledByHandle(makeHandle(it->first)))
             continue;
         VariableInfo info;
         if (!getVariableInfoByHandle(makeHandle(it->first), info))

@@ -36,6 +36,12 @@ XCDriverTCPDevice::XCDriverTCPDevice(XCDriverVarsTCPDevice* variables)
 XCDriverTCPDevice::~XCDriverTCPDevice() {
     if (connection && runState.load() == kStarted)
         stop();
+    if (connection && connection->getLineState() != XCDriverConnection::STOPPED) {
+        // Freeing the line now would pull it from under its threads.
+        logMessage(LogErr, L"Device '%ls': its line still runs; it is left in place and not deleted!",
+                   getName().data());
+        (void)connection.release();
+    }
 }
 
 void XCDriverTCPDevice::setStopWaitMs(uint32_t ms) {

@@ -25,6 +25,8 @@ public:
     static const uint32_t kConnectionCodeBit = 0x40000000u;
 
     explicit XCDriverTCPDevice(XCDriverVarsTCPDevice* variables);
+    // Stops a started line (bounded wait); a line that still runs then is
+    // left in place, never freed under its threads.
     ~XCDriverTCPDevice() override;
 
     // The device keys, then "type" (a channel of the type's list, exact

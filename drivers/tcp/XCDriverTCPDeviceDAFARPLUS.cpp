@@ -170,6 +170,10 @@ void XCDriverTCPDeviceDAFARPLUS::applyUnits(const XmlNode* units) {
 }
 
 int XCDriverTCPDeviceDAFARPLUS::start() {
+    // The meter's own line starts its devices, this meter among them, from
+    // the line's start thread: that second call finds the meter started.
+    if (getRunState() == kStarted)
+        return 1;
     bank.resetFlowCountdowns();
     setSelectionFlagBits(2, 4, 5, 6, 3, -1);
     XCDriverTCPDevice::start();

@@ -89,8 +89,12 @@ int XCDriverTCPDeviceSOSUALARM::saveConfig(XmlNode* element) const {
 }
 
 int XCDriverTCPDeviceSOSUALARM::start() {
-    XCDriverTCPDevice::start();
+    // The device's own line starts its devices, this device among them, from
+    // the line's start thread: that second call finds the device started.
+    if (getRunState() == kStarted)
+        return 1;
     setSelectionFlagBits(2, 4, -1);
+    XCDriverTCPDevice::start();
     return 1;
 }
 

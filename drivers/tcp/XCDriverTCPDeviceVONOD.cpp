@@ -160,8 +160,12 @@ const wchar_t* XCDriverTCPDeviceVONOD::modelTextForCode(int code) {
 }
 
 int XCDriverTCPDeviceVONOD::start() {
-    XCDriverTCPDevice::start();
+    // The meter's own line starts its devices, this meter among them, from
+    // the line's start thread: that second call finds the meter started.
+    if (getRunState() == kStarted)
+        return 1;
     setSelectionFlagBits(2, 4, 5, 6, -1);
+    XCDriverTCPDevice::start();
     return 1;
 }
 

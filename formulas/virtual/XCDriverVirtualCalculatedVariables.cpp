@@ -394,6 +394,12 @@ int XCDriverVirtualCalculatedVariables::runStart() {
         if (calculated.prepare(flags, mask()) != 0)
             continue;
         XCVSVariable* variable = calculated.getVariable();
+        // The group's variables are read by requests while it starts: they
+        // are written under the variables' lock (prepare, which may read
+        // them, runs without it).
+        CSyncLock values(&driverMutex);
+        if (!lockOrReport(values, L"variable"))
+            continue;
         if (calculated.isForced()) {
             flags.set(kFlagForceable);
             const XmlNode* remembered = calculated.remembersLastValue()

@@ -4,6 +4,7 @@
 #include "drivers/framework/XCDriver.h"
 #include "drivers/framework/XCDriverVariable.h"
 #include "foundation/codec/XCGuid.h"
+#include "foundation/sys/CSyncLock.h"
 #include "foundation/sys/CoreException.h"
 #include "formulas/XCEvaluator.h"
 #include "formulas/virtual/XCDriverVirtualCalculatedVariables.h"
@@ -47,8 +48,9 @@ XCVirtualVariableCalculated::XCVirtualVariableCalculated(XCDriver* group, XCVSVa
                                                          bool incremental, bool text, bool rememberLastValue,
                                                          bool save, const XCWString& emptyValueFormula,
                                                          bool evaluateEmptyValue)
-    : m_variable(variable), m_formula(formula), m_flags(0), m_evaluateEmptyValue(evaluateEmptyValue),
-      m_emptyValueFormula(emptyValueFormula), m_forgetReading(false) {
+    : m_group(group), m_variable(variable), m_formula(formula), m_flags(0),
+      m_evaluateEmptyValue(evaluateEmptyValue), m_emptyValueFormula(emptyValueFormula),
+      m_forgetReading(false) {
     if (group == nullptr || variable == nullptr)
         throw Domain::CoreExceptionNS::CoreException(0, "Calculated variable without group or variable!");
     setFlag(FLAG_FORCED, forced);
@@ -82,6 +84,9 @@ int XCVirtualVariableCalculated::compile(XCVSFlagSet& out, const XCVSFlagSet& ma
     out.reset();
     if (isForced() || hasNoReferences()) {
         uint64_t flags = 0;
+        CSyncLock values(&m_group->getDriverMutex());
+        if (!values.lock(XCDriver::kLockWaitMs))
+            return -1;
         m_variable->getFlags(flags);
         out = XCVSFlagSet(flags);
         return 0;
@@ -124,6 +129,11 @@ int XCVirtualVariableCalculated::compile(XCVSFlagSet& out, const XCVSFlagSet& ma
     if (isCounter())
         m.set(kFlagForceable);
     out = m;
+    // Requests read the flags under the group's variables' lock; the
+    // references above are bound without it (they may be the group's own).
+    CSyncLock values(&m_group->getDriverMutex());
+    if (!values.lock(XCDriver::kLockWaitMs))
+        return -1;
     m_variable->setFlags(m);
     return 0;
 }

@@ -106,6 +106,9 @@ private:
     }
 
     XCWString m_id;
+    // The group that owns the variable (not owned): its driverMutex guards
+    // the variable.
+    XCDriver* m_group;
     XCVSVariable* m_variable;
     XCWString m_formula;
     // Written by the group's thread, read by history requests too.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
@@ -82,7 +83,8 @@ public:
     }
     void setStoreEnabledForTest(bool on) { storeEnabled = on; }
     int creations = 0;
-    int stored = 0;
+    // Counted in the line's thread when the model polls on a line.
+    std::atomic<int> stored{0};
 
 protected:
     void onRecordStored(const XCDateTime&, const XCTimeSpan&,

@@ -167,6 +167,23 @@ TEST(PollingThread, LinesWithoutDevicesDisabledOrUnopenable) {
     stopLine(off);
 }
 
+// A stop that comes while the start hand-off still runs (the owner stops
+// a line it has just started) is not lost: the line stops, its devices
+// with it, and the owner may free it.
+TEST(PollingThread, AStopRightAfterTheStartStopsTheLine) {
+    XCDriverConnectionGTCP line;
+    line.setCommEnabled(false);
+    TestDevice d(1, L"d");
+    line.addChild(&d);
+    ASSERT_EQ(1, line.start());
+    line.stop();
+    const bool stopped = waitUntil([&] { return line.isStopped(); }, 10000);
+    EXPECT_TRUE(stopped) << "line state " << line.getLineState();
+    EXPECT_TRUE(d.stopped);
+    if (!stopped)
+        stopLine(line); // the line may not be freed under its threads
+}
+
 TEST(PollingThread, ChildrenAndConfiguration) {
     XCDriverConnectionGTCP line;
     TestDevice a(1, L"a"), b(2, L"b");

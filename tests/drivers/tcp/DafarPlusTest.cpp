@@ -200,7 +200,7 @@ TEST_F(DafarPlus, AForcedCountGoesOutHighWordFirstAndRestartsItsFlow) {
     ASSERT_NE(std::string::npos, high) << log;
     ASSERT_NE(std::string::npos, low) << log;
     EXPECT_LT(high, low);
-    EXPECT_EQ(0, flow->getValueStatus());
+    EXPECT_EQ(0, box->getVariableStatus(flow)); // under the variables lock: the poll writes it
     // The slave keeps the written count, which the next cycle reads back.
     ASSERT_TRUE(waitUntil(
         [&] {
