@@ -7,16 +7,15 @@
 
 int XCSelectionCallbackContract::run(XCDriver* driver, XCDriver* device, XmlDocument& out,
                                      const SelectionTypeSet& request, const XCDriverLayoutMetrics* metrics,
-                                     NormalCreate normal, MaxMinCreate maxMin) {
-    if (driver == nullptr || device == nullptr || normal == nullptr)
+                                     NormalCreate normal, MaxMinCreate maxMin, Exempt exempt) {
+    if (driver == nullptr || device == nullptr || normal == nullptr || metrics == nullptr)
         return 0;
     const XCVSFlagSet* own = driver->getSelectionFlags();
     if (own == nullptr || !request.meets(XCSelectionOffer::typesOf(*own)))
         return 0;
     if (maxMin != nullptr && request.test(kMaxMinBit))
         return maxMin(device, out, metrics);
-    if (!request.test(kEventBit) && !request.test(kScadaBit) && !request.test(kReportBit) &&
-        !request.meets(XCTelvaroFlags::instance().getMask(4)))
+    if ((request.lowWord() & exempt) == 0 && !request.meets(XCTelvaroFlags::instance().getMask(4)))
         return 0;
     return normal(device, out, request, metrics);
 }

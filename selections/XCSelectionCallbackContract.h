@@ -6,12 +6,15 @@ class XCDriverLayoutMetrics;
 class XmlDocument;
 
 // The tests every model's selection callback makes before it lets a creator
-// write the document, in one place:
+// write the document, in one place for every view family:
 //   1. the request must meet the driver's own selection types, else 0;
 //   2. MAXMIN (bit 0) goes to the maximum/minimum creator when the model
-//      has one, without further test;
-//   3. unless EVENT (2), SCADA (4) or REPORT (5) is asked, the request must
-//      meet the graph-and-table mask (category 4 of XCTelvaroFlags), else 0;
+//      has one, without further test; a model without one handles MAXMIN
+//      like any other kind, so MAXMIN alone fails the next test and MAXMIN
+//      beside another kind gets the normal document;
+//   3. unless one of the model's exempt kinds is asked (EVENT (2), SCADA (4)
+//      and REPORT (5) for most models), the request must meet the
+//      graph-and-table mask (category 4 of XCTelvaroFlags), else 0;
 //   4. the normal creator writes the document.
 // A model's callback finds its device (0 when the driver is not one) and
 // hands it here with its creators:
@@ -29,11 +32,24 @@ public:
 
     enum : unsigned { kMaxMinBit = 0, kEventBit = 2, kScadaBit = 4, kReportBit = 5 };
 
-    // driver: the driver of the request (its selection types are tested);
-    // device: the model's device the creators get, null when the driver is
-    // not the model's (0). maxMin may be null.
+    // The kinds (bits of the request's low word) that skip the
+    // graph-and-table test: EVENT, SCADA and REPORT for most models; SCADA
+    // and REPORT where EVENT must meet it like any other kind; EVENT,
+    // FORCED (3), SCADA and REPORT for the models whose selection also
+    // picks forced values.
+    enum Exempt : unsigned {
+        ExemptEventScadaReport = 0x34u,
+        ExemptScadaReport = 0x30u,
+        ExemptEventForcedScadaReport = 0x3Cu
+    };
+
+    // driver: the driver of the request (its selection types are tested, a
+    // container's own); device: the model's device the creators get, null
+    // when the driver is not the model's (0). maxMin is null for a model
+    // without a maximum/minimum creator. 0 without metrics.
     static int run(XCDriver* driver, XCDriver* device, XmlDocument& out, const SelectionTypeSet& request,
-                   const XCDriverLayoutMetrics* metrics, NormalCreate normal, MaxMinCreate maxMin);
+                   const XCDriverLayoutMetrics* metrics, NormalCreate normal, MaxMinCreate maxMin,
+                   Exempt exempt = ExemptEventScadaReport);
 
     // A creator on the stack for one call; destroyed on every way out.
     template <class Creator>

@@ -12,6 +12,7 @@ typedef DriverTypeRegistration T;
 
 void registerModelsAsciiAnalysers(ModelRegistry& registry) {
     registry.add(DriverTypeRegistration("MOROD", 82)
+                     .stationNumberChange(true)
                      .catalogue(T::Measure, T::Analog | T::Text, 82)
                      .hostedBy(T::SerialSet | T::DafarHost | T::BuhekTcpHost | T::VugurTcpHost |
                                T::ComUdpHost | T::GojosHost | T::GojosLineHost)
@@ -21,6 +22,7 @@ void registerModelsAsciiAnalysers(ModelRegistry& registry) {
                      .deviceDriver(L"XCDriverDeviceMOROD", T::kNoVariant)
                      .table(&makeEmptyDriverVars<XCDriverVarsDeviceMOROD>));
     registry.add(DriverTypeRegistration("DILIS", 98)
+                     .stationNumberChange(true)
                      .catalogue(T::Measure, T::Analog | T::Text, 98)
                      .hostedBy(T::SerialSet | T::DafarHost | T::BuhekTcpHost | T::VugurTcpHost |
                                T::ComUdpHost | T::GojosHost | T::GojosLineHost)
@@ -30,6 +32,7 @@ void registerModelsAsciiAnalysers(ModelRegistry& registry) {
                      .deviceDriver(L"XCDriverDeviceDILIS", T::kNoVariant)
                      .table(&makeEmptyDriverVars<XCDriverVarsDeviceDILIS>));
     registry.add(DriverTypeRegistration("ZADIX", 99)
+                     .stationNumberChange(true)
                      .catalogue(T::Measure, T::Analog | T::Text, 99)
                      .hostedBy(T::SerialBusHosts)
                      .stations(255, 1)
@@ -38,6 +41,7 @@ void registerModelsAsciiAnalysers(ModelRegistry& registry) {
                      .deviceDriver(L"XCDriverDeviceZADIX", T::kNoVariant)
                      .table(&makeEmptyDriverVars<XCDriverVarsDeviceZADIX>));
     registry.add(DriverTypeRegistration("ZADIXTCP", 100)
+                     .stationNumberChange(false)
                      .catalogue(T::Measure, T::Analog | T::Text | T::FirstLevel, 99)
                      .icons("ZADIX")
                      .channels({L"ModbusTCP"})

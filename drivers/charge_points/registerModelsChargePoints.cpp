@@ -17,6 +17,7 @@ typedef DriverTypeRegistration T;
 
 void registerModelsChargePoints(ModelRegistry& registry) {
     registry.add(DriverTypeRegistration("MEKES", 17)
+                     .stationNumberChange(true)
                      .catalogue(T::Electric, T::Text | T::FirstLevel, 17)
                      .holds(T::MekesHost)
                      .hostedBy(T::SerialBusHosts)
@@ -26,6 +27,8 @@ void registerModelsChargePoints(ModelRegistry& registry) {
                      .deviceDriver(L"XCDriverDeviceMEKES", T::kNoVariant)
                      .table(&makeEmptyDriverVars<XCDriverVarsDeviceMEKES>));
     registry.add(DriverTypeRegistration("JUBEX", 20)
+                     .lineSetup(DriverTypeRegistration::LineSetupEmbedded)
+                     .stationNumberChange(true)
                      .catalogue(T::Embedded, T::Analog | T::Text, 20)
                      .holds(T::JubexHost)
                      .hostedBy(T::JubexMiniHost)
@@ -37,6 +40,7 @@ void registerModelsChargePoints(ModelRegistry& registry) {
                      .table(&makeEmptyDriverVars<XCDriverVarsDeviceJUBEX>));
     registry.add(
         DriverTypeRegistration("CHADEMO", 36)
+            .stationNumberChange(false)
             .catalogue(T::Electric, T::Analog | T::Text, 36)
             .hostedBy(T::SerialSet | T::DafarHost | T::BuhekTcpHost | T::VugurTcpHost | T::ComUdpHost)
             .stations(15, 1)
@@ -59,6 +63,7 @@ void registerModelsChargePoints(ModelRegistry& registry) {
             .deviceDriver(nullptr, T::kNoVariant, &shellCreate<XCDriverDeviceCHADEMODBL>)
             .table(&makeEmptyDriverVars<XCDriverVarsDeviceCHADEMODBL>));
     registry.add(DriverTypeRegistration("POSEL", 170)
+                     .stationNumberChange(true)
                      .catalogue(T::Electric, T::Text | T::Advanced, 170)
                      .hostedBy(T::SerialBusHosts | T::JubexMiniHost)
                      .stations(255, 1)
@@ -67,6 +72,7 @@ void registerModelsChargePoints(ModelRegistry& registry) {
                      .deviceDriver(L"XCDriverDevicePOSEL", T::kNoVariant)
                      .table(&makeEmptyDriverVars<XCDriverVarsDevicePOSEL>));
     registry.add(DriverTypeRegistration("TAGREADER", 229)
+                     .stationNumberChange(true)
                      .catalogue(T::Others, T::Text, 229)
                      .hostedBy(T::ComUdpHost | T::JubexHost | T::JubexMiniHost | T::ComSimulatorHost)
                      .stations(255, 1)
@@ -75,6 +81,7 @@ void registerModelsChargePoints(ModelRegistry& registry) {
                      .deviceDriver(L"XCDriverDeviceTAGREADER", T::kNoVariant)
                      .table(&makeEmptyDriverVars<XCDriverVarsDeviceTAGREADER>));
     registry.add(DriverTypeRegistration("ZM", 241)
+                     .stationNumberChange(true)
                      .catalogue(T::Electric, T::Text, 241)
                      .hostedBy(T::SerialBusHosts | T::JubexMiniHost)
                      .stations(255, 1)
@@ -83,6 +90,7 @@ void registerModelsChargePoints(ModelRegistry& registry) {
                      .deviceDriver(L"XCDriverDeviceZM", T::kNoVariant)
                      .table(&makeEmptyDriverVars<XCDriverVarsDeviceZM>));
     registry.add(DriverTypeRegistration("ZMS", 242)
+                     .stationNumberChange(true)
                      .catalogue(T::Electric, T::Analog | T::Text, 242)
                      .hostedBy(T::SerialBusHosts | T::JubexMiniHost | T::MekesHost)
                      .stations(255, 1)

@@ -13,6 +13,7 @@ typedef DriverTypeRegistration T;
 
 void registerModelsCompact(ModelRegistry& registry) {
     registry.add(DriverTypeRegistration("TOLOS", 92)
+                     .stationNumberChange(true)
                      .catalogue(T::Measure, T::Analog | T::Text, 92)
                      .hostedBy(T::SerialBusHosts | T::JubexMiniHost)
                      .stations(255, 1)
@@ -21,6 +22,7 @@ void registerModelsCompact(ModelRegistry& registry) {
                      .deviceDriver(L"XCDriverDeviceTOLOS", 92)
                      .table(&makeEmptyDriverVars<XCDriverVarsDeviceTOLOS>));
     registry.add(DriverTypeRegistration("TOLOSEXTENDED", 93)
+                     .stationNumberChange(true)
                      .catalogue(T::Measure, T::Analog | T::Text, 92)
                      .icons("TOLOS")
                      .stations(255, 1)
@@ -28,6 +30,7 @@ void registerModelsCompact(ModelRegistry& registry) {
                      .supported()
                      .deviceDriver(L"XCDriverDeviceTOLOS", 93));
     registry.add(DriverTypeRegistration("BATOL", 94)
+                     .stationNumberChange(true)
                      .catalogue(T::Measure, T::Analog | T::Text, 94)
                      .hostedBy(T::SerialSet | T::DafarHost | T::BuhekTcpHost | T::ComUdpHost | T::GojosHost |
                                T::GojosLineHost | T::KarolHost | T::JubexHost | T::JubexMiniHost)
@@ -37,6 +40,7 @@ void registerModelsCompact(ModelRegistry& registry) {
                      .deviceDriver(L"XCDriverDeviceBATOL", T::kNoVariant)
                      .table(&makeEmptyDriverVars<XCDriverVarsDeviceBATOL>));
     registry.add(DriverTypeRegistration("REDOX", 95)
+                     .stationNumberChange(true)
                      .catalogue(T::Measure, T::Analog | T::Text, 95)
                      .hostedBy(T::SerialBusHosts | T::JubexMiniHost)
                      .stations(255, 1)
@@ -45,6 +49,7 @@ void registerModelsCompact(ModelRegistry& registry) {
                      .deviceDriver(L"XCDriverDeviceREDOX", T::kNoVariant)
                      .table(&makeEmptyDriverVars<XCDriverVarsDeviceREDOX>));
     registry.add(DriverTypeRegistration("JANON", 97)
+                     .stationNumberChange(true)
                      .catalogue(T::Measure, T::Analog | T::Text, 97)
                      .hostedBy(T::SerialBusHosts | T::JubexMiniHost)
                      .stations(255, 1)
@@ -52,6 +57,7 @@ void registerModelsCompact(ModelRegistry& registry) {
                      .supported()
                      .deviceDriver(L"XCDriverDeviceJANON", T::kNoVariant));
     registry.add(DriverTypeRegistration("LIZO", 103)
+                     .stationNumberChange(true)
                      .catalogue(T::Measure, T::Analog | T::Text, 103)
                      .icons("GUTIL")
                      .hostedBy(T::SerialBusHosts | T::JubexMiniHost)

@@ -32,6 +32,8 @@ void registerModelsEmbedded(ModelRegistry& registry) {
                      .supported()
                      .firstLevelDriver(nullptr, T::kNoVariant, &shellCreate<XCDriverEmbeddedDeviceDazox>));
     registry.add(DriverTypeRegistration("JUBEXMINIEMBEDDED", 22)
+                     .lineSetup(DriverTypeRegistration::LineSetupEmbedded)
+                     .stationNumberChange(true)
                      .catalogue(T::Embedded, T::Analog | T::Text | T::FirstLevel, 22)
                      .holds(T::JubexMiniHost)
                      .hostedBy(T::JubexMiniHost)
@@ -42,6 +44,7 @@ void registerModelsEmbedded(ModelRegistry& registry) {
                      .firstLevelDriver(nullptr, T::kNoVariant, &shellCreate<XCDriverEmbeddedDeviceJubexMini>)
                      .table(&makeEmptyDriverVars<XCDriverVarsEmbeddedDeviceJubexMini>));
     registry.add(DriverTypeRegistration("FOGOREMBEDDED", 96)
+                     .stationNumberChange(true)
                      .catalogue(T::Embedded, T::Analog | T::Text | T::FirstLevel, 96)
                      .channels({})
                      .stations(255, 1)
@@ -50,6 +53,7 @@ void registerModelsEmbedded(ModelRegistry& registry) {
                      .firstLevelDriver(nullptr, T::kNoVariant, &shellCreate<XCDriverEmbeddedDeviceFOGOR>)
                      .table(&makeEmptyDriverVars<XCDriverVarsEmbeddedDeviceFOGOR>));
     registry.add(DriverTypeRegistration("DISPLAYJUBEX", 123)
+                     .stationNumberChange(true)
                      .catalogue(T::Electric, T::Text, 123)
                      .hostedBy(T::SerialBusHosts | T::JubexMiniHost | T::ComSimulatorHost)
                      .stations(255, 1)
@@ -58,6 +62,7 @@ void registerModelsEmbedded(ModelRegistry& registry) {
                      .deviceDriver()
                      .table(&makeEmptyDriverVars<XCDriverVarsDeviceDISPLAYJUBEX>));
     registry.add(DriverTypeRegistration("DISPLAYJUBEXMINI", 124)
+                     .stationNumberChange(true)
                      .catalogue(T::Electric, T::Text, 124)
                      .hostedBy(T::JubexMiniHost)
                      .stations(255, 1)
@@ -66,6 +71,8 @@ void registerModelsEmbedded(ModelRegistry& registry) {
                      .deviceDriver()
                      .table(&makeEmptyDriverVars<XCDriverVarsDeviceDISPLAYJubexMini>));
     registry.add(DriverTypeRegistration("GOJOSCPPEMBEDDED", 135)
+                     .lineSetup(DriverTypeRegistration::LineSetupEmbedded)
+                     .stationNumberChange(true)
                      .catalogue(T::Embedded, T::Analog | T::Text | T::FirstLevel, 135)
                      .holds(T::GojosHost)
                      .channels({})
@@ -75,6 +82,8 @@ void registerModelsEmbedded(ModelRegistry& registry) {
                      .firstLevelDriver(nullptr, T::kNoVariant, &shellCreate<XCDriverEmbeddedDeviceGOJOSCPP>)
                      .table(&makeEmptyDriverVars<XCDriverVarsEmbeddedDeviceGOJOSCPP>));
     registry.add(DriverTypeRegistration("GOJOSEMBEDDED", 136)
+                     .lineSetup(DriverTypeRegistration::LineSetupEmbedded)
+                     .stationNumberChange(true)
                      .catalogue(T::Embedded, T::Analog | T::Text | T::FirstLevel, 136)
                      .holds(T::GojosHost)
                      .channels({L"RS"})
@@ -85,6 +94,8 @@ void registerModelsEmbedded(ModelRegistry& registry) {
                                        &constructDriverVariant<XCDriverEmbeddedDeviceGOJOS>)
                      .table(&makeEmptyDriverVars<XCDriverVarsEmbeddedDeviceGOJOS>));
     registry.add(DriverTypeRegistration("GOJOSEMBEDDED_3G", 137)
+                     .lineSetup(DriverTypeRegistration::LineSetupEmbedded)
+                     .stationNumberChange(true)
                      .catalogue(T::Embedded, T::Analog | T::Text | T::FirstLevel, 136)
                      .holds(T::GojosHost)
                      .channels({L"RS"})
@@ -95,6 +106,8 @@ void registerModelsEmbedded(ModelRegistry& registry) {
                                        &constructDriverVariant<XCDriverEmbeddedDeviceGOJOS>)
                      .table(&makeEmptyDriverVars<XCDriverVarsEmbeddedDeviceGOJOS>));
     registry.add(DriverTypeRegistration("GOJOSLINEEMBEDDED", 138)
+                     .lineSetup(DriverTypeRegistration::LineSetupEmbedded)
+                     .stationNumberChange(true)
                      .catalogue(T::Embedded, T::Analog | T::Text | T::FirstLevel, 138)
                      .holds(T::GojosLineHost)
                      .channels({})
@@ -105,6 +118,8 @@ void registerModelsEmbedded(ModelRegistry& registry) {
                                        &XCDriverEmbeddedDeviceGOJOSLINE::createHostLine)
                      .table(&makeEmptyDriverVars<XCDriverVarsEmbeddedDeviceGOJOSLINE>));
     registry.add(DriverTypeRegistration("KAROLEMBEDDED", 199)
+                     .lineSetup(DriverTypeRegistration::LineSetupEmbedded)
+                     .stationNumberChange(true)
                      .catalogue(T::Embedded, T::Analog | T::Text | T::FirstLevel, 199)
                      .holds(T::KarolHost)
                      .channels({})
@@ -114,6 +129,7 @@ void registerModelsEmbedded(ModelRegistry& registry) {
                      .firstLevelDriver(nullptr, T::kNoVariant, &shellCreate<XCDriverEmbeddedDeviceKAROL>)
                      .table(&makeEmptyDriverVars<XCDriverVarsEmbeddedDeviceKAROL>));
     registry.add(DriverTypeRegistration("KAROLVEMBEDDED", 200)
+                     .stationNumberChange(true)
                      .catalogue(T::Embedded, T::Analog | T::Text | T::FirstLevel, 200)
                      .icons("KAROLEMBEDDED")
                      .holds(T::KarolHost)

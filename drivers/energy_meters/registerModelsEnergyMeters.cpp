@@ -18,6 +18,7 @@ template <int Variant> XCDriverVars* makeSukusDriverVars(const wchar_t*) {
 
 void registerModelsEnergyMeters(ModelRegistry& registry) {
     registry.add(DriverTypeRegistration("RITAL", 27)
+                     .stationNumberChange(true)
                      .catalogue(T::Measure, T::Analog | T::Text, 27)
                      .hostedBy(T::SerialBusHosts | T::JubexMiniHost)
                      .stations(255, 1)
@@ -26,11 +27,13 @@ void registerModelsEnergyMeters(ModelRegistry& registry) {
                      .deviceDriver(L"XCDriverDeviceSUKUS", 0)
                      .table(&makeSukusDriverVars<0>));
     registry.add(DriverTypeRegistration("RITALTCP", 28)
+                     .stationNumberChange(true)
                      .catalogue(T::Measure, T::Analog | T::Text | T::FirstLevel, 27)
                      .icons("RITAL")
                      .channels({L"ModbusTCP"})
                      .firstLevelDriver(L"XCDriverContainerSUKUSTCP", 0));
     registry.add(DriverTypeRegistration("BINAN", 30)
+                     .stationNumberChange(true)
                      .catalogue(T::Measure, T::Analog | T::Text, 30)
                      .hostedBy(T::SerialBusHosts | T::JubexMiniHost)
                      .stations(255, 1)
@@ -39,11 +42,13 @@ void registerModelsEnergyMeters(ModelRegistry& registry) {
                      .deviceDriver(L"XCDriverDeviceSUKUS", 1)
                      .table(&makeSukusDriverVars<1>));
     registry.add(DriverTypeRegistration("BINANTCP", 31)
+                     .stationNumberChange(true)
                      .catalogue(T::Measure, T::Analog | T::Text | T::FirstLevel, 30)
                      .icons("BINAN")
                      .channels({L"ModbusTCP"})
                      .firstLevelDriver(L"XCDriverContainerSUKUSTCP", 1));
     registry.add(DriverTypeRegistration("JIHUK", 32)
+                     .stationNumberChange(true)
                      .catalogue(T::Measure, T::Analog | T::Text, 32)
                      .hostedBy(T::SerialBusHosts | T::JubexMiniHost)
                      .stations(255, 1)
@@ -52,6 +57,7 @@ void registerModelsEnergyMeters(ModelRegistry& registry) {
                      .deviceDriver(L"XCDriverDeviceSUKUS", 2)
                      .table(&makeSukusDriverVars<2>));
     registry.add(DriverTypeRegistration("JIHUKTCP", 33)
+                     .stationNumberChange(true)
                      .catalogue(T::Measure, T::Analog | T::Text | T::FirstLevel, 32)
                      .icons("JIHUK")
                      .channels({L"ModbusTCP"})
@@ -75,6 +81,7 @@ void registerModelsEnergyMeters(ModelRegistry& registry) {
                      .deviceDriver(L"XCDriverDeviceSUKUS", 4)
                      .table(&makeSukusDriverVars<4>));
     registry.add(DriverTypeRegistration("KOVU", 42)
+                     .stationNumberChange(true)
                      .catalogue(T::Measure, T::Analog | T::Text, 42)
                      .hostedBy(T::SerialSet | T::DafarHost | T::BuhekTcpHost | T::VugurTcpHost |
                                T::ComUdpHost | T::GojosHost | T::GojosLineHost)
@@ -84,6 +91,7 @@ void registerModelsEnergyMeters(ModelRegistry& registry) {
                      .deviceDriver(L"XCDriverDeviceKOVU", T::kNoVariant)
                      .table(&makeEmptyDriverVars<XCDriverVarsDeviceKOVU>));
     registry.add(DriverTypeRegistration("HEMUN", 44)
+                     .stationNumberChange(true)
                      .catalogue(T::Measure, T::Analog | T::Text, 44)
                      .hostedBy(T::SerialSet | T::DafarHost | T::BuhekTcpHost | T::VugurTcpHost |
                                T::ComUdpHost | T::GojosHost | T::GojosLineHost)
@@ -93,6 +101,7 @@ void registerModelsEnergyMeters(ModelRegistry& registry) {
                      .deviceDriver(L"XCDriverDeviceHEMUN", 0)
                      .table(&makeEmptyDriverVars<XCDriverVarsDeviceHEMUN>));
     registry.add(DriverTypeRegistration("ZESUL", 45)
+                     .stationNumberChange(true)
                      .catalogue(T::Measure, T::Analog | T::Text, 45)
                      .icons("HEMUN")
                      .hostedBy(T::SerialSet | T::DafarHost | T::BuhekTcpHost | T::VugurTcpHost |
@@ -103,6 +112,7 @@ void registerModelsEnergyMeters(ModelRegistry& registry) {
                      .deviceDriver(L"XCDriverDeviceHEMUN", 1)
                      .table(&makeEmptyDriverVars<XCDriverVarsDeviceHEMUN>));
     registry.add(DriverTypeRegistration("HEMUNRS", 46)
+                     .stationNumberChange(true)
                      .catalogue(T::Measure, T::Analog | T::Text | T::FirstLevel, 44)
                      .icons("HEMUN")
                      .channels({L"RS"})
@@ -112,6 +122,7 @@ void registerModelsEnergyMeters(ModelRegistry& registry) {
                      .firstLevelDriver(L"XCDriverContainerHEMUNRS", 0)
                      .table(&makeEmptyDriverVars<XCDriverVarsDeviceHEMUN>));
     registry.add(DriverTypeRegistration("ZESULRS", 47)
+                     .stationNumberChange(true)
                      .catalogue(T::Measure, T::Analog | T::Text | T::FirstLevel, 45)
                      .icons("HEMUN")
                      .channels({L"RS"})
@@ -121,6 +132,7 @@ void registerModelsEnergyMeters(ModelRegistry& registry) {
                      .firstLevelDriver(L"XCDriverContainerHEMUNRS", 1)
                      .table(&makeEmptyDriverVars<XCDriverVarsDeviceHEMUN>));
     registry.add(DriverTypeRegistration("HEMUNTCP", 48)
+                     .stationNumberChange(true)
                      .catalogue(T::Measure, T::Analog | T::Text | T::FirstLevel, 44)
                      .icons("HEMUN")
                      .channels({L"UDP"})
@@ -130,6 +142,7 @@ void registerModelsEnergyMeters(ModelRegistry& registry) {
                      .firstLevelDriver(L"XCDriverContainerHEMUNTCP", 0)
                      .table(&makeEmptyDriverVars<XCDriverVarsDeviceHEMUN>));
     registry.add(DriverTypeRegistration("ZESULTCP", 49)
+                     .stationNumberChange(true)
                      .catalogue(T::Measure, T::Analog | T::Text | T::FirstLevel, 45)
                      .icons("HEMUN")
                      .channels({L"UDP"})
@@ -139,6 +152,7 @@ void registerModelsEnergyMeters(ModelRegistry& registry) {
                      .firstLevelDriver(L"XCDriverContainerHEMUNTCP", 1)
                      .table(&makeEmptyDriverVars<XCDriverVarsDeviceHEMUN>));
     registry.add(DriverTypeRegistration("KOVURS", 50)
+                     .stationNumberChange(true)
                      .catalogue(T::Measure, T::Analog | T::Text | T::FirstLevel, 42)
                      .icons("KOVU")
                      .channels({L"RS"})
@@ -148,6 +162,7 @@ void registerModelsEnergyMeters(ModelRegistry& registry) {
                      .firstLevelDriver(L"XCDriverContainerKOVURS", T::kNoVariant)
                      .table(&makeEmptyDriverVars<XCDriverVarsDeviceKOVU>));
     registry.add(DriverTypeRegistration("KOVUTCP", 51)
+                     .stationNumberChange(true)
                      .catalogue(T::Measure, T::Analog | T::Text | T::FirstLevel, 42)
                      .icons("KOVU")
                      .channels({L"UDP"})

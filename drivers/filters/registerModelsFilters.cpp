@@ -11,6 +11,7 @@ typedef DriverTypeRegistration T;
 
 void registerModelsFilters(ModelRegistry& registry) {
     registry.add(DriverTypeRegistration("MAMON", 1)
+                     .stationNumberChange(false)
                      .catalogue(T::Measure, T::Text, 1)
                      .hostedBy(T::SerialBusHosts)
                      .stations(255, 1)
@@ -19,6 +20,7 @@ void registerModelsFilters(ModelRegistry& registry) {
                      .deviceDriver(L"XCDriverDeviceMAMON", T::kNoVariant)
                      .table(&makeEmptyDriverVars<XCDriverVarsDeviceMAMON>));
     registry.add(DriverTypeRegistration("JOFOR", 2)
+                     .stationNumberChange(false)
                      .catalogue(T::Measure, T::Text, 2)
                      .hostedBy(T::SerialSet | T::DafarHost | T::BuhekTcpHost | T::VugurTcpHost |
                                T::ComUdpHost | T::GojosHost | T::KarolHost | T::JubexHost)

@@ -76,6 +76,26 @@ DriverTypeRegistration& DriverTypeRegistration::supported() {
     return *this;
 }
 
+DriverTypeRegistration& DriverTypeRegistration::stationNumberChange(bool changeable) {
+    stationNumbers = changeable ? StationNumbersChangeable : StationNumbersFixed;
+    return *this;
+}
+
+DriverTypeRegistration& DriverTypeRegistration::lineSetup(LineSetupJob job) {
+    lineSetupJob = job;
+    return *this;
+}
+
+DriverTypeRegistration& DriverTypeRegistration::outsideLineSetup() {
+    leftOutOfLineSetup = true;
+    return *this;
+}
+
+DriverTypeRegistration& DriverTypeRegistration::radioBridge() {
+    isRadioBridge = true;
+    return *this;
+}
+
 DriverTypeRegistration& DriverTypeRegistration::deviceDriver(const wchar_t* className, int variant,
                                                              CreateFunction create) {
     device.present = true;
@@ -209,6 +229,32 @@ BuiltRegistry& builtModelRegistry() {
 
 const ModelRegistry& modelRegistry() {
     return builtModelRegistry().registry;
+}
+
+const DriverTypeRegistration* registrationOfType(const wchar_t* type) {
+    if (type == nullptr || *type == 0)
+        return nullptr;
+    return modelRegistry().byName(XCWString(type));
+}
+
+bool isRadioBridgeType(const wchar_t* type) {
+    const DriverTypeRegistration* registration = registrationOfType(type);
+    return registration != nullptr && registration->isRadioBridge;
+}
+
+const wchar_t* radioBridgeTypeName() {
+    static const XCWString name = [] {
+        XCWString found(L"");
+        for (const DriverTypeRegistration& registration : modelRegistry().all()) {
+            if (!registration.isRadioBridge || !registration.indexed)
+                continue;
+            for (const char* c = registration.name; *c; ++c)
+                found.appendChar(static_cast<wchar_t>(*c));
+            break;
+        }
+        return found;
+    }();
+    return name.data();
 }
 
 bool installDriverTypeViews(int code, const DriverViewCallbacks* callbacks) {

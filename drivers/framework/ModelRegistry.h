@@ -75,6 +75,24 @@ public:
                          GojosLineHost | KarolHost | JubexHost
     };
 
+    // Whether the type's station number can be changed over its bus (the
+    // station-number change request). Unlisted: the type was never
+    // classified; asking for it is an error.
+    enum StationNumbers { StationNumbersUnlisted, StationNumbersChangeable, StationNumbersFixed };
+
+    // The job the line set-up (XCSetupCommSystem) runs for a first-level
+    // device of the type: a converter line searching its devices, a TCP
+    // device, a container, an embedded device, or a VUGUR-style TCP device;
+    // none for any other type.
+    enum LineSetupJob {
+        NoLineSetupJob,
+        LineSetupConverter,
+        LineSetupTcpDevice,
+        LineSetupContainer,
+        LineSetupEmbedded,
+        LineSetupVugur
+    };
+
     // The channel answer of a type whose channels a model class knows.
     typedef int (*ChannelsFunction)(std::vector<XCWString>& out);
     // Builds a driver of the type's class with the registration's variant.
@@ -124,6 +142,16 @@ public:
     // A device or engine type of the catalogue (no line, no virtual type).
     DriverTypeRegistration& listedInCatalogue();
     DriverTypeRegistration& supported();
+    // Whether the station number of a device of the type can be changed.
+    DriverTypeRegistration& stationNumberChange(bool changeable);
+    // The line set-up's job for a first-level device of the type.
+    DriverTypeRegistration& lineSetup(LineSetupJob job);
+    // A device of the type describes its own registers and has no speed of
+    // its own to set: the line set-up leaves it out of its device searches.
+    DriverTypeRegistration& outsideLineSetup();
+    // A radio bridge device (XCRadioBridgeDevice): a generic line whose
+    // devices include one works through its radio bridge.
+    DriverTypeRegistration& radioBridge();
 
     // ---- factories and table ----
     DriverTypeRegistration& deviceDriver(const wchar_t* className = nullptr, int variant = kNoVariant,
@@ -157,6 +185,10 @@ public:
     int lowestStation = 0;
     bool inCatalogue = false;
     bool isSupported = false;
+    StationNumbers stationNumbers = StationNumbersUnlisted;
+    LineSetupJob lineSetupJob = NoLineSetupJob;
+    bool leftOutOfLineSetup = false;
+    bool isRadioBridge = false;
     FactorySlot device;
     FactorySlot firstLevel;
     TableFunction makeTable = nullptr;
@@ -219,6 +251,15 @@ bool installDriverTypeViews(int code, const DriverViewCallbacks* callbacks);
 // here, on the main thread before the engine's threads start; the slot then
 // stays as it is. False when the code has no such slot.
 bool installDriverFactory(int code, bool firstLevel, DriverTypeRegistration::CreateFunction create);
+
+// The registration of a type name in the registry of this build (null when
+// none; a null or empty name has none).
+const DriverTypeRegistration* registrationOfType(const wchar_t* type);
+// Whether devices of the type are radio bridges (false for an unknown type).
+bool isRadioBridgeType(const wchar_t* type);
+// The name of the radio bridge type of this build (the first registration
+// that says radioBridge), empty when there is none; kept for the process.
+const wchar_t* radioBridgeTypeName();
 
 // Runs every registration call of DeviceFamilies.list on the registry.
 void registerAllDriverTypes(ModelRegistry& registry);

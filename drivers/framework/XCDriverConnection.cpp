@@ -6,6 +6,7 @@
 #include <exception>
 
 #include "drivers/framework/XCDriverDevice.h"
+#include "drivers/framework/ModelRegistry.h"
 #include "http/wire/XCHttpTaskProgress.h"
 #include "foundation/sys/CSyncLock.h"
 #include "foundation/sys/CoreException.h"
@@ -497,7 +498,7 @@ int XCDriverConnection::configureLine() {
         const wchar_t* type = child->getType();
         XCDriverDevice* device = dynamic_cast<XCDriverDevice*>(child);
         const int identity = device ? device->verifyIdentity(this) : REQUEST_NO_ANSWER;
-        if (identity != 0 || (type && std::wcscmp(type, L"ZUJUS+") == 0))
+        if (identity != 0 || isRadioBridgeType(type))
             addBridgedStation(child);
     }
     return setUpBridges(1);

@@ -8,17 +8,22 @@
 #include "drivers/framework/XCRadioBridgeDevice.h"
 #include "drivers/lines/XCConnection.h"
 #include "drivers/lines/XCDeviceTransaction.h"
+#include "drivers/framework/ModelRegistry.h"
 #include "foundation/sys/ThreadSupport.h"
 
 XCDriverConnectionBridgeLR::XCDriverConnectionBridgeLR(XCConnection* connection) : m_connection(connection) {}
 
 XCDriverConnectionBridgeLR::~XCDriverConnectionBridgeLR() {}
 
+const wchar_t* XCDriverConnectionBridgeLR::getType() const {
+    return radioBridgeTypeName();
+}
+
 std::vector<XCRadioBridgeDevice*> XCDriverConnectionBridgeLR::bridgeDevices() const {
     std::vector<XCRadioBridgeDevice*> out;
     for (XCDriver* child : m_children) {
         const wchar_t* type = child->getType();
-        if (type == nullptr || std::wcscmp(type, L"ZUJUS+") != 0)
+        if (!isRadioBridgeType(type))
             continue;
         XCRadioBridgeDevice* bridge = dynamic_cast<XCRadioBridgeDevice*>(child);
         if (bridge != nullptr)
@@ -150,7 +155,7 @@ int XCDriverConnectionBridgeLR::isBridgedStation(XCDriver* driver) {
 void XCDriverConnectionBridgeLR::identifyBridgeDevices(XCDriverConnection* line) {
     for (XCDriver* child : m_children) {
         const wchar_t* type = child->getType();
-        if (type == nullptr || std::wcscmp(type, L"ZUJUS+") != 0)
+        if (!isRadioBridgeType(type))
             continue;
         XCDriverDevice* device = dynamic_cast<XCDriverDevice*>(child);
         if (device != nullptr)

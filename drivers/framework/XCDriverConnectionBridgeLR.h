@@ -7,19 +7,19 @@
 class XCConnection;
 class XCRadioBridgeDevice;
 
-// The radio bridge of a generic line whose devices include "ZUJUS+" bridge
-// devices: it knows which stations sit behind the radio, how much longer a
-// frame over the radio takes, and puts the bridges into their set-up mode
-// while the stations are sorted out. It shares the generic line's byte
-// connection and device list, is never started and has no lock of its own:
-// the owning line calls it from the thread that holds its turn mutex.
+// The radio bridge of a generic line whose devices include radio bridge
+// devices (a type whose registration says radioBridge): it knows which stations sit behind the radio, how
+// much longer a frame over the radio takes, and puts the bridges into their set-up mode while the stations
+// are sorted out. It shares the generic line's byte connection and device list, is never started and has no
+// lock of its own: the owning line calls it from the thread that holds its turn mutex.
 class XCDriverConnectionBridgeLR : public XCDriverConnection {
 public:
     // The connection stays the generic line's (not owned).
     explicit XCDriverConnectionBridgeLR(XCConnection* connection);
     ~XCDriverConnectionBridgeLR() override;
 
-    const wchar_t* getType() const override { return L"ZUJUS+"; }
+    // The type of the radio bridge devices it stands for.
+    const wchar_t* getType() const override;
 
     // The line's removal, then every entry of the driver in the bridged list.
     void removeChild(XCDriver* driver) override;

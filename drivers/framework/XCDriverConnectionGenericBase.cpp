@@ -7,6 +7,7 @@
 #include "drivers/framework/XCDriverConnectionBridgeLR.h"
 #include "drivers/lines/XCConnection.h"
 #include "drivers/lines/XCDeviceTransaction.h"
+#include "drivers/framework/ModelRegistry.h"
 #include "foundation/sys/CoreException.h"
 #include "foundation/sys/ThreadSupport.h"
 #include "foundation/sys/logMessage.h"
@@ -42,7 +43,7 @@ int XCDriverConnectionGenericBase::loadConfig(const XmlNode* element) {
         for (auto it = devices->childrenBegin(); it != devices->childrenEnd(); ++it) {
             XCWString driver;
             (*it)->getChildText(driver, L"driver", L"");
-            if (driver.data() == nullptr || std::wcscmp(driver.data(), L"ZUJUS+") != 0)
+            if (!isRadioBridgeType(driver.data()))
                 continue;
             delete m_bridge;
             m_bridge = new XCDriverConnectionBridgeLR(m_connection);

@@ -11,7 +11,8 @@ class XCDriverConnectionBridgeLR;
 // pre-send delay, cadence, flush, send, and the answer fed chunk by chunk
 // into the transaction until it is complete or the time is up.
 //
-// A line whose configuration lists a "ZUJUS+" radio bridge device owns a
+// A line whose configuration lists a radio bridge device (a type whose
+// registration says radioBridge, such as "ZUJUS+") owns a
 // radio bridge (XCDriverConnectionBridgeLR) on its connection and hands it
 // its bridge operations; without one they do nothing.
 class XCDriverConnectionGenericBase : public XCDriverConnection {
@@ -24,7 +25,7 @@ public:
     void addChild(XCDriver* driver) override;
     void removeChild(XCDriver* driver) override;
     // The line keys, the "cadence" element ("enabled", "value" in ms), a
-    // bridge when "childDevices" lists a "ZUJUS+" device, and the
+    // bridge when "childDevices" lists a radio bridge device, and the
     // connection's keys (read by the bridge when there is one).
     int loadConfig(const XmlNode* element) override;
     // The line keys and the connection's keys (the cadence is not written).

@@ -7,7 +7,8 @@ class XCDriverConnection;
 // "ZUJUS+"): whether the device works as the radio master, its all-stations
 // mode, the radio time of a frame and of a request, and the write of its
 // set-up mode. The bridge device driver implements it beside XCDriverDevice;
-// the line finds it among its devices by type name and this interface.
+// the line finds it among its devices by its type's registration
+// (radioBridge) and this interface.
 class XCRadioBridgeDevice {
 public:
     virtual ~XCRadioBridgeDevice() {}

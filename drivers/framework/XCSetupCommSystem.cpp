@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "drivers/framework/DriverFactories.h"
+#include "drivers/framework/ModelRegistry.h"
 #include "drivers/framework/XCDriverConnection.h"
 #include "drivers/framework/XCDriverConnectionFERUL.h"
 #include "drivers/framework/XCDriverConnectionLELUNPLUS.h"
@@ -38,25 +39,18 @@ const int kFastestFirst[6] = {4098, 4097, 15, 14, 13, 12};
 // The order in which a line's devices are searched after the target.
 const int kSearchOrder[6] = {14, 13, 4098, 4097, 15, 12};
 
-const wchar_t* const kRadioBridgeType = L"ZUJUS+";
-
-bool setupTypeIs(const XCDriver* driver, const wchar_t* type) {
-    const wchar_t* own = driver ? driver->getType() : nullptr;
-    return own != nullptr && std::wcscmp(own, type) == 0;
-}
-
-// Generic Modbus devices describe their own registers and have no speed
-// change; the set-up leaves them alone.
-bool setupIsGenericModbus(const XCDriver* driver) {
-    const wchar_t* own = driver ? driver->getType() : nullptr;
-    return own != nullptr && std::wcsncmp(own, L"GMODBUS", 7) == 0;
+// Devices that describe their own registers and have no speed change (their
+// registration says so); the set-up leaves them alone.
+bool setupLeavesOut(const XCDriver* driver) {
+    const DriverTypeRegistration* registration = registrationOfType(driver ? driver->getType() : nullptr);
+    return registration != nullptr && registration->leftOutOfLineSetup;
 }
 
 // Which of the three sweeps of a converter job takes a device: 1 the
 // ordinary devices, 2 radio bridges working as slaves, 3 radio bridges
 // working as master.
 int setupSweepOf(XCDriverDevice* device) {
-    if (!setupTypeIs(device, kRadioBridgeType))
+    if (!isRadioBridgeType(device->getType()))
         return 1;
     const auto* bridge = dynamic_cast<const XCRadioBridgeDevice*>(device);
     return bridge != nullptr && bridge->isRadioMaster() ? 3 : 2;
@@ -134,56 +128,31 @@ int XCSetupCommSystem::speedCodeOfText(const XCWString& text) {
 bool XCSetupCommSystem::buildJobs(XmlNode* commSystem) {
     if (commSystem == nullptr)
         return true;
-    static const struct {
-        const wchar_t* type;
-        int kind; // 1 converter, 2 TCP, 3 container, 4 embedded, 5 VUGUR
-    } kJobKinds[] = {
-        {L"COM_RS", 1},
-        {L"COM_UDP", 1},
-        {L"COM_FERUL", 1},
-        {L"COM_LELUNPLUS", 1},
-        {L"COM_NOTU", 1},
-        {L"COM_SIMULATOR", 1},
-        {L"DAFARPLUS", 2},
-        {L"LINENOTU", 2},
-        {L"RUMINRS", 3},
-        {L"GUGEKRS", 3},
-        {L"MOZEXRS", 3},
-        {L"KAROLEMBEDDED", 4},
-        {L"GOJOSCPPEMBEDDED", 4},
-        {L"GOJOSEMBEDDED", 4},
-        {L"GOJOSEMBEDDED_3G", 4},
-        {L"GOJOSLINEEMBEDDED", 4},
-        {L"JUBEX", 4},
-        {L"JUBEXMINIEMBEDDED", 4},
-        {L"VUGURTCP", 5},
-        {L"DENUNTCP", 5},
-    };
     for (auto it = commSystem->childrenBegin(); it != commSystem->childrenEnd(); ++it) {
         XmlNode* element = *it;
         if (!element->getName().equals(L"device"))
             continue;
         XCWString type;
         element->getChildText(type, L"driver", L"");
-        int kind = 0;
-        for (const auto& k : kJobKinds)
-            if (type.equals(k.type))
-                kind = k.kind;
+        // The job is a property of the type's registration.
+        const DriverTypeRegistration* registration = registrationOfType(type.data());
+        const DriverTypeRegistration::LineSetupJob kind =
+            registration != nullptr ? registration->lineSetupJob : DriverTypeRegistration::NoLineSetupJob;
         XCSetupConnection* job = nullptr;
         switch (kind) {
-        case 1:
+        case DriverTypeRegistration::LineSetupConverter:
             job = new XCSetupConnectionConverter(*this);
             break;
-        case 2:
+        case DriverTypeRegistration::LineSetupTcpDevice:
             job = new XCSetupConnectionTCPDevice(*this);
             break;
-        case 3:
+        case DriverTypeRegistration::LineSetupContainer:
             job = new XCSetupConnectionContainer(*this);
             break;
-        case 4:
+        case DriverTypeRegistration::LineSetupEmbedded:
             job = new XCSetupConnectionEmbeddedDevice(*this);
             break;
-        case 5:
+        case DriverTypeRegistration::LineSetupVugur:
             job = new XCSetupConnectionVUGURDevice(*this);
             break;
         default:
@@ -459,7 +428,7 @@ bool XCSetupCommSystem::XCSetupConnectionDevices::load(XmlNode* element) {
             continue;
         unlistDriver(made);
         auto* device = dynamic_cast<XCDriverDevice*>(made);
-        if (device == nullptr || setupIsGenericModbus(made) || made->loadConfig(*it) == 0) {
+        if (device == nullptr || setupLeavesOut(made) || made->loadConfig(*it) == 0) {
             delete made;
             continue;
         }

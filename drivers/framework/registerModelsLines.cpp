@@ -85,12 +85,14 @@ void registerModelsLines(ModelRegistry& registry) {
                      .holds(T::ParkingHost)
                      .firstLevelDriver());
     registry.add(DriverTypeRegistration("COM_RS", 61)
+                     .lineSetup(DriverTypeRegistration::LineSetupConverter)
                      .catalogue(T::Converter, T::FirstLevel, 61)
                      .icons("SYSTEM-RS2RS", '_')
                      .holds(T::GatewayHost)
                      .channels({L"RS"})
                      .firstLevelDriver(L"XCDriverConnectionRS", 0, &constructDriver<XCDriverConnectionRS>));
     registry.add(DriverTypeRegistration("COM_SIMULATOR", 62)
+                     .lineSetup(DriverTypeRegistration::LineSetupConverter)
                      .catalogue(T::Converter, T::FirstLevel, 62)
                      .icons("SYSTEM-SIMULATOR", '_')
                      .holds(T::ComSimulatorHost)
@@ -112,6 +114,7 @@ void registerModelsLines(ModelRegistry& registry) {
                                        &constructDriver<XCDriverConnectionTCPGEPED>));
     registry.add(
         DriverTypeRegistration("COM_FERUL", 65)
+            .lineSetup(DriverTypeRegistration::LineSetupConverter)
             .catalogue(T::Converter, T::FirstLevel, 65)
             .icons("SYSTEM-FERUL", '_')
             .holds(T::GatewayHost)
@@ -124,6 +127,7 @@ void registerModelsLines(ModelRegistry& registry) {
                      .firstLevelDriver(L"XCDriverConnectionHUDUR", T::kNoVariant,
                                        &constructDriver<XCDriverConnectionHUDUR>));
     registry.add(DriverTypeRegistration("COM_LELUNPLUS", 67)
+                     .lineSetup(DriverTypeRegistration::LineSetupConverter)
                      .catalogue(T::Converter, T::FirstLevel, 67)
                      .icons("SYSTEM-LELUNPLUS", '_')
                      .holds(T::GatewayHost)
@@ -131,12 +135,14 @@ void registerModelsLines(ModelRegistry& registry) {
                      .firstLevelDriver(L"XCDriverConnectionLELUNPLUS", 0,
                                        &constructDriver<XCDriverConnectionLELUNPLUS>));
     registry.add(DriverTypeRegistration("COM_NOTU", 68)
+                     .lineSetup(DriverTypeRegistration::LineSetupConverter)
                      .catalogue(T::Converter, T::FirstLevel, 68)
                      .icons("NOTU", '_')
                      .holds(T::GatewayHost)
                      .channels({L"UDP", L"TCP", L"ModbusTCP"})
                      .firstLevelDriver(L"XCDriverConnectionNOTU", T::kNoVariant, &createNotuLine));
     registry.add(DriverTypeRegistration("COM_UDP", 69)
+                     .lineSetup(DriverTypeRegistration::LineSetupConverter)
                      .catalogue(T::Converter, T::FirstLevel, 69)
                      .icons("SYSTEM-LELUN", '_')
                      .holds(T::ComUdpHost)
@@ -172,11 +178,13 @@ void registerModelsLines(ModelRegistry& registry) {
                      .supported()
                      .firstLevelDriver());
     registry.add(DriverTypeRegistration("IPCAM", 158)
+                     .stationNumberChange(false)
                      .catalogue(T::Others, T::Analog | T::FirstLevel, 158)
                      .listedInCatalogue()
                      .supported()
                      .firstLevelDriver());
     registry.add(DriverTypeRegistration("OPCCLIENT", 178)
+                     .stationNumberChange(false)
                      .catalogue(T::Others, T::Analog | T::Text | T::FirstLevel, 178)
                      .stations(255, 1)
                      .listedInCatalogue()

@@ -23,6 +23,7 @@ typedef DriverTypeRegistration T;
 
 void registerModelsVirtual(ModelRegistry& registry) {
     registry.add(DriverTypeRegistration("MEKESENGINE", 18)
+                     .stationNumberChange(false)
                      .catalogue(T::Electric, T::Analog | T::Text | T::FirstLevel, 18)
                      .channels({})
                      .stations(0, 0)
@@ -31,6 +32,7 @@ void registerModelsVirtual(ModelRegistry& registry) {
                      .firstLevelDriver()
                      .table(&makeEmptyDriverVars<XCDriverVarsVirtualMEKESEngine>));
     registry.add(DriverTypeRegistration("MEKESENGINEOMBU", 19)
+                     .stationNumberChange(false)
                      .catalogue(T::Electric, T::Analog | T::Text | T::FirstLevel, 19)
                      .channels({})
                      .stations(0, 0)
@@ -39,6 +41,7 @@ void registerModelsVirtual(ModelRegistry& registry) {
                      .firstLevelDriver()
                      .table(&makeEmptyDriverVars<XCDriverVarsVirtualMEKESEngineOmbu>));
     registry.add(DriverTypeRegistration("JUBEXENGINE", 21)
+                     .stationNumberChange(false)
                      .catalogue(T::Electric, T::Text | T::FirstLevel, 21)
                      .channels({})
                      .stations(0, 0)
@@ -47,6 +50,7 @@ void registerModelsVirtual(ModelRegistry& registry) {
                      .firstLevelDriver()
                      .table(&makeEmptyDriverVars<XCDriverVarsVirtualJUBEXEngine>));
     registry.add(DriverTypeRegistration("JUBEXMINIENGINE", 23)
+                     .stationNumberChange(false)
                      .catalogue(T::Electric, T::Text | T::FirstLevel, 23)
                      .icons("JUBEXENGINE")
                      .channels({})
@@ -56,6 +60,7 @@ void registerModelsVirtual(ModelRegistry& registry) {
                      .firstLevelDriver()
                      .table(&makeEmptyDriverVars<XCDriverVarsVirtualJubexMiniEngine>));
     registry.add(DriverTypeRegistration("GUSERS", 156)
+                     .stationNumberChange(false)
                      .catalogue(T::Electric, T::Analog | T::Text | T::FirstLevel, 156)
                      .hostedBy(T::JubexMiniHost)
                      .channels({L"VIRTUAL"})
@@ -70,6 +75,7 @@ void registerModelsVirtual(ModelRegistry& registry) {
                      .firstLevelDriver()
                      .table(&makeEmptyDriverVars<XCDriverVarsVirtualMobileTV>));
     registry.add(DriverTypeRegistration("MOTOSCHARGERENGINE", 171)
+                     .stationNumberChange(false)
                      .catalogue(T::Electric, T::Text | T::FirstLevel, 171)
                      .channels({})
                      .stations(0, 0)
@@ -78,6 +84,7 @@ void registerModelsVirtual(ModelRegistry& registry) {
                      .firstLevelDriver()
                      .table(&makeEmptyDriverVars<XCDriverVarsVirtualMotosChargerEngine>));
     registry.add(DriverTypeRegistration("REMOTECHARGEPOINT", 203)
+                     .stationNumberChange(false)
                      .catalogue(T::Electric, T::Analog | T::Text | T::FirstLevel, 203)
                      .channels({})
                      .stations(255, 1)

@@ -25,6 +25,7 @@ XCDriver* constructGiecTcp(int) {
 
 void registerModelsGeneric(ModelRegistry& registry) {
     registry.add(DriverTypeRegistration("GIEC", 150)
+                     .stationNumberChange(false)
                      .catalogue(T::Measure, T::Text, 150)
                      .stations(0, 0)
                      .listedInCatalogue()
@@ -32,6 +33,7 @@ void registerModelsGeneric(ModelRegistry& registry) {
                      .deviceDriver(L"XCDriverDeviceGIEC", T::kNoVariant, &constructGiec)
                      .table(&makeEmptyDriverVars<XCDriverVarsDeviceGIEC>));
     registry.add(DriverTypeRegistration("GIECRS", 151)
+                     .stationNumberChange(false)
                      .catalogue(T::Measure, T::Text | T::FirstLevel, 150)
                      .icons("GIEC")
                      .channels({L"RS"})
@@ -41,6 +43,7 @@ void registerModelsGeneric(ModelRegistry& registry) {
                      .firstLevelDriver(L"XCDriverContainerGIECRS", T::kNoVariant, &constructGiecRs)
                      .table(&makeEmptyDriverVars<XCDriverVarsDeviceGIEC>));
     registry.add(DriverTypeRegistration("GIECTCP", 152)
+                     .stationNumberChange(false)
                      .catalogue(T::Measure, T::Text | T::FirstLevel, 150)
                      .icons("GIEC")
                      .channels({L"UDP"})
@@ -51,6 +54,8 @@ void registerModelsGeneric(ModelRegistry& registry) {
                      .table(&makeEmptyDriverVars<XCDriverVarsDeviceGIEC>));
     registry.add(
         DriverTypeRegistration("GMODBUS", 153)
+            .outsideLineSetup()
+            .stationNumberChange(true)
             .catalogue(T::Others, T::Analog | T::Text, 153)
             .hostedBy(T::SerialSet | T::DafarHost | T::BuhekTcpHost | T::VugurTcpHost | T::ComUdpHost |
                       T::GojosHost | T::GojosLineHost)
@@ -61,6 +66,8 @@ void registerModelsGeneric(ModelRegistry& registry) {
             .table(&makeEmptyDriverVars<XCDriverVarsDeviceGMODBUS>));
     registry.add(
         DriverTypeRegistration("GMODBUSfromVANTREL", 154)
+            .outsideLineSetup()
+            .stationNumberChange(true)
             .catalogue(T::Others, T::Analog | T::Text, 153)
             .icons("GMODBUS")
             .hostedBy(T::SerialSet | T::DafarHost | T::BuhekTcpHost | T::VugurTcpHost | T::ComUdpHost |

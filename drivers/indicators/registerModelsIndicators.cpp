@@ -15,6 +15,7 @@ typedef DriverTypeRegistration T;
 
 void registerModelsIndicators(ModelRegistry& registry) {
     registry.add(DriverTypeRegistration("TAHIK", 112)
+                     .stationNumberChange(false)
                      .catalogue(T::Measure, T::Analog | T::Text, 112)
                      .hostedBy(T::SerialBusHosts)
                      .stations(255, 1)
@@ -23,6 +24,7 @@ void registerModelsIndicators(ModelRegistry& registry) {
                      .deviceDriver(L"XCDriverDeviceTAHIK", T::kNoVariant)
                      .table(&makeEmptyDriverVars<XCDriverVarsDeviceTAHIK>));
     registry.add(DriverTypeRegistration("TAHIKCPP", 113)
+                     .stationNumberChange(false)
                      .catalogue(T::Measure, T::Analog | T::Text, 113)
                      .hostedBy(T::SerialBusHosts)
                      .stations(255, 1)
@@ -31,6 +33,7 @@ void registerModelsIndicators(ModelRegistry& registry) {
                      .deviceDriver(L"XCDriverDeviceTAHIKCPP", T::kNoVariant)
                      .table(&makeEmptyDriverVars<XCDriverVarsDeviceTAHIKCPP>));
     registry.add(DriverTypeRegistration("HIKIS-224", 114)
+                     .stationNumberChange(true)
                      .catalogue(T::Measure, T::Text, 114)
                      .icons("FABIXH")
                      .hostedBy(T::SerialSet | T::DafarHost | T::BuhekTcpHost | T::ComUdpHost | T::GojosHost |
@@ -41,6 +44,7 @@ void registerModelsIndicators(ModelRegistry& registry) {
                      .deviceDriver(L"XCDriverDeviceFABIXH", T::kNoVariant)
                      .table(&makeEmptyDriverVars<XCDriverVarsDeviceFABIXH>));
     registry.add(DriverTypeRegistration("HIKIS-124", 115)
+                     .stationNumberChange(true)
                      .catalogue(T::Measure, T::Text, 115)
                      .icons("FABIXO")
                      .hostedBy(T::SerialSet | T::DafarHost | T::BuhekTcpHost | T::ComUdpHost | T::GojosHost |
@@ -51,6 +55,7 @@ void registerModelsIndicators(ModelRegistry& registry) {
                      .deviceDriver(L"XCDriverDeviceFABIXO", T::kNoVariant)
                      .table(&makeEmptyDriverVars<XCDriverVarsDeviceFABIXO>));
     registry.add(DriverTypeRegistration("HIKIS-324", 116)
+                     .stationNumberChange(true)
                      .catalogue(T::Measure, T::Analog | T::Text, 116)
                      .icons("FABIXP")
                      .hostedBy(T::SerialSet | T::DafarHost | T::BuhekTcpHost | T::ComUdpHost | T::GojosHost |
@@ -61,6 +66,7 @@ void registerModelsIndicators(ModelRegistry& registry) {
                      .deviceDriver(L"XCDriverDeviceFABIXP", T::kNoVariant)
                      .table(&makeEmptyDriverVars<XCDriverVarsDeviceFABIXP>));
     registry.add(DriverTypeRegistration("HIKIS-424", 117)
+                     .stationNumberChange(true)
                      .catalogue(T::Measure, T::Text, 117)
                      .icons("FABIXU")
                      .hostedBy(T::SerialSet | T::DafarHost | T::BuhekTcpHost | T::ComUdpHost | T::GojosHost |

@@ -17,6 +17,7 @@ typedef DriverTypeRegistration T;
 
 void registerModelsIoModules(ModelRegistry& registry) {
     registry.add(DriverTypeRegistration("NOBAX", 160)
+                     .stationNumberChange(true)
                      .catalogue(T::InOut, T::Analog | T::Text, 160)
                      .hostedBy(T::SerialBusHosts | T::JubexMiniHost)
                      .stations(255, 1)
@@ -25,6 +26,7 @@ void registerModelsIoModules(ModelRegistry& registry) {
                      .deviceDriver(L"XCDriverDeviceNOBAX", T::kNoVariant)
                      .table(&makeEmptyDriverVars<XCDriverVarsDeviceNOBAX>));
     registry.add(DriverTypeRegistration("SAKAS", 161)
+                     .stationNumberChange(true)
                      .catalogue(T::InOut, T::Analog | T::Text, 161)
                      .hostedBy(T::SerialBusHosts | T::JubexMiniHost)
                      .stations(254, 1)
@@ -33,6 +35,7 @@ void registerModelsIoModules(ModelRegistry& registry) {
                      .deviceDriver(L"XCDriverDeviceSAKAS", T::kNoVariant)
                      .table(&makeEmptyDriverVars<XCDriverVarsDeviceSAKAS>));
     registry.add(DriverTypeRegistration("VISAL", 162)
+                     .stationNumberChange(true)
                      .catalogue(T::InOut, T::Analog | T::Text, 162)
                      .hostedBy(T::SerialBusHosts)
                      .stations(255, 1)
@@ -41,6 +44,7 @@ void registerModelsIoModules(ModelRegistry& registry) {
                      .deviceDriver(L"XCDriverDeviceVISAL", T::kNoVariant)
                      .table(&makeEmptyDriverVars<XCDriverVarsDeviceVISAL>));
     registry.add(DriverTypeRegistration("VISALA", 163)
+                     .stationNumberChange(true)
                      .catalogue(T::InOut, T::Analog | T::Text, 163)
                      .hostedBy(T::SerialBusHosts)
                      .stations(255, 1)
@@ -49,6 +53,7 @@ void registerModelsIoModules(ModelRegistry& registry) {
                      .deviceDriver(L"XCDriverDeviceVISALA", T::kNoVariant)
                      .table(&makeEmptyDriverVars<XCDriverVarsDeviceVISALA>));
     registry.add(DriverTypeRegistration("BEVUX", 201)
+                     .stationNumberChange(true)
                      .catalogue(T::Measure, T::Analog | T::Text, 201)
                      .hostedBy(T::SerialBusHosts | T::JubexMiniHost)
                      .stations(255, 1)
@@ -57,12 +62,14 @@ void registerModelsIoModules(ModelRegistry& registry) {
                      .deviceDriver(L"XCDriverDeviceBevux", T::kNoVariant)
                      .table(&makeEmptyDriverVars<XCDriverVarsDeviceBevux>));
     registry.add(DriverTypeRegistration("RSLINEGIMAN", 209)
+                     .stationNumberChange(false)
                      .catalogue(T::InOut, T::Analog | T::Text, 209)
                      .stations(9, 2)
                      .listedInCatalogue()
                      .supported()
                      .table(&makeDriverVarsFromDescription<XCDriverVarsRSLineModuleGIMAN>));
     registry.add(DriverTypeRegistration("RSLINEPUNUD", 212)
+                     .stationNumberChange(false)
                      .catalogue(T::InOut, T::Analog | T::Text, 212)
                      .icons("RSLINEPUNUDT")
                      .stations(9, 2)
@@ -70,6 +77,7 @@ void registerModelsIoModules(ModelRegistry& registry) {
                      .supported()
                      .table(&makeEmptyDriverVars<XCDriverVarsRSLineModulePUNUD>));
     registry.add(DriverTypeRegistration("RSLINETEZUX", 213)
+                     .stationNumberChange(false)
                      .catalogue(T::InOut, T::Analog | T::Text, 213)
                      .stations(9, 2)
                      .listedInCatalogue()

@@ -16,6 +16,7 @@
 #include "foundation/sys/logMessage.h"
 #include "foundation/xml/XmlDocument.h"
 #include "foundation/xml/XmlNode.h"
+#include "model/values/XCVSValueInfo.h"
 #include "model/values/XCValue.h"
 #include "model/variables/XCVSStoreInfo.h"
 #include "model/variables/XCVSVariable.h"
@@ -274,6 +275,24 @@ void XCDriverDeviceAnalyser::setBlockDisplayFormat(uint32_t code, int unitsFacto
     setUnitDisplayFormat(code, unitsFactor, decimals);
     setUnitDisplayFormat(code + blockSize(), unitsFactor, decimals);
     setUnitDisplayFormat(code + 2 * blockSize(), unitsFactor, decimals);
+}
+
+void XCDriverDeviceAnalyser::takeMaxDemandFormat(uint32_t sourceCode, uint32_t first, uint32_t last) {
+    XCVSVariable* from = sourceCode != 0 ? findVariableByCode(sourceCode) : nullptr;
+    const XCVSValueInfo* info = from != nullptr ? from->getValueInfo() : nullptr;
+    if (info == nullptr)
+        return;
+    for (uint32_t code = first; code <= last; ++code) {
+        XCVSVariable* v = findVariableByCode(code);
+        if (v == nullptr || !v->getEnabled() || v->getValueInfo() == nullptr)
+            continue;
+        v->getValueInfo()->setUnits(info->getUnits());
+        v->getValueInfo()->setUnitsFactor(info->getUnitsFactor());
+        v->getValueInfo()->setDecimals(info->getDecimals());
+        // As the source is shown, not as it is held: a demand of 1.750 kW
+        // shows as 1.8 kW beside an active power shown with one decimal.
+        v->setDisplayFormat(from->getDisplayUnitsFactor(), from->getDisplayDecimals());
+    }
 }
 
 void XCDriverDeviceAnalyser::applyUnits(const XmlNode* units) {

@@ -395,6 +395,13 @@ protected:
     virtual uint32_t blockSize() const { return 0; }
     // Display format of one code of a unit entry.
     void setUnitDisplayFormat(uint32_t code, int factor, int decimals);
+    // The maximum-demand variables in use (enabled) among the codes first to
+    // last take the format of the variable their demand is measured on:
+    // its display format as shown (units factor and decimals of its use
+    // information, which the unit set-up may have set) and its value's
+    // unit, units factor and decimals. Nothing when the source code is 0
+    // or has no value information. Called under driverMutex.
+    void takeMaxDemandFormat(uint32_t sourceCode, uint32_t first, uint32_t last);
 
     PollTransactionResult pollTransaction(XCDriverConnection* line) override;
 

@@ -350,19 +350,8 @@ void XCDriverDeviceBABA::applyMaxDemandCode(int code, bool atIdentification) {
         const bool total = c == BabaVars::kCodeMDI || c == BabaVars::kCodeMDMX;
         enableCode(c, hasMaxDemand && (maxDemandByPhase ? !total : total));
     }
-    XCVSVariable* from = source ? findVariableByCode(source) : nullptr;
-    if (!from || !hasMaxDemand || !from->getValueInfo())
-        return;
-    const XCVSValueInfo* info = from->getValueInfo();
-    for (uint32_t c = BabaVars::kCodeMDI1; c <= BabaVars::kCodeMDMX; ++c) {
-        XCVSVariable* v = findVariableByCode(c);
-        if (!v || !v->getValueInfo())
-            continue;
-        v->getValueInfo()->setUnits(info->getUnits());
-        v->getValueInfo()->setUnitsFactor(info->getUnitsFactor());
-        v->getValueInfo()->setDecimals(info->getDecimals());
-        v->setDisplayFormat(info->getUnitsFactor(), info->getDecimals());
-    }
+    if (hasMaxDemand)
+        takeMaxDemandFormat(source, BabaVars::kCodeMDI1, BabaVars::kCodeMDMX);
 }
 
 bool XCDriverDeviceBABA::identify(XCDriverConnection* line, bool presenceOnly) {

@@ -269,19 +269,8 @@ void XCDriverDeviceFIJUK::applyMaxDemandVariables(uint32_t unitSource) {
         const bool total = c == FijukVars::kCodeMDI || c == FijukVars::kCodeMDMX;
         enableCode(c, hasMaxDemand && (maxDemandByPhase ? !total : total));
     }
-    XCVSVariable* from = unitSource ? findVariableByCode(unitSource) : nullptr;
-    if (!from || !hasMaxDemand || !from->getValueInfo())
-        return;
-    const XCVSValueInfo* info = from->getValueInfo();
-    for (uint32_t c = FijukVars::kCodeMDI1; c <= FijukVars::kCodeMDMX; ++c) {
-        XCVSVariable* v = findVariableByCode(c);
-        if (!v || !v->getEnabled() || !v->getValueInfo())
-            continue;
-        v->getValueInfo()->setUnits(info->getUnits());
-        v->getValueInfo()->setUnitsFactor(info->getUnitsFactor());
-        v->getValueInfo()->setDecimals(info->getDecimals());
-        v->setDisplayFormat(from->getDisplayUnitsFactor(), from->getDisplayDecimals());
-    }
+    if (hasMaxDemand)
+        takeMaxDemandFormat(unitSource, FijukVars::kCodeMDI1, FijukVars::kCodeMDMX);
 }
 
 bool XCDriverDeviceFIJUK::identify(XCDriverConnection* line, bool presenceOnly) {

@@ -352,19 +352,8 @@ void XCDriverDeviceFUDEX::applyMaxDemandVariables(uint32_t unitSource) {
             enableCode(first + p, hasMaxDemand && maxDemandByPhase);
         enableCode(first + 3, hasMaxDemand && !maxDemandByPhase);
     }
-    XCVSVariable* from = unitSource ? findVariableByCode(unitSource) : nullptr;
-    if (!from || !hasMaxDemand || !from->getValueInfo())
-        return;
-    const XCVSValueInfo* info = from->getValueInfo();
-    for (uint32_t c = FudexVars::kCodeMDI1; c <= FudexVars::kCodeNMDMX; ++c) {
-        XCVSVariable* v = findVariableByCode(c);
-        if (!v || !v->getEnabled() || !v->getValueInfo())
-            continue;
-        v->getValueInfo()->setUnits(info->getUnits());
-        v->getValueInfo()->setUnitsFactor(info->getUnitsFactor());
-        v->getValueInfo()->setDecimals(info->getDecimals());
-        v->setDisplayFormat(from->getDisplayUnitsFactor(), from->getDisplayDecimals());
-    }
+    if (hasMaxDemand)
+        takeMaxDemandFormat(unitSource, FudexVars::kCodeMDI1, FudexVars::kCodeNMDMX);
 }
 
 bool XCDriverDeviceFUDEX::identify(XCDriverConnection* line, bool presenceOnly) {

@@ -28,6 +28,7 @@ XCDriver* createContainerKIGIRTCP(int) {
 
 void registerModelsPanelAnalysers(ModelRegistry& registry) {
     registry.add(DriverTypeRegistration("BABA", 73)
+                     .stationNumberChange(true)
                      .catalogue(T::Measure, T::Analog | T::Text, 73)
                      .hostedBy(T::SerialBusHosts)
                      .stations(255, 1)
@@ -36,6 +37,7 @@ void registerModelsPanelAnalysers(ModelRegistry& registry) {
                      .deviceDriver(L"XCDriverDeviceBABA", T::kNoVariant, &constructDriver<XCDriverDeviceBABA>)
                      .table(&makeEmptyDriverVars<XCDriverVarsDeviceBABA>));
     registry.add(DriverTypeRegistration("BABATCP", 74)
+                     .stationNumberChange(false)
                      .catalogue(T::Measure, T::Analog | T::Text | T::FirstLevel, 73)
                      .icons("BABA")
                      .channelsFrom(&XCDriverContainerBABATCP::getLineTypes)
@@ -47,6 +49,7 @@ void registerModelsPanelAnalysers(ModelRegistry& registry) {
                      .table(&makeEmptyDriverVars<XCDriverVarsDeviceBABA>));
     registry.add(
         DriverTypeRegistration("HURUD", 75)
+            .stationNumberChange(true)
             .catalogue(T::Measure, T::Analog | T::Text, 75)
             .icons("MUNIN")
             .hostedBy(T::SerialBusHosts | T::JubexMiniHost)
@@ -56,6 +59,7 @@ void registerModelsPanelAnalysers(ModelRegistry& registry) {
             .deviceDriver(L"XCDriverDeviceMunin", T::kNoVariant, &constructDriver<XCDriverDeviceMunin>)
             .table(&makeEmptyDriverVars<XCDriverVarsDeviceMunin>));
     registry.add(DriverTypeRegistration("FIJUK", 76)
+                     .stationNumberChange(true)
                      .catalogue(T::Measure, T::Analog | T::Text, 76)
                      .hostedBy(T::SerialBusHosts)
                      .stations(255, 1)
@@ -64,6 +68,7 @@ void registerModelsPanelAnalysers(ModelRegistry& registry) {
                      .deviceDriver(L"XCDriverDeviceFIJUK", 0, &constructDriverVariant<XCDriverDeviceFIJUK>)
                      .table(&makeEmptyDriverVars<XCDriverVarsDeviceFIJUK>));
     registry.add(DriverTypeRegistration("FIJUKTCP", 77)
+                     .stationNumberChange(false)
                      .catalogue(T::Measure, T::Analog | T::Text | T::FirstLevel, 76)
                      .icons("FIJUK")
                      .channelsFrom(&XCDriverContainerFIJUKTCP::getLineTypes)
@@ -74,6 +79,7 @@ void registerModelsPanelAnalysers(ModelRegistry& registry) {
                                        &constructDriver<XCDriverContainerFIJUKTCP>)
                      .table(&makeEmptyDriverVars<XCDriverVarsDeviceFIJUK>));
     registry.add(DriverTypeRegistration("GOZU", 89)
+                     .stationNumberChange(true)
                      .catalogue(T::Measure, T::Analog | T::Text, 89)
                      .icons("FIJUK-BC", '_')
                      .hostedBy(T::SerialBusHosts)
@@ -83,6 +89,7 @@ void registerModelsPanelAnalysers(ModelRegistry& registry) {
                      .deviceDriver(L"XCDriverDeviceFIJUK", 1, &constructDriverVariant<XCDriverDeviceFIJUK>)
                      .table(&makeEmptyDriverVars<XCDriverVarsDeviceFIJUK>));
     registry.add(DriverTypeRegistration("KIGIR", 102)
+                     .stationNumberChange(true)
                      .catalogue(T::Measure, T::Analog | T::Text, 102)
                      .icons("ZAZE-MINI", '_')
                      .hostedBy(T::SerialBusHosts | T::JubexMiniHost)
@@ -92,6 +99,7 @@ void registerModelsPanelAnalysers(ModelRegistry& registry) {
                      .deviceDriver(L"XCDriverDeviceFUDEX", 1, &constructDriverVariant<XCDriverDeviceFUDEX>)
                      .table(&makeEmptyDriverVars<XCDriverVarsDeviceFUDEX>));
     registry.add(DriverTypeRegistration("KIGIRTCP", 104)
+                     .stationNumberChange(false)
                      .catalogue(T::Measure, T::Analog | T::Text | T::FirstLevel, 102)
                      .icons("ZAZE-MINI", '_')
                      .channels({L"ModbusTCP"})
@@ -101,6 +109,7 @@ void registerModelsPanelAnalysers(ModelRegistry& registry) {
                      .firstLevelDriver(L"XCDriverContainerKIGIRTCP", T::kNoVariant, &createContainerKIGIRTCP)
                      .table(&makeEmptyDriverVars<XCDriverVarsDeviceFUDEX>));
     registry.add(DriverTypeRegistration("BERED", 106)
+                     .stationNumberChange(true)
                      .catalogue(T::Measure, T::Analog | T::Text, 106)
                      .icons("ZAZE-NET", '_')
                      .hostedBy(T::SerialBusHosts | T::JubexMiniHost)
@@ -110,6 +119,7 @@ void registerModelsPanelAnalysers(ModelRegistry& registry) {
                      .deviceDriver(L"XCDriverDeviceFUDEX", 2, &constructDriverVariant<XCDriverDeviceFUDEX>)
                      .table(&makeEmptyDriverVars<XCDriverVarsDeviceFUDEX>));
     registry.add(DriverTypeRegistration("TUJEK", 107)
+                     .stationNumberChange(true)
                      .catalogue(T::Measure, T::Analog | T::Text, 107)
                      .hostedBy(T::SerialBusHosts)
                      .stations(255, 1)
@@ -118,6 +128,7 @@ void registerModelsPanelAnalysers(ModelRegistry& registry) {
                      .deviceDriver(L"XCDriverDeviceTUJEK", 0, &constructDriverVariant<XCDriverDeviceTUJEK>)
                      .table(&makeEmptyDriverVars<XCDriverVarsDeviceTUJEK>));
     registry.add(DriverTypeRegistration("REZI", 108)
+                     .stationNumberChange(true)
                      .catalogue(T::Measure, T::Analog | T::Text, 108)
                      .hostedBy(T::SerialSet | T::DafarHost | T::BuhekTcpHost | T::ComUdpHost | T::GojosHost |
                                T::GojosLineHost | T::KarolHost | T::JubexHost)
@@ -127,6 +138,7 @@ void registerModelsPanelAnalysers(ModelRegistry& registry) {
                      .deviceDriver(L"XCDriverDeviceREZI", 1, &constructDriverVariant<XCDriverDeviceREZI>)
                      .table(&makeEmptyDriverVars<XCDriverVarsDeviceTUJEK>));
     registry.add(DriverTypeRegistration("FUDEX", 109)
+                     .stationNumberChange(true)
                      .catalogue(T::Measure, T::Analog | T::Text, 109)
                      .icons("ZAZE")
                      .hostedBy(T::SerialBusHosts | T::JubexMiniHost)

@@ -47,6 +47,7 @@ typedef DriverTypeRegistration T;
 
 void registerModelsPanelMeters(ModelRegistry& registry) {
     registry.add(DriverTypeRegistration("BARCODEREADER", 9)
+                     .stationNumberChange(false)
                      .catalogue(T::Others, T::Text | T::FirstLevel, 9)
                      .stations(1, 1)
                      .listedInCatalogue()
@@ -58,6 +59,7 @@ void registerModelsPanelMeters(ModelRegistry& registry) {
                      .deviceDriver(nullptr, T::kNoVariant, &shellCreate<XCDriverDeviceVK>)
                      .table(&makeEmptyDriverVars<XCDriverVarsDeviceVK>));
     registry.add(DriverTypeRegistration("NALAS", 25)
+                     .stationNumberChange(true)
                      .catalogue(T::Measure, T::Analog | T::Text, 25)
                      .hostedBy(T::SerialBusHosts | T::JubexMiniHost)
                      .stations(255, 1)
@@ -66,6 +68,7 @@ void registerModelsPanelMeters(ModelRegistry& registry) {
                      .deviceDriver(L"XCDriverDeviceNALAS", T::kNoVariant)
                      .table(&makeEmptyDriverVars<XCDriverVarsDeviceNALAS>));
     registry.add(DriverTypeRegistration("KODAX", 26)
+                     .stationNumberChange(true)
                      .catalogue(T::Measure, T::Analog | T::Text, 26)
                      .icons("NALAS")
                      .hostedBy(T::SerialBusHosts | T::JubexMiniHost)
@@ -75,6 +78,7 @@ void registerModelsPanelMeters(ModelRegistry& registry) {
                      .deviceDriver(L"XCDriverDeviceKODAX", T::kNoVariant)
                      .table(&makeEmptyDriverVars<XCDriverVarsDeviceKODAX>));
     registry.add(DriverTypeRegistration("VAGAR", 29)
+                     .stationNumberChange(true)
                      .catalogue(T::Measure, T::Analog | T::Text, 29)
                      .hostedBy(T::SerialBusHosts | T::JubexMiniHost)
                      .stations(247, 1)
@@ -83,6 +87,7 @@ void registerModelsPanelMeters(ModelRegistry& registry) {
                      .deviceDriver(L"XCDriverDeviceVAGAR", T::kNoVariant)
                      .table(&makeDriverVarsFromDescription<XCDriverVarsDeviceVAGAR>));
     registry.add(DriverTypeRegistration("DUFUR", 43)
+                     .stationNumberChange(true)
                      .catalogue(T::Measure, T::Analog | T::Text, 43)
                      .hostedBy(T::SerialSet | T::DafarHost | T::BuhekTcpHost | T::ComUdpHost | T::GojosHost |
                                T::GojosLineHost)
@@ -93,6 +98,7 @@ void registerModelsPanelMeters(ModelRegistry& registry) {
                      .table(&makeEmptyDriverVars<XCDriverVarsDeviceDUFUR>));
     registry.add(
         DriverTypeRegistration("GF", 52)
+            .stationNumberChange(true)
             .catalogue(T::Others, T::Text, 52)
             .hostedBy(T::SerialSet | T::DafarHost | T::BuhekTcpHost | T::VugurTcpHost | T::ComUdpHost)
             .stations(255, 1)
@@ -131,6 +137,7 @@ void registerModelsPanelMeters(ModelRegistry& registry) {
                      .firstLevelDriver()
                      .table(&makeEmptyDriverVars<XCDriverVarsDeviceNULUS>));
     registry.add(DriverTypeRegistration("VUGUR", 83)
+                     .stationNumberChange(true)
                      .catalogue(T::Measure, T::Analog | T::Text, 83)
                      .hostedBy(T::SerialBusHosts)
                      .stations(255, 1)
@@ -139,6 +146,7 @@ void registerModelsPanelMeters(ModelRegistry& registry) {
                      .deviceDriver(nullptr, T::kNoVariant, &shellCreate<XCDriverDeviceVUGUR>)
                      .table(&makeEmptyDriverVars<XCDriverVarsDeviceVUGUR>));
     registry.add(DriverTypeRegistration("VUGURCONTAINER", 84)
+                     .stationNumberChange(false)
                      .catalogue(T::Embedded, T::Analog | T::Text | T::FirstLevel, 83)
                      .icons("VUGUR")
                      .stations(255, 1)
@@ -147,6 +155,8 @@ void registerModelsPanelMeters(ModelRegistry& registry) {
                      .firstLevelDriver()
                      .table(&makeEmptyDriverVars<XCDriverVarsDeviceVUGUR>));
     registry.add(DriverTypeRegistration("VUGURTCP", 85)
+                     .lineSetup(DriverTypeRegistration::LineSetupVugur)
+                     .stationNumberChange(true)
                      .catalogue(T::Measure, T::Analog | T::Text | T::FirstLevel, 83)
                      .icons("VUGUR")
                      .holds(T::VugurTcpHost)
@@ -156,6 +166,7 @@ void registerModelsPanelMeters(ModelRegistry& registry) {
                      .firstLevelDriver()
                      .table(&makeEmptyDriverVars<XCDriverVarsDeviceVUGUR>));
     registry.add(DriverTypeRegistration("DENUN", 86)
+                     .stationNumberChange(true)
                      .catalogue(T::Measure, T::Analog | T::Text, 86)
                      .hostedBy(T::SerialBusHosts)
                      .stations(255, 1)
@@ -164,6 +175,7 @@ void registerModelsPanelMeters(ModelRegistry& registry) {
                      .deviceDriver(nullptr, T::kNoVariant, &shellCreate<XCDriverDeviceVUGUR>)
                      .table(&makeEmptyDriverVars<XCDriverVarsDeviceVUGUR>));
     registry.add(DriverTypeRegistration("DENUNCONTAINER", 87)
+                     .stationNumberChange(false)
                      .catalogue(T::Embedded, T::Analog | T::Text | T::FirstLevel, 86)
                      .icons("DENUN")
                      .stations(255, 1)
@@ -172,6 +184,8 @@ void registerModelsPanelMeters(ModelRegistry& registry) {
                      .firstLevelDriver()
                      .table(&makeEmptyDriverVars<XCDriverVarsDeviceVUGUR>));
     registry.add(DriverTypeRegistration("DENUNTCP", 88)
+                     .lineSetup(DriverTypeRegistration::LineSetupVugur)
+                     .stationNumberChange(true)
                      .catalogue(T::Measure, T::Analog | T::Text | T::FirstLevel, 86)
                      .icons("DENUN")
                      .holds(T::VugurTcpHost)
@@ -182,6 +196,7 @@ void registerModelsPanelMeters(ModelRegistry& registry) {
                      .table(&makeEmptyDriverVars<XCDriverVarsDeviceVUGUR>));
     registry.add(
         DriverTypeRegistration("KEJOK", 90)
+            .stationNumberChange(true)
             .catalogue(T::Measure, T::Analog | T::Text, 90)
             .hostedBy(T::SerialSet | T::DafarHost | T::BuhekTcpHost | T::VugurTcpHost | T::ComUdpHost)
             .stations(255, 1)
@@ -189,6 +204,7 @@ void registerModelsPanelMeters(ModelRegistry& registry) {
             .supported()
             .deviceDriver(nullptr, T::kNoVariant, &shellCreate<XCDriverDeviceKEJOK>));
     registry.add(DriverTypeRegistration("KEJOKRS", 91)
+                     .stationNumberChange(true)
                      .catalogue(T::Measure, T::Analog | T::Text | T::FirstLevel, 90)
                      .icons("KEJOK")
                      .stations(255, 1)
@@ -197,6 +213,7 @@ void registerModelsPanelMeters(ModelRegistry& registry) {
                      .firstLevelDriver());
     registry.add(
         DriverTypeRegistration("PAJIK", 101)
+            .stationNumberChange(true)
             .catalogue(T::Measure, T::Analog | T::Text, 101)
             .hostedBy(T::SerialSet | T::DafarHost | T::BuhekTcpHost | T::VugurTcpHost | T::ComUdpHost)
             .stations(99, 1)
@@ -205,6 +222,7 @@ void registerModelsPanelMeters(ModelRegistry& registry) {
             .deviceDriver(nullptr, T::kNoVariant, &shellCreate<XCDriverDevicePAJIK>)
             .table(&makeEmptyDriverVars<XCDriverVarsDevicePAJIK>));
     registry.add(DriverTypeRegistration("LOTEL", 110)
+                     .stationNumberChange(true)
                      .catalogue(T::InOut, T::Analog | T::Text, 110)
                      .hostedBy(T::ComUdpHost)
                      .stations(255, 1)
@@ -214,6 +232,7 @@ void registerModelsPanelMeters(ModelRegistry& registry) {
                      .table(&makeEmptyDriverVars<XCDriverVarsDeviceLOTEL>));
     registry.add(
         DriverTypeRegistration("PEGER", 111)
+            .stationNumberChange(true)
             .catalogue(T::Measure, T::Analog | T::Text, 111)
             .hostedBy(T::SerialSet | T::DafarHost | T::BuhekTcpHost | T::VugurTcpHost | T::ComUdpHost)
             .stations(255, 1)
@@ -222,6 +241,7 @@ void registerModelsPanelMeters(ModelRegistry& registry) {
             .deviceDriver(nullptr, T::kNoVariant, &shellCreate<XCDriverDevicePEGER>)
             .table(&makeEmptyDriverVars<XCDriverVarsDevicePEGER>));
     registry.add(DriverTypeRegistration("NIFIRAAC", 118)
+                     .stationNumberChange(true)
                      .catalogue(T::Measure, T::Text, 118)
                      .hostedBy(T::ComUdpHost | T::JubexHost)
                      .stations(247, 1)
@@ -229,6 +249,7 @@ void registerModelsPanelMeters(ModelRegistry& registry) {
                      .supported()
                      .deviceDriver(L"XCDriverDeviceNIFIR", 0));
     registry.add(DriverTypeRegistration("NIFIRADC", 119)
+                     .stationNumberChange(true)
                      .catalogue(T::Measure, T::Text, 119)
                      .icons("NIFIRAAC")
                      .hostedBy(T::ComUdpHost | T::JubexHost)
@@ -237,12 +258,14 @@ void registerModelsPanelMeters(ModelRegistry& registry) {
                      .supported()
                      .deviceDriver(L"XCDriverDeviceNIFIR", 1));
     registry.add(DriverTypeRegistration("NIFIRCPM", 120)
+                     .stationNumberChange(true)
                      .catalogue(T::Measure, T::Text, 120)
                      .stations(247, 1)
                      .listedInCatalogue()
                      .supported()
                      .deviceDriver(L"XCDriverDeviceNIFIRCPM", T::kNoVariant));
     registry.add(DriverTypeRegistration("NIFIRVAC", 121)
+                     .stationNumberChange(true)
                      .catalogue(T::Measure, T::Text, 121)
                      .icons("NIFIRAAC")
                      .hostedBy(T::ComUdpHost | T::JubexHost)
@@ -251,6 +274,7 @@ void registerModelsPanelMeters(ModelRegistry& registry) {
                      .supported()
                      .deviceDriver(L"XCDriverDeviceNIFIR", 2));
     registry.add(DriverTypeRegistration("NIFIRVDC", 122)
+                     .stationNumberChange(true)
                      .catalogue(T::Measure, T::Text, 122)
                      .icons("NIFIRAAC")
                      .hostedBy(T::ComUdpHost | T::JubexHost)
@@ -259,6 +283,7 @@ void registerModelsPanelMeters(ModelRegistry& registry) {
                      .supported()
                      .deviceDriver(L"XCDriverDeviceNIFIR", 3));
     registry.add(DriverTypeRegistration("TOREL", 130)
+                     .stationNumberChange(true)
                      .catalogue(T::Measure, T::Text, 130)
                      .hostedBy(T::SerialBusHosts | T::JubexMiniHost)
                      .stations(255, 1)
@@ -267,6 +292,7 @@ void registerModelsPanelMeters(ModelRegistry& registry) {
                      .deviceDriver(L"XCDriverDeviceTOREL", T::kNoVariant)
                      .table(&makeEmptyDriverVars<XCDriverVarsDeviceTOREL>));
     registry.add(DriverTypeRegistration("HARLOWINVERTER", 139)
+                     .stationNumberChange(false)
                      .catalogue(T::Measure, T::Text, 139)
                      .hostedBy(T::SerialBusHosts)
                      .stations(255, 1)
@@ -276,6 +302,7 @@ void registerModelsPanelMeters(ModelRegistry& registry) {
                      .table(&makeEmptyDriverVars<XCDriverVarsDeviceHarlowInverter>));
     registry.add(
         DriverTypeRegistration("FOLEN", 157)
+            .stationNumberChange(true)
             .catalogue(T::Measure, T::Analog | T::Text, 157)
             .hostedBy(T::SerialBusHosts)
             .stations(247, 1)
@@ -284,6 +311,7 @@ void registerModelsPanelMeters(ModelRegistry& registry) {
             .deviceDriver(L"XCDriverDeviceFOLEN", T::kNoVariant, &constructDriver<XCDriverDeviceFOLEN>)
             .table(&makeEmptyDriverVars<XCDriverVarsDeviceFOLEN>));
     registry.add(DriverTypeRegistration("LG", 167)
+                     .stationNumberChange(true)
                      .catalogue(T::Measure, T::Analog | T::Text, 167)
                      .hostedBy(T::SerialSet | T::VugurTcpHost | T::ComUdpHost | T::GojosHost |
                                T::GojosLineHost | T::KarolHost | T::JubexHost)
@@ -293,6 +321,7 @@ void registerModelsPanelMeters(ModelRegistry& registry) {
                      .deviceDriver(L"XCDriverDeviceLG", T::kNoVariant)
                      .table(&makeEmptyDriverVars<XCDriverVarsDeviceLG>));
     registry.add(DriverTypeRegistration("JATE", 168)
+                     .stationNumberChange(true)
                      .catalogue(T::Measure, T::Text, 168)
                      .hostedBy(T::SerialBusHosts)
                      .stations(255, 1)
@@ -301,6 +330,7 @@ void registerModelsPanelMeters(ModelRegistry& registry) {
                      .deviceDriver(L"XCDriverDeviceJATE", T::kNoVariant)
                      .table(&makeEmptyDriverVars<XCDriverVarsDeviceJATE>));
     registry.add(DriverTypeRegistration("PANAD", 172)
+                     .stationNumberChange(true)
                      .catalogue(T::Measure, T::Analog | T::Text, 172)
                      .hostedBy(T::SerialBusHosts)
                      .stations(255, 1)
@@ -310,6 +340,7 @@ void registerModelsPanelMeters(ModelRegistry& registry) {
                      .table(&makeEmptyDriverVars<XCDriverVarsDevicePANAD>));
     registry.add(
         DriverTypeRegistration("HADAR", 175)
+            .stationNumberChange(true)
             .catalogue(T::Measure, T::Analog | T::Text, 175)
             .hostedBy(T::SerialSet | T::DafarHost | T::BuhekTcpHost | T::VugurTcpHost | T::ComUdpHost)
             .stations(255, 1)
@@ -319,6 +350,7 @@ void registerModelsPanelMeters(ModelRegistry& registry) {
             .table(&makeEmptyDriverVars<XCDriverVarsDeviceHADAR>));
     registry.add(
         DriverTypeRegistration("KILAN", 176)
+            .stationNumberChange(true)
             .catalogue(T::Measure, T::Analog | T::Text, 176)
             .hostedBy(T::SerialSet | T::DafarHost | T::BuhekTcpHost | T::VugurTcpHost | T::ComUdpHost)
             .stations(255, 1)
@@ -328,6 +360,7 @@ void registerModelsPanelMeters(ModelRegistry& registry) {
             .table(&makeEmptyDriverVars<XCDriverVarsDeviceKILAN>));
     registry.add(
         DriverTypeRegistration("MUTA", 177)
+            .stationNumberChange(true)
             .catalogue(T::Measure, T::Analog | T::Text, 177)
             .hostedBy(T::SerialSet | T::DafarHost | T::BuhekTcpHost | T::VugurTcpHost | T::ComUdpHost)
             .stations(255, 1)
@@ -340,6 +373,7 @@ void registerModelsPanelMeters(ModelRegistry& registry) {
                      .firstLevelDriver()
                      .table(&makeEmptyDriverVars<XCDriverVarsDeviceJM>));
     registry.add(DriverTypeRegistration("TUMUD", 182)
+                     .stationNumberChange(true)
                      .catalogue(T::Measure, T::Analog | T::Text, 182)
                      .hostedBy(T::SerialBusHosts | T::JubexMiniHost)
                      .stations(255, 1)
@@ -348,6 +382,7 @@ void registerModelsPanelMeters(ModelRegistry& registry) {
                      .deviceDriver(L"XCDriverDeviceTUMUD", T::kNoVariant)
                      .table(&makeEmptyDriverVars<XCDriverVarsDeviceTUMUD>));
     registry.add(DriverTypeRegistration("NURIL", 208)
+                     .stationNumberChange(true)
                      .catalogue(T::Protection, T::Text, 208)
                      .hostedBy(T::SerialBusHosts | T::JubexMiniHost)
                      .stations(255, 1)
@@ -356,6 +391,7 @@ void registerModelsPanelMeters(ModelRegistry& registry) {
                      .deviceDriver(L"XCDriverDeviceNURIL", T::kNoVariant)
                      .table(&makeEmptyDriverVars<XCDriverVarsDeviceNURIL>));
     registry.add(DriverTypeRegistration("REJES", 222)
+                     .stationNumberChange(true)
                      .catalogue(T::Parking, T::Text, 222)
                      .hostedBy(T::SerialSet | T::DafarHost | T::BuhekTcpHost | T::VugurTcpHost |
                                T::ComUdpHost | T::KarolHost)
@@ -365,6 +401,7 @@ void registerModelsPanelMeters(ModelRegistry& registry) {
                      .deviceDriver(nullptr, T::kNoVariant, &shellCreate<XCDriverDeviceREJES>)
                      .table(&makeEmptyDriverVars<XCDriverVarsDeviceREJES>));
     registry.add(DriverTypeRegistration("ZEFOK", 231)
+                     .stationNumberChange(false)
                      .catalogue(T::Measure, T::Analog | T::Text, 231)
                      .icons("DOMOD")
                      .hostedBy(T::SerialBusHosts | T::JubexMiniHost)
@@ -374,6 +411,7 @@ void registerModelsPanelMeters(ModelRegistry& registry) {
                      .deviceDriver(L"XCDriverDeviceZEFOK", T::kNoVariant)
                      .table(&makeEmptyDriverVars<XCDriverVarsDeviceZEFOK>));
     registry.add(DriverTypeRegistration("DOMOD", 232)
+                     .stationNumberChange(false)
                      .catalogue(T::Measure, T::Analog | T::Text, 232)
                      .hostedBy(T::SerialBusHosts | T::JubexMiniHost)
                      .stations(255, 1)

@@ -13,11 +13,14 @@ typedef DriverTypeRegistration T;
 
 void registerModelsQualityAnalysers(ModelRegistry& registry) {
     registry.add(DriverTypeRegistration("GUGEK", 6)
+                     .stationNumberChange(false)
                      .catalogue(T::Others, T::Text, 6)
                      .stations(0, 0)
                      .listedInCatalogue()
                      .supported());
     registry.add(DriverTypeRegistration("GUGEKRS", 7)
+                     .lineSetup(DriverTypeRegistration::LineSetupContainer)
+                     .stationNumberChange(false)
                      .catalogue(T::Quality, T::Analog | T::Text | T::FirstLevel, 6)
                      .icons("GUGEK")
                      .stations(0, 0)
@@ -32,11 +35,14 @@ void registerModelsQualityAnalysers(ModelRegistry& registry) {
                      .supported()
                      .firstLevelDriver(nullptr, T::kNoVariant, &shellCreate<XCDriverDeviceKENED>));
     registry.add(DriverTypeRegistration("MOZEX", 12)
+                     .stationNumberChange(false)
                      .catalogue(T::Others, T::Text, 12)
                      .stations(99, 99)
                      .listedInCatalogue()
                      .supported());
     registry.add(DriverTypeRegistration("MOZEXRS", 13)
+                     .lineSetup(DriverTypeRegistration::LineSetupContainer)
+                     .stationNumberChange(false)
                      .catalogue(T::Quality, T::Analog | T::Text | T::FirstLevel, 12)
                      .icons("MOZEX")
                      .stations(99, 99)
@@ -51,6 +57,7 @@ void registerModelsQualityAnalysers(ModelRegistry& registry) {
                      .supported()
                      .firstLevelDriver(nullptr, T::kNoVariant, &shellCreate<XCDriverDeviceNEHOK>));
     registry.add(DriverTypeRegistration("RUMIN", 185)
+                     .stationNumberChange(true)
                      .catalogue(T::Quality, T::Analog | T::Text, 185)
                      .icons("GEPED")
                      .hostedBy(T::GojosHost | T::GojosLineHost | T::ComTcpGepedHost)
@@ -60,6 +67,7 @@ void registerModelsQualityAnalysers(ModelRegistry& registry) {
                      .deviceDriver(L"XCDriverDeviceGEPED", 0)
                      .table(&makeEmptyDriverVars<XCDriverVarsDeviceGEPED>));
     registry.add(DriverTypeRegistration("RUMINGSM", 186)
+                     .stationNumberChange(true)
                      .catalogue(T::Quality, T::Analog | T::Text | T::FirstLevel, 185)
                      .icons("GEPED")
                      .stations(99, 1)
@@ -68,6 +76,7 @@ void registerModelsQualityAnalysers(ModelRegistry& registry) {
                      .firstLevelDriver()
                      .table(&makeEmptyDriverVars<XCDriverVarsDeviceGEPED>));
     registry.add(DriverTypeRegistration("RUMINGSM_REMOTE", 187)
+                     .stationNumberChange(true)
                      .catalogue(T::Quality, T::Analog | T::Text, 185)
                      .icons("GEPED")
                      .hostedBy(T::ComGsmHost)
@@ -77,6 +86,8 @@ void registerModelsQualityAnalysers(ModelRegistry& registry) {
                      .deviceDriver()
                      .table(&makeEmptyDriverVars<XCDriverVarsDeviceGEPED>));
     registry.add(DriverTypeRegistration("RUMINRS", 188)
+                     .lineSetup(DriverTypeRegistration::LineSetupContainer)
+                     .stationNumberChange(true)
                      .catalogue(T::Quality, T::Analog | T::Text | T::FirstLevel, 185)
                      .icons("GEPED")
                      .channels({L"RS"})
@@ -86,6 +97,7 @@ void registerModelsQualityAnalysers(ModelRegistry& registry) {
                      .firstLevelDriver(L"XCDriverContainerGEPEDRS", 0)
                      .table(&makeEmptyDriverVars<XCDriverVarsDeviceGEPED>));
     registry.add(DriverTypeRegistration("RUMINTCP", 189)
+                     .stationNumberChange(true)
                      .catalogue(T::Quality, T::Analog | T::Text | T::FirstLevel, 185)
                      .icons("GEPED")
                      .channels({L"TCP"})
@@ -95,6 +107,7 @@ void registerModelsQualityAnalysers(ModelRegistry& registry) {
                      .firstLevelDriver(L"XCDriverContainerGEPEDTCP", 0)
                      .table(&makeEmptyDriverVars<XCDriverVarsDeviceGEPED>));
     registry.add(DriverTypeRegistration("VEVI", 190)
+                     .stationNumberChange(true)
                      .catalogue(T::Quality, T::Analog | T::Text, 190)
                      .icons("GEPED")
                      .hostedBy(T::GojosHost | T::GojosLineHost | T::ComTcpGepedHost)
@@ -104,6 +117,7 @@ void registerModelsQualityAnalysers(ModelRegistry& registry) {
                      .deviceDriver(L"XCDriverDeviceGEPED", 1)
                      .table(&makeEmptyDriverVars<XCDriverVarsDeviceGEPED>));
     registry.add(DriverTypeRegistration("VEVIGSM", 191)
+                     .stationNumberChange(true)
                      .catalogue(T::Quality, T::Analog | T::Text | T::FirstLevel, 190)
                      .icons("GEPED")
                      .stations(99, 1)
@@ -112,6 +126,7 @@ void registerModelsQualityAnalysers(ModelRegistry& registry) {
                      .firstLevelDriver()
                      .table(&makeEmptyDriverVars<XCDriverVarsDeviceGEPED>));
     registry.add(DriverTypeRegistration("VEVIGSM_REMOTE", 192)
+                     .stationNumberChange(true)
                      .catalogue(T::Quality, T::Analog | T::Text, 190)
                      .icons("GEPED")
                      .hostedBy(T::ComGsmHost)
@@ -121,6 +136,7 @@ void registerModelsQualityAnalysers(ModelRegistry& registry) {
                      .deviceDriver()
                      .table(&makeEmptyDriverVars<XCDriverVarsDeviceGEPED>));
     registry.add(DriverTypeRegistration("VEVIRS", 193)
+                     .stationNumberChange(true)
                      .catalogue(T::Quality, T::Analog | T::Text | T::FirstLevel, 190)
                      .icons("GEPED")
                      .channels({L"RS"})
@@ -130,6 +146,7 @@ void registerModelsQualityAnalysers(ModelRegistry& registry) {
                      .firstLevelDriver(L"XCDriverContainerGEPEDRS", 1)
                      .table(&makeEmptyDriverVars<XCDriverVarsDeviceGEPED>));
     registry.add(DriverTypeRegistration("VEVITCP", 194)
+                     .stationNumberChange(true)
                      .catalogue(T::Quality, T::Analog | T::Text | T::FirstLevel, 190)
                      .icons("GEPED")
                      .channels({L"TCP"})
@@ -139,6 +156,7 @@ void registerModelsQualityAnalysers(ModelRegistry& registry) {
                      .firstLevelDriver(L"XCDriverContainerGEPEDTCP", 1)
                      .table(&makeEmptyDriverVars<XCDriverVarsDeviceGEPED>));
     registry.add(DriverTypeRegistration("BUHEK", 195)
+                     .stationNumberChange(true)
                      .catalogue(T::Quality, T::Analog | T::Text, 195)
                      .icons("SGEGEPED")
                      .hostedBy(T::GojosHost | T::GojosLineHost)
@@ -148,6 +166,7 @@ void registerModelsQualityAnalysers(ModelRegistry& registry) {
                      .deviceDriver()
                      .table(&makeEmptyDriverVars<XCDriverVarsDeviceSGEGEPED>));
     registry.add(DriverTypeRegistration("BUHEKTCP", 196)
+                     .stationNumberChange(true)
                      .catalogue(T::Quality, T::Analog | T::Text | T::FirstLevel, 195)
                      .icons("SGEGEPED")
                      .holds(T::BuhekTcpHost)

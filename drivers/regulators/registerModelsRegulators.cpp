@@ -13,6 +13,7 @@ typedef DriverTypeRegistration T;
 
 void registerModelsRegulators(ModelRegistry& registry) {
     registry.add(DriverTypeRegistration("GASOL", 14)
+                     .stationNumberChange(true)
                      .catalogue(T::Reactive, T::Analog | T::Text, 14)
                      .hostedBy(T::SerialSet | T::VugurTcpHost | T::ComUdpHost)
                      .stations(255, 1)
@@ -21,6 +22,7 @@ void registerModelsRegulators(ModelRegistry& registry) {
                      .deviceDriver(L"XCDriverDeviceGASOL", T::kNoVariant)
                      .table(&makeEmptyDriverVars<XCDriverVarsDeviceGASOL>));
     registry.add(DriverTypeRegistration("BOKOS", 70)
+                     .stationNumberChange(true)
                      .catalogue(T::Reactive, T::Analog | T::Text, 70)
                      .hostedBy(T::SerialBusHosts)
                      .stations(255, 1)
@@ -29,6 +31,7 @@ void registerModelsRegulators(ModelRegistry& registry) {
                      .deviceDriver(L"XCDriverDeviceBOKOS", T::kNoVariant)
                      .table(&makeEmptyDriverVars<XCDriverVarsDeviceBOKOS>));
     registry.add(DriverTypeRegistration("VEBOX", 71)
+                     .stationNumberChange(true)
                      .catalogue(T::Reactive, T::Analog | T::Text, 71)
                      .hostedBy(T::SerialBusHosts)
                      .stations(255, 1)
@@ -37,6 +40,7 @@ void registerModelsRegulators(ModelRegistry& registry) {
                      .deviceDriver(L"XCDriverDeviceVEBOX", T::kNoVariant)
                      .table(&makeEmptyDriverVars<XCDriverVarsDeviceVEBOX>));
     registry.add(DriverTypeRegistration("ROPOD", 72)
+                     .stationNumberChange(true)
                      .catalogue(T::Reactive, T::Analog | T::Text, 72)
                      .hostedBy(T::SerialBusHosts)
                      .stations(255, 1)

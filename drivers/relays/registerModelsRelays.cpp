@@ -14,6 +14,7 @@ typedef DriverTypeRegistration T;
 
 void registerModelsRelays(ModelRegistry& registry) {
     registry.add(DriverTypeRegistration("RALON", 15)
+                     .stationNumberChange(true)
                      .catalogue(T::Protection, T::Analog, 15)
                      .hostedBy(T::SerialBusHosts | T::JubexMiniHost)
                      .stations(99, 1)
@@ -22,6 +23,7 @@ void registerModelsRelays(ModelRegistry& registry) {
                      .deviceDriver(L"XCDriverDeviceRALON", T::kNoVariant)
                      .table(&makeEmptyDriverVars<XCDriverVarsDeviceRALON>));
     registry.add(DriverTypeRegistration("TITO", 16)
+                     .stationNumberChange(true)
                      .catalogue(T::Protection, T::Analog, 16)
                      .hostedBy(T::SerialBusHosts | T::JubexMiniHost)
                      .stations(255, 1)
@@ -30,6 +32,7 @@ void registerModelsRelays(ModelRegistry& registry) {
                      .deviceDriver(L"XCDriverDeviceTITO", T::kNoVariant)
                      .table(&makeEmptyDriverVars<XCDriverVarsDeviceTITO>));
     registry.add(DriverTypeRegistration("BAGIK", 24)
+                     .stationNumberChange(true)
                      .catalogue(T::Protection, T::Analog, 24)
                      .hostedBy(T::SerialBusHosts)
                      .stations(255, 1)
@@ -38,6 +41,7 @@ void registerModelsRelays(ModelRegistry& registry) {
                      .deviceDriver(L"XCDriverDeviceBAGIK", T::kNoVariant)
                      .table(&makeEmptyDriverVars<XCDriverVarsDeviceBAGIK>));
     registry.add(DriverTypeRegistration("FINID", 202)
+                     .stationNumberChange(true)
                      .catalogue(T::Measure, T::Analog | T::Text, 202)
                      .hostedBy(T::SerialBusHosts | T::JubexMiniHost)
                      .stations(255, 1)
@@ -45,6 +49,7 @@ void registerModelsRelays(ModelRegistry& registry) {
                      .supported()
                      .deviceDriver(L"XCDriverDeviceFINID", T::kNoVariant));
     registry.add(DriverTypeRegistration("LIJIS", 206)
+                     .stationNumberChange(true)
                      .catalogue(T::Protection, T::Analog, 206)
                      .hostedBy(T::SerialBusHosts | T::JubexMiniHost)
                      .stations(99, 1)

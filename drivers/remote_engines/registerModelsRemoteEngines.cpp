@@ -16,6 +16,7 @@ typedef DriverTypeRegistration T;
 
 void registerModelsRemoteEngines(ModelRegistry& registry) {
     registry.add(DriverTypeRegistration("GOJOS", 131)
+                     .stationNumberChange(false)
                      .catalogue(T::Engines, T::Analog | T::Text | T::FirstLevel, 131)
                      .channels({})
                      .stations(255, 1)
@@ -24,6 +25,7 @@ void registerModelsRemoteEngines(ModelRegistry& registry) {
                      .firstLevelDriver()
                      .table(&makeEmptyDriverVars<XCDriverVarsEngineGOJOS>));
     registry.add(DriverTypeRegistration("GOJOS_3G", 132)
+                     .stationNumberChange(false)
                      .catalogue(T::Engines, T::Analog | T::Text | T::FirstLevel, 131)
                      .channels({})
                      .stations(255, 1)
@@ -32,6 +34,7 @@ void registerModelsRemoteEngines(ModelRegistry& registry) {
                      .firstLevelDriver()
                      .table(&makeEmptyDriverVars<XCDriverVarsEngineGOJOS>));
     registry.add(DriverTypeRegistration("GOJOSCPP", 133)
+                     .stationNumberChange(false)
                      .catalogue(T::Engines, T::Analog | T::Text | T::FirstLevel, 133)
                      .channels({})
                      .stations(255, 1)
@@ -40,6 +43,7 @@ void registerModelsRemoteEngines(ModelRegistry& registry) {
                      .firstLevelDriver()
                      .table(&makeEmptyDriverVars<XCDriverVarsEngineGOJOSCPP>));
     registry.add(DriverTypeRegistration("GOJOSLINE", 134)
+                     .stationNumberChange(false)
                      .catalogue(T::Engines, T::Analog | T::Text | T::FirstLevel, 134)
                      .channels({})
                      .stations(255, 1)
@@ -64,6 +68,7 @@ void registerModelsRemoteEngines(ModelRegistry& registry) {
                      .firstLevelDriver()
                      .table(&makeEmptyDriverVars<XCDriverVarsEngine>));
     registry.add(DriverTypeRegistration("GATEWAYVUGUR", 146)
+                     .stationNumberChange(false)
                      .catalogue(T::Engines, T::Analog | T::Text | T::FirstLevel, 83)
                      .channels({})
                      .stations(255, 1)
@@ -72,6 +77,7 @@ void registerModelsRemoteEngines(ModelRegistry& registry) {
                      .firstLevelDriver()
                      .table(&makeEmptyDriverVars<XCDriverVarsEngine>));
     registry.add(DriverTypeRegistration("GATEWAYDENUN", 147)
+                     .stationNumberChange(false)
                      .catalogue(T::Engines, T::Analog | T::Text | T::FirstLevel, 86)
                      .channels({})
                      .stations(255, 1)
@@ -80,6 +86,7 @@ void registerModelsRemoteEngines(ModelRegistry& registry) {
                      .firstLevelDriver()
                      .table(&makeEmptyDriverVars<XCDriverVarsEngine>));
     registry.add(DriverTypeRegistration("GATEWAYFOGOR", 148)
+                     .stationNumberChange(false)
                      .catalogue(T::Engines, T::Analog | T::Text | T::FirstLevel, 96)
                      .channels({})
                      .stations(1, 1)
@@ -88,6 +95,7 @@ void registerModelsRemoteEngines(ModelRegistry& registry) {
                      .firstLevelDriver()
                      .table(&makeEmptyDriverVars<XCDriverVarsEngine>));
     registry.add(DriverTypeRegistration("TVS7000", 183)
+                     .stationNumberChange(false)
                      .catalogue(T::Others, T::Analog | T::Text | T::FirstLevel, 183)
                      .icons("TV7000")
                      .channels({})
@@ -97,6 +105,7 @@ void registerModelsRemoteEngines(ModelRegistry& registry) {
                      .firstLevelDriver(L"XCDriverVirtualTVS", 1)
                      .table(&makeEmptyDriverVars<XCDriverVarsEngineTVS>));
     registry.add(DriverTypeRegistration("TELVARO", 184)
+                     .stationNumberChange(false)
                      .catalogue(T::Others, T::Analog | T::Text | T::FirstLevel, 184)
                      .channels({})
                      .stations(255, 1)
@@ -105,6 +114,7 @@ void registerModelsRemoteEngines(ModelRegistry& registry) {
                      .firstLevelDriver(L"XCDriverVirtualTVS", 0)
                      .table(&makeEmptyDriverVars<XCDriverVarsEngineTVS>));
     registry.add(DriverTypeRegistration("KAROL", 198)
+                     .stationNumberChange(false)
                      .catalogue(T::Engines, T::Analog | T::Text | T::FirstLevel, 198)
                      .channels({})
                      .stations(255, 1)
@@ -113,6 +123,7 @@ void registerModelsRemoteEngines(ModelRegistry& registry) {
                      .firstLevelDriver()
                      .table(&makeEmptyDriverVars<XCDriverVarsEngineKAROL>));
     registry.add(DriverTypeRegistration("XMLGATEWAY", 243)
+                     .stationNumberChange(false)
                      .catalogue(T::Others, T::Analog | T::Text | T::FirstLevel, 243)
                      .channels({})
                      .stations(255, 1)

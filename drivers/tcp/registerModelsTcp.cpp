@@ -20,6 +20,8 @@ typedef DriverTypeRegistration T;
 
 void registerModelsTcp(ModelRegistry& registry) {
     registry.add(DriverTypeRegistration("LINENOTU", 159)
+                     .lineSetup(DriverTypeRegistration::LineSetupTcpDevice)
+                     .stationNumberChange(false)
                      .catalogue(T::Described, 0, 0)
                      .holds(T::GatewayHost)
                      .channelsFromCatalogue()
@@ -27,6 +29,7 @@ void registerModelsTcp(ModelRegistry& registry) {
                      .supported()
                      .firstLevelDriver(L"XCDriverTCPDeviceLineNOTU", T::kNoVariant));
     registry.add(DriverTypeRegistration("DAFAR", 164)
+                     .stationNumberChange(false)
                      .catalogue(T::InOut, T::Analog | T::Text | T::FirstLevel, 164)
                      .holds(T::DafarHost)
                      .channels({})
@@ -36,6 +39,8 @@ void registerModelsTcp(ModelRegistry& registry) {
                      .firstLevelDriver(nullptr, T::kNoVariant, &shellCreate<XCDriverTCPDeviceDAFAR>)
                      .table(&makeEmptyDriverVars<XCDriverVarsTCPDeviceDAFAR>));
     registry.add(DriverTypeRegistration("DAFARPLUS", 165)
+                     .lineSetup(DriverTypeRegistration::LineSetupTcpDevice)
+                     .stationNumberChange(false)
                      .catalogue(T::InOut, T::Analog | T::Text | T::FirstLevel, 165)
                      .holds(T::DafarHost)
                      .hostedBy(T::JubexMiniHost)
@@ -47,6 +52,7 @@ void registerModelsTcp(ModelRegistry& registry) {
                                        &constructDriver<XCDriverTCPDeviceDAFARPLUS>)
                      .table(&makeEmptyDriverVars<XCDriverVarsTCPDeviceDAFARPLUS>));
     registry.add(DriverTypeRegistration("RIFUK", 180)
+                     .stationNumberChange(false)
                      .catalogue(T::Measure, T::Analog | T::Text | T::FirstLevel, 180)
                      .channels({})
                      .stations(0, 1)
@@ -58,6 +64,7 @@ void registerModelsTcp(ModelRegistry& registry) {
                      .catalogueRowOnly()
                      .catalogue(T::Measure, T::Analog | T::Text, 180));
     registry.add(DriverTypeRegistration("GEPEDEOLICO", 197)
+                     .stationNumberChange(true)
                      .catalogue(T::Quality, T::Analog | T::Text | T::FirstLevel, 197)
                      .hostedBy(T::GojosHost | T::GojosLineHost)
                      .channels({L"TCP"})
@@ -75,6 +82,7 @@ void registerModelsTcp(ModelRegistry& registry) {
                      .holds(T::GatewayHost)
                      .firstLevelDriver(L"XCDriverTCPDeviceLineNOTU", T::kNoVariant));
     registry.add(DriverTypeRegistration("SOSUALARM", 230)
+                     .stationNumberChange(false)
                      .catalogue(T::InOut, T::Analog | T::FirstLevel, 230)
                      .holds(T::SerialSet)
                      .channels({L"ModbusTCP"})

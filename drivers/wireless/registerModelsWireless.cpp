@@ -31,6 +31,7 @@ typedef DriverTypeRegistration T;
 void registerModelsWireless(ModelRegistry& registry) {
     registry.add(
         DriverTypeRegistration("VULIN", 4)
+            .stationNumberChange(false)
             .catalogue(T::Measure, T::Analog | T::Text, 4)
             .hostedBy(T::SerialSet | T::DafarHost | T::BuhekTcpHost | T::ComUdpHost | T::GojosHost |
                       T::GojosLineHost | T::KarolHost | T::JubexHost)
@@ -40,6 +41,7 @@ void registerModelsWireless(ModelRegistry& registry) {
             .deviceDriver(L"XCDriverDeviceVULIN", T::kNoVariant, &constructDriver<XCDriverDeviceVULIN>)
             .table(&makeEmptyDriverVars<XCDriverVarsDeviceVULIN>));
     registry.add(DriverTypeRegistration("DETI", 5)
+                     .stationNumberChange(false)
                      .catalogue(T::Measure, T::Analog | T::Text, 5)
                      .hostedBy(T::SerialSet | T::DafarHost | T::BuhekTcpHost | T::ComUdpHost | T::GojosHost |
                                T::GojosLineHost | T::KarolHost | T::JubexHost)
@@ -50,6 +52,8 @@ void registerModelsWireless(ModelRegistry& registry) {
                      .table(&makeEmptyDriverVars<XCDriverVarsDeviceDETI>));
     registry.add(
         DriverTypeRegistration("ZUJUS+", 10)
+            .radioBridge()
+            .stationNumberChange(true)
             .catalogue(T::Others, 0, 10)
             .icons("BRIDGE-LR-TVAC")
             .stations(255, 1)
@@ -58,6 +62,7 @@ void registerModelsWireless(ModelRegistry& registry) {
             .table(&makeEmptyDriverVars<XCDriverVarsDeviceBRIDGELR>));
     registry.add(
         DriverTypeRegistration("PEKUN", 228)
+            .stationNumberChange(false)
             .catalogue(T::Measure, T::Analog | T::Text, 228)
             .hostedBy(T::SerialBusHosts | T::JubexMiniHost)
             .stations(255, 1)
@@ -77,6 +82,7 @@ void registerModelsWireless(ModelRegistry& registry) {
                      .firstLevelDriver(nullptr, T::kNoVariant, &shellCreate<XCDriverDeviceZelLampManager>)
                      .table(&makeEmptyDriverVars<XCDriverVarsDeviceZelLampManager>));
     registry.add(DriverTypeRegistration("RF-GATEWAY", 204)
+                     .stationNumberChange(true)
                      .catalogue(T::Others, 0, 204)
                      .icons("RFGATEWAY")
                      .hostedBy(T::DafarHost | T::ComUdpHost)
@@ -87,6 +93,7 @@ void registerModelsWireless(ModelRegistry& registry) {
                                    &constructDriver<XCDriverDeviceRFGateway>)
                      .table(&makeEmptyDriverVars<XCDriverVarsDeviceRFGateway>));
     registry.add(DriverTypeRegistration("RF-MANAGER", 205)
+                     .stationNumberChange(false)
                      .catalogue(T::Others, T::Text | T::FirstLevel, 205)
                      .icons("RFMANAGER")
                      .channels({})
@@ -97,6 +104,7 @@ void registerModelsWireless(ModelRegistry& registry) {
                                        &constructDriver<XCDriverDeviceRFManager>)
                      .table(&makeEmptyDriverVars<XCDriverVarsDeviceRFManager>));
     registry.add(DriverTypeRegistration("JEPUL", 223)
+                     .stationNumberChange(true)
                      .catalogue(T::Measure, T::Analog | T::Text, 223)
                      .hostedBy(T::SerialBusHosts)
                      .stations(255, 1)
@@ -118,6 +126,7 @@ void registerModelsWireless(ModelRegistry& registry) {
                      .deviceDriver()
                      .table(&makeEmptyDriverVars<XCDriverVarsDeviceDK>));
     registry.add(DriverTypeRegistration("LUBUR", 226)
+                     .stationNumberChange(true)
                      .catalogue(T::Parking, T::Analog, 226)
                      .hostedBy(T::ComUdpHost | T::KarolHost)
                      .stations(255, 1)
@@ -126,6 +135,7 @@ void registerModelsWireless(ModelRegistry& registry) {
                      .deviceDriver()
                      .table(&makeEmptyDriverVars<XCDriverVarsDeviceLUBUR>));
     registry.add(DriverTypeRegistration("KF", 227)
+                     .stationNumberChange(false)
                      .catalogue(T::Parking, T::Analog, 227)
                      .hostedBy(T::ComUdpHost | T::KarolHost | T::ParkingHost | T::HudurHost)
                      .parkingLimit(128)

@@ -945,13 +945,16 @@ int XCProcessHttpRequestGetDevices::answerReadSetup(bool filter) {
 
 namespace {
 
-// The devices the request's user may see: the device right of the name and
-// the driver's visibility, as for the device view.
+// The devices whose variables the request's user may force from the page:
+// visible ones the user may both see (the device right of the name, as for
+// the device view) and force. A page of a device the user may not force
+// would offer values its forcing request refuses.
 class DevicesForceSetupFilter : public ForceVariablesDeviceFilter {
 public:
     explicit DevicesForceSetupFilter(XCProcessHttpRequest& request) : m_request(request) {}
     bool allows(XCDriver& driver) const override {
-        return driver.isVisible() && m_request.hasDeviceRight(driver.getName().data());
+        return driver.isVisible() && m_request.hasDeviceRight(driver.getName().data()) &&
+               m_request.hasRight(XCSecurityResourceKinds::KindDeviceForce, driver.getName().data());
     }
 
 private:
@@ -967,7 +970,10 @@ int XCProcessHttpRequestGetDevices::answerForceVariablesSetup() {
     DevicesDriverHold driver(findDriver(id));
     if (driver.get() == nullptr)
         return answerStatus(404);
-    if (!checkDeviceAccess(id))
+    // The page offers values to force: it needs the forcing right of the
+    // device (granted by its name, whichever of id or name the request
+    // gives), not only the right to see it.
+    if (!checkAccess(XCSecurityResourceKinds::KindDeviceForce, driver.get()->getName().data()))
         return finish();
     XCDriverLayoutMetrics metrics;
     if (!setupRequestMetrics(metrics, devicesParam(getUriParams(), L"cxDpi", L"").data(),
@@ -1140,6 +1146,16 @@ const XmlNode* setupFor(const XmlNode* setups, const XmlNode* device) {
 
 } // namespace
 
+bool XCProcessHttpRequestGetDevices::setupDeviceShown(const XmlNode* device) {
+    const XCWString name = setupChildText(device, L"name");
+    if (!hasDeviceRight(name.data()))
+        return false;
+    DevicesDriverHold driver(findDriver(setupChildText(device, L"id")));
+    if (driver.get() != nullptr)
+        return driver.get()->isVisible();
+    return !device->childTextEquals(L"visible", L"F");
+}
+
 int XCProcessHttpRequestGetDevices::answerDriverSetups(DriverSetupKind kind) {
     if (!checkAccess(XCSecurityResourceKinds::KindSystem, L"SYSTEM"))
         return finish();
@@ -1158,6 +1174,15 @@ int XCProcessHttpRequestGetDevices::answerDriverSetups(DriverSetupKind kind) {
         for (auto it = query->childrenBegin(); it != query->childrenEnd(); ++it)
             if ((*it)->getName().equals(L"id"))
                 ids.push_back((*it)->getText());
+
+    // Only devices the user may see are listed: a hidden device (no device
+    // right, or not visible) is left out as an unknown id is, so that its
+    // name and set-up do not show.
+    std::vector<const XmlNode*> shown;
+    for (const XmlNode* device : devices)
+        if (setupDeviceShown(device))
+            shown.push_back(device);
+    devices.swap(shown);
 
     // The entries: (device node, set-up node or null).
     std::vector<std::pair<const XmlNode*, const XmlNode*>> entries;

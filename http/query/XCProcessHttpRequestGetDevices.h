@@ -45,6 +45,10 @@ public:
     // application document holds them.
     enum DriverSetupKind { SetupParameters, SetupUnits, SetupLimits };
     int answerDriverSetups(DriverSetupKind kind);
+    // Whether a device node of the application document is one the user may
+    // see: the device right of its name and its driver visible (the node's
+    // own "visible" when no driver runs for it).
+    bool setupDeviceShown(const XmlNode* device);
     int answerStatusTree();
     int answerStatusTable();
     int answerEventsTable();

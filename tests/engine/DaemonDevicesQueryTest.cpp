@@ -262,6 +262,15 @@ TEST(DaemonDevicesQuery, ListsStateSelectionAndFiles) {
     EXPECT_NE(std::string::npos, modbus.body.find("<id>b.V</id>")) << modbus.body;
     EXPECT_EQ(404, devicesGet(d, "varsSelection.xml?id=Db&type=MAXMIN").status);
 
+    // A hidden device's view parameters are not listed, nor answered for its id.
+    const DevicesAnswer parameters = devicesGet(d, "getParametersDriver.xml");
+    EXPECT_EQ(200, parameters.status);
+    EXPECT_NE(std::string::npos, parameters.body.find("<name>b</name>")) << parameters.body;
+    EXPECT_EQ(std::string::npos, parameters.body.find("<name>h</name>")) << parameters.body;
+    EXPECT_NE(
+        std::string::npos,
+        devicesGet(d, "getParametersDriver.xml?id=Dh").body.find("<parametersDriver></parametersDriver>"));
+
     // Set-up pages of a type without set-up builders; the Generic Modbus
     // view is built.
     EXPECT_EQ(501, devicesGet(d, "readSetup.xml?id=Db&ch=1").status);
@@ -358,6 +367,29 @@ TEST(DaemonDevicesQuery, AUserSeesOnlyTheDevicesOfItsRights) {
     }
     // The refused view is recorded as a system event.
     EXPECT_TRUE(waitUntil([&] { return devicesQueryEventCount(d, 4105) > deniedBefore; }, 30000));
+    // The view parameters list the devices the user may see, and nothing
+    // else: not the line, not a device of another user, not a hidden one,
+    // whose ids are answered as unknown ones are.
+    const struct {
+        const char* request;
+        const char* expected;
+    } parameters[] = {
+        {"getParametersDriver.xml",
+         "<parametersDriver><parameterDriver><name>b</name><period>1</period></parameterDriver>"
+         "</parametersDriver>"},
+        {"getParametersDriver.xml?id=DC", "<parametersDriver></parametersDriver>"},
+        {"getParametersDriver.xml?id=Dh", "<parametersDriver></parametersDriver>"},
+        {"getParametersDriver.xml?id=Nope", "<parametersDriver></parametersDriver>"},
+        {"getParametersDriver.xml?id=Dh&id=Db&id=C",
+         "<parametersDriver><parameterDriver><name>b</name><period>1</period></parameterDriver>"
+         "</parametersDriver>"},
+    };
+    for (const auto& c : parameters) {
+        SCOPED_TRACE(c.request);
+        const DevicesAnswer a = devicesGet(d, c.request, ana);
+        EXPECT_EQ(200, a.status);
+        EXPECT_NE(std::string::npos, a.body.find(c.expected)) << a.body;
+    }
     // Without credentials nothing is listed.
     EXPECT_EQ(401, devicesGet(d, "devices.xml").status);
 

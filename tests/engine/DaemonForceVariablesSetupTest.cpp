@@ -1,7 +1,8 @@
 // The forced-variables set-up screen of the running daemon, asked with curl
 // while it polls two BABA analysers (stations 1 and 2 of one pymodbus slave
-// on Modbus/TCP), with access control on: one user may see both devices,
-// the other only PM1. Answers are read with xmllint and jq.
+// on Modbus/TCP), with access control on: one user may see and force both
+// devices, another only PM1, a third may see both and force only PM2.
+// Answers are read with xmllint and jq.
 
 #include <gtest/gtest.h>
 
@@ -21,21 +22,27 @@ namespace {
 
 const char kForceSetupMetrics[] = "&cxDpi=76&cyDpi=76&fontHeight=10";
 
-// "bob" (pw2) may see PM1 and PM2 and force PM1 (which the client API asks
-// for), "ana" (pw) may only see PM1.
+// "bob" (pw2) may see and force PM1 and PM2, "ana" (pw) may only see and
+// force PM1, "eve" (pw3) may see both but force only PM2.
 void writeForceSetupApplication(const DaemonFixture& d, int port) {
     writeSecurityFiles(d.root(), "T");
     d.root().write(
         "mnt/f1/Cfg/security.xcfg",
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?><root><security><profiles>"
         "<profile><name>One</name><resources><resource><id>D1</id><type>Device</type></resource>"
-        "</resources></profile>"
+        "<resource><id>D1</id><type>DeviceForce</type></resource></resources></profile>"
         "<profile><name>Both</name><resources><resource><id>D1</id><type>Device</type></resource>"
         "<resource><id>D2</id><type>Device</type></resource>"
-        "<resource><id>D1</id><type>DeviceForce</type></resource></resources></profile></profiles><users>"
+        "<resource><id>D1</id><type>DeviceForce</type></resource>"
+        "<resource><id>D2</id><type>DeviceForce</type></resource></resources></profile>"
+        "<profile><name>Watch</name><resources><resource><id>D1</id><type>Device</type></resource>"
+        "<resource><id>D2</id><type>Device</type></resource>"
+        "<resource><id>D2</id><type>DeviceForce</type></resource></resources></profile></profiles><users>"
         "<user><id>11111111-1111-1111-1111-111111111111</id><profiles><profile><name>One</name>"
         "</profile></profiles></user>"
         "<user><id>33333333-3333-3333-3333-333333333333</id><profiles><profile><name>Both</name>"
+        "</profile></profiles></user>"
+        "<user><id>44444444-4444-4444-4444-444444444444</id><profiles><profile><name>Watch</name>"
         "</profile></profiles></user>"
         "</users></security></root>");
     d.root().write("mnt/f1/Cfg/default.xcfg",
@@ -96,6 +103,7 @@ TEST(DaemonForceVariablesSetup, PagesPerDeviceForTheVariablesTheUserMayForceAndS
     ASSERT_TRUE(d.waitForHttp(DaemonFixture::kStartMs)) << d.stderrText();
     const std::string bob = "bob:pw2";
     const std::string ana = "ana:pw";
+    const std::string eve = "eve:pw3";
 
     // Both devices once they have been read, PM1 first whatever the order
     // of the references; the voltage may not be forced.
@@ -165,6 +173,19 @@ TEST(DaemonForceVariablesSetup, PagesPerDeviceForTheVariablesTheUserMayForceAndS
     const int refused = forceSetupGet(d, "devices/forceVariablesSetup.xml?id=PM2&var=PM2.DO1", ana).status;
     EXPECT_TRUE(refused == 401 || refused == 403) << refused;
     EXPECT_EQ(401, forceSetupGet(d, both, "").status);
+
+    // Seeing a device is not enough: the screen of a device needs the right
+    // to force it, and the pages of the other devices too.
+    const int unforced = forceSetupGet(d, both, eve).status;
+    EXPECT_TRUE(unforced == 401 || unforced == 403) << unforced;
+    const ForceSetupAnswer forcedOnly = forceSetupGet(
+        d, std::string("devices/forceVariablesSetup.xml?id=PM2&var=PM1.DO1&var=PM2.DO1") + kForceSetupMetrics,
+        eve);
+    EXPECT_EQ(200, forcedOnly.status);
+    ASSERT_TRUE(forceSetupWellFormed(forcedOnly.body)) << forcedOnly.body;
+    EXPECT_EQ("1", forceSetupXpath(forcedOnly.body, std::string("count(") + kForceSetupSheets + ")"));
+    EXPECT_EQ("PM2.DO1", forceSetupXpath(forcedOnly.body, "string(//comboBox/id)"));
+    EXPECT_EQ(std::string::npos, forcedOnly.body.find("PM1.DO1")) << forcedOnly.body;
 
     // A device that does not exist; metrics that are no numbers.
     EXPECT_EQ(404, forceSetupGet(d, "devices/forceVariablesSetup.xml?id=PM9&var=PM1.DO1", bob).status);

@@ -164,6 +164,45 @@ TEST_F(SelectionCreators, CallbackContractDecidesWhichCreatorAnswers) {
     }
 }
 
+// The kinds a model exempts from the graph-and-table mask: EVENT, SCADA and
+// REPORT by default; a model whose EVENT requests are not exempt must meet
+// the mask with them too; one whose selection picks forced values exempts
+// FORCED as well. Without metrics no creator runs.
+TEST_F(SelectionCreators, CallbackContractExemptKindsAndMissingMetrics) {
+    const struct {
+        const char* what;
+        std::initializer_list<unsigned> request;
+        XCSelectionCallbackContract::Exempt exempt;
+        bool withMetrics;
+        int result;
+    } cases[] = {
+        {"EVENT exempt", {2}, XCSelectionCallbackContract::ExemptEventScadaReport, true, 1},
+        {"EVENT not exempt", {2}, XCSelectionCallbackContract::ExemptScadaReport, true, 0},
+        {"EVENT beside a graph kind", {2, 7}, XCSelectionCallbackContract::ExemptScadaReport, true, 1},
+        {"SCADA stays exempt", {4}, XCSelectionCallbackContract::ExemptScadaReport, true, 1},
+        {"REPORT stays exempt", {5}, XCSelectionCallbackContract::ExemptScadaReport, true, 1},
+        {"FORCED not exempt by default", {3}, XCSelectionCallbackContract::ExemptEventScadaReport, true, 0},
+        {"FORCED exempt", {3}, XCSelectionCallbackContract::ExemptEventForcedScadaReport, true, 1},
+        {"no metrics", {2}, XCSelectionCallbackContract::ExemptEventScadaReport, false, 0},
+    };
+    for (const auto& c : cases) {
+        SelectionFixtureDriver driver(L"MAMON", L"C3", new XCDriverVarsDeviceMAMON());
+        XCVSFlagSet own;
+        for (size_t bit : {2, 3, 4, 5, 7})
+            own.set(bit);
+        driver.setSelectionFlags(own);
+        g_normalCalls = g_maxMinCalls = 0;
+        XmlDocument out;
+        EXPECT_EQ(XCSelectionCallbackContract::run(&driver, &driver, out, kinds(c.request),
+                                                   c.withMetrics ? &metrics : nullptr, contractNormal,
+                                                   contractMaxMin, c.exempt),
+                  c.result)
+            << c.what;
+        EXPECT_EQ(g_normalCalls, c.result) << c.what;
+        EXPECT_EQ(g_maxMinCalls, 0) << c.what;
+    }
+}
+
 TEST_F(SelectionCreators, CallbackContractRefusesADriverThatIsNotTheModelsDevice) {
     SelectionFixtureDriver driver(L"JOFOR", L"C2", new XCDriverVarsDeviceJOFOR());
     driver.setSelectionFlagBits(2, -1);

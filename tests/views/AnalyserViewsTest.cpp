@@ -176,6 +176,38 @@ TEST_F(AnalyserViews, SelectionGatesChooseTheCreator) {
     }
 }
 
+// The analysers answer a selection by the one rule every view family runs: a
+// model without a maximum/minimum creator takes MAXMIN as one kind among
+// others. Alone it asks for no graph or table; beside EVENT or SCADA it gets
+// the normal selection.
+TEST_F(AnalyserViews, MaxMinWithoutItsCreatorIsOneKindAmongOthers) {
+    AnalyserViewModel row = *findAnalyserViewModel(L"BABA");
+    row.deviceOf = &anyDevice;
+    row.createSelection = &recordSelection;
+    AnalyserTestDriver driver(L"BABA", L"S2");
+    XCVSFlagSet supported;
+    for (unsigned bit = 0; bit < 34; ++bit)
+        supported.set(bit);
+    driver.setSelectionFlags(supported);
+
+    row.rule = AnalyserSelectionCommon;
+    row.createMaxMinSelection = nullptr;
+    const struct {
+        std::vector<unsigned> request;
+        const char* expected;
+    } withoutCreator[] = {{{0}, ""}, {{0, 2}, "normal"}, {{0, 4}, "normal"}};
+    for (const auto& c : withoutCreator) {
+        SelectionTypeSet request;
+        for (unsigned bit : c.request)
+            request.set(bit);
+        g_analyserCreator.clear();
+        XmlDocument out;
+        EXPECT_EQ(*c.expected ? 1 : 0, runAnalyserSelection(row, &driver, out, request, &metrics))
+            << c.request.size();
+        EXPECT_EQ(c.expected, g_analyserCreator) << c.request.size();
+    }
+}
+
 TEST_F(AnalyserViews, BabaFrameChoosesTheFormAndShowsOnlyTheStatusBeforeTheFirstRead) {
     XCDriverDeviceBABA baba;
     baba.setName(L"PM9");

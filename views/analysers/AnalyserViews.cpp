@@ -14,7 +14,7 @@
 #include "drivers/panel_analysers/XCDriverDeviceFUDEX.h"
 #include "foundation/xml/XmlDocument.h"
 #include "selections/SelectionTypeSet.h"
-#include "selections/XCTelvaroFlags.h"
+#include "selections/XCSelectionCallbackContract.h"
 #include "views/analysers/XCViewXmlCreatorBABA.h"
 #include "views/analysers/XCViewXmlCreatorBATOL.h"
 #include "views/analysers/XCViewXmlCreatorDOJAK.h"
@@ -25,21 +25,6 @@
 #include "views/framework/DriverTable.h"
 
 namespace {
-
-SelectionTypeSet analyserDriverTypes(const XCDriver& driver) {
-    const XCVSFlagSet* flags = driver.getSelectionFlags();
-    if (!flags)
-        return SelectionTypeSet();
-    uint32_t low = 0;
-    uint32_t high = 0;
-    for (unsigned bit = 0; bit < 32; ++bit)
-        if (flags->test(bit))
-            low |= 1u << bit;
-    for (unsigned bit = 32; bit < 34; ++bit)
-        if (flags->test(bit))
-            high |= 1u << (bit - 32);
-    return SelectionTypeSet(low, high);
-}
 
 template <class Creator>
 int analyserCreateView(XCDriver* device, XmlDocument& out, const XCWString& type,
@@ -59,8 +44,6 @@ template <class Device, class Container> XCDriver* analyserDeviceOf(XCDriver* dr
         return dynamic_cast<Device*>(container->getDevice()) ? container->getDevice() : nullptr;
     return nullptr;
 }
-
-enum { kBitMaxMin = 0, kBitEvent = 2, kBitScada = 4, kBitReport = 5 };
 
 const AnalyserViewModel kAnalyserViewModels[] = {
     {L"BABA",
@@ -157,19 +140,14 @@ int runAnalyserView(const AnalyserViewModel& row, XCDriver* driver, XmlDocument&
 
 int runAnalyserSelection(const AnalyserViewModel& row, XCDriver* driver, XmlDocument& out,
                          const SelectionTypeSet& request, const XCDriverLayoutMetrics* metrics) {
-    XCDriver* device = row.deviceOf ? row.deviceOf(driver) : driver;
-    if (!device || !metrics)
-        return 0;
-    // The types of the driver the request named (a container's own).
-    if (!analyserDriverTypes(*driver).meets(request))
-        return 0;
-    if (row.rule == AnalyserSelectionCommon && request.test(kBitMaxMin))
-        return row.createMaxMinSelection ? row.createMaxMinSelection(device, out, metrics) : 0;
-    const bool exempt = request.test(kBitScada) || request.test(kBitReport) ||
-                        (row.rule == AnalyserSelectionCommon && request.test(kBitEvent));
-    if (!exempt && !request.meets(XCTelvaroFlags::instance().getMask(4)))
-        return 0;
-    return row.createSelection ? row.createSelection(device, out, request, metrics) : 0;
+    // The types tested are those of the driver the request named (a
+    // container's own); the creators get the model's device behind it.
+    XCDriver* device = driver != nullptr && row.deviceOf ? row.deviceOf(driver) : driver;
+    const bool common = row.rule == AnalyserSelectionCommon;
+    return XCSelectionCallbackContract::run(driver, device, out, request, metrics, row.createSelection,
+                                            common ? row.createMaxMinSelection : nullptr,
+                                            common ? XCSelectionCallbackContract::ExemptEventScadaReport
+                                                   : XCSelectionCallbackContract::ExemptScadaReport);
 }
 
 int analyserSelectionNotBuilt(XCDriver*, XmlDocument&, const SelectionTypeSet&,

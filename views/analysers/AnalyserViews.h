@@ -19,10 +19,13 @@ class XmlDocument;
 // creators exist its row names analyserSelectionNotBuilt, which answers
 // nothing, so the request passes every gate and then gets 404.
 
+// Both rules are the one selection rule of XCSelectionCallbackContract, which
+// every view family's selection callback runs.
 enum AnalyserSelectionRule {
     // Types the driver supports must meet the request; MAXMIN builds the
-    // maximum/minimum selection; outside EVENT, SCADA and REPORT requests
-    // the request must meet the graph-or-table mask.
+    // maximum/minimum selection when the row has a creator for it (without
+    // one MAXMIN is one kind among others); outside EVENT, SCADA and REPORT
+    // requests the request must meet the graph-or-table mask.
     AnalyserSelectionCommon = 0,
     // No maximum/minimum branch; only SCADA and REPORT are exempt from the
     // graph-or-table mask.
@@ -55,8 +58,9 @@ const AnalyserViewModel* findAnalyserViewModel(const wchar_t* model);
 // else the creator's result.
 int runAnalyserView(const AnalyserViewModel& row, XCDriver* driver, XmlDocument& out, const XCWString& type,
                     const XCDriverLayoutMetrics* metrics);
-// The selection after the row's gates (see AnalyserSelectionRule): 0 when a
-// gate refuses, else the chosen creator's result.
+// The selection after the row's gates (see AnalyserSelectionRule), through
+// XCSelectionCallbackContract::run: 0 when a gate refuses, else the chosen
+// creator's result.
 int runAnalyserSelection(const AnalyserViewModel& row, XCDriver* driver, XmlDocument& out,
                          const SelectionTypeSet& request, const XCDriverLayoutMetrics* metrics);
 

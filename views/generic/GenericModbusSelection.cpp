@@ -3,26 +3,30 @@
 #include "drivers/framework/XCDriver.h"
 #include "drivers/framework/XCDriverTypeTable.h"
 #include "selections/SelectionTypeSet.h"
-#include "selections/XCSelectionOffer.h"
+#include "selections/XCSelectionCallbackContract.h"
 #include "selections/XCSelectionXmlCreatorGMODBUS.h"
-#include "selections/XCTelvaroFlags.h"
 #include "views/framework/DriverTable.h"
 #include "views/generic/GenericModbusView.h"
 
-int varsSelectionCallbackGMODBUS(XCDriver* driver, XmlDocument& out, const SelectionTypeSet& selection,
-                                 const XCDriverLayoutMetrics* metrics, const wchar_t*) {
-    if (driver == nullptr)
-        return 0;
-    const XCVSFlagSet* own = driver->getSelectionFlags();
-    if (own == nullptr || !selection.meets(XCSelectionOffer::typesOf(*own)))
-        return 0;
-    // EVENT, FORCED, SCADA and REPORT (bits 2 to 5), or a graph or table.
-    const bool asked =
-        (selection.lowWord() & 0x3Cu) != 0 || selection.meets(XCTelvaroFlags::instance().getMask(4));
-    if (!asked)
-        return 0;
+namespace {
+
+int createGenericModbusSelection(XCDriver* driver, XmlDocument& out, const SelectionTypeSet& selection,
+                                 const XCDriverLayoutMetrics* metrics) {
     XCSelectionXmlCreatorGMODBUS creator(driver, metrics);
     return creator.build(out, selection);
+}
+
+} // namespace
+
+// The one selection rule of every view family: no maximum/minimum creator,
+// and FORCED exempt from the graph-or-table test beside EVENT, SCADA and
+// REPORT (the selection also picks forced values). Any driver of the
+// registered types is its own device.
+int varsSelectionCallbackGMODBUS(XCDriver* driver, XmlDocument& out, const SelectionTypeSet& selection,
+                                 const XCDriverLayoutMetrics* metrics, const wchar_t*) {
+    return XCSelectionCallbackContract::run(driver, driver, out, selection, metrics,
+                                            &createGenericModbusSelection, nullptr,
+                                            XCSelectionCallbackContract::ExemptEventForcedScadaReport);
 }
 
 void registerViewsGeneric() {

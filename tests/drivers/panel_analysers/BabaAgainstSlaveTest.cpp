@@ -306,6 +306,49 @@ TEST_F(BabaAgainstSlave, UnitSetUpFollowsTheDemandQuantityAndReachesTheHarmonics
     }
 }
 
+// Identification gives the maximum-demand variables in use the display
+// format of the variable the demand is measured on, as that variable is
+// shown: one decimal from API1, and the current's decimals from a unit
+// set-up applied before the device was first identified.
+TEST_F(BabaAgainstSlave, DemandVariablesShowAsTheirSourceAfterIdentification) {
+    XmlDocument units;
+    XmlNode* unit = units.createRoot(L"units")->addChild(L"unit");
+    unit->setChildText(L"name", L"A");
+    unit->setChildText(L"decimals", L"2");
+    const struct {
+        unsigned mdVarCode;
+        bool unitsFirst;
+        const wchar_t* source;
+        std::vector<uint32_t> inUse;
+        int decimals;
+    } cases[] = {
+        {16, false, L"API1", {138, 142}, 1},                   // active power, three-phase
+        {34, false, L"VAI1", {138, 142}, 1},                   // apparent power
+        {2, false, L"AI1", {135, 136, 137, 139, 140, 141}, 1}, // current, by phase
+        {2, true, L"AI1", {135, 136, 137, 139, 140, 141}, 2},  // under the unit set-up
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mdVarCode);
+        BabaFixture fixture;
+        fixture.mdVarCode = c.mdVarCode;
+        startSlave(fixture);
+        auto d = makeDriver();
+        if (c.unitsFirst)
+            d->applyUnits(units.getRoot());
+        cycle(*d);
+        ASSERT_EQ(1, d->getStatus());
+        const XCVSVariable* source = d->findVariable(c.source);
+        ASSERT_TRUE(source);
+        EXPECT_EQ(c.decimals, source->getDisplayDecimals());
+        for (uint32_t code : c.inUse) {
+            const XCVSVariable* v = d->findVariableByCode(code);
+            ASSERT_TRUE(v && v->getEnabled()) << code;
+            EXPECT_EQ(c.decimals, v->getDisplayDecimals()) << code;
+            EXPECT_EQ(source->getDisplayUnitsFactor(), v->getDisplayUnitsFactor()) << code;
+        }
+    }
+}
+
 // With the analog card, the inputs and the output of the document come from
 // their register blocks and go back to the same registers unchanged.
 TEST_F(BabaAgainstSlave, SetupDocumentWithTheAnalogCardRoundTrips) {
