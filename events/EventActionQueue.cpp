@@ -194,10 +194,12 @@ void EventActionQueue::loop() {
                 if (due->retry > 29) {
                     logMessage(LogEmerg, L"Deleting %ls group %d (max number of retries reached)!",
                                kindName(), due->number);
-                    m_groups.erase(it);
+                    // The group is counted until its drop event is posted, so
+                    // whoever waits for an empty queue also waits for the event.
                     lock.unlock();
                     postDropEvent();
                     lock.lock();
+                    m_groups.remove(due);
                 } else {
                     due->nextTryMs = XCClock::monotonicMs() + retryIntervalMs();
                 }

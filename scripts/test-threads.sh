@@ -36,7 +36,10 @@ echo "== build: $(($(date +%s) - start)) s"
 
 reports=$(mktemp -d "${TMPDIR:-/tmp}/telvaro-tsan.XXXXXX")
 status=0
+# The data-file kill test makes fewer kills per format than its default:
+# it forks and kills writers, which the thread checker slows most.
 TSAN_OPTIONS="log_path=$reports/report suppressions=$root/scripts/tsan.supp second_deadlock_stack=1 history_size=4" \
+    TELVARO_CRASH_KILLS=${TELVARO_CHECKED_CRASH_KILLS:-20} \
     ctest --test-dir "$BUILD_DIR" -j "$TEST_JOBS" --output-on-failure --timeout 900 -L "$LABELS" "$@" ||
     status=$?
 echo "== tests: $(($(date +%s) - start)) s"

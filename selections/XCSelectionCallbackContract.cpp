@@ -10,8 +10,7 @@ int XCSelectionCallbackContract::run(XCDriver* driver, XCDriver* device, XmlDocu
                                      NormalCreate normal, MaxMinCreate maxMin, Exempt exempt) {
     if (driver == nullptr || device == nullptr || normal == nullptr || metrics == nullptr)
         return 0;
-    const XCVSFlagSet* own = driver->getSelectionFlags();
-    if (own == nullptr || !request.meets(XCSelectionOffer::typesOf(*own)))
+    if (!request.meets(XCSelectionOffer::typesOf(driver->getSelectionFlags())))
         return 0;
     if (maxMin != nullptr && request.test(kMaxMinBit))
         return maxMin(device, out, metrics);

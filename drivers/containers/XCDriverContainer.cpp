@@ -98,7 +98,7 @@ XCWString XCDriverContainer::getName() const {
 void XCDriverContainer::setSelectionFlags(const XCVSFlagSet& flags) {
     device->setSelectionFlags(flags);
 }
-const XCVSFlagSet* XCDriverContainer::getSelectionFlags() const {
+XCVSFlagSet XCDriverContainer::getSelectionFlags() const {
     return device->getSelectionFlags();
 }
 void XCDriverContainer::setDescription(const wchar_t* description) {

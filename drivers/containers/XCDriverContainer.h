@@ -44,7 +44,7 @@ public:
     void setName(const wchar_t* name) override;
     XCWString getName() const override;
     void setSelectionFlags(const XCVSFlagSet& flags) override;
-    const XCVSFlagSet* getSelectionFlags() const override;
+    XCVSFlagSet getSelectionFlags() const override;
     void setDescription(const wchar_t* description) override;
     XCWString getDescription() const override;
     void markChanged() override;

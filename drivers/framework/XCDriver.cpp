@@ -313,21 +313,24 @@ XCWString XCDriver::getDescription() const {
 }
 
 void XCDriver::setSelectionFlags(const XCVSFlagSet& flags) {
-    selectionFlags = flags;
+    selectionFlags.store(flags.to_ullong());
 }
 
 void XCDriver::setSelectionFlagBits(int first, ...) {
-    selectionFlags.reset();
+    XCVSFlagSet flags;
     va_list bits;
     va_start(bits, first);
     try {
         for (int bit = first; bit != -1; bit = va_arg(bits, int))
-            selectionFlags.set(static_cast<size_t>(bit));
+            flags.set(static_cast<size_t>(bit));
     } catch (...) {
         va_end(bits);
+        // The bits before the bad one stay set.
+        selectionFlags.store(flags.to_ullong());
         throw;
     }
     va_end(bits);
+    selectionFlags.store(flags.to_ullong());
 }
 
 void XCDriver::markChanged() {

@@ -187,7 +187,9 @@ public:
     // first argument is always a bit). A bit outside 0..33 throws
     // std::out_of_range after the set was cleared.
     virtual void setSelectionFlagBits(int first, ...);
-    virtual const XCVSFlagSet* getSelectionFlags() const { return &selectionFlags; }
+    // A copy of the set: a start or identification on the poll thread may
+    // set it while a request reads it.
+    virtual XCVSFlagSet getSelectionFlags() const { return XCVSFlagSet(selectionFlags.load()); }
     // Also the text of the DESCRIPTION variable.
     virtual void setDescription(const wchar_t* description);
     virtual XCWString getDescription() const;
@@ -536,6 +538,6 @@ private:
     std::atomic<bool> visible;
     std::atomic<bool> prepareCycleFlag;
     XCGuid changeGuid;
-    XCVSFlagSet selectionFlags;
+    std::atomic<unsigned long long> selectionFlags{0};
     int kind;
 };

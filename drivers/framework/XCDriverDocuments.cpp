@@ -168,7 +168,7 @@ void XCDriver::writeClientDescription(XmlNode* node, void* context, const uint32
 void XCDriver::writeIdIfSelectable(XmlNode* node, const uint64_t* mask) {
     if (!node || !mask)
         return;
-    const uint64_t own = getSelectionFlags()->to_ullong();
+    const uint64_t own = getSelectionFlags().to_ullong();
     if (*mask & own)
         node->setChildText(L"id", getName());
 }

@@ -671,8 +671,7 @@ void XCDriverDeviceGIEC::writeClientDescription(XmlNode* node, void* context, co
     XCDriverDevice::writeClientDescription(node, context, flags);
     if (node == nullptr)
         return;
-    const XCVSFlagSet* selection = getSelectionFlags();
-    if (flags != nullptr && selection != nullptr && (flags[0] & 0x4000u) != 0 && selection->test(14)) {
+    if (flags != nullptr && (flags[0] & 0x4000u) != 0 && getSelectionFlags().test(14)) {
         XCWString name = getName();
         name += L".TCLW";
         node->addChild(L"directVars")->setChildText(L"TCLW", name);

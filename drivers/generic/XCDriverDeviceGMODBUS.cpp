@@ -714,8 +714,8 @@ int XCDriverDeviceGMODBUS::writePendingValues(XCDriverConnection* line) {
 // ----------------------------------------------------------------- store
 
 void XCDriverDeviceGMODBUS::onStoreTick(const XCDateTime& time) {
-    const XCVSFlagSet* flags = getSelectionFlags();
-    if (!flags || (!flags->test(kGmodbusFlagReport) && !flags->test(kGmodbusFlagGstd)))
+    const XCVSFlagSet flags = getSelectionFlags();
+    if (!flags.test(kGmodbusFlagReport) && !flags.test(kGmodbusFlagGstd))
         return;
     storeIfDue(time);
 }

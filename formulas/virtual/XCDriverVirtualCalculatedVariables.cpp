@@ -720,8 +720,8 @@ void XCDriverVirtualCalculatedVariables::onSecondTick(const XCDateTime& now) {
         XCDateTime next = now;
         next.truncateToPeriod(storePeriod);
         m_nextStoreTime = next + storePeriod;
-        const XCVSFlagSet* selection = getSelectionFlags();
-        if (m_newData && selection != nullptr && (selection->test(5) || selection->test(6))) {
+        const XCVSFlagSet selection = getSelectionFlags();
+        if (m_newData && (selection.test(5) || selection.test(6))) {
             write = true;
             m_newData = false;
         }

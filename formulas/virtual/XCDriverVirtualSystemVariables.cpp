@@ -243,8 +243,7 @@ void XCDriverVirtualSystemVariables::writeClientDescription(XmlNode* node, void*
     else
         text = node->addChild(L"text");
     text->setChildText(L"textId", L"IDS_34250");
-    const XCVSFlagSet* selection = getSelectionFlags();
-    if (flags != nullptr && selection != nullptr && (flags[0] & 0x1000u) != 0 && selection->test(12)) {
+    if (flags != nullptr && (flags[0] & 0x1000u) != 0 && getSelectionFlags().test(12)) {
         node->addChild(L"directVars")->setChildText(L"TEVE", concat(getName(), L".TEVE"));
         node->addChild(L"directVarsFlags")->setChildText(L"TEVE", L"T");
     }

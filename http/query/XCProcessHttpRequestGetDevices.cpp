@@ -85,10 +85,7 @@ const SelectionTypeSet& devicesCategory(uint32_t category) {
 }
 
 SelectionTypeSet devicesSelectionOf(const XCDriver* driver) {
-    const XCVSFlagSet* flags = driver->getSelectionFlags();
-    if (flags == nullptr)
-        return SelectionTypeSet();
-    const unsigned long long bits = flags->to_ullong();
+    const unsigned long long bits = driver->getSelectionFlags().to_ullong();
     return SelectionTypeSet(static_cast<uint32_t>(bits & 0xffffffffull), static_cast<uint32_t>(bits >> 32));
 }
 

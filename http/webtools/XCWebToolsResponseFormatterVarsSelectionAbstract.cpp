@@ -73,12 +73,9 @@ int writeVarsSelection(XCProcessHttpRequest& request,
         request.getResponse()->writeHeader(404, 0);
         return formatter.end();
     }
-    SelectionTypeSet offered;
-    if (const XCVSFlagSet* flags = driver->getSelectionFlags()) {
-        const unsigned long long bits = flags->to_ullong();
-        offered =
-            SelectionTypeSet(static_cast<uint32_t>(bits & 0xffffffffull), static_cast<uint32_t>(bits >> 32));
-    }
+    const unsigned long long bits = driver->getSelectionFlags().to_ullong();
+    const SelectionTypeSet offered(static_cast<uint32_t>(bits & 0xffffffffull),
+                                   static_cast<uint32_t>(bits >> 32));
     if (!driver->isVisible() || !selection.meets(offered))
         request.getResponse()->writeHeader(404, 0);
     else

@@ -169,7 +169,8 @@ TEST_F(MailSendingTest, WithThePeerDownThreeTriesThenCode47AndProducersDoNotWait
 
     ASSERT_TRUE(waitUntil([&] { return countCode(47) == 2; }, 60000)) << stubRuns();
     EXPECT_EQ(6, stubRuns()) << "three tries of each group";
-    EXPECT_EQ(0u, EventActionMailQueue::process().groupCount());
+    // A dropped group leaves the queue once its event is posted.
+    EXPECT_TRUE(waitUntil([] { return EventActionMailQueue::process().groupCount() == 0; }, 30000));
 
     // The real program with nothing listening fails the same way.
     if (::access("/usr/bin/msmtp", X_OK) == 0) {

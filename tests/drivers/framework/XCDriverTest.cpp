@@ -65,7 +65,7 @@ TEST(DriverBase, NewDriverDefaultsAndNullTable) {
     EXPECT_EQ(0, a.findVariable(L"DESCRIPTION")->getValueStatus());
     EXPECT_TRUE(a.isCommEnabled() && a.isHistoric() && a.isVisible());
     EXPECT_FALSE(a.isWritePending());
-    EXPECT_TRUE(a.getSelectionFlags()->none());
+    EXPECT_TRUE(a.getSelectionFlags().none());
     EXPECT_EQ(-1, a.getMaxErrors());
 
     // Change GUIDs differ between drivers and after markChanged.
@@ -255,11 +255,11 @@ TEST(DriverBase, SelectionBitsQualifiedNamesAndPermits) {
     XCVSFlagSet expected;
     expected.set(3);
     expected.set(7);
-    EXPECT_EQ(expected, *d.getSelectionFlags());
+    EXPECT_EQ(expected, d.getSelectionFlags());
     EXPECT_THROW(d.setSelectionFlagBits(1, 34, -1), std::out_of_range);
     XCVSFlagSet onlyFirst;
     onlyFirst.set(1);
-    EXPECT_EQ(onlyFirst, *d.getSelectionFlags()); // cleared, then set up to the bad bit
+    EXPECT_EQ(onlyFirst, d.getSelectionFlags()); // cleared, then set up to the bad bit
 
     TestDriver other(L"BOILER 2");
     const struct {
