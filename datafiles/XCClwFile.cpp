@@ -720,9 +720,7 @@ bool XCClwFile::rebuildIndex() {
     struct stat st;
     if (stop >= 0 && cuttable && fstat(m_fd, &st) == 0)
         cutPartialTail(stop, st.st_size);
-    if (stop < 0 || !XCClwIndexFile::writeIndexFile(m_path, entries))
-        return false;
-    return m_index->open(m_path, m_readOnly);
+    return stop >= 0 && m_index->takeEntries(m_path, entries, m_readOnly);
 }
 
 int XCClwFile::deleteRecords(const XCDateTime& from, const XCDateTime& to) {

@@ -68,6 +68,9 @@ public:
 
     // Maintenance.
     bool readHeader();
+    // Builds the index from the records: a read-write file replaces its
+    // index file, a read-only one keeps the entries in memory and writes
+    // nothing.
     bool rebuildIndex();
     // Closes and opens again the index and the data file of a read-write
     // file; the data file's descriptor (-1 when that failed).

@@ -100,6 +100,13 @@ bool XCClwFile::XCClwIndexFile::writeIndexFile(const XCWString& dataPath, const 
     return replaceFile(dataFileIndexName(dataPath), encodeAll(entries));
 }
 
+bool XCClwFile::XCClwIndexFile::takeEntries(const XCWString& dataPath, const std::vector<Entry>& entries,
+                                            bool readOnly) {
+    if (readOnly)
+        return holdEntries(dataFileIndexName(dataPath), encodeAll(entries));
+    return writeIndexFile(dataPath, entries) && open(dataPath, false);
+}
+
 bool XCClwFile::XCClwIndexFile::insertInOrder(const Entry& added) {
     // The whole index is written again with the entry in its place and
     // renamed over the old one, so an interruption never loses or doubles

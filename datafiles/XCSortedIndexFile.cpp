@@ -29,6 +29,8 @@ void XCSortedIndexFile::close() {
     if (m_fd >= 0)
         ::close(m_fd);
     m_fd = -1;
+    m_held = false;
+    std::vector<uint8_t>().swap(m_heldBytes);
     m_count = 0;
     m_firstIndex = m_lastIndex = m_cachedIndex = -1;
     forgetEnds();
@@ -63,6 +65,20 @@ bool XCSortedIndexFile::openIndex(const XCWString& indexPath, bool readOnly) {
     return true;
 }
 
+bool XCSortedIndexFile::holdEntries(const XCWString& indexPath, std::vector<uint8_t> bytes) {
+    const XCWString path = indexPath;
+    close();
+    m_path = path;
+    m_readOnly = true;
+    m_heldBytes = std::move(bytes);
+    m_held = true;
+    if (!rescan()) {
+        close();
+        return false;
+    }
+    return true;
+}
+
 bool XCSortedIndexFile::reopenIndex() {
     if (m_fd >= 0)
         ::close(m_fd);
@@ -77,18 +93,29 @@ bool XCSortedIndexFile::reopenIndex() {
 bool XCSortedIndexFile::countEntries() {
     m_firstIndex = m_lastIndex = m_cachedIndex = -1;
     m_count = 0;
-    struct stat st;
-    if (m_fd < 0 || fstat(m_fd, &st) != 0)
+    int64_t size = 0;
+    if (m_held) {
+        size = static_cast<int64_t>(m_heldBytes.size());
+    } else {
+        struct stat st;
+        if (m_fd < 0 || fstat(m_fd, &st) != 0)
+            return false;
+        size = st.st_size;
+    }
+    if (size / m_entrySize > 0x7FFFFFFF)
         return false;
-    if (st.st_size / m_entrySize > 0x7FFFFFFF)
-        return false;
-    m_count = static_cast<int>(st.st_size / m_entrySize);
+    m_count = static_cast<int>(size / m_entrySize);
     return true;
 }
 
 bool XCSortedIndexFile::readBytes(int i, uint8_t* bytes) {
-    if (m_fd < 0 || i < 0 || i >= m_count)
+    if (!isOpen() || i < 0 || i >= m_count)
         return false;
+    if (m_held) {
+        std::memcpy(bytes, m_heldBytes.data() + static_cast<size_t>(i) * static_cast<size_t>(m_entrySize),
+                    static_cast<size_t>(m_entrySize));
+        return true;
+    }
     if (m_cachedIndex < 0 || i < m_cachedIndex || i >= m_cachedIndex + m_cachedCount) {
         // The block starting at the entry, never past the entries counted:
         // bytes behind them may be an entry being written.

@@ -19,7 +19,8 @@ public:
     XCSortedIndexFile& operator=(const XCSortedIndexFile&) = delete;
 
     void close();
-    bool isOpen() const { return m_fd >= 0; }
+    // Open on a file, or on entries held in memory (holdEntries).
+    bool isOpen() const { return m_fd >= 0 || m_held; }
     int count() const { return m_count; }
     // Makes the written entries durable (fdatasync); false when closed or
     // the system reports a failure.
@@ -44,6 +45,12 @@ protected:
     // Opens the same file read-write again and rescans it; false, and
     // closed, when that fails.
     bool reopenIndex();
+    // Serves these bytes (whole entries in ascending key order) as the
+    // index, read-only and without touching any file: a reader that found
+    // the index file damaged works from entries it rebuilt itself, since
+    // only the writer may replace the file. False, and closed, when the
+    // rescan fails.
+    bool holdEntries(const XCWString& indexPath, std::vector<uint8_t> bytes);
     // Takes the entry count from the file size and forgets the ends and the
     // cached entry; false when the size cannot be read or is out of range.
     bool countEntries();
@@ -78,6 +85,10 @@ protected:
     int m_lastIndex = -1;
 
 private:
+    // The entries held by holdEntries; m_held tells they are in use.
+    std::vector<uint8_t> m_heldBytes;
+    bool m_held = false;
+
     // The block of entries read last: m_cachedCount entries from
     // m_cachedIndex on (none while m_cachedIndex is -1).
     int m_cachedIndex = -1;

@@ -994,13 +994,11 @@ bool XCStdFile::rebuildIndex() {
     struct stat st;
     if (cuttable && fstat(m_fd, &st) == 0)
         cutPartialTail(stop, st.st_size);
-    if (!XCStdIndexFile::writeIndexFile(m_path, entries))
-        return false;
-    return m_index->open(m_path, m_readOnly);
+    return m_index->takeEntries(m_path, entries, m_readOnly);
 }
 
 int XCStdFile::deleteRecords(const XCDateTime& from, const XCDateTime& to) {
-    if (!isOpen() || !from.isValid() || !to.isValid() || m_var313 < 0)
+    if (!isOpen() || m_readOnly || !from.isValid() || !to.isValid() || m_var313 < 0)
         return 0;
     std::string host;
     if (!widePathToHost(m_path, host))

@@ -40,10 +40,10 @@ public:
     int recordCount() override;
     // Removes exactly the records dated from <= date < to; the file is
     // rewritten beside itself and replaced atomically, and the index is
-    // rebuilt.
+    // rebuilt. A read-only file fails and is left as it is.
     int deleteRecords(const XCDateTime& from, const XCDateTime& to) override;
-    // Reads and checks the header; with withIndex opens (or rebuilds) the
-    // index file.
+    // Reads and checks the header; with withIndex opens the index file, or
+    // rebuilds it when it is missing or does not match the records.
     virtual bool readHeader(bool withIndex);
 
     // Records.
@@ -73,6 +73,9 @@ public:
     int findHeaderVariable(int identifier) const;
     int findSampleVariable(int n) const;
     int readHeaderBytes(uint8_t* buffer);
+    // Builds the index from the records of the data file. A read-write file
+    // replaces its index file; a read-only one keeps the entries in memory
+    // and writes nothing (the writer repairs the file at its next opening).
     bool rebuildIndex();
 
     // Moves a data file aside before it is replaced.

@@ -87,6 +87,13 @@ bool XCStdFile::XCStdIndexFile::writeIndexFile(const XCWString& dataPath, const 
     return replaceFile(dataFileIndexName(dataPath), encodeAll(entries));
 }
 
+bool XCStdFile::XCStdIndexFile::takeEntries(const XCWString& dataPath, const std::vector<Entry>& entries,
+                                            bool readOnly) {
+    if (readOnly)
+        return holdEntries(dataFileIndexName(dataPath), encodeAll(entries));
+    return writeIndexFile(dataPath, entries) && open(dataPath, false);
+}
+
 bool XCStdFile::XCStdIndexFile::addEntry(uint32_t date, uint32_t micros, uint32_t subKey, uint32_t position,
                                          bool flush) {
     if (m_fd < 0 || m_readOnly)

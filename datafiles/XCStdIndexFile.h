@@ -54,6 +54,11 @@ public:
     // Replaces the index file of the data file with these entries (already
     // in ascending order): written beside it and renamed over it.
     static bool writeIndexFile(const XCWString& dataPath, const std::vector<Entry>& entries);
+    // Takes these entries (already in ascending order) as the index of the
+    // data file. Read-write: the index file is replaced with them and opened
+    // again. Read-only: they are held in memory and nothing is written, so a
+    // reader never races the writer over the file.
+    bool takeEntries(const XCWString& dataPath, const std::vector<Entry>& entries, bool readOnly);
 
     static int compare(const Entry& a, uint32_t date, uint32_t micros, uint32_t subKey);
 

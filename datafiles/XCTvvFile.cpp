@@ -144,9 +144,7 @@ bool XCTvvFile::rebuildIndex() {
     std::fill(m_buffer.begin(), m_buffer.end(), 0);
     m_used = 0;
     m_current = -1;
-    if (!XCTvvIndexFile::writeIndexFile(m_path, entries))
-        return false;
-    return m_index->open(m_path, m_readOnly);
+    return m_index->takeEntries(m_path, entries, m_readOnly);
 }
 
 bool XCTvvFile::indexDescribesRecords() {

@@ -40,7 +40,8 @@ public:
     // Decodes the first field entry of the current record with that id.
     bool getRecordField(int id, int type, XCValue& value) const;
     int findRecord(const XCDateTime& date, int mode);
-    // Rewrites the index from the data file.
+    // Rewrites the index from the data file; a read-only file keeps the
+    // rebuilt entries in memory and writes nothing.
     bool rebuildIndex();
     // Length of the record being built or read (check byte included).
     int getRecordLength() const { return m_used + 1; }

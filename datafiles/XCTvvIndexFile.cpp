@@ -41,11 +41,25 @@ bool TvvIndex::decodeEntry(const uint8_t* bytes, Entry& entry) {
     return true;
 }
 
-bool TvvIndex::writeIndexFile(const XCWString& dataPath, const std::vector<Entry>& entries) {
-    std::vector<uint8_t> bytes(entries.size() * kEntrySize);
+namespace {
+
+std::vector<uint8_t> encodeTvvEntries(const std::vector<TvvIndex::Entry>& entries) {
+    std::vector<uint8_t> bytes(entries.size() * TvvIndex::kEntrySize);
     for (size_t i = 0; i < entries.size(); ++i)
-        encodeEntry(&bytes[i * kEntrySize], entries[i]);
-    return replaceFile(dataFileIndexName(dataPath), bytes);
+        TvvIndex::encodeEntry(&bytes[i * TvvIndex::kEntrySize], entries[i]);
+    return bytes;
+}
+
+} // namespace
+
+bool TvvIndex::writeIndexFile(const XCWString& dataPath, const std::vector<Entry>& entries) {
+    return replaceFile(dataFileIndexName(dataPath), encodeTvvEntries(entries));
+}
+
+bool TvvIndex::takeEntries(const XCWString& dataPath, const std::vector<Entry>& entries, bool readOnly) {
+    if (readOnly)
+        return holdEntries(dataFileIndexName(dataPath), encodeTvvEntries(entries));
+    return writeIndexFile(dataPath, entries) && open(dataPath, false);
 }
 
 bool TvvIndex::open(const XCWString& dataPath, bool readOnly) {
@@ -143,7 +157,7 @@ bool TvvIndex::appendEntry(const XCDateTime& date, uint32_t position, bool flush
 }
 
 int TvvIndex::findEntry(const XCDateTime& date, int mode) {
-    if (m_fd < 0 || m_firstIndex < 0)
+    if (!isOpen() || m_firstIndex < 0)
         return -1;
     return XCTvBaseFile::searchByDate(m_firstIndex, m_lastIndex, m_firstDate, m_lastDate, date, mode, true,
                                       [this](int i, XCDateTime& d) {

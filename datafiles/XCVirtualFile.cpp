@@ -445,13 +445,11 @@ bool XCVirtualFile::rebuildIndex() {
     m_used = 0;
     m_currentRecord = -1;
     m_modified = false;
-    if (!XCVirtualIndexFile::writeIndexFile(m_path, entries))
-        return false;
-    return m_index->open(m_path, m_readOnly);
+    return m_index->takeEntries(m_path, entries, m_readOnly);
 }
 
 int XCVirtualFile::deleteRecords(const XCDateTime& from, const XCDateTime& to) {
-    if (!isOpen() || !from.isValid() || !to.isValid())
+    if (!isOpen() || m_readOnly || !from.isValid() || !to.isValid())
         return 0;
     std::string host;
     const int64_t fileSize = sizeOf(m_fd);

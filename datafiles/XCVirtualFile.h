@@ -29,7 +29,8 @@ public:
     // Opens an existing file and reads its header, opening its index or
     // rebuilding it when it is missing or unreadable. A read-write open also
     // cuts off a half-written record at the end left by an interrupted
-    // append. Failures are logged; 0 leaves the object closed.
+    // append; a read-only open writes nothing (a rebuilt index stays in
+    // memory). Failures are logged; 0 leaves the object closed.
     int open(const XCWString& path, bool readOnly) override;
     void close() override;
     bool isOpen() const override;
@@ -40,7 +41,8 @@ public:
     int recordCount() override;
     // Removes exactly the records dated from <= date < to: the file is
     // rewritten beside itself and renamed over it, then opened again, which
-    // rebuilds the index. 1 on success (also when nothing was in the period).
+    // rebuilds the index. 1 on success (also when nothing was in the period);
+    // 0 for a read-only file, which is left as it is.
     int deleteRecords(const XCDateTime& from, const XCDateTime& to) override;
 
     // Records being written. newRecord is false for a read-only file.
@@ -78,7 +80,8 @@ public:
 
     bool readHeader();
     // Rebuilds the index from the records of the data file, in a single
-    // rename; a half record at the end is left out.
+    // rename; a half record at the end is left out. A read-only file keeps
+    // the rebuilt entries in memory and writes nothing.
     bool rebuildIndex();
     // Closes and reopens the index and data files of a read-write file; the
     // new data descriptor, or -1.

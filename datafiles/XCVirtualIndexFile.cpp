@@ -111,6 +111,12 @@ bool VirtualIndex::writeIndexFile(const XCWString& dataPath, const std::vector<E
     return replaceFile(dataFileIndexName(dataPath), encodeAll(entries));
 }
 
+bool VirtualIndex::takeEntries(const XCWString& dataPath, const std::vector<Entry>& entries, bool readOnly) {
+    if (readOnly)
+        return holdEntries(dataFileIndexName(dataPath), encodeAll(entries));
+    return writeIndexFile(dataPath, entries) && open(dataPath, false);
+}
+
 bool VirtualIndex::addEntry(double date, int32_t key1, int32_t key2, uint32_t position, bool flush) {
     if (m_fd < 0 || m_readOnly)
         return false;

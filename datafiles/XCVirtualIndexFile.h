@@ -53,6 +53,12 @@ public:
     // Replaces the index file of the data file with these entries (already
     // in ascending order) in a single rename.
     static bool writeIndexFile(const XCWString& dataPath, const std::vector<Entry>& entries);
+    // Takes these entries (already in ascending order) as the index of the
+    // data file. Read-write: the index file is replaced with them and opened
+    // again. Read-only: they are held in memory and nothing is written, so a
+    // reader never races the writer over the file.
+    bool takeEntries(const XCWString& dataPath, const std::vector<Entry>& entries, bool readOnly);
+
     static int compare(const Entry& a, double date, int32_t key1, int32_t key2);
     // A date as read back from an entry: through a date-time and back.
     static double normalise(double date);

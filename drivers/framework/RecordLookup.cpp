@@ -5,9 +5,11 @@
 #include <functional>
 #include <memory>
 
+#include "datafiles/DataFileRules.h"
 #include "datafiles/XCStdFile.h"
 #include "datafiles/XCTvfFile.h"
 #include "datafiles/XCTvvFile.h"
+#include "datafiles/XCVirtualFile.h"
 #include "drivers/framework/DataFileNames.h"
 #include "drivers/framework/StdRecordSearch.h"
 #include "drivers/framework/XCDriverDevice.h"
@@ -74,21 +76,69 @@ protected:
     }
 };
 
+// VIRTUAL files, which devices that store pairs of code and value (Generic
+// Modbus) write under their STD file's name; the record period is that of
+// the file's header.
+class VirtualMonthFile : public MonthFile {
+public:
+    bool open(XCDriver* driver, const XCDateTime& month, unsigned kind) override {
+        return openPath(pathOf(driver, month, kind));
+    }
+    bool openPath(const XCWString& path) {
+        if (path.isEmpty() || !file.open(path, true))
+            return false;
+        recordPeriod = XCTimeSpan(0, 0, 0, file.dataVersion() > 0 ? file.dataVersion() : 0, 0, 0);
+        return file.recordCount() > 0;
+    }
+    int count() override { return file.recordCount(); }
+    bool startOf(int i, XCDateTime& out) override {
+        XCDateTime date;
+        if (i < 0 || i >= count() || !file.readRecord(i) || !file.getRecordDate(date) || !date.isValid())
+            return false;
+        out = date - recordPeriod;
+        return true;
+    }
+    int firstStoredAtOrAfter(const XCDateTime& date) override {
+        // The index search answers "at or after" only between its first and
+        // last entries; the ends are settled here.
+        if (file.recordCount() <= 0 || file.lastRecordDate() < date)
+            return -1;
+        if (date <= file.firstRecordDate())
+            return 0;
+        return file.findRecord(date, 2);
+    }
+    XCTimeSpan period() const override { return recordPeriod; }
+
+private:
+    XCVirtualFile file;
+    XCTimeSpan recordPeriod;
+};
+
 // STD-layout files; record periods from header item 310. In the channel
 // family a record counts only when its channel (1 to 4) is in the mask,
-// and its time is its stored date.
+// and its time is its stored date. Outside the channel family a month file
+// that is not of the STD layout is read as a VIRTUAL file, the other layout
+// kept under the same name.
 class StdMonthFile : public MonthFile {
 public:
     explicit StdMonthFile(unsigned channelMask = 0) : file(true), mask(channelMask) {}
     bool open(XCDriver* driver, const XCDateTime& month, unsigned kind) override {
         const XCWString path = pathOf(driver, month, kind);
-        if (path.isEmpty() || !file.open(path, true))
+        if (path.isEmpty())
             return false;
+        if (!file.open(path, true)) {
+            if (mask || !dataFileExists(path))
+                return false;
+            other.reset(new VirtualMonthFile());
+            return other->openPath(path);
+        }
         recordPeriod = mask ? XCTimeSpan() : file.getPeriod();
         return file.recordCount() > 0;
     }
-    int count() override { return file.recordCount(); }
+    int count() override { return other ? other->count() : file.recordCount(); }
     bool startOf(int i, XCDateTime& out) override {
+        if (other)
+            return other->startOf(i, out);
         XCDateTime date;
         if (i < 0 || i >= count() || !file.readRecord(i) || !file.getRecordDate(date) || !date.isValid())
             return false;
@@ -101,14 +151,16 @@ public:
         return true;
     }
     int firstStoredAtOrAfter(const XCDateTime& date) override {
-        return findFirstStdRecordAtOrAfter(file, date);
+        return other ? other->firstStoredAtOrAfter(date) : findFirstStdRecordAtOrAfter(file, date);
     }
-    XCTimeSpan period() const override { return recordPeriod; }
+    XCTimeSpan period() const override { return other ? other->period() : recordPeriod; }
 
 private:
     XCStdFile file;
     unsigned mask;
     XCTimeSpan recordPeriod;
+    // The file read when the month's file is not of the STD layout.
+    std::unique_ptr<VirtualMonthFile> other;
 };
 
 // TVF and TVV files; the record period is that of the file's first record.

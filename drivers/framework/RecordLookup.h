@@ -9,7 +9,9 @@ class XCDriver;
 // history services that step from a date to the nearest, previous or next
 // stored record. Times are period starts: a record's date (the end of its
 // period) minus the record period of its file (header item 310, 0 without
-// one). Each look-up searches the month of the date and at most eleven
+// one). The STD look-ups also read the VIRTUAL files that devices storing
+// pairs of code and value keep under the same names (record period from
+// the file's header). Each look-up searches the month of the date and at most eleven
 // months before and after it; files are opened read-only and closed again.
 // Each returns true and writes the time, or returns false and sets out to
 // the invalid date-time.

@@ -242,10 +242,11 @@ public:
         int fieldType;
     };
     // The rows of [from, to) of an open TVF file, whose records are dated at
-    // the start of their period: a record's row is the end of its period
-    // (its date plus its period seconds), rounded down to a multiple of
-    // rowStepSeconds; rows before `from` are skipped and the first at or
-    // after `to` ends the read. True also when nothing lies in the period.
+    // the end of their period (as the TVF record writer stamps them): a
+    // record's row is the start of its period (its date less its period
+    // seconds), rounded down to a multiple of rowStepSeconds; rows before
+    // `from` are skipped and the first at or after `to` ends the read. True
+    // also when nothing lies in the period.
     bool fillTvfHistoryRows(HistoryRecordSet& records, const std::vector<TvfHistoryCell>& cells,
                             XCTvfFile& file, const XCDateTime& from, const XCDateTime& to,
                             int rowStepSeconds);

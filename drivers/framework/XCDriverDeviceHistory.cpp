@@ -145,20 +145,23 @@ bool XCDriverDevice::fillTvfHistoryRows(HistoryRecordSet& records, const std::ve
     const XCDateTime firstDate = file.firstRecordDate();
     const XCDateTime lastDate = file.lastRecordDate();
     const XCTimeSpan period = storePeriod;
-    if (firstDate.isValid() && lastDate.isValid() && (to + period < firstDate || lastDate + period < from))
+    if (firstDate.isValid() && lastDate.isValid() && (to + period < firstDate || lastDate < from))
         return true;
-    // Records are dated at the start of their period: the one that starts
-    // at `from` already ends inside the asked span. The date search gives
+    // A record is dated at the end of its period (the store tick that wrote
+    // it) and its row is the period's start, as for STD records: a record
+    // dated before `from` has its row before it too. The date search gives
     // nothing for a date before the first record: reading starts there.
     const int first = firstDate.isValid() && !(firstDate < from) ? 0 : file.findRecord(from, 2);
     if (first < 0)
         return true;
     for (int i = first, n = file.recordCount(); i < n; ++i) {
-        XCDateTime start;
-        if (!file.readRecord(i) || !file.getRecordDate(start) || !start.isValid())
+        XCDateTime end;
+        if (!file.readRecord(i) || !file.getRecordDate(end) || !end.isValid())
             continue;
         const int seconds = file.recordPeriodSeconds();
-        XCDateTime row = start + XCTimeSpan(0, 0, 0, seconds > 0 ? seconds : 0, 0, 0);
+        XCDateTime row = end - XCTimeSpan(0, 0, 0, seconds > 0 ? seconds : 0, 0, 0);
+        if (!row.isValid())
+            continue;
         if (rowStepSeconds > 1)
             row -= XCTimeSpan(0, 0, 0, row.getSecond() % rowStepSeconds, 0, 0);
         if (row < from)

@@ -1,7 +1,5 @@
 #include "engine/upgrade/XCTransformCfgToXX.h"
 
-#include <cwchar>
-
 #include "engine/XCEngineSupport.h"
 #include "engine/upgrade/UpgradeFiles.h"
 #include "engine/upgrade/XCTransformCfgTo32.h"
@@ -9,6 +7,7 @@
 #include "engine/upgrade/XCTransformCfgTo404.h"
 #include "engine/upgrade/XCTransformCfgTo4_19_0.h"
 #include "foundation/sys/logMessage.h"
+#include "foundation/text/XCVersion.h"
 #include "foundation/xml/XmlDocument.h"
 #include "foundation/xml/XmlNode.h"
 
@@ -25,10 +24,24 @@ void XCTransformCfgToXX::setPaths(const XCWString& cfgFolder, const XCWString& d
     m_applicationsRoot = applicationsRoot;
 }
 
-double XCTransformCfgToXX::versionNumber(const XCWString& version) {
-    if (version.isEmpty())
-        return 0.0;
-    return std::wcstod(version.data(), nullptr);
+bool XCTransformCfgToXX::storedVersionBelow(const wchar_t* target) const {
+    try {
+        XCVersion version;
+        return version.isOlder(m_storedVersion.data(), target);
+    } catch (...) {
+        // A text that is not plain ASCII reads as no version at all.
+        return true;
+    }
+}
+
+bool XCTransformCfgToXX::storedVersionIsFour() const {
+    try {
+        XCVersion version;
+        version.parse(m_storedVersion.data());
+        return version.getMajor() == 4 && version.getMinor() == 0;
+    } catch (...) {
+        return false;
+    }
 }
 
 void XCTransformCfgToXX::runTo40(XmlDocument& document) {
@@ -38,26 +51,27 @@ void XCTransformCfgToXX::runTo40(XmlDocument& document) {
 }
 
 void XCTransformCfgToXX::transform(XmlDocument& document) {
-    const double version = versionNumber(m_storedVersion);
     logMessage(LogNotice, L"Upgrading the application from version '%ls' to %ls", m_storedVersion.data(),
                XCEngineSupport::kVersion);
-    if (version < 3.2) {
+    // Versions compare field by field ("4.5" is below "4.19"); a missing
+    // revision counts as 0, and an empty or other text is below every step.
+    if (storedVersionBelow(L"3.2.0")) {
         XCTransformCfgTo32 step;
         step.setPaths(m_cfgFolder, m_dataFolder, m_applicationsRoot);
         step.transform();
     }
-    if (version < 4)
+    if (storedVersionBelow(L"4.0.0"))
         runTo40(document);
     // A 4.0 application of the parking product goes through the 4.0 step
     // once more.
-    if (version == 4 && (m_program.equals(L"Zelpark Scada") || m_program.equals(L"Zelpark")))
+    if (storedVersionIsFour() && (m_program.equals(L"Zelpark Scada") || m_program.equals(L"Zelpark")))
         runTo40(document);
-    if (version < 4.04) {
+    if (storedVersionBelow(L"4.04.0")) {
         XCTransformCfgTo404 step;
         step.setPath(m_cfgFolder);
         step.transform(document);
     }
-    if (version < 4.19) {
+    if (storedVersionBelow(L"4.19.0")) {
         XCTransformCfgTo4_19_0 step;
         step.setPath(m_cfgFolder);
         step.transform(document);

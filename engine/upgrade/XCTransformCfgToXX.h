@@ -24,12 +24,14 @@ public:
     // configuration folder's "default.xcfg" and saves it to its file.
     void transform(XmlDocument& document);
 
-    // The stored version read as a decimal number (reading stops at the
-    // second point, so "4.19.0" is 4.19; an empty or other text is 0).
-    static double versionNumber(const XCWString& version);
-
 private:
     void runTo40(XmlDocument& document);
+    // Whether the stored version is older than the target, field by field
+    // (XCVersion): "4.5" is below "4.19", "4.04" below "4.5". An empty or
+    // non-numeric text reads as 0.0.0.
+    bool storedVersionBelow(const wchar_t* target) const;
+    // Whether the stored version is 4.0 (any revision).
+    bool storedVersionIsFour() const;
 
     XCWString m_storedVersion;
     XCWString m_program;

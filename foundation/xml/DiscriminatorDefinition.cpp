@@ -56,14 +56,18 @@ void DiscriminatorDefinition::clear() {
 }
 
 int DiscriminatorDefinition::parseTimeOfDay(const XCWString& text) {
-    if (text.length() != 5 || text.data()[2] != L':')
+    // "HH:MM" or "HHMM": the first two characters are the hours, the last
+    // two the minutes.
+    const int length = text.length();
+    if ((length != 5 || text.data()[2] != L':') && length != 4)
         return -1;
     const wchar_t* p = text.data();
-    for (int i : {0, 1, 3, 4})
+    const int last = length - 2;
+    for (int i : {0, 1, last, last + 1})
         if (p[i] < L'0' || p[i] > L'9')
             return -1;
     const int hours = (p[0] - L'0') * 10 + (p[1] - L'0');
-    const int minutes = (p[3] - L'0') * 10 + (p[4] - L'0');
+    const int minutes = (p[last] - L'0') * 10 + (p[last + 1] - L'0');
     const int total = hours * 60 + minutes;
     return minutes < 60 && total <= kDiscriminatorDayMinutes ? total : -1;
 }
@@ -197,7 +201,9 @@ void DiscriminatorDefinition::readConditions(const XmlNode& root) {
         condition.id = discriminatorChildText(**it, L"id", L"");
         condition.name = discriminatorChildText(**it, L"name", L"");
         condition.expression = discriminatorChildText(**it, L"exp", L"");
-        if (condition.id.isEmpty() || condition.name.isEmpty() || condition.expression.isEmpty())
+        // The id is optional: the driver and the record sets find a
+        // condition by its name.
+        if (condition.name.isEmpty() || condition.expression.isEmpty())
             continue;
         conditions.push_back(condition);
     }

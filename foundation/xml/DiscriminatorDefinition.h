@@ -52,7 +52,7 @@ struct DiscriminatorCondition {
 //
 // Entries that break the rules of the document (a day type without name or
 // id, a slot naming no hour type, a year outside 1999 to 2135, a condition
-// missing a part) are dropped one by one; the rest is kept. The record sets
+// without name or formula) are dropped one by one; the rest is kept. The record sets
 // and the discriminator driver read the same documents through this class.
 class DiscriminatorDefinition {
 public:
@@ -94,8 +94,8 @@ public:
     // The first condition with that name; null when none.
     const DiscriminatorCondition* findCondition(const XCWString& name) const;
 
-    // "HH:MM" as minutes (the first two characters hours, the last two
-    // minutes); -1 for a text of another shape or beyond 24:00.
+    // "HH:MM" or "HHMM" as minutes (the first two characters hours, the
+    // last two minutes); -1 for a text of another shape or beyond 24:00.
     static int parseTimeOfDay(const XCWString& text);
 
     XCWString name;

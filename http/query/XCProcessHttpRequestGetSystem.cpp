@@ -81,6 +81,8 @@ int XCProcessHttpRequestGetSystem::process() {
     if (!isBound())
         return 0;
     const XCString& path = getPath();
+    // In the order of the service's request table, which "help" lists; the
+    // JSON form of the language texts follows their XML form.
     if (matchesRequest(path, "status.xml"))
         return answerStatus();
     if (matchesRequest(path, "information.xml"))
@@ -91,6 +93,14 @@ int XCProcessHttpRequestGetSystem::process() {
         return answerLanguageStrings();
     if (matchesRequest(path, "languageStrings.json"))
         return answerLanguageStrings();
+    if (matchesRequest(path, "configureHttpServer.xml"))
+        return answerConfigureHttpServer();
+    if (matchesRequest(path, "resetEngine.xml"))
+        return answerResetEngine();
+    if (matchesRequest(path, "getPreferences.xml"))
+        return answerPreferences();
+    if (matchesRequest(path, "getAuthoritation.xml"))
+        return answerAuthoritation();
     if (matchesRequest(path, "getGuids.xml"))
         return answerGuids(true);
     if (matchesRequest(path, "guids.xml"))
@@ -109,18 +119,10 @@ int XCProcessHttpRequestGetSystem::process() {
         return answerBusyPlaces();
     if (matchesRequest(path, "getToolbars.xml"))
         return answerToolbars();
-    if (matchesRequest(path, "setup.json"))
-        return answerSetupJson();
-    if (matchesRequest(path, "getPreferences.xml"))
-        return answerPreferences();
-    if (matchesRequest(path, "getAuthoritation.xml"))
-        return answerAuthoritation();
     if (matchesRequest(path, "getUsersDataBase.xml"))
         return answerUsersDataBase();
-    if (matchesRequest(path, "configureHttpServer.xml"))
-        return answerConfigureHttpServer();
-    if (matchesRequest(path, "resetEngine.xml"))
-        return answerResetEngine();
+    if (matchesRequest(path, "setup.json"))
+        return answerSetupJson();
     return XCProcessHttpRequest::process();
 }
 

@@ -365,14 +365,19 @@ TEST(ClwFile, IndexRebuildLeavesOutDamagedAndCutRecords) {
     f.dir.write("2024/03/Meter 03-2024.cwf", bytes, 0600);
     ASSERT_EQ(0, std::remove(f.dir.at("2024/03/Meter 03-2024.icwf").c_str()));
 
-    // A reader rebuilds the index (whole, by a rename) and opens.
+    // A reader rebuilds the index in memory and opens; the writer's opening
+    // writes the index (whole, by a rename).
     XCClwFile reader;
     ASSERT_EQ(1, reader.open(widePath(f.path), true));
     EXPECT_EQ(2, reader.recordCount());
-    EXPECT_EQ(2u, linesWith(clwDump(f.path), "entry ").size());
     ASSERT_TRUE(reader.readRecord(1));
     EXPECT_EQ(20, reader.getRecordDouble(4));
     EXPECT_EQ(20, reader.lastRecordDate().getMinute());
+    reader.close();
+    EXPECT_FALSE(f.dir.exists("2024/03/Meter 03-2024.icwf"));
+    ASSERT_EQ(1, f.file.open(widePath(f.path), false));
+    EXPECT_EQ(2, f.file.recordCount());
+    EXPECT_EQ(2u, linesWith(clwDump(f.path), "entry ").size());
 }
 
 TEST(ClwFile, DamagedRecordMakesTheReaderRebuildOnce) {

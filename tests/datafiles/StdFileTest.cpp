@@ -234,7 +234,13 @@ TEST(StdFile, MissingIndexIsRebuiltWithoutDamagedOrCutRecords) {
     f.dir.write("2024/03/Dev 03-2024.std", bytes, 0600);
     ASSERT_EQ(0, std::remove(f.dir.at("2024/03/Dev 03-2024.istd").c_str()));
 
+    // A reader rebuilds the index in memory only; the writer writes it.
     ASSERT_EQ(1, f.file.open(widePath(f.path), true));
+    EXPECT_TRUE(f.file.wasIndexRebuilt());
+    EXPECT_EQ((std::vector<int>{10, 20}), f.minutesInIndexOrder());
+    f.file.close();
+    EXPECT_FALSE(f.dir.exists("2024/03/Dev 03-2024.istd"));
+    ASSERT_EQ(1, f.file.open(widePath(f.path), false));
     EXPECT_TRUE(f.file.wasIndexRebuilt());
     EXPECT_EQ((std::vector<int>{10, 20}), f.minutesInIndexOrder());
     EXPECT_EQ(2u, linesWith(peerDump(f.path), "entry").size());

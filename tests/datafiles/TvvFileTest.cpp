@@ -122,10 +122,15 @@ TEST(TvvFile, SameDateReplacesTheEntryAndIndexStaysInOrder) {
     EXPECT_EQ(tvvAfter10(-5), f.file.firstRecordDate());
     EXPECT_EQ(tvvAfter10(30), f.file.lastRecordDate());
 
-    // A reader sees the same after a lost index is rebuilt.
+    // A reader sees the same after a lost index is rebuilt (in memory; the
+    // writer's opening writes it).
     f.file.close();
     ASSERT_EQ(0, unlink(f.indexPath.c_str()));
     ASSERT_EQ(1, f.file.open(widePath(f.path), true));
+    EXPECT_EQ((std::vector<int>{-5000 + 1, 0, 15099, 30030}), f.records());
+    f.file.close();
+    EXPECT_FALSE(f.dir.exists("2024/03/Dev 03-2024.itvv"));
+    ASSERT_EQ(1, f.file.open(widePath(f.path), false));
     EXPECT_EQ((std::vector<int>{-5000 + 1, 0, 15099, 30030}), f.records());
     EXPECT_EQ(4u, linesWith(tvPeerDump(f.path), "index ").size());
 }

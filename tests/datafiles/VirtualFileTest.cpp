@@ -327,8 +327,11 @@ TEST(VirtualFile, AHalfWrittenLastRecordIsLeftOutAndCutByTheWriter) {
         ASSERT_TRUE(reader.readLastRecord());
         EXPECT_EQ(3.0, reader.getValue(1));
         reader.close();
+        // The reader wrote nothing: a missing index stays missing.
         EXPECT_EQ(size, fileSize(path));
-        EXPECT_EQ((std::vector<int>{1, 2, 3}), peerEntryQuarters(virtualDump(path)));
+        EXPECT_EQ(withIndex, dir.exists("h.istd"));
+        if (withIndex)
+            EXPECT_EQ((std::vector<int>{1, 2, 3}), peerEntryQuarters(virtualDump(path)));
 
         VirtualFixture writer;
         ASSERT_EQ(1, writer.file.open(widePath(path), false));

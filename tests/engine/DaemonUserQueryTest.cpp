@@ -193,9 +193,12 @@ TEST(DaemonUserQuery, ValuesRecordsAndDescriptionsOfThePolledDevices) {
     const size_t dateAt = records.body.find("<dateTime>");
     ASSERT_NE(std::string::npos, dateAt) << records.body;
     const std::string first = records.body.substr(dateAt + 10, 14);
+    // The Generic Modbus device keeps its records in VIRTUAL files: the
+    // look-up finds the first of them there.
     const UserAnswer dates = userGet(d, "nearestRecordDates.xml?var=b.V&target=" + first);
     EXPECT_EQ(200, dates.status);
     EXPECT_TRUE(userWellFormed(dates.body)) << dates.body;
+    EXPECT_NE(std::string::npos, dates.body.find("<recordDates><nearest>" + first)) << dates.body;
     const UserAnswer noTarget = userGet(d, "nearestRecordDates.xml?var=b.V");
     EXPECT_NE(std::string::npos, noTarget.body.find("<recordDates></recordDates>")) << noTarget.body;
 

@@ -6,9 +6,9 @@
 #include "datafiles/XCStdFile.h"
 #include "drivers/framework/RecordLookup.h"
 
-// Nearest, previous and next record of the TVF, TVV and channel families,
-// over files written by the device base's writers and an STD file whose
-// records carry channels.
+// Nearest, previous and next record of the TVF, TVV and channel families
+// and of the VIRTUAL files the STD look-ups read, over files written by the
+// device base's writers and an STD file whose records carry channels.
 
 namespace {
 
@@ -69,6 +69,7 @@ TEST_F(TypedLookup, TypedFieldFilesGiveRecordStartsAcrossMonths) {
     };
     struct Family {
         const char* what;
+        const wchar_t* model;
         std::function<void(TypedModel&, const XCDateTime&)> write;
         unsigned kind;
         bool (*nearest)(XCDriver*, const XCDateTime&, XCDateTime&, unsigned);
@@ -76,14 +77,18 @@ TEST_F(TypedLookup, TypedFieldFilesGiveRecordStartsAcrossMonths) {
         bool (*next)(XCDriver*, const XCDateTime&, XCDateTime&, unsigned);
     };
     const Family families[] = {
-        {"TVF", [](TypedModel& m, const XCDateTime& t) { m.writeTvfRecord(t, 1); }, 15,
+        {"TVF", L"TYPEDF", [](TypedModel& m, const XCDateTime& t) { m.writeTvfRecord(t, 1); }, 15,
          findNearestTvfRecordTime, findPreviousTvfRecordTime, findNextTvfRecordTime},
-        {"TVV", [](TypedModel& m, const XCDateTime& t) { m.writeTvvRecord(t, 1); }, 16,
+        {"TVV", L"TYPEDV", [](TypedModel& m, const XCDateTime& t) { m.writeTvvRecord(t, 1); }, 16,
          findNearestTvvRecordTime, findPreviousTvvRecordTime, findNextTvvRecordTime},
+        // Kept under the STD file's name (Generic Modbus devices): the STD
+        // look-ups find them.
+        {"VIRTUAL", L"TYPEDS", [](TypedModel& m, const XCDateTime& t) { m.writeVirtualRecord(t); }, 0,
+         findNearestStdRecordTime, findPreviousStdRecordTime, findNextStdRecordTime},
     };
     for (const Family& f : families) {
         SCOPED_TRACE(f.what);
-        TypedModel model(f.what == std::string("TVF") ? L"TYPEDF" : L"TYPEDV");
+        TypedModel model(f.model);
         for (const XCDateTime& end : ends) {
             model.readTyped(1, 1);
             f.write(model, end);

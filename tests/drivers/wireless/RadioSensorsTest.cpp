@@ -252,16 +252,26 @@ public:
     std::vector<uint32_t> codes;
 };
 
-// A store tick writes the month's TVF file, read back by the independent
-// reader; history rows are dated at the period's end, rounded down to 5 s.
-TEST_F(Folen, StoresTvfRecordsAndReadsThemBack) {
+// Each store tick writes one record of the month's TVF file, dated at the
+// end of the period it closes (read back by the independent reader);
+// history rows carry the start of the period their record was stored for,
+// rounded down to 5 s, as the rows of STD records do.
+TEST_F(Folen, StoresTvfRecordsAndReadsThemBackByTheirPeriods) {
     startSlave(
         {setting(4000, {208, 7, 1, 0, 0, 30}), setting(7002, folenMeasures(20.0f, 50.0f, 9.0f, 8.5f))});
     std::unique_ptr<XCDriverDeviceFOLEN> d = makeSensor();
     ASSERT_EQ(2, pollCycle(*d, line));
     const XCDateTime base(2026, 3, 1, 10, 0, 4, 0, 0);
     d->onStoreTick(base); // schedules the first store
-    d->onStoreTick(base + XCTimeSpan(0, 0, 0, 900, 0, 0));
+    // The periods 10:00-10:15, 10:15-10:30 and 10:30-10:45 measure 20, 21
+    // and 22 degrees; each is stored by the tick just after its end.
+    for (int k = 1; k <= 3; ++k) {
+        if (k > 1) {
+            setRegisters(7002, folenMeasures(19.0f + k, 50.0f, 9.0f, 8.5f));
+            ASSERT_EQ(2, pollCycle(*d, line));
+        }
+        d->onStoreTick(base + XCTimeSpan(0, 0, 0, 900 * k, 0, 0));
+    }
     wchar_t path[512];
     d->getDataFilePath(path, 512, base, kTvfKind);
     XCString narrow;
@@ -269,18 +279,39 @@ TEST_F(Folen, StoresTvfRecordsAndReadsThemBack) {
     const std::string host = XCHostPath::map(narrow.data());
     ProgramResult dump = runProgram({"/usr/bin/python3", TELVARO_PEERS_DIR "/tv_file.py", "dump", host});
     ASSERT_EQ(0, dump.exitCode) << dump.output << logText();
-    EXPECT_EQ(1u, count(dump.output, "record ")) << dump.output;
+    EXPECT_EQ(3u, count(dump.output, "record ")) << dump.output;
+    // Stamped 10:15, 10:30 and 10:45 (milliseconds of the day).
+    for (const char* stamp :
+         {"record 2026-03-01+36900000 period=900", "record 2026-03-01+37800000 period=900",
+          "record 2026-03-01+38700000 period=900"})
+        EXPECT_NE(std::string::npos, dump.output.find(stamp)) << stamp << "\n" << dump.output;
 
-    FolenRecordSet set({0, 1, 2});
-    EXPECT_TRUE(
-        d->queryHistory(set, XCDateTime(2026, 3, 1, 10, 0, 0, 0, 0), XCDateTime(2026, 3, 1, 11, 0, 0, 0, 0)));
-    ASSERT_EQ(1u, set.rows.size()) << dump.output;
-    // Recorded for 10:15:00-10:30:00 (the tick at 10:15:04): row 10:30:00.
-    const auto& row = *set.rows.begin();
-    EXPECT_EQ(XCDateTime(2026, 3, 1, 10, 30, 0, 0, 0).toUnixSeconds(), row.first);
-    EXPECT_DOUBLE_EQ(20.0, row.second->cells.at(0));
-    EXPECT_DOUBLE_EQ(68.0, row.second->cells.at(1));
-    EXPECT_DOUBLE_EQ(50.0, row.second->cells.at(2));
+    const struct {
+        int fromMinute, toMinute;
+        std::map<int, double> celsiusByRowMinute;
+    } cases[] = {
+        {0, 60, {{0, 20.0}, {15, 21.0}, {30, 22.0}}},
+        {15, 45, {{15, 21.0}, {30, 22.0}}},
+        {0, 15, {{0, 20.0}}},
+        {1, 30, {{15, 21.0}}},
+        {45, 60, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.fromMinute) + ".." + std::to_string(c.toMinute));
+        FolenRecordSet set({0, 1, 2});
+        EXPECT_TRUE(d->queryHistory(set, XCDateTime(2026, 3, 1, 10, c.fromMinute, 0, 0, 0),
+                                    XCDateTime(2026, 3, 1, 10, 0, 0, 0, 0) +
+                                        XCTimeSpan(0, 0, 0, 60 * c.toMinute, 0, 0)));
+        std::map<int, double> got;
+        for (const auto& row : set.rows) {
+            const XCDateTime at(static_cast<double>(row.first));
+            got[at.getHour() * 60 + at.getMinute() - 600] =
+                row.second->cells.count(0) ? row.second->cells.at(0) : -1;
+            EXPECT_EQ(0, at.getSecond());
+            EXPECT_DOUBLE_EQ(50.0, row.second->cells.at(2));
+        }
+        EXPECT_EQ(c.celsiusByRowMinute, got);
+    }
 }
 
 // ------------------------------------------------------------- radio
@@ -491,8 +522,9 @@ TEST_F(Radio, ManagersStoreOneFilePerSensor) {
                         Vars::sensorCode(1, Vars::kTemperature)});
     EXPECT_TRUE(
         m->queryHistory(set, XCDateTime(2026, 3, 1, 10, 0, 0, 0, 0), XCDateTime(2026, 3, 1, 11, 0, 0, 0, 0)));
+    // The record of 10:00-10:15, stamped 10:15, carries its period's start.
     ASSERT_EQ(1u, set.rows.size());
-    EXPECT_EQ(XCDateTime(2026, 3, 1, 10, 30, 0, 0, 0).toUnixSeconds(), set.rows.begin()->first);
+    EXPECT_EQ(XCDateTime(2026, 3, 1, 10, 0, 0, 0, 0).toUnixSeconds(), set.rows.begin()->first);
     EXPECT_DOUBLE_EQ(22.0, set.rows.begin()->second->cells.at(0));
     EXPECT_DOUBLE_EQ(45.0, set.rows.begin()->second->cells.at(1));
 }

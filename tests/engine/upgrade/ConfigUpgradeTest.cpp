@@ -160,8 +160,9 @@ protected:
 
 } // namespace
 
-// The steps run by the stored version, read as a decimal number: 4.04 is not
-// below 4.04, 4.19.0 reads as 4.19; the parking product passes a 4.0
+// The steps run by the stored version, compared field by field: 4.04 is not
+// below 4.04, 4.19.0 is 4.19, and 4.5 lies between 4.04 and 4.19 (read as a
+// decimal number it would pass 4.19); the parking product passes a 4.0
 // application through the 4.0 step again. Versions at or above the current
 // one are left alone, without a backup.
 TEST_F(ConfigUpgradeTest, StepsRunByStoredVersion) {
@@ -180,12 +181,17 @@ TEST_F(ConfigUpgradeTest, StepsRunByStoredVersion) {
         {"4", "Zelpark", false, true, true, true, MigrateResult::Upgraded},
         {"4", "Zelpark Scada", false, true, true, true, MigrateResult::Upgraded},
         {"4.0", "Zelpark", false, true, true, true, MigrateResult::Upgraded},
+        {"4.0.7", "Zelpark", false, true, true, true, MigrateResult::Upgraded},
+        {"3.10", "Telvaro", false, true, true, true, MigrateResult::Upgraded},
+        {"4.1", "Telvaro", false, false, true, true, MigrateResult::Upgraded},
         {"4.03", "Telvaro", false, false, true, true, MigrateResult::Upgraded},
         {"4.04", "Telvaro", false, false, false, true, MigrateResult::Upgraded},
         {"4.04.0", "Telvaro", false, false, false, true, MigrateResult::Upgraded},
+        {"4.5", "Telvaro", false, false, false, true, MigrateResult::Upgraded},
         {"4.18", "Telvaro", false, false, false, true, MigrateResult::Upgraded},
         {"4.19.0", "Telvaro", false, false, false, false, MigrateResult::Upgraded},
         {"4.28", "Telvaro", false, false, false, false, MigrateResult::Upgraded},
+        {"4.100", "Telvaro", false, false, false, false, MigrateResult::Current},
         {"4.29.0", "Telvaro", false, false, false, false, MigrateResult::Current},
         {"4.30.1", "Telvaro", false, false, false, false, MigrateResult::Current},
         {"5.0.0", "Telvaro", false, false, false, false, MigrateResult::Current},

@@ -100,7 +100,40 @@ TEST(DiscriminatorDefinition, SlotsFollowTheCalendarAndTheFirstMatchingSlot) {
     }
 }
 
-TEST(DiscriminatorDefinition, ConditionsNeedIdNameAndFormula) {
+TEST(DiscriminatorDefinition, SlotsWrittenWithoutColonReadAsThoseWithOne) {
+    // The same day written both ways, and mixed within one slot.
+    const char* forms[][4] = {{"08:30", "12:00", "12:00", "17:30"},
+                              {"0830", "1200", "1200", "1730"},
+                              {"0830", "12:00", "1200", "17:30"}};
+    for (const auto& f : forms) {
+        SCOPED_TRACE(std::string(f[0]) + " " + f[1] + " " + f[2] + " " + f[3]);
+        const std::string xml = std::string("<d><hourTypes><hour><id>P</id><name>Peak</name></hour>"
+                                            "<hour><id>F</id><name>Flat</name></hour></hourTypes><dayTypes>"
+                                            "<day><name>W</name><id>1</id><slot><id>P</id><from>") +
+                                f[0] + "</from><to>" + f[1] + "</to></slot><slot><id>F</id><from>" + f[2] +
+                                "</from><to>" + f[3] +
+                                "</to></slot></day></dayTypes><calendar><y><year>2024</year><month3>"
+                                "<day4>1</day4></month3></y></calendar></d>";
+        ScratchFolder dir;
+        dir.write("a.Day.xdct", xml);
+        DiscriminatorDefinition d;
+        ASSERT_TRUE(d.loadFile(xw(dir.at("a.Day.xdct"))));
+        ASSERT_EQ(1u, d.dayTypes.size());
+        ASSERT_EQ(2u, d.dayTypes[0].slots.size());
+        EXPECT_EQ(510, d.dayTypes[0].slots[0].from);
+        EXPECT_EQ(720, d.dayTypes[0].slots[0].to);
+        EXPECT_EQ(720, d.dayTypes[0].slots[1].from);
+        EXPECT_EQ(1050, d.dayTypes[0].slots[1].to);
+        XCDateTime from, to;
+        EXPECT_FALSE(d.matchSlot(XCWString(L"Peak"), slotLocal(2024, 3, 4, 8, 29), from, to));
+        EXPECT_TRUE(d.matchSlot(XCWString(L"Peak"), slotLocal(2024, 3, 4, 8, 30), from, to));
+        EXPECT_EQ(slotLocal(2024, 3, 4, 12, 0), to);
+        EXPECT_TRUE(d.matchSlot(XCWString(L"Flat"), slotLocal(2024, 3, 4, 17, 29), from, to));
+        EXPECT_FALSE(d.matchSlot(XCWString(L"Flat"), slotLocal(2024, 3, 4, 17, 30), from, to));
+    }
+}
+
+TEST(DiscriminatorDefinition, ConditionsNeedANameAndAFormulaButNoId) {
     ScratchFolder dir;
     dir.write("a.Weather.xdct",
               "<w><type>CONDITIONS</type><setZeroOutsideSlot>F</setZeroOutsideSlot><conditions>"
@@ -114,10 +147,14 @@ TEST(DiscriminatorDefinition, ConditionsNeedIdNameAndFormula) {
     ASSERT_TRUE(d.loadFile(xw(dir.at("a.Weather.xdct"))));
     EXPECT_EQ(DiscriminatorDefinition::Conditions, d.type);
     EXPECT_FALSE(d.setZeroOutsideSlot);
-    ASSERT_EQ(2u, d.conditions.size());
+    // Kept in file order: Hot, Wet (without id) and the second Hot.
+    ASSERT_EQ(3u, d.conditions.size());
     ASSERT_NE(nullptr, d.findCondition(XCWString(L"Hot")));
     EXPECT_EQ(L"M.T > 30", std::wstring(d.findCondition(XCWString(L"Hot"))->expression.data()));
     EXPECT_EQ(nullptr, d.findCondition(XCWString(L"Cold")));
+    ASSERT_NE(nullptr, d.findCondition(XCWString(L"Wet")));
+    EXPECT_EQ(L"M.H > 90", std::wstring(d.findCondition(XCWString(L"Wet"))->expression.data()));
+    EXPECT_TRUE(d.conditions[1].id.isEmpty());
 }
 
 TEST(DiscriminatorDefinition, NamesThatCouldWidenTheSearchFindNoDocument) {
@@ -144,12 +181,14 @@ TEST(DiscriminatorDefinition, NamesThatCouldWidenTheSearchFindNoDocument) {
     EXPECT_FALSE(d.load(folder, XCWString(L"Broken.xdct")));
 }
 
-TEST(DiscriminatorDefinition, TimesOfDayAreHoursColonMinutesUpTo2400) {
+TEST(DiscriminatorDefinition, TimesOfDayAreHoursAndMinutesWithOrWithoutColonUpTo2400) {
     const struct {
         const wchar_t* text;
         int minutes;
-    } cases[] = {{L"00:00", 0},  {L"08:30", 510}, {L"24:00", 1440}, {L"24:01", -1}, {L"8:30", -1},
-                 {L"08:60", -1}, {L"0830", -1},   {L"ab:cd", -1},   {L"", -1}};
+    } cases[] = {{L"00:00", 0},  {L"08:30", 510}, {L"24:00", 1440}, {L"24:01", -1},  {L"8:30", -1},
+                 {L"08:60", -1}, {L"0830", 510},  {L"0000", 0},     {L"2400", 1440}, {L"2401", -1},
+                 {L"0860", -1},  {L"830", -1},    {L"08300", -1},   {L"08.30", -1},  {L"08 30", -1},
+                 {L"ab:cd", -1}, {L"abcd", -1},   {L"", -1}};
     for (const auto& c : cases)
         EXPECT_EQ(c.minutes, DiscriminatorDefinition::parseTimeOfDay(XCWString(c.text)))
             << std::wstring(c.text);

@@ -323,6 +323,39 @@ TEST_F(EditorQueryServices, HttpSettingsKeepThePortUnlessANumberIsGiven) {
     }
 }
 
+TEST_F(EditorQueryServices, SystemHelpListsTheRequestsInTableOrder) {
+    XCProcessHttpRequestGetSystem handler;
+    const std::string answer = editorRun(handler, "system/help");
+    std::vector<std::string> names;
+    for (size_t at = answer.find("<request>"); at != std::string::npos;
+         at = answer.find("<request>", at + 1)) {
+        const size_t end = answer.find("</request>", at);
+        ASSERT_NE(std::string::npos, end) << answer;
+        names.push_back(answer.substr(at + 9, end - at - 9));
+    }
+    const std::vector<std::string> table = {"status.xml",
+                                            "information.xml",
+                                            "eventsActions.xml",
+                                            "languageStrings.xml",
+                                            "languageStrings.json",
+                                            "configureHttpServer.xml",
+                                            "resetEngine.xml",
+                                            "getPreferences.xml",
+                                            "getAuthoritation.xml",
+                                            "getGuids.xml",
+                                            "guids.xml",
+                                            "dateTime.xml",
+                                            "system.conf",
+                                            "info.html",
+                                            "timeZones.xml",
+                                            "selectVarsDialog.xml",
+                                            "busyPlaces.xml",
+                                            "getToolbars.xml",
+                                            "getUsersDataBase.xml",
+                                            "setup.json"};
+    EXPECT_EQ(table, names) << answer;
+}
+
 TEST_F(EditorQueryServices, StylesAdvanceOneStepPerFile) {
     const struct {
         int files;
