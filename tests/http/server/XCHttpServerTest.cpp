@@ -302,6 +302,91 @@ TEST_F(HttpServerTest, UnframedAnswersCloseTheConnection) {
     EXPECT_NE(curl.output.find("\r\n--simple boundary--"), std::string::npos);
 }
 
+// An HTTP/1.0 client reads a body it knows (a length, or the end of the
+// connection; never chunks) and its connection ends after the answer unless
+// it asked for keep-alive and the answer has a length; a client that asks
+// for close is told so and the connection ends; a refused head says close.
+// A request behind one that ends its connection is never answered.
+TEST_F(HttpServerTest, ConnectionEndsAsTheClientAsks) {
+    ASSERT_TRUE(startServer(echoHandler));
+    const std::string next = "GET /next?f=length HTTP/1.1\r\n\r\n";
+    const struct {
+        const char* request;
+        const char* connection;
+        bool chunked;
+        bool kept;
+    } cases[] = {
+        {"GET /a?f=chunked&n=9000 HTTP/1.0\r\n\r\n", "close", false, false},
+        {"GET /a?f=length&n=9000 HTTP/1.0\r\n\r\n", "close", false, false},
+        {"GET /a.xml?f=multipart HTTP/1.0\r\n\r\n", "close", false, false},
+        {"GET /a?f=length&n=9000 HTTP/1.0\r\nConnection: keep-alive\r\n\r\n", "keep-alive", false, true},
+        {"GET /a?f=chunked&n=9000 HTTP/1.0\r\nConnection: Keep-Alive\r\n\r\n", "close", false, false},
+        {"GET /a?f=length&n=9000 HTTP/1.1\r\nConnection: close\r\n\r\n", "close", false, false},
+        {"GET /a?f=chunked&n=9000 HTTP/1.1\r\nConnection: close\r\n\r\n", "close", true, false},
+        {"GET /a?f=chunked&n=9000 HTTP/1.1\r\n\r\n", "keep-alive", true, true},
+        {"GET /a?f=length&n=9000 HTTP/1.1\r\n\r\n", "keep-alive", false, true},
+        {"POST /a?f=length HTTP/1.1\r\nContent-Length: x\r\n\r\n", "close", false, false},
+    };
+    for (const auto& c : cases) {
+        const int fd = httptest::connectLoopback(server.getPort());
+        ASSERT_GE(fd, 0);
+        ASSERT_TRUE(httptest::sendAll(fd, std::string(c.request) + next));
+        std::string bytes;
+        if (c.kept) {
+            // Both answered; a third request on the same connection proves it
+            // is still open.
+            bytes = httptest::readAnswers(fd, 2, kEventCeilingMs);
+            ASSERT_TRUE(httptest::sendAll(fd, next));
+            EXPECT_EQ(httptest::parseAnswers(httptest::readAnswers(fd, 1, kEventCeilingMs)).size(), 1u)
+                << c.request;
+        } else {
+            bool closed = false;
+            bytes = httptest::readUntilClosed(fd, kEventCeilingMs, &closed);
+            EXPECT_TRUE(closed) << c.request;
+        }
+        ::close(fd);
+        const std::vector<httptest::Answer> answers = httptest::parseAnswers(bytes);
+        ASSERT_EQ(answers.size(), c.kept ? 2u : 1u) << c.request << "\n" << bytes;
+        const httptest::Answer& a = answers[0];
+        EXPECT_EQ(a.header("Connection"), c.connection) << c.request;
+        EXPECT_EQ(a.count("Transfer-Encoding"), c.chunked ? 1 : 0) << c.request;
+        if (a.statusLine == "HTTP/1.1 200 OK" &&
+            std::string(c.request).find("multipart") == std::string::npos)
+            EXPECT_EQ(a.body.size(), a.body.find('\n') + 1 + 9000) << c.request;
+    }
+    // Only the kept connections had their further requests answered.
+    size_t kept = 0;
+    for (const auto& c : cases)
+        kept += c.kept ? 1 : 0;
+    const std::vector<std::string> paths = seen();
+    EXPECT_EQ(static_cast<size_t>(std::count(paths.begin(), paths.end(), "/next?f=length")), 2 * kept);
+}
+
+// curl as an HTTP/1.0 client, and curl asking for close, read whole bodies
+// and see the connection end.
+TEST_F(HttpServerTest, CurlHttp10AndCloseReadWholeBodies) {
+    ASSERT_TRUE(startServer(echoHandler));
+    const std::string path = "/big.json?f=auto&n=50000";
+    const std::string expected = "method=2 path=" + path + " body=\n" + pattern(50000);
+    const std::vector<std::vector<std::string>> asks = {
+        {kCurl, "-s", "-i", "--http1.0", url(path)},
+        {kCurl, "-s", "-i", "--http1.0", "--compressed", url(path)},
+        {kCurl, "-s", "-i", "-H", "Connection: close", url(path)},
+    };
+    for (const auto& args : asks) {
+        const ProgramResult curl = runProgram(args);
+        ASSERT_EQ(curl.exitCode, 0) << args[3];
+        const size_t end = curl.output.find("\r\n\r\n");
+        ASSERT_NE(end, std::string::npos);
+        const std::string head = curl.output.substr(0, end);
+        EXPECT_NE(head.find("Connection: close"), std::string::npos) << head;
+        EXPECT_EQ(curl.output.substr(end + 4), expected) << head;
+    }
+    const ProgramResult verbose =
+        runProgram({kCurl, "-sv", "--stderr", "-", "-o", "/dev/null", "--http1.0", url("/x?f=chunked")});
+    EXPECT_EQ(verbose.output.find("Transfer-Encoding"), std::string::npos) << verbose.output;
+}
+
 TEST_F(HttpServerTest, HeadsThatAreDroppedWithoutAnswer) {
     ASSERT_TRUE(startServer(echoHandler));
     // A head of exactly 8192 bytes is read; one byte more without the blank
