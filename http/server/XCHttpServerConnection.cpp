@@ -115,6 +115,12 @@ bool XCHttpServerConnection::Core::takeWaitingHead(XCHttpClientConnection& conne
     for (int i = 0; i + 4 <= seen; ++i) {
         if (std::memcmp(head + i, "\r\n\r\n", 4) == 0) {
             const int length = i + 4;
+            // A request with a body goes to the loop, which gathers the body
+            // without holding a worker while it comes.
+            XCHttpRequestHeader next;
+            if (next.parse(head, length) &&
+                (next.getContentLength() > 0 || next.isBodyLengthUnknown() || next.hasInvalidBodyLength()))
+                return false;
             int got = 0;
             while (got < length) {
                 const int n = connection.socket.receive(head + got, length - got, 0);

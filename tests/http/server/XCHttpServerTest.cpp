@@ -6,6 +6,7 @@
 #include "http/wire/XCMd5.h"
 #include "http/wire/XCSocket.h"
 
+#include "foundation/sys/XCLogSystem.h"
 #include "foundation/time/XCDateTime.h"
 #include "platform/XCClock.h"
 
@@ -551,17 +552,19 @@ TEST_F(HttpServerTest, OverdueExchangeLosesItsConnection) {
     std::atomic<bool> stuckArrived{false};
     ASSERT_TRUE(startServer(
         [&](XCSocket& socket, XCHttpRequestHeader& head) {
-            if (query(head, "stuck") == "1")
+            if (query(head, "stuck") == "1") {
+                // The answer waits for a byte the client never sends, until
+                // the exchange is overdue.
                 stuckArrived.store(true);
+                char byte;
+                socket.receive(&byte, 1, 60000);
+            }
             return echoHandler(socket, head);
         },
         1, 0, 600));
-    // The request promises a body it never sends: its answer waits in the
-    // body read until the exchange is overdue.
     const int stuck = httptest::connectLoopback(server.getPort());
     ASSERT_GE(stuck, 0);
-    ASSERT_TRUE(httptest::sendAll(
-        stuck, "PUT /stuck?stuck=1&read=1&f=length HTTP/1.1\r\nContent-Length: 10\r\n\r\nab"));
+    ASSERT_TRUE(httptest::sendAll(stuck, "GET /stuck?stuck=1&f=length HTTP/1.1\r\n\r\n"));
     ASSERT_TRUE(waitUntil([&] { return stuckArrived.load(); }, kEventCeilingMs));
     const int after = httptest::connectLoopback(server.getPort());
     ASSERT_GE(after, 0);
@@ -630,6 +633,114 @@ TEST_F(HttpServerTest, IdleSlowAndKeptConnectionsDoNotShutOthersOut) {
     for (int fd : slow)
         ::close(fd);
     for (int fd : kept)
+        ::close(fd);
+}
+
+// Bodies that come slowly, or stop coming, hold no worker: the loop gathers
+// each body before its request goes to a worker. With far more of them than
+// workers, other clients (a body of their own included) are answered at
+// once; the slow bodies are answered whole when they are complete, and the
+// stalled ones are closed without an answer and logged.
+TEST_F(HttpServerTest, SlowAndStalledBodiesDoNotShutOthersOut) {
+    initLogSystem(L"WARNING", L"CONSOLE", nullptr);
+    ::testing::internal::CaptureStderr();
+    ASSERT_TRUE(startServer(echoHandler, 2, 1500));
+    const int kEach = 100;
+    const std::string slowBody = "0123456789abcdefghij";
+    std::vector<int> slow, stalled;
+    for (int i = 0; i < kEach; ++i) {
+        slow.push_back(httptest::connectLoopback(server.getPort()));
+        ASSERT_GE(slow.back(), 0);
+        ASSERT_TRUE(httptest::sendAll(slow.back(), "PUT /slow" + std::to_string(i) +
+                                                       "?read=1&f=length HTTP/1.1\r\nContent-Length: " +
+                                                       std::to_string(slowBody.size()) + "\r\n\r\n"));
+        stalled.push_back(httptest::connectLoopback(server.getPort()));
+        ASSERT_GE(stalled.back(), 0);
+        ASSERT_TRUE(httptest::sendAll(stalled.back(), "POST /stalled" + std::to_string(i) +
+                                                          "?read=1&f=length HTTP/1.1\r\nContent-Length: "
+                                                          "100\r\n\r\nonly ten.."));
+    }
+    ASSERT_TRUE(waitUntil([&] { return server.getOpenConnectionCount() == 2 * kEach; }, kEventCeilingMs))
+        << server.getOpenConnectionCount();
+
+    // The slow bodies come a byte a round, each round well inside the read
+    // time-out, while the other clients ask.
+    std::atomic<bool> dribbleFailed{false};
+    std::thread dribbler([&] {
+        for (size_t at = 0; at < slowBody.size(); ++at) {
+            XCClock::sleepMs(150);
+            for (int fd : slow) {
+                if (!httptest::sendAll(fd, slowBody.substr(at, 1)))
+                    dribbleFailed.store(true);
+            }
+        }
+    });
+    uint64_t slowest = 0;
+    for (int i = 0; i < 5; ++i) {
+        const uint64_t start = XCClock::monotonicMs();
+        const ProgramResult get = runProgram({kCurl, "-s", "-m", "20", url("/other?f=length")});
+        EXPECT_EQ(get.output, "method=2 path=/other?f=length body=\n");
+        const ProgramResult put = runProgram({kCurl, "-s", "-m", "20", "-X", "PUT", "--data-binary",
+                                              "quick body", url("/put?read=1&f=length")});
+        EXPECT_EQ(put.output, "method=3 path=/put?read=1&f=length body=quick body\n");
+        slowest = std::max<uint64_t>(slowest, XCClock::monotonicMs() - start);
+    }
+    EXPECT_LT(slowest, 5000u);
+    dribbler.join();
+    EXPECT_FALSE(dribbleFailed.load());
+
+    for (int i = 0; i < kEach; ++i) {
+        const std::vector<httptest::Answer> answers =
+            httptest::parseAnswers(httptest::readAnswers(slow[i], 1, kEventCeilingMs));
+        ASSERT_EQ(answers.size(), 1u) << i;
+        EXPECT_EQ(answers[0].body,
+                  "method=3 path=/slow" + std::to_string(i) + "?read=1&f=length body=" + slowBody + "\n");
+    }
+    for (int fd : stalled) {
+        bool closed = false;
+        EXPECT_TRUE(httptest::readUntilClosed(fd, kEventCeilingMs, &closed).empty());
+        EXPECT_TRUE(closed);
+    }
+    for (const std::string& path : seen())
+        EXPECT_EQ(path.find("stalled"), std::string::npos) << path;
+    for (int fd : slow)
+        ::close(fd);
+    for (int fd : stalled)
+        ::close(fd);
+    EXPECT_TRUE(waitUntil([&] { return server.getOpenConnectionCount() == 0; }, kEventCeilingMs));
+    server.stop();
+    const std::string log = ::testing::internal::GetCapturedStderr();
+    initLogSystem(L"ALERT", L"CONSOLE", nullptr);
+    EXPECT_NE(log.find("request bodies stalled"), std::string::npos) << log;
+}
+
+// A body past the budget of the bodies gathered at once waits, unread, until
+// the bodies before it have gone, and is then answered like the others.
+TEST_F(HttpServerTest, BodiesPastTheBudgetWaitTheirTurn) {
+    // The budget is 32 MiB: three bodies of 12 MiB do not fit at once.
+    ASSERT_TRUE(startServer(echoHandler, 2));
+    const size_t length = 12u * 1024u * 1024u;
+    std::vector<int> fds;
+    for (int i = 0; i < 3; ++i) {
+        fds.push_back(httptest::connectLoopback(server.getPort()));
+        ASSERT_GE(fds.back(), 0);
+        ASSERT_TRUE(httptest::sendAll(fds.back(), "PUT /big" + std::to_string(i) +
+                                                      "?read=1&f=none HTTP/1.1\r\nContent-Length: " +
+                                                      std::to_string(length) + "\r\n\r\n"));
+    }
+    const std::string piece(length, 'x');
+    std::vector<std::thread> senders;
+    for (int fd : fds)
+        senders.emplace_back([fd, &piece] { httptest::sendAll(fd, piece); });
+    for (int fd : fds) {
+        const std::vector<httptest::Answer> answers =
+            httptest::parseAnswers(httptest::readAnswers(fd, 1, kEventCeilingMs));
+        ASSERT_EQ(answers.size(), 1u);
+        EXPECT_EQ(answers[0].statusLine, "HTTP/1.1 204 No Content");
+    }
+    for (std::thread& t : senders)
+        t.join();
+    for (int fd : fds)
         ::close(fd);
 }
 
