@@ -2,11 +2,12 @@
 """Holds idle and slow HTTP connections open against a server on 127.0.0.1
 while a probe client keeps asking, and prints what the probe saw.
 
-    http-load.py PORT PID [--idle 200] [--slow 50] [--seconds 60]
+    http-load.py PORT PID [--idle 200] [--slow 50] [--slow-bodies 50] [--seconds 60]
                  [--interval 0.2] [--path /html/bench1k.css]
 
 Idle connections connect and send nothing; slow ones send a request head
-one byte a second and never finish it. The probe makes one request every
+one byte a second and never finish it; slow bodies send a whole PUT head
+announcing 4000 bytes and then its body one byte a second. The probe makes one request every
 interval, alternately on a new connection and on one kept-alive
 connection, and counts the answers that came within 1 s. The daemon's
 thread count and resident memory (from /proc/PID/status) are read at the
@@ -87,6 +88,7 @@ def main():
     parser.add_argument("pid", type=int)
     parser.add_argument("--idle", type=int, default=200)
     parser.add_argument("--slow", type=int, default=50)
+    parser.add_argument("--slow-bodies", type=int, default=50)
     parser.add_argument("--seconds", type=float, default=60)
     parser.add_argument("--interval", type=float, default=0.2)
     parser.add_argument("--path", default="/html/bench1k.css")
@@ -108,18 +110,28 @@ def main():
     held = open_some(args.idle)
     slow = open_some(args.slow)
     slow_head = b"GET /slow HTTP/1.1\r\nHost: x\r\nX-Slow: " + b"a" * 4000
+    # Whole heads announcing a body that then comes a byte a second.
+    bodies = open_some(args.slow_bodies)
+    body_closed = [0]
+    for s in list(bodies):
+        try:
+            s.sendall(b"PUT /services/nothing/here.xml HTTP/1.1\r\nHost: x\r\nContent-Length: 4000\r\n\r\n")
+        except OSError:
+            bodies.remove(s)
+            body_closed[0] += 1
     stop = threading.Event()
     slow_closed = [0]
 
     def dribble():
         position = 0
         while not stop.is_set() and position < len(slow_head):
-            for s in list(slow):
-                try:
-                    s.send(slow_head[position:position + 1])
-                except OSError:
-                    slow.remove(s)
-                    slow_closed[0] += 1
+            for group, closed in ((slow, slow_closed), (bodies, body_closed)):
+                for s in list(group):
+                    try:
+                        s.send(b"b" if group is bodies else slow_head[position:position + 1])
+                    except OSError:
+                        group.remove(s)
+                        closed[0] += 1
             position += 1
             stop.wait(1.0)
 
@@ -185,7 +197,7 @@ def main():
         except OSError:
             pass
         s.close()
-    for s in slow:
+    for s in slow + bodies:
         s.close()
     if kept is not None:
         kept.close()
@@ -198,6 +210,7 @@ def main():
     print("held: %d idle (%d closed by the server by the end: it closes a connection"
           " silent for 60 s), %d slow (%d closed by the server)"
           % (args.idle, len(held) - idle_open, args.slow, slow_closed[0]))
+    print("held: %d slow request bodies (%d closed by the server)" % (args.slow_bodies, body_closed[0]))
     if not_opened:
         print("connections that could not be opened within 5 s: %d" % not_opened)
     print("probe: %d asked, %d answered, %d within 1 s, %d failed"

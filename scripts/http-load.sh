@@ -2,13 +2,13 @@
 # Starts the built daemon on a scratch copy of the demo configuration and a
 # free port on 127.0.0.1, then:
 #   1. plain load: wrk, 8 connections, 10 s, on a 1 KiB static file;
-#   2. 200 idle and 50 slow connections held open for 60 s while a probe
+#   2. 200 idle, 50 slow-head and 50 slow-body connections held open for 60 s while a probe
 #      asks every 200 ms (scripts/http-load.py), and wrk runs the plain load
 #      once more while they are held;
 # and prints requests answered, latencies, thread count and resident memory
 # of the daemon, and the pool messages it wrote. Stops the daemon by its pid.
 #
-#   scripts/http-load.sh [IDLE] [SLOW] [SECONDS]
+#   scripts/http-load.sh [IDLE] [SLOW] [SECONDS] [SLOW_BODIES]
 #
 # Needs a build (cmake --build build) and wrk (scripts/setup.sh installs it).
 set -e
@@ -18,6 +18,7 @@ BINARY=${TELVARO_BINARY:-"$PWD/$BUILD_DIR/telvaro"}
 IDLE=${1:-200}
 SLOW=${2:-50}
 SECONDS_HELD=${3:-60}
+SLOW_BODIES=${4:-50}
 
 [ -x "$BINARY" ] || { echo "http-load: no daemon at $BINARY (build first)" >&2; exit 1; }
 command -v wrk >/dev/null || { echo "http-load: wrk is missing (scripts/setup.sh)" >&2; exit 1; }
@@ -55,13 +56,13 @@ wrk -t2 -c8 -d10s --latency "$URL" | grep -E "requests in|Requests/sec|50%|99%|S
 grep -E "^(Threads|VmRSS)" /proc/$PID/status | tr -s '\t ' ' ' | tr '\n' ' '
 echo
 
-echo "== $IDLE idle + $SLOW slow connections held for $SECONDS_HELD s, a probe every 200 ms"
+echo "== $IDLE idle + $SLOW slow-head + $SLOW_BODIES slow-body connections held for $SECONDS_HELD s, a probe every 200 ms"
 WRK_DELAY=$((SECONDS_HELD / 3))
 (sleep "$WRK_DELAY"; echo "-- meanwhile wrk -t2 -c8 -d10s:"; wrk -t2 -c8 -d10s --latency "$URL" |
     grep -E "requests in|Requests/sec|50%|99%|Socket errors" || true) &
 WRK=$!
 STATUS=0
-/usr/bin/python3 scripts/http-load.py "$PORT" "$PID" --idle "$IDLE" --slow "$SLOW" --seconds "$SECONDS_HELD" || STATUS=$?
+/usr/bin/python3 scripts/http-load.py "$PORT" "$PID" --idle "$IDLE" --slow "$SLOW" --slow-bodies "$SLOW_BODIES" --seconds "$SECONDS_HELD" || STATUS=$?
 wait "$WRK" || true
 
 echo "== pool messages of the daemon"

@@ -2,9 +2,11 @@
 
 #include "foundation/sys/Diagnostics.h"
 #include "foundation/sys/logMessage.h"
+#include "http/wire/XCHttpRequestHeader.h"
 #include "platform/XCClock.h"
 
 #include <cerrno>
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 
@@ -41,6 +43,27 @@ size_t headEnd(const std::string& head, const char* fresh, size_t n) {
             return i + 4;
     }
     return 0;
+}
+
+// Pieces of a body read for one connection in one pass, so that a fast
+// upload does not starve the other connections.
+const int kBodyReadsPerPass = 32;
+
+// The head names a Content-Length line (any case); most heads do not, and
+// need no parse in the loop.
+bool namesContentLength(const std::string& head) {
+    static const char kName[] = "content-length";
+    const size_t n = sizeof kName - 1;
+    for (size_t i = 0; i + n <= head.size(); ++i) {
+        if ((head[i] | 0x20) != 'c')
+            continue;
+        size_t k = 1;
+        while (k < n && (head[i + k] | 0x20) == kName[k])
+            ++k;
+        if (k == n)
+            return true;
+    }
+    return false;
 }
 
 // Closes a connection that has no answer on its way: both directions are
@@ -158,7 +181,11 @@ void XCHttpConnectionLoop::run(const std::atomic<int>& state, int stopValue) {
                 (void)got;
             } else {
                 XCHttpClientConnection* c = static_cast<XCHttpClientConnection*>(tag);
-                if (!c->dead)
+                if (c->dead)
+                    continue;
+                if (c->reading == XCHttpClientConnection::ReadingBody)
+                    readBody(c, now);
+                else if (c->reading == XCHttpClientConnection::ReadingHead)
                     readHead(c, now);
             }
         }
@@ -167,6 +194,7 @@ void XCHttpConnectionLoop::run(const std::atomic<int>& state, int stopValue) {
             sweep(now);
         }
         freeDead();
+        admitWaitingBodies(now);
     }
     shutDown();
 }
@@ -279,11 +307,108 @@ void XCHttpConnectionLoop::readHead(XCHttpClientConnection* c, uint64_t now) {
     c->head.append(m_scratch, take);
     c->lastByteMs = now;
     if (end > 0)
-        queueForWorker(c);
+        startBody(c, now);
     else if (c->head.size() >= static_cast<size_t>(kHeadLimit))
         closeInLoop(c); // no blank line within the limit: dropped without an answer
     else if (!watch(c, false))
         closeInLoop(c);
+}
+
+// The length of the body the loop gathers for a complete head; 0 when it
+// gathers none (the head goes to a worker as it is).
+size_t XCHttpConnectionLoop::announcedBody(const std::string& head) const {
+    if (!namesContentLength(head))
+        return 0;
+    XCHttpRequestHeader request;
+    if (!request.parse(head.data(), static_cast<int32_t>(head.size())) ||
+        request.getMethod() == XCHttpRequestHeader::MethodOther || request.hasInvalidBodyLength() ||
+        request.isBodyLengthUnknown() || request.getContentLength() > m_settings.bodyLimit)
+        return 0;
+    return request.getContentLength();
+}
+
+void XCHttpConnectionLoop::startBody(XCHttpClientConnection* c, uint64_t now) {
+    const size_t length = announcedBody(c->head);
+    if (length == 0) {
+        queueForWorker(c);
+        return;
+    }
+    c->bodyLength = length;
+    c->bodyStartMs = now;
+    if (!reserveBody(c)) {
+        // Not watched meanwhile: its bytes wait in the socket.
+        c->reading = XCHttpClientConnection::WaitingForRoom;
+        m_waitingForRoom.push_back(c);
+        return;
+    }
+    readBody(c, now);
+}
+
+bool XCHttpConnectionLoop::reserveBody(XCHttpClientConnection* c) {
+    if (m_bodyBytesReserved > 0 && m_bodyBytesReserved + c->bodyLength > m_settings.bodyBudget)
+        return false;
+    m_bodyBytesReserved += c->bodyLength;
+    c->reservedBytes = c->bodyLength;
+    c->reading = XCHttpClientConnection::ReadingBody;
+    c->body.reserve(c->bodyLength);
+    return true;
+}
+
+// Takes what has come of the body, never a byte beyond it; once it is whole
+// it goes with the socket, and the request to a worker.
+void XCHttpConnectionLoop::readBody(XCHttpClientConnection* c, uint64_t now) {
+    const int fd = c->socket.getHandle();
+    for (int piece = 0; piece < kBodyReadsPerPass && c->body.size() < c->bodyLength; ++piece) {
+        const size_t want = std::min(c->bodyLength - c->body.size(), sizeof m_scratch);
+        const ssize_t r = ::recv(fd, m_scratch, want, MSG_DONTWAIT | MSG_NOSIGNAL);
+        if (r < 0 && errno == EINTR)
+            continue;
+        if (r < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+            break;
+        if (r <= 0) {
+            // The peer has gone, or ended its side, before the whole body.
+            closeInLoop(c);
+            return;
+        }
+        c->body.append(m_scratch, static_cast<size_t>(r));
+        c->lastByteMs = now;
+    }
+    if (c->body.size() < c->bodyLength) {
+        if (!watch(c, false))
+            closeInLoop(c);
+        return;
+    }
+    c->socket.holdReceived(std::move(c->body));
+    c->body.clear();
+    c->reading = XCHttpClientConnection::ReadingHead;
+    queueForWorker(c);
+}
+
+// Gives back the budget a connection holds and forgets its waiting body.
+void XCHttpConnectionLoop::releaseBody(XCHttpClientConnection* c) {
+    if (c->reading == XCHttpClientConnection::WaitingForRoom) {
+        auto at = std::find(m_waitingForRoom.begin(), m_waitingForRoom.end(), c);
+        if (at != m_waitingForRoom.end())
+            m_waitingForRoom.erase(at);
+    }
+    m_bodyBytesReserved -= c->reservedBytes;
+    c->reservedBytes = 0;
+    c->reading = XCHttpClientConnection::ReadingHead;
+    std::string().swap(c->body);
+}
+
+// Bodies that waited for room are read, in the order their heads came, as
+// far as the budget now allows.
+void XCHttpConnectionLoop::admitWaitingBodies(uint64_t now) {
+    while (!m_waitingForRoom.empty()) {
+        XCHttpClientConnection* c = m_waitingForRoom.front();
+        if (!reserveBody(c))
+            return;
+        m_waitingForRoom.pop_front();
+        c->lastByteMs = now;
+        if (!watch(c, false))
+            closeInLoop(c);
+    }
 }
 
 void XCHttpConnectionLoop::queueForWorker(XCHttpClientConnection* c) {
@@ -427,6 +552,7 @@ void XCHttpConnectionLoop::takeGivenBack() {
     }
     for (XCHttpClientConnection* c : back) {
         unlink(c);
+        releaseBody(c);
         if (c->keep) {
             link(c, WaitingList);
         } else {
@@ -439,6 +565,7 @@ void XCHttpConnectionLoop::takeGivenBack() {
 
 void XCHttpConnectionLoop::closeInLoop(XCHttpClientConnection* c) {
     unlink(c);
+    releaseBody(c);
     c->dead = true;
     closeAtOnce(c->socket);
     m_dead.push_back(c);
@@ -462,12 +589,31 @@ void XCHttpConnectionLoop::sweep(uint64_t now) {
         if (::epoll_ctl(m_epoll, EPOLL_CTL_MOD, m_listening->getHandle(), &event) == 0)
             m_listenPaused = false;
     }
+    int stalled = 0;
+    size_t stalledGot = 0;
+    size_t stalledLength = 0;
     for (XCHttpClientConnection* c = m_waiting.first; c;) {
         XCHttpClientConnection* next = c->next;
-        if (elapsedMs(now, c->lastByteMs) >= static_cast<uint64_t>(m_settings.readTimeoutMs))
+        const bool silent = c->reading != XCHttpClientConnection::WaitingForRoom &&
+                            elapsedMs(now, c->lastByteMs) >= static_cast<uint64_t>(m_settings.readTimeoutMs);
+        const bool bodyOverdue =
+            c->reading != XCHttpClientConnection::ReadingHead &&
+            elapsedMs(now, c->bodyStartMs) >= static_cast<uint64_t>(m_settings.overdueMs);
+        if (silent || bodyOverdue) {
+            if (c->reading != XCHttpClientConnection::ReadingHead) {
+                ++stalled;
+                stalledGot = c->body.size();
+                stalledLength = c->bodyLength;
+            }
             closeInLoop(c); // silent for the read time-out: closed without an answer
+        }
         c = next;
     }
+    if (stalled > 0)
+        logMessage(LogWarning,
+                   L"HTTP server: %d request bodies stalled or overdue, their connections closed (the last "
+                   L"had %zu of %zu bytes)",
+                   stalled, stalledGot, stalledLength);
     for (XCHttpClientConnection* c = m_working.first; c; c = c->next) {
         const uint64_t start = c->exchangeStartMs.load();
         if (start != 0 && elapsedMs(now, start) >= static_cast<uint64_t>(m_settings.overdueMs) &&
@@ -493,6 +639,7 @@ void XCHttpConnectionLoop::shutDown() {
     m_ready.notify_all();
     for (XCHttpClientConnection* c : back) {
         unlink(c);
+        releaseBody(c);
         closeAtOnce(c->socket);
         delete c;
         --m_openCount;

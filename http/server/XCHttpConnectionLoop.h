@@ -13,12 +13,16 @@
 
 // One client connection of the HTTP server, from its accept to its close.
 //
-// While it waits for a request head it belongs to the connection loop,
-// which reads the head without blocking; once the head is complete it waits
-// in the ready queue and then belongs to one connection worker, which
-// answers it and gives it back (kept for a further request, or closed).
+// While it waits for a request head, and then for the body the head
+// announces, it belongs to the connection loop, which reads both without
+// blocking; once the request is complete it waits in the ready queue and
+// then belongs to one connection worker, which answers it and gives it back
+// (kept for a further request, or closed).
 struct XCHttpClientConnection {
     enum Where { InLoop, Queued, WithWorker, GivenBack };
+    // Loop thread only: reading the head, gathering the body, or waiting
+    // until the bodies already gathered leave room for this one.
+    enum Reading { ReadingHead, ReadingBody, WaitingForRoom };
 
     XCSocket socket;
     // Guards the descriptor between the worker, which may close it, and the
@@ -30,6 +34,14 @@ struct XCHttpClientConnection {
     std::string head;
     // Loop: when the last byte came (or the connection came to the loop).
     uint64_t lastByteMs = 0;
+    // Loop thread only: the body being gathered, its announced length, when
+    // its head was complete, and the bytes of the loop's body budget it
+    // holds (until the connection is back in the loop or closed).
+    Reading reading = ReadingHead;
+    std::string body;
+    size_t bodyLength = 0;
+    uint64_t bodyStartMs = 0;
+    size_t reservedBytes = 0;
     // When the worker's current exchange began; 0 while no worker has it.
     std::atomic<uint64_t> exchangeStartMs{0};
     std::atomic<bool> aborted{false};
@@ -47,16 +59,27 @@ struct XCHttpClientConnection {
 // The event loop of the HTTP server, run by the listener thread: it accepts
 // connections, watches every connection that waits for a request head
 // (epoll), reads heads without blocking and without taking a byte beyond
-// the blank line, and queues each connection whose head is complete for the
-// connection workers. A worker gives the connection back after the answer;
-// a kept connection is watched again, so a connection between requests
-// costs a descriptor and no worker.
+// the blank line, then gathers the body the head announces (Content-Length,
+// up to the body limit) without taking a byte beyond it, and queues each
+// connection whose request is complete for the connection workers; the
+// body goes with the socket (XCSocket::holdReceived), where the request's
+// reader finds it. A worker gives the connection back after the answer; a
+// kept connection is watched again, so a connection between requests, or
+// one sending its request slowly, costs a descriptor and no worker.
+//
+// Heads whose body the loop does not gather go to a worker as they are: no
+// body, a length past the body limit (refused unread), a length that cannot
+// be told (refused), and other methods (closed after their answer).
 //
 // Limits: a head of 8192 bytes without its blank line, and a connection
 // that sends nothing for the read time-out while the loop waits for its
-// head, are closed without an answer; an exchange lasting the overdue time
-// loses its connection; past the open-connection limit the connection that
-// has waited longest for its head is closed for the new one.
+// head, are closed without an answer; so is a body that stalls for the
+// read time-out, or is not whole within the overdue time, which is also
+// logged. Bodies gathered at once hold at most the body budget (a single
+// body always fits): a body beyond it waits, unread and without a worker,
+// until others have gone. An exchange lasting the overdue time loses its
+// connection; past the open-connection limit the connection that has
+// waited longest for its request is closed for the new one.
 class XCHttpConnectionLoop {
 public:
     struct Settings {
@@ -64,6 +87,11 @@ public:
         int overdueMs = 1801000;
         int openLimit = 512;
         int workerCount = 8;
+        // Longest body gathered; a longer one goes to a worker unread (and is
+        // refused there).
+        size_t bodyLimit = 16u * 1024u * 1024u;
+        // Bytes of the bodies gathered at once.
+        size_t bodyBudget = 32u * 1024u * 1024u;
     };
 
     static const int kHeadLimit = 8192;
@@ -131,6 +159,12 @@ private:
     bool addConnection(XCSocket&& socket, uint64_t now);
     bool evictOldestWaiting();
     void readHead(XCHttpClientConnection* c, uint64_t now);
+    size_t announcedBody(const std::string& head) const;
+    void startBody(XCHttpClientConnection* c, uint64_t now);
+    bool reserveBody(XCHttpClientConnection* c);
+    void readBody(XCHttpClientConnection* c, uint64_t now);
+    void releaseBody(XCHttpClientConnection* c);
+    void admitWaitingBodies(uint64_t now);
     bool watch(XCHttpClientConnection* c, bool first);
     void queueForWorker(XCHttpClientConnection* c);
     void closeInLoop(XCHttpClientConnection* c);
@@ -157,6 +191,10 @@ private:
     List m_working; // queued or with a worker
     std::vector<XCHttpClientConnection*> m_dead;
     bool m_limitReached = false;
+    // Bytes of the body budget held, and the bodies waiting for room in the
+    // order their heads came.
+    size_t m_bodyBytesReserved = 0;
+    std::deque<XCHttpClientConnection*> m_waitingForRoom;
     std::atomic<int> m_openCount{0};
 
     // Shared with the workers.

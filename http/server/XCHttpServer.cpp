@@ -6,6 +6,7 @@
 #include "foundation/text/TextEncoding.h"
 #include "http/server/XCHttpConnectionLoop.h"
 #include "http/server/XCHttpServerConnection.h"
+#include "http/server/XCProcessHttpRequest.h"
 #include "http/server/SharedThread.h"
 #include "http/wire/XCHttpResponse.h"
 #include "http/wire/XCSocket.h"
@@ -233,6 +234,9 @@ bool XCHttpServer::start(uint32_t addressNetworkOrder, bool threaded) {
     settings.overdueMs = m_overdueMs;
     settings.workerCount = m_connectionLimit;
     settings.openLimit = m_openLimit;
+    // The loop gathers every body a service would read; a longer one is
+    // refused unread by the service.
+    settings.bodyLimit = XCProcessHttpRequest::kMaxBodyLength;
     struct rlimit files;
     if (::getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur != RLIM_INFINITY &&
         static_cast<rlim_t>(settings.openLimit) + kReservedDescriptors > files.rlim_cur) {

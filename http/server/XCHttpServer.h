@@ -31,8 +31,8 @@ class XCHttpServer {
 public:
     enum State { STARTING = 1, RUNNING = 2, STOP_REQUESTED = 3, STOPPED = 4 };
 
-    // How long a connection may stay silent while a head is read (and how
-    // long a worker waits for the bytes of a body or for a send).
+    // How long a connection may stay silent while its head or its body is
+    // read by the connection loop (and how long a worker waits for a send).
     static const int kReadTimeoutMs = 60000;
     // Connections open at once; past it the one that has waited longest for
     // its head is closed for a new one. Bounded by the process's descriptor

@@ -115,6 +115,12 @@ bool XCHttpServerConnection::Core::takeWaitingHead(XCHttpClientConnection& conne
     for (int i = 0; i + 4 <= seen; ++i) {
         if (std::memcmp(head + i, "\r\n\r\n", 4) == 0) {
             const int length = i + 4;
+            // A request with a body goes to the loop, which gathers the body
+            // without holding a worker while it comes.
+            XCHttpRequestHeader next;
+            if (next.parse(head, length) &&
+                (next.getContentLength() > 0 || next.isBodyLengthUnknown() || next.hasInvalidBodyLength()))
+                return false;
             int got = 0;
             while (got < length) {
                 const int n = connection.socket.receive(head + got, length - got, 0);
@@ -143,6 +149,12 @@ bool XCHttpServerConnection::Core::serveConnection(XCHttpClientConnection& conne
             connection.head.clear();
         if (!parsed)
             return false; // never answered
+        if (!request.isHttp10())
+            socket.setClientFraming(request.wantsClose() ? XCSocket::ClientHttp11Close
+                                                         : XCSocket::ClientHttp11);
+        else
+            socket.setClientFraming(request.wantsClose() ? XCSocket::ClientHttp10
+                                                         : XCSocket::ClientHttp10KeepAlive);
         if (request.hasInvalidBodyLength()) {
             // Where the body ends cannot be told: it is refused and nothing
             // behind the head is ever read as a request.
@@ -153,7 +165,10 @@ bool XCHttpServerConnection::Core::serveConnection(XCHttpClientConnection& conne
         }
         connection.exchangeStartMs.store(XCClock::monotonicMs());
         const uint64_t mark = socket.getReceivedCount();
-        if (callRequestCallback(socket, request) == 0)
+        // The answer said the connection ends (asked by the client, an
+        // HTTP/1.0 body without length, a refused head): it ends, whatever
+        // the callback returns.
+        if (callRequestCallback(socket, request) == 0 || socket.closesAfterAnswer() || request.wantsClose())
             return false;
         // The next head may only be read where this request's body ends:
         // a body left unread (or read beyond) would be taken for a request.

@@ -36,7 +36,9 @@ public:
     // The largest request body read (16 MiB); a longer one is refused with
     // 413 before anything is read.
     static const uint32_t kMaxBodyLength = 16u * 1024u * 1024u;
-    // The longest wait for the next piece of a body.
+    // The longest wait for the next piece of a body. On a server connection
+    // the connection loop has gathered the whole body before the request
+    // reaches a worker, so the reads take it at once.
     static const int kBodyWaitMs = 60000;
 
     XCProcessHttpRequest();

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <strings.h>
 #include <string>
 #include <vector>
 
@@ -238,6 +239,21 @@ void XCHttpRequestHeader::readHeaderLine(const char* name, int32_t nameLength, c
         m_userAgent = value;
     } else if (std::strcmp(lower, "transfer-encoding:") == 0) {
         m_flags |= FlagBodyLengthUnknown;
+    } else if (std::strcmp(lower, "connection:") == 0) {
+        // A comma-separated list of tokens in any case ("Keep-Alive",
+        // "close, TE").
+        for (const char* p = value; *p != 0;) {
+            while (*p == ' ' || *p == '\t' || *p == ',')
+                ++p;
+            const char* start = p;
+            while (*p != 0 && *p != ',' && *p != ' ' && *p != '\t')
+                ++p;
+            const size_t length = static_cast<size_t>(p - start);
+            if (length == 5 && strncasecmp(start, "close", 5) == 0)
+                m_flags |= FlagConnectionClose;
+            else if (length == 10 && strncasecmp(start, "keep-alive", 10) == 0)
+                m_flags |= FlagConnectionKeepAlive;
+        }
     }
 }
 

@@ -24,7 +24,10 @@ public:
         // plain decimal number, two that differ, or one beside a
         // Transfer-Encoding. The request is refused (400).
         FlagInvalidBodyLength = 0x10,
-        FlagHasContentLength = 0x20
+        FlagHasContentLength = 0x20,
+        // The Connection line holds the token "close" / "keep-alive".
+        FlagConnectionClose = 0x40,
+        FlagConnectionKeepAlive = 0x80
     };
 
     // Longest decoded request target kept.
@@ -43,8 +46,8 @@ public:
     // The target is percent-decoded ("%%" and "%" with two hexadecimal
     // digits; nothing else) and cut at kMaxPathLength characters; the header
     // lines Content-Length, Authorization, If-Modified-Since, Referer,
-    // Accept-Encoding, User-Agent and Transfer-Encoding are read, names in
-    // any case. False for a head without its blank line, and for a target
+    // Accept-Encoding, User-Agent, Transfer-Encoding and Connection are
+    // read, names in any case. False for a head without its blank line, and for a target
     // that decodes to a NUL byte.
     bool parse(const char* bytes, int32_t length);
 
@@ -68,6 +71,15 @@ public:
     bool acceptsGzip() const { return (m_flags & FlagAcceptsGzip) != 0; }
     bool isBodyLengthUnknown() const { return (m_flags & FlagBodyLengthUnknown) != 0; }
     bool hasInvalidBodyLength() const { return (m_flags & FlagInvalidBodyLength) != 0; }
+    // The client reads answers as HTTP/1.0 does: no chunks, and the
+    // connection ends after the answer unless it asked to keep it.
+    bool isHttp10() const { return m_httpVersion < 11; }
+    // The connection ends after this answer: asked for ("Connection:
+    // close"), or an HTTP/1.0 client that did not ask for keep-alive.
+    bool wantsClose() const {
+        return (m_flags & FlagConnectionClose) != 0 ||
+               (isHttp10() && (m_flags & FlagConnectionKeepAlive) == 0);
+    }
     unsigned getFlags() const { return m_flags; }
 
     // The MIME type of the path (up to its first "?") by its ending; empty

@@ -50,7 +50,7 @@ void appendDateLine(std::string& out, const char* name, const XCDateTime* date) 
 
 XCHttpResponse::XCHttpResponse()
     : m_socket(nullptr), m_flags(0), m_bufferFill(0), m_status(0), m_framing(FramingNone),
-      m_headerWritten(false), m_deflateChunked(false), m_failed(false), m_declaredLength(0),
+      m_headerWritten(false), m_deflateChunked(false), m_failed(false), m_closing(false), m_declaredLength(0),
       m_writtenLength(0) {}
 
 XCHttpResponse::XCHttpResponse(XCSocket& socket) : XCHttpResponse() {
@@ -103,6 +103,19 @@ bool XCHttpResponse::writeHeaderList(int status, int flags, va_list args) {
         holdsLineBreak(m_contentType.data()) || holdsLineBreak(banner.data()))
         return fail();
 
+    // What the client reads: an HTTP/1.0 client knows no chunks, so a body
+    // that would go in chunks goes as it is and ends with the connection;
+    // one that asked for keep-alive keeps it only behind a length. A client
+    // that asked for close, and every refused head (400, 413: what follows
+    // it cannot be trusted), get "Connection: close".
+    const XCSocket::ClientFraming client = m_socket ? m_socket->getClientFraming() : XCSocket::ClientHttp11;
+    const bool http10 = client == XCSocket::ClientHttp10 || client == XCSocket::ClientHttp10KeepAlive;
+    const bool lengthKnown =
+        (flags & FlagContentLength) != 0 || (flags & (FlagDeflate | FlagChunked | FlagMultipart)) == 0;
+    m_closing = status == 400 || status == 413 || client == XCSocket::ClientHttp11Close ||
+                client == XCSocket::ClientHttp10 ||
+                (client == XCSocket::ClientHttp10KeepAlive && !lengthKnown);
+
     XCString reason;
     httpReasonPhrase(status, reason);
     std::string head;
@@ -111,7 +124,7 @@ bool XCHttpResponse::writeHeaderList(int status, int flags, va_list args) {
     head += reason.data();
     head += "\r\nServer: ";
     head += banner.data();
-    head += "\r\nConnection: keep-alive\r\n";
+    head += m_closing ? "\r\nConnection: close\r\n" : "\r\nConnection: keep-alive\r\n";
     XCDateTime now;
     now.setToNowUtc();
     appendDateLine(head, "Date:", &now);
@@ -122,9 +135,11 @@ bool XCHttpResponse::writeHeaderList(int status, int flags, va_list args) {
         appendFormat(head, "Content-Length: %d\r\n", length);
     } else if (flags & FlagDeflate) {
         m_framing = FramingDeflate;
-        m_deflateChunked = (flags & FlagKeepAfterDeflate) != 0;
+        m_deflateChunked = (flags & FlagKeepAfterDeflate) != 0 && !http10;
         head += m_deflateChunked ? "Content-Encoding: deflate\r\nTransfer-Encoding: chunked\r\n"
                                  : "Content-Encoding: deflate\r\n";
+    } else if ((flags & FlagChunked) && http10) {
+        m_framing = FramingUntilClose;
     } else if (flags & FlagChunked) {
         m_framing = FramingChunked;
         head += "Transfer-Encoding: chunked\r\n";
@@ -164,6 +179,8 @@ bool XCHttpResponse::writeHeaderList(int status, int flags, va_list args) {
         return fail();
 
     m_headerWritten = true;
+    if (m_closing && m_socket)
+        m_socket->markCloseAfterAnswer();
     if (m_framing == FramingDeflate) {
         m_buffer.reset(new uint8_t[kDeflateBufferSize]);
         m_deflate.reset(new XCDeflateStream());
@@ -282,6 +299,11 @@ bool XCHttpResponse::writeChunk(const void* bytes, int length) {
 }
 
 int XCHttpResponse::finish() {
+    const int kept = finishBody();
+    return m_closing ? 0 : kept;
+}
+
+int XCHttpResponse::finishBody() {
     if (m_failed || !m_headerWritten)
         return 0;
     switch (m_framing) {
@@ -301,6 +323,7 @@ int XCHttpResponse::finish() {
             return sendRaw("0\r\n\r\n", 5) ? 1 : 0;
         return 0;
     case FramingMultipart:
+    case FramingUntilClose:
         return 0;
     default:
         // The client reads exactly the announced length: anything else would

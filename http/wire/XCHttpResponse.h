@@ -59,7 +59,7 @@ public:
     XCSocket* getSocket() const { return m_socket; }
 
     // Writes the head: "HTTP/1.1", the status and its reason phrase, the
-    // Server banner, "Connection: keep-alive", the Date, the one framing
+    // Server banner, the Connection line, the Date, the one framing
     // line of the flags (the first of 0x8, 0x4, 0x2, 0x200 that is set;
     // "Content-Length: 0" and no body when none is), the content type when
     // set, and the lines of 0x1, 0x10, 0x20, 0x40 and 0x80. The values of
@@ -71,6 +71,15 @@ public:
     //
     // Deflated with 0x100 the body is also sent in chunks, so that the
     // connection can carry a further request.
+    //
+    // The Connection line says "keep-alive" unless the connection ends with
+    // this answer: the status is 400 or 413, or the client of the request
+    // (the socket's client framing) asked for close, or it is an HTTP/1.0
+    // client that did not ask for keep-alive, or asked for it but the
+    // answer has no length. An HTTP/1.0 client gets no chunks: a chunked or
+    // chunked-deflated body is sent as it is and ends with the connection.
+    // After "Connection: close" finish returns 0 and the socket is marked
+    // to close after the answer.
     //
     // False, with nothing sent, for a status outside 100..999, a negative
     // length, a value holding CR or LF, or a head longer than 8 KiB; false
@@ -88,8 +97,10 @@ public:
     // the end of the deflate stream of a deflated one. 1 when the connection
     // can carry a further request: a chunked answer, a deflated one with
     // 0x100, an answer with a length whose body had exactly that length; 0
-    // for a deflated answer without 0x100 and a multipart stream (their end
-    // is marked by closing the connection), and after any failed write.
+    // for a deflated answer without 0x100, a multipart stream and an
+    // HTTP/1.0 client's unchunked body (their end is marked by closing the
+    // connection), after a head that said "Connection: close", and after
+    // any failed write.
     virtual int finish();
     // The declaration "<?xml version="1.0" encoding="UTF-8"
     // standalone="yes"?>" when asked, then the root element. False for a
@@ -120,7 +131,14 @@ public:
     bool hasHeader() const { return m_headerWritten; }
 
 private:
-    enum Framing { FramingNone, FramingLength, FramingDeflate, FramingChunked, FramingMultipart };
+    enum Framing {
+        FramingNone,
+        FramingLength,
+        FramingDeflate,
+        FramingChunked,
+        FramingMultipart,
+        FramingUntilClose
+    };
 
     bool writeHeaderList(int status, int flags, va_list args);
     bool sendRaw(const void* bytes, int length);
@@ -129,6 +147,7 @@ private:
     bool emitDeflated(const uint8_t* bytes, int length);
     bool drainDeflate(bool finishing);
     bool fail();
+    int finishBody();
 
     XCSocket* m_socket;
     int m_flags;
@@ -142,6 +161,8 @@ private:
     bool m_headerWritten;
     bool m_deflateChunked;
     bool m_failed;
+    // The head said "Connection: close".
+    bool m_closing;
     long long m_declaredLength;
     long long m_writtenLength;
 };

@@ -43,9 +43,13 @@ XCSocket::~XCSocket() {
     close();
 }
 
-XCSocket::XCSocket(XCSocket&& other) noexcept : m_fd(other.m_fd), m_received(other.m_received) {
+XCSocket::XCSocket(XCSocket&& other) noexcept
+    : m_fd(other.m_fd), m_received(other.m_received), m_held(std::move(other.m_held)),
+      m_heldAt(other.m_heldAt), m_clientFraming(other.m_clientFraming),
+      m_closeAfterAnswer(other.m_closeAfterAnswer) {
     other.m_fd = -1;
     other.m_received = 0;
+    other.dropHeld();
 }
 
 XCSocket& XCSocket::operator=(XCSocket&& other) noexcept {
@@ -53,8 +57,13 @@ XCSocket& XCSocket::operator=(XCSocket&& other) noexcept {
         close();
         m_fd = other.m_fd;
         m_received = other.m_received;
+        m_held = std::move(other.m_held);
+        m_heldAt = other.m_heldAt;
+        m_clientFraming = other.m_clientFraming;
+        m_closeAfterAnswer = other.m_closeAfterAnswer;
         other.m_fd = -1;
         other.m_received = 0;
+        other.dropHeld();
     }
     return *this;
 }
@@ -178,7 +187,27 @@ int XCSocket::receiveWithFlags(void* buffer, int length, int waitMs, int flags) 
     return n < 0 ? -1 : static_cast<int>(n);
 }
 
+void XCSocket::holdReceived(std::string&& bytes) {
+    m_held = std::move(bytes);
+    m_heldAt = 0;
+}
+
+void XCSocket::dropHeld() {
+    std::string().swap(m_held);
+    m_heldAt = 0;
+}
+
 int XCSocket::receive(void* buffer, int length, int waitMs) {
+    if (length > 0 && getHeldCount() > 0) {
+        const size_t n =
+            getHeldCount() < static_cast<size_t>(length) ? getHeldCount() : static_cast<size_t>(length);
+        std::memcpy(buffer, m_held.data() + m_heldAt, n);
+        m_heldAt += n;
+        m_received += n;
+        if (getHeldCount() == 0)
+            dropHeld(); // a body of up to the body limit gives its memory back at once
+        return static_cast<int>(n);
+    }
     const int n = receiveWithFlags(buffer, length, waitMs, 0);
     if (n > 0)
         m_received += static_cast<uint64_t>(n);
@@ -186,6 +215,12 @@ int XCSocket::receive(void* buffer, int length, int waitMs) {
 }
 
 int XCSocket::peek(void* buffer, int length, int waitMs) {
+    if (length > 0 && getHeldCount() > 0) {
+        const size_t n =
+            getHeldCount() < static_cast<size_t>(length) ? getHeldCount() : static_cast<size_t>(length);
+        std::memcpy(buffer, m_held.data() + m_heldAt, n);
+        return static_cast<int>(n);
+    }
     return receiveWithFlags(buffer, length, waitMs, MSG_PEEK);
 }
 
@@ -219,6 +254,7 @@ int XCSocket::close() {
     const int result = closeDescriptor(m_fd);
     m_fd = -1;
     m_received = 0;
+    dropHeld();
     return result;
 }
 

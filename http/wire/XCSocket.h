@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "foundation/text/XCStringT.h"
 
@@ -15,6 +16,11 @@
 // the bytes they take: the connection worker compares that count with the
 // head's Content-Length to tell whether the body was consumed before it
 // reads a further request from the same connection.
+//
+// On a server connection two more things ride with the socket for the
+// current request: the bytes of its body that the connection loop has
+// already read (receive, peek and discard hand them out first), and the
+// framing its client can read, which the response writer follows.
 class XCSocket {
 public:
     XCSocket();
@@ -67,6 +73,31 @@ public:
     // Bytes taken by receive and discard since the socket was opened.
     uint64_t getReceivedCount() const { return m_received; }
 
+    // Bytes of this connection read ahead of its reader (a request body
+    // gathered by the server's connection loop): the next receives hand
+    // them out, and count them, before anything of the descriptor.
+    void holdReceived(std::string&& bytes);
+    // Held bytes not handed out yet.
+    size_t getHeldCount() const { return m_held.size() - m_heldAt; }
+    // Forgets the held bytes that were not handed out.
+    void dropHeld();
+
+    // What the client of the current request reads: HTTP/1.1, HTTP/1.1
+    // that asked for the connection to close, HTTP/1.0 (no chunks; closed
+    // after the answer), HTTP/1.0 that asked for keep-alive (kept only
+    // after an answer with a length).
+    enum ClientFraming { ClientHttp11 = 0, ClientHttp11Close, ClientHttp10, ClientHttp10KeepAlive };
+    // Set before each request; clears the close mark of the answer before.
+    void setClientFraming(ClientFraming framing) {
+        m_clientFraming = framing;
+        m_closeAfterAnswer = false;
+    }
+    ClientFraming getClientFraming() const { return m_clientFraming; }
+    // The answer told the client "Connection: close": the connection ends
+    // after it, whatever the request callback says.
+    void markCloseAfterAnswer() { m_closeAfterAnswer = true; }
+    bool closesAfterAnswer() const { return m_closeAfterAnswer; }
+
     // Graceful close: when there is a peer, shuts the sending side down,
     // waits at most 5 ms for the peer, drops what it has already sent (so
     // the close does not turn into a reset that could destroy the answer
@@ -101,4 +132,8 @@ private:
 
     int m_fd;
     uint64_t m_received;
+    std::string m_held;
+    size_t m_heldAt = 0;
+    ClientFraming m_clientFraming = ClientHttp11;
+    bool m_closeAfterAnswer = false;
 };

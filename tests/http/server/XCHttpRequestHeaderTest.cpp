@@ -287,3 +287,36 @@ TEST(UrlDecode, Table) {
 }
 
 } // namespace
+
+// Whether the connection ends after the answer, by the version of the
+// request line and the tokens of its Connection lines.
+TEST(HttpRequestHeader, ConnectionTokensAndVersion) {
+    const struct {
+        const char* version;
+        const char* lines;
+        bool http10;
+        bool close;
+    } cases[] = {
+        {"HTTP/1.1", "", false, false},
+        {"HTTP/1.1", "Connection: close\r\n", false, true},
+        {"HTTP/1.1", "connection: Close\r\n", false, true},
+        {"HTTP/1.1", "Connection: TE, close\r\n", false, true},
+        {"HTTP/1.1", "Connection: keep-alive\r\n", false, false},
+        {"HTTP/1.1", "Connection: closed\r\n", false, false},
+        {"HTTP/1.1", "X-Connection: close\r\n", false, false},
+        {"HTTP/1.0", "", true, true},
+        {"HTTP/1.0", "Connection: keep-alive\r\n", true, false},
+        {"HTTP/1.0", "Connection: Keep-Alive\r\n", true, false},
+        {"HTTP/1.0", "Connection: keep-alive-ish\r\n", true, true},
+        {"HTTP/1.0", "Connection: keep-alive\r\nConnection: close\r\n", true, true},
+        {nullptr, "", true, true}, // a request line without a version
+    };
+    for (const auto& c : cases) {
+        const std::string head = std::string("GET /x") + (c.version ? std::string(" ") + c.version : "") +
+                                 "\r\n" + c.lines + "\r\n";
+        XCHttpRequestHeader h;
+        ASSERT_TRUE(h.parse(head.data(), static_cast<int32_t>(head.size()))) << head;
+        EXPECT_EQ(h.isHttp10(), c.http10) << head;
+        EXPECT_EQ(h.wantsClose(), c.close) << head;
+    }
+}

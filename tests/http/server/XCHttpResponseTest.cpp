@@ -251,6 +251,75 @@ TEST(HttpResponse, LengthThatDoesNotMatchTheBodyClosesTheConnection) {
     }
 }
 
+// What each client is sent: an HTTP/1.0 client never gets chunks and keeps
+// its connection only after an answer with a length that it asked to keep;
+// a client that asked for close, and every 400 and 413, get "Connection:
+// close" and a finish that ends the connection. Plain HTTP/1.1 is as before.
+TEST(HttpResponse, ConnectionAndFramingFollowTheClient) {
+    const std::string text = randomText(9000, 7);
+    const struct {
+        XCSocket::ClientFraming client;
+        int status;
+        int flags;
+        const char* connection;
+        bool chunked;
+        int finish;
+    } cases[] = {
+        {XCSocket::ClientHttp11, 200, 0x3, "keep-alive", true, 1},
+        {XCSocket::ClientHttp11, 200, 0x8, "keep-alive", false, 1},
+        {XCSocket::ClientHttp11, 200, 0x105, "keep-alive", true, 1},
+        {XCSocket::ClientHttp11, 204, 0, "keep-alive", false, 1},
+        {XCSocket::ClientHttp11, 400, 0, "close", false, 0},
+        {XCSocket::ClientHttp11, 413, 0, "close", false, 0},
+        {XCSocket::ClientHttp11Close, 200, 0x8, "close", false, 0},
+        {XCSocket::ClientHttp11Close, 200, 0x3, "close", true, 0},
+        {XCSocket::ClientHttp10, 200, 0x3, "close", false, 0},
+        {XCSocket::ClientHttp10, 200, 0x8, "close", false, 0},
+        {XCSocket::ClientHttp10, 200, 0x105, "close", false, 0},
+        {XCSocket::ClientHttp10KeepAlive, 200, 0x8, "keep-alive", false, 1},
+        {XCSocket::ClientHttp10KeepAlive, 204, 0, "keep-alive", false, 1},
+        {XCSocket::ClientHttp10KeepAlive, 200, 0x3, "close", false, 0},
+        {XCSocket::ClientHttp10KeepAlive, 200, 0x105, "close", false, 0},
+        {XCSocket::ClientHttp10KeepAlive, 400, 0, "close", false, 0},
+    };
+    for (const auto& c : cases) {
+        const std::string what =
+            std::to_string(c.client) + "/" + std::to_string(c.status) + "/" + std::to_string(c.flags);
+        XCSocket serverEnd;
+        XCSocket clientEnd;
+        ASSERT_TRUE(httptest::openPair(serverEnd, clientEnd));
+        serverEnd.setClientFraming(c.client);
+        int finish = -1;
+        {
+            XCHttpResponse response(serverEnd);
+            if (c.flags & 0x8)
+                ASSERT_TRUE(response.writeHeader(c.status, c.flags, static_cast<int>(text.size()))) << what;
+            else
+                ASSERT_TRUE(response.writeHeader(c.status, c.flags)) << what;
+            if (c.flags != 0)
+                ASSERT_TRUE(response.writeString(XCString(text.c_str()))) << what;
+            finish = response.finish();
+        }
+        EXPECT_EQ(finish, c.finish) << what;
+        EXPECT_EQ(serverEnd.closesAfterAnswer(), c.finish == 0) << what;
+        serverEnd.close();
+        const std::string bytes = httptest::readUntilClosed(clientEnd.getHandle(), 5000);
+        const std::vector<httptest::Answer> answers = httptest::parseAnswers(bytes);
+        ASSERT_EQ(answers.size(), 1u) << what << "\n" << bytes;
+        const httptest::Answer& a = answers[0];
+        EXPECT_EQ(a.header("Connection"), c.connection) << what;
+        EXPECT_EQ(a.count("Transfer-Encoding"), c.chunked ? 1 : 0) << what;
+        EXPECT_EQ(a.chunkSizes.empty(), !c.chunked) << what;
+        std::string body = a.body;
+        if (c.flags & 0x4) {
+            std::string inflated;
+            ASSERT_TRUE(httptest::inflateZlib(a.body, inflated)) << what;
+            body = inflated;
+        }
+        EXPECT_EQ(body, c.flags != 0 ? text : std::string()) << what;
+    }
+}
+
 TEST(HttpResponse, SecondHeadThrows) {
     for (const int flags : {0x0, 0x2, 0x4, 0x8, 0x200}) {
         writeAnswer([&](XCHttpResponse& r) {

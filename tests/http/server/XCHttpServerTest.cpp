@@ -6,6 +6,7 @@
 #include "http/wire/XCMd5.h"
 #include "http/wire/XCSocket.h"
 
+#include "foundation/sys/XCLogSystem.h"
 #include "foundation/time/XCDateTime.h"
 #include "platform/XCClock.h"
 
@@ -302,6 +303,91 @@ TEST_F(HttpServerTest, UnframedAnswersCloseTheConnection) {
     EXPECT_NE(curl.output.find("\r\n--simple boundary--"), std::string::npos);
 }
 
+// An HTTP/1.0 client reads a body it knows (a length, or the end of the
+// connection; never chunks) and its connection ends after the answer unless
+// it asked for keep-alive and the answer has a length; a client that asks
+// for close is told so and the connection ends; a refused head says close.
+// A request behind one that ends its connection is never answered.
+TEST_F(HttpServerTest, ConnectionEndsAsTheClientAsks) {
+    ASSERT_TRUE(startServer(echoHandler));
+    const std::string next = "GET /next?f=length HTTP/1.1\r\n\r\n";
+    const struct {
+        const char* request;
+        const char* connection;
+        bool chunked;
+        bool kept;
+    } cases[] = {
+        {"GET /a?f=chunked&n=9000 HTTP/1.0\r\n\r\n", "close", false, false},
+        {"GET /a?f=length&n=9000 HTTP/1.0\r\n\r\n", "close", false, false},
+        {"GET /a.xml?f=multipart HTTP/1.0\r\n\r\n", "close", false, false},
+        {"GET /a?f=length&n=9000 HTTP/1.0\r\nConnection: keep-alive\r\n\r\n", "keep-alive", false, true},
+        {"GET /a?f=chunked&n=9000 HTTP/1.0\r\nConnection: Keep-Alive\r\n\r\n", "close", false, false},
+        {"GET /a?f=length&n=9000 HTTP/1.1\r\nConnection: close\r\n\r\n", "close", false, false},
+        {"GET /a?f=chunked&n=9000 HTTP/1.1\r\nConnection: close\r\n\r\n", "close", true, false},
+        {"GET /a?f=chunked&n=9000 HTTP/1.1\r\n\r\n", "keep-alive", true, true},
+        {"GET /a?f=length&n=9000 HTTP/1.1\r\n\r\n", "keep-alive", false, true},
+        {"POST /a?f=length HTTP/1.1\r\nContent-Length: x\r\n\r\n", "close", false, false},
+    };
+    for (const auto& c : cases) {
+        const int fd = httptest::connectLoopback(server.getPort());
+        ASSERT_GE(fd, 0);
+        ASSERT_TRUE(httptest::sendAll(fd, std::string(c.request) + next));
+        std::string bytes;
+        if (c.kept) {
+            // Both answered; a third request on the same connection proves it
+            // is still open.
+            bytes = httptest::readAnswers(fd, 2, kEventCeilingMs);
+            ASSERT_TRUE(httptest::sendAll(fd, next));
+            EXPECT_EQ(httptest::parseAnswers(httptest::readAnswers(fd, 1, kEventCeilingMs)).size(), 1u)
+                << c.request;
+        } else {
+            bool closed = false;
+            bytes = httptest::readUntilClosed(fd, kEventCeilingMs, &closed);
+            EXPECT_TRUE(closed) << c.request;
+        }
+        ::close(fd);
+        const std::vector<httptest::Answer> answers = httptest::parseAnswers(bytes);
+        ASSERT_EQ(answers.size(), c.kept ? 2u : 1u) << c.request << "\n" << bytes;
+        const httptest::Answer& a = answers[0];
+        EXPECT_EQ(a.header("Connection"), c.connection) << c.request;
+        EXPECT_EQ(a.count("Transfer-Encoding"), c.chunked ? 1 : 0) << c.request;
+        if (a.statusLine == "HTTP/1.1 200 OK" &&
+            std::string(c.request).find("multipart") == std::string::npos)
+            EXPECT_EQ(a.body.size(), a.body.find('\n') + 1 + 9000) << c.request;
+    }
+    // Only the kept connections had their further requests answered.
+    size_t kept = 0;
+    for (const auto& c : cases)
+        kept += c.kept ? 1 : 0;
+    const std::vector<std::string> paths = seen();
+    EXPECT_EQ(static_cast<size_t>(std::count(paths.begin(), paths.end(), "/next?f=length")), 2 * kept);
+}
+
+// curl as an HTTP/1.0 client, and curl asking for close, read whole bodies
+// and see the connection end.
+TEST_F(HttpServerTest, CurlHttp10AndCloseReadWholeBodies) {
+    ASSERT_TRUE(startServer(echoHandler));
+    const std::string path = "/big.json?f=auto&n=50000";
+    const std::string expected = "method=2 path=" + path + " body=\n" + pattern(50000);
+    const std::vector<std::vector<std::string>> asks = {
+        {kCurl, "-s", "-i", "--http1.0", url(path)},
+        {kCurl, "-s", "-i", "--http1.0", "--compressed", url(path)},
+        {kCurl, "-s", "-i", "-H", "Connection: close", url(path)},
+    };
+    for (const auto& args : asks) {
+        const ProgramResult curl = runProgram(args);
+        ASSERT_EQ(curl.exitCode, 0) << args[3];
+        const size_t end = curl.output.find("\r\n\r\n");
+        ASSERT_NE(end, std::string::npos);
+        const std::string head = curl.output.substr(0, end);
+        EXPECT_NE(head.find("Connection: close"), std::string::npos) << head;
+        EXPECT_EQ(curl.output.substr(end + 4), expected) << head;
+    }
+    const ProgramResult verbose =
+        runProgram({kCurl, "-sv", "--stderr", "-", "-o", "/dev/null", "--http1.0", url("/x?f=chunked")});
+    EXPECT_EQ(verbose.output.find("Transfer-Encoding"), std::string::npos) << verbose.output;
+}
+
 TEST_F(HttpServerTest, HeadsThatAreDroppedWithoutAnswer) {
     ASSERT_TRUE(startServer(echoHandler));
     // A head of exactly 8192 bytes is read; one byte more without the blank
@@ -466,17 +552,19 @@ TEST_F(HttpServerTest, OverdueExchangeLosesItsConnection) {
     std::atomic<bool> stuckArrived{false};
     ASSERT_TRUE(startServer(
         [&](XCSocket& socket, XCHttpRequestHeader& head) {
-            if (query(head, "stuck") == "1")
+            if (query(head, "stuck") == "1") {
+                // The answer waits for a byte the client never sends, until
+                // the exchange is overdue.
                 stuckArrived.store(true);
+                char byte;
+                socket.receive(&byte, 1, 60000);
+            }
             return echoHandler(socket, head);
         },
         1, 0, 600));
-    // The request promises a body it never sends: its answer waits in the
-    // body read until the exchange is overdue.
     const int stuck = httptest::connectLoopback(server.getPort());
     ASSERT_GE(stuck, 0);
-    ASSERT_TRUE(httptest::sendAll(
-        stuck, "PUT /stuck?stuck=1&read=1&f=length HTTP/1.1\r\nContent-Length: 10\r\n\r\nab"));
+    ASSERT_TRUE(httptest::sendAll(stuck, "GET /stuck?stuck=1&f=length HTTP/1.1\r\n\r\n"));
     ASSERT_TRUE(waitUntil([&] { return stuckArrived.load(); }, kEventCeilingMs));
     const int after = httptest::connectLoopback(server.getPort());
     ASSERT_GE(after, 0);
@@ -545,6 +633,114 @@ TEST_F(HttpServerTest, IdleSlowAndKeptConnectionsDoNotShutOthersOut) {
     for (int fd : slow)
         ::close(fd);
     for (int fd : kept)
+        ::close(fd);
+}
+
+// Bodies that come slowly, or stop coming, hold no worker: the loop gathers
+// each body before its request goes to a worker. With far more of them than
+// workers, other clients (a body of their own included) are answered at
+// once; the slow bodies are answered whole when they are complete, and the
+// stalled ones are closed without an answer and logged.
+TEST_F(HttpServerTest, SlowAndStalledBodiesDoNotShutOthersOut) {
+    initLogSystem(L"WARNING", L"CONSOLE", nullptr);
+    ::testing::internal::CaptureStderr();
+    ASSERT_TRUE(startServer(echoHandler, 2, 1500));
+    const int kEach = 100;
+    const std::string slowBody = "0123456789abcdefghij";
+    std::vector<int> slow, stalled;
+    for (int i = 0; i < kEach; ++i) {
+        slow.push_back(httptest::connectLoopback(server.getPort()));
+        ASSERT_GE(slow.back(), 0);
+        ASSERT_TRUE(httptest::sendAll(slow.back(), "PUT /slow" + std::to_string(i) +
+                                                       "?read=1&f=length HTTP/1.1\r\nContent-Length: " +
+                                                       std::to_string(slowBody.size()) + "\r\n\r\n"));
+        stalled.push_back(httptest::connectLoopback(server.getPort()));
+        ASSERT_GE(stalled.back(), 0);
+        ASSERT_TRUE(httptest::sendAll(stalled.back(), "POST /stalled" + std::to_string(i) +
+                                                          "?read=1&f=length HTTP/1.1\r\nContent-Length: "
+                                                          "100\r\n\r\nonly ten.."));
+    }
+    ASSERT_TRUE(waitUntil([&] { return server.getOpenConnectionCount() == 2 * kEach; }, kEventCeilingMs))
+        << server.getOpenConnectionCount();
+
+    // The slow bodies come a byte a round, each round well inside the read
+    // time-out, while the other clients ask.
+    std::atomic<bool> dribbleFailed{false};
+    std::thread dribbler([&] {
+        for (size_t at = 0; at < slowBody.size(); ++at) {
+            XCClock::sleepMs(150);
+            for (int fd : slow) {
+                if (!httptest::sendAll(fd, slowBody.substr(at, 1)))
+                    dribbleFailed.store(true);
+            }
+        }
+    });
+    uint64_t slowest = 0;
+    for (int i = 0; i < 5; ++i) {
+        const uint64_t start = XCClock::monotonicMs();
+        const ProgramResult get = runProgram({kCurl, "-s", "-m", "20", url("/other?f=length")});
+        EXPECT_EQ(get.output, "method=2 path=/other?f=length body=\n");
+        const ProgramResult put = runProgram({kCurl, "-s", "-m", "20", "-X", "PUT", "--data-binary",
+                                              "quick body", url("/put?read=1&f=length")});
+        EXPECT_EQ(put.output, "method=3 path=/put?read=1&f=length body=quick body\n");
+        slowest = std::max<uint64_t>(slowest, XCClock::monotonicMs() - start);
+    }
+    EXPECT_LT(slowest, 5000u);
+    dribbler.join();
+    EXPECT_FALSE(dribbleFailed.load());
+
+    for (int i = 0; i < kEach; ++i) {
+        const std::vector<httptest::Answer> answers =
+            httptest::parseAnswers(httptest::readAnswers(slow[i], 1, kEventCeilingMs));
+        ASSERT_EQ(answers.size(), 1u) << i;
+        EXPECT_EQ(answers[0].body,
+                  "method=3 path=/slow" + std::to_string(i) + "?read=1&f=length body=" + slowBody + "\n");
+    }
+    for (int fd : stalled) {
+        bool closed = false;
+        EXPECT_TRUE(httptest::readUntilClosed(fd, kEventCeilingMs, &closed).empty());
+        EXPECT_TRUE(closed);
+    }
+    for (const std::string& path : seen())
+        EXPECT_EQ(path.find("stalled"), std::string::npos) << path;
+    for (int fd : slow)
+        ::close(fd);
+    for (int fd : stalled)
+        ::close(fd);
+    EXPECT_TRUE(waitUntil([&] { return server.getOpenConnectionCount() == 0; }, kEventCeilingMs));
+    server.stop();
+    const std::string log = ::testing::internal::GetCapturedStderr();
+    initLogSystem(L"ALERT", L"CONSOLE", nullptr);
+    EXPECT_NE(log.find("request bodies stalled"), std::string::npos) << log;
+}
+
+// A body past the budget of the bodies gathered at once waits, unread, until
+// the bodies before it have gone, and is then answered like the others.
+TEST_F(HttpServerTest, BodiesPastTheBudgetWaitTheirTurn) {
+    // The budget is 32 MiB: three bodies of 12 MiB do not fit at once.
+    ASSERT_TRUE(startServer(echoHandler, 2));
+    const size_t length = 12u * 1024u * 1024u;
+    std::vector<int> fds;
+    for (int i = 0; i < 3; ++i) {
+        fds.push_back(httptest::connectLoopback(server.getPort()));
+        ASSERT_GE(fds.back(), 0);
+        ASSERT_TRUE(httptest::sendAll(fds.back(), "PUT /big" + std::to_string(i) +
+                                                      "?read=1&f=none HTTP/1.1\r\nContent-Length: " +
+                                                      std::to_string(length) + "\r\n\r\n"));
+    }
+    const std::string piece(length, 'x');
+    std::vector<std::thread> senders;
+    for (int fd : fds)
+        senders.emplace_back([fd, &piece] { httptest::sendAll(fd, piece); });
+    for (int fd : fds) {
+        const std::vector<httptest::Answer> answers =
+            httptest::parseAnswers(httptest::readAnswers(fd, 1, kEventCeilingMs));
+        ASSERT_EQ(answers.size(), 1u);
+        EXPECT_EQ(answers[0].statusLine, "HTTP/1.1 204 No Content");
+    }
+    for (std::thread& t : senders)
+        t.join();
+    for (int fd : fds)
         ::close(fd);
 }
 
