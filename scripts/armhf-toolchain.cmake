@@ -4,8 +4,9 @@
 #   cmake -S . -B build-arm -G Ninja -DCMAKE_TOOLCHAIN_FILE=scripts/armhf-toolchain.cmake
 #
 # The armhf libraries (zlib, libuuid, GoogleTest) are Debian's multiarch
-# packages (zlib1g-dev:armhf, ...) under /usr/lib/arm-linux-gnueabihf; the C
-# and C++ runtimes are the cross compiler's own under /usr/arm-linux-gnueabihf.
+# packages (zlib1g-dev:armhf, ...) under /usr/lib/arm-linux-gnueabihf; the
+# programs link against the cross compiler's C and C++ libraries under
+# /usr/arm-linux-gnueabihf and run on Debian's armhf runtime (below).
 # scripts/setup.sh --arm installs all of them.
 set(CMAKE_SYSTEM_NAME Linux)
 set(CMAKE_SYSTEM_PROCESSOR arm)
@@ -14,9 +15,10 @@ set(TELVARO_ARM_TRIPLET arm-linux-gnueabihf)
 set(CMAKE_C_COMPILER /usr/bin/${TELVARO_ARM_TRIPLET}-gcc)
 set(CMAKE_CXX_COMPILER /usr/bin/${TELVARO_ARM_TRIPLET}-g++)
 
-# Libraries and packages are looked up in the armhf folders only
-# (/usr/lib/arm-linux-gnueabihf and the cross runtime's folder), never in the
-# host's x86-64 ones; programs (ccache, python3) are the host's.
+# Libraries and package files are looked up in the armhf folders
+# (/usr/lib/arm-linux-gnueabihf, named by the library architecture, and the
+# cross compiler's folder), never in the host's x86-64 folder; programs
+# (ccache, python3) are the host's.
 set(CMAKE_LIBRARY_ARCHITECTURE ${TELVARO_ARM_TRIPLET})
 set(CMAKE_FIND_ROOT_PATH /usr/${TELVARO_ARM_TRIPLET})
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
