@@ -3,6 +3,7 @@
 #include "foundation/sys/XCAtomicFile.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
@@ -33,14 +34,17 @@ bool checkSumByte(const uint8_t* block, size_t size, int mode) {
 
 namespace {
 
-long existingFileSize(const XCWString& path) {
+// The size in 64 bits: on a 32-bit host a long would cut the size of a file
+// of 4 GiB and more to its low bits, and such a file could then pass for one
+// too short to hold a header and be replaced.
+int64_t existingFileSize(const XCWString& path) {
     std::string host;
     struct stat st;
     if (!widePathToHost(path, host) || lstat(host.c_str(), &st) != 0)
         return -1;
     if (!S_ISREG(st.st_mode))
         return -2;
-    return static_cast<long>(st.st_size);
+    return static_cast<int64_t>(st.st_size);
 }
 
 int createOnce(const XCWString& path, long minimumSize) {
@@ -48,7 +52,7 @@ int createOnce(const XCWString& path, long minimumSize) {
     if (fd >= 0 || errno != EEXIST)
         return fd;
     // Only a file too short to hold a header may be replaced.
-    long size = existingFileSize(path);
+    const int64_t size = existingFileSize(path);
     if (size < 0 || size >= minimumSize) {
         errno = EEXIST;
         return -1;

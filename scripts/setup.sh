@@ -8,11 +8,24 @@
 #   scripts/setup.sh --bench   also the anchors of scripts/bench.sh: SQLite,
 #                              libmodbus and nginx (started by the script
 #                              itself, never as a service)
+#   scripts/setup.sh --arm     also what scripts/test-arm.sh needs: the armhf
+#                              cross compiler, the armhf zlib, libuuid and
+#                              GoogleTest (Debian's multiarch packages, with
+#                              the armhf architecture added to dpkg) and
+#                              qemu-user to run the ARM programs here
 set -e
 BENCH=0
-if [ "${1:-}" = "--bench" ]; then
-    BENCH=1
-fi
+ARM=0
+for option in "$@"; do
+    case "$option" in
+    --bench) BENCH=1 ;;
+    --arm) ARM=1 ;;
+    *)
+        echo "setup: unknown option $option (known: --bench, --arm)" >&2
+        exit 1
+        ;;
+    esac
+done
 
 # python3-serial-asyncio (and python3-serial): pymodbus only recommends them,
 # but its server module imports them at start.
@@ -21,6 +34,23 @@ python3 python3-pymodbus python3-serial python3-serial-asyncio python3-aiosmtpd 
 curl jq libxml2-utils uuid-runtime coreutils clang clang-format libclang-rt-14-dev tzdata wrk libbenchmark-dev"
 if [ "$BENCH" = 1 ]; then
     PACKAGES="$PACKAGES libsqlite3-dev libmodbus-dev nginx-light"
+fi
+# The armhf libraries come from Debian's own armhf packages, installed beside
+# the host's (multiarch): dpkg must know the architecture before apt can
+# list them. Once it is added they count as missing, so the package lists
+# are read anew below.
+if [ "$ARM" = 1 ]; then
+    PACKAGES="$PACKAGES g++-arm-linux-gnueabihf libstdc++6:armhf zlib1g-dev:armhf uuid-dev:armhf libgtest-dev:armhf qemu-user"
+    if ! dpkg --print-foreign-architectures | grep -qx armhf; then
+        if [ "$(id -u)" -ne 0 ]; then
+            sudo dpkg --add-architecture armhf
+        else
+            dpkg --add-architecture armhf
+        fi || {
+            echo "setup: dpkg cannot add the armhf architecture; missing: armhf" >&2
+            exit 1
+        }
+    fi
 fi
 
 missing=""
@@ -99,5 +129,12 @@ if [ "$BENCH" = 1 ]; then
     check "SQLite (libsqlite3-dev)" test -f /usr/include/sqlite3.h
     check "libmodbus (libmodbus-dev)" test -f /usr/include/modbus/modbus.h
     check "nginx" /usr/sbin/nginx -v
+fi
+if [ "$ARM" = 1 ]; then
+    check "the armhf cross compiler (g++-arm-linux-gnueabihf)" /usr/bin/arm-linux-gnueabihf-g++ --version
+    check "qemu-arm (qemu-user)" /usr/bin/qemu-arm --version
+    check "the armhf zlib (zlib1g-dev:armhf)" test -f /usr/lib/arm-linux-gnueabihf/libz.so
+    check "the armhf libuuid (uuid-dev:armhf)" test -f /usr/lib/arm-linux-gnueabihf/libuuid.so
+    check "the armhf GoogleTest (libgtest-dev:armhf)" test -f /usr/lib/arm-linux-gnueabihf/libgtest.a
 fi
 exit 0

@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 
 #include <atomic>
+#include <cstdint>
 #include <cstring>
 #include <string>
 
@@ -60,7 +61,7 @@ bool gutilTextBytes(const XCWString& text, std::string& out) {
     out.clear();
     for (int32_t i = 0; i < text.length(); ++i) {
         const wchar_t c = text.data()[i];
-        if (c < 0 || c > 0xFF)
+        if (static_cast<uint32_t>(c) > 0xFF)
             return false;
         if (static_cast<int>(out.size()) < kGutilTextBytes)
             out.push_back(static_cast<char>(c));

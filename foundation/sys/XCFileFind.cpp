@@ -7,7 +7,7 @@
 #include <fnmatch.h>
 #include <sys/stat.h>
 
-XCFileFind::XCFileFind() : m_dir(nullptr) {}
+XCFileFind::XCFileFind() : m_dir(nullptr), m_hasNext(false) {}
 
 XCFileFind::~XCFileFind() {
     close();
@@ -18,6 +18,8 @@ void XCFileFind::close() {
         ::closedir(m_dir);
         m_dir = nullptr;
     }
+    m_next = XCWString();
+    m_hasNext = false;
 }
 
 bool XCFileFind::findFile(const wchar_t* pathWithPattern) {
@@ -53,7 +55,8 @@ bool XCFileFind::findFile(const XCWString& pathWithPattern) {
     m_dir = ::opendir(hostDir.c_str());
     if (!m_dir)
         return false;
-    return hasMoreMatches();
+    readAhead();
+    return m_hasNext;
 }
 
 bool XCFileFind::matches(const char* name) const {
@@ -61,31 +64,27 @@ bool XCFileFind::matches(const char* name) const {
 }
 
 bool XCFileFind::findNextFile() {
-    if (!m_dir)
+    if (!m_dir || !m_hasNext)
         return false;
-    while (const dirent* entry = ::readdir(m_dir)) {
-        if (matches(entry->d_name)) {
-            XCString name(entry->d_name);
-            utf8ToWide(m_name, name);
-            return hasMoreMatches();
-        }
-    }
-    return false;
+    m_name = m_next;
+    readAhead();
+    return m_hasNext;
 }
 
 bool XCFileFind::hasMoreMatches() {
-    if (!m_dir)
-        return false;
-    const long position = ::telldir(m_dir);
-    bool found = false;
+    return m_dir && m_hasNext;
+}
+
+void XCFileFind::readAhead() {
+    m_hasNext = false;
     while (const dirent* entry = ::readdir(m_dir)) {
         if (matches(entry->d_name)) {
-            found = true;
-            break;
+            XCString name(entry->d_name);
+            utf8ToWide(m_next, name);
+            m_hasNext = true;
+            return;
         }
     }
-    ::seekdir(m_dir, position);
-    return found;
 }
 
 XCWString XCFileFind::getFilePath() const {

@@ -75,10 +75,19 @@ public:
 
 private:
     bool matches(const char* name) const;
+    // Reads the directory stream on to the next matching entry, which the
+    // next step makes current. The search reads one match ahead instead of
+    // marking the stream's position and coming back to it (telldir,
+    // seekdir): a 32-bit program's telldir holds a long, too narrow for the
+    // 64-bit positions some file systems and kernels hand out, and coming
+    // back to a cut position repeats or loses entries.
+    void readAhead();
 
     DIR* m_dir;
     XCWString m_directory;
     XCWString m_name;
+    XCWString m_next;
+    bool m_hasNext;
     XCString m_pattern;
 };
 

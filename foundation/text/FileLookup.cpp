@@ -1,11 +1,13 @@
 #include "foundation/text/FileLookup.h"
 
+#include <cstdint>
+
 #include "foundation/sys/XCFileFind.h"
 
 namespace {
 
 bool isControl(wchar_t c) {
-    return (c >= 0 && c < 0x20) || c == 0x7F;
+    return static_cast<uint32_t>(c) < 0x20 || c == 0x7F;
 }
 
 } // namespace

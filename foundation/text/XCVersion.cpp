@@ -1,6 +1,7 @@
 #include "foundation/text/XCVersion.h"
 
 #include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -18,7 +19,7 @@ std::string toNarrow(const wchar_t* text) {
     if (text == nullptr)
         return narrow;
     for (const wchar_t* p = text; *p != 0; ++p) {
-        if (*p < 0 || *p > 0x7F)
+        if (static_cast<uint32_t>(*p) > 0x7F)
             throw StdRuntimeException("Unexpected problem while converting wide char to multibyte!");
         narrow.push_back(static_cast<char>(*p));
     }

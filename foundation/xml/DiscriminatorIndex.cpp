@@ -1,5 +1,7 @@
 #include "foundation/xml/DiscriminatorIndex.h"
 
+#include <cstdint>
+
 #include "foundation/text/FileLookup.h"
 #include "foundation/xml/XmlDocument.h"
 #include "foundation/xml/XmlNode.h"
@@ -31,7 +33,7 @@ bool loadIndex(const XCWString& folder, const XCWString& documentName, XmlDocume
 bool isPlainPathValue(const XCWString& name) {
     const wchar_t* p = name.data();
     for (int32_t i = 0; i < name.length(); ++i)
-        if (p[i] == L'?' || (p[i] >= 0 && p[i] < 0x20))
+        if (p[i] == L'?' || static_cast<uint32_t>(p[i]) < 0x20)
             return false;
     return true;
 }

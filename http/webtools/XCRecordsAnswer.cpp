@@ -116,9 +116,11 @@ int recordsPeriodCode(const XCWString& text) {
         return kRecordsPeriodFile;
     if (text.equals(L"ALL"))
         return kRecordsPeriodAll;
-    const long seconds = std::wcstol(text.data(), nullptr, 10);
     // A negative or oversized number counts as no number: the stored period.
-    return seconds > 0 && seconds <= 0x7fffffffL ? static_cast<int>(seconds) : kRecordsPeriodFile;
+    // Read in 64 bits: a 32-bit long would stop an oversized number at
+    // 0x7fffffff, which then passes for a period.
+    const long long seconds = std::wcstoll(text.data(), nullptr, 10);
+    return seconds > 0 && seconds <= 0x7fffffffLL ? static_cast<int>(seconds) : kRecordsPeriodFile;
 }
 
 int recordsAggregationSeconds(int code, const XCDateTime& begin, const XCDateTime& end, int storedSeconds) {

@@ -1,6 +1,7 @@
 #include "datafiles/DataFileRules.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "StdTestSupport.h"
@@ -74,6 +75,15 @@ TEST(DataFileRules, CreationNeverTruncatesAFileThatHoldsData) {
     dir.write("cut.std", std::string(5, 'x'));
     EXPECT_LT(createDataFile(widePath(dir.at("full.std")), 28), 0);
     EXPECT_EQ(std::string(100, 'x'), dir.read("full.std"));
+    // 4 GiB and 5 bytes (a sparse file): the low 32 bits of its size alone
+    // would pass for a file too short to hold a header.
+    const off_t bigSize = (off_t(1) << 32) + 5;
+    dir.write("big.std", "");
+    ASSERT_EQ(0, truncate(dir.at("big.std").c_str(), bigSize));
+    EXPECT_LT(createDataFile(widePath(dir.at("big.std")), 28), 0);
+    struct stat big;
+    ASSERT_EQ(0, stat(dir.at("big.std").c_str(), &big));
+    EXPECT_EQ(bigSize, big.st_size);
     int fd = createDataFile(widePath(dir.at("cut.std")), 28);
     EXPECT_GE(fd, 0);
     if (fd >= 0)

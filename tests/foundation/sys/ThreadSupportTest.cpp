@@ -8,7 +8,7 @@
 #include <thread>
 
 #include <pthread.h>
-#include <sys/resource.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 namespace {
@@ -45,7 +45,10 @@ TEST(ThreadSupportTest, StartThreadRunsTheRoutineDetached) {
 }
 
 // A thread the system refuses to create is reported as 0. Run in a fresh
-// process, whose address space is then capped below one thread stack.
+// process, whose free address space is then filled with inaccessible
+// reservations, so that no thread stack fits anywhere. (A cap on the address
+// space, RLIMIT_AS, is no way here: qemu's user-mode emulation, under which
+// the ARM build's tests run, accepts the cap and enforces none.)
 TEST(ThreadSupportDeathTest, StartThreadReportsARefusedThread) {
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
     GTEST_SKIP() << "sanitizers reserve address space of their own";
@@ -53,22 +56,18 @@ TEST(ThreadSupportDeathTest, StartThreadReportsARefusedThread) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
-            pthread_attr_t attr;
-            size_t stack = 0;
-            pthread_getattr_default_np(&attr);
-            pthread_attr_getstacksize(&attr, &stack);
-            if (stack < (1u << 20))
-                _exit(2); // stack too small to be refused for sure
-            unsigned long pages = 0;
-            FILE* f = std::fopen("/proc/self/statm", "r");
-            if (!f || std::fscanf(f, "%lu", &pages) != 1)
-                _exit(3);
-            std::fclose(f);
-            rlimit lim{};
-            getrlimit(RLIMIT_AS, &lim);
-            lim.rlim_cur = pages * static_cast<unsigned long>(sysconf(_SC_PAGESIZE)) + (256u << 10);
-            if (setrlimit(RLIMIT_AS, &lim) != 0)
-                _exit(4);
+            // From a block larger than the user address space down to one
+            // page: each size is reserved until none fits any more.
+            const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+            size_t size = sizeof(void*) == 8 ? size_t(1) << 47 : size_t(1) << 31;
+            while (size >= page) {
+                if (mmap(nullptr, size, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0) ==
+                    MAP_FAILED)
+                    size /= 2;
+            }
+            if (mmap(nullptr, page, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0) !=
+                MAP_FAILED)
+                _exit(2); // a page still fits: the space is not full
             _exit(startThread(&doNothing, nullptr) == 0 ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "");

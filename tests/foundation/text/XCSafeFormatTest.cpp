@@ -4,9 +4,11 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cwchar>
 #include <limits>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace {
@@ -32,7 +34,17 @@ template <size_t N> void checkCases(const FormatCase (&cases)[N]) {
     }
 }
 
+// Integers take the narrow printf as reference (their text is ASCII either
+// way): 32-bit glibc's wide printf (2.36, armhf) drops the digit of a zero
+// long long under a "0" flag without a width ("%0lld" of 0 gives nothing).
 template <typename V> std::wstring libc(const std::wstring& format, V value) {
+    if constexpr (std::is_integral<V>::value) {
+        const std::string narrowFormat(format.begin(), format.end());
+        std::vector<char> buffer(4096);
+        const int n = std::snprintf(buffer.data(), buffer.size(), narrowFormat.c_str(), value);
+        EXPECT_GE(n, 0) << narrowFormat;
+        return std::wstring(buffer.data(), buffer.data() + (n < 0 ? 0 : n));
+    }
     std::vector<wchar_t> buffer(4096);
     const int n = std::swprintf(buffer.data(), buffer.size(), format.c_str(), value);
     EXPECT_GE(n, 0) << std::string(format.begin(), format.end());

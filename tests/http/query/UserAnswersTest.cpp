@@ -391,6 +391,7 @@ TEST(RecordsAnswerRules, AggregationPeriodFollowsTheSpan) {
         {"seconds", L"900", 40, 900},
         {"not a number: as stored", L"abc", 40, 600},
         {"a negative number: as stored", L"-5", 40, 600},
+        {"a number beyond 32 bits: as stored", L"99999999999", 40, 600},
     };
     for (const auto& c : cases) {
         const XCDateTime end = begin + XCTimeSpan(c.days, 0, 0, 0, 0, 0);
