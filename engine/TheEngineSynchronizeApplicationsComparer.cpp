@@ -1,10 +1,11 @@
 #include "engine/TheEngineSynchronizeApplicationsComparer.h"
 
+#include "drivers/framework/ModelRegistry.h"
 #include "foundation/xml/XmlDocument.h"
 #include "foundation/xml/XmlNode.h"
 
 std::vector<XCWString> TheEngineSynchronizeApplicationsComparer::embeddedDriverTypes() {
-    return {XCWString(L"GOJOSEMBEDDED")};
+    return typeNamesWith(&DriverTypeRegistration::isOwnComputer);
 }
 
 TheEngineSynchronizeApplicationsComparer& TheEngineSynchronizeApplicationsComparer::instance() {

@@ -22,6 +22,7 @@ public:
     static TheEngineSynchronizeApplicationsComparer& instance();
 
 private:
-    // The driver types of the host's embedded device.
+    // The driver types of the host's embedded device (the registrations
+    // that say ownComputer).
     static std::vector<XCWString> embeddedDriverTypes();
 };

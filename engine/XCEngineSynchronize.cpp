@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "drivers/framework/ModelRegistry.h"
 #include "drivers/framework/XCCommSystem.h"
 #include "drivers/framework/XCDriver.h"
 #include "engine/EngineSynchronizeApplicationsComparer.h"
@@ -540,7 +541,7 @@ void XCEngineSynchronize::importZones() {
 }
 
 void XCEngineSynchronize::importCalendars() {
-    XCWString prefix = syncSetup().getDriverDisplayNameByType(XCWString(L"ZELLAMPMANAGER"));
+    XCWString prefix = syncSetup().getDriverDisplayNameByType(calendarOwnerTypeName());
     prefix += L" Calendar\\";
     const XCWString cfg = syncCfg();
     XmlDocument section;

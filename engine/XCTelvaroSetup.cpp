@@ -6,6 +6,7 @@
 #include <shared_mutex>
 #include <string>
 
+#include "drivers/framework/ModelRegistry.h"
 #include "drivers/framework/XCDriverTypeTable.h"
 #include "foundation/sys/logMessage.h"
 
@@ -45,8 +46,6 @@ const struct {
     const wchar_t* name;
 } kVirtualTypes[] = {{246, L"R$CAL"}, {247, L"R$EVE"},  {245, L"R$PKC"},
                      {248, L"R$SYS"}, {249, L"R$DISC"}, {250, L"R$ZONE"}};
-const int kGenericModbusCode = 153;
-const int kGenericModbusVantrelCode = 154;
 
 void buildDefaultUserParameters(XmlDocument& document) {
     XmlNode* root = document.createRoot(L"users");
@@ -216,15 +215,14 @@ bool XCTelvaroSetup::loadProgramDrivers(const XmlNode& programRoot) {
     }
     for (const auto& type : kVirtualTypes)
         m_driverTypes->getEntry(type.code)->setDisplayName(type.name);
-    const struct {
-        int code;
-        const wchar_t* name;
-    } genericModbus[] = {{kGenericModbusCode, L"Generic Modbus"},
-                         {kGenericModbusVantrelCode, L"Generic Modbus from Vantrel"}};
-    for (const auto& type : genericModbus) {
+    // Types whose registration gives a display name get it when the
+    // program file gave none.
+    for (const DriverTypeRegistration& type : modelRegistry().all()) {
+        if (type.displayNameDefault == nullptr || type.code == DriverTypeRegistration::kNoCode)
+            continue;
         XCTelvaroDriver* entry = m_driverTypes->getEntry(type.code);
-        if (entry->getDisplayName().isEmpty())
-            entry->setDisplayName(type.name);
+        if (entry != nullptr && entry->getDisplayName().isEmpty())
+            entry->setDisplayName(type.displayNameDefault);
     }
 
     const XmlNode* users = programRoot.findNode(L"users");

@@ -83,6 +83,7 @@ void registerModelsEmbedded(ModelRegistry& registry) {
                      .table(&makeEmptyDriverVars<XCDriverVarsEmbeddedDeviceGOJOSCPP>));
     registry.add(DriverTypeRegistration("GOJOSEMBEDDED", 136)
                      .lineSetup(DriverTypeRegistration::LineSetupEmbedded)
+                     .ownComputer()
                      .stationNumberChange(true)
                      .catalogue(T::Embedded, T::Analog | T::Text | T::FirstLevel, 136)
                      .holds(T::GojosHost)
@@ -107,6 +108,7 @@ void registerModelsEmbedded(ModelRegistry& registry) {
                      .table(&makeEmptyDriverVars<XCDriverVarsEmbeddedDeviceGOJOS>));
     registry.add(DriverTypeRegistration("GOJOSLINEEMBEDDED", 138)
                      .lineSetup(DriverTypeRegistration::LineSetupEmbedded)
+                     .moduleLineHost("lineGOJOSModules")
                      .stationNumberChange(true)
                      .catalogue(T::Embedded, T::Analog | T::Text | T::FirstLevel, 138)
                      .holds(T::GojosLineHost)

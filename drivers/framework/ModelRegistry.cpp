@@ -43,6 +43,25 @@ DriverTypeRegistration& DriverTypeRegistration::catalogueRowOnly() {
     return *this;
 }
 
+DriverTypeRegistration& DriverTypeRegistration::describedBy(const char* descriptionName) {
+    hasCatalogueRow = true;
+    family = Described;
+    flags = 0;
+    modelCode = 0;
+    description = descriptionName;
+    return *this;
+}
+
+DriverTypeRegistration& DriverTypeRegistration::availability(Availability when) {
+    available = when;
+    return *this;
+}
+
+DriverTypeRegistration& DriverTypeRegistration::defaultDisplayName(const wchar_t* displayName) {
+    displayNameDefault = displayName;
+    return *this;
+}
+
 DriverTypeRegistration& DriverTypeRegistration::channels(std::vector<const wchar_t*> names) {
     hasChannelEntry = true;
     channelNames = std::move(names);
@@ -93,6 +112,31 @@ DriverTypeRegistration& DriverTypeRegistration::outsideLineSetup() {
 
 DriverTypeRegistration& DriverTypeRegistration::radioBridge() {
     isRadioBridge = true;
+    return *this;
+}
+
+DriverTypeRegistration& DriverTypeRegistration::moduleLineHost(const char* moduleFile) {
+    moduleLineFile = moduleFile;
+    return *this;
+}
+
+DriverTypeRegistration& DriverTypeRegistration::calendarOwner() {
+    ownsCalendars = true;
+    return *this;
+}
+
+DriverTypeRegistration& DriverTypeRegistration::parkingSensor() {
+    isParkingSensor = true;
+    return *this;
+}
+
+DriverTypeRegistration& DriverTypeRegistration::ownComputer() {
+    isOwnComputer = true;
+    return *this;
+}
+
+DriverTypeRegistration& DriverTypeRegistration::qualifiesZoneVariables() {
+    isZoneQualifier = true;
     return *this;
 }
 
@@ -255,6 +299,29 @@ const wchar_t* radioBridgeTypeName() {
         return found;
     }();
     return name.data();
+}
+
+bool typeHas(const wchar_t* type, bool DriverTypeRegistration::*flag) {
+    const DriverTypeRegistration* registration = registrationOfType(type);
+    return registration != nullptr && registration->*flag;
+}
+
+std::vector<XCWString> typeNamesWith(bool DriverTypeRegistration::*flag) {
+    std::vector<XCWString> out;
+    for (const DriverTypeRegistration& registration : modelRegistry().all())
+        if (registration.indexed && registration.*flag)
+            out.emplace_back(registration.name);
+    return out;
+}
+
+const char* moduleLineFileOfHost(const wchar_t* type) {
+    const DriverTypeRegistration* registration = registrationOfType(type);
+    return registration != nullptr ? registration->moduleLineFile : nullptr;
+}
+
+XCWString calendarOwnerTypeName() {
+    const std::vector<XCWString> owners = typeNamesWith(&DriverTypeRegistration::ownsCalendars);
+    return owners.empty() ? XCWString(L"") : owners.front();
 }
 
 bool installDriverTypeViews(int code, const DriverViewCallbacks* callbacks) {

@@ -28,7 +28,7 @@ struct DriverViewCallbacks; // the per-type view builders, installed by the view
 class DriverTypeRegistration {
 public:
     // The catalogue family of the type ("MEASURE", ...). Described: the
-    // catalogue row comes from the RS-485 line gateway's JSON description.
+    // catalogue row comes from the type's JSON description (describedBy).
     enum Family {
         Measure,
         Quality,
@@ -74,6 +74,10 @@ public:
         SerialBusHosts = SerialSet | DafarHost | BuhekTcpHost | VugurTcpHost | ComUdpHost | GojosHost |
                          GojosLineHost | KarolHost | JubexHost
     };
+
+    // Whether the catalogue lists the type for this program: always, never,
+    // only outside the parking variant of the program or only in it.
+    enum Availability { Available, NeverAvailable, OutsideParkingOnly, ParkingOnly };
 
     // Whether the type's station number can be changed over its bus (the
     // station-number change request). Unlisted: the type was never
@@ -131,6 +135,14 @@ public:
     // A second catalogue row under a name that keeps the code of its first
     // row: the name is not indexed to this code.
     DriverTypeRegistration& catalogueRowOnly();
+    // The catalogue row is read from the named JSON description of the
+    // shared data ("driverJson/<description>.json"), children from the
+    // gateway children list.
+    DriverTypeRegistration& describedBy(const char* description);
+    // Whether the catalogue lists the type (Available unless set).
+    DriverTypeRegistration& availability(Availability when);
+    // The display name the type gets when the program file gives none.
+    DriverTypeRegistration& defaultDisplayName(const wchar_t* displayName);
 
     // ---- properties ----
     // The channel types of the type (none listed: reached through none).
@@ -152,6 +164,24 @@ public:
     // A radio bridge device (XCRadioBridgeDevice): a generic line whose
     // devices include one works through its radio bridge.
     DriverTypeRegistration& radioBridge();
+    // As the first child of an RS-485 module line (COM_RS_LINE), a device of
+    // the type hosts the line's modules: their configuration file is
+    // "<moduleFile>.xcfg" of the configuration folder instead of one named
+    // after the line.
+    DriverTypeRegistration& moduleLineHost(const char* moduleFile);
+    // Devices of the type own the lamp calendars: the calendar files are
+    // named after the type's display name.
+    DriverTypeRegistration& calendarOwner();
+    // A parking bay sensor: the parking status counts devices of the type.
+    DriverTypeRegistration& parkingSensor();
+    // The device of the computer this program runs on: an application
+    // exported for this server is accepted only when it holds one as a
+    // first-level device.
+    DriverTypeRegistration& ownComputer();
+    // Devices of the type may publish a standard quantity under its code
+    // qualified by the type name ("<type>.<code>"); zones accept that name
+    // where their table allows it.
+    DriverTypeRegistration& qualifiesZoneVariables();
 
     // ---- factories and table ----
     DriverTypeRegistration& deviceDriver(const wchar_t* className = nullptr, int variant = kNoVariant,
@@ -176,6 +206,9 @@ public:
     Host children = NoChildren;
     unsigned hosts = 0;
     int parkingMaximum = -1; // -1: no limit
+    const char* description = nullptr;
+    Availability available = Available;
+    const wchar_t* displayNameDefault = nullptr;
     bool hasChannelEntry = false;
     std::vector<const wchar_t*> channelNames;
     ChannelsFunction channelsFunction = nullptr;
@@ -189,6 +222,11 @@ public:
     LineSetupJob lineSetupJob = NoLineSetupJob;
     bool leftOutOfLineSetup = false;
     bool isRadioBridge = false;
+    const char* moduleLineFile = nullptr;
+    bool ownsCalendars = false;
+    bool isParkingSensor = false;
+    bool isOwnComputer = false;
+    bool isZoneQualifier = false;
     FactorySlot device;
     FactorySlot firstLevel;
     TableFunction makeTable = nullptr;
@@ -260,6 +298,19 @@ bool isRadioBridgeType(const wchar_t* type);
 // The name of the radio bridge type of this build (the first registration
 // that says radioBridge), empty when there is none; kept for the process.
 const wchar_t* radioBridgeTypeName();
+
+// Whether the registration of the type (in the registry of this build) has
+// the flag; false for an unknown type.
+bool typeHas(const wchar_t* type, bool DriverTypeRegistration::*flag);
+// The names of the indexed types whose registration has the flag, in the
+// order registered.
+std::vector<XCWString> typeNamesWith(bool DriverTypeRegistration::*flag);
+// The module file stem of a module line host type (see moduleLineHost);
+// null for any other type.
+const char* moduleLineFileOfHost(const wchar_t* type);
+// The name of the type that owns the calendars (see calendarOwner), empty
+// when there is none.
+XCWString calendarOwnerTypeName();
 
 // Runs every registration call of DeviceFamilies.list on the registry.
 void registerAllDriverTypes(ModelRegistry& registry);

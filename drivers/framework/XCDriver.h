@@ -457,6 +457,18 @@ public:
 
     // ---- descriptions for clients ----
 
+    // A device made from a model description shows that model's own icons
+    // in device lists. The description's name (empty for any other driver,
+    // as here), the icons it gave as Base64 texts (16 and 50 pixels; empty
+    // when it gave none), the device's type token followed by "_" and the
+    // description's name, and the key of the model's image in device
+    // selections; each empty here.
+    virtual XCWString getCreatedFrom() const { return XCWString(); }
+    virtual XCWString getIcon16() const { return XCWString(); }
+    virtual XCWString getIcon50() const { return XCWString(); }
+    virtual XCWString getTypeWithOrigin() const { return XCWString(); }
+    virtual XCWString getModelImageKey() const { return XCWString(); }
+
     // "<id>..</id><name>..</name><description>..</description><type>..</type>
     // <typeDescription>..</typeDescription>", UTF-8 and escaped; the name
     // without a virtual-device prefix.

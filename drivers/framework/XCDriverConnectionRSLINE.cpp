@@ -5,6 +5,7 @@
 #include <string>
 
 #include "drivers/framework/DriverSettings.h"
+#include "drivers/framework/ModelRegistry.h"
 #include "drivers/framework/XCDriverConnectionGRS.h"
 #include "drivers/framework/XCDriverRSLineModule.h"
 #include "drivers/framework/XCDriverRSLineModuleFactory.h"
@@ -29,7 +30,6 @@ namespace {
 const int kFirstStation = 2;
 const int kLastStation = 9;
 const int kCodeRegister = 61450;
-const wchar_t kHostType[] = L"GOJOSLINEEMBEDDED";
 
 XCWString cfgFolder() {
     DriverSettings* settings = DriverSettings::getInstance();
@@ -167,8 +167,8 @@ int XCDriverConnectionRSLINE::loadConfig(const XmlNode* element) {
     return 1;
 }
 
-bool XCDriverConnectionRSLINE::firstChildIsHost() const {
-    return !m_children.empty() && std::wcscmp(m_children.front()->getType(), kHostType) == 0;
+const char* XCDriverConnectionRSLINE::hostModuleFile() const {
+    return m_children.empty() ? nullptr : moduleLineFileOfHost(m_children.front()->getType());
 }
 
 XCWString XCDriverConnectionRSLINE::getModuleConfigPath() const {
@@ -226,7 +226,8 @@ void XCDriverConnectionRSLINE::configureModules() {
     if (!isFolderBoundName(id))
         throw CoreException(0, "The line id may not hold '/', '\\', '..' or control characters!");
     XCWString path = cfgFolder();
-    path = concat(path, firstChildIsHost() ? XCWString(L"lineGOJOSModules") : concat(id, L"_lineConn"));
+    const char* hostFile = hostModuleFile();
+    path = concat(path, hostFile != nullptr ? XCWString(hostFile) : concat(id, L"_lineConn"));
     path = concat(path, L".xcfg");
     {
         std::lock_guard<std::mutex> guard(m_modulesMutex);
@@ -235,7 +236,7 @@ void XCDriverConnectionRSLINE::configureModules() {
     if (m_children.empty())
         throw CoreException(3, "Driver list size of Line Connection is empty!");
     XCWString prefix = m_children.front()->getName();
-    if (firstChildIsHost() && m_children.front()->getId() == id)
+    if (hostFile != nullptr && m_children.front()->getId() == id)
         prefix = XCWString(L"");
 
     XmlDocument document;

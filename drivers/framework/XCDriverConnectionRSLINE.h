@@ -97,7 +97,9 @@ private:
     // The module a name designates and the variable part; null when none.
     XCDriverRSLineModule* moduleOfName(const wchar_t* name, XCWString& variable) const;
     XCDriverRSLineModule* moduleOfHandle(VariableHandle handle) const;
-    bool firstChildIsHost() const;
+    // The module file stem of the first child when its type hosts the
+    // line's modules (its registration's moduleLineHost); null otherwise.
+    const char* hostModuleFile() const;
     // Gives every module its element (kept) or a fresh one, then saves.
     void resetModuleConfiguration(XmlDocument& document, const XCWString& prefix, int keepMask);
     bool saveModuleFile(XmlDocument& document) const;

@@ -5,6 +5,7 @@
 
 #include "drivers/framework/DriverTypeEntry.h"
 #include "drivers/framework/DriverTypeIndex.h"
+#include "drivers/framework/ModelRegistry.h"
 #include "drivers/framework/XCTelvaroDriverLoader.h"
 #include "foundation/json/JsonDocument.h"
 #include "foundation/json/JsonValue.h"
@@ -17,8 +18,6 @@
 namespace {
 
 const int32_t kComUdpCode = 69;
-const int32_t kDafarCode = 164;
-const int32_t kParkingCounterCode = 245;
 const int32_t kLastViewCode = 244;
 
 const wchar_t kDefaultFamily[] = L"OTHERS";
@@ -111,19 +110,20 @@ void XCDriverTypeTable::setParkingVariant(bool parking) {
 bool XCDriverTypeTable::isAvailable(int32_t code) const {
     if (code < 0 || code >= CodeCount)
         return false;
-    switch (code) {
-    case 6:   // GUGEK
-    case 12:  // MOZEX
-    case 194: // VEVITCP
-    case 244: // JELES
-        return false;
-    case kDafarCode:
-        return !m_parking;
-    case kParkingCounterCode:
-        return m_parking;
-    default:
+    const DriverTypeRegistration* registration = modelRegistry().byCode(code);
+    if (registration == nullptr)
         return true;
+    switch (registration->available) {
+    case DriverTypeRegistration::NeverAvailable:
+        return false;
+    case DriverTypeRegistration::OutsideParkingOnly:
+        return !m_parking;
+    case DriverTypeRegistration::ParkingOnly:
+        return m_parking;
+    case DriverTypeRegistration::Available:
+        break;
     }
+    return true;
 }
 
 XCTelvaroDriver* XCDriverTypeTable::getEntry(int32_t code) {

@@ -45,7 +45,7 @@ public:
     // "File '<path>' is missing or has incorrect format!" when that file
     // cannot be read or parsed, the index's exception for a name in its
     // "allowedDrivers" list that no driver type has, and the description
-    // reader's exceptions for the "LINENOTU" description. Any of them ends
+    // reader's exceptions for the description of a described type. Any of them ends
     // the start-up. The list is cleared again when the table goes.
     void load();
 
@@ -54,6 +54,9 @@ public:
     void setParkingVariant(bool parking);
     bool isParkingVariant() const { return m_parking; }
 
+    // Whether the catalogue offers the code: a code from 0 to 250 whose
+    // registration's availability allows it in this variant (a code
+    // without a registration is available).
     bool isAvailable(int32_t code) const;
 
     // The record of a code from 0 to 250, available or not; null outside.

@@ -59,8 +59,6 @@ XCWString widenBytes(const XCString& text) {
     return wide;
 }
 
-const wchar_t kGatewayDescription[] = L"LINENOTU";
-
 } // namespace
 
 XCTelvaroDriverLoader::XCTelvaroDriverLoader() {
@@ -90,9 +88,15 @@ void XCTelvaroDriverLoader::loadDriverCatalogue(uint32_t code, XCTelvaroDriver& 
     }
     const Registration& row = *registered;
     if (row.family == Registration::Described) {
-        loadDriverInfo(kGatewayDescription, entry);
-        loadDriverConnections(kGatewayDescription, entry);
-        loadDriverChannels(kGatewayDescription, entry);
+        if (row.description == nullptr) {
+            logMessage(LogEmerg, L"%ls (%d): LOAD DRIVER NO DRIVER LOADED", L"XCTelvaroDriverLoader",
+                       __LINE__);
+            return;
+        }
+        const XCWString description(row.description);
+        loadDriverInfo(description, entry);
+        loadDriverConnections(description, entry);
+        loadDriverChannels(description, entry);
         addGatewayChildren(entry);
         return;
     }

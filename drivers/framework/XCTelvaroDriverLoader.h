@@ -7,9 +7,9 @@
 class XCTelvaroDriver;
 
 // Fills the catalogue records of the driver types from their registrations
-// (ModelRegistry); the RS-485 line gateway type and its two kit
-// types (codes 159, 210 and 211) are filled from the JSON description
-// "LINENOTU" of the shared-data folder.
+// (ModelRegistry); a type registered as described (describedBy: the RS-485
+// line gateway and its kits) is filled from its JSON description of the
+// shared-data folder.
 //
 // Runs in the main thread while the catalogue is built at start-up.
 class XCTelvaroDriverLoader {

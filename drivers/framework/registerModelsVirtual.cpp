@@ -149,6 +149,7 @@ void registerModelsVirtual(ModelRegistry& registry) {
                      .supported()
                      .firstLevelDriver(L"XCDriverVirtualFUHUS", 7));
     registry.add(DriverTypeRegistration("R$PKC", 245)
+                     .availability(DriverTypeRegistration::ParkingOnly)
                      .catalogue(T::Others, T::Text, -1)
                      .icons("PARKINGCOUNTER")
                      .table(&makeEmptyDriverVars<XCDriverVarsVirtualParkingCounter>));

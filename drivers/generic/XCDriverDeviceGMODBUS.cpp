@@ -262,6 +262,15 @@ XCWString XCDriverDeviceGMODBUS::getTypeWithOrigin() const {
     return out;
 }
 
+XCWString XCDriverDeviceGMODBUS::getModelImageKey() const {
+    if (createdFrom.isEmpty())
+        return XCWString();
+    XCWString out(kGmodbusFromToolType);
+    out.append(L"_");
+    out.append(createdFrom);
+    return out;
+}
+
 XCWString XCDriverDeviceGMODBUS::getOriginText() const {
     if (createdFrom.isEmpty())
         return XCWString();

@@ -109,12 +109,15 @@ public:
 
     // ---- metadata ----
 
-    XCWString getCreatedFrom() const { return createdFrom; }
-    XCWString getIcon16() const { return icon16; }
-    XCWString getIcon50() const { return icon50; }
+    XCWString getCreatedFrom() const override { return createdFrom; }
+    XCWString getIcon16() const override { return icon16; }
+    XCWString getIcon50() const override { return icon50; }
     XCWString getIcon100() const { return icon100; }
     // Empty without an origin, else the type token + "_" + createdFrom.
-    XCWString getTypeWithOrigin() const;
+    XCWString getTypeWithOrigin() const override;
+    // Empty without an origin, else "GMODBUSfromVANTREL_" + createdFrom
+    // (whichever of the two type tokens the device has).
+    XCWString getModelImageKey() const override;
     // Empty without an origin, else "(" + text 37611 + " '" + createdFrom + "')".
     XCWString getOriginText() const;
 

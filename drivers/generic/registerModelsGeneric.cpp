@@ -55,6 +55,7 @@ void registerModelsGeneric(ModelRegistry& registry) {
     registry.add(
         DriverTypeRegistration("GMODBUS", 153)
             .outsideLineSetup()
+            .defaultDisplayName(L"Generic Modbus")
             .stationNumberChange(true)
             .catalogue(T::Others, T::Analog | T::Text, 153)
             .hostedBy(T::SerialSet | T::DafarHost | T::BuhekTcpHost | T::VugurTcpHost | T::ComUdpHost |
@@ -67,6 +68,7 @@ void registerModelsGeneric(ModelRegistry& registry) {
     registry.add(
         DriverTypeRegistration("GMODBUSfromVANTREL", 154)
             .outsideLineSetup()
+            .defaultDisplayName(L"Generic Modbus from Vantrel")
             .stationNumberChange(true)
             .catalogue(T::Others, T::Analog | T::Text, 153)
             .icons("GMODBUS")

@@ -420,6 +420,7 @@ void registerModelsPanelMeters(ModelRegistry& registry) {
                      .deviceDriver(L"XCDriverDeviceDOMOD", T::kNoVariant)
                      .table(&makeEmptyDriverVars<XCDriverVarsDeviceDOMOD>));
     registry.add(DriverTypeRegistration("JELES", 244)
+                     .availability(DriverTypeRegistration::NeverAvailable)
                      .catalogue(T::Others, 0, 244)
                      .icons("SYSTEM-null", '_')
                      .supported()

@@ -13,6 +13,7 @@ typedef DriverTypeRegistration T;
 
 void registerModelsQualityAnalysers(ModelRegistry& registry) {
     registry.add(DriverTypeRegistration("GUGEK", 6)
+                     .availability(DriverTypeRegistration::NeverAvailable)
                      .stationNumberChange(false)
                      .catalogue(T::Others, T::Text, 6)
                      .stations(0, 0)
@@ -35,6 +36,7 @@ void registerModelsQualityAnalysers(ModelRegistry& registry) {
                      .supported()
                      .firstLevelDriver(nullptr, T::kNoVariant, &shellCreate<XCDriverDeviceKENED>));
     registry.add(DriverTypeRegistration("MOZEX", 12)
+                     .availability(DriverTypeRegistration::NeverAvailable)
                      .stationNumberChange(false)
                      .catalogue(T::Others, T::Text, 12)
                      .stations(99, 99)
@@ -146,6 +148,7 @@ void registerModelsQualityAnalysers(ModelRegistry& registry) {
                      .firstLevelDriver(L"XCDriverContainerGEPEDRS", 1)
                      .table(&makeEmptyDriverVars<XCDriverVarsDeviceGEPED>));
     registry.add(DriverTypeRegistration("VEVITCP", 194)
+                     .availability(DriverTypeRegistration::NeverAvailable)
                      .stationNumberChange(true)
                      .catalogue(T::Quality, T::Analog | T::Text | T::FirstLevel, 190)
                      .icons("GEPED")
@@ -156,6 +159,7 @@ void registerModelsQualityAnalysers(ModelRegistry& registry) {
                      .firstLevelDriver(L"XCDriverContainerGEPEDTCP", 1)
                      .table(&makeEmptyDriverVars<XCDriverVarsDeviceGEPED>));
     registry.add(DriverTypeRegistration("BUHEK", 195)
+                     .qualifiesZoneVariables()
                      .stationNumberChange(true)
                      .catalogue(T::Quality, T::Analog | T::Text, 195)
                      .icons("SGEGEPED")

@@ -22,13 +22,14 @@ void registerModelsTcp(ModelRegistry& registry) {
     registry.add(DriverTypeRegistration("LINENOTU", 159)
                      .lineSetup(DriverTypeRegistration::LineSetupTcpDevice)
                      .stationNumberChange(false)
-                     .catalogue(T::Described, 0, 0)
+                     .describedBy("LINENOTU")
                      .holds(T::GatewayHost)
                      .channelsFromCatalogue()
                      .stations(255, 255)
                      .supported()
                      .firstLevelDriver(L"XCDriverTCPDeviceLineNOTU", T::kNoVariant));
     registry.add(DriverTypeRegistration("DAFAR", 164)
+                     .availability(DriverTypeRegistration::OutsideParkingOnly)
                      .stationNumberChange(false)
                      .catalogue(T::InOut, T::Analog | T::Text | T::FirstLevel, 164)
                      .holds(T::DafarHost)
@@ -74,11 +75,11 @@ void registerModelsTcp(ModelRegistry& registry) {
                      .firstLevelDriver(L"XCDriverTCPDeviceGEPEDEolico", T::kNoVariant)
                      .table(&makeEmptyDriverVars<XCDriverVarsTCPDeviceGEPEDEolico>));
     registry.add(DriverTypeRegistration("RSLINEGIMANKIT", 210)
-                     .catalogue(T::Described, 0, 0)
+                     .describedBy("LINENOTU")
                      .holds(T::GatewayHost)
                      .firstLevelDriver(L"XCDriverTCPDeviceLineNOTU", T::kNoVariant));
     registry.add(DriverTypeRegistration("RSLINEJUVAKIT", 211)
-                     .catalogue(T::Described, 0, 0)
+                     .describedBy("LINENOTU")
                      .holds(T::GatewayHost)
                      .firstLevelDriver(L"XCDriverTCPDeviceLineNOTU", T::kNoVariant));
     registry.add(DriverTypeRegistration("SOSUALARM", 230)

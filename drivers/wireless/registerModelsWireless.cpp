@@ -76,6 +76,7 @@ void registerModelsWireless(ModelRegistry& registry) {
                      .deviceDriver(nullptr, T::kNoVariant, &shellCreate<XCDriverDeviceZelLamp>)
                      .table(&makeEmptyDriverVars<XCDriverVarsDeviceZelLamp>));
     registry.add(DriverTypeRegistration("ZELLAMPMANAGER", 41)
+                     .calendarOwner()
                      .catalogue(T::Others, T::FirstLevel, 41)
                      .listedInCatalogue()
                      .supported()
@@ -118,6 +119,7 @@ void registerModelsWireless(ModelRegistry& registry) {
                      .deviceDriver()
                      .table(&makeEmptyDriverVars<XCDriverVarsDeviceZB>));
     registry.add(DriverTypeRegistration("DK", 225)
+                     .parkingSensor()
                      .catalogue(T::Parking, T::Analog, 225)
                      .hostedBy(T::HudurHost)
                      .stations(65535, 1)
@@ -126,6 +128,7 @@ void registerModelsWireless(ModelRegistry& registry) {
                      .deviceDriver()
                      .table(&makeEmptyDriverVars<XCDriverVarsDeviceDK>));
     registry.add(DriverTypeRegistration("LUBUR", 226)
+                     .parkingSensor()
                      .stationNumberChange(true)
                      .catalogue(T::Parking, T::Analog, 226)
                      .hostedBy(T::ComUdpHost | T::KarolHost)
@@ -135,6 +138,7 @@ void registerModelsWireless(ModelRegistry& registry) {
                      .deviceDriver()
                      .table(&makeEmptyDriverVars<XCDriverVarsDeviceLUBUR>));
     registry.add(DriverTypeRegistration("KF", 227)
+                     .parkingSensor()
                      .stationNumberChange(false)
                      .catalogue(T::Parking, T::Analog, 227)
                      .hostedBy(T::ComUdpHost | T::KarolHost | T::ParkingHost | T::HudurHost)

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "drivers/framework/DriverSettings.h"
+#include "drivers/framework/ModelRegistry.h"
 #include "drivers/framework/XCDriverRegistry.h"
 #include "formulas/virtual/ZoneStandardVariables.h"
 #include "foundation/sys/CoreException.h"
@@ -82,13 +83,20 @@ std::vector<ZoneMember> readMembers(const XmlNode& devices) {
     return members;
 }
 
-// The first candidate name of the entry that the table holds; empty when
-// none.
-XCWString matchCandidate(XCDriverVars& table, const ZoneStandardVariable& entry) {
-    for (const char* candidate : entry.candidateNames) {
-        if (candidate == nullptr || candidate[0] == '\0')
-            break;
-        const XCWString name(candidate);
+// The name under which the table holds the entry's quantity: the code
+// itself, else (where the entry allows it) the code qualified by one of the
+// qualifying type names, in their order; empty when none.
+XCWString matchCandidate(XCDriverVars& table, const ZoneStandardVariable& entry,
+                         const std::vector<XCWString>& qualifiers) {
+    const XCWString code(entry.code);
+    if (table.hasVariableName(code.data()))
+        return code;
+    if (!entry.qualified)
+        return XCWString();
+    for (const XCWString& qualifier : qualifiers) {
+        XCWString name(qualifier);
+        name.append(L".");
+        name.append(code);
         if (table.hasVariableName(name.data()))
             return name;
     }
@@ -212,6 +220,7 @@ bool XCDriverVirtualZone::buildGroupDocument(const XmlNode& zone, XmlDocument& g
     if (variables == nullptr)
         return false;
 
+    const std::vector<XCWString> qualifiers = typeNamesWith(&DriverTypeRegistration::isZoneQualifier);
     for (const ZoneStandardVariable& entry : zoneStandardVariables) {
         XCWString formula;
         int contributors = 0;
@@ -219,7 +228,7 @@ bool XCDriverVirtualZone::buildGroupDocument(const XmlNode& zone, XmlDocument& g
         for (const ZoneMember& member : members) {
             if (!member.table)
                 continue;
-            const XCWString name = matchCandidate(*member.table, entry);
+            const XCWString name = matchCandidate(*member.table, entry, qualifiers);
             if (name.isEmpty())
                 continue;
             if (formula.isEmpty() && !describeSource(*member.table, name, source))

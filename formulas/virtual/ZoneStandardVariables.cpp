@@ -1,15 +1,15 @@
 #include "formulas/virtual/ZoneStandardVariables.h"
 
 // Summed (S) or averaged (A) entries; with B the model-qualified name
-// "BUHEK.<code>" is accepted after the code itself.
+// "<type>.<code>" is accepted after the code itself.
 #define ZS(code)                                                                                             \
-    { code, {code, "", "", "", ""}, 0 }
+    { code, 0, 0 }
 #define ZA(code)                                                                                             \
-    { code, {code, "", "", "", ""}, 1 }
+    { code, 1, 0 }
 #define ZSB(code)                                                                                            \
-    { code, {code, "BUHEK." code, "", "", ""}, 0 }
+    { code, 0, 1 }
 #define ZAB(code)                                                                                            \
-    { code, {code, "BUHEK." code, "", "", ""}, 1 }
+    { code, 1, 1 }
 
 // Constant-initialised: the table exists before any code runs and needs no
 // clean-up. The rows are kept in blocks, several to a line.

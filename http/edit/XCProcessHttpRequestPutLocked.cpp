@@ -4,6 +4,7 @@
 #include <string>
 
 #include "drivers/framework/DriverSettings.h"
+#include "drivers/framework/ModelRegistry.h"
 #include "foundation/codec/XCGuid.h"
 #include "foundation/sys/FileSystemCalls.h"
 #include "foundation/sys/XCFileFind.h"
@@ -85,13 +86,12 @@ bool saveStaged(XmlDocument& document, const XCWString& path) {
     return false;
 }
 
-// The lamp-manager calendars' file prefix: the driver type's display name
+// The calendars' file prefix: the owner type's display name
 // and " Calendar\" (the backslash is part of the file name).
 XCWString calendarPrefix() {
     const DriverSettings* settings = DriverSettings::getInstance();
-    XCWString prefix = settings == nullptr
-                           ? XCWString()
-                           : settings->getDriverDisplayNameByType(XCWString(L"ZELLAMPMANAGER"));
+    XCWString prefix =
+        settings == nullptr ? XCWString() : settings->getDriverDisplayNameByType(calendarOwnerTypeName());
     prefix += L" Calendar\\";
     return prefix;
 }

@@ -2,9 +2,9 @@
 
 #include "http/server/XCProcessHttpRequest.h"
 
-// GET services/calendarsQRX/: the calendars of the lamp manager (device type
-// "ZELLAMPMANAGER"). Each is a file of the configuration folder named by the
-// type's display name, " Calendar", a backslash, the calendar's name and
+// GET services/calendarsQRX/: the calendars of the lamp manager (the device
+// type registered as calendarOwner). Each is a file of the configuration
+// folder named by the type's display name, " Calendar", a backslash, the calendar's name and
 // ".xqrxc". getInformation.xml lists their titles, getCalendars.xml returns
 // one as stored.
 //

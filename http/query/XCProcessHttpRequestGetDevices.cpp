@@ -15,7 +15,6 @@
 #include "drivers/framework/XCDriverRegistry.h"
 #include "drivers/framework/XCDriverTypeTable.h"
 #include "drivers/framework/XCSortSupport.h"
-#include "drivers/generic/XCDriverDeviceGMODBUS.h"
 #include "events/system/SystemEventHttpDeviceDenied.h"
 #include "events/system/SystemEventHttpDeviceGranted.h"
 #include "events/system/SystemEventHttpDeviceReadDenied.h"
@@ -445,15 +444,15 @@ int XCProcessHttpRequestGetDevices::answerDeviceInfo() {
             XCString description;
             driver->writeDescriptionXml(description);
             writeRaw(description.data());
-            XCWString key = type;
-            const XCDriverDeviceGMODBUS* modbus = dynamic_cast<const XCDriverDeviceGMODBUS*>(driver);
-            if (modbus != nullptr && !modbus->getCreatedFrom().isEmpty())
-                key = modbus->getTypeWithOrigin();
+            // A device made from a model description shows the model's own
+            // image under a key of its own.
+            const bool fromModel = !driver->getCreatedFrom().isEmpty();
+            const XCWString key = fromModel ? driver->getTypeWithOrigin() : type;
             if (deviceImages.find(key) == deviceImages.end()) {
                 DeviceImage image;
-                if (modbus != nullptr && !modbus->getCreatedFrom().isEmpty() &&
-                    !modbus->getIcon50().isEmpty())
-                    wideToUtf8(image.text, modbus->getIcon50());
+                const XCWString icon50 = fromModel ? driver->getIcon50() : XCWString();
+                if (!icon50.isEmpty())
+                    wideToUtf8(image.text, icon50);
                 else
                     image.file =
                         types != nullptr ? types->getDriverIcon(type, 1) : XCWString(L"SYSTEM-null_50.png");
@@ -694,19 +693,19 @@ int XCProcessHttpRequestGetDevices::answerDevicesSelectionInfo() {
         driver->writeClientDescription(device, devices, words);
         if (device->childTextEquals(L"discriminable", L"T"))
             discriminable = true;
-        // A Generic Modbus device made from a model description shows the
-        // model's own icon.
-        const XCDriverDeviceGMODBUS* modbus = dynamic_cast<const XCDriverDeviceGMODBUS*>(driver);
-        if (modbus == nullptr || modbus->getCreatedFrom().isEmpty())
+        // A device made from a model description shows the model's own
+        // icon.
+        const XCWString createdFrom = driver->getCreatedFrom();
+        if (createdFrom.isEmpty())
             return;
-        if (modbus->getIcon16().isEmpty()) {
+        const XCWString icon16 = driver->getIcon16();
+        if (icon16.isEmpty()) {
             logMessage(LogEmerg, L"Driver '%ls', created from '%ls', with no icon 16x16...", name.data(),
-                       modbus->getCreatedFrom().data());
+                       createdFrom.data());
             return;
         }
-        XCWString key(L"GMODBUSfromVANTREL_");
-        key += modbus->getCreatedFrom().data();
-        wideToUtf8(m_images[key], modbus->getIcon16());
+        const XCWString key = driver->getModelImageKey();
+        wideToUtf8(m_images[key], icon16);
         XmlNode* imageId = device->findNode(L"image/imageId");
         if (imageId == nullptr) {
             XmlNode* image = device->findNode(L"image");
@@ -824,7 +823,8 @@ int XCProcessHttpRequestGetDevices::answerDevicesSelectionInfo() {
                 typesListed.insert(type);
         }
         for (const XCWString& type : typesListed) {
-            if (type.find(L"GMODBUSfromVANTREL_") == 0)
+            // A model's own image key: its image follows from the map.
+            if (m_images.find(type) != m_images.end())
                 continue;
             XCString base64;
             if (types == nullptr || hooks == nullptr ||

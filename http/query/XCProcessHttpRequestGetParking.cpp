@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string>
 
+#include "drivers/framework/ModelRegistry.h"
 #include "drivers/framework/XCCommSystem.h"
 #include "drivers/framework/XCDriver.h"
 #include "drivers/framework/XCDriverVariable.h"
@@ -100,8 +101,7 @@ int XCProcessHttpRequestGetParking::answerStatus() {
             XCDriver* driver = *it;
             if (driver == nullptr)
                 continue;
-            const XCWString type(driver->getType());
-            if (!type.equals(L"KF") && !type.equals(L"LUBUR") && !type.equals(L"DK"))
+            if (!typeHas(driver->getType(), &DriverTypeRegistration::isParkingSensor))
                 continue;
             const XCWString name = driver->getName();
             counts.add(sensorValue(name, L".TYPE"), sensorValue(name, L".CONFSTATE"),

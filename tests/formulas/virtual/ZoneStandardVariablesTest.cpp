@@ -6,14 +6,6 @@
 
 #include "formulas/virtual/ZoneStandardVariables.h"
 
-namespace {
-
-std::string second(const ZoneStandardVariable& entry) {
-    return entry.candidateNames[1] != nullptr ? entry.candidateNames[1] : "<null>";
-}
-
-} // namespace
-
 TEST(ZoneStandardVariables, HoldsTheRowsWithTheirModesAndCandidates) {
     std::set<std::string> codes;
     size_t averaged = 0, qualified = 0;
@@ -22,15 +14,10 @@ TEST(ZoneStandardVariables, HoldsTheRowsWithTheirModesAndCandidates) {
         // A short initialiser list would leave null entries at the end.
         ASSERT_NE(entry.code, nullptr) << i;
         EXPECT_TRUE(codes.insert(entry.code).second) << "duplicate " << entry.code;
-        ASSERT_NE(entry.candidateNames[0], nullptr) << i;
-        EXPECT_STREQ(entry.code, entry.candidateNames[0]) << i;
-        const std::string candidate = second(entry);
-        EXPECT_TRUE(candidate.empty() || candidate == std::string("BUHEK.") + entry.code) << candidate;
-        for (int k = 2; k < 5; ++k)
-            EXPECT_STREQ("", entry.candidateNames[k]) << i;
         EXPECT_LE(entry.average, 1) << i;
+        EXPECT_LE(entry.qualified, 1) << i;
         averaged += entry.average;
-        qualified += candidate.empty() ? 0 : 1;
+        qualified += entry.qualified;
     }
     EXPECT_EQ(608u, kZoneStandardVariableCount);
     EXPECT_EQ(63u, averaged);
@@ -88,7 +75,7 @@ TEST(ZoneStandardVariables, HoldsTheRowsWithTheirModesAndCandidates) {
         const ZoneStandardVariable& entry = zoneStandardVariables[row.index];
         EXPECT_STREQ(row.code, entry.code) << row.index;
         EXPECT_EQ(row.average, entry.average == 1) << row.code;
-        EXPECT_EQ(row.qualified, !second(entry).empty()) << row.code;
+        EXPECT_EQ(row.qualified, entry.qualified == 1) << row.code;
     }
 
     // Rows the table does not have.
