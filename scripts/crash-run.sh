@@ -10,7 +10,7 @@ BUILD_DIR=${BUILD_DIR:-build}
 KILLS=${1:-1000}
 JOBS=$(nproc 2>/dev/null || echo 2)
 
-cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTELVARO_TESTS=ON >/dev/null
 cmake --build "$BUILD_DIR" -j "$JOBS" --target test_datafiles
 
 status=0

@@ -1,15 +1,14 @@
 #!/bin/sh
 # Checks that includes run one way down the layers and that clang-format
-# leaves every source as it is, then builds everything with g++ (the
-# product, its test programs and the benchmarks, each benchmark run once,
-# briefly), then builds everything once more with clang under
+# leaves every source as it is, then builds the daemon and the benchmarks
+# with g++ (each benchmark run once, briefly), then builds everything once more with clang under
 # AddressSanitizer and UndefinedBehaviorSanitizer (with libFuzzer's
 # coverage): the fuzz targets get a short, bounded run each, and every test
 # program runs under the sanitizers. The tests run once, in the
 # instrumented build: it finds what the plain build's run would find, and
 # memory faults and undefined behaviour besides. Each stage prints its time.
 #
-# TELVARO_PLAIN_TESTS=1 also runs every test in the g++ build.
+# TELVARO_PLAIN_TESTS=1 also builds and runs every test in the g++ build.
 # ThreadSanitizer is a build of its own: scripts/test-threads.sh.
 set -e
 cd "$(dirname "$0")/.."
@@ -36,8 +35,12 @@ TEST_JOBS=${TELVARO_TEST_JOBS:-$((JOBS * 4))}
 # The library is compiled at -O1 for the tests: half the compile time of
 # -O2, the same code paths. The flags stay in this build folder's cache, so
 # a demo run from the same folder uses them too.
+# The plain build compiles the daemon and the benchmarks; its test programs
+# only when they are to run here too.
+PLAIN_TESTS=OFF
+[ "${TELVARO_PLAIN_TESTS:-0}" = "1" ] && PLAIN_TESTS=ON
 cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG" >/dev/null
+    "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG" -DTELVARO_TESTS=$PLAIN_TESTS >/dev/null
 cmake --build "$BUILD_DIR" -j "$JOBS"
 stage "build"
 if [ "${TELVARO_PLAIN_TESTS:-0}" = "1" ]; then

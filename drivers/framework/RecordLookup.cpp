@@ -76,10 +76,39 @@ protected:
     }
 };
 
+// A month file whose records carry their end date and whose index finds
+// the first record stored at or after a date; the record period is set by
+// the opening.
+template <typename File> class IndexedMonthFile : public MonthFile {
+public:
+    int count() override { return file.recordCount(); }
+    bool startOf(int i, XCDateTime& out) override {
+        XCDateTime date;
+        if (i < 0 || i >= count() || !file.readRecord(i) || !file.getRecordDate(date) || !date.isValid())
+            return false;
+        out = date - recordPeriod;
+        return true;
+    }
+    int firstStoredAtOrAfter(const XCDateTime& date) override {
+        // The file's search answers "at or after" only between its first and
+        // last records; the ends are settled here.
+        if (file.recordCount() <= 0 || file.lastRecordDate() < date)
+            return -1;
+        if (date <= file.firstRecordDate())
+            return 0;
+        return file.findRecord(date, 2);
+    }
+    XCTimeSpan period() const override { return recordPeriod; }
+
+protected:
+    File file;
+    XCTimeSpan recordPeriod;
+};
+
 // VIRTUAL files, which devices that store pairs of code and value (Generic
 // Modbus) write under their STD file's name; the record period is that of
 // the file's header.
-class VirtualMonthFile : public MonthFile {
+class VirtualMonthFile : public IndexedMonthFile<XCVirtualFile> {
 public:
     bool open(XCDriver* driver, const XCDateTime& month, unsigned kind) override {
         return openPath(pathOf(driver, month, kind));
@@ -90,28 +119,6 @@ public:
         recordPeriod = XCTimeSpan(0, 0, 0, file.dataVersion() > 0 ? file.dataVersion() : 0, 0, 0);
         return file.recordCount() > 0;
     }
-    int count() override { return file.recordCount(); }
-    bool startOf(int i, XCDateTime& out) override {
-        XCDateTime date;
-        if (i < 0 || i >= count() || !file.readRecord(i) || !file.getRecordDate(date) || !date.isValid())
-            return false;
-        out = date - recordPeriod;
-        return true;
-    }
-    int firstStoredAtOrAfter(const XCDateTime& date) override {
-        // The index search answers "at or after" only between its first and
-        // last entries; the ends are settled here.
-        if (file.recordCount() <= 0 || file.lastRecordDate() < date)
-            return -1;
-        if (date <= file.firstRecordDate())
-            return 0;
-        return file.findRecord(date, 2);
-    }
-    XCTimeSpan period() const override { return recordPeriod; }
-
-private:
-    XCVirtualFile file;
-    XCTimeSpan recordPeriod;
 };
 
 // STD-layout files; record periods from header item 310. In the channel
@@ -164,40 +171,19 @@ private:
 };
 
 // TVF and TVV files; the record period is that of the file's first record.
-template <typename File> class TypedMonthFile : public MonthFile {
+template <typename File> class TypedMonthFile : public IndexedMonthFile<File> {
 public:
     bool open(XCDriver* driver, const XCDateTime& month, unsigned kind) override {
-        const XCWString path = pathOf(driver, month, kind);
+        File& file = this->file;
+        const XCWString path = MonthFile::pathOf(driver, month, kind);
         if (path.isEmpty() || !file.open(path, true) || file.recordCount() <= 0 || !file.readRecord(0))
             return false;
         const int seconds = file.recordPeriodSeconds();
         if (seconds < 0)
             return false;
-        recordPeriod = XCTimeSpan(0, 0, 0, seconds, 0, 0);
+        this->recordPeriod = XCTimeSpan(0, 0, 0, seconds, 0, 0);
         return true;
     }
-    int count() override { return file.recordCount(); }
-    bool startOf(int i, XCDateTime& out) override {
-        XCDateTime date;
-        if (i < 0 || i >= count() || !file.readRecord(i) || !file.getRecordDate(date) || !date.isValid())
-            return false;
-        out = date - recordPeriod;
-        return true;
-    }
-    int firstStoredAtOrAfter(const XCDateTime& date) override {
-        // The file's search clamps dates beyond its ends; they are settled
-        // here.
-        if (file.recordCount() <= 0 || file.lastRecordDate() < date)
-            return -1;
-        if (date <= file.firstRecordDate())
-            return 0;
-        return file.findRecord(date, 2);
-    }
-    XCTimeSpan period() const override { return recordPeriod; }
-
-private:
-    File file;
-    XCTimeSpan recordPeriod;
 };
 
 typedef std::function<std::unique_ptr<MonthFile>()> MonthFileMaker;

@@ -9,6 +9,7 @@
 
 #include <pthread.h>
 #include <sys/mman.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace {
@@ -44,18 +45,52 @@ TEST(ThreadSupportTest, StartThreadRunsTheRoutineDetached) {
     EXPECT_EQ(startThread(nullptr, &launch), 0);
 }
 
-// A thread the system refuses to create is reported as 0. Run in a fresh
-// process, whose free address space is then filled with inaccessible
-// reservations, so that no thread stack fits anywhere. (A cap on the address
-// space, RLIMIT_AS, is no way here: qemu's user-mode emulation, under which
-// the ARM build's tests run, accepts the cap and enforces none.)
+// clang names its sanitizers only through __has_feature.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define THREAD_TEST_ADDRESS_SANITIZER 1
+#endif
+#if __has_feature(thread_sanitizer)
+#define THREAD_TEST_THREAD_SANITIZER 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define THREAD_TEST_ADDRESS_SANITIZER 1
+#endif
+#if defined(__SANITIZE_THREAD__)
+#define THREAD_TEST_THREAD_SANITIZER 1
+#endif
+
+// A thread the system refuses to create is reported as 0, in a fresh
+// process whose address space is full. Natively and under qemu (which
+// accepts an address-space cap but enforces none) the space is filled with
+// reservations; under the address sanitizer, which needs room of its own for
+// a new thread, the space is capped just above what the process holds.
 TEST(ThreadSupportDeathTest, StartThreadReportsARefusedThread) {
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-    GTEST_SKIP() << "sanitizers reserve address space of their own";
+#if defined(THREAD_TEST_THREAD_SANITIZER)
+    GTEST_SKIP() << "the thread sanitizer reserves address space of its own";
 #endif
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
+#if defined(THREAD_TEST_ADDRESS_SANITIZER)
+            pthread_attr_t attr;
+            size_t stack = 0;
+            pthread_getattr_default_np(&attr);
+            pthread_attr_getstacksize(&attr, &stack);
+            if (stack < (1u << 20))
+                _exit(2); // stack too small to be refused for sure
+            unsigned long pages = 0;
+            FILE* f = std::fopen("/proc/self/statm", "r");
+            if (!f || std::fscanf(f, "%lu", &pages) != 1)
+                _exit(3);
+            std::fclose(f);
+            rlimit lim{};
+            getrlimit(RLIMIT_AS, &lim);
+            lim.rlim_cur = pages * static_cast<unsigned long>(sysconf(_SC_PAGESIZE)) + (256u << 10);
+            if (setrlimit(RLIMIT_AS, &lim) != 0)
+                _exit(4);
+#else
             // From a block larger than the user address space down to one
             // page: each size is reserved until none fits any more.
             const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
@@ -68,6 +103,7 @@ TEST(ThreadSupportDeathTest, StartThreadReportsARefusedThread) {
             if (mmap(nullptr, page, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0) !=
                 MAP_FAILED)
                 _exit(2); // a page still fits: the space is not full
+#endif
             _exit(startThread(&doNothing, nullptr) == 0 ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "");
