@@ -635,6 +635,16 @@ void XCHttpConnectionLoop::shutDown() {
         queued.swap(m_queue);
         m_queuedCount.store(0);
         back.swap(m_givenBack);
+        // The working list is let go of before a worker can see the end: a
+        // connection still with its worker is freed by that worker from now
+        // on, and the loop must not reach it through a neighbour's links.
+        for (XCHttpClientConnection* c = m_working.first; c;) {
+            XCHttpClientConnection* next = c->next;
+            c->prev = c->next = nullptr;
+            c->list = NoList;
+            c = next;
+        }
+        m_working = List();
     }
     m_ready.notify_all();
     for (XCHttpClientConnection* c : back) {

@@ -848,6 +848,37 @@ TEST_F(HttpServerTest, StopEndsKeptConnectionsAndRestartServesAgain) {
     EXPECT_EQ(curl.output, "method=2 path=/again?f=length body=\n");
 }
 
+// A stop that comes while workers end their exchanges, with heads queued
+// behind them, frees each connection once and touches none after its worker
+// let it go.
+TEST_F(HttpServerTest, StopWhileWorkersEndFreesEachConnectionOnce) {
+    static std::atomic<bool> stopping;
+    static std::atomic<int> inside;
+    const Handler holdUntilStop = [](XCSocket& socket, XCHttpRequestHeader& head) {
+        ++inside;
+        while (!stopping.load())
+            std::this_thread::yield();
+        return echoHandler(socket, head);
+    };
+    for (int round = 0; round < 10; ++round) {
+        stopping.store(false);
+        inside.store(0);
+        ASSERT_TRUE(startServer(holdUntilStop, 8));
+        std::vector<int> clients;
+        for (int i = 0; i < 100; ++i) {
+            clients.push_back(httptest::connectLoopback(server.getPort()));
+            ASSERT_GE(clients.back(), 0);
+            ASSERT_TRUE(httptest::sendAll(clients.back(), "GET /k?f=length HTTP/1.1\r\nConnection: close\r\n\r\n"));
+        }
+        ASSERT_TRUE(waitUntil([&] { return inside.load() == 8; }, kEventCeilingMs));
+        stopping.store(true);
+        server.stop();
+        EXPECT_EQ(server.getState(), XCHttpServer::STOPPED);
+        for (int fd : clients)
+            ::close(fd);
+    }
+}
+
 TEST_F(HttpServerTest, UnthreadedStartRunsInTheCallerUntilStopped) {
     g_handler = echoHandler;
     server.configure(testCallback, "TelvaroTest/2.0", 0, 1);
