@@ -868,7 +868,8 @@ TEST_F(HttpServerTest, StopWhileWorkersEndFreesEachConnectionOnce) {
         for (int i = 0; i < 100; ++i) {
             clients.push_back(httptest::connectLoopback(server.getPort()));
             ASSERT_GE(clients.back(), 0);
-            ASSERT_TRUE(httptest::sendAll(clients.back(), "GET /k?f=length HTTP/1.1\r\nConnection: close\r\n\r\n"));
+            ASSERT_TRUE(
+                httptest::sendAll(clients.back(), "GET /k?f=length HTTP/1.1\r\nConnection: close\r\n\r\n"));
         }
         ASSERT_TRUE(waitUntil([&] { return inside.load() == 8; }, kEventCeilingMs));
         stopping.store(true);
