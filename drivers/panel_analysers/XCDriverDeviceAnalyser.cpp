@@ -109,6 +109,12 @@ XCDriverDevice::PollTransactionResult XCDriverDeviceAnalyser::pollTransaction(XC
         pollStepIndex = 0;
         return PollContinue;
     }
+    // Steps the device does not visit are passed over; a cycle without any
+    // left ends without a read.
+    while (pollStepIndex < total && !stepVisited(pollStepIndex))
+        ++pollStepIndex;
+    if (pollStepIndex >= total)
+        return finishCycle();
     const int step = pollStepIndex;
     const AnalyserReadStep& plan = steps[step];
     const int count = plan.count > 0 ? plan.count : stepCount(step);
@@ -118,8 +124,10 @@ XCDriverDevice::PollTransactionResult XCDriverDeviceAnalyser::pollTransaction(XC
                            : answer.buildReadRegisters(stationNumber, plan.address, count, plan.function);
     if (built)
         line->execute(&answer, true);
-    if (!built || answer.getStatus() != XCDeviceTransaction::OK)
+    if (!built || answer.getStatus() != XCDeviceTransaction::OK) {
+        pollStepIndex = retryStep(step);
         return PollRetry;
+    }
 
     if (plan.extreme) {
         const uint32_t marker = plan.extreme == 1 ? 0x80000001u : 0x7FFFFFFFu;
@@ -144,6 +152,10 @@ XCDriverDevice::PollTransactionResult XCDriverDeviceAnalyser::pollTransaction(XC
         pollStepIndex = next;
         return PollContinue;
     }
+    return finishCycle();
+}
+
+XCDriverDevice::PollTransactionResult XCDriverDeviceAnalyser::finishCycle() {
     pollStepIndex = 0;
     newData = true;
     XCDateTime now;

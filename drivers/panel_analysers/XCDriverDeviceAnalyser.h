@@ -333,6 +333,10 @@ protected:
 
     virtual const AnalyserReadStep* readSteps(int& count) const = 0;
     virtual bool stepVisited(int step) const { return true; }
+    // The step a failed read of the step is tried again from: the step
+    // itself here; a model whose steps form one read group restarts the
+    // group.
+    virtual int retryStep(int step) const { return step; }
     // The register count of a step whose row gives none; the row's count.
     virtual int stepCount(int step) const;
     // The first of the two registers of an extreme block that hold the "no
@@ -404,6 +408,9 @@ protected:
     void takeMaxDemandFormat(uint32_t sourceCode, uint32_t first, uint32_t last);
 
     PollTransactionResult pollTransaction(XCDriverConnection* line) override;
+    // Ends a complete cycle: the first step next, new data for the store
+    // tick, the reading time and the cycle's status.
+    PollTransactionResult finishCycle();
 
     // Reads the serial number (two input registers, high word first) once.
     bool readSerialNumber(XCDriverConnection* line, int address, uint32_t& serial, int tries);

@@ -14,4 +14,8 @@ public:
 
     // The standard variables, then the described variables.
     bool createVariables() override;
+    // 0 to DBL_MAX; a counter is chosen from a list holding its reset (text
+    // 24544, value 0) and reaches its described maximum times its factor
+    // (0 when the description does not hold it).
+    bool getVariableInfoWithRange(uint32_t code, VariableInfo& info) override;
 };

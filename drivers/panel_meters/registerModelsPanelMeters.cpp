@@ -1,12 +1,15 @@
 #include "drivers/framework/ModelRegistry.h"
 #include "drivers/panel_meters/XCDriverDeviceDUFUR.h"
 #include "drivers/panel_meters/XCDriverDeviceGF.h"
+#include "drivers/panel_meters/XCDriverDeviceKODAX.h"
 #include "drivers/panel_meters/XCDriverDeviceKEJOK.h"
 #include "drivers/panel_meters/XCDriverDeviceLOTEL.h"
+#include "drivers/panel_meters/XCDriverDeviceNALAS.h"
 #include "drivers/panel_meters/XCDriverDeviceNULUS.h"
 #include "drivers/panel_meters/XCDriverDevicePAJIK.h"
 #include "drivers/panel_meters/XCDriverDevicePEGER.h"
 #include "drivers/panel_meters/XCDriverDeviceREJES.h"
+#include "drivers/panel_meters/XCDriverDeviceVAGAR.h"
 #include "drivers/panel_meters/XCDriverDeviceVK.h"
 #include "drivers/panel_meters/XCDriverDeviceVUGUR.h"
 #include "drivers/panel_meters/XCDriverVarsBARCODEREADER.h"
@@ -58,25 +61,27 @@ void registerModelsPanelMeters(ModelRegistry& registry) {
                      .catalogue(T::Others, 0, 11)
                      .deviceDriver(nullptr, T::kNoVariant, &shellCreate<XCDriverDeviceVK>)
                      .table(&makeEmptyDriverVars<XCDriverVarsDeviceVK>));
-    registry.add(DriverTypeRegistration("NALAS", 25)
-                     .stationNumberChange(true)
-                     .catalogue(T::Measure, T::Analog | T::Text, 25)
-                     .hostedBy(T::SerialBusHosts | T::JubexMiniHost)
-                     .stations(255, 1)
-                     .listedInCatalogue()
-                     .supported()
-                     .deviceDriver(L"XCDriverDeviceNALAS", T::kNoVariant)
-                     .table(&makeEmptyDriverVars<XCDriverVarsDeviceNALAS>));
-    registry.add(DriverTypeRegistration("KODAX", 26)
-                     .stationNumberChange(true)
-                     .catalogue(T::Measure, T::Analog | T::Text, 26)
-                     .icons("NALAS")
-                     .hostedBy(T::SerialBusHosts | T::JubexMiniHost)
-                     .stations(247, 1)
-                     .listedInCatalogue()
-                     .supported()
-                     .deviceDriver(L"XCDriverDeviceKODAX", T::kNoVariant)
-                     .table(&makeEmptyDriverVars<XCDriverVarsDeviceKODAX>));
+    registry.add(
+        DriverTypeRegistration("NALAS", 25)
+            .stationNumberChange(true)
+            .catalogue(T::Measure, T::Analog | T::Text, 25)
+            .hostedBy(T::SerialBusHosts | T::JubexMiniHost)
+            .stations(255, 1)
+            .listedInCatalogue()
+            .supported()
+            .deviceDriver(L"XCDriverDeviceNALAS", T::kNoVariant, &constructDriver<XCDriverDeviceNALAS>)
+            .table(&makeEmptyDriverVars<XCDriverVarsDeviceNALAS>));
+    registry.add(
+        DriverTypeRegistration("KODAX", 26)
+            .stationNumberChange(true)
+            .catalogue(T::Measure, T::Analog | T::Text, 26)
+            .icons("NALAS")
+            .hostedBy(T::SerialBusHosts | T::JubexMiniHost)
+            .stations(247, 1)
+            .listedInCatalogue()
+            .supported()
+            .deviceDriver(L"XCDriverDeviceKODAX", T::kNoVariant, &constructDriver<XCDriverDeviceKODAX>)
+            .table(&makeEmptyDriverVars<XCDriverVarsDeviceKODAX>));
     registry.add(DriverTypeRegistration("VAGAR", 29)
                      .stationNumberChange(true)
                      .catalogue(T::Measure, T::Analog | T::Text, 29)
@@ -84,7 +89,7 @@ void registerModelsPanelMeters(ModelRegistry& registry) {
                      .stations(247, 1)
                      .listedInCatalogue()
                      .supported()
-                     .deviceDriver(L"XCDriverDeviceVAGAR", T::kNoVariant)
+                     .deviceDriver(L"XCDriverDeviceVAGAR", T::kNoVariant, &XCDriverDeviceVAGAR::create)
                      .table(&makeDriverVarsFromDescription<XCDriverVarsDeviceVAGAR>));
     registry.add(DriverTypeRegistration("DUFUR", 43)
                      .stationNumberChange(true)

@@ -8,6 +8,7 @@
 #include "model/tables/StandardVariableDescriptor.h"
 #include "model/tables/packVariableCode.h"
 #include "model/values/XCVSValue.h"
+#include "model/variables/XCVSVariable.h"
 
 XCDriverVarsDevice::XCDriverVarsDevice() : m_config(new DriverConfigRecord()) {}
 
@@ -22,6 +23,16 @@ bool XCDriverVarsDevice::createVariables() {
 
 bool XCDriverVarsDevice::getVariableInfoWithRange(uint32_t code, VariableInfo& info) {
     return XCDriverVars::getVariableInfoWithRange(code, info);
+}
+
+bool XCDriverVarsDevice::setPairDisplayFormat(uint32_t code, int32_t unitsFactor, int32_t decimals) {
+    XCVSVariable* first = findVariable(code);
+    XCVSVariable* second = findVariable(code + 80);
+    if (!first || !second)
+        return false;
+    first->setDisplayFormat(unitsFactor, decimals);
+    second->setDisplayFormat(unitsFactor, decimals);
+    return true;
 }
 
 // ---- powers, power factor, frequency, currents and voltages ----

@@ -43,6 +43,12 @@ public:
     // The base table's ranges; per-model tables override it.
     bool getVariableInfoWithRange(uint32_t code, VariableInfo& info) override;
 
+    // The display format (units factor, decimals) of the variable of the
+    // code and of its partner 80 codes further on, for tables that keep
+    // such pairs. False, changing nothing, unless both are in the table;
+    // true once both have it.
+    bool setPairDisplayFormat(uint32_t code, int32_t unitsFactor, int32_t decimals);
+
     // ---- variables of a JSON driver description ----
 
     // The configuration record the table was built from (empty when none).
