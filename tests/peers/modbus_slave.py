@@ -35,6 +35,10 @@ makes every read of function F (1 to 4) that touches one of the COUNT
 addresses from FIRST answer exception 2, as a device without that register
 (writes are still served); it may be repeated.
 
+The pymodbus slave also takes the set-up unlock frame of function 0x28
+(a function-16 shaped request: address, count, byte count, values), logs it
+as "fc 40 addr A values V,V,..." and answers with its address and count.
+
 With "--one-bank" the holding and input registers are one store, as a
 controller whose written registers (function 16) read back through function
 4. FIRST may be decimal or 0x hex.
@@ -250,11 +254,59 @@ async def pymodbus_udp(framer):
     await task
 
 
+def unlock_request_class():
+    """The request of function 0x28: logged, answered with its address and
+    count."""
+    from pymodbus.pdu import ModbusRequest, ModbusResponse
+
+    class UnlockResponse(ModbusResponse):
+        function_code = 0x28
+        _rtu_frame_size = 8
+
+        def __init__(self, address=0, count=0, **kwargs):
+            super().__init__(**kwargs)
+            self.address = address
+            self.count = count
+
+        def encode(self):
+            return struct.pack(">HH", self.address, self.count)
+
+        def decode(self, data):
+            self.address, self.count = struct.unpack(">HH", data[:4])
+
+    class UnlockRequest(ModbusRequest):
+        function_code = 0x28
+        _rtu_byte_count_pos = 6
+
+        def __init__(self, **kwargs):
+            super().__init__(**kwargs)
+            self.address = 0
+            self.count = 0
+            self.values = []
+
+        def encode(self):
+            return struct.pack(">HHB", self.address, self.count, 2 * len(self.values)) + \
+                b"".join(struct.pack(">H", v) for v in self.values)
+
+        def decode(self, data):
+            self.address, self.count, size = struct.unpack(">HHB", data[:5])
+            self.values = [struct.unpack(">H", data[5 + 2 * i:7 + 2 * i])[0]
+                           for i in range(size // 2)]
+
+        def execute(self, context):
+            log_request("fc 40 addr %d values %s" % (self.address,
+                                                   ",".join(str(v) for v in self.values)))
+            return UnlockResponse(self.address, self.count)
+
+    return UnlockRequest
+
+
 async def pymodbus_rtu(path):
     from pymodbus.framer.rtu_framer import ModbusRtuFramer
     from pymodbus.server.async_io import ModbusSerialServer
     server = ModbusSerialServer(pymodbus_context(), framer=ModbusRtuFramer,
                                 port=path, baudrate=19200)
+    server.decoder.register(unlock_request_class())
     await server.start()
     print("READY", flush=True)
     await asyncio.Event().wait()
