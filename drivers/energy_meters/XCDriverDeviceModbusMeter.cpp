@@ -1,8 +1,13 @@
 #include "drivers/energy_meters/XCDriverDeviceModbusMeter.h"
 
+#include <cwchar>
+
 #include "drivers/framework/XCDriverConnection.h"
 #include "drivers/lines/XCModBusTransaction.h"
 #include "foundation/sys/CSyncLock.h"
+#include "foundation/xml/XmlDocument.h"
+#include "foundation/xml/XmlNode.h"
+#include "http/wire/XCHttpTaskProgress.h"
 #include "model/tables/packVariableCode.h"
 #include "model/variables/XCVSVariable.h"
 
@@ -190,6 +195,34 @@ int XCDriverDeviceModbusMeter::deviceRequest(XCDriverConnection* line, int type,
         identifyFirst = false;
     }
     return type == 1 ? readSetup(line, progress, document) : writeSetup(line, progress, document);
+}
+
+int XCDriverDeviceModbusMeter::readSerialSetup(XCDriverConnection* line, XCHttpTaskProgress* progress,
+                                               XmlDocument* document, int first, int count, int function,
+                                               int skipDigits, const wchar_t* suffix,
+                                               const XCWString& model) {
+    if (!document)
+        return REQUEST_NO_ANSWER;
+    XmlNode* root = document->createRoot(L"deviceCfg");
+    XCModBusTransaction t(40, 0);
+    if (!readRegistersWithRetry(t, line, stationNumber, first, count, function, 3))
+        return REQUEST_NO_ANSWER;
+    if (progress)
+        progress->setPercentDone(0);
+    XCWString serial;
+    for (int i = 0; i < count; ++i) {
+        wchar_t group[8];
+        std::swprintf(group, 8, L"%04X", t.getRegister(first + i) & 0xFFFF);
+        serial.append(group);
+    }
+    serial = XCWString(serial.data() + (skipDigits < serial.length() ? skipDigits : serial.length()));
+    serial.append(suffix);
+    XmlNode* info = root->addChild(L"information");
+    info->setChildText(L"serial", serial);
+    info->setChildText(L"model", model);
+    if (progress)
+        progress->setPercentDone(50);
+    return REQUEST_DONE;
 }
 
 void XCDriverDeviceModbusMeter::addHeaderItems(std::vector<AnalyserHeaderItem>& items) {

@@ -73,6 +73,15 @@ protected:
     void setReactivePair(bool instant, double value);
 
     virtual const MeterSpeedRegisters& speedRegisters() const = 0;
+    // The set-up document of a meter that tells its serial number and
+    // model: "deviceCfg" with "information"/"serial" (the registers from
+    // first, 3 tries, as four-digit hexadecimal groups, the first
+    // skipDigits digits left out, then suffix) and "information"/"model".
+    // 0; 4100 when the registers do not answer, the document keeping only
+    // its root.
+    int readSerialSetup(XCDriverConnection* line, XCHttpTaskProgress* progress, XmlDocument* document,
+                        int first, int count, int function, int skipDigits, const wchar_t* suffix,
+                        const XCWString& model);
     // Opens the set-up registers to writes; true here.
     virtual bool unlockSetup(XCDriverConnection* line) { return true; }
 

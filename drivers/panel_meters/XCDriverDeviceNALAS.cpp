@@ -179,26 +179,10 @@ int XCDriverDeviceNALAS::writePendingValues(XCDriverConnection* line) {
 
 int XCDriverDeviceNALAS::readSetup(XCDriverConnection* line, XCHttpTaskProgress* progress,
                                    XmlDocument* document) {
-    if (!document)
-        return REQUEST_NO_ANSWER;
-    XmlNode* root = document->createRoot(L"deviceCfg");
-    XCModBusTransaction t(40, 0);
-    if (!readRegistersWithRetry(t, line, stationNumber, 39, 3, 3, 3))
-        return REQUEST_NO_ANSWER;
-    if (progress)
-        progress->setPercentDone(0);
-    wchar_t serial[20];
-    std::swprintf(serial, 20, L"%04X%04X%04Xxxxx", t.getRegister(39) & 0xFFFF, t.getRegister(40) & 0xFFFF,
-                  t.getRegister(41) & 0xFFFF);
-    XmlNode* info = root->addChild(L"information");
-    info->setChildText(L"serial", serial);
-    XCWString text(L"NALAS (");
-    text.append(modelText(model));
-    text.append(L")");
-    info->setChildText(L"model", text);
-    if (progress)
-        progress->setPercentDone(50);
-    return REQUEST_DONE;
+    XCWString model(L"NALAS (");
+    model.append(modelText(this->model));
+    model.append(L")");
+    return readSerialSetup(line, progress, document, 39, 3, 3, 0, L"xxxx", model);
 }
 
 int XCDriverDeviceNALAS::writeSetup(XCDriverConnection*, XCHttpTaskProgress*, XmlDocument*) {

@@ -90,23 +90,7 @@ int XCDriverDeviceVAGAR::deviceRequest(XCDriverConnection* line, int type, XCHtt
 
 int XCDriverDeviceVAGAR::readSetup(XCDriverConnection* line, XCHttpTaskProgress* progress,
                                    XmlDocument* document) {
-    if (!document)
-        return REQUEST_NO_ANSWER;
-    XmlNode* root = document->createRoot(L"deviceCfg");
-    XCModBusTransaction t(40, 0);
-    if (!readRegistersWithRetry(t, line, stationNumber, 105, 4, 4, 3))
-        return REQUEST_NO_ANSWER;
-    if (progress)
-        progress->setPercentDone(0);
-    wchar_t serial[20];
-    std::swprintf(serial, 20, L"%04X%04X%04X%04X", t.getRegister(105) & 0xFFFF, t.getRegister(106) & 0xFFFF,
-                  t.getRegister(107) & 0xFFFF, t.getRegister(108) & 0xFFFF);
-    XmlNode* info = root->addChild(L"information");
-    info->setChildText(L"serial", serial + 2);
-    info->setChildText(L"model", L"VAGAR");
-    if (progress)
-        progress->setPercentDone(50);
-    return REQUEST_DONE;
+    return readSerialSetup(line, progress, document, 105, 4, 4, 2, L"", XCWString(L"VAGAR"));
 }
 
 int XCDriverDeviceVAGAR::writeSetup(XCDriverConnection*, XCHttpTaskProgress*, XmlDocument*) {

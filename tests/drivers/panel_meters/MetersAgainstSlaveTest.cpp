@@ -195,6 +195,17 @@ TEST_F(MeterAgainstSlave, NalasReadsItsTwoStepsByModelAndStoresItsRecord) {
     for (const auto& v : values)
         EXPECT_NEAR(v.expected, value(*d, v.name), 1e-9) << v.name;
 
+    // The set-up read: the serial of registers 39-41 and the hardware
+    // model.
+    XmlDocument document;
+    EXPECT_EQ(0, d->deviceRequest(&line, 1, nullptr, &document));
+    ASSERT_TRUE(document.getRoot());
+    const XmlNode* serial = document.getRoot()->findNode(L"information/serial");
+    const XmlNode* model = document.getRoot()->findNode(L"information/model");
+    ASSERT_TRUE(serial && model);
+    EXPECT_EQ(L"102710281029xxxx", std::wstring(serial->getText().data()));
+    EXPECT_EQ(L"NALAS (V2_4Q)", std::wstring(model->getText().data()));
+
     // The record: "DrvNALAS", the store period and the scale items, and
     // the voltage in tenths.
     const XCDateTime due = d->getNextStoreTime();
