@@ -387,3 +387,62 @@ TEST_F(MeterAgainstSlave, VagarPollsItsDescribedBlocksAndWritesAForcedValueOnce)
 }
 
 } // namespace
+
+namespace {
+
+std::unique_ptr<XCDriverDevice> createMeter(const char* type) {
+    const DriverTypeRegistration* registration = modelRegistry().byName(type);
+    if (!registration || !registration->device.create)
+        return nullptr;
+    return std::unique_ptr<XCDriverDevice>(
+        static_cast<XCDriverDevice*>(registration->device.create(registration->device.variant)));
+}
+
+} // namespace
+
+// The unit set-up: each entry formats its instantaneous values (consumed
+// direction) or its energies of both directions with their readings; an
+// entry that is not there changes nothing.
+TEST(MeterUnits, EntriesFormatTheirFamiliesOnly) {
+    for (const char* type : {"NALAS", "KODAX"}) {
+        SCOPED_TRACE(type);
+        auto d = createMeter(type);
+        ASSERT_TRUE(d);
+        const int voltageDecimals = d->findVariable(L"VI")->getDisplayDecimals();
+        XmlDocument units;
+        ASSERT_TRUE(
+            units.parse("<units><unit><name>CP-IP</name><factor>0</factor><decimals>1</decimals></unit>"
+                        "<unit><name>AE</name><factor>6</factor><decimals>4</decimals></unit></units>"));
+        d->applyUnits(units.getRoot());
+        for (const wchar_t* name : {L"CPI", L"IPI"}) {
+            EXPECT_EQ(0, d->findVariable(name)->getDisplayUnitsFactor()) << name;
+            EXPECT_EQ(1, d->findVariable(name)->getDisplayDecimals()) << name;
+        }
+        for (const wchar_t* name : {L"AE", L"NAE", L"AEB", L"NAEE"}) {
+            EXPECT_EQ(6, d->findVariable(name)->getDisplayUnitsFactor()) << name;
+            EXPECT_EQ(4, d->findVariable(name)->getDisplayDecimals()) << name;
+        }
+        EXPECT_NE(4, d->findVariable(L"IE")->getDisplayDecimals());
+        EXPECT_NE(1, d->findVariable(L"API")->getDisplayDecimals());
+        EXPECT_EQ(voltageDecimals, d->findVariable(L"VI")->getDisplayDecimals());
+    }
+}
+
+// A meter that stays silent counts one error per failed call and reaches
+// the time-out status at its own maximum: NALAS and VAGAR 3, KODAX 2.
+TEST_F(MeterAgainstSlave, SilentMeterTimesOutAtItsMaximumErrorCount) {
+    startMeterSlave({"--mode", "silence"});
+    for (const auto& c :
+         {std::make_pair("NALAS", 3), std::make_pair("KODAX", 2), std::make_pair("VAGAR", 3)}) {
+        SCOPED_TRACE(c.first);
+        auto d = makeDriver(c.first);
+        ASSERT_TRUE(d);
+        for (int i = 0; i < c.second; ++i) {
+            EXPECT_EQ(1, d->pollStep(&line));
+            EXPECT_EQ(4, d->getStatus());
+        }
+        EXPECT_EQ(c.second, d->getErrorCount());
+        EXPECT_EQ(2, d->pollStep(&line));
+        EXPECT_EQ(34, d->getStatus());
+    }
+}
