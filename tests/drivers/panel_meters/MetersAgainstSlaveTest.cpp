@@ -13,6 +13,8 @@
 #include "drivers/framework/XCDriverConnectionGRS.h"
 #include "drivers/lines/XCConnectionRS.h"
 #include "drivers/panel_meters/XCDriverDeviceNALAS.h"
+#include "drivers/panel_meters/XCDriverDeviceVAGAR.h"
+#include "model/config/DriverConfigRecord.h"
 #include "foundation/sys/WidePath.h"
 #include "foundation/xml/XmlDocument.h"
 #include "foundation/xml/XmlNode.h"
@@ -445,4 +447,39 @@ TEST_F(MeterAgainstSlave, SilentMeterTimesOutAtItsMaximumErrorCount) {
         EXPECT_EQ(2, d->pollStep(&line));
         EXPECT_EQ(34, d->getStatus());
     }
+}
+
+// A description whose blocks hold no refreshed variable: every cycle ends
+// without a read, the meter answering its identity; one without blocks
+// cannot be polled and fails each cycle.
+TEST_F(MeterAgainstSlave, VagarCyclesWithoutRefreshedBlocksReadNothing) {
+    startMeterSlave({"--registers", "10000=857"});
+    DriverConfigRecord description;
+    description.driverName = XCString("VAGAR");
+    DriverConfigModbusBlock block;
+    block.firstRegister = 0;
+    block.registerCount = 2;
+    block.instructionId = 4;
+    block.withoutRefresh = true;
+    description.modbusBlocks = {block, block};
+    XCDriverDeviceVAGAR meter(description);
+    XmlDocument config;
+    XmlNode* e = config.createRoot(L"driver");
+    e->setChildText(L"name", L"Meter");
+    e->setChildText(L"stNum", L"1");
+    ASSERT_EQ(1, meter.loadConfig(e));
+    meter.start();
+    EXPECT_EQ(2, meter.pollStep(&line));
+    EXPECT_EQ(1, meter.getStatus());
+    EXPECT_TRUE(meter.hasNewData());
+    EXPECT_EQ(2, meter.pollStep(&line));
+    const std::vector<std::string> requests = {"fc 4 addr 10000 count 1", "fc 4 addr 109 count 2"};
+    EXPECT_EQ(requests, logLines());
+
+    description.modbusBlocks.clear();
+    XCDriverDeviceVAGAR empty(description);
+    ASSERT_EQ(1, empty.loadConfig(e));
+    empty.start();
+    EXPECT_EQ(2, empty.pollStep(&line));
+    EXPECT_EQ(1, empty.getErrorCount());
 }
