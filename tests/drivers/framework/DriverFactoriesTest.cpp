@@ -9,6 +9,8 @@
 #include "drivers/tcp/XCDriverTCPDeviceSOSUALARM.h"
 #include "drivers/tcp/XCDriverTCPDeviceVONOD.h"
 #include "drivers/panel_meters/XCDriverDeviceFOLEN.h"
+#include "drivers/panel_meters/XCDriverDeviceKODAX.h"
+#include "drivers/panel_meters/XCDriverDeviceNALAS.h"
 #include "drivers/wireless/XCDriverDeviceRFGateway.h"
 #include "drivers/wireless/XCDriverDeviceRFManager.h"
 #include "drivers/framework/CatalogueFixture.h"
@@ -333,6 +335,8 @@ const struct {
     {L"XCDriverDeviceBABA", [](XCDriver* d) { return dynamic_cast<XCDriverDeviceBABA*>(d) != nullptr; }},
     {L"XCDriverDeviceFIJUK", [](XCDriver* d) { return dynamic_cast<XCDriverDeviceFIJUK*>(d) != nullptr; }},
     {L"XCDriverDeviceFOLEN", [](XCDriver* d) { return dynamic_cast<XCDriverDeviceFOLEN*>(d) != nullptr; }},
+    {L"XCDriverDeviceNALAS", [](XCDriver* d) { return dynamic_cast<XCDriverDeviceNALAS*>(d) != nullptr; }},
+    {L"XCDriverDeviceKODAX", [](XCDriver* d) { return dynamic_cast<XCDriverDeviceKODAX*>(d) != nullptr; }},
     {L"XCDriverDeviceRFGateway",
      [](XCDriver* d) { return dynamic_cast<XCDriverDeviceRFGateway*>(d) != nullptr; }},
     {L"XCDriverDeviceRFManager",
@@ -432,6 +436,13 @@ TEST_F(DriverFactories, DeviceTypesCreateTheirModelOrNothing) {
         newLog();
         std::unique_ptr<XCDriver> driver(createDeviceDriver(row.type));
         std::string log = newLog();
+        // VAGAR is made from its description, which this folder lacks.
+        if (std::wstring(row.type) == L"VAGAR") {
+            EXPECT_EQ(nullptr, driver.get());
+            EXPECT_TRUE(has(log, "VAGAR.json' is missing or bad formatted!")) << log;
+            EXPECT_TRUE(has(log, "Child driver 'VAGAR' not supported!")) << log;
+            continue;
+        }
         // A model of this build is created as its own class; every other
         // device type is a model class still to come or a type without a
         // driver.
@@ -451,8 +462,9 @@ TEST_F(DriverFactories, DeviceTypesCreateTheirModelOrNothing) {
     }
     EXPECT_EQ(124u, seen.size());
     // GMODBUS, GMODBUSfromVANTREL, BABA, HURUD, FIJUK, GOZU, KIGIR, BERED,
-    // FUDEX, TUJEK, REZI, FOLEN, RF-GATEWAY, VULIN, DETI, ZUJUS+, PEKUN and GIEC
-    EXPECT_EQ(18, created);
+    // FUDEX, TUJEK, REZI, FOLEN, RF-GATEWAY, VULIN, DETI, ZUJUS+, PEKUN, GIEC,
+    // NALAS and KODAX
+    EXPECT_EQ(20, created);
 }
 
 TEST_F(DriverFactories, FirstLevelTypesCreateTheirModelOrNothing) {
