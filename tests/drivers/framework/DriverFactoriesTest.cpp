@@ -11,6 +11,7 @@
 #include "drivers/panel_meters/XCDriverDeviceFOLEN.h"
 #include "drivers/panel_meters/XCDriverDeviceKODAX.h"
 #include "drivers/panel_meters/XCDriverDeviceNALAS.h"
+#include "drivers/panel_meters/XCDriverDeviceVAGAR.h"
 #include "drivers/wireless/XCDriverDeviceRFGateway.h"
 #include "drivers/wireless/XCDriverDeviceRFManager.h"
 #include "drivers/framework/CatalogueFixture.h"
@@ -436,9 +437,14 @@ TEST_F(DriverFactories, DeviceTypesCreateTheirModelOrNothing) {
         newLog();
         std::unique_ptr<XCDriver> driver(createDeviceDriver(row.type));
         std::string log = newLog();
-        // VAGAR is made from its description, which this folder lacks.
+        // VAGAR is made from its description, which this folder lacks
+        // (descriptions stay cached for the process: one an earlier test
+        // loaded makes the driver).
         if (std::wstring(row.type) == L"VAGAR") {
-            EXPECT_EQ(nullptr, driver.get());
+            if (driver) {
+                EXPECT_NE(nullptr, dynamic_cast<XCDriverDeviceVAGAR*>(driver.get()));
+                continue;
+            }
             EXPECT_TRUE(has(log, "VAGAR.json' is missing or bad formatted!")) << log;
             EXPECT_TRUE(has(log, "Child driver 'VAGAR' not supported!")) << log;
             continue;
