@@ -261,6 +261,16 @@ TEST_F(MeterAgainstSlave, NalasForcedEnergyIsWrittenAsAPresetOnce) {
     cycle(*d);
     for (const std::string& l : logLines())
         EXPECT_EQ(std::string::npos, l.find("set ")) << l;
+
+    // A value whose hundredths a signed 32-bit counter cannot hold is
+    // dropped, not sent cut down.
+    ASSERT_TRUE(force(*d, L"IE", 30000000.0));
+    cycle(*d);
+    cycle(*d);
+    for (const std::string& l : logLines())
+        EXPECT_EQ(std::string::npos, l.find("set ")) << l;
+    EXPECT_FALSE(d->findVariable(L"IE")->hasForcedValue());
+    EXPECT_FALSE(d->isWritePending());
 }
 
 TEST_F(MeterAgainstSlave, NalasSpeedAndStationChange) {
