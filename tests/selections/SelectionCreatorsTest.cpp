@@ -368,6 +368,8 @@ TEST_F(SelectionCreators, JoforTemperatureAndHarmonicsPages) {
 
 // The instant cells of the phase columns, the energies of both groups in
 // every tariff, the cost rows and the counter outputs.
+// The meters below carry these variables on a plain table in place of
+// their model's own.
 void addMeter(SelectionFixtureDriver& m, bool phases, bool outputs) {
     uint32_t plain = 9000;
     const int phaseColumns[] = {1, 2, 3, 4};
@@ -392,7 +394,7 @@ void addMeter(SelectionFixtureDriver& m, bool phases, bool outputs) {
 }
 
 TEST_F(SelectionCreators, SukusFuzaHasTariffsCostRowsAndTheOutputsBoxAtTwentyPercent) {
-    SelectionFixtureDriver m(L"FUZA", L"M1", new XCDriverVarsDeviceSUKUS(3));
+    SelectionFixtureDriver m(L"FUZA", L"M1", new XCDriverVarsDevice());
     addMeter(m, true, true);
     XCSelectionXmlCreatorSUKUS creator(&m, &metrics);
     XmlDocument out;
@@ -409,7 +411,7 @@ TEST_F(SelectionCreators, SukusFuzaHasTariffsCostRowsAndTheOutputsBoxAtTwentyPer
 }
 
 TEST_F(SelectionCreators, SukusRitalShowsOnlyL1AndIII) {
-    SelectionFixtureDriver m(L"RITAL", L"M2", new XCDriverVarsDeviceSUKUS(0));
+    SelectionFixtureDriver m(L"RITAL", L"M2", new XCDriverVarsDevice());
     addMeter(m, true, true);
     XCSelectionXmlCreatorSUKUS creator(&m, &metrics);
     XmlDocument out;
@@ -440,7 +442,7 @@ TEST_F(SelectionCreators, SukusTariffHeadersTakeHostileLanguageTextsWhole) {
     ASSERT_TRUE(loadLanguageTable("/lang.stc", nullptr));
     EXPECT_EQ(XCSelectionXmlCreatorSUKUS::tariffHeaderText(0), XCWString(std::wstring(300, L'T').c_str()));
     EXPECT_EQ(XCSelectionXmlCreatorSUKUS::tariffHeaderText(2), XCWString(L"Tarif 2 %s %n %ls"));
-    SelectionFixtureDriver m(L"LUPUD", L"M3", new XCDriverVarsDeviceSUKUS(4));
+    SelectionFixtureDriver m(L"LUPUD", L"M3", new XCDriverVarsDevice());
     addMeter(m, false, false);
     XmlDocument out;
     XCSelectionXmlCreatorSUKUS(&m, &metrics).createXml(out, kinds({2}));
