@@ -49,8 +49,8 @@ const char* creatorTypeElement(int type) {
 } // namespace
 
 XCXmlCreatorGraph::XCXmlCreatorGraph()
-    : m_minStorePeriod(kUnknownStorePeriod), m_graphType(XCXmlGraphSubset::kGraphNone),
-      m_writeXmlDeclaration(true), m_mixUnitsInZone(false), m_externalRecords(nullptr) {}
+    : minStorePeriod(kUnknownStorePeriod), graphType(XCXmlGraphSubset::kGraphNone), writeXmlDeclaration(true),
+      mixUnitsInZone(false), externalRecords(nullptr) {}
 
 XCXmlCreatorGraph::~XCXmlCreatorGraph() {
     for (XCXmlGraphZone* zone : m_zones)
@@ -70,9 +70,9 @@ bool XCXmlCreatorGraph::setParameters(const GraphParameters& parameters, bool wr
     for (const XCDateTime& end : parameters.windowEnds)
         if (!m_parameters.end.isValid() || end > m_parameters.end)
             m_parameters.end = end;
-    m_writeXmlDeclaration = writeXmlDeclaration;
-    m_externalRecords = externalRecords;
-    m_mixUnitsInZone = mixUnitsInZone;
+    writeXmlDeclaration = writeXmlDeclaration;
+    externalRecords = externalRecords;
+    mixUnitsInZone = mixUnitsInZone;
     return true;
 }
 
@@ -114,15 +114,15 @@ bool XCXmlCreatorGraph::addVariable(GraphVariableRequest& request) {
     if (!bound.bind() || !bound.getInfo(info))
         return false;
     const int type = graphTypeOfFlags(static_cast<uint32_t>(info.flags.to_ullong() & 0xFFFFFFFFu));
-    if (m_graphType != XCXmlGraphSubset::kGraphNone && type != m_graphType)
+    if (graphType != XCXmlGraphSubset::kGraphNone && type != graphType)
         return false;
 
     XCXmlGraphSubset* subset = nullptr;
     if (type == XCXmlGraphSubset::kGraphSTD) {
         subset = new XCXmlGraphSubsetSTD(request, info);
         // Device drivers report their save period; other drivers 0.
-        if (info.storePeriodSeconds >= 0 && info.storePeriodSeconds < m_minStorePeriod)
-            m_minStorePeriod = info.storePeriodSeconds == 0 ? 1 : info.storePeriodSeconds;
+        if (info.storePeriodSeconds >= 0 && info.storePeriodSeconds < minStorePeriod)
+            minStorePeriod = info.storePeriodSeconds == 0 ? 1 : info.storePeriodSeconds;
     } else if (type == XCXmlGraphSubset::kGraphSQUARE) {
         XCXmlGraphSubsetSQUARE* square = new XCXmlGraphSubsetSQUARE(request.name);
         if (!square->setVariable(request.name)) {
@@ -136,18 +136,18 @@ bool XCXmlCreatorGraph::addVariable(GraphVariableRequest& request) {
         // build: such a variable is refused like one that does not bind.
         return false;
     }
-    m_graphType = type;
+    graphType = type;
 
     m_subsets.push_back(subset);
     bool placed = false;
     for (XCXmlGraphZone* zone : m_zones)
-        if (zone->addSubset(subset, false, m_mixUnitsInZone)) {
+        if (zone->addSubset(subset, false, mixUnitsInZone)) {
             placed = true;
             break;
         }
     if (!placed) {
         XCXmlGraphZone* zone = new XCXmlGraphZone();
-        zone->addSubset(subset, true, m_mixUnitsInZone);
+        zone->addSubset(subset, true, mixUnitsInZone);
         m_zones.push_back(zone);
     }
 
@@ -175,7 +175,7 @@ bool XCXmlCreatorGraph::addVariable(GraphVariableRequest& request) {
         entry.windowBegin = m_parameters.windowBegins[window];
         entry.windowEnd = m_parameters.windowEnds[window];
     }
-    m_variableNames.push_back(request.name);
+    variableNames.push_back(request.name);
     m_entries.push_back(entry);
     return true;
 }
@@ -278,12 +278,12 @@ bool XCXmlCreatorGraph::loadRecords(XCLoggerData& main) {
 void XCXmlCreatorGraph::writeStdBody(XCHttpResponse& out) {
     applyDefaultWindow();
     XCLoggerData own;
-    XCLoggerData* records = m_externalRecords;
+    XCLoggerData* records = externalRecords;
     if (records == nullptr) {
         loadRecords(own);
         records = &own;
     }
-    const int seconds = aggregationSeconds(m_parameters, m_minStorePeriod);
+    const int seconds = aggregationSeconds(m_parameters, minStorePeriod);
     LoggerDataRecordList* list = records->recordsForPeriod(XCTimeSpan(0, 0, 0, seconds, 0, 0));
     for (XCXmlGraphZone* zone : m_zones)
         zone->writeXml(out, m_parameters, records->info(), *list);
@@ -311,13 +311,13 @@ void XCXmlCreatorGraph::writeIntervalBody(XCHttpResponse& out) {
 }
 
 bool XCXmlCreatorGraph::writeXml(const XCHttpRequestHeader& head, XCHttpResponse& out) {
-    if (m_graphType == XCXmlGraphSubset::kGraphNone)
+    if (graphType == XCXmlGraphSubset::kGraphNone)
         return false;
     out.writeHeader(200, head.acceptsDeflate() ? XCHttpResponse::FlagDeflate : XCHttpResponse::FlagChunked);
-    if (m_writeXmlDeclaration)
+    if (writeXmlDeclaration)
         out.writeText("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>");
     out.writeText("<graph>");
-    out.writeText(creatorTypeElement(m_graphType));
+    out.writeText(creatorTypeElement(graphType));
     const int flags = m_parameters.infoFlags;
     if (flags == kGraphInfoAll) {
         out.writeText("<info>ALL</info>");
@@ -334,7 +334,7 @@ bool XCXmlCreatorGraph::writeXml(const XCHttpRequestHeader& head, XCHttpResponse
                       "<hasTooltip>T</hasTooltip><hasMagnifyingGlass>T</hasMagnifyingGlass>"
                       "<hasTitle>T</hasTitle></graphInfo>"
                       "<font><style>BOLD</style><color>FFFFFF</color></font>");
-    if (m_graphType == XCXmlGraphSubset::kGraphSTD)
+    if (graphType == XCXmlGraphSubset::kGraphSTD)
         writeStdBody(out);
     else
         writeIntervalBody(out);

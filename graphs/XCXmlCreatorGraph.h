@@ -51,8 +51,8 @@ public:
     // (2147483647 while none is known).
     static int aggregationSeconds(const GraphParameters& parameters, int minStorePeriod);
 
-    int getGraphType() const { return m_graphType; }
-    int getMinStorePeriod() const { return m_minStorePeriod; }
+    int getGraphType() const { return graphType; }
+    int getMinStorePeriod() const { return minStorePeriod; }
     const GraphParameters& parameters() const { return m_parameters; }
     const std::vector<XCXmlGraphZone*>& zones() const { return m_zones; }
     const std::vector<XCXmlGraphSubset*>& subsets() const { return m_subsets; }
@@ -76,10 +76,10 @@ private:
     std::vector<GraphVariableEntry> m_entries;
     std::vector<XCXmlGraphZone*> m_zones;
     std::vector<XCXmlGraphSubset*> m_subsets;
-    int m_minStorePeriod;
-    int m_graphType;
-    bool m_writeXmlDeclaration;
-    bool m_mixUnitsInZone;
-    std::vector<XCWString> m_variableNames;
-    XCLoggerData* m_externalRecords;
+    int minStorePeriod;
+    int graphType;
+    bool writeXmlDeclaration;
+    bool mixUnitsInZone;
+    std::vector<XCWString> variableNames;
+    XCLoggerData* externalRecords;
 };

@@ -62,7 +62,7 @@ GraphAxisInfo::GraphAxisInfo(bool vertical) {
     }
 }
 
-XCXmlGraphAxis::XCXmlGraphAxis() : m_xType(kDate), m_yType(kDate), m_xInfo(false), m_yInfo(true) {}
+XCXmlGraphAxis::XCXmlGraphAxis() : xType(kDate), yType(kDate), xInfo(false), yInfo(true) {}
 
 XCXmlGraphAxis::~XCXmlGraphAxis() = default;
 
@@ -130,12 +130,12 @@ int XCXmlGraphAxis::writeFrame(XCHttpResponse& out, const GraphParameters& param
                                const XCLoggerInfo& info, LoggerDataRecordList& records) {
     const bool graphInfo = (parameters.infoFlags & kGraphInfoGraphInfo) != 0;
     out.writeText("<axis><xInfo>");
-    axisWriteType(out, m_xType);
+    axisWriteType(out, xType);
     writeXContent(out, parameters, info, records);
     if (graphInfo)
-        writeGraphInfo(out, m_xInfo);
+        writeGraphInfo(out, xInfo);
     out.writeText("</xInfo><yInfo>");
-    axisWriteType(out, m_yType);
+    axisWriteType(out, yType);
     out.writeText("<title><text><textStr>");
     if (m_subsets.empty()) {
         out.writeText("?");
@@ -151,7 +151,7 @@ int XCXmlGraphAxis::writeFrame(XCHttpResponse& out, const GraphParameters& param
     out.writeText("</textStr></text></title>");
     writeYContent(out, parameters);
     if (graphInfo)
-        writeGraphInfo(out, m_yInfo);
+        writeGraphInfo(out, yInfo);
     out.writeText("</yInfo>");
     for (XCXmlGraphSubset* subset : m_subsets)
         subset->writeXml(out, parameters, info, records);

@@ -40,8 +40,8 @@ public:
     static void writeFont(XCHttpResponse& out, const GraphFont& font);
 
     const std::vector<XCXmlGraphSubset*>& subsets() const { return m_subsets; }
-    int getXType() const { return m_xType; }
-    int getYType() const { return m_yType; }
+    int getXType() const { return xType; }
+    int getYType() const { return yType; }
 
 protected:
     // The frame: "<axis>", the x scale (its type, the class's content, the
@@ -59,8 +59,8 @@ protected:
     static void writeTitleId(XCHttpResponse& out, int id);
 
     std::vector<XCXmlGraphSubset*> m_subsets;
-    int m_xType;
-    int m_yType;
-    GraphAxisInfo m_xInfo;
-    GraphAxisInfo m_yInfo;
+    int xType;
+    int yType;
+    GraphAxisInfo xInfo;
+    GraphAxisInfo yInfo;
 };

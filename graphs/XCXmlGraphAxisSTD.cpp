@@ -65,8 +65,8 @@ bool XCXmlGraphAxisSTD::addSubset(XCXmlGraphSubset* subset) {
         return false;
     if (!m_subsets.empty() && !axisStdCompatible(*m_subsets.front(), *subset))
         return false;
-    m_xType = kDate;
-    m_yType = (subset->getVariableFlags() & kAxisStdPowerFactorBit) != 0 ? kPfDouble : kDouble;
+    xType = kDate;
+    yType = (subset->getVariableFlags() & kAxisStdPowerFactorBit) != 0 ? kPfDouble : kDouble;
     m_subsets.push_back(subset);
     return true;
 }
@@ -103,7 +103,7 @@ void XCXmlGraphAxisSTD::xRange(const GraphParameters& parameters, const XCLogger
 
 void XCXmlGraphAxisSTD::writeXContent(XCHttpResponse& out, const GraphParameters& parameters,
                                       const XCLoggerInfo& info, LoggerDataRecordList& records) {
-    if (m_xType != kDate)
+    if (xType != kDate)
         return;
     writeTitleId(out, 32430);
     const DriverSettings* settings = DriverSettings::getInstance();

@@ -21,6 +21,9 @@ public:
     int getUnit() const override { return m_unit; }
     int getDecimals() const override { return m_storedPower; }
     int getUnitExponent() const override { return m_displayPower; }
+    // Two flags of this kind of series that nothing reads; 0.
+    virtual int getExtraFlagA() const { return 0; }
+    virtual int getExtraFlagB() const { return 0; }
 
 private:
     XCWString m_variableCode;
