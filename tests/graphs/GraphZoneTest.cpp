@@ -12,6 +12,7 @@
 #include "datafiles/recordsets/XCLoggerInfo.h"
 #include "graphs/GraphParameters.h"
 #include "graphs/XCXmlGraphAxis.h"
+#include "graphs/XCXmlGraphAxisSTD.h"
 #include "graphs/XCXmlGraphSubsetSTD.h"
 #include "graphs/XCXmlGraphZone.h"
 #include "model/tables/VariableInfo.h"
@@ -172,4 +173,38 @@ TEST(GraphZone, ASeriesWithoutAnAxisClassLeavesItsZoneEmpty) {
     EXPECT_EQ("<zone><graphInfo><static>T</static><hasLegends>T</hasLegends><hasTexts>T</hasTexts></"
               "graphInfo></zone>",
               out.body);
+}
+
+TEST(GraphZone, StandardXRangeMovesBackByHalfAnAggregationPeriod) {
+    const XCDateTime begin(2026, 3, 1, 0, 0, 0, 0, 0);
+    const XCDateTime end(2026, 3, 11, 0, 0, 0, 0, 0);
+    struct Case {
+        const char* what;
+        int period;
+        int recordsInterval;
+        int requestDays;
+        bool local;
+        int backSeconds;
+    } cases[] = {
+        {"a period in seconds", 900, 2147483647, 10, false, 450},
+        {"AUTO: half the records' period", -1, 3600, 10, false, 1800},
+        {"AUTO, records' period unknown", -1, 2147483647, 10, false, 0},
+        {"-2: half the span over the spans' ratio", -2, 86400, 5, false, 2 * 86400 + 43200},
+        {"local variant, no variable other than DISCRETE", 900, 900, 10, true, 0},
+    };
+    XCLoggerInfo info;
+    info.addVariable(XCWString(L"Nobody.X"));
+    for (const Case& c : cases) {
+        GraphParameters p;
+        p.begin = p.requestBegin = begin;
+        p.end = end;
+        p.requestEnd = begin + XCTimeSpan(c.requestDays, 0, 0, 0, 0, 0);
+        p.period = XCTimeSpan(0, 0, 0, c.period, 0, 0);
+        LoggerDataRecordList records(&info, 10);
+        records.setInterval(XCTimeSpan(0, 0, 0, c.recordsInterval, 0, 0));
+        XCDateTime min, max;
+        XCXmlGraphAxisSTD::xRange(p, info, records, c.local, min, max);
+        EXPECT_EQ(begin - XCTimeSpan(0, 0, 0, c.backSeconds, 0, 0), min) << c.what;
+        EXPECT_EQ(end - XCTimeSpan(0, 0, 0, c.backSeconds, 0, 0), max) << c.what;
+    }
 }
