@@ -8,6 +8,7 @@
 #include "foundation/text/VariableNames.h"
 #include "foundation/time/XCTimeSpan.h"
 #include "foundation/xml/XmlNode.h"
+#include "graphs/XCXmlCreatorGraph.h"
 #include "http/server/XCSecurityResourceKinds.h"
 #include "http/wire/XCHttpResponse.h"
 #include "model/variables/shiftPeriodBack.h"
@@ -201,7 +202,25 @@ int XCProcessHttpRequestGetLogger::answerGraph() {
         return finish();
     Request request;
     readRequest(false, request);
-    return answerNotAvailable("graph");
+    GraphParameters parameters;
+    parameters.period = XCTimeSpan(0, 0, 0, request.periodSeconds, 0, 0);
+    parameters.infoFlags = request.info;
+    parameters.groupBy = request.groupBy;
+    parameters.windowBegins = request.periodBegins;
+    parameters.windowEnds = request.periodEnds;
+    parameters.requestBegin = request.begin;
+    parameters.requestEnd = request.end;
+    XCXmlCreatorGraph graph;
+    graph.setParameters(parameters, false, nullptr, false);
+    for (size_t i = 0; i < request.variables.size(); ++i) {
+        GraphVariableRequest variable;
+        variable.name = request.variables[i];
+        variable.windowIndex = request.periodIndexes[i];
+        graph.addVariable(variable);
+    }
+    if (!graph.writeXml(*getRequestHeader(), *getResponse()))
+        getResponse()->writeHeader(404, 0);
+    return finish();
 }
 
 int XCProcessHttpRequestGetLogger::answerTable() {

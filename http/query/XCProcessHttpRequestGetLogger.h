@@ -9,9 +9,9 @@
 // GET services/logger/: the graph and the table of the logged data of a
 // client's choice of variables and period. The handler reads the query,
 // works out the period and the shifted periods of go-back variables and
-// normalises the references; the graph and table documents themselves are
-// not part of this build, so both requests answer 501 once the request has
-// been read and checked.
+// normalises the references. The graph document is written by the graph
+// builder; the table document is not part of this build, so that request
+// answers 501 once it has been read and checked.
 class XCProcessHttpRequestGetLogger : public XCProcessHttpRequest {
 public:
     // What a graph or table request asks for.

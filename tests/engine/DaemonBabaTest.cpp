@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ctime>
 #include <filesystem>
 #include <memory>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -16,6 +18,7 @@
 #include "../drivers/panel_analysers/BabaSlaveFixture.h"
 #include "AnalyserDaemonRecords.h"
 #include "engine/DaemonFixture.h"
+#include "support/HttpProbe.h"
 #include "support/PeerProcess.h"
 #include "support/RunProgram.h"
 #include "support/WaitUntil.h"
@@ -64,6 +67,55 @@ std::string babaDaemonDump(const std::string& path) {
     return r.exitCode == 0 ? r.output : "";
 }
 
+// Compares the points of a graph answer (stdin) with the STD file's records
+// read by the independent reader: "points n" and the distinct values of the
+// active power, or the first difference.
+const char* const kBabaGraphCompare = R"(
+import subprocess, sys, datetime, xml.etree.ElementTree as ET
+root = ET.fromstring(sys.stdin.read())
+lines = subprocess.run(["/usr/bin/python3", sys.argv[1], "dump", sys.argv[2]], capture_output=True,
+                       text=True).stdout.splitlines()
+codes = [c for l in lines if l.startswith("codes ") for c in l.split()[1:]]
+column = codes.index("1139")
+def unpack(w):  # year from 2000 (6 bits), month, day, hour, minute, second
+    return datetime.datetime(2000 + (w >> 26), (w >> 22) & 15, (w >> 17) & 31, (w >> 12) & 31, (w >> 6) & 63,
+                             w & 63)
+rows = set((unpack(int(l.split()[3 + column])) - datetime.timedelta(seconds=10)).strftime("%d%m%Y%H%M%S")
+           for l in lines if l.startswith("record "))
+zones = [z.findtext("axis/subset/id") for z in root.findall("zone")]
+if zones != ["Panel.VAI1", "Panel.API"]:
+    print("zones %s" % zones); sys.exit(0)
+api = [(v.findtext("x"), v.findtext("y")) for s in root.iter("subset") if s.findtext("id") == "Panel.API"
+       for v in s.findall("value")]
+for x, y in api:
+    if x not in rows:
+        print("API %s has no record" % x); sys.exit(0)
+print("points %d %s" % (len(api), " ".join(sorted(set(y for x, y in api)))))
+)";
+
+// A graph of the panel's apparent and active power over the hour around now,
+// compared with its STD file.
+std::string babaDaemonGraph(const DaemonFixture& d) {
+    const std::vector<std::string> files = babaDaemonStdFiles(d.at("mnt/f1/Data"));
+    if (files.size() != 1)
+        return "no file";
+    char begin[32], end[32];
+    const std::time_t now = std::time(nullptr), from = now - 3600, to = now + 3600;
+    std::tm t;
+    std::strftime(begin, sizeof begin, "%d%m%Y%H%M%S", gmtime_r(&from, &t));
+    std::strftime(end, sizeof end, "%d%m%Y%H%M%S", gmtime_r(&to, &t));
+    const HttpAnswer a = curlAnswer({"--max-time", "30"}, "http://127.0.0.1:" + std::to_string(d.port()) +
+                                                              "/services/logger/graph.xml?var=Panel.VAI1&var="
+                                                              "Panel.API&period=FILE&begin=" +
+                                                              begin + "&end=" + end);
+    if (a.status != 200 || runProgram({"/usr/bin/xmllint", "--noout", "-"}, a.body).exitCode != 0)
+        return "answer " + std::to_string(a.status) + " " + a.body;
+    return runProgram(
+               {"/usr/bin/python3", "-c", kBabaGraphCompare, TELVARO_PEERS_DIR "/std_file.py", files[0]},
+               a.body)
+        .output;
+}
+
 } // namespace
 
 TEST(DaemonBaba, IdentifiesPollsItsStepsAndStoresScaledRecords) {
@@ -101,8 +153,14 @@ TEST(DaemonBaba, IdentifiesPollsItsStepsAndStoresScaledRecords) {
             return dump.find("record ") != std::string::npos;
         },
         120000);
+    // The graph service draws the records of the STD file: each point is the
+    // row of a record the independent reader finds (its date less the 10 s
+    // period), volt-amperes and watts in zones of their own.
+    const std::string graph = babaDaemonGraph(d);
     EXPECT_EQ(0, d.stop(pid));
     ASSERT_TRUE(stored) << d.stderrText() << "\n" << d.root().read("requests.log");
+    // At least one point, the panel's constant 1 + 2 + 3 kW at each.
+    EXPECT_TRUE(std::regex_match(graph, std::regex("points [1-9][0-9]* 6[.]000000\n"))) << graph;
 
     // Identification: serial, firmware, capability bits, demand set-up;
     // then the steps this device's capabilities visit, cycle after cycle.

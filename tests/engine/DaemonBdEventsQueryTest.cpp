@@ -264,12 +264,14 @@ TEST(DaemonBdEventsQuery, RecordsDevicesVariablesAndEventsAsStored) {
               calendars.body.find("<days><day><id>D1</id><name>Workday</name></day></days>"))
         << calendars.body;
     EXPECT_EQ(0, runProgram({"/usr/bin/xmllint", "--noout", "-"}, calendars.body).exitCode);
-    // Graphs and tables are not part of this build: they say so.
-    for (const char* logger : {"logger/graph.xml?var=b.V&groupBy=DAY", "logger/table.xml?var=b.V&filter=5"}) {
-        const BdAnswer a = bdGet(d, logger);
-        EXPECT_EQ(501, a.status) << logger;
-        EXPECT_FALSE(a.body.empty()) << logger;
-    }
+    // The device's graph is drawn; tables are not part of this build: they
+    // say so.
+    const BdAnswer graph = bdGet(d, "logger/graph.xml?var=b.V&groupBy=DAY");
+    EXPECT_EQ(200, graph.status);
+    EXPECT_NE(std::string::npos, graph.body.find("<graph><type>GSTD</type>")) << graph.body;
+    const BdAnswer table = bdGet(d, "logger/table.xml?var=b.V&filter=5");
+    EXPECT_EQ(501, table.status);
+    EXPECT_FALSE(table.body.empty());
     const BdAnswer help = bdGet(d, "events/help");
     EXPECT_NE(std::string::npos, help.body.find("notified.xml")) << help.body;
 

@@ -122,16 +122,7 @@ std::string groupedApplication(int port) {
 
 void groupedSecurity(const DaemonFixture& d, const std::vector<std::string>& devices) {
     writeSecurityFiles(d.root(), "T");
-    std::string resources;
-    for (const std::string& device : devices)
-        resources += "<resource><id>" + device + "</id><type>Device</type></resource>";
-    d.root().write("mnt/f1/Cfg/security.xcfg",
-                   "<?xml version=\"1.0\" encoding=\"UTF-8\"?><root><security>"
-                   "<profiles><profile><name>Operators</name><resources>" +
-                       resources +
-                       "</resources></profile></profiles>"
-                       "<users><user><id>11111111-1111-1111-1111-111111111111</id><profiles><profile>"
-                       "<name>Operators</name></profile></profiles></user></users></security></root>");
+    writeOperatorDevices(d.root(), devices);
 }
 
 const char* const kGroupedFamiliesPath = "usr/share/telvaro/driverJson/gmodbus_families.json";

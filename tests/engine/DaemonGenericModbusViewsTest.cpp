@@ -52,13 +52,7 @@ std::string gmodbusDemoApplication() {
 TEST(DaemonGenericModbusViews, ViewsAndSelectionOfTheDemoMeter) {
     DaemonFixture d;
     writeSecurityFiles(d.root(), "T");
-    d.root().write(
-        "mnt/f1/Cfg/security.xcfg",
-        "<?xml version=\"1.0\" encoding=\"UTF-8\"?><root><security>"
-        "<profiles><profile><name>Operators</name><resources>"
-        "<resource><id>DemoMeter</id><type>Device</type></resource></resources></profile></profiles>"
-        "<users><user><id>11111111-1111-1111-1111-111111111111</id><profiles><profile>"
-        "<name>Operators</name></profile></profiles></user></users></security></root>");
+    writeOperatorDevices(d.root(), {"DemoMeter"});
     d.root().write("mnt/f1/Cfg/default.xcfg", gmodbusDemoApplication());
     // A malformed families file: the views are built all the same.
     d.root().write("usr/share/telvaro/driverJson/gmodbus_families.json", "{\"definitions\": [");

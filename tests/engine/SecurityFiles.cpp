@@ -35,3 +35,16 @@ std::string challengeParameter(const std::string& answer, const std::string& nam
         return m[1];
     return std::string();
 }
+
+void writeOperatorDevices(const ScratchFolder& root, const std::vector<std::string>& devices) {
+    std::string resources;
+    for (const std::string& device : devices)
+        resources += "<resource><id>" + device + "</id><type>Device</type></resource>";
+    root.write("mnt/f1/Cfg/security.xcfg",
+               "<?xml version=\"1.0\" encoding=\"UTF-8\"?><root><security>"
+               "<profiles><profile><name>Operators</name><resources>" +
+                   resources +
+                   "</resources></profile></profiles>"
+                   "<users><user><id>11111111-1111-1111-1111-111111111111</id><profiles><profile>"
+                   "<name>Operators</name></profile></profiles></user></users></security></root>");
+}

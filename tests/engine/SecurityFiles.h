@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 class ScratchFolder;
 
@@ -13,6 +14,10 @@ class ScratchFolder;
 //   - "eve" (password "pw3"), a user of "users.xcfg" only.
 // authentication is the application's "preferences/authentication" text.
 void writeSecurityFiles(const ScratchFolder& root, const std::string& authentication);
+
+// After writeSecurityFiles: "ana"'s profile "Operators" grants these devices
+// (ids) in place of "DEV-1"; "bob" is no longer listed.
+void writeOperatorDevices(const ScratchFolder& root, const std::vector<std::string>& devices);
 
 // The value of a parameter of a Digest challenge ("nonce", "opaque", ...);
 // empty when the answer has none.

@@ -1,0 +1,343 @@
+#include "graphs/XCXmlCreatorGraph.h"
+
+#include <cstdlib>
+
+#include "datafiles/recordsets/LoggerDataRecord.h"
+#include "datafiles/recordsets/LoggerDataRecordList.h"
+#include "datafiles/recordsets/XCLoggerData.h"
+#include "datafiles/recordsets/XCLoggerInfo.h"
+#include "drivers/framework/XCDriverVariable.h"
+#include "foundation/text/TextEncoding.h"
+#include "foundation/text/VariableNames.h"
+#include "graphs/GraphText.h"
+#include "graphs/XCXmlGraphSubsetSQUARE.h"
+#include "graphs/XCXmlGraphSubsetSTD.h"
+#include "graphs/XCXmlGraphZone.h"
+#include "http/query/XCProcessHttpRequestGetLogger.h"
+#include "http/wire/XCHttpRequestHeader.h"
+#include "http/wire/XCHttpResponse.h"
+#include "model/tables/VariableInfo.h"
+
+namespace {
+
+const int kUnknownStorePeriod = 2147483647;
+const int kDaySeconds = 86400;
+
+const char* creatorTypeElement(int type) {
+    switch (type) {
+    case XCXmlGraphSubset::kGraphSTD:
+        return "<type>GSTD</type>";
+    case XCXmlGraphSubset::kGraphARM:
+        return "<type>GARM</type>";
+    case XCXmlGraphSubset::kGraphFO:
+        return "<type>GFO</type>";
+    case XCXmlGraphSubset::kGraphDEVQ:
+        return "<type>GDEVQ</type>";
+    case XCXmlGraphSubset::kGraphVEVQ:
+        return "<type>GVEVQ</type>";
+    case XCXmlGraphSubset::kGraphXFO:
+        return "<type>GXFO</type>";
+    case XCXmlGraphSubset::kGraphXFO3:
+        return "<type>GXFO3</type>";
+    case XCXmlGraphSubset::kGraphSQUARE:
+        return "<type>GSQUARE</type>";
+    default:
+        return "";
+    }
+}
+
+} // namespace
+
+XCXmlCreatorGraph::XCXmlCreatorGraph()
+    : minStorePeriod(kUnknownStorePeriod), graphType(XCXmlGraphSubset::kGraphNone), writeXmlDeclaration(true),
+      mixUnitsInZone(false), externalRecords(nullptr) {}
+
+XCXmlCreatorGraph::~XCXmlCreatorGraph() {
+    for (XCXmlGraphZone* zone : m_zones)
+        delete zone;
+    for (XCXmlGraphSubset* subset : m_subsets)
+        delete subset;
+}
+
+bool XCXmlCreatorGraph::setParameters(const GraphParameters& parameters, bool writeXmlDeclaration,
+                                      XCLoggerData* externalRecords, bool mixUnitsInZone) {
+    m_parameters = parameters;
+    m_parameters.begin = XCDateTime();
+    m_parameters.end = XCDateTime();
+    for (const XCDateTime& begin : parameters.windowBegins)
+        if (!m_parameters.begin.isValid() || begin < m_parameters.begin)
+            m_parameters.begin = begin;
+    for (const XCDateTime& end : parameters.windowEnds)
+        if (!m_parameters.end.isValid() || end > m_parameters.end)
+            m_parameters.end = end;
+    writeXmlDeclaration = writeXmlDeclaration;
+    externalRecords = externalRecords;
+    mixUnitsInZone = mixUnitsInZone;
+    return true;
+}
+
+int XCXmlCreatorGraph::graphTypeOfFlags(uint32_t lowWord) {
+    if (lowWord & 0x80u)
+        return XCXmlGraphSubset::kGraphARM;
+    if (lowWord & 0x100u)
+        return XCXmlGraphSubset::kGraphFO;
+    if (lowWord & 0x8000u)
+        return XCXmlGraphSubset::kGraphXFO;
+    if (lowWord & 0x10000u)
+        return XCXmlGraphSubset::kGraphXFO3;
+    if (lowWord & 0x400u)
+        return XCXmlGraphSubset::kGraphDEVQ;
+    if (lowWord & 0x800u)
+        return XCXmlGraphSubset::kGraphVEVQ;
+    if (lowWord & 0x10000000u)
+        return XCXmlGraphSubset::kGraphSQUARE;
+    return XCXmlGraphSubset::kGraphSTD;
+}
+
+bool XCXmlCreatorGraph::addVariable(const wchar_t* name, int length, int scaleKind, int windowIndex) {
+    GraphVariableRequest request;
+    request.name = XCWString(L"");
+    for (int i = 0; i < length && name[i] != 0; ++i)
+        request.name.appendChar(name[i]);
+    request.scaleKind = scaleKind;
+    request.windowIndex = windowIndex;
+    return addVariable(request);
+}
+
+bool XCXmlCreatorGraph::addVariable(GraphVariableRequest& request) {
+    XCWString scope, qualifier, goBack, count, device, variable;
+    splitGoBackVariableName(request.name, scope, qualifier, goBack, count, device, variable);
+
+    XCDriverVariable bound;
+    bound.setReference(request.name);
+    VariableInfo info;
+    if (!bound.bind() || !bound.getInfo(info))
+        return false;
+    const int type = graphTypeOfFlags(static_cast<uint32_t>(info.flags.to_ullong() & 0xFFFFFFFFu));
+    if (graphType != XCXmlGraphSubset::kGraphNone && type != graphType)
+        return false;
+
+    XCXmlGraphSubset* subset = nullptr;
+    if (type == XCXmlGraphSubset::kGraphSTD) {
+        subset = new XCXmlGraphSubsetSTD(request, info);
+        // Device drivers report their save period; other drivers 0.
+        if (info.storePeriodSeconds >= 0 && info.storePeriodSeconds < minStorePeriod)
+            minStorePeriod = info.storePeriodSeconds == 0 ? 1 : info.storePeriodSeconds;
+    } else if (type == XCXmlGraphSubset::kGraphSQUARE) {
+        XCXmlGraphSubsetSQUARE* square = new XCXmlGraphSubsetSQUARE(request.name);
+        if (!square->setVariable(request.name)) {
+            delete square;
+            return false;
+        }
+        subset = square;
+        request.scaleKind = type;
+    } else {
+        // Harmonics, waveform and quality-event series are not drawn by this
+        // build: such a variable is refused like one that does not bind.
+        return false;
+    }
+    graphType = type;
+
+    m_subsets.push_back(subset);
+    bool placed = false;
+    for (XCXmlGraphZone* zone : m_zones)
+        if (zone->addSubset(subset, false, mixUnitsInZone)) {
+            placed = true;
+            break;
+        }
+    if (!placed) {
+        XCXmlGraphZone* zone = new XCXmlGraphZone();
+        zone->addSubset(subset, true, mixUnitsInZone);
+        m_zones.push_back(zone);
+    }
+
+    GraphVariableEntry entry;
+    entry.fullName = request.name;
+    if (!count.isEmpty()) {
+        XCString narrow;
+        wideToUtf8(narrow, count);
+        entry.goBack = std::atoi(narrow.data());
+        if (!scope.isEmpty()) {
+            entry.plainName = scope;
+            entry.plainName += L"@";
+            entry.plainName += qualifier;
+            entry.plainName += L":";
+        }
+        entry.plainName += device;
+        entry.plainName += L".";
+        entry.plainName += variable;
+    } else {
+        entry.plainName = request.name;
+    }
+    const size_t window = static_cast<size_t>(request.windowIndex);
+    if (request.windowIndex >= 0 && window < m_parameters.windowBegins.size() &&
+        window < m_parameters.windowEnds.size()) {
+        entry.windowBegin = m_parameters.windowBegins[window];
+        entry.windowEnd = m_parameters.windowEnds[window];
+    }
+    variableNames.push_back(request.name);
+    m_entries.push_back(entry);
+    return true;
+}
+
+int XCXmlCreatorGraph::aggregationSeconds(const GraphParameters& parameters, int minStorePeriod) {
+    const int fileSeconds = minStorePeriod == kUnknownStorePeriod ? 900 : minStorePeriod;
+    const int period = parameters.period.getTotalSeconds();
+    if (period > 0)
+        return period;
+    if (period == 0)
+        return fileSeconds;
+    if (period == -2) {
+        const int requested = (parameters.requestEnd - parameters.requestBegin).getTotalSeconds();
+        const int days = requested / kDaySeconds;
+        if (days > 364)
+            return 365 * kDaySeconds;
+        if (days > 88)
+            return 91 * kDaySeconds;
+        if (days > 27)
+            return 31 * kDaySeconds;
+        return requested;
+    }
+    const int days = (parameters.end - parameters.begin).getTotalSeconds() / kDaySeconds;
+    if (days <= 0)
+        return fileSeconds;
+    if (days == 1)
+        return 900;
+    if (days <= 10)
+        return 1800;
+    if (days <= 31)
+        return 3600;
+    return kDaySeconds;
+}
+
+void XCXmlCreatorGraph::applyDefaultWindow() {
+    if (m_parameters.begin.isValid() && m_parameters.end.isValid())
+        return;
+    XCProcessHttpRequestGetLogger::defaultPeriod(m_parameters.groupBy, m_parameters.begin, m_parameters.end);
+}
+
+bool XCXmlCreatorGraph::loadRecords(XCLoggerData& main) {
+    XCLoggerInfo mainInfo;
+    for (const GraphVariableEntry& entry : m_entries)
+        mainInfo.addVariable(entry.fullName);
+    main.setInfo(mainInfo);
+    for (GraphVariableEntry& entry : m_entries)
+        entry.mainColumn = main.info().indexOfVariable(entry.fullName);
+
+    const bool values = (m_parameters.infoFlags & kGraphInfoValues) != 0;
+    bool result = true;
+    std::vector<bool> done(m_entries.size(), false);
+    for (size_t first = 0; first < m_entries.size(); ++first) {
+        if (done[first])
+            continue;
+        // One go-back group: every entry looking back as far, loaded by its
+        // plain name over the group's window.
+        const int goBack = m_entries[first].goBack;
+        const XCDateTime begin = m_entries[first].windowBegin;
+        const XCDateTime end = values ? m_entries[first].windowEnd : begin;
+        XCLoggerInfo groupInfo;
+        std::vector<size_t> members;
+        for (size_t i = first; i < m_entries.size(); ++i) {
+            if (done[i] || m_entries[i].goBack != goBack)
+                continue;
+            GraphVariableEntry& entry = m_entries[i];
+            if (groupInfo.indexOfVariable(entry.plainName) < 0)
+                groupInfo.addVariable(entry.plainName);
+            members.push_back(i);
+            done[i] = true;
+        }
+        XCLoggerData group;
+        group.setInfo(groupInfo);
+        for (size_t i : members)
+            m_entries[i].groupColumn = group.info().indexOfVariable(m_entries[i].plainName);
+        if (!group.setPeriod(begin, end))
+            result = false;
+        const XCTimeSpan groupPeriod = group.getRecordPeriod();
+        LoggerDataRecordList* rows = group.recordsForPeriod(groupPeriod);
+        main.setRecordPeriod(groupPeriod);
+        for (auto row = rows->begin(); row != rows->end(); ++row) {
+            HistoryRecordSet::Row* target = nullptr;
+            for (size_t i : members) {
+                const GraphVariableEntry& entry = m_entries[i];
+                const LoggerDataRecord::Cell* cell = row->cell(entry.groupColumn);
+                if (cell == nullptr || !cell->isSet || entry.mainColumn < 0)
+                    continue;
+                if (target == nullptr)
+                    target = main.findOrInsertRecord(row->date);
+                if (target == nullptr) {
+                    result = false;
+                    break;
+                }
+                target->setValue(entry.mainColumn, cell->value);
+            }
+        }
+    }
+    return result;
+}
+
+void XCXmlCreatorGraph::writeStdBody(XCHttpResponse& out) {
+    applyDefaultWindow();
+    XCLoggerData own;
+    XCLoggerData* records = externalRecords;
+    if (records == nullptr) {
+        loadRecords(own);
+        records = &own;
+    }
+    const int seconds = aggregationSeconds(m_parameters, minStorePeriod);
+    LoggerDataRecordList* list = records->recordsForPeriod(XCTimeSpan(0, 0, 0, seconds, 0, 0));
+    for (XCXmlGraphZone* zone : m_zones)
+        zone->writeXml(out, m_parameters, records->info(), *list);
+}
+
+void XCXmlCreatorGraph::writeIntervalBody(XCHttpResponse& out) {
+    applyDefaultWindow();
+    XCLoggerInfo info;
+    for (XCXmlGraphSubset* subset : m_subsets)
+        subset->setLoggerInfo(info);
+    XCLoggerData data;
+    data.setInfo(info);
+    const bool values = (m_parameters.infoFlags & kGraphInfoValues) != 0;
+    data.setPeriod(m_parameters.begin, values ? m_parameters.end : m_parameters.begin);
+    LoggerDataRecordList* list = data.recordsForPeriod(XCTimeSpan());
+    if ((m_parameters.infoFlags & kGraphInfoGraphInfo) != 0) {
+        out.writeText("<title><subtitle><text><textDate><date>");
+        writeGraphDate(out, m_parameters.begin);
+        out.writeText("</date></textDate><textStr> - </textStr><textDate><date>");
+        writeGraphDate(out, m_parameters.end);
+        out.writeText("</date></textDate></text></subtitle></title>");
+    }
+    for (XCXmlGraphZone* zone : m_zones)
+        zone->writeXml(out, m_parameters, data.info(), *list);
+}
+
+bool XCXmlCreatorGraph::writeXml(const XCHttpRequestHeader& head, XCHttpResponse& out) {
+    if (graphType == XCXmlGraphSubset::kGraphNone)
+        return false;
+    out.writeHeader(200, head.acceptsDeflate() ? XCHttpResponse::FlagDeflate : XCHttpResponse::FlagChunked);
+    if (writeXmlDeclaration)
+        out.writeText("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>");
+    out.writeText("<graph>");
+    out.writeText(creatorTypeElement(graphType));
+    const int flags = m_parameters.infoFlags;
+    if (flags == kGraphInfoAll) {
+        out.writeText("<info>ALL</info>");
+    } else {
+        if (flags & kGraphInfoValues)
+            out.writeText("<info>VALUES</info>");
+        if (flags & kGraphInfoGraphInfo)
+            out.writeText("<info>GRAPHINFO</info>");
+        if (flags & kGraphInfoToolbar)
+            out.writeText("<info>TOOLBAR</info>");
+    }
+    if (flags & kGraphInfoGraphInfo)
+        out.writeText("<graphInfo><static>T</static><hasZoom>T</hasZoom><hasPan>T</hasPan>"
+                      "<hasTooltip>T</hasTooltip><hasMagnifyingGlass>T</hasMagnifyingGlass>"
+                      "<hasTitle>T</hasTitle></graphInfo>"
+                      "<font><style>BOLD</style><color>FFFFFF</color></font>");
+    if (graphType == XCXmlGraphSubset::kGraphSTD)
+        writeStdBody(out);
+    else
+        writeIntervalBody(out);
+    out.writeText("</graph>");
+    return true;
+}

@@ -1,0 +1,85 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "foundation/text/XCStringT.h"
+#include "foundation/time/XCDateTime.h"
+#include "graphs/GraphParameters.h"
+
+class XCHttpRequestHeader;
+class XCHttpResponse;
+class XCLoggerData;
+class XCXmlGraphSubset;
+class XCXmlGraphZone;
+
+// The answer of services/logger/graph.xml: one XML document plotting the
+// logged values of one or more variables over a period. The first accepted
+// variable fixes the graph type; every variable becomes a series, the series
+// are spread over zones and axes, the records are loaded from the devices'
+// files (each go-back group over its own window), aggregated, and the
+// document is written straight into the answer as it goes, never built
+// whole in memory. One builder serves one request.
+class XCXmlCreatorGraph {
+public:
+    XCXmlCreatorGraph();
+    XCXmlCreatorGraph(const XCXmlCreatorGraph&) = delete;
+    XCXmlCreatorGraph& operator=(const XCXmlCreatorGraph&) = delete;
+    ~XCXmlCreatorGraph();
+
+    // Copies the block (its begin and end are ignored: they become the
+    // earliest window begin and the latest window end) and the three
+    // switches. externalRecords, when given, stays the caller's and is
+    // written in place of the records the builder would load. Returns true.
+    bool setParameters(const GraphParameters& parameters, bool writeXmlDeclaration,
+                       XCLoggerData* externalRecords, bool mixUnitsInZone);
+    // Adds a variable; true when it became a series. Refused: a name that
+    // does not bind or whose information cannot be read, a variable of
+    // another graph type than the first one, or of a type whose series this
+    // build does not draw.
+    bool addVariable(GraphVariableRequest& request);
+    bool addVariable(const wchar_t* name, int length, int scaleKind, int windowIndex);
+    // Writes the whole answer, head included; false, writing nothing, when
+    // no variable was accepted.
+    bool writeXml(const XCHttpRequestHeader& head, XCHttpResponse& out);
+
+    // The graph type a variable's property flags (their low word) ask for.
+    static int graphTypeOfFlags(uint32_t lowWord);
+    // The aggregation period in seconds for the parameters' period, plotted
+    // span and request window, and the smallest store period of the series
+    // (2147483647 while none is known).
+    static int aggregationSeconds(const GraphParameters& parameters, int minStorePeriod);
+
+    int getGraphType() const { return graphType; }
+    int getMinStorePeriod() const { return minStorePeriod; }
+    const GraphParameters& parameters() const { return m_parameters; }
+    const std::vector<XCXmlGraphZone*>& zones() const { return m_zones; }
+    const std::vector<XCXmlGraphSubset*>& subsets() const { return m_subsets; }
+
+private:
+    struct GraphVariableEntry {
+        XCWString plainName;
+        XCWString fullName;
+        int goBack = 0;
+        int groupColumn = -1;
+        int mainColumn = -1;
+        XCDateTime windowBegin, windowEnd;
+    };
+
+    void applyDefaultWindow();
+    bool loadRecords(XCLoggerData& main);
+    void writeStdBody(XCHttpResponse& out);
+    void writeIntervalBody(XCHttpResponse& out);
+
+    GraphParameters m_parameters;
+    std::vector<GraphVariableEntry> m_entries;
+    std::vector<XCXmlGraphZone*> m_zones;
+    std::vector<XCXmlGraphSubset*> m_subsets;
+    int minStorePeriod;
+    int graphType;
+    bool writeXmlDeclaration;
+    bool mixUnitsInZone;
+    std::vector<XCWString> variableNames;
+    XCLoggerData* externalRecords;
+};
