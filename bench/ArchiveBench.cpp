@@ -3,8 +3,9 @@
 // SQLite holding the same rows in a table indexed by time.
 //
 // Durability is the same on both sides: our append makes every record
-// durable before it returns (fdatasync of the data file and of its index),
-// so SQLite commits every row in a transaction of its own with
+// durable before it returns (fdatasync of the data file; its index, which
+// an opening checks and rebuilds from the records, every 16 appends), so
+// SQLite commits every row in a transaction of its own with
 // synchronous=FULL (WAL journal, the fastest durable mode it offers). The
 // synced appends run in a folder on disk (TELVARO_BENCH_DISK_DIR, default
 // /var/tmp); the same appends on tmpfs (TELVARO_BENCH_TMPFS_DIR, default

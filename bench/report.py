@@ -120,7 +120,7 @@ def main():
     real = lambda t, n: t[n]["real_ns"] if n in t else None
     add("archive: append 1 record of 50 values, synced (vs SQLite row, synchronous=FULL)",
         real(archive, "BM_StdAppendRecord/synced"), real(archive, "BM_SqliteInsertRow/synced"), fmt_time,
-        "(information)")
+        "ratio ≤ 1.00", ratio_bound=1.0)
     add("archive: append 1 record of 50 values, tmpfs: sync costs nothing (vs SQLite row)",
         real(archive, "BM_StdAppendRecord/tmpfs"), real(archive, "BM_SqliteInsertRow/tmpfs"), fmt_time,
         "(information)")

@@ -32,12 +32,20 @@ void XCSortedIndexFile::close() {
     m_held = false;
     std::vector<uint8_t>().swap(m_heldBytes);
     m_count = 0;
+    m_unsynced = 0;
     m_firstIndex = m_lastIndex = m_cachedIndex = -1;
     forgetEnds();
 }
 
 bool XCSortedIndexFile::sync() {
-    return m_fd >= 0 && syncDataFile(m_fd);
+    if (m_fd < 0 || !syncDataFile(m_fd))
+        return false;
+    m_unsynced = 0;
+    return true;
+}
+
+bool XCSortedIndexFile::syncWhenDue(int limit) {
+    return m_unsynced < limit || sync();
 }
 
 bool XCSortedIndexFile::replaceFile(const XCWString& indexPath, const std::vector<uint8_t>& bytes) {
@@ -145,6 +153,7 @@ bool XCSortedIndexFile::appendBytes(const uint8_t* bytes) {
             close();
         return false;
     }
+    ++m_unsynced;
     return true;
 }
 
@@ -159,6 +168,8 @@ bool XCSortedIndexFile::replaceAndReopen(const std::vector<uint8_t>& bytes) {
     ::close(m_fd);
     m_fd = fd;
     m_cachedIndex = -1;
+    // The replacement was written out in full before its rename.
+    m_unsynced = 0;
     return true;
 }
 

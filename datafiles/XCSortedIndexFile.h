@@ -25,6 +25,11 @@ public:
     // Makes the written entries durable (fdatasync); false when closed or
     // the system reports a failure.
     bool sync();
+    // Syncs only once `limit` entries have been appended since the file was
+    // last synced or replaced (an opening starts the count afresh: a writer
+    // syncs the file it opens), so that no more than `limit` entries at its
+    // end are ever at risk after a crash; true when nothing was due.
+    bool syncWhenDue(int limit);
 
     // Replaces the file at indexPath with these bytes: written beside it and
     // renamed over it, so an interruption leaves either the old or the new
@@ -88,6 +93,9 @@ private:
     // The entries held by holdEntries; m_held tells they are in use.
     std::vector<uint8_t> m_heldBytes;
     bool m_held = false;
+
+    // Entries appended since the file was last made durable.
+    int m_unsynced = 0;
 
     // The block of entries read last: m_cachedCount entries from
     // m_cachedIndex on (none while m_cachedIndex is -1).

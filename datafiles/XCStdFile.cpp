@@ -501,8 +501,15 @@ bool XCStdFile::readHeader(bool withIndex) {
     if (!m_readOnly)
         removeStaleRewrites(m_path);
     if (m_index->open(m_path, m_readOnly)) {
-        if (indexDescribesRecords())
+        if (indexDescribesRecords()) {
+            // The writer before may have died with entries only in the page
+            // cache: they are made durable before any append is added, so
+            // that a crash never puts more than the interval at risk.
+            if (!m_readOnly && !m_index->sync())
+                logMessage(LogErr, L"Could not sync the index of STD file '%ls' (error %d)!", m_path.data(),
+                           errno);
             return true;
+        }
         logMessage(LogWarning, L"Index of STD file '%ls' does not match its records: rebuilt", m_path.data());
     }
     m_indexRebuilt = rebuildIndex();
@@ -564,6 +571,13 @@ bool XCStdFile::indexDescribesRecords() {
     m_currentRecord = -1;
     if (static_cast<int64_t>(count) * m_recordLength > size - m_headerLength)
         return false;
+    // The writer syncs its index only every kSyncInterval appends (the data
+    // file at every one): each entry written since may be lost or damaged
+    // by a crash, so every one of the last kSyncInterval must name its record.
+    for (int i = count > XCStdIndexFile::kSyncInterval ? count - XCStdIndexFile::kSyncInterval : 0; i < count;
+         ++i)
+        if (indexedRecordEnd(i) < 0)
+            return false;
     const int64_t end = endOfIndexedRecords(
         count, m_headerLength, size, [this](int i) { return indexedRecordEnd(i); },
         [this](int i, uint32_t& position) {
@@ -823,9 +837,14 @@ bool XCStdFile::appendRecord() {
                        m_path.data(), errno);
         return false;
     }
-    // Acknowledged only once both are on disk. A record left behind by a
-    // failed sync is one the caller was not told of, as after a crash.
-    if (!syncDataFile(m_fd) || !m_index->sync()) {
+    // Acknowledged only once the record is on disk. Its index entry is made
+    // durable with every kSyncInterval-th append only: after a crash the
+    // opening checks the entries written since against their records and
+    // finds a record that follows the last entry, and rebuilds the index
+    // from the records when either fails, so a lost entry loses no record.
+    // A record left behind by a failed sync is one the caller was not told
+    // of, as after a crash.
+    if (!syncDataFile(m_fd) || !m_index->syncWhenDue(XCStdIndexFile::kSyncInterval)) {
         logMessage(LogErr, L"Could not sync STD file '%ls' after an append (error %d)!", m_path.data(),
                    errno);
         return false;

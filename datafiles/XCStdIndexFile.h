@@ -18,6 +18,10 @@ public:
         uint32_t position = 0;
     };
     static constexpr int kEntrySize = 16;
+    // The writer makes its appended entries durable every this many
+    // appends, and an opening checks this many entries at the end against
+    // their records: after a crash only they can be missing or damaged.
+    static constexpr int kSyncInterval = 16;
 
     XCStdIndexFile();
     virtual ~XCStdIndexFile();

@@ -148,3 +148,53 @@ TEST(StdFileCrash, ARebuildKeepsTheLaterOfTwoRecordsOfOneDate) {
     ASSERT_EQ(1, first.file.open(widePath(first.path()), true));
     EXPECT_EQ((std::vector<int>{10001, 20009}), first.records());
 }
+
+TEST(StdFileCrash, EntriesOfTheLastAppendsThatNeverReachedTheDiskAreRebuilt) {
+    // The writer syncs every record but its index entries only now and
+    // then: a crash may leave any of the entries written since the index
+    // was last synced missing, or zero where the file system had only
+    // recorded the new size.
+    const size_t entry = 16;
+    const int appended = 40;
+    struct Damage {
+        const char* what;
+        int firstZeroed; // counted back from the end
+        int zeroed;
+        int dropped;
+    };
+    const Damage damages[] = {
+        {"one entry before the last zero", 2, 1, 0},
+        {"the oldest unsynced entry zero", 16, 1, 0},
+        {"the last eight entries zero", 8, 8, 0},
+        {"the last twelve entries missing", 0, 0, 12},
+        {"some entries zero, the later ones missing", 10, 3, 5},
+    };
+    std::vector<int> expected;
+    for (int m = 0; m < appended; ++m)
+        expected.push_back(m * 1000 + m + 1);
+    for (const Damage& damage : damages) {
+        for (bool readOnly : {true, false}) {
+            SCOPED_TRACE(std::string(damage.what) + (readOnly ? ", read-only" : ", read-write"));
+            StdFiles f;
+            ASSERT_TRUE(f.create());
+            for (int m = 0; m < appended; ++m)
+                ASSERT_TRUE(f.append(m, m + 1));
+            f.file.close();
+            std::string index = f.dir.read(f.index);
+            ASSERT_EQ(appended * entry, index.size());
+            const size_t from = index.size() - static_cast<size_t>(damage.firstZeroed) * entry;
+            index.replace(from, static_cast<size_t>(damage.zeroed) * entry,
+                          static_cast<size_t>(damage.zeroed) * entry, '\0');
+            index.resize(index.size() - static_cast<size_t>(damage.dropped) * entry);
+            f.dir.write(f.index, index, 0600);
+
+            ASSERT_EQ(1, f.file.open(widePath(f.path()), readOnly));
+            EXPECT_EQ(expected, f.records());
+            EXPECT_EQ(appended - 1, f.file.findRecord(XCDateTime(unixOf(appended - 1)), 0));
+            if (!readOnly) {
+                EXPECT_FALSE(f.append(appended - 3, 0)) << "an acknowledged date is still taken";
+                EXPECT_TRUE(f.append(appended, appended + 1));
+            }
+        }
+    }
+}

@@ -146,6 +146,36 @@ TEST(XCDriverVars, LookupsFindByCodeAndByNameWithoutChangingTheTable) {
     EXPECT_EQ(codesInOrder(t), before);
 }
 
+// Names that are prefixes of one another, short and far longer than a
+// cache line, and names outside ASCII: a look-up matches the whole name,
+// never a prefix or an extension of it, also after removals.
+TEST(XCDriverVars, NameLookupsMatchWholeNamesOfAnyLength) {
+    XCDriverVars t;
+    std::vector<std::wstring> names;
+    for (size_t n = 1; n <= 70; ++n)
+        names.push_back(std::wstring(n, L'A'));
+    names.push_back(L"W\u00e4rme \u2192 \U0001F525");
+    for (size_t i = 0; i < names.size(); ++i)
+        ASSERT_NE(addPlain(t, 100u + static_cast<uint32_t>(i), names[i].c_str()), nullptr) << i;
+    for (size_t i = 0; i < names.size(); ++i)
+        ASSERT_EQ(t.getVariable(100u + static_cast<uint32_t>(i)), t.findVariableByName(names[i].c_str()))
+            << i;
+    EXPECT_EQ(t.findVariableByName(std::wstring(71, L'A').c_str()), nullptr);
+    EXPECT_EQ(t.findVariableByName(L"W\u00e4rme \u2192 "), nullptr);
+    EXPECT_EQ(t.findVariableByName(L"W\u00c4RME \u2192 \U0001F525"), nullptr);
+    // Every other one goes; the rest are still found, the removed ones not.
+    for (size_t i = 0; i < names.size(); i += 2)
+        ASSERT_TRUE(t.removeVariableByName(names[i].c_str())) << i;
+    for (size_t i = 0; i < names.size(); ++i) {
+        XCVSVariable* found = t.findVariableByName(names[i].c_str());
+        if (i % 2) {
+            ASSERT_TRUE(found && found->getCode() == 100u + i) << i;
+        } else {
+            ASSERT_EQ(found, nullptr) << i;
+        }
+    }
+}
+
 class XCDriverVarsLog : public WarningLogFixture {};
 
 TEST_F(XCDriverVarsLog, DuplicateNameOrCodeIsRefusedWithOneWarning) {
