@@ -128,11 +128,11 @@ def main():
     # Variable tables: the anchor is the same look-up on 100 variables; log n
     # growth allows log(n) / log(100).
     for kind in ("Name", "Code"):
-        small = cpu(variables, f"BM_VariableBy{kind}/100")
+        small = real(variables, f"BM_VariableBy{kind}/100")
         for n in (1000, 10000):
             bound = math.log(n) / math.log(100)
-            add(f"variable table: getVariable by {kind.lower()}, {n:,} vs 100 variables",
-                cpu(variables, f"BM_VariableBy{kind}/{n}"), small, fmt_time, f"ratio ≤ {bound:.2f} (log n)",
+            add(f"variable table: getVariable by {kind.lower()}, {n:,} vs 100 variables (wall)",
+                real(variables, f"BM_VariableBy{kind}/{n}"), small, fmt_time, f"ratio ≤ {bound:.2f} (log n)",
                 ratio_bound=bound)
         # The same growth in instructions per look-up (callgrind): the cost of
         # the search without the caches' share, repeatable under load.
