@@ -18,6 +18,7 @@
 #include "drivers/panel_analysers/XCDriverDeviceFUDEX.h"
 #include "drivers/panel_analysers/XCDriverDeviceMunin.h"
 #include "drivers/panel_analysers/XCDriverDeviceTUJEK.h"
+#include "drivers/relays/XCDriverDeviceRALON.h"
 #include "drivers/framework/XCDriver.h"
 #include "drivers/framework/XCTelvaroDriver.h"
 #include "drivers/framework/XCDriverConnectionBridgeSETUL.h"
@@ -345,6 +346,7 @@ const struct {
                 dynamic_cast<XCDriverDeviceREZI*>(d) == nullptr;
      }},
     {L"XCDriverDeviceREZI", [](XCDriver* d) { return dynamic_cast<XCDriverDeviceREZI*>(d) != nullptr; }},
+    {L"XCDriverDeviceRALON", [](XCDriver* d) { return dynamic_cast<XCDriverDeviceRALON*>(d) != nullptr; }},
     {L"XCDriverConnectionGSM",
      [](XCDriver* d) { return dynamic_cast<XCDriverConnectionGSM*>(d) != nullptr; }},
     {L"XCDriverConnectionLELUNPLUS",
@@ -451,8 +453,9 @@ TEST_F(DriverFactories, DeviceTypesCreateTheirModelOrNothing) {
     }
     EXPECT_EQ(124u, seen.size());
     // GMODBUS, GMODBUSfromVANTREL, BABA, HURUD, FIJUK, GOZU, KIGIR, BERED,
-    // FUDEX, TUJEK, REZI, FOLEN, RF-GATEWAY, VULIN, DETI, ZUJUS+, PEKUN and GIEC
-    EXPECT_EQ(18, created);
+    // FUDEX, TUJEK, REZI, FOLEN, RF-GATEWAY, VULIN, DETI, ZUJUS+, PEKUN, GIEC and
+    // RALON
+    EXPECT_EQ(19, created);
 }
 
 TEST_F(DriverFactories, FirstLevelTypesCreateTheirModelOrNothing) {

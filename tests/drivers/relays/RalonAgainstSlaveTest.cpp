@@ -70,13 +70,20 @@ protected:
         for (int calls = 0; calls < 20 && relay.pollStep(&line) == 1; ++calls) {
         }
     }
-    // A stand-in of the line's polling thread: poll steps until stopped.
-    void startPump(XCDriverDeviceRALON& relay) {
+    // A stand-in of the line's polling thread: poll steps until stopped,
+    // at the latest when the returned guard goes (declared after the relay,
+    // it goes first).
+    struct PumpGuard {
+        RalonAgainstSlave* test;
+        ~PumpGuard() { test->stopPump(); }
+    };
+    PumpGuard startPump(XCDriverDeviceRALON& relay) {
         pumping = true;
         pump = std::thread([this, &relay] {
             while (pumping.load())
                 relay.pollStep(&line);
         });
+        return PumpGuard{this};
     }
     void stopPump() {
         pumping = false;
@@ -254,7 +261,7 @@ TEST_F(RalonAgainstSlave, ChannelRequestsAreServedByThePollingThread) {
     // Not identified yet: refused at once.
     EXPECT_FALSE(relay->requestReadChannelCfg(cfg));
     cycle(*relay);
-    startPump(*relay);
+    const PumpGuard pumpGuard = startPump(*relay);
 
     ASSERT_TRUE(relay->requestReadChannelCfg(cfg));
     EXPECT_EQ(2, cfg.variant);
