@@ -489,15 +489,27 @@ int XCDriverDeviceRALON::writePendingValues(XCDriverConnection* line) {
             }
         }
         const uint16_t word = static_cast<uint16_t>(forced == 1.0 ? 256u << k : 1u << k);
+        // The bus exchange runs without the variables' lock; a command
+        // forced again meanwhile stays pending.
         lastOk = writeRelayRegister(line, stationNumber, kRegCommand, word, kRalonTries);
         if (lastOk) {
             CSyncLock values(&driverMutex);
-            if (lockOrReport(values, L"variable"))
+            double now = -1.0;
+            if (lockOrReport(values, L"variable") && command->hasForcedValue() &&
+                command->getForcedDouble(now) == forced)
                 command->clearForcedValue();
         }
     }
-    if (lastOk)
-        setPendingWrites(false);
+    if (lastOk) {
+        bool stillForced = false;
+        CSyncLock values(&driverMutex);
+        if (lockOrReport(values, L"variable"))
+            for (uint32_t k = 0; k < kChannels; ++k) {
+                XCVSVariable* command = findVariableByCode(XCDriverVarsDeviceRALON::kCommand + k);
+                stillForced = stillForced || (command && command->hasForcedValue());
+            }
+        setPendingWrites(stillForced);
+    }
     return lastOk ? 1 : 0;
 }
 
