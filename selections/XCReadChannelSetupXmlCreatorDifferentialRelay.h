@@ -24,7 +24,7 @@ protected:
     bool readChannel(int channel) override {
         Relay* relay = dynamic_cast<Relay*>(driver);
         ChannelCfg cfg(channel);
-        if (relay == nullptr || !relay->readChannelConfig(cfg) || cfg.type == 0)
+        if (relay == nullptr || !relay->requestReadChannelCfg(cfg) || cfg.type == 0)
             return false;
         record = toRecord(cfg);
         return true;

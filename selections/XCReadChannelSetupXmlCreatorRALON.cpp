@@ -44,7 +44,7 @@ XCDriverDeviceRALON* XCReadChannelSetupXmlCreatorRALON::relay() const {
 bool XCReadChannelSetupXmlCreatorRALON::readChannel(int channel) {
     XCDriverDeviceRALON* ralon = relay();
     cfg = XCDriverDeviceRALON::CChannelCfg(channel);
-    return ralon != nullptr && ralon->readChannelConfig(cfg);
+    return ralon != nullptr && ralon->requestReadChannelCfg(cfg);
 }
 
 XCDriverControlBox* XCReadChannelSetupXmlCreatorRALON::wrapList(XCDriverControlComboBox* list,
@@ -72,9 +72,9 @@ XCReadChannelSetupXmlCreatorRALON::buildThresholdBox(const XCDriverDeviceRALON::
     XCDriverDeviceRALON* ralon = relay();
     const XCWString id = listId(channel, L"threshold");
     XCDriverControlComboBox* list = newList(32887, id);
-    const int count = ralon->getThresholdCount();
+    const int count = ralon->getThresholdCount() - ralon->getExtraThresholdCount();
     for (int i = 0; i < count; ++i) {
-        const double amperes = ralon->getThresholdCurrent(i);
+        const double amperes = ralon->getThresholdValue(i);
         const bool selected = i == record.thresholdIndex;
         if (amperes == 0.0) {
             list->addOptionWithTexts(i, {getLanguageString(32149)}, nullptr, selected);
@@ -90,7 +90,7 @@ XCReadChannelSetupXmlCreatorRALON::buildThresholdBox(const XCDriverDeviceRALON::
     // threshold again.
     const int index = record.thresholdIndex;
     if (index >= count && index < count + ralon->getExtraThresholdCount()) {
-        const double amperes = ralon->getThresholdCurrent(index);
+        const double amperes = ralon->getThresholdValue(index);
         if (amperes != 0.0) {
             list->addOptionWithNumberText(index, amperes, ralonCurrentDecimals(amperes), nullptr, true);
             if (amperes <= 0.03)
@@ -112,7 +112,7 @@ XCReadChannelSetupXmlCreatorRALON::buildDelayBox(const XCDriverDeviceRALON::CCha
         const bool selected = i == record.delayIndex;
         if (delay == 1 || delay == 2) {
             XCWString caption;
-            getDelayText(delay, caption);
+            formatDelayTimeText(delay, caption);
             list->addOptionWithTexts(i, {caption}, nullptr, selected);
             if (delay == 1) {
                 dependencies.addTo(lowThresholdEntry, id.data(), optionValueText(i).data(), false);
@@ -129,7 +129,7 @@ XCReadChannelSetupXmlCreatorRALON::buildDelayBox(const XCDriverDeviceRALON::CCha
 
 XCDriverControlBox*
 XCReadChannelSetupXmlCreatorRALON::buildReconnectionBox(const XCDriverDeviceRALON::CChannelCfg& record) {
-    if (record.model != 2)
+    if (record.variant != 2)
         return nullptr;
     XCDriverDeviceRALON* ralon = relay();
     XCDriverControlLabel* labels[3];
@@ -137,9 +137,9 @@ XCReadChannelSetupXmlCreatorRALON::buildReconnectionBox(const XCDriverDeviceRALO
     for (int i = 0; i < 3; ++i)
         labels[i] = newLabel({textId(captions[i]), XCWString(L": ")});
     const int c = record.reconnectionSequenceIndex;
-    if (c != 0 && c < ralon->getReconnectionSequenceCount()) {
+    if (c != 0 && c < ralon->getSequenceCount()) {
         XCWString whole;
-        ralon->getReconnectionSequence(c).getText(whole);
+        ralon->getSequence(c).getText(whole);
         std::wstring rest(whole.data());
         labels[0]->addText(ralonTakePart(rest).data());
         labels[1]->addText(ralonTakePart(rest).data());
@@ -171,7 +171,7 @@ XCDriverControlBox* XCReadChannelSetupXmlCreatorRALON::buildChannel(int channel)
     XCDriverControlBox* threshold = buildThresholdBox(cfg, channel);
     XCDriverControlBox* delay = buildDelayBox(cfg, channel);
     XCDriverControlLabel* polarity =
-        newLabel({textId(32884), XCWString(L": "), textId(cfg.polarity ? 32886 : 32885)});
+        newLabel({textId(32884), XCWString(L": "), textId(cfg.polarityNC ? 32886 : 32885)});
     XCDriverControlBox* reconnection = buildReconnectionBox(cfg);
     const int share = reconnection != nullptr ? 30 : 50;
     XCDriverLayoutVertical* inner = new XCDriverLayoutVertical(metrics);

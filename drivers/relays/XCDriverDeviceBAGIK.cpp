@@ -1,14 +1,10 @@
 #include "drivers/relays/XCDriverDeviceBAGIK.h"
 
-XCDriverDeviceBAGIK::XCDriverDeviceBAGIK(XCDriverVars* table)
-    : XCDriverDevice(table), m_requestLimitMs(kDefaultChannelRequestLimitMs) {}
+XCDriverDeviceBAGIK::XCDriverDeviceBAGIK(XCDriverVars* table) : XCDriverDeviceRelay(table) {}
 
 XCDriverDeviceBAGIK::~XCDriverDeviceBAGIK() = default;
 
-bool XCDriverDeviceBAGIK::readChannelConfig(CChannelCfg& cfg) {
-    const int status = getStatus();
-    if (status == STATUS_BADCONNECTION || status == STATUS_NOINIT)
-        return false;
-    return m_request.run(XCRelayChannelRequest<CChannelCfg>::kReadChannelConfig, cfg,
-                         m_requestLimitMs.load());
+bool XCDriverDeviceBAGIK::requestReadChannelCfg(CChannelCfg& cfg) {
+    return acceptsChannelRequests() &&
+           handOff(m_request, XCRelayChannelRequest<CChannelCfg>::kReadChannelConfig, cfg, false);
 }

@@ -3,7 +3,7 @@
 #include <atomic>
 #include <cstdint>
 
-#include "drivers/framework/XCDriverDevice.h"
+#include "drivers/relays/XCDriverDeviceRelay.h"
 #include "drivers/relays/XCRelayChannelRequest.h"
 #include "drivers/relays/XCRelayChannelStates.h"
 
@@ -13,7 +13,7 @@
 // polling thread, and the channel states found at identification.
 // Identification and the poll are the model's (identify, canSetBaudRate,
 // pollStep).
-class XCDriverDeviceBAGIK : public XCDriverDevice {
+class XCDriverDeviceBAGIK : public XCDriverDeviceRelay {
 public:
     // One channel's configuration as the relay keeps it (the reconnection
     // fields are read only for a channel whose type is not 0).
@@ -36,8 +36,6 @@ public:
     };
 
     enum : int { kChannels = XCRelayChannelStates::kChannels };
-    // The longest a channel read waits for the polling thread.
-    enum : uint32_t { kDefaultChannelRequestLimitMs = 30000 };
 
     explicit XCDriverDeviceBAGIK(XCDriverVars* variables);
     ~XCDriverDeviceBAGIK() override;
@@ -49,13 +47,11 @@ public:
     // request (code 5) goes to the polling thread and the call waits for
     // its answer, at most the channel request limit. True when cfg was
     // filled.
-    bool readChannelConfig(CChannelCfg& cfg);
+    bool requestReadChannelCfg(CChannelCfg& cfg);
 
     // The channel states found at identification.
     XCRelayChannelStates& channelStates() { return m_channels; }
     const XCRelayChannelStates& channelStates() const { return m_channels; }
-
-    void setChannelRequestLimitMs(uint32_t ms) { m_requestLimitMs = ms; }
 
     // Polling-thread side of the channel requests: takes a waiting request
     // (its code and a copy of the record to fill) and answers it.
@@ -64,6 +60,5 @@ public:
 
 private:
     XCRelayChannelStates m_channels;
-    std::atomic<uint32_t> m_requestLimitMs;
     XCRelayChannelRequest<CChannelCfg> m_request;
 };

@@ -1,14 +1,10 @@
 #include "drivers/relays/XCDriverDeviceTITO.h"
 
-XCDriverDeviceTITO::XCDriverDeviceTITO(XCDriverVars* table)
-    : XCDriverDevice(table), m_requestLimitMs(kDefaultChannelRequestLimitMs) {}
+XCDriverDeviceTITO::XCDriverDeviceTITO(XCDriverVars* table) : XCDriverDeviceRelay(table) {}
 
 XCDriverDeviceTITO::~XCDriverDeviceTITO() = default;
 
-bool XCDriverDeviceTITO::readChannelConfig(CChannelCfg& cfg) {
-    const int status = getStatus();
-    if (status == STATUS_BADCONNECTION || status == STATUS_NOINIT)
-        return false;
-    return m_request.run(XCRelayChannelRequest<CChannelCfg>::kReadChannelConfig, cfg,
-                         m_requestLimitMs.load());
+bool XCDriverDeviceTITO::requestReadChannelCfg(CChannelCfg& cfg) {
+    return acceptsChannelRequests() &&
+           handOff(m_request, XCRelayChannelRequest<CChannelCfg>::kReadChannelConfig, cfg, false);
 }

@@ -42,7 +42,7 @@ XCWString& XCReconnectionSequence::toText(XCWString& out) const {
     return out;
 }
 
-XCWString& getDelayText(int code, XCWString& out) {
+XCWString& formatDelayTimeText(int code, XCWString& out) {
     out = XCWString();
     if (code == 1)
         return getLanguageString(32171, out);

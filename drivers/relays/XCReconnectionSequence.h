@@ -39,4 +39,4 @@ public:
 // The display text of a value of a relay's delay table: the language text
 // 32171 for the code 1, 32148 for the code 2, the seconds (at most three
 // decimals) and " s" from 1000 ms on, else the milliseconds and " ms".
-XCWString& getDelayText(int code, XCWString& out);
+XCWString& formatDelayTimeText(int code, XCWString& out);

@@ -1,14 +1,19 @@
 #pragma once
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <mutex>
+#include <thread>
 
 #include "foundation/sys/TimedMutex.h"
 
-// The hand-off of one channel request of a relay driver from an HTTP worker
-// to the line's polling thread, which alone talks to the relay.
+// The hand-off of one request of a relay driver from an HTTP worker to the
+// line's polling thread, which alone talks to the relay: the read or the
+// write of a record (a channel's set-up, a protection table) or of any
+// other payload the model copies, such as a set-up document.
 //
 // The worker (run) takes the driver's request lock, posts the request code
 // with a copy of its record and waits, waking every 100 ms, until the
@@ -21,7 +26,7 @@
 template <class Cfg> class XCRelayChannelRequest {
 public:
     // The request codes the relays hand to their polling thread.
-    enum : int { kReadChannelConfig = 5 };
+    enum : int { kReadChannelConfig = 5, kWriteChannelConfig = 6 };
 
     XCRelayChannelRequest() = default;
     XCRelayChannelRequest(const XCRelayChannelRequest&) = delete;
@@ -30,12 +35,22 @@ public:
     // Worker side: true when the polling thread answered the request with
     // success within limitMs (cfg then holds its answer); false when it
     // failed, when another request kept the lock past the limit or when no
-    // answer came in time (cfg unchanged).
-    bool run(int code, Cfg& cfg, uint32_t limitMs) {
+    // answer came in time (cfg unchanged). With `ready`, the request is
+    // posted only once ready() holds (checked every 100 ms once the lock is
+    // taken); a relay that does not become ready within the limit gets
+    // nothing.
+    bool run(int code, Cfg& cfg, uint32_t limitMs, const std::function<bool()>& ready = nullptr) {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
         std::unique_lock<TimedMutex> request(m_requestLock, std::defer_lock);
         if (!request.try_lock_until(deadline))
             return false;
+        while (ready && !ready()) {
+            const auto now = std::chrono::steady_clock::now();
+            if (now >= deadline)
+                return false;
+            std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(
+                std::chrono::milliseconds(100), deadline - now));
+        }
         std::unique_lock<std::mutex> lock(m_mutex);
         m_code = code;
         m_work = cfg;

@@ -1,4 +1,5 @@
 #include "drivers/framework/ModelRegistry.h"
+#include "drivers/relays/XCDriverDeviceRALON.h"
 #include "drivers/relays/XCDriverVarsDeviceBAGIK.h"
 #include "drivers/relays/XCDriverVarsDeviceHUZIX_MODOR.h"
 #include "drivers/relays/XCDriverVarsDeviceLIJIS.h"
@@ -13,15 +14,16 @@ typedef DriverTypeRegistration T;
 } // namespace
 
 void registerModelsRelays(ModelRegistry& registry) {
-    registry.add(DriverTypeRegistration("RALON", 15)
-                     .stationNumberChange(true)
-                     .catalogue(T::Protection, T::Analog, 15)
-                     .hostedBy(T::SerialBusHosts | T::JubexMiniHost)
-                     .stations(99, 1)
-                     .listedInCatalogue()
-                     .supported()
-                     .deviceDriver(L"XCDriverDeviceRALON", T::kNoVariant)
-                     .table(&makeEmptyDriverVars<XCDriverVarsDeviceRALON>));
+    registry.add(
+        DriverTypeRegistration("RALON", 15)
+            .stationNumberChange(true)
+            .catalogue(T::Protection, T::Analog, 15)
+            .hostedBy(T::SerialBusHosts | T::JubexMiniHost)
+            .stations(99, 1)
+            .listedInCatalogue()
+            .supported()
+            .deviceDriver(L"XCDriverDeviceRALON", T::kNoVariant, &constructDriver<XCDriverDeviceRALON>)
+            .table(&makeEmptyDriverVars<XCDriverVarsDeviceRALON>));
     registry.add(DriverTypeRegistration("TITO", 16)
                      .stationNumberChange(true)
                      .catalogue(T::Protection, T::Analog, 16)

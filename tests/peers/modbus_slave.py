@@ -33,7 +33,16 @@ stores; may be repeated), and "--log-writes" prints every register write as
 "--one-bank"), after the "--registers" settings. "--absent F:FIRST=COUNT"
 makes every read of function F (1 to 4) that touches one of the COUNT
 addresses from FIRST answer exception 2, as a device without that register
-(writes are still served); it may be repeated.
+(writes are still served); it may be repeated. "--refuse F:FIRST=COUNT" does
+the same to the writes of function F (5, 6, 15 or 16), as a device that
+turns a write of those registers down.
+
+A pointer table stands for a device that shows a long table through two
+registers: "--pointer PTR=DATA" makes every write of a value P to the
+register PTR (function 6 or 16) set the register DATA, in the holding and
+the input registers, to entry P of the table; "--pointed P=V,V,..." puts
+the values into the table from entry P on (repeatable; entries never set
+read 0).
 
 The pymodbus slave also takes the set-up unlock frame of function 0x28
 (a function-16 shaped request: address, count, byte count, values), logs it
@@ -152,6 +161,24 @@ def parse_absent(text):
     return int(function), int(first, 0), int(count, 0)
 
 
+# (function, first, count) of the writes that answer exception 2.
+REFUSED_WRITES = []
+
+
+def parse_refused(text):
+    """F:FIRST=COUNT of a write function as (function, first, count)."""
+    function, _, rest = text.partition(":")
+    first, _, count = rest.partition("=")
+    if int(function) not in (5, 6, 15, 16) or int(first, 0) < 0 or int(count, 0) < 1:
+        raise ValueError("bad --refuse " + text)
+    return int(function), int(first, 0), int(count, 0)
+
+
+def write_is_refused(function, address, count):
+    return any(function == f and address < first + n and first < address + count
+               for f, first, n in REFUSED_WRITES)
+
+
 def read_is_absent(function, address, count):
     return any(function == f and address < first + n and first < address + count
                for f, first, n in ABSENT_READS)
@@ -164,6 +191,37 @@ def log_request(text):
 
 
 LOG_STATIONS = [False]
+
+# ------------------------------------------------------------ pointer tables
+
+# (pointer register, data register) pairs and the table's entries.
+POINTER_REGISTERS = []
+POINTED_ENTRIES = {}
+
+
+def parse_pointer(text):
+    """PTR=DATA as (pointer register, data register)."""
+    pointer, _, data = text.partition("=")
+    if int(pointer, 0) < 0 or int(data, 0) < 0:
+        raise ValueError("bad --pointer " + text)
+    return int(pointer, 0), int(data, 0)
+
+
+def add_pointed(text):
+    _, first, values = parse_setting(text, 0xFFFF)
+    for i, value in enumerate(values):
+        POINTED_ENTRIES[first + i] = value
+
+
+def follow_pointers(address, values, data_blocks):
+    """After a write of values from address: each pointer register written
+    selects the entry its data register now reads in every block."""
+    shown = values if isinstance(values, list) else [values]
+    for pointer, data in POINTER_REGISTERS:
+        if address <= pointer < address + len(shown):
+            entry = POINTED_ENTRIES.get(int(shown[pointer - address]), 0)
+            for block in data_blocks:
+                block.set_plain(data, entry)
 
 
 def slave_context_class(station=None):
@@ -179,6 +237,8 @@ def slave_context_class(station=None):
                 return False
             if read_is_absent(fc_as_hex, address, count):
                 return False
+            if write_is_refused(fc_as_hex, address, count):
+                return False
             return super().validate(fc_as_hex, address, count)
 
         def setValues(self, fc_as_hex, address, values):
@@ -193,7 +253,13 @@ def station_context(station):
     from pymodbus.datastore import ModbusSequentialDataBlock
     ModbusSlaveContext = slave_context_class(station)
 
-    class LoggedRegisters(ModbusSequentialDataBlock):
+    data_blocks = []
+
+    class PlainRegisters(ModbusSequentialDataBlock):
+        def set_plain(self, address, value):
+            ModbusSequentialDataBlock.setValues(self, address, [value])
+
+    class LoggedRegisters(PlainRegisters):
         def setValues(self, address, values):
             if LOG_WRITES[0]:
                 shown = values if isinstance(values, list) else [values]
@@ -201,12 +267,14 @@ def station_context(station):
                                           ",".join(str(v) for v in shown)),
                       flush=True)
             super().setValues(address, values)
+            follow_pointers(address, values, data_blocks)
 
     values = apply_settings(register_values(), REGISTER_SETTINGS, station)
     holding = LoggedRegisters(0, values)
     blocks = dict(hr=holding,
-                  ir=holding if ONE_BANK[0] else ModbusSequentialDataBlock(
+                  ir=holding if ONE_BANK[0] else PlainRegisters(
                       0, apply_settings(list(values), INPUT_SETTINGS, station)))
+    data_blocks.extend({id(b): b for b in (blocks["hr"], blocks["ir"])}.values())
     if BIT_SETTINGS:
         bits = apply_settings([0] * 100, BIT_SETTINGS, station)
         blocks.update(co=ModbusSequentialDataBlock(0, bits),
@@ -540,6 +608,9 @@ def main():
     parser.add_argument("--log-stations", action="store_true")
     parser.add_argument("--inputs", action="append", default=[])
     parser.add_argument("--absent", action="append", default=[])
+    parser.add_argument("--refuse", action="append", default=[])
+    parser.add_argument("--pointer", action="append", default=[])
+    parser.add_argument("--pointed", action="append", default=[])
     args = parser.parse_args()
     READ_FUNCTIONS.extend(int(f) for f in args.read_functions.split(",") if f.strip())
     if args.log:
@@ -552,6 +623,10 @@ def main():
     BIT_SETTINGS.extend(parse_setting(t, 1) for t in args.bits)
     INPUT_SETTINGS.extend(parse_setting(t, 0xFFFF) for t in args.inputs)
     ABSENT_READS.extend(parse_absent(t) for t in args.absent)
+    REFUSED_WRITES.extend(parse_refused(t) for t in args.refuse)
+    POINTER_REGISTERS.extend(parse_pointer(t) for t in args.pointer)
+    for text in args.pointed:
+        add_pointed(text)
     if args.mode == "good":
         if args.rtu:
             asyncio.run(pymodbus_rtu(args.rtu))

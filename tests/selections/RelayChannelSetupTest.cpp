@@ -226,7 +226,7 @@ TEST_F(RelayChannelSetup, LongDeviceNameIsNeverCutInListIds) {
     EXPECT_NE(xml.find("<id>channel2:" + escapedName + ".delay</id>"), std::string::npos);
     FixtureRALON ralon(name.c_str());
     XCDriverDeviceRALON::CChannelCfg cfg(1);
-    cfg.model = 1;
+    cfg.variant = 1;
     ralon.setRecord(cfg);
     ralon.startPolling();
     ASSERT_EQ(answer(&ralon, {L"ch=1"}, xml), 200);
@@ -237,10 +237,10 @@ TEST_F(RelayChannelSetup, LongDeviceNameIsNeverCutInListIds) {
 TEST_F(RelayChannelSetup, RalonListsAndDependencies) {
     FixtureRALON relay(L"R1");
     XCDriverDeviceRALON::CChannelCfg cfg(2);
-    cfg.model = 1;
+    cfg.variant = 1;
     cfg.thresholdIndex = 1;
     cfg.delayIndex = 8;
-    cfg.polarity = 1;
+    cfg.polarityNC = 1;
     relay.setRecord(cfg);
     relay.startPolling();
     std::string xml;
@@ -271,7 +271,7 @@ TEST_F(RelayChannelSetup, RalonListsAndDependencies) {
 TEST_F(RelayChannelSetup, RalonExtraThresholdCarriesItsIndex) {
     FixtureRALON relay(L"R1");
     XCDriverDeviceRALON::CChannelCfg cfg(1);
-    cfg.model = 1;
+    cfg.variant = 1;
     cfg.thresholdIndex = 8; // 10 A, the second extra threshold
     relay.setRecord(cfg);
     relay.startPolling();
@@ -325,7 +325,7 @@ TEST_F(RelayChannelSetup, RalonReconnectionLabels) {
                                  {1, 2, 20, 100, 200, 300, 400, 500, 750, 1000, 3000, 5000, 10000},
                                  {none, two, three});
         XCDriverDeviceRALON::CChannelCfg cfg(1);
-        cfg.model = 2;
+        cfg.variant = 2;
         cfg.reconnectionSequenceIndex = static_cast<uint8_t>(c.sequence);
         relay.setRecord(cfg);
         relay.startPolling();

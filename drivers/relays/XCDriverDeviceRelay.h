@@ -1,0 +1,83 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+
+#include "drivers/framework/XCDriverDevice.h"
+#include "drivers/relays/XCRelayChannelRequest.h"
+
+// What every leakage and protection relay driver shares:
+// - the store tick, the header of a new month's STD file ("Drv" and the type
+//   token, version "Alpha", the store period, 1.0 and -3.0) and the reader of
+//   one month's STD file for history queries;
+// - the hand-off of channel and set-up requests from HTTP workers to the
+//   line's polling thread, bounded by the channel request limit;
+// - set-up writes framed by the relay's open and close words, after which
+//   the relay reads as not yet identified (status 4) until the next poll
+//   step has identified it again and reloaded its tables.
+class XCDriverDeviceRelay : public XCDriverDevice {
+public:
+    // The longest a channel request waits for the polling thread.
+    enum : uint32_t { kDefaultChannelRequestLimitMs = 30000 };
+
+    explicit XCDriverDeviceRelay(XCDriverVars* variables);
+    ~XCDriverDeviceRelay() override;
+
+    void setChannelRequestLimitMs(uint32_t ms) { m_requestLimitMs = ms; }
+
+    // storeIfDue, unchanged.
+    void onStoreTick(const XCDateTime& time) override;
+    // The header above and one record variable per enabled stored variable
+    // in code order.
+    bool createStdFile(const XCWString& path) override;
+    // The values of the query's variables of this driver in [from, to): a
+    // record's row is its date with the seconds cut to a multiple of 5,
+    // less the file's period (the store period when the file gives none).
+    // False when the file does not open or has no date variable.
+    bool readHistoryFile(HistoryRecordSet& records, const XCDateTime& from, const XCDateTime& to,
+                         const wchar_t* path) override;
+
+    // The register and the two words that open and close the relay's set-up
+    // for writing, and the pause before the close word.
+    struct SetupFrame {
+        int lockRegister;
+        uint16_t openWord;
+        uint16_t closeWord;
+        int pauseMs;
+    };
+    enum SetupWriteResult { SetupWritten, SetupNotOpened, SetupNotWritten, SetupNotClosed };
+
+protected:
+    // False in the bad-connection (18) and not-yet-identified (4) states,
+    // in which the relay takes no channel request.
+    bool acceptsChannelRequests();
+    // Hands the request to the polling thread and waits for its answer
+    // within the channel request limit; with waitIdentified, the request is
+    // posted only once the relay is out of status 4 (a set-up just written).
+    template <class Cfg>
+    bool handOff(XCRelayChannelRequest<Cfg>& request, int code, Cfg& cfg, bool waitIdentified) {
+        if (!waitIdentified)
+            return request.run(code, cfg, m_requestLimitMs.load());
+        return request.run(code, cfg, m_requestLimitMs.load(),
+                           [this] { return getStatus() != STATUS_NOINIT; });
+    }
+
+    // One register (function 6), up to `tries` times.
+    bool writeRelayRegister(XCDriverConnection* line, int station, int reg, uint16_t value, int tries);
+    // The open word, the body's writes, the pause and the close word (to
+    // closeStation), each write up to `tries` times. A body that fails still
+    // closes the set-up, so the relay is never left open; it gives
+    // SetupNotWritten. The pause is waited only after a body that went
+    // through.
+    SetupWriteResult writeFramedSetup(XCDriverConnection* line, const SetupFrame& frame, int tries,
+                                      int closeStation, const std::function<bool()>& body);
+    // After a set-up write: status 4 and identification on the next poll
+    // step.
+    void identifyAgain();
+    // Sleeps, in short slices on the monotonic clock.
+    static void relayPause(int ms);
+
+private:
+    std::atomic<uint32_t> m_requestLimitMs;
+};
