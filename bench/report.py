@@ -198,10 +198,13 @@ def main():
     kib_per_device = lambda v: "n/a" if v is None else f"{v:.0f} KiB"
     if sizes:
         steps = polling.get("ours_rss_steps_kib") or []
+        # The libmodbus loop's slope (a few hundred bytes per connection) is
+        # shown in the text: a ratio to it would say nothing.
+        anchor_slope = polling.get("anchor_rss_slope_kib")
         add(f"polling: resident memory per device, slope over {', '.join(sorted(sizes, key=int))} devices "
-            f"(steps {', '.join(f'{x:.0f}' for x in steps)} KiB; vs the libmodbus loop)",
-            polling.get("ours_rss_slope_kib"), polling.get("anchor_rss_slope_kib"), kib_per_device,
-            "ours ≤ 64 KiB, linear", ours_bound=64)
+            f"(steps {', '.join(f'{x:.0f}' for x in steps)} KiB; the libmodbus loop: "
+            f"{'n/a' if anchor_slope is None else f'{anchor_slope:.1f} KiB'})",
+            polling.get("ours_rss_slope_kib"), None, kib_per_device, "ours ≤ 64 KiB, linear", ours_bound=64)
     idle = polling.get("idle", {})
     percent = lambda v: "n/a" if v is None else f"{100 * v:.2f} %"
     if "idle" in polling:
