@@ -33,25 +33,17 @@ import json
 import os
 import re
 import shutil
-import signal
-import socket
 import subprocess
 import sys
 import tempfile
 import time
 
+from servers import free_port, get, stop
+
 REGISTERS = 50
 PERIOD_MS = 1000
 HERE = os.path.dirname(os.path.abspath(__file__))
 DEMO_METER = os.path.join(HERE, "..", "tests", "peers", "demo_meter.py")
-
-
-def free_port():
-    s = socket.socket()
-    s.bind(("127.0.0.1", 0))
-    port = s.getsockname()[1]
-    s.close()
-    return port
 
 
 def cpu_seconds(pid):
@@ -90,16 +82,6 @@ def load_average():
             return float(f.read().split()[0])
     except (OSError, ValueError, IndexError):
         return None
-
-
-def stop(process):
-    if process.poll() is None:
-        process.send_signal(signal.SIGTERM)
-        try:
-            process.wait(timeout=60)
-        except subprocess.TimeoutExpired:
-            process.kill()
-            process.wait()
 
 
 class Slave:
@@ -223,21 +205,6 @@ def anchor_at(loop, slave_path, devices, seconds):
             stop(process)
     finally:
         slave.close()
-
-
-def get(port, path, end):
-    data = b""
-    try:
-        with socket.create_connection(("127.0.0.1", port), timeout=1) as s:
-            s.sendall(b"GET " + path.encode() + b" HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n")
-            while end not in data:
-                piece = s.recv(65536)
-                if not piece:
-                    break
-                data += piece
-    except OSError:
-        pass
-    return data
 
 
 def idle(daemon, demo, scratch, seconds):
