@@ -5,7 +5,7 @@
 
 RESULTS_DIR holds archive.json, variables.json and modbus.json (Google
 Benchmark's JSON output, medians of the repetitions), servers.json
-(bench/servers.py) and callgrind/ (the dumps of bench_variables_count under
+(bench/servers.py), polling.json (bench/polling.py) and callgrind/ (the dumps of bench_variables_count under
 callgrind, one per case, labelled "<case> lookups=<count>"). Every line shows our figure, its anchor measured in the
 same run, their ratio and the goal; a goal is either a bound on the ratio or
 on our own figure.
@@ -178,6 +178,38 @@ def main():
     sec = lambda v: "n/a" if v is None else f"{v * 1000:.0f} ms"
     add("footprint: start to first answer, demo configuration (vs nginx)", ours.get("first_answer_s"),
         nginx.get("first_answer_s"), sec, "ours < 1 s", ours_bound=1.0)
+
+    # Polling scale and idle (bench/polling.py): the daemon polling N
+    # Modbus/TCP devices of 50 holding registers every second beside a bare
+    # libmodbus loop polling the same, CPU per device-poll counted at the
+    # slave; memory per device as the slope of resident memory over the
+    # sizes; the demo daemon's CPU while it only polls its meter.
+    try:
+        with open(os.path.join(folder, "polling.json")) as f:
+            polling = json.load(f)
+    except (OSError, ValueError):
+        polling = {}
+    sizes = polling.get("sizes", {})
+    for devices in sorted(sizes, key=int):
+        ours_poll = sizes[devices].get("ours", {}).get("cpu_per_poll_ns")
+        anchor_poll = sizes[devices].get("anchor", {}).get("cpu_per_poll_ns")
+        add(f"polling: CPU per device-poll, {int(devices):,} Modbus/TCP device(s) × 50 registers every 1 s "
+            "(vs a bare libmodbus loop)", ours_poll, anchor_poll, fmt_time, "ratio ≤ 2.00", ratio_bound=2.0)
+    kib_per_device = lambda v: "n/a" if v is None else f"{v:.0f} KiB"
+    if sizes:
+        steps = polling.get("ours_rss_steps_kib") or []
+        # The libmodbus loop's slope (a few hundred bytes per connection) is
+        # shown in the text: a ratio to it would say nothing.
+        anchor_slope = polling.get("anchor_rss_slope_kib")
+        add(f"polling: resident memory per device, slope over {', '.join(sorted(sizes, key=int))} devices "
+            f"(steps {', '.join(f'{x:.0f}' for x in steps)} KiB; the libmodbus loop: "
+            f"{'n/a' if anchor_slope is None else f'{anchor_slope:.1f} KiB'})",
+            polling.get("ours_rss_slope_kib"), None, kib_per_device, "ours ≤ 64 KiB, linear", ours_bound=64)
+    idle = polling.get("idle", {})
+    percent = lambda v: "n/a" if v is None else f"{100 * v:.2f} %"
+    if "idle" in polling:
+        add("idle: daemon CPU over 60 s, demo configuration polling its simulated meter (share of one core)",
+            idle.get("cpu_share"), None, percent, "ours ≤ 0.50 %", ours_bound=0.005)
 
     header = ("what", "ours", "anchor", "ratio", "goal", "")
     print("| " + " | ".join(header) + " |")

@@ -44,4 +44,14 @@ else
 fi
 echo "bench: HTTP and footprint (2 x 20 s of wrk)" >&2
 /usr/bin/python3 bench/servers.py "$BUILD_DIR/telvaro" demo --seconds 20 --connections 8 >"$OUT/servers.json"
+# Polling scale and idle: the daemon polling 1, 10, 100 and 300 Modbus/TCP
+# devices beside a bare libmodbus loop (bench/polling.py, about 4 minutes
+# with 20 s windows), then the demo daemon's CPU over 60 s.
+echo "bench: polling scale (1 to 300 devices) and idle demo daemon (60 s)" >&2
+cmake --build "$BUILD_DIR" -j "$JOBS" --target bench_polling_slave >/dev/null
+cmake --build "$BUILD_DIR" -j "$JOBS" --target bench_libmodbus_poll >/dev/null 2>&1 ||
+    echo "bench: the libmodbus loop is not built (libmodbus-dev); its lines show n/a" >&2
+/usr/bin/python3 bench/polling.py "$BUILD_DIR/telvaro" "$BUILD_DIR/bench/bench_polling_slave" \
+    "$BUILD_DIR/bench/bench_libmodbus_poll" demo --sizes 1,10,100,300 --seconds 20 --idle-seconds 60 \
+    >"$OUT/polling.json" || echo "bench: the polling benchmark failed; its lines show n/a" >&2
 /usr/bin/python3 bench/report.py "$OUT"

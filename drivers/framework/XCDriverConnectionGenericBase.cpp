@@ -1,5 +1,6 @@
 #include "drivers/framework/XCDriverConnectionGenericBase.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include <cwchar>
@@ -177,18 +178,34 @@ void XCDriverConnectionGenericBase::noteDriverStatus(int status) {
 void XCDriverConnectionGenericBase::busyWait(int ms) {
     if (ms <= 0)
         return;
-    uint32_t begin = getTickCountMs();
-    while (tickDiffMs(getTickCountMs(), begin) < ms)
-        sleepMs(1);
+    // One sleep for what is left of the wait, not a wake-up every
+    // millisecond: nothing ends the wait early, and a line polled once a
+    // second would otherwise wake a thousand times between its exchanges.
+    // The tick decides, as for every wait of the line, so the wait is
+    // never shorter than asked.
+    const uint32_t begin = getTickCountMs();
+    for (;;) {
+        const int32_t left = ms - tickDiffMs(getTickCountMs(), begin);
+        if (left <= 0)
+            return;
+        sleepMs(static_cast<uint32_t>(left));
+    }
 }
 
-void XCDriverConnectionGenericBase::waitCadence() {
+int XCDriverConnectionGenericBase::cadenceRestMs(uint32_t now) const {
     if (!m_cadenceEnabled.load() || m_lastSend == 0)
-        return;
-    int elapsed = tickDiffMs(getTickCountMs(), m_lastSend);
-    int period = m_cadencePeriod.load();
-    if (elapsed >= 0 && elapsed < period)
-        busyWait(period - elapsed);
+        return 0;
+    const int elapsed = tickDiffMs(now, m_lastSend);
+    const int period = m_cadencePeriod.load();
+    return elapsed >= 0 && elapsed < period ? period - elapsed : 0;
+}
+
+void XCDriverConnectionGenericBase::waitBeforeSend(int preSendDelayMs) {
+    // The pre-send delay, then the rest of the cadence counted from the end
+    // of the last exchange: both end at the later of their two moments, so
+    // one sleep to that moment waits exactly as the two in a row would.
+    const uint32_t now = getTickCountMs();
+    busyWait(std::max(preSendDelayMs, cadenceRestMs(now)));
 }
 
 void XCDriverConnectionGenericBase::execute(XCDeviceTransaction* transaction, bool waitAnswer) {
@@ -196,8 +213,7 @@ void XCDriverConnectionGenericBase::execute(XCDeviceTransaction* transaction, bo
         throw Domain::CoreExceptionNS::CoreException(
             0, "Unexpected situation detected: transaction status is NONE!");
     setIoState(IO_BUSY);
-    busyWait(transaction->getPreSendDelay());
-    waitCadence();
+    waitBeforeSend(transaction->getPreSendDelay());
     if (!m_connection->isPeerConnected())
         m_connection->reconnect();
     if (!m_connection->isOpen()) {

@@ -79,9 +79,14 @@ protected:
     virtual void recoverConnection();
     virtual int feedAnswer(XCDeviceTransaction* transaction, const uint8_t* bytes, int count);
 
-    // Sleeps 1 ms at a time until ms milliseconds have passed.
+    // Sleeps until ms milliseconds have passed on the tick counter.
     static void busyWait(int ms);
-    void waitCadence();
+    // What is left of the cadence period at `now`: 0 with the cadence off,
+    // before the first exchange or once the period has passed.
+    int cadenceRestMs(uint32_t now) const;
+    // The wait before a request is sent: the pre-send delay and the rest of
+    // the cadence, in one sleep to the later of their ends.
+    void waitBeforeSend(int preSendDelayMs);
 
     XCConnection* m_connection;
     XCDriverConnectionBridgeLR* m_bridge;

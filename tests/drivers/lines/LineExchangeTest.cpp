@@ -211,6 +211,11 @@ TEST(LineExchange, LineRulesAroundTheExchange) {
     Outcome second = readOnce(line);
     EXPECT_EQ(XCDeviceTransaction::OK, second.status);
     EXPECT_GE(second.elapsedMs, 1500);
+    // A cadence shorter than the pre-send delay: the two waits overlap and
+    // the exchange waits the longer one, the 40 ms pre-send delay.
+    line.setCadence(true, 20);
+    EXPECT_EQ(XCDeviceTransaction::OK, readOnce(line).status);
+    EXPECT_GE(readOnce(line).elapsedMs, 40);
     line.setCadence(false, 0);
     EXPECT_LT(readOnce(line).elapsedMs, 1000);
 }
