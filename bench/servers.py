@@ -6,11 +6,14 @@ nginx (one worker, its own prefix and configuration in a temporary folder),
 each on a free port of 127.0.0.1, both serving the same 1 KiB file. For each
 it records the time from start to the first answer and the resident memory
 then (VmRSS of every process of the server), runs wrk against the file and
-stops the server by its pid. The daemon's side then adds a dynamic answer:
-the devices service's live state of the demo meter
-(/services/devices/deviceState.xml?id=DemoMeter), once the daemon polls the
-simulated meter of tests/peers/demo_meter.py, which runs on a free port for
-the length of the measurement. Prints one JSON object.
+stops the server by its pid. The daemon's side then adds two live answers
+under the same load, once the daemon polls the simulated meter of
+tests/peers/demo_meter.py (which runs on a free port for the length of the
+measurement): the devices service's live state of the demo meter
+(/services/devices/deviceState.xml?id=DemoMeter, "dynamic") and the user
+service's values of every variable of the demo meter
+(/services/user/values.xml?id=DemoMeter, "user_values"). Prints one JSON
+object.
 
   bench/servers.py DAEMON DEMO_DIR [--seconds N] [--connections N]
 """
@@ -139,6 +142,7 @@ def measure(process, port, path, pids_of, seconds, connections):
 
 DEMO_METER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "peers", "demo_meter.py")
 DYNAMIC_PATH = "/services/devices/deviceState.xml?id=DemoMeter"
+USER_VALUES_PATH = "/services/user/values.xml?id=DemoMeter"
 
 
 def start_meter(scratch):
@@ -199,6 +203,11 @@ def daemon_side(daemon, demo, scratch, seconds, connections):
                 result["dynamic"] = {"error": "the devices service showed no value of the demo meter"}
             else:
                 result["dynamic"] = run_wrk(port, DYNAMIC_PATH, seconds, connections)
+                values = get(port, USER_VALUES_PATH, b"</values>")
+                if re.search(rb"<id>[^<]*\.VL1</id><value>2[23]\d\.\d", values):
+                    result["user_values"] = run_wrk(port, USER_VALUES_PATH, seconds, connections)
+                else:
+                    result["user_values"] = {"error": "the user service showed no voltage of the demo meter"}
             return result
         finally:
             stop(process)

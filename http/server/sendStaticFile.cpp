@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -53,18 +54,39 @@ std::string realLocation(const std::string& hostPath) {
     return out;
 }
 
+// The real location of what an open descriptor names, as the kernel keeps
+// it (one look-up, where resolving the path again takes one per step);
+// the resolved host path when the kernel does not tell it.
+std::string realLocationOf(int fd, const std::string& hostPath) {
+    char link[40];
+    std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+    char target[PATH_MAX];
+    const ssize_t n = ::readlink(link, target, sizeof target);
+    if (n <= 0 || static_cast<size_t>(n) >= sizeof target || target[0] != '/')
+        return realLocation(hostPath);
+    return std::string(target, static_cast<size_t>(n));
+}
+
 // Opens the regular file at relative (a normalised path below the shared
 // folder) when its real location lies inside the shared folder's
-// subfolder folder (ending with "/"). False for anything else.
+// subfolder folder (ending with "/"). False for anything else. The file is
+// opened first and the place checked is where the opened file really is,
+// so a link changed meanwhile cannot lead outside.
 bool openInside(const std::string& folder, const std::string& relative, OpenFile& file) {
     const std::string share = shareDirectory();
-    const std::string base = realLocation(XCHostPath::map(share + folder));
-    const std::string real = realLocation(XCHostPath::map(share + relative));
+    const std::string baseHostPath = XCHostPath::map(share + folder);
+    const int baseFd = ::open(baseHostPath.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (baseFd < 0)
+        return false;
+    const std::string base = realLocationOf(baseFd, baseHostPath);
+    ::close(baseFd);
+    const std::string hostPath = XCHostPath::map(share + relative);
+    file.fd = ::open(hostPath.c_str(), O_RDONLY | O_CLOEXEC);
+    if (file.fd < 0)
+        return false;
+    const std::string real = realLocationOf(file.fd, hostPath);
     if (base.empty() || real.size() <= base.size() + 1 || real.compare(0, base.size(), base) != 0 ||
         real[base.size()] != '/')
-        return false;
-    file.fd = ::open(real.c_str(), O_RDONLY | O_CLOEXEC);
-    if (file.fd < 0)
         return false;
     struct stat info;
     if (::fstat(file.fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size > INT_MAX)
@@ -117,7 +139,10 @@ XCDateTime nowPlus(int days, int hours) {
 // Sends the rest of the file in pieces; false when a read comes short or a
 // write fails.
 bool sendFileBody(OpenFile& file, XCHttpResponse& response) {
-    static thread_local char buffer[kPieceSize];
+    // On the worker's stack: only the pages a read fills are ever touched,
+    // where a buffer of every thread would be made (and zeroed) with each
+    // thread of the process.
+    char buffer[kPieceSize];
     long long remaining = file.size;
     while (remaining > 0) {
         const int asked = remaining < kPieceSize ? static_cast<int>(remaining) : kPieceSize;
