@@ -173,6 +173,15 @@ def main():
             higher_is_better=True)
         add(f"HTTP: p99 latency, live answer ({what}), same load (vs nginx's static file)",
             live.get("p99_ms") if live_ok else None, nginx.get("p99_ms"), ms, "ratio ≤ 2.00", ratio_bound=2.0)
+    # Server CPU time per request in the same runs, which the machine's load
+    # blurs far less than the requests/s.
+    us = lambda v: "n/a" if v is None else f"{v:.1f} µs"
+    add("HTTP: server CPU per request, 1 KiB static file (vs nginx)", ours.get("cpu_us_per_request"),
+        nginx.get("cpu_us_per_request"), us, "(information)")
+    for key, what in (("dynamic", "deviceState"), ("user_values", "user values")):
+        live = ours.get(key, {})
+        add(f"HTTP: server CPU per request, live answer ({what}) (vs our static file)",
+            live.get("cpu_us_per_request"), ours.get("cpu_us_per_request"), us, "(information)")
     kib = lambda v: "n/a" if v is None else f"{v / 1024:.1f} MiB"
     add("footprint: resident memory after the first answer, demo configuration (vs nginx, master + worker)",
         ours.get("rss_kib"), nginx.get("rss_kib"), kib, "ours ≤ 8 MiB", ours_bound=8 * 1024)

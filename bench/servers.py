@@ -108,17 +108,39 @@ def to_ms(text):
     return v / 1000.0 if m.group(2) == "us" else (v if m.group(2) == "ms" else v * 1000.0)
 
 
-def run_wrk(port, path, seconds, connections):
+def cpu_seconds(pids):
+    """User and system time the processes have spent so far, in seconds."""
+    ticks = 0
+    for pid in pids:
+        try:
+            with open(f"/proc/{pid}/stat") as f:
+                fields = f.read().rsplit(")", 1)[1].split()
+            ticks += int(fields[11]) + int(fields[12])
+        except (OSError, IndexError, ValueError):
+            pass
+    return ticks / os.sysconf("SC_CLK_TCK")
+
+
+def run_wrk(port, path, seconds, connections, pids_of=None):
+    """wrk's requests/s, p99 and non-2xx count; with the server's processes,
+    also the server's CPU time per request in microseconds, a figure that
+    other work on the machine blurs far less than the requests/s."""
+    before = cpu_seconds(pids_of()) if pids_of else None
     out = subprocess.run(["wrk", "-t2", f"-c{connections}", f"-d{seconds}s", "--latency",
                           f"http://127.0.0.1:{port}{path}"], capture_output=True, text=True, check=False).stdout
+    spent = cpu_seconds(pids_of()) - before if pids_of else None
     rps = re.search(r"Requests/sec:\s+([\d.]+)", out)
     p99 = re.search(r"^\s+99%\s+(\S+)", out, re.M)
     errors = re.search(r"Non-2xx or 3xx responses: (\d+)", out)
-    return {
+    total = re.search(r"(\d+) requests in", out)
+    result = {
         "rps": float(rps.group(1)) if rps else None,
         "p99_ms": to_ms(p99.group(1)) if p99 else None,
         "non_2xx": int(errors.group(1)) if errors else 0,
     }
+    if spent is not None and total and int(total.group(1)) > 0:
+        result["cpu_us_per_request"] = spent * 1e6 / int(total.group(1))
+    return result
 
 
 def stop(process):
@@ -136,7 +158,7 @@ def measure(process, port, path, pids_of, seconds, connections):
     if first is None:
         return {"error": "no answer"}
     result = {"first_answer_s": first, "rss_kib": rss_kib(pids_of())}
-    result.update(run_wrk(port, path, seconds, connections))
+    result.update(run_wrk(port, path, seconds, connections, pids_of))
     return result
 
 
@@ -202,10 +224,11 @@ def daemon_side(daemon, demo, scratch, seconds, connections):
             elif not wait_meter_values(process, port):
                 result["dynamic"] = {"error": "the devices service showed no value of the demo meter"}
             else:
-                result["dynamic"] = run_wrk(port, DYNAMIC_PATH, seconds, connections)
+                own = lambda: [process.pid]
+                result["dynamic"] = run_wrk(port, DYNAMIC_PATH, seconds, connections, own)
                 values = get(port, USER_VALUES_PATH, b"</values>")
                 if re.search(rb"<id>[^<]*\.VL1</id><value>2[23]\d\.\d", values):
-                    result["user_values"] = run_wrk(port, USER_VALUES_PATH, seconds, connections)
+                    result["user_values"] = run_wrk(port, USER_VALUES_PATH, seconds, connections, own)
                 else:
                     result["user_values"] = {"error": "the user service showed no voltage of the demo meter"}
             return result

@@ -1,6 +1,7 @@
 #include "http/server/sendStaticFile.h"
 
 #include <cctype>
+#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -8,7 +9,11 @@
 #include <string>
 
 #include <fcntl.h>
+#if __has_include(<linux/openat2.h>)
+#include <linux/openat2.h>
+#endif
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include "foundation/sys/ProgramDirectories.h"
@@ -67,27 +72,62 @@ std::string realLocationOf(int fd, const std::string& hostPath) {
     return std::string(target, static_cast<size_t>(n));
 }
 
-// Opens the regular file at relative (a normalised path below the shared
-// folder) when its real location lies inside the shared folder's
-// subfolder folder (ending with "/"). False for anything else. The file is
-// opened first and the place checked is where the opened file really is,
-// so a link changed meanwhile cannot lead outside.
-bool openInside(const std::string& folder, const std::string& relative, OpenFile& file) {
-    const std::string share = shareDirectory();
-    const std::string baseHostPath = XCHostPath::map(share + folder);
-    const int baseFd = ::open(baseHostPath.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-    if (baseFd < 0)
-        return false;
+// The file at hostPath, opened only when no link lies anywhere on its path
+// (then the file is where its path says); -1 otherwise: a link on the way,
+// missing, or a kernel without this call.
+int openWithoutLinks(const std::string& hostPath) {
+#if defined(SYS_openat2) && defined(RESOLVE_NO_SYMLINKS)
+    struct open_how how;
+    std::memset(&how, 0, sizeof how);
+    how.flags = O_RDONLY | O_CLOEXEC;
+    how.resolve = RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS;
+    long fd;
+    do {
+        fd = ::syscall(SYS_openat2, AT_FDCWD, hostPath.c_str(), &how, sizeof how);
+    } while (fd < 0 && errno == EINTR);
+    return fd < 0 ? -1 : static_cast<int>(fd);
+#else
+    (void)hostPath;
+    return -1;
+#endif
+}
+
+// Opens the file at relative and checks where the opened file really is:
+// its real location must lie inside the folder's real location.
+bool openAndCheckLocation(int baseFd, const std::string& baseHostPath, const std::string& hostPath,
+                          OpenFile& file) {
     const std::string base = realLocationOf(baseFd, baseHostPath);
-    ::close(baseFd);
-    const std::string hostPath = XCHostPath::map(share + relative);
     file.fd = ::open(hostPath.c_str(), O_RDONLY | O_CLOEXEC);
     if (file.fd < 0)
         return false;
     const std::string real = realLocationOf(file.fd, hostPath);
-    if (base.empty() || real.size() <= base.size() + 1 || real.compare(0, base.size(), base) != 0 ||
-        real[base.size()] != '/')
-        return false;
+    return !base.empty() && real.size() > base.size() + 1 && real.compare(0, base.size(), base) == 0 &&
+           real[base.size()] == '/';
+}
+
+// Opens the regular file at relative (a normalised path below the shared
+// folder) when its real location lies inside the shared folder's
+// subfolder folder (ending with "/"). False for anything else.
+//
+// A file whose path holds no link is opened in one step: the path is the
+// folder's path and a normalised rest, so the file lies inside. Any other
+// is checked by where the opened file really is, so a link changed
+// meanwhile cannot lead outside.
+bool openInside(const std::string& folder, const std::string& relative, OpenFile& file) {
+    const std::string share = shareDirectory();
+    const std::string hostPath = XCHostPath::map(share + relative);
+    if (relative.size() > folder.size() && relative.compare(0, folder.size(), folder) == 0)
+        file.fd = openWithoutLinks(hostPath);
+    if (file.fd < 0) {
+        const std::string baseHostPath = XCHostPath::map(share + folder);
+        const int baseFd = ::open(baseHostPath.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        if (baseFd < 0)
+            return false;
+        const bool inside = openAndCheckLocation(baseFd, baseHostPath, hostPath, file);
+        ::close(baseFd);
+        if (!inside)
+            return false;
+    }
     struct stat info;
     if (::fstat(file.fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size > INT_MAX)
         return false;
