@@ -69,9 +69,7 @@ int CMutex::unlock() {
     if (!m_held.compare_exchange_strong(expected, false))
         return 0;
     if (m_sleepers.load() > 0) {
-        {
-            std::lock_guard<std::mutex> sleep(m_sleep);
-        }
+        { std::lock_guard<std::mutex> sleep(m_sleep); }
         m_free.notify_one();
     }
     return 1;

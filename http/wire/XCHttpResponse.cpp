@@ -249,9 +249,9 @@ bool XCHttpResponse::drainDeflate(bool finishing) {
         }
         if (finishing && rc == kZStreamEnd) {
             const int pending = kDeflateBufferSize - static_cast<int>(z.availOut);
-            if (m_deflateChunked ? (pending > 0 ? !sendChunk(m_buffer.get(), pending, true)
-                                                : !sendRaw("0\r\n\r\n", 5))
-                                 : !emitDeflated(m_buffer.get(), pending))
+            if (m_deflateChunked
+                    ? (pending > 0 ? !sendChunk(m_buffer.get(), pending, true) : !sendRaw("0\r\n\r\n", 5))
+                    : !emitDeflated(m_buffer.get(), pending))
                 return false;
             z.nextOut = m_buffer.get();
             z.availOut = kDeflateBufferSize;
