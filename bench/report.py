@@ -158,20 +158,30 @@ def main():
     nginx = servers.get("nginx", {})
     num = lambda v: "n/a" if v is None else f"{v:,.0f}"
     add("HTTP: requests/s, 1 KiB static file, wrk -t2 -c8 -d20s (vs nginx, 1 worker)", ours.get("rps"),
-        nginx.get("rps"), num, "ratio ≥ 0.50", ratio_bound=0.5, higher_is_better=True)
+        nginx.get("rps"), num, "ratio ≥ 1.00", ratio_bound=1.0, higher_is_better=True)
     ms = lambda v: "n/a" if v is None else f"{v:.2f} ms"
-    add("HTTP: p99 latency, same load (vs nginx)", ours.get("p99_ms"), nginx.get("p99_ms"), ms, "ours ≤ 10 ms",
-        ours_bound=10.0)
-    # The dynamic answer: the devices service's live state of the demo meter,
-    # beside nginx's static file (nginx has no such answer to give); no goal
-    # was set for it.
-    dynamic = ours.get("dynamic", {})
-    dynamic_ok = dynamic.get("non_2xx", 0) == 0
-    add("HTTP: requests/s, dynamic answer (devices service, deviceState of the demo meter), same load "
-        "(vs nginx's static file)", dynamic.get("rps") if dynamic_ok else None, nginx.get("rps"), num,
-        "(information)")
-    add("HTTP: p99 latency, dynamic answer, same load (vs nginx's static file)",
-        dynamic.get("p99_ms") if dynamic_ok else None, nginx.get("p99_ms"), ms, "(information)")
+    add("HTTP: p99 latency, same load (vs nginx)", ours.get("p99_ms"), nginx.get("p99_ms"), ms, "ratio ≤ 2.00",
+        ratio_bound=2.0)
+    # The live answers of the demo meter under the same load: their
+    # requests/s beside our own static file, their p99 beside nginx's.
+    for key, what in (("dynamic", "devices service, deviceState of the demo meter"),
+                      ("user_values", "user service, values of the demo meter")):
+        live = ours.get(key, {})
+        live_ok = "error" not in live and live.get("non_2xx", 0) == 0
+        add(f"HTTP: requests/s, live answer ({what}), same load (vs our static file)",
+            live.get("rps") if live_ok else None, ours.get("rps"), num, "ratio ≥ 0.50", ratio_bound=0.5,
+            higher_is_better=True)
+        add(f"HTTP: p99 latency, live answer ({what}), same load (vs nginx's static file)",
+            live.get("p99_ms") if live_ok else None, nginx.get("p99_ms"), ms, "ratio ≤ 2.00", ratio_bound=2.0)
+    # Server CPU time per request in the same runs, which the machine's load
+    # blurs far less than the requests/s.
+    us = lambda v: "n/a" if v is None else f"{v:.1f} µs"
+    add("HTTP: server CPU per request, 1 KiB static file (vs nginx)", ours.get("cpu_us_per_request"),
+        nginx.get("cpu_us_per_request"), us, "(information)")
+    for key, what in (("dynamic", "deviceState"), ("user_values", "user values")):
+        live = ours.get(key, {})
+        add(f"HTTP: server CPU per request, live answer ({what}) (vs our static file)",
+            live.get("cpu_us_per_request"), ours.get("cpu_us_per_request"), us, "(information)")
     kib = lambda v: "n/a" if v is None else f"{v / 1024:.1f} MiB"
     add("footprint: resident memory after the first answer, demo configuration (vs nginx, master + worker)",
         ours.get("rss_kib"), nginx.get("rss_kib"), kib, "ours ≤ 8 MiB", ours_bound=8 * 1024)

@@ -6,11 +6,14 @@ nginx (one worker, its own prefix and configuration in a temporary folder),
 each on a free port of 127.0.0.1, both serving the same 1 KiB file. For each
 it records the time from start to the first answer and the resident memory
 then (VmRSS of every process of the server), runs wrk against the file and
-stops the server by its pid. The daemon's side then adds a dynamic answer:
-the devices service's live state of the demo meter
-(/services/devices/deviceState.xml?id=DemoMeter), once the daemon polls the
-simulated meter of tests/peers/demo_meter.py, which runs on a free port for
-the length of the measurement. Prints one JSON object.
+stops the server by its pid. The daemon's side then adds two live answers
+under the same load, once the daemon polls the simulated meter of
+tests/peers/demo_meter.py (which runs on a free port for the length of the
+measurement): the devices service's live state of the demo meter
+(/services/devices/deviceState.xml?id=DemoMeter, "dynamic") and the user
+service's values of every variable of the demo meter
+(/services/user/values.xml?id=DemoMeter, "user_values"). Prints one JSON
+object.
 
   bench/servers.py DAEMON DEMO_DIR [--seconds N] [--connections N]
 """
@@ -105,17 +108,39 @@ def to_ms(text):
     return v / 1000.0 if m.group(2) == "us" else (v if m.group(2) == "ms" else v * 1000.0)
 
 
-def run_wrk(port, path, seconds, connections):
+def cpu_seconds(pids):
+    """User and system time the processes have spent so far, in seconds."""
+    ticks = 0
+    for pid in pids:
+        try:
+            with open(f"/proc/{pid}/stat") as f:
+                fields = f.read().rsplit(")", 1)[1].split()
+            ticks += int(fields[11]) + int(fields[12])
+        except (OSError, IndexError, ValueError):
+            pass
+    return ticks / os.sysconf("SC_CLK_TCK")
+
+
+def run_wrk(port, path, seconds, connections, pids_of=None):
+    """wrk's requests/s, p99 and non-2xx count; with the server's processes,
+    also the server's CPU time per request in microseconds, a figure that
+    other work on the machine blurs far less than the requests/s."""
+    before = cpu_seconds(pids_of()) if pids_of else None
     out = subprocess.run(["wrk", "-t2", f"-c{connections}", f"-d{seconds}s", "--latency",
                           f"http://127.0.0.1:{port}{path}"], capture_output=True, text=True, check=False).stdout
+    spent = cpu_seconds(pids_of()) - before if pids_of else None
     rps = re.search(r"Requests/sec:\s+([\d.]+)", out)
     p99 = re.search(r"^\s+99%\s+(\S+)", out, re.M)
     errors = re.search(r"Non-2xx or 3xx responses: (\d+)", out)
-    return {
+    total = re.search(r"(\d+) requests in", out)
+    result = {
         "rps": float(rps.group(1)) if rps else None,
         "p99_ms": to_ms(p99.group(1)) if p99 else None,
         "non_2xx": int(errors.group(1)) if errors else 0,
     }
+    if spent is not None and total and int(total.group(1)) > 0:
+        result["cpu_us_per_request"] = spent * 1e6 / int(total.group(1))
+    return result
 
 
 def stop(process):
@@ -133,12 +158,13 @@ def measure(process, port, path, pids_of, seconds, connections):
     if first is None:
         return {"error": "no answer"}
     result = {"first_answer_s": first, "rss_kib": rss_kib(pids_of())}
-    result.update(run_wrk(port, path, seconds, connections))
+    result.update(run_wrk(port, path, seconds, connections, pids_of))
     return result
 
 
 DEMO_METER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "peers", "demo_meter.py")
 DYNAMIC_PATH = "/services/devices/deviceState.xml?id=DemoMeter"
+USER_VALUES_PATH = "/services/user/values.xml?id=DemoMeter"
 
 
 def start_meter(scratch):
@@ -198,7 +224,13 @@ def daemon_side(daemon, demo, scratch, seconds, connections):
             elif not wait_meter_values(process, port):
                 result["dynamic"] = {"error": "the devices service showed no value of the demo meter"}
             else:
-                result["dynamic"] = run_wrk(port, DYNAMIC_PATH, seconds, connections)
+                own = lambda: [process.pid]
+                result["dynamic"] = run_wrk(port, DYNAMIC_PATH, seconds, connections, own)
+                values = get(port, USER_VALUES_PATH, b"</values>")
+                if re.search(rb"<id>[^<]*\.VL1</id><value>2[23]\d\.\d", values):
+                    result["user_values"] = run_wrk(port, USER_VALUES_PATH, seconds, connections, own)
+                else:
+                    result["user_values"] = {"error": "the user service showed no voltage of the demo meter"}
             return result
         finally:
             stop(process)

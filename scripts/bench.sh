@@ -42,7 +42,7 @@ if command -v valgrind >/dev/null 2>&1; then
 else
     echo "bench: valgrind is not installed; the instruction lines show n/a" >&2
 fi
-echo "bench: HTTP and footprint (2 x 20 s of wrk)" >&2
+echo "bench: HTTP and footprint (4 x 20 s of wrk)" >&2
 /usr/bin/python3 bench/servers.py "$BUILD_DIR/telvaro" demo --seconds 20 --connections 8 >"$OUT/servers.json"
 # Polling scale and idle: the daemon polling 1, 10, 100 and 300 Modbus/TCP
 # devices beside a bare libmodbus loop (bench/polling.py, about 4 minutes

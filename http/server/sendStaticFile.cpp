@@ -1,13 +1,19 @@
 #include "http/server/sendStaticFile.h"
 
 #include <cctype>
+#include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include <fcntl.h>
+#if __has_include(<linux/openat2.h>)
+#include <linux/openat2.h>
+#endif
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include "foundation/sys/ProgramDirectories.h"
@@ -53,19 +59,75 @@ std::string realLocation(const std::string& hostPath) {
     return out;
 }
 
+// The real location of what an open descriptor names, as the kernel keeps
+// it (one look-up, where resolving the path again takes one per step);
+// the resolved host path when the kernel does not tell it.
+std::string realLocationOf(int fd, const std::string& hostPath) {
+    char link[40];
+    std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+    char target[PATH_MAX];
+    const ssize_t n = ::readlink(link, target, sizeof target);
+    if (n <= 0 || static_cast<size_t>(n) >= sizeof target || target[0] != '/')
+        return realLocation(hostPath);
+    return std::string(target, static_cast<size_t>(n));
+}
+
+// The file at hostPath, opened only when no link lies anywhere on its path
+// (then the file is where its path says); -1 otherwise: a link on the way,
+// missing, or a kernel without this call.
+int openWithoutLinks(const std::string& hostPath) {
+#if defined(SYS_openat2) && defined(RESOLVE_NO_SYMLINKS)
+    struct open_how how;
+    std::memset(&how, 0, sizeof how);
+    how.flags = O_RDONLY | O_CLOEXEC;
+    how.resolve = RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS;
+    long fd;
+    do {
+        fd = ::syscall(SYS_openat2, AT_FDCWD, hostPath.c_str(), &how, sizeof how);
+    } while (fd < 0 && errno == EINTR);
+    return fd < 0 ? -1 : static_cast<int>(fd);
+#else
+    (void)hostPath;
+    return -1;
+#endif
+}
+
+// Opens the file at relative and checks where the opened file really is:
+// its real location must lie inside the folder's real location.
+bool openAndCheckLocation(int baseFd, const std::string& baseHostPath, const std::string& hostPath,
+                          OpenFile& file) {
+    const std::string base = realLocationOf(baseFd, baseHostPath);
+    file.fd = ::open(hostPath.c_str(), O_RDONLY | O_CLOEXEC);
+    if (file.fd < 0)
+        return false;
+    const std::string real = realLocationOf(file.fd, hostPath);
+    return !base.empty() && real.size() > base.size() + 1 && real.compare(0, base.size(), base) == 0 &&
+           real[base.size()] == '/';
+}
+
 // Opens the regular file at relative (a normalised path below the shared
 // folder) when its real location lies inside the shared folder's
 // subfolder folder (ending with "/"). False for anything else.
+//
+// A file whose path holds no link is opened in one step: the path is the
+// folder's path and a normalised rest, so the file lies inside. Any other
+// is checked by where the opened file really is, so a link changed
+// meanwhile cannot lead outside.
 bool openInside(const std::string& folder, const std::string& relative, OpenFile& file) {
     const std::string share = shareDirectory();
-    const std::string base = realLocation(XCHostPath::map(share + folder));
-    const std::string real = realLocation(XCHostPath::map(share + relative));
-    if (base.empty() || real.size() <= base.size() + 1 || real.compare(0, base.size(), base) != 0 ||
-        real[base.size()] != '/')
-        return false;
-    file.fd = ::open(real.c_str(), O_RDONLY | O_CLOEXEC);
-    if (file.fd < 0)
-        return false;
+    const std::string hostPath = XCHostPath::map(share + relative);
+    if (relative.size() > folder.size() && relative.compare(0, folder.size(), folder) == 0)
+        file.fd = openWithoutLinks(hostPath);
+    if (file.fd < 0) {
+        const std::string baseHostPath = XCHostPath::map(share + folder);
+        const int baseFd = ::open(baseHostPath.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        if (baseFd < 0)
+            return false;
+        const bool inside = openAndCheckLocation(baseFd, baseHostPath, hostPath, file);
+        ::close(baseFd);
+        if (!inside)
+            return false;
+    }
     struct stat info;
     if (::fstat(file.fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size > INT_MAX)
         return false;
@@ -117,7 +179,10 @@ XCDateTime nowPlus(int days, int hours) {
 // Sends the rest of the file in pieces; false when a read comes short or a
 // write fails.
 bool sendFileBody(OpenFile& file, XCHttpResponse& response) {
-    static thread_local char buffer[kPieceSize];
+    // On the worker's stack: only the pages a read fills are ever touched,
+    // where a buffer of every thread would be made (and zeroed) with each
+    // thread of the process.
+    char buffer[kPieceSize];
     long long remaining = file.size;
     while (remaining > 0) {
         const int asked = remaining < kPieceSize ? static_cast<int>(remaining) : kPieceSize;

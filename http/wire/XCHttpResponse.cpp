@@ -57,7 +57,11 @@ XCHttpResponse::XCHttpResponse(XCSocket& socket) : XCHttpResponse() {
     m_socket = &socket;
 }
 
-XCHttpResponse::~XCHttpResponse() = default;
+XCHttpResponse::~XCHttpResponse() {
+    // A head whose answer was never finished still reaches the client.
+    if (!m_heldHead.empty() && !m_failed)
+        sendRaw(nullptr, 0);
+}
 
 void XCHttpResponse::setContentType(const XCString& type) {
     m_contentType = type;
@@ -68,10 +72,30 @@ bool XCHttpResponse::fail() {
     return false;
 }
 
-bool XCHttpResponse::sendRaw(const void* bytes, int length) {
+bool XCHttpResponse::sendRaw(const void* bytes, int length, bool more) {
+    if (!m_heldHead.empty())
+        return sendAfterHead(bytes, length, more);
     if (length <= 0)
         return !m_failed;
-    if (!m_socket || m_socket->send(bytes, length) != length)
+    if (!m_socket || m_socket->send(bytes, length, more) != length)
+        return fail();
+    return true;
+}
+
+// The held head and the bytes in one send when they are few (one system
+// call and one segment for a small answer), else the head marked as
+// followed by more.
+bool XCHttpResponse::sendAfterHead(const void* bytes, int length, bool more) {
+    std::string out;
+    out.swap(m_heldHead);
+    if (length > 0 && length <= kJoinedSendLimit) {
+        out.append(static_cast<const char*>(bytes), static_cast<size_t>(length));
+        length = 0;
+    }
+    const int outLength = static_cast<int>(out.size());
+    if (!m_socket || m_socket->send(out.data(), outLength, more || length > 0) != outLength)
+        return fail();
+    if (length > 0 && m_socket->send(bytes, length, more) != length)
         return fail();
     return true;
 }
@@ -181,6 +205,7 @@ bool XCHttpResponse::writeHeaderList(int status, int flags, va_list args) {
     m_headerWritten = true;
     if (m_closing && m_socket)
         m_socket->markCloseAfterAnswer();
+    const bool streamed = m_framing == FramingMultipart;
     if (m_framing == FramingDeflate) {
         m_buffer.reset(new uint8_t[kDeflateBufferSize]);
         m_deflate.reset(new XCDeflateStream());
@@ -190,7 +215,12 @@ bool XCHttpResponse::writeHeaderList(int status, int flags, va_list args) {
         m_buffer.reset(new uint8_t[kChunkBufferSize]);
         m_bufferFill = 0;
     }
-    return sendRaw(head.data(), static_cast<int>(head.size()));
+    // A multipart stream's parts come one by one over a long exchange: its
+    // head goes at once. Any other head leaves with the first body bytes.
+    if (streamed)
+        return sendRaw(head.data(), static_cast<int>(head.size()));
+    m_heldHead.swap(head);
+    return true;
 }
 
 bool XCHttpResponse::emitDeflated(const uint8_t* bytes, int length) {
@@ -219,7 +249,9 @@ bool XCHttpResponse::drainDeflate(bool finishing) {
         }
         if (finishing && rc == kZStreamEnd) {
             const int pending = kDeflateBufferSize - static_cast<int>(z.availOut);
-            if (!emitDeflated(m_buffer.get(), pending))
+            if (m_deflateChunked
+                    ? (pending > 0 ? !sendChunk(m_buffer.get(), pending, true) : !sendRaw("0\r\n\r\n", 5))
+                    : !emitDeflated(m_buffer.get(), pending))
                 return false;
             z.nextOut = m_buffer.get();
             z.availOut = kDeflateBufferSize;
@@ -285,17 +317,34 @@ bool XCHttpResponse::writeWideText(const wchar_t* text) {
 }
 
 bool XCHttpResponse::writeChunk(const void* bytes, int length) {
+    return sendChunk(bytes, length, false);
+}
+
+// One chunk, followed by the zero chunk that ends the body when last is set.
+// A chunk of at most the buffer size leaves in one send with its size line,
+// its closing CR LF and the end; a larger one in pieces held back to leave
+// in one segment with the closing CR LF.
+bool XCHttpResponse::sendChunk(const void* bytes, int length, bool last) {
+    static const char kEnd[] = "0\r\n\r\n";
     if (length < 0 || (length > 0 && !bytes))
         return fail();
-    char size[16];
-    const int n = std::snprintf(size, sizeof size, "%X\r\n", length);
-    // The size line and the bytes are held back to leave in one segment
-    // with the closing CR LF.
-    if (!m_socket || m_socket->send(size, n, true) != n)
-        return fail();
-    if (length > 0 && m_socket->send(bytes, length, true) != length)
-        return fail();
-    return sendRaw("\r\n", 2);
+    char frame[16 + kChunkBufferSize + 2 + sizeof kEnd];
+    int n = std::snprintf(frame, 16, "%X\r\n", length);
+    if (length <= kChunkBufferSize) {
+        if (length > 0)
+            std::memcpy(frame + n, bytes, static_cast<size_t>(length));
+        n += length;
+        frame[n++] = '\r';
+        frame[n++] = '\n';
+        if (last) {
+            std::memcpy(frame + n, kEnd, sizeof kEnd - 1);
+            n += static_cast<int>(sizeof kEnd - 1);
+        }
+        return sendRaw(frame, n);
+    }
+    if (!sendRaw(frame, n, true) || !sendRaw(bytes, length, true))
+        return false;
+    return last ? sendRaw("\r\n0\r\n\r\n", 7) : sendRaw("\r\n", 2);
 }
 
 int XCHttpResponse::finish() {
@@ -310,22 +359,24 @@ int XCHttpResponse::finishBody() {
     case FramingChunked: {
         const int fill = m_bufferFill;
         m_bufferFill = 0;
-        if (fill > 0 && !writeChunk(m_buffer.get(), fill))
-            return 0;
+        if (fill > 0)
+            return sendChunk(m_buffer.get(), fill, true) ? 1 : 0;
         return sendRaw("0\r\n\r\n", 5) ? 1 : 0;
     }
     case FramingDeflate:
         m_deflate->nextIn = nullptr;
         m_deflate->availIn = 0;
-        if (!drainDeflate(true))
+        // Chunked, the last output leaves with the zero chunk.
+        if (!drainDeflate(true) || !sendRaw(nullptr, 0))
             return 0;
-        if (m_deflateChunked)
-            return sendRaw("0\r\n\r\n", 5) ? 1 : 0;
-        return 0;
+        return m_deflateChunked ? 1 : 0;
     case FramingMultipart:
     case FramingUntilClose:
+        sendRaw(nullptr, 0);
         return 0;
     default:
+        if (!sendRaw(nullptr, 0))
+            return 0;
         // The client reads exactly the announced length: anything else would
         // shift the next answer.
         return m_writtenLength == m_declaredLength ? 1 : 0;

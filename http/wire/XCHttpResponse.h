@@ -3,6 +3,7 @@
 #include <cstdarg>
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "foundation/text/XCStringT.h"
 
@@ -40,6 +41,8 @@ public:
     static const int kChunkBufferSize = 4096;
     static const int kDeflateBufferSize = 2048;
     static const int kHeadBufferSize = 8192;
+    // Body bytes that leave in one send with the held head.
+    static const int kJoinedSendLimit = 16384;
 
     // A writer bound later (setSocket).
     XCHttpResponse();
@@ -81,9 +84,14 @@ public:
     // After "Connection: close" finish returns 0 and the socket is marked
     // to close after the answer.
     //
+    // The head is held back and leaves in one send with the first body
+    // bytes, or at finish (or when the writer goes, for an answer never
+    // finished); a multipart stream's head goes at once. A send that comes
+    // short makes the write that carried it fail.
+    //
     // False, with nothing sent, for a status outside 100..999, a negative
     // length, a value holding CR or LF, or a head longer than 8 KiB; false
-    // too when the send is short. A second head on the same writer throws
+    // too when the send of a multipart head is short. A second head on the same writer throws
     // StdRuntimeException "Unexpected situation detected!".
     virtual bool writeHeader(int status, int flags, ...);
     // The body bytes, framed as the head said.
@@ -141,7 +149,11 @@ private:
     };
 
     bool writeHeaderList(int status, int flags, va_list args);
-    bool sendRaw(const void* bytes, int length);
+    // Sends the bytes, after the held head when there is one; more marks
+    // them as followed by further bytes of the answer.
+    bool sendRaw(const void* bytes, int length, bool more = false);
+    bool sendAfterHead(const void* bytes, int length, bool more);
+    bool sendChunk(const void* bytes, int length, bool last);
     // Sends compressed output: in chunks when the deflated answer is also
     // chunked, else as it is.
     bool emitDeflated(const uint8_t* bytes, int length);
@@ -156,6 +168,9 @@ private:
     int m_bufferFill;
     int m_status;
     XCString m_contentType;
+    // The head written and not yet sent: it leaves with the first body
+    // bytes, at finish, or when the writer goes.
+    std::string m_heldHead;
 
     Framing m_framing;
     bool m_headerWritten;

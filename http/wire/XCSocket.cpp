@@ -178,7 +178,11 @@ int XCSocket::send(const void* bytes, int length, bool more) {
 int XCSocket::receiveWithFlags(void* buffer, int length, int waitMs, int flags) {
     if (m_fd < 0 || length < 0)
         return -1;
-    if (!waitFor(m_fd, POLLIN, waitMs))
+    // Without a wait, the read itself tells whether bytes are there (one
+    // system call rather than two).
+    if (waitMs == 0 && length > 0)
+        flags |= MSG_DONTWAIT;
+    else if (!waitFor(m_fd, POLLIN, waitMs))
         return -1;
     ssize_t n;
     do {

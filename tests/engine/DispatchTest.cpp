@@ -209,6 +209,12 @@ TEST_F(DispatchTest, FilesNeverComeFromOutsideTheirFolder) {
               0);
     ASSERT_EQ(::symlink("/etc", root().at(std::string(kShare) + "html5/etc").c_str()), 0);
     ASSERT_EQ(::symlink("inside.txt", root().at(std::string(kShare) + "html5/alias.txt").c_str()), 0);
+    // Links that leave the folder only to come back, or name it by its
+    // absolute path, still end inside it.
+    ASSERT_EQ(::symlink("../html5/inside.txt", root().at(std::string(kShare) + "html5/back.txt").c_str()), 0);
+    ASSERT_EQ(::symlink(root().at(std::string(kShare) + "html5/inside.txt").c_str(),
+                        root().at(std::string(kShare) + "html5/absolute.txt").c_str()),
+              0);
     ASSERT_EQ(
         ::symlink("../../secret.json", root().at(std::string(kShare) + "html5/api/requests/up.json").c_str()),
         0);
@@ -222,7 +228,8 @@ TEST_F(DispatchTest, FilesNeverComeFromOutsideTheirFolder) {
         EXPECT_EQ(answer.compare(0, 12, "HTTP/1.1 404"), 0) << path << "\n" << answer;
         EXPECT_EQ(answer.find("SECRET"), std::string::npos) << path;
     }
-    EXPECT_EQ(body(curl("/html5/alias.txt")), "INSIDE");
+    for (const char* path : {"/html5/alias.txt", "/html5/back.txt", "/html5/absolute.txt"})
+        EXPECT_EQ(body(curl(path)), "INSIDE") << path;
 
     const std::string description = curl("/services/api/devices?x=1");
     EXPECT_EQ(header(description, "Content-type"), "application/json");

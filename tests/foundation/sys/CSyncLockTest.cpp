@@ -106,6 +106,36 @@ TEST(MutexTest, ExcludesConcurrentHolders) {
     EXPECT_EQ(freePermits(m), 1);
 }
 
+// Takers with a time-out that find the mutex held for a while go to sleep;
+// every release must wake one of them, or a taker waits out its whole
+// time-out while the mutex is free and its lock fails.
+TEST(MutexTest, TimedTakersAsleepAreWokenByEveryRelease) {
+    CMutex m;
+    long counter = 0; // guarded by m only
+    const int threads = 6, rounds = 3000;
+    std::atomic<int> failed{0};
+    std::vector<std::thread> pool;
+    for (int t = 0; t < threads; ++t)
+        pool.emplace_back([&, t] {
+            for (int i = 0; i < rounds; ++i) {
+                if (m.lock(20000) != 1) {
+                    ++failed;
+                    continue;
+                }
+                ++counter;
+                // Now and then a hold long enough that the others sleep.
+                if ((i + t) % 97 == 0)
+                    XCClock::sleepMs(1);
+                m.unlock();
+            }
+        });
+    for (auto& th : pool)
+        th.join();
+    EXPECT_EQ(failed.load(), 0);
+    EXPECT_EQ(counter, static_cast<long>(threads) * rounds);
+    EXPECT_EQ(freePermits(m), 1);
+}
+
 // Several threads release a held mutex at the same moment: exactly one
 // release may count, and afterwards exactly one holder may get in. A release
 // that checks "is it free?" and then posts in a second step lets two of them

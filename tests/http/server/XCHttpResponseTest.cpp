@@ -211,6 +211,51 @@ TEST(HttpResponse, DeflatedBody) {
     }
 }
 
+// The head is held back to leave with the first body bytes: a body past the
+// joined-send limit follows it intact, a head whose answer is never
+// finished still reaches the client when the writer goes, and a multipart
+// stream's head is there before its first part is written.
+TEST(HttpResponse, HeldHeadLeavesWithTheBodyOrWhenTheWriterGoes) {
+    const std::string large = randomText(3 * XCHttpResponse::kJoinedSendLimit + 5, 4);
+    const Written w = writeAnswer([&](XCHttpResponse& r) {
+        ASSERT_TRUE(r.writeHeader(200, 0x8, static_cast<int>(large.size())));
+        EXPECT_TRUE(r.write(large.data(), static_cast<int>(large.size())));
+    });
+    EXPECT_EQ(w.finishResult, 1);
+    EXPECT_EQ(onlyAnswer(w).body, large);
+
+    {
+        XCSocket serverEnd;
+        XCSocket clientEnd;
+        ASSERT_TRUE(httptest::openPair(serverEnd, clientEnd));
+        {
+            XCHttpResponse response(serverEnd);
+            ASSERT_TRUE(response.writeHeader(404, 0));
+        }
+        serverEnd.close();
+        const std::vector<httptest::Answer> answers =
+            httptest::parseAnswers(httptest::readUntilClosed(clientEnd.getHandle(), 5000));
+        ASSERT_EQ(answers.size(), 1u);
+        EXPECT_EQ(answers[0].statusLine, "HTTP/1.1 404 Not Found");
+        EXPECT_TRUE(answers[0].complete);
+    }
+
+    XCSocket serverEnd;
+    XCSocket clientEnd;
+    ASSERT_TRUE(httptest::openPair(serverEnd, clientEnd));
+    XCHttpResponse response(serverEnd);
+    ASSERT_TRUE(response.writeHeader(200, 0x201));
+    std::string head;
+    char piece[512];
+    while (head.find("\r\n\r\n") == std::string::npos) {
+        const int n = clientEnd.receive(piece, sizeof piece, 5000);
+        ASSERT_GT(n, 0) << "the multipart head did not come before its first part: " << head;
+        head.append(piece, static_cast<size_t>(n));
+    }
+    EXPECT_EQ(head.compare(0, 15, "HTTP/1.1 200 OK"), 0) << head;
+    EXPECT_NE(head.find("multipart/mixed"), std::string::npos) << head;
+}
+
 TEST(HttpResponse, MultipartStreamClosesTheConnection) {
     const Written w = writeAnswer([](XCHttpResponse& r) {
         r.setContentType(XCString("text/xml"));

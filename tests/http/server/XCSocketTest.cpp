@@ -82,16 +82,23 @@ TEST(Socket, ReadsAreCountedPeeksAreNot) {
     server.discard(5000);
     EXPECT_EQ(server.getReceivedCount(), 3000u);
     EXPECT_EQ(server.receive(buffer, 10, 50), -1); // nothing more within the wait
+    EXPECT_EQ(server.receive(buffer, 10, 0), -1);  // nor without a wait
+    // Without a wait, bytes already there are read at once.
+    ASSERT_EQ(client.send("abc", 3), 3);
+    EXPECT_EQ(server.peek(buffer, 3, 2000), 3);
+    EXPECT_EQ(server.receive(buffer, 10, 0), 3);
+    EXPECT_EQ(server.getReceivedCount(), 3003u);
 
     // A move hands the descriptor and its count over and leaves the source closed.
     XCSocket moved(std::move(server));
     EXPECT_FALSE(server.isOpen());
     EXPECT_TRUE(moved.isOpen());
-    EXPECT_EQ(moved.getReceivedCount(), 3000u);
+    EXPECT_EQ(moved.getReceivedCount(), 3003u);
 
-    // The end of the stream reads as 0.
+    // The end of the stream reads as 0, with a wait or without once it came.
     client.close();
     EXPECT_EQ(moved.receive(buffer, 10, 2000), 0);
+    EXPECT_EQ(moved.receive(buffer, 10, 0), 0);
 }
 
 TEST(Socket, ShutdownWakesABlockedRead) {
