@@ -132,7 +132,7 @@ XCDriverDevice::PollTransactionResult XCDriverDeviceAnalyser::pollTransaction(XC
     {
         CSyncLock values(&driverMutex);
         if (values.lock(0xFFFFFFFFu)) {
-            if (plan.waitsForReset && resetPending())
+            if (plan.waitsForReset && resetPendingFor(step))
                 return PollContinue; // the reset goes first; the step is read again after it
             decodeStep(step, answer);
         }
