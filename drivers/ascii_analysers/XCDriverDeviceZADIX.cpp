@@ -142,15 +142,23 @@ XCDriverDeviceZADIX::XCDriverDeviceZADIX()
     }
     for (int c = 0; c < 24; ++c)
         cardFactorA[c] = cardFactorB[c] = 1.0;
+    clearHoldingTables();
+    applyTariffCount(1);
+}
+
+void XCDriverDeviceZADIX::clearHoldingTables() {
     for (auto& quantity : powerHolding)
         for (auto& source : quantity)
             for (double& v : source)
                 v = 0.0;
+    clearDemandHolding();
+}
+
+void XCDriverDeviceZADIX::clearDemandHolding() {
     for (auto& quantity : demandHolding)
         for (auto& sign : quantity)
             for (double& v : sign)
                 v = 0.0;
-    applyTariffCount(1);
 }
 
 XCDriverDeviceZADIX::~XCDriverDeviceZADIX() {
@@ -183,16 +191,8 @@ int XCDriverDeviceZADIX::start() {
     XCDriverDeviceAnalyser::start();
     {
         CSyncLock values(&driverMutex);
-        if (lockOrReport(values, L"variable")) {
-            for (auto& quantity : powerHolding)
-                for (auto& source : quantity)
-                    for (double& v : source)
-                        v = 0.0;
-            for (auto& quantity : demandHolding)
-                for (auto& sign : quantity)
-                    for (double& v : sign)
-                        v = 0.0;
-        }
+        if (lockOrReport(values, L"variable"))
+            clearHoldingTables();
     }
     for (CardSlot& card : cards) {
         card.setupWord = 0;
@@ -545,10 +545,10 @@ int XCDriverDeviceZADIX::setDeviceBaudRate(XCDriverConnection* line, int newStat
     default:
         return 0;
     }
-    XCModBusTransaction t(40, 0);
-    if (!line || !readBlock(t, line, 10020, 6, 3))
+    std::vector<uint16_t> block;
+    if (!line || !readSetupRegisters(line, 10020, 6, block))
         return 0;
-    const int current = t.getRegister(10022);
+    const int current = block[2];
     if (code < 0)
         code = current;
     if (newStation <= 0 && code == current)
@@ -556,20 +556,10 @@ int XCDriverDeviceZADIX::setDeviceBaudRate(XCDriverConnection* line, int newStat
     if (code > 3)
         code = 1;
     const int station = (newStation > 0 ? newStation : stationNumber) & 0xFF;
-    const uint16_t block[6] = {0, static_cast<uint16_t>(station), static_cast<uint16_t>(code), 0, 1, 0};
-    std::vector<uint8_t> data;
-    for (uint16_t v : block)
-        data.insert(data.end(), {static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v & 0xFF)});
-    XCModBusTransaction w(40, 0);
-    if (!writeRegistersWithRetry(w, line, stationNumber, 10020, 6, data.data(), 16, 3))
+    block = {0, static_cast<uint16_t>(station), static_cast<uint16_t>(code), 0, 1, 0};
+    if (!writeSetupRegisters(line, 10020, block))
         return 0;
-    XCModBusTransaction coil(40, 0);
-    coil.buildWriteCoil(stationNumber, 2000, true, 5);
-    for (int i = 0; i < 3; ++i) {
-        line->execute(&coil, true);
-        if (coil.getStatus() == XCDeviceTransaction::OK)
-            break;
-    }
+    sendCommandCoilTries(line, 2000, 3); // taken or not, the speed is set
     return 1;
 }
 
@@ -933,10 +923,7 @@ void XCDriverDeviceZADIX::afterStoredPeriod() {
     if (maxDemandWindow == 0) {
         CSyncLock values(&driverMutex);
         if (lockOrReport(values, L"variable"))
-            for (auto& quantity : demandHolding)
-                for (auto& sign : quantity)
-                    for (double& v : sign)
-                        v = 0.0;
+            clearDemandHolding();
         resetMaxDemandPending = true;
     }
     resetMaxMinPending = true;

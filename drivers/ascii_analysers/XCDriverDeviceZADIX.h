@@ -149,6 +149,8 @@ protected:
     uint32_t blockSize() const override { return 82; }
 
 private:
+    void clearHoldingTables();
+    void clearDemandHolding();
     void assign(uint32_t code, double value);
     // value >= 0 to the plain variable, its magnitude when negative to the
     // N-named one; the other gets 0.

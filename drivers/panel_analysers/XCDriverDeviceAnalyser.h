@@ -286,6 +286,9 @@ public:
     bool writeSetupRegisters(XCDriverConnection* line, int first, const std::vector<uint16_t>& block);
     // One coil written ON once; true when the device took it.
     bool sendCommandCoilOnce(XCDriverConnection* line, int coil);
+    // One coil written ON up to `tries` times until the device takes it;
+    // true when it did.
+    bool sendCommandCoilTries(XCDriverConnection* line, int coil, int tries);
     // A flag of the set-up documents: "T" or "F".
     static const wchar_t* setupFlag(bool value);
     // Whether the element below the node is the flag "T"; false without a
