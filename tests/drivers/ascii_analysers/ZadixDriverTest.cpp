@@ -6,6 +6,7 @@
 #include "drivers/ascii_analysers/XCDriverDeviceZADIX.h"
 #include "foundation/xml/XmlDocument.h"
 #include "foundation/xml/XmlNode.h"
+#include "model/tables/VariableInfo.h"
 #include "model/values/XCVSValueInfo.h"
 #include "model/values/XCValue.h"
 #include "model/variables/XCVSVariable.h"
@@ -120,6 +121,50 @@ TEST(ZadixDriver, TheTariffCountEnablesTariffsAndKeepsTheirReadings) {
             last.assignFromXCString(XCString(("NCET" + std::to_string(t) + "E").c_str()));
             EXPECT_TRUE(variable(d, first.data())->getEnabled()) << c.count;
             EXPECT_TRUE(variable(d, last.data())->getEnabled()) << c.count;
+        }
+    }
+}
+
+// The event table is offered as a direct variable only when the request
+// asks for it and the driver's own selection set holds it, which start
+// never gives; the quality-event counters have their history in files of
+// their own and no record period.
+TEST(ZadixDriver, EventTableDescriptionAndQualityEventCounters) {
+    XCDriverDeviceZADIX d;
+    XmlDocument config;
+    XmlNode* e = config.createRoot(L"driver");
+    e->setChildText(L"name", L"Z");
+    ASSERT_EQ(1, d.loadConfig(e));
+    d.start();
+    const uint32_t teve[2] = {1u << 12, 0};
+    XmlDocument plain;
+    d.writeClientDescription(plain.createRoot(L"device"), nullptr, teve);
+    EXPECT_EQ(nullptr, plain.getRoot()->findNode(L"directVars"));
+    d.setSelectionFlagBits(12, -1);
+    const uint32_t other[2] = {1u << 6, 0};
+    XmlDocument notAsked;
+    d.writeClientDescription(notAsked.createRoot(L"device"), nullptr, other);
+    EXPECT_EQ(nullptr, notAsked.getRoot()->findNode(L"directVars"));
+    XmlDocument asked;
+    d.writeClientDescription(asked.createRoot(L"device"), nullptr, teve);
+    XCWString text;
+    asked.getRoot()->getChildText(text, L"directVars/TEVE", L"");
+    EXPECT_TRUE(text.equals(L"Z.TEVE"));
+    asked.getRoot()->getChildText(text, L"directVarsFlags/TEVE", L"");
+    EXPECT_TRUE(text.equals(L"T"));
+
+    const struct {
+        uint32_t code;
+        int historyFlags;
+        bool recordPeriod;
+    } rows[] = {{0, 1, true},   {662, 1, true},  {663, 2, false}, {668, 2, false},
+                {669, 1, true}, {1197, 1, true}, {1198, 0, false}};
+    for (const auto& r : rows) {
+        EXPECT_EQ(r.historyFlags, d.getVariableHistoryFlags(XCDriver::makeHandle(r.code))) << r.code;
+        VariableInfo info;
+        if (r.historyFlags != 0) {
+            ASSERT_TRUE(d.getVariableInfoByHandle(XCDriver::makeHandle(r.code), info)) << r.code;
+            EXPECT_EQ(r.recordPeriod ? 900 : 0, info.storePeriodSeconds) << r.code;
         }
     }
 }
