@@ -1,7 +1,8 @@
 #include "drivers/ascii_analysers/XCDriverDeviceZADIX.h"
 
+#include <algorithm>
 #include <chrono>
-#include <cmath>
+#include <cstdlib>
 #include <string>
 #include <thread>
 #include <vector>
