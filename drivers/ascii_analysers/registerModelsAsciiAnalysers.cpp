@@ -1,12 +1,19 @@
+#include "drivers/ascii_analysers/XCDriverDeviceZADIX.h"
 #include "drivers/ascii_analysers/XCDriverVarsDeviceDILIS.h"
 #include "drivers/ascii_analysers/XCDriverVarsDeviceMOROD.h"
 #include "drivers/ascii_analysers/XCDriverVarsDeviceZADIX.h"
+#include "drivers/containers/XCDriverContainerZADIXTCP.h"
 #include "drivers/framework/ModelRegistry.h"
 #include "model/tables/DriverVarsMakers.h"
 
 namespace {
 
 typedef DriverTypeRegistration T;
+
+// "ZADIXTCP": a ZADIX analyser behind its own Modbus/TCP line.
+XCDriver* createContainerZADIXTCP(int) {
+    return new XCDriverContainerZADIXTCP(new XCDriverDeviceZADIX());
+}
 
 } // namespace
 
@@ -31,15 +38,16 @@ void registerModelsAsciiAnalysers(ModelRegistry& registry) {
                      .supported()
                      .deviceDriver(L"XCDriverDeviceDILIS", T::kNoVariant)
                      .table(&makeEmptyDriverVars<XCDriverVarsDeviceDILIS>));
-    registry.add(DriverTypeRegistration("ZADIX", 99)
-                     .stationNumberChange(true)
-                     .catalogue(T::Measure, T::Analog | T::Text, 99)
-                     .hostedBy(T::SerialBusHosts)
-                     .stations(255, 1)
-                     .listedInCatalogue()
-                     .supported()
-                     .deviceDriver(L"XCDriverDeviceZADIX", T::kNoVariant)
-                     .table(&makeEmptyDriverVars<XCDriverVarsDeviceZADIX>));
+    registry.add(
+        DriverTypeRegistration("ZADIX", 99)
+            .stationNumberChange(true)
+            .catalogue(T::Measure, T::Analog | T::Text, 99)
+            .hostedBy(T::SerialBusHosts)
+            .stations(255, 1)
+            .listedInCatalogue()
+            .supported()
+            .deviceDriver(L"XCDriverDeviceZADIX", T::kNoVariant, &constructDriver<XCDriverDeviceZADIX>)
+            .table(&makeEmptyDriverVars<XCDriverVarsDeviceZADIX>));
     registry.add(DriverTypeRegistration("ZADIXTCP", 100)
                      .stationNumberChange(false)
                      .catalogue(T::Measure, T::Analog | T::Text | T::FirstLevel, 99)
@@ -48,6 +56,6 @@ void registerModelsAsciiAnalysers(ModelRegistry& registry) {
                      .stations(255, 1)
                      .listedInCatalogue()
                      .supported()
-                     .firstLevelDriver(L"XCDriverContainerZADIXTCP", T::kNoVariant)
+                     .firstLevelDriver(L"XCDriverContainerZADIXTCP", T::kNoVariant, &createContainerZADIXTCP)
                      .table(&makeEmptyDriverVars<XCDriverVarsDeviceZADIX>));
 }

@@ -140,7 +140,7 @@ XCDriverDevice::PollTransactionResult XCDriverDeviceAnalyser::pollTransaction(XC
     {
         CSyncLock values(&driverMutex);
         if (values.lock(0xFFFFFFFFu)) {
-            if (plan.waitsForReset && resetPending())
+            if (plan.waitsForReset && resetPendingFor(step))
                 return PollContinue; // the reset goes first; the step is read again after it
             decodeStep(step, answer);
         }
@@ -457,14 +457,22 @@ int XCDriverDeviceAnalyser::sendCommandCoil(XCDriverConnection* line, int coil) 
     return sendCommandCoilOnce(line, coil) ? REQUEST_DONE : REQUEST_NO_ANSWER;
 }
 
-bool XCDriverDeviceAnalyser::sendCommandCoilOnce(XCDriverConnection* line, int coil) {
+bool XCDriverDeviceAnalyser::sendCommandCoilTries(XCDriverConnection* line, int coil, int tries) {
     if (!line)
         return false;
     XCModBusTransaction t(40, 0);
     if (!t.buildWriteCoil(stationNumber, coil, true, 5))
         return false;
-    line->execute(&t, true);
-    return t.getStatus() == XCDeviceTransaction::OK;
+    for (int i = 0; i < tries; ++i) {
+        line->execute(&t, true);
+        if (t.getStatus() == XCDeviceTransaction::OK)
+            return true;
+    }
+    return false;
+}
+
+bool XCDriverDeviceAnalyser::sendCommandCoilOnce(XCDriverConnection* line, int coil) {
+    return sendCommandCoilTries(line, coil, 1);
 }
 
 void XCDriverDeviceAnalyser::putSetupFields(XmlNode* element, const std::vector<uint16_t>& block,
@@ -721,13 +729,7 @@ int XCDriverDeviceAnalyser::setAnalyserBaudRate(XCDriverConnection* line, int ne
     block[2] = 0x0100;
     if (!writeSetupRegisters(line, 1000, block))
         return 0;
-    XCModBusTransaction t(40, 0);
-    t.buildWriteCoil(stationNumber, 2000, true, 5);
-    for (int i = 0; i < 3; ++i) {
-        line->execute(&t, true);
-        if (t.getStatus() == XCDeviceTransaction::OK)
-            break;
-    }
+    sendCommandCoilTries(line, 2000, 3);
     return 1;
 }
 

@@ -19,7 +19,8 @@ struct AnalyserReadStep {
     // 1 a maxima block, 2 a minima block: the first two registers read as
     // 0x80000001 (maxima) or 0x7FFFFFFF (minima) mean "no extreme yet".
     int extreme;
-    // Not decoded while a maximum/minimum reset waits: read again after it.
+    // Not decoded while a reset it waits for is pending (resetPendingFor):
+    // read again after it.
     bool waitsForReset;
 };
 
@@ -285,6 +286,9 @@ public:
     bool writeSetupRegisters(XCDriverConnection* line, int first, const std::vector<uint16_t>& block);
     // One coil written ON once; true when the device took it.
     bool sendCommandCoilOnce(XCDriverConnection* line, int coil);
+    // One coil written ON up to `tries` times until the device takes it;
+    // true when it did.
+    bool sendCommandCoilTries(XCDriverConnection* line, int coil, int tries);
     // A flag of the set-up documents: "T" or "F".
     static const wchar_t* setupFlag(bool value);
     // Whether the element below the node is the flag "T"; false without a
@@ -353,6 +357,10 @@ protected:
     virtual bool sendPendingCommands(XCDriverConnection* line);
     // Whether a maximum/minimum reset waits to be sent.
     virtual bool resetPending() const { return resetMaxMinPending.load(); }
+    // Whether a reset that the step's values wait for is pending (checked
+    // again under driverMutex before a step marked waitsForReset is
+    // decoded); the maximum/minimum reset here.
+    virtual bool resetPendingFor(int step) const { return resetPending(); }
     // The status a complete cycle ends with; 1 here.
     virtual int completedCycleStatus() { return STATUS_OK; }
     // The status a good answer keeps within a cycle: the last completed

@@ -3,6 +3,7 @@
 #include "drivers/containers/XCDriverContainerGIECRS.h"
 #include "drivers/containers/XCDriverContainerGIECTCP.h"
 #include "drivers/containers/XCDriverContainerKIGIRTCP.h"
+#include "drivers/containers/XCDriverContainerZADIXTCP.h"
 #include "drivers/embedded/XCDriverEmbeddedDeviceGOJOS.h"
 #include "drivers/framework/XCDriverConnectionRSLINE.h"
 #include "drivers/tcp/XCDriverTCPDeviceDAFARPLUS.h"
@@ -22,6 +23,7 @@
 #include "drivers/panel_analysers/XCDriverDeviceMunin.h"
 #include "drivers/panel_analysers/XCDriverDeviceTUJEK.h"
 #include "drivers/relays/XCDriverDeviceRALON.h"
+#include "drivers/ascii_analysers/XCDriverDeviceZADIX.h"
 #include "drivers/framework/XCDriver.h"
 #include "drivers/framework/XCTelvaroDriver.h"
 #include "drivers/framework/XCDriverConnectionBridgeSETUL.h"
@@ -395,6 +397,12 @@ const struct {
          return container && dynamic_cast<XCDriverDeviceFUDEX*>(container->getDevice()) &&
                 std::wstring(container->getDevice()->getType()) == L"KIGIR";
      }},
+    {L"XCDriverDeviceZADIX", [](XCDriver* d) { return dynamic_cast<XCDriverDeviceZADIX*>(d) != nullptr; }},
+    {L"XCDriverContainerZADIXTCP",
+     [](XCDriver* d) {
+         auto* container = dynamic_cast<XCDriverContainerZADIXTCP*>(d);
+         return container && dynamic_cast<XCDriverDeviceZADIX*>(container->getDevice());
+     }},
 };
 
 const std::function<bool(XCDriver*)>* builtClass(const wchar_t* modelClass) {
@@ -471,8 +479,8 @@ TEST_F(DriverFactories, DeviceTypesCreateTheirModelOrNothing) {
     EXPECT_EQ(124u, seen.size());
     // GMODBUS, GMODBUSfromVANTREL, BABA, HURUD, FIJUK, GOZU, KIGIR, BERED,
     // FUDEX, TUJEK, REZI, FOLEN, RF-GATEWAY, VULIN, DETI, ZUJUS+, PEKUN, GIEC,
-    // NALAS, KODAX and RALON
-    EXPECT_EQ(21, created);
+    // NALAS, KODAX, RALON and ZADIX
+    EXPECT_EQ(22, created);
 }
 
 TEST_F(DriverFactories, FirstLevelTypesCreateTheirModelOrNothing) {
@@ -508,7 +516,7 @@ TEST_F(DriverFactories, FirstLevelTypesCreateTheirModelOrNothing) {
         EXPECT_EQ(row.modelClass != nullptr, has(log, "is not part of this build!")) << log;
     }
     EXPECT_EQ(114u, seen.size());
-    EXPECT_EQ(34, created);
+    EXPECT_EQ(35, created);
 }
 
 TEST_F(DriverFactories, NamesOutsideTheTablesAndTheFirstLevelCheck) {

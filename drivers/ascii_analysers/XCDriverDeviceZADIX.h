@@ -1,0 +1,191 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+#include "drivers/panel_analysers/XCDriverDeviceAnalyser.h"
+#include "foundation/time/XCDateTime.h"
+#include "foundation/time/XCTimeSpan.h"
+
+class XmlNode;
+
+// The ZADIX power analyser: a three-phase analyser read by Modbus alone
+// (function 4 blocks, function 16 settings, function 5 command coils), with
+// up to three expansion cards. Identification checks its model text,
+// records its cards, sets its clock to UTC and takes its tariff count and
+// demand window; the poll cycle reads 43 register blocks into the variable
+// table on the analyser frame, and each store period ends with the
+// analyser's maxima, minima and (sliding window) maximum demand reset.
+class XCDriverDeviceZADIX : public XCDriverDeviceAnalyser {
+public:
+    // The periodic copies of the analyser's own files: 0 the memory card's
+    // daily record files, 1 the quality-event file, 2 never used.
+    struct DownloadSlot {
+        bool enabled;
+        XCDateTime nextDue;
+        XCDateTime secondDate;
+        XCTimeSpan period;
+        int32_t position;
+    };
+    // An expansion-card position as identification found it.
+    struct CardSlot {
+        int32_t setupWord; // high byte channel count, low byte second count
+        int32_t kind;      // 0 none, 1 inputs/counters/outputs, 2 analog, 3 memory, 4 outputs
+        bool setupPending;
+    };
+    // The transfer state word: a download runs (busy) inside the poll step;
+    // a stop asks it to end (stop requested) and waits for idle.
+    enum TransferState : int32_t { TransferBusy = 2, TransferStopRequested = 3, TransferIdle = 4 };
+
+    XCDriverDeviceZADIX();
+    // Ends any transfer handshake (idle) before the variables go.
+    ~XCDriverDeviceZADIX() override;
+
+    const wchar_t* getType() const override { return L"ZADIX"; }
+    // The device keys, then "disableDownload" (exactly "T" disables) and
+    // "distortion" (exactly "THD", the default, is the THD).
+    int loadConfig(const XmlNode* element) override;
+    // The device keys and "distortion" ("THD" or "D").
+    int saveConfig(XmlNode* element) const override;
+    int start() override;
+    // When a transfer is busy: asks it to stop and waits, a bounded time,
+    // until the poll thread sets the word back to idle. Returns at once
+    // otherwise.
+    void stop() override;
+    bool isStopped() override { return transferState.load() == TransferIdle; }
+    void requestStop() override { stop(); }
+
+    // The device answer; the quality-event counters have no record period.
+    bool getVariableInfoByHandle(VariableHandle handle, VariableInfo& out) override;
+    // 0 for a code the table lacks, 2 for the quality-event counters, else 1.
+    int getVariableHistoryFlags(VariableHandle handle) override;
+    // The base reset, then the analyser's reset asked for: maximum demand
+    // for codes 910-1053, maxima and minima for any other.
+    bool resetVariable(VariableHandle handle) override;
+    // The device description; with the event-table bit (12) in both the
+    // request's mask and the driver's set, the direct variable TEVE.
+    void writeClientDescription(XmlNode* node, void* context, const uint32_t* flags) override;
+    // The framework's requests (speed search, station change); the set-up
+    // requests of this model are not served yet (4097).
+    int deviceRequest(XCDriverConnection* line, int type, XCHttpTaskProgress* progress,
+                      XmlDocument* document) override;
+    int readSetup(XCDriverConnection* line, XCHttpTaskProgress* progress, XmlDocument* document) override;
+    int writeSetup(XCDriverConnection* line, XCHttpTaskProgress* progress, XmlDocument* document) override;
+
+    bool identify(XCDriverConnection* line, bool presenceOnly) override;
+    // 4112 line not usable, 4100 no answer to the model read (3 tries), 4104
+    // (status 66) another model, 0 a ZADIX.
+    int verifyIdentity(XCDriverConnection* line) override;
+    // The firmware version text of registers 11007-11009, read on every
+    // call (3 tries); "unknown" without an answer.
+    XCWString getModelName(XCDriverConnection* line) override;
+    // Speed codes 13, 14, 15 and 4097 (9600 to 57600 baud).
+    bool isBaudRateSupported(int speedCode) const override;
+    bool canSetBaudRate() const override { return true; }
+    // The communication block 10020-10025 written with the new station and
+    // speed, then coil 2000; 0 for an unsupported speed code or a failed
+    // read or write of the block (nothing written for the former).
+    int setDeviceBaudRate(XCDriverConnection* line, int newStation, int speedCode) override;
+    void applyUnits(const XmlNode* units) override;
+
+    // Registers 11000-11009 read (3 tries): the model text (14 characters)
+    // and the version (6), each cut at its first zero.
+    bool readModelAndVersion(XCDriverConnection* line, XCString& model, XCString& version);
+    // Enables the per-tariff energies and demand variables of tariffs 2 to
+    // min(n, 9) and disables those above; n = 0 disables tariff 1 too. The
+    // first and last readings of the energies stay enabled.
+    void applyTariffCount(int n);
+    // The power holding table into the maxima and minima of the powers:
+    // per position the larger of the two blocks' values is the maximum.
+    void resolveMaxMinPowers();
+
+    // A transfer inside the poll step starts (idle to busy); false when the
+    // word is not idle (a stop is asked or another transfer runs).
+    bool beginTransfer();
+    // Whether a stop was asked during the transfer.
+    bool isTransferStopRequested() const { return transferState.load() == TransferStopRequested; }
+    // The transfer ended: the word goes back to idle.
+    void endTransfer() { transferState.store(TransferIdle); }
+    // How long stop waits for a transfer to end.
+    void setStopWaitMs(uint32_t ms) { stopWaitMs = ms; }
+
+    // What identification found, for tests and views.
+    bool isCardFitted(int position) const;
+    int getCardKind(int position) const;
+    int getCardSetupWord(int position) const;
+    int getMaxDemandWindow() const { return maxDemandWindow; }
+    bool isDistortionThd() const { return distortionThd; }
+    bool isDownloadDisabled() const { return downloadDisabled; }
+    bool hasMemoryCard() const { return downloads[0].enabled; }
+
+    // Holding-table entries, for tests.
+    double getPowerHolding(int quantity, int source, int position) const {
+        return powerHolding[quantity][source][position];
+    }
+    double getDemandHolding(int quantity, int sign, int tariff) const {
+        return demandHolding[quantity][sign][tariff];
+    }
+
+protected:
+    const AnalyserReadStep* readSteps(int& count) const override;
+    bool stepVisited(int step) const override;
+    bool resetPendingFor(int step) const override;
+    void decodeStep(int step, const XCModBusTransaction& answer) override;
+    // Coils 2103 and 2104 for a maxima/minima reset, 2111 for a maximum
+    // demand reset.
+    bool sendPendingCommands(XCDriverConnection* line) override;
+    const AnalyserIdentity& identity() const override;
+    const char* stdFileName() const override { return "DrvZADIX"; }
+    void addHeaderItems(std::vector<AnalyserHeaderItem>& items) override;
+    // The demand variables are stored from the demand holding table.
+    bool snapshotValue(XCVSVariable* variable, double& value) override;
+    // With a fixed demand window the demand variables take the holding
+    // table's values.
+    void beforeStoreTime() override;
+    // Maxima and minima reset; with a sliding window the maximum demand too,
+    // its holding table cleared.
+    void afterStoredPeriod() override;
+    const AnalyserUnitEntry* unitEntries(size_t& count) const override;
+    uint32_t blockSize() const override { return 82; }
+
+private:
+    void clearHoldingTables();
+    void clearDemandHolding();
+    void assign(uint32_t code, double value);
+    // value >= 0 to the plain variable, its magnitude when negative to the
+    // N-named one; the other gets 0.
+    void splitBySign(uint32_t plain, uint32_t negative, double value);
+    void decodeInstantaneous(const XCModBusTransaction& answer);
+    void decodeTotals(const XCModBusTransaction& answer);
+    void decodeFactors(const XCModBusTransaction& answer);
+    void decodeExtremePhase(const XCModBusTransaction& answer, int address, uint32_t n, int source, int p);
+    void decodeExtremeTotals(const XCModBusTransaction& answer, int address, uint32_t n, int source);
+    // The four powers of an extreme block into the holding table: positive
+    // parts at position, magnitudes of negative parts at 4 + position.
+    void holdPowers(const XCModBusTransaction& answer, int address, int source, int position);
+    void decodeDemand(const XCModBusTransaction& answer);
+    void decodeDemandMaxima(const XCModBusTransaction& answer, int address, int firstTariff);
+    // Variables of identification, under driverMutex.
+    void applyCardsAbsent(int position);
+    void markStoredVariables(bool stored);
+    void copyDisplayFormat(uint32_t from, uint32_t to);
+    // Reads one register block (one try), or writes one (function 16).
+    bool readBlock(XCModBusTransaction& t, XCDriverConnection* line, int first, int count, int tries);
+    bool writeBlock(XCDriverConnection* line, int first, const uint16_t* values, int count);
+    bool readIdentity(XCDriverConnection* line, int tries, bool& isZadix);
+
+    DownloadSlot downloads[3];
+    int32_t maxDemandWindow; // 1 fixed, 0 sliding
+    bool distortionThd;
+    bool inputCardPresent;
+    bool analogCardPresent;
+    double powerHolding[4][2][8];
+    double demandHolding[6][2][9];
+    CardSlot cards[3];
+    double cardFactorA[24];
+    double cardFactorB[24];
+    int32_t rotationIndex;
+    std::atomic<int32_t> transferState;
+    bool downloadDisabled;
+    uint32_t stopWaitMs;
+};

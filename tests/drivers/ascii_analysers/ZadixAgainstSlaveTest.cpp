@@ -1,0 +1,455 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <ctime>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "../framework/StoreTestSupport.h"
+#include "../lines/LinePeers.h"
+#include "ZadixSlaveFixture.h"
+#include "drivers/ascii_analysers/XCDriverDeviceZADIX.h"
+#include "drivers/framework/ModelRegistry.h"
+#include "drivers/framework/XCDriverConnectionGRS.h"
+#include "drivers/lines/XCConnectionRS.h"
+#include "foundation/sys/WidePath.h"
+#include "foundation/xml/XmlDocument.h"
+#include "foundation/xml/XmlNode.h"
+#include "model/values/XCVSValueInfo.h"
+#include "model/variables/XCVSUnits.h"
+#include "model/variables/XCVSVariable.h"
+#include "support/WaitUntil.h"
+
+// The ZADIX analyser polled against a pymodbus slave holding a ZADIX
+// fixture on a pty pair; the slave's request log shows what went on the
+// wire.
+
+namespace {
+
+// A serial line that runs a hook once each answer is in, before the driver
+// decodes it: a request of another thread arriving mid-read.
+class HookedLine : public XCDriverConnectionGRS {
+public:
+    void execute(XCDeviceTransaction* transaction, bool waitAnswer) override {
+        XCDriverConnectionGRS::execute(transaction, waitAnswer);
+        if (afterAnswer)
+            afterAnswer();
+    }
+    std::function<void()> afterAnswer;
+};
+
+class ZadixAgainstSlave : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(pty.ready());
+        data.reset(new DataFolder());
+        log = logFolder.path() + "/requests.log";
+        static_cast<XCConnectionRS*>(line.getConnection())->setPort(2);
+        line.setTimeOut(200);
+        ASSERT_EQ(1, line.open());
+    }
+    void TearDown() override {
+        line.close();
+        slave.reset();
+    }
+    void startSlave(const ZadixFixture& fixture, const std::string& mode = "good") {
+        slave.reset();
+        std::remove(log.c_str());
+        std::vector<std::string> args = {"--rtu", pty.slaveEnd(), "--mode", mode};
+        for (const std::string& a : fixture.args(log))
+            args.push_back(a);
+        ASSERT_EQ(0, ::startSlave(slave, args));
+    }
+    std::unique_ptr<XCDriverDeviceZADIX> makeDriver(const wchar_t* distortion = L"THD") {
+        const DriverTypeRegistration* type = modelRegistry().byName("ZADIX");
+        EXPECT_TRUE(type && type->device.create);
+        std::unique_ptr<XCDriverDeviceZADIX> d(
+            static_cast<XCDriverDeviceZADIX*>(type->device.create(type->device.variant)));
+        XmlDocument config;
+        XmlNode* e = config.createRoot(L"driver");
+        e->setChildText(L"id", L"Z1");
+        e->setChildText(L"name", L"ZADIX1");
+        e->setChildText(L"stNum", L"1");
+        e->setChildText(L"savePeriod", L"10");
+        e->setChildText(L"distortion", distortion);
+        EXPECT_EQ(1, d->loadConfig(e));
+        d->start();
+        return d;
+    }
+    // Polls one whole cycle (at most 60 calls).
+    int cycle(XCDriverDeviceZADIX& d) {
+        int calls = 0;
+        while (calls < 60 && d.pollStep(&line) == 1)
+            ++calls;
+        return calls;
+    }
+    std::vector<std::string> logLines() {
+        std::ifstream in(log);
+        std::vector<std::string> out;
+        for (std::string l; std::getline(in, l);)
+            out.push_back(l);
+        return out;
+    }
+    std::vector<std::string> writtenLines() {
+        std::vector<std::string> out;
+        for (const std::string& l : logLines())
+            if (l.compare(0, 4, "set ") == 0)
+                out.push_back(l);
+        return out;
+    }
+    bool logged(const std::string& line) {
+        for (const std::string& l : logLines())
+            if (l == line)
+                return true;
+        return false;
+    }
+    double value(XCDriverDeviceZADIX& d, const wchar_t* name) {
+        double v = -1;
+        XCVSVariable* var = d.findVariable(name);
+        EXPECT_TRUE(var) << "no variable";
+        if (var)
+            var->getValueDouble(v);
+        return v;
+    }
+    bool enabled(XCDriverDeviceZADIX& d, const wchar_t* name) {
+        XCVSVariable* var = d.findVariable(name);
+        return var && var->getEnabled();
+    }
+    // The month's STD file of the store time, read by the independent reader.
+    std::string storedFile(XCDriverDeviceZADIX& d, const XCDateTime& time) {
+        wchar_t path[1024];
+        d.getDataFilePath(path, 1024, time, 0);
+        std::string hostPath;
+        EXPECT_TRUE(widePathToHost(XCWString(path), hostPath));
+        return dumpStdFile(hostPath);
+    }
+
+    PtyPair pty;
+    std::unique_ptr<DataFolder> data;
+    ScratchFolder logFolder;
+    std::string log;
+    std::unique_ptr<PeerProcess> slave;
+    HookedLine line;
+};
+
+std::string readOf(int address, int count) {
+    return "fc 4 addr " + std::to_string(address) + " count " + std::to_string(count);
+}
+
+TEST_F(ZadixAgainstSlave, IdentifiesSetsItsClockReadsTheCycleAndResetsAfterARecord) {
+    startSlave(ZadixFixture());
+    auto d = makeDriver();
+    const std::time_t before = std::time(nullptr);
+    cycle(*d);
+    const std::time_t after = std::time(nullptr);
+    EXPECT_EQ(1, d->getStatus());
+
+    // Identification: model, cards, register 12161 set to 1, the clock set
+    // (6 minutes off), temperature unit, tariffs, demand window, version.
+    std::vector<std::string> requests;
+    for (const std::string& l : logLines())
+        if (l.compare(0, 3, "fc ") == 0)
+            requests.push_back(l);
+    std::vector<std::string> expected = {
+        readOf(11100, 5), readOf(12000, 18),          readOf(12161, 1), "fc 16 addr 12161 count 1",
+        readOf(10060, 6), "fc 16 addr 10060 count 6", readOf(12160, 1), readOf(10072, 1),
+        readOf(10030, 2), readOf(11000, 10)};
+    // The cycle: tariff count 3 skips steps 35 and 36, the fixed window
+    // steps 38-40, no cards steps 41 and 42.
+    const int steps[][2] = {{0, 48},    {48, 46},   {126, 34},  {256, 32},  {288, 32},  {320, 32},
+                            {352, 36},  {388, 24},  {412, 32},  {508, 68},  {768, 32},  {800, 32},
+                            {832, 32},  {864, 36},  {900, 24},  {924, 32},  {1020, 68}, {2600, 2},
+                            {2651, 2},  {2702, 2},  {2753, 2},  {2900, 2},  {2951, 2},  {3002, 2},
+                            {3053, 2},  {2602, 49}, {2653, 49}, {2704, 49}, {2755, 49}, {2902, 49},
+                            {2953, 49}, {3004, 49}, {3055, 49}, {1496, 24}, {1280, 72}, {2048, 108}};
+    for (const auto& s : steps)
+        expected.push_back(readOf(s[0], s[1]));
+    EXPECT_EQ(expected, requests);
+    const std::vector<std::string> written = writtenLines();
+    ASSERT_EQ(2u, written.size());
+    EXPECT_EQ("set 16 addr 12161 values 1", written[0]);
+    int day = 0, month = 0, year = 0, hour = 0, minute = 0, second = 0;
+    ASSERT_EQ(6, std::sscanf(written[1].c_str(), "set 16 addr 10060 values %d,%d,%d,%d,%d,%d", &day, &month,
+                             &year, &hour, &minute, &second))
+        << written[1];
+    std::tm sent = {};
+    sent.tm_mday = day;
+    sent.tm_mon = month - 1;
+    sent.tm_year = year - 1900;
+    sent.tm_hour = hour;
+    sent.tm_min = minute;
+    sent.tm_sec = second;
+    const std::time_t clock = timegm(&sent);
+    EXPECT_LE(before - 1, clock);
+    EXPECT_GE(after + 1, clock);
+
+    EXPECT_TRUE(d->getModelName(&line) == XCWString(L"2.05"));
+    EXPECT_EQ(1, d->getMaxDemandWindow());
+    EXPECT_DOUBLE_EQ(230.12, value(*d, L"VI1"));
+    EXPECT_DOUBLE_EQ(5.0, value(*d, L"AI1"));
+    EXPECT_DOUBLE_EQ(1.0, value(*d, L"API1"));
+    // A negative L2 active power: generated, with its power factor.
+    EXPECT_DOUBLE_EQ(0.0, value(*d, L"API2"));
+    EXPECT_DOUBLE_EQ(0.5, value(*d, L"NAPI2"));
+    EXPECT_DOUBLE_EQ(0.0, value(*d, L"PFI2"));
+    EXPECT_DOUBLE_EQ(0.95, value(*d, L"NPFI2"));
+    EXPECT_DOUBLE_EQ(0.9, value(*d, L"PFI1"));
+    EXPECT_DOUBLE_EQ(25.3, value(*d, L"TI"));
+    EXPECT_EQ(getUserUnitCode(XCWString(L"\u00B0C")), d->findVariable(L"TI")->getValueInfo()->getUnits());
+    EXPECT_DOUBLE_EQ(12345.5, value(*d, L"AET1"));
+    EXPECT_DOUBLE_EQ(1.5, value(*d, L"MDAPIT1"));
+    EXPECT_NEAR(6553.71, value(*d, L"ARM1V1"), 1e-9); // registers 2600-2601: 10, 11
+    EXPECT_NEAR(1.2, value(*d, L"ARM2V1"), 1e-9);     // register 2602: 12
+    // Tariffs 1-3 in use; the first and last readings of every tariff stay.
+    for (const wchar_t* on : {L"AET1", L"AET3", L"NVAET3", L"MDAPIT3", L"AET9B", L"AET9E"})
+        EXPECT_TRUE(enabled(*d, on)) << on;
+    for (const wchar_t* off :
+         {L"AET4", L"AET9", L"NVAET4", L"MDAPIT4", L"MDAPMXT9", L"TEVE", L"DI1", L"AII24"})
+        EXPECT_FALSE(enabled(*d, off)) << off;
+    // The demand variables show as the quantity they hold.
+    EXPECT_EQ(d->findVariable(L"API1")->getDisplayDecimals(),
+              d->findVariable(L"MDAPIT2")->getDisplayDecimals());
+
+    // The store tick writes "DrvZADIX" with its header and the demand from
+    // the holding table; the next cycle resets maxima and minima only.
+    const XCDateTime due = d->getNextStoreTime();
+    d->onStoreTick(due);
+    const std::string file = storedFile(*d, due);
+    EXPECT_NE(std::string::npos, file.find("name DrvZADIX\n")) << file;
+    EXPECT_NE(std::string::npos, file.find("version Alpha\n")) << file;
+    EXPECT_EQ(1u, recordLines(file).size()) << file;
+    // The header items by their stored codes: 310 the store period (10 s),
+    // 320, 321, 307 (THD: 0), 392, 393, 495.
+    for (const char* item : {"header 5136 10\n", "header 2140 -1\n", "header 2141 -3\n", "header 2133 0\n",
+                             "header 2188 1\n", "header 2189 -3\n", "header 21ef -3\n"})
+        EXPECT_NE(std::string::npos, file.find(item)) << item << "\n" << file;
+    // VI1..VI3 in tenths; the energy of tariff 1 with its thousandths.
+    EXPECT_NE(std::string::npos, file.find(" 2301 2311 2321 ")) << file;
+    EXPECT_NE(std::string::npos, file.find(" 12345.5 ")) << file;
+    EXPECT_TRUE(d->isResetMaxMinPending());
+    EXPECT_FALSE(d->isResetMaxDemandPending());
+    std::remove(log.c_str());
+    cycle(*d);
+    const std::vector<std::string> resets = writtenLines();
+    ASSERT_EQ(2u, resets.size());
+    EXPECT_EQ("set 5 addr 2103 values 1", resets[0]);
+    EXPECT_EQ("set 5 addr 2104 values 1", resets[1]);
+}
+
+// The analyser's clock is rewritten only when it is more than five minutes
+// off, or not a valid date; register 12161 only when it is not 1.
+TEST_F(ZadixAgainstSlave, TheClockAndRegister12161AreWrittenOnlyWhenOff) {
+    const struct {
+        int lag;
+        bool invalid;
+        unsigned register12161;
+        std::vector<std::string> written;
+    } cases[] = {
+        {5, false, 1, {}},
+        {6, false, 1, {"set 16 addr 10060"}},
+        {0, true, 0, {"set 16 addr 12161", "set 16 addr 10060"}},
+    };
+    for (const auto& c : cases) {
+        ZadixFixture fixture;
+        fixture.clockLagMinutes = c.lag;
+        fixture.invalidClock = c.invalid;
+        fixture.register12161 = c.register12161;
+        startSlave(fixture);
+        auto d = makeDriver();
+        d->pollStep(&line);
+        EXPECT_FALSE(d->needsIdentification()) << c.lag;
+        std::vector<std::string> written;
+        for (const std::string& l : writtenLines())
+            written.push_back(l.substr(0, l.find(" values")));
+        EXPECT_EQ(c.written, written) << "lag " << c.lag;
+    }
+}
+
+TEST_F(ZadixAgainstSlave, AnotherModelASilentAnalyserAndSpeedChanges) {
+    ZadixFixture other;
+    other.modelText = "0431";
+    startSlave(other);
+    auto d = makeDriver();
+    EXPECT_EQ(2, d->pollStep(&line));
+    EXPECT_EQ(66, d->getStatus());
+    EXPECT_EQ(XCDriver::REQUEST_OTHER_DEVICE, d->verifyIdentity(&line));
+    // Nothing of the cycle is read from another model.
+    EXPECT_EQ(std::vector<std::string>(), writtenLines());
+    EXPECT_FALSE(logged(readOf(0, 48)));
+
+    // 4800 baud is no speed of the analyser: refused without an exchange.
+    std::remove(log.c_str());
+    EXPECT_EQ(0, d->setDeviceBaudRate(&line, 0, 12));
+    EXPECT_TRUE(logLines().empty());
+    // 19200 baud (analyser code 1, which it already has) with station 7.
+    EXPECT_EQ(1, d->setDeviceBaudRate(&line, 7, 14));
+    const std::vector<std::string> speed = writtenLines();
+    ASSERT_EQ(2u, speed.size());
+    EXPECT_EQ("set 16 addr 10020 values 0,7,1,0,1,0", speed[0]);
+    EXPECT_EQ("set 5 addr 2000 values 1", speed[1]);
+    std::remove(log.c_str());
+    EXPECT_EQ(1, d->setDeviceBaudRate(&line, 0, 0)); // nothing to change
+    EXPECT_TRUE(writtenLines().empty());
+
+    slave.reset();
+    EXPECT_TRUE(d->getModelName(&line) == XCWString(L"unknown"));
+    EXPECT_EQ(XCDriver::REQUEST_NO_ANSWER, d->verifyIdentity(&line));
+}
+
+// A maxima block that starts with the no-value marker ends the cycle at
+// once: nothing of it is used and the harmonics and energies are not read.
+TEST_F(ZadixAgainstSlave, ANoValueMarkerEndsTheCycleBeforeTheEnergies) {
+    ZadixFixture fixture;
+    fixture.firstMaximum = 0x80000001u;
+    startSlave(fixture);
+    auto d = makeDriver();
+    cycle(*d);
+    EXPECT_EQ(0, d->getPollStepIndex());
+    EXPECT_TRUE(logged(readOf(256, 32)));
+    const int unread[][2] = {{288, 32}, {2600, 2}, {1496, 24}, {1280, 72}, {2048, 108}};
+    for (const auto& r : unread)
+        EXPECT_FALSE(logged(readOf(r[0], r[1]))) << r[0];
+    EXPECT_FALSE(d->hasNewData());
+    double v = 0;
+    d->findVariable(L"VMX1")->getValueDouble(v);
+    EXPECT_EQ(0.0, v);
+}
+
+// With a sliding window the demand maxima are read too; each record
+// resets maxima, minima and the maximum demand, and the demand stored is
+// the largest of the period.
+TEST_F(ZadixAgainstSlave, ASlidingWindowReadsTheDemandMaximaAndResetsThemWithEachRecord) {
+    ZadixFixture fixture;
+    fixture.demandWindow = 0;
+    startSlave(fixture);
+    auto d = makeDriver(L"D");
+    cycle(*d);
+    EXPECT_EQ(0, d->getMaxDemandWindow());
+    for (int address : {2048, 2304, 2376, 2448})
+        EXPECT_TRUE(logged(readOf(address, address == 2048 ? 108 : 72))) << address;
+    EXPECT_DOUBLE_EQ(1.75, value(*d, L"MDAPMXT1"));
+    EXPECT_DOUBLE_EQ(1.75, d->getDemandHolding(0, 0, 0));
+
+    const XCDateTime due = d->getNextStoreTime();
+    d->onStoreTick(due);
+    const std::string file = storedFile(*d, due);
+    EXPECT_NE(std::string::npos, file.find("header 2133 1\n")) << file; // distortion D
+    EXPECT_TRUE(d->isResetMaxMinPending());
+    EXPECT_TRUE(d->isResetMaxDemandPending());
+    EXPECT_EQ(0.0, d->getDemandHolding(0, 0, 0));
+    std::remove(log.c_str());
+    d->pollStep(&line);
+    const std::vector<std::string> resets = writtenLines();
+    ASSERT_EQ(3u, resets.size());
+    EXPECT_EQ("set 5 addr 2103 values 1", resets[0]);
+    EXPECT_EQ("set 5 addr 2104 values 1", resets[1]);
+    EXPECT_EQ("set 5 addr 2111 values 1", resets[2]);
+    EXPECT_FALSE(d->isResetMaxDemandPending());
+}
+
+// A reset asked while a block is on the wire: the block's values belong to
+// the period before the reset and are dropped; the step is read again
+// after the reset. The minima of the totals (step 13) wait for the
+// maxima/minima reset, the demand (step 37) for the demand reset.
+TEST_F(ZadixAgainstSlave, ValuesReadBeforeAPendingResetAreDiscarded) {
+    const struct {
+        int step;
+        int address;
+        int count;
+        uint32_t resetCode; // the variable whose reset is asked
+        int coil;
+    } cases[] = {{13, 864, 36, 82, 2103}, {37, 2048, 108, 982, 2111}};
+    for (const auto& c : cases) {
+        startSlave(ZadixFixture());
+        auto d = makeDriver();
+        cycle(*d); // VNMN 220.0, MDAPIT1 1.5
+        ZadixFixture changed;
+        changed.neutralVoltageMinimum = 21000;
+        changed.demandActive1 = 25000;
+        startSlave(changed);
+        bool asked = false;
+        line.afterAnswer = [&] {
+            if (!asked && d->getPollStepIndex() == c.step) {
+                asked = true;
+                d->resetVariable(XCDriver::makeHandle(c.resetCode));
+            }
+        };
+        while (d->getPollStepIndex() != c.step || !asked)
+            ASSERT_EQ(1, d->pollStep(&line)) << c.step;
+        line.afterAnswer = nullptr;
+        // Dropped: the values and the holding table keep the last period's.
+        EXPECT_EQ(c.step, d->getPollStepIndex());
+        if (c.step == 13)
+            EXPECT_DOUBLE_EQ(220.0, value(*d, L"VNMN"));
+        else
+            EXPECT_DOUBLE_EQ(1.5, d->getDemandHolding(0, 0, 0));
+        std::remove(log.c_str());
+        d->pollStep(&line);
+        EXPECT_TRUE(logged("set 5 addr " + std::to_string(c.coil) + " values 1")) << c.step;
+        EXPECT_TRUE(logged(readOf(c.address, c.count))) << c.step;
+        if (c.step == 13)
+            EXPECT_DOUBLE_EQ(210.0, value(*d, L"VNMN"));
+        else
+            EXPECT_DOUBLE_EQ(2.5, d->getDemandHolding(0, 0, 0));
+    }
+}
+
+// Answers one byte short of their count, or with a bad CRC, are never
+// decoded: the values keep the last good cycle's and the device times out.
+TEST_F(ZadixAgainstSlave, ShortAndCorruptAnswersAreNeverDecoded) {
+    for (const char* mode : {"shortpoll", "badcrc"}) {
+        startSlave(ZadixFixture());
+        auto d = makeDriver();
+        cycle(*d);
+        ASSERT_DOUBLE_EQ(230.12, value(*d, L"VI1"));
+        ZadixFixture changed;
+        changed.voltage1 = 24000;
+        startSlave(changed, mode);
+        for (int call = 0; call < 4; ++call)
+            d->pollStep(&line);
+        EXPECT_EQ(XCDriver::STATUS_TIMEOUT, d->getStatus()) << mode;
+        EXPECT_DOUBLE_EQ(230.12, value(*d, L"VI1")) << mode;
+        EXPECT_EQ(0, d->getPollStepIndex()) << mode;
+    }
+}
+
+// The transfer state hand-over: a stop asked during a transfer waits for
+// the transfer's end; with no transfer it returns at once; a transfer that
+// never ends does not hold the stop for ever; no transfer starts while a
+// stop is pending.
+TEST(ZadixTransferState, StopWaitsForTheTransferWithinItsLimit) {
+    XCDriverDeviceZADIX d;
+    EXPECT_TRUE(d.isStopped());
+    d.stop(); // idle: nothing to wait for
+    ASSERT_TRUE(d.beginTransfer());
+    EXPECT_FALSE(d.beginTransfer());
+    EXPECT_FALSE(d.isStopped());
+    std::atomic<bool> stopped(false);
+    std::thread stopper([&] {
+        d.requestStop();
+        stopped = true;
+    });
+    ASSERT_TRUE(waitUntil([&] { return d.isTransferStopRequested(); }, 10000));
+    EXPECT_FALSE(stopped.load());
+    EXPECT_FALSE(d.beginTransfer()); // the stop is pending
+    d.endTransfer();
+    stopper.join();
+    EXPECT_TRUE(stopped.load());
+    EXPECT_TRUE(d.isStopped());
+
+    // A transfer that never ends: the stop gives up after its limit and the
+    // word stays "stop requested" for the transfer to see.
+    d.setStopWaitMs(50);
+    ASSERT_TRUE(d.beginTransfer());
+    d.stop();
+    EXPECT_TRUE(d.isTransferStopRequested());
+    d.endTransfer();
+    EXPECT_TRUE(d.isStopped());
+}
+
+} // namespace
