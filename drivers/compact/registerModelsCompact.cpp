@@ -1,3 +1,4 @@
+#include "drivers/compact/XCDriverDeviceREDOX.h"
 #include "drivers/compact/XCDriverVarsDeviceBATOL.h"
 #include "drivers/compact/XCDriverVarsDeviceGUTIL.h"
 #include "drivers/compact/XCDriverVarsDeviceREDOX.h"
@@ -46,7 +47,7 @@ void registerModelsCompact(ModelRegistry& registry) {
                      .stations(255, 1)
                      .listedInCatalogue()
                      .supported()
-                     .deviceDriver(L"XCDriverDeviceREDOX", T::kNoVariant)
+                     .deviceDriver(L"XCDriverDeviceREDOX", T::kNoVariant, &constructDriver<XCDriverDeviceREDOX>)
                      .table(&makeEmptyDriverVars<XCDriverVarsDeviceREDOX>));
     registry.add(DriverTypeRegistration("JANON", 97)
                      .stationNumberChange(true)
