@@ -117,7 +117,7 @@ struct RedoxFixture {
             regs(11000 + 10 * n, alarm);
         }
         regs(11100, {2, 0, 60, 0, 1, 0, 1, 0, twoQuadrants, 0, inputModes[0], inputModes[1]});
-        regs(11120, {1234, 1});
+        regs(11120, {9173, 1});
         regs(11130, {0x0002, 0x0801});
         regs(11140, {0, 0, 5});
         // Channels: voltages L1, L2, L3; currents L1, L2, NONE; phase 3
