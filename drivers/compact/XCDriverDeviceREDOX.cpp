@@ -45,11 +45,16 @@ std::vector<AnalyserSignedRow> redoxSignedRows() {
     for (int p = 0; p < 4; ++p) {
         const int base = p < 3 ? 16 * p + 4 : 48;
         const uint32_t k = static_cast<uint32_t>(p);
-        rows.push_back({base, 0.001, RedoxVars::kCodeAPI1 + k, RedoxVars::kCodeNAPI1 + k, AnalyserSignActive});
-        rows.push_back({base + 2, 0.001, RedoxVars::kCodeIPI1 + k, RedoxVars::kCodeNIPI1 + k, AnalyserSignOwn});
-        rows.push_back({base + 4, 0.001, RedoxVars::kCodeCPI1 + k, RedoxVars::kCodeNCPI1 + k, AnalyserSignOwn});
-        rows.push_back({base + 6, 0.001, RedoxVars::kCodeVAI1 + k, RedoxVars::kCodeNVAI1 + k, AnalyserSignOwn});
-        rows.push_back({base + 8, 0.01, RedoxVars::kCodePFI1 + k, RedoxVars::kCodeNPFI1 + k, AnalyserSignOfActive});
+        rows.push_back(
+            {base, 0.001, RedoxVars::kCodeAPI1 + k, RedoxVars::kCodeNAPI1 + k, AnalyserSignActive});
+        rows.push_back(
+            {base + 2, 0.001, RedoxVars::kCodeIPI1 + k, RedoxVars::kCodeNIPI1 + k, AnalyserSignOwn});
+        rows.push_back(
+            {base + 4, 0.001, RedoxVars::kCodeCPI1 + k, RedoxVars::kCodeNCPI1 + k, AnalyserSignOwn});
+        rows.push_back(
+            {base + 6, 0.001, RedoxVars::kCodeVAI1 + k, RedoxVars::kCodeNVAI1 + k, AnalyserSignOwn});
+        rows.push_back(
+            {base + 8, 0.01, RedoxVars::kCodePFI1 + k, RedoxVars::kCodeNPFI1 + k, AnalyserSignOfActive});
         rows.push_back(
             {base + 10, 0.01, RedoxVars::kCodeCOSI1 + k, RedoxVars::kCodeNCOSI1 + k, AnalyserSignOfActive});
     }
@@ -65,8 +70,10 @@ const std::vector<AnalyserSignedRow>& redoxSigned() {
 // (the last two), with their held slots.
 std::vector<AnalyserDemandRow> redoxDemandRows() {
     std::vector<AnalyserDemandRow> rows = {
-        {0, 0.001, RedoxVars::kCodeMDAPI, RedoxVars::kCodeNMDAPI, RedoxVars::kCodeMDAPMX, RedoxVars::kCodeNMDAPMX, 0},
-        {2, 0.001, RedoxVars::kCodeMDVAI, RedoxVars::kCodeNMDVAI, RedoxVars::kCodeMDVAMX, RedoxVars::kCodeNMDVAMX, 2},
+        {0, 0.001, RedoxVars::kCodeMDAPI, RedoxVars::kCodeNMDAPI, RedoxVars::kCodeMDAPMX,
+         RedoxVars::kCodeNMDAPMX, 0},
+        {2, 0.001, RedoxVars::kCodeMDVAI, RedoxVars::kCodeNMDVAI, RedoxVars::kCodeMDVAMX,
+         RedoxVars::kCodeNMDVAMX, 2},
         {4, 0.001, RedoxVars::kCodeMDAI, 0, RedoxVars::kCodeMDAMX, 0, 7},
         {6, 0.001, RedoxVars::kCodeMDAI1, 0, RedoxVars::kCodeMDAMX1, 0, 4},
         {8, 0.001, RedoxVars::kCodeMDAI1 + 1, 0, RedoxVars::kCodeMDAMX1 + 1, 0, 5},
@@ -75,7 +82,8 @@ std::vector<AnalyserDemandRow> redoxDemandRows() {
     for (int capacitive = 0; capacitive < 2; ++capacitive) {
         const bool c = capacitive != 0;
         rows.push_back({2 * capacitive, 0.001, RedoxVars::reactiveDemandCode(c, false, false),
-                        RedoxVars::reactiveDemandCode(c, false, true), RedoxVars::reactiveDemandCode(c, true, false),
+                        RedoxVars::reactiveDemandCode(c, false, true),
+                        RedoxVars::reactiveDemandCode(c, true, false),
                         RedoxVars::reactiveDemandCode(c, true, true), 8 + 2 * capacitive});
     }
     return rows;
@@ -94,9 +102,8 @@ const AnalyserForcedRegister kRedoxRatios[] = {
     {580, 10025, 0.0001}, {581, 10026, 0.0001}, {570, 10028, 0.0001}, {571, 10029, 0.0001},
     {572, 10030, 0.0001}, {573, 10032, 0.0001}, {574, 10033, 0.0001}, {575, 10034, 0.0001}};
 
-const AnalyserCommandCoil kRedoxCommands[] = {{RedoxVars::kCodeRSTENERGY, 2100},
-                                              {RedoxVars::kCodeRSTMAXDEMAND, 2105},
-                                              {RedoxVars::kCodeRSTTIME, 2109}};
+const AnalyserCommandCoil kRedoxCommands[] = {
+    {RedoxVars::kCodeRSTENERGY, 2100}, {RedoxVars::kCodeRSTMAXDEMAND, 2105}, {RedoxVars::kCodeRSTTIME, 2109}};
 
 const AnalyserRecordResets kRedoxResets = {2104, 2111};
 
@@ -106,8 +113,8 @@ std::vector<uint32_t> redoxEnergyCodes(std::initializer_list<uint32_t> offsets, 
     for (uint32_t t = 0; t < 4; ++t)
         for (uint32_t variant = 0; variant < (allVariants ? 3u : 1u); ++variant)
             for (uint32_t offset : offsets)
-                out.push_back(RedoxVars::kCodeAE + RedoxVars::kGroupSize * t + RedoxVars::kVariantSize * variant +
-                              offset);
+                out.push_back(RedoxVars::kCodeAE + RedoxVars::kGroupSize * t +
+                              RedoxVars::kVariantSize * variant + offset);
     return out;
 }
 
@@ -153,7 +160,8 @@ std::vector<AnalyserCounterRow> redoxCounterRows() {
     for (uint32_t t = 0; t < 4; ++t)
         for (uint32_t i = 0; i < RedoxVars::kVariantSize; ++i) {
             const uint32_t counter = RedoxVars::kCodeAE + RedoxVars::kGroupSize * t + i;
-            rows.push_back({counter, counter + RedoxVars::kVariantSize, counter + 2 * RedoxVars::kVariantSize});
+            rows.push_back(
+                {counter, counter + RedoxVars::kVariantSize, counter + 2 * RedoxVars::kVariantSize});
         }
     return rows;
 }
@@ -210,8 +218,8 @@ const AnalyserIdentity& XCDriverDeviceREDOX::identity() const {
     return kRedoxIdentity;
 }
 
-bool XCDriverDeviceREDOX::readInputs(XCDriverConnection* line, int first, int count, std::vector<uint16_t>& out,
-                                     int tries) {
+bool XCDriverDeviceREDOX::readInputs(XCDriverConnection* line, int first, int count,
+                                     std::vector<uint16_t>& out, int tries) {
     XCModBusTransaction t(40, 0);
     if (!readRegistersWithRetry(t, line, stationNumber, first, count, 4, tries))
         return false;
@@ -289,26 +297,30 @@ bool XCDriverDeviceREDOX::identify(XCDriverConnection* line, bool presenceOnly) 
     }
     hasReactiveDemand = XCBaseREDOX::supportsReactiveMaxDemand(version, flex);
     for (int i = 0; i < 8; ++i)
-        enableCode(RedoxVars::reactiveDemandCode((i & 1) != 0, (i & 2) != 0, (i & 4) != 0), hasReactiveDemand);
+        enableCode(RedoxVars::reactiveDemandCode((i & 1) != 0, (i & 2) != 0, (i & 4) != 0),
+                   hasReactiveDemand);
     thdOnRms = thd[0] == 0;
     demandWindowFixed = demand[1] != 0 ? 1 : 0;
     tariffCount = inputs[0] == 0 && inputs[1] == 0 ? 3 : (inputs[0] == 0 || inputs[1] == 0 ? 2 : 0);
     for (uint32_t t = 0; t <= 3; ++t)
         for (uint32_t c = 0; c < RedoxVars::kGroupSize; ++c)
-            enableCode(RedoxVars::kCodeAE + RedoxVars::kGroupSize * t + c, static_cast<int>(t) <= tariffCount);
+            enableCode(RedoxVars::kCodeAE + RedoxVars::kGroupSize * t + c,
+                       static_cast<int>(t) <= tariffCount);
     fourQuadrants = quadrants[0] == 0;
     // The generated side: the block rows of every kind, the generated
     // demand, and the generated energies of the groups in use.
     for (uint32_t kind = 0; kind < 3; ++kind)
         for (uint32_t c = RedoxVars::kCodeNAPI1; c <= RedoxVars::kCodeNCOSI1 + 3; ++c)
             enableCode(c + RedoxVars::kBlockSize * kind, fourQuadrants);
-    for (uint32_t c : {RedoxVars::kCodeNMDAPI, RedoxVars::kCodeNMDVAI, RedoxVars::kCodeNMDAPMX, RedoxVars::kCodeNMDVAMX})
+    for (uint32_t c :
+         {RedoxVars::kCodeNMDAPI, RedoxVars::kCodeNMDVAI, RedoxVars::kCodeNMDAPMX, RedoxVars::kCodeNMDVAMX})
         enableCode(c, fourQuadrants);
     if (!fourQuadrants) {
         for (uint32_t t = 0; t < 4; ++t)
             for (uint32_t variant = 0; variant < 3; ++variant)
                 for (uint32_t i = 6; i <= 11; ++i)
-                    enableCode(RedoxVars::kCodeAE + RedoxVars::kGroupSize * t + RedoxVars::kVariantSize * variant + i,
+                    enableCode(RedoxVars::kCodeAE + RedoxVars::kGroupSize * t +
+                                   RedoxVars::kVariantSize * variant + i,
                                false);
         for (int maximum = 0; maximum < 2; ++maximum)
             for (int capacitive = 0; capacitive < 2; ++capacitive)
@@ -366,7 +378,9 @@ void XCDriverDeviceREDOX::decodeElectrical(int kind, int base, const XCModBusTra
 
 void XCDriverDeviceREDOX::decodeEnergies(int group, int base, const XCModBusTransaction& answer) {
     const uint32_t first = RedoxVars::kCodeAE + RedoxVars::kGroupSize * static_cast<uint32_t>(group);
-    auto counter = [&](int r) { return analyserU32(answer, base + r) + analyserU32(answer, base + r + 2) * 0.001; };
+    auto counter = [&](int r) {
+        return analyserU32(answer, base + r) + analyserU32(answer, base + r + 2) * 0.001;
+    };
     static const int counters[8][2] = {{0, 0}, {4, 1}, {8, 2}, {12, 3}, {20, 6}, {24, 7}, {28, 8}, {32, 9}};
     for (const auto& c : counters)
         sampleCode(first + static_cast<uint32_t>(c[1]), counter(c[0]));
@@ -396,12 +410,14 @@ void XCDriverDeviceREDOX::decodeStep(int step, const XCModBusTransaction& answer
     } else if (step <= 23) {
         const bool current = step >= 18;
         const int phase = ((step - 12) % 6) / 2;
-        const uint32_t first = (current ? RedoxVars::kCodeARM1A1 : RedoxVars::kCodeARM1V1) + static_cast<uint32_t>(phase);
+        const uint32_t first =
+            (current ? RedoxVars::kCodeARM1A1 : RedoxVars::kCodeARM1V1) + static_cast<uint32_t>(phase);
         if (step % 2 == 0) {
             sampleCode(first, analyserU32(answer, base) * (current ? 0.001 : 0.1));
         } else {
             for (int n = 2; n <= 31; ++n)
-                sampleCode(first + static_cast<uint32_t>(3 * (n - 1)), answer.getRegister(base + n - 2) * 0.1);
+                sampleCode(first + static_cast<uint32_t>(3 * (n - 1)),
+                           answer.getRegister(base + n - 2) * 0.1);
         }
     } else if (step == 24) {
         const int states = answer.getRegister(base);
@@ -432,8 +448,8 @@ void XCDriverDeviceREDOX::decodeStep(int step, const XCModBusTransaction& answer
         sampleCode(RedoxVars::kCodeDI1, inputs & 1);
         sampleCode(RedoxVars::kCodeDI1 + 1, (inputs >> 1) & 1);
     } else if (step <= 30) {
-        static const uint32_t first[4] = {RedoxVars::kCodeRKGCO2T1, RedoxVars::kCodeNRKGCO2T1, RedoxVars::kCodeRCOSTT1,
-                                          RedoxVars::kCodeNRCOSTT1};
+        static const uint32_t first[4] = {RedoxVars::kCodeRKGCO2T1, RedoxVars::kCodeNRKGCO2T1,
+                                          RedoxVars::kCodeRCOSTT1, RedoxVars::kCodeNRCOSTT1};
         for (int t = 0; t < 3; ++t)
             sampleCode(first[step - 27] + static_cast<uint32_t>(t), answer.getRegister(base + t) * 0.0001);
     } else {
@@ -490,7 +506,8 @@ const AnalyserUnitEntry* XCDriverDeviceREDOX::unitEntries(size_t& count) const {
     return entries.data();
 }
 
-void XCDriverDeviceREDOX::conditionalUnitCodes(const AnalyserUnitEntry& entry, std::vector<uint32_t>& codes) const {
+void XCDriverDeviceREDOX::conditionalUnitCodes(const AnalyserUnitEntry& entry,
+                                               std::vector<uint32_t>& codes) const {
     if (XCWString(entry.name).equals(L"CP-IP"))
         for (int i = 0; i < 8; ++i)
             codes.push_back(RedoxVars::reactiveDemandCode((i & 1) != 0, (i & 2) != 0, (i & 4) != 0));
@@ -501,7 +518,8 @@ const AnalyserHistoryTable* XCDriverDeviceREDOX::historyTable() const {
         RedoxVars::kBlockSize,
         {},
         redoxCounterRows(),
-        {{RedoxVars::kCodeARMV1, RedoxVars::kCodeARM1V1, 31}, {RedoxVars::kCodeARMA1, RedoxVars::kCodeARM1A1, 31}},
+        {{RedoxVars::kCodeARMV1, RedoxVars::kCodeARM1V1, 31},
+         {RedoxVars::kCodeARMA1, RedoxVars::kCodeARM1A1, 31}},
         999999999.0,
         {{999999999.0, 979999999.02, 1.0}, {999999.0, 979999.02, 1.0}},
         {{2072, 890}, {2076, 891}, {2073, 892}, {2074, 893}, {2077, 894}, {2078, 895}},
@@ -527,8 +545,12 @@ int XCDriverDeviceREDOX::setDeviceBaudRate(XCDriverConnection* line, int newStat
         deviceSpeed = block[2];
     if (newStation <= 0 && keepSpeed)
         return 1;
-    const std::vector<uint16_t> setting = {0, static_cast<uint16_t>(newStation > 0 ? newStation : stationNumber),
-                                           static_cast<uint16_t>(deviceSpeed > 4 ? 4 : deviceSpeed), 0, 0, 0};
+    const std::vector<uint16_t> setting = {0,
+                                           static_cast<uint16_t>(newStation > 0 ? newStation : stationNumber),
+                                           static_cast<uint16_t>(deviceSpeed > 4 ? 4 : deviceSpeed),
+                                           0,
+                                           0,
+                                           0};
     if (!writeSetupRegisters(line, 10050, setting))
         return 0;
     XCModBusTransaction t(40, 0);

@@ -53,17 +53,16 @@ const RedoxCodeText kRedoxPhases[] = {{0, L"L1"}, {1, L"L2"}, {2, L"L3"}, {3, L"
 
 // The flags of the display word, in the order the document lists them.
 const RedoxCodeText kRedoxDisplay[] = {
-    {0x1, L"vpp"},         {0x2, L"vpn"},       {0x4, L"a"},         {0x8, L"kW"},         {0x10, L"kVA"},
-    {0x20, L"kVarL"},      {0x40, L"kVarC"},    {0x80, L"thdV"},     {0x100, L"thdA"},     {0x200, L"pf"},
-    {0x400, L"cosPhi"},    {0x800, L"kWh"},     {0x8000, L"cost"},   {0x10000, L"kgCO2"},  {0x1000, L"kVAh"},
-    {0x2000, L"kVarLh"},   {0x4000, L"kVarCh"}, {0x20000, L"hours"}};
+    {0x1, L"vpp"},       {0x2, L"vpn"},       {0x4, L"a"},        {0x8, L"kW"},        {0x10, L"kVA"},
+    {0x20, L"kVarL"},    {0x40, L"kVarC"},    {0x80, L"thdV"},    {0x100, L"thdA"},    {0x200, L"pf"},
+    {0x400, L"cosPhi"},  {0x800, L"kWh"},     {0x8000, L"cost"},  {0x10000, L"kgCO2"}, {0x1000, L"kVAh"},
+    {0x2000, L"kVarLh"}, {0x4000, L"kVarCh"}, {0x20000, L"hours"}};
 
 // Set-up numbers and their registers in their group's block.
-const AnalyserSetupField kRedoxRatioFields[] = {
-    {L"primaryVoltage", 0, AnalyserU32, 1},
-    {L"secondaryVoltage", 2, AnalyserU16, 1},
-    {L"primaryCurrent", 3, AnalyserU16, 5},
-    {L"secondaryCurrent", 4, AnalyserU16, 5}};
+const AnalyserSetupField kRedoxRatioFields[] = {{L"primaryVoltage", 0, AnalyserU32, 1},
+                                                {L"secondaryVoltage", 2, AnalyserU16, 1},
+                                                {L"primaryCurrent", 3, AnalyserU16, 5},
+                                                {L"secondaryCurrent", 4, AnalyserU16, 5}};
 const AnalyserSetupField kRedoxNeutralFields[] = {{L"primaryCurrentNeutral", 0, AnalyserU16, 5},
                                                   {L"secundaryCurrentNeutral", 1, AnalyserU16, 5}};
 const AnalyserSetupField kRedoxTariffFields[] = {
@@ -141,7 +140,8 @@ std::vector<uint16_t> redoxWords(uint32_t value) {
 
 // ------------------------------------------------------------------ read
 
-int XCDriverDeviceREDOX::readSetup(XCDriverConnection* line, XCHttpTaskProgress* progress, XmlDocument* document) {
+int XCDriverDeviceREDOX::readSetup(XCDriverConnection* line, XCHttpTaskProgress* progress,
+                                   XmlDocument* document) {
     if (!document)
         return REQUEST_NO_ANSWER;
     document->clear();
@@ -163,7 +163,8 @@ int XCDriverDeviceREDOX::readSetup(XCDriverConnection* line, XCHttpTaskProgress*
     if (!readBitsWithRetry(bits, line, stationNumber, 10000, 96, 1, 3))
         return REQUEST_NO_ANSWER;
     const bool flex = bits.isBitSetMsbFirst(10030);
-    info->setChildText(L"model", flex ? L"REDOX FLEX" : (bits.getBitsValue(10088, 8) == 1 ? L"REDOX" : L"UNKNOWN"));
+    info->setChildText(L"model",
+                       flex ? L"REDOX FLEX" : (bits.getBitsValue(10088, 8) == 1 ? L"REDOX" : L"UNKNOWN"));
     info->setChildText(L"currentInput", redoxTextOf(kRedoxCurrentInputs, 4, bits.getBitsValue(10013, 3)));
     info->setChildText(L"voltageInput", redoxTextOf(kRedoxVoltageInputs, 3, bits.getBitsValue(10009, 3)));
     unsigned outputs = 0;
@@ -180,8 +181,9 @@ int XCDriverDeviceREDOX::readSetup(XCDriverConnection* line, XCHttpTaskProgress*
     if (!readSetupRegisters(line, 1500, 2, block))
         return REQUEST_NO_ANSWER;
     redoxProgress(progress, step, 3);
-    const wchar_t versionText[5] = {static_cast<wchar_t>(block[0] >> 8), static_cast<wchar_t>(block[0] & 0xFF),
-                                    static_cast<wchar_t>(block[1] >> 8), static_cast<wchar_t>(block[1] & 0xFF), 0};
+    const wchar_t versionText[5] = {
+        static_cast<wchar_t>(block[0] >> 8), static_cast<wchar_t>(block[0] & 0xFF),
+        static_cast<wchar_t>(block[1] >> 8), static_cast<wchar_t>(block[1] & 0xFF), 0};
     const char narrow[5] = {static_cast<char>(block[0] >> 8), static_cast<char>(block[0] & 0xFF),
                             static_cast<char>(block[1] >> 8), static_cast<char>(block[1] & 0xFF), 0};
     const double version = std::strtod(narrow, nullptr);
@@ -201,7 +203,8 @@ int XCDriverDeviceREDOX::readSetup(XCDriverConnection* line, XCHttpTaskProgress*
     if (neutralMeasured) {
         if (!readSetupRegisters(line, 10010, 2, block))
             return REQUEST_NO_ANSWER;
-        putSetupFields(setup->addChild(L"transformationRelationCurrentNeutral"), block, kRedoxNeutralFields, 2);
+        putSetupFields(setup->addChild(L"transformationRelationCurrentNeutral"), block, kRedoxNeutralFields,
+                       2);
         redoxProgress(progress, step, 6);
     }
 
@@ -243,8 +246,10 @@ int XCDriverDeviceREDOX::readSetup(XCDriverConnection* line, XCHttpTaskProgress*
                     return REQUEST_NO_ANSWER;
                 XmlNode* alarm = alarms->addChild(L"alarm");
                 alarm->setChildInt(L"num", num);
-                alarm->setChildInt(L"max", static_cast<int32_t>((static_cast<uint32_t>(block[0]) << 16) | block[1]));
-                alarm->setChildInt(L"min", static_cast<int32_t>((static_cast<uint32_t>(block[2]) << 16) | block[3]));
+                alarm->setChildInt(L"max",
+                                   static_cast<int32_t>((static_cast<uint32_t>(block[0]) << 16) | block[1]));
+                alarm->setChildInt(L"min",
+                                   static_cast<int32_t>((static_cast<uint32_t>(block[2]) << 16) | block[3]));
                 putSetupFields(alarm, block, kRedoxAlarmFields, 4);
                 alarm->setChildText(L"latch", block[7] == 1 ? L"Yes" : L"No");
                 alarm->setChildText(L"contactState", block[9] == 1 ? L"NC" : L"NO");
@@ -261,7 +266,9 @@ int XCDriverDeviceREDOX::readSetup(XCDriverConnection* line, XCHttpTaskProgress*
     const struct {
         const wchar_t* name;
         int address;
-    } words[4] = {{L"installationType", 11100}, {L"backlightTime", 11102}, {L"profile", 11104},
+    } words[4] = {{L"installationType", 11100},
+                  {L"backlightTime", 11102},
+                  {L"profile", 11104},
                   {L"showHarmonics", 11106}};
     for (int i = 0; i < 4; ++i) {
         if (!readSetupRegisters(line, words[i].address, 1, block))
@@ -371,7 +378,8 @@ bool redoxDocumentFits(const XmlNode* root, const XmlNode* setup) {
 
 } // namespace
 
-int XCDriverDeviceREDOX::writeSetup(XCDriverConnection* line, XCHttpTaskProgress* progress, XmlDocument* document) {
+int XCDriverDeviceREDOX::writeSetup(XCDriverConnection* line, XCHttpTaskProgress* progress,
+                                    XmlDocument* document) {
     if (!document || !document->getRoot())
         return REQUEST_BAD_DOCUMENT;
     const XmlNode* root = document->getRoot();
@@ -444,7 +452,8 @@ bool XCDriverDeviceREDOX::writeSetupAttempt(XCDriverConnection* line, XCHttpTask
                 continue;
             std::vector<uint16_t> block(3, 0);
             takeSetupFields(part, block, kRedoxTariffFields, 3);
-            if (!writeSetupRegisters(line, side == 0 ? tariffGroups[g].consumed : tariffGroups[g].generated, block))
+            if (!writeSetupRegisters(line, side == 0 ? tariffGroups[g].consumed : tariffGroups[g].generated,
+                                     block))
                 return false;
         }
         redoxProgress(progress, step, 3 + g);
@@ -508,10 +517,12 @@ bool XCDriverDeviceREDOX::writeSetupAttempt(XCDriverConnection* line, XCHttpTask
     redoxProgress(progress, step, c);
     unsigned backlight = 0;
     if (ownText(L"backlightTime", node) &&
-        (!redoxOwnNumber(node, backlight) || !writeSetupRegisters(line, 11102, {static_cast<uint16_t>(backlight)})))
+        (!redoxOwnNumber(node, backlight) ||
+         !writeSetupRegisters(line, 11102, {static_cast<uint16_t>(backlight)})))
         return false;
     redoxProgress(progress, step, c + 1);
-    if (ownText(L"profile", node) && !writeSetupRegisters(line, 11104, {redoxCodeOf(kRedoxProfiles, 3, node->getText())}))
+    if (ownText(L"profile", node) &&
+        !writeSetupRegisters(line, 11104, {redoxCodeOf(kRedoxProfiles, 3, node->getText())}))
         return false;
     redoxProgress(progress, step, c + 2);
     if (ownText(L"showHarmonics", node) &&
@@ -525,8 +536,9 @@ bool XCDriverDeviceREDOX::writeSetupAttempt(XCDriverConnection* line, XCHttpTask
     }
     redoxProgress(progress, step, c + 4);
     if (ownText(L"inputMode", node)) {
-        const std::vector<uint16_t> modes = {static_cast<uint16_t>(redoxText(node, L"input1").equals(L"Logic") ? 1 : 0),
-                                             static_cast<uint16_t>(redoxText(node, L"input2").equals(L"Logic") ? 1 : 0)};
+        const std::vector<uint16_t> modes = {
+            static_cast<uint16_t>(redoxText(node, L"input1").equals(L"Logic") ? 1 : 0),
+            static_cast<uint16_t>(redoxText(node, L"input2").equals(L"Logic") ? 1 : 0)};
         if (!writeSetupRegisters(line, 11110, modes))
             return false;
         identifyFirst = true;

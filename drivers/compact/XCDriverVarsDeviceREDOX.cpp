@@ -69,8 +69,8 @@ void addRedoxBlocks(XCDriverVars& table) {
                 d.id(row.text[kind]).text(" ").id(kRedoxPhaseText[p]);
                 if (generated)
                     d.text(" -");
-                const VariableName name =
-                    p == 3 ? VariableName(L"%ls%ls", row.stem, word) : VariableName(L"%ls%ls%d", row.stem, word, p + 1);
+                const VariableName name = p == 3 ? VariableName(L"%ls%ls", row.stem, word)
+                                                 : VariableName(L"%ls%ls%d", row.stem, word, p + 1);
                 table.addVariable(row.code + static_cast<uint32_t>(p) + offset, name, d.c_str(), kRedoxDouble,
                                   row.ratio ? ratio[kind] : plain[kind], row.unit, row.factor, row.decimals,
                                   row.stdType, row.stdCode[p] + stdOffset);
@@ -85,11 +85,11 @@ void addRedoxBlocks(XCDriverVars& table) {
         static const int32_t hzText[3] = {135, 151, 152};
         static const int32_t anText[3] = {169, 170, 171};
         table.addVariable(RedoxVars::kCodeHZI + offset, VariableName(L"HZ%ls", word),
-                          TextDescription().id(hzText[kind]).c_str(), kRedoxDouble, plain[kind], 8, 0, 1, 0x5000,
-                          44 + stdOffset);
+                          TextDescription().id(hzText[kind]).c_str(), kRedoxDouble, plain[kind], 8, 0, 1,
+                          0x5000, 44 + stdOffset);
         table.addVariable(RedoxVars::kCodeANI + offset, VariableName(L"AN%ls", word),
-                          TextDescription().id(anText[kind]).c_str(), kRedoxDouble, plain[kind], 2, 0, 3, 0x1000,
-                          59 + stdOffset);
+                          TextDescription().id(anText[kind]).c_str(), kRedoxDouble, plain[kind], 2, 0, 3,
+                          0x1000, 59 + stdOffset);
     }
 }
 
@@ -102,14 +102,14 @@ struct RedoxDemandRow {
 };
 
 const RedoxDemandRow kRedoxDemandRows[] = {
-    {195, L"MDAPI", 4, 3, 33929, 968, false, false},  {196, L"MDVAI", 3, 3, 33930, 970, false, false},
-    {197, L"NMDAPI", 4, 3, 33929, 969, false, true},  {198, L"NMDVAI", 3, 3, 33930, 971, false, true},
-    {199, L"MDAI1", 2, 0, 33931, 972, false, false},  {200, L"MDAI2", 2, 0, 33931, 973, false, false},
-    {201, L"MDAI3", 2, 0, 33931, 974, false, false},  {202, L"MDAI", 2, 0, 33931, 975, false, false},
-    {203, L"MDAPMX", 4, 3, 33929, -1, true, false},   {204, L"MDVAMX", 3, 3, 33930, -1, true, false},
-    {205, L"NMDAPMX", 4, 3, 33929, -1, true, true},   {206, L"NMDVAMX", 3, 3, 33930, -1, true, true},
-    {207, L"MDAMX1", 2, 0, 33931, -1, true, false},   {208, L"MDAMX2", 2, 0, 33931, -1, true, false},
-    {209, L"MDAMX3", 2, 0, 33931, -1, true, false},   {210, L"MDAMX", 2, 0, 33931, -1, true, false},
+    {195, L"MDAPI", 4, 3, 33929, 968, false, false}, {196, L"MDVAI", 3, 3, 33930, 970, false, false},
+    {197, L"NMDAPI", 4, 3, 33929, 969, false, true}, {198, L"NMDVAI", 3, 3, 33930, 971, false, true},
+    {199, L"MDAI1", 2, 0, 33931, 972, false, false}, {200, L"MDAI2", 2, 0, 33931, 973, false, false},
+    {201, L"MDAI3", 2, 0, 33931, 974, false, false}, {202, L"MDAI", 2, 0, 33931, 975, false, false},
+    {203, L"MDAPMX", 4, 3, 33929, -1, true, false},  {204, L"MDVAMX", 3, 3, 33930, -1, true, false},
+    {205, L"NMDAPMX", 4, 3, 33929, -1, true, true},  {206, L"NMDVAMX", 3, 3, 33930, -1, true, true},
+    {207, L"MDAMX1", 2, 0, 33931, -1, true, false},  {208, L"MDAMX2", 2, 0, 33931, -1, true, false},
+    {209, L"MDAMX3", 2, 0, 33931, -1, true, false},  {210, L"MDAMX", 2, 0, 33931, -1, true, false},
 };
 
 void addRedoxDemand(XCDriverVars& table) {
@@ -120,8 +120,8 @@ void addRedoxDemand(XCDriverVars& table) {
             d.text(" ").id(338);
         if (row.generated)
             d.text(" -");
-        table.addVariable(row.code, row.name, d.c_str(), kRedoxDouble, AggregationMaxDemand, row.unit, row.factor,
-                          3, row.stdCode < 0 ? kRedoxNoStore : 0x1000, row.stdCode);
+        table.addVariable(row.code, row.name, d.c_str(), kRedoxDouble, AggregationMaxDemand, row.unit,
+                          row.factor, 3, row.stdCode < 0 ? kRedoxNoStore : 0x1000, row.stdCode);
     }
 }
 
@@ -165,8 +165,9 @@ void addRedoxEnergies(XCDriverVars& table) {
                 const RedoxEnergyRow& row = kRedoxEnergyRows[i];
                 const uint32_t code = RedoxVars::kCodeAE + RedoxVars::kGroupSize * static_cast<uint32_t>(t) +
                                       RedoxVars::kVariantSize * static_cast<uint32_t>(variant) + i;
-                const VariableName name = t == 0 ? VariableName(L"%ls%ls", row.stem, variantSuffix[variant])
-                                                 : VariableName(L"%lsT%d%ls", row.stem, t, variantSuffix[variant]);
+                const VariableName name =
+                    t == 0 ? VariableName(L"%ls%ls", row.stem, variantSuffix[variant])
+                           : VariableName(L"%lsT%d%ls", row.stem, t, variantSuffix[variant]);
                 TextDescription d;
                 d.id(row.text);
                 if (variant > 0)
@@ -215,21 +216,21 @@ void addRedoxHarmonics(XCDriverVars& table) {
     }
     for (int p = 1; p <= 3; ++p) {
         table.addVariable(RedoxVars::kCodeARMV1 + static_cast<uint32_t>(p - 1), VariableName(L"ARMV%d", p),
-                          TextDescription().id(808).text(" ").id(kRedoxPhaseText[p - 1]).c_str(), kRedoxDouble,
-                          AggregationSamples, 9, 0, 1, kRedoxNoStore, -1);
+                          TextDescription().id(808).text(" ").id(kRedoxPhaseText[p - 1]).c_str(),
+                          kRedoxDouble, AggregationSamples, 9, 0, 1, kRedoxNoStore, -1);
     }
     for (int p = 1; p <= 3; ++p) {
         table.addVariable(RedoxVars::kCodeARMA1 + static_cast<uint32_t>(p - 1), VariableName(L"ARMA%d", p),
-                          TextDescription().id(809).text(" ").id(kRedoxPhaseText[p - 1]).c_str(), kRedoxDouble,
-                          AggregationSamples, 9, 0, 1, kRedoxNoStore, -1);
+                          TextDescription().id(809).text(" ").id(kRedoxPhaseText[p - 1]).c_str(),
+                          kRedoxDouble, AggregationSamples, 9, 0, 1, kRedoxNoStore, -1);
     }
 }
 
 void addRedoxInputsAndSettings(XCDriverVars& table) {
     for (int i = 1; i <= 4; ++i)
-        table.addVariable(RedoxVars::kCodeALARMSTATE1 + static_cast<uint32_t>(i - 1), VariableName(L"ALARMSTATE%d", i),
-                          TextDescription().param(36731, i).c_str(), kRedoxByte, AggregationLast, 0, 0, 0,
-                          kRedoxNoStore, -1);
+        table.addVariable(RedoxVars::kCodeALARMSTATE1 + static_cast<uint32_t>(i - 1),
+                          VariableName(L"ALARMSTATE%d", i), TextDescription().param(36731, i).c_str(),
+                          kRedoxByte, AggregationLast, 0, 0, 0, kRedoxNoStore, -1);
     for (int i = 1; i <= 4; ++i)
         table.addVariable(RedoxVars::kCodeDO1 + static_cast<uint32_t>(i - 1), VariableName(L"DO%d", i),
                           TextDescription().param(573, i).c_str(), kRedoxByte, AggregationAverage, 0, 0, 0,
@@ -258,16 +259,17 @@ void addRedoxInputsAndSettings(XCDriverVars& table) {
             d.id(r.text).text(tariff);
             if (r.generated)
                 d.text(" -");
-            table.addVariable(r.code + static_cast<uint32_t>(t - 1), VariableName(L"%lsT%d", r.stem, t), d.c_str(),
-                              kRedoxDouble, AggregationLast, 0, 0, 4, kRedoxNoStore, -1);
+            table.addVariable(r.code + static_cast<uint32_t>(t - 1), VariableName(L"%lsT%d", r.stem, t),
+                              d.c_str(), kRedoxDouble, AggregationLast, 0, 0, 4, kRedoxNoStore, -1);
         }
     }
-    table.addVariable(RedoxVars::kCodeRSTENERGY, L"RSTENERGY", TextDescription().id(38315).c_str(), kRedoxByte,
-                      AggregationLast, 0, 0, 0, kRedoxNoStore, -1);
+    table.addVariable(RedoxVars::kCodeRSTENERGY, L"RSTENERGY", TextDescription().id(38315).c_str(),
+                      kRedoxByte, AggregationLast, 0, 0, 0, kRedoxNoStore, -1);
     table.addVariable(RedoxVars::kCodeRSTMAXDEMAND, L"RSTMAXDEMAND", TextDescription().id(296).c_str(),
                       kRedoxByte, AggregationLast, 0, 0, 0, kRedoxNoStore, -1);
-    table.addVariable(RedoxVars::kCodeRSTTIME, L"RSTTIME", TextDescription().id(24544).text(" - ").id(666).c_str(),
-                      kRedoxByte, AggregationLast, 0, 0, 0, kRedoxNoStore, -1);
+    table.addVariable(RedoxVars::kCodeRSTTIME, L"RSTTIME",
+                      TextDescription().id(24544).text(" - ").id(666).c_str(), kRedoxByte, AggregationLast, 0,
+                      0, 0, kRedoxNoStore, -1);
 }
 
 void setRedoxFlags(XCDriverVars& table) {

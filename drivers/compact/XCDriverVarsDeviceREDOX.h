@@ -51,8 +51,8 @@ public:
         kCodeNMDVAMX = 206,
         kCodeMDAMX1 = 207,
         kCodeMDAMX = 210,
-        kCodeAE = 211,    // the totals group; tariff t at + 39 t
-        kGroupSize = 39,  // counters, beginning readings (+ 13), end readings (+ 26)
+        kCodeAE = 211,   // the totals group; tariff t at + 39 t
+        kGroupSize = 39, // counters, beginning readings (+ 13), end readings (+ 26)
         kVariantSize = 13,
         kCodeLastEnergy = 366,
         kCodeARM1V1 = 367, // order n of phase p at + 3 (n - 1) + (p - 1)

@@ -45,10 +45,10 @@ std::string redoxDaemonDump(const std::string& path) {
 // A GET of the daemon as the engine's HTTP user; the body, then the status
 // on the last line.
 std::string redoxDaemonGet(const DaemonFixture& d, const std::string& request, int& status) {
-    const ProgramResult r = runProgram({"/usr/bin/curl", "-s", "--max-time", "60", "--digest", "-u", "admin:secret",
-                                        "-o", "-", "-w", "\n%{http_code}",
-                                        "http://127.0.0.1:" + std::to_string(d.port()) + request},
-                                       std::string(), 90000);
+    const ProgramResult r =
+        runProgram({"/usr/bin/curl", "-s", "--max-time", "60", "--digest", "-u", "admin:secret", "-o", "-",
+                    "-w", "\n%{http_code}", "http://127.0.0.1:" + std::to_string(d.port()) + request},
+                   std::string(), 90000);
     const size_t cut = r.output.rfind('\n');
     status = cut == std::string::npos ? 0 : std::atoi(r.output.c_str() + cut + 1);
     return cut == std::string::npos ? std::string() : r.output.substr(0, cut);
@@ -109,7 +109,8 @@ TEST(DaemonRedox, PollsStoresResetsAndAnswersItsServices) {
                    "</childDevice></childDevices></device>"
                    "</commSystem><deviceGroups/><viewSetups/><unitSetups/><preferences/></main>");
     // The line's commands reach the types its gateway list names.
-    d.root().write("usr/share/telvaro/driverJson/GatewaysAllowedSons.json", "{\"allowedDrivers\": [\"REDOX\"]}");
+    d.root().write("usr/share/telvaro/driverJson/GatewaysAllowedSons.json",
+                   "{\"allowedDrivers\": [\"REDOX\"]}");
     const pid_t pid = d.startServing();
 
     // A record, then the resets that follow it before the next read.
@@ -134,16 +135,21 @@ TEST(DaemonRedox, PollsStoresResetsAndAnswersItsServices) {
         // The landed view answers for the polled device.
         waitUntil(
             [&] {
-                view = redoxDaemonGet(d, "/services/devices/varsViewer.xml?id=Panel&cxDpi=76&cyDpi=76&fontHeight=10"
-                                         "&type=TEXT",
-                                      viewStatus);
+                view =
+                    redoxDaemonGet(d,
+                                   "/services/devices/varsViewer.xml?id=Panel&cxDpi=76&cyDpi=76&fontHeight=10"
+                                   "&type=TEXT",
+                                   viewStatus);
                 return view.find("<tab>") != std::string::npos;
             },
             60000);
         // The answer streams the progress, then the document as its last
         // part.
-        setup = redoxDaemonLastPart(
-            redoxDaemonGet(d, "/services/devices/getCommand.xml?command=READ_CFG&driver=REDOX&stnum=1&parentDriver=COM_RS&parentPort=2", setupStatus));
+        setup = redoxDaemonLastPart(redoxDaemonGet(
+            d,
+            "/services/devices/"
+            "getCommand.xml?command=READ_CFG&driver=REDOX&stnum=1&parentDriver=COM_RS&parentPort=2",
+            setupStatus));
         XCDateTime now;
         now.setToNowUtc();
         const XCTimeSpan day(1, 0, 0, 0, 0, 0);
@@ -180,6 +186,8 @@ TEST(DaemonRedox, PollsStoresResetsAndAnswersItsServices) {
 
     EXPECT_EQ(200, recordsStatus);
     EXPECT_TRUE(redoxDaemonWellFormed(records)) << records;
-    EXPECT_NE(std::string::npos, records.find("<field><id>AEE</id><value>312.345000</value></field>")) << records;
-    EXPECT_NE(std::string::npos, records.find("<field><id>VI1</id><value>231.000000</value></field>")) << records;
+    EXPECT_NE(std::string::npos, records.find("<field><id>AEE</id><value>312.345000</value></field>"))
+        << records;
+    EXPECT_NE(std::string::npos, records.find("<field><id>VI1</id><value>231.000000</value></field>"))
+        << records;
 }

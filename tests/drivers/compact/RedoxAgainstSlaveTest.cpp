@@ -39,14 +39,17 @@ XCValue redoxNumber(double number) {
 // The reads of one cycle of the fixture with a fixed demand window, three
 // tariffs, alarm outputs and reactive demand.
 const std::vector<std::string> kRedoxFixedCycle = {
-    "fc 4 addr 0 count 70",     "fc 4 addr 262 count 70",   "fc 4 addr 356 count 70",  "fc 4 addr 70 count 12",
-    "fc 4 addr 332 count 12",   "fc 4 addr 426 count 12",   "fc 4 addr 82 count 12",   "fc 4 addr 94 count 42",
-    "fc 4 addr 136 count 42",   "fc 4 addr 178 count 42",   "fc 4 addr 220 count 42",  "fc 4 addr 2600 count 2",
-    "fc 4 addr 2602 count 30",  "fc 4 addr 2632 count 2",   "fc 4 addr 2634 count 30", "fc 4 addr 2664 count 2",
-    "fc 4 addr 2666 count 30",  "fc 4 addr 2696 count 2",   "fc 4 addr 2698 count 30", "fc 4 addr 2728 count 2",
-    "fc 4 addr 2730 count 30",  "fc 4 addr 2760 count 2",   "fc 4 addr 2762 count 30", "fc 4 addr 20001 count 1",
-    "fc 4 addr 2001 count 1",   "fc 4 addr 20000 count 1",  "fc 4 addr 10020 count 3", "fc 4 addr 10024 count 3",
-    "fc 4 addr 10028 count 3",  "fc 4 addr 10032 count 3",  "fc 4 addr 512 count 4"};
+    "fc 4 addr 0 count 70",    "fc 4 addr 262 count 70",  "fc 4 addr 356 count 70",
+    "fc 4 addr 70 count 12",   "fc 4 addr 332 count 12",  "fc 4 addr 426 count 12",
+    "fc 4 addr 82 count 12",   "fc 4 addr 94 count 42",   "fc 4 addr 136 count 42",
+    "fc 4 addr 178 count 42",  "fc 4 addr 220 count 42",  "fc 4 addr 2600 count 2",
+    "fc 4 addr 2602 count 30", "fc 4 addr 2632 count 2",  "fc 4 addr 2634 count 30",
+    "fc 4 addr 2664 count 2",  "fc 4 addr 2666 count 30", "fc 4 addr 2696 count 2",
+    "fc 4 addr 2698 count 30", "fc 4 addr 2728 count 2",  "fc 4 addr 2730 count 30",
+    "fc 4 addr 2760 count 2",  "fc 4 addr 2762 count 30", "fc 4 addr 20001 count 1",
+    "fc 4 addr 2001 count 1",  "fc 4 addr 20000 count 1", "fc 4 addr 10020 count 3",
+    "fc 4 addr 10024 count 3", "fc 4 addr 10028 count 3", "fc 4 addr 10032 count 3",
+    "fc 4 addr 512 count 4"};
 
 class RedoxAgainstSlave : public ::testing::Test {
 protected:
@@ -144,13 +147,12 @@ TEST_F(RedoxAgainstSlave, IdentifiesAndReadsItsCycle) {
     auto d = makeDriver();
     cycle(*d);
     EXPECT_EQ(1, d->getStatus());
-    std::vector<std::string> expected = {"fc 4 addr 1400 count 2",  "fc 1 addr 10000 count 96",
-                                         "fc 4 addr 11000 count 10", "fc 4 addr 11010 count 10",
-                                         "fc 4 addr 11020 count 10", "fc 4 addr 11030 count 10",
-                                         "fc 4 addr 1500 count 2",   "fc 4 addr 11142 count 1",
-                                         "fc 16 addr 11142 count 1", "fc 4 addr 10100 count 1",
-                                         "fc 4 addr 10060 count 2",  "fc 4 addr 11110 count 2",
-                                         "fc 4 addr 11108 count 1"};
+    std::vector<std::string> expected = {
+        "fc 4 addr 1400 count 2",   "fc 1 addr 10000 count 96", "fc 4 addr 11000 count 10",
+        "fc 4 addr 11010 count 10", "fc 4 addr 11020 count 10", "fc 4 addr 11030 count 10",
+        "fc 4 addr 1500 count 2",   "fc 4 addr 11142 count 1",  "fc 16 addr 11142 count 1",
+        "fc 4 addr 10100 count 1",  "fc 4 addr 10060 count 2",  "fc 4 addr 11110 count 2",
+        "fc 4 addr 11108 count 1"};
     expected.insert(expected.end(), kRedoxFixedCycle.begin(), kRedoxFixedCycle.end());
     EXPECT_EQ(expected, reads());
     EXPECT_EQ(std::vector<std::string>{"set 16 addr 11142 values 0"}, writes());
@@ -198,7 +200,15 @@ TEST_F(RedoxAgainstSlave, IdentificationChoosesTheSteps) {
         std::vector<int> absent; // addresses of the fixed cycle left out
         std::vector<std::string> added;
     } cases[] = {
-        {"sliding window", 0, {0, 0}, false, 3, "4.10", 3, {}, {"fc 4 addr 344 count 12", "fc 4 addr 516 count 4"}},
+        {"sliding window",
+         0,
+         {0, 0},
+         false,
+         3,
+         "4.10",
+         3,
+         {},
+         {"fc 4 addr 344 count 12", "fc 4 addr 516 count 4"}},
         {"one input in logic mode", 1, {1, 0}, false, 3, "4.10", 2, {178}, {}},
         {"both inputs in logic mode", 1, {1, 1}, false, 3, "4.10", 0, {94, 136, 178}, {}},
         {"FLEX", 1, {0, 0}, true, 3, "4.10", 3, {512}, {}},
@@ -537,10 +547,10 @@ TEST_F(RedoxAgainstSlave, SetupDocument) {
     doc.getRoot()->findNode(L"setup/quadrants")->setAttribute(L"changed", L"T");
     std::remove(log.c_str());
     EXPECT_EQ(0, d->deviceRequest(&line, 2, nullptr, &doc));
-    const std::vector<std::string> expected = {
-        "set 16 addr 11120 values 4321,1", "set 16 addr 10000 values 0,1000,400,200,5",
-        "set 16 addr 11000 values 0,2500,65535,65516,7,3,2,1,4,0", "set 16 addr 11108 values 0",
-        "set 5 addr 2000 values 1"};
+    const std::vector<std::string> expected = {"set 16 addr 11120 values 4321,1",
+                                               "set 16 addr 10000 values 0,1000,400,200,5",
+                                               "set 16 addr 11000 values 0,2500,65535,65516,7,3,2,1,4,0",
+                                               "set 16 addr 11108 values 0", "set 5 addr 2000 values 1"};
     EXPECT_EQ(expected, writes());
     EXPECT_EQ(0, d->getAlarmContactNC(0));
     EXPECT_TRUE(d->needsIdentification());
@@ -595,7 +605,8 @@ TEST_F(RedoxAgainstSlave, RequestsAndStationBySerial) {
     // A new speed: the six registers from 10050, then coil 2000.
     std::remove(log.c_str());
     EXPECT_EQ(1, d->setDeviceBaudRate(&line, 0, 14));
-    const std::vector<std::string> speed = {"set 16 addr 10050 values 0,5,1,0,0,0", "set 5 addr 2000 values 1"};
+    const std::vector<std::string> speed = {"set 16 addr 10050 values 0,5,1,0,0,0",
+                                            "set 5 addr 2000 values 1"};
     EXPECT_EQ(speed, writes());
     EXPECT_EQ(0, d->setDeviceBaudRate(&line, 0, 12));
 }

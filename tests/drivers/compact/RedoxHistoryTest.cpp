@@ -73,7 +73,8 @@ protected:
     // Writes the month's file with the model's header items (year base 2000,
     // period 900 s)
     // and the given record codes, one row per record.
-    void writeMonth(int month, const std::vector<unsigned>& codes, const std::vector<std::vector<double>>& rows) {
+    void writeMonth(int month, const std::vector<unsigned>& codes,
+                    const std::vector<std::vector<double>>& rows) {
         wchar_t path[1024];
         path[0] = 0;
         driver->getDataFilePath(path, 1024, XCDateTime(2024, month, 1, 0, 0, 0, 0, 0), 0);
@@ -81,8 +82,9 @@ protected:
         wideToUtf8(narrow, XCWString(path));
         const std::string host = XCHostPath::map(narrow.data());
         std::filesystem::create_directories(host.substr(0, host.rfind('/')));
-        std::string json = "{\"name\":\"DrvREDOX\",\"version\":\"Alpha\",\"header\":[[20780,2000],[20790,900],[8512,-1],"
-                           "[8513,-3],[8499,0],[8584,1],[8585,-3],[8687,-2]],\"records\":{\"codes\":[4409";
+        std::string json =
+            "{\"name\":\"DrvREDOX\",\"version\":\"Alpha\",\"header\":[[20780,2000],[20790,900],[8512,-1],"
+            "[8513,-3],[8499,0],[8584,1],[8585,-3],[8687,-2]],\"records\":{\"codes\":[4409";
         for (unsigned code : codes)
             json += "," + std::to_string(code);
         json += "],\"rows\":[";
@@ -119,11 +121,13 @@ protected:
 // for the month's first record from the last record of the month before;
 // the end readings from the record itself.
 TEST_F(RedoxHistory, CountersAcrossRollOversAndMonths) {
-    writeMonth(4, {word(L"AE"), word(L"NAET1")}, {{static_cast<double>(redoxPacked(4, 30, 23, 45)), 999999990, 999995},
-                                                  {static_cast<double>(redoxPacked(5, 1, 0, 0)), 999999990, 999995}});
-    writeMonth(5, {word(L"AE"), word(L"NAET1")}, {{static_cast<double>(redoxPacked(5, 1, 0, 15)), 5, 3},
-                                                  {static_cast<double>(redoxPacked(5, 1, 0, 30)), 500, 1003},
-                                                  {static_cast<double>(redoxPacked(5, 1, 0, 45)), 400, 1003.5}});
+    writeMonth(4, {word(L"AE"), word(L"NAET1")},
+               {{static_cast<double>(redoxPacked(4, 30, 23, 45)), 999999990, 999995},
+                {static_cast<double>(redoxPacked(5, 1, 0, 0)), 999999990, 999995}});
+    writeMonth(5, {word(L"AE"), word(L"NAET1")},
+               {{static_cast<double>(redoxPacked(5, 1, 0, 15)), 5, 3},
+                {static_cast<double>(redoxPacked(5, 1, 0, 30)), 500, 1003},
+                {static_cast<double>(redoxPacked(5, 1, 0, 45)), 400, 1003.5}});
     enum { AE, AEB, AEE, NAET1, NAET1B };
     const AnalyserLoadedRows loaded = load({L"AE", L"AEB", L"AEE", L"NAET1", L"NAET1B"});
     ASSERT_TRUE(loaded.loaded);

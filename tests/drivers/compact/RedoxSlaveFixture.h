@@ -15,12 +15,12 @@ struct RedoxFixture {
     unsigned outputs = 0x3;      // alarm outputs present (bit 0 output 1)
     unsigned output1NC = 1;      // register 11009: output 1 normally closed
     std::string version = "4.10";
-    unsigned thd = 0;           // register 10100: 0 RMS
-    unsigned windowFixed = 1;   // register 10061
+    unsigned thd = 0;         // register 10100: 0 RMS
+    unsigned windowFixed = 1; // register 10061
     unsigned inputModes[2] = {0, 0};
-    unsigned twoQuadrants = 0;  // register 11108
-    int32_t totalPower = 6000;  // registers 48-49
-    unsigned quadrant = 5;      // register 2001
+    unsigned twoQuadrants = 0; // register 11108
+    int32_t totalPower = 6000; // registers 48-49
+    unsigned quadrant = 5;     // register 2001
     // The maxima block's first pair holds the "no maximum yet" marker.
     bool noMaxima = false;
     // A read of this register answers exception 2 (0: none).
@@ -60,7 +60,8 @@ struct RedoxFixture {
         auto electrical = [&](int first, const std::vector<int64_t>& phasePowers, int64_t total) {
             std::vector<int64_t> values;
             for (int p = 1; p <= 3; ++p)
-                values.insert(values.end(), {voltageBase + 10 * p, 5000, phasePowers[p - 1], 200, -100, 1200, 96, 98});
+                values.insert(values.end(),
+                              {voltageBase + 10 * p, 5000, phasePowers[p - 1], 200, -100, 1200, 96, 98});
             values.insert(values.end(), {total, 600, -300, 7200, 95, 97, 5000, 4000, 4010, 4020, 100});
             regs(first, pairs(values));
         };
@@ -126,7 +127,9 @@ struct RedoxFixture {
         regs(3010, {(0u) | (1u << 2) | (2u << 4) | (0u << 6) | (1u << 8) | (3u << 10) | (1u << 14)});
         // Capability coils: FLEX, the identification byte, the outputs.
         std::vector<int> bits(96, 0);
-        auto set = [&bits](int address, int value) { bits[static_cast<size_t>(wireCoil(address) - 10000)] = value; };
+        auto set = [&bits](int address, int value) {
+            bits[static_cast<size_t>(wireCoil(address) - 10000)] = value;
+        };
         for (int i = 0; i < 8; ++i)
             set(10088 + i, (identification >> (7 - i)) & 1);
         set(10030, flex ? 1 : 0);
