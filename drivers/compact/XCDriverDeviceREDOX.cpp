@@ -553,12 +553,9 @@ int XCDriverDeviceREDOX::setDeviceBaudRate(XCDriverConnection* line, int newStat
                                            0};
     if (!writeSetupRegisters(line, 10050, setting))
         return 0;
-    XCModBusTransaction t(40, 0);
-    t.buildWriteCoil(stationNumber, 2000, true, 5);
-    for (int i = 0; i < 3; ++i) {
-        line->execute(&t, true);
-        if (t.getStatus() == XCDeviceTransaction::OK)
-            break;
+    // The device takes the new setting on coil 2000; its answer does not
+    // change the result.
+    for (int i = 0; i < 3 && !sendCommandCoilOnce(line, 2000); ++i) {
     }
     return 1;
 }

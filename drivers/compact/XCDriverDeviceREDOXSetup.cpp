@@ -2,7 +2,6 @@
 // and coils, and written back group by group where the client marked a
 // group changed.
 
-#include <cerrno>
 #include <cstdlib>
 
 #include "drivers/compact/XCBaseREDOX.h"
@@ -87,32 +86,6 @@ XCWString redoxText(const XmlNode* node, const wchar_t* path) {
     if (node)
         node->getChildText(text, path, L"");
     return text;
-}
-
-// A signed 32-bit number of the element (absent or empty: 0); false for a
-// text that is no such number.
-bool redoxSigned(const XmlNode* node, const wchar_t* path, int32_t& out) {
-    XCString text;
-    node->getChildTextUtf8(text, path, "");
-    const char* begin = text.data();
-    while (*begin == ' ')
-        ++begin;
-    if (!*begin) {
-        out = 0;
-        return true;
-    }
-    const char* digits = begin + ((*begin == '-' || *begin == '+') ? 1 : 0);
-    if (*digits < '0' || *digits > '9')
-        return false;
-    errno = 0;
-    char* end = nullptr;
-    const long long value = std::strtoll(begin, &end, 10);
-    while (end && *end == ' ')
-        ++end;
-    if (errno != 0 || !end || *end || value < INT32_MIN || value > INT32_MAX)
-        return false;
-    out = static_cast<int32_t>(value);
-    return true;
 }
 
 // The group element's own text as a 16-bit number.
@@ -368,7 +341,8 @@ bool redoxDocumentFits(const XmlNode* root, const XmlNode* setup) {
             if (!alarm->getName().equals(L"alarm") || !redoxChanged(alarm))
                 continue;
             int32_t limit = 0;
-            if (!redoxSigned(alarm, L"max", limit) || !redoxSigned(alarm, L"min", limit) ||
+            if (!XCDriverDeviceAnalyser::parseSetupSigned(alarm, L"max", limit) ||
+                !XCDriverDeviceAnalyser::parseSetupSigned(alarm, L"min", limit) ||
                 !XCDriverDeviceAnalyser::checkSetupFields(alarm, kRedoxAlarmFields, 4))
                 return false;
         }
@@ -481,8 +455,8 @@ bool XCDriverDeviceREDOX::writeSetupAttempt(XCDriverConnection* line, XCHttpTask
             const int num = alarm->getChildInt(L"num", -1);
             if (alarm->getName().equals(L"alarm") && redoxChanged(alarm) && num >= 0 && num <= 3) {
                 int32_t max = 0, min = 0;
-                redoxSigned(alarm, L"max", max);
-                redoxSigned(alarm, L"min", min);
+                parseSetupSigned(alarm, L"max", max);
+                parseSetupSigned(alarm, L"min", min);
                 std::vector<uint16_t> block(10, 0);
                 const std::vector<uint16_t> maxWords = redoxWords(static_cast<uint32_t>(max));
                 const std::vector<uint16_t> minWords = redoxWords(static_cast<uint32_t>(min));

@@ -423,6 +423,9 @@ public:
     // element gives the default.
     static bool parseSetupNumber(const XmlNode* node, const wchar_t* path, AnalyserFieldWidth width,
                                  unsigned defaultValue, unsigned& out);
+    // The same for a signed 32-bit number (an optional sign); absent or
+    // empty gives 0.
+    static bool parseSetupSigned(const XmlNode* node, const wchar_t* path, int32_t& out);
 
     // ---- the compact analysers' rows ----
 

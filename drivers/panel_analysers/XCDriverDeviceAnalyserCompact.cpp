@@ -3,6 +3,8 @@
 // minima blocks, held demand values, forced registers and commands, the
 // resets after a record and the station taken from the serial number.
 
+#include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 
 #include "drivers/framework/DeviceTypeProperties.h"
@@ -246,4 +248,28 @@ int XCDriverDeviceAnalyser::setupStationBySerial(XCDriverConnection* line, XCHtt
     sleepMs(100);
     line->open();
     return result;
+}
+
+bool XCDriverDeviceAnalyser::parseSetupSigned(const XmlNode* node, const wchar_t* path, int32_t& out) {
+    XCString text;
+    node->getChildTextUtf8(text, path, "");
+    const char* begin = text.data();
+    while (*begin == ' ')
+        ++begin;
+    if (!*begin) {
+        out = 0;
+        return true;
+    }
+    const char* digits = begin + ((*begin == '-' || *begin == '+') ? 1 : 0);
+    if (*digits < '0' || *digits > '9')
+        return false;
+    errno = 0;
+    char* end = nullptr;
+    const long long value = std::strtoll(begin, &end, 10);
+    while (end && *end == ' ')
+        ++end;
+    if (errno != 0 || !end || *end || value < INT32_MIN || value > INT32_MAX)
+        return false;
+    out = static_cast<int32_t>(value);
+    return true;
 }
