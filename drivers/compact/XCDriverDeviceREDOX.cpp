@@ -133,6 +133,9 @@ std::vector<AnalyserUnitEntry> redoxUnitTable() {
     for (uint32_t first : {33u, 21u, 45u})
         for (uint32_t c = first; c < first + 4; ++c)
             powers.push_back(c);
+    std::vector<uint32_t> reactive = redoxRange(13, 20);
+    const std::vector<uint32_t> generatedReactive = redoxRange(37, 44);
+    reactive.insert(reactive.end(), generatedReactive.begin(), generatedReactive.end());
     std::vector<uint32_t> time = redoxEnergyCodes({12}, false);
     for (uint32_t t = 0; t < 4; ++t)
         for (uint32_t variant = 1; variant < 3; ++variant)
@@ -143,7 +146,7 @@ std::vector<AnalyserUnitEntry> redoxUnitTable() {
         {L"D", true, redoxRange(59, 64), {}},
         {L"HZ", true, {57}, {}},
         {L"AP-VA", false, powers, {195, 196, 197, 198, 203, 204, 205, 206}},
-        {L"CP-IP", false, redoxRange(13, 20), {}},
+        {L"CP-IP", false, reactive, {}},
         {L"PF", true, redoxRange(25, 32), {}},
         {L"AE", false, {}, redoxEnergyCodes({0, 6})},
         {L"CE-IE", false, {}, redoxEnergyCodes({1, 2, 7, 8})},

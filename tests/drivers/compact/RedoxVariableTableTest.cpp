@@ -1,10 +1,16 @@
 #include <gtest/gtest.h>
 
 #include <cfloat>
+#include <cwchar>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "drivers/compact/XCDriverVarsDeviceREDOX.h"
+#include "drivers/framework/ModelRegistry.h"
+#include "drivers/framework/XCDriver.h"
+#include "foundation/xml/XmlDocument.h"
+#include "foundation/xml/XmlNode.h"
 #include "model/tables/VariableInfo.h"
 #include "model/values/XCVSValue.h"
 #include "model/values/XCVSValueInfo.h"
@@ -89,4 +95,41 @@ TEST_F(RedoxTable, Ranges) {
     }
     VariableInfo info;
     EXPECT_FALSE(table.getVariableInfoWithRange(0x7000, info));
+}
+
+// The unit set-up: each entry reaches its quantities in the three kinds and
+// its plain codes; the "D", "HZ", "PF" and "ARM" entries take only the
+// decimals; an entry without decimals keeps the variables' own.
+TEST(RedoxUnits, EntriesReachTheirVariables) {
+    const DriverTypeRegistration* type = modelRegistry().byName("REDOX");
+    ASSERT_TRUE(type && type->device.create);
+    std::unique_ptr<XCDriver> d(type->device.create(type->device.variant));
+    XmlDocument units;
+    XmlNode* root = units.createRoot(L"units");
+    for (const wchar_t* name : {L"V", L"CP-IP", L"PF", L"TIME", L"ARM"}) {
+        XmlNode* unit = root->addChild(L"unit");
+        unit->setChildText(L"name", name);
+        unit->setChildText(L"factor", L"6");
+        if (std::wcscmp(name, L"TIME") != 0)
+            unit->setChildText(L"decimals", L"2");
+    }
+    const int timeDecimals = d->findVariable(L"TIMET2B")->getDisplayDecimals();
+    d->applyUnits(root);
+    const struct {
+        const wchar_t* name;
+        int factor;
+        int decimals;
+    } cases[] = {{L"VMN31", 6, 2},
+                 {L"ARM1V3", 6, 2},
+                 {L"NCPMX", 6, 2},
+                 {L"NMDCPMX", 6, 2},
+                 {L"PFMN2", 0, 2},
+                 {L"ARM7A2", 0, 2},
+                 {L"TIMET2B", 6, timeDecimals}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.factor, d->findVariable(c.name)->getDisplayUnitsFactor()) << c.factor;
+        EXPECT_EQ(c.decimals, d->findVariable(c.name)->getDisplayDecimals()) << c.decimals;
+    }
+    // No "A" entry: the currents keep their format.
+    EXPECT_NE(2, d->findVariable(L"AI1")->getDisplayDecimals());
 }
