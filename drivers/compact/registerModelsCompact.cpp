@@ -1,3 +1,4 @@
+#include "drivers/compact/XCDriverDeviceREDOX.h"
 #include "drivers/compact/XCDriverVarsDeviceBATOL.h"
 #include "drivers/compact/XCDriverVarsDeviceGUTIL.h"
 #include "drivers/compact/XCDriverVarsDeviceREDOX.h"
@@ -39,15 +40,16 @@ void registerModelsCompact(ModelRegistry& registry) {
                      .supported()
                      .deviceDriver(L"XCDriverDeviceBATOL", T::kNoVariant)
                      .table(&makeEmptyDriverVars<XCDriverVarsDeviceBATOL>));
-    registry.add(DriverTypeRegistration("REDOX", 95)
-                     .stationNumberChange(true)
-                     .catalogue(T::Measure, T::Analog | T::Text, 95)
-                     .hostedBy(T::SerialBusHosts | T::JubexMiniHost)
-                     .stations(255, 1)
-                     .listedInCatalogue()
-                     .supported()
-                     .deviceDriver(L"XCDriverDeviceREDOX", T::kNoVariant)
-                     .table(&makeEmptyDriverVars<XCDriverVarsDeviceREDOX>));
+    registry.add(
+        DriverTypeRegistration("REDOX", 95)
+            .stationNumberChange(true)
+            .catalogue(T::Measure, T::Analog | T::Text, 95)
+            .hostedBy(T::SerialBusHosts | T::JubexMiniHost)
+            .stations(255, 1)
+            .listedInCatalogue()
+            .supported()
+            .deviceDriver(L"XCDriverDeviceREDOX", T::kNoVariant, &constructDriver<XCDriverDeviceREDOX>)
+            .table(&makeEmptyDriverVars<XCDriverVarsDeviceREDOX>));
     registry.add(DriverTypeRegistration("JANON", 97)
                      .stationNumberChange(true)
                      .catalogue(T::Measure, T::Analog | T::Text, 97)

@@ -2,6 +2,8 @@
 
 #include <atomic>
 #include <cstdint>
+#include <map>
+#include <utility>
 #include <vector>
 
 #include "drivers/framework/XCDriverDevice.h"
@@ -163,6 +165,15 @@ struct AnalyserHarmonicsRow {
     int lastOrder;
 };
 
+// A counter's roll-over point: from a reading above `threshold` and not
+// above `maximum`, a lower reading means the counter passed `maximum`,
+// went to 0 in one `step` and counted on.
+struct AnalyserCounterLimit {
+    double maximum;
+    double threshold;
+    double step;
+};
+
 // How a model's STD records read back into record sets: its blocks (the
 // maxima from blockSize, the minima from 2 x blockSize), the values derived
 // in them, its energy counters and its harmonics payloads.
@@ -175,12 +186,97 @@ struct AnalyserHistoryTable {
     // 0, in the counter's stored counts; the file scales it as it scales
     // the counter.
     double counterMaximum;
+    // Roll-over limits in the unit the file reads the counter in; when
+    // given, they replace counterMaximum: a counter that went down from a
+    // reading above a limit's threshold and not above its maximum rolled
+    // over there.
+    std::vector<AnalyserCounterLimit> counterLimits = {};
+    // Older record codes a counter was stored under (stored code, older
+    // code), tried when a file has no column of the stored code.
+    std::vector<std::pair<int, int>> olderRecordCodes = {};
 };
 
 // The derived rows of the three-phase block layout of AnalyserVariableTable:
 // the phases' apparent powers (offsets 9 to 11) and the three-phase active,
 // capacitive and inductive powers (16, 20, 24).
 const std::vector<AnalyserDerivedRow>& analyserThreePhaseDerivedRows();
+
+// ---- rows of the compact analysers ----
+
+// How a signed reading of a measurement block goes to its pair of
+// variables (consumed and generated).
+enum AnalyserSignRule {
+    // The reading's own sign: the consumed side gets it when it is 0 or
+    // more, the generated side its magnitude when it is below 0, the other
+    // side 0. The active power of a phase, which also decides the side of
+    // the ratios that follow it.
+    AnalyserSignActive,
+    // The same rule for another power.
+    AnalyserSignOwn,
+    // The side of the phase's active power; the generated side keeps the
+    // value as read (power factors).
+    AnalyserSignOfActive
+};
+
+// A signed reading: i32 at `offset` of the block times `scale`; its codes
+// are those of the instantaneous kind, a kind offset is added when a
+// maxima or minima block is decoded.
+struct AnalyserSignedRow {
+    int offset;
+    double scale;
+    uint32_t consumed;
+    uint32_t generated;
+    AnalyserSignRule rule;
+};
+
+// A maximum-demand reading (i32 at `offset` times `scale`): a value of 0 or
+// more goes to the consumed variables, the magnitude of a negative one to
+// the generated variables (generated 0: none). Held values: consumed at
+// `slot`, generated at slot + 1.
+struct AnalyserDemandRow {
+    int offset;
+    double scale;
+    uint32_t consumed;
+    uint32_t generated;
+    uint32_t consumedMaximum;
+    uint32_t generatedMaximum;
+    int slot;
+};
+
+// A forced value written to one register (function 16): the value divided
+// by `scale`, rounded to the nearest integer.
+struct AnalyserForcedRegister {
+    uint32_t code;
+    int address;
+    double scale;
+};
+
+// A forced command: a value above 0 switches the coil on; 0 or less is
+// only cleared.
+struct AnalyserCommandCoil {
+    uint32_t code;
+    int coil;
+};
+
+// The resets a compact analyser gets after a stored record: its maxima and
+// minima always, its demand maxima when the demand window slides.
+struct AnalyserRecordResets {
+    int maxMinCoil;
+    int demandCoil;
+};
+
+// How a device takes a new station from its serial number: a broadcast
+// write (function 16 to station 0) of the frame from `address`, at each
+// speed in turn, until the device answers at the new station.
+struct AnalyserSerialStation {
+    const wchar_t* type; // for the station range of the type
+    const int* speedCodes;
+    int speedCount;
+    int address;
+    // The frame's bytes (an even number) for the serial, the new station
+    // and the speed code tried.
+    void (*frame)(uint32_t serial, int station, int speedCode, std::vector<uint8_t>& bytes);
+};
 
 // The frame every panel analyser shares, driven by the model's tables: a
 // poll cycle of block reads with pending device commands in front of them
@@ -331,6 +427,21 @@ public:
     // element gives the default.
     static bool parseSetupNumber(const XmlNode* node, const wchar_t* path, AnalyserFieldWidth width,
                                  unsigned defaultValue, unsigned& out);
+    // The same for a signed 32-bit number (an optional sign); absent or
+    // empty gives 0.
+    static bool parseSetupSigned(const XmlNode* node, const wchar_t* path, int32_t& out);
+
+    // ---- the compact analysers' rows ----
+
+    // Request 31 by the row: the document's "serial" and "newStnum"; 4100
+    // without traffic for a station outside the type's range or a serial
+    // outside the model's. At each speed the frame is broadcast, 100 ms
+    // pass and the identity is checked at the new station. The new station
+    // is kept only when the device answered there as this model (0);
+    // otherwise the old one is restored. The line is then reopened. The
+    // last check's result (0, 4104, 4112 or 4100).
+    int setupStationBySerial(XCDriverConnection* line, XCHttpTaskProgress* progress, XmlDocument* document,
+                             const AnalyserSerialStation& row);
 
 protected:
     // ---- the model's tables and rules ----
@@ -415,6 +526,47 @@ protected:
     // or has no value information. Called under driverMutex.
     void takeMaxDemandFormat(uint32_t sourceCode, uint32_t first, uint32_t last);
 
+    // A sample of the variable of the code (nothing when absent).
+    void sampleCode(uint32_t code, double value);
+    // The signed rows of a block at `base` (the answer's first register of
+    // the block), into the kind `kindOffset` (0, blockSize or 2 x
+    // blockSize). With extremeSlot 0 (a maxima block) or 1 (a minima
+    // block) the readings of AnalyserSignActive and AnalyserSignOwn rows
+    // are held (holdExtreme) instead of fed. Returns whether the last
+    // active power read was below 0.
+    bool splitSignedRows(const XCModBusTransaction& answer, int base, const AnalyserSignedRow* rows,
+                         size_t count, uint32_t kindOffset, int extremeSlot);
+    // The value read from a maxima block (slot 0) or a minima block (slot
+    // 1) for the instantaneous code.
+    void holdExtreme(uint32_t code, int slot, double value);
+    // Each held pair: the larger value to the maximum (code + blockSize),
+    // the smaller to the minimum (code + 2 x blockSize).
+    void resolveExtremes();
+    void clearExtremes() { extremeCells.clear(); }
+    // The demand rows of a block at `base`: the instantaneous readings
+    // (fed, and held when the window is fixed), or the device's maxima
+    // (fed to the maximum variables and raising the held values).
+    void feedDemandRows(const XCModBusTransaction& answer, int base, const AnalyserDemandRow* rows,
+                        size_t count, bool maxima, bool fixedWindow);
+    // The held values fed to the rows' instantaneous and maximum variables.
+    void publishHeldDemand(const AnalyserDemandRow* rows, size_t count);
+    // The held value of one of the rows' variables; false for another code.
+    bool heldDemandValue(const AnalyserDemandRow* rows, size_t count, uint32_t code, double& value) const;
+    void clearHeldDemand();
+    // Writes the forced outputs (on when above 0, else off), registers and
+    // commands of the rows under the rules of forced values: a disabled
+    // variable only loses its forced value. 1 when every write was taken
+    // (the pending-writes flag is then cleared), else 0.
+    int writeForcedRows(XCDriverConnection* line, const AnalyserOutputCoil* outputs, size_t outputCount,
+                        const AnalyserForcedRegister* registers, size_t registerCount,
+                        const AnalyserCommandCoil* commands, size_t commandCount);
+    // After a stored record: the maxima/minima reset and, for a sliding
+    // window, the demand reset asked for, with the held demand cleared.
+    void askRecordResets(bool slidingWindow);
+    // Sends the resets asked for with the row's coils; false when one was
+    // not taken (it stays asked for).
+    bool sendRecordResets(XCDriverConnection* line, const AnalyserRecordResets& coils);
+
     PollTransactionResult pollTransaction(XCDriverConnection* line) override;
     // Ends a complete cycle: the first step next, new data for the store
     // tick, the reading time and the cycle's status.
@@ -445,6 +597,10 @@ protected:
     int mdWindowKind;
     // The demand maxima of the store period: L1, L2, L3 and three-phase.
     double mdPeriodMax[4];
+    // Compact analysers: the readings of the maxima and minima blocks by
+    // instantaneous code, and the held demand values by slot.
+    std::map<uint32_t, std::pair<double, double>> extremeCells;
+    std::vector<double> heldDemand;
 };
 
 // Value of a 32-bit register pair of an answer (high word first).

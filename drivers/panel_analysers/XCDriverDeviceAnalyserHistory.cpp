@@ -48,7 +48,23 @@ struct AnalyserHistoryColumn {
     double step = 1.0;
     double base = 0.0;
     bool firstUse = true;
+    // The model's roll-over limits, when it gives them instead of the
+    // maximum.
+    std::vector<AnalyserCounterLimit> limits;
 };
+
+// The energy of a counter that went down from `base` to `current`: true
+// with the energy when it rolled over at one of the limits.
+bool analyserRolledOver(const std::vector<AnalyserCounterLimit>& limits, double base, double current,
+                        double& energy) {
+    for (const AnalyserCounterLimit& limit : limits) {
+        if (base > limit.threshold && base <= limit.maximum) {
+            energy = (limit.maximum - base) + limit.step + current;
+            return true;
+        }
+    }
+    return false;
+}
 
 // The counter values of the record before the current one, read once per
 // row when a column still looks for its first base.
@@ -94,7 +110,14 @@ bool XCDriverDeviceAnalyser::readHistoryFile(HistoryRecordSet& records, const XC
         XCVSStoreInfo* store = variable ? variable->getStoreInfo() : nullptr;
         if (!store || store->getStoreCode() < 0)
             return -1;
-        return file.findRecordVariable(store->getStoreCode() & 0xFFFF);
+        const int stored = store->getStoreCode() & 0xFFFF;
+        const int index = file.findRecordVariable(stored);
+        if (index >= 0)
+            return index;
+        for (const std::pair<int, int>& older : table->olderRecordCodes)
+            if (older.first == stored)
+                return file.findRecordVariable(older.second);
+        return -1;
     };
     auto counterColumn = [&](AnalyserHistoryColumn& column, uint32_t counter, AnalyserColumnUse use) {
         column.use = use;
@@ -106,6 +129,7 @@ bool XCDriverDeviceAnalyser::readHistoryFile(HistoryRecordSet& records, const XC
         // unit the file reads the counter in.
         column.step = file.recordScale(column.index);
         column.maximum = table->counterMaximum * column.step;
+        column.limits = table->counterLimits;
         return column.index >= 0;
     };
 
@@ -268,6 +292,10 @@ bool XCDriverDeviceAnalyser::readHistoryFile(HistoryRecordSet& records, const XC
                     row->setDouble(c.cell, c.base);
                 } else if (current >= c.base) {
                     row->setDouble(c.cell, current - c.base);
+                } else if (!c.limits.empty()) {
+                    double energy = 0.0;
+                    if (analyserRolledOver(c.limits, c.base, current, energy))
+                        row->setDouble(c.cell, energy);
                 } else if (c.base > kAnalyserRolloverShare * c.maximum && c.base <= c.maximum) {
                     // Rolled over: up to the maximum, one count to 0, then
                     // the current reading.

@@ -109,6 +109,10 @@ std::unique_ptr<XCDriverDeviceREDOX> newRedox(const wchar_t* name, int firstOrde
     redox->setName(name);
     redox->setId(name);
     XCDriverVars& t = *redox->getVariables();
+    // The model's own table makes way for the fixture's variables: only the
+    // standard ones stay.
+    t.clear(false);
+    t.XCDriverVars::createVariables();
     addCompactMeasures(t);
     addCompactVariables(t, compactMeasures(L"CP"), 4);
     addCompactVariables(t, compactMeasures(L"NCP"), 4);

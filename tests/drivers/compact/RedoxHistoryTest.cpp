@@ -1,0 +1,176 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "../framework/StoreTestSupport.h"
+#include "../panel_analysers/AnalyserLoadedRows.h"
+#include "drivers/compact/XCDriverDeviceREDOX.h"
+#include "drivers/framework/ModelRegistry.h"
+#include "events/system/XCSystemEventsServer.h"
+#include "foundation/sys/XCLogSystem.h"
+#include "foundation/time/PackedTimestamp.h"
+#include "foundation/xml/XmlDocument.h"
+#include "foundation/xml/XmlNode.h"
+#include "model/variables/XCVSStoreInfo.h"
+#include "model/variables/XCVSVariable.h"
+#include "platform/XCHostPath.h"
+#include "support/RunProgram.h"
+
+// The REDOX history reader through a record set, over monthly "DrvREDOX"
+// files written by the independent writer of tests/peers/std_file.py.
+
+namespace {
+
+unsigned long redoxPacked(int month, int day, int hour, int minute) {
+    return static_cast<unsigned long>(
+        packTimestamp(XCDateTime(2024, month, day, hour, minute, 0, 0, 0).toUnixTime(), 2000));
+}
+
+// Whole numbers as integers (the writer packs dates and integer types from
+// them), others with their thousandths.
+std::string redoxJsonNumber(double value) {
+    char text[48];
+    if (value == static_cast<double>(static_cast<long long>(value)))
+        std::snprintf(text, sizeof text, "%lld", static_cast<long long>(value));
+    else
+        std::snprintf(text, sizeof text, "%.3f", value);
+    return text;
+}
+
+class RedoxHistory : public ::testing::Test {
+protected:
+    void SetUp() override {
+        events.reset(new XCSystemEventsServer());
+        initLogSystem(L"NONE", L"", nullptr);
+        data.reset(new DataFolder());
+        const DriverTypeRegistration* type = modelRegistry().byName("REDOX");
+        ASSERT_TRUE(type && type->device.create);
+        driver.reset(static_cast<XCDriverDeviceREDOX*>(type->device.create(type->device.variant)));
+        XmlDocument config;
+        XmlNode* e = config.createRoot(L"driver");
+        e->setChildText(L"id", L"R1");
+        e->setChildText(L"name", L"Panel");
+        e->setChildText(L"stNum", L"1");
+        e->setChildText(L"savePeriod", L"900");
+        ASSERT_EQ(1, driver->loadConfig(e));
+        driver->registerName();
+    }
+    void TearDown() override {
+        driver.reset();
+        data.reset();
+        events.reset();
+    }
+    // The code word of a stored variable: its type bits and record code.
+    unsigned word(const wchar_t* name) {
+        XCVSStoreInfo* store = driver->findVariable(name)->getStoreInfo();
+        EXPECT_NE(nullptr, store) << "not stored";
+        return store ? static_cast<unsigned>(store->getStoreType() | store->getStoreCode()) : 0u;
+    }
+    // Writes the month's file with the model's header items (year base 2000,
+    // period 900 s)
+    // and the given record codes, one row per record.
+    void writeMonth(int month, const std::vector<unsigned>& codes,
+                    const std::vector<std::vector<double>>& rows) {
+        wchar_t path[1024];
+        path[0] = 0;
+        driver->getDataFilePath(path, 1024, XCDateTime(2024, month, 1, 0, 0, 0, 0, 0), 0);
+        XCString narrow;
+        wideToUtf8(narrow, XCWString(path));
+        const std::string host = XCHostPath::map(narrow.data());
+        std::filesystem::create_directories(host.substr(0, host.rfind('/')));
+        std::string json =
+            "{\"name\":\"DrvREDOX\",\"version\":\"Alpha\",\"header\":[[20780,2000],[20790,900],[8512,-1],"
+            "[8513,-3],[8499,0],[8584,1],[8585,-3],[8687,-2]],\"records\":{\"codes\":[4409";
+        for (unsigned code : codes)
+            json += "," + std::to_string(code);
+        json += "],\"rows\":[";
+        for (size_t i = 0; i < rows.size(); ++i) {
+            json += i ? ",[" : "[";
+            for (size_t k = 0; k < rows[i].size(); ++k)
+                json += (k ? "," : "") + redoxJsonNumber(rows[i][k]);
+            json += "]";
+        }
+        json += "]}}";
+        ProgramResult r =
+            runProgram({"/usr/bin/python3", TELVARO_PEERS_DIR "/std_file.py", "write", host}, json);
+        ASSERT_EQ(0, r.exitCode) << r.output;
+    }
+    AnalyserLoadedRows load(const std::vector<std::wstring>& names) {
+        std::vector<std::wstring> columns;
+        for (const std::wstring& n : names)
+            columns.push_back(L"Panel." + n);
+        return AnalyserLoadedRows(columns, XCDateTime(2024, 5, 1, 0, 0, 0, 0, 0),
+                                  XCDateTime(2024, 5, 2, 0, 0, 0, 0, 0));
+    }
+
+    std::unique_ptr<XCSystemEventsServer> events;
+    std::unique_ptr<DataFolder> data;
+    std::unique_ptr<XCDriverDeviceREDOX> driver;
+};
+
+} // namespace
+
+// Period energies from the counter readings: across the roll-over at
+// 999999999 (9 below it, then 5: 15) and at 999999 (4 below, then 3: 8);
+// a counter that went down from elsewhere was reset and gives no energy.
+// The readings at the beginning of a period come from the record before,
+// for the month's first record from the last record of the month before;
+// the end readings from the record itself.
+TEST_F(RedoxHistory, CountersAcrossRollOversAndMonths) {
+    writeMonth(4, {word(L"AE"), word(L"NAET1")},
+               {{static_cast<double>(redoxPacked(4, 30, 23, 45)), 999999990, 999995},
+                {static_cast<double>(redoxPacked(5, 1, 0, 0)), 999999990, 999995}});
+    writeMonth(5, {word(L"AE"), word(L"NAET1")},
+               {{static_cast<double>(redoxPacked(5, 1, 0, 15)), 5, 3},
+                {static_cast<double>(redoxPacked(5, 1, 0, 30)), 500, 1003},
+                {static_cast<double>(redoxPacked(5, 1, 0, 45)), 400, 1003.5}});
+    enum { AE, AEB, AEE, NAET1, NAET1B };
+    const AnalyserLoadedRows loaded = load({L"AE", L"AEB", L"AEE", L"NAET1", L"NAET1B"});
+    ASSERT_TRUE(loaded.loaded);
+    ASSERT_EQ(3u, loaded.rows.size());
+    double v = 0;
+    const AnalyserLoadedRows::Row& first = loaded.rows[0];
+    EXPECT_EQ(XCDateTime(2024, 5, 1, 0, 0, 0, 0, 0).toUnixSeconds(), first.date.toUnixSeconds());
+    ASSERT_TRUE(first.number(AE, v));
+    EXPECT_NEAR(15.0, v, 1e-6);
+    ASSERT_TRUE(first.number(AEB, v));
+    EXPECT_NEAR(999999990.0, v, 1e-6);
+    ASSERT_TRUE(first.number(AEE, v));
+    EXPECT_NEAR(5.0, v, 1e-6);
+    ASSERT_TRUE(first.number(NAET1, v));
+    EXPECT_NEAR(8.0, v, 1e-6);
+    ASSERT_TRUE(first.number(NAET1B, v));
+    EXPECT_NEAR(999995.0, v, 1e-6);
+    ASSERT_TRUE(loaded.rows[1].number(AE, v));
+    EXPECT_NEAR(495.0, v, 1e-6);
+    ASSERT_TRUE(loaded.rows[1].number(NAET1, v));
+    EXPECT_NEAR(1000.0, v, 1e-6);
+    EXPECT_FALSE(loaded.rows[2].number(AE, v)); // 500 to 400: a reset
+    ASSERT_TRUE(loaded.rows[2].number(NAET1, v));
+    EXPECT_NEAR(0.5, v, 1e-6);
+}
+
+// A file of older firmware stores the total consumed active energy under
+// record code 890 (read in thousandths); the spectra gather the harmonics a record stores.
+TEST_F(RedoxHistory, OlderEnergyCodeAndSpectra) {
+    const unsigned harmonic = word(L"ARM3V1") & 0xF000;
+    writeMonth(5, {0x8000 | 890, harmonic | 502, harmonic | 504, harmonic | 506},
+               {{static_cast<double>(redoxPacked(5, 1, 0, 15)), 100000, 31, 52, 73},
+                {static_cast<double>(redoxPacked(5, 1, 0, 30)), 112500, 31, 52, 73}});
+    enum { AE, ARMV1, ARMV2 };
+    const AnalyserLoadedRows loaded = load({L"AE", L"ARMV1", L"ARMV2"});
+    ASSERT_EQ(2u, loaded.rows.size());
+    double v = 0;
+    ASSERT_TRUE(loaded.rows[1].number(AE, v));
+    EXPECT_NEAR(12.5, v, 1e-6);
+    EXPECT_EQ((std::vector<int>{3, 5, 7}), loaded.rows[1].orders(ARMV1));
+    const std::vector<double> values = loaded.rows[1].harmonics(ARMV1);
+    ASSERT_EQ(3u, values.size());
+    EXPECT_NEAR(values[0] * 52 / 31, values[1], 1e-9);
+    EXPECT_NEAR(values[0] * 73 / 31, values[2], 1e-9);
+    EXPECT_TRUE(loaded.rows[1].orders(ARMV2).empty());
+}
