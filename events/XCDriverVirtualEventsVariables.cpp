@@ -72,17 +72,6 @@ void XCDriverVirtualEventsVariables::createForLoadedEvents(std::vector<XCDriver*
     }
 }
 
-bool XCDriverVirtualEventsVariables::setVariableDouble(VariableHandle handle, double value) {
-    XCValue number;
-    number.setDouble(value);
-    return setVariableValueByHandle(handle, number);
-}
-
-bool XCDriverVirtualEventsVariables::setVariableValueByHandle(VariableHandle handle, const XCValue& value) {
-    XCVSVariable* variable = findVariableByHandle(handle);
-    return variable != nullptr && setVariableValue(variable, value);
-}
-
 bool XCDriverVirtualEventsVariables::setVariableValue(XCVSVariable* variable, const XCValue& value) {
     if (!XCDriverVirtual::setVariableValue(variable, value))
         return false;

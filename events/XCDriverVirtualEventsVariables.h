@@ -36,8 +36,9 @@ public:
     // The event published; valid while the application it was loaded with.
     XCEventDriver* getEvent() const { return m_event; }
 
-    bool setVariableDouble(VariableHandle handle, double value) override;
-    bool setVariableValueByHandle(VariableHandle handle, const XCValue& value) override;
+    // Every assignment (the base's setVariableDouble and
+    // setVariableValueByHandle come here too) that succeeds makes now the
+    // time of the last reading.
     bool setVariableValue(XCVSVariable* variable, const XCValue& value) override;
     // The forced number becomes the value at once (the event's next write
     // replaces it); false for a missing or disabled variable.
