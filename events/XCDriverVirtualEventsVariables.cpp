@@ -64,6 +64,8 @@ void XCDriverVirtualEventsVariables::createForLoadedEvents(std::vector<XCDriver*
         main->setChildText(L"description", event->description());
         std::unique_ptr<XCDriverVirtualEventsVariables> driver(new XCDriverVirtualEventsVariables(event));
         if (driver->loadConfig(main) == 0) {
+            // The event must not write into the driver that goes.
+            event->attachEventsVariables(nullptr, 0, 0);
             logMessage(LogErr, L"The events variables of '%ls' could not be configured!",
                        event->name().data());
             continue;
