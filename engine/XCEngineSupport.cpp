@@ -406,8 +406,10 @@ bool XCEngineSupport::setEngineConfig(int port, const XCWString& user, const XCW
 void XCEngineSupport::loadApplication() {
     m_setup->renewSystemId();
     m_systemUsers->clear();
-    m_commSystem->clear(false);
+    // The events go first: their workers write into the event-variables
+    // drivers and their conditions read the other drivers.
     m_eventServer->clearEvents();
+    m_commSystem->clear(false);
 
     loadDefaultCfg();
     m_systemUsers->load();

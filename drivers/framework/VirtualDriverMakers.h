@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vector>
+
 class XCDriver;
 class XmlNode;
 
@@ -19,6 +21,10 @@ struct VirtualDriverMakers {
     // A zone from its "zone" element of "zones.xcfg"; null when the element
     // is refused.
     XCDriver* (*zone)(const XmlNode& element) = nullptr;
+    // The event-variables drivers ("R$EVE"), one per loaded event of the
+    // event engine, each attached to its event and configured; appended to
+    // out in the order of the events.
+    void (*eventsVariables)(std::vector<XCDriver*>& out) = nullptr;
 };
 
 VirtualDriverMakers& virtualDriverMakers();

@@ -385,8 +385,17 @@ void XCCommSystem::loadParking() {
 }
 
 void XCCommSystem::createEventsDriver() {
-    // The event server holds no event groups in this build, so there is no
-    // event whose variables would need a driver.
+    const VirtualDriverMakers& makers = virtualDriverMakers();
+    if (makers.eventsVariables == nullptr)
+        return;
+    std::vector<XCDriver*> drivers;
+    try {
+        makers.eventsVariables(drivers);
+    } catch (const std::exception& e) {
+        logMessage(LogErr, L"Events variables: %s", e.what());
+    }
+    for (XCDriver* driver : drivers)
+        appendVirtualDriver(driver);
 }
 
 void XCCommSystem::loadZones() {

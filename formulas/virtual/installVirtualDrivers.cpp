@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "drivers/framework/VirtualDriverMakers.h"
+#include "events/XCDriverVirtualEventsVariables.h"
 #include "formulas/virtual/XCDriverVirtualCalculatedVariables.h"
 #include "formulas/virtual/XCDriverVirtualDiscriminator.h"
 #include "formulas/virtual/XCDriverVirtualSystemVariables.h"
@@ -43,4 +44,5 @@ void installVirtualDrivers() {
     makers.discriminator = &makeDiscriminatorDriver;
     makers.calculatedVariablesGroup = &makeCalculatedVariablesGroup;
     makers.zone = &makeZone;
+    makers.eventsVariables = &XCDriverVirtualEventsVariables::createForLoadedEvents;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
-// Fills the communication system's makers of the discriminators and of the
-// system-variables driver; the engine calls it once at start-up.
+// Fills the communication system's makers of the virtual drivers (system
+// variables, discriminators, calculated groups, zones and the events
+// variables); the engine calls it once at start-up.
 void installVirtualDrivers();
