@@ -86,11 +86,16 @@ enum TujekCircuitBar {
 // The boxes from TujekBarDemand on are bar pairs (consumed beside
 // generated).
 const TV::BarBoxLayout kTujekCircuitBars[TujekBarCount] = {
-    {24510, 5, 0, 2, L"A", 2, false, nullptr, false},    {347, 8, 0, 2, L"DA", 2, false, nullptr, false},
-    {33931, 21, 0, 3, L"MD", 2, false, nullptr, false},  {33929, 23, 0, 3, L"MDAP", 2, false, nullptr, false},
-    {33930, 31, 0, 3, L"MDVA", 2, false, nullptr, false}, {24535, 9, 0, 3, L"AP", 2, true, nullptr, false},
-    {344, 11, 0, 3, L"CP", 2, true, nullptr, false},     {345, 13, 0, 3, L"IP", 2, true, nullptr, false},
-    {241, 15, 0, 3, L"VA", 2, true, nullptr, false},     {133, 17, 0, 3, L"PF", 32, false, nullptr, false},
+    {24510, 5, 0, 2, L"A", 2, false, nullptr, false},
+    {347, 8, 0, 2, L"DA", 2, false, nullptr, false},
+    {33931, 21, 0, 3, L"MD", 2, false, nullptr, false},
+    {33929, 23, 0, 3, L"MDAP", 2, false, nullptr, false},
+    {33930, 31, 0, 3, L"MDVA", 2, false, nullptr, false},
+    {24535, 9, 0, 3, L"AP", 2, true, nullptr, false},
+    {344, 11, 0, 3, L"CP", 2, true, nullptr, false},
+    {345, 13, 0, 3, L"IP", 2, true, nullptr, false},
+    {241, 15, 0, 3, L"VA", 2, true, nullptr, false},
+    {133, 17, 0, 3, L"PF", 32, false, nullptr, false},
     {32961, 19, 0, 3, L"COS", 32, false, nullptr, false},
 };
 
@@ -106,8 +111,9 @@ const wchar_t* const kTujekSubCircuitLabels[4] = {L"1S1", L"2S1", L"3S1", L"III"
 } // namespace
 
 XCViewXmlCreatorTUJEK::XCViewXmlCreatorTUJEK(XCDriver* deviceIn, const XCDriverLayoutMetrics* metricsIn)
-    : XCXmlCreatorView(deviceIn, metricsIn), driver(dynamic_cast<XCDriverDeviceTUJEK*>(deviceIn)),
-      singlePhaseFlags{false, false, false, false}, circuitsRead(false) {}
+    : XCXmlCreatorView(deviceIn, metricsIn),
+      driver(dynamic_cast<XCDriverDeviceTUJEK*>(deviceIn)), singlePhaseFlags{false, false, false, false},
+      circuitsRead(false) {}
 
 XCViewXmlCreatorTUJEK::~XCViewXmlCreatorTUJEK() = default;
 
@@ -206,7 +212,8 @@ XCDriverControl* XCViewXmlCreatorTUJEK::buildEnergyBox(int kind, const XCWString
     if (kind != 0)
         return nullptr;
     if (single)
-        return buildBoxFromTable(kTujekSubCircuitEnergyBoxes[generated ? 1 : 0], kind, circuit, highlight, true);
+        return buildBoxFromTable(kTujekSubCircuitEnergyBoxes[generated ? 1 : 0], kind, circuit, highlight,
+                                 true);
     // A three-phase circuit shows both directions in the consumed box.
     if (generated)
         return nullptr;
@@ -340,7 +347,8 @@ XCDriverLayout* XCViewXmlCreatorTUJEK::buildTextCircuitSheet(int kind, const XCW
             left.push_back(entry.box);
             leftWeights.push_back(entry.weight);
         }
-    for (XCDriverControl* box : {buildPowerBox(kind, false, circuit, h), buildPowerBox(kind, true, circuit, h)})
+    for (XCDriverControl* box :
+         {buildPowerBox(kind, false, circuit, h), buildPowerBox(kind, true, circuit, h)})
         if (box) {
             right.push_back(box);
             rightWeights.push_back(6);
@@ -420,13 +428,14 @@ XCDriverLayout* XCViewXmlCreatorTUJEK::buildAnalogCircuitSheet(const XCWString& 
     XCDriverControl* harmonics = buildHarmonicBarBox(56, 15, 809, L"AI1", circuit, harmonicRows);
     XCDriverControl* energies[4];
     for (int i = 0; i < 4; ++i)
-        energies[i] =
-            buildEnergyValuesBox(kTujekEnergyValues[i].magnitude, kTujekEnergyValues[i].captionId, circuit, single, h);
+        energies[i] = buildEnergyValuesBox(kTujekEnergyValues[i].magnitude, kTujekEnergyValues[i].captionId,
+                                           circuit, single, h);
 
     // The maximum demands: all three, or the current demand alone in the
     // middle; any other mixture shows none of them.
     XCDriverLayout* demandRow = nullptr;
-    XCDriverControl* demand[3] = {bars[TujekBarDemand], bars[TujekBarDemandActive], bars[TujekBarDemandApparent]};
+    XCDriverControl* demand[3] = {bars[TujekBarDemand], bars[TujekBarDemandActive],
+                                  bars[TujekBarDemandApparent]};
     if (demand[0] && demand[1] && demand[2]) {
         std::vector<XCDriverControl*> all(demand, demand + 3);
         demandRow = buildRowOfUpToThree(all, false);

@@ -83,6 +83,17 @@ XCWString creatorFormat(const wchar_t* format, int value) {
     return XCWString(buffer);
 }
 
+// The limits of one column of a group applied to it alone: it counts as the
+// three-phase total only when it is the total's column (index 3).
+XCXmlCreatorView::SVariableLimitData columnLimits(const XCXmlCreatorView::SVariableLimitData& limits,
+                                                  int index) {
+    XCXmlCreatorView::SVariableLimitData out;
+    out.flags = limits.flags;
+    out.code = limits.code;
+    out.threePhaseTotal = limits.threePhaseTotal && index == 3;
+    return out;
+}
+
 XCWString joinId(const XCWString& device, const XCWString& mnemonic) {
     XCWString id = device;
     id += L".";
@@ -269,10 +280,12 @@ XCDriverLayout* XCXmlCreatorView::buildCircuitValueRow(SVariableData& group, con
         setCircuitValueFont(*value, highlight, i);
         entries.push_back(value);
         if (highlight != -1) {
+            // A column alone is the three-phase total only when it is the
+            // total's column.
             std::vector<XCDriverControl*> column{value};
             XCWString suffix = circuit;
             suffix += subCircuitSuffix(i);
-            applyVariableLimits(column, group.limits, suffix);
+            applyVariableLimits(column, columnLimits(group.limits, i), suffix);
         }
     }
     if (!any) {
@@ -398,8 +411,8 @@ XCDriverControl* XCXmlCreatorView::buildCircuitPhaseBox(SVariableData& group, co
         XCWString barUnit;
         bool exists = false;
         XCDriverControlBar* bar =
-            creatorBar(device->getName(), group.deviceSuffix, group.magnitude, i, instantKind, group.limits.flags,
-                       barUnit, exists, circuit, highlight == -1 || highlight == i);
+            creatorBar(device->getName(), group.deviceSuffix, group.magnitude, i, instantKind,
+                       group.limits.flags, barUnit, exists, circuit, highlight == -1 || highlight == i);
         if (!bar) {
             if (i == group.lastIndex && i == 3)
                 group.limits.threePhaseTotal = false;
@@ -414,7 +427,7 @@ XCDriverControl* XCXmlCreatorView::buildCircuitPhaseBox(SVariableData& group, co
             std::vector<XCDriverControl*> one{bar};
             XCWString suffix = circuit;
             suffix += subCircuitSuffix(i);
-            applyVariableLimits(one, group.limits, suffix);
+            applyVariableLimits(one, columnLimits(group.limits, i), suffix);
         }
     }
     if (bars.empty())
@@ -1307,8 +1320,8 @@ XCDriverControl* XCXmlCreatorView::buildPairBarBox(const SVariableData& group) {
     return pairBarBox(group, XCWString(), -1, true);
 }
 
-XCDriverControl* XCXmlCreatorView::buildCircuitPairBarBox(const SVariableData& group, const XCWString& circuit,
-                                                          int highlight) {
+XCDriverControl* XCXmlCreatorView::buildCircuitPairBarBox(const SVariableData& group,
+                                                          const XCWString& circuit, int highlight) {
     return pairBarBox(group, circuit, highlight, highlight != -1);
 }
 
@@ -1361,10 +1374,11 @@ XCDriverControl* XCXmlCreatorView::pairBarBox(const SVariableData& group, const 
             }
             if (limitsPerBar) {
                 std::vector<XCDriverControl*> widgets{bar};
+                const SVariableLimitData& limits = side == 0 ? group.limits : generatedLimits;
                 XCWString suffix = circuit;
                 if (highlight != -1)
                     suffix += subCircuitSuffix(i);
-                applyVariableLimits(widgets, side == 0 ? group.limits : generatedLimits, suffix);
+                applyVariableLimits(widgets, highlight != -1 ? columnLimits(limits, i) : limits, suffix);
             } else {
                 sideBars[side].push_back(bar);
             }
@@ -1687,8 +1701,9 @@ XCDriverLayout* XCXmlCreatorView::buildHarmonicColumnsPage(int magnitude, int la
     return page;
 }
 
-XCDriverControl* XCXmlCreatorView::buildEnergyValuesBox(int magnitude, int captionId, const XCWString& circuit,
-                                                        bool single, int highlight) {
+XCDriverControl* XCXmlCreatorView::buildEnergyValuesBox(int magnitude, int captionId,
+                                                        const XCWString& circuit, bool single,
+                                                        int highlight) {
     const XCWString name = device->getName();
     XCWString unit;
     bool unitKnown = false;

@@ -234,8 +234,8 @@ protected:
     // The table-built pieces.
     XCDriverControl* buildBoxFromTable(const BoxLayout& box, int page);
     // The same of one circuit (see buildCircuitValueRow).
-    XCDriverControl* buildBoxFromTable(const BoxLayout& box, int page, const XCWString& circuit, int highlight,
-                                       bool subCircuits);
+    XCDriverControl* buildBoxFromTable(const BoxLayout& box, int page, const XCWString& circuit,
+                                       int highlight, bool subCircuits);
     XCDriverControl* buildBarBoxFromTable(const BarBoxLayout& box);
     // The same of one circuit: buildCircuitPhaseBox (bar texts: none) or,
     // with pair, buildCircuitPairBarBox.
@@ -294,7 +294,8 @@ protected:
     // The same of one circuit: the mnemonics ("ARMC23A1") and the limit
     // codes ("ARMC23A") carry the circuit code.
     XCDriverControl* buildHarmonicBarBox(int magnitude, int lastOrder, int captionId,
-                                         const wchar_t* unitMnemonic, const XCWString& circuit, int& rowCount);
+                                         const wchar_t* unitMnemonic, const XCWString& circuit,
+                                         int& rowCount);
     // The value rows of the harmonics of magnitude for the orders
     // firstOrder..lastOrder that exist (caption 816 for the first order, 564
     // with the order otherwise), each with the limits of its own order
