@@ -415,6 +415,22 @@ XCDriverLayout* XCViewXmlCreatorTUJEK::buildCurrentHarmonicsSheet() {
 
 // ---------------------------------------------------------------- analog form
 
+XCDriverControl* XCViewXmlCreatorTUJEK::buildBarBox(SVariableData& group, const XCWString& circuit,
+                                                    int highlight) {
+    return buildCircuitPhaseBox(group, circuit, highlight);
+}
+
+XCDriverControl* XCViewXmlCreatorTUJEK::buildBarPairBox(const SVariableData& group, const XCWString& circuit,
+                                                        int highlight) {
+    return buildCircuitPairBarBox(group, circuit, highlight);
+}
+
+XCDriverControl* XCViewXmlCreatorTUJEK::buildHarmonicBarsBox(bool voltage, const XCWString& circuit) {
+    int rows = 0;
+    return buildHarmonicBarBox(voltage ? 57 : 56, 15, voltage ? 808 : 809, voltage ? L"VI1" : L"AI1", circuit,
+                               rows);
+}
+
 XCDriverLayout* XCViewXmlCreatorTUJEK::buildAnalogCircuitSheet(const XCWString& circuit, int subCircuit) {
     const int c = circuitIndex(circuit);
     if (c < 0 || subCircuit < 0 || subCircuit > 2)
@@ -424,8 +440,7 @@ XCDriverLayout* XCViewXmlCreatorTUJEK::buildAnalogCircuitSheet(const XCWString& 
     XCDriverControl* bars[TujekBarCount];
     for (int i = 0; i < TujekBarCount; ++i)
         bars[i] = buildCircuitBarBoxFromTable(kTujekCircuitBars[i], circuit, h, i >= TujekBarDemand);
-    int harmonicRows = 0;
-    XCDriverControl* harmonics = buildHarmonicBarBox(56, 15, 809, L"AI1", circuit, harmonicRows);
+    XCDriverControl* harmonics = buildHarmonicBarsBox(false, circuit);
     XCDriverControl* energies[4];
     for (int i = 0; i < 4; ++i)
         energies[i] = buildEnergyValuesBox(kTujekEnergyValues[i].magnitude, kTujekEnergyValues[i].captionId,
@@ -487,8 +502,7 @@ void XCViewXmlCreatorTUJEK::buildAnalogView(XmlNode* root) {
     XCDriverControl* lineVoltage = buildBarBoxFromTable(kCompactBarBoxes[CompactBarLineVoltage]);
     XCDriverControl* distortion = buildBarBoxFromTable(kCompactBarBoxes[CompactBarVoltageDistortion]);
     XCDriverControl* frequency = buildBarBoxFromTable(kCompactBarBoxes[CompactBarFrequency]);
-    int harmonicRows = 0;
-    XCDriverControl* harmonics = buildHarmonicBarBox(57, 15, 808, L"VI1", harmonicRows);
+    XCDriverControl* harmonics = buildHarmonicBarsBox(true, XCWString());
     XCDriverControl* outputs = buildDigitalOutputsBox(0);
     XCDriverLayout* tabRow = new XCDriverLayoutHorizontal(metrics);
     tabRow->addGap(kSizeSymbol0);

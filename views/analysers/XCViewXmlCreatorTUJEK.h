@@ -48,6 +48,11 @@ public:
 
     // ---- analog form ----
     XCDriverLayout* buildAnalogCircuitSheet(const XCWString& circuit, int subCircuit);
+    // The kit's bar box, bar-pair box and harmonic bars of one circuit
+    // (empty: the device-wide ones) with the highlighted sub-circuit.
+    XCDriverControl* buildBarBox(SVariableData& group, const XCWString& circuit, int highlight);
+    XCDriverControl* buildBarPairBox(const SVariableData& group, const XCWString& circuit, int highlight);
+    XCDriverControl* buildHarmonicBarsBox(bool voltage, const XCWString& circuit);
 
 private:
     void buildTextView(XmlNode* root) override;
