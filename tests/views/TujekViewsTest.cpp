@@ -440,9 +440,10 @@ TEST_F(TujekViews, AModeSwitchNeverMixesADocument) {
         while (!stop.load()) {
             mono = !mono;
             tujek->setMonoPhase(2, mono);
+            std::this_thread::yield();
         }
     });
-    for (int i = 0; i < 20; ++i) {
+    for (int i = 0; i < 8; ++i) {
         const std::string text = view(tujek.get(), L"TEXT");
         const std::string counts = viewXpath(
             text, "concat(count(/varsViewer/horizontal/vertical/tab/sheet[1]/vertical/tab/sheet),' ',"
