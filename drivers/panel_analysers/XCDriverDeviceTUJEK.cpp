@@ -302,13 +302,30 @@ bool XCDriverDeviceTUJEK::isMonoPhase(int channel) const {
 }
 
 void XCDriverDeviceTUJEK::setMonoPhase(int channel, bool mono) {
-    if (channel >= 1 && channel <= 4)
-        monoPhase[channel - 1] = mono;
+    if (channel < 1 || channel > 4)
+        return;
+    CSyncLock values(&driverMutex);
+    if (!lockOrReport(values, L"circuit"))
+        return;
+    monoPhase[channel - 1] = mono;
+    applyChannelModes();
 }
 
 const XCWString& XCDriverDeviceTUJEK::getSubChannelName(int subChannel) const {
     static const XCWString none;
     return subChannel >= 1 && subChannel <= 12 ? subChannelNames[subChannel - 1] : none;
+}
+
+bool XCDriverDeviceTUJEK::readCircuitConfiguration(CircuitConfiguration& out) {
+    CSyncLock values(&driverMutex);
+    if (!lockOrReport(values, L"circuit"))
+        return false;
+    for (int c = 0; c < 4; ++c) {
+        out.circuitIsSinglePhase[c] = monoPhase[c];
+        for (int s = 0; s < 3; ++s)
+            out.circuitNames[c][s] = subChannelNames[3 * c + s];
+    }
+    return true;
 }
 
 // ------------------------------------------------------------ configuration

@@ -104,10 +104,24 @@ public:
     bool isChannelResetPending() const { return channelResetPending.load(); }
     // Channel 1 to 4.
     bool isMonoPhase(int channel) const;
+    // Under driverMutex, as an identification does: the channel's mode and
+    // the variables it enables.
     void setMonoPhase(int channel, bool mono);
     // Sub-channel 1 to 12 (3 x (channel - 1) + sub-channel).
     const XCWString& getSubChannelName(int subChannel) const;
     const XCWString& getFirmwareText() const { return firmwareText; }
+    // The circuits as the views show them: whether each channel is split
+    // into single-phase sub-channels and the name of every sub-channel (a
+    // three-phase channel shows the name of its first).
+    struct CircuitConfiguration {
+        bool circuitIsSinglePhase[4];
+        XCWString circuitNames[4][3];
+    };
+    // One consistent copy, taken under driverMutex, so that an
+    // identification or set-up that switches a channel's mode meanwhile
+    // never gives a mixture. False, leaving out as it was, when the lock
+    // could not be had.
+    bool readCircuitConfiguration(CircuitConfiguration& out);
 
 protected:
     const AnalyserIdentity& identity() const override;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <sys/stat.h>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -12,6 +13,7 @@
 
 #include "../drivers/panel_analysers/FijukSlaveFixture.h"
 #include "../drivers/panel_analysers/FudexSlaveFixture.h"
+#include "../drivers/panel_analysers/TujekSlaveFixture.h"
 #include "engine/DaemonFixture.h"
 #include "support/PeerProcess.h"
 #include "support/RunProgram.h"
@@ -169,5 +171,74 @@ TEST(DaemonAnalyserViews, FudexFormsFollowThePolledDevice) {
                                      "count(//box[text/textId='IDS_24502' or text/textId='IDS_00520' or "
                                      "text/textId='IDS_00521' or text/textId='IDS_32235'])"));
     expectAnalyserViewGolden("FudexViewAnalog.golden.xml", analog.body);
+    EXPECT_EQ(0, d.stop(pid));
+}
+
+// A REZI at station 1 of a serial line, polled from a pymodbus RTU slave on
+// a socat pty pair, channel 2 wired as three single-phase sub-channels: each
+// page's circuit tab holds circuit 1, the three sub-circuits of circuit 2
+// and circuits 3 and 4; the current harmonics of all four circuits give
+// their sheet; a sub-channel name with markup comes out escaped.
+TEST(DaemonAnalyserViews, ReziCircuitSheetsFollowThePolledChannelModes) {
+    DaemonFixture d;
+    ::mkdir(d.at("dev").c_str(), 0755);
+    PeerProcess socat({"/usr/bin/socat", "pty,raw,echo=0,link=" + d.at("dev/ttyS1"),
+                       "pty,raw,echo=0,link=" + d.at("dev/ttyS2")});
+    struct stat st;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            return ::stat(d.at("dev/ttyS1").c_str(), &st) == 0 && ::stat(d.at("dev/ttyS2").c_str(), &st) == 0;
+        },
+        30000))
+        << socat.errorOutput();
+    TujekFixture fixture = TujekFixture::rezi();
+    fixture.modes3010 = 0x2000; // channel 2 single-phase
+    std::vector<std::string> argv = {"/usr/bin/python3", modbusSlaveScript(), "--rtu", d.at("dev/ttyS2")};
+    for (const std::string& a : fixture.args(d.at("requests.log")))
+        argv.push_back(a);
+    PeerProcess slave(argv);
+    ASSERT_EQ("READY", slave.readLine(60000)) << slave.errorOutput();
+    d.root().write("mnt/f1/Cfg/default.xcfg",
+                   "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?><main><information>"
+                   "<program>Telvaro</program><version>4.29.0</version></information><commSystem>"
+                   "<device><id>L1</id><driver>COM_RS</driver><name>Line</name><port>2</port>"
+                   "<baudRate>19200</baudRate><childDevices><childDevice><id>D1</id>"
+                   "<driver>REZI</driver><name>PM1</name><stNum>1</stNum><savePeriod>60</savePeriod>"
+                   "<channelNames><channel><num>1</num><subChannel><num>1</num>"
+                   "<name>&lt;b&gt;Lights &amp; pumps&lt;/b&gt;</name></subChannel></channel></channelNames>"
+                   "</childDevice></childDevices></device>"
+                   "</commSystem><deviceGroups/><viewSetups/><unitSetups/><preferences/></main>");
+    const pid_t pid = d.startServing();
+    ASSERT_TRUE(d.waitForHttp(DaemonFixture::kStartMs)) << d.stderrText();
+
+    const AnalyserViewAnswer text = analyserViewOnceRead(d);
+    EXPECT_EQ(200, text.status) << text.body << d.stderrText();
+    ASSERT_TRUE(analyserViewWellFormed(text.body)) << text.body;
+    for (int page = 1; page <= 3; ++page) {
+        const std::string tab =
+            "/varsViewer/horizontal/vertical/tab/sheet[" + std::to_string(page) + "]/vertical/tab";
+        EXPECT_EQ("1 2/1S1 2/2S1 2/3S1 3 4",
+                  analyserViewXpath(text.body,
+                                    "concat(" + tab + "/sheet[1]/text/textParams/paramInteger,' '," + tab +
+                                        "/sheet[2]/text/textStr,' '," + tab + "/sheet[3]/text/textStr,' '," +
+                                        tab + "/sheet[4]/text/textStr,' '," + tab +
+                                        "/sheet[5]/text/textParams/paramInteger,' '," + tab +
+                                        "/sheet[6]/text/textParams/paramInteger)"))
+            << page;
+    }
+    EXPECT_EQ("IDS_00808 IDS_00809",
+              analyserViewXpath(text.body,
+                                "concat(/varsViewer/horizontal/vertical/tab/sheet[4]/text/textId,' ',"
+                                "/varsViewer/horizontal/vertical/tab/sheet[5]/text/textId)"));
+    EXPECT_EQ("<b>Lights & pumps</b>",
+              analyserViewXpath(text.body,
+                                "string((//tab/sheet[1]/vertical/horizontal[1]/label/text/textStr)[1])"));
+    expectAnalyserViewGolden("ReziViewText.golden.xml", text.body);
+
+    const AnalyserViewAnswer analog = analyserViewGet(d, "ANALOG");
+    EXPECT_EQ(200, analog.status);
+    ASSERT_TRUE(analyserViewWellFormed(analog.body)) << analog.body;
+    EXPECT_EQ("6", analyserViewXpath(analog.body, "count(/varsViewer/vertical/horizontal/tab/sheet)"));
+    expectAnalyserViewGolden("ReziViewAnalog.golden.xml", analog.body);
     EXPECT_EQ(0, d.stop(pid));
 }

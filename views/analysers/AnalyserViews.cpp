@@ -12,6 +12,7 @@
 #include "drivers/panel_analysers/XCDriverDeviceBABA.h"
 #include "drivers/panel_analysers/XCDriverDeviceFIJUK.h"
 #include "drivers/panel_analysers/XCDriverDeviceFUDEX.h"
+#include "drivers/panel_analysers/XCDriverDeviceTUJEK.h"
 #include "foundation/xml/XmlDocument.h"
 #include "selections/SelectionTypeSet.h"
 #include "selections/XCSelectionCallbackContract.h"
@@ -22,6 +23,7 @@
 #include "views/analysers/XCViewXmlCreatorMOROD.h"
 #include "views/analysers/XCViewXmlCreatorREDOX.h"
 #include "views/analysers/XCViewXmlCreatorTOLOS.h"
+#include "views/analysers/XCViewXmlCreatorTUJEK.h"
 #include "views/framework/DriverTable.h"
 
 namespace {
@@ -119,6 +121,17 @@ const AnalyserViewModel kAnalyserViewModels[] = {
      AnalyserSelectionCommon,
      &viewXmlCallbackDOJAK,
      &varsSelectionCallbackDOJAK},
+    // TUJEK (107) and REZI (108): one device class and one view.
+    {L"TUJEK",
+     {107, 108},
+     2,
+     &getTUJEKDevice,
+     &analyserCreateView<XCViewXmlCreatorTUJEK>,
+     &analyserSelectionNotBuilt,
+     &analyserMaxMinSelectionNotBuilt,
+     AnalyserSelectionCommon,
+     &viewCallbackTUJEK,
+     &varsSelectionCallbackTUJEK},
 };
 
 } // namespace
@@ -280,6 +293,24 @@ int varsSelectionCallbackDOJAK(XCDriver* driver, XmlDocument& out, const Selecti
 
 int registerXmlCreatorsDOJAK() {
     return registerAnalyserViewModel(*findAnalyserViewModel(L"DOJAK"));
+}
+
+XCDriver* getTUJEKDevice(XCDriver* driver) {
+    return dynamic_cast<XCDriverDeviceTUJEK*>(driver) ? driver : nullptr;
+}
+
+int viewCallbackTUJEK(XCDriver* driver, XmlDocument& out, const XCWString& type,
+                      const XCDriverLayoutMetrics* metrics, const XCWString&, const XmlDocument&) {
+    return runAnalyserView(*findAnalyserViewModel(L"TUJEK"), driver, out, type, metrics);
+}
+
+int varsSelectionCallbackTUJEK(XCDriver* driver, XmlDocument& out, const SelectionTypeSet& selection,
+                               const XCDriverLayoutMetrics* metrics, const wchar_t*) {
+    return runAnalyserSelection(*findAnalyserViewModel(L"TUJEK"), driver, out, selection, metrics);
+}
+
+int registerViewCallbacksTUJEK() {
+    return registerAnalyserViewModel(*findAnalyserViewModel(L"TUJEK"));
 }
 
 int registerAnalyserViewModel(const AnalyserViewModel& row) {

@@ -132,6 +132,14 @@ int varsSelectionCallbackDOJAK(XCDriver* driver, XmlDocument& out, const Selecti
                                const XCDriverLayoutMetrics* metrics, const wchar_t* id);
 int registerXmlCreatorsDOJAK();
 
+// TUJEK and its REZI edition: the device itself only (one class, one view).
+XCDriver* getTUJEKDevice(XCDriver* driver);
+int viewCallbackTUJEK(XCDriver* driver, XmlDocument& out, const XCWString& type,
+                      const XCDriverLayoutMetrics* metrics, const XCWString& id, const XmlDocument& params);
+int varsSelectionCallbackTUJEK(XCDriver* driver, XmlDocument& out, const SelectionTypeSet& selection,
+                               const XCDriverLayoutMetrics* metrics, const wchar_t* id);
+int registerViewCallbacksTUJEK();
+
 // Stores the row's view and selection callbacks for every type code of the
 // row; 1 when every store succeeded.
 int registerAnalyserViewModel(const AnalyserViewModel& row);

@@ -83,6 +83,17 @@ XCWString creatorFormat(const wchar_t* format, int value) {
     return XCWString(buffer);
 }
 
+// The limits of one column of a group applied to it alone: it counts as the
+// three-phase total only when it is the total's column (index 3).
+XCXmlCreatorView::SVariableLimitData columnLimits(const XCXmlCreatorView::SVariableLimitData& limits,
+                                                  int index) {
+    XCXmlCreatorView::SVariableLimitData out;
+    out.flags = limits.flags;
+    out.code = limits.code;
+    out.threePhaseTotal = limits.threePhaseTotal && index == 3;
+    return out;
+}
+
 XCWString joinId(const XCWString& device, const XCWString& mnemonic) {
     XCWString id = device;
     id += L".";
@@ -138,13 +149,25 @@ int XCXmlCreatorView::createXmlStream(XCHttpResponse&, XCHttpRequestHeader&, con
 
 // ------------------------------------------------------------------ helpers
 
-XCWString XCXmlCreatorView::mnemonic(int magnitude, int kind, int index) const {
+XCWString XCXmlCreatorView::mnemonic(int magnitude, int kind, int index, const XCWString& infix) const {
     XCWString out;
     if (magnitude == 56 || magnitude == 57)
-        buildHarmonicMnemonic(out, static_cast<uint32_t>(magnitude), kind, index, XCWString());
+        buildHarmonicMnemonic(out, static_cast<uint32_t>(magnitude), kind, index, infix);
     else
-        buildVariableMnemonic(out, static_cast<uint32_t>(magnitude), kind, index, false, XCWString());
+        buildVariableMnemonic(out, static_cast<uint32_t>(magnitude), kind, index, false, infix);
     return out;
+}
+
+const wchar_t* XCXmlCreatorView::subCircuitSuffix(int index) {
+    static const wchar_t* const suffixes[] = {L"S1", L"S2", L"S3", L"SIII"};
+    return index >= 0 && index <= 3 ? suffixes[index] : L"";
+}
+
+void XCXmlCreatorView::setCircuitValueFont(XCDriverControl& widget, int highlight, int index) {
+    widget.setFont(kViewFontFace, 8.0,
+                   highlight == -1 || highlight == index ? XCDriverControlFont::Bold
+                                                         : XCDriverControlFont::Normal,
+                   XCDriverControlFont::Right, XCDriverControlFont::Center, 0, 60);
 }
 
 XCWString XCXmlCreatorView::variableId(const XCWString& mnemonicText) const {
@@ -207,16 +230,28 @@ int XCXmlCreatorView::gapHeightMm() const {
 // ----------------------------------------------------------------- builders
 
 XCDriverLayout* XCXmlCreatorView::buildVariableRow(SVariableData& group) {
+    return buildCircuitValueRow(group, XCWString(), -1, false);
+}
+
+XCDriverLayout* XCXmlCreatorView::buildCircuitValueRow(SVariableData& group, const XCWString& circuit,
+                                                       int highlight, bool subCircuits) {
     if (group.lastIndex != 3)
         group.limits.threePhaseTotal = false;
     const XCWString prefix = device->getNamePrefix();
     const XCWString name = device->getName();
+    const bool harmonic = group.magnitude == 56 || group.magnitude == 57;
     std::vector<XCDriverControl*> entries;
     XCWString unit;
     bool any = false;
     for (int i = group.firstIndex; i <= group.lastIndex; ++i) {
         XCWString id;
-        const XCWString code = mnemonic(group.magnitude, group.kind, i);
+        XCWString code;
+        if (subCircuits && !harmonic) {
+            code = mnemonic(group.magnitude, group.kind, -1, circuit);
+            code += subCircuitSuffix(i);
+        } else {
+            code = mnemonic(group.magnitude, group.kind, i, circuit);
+        }
         if (!prefix.isEmpty()) {
             id = joinId(joinId(name, prefix), code);
         } else {
@@ -242,15 +277,26 @@ XCDriverLayout* XCXmlCreatorView::buildVariableRow(SVariableData& group) {
         value->displayType = group.limits.flags == 0x20 ? 32 : 0;
         value->setVariable(id.data(), creatorSelectionMask(variable.info), variable.factor(),
                            variable.info.displayDecimals, false);
-        setValueFont(*value);
+        setCircuitValueFont(*value, highlight, i);
         entries.push_back(value);
+        if (highlight != -1) {
+            // A column alone is the three-phase total only when it is the
+            // total's column.
+            std::vector<XCDriverControl*> column{value};
+            XCWString suffix = circuit;
+            suffix += subCircuitSuffix(i);
+            applyVariableLimits(column, columnLimits(group.limits, i), suffix);
+        }
     }
     if (!any) {
         return nullptr;
     }
     if (group.magnitude == 4)
         entries.insert(entries.end(), 3, nullptr);
-    applyVariableLimits(entries, group.limits, XCWString());
+    if (harmonic)
+        applyVariableLimits(entries, group.limits, XCWString());
+    else if (highlight == -1)
+        applyVariableLimits(entries, group.limits, circuit);
 
     XCDriverControlLabel* caption = new XCDriverControlLabel();
     for (const XCDriverControl::XCText* text : group.captions)
@@ -305,12 +351,13 @@ namespace {
 
 // A bar of the instantaneous variable with its maximum and minimum marks.
 XCDriverControlBar* creatorBar(const XCWString& device, const XCWString& suffix, int magnitude, int index,
-                               int instantKind, int powerFactorFlags, XCWString& unit, bool& exists) {
+                               int instantKind, int powerFactorFlags, XCWString& unit, bool& exists,
+                               const XCWString& infix = XCWString(), bool bold = true) {
     XCWString base = device;
     if (!suffix.isEmpty())
         base = joinId(base, suffix);
     XCWString code;
-    buildVariableMnemonic(code, static_cast<uint32_t>(magnitude), instantKind, index, false, XCWString());
+    buildVariableMnemonic(code, static_cast<uint32_t>(magnitude), instantKind, index, false, infix);
     const XCWString id = joinId(base, code);
     CreatorVariable instant(id);
     exists = instant.exists;
@@ -320,8 +367,8 @@ XCDriverControlBar* creatorBar(const XCWString& device, const XCWString& suffix,
     XCDriverControlBar* bar = new XCDriverControlBar();
     bar->barType = powerFactorFlags == 0x20 ? 32 : 0;
     bar->orientation = 2;
-    bar->setFont(kViewFontFace, 8.0, XCDriverControlFont::Bold, XCDriverControlFont::Right,
-                 XCDriverControlFont::Center, 0, 60);
+    bar->setFont(kViewFontFace, 8.0, bold ? XCDriverControlFont::Bold : XCDriverControlFont::Normal,
+                 XCDriverControlFont::Right, XCDriverControlFont::Center, 0, 60);
     const SelectionTypeSet mask = creatorSelectionMask(instant.info);
     const int factor = instant.factor();
     const int decimals = instant.info.displayDecimals;
@@ -329,7 +376,7 @@ XCDriverControlBar* creatorBar(const XCWString& device, const XCWString& suffix,
                      XCDriverControlFont::Center);
     for (int kind = 1; kind <= 2; ++kind) {
         XCWString extreme;
-        buildVariableMnemonic(extreme, static_cast<uint32_t>(magnitude), kind, index, false, XCWString());
+        buildVariableMnemonic(extreme, static_cast<uint32_t>(magnitude), kind, index, false, infix);
         const XCWString extremeId = joinId(base, extreme);
         XCDriverVariable reference;
         reference.setReference(extremeId);
@@ -350,6 +397,11 @@ XCDriverControl* XCXmlCreatorView::newGroupBar(const SVariableData& group, int i
 }
 
 XCDriverControl* XCXmlCreatorView::buildPhaseBox(SVariableData& group) {
+    return buildCircuitPhaseBox(group, XCWString(), -1);
+}
+
+XCDriverControl* XCXmlCreatorView::buildCircuitPhaseBox(SVariableData& group, const XCWString& circuit,
+                                                        int highlight) {
     if (group.lastIndex != 3)
         group.limits.threePhaseTotal = false;
     std::vector<XCDriverControl*> bars;
@@ -358,8 +410,9 @@ XCDriverControl* XCXmlCreatorView::buildPhaseBox(SVariableData& group) {
         const int instantKind = (group.magnitude == 80 || group.magnitude == 233) ? -1 : 0;
         XCWString barUnit;
         bool exists = false;
-        XCDriverControlBar* bar = creatorBar(device->getName(), group.deviceSuffix, group.magnitude, i,
-                                             instantKind, group.limits.flags, barUnit, exists);
+        XCDriverControlBar* bar =
+            creatorBar(device->getName(), group.deviceSuffix, group.magnitude, i, instantKind,
+                       group.limits.flags, barUnit, exists, circuit, highlight == -1 || highlight == i);
         if (!bar) {
             if (i == group.lastIndex && i == 3)
                 group.limits.threePhaseTotal = false;
@@ -370,10 +423,17 @@ XCDriverControl* XCXmlCreatorView::buildPhaseBox(SVariableData& group) {
         if (i >= 0 && i <= 3)
             bar->addText(kPhaseTexts[i]);
         bars.push_back(bar);
+        if (highlight != -1) {
+            std::vector<XCDriverControl*> one{bar};
+            XCWString suffix = circuit;
+            suffix += subCircuitSuffix(i);
+            applyVariableLimits(one, columnLimits(group.limits, i), suffix);
+        }
     }
     if (bars.empty())
         return nullptr;
-    applyVariableLimits(bars, group.limits, XCWString());
+    if (highlight == -1)
+        applyVariableLimits(bars, group.limits, circuit);
     const int n = static_cast<int>(bars.size());
     const int unitShare = 100 / n;
     const int rest = 100 - n * unitShare;
@@ -830,7 +890,12 @@ void XCXmlCreatorView::rowCaption(const RowLayout& row, int, SVariableData& grou
 }
 
 XCDriverControl* XCXmlCreatorView::buildBoxFromTable(const BoxLayout& box, int page) {
-    if ((box.pages & (1 << page)) == 0)
+    return buildBoxFromTable(box, page, XCWString(), -1, false);
+}
+
+XCDriverControl* XCXmlCreatorView::buildBoxFromTable(const BoxLayout& box, int page, const XCWString& circuit,
+                                                     int highlight, bool subCircuits) {
+    if (page < 0 || page > 2 || (box.pages & (1 << page)) == 0)
         return nullptr;
     std::vector<XCDriverLayout*> rows;
     SVariableData group;
@@ -858,6 +923,7 @@ XCDriverControl* XCXmlCreatorView::buildBoxFromTable(const BoxLayout& box, int p
                 break;
             }
         };
+        const size_t before = rows.size();
         if (layout.perIndexValueRows) {
             for (int index = layout.firstIndex; index <= layout.lastIndex; ++index) {
                 setUp(index, index, index);
@@ -866,9 +932,11 @@ XCDriverControl* XCXmlCreatorView::buildBoxFromTable(const BoxLayout& box, int p
             }
         } else {
             setUp(layout.firstIndex, layout.lastIndex, layout.firstIndex);
-            if (XCDriverLayout* row = buildVariableRow(group))
+            if (XCDriverLayout* row = buildCircuitValueRow(group, circuit, highlight, subCircuits))
                 rows.push_back(row);
         }
+        if (r == 0 && box.firstRowRequired && rows.size() == before)
+            return nullptr;
     }
     return buildLayoutsBox(textIdString(box.captionId).data(), rows, false, -1, true);
 }
@@ -886,6 +954,23 @@ XCDriverControl* XCXmlCreatorView::buildBarBoxFromTable(const BarBoxLayout& layo
     if (layout.barText)
         return buildVariableBarBox(group, XCWString(layout.barText), layout.fullWidth);
     return buildPhaseBox(group);
+}
+
+XCDriverControl* XCXmlCreatorView::buildCircuitBarBoxFromTable(const BarBoxLayout& layout,
+                                                               const XCWString& circuit, int highlight,
+                                                               bool pair) {
+    SVariableData group;
+    group.magnitude = layout.magnitude;
+    group.kind = -1;
+    group.firstIndex = layout.firstIndex;
+    group.lastIndex = layout.lastIndex;
+    group.limits.flags = layout.limitFlags;
+    group.limits.code = layout.limitCode ? layout.limitCode : L"";
+    group.limits.threePhaseTotal = layout.threePhaseTotal;
+    group.addCaptionId(layout.captionId);
+    if (pair)
+        return buildCircuitPairBarBox(group, circuit, highlight);
+    return buildCircuitPhaseBox(group, circuit, highlight);
 }
 
 XmlNode* XCXmlCreatorView::writeDocumentFrame(XmlDocument& document, const XCWString& type, bool& analog) {
@@ -1061,13 +1146,21 @@ XCDriverControl* XCXmlCreatorView::buildHarmonicBarBox(int lastOrder, int& rowCo
 
 XCDriverControl* XCXmlCreatorView::buildHarmonicBarBox(int magnitude, int lastOrder, int captionId,
                                                        const wchar_t* unitMnemonic, int& rowCount) {
+    return buildHarmonicBarBox(magnitude, lastOrder, captionId, unitMnemonic, XCWString(), rowCount);
+}
+
+XCDriverControl* XCXmlCreatorView::buildHarmonicBarBox(int magnitude, int lastOrder, int captionId,
+                                                       const wchar_t* unitMnemonic, const XCWString& circuit,
+                                                       int& rowCount) {
     rowCount = 0;
     std::vector<XCDriverLayout*> rows;
     const XCWString name = device->getName();
-    const wchar_t* limitFormat = magnitude == 57 ? L"ARM%dV" : L"ARM%dA";
+    XCWString limitFormat = L"ARM";
+    limitFormat += circuit;
+    limitFormat += magnitude == 57 ? L"%dV" : L"%dA";
     for (int n = 1; n <= lastOrder; ++n) {
         XCWString code;
-        buildHarmonicMnemonic(code, static_cast<uint32_t>(magnitude), n, 0, XCWString());
+        buildHarmonicMnemonic(code, static_cast<uint32_t>(magnitude), n, 0, circuit);
         CreatorVariable first(joinId(name, code));
         if (!first.exists)
             continue;
@@ -1075,7 +1168,7 @@ XCDriverControl* XCXmlCreatorView::buildHarmonicBarBox(int magnitude, int lastOr
         std::vector<XCDriverControl*> bars;
         for (int phase = 0; phase < 3; ++phase) {
             XCWString phaseCode;
-            buildHarmonicMnemonic(phaseCode, static_cast<uint32_t>(magnitude), n, phase, XCWString());
+            buildHarmonicMnemonic(phaseCode, static_cast<uint32_t>(magnitude), n, phase, circuit);
             XCDriverControlBar* bar = new XCDriverControlBar();
             bar->orientation = 2;
             setValueFont(*bar);
@@ -1086,7 +1179,7 @@ XCDriverControl* XCXmlCreatorView::buildHarmonicBarBox(int magnitude, int lastOr
         }
         SVariableLimitData limits;
         limits.flags = 2;
-        limits.code = creatorFormat(limitFormat, n);
+        limits.code = creatorFormat(limitFormat.data(), n);
         applyVariableLimits(bars, limits, XCWString());
         XCDriverLayout* row = new XCDriverLayoutHorizontal(metrics);
         row->addGap(kSizeSymbol0);
@@ -1133,9 +1226,16 @@ XCDriverControl* XCXmlCreatorView::buildHarmonicBarBox(int magnitude, int lastOr
 
 std::vector<XCDriverLayout*> XCXmlCreatorView::buildHarmonicRows(int magnitude, int firstOrder,
                                                                  int lastOrder) {
+    return buildHarmonicRows(magnitude, firstOrder, lastOrder, XCWString());
+}
+
+std::vector<XCDriverLayout*> XCXmlCreatorView::buildHarmonicRows(int magnitude, int firstOrder, int lastOrder,
+                                                                 const XCWString& circuit) {
     std::vector<XCDriverLayout*> rows;
     SVariableData group;
-    const wchar_t* limitFormat = magnitude == 57 ? L"ARM%dV" : L"ARM%dA";
+    XCWString limitFormat = L"ARM";
+    limitFormat += circuit;
+    limitFormat += magnitude == 57 ? L"%dV" : L"%dA";
     for (int a = firstOrder; a <= lastOrder; ++a) {
         group.clearTexts();
         group.magnitude = magnitude;
@@ -1146,10 +1246,10 @@ std::vector<XCDriverLayout*> XCXmlCreatorView::buildHarmonicRows(int magnitude, 
             group.addCaptionId(816);
         else
             group.addCaptionId(564, a);
-        group.limits.code = creatorFormat(limitFormat, a);
+        group.limits.code = creatorFormat(limitFormat.data(), a);
         group.limits.flags = 2;
         group.limits.threePhaseTotal = false;
-        if (XCDriverLayout* row = buildVariableRow(group))
+        if (XCDriverLayout* row = buildCircuitValueRow(group, circuit, -1, false))
             rows.push_back(row);
     }
     return rows;
@@ -1217,7 +1317,18 @@ XCDriverLayout* XCXmlCreatorView::buildHarmonicsPage(std::vector<XCDriverLayout*
 }
 
 XCDriverControl* XCXmlCreatorView::buildPairBarBox(const SVariableData& group) {
+    return pairBarBox(group, XCWString(), -1, true);
+}
+
+XCDriverControl* XCXmlCreatorView::buildCircuitPairBarBox(const SVariableData& group,
+                                                          const XCWString& circuit, int highlight) {
+    return pairBarBox(group, circuit, highlight, highlight != -1);
+}
+
+XCDriverControl* XCXmlCreatorView::pairBarBox(const SVariableData& group, const XCWString& circuit,
+                                              int highlight, bool limitsPerBar) {
     const XCWString name = device->getName();
+    std::vector<XCDriverControl*> sideBars[2];
     const bool demand = group.magnitude == 21 || group.magnitude == 22;
     SVariableLimitData generatedLimits;
     generatedLimits.flags = group.limits.flags;
@@ -1232,7 +1343,7 @@ XCDriverControl* XCXmlCreatorView::buildPairBarBox(const SVariableData& group) {
         for (int side = 0; side < 2; ++side) {
             const int magnitude = group.magnitude + side;
             XCWString code;
-            buildVariableMnemonic(code, static_cast<uint32_t>(magnitude), 0, i, false, XCWString());
+            buildVariableMnemonic(code, static_cast<uint32_t>(magnitude), 0, i, false, circuit);
             const XCWString id = joinId(name, code);
             CreatorVariable instant(id);
             if (!instant.exists)
@@ -1243,7 +1354,7 @@ XCDriverControl* XCXmlCreatorView::buildPairBarBox(const SVariableData& group) {
             }
             XCDriverControlBar* bar = new XCDriverControlBar();
             bar->barType = group.limits.flags == 0x20 ? 32 : 0;
-            setValueFont(*bar);
+            setCircuitValueFont(*bar, highlight, i);
             if (i >= 0 && i <= 3)
                 bar->addText(kPhaseTexts[i]);
             const SelectionTypeSet mask = creatorSelectionMask(instant.info);
@@ -1251,7 +1362,7 @@ XCDriverControl* XCXmlCreatorView::buildPairBarBox(const SVariableData& group) {
                              XCDriverControlFont::Top, XCDriverControlFont::Center);
             for (int kind = 1; kind <= (demand ? 1 : 2); ++kind) {
                 XCWString extreme;
-                buildVariableMnemonic(extreme, static_cast<uint32_t>(magnitude), kind, i, false, XCWString());
+                buildVariableMnemonic(extreme, static_cast<uint32_t>(magnitude), kind, i, false, circuit);
                 const XCWString extremeId = joinId(name, extreme);
                 XCDriverVariable reference;
                 reference.setReference(extremeId);
@@ -1261,8 +1372,16 @@ XCDriverControl* XCXmlCreatorView::buildPairBarBox(const SVariableData& group) {
                                  XCDriverControlFont::Bottom,
                                  kind == 1 ? XCDriverControlFont::Right : XCDriverControlFont::Left);
             }
-            std::vector<XCDriverControl*> widgets{bar};
-            applyVariableLimits(widgets, side == 0 ? group.limits : generatedLimits, XCWString());
+            if (limitsPerBar) {
+                std::vector<XCDriverControl*> widgets{bar};
+                const SVariableLimitData& limits = side == 0 ? group.limits : generatedLimits;
+                XCWString suffix = circuit;
+                if (highlight != -1)
+                    suffix += subCircuitSuffix(i);
+                applyVariableLimits(widgets, highlight != -1 ? columnLimits(limits, i) : limits, suffix);
+            } else {
+                sideBars[side].push_back(bar);
+            }
             bars[side] = bar;
         }
         if (!bars[0] && !bars[1])
@@ -1280,6 +1399,10 @@ XCDriverControl* XCXmlCreatorView::buildPairBarBox(const SVariableData& group) {
     }
     if (rows.empty())
         return nullptr;
+    if (!limitsPerBar) {
+        applyVariableLimits(sideBars[0], group.limits, circuit);
+        applyVariableLimits(sideBars[1], generatedLimits, circuit);
+    }
     XCDriverLayout* header = new XCDriverLayoutHorizontal(metrics);
     header->addGap(kSizeSymbol0);
     for (int id : {32271, 32270}) {
@@ -1576,4 +1699,72 @@ XCDriverLayout* XCXmlCreatorView::buildHarmonicColumnsPage(int magnitude, int la
         page->addGap(kSizeSymbol0);
     }
     return page;
+}
+
+XCDriverControl* XCXmlCreatorView::buildEnergyValuesBox(int magnitude, int captionId,
+                                                        const XCWString& circuit, bool single,
+                                                        int highlight) {
+    const XCWString name = device->getName();
+    XCWString unit;
+    bool unitKnown = false;
+    XCDriverLayout* columns[2];
+    const int headings[2] = {32271, 32270};
+    for (int side = 0; side < 2; ++side) {
+        XCDriverLayout* heading = new XCDriverLayoutHorizontal(metrics);
+        heading->addGap(kSizeSymbol0);
+        XCDriverControlLabel* title = new XCDriverControlLabel();
+        title->addText(textIdString(headings[side]).data());
+        setCentredFont(*title);
+        heading->addControl(title, 100, true);
+        heading->addGap(kSizeSymbol0);
+        XCDriverLayout* column = new XCDriverLayoutVertical(metrics);
+        column->addOwnedLayout(heading, kSizeSymbol1);
+        column->addGap(kSizeSymbol1);
+        for (int j = 0; j <= 3; ++j) {
+            XCWString code;
+            if (single) {
+                code = mnemonic(magnitude + side, -1, -1, circuit);
+                code += subCircuitSuffix(j);
+            } else {
+                code = mnemonic(magnitude + side, -1, j, circuit);
+            }
+            XCWString valueUnit;
+            XCDriverControl* value = newValueWidget(joinId(name, code), 0, &valueUnit);
+            if (!value) {
+                column->addGap(kSizeSymbol1);
+                column->addGap(kSizeSymbol1);
+                continue;
+            }
+            if (!unitKnown) {
+                unit = valueUnit;
+                unitKnown = true;
+            }
+            setCircuitValueFont(*value, highlight, j);
+            XCDriverControlLabel* label = new XCDriverControlLabel();
+            label->addText(kPhaseTexts[j]);
+            label->setFont(kViewFontFace, 8.0,
+                           highlight == -1 || highlight == j ? XCDriverControlFont::Bold
+                                                             : XCDriverControlFont::Normal,
+                           XCDriverControlFont::Left, XCDriverControlFont::Center, 0, 60);
+            XCDriverLayout* row = new XCDriverLayoutHorizontal(metrics);
+            row->addGap(kSizeSymbol0);
+            row->addControl(label, 50, true);
+            row->addGap(kSizeSymbol0);
+            row->addControl(value, 50, true);
+            row->addGap(kSizeSymbol0);
+            column->addOwnedLayout(row, kSizeSymbol1);
+            column->addGap(kSizeSymbol1);
+        }
+        columns[side] = column;
+    }
+    XCDriverLayout* layout = new XCDriverLayoutHorizontal(metrics);
+    layout->addGap(kSizeSymbol0);
+    layout->addOwnedLayout(columns[0], 50);
+    layout->addOwnedLayout(columns[1], 50);
+    layout->addGap(kSizeSymbol0);
+    XCDriverControlBox* box = new XCDriverControlBox();
+    box->addText(textIdString(captionId).data());
+    addUnitCaption(*box, unit);
+    box->layout = layout;
+    return box;
 }

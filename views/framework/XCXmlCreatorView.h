@@ -94,6 +94,9 @@ public:
                                                   std::vector<XCDriverLayout*>& layouts, bool enabled);
     // A box of bars, one per index of the group that exists.
     virtual XCDriverControl* buildPhaseBox(SVariableData& group);
+    // The same of one circuit (see buildCircuitValueRow): the bars of a
+    // circuit's phases or sub-circuits, fonts and limits by the highlight.
+    XCDriverControl* buildCircuitPhaseBox(SVariableData& group, const XCWString& circuit, int highlight);
     // Rows of codes (null-terminated) for one tariff (0: none), per phase
     // and total; the caption column instead when captionColumn.
     virtual XCDriverControl* buildTariffValues(const XCWString& device, int tariff, bool captionColumn,
@@ -103,6 +106,24 @@ public:
     // plus the total.
     virtual XCDriverLayout* buildTabbedPages(const XCWString& device, const wchar_t* const* codes,
                                              const int* captionIds, const int* secondIds);
+
+    // The row of one circuit of a multi-circuit device: the group's
+    // mnemonics carry the circuit code (empty: none) after their word; with
+    // subCircuits the columns are the circuit's sub-circuits (suffixes "S1",
+    // "S2", "S3", "SIII" after the mnemonic) instead of its phases. With a
+    // highlight of 0..3 only that column's value is bold and each column
+    // takes the limits of the code, the circuit and its own sub-circuit
+    // suffix; with -1 every value is bold and the limits of the code and the
+    // circuit apply to the row. buildVariableRow is this row without a
+    // circuit. Null when no variable exists.
+    XCDriverLayout* buildCircuitValueRow(SVariableData& group, const XCWString& circuit, int highlight,
+                                         bool subCircuits);
+    // The sub-circuit suffix of a column: "S1", "S2", "S3", "SIII".
+    static const wchar_t* subCircuitSuffix(int index);
+    // The font of a value of a circuit's column: bold for the highlighted
+    // column (or for every column when highlight is -1), else normal; right
+    // aligned.
+    static void setCircuitValueFont(XCDriverControl& widget, int highlight, int index);
 
     XCDriverLayout* buildVariableValueRow(const SVariableData& group);
     XCDriverControl* buildVariableBarBox(const SVariableData& group, const XCWString& barCaption, bool full);
@@ -170,6 +191,8 @@ public:
         int pages;
         const RowLayout* rows;
         int rowCount;
+        // No box unless the first row exists.
+        bool firstRowRequired = false;
     };
     // One box of the ANALOG form made from a group (measure -1): a phase box,
     // or a single bar box with its bar text (narrow).
@@ -210,7 +233,14 @@ public:
 protected:
     // The table-built pieces.
     XCDriverControl* buildBoxFromTable(const BoxLayout& box, int page);
+    // The same of one circuit (see buildCircuitValueRow).
+    XCDriverControl* buildBoxFromTable(const BoxLayout& box, int page, const XCWString& circuit,
+                                       int highlight, bool subCircuits);
     XCDriverControl* buildBarBoxFromTable(const BarBoxLayout& box);
+    // The same of one circuit: buildCircuitPhaseBox (bar texts: none) or,
+    // with pair, buildCircuitPairBarBox.
+    XCDriverControl* buildCircuitBarBoxFromTable(const BarBoxLayout& box, const XCWString& circuit,
+                                                 int highlight, bool pair);
     // A caption for CaptionModel rows; the base adds the row's text id.
     virtual void rowCaption(const RowLayout& row, int index, SVariableData& group);
 
@@ -261,11 +291,19 @@ protected:
     // never), that variable's unit caption.
     XCDriverControl* buildHarmonicBarBox(int magnitude, int lastOrder, int captionId,
                                          const wchar_t* unitMnemonic, int& rowCount);
+    // The same of one circuit: the mnemonics ("ARMC23A1") and the limit
+    // codes ("ARMC23A") carry the circuit code.
+    XCDriverControl* buildHarmonicBarBox(int magnitude, int lastOrder, int captionId,
+                                         const wchar_t* unitMnemonic, const XCWString& circuit,
+                                         int& rowCount);
     // The value rows of the harmonics of magnitude for the orders
     // firstOrder..lastOrder that exist (caption 816 for the first order, 564
     // with the order otherwise), each with the limits of its own order
     // ("ARM%dA" or "ARM%dV").
     std::vector<XCDriverLayout*> buildHarmonicRows(int magnitude, int firstOrder, int lastOrder);
+    // The same of one circuit: mnemonics "ARMC23A1", limits "ARMC23A".
+    std::vector<XCDriverLayout*> buildHarmonicRows(int magnitude, int firstOrder, int lastOrder,
+                                                   const XCWString& circuit);
     // The header box of the L1, L2, L3 columns of harmonic rows.
     XCDriverControl* buildHarmonicHeaderBox();
     // vertical[gap S0, header box S1, rows box (captionId) 100, gap S0 when
@@ -284,6 +322,21 @@ protected:
     // (generated, limits from "N" and the group's limit code), under the
     // headers 32271 and 32270. Null when no phase has a bar.
     XCDriverControl* buildPairBarBox(const SVariableData& group);
+    // The same of one circuit (see buildCircuitValueRow): the mnemonics
+    // carry the circuit code; with a highlight of 0..3 each bar takes its own
+    // limits (code, circuit, sub-circuit suffix of its row), with -1 the
+    // consumed and the generated bars take theirs as two groups with the
+    // circuit as suffix.
+    XCDriverControl* buildCircuitPairBarBox(const SVariableData& group, const XCWString& circuit,
+                                            int highlight);
+    // The values of one energy magnitude (34 AE, 38 CE, 44 IE, 50 VAE) of a
+    // circuit: a consumed (magnitude) and a generated (magnitude + 1) column
+    // under the headings 32271 and 32270, one row per phase (or
+    // sub-circuit, when single) L1, L2, L3, III with its label; fonts by the
+    // highlight. The box (caption captionId and the unit) is built even when
+    // no variable exists.
+    XCDriverControl* buildEnergyValuesBox(int magnitude, int captionId, const XCWString& circuit, bool single,
+                                          int highlight);
 
     // An image of the document: the GUID text under which it was put into
     // the document (empty when its file could not be read) and its width in
@@ -355,7 +408,7 @@ protected:
     void addBarMark(XCDriverControl* bar, const XCWString& markId, const XCWString& ofId, int align);
 
     // Mnemonic and id helpers.
-    XCWString mnemonic(int magnitude, int kind, int index) const;
+    XCWString mnemonic(int magnitude, int kind, int index, const XCWString& infix = XCWString()) const;
     XCWString variableId(const XCWString& mnemonicText) const;
     // True when device.mnemonic binds.
     bool variableExists(const XCWString& mnemonicText) const;
@@ -382,6 +435,9 @@ private:
     // box builders lay them out; null for none.
     XCDriverLayout* stackLayouts(std::vector<XCDriverLayout*>& layouts, bool hasLeadingShare,
                                  int leadingShare);
+
+    XCDriverControl* pairBarBox(const SVariableData& group, const XCWString& circuit, int highlight,
+                                bool limitsPerBar);
 
     std::unique_ptr<XmlDocument> m_viewSetupCopy;
 };
