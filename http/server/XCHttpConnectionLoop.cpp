@@ -556,18 +556,28 @@ void XCHttpConnectionLoop::takeGivenBack() {
         if (c->keep) {
             link(c, WaitingList);
         } else {
-            closeAtOnce(c->socket); // nothing left to do when the worker closed it
+            closeWatched(c); // nothing left to do when the worker closed it
             delete c;
             --m_openCount;
         }
     }
 }
 
+// Closes a connection the loop holds. Its registration is taken out of the
+// epoll set first: a close alone leaves it there while the socket is still
+// open elsewhere (a child between its fork and its exec holds every
+// descriptor), and the shutdown's hang-up would then name a freed
+// connection in a later pass.
+void XCHttpConnectionLoop::closeWatched(XCHttpClientConnection* c) {
+    ::epoll_ctl(m_epoll, EPOLL_CTL_DEL, c->socket.getHandle(), nullptr);
+    closeAtOnce(c->socket);
+}
+
 void XCHttpConnectionLoop::closeInLoop(XCHttpClientConnection* c) {
     unlink(c);
     releaseBody(c);
     c->dead = true;
-    closeAtOnce(c->socket);
+    closeWatched(c);
     m_dead.push_back(c);
     --m_openCount;
 }
@@ -650,13 +660,13 @@ void XCHttpConnectionLoop::shutDown() {
     for (XCHttpClientConnection* c : back) {
         unlink(c);
         releaseBody(c);
-        closeAtOnce(c->socket);
+        closeWatched(c);
         delete c;
         --m_openCount;
     }
     for (XCHttpClientConnection* c : queued) {
         unlink(c);
-        closeAtOnce(c->socket);
+        closeWatched(c);
         delete c;
         --m_openCount;
     }

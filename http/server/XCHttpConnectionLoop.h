@@ -167,6 +167,7 @@ private:
     void admitWaitingBodies(uint64_t now);
     bool watch(XCHttpClientConnection* c, bool first);
     void queueForWorker(XCHttpClientConnection* c);
+    void closeWatched(XCHttpClientConnection* c);
     void closeInLoop(XCHttpClientConnection* c);
     void takeGivenBack();
     void sweep(uint64_t now);

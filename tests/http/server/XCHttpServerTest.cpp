@@ -18,9 +18,11 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <atomic>
 #include <functional>
 #include <mutex>
@@ -444,6 +446,43 @@ TEST_F(HttpServerTest, SilentClientsAreClosed) {
     ::close(fd);
     EXPECT_TRUE(closed);
     EXPECT_EQ(httptest::parseAnswers(bytes).size(), 2u);
+}
+
+// A connection the loop closes while its socket is still open elsewhere (a
+// child between fork and exec holds every descriptor) leaves no watch behind:
+// the hang-up of its shutdown never reaches the loop after the connection is
+// freed.
+TEST_F(HttpServerTest, AClosedConnectionHeldOpenByAChildIsNoLongerWatched) {
+    ASSERT_TRUE(startServer(echoHandler, 2, 300));
+    const int fd = httptest::connectLoopback(server.getPort());
+    ASSERT_GE(fd, 0);
+    ASSERT_TRUE(waitUntil([&] { return server.getOpenConnectionCount() == 1; }, kEventCeilingMs));
+    int release[2];
+    ASSERT_EQ(0, ::pipe(release));
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // Holds the server's copy of the accepted socket until released.
+        char byte;
+        ::close(release[1]);
+        while (::read(release[0], &byte, 1) < 0 && errno == EINTR) {
+        }
+        ::_exit(0);
+    }
+    ::close(release[0]);
+    // Silent past the read time-out: the loop closes and frees it.
+    ASSERT_TRUE(waitUntil([&] { return server.getOpenConnectionCount() == 0; }, kEventCeilingMs));
+    // Passes of the loop after the close: it still serves others.
+    for (int i = 0; i < 3; ++i) {
+        bool closed = false;
+        const std::string bytes =
+            exchange("GET /after?f=length HTTP/1.1\r\nConnection: close\r\n\r\n", 5000, &closed);
+        EXPECT_EQ(httptest::parseAnswers(bytes).size(), 1u);
+    }
+    ::close(release[1]);
+    int status = 0;
+    EXPECT_EQ(child, ::waitpid(child, &status, 0));
+    ::close(fd);
 }
 
 TEST_F(HttpServerTest, DigestWithCurl) {
