@@ -1,4 +1,5 @@
 #include "drivers/framework/ModelRegistry.h"
+#include "drivers/regulators/XCDriverDeviceBOKOS.h"
 #include "drivers/regulators/XCDriverVarsDeviceBOKOS.h"
 #include "drivers/regulators/XCDriverVarsDeviceGASOL.h"
 #include "drivers/regulators/XCDriverVarsDeviceROPOD.h"
@@ -28,7 +29,7 @@ void registerModelsRegulators(ModelRegistry& registry) {
                      .stations(255, 1)
                      .listedInCatalogue()
                      .supported()
-                     .deviceDriver(L"XCDriverDeviceBOKOS", T::kNoVariant)
+                     .deviceDriver(L"XCDriverDeviceBOKOS", T::kNoVariant, &constructDriver<XCDriverDeviceBOKOS>)
                      .table(&makeEmptyDriverVars<XCDriverVarsDeviceBOKOS>));
     registry.add(DriverTypeRegistration("VEBOX", 71)
                      .stationNumberChange(true)
