@@ -22,7 +22,7 @@ std::string narrow(const XCWString& text) {
     return out;
 }
 
-std::vector<std::string> names(const std::vector<XCWString>& list) {
+std::vector<std::string> roleNames(const std::vector<XCWString>& list) {
     std::vector<std::string> out;
     for (const XCWString& name : list)
         out.push_back(narrow(name));
@@ -52,7 +52,7 @@ TEST(ModelRoles, EachRoleSitsOnTheModelsThatPlayIt) {
         {&DriverTypeRegistration::isZoneQualifier, {"BUHEK"}},
     };
     for (const auto& role : roles) {
-        EXPECT_EQ(names(typeNamesWith(role.flag)), role.types);
+        EXPECT_EQ(roleNames(typeNamesWith(role.flag)), role.types);
         for (const std::string& type : role.types)
             EXPECT_TRUE(typeHas(XCWString(type.c_str()).data(), role.flag)) << type;
     }
