@@ -16,20 +16,20 @@ typedef XCDriverVarsDeviceBOKOS V;
 // The poll cycle: function, first register, count, extreme block, waits
 // for a pending maxima/minima reset.
 const AnalyserReadStep kSteps[XCDriverDeviceBOKOS::kReadSteps] = {
-    {4, 0, 54, 0, false},     {4, 54, 34, 0, false},    {4, 512, 108, 1, true},   {4, 620, 68, 1, true},
-    {4, 1024, 32, 2, true},   {4, 2560, 2, 0, false},   {4, 2624, 2, 0, false},   {4, 2688, 2, 0, false},
-    {4, 2816, 2, 0, false},   {4, 2880, 2, 0, false},   {4, 2944, 2, 0, false},   {4, 3072, 2, 0, false},
-    {4, 3136, 2, 0, false},   {4, 3200, 2, 0, false},   {4, 2562, 31, 0, false},  {4, 2626, 31, 0, false},
-    {4, 2690, 31, 0, false},  {4, 2818, 31, 0, false},  {4, 2882, 31, 0, false},  {4, 2946, 31, 0, false},
-    {4, 3074, 31, 0, false},  {4, 3138, 31, 0, false},  {4, 3202, 31, 0, false},  {4, 1536, 12, 0, false},
-    {4, 6144, 10, 0, false},  {4, 6160, 10, 0, false},  {4, 6176, 10, 0, false},  {4, 6192, 10, 0, false},
-    {4, 6208, 10, 0, false},  {4, 6224, 10, 0, false},  {4, 6240, 10, 0, false},  {4, 6256, 10, 0, false},
-    {4, 6272, 10, 0, false},  {4, 6288, 32, 0, false},  {4, 6336, 33, 0, false},  {4, 5936, 16, 0, false},
-    {4, 5888, 8, 0, false},   {4, 5898, 16, 0, false},  {4, 6400, 4, 0, false},   {4, 6416, 4, 0, false},
-    {4, 6432, 4, 0, false},   {4, 6448, 4, 0, false},   {4, 6464, 4, 0, false},   {4, 6480, 4, 0, false},
-    {4, 6496, 4, 0, false},   {4, 6512, 4, 0, false},   {4, 6528, 4, 0, false},   {4, 6392, 1, 0, false},
-    {4, 336, 16, 0, false},   {4, 848, 16, 0, false},   {4, 6560, 1, 0, false},   {4, 6568, 1, 0, false},
-    {4, 8192, 32, 0, false},  {4, 8240, 96, 0, false},  {4, 6629, 1, 0, false},   {4, 6624, 4, 0, false}};
+    {4, 0, 54, 0, false},    {4, 54, 34, 0, false},   {4, 512, 108, 1, true},  {4, 620, 68, 1, true},
+    {4, 1024, 32, 2, true},  {4, 2560, 2, 0, false},  {4, 2624, 2, 0, false},  {4, 2688, 2, 0, false},
+    {4, 2816, 2, 0, false},  {4, 2880, 2, 0, false},  {4, 2944, 2, 0, false},  {4, 3072, 2, 0, false},
+    {4, 3136, 2, 0, false},  {4, 3200, 2, 0, false},  {4, 2562, 31, 0, false}, {4, 2626, 31, 0, false},
+    {4, 2690, 31, 0, false}, {4, 2818, 31, 0, false}, {4, 2882, 31, 0, false}, {4, 2946, 31, 0, false},
+    {4, 3074, 31, 0, false}, {4, 3138, 31, 0, false}, {4, 3202, 31, 0, false}, {4, 1536, 12, 0, false},
+    {4, 6144, 10, 0, false}, {4, 6160, 10, 0, false}, {4, 6176, 10, 0, false}, {4, 6192, 10, 0, false},
+    {4, 6208, 10, 0, false}, {4, 6224, 10, 0, false}, {4, 6240, 10, 0, false}, {4, 6256, 10, 0, false},
+    {4, 6272, 10, 0, false}, {4, 6288, 32, 0, false}, {4, 6336, 33, 0, false}, {4, 5936, 16, 0, false},
+    {4, 5888, 8, 0, false},  {4, 5898, 16, 0, false}, {4, 6400, 4, 0, false},  {4, 6416, 4, 0, false},
+    {4, 6432, 4, 0, false},  {4, 6448, 4, 0, false},  {4, 6464, 4, 0, false},  {4, 6480, 4, 0, false},
+    {4, 6496, 4, 0, false},  {4, 6512, 4, 0, false},  {4, 6528, 4, 0, false},  {4, 6392, 1, 0, false},
+    {4, 336, 16, 0, false},  {4, 848, 16, 0, false},  {4, 6560, 1, 0, false},  {4, 6568, 1, 0, false},
+    {4, 8192, 32, 0, false}, {4, 8240, 96, 0, false}, {4, 6629, 1, 0, false},  {4, 6624, 4, 0, false}};
 
 // The identity block: "474" in data bytes 4 to 6 (the low byte of 12337
 // and both bytes of 12338).
@@ -49,7 +49,8 @@ const int kClockTolerance = 300;
 
 bool isValidFields(int year, int month, int day, int hour, int minute, int second) {
     static const int days[12] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    if (month < 1 || month > 12 || day < 1 || day > days[month - 1] || hour > 23 || minute > 59 || second > 59)
+    if (month < 1 || month > 12 || day < 1 || day > days[month - 1] || hour > 23 || minute > 59 ||
+        second > 59)
         return false;
     const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
     return !(month == 2 && day == 29 && !leap);
@@ -158,17 +159,28 @@ bool XCDriverDeviceBOKOS::applyVariant(XCDriverConnection* line) {
         int firstAbsent = 17;
         bool stepValuesToo = false;
         switch (variantCode) {
-        case 0: case 3: case 6: // the step variables are not read at all
+        case 0:
+        case 3:
+        case 6: // the step variables are not read at all
             firstAbsent = 1;
             stepValuesToo = true;
             break;
-        case 1: case 4: case 7: firstAbsent = 9; break;
-        case 2: case 5: case 8: firstAbsent = 15; break;
+        case 1:
+        case 4:
+        case 7:
+            firstAbsent = 9;
+            break;
+        case 2:
+        case 5:
+        case 8:
+            firstAbsent = 15;
+            break;
         case 9:
             firstAbsent = 15;
             stepValuesToo = true;
             break;
-        default: break;
+        default:
+            break;
         }
         for (int n = firstAbsent; n <= 16; ++n) {
             enableCode(V::kCodeStepState1 + n - 1, false);
@@ -291,8 +303,8 @@ bool XCDriverDeviceBOKOS::syncClock(XCDriverConnection* line) {
     }
     if (!off)
         return true;
-    const int clock[6] = {now.getDay(), now.getMonth(), now.getYear(), now.getHour(), now.getMinute(),
-                          now.getSecond()};
+    const int clock[6] = {now.getDay(),  now.getMonth(),  now.getYear(),
+                          now.getHour(), now.getMinute(), now.getSecond()};
     uint8_t data[12];
     for (int i = 0; i < 6; ++i) {
         data[2 * i] = static_cast<uint8_t>(clock[i] >> 8);

@@ -42,14 +42,20 @@ public:
     // yet (4097), and none of the panel analysers' command coils is sent.
     int deviceRequest(XCDriverConnection* line, int type, XCHttpTaskProgress* progress,
                       XmlDocument* document) override;
-    int readSetup(XCDriverConnection*, XCHttpTaskProgress*, XmlDocument*) override { return REQUEST_UNSUPPORTED; }
-    int writeSetup(XCDriverConnection*, XCHttpTaskProgress*, XmlDocument*) override { return REQUEST_UNSUPPORTED; }
+    int readSetup(XCDriverConnection*, XCHttpTaskProgress*, XmlDocument*) override {
+        return REQUEST_UNSUPPORTED;
+    }
+    int writeSetup(XCDriverConnection*, XCHttpTaskProgress*, XmlDocument*) override {
+        return REQUEST_UNSUPPORTED;
+    }
 
     // The variant of register 12368 (divided by 10) and the firmware
     // number: 0 to 9, or -1 for an unknown value.
     static int variantOf(int register12368, int firmwareVersion);
     // The variants that measure capacitor and leakage currents.
-    static bool isCurrentVariant(int variant) { return variant == 3 || variant == 4 || variant == 5 || variant == 9; }
+    static bool isCurrentVariant(int variant) {
+        return variant == 3 || variant == 4 || variant == 5 || variant == 9;
+    }
     // The capacitor steps of a variant: 16, 8 or 14; 0 for -1.
     static int stepsOf(int variant);
 
@@ -102,4 +108,3 @@ private:
     bool capacitorHarmonicsEnabled;
     CAlarmCfg alarmConfigs[11];
 };
-

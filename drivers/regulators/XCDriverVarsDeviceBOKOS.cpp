@@ -62,42 +62,274 @@ const BlockRow kBlockRows[] = {
     {0, L"V", ShapePhases4, UnitVolt, 0, 2, 1, false, {Q, Q, Q, Q}, {4, 5, 6, 7}, 100, 157, 158, false},
     {4, L"V", ShapePairs, UnitVolt, 0, 2, 1, false, {Q, Q, Q, Q}, {0, 1, 2, 3}, 100, 157, 158, false},
     {8, L"A", ShapePhases4, UnitAmpere, -3, 1, 1, false, {Q, Q, Q, Q}, {8, 9, 10, 11}, 100, 160, 161, false},
-    {12, L"VA", ShapePhases4, UnitVoltAmpere, 0, 1, 1, false, {0, 0, 0, Q}, {1009, 1010, 1011, 45}, 100, 139,
-     140, false},
-    {16, L"AP", ShapePhases4, UnitWatt, 0, 1, 1, false, {Q, Q, Q, Q}, {12, 14, 16, 18}, 100, 24501, 149, false},
-    {20, L"CP", ShapePhases4, UnitVarCapacitive, 0, 1, 1, false, {Q, Q, Q, Q}, {28, 30, 32, 34}, 100, 142, 143,
+    {12,
+     L"VA",
+     ShapePhases4,
+     UnitVoltAmpere,
+     0,
+     1,
+     1,
+     false,
+     {0, 0, 0, Q},
+     {1009, 1010, 1011, 45},
+     100,
+     139,
+     140,
      false},
-    {24, L"IP", ShapePhases4, UnitVarInductive, 0, 1, 1, false, {Q, Q, Q, Q}, {20, 22, 24, 26}, 100, 145, 146,
+    {16,
+     L"AP",
+     ShapePhases4,
+     UnitWatt,
+     0,
+     1,
+     1,
+     false,
+     {Q, Q, Q, Q},
+     {12, 14, 16, 18},
+     100,
+     24501,
+     149,
      false},
-    {28, L"PF", ShapePhases4, UnitPowerFactor, 0, 3, 3, true, {0, 0, 0, 0}, {36, 38, 40, 42}, 100, 163, 164,
+    {20,
+     L"CP",
+     ShapePhases4,
+     UnitVarCapacitive,
+     0,
+     1,
+     1,
+     false,
+     {Q, Q, Q, Q},
+     {28, 30, 32, 34},
+     100,
+     142,
+     143,
      false},
-    {32, L"COS", ShapePhases4, UnitPowerFactor, 0, 3, 3, true, {0, 0, 0, 0}, {1030, 1031, 1032, 1033}, 100,
-     33014, 33012, false},
-    {36, L"NVA", ShapePhases4, UnitVoltAmpere, 0, 1, 1, false, {0, 0, 0, 0}, {1019, 1020, 1021, 1022}, 100, 139,
-     140, true},
-    {40, L"NAP", ShapePhases4, UnitWatt, 0, 3, 3, false, {Q, Q, Q, Q}, {13, 15, 17, 19}, 100, 24501, 149, true},
-    {44, L"NCP", ShapePhases4, UnitVarCapacitive, 0, 1, 1, false, {Q, Q, Q, Q}, {29, 31, 33, 35}, 100, 142, 143,
+    {24,
+     L"IP",
+     ShapePhases4,
+     UnitVarInductive,
+     0,
+     1,
+     1,
+     false,
+     {Q, Q, Q, Q},
+     {20, 22, 24, 26},
+     100,
+     145,
+     146,
+     false},
+    {28,
+     L"PF",
+     ShapePhases4,
+     UnitPowerFactor,
+     0,
+     3,
+     3,
+     true,
+     {0, 0, 0, 0},
+     {36, 38, 40, 42},
+     100,
+     163,
+     164,
+     false},
+    {32,
+     L"COS",
+     ShapePhases4,
+     UnitPowerFactor,
+     0,
+     3,
+     3,
+     true,
+     {0, 0, 0, 0},
+     {1030, 1031, 1032, 1033},
+     100,
+     33014,
+     33012,
+     false},
+    {36,
+     L"NVA",
+     ShapePhases4,
+     UnitVoltAmpere,
+     0,
+     1,
+     1,
+     false,
+     {0, 0, 0, 0},
+     {1019, 1020, 1021, 1022},
+     100,
+     139,
+     140,
      true},
-    {48, L"NIP", ShapePhases4, UnitVarInductive, 0, 1, 1, false, {Q, Q, Q, Q}, {21, 23, 25, 27}, 100, 145, 146,
+    {40,
+     L"NAP",
+     ShapePhases4,
+     UnitWatt,
+     0,
+     3,
+     3,
+     false,
+     {Q, Q, Q, Q},
+     {13, 15, 17, 19},
+     100,
+     24501,
+     149,
      true},
-    {52, L"NPF", ShapePhases4, UnitPowerFactor, 0, 3, 3, true, {0, 0, 0, 0}, {37, 39, 41, 43}, 100, 163, 164,
+    {44,
+     L"NCP",
+     ShapePhases4,
+     UnitVarCapacitive,
+     0,
+     1,
+     1,
+     false,
+     {Q, Q, Q, Q},
+     {29, 31, 33, 35},
+     100,
+     142,
+     143,
      true},
-    {56, L"NCOS", ShapePhases4, UnitPowerFactor, 0, 3, 3, true, {0, 0, 0, 0}, {1034, 1035, 1036, 1037}, 100,
-     33014, 33012, true},
-    {60, L"DV", ShapePhases3, UnitPercent, 0, 1, 1, false, {S, S, S, 0}, {52, 53, 54, 0}, 100, 923, 925, false},
-    {63, L"DA", ShapePhases3, UnitPercent, 0, 1, 1, false, {S, S, S, 0}, {1012, 1013, 1014, 0}, 100, 924, 926,
+    {48,
+     L"NIP",
+     ShapePhases4,
+     UnitVarInductive,
+     0,
+     1,
+     1,
+     false,
+     {Q, Q, Q, Q},
+     {21, 23, 25, 27},
+     100,
+     145,
+     146,
+     true},
+    {52,
+     L"NPF",
+     ShapePhases4,
+     UnitPowerFactor,
+     0,
+     3,
+     3,
+     true,
+     {0, 0, 0, 0},
+     {37, 39, 41, 43},
+     100,
+     163,
+     164,
+     true},
+    {56,
+     L"NCOS",
+     ShapePhases4,
+     UnitPowerFactor,
+     0,
+     3,
+     3,
+     true,
+     {0, 0, 0, 0},
+     {1034, 1035, 1036, 1037},
+     100,
+     33014,
+     33012,
+     true},
+    {60,
+     L"DV",
+     ShapePhases3,
+     UnitPercent,
+     0,
+     1,
+     1,
+     false,
+     {S, S, S, 0},
+     {52, 53, 54, 0},
+     100,
+     923,
+     925,
+     false},
+    {63,
+     L"DA",
+     ShapePhases3,
+     UnitPercent,
+     0,
+     1,
+     1,
+     false,
+     {S, S, S, 0},
+     {1012, 1013, 1014, 0},
+     100,
+     924,
+     926,
      false},
     {66, L"HZ", ShapeSingle, UnitHertz, 0, 2, 1, false, {S, 0, 0, 0}, {44, 0, 0, 0}, 100, 135, 151, false},
     {67, L"AN", ShapeSingle, UnitAmpere, -3, 1, 1, false, {Q, 0, 0, 0}, {59, 0, 0, 0}, 100, 169, 170, false},
-    {68, L"ACP", ShapePhases4, UnitVarCapacitive, 0, 1, 1, false, {N, N, N, N}, {-1, -1, -1, -1}, 0, 34742,
-     34743, false},
-    {72, L"AC", ShapePhases3, UnitAmpere, -3, 1, 1, false, {Q, Q, Q, 0}, {1791, 1792, 1793, 0}, 50, 34906, 34909,
+    {68,
+     L"ACP",
+     ShapePhases4,
+     UnitVarCapacitive,
+     0,
+     1,
+     1,
+     false,
+     {N, N, N, N},
+     {-1, -1, -1, -1},
+     0,
+     34742,
+     34743,
      false},
-    {75, L"ANC", ShapeSingle, UnitAmpere, -3, 1, 1, false, {Q, 0, 0, 0}, {1794, 0, 0, 0}, 50, 34907, 34910,
+    {72,
+     L"AC",
+     ShapePhases3,
+     UnitAmpere,
+     -3,
+     1,
+     1,
+     false,
+     {Q, Q, Q, 0},
+     {1791, 1792, 1793, 0},
+     50,
+     34906,
+     34909,
      false},
-    {76, L"AEL", ShapeSingle, UnitAmpere, -3, 1, 1, false, {Q, 0, 0, 0}, {1790, 0, 0, 0}, 50, 574, 575, false},
-    {77, L"DAC", ShapePhases3, UnitPercent, 0, 1, 1, false, {S, S, S, 0}, {1795, 1796, 1797, 0}, 50, 34908,
-     34911, false},
+    {75,
+     L"ANC",
+     ShapeSingle,
+     UnitAmpere,
+     -3,
+     1,
+     1,
+     false,
+     {Q, 0, 0, 0},
+     {1794, 0, 0, 0},
+     50,
+     34907,
+     34910,
+     false},
+    {76,
+     L"AEL",
+     ShapeSingle,
+     UnitAmpere,
+     -3,
+     1,
+     1,
+     false,
+     {Q, 0, 0, 0},
+     {1790, 0, 0, 0},
+     50,
+     574,
+     575,
+     false},
+    {77,
+     L"DAC",
+     ShapePhases3,
+     UnitPercent,
+     0,
+     1,
+     1,
+     false,
+     {S, S, S, 0},
+     {1795, 1796, 1797, 0},
+     50,
+     34908,
+     34911,
+     false},
 };
 
 const wchar_t* const kPhaseSuffix[4] = {L"1", L"2", L"3", L""};
@@ -126,8 +358,9 @@ void describePhase(TextDescription& d, RowShape shape, int i) {
 void addBlock(XCDriverVars& table, bool maxima) {
     for (const BlockRow& row : kBlockRows) {
         for (int i = 0; i < rowCount(row.shape); ++i) {
-            const uint32_t code = row.code + static_cast<uint32_t>(i) + (maxima ? BokosVars::kMaximaOffset : 0);
-            const wchar_t* suffix = row.shape == ShapePairs ? kPairSuffix[i]
+            const uint32_t code =
+                row.code + static_cast<uint32_t>(i) + (maxima ? BokosVars::kMaximaOffset : 0);
+            const wchar_t* suffix = row.shape == ShapePairs    ? kPairSuffix[i]
                                     : row.shape == ShapeSingle ? L""
                                                                : kPhaseSuffix[i];
             const VariableName name(L"%ls%ls%ls", row.stem, maxima ? L"MX" : L"I", suffix);
@@ -151,8 +384,8 @@ void addBlock(XCDriverVars& table, bool maxima) {
                 if (code == 139)
                     decimals = 2;
             }
-            table.addVariable(code, name, d.c_str(), kDouble, aggregation, row.unit, row.unitsFactor, decimals,
-                              row.stdType[i], stdCode);
+            table.addVariable(code, name, d.c_str(), kDouble, aggregation, row.unit, row.unitsFactor,
+                              decimals, row.stdType[i], stdCode);
         }
     }
 }
@@ -178,9 +411,9 @@ struct EnergyRow {
 };
 
 const EnergyRow kEnergies[6] = {
-    {168, L"AE", UnitWattHour, 2072, 24500},          {169, L"IE", UnitVarInductiveHour, 2073, 167},
-    {170, L"CE", UnitVarCapacitiveHour, 2074, 168},   {171, L"NAE", UnitWattHour, 2076, 207},
-    {172, L"NIE", UnitVarInductiveHour, 2077, 210},   {173, L"NCE", UnitVarCapacitiveHour, 2078, 213}};
+    {168, L"AE", UnitWattHour, 2072, 24500},        {169, L"IE", UnitVarInductiveHour, 2073, 167},
+    {170, L"CE", UnitVarCapacitiveHour, 2074, 168}, {171, L"NAE", UnitWattHour, 2076, 207},
+    {172, L"NIE", UnitVarInductiveHour, 2077, 210}, {173, L"NCE", UnitVarCapacitiveHour, 2078, 213}};
 
 void addEnergies(XCDriverVars& table) {
     for (const EnergyRow& e : kEnergies) {
@@ -232,9 +465,9 @@ void addHarmonics(XCDriverVars& table) {
         for (int p = 0; p < 3; ++p) {
             TextDescription fd;
             fd.id(f.fundamentalText).text(" ").id(153 + p);
-            table.addVariable(f.fundamental + p, VariableName(L"ARM1%ls%d", f.letter, p + 1), fd.c_str(), kDouble,
-                              AggregationAverage, f.fundamentalUnit, f.fundamentalFactor, f.fundamentalDecimals,
-                              StoreQuality, f.firstStd + 50 * p);
+            table.addVariable(f.fundamental + p, VariableName(L"ARM1%ls%d", f.letter, p + 1), fd.c_str(),
+                              kDouble, AggregationAverage, f.fundamentalUnit, f.fundamentalFactor,
+                              f.fundamentalDecimals, StoreQuality, f.firstStd + 50 * p);
         }
     for (int h = 2; h <= 32; ++h)
         for (const HarmonicFamily& f : kHarmonics)
@@ -264,37 +497,37 @@ struct AlarmRow {
     int32_t relayText;
 };
 
-const AlarmRow kAlarms[9] = {
-    {L"TEMP", UnitNone, 0, 0, 34503, 34504, 34662},
-    {L"VOLTAGE", UnitVolt, 0, 0, 34747, 34666, 34667},
-    {L"THDV", UnitNone, 0, 1, 34509, 34510, 34671},
-    {L"THDIXI", UnitNone, 0, 0, 34748, 34675, 34676},
-    {L"THDISTEP", UnitNone, 0, 1, 34677, 34680, 34681},
-    {L"THDIC", UnitNone, 0, 0, 34749, 34685, 34686},
-    {L"KVARNC", UnitVarCapacitive, 3, 0, 34750, 34690, 34691},
-    {L"COS", UnitNone, 0, 0, 34751, 34695, 34696},
-    {L"UNDERCURRENT", UnitAmpere, 0, 0, 34513, 34514, 34700}};
+const AlarmRow kAlarms[9] = {{L"TEMP", UnitNone, 0, 0, 34503, 34504, 34662},
+                             {L"VOLTAGE", UnitVolt, 0, 0, 34747, 34666, 34667},
+                             {L"THDV", UnitNone, 0, 1, 34509, 34510, 34671},
+                             {L"THDIXI", UnitNone, 0, 0, 34748, 34675, 34676},
+                             {L"THDISTEP", UnitNone, 0, 1, 34677, 34680, 34681},
+                             {L"THDIC", UnitNone, 0, 0, 34749, 34685, 34686},
+                             {L"KVARNC", UnitVarCapacitive, 3, 0, 34750, 34690, 34691},
+                             {L"COS", UnitNone, 0, 0, 34751, 34695, 34696},
+                             {L"UNDERCURRENT", UnitAmpere, 0, 0, 34513, 34514, 34700}};
 
 XCVSVariable* addPlain(XCDriverVars& table, uint32_t code, const wchar_t* name, int32_t text, int32_t type,
                        int32_t unit = UnitNone, int32_t factor = 0, int32_t decimals = 0) {
     TextDescription d;
     d.id(text);
-    return table.addVariable(code, name, d.c_str(), type, AggregationLast, unit, factor, decimals, kNotStored, -1);
+    return table.addVariable(code, name, d.c_str(), type, AggregationLast, unit, factor, decimals, kNotStored,
+                             -1);
 }
 
 void addAlarms(XCDriverVars& table) {
     for (uint32_t i = 0; i < 9; ++i) {
         const AlarmRow& a = kAlarms[i];
         const uint32_t v = BokosVars::kCodeAlarmFirst + 3 * i;
-        addPlain(table, v, VariableName(L"ALARM_%ls_VALUE", a.name), a.valueText, kDouble, a.unit, a.unitsFactor,
-                 a.decimals);
+        addPlain(table, v, VariableName(L"ALARM_%ls_VALUE", a.name), a.valueText, kDouble, a.unit,
+                 a.unitsFactor, a.decimals);
         addPlain(table, v + 1, VariableName(L"ALARM_%ls_OUT", a.name), a.outText, kDouble);
         addPlain(table, v + 2, VariableName(L"ALARM_%ls_RELAY", a.name), a.relayText, kDouble);
     }
     for (uint32_t i = 0; i < 9; ++i) {
         XCVSVariable* date =
-            table.addVariable(BokosVars::kCodeAlarmDate1 + i, VariableName(L"ALARM_%ls_DT", kAlarms[i].name), "",
-                              XCVSValue::TypeDATE, AggregationLast, UnitDateTime, 0, 6, kNotStored, -1);
+            table.addVariable(BokosVars::kCodeAlarmDate1 + i, VariableName(L"ALARM_%ls_DT", kAlarms[i].name),
+                              "", XCVSValue::TypeDATE, AggregationLast, UnitDateTime, 0, 6, kNotStored, -1);
         if (date)
             date->setValueDouble(0.0);
     }
@@ -307,10 +540,10 @@ void addAlarms(XCDriverVars& table) {
                           AggregationLast, 0, 0, 0, kNotStored, -1);
         table.addVariable(516 + n, VariableName(L"ALARM_LEAKAGE_C%d_SHUT", n), leakage.c_str(), b,
                           AggregationLast, 0, 0, 0, kNotStored, -1);
-        table.addVariable(535 + n, VariableName(L"ALARM_LOSTIC_C%d_VALUE", n), lost.c_str(), b, AggregationLast,
-                          0, 0, 0, kNotStored, -1);
-        table.addVariable(551 + n, VariableName(L"ALARM_LOSTIC_C%d_SHUT", n), lost.c_str(), b, AggregationLast,
-                          0, 0, 0, kNotStored, -1);
+        table.addVariable(535 + n, VariableName(L"ALARM_LOSTIC_C%d_VALUE", n), lost.c_str(), b,
+                          AggregationLast, 0, 0, 0, kNotStored, -1);
+        table.addVariable(551 + n, VariableName(L"ALARM_LOSTIC_C%d_SHUT", n), lost.c_str(), b,
+                          AggregationLast, 0, 0, 0, kNotStored, -1);
     }
     addPlain(table, BokosVars::kCodeLeakageRelay, L"ALARM_LEAKAGE_RELAY", 34763, kByte);
     addPlain(table, BokosVars::kCodeLeakageLiteral, L"ALARM_LEAKAGE_LITERAL", 34763, kByte);
@@ -326,8 +559,8 @@ void addSteps(XCDriverVars& table) {
         TextDescription state, time;
         state.param(34728, n);
         time.param(35113, n);
-        table.addVariable(580 + n, VariableName(L"C%dST", n), state.c_str(), kDouble, AggregationLast, 0, 0, 0,
-                          kNotStored, -1);
+        table.addVariable(580 + n, VariableName(L"C%dST", n), state.c_str(), kDouble, AggregationLast, 0, 0,
+                          0, kNotStored, -1);
         table.addVariable(596 + n, VariableName(L"C%dTM", n), time.c_str(), kDouble, AggregationLast, 0, 0, 0,
                           StoreQuality, 981 + n);
         for (int p = 0; p < 3; ++p) {
@@ -368,7 +601,7 @@ void setDisplay(XCDriverVars& table) {
         uint32_t first, last;
         int32_t factor;
     };
-    static const FactorRange factors[] = {{8, 11, 0},  {67, 67, 0},  {72, 75, 0}, {77, 79, 0},
+    static const FactorRange factors[] = {{8, 11, 0},   {67, 67, 0}, {72, 75, 0}, {77, 79, 0},
                                           {76, 76, -3}, {12, 27, 3}, {36, 51, 3}, {68, 71, 3}};
     for (const FactorRange& r : factors)
         for (uint32_t offset : {0u, BokosVars::kMaximaOffset})
@@ -394,11 +627,10 @@ void setDisplay(XCDriverVars& table) {
         int32_t decimals;
     };
     static const DecimalRange decimals[] = {
-        {480, 480, 1}, {486, 486, 1}, {67, 67, 1},   {147, 147, 1}, {8, 27, 1},     {36, 51, 1},
-        {68, 71, 1},   {88, 107, 1},  {116, 131, 1}, {148, 151, 1}, {186, 473, 1},  {661, 669, 1},
-        {60, 65, 1},   {140, 145, 1}, {72, 79, 1},   {152, 154, 1}, {157, 159, 1},  {66, 66, 2},
-        {495, 495, 2}, {0, 7, 2},     {80, 87, 2},   {28, 35, 3},   {52, 59, 3},    {108, 115, 3},
-        {132, 139, 3}, {160, 167, 3}};
+        {480, 480, 1}, {486, 486, 1}, {67, 67, 1},   {147, 147, 1}, {8, 27, 1},    {36, 51, 1}, {68, 71, 1},
+        {88, 107, 1},  {116, 131, 1}, {148, 151, 1}, {186, 473, 1}, {661, 669, 1}, {60, 65, 1}, {140, 145, 1},
+        {72, 79, 1},   {152, 154, 1}, {157, 159, 1}, {66, 66, 2},   {495, 495, 2}, {0, 7, 2},   {80, 87, 2},
+        {28, 35, 3},   {52, 59, 3},   {108, 115, 3}, {132, 139, 3}, {160, 167, 3}};
     for (const DecimalRange& r : decimals)
         forRange(table, r.first, r.last, [&r](XCVSVariable* v) { v->setDisplayDecimals(r.decimals); });
 }

@@ -48,8 +48,8 @@ public:
         kCodeSpecialLeakage = 570,
         kCodeAlarmRelay = 571,
         kCodeAlarmDate1 = 572,
-        kCodeStepState1 = 581, // C<n>ST at 580 + n
-        kCodeStepTime1 = 597,  // C<n>TM at 596 + n
+        kCodeStepState1 = 581,   // C<n>ST at 580 + n
+        kCodeStepTime1 = 597,    // C<n>TM at 596 + n
         kCodeStepCurrent1 = 613, // C<n>AI<p> at 610 + 3n + p - 1
         kCodeARMAC1 = 667,
         kCodeLast = 669

@@ -22,15 +22,16 @@ void registerModelsRegulators(ModelRegistry& registry) {
                      .supported()
                      .deviceDriver(L"XCDriverDeviceGASOL", T::kNoVariant)
                      .table(&makeEmptyDriverVars<XCDriverVarsDeviceGASOL>));
-    registry.add(DriverTypeRegistration("BOKOS", 70)
-                     .stationNumberChange(true)
-                     .catalogue(T::Reactive, T::Analog | T::Text, 70)
-                     .hostedBy(T::SerialBusHosts)
-                     .stations(255, 1)
-                     .listedInCatalogue()
-                     .supported()
-                     .deviceDriver(L"XCDriverDeviceBOKOS", T::kNoVariant, &constructDriver<XCDriverDeviceBOKOS>)
-                     .table(&makeEmptyDriverVars<XCDriverVarsDeviceBOKOS>));
+    registry.add(
+        DriverTypeRegistration("BOKOS", 70)
+            .stationNumberChange(true)
+            .catalogue(T::Reactive, T::Analog | T::Text, 70)
+            .hostedBy(T::SerialBusHosts)
+            .stations(255, 1)
+            .listedInCatalogue()
+            .supported()
+            .deviceDriver(L"XCDriverDeviceBOKOS", T::kNoVariant, &constructDriver<XCDriverDeviceBOKOS>)
+            .table(&makeEmptyDriverVars<XCDriverVarsDeviceBOKOS>));
     registry.add(DriverTypeRegistration("VEBOX", 71)
                      .stationNumberChange(true)
                      .catalogue(T::Reactive, T::Analog | T::Text, 71)

@@ -32,7 +32,8 @@ std::string bokosStateValue(const std::string& state, const std::string& id) {
     if (at == std::string::npos)
         return "";
     const size_t end = state.find("</variable>", at);
-    return state.substr(at + open.size(), end == std::string::npos ? std::string::npos : end - at - open.size());
+    return state.substr(at + open.size(),
+                        end == std::string::npos ? std::string::npos : end - at - open.size());
 }
 
 } // namespace
@@ -42,8 +43,8 @@ TEST(DaemonBokos, IdentifiesAndPollsTheRegulatorOnASerialLine) {
     ::mkdir(d.at("dev").c_str(), 0755);
     PeerProcess socat({"/usr/bin/socat", "pty,raw,echo=0,link=" + d.at("dev/ttyS1"),
                        "pty,raw,echo=0,link=" + d.at("dev/ttyS2")});
-    ASSERT_TRUE(
-        waitUntil([&] { return bokosPathExists(d.at("dev/ttyS1")) && bokosPathExists(d.at("dev/ttyS2")); }, 30000))
+    ASSERT_TRUE(waitUntil(
+        [&] { return bokosPathExists(d.at("dev/ttyS1")) && bokosPathExists(d.at("dev/ttyS2")); }, 30000))
         << socat.errorOutput();
     std::vector<std::string> argv = {"/usr/bin/python3", modbusSlaveScript(), "--rtu", d.at("dev/ttyS2")};
     BokosFixture fixture;
@@ -80,10 +81,10 @@ TEST(DaemonBokos, IdentifiesAndPollsTheRegulatorOnASerialLine) {
             if (reset == std::string::npos || requests.find("fc 4 addr 6624 count 4") == std::string::npos ||
                 requests.find("fc 4 addr 0 count 54", reset) == std::string::npos)
                 return false;
-            const ProgramResult r =
-                runProgram({"/usr/bin/curl", "-s", "--max-time", "20", "--digest", "-u", "admin:secret",
-                            "http://127.0.0.1:" + std::to_string(d.port()) + "/services/devices/deviceState.xml?id=D1"},
-                           std::string(), 30000);
+            const ProgramResult r = runProgram(
+                {"/usr/bin/curl", "-s", "--max-time", "20", "--digest", "-u", "admin:secret",
+                 "http://127.0.0.1:" + std::to_string(d.port()) + "/services/devices/deviceState.xml?id=D1"},
+                std::string(), 30000);
             state = r.exitCode == 0 ? r.output : std::string();
             return bokosStateValue(state, "Regulator.VI1").find("230.12") != std::string::npos;
         },

@@ -28,10 +28,11 @@ namespace {
 
 // The first register of each read step of the regulator's cycle, as the
 // device documents them.
-const int kStepAddress[56] = {0,    54,   512,  620,  1024, 2560, 2624, 2688, 2816, 2880, 2944, 3072, 3136, 3200,
-                              2562, 2626, 2690, 2818, 2882, 2946, 3074, 3138, 3202, 1536, 6144, 6160, 6176, 6192,
-                              6208, 6224, 6240, 6256, 6272, 6288, 6336, 5936, 5888, 5898, 6400, 6416, 6432, 6448,
-                              6464, 6480, 6496, 6512, 6528, 6392, 336,  848,  6560, 6568, 8192, 8240, 6629, 6624};
+const int kStepAddress[56] = {0,    54,   512,  620,  1024, 2560, 2624, 2688, 2816, 2880, 2944, 3072,
+                              3136, 3200, 2562, 2626, 2690, 2818, 2882, 2946, 3074, 3138, 3202, 1536,
+                              6144, 6160, 6176, 6192, 6208, 6224, 6240, 6256, 6272, 6288, 6336, 5936,
+                              5888, 5898, 6400, 6416, 6432, 6448, 6464, 6480, 6496, 6512, 6528, 6392,
+                              336,  848,  6560, 6568, 8192, 8240, 6629, 6624};
 
 class BokosAgainstSlave : public ::testing::Test {
 protected:
@@ -128,7 +129,7 @@ TEST_F(BokosAgainstSlave, IdentifiesVariantNineAndDecodesTheCycle) {
     // nine alarm blocks, leakage and lost-current alarms, the clock (in
     // time: not written).
     std::vector<std::string> expected = {"fc 4 addr 12336 count 20", "fc 4 addr 12304 count 1",
-                                         "fc 4 addr 12368 count 1",  "fc 4 addr 12688 count 1",
+                                         "fc 4 addr 12368 count 1", "fc 4 addr 12688 count 1",
                                          "fc 4 addr 6576 count 1"};
     for (int i = 0; i < 9; ++i)
         expected.push_back("fc 4 addr " + std::to_string(12800 + 16 * i) + " count 10");
@@ -306,8 +307,9 @@ TEST_F(BokosAgainstSlave, ClockFiveMinutesOffIsSetToLocalTime) {
         }
         ASSERT_EQ(1u, writes.size());
         std::tm sent = {};
-        ASSERT_EQ(6, std::sscanf(writes[0].c_str(), "set 16 addr 58112 values %d,%d,%d,%d,%d,%d", &sent.tm_mday,
-                                 &sent.tm_mon, &sent.tm_year, &sent.tm_hour, &sent.tm_min, &sent.tm_sec))
+        ASSERT_EQ(6,
+                  std::sscanf(writes[0].c_str(), "set 16 addr 58112 values %d,%d,%d,%d,%d,%d", &sent.tm_mday,
+                              &sent.tm_mon, &sent.tm_year, &sent.tm_hour, &sent.tm_min, &sent.tm_sec))
             << writes[0];
         sent.tm_mon -= 1;
         sent.tm_year -= 1900;

@@ -55,9 +55,10 @@ struct BokosFixture {
         std::time_t now = std::time(nullptr) - clockLagSeconds;
         std::tm t;
         localtime_r(&now, &t);
-        const unsigned clock[6] = {static_cast<unsigned>(t.tm_mday), static_cast<unsigned>(t.tm_mon + 1),
-                                   static_cast<unsigned>(t.tm_year + 1900), static_cast<unsigned>(t.tm_hour),
-                                   static_cast<unsigned>(t.tm_min), static_cast<unsigned>(t.tm_sec)};
+        const unsigned clock[6] = {
+            static_cast<unsigned>(t.tm_mday),        static_cast<unsigned>(t.tm_mon + 1),
+            static_cast<unsigned>(t.tm_year + 1900), static_cast<unsigned>(t.tm_hour),
+            static_cast<unsigned>(t.tm_min),         static_cast<unsigned>(t.tm_sec)};
         for (int i = 0; i < 6; ++i)
             r[12448 + i] = clock[i];
 
