@@ -353,10 +353,39 @@ bool XCDriverDeviceAnalyser::isModelSerial(uint32_t serial) const {
 int XCDriverDeviceAnalyser::verifyIdentity(XCDriverConnection* line) {
     if (!line || !line->isOpen())
         return REQUEST_LINE_UNUSABLE;
+    if (identity().text) {
+        bool matches = false;
+        if (!readIdentityText(line, 3, matches))
+            return REQUEST_NO_ANSWER;
+        return matches ? REQUEST_DONE : REQUEST_OTHER_DEVICE;
+    }
     uint32_t serial = 0;
     if (!readSerialNumber(line, identity().serialAddress, serial, 3))
         return REQUEST_NO_ANSWER;
     return isModelSerial(serial) ? REQUEST_DONE : REQUEST_OTHER_DEVICE;
+}
+
+bool XCDriverDeviceAnalyser::readIdentityText(XCDriverConnection* line, int tries, bool& matches) {
+    const AnalyserIdentity& id = identity();
+    matches = false;
+    XCModBusTransaction t(40, 0);
+    if (!id.text || !readRegistersWithRetry(t, line, stationNumber, id.textAddress, id.textCount, 4, tries))
+        return false;
+    matches = true;
+    for (int i = 0; id.text[i]; ++i) {
+        const int byte = id.textByte + i;
+        if (byte / 2 >= id.textCount) {
+            matches = false;
+            break;
+        }
+        const int reg = t.getRegister(id.textAddress + byte / 2);
+        const int value = byte % 2 == 0 ? reg >> 8 : reg & 0xFF;
+        if (value != static_cast<unsigned char>(id.text[i])) {
+            matches = false;
+            break;
+        }
+    }
+    return true;
 }
 
 void XCDriverDeviceAnalyser::findCapabilities(const XCModBusTransaction* bits, int version, bool fSeries,

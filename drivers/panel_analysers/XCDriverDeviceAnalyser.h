@@ -101,13 +101,21 @@ struct AnalyserVersionRule {
 };
 
 // How a model is recognised: its serial number (two input registers, high
-// word first) in a range of its own, and the block of capability bits.
+// word first) in a range of its own, and the block of capability bits; or,
+// for a model that gives `text`, that text in a block of input registers.
 struct AnalyserIdentity {
     int serialAddress;
     uint32_t firstSerial;
     uint32_t lastSerial;
     int capabilityAddress;
     int capabilityCount;
+    // The identity block (textCount registers from textAddress) holds the
+    // characters of `text` from data byte textByte on (0 the high byte of
+    // the first register).
+    int textAddress = 0;
+    int textCount = 0;
+    int textByte = 0;
+    const char* text = nullptr;
 };
 
 // The capabilities found at one identification (or one set-up read).
@@ -314,8 +322,12 @@ public:
                          const wchar_t* path) override;
 
     // A verification of the device at the station: its serial number read
-    // (3 tries) and checked against the model's range.
+    // (3 tries) and checked against the model's range, or its identity
+    // block read (3 tries) and checked for the model's text.
     int verifyIdentity(XCDriverConnection* line) override;
+    // Reads the model's identity block (tries) and tells whether it holds
+    // the model's text; false without an answer.
+    bool readIdentityText(XCDriverConnection* line, int tries, bool& matches);
     bool isModelSerial(uint32_t serial) const;
     // The capabilities the model's bit and version tables give for the
     // capability block (null: the version rules only), the firmware number

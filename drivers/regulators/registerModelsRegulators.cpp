@@ -1,4 +1,5 @@
 #include "drivers/framework/ModelRegistry.h"
+#include "drivers/regulators/XCDriverDeviceBOKOS.h"
 #include "drivers/regulators/XCDriverVarsDeviceBOKOS.h"
 #include "drivers/regulators/XCDriverVarsDeviceGASOL.h"
 #include "drivers/regulators/XCDriverVarsDeviceROPOD.h"
@@ -21,15 +22,16 @@ void registerModelsRegulators(ModelRegistry& registry) {
                      .supported()
                      .deviceDriver(L"XCDriverDeviceGASOL", T::kNoVariant)
                      .table(&makeEmptyDriverVars<XCDriverVarsDeviceGASOL>));
-    registry.add(DriverTypeRegistration("BOKOS", 70)
-                     .stationNumberChange(true)
-                     .catalogue(T::Reactive, T::Analog | T::Text, 70)
-                     .hostedBy(T::SerialBusHosts)
-                     .stations(255, 1)
-                     .listedInCatalogue()
-                     .supported()
-                     .deviceDriver(L"XCDriverDeviceBOKOS", T::kNoVariant)
-                     .table(&makeEmptyDriverVars<XCDriverVarsDeviceBOKOS>));
+    registry.add(
+        DriverTypeRegistration("BOKOS", 70)
+            .stationNumberChange(true)
+            .catalogue(T::Reactive, T::Analog | T::Text, 70)
+            .hostedBy(T::SerialBusHosts)
+            .stations(255, 1)
+            .listedInCatalogue()
+            .supported()
+            .deviceDriver(L"XCDriverDeviceBOKOS", T::kNoVariant, &constructDriver<XCDriverDeviceBOKOS>)
+            .table(&makeEmptyDriverVars<XCDriverVarsDeviceBOKOS>));
     registry.add(DriverTypeRegistration("VEBOX", 71)
                      .stationNumberChange(true)
                      .catalogue(T::Reactive, T::Analog | T::Text, 71)

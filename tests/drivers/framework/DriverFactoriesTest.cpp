@@ -25,6 +25,7 @@
 #include "drivers/panel_analysers/XCDriverDeviceTUJEK.h"
 #include "drivers/relays/XCDriverDeviceRALON.h"
 #include "drivers/ascii_analysers/XCDriverDeviceZADIX.h"
+#include "drivers/regulators/XCDriverDeviceBOKOS.h"
 #include "drivers/framework/XCDriver.h"
 #include "drivers/framework/XCTelvaroDriver.h"
 #include "drivers/framework/XCDriverConnectionBridgeSETUL.h"
@@ -400,6 +401,7 @@ const struct {
                 std::wstring(container->getDevice()->getType()) == L"KIGIR";
      }},
     {L"XCDriverDeviceZADIX", [](XCDriver* d) { return dynamic_cast<XCDriverDeviceZADIX*>(d) != nullptr; }},
+    {L"XCDriverDeviceBOKOS", [](XCDriver* d) { return dynamic_cast<XCDriverDeviceBOKOS*>(d) != nullptr; }},
     {L"XCDriverContainerZADIXTCP",
      [](XCDriver* d) {
          auto* container = dynamic_cast<XCDriverContainerZADIXTCP*>(d);
@@ -481,8 +483,8 @@ TEST_F(DriverFactories, DeviceTypesCreateTheirModelOrNothing) {
     EXPECT_EQ(124u, seen.size());
     // GMODBUS, GMODBUSfromVANTREL, BABA, HURUD, FIJUK, GOZU, KIGIR, BERED,
     // FUDEX, TUJEK, REZI, REDOX, FOLEN, RF-GATEWAY, VULIN, DETI, ZUJUS+, PEKUN,
-    // GIEC, NALAS, KODAX, RALON and ZADIX
-    EXPECT_EQ(23, created);
+    // GIEC, NALAS, KODAX, RALON, ZADIX and BOKOS
+    EXPECT_EQ(24, created);
 }
 
 TEST_F(DriverFactories, FirstLevelTypesCreateTheirModelOrNothing) {
