@@ -231,7 +231,7 @@ int XCProcessHttpRequestGetDevices::answerStandIn(const char* what) {
 
 int XCProcessHttpRequestGetDevices::answerStatusTree() {
     XCDeviceStatusBuilders* builders = XCDeviceStatusBuilders::getInstance();
-    if (builders == nullptr)
+    if (builders == nullptr || !builders->builds(XCDeviceStatusBuilders::StatusTree))
         return answerStandIn("status tree");
     if (!checkAccess(XCSecurityResourceKinds::KindSystem, L"SYSTEM"))
         return finish();
@@ -244,7 +244,7 @@ int XCProcessHttpRequestGetDevices::answerStatusTree() {
 
 int XCProcessHttpRequestGetDevices::answerStatusTable() {
     XCDeviceStatusBuilders* builders = XCDeviceStatusBuilders::getInstance();
-    if (builders == nullptr)
+    if (builders == nullptr || !builders->builds(XCDeviceStatusBuilders::StatusTable))
         return answerStandIn("status table");
     if (!checkAccess(XCSecurityResourceKinds::KindSystem, L"SYSTEM"))
         return finish();
@@ -257,7 +257,7 @@ int XCProcessHttpRequestGetDevices::answerStatusTable() {
 
 int XCProcessHttpRequestGetDevices::answerEventsTable() {
     XCDeviceStatusBuilders* builders = XCDeviceStatusBuilders::getInstance();
-    if (builders == nullptr)
+    if (builders == nullptr || !builders->builds(XCDeviceStatusBuilders::EventsTable))
         return answerStandIn("events table");
     if (!checkAccess(XCSecurityResourceKinds::KindSystem, L"SYSTEM"))
         return finish();
