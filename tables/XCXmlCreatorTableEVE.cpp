@@ -1,7 +1,6 @@
 #include "tables/XCXmlCreatorTableEVE.h"
 
 #include "drivers/framework/XCDriverVariable.h"
-#include "foundation/text/VariableNames.h"
 #include "http/wire/XCHttpRequestHeader.h"
 #include "http/wire/XCHttpResponse.h"
 #include "model/tables/VariableInfo.h"
@@ -36,16 +35,8 @@ XCXmlCreatorTableEVE::XCXmlCreatorTableEVE() : m_infoFlags(XCXmlTable::InfoAll) 
 XCXmlCreatorTableEVE::~XCXmlCreatorTableEVE() = default;
 
 bool XCXmlCreatorTableEVE::addVariable(const XCWString& name) {
-    XCWString scope, qualifier, device, variable;
-    splitQualifiedVariableName(name, scope, qualifier, device, variable, false);
-    if (device.isEmpty()) {
-        device = variable;
-        variable = XCWString(L"TEVE");
-    }
-    XCWString reference;
-    joinDotted(device, variable, reference);
     XCDriverVariable bound;
-    bound.setReference(reference);
+    bound.setReference(deviceRecordReference(name));
     VariableInfo info;
     if (!bound.bind() || !bound.getInfo(info))
         return false;

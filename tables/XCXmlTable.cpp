@@ -528,3 +528,13 @@ void writeTextDate(XCHttpResponse& response, const XCDateTime& date, const char*
     response.writeText(pattern);
     response.writeText("</textDate>");
 }
+
+XCWString deviceRecordReference(const XCWString& reference) {
+    XCWString scope, qualifier, device, variable;
+    splitQualifiedVariableName(reference, scope, qualifier, device, variable, false);
+    if (!device.isEmpty())
+        return reference;
+    XCWString out;
+    joinDotted(variable, XCWString(L"TEVE"), out);
+    return out;
+}

@@ -142,3 +142,6 @@ void writeEscapedWide(XCHttpResponse& response, const XCWString& text);
 void writeTextDate(XCHttpResponse& response, const XCDateTime& date, const char* pattern);
 // "<textStr>" the UTF-8 text escaped "</textStr>".
 void writeEscapedTextStr(XCHttpResponse& response, const char* text);
+// The variable a device-record column reads: the reference, or for a bare
+// device name the device's events variable "TEVE".
+XCWString deviceRecordReference(const XCWString& reference);

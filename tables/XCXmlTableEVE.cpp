@@ -56,7 +56,7 @@ int XCXmlTableEVE::writeTable(const XCHttpRequestHeader&, XCHttpResponse& respon
         return 0;
     XCEveLoggerInfo info;
     for (const SColumn* column : m_columns)
-        info.addVariable(column->reference);
+        info.addVariable(deviceRecordReference(column->reference));
     if (info.variableCount() == 0)
         return 0;
     XCEveLoggerData data;
@@ -120,7 +120,7 @@ int XCXmlTableEVE::writeRows(XCHttpResponse& response, const XCEveLoggerInfo& in
                              EveLoggerDataRecordList& records) {
     std::vector<int> positions;
     for (const SColumn* column : m_columns)
-        positions.push_back(info.indexOfVariable(column->reference));
+        positions.push_back(info.indexOfVariable(deviceRecordReference(column->reference)));
     const char* pattern = rowDatePattern();
     for (auto it = records.windowBegin(); it != records.windowEnd(); ++it) {
         const EveLoggerDataRecord& record = *it;
