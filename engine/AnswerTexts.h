@@ -5,4 +5,3 @@
 #include "foundation/text/XCStringT.h"
 #include "foundation/time/DateTimeTexts.h"
 #include "http/wire/writeTextElement.h"
-

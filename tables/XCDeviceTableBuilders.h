@@ -13,8 +13,8 @@ public:
     bool builds(Document document) const override { return document == EventsTable; }
     bool writeStatusTree(int infoFlags, int treeType, bool showImages, bool showViews, bool showRoot,
                          const XCHttpRequestHeader& head, XCHttpResponse& response) override;
-    bool writeStatusTable(const std::vector<XCWString>& devices, int infoFlags, const XCHttpRequestHeader& head,
-                          XCHttpResponse& response) override;
+    bool writeStatusTable(const std::vector<XCWString>& devices, int infoFlags,
+                          const XCHttpRequestHeader& head, XCHttpResponse& response) override;
     bool writeEventsTable(const std::vector<XCWString>& ids, const XCDateTime& begin, const XCDateTime& end,
                           int infoFlags, const XCWString& groupBy, const XCHttpRequestHeader& head,
                           XCHttpResponse& response) override;

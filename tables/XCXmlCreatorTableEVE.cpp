@@ -41,7 +41,8 @@ bool XCXmlCreatorTableEVE::addVariable(const XCWString& name) {
     if (!bound.bind() || !bound.getInfo(info))
         return false;
     const unsigned long long flags = info.flags.to_ullong();
-    const uint32_t words[2] = {static_cast<uint32_t>(flags & 0xFFFFFFFFu), static_cast<uint32_t>(flags >> 32)};
+    const uint32_t words[2] = {static_cast<uint32_t>(flags & 0xFFFFFFFFu),
+                               static_cast<uint32_t>(flags >> 32)};
     for (const DeviceRecordKind& kind : kKinds) {
         if ((words[kind.word] & kind.mask) == 0)
             continue;
@@ -65,7 +66,8 @@ void XCXmlCreatorTableEVE::setDates(const XCDateTime& begin, const XCDateTime& e
 bool XCXmlCreatorTableEVE::writeXml(const XCHttpRequestHeader& request, XCHttpResponse& response) {
     if (!m_table)
         return false;
-    response.writeHeader(200, request.acceptsDeflate() ? XCHttpResponse::FlagDeflate : XCHttpResponse::FlagChunked);
+    response.writeHeader(200, request.acceptsDeflate() ? XCHttpResponse::FlagDeflate
+                                                       : XCHttpResponse::FlagChunked);
     response.writeText("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?><table>");
     switch (m_table->getTableType()) {
     case 9:

@@ -74,8 +74,9 @@ XCDateTime XCXmlTable::nowUtc() const {
 }
 
 void XCXmlTable::setPeriod(const XCDateTime& begin, const XCDateTime& end,
-                           const std::vector<XCDateTime>& rangeBegins, const std::vector<XCDateTime>& rangeEnds,
-                           int periodSeconds, int infoFlags, const XCString& groupBy, const XmlNode* params) {
+                           const std::vector<XCDateTime>& rangeBegins,
+                           const std::vector<XCDateTime>& rangeEnds, int periodSeconds, int infoFlags,
+                           const XCString& groupBy, const XmlNode* params) {
     m_requestBegin = begin;
     m_requestEnd = end;
     m_periodSpan = XCTimeSpan(0, 0, 0, periodSeconds, 0, 0);
@@ -94,7 +95,8 @@ void XCXmlTable::setPeriod(const XCDateTime& begin, const XCDateTime& end,
             m_lastRangeEnd = e;
 }
 
-void XCXmlTable::setDates(const XCDateTime& begin, const XCDateTime& end, int infoFlags, const XCString& groupBy) {
+void XCXmlTable::setDates(const XCDateTime& begin, const XCDateTime& end, int infoFlags,
+                          const XCString& groupBy) {
     m_firstRangeBegin = begin;
     m_lastRangeEnd = end;
     m_periodSpan = XCTimeSpan();
@@ -239,7 +241,8 @@ void XCXmlTable::writeGotoButton(XCHttpResponse& response, const XCDateTime& beg
                                  const char* extraParams) {
     const XCHttpServiceHooks* hooks = XCHttpServiceHooks::getInstance();
     const bool local = hooks != nullptr && hooks->isLocalVariant();
-    writeButtonHead(response, "BGOTO", !local || begin.isValid() || end.isValid(), 413, L"SYSTEM-tool_goto.png");
+    writeButtonHead(response, "BGOTO", !local || begin.isValid() || end.isValid(), 413,
+                    L"SYSTEM-tool_goto.png");
     response.writeText("<params>");
     if (begin.isValid())
         writeDateElement(response, "begin", begin);
@@ -254,7 +257,8 @@ void XCXmlTable::writeGotoButton(XCHttpResponse& response, const XCDateTime& beg
 void XCXmlTable::applyDefaultPeriod() {
     const XCDateTime nowLocal = XCDateTime::utcToLocal(nowUtc());
     XCDateTime localBegin, localEnd;
-    XCProcessHttpRequestGetLogger::defaultLocalPeriod(m_groupBy, nowLocal, firstDayOfWeek(), localBegin, localEnd);
+    XCProcessHttpRequestGetLogger::defaultLocalPeriod(m_groupBy, nowLocal, firstDayOfWeek(), localBegin,
+                                                      localEnd);
     m_firstRangeBegin = XCDateTime::localToUtc(localBegin);
     m_lastRangeEnd = XCDateTime::localToUtc(localEnd);
 }
@@ -358,7 +362,8 @@ void XCXmlTable::writeGroupByButton(XCHttpResponse& response) {
     const XCDateTime localBegin = XCDateTime::utcToLocal(m_firstRangeBegin);
     for (const auto& option : kOptions) {
         XCDateTime b, e;
-        XCProcessHttpRequestGetLogger::defaultLocalPeriod(XCString(option.name), localBegin, firstDayOfWeek(), b, e);
+        XCProcessHttpRequestGetLogger::defaultLocalPeriod(XCString(option.name), localBegin, firstDayOfWeek(),
+                                                          b, e);
         response.writeText("<option><type>RADIO</type><checked>");
         response.writeText(m_groupBy.equals(option.name) ? "T" : "F");
         response.writeText("</checked><text>");

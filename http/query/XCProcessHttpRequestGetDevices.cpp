@@ -305,7 +305,8 @@ int XCProcessHttpRequestGetDevices::answerEventsTable() {
     const int infoFlags = readDeviceStatusInfoFlags(getUriParams(), L"TABLEINFO", true);
     const XCWString groupBy = devicesParam(getUriParams(), L"groupBy", L"WEEK");
     if (!isJsonMode()) {
-        if (!builders->writeEventsTable(ids, begin, end, infoFlags, groupBy, *getRequestHeader(), *getResponse()))
+        if (!builders->writeEventsTable(ids, begin, end, infoFlags, groupBy, *getRequestHeader(),
+                                        *getResponse()))
             getResponse()->writeHeader(404, 0);
         return finish();
     }
@@ -316,9 +317,9 @@ int XCProcessHttpRequestGetDevices::answerEventsTable() {
         getResponse()->writeHeader(capture.hasHeader() ? capture.getStatus() : 404, 0);
         return finish();
     }
-    getResponse()->writeHeader(200, XCHttpResponse::FlagNoCache | (getRequestHeader()->acceptsDeflate()
-                                                                        ? XCHttpResponse::FlagDeflate
-                                                                        : XCHttpResponse::FlagChunked));
+    getResponse()->writeHeader(200, XCHttpResponse::FlagNoCache |
+                                        (getRequestHeader()->acceptsDeflate() ? XCHttpResponse::FlagDeflate
+                                                                              : XCHttpResponse::FlagChunked));
     writeRaw(capture.body.c_str());
     return finish();
 }

@@ -23,8 +23,8 @@ struct TableAnswer {
 TableAnswer tableGet(const DaemonFixture& d, const std::string& pathAndQuery) {
     const std::string body = d.at("events-body.txt");
     const ProgramResult r =
-        runProgram({"/usr/bin/curl", "-s", "--max-time", "60", "--compressed", "--digest", "-u", "ana:pw", "-o",
-                    body, "-w", "%{http_code}",
+        runProgram({"/usr/bin/curl", "-s", "--max-time", "60", "--compressed", "--digest", "-u", "ana:pw",
+                    "-o", body, "-w", "%{http_code}",
                     "http://127.0.0.1:" + std::to_string(d.port()) + "/services/devices/" + pathAndQuery},
                    "", 90000);
     TableAnswer out;
@@ -64,7 +64,8 @@ TEST(DaemonEventsTable, SystemEventsSinceTheStart) {
     ASSERT_TRUE(tableWellFormed(xml)) << xml.substr(0, 2000);
     EXPECT_EQ("TEVE", xmlXpath(xml, "string(/table/type)"));
     EXPECT_EQ("ALL", xmlXpath(xml, "string(/table/info)"));
-    EXPECT_EQ("<pattern>EEEE, d MMMM yyyy</pattern>", "<pattern>" + xmlXpath(xml, "string(/table/title/text/textDate/pattern)") + "</pattern>");
+    EXPECT_EQ("<pattern>EEEE, d MMMM yyyy</pattern>",
+              "<pattern>" + xmlXpath(xml, "string(/table/title/text/textDate/pattern)") + "</pattern>");
     EXPECT_EQ("HH:mm:ss", xmlXpath(xml, "string(/table/row[1]/column[id='DATE']/text/textDate/pattern)"));
     // The system device shows no device text, only its variable's caption.
     EXPECT_EQ("0", xmlXpath(xml, "count(/table/tableInfo/header[id='R$SYS']/text/textStr)"));
@@ -84,7 +85,8 @@ TEST(DaemonEventsTable, SystemEventsSinceTheStart) {
     // The JSON form of the same document.
     const TableAnswer json = tableGet(d, "eventsTable.json?device=R$SYS&groupBy=DAY");
     ASSERT_EQ(200, json.status) << json.body.substr(0, 500);
-    EXPECT_EQ(0, runProgram({"/usr/bin/jq", "-e", "."}, json.body, 30000).exitCode) << json.body.substr(0, 500);
+    EXPECT_EQ(0, runProgram({"/usr/bin/jq", "-e", "."}, json.body, 30000).exitCode)
+        << json.body.substr(0, 500);
 
     // Nothing accepted: 404. A variable of no device-record kind is refused
     // like an unknown one.
