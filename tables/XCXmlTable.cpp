@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "datafiles/recordsets/XCEveLoggerData.h"
+#include "datafiles/recordsets/XCEveLoggerInfo.h"
 #include "drivers/framework/XCDriver.h"
 #include "drivers/framework/XCDriverFile.h"
 #include "drivers/framework/XCDriverRegistry.h"
@@ -205,10 +207,9 @@ void XCXmlTable::writeButtonHead(XCHttpResponse& response, const char* type, boo
     writeButtonImage(response, image);
 }
 
-void XCXmlTable::writeBackButton(XCHttpResponse& response, const XCDateTime& begin, const XCDateTime& end,
-                                 const char* extraParams) {
-    const bool enabled = begin.isValid() && begin > kTableEpoch;
-    writeButtonHead(response, "BSTD", enabled, 234, L"SYSTEM-tool_back.png");
+void XCXmlTable::writeButtonTail(XCHttpResponse& response, bool enabled, const XCDateTime& begin,
+                                 const XCDateTime& end, const char* extraParams,
+                                 const XCString* groupBy) const {
     if (enabled) {
         response.writeText("<params>");
         writeDateElement(response, "begin", begin);
@@ -216,25 +217,46 @@ void XCXmlTable::writeBackButton(XCHttpResponse& response, const XCDateTime& beg
         if (extraParams != nullptr)
             response.writeText(extraParams);
         writeColumnParams(response);
+        if (groupBy != nullptr) {
+            XCString escaped;
+            escapeXmlUtf8(escaped, *groupBy);
+            response.writeText("<groupBy>");
+            response.writeString(escaped);
+            response.writeText("</groupBy>");
+        }
         response.writeText("</params>");
     }
     response.writeText("</button>");
+}
+
+bool XCXmlTable::loadDeviceRecords(XCEveLoggerData& data) const {
+    if (!m_firstRangeBegin.isValid() || !m_lastRangeEnd.isValid())
+        return false;
+    XCEveLoggerInfo info;
+    for (const SColumn* column : m_columns)
+        info.addVariable(deviceRecordReference(column->reference));
+    if (info.variableCount() == 0)
+        return false;
+    data.setInfo(info);
+    if ((m_infoFlags & InfoValues) != 0)
+        data.setPeriod(m_firstRangeBegin, m_lastRangeEnd);
+    else
+        data.setPeriod(m_firstRangeBegin, m_firstRangeBegin);
+    return true;
+}
+
+void XCXmlTable::writeBackButton(XCHttpResponse& response, const XCDateTime& begin, const XCDateTime& end,
+                                 const char* extraParams) {
+    const bool enabled = begin.isValid() && begin > kTableEpoch;
+    writeButtonHead(response, "BSTD", enabled, 234, L"SYSTEM-tool_back.png");
+    writeButtonTail(response, enabled, begin, end, extraParams, nullptr);
 }
 
 void XCXmlTable::writeNextButton(XCHttpResponse& response, const XCDateTime& begin, const XCDateTime& end,
                                  const char* extraParams) {
     const bool enabled = begin.isValid() && begin < nowUtc();
     writeButtonHead(response, "BSTD", enabled, 235, L"SYSTEM-tool_next.png");
-    if (enabled) {
-        response.writeText("<params>");
-        writeDateElement(response, "begin", begin);
-        writeDateElement(response, "end", end);
-        if (extraParams != nullptr)
-            response.writeText(extraParams);
-        writeColumnParams(response);
-        response.writeText("</params>");
-    }
-    response.writeText("</button>");
+    writeButtonTail(response, enabled, begin, end, extraParams, nullptr);
 }
 
 void XCXmlTable::writeGotoButton(XCHttpResponse& response, const XCDateTime& begin, const XCDateTime& end,
@@ -294,18 +316,7 @@ void XCXmlTable::writePeriodBackButton(XCHttpResponse& response) {
         candidate = begin - (m_lastRangeEnd - begin);
     const bool enabled = candidate.isValid() && candidate > kTableEpoch;
     writeButtonHead(response, "BSTD", enabled, 234, L"SYSTEM-tool_back.png");
-    if (enabled) {
-        response.writeText("<params>");
-        writeDateElement(response, "begin", candidate);
-        writeDateElement(response, "end", begin);
-        writeColumnParams(response);
-        response.writeText("<groupBy>");
-        XCString groupBy;
-        escapeXmlUtf8(groupBy, m_groupBy);
-        response.writeString(groupBy);
-        response.writeText("</groupBy></params>");
-    }
-    response.writeText("</button>");
+    writeButtonTail(response, enabled, candidate, begin, nullptr, &m_groupBy);
 }
 
 void XCXmlTable::writePeriodNextButton(XCHttpResponse& response) {
@@ -327,18 +338,7 @@ void XCXmlTable::writePeriodNextButton(XCHttpResponse& response) {
         candidate = end + (end - m_firstRangeBegin);
     const bool enabled = end.isValid() && end < nowUtc();
     writeButtonHead(response, "BSTD", enabled, 235, L"SYSTEM-tool_next.png");
-    if (enabled) {
-        response.writeText("<params>");
-        writeDateElement(response, "begin", end);
-        writeDateElement(response, "end", candidate);
-        writeColumnParams(response);
-        response.writeText("<groupBy>");
-        XCString groupBy;
-        escapeXmlUtf8(groupBy, m_groupBy);
-        response.writeString(groupBy);
-        response.writeText("</groupBy></params>");
-    }
-    response.writeText("</button>");
+    writeButtonTail(response, enabled, end, candidate, nullptr, &m_groupBy);
 }
 
 void XCXmlTable::writePeriodGotoButton(XCHttpResponse& response) {

@@ -7,6 +7,7 @@
 #include "foundation/time/XCDateTime.h"
 #include "foundation/time/XCTimeSpan.h"
 
+class XCEveLoggerData;
 class XCHttpRequestHeader;
 class XCHttpResponse;
 class XmlNode;
@@ -96,6 +97,10 @@ protected:
     void writeGroupByButton(XCHttpResponse& response);
     // The "DAY" or "WEEK" row date pattern; empty otherwise.
     const char* rowDatePattern() const;
+    // Loads the device-event records of the columns for the period (the
+    // empty period at begin without the VALUES bit); false, loading
+    // nothing, without a valid period or a column.
+    bool loadDeviceRecords(XCEveLoggerData& data) const;
     // The title's period elements by groupBy.
     void writeTitlePeriod(XCHttpResponse& response) const;
 
@@ -113,6 +118,10 @@ protected:
 
 private:
     void writeColumnParams(XCHttpResponse& response) const;
+    // With enabled: "<params>", begin, end, the extra parameters, the
+    // columns and the groupBy when given, "</params>"; then "</button>".
+    void writeButtonTail(XCHttpResponse& response, bool enabled, const XCDateTime& begin,
+                         const XCDateTime& end, const char* extraParams, const XCString* groupBy) const;
     void writeButtonHead(XCHttpResponse& response, const char* type, bool enabled, int textId,
                          const wchar_t* image) const;
     XCDateTime findDataTime(bool latest, bool adjust) const;

@@ -52,19 +52,9 @@ int XCXmlTableEVE::writeTable(const XCHttpRequestHeader&, XCHttpResponse& respon
             applyDefaultPeriod();
         }
     }
-    if (!m_firstRangeBegin.isValid() || !m_lastRangeEnd.isValid())
-        return 0;
-    XCEveLoggerInfo info;
-    for (const SColumn* column : m_columns)
-        info.addVariable(deviceRecordReference(column->reference));
-    if (info.variableCount() == 0)
-        return 0;
     XCEveLoggerData data;
-    data.setInfo(info);
-    if ((m_infoFlags & InfoValues) != 0)
-        data.setPeriod(m_firstRangeBegin, m_lastRangeEnd);
-    else
-        data.setPeriod(m_firstRangeBegin, m_firstRangeBegin);
+    if (!loadDeviceRecords(data))
+        return 0;
     writeTitle(response);
     writeTableInfo(response);
     if (!earliest.isValid() || !latest.isValid())

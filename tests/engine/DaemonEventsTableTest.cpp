@@ -88,6 +88,18 @@ TEST(DaemonEventsTable, SystemEventsSinceTheStart) {
     EXPECT_EQ(0, runProgram({"/usr/bin/jq", "-e", "."}, json.body, 30000).exitCode)
         << json.body.substr(0, 500);
 
+    // A device given twice is one column; a variable of no device-record
+    // kind is refused and the table stays what its first variable made it;
+    // one info word writes only its part.
+    const TableAnswer mixed =
+        tableGet(d, "eventsTable.xml?device=R$SYS&var=R$SYS.NEVE&device=R$SYS&groupBy=DAY&info=TABLEINFO");
+    ASSERT_EQ(200, mixed.status);
+    ASSERT_TRUE(tableWellFormed(mixed.body)) << mixed.body.substr(0, 2000);
+    EXPECT_EQ("TEVE", xmlXpath(mixed.body, "string(/table/type)"));
+    EXPECT_EQ("TABLEINFO", xmlXpath(mixed.body, "string(/table/info)"));
+    EXPECT_EQ("2", xmlXpath(mixed.body, "count(/table/tableInfo/header)"));
+    EXPECT_EQ("0", xmlXpath(mixed.body, "count(/table/toolbar) + count(/table/row)"));
+
     // Nothing accepted: 404. A variable of no device-record kind is refused
     // like an unknown one.
     EXPECT_EQ(404, tableGet(d, "eventsTable.xml?device=NoSuchDevice").status);

@@ -39,8 +39,8 @@ bool tableXmlWellFormed(const std::string& xml) {
 
 std::string compact(const XCDateTime& t) {
     char text[32];
-    std::snprintf(text, sizeof text, "%02d%02d%04d%02d%02d%02d", t.getDay(), t.getMonth(), t.getYear(), t.getHour(),
-                  t.getMinute(), t.getSecond());
+    std::snprintf(text, sizeof text, "%02d%02d%04d%02d%02d%02d", t.getDay(), t.getMonth(), t.getYear(),
+                  t.getHour(), t.getMinute(), t.getSecond());
     return text;
 }
 
@@ -85,7 +85,8 @@ TEST(TableDurations, SecondsAndMillisecondsInSixtyFourBits) {
     const struct {
         int64_t seconds;
         const char* text;
-    } seconds[] = {{59, "59''"}, {61, "1' 1''"}, {3600, "1h 0' 0''"}, {-1, ""}, {40LL * 86400 + 5, "960h 0' 5''"}};
+    } seconds[] = {
+        {59, "59''"}, {61, "1' 1''"}, {3600, "1h 0' 0''"}, {-1, ""}, {40LL * 86400 + 5, "960h 0' 5''"}};
     for (const auto& c : seconds) {
         XCString out("old");
         formatDurationSeconds(c.seconds, out);
@@ -150,7 +151,8 @@ public:
     using XCXmlTable::writePeriodToolbar;
 };
 
-std::string toolbarOf(const XCDateTime& begin, const XCDateTime& end, const char* groupBy, const XCDateTime& now) {
+std::string toolbarOf(const XCDateTime& begin, const XCDateTime& end, const char* groupBy,
+                      const XCDateTime& now) {
     ToolbarTable table;
     VariableInfo info;
     table.addVariable(XCWString(L"Meter<1>.TEVE"), info);
@@ -183,7 +185,8 @@ TEST(TablePeriodToolbar, BackStopsAt2000AndNextAtNow) {
     EXPECT_EQ(compact(utcOfLocal(2026, 12, 7)), xmlXpath(xml, "string(/toolbar/button[1]/params/begin)"));
     EXPECT_EQ("WEEK", xmlXpath(xml, "string(/toolbar/button[4]/option[checked='T']/params/groupBy)"));
     // The quarter option holds the table's begin.
-    EXPECT_EQ(compact(utcOfLocal(2026, 10, 1)), xmlXpath(xml, "string(/toolbar/button[4]/option[4]/params/begin)"));
+    EXPECT_EQ(compact(utcOfLocal(2026, 10, 1)),
+              xmlXpath(xml, "string(/toolbar/button[4]/option[4]/params/begin)"));
 
     // Another groupBy: back by the span, and no option checked.
     xml = toolbarOf(utcOfLocal(2026, 3, 10), utcOfLocal(2026, 3, 13), "USER", now);
@@ -237,7 +240,8 @@ TEST(TableEventRows, EventsOfOneInstantShareAnEscapedCell) {
     // A fragment of text elements stays one; one that breaks out is text.
     EXPECT_EQ("IDS_00100", xmlXpath(xml, "string(/rows/row[1]/column[id='Pump.TEVE']/text/textId)"));
     EXPECT_EQ("a & b", xmlXpath(xml, "string(/rows/row[1]/column[id='Pump.TEVE']/text/textStr)"));
-    EXPECT_EQ("</text><script>x</script>", xmlXpath(xml, "string(/rows/row[2]/column[id='Pump.TEVE']/text/textStr)"));
+    EXPECT_EQ("</text><script>x</script>",
+              xmlXpath(xml, "string(/rows/row[2]/column[id='Pump.TEVE']/text/textStr)"));
     EXPECT_EQ("0", xmlXpath(xml, "count(//script)"));
     // A value that is no text: the generic text id; a single event, no wrapper.
     EXPECT_EQ("IDS_33800", xmlXpath(xml, "string(/rows/row[2]/column[id='R$SYS.TEVE']/text/textId)"));
@@ -294,7 +298,8 @@ TEST(TableIntervalRows, DurationsAndTheirRedTexts) {
         const std::string duration = r + "/column[id='DURATION']";
         if (c.duration[0] == 'I') {
             EXPECT_EQ(c.duration, xmlXpath(xml, "string(" + duration + "/text/textId)"));
-            EXPECT_EQ("<HTML><font color=#FF0000>", xmlXpath(xml, "string(" + duration + "/text/textStr[1])"));
+            EXPECT_EQ("<HTML><font color=#FF0000>",
+                      xmlXpath(xml, "string(" + duration + "/text/textStr[1])"));
         } else {
             EXPECT_EQ(c.duration, xmlXpath(xml, "string(" + duration + "/text/textStr)"));
         }
