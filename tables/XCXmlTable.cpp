@@ -1,6 +1,7 @@
 #include "tables/XCXmlTable.h"
 
 #include <cstdio>
+#include <cwchar>
 
 #include "datafiles/recordsets/XCEveLoggerData.h"
 #include "datafiles/recordsets/XCEveLoggerInfo.h"
@@ -8,6 +9,7 @@
 #include "drivers/framework/XCDriverFile.h"
 #include "drivers/framework/XCDriverRegistry.h"
 #include "foundation/text/RegionalSettings.h"
+#include "foundation/text/Rounding.h"
 #include "foundation/text/TextEncoding.h"
 #include "foundation/text/TextIds.h"
 #include "foundation/text/VariableNames.h"
@@ -17,6 +19,8 @@
 #include "http/server/XCHttpServiceHooks.h"
 #include "http/wire/XCHttpResponse.h"
 #include "model/tables/VariableInfo.h"
+#include "model/variables/XCVSUnits.h"
+#include "http/wire/writeTextElement.h"
 
 namespace {
 
@@ -137,6 +141,82 @@ int XCXmlTable::addVariable(const XCWString& reference, const VariableInfo& info
     column->flags[1] = static_cast<uint32_t>(flags >> 32);
     m_columns.push_back(column);
     return 1;
+}
+
+void XCXmlTable::writeHeaders(XCHttpResponse& response, bool withUnits) const {
+    char width[48];
+    std::snprintf(width, sizeof width, "<size>%d</size>", 100 / (static_cast<int>(m_columns.size()) + 1));
+    static const wchar_t* const kSystemPrefixes[] = {L"R$CAL", L"R$EVE", L"R$PKC", L"R$SYS", L"R$ZONE"};
+    for (const SColumn* column : m_columns) {
+        response.writeText("<header><id>");
+        response.writeString(column->name);
+        response.writeText("</id>");
+        response.writeText(width);
+        response.writeText("<text>");
+        XCWString scope, qualifier, device, variable;
+        splitQualifiedVariableName(column->reference, scope, qualifier, device, variable, true);
+        for (const wchar_t* prefix : kSystemPrefixes) {
+            const int32_t n = static_cast<int32_t>(std::wcslen(prefix));
+            if (device.length() >= n && std::wcsncmp(device.data(), prefix, static_cast<size_t>(n)) == 0) {
+                device = device.length() > n + 1 ? XCWString(device.data() + n + 1) : XCWString();
+                break;
+            }
+        }
+        response.writeText("<textStr>");
+        writeEscapedWide(response, device);
+        response.writeText("</textStr><textStr>.</textStr>");
+        if (!column->texts.empty()) {
+            for (const XCString& text : column->texts)
+                writeTextElement(response, text, false);
+        } else if (!column->description.isEmpty()) {
+            writeTextElement(response, column->description, false);
+        }
+        if (!scope.isEmpty() || !qualifier.isEmpty()) {
+            writeEscapedTextStr(response, " [");
+            if (!scope.isEmpty()) {
+                XCWString head, tail;
+                splitAtDot(scope, head, tail, true);
+                XCWString shown = head.isEmpty() ? scope : head;
+                shown += L":";
+                response.writeText("<textStr>");
+                writeEscapedWide(response, shown);
+                response.writeText("</textStr>");
+            }
+            if (!qualifier.isEmpty()) {
+                response.writeText("<textStr>");
+                writeEscapedWide(response, qualifier);
+                response.writeText("</textStr>");
+            }
+            writeEscapedTextStr(response, "]");
+        }
+        XCWString unit;
+        if (withUnits)
+            formatUnitText(unit, column->unit, column->displayUnitsFactor);
+        if (column->aggregation == 8) {
+            char value[512];
+            std::snprintf(value, sizeof value,
+                          "<textValue><value>%f</value><decimals>%d</decimals><rightPadding>%d</rightPadding>"
+                          "</textValue>",
+                          roundHalfUp(column->total, column->displayDecimals), column->displayDecimals,
+                          column->displayDecimals);
+            writeEscapedTextStr(response, " (");
+            response.writeText(value);
+            if (!unit.isEmpty()) {
+                writeEscapedTextStr(response, " ");
+                response.writeText("<textStr>");
+                writeEscapedWide(response, unit);
+                response.writeText("</textStr>");
+            }
+            writeEscapedTextStr(response, ")");
+        } else if (!unit.isEmpty()) {
+            writeEscapedTextStr(response, " (");
+            response.writeText("<textStr>");
+            writeEscapedWide(response, unit);
+            response.writeText("</textStr>");
+            writeEscapedTextStr(response, ")");
+        }
+        response.writeText("</text><locked>F</locked><order>T</order></header>");
+    }
 }
 
 XCDateTime XCXmlTable::findDataTime(bool latest, bool adjust) const {

@@ -60,6 +60,10 @@ public:
                    const XCString& groupBy, const XmlNode* params);
     void setDates(const XCDateTime& begin, const XCDateTime& end, int infoFlags, const XCString& groupBy);
     bool hasColumn(const XCWString& reference) const;
+    // One "<header>" per column: device, caption, scope and qualifier, and
+    // with withUnits the unit; a summed (DIFFERENTIAL) column shows its
+    // total.
+    void writeHeaders(XCHttpResponse& response, bool withUnits) const;
     // The variable-adding of the record tables: a column from the reference
     // and the variable's information, unless the reference has one already.
     // Returns 1.

@@ -311,3 +311,39 @@ TEST(TableIntervalRows, DurationsAndTheirRedTexts) {
     EXPECT_EQ("0", xmlXpath(xml, "count(" + begin + "/text)"));
     EXPECT_EQ("0.000000", xmlXpath(xml, "string(" + begin + "/cellInfo/orderWeight)"));
 }
+
+TEST(TableHeaders, SystemDevicesScopesAndTotals) {
+    const struct {
+        const wchar_t* reference;
+        int aggregation;
+        const char* text; // the header's textStr elements, joined by "|"
+    } cases[] = {
+        {L"R$ZONE_1.T", 0, "1|.|"},
+        {L"R$SYS.NEVE", 0, "|.|"},
+        {L"R$XY.V", 0, "R$XY|.|"},
+        {L"Disc1.xdct@Peak:M<1>.AE", 8, "M<1>|.| [|Disc1:|Peak|]| (|)|"},
+    };
+    XCXmlTableEVE table;
+    for (const auto& c : cases) {
+        VariableInfo info;
+        info.aggregation = c.aggregation;
+        info.displayDecimals = 2;
+        table.addVariable(XCWString(c.reference), info);
+    }
+    table.columns()[3]->total = 12.345;
+    TableCapture out;
+    table.writeHeaders(out, false);
+    const std::string xml = "<headers>" + out.body + "</headers>";
+    ASSERT_TRUE(tableXmlWellFormed(xml)) << xml;
+    for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
+        const std::string h = "/headers/header[" + std::to_string(i + 1) + "]";
+        std::string joined;
+        const int n = std::atoi(xmlXpath(xml, "count(" + h + "/text/textStr)").c_str());
+        for (int k = 1; k <= n; ++k)
+            joined += xmlXpath(xml, "string(" + h + "/text/textStr[" + std::to_string(k) + "])") + "|";
+        EXPECT_EQ(cases[i].text, joined) << i;
+        EXPECT_EQ("20", xmlXpath(xml, "string(" + h + "/size)"));
+    }
+    EXPECT_EQ("12.350000", xmlXpath(xml, "string(/headers/header[4]/text/textValue/value)"));
+    EXPECT_EQ("0", xmlXpath(xml, "count(/headers/header[1]/text/textValue)"));
+}
