@@ -64,7 +64,7 @@ double writeDuration(XCHttpResponse& response, const XCValueComplexInterval& int
         return writeRedText(response, 33998);
     const int64_t seconds = secondsBetween(b, e);
     XCString text;
-    formatDuration(seconds, text);
+    formatDurationHms(seconds, text);
     response.writeText("<textStr>");
     response.writeString(text);
     response.writeText("</textStr>");

@@ -298,7 +298,7 @@ void XCDateTime::printDebug() const {
                  getMinute(), getSecond(), getMillisecond());
 }
 
-int formatDuration(int64_t seconds, XCString& out) {
+int formatDurationHms(int64_t seconds, XCString& out) {
     out = "";
     if (seconds < 0)
         return 1;
