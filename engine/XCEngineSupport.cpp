@@ -33,6 +33,7 @@
 #include "engine/PortProbes.h"
 #include "engine/XCEngineCommandBusFactory.h"
 #include "engine/XCEngineHttpHooks.h"
+#include "tables/XCDeviceTableBuilders.h"
 #include "engine/XCEngineLock.h"
 #include "engine/XCGUsersSupport.h"
 #include "engine/XCReportServer.h"
@@ -183,8 +184,9 @@ XCEngineSupport::XCEngineSupport()
       m_scadaServer(new XCScadaServer()), m_reportServer(new XCReportServer()),
       m_httpServer(new XCHttpServer()), m_guids(new XCTelvaroGuids()),
       m_deviceEvents(new XCDeviceEventServer()), m_engineLock(new XCEngineLock()),
-      m_httpHooks(new XCEngineHttpHooks()), m_commandBuses(new XCEngineCommandBusFactory()),
-      m_httpCallback(nullptr), m_httpConnectionLimit(kDefaultConnectionLimit) {
+      m_httpHooks(new XCEngineHttpHooks()), m_deviceTables(new XCDeviceTableBuilders()),
+      m_commandBuses(new XCEngineCommandBusFactory()), m_httpCallback(nullptr),
+      m_httpConnectionLimit(kDefaultConnectionLimit) {
     publishInstance();
     m_setup->setProgramCode(0);
     // Every driver type of this build is registered now, in the main

@@ -27,6 +27,7 @@ class EngineEventTraffic;
 class XCEngineLock;
 class EngineMessagingSupport;
 class XCEngineHttpHooks;
+class XCDeviceTableBuilders;
 class XCEngineCommandBusFactory;
 class XmlNode;
 class XmlDocument;
@@ -157,6 +158,9 @@ private:
     // What the HTTP services ask of the engine; installed for as long as
     // the engine exists.
     std::unique_ptr<XCEngineHttpHooks> m_httpHooks;
+    // The devices service's table builders; installed while the engine
+    // exists.
+    std::unique_ptr<XCDeviceTableBuilders> m_deviceTables;
     // Makes the command buses of the PUT services; installed while the
     // engine exists.
     std::unique_ptr<XCEngineCommandBusFactory> m_commandBuses;

@@ -48,7 +48,7 @@ XCWString childText(const XmlNode& node, const wchar_t* path) {
     return out;
 }
 
-XCWString newGuidText() {
+XCWString newSecurityGuidText() {
     char text[40];
     XCGuid::makeRandom().toText(text);
     return XCWString(text);
@@ -523,8 +523,8 @@ void XCSecurityManager::reload(bool enabled, const Sources& sources) {
         generation->profiles.push_back(profile);
     }
     if (enabled) {
-        generation->systemUserName = newGuidText();
-        generation->systemUserPassword = newGuidText();
+        generation->systemUserName = newSecurityGuidText();
+        generation->systemUserPassword = newSecurityGuidText();
         ProfilePtr profile;
         generation->users.push_back(makeBuiltInUser(
             L"SYSTEM", generation->systemUserName, generation->systemUserPassword, L"TelvaroSystemProfile",

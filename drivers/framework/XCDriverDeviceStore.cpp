@@ -25,7 +25,7 @@
 
 namespace {
 
-const size_t kPathSize = 1024;
+const size_t kStorePathSize = 1024;
 // The shortest header each kind of file can have: a file at least this long
 // is a file that did not open, never the remains of a creation.
 const long kVirtualMinHeaderLength = 12;
@@ -98,9 +98,9 @@ bool createTvfFile(const XCWString& path, int32_t modelNumber,
 }
 
 XCWString monthFilePath(const XCDriverDevice& driver, const XCDateTime& time, unsigned kind) {
-    wchar_t buffer[kPathSize];
+    wchar_t buffer[kStorePathSize];
     buffer[0] = 0;
-    driver.getDataFilePath(buffer, kPathSize, time, kind);
+    driver.getDataFilePath(buffer, kStorePathSize, time, kind);
     return XCWString(buffer);
 }
 

@@ -297,3 +297,20 @@ void XCDateTime::printDebug() const {
     std::fprintf(stderr, "%02d/%02d/%04d %02d:%02d:%02d.%03d\n", getDay(), getMonth(), getYear(), getHour(),
                  getMinute(), getSecond(), getMillisecond());
 }
+
+int formatDurationHms(int64_t seconds, XCString& out) {
+    out = "";
+    if (seconds < 0)
+        return 1;
+    char text[64];
+    const long long hours = static_cast<long long>(seconds / 3600);
+    const long long rest = static_cast<long long>(seconds % 3600);
+    int used = 0;
+    if (hours != 0)
+        used += std::snprintf(text + used, sizeof text - used, "%lldh ", hours);
+    if (hours > 0 || rest / 60 > 0)
+        used += std::snprintf(text + used, sizeof text - used, "%lldm ", rest / 60);
+    std::snprintf(text + used, sizeof text - used, "%llds", rest % 60);
+    out = text;
+    return 1;
+}

@@ -75,3 +75,8 @@ void setMonthNameFromText(int32_t month, int32_t textId);
 // The index of the first occurrence of needle in s at or after start, or -1;
 // an empty needle is never found.
 int32_t findTextFrom(const XCWString& s, const wchar_t* needle, int32_t start);
+
+// A duration in hours, minutes and seconds: "1h 2m 5s", "1m 5s", "5s"; the
+// hours only when there are any, the minutes when there are hours or
+// minutes. A negative duration gives the empty text. Returns 1.
+int formatDurationHms(int64_t seconds, XCString& out);

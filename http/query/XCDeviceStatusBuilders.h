@@ -11,16 +11,22 @@ class XCHttpResponse;
 class XmlDocument;
 
 // The builders of the device status tree, the device status table and the
-// device events table, installed by the table subsystem when it exists.
-// Each writes the whole answer, header included, and returns false when it
-// cannot (the devices service then answers 404). While none is installed
-// the devices service answers those requests with 501.
+// device events table, installed by the table subsystem. Each writes the
+// whole answer, header included, and returns false when it cannot (the
+// devices service then answers 404). A request whose builder is not
+// installed, or that the installed set does not build (builds), is
+// answered with 501.
 class XCDeviceStatusBuilders : public XCInstancePointer<XCDeviceStatusBuilders> {
 public:
     // The info flags of the table requests.
     enum InfoFlags : int { InfoValues = 1, InfoTableInfo = 2, InfoToolbar = 4, InfoAll = 7 };
     // The status tree's arrangement.
     enum TreeType : int { ByConnection = 0, ByDriver = 1 };
+    // The three documents.
+    enum Document : int { StatusTree = 0, StatusTable = 1, EventsTable = 2 };
+
+    // Whether this set writes the document.
+    virtual bool builds(Document document) const = 0;
 
     virtual bool writeStatusTree(int infoFlags, int treeType, bool showImages, bool showViews, bool showRoot,
                                  const XCHttpRequestHeader& head, XCHttpResponse& response) = 0;

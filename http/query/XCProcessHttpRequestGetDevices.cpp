@@ -1,5 +1,7 @@
 #include "http/query/XCProcessHttpRequestGetDevices.h"
 
+#include <string>
+
 #include <algorithm>
 #include <climits>
 #include <cwchar>
@@ -43,6 +45,28 @@
 #include "views/framework/XCDriverLayoutMetrics.h"
 
 namespace {
+
+// Keeps what a builder writes, for the JSON form of its document.
+class BuilderCapture : public XCHttpResponse {
+public:
+    bool writeHeader(int status, int, ...) override {
+        m_capturedStatus = status;
+        m_captured = true;
+        return true;
+    }
+    bool write(const void* bytes, int length) override {
+        if (length > 0)
+            body.append(static_cast<const char*>(bytes), static_cast<size_t>(length));
+        return true;
+    }
+    int getStatus() const { return m_capturedStatus; }
+    bool hasHeader() const { return m_captured; }
+    std::string body;
+
+private:
+    int m_capturedStatus = 0;
+    bool m_captured = false;
+};
 
 const char* const kDevicesSpeedWords[XCProcessHttpRequestGetDevices::kSearchSpeedCount] = {
     "bps4800=T", "bps9600=T", "bps19200=T", "bps38400=T", "bps57600=T", "bps115200=T"};
@@ -191,7 +215,7 @@ int XCProcessHttpRequestGetDevices::process() {
         return answerStatusTable();
     if (matchesRequest(path, "statusTree.xml"))
         return answerStatusTree();
-    if (matchesRequest(path, "eventsTable.xml"))
+    if (matchesRequest(path, "eventsTable.xml") || matchesRequest(path, "eventsTable.json"))
         return answerEventsTable();
     if (matchesRequest(path, "forceVariablesSetup.xml"))
         return answerForceVariablesSetup();
@@ -231,7 +255,7 @@ int XCProcessHttpRequestGetDevices::answerStandIn(const char* what) {
 
 int XCProcessHttpRequestGetDevices::answerStatusTree() {
     XCDeviceStatusBuilders* builders = XCDeviceStatusBuilders::getInstance();
-    if (builders == nullptr)
+    if (builders == nullptr || !builders->builds(XCDeviceStatusBuilders::StatusTree))
         return answerStandIn("status tree");
     if (!checkAccess(XCSecurityResourceKinds::KindSystem, L"SYSTEM"))
         return finish();
@@ -244,7 +268,7 @@ int XCProcessHttpRequestGetDevices::answerStatusTree() {
 
 int XCProcessHttpRequestGetDevices::answerStatusTable() {
     XCDeviceStatusBuilders* builders = XCDeviceStatusBuilders::getInstance();
-    if (builders == nullptr)
+    if (builders == nullptr || !builders->builds(XCDeviceStatusBuilders::StatusTable))
         return answerStandIn("status table");
     if (!checkAccess(XCSecurityResourceKinds::KindSystem, L"SYSTEM"))
         return finish();
@@ -257,7 +281,7 @@ int XCProcessHttpRequestGetDevices::answerStatusTable() {
 
 int XCProcessHttpRequestGetDevices::answerEventsTable() {
     XCDeviceStatusBuilders* builders = XCDeviceStatusBuilders::getInstance();
-    if (builders == nullptr)
+    if (builders == nullptr || !builders->builds(XCDeviceStatusBuilders::EventsTable))
         return answerStandIn("events table");
     if (!checkAccess(XCSecurityResourceKinds::KindSystem, L"SYSTEM"))
         return finish();
@@ -278,10 +302,25 @@ int XCProcessHttpRequestGetDevices::answerEventsTable() {
         parseDateTimeParam(beginText, begin, 0, 0, 0);
     if (!endText.isEmpty())
         parseDateTimeParam(endText, end, 23, 59, 59);
-    if (!builders->writeEventsTable(
-            ids, begin, end, readDeviceStatusInfoFlags(getUriParams(), L"TABLEINFO", true),
-            devicesParam(getUriParams(), L"groupBy", L"WEEK"), *getRequestHeader(), *getResponse()))
-        getResponse()->writeHeader(404, 0);
+    const int infoFlags = readDeviceStatusInfoFlags(getUriParams(), L"TABLEINFO", true);
+    const XCWString groupBy = devicesParam(getUriParams(), L"groupBy", L"WEEK");
+    if (!isJsonMode()) {
+        if (!builders->writeEventsTable(ids, begin, end, infoFlags, groupBy, *getRequestHeader(),
+                                        *getResponse()))
+            getResponse()->writeHeader(404, 0);
+        return finish();
+    }
+    // The JSON form: the document is taken whole and converted.
+    BuilderCapture capture;
+    if (!builders->writeEventsTable(ids, begin, end, infoFlags, groupBy, *getRequestHeader(), capture) ||
+        capture.getStatus() != 200) {
+        getResponse()->writeHeader(capture.hasHeader() ? capture.getStatus() : 404, 0);
+        return finish();
+    }
+    getResponse()->writeHeader(200, XCHttpResponse::FlagNoCache |
+                                        (getRequestHeader()->acceptsDeflate() ? XCHttpResponse::FlagDeflate
+                                                                              : XCHttpResponse::FlagChunked));
+    writeRaw(capture.body.c_str());
     return finish();
 }
 

@@ -113,7 +113,7 @@ TEST(AnswerTexts, Duration) {
                  {10000000000LL, "2777777h 46m 40s"}};
     for (const auto& c : cases) {
         XCString out("stale");
-        EXPECT_EQ(formatDuration(c.seconds, out), 1);
+        EXPECT_EQ(formatDurationHms(c.seconds, out), 1);
         EXPECT_EQ(std::string(out.data()), c.text) << c.seconds;
     }
 }

@@ -1,0 +1,625 @@
+#include "tables/XCXmlTable.h"
+
+#include <cstdio>
+#include <cwchar>
+
+#include "datafiles/recordsets/XCEveLoggerData.h"
+#include "datafiles/recordsets/XCEveLoggerInfo.h"
+#include "drivers/framework/XCDriver.h"
+#include "drivers/framework/XCDriverFile.h"
+#include "drivers/framework/XCDriverRegistry.h"
+#include "foundation/text/RegionalSettings.h"
+#include "foundation/text/Rounding.h"
+#include "foundation/text/TextEncoding.h"
+#include "foundation/text/TextIds.h"
+#include "foundation/text/VariableNames.h"
+#include "foundation/time/DateTimeTexts.h"
+#include "foundation/xml/XmlEscape.h"
+#include "http/query/XCProcessHttpRequestGetLogger.h"
+#include "http/server/XCHttpServiceHooks.h"
+#include "http/wire/XCHttpResponse.h"
+#include "model/tables/VariableInfo.h"
+#include "model/variables/XCVSUnits.h"
+#include "http/wire/writeTextElement.h"
+
+namespace {
+
+const XCDateTime kTableEpoch(2000, 1, 1, 0, 0, 0, 0, 0);
+
+XCDateTime firstOfMonth(int year, int month) {
+    return XCDateTime(year, month, 1, 0, 0, 0, 0, 0);
+}
+
+XCString compactDate(const XCDateTime& date) {
+    XCString text;
+    formatDateTimeCompact(text, date, false, false);
+    return text;
+}
+
+void writeDateElement(XCHttpResponse& response, const char* element, const XCDateTime& date) {
+    response.writeText("<");
+    response.writeText(element);
+    response.writeText(">");
+    response.writeString(compactDate(date));
+    response.writeText("</");
+    response.writeText(element);
+    response.writeText(">");
+}
+
+void writeButtonImage(XCHttpResponse& response, const wchar_t* image) {
+    const XCHttpServiceHooks* hooks = XCHttpServiceHooks::getInstance();
+    XCString base64;
+    if (hooks == nullptr || !hooks->loadImageAsBase64(base64, XCWString(image)))
+        return;
+    response.writeText("<image><image64>");
+    response.writeString(base64);
+    response.writeText("</image64></image>");
+}
+
+int firstDayOfWeek() {
+    const int day = getRegionalSettings().firstDayOfWeek;
+    return day < 1 || day > 7 ? 1 : day;
+}
+
+} // namespace
+
+XCXmlTable::XCXmlTable()
+    : m_infoFlags(InfoAll), m_groupBy("WEEK"), m_params(nullptr), m_columnElement("var") {}
+
+XCXmlTable::~XCXmlTable() {
+    for (SColumn* column : m_columns)
+        delete column;
+}
+
+XCDateTime XCXmlTable::nowUtc() const {
+    if (m_nowUtc.isValid())
+        return m_nowUtc;
+    XCDateTime now;
+    now.setToNowUtc();
+    return now;
+}
+
+void XCXmlTable::setPeriod(const XCDateTime& begin, const XCDateTime& end,
+                           const std::vector<XCDateTime>& rangeBegins,
+                           const std::vector<XCDateTime>& rangeEnds, int periodSeconds, int infoFlags,
+                           const XCString& groupBy, const XmlNode* params) {
+    m_requestBegin = begin;
+    m_requestEnd = end;
+    m_periodSpan = XCTimeSpan(0, 0, 0, periodSeconds, 0, 0);
+    m_infoFlags = infoFlags;
+    m_groupBy = groupBy;
+    m_params = params;
+    m_rangeBegins = rangeBegins;
+    m_rangeEnds = rangeEnds;
+    m_firstRangeBegin = XCDateTime();
+    m_lastRangeEnd = XCDateTime();
+    for (const XCDateTime& b : m_rangeBegins)
+        if (!m_firstRangeBegin.isValid() || b < m_firstRangeBegin)
+            m_firstRangeBegin = b;
+    for (const XCDateTime& e : m_rangeEnds)
+        if (!m_lastRangeEnd.isValid() || e > m_lastRangeEnd)
+            m_lastRangeEnd = e;
+}
+
+void XCXmlTable::setDates(const XCDateTime& begin, const XCDateTime& end, int infoFlags,
+                          const XCString& groupBy) {
+    m_firstRangeBegin = begin;
+    m_lastRangeEnd = end;
+    m_periodSpan = XCTimeSpan();
+    m_infoFlags = infoFlags;
+    m_groupBy = groupBy;
+    m_params = nullptr;
+}
+
+bool XCXmlTable::hasColumn(const XCWString& reference) const {
+    for (const SColumn* column : m_columns)
+        if (column->reference == reference)
+            return true;
+    return false;
+}
+
+int XCXmlTable::addVariable(const XCWString& reference, const VariableInfo& info) {
+    if (hasColumn(reference))
+        return 1;
+    SColumn* column = new SColumn();
+    XCString utf8;
+    wideToUtf8(utf8, reference);
+    escapeXmlUtf8(column->name, utf8);
+    column->reference = reference;
+    if (info.name != nullptr)
+        column->variableName = XCWString(info.name);
+    if (info.description != nullptr)
+        column->description = XCString(info.description);
+    column->aggregation = info.aggregation;
+    column->unit = info.unit;
+    column->unitsFactor = info.unitsFactor;
+    column->decimals = info.decimals;
+    column->displayUnitsFactor = info.displayUnitsFactor;
+    column->displayDecimals = info.displayDecimals;
+    const unsigned long long flags = info.flags.to_ullong();
+    column->flags[0] = static_cast<uint32_t>(flags & 0xFFFFFFFFu);
+    column->flags[1] = static_cast<uint32_t>(flags >> 32);
+    m_columns.push_back(column);
+    return 1;
+}
+
+void XCXmlTable::writeHeaders(XCHttpResponse& response, bool withUnits) const {
+    char width[48];
+    std::snprintf(width, sizeof width, "<size>%d</size>", 100 / (static_cast<int>(m_columns.size()) + 1));
+    static const wchar_t* const kSystemPrefixes[] = {L"R$CAL", L"R$EVE", L"R$PKC", L"R$SYS", L"R$ZONE"};
+    for (const SColumn* column : m_columns) {
+        response.writeText("<header><id>");
+        response.writeString(column->name);
+        response.writeText("</id>");
+        response.writeText(width);
+        response.writeText("<text>");
+        XCWString scope, qualifier, device, variable;
+        splitQualifiedVariableName(column->reference, scope, qualifier, device, variable, true);
+        for (const wchar_t* prefix : kSystemPrefixes) {
+            const int32_t n = static_cast<int32_t>(std::wcslen(prefix));
+            if (device.length() >= n && std::wcsncmp(device.data(), prefix, static_cast<size_t>(n)) == 0) {
+                device = device.length() > n + 1 ? XCWString(device.data() + n + 1) : XCWString();
+                break;
+            }
+        }
+        response.writeText("<textStr>");
+        writeEscapedWide(response, device);
+        response.writeText("</textStr><textStr>.</textStr>");
+        if (!column->texts.empty()) {
+            for (const XCString& text : column->texts)
+                writeTextElement(response, text, false);
+        } else if (!column->description.isEmpty()) {
+            writeTextElement(response, column->description, false);
+        }
+        if (!scope.isEmpty() || !qualifier.isEmpty()) {
+            writeEscapedTextStr(response, " [");
+            if (!scope.isEmpty()) {
+                XCWString head, tail;
+                splitAtDot(scope, head, tail, true);
+                XCWString shown = head.isEmpty() ? scope : head;
+                shown += L":";
+                response.writeText("<textStr>");
+                writeEscapedWide(response, shown);
+                response.writeText("</textStr>");
+            }
+            if (!qualifier.isEmpty()) {
+                response.writeText("<textStr>");
+                writeEscapedWide(response, qualifier);
+                response.writeText("</textStr>");
+            }
+            writeEscapedTextStr(response, "]");
+        }
+        XCWString unit;
+        if (withUnits)
+            formatUnitText(unit, column->unit, column->displayUnitsFactor);
+        if (column->aggregation == 8) {
+            char value[512];
+            std::snprintf(value, sizeof value,
+                          "<textValue><value>%f</value><decimals>%d</decimals><rightPadding>%d</rightPadding>"
+                          "</textValue>",
+                          roundHalfUp(column->total, column->displayDecimals), column->displayDecimals,
+                          column->displayDecimals);
+            writeEscapedTextStr(response, " (");
+            response.writeText(value);
+            if (!unit.isEmpty()) {
+                writeEscapedTextStr(response, " ");
+                response.writeText("<textStr>");
+                writeEscapedWide(response, unit);
+                response.writeText("</textStr>");
+            }
+            writeEscapedTextStr(response, ")");
+        } else if (!unit.isEmpty()) {
+            writeEscapedTextStr(response, " (");
+            response.writeText("<textStr>");
+            writeEscapedWide(response, unit);
+            response.writeText("</textStr>");
+            writeEscapedTextStr(response, ")");
+        }
+        response.writeText("</text><locked>F</locked><order>T</order></header>");
+    }
+}
+
+XCDateTime XCXmlTable::findDataTime(bool latest, bool adjust) const {
+    XCDateTime result;
+    for (const SColumn* column : m_columns) {
+        XCWString device, variable;
+        splitAtDot(column->reference, device, variable, false);
+        if (device.isEmpty())
+            continue;
+        XCDriver* driver = findDriver(device);
+        if (driver == nullptr)
+            continue;
+        XCDateTime time;
+        if (latest)
+            driver->getLastDataTime(time);
+        else
+            driver->getFirstDataTime(time);
+        const bool replaysFiles = dynamic_cast<XCDriverFile*>(driver) != nullptr;
+        releaseDriver(driver);
+        if (!time.isValid() || (result.isValid() && (latest ? !(time > result) : !(time < result))))
+            continue;
+        if (adjust && !replaysFiles) {
+            // Whole days to the start of the week; the latest time moves
+            // forward by the same count.
+            const XCDateTime local = XCDateTime::utcToLocal(time);
+            if (!local.isValid())
+                continue;
+            XCDateTime day(local.getYear(), local.getMonth(), local.getDay(), 0, 0, 0, 0, 0);
+            const int e = (local.getDayOfWeek() - firstDayOfWeek() + 7) % 7;
+            const XCTimeSpan shift(e, 0, 0, 0, 0, 0);
+            day = latest ? day + shift : day - shift;
+            time = XCDateTime::localToUtc(day);
+        }
+        result = time;
+    }
+    return result;
+}
+
+XCDateTime XCXmlTable::findLatestDataTime(bool adjust) const {
+    return findDataTime(true, adjust);
+}
+
+XCDateTime XCXmlTable::findEarliestDataTime(bool adjust) const {
+    return findDataTime(false, adjust);
+}
+
+void XCXmlTable::writeColumnParams(XCHttpResponse& response) const {
+    for (const SColumn* column : m_columns) {
+        response.writeText("<");
+        response.writeText(m_columnElement);
+        response.writeText(">");
+        response.writeString(column->name);
+        response.writeText("</");
+        response.writeText(m_columnElement);
+        response.writeText(">");
+    }
+}
+
+void XCXmlTable::writeButtonHead(XCHttpResponse& response, const char* type, bool enabled, int textId,
+                                 const wchar_t* image) const {
+    response.writeText("<button><type>");
+    response.writeText(type);
+    response.writeText("</type><enabled>");
+    response.writeText(enabled ? "T" : "F");
+    response.writeText("</enabled><text>");
+    writeTableTextId(response, textId);
+    response.writeText("</text><info>ALL</info>");
+    writeButtonImage(response, image);
+}
+
+void XCXmlTable::writeButtonTail(XCHttpResponse& response, bool enabled, const XCDateTime& begin,
+                                 const XCDateTime& end, const char* extraParams,
+                                 const XCString* groupBy) const {
+    if (enabled) {
+        response.writeText("<params>");
+        writeDateElement(response, "begin", begin);
+        writeDateElement(response, "end", end);
+        if (extraParams != nullptr)
+            response.writeText(extraParams);
+        writeColumnParams(response);
+        if (groupBy != nullptr) {
+            XCString escaped;
+            escapeXmlUtf8(escaped, *groupBy);
+            response.writeText("<groupBy>");
+            response.writeString(escaped);
+            response.writeText("</groupBy>");
+        }
+        response.writeText("</params>");
+    }
+    response.writeText("</button>");
+}
+
+bool XCXmlTable::loadDeviceRecords(XCEveLoggerData& data) const {
+    if (!m_firstRangeBegin.isValid() || !m_lastRangeEnd.isValid())
+        return false;
+    XCEveLoggerInfo info;
+    for (const SColumn* column : m_columns)
+        info.addVariable(deviceRecordReference(column->reference));
+    if (info.variableCount() == 0)
+        return false;
+    data.setInfo(info);
+    if ((m_infoFlags & InfoValues) != 0)
+        data.setPeriod(m_firstRangeBegin, m_lastRangeEnd);
+    else
+        data.setPeriod(m_firstRangeBegin, m_firstRangeBegin);
+    return true;
+}
+
+void XCXmlTable::writeBackButton(XCHttpResponse& response, const XCDateTime& begin, const XCDateTime& end,
+                                 const char* extraParams) {
+    const bool enabled = begin.isValid() && begin > kTableEpoch;
+    writeButtonHead(response, "BSTD", enabled, 234, L"SYSTEM-tool_back.png");
+    writeButtonTail(response, enabled, begin, end, extraParams, nullptr);
+}
+
+void XCXmlTable::writeNextButton(XCHttpResponse& response, const XCDateTime& begin, const XCDateTime& end,
+                                 const char* extraParams) {
+    const bool enabled = begin.isValid() && begin < nowUtc();
+    writeButtonHead(response, "BSTD", enabled, 235, L"SYSTEM-tool_next.png");
+    writeButtonTail(response, enabled, begin, end, extraParams, nullptr);
+}
+
+void XCXmlTable::writeGotoButton(XCHttpResponse& response, const XCDateTime& begin, const XCDateTime& end,
+                                 const char* extraParams) {
+    const XCHttpServiceHooks* hooks = XCHttpServiceHooks::getInstance();
+    const bool local = hooks != nullptr && hooks->isLocalVariant();
+    writeButtonHead(response, "BGOTO", !local || begin.isValid() || end.isValid(), 413,
+                    L"SYSTEM-tool_goto.png");
+    response.writeText("<params>");
+    if (begin.isValid())
+        writeDateElement(response, "begin", begin);
+    if (end.isValid())
+        writeDateElement(response, "end", end);
+    if (extraParams != nullptr)
+        response.writeText(extraParams);
+    writeColumnParams(response);
+    response.writeText("</params></button>");
+}
+
+void XCXmlTable::applyDefaultPeriod() {
+    const XCDateTime nowLocal = XCDateTime::utcToLocal(nowUtc());
+    XCDateTime localBegin, localEnd;
+    XCProcessHttpRequestGetLogger::defaultLocalPeriod(m_groupBy, nowLocal, firstDayOfWeek(), localBegin,
+                                                      localEnd);
+    m_firstRangeBegin = XCDateTime::localToUtc(localBegin);
+    m_lastRangeEnd = XCDateTime::localToUtc(localEnd);
+}
+
+int XCXmlTable::writePeriodToolbar(XCHttpResponse& response) {
+    if ((m_infoFlags & InfoToolbar) == 0)
+        return 0;
+    response.writeText("<toolbar>");
+    writePeriodBackButton(response);
+    writePeriodNextButton(response);
+    writePeriodGotoButton(response);
+    writeGroupByButton(response);
+    response.writeText("</toolbar>");
+    return 1;
+}
+
+void XCXmlTable::writePeriodBackButton(XCHttpResponse& response) {
+    const XCDateTime& begin = m_firstRangeBegin;
+    const XCDateTime local = XCDateTime::utcToLocal(begin);
+    const int y = local.getYear(), m = local.getMonth();
+    XCDateTime candidate;
+    if (m_groupBy.equals("MONTH"))
+        candidate = XCDateTime::localToUtc(m == 1 ? firstOfMonth(y - 1, 12) : firstOfMonth(y, m - 1));
+    else if (m_groupBy.equals("3MONTH"))
+        candidate = XCDateTime::localToUtc(m >= 4 ? firstOfMonth(y, m - 3) : firstOfMonth(y - 1, 10));
+    else if (m_groupBy.equals("YEAR"))
+        candidate = XCDateTime::localToUtc(firstOfMonth(y - 1, 1));
+    else if (m_groupBy.equals("WEEK"))
+        candidate = XCDateTime::localToUtc(local - XCTimeSpan(7, 0, 0, 0, 0, 0));
+    else if (m_groupBy.equals("DAY"))
+        candidate = XCDateTime::localToUtc(local - XCTimeSpan(1, 0, 0, 0, 0, 0));
+    else
+        candidate = begin - (m_lastRangeEnd - begin);
+    const bool enabled = candidate.isValid() && candidate > kTableEpoch;
+    writeButtonHead(response, "BSTD", enabled, 234, L"SYSTEM-tool_back.png");
+    writeButtonTail(response, enabled, candidate, begin, nullptr, &m_groupBy);
+}
+
+void XCXmlTable::writePeriodNextButton(XCHttpResponse& response) {
+    const XCDateTime& end = m_lastRangeEnd;
+    const XCDateTime local = XCDateTime::utcToLocal(end);
+    const int y = local.getYear(), m = local.getMonth();
+    XCDateTime candidate;
+    if (m_groupBy.equals("MONTH"))
+        candidate = XCDateTime::localToUtc(m == 12 ? firstOfMonth(y + 1, 1) : firstOfMonth(y, m + 1));
+    else if (m_groupBy.equals("3MONTH"))
+        candidate = XCDateTime::localToUtc(m + 3 > 12 ? firstOfMonth(y + 1, 1) : firstOfMonth(y, m + 3));
+    else if (m_groupBy.equals("YEAR"))
+        candidate = XCDateTime::localToUtc(firstOfMonth(y + 1, 1));
+    else if (m_groupBy.equals("WEEK"))
+        candidate = XCDateTime::localToUtc(local + XCTimeSpan(7, 0, 0, 0, 0, 0));
+    else if (m_groupBy.equals("DAY"))
+        candidate = XCDateTime::localToUtc(local + XCTimeSpan(1, 0, 0, 0, 0, 0));
+    else
+        candidate = end + (end - m_firstRangeBegin);
+    const bool enabled = end.isValid() && end < nowUtc();
+    writeButtonHead(response, "BSTD", enabled, 235, L"SYSTEM-tool_next.png");
+    writeButtonTail(response, enabled, end, candidate, nullptr, &m_groupBy);
+}
+
+void XCXmlTable::writePeriodGotoButton(XCHttpResponse& response) {
+    writeButtonHead(response, "BGOTO", true, 413, L"SYSTEM-tool_goto.png");
+    response.writeText("<params>");
+    writeDateElement(response, "begin", m_firstRangeBegin);
+    writeDateElement(response, "end", m_lastRangeEnd);
+    writeColumnParams(response);
+    response.writeText("<groupBy>USER</groupBy></params></button>");
+}
+
+void XCXmlTable::writeGroupByButton(XCHttpResponse& response) {
+    static const struct {
+        const char* name;
+        int textId;
+    } kOptions[] = {{"DAY", 754}, {"WEEK", 755}, {"MONTH", 756}, {"3MONTH", 842}, {"YEAR", 432}};
+    writeButtonHead(response, "BSTD", true, 233, L"SYSTEM-tool_groupby.png");
+    response.writeText("<params>");
+    writeColumnParams(response);
+    response.writeText("</params>");
+    const XCDateTime localBegin = XCDateTime::utcToLocal(m_firstRangeBegin);
+    for (const auto& option : kOptions) {
+        XCDateTime b, e;
+        XCProcessHttpRequestGetLogger::defaultLocalPeriod(XCString(option.name), localBegin, firstDayOfWeek(),
+                                                          b, e);
+        response.writeText("<option><type>RADIO</type><checked>");
+        response.writeText(m_groupBy.equals(option.name) ? "T" : "F");
+        response.writeText("</checked><text>");
+        writeTableTextId(response, option.textId);
+        response.writeText("</text><params>");
+        writeDateElement(response, "begin", XCDateTime::localToUtc(b));
+        writeDateElement(response, "end", XCDateTime::localToUtc(e));
+        response.writeText("<groupBy>");
+        response.writeText(option.name);
+        response.writeText("</groupBy></params></option>");
+    }
+    response.writeText("</button>");
+}
+
+const char* XCXmlTable::rowDatePattern() const {
+    if (m_groupBy.equals("DAY"))
+        return "<pattern>HH:mm:ss</pattern>";
+    if (m_groupBy.equals("WEEK"))
+        return "<pattern>EEEE dd HH:mm:ss</pattern>";
+    return "";
+}
+
+void XCXmlTable::writeTitlePeriod(XCHttpResponse& response) const {
+    const XCDateTime& begin = m_firstRangeBegin;
+    const XCDateTime& end = m_lastRangeEnd;
+    const XCTimeSpan day(1, 0, 0, 0, 0, 0);
+    if (m_groupBy.equals("DAY")) {
+        writeTextDate(response, begin, "<pattern>EEEE, d MMMM yyyy</pattern>");
+    } else if (m_groupBy.equals("WEEK")) {
+        writeTableTextId(response, 755);
+        writeTextDate(response, begin, "<pattern> w, d MMMM yyyy - </pattern>");
+        writeTextDate(response, end - day, "<pattern>d MMMM yyyy</pattern>");
+    } else if (m_groupBy.equals("MONTH")) {
+        writeTextDate(response, begin, "<pattern>MMMM yyyy</pattern>");
+    } else if (m_groupBy.equals("3MONTH")) {
+        writeTableTextId(response, 842);
+        writeTextDate(response, begin, "<pattern> MMMM - </pattern>");
+        writeTextDate(response, end - day, "<pattern>MMMM yyyy</pattern>");
+    } else if (m_groupBy.equals("YEAR")) {
+        writeTableTextId(response, 432);
+        writeTextDate(response, begin, "<pattern> yyyy</pattern>");
+    } else {
+        writeTextDate(response, begin, "<pattern>d MMMM yyyy - </pattern>");
+        writeTextDate(response, end, "<pattern>d MMMM yyyy</pattern>");
+    }
+}
+
+void writeFontElement(XCHttpResponse& response, const char* name, int size, int style, int color) {
+    response.writeText("<font>");
+    if (name != nullptr) {
+        XCString escaped;
+        escapeXmlUtf8(escaped, XCString(name));
+        response.writeText("<name>");
+        response.writeString(escaped);
+        response.writeText("</name>");
+    }
+    char buffer[48];
+    if (size > 0) {
+        std::snprintf(buffer, sizeof buffer, "<size>%d</size>", size);
+        response.writeText(buffer);
+    }
+    switch (style) {
+    case 1:
+        response.writeText("<style>BOLD</style>");
+        break;
+    case 2:
+        response.writeText("<style>ITALIC</style>");
+        break;
+    case 3:
+        response.writeText("<style>ITALICBOLD</style>");
+        break;
+    default:
+        response.writeText("<style>NORMAL</style>");
+        break;
+    }
+    std::snprintf(buffer, sizeof buffer, "<color>%06X</color>", static_cast<unsigned>(color) & 0xFFFFFFu);
+    response.writeText(buffer);
+    response.writeText("</font>");
+}
+
+void writeOrderWeight(XCHttpResponse& response, double value, bool asCellInfo) {
+    // "%f" of 1e308 takes 316 characters; the exponent form at most 58.
+    char number[400];
+    if (value > 1e19 || value < -1e19)
+        std::snprintf(number, sizeof number, "%.50e", value);
+    else
+        std::snprintf(number, sizeof number, "%f", value);
+    if (asCellInfo)
+        response.writeText("<cellInfo>");
+    response.writeText("<orderWeight>");
+    response.writeText(number);
+    response.writeText("</orderWeight>");
+    if (asCellInfo)
+        response.writeText("</cellInfo>");
+}
+
+void writeDateOrderWeight(XCHttpResponse& response, const XCDateTime& date, bool asCellInfo) {
+    double weight = 0.0;
+    if (date.isValid()) {
+        const XCTimeSpan since = date - kTableEpoch;
+        weight = static_cast<double>(since.getTotalSeconds()) * 1000.0 + date.getMillisecond();
+    }
+    writeOrderWeight(response, weight, asCellInfo);
+}
+
+void formatDurationSeconds(int64_t seconds, XCString& out) {
+    out = XCString();
+    if (seconds < 0)
+        return;
+    const long long h = seconds / 3600, m = seconds % 3600 / 60, r = seconds % 3600 % 60;
+    char buffer[64];
+    if (h != 0)
+        std::snprintf(buffer, sizeof buffer, "%lldh %lld' %lld''", h, m, r);
+    else if (m > 0)
+        std::snprintf(buffer, sizeof buffer, "%lld' %lld''", m, r);
+    else
+        std::snprintf(buffer, sizeof buffer, "%lld''", r);
+    out = XCString(buffer);
+}
+
+void formatDurationMilliseconds(int64_t milliseconds, XCString& out) {
+    out = XCString();
+    if (milliseconds < 0)
+        return;
+    const long long ms = milliseconds;
+    const long long h = ms / 3600000;
+    const long long r = ms / 1000 - 3600 * h;
+    char buffer[96];
+    int n = 0;
+    if (h > 0)
+        n += std::snprintf(buffer + n, sizeof buffer - n, "%lldh ", h);
+    if (r / 60 > 0)
+        n += std::snprintf(buffer + n, sizeof buffer - n, "%lld' ", r / 60);
+    if (r % 60 > 0)
+        n += std::snprintf(buffer + n, sizeof buffer - n, "%lld'' ", r % 60);
+    std::snprintf(buffer + n, sizeof buffer - n, "%lld ms", ms % 1000);
+    out = XCString(buffer);
+}
+
+void writeTableTextId(XCHttpResponse& response, int textId) {
+    XCString id;
+    makeStringId(textId, id);
+    response.writeText("<textId>");
+    response.writeString(id);
+    response.writeText("</textId>");
+}
+
+void writeEscapedWide(XCHttpResponse& response, const XCWString& text) {
+    XCString utf8, escaped;
+    wideToUtf8(utf8, text);
+    escapeXmlUtf8(escaped, utf8);
+    response.writeString(escaped);
+}
+
+void writeEscapedTextStr(XCHttpResponse& response, const char* text) {
+    XCString escaped;
+    escapeXmlUtf8(escaped, XCString(text));
+    response.writeText("<textStr>");
+    response.writeString(escaped);
+    response.writeText("</textStr>");
+}
+
+void writeTextDate(XCHttpResponse& response, const XCDateTime& date, const char* pattern) {
+    response.writeText("<textDate><date>");
+    response.writeString(compactDate(date));
+    response.writeText("</date>");
+    response.writeText(pattern);
+    response.writeText("</textDate>");
+}
+
+XCWString deviceRecordReference(const XCWString& reference) {
+    XCWString scope, qualifier, device, variable;
+    splitQualifiedVariableName(reference, scope, qualifier, device, variable, false);
+    if (!device.isEmpty())
+        return reference;
+    XCWString out;
+    joinDotted(variable, XCWString(L"TEVE"), out);
+    return out;
+}

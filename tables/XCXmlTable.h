@@ -1,0 +1,160 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "foundation/text/XCStringT.h"
+#include "foundation/time/XCDateTime.h"
+#include "foundation/time/XCTimeSpan.h"
+
+class XCEveLoggerData;
+class XCHttpRequestHeader;
+class XCHttpResponse;
+class XmlNode;
+struct VariableInfo;
+
+// The base of every table of logged data written as XML text straight into
+// an HTTP answer. It holds the columns (one per requested variable), the
+// requested period, the grouping period ("groupBy") and the info flags, and
+// the writers every kind shares: the toolbar buttons, the period frame of
+// the record tables (default period, back, next, go-to and groupBy
+// buttons), the font element, order weights and duration texts. One table
+// serves one request on its worker thread.
+class XCXmlTable {
+public:
+    enum InfoFlags : int { InfoValues = 1, InfoTableInfo = 2, InfoToolbar = 4, InfoAll = 7 };
+
+    struct SColumn {
+        XCString name; // the reference in UTF-8, XML-escaped
+        XCWString reference;
+        std::vector<XCString> texts;
+        XCWString variableName;
+        XCString description;
+        int aggregation = 0;
+        int unit = 0;
+        int unitsFactor = 0;
+        int decimals = 0;
+        int displayUnitsFactor = 0;
+        int displayDecimals = 0;
+        uint32_t flags[2] = {0, 0};
+        double total = 0.0;
+    };
+
+    XCXmlTable();
+    XCXmlTable(const XCXmlTable&) = delete;
+    XCXmlTable& operator=(const XCXmlTable&) = delete;
+    virtual ~XCXmlTable();
+
+    virtual int getTableType() const = 0;
+    // Writes the kind's body; 1 written, 0 nothing written.
+    virtual int writeTable(const XCHttpRequestHeader& request, XCHttpResponse& response) = 0;
+    virtual void writeBackButton(XCHttpResponse& response, const XCDateTime& begin, const XCDateTime& end,
+                                 const char* extraParams);
+    virtual void writeNextButton(XCHttpResponse& response, const XCDateTime& begin, const XCDateTime& end,
+                                 const char* extraParams);
+    virtual void writeGotoButton(XCHttpResponse& response, const XCDateTime& begin, const XCDateTime& end,
+                                 const char* extraParams);
+
+    void setPeriod(const XCDateTime& begin, const XCDateTime& end, const std::vector<XCDateTime>& rangeBegins,
+                   const std::vector<XCDateTime>& rangeEnds, int periodSeconds, int infoFlags,
+                   const XCString& groupBy, const XmlNode* params);
+    void setDates(const XCDateTime& begin, const XCDateTime& end, int infoFlags, const XCString& groupBy);
+    bool hasColumn(const XCWString& reference) const;
+    // One "<header>" per column: device, caption, scope and qualifier, and
+    // with withUnits the unit; a summed (DIFFERENTIAL) column shows its
+    // total.
+    void writeHeaders(XCHttpResponse& response, bool withUnits) const;
+    // The variable-adding of the record tables: a column from the reference
+    // and the variable's information, unless the reference has one already.
+    // Returns 1.
+    int addVariable(const XCWString& reference, const VariableInfo& info);
+
+    // Latest and earliest data time over the columns' devices, moved to
+    // week boundaries when adjust is set; invalid when no device knows one.
+    XCDateTime findLatestDataTime(bool adjust) const;
+    XCDateTime findEarliestDataTime(bool adjust) const;
+
+    // The clock of the default period and of the buttons' "not yet" tests:
+    // the wall clock unless a UTC time is given here (tests).
+    void setNowUtc(const XCDateTime& nowUtc) { m_nowUtc = nowUtc; }
+    XCDateTime nowUtc() const;
+
+    const std::vector<SColumn*>& columns() const { return m_columns; }
+    const XCDateTime& getBegin() const { return m_firstRangeBegin; }
+    const XCDateTime& getEnd() const { return m_lastRangeEnd; }
+    int getInfoFlags() const { return m_infoFlags; }
+    const XCString& getGroupBy() const { return m_groupBy; }
+
+protected:
+    // The period frame of the record tables. The element that carries a
+    // column name in the buttons' parameters ("var" or "device").
+    void setColumnParamElement(const char* element) { m_columnElement = element; }
+    // Replaces both dates by the local day, week, month, quarter or year of
+    // now by groupBy, in UTC.
+    void applyDefaultPeriod();
+    // "<toolbar>", back, next, go-to and groupBy buttons, "</toolbar>";
+    // 1, or 0 without the TOOLBAR bit.
+    int writePeriodToolbar(XCHttpResponse& response);
+    void writePeriodBackButton(XCHttpResponse& response);
+    void writePeriodNextButton(XCHttpResponse& response);
+    void writePeriodGotoButton(XCHttpResponse& response);
+    void writeGroupByButton(XCHttpResponse& response);
+    // The "DAY" or "WEEK" row date pattern; empty otherwise.
+    const char* rowDatePattern() const;
+    // Loads the device-event records of the columns for the period (the
+    // empty period at begin without the VALUES bit); false, loading
+    // nothing, without a valid period or a column.
+    bool loadDeviceRecords(XCEveLoggerData& data) const;
+    // The title's period elements by groupBy.
+    void writeTitlePeriod(XCHttpResponse& response) const;
+
+    std::vector<SColumn*> m_columns;
+    XCDateTime m_firstRangeBegin;
+    XCDateTime m_lastRangeEnd;
+    XCTimeSpan m_periodSpan;
+    int m_infoFlags;
+    XCString m_groupBy;
+    const XmlNode* m_params;
+    std::vector<XCDateTime> m_rangeBegins;
+    std::vector<XCDateTime> m_rangeEnds;
+    XCDateTime m_requestBegin;
+    XCDateTime m_requestEnd;
+
+private:
+    void writeColumnParams(XCHttpResponse& response) const;
+    // With enabled: "<params>", begin, end, the extra parameters, the
+    // columns and the groupBy when given, "</params>"; then "</button>".
+    void writeButtonTail(XCHttpResponse& response, bool enabled, const XCDateTime& begin,
+                         const XCDateTime& end, const char* extraParams, const XCString* groupBy) const;
+    void writeButtonHead(XCHttpResponse& response, const char* type, bool enabled, int textId,
+                         const wchar_t* image) const;
+    XCDateTime findDataTime(bool latest, bool adjust) const;
+
+    const char* m_columnElement;
+    XCDateTime m_nowUtc;
+};
+
+// "<font>", the name escaped when given, "<size>" when above 0, the style
+// (1 BOLD, 2 ITALIC, 3 ITALICBOLD, else NORMAL), "<color>%06X</color>".
+void writeFontElement(XCHttpResponse& response, const char* name, int size, int style, int color);
+// "<orderWeight>" value "</orderWeight>": "%f", or "%.50e" beyond +-1e19
+// so that no digit is lost; inside "<cellInfo>" with asCellInfo.
+void writeOrderWeight(XCHttpResponse& response, double value, bool asCellInfo);
+// Milliseconds since 2000-01-01 00:00:00; 0 for an invalid date.
+void writeDateOrderWeight(XCHttpResponse& response, const XCDateTime& date, bool asCellInfo);
+// "1h 2' 5''", "2' 5''", "5''"; empty for a negative count.
+void formatDurationSeconds(int64_t seconds, XCString& out);
+// "1h 2' 5'' 7 ms" with the parts that are not 0, the milliseconds always;
+// empty for a negative count. Counted in 64 bits.
+void formatDurationMilliseconds(int64_t milliseconds, XCString& out);
+// Text id in the "IDS_%05d" form.
+void writeTableTextId(XCHttpResponse& response, int textId);
+// A wide text converted to UTF-8 and escaped.
+void writeEscapedWide(XCHttpResponse& response, const XCWString& text);
+// "<textDate><date>" date "</date>" pattern "</textDate>".
+void writeTextDate(XCHttpResponse& response, const XCDateTime& date, const char* pattern);
+// "<textStr>" the UTF-8 text escaped "</textStr>".
+void writeEscapedTextStr(XCHttpResponse& response, const char* text);
+// The variable a device-record column reads: the reference, or for a bare
+// device name the device's events variable "TEVE".
+XCWString deviceRecordReference(const XCWString& reference);

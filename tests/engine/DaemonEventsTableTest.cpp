@@ -1,0 +1,111 @@
+// The devices service's events table in the running daemon: the system's
+// own events since the start, asked over Digest with curl (deflated and
+// inflated by curl), checked with xmllint and jq.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/DaemonFixture.h"
+#include "engine/SecurityFiles.h"
+#include "support/HttpProbe.h"
+#include "support/RunProgram.h"
+#include "support/WaitUntil.h"
+
+namespace {
+
+struct TableAnswer {
+    int status = 0;
+    std::string body;
+};
+
+TableAnswer tableGet(const DaemonFixture& d, const std::string& pathAndQuery) {
+    const std::string body = d.at("events-body.txt");
+    const ProgramResult r =
+        runProgram({"/usr/bin/curl", "-s", "--max-time", "60", "--compressed", "--digest", "-u", "ana:pw",
+                    "-o", body, "-w", "%{http_code}",
+                    "http://127.0.0.1:" + std::to_string(d.port()) + "/services/devices/" + pathAndQuery},
+                   "", 90000);
+    TableAnswer out;
+    out.status = r.exitCode == 0 ? std::atoi(r.output.c_str()) : 0;
+    out.body = d.root().read("events-body.txt");
+    return out;
+}
+
+bool tableWellFormed(const std::string& xml) {
+    return runProgram({"/usr/bin/xmllint", "--noout", "-"}, xml, 60000).exitCode == 0;
+}
+
+} // namespace
+
+TEST(DaemonEventsTable, SystemEventsSinceTheStart) {
+    DaemonFixture d;
+    writeSecurityFiles(d.root(), "T");
+    // System events are kept in their month file.
+    std::string application = d.root().read("mnt/f1/Cfg/default.xcfg");
+    const size_t at = application.find("<preferences>");
+    ASSERT_NE(std::string::npos, at);
+    application.insert(at + 13, "<saveSystemEvents>T</saveSystemEvents>");
+    d.root().write("mnt/f1/Cfg/default.xcfg", application);
+    const pid_t pid = d.startServing();
+    ASSERT_TRUE(d.waitForHttp(DaemonFixture::kStartMs)) << d.stderrText();
+
+    // The start is a system event of today.
+    TableAnswer answer;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            answer = tableGet(d, "eventsTable.xml?device=R$SYS&groupBy=DAY");
+            return answer.status == 200 && xmlXpath(answer.body, "count(/table/row)") != "0";
+        },
+        30000))
+        << answer.status << " " << answer.body.substr(0, 200) << d.stderrText();
+    const std::string& xml = answer.body;
+    ASSERT_TRUE(tableWellFormed(xml)) << xml.substr(0, 2000);
+    EXPECT_EQ("TEVE", xmlXpath(xml, "string(/table/type)"));
+    EXPECT_EQ("ALL", xmlXpath(xml, "string(/table/info)"));
+    EXPECT_EQ("<pattern>EEEE, d MMMM yyyy</pattern>",
+              "<pattern>" + xmlXpath(xml, "string(/table/title/text/textDate/pattern)") + "</pattern>");
+    EXPECT_EQ("HH:mm:ss", xmlXpath(xml, "string(/table/row[1]/column[id='DATE']/text/textDate/pattern)"));
+    // The system device shows no device text, only its variable's caption.
+    EXPECT_EQ("0", xmlXpath(xml, "count(/table/tableInfo/header[id='R$SYS']/text/textStr)"));
+    EXPECT_EQ("1", xmlXpath(xml, "count(/table/row[1]/column[id='R$SYS'])"));
+    // The toolbar of a day: back enabled, next disabled for today, the day
+    // checked among the groupBy options.
+    EXPECT_EQ("T", xmlXpath(xml, "string(/table/toolbar/button[1]/enabled)"));
+    EXPECT_EQ("F", xmlXpath(xml, "string(/table/toolbar/button[2]/enabled)"));
+    EXPECT_EQ("DAY", xmlXpath(xml, "string(/table/toolbar/button[4]/option[checked='T']/params/groupBy)"));
+
+    // An unparsable date takes the default period as well.
+    const TableAnswer garbled = tableGet(d, "eventsTable.xml?device=R$SYS&groupBy=DAY&begin=zz&end=99");
+    ASSERT_EQ(200, garbled.status);
+    EXPECT_EQ(xmlXpath(xml, "string(/table/title/text/textDate/date)"),
+              xmlXpath(garbled.body, "string(/table/title/text/textDate/date)"));
+
+    // The JSON form of the same document.
+    const TableAnswer json = tableGet(d, "eventsTable.json?device=R$SYS&groupBy=DAY");
+    ASSERT_EQ(200, json.status) << json.body.substr(0, 500);
+    EXPECT_EQ(0, runProgram({"/usr/bin/jq", "-e", "."}, json.body, 30000).exitCode)
+        << json.body.substr(0, 500);
+
+    // A device given twice is one column; a variable of no device-record
+    // kind is refused and the table stays what its first variable made it;
+    // one info word writes only its part.
+    const TableAnswer mixed =
+        tableGet(d, "eventsTable.xml?device=R$SYS&var=R$SYS.NEVE&device=R$SYS&groupBy=DAY&info=TABLEINFO");
+    ASSERT_EQ(200, mixed.status);
+    ASSERT_TRUE(tableWellFormed(mixed.body)) << mixed.body.substr(0, 2000);
+    EXPECT_EQ("TEVE", xmlXpath(mixed.body, "string(/table/type)"));
+    EXPECT_EQ("TABLEINFO", xmlXpath(mixed.body, "string(/table/info)"));
+    EXPECT_EQ("2", xmlXpath(mixed.body, "count(/table/tableInfo/header)"));
+    EXPECT_EQ("0", xmlXpath(mixed.body, "count(/table/toolbar) + count(/table/row)"));
+
+    // Nothing accepted: 404. A variable of no device-record kind is refused
+    // like an unknown one.
+    EXPECT_EQ(404, tableGet(d, "eventsTable.xml?device=NoSuchDevice").status);
+    EXPECT_EQ(404, tableGet(d, "eventsTable.xml?var=R$SYS.NoSuchVariable").status);
+    // The status documents are not built yet.
+    EXPECT_EQ(501, tableGet(d, "statusTree.xml").status);
+    EXPECT_EQ(501, tableGet(d, "statusTable.xml").status);
+    EXPECT_EQ(0, d.stop(pid)) << d.stderrText();
+}
