@@ -202,6 +202,10 @@ struct AnalyserHistoryTable {
     // Older record codes a counter was stored under (stored code, older
     // code), tried when a file has no column of the stored code.
     std::vector<std::pair<int, int>> olderRecordCodes = {};
+    // For a file's first record, a counter's reading before it is looked
+    // for in the files of the previous month only, or, when set, in those
+    // of up to six months back (a month without records in between).
+    bool beginFromEarlierMonths = false;
 };
 
 // The derived rows of the three-phase block layout of AnalyserVariableTable:

@@ -281,7 +281,9 @@ bool XCDriverDeviceAnalyser::readHistoryFile(HistoryRecordSet& records, const XC
                             c.base = previous.values[k];
                     } else {
                         found = c.recordCode >= 0 &&
-                                findLastStdValueOfPreviousMonth(recordDate, c.recordCode, c.base);
+                                (table->beginFromEarlierMonths
+                                     ? findLastStdValue(recordDate, c.recordCode, c.base)
+                                     : findLastStdValueOfPreviousMonth(recordDate, c.recordCode, c.base));
                     }
                     if (!found) {
                         c.base = current;

@@ -154,6 +154,22 @@ TEST_F(RedoxHistory, CountersAcrossRollOversAndMonths) {
     EXPECT_NEAR(0.5, v, 1e-6);
 }
 
+// Months without records between: the reading before May's first record is
+// the last one of February, three months back.
+TEST_F(RedoxHistory, TheBeginReadingComesFromAnEarlierMonthWhenTheOnesBetweenHaveNoFile) {
+    writeMonth(2, {word(L"AE")}, {{static_cast<double>(redoxPacked(2, 29, 23, 45)), 100}});
+    writeMonth(5, {word(L"AE")}, {{static_cast<double>(redoxPacked(5, 1, 0, 15)), 130}});
+    enum { AE, AEB };
+    const AnalyserLoadedRows loaded = load({L"AE", L"AEB"});
+    ASSERT_TRUE(loaded.loaded);
+    ASSERT_EQ(1u, loaded.rows.size());
+    double v = 0;
+    ASSERT_TRUE(loaded.rows[0].number(AE, v));
+    EXPECT_NEAR(30.0, v, 1e-6);
+    ASSERT_TRUE(loaded.rows[0].number(AEB, v));
+    EXPECT_NEAR(100.0, v, 1e-6);
+}
+
 // A file of older firmware stores the total consumed active energy under
 // record code 890 (read in thousandths); the spectra gather the harmonics a record stores.
 TEST_F(RedoxHistory, OlderEnergyCodeAndSpectra) {
