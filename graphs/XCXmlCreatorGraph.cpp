@@ -6,7 +6,9 @@
 #include "datafiles/recordsets/LoggerDataRecordList.h"
 #include "datafiles/recordsets/XCLoggerData.h"
 #include "datafiles/recordsets/XCLoggerInfo.h"
+#include "drivers/framework/DriverDataRange.h"
 #include "drivers/framework/XCDriverVariable.h"
+#include "foundation/text/RegionalSettings.h"
 #include "foundation/text/TextEncoding.h"
 #include "foundation/text/VariableNames.h"
 #include "graphs/GraphText.h"
@@ -14,6 +16,7 @@
 #include "graphs/XCXmlGraphSubsetSTD.h"
 #include "graphs/XCXmlGraphZone.h"
 #include "http/query/XCProcessHttpRequestGetLogger.h"
+#include "http/server/XCHttpServiceHooks.h"
 #include "http/wire/XCHttpRequestHeader.h"
 #include "http/wire/XCHttpResponse.h"
 #include "model/tables/VariableInfo.h"
@@ -70,9 +73,9 @@ bool XCXmlCreatorGraph::setParameters(const GraphParameters& parameters, bool wr
     for (const XCDateTime& end : parameters.windowEnds)
         if (!m_parameters.end.isValid() || end > m_parameters.end)
             m_parameters.end = end;
-    writeXmlDeclaration = writeXmlDeclaration;
-    externalRecords = externalRecords;
-    mixUnitsInZone = mixUnitsInZone;
+    this->writeXmlDeclaration = writeXmlDeclaration;
+    this->externalRecords = externalRecords;
+    this->mixUnitsInZone = mixUnitsInZone;
     return true;
 }
 
@@ -153,6 +156,7 @@ bool XCXmlCreatorGraph::addVariable(GraphVariableRequest& request) {
 
     GraphVariableEntry entry;
     entry.fullName = request.name;
+    entry.device = device;
     if (!count.isEmpty()) {
         XCString narrow;
         wideToUtf8(narrow, count);
@@ -208,6 +212,49 @@ int XCXmlCreatorGraph::aggregationSeconds(const GraphParameters& parameters, int
     if (days <= 31)
         return 3600;
     return kDaySeconds;
+}
+
+std::vector<XCWString> XCXmlCreatorGraph::deviceNames() const {
+    std::vector<XCWString> devices;
+    for (const GraphVariableEntry& entry : m_entries)
+        devices.push_back(entry.device);
+    return devices;
+}
+
+XCDateTime XCXmlCreatorGraph::findEarliestDataTime() const {
+    return findDevicesDataTime(deviceNames(), false, true, getRegionalSettings().firstDayOfWeek);
+}
+
+XCDateTime XCXmlCreatorGraph::findLatestDataTime() const {
+    return findDevicesDataTime(deviceNames(), true, true, getRegionalSettings().firstDayOfWeek);
+}
+
+void XCXmlCreatorGraph::applyDataRangeOrDefaultWindow(bool intervalBody) {
+    const XCHttpServiceHooks* hooks = XCHttpServiceHooks::getInstance();
+    if (hooks != nullptr && hooks->isLocalVariant() && !m_parameters.begin.isValid() &&
+        !m_parameters.end.isValid()) {
+        const XCDateTime earliest = findEarliestDataTime();
+        if (earliest.isValid()) {
+            const XCDateTime latest = findLatestDataTime();
+            m_parameters.begin = earliest;
+            if (latest.isValid()) {
+                m_parameters.end = intervalBody ? latest + XCTimeSpan(0, 0, 0, 1, 0, 0) : latest;
+                m_parameters.groupBy = XCString("AUTO");
+            } else {
+                m_parameters.end = intervalBody ? earliest + XCTimeSpan(7, 0, 0, 0, 0, 0) : earliest;
+                m_parameters.groupBy = XCString("WEEK");
+            }
+            m_parameters.period = XCTimeSpan();
+        }
+    }
+    applyDefaultWindow();
+    // Variables without a window of their own are read over the plotted
+    // span.
+    for (GraphVariableEntry& entry : m_entries)
+        if (!entry.windowBegin.isValid() && !entry.windowEnd.isValid()) {
+            entry.windowBegin = m_parameters.begin;
+            entry.windowEnd = m_parameters.end;
+        }
 }
 
 void XCXmlCreatorGraph::applyDefaultWindow() {
@@ -276,7 +323,7 @@ bool XCXmlCreatorGraph::loadRecords(XCLoggerData& main) {
 }
 
 void XCXmlCreatorGraph::writeStdBody(XCHttpResponse& out) {
-    applyDefaultWindow();
+    applyDataRangeOrDefaultWindow(false);
     XCLoggerData own;
     XCLoggerData* records = externalRecords;
     if (records == nullptr) {
@@ -290,7 +337,7 @@ void XCXmlCreatorGraph::writeStdBody(XCHttpResponse& out) {
 }
 
 void XCXmlCreatorGraph::writeIntervalBody(XCHttpResponse& out) {
-    applyDefaultWindow();
+    applyDataRangeOrDefaultWindow(true);
     XCLoggerInfo info;
     for (XCXmlGraphSubset* subset : m_subsets)
         subset->setLoggerInfo(info);

@@ -51,6 +51,13 @@ public:
     // (2147483647 while none is known).
     static int aggregationSeconds(const GraphParameters& parameters, int minStorePeriod);
 
+    // Where the stored records of the graph's devices begin (to the start of
+    // its week, or a file driver's file span earlier) and end (widened the
+    // same way); invalid when no driver knows. The local variant plots this
+    // range when a request gives no dates.
+    XCDateTime findEarliestDataTime() const;
+    XCDateTime findLatestDataTime() const;
+
     int getGraphType() const { return graphType; }
     int getMinStorePeriod() const { return minStorePeriod; }
     const GraphParameters& parameters() const { return m_parameters; }
@@ -61,13 +68,19 @@ private:
     struct GraphVariableEntry {
         XCWString plainName;
         XCWString fullName;
+        XCWString device;
         int goBack = 0;
         int groupColumn = -1;
         int mainColumn = -1;
         XCDateTime windowBegin, windowEnd;
     };
 
+    // Without dates, the local variant takes the drivers' data range (the
+    // interval bodies end a second after the latest record, or a week after
+    // the earliest); otherwise the default window of the group applies.
+    void applyDataRangeOrDefaultWindow(bool intervalBody);
     void applyDefaultWindow();
+    std::vector<XCWString> deviceNames() const;
     bool loadRecords(XCLoggerData& main);
     void writeStdBody(XCHttpResponse& out);
     void writeIntervalBody(XCHttpResponse& out);

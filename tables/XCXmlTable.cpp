@@ -1,12 +1,14 @@
 #include "tables/XCXmlTable.h"
 
+#include "drivers/framework/DriverDataRange.h"
+
 #include <cstdio>
 #include <cwchar>
 
 #include "datafiles/recordsets/XCEveLoggerData.h"
 #include "datafiles/recordsets/XCEveLoggerInfo.h"
 #include "drivers/framework/XCDriver.h"
-#include "drivers/framework/XCDriverFile.h"
+#include "drivers/framework/DriverDataRange.h"
 #include "drivers/framework/XCDriverRegistry.h"
 #include "foundation/text/RegionalSettings.h"
 #include "foundation/text/Rounding.h"
@@ -220,39 +222,14 @@ void XCXmlTable::writeHeaders(XCHttpResponse& response, bool withUnits) const {
 }
 
 XCDateTime XCXmlTable::findDataTime(bool latest, bool adjust) const {
-    XCDateTime result;
+    std::vector<XCWString> devices;
     for (const SColumn* column : m_columns) {
         XCWString device, variable;
         splitAtDot(column->reference, device, variable, false);
-        if (device.isEmpty())
-            continue;
-        XCDriver* driver = findDriver(device);
-        if (driver == nullptr)
-            continue;
-        XCDateTime time;
-        if (latest)
-            driver->getLastDataTime(time);
-        else
-            driver->getFirstDataTime(time);
-        const bool replaysFiles = dynamic_cast<XCDriverFile*>(driver) != nullptr;
-        releaseDriver(driver);
-        if (!time.isValid() || (result.isValid() && (latest ? !(time > result) : !(time < result))))
-            continue;
-        if (adjust && !replaysFiles) {
-            // Whole days to the start of the week; the latest time moves
-            // forward by the same count.
-            const XCDateTime local = XCDateTime::utcToLocal(time);
-            if (!local.isValid())
-                continue;
-            XCDateTime day(local.getYear(), local.getMonth(), local.getDay(), 0, 0, 0, 0, 0);
-            const int e = (local.getDayOfWeek() - firstDayOfWeek() + 7) % 7;
-            const XCTimeSpan shift(e, 0, 0, 0, 0, 0);
-            day = latest ? day + shift : day - shift;
-            time = XCDateTime::localToUtc(day);
-        }
-        result = time;
+        if (!device.isEmpty())
+            devices.push_back(device);
     }
-    return result;
+    return findDevicesDataTime(devices, latest, adjust, firstDayOfWeek());
 }
 
 XCDateTime XCXmlTable::findLatestDataTime(bool adjust) const {
