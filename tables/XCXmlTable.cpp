@@ -1,6 +1,7 @@
 #include "tables/XCXmlTable.h"
 
 #include "drivers/framework/DriverDataRange.h"
+#include "drivers/framework/RecordLookup.h"
 
 #include <cstdio>
 #include <cwchar>
@@ -9,6 +10,7 @@
 #include "datafiles/recordsets/XCEveLoggerInfo.h"
 #include "drivers/framework/XCDriver.h"
 #include "drivers/framework/DriverDataRange.h"
+#include "drivers/framework/RecordLookup.h"
 #include "drivers/framework/XCDriverRegistry.h"
 #include "foundation/text/RegionalSettings.h"
 #include "foundation/text/Rounding.h"
@@ -238,6 +240,12 @@ XCDateTime XCXmlTable::findLatestDataTime(bool adjust) const {
 
 XCDateTime XCXmlTable::findEarliestDataTime(bool adjust) const {
     return findDataTime(false, adjust);
+}
+
+bool XCXmlTable::findNearestRecordTimes(const std::vector<XCWString>& references, const XCDateTime& date,
+                                        XCDateTime& nearest, XCDateTime& previous, XCDateTime& next) const {
+    findRecordTimesAround(references, date, (m_infoFlags & InfoToolbar) != 0, nearest, previous, next);
+    return true;
 }
 
 void XCXmlTable::writeColumnParams(XCHttpResponse& response) const {

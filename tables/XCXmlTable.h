@@ -73,6 +73,12 @@ public:
     // week boundaries when adjust is set; invalid when no device knows one.
     XCDateTime findLatestDataTime(bool adjust) const;
     XCDateTime findEarliestDataTime(bool adjust) const;
+    // The record time nearest to the date over the history files of the
+    // referenced variables and, when the table asks for its toolbar, the
+    // record times just before and after it (for record-to-record
+    // navigation); each invalid when none is found. Always true.
+    bool findNearestRecordTimes(const std::vector<XCWString>& references, const XCDateTime& date,
+                                XCDateTime& nearest, XCDateTime& previous, XCDateTime& next) const;
 
     // The clock of the default period and of the buttons' "not yet" tests:
     // the wall clock unless a UTC time is given here (tests).

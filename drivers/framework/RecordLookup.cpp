@@ -14,8 +14,11 @@
 #include "drivers/framework/StdRecordSearch.h"
 #include "drivers/framework/XCDriverDevice.h"
 #include "drivers/framework/XCDriverFile.h"
+#include "drivers/framework/XCDriverRegistry.h"
 #include "drivers/framework/DriverSettings.h"
+#include "foundation/text/VariableNames.h"
 #include "foundation/time/XCDateTime.h"
+#include "foundation/time/XCTimeSpan.h"
 
 namespace {
 
@@ -336,4 +339,157 @@ bool findPreviousChannelRecordTime(XCDriver* driver, const XCDateTime& date, XCD
 bool findNextChannelRecordTime(XCDriver* driver, const XCDateTime& date, XCDateTime& out, unsigned mask,
                                unsigned kind) {
     return findNext(driver, date, out, channelKind(driver, kind), channelMaker(mask));
+}
+
+namespace {
+
+// The data-file kinds searched for record times, in search order: the
+// history-flag bit, the file kind and the search family.
+enum RecordLookupFamily { LookupStd, LookupChannel, LookupEvent, LookupTvv };
+struct RecordLookupKind {
+    int flagBit;
+    unsigned fileKind;
+    RecordLookupFamily family;
+};
+const RecordLookupKind kRecordLookupKinds[] = {
+    {0x1, 0, LookupStd},     {0x2, 1, LookupChannel}, {0x4, 2, LookupStd},
+    {0x8, 3, LookupStd},     {0x10, 4, LookupStd},    {0x20, 5, LookupStd},
+    {0x40, 15, LookupEvent}, {0x80, 16, LookupTvv},   {0x100, 17, LookupChannel},
+};
+
+struct RecordLookupDevice {
+    XCDriver* driver = nullptr;
+    int historyFlags = 0;
+    unsigned channel = 0;
+};
+
+// step: 0 nearest, 1 previous, 2 next.
+bool lookUpRecordTime(const RecordLookupDevice& device, const RecordLookupKind& kind, int step,
+                      const XCDateTime& date, XCDateTime& out) {
+    XCDriver* d = device.driver;
+    switch (kind.family == LookupChannel && device.channel == 0 ? LookupStd : kind.family) {
+    case LookupChannel:
+        return step == 0   ? findNearestChannelRecordTime(d, date, out, device.channel, kind.fileKind)
+               : step == 1 ? findPreviousChannelRecordTime(d, date, out, device.channel, kind.fileKind)
+                           : findNextChannelRecordTime(d, date, out, device.channel, kind.fileKind);
+    case LookupEvent:
+        return step == 0   ? findNearestTvfRecordTime(d, date, out, kind.fileKind)
+               : step == 1 ? findPreviousTvfRecordTime(d, date, out, kind.fileKind)
+                           : findNextTvfRecordTime(d, date, out, kind.fileKind);
+    case LookupTvv:
+        return step == 0   ? findNearestTvvRecordTime(d, date, out, kind.fileKind)
+               : step == 1 ? findPreviousTvvRecordTime(d, date, out, kind.fileKind)
+                           : findNextTvvRecordTime(d, date, out, kind.fileKind);
+    case LookupStd:
+    default:
+        return step == 0   ? findNearestStdRecordTime(d, date, out, kind.fileKind)
+               : step == 1 ? findPreviousStdRecordTime(d, date, out, kind.fileKind)
+                           : findNextStdRecordTime(d, date, out, kind.fileKind);
+    }
+}
+
+// The distance between two times in microseconds.
+long long recordTimeDistance(const XCDateTime& a, const XCDateTime& b) {
+    const XCTimeSpan span = a - b;
+    long long micro = static_cast<long long>(span.getTotalSeconds()) * 1000000LL + span.getMicroseconds();
+    return micro < 0 ? -micro : micro;
+}
+
+// Keeps the found time when it is strictly closer to the reference than the
+// kept one.
+void keepCloserRecordTime(const XCDateTime& found, const XCDateTime& reference, XCDateTime& kept) {
+    if (!kept.isValid() ||
+        (found != kept && recordTimeDistance(found, reference) < recordTimeDistance(kept, reference)))
+        kept = found;
+}
+
+// The number at the start of the text; -1 when it holds no digit.
+int leadingRecordChannel(const wchar_t* text) {
+    int number = 0;
+    bool any = false;
+    for (; *text >= L'0' && *text <= L'9' && number < 100000; ++text) {
+        number = number * 10 + (*text - L'0');
+        any = true;
+    }
+    return any ? number : -1;
+}
+
+} // namespace
+
+unsigned recordChannelOfVariable(const XCWString& name, unsigned channel) {
+    const wchar_t* text = name.data();
+    if (text == nullptr)
+        return channel;
+    auto begins = [text](const wchar_t* prefix) {
+        return std::wcsncmp(text, prefix, std::wcslen(prefix)) == 0;
+    };
+    auto addNumberedChannel = [&](size_t at) {
+        const int number = static_cast<size_t>(name.length()) > at ? leadingRecordChannel(text + at) : -1;
+        if (number >= 1 && number <= 3)
+            channel |= 1u << (number - 1);
+    };
+    if (begins(L"VEVQ")) {
+        addNumberedChannel(4);
+    } else if (begins(L"FOX3V") || begins(L"FOX3A")) {
+        if (begins(L"FOX3VN") || begins(L"FOX3AN") || begins(L"FOX3AEL"))
+            channel = 8;
+        else
+            addNumberedChannel(5);
+    } else if (begins(L"FOXV") || begins(L"FOXA")) {
+        channel = 8;
+    }
+    return channel;
+}
+
+void findRecordTimesAround(const std::vector<XCWString>& references, const XCDateTime& date,
+                           bool withNeighbours, XCDateTime& nearest, XCDateTime& previous, XCDateTime& next) {
+    nearest = XCDateTime();
+    previous = XCDateTime();
+    next = XCDateTime();
+    std::vector<RecordLookupDevice> devices;
+    for (const XCWString& reference : references) {
+        XCWString scope, qualifier, deviceName, variableName;
+        splitQualifiedVariableName(reference, scope, qualifier, deviceName, variableName, false);
+        RecordLookupDevice* device = nullptr;
+        for (RecordLookupDevice& known : devices)
+            if (known.driver->getName().equals(deviceName.data()))
+                device = &known;
+        if (device == nullptr) {
+            XCDriver* driver = findDriver(deviceName);
+            if (driver == nullptr)
+                continue;
+            devices.push_back(RecordLookupDevice());
+            devices.back().driver = driver;
+            device = &devices.back();
+        }
+        XCDriver::VariableHandle handle = 0;
+        if (!device->driver->getVariableHandle(variableName.data(), handle))
+            continue;
+        const int flags = device->driver->getVariableHistoryFlags(handle);
+        if (flags & (0x2 | 0x100))
+            device->channel = recordChannelOfVariable(variableName, device->channel);
+        device->historyFlags |= flags;
+        device->driver->releaseVariableHandle(handle);
+    }
+    for (const RecordLookupDevice& device : devices)
+        for (const RecordLookupKind& kind : kRecordLookupKinds) {
+            XCDateTime found;
+            if ((device.historyFlags & kind.flagBit) && lookUpRecordTime(device, kind, 0, date, found) &&
+                found.isValid())
+                keepCloserRecordTime(found, date, nearest);
+        }
+    if (nearest.isValid() && withNeighbours) {
+        for (const RecordLookupDevice& device : devices)
+            for (const RecordLookupKind& kind : kRecordLookupKinds) {
+                if (!(device.historyFlags & kind.flagBit))
+                    continue;
+                XCDateTime found;
+                if (lookUpRecordTime(device, kind, 1, nearest, found) && found.isValid())
+                    keepCloserRecordTime(found, nearest, previous);
+                if (lookUpRecordTime(device, kind, 2, nearest, found) && found.isValid())
+                    keepCloserRecordTime(found, nearest, next);
+            }
+    }
+    for (RecordLookupDevice& device : devices)
+        releaseDriver(device.driver);
 }

@@ -1,6 +1,9 @@
 #pragma once
 
 #include <cstddef>
+#include <vector>
+
+#include "foundation/text/XCStringT.h"
 
 class XCDateTime;
 class XCDriver;
@@ -43,6 +46,26 @@ bool findPreviousChannelRecordTime(XCDriver* driver, const XCDateTime& date, XCD
                                    unsigned kind);
 bool findNextChannelRecordTime(XCDriver* driver, const XCDateTime& date, XCDateTime& out, unsigned mask,
                                unsigned kind);
+
+// The channel selector a variable of the quality files chooses, from its
+// name: "VEVQ" and a number 1 to 3 adds that channel's bit (1, 2, 4);
+// "FOXV" and "FOXA" (waveform captures), and "FOX3VN", "FOX3AN" and
+// "FOX3AEL", give 8; "FOX3V" or "FOX3A" and a number 1 to 3 add its bit.
+// Any other name leaves the selector as it is.
+unsigned recordChannelOfVariable(const XCWString& name, unsigned channel);
+
+// Record times around a date over the history files of the referenced
+// variables ([scope@qualifier:]device.variable): each device found is asked
+// once for every kind of file its referenced variables are stored in (the
+// variables' history flags: 0x1 STD, 0x2 EVQ, 0x4 H24, 0x8 STP, 0x10 EVE,
+// 0x20 WAT, 0x40 TVF, 0x80 TVV, 0x100 CMT), the EVQ and CMT files by the
+// channels the variables choose. nearest is the record time closest to the
+// date (of two equally close, the one found first); with neighbours,
+// previous and next are the record times closest before and after it.
+// Unknown devices and variables add nothing; every out-time is invalid
+// when nothing is found.
+void findRecordTimesAround(const std::vector<XCWString>& references, const XCDateTime& date,
+                           bool withNeighbours, XCDateTime& nearest, XCDateTime& previous, XCDateTime& next);
 
 // The data-file path of a device or file driver (its getDataFilePath); for
 // no driver or any other kind of driver "???", which names no file.

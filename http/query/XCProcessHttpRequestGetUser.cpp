@@ -123,73 +123,6 @@ bool readUserPeriod(const XmlDocument& params, XCDateTime& begin, XCDateTime& en
     return true;
 }
 
-// The data-file kinds searched for record dates, in search order.
-enum UserLookupFamily { LookupStd, LookupChannel, LookupEvent, LookupTvv };
-struct UserRecordKind {
-    int maskBit;
-    unsigned fileType;
-    UserLookupFamily family;
-};
-const UserRecordKind kUserRecordKinds[] = {
-    {1, 0, LookupStd},     {2, 1, LookupChannel}, {4, 2, LookupStd},
-    {8, 3, LookupStd},     {16, 4, LookupStd},    {32, 5, LookupStd},
-    {64, 15, LookupEvent}, {128, 16, LookupTvv},  {256, 17, LookupChannel},
-};
-
-struct UserSearchDevice {
-    XCDriver* driver = nullptr;
-    int historyMask = 0;
-    unsigned channel = 0;
-};
-
-// step: 0 nearest, 1 previous, 2 next.
-bool userLookup(const UserSearchDevice& device, const UserRecordKind& kind, int step, const XCDateTime& date,
-                XCDateTime& out) {
-    XCDriver* d = device.driver;
-    switch (kind.family == LookupChannel && device.channel == 0 ? LookupStd : kind.family) {
-    case LookupChannel:
-        return step == 0   ? findNearestChannelRecordTime(d, date, out, device.channel, kind.fileType)
-               : step == 1 ? findPreviousChannelRecordTime(d, date, out, device.channel, kind.fileType)
-                           : findNextChannelRecordTime(d, date, out, device.channel, kind.fileType);
-    case LookupEvent:
-        return step == 0   ? findNearestTvfRecordTime(d, date, out, kind.fileType)
-               : step == 1 ? findPreviousTvfRecordTime(d, date, out, kind.fileType)
-                           : findNextTvfRecordTime(d, date, out, kind.fileType);
-    case LookupTvv:
-        return step == 0   ? findNearestTvvRecordTime(d, date, out, kind.fileType)
-               : step == 1 ? findPreviousTvvRecordTime(d, date, out, kind.fileType)
-                           : findNextTvvRecordTime(d, date, out, kind.fileType);
-    case LookupStd:
-    default:
-        return step == 0   ? findNearestStdRecordTime(d, date, out, kind.fileType)
-               : step == 1 ? findPreviousStdRecordTime(d, date, out, kind.fileType)
-                           : findNextStdRecordTime(d, date, out, kind.fileType);
-    }
-}
-
-// The distance between two times in microseconds.
-long long userDistance(const XCDateTime& a, const XCDateTime& b) {
-    const XCTimeSpan span = a - b;
-    long long micro = static_cast<long long>(span.getTotalSeconds()) * 1000000LL + span.getMicroseconds();
-    return micro < 0 ? -micro : micro;
-}
-
-// Keeps the found time when it is closer to the reference than the kept one.
-void userKeepCloser(const XCDateTime& found, const XCDateTime& reference, XCDateTime& kept) {
-    if (!kept.isValid() || (found != kept && userDistance(found, reference) < userDistance(kept, reference)))
-        kept = found;
-}
-
-int readLeadingNumber(const wchar_t* text) {
-    int number = 0;
-    bool any = false;
-    for (; *text >= L'0' && *text <= L'9' && number < 100000; ++text) {
-        number = number * 10 + (*text - L'0');
-        any = true;
-    }
-    return any ? number : -1;
-}
-
 } // namespace
 
 XCProcessHttpRequest* XCProcessHttpRequestGetUser::create() {
@@ -528,81 +461,10 @@ int XCProcessHttpRequestGetUser::answerEveLogRecords(bool eventMode) {
     return finish();
 }
 
-unsigned XCProcessHttpRequestGetUser::channelOfVariable(const XCWString& name, unsigned channel) {
-    const wchar_t* text = name.data();
-    auto begins = [text](const wchar_t* prefix) {
-        return std::wcsncmp(text, prefix, std::wcslen(prefix)) == 0;
-    };
-    if (begins(L"EVQ")) {
-        const int number = name.length() > 4 ? readLeadingNumber(text + 4) : -1;
-        if (number >= 1 && number <= 3)
-            channel |= 1u << (number - 1);
-    } else if (begins(L"OXV") || begins(L"OXA")) {
-        channel = 8;
-    } else if (begins(L"OX3V") || begins(L"OX3A")) {
-        if (begins(L"OX3VN") || begins(L"OX3AN") || begins(L"OX3AEL")) {
-            channel = 8;
-        } else {
-            const int number = name.length() > 5 ? readLeadingNumber(text + 5) : -1;
-            if (number >= 1 && number <= 3)
-                channel |= 1u << (number - 1);
-        }
-    }
-    return channel;
-}
-
 void XCProcessHttpRequestGetUser::findNearestRecordDates(const std::vector<XCWString>& variables,
                                                          const XCDateTime& target, XCDateTime& nearest,
                                                          XCDateTime& previous, XCDateTime& next) {
-    nearest = XCDateTime();
-    previous = XCDateTime();
-    next = XCDateTime();
-    std::vector<UserSearchDevice> devices;
-    for (const XCWString& text : variables) {
-        XCWString scope, qualifier, deviceName, variableName;
-        splitQualifiedVariableName(text, scope, qualifier, deviceName, variableName, false);
-        UserSearchDevice* device = nullptr;
-        for (UserSearchDevice& known : devices)
-            if (known.driver->getName().equals(deviceName.data()))
-                device = &known;
-        if (device == nullptr) {
-            XCDriver* driver = findDriver(deviceName);
-            if (driver == nullptr)
-                continue;
-            devices.push_back(UserSearchDevice());
-            devices.back().driver = driver;
-            device = &devices.back();
-        }
-        XCDriver::VariableHandle handle = 0;
-        if (!device->driver->getVariableHandle(variableName.data(), handle))
-            continue;
-        const int flags = device->driver->getVariableHistoryFlags(handle);
-        if ((flags & 2) || (flags & 256))
-            device->channel = channelOfVariable(variableName, device->channel);
-        device->historyMask |= flags;
-        device->driver->releaseVariableHandle(handle);
-    }
-    for (const UserSearchDevice& device : devices)
-        for (const UserRecordKind& kind : kUserRecordKinds) {
-            XCDateTime found;
-            if ((device.historyMask & kind.maskBit) && userLookup(device, kind, 0, target, found) &&
-                found.isValid())
-                userKeepCloser(found, target, nearest);
-        }
-    if (nearest.isValid()) {
-        for (const UserSearchDevice& device : devices)
-            for (const UserRecordKind& kind : kUserRecordKinds) {
-                if (!(device.historyMask & kind.maskBit))
-                    continue;
-                XCDateTime found;
-                if (userLookup(device, kind, 1, nearest, found) && found.isValid())
-                    userKeepCloser(found, nearest, previous);
-                if (userLookup(device, kind, 2, nearest, found) && found.isValid())
-                    userKeepCloser(found, nearest, next);
-            }
-    }
-    for (UserSearchDevice& device : devices)
-        releaseDriver(device.driver);
+    findRecordTimesAround(variables, target, true, nearest, previous, next);
 }
 
 int XCProcessHttpRequestGetUser::answerNearestRecordDates() {

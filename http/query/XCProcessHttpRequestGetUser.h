@@ -39,10 +39,6 @@ public:
     static void findNearestRecordDates(const std::vector<XCWString>& variables, const XCDateTime& target,
                                        XCDateTime& nearest, XCDateTime& previous, XCDateTime& next);
 
-    // The channel byte a variable name adds for the quality-event and
-    // waveform files (bits 0 to 2 for channels 1 to 3, or 8).
-    static unsigned channelOfVariable(const XCWString& name, unsigned channel);
-
 private:
     int answerStatus(int status);
     // The device part of an id passes the device right and is visible.

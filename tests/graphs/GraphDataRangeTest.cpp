@@ -46,7 +46,8 @@ public:
 // A device whose records run from first to last.
 class GraphRangeDriver : public TestDriver {
 public:
-    GraphRangeDriver(const wchar_t* name, const XCDateTime& first, const XCDateTime& last) : TestDriver(name, name) {
+    GraphRangeDriver(const wchar_t* name, const XCDateTime& first, const XCDateTime& last)
+        : TestDriver(name, name) {
         firstDataTime = first;
         lastDataTime = last;
         registerName();

@@ -74,7 +74,8 @@ TEST_F(DriverDataRange, TheExtremeOverTheDevicesFoundWidenedToTheWeek) {
     } cases[] = {
         {"earliest as recorded", rangeDevices({L"RB", L"RA", L"RN", L"NOBODY"}), false, false, 1,
          rangeAt(2026, 12, 9, 10, 30)},
-        {"latest as recorded", rangeDevices({L"RA", L"RN", L"RB"}), true, false, 1, rangeAt(2026, 12, 20, 23, 30)},
+        {"latest as recorded", rangeDevices({L"RA", L"RN", L"RB"}), true, false, 1,
+         rangeAt(2026, 12, 20, 23, 30)},
         // Wednesday 12:30 local, weeks from Sunday: the Sunday's local
         // midnight, 22:00 UTC the day before.
         {"earliest to the week's Sunday", rangeDevices({L"RA", L"RB"}), false, true, 1,
@@ -96,9 +97,9 @@ TEST_F(DriverDataRange, TheExtremeOverTheDevicesFoundWidenedToTheWeek) {
         const XCDateTime found = findDevicesDataTime(c.devices, c.latest, c.adjust, c.firstDay);
         EXPECT_EQ(c.expected.isValid(), found.isValid()) << c.what;
         if (c.expected.isValid())
-            EXPECT_TRUE(found == c.expected) << c.what << ": " << found.getYear() << "-" << found.getMonth()
-                                             << "-" << found.getDay() << " " << found.getHour() << ":"
-                                             << found.getMinute();
+            EXPECT_TRUE(found == c.expected)
+                << c.what << ": " << found.getYear() << "-" << found.getMonth() << "-" << found.getDay()
+                << " " << found.getHour() << ":" << found.getMinute();
     }
     // Every lookup handed its driver back.
     EXPECT_GT(a.releases.load(), 0);

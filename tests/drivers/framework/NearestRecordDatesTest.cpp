@@ -3,12 +3,21 @@
 #include <vector>
 
 #include "StoreTestSupport.h"
+#include "drivers/framework/RecordLookup.h"
 #include "http/query/XCProcessHttpRequestGetUser.h"
+#include "tables/XCXmlTable.h"
 
-// The record dates around a moment that the user service answers, over the
-// monthly files of a registered device.
+// The record dates around a moment that the user service answers and the
+// tables navigate by, over the monthly files of a registered device.
 
 namespace {
+
+// A table of no kind of its own: only its search is used.
+class NearestSearchTable : public XCXmlTable {
+public:
+    int getTableType() const override { return 0; }
+    int writeTable(const XCHttpRequestHeader&, XCHttpResponse&) override { return 0; }
+};
 
 XCDateTime nearestAt(int mo, int d, int h, int mi) {
     return XCDateTime(2014, mo, d, h, mi, 0, 0, 0);
@@ -72,6 +81,20 @@ TEST_F(NearestRecordDates, PreviousAndNextAreTakenAroundTheNearestRecord) {
         EXPECT_EQ(c.nearest, nearest) << c.what;
         EXPECT_EQ(c.previous, previous) << c.what;
         EXPECT_EQ(c.next, next) << c.what;
+
+        // A table searches the same way; without its toolbar it needs no
+        // neighbours.
+        for (int flags : {int(XCXmlTable::InfoAll), XCXmlTable::InfoValues | XCXmlTable::InfoTableInfo}) {
+            NearestSearchTable table;
+            table.setDates(c.target, c.target, flags, XCString("DAY"));
+            XCDateTime tableNearest, tablePrevious, tableNext;
+            EXPECT_TRUE(
+                table.findNearestRecordTimes(c.variables, c.target, tableNearest, tablePrevious, tableNext));
+            const bool toolbar = (flags & XCXmlTable::InfoToolbar) != 0;
+            EXPECT_EQ(c.nearest, tableNearest) << c.what;
+            EXPECT_EQ(toolbar ? c.previous : XCDateTime(), tablePrevious) << c.what;
+            EXPECT_EQ(toolbar ? c.next : XCDateTime(), tableNext) << c.what;
+        }
     }
 }
 
@@ -81,11 +104,26 @@ TEST(NearestRecordDatesChannels, VariableNamesChooseTheChannels) {
         unsigned before;
         unsigned after;
     } cases[] = {
-        {L"EVQ_2V", 0, 2}, {L"EVQ_3", 1, 5},  {L"EVQ_4", 0, 0},  {L"EVQ", 0, 0},    {L"OXV1", 1, 8},
-        {L"OXA", 0, 8},    {L"OX3VN1", 0, 8}, {L"OX3AEL", 2, 8}, {L"OX3V_1", 0, 1}, {L"OX3A_3", 2, 6},
-        {L"OX3V_9", 0, 0}, {L"AVG", 3, 3},    {L"evq_2", 0, 0},
+        // The quality-event variables of one channel, and the waveform
+        // captures of all.
+        {L"VEVQ2", 0, 2},
+        {L"VEVQ3", 1, 5},
+        {L"VEVQ4", 0, 0},
+        {L"VEVQ", 0, 0},
+        {L"FOXV1", 1, 8},
+        {L"FOXA", 0, 8},
+        {L"FOX3VN1", 0, 8},
+        {L"FOX3AEL", 2, 8},
+        {L"FOX3V1", 0, 1},
+        {L"FOX3A3", 2, 6},
+        {L"FOX3V9", 0, 0},
+        {L"AVG", 3, 3},
+        {L"vevq2", 0, 0},
+        // The names without their first letter are other variables.
+        {L"EVQ_2", 0, 0},
+        {L"OXV1", 0, 0},
+        {L"OX3V_1", 0, 0},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(c.after, XCProcessHttpRequestGetUser::channelOfVariable(XCWString(c.name), c.before))
-            << XCString(c.name).data();
+        EXPECT_EQ(c.after, recordChannelOfVariable(XCWString(c.name), c.before)) << XCString(c.name).data();
 }
