@@ -10,12 +10,15 @@
 // the channel reads of the set-up page with canned records (station 1),
 // never (station 2, with a 2 s limit), or puts the relay in the time-out
 // state (station 3); its variables hold a tripped channel 3 with
-// reconnection. The daemon tests start it to see the
+// reconnection. A charge point ("ZM", whose class this build leaves out)
+// stands in for a device that keeps intervals: its history answers a fixed
+// day of them (no driver of this build records intervals yet). The daemon tests start it to see the
 // devices service answer through the table as it answers for a model's own
 // builders, and go on serving after a builder failed.
 
 #include <string>
 
+#include "drivers/framework/EventHistoryRecordSet.h"
 #include "drivers/framework/ModelRegistry.h"
 #include "drivers/relays/XCDriverDeviceTITO.h"
 #include "drivers/relays/XCDriverVarsDeviceTITO.h"
@@ -33,6 +36,8 @@
 #include "foundation/xml/XmlDocument.h"
 #include "foundation/xml/XmlNode.h"
 #include "model/tables/VariableInfo.h"
+#include "model/values/XCValueComplexInterval.h"
+#include "model/variables/XCVSVariable.h"
 #include "views/framework/DriverTable.h"
 #include "views/generic/GenericModbusView.h"
 
@@ -223,6 +228,75 @@ XCDriver* createStandInTITO(int) {
     return new StandInTITO();
 }
 
+// The fixture's table: the standard variables and "TMOV", whose history is
+// a table of intervals (property bit 13).
+class IntervalFixtureVars : public XCDriverVars {
+public:
+    bool createVariables() override {
+        XCDriverVars::createVariables();
+        XCVSVariable* movements =
+            addVariable(171, L"TMOV", "movements", XCVSValue::TypeBYTE, 10, 0, 0, 0, kNotStored, -1);
+        if (movements != nullptr)
+            movements->setFlagBits(13, -1);
+        return movements != nullptr;
+    }
+};
+
+// One recorded interval of the fixture day, 9 December 2026 (UTC): its
+// record time, its end's offset from it in seconds (-1: not ended yet) and
+// the states of its ends.
+struct IntervalFixtureEntry {
+    int hour;
+    int seconds;
+    int beginState;
+    int endState;
+};
+const IntervalFixtureEntry kIntervalFixture[] = {
+    {8, 3725, 2, 1}, // a charge of 1 h 2 min 5 s
+    {9, 59, 2, 1},   // 59 s
+    {10, -1, 2, 0},  // still charging: no end
+};
+
+class IntervalFixtureChargePoint : public XCDriverDevice {
+public:
+    IntervalFixtureChargePoint() : XCDriverDevice(new IntervalFixtureVars()) {}
+    const wchar_t* getType() const override { return L"ZM"; }
+    bool identify(XCDriverConnection*, bool) override { return true; }
+    bool canSetBaudRate() const override { return false; }
+    bool queryEventHistory(EventHistoryRecordSet& records, const XCDateTime& from,
+                           const XCDateTime& to) override {
+        // The set names the variable as it was asked: by id or by name.
+        int column = -1;
+        for (const XCWString& device : {getId(), getName()}) {
+            XCWString name = device;
+            name += L".TMOV";
+            if (column < 0)
+                column = records.indexOfVariable(name);
+        }
+        if (column < 0)
+            return true;
+        for (const IntervalFixtureEntry& entry : kIntervalFixture) {
+            const XCDateTime at(2026, 12, 9, entry.hour, 0, 0, 0, 0);
+            if (at < from || !(at < to))
+                continue;
+            XCValueComplexInterval interval;
+            interval.begin = at;
+            if (entry.seconds >= 0)
+                interval.end = at + XCTimeSpan(0, 0, 0, entry.seconds, 0, 0);
+            interval.beginState = entry.beginState;
+            interval.endState = entry.endState;
+            XCValue value;
+            value.setComplex(interval);
+            records.findOrInsertRecord(at)->addValue(column, value);
+        }
+        return true;
+    }
+};
+
+XCDriver* createIntervalFixtureChargePoint(int) {
+    return new IntervalFixtureChargePoint();
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -243,6 +317,9 @@ int main(int argc, char** argv) {
         return 2;
     const int relay = XCDriverTypeTable::findDriverTypeIndex(XCWString(L"TITO"));
     if (!installDriverFactory(relay, false, createStandInTITO))
+        return 2;
+    const int chargePoint = XCDriverTypeTable::findDriverTypeIndex(XCWString(L"ZM"));
+    if (!installDriverFactory(chargePoint, false, createIntervalFixtureChargePoint))
         return 2;
     return telvaroMain(argc, argv);
 }

@@ -109,3 +109,57 @@ TEST(DaemonEventsTable, SystemEventsSinceTheStart) {
     EXPECT_EQ(501, tableGet(d, "statusTable.xml").status);
     EXPECT_EQ(0, d.stop(pid)) << d.stderrText();
 }
+
+// The interval table of a device that keeps intervals: the test daemon's
+// stand-in charge point answers a fixed day (9 December 2026) of three
+// intervals, one still open.
+TEST(DaemonEventsTable, MovementIntervalsWithTheirDurations) {
+    DaemonFixture d;
+    d.useTestDaemon("telvaroWithTestBuilders");
+    writeSecurityFiles(d.root(), "T");
+    d.root().write("mnt/f1/Cfg/default.xcfg",
+                   "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?><main><information>"
+                   "<program>Telvaro</program><version>4.29.0</version></information><commSystem>"
+                   "<device><id>L1</id><driver>COM_SIMULATOR</driver><name>Line</name><childDevices>"
+                   "<childDevice><id>P1</id><driver>ZM</driver><name>Bay &lt;1&gt; &amp; 2</name>"
+                   "<stNum>1</stNum></childDevice></childDevices></device></commSystem><deviceGroups/>"
+                   "<viewSetups/><unitSetups/><preferences/></main>");
+    const pid_t pid = d.startServing();
+    ASSERT_TRUE(d.waitForHttp(DaemonFixture::kStartMs)) << d.stderrText();
+
+    const TableAnswer answer =
+        tableGet(d, "eventsTable.xml?var=P1.TMOV&begin=09122026000000&end=09122026&groupBy=DAY");
+    ASSERT_EQ(200, answer.status) << answer.body.substr(0, 500) << d.stderrText();
+    const std::string& xml = answer.body;
+    ASSERT_TRUE(tableWellFormed(xml)) << xml.substr(0, 2000);
+    EXPECT_EQ("TMOV", xmlXpath(xml, "string(/table/type)"));
+    ASSERT_EQ("3", xmlXpath(xml, "count(/table/row)")) << xml.substr(0, 3000);
+    // Rows in record order: the durations as text, with the seconds as
+    // their order weight; the open interval shows the red text of an
+    // interval without end and the warning image at its end.
+    const std::string duration = "/column[id='DURATION']";
+    EXPECT_EQ("1h 2m 5s", xmlXpath(xml, "string(/table/row[1]" + duration + "/text/textStr)"));
+    EXPECT_EQ("3725.000000", xmlXpath(xml, "string(/table/row[1]" + duration + "/cellInfo/orderWeight)"));
+    EXPECT_EQ("59s", xmlXpath(xml, "string(/table/row[2]" + duration + "/text/textStr)"));
+    EXPECT_EQ("59.000000", xmlXpath(xml, "string(/table/row[2]" + duration + "/cellInfo/orderWeight)"));
+    EXPECT_EQ("IDS_33997", xmlXpath(xml, "string(/table/row[3]" + duration + "/text/textId)"));
+    EXPECT_EQ("<HTML><font color=#FF0000>",
+              xmlXpath(xml, "string(/table/row[3]" + duration + "/text/textStr[1])"));
+    EXPECT_EQ("IMAGE_WARNING", xmlXpath(xml, "string(/table/row[3]/column[id='END_DATE']/image/imageId)"));
+
+    // Asked by its name, the device shows the same rows, and the name comes
+    // out as text, never as markup.
+    const TableAnswer named = tableGet(
+        d, "eventsTable.xml?var=Bay%20%3C1%3E%20%26%202.TMOV&begin=09122026000000&end=09122026&groupBy=DAY");
+    ASSERT_EQ(200, named.status) << named.body.substr(0, 500);
+    ASSERT_TRUE(tableWellFormed(named.body)) << named.body.substr(0, 2000);
+    EXPECT_EQ("3", xmlXpath(named.body, "count(/table/row)"));
+    EXPECT_NE(std::string::npos, named.body.find("Bay &lt;1&gt; &amp; 2")) << named.body.substr(0, 3000);
+
+    // A day without intervals has no rows.
+    const TableAnswer empty =
+        tableGet(d, "eventsTable.xml?var=P1.TMOV&begin=10122026000000&end=10122026&groupBy=DAY");
+    ASSERT_EQ(200, empty.status);
+    EXPECT_EQ("0", xmlXpath(empty.body, "count(/table/row)"));
+    EXPECT_EQ(0, d.stop(pid)) << d.stderrText();
+}
