@@ -62,6 +62,10 @@ int XCDriverDeviceNURIL::verifyIdentity(XCDriverConnection* line) {
 }
 
 XCDriverDevice::PollTransactionResult XCDriverDeviceNURIL::pollTransaction(XCDriverConnection* line) {
+    // A cycle is one read, so the line never reaches its turn for pending
+    // writes between steps: the cycle writes them first.
+    if (isWritePending())
+        writePendingValues(line);
     pollStepIndex = 0;
     XCModBusTransaction t(40, 0);
     if (!readRegistersWithRetry(t, line, stationNumber, kNurilReadingsRegister, 4, 3, 1))

@@ -195,6 +195,14 @@ TEST_F(NurilAgainstSlave, TheStateWordTakesTwoCommandsAsCoils) {
             EXPECT_NE(r.end(), std::find(r.begin() + static_cast<long>(before), r.end(), c.wire));
         }
     }
+    // A cycle is one read: the command goes out within it, before the read.
+    const size_t before = requests().size();
+    force(*d, 17);
+    cycle(*d);
+    const std::vector<std::string> r = requests();
+    ASSERT_EQ(before + 3, r.size());
+    EXPECT_EQ("set 5 addr 1 values 1", r[before + 1]);
+    EXPECT_EQ("fc 3 addr 1 count 4", r[before + 2]);
     // A relay that does not answer keeps the command pending.
     slave.reset();
     force(*d, 16);
