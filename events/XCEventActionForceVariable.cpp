@@ -31,6 +31,7 @@ bool XCEventActionForceVariable::loadConfig(const XmlNode* node) {
     if (!m_variable.bind())
         return false;
     VariableInfo info;
+    info.editType = 1;
     if (!m_variable.getDescription(info) || !info.flags.test(3))
         return false;
     m_textKind = (info.type & XCVSValue::FamilyMask) == XCVSValue::FamilyText;

@@ -140,6 +140,7 @@ void addForceVariableWidget(const XCWString& reference, std::vector<ForceVariabl
         return;
     XCDriver* driver = variable.getDriver();
     VariableInfo info;
+    info.editType = 1;
     if (!driver || (filter && !filter->allows(*driver)) || !variable.getDescription(info) ||
         !info.flags.test(kForceForcedBit))
         return;

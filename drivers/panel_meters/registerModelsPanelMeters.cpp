@@ -20,6 +20,7 @@
 #include "drivers/panel_meters/XCDriverVarsDeviceGF.h"
 #include "drivers/panel_meters/XCDriverVarsDeviceHADAR.h"
 #include "drivers/panel_meters/XCDriverVarsDeviceHarlowInverter.h"
+#include "drivers/panel_meters/XCDriverDeviceNURIL.h"
 #include "drivers/panel_meters/XCDriverVarsDeviceJATE.h"
 #include "drivers/panel_meters/XCDriverVarsDeviceJM.h"
 #include "drivers/panel_meters/XCDriverVarsDeviceKILAN.h"
@@ -29,6 +30,7 @@
 #include "drivers/panel_meters/XCDriverVarsDeviceMUTA.h"
 #include "drivers/panel_meters/XCDriverVarsDeviceNALAS.h"
 #include "drivers/panel_meters/XCDriverVarsDeviceNULUS.h"
+#include "drivers/panel_meters/XCDriverVarsDeviceNIFIR.h"
 #include "drivers/panel_meters/XCDriverVarsDeviceNURIL.h"
 #include "drivers/panel_meters/XCDriverVarsDevicePAJIK.h"
 #include "drivers/panel_meters/XCDriverVarsDevicePANAD.h"
@@ -252,7 +254,8 @@ void registerModelsPanelMeters(ModelRegistry& registry) {
                      .stations(247, 1)
                      .listedInCatalogue()
                      .supported()
-                     .deviceDriver(L"XCDriverDeviceNIFIR", 0));
+                     .deviceDriver(L"XCDriverDeviceNIFIR", 0)
+                     .table(&makeEmptyDriverVars<XCDriverVarsDeviceNIFIR>));
     registry.add(DriverTypeRegistration("NIFIRADC", 119)
                      .stationNumberChange(true)
                      .catalogue(T::Measure, T::Text, 119)
@@ -261,14 +264,16 @@ void registerModelsPanelMeters(ModelRegistry& registry) {
                      .stations(247, 1)
                      .listedInCatalogue()
                      .supported()
-                     .deviceDriver(L"XCDriverDeviceNIFIR", 1));
+                     .deviceDriver(L"XCDriverDeviceNIFIR", 1)
+                     .table(&makeEmptyDriverVars<XCDriverVarsDeviceNIFIR>));
     registry.add(DriverTypeRegistration("NIFIRCPM", 120)
                      .stationNumberChange(true)
                      .catalogue(T::Measure, T::Text, 120)
                      .stations(247, 1)
                      .listedInCatalogue()
                      .supported()
-                     .deviceDriver(L"XCDriverDeviceNIFIRCPM", T::kNoVariant));
+                     .deviceDriver(L"XCDriverDeviceNIFIRCPM", T::kNoVariant)
+                     .table(&makeEmptyDriverVars<XCDriverVarsDeviceNIFIRCPM>));
     registry.add(DriverTypeRegistration("NIFIRVAC", 121)
                      .stationNumberChange(true)
                      .catalogue(T::Measure, T::Text, 121)
@@ -277,7 +282,8 @@ void registerModelsPanelMeters(ModelRegistry& registry) {
                      .stations(247, 1)
                      .listedInCatalogue()
                      .supported()
-                     .deviceDriver(L"XCDriverDeviceNIFIR", 2));
+                     .deviceDriver(L"XCDriverDeviceNIFIR", 2)
+                     .table(&makeEmptyDriverVars<XCDriverVarsDeviceNIFIR>));
     registry.add(DriverTypeRegistration("NIFIRVDC", 122)
                      .stationNumberChange(true)
                      .catalogue(T::Measure, T::Text, 122)
@@ -286,7 +292,8 @@ void registerModelsPanelMeters(ModelRegistry& registry) {
                      .stations(247, 1)
                      .listedInCatalogue()
                      .supported()
-                     .deviceDriver(L"XCDriverDeviceNIFIR", 3));
+                     .deviceDriver(L"XCDriverDeviceNIFIR", 3)
+                     .table(&makeEmptyDriverVars<XCDriverVarsDeviceNIFIR>));
     registry.add(DriverTypeRegistration("TOREL", 130)
                      .stationNumberChange(true)
                      .catalogue(T::Measure, T::Text, 130)
@@ -386,15 +393,16 @@ void registerModelsPanelMeters(ModelRegistry& registry) {
                      .supported()
                      .deviceDriver(L"XCDriverDeviceTUMUD", T::kNoVariant)
                      .table(&makeEmptyDriverVars<XCDriverVarsDeviceTUMUD>));
-    registry.add(DriverTypeRegistration("NURIL", 208)
-                     .stationNumberChange(true)
-                     .catalogue(T::Protection, T::Text, 208)
-                     .hostedBy(T::SerialBusHosts | T::JubexMiniHost)
-                     .stations(255, 1)
-                     .listedInCatalogue()
-                     .supported()
-                     .deviceDriver(L"XCDriverDeviceNURIL", T::kNoVariant)
-                     .table(&makeEmptyDriverVars<XCDriverVarsDeviceNURIL>));
+    registry.add(
+        DriverTypeRegistration("NURIL", 208)
+            .stationNumberChange(true)
+            .catalogue(T::Protection, T::Text, 208)
+            .hostedBy(T::SerialBusHosts | T::JubexMiniHost)
+            .stations(255, 1)
+            .listedInCatalogue()
+            .supported()
+            .deviceDriver(L"XCDriverDeviceNURIL", T::kNoVariant, &constructDriver<XCDriverDeviceNURIL>)
+            .table(&makeEmptyDriverVars<XCDriverVarsDeviceNURIL>));
     registry.add(DriverTypeRegistration("REJES", 222)
                      .stationNumberChange(true)
                      .catalogue(T::Parking, T::Text, 222)

@@ -37,6 +37,10 @@ struct VariableInfo {
     std::vector<XCString> enumTexts;
     std::vector<int32_t> enumValues;
     int32_t freeRange = 1;
+    // What the caller asks the range for, set before the call: 1 when it
+    // prepares to force the variable (a table may then offer other values,
+    // or refuse), 0 to show it.
+    int32_t editType = 0;
     // The owning device's store period in seconds; filled by device
     // drivers, 0 otherwise.
     int32_t storePeriodSeconds = 0;

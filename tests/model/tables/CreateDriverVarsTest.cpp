@@ -14,7 +14,7 @@
 #include "drivers/generic/DriverJsonFixture.h"
 #include "foundation/sys/CoreException.h"
 #include "foundation/sys/StdRuntimeException.h"
-#include "model/tables/TableDump.h"
+#include "support/TableDump.h"
 #include "model/tables/XCDriverVarsConnection.h"
 #include "model/tables/packVariableCode.h"
 #include "model/values/XCVSValue.h"

@@ -1,6 +1,6 @@
 #include "model/tables/XCDriverVarsDevice.h"
 
-#include "model/tables/TableDump.h"
+#include "support/TableDump.h"
 #include "model/tables/TableTestSupport.h"
 #include "model/tables/packVariableCode.h"
 #include "foundation/sys/StdRuntimeException.h"

@@ -1,4 +1,4 @@
-#include "model/tables/TableDump.h"
+#include "support/TableDump.h"
 
 #include "model/tables/XCDriverVars.h"
 #include "model/values/XCVSValueInfo.h"
@@ -70,5 +70,57 @@ std::string printTable(const XCDriverVars& table) {
             out << (i ? "," : "") << r.flags[i];
         out << "} " << r.description << "\n";
     }
+    return out.str();
+}
+
+namespace {
+
+std::string jsonText(const std::string& text) {
+    std::string out = "\"";
+    for (unsigned char c : text) {
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += static_cast<char>(c);
+        } else if (c < 0x20) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
+            out += escaped;
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out + "\"";
+}
+
+std::string jsonName(const std::wstring& name) {
+    std::string narrow;
+    for (wchar_t c : name)
+        narrow += c < 0x80 ? static_cast<char>(c) : '?';
+    return jsonText(narrow);
+}
+
+} // namespace
+
+std::string tableJson(const XCDriverVars& table) {
+    std::ostringstream out;
+    out << "[";
+    bool first = true;
+    for (const VariableRow& r : rowsOf(table)) {
+        out << (first ? "" : ",") << "\n{\"name\":" << jsonName(r.name) << ",\"code\":" << r.code
+            << ",\"type\":" << r.type << ",\"aggregation\":" << r.aggregation << ",\"unit\":" << r.unit
+            << ",\"unitsFactor\":" << r.unitsFactor << ",\"decimals\":" << r.decimals
+            << ",\"displayUnitsFactor\":" << r.displayUnitsFactor
+            << ",\"displayDecimals\":" << r.displayDecimals << ",\"storeType\":";
+        if (r.stored)
+            out << r.storeType << ",\"storeCode\":" << r.storeCode;
+        else
+            out << "null,\"storeCode\":null";
+        out << ",\"flags\":[";
+        for (size_t i = 0; i < r.flags.size(); ++i)
+            out << (i ? "," : "") << r.flags[i];
+        out << "],\"description\":" << jsonText(r.description) << "}";
+        first = false;
+    }
+    out << "\n]\n";
     return out.str();
 }
