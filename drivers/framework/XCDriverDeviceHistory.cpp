@@ -421,9 +421,16 @@ bool XCDriverDevice::readEventFile(EventHistoryRecordSet& records, const XCDateT
                                    const XCDateTime& to, const wchar_t* path, int kind) {
     if ((kind != 0 && kind != 1) || !path)
         return false;
-    XCWString columnName;
-    joinDotted(getName(), XCWString(kind == 0 ? L"TEVE" : L"TEVECODE"), columnName);
-    const int column = records.indexOfVariable(columnName);
+    // The set names the column as the request named the device: by its
+    // name or by its id.
+    const XCWString variable(kind == 0 ? L"TEVE" : L"TEVECODE");
+    int column = -1;
+    for (const XCWString& device : {getName(), getId()}) {
+        XCWString columnName;
+        joinDotted(device, variable, columnName);
+        if (column < 0 && !device.isEmpty())
+            column = records.indexOfVariable(columnName);
+    }
     if (column < 0)
         return false;
     const XCWString filePath(path);

@@ -174,6 +174,12 @@ TEST_F(TypedHistory, EventQueriesFillTheTextAndCodeColumnsOfTheirPeriod) {
     EXPECT_TRUE(door.readEventFile(codes, from, to, eva.c_str(), 1));
     EXPECT_EQ((std::vector<std::string>{"3/31 11:0=8589934599", "3/31 12:0=-4294967298"}), codes.column(0));
 
+    // A set that names the device by its id gets the same rows.
+    door.setId(L"D7");
+    TestEventSet byId({L"D7.TEVECODE"});
+    EXPECT_TRUE(door.queryEventFiles(byId, from, to, 1));
+    EXPECT_EQ((std::vector<std::string>{"3/31 10:0=222", "3/31 23:50=7", "4/1 0:0=8"}), byId.column(0));
+
     // What gives false.
     struct Refused {
         const char* what;
