@@ -647,8 +647,10 @@ int XCProcessHttpRequestGetDevices::answerVarsViewer() {
     bool streamed = false;
     const int status = answerViewRequest(driver.get(), view, getResponse(), getRequestHeader(), type,
                                          cxDpi.data(), cyDpi.data(), fontHeight.data(), id, params, streamed);
+    // A streamed answer is complete as it stands; one that broke off after
+    // its head ends the connection.
     if (streamed)
-        return 1;
+        return status == 200 ? 1 : 0;
     if (status != 200 || view.getRoot() == nullptr)
         return answerStatus(status == 200 ? 404 : status);
     if (html5View) {
