@@ -193,7 +193,9 @@ int XCProcessHttpRequestGetDevices::process() {
         return answerDeviceInfo();
     if (matchesRequest(path, "driverInfo.xml"))
         return answerDriverInfo();
-    if (matchesRequest(path, "varsViewer.xml"))
+    // The JSON form of the view: the document converted, or a streamed
+    // view's XML text as it stands.
+    if (matchesRequest(path, "varsViewer.xml") || matchesRequest(path, "varsViewer.json"))
         return answerVarsViewer();
     if (matchesRequest(path, "varsSelection.xml"))
         return answerVarsSelection();
