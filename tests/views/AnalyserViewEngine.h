@@ -9,11 +9,23 @@
 #include "engine/XCEngineHttpHooks.h"
 #include "engine/XCTelvaroSetup.h"
 #include "foundation/sys/CoreException.h"
+#include "foundation/xml/XmlDocument.h"
 #include "platform/XCHostPath.h"
 #include "views/analysers/AnalyserViews.h"
 #include "views/framework/DriverTable.h"
 #include "views/framework/XCViewSetupSource.h"
 #include "support/ScratchFolder.h"
+
+// A view set-up source that gives every device the same document (text,
+// empty: none).
+class AnalyserViewSetupText : public XCViewSetupSource {
+public:
+    bool copyViewSetup(const XCWString&, XmlDocument& out) const override {
+        out.clear();
+        return !text.empty() && out.parse(text.c_str()) && out.getRoot() != nullptr;
+    }
+    std::string text;
+};
 
 // What an analyser view test runs on: a host root of its own holding the
 // driver types, the engine's set-up and HTTP hooks, the analyser views

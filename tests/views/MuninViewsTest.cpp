@@ -42,15 +42,6 @@
 
 namespace {
 
-class MuninSetupText : public XCViewSetupSource {
-public:
-    bool copyViewSetup(const XCWString&, XmlDocument& out) const override {
-        out.clear();
-        return !text.empty() && out.parse(text.c_str()) && out.getRoot() != nullptr;
-    }
-    std::string text;
-};
-
 // An answer as it crossed the connection: the head, the body with its
 // chunks joined, whether the chunk framing was sound, and what the writer
 // returned.
@@ -179,7 +170,7 @@ protected:
     XCTelvaroFlags flags;
     AnalyserViewEngine engine;
     XCDriverLayoutMetrics metrics;
-    MuninSetupText setups;
+    AnalyserViewSetupText setups;
     XCHttpRequestHeader head;
 };
 

@@ -29,8 +29,9 @@ struct MuninRowLayout {
 
 const MuninRowLayout kMuninVoltageRow = {157, 0, 0, L"VPN", 6, false};
 const MuninRowLayout kMuninCurrentRow = {24510, 5, 0, L"A", 2, false};
-// The maximum demand row shows no limit zones.
-const MuninRowLayout kMuninMaxDemandRow = {271, 21, 0, nullptr, 2, false};
+// The maximum-demand row carries the "MD" limits, which its row builder
+// does not apply: the row shows no limit zones.
+const MuninRowLayout kMuninMaxDemandRow = {271, 21, 0, L"MD", 2, false};
 
 // The consumed powers; the generated ones take the next magnitude and "N"
 // before the limit code.
@@ -44,26 +45,24 @@ const MuninRowLayout kMuninEnergyRows[3] = {
     {568, 44, -1, nullptr, 0, false},
 };
 
+// The boxes of the ANALOG form, in the order they are built: two bar boxes,
+// the maximum-demand bars, then the bar pairs.
 enum MuninAnalogBox {
     MuninBarVoltage,
     MuninBarCurrent,
     MuninBarsDemand,
-    MuninPairFirst,
-    MuninAnalogBoxCount = 8
+    MuninPairActive,
+    MuninPairCapacitive,
+    MuninPairInductive,
+    MuninPairApparent,
+    MuninPairFactor,
+    MuninAnalogBoxCount
 };
 const MuninRowLayout kMuninAnalogBoxes[MuninAnalogBoxCount] = {
     {157, 0, -1, L"VPN", 6, false},  {24510, 5, -1, L"A", 2, false},    {271, 21, -1, L"MD", 2, false},
     {24535, 9, -1, L"AP", 2, false}, {344, 11, -1, L"CP", 2, false},    {345, 13, -1, L"IP", 2, false},
     {241, 15, -1, L"VA", 2, false},  {133, 17, -1, L"PF", 0x20, false},
 };
-enum MuninPairBox {
-    MuninPairActive = 3,
-    MuninPairCapacitive,
-    MuninPairInductive,
-    MuninPairApparent,
-    MuninPairFactor
-};
-
 // The group of a row: phase III, its caption and limits; generated rows take
 // the next magnitude and the limit code with "N" in front.
 void setUpMuninGroup(XCXmlCreatorView::SVariableData& group, const MuninRowLayout& row, bool generated) {
@@ -458,7 +457,7 @@ XCDriverLayout* XCViewXmlCreatorMunin::buildAnalogView() {
         setUpMuninGroup(group, kMuninAnalogBoxes[b], false);
         if (b == MuninBarsDemand)
             boxes[b] = buildMaxDemandBarsBox(group);
-        else if (b < MuninPairFirst)
+        else if (b < MuninPairActive)
             boxes[b] = buildBarBox(group);
         else
             boxes[b] = buildBarPairBox(group);
