@@ -388,5 +388,13 @@ TEST(DaemonAnalyserViews, MuninStreamsItsViewBesideATujekOnOneLine) {
         d, "/services/devices/varsViewer.xml?id=PM1&cxDpi=76&cyDpi=76&fontHeight=10&type=TEXT");
     EXPECT_EQ(0u, tujek.head.find("HTTP/1.1 200 ")) << tujek.head;
     EXPECT_NE(std::string::npos, tujek.head.find("Content-Encoding: deflate")) << tujek.head;
+    // Its JSON request gets the document converted.
+    const ProgramResult tujekJson =
+        runProgram({"/usr/bin/curl", "-s", "--digest", "--max-time", "20",
+                    "http://127.0.0.1:" + std::to_string(d.port()) +
+                        "/services/devices/varsViewer.json?id=PM1&cxDpi=76&cyDpi=76&fontHeight=10&type=TEXT"},
+                   std::string(), 30000);
+    EXPECT_EQ("PM1\n", runProgram({"/usr/bin/jq", "-r", ".varsViewer.device"}, tujekJson.output).output)
+        << tujekJson.output.substr(0, 300);
     EXPECT_EQ(0, d.stop(pid));
 }
