@@ -193,7 +193,9 @@ int XCProcessHttpRequestGetDevices::process() {
         return answerDeviceInfo();
     if (matchesRequest(path, "driverInfo.xml"))
         return answerDriverInfo();
-    if (matchesRequest(path, "varsViewer.xml"))
+    // The JSON form of the view: the document converted, or a streamed
+    // view's XML text as it stands.
+    if (matchesRequest(path, "varsViewer.xml") || matchesRequest(path, "varsViewer.json"))
         return answerVarsViewer();
     if (matchesRequest(path, "varsSelection.xml"))
         return answerVarsSelection();
@@ -647,8 +649,10 @@ int XCProcessHttpRequestGetDevices::answerVarsViewer() {
     bool streamed = false;
     const int status = answerViewRequest(driver.get(), view, getResponse(), getRequestHeader(), type,
                                          cxDpi.data(), cyDpi.data(), fontHeight.data(), id, params, streamed);
+    // A streamed answer is complete as it stands; one that broke off after
+    // its head ends the connection.
     if (streamed)
-        return 1;
+        return status == 200 ? 1 : 0;
     if (status != 200 || view.getRoot() == nullptr)
         return answerStatus(status == 200 ? 404 : status);
     if (html5View) {

@@ -13,6 +13,7 @@
 
 #include "../drivers/panel_analysers/FijukSlaveFixture.h"
 #include "../drivers/panel_analysers/FudexSlaveFixture.h"
+#include "../drivers/panel_analysers/MuninSlaveFixture.h"
 #include "../drivers/panel_analysers/TujekSlaveFixture.h"
 #include "engine/DaemonFixture.h"
 #include "support/PeerProcess.h"
@@ -113,6 +114,75 @@ AnalyserViewAnswer analyserViewOnceRead(const DaemonFixture& d) {
     return text;
 }
 
+// The serial line of the daemon: a socat pty pair, the daemon's end at
+// dev/ttyS1 under its root, the slave's at dev/ttyS2. Null when it did not
+// come up.
+std::unique_ptr<PeerProcess> startAnalyserViewPtyPair(const DaemonFixture& d) {
+    ::mkdir(d.at("dev").c_str(), 0755);
+    std::unique_ptr<PeerProcess> socat(
+        new PeerProcess({"/usr/bin/socat", "pty,raw,echo=0,link=" + d.at("dev/ttyS1"),
+                         "pty,raw,echo=0,link=" + d.at("dev/ttyS2")}));
+    struct stat st;
+    if (!waitUntil(
+            [&] {
+                return ::stat(d.at("dev/ttyS1").c_str(), &st) == 0 &&
+                       ::stat(d.at("dev/ttyS2").c_str(), &st) == 0;
+            },
+            30000)) {
+        ADD_FAILURE() << socat->errorOutput();
+        return nullptr;
+    }
+    return socat;
+}
+
+// The fixture's "--registers" settings for one station of the slave.
+std::vector<std::string> muninDaemonStationArgs(std::vector<std::string> args, int station) {
+    for (size_t i = 0; i + 1 < args.size(); ++i)
+        if (args[i] == "--registers")
+            args[i + 1] = std::to_string(station) + ":" + args[i + 1];
+    return args;
+}
+
+// A view answer as it came over the wire: the head of the final answer and
+// the body as sent (chunked bodies joined; "<bad chunks>" when the framing
+// is broken).
+struct MuninDaemonAnswer {
+    std::string head;
+    std::string body;
+};
+
+MuninDaemonAnswer muninDaemonRawGet(const DaemonFixture& d, const std::string& request) {
+    const ProgramResult r = runProgram({"/usr/bin/curl", "-s", "--digest", "--raw", "-H",
+                                        "Accept-Encoding: deflate", "--max-time", "20", "-D", "-", "-o", "-",
+                                        "http://127.0.0.1:" + std::to_string(d.port()) + request},
+                                       std::string(), 30000);
+    MuninDaemonAnswer out;
+    const size_t start = r.output.rfind("HTTP/1.1 ");
+    const size_t split = start == std::string::npos ? start : r.output.find("\r\n\r\n", start);
+    if (split == std::string::npos)
+        return out;
+    out.head = r.output.substr(start, split + 2 - start);
+    const std::string raw = r.output.substr(split + 4);
+    if (out.head.find("Transfer-Encoding: chunked") == std::string::npos) {
+        out.body = raw;
+        return out;
+    }
+    size_t at = 0;
+    while (true) {
+        const size_t eol = raw.find("\r\n", at);
+        if (eol == std::string::npos) {
+            out.body = "<bad chunks>";
+            return out;
+        }
+        const unsigned long size = std::strtoul(raw.substr(at, eol - at).c_str(), nullptr, 16);
+        at = eol + 2;
+        if (size == 0)
+            return out;
+        out.body.append(raw, at, size);
+        at += size + 2;
+    }
+}
+
 } // namespace
 
 // All 31 harmonic orders: the harmonics page takes two columns of 16 and
@@ -181,16 +251,8 @@ TEST(DaemonAnalyserViews, FudexFormsFollowThePolledDevice) {
 // their sheet; a sub-channel name with markup comes out escaped.
 TEST(DaemonAnalyserViews, ReziCircuitSheetsFollowThePolledChannelModes) {
     DaemonFixture d;
-    ::mkdir(d.at("dev").c_str(), 0755);
-    PeerProcess socat({"/usr/bin/socat", "pty,raw,echo=0,link=" + d.at("dev/ttyS1"),
-                       "pty,raw,echo=0,link=" + d.at("dev/ttyS2")});
-    struct stat st;
-    ASSERT_TRUE(waitUntil(
-        [&] {
-            return ::stat(d.at("dev/ttyS1").c_str(), &st) == 0 && ::stat(d.at("dev/ttyS2").c_str(), &st) == 0;
-        },
-        30000))
-        << socat.errorOutput();
+    std::unique_ptr<PeerProcess> socat = startAnalyserViewPtyPair(d);
+    ASSERT_NE(nullptr, socat);
     TujekFixture fixture = TujekFixture::rezi();
     fixture.modes3010 = 0x2000; // channel 2 single-phase
     std::vector<std::string> argv = {"/usr/bin/python3", modbusSlaveScript(), "--rtu", d.at("dev/ttyS2")};
@@ -240,5 +302,99 @@ TEST(DaemonAnalyserViews, ReziCircuitSheetsFollowThePolledChannelModes) {
     ASSERT_TRUE(analyserViewWellFormed(analog.body)) << analog.body;
     EXPECT_EQ("6", analyserViewXpath(analog.body, "count(/varsViewer/vertical/horizontal/tab/sheet)"));
     expectAnalyserViewGolden("ReziViewAnalog.golden.xml", analog.body);
+    EXPECT_EQ(0, d.stop(pid));
+}
+
+// A TUJEK at station 1 and a Munin named "A&B" at station 2 of one serial
+// line, both polled from one pymodbus RTU slave on a socat pty pair. The
+// Munin view is streamed chunked and never deflated, even to a client that
+// accepts deflate (the TUJEK's document is deflated); its JSON request gets
+// the same XML; the name comes out escaped; the forms match their golden
+// files.
+TEST(DaemonAnalyserViews, MuninStreamsItsViewBesideATujekOnOneLine) {
+    DaemonFixture d;
+    std::unique_ptr<PeerProcess> socat = startAnalyserViewPtyPair(d);
+    ASSERT_NE(nullptr, socat);
+    std::vector<std::string> argv = {"/usr/bin/python3", modbusSlaveScript(), "--rtu",
+                                     d.at("dev/ttyS2"),  "--station",         "2"};
+    for (const std::string& a : muninDaemonStationArgs(TujekFixture().args(d.at("requests.log")), 1))
+        argv.push_back(a);
+    std::vector<std::string> munin = muninDaemonStationArgs(MuninFixture().args(d.at("requests.log")), 2);
+    argv.insert(argv.end(), munin.begin() + 2, munin.end()); // one request log
+    PeerProcess slave(argv);
+    ASSERT_EQ("READY", slave.readLine(60000)) << slave.errorOutput();
+    d.root().write("mnt/f1/Cfg/default.xcfg",
+                   "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?><main><information>"
+                   "<program>Telvaro</program><version>4.29.0</version></information><commSystem>"
+                   "<device><id>L1</id><driver>COM_RS</driver><name>Line</name><port>2</port>"
+                   "<baudRate>19200</baudRate><childDevices>"
+                   "<childDevice><id>D1</id><driver>TUJEK</driver><name>PM1</name><stNum>1</stNum>"
+                   "<savePeriod>60</savePeriod></childDevice>"
+                   "<childDevice><id>D2</id><driver>HURUD</driver><name>A&amp;B</name><stNum>2</stNum>"
+                   "<savePeriod>60</savePeriod></childDevice>"
+                   "</childDevices></device>"
+                   "</commSystem><deviceGroups/><viewSetups/><unitSetups/><preferences/></main>");
+    // Two of the button texts translated, the tooltip's not.
+    const ProgramResult stc = runProgram({"/usr/bin/python3", std::string(TELVARO_PEERS_DIR) + "/make_stc.py",
+                                          d.at("usr/share/telvaro/lng/telvaro.en.stc"),
+                                          "{\"entries\":[{\"id\":34608,\"text\":\"Partial energy\"},"
+                                          "{\"id\":33881,\"text\":\"Reset the partial energy?\"}]}"});
+    ASSERT_EQ(0, stc.exitCode) << stc.output;
+    const pid_t pid = d.startServing();
+    ASSERT_TRUE(d.waitForHttp(DaemonFixture::kStartMs)) << d.stderrText();
+
+    const std::string request =
+        "/services/devices/varsViewer.xml?id=A%26B&cxDpi=76&cyDpi=76&fontHeight=10&type=";
+    MuninDaemonAnswer text;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            text = muninDaemonRawGet(d, request + "TEXT");
+            return text.body.find("<box>") != std::string::npos;
+        },
+        120000))
+        << text.head << text.body << d.stderrText();
+    EXPECT_EQ(0u, text.head.find("HTTP/1.1 200 "));
+    EXPECT_NE(std::string::npos, text.head.find("Transfer-Encoding: chunked")) << text.head;
+    EXPECT_EQ(std::string::npos, text.head.find("Content-Encoding")) << text.head;
+    ASSERT_TRUE(analyserViewWellFormed(text.body)) << text.body;
+    EXPECT_NE(std::string::npos, text.body.find("<device>A&amp;B</device>"));
+    EXPECT_EQ("A&B", analyserViewXpath(text.body, "string(/varsViewer/device)"));
+    EXPECT_EQ("A&B.API",
+              analyserViewXpath(text.body, "string((//box[text/textId='IDS_32269']//value)[1]/variable/id)"));
+    EXPECT_EQ("Partial energy (-)|IDS_34609 (-)|Reset the partial energy?|A&B.RPE=4.00",
+              analyserViewXpath(text.body,
+                                "concat(//forceValues[2]/text/textStr,'|',"
+                                "//forceValues[2]/tooltip/text/textId,//forceValues[2]/tooltip/text/textStr,"
+                                "'|',//forceValues[2]/requestMsg/text/textStr,'|',"
+                                "//forceValues[2]/variable/id,'=',//forceValues[2]/variable/value)"));
+    expectAnalyserViewGolden("MuninViewText.golden.xml", text.body);
+
+    // The JSON request name gets the same XML text, under the JSON type.
+    const MuninDaemonAnswer json = muninDaemonRawGet(
+        d, "/services/devices/varsViewer.json?id=A%26B&cxDpi=76&cyDpi=76&fontHeight=10&type=TEXT");
+    EXPECT_NE(std::string::npos, json.head.find("Transfer-Encoding: chunked")) << json.head;
+    EXPECT_NE(std::string::npos, json.head.find("Content-type: application/json")) << json.head;
+    EXPECT_EQ(std::string::npos, json.head.find("Content-Encoding")) << json.head;
+    EXPECT_EQ(text.body, json.body);
+
+    const MuninDaemonAnswer analog = muninDaemonRawGet(d, request + "ANALOG");
+    EXPECT_NE(std::string::npos, analog.head.find("Transfer-Encoding: chunked")) << analog.head;
+    ASSERT_TRUE(analyserViewWellFormed(analog.body)) << analog.body;
+    EXPECT_EQ("ANALOG", analyserViewXpath(analog.body, "string(/varsViewer/type)"));
+    expectAnalyserViewGolden("MuninViewAnalog.golden.xml", analog.body);
+
+    // The TUJEK on the same line answers its document, deflated.
+    const MuninDaemonAnswer tujek = muninDaemonRawGet(
+        d, "/services/devices/varsViewer.xml?id=PM1&cxDpi=76&cyDpi=76&fontHeight=10&type=TEXT");
+    EXPECT_EQ(0u, tujek.head.find("HTTP/1.1 200 ")) << tujek.head;
+    EXPECT_NE(std::string::npos, tujek.head.find("Content-Encoding: deflate")) << tujek.head;
+    // Its JSON request gets the document converted.
+    const ProgramResult tujekJson =
+        runProgram({"/usr/bin/curl", "-s", "--digest", "--max-time", "20",
+                    "http://127.0.0.1:" + std::to_string(d.port()) +
+                        "/services/devices/varsViewer.json?id=PM1&cxDpi=76&cyDpi=76&fontHeight=10&type=TEXT"},
+                   std::string(), 30000);
+    EXPECT_EQ("PM1\n", runProgram({"/usr/bin/jq", "-r", ".varsViewer.device"}, tujekJson.output).output)
+        << tujekJson.output.substr(0, 300);
     EXPECT_EQ(0, d.stop(pid));
 }

@@ -106,7 +106,7 @@ TEST_F(AnalyserViews, EachCodeOfTheRowGetsExactlyTheViewAndSelectionSlots) {
                      entry.modelCheck || entry.readFilter);
     }
     // The LIDUX, NULUS and other codes among the analysers' stay empty.
-    for (unsigned code : {75u, 78u, 79u, 80u, 81u, 83u, 90u, 91u}) {
+    for (unsigned code : {78u, 79u, 80u, 81u, 83u, 90u, 91u}) {
         SCOPED_TRACE(code);
         EXPECT_FALSE(driverTable[code].view || driverTable[code].varsSelection);
     }

@@ -57,6 +57,11 @@ int tableStream(XCHttpResponse& response, const XCHttpRequestHeader&, XCDriver*,
                 const XCDriverLayoutMetrics*, const XCWString&, const XmlDocument&) {
     ++g_tableCalls;
     g_tableLastCall = "stream";
+    if (type.equals(L"BROKEN")) {
+        // The head went out, the rest did not.
+        response.writeHeader(200, XCHttpResponse::FlagChunked);
+        return 0;
+    }
     if (!type.equals(L"STREAM"))
         return 0;
     response.writeText("<varsViewer/>");
@@ -223,6 +228,9 @@ TEST_F(DriverTableFixture, StreamingViewFirstThenDocument) {
         {L"TEXT", true, 200, false, 2, "view"},
         {L"STREAM", false, 200, false, 1, "view"},
         {L"EMPTY", true, 404, false, 2, "view"},
+        // A stream that broke off after its head: no second answer, the
+        // connection ends (0).
+        {L"BROKEN", true, 0, true, 1, "stream"},
     };
     for (const Case& c : cases) {
         g_tableCalls = 0;
@@ -234,7 +242,7 @@ TEST_F(DriverTableFixture, StreamingViewFirstThenDocument) {
         EXPECT_EQ(c.streamed, streamed);
         EXPECT_EQ(c.calls, g_tableCalls);
         EXPECT_EQ(c.last, g_tableLastCall);
-        if (c.streamed)
+        if (c.streamed && c.status == 200)
             EXPECT_EQ("<varsViewer/>", response.body);
         else if (c.status == 200)
             EXPECT_EQ(12, out.getRoot()->getChildInt(L"fontHeight", 0));

@@ -18,14 +18,10 @@
 
 #include "drivers/framework/XCDriver.h"
 #include "drivers/panel_analysers/XCDriverDeviceTUJEK.h"
-#include "engine/XCEngineHttpHooks.h"
-#include "engine/XCTelvaroSetup.h"
-#include "foundation/sys/CoreException.h"
 #include "foundation/xml/XmlDocument.h"
 #include "foundation/xml/XmlNode.h"
 #include "model/tables/XCDriverVars.h"
 #include "model/variables/XCVSVariable.h"
-#include "platform/XCHostPath.h"
 #include "selections/SelectionTypeSet.h"
 #include "selections/XCTelvaroFlags.h"
 #include "views/analysers/AnalyserViews.h"
@@ -34,19 +30,10 @@
 #include "views/framework/XCDriverLayoutMetrics.h"
 #include "views/framework/XCViewSetupSource.h"
 #include "support/RunProgram.h"
-#include "support/ScratchFolder.h"
+#include "AnalyserViewEngine.h"
 #include "ViewTestSupport.h"
 
 namespace {
-
-class TujekSetupText : public XCViewSetupSource {
-public:
-    bool copyViewSetup(const XCWString&, XmlDocument& out) const override {
-        out.clear();
-        return !text.empty() && out.parse(text.c_str()) && out.getRoot() != nullptr;
-    }
-    std::string text;
-};
 
 std::string tujekDocument(const XmlDocument& document) {
     XCString text;
@@ -63,32 +50,13 @@ std::string tujekWithoutGuid(const std::string& xml) {
 class TujekViews : public ::testing::Test {
 protected:
     void SetUp() override {
-        ::setenv("TELVARO_ROOT", root.path().c_str(), 1);
-        XCHostPath::setRoot(root.path());
-        root.makeDirs("usr/share/telvaro/resources");
-        const std::string types = std::string(TELVARO_SOURCE_DIR) + "/share/driverJson";
-        ASSERT_EQ(0, ::symlink(types.c_str(), root.at("usr/share/telvaro/driverJson").c_str()));
+        ASSERT_EQ("", engine.start(&setups));
         for (const char* image : {"REZI-trifasic.png", "REZI-monofasic.png"})
-            root.write(std::string("usr/share/telvaro/resources/") + image, std::string("PNG:") + image);
-        try {
-            setup.reset(new XCTelvaroSetup());
-            hooks.reset(new XCEngineHttpHooks());
-        } catch (const Domain::CoreExceptionNS::CoreException& e) {
-            FAIL() << "set-up " << e.getCode() << " " << e.getMessage();
-        }
+            engine.root.write(std::string("usr/share/telvaro/resources/") + image,
+                              std::string("PNG:") + image);
         metrics.setupDefault(76, 76, 10);
-        clearDriverTable();
-        registerViewsAnalysers();
-        installViewSetupSource(&setups);
     }
-    void TearDown() override {
-        installViewSetupSource(nullptr);
-        clearDriverTable();
-        hooks.reset();
-        setup.reset();
-        ::unsetenv("TELVARO_ROOT");
-        XCHostPath::resetRoot();
-    }
+    void TearDown() override { engine.stop(); }
 
     // A driver of the variant with its own table, read, named name.
     std::unique_ptr<XCDriverDeviceTUJEK> newTujek(int variant, const wchar_t* name) {
@@ -158,11 +126,9 @@ protected:
     }
 
     XCTelvaroFlags flags;
-    ScratchFolder root;
-    std::unique_ptr<XCTelvaroSetup> setup;
-    std::unique_ptr<XCEngineHttpHooks> hooks;
+    AnalyserViewEngine engine;
     XCDriverLayoutMetrics metrics;
-    TujekSetupText setups;
+    AnalyserViewSetupText setups;
 };
 
 } // namespace

@@ -21,6 +21,7 @@
 #include "views/analysers/XCViewXmlCreatorDOJAK.h"
 #include "views/analysers/XCViewXmlCreatorFIJUK.h"
 #include "views/analysers/XCViewXmlCreatorMOROD.h"
+#include "views/analysers/XCViewXmlCreatorMunin.h"
 #include "views/analysers/XCViewXmlCreatorREDOX.h"
 #include "views/analysers/XCViewXmlCreatorTOLOS.h"
 #include "views/analysers/XCViewXmlCreatorTUJEK.h"
@@ -132,6 +133,18 @@ const AnalyserViewModel kAnalyserViewModels[] = {
      AnalyserSelectionCommon,
      &viewCallbackTUJEK,
      &varsSelectionCallbackTUJEK},
+    // Munin (75): the view is streamed; the driver is used as it comes.
+    {L"Munin",
+     {75},
+     1,
+     nullptr,
+     &analyserCreateView<XCViewXmlCreatorMunin>,
+     &analyserSelectionNotBuilt,
+     &analyserMaxMinSelectionNotBuilt,
+     AnalyserSelectionCommon,
+     &viewCallbackMunin,
+     &varsSelectionCallbackMunin,
+     &viewStreamCallbackMunin},
 };
 
 } // namespace
@@ -313,11 +326,36 @@ int registerViewCallbacksTUJEK() {
     return registerAnalyserViewModel(*findAnalyserViewModel(L"TUJEK"));
 }
 
+int viewCallbackMunin(XCDriver* driver, XmlDocument& out, const XCWString& type,
+                      const XCDriverLayoutMetrics* metrics, const XCWString&, const XmlDocument&) {
+    return runAnalyserView(*findAnalyserViewModel(L"Munin"), driver, out, type, metrics);
+}
+
+int viewStreamCallbackMunin(XCHttpResponse& response, const XCHttpRequestHeader& head, XCDriver* driver,
+                            const XCWString& type, const XCDriverLayoutMetrics* metrics, const XCWString&,
+                            const XmlDocument&) {
+    if (!driver || !metrics)
+        return 0;
+    XCViewXmlCreatorMunin creator(driver, metrics);
+    return creator.createXmlStream(response, head, type);
+}
+
+int varsSelectionCallbackMunin(XCDriver* driver, XmlDocument& out, const SelectionTypeSet& selection,
+                               const XCDriverLayoutMetrics* metrics, const wchar_t*) {
+    return runAnalyserSelection(*findAnalyserViewModel(L"Munin"), driver, out, selection, metrics);
+}
+
+int registerViewCallbacksMunin() {
+    return registerAnalyserViewModel(*findAnalyserViewModel(L"Munin"));
+}
+
 int registerAnalyserViewModel(const AnalyserViewModel& row) {
     int ok = 1;
     for (int i = 0; i < row.codeCount; ++i) {
         ok &= registerViewCallback(row.codes[i], row.viewCallback);
         ok &= registerVarsSelectionCallback(row.codes[i], row.selectionCallback);
+        if (row.streamCallback)
+            ok &= registerViewStreamCallback(row.codes[i], row.streamCallback);
     }
     return ok & 1;
 }

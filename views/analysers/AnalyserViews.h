@@ -49,6 +49,9 @@ struct AnalyserViewModel {
     // The callbacks stored for every code of the row.
     ViewXmlCallback viewCallback;
     VarsSelectionCallback selectionCallback;
+    // The streaming view (the view written as text into the response), for
+    // the models whose view is streamed; null for the others.
+    ViewStreamCallback streamCallback = nullptr;
 };
 
 // The row of the model, null when the table has none.
@@ -140,8 +143,21 @@ int varsSelectionCallbackTUJEK(XCDriver* driver, XmlDocument& out, const Selecti
                                const XCDriverLayoutMetrics* metrics, const wchar_t* id);
 int registerViewCallbacksTUJEK();
 
-// Stores the row's view and selection callbacks for every type code of the
-// row; 1 when every store succeeded.
+// Munin ("HURUD"): the driver as it comes. Its view is streamed: the view
+// callback builds nothing (0), the streaming callback writes the whole
+// answer and gives the response's finish result.
+int viewCallbackMunin(XCDriver* driver, XmlDocument& out, const XCWString& type,
+                      const XCDriverLayoutMetrics* metrics, const XCWString& id, const XmlDocument& params);
+int viewStreamCallbackMunin(XCHttpResponse& response, const XCHttpRequestHeader& head, XCDriver* driver,
+                            const XCWString& type, const XCDriverLayoutMetrics* metrics, const XCWString& id,
+                            const XmlDocument& params);
+int varsSelectionCallbackMunin(XCDriver* driver, XmlDocument& out, const SelectionTypeSet& selection,
+                               const XCDriverLayoutMetrics* metrics, const wchar_t* id);
+int registerViewCallbacksMunin();
+
+// Stores the row's view and selection callbacks (and its streaming view,
+// when it has one) for every type code of the row; 1 when every store
+// succeeded.
 int registerAnalyserViewModel(const AnalyserViewModel& row);
 // Every row of the table (the view group "Analysers").
 void registerViewsAnalysers();

@@ -52,12 +52,19 @@ int answerViewRequest(XCDriver* driver, XmlDocument& out, XCHttpResponse* respon
         return 400;
     if (response && head) {
         const int written = callViewStreamCallback(*response, *head, driver, type, &metrics, id, params);
-        if (written == kViewCallbackFailed)
-            return 500;
-        if (written) {
+        if (written > 0) {
             streamed = true;
             return 200;
         }
+        // Once the streaming view has written its head the answer is its
+        // own: a stream that broke off is never followed by a second answer
+        // on the same connection.
+        if (response->hasHeader()) {
+            streamed = true;
+            return 0;
+        }
+        if (written == kViewCallbackFailed)
+            return 500;
     }
     const int built = callViewCallback(driver, out, type, &metrics, id, params);
     if (built == kViewCallbackFailed)

@@ -26,6 +26,7 @@
 #include "views/framework/XCDriverLayoutMetrics.h"
 #include "views/framework/XCDriverLayoutVertical.h"
 #include "views/framework/XCViewSetupSource.h"
+#include "views/framework/XCViewSink.h"
 #include "http/server/XCHttpServiceHooks.h"
 
 namespace {
@@ -143,7 +144,7 @@ int XCXmlCreatorView::createXml(XmlDocument&, const XCWString&) {
     return 0;
 }
 
-int XCXmlCreatorView::createXmlStream(XCHttpResponse&, XCHttpRequestHeader&, const XCWString&) {
+int XCXmlCreatorView::createXmlStream(XCHttpResponse&, const XCHttpRequestHeader&, const XCWString&) {
     return 0;
 }
 
@@ -298,11 +299,7 @@ XCDriverLayout* XCXmlCreatorView::buildCircuitValueRow(SVariableData& group, con
     else if (highlight == -1)
         applyVariableLimits(entries, group.limits, circuit);
 
-    XCDriverControlLabel* caption = new XCDriverControlLabel();
-    for (const XCDriverControl::XCText* text : group.captions)
-        caption->addTextCopy(*text);
-    addUnitCaption(*caption, unit);
-    setCaptionFont(*caption);
+    XCDriverControl* caption = newCaptionLabel(group, unit);
 
     const int n = static_cast<int>(entries.size());
     const int sum = n + 2;
@@ -321,6 +318,25 @@ XCDriverLayout* XCXmlCreatorView::buildCircuitValueRow(SVariableData& group, con
     return row;
 }
 
+XCDriverControl* XCXmlCreatorView::newCaptionLabel(const SVariableData& group, const XCWString& unit) const {
+    XCDriverControlLabel* caption = new XCDriverControlLabel();
+    for (const XCDriverControl::XCText* text : group.captions)
+        caption->addTextCopy(*text);
+    addUnitCaption(*caption, unit);
+    setCaptionFont(*caption);
+    return caption;
+}
+
+XCDriverControl* XCXmlCreatorView::newCaptionedBox(const SVariableData& group, const XCWString& unit,
+                                                   XCDriverLayout* layout) const {
+    XCDriverControlBox* box = new XCDriverControlBox();
+    for (const XCDriverControl::XCText* text : group.captions)
+        box->addTextCopy(*text);
+    addUnitCaption(*box, unit);
+    box->layout = layout;
+    return box;
+}
+
 XCDriverLayout* XCXmlCreatorView::buildVariableValueRow(const SVariableData& group) {
     const XCWString id = variableId(mnemonic(group.magnitude, group.kind, group.firstIndex));
     CreatorVariable variable(id);
@@ -333,11 +349,7 @@ XCDriverLayout* XCXmlCreatorView::buildVariableValueRow(const SVariableData& gro
     setValueFont(*value);
     std::vector<XCDriverControl*> widgets{value};
     applyVariableLimits(widgets, group.limits, XCWString());
-    XCDriverControlLabel* caption = new XCDriverControlLabel();
-    for (const XCDriverControl::XCText* text : group.captions)
-        caption->addTextCopy(*text);
-    addUnitCaption(*caption, variable.unitText());
-    setCaptionFont(*caption);
+    XCDriverControl* caption = newCaptionLabel(group, variable.unitText());
     XCDriverLayout* row = new XCDriverLayoutHorizontal(metrics);
     row->addGap(kSizeSymbol0);
     row->addControl(caption, 36, true);
@@ -445,12 +457,7 @@ XCDriverControl* XCXmlCreatorView::buildCircuitPhaseBox(SVariableData& group, co
         layout->addControl(bar, unitShare, true);
     if (rest - lead != 0)
         layout->addGap(rest - lead);
-    XCDriverControlBox* box = new XCDriverControlBox();
-    for (const XCDriverControl::XCText* text : group.captions)
-        box->addTextCopy(*text);
-    addUnitCaption(*box, unit);
-    box->layout = layout;
-    return box;
+    return newCaptionedBox(group, unit, layout);
 }
 
 XCDriverControl* XCXmlCreatorView::buildVariableBarBox(const SVariableData& group,
@@ -474,12 +481,7 @@ XCDriverControl* XCXmlCreatorView::buildVariableBarBox(const SVariableData& grou
         layout->addControl(bar, 33, true);
         layout->addGap(33);
     }
-    XCDriverControlBox* box = new XCDriverControlBox();
-    for (const XCDriverControl::XCText* text : group.captions)
-        box->addTextCopy(*text);
-    addUnitCaption(*box, unit);
-    box->layout = layout;
-    return box;
+    return newCaptionedBox(group, unit, layout);
 }
 
 namespace {
@@ -975,10 +977,17 @@ XCDriverControl* XCXmlCreatorView::buildCircuitBarBoxFromTable(const BarBoxLayou
 
 XmlNode* XCXmlCreatorView::writeDocumentFrame(XmlDocument& document, const XCWString& type, bool& analog) {
     XmlNode* root = document.createRoot(L"varsViewer");
+    XCViewDomSink sink(root);
+    analog = describeDocumentFrame(sink, type);
+    return root;
+}
+
+bool XCXmlCreatorView::describeDocumentFrame(XCViewSink& sink, const XCWString& type) const {
     wchar_t guid[256];
     device->getChangeGuid().toTextW(guid, sizeof(guid) / sizeof(guid[0]));
-    root->setChildText(L"id", guid);
-    root->setChildText(L"device", device->getName());
+    sink.leaf(L"id", guid);
+    sink.leaf(L"device", device->getName());
+    bool analog = false;
     if (type.equals(L"ANALOG")) {
         analog = true;
     } else if (type.equals(L"TEXT")) {
@@ -989,8 +998,8 @@ XmlNode* XCXmlCreatorView::writeDocumentFrame(XmlDocument& document, const XCWSt
             viewSetup->getChildText(representation, L"representation", L"");
         analog = representation.equals(L"Analog");
     }
-    root->setChildText(L"type", analog ? L"ANALOG" : L"TEXT");
-    return root;
+    sink.leaf(L"type", analog ? L"ANALOG" : L"TEXT");
+    return analog;
 }
 
 XCDriverControl* XCXmlCreatorView::newStatusWidget() const {
@@ -1032,16 +1041,20 @@ XCDriverLayout* XCXmlCreatorView::newSpacedResetRow() {
     return row;
 }
 
+XCDriverLayout* XCXmlCreatorView::buildStatusOnlyLayout() {
+    XCDriverLayout* column = new XCDriverLayoutVertical(metrics);
+    column->addGap(kSizeSymbol0);
+    column->addOwnedLayout(newStatusRow(), kSizeSymbol1);
+    column->addGap(100);
+    return column;
+}
+
 bool XCXmlCreatorView::writeStatusOnlyIfNotRead(XmlNode* root) {
     if (device->getStatus() != 4)
         return false;
-    XCDriverLayoutVertical column(metrics);
-    column.addGap(kSizeSymbol0);
-    column.addOwnedLayout(newStatusRow(), kSizeSymbol1);
-    column.addGap(100);
     XCDriverLayoutHorizontal outer(metrics);
     outer.addGap(kSizeSymbol0);
-    outer.addLayout(&column, 100);
+    outer.addOwnedLayout(buildStatusOnlyLayout(), 100);
     outer.addGap(kSizeSymbol0);
     outer.writeXml(root);
     return true;
@@ -1320,13 +1333,17 @@ XCDriverControl* XCXmlCreatorView::buildPairBarBox(const SVariableData& group) {
     return pairBarBox(group, XCWString(), -1, true);
 }
 
+XCDriverControl* XCXmlCreatorView::buildPairBarBox(const SVariableData& group, bool phaseTexts) {
+    return pairBarBox(group, XCWString(), -1, true, phaseTexts);
+}
+
 XCDriverControl* XCXmlCreatorView::buildCircuitPairBarBox(const SVariableData& group,
                                                           const XCWString& circuit, int highlight) {
     return pairBarBox(group, circuit, highlight, highlight != -1);
 }
 
 XCDriverControl* XCXmlCreatorView::pairBarBox(const SVariableData& group, const XCWString& circuit,
-                                              int highlight, bool limitsPerBar) {
+                                              int highlight, bool limitsPerBar, bool phaseTexts) {
     const XCWString name = device->getName();
     std::vector<XCDriverControl*> sideBars[2];
     const bool demand = group.magnitude == 21 || group.magnitude == 22;
@@ -1355,7 +1372,7 @@ XCDriverControl* XCXmlCreatorView::pairBarBox(const SVariableData& group, const 
             XCDriverControlBar* bar = new XCDriverControlBar();
             bar->barType = group.limits.flags == 0x20 ? 32 : 0;
             setCircuitValueFont(*bar, highlight, i);
-            if (i >= 0 && i <= 3)
+            if (phaseTexts && i >= 0 && i <= 3)
                 bar->addText(kPhaseTexts[i]);
             const SelectionTypeSet mask = creatorSelectionMask(instant.info);
             bar->addVariable(id.data(), mask, instant.factor(), instant.info.displayDecimals,
@@ -1403,9 +1420,17 @@ XCDriverControl* XCXmlCreatorView::pairBarBox(const SVariableData& group, const 
         applyVariableLimits(sideBars[0], group.limits, circuit);
         applyVariableLimits(sideBars[1], generatedLimits, circuit);
     }
+    return buildBarRowsBox(rows, 32271, 32270, group, unit);
+}
+
+XCDriverControl* XCXmlCreatorView::buildBarRowsBox(std::vector<XCDriverLayout*>& rows, int leftHeaderId,
+                                                   int rightHeaderId, const SVariableData& group,
+                                                   const XCWString& unit) {
+    if (rows.empty())
+        return nullptr;
     XCDriverLayout* header = new XCDriverLayoutHorizontal(metrics);
     header->addGap(kSizeSymbol0);
-    for (int id : {32271, 32270}) {
+    for (int id : {leftHeaderId, rightHeaderId}) {
         XCDriverControlLabel* label = new XCDriverControlLabel();
         label->addText(textIdString(id).data());
         setCentredFont(*label);
@@ -1425,15 +1450,11 @@ XCDriverControl* XCXmlCreatorView::pairBarBox(const SVariableData& group, const 
         layout->addGap(kSizeSymbol1);
         layout->addOwnedLayout(row, t);
     }
+    rows.clear();
     layout->addGap(kSizeSymbol1);
     if (u != v)
         layout->addGap(u - v);
-    XCDriverControlBox* box = new XCDriverControlBox();
-    for (const XCDriverControl::XCText* text : group.captions)
-        box->addTextCopy(*text);
-    addUnitCaption(*box, unit);
-    box->layout = layout;
-    return box;
+    return newCaptionedBox(group, unit, layout);
 }
 
 XCDriverLayout* XCXmlCreatorView::buildEnergyColumn(const EnergyEntry* entries, int count, int tariff,

@@ -13,6 +13,7 @@ class XCDriverLayout;
 class XCDriverLayoutMetrics;
 class XCHttpRequestHeader;
 class XCHttpResponse;
+class XCViewSink;
 class XmlDocument;
 class XmlNode;
 
@@ -79,7 +80,8 @@ public:
     // The varsViewer document; the base builds nothing and returns 0.
     virtual int createXml(XmlDocument& document, const XCWString& type);
     // The view written as text into the response; the base returns 0.
-    virtual int createXmlStream(XCHttpResponse& response, XCHttpRequestHeader& head, const XCWString& type);
+    virtual int createXmlStream(XCHttpResponse& response, const XCHttpRequestHeader& head,
+                                const XCWString& type);
 
     // Caption and one value per index of the group, weight 1 each.
     virtual XCDriverLayout* buildVariableRow(SVariableData& group);
@@ -248,9 +250,15 @@ protected:
     // "device" and "type"; analog tells the form chosen from the request's
     // type and the view set-up's "representation".
     XmlNode* writeDocumentFrame(XmlDocument& document, const XCWString& type, bool& analog);
+    // The children of the frame ("id", "device", "type") into the sink's
+    // current element; true for the ANALOG form.
+    bool describeDocumentFrame(XCViewSink& sink, const XCWString& type) const;
     // The document of a device not read yet (status 4): the status widget
     // alone under root. True when it was written.
     bool writeStatusOnlyIfNotRead(XmlNode* root);
+    // vertical[gap S0, status row S1, gap 100]: the view of a device not
+    // read yet.
+    XCDriverLayout* buildStatusOnlyLayout();
     // The status widget and the reset button of the device (text id 182).
     XCDriverControl* newStatusWidget() const;
     XCDriverControl* newResetButton() const;
@@ -322,6 +330,17 @@ protected:
     // (generated, limits from "N" and the group's limit code), under the
     // headers 32271 and 32270. Null when no phase has a bar.
     XCDriverControl* buildPairBarBox(const SVariableData& group);
+    // The same with the bars' phase texts ("L1" .. "III") left out when
+    // phaseTexts is false (a single-phase device).
+    XCDriverControl* buildPairBarBox(const SVariableData& group, bool phaseTexts);
+    // The box of rows of two bars, as the pair boxes lay it out:
+    // vertical[header S1, gap S1, the rows of equal share each after a gap
+    // S1, gap S1] with the remainder split around the rows, the header
+    // horizontal[gap S0, label leftHeaderId 50, gap S0, label rightHeaderId
+    // 50, gap S0] (centred); the box captioned with the group's captions and
+    // the unit. Takes the rows; null for none.
+    XCDriverControl* buildBarRowsBox(std::vector<XCDriverLayout*>& rows, int leftHeaderId, int rightHeaderId,
+                                     const SVariableData& group, const XCWString& unit);
     // The same of one circuit (see buildCircuitValueRow): the mnemonics
     // carry the circuit code; with a highlight of 0..3 each bar takes its own
     // limits (code, circuit, sub-circuit suffix of its row), with -1 the
@@ -400,6 +419,13 @@ protected:
     // ".", code) with its selection mask, factor and decimals; unit, when
     // given, gets its unit text. Null when the variable does not bind.
     XCDriverControl* newValueWidget(const XCWString& id, int displayType, XCWString* unit);
+    // The caption label of a row: copies of the group's captions, then
+    // " (" unit ")" when there is a unit; caption font.
+    XCDriverControl* newCaptionLabel(const SVariableData& group, const XCWString& unit) const;
+    // A box (no font of its own) captioned like newCaptionLabel, holding the
+    // layout (taken).
+    XCDriverControl* newCaptionedBox(const SVariableData& group, const XCWString& unit,
+                                     XCDriverLayout* layout) const;
     // A horizontal bar (value font) with the variable id at the top, centred;
     // null when it does not bind.
     XCDriverControl* newBarWidget(const XCWString& id, int barType, XCWString* unit);
@@ -437,7 +463,7 @@ private:
                                  int leadingShare);
 
     XCDriverControl* pairBarBox(const SVariableData& group, const XCWString& circuit, int highlight,
-                                bool limitsPerBar);
+                                bool limitsPerBar, bool phaseTexts = true);
 
     std::unique_ptr<XmlDocument> m_viewSetupCopy;
 };
