@@ -22,6 +22,7 @@
 #include "foundation/xml/XmlNode.h"
 #include "model/values/XCVSValueInfo.h"
 #include "model/variables/XCVSUnits.h"
+#include "model/variables/XCVSUseInfo.h"
 #include "model/variables/XCVSVariable.h"
 #include "support/WaitUntil.h"
 
@@ -416,6 +417,142 @@ TEST_F(ZadixAgainstSlave, ShortAndCorruptAnswersAreNeverDecoded) {
         EXPECT_DOUBLE_EQ(230.12, value(*d, L"VI1")) << mode;
         EXPECT_EQ(0, d->getPollStepIndex()) << mode;
     }
+}
+
+// A ZADIX fitted with a kind-1 card (setup word 0x0302: three channels,
+// two digital outputs), a kind-2 card with one analog input and a memory
+// card, as the poll reads them after identification.
+ZadixFixture zadixCardFixture() {
+    ZadixFixture f;
+    std::vector<unsigned> slots(18, 0);
+    slots[4] = 1;
+    slots[5] = 0x0302;
+    slots[10] = 2;
+    slots[11] = 0x0100;
+    slots[16] = 3;
+    f.extra.push_back({12000, slots});
+    // Kind-1 channels: a named digital input, a counter with two decimals
+    // in "m3", an unnamed digital input.
+    auto channel = [](unsigned mode, unsigned decimals, const std::string& name, const std::string& unit) {
+        std::vector<unsigned> b = {mode, decimals};
+        for (unsigned v : ZadixFixture::text(name, 4))
+            b.push_back(v);
+        for (unsigned v : ZadixFixture::text(unit, 3))
+            b.push_back(v);
+        return b;
+    };
+    std::vector<unsigned> inputs;
+    for (const auto& b : {channel(0, 0, "Door", ""), channel(1, 2, "Pulses", "m3"), channel(0, 0, "", "")})
+        inputs.insert(inputs.end(), b.begin(), b.end());
+    f.extra.push_back({20400, inputs});
+    // The analog input: one decimal, a name that looks like markup.
+    std::vector<unsigned> analog = {0, 0, 0, 0, 0, 1};
+    for (unsigned v : ZadixFixture::text("<b>&x", 4))
+        analog.push_back(v);
+    for (unsigned v : ZadixFixture::text("bar", 3))
+        analog.push_back(v);
+    f.extra.push_back({25600, analog});
+    // Raw channel values: DI1 on, counter C2 at 1234; AII9 at 250.
+    std::vector<unsigned> raw(100, 0);
+    raw[1] = 1;
+    raw[3] = 1234;
+    raw[50 + 17] = 250;
+    f.extra.push_back({3200, raw});
+    // The memory card records every 15 minutes; its list says 500
+    // variables: PST2, AET3, then the record date.
+    f.extra.push_back({11120, {15, 0}});
+    std::vector<unsigned> list(500, 4409);
+    list[0] = 0x1000 | 64;
+    list[1] = 0x8000 | 2016;
+    f.extra.push_back({18000, {500}});
+    f.extra.push_back({18001, list});
+    f.extra.push_back({18524, {0}});
+    return f;
+}
+
+bool zadixStoredFlags(XCDriverDeviceZADIX& d, const wchar_t* name) {
+    uint64_t bits = 0;
+    XCVSVariable* v = d.findVariable(name);
+    return v && v->getFlags(bits) && (bits & (1u << 5)) && (bits & (1u << 6));
+}
+
+std::string zadixDescription(XCDriverDeviceZADIX& d, const wchar_t* name) {
+    XCVSVariable* v = d.findVariable(name);
+    return v && v->getUseInfo() ? std::string(v->getUseInfo()->getText().data()) : std::string();
+}
+
+TEST_F(ZadixAgainstSlave, CardsAreReadAfterIdentificationAndShapeTheChannels) {
+    startSlave(zadixCardFixture());
+    auto d = makeDriver();
+    d->setCardPauses(0, 0);
+    cycle(*d);
+    EXPECT_EQ(1, d->getStatus());
+    for (int p = 0; p < 3; ++p)
+        EXPECT_FALSE(d->isCardSetupPending(p)) << p;
+
+    // Channels 1-3 by their mode, with the device's names; the rest of the
+    // card and its outputs from the third on are not there.
+    for (const wchar_t* on : {L"DI1", L"C2", L"C2B", L"C2E", L"DI3", L"DO1", L"DO2", L"AII9"})
+        EXPECT_TRUE(enabled(*d, on)) << on;
+    for (const wchar_t* off : {L"C1", L"DI2", L"C3", L"DI4", L"C4", L"C8E", L"DO3", L"DO8", L"DI9", L"C9", L"AII1",
+                               L"DI17", L"AII17"})
+        EXPECT_FALSE(enabled(*d, off)) << off;
+    EXPECT_EQ("<textStr>Door</textStr>", zadixDescription(*d, L"DI1"));
+    EXPECT_EQ("<textStr>Pulses</textStr>", zadixDescription(*d, L"C2"));
+    EXPECT_NE(std::string::npos, zadixDescription(*d, L"DI3").find("<paramInteger>3</paramInteger>"))
+        << zadixDescription(*d, L"DI3");
+    // A name from the device is a literal text, never markup.
+    EXPECT_EQ("<textStr>&lt;b&gt;&amp;x</textStr>", zadixDescription(*d, L"AII9"));
+    EXPECT_EQ(getUserUnitCode(XCWString(L"m3")), d->findVariable(L"C2E")->getValueInfo()->getUnits());
+    EXPECT_EQ(getUserUnitCode(XCWString(L"bar")), d->findVariable(L"AII9")->getValueInfo()->getUnits());
+
+    // Steps 41 and 42 are read and scaled by the cards' decimals.
+    EXPECT_TRUE(logged(readOf(3200, 48)));
+    EXPECT_TRUE(logged(readOf(3250, 48)));
+    EXPECT_DOUBLE_EQ(1.0, value(*d, L"DI1"));
+    EXPECT_DOUBLE_EQ(12.34, value(*d, L"C2"));
+    EXPECT_DOUBLE_EQ(25.0, value(*d, L"AII9"));
+
+    // The memory card: its period, and its list (400 of the 500) marks
+    // what the records hold, with PLT2 beside PST2 and AET3's readings.
+    XCTimeSpan period;
+    d->getStorePeriod(period);
+    EXPECT_EQ(15 * 60, period.getTotalSeconds());
+    EXPECT_TRUE(logged(readOf(18391, 10)));
+    EXPECT_FALSE(logged(readOf(18401, 10)));
+    for (const wchar_t* stored : {L"PST2", L"PLT2", L"AET3", L"AET3B", L"AET3E"})
+        EXPECT_TRUE(zadixStoredFlags(*d, stored)) << stored;
+    for (const wchar_t* plain : {L"PST1", L"PLT1", L"VI1", L"AET2", L"C2"})
+        EXPECT_FALSE(zadixStoredFlags(*d, plain)) << plain;
+
+    // The STD header: the decimals of counter C2 (item 395) and analog
+    // input 9 (item 4023); nothing for the counters not in use.
+    const XCDateTime due = d->getNextStoreTime();
+    d->onStoreTick(due);
+    const std::string file = storedFile(*d, due);
+    EXPECT_NE(std::string::npos, file.find("header 218b 2\n")) << file;
+    EXPECT_NE(std::string::npos, file.find("header 2fb7 -6\n")) << file;
+    EXPECT_EQ(std::string::npos, file.find("header 218a ")) << file;
+}
+
+// A card whose channel block does not answer stays pending: the cycle
+// waits behind it, and it is read again on the next call.
+TEST_F(ZadixAgainstSlave, ACardThatDoesNotAnswerStaysPending) {
+    ZadixFixture f = zadixCardFixture();
+    std::vector<std::string> args = {"--rtu", pty.slaveEnd(), "--absent", "4:20409=9"};
+    for (const std::string& a : f.args(log))
+        args.push_back(a);
+    ASSERT_EQ(0, ::startSlave(slave, args));
+    auto d = makeDriver();
+    d->setCardPauses(0, 0);
+    EXPECT_EQ(1, d->pollStep(&line)); // identified, the card failed
+    EXPECT_TRUE(d->isCardSetupPending(0));
+    EXPECT_TRUE(logged(readOf(20400, 9)));
+    EXPECT_FALSE(logged(readOf(0, 48)));
+    std::remove(log.c_str());
+    d->pollStep(&line);
+    EXPECT_TRUE(logged(readOf(20400, 9))); // tried again
+    EXPECT_TRUE(d->isCardSetupPending(0));
 }
 
 // The transfer state hand-over: a stop asked during a transfer waits for

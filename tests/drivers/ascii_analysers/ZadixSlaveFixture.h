@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <ctime>
 #include <string>
+#include <utility>
 #include <vector>
 
 // The arguments of the Modbus slave script (tests/peers) that make it a
@@ -39,7 +40,21 @@ struct ZadixFixture {
     // Temperature in tenths (registers 134-135).
     uint32_t temperature = 253;
 
+    // The firmware version text of registers 11007-11009 (6 characters).
+    std::string version = "2.05";
+    // Further registers (first, values), put in after all the others: the
+    // cards' slots at 12000, their blocks, the memory card's list.
+    std::vector<std::pair<int, std::vector<unsigned>>> extra;
+
     static void pair(std::vector<unsigned>& out, uint32_t v) { out.insert(out.end(), {v >> 16, v & 0xFFFF}); }
+    // A text as the analyser holds it: two bytes to a register, high byte
+    // first, zero padded to `registers` registers.
+    static std::vector<unsigned> text(const std::string& t, size_t registers) {
+        std::vector<unsigned> out(registers, 0);
+        for (size_t i = 0; i < t.size() && i < 2 * registers; ++i)
+            out[i / 2] |= static_cast<unsigned>(static_cast<unsigned char>(t[i])) << (i % 2 == 0 ? 8 : 0);
+        return out;
+    }
 
     std::vector<std::string> args(const std::string& log) const {
         std::vector<std::string> a = {"--log", log};
@@ -96,14 +111,17 @@ struct ZadixFixture {
               static_cast<unsigned>(t.tm_year + 1900), static_cast<unsigned>(t.tm_hour),
               static_cast<unsigned>(t.tm_min), static_cast<unsigned>(t.tm_sec)});
         regs(10072, {tariffs});
-        // Model "ZADIX-PQ" and version "2.05".
-        regs(11000, {'Z' << 8 | 'A', 'D' << 8 | 'I', 'X' << 8 | '-', 'P' << 8 | 'Q', 0, 0, 0, '2' << 8 | '.',
-                     '0' << 8 | '5', 0});
+        // Model "ZADIX-PQ" and its version.
+        std::vector<unsigned> model = text("ZADIX-PQ", 7), versionText = text(version, 3);
+        model.insert(model.end(), versionText.begin(), versionText.end());
+        regs(11000, model);
         regs(11100,
              {static_cast<unsigned>(modelText[0]) << 8 | static_cast<unsigned>(modelText[1]),
               static_cast<unsigned>(modelText[2]) << 8 | static_cast<unsigned>(modelText[3]), 0, 0, 0});
         regs(12000, std::vector<unsigned>(18, 0));
         regs(12160, {fahrenheit, register12161});
+        for (const auto& e : extra)
+            regs(e.first, e.second);
         return a;
     }
 };
