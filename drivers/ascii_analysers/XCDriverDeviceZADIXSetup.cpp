@@ -944,8 +944,7 @@ int XCDriverDeviceZADIX::writeSetup(XCDriverConnection* line, XCHttpTaskProgress
         const XmlNode* slot = zadixFindNumbered(root, L"slots/slot?num=%d?", s);
         changedSlots[s] = zadixChanged(slot);
         unsigned code = 0;
-        ZadixKit::parseSetupNumber(slot, L"code", AnalyserU16, 0, code);
-        if (!changedSlots[s] || code == 0)
+        if (!changedSlots[s] || !ZadixKit::parseSetupNumber(slot, L"code", AnalyserU16, 0, code) || code == 0)
             continue;
         zadixCardDescription(progress, 35049, s);
         bool written = false;
