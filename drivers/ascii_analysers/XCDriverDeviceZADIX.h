@@ -97,8 +97,12 @@ public:
     // the number; -1 when none.
     int findVariableByStoreId(int number);
     // The card scale factors of a channel (card x 8 + channel).
-    double getCardFactorA(int channel) const { return channel >= 0 && channel < 24 ? cardFactorA[channel] : 0.0; }
-    double getCardFactorB(int channel) const { return channel >= 0 && channel < 24 ? cardFactorB[channel] : 0.0; }
+    double getCardFactorA(int channel) const {
+        return channel >= 0 && channel < 24 ? cardFactorA[channel] : 0.0;
+    }
+    double getCardFactorB(int channel) const {
+        return channel >= 0 && channel < 24 ? cardFactorB[channel] : 0.0;
+    }
     bool isCardSetupPending(int position) const {
         return position >= 0 && position < 3 && cards[position].setupPending;
     }
@@ -225,10 +229,12 @@ private:
                      XmlNode* slot);
     bool writeCardXml(int kind, int position, XCDriverConnection* line, XCHttpTaskProgress* progress,
                       const XmlNode* slot);
-    bool readDigitalCardXml(int position, XCDriverConnection* line, XCHttpTaskProgress* progress, XmlNode* slot,
-                            bool outputCard);
-    bool readAnalogCardXml(int position, XCDriverConnection* line, XCHttpTaskProgress* progress, XmlNode* slot);
-    bool readMemoryCardXml(int position, XCDriverConnection* line, XCHttpTaskProgress* progress, XmlNode* slot);
+    bool readDigitalCardXml(int position, XCDriverConnection* line, XCHttpTaskProgress* progress,
+                            XmlNode* slot, bool outputCard);
+    bool readAnalogCardXml(int position, XCDriverConnection* line, XCHttpTaskProgress* progress,
+                           XmlNode* slot);
+    bool readMemoryCardXml(int position, XCDriverConnection* line, XCHttpTaskProgress* progress,
+                           XmlNode* slot);
     bool writeDigitalCardXml(int position, XCDriverConnection* line, XCHttpTaskProgress* progress,
                              const XmlNode* slot, bool outputCard);
     bool writeAnalogCardXml(int position, XCDriverConnection* line, XCHttpTaskProgress* progress,
@@ -244,7 +250,8 @@ private:
     // number, -1.0 without an answer.
     double readCardVersion(int position, XCDriverConnection* line, XmlNode* slot);
     // The memory card's exchanges, each after its pause.
-    bool readMemoryBlock(XCDriverConnection* line, int first, int count, std::vector<uint16_t>& out, int tries);
+    bool readMemoryBlock(XCDriverConnection* line, int first, int count, std::vector<uint16_t>& out,
+                         int tries);
     bool writeMemoryBlock(XCDriverConnection* line, int first, const std::vector<uint16_t>& block);
     // Step 15 of a write: the daily download stopped and restarted, the
     // month's STD file moved aside.

@@ -117,8 +117,8 @@ int XCDriverDeviceZADIX::readInputCard(int position, XCDriverConnection* line) {
         std::vector<uint16_t> block;
         if (!readSetupRegisters(line, 20400 + 5000 * position + 9 * i, 9, block, 1))
             return 0;
-        channels.push_back({block[0], block[1], zadixRegisterText(block, 2, 8, true),
-                            zadixRegisterText(block, 6, 5, true)});
+        channels.push_back(
+            {block[0], block[1], zadixRegisterText(block, 2, 8, true), zadixRegisterText(block, 6, 5, true)});
     }
     disableChannelGroups(position, false, true);
     CSyncLock values(&driverMutex);
@@ -155,7 +155,8 @@ int XCDriverDeviceZADIX::readInputCard(int position, XCDriverConnection* line) {
         cardFactorA[c] = zadixDecimalFactor(ch.decimals);
     }
     for (int j = 0; j < 8; ++j)
-        enableCode(ZC::kCodeDO1 + 8 * static_cast<uint32_t>(position) + static_cast<uint32_t>(j), j < outputs);
+        enableCode(ZC::kCodeDO1 + 8 * static_cast<uint32_t>(position) + static_cast<uint32_t>(j),
+                   j < outputs);
     return 1;
 }
 
@@ -167,8 +168,8 @@ int XCDriverDeviceZADIX::readAnalogCard(int position, XCDriverConnection* line) 
         std::vector<uint16_t> block;
         if (!readSetupRegisters(line, 20600 + 5000 * position + 13 * i, 13, block, 1))
             return 0;
-        channels.push_back({0, block[5], zadixRegisterText(block, 6, 8, true),
-                            zadixRegisterText(block, 10, 5, true)});
+        channels.push_back(
+            {0, block[5], zadixRegisterText(block, 6, 8, true), zadixRegisterText(block, 10, 5, true)});
     }
     disableChannelGroups(position, true, false);
     CSyncLock values(&driverMutex);
@@ -196,7 +197,8 @@ int XCDriverDeviceZADIX::readOutputCard(int position, XCDriverConnection*) {
     if (!lockOrReport(values, L"variable"))
         return 0;
     for (int j = 0; j < 8; ++j)
-        enableCode(ZC::kCodeDO1 + 8 * static_cast<uint32_t>(position) + static_cast<uint32_t>(j), j < outputs);
+        enableCode(ZC::kCodeDO1 + 8 * static_cast<uint32_t>(position) + static_cast<uint32_t>(j),
+                   j < outputs);
     return 1;
 }
 

@@ -79,8 +79,8 @@ struct ZadixDateField {
     int shift;
     unsigned maximum;
 };
-const ZadixDateField kZadixDateFields[] = {{L"year", 26, 63},  {L"month", 22, 15}, {L"day", 17, 31},
-                                           {L"hour", 12, 31},  {L"minute", 6, 63}, {L"second", 0, 63}};
+const ZadixDateField kZadixDateFields[] = {{L"year", 26, 63}, {L"month", 22, 15}, {L"day", 17, 31},
+                                           {L"hour", 12, 31}, {L"minute", 6, 63}, {L"second", 0, 63}};
 
 unsigned zadixDateFieldValue(uint32_t packed, const ZadixDateField& f) {
     return (packed >> f.shift) & f.maximum;
@@ -203,18 +203,21 @@ void zadixEquationRegisters(const XCWString& equation, std::vector<uint16_t>& bl
 
 // ---- the card items: where each lives and how its block is made ----
 
-const AnalyserSetupField kZadixAlarm8[] = {
-    {L"varCode", 0, AnalyserU16, 0}, {L"delayOn", 5, AnalyserU16, 0}, {L"delayOff", 6, AnalyserU16, 0},
-    {L"module", 7, AnalyserU16, 0}};
+const AnalyserSetupField kZadixAlarm8[] = {{L"varCode", 0, AnalyserU16, 0},
+                                           {L"delayOn", 5, AnalyserU16, 0},
+                                           {L"delayOff", 6, AnalyserU16, 0},
+                                           {L"module", 7, AnalyserU16, 0}};
 const AnalyserSetupField kZadixAlarm9[] = {{L"varCode", 0, AnalyserU16, 0},
                                            {L"delayOn", 5, AnalyserU16, 0},
                                            {L"delayOff", 6, AnalyserU16, 0},
                                            {L"logicState", 7, AnalyserU16, 0},
                                            {L"module", 8, AnalyserU16, 0}};
-const AnalyserSetupField kZadixDigitalInput[] = {{L"factor", 0, AnalyserU16, 0}, {L"decimals", 1, AnalyserU16, 0}};
+const AnalyserSetupField kZadixDigitalInput[] = {{L"factor", 0, AnalyserU16, 0},
+                                                 {L"decimals", 1, AnalyserU16, 0}};
 const AnalyserSetupField kZadixAnalogOutput[] = {
     {L"varCode", 0, AnalyserU16, 0}, {L"type", 1, AnalyserU16, 0}, {L"module", 6, AnalyserU16, 0}};
-const AnalyserSetupField kZadixAnalogInput[] = {{L"type", 0, AnalyserU16, 0}, {L"decimals", 5, AnalyserU16, 0}};
+const AnalyserSetupField kZadixAnalogInput[] = {{L"type", 0, AnalyserU16, 0},
+                                                {L"decimals", 5, AnalyserU16, 0}};
 
 // The signed pairs of an item's block: (element, offset).
 struct ZadixSignedField {
@@ -272,7 +275,8 @@ bool zadixItemBlock(ZadixItemKind kind, const XmlNode* item, std::vector<uint16_
         return true;
     case ZadixTrigger: {
         uint32_t on = 0, off = 0;
-        if (!zadixTriggerDate(zadixFind(item, L"onDate"), on) || !zadixTriggerDate(zadixFind(item, L"offDate"), off))
+        if (!zadixTriggerDate(zadixFind(item, L"onDate"), on) ||
+            !zadixTriggerDate(zadixFind(item, L"offDate"), off))
             return false;
         block[0] = ZadixKit::setupIsTrue(item, L"enabled") ? 1 : 0;
         zadixPutS32(block, 1, static_cast<int32_t>(on));
@@ -345,8 +349,8 @@ void zadixCardItems(int kind, int position, const XmlNode* slot, std::vector<Zad
         add(L"alarms/alarm?num=%d?", i, 20000 + base + (nine ? 9 : 8) * i, nine ? ZadixAlarm9 : ZadixAlarm8);
     const int digitalOutputs = kind == 4 ? inputs : outputs;
     for (int i = 0; i < digitalOutputs; ++i)
-        add(kind == 4 ? L"outputsDigital/output?num=%d?" : L"outputs/output?num=%d?", i, 20200 + base + 16 * i,
-            ZadixEquation);
+        add(kind == 4 ? L"outputsDigital/output?num=%d?" : L"outputs/output?num=%d?", i,
+            20200 + base + 16 * i, ZadixEquation);
     if (triggers)
         for (int i = 0; i < digitalOutputs; ++i)
             add(L"triggers/trigger?num=%d?", i, 20350 + base + 6 * i, ZadixTrigger);
@@ -369,7 +373,8 @@ const AnalyserSetupField kZadixTariffNumbers[] = {{L"input", 1, AnalyserU16, 100
                                                   {L"tariffNumber", 2, AnalyserU16, 9}};
 const AnalyserSetupField kZadixDemandPeriod[] = {{L"period", 0, AnalyserU16, 0}};
 const AnalyserSetupField kZadixRegisterPeriod[] = {{L"registerPeriod", 0, AnalyserU16, 10}};
-const wchar_t* const kZadixThresholds[] = {L"sobreV", L"huecoV", L"corteV", L"hSobreV", L"hHuecoV", L"hCorteV"};
+const wchar_t* const kZadixThresholds[] = {L"sobreV",  L"huecoV",  L"corteV",
+                                           L"hSobreV", L"hHuecoV", L"hCorteV"};
 
 // A threshold of the document in tenths: the text times 10 rounded to the
 // nearest integer, an exact half toward zero; an empty text is 0. False
@@ -488,8 +493,8 @@ int XCDriverDeviceZADIX::deviceRequest(XCDriverConnection* line, int type, XCHtt
             XCDateTime now;
             now.setToNowUtc();
             const std::vector<uint16_t> clock = {
-                static_cast<uint16_t>(now.getDay()),  static_cast<uint16_t>(now.getMonth()),
-                static_cast<uint16_t>(now.getYear()), static_cast<uint16_t>(now.getHour()),
+                static_cast<uint16_t>(now.getDay()),    static_cast<uint16_t>(now.getMonth()),
+                static_cast<uint16_t>(now.getYear()),   static_cast<uint16_t>(now.getHour()),
                 static_cast<uint16_t>(now.getMinute()), static_cast<uint16_t>(now.getSecond())};
             if (writeSetupRegisters(line, 10060, clock, 1))
                 return REQUEST_DONE;
@@ -670,8 +675,8 @@ void zadixPutSigned(XmlNode* item, const ZadixSignedField* fields, size_t count,
 
 } // namespace
 
-bool XCDriverDeviceZADIX::readDigitalCardXml(int position, XCDriverConnection* line, XCHttpTaskProgress* progress,
-                                             XmlNode* slot, bool outputCard) {
+bool XCDriverDeviceZADIX::readDigitalCardXml(int position, XCDriverConnection* line,
+                                             XCHttpTaskProgress* progress, XmlNode* slot, bool outputCard) {
     const int kind = outputCard ? 4 : 1;
     int inputs = 0, outputs = 0;
     zadixCardCounts(kind, zadixOptions(slot), inputs, outputs);
@@ -757,8 +762,8 @@ bool XCDriverDeviceZADIX::readDigitalCardXml(int position, XCDriverConnection* l
     return true;
 }
 
-bool XCDriverDeviceZADIX::readAnalogCardXml(int position, XCDriverConnection* line, XCHttpTaskProgress* progress,
-                                            XmlNode* slot) {
+bool XCDriverDeviceZADIX::readAnalogCardXml(int position, XCDriverConnection* line,
+                                            XCHttpTaskProgress* progress, XmlNode* slot) {
     int inputs = 0, outputs = 0;
     zadixCardCounts(2, zadixOptions(slot), inputs, outputs);
     const int total = inputs + outputs;
@@ -1038,8 +1043,8 @@ bool XCDriverDeviceZADIX::writeDigitalCardXml(int position, XCDriverConnection* 
     return writeCardItems(outputCard ? 4 : 1, position, line, progress, slot);
 }
 
-bool XCDriverDeviceZADIX::writeAnalogCardXml(int position, XCDriverConnection* line, XCHttpTaskProgress* progress,
-                                             const XmlNode* slot) {
+bool XCDriverDeviceZADIX::writeAnalogCardXml(int position, XCDriverConnection* line,
+                                             XCHttpTaskProgress* progress, const XmlNode* slot) {
     return writeCardItems(2, position, line, progress, slot);
 }
 
@@ -1084,7 +1089,8 @@ bool XCDriverDeviceZADIX::writeStoredVariablesXml(int, XCDriverConnection* line,
         const XCVSStoreInfo* store = v ? v->getStoreInfo() : nullptr;
         releaseVariableHandle(handle);
         if (!store || store->getStoreCode() < 0) {
-            logMessage(LogAlert, L"Variable '%ls' with no store info in driver '%ls'", name.data(), driverName.data());
+            logMessage(LogAlert, L"Variable '%ls' with no store info in driver '%ls'", name.data(),
+                       driverName.data());
             continue;
         }
         const bool analogInput =
@@ -1106,7 +1112,8 @@ bool XCDriverDeviceZADIX::writeStoredVariablesXml(int, XCDriverConnection* line,
     return true;
 }
 
-bool XCDriverDeviceZADIX::writeMemoryBlock(XCDriverConnection* line, int first, const std::vector<uint16_t>& block) {
+bool XCDriverDeviceZADIX::writeMemoryBlock(XCDriverConnection* line, int first,
+                                           const std::vector<uint16_t>& block) {
     std::this_thread::sleep_for(std::chrono::milliseconds(memoryCardPauseMs));
     return writeSetupRegisters(line, first, block);
 }

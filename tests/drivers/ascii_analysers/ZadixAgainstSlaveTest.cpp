@@ -496,8 +496,8 @@ TEST_F(ZadixAgainstSlave, CardsAreReadAfterIdentificationAndShapeTheChannels) {
     // card and its outputs from the third on are not there.
     for (const wchar_t* on : {L"DI1", L"C2", L"C2B", L"C2E", L"DI3", L"DO1", L"DO2", L"AII9"})
         EXPECT_TRUE(enabled(*d, on)) << on;
-    for (const wchar_t* off : {L"C1", L"DI2", L"C3", L"DI4", L"C4", L"C8E", L"DO3", L"DO8", L"DI9", L"C9", L"AII1",
-                               L"DI17", L"AII17"})
+    for (const wchar_t* off : {L"C1", L"DI2", L"C3", L"DI4", L"C4", L"C8E", L"DO3", L"DO8", L"DI9", L"C9",
+                               L"AII1", L"DI17", L"AII17"})
         EXPECT_FALSE(enabled(*d, off)) << off;
     EXPECT_EQ("<textStr>Door</textStr>", zadixDescription(*d, L"DI1"));
     EXPECT_EQ("<textStr>Pulses</textStr>", zadixDescription(*d, L"C2"));
@@ -604,25 +604,27 @@ TEST_F(ZadixAgainstSlave, ReadsTheSetupDocumentAndWritesItBackUnchangedWithTheEn
     ASSERT_EQ(0, d->deviceRequest(&line, 1, nullptr, &doc));
     const std::string xml = zadixXml(doc);
     EXPECT_TRUE(zadixWellFormed(xml)) << xml;
-    for (const char* part : {
-             "<model>ZADIX-PQ</model><version>2.05</version><moduleName>Panel &lt;A&gt;</moduleName>",
-             "<primaryVoltage>1000</primaryVoltage><secondaryVoltage>110</secondaryVoltage>",
-             "<changed>F</changed><synchronism>CLOCK</synchronism><input>1001</input><tariffNumber>3</tariffNumber>",
-             "<dateChange>15122026102030</dateChange><dateSummer>00002000000000</dateSummer>",
-             "<slot><num>0</num><code>1</code><options>770</options><description>IO-CARD</description>"
-             "<version>2.01</version><hasLogicStateAlarm>T</hasLogicStateAlarm>"
-             "<hasDigitalOutputTrigger>T</hasDigitalOutputTrigger>",
-             "<alarm><num>0</num><varCode>5</varCode><max>-100</max><min>50</min><delayOn>3</delayOn>"
-             "<delayOff>4</delayOff><logicState>1</logicState><module>2</module></alarm>",
-             "<output><num>0</num><equation>01+02*00*00*00*00*00*00*</equation></output>",
-             "<input><num>1</num><factor>1</factor><decimals>2</decimals><name>Pulses</name><unit>m3</unit></input>",
-             "<trigger><num>0</num><enabled>T</enabled><onDate><second>30</second><minute>20</minute>"
-             "<hour>10</hour><day>15</day><month>12</month><year>2026</year></onDate><offDate><second>0</second>"
-             "<minute>0</minute><hour>0</hour><day>0</day><month>0</month><year>0</year></offDate>"
-             "<daily>T</daily></trigger>",
-             "<name>&lt;b&gt;&amp;x</name><unit>bar</unit>",
-             "<variables><variable>PST2</variable><variable>AET3</variable></variables>",
-             "<qa><sobreV>110.000000</sobreV>"})
+    for (const char* part :
+         {"<model>ZADIX-PQ</model><version>2.05</version><moduleName>Panel &lt;A&gt;</moduleName>",
+          "<primaryVoltage>1000</primaryVoltage><secondaryVoltage>110</secondaryVoltage>",
+          "<changed>F</changed><synchronism>CLOCK</synchronism><input>1001</input><tariffNumber>3</"
+          "tariffNumber>",
+          "<dateChange>15122026102030</dateChange><dateSummer>00002000000000</dateSummer>",
+          "<slot><num>0</num><code>1</code><options>770</options><description>IO-CARD</description>"
+          "<version>2.01</version><hasLogicStateAlarm>T</hasLogicStateAlarm>"
+          "<hasDigitalOutputTrigger>T</hasDigitalOutputTrigger>",
+          "<alarm><num>0</num><varCode>5</varCode><max>-100</max><min>50</min><delayOn>3</delayOn>"
+          "<delayOff>4</delayOff><logicState>1</logicState><module>2</module></alarm>",
+          "<output><num>0</num><equation>01+02*00*00*00*00*00*00*</equation></output>",
+          "<input><num>1</num><factor>1</factor><decimals>2</decimals><name>Pulses</name><unit>m3</unit></"
+          "input>",
+          "<trigger><num>0</num><enabled>T</enabled><onDate><second>30</second><minute>20</minute>"
+          "<hour>10</hour><day>15</day><month>12</month><year>2026</year></onDate><offDate><second>0</second>"
+          "<minute>0</minute><hour>0</hour><day>0</day><month>0</month><year>0</year></offDate>"
+          "<daily>T</daily></trigger>",
+          "<name>&lt;b&gt;&amp;x</name><unit>bar</unit>",
+          "<variables><variable>PST2</variable><variable>AET3</variable></variables>",
+          "<qa><sobreV>110.000000</sobreV>"})
         EXPECT_NE(std::string::npos, xml.find(part)) << part << "\n" << xml;
     // Two outputs of the kind-1 card, a 366-digit calendar, ten profiles.
     XmlNode* root = doc.getRoot();
@@ -638,7 +640,8 @@ TEST_F(ZadixAgainstSlave, ReadsTheSetupDocumentAndWritesItBackUnchangedWithTheEn
 
     std::remove(log.c_str());
     ASSERT_EQ(0, d->deviceRequest(&line, 2, nullptr, &doc));
-    EXPECT_EQ(std::vector<std::string>({"set 5 addr 2000 values 1", "set 5 addr 2000 values 1"}), writtenLines());
+    EXPECT_EQ(std::vector<std::string>({"set 5 addr 2000 values 1", "set 5 addr 2000 values 1"}),
+              writtenLines());
 }
 
 // The firmware version decides the power-quality thresholds: above 1.0.
@@ -742,7 +745,8 @@ TEST_F(ZadixAgainstSlave, WritesTheChangedBlocksAsTheirRegistersHoldThem) {
     EXPECT_EQ("set 16 addr 10500 values 258,772,1286,1800,2304,258,772,1286,1800,2304,258,772", written[8]);
     EXPECT_EQ("set 16 addr 20200 values 1,1,2,0,0,0,0,0,0,0,0,0,0,0,0,0", written[9]);
     // Year 2000 goes in as 0: 2 January at midnight.
-    EXPECT_EQ("set 16 addr 20350 values 1," + std::to_string((1u << 22 | 2u << 17) >> 16) + ",0,0,0,0", written[10]);
+    EXPECT_EQ("set 16 addr 20350 values 1," + std::to_string((1u << 22 | 2u << 17) >> 16) + ",0,0,0,0",
+              written[10]);
     // The name's markup characters are plain bytes on the card.
     EXPECT_EQ("set 16 addr 20409 values 1,3,18273,29500,9790,0,20077,13056,0", written[11]);
     EXPECT_EQ("set 5 addr 2000 values 1", written[12]);
@@ -818,7 +822,9 @@ TEST_F(ZadixAgainstSlave, ADocumentThatDoesNotFitIsRefusedBeforeTheFirstWrite) {
             root->findNode(path.substr(0, path.find(L'/')).c_str())
                 ->setChildText(path.substr(path.find(L'/') + 1).c_str(), c.text);
         std::remove(log.c_str());
-        EXPECT_EQ(c.result, d->writeSetup(&line, nullptr, &doc)) << std::string(path.begin(), path.end()) << "\n" << zadixXml(doc);
+        EXPECT_EQ(c.result, d->writeSetup(&line, nullptr, &doc))
+            << std::string(path.begin(), path.end()) << "\n"
+            << zadixXml(doc);
         EXPECT_EQ(c.result != 0, writtenLines().empty()) << std::string(path.begin(), path.end());
     }
 }
@@ -842,7 +848,8 @@ TEST_F(ZadixAgainstSlave, AMemoryCardListOf405NamesWrites400Codes) {
     int named = 0;
     for (uint32_t code = 0; code <= 1197 && named < 404; ++code) {
         XCVSVariable* v = d->findVariableByCode(code);
-        if (v && v->getEnabled() && v->getStoreInfo() && v->getStoreInfo()->getStoreCode() >= 0 && code != 1182) {
+        if (v && v->getEnabled() && v->getStoreInfo() && v->getStoreInfo()->getStoreCode() >= 0 &&
+            code != 1182) {
             list->addChild(L"variable")->setText(v->getName());
             ++named;
         }
@@ -892,8 +899,10 @@ TEST_F(ZadixAgainstSlave, CommandsSendTheirCoilOrTheClock) {
     const struct {
         int code;
         std::string written;
-    } cases[] = {{4, "set 5 addr 2110 values 1"}, {12, "set 5 addr 18002 values 1"},
-                 {14, "set 5 addr 2100 values 1"}, {9, "set 16 addr 10060 values "}};
+    } cases[] = {{4, "set 5 addr 2110 values 1"},
+                 {12, "set 5 addr 18002 values 1"},
+                 {14, "set 5 addr 2100 values 1"},
+                 {9, "set 16 addr 10060 values "}};
     for (const auto& c : cases) {
         std::remove(log.c_str());
         EXPECT_EQ(0, d->deviceRequest(&line, c.code, nullptr, nullptr)) << c.code;
