@@ -421,57 +421,6 @@ TEST_F(ZadixAgainstSlave, ShortAndCorruptAnswersAreNeverDecoded) {
     }
 }
 
-// A ZADIX fitted with a kind-1 card (setup word 0x0302: three channels,
-// two digital outputs), a kind-2 card with one analog input and a memory
-// card, as the poll reads them after identification.
-ZadixFixture zadixCardFixture() {
-    ZadixFixture f;
-    std::vector<unsigned> slots(18, 0);
-    slots[4] = 1;
-    slots[5] = 0x0302;
-    slots[10] = 2;
-    slots[11] = 0x0100;
-    slots[16] = 3;
-    f.extra.push_back({12000, slots});
-    // Kind-1 channels: a named digital input, a counter with two decimals
-    // in "m3", an unnamed digital input.
-    auto channel = [](unsigned mode, unsigned decimals, const std::string& name, const std::string& unit) {
-        std::vector<unsigned> b = {mode, decimals};
-        for (unsigned v : ZadixFixture::text(name, 4))
-            b.push_back(v);
-        for (unsigned v : ZadixFixture::text(unit, 3))
-            b.push_back(v);
-        return b;
-    };
-    std::vector<unsigned> inputs;
-    for (const auto& b : {channel(0, 0, "Door", ""), channel(1, 2, "Pulses", "m3"), channel(0, 0, "", "")})
-        inputs.insert(inputs.end(), b.begin(), b.end());
-    f.extra.push_back({20400, inputs});
-    // The analog input: one decimal, a name that looks like markup.
-    std::vector<unsigned> analog = {0, 0, 0, 0, 0, 1};
-    for (unsigned v : ZadixFixture::text("<b>&x", 4))
-        analog.push_back(v);
-    for (unsigned v : ZadixFixture::text("bar", 3))
-        analog.push_back(v);
-    f.extra.push_back({25600, analog});
-    // Raw channel values: DI1 on, counter C2 at 1234; AII9 at 250.
-    std::vector<unsigned> raw(100, 0);
-    raw[1] = 1;
-    raw[3] = 1234;
-    raw[50 + 17] = 250;
-    f.extra.push_back({3200, raw});
-    // The memory card records every 15 minutes; its list says 500
-    // variables: PST2, AET3, then the record date.
-    f.extra.push_back({11120, {15, 0}});
-    std::vector<unsigned> list(500, 4409);
-    list[0] = 0x1000 | 64;
-    list[1] = 0x8000 | 2016;
-    f.extra.push_back({18000, {500}});
-    f.extra.push_back({18001, list});
-    f.extra.push_back({18524, {0}});
-    return f;
-}
-
 bool zadixStoredFlags(XCDriverDeviceZADIX& d, const wchar_t* name) {
     uint64_t bits = 0;
     XCVSVariable* v = d.findVariable(name);
@@ -484,7 +433,7 @@ std::string zadixDescription(XCDriverDeviceZADIX& d, const wchar_t* name) {
 }
 
 TEST_F(ZadixAgainstSlave, CardsAreReadAfterIdentificationAndShapeTheChannels) {
-    startSlave(zadixCardFixture());
+    startSlave(ZadixFixture::withCards());
     auto d = makeDriver();
     d->setCardPauses(0, 0);
     cycle(*d);
@@ -540,7 +489,7 @@ TEST_F(ZadixAgainstSlave, CardsAreReadAfterIdentificationAndShapeTheChannels) {
 // A card whose channel block does not answer stays pending: the cycle
 // waits behind it, and it is read again on the next call.
 TEST_F(ZadixAgainstSlave, ACardThatDoesNotAnswerStaysPending) {
-    ZadixFixture f = zadixCardFixture();
+    ZadixFixture f = ZadixFixture::withCards();
     std::vector<std::string> args = {"--rtu", pty.slaveEnd(), "--absent", "4:20409=9"};
     for (const std::string& a : f.args(log))
         args.push_back(a);
@@ -559,33 +508,6 @@ TEST_F(ZadixAgainstSlave, ACardThatDoesNotAnswerStaysPending) {
 
 // ---- the set-up document ----
 
-// The card fixture with the set-up registers: card 0 of version 2.01 with
-// an alarm, an output equation and a trigger; the tariff dates, calendar
-// and day profiles.
-ZadixFixture zadixSetupFixture() {
-    ZadixFixture f = zadixCardFixture();
-    std::vector<unsigned> identification = ZadixFixture::text("IO-CARD", 7);
-    for (unsigned v : ZadixFixture::text("2.01", 3))
-        identification.push_back(v);
-    f.extra.push_back({11010, identification});
-    f.extra.push_back({11130, ZadixFixture::text("Panel <A>", 5)});
-    f.extra.push_back({10000, {0, 1000, 110, 500, 5, 1}});
-    f.extra.push_back({12100, {1100, 900, 100, 15, 25, 35, 0}});
-    // Alarm 0: variable 5, limits -100 and 50, delays 3 and 4, logic state
-    // 1, module 2 (nine registers each).
-    f.extra.push_back({20000, {5, 0xFFFF, 0xFF9C, 0, 50, 3, 4, 1, 2}});
-    // Output 0: 01+02* and six empty pairs.
-    f.extra.push_back({20200, {1, 1, 2, 0}});
-    // Trigger 0: on at 2026-12-15 10:20:30, no off date, daily.
-    const uint32_t on = 26u << 26 | 12u << 22 | 15u << 17 | 10u << 12 | 20u << 6 | 30u;
-    f.extra.push_back({20350, {1, on >> 16, on & 0xFFFF, 0, 0, 1}});
-    f.extra.push_back({10070, {0, 1001, 3, on >> 16, on & 0xFFFF, 0, 0, 0, 0}});
-    std::vector<unsigned> calendar(183, 0x0102);
-    f.extra.push_back({10100, calendar});
-    f.extra.push_back({10500, std::vector<unsigned>(120, 0x0203)});
-    return f;
-}
-
 std::string zadixXml(const XmlDocument& doc) {
     XCString text;
     doc.toString(text, true);
@@ -597,7 +519,7 @@ bool zadixWellFormed(const std::string& xml) {
 }
 
 TEST_F(ZadixAgainstSlave, ReadsTheSetupDocumentAndWritesItBackUnchangedWithTheEndCoilsOnly) {
-    startSlave(zadixSetupFixture());
+    startSlave(ZadixFixture::withSetup());
     auto d = makeDriver();
     d->setCardPauses(0, 0);
     XmlDocument doc;
@@ -670,7 +592,7 @@ XmlNode* zadixWriteDocument(XmlDocument& doc) {
 }
 
 TEST_F(ZadixAgainstSlave, WritesTheChangedBlocksAsTheirRegistersHoldThem) {
-    startSlave(zadixSetupFixture());
+    startSlave(ZadixFixture::withSetup());
     auto d = makeDriver();
     d->setCardPauses(0, 0);
     cycle(*d);
@@ -771,7 +693,7 @@ TEST_F(ZadixAgainstSlave, WritesTheChangedBlocksAsTheirRegistersHoldThem) {
 // A value its registers cannot hold refuses the whole document before
 // anything is written; a changed card of no known kind finds no card.
 TEST_F(ZadixAgainstSlave, ADocumentThatDoesNotFitIsRefusedBeforeTheFirstWrite) {
-    startSlave(zadixSetupFixture());
+    startSlave(ZadixFixture::withSetup());
     auto d = makeDriver();
     d->setCardPauses(0, 0);
     const struct {
@@ -832,7 +754,7 @@ TEST_F(ZadixAgainstSlave, ADocumentThatDoesNotFitIsRefusedBeforeTheFirstWrite) {
 // The memory card's list: the record date first, then the names with
 // store information in document order, 400 codes at most in blocks of ten.
 TEST_F(ZadixAgainstSlave, AMemoryCardListOf405NamesWrites400Codes) {
-    startSlave(zadixSetupFixture());
+    startSlave(ZadixFixture::withSetup());
     auto d = makeDriver();
     d->setCardPauses(0, 0);
     XmlDocument doc;
