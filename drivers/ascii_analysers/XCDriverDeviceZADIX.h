@@ -230,13 +230,21 @@ private:
     bool writeCardXml(int kind, int position, XCDriverConnection* line, XCHttpTaskProgress* progress,
                       const XmlNode* slot);
     bool readDigitalCardXml(int position, XCDriverConnection* line, XCHttpTaskProgress* progress,
-                            XmlNode* slot, bool outputCard);
+                            XmlNode* slot);
+    bool readOutputCardXml(int position, XCDriverConnection* line, XCHttpTaskProgress* progress,
+                           XmlNode* slot);
+    // The digital input/output card (kind 1) or the output card (kind 4):
+    // alarms, equations, triggers and inputs or analog outputs.
+    bool readSwitchCardXml(int position, XCDriverConnection* line, XCHttpTaskProgress* progress,
+                           XmlNode* slot, bool outputCard);
     bool readAnalogCardXml(int position, XCDriverConnection* line, XCHttpTaskProgress* progress,
                            XmlNode* slot);
     bool readMemoryCardXml(int position, XCDriverConnection* line, XCHttpTaskProgress* progress,
                            XmlNode* slot);
     bool writeDigitalCardXml(int position, XCDriverConnection* line, XCHttpTaskProgress* progress,
-                             const XmlNode* slot, bool outputCard);
+                             const XmlNode* slot);
+    bool writeOutputCardXml(int position, XCDriverConnection* line, XCHttpTaskProgress* progress,
+                            const XmlNode* slot);
     bool writeAnalogCardXml(int position, XCDriverConnection* line, XCHttpTaskProgress* progress,
                             const XmlNode* slot);
     // The items of a digital (1), analog (2) or output (4) card present in

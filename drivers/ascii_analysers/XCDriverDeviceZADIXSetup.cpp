@@ -625,13 +625,13 @@ bool XCDriverDeviceZADIX::readCardXml(int kind, int position, XCDriverConnection
                                       XCHttpTaskProgress* progress, XmlNode* slot) {
     switch (kind) {
     case 1:
-        return readDigitalCardXml(position, line, progress, slot, false);
+        return readDigitalCardXml(position, line, progress, slot);
     case 2:
         return readAnalogCardXml(position, line, progress, slot);
     case 3:
         return readMemoryCardXml(position, line, progress, slot);
     case 4:
-        return readDigitalCardXml(position, line, progress, slot, true);
+        return readOutputCardXml(position, line, progress, slot);
     default:
         return false; // no card of that kind
     }
@@ -676,7 +676,17 @@ void zadixPutSigned(XmlNode* item, const ZadixSignedField* fields, size_t count,
 } // namespace
 
 bool XCDriverDeviceZADIX::readDigitalCardXml(int position, XCDriverConnection* line,
-                                             XCHttpTaskProgress* progress, XmlNode* slot, bool outputCard) {
+                                             XCHttpTaskProgress* progress, XmlNode* slot) {
+    return readSwitchCardXml(position, line, progress, slot, false);
+}
+
+bool XCDriverDeviceZADIX::readOutputCardXml(int position, XCDriverConnection* line,
+                                            XCHttpTaskProgress* progress, XmlNode* slot) {
+    return readSwitchCardXml(position, line, progress, slot, true);
+}
+
+bool XCDriverDeviceZADIX::readSwitchCardXml(int position, XCDriverConnection* line,
+                                            XCHttpTaskProgress* progress, XmlNode* slot, bool outputCard) {
     const int kind = outputCard ? 4 : 1;
     int inputs = 0, outputs = 0;
     zadixCardCounts(kind, zadixOptions(slot), inputs, outputs);
@@ -1018,7 +1028,7 @@ bool XCDriverDeviceZADIX::writeCardXml(int kind, int position, XCDriverConnectio
     bool written = false;
     switch (kind) {
     case 1:
-        written = writeDigitalCardXml(position, line, progress, slot, false);
+        written = writeDigitalCardXml(position, line, progress, slot);
         break;
     case 2:
         written = writeAnalogCardXml(position, line, progress, slot);
@@ -1027,7 +1037,7 @@ bool XCDriverDeviceZADIX::writeCardXml(int kind, int position, XCDriverConnectio
         written = writeStoredVariablesXml(position, line, progress, slot);
         break;
     case 4:
-        written = writeDigitalCardXml(position, line, progress, slot, true);
+        written = writeOutputCardXml(position, line, progress, slot);
         break;
     default:
         return false;
@@ -1038,9 +1048,13 @@ bool XCDriverDeviceZADIX::writeCardXml(int kind, int position, XCDriverConnectio
 }
 
 bool XCDriverDeviceZADIX::writeDigitalCardXml(int position, XCDriverConnection* line,
-                                              XCHttpTaskProgress* progress, const XmlNode* slot,
-                                              bool outputCard) {
-    return writeCardItems(outputCard ? 4 : 1, position, line, progress, slot);
+                                              XCHttpTaskProgress* progress, const XmlNode* slot) {
+    return writeCardItems(1, position, line, progress, slot);
+}
+
+bool XCDriverDeviceZADIX::writeOutputCardXml(int position, XCDriverConnection* line,
+                                             XCHttpTaskProgress* progress, const XmlNode* slot) {
+    return writeCardItems(4, position, line, progress, slot);
 }
 
 bool XCDriverDeviceZADIX::writeAnalogCardXml(int position, XCDriverConnection* line,
