@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <ctime>
 #include <fstream>
@@ -688,6 +689,52 @@ TEST_F(ZadixAgainstSlave, WritesTheChangedBlocksAsTheirRegistersHoldThem) {
     d->pollStep(&line);
     EXPECT_TRUE(logged(readOf(20400, 9)));
     EXPECT_FALSE(d->isCardSetupPending(0));
+}
+
+// An output card (options 0x0203: two digital outputs, three analog
+// outputs) of version 2.00: eight-register alarms, no triggers; its analog
+// outputs' type is not shown, and a write keeps the one the card holds.
+TEST_F(ZadixAgainstSlave, AnOutputCardKeepsItsAnalogOutputTypeAcrossAWrite) {
+    ZadixFixture f;
+    std::vector<unsigned> slots(18, 0);
+    slots[10] = 4;
+    slots[11] = 0x0203;
+    f.extra.push_back({12000, slots});
+    std::vector<unsigned> identification = ZadixFixture::text("OUT-CARD", 7);
+    for (unsigned v : ZadixFixture::text("2.00", 3))
+        identification.push_back(v);
+    f.extra.push_back({11020, identification});
+    // Three analog outputs; the first: variable 7, type 3, 10 to 1000,
+    // module 1.
+    std::vector<unsigned> analogOutputs(21, 0);
+    const unsigned first[7] = {7, 3, 0, 10, 0, 1000, 1};
+    std::copy(first, first + 7, analogOutputs.begin());
+    f.extra.push_back({25500, analogOutputs});
+    startSlave(f);
+    auto d = makeDriver();
+    d->setCardPauses(0, 0);
+    XmlDocument doc;
+    ASSERT_EQ(0, d->deviceRequest(&line, 1, nullptr, &doc)) << logLines().back();
+    const std::string xml = zadixXml(doc);
+    XmlNode* slot = doc.getRoot()->findNode(L"slots/slot?num=1?");
+    ASSERT_TRUE(slot) << xml;
+    EXPECT_NE(std::string::npos, xml.find("<hasLogicStateAlarm>F</hasLogicStateAlarm>")) << xml;
+    EXPECT_FALSE(slot->findNode(L"triggers")) << xml;
+    EXPECT_EQ(2, slot->findNode(L"outputsDigital")->childCount());
+    EXPECT_EQ(3, slot->findNode(L"outputsAnalog")->childCount());
+    EXPECT_NE(std::string::npos,
+              xml.find("<output><num>0</num><varCode>7</varCode><type>0</type><zero>10</zero>"
+                       "<fullScale>1000</fullScale><module>1</module></output>"))
+        << xml;
+    EXPECT_TRUE(logged(readOf(25008, 8)));
+
+    slot->setChildText(L"changed", L"T");
+    std::remove(log.c_str());
+    ASSERT_EQ(0, d->deviceRequest(&line, 2, nullptr, &doc));
+    EXPECT_TRUE(logged("set 16 addr 25500 values 7,3,0,10,0,1000,1")) << zadixXml(doc);
+    EXPECT_TRUE(logged("set 16 addr 25120 values 0,0,0,0,0,0,0,0")); // the last alarm
+    for (const std::string& l : writtenLines())
+        EXPECT_EQ(std::string::npos, l.find("addr 253")) << l; // no triggers
 }
 
 // A value its registers cannot hold refuses the whole document before
