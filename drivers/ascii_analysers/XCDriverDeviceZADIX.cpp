@@ -134,7 +134,7 @@ std::vector<AnalyserUnitEntry> zadixUnitTable() {
 XCDriverDeviceZADIX::XCDriverDeviceZADIX()
     : XCDriverDeviceAnalyser(new XCDriverVarsDeviceZADIX()), maxDemandWindow(1), distortionThd(true),
       inputCardPresent(false), analogCardPresent(false), rotationIndex(-1), transferState(TransferIdle),
-      downloadDisabled(false), stopWaitMs(10000) {
+      downloadDisabled(false), stopWaitMs(10000), cardPauseMs(1000), memoryCardPauseMs(75) {
     for (int i = 0; i < 3; ++i) {
         downloads[i].enabled = i == 1;
         downloads[i].period.set(0, 2, 0, 0, 0, 0);
@@ -273,19 +273,6 @@ void XCDriverDeviceZADIX::writeClientDescription(XmlNode* node, void* context, c
     joinDotted(getName(), XCWString(L"TEVE"), name);
     node->addChild(L"directVars")->setChildText(L"TEVE", name);
     node->addChild(L"directVarsFlags")->setChildText(L"TEVE", L"T");
-}
-
-int XCDriverDeviceZADIX::deviceRequest(XCDriverConnection* line, int type, XCHttpTaskProgress* progress,
-                                       XmlDocument* document) {
-    return XCDriverDevice::deviceRequest(line, type, progress, document);
-}
-
-int XCDriverDeviceZADIX::readSetup(XCDriverConnection*, XCHttpTaskProgress*, XmlDocument*) {
-    return REQUEST_UNSUPPORTED;
-}
-
-int XCDriverDeviceZADIX::writeSetup(XCDriverConnection*, XCHttpTaskProgress*, XmlDocument*) {
-    return REQUEST_UNSUPPORTED;
 }
 
 // ------------------------------------------------------------ identification

@@ -65,12 +65,53 @@ public:
     // The device description; with the event-table bit (12) in both the
     // request's mask and the driver's set, the direct variable TEVE.
     void writeClientDescription(XmlNode* node, void* context, const uint32_t* flags) override;
-    // The framework's requests (speed search, station change); the set-up
-    // requests of this model are not served yet (4097).
+    // A document value that its registers cannot hold (nothing written).
+    static constexpr int REQUEST_BAD_DOCUMENT = 4608;
+
+    // The framework's requests (speed search, station change), then, once
+    // the analyser at the station is verified: 1 reads the set-up document,
+    // 2 writes it, 4, 12 and 14 send the coils 2110 (maximum demand reset),
+    // 18002 (memory card format) and 2100 (counter reset), 9 sets the
+    // analyser's clock to UTC now. Commands are tried up to maxErrors times.
     int deviceRequest(XCDriverConnection* line, int type, XCHttpTaskProgress* progress,
                       XmlDocument* document) override;
+    // The "deviceCfg" document with the cards' contents; 0 or 4100.
     int readSetup(XCDriverConnection* line, XCHttpTaskProgress* progress, XmlDocument* document) override;
+    // The blocks marked changed written back, then coil 2000 twice; 0,
+    // 4100, or 4608 (nothing written) for a value its registers cannot hold.
     int writeSetup(XCDriverConnection* line, XCHttpTaskProgress* progress, XmlDocument* document) override;
+
+    // ---- expansion cards ----
+
+    // The set-up of the card at the position read into the variable table
+    // (channels enabled, named, scaled; the memory card's recorded list and
+    // period); 1 done or nothing to read, 0 a read failed.
+    int readCardSetup(int position, XCDriverConnection* line);
+    // The codes whose periodic records hold their values: bits 5 and 6 of
+    // the storable codes cleared, then, with a list of the analyser's
+    // variable numbers (store codes), set on each listed variable and its
+    // companions (PLT of a PST, the first and last readings of an energy or
+    // counter).
+    void applyRecordedVariables(const std::vector<int>* list);
+    // The code of the first variable (in code order) whose store code is
+    // the number; -1 when none.
+    int findVariableByStoreId(int number);
+    // The card scale factors of a channel (card x 8 + channel).
+    double getCardFactorA(int channel) const {
+        return channel >= 0 && channel < 24 ? cardFactorA[channel] : 0.0;
+    }
+    double getCardFactorB(int channel) const {
+        return channel >= 0 && channel < 24 ? cardFactorB[channel] : 0.0;
+    }
+    bool isCardSetupPending(int position) const {
+        return position >= 0 && position < 3 && cards[position].setupPending;
+    }
+    // How long the card writers pause after a card and the memory card's
+    // exchanges wait before each one (1000 and 75 ms).
+    void setCardPauses(int afterCardMs, int memoryCardMs) {
+        cardPauseMs = afterCardMs;
+        memoryCardPauseMs = memoryCardMs;
+    }
 
     bool identify(XCDriverConnection* line, bool presenceOnly) override;
     // 4112 line not usable, 4100 no answer to the model read (3 tries), 4104
@@ -174,6 +215,56 @@ private:
     bool writeBlock(XCDriverConnection* line, int first, const uint16_t* values, int count);
     bool readIdentity(XCDriverConnection* line, int tries, bool& isZadix);
 
+    // Pending cards read before the cycle's block.
+    PollTransactionResult pollTransaction(XCDriverConnection* line) override;
+    int readInputCard(int position, XCDriverConnection* line);
+    int readAnalogCard(int position, XCDriverConnection* line);
+    int readMemoryCard(int position, XCDriverConnection* line);
+    int readOutputCard(int position, XCDriverConnection* line);
+    void disableChannelGroups(int position, bool inputs, bool analog);
+    void setStoredBits(uint32_t code, bool stored);
+
+    // The set-up document's card contents (by card kind) and their writers.
+    bool readCardXml(int kind, int position, XCDriverConnection* line, XCHttpTaskProgress* progress,
+                     XmlNode* slot);
+    bool writeCardXml(int kind, int position, XCDriverConnection* line, XCHttpTaskProgress* progress,
+                      const XmlNode* slot);
+    bool readDigitalCardXml(int position, XCDriverConnection* line, XCHttpTaskProgress* progress,
+                            XmlNode* slot);
+    bool readOutputCardXml(int position, XCDriverConnection* line, XCHttpTaskProgress* progress,
+                           XmlNode* slot);
+    // The digital input/output card (kind 1) or the output card (kind 4):
+    // alarms, equations, triggers and inputs or analog outputs.
+    bool readSwitchCardXml(int position, XCDriverConnection* line, XCHttpTaskProgress* progress,
+                           XmlNode* slot, bool outputCard);
+    bool readAnalogCardXml(int position, XCDriverConnection* line, XCHttpTaskProgress* progress,
+                           XmlNode* slot);
+    bool readMemoryCardXml(int position, XCDriverConnection* line, XCHttpTaskProgress* progress,
+                           XmlNode* slot);
+    bool writeDigitalCardXml(int position, XCDriverConnection* line, XCHttpTaskProgress* progress,
+                             const XmlNode* slot);
+    bool writeOutputCardXml(int position, XCDriverConnection* line, XCHttpTaskProgress* progress,
+                            const XmlNode* slot);
+    bool writeAnalogCardXml(int position, XCDriverConnection* line, XCHttpTaskProgress* progress,
+                            const XmlNode* slot);
+    // The items of a digital (1), analog (2) or output (4) card present in
+    // the slot element, each written as one block.
+    bool writeCardItems(int kind, int position, XCDriverConnection* line, XCHttpTaskProgress* progress,
+                        const XmlNode* slot);
+    bool writeStoredVariablesXml(int position, XCDriverConnection* line, XCHttpTaskProgress* progress,
+                                 const XmlNode* slot);
+    // The card's identification (11010 + 10 x position): its description
+    // and version put on the slot element (when given); the version as a
+    // number, -1.0 without an answer.
+    double readCardVersion(int position, XCDriverConnection* line, XmlNode* slot);
+    // The memory card's exchanges, each after its pause.
+    bool readMemoryBlock(XCDriverConnection* line, int first, int count, std::vector<uint16_t>& out,
+                         int tries);
+    bool writeMemoryBlock(XCDriverConnection* line, int first, const std::vector<uint16_t>& block);
+    // Step 15 of a write: the daily download stopped and restarted, the
+    // month's STD file moved aside.
+    void restartStoredFile();
+
     DownloadSlot downloads[3];
     int32_t maxDemandWindow; // 1 fixed, 0 sliding
     bool distortionThd;
@@ -188,4 +279,6 @@ private:
     std::atomic<int32_t> transferState;
     bool downloadDisabled;
     uint32_t stopWaitMs;
+    int cardPauseMs;
+    int memoryCardPauseMs;
 };

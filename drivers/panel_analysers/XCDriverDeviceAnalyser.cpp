@@ -411,9 +411,9 @@ void XCDriverDeviceAnalyser::enableCode(uint32_t code, bool enabled) {
 // ------------------------------------------------------------ set-up fields
 
 bool XCDriverDeviceAnalyser::readSetupRegisters(XCDriverConnection* line, int first, int count,
-                                                std::vector<uint16_t>& out) {
+                                                std::vector<uint16_t>& out, int tries) {
     XCModBusTransaction t(40, 0);
-    if (!readRegistersWithRetry(t, line, stationNumber, first, count, 4, 3))
+    if (!readRegistersWithRetry(t, line, stationNumber, first, count, 4, tries))
         return false;
     out.resize(static_cast<size_t>(count));
     for (int i = 0; i < count; ++i)
@@ -422,7 +422,7 @@ bool XCDriverDeviceAnalyser::readSetupRegisters(XCDriverConnection* line, int fi
 }
 
 bool XCDriverDeviceAnalyser::writeSetupRegisters(XCDriverConnection* line, int first,
-                                                 const std::vector<uint16_t>& block) {
+                                                 const std::vector<uint16_t>& block, int tries) {
     std::vector<uint8_t> data;
     for (uint16_t value : block) {
         data.push_back(static_cast<uint8_t>(value >> 8));
@@ -430,7 +430,7 @@ bool XCDriverDeviceAnalyser::writeSetupRegisters(XCDriverConnection* line, int f
     }
     XCModBusTransaction t(40, 0);
     return writeRegistersWithRetry(t, line, stationNumber, first, static_cast<int>(block.size()), data.data(),
-                                   16, 3);
+                                   16, tries);
 }
 
 void XCDriverDeviceAnalyser::afterStoredPeriod() {

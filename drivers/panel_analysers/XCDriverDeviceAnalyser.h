@@ -373,8 +373,10 @@ public:
 
     // ---- set-up document helpers ----
 
-    // Reads `count` registers from `first` (function 4, 3 tries).
-    bool readSetupRegisters(XCDriverConnection* line, int first, int count, std::vector<uint16_t>& out);
+    // Reads `count` registers from `first` (function 4, 3 tries unless
+    // given).
+    bool readSetupRegisters(XCDriverConnection* line, int first, int count, std::vector<uint16_t>& out,
+                            int tries = 3);
     // The fields of a block read into the element.
     static void putSetupFields(XmlNode* element, const std::vector<uint16_t>& block,
                                const AnalyserSetupField* fields, size_t count);
@@ -394,8 +396,9 @@ public:
     // field's default); the block keeps what no field covers.
     static void takeSetupFields(const XmlNode* element, std::vector<uint16_t>& block,
                                 const AnalyserSetupField* fields, size_t count);
-    // Writes the block with function 16 (3 tries).
-    bool writeSetupRegisters(XCDriverConnection* line, int first, const std::vector<uint16_t>& block);
+    // Writes the block with function 16 (3 tries unless given).
+    bool writeSetupRegisters(XCDriverConnection* line, int first, const std::vector<uint16_t>& block,
+                             int tries = 3);
     // One coil written ON once; true when the device took it.
     bool sendCommandCoilOnce(XCDriverConnection* line, int coil);
     // One coil written ON up to `tries` times until the device takes it;

@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -186,4 +187,159 @@ TEST(DaemonZadix, AZadixTcpContainerPollsTheSameAnalyserOverModbusTcp) {
     EXPECT_NE(std::string::npos, zadixStateValue(state, "Analyser.STATUS").find(">1.000000<")) << state;
     EXPECT_NE(std::string::npos, zadixStateValue(state, "Analyser.NAPI2").find("0.5")) << state;
     EXPECT_NE(std::string::npos, d.root().read("requests.log").find("set 16 addr 12161 values 1"));
+}
+
+namespace {
+
+struct ZadixCommandAnswer {
+    int status = 0;
+    std::string body;
+};
+
+// A command of the devices service as the engine's HTTP user: its answer
+// streams the progress, then the result as its last part.
+ZadixCommandAnswer zadixCommand(const DaemonFixture& d, const char* method, const std::string& request,
+                                const std::string& body) {
+    std::vector<std::string> argv = {"/usr/bin/curl", "-s", "--max-time", "90", "--digest",       "-u",
+                                     "admin:secret",  "-o", "-",          "-w", "\n%{http_code}", "-X",
+                                     method};
+    if (!body.empty())
+        for (const std::string& a :
+             {std::string("-H"), std::string("Content-Type: text/xml"), std::string("--data-binary"), body})
+            argv.push_back(a);
+    argv.push_back("http://127.0.0.1:" + std::to_string(d.port()) + "/services/devices/" + request +
+                   "&driver=ZADIX&stnum=1&parentDriver=COM_RS&parentPort=2");
+    const ProgramResult r = runProgram(argv, std::string(), 120000);
+    ZadixCommandAnswer out;
+    const size_t cut = r.output.rfind('\n');
+    if (cut == std::string::npos)
+        return out;
+    out.status = std::atoi(r.output.c_str() + cut + 1);
+    const std::string all = r.output.substr(0, cut);
+    const size_t end = all.rfind("--simple boundary--");
+    const size_t start = end == std::string::npos ? end : all.rfind("--simple boundary\r\n", end);
+    const size_t xml = start == std::string::npos ? start : all.find("<?xml", start);
+    out.body = xml == std::string::npos || xml > end ? all : all.substr(xml, end - xml);
+    return out;
+}
+
+// The register and coil writes the slave logged after `from`, without the
+// maxima/minima resets of the poll.
+std::vector<std::string> zadixWritesSince(const std::string& log, size_t from) {
+    std::vector<std::string> out;
+    std::istringstream in(log.substr(from));
+    for (std::string l; std::getline(in, l);)
+        if (l.compare(0, 4, "set ") == 0 && l.find("addr 2103 ") == std::string::npos &&
+            l.find("addr 2104 ") == std::string::npos)
+            out.push_back(l);
+    return out;
+}
+
+} // namespace
+
+// A ZADIX with a kind-1 card, a kind-2 card and a memory card: its channels
+// through the devices and variable services, its set-up document through
+// getCommand.xml and putCommand.xml, and its commands.
+TEST(DaemonZadix, CardsSetUpDocumentAndCommandsThroughTheServices) {
+    DaemonFixture d;
+    ::mkdir(d.at("dev").c_str(), 0755);
+    PeerProcess socat({"/usr/bin/socat", "pty,raw,echo=0,link=" + d.at("dev/ttyS1"),
+                       "pty,raw,echo=0,link=" + d.at("dev/ttyS2")});
+    ASSERT_TRUE(waitUntil(
+        [&] { return zadixDaemonPathExists(d.at("dev/ttyS1")) && zadixDaemonPathExists(d.at("dev/ttyS2")); },
+        30000))
+        << socat.errorOutput();
+    std::vector<std::string> argv = {"/usr/bin/python3", modbusSlaveScript(), "--rtu", d.at("dev/ttyS2")};
+    for (const std::string& a : ZadixFixture::withSetup().args(d.at("requests.log")))
+        argv.push_back(a);
+    PeerProcess slave(argv);
+    ASSERT_EQ("READY", slave.readLine(60000)) << slave.errorOutput();
+    writeZadixEngine(d);
+    writeZadixApplication(d, "<device><id>L1</id><driver>COM_RS</driver><name>Line</name><port>2</port>"
+                             "<baudRate>19200</baudRate><childDevices><childDevice><id>D1</id>"
+                             "<driver>ZADIX</driver><name>Analyser</name><stNum>1</stNum>"
+                             "<savePeriod>10</savePeriod></childDevice></childDevices></device>");
+    d.root().write("usr/share/telvaro/driverJson/GatewaysAllowedSons.json",
+                   "{\"allowedDrivers\": [\"ZADIX\"]}");
+    const pid_t pid = d.startServing();
+
+    // A cycle with the cards' channels read.
+    std::string state;
+    const bool polled = waitUntil(
+        [&] {
+            if (d.root().read("requests.log").find("fc 4 addr 3250 count 48") == std::string::npos)
+                return false;
+            state = zadixDevices(d, "deviceState.xml?id=D1");
+            return zadixStateValue(state, "Analyser.C2").find("12.34") != std::string::npos;
+        },
+        120000);
+    std::string info;
+    ZadixCommandAnswer read, written, commands[4];
+    size_t beforeWrite = 0, beforeCommands = 0;
+    if (polled) {
+        for (const char* var : {"AII9"}) {
+            const std::string one =
+                runProgram({"/usr/bin/curl", "-s", "--max-time", "20", "--digest", "-u", "admin:secret",
+                            "http://127.0.0.1:" + std::to_string(d.port()) +
+                                "/services/bd/varInfo.xml?var=Analyser." + var},
+                           std::string(), 30000)
+                    .output;
+            EXPECT_EQ(0, runProgram({"/usr/bin/xmllint", "--noout", "-"}, one).exitCode) << one;
+            info += one;
+        }
+        read = zadixCommand(d, "GET", "getCommand.xml?command=READ_CFG", "");
+        beforeWrite = d.root().read("requests.log").size();
+        written = zadixCommand(d, "PUT", "putCommand.xml?command=WRITE_CFG", read.body);
+        beforeCommands = d.root().read("requests.log").size();
+        const char* names[4] = {"SEND_CLOCK", "FORMAT_MEMORY", "RESET_COUNTER", "RESET_MAXDEMAND"};
+        for (int i = 0; i < 4; ++i)
+            commands[i] = zadixCommand(d, "PUT", std::string("putCommand.xml?command=") + names[i], "");
+    }
+    EXPECT_EQ(0, d.stop(pid));
+    const std::string requests = d.root().read("requests.log");
+    ASSERT_TRUE(polled) << state << "\n" << d.stderrText() << "\n" << requests;
+
+    // Channels 1-3 by their mode; the outputs after the second are not there.
+    for (const char* on : {"DI1", "C2", "DI3", "DO1", "DO2", "AII9"})
+        EXPECT_NE("", zadixStateValue(state, std::string("Analyser.") + on)) << on;
+    for (const char* off : {"C1", "DI2", "C3", "DO3", "DO8", "DI4"})
+        EXPECT_EQ("", zadixStateValue(state, std::string("Analyser.") + off)) << off;
+    EXPECT_NE(std::string::npos, zadixStateValue(state, "Analyser.AII9").find("25")) << state;
+    // The analog input's name from the device, as a literal text.
+    EXPECT_NE(std::string::npos, info.find("<description>&lt;b&gt;&amp;x</description>")) << info;
+
+    // The set-up document.
+    EXPECT_EQ(200, read.status);
+    EXPECT_EQ(0, runProgram({"/usr/bin/xmllint", "--noout", "-"}, read.body).exitCode) << read.body;
+    EXPECT_NE(std::string::npos, read.body.find("<deviceCfg>")) << read.body;
+    const size_t calendar = read.body.find("<calendar>");
+    ASSERT_NE(std::string::npos, calendar) << read.body;
+    EXPECT_EQ(calendar + 10 + 366, read.body.find("</calendar>", calendar));
+    size_t days = 0;
+    for (size_t at = read.body.find("<day><num>"); at != std::string::npos;
+         at = read.body.find("<day><num>", at + 1))
+        ++days;
+    EXPECT_EQ(10u, days);
+    for (const char* part : {"<equation>01+02*00*00*00*00*00*00*</equation>", "<name>Pulses</name>",
+                             "<variable>PST2</variable>", "<cardSD>", "<qa>"})
+        EXPECT_NE(std::string::npos, read.body.find(part)) << part;
+
+    // Written back unchanged: only the coil that ends a set-up change, twice.
+    EXPECT_EQ(200, written.status);
+    const std::vector<std::string> setupWrites =
+        zadixWritesSince(requests.substr(0, beforeCommands), beforeWrite);
+    const std::vector<std::string> commandWrites = zadixWritesSince(requests, beforeCommands);
+    EXPECT_EQ(std::vector<std::string>({"set 5 addr 2000 values 1", "set 5 addr 2000 values 1"}), setupWrites)
+        << requests.substr(beforeWrite);
+
+    // The commands: the clock, then coils 18002, 2100 and 2110.
+    for (const ZadixCommandAnswer& c : commands) {
+        EXPECT_EQ(200, c.status);
+        EXPECT_NE(std::string::npos, c.body.find("<isValid>T</isValid>")) << c.body;
+    }
+    ASSERT_EQ(4u, commandWrites.size()) << requests.substr(beforeCommands);
+    EXPECT_EQ(0u, commandWrites[0].find("set 16 addr 10060 values ")) << commandWrites[0];
+    EXPECT_EQ("set 5 addr 18002 values 1", commandWrites[1]);
+    EXPECT_EQ("set 5 addr 2100 values 1", commandWrites[2]);
+    EXPECT_EQ("set 5 addr 2110 values 1", commandWrites[3]);
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <ctime>
 #include <fstream>
@@ -22,7 +23,10 @@
 #include "foundation/xml/XmlNode.h"
 #include "model/values/XCVSValueInfo.h"
 #include "model/variables/XCVSUnits.h"
+#include "model/variables/XCVSUseInfo.h"
 #include "model/variables/XCVSVariable.h"
+#include "model/variables/XCVSStoreInfo.h"
+#include "support/RunProgram.h"
 #include "support/WaitUntil.h"
 
 // The ZADIX analyser polled against a pymodbus slave holding a ZADIX
@@ -416,6 +420,470 @@ TEST_F(ZadixAgainstSlave, ShortAndCorruptAnswersAreNeverDecoded) {
         EXPECT_DOUBLE_EQ(230.12, value(*d, L"VI1")) << mode;
         EXPECT_EQ(0, d->getPollStepIndex()) << mode;
     }
+}
+
+bool zadixStoredFlags(XCDriverDeviceZADIX& d, const wchar_t* name) {
+    uint64_t bits = 0;
+    XCVSVariable* v = d.findVariable(name);
+    return v && v->getFlags(bits) && (bits & (1u << 5)) && (bits & (1u << 6));
+}
+
+std::string zadixDescription(XCDriverDeviceZADIX& d, const wchar_t* name) {
+    XCVSVariable* v = d.findVariable(name);
+    return v && v->getUseInfo() ? std::string(v->getUseInfo()->getText().data()) : std::string();
+}
+
+TEST_F(ZadixAgainstSlave, CardsAreReadAfterIdentificationAndShapeTheChannels) {
+    startSlave(ZadixFixture::withCards());
+    auto d = makeDriver();
+    d->setCardPauses(0, 0);
+    cycle(*d);
+    EXPECT_EQ(1, d->getStatus());
+    for (int p = 0; p < 3; ++p)
+        EXPECT_FALSE(d->isCardSetupPending(p)) << p;
+
+    // Channels 1-3 by their mode, with the device's names; the rest of the
+    // card and its outputs from the third on are not there.
+    for (const wchar_t* on : {L"DI1", L"C2", L"C2B", L"C2E", L"DI3", L"DO1", L"DO2", L"AII9"})
+        EXPECT_TRUE(enabled(*d, on)) << on;
+    for (const wchar_t* off : {L"C1", L"DI2", L"C3", L"DI4", L"C4", L"C8E", L"DO3", L"DO8", L"DI9", L"C9",
+                               L"AII1", L"DI17", L"AII17"})
+        EXPECT_FALSE(enabled(*d, off)) << off;
+    EXPECT_EQ("<textStr>Door</textStr>", zadixDescription(*d, L"DI1"));
+    EXPECT_EQ("<textStr>Pulses</textStr>", zadixDescription(*d, L"C2"));
+    EXPECT_NE(std::string::npos, zadixDescription(*d, L"DI3").find("<paramInteger>3</paramInteger>"))
+        << zadixDescription(*d, L"DI3");
+    // A name from the device is a literal text, never markup.
+    EXPECT_EQ("<textStr>&lt;b&gt;&amp;x</textStr>", zadixDescription(*d, L"AII9"));
+    EXPECT_EQ(getUserUnitCode(XCWString(L"m3")), d->findVariable(L"C2E")->getValueInfo()->getUnits());
+    EXPECT_EQ(getUserUnitCode(XCWString(L"bar")), d->findVariable(L"AII9")->getValueInfo()->getUnits());
+
+    // Steps 41 and 42 are read and scaled by the cards' decimals.
+    EXPECT_TRUE(logged(readOf(3200, 48)));
+    EXPECT_TRUE(logged(readOf(3250, 48)));
+    EXPECT_DOUBLE_EQ(1.0, value(*d, L"DI1"));
+    EXPECT_DOUBLE_EQ(12.34, value(*d, L"C2"));
+    EXPECT_DOUBLE_EQ(25.0, value(*d, L"AII9"));
+
+    // The memory card: its period, and its list (400 of the 500) marks
+    // what the records hold, with PLT2 beside PST2 and AET3's readings.
+    XCTimeSpan period;
+    d->getStorePeriod(period);
+    EXPECT_EQ(15 * 60, period.getTotalSeconds());
+    EXPECT_TRUE(logged(readOf(18391, 10)));
+    EXPECT_FALSE(logged(readOf(18401, 10)));
+    for (const wchar_t* stored : {L"PST2", L"PLT2", L"AET3", L"AET3B", L"AET3E"})
+        EXPECT_TRUE(zadixStoredFlags(*d, stored)) << stored;
+    for (const wchar_t* plain : {L"PST1", L"PLT1", L"VI1", L"AET2", L"C2"})
+        EXPECT_FALSE(zadixStoredFlags(*d, plain)) << plain;
+
+    // The STD header: the decimals of counter C2 (item 395) and analog
+    // input 9 (item 4023); nothing for the counters not in use.
+    const XCDateTime due = d->getNextStoreTime();
+    d->onStoreTick(due);
+    const std::string file = storedFile(*d, due);
+    EXPECT_NE(std::string::npos, file.find("header 218b 2\n")) << file;
+    EXPECT_NE(std::string::npos, file.find("header 2fb7 -6\n")) << file;
+    EXPECT_EQ(std::string::npos, file.find("header 218a ")) << file;
+}
+
+// A card whose channel block does not answer stays pending: the cycle
+// waits behind it, and it is read again on the next call.
+TEST_F(ZadixAgainstSlave, ACardThatDoesNotAnswerStaysPending) {
+    ZadixFixture f = ZadixFixture::withCards();
+    std::vector<std::string> args = {"--rtu", pty.slaveEnd(), "--absent", "4:20409=9"};
+    for (const std::string& a : f.args(log))
+        args.push_back(a);
+    ASSERT_EQ(0, ::startSlave(slave, args));
+    auto d = makeDriver();
+    d->setCardPauses(0, 0);
+    EXPECT_EQ(1, d->pollStep(&line)); // identified, the card failed
+    EXPECT_TRUE(d->isCardSetupPending(0));
+    EXPECT_TRUE(logged(readOf(20400, 9)));
+    EXPECT_FALSE(logged(readOf(0, 48)));
+    std::remove(log.c_str());
+    d->pollStep(&line);
+    EXPECT_TRUE(logged(readOf(20400, 9))); // tried again
+    EXPECT_TRUE(d->isCardSetupPending(0));
+}
+
+// ---- the set-up document ----
+
+std::string zadixXml(const XmlDocument& doc) {
+    XCString text;
+    doc.toString(text, true);
+    return std::string(text.data());
+}
+
+bool zadixWellFormed(const std::string& xml) {
+    return runProgram({"/usr/bin/xmllint", "--noout", "-"}, xml).exitCode == 0;
+}
+
+TEST_F(ZadixAgainstSlave, ReadsTheSetupDocumentAndWritesItBackUnchangedWithTheEndCoilsOnly) {
+    startSlave(ZadixFixture::withSetup());
+    auto d = makeDriver();
+    d->setCardPauses(0, 0);
+    XmlDocument doc;
+    ASSERT_EQ(0, d->deviceRequest(&line, 1, nullptr, &doc));
+    const std::string xml = zadixXml(doc);
+    EXPECT_TRUE(zadixWellFormed(xml)) << xml;
+    for (const char* part :
+         {"<model>ZADIX-PQ</model><version>2.05</version><moduleName>Panel &lt;A&gt;</moduleName>",
+          "<primaryVoltage>1000</primaryVoltage><secondaryVoltage>110</secondaryVoltage>",
+          "<changed>F</changed><synchronism>CLOCK</synchronism><input>1001</input><tariffNumber>3</"
+          "tariffNumber>",
+          "<dateChange>15122026102030</dateChange><dateSummer>00002000000000</dateSummer>",
+          "<slot><num>0</num><code>1</code><options>770</options><description>IO-CARD</description>"
+          "<version>2.01</version><hasLogicStateAlarm>T</hasLogicStateAlarm>"
+          "<hasDigitalOutputTrigger>T</hasDigitalOutputTrigger>",
+          "<alarm><num>0</num><varCode>5</varCode><max>-100</max><min>50</min><delayOn>3</delayOn>"
+          "<delayOff>4</delayOff><logicState>1</logicState><module>2</module></alarm>",
+          "<output><num>0</num><equation>01+02*00*00*00*00*00*00*</equation></output>",
+          "<input><num>1</num><factor>1</factor><decimals>2</decimals><name>Pulses</name><unit>m3</unit></"
+          "input>",
+          "<trigger><num>0</num><enabled>T</enabled><onDate><second>30</second><minute>20</minute>"
+          "<hour>10</hour><day>15</day><month>12</month><year>2026</year></onDate><offDate><second>0</second>"
+          "<minute>0</minute><hour>0</hour><day>0</day><month>0</month><year>0</year></offDate>"
+          "<daily>T</daily></trigger>",
+          "<name>&lt;b&gt;&amp;x</name><unit>bar</unit>",
+          "<variables><variable>PST2</variable><variable>AET3</variable></variables>",
+          "<qa><sobreV>110.000000</sobreV>"})
+        EXPECT_NE(std::string::npos, xml.find(part)) << part << "\n" << xml;
+    // Two outputs of the kind-1 card, a 366-digit calendar, ten profiles.
+    XmlNode* root = doc.getRoot();
+    EXPECT_EQ(2, root->findNode(L"slots/slot?num=0?/outputs")->childCount());
+    XCWString calendar;
+    root->getChildText(calendar, L"tariff/calendar", L"");
+    EXPECT_EQ(366, calendar.length());
+    EXPECT_EQ(0, std::wcsncmp(calendar.data(), L"1212", 4));
+    EXPECT_EQ(10, root->findNode(L"tariff/days")->childCount());
+    XCWString profile;
+    root->getChildText(profile, L"tariff/days/day?num=9?/profile", L"");
+    EXPECT_TRUE(profile == XCWString(L"232323232323232323232323"));
+
+    std::remove(log.c_str());
+    ASSERT_EQ(0, d->deviceRequest(&line, 2, nullptr, &doc));
+    EXPECT_EQ(std::vector<std::string>({"set 5 addr 2000 values 1", "set 5 addr 2000 values 1"}),
+              writtenLines());
+}
+
+// The firmware version decides the power-quality thresholds: above 1.0.
+TEST_F(ZadixAgainstSlave, OnlyAVersionAbove1HasThresholds) {
+    for (const char* version : {"1.00", "1.01"}) {
+        ZadixFixture f;
+        f.version = version;
+        startSlave(f);
+        auto d = makeDriver();
+        XmlDocument doc;
+        ASSERT_EQ(0, d->deviceRequest(&line, 1, nullptr, &doc)) << version;
+        EXPECT_EQ(std::string(version) == "1.01", doc.getRoot()->findNode(L"qa") != nullptr) << version;
+        EXPECT_EQ(std::string(version) == "1.01", logged(readOf(12100, 7))) << version;
+    }
+}
+
+// A document to write: the blocks the test marks changed.
+XmlNode* zadixWriteDocument(XmlDocument& doc) {
+    XmlNode* root = doc.createRoot(L"deviceCfg");
+    root->addChild(L"information");
+    root->addChild(L"transformationRelation");
+    root->addChild(L"maxDemand");
+    root->addChild(L"tariff");
+    root->addChild(L"slots");
+    return root;
+}
+
+TEST_F(ZadixAgainstSlave, WritesTheChangedBlocksAsTheirRegistersHoldThem) {
+    startSlave(ZadixFixture::withSetup());
+    auto d = makeDriver();
+    d->setCardPauses(0, 0);
+    cycle(*d);
+    ASSERT_TRUE(enabled(*d, L"AET3"));
+    XmlDocument doc;
+    XmlNode* root = zadixWriteDocument(doc);
+    XmlNode* info = root->findNode(L"information");
+    info->setChildText(L"changed", L"T");
+    info->setChildText(L"moduleName", L"\u00C9tage \u00E9lectrique");
+    info->setChildText(L"registerPeriod", L"15");
+    info->setChildText(L"nominalFrequency", L"60");
+    info->setChildText(L"thd", L"RMS");
+    info->setChildText(L"temperatureUnit", L"FAHRENHEIT");
+    XmlNode* tariff = root->findNode(L"tariff");
+    tariff->setChildText(L"changed", L"T");
+    tariff->setChildText(L"synchronism", L"CLOCK");
+    tariff->setChildText(L"tariffNumber", L"2");
+    tariff->setChildText(L"dateChange", L"01022030040506");
+    tariff->setChildText(L"dateSummer", L"01012099000000");
+    tariff->setChildText(L"calendar", L"12");
+    XmlNode* day = tariff->addChild(L"days")->addChild(L"day");
+    day->setChildText(L"num", L"0");
+    day->setChildText(L"profile", L"123456789012345678901234567890");
+    root->findNode(L"maxDemand")->setChildText(L"window", L"Slicing");
+    // Card 0: options say 15 inputs and 15 outputs, of which the card has 8.
+    XmlNode* slot = root->findNode(L"slots")->addChild(L"slot");
+    slot->setChildText(L"num", L"0");
+    slot->setChildText(L"code", L"1");
+    slot->setChildText(L"options", L"3855");
+    slot->setChildText(L"changed", L"T");
+    slot->setChildText(L"hasLogicStateAlarm", L"F");
+    slot->setChildText(L"hasDigitalOutputTrigger", L"T");
+    XmlNode* output = slot->addChild(L"outputs")->addChild(L"output");
+    output->setChildText(L"num", L"0");
+    output->setChildText(L"equation", L"01+02*");
+    XmlNode* late = slot->findNode(L"outputs")->addChild(L"output");
+    late->setChildText(L"num", L"9");
+    late->setChildText(L"equation", L"03+");
+    XmlNode* trigger = slot->addChild(L"triggers")->addChild(L"trigger");
+    trigger->setChildText(L"num", L"0");
+    trigger->setChildText(L"enabled", L"T");
+    XmlNode* on = trigger->addChild(L"onDate");
+    for (const wchar_t* f : {L"second", L"minute", L"hour"})
+        on->setChildText(f, L"0");
+    on->setChildText(L"day", L"2");
+    on->setChildText(L"month", L"1");
+    on->setChildText(L"year", L"2000");
+    XmlNode* input = slot->addChild(L"inputs")->addChild(L"input");
+    input->setChildText(L"num", L"1");
+    input->setChildText(L"factor", L"1");
+    input->setChildText(L"decimals", L"3");
+    input->setChildText(L"name", L"Gas<&>");
+    input->setChildText(L"unit", L"Nm3");
+
+    std::remove(log.c_str());
+    ASSERT_EQ(0, d->deviceRequest(&line, 2, nullptr, &doc));
+    std::vector<std::string> written = writtenLines();
+    // "Étage électrique" cut to its first ten UTF-8 bytes.
+    const std::vector<std::string> expected = {
+        "set 16 addr 11130 values 50057,29793,26469,8387,43372",
+        "set 16 addr 11120 values 15,1",
+        "set 16 addr 10040 values 0",
+        "set 16 addr 12160 values 1",
+        "set 16 addr 10070 values 0,1001,2",
+        "set 16 addr 10073 values 30850,16710",
+    };
+    ASSERT_EQ(14u, written.size());
+    for (size_t i = 0; i < expected.size(); ++i)
+        EXPECT_EQ(expected[i], written[i]);
+    EXPECT_EQ(0u, written[6].find("set 16 addr 10100 values 258,0,0,")) << written[6];
+    EXPECT_EQ(0u, written[7].find("set 16 addr 10192 values 0,")) << written[7];
+    EXPECT_EQ("set 16 addr 10500 values 258,772,1286,1800,2304,258,772,1286,1800,2304,258,772", written[8]);
+    EXPECT_EQ("set 16 addr 20200 values 1,1,2,0,0,0,0,0,0,0,0,0,0,0,0,0", written[9]);
+    // Year 2000 goes in as 0: 2 January at midnight.
+    EXPECT_EQ("set 16 addr 20350 values 1," + std::to_string((1u << 22 | 2u << 17) >> 16) + ",0,0,0,0",
+              written[10]);
+    // The name's markup characters are plain bytes on the card.
+    EXPECT_EQ("set 16 addr 20409 values 1,3,18273,29500,9790,0,20077,13056,0", written[11]);
+    EXPECT_EQ("set 5 addr 2000 values 1", written[12]);
+    EXPECT_EQ("set 5 addr 2000 values 1", written[13]);
+    for (const std::string& l : written)
+        EXPECT_EQ(std::string::npos, l.find("addr 10075")) << l; // summer and winter dates stay
+
+    // What the write leaves in the driver: °F on TI, its maxima and minima
+    // reset, two tariffs, a sliding window, the card read again.
+    EXPECT_EQ(getUserUnitCode(XCWString(L"\u00B0F")), d->findVariable(L"TMX")->getValueInfo()->getUnits());
+    EXPECT_TRUE(d->isResetMaxMinPending());
+    EXPECT_TRUE(enabled(*d, L"AET2"));
+    EXPECT_FALSE(enabled(*d, L"AET3"));
+    EXPECT_EQ(0, d->getMaxDemandWindow());
+    EXPECT_TRUE(d->isCardSetupPending(0));
+    std::remove(log.c_str());
+    d->pollStep(&line);
+    EXPECT_TRUE(logged(readOf(20400, 9)));
+    EXPECT_FALSE(d->isCardSetupPending(0));
+}
+
+// An output card (options 0x0203: two digital outputs, three analog
+// outputs) of version 2.00: eight-register alarms, no triggers; its analog
+// outputs' type is not shown, and a write keeps the one the card holds.
+TEST_F(ZadixAgainstSlave, AnOutputCardKeepsItsAnalogOutputTypeAcrossAWrite) {
+    ZadixFixture f;
+    std::vector<unsigned> slots(18, 0);
+    slots[10] = 4;
+    slots[11] = 0x0203;
+    f.extra.push_back({12000, slots});
+    std::vector<unsigned> identification = ZadixFixture::text("OUT-CARD", 7);
+    for (unsigned v : ZadixFixture::text("2.00", 3))
+        identification.push_back(v);
+    f.extra.push_back({11020, identification});
+    // Three analog outputs; the first: variable 7, type 3, 10 to 1000,
+    // module 1.
+    std::vector<unsigned> analogOutputs(21, 0);
+    const unsigned first[7] = {7, 3, 0, 10, 0, 1000, 1};
+    std::copy(first, first + 7, analogOutputs.begin());
+    f.extra.push_back({25500, analogOutputs});
+    startSlave(f);
+    auto d = makeDriver();
+    d->setCardPauses(0, 0);
+    XmlDocument doc;
+    ASSERT_EQ(0, d->deviceRequest(&line, 1, nullptr, &doc)) << logLines().back();
+    const std::string xml = zadixXml(doc);
+    XmlNode* slot = doc.getRoot()->findNode(L"slots/slot?num=1?");
+    ASSERT_TRUE(slot) << xml;
+    EXPECT_NE(std::string::npos, xml.find("<hasLogicStateAlarm>F</hasLogicStateAlarm>")) << xml;
+    EXPECT_FALSE(slot->findNode(L"triggers")) << xml;
+    EXPECT_EQ(2, slot->findNode(L"outputsDigital")->childCount());
+    EXPECT_EQ(3, slot->findNode(L"outputsAnalog")->childCount());
+    EXPECT_NE(std::string::npos,
+              xml.find("<output><num>0</num><varCode>7</varCode><type>0</type><zero>10</zero>"
+                       "<fullScale>1000</fullScale><module>1</module></output>"))
+        << xml;
+    EXPECT_TRUE(logged(readOf(25008, 8)));
+
+    slot->setChildText(L"changed", L"T");
+    std::remove(log.c_str());
+    ASSERT_EQ(0, d->deviceRequest(&line, 2, nullptr, &doc));
+    EXPECT_TRUE(logged("set 16 addr 25500 values 7,3,0,10,0,1000,1")) << zadixXml(doc);
+    EXPECT_TRUE(logged("set 16 addr 25120 values 0,0,0,0,0,0,0,0")); // the last alarm
+    for (const std::string& l : writtenLines())
+        EXPECT_EQ(std::string::npos, l.find("addr 253")) << l; // no triggers
+}
+
+// A value its registers cannot hold refuses the whole document before
+// anything is written; a changed card of no known kind finds no card.
+TEST_F(ZadixAgainstSlave, ADocumentThatDoesNotFitIsRefusedBeforeTheFirstWrite) {
+    startSlave(ZadixFixture::withSetup());
+    auto d = makeDriver();
+    d->setCardPauses(0, 0);
+    const struct {
+        const wchar_t* path;
+        const wchar_t* text;
+        int result;
+    } cases[] = {
+        {L"information/registerPeriod", L"1", 0}, // the document as it is fits
+        {L"information/registerPeriod", L"0", 4608},
+        {L"transformationRelation/primaryVoltage", L"4294967296", 4608},
+        {L"transformationRelation/secondaryCurrent", L"-5", 4608},
+        {L"qa/sobreV", L"6553.6", 4608},
+        {L"qa/huecoV", L"high", 4608},
+        {L"tariff/dateChange", L"01012064000000", 4608},
+        {L"tariff/calendar", L"12 4", 4608},
+        {L"slots/slot/triggerYear", L"2064", 4608},
+        {L"slots/slot/triggerMonth", L"16", 4608},
+        {L"slots/slot/alarmMax", L"2147483648", 4608},
+        {L"slots/slot/code", L"7", 4100},
+    };
+    for (const auto& c : cases) {
+        XmlDocument doc;
+        XmlNode* root = zadixWriteDocument(doc);
+        for (const wchar_t* block : {L"information", L"transformationRelation", L"tariff", L"maxDemand"})
+            root->findNode(block)->setChildText(L"changed", L"T");
+        root->addChild(L"qa")->setChildText(L"changed", L"T");
+        root->findNode(L"tariff")->setChildText(L"synchronism", L"CLOCK");
+        XmlNode* slot = root->findNode(L"slots")->addChild(L"slot");
+        slot->setChildText(L"num", L"0");
+        slot->setChildText(L"code", L"1");
+        slot->setChildText(L"options", L"257");
+        slot->setChildText(L"changed", L"T");
+        slot->setChildText(L"hasDigitalOutputTrigger", L"T");
+        XmlNode* trigger = slot->addChild(L"triggers")->addChild(L"trigger");
+        trigger->setChildText(L"num", L"0");
+        XmlNode* alarm = slot->addChild(L"alarms")->addChild(L"alarm");
+        alarm->setChildText(L"num", L"0");
+        const std::wstring path = c.path;
+        if (path == L"slots/slot/triggerYear")
+            trigger->addChild(L"onDate")->setChildText(L"year", c.text);
+        else if (path == L"slots/slot/triggerMonth")
+            trigger->addChild(L"offDate")->setChildText(L"month", c.text);
+        else if (path == L"slots/slot/alarmMax")
+            alarm->setChildText(L"max", c.text);
+        else if (path == L"slots/slot/code")
+            slot->setChildText(L"code", c.text);
+        else
+            root->findNode(path.substr(0, path.find(L'/')).c_str())
+                ->setChildText(path.substr(path.find(L'/') + 1).c_str(), c.text);
+        std::remove(log.c_str());
+        EXPECT_EQ(c.result, d->writeSetup(&line, nullptr, &doc))
+            << std::string(path.begin(), path.end()) << "\n"
+            << zadixXml(doc);
+        EXPECT_EQ(c.result != 0, writtenLines().empty()) << std::string(path.begin(), path.end());
+    }
+}
+
+// The memory card's list: the record date first, then the names with
+// store information in document order, 400 codes at most in blocks of ten.
+TEST_F(ZadixAgainstSlave, AMemoryCardListOf405NamesWrites400Codes) {
+    startSlave(ZadixFixture::withSetup());
+    auto d = makeDriver();
+    d->setCardPauses(0, 0);
+    XmlDocument doc;
+    XmlNode* root = zadixWriteDocument(doc);
+    XmlNode* slot = root->findNode(L"slots")->addChild(L"slot");
+    slot->setChildText(L"num", L"2");
+    slot->setChildText(L"code", L"3");
+    slot->setChildText(L"changed", L"T");
+    XmlNode* list = slot->addChild(L"variables");
+    list->addChild(L"variable")->setText(L"PLT1"); // no store information
+    list->addChild(L"variable")->setText(L"NOSUCH");
+    list->addChild(L"variable")->setText(L"AII9"); // its record code alone
+    int named = 0;
+    for (uint32_t code = 0; code <= 1197 && named < 404; ++code) {
+        XCVSVariable* v = d->findVariableByCode(code);
+        if (v && v->getEnabled() && v->getStoreInfo() && v->getStoreInfo()->getStoreCode() >= 0 &&
+            code != 1182) {
+            list->addChild(L"variable")->setText(v->getName());
+            ++named;
+        }
+    }
+    ASSERT_EQ(404, named);
+    std::remove(log.c_str());
+    ASSERT_EQ(0, d->writeSetup(&line, nullptr, &doc));
+    const std::vector<std::string> written = writtenLines();
+    ASSERT_EQ(43u, written.size());
+    EXPECT_EQ("set 16 addr 18000 values 400", written[0]);
+    EXPECT_EQ(0u, written[1].find("set 16 addr 18001 values 4409,2550,")) << written[1];
+    EXPECT_EQ(0u, written[40].find("set 16 addr 18391 values ")) << written[40];
+    EXPECT_TRUE(d->isCardSetupPending(2));
+}
+
+// "stdChanged" moves the month's STD file aside; the next record starts a
+// new file.
+TEST_F(ZadixAgainstSlave, AChangedRecordListStartsANewMonthFile) {
+    startSlave(ZadixFixture());
+    auto d = makeDriver();
+    cycle(*d);
+    const XCDateTime due = d->getNextStoreTime();
+    d->onStoreTick(due);
+    wchar_t path[1024];
+    d->getDataFilePath(path, 1024, due, 0);
+    std::string hostPath;
+    ASSERT_TRUE(widePathToHost(XCWString(path), hostPath));
+    ASSERT_EQ(1u, recordLines(dumpStdFile(hostPath)).size());
+
+    XmlDocument doc;
+    zadixWriteDocument(doc)->findNode(L"information")->setChildText(L"stdChanged", L"T");
+    ASSERT_EQ(0, d->writeSetup(&line, nullptr, &doc));
+    std::ifstream moved(hostPath.substr(0, hostPath.size() - 1) + "1");
+    EXPECT_TRUE(moved.good());
+    EXPECT_FALSE(std::ifstream(hostPath).good());
+    EXPECT_EQ(1u, recordLines(dumpStdFile(hostPath.substr(0, hostPath.size() - 1) + "1")).size());
+    cycle(*d);
+    d->onStoreTick(d->getNextStoreTime());
+    EXPECT_EQ(1u, recordLines(dumpStdFile(hostPath)).size());
+}
+
+// The commands: one coil or the clock, tried up to the error limit; a
+// limit of 0 sends nothing; other codes are not this model's.
+TEST_F(ZadixAgainstSlave, CommandsSendTheirCoilOrTheClock) {
+    startSlave(ZadixFixture());
+    auto d = makeDriver();
+    const struct {
+        int code;
+        std::string written;
+    } cases[] = {{4, "set 5 addr 2110 values 1"},
+                 {12, "set 5 addr 18002 values 1"},
+                 {14, "set 5 addr 2100 values 1"},
+                 {9, "set 16 addr 10060 values "}};
+    for (const auto& c : cases) {
+        std::remove(log.c_str());
+        EXPECT_EQ(0, d->deviceRequest(&line, c.code, nullptr, nullptr)) << c.code;
+        const std::vector<std::string> written = writtenLines();
+        ASSERT_EQ(1u, written.size()) << c.code;
+        EXPECT_EQ(0u, written[0].find(c.written)) << written[0];
+    }
+    std::remove(log.c_str());
+    EXPECT_EQ(XCDriver::REQUEST_UNSUPPORTED, d->deviceRequest(&line, 3, nullptr, nullptr));
+    d->setMaxErrors(0);
+    EXPECT_EQ(XCDriver::REQUEST_NO_ANSWER, d->deviceRequest(&line, 9, nullptr, nullptr));
+    EXPECT_TRUE(writtenLines().empty());
 }
 
 // The transfer state hand-over: a stop asked during a transfer waits for
