@@ -17,6 +17,8 @@
 
 #include "../drivers/compact/BatolSlaveFixture.h"
 #include "engine/DaemonFixture.h"
+#include "foundation/time/XCDateTime.h"
+#include "foundation/time/XCTimeSpan.h"
 #include "support/PeerProcess.h"
 #include "support/RunProgram.h"
 #include "support/WaitUntil.h"
@@ -63,6 +65,12 @@ std::string batolDaemonGet(const DaemonFixture& d, const std::string& request, i
     const size_t cut = r.output.rfind('\n');
     status = cut == std::string::npos ? 0 : std::atoi(r.output.c_str() + cut + 1);
     return cut == std::string::npos ? std::string() : r.output.substr(0, cut);
+}
+
+std::string batolDaemonDay(const XCDateTime& t) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%02d%02d%04d", t.getDay(), t.getMonth(), t.getYear());
+    return text;
 }
 
 // The registers 1400-1402 of a six-character version text.
@@ -132,9 +140,19 @@ TEST(DaemonBatol, PollsEachRegisterMapAndStoresItsRecords) {
         },
         180000);
 
-    int viewStatus = 0, setupStatus = 0;
-    std::string view, setup;
+    int viewStatus = 0, setupStatus = 0, recordsStatus = 0;
+    std::string view, setup, records;
     if (stored) {
+        // The stored history through the bulk-data service, a day either
+        // side of now.
+        XCDateTime now;
+        now.setToNowUtc();
+        const XCTimeSpan day(1, 0, 0, 0, 0, 0);
+        records =
+            batolDaemonGet(d,
+                           "/services/bd/records.xml?var=Panel1.AET1E&var=Panel1.VI1&var=Panel3.NAE&begin=" +
+                               batolDaemonDay(now - day) + "&end=" + batolDaemonDay(now + day),
+                           recordsStatus);
         waitUntil(
             [&] {
                 view = batolDaemonGet(
@@ -169,6 +187,13 @@ TEST(DaemonBatol, PollsEachRegisterMapAndStoresItsRecords) {
     for (const char* read : {"fc 4 addr 392 count 6", "fc 4 addr 5010 count 4", "fc 4 addr 30072 count 28",
                              "fc 4 addr 200 count 2", "set 5 addr 2102 values 1", "set 5 addr 2104 values 1"})
         EXPECT_NE(std::string::npos, log.find(read)) << read;
+
+    EXPECT_EQ(200, recordsStatus);
+    EXPECT_EQ(0, runProgram({"/usr/bin/xmllint", "--noout", "-"}, records).exitCode) << records;
+    EXPECT_NE(std::string::npos, records.find("<field><id>AET1E</id><value>12.345000</value></field>"))
+        << records;
+    EXPECT_NE(std::string::npos, records.find("<field><id>VI1</id><value>231.000000</value></field>"))
+        << records;
 
     EXPECT_EQ(200, viewStatus);
     EXPECT_EQ(0, runProgram({"/usr/bin/xmllint", "--noout", "-"}, view).exitCode) << view;

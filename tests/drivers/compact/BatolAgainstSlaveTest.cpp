@@ -544,6 +544,13 @@ TEST_F(BatolAgainstSlave, SetupDocumentRoundTrip) {
         "set 16 addr 1250 values 16,15", "set 16 addr 5010 values 100,250,300,400",
         "set 5 addr 2000 values 1"};
     EXPECT_EQ(expected, writes());
+
+    // An installation type code above 5 ends the read (4352).
+    BatolFixture unlisted;
+    unlisted.installation = 0x0600;
+    startSlave(unlisted);
+    EXPECT_EQ(XCDriverDeviceBATOL::REQUEST_BAD_INSTALLATION, d->deviceRequest(&line, 1, nullptr, &doc));
+    EXPECT_EQ("(none)", text(doc, L"setup/transformationRelation/installationType"));
 }
 
 // A set-up write of the demand source maps it as identification does: 20
