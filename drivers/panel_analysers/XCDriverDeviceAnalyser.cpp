@@ -540,6 +540,14 @@ const wchar_t* XCDriverDeviceAnalyser::setupFlag(bool value) {
     return value ? L"T" : L"F";
 }
 
+bool XCDriverDeviceAnalyser::setupChanged(const XmlNode* node) {
+    if (!node)
+        return false;
+    XCWString changed;
+    node->getAttribute(changed, L"changed", L"");
+    return changed.equals(L"T");
+}
+
 bool XCDriverDeviceAnalyser::setupIsTrue(const XmlNode* node, const wchar_t* path) {
     if (!node)
         return false;

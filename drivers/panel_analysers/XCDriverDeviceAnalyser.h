@@ -403,6 +403,9 @@ public:
     bool sendCommandCoilTries(XCDriverConnection* line, int coil, int tries);
     // A flag of the set-up documents: "T" or "F".
     static const wchar_t* setupFlag(bool value);
+    // Whether the client marked a section of a set-up document changed
+    // (attribute "changed" = "T"); false without a node.
+    static bool setupChanged(const XmlNode* node);
     // Whether the element below the node is the flag "T"; false without a
     // node.
     static bool setupIsTrue(const XmlNode* node, const wchar_t* path);
