@@ -73,14 +73,6 @@ const AnalyserSetupField kRedoxAlarmFields[] = {{L"varCode", 4, AnalyserU16, 0},
                                                 {L"delayOFF", 8, AnalyserU16, 0}};
 const AnalyserSetupField kRedoxBacklightField[] = {{L".", 0, AnalyserU16, 0}};
 
-bool redoxChanged(const XmlNode* node) {
-    if (!node)
-        return false;
-    XCWString changed;
-    node->getAttribute(changed, L"changed", L"");
-    return changed.equals(L"T");
-}
-
 XCWString redoxText(const XmlNode* node, const wchar_t* path) {
     XCWString text;
     if (node)
@@ -309,36 +301,40 @@ bool redoxDocumentFits(const XmlNode* root, const XmlNode* setup) {
     const XmlNode* info = root->findNode(L"information");
     const XmlNode* password = info ? info->findNode(L"password") : nullptr;
     unsigned number = 0;
-    if (redoxChanged(password) && !XCDriverDeviceAnalyser::restoreSetupPassword(info, number))
+    if (XCDriverDeviceAnalyser::setupChanged(password) &&
+        !XCDriverDeviceAnalyser::restoreSetupPassword(info, number))
         return false;
     const XmlNode* ratios = setup->findNode(L"transformationRelation");
-    if (redoxChanged(ratios)) {
+    if (XCDriverDeviceAnalyser::setupChanged(ratios)) {
         // "MC or 333" stands for the device's own secondary current.
         const bool own = !XCWString(redoxText(ratios, L"secondaryCurrent")).equals(L"MC or 333");
         if (!XCDriverDeviceAnalyser::checkSetupFields(ratios, kRedoxRatioFields, own ? 4 : 3))
             return false;
     }
     const XmlNode* neutral = setup->findNode(L"transformationRelationCurrentNeutral");
-    if (redoxChanged(neutral) && !XCDriverDeviceAnalyser::checkSetupFields(neutral, kRedoxNeutralFields, 2))
+    if (XCDriverDeviceAnalyser::setupChanged(neutral) &&
+        !XCDriverDeviceAnalyser::checkSetupFields(neutral, kRedoxNeutralFields, 2))
         return false;
     for (const wchar_t* group : {L"ratioKgCO2", L"ratioCost"}) {
         const XmlNode* node = setup->findNode(group);
         for (const wchar_t* side : {L"consumed", L"generated"}) {
             const XmlNode* part = node ? node->findNode(side) : nullptr;
-            if (redoxChanged(part) && !XCDriverDeviceAnalyser::checkSetupFields(part, kRedoxTariffFields, 3))
+            if (XCDriverDeviceAnalyser::setupChanged(part) &&
+                !XCDriverDeviceAnalyser::checkSetupFields(part, kRedoxTariffFields, 3))
                 return false;
         }
     }
     const XmlNode* demand = setup->findNode(L"maxDemand");
-    if (redoxChanged(demand) && !XCDriverDeviceAnalyser::checkSetupFields(demand, kRedoxDemandFields, 1))
+    if (XCDriverDeviceAnalyser::setupChanged(demand) &&
+        !XCDriverDeviceAnalyser::checkSetupFields(demand, kRedoxDemandFields, 1))
         return false;
     const XmlNode* backlight = setup->findNode(L"backlightTime");
-    if (redoxChanged(backlight) && !redoxOwnNumber(backlight, number))
+    if (XCDriverDeviceAnalyser::setupChanged(backlight) && !redoxOwnNumber(backlight, number))
         return false;
     if (const XmlNode* alarms = setup->findNode(L"alarms")) {
         for (auto it = alarms->childrenBegin(); it != alarms->childrenEnd(); ++it) {
             const XmlNode* alarm = *it;
-            if (!alarm->getName().equals(L"alarm") || !redoxChanged(alarm))
+            if (!alarm->getName().equals(L"alarm") || !XCDriverDeviceAnalyser::setupChanged(alarm))
                 continue;
             int32_t limit = 0;
             if (!XCDriverDeviceAnalyser::parseSetupSigned(alarm, L"max", limit) ||
@@ -380,7 +376,7 @@ bool XCDriverDeviceREDOX::writeSetupAttempt(XCDriverConnection* line, XCHttpTask
     // keeps the password the device holds and sets only whether it is
     // asked for.
     const XmlNode* password = info ? info->findNode(L"password") : nullptr;
-    if (redoxChanged(password)) {
+    if (XCDriverDeviceAnalyser::setupChanged(password)) {
         const uint16_t enabled = setupIsTrue(info, L"hasPassword") ? 1 : 0;
         unsigned number = 0;
         if (redoxText(info, L"password").isEmpty()) {
@@ -394,7 +390,7 @@ bool XCDriverDeviceREDOX::writeSetupAttempt(XCDriverConnection* line, XCHttpTask
     redoxProgress(progress, step, 1);
 
     const XmlNode* ratios = setup->findNode(L"transformationRelation");
-    if (redoxChanged(ratios)) {
+    if (XCDriverDeviceAnalyser::setupChanged(ratios)) {
         std::vector<uint16_t> block(5, 0);
         const XCWString allowed = redoxText(info, L"canSetupSecondaryCurrent");
         const bool own = allowed.isEmpty() || allowed.equals(L"T");
@@ -405,7 +401,7 @@ bool XCDriverDeviceREDOX::writeSetupAttempt(XCDriverConnection* line, XCHttpTask
             return false;
     }
     const XmlNode* neutral = setup->findNode(L"transformationRelationCurrentNeutral");
-    if (redoxChanged(neutral)) {
+    if (XCDriverDeviceAnalyser::setupChanged(neutral)) {
         std::vector<uint16_t> block(2, 0);
         takeSetupFields(neutral, block, kRedoxNeutralFields, 2);
         if (!writeSetupRegisters(line, 10010, block))
@@ -422,7 +418,7 @@ bool XCDriverDeviceREDOX::writeSetupAttempt(XCDriverConnection* line, XCHttpTask
         const XmlNode* group = setup->findNode(tariffGroups[g].name);
         for (int side = 0; side < 2; ++side) {
             const XmlNode* part = group ? group->findNode(side == 0 ? L"consumed" : L"generated") : nullptr;
-            if (!redoxChanged(part))
+            if (!XCDriverDeviceAnalyser::setupChanged(part))
                 continue;
             std::vector<uint16_t> block(3, 0);
             takeSetupFields(part, block, kRedoxTariffFields, 3);
@@ -434,7 +430,7 @@ bool XCDriverDeviceREDOX::writeSetupAttempt(XCDriverConnection* line, XCHttpTask
     }
 
     const XmlNode* demand = setup->findNode(L"maxDemand");
-    if (redoxChanged(demand)) {
+    if (XCDriverDeviceAnalyser::setupChanged(demand)) {
         std::vector<uint16_t> block(2, 0);
         takeSetupFields(demand, block, kRedoxDemandFields, 1);
         block[1] = redoxText(demand, L"window").equals(L"Slicing") ? 0 : 1;
@@ -443,7 +439,7 @@ bool XCDriverDeviceREDOX::writeSetupAttempt(XCDriverConnection* line, XCHttpTask
     }
     redoxProgress(progress, step, 5);
     const XmlNode* thd = setup->findNode(L"thd");
-    if (redoxChanged(thd) &&
+    if (XCDriverDeviceAnalyser::setupChanged(thd) &&
         !writeSetupRegisters(line, 10100, {static_cast<uint16_t>(thd->getText().equals(L"RMS") ? 0 : 1)}))
         return false;
     redoxProgress(progress, step, 6);
@@ -453,7 +449,8 @@ bool XCDriverDeviceREDOX::writeSetupAttempt(XCDriverConnection* line, XCHttpTask
         for (auto it = alarms->childrenBegin(); it != alarms->childrenEnd(); ++it) {
             const XmlNode* alarm = *it;
             const int num = alarm->getChildInt(L"num", -1);
-            if (alarm->getName().equals(L"alarm") && redoxChanged(alarm) && num >= 0 && num <= 3) {
+            if (alarm->getName().equals(L"alarm") && XCDriverDeviceAnalyser::setupChanged(alarm) &&
+                num >= 0 && num <= 3) {
                 int32_t max = 0, min = 0;
                 parseSetupSigned(alarm, L"max", max);
                 parseSetupSigned(alarm, L"min", min);
@@ -482,7 +479,7 @@ bool XCDriverDeviceREDOX::writeSetupAttempt(XCDriverConnection* line, XCHttpTask
 
     auto ownText = [&](const wchar_t* name, const XmlNode*& node) {
         node = setup->findNode(name);
-        return redoxChanged(node);
+        return XCDriverDeviceAnalyser::setupChanged(node);
     };
     const XmlNode* node = nullptr;
     if (ownText(L"installationType", node) &&

@@ -1,3 +1,4 @@
+#include "drivers/compact/XCDriverDeviceBATOL.h"
 #include "drivers/compact/XCDriverDeviceREDOX.h"
 #include "drivers/compact/XCDriverVarsDeviceBATOL.h"
 #include "drivers/compact/XCDriverVarsDeviceGUTIL.h"
@@ -30,16 +31,17 @@ void registerModelsCompact(ModelRegistry& registry) {
                      .listedInCatalogue()
                      .supported()
                      .deviceDriver(L"XCDriverDeviceTOLOS", 93));
-    registry.add(DriverTypeRegistration("BATOL", 94)
-                     .stationNumberChange(true)
-                     .catalogue(T::Measure, T::Analog | T::Text, 94)
-                     .hostedBy(T::SerialSet | T::DafarHost | T::BuhekTcpHost | T::ComUdpHost | T::GojosHost |
-                               T::GojosLineHost | T::KarolHost | T::JubexHost | T::JubexMiniHost)
-                     .stations(255, 1)
-                     .listedInCatalogue()
-                     .supported()
-                     .deviceDriver(L"XCDriverDeviceBATOL", T::kNoVariant)
-                     .table(&makeEmptyDriverVars<XCDriverVarsDeviceBATOL>));
+    registry.add(
+        DriverTypeRegistration("BATOL", 94)
+            .stationNumberChange(true)
+            .catalogue(T::Measure, T::Analog | T::Text, 94)
+            .hostedBy(T::SerialSet | T::DafarHost | T::BuhekTcpHost | T::ComUdpHost | T::GojosHost |
+                      T::GojosLineHost | T::KarolHost | T::JubexHost | T::JubexMiniHost)
+            .stations(255, 1)
+            .listedInCatalogue()
+            .supported()
+            .deviceDriver(L"XCDriverDeviceBATOL", T::kNoVariant, &constructDriver<XCDriverDeviceBATOL>)
+            .table(&makeEmptyDriverVars<XCDriverVarsDeviceBATOL>));
     registry.add(
         DriverTypeRegistration("REDOX", 95)
             .stationNumberChange(true)

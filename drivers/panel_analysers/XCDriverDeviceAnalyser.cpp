@@ -125,6 +125,7 @@ XCDriverDevice::PollTransactionResult XCDriverDeviceAnalyser::pollTransaction(XC
     if (built)
         line->execute(&answer, true);
     if (!built || answer.getStatus() != XCDeviceTransaction::OK) {
+        stepFailed(step, built ? answer.getStatus() : -1);
         pollStepIndex = retryStep(step);
         return PollRetry;
     }
@@ -132,9 +133,16 @@ XCDriverDevice::PollTransactionResult XCDriverDeviceAnalyser::pollTransaction(XC
     if (plan.extreme) {
         const uint32_t marker = plan.extreme == 1 ? 0x80000001u : 0x7FFFFFFFu;
         if (analyserU32(answer, extremeRegister(step)) == marker) {
-            // No extreme since the last reset: this cycle ends here.
+            // No extreme since the last reset: the cycle ends here, or goes
+            // on where the model says.
+            const int after = stepAfterNoExtreme(step);
             pollStepIndex = 0;
-            return PollCycleDone;
+            if (after < 0)
+                return PollCycleDone;
+            if (after >= total)
+                return finishCycle();
+            pollStepIndex = after;
+            return PollContinue;
         }
     }
     {
@@ -530,6 +538,14 @@ void XCDriverDeviceAnalyser::putSetupFields(XmlNode* element, const std::vector<
 
 const wchar_t* XCDriverDeviceAnalyser::setupFlag(bool value) {
     return value ? L"T" : L"F";
+}
+
+bool XCDriverDeviceAnalyser::setupChanged(const XmlNode* node) {
+    if (!node)
+        return false;
+    XCWString changed;
+    node->getAttribute(changed, L"changed", L"");
+    return changed.equals(L"T");
 }
 
 bool XCDriverDeviceAnalyser::setupIsTrue(const XmlNode* node, const wchar_t* path) {

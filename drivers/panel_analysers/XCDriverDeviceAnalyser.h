@@ -406,6 +406,9 @@ public:
     bool sendCommandCoilTries(XCDriverConnection* line, int coil, int tries);
     // A flag of the set-up documents: "T" or "F".
     static const wchar_t* setupFlag(bool value);
+    // Whether the client marked a section of a set-up document changed
+    // (attribute "changed" = "T"); false without a node.
+    static bool setupChanged(const XmlNode* node);
     // Whether the element below the node is the flag "T"; false without a
     // node.
     static bool setupIsTrue(const XmlNode* node, const wchar_t* path);
@@ -471,6 +474,14 @@ protected:
     // itself here; a model whose steps form one read group restarts the
     // group.
     virtual int retryStep(int step) const { return step; }
+    // Where the cycle goes on after an extreme block that holds the "no
+    // extreme yet" marker: -1 (here) ends the cycle there; a model whose
+    // cycle goes on names the step to read next (its count or more ends
+    // the cycle as complete).
+    virtual int stepAfterNoExtreme(int step) const { return -1; }
+    // A read of the step that got no good answer (its transaction status);
+    // nothing here.
+    virtual void stepFailed(int step, int status) {}
     // The register count of a step whose row gives none; the row's count.
     virtual int stepCount(int step) const;
     // The first of the two registers of an extreme block that hold the "no

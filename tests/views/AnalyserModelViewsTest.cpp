@@ -235,13 +235,20 @@ std::unique_ptr<MorodFixtureDriver> newMorod(const wchar_t* name) {
 }
 
 // The BATOL fixture: consumed and generated measures, demand, energies of
-// tariff 1 and totals, the cost counters of both tariffs.
+// tariff 1 and totals, the cost counters of both tariffs, in place of the
+// model's own variables (the standard ones stay).
 std::unique_ptr<XCDriverDeviceBATOL> newBatol(const wchar_t* name,
                                               std::initializer_list<std::wstring> extra) {
     std::unique_ptr<XCDriverDeviceBATOL> batol(new XCDriverDeviceBATOL());
     batol->setName(name);
     batol->setId(name);
     XCDriverVars& t = *batol->getVariables();
+    std::vector<uint32_t> own;
+    for (auto it = t.begin(); it != t.end(); ++it)
+        if (it->first <= 4 || (it->first & 0x80000000u) != 0)
+            own.push_back(it->first);
+    for (uint32_t code : own)
+        t.removeVariable(code);
     addMeasureFixture(t, {L"V", L"DV"}, 1);
     addMeasureFixture(t, {L"A", L"AN", L"DA"}, 2);
     addMeasureFixture(t, {L"AP", L"NAP", L"CP", L"NCP", L"PF", L"NPF"}, 4);
@@ -474,6 +481,29 @@ TEST_F(AnalyserModelViews, BatolEnergyColumnsComeFromTheirOwnFirstVariable) {
         }
         EXPECT_EQ(c.headers, headers);
     }
+}
+
+// The view of a BATOL driver with the model's own table, as polling fills
+// it: the measure, energy and cost pages show its variables; the analog
+// form its bars.
+TEST_F(AnalyserModelViews, BatolViewShowsTheModelsOwnTable) {
+    std::unique_ptr<XCDriverDeviceBATOL> batol(new XCDriverDeviceBATOL());
+    batol->setName(L"BT5");
+    batol->setId(L"BT5");
+    for (const wchar_t* name :
+         {L"VI1", L"NAPI2", L"MDI", L"AE", L"AET1", L"AET2", L"COSTT1", L"TIMET2", L"DO1"}) {
+        XCVSVariable* v = batol->findVariable(name);
+        ASSERT_NE(nullptr, v);
+        v->setValueDouble(1.0);
+    }
+    batol->registerName();
+    batol->setStatus(1);
+    const std::string text = view(batol.get(), L"TEXT");
+    for (const char* id : {"BT5.VI1", "BT5.NAPI2", "BT5.MDI", "BT5.AET2", "BT5.COSTT1", "BT5.DO1"})
+        EXPECT_NE("0", viewXpath(text, std::string("count(//variable[id='") + id + "'])")) << id;
+    EXPECT_EQ("1", viewXpath(text, "count(//tab/sheet[text/textId='IDS_25010'])"));
+    const std::string analog = view(batol.get(), L"ANALOG");
+    EXPECT_NE("0", viewXpath(analog, "count(//bar[variable/id='BT5.VI1'])"));
 }
 
 TEST_F(AnalyserModelViews, FudexFormsMatchTheirGoldenFilesAndAlwaysShowFourEnergyBoxes) {
