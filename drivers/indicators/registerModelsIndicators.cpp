@@ -1,4 +1,6 @@
 #include "drivers/framework/ModelRegistry.h"
+#include "drivers/indicators/XCDriverDeviceTAHIK.h"
+#include "drivers/indicators/XCDriverDeviceTAHIKCPP.h"
 #include "drivers/indicators/XCDriverVarsDeviceFABIXH.h"
 #include "drivers/indicators/XCDriverVarsDeviceFABIXO.h"
 #include "drivers/indicators/XCDriverVarsDeviceFABIXP.h"
@@ -21,7 +23,7 @@ void registerModelsIndicators(ModelRegistry& registry) {
                      .stations(255, 1)
                      .listedInCatalogue()
                      .supported()
-                     .deviceDriver(L"XCDriverDeviceTAHIK", T::kNoVariant)
+                     .deviceDriver(L"XCDriverDeviceTAHIK", T::kNoVariant, &constructDriver<XCDriverDeviceTAHIK>)
                      .table(&makeEmptyDriverVars<XCDriverVarsDeviceTAHIK>));
     registry.add(DriverTypeRegistration("TAHIKCPP", 113)
                      .stationNumberChange(false)
@@ -30,7 +32,7 @@ void registerModelsIndicators(ModelRegistry& registry) {
                      .stations(255, 1)
                      .listedInCatalogue()
                      .supported()
-                     .deviceDriver(L"XCDriverDeviceTAHIKCPP", T::kNoVariant)
+                     .deviceDriver(L"XCDriverDeviceTAHIKCPP", T::kNoVariant, &constructDriver<XCDriverDeviceTAHIKCPP>)
                      .table(&makeEmptyDriverVars<XCDriverVarsDeviceTAHIKCPP>));
     registry.add(DriverTypeRegistration("HIKIS-224", 114)
                      .stationNumberChange(true)

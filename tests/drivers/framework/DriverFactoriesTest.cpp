@@ -26,6 +26,8 @@
 #include "drivers/relays/XCDriverDeviceRALON.h"
 #include "drivers/ascii_analysers/XCDriverDeviceZADIX.h"
 #include "drivers/regulators/XCDriverDeviceBOKOS.h"
+#include "drivers/indicators/XCDriverDeviceTAHIK.h"
+#include "drivers/indicators/XCDriverDeviceTAHIKCPP.h"
 #include "drivers/framework/XCDriver.h"
 #include "drivers/framework/XCTelvaroDriver.h"
 #include "drivers/framework/XCDriverConnectionBridgeSETUL.h"
@@ -348,6 +350,9 @@ const struct {
     {L"XCDriverDeviceRFManager",
      [](XCDriver* d) { return dynamic_cast<XCDriverDeviceRFManager*>(d) != nullptr; }},
     {L"XCDriverDeviceFUDEX", [](XCDriver* d) { return dynamic_cast<XCDriverDeviceFUDEX*>(d) != nullptr; }},
+    {L"XCDriverDeviceTAHIK", [](XCDriver* d) { return dynamic_cast<XCDriverDeviceTAHIK*>(d) != nullptr; }},
+    {L"XCDriverDeviceTAHIKCPP",
+     [](XCDriver* d) { return dynamic_cast<XCDriverDeviceTAHIKCPP*>(d) != nullptr; }},
     {L"XCDriverDeviceMunin", [](XCDriver* d) { return dynamic_cast<XCDriverDeviceMunin*>(d) != nullptr; }},
     {L"XCDriverDeviceREDOX", [](XCDriver* d) { return dynamic_cast<XCDriverDeviceREDOX*>(d) != nullptr; }},
     {L"XCDriverDeviceTUJEK",
@@ -483,8 +488,8 @@ TEST_F(DriverFactories, DeviceTypesCreateTheirModelOrNothing) {
     EXPECT_EQ(124u, seen.size());
     // GMODBUS, GMODBUSfromVANTREL, BABA, HURUD, FIJUK, GOZU, KIGIR, BERED,
     // FUDEX, TUJEK, REZI, REDOX, FOLEN, RF-GATEWAY, VULIN, DETI, ZUJUS+, PEKUN,
-    // GIEC, NALAS, KODAX, RALON, ZADIX and BOKOS
-    EXPECT_EQ(24, created);
+    // GIEC, NALAS, KODAX, RALON, ZADIX, BOKOS, TAHIK and TAHIKCPP
+    EXPECT_EQ(26, created);
 }
 
 TEST_F(DriverFactories, FirstLevelTypesCreateTheirModelOrNothing) {
