@@ -85,8 +85,8 @@ const AnalyserUnitEntry kTahikUnits[] = {
     {L"F1", false, {}, {TahikVars::kF1}},
 };
 
-// The energy counter wraps after 999999999, the count after 99999.
-const AnalyserCounterLimit kTahikEnergyLimits[] = {{999999999.0, 979999999.02, 1.0}};
+// The count wraps after 99999 (the file keeps it unscaled); the energy
+// counter after 999999999 stored counts, the table's maximum.
 const AnalyserCounterLimit kTahikCountLimits[] = {{kTahikCounterMaximum, kTahikCounterRollover, 1.0}};
 
 // Decimals of a configuration key: an integer text; anything else than the
@@ -513,7 +513,7 @@ const AnalyserHistoryTable* XCDriverDeviceTAHIK::historyTable() const {
     static const AnalyserHistoryTable table = {
         0,
         {},
-        {{TahikVars::kAE, TahikVars::kAEB, TahikVars::kAEE, kTahikEnergyLimits, 1},
+        {{TahikVars::kAE, TahikVars::kAEB, TahikVars::kAEE},
          {TahikVars::kC1, TahikVars::kC1B, TahikVars::kC1E, kTahikCountLimits, 1}},
         {},
         999999999.0,

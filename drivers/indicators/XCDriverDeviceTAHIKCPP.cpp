@@ -46,7 +46,6 @@ const AnalyserUnitEntry kCppUnits[] = {
     {L"AE", false, {}, {CppVars::kAE}},
 };
 
-const AnalyserCounterLimit kCppEnergyLimits[] = {{999999999.0, 979999999.02, 1.0}};
 
 // The integration types and their register values.
 struct CppIntegrationType {
@@ -422,7 +421,8 @@ const AnalyserUnitEntry* XCDriverDeviceTAHIKCPP::unitEntries(size_t& count) cons
 
 const AnalyserHistoryTable* XCDriverDeviceTAHIKCPP::historyTable() const {
     static const AnalyserHistoryTable table = {
-        0, {}, {{CppVars::kAE, CppVars::kAEB, CppVars::kAEE, kCppEnergyLimits, 1}}, {}, 999999999.0,
+        // The energy counter wraps after 999999999 stored counts.
+        0, {}, {{CppVars::kAE, CppVars::kAEB, CppVars::kAEE}}, {}, 999999999.0,
     };
     return &table;
 }
