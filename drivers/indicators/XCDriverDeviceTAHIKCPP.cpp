@@ -133,6 +133,22 @@ bool cppWritten(const CppSetupItem& item, bool predictive) {
     return item.when == CppAlways || (item.when == CppPredictive) == predictive;
 }
 
+// The element of a path "parent/name" below the root, the parent made when
+// missing.
+XmlNode* cppChild(XmlNode* node, const wchar_t* name) {
+    XmlNode* child = node->findNode(name);
+    return child ? child : node->addChild(name);
+}
+
+XmlNode* cppElement(XmlNode* root, const wchar_t* path) {
+    const wchar_t* slash = std::wcschr(path, L'/');
+    if (!slash)
+        return cppChild(root, path);
+    XCWString parent;
+    parent.assignChars(path, static_cast<int32_t>(slash - path));
+    return cppChild(cppChild(root, parent.data()), slash + 1);
+}
+
 void cppProgress(XCHttpTaskProgress* progress, double percent) {
     if (progress)
         progress->setPercentDone(percent);
@@ -307,22 +323,23 @@ int XCDriverDeviceTAHIKCPP::readSetup(XCDriverConnection* line, XCHttpTaskProgre
             return REQUEST_NO_ANSWER;
         if (k == 0) {
             if (t.getRegister(10000) == 0 && t.getRegister(10001) == static_cast<int>(kModelCode))
-                root->setChildText(L"information/model", L"CPP");
+                cppElement(root, L"information/model")->setText(L"CPP");
         } else {
             for (const CppSetupItem& item : kCppGlobalItems) {
                 if (item.readAddress < first || item.readAddress > last)
                     continue;
                 const int value = t.getRegister(item.readAddress);
+                XmlNode* element = cppElement(root, item.path);
                 if (item.form == CppNumber) {
-                    root->setChildUnsigned(item.path, static_cast<unsigned>(value));
+                    element->setTextUnsigned(static_cast<unsigned>(value));
                 } else if (item.form == CppFlag) {
-                    root->setChildText(item.path, value == item.whenTrue ? L"T" : L"F");
+                    element->setText(value == item.whenTrue ? L"T" : L"F");
                 } else {
                     const wchar_t* text = L"";
                     for (const CppIntegrationType& type : kCppIntegrationTypes)
                         if (type.value == value)
                             text = type.text;
-                    root->setChildText(item.path, text);
+                    element->setText(text);
                 }
             }
             for (int n = 1; n <= 4; ++n)

@@ -16,10 +16,13 @@ Modbus RTU for its registers (functions 3 and 4, from --registers
 FIRST=V,V,...) and frames of its own form, 8 bytes each: function 2 with
 55 55 FF FF answers its maximum and average demand (--demand MAX,AVG),
 function 1 with 00 05 55 55 its relay state byte (--relays N), functions
-5, 6 and 8 are echoed, function 7 writes one register and is echoed. Every
-request is printed as "REQ" and its bytes in hex ("REQ 01 05 00 02 ff ff
-..."); --silent-write ADDRESS leaves the function-7 writes of that
-register unanswered.
+5, 6 and 8 are echoed, function 7 is echoed and writes its value to the
+register that --map WRITE=READ names (none: the register written). Input
+registers (function 4) come from --inputs FIRST=V,V,... where given, else
+from --registers. Every request is appended to the --log file, before it is
+answered, as "REQ" and its bytes in hex ("REQ 01 05 00 02 ff ff ...");
+--silent-write ADDRESS leaves the function-7 writes of that register
+unanswered.
 
 Prints READY once the port is open.
 """
@@ -94,7 +97,7 @@ def crc16(data):
     return bytes([crc & 0xFF, crc >> 8])
 
 
-def controller(fd, station, registers, demand, relays, silent):
+def controller(fd, station, registers, inputs, demand, relays, silent, maps, log):
     buf = b""
     while True:
         chunk = os.read(fd, 256)
@@ -107,12 +110,15 @@ def controller(fd, station, registers, demand, relays, silent):
                 buf = buf[1:]
                 continue
             buf = buf[8:]
-            print("REQ " + " ".join("%02x" % b for b in frame), flush=True)
+            if log:
+                with open(log, "a") as out:
+                    out.write("REQ " + " ".join("%02x" % b for b in frame) + "\n")
             function = frame[1]
             a = (frame[2] << 8) | frame[3]
             b = (frame[4] << 8) | frame[5]
             if function in (3, 4):
-                data = b"".join(struct.pack(">H", registers.get(a + i, 0)) for i in range(b))
+                bank = inputs if function == 4 else {}
+                data = b"".join(struct.pack(">H", bank.get(a + i, registers.get(a + i, 0))) for i in range(b))
                 answer = bytes([station, function, len(data)]) + data
             elif function == 2 and frame[2:6] == bytes([0x55, 0x55, 0xFF, 0xFF]):
                 answer = bytes([station, 2, 4]) + struct.pack(">HH", *demand)
@@ -121,7 +127,7 @@ def controller(fd, station, registers, demand, relays, silent):
             elif function == 7:
                 if a in silent:
                     continue
-                registers[a] = b
+                registers[maps.get(a, a)] = b
                 answer = frame[:6]
             elif function in (5, 6, 8):
                 answer = frame[:6]
@@ -140,20 +146,30 @@ def main():
     parser.add_argument("--station", type=int, default=1)
     parser.add_argument("--registers", action="append", default=[])
     parser.add_argument("--demand", default="0,0")
-    parser.add_argument("--relays", type=int, default=0)
+    parser.add_argument("--relays", type=lambda v: int(v, 0), default=0)
     parser.add_argument("--silent-write", type=int, action="append", default=[])
+    parser.add_argument("--inputs", action="append", default=[])
+    parser.add_argument("--map", action="append", default=[])
+    parser.add_argument("--log", default="")
     args = parser.parse_args()
     fd = os.open(args.port, os.O_RDWR | os.O_NOCTTY)
     tty.setraw(fd, termios.TCSANOW)
     print("READY", flush=True)
     if args.controller:
-        registers = {}
-        for setting in args.registers:
-            first, values = setting.split("=", 1)
-            for i, v in enumerate(values.split(",")):
-                registers[int(first, 0) + i] = int(v, 0)
+        def table(settings):
+            out = {}
+            for setting in settings:
+                first, values = setting.split("=", 1)
+                for i, v in enumerate(values.split(",")):
+                    out[int(first, 0) + i] = int(v, 0)
+            return out
+        maps = {}
+        for setting in args.map:
+            write, read = setting.split("=", 1)
+            maps[int(write, 0)] = int(read, 0)
         demand = [int(v, 0) for v in args.demand.split(",")]
-        controller(fd, args.station, registers, demand, args.relays, set(args.silent_write))
+        controller(fd, args.station, table(args.registers), table(args.inputs), demand, args.relays,
+                   set(args.silent_write), maps, args.log)
     elif args.zelbus:
         zelbus(fd)
     else:
