@@ -321,3 +321,76 @@ TEST_F(TahikAgainstSlave, StoredRecordsHoldTheIdentifiedModelOnly) {
         std::remove(hostPath.c_str());
     }
 }
+
+// Saved keys follow the model identified: CT its measure decimals, counter
+// and flow; ZUR its voltage and current decimals; before identification
+// only the user unit.
+TEST_F(TahikAgainstSlave, SavedKeysFollowTheIdentifiedModel) {
+    const struct {
+        uint32_t code;
+        std::vector<uint32_t> block;
+        std::vector<const wchar_t*> present;
+        std::vector<const wchar_t*> absent;
+    } cases[] = {
+        {0, {}, {L"userUnit"}, {L"deviceMeasureDecimals", L"deviceVoltageDecimals", L"counter", L"flow"}},
+        {5, {0, 1}, {L"userUnit", L"deviceMeasureDecimals", L"counter/factor", L"flow/window", L"flow/enabled"},
+         {L"deviceVoltageDecimals", L"deviceCurrentDecimals"}},
+        {3, {2301, 5120, 11, 500, 12, 345, 678, 2400, 2200, 6000, 100, 13, 250, 1, 5},
+         {L"deviceVoltageDecimals", L"deviceCurrentDecimals"}, {L"deviceMeasureDecimals", L"counter"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code);
+        std::unique_ptr<XCDriverDeviceTAHIK> d = makeTahik({{L"userUnit", L"bar"}});
+        if (c.code) {
+            startTahikSlave(c.code, c.block);
+            cycle(*d);
+            ASSERT_EQ(1, d->getStatus());
+        }
+        XmlDocument saved;
+        XmlNode* e = saved.createRoot(L"driver");
+        ASSERT_EQ(1, d->saveConfig(e));
+        for (const wchar_t* key : c.present)
+            EXPECT_NE(nullptr, e->findNode(key)) << tahikNarrow(XCWString(key));
+        for (const wchar_t* key : c.absent)
+            EXPECT_EQ(nullptr, e->findNode(key)) << tahikNarrow(XCWString(key));
+        XCWString unit;
+        e->getChildText(unit, L"userUnit", L"");
+        EXPECT_EQ("bar", tahikNarrow(unit));
+    }
+}
+
+// Decimals outside what the device shows and flow windows outside 1 to 900
+// fall back to their defaults.
+TEST(TahikConfig, DecimalsAndFlowWindowFallBack) {
+    DataFolder data;
+    const struct {
+        const wchar_t* key;
+        const wchar_t* text;
+        int measure, voltage, current, window;
+    } cases[] = {
+        {L"deviceMeasureDecimals", L"-1", 3, 1, 3, 30}, {L"deviceMeasureDecimals", L"7", 3, 1, 3, 30},
+        {L"deviceMeasureDecimals", L"0", 0, 1, 3, 30},  {L"deviceVoltageDecimals", L"5", 3, 1, 3, 30},
+        {L"deviceVoltageDecimals", L"0", 3, 0, 3, 30},  {L"deviceCurrentDecimals", L"2", 3, 1, 2, 30},
+        {L"deviceCurrentDecimals", L"9", 3, 1, 3, 30},  {L"window", L"0", 3, 1, 3, 30},
+        {L"window", L"901", 3, 1, 3, 30},               {L"window", L"900", 3, 1, 3, 900},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(tahikNarrow(XCWString(c.key)) + "=" + tahikNarrow(XCWString(c.text)));
+        const DriverTypeRegistration* registration = modelRegistry().byName("TAHIK");
+        std::unique_ptr<XCDriverDeviceTAHIK> d(
+            static_cast<XCDriverDeviceTAHIK*>(registration->device.create(registration->device.variant)));
+        XmlDocument config;
+        XmlNode* e = config.createRoot(L"driver");
+        e->setChildText(L"name", L"Panel");
+        e->setChildText(L"stNum", L"1");
+        if (std::wstring(c.key) == L"window")
+            e->addChild(L"flow")->setChildText(L"window", c.text);
+        else
+            e->setChildText(c.key, c.text);
+        ASSERT_EQ(1, d->loadConfig(e));
+        EXPECT_EQ(c.measure, d->getMeasureDecimals());
+        EXPECT_EQ(c.voltage, d->getVoltageDecimals());
+        EXPECT_EQ(c.current, d->getCurrentDecimals());
+        EXPECT_EQ(c.window, d->getFlowWindow());
+    }
+}
