@@ -119,12 +119,11 @@ XCDriverDevice::PollTransactionResult XCDriverDeviceAnalyser::pollTransaction(XC
     const AnalyserReadStep& plan = steps[step];
     const int count = plan.count > 0 ? plan.count : stepCount(step);
     XCModBusTransaction answer(40, 0);
-    const bool built =
-        plan.rawData ? answer.buildRawPdu(stationNumber, plan.function, plan.rawData, plan.rawLength,
-                                          plan.rawAnswerLength)
-        : plan.function == 1 || plan.function == 2
-            ? answer.buildReadBits(stationNumber, plan.address, count, plan.function)
-            : answer.buildReadRegisters(stationNumber, plan.address, count, plan.function);
+    const bool built = plan.rawData ? answer.buildRawPdu(stationNumber, plan.function, plan.rawData,
+                                                         plan.rawLength, plan.rawAnswerLength)
+                       : plan.function == 1 || plan.function == 2
+                           ? answer.buildReadBits(stationNumber, plan.address, count, plan.function)
+                           : answer.buildReadRegisters(stationNumber, plan.address, count, plan.function);
     if (built)
         line->execute(&answer, true);
     if (!built || answer.getStatus() != XCDeviceTransaction::OK) {

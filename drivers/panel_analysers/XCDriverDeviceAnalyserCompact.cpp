@@ -313,7 +313,8 @@ int XCDriverDeviceAnalyser::writeForcedFrames(XCDriverConnection* line, const An
                 // one is dropped, the other rows are still written.
                 v->clearForcedValue();
                 XCWString name = getName();
-                logMessage(LogErr, L"Driver '%ls': forced value of '%ls' is not one the device takes (not written)",
+                logMessage(LogErr,
+                           L"Driver '%ls': forced value of '%ls' is not one the device takes (not written)",
                            name.data(), v->getName().data());
                 continue;
             }

@@ -121,7 +121,8 @@ bool XCDriverDeviceAnalyser::readHistoryFile(HistoryRecordSet& records, const XC
                 return file.findRecordVariable(older.second);
         return -1;
     };
-    auto counterColumn = [&](AnalyserHistoryColumn& column, const AnalyserCounterRow& row, AnalyserColumnUse use) {
+    auto counterColumn = [&](AnalyserHistoryColumn& column, const AnalyserCounterRow& row,
+                             AnalyserColumnUse use) {
         const uint32_t counter = row.counter;
         column.use = use;
         column.index = recordIndexOf(counter);
@@ -132,8 +133,9 @@ bool XCDriverDeviceAnalyser::readHistoryFile(HistoryRecordSet& records, const XC
         // unit the file reads the counter in.
         column.step = file.recordScale(column.index);
         column.maximum = table->counterMaximum * column.step;
-        column.limits = row.limits ? std::vector<AnalyserCounterLimit>(row.limits, row.limits + row.limitCount)
-                                   : table->counterLimits;
+        column.limits = row.limits
+                            ? std::vector<AnalyserCounterLimit>(row.limits, row.limits + row.limitCount)
+                            : table->counterLimits;
         column.increaseFactor = use == AnalyserColumnEnergy ? counterIncreaseFactor(counter) : 1.0;
         return column.index >= 0;
     };
