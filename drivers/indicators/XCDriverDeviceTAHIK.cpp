@@ -21,16 +21,25 @@ namespace {
 
 typedef XCDriverVarsDeviceTAHIK TahikVars;
 
-enum TahikModel { TahikAC = 1, TahikDC = 2, TahikZUR = 3, TahikFT = 4, TahikCT = 5, TahikWG = 7, TahikTMP = 9, TahikSG = 10 };
+enum TahikModel {
+    TahikAC = 1,
+    TahikDC = 2,
+    TahikZUR = 3,
+    TahikFT = 4,
+    TahikCT = 5,
+    TahikWG = 7,
+    TahikTMP = 9,
+    TahikSG = 10
+};
 
 // The counter counts up to 99999 and then starts again from 0.
 const double kTahikCounterMaximum = 99999.0;
 const double kTahikCounterRollover = 89999.1;
 
 const uint32_t kTahikSingleValueCodes[] = {TahikVars::kME, TahikVars::kPK, TahikVars::kVL};
-const uint32_t kTahikZurCodes[] = {TahikVars::kVI,  TahikVars::kAI,  TahikVars::kAPI, TahikVars::kVMX,
-                                   TahikVars::kAMX, TahikVars::kAPMX, TahikVars::kVMN, TahikVars::kAMN,
-                                   TahikVars::kAPMN, TahikVars::kAE,  TahikVars::kAEB, TahikVars::kAEE};
+const uint32_t kTahikZurCodes[] = {TahikVars::kVI,   TahikVars::kAI,   TahikVars::kAPI, TahikVars::kVMX,
+                                   TahikVars::kAMX,  TahikVars::kAPMX, TahikVars::kVMN, TahikVars::kAMN,
+                                   TahikVars::kAPMN, TahikVars::kAE,   TahikVars::kAEB, TahikVars::kAEE};
 const uint32_t kTahikCounterCodes[] = {TahikVars::kC1, TahikVars::kC1B, TahikVars::kC1E};
 
 const int kTahikZeroHalves[] = {4, 6};
@@ -59,8 +68,16 @@ const TahikModelRow kTahikModels[] = {
     {TahikFT, L"FT", TAHIK_ROWS(kTahikSingleValueCodes), {3, 1, 9, 0, true}, TAHIK_ROWS(kTahikZeroFt)},
     {TahikCT, L"CT", TAHIK_ROWS(kTahikCounterCodes), {3, 1, 2, 0, true}, nullptr, 0},
     {TahikWG, L"WG", TAHIK_ROWS(kTahikSingleValueCodes), {3, 2, 6, 0, true}, TAHIK_ROWS(kTahikZeroHalves)},
-    {TahikTMP, L"TMP", TAHIK_ROWS(kTahikSingleValueCodes), {3, 1, 7, 0, true}, TAHIK_ROWS(kTahikZeroTemperature)},
-    {TahikSG, L"SG", TAHIK_ROWS(kTahikSingleValueCodes), {3, 1, 7, 0, true}, TAHIK_ROWS(kTahikZeroTemperature)},
+    {TahikTMP,
+     L"TMP",
+     TAHIK_ROWS(kTahikSingleValueCodes),
+     {3, 1, 7, 0, true},
+     TAHIK_ROWS(kTahikZeroTemperature)},
+    {TahikSG,
+     L"SG",
+     TAHIK_ROWS(kTahikSingleValueCodes),
+     {3, 1, 7, 0, true},
+     TAHIK_ROWS(kTahikZeroTemperature)},
 };
 
 #undef TAHIK_ROWS
@@ -120,9 +137,9 @@ XCWString tahikNumber(const wchar_t* format, double value) {
 
 XCDriverDeviceTAHIK::XCDriverDeviceTAHIK()
     : XCDriverDeviceAnalyser(new XCDriverVarsDeviceTAHIK()), modelCode(0), flowTimeBase(3600), flowWindow(30),
-      flowEnabled(false), counterFactor(1.0), flowFactor(1.0), flowFeedCountdown(10), resetExtremesPending(false),
-      measureDecimals(3), measureFactor(0.001), voltageDecimals(1), voltageFactor(0.1), currentDecimals(3),
-      currentFactor(0.001) {}
+      flowEnabled(false), counterFactor(1.0), flowFactor(1.0), flowFeedCountdown(10),
+      resetExtremesPending(false), measureDecimals(3), measureFactor(0.001), voltageDecimals(1),
+      voltageFactor(0.1), currentDecimals(3), currentFactor(0.001) {}
 
 XCDriverDeviceTAHIK::~XCDriverDeviceTAHIK() {}
 
@@ -195,7 +212,8 @@ void XCDriverDeviceTAHIK::readFlowConfig(const XmlNode* element) {
     const XCWString description = childTextOr(element, L"description");
     const XCWString unit = childTextOr(element, L"unit");
     flowFactor = std::wcstod(childTextOr(element, L"factor", L"1").data(), nullptr);
-    const int timeBase = static_cast<int>(std::wcstol(childTextOr(element, L"time", L"60").data(), nullptr, 10));
+    const int timeBase =
+        static_cast<int>(std::wcstol(childTextOr(element, L"time", L"60").data(), nullptr, 10));
     const bool enabled = childTextOr(element, L"enabled", L"F") == XCWString(L"T");
     long window = std::wcstol(childTextOr(element, L"window", L"30").data(), nullptr, 10);
     if (window < 1 || window > 900)
@@ -430,7 +448,8 @@ void XCDriverDeviceTAHIK::decodeStep(int, const XCModBusTransaction& a) {
         sample(TahikVars::kVI, a.getRegister(1) * vf);
         sample(TahikVars::kAI, a.getRegister(2) * cf);
         sample(TahikVars::kAPI, a.getRegister(3) + a.getRegister(4) * 0.001);
-        const uint32_t kwh = static_cast<uint32_t>(a.getRegister(5)) * 1000u + static_cast<uint32_t>(a.getRegister(6));
+        const uint32_t kwh =
+            static_cast<uint32_t>(a.getRegister(5)) * 1000u + static_cast<uint32_t>(a.getRegister(6));
         sample(TahikVars::kAE, kwh + a.getRegister(7) * 0.001);
         sample(TahikVars::kVMX, a.getRegister(8) * vf);
         sample(TahikVars::kVMN, a.getRegister(9) * vf);

@@ -46,7 +46,6 @@ const AnalyserUnitEntry kCppUnits[] = {
     {L"AE", false, {}, {CppVars::kAE}},
 };
 
-
 // The integration types and their register values.
 struct CppIntegrationType {
     const wchar_t* text;
@@ -265,7 +264,8 @@ void XCDriverDeviceTAHIKCPP::decodeStep(int step, const XCModBusTransaction& a) 
     switch (step) {
     case 0: {
         sampleCode(CppVars::kAPI, a.getRegister(1) * 0.001);
-        const uint32_t kwh = static_cast<uint32_t>(a.getRegister(2)) * 1000u + static_cast<uint32_t>(a.getRegister(3));
+        const uint32_t kwh =
+            static_cast<uint32_t>(a.getRegister(2)) * 1000u + static_cast<uint32_t>(a.getRegister(3));
         sampleCode(CppVars::kAE, kwh + a.getRegister(4) * 0.001);
         break;
     }

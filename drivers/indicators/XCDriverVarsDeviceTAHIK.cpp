@@ -68,8 +68,8 @@ bool XCDriverVarsDeviceTAHIK::createVariables() {
         if (row.suffix)
             description.text(" ").id(row.suffix);
         XCVSVariable* variable =
-            addVariable(row.code, row.name, description.c_str(), XCVSValue::TypeDOUBLE, row.aggregation, row.unit,
-                        row.unitsFactor, row.decimals, row.stdType, row.stdCode);
+            addVariable(row.code, row.name, description.c_str(), XCVSValue::TypeDOUBLE, row.aggregation,
+                        row.unit, row.unitsFactor, row.decimals, row.stdType, row.stdCode);
         if (!variable)
             continue;
         if (row.historyOnly)
@@ -78,8 +78,9 @@ bool XCDriverVarsDeviceTAHIK::createVariables() {
             variable->setFlagBits(2, 4, 5, 6, -1);
     }
     // The flow: a rate computed from the counter, never stored.
-    if (XCVSVariable* flow = addFlowVariable(kF1, L"F1", TextDescription().id(669).c_str(), XCVSValue::TypeDOUBLE,
-                                             AggregationAverage, 0, 0, 3, kTahikNoStore, 0)) {
+    if (XCVSVariable* flow =
+            addFlowVariable(kF1, L"F1", TextDescription().id(669).c_str(), XCVSValue::TypeDOUBLE,
+                            AggregationAverage, 0, 0, 3, kTahikNoStore, 0)) {
         flow->setEnabled(false);
         flow->setFlagBits(2, 4, -1);
     }

@@ -77,7 +77,8 @@ bool XCDriverVarsDeviceTAHIKCPP::createVariables() {
                                               AggregationLast, 0, 0, 0, kTahikCppNoStore, 0))
             relay->setFlagBits(2, 3, 4, -1);
     }
-    addVariable(kIS_SLAVE, L"IS_SLAVE", "", XCVSValue::TypeBYTE, AggregationLast, 0, 0, 0, kTahikCppNoStore, 0);
+    addVariable(kIS_SLAVE, L"IS_SLAVE", "", XCVSValue::TypeBYTE, AggregationLast, 0, 0, 0, kTahikCppNoStore,
+                0);
     for (uint32_t code : {static_cast<uint32_t>(kRST_PK_AVG), static_cast<uint32_t>(kRST_CNT)})
         if (XCVSVariable* command =
                 addVariable(code, code == kRST_PK_AVG ? L"RST_PK_AVG" : L"RST_CNT", "", XCVSValue::TypeDOUBLE,

@@ -58,8 +58,8 @@ void writeTahikApplication(const DaemonFixture& d) {
     std::string devices;
     for (int n = 1; n <= kTahikStationCount; ++n) {
         const std::string name = "T" + std::to_string(n);
-        devices += "<childDevice><id>" + name + "</id><driver>TAHIK</driver><name>" + name + "</name><stNum>" +
-                   std::to_string(n) + "</stNum><savePeriod>10</savePeriod>" +
+        devices += "<childDevice><id>" + name + "</id><driver>TAHIK</driver><name>" + name +
+                   "</name><stNum>" + std::to_string(n) + "</stNum><savePeriod>10</savePeriod>" +
                    (n == 5 ? "<counter><description>Water</description><unit>m3</unit><factor>2</factor>"
                              "</counter><flow><enabled>T</enabled><time>3600</time></flow>"
                            : "") +
@@ -76,8 +76,9 @@ void writeTahikApplication(const DaemonFixture& d) {
 }
 
 std::vector<std::string> tahikDaemonSlave(const DaemonFixture& d) {
-    std::vector<std::string> argv = {"/usr/bin/python3", modbusSlaveScript(), "--rtu", d.at("dev/ttyS2"), "--log",
-                                     d.at("requests.log"), "--log-stations"};
+    std::vector<std::string> argv = {
+        "/usr/bin/python3",   modbusSlaveScript(), "--rtu", d.at("dev/ttyS2"), "--log",
+        d.at("requests.log"), "--log-stations"};
     for (int n = 1; n <= kTahikStationCount; ++n) {
         const std::string station = std::to_string(n);
         if (n > 1)
@@ -98,8 +99,10 @@ HttpAnswer tahikDaemonCall(const DaemonFixture& d, const char* method, const std
     return curlAnswer(options, "http://127.0.0.1:" + std::to_string(d.port()) + request, 90000);
 }
 
-std::string tahikStateValue(const std::string& state, const std::string& device, const std::string& variable) {
-    return xmlXpath(state, "string(/deviceState/variable[id='" + device + "." + variable + "']/text/textValue/value)");
+std::string tahikStateValue(const std::string& state, const std::string& device,
+                            const std::string& variable) {
+    return xmlXpath(state, "string(/deviceState/variable[id='" + device + "." + variable +
+                               "']/text/textValue/value)");
 }
 
 } // namespace
@@ -117,7 +120,8 @@ TEST(DaemonTahik, EachModelPolledAndItsExtremesZeroed) {
     ASSERT_EQ("READY", slave.readLine(60000)) << slave.errorOutput();
     writeTahikApplication(d);
     // The serial line takes the indicators' set-up commands.
-    d.root().write("usr/share/telvaro/driverJson/GatewaysAllowedSons.json", "{\"allowedDrivers\": [\"TAHIK\"]}");
+    d.root().write("usr/share/telvaro/driverJson/GatewaysAllowedSons.json",
+                   "{\"allowedDrivers\": [\"TAHIK\"]}");
     const pid_t pid = d.startServing();
     ASSERT_TRUE(d.waitForHttp(DaemonFixture::kStartMs)) << d.stderrText();
     auto slaveLog = [&] { return d.root().read("requests.log"); };
@@ -141,7 +145,9 @@ TEST(DaemonTahik, EachModelPolledAndItsExtremesZeroed) {
 
     // The set-up document of the ZUR station names its model.
     const HttpAnswer read = tahikDaemonCall(
-        d, "GET", "/services/devices/getCommand.xml?command=READ_CFG&driver=TAHIK&stnum=3&parentDriver=COM_RS&parentPort=2");
+        d, "GET",
+        "/services/devices/"
+        "getCommand.xml?command=READ_CFG&driver=TAHIK&stnum=3&parentDriver=COM_RS&parentPort=2");
     EXPECT_EQ(200, read.status) << read.body;
     EXPECT_NE(std::string::npos, read.body.find("<model>ZUR</model>")) << read.body;
 

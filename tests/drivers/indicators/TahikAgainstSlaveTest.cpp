@@ -63,11 +63,23 @@ const std::vector<TahikModelCase>& tahikModelCases() {
           {L"APMX", 13.25},
           {L"APMN", 1.005}},
          {8, 9, 10, 11, 12, 13, 14, 15}},
-        {4, "FT", {1, 0, 2, 0, 1500, 1, 0, 5, 0}, {{L"ME", 655.36}, {L"PK", 150.0}, {L"VL", 5.0}}, {4, 5, 7, 8}},
+        {4,
+         "FT",
+         {1, 0, 2, 0, 1500, 1, 0, 5, 0},
+         {{L"ME", 655.36}, {L"PK", 150.0}, {L"VL", 5.0}},
+         {4, 5, 7, 8}},
         {5, "CT", {0, 12345}, {{L"C1", 12345.0}}, {}},
         {7, "WG", {0, 7, 0, 1, 0, 9, 0}, {{L"ME", 0.007}, {L"VL", 0.001}, {L"PK", 0.009}}, {4, 6}},
-        {9, "TMP", {0xFFFF, 0xFF38, 1, 0, 150, 0, 300}, {{L"ME", -20.0}, {L"VL", 15.0}, {L"PK", 30.0}}, {4, 5, 6, 7}},
-        {10, "SG", {0, 1234, 3, 0xFFFF, 0xFFFF, 0, 2000}, {{L"ME", 1.234}, {L"VL", -0.001}, {L"PK", 2.0}}, {4, 5, 6, 7}},
+        {9,
+         "TMP",
+         {0xFFFF, 0xFF38, 1, 0, 150, 0, 300},
+         {{L"ME", -20.0}, {L"VL", 15.0}, {L"PK", 30.0}},
+         {4, 5, 6, 7}},
+        {10,
+         "SG",
+         {0, 1234, 3, 0xFFFF, 0xFFFF, 0, 2000},
+         {{L"ME", 1.234}, {L"VL", -0.001}, {L"PK", 2.0}},
+         {4, 5, 6, 7}},
     };
     return cases;
 }
@@ -92,12 +104,14 @@ protected:
         std::string registers = "1=";
         for (size_t i = 0; i < block.size(); ++i)
             registers += (i ? "," : "") + std::to_string(block[i]);
-        ASSERT_EQ(0, ::startSlave(slave, {"--rtu", pty.slaveEnd(), "--log", log, "--registers", registers,
-                                          "--registers",
-                                          "10000=" + std::to_string(code >> 16) + "," + std::to_string(code & 0xFFFF)}));
+        ASSERT_EQ(
+            0, ::startSlave(slave,
+                            {"--rtu", pty.slaveEnd(), "--log", log, "--registers", registers, "--registers",
+                             "10000=" + std::to_string(code >> 16) + "," + std::to_string(code & 0xFFFF)}));
     }
-    std::unique_ptr<XCDriverDeviceTAHIK> makeTahik(const std::vector<std::pair<const wchar_t*, const wchar_t*>>& keys = {},
-                                                   const char* counterFactor = nullptr, bool flow = false) {
+    std::unique_ptr<XCDriverDeviceTAHIK>
+    makeTahik(const std::vector<std::pair<const wchar_t*, const wchar_t*>>& keys = {},
+              const char* counterFactor = nullptr, bool flow = false) {
         const DriverTypeRegistration* registration = modelRegistry().byName("TAHIK");
         EXPECT_TRUE(registration && registration->device.create);
         std::unique_ptr<XCDriverDeviceTAHIK> d(
@@ -292,8 +306,11 @@ TEST_F(TahikAgainstSlave, StoredRecordsHoldTheIdentifiedModelOnly) {
         std::vector<const char*> absent;
     } cases[] = {
         // ZUR: 392 = 1, 320 = -1 and 321 = -3; VI is 0x1003, AE 0x102e.
-        {3, {2301, 5120, 11, 500, 12, 345, 678, 2400, 2200, 6000, 100, 13, 250, 1, 5},
-         {"header 2188 1\n", "header 2140 -1\n", "header 2141 -3\n"}, {" 1003 ", " 102e\n"}, {" 13f8 ", " 06d6 "}},
+        {3,
+         {2301, 5120, 11, 500, 12, 345, 678, 2400, 2200, 6000, 100, 13, 250, 1, 5},
+         {"header 2188 1\n", "header 2140 -1\n", "header 2141 -3\n"},
+         {" 1003 ", " 102e\n"},
+         {" 13f8 ", " 06d6 "}},
         // CT: 392 = 1, 480 = -3; C1 is 0x16d6 (1750), ME (1016) is not there.
         {5, {0, 321}, {"header 2188 1\n", "header 21e0 -3\n"}, {" 16d6\n"}, {" 1003 ", " 03f8 "}},
     };
@@ -333,10 +350,14 @@ TEST_F(TahikAgainstSlave, SavedKeysFollowTheIdentifiedModel) {
         std::vector<const wchar_t*> absent;
     } cases[] = {
         {0, {}, {L"userUnit"}, {L"deviceMeasureDecimals", L"deviceVoltageDecimals", L"counter", L"flow"}},
-        {5, {0, 1}, {L"userUnit", L"deviceMeasureDecimals", L"counter/factor", L"flow/window", L"flow/enabled"},
+        {5,
+         {0, 1},
+         {L"userUnit", L"deviceMeasureDecimals", L"counter/factor", L"flow/window", L"flow/enabled"},
          {L"deviceVoltageDecimals", L"deviceCurrentDecimals"}},
-        {3, {2301, 5120, 11, 500, 12, 345, 678, 2400, 2200, 6000, 100, 13, 250, 1, 5},
-         {L"deviceVoltageDecimals", L"deviceCurrentDecimals"}, {L"deviceMeasureDecimals", L"counter"}},
+        {3,
+         {2301, 5120, 11, 500, 12, 345, 678, 2400, 2200, 6000, 100, 13, 250, 1, 5},
+         {L"deviceVoltageDecimals", L"deviceCurrentDecimals"},
+         {L"deviceMeasureDecimals", L"counter"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.code);
@@ -368,11 +389,16 @@ TEST(TahikConfig, DecimalsAndFlowWindowFallBack) {
         const wchar_t* text;
         int measure, voltage, current, window;
     } cases[] = {
-        {L"deviceMeasureDecimals", L"-1", 3, 1, 3, 30}, {L"deviceMeasureDecimals", L"7", 3, 1, 3, 30},
-        {L"deviceMeasureDecimals", L"0", 0, 1, 3, 30},  {L"deviceVoltageDecimals", L"5", 3, 1, 3, 30},
-        {L"deviceVoltageDecimals", L"0", 3, 0, 3, 30},  {L"deviceCurrentDecimals", L"2", 3, 1, 2, 30},
-        {L"deviceCurrentDecimals", L"9", 3, 1, 3, 30},  {L"window", L"0", 3, 1, 3, 30},
-        {L"window", L"901", 3, 1, 3, 30},               {L"window", L"900", 3, 1, 3, 900},
+        {L"deviceMeasureDecimals", L"-1", 3, 1, 3, 30},
+        {L"deviceMeasureDecimals", L"7", 3, 1, 3, 30},
+        {L"deviceMeasureDecimals", L"0", 0, 1, 3, 30},
+        {L"deviceVoltageDecimals", L"5", 3, 1, 3, 30},
+        {L"deviceVoltageDecimals", L"0", 3, 0, 3, 30},
+        {L"deviceCurrentDecimals", L"2", 3, 1, 2, 30},
+        {L"deviceCurrentDecimals", L"9", 3, 1, 3, 30},
+        {L"window", L"0", 3, 1, 3, 30},
+        {L"window", L"901", 3, 1, 3, 30},
+        {L"window", L"900", 3, 1, 3, 900},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(tahikNarrow(XCWString(c.key)) + "=" + tahikNarrow(XCWString(c.text)));

@@ -88,9 +88,19 @@ protected:
     void startController(const std::vector<std::string>& extra = {}) {
         peer.reset();
         std::remove(log.c_str());
-        std::vector<std::string> argv = {"/usr/bin/python3", std::string(TELVARO_PEERS_DIR) + "/serial_bus_peer.py",
-                                         pty.slaveEnd(), "--controller", "--log", log, "--demand", "1500,1200",
-                                         "--relays", "0x0A", "--inputs", "1=11500,12,345,678", "--inputs",
+        std::vector<std::string> argv = {"/usr/bin/python3",
+                                         std::string(TELVARO_PEERS_DIR) + "/serial_bus_peer.py",
+                                         pty.slaveEnd(),
+                                         "--controller",
+                                         "--log",
+                                         log,
+                                         "--demand",
+                                         "1500,1200",
+                                         "--relays",
+                                         "0x0A",
+                                         "--inputs",
+                                         "1=11500,12,345,678",
+                                         "--inputs",
                                          "10000=0,8"};
         for (const char* r : kTahikCppHolding)
             argv.insert(argv.end(), {"--registers", r});

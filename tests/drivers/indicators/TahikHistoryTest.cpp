@@ -63,8 +63,8 @@ public:
     const TahikRow& at(int month, int day, int hour, int minute, int second = 0) const {
         static const TahikRow none;
         auto it = rows.find(XCDateTime(2024, month, day, hour, minute, second, 0, 0).toUnixSeconds());
-        EXPECT_TRUE(it != rows.end()) << "no row at " << month << "-" << day << " " << hour << ":" << minute
-                                      << ":" << second;
+        EXPECT_TRUE(it != rows.end())
+            << "no row at " << month << "-" << day << " " << hour << ":" << minute << ":" << second;
         return it == rows.end() ? none : *it->second;
     }
     std::map<int64_t, std::unique_ptr<TahikRow>> rows;
@@ -129,7 +129,8 @@ protected:
         std::filesystem::create_directories(host.substr(0, host.rfind('/')));
         std::string json = std::string("{\"name\":\"") + name +
                            "\",\"version\":\"Alpha\",\"header\":[[20780,2000],[8584,1],[20790,900]" + items +
-                           "],\"records\":{\"codes\":[4409," + std::to_string(word(variable)) + "],\"rows\":[";
+                           "],\"records\":{\"codes\":[4409," + std::to_string(word(variable)) +
+                           "],\"rows\":[";
         for (size_t i = 0; i < records.size(); ++i) {
             json += (i ? ",[" : "[") + std::to_string(records[i].date);
             for (long long v : records[i].values)
@@ -175,8 +176,9 @@ TEST_F(TahikHistory, EnergyAcrossTheRollOverTheMonthAndAReset) {
                     {tahikPacked(5, 1, 0, 45), {100}},
                     {tahikPacked(5, 1, 1, 0), {150}}});
         enum { AE, AEB, AEE };
-        std::unique_ptr<TahikHistorySet> set = read(5, {L"AE", L"AEB", L"AEE"}, XCDateTime(2024, 5, 1, 0, 0, 0, 0, 0),
-                                                    XCDateTime(2024, 5, 2, 0, 0, 0, 0, 0));
+        std::unique_ptr<TahikHistorySet> set =
+            read(5, {L"AE", L"AEB", L"AEE"}, XCDateTime(2024, 5, 1, 0, 0, 0, 0, 0),
+                 XCDateTime(2024, 5, 2, 0, 0, 0, 0, 0));
         ASSERT_EQ(4u, set->rows.size());
         EXPECT_NEAR(0.015, set->at(5, 1, 0, 0).numbers.at(AE), 1e-9);
         EXPECT_NEAR(999999.990, set->at(5, 1, 0, 0).numbers.at(AEB), 1e-6);
@@ -188,7 +190,8 @@ TEST_F(TahikHistory, EnergyAcrossTheRollOverTheMonthAndAReset) {
 
         // From 00:15 on: the record before lies outside the period and is
         // the base all the same.
-        set = read(5, {L"AE", L"AEB"}, XCDateTime(2024, 5, 1, 0, 15, 0, 0, 0), XCDateTime(2024, 5, 2, 0, 0, 0, 0, 0));
+        set = read(5, {L"AE", L"AEB"}, XCDateTime(2024, 5, 1, 0, 15, 0, 0, 0),
+                   XCDateTime(2024, 5, 2, 0, 0, 0, 0, 0));
         ASSERT_EQ(3u, set->rows.size());
         EXPECT_NEAR(0.495, set->at(5, 1, 0, 15).numbers.at(AE), 1e-9);
         EXPECT_NEAR(0.005, set->at(5, 1, 0, 15).numbers.at(AEB), 1e-9);
@@ -200,7 +203,8 @@ TEST_F(TahikHistory, EnergyAcrossTheRollOverTheMonthAndAReset) {
         XCString narrow;
         wideToUtf8(narrow, XCWString(april));
         std::filesystem::remove(XCHostPath::map(narrow.data()));
-        set = read(5, {L"AE", L"AEB"}, XCDateTime(2024, 5, 1, 0, 0, 0, 0, 0), XCDateTime(2024, 5, 2, 0, 0, 0, 0, 0));
+        set = read(5, {L"AE", L"AEB"}, XCDateTime(2024, 5, 1, 0, 0, 0, 0, 0),
+                   XCDateTime(2024, 5, 2, 0, 0, 0, 0, 0));
         EXPECT_FALSE(set->at(5, 1, 0, 0).has(AE));
         EXPECT_FALSE(set->at(5, 1, 0, 0).has(AEB));
         EXPECT_NEAR(0.495, set->at(5, 1, 0, 15).numbers.at(AE), 1e-9);
@@ -221,9 +225,9 @@ TEST_F(TahikHistory, CountAcrossTheRollOverAndRowsOfThePeriodStart) {
                 {tahikPacked(5, 1, 12, 30, 9), {40}},
                 {tahikPacked(5, 1, 12, 45), {10}}});
     enum { C1, C1B, C1E, F1 };
-    std::unique_ptr<TahikHistorySet> set = read(5, {L"C1", L"C1B", L"C1E", L"F1"},
-                                                XCDateTime(2024, 4, 30, 0, 0, 0, 0, 0),
-                                                XCDateTime(2024, 5, 2, 0, 0, 0, 0, 0));
+    std::unique_ptr<TahikHistorySet> set =
+        read(5, {L"C1", L"C1B", L"C1E", L"F1"}, XCDateTime(2024, 4, 30, 0, 0, 0, 0, 0),
+             XCDateTime(2024, 5, 2, 0, 0, 0, 0, 0));
     ASSERT_EQ(4u, set->rows.size());
     const TahikHistorySet::TahikRow& first = set->at(4, 30, 23, 45);
     EXPECT_NEAR(0.03, first.numbers.at(C1), 1e-9);
