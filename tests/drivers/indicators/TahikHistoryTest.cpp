@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "../framework/StoreTestSupport.h"
+#include "../framework/HistoryTestSupport.h"
 #include "drivers/framework/HistoryRecordSet.h"
 #include "drivers/framework/ModelRegistry.h"
 #include "drivers/indicators/XCDriverDeviceTAHIK.h"
@@ -28,50 +28,16 @@
 
 namespace {
 
-class TahikHistorySet : public HistoryRecordSet {
-public:
-    class TahikRow : public Row {
-    public:
-        void setDouble(int cell, double value) override { numbers[cell] = value; }
-        void setValue(int cell, const XCValue& value) override { numbers[cell] = value.getDouble(); }
-        bool has(int cell) const { return numbers.count(cell) != 0; }
-        std::map<int, double> numbers;
-    };
-
-    TahikHistorySet(XCDriver& driver, const std::vector<const wchar_t*>& names) {
-        for (const wchar_t* name : names) {
-            XCVSVariable* variable = driver.findVariable(name);
-            EXPECT_NE(nullptr, variable) << "no variable";
-            m_codes.push_back(variable ? variable->getCode() : 0xFFFFFFFFu);
-        }
-    }
-    XCTimeSpan getRecordPeriod() const override { return XCTimeSpan(0, 0, 0, 900, 0, 0); }
-    void setRecordPeriod(const XCTimeSpan&) override {}
-    std::vector<Requested> requestedVariables(XCDriver&) override {
-        std::vector<Requested> out;
-        for (size_t i = 0; i < m_codes.size(); ++i)
-            out.push_back({m_codes[i], static_cast<int>(i)});
-        return out;
-    }
-    Row* findOrInsertRecord(const XCDateTime& time) override {
-        std::unique_ptr<TahikRow>& row = rows[time.toUnixSeconds()];
-        if (!row)
-            row.reset(new TahikRow());
-        return row.get();
-    }
-    // The row of a time of 2024, or an empty one (a failure) when absent.
-    const TahikRow& at(int month, int day, int hour, int minute, int second = 0) const {
-        static const TahikRow none;
-        auto it = rows.find(XCDateTime(2024, month, day, hour, minute, second, 0, 0).toUnixSeconds());
-        EXPECT_TRUE(it != rows.end())
-            << "no row at " << month << "-" << day << " " << hour << ":" << minute << ":" << second;
-        return it == rows.end() ? none : *it->second;
-    }
-    std::map<int64_t, std::unique_ptr<TahikRow>> rows;
-
-private:
-    std::vector<uint32_t> m_codes;
-};
+// The cells of the row of a time of 2024; a failure and no cells when the
+// set has no such row.
+const std::map<int, double>& tahikRow(const TestRecordSet& set, int month, int day, int hour, int minute,
+                                      int second = 0) {
+    static const std::map<int, double> none;
+    const TestRecordSet::TestRow* row = set.row(XCDateTime(2024, month, day, hour, minute, second, 0, 0));
+    EXPECT_NE(nullptr, row) << "no row at " << month << "-" << day << " " << hour << ":" << minute << ":"
+                            << second;
+    return row ? row->cells : none;
+}
 
 unsigned long tahikPacked(int month, int day, int hour, int minute, int second = 0) {
     return static_cast<unsigned long>(
@@ -142,9 +108,12 @@ protected:
             runProgram({"/usr/bin/python3", TELVARO_PEERS_DIR "/std_file.py", "write", host}, json);
         ASSERT_EQ(0, r.exitCode) << r.output;
     }
-    std::unique_ptr<TahikHistorySet> read(int month, const std::vector<const wchar_t*>& names,
-                                          const XCDateTime& from, const XCDateTime& to) {
-        std::unique_ptr<TahikHistorySet> set(new TahikHistorySet(*driver, names));
+    std::unique_ptr<TestRecordSet> read(int month, const std::vector<const wchar_t*>& names,
+                                        const XCDateTime& from, const XCDateTime& to) {
+        std::vector<uint32_t> codes;
+        for (const wchar_t* name : names)
+            codes.push_back(driver->findVariable(name)->getCode());
+        std::unique_ptr<TestRecordSet> set(new TestRecordSet(codes));
         EXPECT_TRUE(driver->readHistoryFile(*set, from, to, monthPath(month).c_str()));
         return set;
     }
@@ -176,25 +145,25 @@ TEST_F(TahikHistory, EnergyAcrossTheRollOverTheMonthAndAReset) {
                     {tahikPacked(5, 1, 0, 45), {100}},
                     {tahikPacked(5, 1, 1, 0), {150}}});
         enum { AE, AEB, AEE };
-        std::unique_ptr<TahikHistorySet> set =
+        std::unique_ptr<TestRecordSet> set =
             read(5, {L"AE", L"AEB", L"AEE"}, XCDateTime(2024, 5, 1, 0, 0, 0, 0, 0),
                  XCDateTime(2024, 5, 2, 0, 0, 0, 0, 0));
         ASSERT_EQ(4u, set->rows.size());
-        EXPECT_NEAR(0.015, set->at(5, 1, 0, 0).numbers.at(AE), 1e-9);
-        EXPECT_NEAR(999999.990, set->at(5, 1, 0, 0).numbers.at(AEB), 1e-6);
-        EXPECT_NEAR(0.005, set->at(5, 1, 0, 0).numbers.at(AEE), 1e-9);
-        EXPECT_NEAR(0.495, set->at(5, 1, 0, 15).numbers.at(AE), 1e-9);
-        EXPECT_FALSE(set->at(5, 1, 0, 30).has(AE)); // 500 to 100: a reset
-        EXPECT_NEAR(0.5, set->at(5, 1, 0, 30).numbers.at(AEB), 1e-9);
-        EXPECT_NEAR(0.05, set->at(5, 1, 0, 45).numbers.at(AE), 1e-9);
+        EXPECT_NEAR(0.015, tahikRow(*set, 5, 1, 0, 0).at(AE), 1e-9);
+        EXPECT_NEAR(999999.990, tahikRow(*set, 5, 1, 0, 0).at(AEB), 1e-6);
+        EXPECT_NEAR(0.005, tahikRow(*set, 5, 1, 0, 0).at(AEE), 1e-9);
+        EXPECT_NEAR(0.495, tahikRow(*set, 5, 1, 0, 15).at(AE), 1e-9);
+        EXPECT_EQ(0u, tahikRow(*set, 5, 1, 0, 30).count(AE)); // 500 to 100: a reset
+        EXPECT_NEAR(0.5, tahikRow(*set, 5, 1, 0, 30).at(AEB), 1e-9);
+        EXPECT_NEAR(0.05, tahikRow(*set, 5, 1, 0, 45).at(AE), 1e-9);
 
         // From 00:15 on: the record before lies outside the period and is
         // the base all the same.
         set = read(5, {L"AE", L"AEB"}, XCDateTime(2024, 5, 1, 0, 15, 0, 0, 0),
                    XCDateTime(2024, 5, 2, 0, 0, 0, 0, 0));
         ASSERT_EQ(3u, set->rows.size());
-        EXPECT_NEAR(0.495, set->at(5, 1, 0, 15).numbers.at(AE), 1e-9);
-        EXPECT_NEAR(0.005, set->at(5, 1, 0, 15).numbers.at(AEB), 1e-9);
+        EXPECT_NEAR(0.495, tahikRow(*set, 5, 1, 0, 15).at(AE), 1e-9);
+        EXPECT_NEAR(0.005, tahikRow(*set, 5, 1, 0, 15).at(AEB), 1e-9);
 
         // Without the previous month's file the first period has no energy
         // and no start reading.
@@ -205,9 +174,9 @@ TEST_F(TahikHistory, EnergyAcrossTheRollOverTheMonthAndAReset) {
         std::filesystem::remove(XCHostPath::map(narrow.data()));
         set = read(5, {L"AE", L"AEB"}, XCDateTime(2024, 5, 1, 0, 0, 0, 0, 0),
                    XCDateTime(2024, 5, 2, 0, 0, 0, 0, 0));
-        EXPECT_FALSE(set->at(5, 1, 0, 0).has(AE));
-        EXPECT_FALSE(set->at(5, 1, 0, 0).has(AEB));
-        EXPECT_NEAR(0.495, set->at(5, 1, 0, 15).numbers.at(AE), 1e-9);
+        EXPECT_EQ(0u, tahikRow(*set, 5, 1, 0, 0).count(AE));
+        EXPECT_EQ(0u, tahikRow(*set, 5, 1, 0, 0).count(AEB));
+        EXPECT_NEAR(0.495, tahikRow(*set, 5, 1, 0, 15).at(AE), 1e-9);
     }
 }
 
@@ -225,20 +194,20 @@ TEST_F(TahikHistory, CountAcrossTheRollOverAndRowsOfThePeriodStart) {
                 {tahikPacked(5, 1, 12, 30, 9), {40}},
                 {tahikPacked(5, 1, 12, 45), {10}}});
     enum { C1, C1B, C1E, F1 };
-    std::unique_ptr<TahikHistorySet> set =
+    std::unique_ptr<TestRecordSet> set =
         read(5, {L"C1", L"C1B", L"C1E", L"F1"}, XCDateTime(2024, 4, 30, 0, 0, 0, 0, 0),
              XCDateTime(2024, 5, 2, 0, 0, 0, 0, 0));
     ASSERT_EQ(4u, set->rows.size());
-    const TahikHistorySet::TahikRow& first = set->at(4, 30, 23, 45);
-    EXPECT_NEAR(0.03, first.numbers.at(C1), 1e-9);
-    EXPECT_NEAR(99990.0, first.numbers.at(C1B), 1e-9);
-    EXPECT_NEAR(20.0, first.numbers.at(C1E), 1e-9);
-    EXPECT_NEAR(0.005, set->at(5, 1, 12, 0, 0).numbers.at(C1), 1e-9);
-    EXPECT_NEAR(0.015, set->at(5, 1, 12, 15, 5).numbers.at(C1), 1e-9);
+    const std::map<int, double>& first = tahikRow(*set, 4, 30, 23, 45);
+    EXPECT_NEAR(0.03, first.at(C1), 1e-9);
+    EXPECT_NEAR(99990.0, first.at(C1B), 1e-9);
+    EXPECT_NEAR(20.0, first.at(C1E), 1e-9);
+    EXPECT_NEAR(0.005, tahikRow(*set, 5, 1, 12, 0, 0).at(C1), 1e-9);
+    EXPECT_NEAR(0.015, tahikRow(*set, 5, 1, 12, 15, 5).at(C1), 1e-9);
     // 40 to 10 lies below the roll-over threshold: a reset.
-    EXPECT_FALSE(set->at(5, 1, 12, 30).has(C1));
-    EXPECT_NEAR(40.0, set->at(5, 1, 12, 30).numbers.at(C1B), 1e-9);
+    EXPECT_EQ(0u, tahikRow(*set, 5, 1, 12, 30).count(C1));
+    EXPECT_NEAR(40.0, tahikRow(*set, 5, 1, 12, 30).at(C1B), 1e-9);
     // The flow is never stored.
     for (const auto& row : set->rows)
-        EXPECT_FALSE(row.second->has(F1));
+        EXPECT_EQ(0u, row.second->cells.count(F1));
 }
