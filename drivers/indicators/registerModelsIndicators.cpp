@@ -1,4 +1,6 @@
 #include "drivers/framework/ModelRegistry.h"
+#include "drivers/indicators/XCDriverDeviceTAHIK.h"
+#include "drivers/indicators/XCDriverDeviceTAHIKCPP.h"
 #include "drivers/indicators/XCDriverVarsDeviceFABIXH.h"
 #include "drivers/indicators/XCDriverVarsDeviceFABIXO.h"
 #include "drivers/indicators/XCDriverVarsDeviceFABIXP.h"
@@ -14,24 +16,26 @@ typedef DriverTypeRegistration T;
 } // namespace
 
 void registerModelsIndicators(ModelRegistry& registry) {
-    registry.add(DriverTypeRegistration("TAHIK", 112)
-                     .stationNumberChange(false)
-                     .catalogue(T::Measure, T::Analog | T::Text, 112)
-                     .hostedBy(T::SerialBusHosts)
-                     .stations(255, 1)
-                     .listedInCatalogue()
-                     .supported()
-                     .deviceDriver(L"XCDriverDeviceTAHIK", T::kNoVariant)
-                     .table(&makeEmptyDriverVars<XCDriverVarsDeviceTAHIK>));
-    registry.add(DriverTypeRegistration("TAHIKCPP", 113)
-                     .stationNumberChange(false)
-                     .catalogue(T::Measure, T::Analog | T::Text, 113)
-                     .hostedBy(T::SerialBusHosts)
-                     .stations(255, 1)
-                     .listedInCatalogue()
-                     .supported()
-                     .deviceDriver(L"XCDriverDeviceTAHIKCPP", T::kNoVariant)
-                     .table(&makeEmptyDriverVars<XCDriverVarsDeviceTAHIKCPP>));
+    registry.add(
+        DriverTypeRegistration("TAHIK", 112)
+            .stationNumberChange(false)
+            .catalogue(T::Measure, T::Analog | T::Text, 112)
+            .hostedBy(T::SerialBusHosts)
+            .stations(255, 1)
+            .listedInCatalogue()
+            .supported()
+            .deviceDriver(L"XCDriverDeviceTAHIK", T::kNoVariant, &constructDriver<XCDriverDeviceTAHIK>)
+            .table(&makeEmptyDriverVars<XCDriverVarsDeviceTAHIK>));
+    registry.add(
+        DriverTypeRegistration("TAHIKCPP", 113)
+            .stationNumberChange(false)
+            .catalogue(T::Measure, T::Analog | T::Text, 113)
+            .hostedBy(T::SerialBusHosts)
+            .stations(255, 1)
+            .listedInCatalogue()
+            .supported()
+            .deviceDriver(L"XCDriverDeviceTAHIKCPP", T::kNoVariant, &constructDriver<XCDriverDeviceTAHIKCPP>)
+            .table(&makeEmptyDriverVars<XCDriverVarsDeviceTAHIKCPP>));
     registry.add(DriverTypeRegistration("HIKIS-224", 114)
                      .stationNumberChange(true)
                      .catalogue(T::Measure, T::Text, 114)

@@ -119,7 +119,9 @@ XCDriverDevice::PollTransactionResult XCDriverDeviceAnalyser::pollTransaction(XC
     const AnalyserReadStep& plan = steps[step];
     const int count = plan.count > 0 ? plan.count : stepCount(step);
     XCModBusTransaction answer(40, 0);
-    const bool built = plan.function == 1 || plan.function == 2
+    const bool built = plan.rawData ? answer.buildRawPdu(stationNumber, plan.function, plan.rawData,
+                                                         plan.rawLength, plan.rawAnswerLength)
+                       : plan.function == 1 || plan.function == 2
                            ? answer.buildReadBits(stationNumber, plan.address, count, plan.function)
                            : answer.buildReadRegisters(stationNumber, plan.address, count, plan.function);
     if (built)
@@ -488,6 +490,20 @@ int XCDriverDeviceAnalyser::deviceRequest(XCDriverConnection* line, int type, XC
     default:
         return sendCommandCoil(line, 2100);
     }
+}
+
+int XCDriverDeviceAnalyser::verifyAndIdentify(XCDriverConnection* line) {
+    const int identity = verifyIdentity(line);
+    if (identity != REQUEST_DONE)
+        return identity;
+    if (!identifyFirst)
+        return REQUEST_DONE;
+    for (int i = 0; i < 3; ++i)
+        if (identify(line, false)) {
+            identifyFirst = false;
+            return REQUEST_DONE;
+        }
+    return REQUEST_NO_ANSWER;
 }
 
 int XCDriverDeviceAnalyser::sendCommandCoil(XCDriverConnection* line, int coil) {

@@ -24,6 +24,11 @@ struct AnalyserReadStep {
     // Not decoded while a reset it waits for is pending (resetPendingFor):
     // read again after it.
     bool waitsForReset;
+    // A request of the device's own form: the data bytes after station and
+    // function (null: a standard read) and the answer's whole length.
+    const uint8_t* rawData = nullptr;
+    int rawLength = 0;
+    int rawAnswerLength = 0;
 };
 
 // Width of one set-up value in its register block.
@@ -157,10 +162,15 @@ struct AnalyserDerivedRow {
 
 // An energy counter and the readings derived from it: its value at the
 // beginning and at the end of each record period.
+struct AnalyserCounterLimit;
 struct AnalyserCounterRow {
     uint32_t counter;
     uint32_t beginning;
     uint32_t end;
+    // Roll-over limits of this counter alone, in place of the table's
+    // (null: the table's).
+    const AnalyserCounterLimit* limits = nullptr;
+    size_t limitCount = 0;
 };
 
 // The harmonics payloads of one quantity: the payload of phase p (1 to 3),
@@ -270,6 +280,21 @@ struct AnalyserCommandCoil {
     int coil;
 };
 
+// A forced value sent as a frame of the device's own form: a value with a
+// row of its own sends that row's data bytes after station and function;
+// any other value is refused and dropped.
+struct AnalyserFrameChoice {
+    double value;
+    uint8_t data[4];
+};
+struct AnalyserForcedFrame {
+    uint32_t code;
+    int function;
+    AnalyserFrameChoice choices[2];
+    int choiceCount;
+    int answerLength;
+};
+
 // The resets a compact analyser gets after a stored record: its maxima and
 // minima always, its demand maxima when the demand window slides.
 struct AnalyserRecordResets {
@@ -370,6 +395,11 @@ public:
     virtual int writeSetup(XCDriverConnection* line, XCHttpTaskProgress* progress, XmlDocument* document) = 0;
     // One command coil ON, sent once; 0 or 4100.
     int sendCommandCoil(XCDriverConnection* line, int coil);
+    // Before a set-up request of a model identified by its poll: the
+    // identity check (its result when not 0), then, while the poll has not
+    // identified the device yet, up to 3 identifications (4100 when all
+    // fail). 0 when the request may go on.
+    int verifyAndIdentify(XCDriverConnection* line);
 
     // ---- set-up document helpers ----
 
@@ -543,6 +573,9 @@ protected:
     virtual void conditionalUnitCodes(const AnalyserUnitEntry& entry, std::vector<uint32_t>& codes) const {}
     // How the model's records read back; none here.
     virtual const AnalyserHistoryTable* historyTable() const { return nullptr; }
+    // The factor of a counter's period increase in the records read back
+    // (a count turned into the configured quantity); 1 here.
+    virtual double counterIncreaseFactor(uint32_t counter) const { return 1.0; }
 
     // The size of a measurement block (maxima at + size, minima at + 2 x).
     virtual uint32_t blockSize() const { return 0; }
@@ -590,6 +623,18 @@ protected:
     int writeForcedRows(XCDriverConnection* line, const AnalyserOutputCoil* outputs, size_t outputCount,
                         const AnalyserForcedRegister* registers, size_t registerCount,
                         const AnalyserCommandCoil* commands, size_t commandCount);
+    // Writes the forced values of the rows, each as its own frame, in row
+    // order: a value the row has no frame for is dropped alone (logged),
+    // a frame the device takes clears its value, one it does not keep it
+    // for the next pass. The pending-writes flag is cleared only when no
+    // value of the rows waits any more. 1 when every frame was taken, else
+    // 0.
+    int writeForcedFrames(XCDriverConnection* line, const AnalyserForcedFrame* rows, size_t count);
+    // One frame of the device's own form (station, function, the data
+    // bytes, CRC) sent once; true when the answer of `answerLength` bytes
+    // came back good.
+    bool sendDeviceFrame(XCDriverConnection* line, int function, const uint8_t* data, int length,
+                         int answerLength);
     // After a stored record: the maxima/minima reset and, for a sliding
     // window, the demand reset asked for, with the held demand cleared.
     void askRecordResets(bool slidingWindow);

@@ -13,6 +13,7 @@
 #include "drivers/panel_analysers/XCDriverDeviceAnalyser.h"
 #include "foundation/sys/CSyncLock.h"
 #include "foundation/sys/ThreadSupport.h"
+#include "foundation/sys/logMessage.h"
 #include "foundation/xml/XmlDocument.h"
 #include "foundation/xml/XmlNode.h"
 #include "http/wire/XCHttpTaskProgress.h"
@@ -272,4 +273,71 @@ bool XCDriverDeviceAnalyser::parseSetupSigned(const XmlNode* node, const wchar_t
         return false;
     out = static_cast<int32_t>(value);
     return true;
+}
+
+bool XCDriverDeviceAnalyser::sendDeviceFrame(XCDriverConnection* line, int function, const uint8_t* data,
+                                             int length, int answerLength) {
+    if (!line)
+        return false;
+    XCModBusTransaction t(40, 0);
+    if (!t.buildRawPdu(stationNumber, function, data, length, answerLength))
+        return false;
+    line->execute(&t, true);
+    return t.getStatus() == XCDeviceTransaction::OK;
+}
+
+int XCDriverDeviceAnalyser::writeForcedFrames(XCDriverConnection* line, const AnalyserForcedFrame* rows,
+                                              size_t count) {
+    bool failed = false;
+    for (size_t i = 0; i < count; ++i) {
+        const AnalyserForcedFrame& row = rows[i];
+        XCVSVariable* v = findVariableByCode(row.code);
+        if (!v)
+            continue;
+        double value = 0.0;
+        const AnalyserFrameChoice* choice = nullptr;
+        {
+            CSyncLock values(&driverMutex);
+            if (!values.lock(0xFFFFFFFFu) || !v->hasForcedValue())
+                continue;
+            if (!v->getEnabled()) {
+                v->clearForcedValue();
+                continue;
+            }
+            v->getForcedDouble(value);
+            for (int c = 0; c < row.choiceCount; ++c)
+                if (row.choices[c].value == value)
+                    choice = &row.choices[c];
+            if (!choice) {
+                // Only the values the device knows a frame for go out; this
+                // one is dropped, the other rows are still written.
+                v->clearForcedValue();
+                XCWString name = getName();
+                logMessage(LogErr,
+                           L"Driver '%ls': forced value of '%ls' is not one the device takes (not written)",
+                           name.data(), v->getName().data());
+                continue;
+            }
+        }
+        // The exchange runs without the lock, so readers are not held up by
+        // the line.
+        if (!sendDeviceFrame(line, row.function, choice->data, 4, row.answerLength)) {
+            failed = true;
+            continue;
+        }
+        CSyncLock values(&driverMutex);
+        double now = 0.0;
+        if (values.lock(0xFFFFFFFFu) && v->hasForcedValue() && (v->getForcedDouble(now), now == value))
+            v->clearForcedValue();
+    }
+    CSyncLock values(&driverMutex);
+    if (values.lock(0xFFFFFFFFu)) {
+        bool waiting = false;
+        for (size_t i = 0; i < count; ++i)
+            if (XCVSVariable* v = findVariableByCode(rows[i].code))
+                waiting = waiting || v->hasForcedValue();
+        if (!waiting)
+            setPendingWrites(false);
+    }
+    return failed ? 0 : 1;
 }

@@ -51,6 +51,8 @@ struct AnalyserHistoryColumn {
     // The model's roll-over limits, when it gives them instead of the
     // maximum.
     std::vector<AnalyserCounterLimit> limits;
+    // The factor of the period increase.
+    double increaseFactor = 1.0;
 };
 
 // The energy of a counter that went down from `base` to `current`: true
@@ -119,7 +121,9 @@ bool XCDriverDeviceAnalyser::readHistoryFile(HistoryRecordSet& records, const XC
                 return file.findRecordVariable(older.second);
         return -1;
     };
-    auto counterColumn = [&](AnalyserHistoryColumn& column, uint32_t counter, AnalyserColumnUse use) {
+    auto counterColumn = [&](AnalyserHistoryColumn& column, const AnalyserCounterRow& row,
+                             AnalyserColumnUse use) {
+        const uint32_t counter = row.counter;
         column.use = use;
         column.index = recordIndexOf(counter);
         XCVSVariable* variable = findVariableByCode(counter);
@@ -129,7 +133,10 @@ bool XCDriverDeviceAnalyser::readHistoryFile(HistoryRecordSet& records, const XC
         // unit the file reads the counter in.
         column.step = file.recordScale(column.index);
         column.maximum = table->counterMaximum * column.step;
-        column.limits = table->counterLimits;
+        column.limits = row.limits
+                            ? std::vector<AnalyserCounterLimit>(row.limits, row.limits + row.limitCount)
+                            : table->counterLimits;
+        column.increaseFactor = use == AnalyserColumnEnergy ? counterIncreaseFactor(counter) : 1.0;
         return column.index >= 0;
     };
 
@@ -144,12 +151,12 @@ bool XCDriverDeviceAnalyser::readHistoryFile(HistoryRecordSet& records, const XC
         bool kept = false;
         for (const AnalyserCounterRow& counter : table->counters) {
             if (code == counter.counter && column.index >= 0)
-                kept = counterColumn(column, counter.counter, AnalyserColumnEnergy);
+                kept = counterColumn(column, counter, AnalyserColumnEnergy);
             // A reading of a counter the file does not hold stays empty.
             else if (code == counter.beginning && column.index < 0)
-                kept = counterColumn(column, counter.counter, AnalyserColumnBeginning);
+                kept = counterColumn(column, counter, AnalyserColumnBeginning);
             else if (code == counter.end && column.index < 0)
-                kept = counterColumn(column, counter.counter, AnalyserColumnEnd);
+                kept = counterColumn(column, counter, AnalyserColumnEnd);
             else
                 continue;
             break;
@@ -293,15 +300,15 @@ bool XCDriverDeviceAnalyser::readHistoryFile(HistoryRecordSet& records, const XC
                 if (c.use == AnalyserColumnBeginning) {
                     row->setDouble(c.cell, c.base);
                 } else if (current >= c.base) {
-                    row->setDouble(c.cell, current - c.base);
+                    row->setDouble(c.cell, (current - c.base) * c.increaseFactor);
                 } else if (!c.limits.empty()) {
                     double energy = 0.0;
                     if (analyserRolledOver(c.limits, c.base, current, energy))
-                        row->setDouble(c.cell, energy);
+                        row->setDouble(c.cell, energy * c.increaseFactor);
                 } else if (c.base > kAnalyserRolloverShare * c.maximum && c.base <= c.maximum) {
                     // Rolled over: up to the maximum, one count to 0, then
                     // the current reading.
-                    row->setDouble(c.cell, (c.maximum - c.base) + c.step + current);
+                    row->setDouble(c.cell, ((c.maximum - c.base) + c.step + current) * c.increaseFactor);
                 }
                 // Otherwise the counter was reset (or read above the
                 // maximum, where a roll-over would give a negative

@@ -11,10 +11,24 @@ byte of every request it receives ("C 5b") and confirms it with a fixed
 frame, except the request numbers given with --silent-on, which it leaves
 unanswered.
 
+--controller: a demand controller at station 1 (--station N) that speaks
+Modbus RTU for its registers (functions 3 and 4, from --registers
+FIRST=V,V,...) and frames of its own form, 8 bytes each: function 2 with
+55 55 FF FF answers its maximum and average demand (--demand MAX,AVG),
+function 1 with 00 05 55 55 its relay state byte (--relays N), functions
+5, 6 and 8 are echoed, function 7 is echoed and writes its value to the
+register that --map WRITE=READ names (none: the register written). Input
+registers (function 4) come from --inputs FIRST=V,V,... where given, else
+from --registers. Every request is appended to the --log file, before it is
+answered, as "REQ" and its bytes in hex ("REQ 01 05 00 02 ff ff ...");
+--silent-write ADDRESS leaves the function-7 writes of that register
+unanswered.
+
 Prints READY once the port is open.
 """
 import argparse
 import os
+import struct
 import sys
 import termios
 import tty
@@ -74,17 +88,89 @@ def iec(fd, silent):
                 os.write(fd, bytes([0x10, 0x00, 0x01, 0x00, 0x01, 0x16]))
 
 
+def crc16(data):
+    crc = 0xFFFF
+    for b in data:
+        crc ^= b
+        for _ in range(8):
+            crc = (crc >> 1) ^ 0xA001 if crc & 1 else crc >> 1
+    return bytes([crc & 0xFF, crc >> 8])
+
+
+def controller(fd, station, registers, inputs, demand, relays, silent, maps, log):
+    buf = b""
+    while True:
+        chunk = os.read(fd, 256)
+        if not chunk:
+            return
+        buf += chunk
+        while len(buf) >= 8:
+            frame = buf[:8]
+            if frame[0] != station or crc16(frame[:6]) != frame[6:8]:
+                buf = buf[1:]
+                continue
+            buf = buf[8:]
+            if log:
+                with open(log, "a") as out:
+                    out.write("REQ " + " ".join("%02x" % b for b in frame) + "\n")
+            function = frame[1]
+            a = (frame[2] << 8) | frame[3]
+            b = (frame[4] << 8) | frame[5]
+            if function in (3, 4):
+                bank = inputs if function == 4 else {}
+                data = b"".join(struct.pack(">H", bank.get(a + i, registers.get(a + i, 0))) for i in range(b))
+                answer = bytes([station, function, len(data)]) + data
+            elif function == 2 and frame[2:6] == bytes([0x55, 0x55, 0xFF, 0xFF]):
+                answer = bytes([station, 2, 4]) + struct.pack(">HH", *demand)
+            elif function == 1 and frame[2:6] == bytes([0x00, 0x05, 0x55, 0x55]):
+                answer = bytes([station, 1, relays])
+            elif function == 7:
+                if a in silent:
+                    continue
+                registers[maps.get(a, a)] = b
+                answer = frame[:6]
+            elif function in (5, 6, 8):
+                answer = frame[:6]
+            else:
+                continue
+            os.write(fd, answer + crc16(answer))
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("port")
     parser.add_argument("--zelbus", action="store_true")
     parser.add_argument("--iec", action="store_true")
     parser.add_argument("--silent-on", type=int, action="append", default=[])
+    parser.add_argument("--controller", action="store_true")
+    parser.add_argument("--station", type=int, default=1)
+    parser.add_argument("--registers", action="append", default=[])
+    parser.add_argument("--demand", default="0,0")
+    parser.add_argument("--relays", type=lambda v: int(v, 0), default=0)
+    parser.add_argument("--silent-write", type=int, action="append", default=[])
+    parser.add_argument("--inputs", action="append", default=[])
+    parser.add_argument("--map", action="append", default=[])
+    parser.add_argument("--log", default="")
     args = parser.parse_args()
     fd = os.open(args.port, os.O_RDWR | os.O_NOCTTY)
     tty.setraw(fd, termios.TCSANOW)
     print("READY", flush=True)
-    if args.zelbus:
+    if args.controller:
+        def table(settings):
+            out = {}
+            for setting in settings:
+                first, values = setting.split("=", 1)
+                for i, v in enumerate(values.split(",")):
+                    out[int(first, 0) + i] = int(v, 0)
+            return out
+        maps = {}
+        for setting in args.map:
+            write, read = setting.split("=", 1)
+            maps[int(write, 0)] = int(read, 0)
+        demand = [int(v, 0) for v in args.demand.split(",")]
+        controller(fd, args.station, table(args.registers), table(args.inputs), demand, args.relays,
+                   set(args.silent_write), maps, args.log)
+    elif args.zelbus:
         zelbus(fd)
     else:
         iec(fd, set(args.silent_on))

@@ -28,6 +28,8 @@
 #include "drivers/ascii_analysers/XCDriverDeviceZADIX.h"
 #include "drivers/panel_meters/XCDriverDeviceNURIL.h"
 #include "drivers/regulators/XCDriverDeviceBOKOS.h"
+#include "drivers/indicators/XCDriverDeviceTAHIK.h"
+#include "drivers/indicators/XCDriverDeviceTAHIKCPP.h"
 #include "drivers/framework/XCDriver.h"
 #include "drivers/framework/XCTelvaroDriver.h"
 #include "drivers/framework/XCDriverConnectionBridgeSETUL.h"
@@ -350,6 +352,9 @@ const struct {
     {L"XCDriverDeviceRFManager",
      [](XCDriver* d) { return dynamic_cast<XCDriverDeviceRFManager*>(d) != nullptr; }},
     {L"XCDriverDeviceFUDEX", [](XCDriver* d) { return dynamic_cast<XCDriverDeviceFUDEX*>(d) != nullptr; }},
+    {L"XCDriverDeviceTAHIK", [](XCDriver* d) { return dynamic_cast<XCDriverDeviceTAHIK*>(d) != nullptr; }},
+    {L"XCDriverDeviceTAHIKCPP",
+     [](XCDriver* d) { return dynamic_cast<XCDriverDeviceTAHIKCPP*>(d) != nullptr; }},
     {L"XCDriverDeviceMunin", [](XCDriver* d) { return dynamic_cast<XCDriverDeviceMunin*>(d) != nullptr; }},
     {L"XCDriverDeviceREDOX", [](XCDriver* d) { return dynamic_cast<XCDriverDeviceREDOX*>(d) != nullptr; }},
     {L"XCDriverDeviceBATOL", [](XCDriver* d) { return dynamic_cast<XCDriverDeviceBATOL*>(d) != nullptr; }},
@@ -487,8 +492,8 @@ TEST_F(DriverFactories, DeviceTypesCreateTheirModelOrNothing) {
     EXPECT_EQ(124u, seen.size());
     // GMODBUS, GMODBUSfromVANTREL, BABA, HURUD, FIJUK, GOZU, KIGIR, BERED,
     // FUDEX, TUJEK, REZI, REDOX, FOLEN, RF-GATEWAY, VULIN, DETI, ZUJUS+, PEKUN,
-    // GIEC, NALAS, KODAX, RALON, ZADIX, BOKOS, NURIL and BATOL
-    EXPECT_EQ(26, created);
+    // GIEC, NALAS, KODAX, RALON, ZADIX, BOKOS, NURIL, BATOL, TAHIK and TAHIKCPP
+    EXPECT_EQ(28, created);
 }
 
 TEST_F(DriverFactories, FirstLevelTypesCreateTheirModelOrNothing) {
