@@ -98,7 +98,7 @@ bool XCDriverDeviceModbusMeter::identify(XCDriverConnection* line, bool) {
     const int result = verifyIdentity(line);
     if (result == REQUEST_OTHER_DEVICE)
         setStatus(STATUS_OTHER_MODEL);
-    if (result != REQUEST_DONE)
+    if (result != REQUEST_DONE || !readIdentification(line))
         return false;
     {
         // Requests read the enabled marks while this runs.
@@ -132,14 +132,14 @@ void XCDriverDeviceModbusMeter::setReactivePair(bool instant, double value) {
 int XCDriverDeviceModbusMeter::deviceSpeed(int speedCode) const {
     const MeterSpeedRegisters& r = speedRegisters();
     const int offset = speedCode - r.firstSpeedCode;
-    return offset >= 0 && offset < r.speedCount ? r.firstSpeedValue + offset : 0;
+    return offset >= 0 && offset < r.speedCount ? r.firstSpeedValue + offset : -1;
 }
 
 int XCDriverDeviceModbusMeter::setDeviceBaudRate(XCDriverConnection* line, int newStation, int speedCode) {
     int mapped = 0;
     if (speedCode != 0) {
         mapped = deviceSpeed(speedCode);
-        if (mapped == 0)
+        if (mapped < 0)
             return 0;
     }
     if (!line)

@@ -40,11 +40,12 @@ public:
     // SCADA, reports and standard records (bits 2 to 6). 1.
     int start() override;
     // verifyIdentity: another device sets status 66; a good answer runs the
-    // model's onIdentified and narrows the selection kinds to 2, 4, 5, 6.
+    // model's readIdentification (false: not identified) and onIdentified
+    // and narrows the selection kinds to 2, 4, 5, 6.
     bool identify(XCDriverConnection* line, bool presenceOnly) override;
     bool canSetBaudRate() const override { return true; }
-    bool isBaudRateSupported(int speedCode) const override { return deviceSpeed(speedCode) != 0; }
-    // The device's value of a line speed code; 0 for a code it does not
+    bool isBaudRateSupported(int speedCode) const override { return deviceSpeed(speedCode) >= 0; }
+    // The device's value of a line speed code; -1 for a code it does not
     // take.
     int deviceSpeed(int speedCode) const;
     // The speed register read (3 tries); with nothing to change 1 at once;
@@ -60,6 +61,10 @@ public:
                       XmlDocument* document) override;
 
 protected:
+    // After a good verification, before onIdentified and without
+    // driverMutex: what identification reads of the device besides its
+    // identity. False when a read failed: identification fails.
+    virtual bool readIdentification(XCDriverConnection* line) { return true; }
     // After a good identification, under driverMutex.
     virtual void onIdentified() {}
     // Disables the generated-direction energies of the total (active,
