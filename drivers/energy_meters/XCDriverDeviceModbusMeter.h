@@ -23,6 +23,16 @@ struct MeterSpeedRegisters {
     bool clampTarget;
 };
 
+// Which variables the unit set-up entries reach: the instantaneous values
+// from `firstPhase` on (the consumed quadrant, and for the powers both
+// quadrants when powersBothQuadrants), and the energies of the total of
+// both quadrants, with the partial energies when partialEnergies.
+struct MeterUnitScope {
+    int32_t firstPhase;
+    bool powersBothQuadrants;
+    bool partialEnergies;
+};
+
 // The frame the DIN-rail Modbus energy meters share, on the analyser kit:
 // the poll cycle of the model's read steps, the store header ("Drv" + the
 // type, items 310, 392, 320 and 321), the units of voltage, current, powers
@@ -33,7 +43,9 @@ struct MeterSpeedRegisters {
 // registers and its set-up documents.
 class XCDriverDeviceModbusMeter : public XCDriverDeviceAnalyser {
 public:
-    explicit XCDriverDeviceModbusMeter(XCDriverVars* variables);
+    // The unit set-up reaches the totals only, unless the meter says more.
+    explicit XCDriverDeviceModbusMeter(XCDriverVars* variables,
+                                       const MeterUnitScope& units = {4, false, false});
     ~XCDriverDeviceModbusMeter() override;
 
     // The device start, then the selection kinds events, forced values,
