@@ -109,8 +109,8 @@ XCWString sukusVersionText(const XCModBusTransaction& t, int first) {
 } // namespace
 
 XCDriverDeviceSUKUS::XCDriverDeviceSUKUS(int32_t variant, bool tcp)
-    : XCDriverDeviceModbusMeter(new XCDriverVarsDeviceSUKUS(variant)), variant(variant), tcp(tcp),
-      rateRefresh(true), quadrantField(0), inputType(0), powerReadings() {
+    : XCDriverDeviceModbusMeter(new XCDriverVarsDeviceSUKUS(variant), {1, true, true}), variant(variant),
+      tcp(tcp), rateRefresh(true), quadrantField(0), inputType(0), powerReadings() {
     rateRows.push_back({packStructuredCode(0, 0, 0, 0, 0, 0, 0, FamilyRatioCost), 176, 0.001, 2});
     rateRows.push_back({packStructuredCode(0, 0, 0, 0, 0, 0, 0, FamilyRatioKgCO2), 178, 0.001, 2});
 }

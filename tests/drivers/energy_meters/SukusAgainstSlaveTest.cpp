@@ -585,3 +585,28 @@ TEST_F(SukusAgainstSlave, SetupWriteAttemptsAndRefusals) {
 }
 
 } // namespace
+
+// The unit set-up reaches every phase, the powers of both quadrants and the
+// partial energies of the total; not the tariffs.
+TEST(SukusUnits, EntriesReachEveryPhaseBothPowerQuadrantsAndThePartialEnergies) {
+    XCDriverDeviceSUKUS d(1, false);
+    const int currentDecimals = d.findVariable(L"AI1")->getDisplayDecimals();
+    const int tariffDecimals = d.findVariable(L"AET1")->getDisplayDecimals();
+    XmlDocument units;
+    ASSERT_TRUE(units.parse("<units><unit><name>V</name><factor>0</factor><decimals>3</decimals></unit>"
+                            "<unit><name>AP-VA</name><factor>3</factor><decimals>1</decimals></unit>"
+                            "<unit><name>AE</name><factor>6</factor><decimals>4</decimals></unit></units>"));
+    d.applyUnits(units.getRoot());
+    const struct {
+        const wchar_t* name;
+        int factor;
+        int decimals;
+    } rows[] = {{L"VI1", 0, 3}, {L"VI3", 0, 3},  {L"NAPI1", 3, 1}, {L"VAI2", 3, 1}, {L"NVAI", 3, 1},
+                {L"AE", 6, 4},  {L"NAEB", 6, 4}, {L"PAE", 6, 4},   {L"PNAE", 6, 4}};
+    for (const auto& r : rows) {
+        EXPECT_EQ(r.factor, d.findVariable(r.name)->getDisplayUnitsFactor()) << sukusNarrow(r.name);
+        EXPECT_EQ(r.decimals, d.findVariable(r.name)->getDisplayDecimals()) << sukusNarrow(r.name);
+    }
+    EXPECT_EQ(currentDecimals, d.findVariable(L"AI1")->getDisplayDecimals());
+    EXPECT_EQ(tariffDecimals, d.findVariable(L"AET1")->getDisplayDecimals());
+}
