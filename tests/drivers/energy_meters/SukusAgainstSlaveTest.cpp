@@ -559,6 +559,15 @@ TEST_F(SukusAgainstSlave, SetupWriteAttemptsAndRefusals) {
     EXPECT_EQ(4100, d->deviceRequest(&line, 2, nullptr, &empty));
     EXPECT_TRUE(logLines().empty());
 
+    // A rate the registers cannot hold: refused before any write.
+    XmlDocument tooLarge;
+    ASSERT_TRUE(tooLarge.parse("<deviceCfg><setup><outputType>1</outputType><cost>5000000</cost></setup>"
+                               "</deviceCfg>"));
+    clearLog();
+    EXPECT_EQ(4100, d->deviceRequest(&line, 2, nullptr, &tooLarge));
+    for (const std::string& l : logLines())
+        EXPECT_EQ(0u, l.find("fc 4 ")) << l;
+
     // Every attempt turned down.
     startSukusSlave(SukusMeterMap(), {"--refuse", "16:129=1"});
     EXPECT_EQ(4100, d->deviceRequest(&line, 2, nullptr, &document));
