@@ -385,6 +385,11 @@ void XCDriverContainer::onSecondTick(const XCDateTime& now) {
 
 int XCDriverContainer::deviceRequest(XCDriverConnection* line, int type, XCHttpTaskProgress* progress,
                                      XmlDocument* document) {
+    // Asked without a line (the device commands address a first-level
+    // driver so): the request runs on the container's own line, under its
+    // lock, as its polling does.
+    if (line == nullptr && connection)
+        return lineRequest(type, progress, device.get(), document);
     return device->deviceRequest(line, type, progress, document);
 }
 void XCDriverContainer::applyUnits(const XmlNode* units) {

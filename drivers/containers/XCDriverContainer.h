@@ -109,6 +109,7 @@ public:
     void onSecondTick(const XCDateTime& now) override;
 
     // ---- requests and descriptions: the device's ----
+    // Without a line, through lineRequest on the container's own line.
     int deviceRequest(XCDriverConnection* line, int type, XCHttpTaskProgress* progress,
                       XmlDocument* document) override;
     void applyUnits(const XmlNode* units) override;

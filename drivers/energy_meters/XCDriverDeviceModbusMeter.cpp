@@ -15,31 +15,43 @@ namespace {
 
 const int32_t kMeterTotalPhase = 4;
 
-// A unit set-up entry and the families it formats: the instantaneous
-// consumed values, or the energies of both directions with their beginning
-// and end readings; always from the three-phase total on.
+// A unit set-up entry and the families it formats: instantaneous values
+// (powers: `power`), or the energies of both directions with their
+// beginning and end readings, of the total; the partial energies only where
+// the meter's scope takes them.
 struct MeterUnitRule {
     const wchar_t* name;
     int32_t families[2];
+    int32_t partialFamilies[2];
     bool instant;
+    bool power;
 };
 
 const MeterUnitRule kMeterUnitRules[] = {
-    {L"V", {FamilyVoltagePN, 0}, true},
-    {L"A", {FamilyCurrent, 0}, true},
-    {L"AP-VA", {FamilyActivePower, FamilyApparentPower}, true},
-    {L"CP-IP", {FamilyCapacitivePower, FamilyInductivePower}, true},
-    {L"AE", {FamilyActiveEnergy, 0}, false},
-    {L"CE-IE", {FamilyCapacitiveEnergy, FamilyInductiveEnergy}, false},
+    {L"V", {FamilyVoltagePN, 0}, {0, 0}, true, false},
+    {L"A", {FamilyCurrent, 0}, {0, 0}, true, false},
+    {L"AP-VA", {FamilyActivePower, FamilyApparentPower}, {0, 0}, true, true},
+    {L"CP-IP", {FamilyCapacitivePower, FamilyInductivePower}, {0, 0}, true, true},
+    {L"AE", {FamilyActiveEnergy, 0}, {FamilyPartialActiveEnergy, 0}, false, false},
+    {L"CE-IE",
+     {FamilyCapacitiveEnergy, FamilyInductiveEnergy},
+     {FamilyPartialCapacitiveEnergy, FamilyPartialInductiveEnergy},
+     false,
+     false},
 };
 
-bool meterUnitRuleTakes(const MeterUnitRule& rule, const VariableCodeFields& f) {
-    if (f.family != rule.families[0] && f.family != rule.families[1])
+bool meterUnitRuleTakes(const MeterUnitRule& rule, const MeterUnitScope& scope, const VariableCodeFields& f) {
+    const bool family = f.family == rule.families[0] || f.family == rule.families[1];
+    const bool partial = scope.partialEnergies && f.family != 0 &&
+                         (f.family == rule.partialFamilies[0] || f.family == rule.partialFamilies[1]);
+    if (!family && !partial)
         return false;
-    if (f.phase < kMeterTotalPhase || f.tariff != 0 || f.contractNumber != 0 || f.cardinal != 0)
+    const int32_t firstPhase = rule.instant ? scope.firstPhase : kMeterTotalPhase;
+    if (f.phase < firstPhase || f.tariff != 0 || f.contractNumber != 0 || f.cardinal != 0)
         return false;
     if (rule.instant)
-        return f.valueType == 1 && f.balance == 0 && f.sample == 0;
+        return f.valueType == 1 && f.sample == 0 &&
+               (f.balance == 0 || (rule.power && scope.powersBothQuadrants));
     return f.valueType == 0 && f.sample <= 2;
 }
 
@@ -66,7 +78,7 @@ const uint32_t kMeterSampleEnd = 2u << 16;
 
 } // namespace
 
-XCDriverDeviceModbusMeter::XCDriverDeviceModbusMeter(XCDriverVars* variables)
+XCDriverDeviceModbusMeter::XCDriverDeviceModbusMeter(XCDriverVars* variables, const MeterUnitScope& units)
     : XCDriverDeviceAnalyser(variables) {
     meterHistory.blockSize = 0;
     // The registers hold unsigned 32-bit counts.
@@ -79,7 +91,7 @@ XCDriverDeviceModbusMeter::XCDriverDeviceModbusMeter(XCDriverVars* variables)
             continue;
         const VariableCodeFields f = unpackVariableCode(code);
         for (size_t i = 0; i < meterUnits.size(); ++i)
-            if (meterUnitRuleTakes(kMeterUnitRules[i], f))
+            if (meterUnitRuleTakes(kMeterUnitRules[i], units, f))
                 meterUnits[i].plainCodes.push_back(code);
         if (f.valueType == 0 && f.sample == 0 && isMeterCounterFamily(f.family))
             meterHistory.counters.push_back({code, code | kMeterSampleBegin, code | kMeterSampleEnd});
@@ -98,7 +110,7 @@ bool XCDriverDeviceModbusMeter::identify(XCDriverConnection* line, bool) {
     const int result = verifyIdentity(line);
     if (result == REQUEST_OTHER_DEVICE)
         setStatus(STATUS_OTHER_MODEL);
-    if (result != REQUEST_DONE)
+    if (result != REQUEST_DONE || !readIdentification(line))
         return false;
     {
         // Requests read the enabled marks while this runs.
@@ -132,14 +144,14 @@ void XCDriverDeviceModbusMeter::setReactivePair(bool instant, double value) {
 int XCDriverDeviceModbusMeter::deviceSpeed(int speedCode) const {
     const MeterSpeedRegisters& r = speedRegisters();
     const int offset = speedCode - r.firstSpeedCode;
-    return offset >= 0 && offset < r.speedCount ? r.firstSpeedValue + offset : 0;
+    return offset >= 0 && offset < r.speedCount ? r.firstSpeedValue + offset : -1;
 }
 
 int XCDriverDeviceModbusMeter::setDeviceBaudRate(XCDriverConnection* line, int newStation, int speedCode) {
     int mapped = 0;
     if (speedCode != 0) {
         mapped = deviceSpeed(speedCode);
-        if (mapped == 0)
+        if (mapped < 0)
             return 0;
     }
     if (!line)

@@ -23,6 +23,16 @@ struct MeterSpeedRegisters {
     bool clampTarget;
 };
 
+// Which variables the unit set-up entries reach: the instantaneous values
+// from `firstPhase` on (the consumed quadrant, and for the powers both
+// quadrants when powersBothQuadrants), and the energies of the total of
+// both quadrants, with the partial energies when partialEnergies.
+struct MeterUnitScope {
+    int32_t firstPhase;
+    bool powersBothQuadrants;
+    bool partialEnergies;
+};
+
 // The frame the DIN-rail Modbus energy meters share, on the analyser kit:
 // the poll cycle of the model's read steps, the store header ("Drv" + the
 // type, items 310, 392, 320 and 321), the units of voltage, current, powers
@@ -33,18 +43,21 @@ struct MeterSpeedRegisters {
 // registers and its set-up documents.
 class XCDriverDeviceModbusMeter : public XCDriverDeviceAnalyser {
 public:
-    explicit XCDriverDeviceModbusMeter(XCDriverVars* variables);
+    // The unit set-up reaches the totals only, unless the meter says more.
+    explicit XCDriverDeviceModbusMeter(XCDriverVars* variables,
+                                       const MeterUnitScope& units = {4, false, false});
     ~XCDriverDeviceModbusMeter() override;
 
     // The device start, then the selection kinds events, forced values,
     // SCADA, reports and standard records (bits 2 to 6). 1.
     int start() override;
     // verifyIdentity: another device sets status 66; a good answer runs the
-    // model's onIdentified and narrows the selection kinds to 2, 4, 5, 6.
+    // model's readIdentification (false: not identified) and onIdentified
+    // and narrows the selection kinds to 2, 4, 5, 6.
     bool identify(XCDriverConnection* line, bool presenceOnly) override;
     bool canSetBaudRate() const override { return true; }
-    bool isBaudRateSupported(int speedCode) const override { return deviceSpeed(speedCode) != 0; }
-    // The device's value of a line speed code; 0 for a code it does not
+    bool isBaudRateSupported(int speedCode) const override { return deviceSpeed(speedCode) >= 0; }
+    // The device's value of a line speed code; -1 for a code it does not
     // take.
     int deviceSpeed(int speedCode) const;
     // The speed register read (3 tries); with nothing to change 1 at once;
@@ -60,6 +73,10 @@ public:
                       XmlDocument* document) override;
 
 protected:
+    // After a good verification, before onIdentified and without
+    // driverMutex: what identification reads of the device besides its
+    // identity. False when a read failed: identification fails.
+    virtual bool readIdentification(XCDriverConnection* line) { return true; }
     // After a good identification, under driverMutex.
     virtual void onIdentified() {}
     // Disables the generated-direction energies of the total (active,

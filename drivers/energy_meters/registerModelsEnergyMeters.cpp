@@ -1,3 +1,5 @@
+#include "drivers/containers/XCDriverContainerSUKUSTCP.h"
+#include "drivers/energy_meters/XCDriverDeviceSUKUS.h"
 #include "drivers/energy_meters/XCDriverVarsDeviceHEMUN.h"
 #include "drivers/energy_meters/XCDriverVarsDeviceKOVU.h"
 #include "drivers/energy_meters/XCDriverVarsDeviceSUKUS.h"
@@ -14,6 +16,16 @@ template <int Variant> XCDriverVars* makeSukusDriverVars(const wchar_t*) {
     return new XCDriverVarsDeviceSUKUS(Variant);
 }
 
+// A SUKUS meter on a serial line.
+XCDriver* createDriverSUKUS(int variant) {
+    return new XCDriverDeviceSUKUS(variant, false);
+}
+
+// A SUKUS meter behind its own Ethernet module.
+XCDriver* createContainerSUKUSTCP(int variant) {
+    return new XCDriverContainerSUKUSTCP(new XCDriverDeviceSUKUS(variant, true));
+}
+
 } // namespace
 
 void registerModelsEnergyMeters(ModelRegistry& registry) {
@@ -24,14 +36,14 @@ void registerModelsEnergyMeters(ModelRegistry& registry) {
                      .stations(255, 1)
                      .listedInCatalogue()
                      .supported()
-                     .deviceDriver(L"XCDriverDeviceSUKUS", 0)
+                     .deviceDriver(L"XCDriverDeviceSUKUS", 0, &createDriverSUKUS)
                      .table(&makeSukusDriverVars<0>));
     registry.add(DriverTypeRegistration("RITALTCP", 28)
                      .stationNumberChange(true)
                      .catalogue(T::Measure, T::Analog | T::Text | T::FirstLevel, 27)
                      .icons("RITAL")
                      .channels({L"ModbusTCP"})
-                     .firstLevelDriver(L"XCDriverContainerSUKUSTCP", 0));
+                     .firstLevelDriver(L"XCDriverContainerSUKUSTCP", 0, &createContainerSUKUSTCP));
     registry.add(DriverTypeRegistration("BINAN", 30)
                      .stationNumberChange(true)
                      .catalogue(T::Measure, T::Analog | T::Text, 30)
@@ -39,14 +51,14 @@ void registerModelsEnergyMeters(ModelRegistry& registry) {
                      .stations(255, 1)
                      .listedInCatalogue()
                      .supported()
-                     .deviceDriver(L"XCDriverDeviceSUKUS", 1)
+                     .deviceDriver(L"XCDriverDeviceSUKUS", 1, &createDriverSUKUS)
                      .table(&makeSukusDriverVars<1>));
     registry.add(DriverTypeRegistration("BINANTCP", 31)
                      .stationNumberChange(true)
                      .catalogue(T::Measure, T::Analog | T::Text | T::FirstLevel, 30)
                      .icons("BINAN")
                      .channels({L"ModbusTCP"})
-                     .firstLevelDriver(L"XCDriverContainerSUKUSTCP", 1));
+                     .firstLevelDriver(L"XCDriverContainerSUKUSTCP", 1, &createContainerSUKUSTCP));
     registry.add(DriverTypeRegistration("JIHUK", 32)
                      .stationNumberChange(true)
                      .catalogue(T::Measure, T::Analog | T::Text, 32)
@@ -54,14 +66,14 @@ void registerModelsEnergyMeters(ModelRegistry& registry) {
                      .stations(255, 1)
                      .listedInCatalogue()
                      .supported()
-                     .deviceDriver(L"XCDriverDeviceSUKUS", 2)
+                     .deviceDriver(L"XCDriverDeviceSUKUS", 2, &createDriverSUKUS)
                      .table(&makeSukusDriverVars<2>));
     registry.add(DriverTypeRegistration("JIHUKTCP", 33)
                      .stationNumberChange(true)
                      .catalogue(T::Measure, T::Analog | T::Text | T::FirstLevel, 32)
                      .icons("JIHUK")
                      .channels({L"ModbusTCP"})
-                     .firstLevelDriver(L"XCDriverContainerSUKUSTCP", 2));
+                     .firstLevelDriver(L"XCDriverContainerSUKUSTCP", 2, &createContainerSUKUSTCP));
     registry.add(DriverTypeRegistration("FUZA", 34)
                      .catalogue(T::Measure, T::Analog | T::Text, 34)
                      .icons("BINAN")
@@ -69,7 +81,7 @@ void registerModelsEnergyMeters(ModelRegistry& registry) {
                      .stations(120, 1)
                      .listedInCatalogue()
                      .supported()
-                     .deviceDriver(L"XCDriverDeviceSUKUS", 3)
+                     .deviceDriver(L"XCDriverDeviceSUKUS", 3, &createDriverSUKUS)
                      .table(&makeSukusDriverVars<3>));
     registry.add(DriverTypeRegistration("LUPUD", 35)
                      .catalogue(T::Measure, T::Analog | T::Text, 35)
@@ -78,7 +90,7 @@ void registerModelsEnergyMeters(ModelRegistry& registry) {
                      .stations(120, 1)
                      .listedInCatalogue()
                      .supported()
-                     .deviceDriver(L"XCDriverDeviceSUKUS", 4)
+                     .deviceDriver(L"XCDriverDeviceSUKUS", 4, &createDriverSUKUS)
                      .table(&makeSukusDriverVars<4>));
     registry.add(DriverTypeRegistration("KOVU", 42)
                      .stationNumberChange(true)

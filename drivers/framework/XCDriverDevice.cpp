@@ -356,6 +356,11 @@ int XCDriverDevice::identifyIfNeeded(XCDriverConnection* line) {
 
 // ------------------------------------------------------ Modbus variables
 
+bool XCDriverDevice::encodeScaledRegisters(double value, double scale, int count, uint8_t* out,
+                                           int& registers) {
+    return encodeScaledInteger(value, scale, count, out, registers);
+}
+
 bool XCDriverDevice::writeRegisterWithRetry(XCDriverConnection* line, int slave, int reg, uint16_t value,
                                             int function, int tries) {
     XCModBusTransaction transaction(40, 0);

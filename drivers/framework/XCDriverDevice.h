@@ -131,6 +131,11 @@ public:
     // The identified model variant; empty here.
     virtual XCWString getModelName(XCDriverConnection* line) { return XCWString(); }
 
+    // The registers' content for value / scale, high byte first: rounded to
+    // the nearest integer and held to what `count` registers (1, 2 or 4)
+    // carry, signed or unsigned. False for a scale of 0 and for a result
+    // that is not a number or out of range.
+    static bool encodeScaledRegisters(double value, double scale, int count, uint8_t* out, int& registers);
     // One register with a transaction of its own (40 ms before sending),
     // high byte first.
     static bool writeRegisterWithRetry(XCDriverConnection* line, int slave, int reg, uint16_t value,

@@ -265,12 +265,14 @@ struct AnalyserDemandRow {
     int slot;
 };
 
-// A forced value written to one register (function 16): the value divided
-// by `scale`, rounded to the nearest integer.
+// A forced value written to one register, or `registerCount` registers
+// high word first (function 16): the value divided by `scale`, rounded to
+// the nearest integer.
 struct AnalyserForcedRegister {
     uint32_t code;
     int address;
     double scale;
+    int registerCount = 1;
 };
 
 // A forced command: a value above 0 switches the coil on; 0 or less is

@@ -161,8 +161,9 @@ int XCDriverDeviceAnalyser::writeForcedRows(XCDriverConnection* line, const Anal
             failed = !writeModbusCoil(line, v, outputs[i].coil) || failed;
     for (size_t i = 0; i < registerCount; ++i)
         if (XCVSVariable* v = forced(registers[i].code, value))
-            failed =
-                !writeModbusRegisterValue(line, v, registers[i].address, 1, registers[i].scale) || failed;
+            failed = !writeModbusRegisterValue(line, v, registers[i].address, registers[i].registerCount,
+                                               registers[i].scale) ||
+                     failed;
     for (size_t i = 0; i < commandCount; ++i) {
         XCVSVariable* v = forced(commands[i].code, value);
         if (!v)

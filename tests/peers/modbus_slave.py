@@ -35,7 +35,8 @@ makes every read of function F (1 to 4) that touches one of the COUNT
 addresses from FIRST answer exception 2, as a device without that register
 (writes are still served); it may be repeated. "--refuse F:FIRST=COUNT" does
 the same to the writes of function F (5, 6, 15 or 16), as a device that
-turns a write of those registers down.
+turns a write of those registers down. "--refuse-once F:FIRST=COUNT" turns
+down only the first such write; the later ones are served.
 
 A pointer table stands for a device that shows a long table through two
 registers: "--pointer PTR=DATA" makes every write of a value P to the
@@ -174,7 +175,16 @@ def parse_refused(text):
     return int(function), int(first, 0), int(count, 0)
 
 
+# [function, first, count, used] of the writes turned down once.
+REFUSED_ONCE = []
+
+
 def write_is_refused(function, address, count):
+    for entry in REFUSED_ONCE:
+        f, first, n, used = entry
+        if not used and function == f and address < first + n and first < address + count:
+            entry[3] = True
+            return True
     return any(function == f and address < first + n and first < address + count
                for f, first, n in REFUSED_WRITES)
 
@@ -609,6 +619,7 @@ def main():
     parser.add_argument("--inputs", action="append", default=[])
     parser.add_argument("--absent", action="append", default=[])
     parser.add_argument("--refuse", action="append", default=[])
+    parser.add_argument("--refuse-once", action="append", default=[])
     parser.add_argument("--pointer", action="append", default=[])
     parser.add_argument("--pointed", action="append", default=[])
     args = parser.parse_args()
@@ -624,6 +635,7 @@ def main():
     INPUT_SETTINGS.extend(parse_setting(t, 0xFFFF) for t in args.inputs)
     ABSENT_READS.extend(parse_absent(t) for t in args.absent)
     REFUSED_WRITES.extend(parse_refused(t) for t in args.refuse)
+    REFUSED_ONCE.extend(list(parse_refused(t)) + [False] for t in args.refuse_once)
     POINTER_REGISTERS.extend(parse_pointer(t) for t in args.pointer)
     for text in args.pointed:
         add_pointed(text)

@@ -3,6 +3,8 @@
 #include "drivers/containers/XCDriverContainerGIECRS.h"
 #include "drivers/containers/XCDriverContainerGIECTCP.h"
 #include "drivers/containers/XCDriverContainerKIGIRTCP.h"
+#include "drivers/containers/XCDriverContainerSUKUSTCP.h"
+#include "drivers/energy_meters/XCDriverDeviceSUKUS.h"
 #include "drivers/containers/XCDriverContainerZADIXTCP.h"
 #include "drivers/compact/XCDriverDeviceBATOL.h"
 #include "drivers/compact/XCDriverDeviceREDOX.h"
@@ -408,6 +410,17 @@ const struct {
          return container && dynamic_cast<XCDriverDeviceFUDEX*>(container->getDevice()) &&
                 std::wstring(container->getDevice()->getType()) == L"KIGIR";
      }},
+    {L"XCDriverDeviceSUKUS",
+     [](XCDriver* d) {
+         auto* meter = dynamic_cast<XCDriverDeviceSUKUS*>(d);
+         return meter && !meter->isTcp();
+     }},
+    {L"XCDriverContainerSUKUSTCP",
+     [](XCDriver* d) {
+         auto* container = dynamic_cast<XCDriverContainerSUKUSTCP*>(d);
+         auto* meter = container ? dynamic_cast<XCDriverDeviceSUKUS*>(container->getDevice()) : nullptr;
+         return meter && meter->isTcp() && meter->getVariant() <= 2;
+     }},
     {L"XCDriverDeviceZADIX", [](XCDriver* d) { return dynamic_cast<XCDriverDeviceZADIX*>(d) != nullptr; }},
     {L"XCDriverDeviceBOKOS", [](XCDriver* d) { return dynamic_cast<XCDriverDeviceBOKOS*>(d) != nullptr; }},
     {L"XCDriverDeviceNURIL", [](XCDriver* d) { return dynamic_cast<XCDriverDeviceNURIL*>(d) != nullptr; }},
@@ -492,8 +505,9 @@ TEST_F(DriverFactories, DeviceTypesCreateTheirModelOrNothing) {
     EXPECT_EQ(124u, seen.size());
     // GMODBUS, GMODBUSfromVANTREL, BABA, HURUD, FIJUK, GOZU, KIGIR, BERED,
     // FUDEX, TUJEK, REZI, REDOX, FOLEN, RF-GATEWAY, VULIN, DETI, ZUJUS+, PEKUN,
-    // GIEC, NALAS, KODAX, RALON, ZADIX, BOKOS, NURIL, BATOL, TAHIK and TAHIKCPP
-    EXPECT_EQ(28, created);
+    // GIEC, NALAS, KODAX, RALON, ZADIX, BOKOS, NURIL, BATOL, TAHIK, TAHIKCPP,
+    // RITAL, BINAN, JIHUK, FUZA and LUPUD
+    EXPECT_EQ(33, created);
 }
 
 TEST_F(DriverFactories, FirstLevelTypesCreateTheirModelOrNothing) {
@@ -529,7 +543,7 @@ TEST_F(DriverFactories, FirstLevelTypesCreateTheirModelOrNothing) {
         EXPECT_EQ(row.modelClass != nullptr, has(log, "is not part of this build!")) << log;
     }
     EXPECT_EQ(114u, seen.size());
-    EXPECT_EQ(35, created);
+    EXPECT_EQ(38, created);
 }
 
 TEST_F(DriverFactories, NamesOutsideTheTablesAndTheFirstLevelCheck) {
