@@ -264,11 +264,28 @@ struct AnalyserForcedRegister {
 };
 
 // A forced command: a value above 0 switches the coil on; 0 or less is
-// only cleared.
+// only cleared. A command of two coils (secondCoil not 0) switches both on,
+// in order, and is done only once both were taken.
 struct AnalyserCommandCoil {
     uint32_t code;
     int coil;
+    int secondCoil = 0;
 };
+
+// A unit set-up entry of the packed-code analysers: the families whose
+// display format it sets, at one harmonic order (0: the family as a whole;
+// 1 the fundamental of a harmonic family). A later entry overrides the
+// families an earlier one set.
+struct AnalyserUnitFamilies {
+    const wchar_t* name;
+    std::vector<int> families;
+    int order;
+};
+
+// The unit entries the compact analysers with packed codes share ("V",
+// "A", "D", "HZ", "AP-VA", "CP-IP", "IP", "CP", "PF", "AE", "CE-IE", "CE",
+// "IE", "VAE", "ARM", "KGCO2", "COST", "TIME").
+const std::vector<AnalyserUnitFamilies>& analyserCompactUnitFamilies();
 
 // The resets a compact analyser gets after a stored record: its maxima and
 // minima always, its demand maxima when the demand window slides.
@@ -423,6 +440,12 @@ public:
     // relay 2).
     static unsigned putSetupInputs(XmlNode* info, XmlNode* ratios, const XCModBusTransaction& bits,
                                    const AnalyserCapabilities& caps);
+    // The password of registers 11120-11121 the compact analysers share,
+    // written only when the client changed "information/password": an
+    // empty one keeps the password the device holds and sets only whether
+    // it is asked for ("hasPassword"). True when nothing had to be written
+    // or the device took it.
+    bool writeCompactSetupPassword(XCDriverConnection* line, const XmlNode* info);
     // Registers 1050-1051 read: the document says only whether a password
     // is set, never the password itself.
     bool readSetupPassword(XCDriverConnection* line, XmlNode* info);
@@ -569,6 +592,35 @@ protected:
     // The held value of one of the rows' variables; false for another code.
     bool heldDemandValue(const AnalyserDemandRow* rows, size_t count, uint32_t code, double& value) const;
     void clearHeldDemand();
+    // One demand reading of a row: fed to the row's instantaneous variables
+    // (maxima false) or maximum variables (true), then held as
+    // holdDemandRow does.
+    void feedDemandRow(const AnalyserDemandRow& row, double value, bool maxima, bool fixedWindow);
+    // The held value of a row: an instantaneous reading is held when the
+    // window is fixed, a maximum raises the held value of its sign.
+    void holdDemandRow(const AnalyserDemandRow& row, double value, bool maxima, bool fixedWindow);
+
+    // ---- packed codes (kind in bits 29-30, sign in bit 18, counter
+    // reading in bits 16-17) ----
+
+    // The magnitude of a reading to the consumed code when it is 0 or more
+    // (generated 0), else to the generated code (consumed 0).
+    void feedSplitPair(uint32_t consumed, uint32_t generated, double value, bool negative);
+    // The held maxima and minima readings of one instantaneous code: the
+    // larger to the maximum (code + blockSize), the smaller to the minimum
+    // (code + 2 x blockSize); a reading not held yet counts as 0.
+    void resolveExtremeCell(uint32_t code);
+    // The value fed to every counter reading of the code (the counter, its
+    // begin, end and increment readings) the table holds.
+    void feedCounterVariants(uint32_t code, double value);
+    // The unit set-up entries found under the node, by key family + 512 x
+    // order: factor (default -500) and decimals (default 500).
+    static void parseUnitFamilies(std::map<int, int>& factors, std::map<int, int>& decimals,
+                                  const std::vector<AnalyserUnitFamilies>& entries, const XmlNode* units);
+    // The display formats of the keys applied: every variable takes the
+    // entry of its family and order (code & 0xFFFF) or, failing that, of
+    // its family alone. Nothing when no entry was found.
+    void applyUnitFamilies(const std::map<int, int>& factors, const std::map<int, int>& decimals);
     // Writes the forced outputs (on when above 0, else off), registers and
     // commands of the rows under the rules of forced values: a disabled
     // variable only loses its forced value. 1 when every write was taken
@@ -636,3 +688,28 @@ void analyserFirmwareText(const XCModBusTransaction& answer, int& version, bool&
 // (the stored values are rounded separately, so their product can fall
 // below the power they belong to).
 double phaseApparentPower(const XCStdFile& file, int voltage, int current, int activePower);
+
+// ---- set-up documents of the compact analysers ----
+
+// A device code and the text a set-up document shows for it.
+struct AnalyserCodeText {
+    unsigned code;
+    const wchar_t* text;
+};
+
+// The text of the list for a code, "UNKNOWN" for another.
+const wchar_t* analyserTextOf(const AnalyserCodeText* list, size_t count, unsigned code);
+// The code of a text of the list, 0 for another.
+uint16_t analyserCodeOf(const AnalyserCodeText* list, size_t count, const XCWString& text);
+// Whether the client marked the element changed ("changed" = "T").
+bool analyserSetupChanged(const XmlNode* node);
+// The text of the element below the node; empty without one.
+XCWString analyserSetupText(const XmlNode* node, const wchar_t* path);
+// The channel word (register 3010) into "channels": per channel 0-2 a
+// "voltage" (bits 2j) and a "current" (bits 6 + 2j) with "num" and "phase"
+// ("L1", "L2", "L3", "NONE"), then "invertPhase1" to "invertPhase3" (bits
+// 12-14).
+void analyserPutChannels(XmlNode* channels, unsigned word);
+// The channel word of a "channels" element; a missing channel or another
+// phase text gives "NONE" (3).
+unsigned analyserChannelWord(const XmlNode* channels);
