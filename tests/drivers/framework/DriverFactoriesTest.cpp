@@ -5,6 +5,8 @@
 #include "drivers/containers/XCDriverContainerKIGIRTCP.h"
 #include "drivers/containers/XCDriverContainerZADIXTCP.h"
 #include "drivers/compact/XCDriverDeviceREDOX.h"
+#include "drivers/compact/XCDriverDeviceGUTIL.h"
+#include "drivers/containers/XCDriverContainerGUTILTCP.h"
 #include "drivers/embedded/XCDriverEmbeddedDeviceGOJOS.h"
 #include "drivers/framework/XCDriverConnectionRSLINE.h"
 #include "drivers/tcp/XCDriverTCPDeviceDAFARPLUS.h"
@@ -350,6 +352,17 @@ const struct {
     {L"XCDriverDeviceFUDEX", [](XCDriver* d) { return dynamic_cast<XCDriverDeviceFUDEX*>(d) != nullptr; }},
     {L"XCDriverDeviceMunin", [](XCDriver* d) { return dynamic_cast<XCDriverDeviceMunin*>(d) != nullptr; }},
     {L"XCDriverDeviceREDOX", [](XCDriver* d) { return dynamic_cast<XCDriverDeviceREDOX*>(d) != nullptr; }},
+    {L"XCDriverDeviceGUTIL",
+     [](XCDriver* d) {
+         auto* gutil = dynamic_cast<XCDriverDeviceGUTIL*>(d);
+         return gutil && !gutil->hasWifiModule();
+     }},
+    {L"XCDriverContainerGUTILTCP",
+     [](XCDriver* d) {
+         auto* container = dynamic_cast<XCDriverContainerGUTILTCP*>(d);
+         auto* gutil = container ? dynamic_cast<XCDriverDeviceGUTIL*>(container->getDevice()) : nullptr;
+         return gutil && gutil->hasWifiModule();
+     }},
     {L"XCDriverDeviceTUJEK",
      [](XCDriver* d) {
          return dynamic_cast<XCDriverDeviceTUJEK*>(d) != nullptr &&
@@ -483,8 +496,8 @@ TEST_F(DriverFactories, DeviceTypesCreateTheirModelOrNothing) {
     EXPECT_EQ(124u, seen.size());
     // GMODBUS, GMODBUSfromVANTREL, BABA, HURUD, FIJUK, GOZU, KIGIR, BERED,
     // FUDEX, TUJEK, REZI, REDOX, FOLEN, RF-GATEWAY, VULIN, DETI, ZUJUS+, PEKUN,
-    // GIEC, NALAS, KODAX, RALON, ZADIX and BOKOS
-    EXPECT_EQ(24, created);
+    // GIEC, NALAS, KODAX, RALON, ZADIX, BOKOS and LIZO
+    EXPECT_EQ(25, created);
 }
 
 TEST_F(DriverFactories, FirstLevelTypesCreateTheirModelOrNothing) {
@@ -520,7 +533,7 @@ TEST_F(DriverFactories, FirstLevelTypesCreateTheirModelOrNothing) {
         EXPECT_EQ(row.modelClass != nullptr, has(log, "is not part of this build!")) << log;
     }
     EXPECT_EQ(114u, seen.size());
-    EXPECT_EQ(35, created);
+    EXPECT_EQ(36, created);
 }
 
 TEST_F(DriverFactories, NamesOutsideTheTablesAndTheFirstLevelCheck) {
