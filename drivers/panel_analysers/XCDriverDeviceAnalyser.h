@@ -167,10 +167,16 @@ struct AnalyserCounterRow {
 // code firstPayload + p - 1, holds the orders 2 to lastOrder of that phase
 // that the file stores; order j of phase p has the code
 // firstOrder + 3 (j - 1) + (p - 1), firstOrder being order 1 of phase 1.
+// With packed codes the steps differ: the payload of phase p is
+// firstPayload + payloadStep (p - 1), order j of phase p firstOrder +
+// orderStep (j - 1) + phaseStep (p - 1).
 struct AnalyserHarmonicsRow {
     uint32_t firstPayload;
     uint32_t firstOrder;
     int lastOrder;
+    uint32_t payloadStep = 1;
+    uint32_t orderStep = 3;
+    uint32_t phaseStep = 1;
 };
 
 // A counter's roll-over point: from a reading above `threshold` and not
