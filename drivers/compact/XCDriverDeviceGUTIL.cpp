@@ -99,6 +99,22 @@ std::vector<AnalyserForcedRegister> gutilRatiosMake() {
     return rows;
 }
 
+// The counters read back as period energies, with their begin and end
+// readings (the counter reading field, bits 16-17, 1 and 2): the energies
+// per phase and three-phase, the tariff times, costs and CO2, by sign and
+// tariff.
+std::vector<AnalyserCounterRow> gutilCounterRowsMake() {
+    std::vector<AnalyserCounterRow> rows;
+    for (int family : {20, 21, 22, 24, 29, 30, 31})
+        for (int phase = 0; phase <= 4; ++phase)
+            for (int g = 0; g < 2; ++g)
+                for (int t = 0; t <= 3; ++t) {
+                    const uint32_t counter = gutilCode(family, 0, phase, g, t);
+                    rows.push_back({counter, counter | (1u << 16), counter | (2u << 16)});
+                }
+    return rows;
+}
+
 } // namespace
 
 XCDriverDeviceGUTIL::XCDriverDeviceGUTIL(int moduleFlag)
@@ -525,6 +541,21 @@ int XCDriverDeviceGUTIL::backupCurrentStdFile() {
     path[0] = 0;
     getDataFilePath(path, 1024, now, kStdKind);
     return path[0] && XCStdFile::backupFile(XCWString(path)) ? 1 : 0;
+}
+
+const AnalyserHistoryTable* XCDriverDeviceGUTIL::historyTable() const {
+    // The spectra ARMVp and ARMAp gather the stored orders 2-31 of their
+    // phase; the fundamental is not part of them.
+    static const AnalyserHistoryTable table = {
+        0,
+        {},
+        gutilCounterRowsMake(),
+        {{gutilCode(18, 0, 1), gutilCode(16, 0, 1, 0, 0, 1), 31, 1u << 26, 1u << 9, 1u << 26},
+         {gutilCode(19, 0, 1), gutilCode(17, 0, 1, 0, 0, 1), 31, 1u << 26, 1u << 9, 1u << 26}},
+        kCounterLimit,
+        {{kCounterLimit, kCounterRatio * kCounterLimit, 1.0}},
+    };
+    return &table;
 }
 
 uint32_t XCDriverDeviceGUTIL::mapVariableCode(uint32_t code) const {

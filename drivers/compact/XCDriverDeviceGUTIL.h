@@ -124,6 +124,7 @@ protected:
     bool snapshotValue(XCVSVariable* variable, double& value) override;
     void afterStoredPeriod() override;
     uint32_t blockSize() const override { return 1u << 29; }
+    const AnalyserHistoryTable* historyTable() const override;
 
 private:
     void setDefaults();

@@ -1,8 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
+#include "drivers/compact/XCDriverDeviceGUTIL.h"
 #include "drivers/compact/XCDriverVarsDeviceGUTIL.h"
+#include "drivers/framework/ModelRegistry.h"
+#include "foundation/xml/XmlDocument.h"
+#include "foundation/xml/XmlNode.h"
 #include "model/tables/packVariableCode.h"
 #include "model/values/XCVSValueInfo.h"
 #include "model/variables/XCVSStoreInfo.h"
@@ -109,4 +114,39 @@ TEST_F(GutilTable, FamiliesLeftOutAndCommands) {
     ASSERT_NE(nullptr, table.findVariableByName(L"ARM5V2"));
     EXPECT_NE(nullptr, table.findVariableByName(L"ARM5V2")->getStoreInfo());
     EXPECT_EQ(nullptr, table.findVariableByName(L"ARMV2")->getStoreInfo());
+}
+
+// The unit set-up: an entry sets its families' display format (the "V"
+// entry also the fundamental of the voltage harmonics, not their other
+// orders); a later entry overrides an earlier one ("IP" after "CP-IP");
+// an entry without decimals keeps the variables' own; families without an
+// entry keep theirs.
+TEST(GutilUnits, EntriesSetTheirFamilies) {
+    const DriverTypeRegistration* registration = modelRegistry().byName("LIZO");
+    ASSERT_TRUE(registration && registration->device.create);
+    std::unique_ptr<XCDriverDeviceGUTIL> d(
+        static_cast<XCDriverDeviceGUTIL*>(registration->device.create(registration->device.variant)));
+    XmlDocument units;
+    ASSERT_TRUE(units.parse("<units><unit><name>V</name><factor>3</factor></unit>"
+                            "<unit><name>CP-IP</name><factor>2</factor><decimals>1</decimals></unit>"
+                            "<unit><name>IP</name><factor>5</factor><decimals>2</decimals></unit></units>"));
+    const struct {
+        const wchar_t* name;
+        int factor;
+        int decimals; // -1: the variable's own
+    } cases[] = {{L"VI1", 3, -1}, {L"VMX12", 3, -1},  {L"ARM1V2", 3, -1}, {L"NCPMN3", 2, 1}, {L"MDCPI", 2, 1},
+                 {L"IPI1", 5, 2}, {L"NMDIPMX", 2, 1}, {L"ARM2V2", 0, -1}, {L"AI1", 0, -1},   {L"AE", 0, -1}};
+    int before[10];
+    for (size_t i = 0; i < 10; ++i) {
+        XCVSVariable* v = d->findVariable(cases[i].name);
+        ASSERT_NE(nullptr, v) << i;
+        before[i] = v->getDisplayUnitsFactor();
+    }
+    d->applyUnits(units.getRoot());
+    for (size_t i = 0; i < 10; ++i) {
+        const auto& c = cases[i];
+        XCVSVariable* v = d->findVariable(c.name);
+        EXPECT_EQ(c.factor != 0 ? c.factor : before[i], v->getDisplayUnitsFactor()) << i;
+        EXPECT_EQ(c.decimals >= 0 ? c.decimals : v->getDecimals(), v->getDisplayDecimals()) << i;
+    }
 }
