@@ -10,6 +10,7 @@
 #include "CompactSlaveTest.h"
 #include "GutilSlaveFixture.h"
 #include "drivers/compact/XCDriverDeviceGUTIL.h"
+#include "drivers/containers/XCDriverContainer.h"
 #include "foundation/sys/PasswordScrambling.h"
 #include "foundation/sys/WidePath.h"
 #include "model/values/XCValue.h"
@@ -522,4 +523,53 @@ TEST_F(GutilAgainstSlave, SetupDocumentRoundTrip) {
     EXPECT_EQ("50", text(again, L"setup/alarms/alarm?num=1?/pulseWidth"));
     EXPECT_EQ("2W-1Ph", text(again, L"setup/installationType"));
     EXPECT_EQ("200", text(again, L"setup/transformationRelation/primaryCurrent"));
+}
+
+// "LIZOTCP": the analyser with its communication module, reached over
+// Modbus/TCP, polls the same registers and keeps its Wi-Fi reset, which the
+// serial "LIZO" disables; its set-up document shows the module's firmware.
+TEST(GutilOverTcp, PollsTheFixtureAndKeepsTheWifiReset) {
+    ScratchFolder folder;
+    const std::string log = folder.path() + "/requests.log";
+    std::vector<std::string> args = {"--tcp"};
+    for (const std::string& a : GutilFixture().args(log))
+        args.push_back(a);
+    std::unique_ptr<PeerProcess> peer;
+    const int port = startSlave(peer, args);
+    ASSERT_GT(port, 0);
+    const DriverTypeRegistration* registration = modelRegistry().byName("LIZOTCP");
+    ASSERT_TRUE(registration && registration->firstLevel.create);
+    std::unique_ptr<XCDriverContainer> container(
+        dynamic_cast<XCDriverContainer*>(registration->firstLevel.create(registration->firstLevel.variant)));
+    ASSERT_TRUE(container);
+    const std::string xml = "<device><id>C1</id><name>Lizo</name><driver>LIZOTCP</driver><stNum>1</stNum>"
+                            "<type>ModbusTCP</type><address>127.0.0.1</address><socket>" +
+                            std::to_string(port) +
+                            "</socket><socketCfg>0</socketCfg><timeOut>1000</timeOut><savePeriod>10</savePeriod>"
+                            "</device>";
+    XmlDocument config;
+    ASSERT_TRUE(config.parse(xml.c_str()));
+    ASSERT_EQ(1, container->loadConfig(config.getRoot()));
+    auto* gutil = dynamic_cast<XCDriverDeviceGUTIL*>(container->getDevice());
+    ASSERT_TRUE(gutil);
+    XCDriverConnection* line = container->getConnection();
+    ASSERT_TRUE(line);
+    ASSERT_EQ(1, line->open());
+    gutil->start();
+    int calls = 1;
+    while (calls < 80 && gutil->pollStep(line) == 1)
+        ++calls;
+    EXPECT_EQ(1, gutil->getStatus());
+    double v = 0;
+    ASSERT_TRUE(gutil->findVariable(L"VI1"));
+    gutil->findVariable(L"VI1")->getValueDouble(v);
+    EXPECT_NEAR(231.0, v, 1e-9);
+    EXPECT_TRUE(gutil->hasWifiModule());
+    EXPECT_TRUE(gutil->findVariable(L"RSTWIFI")->getEnabled());
+    XmlDocument setup;
+    EXPECT_EQ(0, gutil->deviceRequest(line, 1, nullptr, &setup));
+    XCWString firmware;
+    setup.getRoot()->getChildText(firmware, L"information/firmwareModESP32", L"");
+    EXPECT_TRUE(firmware.equals(L"1234"));
+    line->close();
 }
