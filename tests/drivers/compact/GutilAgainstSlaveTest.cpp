@@ -542,11 +542,12 @@ TEST(GutilOverTcp, PollsTheFixtureAndKeepsTheWifiReset) {
     std::unique_ptr<XCDriverContainer> container(
         dynamic_cast<XCDriverContainer*>(registration->firstLevel.create(registration->firstLevel.variant)));
     ASSERT_TRUE(container);
-    const std::string xml = "<device><id>C1</id><name>Lizo</name><driver>LIZOTCP</driver><stNum>1</stNum>"
-                            "<type>ModbusTCP</type><address>127.0.0.1</address><socket>" +
-                            std::to_string(port) +
-                            "</socket><socketCfg>0</socketCfg><timeOut>1000</timeOut><savePeriod>10</savePeriod>"
-                            "</device>";
+    const std::string xml =
+        "<device><id>C1</id><name>Lizo</name><driver>LIZOTCP</driver><stNum>1</stNum>"
+        "<type>ModbusTCP</type><address>127.0.0.1</address><socket>" +
+        std::to_string(port) +
+        "</socket><socketCfg>0</socketCfg><timeOut>1000</timeOut><savePeriod>10</savePeriod>"
+        "</device>";
     XmlDocument config;
     ASSERT_TRUE(config.parse(xml.c_str()));
     ASSERT_EQ(1, container->loadConfig(config.getRoot()));
