@@ -592,32 +592,7 @@ void XCDriverDeviceGUTIL::applyUnits(const XmlNode* units) {
 // ------------------------------------------------------- speed and requests
 
 int XCDriverDeviceGUTIL::setDeviceBaudRate(XCDriverConnection* line, int newStation, int speedCode) {
-    int deviceSpeed = -1;
-    if (speedCode >= 13 && speedCode <= 15)
-        deviceSpeed = speedCode - 13;
-    else if (speedCode != 0)
-        return 0;
-    std::vector<uint16_t> block;
-    if (!readInputs(line, 10050, 6, block, 3))
-        return 0;
-    const bool keepSpeed = deviceSpeed < 0 || deviceSpeed == block[2];
-    if (deviceSpeed < 0)
-        deviceSpeed = block[2];
-    if (newStation <= 0 && keepSpeed)
-        return 1;
-    const std::vector<uint16_t> setting = {
-        0,
-        static_cast<uint16_t>((newStation > 0 ? newStation : stationNumber) & 0xFF),
-        static_cast<uint16_t>(deviceSpeed > 4 ? 4 : deviceSpeed),
-        0,
-        0,
-        0};
-    if (!writeSetupRegisters(line, 10050, setting))
-        return 0;
-    // The device takes the new setting on coil 2000; its answer does not
-    // change the result.
-    sendCommandCoilTries(line, 2000, 3);
-    return 1;
+    return setCompactBaudRate(line, newStation, speedCode, 15);
 }
 
 int XCDriverDeviceGUTIL::writeCoilPair(XCDriverConnection* line, int first, int second) {

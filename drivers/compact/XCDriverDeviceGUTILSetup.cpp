@@ -47,14 +47,6 @@ const AnalyserSetupField kGutilAlarmFields[] = {{L"varCode", 4, AnalyserU16, 0},
 const AnalyserSetupField kGutilPulseFields[] = {{L"pulseWidth", 2, AnalyserU16, 0}};
 const AnalyserSetupField kGutilBacklightField[] = {{L"backlightTime", 0, AnalyserU16, 0}};
 
-// The ratio sections: element, register of the consumed and generated
-// tariffs.
-const struct {
-    const wchar_t* name;
-    int consumed;
-    int generated;
-} kGutilRatioSections[2] = {{L"ratioKgCO2", 10020, 10024}, {L"ratioCost", 10028, 10032}};
-
 int32_t gutilSigned(const std::vector<uint16_t>& block, size_t at) {
     return static_cast<int32_t>((static_cast<uint32_t>(block[at]) << 16) | block[at + 1]);
 }
@@ -76,8 +68,8 @@ bool gutilDocumentFits(const XmlNode* root, const XmlNode* setup) {
     if (analyserSetupChanged(ratios) &&
         !XCDriverDeviceAnalyser::checkSetupFields(ratios, kGutilRatioFields, 3))
         return false;
-    for (const auto& section : kGutilRatioSections) {
-        const XmlNode* node = setup->findNode(section.name);
+    for (const wchar_t* section : {L"ratioKgCO2", L"ratioCost"}) {
+        const XmlNode* node = setup->findNode(section);
         for (const wchar_t* side : {L"consumed", L"generated"}) {
             const XmlNode* part = node ? node->findNode(side) : nullptr;
             if (analyserSetupChanged(part) &&
@@ -171,16 +163,8 @@ int XCDriverDeviceGUTIL::readSetup(XCDriverConnection* line, XCHttpTaskProgress*
     ratios->setChildUnsigned(L"secondaryCurrent", block[4] != 0 ? 5 : 1);
     gutilProgress(progress, step, ++k);
 
-    for (const auto& section : kGutilRatioSections) {
-        XmlNode* node = setup->addChild(section.name);
-        if (!readSetupRegisters(line, section.consumed, 2, block))
-            return REQUEST_NO_ANSWER;
-        putSetupFields(node->addChild(L"consumed"), block, kGutilTariffFields, 2);
-        if (!readSetupRegisters(line, section.generated, 2, block))
-            return REQUEST_NO_ANSWER;
-        putSetupFields(node->addChild(L"generated"), block, kGutilTariffFields, 2);
-        gutilProgress(progress, step, ++k);
-    }
+    if (!readSetupRatioSections(line, setup, kGutilTariffFields, 2, progress, step, k))
+        return REQUEST_NO_ANSWER;
 
     if (!readSetupRegisters(line, 10060, 1, block))
         return REQUEST_NO_ANSWER;
@@ -297,20 +281,9 @@ bool XCDriverDeviceGUTIL::writeSetupAttempt(XCDriverConnection* line, XCHttpTask
             return false;
     }
 
-    int k = 2;
-    for (const auto& section : kGutilRatioSections) {
-        const XmlNode* node = setup->findNode(section.name);
-        for (int side = 0; side < 2; ++side) {
-            const XmlNode* part = node ? node->findNode(side == 0 ? L"consumed" : L"generated") : nullptr;
-            if (!analyserSetupChanged(part))
-                continue;
-            std::vector<uint16_t> block(2, 0);
-            takeSetupFields(part, block, kGutilTariffFields, 2);
-            if (!writeSetupRegisters(line, side == 0 ? section.consumed : section.generated, block))
-                return false;
-        }
-        gutilProgress(progress, step, k++);
-    }
+    int k = 1;
+    if (!writeSetupRatioSections(line, setup, kGutilTariffFields, 2, progress, step, k))
+        return false;
 
     const XmlNode* demand = setup->findNode(L"maxDemand");
     if (analyserSetupChanged(demand)) {

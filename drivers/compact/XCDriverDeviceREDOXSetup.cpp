@@ -134,21 +134,9 @@ int XCDriverDeviceREDOX::readSetup(XCDriverConnection* line, XCHttpTaskProgress*
         redoxProgress(progress, step, 6);
     }
 
-    const struct {
-        const wchar_t* name;
-        int consumed;
-        int generated;
-    } tariffGroups[2] = {{L"ratioKgCO2", 10020, 10024}, {L"ratioCost", 10028, 10032}};
-    for (int g = 0; g < 2; ++g) {
-        XmlNode* group = setup->addChild(tariffGroups[g].name);
-        if (!readSetupRegisters(line, tariffGroups[g].consumed, 3, block))
-            return REQUEST_NO_ANSWER;
-        putSetupFields(group->addChild(L"consumed"), block, kRedoxTariffFields, 3);
-        if (!readSetupRegisters(line, tariffGroups[g].generated, 3, block))
-            return REQUEST_NO_ANSWER;
-        putSetupFields(group->addChild(L"generated"), block, kRedoxTariffFields, 3);
-        redoxProgress(progress, step, 7 + g);
-    }
+    int ratioStep = 6;
+    if (!readSetupRatioSections(line, setup, kRedoxTariffFields, 3, progress, step, ratioStep))
+        return REQUEST_NO_ANSWER;
 
     if (!readSetupRegisters(line, 10060, 2, block))
         return REQUEST_NO_ANSWER;
@@ -344,25 +332,9 @@ bool XCDriverDeviceREDOX::writeSetupAttempt(XCDriverConnection* line, XCHttpTask
     }
     redoxProgress(progress, step, 2);
 
-    const struct {
-        const wchar_t* name;
-        int consumed;
-        int generated;
-    } tariffGroups[2] = {{L"ratioKgCO2", 10020, 10024}, {L"ratioCost", 10028, 10032}};
-    for (int g = 0; g < 2; ++g) {
-        const XmlNode* group = setup->findNode(tariffGroups[g].name);
-        for (int side = 0; side < 2; ++side) {
-            const XmlNode* part = group ? group->findNode(side == 0 ? L"consumed" : L"generated") : nullptr;
-            if (!analyserSetupChanged(part))
-                continue;
-            std::vector<uint16_t> block(3, 0);
-            takeSetupFields(part, block, kRedoxTariffFields, 3);
-            if (!writeSetupRegisters(line, side == 0 ? tariffGroups[g].consumed : tariffGroups[g].generated,
-                                     block))
-                return false;
-        }
-        redoxProgress(progress, step, 3 + g);
-    }
+    int ratioStep = 2;
+    if (!writeSetupRatioSections(line, setup, kRedoxTariffFields, 3, progress, step, ratioStep))
+        return false;
 
     const XmlNode* demand = setup->findNode(L"maxDemand");
     if (analyserSetupChanged(demand)) {

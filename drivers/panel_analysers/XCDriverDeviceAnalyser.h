@@ -396,6 +396,16 @@ public:
 
     // ---- set-up document helpers ----
 
+    // The CO2 and cost ratios of a set-up document ("ratioKgCO2" and
+    // "ratioCost", each "consumed" at 10020 and 10028, "generated" at 10024
+    // and 10032) with the tariff fields; the progress step after each of
+    // the two. Read: the sections added below `setup`; write: the changed
+    // sides written. False when a read or write failed.
+    bool readSetupRatioSections(XCDriverConnection* line, XmlNode* setup, const AnalyserSetupField* fields,
+                                size_t count, XCHttpTaskProgress* progress, double step, int& k);
+    bool writeSetupRatioSections(XCDriverConnection* line, const XmlNode* setup,
+                                 const AnalyserSetupField* fields, size_t count, XCHttpTaskProgress* progress,
+                                 double step, int& k);
     // Reads `count` registers from `first` (function 4, 3 tries).
     bool readSetupRegisters(XCDriverConnection* line, int first, int count, std::vector<uint16_t>& out);
     // The fields of a block read into the element.
@@ -657,6 +667,13 @@ protected:
     // keeps it) written, then coil 2000 sent; 1 when nothing had to change
     // or the registers were written, 0 otherwise.
     int setAnalyserBaudRate(XCDriverConnection* line, int newStation, int speedCode);
+    // The communication set-up of registers 10050-10055 the compact
+    // analysers share: the speed codes 13 to lastSpeedCode are the device's
+    // speeds 0, 1 ... (0 keeps the present one); a new station (0 keeps
+    // it). 1 when nothing had to change or the registers were written
+    // (then coil 2000 is sent, up to 3 times, whatever its answer), 0 for
+    // another speed code or a read or write that failed.
+    int setCompactBaudRate(XCDriverConnection* line, int newStation, int speedCode, int lastSpeedCode);
 
     std::atomic<int> lastCycleStatus;
     // Resets that wait for the next poll cycle.

@@ -349,6 +349,84 @@ int XCDriverDeviceAnalyser::setupStationBySerial(XCDriverConnection* line, XCHtt
     return result;
 }
 
+int XCDriverDeviceAnalyser::setCompactBaudRate(XCDriverConnection* line, int newStation, int speedCode,
+                                               int lastSpeedCode) {
+    int deviceSpeed = -1;
+    if (speedCode >= 13 && speedCode <= lastSpeedCode)
+        deviceSpeed = speedCode - 13;
+    else if (speedCode != 0)
+        return 0;
+    std::vector<uint16_t> block;
+    if (!readSetupRegisters(line, 10050, 6, block))
+        return 0;
+    const bool keepSpeed = deviceSpeed < 0 || deviceSpeed == block[2];
+    if (deviceSpeed < 0)
+        deviceSpeed = block[2];
+    if (newStation <= 0 && keepSpeed)
+        return 1;
+    const std::vector<uint16_t> setting = {
+        0,
+        static_cast<uint16_t>((newStation > 0 ? newStation : stationNumber) & 0xFF),
+        static_cast<uint16_t>(deviceSpeed > 4 ? 4 : deviceSpeed),
+        0,
+        0,
+        0};
+    if (!writeSetupRegisters(line, 10050, setting))
+        return 0;
+    // The device takes the new setting on coil 2000; its answer does not
+    // change the result.
+    sendCommandCoilTries(line, 2000, 3);
+    return 1;
+}
+
+namespace {
+
+const struct {
+    const wchar_t* name;
+    int consumed;
+    int generated;
+} kAnalyserRatioSections[2] = {{L"ratioKgCO2", 10020, 10024}, {L"ratioCost", 10028, 10032}};
+
+} // namespace
+
+bool XCDriverDeviceAnalyser::readSetupRatioSections(XCDriverConnection* line, XmlNode* setup,
+                                                    const AnalyserSetupField* fields, size_t count,
+                                                    XCHttpTaskProgress* progress, double step, int& k) {
+    std::vector<uint16_t> block;
+    for (const auto& section : kAnalyserRatioSections) {
+        XmlNode* node = setup->addChild(section.name);
+        if (!readSetupRegisters(line, section.consumed, static_cast<int>(count), block))
+            return false;
+        putSetupFields(node->addChild(L"consumed"), block, fields, count);
+        if (!readSetupRegisters(line, section.generated, static_cast<int>(count), block))
+            return false;
+        putSetupFields(node->addChild(L"generated"), block, fields, count);
+        if (progress)
+            progress->setPercentDone(++k * step);
+    }
+    return true;
+}
+
+bool XCDriverDeviceAnalyser::writeSetupRatioSections(XCDriverConnection* line, const XmlNode* setup,
+                                                     const AnalyserSetupField* fields, size_t count,
+                                                     XCHttpTaskProgress* progress, double step, int& k) {
+    for (const auto& section : kAnalyserRatioSections) {
+        const XmlNode* node = setup->findNode(section.name);
+        for (int side = 0; side < 2; ++side) {
+            const XmlNode* part = node ? node->findNode(side == 0 ? L"consumed" : L"generated") : nullptr;
+            if (!analyserSetupChanged(part))
+                continue;
+            std::vector<uint16_t> block(count, 0);
+            takeSetupFields(part, block, fields, count);
+            if (!writeSetupRegisters(line, side == 0 ? section.consumed : section.generated, block))
+                return false;
+        }
+        if (progress)
+            progress->setPercentDone(++k * step);
+    }
+    return true;
+}
+
 bool XCDriverDeviceAnalyser::writeCompactSetupPassword(XCDriverConnection* line, const XmlNode* info) {
     const XmlNode* password = info ? info->findNode(L"password") : nullptr;
     if (!analyserSetupChanged(password))
