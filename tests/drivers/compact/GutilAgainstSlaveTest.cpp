@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <memory>
@@ -523,6 +524,37 @@ TEST_F(GutilAgainstSlave, SetupDocumentRoundTrip) {
     EXPECT_EQ("50", text(again, L"setup/alarms/alarm?num=1?/pulseWidth"));
     EXPECT_EQ("2W-1Ph", text(again, L"setup/installationType"));
     EXPECT_EQ("200", text(again, L"setup/transformationRelation/primaryCurrent"));
+
+    // Without "canSetupSecondaryCurrent" the device's own secondary current
+    // is read and written back, whatever the document says.
+    XmlNode* info = again.getRoot()->findNode(L"information");
+    info->setChildText(L"canSetupSecondaryCurrent", L"F");
+    XmlNode* relation = again.getRoot()->findNode(L"setup/transformationRelation");
+    relation->setAttribute(L"changed", L"T");
+    relation->setChildText(L"secondaryCurrent", L"1");
+    std::remove(log.c_str());
+    EXPECT_EQ(0, d->deviceRequest(&line, 2, nullptr, &again));
+    EXPECT_EQ(
+        (std::vector<std::string>{"set 16 addr 10000 values 0,1000,400,200,1", "set 5 addr 2000 values 1"}),
+        writes());
+    const std::vector<std::string> sent = reads();
+    EXPECT_NE(sent.end(), std::find(sent.begin(), sent.end(), "fc 4 addr 10000 count 5"));
+
+    // Only the quadrants changed: one register, coil 2000, and the next
+    // poll identifies the device again.
+    XmlDocument quadrants;
+    ASSERT_EQ(0, d->deviceRequest(&line, 1, nullptr, &quadrants));
+    d->pollStep(&line);
+    ASSERT_FALSE(d->needsIdentification());
+    XmlNode* mode = quadrants.getRoot()->findNode(L"setup/quadrants");
+    mode->setAttribute(L"changed", L"T");
+    mode->setText(L"2Q");
+    std::remove(log.c_str());
+    EXPECT_EQ(0, d->deviceRequest(&line, 2, nullptr, &quadrants));
+    EXPECT_EQ((std::vector<std::string>{"set 16 addr 11108 values 1", "set 5 addr 2000 values 1"}), writes());
+    EXPECT_TRUE(d->needsIdentification());
+    cycle(*d);
+    EXPECT_FALSE(d->getFourQuadrants());
 }
 
 // "LIZOTCP": the analyser with its communication module, reached over
