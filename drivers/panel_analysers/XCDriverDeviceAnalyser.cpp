@@ -124,12 +124,13 @@ XCDriverDevice::PollTransactionResult XCDriverDeviceAnalyser::pollTransaction(XC
                            : answer.buildReadRegisters(stationNumber, plan.address, count, plan.function);
     if (built)
         line->execute(&answer, true);
-    if (!built || answer.getStatus() != XCDeviceTransaction::OK) {
+    const bool answered = built && answer.getStatus() == XCDeviceTransaction::OK;
+    if (!answered && !plan.optional) {
         pollStepIndex = retryStep(step);
         return PollRetry;
     }
 
-    if (plan.extreme) {
+    if (answered && plan.extreme) {
         const uint32_t marker = plan.extreme == 1 ? 0x80000001u : 0x7FFFFFFFu;
         if (analyserU32(answer, extremeRegister(step)) == marker) {
             // No extreme since the last reset: this cycle ends here.
@@ -137,7 +138,7 @@ XCDriverDevice::PollTransactionResult XCDriverDeviceAnalyser::pollTransaction(XC
             return PollCycleDone;
         }
     }
-    {
+    if (answered) {
         CSyncLock values(&driverMutex);
         if (values.lock(0xFFFFFFFFu)) {
             if (plan.waitsForReset && resetPendingFor(step))

@@ -24,6 +24,10 @@ struct AnalyserReadStep {
     // Not decoded while a reset it waits for is pending (resetPendingFor):
     // read again after it.
     bool waitsForReset;
+    // A read the cycle can do without: when it is not answered, the cycle
+    // goes on with the next step (a device without those registers), and
+    // no error is counted for it.
+    bool optional = false;
 };
 
 // Width of one set-up value in its register block.
