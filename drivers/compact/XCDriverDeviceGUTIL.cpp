@@ -23,7 +23,9 @@ uint32_t gutilCode(int family, int kind, int phase, int generated = 0, int tarif
 // energies of each phase (13-21: its totals, tariff 1, tariff 2), the
 // harmonics (22-33: fundamental, then orders 2-31; voltage L1-L3, current
 // L1-L3), alarm outputs, inputs, quadrant and the CO2 and cost ratios.
-// Each read is a step of its own, so a read that fails is read again.
+// Each read is a step of its own and a read that fails is read again, but
+// for a phase's totals and tariff 1: when they are not answered the cycle
+// goes on, and the phase's tariff 2 read decides.
 // clang-format off
 const AnalyserReadStep kGutilSteps[41] = {
     {4, 4096, 70, 0, false}, {4, 4358, 70, 0, false}, {4, 4452, 70, 0, false},
@@ -31,9 +33,9 @@ const AnalyserReadStep kGutilSteps[41] = {
     {4, 4178, 12, 0, false}, {4, 4440, 12, 0, false},
     {4, 4608, 4, 0, false},  {4, 4612, 4, 0, false},
     {4, 4190, 42, 0, false}, {4, 4232, 42, 0, false}, {4, 4316, 42, 0, false},
-    {4, 5184, 32, 0, false}, {4, 5120, 32, 0, false}, {4, 5152, 32, 0, false},
-    {4, 5280, 32, 0, false}, {4, 5216, 32, 0, false}, {4, 5248, 32, 0, false},
-    {4, 5376, 32, 0, false}, {4, 5312, 32, 0, false}, {4, 5344, 32, 0, false},
+    {4, 5184, 32, 0, false, true}, {4, 5120, 32, 0, false, true}, {4, 5152, 32, 0, false},
+    {4, 5280, 32, 0, false, true}, {4, 5216, 32, 0, false, true}, {4, 5248, 32, 0, false},
+    {4, 5376, 32, 0, false, true}, {4, 5312, 32, 0, false, true}, {4, 5344, 32, 0, false},
     {4, 6696, 2, 0, false},  {4, 6698, 30, 0, false}, {4, 6728, 2, 0, false}, {4, 6730, 30, 0, false},
     {4, 6760, 2, 0, false},  {4, 6762, 30, 0, false}, {4, 6792, 2, 0, false}, {4, 6794, 30, 0, false},
     {4, 6824, 2, 0, false},  {4, 6826, 30, 0, false}, {4, 6856, 2, 0, false}, {4, 6858, 30, 0, false},

@@ -181,6 +181,30 @@ TEST_F(GutilAgainstSlave, AlarmOutputsFromRegister1602) {
     }
 }
 
+// Of a phase's three energy reads, the totals and tariff 1 are passed over
+// when the device does not answer them; the tariff 2 read is tried again
+// until it is answered.
+TEST_F(GutilAgainstSlave, PhaseEnergyReadsTheDeviceLacks) {
+    GutilFixture fixture;
+    fixture.absentRegister = 5120;
+    startSlave(fixture);
+    auto d = makeDriver();
+    cycle(*d);
+    EXPECT_EQ(1, d->getStatus());
+    EXPECT_FALSE(hasValue(*d, L"AE1T1"));
+    EXPECT_NEAR(10.0, value(*d, L"AE1"), 1e-9);
+    EXPECT_NEAR(12.0, value(*d, L"AE1T2"), 1e-9);
+    EXPECT_TRUE(hasValue(*d, L"RCOSTT1"));
+
+    fixture.absentRegister = 5152;
+    startSlave(fixture);
+    auto lacking = makeDriver();
+    for (int i = 0; i < 40; ++i)
+        lacking->pollStep(&line);
+    EXPECT_EQ(34, lacking->getStatus());
+    EXPECT_FALSE(hasValue(*lacking, L"ARM1V1"));
+}
+
 // Another model (code or model byte) is status 66; a read that fails during
 // identification leaves the device unidentified for the next call.
 TEST_F(GutilAgainstSlave, IdentificationFailures) {
