@@ -151,12 +151,12 @@ int XCDriverDeviceBATOL::writeSetup(XCDriverConnection* line, XCHttpTaskProgress
         return REQUEST_BAD_DOCUMENT;
     const XmlNode* password = info->findNode(L"password");
     unsigned number = 0;
-    if (setupChanged(password) && !restoreSetupPassword(info, number))
+    if (analyserSetupChanged(password) && !restoreSetupPassword(info, number))
         return REQUEST_BAD_DOCUMENT;
     const XmlNode* ratios = setup->findNode(L"transformationRelation");
     if (!ratios)
         return REQUEST_BAD_DOCUMENT;
-    if (setupChanged(ratios) &&
+    if (analyserSetupChanged(ratios) &&
         (!checkSetupFields(ratios, kBatolRatioFields, 5) || batolInstallationCode(ratios) < 0))
         return REQUEST_BAD_DOCUMENT;
     // The alarm section is needed only from a device with its alarm output
@@ -165,10 +165,10 @@ int XCDriverDeviceBATOL::writeSetup(XCDriverConnection* line, XCHttpTaskProgress
     const XmlNode* alarm = alarms ? alarms->findNode(L"alarm") : nullptr;
     if ((alarms || setupIsTrue(info, L"hasAlarm")) && !alarm)
         return REQUEST_BAD_DOCUMENT;
-    if (setupChanged(alarm) && !checkSetupFields(alarm, kBatolAlarmFields, 4))
+    if (analyserSetupChanged(alarm) && !checkSetupFields(alarm, kBatolAlarmFields, 4))
         return REQUEST_BAD_DOCUMENT;
     const XmlNode* demand = setup->findNode(L"maxDemand");
-    if (setupChanged(demand) && !checkSetupFields(demand, kBatolDemandFields, 2))
+    if (analyserSetupChanged(demand) && !checkSetupFields(demand, kBatolDemandFields, 2))
         return REQUEST_BAD_DOCUMENT;
     const XmlNode* tariffs = setup->findNode(L"ratios");
     const XmlNode* kgCO2 = tariffs ? tariffs->findNode(L"ratioKgCO2") : nullptr;
@@ -176,16 +176,16 @@ int XCDriverDeviceBATOL::writeSetup(XCDriverConnection* line, XCHttpTaskProgress
     const bool hasRatios = firmwareNumber >= 105;
     if (hasRatios && !tariffs)
         return REQUEST_BAD_DOCUMENT;
-    if (hasRatios && setupChanged(tariffs) &&
+    if (hasRatios && analyserSetupChanged(tariffs) &&
         (!kgCO2 || !cost || !checkSetupFields(kgCO2, kBatolKgCO2Fields, 2) ||
          !checkSetupFields(cost, kBatolCostFields, 2)))
         return REQUEST_BAD_DOCUMENT;
 
     // The sections in order; each write is final.
-    if (setupChanged(password) && !writeSetupPassword(line, info))
+    if (analyserSetupChanged(password) && !writeSetupPassword(line, info))
         return REQUEST_NO_ANSWER;
     batolProgress(progress, 20.0);
-    if (setupChanged(ratios)) {
+    if (analyserSetupChanged(ratios)) {
         std::vector<uint16_t> block(6, 0);
         takeSetupFields(ratios, block, kBatolRatioFields, 5);
         block[4] = static_cast<uint16_t>((batolInstallationCode(ratios) << 8) | (block[4] & 0xFF));
@@ -193,14 +193,14 @@ int XCDriverDeviceBATOL::writeSetup(XCDriverConnection* line, XCHttpTaskProgress
             return REQUEST_NO_ANSWER;
     }
     batolProgress(progress, 40.0);
-    if (setupChanged(alarm)) {
+    if (analyserSetupChanged(alarm)) {
         std::vector<uint16_t> block(6, 0);
         takeSetupFields(alarm, block, kBatolAlarmFields, 4);
         if (!writeSetupRegisters(line, 1150, block))
             return REQUEST_NO_ANSWER;
     }
     batolProgress(progress, 60.0);
-    if (setupChanged(demand)) {
+    if (analyserSetupChanged(demand)) {
         std::vector<uint16_t> block(2, 0);
         takeSetupFields(demand, block, kBatolDemandFields, 2);
         if (!writeSetupRegisters(line, 1250, block))
@@ -208,7 +208,7 @@ int XCDriverDeviceBATOL::writeSetup(XCDriverConnection* line, XCHttpTaskProgress
         applyDemandSetup(document);
     }
     batolProgress(progress, 80.0);
-    if (hasRatios && setupChanged(tariffs)) {
+    if (hasRatios && analyserSetupChanged(tariffs)) {
         std::vector<uint16_t> block(4, 0);
         takeSetupFields(kgCO2, block, kBatolKgCO2Fields, 2);
         takeSetupFields(cost, block, kBatolCostFields, 2);

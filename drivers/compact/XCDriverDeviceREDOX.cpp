@@ -534,34 +534,7 @@ const AnalyserHistoryTable* XCDriverDeviceREDOX::historyTable() const {
 // ------------------------------------------------------- speed and station
 
 int XCDriverDeviceREDOX::setDeviceBaudRate(XCDriverConnection* line, int newStation, int speedCode) {
-    int deviceSpeed = -1;
-    if (speedCode == 13)
-        deviceSpeed = 0;
-    else if (speedCode == 14)
-        deviceSpeed = 1;
-    else if (speedCode != 0)
-        return 0;
-    std::vector<uint16_t> block;
-    if (!readInputs(line, 10050, 6, block, 3))
-        return 0;
-    const bool keepSpeed = deviceSpeed < 0 || deviceSpeed == block[2];
-    if (deviceSpeed < 0)
-        deviceSpeed = block[2];
-    if (newStation <= 0 && keepSpeed)
-        return 1;
-    const std::vector<uint16_t> setting = {0,
-                                           static_cast<uint16_t>(newStation > 0 ? newStation : stationNumber),
-                                           static_cast<uint16_t>(deviceSpeed > 4 ? 4 : deviceSpeed),
-                                           0,
-                                           0,
-                                           0};
-    if (!writeSetupRegisters(line, 10050, setting))
-        return 0;
-    // The device takes the new setting on coil 2000; its answer does not
-    // change the result.
-    for (int i = 0; i < 3 && !sendCommandCoilOnce(line, 2000); ++i) {
-    }
-    return 1;
+    return setCompactBaudRate(line, newStation, speedCode, 14);
 }
 
 namespace {

@@ -22,36 +22,14 @@ void redoxProgress(XCHttpTaskProgress* progress, double step, int steps) {
         progress->setPercentDone(steps * step);
 }
 
-// A text of the list for a code, "UNKNOWN" for another.
-struct RedoxCodeText {
-    unsigned code;
-    const wchar_t* text;
-};
-
-const wchar_t* redoxTextOf(const RedoxCodeText* list, size_t count, unsigned code) {
-    for (size_t i = 0; i < count; ++i)
-        if (list[i].code == code)
-            return list[i].text;
-    return L"UNKNOWN";
-}
-
-// The code of a text of the list, 0 for another.
-uint16_t redoxCodeOf(const RedoxCodeText* list, size_t count, const XCWString& text) {
-    for (size_t i = 0; i < count; ++i)
-        if (text.equals(list[i].text))
-            return static_cast<uint16_t>(list[i].code);
-    return 0;
-}
-
-const RedoxCodeText kRedoxCurrentInputs[] = {{0, L"1A"}, {1, L"5A"}, {2, L"2A"}, {7, L"ITF OUT"}};
-const RedoxCodeText kRedoxVoltageInputs[] = {{0, L"300V"}, {1, L"110V"}, {2, L"500V"}};
-const RedoxCodeText kRedoxInstallations[] = {
+const AnalyserCodeText kRedoxCurrentInputs[] = {{0, L"1A"}, {1, L"5A"}, {2, L"2A"}, {7, L"ITF OUT"}};
+const AnalyserCodeText kRedoxVoltageInputs[] = {{0, L"300V"}, {1, L"110V"}, {2, L"500V"}};
+const AnalyserCodeText kRedoxInstallations[] = {
     {0, L"4W-3Ph"}, {1, L"3W-3Ph"}, {2, L"3W-ARON"}, {3, L"3W-2Ph"}, {4, L"S-Ph"}};
-const RedoxCodeText kRedoxProfiles[] = {{0, L"Analyzer"}, {1, L"User"}, {2, L"e3"}};
-const RedoxCodeText kRedoxPhases[] = {{0, L"L1"}, {1, L"L2"}, {2, L"L3"}, {3, L"NONE"}};
+const AnalyserCodeText kRedoxProfiles[] = {{0, L"Analyzer"}, {1, L"User"}, {2, L"e3"}};
 
 // The flags of the display word, in the order the document lists them.
-const RedoxCodeText kRedoxDisplay[] = {
+const AnalyserCodeText kRedoxDisplay[] = {
     {0x1, L"vpp"},       {0x2, L"vpn"},       {0x4, L"a"},        {0x8, L"kW"},        {0x10, L"kVA"},
     {0x20, L"kVarL"},    {0x40, L"kVarC"},    {0x80, L"thdV"},    {0x100, L"thdA"},    {0x200, L"pf"},
     {0x400, L"cosPhi"},  {0x800, L"kWh"},     {0x8000, L"cost"},  {0x10000, L"kgCO2"}, {0x1000, L"kVAh"},
@@ -73,28 +51,11 @@ const AnalyserSetupField kRedoxAlarmFields[] = {{L"varCode", 4, AnalyserU16, 0},
                                                 {L"delayOFF", 8, AnalyserU16, 0}};
 const AnalyserSetupField kRedoxBacklightField[] = {{L".", 0, AnalyserU16, 0}};
 
-XCWString redoxText(const XmlNode* node, const wchar_t* path) {
-    XCWString text;
-    if (node)
-        node->getChildText(text, path, L"");
-    return text;
-}
-
 // The group element's own text as a 16-bit number.
 bool redoxOwnNumber(const XmlNode* node, unsigned& out) {
     XmlDocument probe;
     probe.createRoot(L"p")->setChildText(L"v", node->getText());
     return XCDriverDeviceAnalyser::parseSetupNumber(probe.getRoot(), L"v", AnalyserU16, 0, out);
-}
-
-// The phase of a channel element: "L1" 0, "L2" 1, "L3" 2; none or any
-// other text 3.
-unsigned redoxPhaseCode(const XmlNode* channel) {
-    const XCWString phase = redoxText(channel, L"phase");
-    for (unsigned code = 0; code < 3; ++code)
-        if (phase.equals(kRedoxPhases[code].text))
-            return code;
-    return 3;
 }
 
 std::vector<uint16_t> redoxWords(uint32_t value) {
@@ -130,8 +91,8 @@ int XCDriverDeviceREDOX::readSetup(XCDriverConnection* line, XCHttpTaskProgress*
     const bool flex = bits.isBitSetMsbFirst(10030);
     info->setChildText(L"model",
                        flex ? L"REDOX FLEX" : (bits.getBitsValue(10088, 8) == 1 ? L"REDOX" : L"UNKNOWN"));
-    info->setChildText(L"currentInput", redoxTextOf(kRedoxCurrentInputs, 4, bits.getBitsValue(10013, 3)));
-    info->setChildText(L"voltageInput", redoxTextOf(kRedoxVoltageInputs, 3, bits.getBitsValue(10009, 3)));
+    info->setChildText(L"currentInput", analyserTextOf(kRedoxCurrentInputs, 4, bits.getBitsValue(10013, 3)));
+    info->setChildText(L"voltageInput", analyserTextOf(kRedoxVoltageInputs, 3, bits.getBitsValue(10009, 3)));
     unsigned outputs = 0;
     for (int i = 0; i < 4; ++i)
         if (bits.isBitSetMsbFirst(10003 - i))
@@ -173,21 +134,9 @@ int XCDriverDeviceREDOX::readSetup(XCDriverConnection* line, XCHttpTaskProgress*
         redoxProgress(progress, step, 6);
     }
 
-    const struct {
-        const wchar_t* name;
-        int consumed;
-        int generated;
-    } tariffGroups[2] = {{L"ratioKgCO2", 10020, 10024}, {L"ratioCost", 10028, 10032}};
-    for (int g = 0; g < 2; ++g) {
-        XmlNode* group = setup->addChild(tariffGroups[g].name);
-        if (!readSetupRegisters(line, tariffGroups[g].consumed, 3, block))
-            return REQUEST_NO_ANSWER;
-        putSetupFields(group->addChild(L"consumed"), block, kRedoxTariffFields, 3);
-        if (!readSetupRegisters(line, tariffGroups[g].generated, 3, block))
-            return REQUEST_NO_ANSWER;
-        putSetupFields(group->addChild(L"generated"), block, kRedoxTariffFields, 3);
-        redoxProgress(progress, step, 7 + g);
-    }
+    int ratioStep = 6;
+    if (!readSetupRatioSections(line, setup, kRedoxTariffFields, 3, progress, step, ratioStep))
+        return REQUEST_NO_ANSWER;
 
     if (!readSetupRegisters(line, 10060, 2, block))
         return REQUEST_NO_ANSWER;
@@ -240,11 +189,11 @@ int XCDriverDeviceREDOX::readSetup(XCDriverConnection* line, XCHttpTaskProgress*
             return REQUEST_NO_ANSWER;
         XmlNode* node = setup->addChild(words[i].name);
         if (i == 0)
-            node->setText(redoxTextOf(kRedoxInstallations, 5, block[0]));
+            node->setText(analyserTextOf(kRedoxInstallations, 5, block[0]));
         else if (i == 1)
             node->setTextUnsigned(block[0]);
         else if (i == 2)
-            node->setText(redoxTextOf(kRedoxProfiles, 3, block[0]));
+            node->setText(analyserTextOf(kRedoxProfiles, 3, block[0]));
         else
             node->setText(block[0] == 1 ? L"Yes" : L"No");
         redoxProgress(progress, step, k + i);
@@ -263,24 +212,12 @@ int XCDriverDeviceREDOX::readSetup(XCDriverConnection* line, XCHttpTaskProgress*
         return REQUEST_NO_ANSWER;
     const uint32_t display = (static_cast<uint32_t>(block[0]) << 16) | block[1];
     XmlNode* displayNode = setup->addChild(L"display");
-    for (const RedoxCodeText& flag : kRedoxDisplay)
+    for (const AnalyserCodeText& flag : kRedoxDisplay)
         displayNode->setChildText(flag.text, setupFlag((display & flag.code) != 0));
     redoxProgress(progress, step, k + 6);
     if (!readSetupRegisters(line, 3010, 1, block))
         return REQUEST_NO_ANSWER;
-    XmlNode* channels = setup->addChild(L"channels");
-    for (int i = 0; i < 3; ++i) {
-        XmlNode* voltage = channels->addChild(L"voltage");
-        voltage->setChildInt(L"num", i);
-        voltage->setChildText(L"phase", redoxTextOf(kRedoxPhases, 4, (block[0] >> (2 * i)) & 3u));
-        XmlNode* current = channels->addChild(L"current");
-        current->setChildInt(L"num", i);
-        current->setChildText(L"phase", redoxTextOf(kRedoxPhases, 4, (block[0] >> (6 + 2 * i)) & 3u));
-    }
-    for (int i = 0; i < 3; ++i) {
-        const wchar_t* names[3] = {L"invertPhase1", L"invertPhase2", L"invertPhase3"};
-        channels->setChildText(names[i], setupFlag(((block[0] >> (12 + i)) & 1u) != 0));
-    }
+    analyserPutChannels(setup->addChild(L"channels"), block[0]);
     redoxProgress(progress, step, k + 7);
     if (energyRange) {
         if (!readSetupRegisters(line, 11140, 1, block))
@@ -301,40 +238,39 @@ bool redoxDocumentFits(const XmlNode* root, const XmlNode* setup) {
     const XmlNode* info = root->findNode(L"information");
     const XmlNode* password = info ? info->findNode(L"password") : nullptr;
     unsigned number = 0;
-    if (XCDriverDeviceAnalyser::setupChanged(password) &&
-        !XCDriverDeviceAnalyser::restoreSetupPassword(info, number))
+    if (analyserSetupChanged(password) && !XCDriverDeviceAnalyser::restoreSetupPassword(info, number))
         return false;
     const XmlNode* ratios = setup->findNode(L"transformationRelation");
-    if (XCDriverDeviceAnalyser::setupChanged(ratios)) {
+    if (analyserSetupChanged(ratios)) {
         // "MC or 333" stands for the device's own secondary current.
-        const bool own = !XCWString(redoxText(ratios, L"secondaryCurrent")).equals(L"MC or 333");
+        const bool own = !XCWString(analyserSetupText(ratios, L"secondaryCurrent")).equals(L"MC or 333");
         if (!XCDriverDeviceAnalyser::checkSetupFields(ratios, kRedoxRatioFields, own ? 4 : 3))
             return false;
     }
     const XmlNode* neutral = setup->findNode(L"transformationRelationCurrentNeutral");
-    if (XCDriverDeviceAnalyser::setupChanged(neutral) &&
+    if (analyserSetupChanged(neutral) &&
         !XCDriverDeviceAnalyser::checkSetupFields(neutral, kRedoxNeutralFields, 2))
         return false;
     for (const wchar_t* group : {L"ratioKgCO2", L"ratioCost"}) {
         const XmlNode* node = setup->findNode(group);
         for (const wchar_t* side : {L"consumed", L"generated"}) {
             const XmlNode* part = node ? node->findNode(side) : nullptr;
-            if (XCDriverDeviceAnalyser::setupChanged(part) &&
+            if (analyserSetupChanged(part) &&
                 !XCDriverDeviceAnalyser::checkSetupFields(part, kRedoxTariffFields, 3))
                 return false;
         }
     }
     const XmlNode* demand = setup->findNode(L"maxDemand");
-    if (XCDriverDeviceAnalyser::setupChanged(demand) &&
+    if (analyserSetupChanged(demand) &&
         !XCDriverDeviceAnalyser::checkSetupFields(demand, kRedoxDemandFields, 1))
         return false;
     const XmlNode* backlight = setup->findNode(L"backlightTime");
-    if (XCDriverDeviceAnalyser::setupChanged(backlight) && !redoxOwnNumber(backlight, number))
+    if (analyserSetupChanged(backlight) && !redoxOwnNumber(backlight, number))
         return false;
     if (const XmlNode* alarms = setup->findNode(L"alarms")) {
         for (auto it = alarms->childrenBegin(); it != alarms->childrenEnd(); ++it) {
             const XmlNode* alarm = *it;
-            if (!alarm->getName().equals(L"alarm") || !XCDriverDeviceAnalyser::setupChanged(alarm))
+            if (!alarm->getName().equals(L"alarm") || !analyserSetupChanged(alarm))
                 continue;
             int32_t limit = 0;
             if (!XCDriverDeviceAnalyser::parseSetupSigned(alarm, L"max", limit) ||
@@ -372,27 +308,14 @@ bool XCDriverDeviceREDOX::writeSetupAttempt(XCDriverConnection* line, XCHttpTask
     redoxProgress(progress, step, 0);
     const XmlNode* info = root->findNode(L"information");
 
-    // The password: written only when the client changed it; an empty one
-    // keeps the password the device holds and sets only whether it is
-    // asked for.
-    const XmlNode* password = info ? info->findNode(L"password") : nullptr;
-    if (XCDriverDeviceAnalyser::setupChanged(password)) {
-        const uint16_t enabled = setupIsTrue(info, L"hasPassword") ? 1 : 0;
-        unsigned number = 0;
-        if (redoxText(info, L"password").isEmpty()) {
-            if (!writeSetupRegisters(line, 11121, {enabled}))
-                return false;
-        } else if (!restoreSetupPassword(info, number) ||
-                   !writeSetupRegisters(line, 11120, {static_cast<uint16_t>(number), enabled})) {
-            return false;
-        }
-    }
+    if (!writeCompactSetupPassword(line, info))
+        return false;
     redoxProgress(progress, step, 1);
 
     const XmlNode* ratios = setup->findNode(L"transformationRelation");
-    if (XCDriverDeviceAnalyser::setupChanged(ratios)) {
+    if (analyserSetupChanged(ratios)) {
         std::vector<uint16_t> block(5, 0);
-        const XCWString allowed = redoxText(info, L"canSetupSecondaryCurrent");
+        const XCWString allowed = analyserSetupText(info, L"canSetupSecondaryCurrent");
         const bool own = allowed.isEmpty() || allowed.equals(L"T");
         if (!own && !readSetupRegisters(line, 10000, 5, block))
             return false;
@@ -401,7 +324,7 @@ bool XCDriverDeviceREDOX::writeSetupAttempt(XCDriverConnection* line, XCHttpTask
             return false;
     }
     const XmlNode* neutral = setup->findNode(L"transformationRelationCurrentNeutral");
-    if (XCDriverDeviceAnalyser::setupChanged(neutral)) {
+    if (analyserSetupChanged(neutral)) {
         std::vector<uint16_t> block(2, 0);
         takeSetupFields(neutral, block, kRedoxNeutralFields, 2);
         if (!writeSetupRegisters(line, 10010, block))
@@ -409,37 +332,21 @@ bool XCDriverDeviceREDOX::writeSetupAttempt(XCDriverConnection* line, XCHttpTask
     }
     redoxProgress(progress, step, 2);
 
-    const struct {
-        const wchar_t* name;
-        int consumed;
-        int generated;
-    } tariffGroups[2] = {{L"ratioKgCO2", 10020, 10024}, {L"ratioCost", 10028, 10032}};
-    for (int g = 0; g < 2; ++g) {
-        const XmlNode* group = setup->findNode(tariffGroups[g].name);
-        for (int side = 0; side < 2; ++side) {
-            const XmlNode* part = group ? group->findNode(side == 0 ? L"consumed" : L"generated") : nullptr;
-            if (!XCDriverDeviceAnalyser::setupChanged(part))
-                continue;
-            std::vector<uint16_t> block(3, 0);
-            takeSetupFields(part, block, kRedoxTariffFields, 3);
-            if (!writeSetupRegisters(line, side == 0 ? tariffGroups[g].consumed : tariffGroups[g].generated,
-                                     block))
-                return false;
-        }
-        redoxProgress(progress, step, 3 + g);
-    }
+    int ratioStep = 2;
+    if (!writeSetupRatioSections(line, setup, kRedoxTariffFields, 3, progress, step, ratioStep))
+        return false;
 
     const XmlNode* demand = setup->findNode(L"maxDemand");
-    if (XCDriverDeviceAnalyser::setupChanged(demand)) {
+    if (analyserSetupChanged(demand)) {
         std::vector<uint16_t> block(2, 0);
         takeSetupFields(demand, block, kRedoxDemandFields, 1);
-        block[1] = redoxText(demand, L"window").equals(L"Slicing") ? 0 : 1;
+        block[1] = analyserSetupText(demand, L"window").equals(L"Slicing") ? 0 : 1;
         if (!writeSetupRegisters(line, 10060, block))
             return false;
     }
     redoxProgress(progress, step, 5);
     const XmlNode* thd = setup->findNode(L"thd");
-    if (XCDriverDeviceAnalyser::setupChanged(thd) &&
+    if (analyserSetupChanged(thd) &&
         !writeSetupRegisters(line, 10100, {static_cast<uint16_t>(thd->getText().equals(L"RMS") ? 0 : 1)}))
         return false;
     redoxProgress(progress, step, 6);
@@ -449,8 +356,7 @@ bool XCDriverDeviceREDOX::writeSetupAttempt(XCDriverConnection* line, XCHttpTask
         for (auto it = alarms->childrenBegin(); it != alarms->childrenEnd(); ++it) {
             const XmlNode* alarm = *it;
             const int num = alarm->getChildInt(L"num", -1);
-            if (alarm->getName().equals(L"alarm") && XCDriverDeviceAnalyser::setupChanged(alarm) &&
-                num >= 0 && num <= 3) {
+            if (alarm->getName().equals(L"alarm") && analyserSetupChanged(alarm) && num >= 0 && num <= 3) {
                 int32_t max = 0, min = 0;
                 parseSetupSigned(alarm, L"max", max);
                 parseSetupSigned(alarm, L"min", min);
@@ -462,8 +368,8 @@ bool XCDriverDeviceREDOX::writeSetupAttempt(XCDriverConnection* line, XCHttpTask
                 block[2] = minWords[0];
                 block[3] = minWords[1];
                 takeSetupFields(alarm, block, kRedoxAlarmFields, 4);
-                block[7] = redoxText(alarm, L"latch").equals(L"Yes") ? 1 : 0;
-                block[9] = redoxText(alarm, L"contactState").equals(L"NC") ? 1 : 0;
+                block[7] = analyserSetupText(alarm, L"latch").equals(L"Yes") ? 1 : 0;
+                block[9] = analyserSetupText(alarm, L"contactState").equals(L"NC") ? 1 : 0;
                 alarmContactNC[num] = block[9];
                 // A refused alarm is not tried again and does not abandon
                 // the other groups.
@@ -479,11 +385,11 @@ bool XCDriverDeviceREDOX::writeSetupAttempt(XCDriverConnection* line, XCHttpTask
 
     auto ownText = [&](const wchar_t* name, const XmlNode*& node) {
         node = setup->findNode(name);
-        return XCDriverDeviceAnalyser::setupChanged(node);
+        return analyserSetupChanged(node);
     };
     const XmlNode* node = nullptr;
     if (ownText(L"installationType", node) &&
-        !writeSetupRegisters(line, 11100, {redoxCodeOf(kRedoxInstallations, 5, node->getText())}))
+        !writeSetupRegisters(line, 11100, {analyserCodeOf(kRedoxInstallations, 5, node->getText())}))
         return false;
     redoxProgress(progress, step, c);
     unsigned backlight = 0;
@@ -493,7 +399,7 @@ bool XCDriverDeviceREDOX::writeSetupAttempt(XCDriverConnection* line, XCHttpTask
         return false;
     redoxProgress(progress, step, c + 1);
     if (ownText(L"profile", node) &&
-        !writeSetupRegisters(line, 11104, {redoxCodeOf(kRedoxProfiles, 3, node->getText())}))
+        !writeSetupRegisters(line, 11104, {analyserCodeOf(kRedoxProfiles, 3, node->getText())}))
         return false;
     redoxProgress(progress, step, c + 2);
     if (ownText(L"showHarmonics", node) &&
@@ -508,8 +414,8 @@ bool XCDriverDeviceREDOX::writeSetupAttempt(XCDriverConnection* line, XCHttpTask
     redoxProgress(progress, step, c + 4);
     if (ownText(L"inputMode", node)) {
         const std::vector<uint16_t> modes = {
-            static_cast<uint16_t>(redoxText(node, L"input1").equals(L"Logic") ? 1 : 0),
-            static_cast<uint16_t>(redoxText(node, L"input2").equals(L"Logic") ? 1 : 0)};
+            static_cast<uint16_t>(analyserSetupText(node, L"input1").equals(L"Logic") ? 1 : 0),
+            static_cast<uint16_t>(analyserSetupText(node, L"input2").equals(L"Logic") ? 1 : 0)};
         if (!writeSetupRegisters(line, 11110, modes))
             return false;
         identifyFirst = true;
@@ -517,25 +423,16 @@ bool XCDriverDeviceREDOX::writeSetupAttempt(XCDriverConnection* line, XCHttpTask
     redoxProgress(progress, step, c + 5);
     if (ownText(L"display", node)) {
         uint32_t display = 0;
-        for (const RedoxCodeText& flag : kRedoxDisplay)
+        for (const AnalyserCodeText& flag : kRedoxDisplay)
             if (setupIsTrue(node, flag.text))
                 display |= flag.code;
         if (!writeSetupRegisters(line, 11130, redoxWords(display)))
             return false;
     }
     redoxProgress(progress, step, c + 6);
-    if (ownText(L"channels", node)) {
-        unsigned word = 0;
-        for (int i = 0; i < 3; ++i) {
-            if (setupIsTrue(node, i == 0 ? L"invertPhase1" : i == 1 ? L"invertPhase2" : L"invertPhase3"))
-                word |= 1u << (12 + i);
-            XmlNode* channels = const_cast<XmlNode*>(node);
-            word |= redoxPhaseCode(channels->findNodeFormat(L"current?num=%d?", i)) << (6 + 2 * i);
-            word |= redoxPhaseCode(channels->findNodeFormat(L"voltage?num=%d?", i)) << (2 * i);
-        }
-        if (!writeSetupRegisters(line, 3010, {static_cast<uint16_t>(word)}))
-            return false;
-    }
+    if (ownText(L"channels", node) &&
+        !writeSetupRegisters(line, 3010, {static_cast<uint16_t>(analyserChannelWord(node))}))
+        return false;
     redoxProgress(progress, step, c + 7);
     if (ownText(L"energyRange", node) && setupIsTrue(info, L"canSetupEnergyRange") &&
         !writeSetupRegisters(line, 11140, {static_cast<uint16_t>(node->getText().equals(L"Short") ? 1 : 0)}))

@@ -1,5 +1,7 @@
 #include "drivers/compact/XCDriverDeviceBATOL.h"
+#include "drivers/compact/XCDriverDeviceGUTIL.h"
 #include "drivers/compact/XCDriverDeviceREDOX.h"
+#include "drivers/containers/XCDriverContainerGUTILTCP.h"
 #include "drivers/compact/XCDriverVarsDeviceBATOL.h"
 #include "drivers/compact/XCDriverVarsDeviceGUTIL.h"
 #include "drivers/compact/XCDriverVarsDeviceREDOX.h"
@@ -10,6 +12,11 @@
 namespace {
 
 typedef DriverTypeRegistration T;
+
+// The GUTIL analyser with its communication module, reached over TCP.
+XCDriver* createContainerGUTILTCP(int) {
+    return new XCDriverContainerGUTILTCP(new XCDriverDeviceGUTIL(1));
+}
 
 } // namespace
 
@@ -68,11 +75,11 @@ void registerModelsCompact(ModelRegistry& registry) {
                      .stations(255, 1)
                      .listedInCatalogue()
                      .supported()
-                     .deviceDriver(L"XCDriverDeviceGUTIL", 0)
+                     .deviceDriver(L"XCDriverDeviceGUTIL", 0, &constructDriverVariant<XCDriverDeviceGUTIL>)
                      .table(&makeEmptyDriverVars<XCDriverVarsDeviceGUTIL>));
     registry.add(DriverTypeRegistration("LIZOTCP", 105)
                      .catalogue(T::Measure, T::Analog | T::Text | T::FirstLevel, 103)
                      .icons("GUTIL")
                      .channels({L"ModbusTCP"})
-                     .firstLevelDriver(L"XCDriverContainerGUTILTCP", 1));
+                     .firstLevelDriver(L"XCDriverContainerGUTILTCP", 1, &createContainerGUTILTCP));
 }

@@ -23,8 +23,8 @@ const uint8_t kCppPeakAverageReset[] = {0x55, 0x55, 0x00, 0x00};
 
 const AnalyserReadStep kCppSteps[] = {
     {4, 1, 4, 0, false},
-    {2, 0, 0, 0, false, kCppDemandRequest, 4, 9},
-    {1, 0, 0, 0, false, kCppRelayRequest, 4, 5},
+    {2, 0, 0, 0, false, false, kCppDemandRequest, 4, 9},
+    {1, 0, 0, 0, false, false, kCppRelayRequest, 4, 5},
 };
 
 const AnalyserIdentity kCppIdentity = {10000, XCDriverDeviceTAHIKCPP::kModelCode,

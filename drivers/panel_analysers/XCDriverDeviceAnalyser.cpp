@@ -126,13 +126,14 @@ XCDriverDevice::PollTransactionResult XCDriverDeviceAnalyser::pollTransaction(XC
                            : answer.buildReadRegisters(stationNumber, plan.address, count, plan.function);
     if (built)
         line->execute(&answer, true);
-    if (!built || answer.getStatus() != XCDeviceTransaction::OK) {
+    const bool answered = built && answer.getStatus() == XCDeviceTransaction::OK;
+    if (!answered && !plan.optional) {
         stepFailed(step, built ? answer.getStatus() : -1);
         pollStepIndex = retryStep(step);
         return PollRetry;
     }
 
-    if (plan.extreme) {
+    if (answered && plan.extreme) {
         const uint32_t marker = plan.extreme == 1 ? 0x80000001u : 0x7FFFFFFFu;
         if (analyserU32(answer, extremeRegister(step)) == marker) {
             // No extreme since the last reset: the cycle ends here, or goes
@@ -147,7 +148,7 @@ XCDriverDevice::PollTransactionResult XCDriverDeviceAnalyser::pollTransaction(XC
             return PollContinue;
         }
     }
-    {
+    if (answered) {
         CSyncLock values(&driverMutex);
         if (values.lock(0xFFFFFFFFu)) {
             if (plan.waitsForReset && resetPendingFor(step))
@@ -554,14 +555,6 @@ void XCDriverDeviceAnalyser::putSetupFields(XmlNode* element, const std::vector<
 
 const wchar_t* XCDriverDeviceAnalyser::setupFlag(bool value) {
     return value ? L"T" : L"F";
-}
-
-bool XCDriverDeviceAnalyser::setupChanged(const XmlNode* node) {
-    if (!node)
-        return false;
-    XCWString changed;
-    node->getAttribute(changed, L"changed", L"");
-    return changed.equals(L"T");
 }
 
 bool XCDriverDeviceAnalyser::setupIsTrue(const XmlNode* node, const wchar_t* path) {

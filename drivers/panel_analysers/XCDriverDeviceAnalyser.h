@@ -24,6 +24,10 @@ struct AnalyserReadStep {
     // Not decoded while a reset it waits for is pending (resetPendingFor):
     // read again after it.
     bool waitsForReset;
+    // A read the cycle can do without: when it is not answered, the cycle
+    // goes on with the next step (a device without those registers), and
+    // no error is counted for it.
+    bool optional = false;
     // A request of the device's own form: the data bytes after station and
     // function (null: a standard read) and the answer's whole length.
     const uint8_t* rawData = nullptr;
@@ -177,10 +181,16 @@ struct AnalyserCounterRow {
 // code firstPayload + p - 1, holds the orders 2 to lastOrder of that phase
 // that the file stores; order j of phase p has the code
 // firstOrder + 3 (j - 1) + (p - 1), firstOrder being order 1 of phase 1.
+// With packed codes the steps differ: the payload of phase p is
+// firstPayload + payloadStep (p - 1), order j of phase p firstOrder +
+// orderStep (j - 1) + phaseStep (p - 1).
 struct AnalyserHarmonicsRow {
     uint32_t firstPayload;
     uint32_t firstOrder;
     int lastOrder;
+    uint32_t payloadStep = 1;
+    uint32_t orderStep = 3;
+    uint32_t phaseStep = 1;
 };
 
 // A counter's roll-over point: from a reading above `threshold` and not
@@ -276,10 +286,12 @@ struct AnalyserForcedRegister {
 };
 
 // A forced command: a value above 0 switches the coil on; 0 or less is
-// only cleared.
+// only cleared. A command of two coils (secondCoil not 0) switches both on,
+// in order, and is done only once both were taken.
 struct AnalyserCommandCoil {
     uint32_t code;
     int coil;
+    int secondCoil = 0;
 };
 
 // A forced value sent as a frame of the device's own form: a value with a
@@ -296,6 +308,21 @@ struct AnalyserForcedFrame {
     int choiceCount;
     int answerLength;
 };
+
+// A unit set-up entry of the packed-code analysers: the families whose
+// display format it sets, at one harmonic order (0: the family as a whole;
+// 1 the fundamental of a harmonic family). A later entry overrides the
+// families an earlier one set.
+struct AnalyserUnitFamilies {
+    const wchar_t* name;
+    std::vector<int> families;
+    int order;
+};
+
+// The unit entries the compact analysers with packed codes share ("V",
+// "A", "D", "HZ", "AP-VA", "CP-IP", "IP", "CP", "PF", "AE", "CE-IE", "CE",
+// "IE", "VAE", "ARM", "KGCO2", "COST", "TIME").
+const std::vector<AnalyserUnitFamilies>& analyserCompactUnitFamilies();
 
 // The resets a compact analyser gets after a stored record: its maxima and
 // minima always, its demand maxima when the demand window slides.
@@ -405,6 +432,16 @@ public:
 
     // ---- set-up document helpers ----
 
+    // The CO2 and cost ratios of a set-up document ("ratioKgCO2" and
+    // "ratioCost", each "consumed" at 10020 and 10028, "generated" at 10024
+    // and 10032) with the tariff fields; the progress step after each of
+    // the two. Read: the sections added below `setup`; write: the changed
+    // sides written. False when a read or write failed.
+    bool readSetupRatioSections(XCDriverConnection* line, XmlNode* setup, const AnalyserSetupField* fields,
+                                size_t count, XCHttpTaskProgress* progress, double step, int& k);
+    bool writeSetupRatioSections(XCDriverConnection* line, const XmlNode* setup,
+                                 const AnalyserSetupField* fields, size_t count, XCHttpTaskProgress* progress,
+                                 double step, int& k);
     // Reads `count` registers from `first` (function 4, 3 tries unless
     // given).
     bool readSetupRegisters(XCDriverConnection* line, int first, int count, std::vector<uint16_t>& out,
@@ -438,9 +475,6 @@ public:
     bool sendCommandCoilTries(XCDriverConnection* line, int coil, int tries);
     // A flag of the set-up documents: "T" or "F".
     static const wchar_t* setupFlag(bool value);
-    // Whether the client marked a section of a set-up document changed
-    // (attribute "changed" = "T"); false without a node.
-    static bool setupChanged(const XmlNode* node);
     // Whether the element below the node is the flag "T"; false without a
     // node.
     static bool setupIsTrue(const XmlNode* node, const wchar_t* path);
@@ -461,6 +495,12 @@ public:
     // relay 2).
     static unsigned putSetupInputs(XmlNode* info, XmlNode* ratios, const XCModBusTransaction& bits,
                                    const AnalyserCapabilities& caps);
+    // The password of registers 11120-11121 the compact analysers share,
+    // written only when the client changed "information/password": an
+    // empty one keeps the password the device holds and sets only whether
+    // it is asked for ("hasPassword"). True when nothing had to be written
+    // or the device took it.
+    bool writeCompactSetupPassword(XCDriverConnection* line, const XmlNode* info);
     // Registers 1050-1051 read: the document says only whether a password
     // is set, never the password itself.
     bool readSetupPassword(XCDriverConnection* line, XmlNode* info);
@@ -618,6 +658,35 @@ protected:
     // The held value of one of the rows' variables; false for another code.
     bool heldDemandValue(const AnalyserDemandRow* rows, size_t count, uint32_t code, double& value) const;
     void clearHeldDemand();
+    // One demand reading of a row: fed to the row's instantaneous variables
+    // (maxima false) or maximum variables (true), then held as
+    // holdDemandRow does.
+    void feedDemandRow(const AnalyserDemandRow& row, double value, bool maxima, bool fixedWindow);
+    // The held value of a row: an instantaneous reading is held when the
+    // window is fixed, a maximum raises the held value of its sign.
+    void holdDemandRow(const AnalyserDemandRow& row, double value, bool maxima, bool fixedWindow);
+
+    // ---- packed codes (kind in bits 29-30, sign in bit 18, counter
+    // reading in bits 16-17) ----
+
+    // The magnitude of a reading to the consumed code when it is 0 or more
+    // (generated 0), else to the generated code (consumed 0).
+    void feedSplitPair(uint32_t consumed, uint32_t generated, double value, bool negative);
+    // The held maxima and minima readings of one instantaneous code: the
+    // larger to the maximum (code + blockSize), the smaller to the minimum
+    // (code + 2 x blockSize); a reading not held yet counts as 0.
+    void resolveExtremeCell(uint32_t code);
+    // The value fed to every counter reading of the code (the counter, its
+    // begin, end and increment readings) the table holds.
+    void feedCounterVariants(uint32_t code, double value);
+    // The unit set-up entries found under the node, by key family + 512 x
+    // order: factor (default -500) and decimals (default 500).
+    static void parseUnitFamilies(std::map<int, int>& factors, std::map<int, int>& decimals,
+                                  const std::vector<AnalyserUnitFamilies>& entries, const XmlNode* units);
+    // The display formats of the keys applied: every variable takes the
+    // entry of its family and order (code & 0xFFFF) or, failing that, of
+    // its family alone. Nothing when no entry was found.
+    void applyUnitFamilies(const std::map<int, int>& factors, const std::map<int, int>& decimals);
     // Writes the forced outputs (on when above 0, else off), registers and
     // commands of the rows under the rules of forced values: a disabled
     // variable only loses its forced value. 1 when every write was taken
@@ -660,6 +729,13 @@ protected:
     // keeps it) written, then coil 2000 sent; 1 when nothing had to change
     // or the registers were written, 0 otherwise.
     int setAnalyserBaudRate(XCDriverConnection* line, int newStation, int speedCode);
+    // The communication set-up of registers 10050-10055 the compact
+    // analysers share: the speed codes 13 to lastSpeedCode are the device's
+    // speeds 0, 1 ... (0 keeps the present one); a new station (0 keeps
+    // it). 1 when nothing had to change or the registers were written
+    // (then coil 2000 is sent, up to 3 times, whatever its answer), 0 for
+    // another speed code or a read or write that failed.
+    int setCompactBaudRate(XCDriverConnection* line, int newStation, int speedCode, int lastSpeedCode);
 
     std::atomic<int> lastCycleStatus;
     // Resets that wait for the next poll cycle.
@@ -697,3 +773,28 @@ void analyserFirmwareText(const XCModBusTransaction& answer, int& version, bool&
 // (the stored values are rounded separately, so their product can fall
 // below the power they belong to).
 double phaseApparentPower(const XCStdFile& file, int voltage, int current, int activePower);
+
+// ---- set-up documents of the compact analysers ----
+
+// A device code and the text a set-up document shows for it.
+struct AnalyserCodeText {
+    unsigned code;
+    const wchar_t* text;
+};
+
+// The text of the list for a code, "UNKNOWN" for another.
+const wchar_t* analyserTextOf(const AnalyserCodeText* list, size_t count, unsigned code);
+// The code of a text of the list, 0 for another.
+uint16_t analyserCodeOf(const AnalyserCodeText* list, size_t count, const XCWString& text);
+// Whether the client marked the element changed ("changed" = "T").
+bool analyserSetupChanged(const XmlNode* node);
+// The text of the element below the node; empty without one.
+XCWString analyserSetupText(const XmlNode* node, const wchar_t* path);
+// The channel word (register 3010) into "channels": per channel 0-2 a
+// "voltage" (bits 2j) and a "current" (bits 6 + 2j) with "num" and "phase"
+// ("L1", "L2", "L3", "NONE"), then "invertPhase1" to "invertPhase3" (bits
+// 12-14).
+void analyserPutChannels(XmlNode* channels, unsigned word);
+// The channel word of a "channels" element; a missing channel or another
+// phase text gives "NONE" (3).
+unsigned analyserChannelWord(const XmlNode* channels);

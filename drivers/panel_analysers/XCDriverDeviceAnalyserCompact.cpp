@@ -56,45 +56,140 @@ void XCDriverDeviceAnalyser::holdExtreme(uint32_t code, int slot, double value) 
 }
 
 void XCDriverDeviceAnalyser::resolveExtremes() {
-    for (const auto& cell : extremeCells) {
-        const bool firstLarger = !(cell.second.first < cell.second.second);
-        sampleCode(cell.first + blockSize(), firstLarger ? cell.second.first : cell.second.second);
-        sampleCode(cell.first + 2 * blockSize(), firstLarger ? cell.second.second : cell.second.first);
+    for (const auto& cell : extremeCells)
+        resolveExtremeCell(cell.first);
+}
+
+void XCDriverDeviceAnalyser::resolveExtremeCell(uint32_t code) {
+    const std::pair<double, double>& cell = extremeCells[code];
+    const bool firstLarger = !(cell.first < cell.second);
+    sampleCode(code + blockSize(), firstLarger ? cell.first : cell.second);
+    sampleCode(code + 2 * blockSize(), firstLarger ? cell.second : cell.first);
+}
+
+void XCDriverDeviceAnalyser::feedSplitPair(uint32_t consumed, uint32_t generated, double value,
+                                           bool negative) {
+    const double magnitude = value < 0.0 ? -value : value;
+    sampleCode(consumed, negative ? 0.0 : magnitude);
+    sampleCode(generated, negative ? magnitude : 0.0);
+}
+
+void XCDriverDeviceAnalyser::feedCounterVariants(uint32_t code, double value) {
+    const uint32_t counter = code & ~(3u << 16);
+    for (uint32_t variant = 0; variant < 4; ++variant)
+        sampleCode(counter | (variant << 16), value);
+}
+
+const std::vector<AnalyserUnitFamilies>& analyserCompactUnitFamilies() {
+    static const std::vector<AnalyserUnitFamilies> entries = {
+        {L"V", {1, 2}, 0},
+        {L"V", {16}, 1},
+        {L"A", {4, 34}, 0},
+        {L"A", {17}, 1},
+        {L"D", {3, 5}, 0},
+        {L"HZ", {6}, 0},
+        {L"AP-VA", {7, 13, 35, 36}, 0},
+        {L"CP-IP", {12, 11, 38, 37, 8, 9, 10}, 0},
+        {L"IP", {11}, 0},
+        {L"CP", {12}, 0},
+        {L"PF", {14, 15}, 0},
+        {L"AE", {20}, 0},
+        {L"CE-IE", {22, 21, 23}, 0},
+        {L"CE", {22}, 0},
+        {L"IE", {21}, 0},
+        {L"VAE", {24}, 0},
+        {L"ARM", {16, 17}, 0},
+        {L"KGCO2", {31}, 0},
+        {L"COST", {30}, 0},
+        {L"TIME", {29}, 0},
+    };
+    return entries;
+}
+
+void XCDriverDeviceAnalyser::parseUnitFamilies(std::map<int, int>& factors, std::map<int, int>& decimals,
+                                               const std::vector<AnalyserUnitFamilies>& entries,
+                                               const XmlNode* units) {
+    if (!units)
+        return;
+    for (const AnalyserUnitFamilies& entry : entries) {
+        XCWString path(L"unit?name=");
+        path.append(entry.name);
+        path.append(L"?");
+        const XmlNode* node = units->findNode(path.data());
+        if (!node)
+            continue;
+        const int factor = node->getChildInt(L"factor", -500);
+        const int places = node->getChildInt(L"decimals", 500);
+        for (int family : entry.families) {
+            factors[family + 512 * entry.order] = factor;
+            decimals[family + 512 * entry.order] = places;
+        }
+    }
+}
+
+void XCDriverDeviceAnalyser::applyUnitFamilies(const std::map<int, int>& factors,
+                                               const std::map<int, int>& decimals) {
+    if (factors.empty())
+        return;
+    CSyncLock values(&driverMutex);
+    if (!values.lock(0xFFFFFFFFu))
+        return;
+    for (auto it = variablesByCodeBegin(); it != variablesByCodeEnd(); ++it) {
+        XCVSVariable* variable = it->second;
+        if (!variable)
+            continue;
+        const int withOrder = static_cast<int>(it->first & 0xFFFFu);
+        const int family = static_cast<int>(it->first & 0x1FFu);
+        auto found = factors.find(withOrder);
+        if (found == factors.end())
+            found = factors.find(family);
+        if (found == factors.end())
+            continue;
+        auto places = decimals.find(found->first);
+        variable->setDisplayFormat(found->second, places != decimals.end() ? places->second : 500);
     }
 }
 
 void XCDriverDeviceAnalyser::feedDemandRows(const XCModBusTransaction& answer, int base,
                                             const AnalyserDemandRow* rows, size_t count, bool maxima,
                                             bool fixedWindow) {
-    for (size_t i = 0; i < count; ++i) {
-        const AnalyserDemandRow& row = rows[i];
-        const double value = analyserS32(answer, base + row.offset) * row.scale;
-        const bool split = row.generated != 0;
-        const double consumed = split && value < 0.0 ? 0.0 : value;
-        const double generated = value < 0.0 ? -value : 0.0;
-        const size_t last = static_cast<size_t>(row.slot) + (split ? 1 : 0);
-        if (heldDemand.size() <= last)
-            heldDemand.resize(last + 1, 0.0);
-        double* held = &heldDemand[static_cast<size_t>(row.slot)];
-        if (!maxima) {
-            sampleCode(row.consumed, consumed);
-            if (split)
-                sampleCode(row.generated, generated);
-            if (fixedWindow) {
-                held[0] = consumed;
-                if (split)
-                    held[1] = generated;
-            }
-            continue;
-        }
-        sampleCode(row.consumedMaximum, consumed);
-        if (split)
-            sampleCode(row.generatedMaximum, generated);
-        if (consumed > held[0])
+    for (size_t i = 0; i < count; ++i)
+        feedDemandRow(rows[i], analyserS32(answer, base + rows[i].offset) * rows[i].scale, maxima,
+                      fixedWindow);
+}
+
+void XCDriverDeviceAnalyser::feedDemandRow(const AnalyserDemandRow& row, double value, bool maxima,
+                                           bool fixedWindow) {
+    const bool split = row.generated != 0;
+    const double consumed = split && value < 0.0 ? 0.0 : value;
+    const double generated = value < 0.0 ? -value : 0.0;
+    sampleCode(maxima ? row.consumedMaximum : row.consumed, consumed);
+    if (split)
+        sampleCode(maxima ? row.generatedMaximum : row.generated, generated);
+    holdDemandRow(row, value, maxima, fixedWindow);
+}
+
+void XCDriverDeviceAnalyser::holdDemandRow(const AnalyserDemandRow& row, double value, bool maxima,
+                                           bool fixedWindow) {
+    const bool split = row.generated != 0;
+    const double consumed = split && value < 0.0 ? 0.0 : value;
+    const double generated = value < 0.0 ? -value : 0.0;
+    const size_t last = static_cast<size_t>(row.slot) + (split ? 1 : 0);
+    if (heldDemand.size() <= last)
+        heldDemand.resize(last + 1, 0.0);
+    double* held = &heldDemand[static_cast<size_t>(row.slot)];
+    if (!maxima) {
+        if (fixedWindow) {
             held[0] = consumed;
-        if (split && generated > held[1])
-            held[1] = generated;
+            if (split)
+                held[1] = generated;
+        }
+        return;
     }
+    if (consumed > held[0])
+        held[0] = consumed;
+    if (split && generated > held[1])
+        held[1] = generated;
 }
 
 void XCDriverDeviceAnalyser::publishHeldDemand(const AnalyserDemandRow* rows, size_t count) {
@@ -169,7 +264,11 @@ int XCDriverDeviceAnalyser::writeForcedRows(XCDriverConnection* line, const Anal
         if (!v)
             continue;
         if (value > 0.0) {
-            failed = !writeModbusCoil(line, v, commands[i].coil) || failed;
+            // The first coil of a pair is sent as it is; the forced value
+            // stays until the second one is taken too.
+            const bool first = commands[i].secondCoil == 0 || sendCommandCoilOnce(line, commands[i].coil);
+            const int last = commands[i].secondCoil != 0 ? commands[i].secondCoil : commands[i].coil;
+            failed = !(first && writeModbusCoil(line, v, last)) || failed;
             continue;
         }
         CSyncLock values(&driverMutex);
@@ -250,6 +349,96 @@ int XCDriverDeviceAnalyser::setupStationBySerial(XCDriverConnection* line, XCHtt
     sleepMs(100);
     line->open();
     return result;
+}
+
+int XCDriverDeviceAnalyser::setCompactBaudRate(XCDriverConnection* line, int newStation, int speedCode,
+                                               int lastSpeedCode) {
+    int deviceSpeed = -1;
+    if (speedCode >= 13 && speedCode <= lastSpeedCode)
+        deviceSpeed = speedCode - 13;
+    else if (speedCode != 0)
+        return 0;
+    std::vector<uint16_t> block;
+    if (!readSetupRegisters(line, 10050, 6, block))
+        return 0;
+    const bool keepSpeed = deviceSpeed < 0 || deviceSpeed == block[2];
+    if (deviceSpeed < 0)
+        deviceSpeed = block[2];
+    if (newStation <= 0 && keepSpeed)
+        return 1;
+    const std::vector<uint16_t> setting = {
+        0,
+        static_cast<uint16_t>((newStation > 0 ? newStation : stationNumber) & 0xFF),
+        static_cast<uint16_t>(deviceSpeed > 4 ? 4 : deviceSpeed),
+        0,
+        0,
+        0};
+    if (!writeSetupRegisters(line, 10050, setting))
+        return 0;
+    // The device takes the new setting on coil 2000; its answer does not
+    // change the result.
+    sendCommandCoilTries(line, 2000, 3);
+    return 1;
+}
+
+namespace {
+
+const struct {
+    const wchar_t* name;
+    int consumed;
+    int generated;
+} kAnalyserRatioSections[2] = {{L"ratioKgCO2", 10020, 10024}, {L"ratioCost", 10028, 10032}};
+
+} // namespace
+
+bool XCDriverDeviceAnalyser::readSetupRatioSections(XCDriverConnection* line, XmlNode* setup,
+                                                    const AnalyserSetupField* fields, size_t count,
+                                                    XCHttpTaskProgress* progress, double step, int& k) {
+    std::vector<uint16_t> block;
+    for (const auto& section : kAnalyserRatioSections) {
+        XmlNode* node = setup->addChild(section.name);
+        if (!readSetupRegisters(line, section.consumed, static_cast<int>(count), block))
+            return false;
+        putSetupFields(node->addChild(L"consumed"), block, fields, count);
+        if (!readSetupRegisters(line, section.generated, static_cast<int>(count), block))
+            return false;
+        putSetupFields(node->addChild(L"generated"), block, fields, count);
+        if (progress)
+            progress->setPercentDone(++k * step);
+    }
+    return true;
+}
+
+bool XCDriverDeviceAnalyser::writeSetupRatioSections(XCDriverConnection* line, const XmlNode* setup,
+                                                     const AnalyserSetupField* fields, size_t count,
+                                                     XCHttpTaskProgress* progress, double step, int& k) {
+    for (const auto& section : kAnalyserRatioSections) {
+        const XmlNode* node = setup->findNode(section.name);
+        for (int side = 0; side < 2; ++side) {
+            const XmlNode* part = node ? node->findNode(side == 0 ? L"consumed" : L"generated") : nullptr;
+            if (!analyserSetupChanged(part))
+                continue;
+            std::vector<uint16_t> block(count, 0);
+            takeSetupFields(part, block, fields, count);
+            if (!writeSetupRegisters(line, side == 0 ? section.consumed : section.generated, block))
+                return false;
+        }
+        if (progress)
+            progress->setPercentDone(++k * step);
+    }
+    return true;
+}
+
+bool XCDriverDeviceAnalyser::writeCompactSetupPassword(XCDriverConnection* line, const XmlNode* info) {
+    const XmlNode* password = info ? info->findNode(L"password") : nullptr;
+    if (!analyserSetupChanged(password))
+        return true;
+    const uint16_t enabled = setupIsTrue(info, L"hasPassword") ? 1 : 0;
+    if (analyserSetupText(info, L"password").isEmpty())
+        return writeSetupRegisters(line, 11121, {enabled});
+    unsigned number = 0;
+    return restoreSetupPassword(info, number) &&
+           writeSetupRegisters(line, 11120, {static_cast<uint16_t>(number), enabled});
 }
 
 bool XCDriverDeviceAnalyser::parseSetupSigned(const XmlNode* node, const wchar_t* path, int32_t& out) {
@@ -341,4 +530,79 @@ int XCDriverDeviceAnalyser::writeForcedFrames(XCDriverConnection* line, const An
             setPendingWrites(false);
     }
     return failed ? 0 : 1;
+}
+
+// ------------------------------------------------- set-up document helpers
+
+namespace {
+
+const AnalyserCodeText kAnalyserPhases[] = {{0, L"L1"}, {1, L"L2"}, {2, L"L3"}, {3, L"NONE"}};
+
+// The phase of a channel element: "L1" 0, "L2" 1, "L3" 2; none or any
+// other text 3.
+unsigned analyserPhaseCode(const XmlNode* channel) {
+    const XCWString phase = analyserSetupText(channel, L"phase");
+    for (unsigned code = 0; code < 3; ++code)
+        if (phase.equals(kAnalyserPhases[code].text))
+            return code;
+    return 3;
+}
+
+const wchar_t* const kAnalyserInvertNames[3] = {L"invertPhase1", L"invertPhase2", L"invertPhase3"};
+
+} // namespace
+
+const wchar_t* analyserTextOf(const AnalyserCodeText* list, size_t count, unsigned code) {
+    for (size_t i = 0; i < count; ++i)
+        if (list[i].code == code)
+            return list[i].text;
+    return L"UNKNOWN";
+}
+
+uint16_t analyserCodeOf(const AnalyserCodeText* list, size_t count, const XCWString& text) {
+    for (size_t i = 0; i < count; ++i)
+        if (text.equals(list[i].text))
+            return static_cast<uint16_t>(list[i].code);
+    return 0;
+}
+
+bool analyserSetupChanged(const XmlNode* node) {
+    if (!node)
+        return false;
+    XCWString changed;
+    node->getAttribute(changed, L"changed", L"");
+    return changed.equals(L"T");
+}
+
+XCWString analyserSetupText(const XmlNode* node, const wchar_t* path) {
+    XCWString text;
+    if (node)
+        node->getChildText(text, path, L"");
+    return text;
+}
+
+void analyserPutChannels(XmlNode* channels, unsigned word) {
+    for (int i = 0; i < 3; ++i) {
+        XmlNode* voltage = channels->addChild(L"voltage");
+        voltage->setChildInt(L"num", i);
+        voltage->setChildText(L"phase", analyserTextOf(kAnalyserPhases, 4, (word >> (2 * i)) & 3u));
+        XmlNode* current = channels->addChild(L"current");
+        current->setChildInt(L"num", i);
+        current->setChildText(L"phase", analyserTextOf(kAnalyserPhases, 4, (word >> (6 + 2 * i)) & 3u));
+    }
+    for (int i = 0; i < 3; ++i)
+        channels->setChildText(kAnalyserInvertNames[i],
+                               XCDriverDeviceAnalyser::setupFlag(((word >> (12 + i)) & 1u) != 0));
+}
+
+unsigned analyserChannelWord(const XmlNode* channels) {
+    unsigned word = 0;
+    XmlNode* node = const_cast<XmlNode*>(channels);
+    for (int i = 0; i < 3; ++i) {
+        if (XCDriverDeviceAnalyser::setupIsTrue(channels, kAnalyserInvertNames[i]))
+            word |= 1u << (12 + i);
+        word |= analyserPhaseCode(node->findNodeFormat(L"current?num=%d?", i)) << (6 + 2 * i);
+        word |= analyserPhaseCode(node->findNodeFormat(L"voltage?num=%d?", i)) << (2 * i);
+    }
+    return word;
 }

@@ -189,13 +189,16 @@ bool XCDriverDeviceAnalyser::readHistoryFile(HistoryRecordSet& records, const XC
             break;
         }
         for (const AnalyserHarmonicsRow& harmonics : table->harmonics) {
-            if (code < harmonics.firstPayload || code >= harmonics.firstPayload + 3)
+            if (code < harmonics.firstPayload ||
+                (code - harmonics.firstPayload) % harmonics.payloadStep != 0 ||
+                (code - harmonics.firstPayload) / harmonics.payloadStep >= 3)
                 continue;
-            const uint32_t phase = code - harmonics.firstPayload;
+            const uint32_t phase = (code - harmonics.firstPayload) / harmonics.payloadStep;
             column.use = AnalyserColumnPayload;
             for (int order = 2; order <= harmonics.lastOrder; ++order) {
-                const int index =
-                    recordIndexOf(harmonics.firstOrder + 3 * static_cast<uint32_t>(order - 1) + phase);
+                const int index = recordIndexOf(harmonics.firstOrder +
+                                                harmonics.orderStep * static_cast<uint32_t>(order - 1) +
+                                                harmonics.phaseStep * phase);
                 if (index >= 0)
                     column.orders.push_back({index, order});
             }

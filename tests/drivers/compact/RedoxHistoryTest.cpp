@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "../framework/StoreTestSupport.h"
+#include "CompactHistoryFiles.h"
 #include "../panel_analysers/AnalyserLoadedRows.h"
 #include "drivers/compact/XCDriverDeviceREDOX.h"
 #include "drivers/framework/ModelRegistry.h"
@@ -26,19 +27,7 @@
 namespace {
 
 unsigned long redoxPacked(int month, int day, int hour, int minute) {
-    return static_cast<unsigned long>(
-        packTimestamp(XCDateTime(2024, month, day, hour, minute, 0, 0, 0).toUnixTime(), 2000));
-}
-
-// Whole numbers as integers (the writer packs dates and integer types from
-// them), others with their thousandths.
-std::string redoxJsonNumber(double value) {
-    char text[48];
-    if (value == static_cast<double>(static_cast<long long>(value)))
-        std::snprintf(text, sizeof text, "%lld", static_cast<long long>(value));
-    else
-        std::snprintf(text, sizeof text, "%.3f", value);
-    return text;
+    return compactPackedDate(2024, month, day, hour, minute);
 }
 
 class RedoxHistory : public ::testing::Test {
@@ -75,29 +64,9 @@ protected:
     // and the given record codes, one row per record.
     void writeMonth(int month, const std::vector<unsigned>& codes,
                     const std::vector<std::vector<double>>& rows) {
-        wchar_t path[1024];
-        path[0] = 0;
-        driver->getDataFilePath(path, 1024, XCDateTime(2024, month, 1, 0, 0, 0, 0, 0), 0);
-        XCString narrow;
-        wideToUtf8(narrow, XCWString(path));
-        const std::string host = XCHostPath::map(narrow.data());
-        std::filesystem::create_directories(host.substr(0, host.rfind('/')));
-        std::string json =
-            "{\"name\":\"DrvREDOX\",\"version\":\"Alpha\",\"header\":[[20780,2000],[20790,900],[8512,-1],"
-            "[8513,-3],[8499,0],[8584,1],[8585,-3],[8687,-2]],\"records\":{\"codes\":[4409";
-        for (unsigned code : codes)
-            json += "," + std::to_string(code);
-        json += "],\"rows\":[";
-        for (size_t i = 0; i < rows.size(); ++i) {
-            json += i ? ",[" : "[";
-            for (size_t k = 0; k < rows[i].size(); ++k)
-                json += (k ? "," : "") + redoxJsonNumber(rows[i][k]);
-            json += "]";
-        }
-        json += "]}}";
-        ProgramResult r =
-            runProgram({"/usr/bin/python3", TELVARO_PEERS_DIR "/std_file.py", "write", host}, json);
-        ASSERT_EQ(0, r.exitCode) << r.output;
+        writeCompactMonth(*driver, "DrvREDOX",
+                          "[20790,900],[8512,-1],[8513,-3],[8499,0],[8584,1],[8585,-3],[8687,-2]", 2024,
+                          month, codes, rows);
     }
     AnalyserLoadedRows load(const std::vector<std::wstring>& names) {
         std::vector<std::wstring> columns;

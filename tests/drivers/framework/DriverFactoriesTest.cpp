@@ -8,6 +8,8 @@
 #include "drivers/containers/XCDriverContainerZADIXTCP.h"
 #include "drivers/compact/XCDriverDeviceBATOL.h"
 #include "drivers/compact/XCDriverDeviceREDOX.h"
+#include "drivers/compact/XCDriverDeviceGUTIL.h"
+#include "drivers/containers/XCDriverContainerGUTILTCP.h"
 #include "drivers/embedded/XCDriverEmbeddedDeviceGOJOS.h"
 #include "drivers/framework/XCDriverConnectionRSLINE.h"
 #include "drivers/tcp/XCDriverTCPDeviceDAFARPLUS.h"
@@ -360,6 +362,17 @@ const struct {
     {L"XCDriverDeviceMunin", [](XCDriver* d) { return dynamic_cast<XCDriverDeviceMunin*>(d) != nullptr; }},
     {L"XCDriverDeviceREDOX", [](XCDriver* d) { return dynamic_cast<XCDriverDeviceREDOX*>(d) != nullptr; }},
     {L"XCDriverDeviceBATOL", [](XCDriver* d) { return dynamic_cast<XCDriverDeviceBATOL*>(d) != nullptr; }},
+    {L"XCDriverDeviceGUTIL",
+     [](XCDriver* d) {
+         auto* gutil = dynamic_cast<XCDriverDeviceGUTIL*>(d);
+         return gutil && !gutil->hasWifiModule();
+     }},
+    {L"XCDriverContainerGUTILTCP",
+     [](XCDriver* d) {
+         auto* container = dynamic_cast<XCDriverContainerGUTILTCP*>(d);
+         auto* gutil = container ? dynamic_cast<XCDriverDeviceGUTIL*>(container->getDevice()) : nullptr;
+         return gutil && gutil->hasWifiModule();
+     }},
     {L"XCDriverDeviceTUJEK",
      [](XCDriver* d) {
          return dynamic_cast<XCDriverDeviceTUJEK*>(d) != nullptr &&
@@ -506,8 +519,8 @@ TEST_F(DriverFactories, DeviceTypesCreateTheirModelOrNothing) {
     // GMODBUS, GMODBUSfromVANTREL, BABA, HURUD, FIJUK, GOZU, KIGIR, BERED,
     // FUDEX, TUJEK, REZI, REDOX, FOLEN, RF-GATEWAY, VULIN, DETI, ZUJUS+, PEKUN,
     // GIEC, NALAS, KODAX, RALON, ZADIX, BOKOS, NURIL, BATOL, TAHIK, TAHIKCPP,
-    // RITAL, BINAN, JIHUK, FUZA and LUPUD
-    EXPECT_EQ(33, created);
+    // RITAL, BINAN, JIHUK, FUZA, LUPUD and LIZO
+    EXPECT_EQ(34, created);
 }
 
 TEST_F(DriverFactories, FirstLevelTypesCreateTheirModelOrNothing) {
@@ -543,7 +556,7 @@ TEST_F(DriverFactories, FirstLevelTypesCreateTheirModelOrNothing) {
         EXPECT_EQ(row.modelClass != nullptr, has(log, "is not part of this build!")) << log;
     }
     EXPECT_EQ(114u, seen.size());
-    EXPECT_EQ(38, created);
+    EXPECT_EQ(39, created);
 }
 
 TEST_F(DriverFactories, NamesOutsideTheTablesAndTheFirstLevelCheck) {
