@@ -24,7 +24,11 @@ enum AnalyserColumnUse {
     AnalyserColumnDerived,   // a value derived from three stored ones
     AnalyserColumnPayload,   // the stored harmonic orders of one phase
     AnalyserColumnBeginning, // the counter at the start of the period
-    AnalyserColumnEnd        // the counter at the end of the period
+    AnalyserColumnEnd,       // the counter at the end of the period
+    AnalyserColumnTotal,     // the sum of the parts' energies
+    AnalyserColumnTotalBeginning, // the sum of the parts' previous readings
+    AnalyserColumnTotalEnd,  // the sum of the parts' current readings
+    AnalyserColumnMaximum    // the largest of the parts' values and 0
 };
 
 // A requested column and what it needs of the file, worked out once per
@@ -51,6 +55,9 @@ struct AnalyserHistoryColumn {
     // The model's roll-over limits, when it gives them instead of the
     // maximum.
     std::vector<AnalyserCounterLimit> limits;
+    // Totals and largest-of values: the stored counters or variables they
+    // are made of, each an energy column with a state of its own.
+    std::vector<AnalyserHistoryColumn> parts;
 };
 
 // The energy of a counter that went down from `base` to `current`: true
@@ -71,8 +78,19 @@ bool analyserRolledOver(const std::vector<AnalyserCounterLimit>& limits, double 
 struct AnalyserPreviousRecord {
     bool tried = false;
     bool read = false;
-    std::vector<double> values; // by column
+    std::vector<double> values; // by record variable
 };
+
+// Whether the column, or one of its parts, still looks for the reading
+// before its first row.
+bool analyserNeedsPrevious(const AnalyserHistoryColumn& c) {
+    if ((c.use == AnalyserColumnEnergy || c.use == AnalyserColumnBeginning) && c.firstUse)
+        return true;
+    for (const AnalyserHistoryColumn& part : c.parts)
+        if (analyserNeedsPrevious(part))
+            return true;
+    return false;
+}
 
 } // namespace
 
@@ -154,6 +172,40 @@ bool XCDriverDeviceAnalyser::readHistoryFile(HistoryRecordSet& records, const XC
                 continue;
             break;
         }
+        // Totals over the tariffs and largest-of values: made of the parts
+        // the file holds.
+        for (const AnalyserTotalRow& total : table->totals) {
+            if (column.index >= 0)
+                break;
+            const AnalyserColumnUse use = code == total.total       ? AnalyserColumnTotal
+                                          : code == total.beginning ? AnalyserColumnTotalBeginning
+                                          : code == total.end       ? AnalyserColumnTotalEnd
+                                                                    : AnalyserColumnStored;
+            if (use == AnalyserColumnStored)
+                continue;
+            column.use = use;
+            for (uint32_t counter : total.counters) {
+                AnalyserHistoryColumn part;
+                if (counterColumn(part, counter, AnalyserColumnEnergy))
+                    column.parts.push_back(part);
+            }
+            kept = !column.parts.empty() || use == AnalyserColumnTotalEnd;
+            break;
+        }
+        for (const AnalyserMaximumRow& maximum : table->maxima) {
+            if (column.index >= 0 || code != maximum.code)
+                continue;
+            column.use = AnalyserColumnMaximum;
+            for (uint32_t source : maximum.sources) {
+                XCVSVariable* variable = findVariableByCode(source);
+                AnalyserHistoryColumn part;
+                part.index = recordIndexOf(source);
+                if (variable && variable->getEnabled() && part.index >= 0)
+                    column.parts.push_back(part);
+            }
+            kept = true;
+            break;
+        }
         if (column.use != AnalyserColumnStored) {
             if (kept)
                 columns.push_back(column);
@@ -220,16 +272,14 @@ bool XCDriverDeviceAnalyser::readHistoryFile(HistoryRecordSet& records, const XC
             previous.tried = true;
             previous.read = i > 0 && file.readRecord(i - 1);
             if (previous.read) {
-                previous.values.resize(columns.size());
-                for (size_t k = 0; k < columns.size(); ++k)
-                    previous.values[k] = columns[k].index >= 0 ? file.getRecordDouble(columns[k].index) : 0.0;
+                previous.values.resize(static_cast<size_t>(file.recordVariableCount()));
+                for (int k = 0; k < file.recordVariableCount(); ++k)
+                    previous.values[static_cast<size_t>(k)] = file.getRecordDouble(k);
             }
         };
         bool needsPrevious = false;
         for (const AnalyserHistoryColumn& c : columns)
-            needsPrevious =
-                needsPrevious ||
-                ((c.use == AnalyserColumnEnergy || c.use == AnalyserColumnBeginning) && c.firstUse && i > 0);
+            needsPrevious = needsPrevious || (i > 0 && analyserNeedsPrevious(c));
         if (needsPrevious) {
             readPrevious();
             // The current record again; should it fail now, the row waits
@@ -239,6 +289,52 @@ bool XCDriverDeviceAnalyser::readHistoryFile(HistoryRecordSet& records, const XC
         }
         XCDateTime recordDate;
         file.getRecordDate(recordDate);
+        // The energy (or, for a beginning column, the reading before) of a
+        // counter column in this record; false when the row gets none.
+        auto counterValue = [&](AnalyserHistoryColumn& c, double& out) {
+            const double current = file.getRecordDouble(c.index);
+            if (c.firstUse) {
+                // The counter at the end of the record before: the
+                // previous record of this file, or for the file's first
+                // record the last one of the previous month's file.
+                c.firstUse = false;
+                bool found = false;
+                if (i > 0) {
+                    found = previous.read && c.index >= 0 &&
+                            static_cast<size_t>(c.index) < previous.values.size();
+                    if (found)
+                        c.base = previous.values[static_cast<size_t>(c.index)];
+                } else {
+                    found = c.recordCode >= 0 &&
+                            (table->beginFromEarlierMonths
+                                 ? findLastStdValue(recordDate, c.recordCode, c.base)
+                                 : findLastStdValueOfPreviousMonth(recordDate, c.recordCode, c.base));
+                }
+                if (!found) {
+                    c.base = current;
+                    return false;
+                }
+            }
+            bool has = true;
+            if (c.use == AnalyserColumnBeginning) {
+                out = c.base;
+            } else if (current >= c.base) {
+                out = current - c.base;
+            } else if (!c.limits.empty()) {
+                has = analyserRolledOver(c.limits, c.base, current, out);
+            } else if (c.base > kAnalyserRolloverShare * c.maximum && c.base <= c.maximum) {
+                // Rolled over: up to the maximum, one count to 0, then
+                // the current reading.
+                out = (c.maximum - c.base) + c.step + current;
+            } else {
+                // The counter was reset (or read above the maximum, where
+                // a roll-over would give a negative energy): no energy for
+                // this row, counting goes on from the new reading.
+                has = false;
+            }
+            c.base = current;
+            return has;
+        };
 
         for (size_t k = 0; k < columns.size(); ++k) {
             AnalyserHistoryColumn& c = columns[k];
@@ -250,6 +346,9 @@ bool XCDriverDeviceAnalyser::readHistoryFile(HistoryRecordSet& records, const XC
                 if (c.kind == AnalyserPhaseApparent)
                     row->setDouble(c.cell,
                                    phaseApparentPower(file, c.sources[0], c.sources[1], c.sources[2]));
+                else if (c.kind == AnalyserThreePhaseAverage)
+                    row->setDouble(c.cell,
+                                   averageOfThreeRecordValues(file, c.sources[0], c.sources[1], c.sources[2]));
                 else
                     row->setDouble(c.cell,
                                    sumOfThreeRecordValues(file, c.sources[0], c.sources[1], c.sources[2]));
@@ -268,46 +367,52 @@ bool XCDriverDeviceAnalyser::readHistoryFile(HistoryRecordSet& records, const XC
                 break;
             case AnalyserColumnEnergy:
             case AnalyserColumnBeginning: {
-                const double current = file.getRecordDouble(c.index);
-                if (c.firstUse) {
-                    // The counter at the end of the record before: the
-                    // previous record of this file, or for the file's first
-                    // record the last one of the previous month's file.
-                    c.firstUse = false;
-                    bool found = false;
-                    if (i > 0) {
-                        found = previous.read;
-                        if (found)
-                            c.base = previous.values[k];
-                    } else {
-                        found = c.recordCode >= 0 &&
-                                (table->beginFromEarlierMonths
-                                     ? findLastStdValue(recordDate, c.recordCode, c.base)
-                                     : findLastStdValueOfPreviousMonth(recordDate, c.recordCode, c.base));
-                    }
-                    if (!found) {
-                        c.base = current;
-                        break;
-                    }
+                double value = 0.0;
+                if (counterValue(c, value))
+                    row->setDouble(c.cell, value);
+                break;
+            }
+            case AnalyserColumnTotal: {
+                // Every part moves on, also when another has no energy.
+                double sum = 0.0;
+                bool complete = true;
+                for (AnalyserHistoryColumn& part : c.parts) {
+                    double value = 0.0;
+                    if (counterValue(part, value))
+                        sum += value;
+                    else
+                        complete = false;
                 }
-                if (c.use == AnalyserColumnBeginning) {
-                    row->setDouble(c.cell, c.base);
-                } else if (current >= c.base) {
-                    row->setDouble(c.cell, current - c.base);
-                } else if (!c.limits.empty()) {
-                    double energy = 0.0;
-                    if (analyserRolledOver(c.limits, c.base, current, energy))
-                        row->setDouble(c.cell, energy);
-                } else if (c.base > kAnalyserRolloverShare * c.maximum && c.base <= c.maximum) {
-                    // Rolled over: up to the maximum, one count to 0, then
-                    // the current reading.
-                    row->setDouble(c.cell, (c.maximum - c.base) + c.step + current);
+                if (complete)
+                    row->setDouble(c.cell, sum);
+                break;
+            }
+            case AnalyserColumnTotalBeginning: {
+                double sum = 0.0;
+                for (AnalyserHistoryColumn& part : c.parts) {
+                    sum += part.base;
+                    part.base = file.getRecordDouble(part.index);
                 }
-                // Otherwise the counter was reset (or read above the
-                // maximum, where a roll-over would give a negative
-                // energy): no energy for this row, counting goes on from
-                // the new reading.
-                c.base = current;
+                if (!c.firstUse)
+                    row->setDouble(c.cell, sum);
+                c.firstUse = false;
+                break;
+            }
+            case AnalyserColumnTotalEnd: {
+                double sum = 0.0;
+                for (const AnalyserHistoryColumn& part : c.parts)
+                    sum += file.getRecordDouble(part.index);
+                row->setDouble(c.cell, sum);
+                break;
+            }
+            case AnalyserColumnMaximum: {
+                double largest = 0.0;
+                for (const AnalyserHistoryColumn& part : c.parts) {
+                    const double value = file.getRecordDouble(part.index);
+                    if (value > largest)
+                        largest = value;
+                }
+                row->setDouble(c.cell, largest);
                 break;
             }
             }
