@@ -1,3 +1,5 @@
+#include "drivers/ascii_analysers/XCDriverDeviceDILIS.h"
+#include "drivers/ascii_analysers/XCDriverDeviceMOROD.h"
 #include "drivers/ascii_analysers/XCDriverDeviceZADIX.h"
 #include "drivers/ascii_analysers/XCDriverVarsDeviceDILIS.h"
 #include "drivers/ascii_analysers/XCDriverVarsDeviceMOROD.h"
@@ -26,7 +28,7 @@ void registerModelsAsciiAnalysers(ModelRegistry& registry) {
                      .stations(99, 1)
                      .listedInCatalogue()
                      .supported()
-                     .deviceDriver(L"XCDriverDeviceMOROD", T::kNoVariant)
+                     .deviceDriver(L"XCDriverDeviceMOROD", T::kNoVariant, &constructDriver<XCDriverDeviceMOROD>)
                      .table(&makeEmptyDriverVars<XCDriverVarsDeviceMOROD>));
     registry.add(DriverTypeRegistration("DILIS", 98)
                      .stationNumberChange(true)
@@ -36,7 +38,7 @@ void registerModelsAsciiAnalysers(ModelRegistry& registry) {
                      .stations(99, 1)
                      .listedInCatalogue()
                      .supported()
-                     .deviceDriver(L"XCDriverDeviceDILIS", T::kNoVariant)
+                     .deviceDriver(L"XCDriverDeviceDILIS", T::kNoVariant, &constructDriver<XCDriverDeviceDILIS>)
                      .table(&makeEmptyDriverVars<XCDriverVarsDeviceDILIS>));
     registry.add(
         DriverTypeRegistration("ZADIX", 99)
