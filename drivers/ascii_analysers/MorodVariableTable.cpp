@@ -74,15 +74,15 @@ void addMorodPhases(XCDriverVars& table) {
                     d.id(kMorodPhaseText[j]).text(second[j]);
                 else
                     d.id(153).text(" ").id(154).text(" ").id(155);
-                addMorod(table, code++, names[j], d, AggregationAverage, 1, 0, 1, j < 3 ? 0x1000 : kMorodNoStore,
-                         j < 3 ? j : -1);
+                addMorod(table, code++, names[j], d, AggregationAverage, 1, 0, 1,
+                         j < 3 ? 0x1000 : kMorodNoStore, j < 3 ? j : -1);
             }
             continue;
         }
         for (int j = 0; j < 4; ++j)
             addMorod(table, code++, VariableName(L"%lsI%ls", row.stem, digits[j]),
-                     TextDescription().id(row.text).text(" ").id(kMorodPhaseText[j]), row.aggregation, row.unit,
-                     row.factor, row.decimals, row.stdType[j], row.stdCode[j]);
+                     TextDescription().id(row.text).text(" ").id(kMorodPhaseText[j]), row.aggregation,
+                     row.unit, row.factor, row.decimals, row.stdType[j], row.stdCode[j]);
     }
     addMorod(table, MorodCodes::HZI, L"HZI", TextDescription().id(135), AggregationAverage, 8, 0, 1, 0x5000,
              44);
@@ -104,7 +104,8 @@ void addMorodEnergies(XCDriverVars& table) {
             for (int r = 0; r < 2; ++r) {
                 TextDescription reading = d;
                 reading.text(" ").id(readingText[r]);
-                addMorod(table, code + (r == 0 ? MorodCodes::kEnergyBeginOffset : MorodCodes::kEnergyEndOffset),
+                addMorod(table,
+                         code + (r == 0 ? MorodCodes::kEnergyBeginOffset : MorodCodes::kEnergyEndOffset),
                          VariableName(L"%ls%ls", name.c_str(), readingSuffix[r]), reading, readings[r],
                          kind.unit, 3, 3, kMorodNoStore, -1);
             }
@@ -116,8 +117,8 @@ void addMorodDemandAndQuality(XCDriverVars& table) {
     for (int32_t t = 1; t <= 3; ++t) {
         const uint32_t u = static_cast<uint32_t>(t - 1);
         addMorod(table, MorodCodes::MDIT1 + u, VariableName(L"MDIT%d", t),
-                 TextDescription().id(32329).text(" ").id(kMorodTariffText[t - 1]), AggregationMaxDemand, 4, 3, 3,
-                 kMorodNoStore, -1);
+                 TextDescription().id(32329).text(" ").id(kMorodTariffText[t - 1]), AggregationMaxDemand, 4,
+                 3, 3, kMorodNoStore, -1);
     }
     for (int32_t t = 1; t <= 3; ++t) {
         const uint32_t u = static_cast<uint32_t>(t - 1);
@@ -127,12 +128,12 @@ void addMorodDemandAndQuality(XCDriverVars& table) {
     }
     for (int32_t p = 0; p < 3; ++p)
         addMorod(table, MorodCodes::DVI1 + static_cast<uint32_t>(p), VariableName(L"DVI%d", p + 1),
-                 TextDescription().id(923).text(" ").id(kMorodPhaseText[p]), AggregationAverage, 9, 0, 1, 0x5000,
-                 52 + p);
+                 TextDescription().id(923).text(" ").id(kMorodPhaseText[p]), AggregationAverage, 9, 0, 1,
+                 0x5000, 52 + p);
     for (int32_t p = 0; p < 3; ++p)
         addMorod(table, MorodCodes::DAI1 + static_cast<uint32_t>(p), VariableName(L"DAI%d", p + 1),
-                 TextDescription().id(924).text(" ").id(kMorodPhaseText[p]), AggregationAverage, 9, 0, 1, 0x5000,
-                 1012 + p);
+                 TextDescription().id(924).text(" ").id(kMorodPhaseText[p]), AggregationAverage, 9, 0, 1,
+                 0x5000, 1012 + p);
     addMorod(table, MorodCodes::ANI, L"ANI", TextDescription().id(169), AggregationAverage, 2, 0, 3, 0x1000,
              59);
 }

@@ -21,8 +21,8 @@ const ZelBusCard kMorodCards[3] = {
 };
 
 const ZelBusAnalyserModel kMorodModel = {
-    L"MOROD", "DrvMOROD", kMorodVariants, 4, kMorodCodes, 4, nullptr, 0, kMorodCards, 3,
-    false,    0,          false,          2, true};
+    L"MOROD",    "DrvMOROD", kMorodVariants, 4, kMorodCodes, 4, nullptr, 0,
+    kMorodCards, 3,          false,          0, false,       2, true};
 
 } // namespace
 

@@ -397,8 +397,12 @@ void XCDriverDeviceZelBusAnalyser::decodeStep(int step, const XCModBusTransactio
             setCode(M::VAI1 + p, volts * 0.001 * amps);
             setCode(M::PFI1 + p, analyserS32(answer, r + 10) * 0.01);
         }
-        auto mean = [this](uint32_t first) { return (valueOf(first) + valueOf(first + 1) + valueOf(first + 2)) / 3.0; };
-        auto sum = [this](uint32_t first) { return valueOf(first) + valueOf(first + 1) + valueOf(first + 2); };
+        auto mean = [this](uint32_t first) {
+            return (valueOf(first) + valueOf(first + 1) + valueOf(first + 2)) / 3.0;
+        };
+        auto sum = [this](uint32_t first) {
+            return valueOf(first) + valueOf(first + 1) + valueOf(first + 2);
+        };
         setCode(M::HZI, analyserU32(answer, 50) * 0.1);
         setCode(M::VI123, mean(M::VI12));
         setCode(M::VI, mean(M::VI1));

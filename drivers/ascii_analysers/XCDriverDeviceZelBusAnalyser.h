@@ -83,7 +83,7 @@ struct ZelBusAnalyserModel {
 class XCDriverDeviceZelBusAnalyser : public XCDriverDeviceAnalyser {
 public:
     // A set-up document value that does not fit its command field.
-    static const int REQUEST_BAD_DOCUMENT = 4608;
+    static constexpr int REQUEST_BAD_DOCUMENT = 4608;
 
     XCDriverDeviceZelBusAnalyser(XCDriverVars* variables, const ZelBusAnalyserModel& model);
     ~XCDriverDeviceZelBusAnalyser() override;

@@ -78,8 +78,8 @@ bool zelAppendField(XCString& command, long value, int width) {
 
 } // namespace
 
-int XCDriverDeviceZelBusAnalyser::deviceRequest(XCDriverConnection* line, int type, XCHttpTaskProgress* progress,
-                                                XmlDocument* document) {
+int XCDriverDeviceZelBusAnalyser::deviceRequest(XCDriverConnection* line, int type,
+                                                XCHttpTaskProgress* progress, XmlDocument* document) {
     const int base = XCDriverDevice::deviceRequest(line, type, progress, document);
     if (base != REQUEST_UNSUPPORTED || (type != 1 && type != 2 && type != 4))
         return base;
@@ -167,7 +167,8 @@ bool XCDriverDeviceZelBusAnalyser::readSetupAttempt(XCDriverConnection* line, XC
     if (!model.cardNumbered) {
         const char input = text.length() > 2 ? text.data()[2] : 0;
         info->setChildText(L"voltageInput",
-                           input == '0' ? L"500" : (input == '1' ? L"110" : (input == '3' ? L"300" : L"UNKNOWN")));
+                           input == '0' ? L"500"
+                                        : (input == '1' ? L"110" : (input == '3' ? L"300" : L"UNKNOWN")));
     }
 
     zelProgress(progress, 11.11);
@@ -305,7 +306,8 @@ int XCDriverDeviceZelBusAnalyser::buildWriteCommands(const XmlDocument* document
     if (!root)
         return REQUEST_BAD_DOCUMENT;
     // One command: its text and the numbers with their field widths.
-    auto command = [&](const char* name, double progress, std::initializer_list<std::pair<long, int>> fields) {
+    auto command = [&](const char* name, double progress,
+                       std::initializer_list<std::pair<long, int>> fields) {
         XCString text(name);
         for (const auto& f : fields)
             if (!zelAppendField(text, f.first, f.second))
@@ -326,7 +328,8 @@ int XCDriverDeviceZelBusAnalyser::buildWriteCommands(const XmlDocument* document
                   {number(root, L"transformationRelation/secondaryVoltage"), 3},
                   {number(root, L"transformationRelation/primaryCurrent"), 5}}))
         return REQUEST_BAD_DOCUMENT;
-    if (!command("WPE", 20, {{number(root, L"maxDemand/period"), 2}, {number(root, L"maxDemand/varCode"), 2}}))
+    if (!command("WPE", 20,
+                 {{number(root, L"maxDemand/period"), 2}, {number(root, L"maxDemand/varCode"), 2}}))
         return REQUEST_BAD_DOCUMENT;
     for (int n = 0; n < 2; ++n) {
         const XmlNode* alarm = const_cast<XmlNode*>(root)->findNodeFormat(L"alarms/alarm?num=%d?", n);
@@ -334,13 +337,14 @@ int XCDriverDeviceZelBusAnalyser::buildWriteCommands(const XmlDocument* document
             continue;
         const long code = number(alarm, L"varCode");
         const bool comparison = code >= 32 && code <= 52 && code != 35 && code != 42 && code != 49;
-        const bool built = comparison ? command("WCC", 40, {{n + 1, 2}, {code, 2}, {number(alarm, L"max"), 9}})
-                                      : command("WCA", 40,
-                                                {{n + 1, 2},
-                                                 {code, 2},
-                                                 {number(alarm, L"max"), 9},
-                                                 {number(alarm, L"min"), 9},
-                                                 {number(alarm, L"delay"), 4}});
+        const bool built = comparison
+                               ? command("WCC", 40, {{n + 1, 2}, {code, 2}, {number(alarm, L"max"), 9}})
+                               : command("WCA", 40,
+                                         {{n + 1, 2},
+                                          {code, 2},
+                                          {number(alarm, L"max"), 9},
+                                          {number(alarm, L"min"), 9},
+                                          {number(alarm, L"delay"), 4}});
         if (!built)
             return REQUEST_BAD_DOCUMENT;
     }
@@ -368,13 +372,15 @@ int XCDriverDeviceZelBusAnalyser::buildWriteCommands(const XmlDocument* document
         const int tariffs = threeTariffs ? 3 : 1;
         const XmlNode* counters[3] = {nullptr, nullptr, nullptr};
         for (int t = 0; t < tariffs; ++t) {
-            counters[t] = const_cast<XmlNode*>(root)->findNodeFormat(L"energyCounters/energyCounter?tariff=%d?", t);
+            counters[t] =
+                const_cast<XmlNode*>(root)->findNodeFormat(L"energyCounters/energyCounter?tariff=%d?", t);
             if (!counters[t])
                 return REQUEST_NO_ANSWER;
         }
         for (int negative = 0; negative < (fourQuadrant ? 2 : 1); ++negative) {
-            static const wchar_t* const names[2][3] = {{L"active", L"inductive", L"capacitive"},
-                                                       {L"activeNegative", L"inductiveNegative", L"capacitiveNegative"}};
+            static const wchar_t* const names[2][3] = {
+                {L"active", L"inductive", L"capacitive"},
+                {L"activeNegative", L"inductiveNegative", L"capacitiveNegative"}};
             const char* name = threeTariffs ? (negative ? "WCeX3" : "WCEX3") : (negative ? "WCe" : "WCE");
             XCString text(name);
             for (int t = 0; t < tariffs; ++t)
@@ -481,7 +487,8 @@ int XCDriverDeviceZelBusAnalyser::setDeviceBaudRate(XCDriverConnection* line, in
         speed = "1920";
     const int station = newStation >= 1 ? newStation : stationNumber;
     char command[64];
-    if (station > 99 || std::snprintf(command, sizeof command, "WRS%02d081%s9600", station, speed.c_str()) < 0) {
+    if (station > 99 ||
+        std::snprintf(command, sizeof command, "WRS%02d081%s9600", station, speed.c_str()) < 0) {
         switchToModbus(line);
         return 0;
     }

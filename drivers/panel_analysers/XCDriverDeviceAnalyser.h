@@ -143,8 +143,8 @@ struct AnalyserSetupGroup {
 // from three stored values of the same block when its records are read
 // back.
 enum AnalyserDerivedKind {
-    AnalyserPhaseApparent, // phaseApparentPower of voltage, current, active power
-    AnalyserThreePhaseSum, // the sum of the three phases' values
+    AnalyserPhaseApparent,    // phaseApparentPower of voltage, current, active power
+    AnalyserThreePhaseSum,    // the sum of the three phases' values
     AnalyserThreePhaseAverage // the mean of the three phases' values
 };
 

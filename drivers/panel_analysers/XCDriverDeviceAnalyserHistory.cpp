@@ -19,16 +19,16 @@ const double kAnalyserRolloverShare = 0.98;
 
 // What a requested column gets from each record.
 enum AnalyserColumnUse {
-    AnalyserColumnStored,    // the stored value
-    AnalyserColumnEnergy,    // the counter's increase over the record period
-    AnalyserColumnDerived,   // a value derived from three stored ones
-    AnalyserColumnPayload,   // the stored harmonic orders of one phase
-    AnalyserColumnBeginning, // the counter at the start of the period
-    AnalyserColumnEnd,       // the counter at the end of the period
-    AnalyserColumnTotal,     // the sum of the parts' energies
+    AnalyserColumnStored,         // the stored value
+    AnalyserColumnEnergy,         // the counter's increase over the record period
+    AnalyserColumnDerived,        // a value derived from three stored ones
+    AnalyserColumnPayload,        // the stored harmonic orders of one phase
+    AnalyserColumnBeginning,      // the counter at the start of the period
+    AnalyserColumnEnd,            // the counter at the end of the period
+    AnalyserColumnTotal,          // the sum of the parts' energies
     AnalyserColumnTotalBeginning, // the sum of the parts' previous readings
-    AnalyserColumnTotalEnd,  // the sum of the parts' current readings
-    AnalyserColumnMaximum    // the largest of the parts' values and 0
+    AnalyserColumnTotalEnd,       // the sum of the parts' current readings
+    AnalyserColumnMaximum         // the largest of the parts' values and 0
 };
 
 // A requested column and what it needs of the file, worked out once per
@@ -347,8 +347,8 @@ bool XCDriverDeviceAnalyser::readHistoryFile(HistoryRecordSet& records, const XC
                     row->setDouble(c.cell,
                                    phaseApparentPower(file, c.sources[0], c.sources[1], c.sources[2]));
                 else if (c.kind == AnalyserThreePhaseAverage)
-                    row->setDouble(c.cell,
-                                   averageOfThreeRecordValues(file, c.sources[0], c.sources[1], c.sources[2]));
+                    row->setDouble(
+                        c.cell, averageOfThreeRecordValues(file, c.sources[0], c.sources[1], c.sources[2]));
                 else
                     row->setDouble(c.cell,
                                    sumOfThreeRecordValues(file, c.sources[0], c.sources[1], c.sources[2]));
