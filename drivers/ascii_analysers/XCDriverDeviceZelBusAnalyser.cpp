@@ -546,7 +546,9 @@ const AnalyserHistoryTable* XCDriverDeviceZelBusAnalyser::historyTable() const {
         }
         table.maxima.push_back({M::MDMX, {M::MDMXT1, M::MDMXT1 + 1, M::MDMXT1 + 2}});
         table.counterMaximum = 999999999.0;
-        table.counterLimits = {{999999999.0 * factor, 979999999.02 * factor, 1.0}};
+        // Past the top the counter goes on from 0 after one count, in the
+        // unit the energies are read in.
+        table.counterLimits = {{999999999.0 * factor, 979999999.02 * factor, factor}};
         return table;
     };
     static const AnalyserHistoryTable high = build(1.0);
