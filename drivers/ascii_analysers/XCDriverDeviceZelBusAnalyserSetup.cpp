@@ -64,16 +64,11 @@ bool zelDocumentNumber(const XmlNode* root, const wchar_t* path, long& out) {
     return errno == 0 && end && end != begin && !*end;
 }
 
-// Appends one number in a fixed-width field ("%0<width>ld"); false when the
-// value needs more characters than the field has, which would shift every
-// field after it.
-bool zelAppendField(XCString& command, long value, int width) {
+// Whether the number, zero-padded, fills no more than its fixed-width
+// field: a wider one would shift every field after it.
+bool zelFits(long value, int width) {
     char field[32];
-    const int n = std::snprintf(field, sizeof field, "%0*ld", width, value);
-    if (n != width)
-        return false;
-    command.append(field);
-    return true;
+    return std::snprintf(field, sizeof field, "%0*ld", width, value) == width;
 }
 
 } // namespace
@@ -270,16 +265,16 @@ bool XCDriverDeviceZelBusAnalyser::readSetupAttempt(XCDriverConnection* line, XC
     const int tariffs = threeTariffs ? 3 : 1;
     const int size = fourQuadrant ? 18 : 9;
     struct {
-        const char* command;
+        const char* threeTariffCommand;
+        const char* oneTariffCommand;
         const wchar_t* positive;
         const wchar_t* negative;
         double progressAfter;
-    } const kinds[3] = {{"RWHX", L"active", L"activeNegative", 66.67},
-                        {"RLHX", L"inductive", L"inductiveNegative", 77.78},
-                        {"RCHX", L"capacitive", L"capacitiveNegative", 88.89}};
+    } const kinds[3] = {{"RWHX3", "RWHX0", L"active", L"activeNegative", 66.67},
+                        {"RLHX3", "RLHX0", L"inductive", L"inductiveNegative", 77.78},
+                        {"RCHX3", "RCHX0", L"capacitive", L"capacitiveNegative", 88.89}};
     for (const auto& kind : kinds) {
-        char command[8];
-        std::snprintf(command, sizeof command, "%s%d", kind.command, threeTariffs ? 3 : 0);
+        const char* command = threeTariffs ? kind.threeTariffCommand : kind.oneTariffCommand;
         const int length = 3 + tariffs * size + 3;
         if (!zelCommand(line, command, length, false, &text))
             return false;
@@ -305,48 +300,50 @@ int XCDriverDeviceZelBusAnalyser::buildWriteCommands(const XmlDocument* document
     const XmlNode* root = document ? document->getRoot() : nullptr;
     if (!root)
         return REQUEST_BAD_DOCUMENT;
-    // One command: its text and the numbers with their field widths.
-    auto command = [&](const char* name, double progress,
-                       std::initializer_list<std::pair<long, int>> fields) {
-        XCString text(name);
-        for (const auto& f : fields)
-            if (!zelAppendField(text, f.first, f.second))
-                return false;
-        commands.push_back({text, progress});
-        return true;
-    };
     bool numbers = true;
     auto number = [&](const XmlNode* node, const wchar_t* path) {
         long value = 0;
         numbers = zelDocumentNumber(node, path, value) && numbers;
         return value;
     };
+    char text[128];
+    auto add = [&](double progress) { commands.push_back({XCString(text), progress}); };
 
-    if (setupIsTrue(root, L"transformationRelation/changed") &&
-        !command("WRT", 0,
-                 {{number(root, L"transformationRelation/primaryVoltage"), 6},
-                  {number(root, L"transformationRelation/secondaryVoltage"), 3},
-                  {number(root, L"transformationRelation/primaryCurrent"), 5}}))
+    if (setupIsTrue(root, L"transformationRelation/changed")) {
+        const long primary = number(root, L"transformationRelation/primaryVoltage");
+        const long secondary = number(root, L"transformationRelation/secondaryVoltage");
+        const long current = number(root, L"transformationRelation/primaryCurrent");
+        if (!zelFits(primary, 6) || !zelFits(secondary, 3) || !zelFits(current, 5))
+            return REQUEST_BAD_DOCUMENT;
+        std::snprintf(text, sizeof text, "WRT%06d%03d%05d", static_cast<int>(primary),
+                      static_cast<int>(secondary), static_cast<int>(current));
+        add(0);
+    }
+    const long period = number(root, L"maxDemand/period");
+    const long varCode = number(root, L"maxDemand/varCode");
+    if (!zelFits(period, 2) || !zelFits(varCode, 2))
         return REQUEST_BAD_DOCUMENT;
-    if (!command("WPE", 20,
-                 {{number(root, L"maxDemand/period"), 2}, {number(root, L"maxDemand/varCode"), 2}}))
-        return REQUEST_BAD_DOCUMENT;
+    std::snprintf(text, sizeof text, "WPE%02d%02d", static_cast<int>(period), static_cast<int>(varCode));
+    add(20);
     for (int n = 0; n < 2; ++n) {
         const XmlNode* alarm = const_cast<XmlNode*>(root)->findNodeFormat(L"alarms/alarm?num=%d?", n);
         if (!alarm)
             continue;
         const long code = number(alarm, L"varCode");
-        const bool comparison = code >= 32 && code <= 52 && code != 35 && code != 42 && code != 49;
-        const bool built = comparison
-                               ? command("WCC", 40, {{n + 1, 2}, {code, 2}, {number(alarm, L"max"), 9}})
-                               : command("WCA", 40,
-                                         {{n + 1, 2},
-                                          {code, 2},
-                                          {number(alarm, L"max"), 9},
-                                          {number(alarm, L"min"), 9},
-                                          {number(alarm, L"delay"), 4}});
-        if (!built)
+        const long max = number(alarm, L"max");
+        const long min = number(alarm, L"min");
+        const long delay = number(alarm, L"delay");
+        if (!zelFits(code, 2) || !zelFits(max, 9))
             return REQUEST_BAD_DOCUMENT;
+        if (code >= 32 && code <= 52 && code != 35 && code != 42 && code != 49) {
+            std::snprintf(text, sizeof text, "WCC%02d%02d%09ld", n + 1, static_cast<int>(code), max);
+        } else {
+            if (!zelFits(min, 9) || !zelFits(delay, 4))
+                return REQUEST_BAD_DOCUMENT;
+            std::snprintf(text, sizeof text, "WCA%02d%02d%09ld%09ld%04d", n + 1, static_cast<int>(code), max,
+                          min, static_cast<int>(delay));
+        }
+        add(40);
     }
     for (int n = 0; n < model.analogOutputsWritten; ++n) {
         const XmlNode* output =
@@ -355,13 +352,14 @@ int XCDriverDeviceZelBusAnalyser::buildWriteCommands(const XmlDocument* document
             continue;
         XCWString type;
         output->getChildText(type, L"type", L"");
-        if (!command("WDA", 60,
-                     {{n + 1, 2},
-                      {type.equals(L"0-20") ? 0 : 1, 2},
-                      {number(output, L"varCode"), 2},
-                      {number(output, L"zero"), 9},
-                      {number(output, L"fullScale"), 9}}))
+        const long code = number(output, L"varCode");
+        const long zero = number(output, L"zero");
+        const long fullScale = number(output, L"fullScale");
+        if (!zelFits(code, 2) || !zelFits(zero, 9) || !zelFits(fullScale, 9))
             return REQUEST_BAD_DOCUMENT;
+        std::snprintf(text, sizeof text, "WDA%02d%02d%02d%09ld%09ld", n + 1, type.equals(L"0-20") ? 0 : 1,
+                      static_cast<int>(code), zero, fullScale);
+        add(60);
     }
     if (setupIsTrue(root, L"energyCounters/changed")) {
         XCWString cardText;
@@ -377,17 +375,26 @@ int XCDriverDeviceZelBusAnalyser::buildWriteCommands(const XmlDocument* document
             if (!counters[t])
                 return REQUEST_NO_ANSWER;
         }
+        static const wchar_t* const names[2][3] = {
+            {L"active", L"inductive", L"capacitive"},
+            {L"activeNegative", L"inductiveNegative", L"capacitiveNegative"}};
         for (int negative = 0; negative < (fourQuadrant ? 2 : 1); ++negative) {
-            static const wchar_t* const names[2][3] = {
-                {L"active", L"inductive", L"capacitive"},
-                {L"activeNegative", L"inductiveNegative", L"capacitiveNegative"}};
-            const char* name = threeTariffs ? (negative ? "WCeX3" : "WCEX3") : (negative ? "WCe" : "WCE");
-            XCString text(name);
+            long v[9] = {0};
             for (int t = 0; t < tariffs; ++t)
-                for (int k = 0; k < 3; ++k)
-                    if (!zelAppendField(text, number(counters[t], names[negative][k]), 9))
+                for (int k = 0; k < 3; ++k) {
+                    v[3 * t + k] = number(counters[t], names[negative][k]);
+                    if (!zelFits(v[3 * t + k], 9))
                         return REQUEST_BAD_DOCUMENT;
-            commands.push_back({text, 80});
+                }
+            if (threeTariffs)
+                std::snprintf(text, sizeof text,
+                              negative ? "WCeX3%09ld%09ld%09ld%09ld%09ld%09ld%09ld%09ld%09ld"
+                                       : "WCEX3%09ld%09ld%09ld%09ld%09ld%09ld%09ld%09ld%09ld",
+                              v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8]);
+            else
+                std::snprintf(text, sizeof text, negative ? "WCe%09ld%09ld%09ld" : "WCE%09ld%09ld%09ld", v[0],
+                              v[1], v[2]);
+            add(80);
         }
     }
     return numbers ? REQUEST_DONE : REQUEST_BAD_DOCUMENT;
