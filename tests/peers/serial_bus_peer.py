@@ -16,7 +16,7 @@ Modbus RTU (function 4 reads of --registers, function 6) until a function-6
 write of 0 to register 0 switches it to ZelBus, ZelBus ("$", station, text,
 sum, LF) until "MBS" switches it back. --start zelbus starts in ZelBus;
 --answer CMD=TEXT replaces an answer text, --bad-sum CMD sends that answer
-with a wrong sum. Every request goes to --log: "zel <text>", "read <first>
+with a wrong sum, --silent-once CMD leaves its first request unanswered. Every request goes to --log: "zel <text>", "read <first>
 <count>", "write6 <register> <value>", or "ignored ..." for a request of the
 protocol the device is not in.
 
@@ -174,6 +174,9 @@ def analyser(fd, args):
                     reply = answers.get(command)
                 if reply is None:
                     continue
+                if command in args.silent_once:
+                    args.silent_once.remove(command)
+                    continue
                 frame = "$" + station + reply
                 total = sum(frame.encode()) & 0xFF
                 if command in args.bad_sum:
@@ -218,6 +221,7 @@ def main():
     parser.add_argument("--start", default="modbus")
     parser.add_argument("--answer", action="append", default=[])
     parser.add_argument("--bad-sum", action="append", default=[])
+    parser.add_argument("--silent-once", action="append", default=[])
     parser.add_argument("--registers", action="append", default=[])
     args = parser.parse_args()
     fd = os.open(args.port, os.O_RDWR | os.O_NOCTTY)

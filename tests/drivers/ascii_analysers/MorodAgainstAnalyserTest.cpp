@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -335,4 +336,53 @@ TEST_F(MorodAgainstAnalyser, DemandResetAndSpeedChange) {
                                             "zel MBS"};
     EXPECT_EQ(speed, logLines());
     EXPECT_FALSE(d->isBaudRateSupported(15));
+}
+
+// A read attempt that fails half way starts again from an empty document:
+// each alarm once. A DILIS with one tariff and no fourth quadrant reads its
+// counters with "RWHX0" and friends (one positive counter each).
+TEST_F(MorodAgainstAnalyser, RetriedReadHoldsEachAlarmOnce) {
+    startAnalyser({"--start", "zelbus", "--answer", "VER=DA1A", "--answer", "TAR=22000", "--silent-once",
+                   "RCC", "--answer", "RWHX0=000001000", "--answer", "RLHX0=000002000", "--answer",
+                   "RCHX0=000003000"});
+    auto d = makeDriver("DILIS");
+    cycle(*d);
+    clearLog();
+    XmlDocument doc;
+    ASSERT_EQ(0, d->deviceRequest(&line, 1, nullptr, &doc));
+    const std::vector<std::string> lines = logLines();
+    EXPECT_EQ(2, std::count(lines.begin(), lines.end(), "zel RCA"));
+    EXPECT_EQ("zel MBS", lines.back());
+    const XmlNode* root = doc.getRoot();
+    ASSERT_TRUE(root);
+    EXPECT_EQ(2, root->findNode(L"alarms")->childCount());
+    EXPECT_EQ(1, root->findNode(L"energyCounters")->childCount());
+    EXPECT_EQ("DILIS-96", text(root, L"information/model"));
+    EXPECT_EQ("E1-ALARMS", text(root, L"information/card"));
+    EXPECT_EQ("F", text(root, L"information/hasThreeTariff"));
+    EXPECT_EQ("T", text(root, L"information/hasEnergy"));
+    EXPECT_EQ("000002000", text(root, L"energyCounters/energyCounter?tariff=0?/inductive"));
+    EXPECT_EQ("<none>", text(root, L"energyCounters/energyCounter?tariff=0?/activeNegative"));
+}
+
+// Slicing window: MDMXT follows the device's maximum A, the period keeps
+// its peak, and the first poll step after a stored record resets the
+// device's demand ("VER", "CMD", "MBS") before it reads.
+TEST_F(MorodAgainstAnalyser, SlicingWindowResetsTheDemandAfterEachRecord) {
+    startAnalyser({"--start", "zelbus"});
+    auto d = makeDriver("MOROD", L"Slicing");
+    cycle(*d);
+    EXPECT_EQ(1, d->getMaxDemandWindow());
+    EXPECT_DOUBLE_EQ(1.4, value(*d, L"MDIT1"));
+    EXPECT_DOUBLE_EQ(1.5, value(*d, L"MDMXT1"));
+    EXPECT_FALSE(d->isMaxDemandResetPending());
+    d->onStoreTick(d->getNextStoreTime());
+    EXPECT_TRUE(d->isMaxDemandResetPending());
+    EXPECT_DOUBLE_EQ(1.5, value(*d, L"MDMXT1"));
+    clearLog();
+    EXPECT_EQ(1, d->pollStep(&line));
+    const std::vector<std::string> expected = {"ignored zel VER", "write6 0 0", "zel CMD", "zel MBS",
+                                               "read 0 62"};
+    EXPECT_EQ(expected, logLines());
+    EXPECT_FALSE(d->isMaxDemandResetPending());
 }
