@@ -1,63 +1,20 @@
 // The daemon polls a MOROD analyser of its application on a serial line:
 // the analyser simulator of tests/peers (Modbus RTU and ZelBus, one at a
-// time) on a socat pty pair. Values, the view, the set-up document and the
-// records are asked with curl while it runs; the stored file is read back
-// by the independent STD reader.
+// time) on a socat pty pair. Values, the view and the set-up document are
+// asked with curl while it runs; the stored file is read back by the
+// independent STD reader.
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <filesystem>
 #include <string>
 #include <vector>
 
-#include <sys/stat.h>
-
+#include "engine/DaemonHttpSupport.h"
 #include "engine/DaemonFixture.h"
 #include "foundation/time/XCDateTime.h"
 #include "support/PeerProcess.h"
 #include "support/RunProgram.h"
 #include "support/WaitUntil.h"
-
-namespace {
-
-bool morodDaemonPathExists(const std::string& path) {
-    struct stat st;
-    return ::stat(path.c_str(), &st) == 0;
-}
-
-std::vector<std::string> morodDaemonStdFiles(const std::string& data) {
-    std::vector<std::string> out;
-    std::error_code ec;
-    for (auto it = std::filesystem::recursive_directory_iterator(data, ec);
-         !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec))
-        if (it->path().extension() == ".std")
-            out.push_back(it->path().string());
-    return out;
-}
-
-std::string morodDaemonGet(const DaemonFixture& d, const std::string& request, int& status) {
-    const ProgramResult r =
-        runProgram({"/usr/bin/curl", "-s", "--max-time", "60", "--digest", "-u", "admin:secret", "-o", "-",
-                    "-w", "\n%{http_code}", "http://127.0.0.1:" + std::to_string(d.port()) + request},
-                   std::string(), 90000);
-    const size_t cut = r.output.rfind('\n');
-    status = cut == std::string::npos ? 0 : std::atoi(r.output.c_str() + cut + 1);
-    return cut == std::string::npos ? std::string() : r.output.substr(0, cut);
-}
-
-std::string morodDaemonLastPart(const std::string& body) {
-    const size_t end = body.rfind("--simple boundary--");
-    const size_t start = end == std::string::npos ? end : body.rfind("--simple boundary\r\n", end);
-    const size_t xml = start == std::string::npos ? start : body.find("<?xml", start);
-    return xml == std::string::npos || xml > end ? body : body.substr(xml, end - xml);
-}
-
-bool morodDaemonWellFormed(const std::string& xml) {
-    return runProgram({"/usr/bin/xmllint", "--noout", "-"}, xml).exitCode == 0;
-}
-
-} // namespace
 
 TEST(DaemonMorod, PollsOverModbusAndIsSetUpOverZelBus) {
     DaemonFixture d;
@@ -65,8 +22,7 @@ TEST(DaemonMorod, PollsOverModbusAndIsSetUpOverZelBus) {
     PeerProcess socat({"/usr/bin/socat", "pty,raw,echo=0,link=" + d.at("dev/ttyS1"),
                        "pty,raw,echo=0,link=" + d.at("dev/ttyS2")});
     ASSERT_TRUE(waitUntil(
-        [&] { return morodDaemonPathExists(d.at("dev/ttyS1")) && morodDaemonPathExists(d.at("dev/ttyS2")); },
-        30000))
+        [&] { return daemonPathExists(d.at("dev/ttyS1")) && daemonPathExists(d.at("dev/ttyS2")); }, 30000))
         << socat.errorOutput();
     PeerProcess analyser({"/usr/bin/python3", std::string(TELVARO_PEERS_DIR) + "/serial_bus_peer.py",
                           d.at("dev/ttyS2"), "--analyser", "--log", d.at("requests.log"), "--registers",
@@ -96,7 +52,7 @@ TEST(DaemonMorod, PollsOverModbusAndIsSetUpOverZelBus) {
         [&] {
             if (d.root().read("requests.log").find("read 82 14") == std::string::npos)
                 return false;
-            const std::vector<std::string> files = morodDaemonStdFiles(d.at("mnt/f1/Data"));
+            const std::vector<std::string> files = daemonStdFiles(d.at("mnt/f1/Data"));
             if (files.size() != 1)
                 return false;
             const ProgramResult r =
@@ -109,15 +65,15 @@ TEST(DaemonMorod, PollsOverModbusAndIsSetUpOverZelBus) {
     int valuesStatus = 0, viewStatus = 0, setupStatus = 0;
     std::string values, view, setup, logAfterSetup;
     if (stored) {
-        values = morodDaemonGet(d, "/services/user/values.xml?var=Panel.VI1&var=Panel.AET1&var=Panel.DVI1",
-                                valuesStatus);
-        view = morodDaemonGet(
+        values = daemonDigestGet(d, "/services/user/values.xml?var=Panel.VI1&var=Panel.AET1&var=Panel.DVI1",
+                                 valuesStatus);
+        view = daemonDigestGet(
             d, "/services/devices/varsViewer.xml?id=Panel&cxDpi=76&cyDpi=76&fontHeight=10&type=TEXT",
             viewStatus);
         // After the set-up read ("MBS" last) the poll goes on reading at
         // once.
         const size_t before = d.root().read("requests.log").size();
-        setup = morodDaemonLastPart(morodDaemonGet(
+        setup = daemonLastPart(daemonDigestGet(
             d,
             "/services/devices/"
             "getCommand.xml?command=READ_CFG&driver=MOROD&stnum=1&parentDriver=COM_RS&parentPort=2",
@@ -148,11 +104,11 @@ TEST(DaemonMorod, PollsOverModbusAndIsSetUpOverZelBus) {
     EXPECT_NE(std::string::npos, values.find("<id>Panel.DVI1</id><value>3.100000</value>")) << values;
 
     EXPECT_EQ(200, viewStatus);
-    EXPECT_TRUE(morodDaemonWellFormed(view)) << view;
+    EXPECT_TRUE(daemonWellFormed(view)) << view;
     EXPECT_NE(std::string::npos, view.find("<tab>")) << view;
 
     EXPECT_EQ(200, setupStatus);
-    EXPECT_TRUE(morodDaemonWellFormed(setup)) << setup;
+    EXPECT_TRUE(daemonWellFormed(setup)) << setup;
     EXPECT_NE(std::string::npos, setup.find("<primaryVoltage>000400</primaryVoltage>")) << setup;
     EXPECT_NE(std::string::npos, setup.find("<varCode>21</varCode><period>15</period>")) << setup;
     EXPECT_NE(std::string::npos, setup.find("<alarms>")) << setup;

@@ -1,43 +1,25 @@
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "../framework/StdMonthWriter.h"
 #include "../framework/StoreTestSupport.h"
 #include "../panel_analysers/AnalyserLoadedRows.h"
 #include "drivers/ascii_analysers/XCDriverDeviceZelBusAnalyser.h"
 #include "drivers/framework/ModelRegistry.h"
 #include "events/system/XCSystemEventsServer.h"
 #include "foundation/sys/XCLogSystem.h"
-#include "foundation/time/PackedTimestamp.h"
 #include "foundation/xml/XmlDocument.h"
 #include "foundation/xml/XmlNode.h"
 #include "model/variables/XCVSStoreInfo.h"
 #include "model/variables/XCVSVariable.h"
-#include "platform/XCHostPath.h"
-#include "support/RunProgram.h"
 
 // The MOROD history reader through a record set, over monthly "DrvMOROD"
 // files written by the independent writer of tests/peers/std_file.py.
 
 namespace {
-
-unsigned long morodPacked(int month, int day, int hour, int minute) {
-    return static_cast<unsigned long>(
-        packTimestamp(XCDateTime(2024, month, day, hour, minute, 0, 0, 0).toUnixTime(), 2000));
-}
-
-std::string morodJsonNumber(double value) {
-    char text[48];
-    if (value == static_cast<double>(static_cast<long long>(value)))
-        std::snprintf(text, sizeof text, "%lld", static_cast<long long>(value));
-    else
-        std::snprintf(text, sizeof text, "%.6f", value);
-    return text;
-}
 
 class MorodHistory : public ::testing::Test {
 protected:
@@ -69,29 +51,7 @@ protected:
     }
     void writeMonth(int month, const std::vector<unsigned>& codes,
                     const std::vector<std::vector<double>>& rows) {
-        wchar_t path[1024];
-        path[0] = 0;
-        driver->getDataFilePath(path, 1024, XCDateTime(2024, month, 1, 0, 0, 0, 0, 0), 0);
-        XCString narrow;
-        wideToUtf8(narrow, XCWString(path));
-        const std::string host = XCHostPath::map(narrow.data());
-        std::filesystem::create_directories(host.substr(0, host.rfind('/')));
-        std::string json =
-            "{\"name\":\"DrvMOROD\",\"version\":\"Alpha\",\"header\":[[20780,2000],[20790,900]],"
-            "\"records\":{\"codes\":[4409";
-        for (unsigned code : codes)
-            json += "," + std::to_string(code);
-        json += "],\"rows\":[";
-        for (size_t i = 0; i < rows.size(); ++i) {
-            json += i ? ",[" : "[";
-            for (size_t k = 0; k < rows[i].size(); ++k)
-                json += (k ? "," : "") + morodJsonNumber(rows[i][k]);
-            json += "]";
-        }
-        json += "]}}";
-        ProgramResult r =
-            runProgram({"/usr/bin/python3", TELVARO_PEERS_DIR "/std_file.py", "write", host}, json);
-        ASSERT_EQ(0, r.exitCode) << r.output;
+        writeStdMonth(*driver, 2024, month, "DrvMOROD", "[[20780,2000],[20790,900]]", codes, rows);
     }
 
     std::unique_ptr<XCSystemEventsServer> events;
@@ -112,11 +72,13 @@ TEST_F(MorodHistory, EnergiesTotalsAndDerivedValues) {
     const std::vector<unsigned> codes = {word(L"AET1"),   word(L"AET2"),   word(L"AET3"), word(L"MDMXT1"),
                                          word(L"MDMXT2"), word(L"MDMXT3"), word(L"API1")};
     writeMonth(4, codes,
-               {{static_cast<double>(morodPacked(4, 30, 23, 45)), 999999990, 100000, 200000, 0, 0, 0, 0}});
-    writeMonth(5, codes,
-               {{static_cast<double>(morodPacked(5, 1, 0, 15)), 5, 100500, 200000, -1, -2, -3, 0},
-                {static_cast<double>(morodPacked(5, 1, 0, 30)), 4, 101000, 200000, 3, 7, 5, 0},
-                {static_cast<double>(morodPacked(5, 1, 0, 45)), 10, 101000, 200000, 0, 0, 0, 0}});
+               {{static_cast<double>(stdMonthPackedDate(2024, 4, 30, 23, 45)), 999999990, 100000, 200000, 0,
+                 0, 0, 0}});
+    writeMonth(
+        5, codes,
+        {{static_cast<double>(stdMonthPackedDate(2024, 5, 1, 0, 15)), 5, 100500, 200000, -1, -2, -3, 0},
+         {static_cast<double>(stdMonthPackedDate(2024, 5, 1, 0, 30)), 4, 101000, 200000, 3, 7, 5, 0},
+         {static_cast<double>(stdMonthPackedDate(2024, 5, 1, 0, 45)), 10, 101000, 200000, 0, 0, 0, 0}});
     enum { AET1, AET1B, AET1E, AE, AEB, AEE, MDMX, VAI1 };
     std::vector<std::wstring> columns;
     for (const wchar_t* n : {L"AET1", L"AET1B", L"AET1E", L"AE", L"AEB", L"AEE", L"MDMX", L"VAI1"})
