@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "drivers/panel_analysers/XCDriverDeviceAnalyser.h"
@@ -202,8 +203,10 @@ private:
     std::atomic<bool> mdResetPending;
     int32_t mdWindow;    // 2 "Fixed", 1 "Slicing"
     int32_t mdDeviceVar; // 20 current, 26 apparent power, else active power
-    int32_t scaleHigh;
-    int32_t mdStdCode;
+    // Set by identification in the poll thread, read by the history reader
+    // and the unit set-up in the HTTP threads.
+    std::atomic<int32_t> scaleHigh;
+    std::atomic<int32_t> mdStdCode;
     double mdPeak[3];
     bool thdStepEnabled;
     int32_t modelIndex;
