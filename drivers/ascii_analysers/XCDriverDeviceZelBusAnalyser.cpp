@@ -235,8 +235,11 @@ bool XCDriverDeviceZelBusAnalyser::identify(XCDriverConnection* line, bool prese
     if (!zelCommand(line, "VER", 10, false, &version) &&
         !(switchToZelBus(line) && zelCommand(line, "VER", 10, false, &version)))
         return false;
-    if (presenceOnly)
+    if (presenceOnly) {
+        // The device answered; it goes back to Modbus for the poll.
+        switchToModbus(line);
         return true;
+    }
     const int row = decodeVariant(version.data());
     if (row == 255) {
         setStatus(STATUS_OTHER_MODEL);
