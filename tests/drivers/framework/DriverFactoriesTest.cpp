@@ -24,6 +24,8 @@
 #include "drivers/panel_analysers/XCDriverDeviceMunin.h"
 #include "drivers/panel_analysers/XCDriverDeviceTUJEK.h"
 #include "drivers/relays/XCDriverDeviceRALON.h"
+#include "drivers/ascii_analysers/XCDriverDeviceDILIS.h"
+#include "drivers/ascii_analysers/XCDriverDeviceMOROD.h"
 #include "drivers/ascii_analysers/XCDriverDeviceZADIX.h"
 #include "drivers/regulators/XCDriverDeviceBOKOS.h"
 #include "drivers/framework/XCDriver.h"
@@ -401,6 +403,8 @@ const struct {
                 std::wstring(container->getDevice()->getType()) == L"KIGIR";
      }},
     {L"XCDriverDeviceZADIX", [](XCDriver* d) { return dynamic_cast<XCDriverDeviceZADIX*>(d) != nullptr; }},
+    {L"XCDriverDeviceMOROD", [](XCDriver* d) { return dynamic_cast<XCDriverDeviceMOROD*>(d) != nullptr; }},
+    {L"XCDriverDeviceDILIS", [](XCDriver* d) { return dynamic_cast<XCDriverDeviceDILIS*>(d) != nullptr; }},
     {L"XCDriverDeviceBOKOS", [](XCDriver* d) { return dynamic_cast<XCDriverDeviceBOKOS*>(d) != nullptr; }},
     {L"XCDriverContainerZADIXTCP",
      [](XCDriver* d) {
@@ -483,8 +487,8 @@ TEST_F(DriverFactories, DeviceTypesCreateTheirModelOrNothing) {
     EXPECT_EQ(124u, seen.size());
     // GMODBUS, GMODBUSfromVANTREL, BABA, HURUD, FIJUK, GOZU, KIGIR, BERED,
     // FUDEX, TUJEK, REZI, REDOX, FOLEN, RF-GATEWAY, VULIN, DETI, ZUJUS+, PEKUN,
-    // GIEC, NALAS, KODAX, RALON, ZADIX and BOKOS
-    EXPECT_EQ(24, created);
+    // GIEC, NALAS, KODAX, RALON, ZADIX, BOKOS, MOROD and DILIS
+    EXPECT_EQ(26, created);
 }
 
 TEST_F(DriverFactories, FirstLevelTypesCreateTheirModelOrNothing) {
