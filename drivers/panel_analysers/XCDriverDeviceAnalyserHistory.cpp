@@ -186,8 +186,11 @@ bool XCDriverDeviceAnalyser::readHistoryFile(HistoryRecordSet& records, const XC
             column.use = use;
             for (uint32_t counter : total.counters) {
                 AnalyserHistoryColumn part;
-                if (counterColumn(part, counter, AnalyserColumnEnergy))
+                // Only the energy looks back to the record before.
+                if (counterColumn(part, counter, AnalyserColumnEnergy)) {
+                    part.firstUse = use == AnalyserColumnTotal;
                     column.parts.push_back(part);
+                }
             }
             kept = !column.parts.empty() || use == AnalyserColumnTotalEnd;
             break;
