@@ -1,3 +1,5 @@
+#include "drivers/ascii_analysers/XCDriverDeviceDILIS.h"
+#include "drivers/ascii_analysers/XCDriverDeviceMOROD.h"
 #include "drivers/ascii_analysers/XCDriverDeviceZADIX.h"
 #include "drivers/ascii_analysers/XCDriverVarsDeviceDILIS.h"
 #include "drivers/ascii_analysers/XCDriverVarsDeviceMOROD.h"
@@ -18,26 +20,28 @@ XCDriver* createContainerZADIXTCP(int) {
 } // namespace
 
 void registerModelsAsciiAnalysers(ModelRegistry& registry) {
-    registry.add(DriverTypeRegistration("MOROD", 82)
-                     .stationNumberChange(true)
-                     .catalogue(T::Measure, T::Analog | T::Text, 82)
-                     .hostedBy(T::SerialSet | T::DafarHost | T::BuhekTcpHost | T::VugurTcpHost |
-                               T::ComUdpHost | T::GojosHost | T::GojosLineHost)
-                     .stations(99, 1)
-                     .listedInCatalogue()
-                     .supported()
-                     .deviceDriver(L"XCDriverDeviceMOROD", T::kNoVariant)
-                     .table(&makeEmptyDriverVars<XCDriverVarsDeviceMOROD>));
-    registry.add(DriverTypeRegistration("DILIS", 98)
-                     .stationNumberChange(true)
-                     .catalogue(T::Measure, T::Analog | T::Text, 98)
-                     .hostedBy(T::SerialSet | T::DafarHost | T::BuhekTcpHost | T::VugurTcpHost |
-                               T::ComUdpHost | T::GojosHost | T::GojosLineHost)
-                     .stations(99, 1)
-                     .listedInCatalogue()
-                     .supported()
-                     .deviceDriver(L"XCDriverDeviceDILIS", T::kNoVariant)
-                     .table(&makeEmptyDriverVars<XCDriverVarsDeviceDILIS>));
+    registry.add(
+        DriverTypeRegistration("MOROD", 82)
+            .stationNumberChange(true)
+            .catalogue(T::Measure, T::Analog | T::Text, 82)
+            .hostedBy(T::SerialSet | T::DafarHost | T::BuhekTcpHost | T::VugurTcpHost | T::ComUdpHost |
+                      T::GojosHost | T::GojosLineHost)
+            .stations(99, 1)
+            .listedInCatalogue()
+            .supported()
+            .deviceDriver(L"XCDriverDeviceMOROD", T::kNoVariant, &constructDriver<XCDriverDeviceMOROD>)
+            .table(&makeEmptyDriverVars<XCDriverVarsDeviceMOROD>));
+    registry.add(
+        DriverTypeRegistration("DILIS", 98)
+            .stationNumberChange(true)
+            .catalogue(T::Measure, T::Analog | T::Text, 98)
+            .hostedBy(T::SerialSet | T::DafarHost | T::BuhekTcpHost | T::VugurTcpHost | T::ComUdpHost |
+                      T::GojosHost | T::GojosLineHost)
+            .stations(99, 1)
+            .listedInCatalogue()
+            .supported()
+            .deviceDriver(L"XCDriverDeviceDILIS", T::kNoVariant, &constructDriver<XCDriverDeviceDILIS>)
+            .table(&makeEmptyDriverVars<XCDriverVarsDeviceDILIS>));
     registry.add(
         DriverTypeRegistration("ZADIX", 99)
             .stationNumberChange(true)

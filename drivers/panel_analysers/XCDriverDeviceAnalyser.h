@@ -152,8 +152,9 @@ struct AnalyserSetupGroup {
 // from three stored values of the same block when its records are read
 // back.
 enum AnalyserDerivedKind {
-    AnalyserPhaseApparent, // phaseApparentPower of voltage, current, active power
-    AnalyserThreePhaseSum  // the sum of the three phases' values
+    AnalyserPhaseApparent,    // phaseApparentPower of voltage, current, active power
+    AnalyserThreePhaseSum,    // the sum of the three phases' values
+    AnalyserThreePhaseAverage // the mean of the three phases' values
 };
 
 // One derived row: its code and its sources' codes less their block's base
@@ -175,6 +176,25 @@ struct AnalyserCounterRow {
     // (null: the table's).
     const AnalyserCounterLimit* limits = nullptr;
     size_t limitCount = 0;
+};
+
+// A total over the tariffs of one energy kind: its energy over each period
+// (the sum of the stored tariff counters' energies, none when one of them
+// has none), its beginning reading (the sum of the readings the counters
+// had at the previous record of the file, none at the first row) and its
+// end reading (the sum of the current readings, 0 when none is stored).
+struct AnalyserTotalRow {
+    uint32_t total;
+    uint32_t beginning;
+    uint32_t end;
+    uint32_t counters[3];
+};
+
+// A value that is the largest of up to three stored and enabled variables,
+// and 0 when none of them is above it.
+struct AnalyserMaximumRow {
+    uint32_t code;
+    uint32_t sources[3];
 };
 
 // The harmonics payloads of one quantity: the payload of phase p (1 to 3),
@@ -226,6 +246,9 @@ struct AnalyserHistoryTable {
     // for in the files of the previous month only, or, when set, in those
     // of up to six months back (a month without records in between).
     bool beginFromEarlierMonths = false;
+    // Totals over the tariffs and largest-of values.
+    std::vector<AnalyserTotalRow> totals = {};
+    std::vector<AnalyserMaximumRow> maxima = {};
 };
 
 // The derived rows of the three-phase block layout of AnalyserVariableTable:

@@ -19,12 +19,16 @@ const double kAnalyserRolloverShare = 0.98;
 
 // What a requested column gets from each record.
 enum AnalyserColumnUse {
-    AnalyserColumnStored,    // the stored value
-    AnalyserColumnEnergy,    // the counter's increase over the record period
-    AnalyserColumnDerived,   // a value derived from three stored ones
-    AnalyserColumnPayload,   // the stored harmonic orders of one phase
-    AnalyserColumnBeginning, // the counter at the start of the period
-    AnalyserColumnEnd        // the counter at the end of the period
+    AnalyserColumnStored,         // the stored value
+    AnalyserColumnEnergy,         // the counter's increase over the record period
+    AnalyserColumnDerived,        // a value derived from three stored ones
+    AnalyserColumnPayload,        // the stored harmonic orders of one phase
+    AnalyserColumnBeginning,      // the counter at the start of the period
+    AnalyserColumnEnd,            // the counter at the end of the period
+    AnalyserColumnTotal,          // the sum of the parts' energies
+    AnalyserColumnTotalBeginning, // the sum of the parts' previous readings
+    AnalyserColumnTotalEnd,       // the sum of the parts' current readings
+    AnalyserColumnMaximum         // the largest of the parts' values and 0
 };
 
 // A requested column and what it needs of the file, worked out once per
@@ -53,6 +57,9 @@ struct AnalyserHistoryColumn {
     std::vector<AnalyserCounterLimit> limits;
     // The factor of the period increase.
     double increaseFactor = 1.0;
+    // Totals and largest-of values: the stored counters or variables they
+    // are made of, each an energy column with a state of its own.
+    std::vector<AnalyserHistoryColumn> parts;
 };
 
 // The energy of a counter that went down from `base` to `current`: true
@@ -73,8 +80,19 @@ bool analyserRolledOver(const std::vector<AnalyserCounterLimit>& limits, double 
 struct AnalyserPreviousRecord {
     bool tried = false;
     bool read = false;
-    std::vector<double> values; // by column
+    std::vector<double> values; // by record variable
 };
+
+// Whether the column, or one of its parts, still looks for the reading
+// before its first row.
+bool analyserNeedsPrevious(const AnalyserHistoryColumn& c) {
+    if ((c.use == AnalyserColumnEnergy || c.use == AnalyserColumnBeginning) && c.firstUse)
+        return true;
+    for (const AnalyserHistoryColumn& part : c.parts)
+        if (analyserNeedsPrevious(part))
+            return true;
+    return false;
+}
 
 } // namespace
 
@@ -121,9 +139,7 @@ bool XCDriverDeviceAnalyser::readHistoryFile(HistoryRecordSet& records, const XC
                 return file.findRecordVariable(older.second);
         return -1;
     };
-    auto counterColumn = [&](AnalyserHistoryColumn& column, const AnalyserCounterRow& row,
-                             AnalyserColumnUse use) {
-        const uint32_t counter = row.counter;
+    auto counterColumn = [&](AnalyserHistoryColumn& column, uint32_t counter, AnalyserColumnUse use) {
         column.use = use;
         column.index = recordIndexOf(counter);
         XCVSVariable* variable = findVariableByCode(counter);
@@ -133,9 +149,13 @@ bool XCDriverDeviceAnalyser::readHistoryFile(HistoryRecordSet& records, const XC
         // unit the file reads the counter in.
         column.step = file.recordScale(column.index);
         column.maximum = table->counterMaximum * column.step;
-        column.limits = row.limits
-                            ? std::vector<AnalyserCounterLimit>(row.limits, row.limits + row.limitCount)
-                            : table->counterLimits;
+        // The counter's own roll-over limits when its row gives them.
+        column.limits = table->counterLimits;
+        for (const AnalyserCounterRow& row : table->counters)
+            if (row.counter == counter && row.limits) {
+                column.limits.assign(row.limits, row.limits + row.limitCount);
+                break;
+            }
         column.increaseFactor = use == AnalyserColumnEnergy ? counterIncreaseFactor(counter) : 1.0;
         return column.index >= 0;
     };
@@ -151,14 +171,51 @@ bool XCDriverDeviceAnalyser::readHistoryFile(HistoryRecordSet& records, const XC
         bool kept = false;
         for (const AnalyserCounterRow& counter : table->counters) {
             if (code == counter.counter && column.index >= 0)
-                kept = counterColumn(column, counter, AnalyserColumnEnergy);
+                kept = counterColumn(column, counter.counter, AnalyserColumnEnergy);
             // A reading of a counter the file does not hold stays empty.
             else if (code == counter.beginning && column.index < 0)
-                kept = counterColumn(column, counter, AnalyserColumnBeginning);
+                kept = counterColumn(column, counter.counter, AnalyserColumnBeginning);
             else if (code == counter.end && column.index < 0)
-                kept = counterColumn(column, counter, AnalyserColumnEnd);
+                kept = counterColumn(column, counter.counter, AnalyserColumnEnd);
             else
                 continue;
+            break;
+        }
+        // Totals over the tariffs and largest-of values: made of the parts
+        // the file holds.
+        for (const AnalyserTotalRow& total : table->totals) {
+            if (column.index >= 0)
+                break;
+            const AnalyserColumnUse use = code == total.total       ? AnalyserColumnTotal
+                                          : code == total.beginning ? AnalyserColumnTotalBeginning
+                                          : code == total.end       ? AnalyserColumnTotalEnd
+                                                                    : AnalyserColumnStored;
+            if (use == AnalyserColumnStored)
+                continue;
+            column.use = use;
+            for (uint32_t counter : total.counters) {
+                AnalyserHistoryColumn part;
+                // Only the energy looks back to the record before.
+                if (counterColumn(part, counter, AnalyserColumnEnergy)) {
+                    part.firstUse = use == AnalyserColumnTotal;
+                    column.parts.push_back(part);
+                }
+            }
+            kept = !column.parts.empty() || use == AnalyserColumnTotalEnd;
+            break;
+        }
+        for (const AnalyserMaximumRow& maximum : table->maxima) {
+            if (column.index >= 0 || code != maximum.code)
+                continue;
+            column.use = AnalyserColumnMaximum;
+            for (uint32_t source : maximum.sources) {
+                XCVSVariable* variable = findVariableByCode(source);
+                AnalyserHistoryColumn part;
+                part.index = recordIndexOf(source);
+                if (variable && variable->getEnabled() && part.index >= 0)
+                    column.parts.push_back(part);
+            }
+            kept = true;
             break;
         }
         if (column.use != AnalyserColumnStored) {
@@ -230,16 +287,14 @@ bool XCDriverDeviceAnalyser::readHistoryFile(HistoryRecordSet& records, const XC
             previous.tried = true;
             previous.read = i > 0 && file.readRecord(i - 1);
             if (previous.read) {
-                previous.values.resize(columns.size());
-                for (size_t k = 0; k < columns.size(); ++k)
-                    previous.values[k] = columns[k].index >= 0 ? file.getRecordDouble(columns[k].index) : 0.0;
+                previous.values.resize(static_cast<size_t>(file.recordVariableCount()));
+                for (int k = 0; k < file.recordVariableCount(); ++k)
+                    previous.values[static_cast<size_t>(k)] = file.getRecordDouble(k);
             }
         };
         bool needsPrevious = false;
         for (const AnalyserHistoryColumn& c : columns)
-            needsPrevious =
-                needsPrevious ||
-                ((c.use == AnalyserColumnEnergy || c.use == AnalyserColumnBeginning) && c.firstUse && i > 0);
+            needsPrevious = needsPrevious || (i > 0 && analyserNeedsPrevious(c));
         if (needsPrevious) {
             readPrevious();
             // The current record again; should it fail now, the row waits
@@ -249,6 +304,53 @@ bool XCDriverDeviceAnalyser::readHistoryFile(HistoryRecordSet& records, const XC
         }
         XCDateTime recordDate;
         file.getRecordDate(recordDate);
+        // The energy (or, for a beginning column, the reading before) of a
+        // counter column in this record; false when the row gets none.
+        auto counterValue = [&](AnalyserHistoryColumn& c, double& out) {
+            const double current = file.getRecordDouble(c.index);
+            if (c.firstUse) {
+                // The counter at the end of the record before: the
+                // previous record of this file, or for the file's first
+                // record the last one of the previous month's file.
+                c.firstUse = false;
+                bool found = false;
+                if (i > 0) {
+                    found = previous.read && c.index >= 0 &&
+                            static_cast<size_t>(c.index) < previous.values.size();
+                    if (found)
+                        c.base = previous.values[static_cast<size_t>(c.index)];
+                } else {
+                    found = c.recordCode >= 0 &&
+                            (table->beginFromEarlierMonths
+                                 ? findLastStdValue(recordDate, c.recordCode, c.base)
+                                 : findLastStdValueOfPreviousMonth(recordDate, c.recordCode, c.base));
+                }
+                if (!found) {
+                    c.base = current;
+                    return false;
+                }
+            }
+            bool has = true;
+            if (c.use == AnalyserColumnBeginning) {
+                out = c.base;
+            } else if (current >= c.base) {
+                out = (current - c.base) * c.increaseFactor;
+            } else if (!c.limits.empty()) {
+                has = analyserRolledOver(c.limits, c.base, current, out);
+                out *= c.increaseFactor;
+            } else if (c.base > kAnalyserRolloverShare * c.maximum && c.base <= c.maximum) {
+                // Rolled over: up to the maximum, one count to 0, then
+                // the current reading.
+                out = ((c.maximum - c.base) + c.step + current) * c.increaseFactor;
+            } else {
+                // The counter was reset (or read above the maximum, where
+                // a roll-over would give a negative energy): no energy for
+                // this row, counting goes on from the new reading.
+                has = false;
+            }
+            c.base = current;
+            return has;
+        };
 
         for (size_t k = 0; k < columns.size(); ++k) {
             AnalyserHistoryColumn& c = columns[k];
@@ -260,6 +362,9 @@ bool XCDriverDeviceAnalyser::readHistoryFile(HistoryRecordSet& records, const XC
                 if (c.kind == AnalyserPhaseApparent)
                     row->setDouble(c.cell,
                                    phaseApparentPower(file, c.sources[0], c.sources[1], c.sources[2]));
+                else if (c.kind == AnalyserThreePhaseAverage)
+                    row->setDouble(
+                        c.cell, averageOfThreeRecordValues(file, c.sources[0], c.sources[1], c.sources[2]));
                 else
                     row->setDouble(c.cell,
                                    sumOfThreeRecordValues(file, c.sources[0], c.sources[1], c.sources[2]));
@@ -278,46 +383,52 @@ bool XCDriverDeviceAnalyser::readHistoryFile(HistoryRecordSet& records, const XC
                 break;
             case AnalyserColumnEnergy:
             case AnalyserColumnBeginning: {
-                const double current = file.getRecordDouble(c.index);
-                if (c.firstUse) {
-                    // The counter at the end of the record before: the
-                    // previous record of this file, or for the file's first
-                    // record the last one of the previous month's file.
-                    c.firstUse = false;
-                    bool found = false;
-                    if (i > 0) {
-                        found = previous.read;
-                        if (found)
-                            c.base = previous.values[k];
-                    } else {
-                        found = c.recordCode >= 0 &&
-                                (table->beginFromEarlierMonths
-                                     ? findLastStdValue(recordDate, c.recordCode, c.base)
-                                     : findLastStdValueOfPreviousMonth(recordDate, c.recordCode, c.base));
-                    }
-                    if (!found) {
-                        c.base = current;
-                        break;
-                    }
+                double value = 0.0;
+                if (counterValue(c, value))
+                    row->setDouble(c.cell, value);
+                break;
+            }
+            case AnalyserColumnTotal: {
+                // Every part moves on, also when another has no energy.
+                double sum = 0.0;
+                bool complete = true;
+                for (AnalyserHistoryColumn& part : c.parts) {
+                    double value = 0.0;
+                    if (counterValue(part, value))
+                        sum += value;
+                    else
+                        complete = false;
                 }
-                if (c.use == AnalyserColumnBeginning) {
-                    row->setDouble(c.cell, c.base);
-                } else if (current >= c.base) {
-                    row->setDouble(c.cell, (current - c.base) * c.increaseFactor);
-                } else if (!c.limits.empty()) {
-                    double energy = 0.0;
-                    if (analyserRolledOver(c.limits, c.base, current, energy))
-                        row->setDouble(c.cell, energy * c.increaseFactor);
-                } else if (c.base > kAnalyserRolloverShare * c.maximum && c.base <= c.maximum) {
-                    // Rolled over: up to the maximum, one count to 0, then
-                    // the current reading.
-                    row->setDouble(c.cell, ((c.maximum - c.base) + c.step + current) * c.increaseFactor);
+                if (complete)
+                    row->setDouble(c.cell, sum);
+                break;
+            }
+            case AnalyserColumnTotalBeginning: {
+                double sum = 0.0;
+                for (AnalyserHistoryColumn& part : c.parts) {
+                    sum += part.base;
+                    part.base = file.getRecordDouble(part.index);
                 }
-                // Otherwise the counter was reset (or read above the
-                // maximum, where a roll-over would give a negative
-                // energy): no energy for this row, counting goes on from
-                // the new reading.
-                c.base = current;
+                if (!c.firstUse)
+                    row->setDouble(c.cell, sum);
+                c.firstUse = false;
+                break;
+            }
+            case AnalyserColumnTotalEnd: {
+                double sum = 0.0;
+                for (const AnalyserHistoryColumn& part : c.parts)
+                    sum += file.getRecordDouble(part.index);
+                row->setDouble(c.cell, sum);
+                break;
+            }
+            case AnalyserColumnMaximum: {
+                double largest = 0.0;
+                for (const AnalyserHistoryColumn& part : c.parts) {
+                    const double value = file.getRecordDouble(part.index);
+                    if (value > largest)
+                        largest = value;
+                }
+                row->setDouble(c.cell, largest);
                 break;
             }
             }

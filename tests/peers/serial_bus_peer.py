@@ -24,6 +24,15 @@ answered, as "REQ" and its bytes in hex ("REQ 01 05 00 02 ff ff ...");
 --silent-write ADDRESS leaves the function-7 writes of that register
 unanswered.
 
+--analyser: a MOROD/DILIS analyser that answers one protocol at a time:
+Modbus RTU (function 4 reads of --registers, function 6) until a function-6
+write of 0 to register 0 switches it to ZelBus, ZelBus ("$", station, text,
+sum, LF) until "MBS" switches it back. --start zelbus starts in ZelBus;
+--answer CMD=TEXT replaces an answer text, --bad-sum CMD sends that answer
+with a wrong sum, --silent-once CMD leaves its first request unanswered. Every request goes to --log: "zel <text>", "read <first>
+<count>", "write6 <register> <value>", or "ignored ..." for a request of the
+protocol the device is not in.
+
 Prints READY once the port is open.
 """
 import argparse
@@ -134,6 +143,122 @@ def controller(fd, station, registers, inputs, demand, relays, silent, maps, log
             else:
                 continue
             os.write(fd, answer + crc16(answer))
+ANALYSER_ANSWERS = {
+    "VER": "MN0A",
+    "RPE": "1521",
+    "TAR": "00010",
+    "RRT": "00040011000500",
+    "RCA": "35000001000000000100000500" + "0" * 24,
+    "RCC": "00000000000" + "16000002000",
+    "RDA": "0116000000000" + "0008000000010",
+    "RFE": "000100000000200000",
+    "RWHX3": "".join("%09d%09d" % (1000 + t, 2000 + t) for t in range(3)),
+    "RLHX3": "".join("%09d%09d" % (3000 + t, 4000 + t) for t in range(3)),
+    "RCHX3": "".join("%09d%09d" % (5000 + t, 6000 + t) for t in range(3)),
+    "RWHX0": "%09d%09d" % (1000, 2000),
+    "RLHX0": "%09d%09d" % (3000, 4000),
+    "RCHX0": "%09d%09d" % (5000, 6000),
+    "RRS": "00000" + "9600" + "0000",
+}
+
+
+def analyser(fd, args):
+    log = open(args.log, "a", buffering=1) if args.log else None
+
+    def note(text):
+        if log:
+            log.write(text + "\n")
+
+    answers = dict(ANALYSER_ANSWERS)
+    for item in args.answer:
+        command, text = item.split("=", 1)
+        answers[command] = text
+    registers = {}
+    for item in args.registers:
+        first, values = item.split("=", 1)
+        for i, v in enumerate(values.split(",")):
+            registers[int(first) + i] = int(v) & 0xFFFF
+    zelbus_mode = args.start == "zelbus"
+    buf = b""
+    while True:
+        chunk = os.read(fd, 512)
+        if not chunk:
+            return
+        buf += chunk
+        while buf:
+            if zelbus_mode and buf[:1] != b"$":
+                # A Modbus frame sent to a device in ZelBus is ignored.
+                if len(buf) < 8:
+                    break
+                if crc16(buf[:6]) == buf[6:8]:
+                    note("ignored modbus %d" % buf[1])
+                    buf = buf[8:]
+                else:
+                    buf = buf[1:]
+                continue
+            if zelbus_mode or buf[:1] == b"$":
+                if b"\n" not in buf:
+                    break
+                line, buf = buf.split(b"\n", 1)
+                start = line.find(b"$")
+                if start < 0:
+                    note("ignored bytes")
+                    continue
+                line = line[start:]
+                text = line[3:-2].decode(errors="replace")
+                if not zelbus_mode:
+                    note("ignored zel " + text)
+                    continue
+                note("zel " + text)
+                station = line[1:3].decode(errors="replace")
+                command = text
+                for known in ("WRT", "WPE", "WCC", "WCA", "WDA", "WCEX3", "WCeX3", "WCE", "WCe", "WRS"):
+                    if text.startswith(known):
+                        command = known
+                        break
+                if command == "INI":
+                    os.write(fd, b"\n")
+                    continue
+                if command in ("CMD", "MBS") or command.startswith("W"):
+                    reply = "ACK"
+                else:
+                    reply = answers.get(command)
+                if reply is None:
+                    continue
+                if command in args.silent_once:
+                    args.silent_once.remove(command)
+                    continue
+                frame = "$" + station + reply
+                total = sum(frame.encode()) & 0xFF
+                if command in args.bad_sum:
+                    total = (total + 1) & 0xFF
+                os.write(fd, (frame + "%02X" % total + "\n").encode())
+                if command == "MBS":
+                    zelbus_mode = False
+            else:
+                if len(buf) < 8:
+                    break
+                frame, buf = buf[:8], buf[8:]
+                if crc16(frame[:6]) != frame[6:8]:
+                    note("ignored bytes")
+                    buf = b""
+                    continue
+                function = frame[1]
+                first = frame[2] << 8 | frame[3]
+                value = frame[4] << 8 | frame[5]
+                if function == 4:
+                    note("read %d %d" % (first, value))
+                    data = b"".join(
+                        (registers.get(first + i, 0)).to_bytes(2, "big") for i in range(value))
+                    reply = bytes([frame[0], 4, len(data)]) + data
+                    os.write(fd, reply + crc16(reply))
+                elif function == 6:
+                    note("write6 %d %d" % (first, value))
+                    os.write(fd, frame)
+                    if first == 0 and value == 0:
+                        zelbus_mode = True
+                else:
+                    note("ignored modbus %d" % function)
 
 
 def main():
@@ -151,6 +276,11 @@ def main():
     parser.add_argument("--inputs", action="append", default=[])
     parser.add_argument("--map", action="append", default=[])
     parser.add_argument("--log", default="")
+    parser.add_argument("--analyser", action="store_true")
+    parser.add_argument("--start", default="modbus")
+    parser.add_argument("--answer", action="append", default=[])
+    parser.add_argument("--bad-sum", action="append", default=[])
+    parser.add_argument("--silent-once", action="append", default=[])
     args = parser.parse_args()
     fd = os.open(args.port, os.O_RDWR | os.O_NOCTTY)
     tty.setraw(fd, termios.TCSANOW)
@@ -170,6 +300,8 @@ def main():
         demand = [int(v, 0) for v in args.demand.split(",")]
         controller(fd, args.station, table(args.registers), table(args.inputs), demand, args.relays,
                    set(args.silent_write), maps, args.log)
+    elif args.analyser:
+        analyser(fd, args)
     elif args.zelbus:
         zelbus(fd)
     else:

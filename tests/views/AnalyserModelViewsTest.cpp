@@ -17,7 +17,6 @@
 #include "drivers/framework/XCDriver.h"
 #include "drivers/panel_analysers/XCDriverDeviceFIJUK.h"
 #include "drivers/panel_analysers/XCDriverDeviceFUDEX.h"
-#include "drivers/ascii_analysers/XCDriverVarsDeviceMOROD.h"
 #include "foundation/xml/XmlDocument.h"
 #include "foundation/xml/XmlNode.h"
 #include "model/tables/XCDriverVars.h"
@@ -34,11 +33,11 @@
 
 namespace {
 
-// The MOROD has no device class of its own: a driver of its type over the
-// model's variable table.
+// A driver of the MOROD type over a table that holds only the fixture's
+// variables (the view takes the driver as it comes).
 class MorodFixtureDriver : public XCDriver {
 public:
-    MorodFixtureDriver() : XCDriver(new XCDriverVarsDeviceMOROD(), KIND_ORDINARY) {}
+    MorodFixtureDriver() : XCDriver(new XCDriverVars(), KIND_ORDINARY) {}
     const wchar_t* getType() const override { return L"MOROD"; }
     int start() override { return 1; }
     int runStart() override { return 1; }

@@ -29,6 +29,8 @@
 #include "drivers/panel_analysers/XCDriverDeviceMunin.h"
 #include "drivers/panel_analysers/XCDriverDeviceTUJEK.h"
 #include "drivers/relays/XCDriverDeviceRALON.h"
+#include "drivers/ascii_analysers/XCDriverDeviceDILIS.h"
+#include "drivers/ascii_analysers/XCDriverDeviceMOROD.h"
 #include "drivers/ascii_analysers/XCDriverDeviceZADIX.h"
 #include "drivers/panel_meters/XCDriverDeviceNURIL.h"
 #include "drivers/regulators/XCDriverDeviceBOKOS.h"
@@ -435,6 +437,8 @@ const struct {
          return meter && meter->isTcp() && meter->getVariant() <= 2;
      }},
     {L"XCDriverDeviceZADIX", [](XCDriver* d) { return dynamic_cast<XCDriverDeviceZADIX*>(d) != nullptr; }},
+    {L"XCDriverDeviceMOROD", [](XCDriver* d) { return dynamic_cast<XCDriverDeviceMOROD*>(d) != nullptr; }},
+    {L"XCDriverDeviceDILIS", [](XCDriver* d) { return dynamic_cast<XCDriverDeviceDILIS*>(d) != nullptr; }},
     {L"XCDriverDeviceBOKOS", [](XCDriver* d) { return dynamic_cast<XCDriverDeviceBOKOS*>(d) != nullptr; }},
     {L"XCDriverDeviceNURIL", [](XCDriver* d) { return dynamic_cast<XCDriverDeviceNURIL*>(d) != nullptr; }},
     {L"XCDriverContainerZADIXTCP",
@@ -519,8 +523,8 @@ TEST_F(DriverFactories, DeviceTypesCreateTheirModelOrNothing) {
     // GMODBUS, GMODBUSfromVANTREL, BABA, HURUD, FIJUK, GOZU, KIGIR, BERED,
     // FUDEX, TUJEK, REZI, REDOX, FOLEN, RF-GATEWAY, VULIN, DETI, ZUJUS+, PEKUN,
     // GIEC, NALAS, KODAX, RALON, ZADIX, BOKOS, NURIL, BATOL, TAHIK, TAHIKCPP,
-    // RITAL, BINAN, JIHUK, FUZA, LUPUD and LIZO
-    EXPECT_EQ(34, created);
+    // RITAL, BINAN, JIHUK, FUZA, LUPUD, LIZO, MOROD and DILIS
+    EXPECT_EQ(36, created);
 }
 
 TEST_F(DriverFactories, FirstLevelTypesCreateTheirModelOrNothing) {

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <sys/stat.h>
+
+#include "engine/DaemonFixture.h"
+#include "support/RunProgram.h"
+
+// Requests to a running test daemon with curl, and checks of what it wrote.
+
+inline bool daemonPathExists(const std::string& path) {
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0;
+}
+
+// The ".std" files below a folder.
+inline std::vector<std::string> daemonStdFiles(const std::string& folder) {
+    std::vector<std::string> out;
+    std::error_code ec;
+    for (auto it = std::filesystem::recursive_directory_iterator(folder, ec);
+         !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec))
+        if (it->path().extension() == ".std")
+            out.push_back(it->path().string());
+    return out;
+}
+
+// A GET as the engine's HTTP user (Digest "admin"/"secret"): the body, and
+// the status.
+inline std::string daemonDigestGet(const DaemonFixture& d, const std::string& request, int& status) {
+    const ProgramResult r =
+        runProgram({"/usr/bin/curl", "-s", "--max-time", "60", "--digest", "-u", "admin:secret", "-o", "-",
+                    "-w", "\n%{http_code}", "http://127.0.0.1:" + std::to_string(d.port()) + request},
+                   std::string(), 90000);
+    const size_t cut = r.output.rfind('\n');
+    status = cut == std::string::npos ? 0 : std::atoi(r.output.c_str() + cut + 1);
+    return cut == std::string::npos ? std::string() : r.output.substr(0, cut);
+}
+
+// The XML document of the last part of a multipart answer (the progress
+// parts come before it); the body itself when it has no parts.
+inline std::string daemonLastPart(const std::string& body) {
+    const size_t end = body.rfind("--simple boundary--");
+    const size_t start = end == std::string::npos ? end : body.rfind("--simple boundary\r\n", end);
+    const size_t xml = start == std::string::npos ? start : body.find("<?xml", start);
+    return xml == std::string::npos || xml > end ? body : body.substr(xml, end - xml);
+}
+
+inline bool daemonWellFormed(const std::string& xml) {
+    return runProgram({"/usr/bin/xmllint", "--noout", "-"}, xml).exitCode == 0;
+}
