@@ -529,6 +529,10 @@ protected:
     virtual void conditionalUnitCodes(const AnalyserUnitEntry& entry, std::vector<uint32_t>& codes) const {}
     // How the model's records read back; none here.
     virtual const AnalyserHistoryTable* historyTable() const { return nullptr; }
+    // The stored harmonic orders that make up the payload of a spectrum
+    // code, as (order's code, order) in increasing order; nothing for a code
+    // that is no payload. Here from the table's harmonics rows.
+    virtual void payloadOrderCodes(uint32_t code, std::vector<std::pair<uint32_t, int>>& orders) const;
 
     // The size of a measurement block (maxima at + size, minima at + 2 x).
     virtual uint32_t blockSize() const { return 0; }
@@ -618,6 +622,11 @@ protected:
     std::map<uint32_t, std::pair<double, double>> extremeCells;
     std::vector<double> heldDemand;
 };
+
+// The broadcast frame that gives a compact analyser a new station from its
+// serial number: 0x45 and the serial's lower three bytes, the station, and
+// 1 when the speed tried is 19200 bauds (code 14), else 0.
+void analyserSerialStationFrame(uint32_t serial, int station, int speedCode, std::vector<uint8_t>& bytes);
 
 // Value of a 32-bit register pair of an answer (high word first).
 uint32_t analyserU32(const XCModBusTransaction& answer, int reg);

@@ -87,6 +87,21 @@ const std::vector<AnalyserDerivedRow>& analyserThreePhaseDerivedRows() {
     return rows;
 }
 
+void XCDriverDeviceAnalyser::payloadOrderCodes(uint32_t code,
+                                               std::vector<std::pair<uint32_t, int>>& orders) const {
+    const AnalyserHistoryTable* table = historyTable();
+    if (!table)
+        return;
+    for (const AnalyserHarmonicsRow& harmonics : table->harmonics) {
+        if (code < harmonics.firstPayload || code >= harmonics.firstPayload + 3)
+            continue;
+        const uint32_t phase = code - harmonics.firstPayload;
+        for (int order = 2; order <= harmonics.lastOrder; ++order)
+            orders.push_back({harmonics.firstOrder + 3 * static_cast<uint32_t>(order - 1) + phase, order});
+        return;
+    }
+}
+
 bool XCDriverDeviceAnalyser::readHistoryFile(HistoryRecordSet& records, const XCDateTime& from,
                                              const XCDateTime& to, const wchar_t* path) {
     const AnalyserHistoryTable* table = historyTable();
@@ -181,20 +196,17 @@ bool XCDriverDeviceAnalyser::readHistoryFile(HistoryRecordSet& records, const XC
                 columns.push_back(column);
             break;
         }
-        for (const AnalyserHarmonicsRow& harmonics : table->harmonics) {
-            if (code < harmonics.firstPayload || code >= harmonics.firstPayload + 3)
-                continue;
-            const uint32_t phase = code - harmonics.firstPayload;
+        std::vector<std::pair<uint32_t, int>> orderCodes;
+        payloadOrderCodes(code, orderCodes);
+        if (!orderCodes.empty()) {
             column.use = AnalyserColumnPayload;
-            for (int order = 2; order <= harmonics.lastOrder; ++order) {
-                const int index =
-                    recordIndexOf(harmonics.firstOrder + 3 * static_cast<uint32_t>(order - 1) + phase);
+            for (const std::pair<uint32_t, int>& order : orderCodes) {
+                const int index = recordIndexOf(order.first);
                 if (index >= 0)
-                    column.orders.push_back({index, order});
+                    column.orders.push_back({index, order.second});
             }
             if (!column.orders.empty())
                 columns.push_back(column);
-            break;
         }
     }
 
