@@ -5,6 +5,7 @@
 #include "drivers/containers/XCDriverContainerKIGIRTCP.h"
 #include "drivers/containers/XCDriverContainerZADIXTCP.h"
 #include "drivers/compact/XCDriverDeviceREDOX.h"
+#include "drivers/compact/XCDriverDeviceTOLOS.h"
 #include "drivers/embedded/XCDriverEmbeddedDeviceGOJOS.h"
 #include "drivers/framework/XCDriverConnectionRSLINE.h"
 #include "drivers/tcp/XCDriverTCPDeviceDAFARPLUS.h"
@@ -350,6 +351,7 @@ const struct {
     {L"XCDriverDeviceFUDEX", [](XCDriver* d) { return dynamic_cast<XCDriverDeviceFUDEX*>(d) != nullptr; }},
     {L"XCDriverDeviceMunin", [](XCDriver* d) { return dynamic_cast<XCDriverDeviceMunin*>(d) != nullptr; }},
     {L"XCDriverDeviceREDOX", [](XCDriver* d) { return dynamic_cast<XCDriverDeviceREDOX*>(d) != nullptr; }},
+    {L"XCDriverDeviceTOLOS", [](XCDriver* d) { return dynamic_cast<XCDriverDeviceTOLOS*>(d) != nullptr; }},
     {L"XCDriverDeviceTUJEK",
      [](XCDriver* d) {
          return dynamic_cast<XCDriverDeviceTUJEK*>(d) != nullptr &&
@@ -483,8 +485,8 @@ TEST_F(DriverFactories, DeviceTypesCreateTheirModelOrNothing) {
     EXPECT_EQ(124u, seen.size());
     // GMODBUS, GMODBUSfromVANTREL, BABA, HURUD, FIJUK, GOZU, KIGIR, BERED,
     // FUDEX, TUJEK, REZI, REDOX, FOLEN, RF-GATEWAY, VULIN, DETI, ZUJUS+, PEKUN,
-    // GIEC, NALAS, KODAX, RALON, ZADIX and BOKOS
-    EXPECT_EQ(24, created);
+    // GIEC, NALAS, KODAX, RALON, ZADIX, BOKOS, TOLOS and TOLOSEXTENDED
+    EXPECT_EQ(26, created);
 }
 
 TEST_F(DriverFactories, FirstLevelTypesCreateTheirModelOrNothing) {
