@@ -1,0 +1,405 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "../framework/StoreTestSupport.h"
+#include "../lines/LinePeers.h"
+#include "drivers/compact/XCDriverDeviceTOLOS.h"
+#include "drivers/framework/ModelRegistry.h"
+#include "drivers/framework/XCDriverConnectionGRS.h"
+#include "drivers/lines/XCConnectionRS.h"
+#include "foundation/sys/WidePath.h"
+#include "foundation/xml/XmlDocument.h"
+#include "foundation/xml/XmlNode.h"
+#include "model/values/XCValue.h"
+#include "model/variables/XCVSVariable.h"
+#include "support/RunProgram.h"
+#include "support/ScratchFolder.h"
+
+// The TOLOS analyser polled against a pymodbus slave on a pty pair (socat
+// dumping the frames): the slave's request log shows the reads and writes,
+// the socat dump the function-14 commands pymodbus does not answer, the
+// independent STD reader what was stored.
+
+namespace {
+
+// The slave's registers of a TOLOS. Phase p draws 1, -5 and 3 kW; the
+// harmonic registers hold order h of voltage phase p as 100 h + p and of
+// current phase p as 100 h + 10 + p (hundredths of percent).
+struct TolosFixture {
+    unsigned relayModes[2] = {2, 1}; // 2074, 2082: remote control, alarm
+    unsigned tariffs = 0;            // 2049
+    // The reactive energy (58 + 4): its high word is register 62, which
+    // identification reads as the demand mode (0: demand from the device's
+    // maxima).
+    float reactiveEnergy = 0.0f;
+    bool noMaxima = false;
+    float demandMaximum = 5000.0f; // MDAP in the maximum-demand block (W)
+    unsigned relayWord = 3;        // 74
+    unsigned inputWord = 2;        // 75
+
+    static unsigned orderV(int h, int p) { return static_cast<unsigned>(100 * h + p); }
+    static unsigned orderA(int h, int p) { return static_cast<unsigned>(100 * h + 10 + p); }
+
+    std::vector<std::string> args(const std::string& log) const {
+        std::vector<std::string> a = {"--log", log};
+        auto regs = [&a](int first, const std::vector<uint32_t>& values) {
+            std::string text = std::to_string(first) + "=";
+            for (size_t i = 0; i < values.size(); ++i)
+                text += (i ? "," : "") + std::to_string(values[i] & 0xFFFF);
+            a.insert(a.end(), {"--registers", text});
+        };
+        auto floats = [&regs](int first, const std::vector<float>& values) {
+            std::vector<uint32_t> words;
+            for (float f : values) {
+                uint32_t bits = 0;
+                std::memcpy(&bits, &f, sizeof bits);
+                words.insert(words.end(), {bits >> 16, bits & 0xFFFF});
+            }
+            regs(first, words);
+        };
+        // Main block: V, line V, A, P, Q, S, PF per phase (+ three-phase),
+        // frequency.
+        auto block = [&](int base, float shift) {
+            floats(base, {231 + shift, 232 + shift, 233 + shift, 400,  401,  402,   5.1f,  5.2f,  5.3f,
+                          1 + shift,   -5 - shift,  3,           -1,   0.5f, -0.5f, 0.2f,  0.2f,  -2,
+                          6,           4,           12,          0.9f, 0.8f, 0.7f,  0.95f, 50.01f});
+        };
+        block(6, 0);
+        block(256, 1);
+        block(304, -0.5f);
+        if (noMaxima)
+            regs(256, {0x8000, 0x0001});
+        floats(58, {1000.5f, 2.5f, reactiveEnergy, 3.5f, 10, 20, 30, 40});
+        floats(448, {1000, 2000, 3000, -4000, 500, 6000});
+        floats(464, {0, 0, 0, 0, 0, 0});
+        floats(480, {2500, 2600, 2700, demandMaximum, 700, 8000});
+        floats(598, {231, 232, 233, 5.1f, 5.2f, 5.3f});
+        std::vector<uint32_t> orders(88, 0);
+        for (int p = 1; p <= 3; ++p)
+            for (int h = 2; h <= 15; ++h) {
+                orders[static_cast<size_t>(p - 1 + 6 * (h - 2))] = orderV(h, p);
+                orders[static_cast<size_t>(3 + p - 1 + 6 * (h - 2))] = orderA(h, p);
+            }
+        regs(610, orders);
+        regs(580, {101, 102, 103, 201, 202, 203});
+        regs(74, {relayWord, inputWord});
+        // Set-up: accumulation, display, station 1 at speed 3, data format.
+        regs(2049, {tariffs, 0x0105, 0x0230, 0x0103, 0});
+        regs(2056, {0x0301, 0, 110, 5, 0, 0, 0x0001, 0x1170, 0, 500});
+        std::vector<uint32_t> relays(24, 0);
+        for (int n = 0; n < 2; ++n) {
+            relays[static_cast<size_t>(8 * n)] = relayModes[n];
+            relays[static_cast<size_t>(8 * n + 1)] = 10 + n;
+            relays[static_cast<size_t>(8 * n + 2)] = 20 + n;
+            relays[static_cast<size_t>(8 * n + 3)] = 0x4148; // 12.5
+            relays[static_cast<size_t>(8 * n + 5)] = 0x3F80; // 1.0
+            relays[static_cast<size_t>(8 * n + 7)] = 30 + n;
+        }
+        regs(2074, relays);
+        regs(2101, {1, 15, 3});
+        return a;
+    }
+};
+
+const std::vector<std::string> kTolosIdentification = {"fc 3 addr 2052 count 1", "fc 4 addr 62 count 1",
+                                                       "fc 4 addr 2074 count 1", "fc 4 addr 2082 count 1",
+                                                       "fc 4 addr 2049 count 1"};
+
+const std::vector<std::string> kTolosCycle = {
+    "fc 4 addr 6 count 52",   "fc 4 addr 256 count 52", "fc 4 addr 304 count 52", "fc 4 addr 58 count 4",
+    "fc 4 addr 62 count 4",   "fc 4 addr 66 count 8",   "fc 4 addr 448 count 12", "fc 4 addr 480 count 12",
+    "fc 4 addr 464 count 12", "fc 4 addr 598 count 6",  "fc 4 addr 610 count 83", "fc 4 addr 598 count 6",
+    "fc 4 addr 611 count 83", "fc 4 addr 598 count 6",  "fc 4 addr 612 count 83", "fc 4 addr 604 count 6",
+    "fc 4 addr 613 count 83", "fc 4 addr 604 count 6",  "fc 4 addr 614 count 83", "fc 4 addr 604 count 6",
+    "fc 4 addr 615 count 83", "fc 4 addr 580 count 6",  "fc 4 addr 74 count 1",   "fc 4 addr 75 count 1"};
+
+XCValue tolosNumber(double number) {
+    XCValue value;
+    value.setDouble(number);
+    return value;
+}
+
+size_t tolosCount(const std::string& text, const std::string& what) {
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+        ++n;
+    return n;
+}
+
+class TolosAgainstSlave : public ::testing::Test {
+protected:
+    TolosAgainstSlave() : pty(true) {}
+    void SetUp() override {
+        ASSERT_TRUE(pty.ready());
+        data.reset(new DataFolder());
+        log = logFolder.path() + "/requests.log";
+        static_cast<XCConnectionRS*>(line.getConnection())->setPort(2);
+        line.setTimeOut(200);
+        ASSERT_EQ(1, line.open());
+    }
+    void TearDown() override {
+        line.close();
+        slave.reset();
+    }
+    void startSlave(const TolosFixture& fixture, const std::vector<std::string>& extra = {}) {
+        slave.reset();
+        std::remove(log.c_str());
+        std::vector<std::string> args = {"--rtu", pty.slaveEnd()};
+        for (const std::string& a : fixture.args(log))
+            args.push_back(a);
+        args.insert(args.end(), extra.begin(), extra.end());
+        ASSERT_EQ(0, ::startSlave(slave, args));
+    }
+    std::unique_ptr<XCDriverDeviceTOLOS> makeDriver(const char* type = "TOLOSEXTENDED") {
+        const DriverTypeRegistration* registration = modelRegistry().byName(type);
+        EXPECT_TRUE(registration && registration->device.create);
+        std::unique_ptr<XCDriverDeviceTOLOS> d(
+            static_cast<XCDriverDeviceTOLOS*>(registration->device.create(registration->device.variant)));
+        XmlDocument config;
+        XmlNode* e = config.createRoot(L"driver");
+        e->setChildText(L"id", L"T1");
+        e->setChildText(L"name", L"TOLOS1");
+        e->setChildText(L"stNum", L"1");
+        e->setChildText(L"savePeriod", L"10");
+        EXPECT_EQ(1, d->loadConfig(e));
+        d->start();
+        return d;
+    }
+    int cycle(XCDriverDeviceTOLOS& d) {
+        int calls = 1;
+        while (calls < 80 && d.pollStep(&line) == 1)
+            ++calls;
+        return calls;
+    }
+    std::vector<std::string> requests(const char* prefix = "") {
+        std::ifstream in(log);
+        std::vector<std::string> out;
+        for (std::string l; std::getline(in, l);)
+            if ((l.compare(0, 3, "fc ") == 0 || l.compare(0, 4, "set ") == 0) &&
+                l.compare(0, std::char_traits<char>::length(prefix), prefix) == 0)
+                out.push_back(l);
+        return out;
+    }
+    std::vector<std::string> writes() { return requests("set "); }
+    std::vector<std::string> reads() { return requests("fc "); }
+    double value(XCDriverDeviceTOLOS& d, const wchar_t* name) {
+        double v = -1;
+        XCVSVariable* var = d.findVariable(name);
+        EXPECT_TRUE(var) << "no variable";
+        if (var)
+            var->getValueDouble(v);
+        return v;
+    }
+    bool enabled(XCDriverDeviceTOLOS& d, const wchar_t* name) {
+        XCVSVariable* var = d.findVariable(name);
+        EXPECT_TRUE(var) << "no variable";
+        return var && var->getEnabled();
+    }
+    bool hasValue(XCDriverDeviceTOLOS& d, const wchar_t* name) {
+        XCVSVariable* var = d.findVariable(name);
+        return var && var->getValueStatus() != 0;
+    }
+    static std::string text(const XmlDocument& doc, const wchar_t* path) {
+        XCWString t;
+        doc.getRoot()->getChildText(t, path, L"(none)");
+        XCString narrow;
+        wideToUtf8(narrow, t);
+        return narrow.data();
+    }
+
+    PtyPair pty;
+    std::unique_ptr<DataFolder> data;
+    ScratchFolder logFolder;
+    std::string log;
+    std::unique_ptr<PeerProcess> slave;
+    XCDriverConnectionGRS line;
+};
+
+} // namespace
+
+// Identification reads the identity word, the demand mode, the relay modes
+// and the energy accumulation mode; the cycle then reads its 24 blocks.
+// The plain TOLOS polls the same blocks but keeps maxima, minima, demand
+// and harmonics disabled; the extended one publishes them. A non-zero
+// accumulation mode moves the energies to the tariffs.
+TEST_F(TolosAgainstSlave, IdentifiesAndReadsItsCycle) {
+    const struct {
+        const char* type;
+        unsigned tariffs;
+    } cases[] = {{"TOLOS", 0}, {"TOLOSEXTENDED", 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.type);
+        TolosFixture fixture;
+        fixture.tariffs = c.tariffs;
+        startSlave(fixture);
+        auto d = makeDriver(c.type);
+        cycle(*d);
+        EXPECT_EQ(1, d->getStatus());
+        std::vector<std::string> expected = kTolosIdentification;
+        expected.insert(expected.end(), kTolosCycle.begin(), kTolosCycle.end());
+        EXPECT_EQ(expected, reads());
+        std::remove(log.c_str());
+        cycle(*d);
+        EXPECT_EQ(kTolosCycle, reads());
+
+        const bool extended = c.tariffs != 0;
+        for (const wchar_t* name : {L"VMX1", L"VMN12", L"AMX3", L"APMX2", L"NPFMN", L"MDAPI", L"NMDAPMX",
+                                    L"MDAMX1", L"ARM1V1", L"ARM7V2", L"ARM15A3"})
+            EXPECT_EQ(extended, enabled(*d, name)) << std::string(name, name + wcslen(name));
+        EXPECT_TRUE(enabled(*d, L"VI1"));
+        EXPECT_TRUE(enabled(*d, L"DVI1"));
+        EXPECT_EQ(extended ? 1 : 0, d->getTariffMode());
+        EXPECT_EQ(!extended, enabled(*d, L"AE"));
+        EXPECT_EQ(!extended, enabled(*d, L"RE"));
+        EXPECT_EQ(extended, enabled(*d, L"AET1"));
+        EXPECT_EQ(extended, enabled(*d, L"RET2"));
+        // Relay 1 in remote control: its output; relay 2 in alarm mode: its
+        // alarm state.
+        EXPECT_TRUE(enabled(*d, L"DO1"));
+        EXPECT_FALSE(enabled(*d, L"ALARMSTATE1"));
+        EXPECT_FALSE(enabled(*d, L"DO2"));
+        EXPECT_TRUE(enabled(*d, L"ALARMSTATE2"));
+    }
+}
+
+// The values of one cycle: floats, signed powers split by their sign, the
+// power factor on the side of its active power, apparent power as a
+// magnitude, the harmonics of each phase from that phase's registers, the
+// relay word 3 giving both outputs 1, the input word 2 input 2 alone; the
+// maxima and minima of the active power ordered per side.
+TEST_F(TolosAgainstSlave, DecodesTheBlocks) {
+    startSlave(TolosFixture());
+    auto d = makeDriver();
+    cycle(*d);
+    ASSERT_EQ(1, d->getStatus());
+    const struct {
+        const wchar_t* name;
+        double expected;
+    } rows[] = {
+        {L"VI1", 231},
+        {L"VI31", 402},
+        {L"AI3", 5.3},
+        {L"HZI", 50.01},
+        {L"API1", 1},
+        {L"NAPI1", 0},
+        {L"API2", 0},
+        {L"NAPI2", 5},
+        {L"NAPI", 1},
+        {L"RPI1", 0.5},
+        {L"NRPI2", 0.5},
+        {L"RPI2", 0},
+        {L"VAI1", 2},
+        {L"VAI", 12},
+        {L"PFI1", 0.9},
+        {L"NPFI1", 0},
+        {L"NPFI2", 0.8},
+        {L"PFI2", 0},
+        {L"NPFI", 0.95},
+        {L"PFI", 0},
+        {L"VMX1", 232},
+        {L"VMN2", 231.5},
+        {L"AE", 1000.5},
+        {L"NAE", 2.5},
+        {L"NRE", 3.5},
+        {L"AET2", 20},
+        {L"RET1", 30},
+        {L"MDAI2", 2},
+        {L"MDAPI", 0},
+        {L"NMDAPI", 4},
+        {L"MDIPI", 0.5},
+        {L"MDCPI", 0.5},
+        {L"MDVAI", 6},
+        {L"MDAMX3", 2.7},
+        {L"MDAPMX", 5},
+        {L"ARM1V2", 232},
+        {L"ARM1A3", 5.3},
+        {L"DVI1", 1.01},
+        {L"DAI3", 2.03},
+        {L"DO1", 1},
+        {L"DO2", 1},
+        {L"ALARMSTATE2", 1},
+        {L"DI1", 0},
+        {L"DI2", 1},
+        // Active power of L2: -6 kW in the maxima block, -4.5 in the
+        // minima: the generated side's maximum 6, minimum 4.5.
+        {L"NAPMX2", 6},
+        {L"NAPMN2", 4.5},
+        {L"APMX2", 0},
+        {L"APMX1", 2},
+        {L"APMN1", 0.5},
+    };
+    for (const auto& r : rows)
+        EXPECT_NEAR(r.expected, value(*d, r.name), 1e-4) << std::string(r.name, r.name + wcslen(r.name));
+    for (int p = 1; p <= 3; ++p)
+        for (int h : {2, 7, 15}) {
+            const std::wstring v = L"ARM" + std::to_wstring(h) + L"V" + std::to_wstring(p);
+            const std::wstring a = L"ARM" + std::to_wstring(h) + L"A" + std::to_wstring(p);
+            EXPECT_NEAR(TolosFixture::orderV(h, p) * 0.01, value(*d, v.c_str()), 1e-9) << h << " " << p;
+            EXPECT_NEAR(TolosFixture::orderA(h, p) * 0.01, value(*d, a.c_str()), 1e-9) << h << " " << p;
+        }
+}
+
+// A maxima block that holds the "no maximum yet" marker publishes nothing
+// and the cycle goes on to its minima and the rest.
+TEST_F(TolosAgainstSlave, MaximaMarkerPublishesNothing) {
+    TolosFixture fixture;
+    fixture.noMaxima = true;
+    startSlave(fixture);
+    auto d = makeDriver();
+    cycle(*d);
+    EXPECT_EQ(1, d->getStatus());
+    EXPECT_FALSE(hasValue(*d, L"VMX1"));
+    EXPECT_TRUE(hasValue(*d, L"VMN1"));
+    EXPECT_TRUE(hasValue(*d, L"DI2"));
+    std::remove(log.c_str());
+    cycle(*d);
+    EXPECT_EQ(kTolosCycle, reads());
+}
+
+// A forced reset goes out three times as a function-14 command at 0xAACC
+// (pymodbus answers none of them) and is then cleared; the requests send
+// the same codes once and, without an answer, report 4100. A forced relay
+// output is written to its coil.
+TEST_F(TolosAgainstSlave, ResetCommandsAndOutputs) {
+    startSlave(TolosFixture());
+    auto d = makeDriver();
+    cycle(*d);
+    ASSERT_EQ(1, d->getStatus());
+    const struct {
+        const wchar_t* name;
+        const char* frame;
+    } commands[] = {{L"RSTMAXMIN", "01 0e aa cc 11 11 03 ff"},
+                    {L"RSTENERGY", "01 0e aa cc 11 11 01 ff"},
+                    {L"RSTMAXDEMAND", "01 0e aa cc 11 11 02 ff"}};
+    for (const auto& c : commands) {
+        const size_t before = tolosCount(pty.hexDump(), c.frame);
+        XCVSVariable* v = d->findVariable(c.name);
+        ASSERT_TRUE(v);
+        ASSERT_TRUE(d->forceVariable(v, tolosNumber(0)));
+        EXPECT_EQ(1, d->writePendingValues(&line));
+        EXPECT_FALSE(v->hasForcedValue());
+        EXPECT_EQ(before + 3, tolosCount(pty.hexDump(), c.frame)) << pty.hexDump();
+    }
+    const struct {
+        int type;
+        const char* frame;
+    } requests[] = {
+        {62, "01 0e aa cc 11 11 03 ff"}, {14, "01 0e aa cc 11 11 01 ff"}, {4, "01 0e aa cc 11 11 02 ff"}};
+    for (const auto& r : requests) {
+        const size_t before = tolosCount(pty.hexDump(), r.frame);
+        EXPECT_EQ(4100, d->deviceRequest(&line, r.type, nullptr, nullptr)) << r.type;
+        EXPECT_EQ(before + 1, tolosCount(pty.hexDump(), r.frame)) << r.type;
+    }
+    EXPECT_EQ(4097, d->deviceRequest(&line, 57, nullptr, nullptr));
+
+    std::remove(log.c_str());
+    ASSERT_TRUE(d->forceVariable(d->findVariable(L"DO1"), tolosNumber(1)));
+    EXPECT_EQ(1, d->writePendingValues(&line));
+    EXPECT_EQ(std::vector<std::string>{"set 5 addr 0 values 1"}, writes());
+}
