@@ -376,9 +376,9 @@ void XCDriverDeviceTOLOS::decodeDemand(bool maxima, int base, const XCModBusTran
         }
         if (!demandFromMaxima)
             continue;
-        sampleCode(row.consumed + kTolosBlock, consumed);
+        replaceMaximum(row.consumed + kTolosBlock, consumed);
         if (row.generated)
-            sampleCode(row.generated + kTolosBlock, generated);
+            replaceMaximum(row.generated + kTolosBlock, generated);
         double& held = demandValues[v < 0.0 && row.generated ? row.generated : row.consumed];
         const double reading = v < 0.0 ? (row.generated ? generated : 0.0) : consumed;
         if (reading > held)
@@ -496,12 +496,19 @@ bool XCDriverDeviceTOLOS::snapshotValue(XCVSVariable* variable, double& value) {
     return XCDriverDeviceAnalyser::snapshotValue(variable, value);
 }
 
+void XCDriverDeviceTOLOS::replaceMaximum(uint32_t code, double value) {
+    if (XCVSVariable* v = findVariableByCode(code)) {
+        v->reset();
+        v->setValueDouble(value);
+    }
+}
+
 void XCDriverDeviceTOLOS::publishDemand() {
     for (uint32_t key : codes.demandKeys) {
         const auto held = demandValues.find(key);
         const double value = held == demandValues.end() ? 0.0 : held->second;
         sampleCode(key, value);
-        sampleCode(key + kTolosBlock, value);
+        replaceMaximum(key + kTolosBlock, value);
     }
 }
 

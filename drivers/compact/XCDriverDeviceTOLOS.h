@@ -96,6 +96,9 @@ private:
     void decodeDemand(bool maxima, int base, const XCModBusTransaction& answer);
     // The held demand fed to the instantaneous and maximum variables.
     void publishDemand();
+    // A maximum variable keeps the largest reading it is given: a maximum
+    // the device or the record period starts anew replaces it.
+    void replaceMaximum(uint32_t code, double value);
     bool writeSetupAttempt(XCDriverConnection* line, XCHttpTaskProgress* progress, const XmlNode* setup);
     bool writeRelay(XCDriverConnection* line, const XmlNode* relay, int mode);
     bool writeWords(XCDriverConnection* line, int first, const std::vector<uint16_t>& words);

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "foundation/xml/XmlDocument.h"
 #include "foundation/xml/XmlNode.h"
 #include "model/values/XCValue.h"
+#include "model/variables/XCVSStoreInfo.h"
 #include "model/variables/XCVSVariable.h"
 #include "support/RunProgram.h"
 #include "support/ScratchFolder.h"
@@ -132,6 +134,35 @@ size_t tolosCount(const std::string& text, const std::string& what) {
     return n;
 }
 
+// The values of one record variable (its code word: type bits and record
+// code) in each record of an STD file, as the independent reader shows them.
+std::vector<double> tolosStoredColumn(const std::string& path, unsigned word) {
+    ProgramResult r = runProgram({"/usr/bin/python3", TELVARO_PEERS_DIR "/std_file.py", "dump", path});
+    std::vector<double> out;
+    if (r.exitCode != 0)
+        return out;
+    std::istringstream lines(r.output);
+    int column = -1;
+    char hex[8];
+    std::snprintf(hex, sizeof hex, "%04x", word);
+    for (std::string l; std::getline(lines, l);) {
+        std::istringstream items(l);
+        std::string kind, item;
+        items >> kind;
+        if (kind == "codes") {
+            for (int i = 0; items >> item; ++i)
+                if (item == hex)
+                    column = i;
+        } else if (kind == "record" && column >= 0) {
+            items >> item >> item; // position, valid
+            for (int i = 0; items >> item; ++i)
+                if (i == column)
+                    out.push_back(std::stod(item));
+        }
+    }
+    return out;
+}
+
 class TolosAgainstSlave : public ::testing::Test {
 protected:
     TolosAgainstSlave() : pty(true) {}
@@ -200,6 +231,19 @@ protected:
         XCVSVariable* var = d.findVariable(name);
         EXPECT_TRUE(var) << "no variable";
         return var && var->getEnabled();
+    }
+    unsigned word(XCDriverDeviceTOLOS& d, const wchar_t* name) {
+        XCVSStoreInfo* store = d.findVariable(name)->getStoreInfo();
+        EXPECT_NE(nullptr, store) << "not stored";
+        return store ? static_cast<unsigned>(store->getStoreType() | store->getStoreCode()) : 0u;
+    }
+    std::string monthFile(XCDriverDeviceTOLOS& d, const XCDateTime& time) {
+        wchar_t path[1024];
+        path[0] = 0;
+        d.getDataFilePath(path, 1024, time, 0);
+        std::string host;
+        EXPECT_TRUE(widePathToHost(XCWString(path), host));
+        return host;
     }
     bool hasValue(XCDriverDeviceTOLOS& d, const wchar_t* name) {
         XCVSVariable* var = d.findVariable(name);
@@ -402,4 +446,60 @@ TEST_F(TolosAgainstSlave, ResetCommandsAndOutputs) {
     ASSERT_TRUE(d->forceVariable(d->findVariable(L"DO1"), tolosNumber(1)));
     EXPECT_EQ(1, d->writePendingValues(&line));
     EXPECT_EQ(std::vector<std::string>{"set 5 addr 0 values 1"}, writes());
+}
+
+// One record per store period in a "DrvREDOX" file with the model's header
+// items. The maximum demand a record holds is that of its own period: with
+// the demand taken from the device's maxima, a record after the maximum
+// fell holds the lower one; with the present demand, the last reading.
+TEST_F(TolosAgainstSlave, RecordsHoldTheDemandOfTheirOwnPeriod) {
+    startSlave(TolosFixture());
+    auto d = makeDriver();
+    cycle(*d);
+    ASSERT_TRUE(d->getDemandFromMaxima());
+    const XCDateTime first = d->getNextStoreTime();
+    d->onStoreTick(first);
+    EXPECT_NEAR(5.0, value(*d, L"MDAPMX"), 1e-9);
+    EXPECT_NEAR(5.0, value(*d, L"MDAPI"), 1e-9);
+    EXPECT_NEAR(2.7, value(*d, L"MDAMX3"), 1e-4);
+
+    TolosFixture lower;
+    lower.demandMaximum = 2000;
+    startSlave(lower);
+    cycle(*d);
+    // The displayed maximum follows the device, also when it falls.
+    EXPECT_NEAR(2.0, value(*d, L"MDAPMX"), 1e-9);
+    const XCDateTime second = d->getNextStoreTime();
+    d->onStoreTick(second);
+
+    const std::string path = monthFile(*d, second);
+    ProgramResult dump = runProgram({"/usr/bin/python3", TELVARO_PEERS_DIR "/std_file.py", "dump", path});
+    ASSERT_EQ(0, dump.exitCode) << dump.output;
+    EXPECT_NE(std::string::npos, dump.output.find("name DrvREDOX\n")) << dump.output;
+    EXPECT_NE(std::string::npos, dump.output.find("version Alpha\n"));
+    for (const char* item : {"header 2140 -1\n", "header 2141 -3\n", "header 2188 1\n", "header 2189 -3\n",
+                             "header 21ef -2\n", "header 5136 10\n"})
+        EXPECT_NE(std::string::npos, dump.output.find(item)) << item;
+    const std::vector<double> stored = tolosStoredColumn(path, word(*d, L"MDAPI"));
+    ASSERT_EQ(2u, stored.size()) << dump.output;
+    // In thousandths of kW, as the header's -3 says.
+    EXPECT_NEAR(5000.0, stored[0], 0.5);
+    EXPECT_NEAR(2000.0, stored[1], 0.5);
+    const std::vector<double> voltage = tolosStoredColumn(path, word(*d, L"VI1"));
+    ASSERT_EQ(2u, voltage.size());
+    EXPECT_NEAR(2310.0, voltage[1], 0.5);
+
+    // Register 62 non-zero (the reactive energy's high word): the held
+    // demand is the present reading, the generated active demand 4 kW.
+    std::remove(path.c_str());
+    TolosFixture present;
+    present.reactiveEnergy = 12.5f;
+    startSlave(present);
+    auto p = makeDriver();
+    cycle(*p);
+    ASSERT_FALSE(p->getDemandFromMaxima());
+    EXPECT_FALSE(hasValue(*p, L"MDAPMX"));
+    p->onStoreTick(p->getNextStoreTime());
+    EXPECT_NEAR(4.0, value(*p, L"NMDAPMX"), 1e-9);
+    EXPECT_NEAR(0.0, value(*p, L"MDAPMX"), 1e-9);
 }
