@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -502,4 +503,187 @@ TEST_F(TolosAgainstSlave, RecordsHoldTheDemandOfTheirOwnPeriod) {
     p->onStoreTick(p->getNextStoreTime());
     EXPECT_NEAR(4.0, value(*p, L"NMDAPMX"), 1e-9);
     EXPECT_NEAR(0.0, value(*p, L"MDAPMX"), 1e-9);
+}
+
+// The set-up document read from the set-up registers passes xmllint. Written
+// back, only the sections marked changed reach the device (none when none
+// is marked, the communication mode included); a document the device
+// cannot take (an unknown relay mode, a number too wide for its register)
+// is refused before anything is written.
+TEST_F(TolosAgainstSlave, SetupDocument) {
+    TolosFixture fixture;
+    fixture.relayModes[0] = 3;
+    startSlave(fixture);
+    auto d = makeDriver();
+    XmlDocument doc;
+    ASSERT_EQ(0, d->deviceRequest(&line, 1, nullptr, &doc));
+    XCString xml;
+    doc.toString(xml, true);
+    const std::string narrow(xml.data(), static_cast<size_t>(xml.length()));
+    const std::string file = logFolder.path() + "/setup.xml";
+    std::ofstream(file) << narrow;
+    ProgramResult lint = runProgram({"/usr/bin/xmllint", "--noout", file});
+    EXPECT_EQ(0, lint.exitCode) << lint.output << narrow;
+    const struct {
+        const wchar_t* path;
+        const char* expected;
+    } rows[] = {
+        {L"information/communicationAddress", "1"},
+        {L"information/baudRate", "3"},
+        {L"information/model", "TOLOSEXTENDED"},
+        {L"information/version", "TOLOS"},
+        {L"setup/maxDemand/window", "Fixed"},
+        {L"setup/maxDemand/slipTime", "15"},
+        {L"setup/maxDemand/periodicCoefficientDemand", "3"},
+        {L"setup/relays/relay/mode", "UNKNOWN"},
+        {L"setup/relays/relay/value", "12.500000"},
+        {L"setup/communicationMode/installationType", "3W-2Ph"},
+        {L"setup/communicationMode/gridFrequency", "60 Hz"},
+        {L"setup/transformationRelation/primarySideVoltageRating", "70000"},
+        {L"setup/transformationRelation/secondarySideVoltageRating", "110"},
+        {L"setup/transformationRelation/primarySidCurrentRating", "500"},
+        {L"setup/energyAccumulationMode", "4Q"},
+        {L"setup/display/circularDisplay", "Circular display"},
+        {L"setup/display/overLimitAlarm", "5"},
+        {L"setup/display/backlightTime", "48"},
+    };
+    for (const auto& r : rows)
+        EXPECT_EQ(r.expected, text(doc, r.path)) << narrow;
+    EXPECT_NE(nullptr, doc.getRoot()->findNode(L"setup/display/initialDisplay"));
+
+    // Read back unchanged: nothing is written, and the device is identified
+    // again.
+    std::remove(log.c_str());
+    ASSERT_EQ(0, d->deviceRequest(&line, 2, nullptr, &doc));
+    EXPECT_EQ(std::vector<std::string>{}, writes());
+    EXPECT_TRUE(d->needsIdentification());
+
+    // The display's initial page (code 2, 0x0230) goes back as it came.
+    const struct {
+        const char* what;
+        std::function<void(XmlNode*)> edit;
+        int result;
+        std::vector<std::string> written;
+    } cases[] = {
+        {"display and accumulation mode",
+         [](XmlNode* s) {
+             s->findNode(L"display")->setAttribute(L"changed", L"T");
+             XmlNode* mode = s->findNode(L"energyAccumulationMode");
+             mode->setText(L"2T");
+             mode->setChildText(L"changed", L"T");
+         },
+         0,
+         {"set 16 addr 2050 values 261,560", "set 16 addr 2049 values 1"}},
+        {"communication mode",
+         [](XmlNode* s) {
+             XmlNode* mode = s->findNode(L"communicationMode");
+             mode->setChildText(L"installationType", L"4W-3Ph");
+             mode->setChildText(L"gridFrequency", L"50 Hz");
+             mode->setChildText(L"changed", L"T");
+         },
+         0,
+         {"set 16 addr 2056 values 0"}},
+        {"relay switched off",
+         [](XmlNode* s) {
+             XmlNode* relay = s->findNode(L"relays/relay");
+             relay->setChildText(L"mode", L"OFF");
+             relay->setAttribute(L"changed", L"T");
+         },
+         0,
+         {"set 16 addr 2074 values 0"}},
+        {"ratios",
+         [](XmlNode* s) {
+             XmlNode* ratios = s->findNode(L"transformationRelation");
+             ratios->setChildText(L"primarySidCurrentRating", L"70000");
+             ratios->setAttribute(L"changed", L"T");
+         },
+         0,
+         {"set 16 addr 2062 values 1,4464", "set 16 addr 2058 values 110", "set 16 addr 2064 values 1,4464",
+          "set 16 addr 2059 values 5"}},
+        {"unknown relay mode",
+         [](XmlNode* s) {
+             XmlNode* relay = s->findNode(L"relays/relay");
+             relay->setChildText(L"mode", L"Manual");
+             relay->setAttribute(L"changed", L"T");
+         },
+         XCDriverDeviceTOLOS::REQUEST_BAD_DOCUMENT,
+         {}},
+        {"secondary voltage too wide",
+         [](XmlNode* s) {
+             XmlNode* ratios = s->findNode(L"transformationRelation");
+             ratios->setChildText(L"secondarySideVoltageRating", L"70000");
+             ratios->setAttribute(L"changed", L"T");
+         },
+         XCDriverDeviceTOLOS::REQUEST_BAD_DOCUMENT,
+         {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        XmlDocument edited;
+        edited.createRoot(L"deviceCfg")->copyFrom(*doc.getRoot());
+        c.edit(edited.getRoot()->findNode(L"setup"));
+        std::remove(log.c_str());
+        EXPECT_EQ(c.result, d->deviceRequest(&line, 2, nullptr, &edited));
+        EXPECT_EQ(c.written, writes());
+    }
+
+    // Without "setup" nothing is written and the write succeeds.
+    XmlDocument empty;
+    empty.createRoot(L"deviceCfg");
+    std::remove(log.c_str());
+    EXPECT_EQ(0, d->deviceRequest(&line, 2, nullptr, &empty));
+    EXPECT_EQ(std::vector<std::string>{}, writes());
+}
+
+// Station by serial number: a serial outside the model's range is refused
+// without traffic; otherwise the frame is broadcast at each of the five
+// speeds until the device answers at the new station, which is kept only
+// then. The speed change writes register 2052 and refuses the speeds the
+// device lacks.
+TEST_F(TolosAgainstSlave, StationBySerialAndSpeed) {
+    startSlave(TolosFixture());
+    auto d = makeDriver();
+    auto request = [&](const wchar_t* serial, const wchar_t* station) {
+        XmlDocument doc;
+        XmlNode* root = doc.createRoot(L"deviceCfg");
+        root->setChildText(L"serial", serial);
+        root->setChildText(L"newStnum", station);
+        return d->deviceRequest(&line, 31, nullptr, &doc);
+    };
+    const std::string broadcast = "00 10 0b b8 00 03 06 45 24 62 39 05";
+    for (const wchar_t* serial : {L"1159999999", L"1170000000", L"x"}) {
+        const size_t before = tolosCount(pty.hexDump(), "00 10 0b b8");
+        EXPECT_EQ(4100, request(serial, L"5"));
+        EXPECT_EQ(before, tolosCount(pty.hexDump(), "00 10 0b b8"));
+    }
+    EXPECT_EQ(4100, request(L"1160012345", L"5"));
+    EXPECT_EQ(5u, tolosCount(pty.hexDump(), broadcast)) << pty.hexDump();
+    EXPECT_EQ(1, d->getStationNumber());
+
+    startSlave(TolosFixture(), {"--station", "5"});
+    EXPECT_EQ(0, request(L"1160012345", L"5"));
+    EXPECT_EQ(5, d->getStationNumber());
+
+    for (int code : {9, 11, 12, 13, 14})
+        EXPECT_TRUE(d->isBaudRateSupported(code)) << code;
+    for (int code : {0, 8, 10, 15, 16})
+        EXPECT_FALSE(d->isBaudRateSupported(code)) << code;
+    const struct {
+        int station, speedCode, result;
+        std::vector<std::string> written;
+    } speeds[] = {
+        {-1, 10, 0, {}},
+        {-1, 15, 0, {}},
+        {-1, 0, 1, {}},
+        {1, 13, 1, {}},
+        {-1, 14, 1, {"set 16 addr 2052 values 260"}},
+        {7, 0, 1, {"set 16 addr 2052 values 1795"}},
+        {248, 0, 0, {}},
+    };
+    for (const auto& s : speeds) {
+        std::remove(log.c_str());
+        EXPECT_EQ(s.result, d->setDeviceBaudRate(&line, s.station, s.speedCode))
+            << s.station << " " << s.speedCode;
+        EXPECT_EQ(s.written, writes()) << s.station << " " << s.speedCode;
+    }
 }
