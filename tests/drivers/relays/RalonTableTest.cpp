@@ -10,6 +10,7 @@
 #include "foundation/xml/XmlDocument.h"
 #include "model/tables/VariableInfo.h"
 #include "model/values/XCVSValue.h"
+#include "model/variables/XCVSStoreInfo.h"
 #include "model/variables/XCVSVariable.h"
 
 // The RALON variable table, the channel names of the configuration in the
