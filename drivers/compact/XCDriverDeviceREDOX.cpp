@@ -577,23 +577,8 @@ int XCDriverDeviceREDOX::setupStationFromSerial(XCDriverConnection* line, XCHttp
     return setupStationBySerial(line, progress, document, row);
 }
 
-int XCDriverDeviceREDOX::deviceRequest(XCDriverConnection* line, int type, XCHttpTaskProgress* progress,
-                                       XmlDocument* document) {
-    const int base = XCDriverDevice::deviceRequest(line, type, progress, document);
-    if (base != REQUEST_UNSUPPORTED)
-        return base;
-    if (type == 31)
-        return setupStationFromSerial(line, progress, document);
-    if (type != 1 && type != 2 && type != 4 && type != 14 && type != 57)
-        return REQUEST_UNSUPPORTED;
-    const int identityCheck = verifyIdentity(line);
-    if (identityCheck != REQUEST_DONE)
-        return identityCheck;
+int XCDriverDeviceREDOX::sendRequestCommand(XCDriverConnection* line, int type) {
     switch (type) {
-    case 1:
-        return readSetup(line, progress, document);
-    case 2:
-        return writeSetup(line, progress, document);
     case 4:
         return writeCoilCommand(line, 2105);
     case 14:

@@ -50,14 +50,15 @@ public:
     // Register 2052 written (station byte, speed byte): 0xFF keeps the
     // station, speed code 0 the speed. 1 when written or nothing to change.
     int setDeviceBaudRate(XCDriverConnection* line, int newStation, int speedCode) override;
-    // 1 reads the set-up, 2 writes it, 14, 4 and 62 send the resets of
-    // energy, maximum demand and maxima/minima, each after the identity
-    // check; 31 takes a new station by serial number; others as the base.
-    int deviceRequest(XCDriverConnection* line, int type, XCHttpTaskProgress* progress,
-                      XmlDocument* document) override;
+    // Requests 14, 4 and 62 send the resets of energy, maximum demand and
+    // maxima/minima (after the identity check).
+    bool isRequestCommand(int type) const override { return type == 4 || type == 14 || type == 62; }
+    int sendRequestCommand(XCDriverConnection* line, int type) override;
     int readSetup(XCDriverConnection* line, XCHttpTaskProgress* progress, XmlDocument* document) override;
     int writeSetup(XCDriverConnection* line, XCHttpTaskProgress* progress, XmlDocument* document) override;
-    int setupStationFromSerial(XCDriverConnection* line, XCHttpTaskProgress* progress, XmlDocument* document);
+    // Request 31: the five speeds from 1200 bauds.
+    int setupStationFromSerial(XCDriverConnection* line, XCHttpTaskProgress* progress,
+                               XmlDocument* document) override;
     // One function-14 command sent once: 0 when the device answered, 4100
     // otherwise.
     int sendCommand(XCDriverConnection* line, Command command);

@@ -357,12 +357,23 @@ public:
 
     // ---- device requests ----
 
-    // The requests of the set-up pages once the device at the station is
-    // verified as the model: 1 reads the set-up document, 2 writes it, 4
-    // and 14 send the command coils 2101 and 2100. Others go to
-    // XCDriverDevice.
+    // The requests of the set-up pages: those of XCDriverDevice first; 31
+    // a new station by serial number; once the device at the station is
+    // verified as the model, 1 reads the set-up document, 2 writes it and
+    // the model's commands are sent (sendRequestCommand); 4097 otherwise.
     int deviceRequest(XCDriverConnection* line, int type, XCHttpTaskProgress* progress,
                       XmlDocument* document) override;
+    // Request 31; 4097 here (no such request).
+    virtual int setupStationFromSerial(XCDriverConnection* line, XCHttpTaskProgress* progress,
+                                       XmlDocument* document) {
+        return REQUEST_UNSUPPORTED;
+    }
+    // Whether the request type is one of the model's commands: 4 and 14
+    // here.
+    virtual bool isRequestCommand(int type) const { return type == 4 || type == 14; }
+    // Sends the command of a request type: the coils 2101 (4) and 2100
+    // (14) here; 0, or 4100 without a good answer.
+    virtual int sendRequestCommand(XCDriverConnection* line, int type);
     // Request 1: the device's set-up as a "deviceCfg" document; 0 or 4100.
     virtual int readSetup(XCDriverConnection* line, XCHttpTaskProgress* progress, XmlDocument* document) = 0;
     // Request 2: the document written to the device; 0, 4100, or 4608 for a
