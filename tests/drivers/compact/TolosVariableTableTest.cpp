@@ -5,7 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "drivers/compact/XCDriverDeviceTOLOS.h"
 #include "drivers/compact/XCDriverVarsDeviceTOLOS.h"
+#include "foundation/xml/XmlDocument.h"
+#include "foundation/xml/XmlNode.h"
 #include "model/tables/packVariableCode.h"
 #include "model/variables/XCVSStoreInfo.h"
 #include "model/variables/XCVSVariable.h"
@@ -112,4 +115,49 @@ TEST(TolosVariableTable, CodesFollowTheStructuredFields) {
     }
     XCVSStoreInfo* spectrum = table.findVariableByName(L"ARMV2")->getStoreInfo();
     EXPECT_FALSE(spectrum && spectrum->getStoreCode() >= 0);
+}
+
+// The unit set-up of the driver: each entry reaches its quantities in the
+// three kinds and its single variables; HZI takes the "HZ" entry's own
+// decimals (no units factor); the "A" entry formats the current
+// fundamentals, not a voltage harmonic.
+TEST(TolosUnits, EntriesReachTheirVariables) {
+    XCDriverDeviceTOLOS d(93);
+    XmlDocument units;
+    XmlNode* root = units.createRoot(L"units");
+    const struct {
+        const wchar_t* name;
+        const wchar_t* factor;
+        const wchar_t* decimals;
+    } entries[] = {{L"V", L"3", L"0"},
+                   {L"A", L"6", L"1"},
+                   {L"HZ", L"6", L"3"},
+                   {L"AP-VA", L"6", L"2"},
+                   {L"AE", L"3", L"0"}};
+    for (const auto& e : entries) {
+        XmlNode* unit = root->addChild(L"unit");
+        unit->setChildText(L"name", e.name);
+        unit->setChildText(L"factor", e.factor);
+        unit->setChildText(L"decimals", e.decimals);
+    }
+    const int energyDecimals = d.findVariable(L"VAE")->getDisplayDecimals();
+    const int voltageHarmonic = d.findVariable(L"ARM2V3")->getDisplayDecimals();
+    d.applyUnits(root);
+    const struct {
+        const wchar_t* name;
+        int factor;
+        int decimals;
+    } cases[] = {{L"VMN31", 3, 0}, {L"VI2", 3, 0},   {L"ARM1V1", 3, 0}, {L"AMX3", 6, 1}, {L"ARM1A2", 6, 1},
+                 {L"HZI", 0, 3},   {L"NAPMN", 6, 2}, {L"APMX2", 6, 2},  {L"VAI", 6, 2},  {L"NMDVAMX", 6, 2},
+                 {L"MDAPI", 6, 2}, {L"NAEE", 3, 0},  {L"AEB", 3, 0}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.factor, d.findVariable(c.name)->getDisplayUnitsFactor())
+            << std::string(c.name, c.name + wcslen(c.name));
+        EXPECT_EQ(c.decimals, d.findVariable(c.name)->getDisplayDecimals())
+            << std::string(c.name, c.name + wcslen(c.name));
+    }
+    // No "VAE" entry: the apparent energy keeps its format; the "A" entry
+    // leaves the voltage harmonics alone.
+    EXPECT_EQ(energyDecimals, d.findVariable(L"VAE")->getDisplayDecimals());
+    EXPECT_EQ(voltageHarmonic, d.findVariable(L"ARM2V3")->getDisplayDecimals());
 }
