@@ -7,8 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "../framework/StoreTestSupport.h"
-#include "../lines/LinePeers.h"
+#include "CompactSlaveTest.h"
 #include "RedoxSlaveFixture.h"
 #include "drivers/compact/XCDriverDeviceREDOX.h"
 #include "drivers/compact/XCDriverVarsDeviceREDOX.h"
@@ -51,88 +50,15 @@ const std::vector<std::string> kRedoxFixedCycle = {
     "fc 4 addr 10024 count 3", "fc 4 addr 10028 count 3", "fc 4 addr 10032 count 3",
     "fc 4 addr 512 count 4"};
 
-class RedoxAgainstSlave : public ::testing::Test {
+class RedoxAgainstSlave : public CompactSlaveTest {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(pty.ready());
-        data.reset(new DataFolder());
-        log = logFolder.path() + "/requests.log";
-        static_cast<XCConnectionRS*>(line.getConnection())->setPort(2);
-        line.setTimeOut(200);
-        ASSERT_EQ(1, line.open());
-    }
-    void TearDown() override {
-        line.close();
-        slave.reset();
-    }
     void startSlave(const RedoxFixture& fixture, const std::vector<std::string>& extra = {}) {
-        slave.reset();
-        std::remove(log.c_str());
-        std::vector<std::string> args = {"--rtu", pty.slaveEnd()};
-        for (const std::string& a : fixture.args(log))
-            args.push_back(a);
-        args.insert(args.end(), extra.begin(), extra.end());
-        ASSERT_EQ(0, ::startSlave(slave, args));
+        startSlaveWith(fixture.args(log), extra);
     }
     std::unique_ptr<XCDriverDeviceREDOX> makeDriver() {
-        const DriverTypeRegistration* registration = modelRegistry().byName("REDOX");
-        EXPECT_TRUE(registration && registration->device.create);
-        std::unique_ptr<XCDriverDeviceREDOX> d(
-            static_cast<XCDriverDeviceREDOX*>(registration->device.create(registration->device.variant)));
-        XmlDocument config;
-        XmlNode* e = config.createRoot(L"driver");
-        e->setChildText(L"id", L"R1");
-        e->setChildText(L"name", L"REDOX1");
-        e->setChildText(L"stNum", L"1");
-        e->setChildText(L"savePeriod", L"10");
-        EXPECT_EQ(1, d->loadConfig(e));
-        d->start();
-        return d;
+        return makeCompactDriver<XCDriverDeviceREDOX>("REDOX", L"R1", L"REDOX1");
     }
-    // Polls one whole cycle; the number of calls.
-    int cycle(XCDriverDeviceREDOX& d) {
-        int calls = 1;
-        while (calls < 60 && d.pollStep(&line) == 1)
-            ++calls;
-        return calls;
-    }
-    std::vector<std::string> requests(const char* prefix = "") {
-        std::ifstream in(log);
-        std::vector<std::string> out;
-        for (std::string l; std::getline(in, l);)
-            if ((l.compare(0, 3, "fc ") == 0 || l.compare(0, 4, "set ") == 0) &&
-                l.compare(0, std::char_traits<char>::length(prefix), prefix) == 0)
-                out.push_back(l);
-        return out;
-    }
-    std::vector<std::string> writes() { return requests("set "); }
-    std::vector<std::string> reads() { return requests("fc "); }
-    double value(XCDriverDeviceREDOX& d, const wchar_t* name) {
-        double v = -1;
-        XCVSVariable* var = d.findVariable(name);
-        EXPECT_TRUE(var) << "no variable";
-        if (var)
-            var->getValueDouble(v);
-        return v;
-    }
-    bool hasValue(XCDriverDeviceREDOX& d, const wchar_t* name) {
-        XCVSVariable* var = d.findVariable(name);
-        return var && var->getValueStatus() != 0;
-    }
-    static std::string text(const XmlDocument& doc, const wchar_t* path) {
-        XCWString t;
-        doc.getRoot()->getChildText(t, path, L"(none)");
-        XCString narrow;
-        wideToUtf8(narrow, t);
-        return narrow.data();
-    }
-
-    PtyPair pty;
-    std::unique_ptr<DataFolder> data;
-    ScratchFolder logFolder;
-    std::string log;
-    std::unique_ptr<PeerProcess> slave;
-    XCDriverConnectionGRS line;
+    int cycle(XCDriverDeviceREDOX& d) { return pollCycle(d, 60); }
 };
 
 } // namespace

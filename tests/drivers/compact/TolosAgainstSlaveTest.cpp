@@ -9,8 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "../framework/StoreTestSupport.h"
-#include "../lines/LinePeers.h"
+#include "CompactSlaveTest.h"
 #include "TolosSlaveFixture.h"
 #include "drivers/compact/XCDriverDeviceTOLOS.h"
 #include "drivers/framework/ModelRegistry.h"
@@ -86,70 +85,16 @@ std::vector<double> tolosStoredColumn(const std::string& path, unsigned word) {
     return out;
 }
 
-class TolosAgainstSlave : public ::testing::Test {
+class TolosAgainstSlave : public CompactSlaveTest {
 protected:
-    TolosAgainstSlave() : pty(true) {}
-    void SetUp() override {
-        ASSERT_TRUE(pty.ready());
-        data.reset(new DataFolder());
-        log = logFolder.path() + "/requests.log";
-        static_cast<XCConnectionRS*>(line.getConnection())->setPort(2);
-        line.setTimeOut(200);
-        ASSERT_EQ(1, line.open());
-    }
-    void TearDown() override {
-        line.close();
-        slave.reset();
-    }
+    TolosAgainstSlave() : CompactSlaveTest(true) {}
     void startSlave(const TolosFixture& fixture, const std::vector<std::string>& extra = {}) {
-        slave.reset();
-        std::remove(log.c_str());
-        std::vector<std::string> args = {"--rtu", pty.slaveEnd()};
-        for (const std::string& a : fixture.args(log))
-            args.push_back(a);
-        args.insert(args.end(), extra.begin(), extra.end());
-        ASSERT_EQ(0, ::startSlave(slave, args));
+        startSlaveWith(fixture.args(log), extra);
     }
     std::unique_ptr<XCDriverDeviceTOLOS> makeDriver(const char* type = "TOLOSEXTENDED") {
-        const DriverTypeRegistration* registration = modelRegistry().byName(type);
-        EXPECT_TRUE(registration && registration->device.create);
-        std::unique_ptr<XCDriverDeviceTOLOS> d(
-            static_cast<XCDriverDeviceTOLOS*>(registration->device.create(registration->device.variant)));
-        XmlDocument config;
-        XmlNode* e = config.createRoot(L"driver");
-        e->setChildText(L"id", L"T1");
-        e->setChildText(L"name", L"TOLOS1");
-        e->setChildText(L"stNum", L"1");
-        e->setChildText(L"savePeriod", L"10");
-        EXPECT_EQ(1, d->loadConfig(e));
-        d->start();
-        return d;
+        return makeCompactDriver<XCDriverDeviceTOLOS>(type, L"T1", L"TOLOS1");
     }
-    int cycle(XCDriverDeviceTOLOS& d) {
-        int calls = 1;
-        while (calls < 80 && d.pollStep(&line) == 1)
-            ++calls;
-        return calls;
-    }
-    std::vector<std::string> requests(const char* prefix = "") {
-        std::ifstream in(log);
-        std::vector<std::string> out;
-        for (std::string l; std::getline(in, l);)
-            if ((l.compare(0, 3, "fc ") == 0 || l.compare(0, 4, "set ") == 0) &&
-                l.compare(0, std::char_traits<char>::length(prefix), prefix) == 0)
-                out.push_back(l);
-        return out;
-    }
-    std::vector<std::string> writes() { return requests("set "); }
-    std::vector<std::string> reads() { return requests("fc "); }
-    double value(XCDriverDeviceTOLOS& d, const wchar_t* name) {
-        double v = -1;
-        XCVSVariable* var = d.findVariable(name);
-        EXPECT_TRUE(var) << "no variable";
-        if (var)
-            var->getValueDouble(v);
-        return v;
-    }
+    int cycle(XCDriverDeviceTOLOS& d) { return pollCycle(d, 80); }
     bool enabled(XCDriverDeviceTOLOS& d, const wchar_t* name) {
         XCVSVariable* var = d.findVariable(name);
         EXPECT_TRUE(var) << "no variable";
@@ -168,24 +113,6 @@ protected:
         EXPECT_TRUE(widePathToHost(XCWString(path), host));
         return host;
     }
-    bool hasValue(XCDriverDeviceTOLOS& d, const wchar_t* name) {
-        XCVSVariable* var = d.findVariable(name);
-        return var && var->getValueStatus() != 0;
-    }
-    static std::string text(const XmlDocument& doc, const wchar_t* path) {
-        XCWString t;
-        doc.getRoot()->getChildText(t, path, L"(none)");
-        XCString narrow;
-        wideToUtf8(narrow, t);
-        return narrow.data();
-    }
-
-    PtyPair pty;
-    std::unique_ptr<DataFolder> data;
-    ScratchFolder logFolder;
-    std::string log;
-    std::unique_ptr<PeerProcess> slave;
-    XCDriverConnectionGRS line;
 };
 
 } // namespace
