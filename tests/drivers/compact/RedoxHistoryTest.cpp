@@ -1,24 +1,7 @@
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <filesystem>
-#include <memory>
-#include <string>
-#include <vector>
-
-#include "../framework/StoreTestSupport.h"
-#include "../panel_analysers/AnalyserLoadedRows.h"
+#include "CompactHistoryTest.h"
 #include "drivers/compact/XCDriverDeviceREDOX.h"
-#include "drivers/framework/ModelRegistry.h"
-#include "events/system/XCSystemEventsServer.h"
-#include "foundation/sys/XCLogSystem.h"
-#include "foundation/time/PackedTimestamp.h"
-#include "foundation/xml/XmlDocument.h"
-#include "foundation/xml/XmlNode.h"
-#include "model/variables/XCVSStoreInfo.h"
-#include "model/variables/XCVSVariable.h"
-#include "platform/XCHostPath.h"
-#include "support/RunProgram.h"
 
 // The REDOX history reader through a record set, over monthly "DrvREDOX"
 // files written by the independent writer of tests/peers/std_file.py.
@@ -26,90 +9,22 @@
 namespace {
 
 unsigned long redoxPacked(int month, int day, int hour, int minute) {
-    return static_cast<unsigned long>(
-        packTimestamp(XCDateTime(2024, month, day, hour, minute, 0, 0, 0).toUnixTime(), 2000));
+    return compactPacked(2024, month, day, hour, minute);
 }
 
-// Whole numbers as integers (the writer packs dates and integer types from
-// them), others with their thousandths.
-std::string redoxJsonNumber(double value) {
-    char text[48];
-    if (value == static_cast<double>(static_cast<long long>(value)))
-        std::snprintf(text, sizeof text, "%lld", static_cast<long long>(value));
-    else
-        std::snprintf(text, sizeof text, "%.3f", value);
-    return text;
-}
-
-class RedoxHistory : public ::testing::Test {
+class RedoxHistory : public CompactHistoryTest<XCDriverDeviceREDOX> {
 protected:
-    void SetUp() override {
-        events.reset(new XCSystemEventsServer());
-        initLogSystem(L"NONE", L"", nullptr);
-        data.reset(new DataFolder());
-        const DriverTypeRegistration* type = modelRegistry().byName("REDOX");
-        ASSERT_TRUE(type && type->device.create);
-        driver.reset(static_cast<XCDriverDeviceREDOX*>(type->device.create(type->device.variant)));
-        XmlDocument config;
-        XmlNode* e = config.createRoot(L"driver");
-        e->setChildText(L"id", L"R1");
-        e->setChildText(L"name", L"Panel");
-        e->setChildText(L"stNum", L"1");
-        e->setChildText(L"savePeriod", L"900");
-        ASSERT_EQ(1, driver->loadConfig(e));
-        driver->registerName();
-    }
-    void TearDown() override {
-        driver.reset();
-        data.reset();
-        events.reset();
-    }
-    // The code word of a stored variable: its type bits and record code.
-    unsigned word(const wchar_t* name) {
-        XCVSStoreInfo* store = driver->findVariable(name)->getStoreInfo();
-        EXPECT_NE(nullptr, store) << "not stored";
-        return store ? static_cast<unsigned>(store->getStoreType() | store->getStoreCode()) : 0u;
-    }
-    // Writes the month's file with the model's header items (year base 2000,
-    // period 900 s)
-    // and the given record codes, one row per record.
+    RedoxHistory()
+        : CompactHistoryTest(
+              "REDOX", "DrvREDOX",
+              "[20780,2000],[20790,900],[8512,-1],[8513,-3],[8499,0],[8584,1],[8585,-3],[8687,-2]") {}
     void writeMonth(int month, const std::vector<unsigned>& codes,
                     const std::vector<std::vector<double>>& rows) {
-        wchar_t path[1024];
-        path[0] = 0;
-        driver->getDataFilePath(path, 1024, XCDateTime(2024, month, 1, 0, 0, 0, 0, 0), 0);
-        XCString narrow;
-        wideToUtf8(narrow, XCWString(path));
-        const std::string host = XCHostPath::map(narrow.data());
-        std::filesystem::create_directories(host.substr(0, host.rfind('/')));
-        std::string json =
-            "{\"name\":\"DrvREDOX\",\"version\":\"Alpha\",\"header\":[[20780,2000],[20790,900],[8512,-1],"
-            "[8513,-3],[8499,0],[8584,1],[8585,-3],[8687,-2]],\"records\":{\"codes\":[4409";
-        for (unsigned code : codes)
-            json += "," + std::to_string(code);
-        json += "],\"rows\":[";
-        for (size_t i = 0; i < rows.size(); ++i) {
-            json += i ? ",[" : "[";
-            for (size_t k = 0; k < rows[i].size(); ++k)
-                json += (k ? "," : "") + redoxJsonNumber(rows[i][k]);
-            json += "]";
-        }
-        json += "]}}";
-        ProgramResult r =
-            runProgram({"/usr/bin/python3", TELVARO_PEERS_DIR "/std_file.py", "write", host}, json);
-        ASSERT_EQ(0, r.exitCode) << r.output;
+        writeCompactMonth(2024, month, codes, rows);
     }
     AnalyserLoadedRows load(const std::vector<std::wstring>& names) {
-        std::vector<std::wstring> columns;
-        for (const std::wstring& n : names)
-            columns.push_back(L"Panel." + n);
-        return AnalyserLoadedRows(columns, XCDateTime(2024, 5, 1, 0, 0, 0, 0, 0),
-                                  XCDateTime(2024, 5, 2, 0, 0, 0, 0, 0));
+        return loadRows(names, XCDateTime(2024, 5, 1, 0, 0, 0, 0, 0), XCDateTime(2024, 5, 2, 0, 0, 0, 0, 0));
     }
-
-    std::unique_ptr<XCSystemEventsServer> events;
-    std::unique_ptr<DataFolder> data;
-    std::unique_ptr<XCDriverDeviceREDOX> driver;
 };
 
 } // namespace

@@ -1,114 +1,26 @@
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <filesystem>
-#include <memory>
-#include <string>
-#include <vector>
-
-#include "../framework/StoreTestSupport.h"
-#include "../panel_analysers/AnalyserLoadedRows.h"
+#include "CompactHistoryTest.h"
 #include "drivers/compact/XCDriverDeviceTOLOS.h"
-#include "drivers/framework/ModelRegistry.h"
-#include "events/system/XCSystemEventsServer.h"
-#include "foundation/sys/XCLogSystem.h"
-#include "foundation/time/PackedTimestamp.h"
-#include "foundation/xml/XmlDocument.h"
-#include "foundation/xml/XmlNode.h"
-#include "model/variables/XCVSStoreInfo.h"
-#include "model/variables/XCVSVariable.h"
-#include "platform/XCHostPath.h"
-#include "support/RunProgram.h"
 
 // The TOLOS history reader through a record set, over monthly "DrvREDOX"
 // files written by the independent writer of tests/peers/std_file.py.
 
 namespace {
 
-unsigned long tolosPacked(int year, int month, int day, int hour, int minute) {
-    return static_cast<unsigned long>(
-        packTimestamp(XCDateTime(year, month, day, hour, minute, 0, 0, 0).toUnixTime(), 2000));
-}
-
-// Whole numbers as integers (the writer packs dates and integer types from
-// them), others with their thousandths.
-std::string tolosJsonNumber(double value) {
-    char text[48];
-    if (value == static_cast<double>(static_cast<long long>(value)))
-        std::snprintf(text, sizeof text, "%lld", static_cast<long long>(value));
-    else
-        std::snprintf(text, sizeof text, "%.3f", value);
-    return text;
-}
-
-class TolosHistory : public ::testing::Test {
+class TolosHistory : public CompactHistoryTest<XCDriverDeviceTOLOS> {
 protected:
-    void SetUp() override {
-        events.reset(new XCSystemEventsServer());
-        initLogSystem(L"NONE", L"", nullptr);
-        data.reset(new DataFolder());
-        const DriverTypeRegistration* type = modelRegistry().byName("TOLOSEXTENDED");
-        ASSERT_TRUE(type && type->device.create);
-        driver.reset(static_cast<XCDriverDeviceTOLOS*>(type->device.create(type->device.variant)));
-        XmlDocument config;
-        XmlNode* e = config.createRoot(L"driver");
-        e->setChildText(L"id", L"R1");
-        e->setChildText(L"name", L"Panel");
-        e->setChildText(L"stNum", L"1");
-        e->setChildText(L"savePeriod", L"900");
-        ASSERT_EQ(1, driver->loadConfig(e));
-        driver->registerName();
-    }
-    void TearDown() override {
-        driver.reset();
-        data.reset();
-        events.reset();
-    }
-    // The code word of a stored variable: its type bits and record code.
-    unsigned word(const wchar_t* name) {
-        XCVSStoreInfo* store = driver->findVariable(name)->getStoreInfo();
-        EXPECT_NE(nullptr, store) << "not stored";
-        return store ? static_cast<unsigned>(store->getStoreType() | store->getStoreCode()) : 0u;
-    }
-    // Writes the month's file with the model's header items (year base 2000,
-    // period 900 s) and the given record codes, one row per record.
+    TolosHistory()
+        : CompactHistoryTest("TOLOSEXTENDED", "DrvREDOX",
+                             "[20780,2000],[20790,900],[8512,-1],[8513,-3],[8584,1],[8585,-3],[8687,-2]") {}
     void writeMonth(int year, int month, const std::vector<unsigned>& codes,
                     const std::vector<std::vector<double>>& rows) {
-        wchar_t path[1024];
-        path[0] = 0;
-        driver->getDataFilePath(path, 1024, XCDateTime(year, month, 1, 0, 0, 0, 0, 0), 0);
-        XCString narrow;
-        wideToUtf8(narrow, XCWString(path));
-        const std::string host = XCHostPath::map(narrow.data());
-        std::filesystem::create_directories(host.substr(0, host.rfind('/')));
-        std::string json =
-            "{\"name\":\"DrvREDOX\",\"version\":\"Alpha\",\"header\":[[20780,2000],[20790,900],[8512,-1],"
-            "[8513,-3],[8584,1],[8585,-3],[8687,-2]],\"records\":{\"codes\":[4409";
-        for (unsigned code : codes)
-            json += "," + std::to_string(code);
-        json += "],\"rows\":[";
-        for (size_t i = 0; i < rows.size(); ++i) {
-            json += i ? ",[" : "[";
-            for (size_t k = 0; k < rows[i].size(); ++k)
-                json += (k ? "," : "") + tolosJsonNumber(rows[i][k]);
-            json += "]";
-        }
-        json += "]}}";
-        ProgramResult r =
-            runProgram({"/usr/bin/python3", TELVARO_PEERS_DIR "/std_file.py", "write", host}, json);
-        ASSERT_EQ(0, r.exitCode) << r.output;
+        writeCompactMonth(year, month, codes, rows);
     }
     AnalyserLoadedRows load(const std::vector<std::wstring>& names, const XCDateTime& from,
                             const XCDateTime& to) {
-        std::vector<std::wstring> columns;
-        for (const std::wstring& n : names)
-            columns.push_back(L"Panel." + n);
-        return AnalyserLoadedRows(columns, from, to);
+        return loadRows(names, from, to);
     }
-
-    std::unique_ptr<XCSystemEventsServer> events;
-    std::unique_ptr<DataFolder> data;
-    std::unique_ptr<XCDriverDeviceTOLOS> driver;
 };
 
 } // namespace
@@ -118,9 +30,9 @@ protected:
 // out.
 TEST_F(TolosHistory, SpectraOfTheStoredOrders) {
     std::vector<unsigned> codes;
-    std::vector<double> may = {static_cast<double>(tolosPacked(2024, 5, 1, 0, 15))};
+    std::vector<double> may = {static_cast<double>(compactPacked(2024, 5, 1, 0, 15))};
     std::vector<unsigned> juneCodes;
-    std::vector<double> june = {static_cast<double>(tolosPacked(2024, 6, 1, 0, 15))};
+    std::vector<double> june = {static_cast<double>(compactPacked(2024, 6, 1, 0, 15))};
     for (int h = 1; h <= 15; ++h) {
         const std::wstring name = L"ARM" + std::to_wstring(h) + L"V2";
         codes.push_back(word(name.c_str()));
@@ -131,7 +43,7 @@ TEST_F(TolosHistory, SpectraOfTheStoredOrders) {
         }
     }
     std::vector<double> later = may;
-    later[0] = static_cast<double>(tolosPacked(2024, 5, 1, 0, 30));
+    later[0] = static_cast<double>(compactPacked(2024, 5, 1, 0, 30));
     writeMonth(2024, 5, codes, {may, later});
     writeMonth(2024, 6, juneCodes, {june});
 
@@ -169,11 +81,11 @@ TEST_F(TolosHistory, SpectraOfTheStoredOrders) {
 // the year before; a counter that went down from elsewhere was reset.
 TEST_F(TolosHistory, EnergyAcrossTheCounterLimitAndTheYear) {
     writeMonth(2023, 12, {word(L"AE"), word(L"NRE")},
-               {{static_cast<double>(tolosPacked(2023, 12, 31, 23, 45)), 999999980, 40},
-                {static_cast<double>(tolosPacked(2024, 1, 1, 0, 0)), 999999989, 50}});
+               {{static_cast<double>(compactPacked(2023, 12, 31, 23, 45)), 999999980, 40},
+                {static_cast<double>(compactPacked(2024, 1, 1, 0, 0)), 999999989, 50}});
     writeMonth(2024, 1, {word(L"AE"), word(L"NRE")},
-               {{static_cast<double>(tolosPacked(2024, 1, 1, 0, 15)), 5, 20},
-                {static_cast<double>(tolosPacked(2024, 1, 1, 0, 30)), 12, 25}});
+               {{static_cast<double>(compactPacked(2024, 1, 1, 0, 15)), 5, 20},
+                {static_cast<double>(compactPacked(2024, 1, 1, 0, 30)), 12, 25}});
     enum { AE, NRE, AEB };
     const AnalyserLoadedRows loaded = load({L"AE", L"NRE", L"AEB"}, XCDateTime(2023, 12, 31, 23, 30, 0, 0, 0),
                                            XCDateTime(2024, 1, 1, 1, 0, 0, 0, 0));
