@@ -539,44 +539,19 @@ int XCDriverDeviceREDOX::setDeviceBaudRate(XCDriverConnection* line, int newStat
 
 namespace {
 
-// The broadcast that gives a new station: 0x45 and the serial's lower three
-// bytes, the station, and 1 for 19200 bauds.
-void redoxSerialFrame(uint32_t serial, int station, int speedCode, std::vector<uint8_t>& bytes) {
-    bytes = {0x45,
-             static_cast<uint8_t>(serial >> 16),
-             static_cast<uint8_t>(serial >> 8),
-             static_cast<uint8_t>(serial),
-             static_cast<uint8_t>(station),
-             static_cast<uint8_t>(speedCode == 14 ? 1 : 0)};
-}
-
 const int kRedoxSerialSpeeds[] = {13, 14};
 
 } // namespace
 
 int XCDriverDeviceREDOX::setupStationFromSerial(XCDriverConnection* line, XCHttpTaskProgress* progress,
                                                 XmlDocument* document) {
-    static const AnalyserSerialStation row = {L"REDOX", kRedoxSerialSpeeds, 2, 3000, &redoxSerialFrame};
+    static const AnalyserSerialStation row = {L"REDOX", kRedoxSerialSpeeds, 2, 3000,
+                                              &analyserSerialStationFrame};
     return setupStationBySerial(line, progress, document, row);
 }
 
-int XCDriverDeviceREDOX::deviceRequest(XCDriverConnection* line, int type, XCHttpTaskProgress* progress,
-                                       XmlDocument* document) {
-    const int base = XCDriverDevice::deviceRequest(line, type, progress, document);
-    if (base != REQUEST_UNSUPPORTED)
-        return base;
-    if (type == 31)
-        return setupStationFromSerial(line, progress, document);
-    if (type != 1 && type != 2 && type != 4 && type != 14 && type != 57)
-        return REQUEST_UNSUPPORTED;
-    const int identityCheck = verifyIdentity(line);
-    if (identityCheck != REQUEST_DONE)
-        return identityCheck;
+int XCDriverDeviceREDOX::sendRequestCommand(XCDriverConnection* line, int type) {
     switch (type) {
-    case 1:
-        return readSetup(line, progress, document);
-    case 2:
-        return writeSetup(line, progress, document);
     case 4:
         return writeCoilCommand(line, 2105);
     case 14:

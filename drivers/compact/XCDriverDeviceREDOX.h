@@ -38,17 +38,16 @@ public:
     bool isBaudRateSupported(int speedCode) const override { return speedCode == 13 || speedCode == 14; }
     bool canSetBaudRate() const override { return true; }
     int setDeviceBaudRate(XCDriverConnection* line, int newStation, int speedCode) override;
-    // 1 reads the set-up, 2 writes it, 4, 14 and 57 send the command coils
-    // 2105, 2100 and 2109, each after the identity check; 31 takes a new
-    // station by serial number; others as the base (4097 when it has none).
-    int deviceRequest(XCDriverConnection* line, int type, XCHttpTaskProgress* progress,
-                      XmlDocument* document) override;
+    // Requests 4, 14 and 57 send the command coils 2105, 2100 and 2109.
+    bool isRequestCommand(int type) const override { return type == 4 || type == 14 || type == 57; }
+    int sendRequestCommand(XCDriverConnection* line, int type) override;
     int readSetup(XCDriverConnection* line, XCHttpTaskProgress* progress, XmlDocument* document) override;
     int writeSetup(XCDriverConnection* line, XCHttpTaskProgress* progress, XmlDocument* document) override;
     // One coil switched on (function 5) once: 0, or 4100 without a good
     // answer.
     int writeCoilCommand(XCDriverConnection* line, int coil) { return sendCommandCoil(line, coil); }
-    int setupStationFromSerial(XCDriverConnection* line, XCHttpTaskProgress* progress, XmlDocument* document);
+    int setupStationFromSerial(XCDriverConnection* line, XCHttpTaskProgress* progress,
+                               XmlDocument* document) override;
 
     // The tariffs polled besides the totals: 0, 2 or 3.
     int getTariffCount() const { return tariffCount; }

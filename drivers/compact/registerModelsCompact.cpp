@@ -2,6 +2,7 @@
 #include "drivers/compact/XCDriverDeviceGUTIL.h"
 #include "drivers/compact/XCDriverDeviceREDOX.h"
 #include "drivers/containers/XCDriverContainerGUTILTCP.h"
+#include "drivers/compact/XCDriverDeviceTOLOS.h"
 #include "drivers/compact/XCDriverVarsDeviceBATOL.h"
 #include "drivers/compact/XCDriverVarsDeviceGUTIL.h"
 #include "drivers/compact/XCDriverVarsDeviceREDOX.h"
@@ -28,7 +29,7 @@ void registerModelsCompact(ModelRegistry& registry) {
                      .stations(255, 1)
                      .listedInCatalogue()
                      .supported()
-                     .deviceDriver(L"XCDriverDeviceTOLOS", 92)
+                     .deviceDriver(L"XCDriverDeviceTOLOS", 92, &constructDriverVariant<XCDriverDeviceTOLOS>)
                      .table(&makeEmptyDriverVars<XCDriverVarsDeviceTOLOS>));
     registry.add(DriverTypeRegistration("TOLOSEXTENDED", 93)
                      .stationNumberChange(true)
@@ -37,7 +38,7 @@ void registerModelsCompact(ModelRegistry& registry) {
                      .stations(255, 1)
                      .listedInCatalogue()
                      .supported()
-                     .deviceDriver(L"XCDriverDeviceTOLOS", 93));
+                     .deviceDriver(L"XCDriverDeviceTOLOS", 93, &constructDriverVariant<XCDriverDeviceTOLOS>));
     registry.add(
         DriverTypeRegistration("BATOL", 94)
             .stationNumberChange(true)

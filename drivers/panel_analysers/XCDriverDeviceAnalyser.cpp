@@ -476,8 +476,12 @@ bool XCDriverDeviceAnalyser::sendPendingCommands(XCDriverConnection* line) {
 int XCDriverDeviceAnalyser::deviceRequest(XCDriverConnection* line, int type, XCHttpTaskProgress* progress,
                                           XmlDocument* document) {
     const int base = XCDriverDevice::deviceRequest(line, type, progress, document);
-    if (base != REQUEST_UNSUPPORTED || (type != 1 && type != 2 && type != 4 && type != 14))
+    if (base != REQUEST_UNSUPPORTED)
         return base;
+    if (type == 31)
+        return setupStationFromSerial(line, progress, document);
+    if (type != 1 && type != 2 && !isRequestCommand(type))
+        return REQUEST_UNSUPPORTED;
     const int identity = verifyIdentity(line);
     if (identity != 0)
         return identity;
@@ -486,10 +490,8 @@ int XCDriverDeviceAnalyser::deviceRequest(XCDriverConnection* line, int type, XC
         return readSetup(line, progress, document);
     case 2:
         return writeSetup(line, progress, document);
-    case 4:
-        return sendCommandCoil(line, 2101);
     default:
-        return sendCommandCoil(line, 2100);
+        return sendRequestCommand(line, type);
     }
 }
 
@@ -505,6 +507,10 @@ int XCDriverDeviceAnalyser::verifyAndIdentify(XCDriverConnection* line) {
             return REQUEST_DONE;
         }
     return REQUEST_NO_ANSWER;
+}
+
+int XCDriverDeviceAnalyser::sendRequestCommand(XCDriverConnection* line, int type) {
+    return sendCommandCoil(line, type == 4 ? 2101 : 2100);
 }
 
 int XCDriverDeviceAnalyser::sendCommandCoil(XCDriverConnection* line, int coil) {

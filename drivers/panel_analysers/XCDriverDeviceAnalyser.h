@@ -434,12 +434,23 @@ public:
 
     // ---- device requests ----
 
-    // The requests of the set-up pages once the device at the station is
-    // verified as the model: 1 reads the set-up document, 2 writes it, 4
-    // and 14 send the command coils 2101 and 2100. Others go to
-    // XCDriverDevice.
+    // The requests of the set-up pages: those of XCDriverDevice first; 31
+    // a new station by serial number; once the device at the station is
+    // verified as the model, 1 reads the set-up document, 2 writes it and
+    // the model's commands are sent (sendRequestCommand); 4097 otherwise.
     int deviceRequest(XCDriverConnection* line, int type, XCHttpTaskProgress* progress,
                       XmlDocument* document) override;
+    // Request 31; 4097 here (no such request).
+    virtual int setupStationFromSerial(XCDriverConnection* line, XCHttpTaskProgress* progress,
+                                       XmlDocument* document) {
+        return REQUEST_UNSUPPORTED;
+    }
+    // Whether the request type is one of the model's commands: 4 and 14
+    // here.
+    virtual bool isRequestCommand(int type) const { return type == 4 || type == 14; }
+    // Sends the command of a request type: the coils 2101 (4) and 2100
+    // (14) here; 0, or 4100 without a good answer.
+    virtual int sendRequestCommand(XCDriverConnection* line, int type);
     // Request 1: the device's set-up as a "deviceCfg" document; 0 or 4100.
     virtual int readSetup(XCDriverConnection* line, XCHttpTaskProgress* progress, XmlDocument* document) = 0;
     // Request 2: the document written to the device; 0, 4100, or 4608 for a
@@ -641,6 +652,10 @@ protected:
     // The factor of a counter's period increase in the records read back
     // (a count turned into the configured quantity); 1 here.
     virtual double counterIncreaseFactor(uint32_t counter) const { return 1.0; }
+    // The stored harmonic orders that make up the payload of a spectrum
+    // code, as (order's code, order) in increasing order; nothing for a code
+    // that is no payload. Here from the table's harmonics rows.
+    virtual void payloadOrderCodes(uint32_t code, std::vector<std::pair<uint32_t, int>>& orders) const;
 
     // The size of a measurement block (maxima at + size, minima at + 2 x).
     virtual uint32_t blockSize() const { return 0; }
@@ -778,6 +793,11 @@ protected:
     std::map<uint32_t, std::pair<double, double>> extremeCells;
     std::vector<double> heldDemand;
 };
+
+// The broadcast frame that gives a compact analyser a new station from its
+// serial number: 0x45 and the serial's lower three bytes, the station, and
+// 1 when the speed tried is 19200 bauds (code 14), else 0.
+void analyserSerialStationFrame(uint32_t serial, int station, int speedCode, std::vector<uint8_t>& bytes);
 
 // Value of a 32-bit register pair of an answer (high word first).
 uint32_t analyserU32(const XCModBusTransaction& answer, int reg);

@@ -306,6 +306,15 @@ bool XCDriverDeviceAnalyser::sendRecordResets(XCDriverConnection* line, const An
     return true;
 }
 
+void analyserSerialStationFrame(uint32_t serial, int station, int speedCode, std::vector<uint8_t>& bytes) {
+    bytes = {0x45,
+             static_cast<uint8_t>(serial >> 16),
+             static_cast<uint8_t>(serial >> 8),
+             static_cast<uint8_t>(serial),
+             static_cast<uint8_t>(station),
+             static_cast<uint8_t>(speedCode == 14 ? 1 : 0)};
+}
+
 int XCDriverDeviceAnalyser::setupStationBySerial(XCDriverConnection* line, XCHttpTaskProgress* progress,
                                                  XmlDocument* document, const AnalyserSerialStation& row) {
     const XmlNode* root = document ? document->getRoot() : nullptr;

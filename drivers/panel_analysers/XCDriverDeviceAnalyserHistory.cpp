@@ -107,6 +107,24 @@ const std::vector<AnalyserDerivedRow>& analyserThreePhaseDerivedRows() {
     return rows;
 }
 
+void XCDriverDeviceAnalyser::payloadOrderCodes(uint32_t code,
+                                               std::vector<std::pair<uint32_t, int>>& orders) const {
+    const AnalyserHistoryTable* table = historyTable();
+    if (!table)
+        return;
+    for (const AnalyserHarmonicsRow& harmonics : table->harmonics) {
+        if (code < harmonics.firstPayload || (code - harmonics.firstPayload) % harmonics.payloadStep != 0 ||
+            (code - harmonics.firstPayload) / harmonics.payloadStep >= 3)
+            continue;
+        const uint32_t phase = (code - harmonics.firstPayload) / harmonics.payloadStep;
+        for (int order = 2; order <= harmonics.lastOrder; ++order)
+            orders.push_back({harmonics.firstOrder + harmonics.orderStep * static_cast<uint32_t>(order - 1) +
+                                  harmonics.phaseStep * phase,
+                              order});
+        return;
+    }
+}
+
 bool XCDriverDeviceAnalyser::readHistoryFile(HistoryRecordSet& records, const XCDateTime& from,
                                              const XCDateTime& to, const wchar_t* path) {
     const AnalyserHistoryTable* table = historyTable();
@@ -245,23 +263,17 @@ bool XCDriverDeviceAnalyser::readHistoryFile(HistoryRecordSet& records, const XC
                 columns.push_back(column);
             break;
         }
-        for (const AnalyserHarmonicsRow& harmonics : table->harmonics) {
-            if (code < harmonics.firstPayload ||
-                (code - harmonics.firstPayload) % harmonics.payloadStep != 0 ||
-                (code - harmonics.firstPayload) / harmonics.payloadStep >= 3)
-                continue;
-            const uint32_t phase = (code - harmonics.firstPayload) / harmonics.payloadStep;
+        std::vector<std::pair<uint32_t, int>> orderCodes;
+        payloadOrderCodes(code, orderCodes);
+        if (!orderCodes.empty()) {
             column.use = AnalyserColumnPayload;
-            for (int order = 2; order <= harmonics.lastOrder; ++order) {
-                const int index = recordIndexOf(harmonics.firstOrder +
-                                                harmonics.orderStep * static_cast<uint32_t>(order - 1) +
-                                                harmonics.phaseStep * phase);
+            for (const std::pair<uint32_t, int>& order : orderCodes) {
+                const int index = recordIndexOf(order.first);
                 if (index >= 0)
-                    column.orders.push_back({index, order});
+                    column.orders.push_back({index, order.second});
             }
             if (!column.orders.empty())
                 columns.push_back(column);
-            break;
         }
     }
 

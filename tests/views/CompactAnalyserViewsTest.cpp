@@ -132,10 +132,13 @@ std::unique_ptr<XCDriverDeviceREDOX> newRedox(const wchar_t* name, int firstOrde
 // demand and harmonics 1..15 (the plain model's driver would not have
 // them, which the view must not depend on), energies per tariff.
 std::unique_ptr<XCDriverDeviceTOLOS> newTolos(const wchar_t* name, bool extended, int tariffMode) {
-    std::unique_ptr<XCDriverDeviceTOLOS> tolos(new XCDriverDeviceTOLOS(extended));
+    std::unique_ptr<XCDriverDeviceTOLOS> tolos(new XCDriverDeviceTOLOS(extended ? 93 : 92));
     tolos->setName(name);
     tolos->setId(name);
     XCDriverVars& t = *tolos->getVariables();
+    // As for the REDOX: only the standard variables stay for the fixture's.
+    t.clear(false);
+    t.XCDriverVars::createVariables();
     addCompactMeasures(t);
     addCompactVariables(t, compactMeasures(L"RP"), 4);
     addCompactVariables(t, compactMeasures(L"NRP"), 4);
@@ -574,9 +577,11 @@ TEST_F(CompactAnalyserViews, TolosEnergyPageFollowsTheTariffMode) {
 // Tariff mode 1 with AET1 and AET2 missing: the total alone, gaps of 12 in
 // the tariff places.
 TEST_F(CompactAnalyserViews, TolosEnergyRowWithoutTariffValuesKeepsTheirPlaces) {
-    std::unique_ptr<XCDriverDeviceTOLOS> tolos(new XCDriverDeviceTOLOS(false));
+    std::unique_ptr<XCDriverDeviceTOLOS> tolos(new XCDriverDeviceTOLOS(92));
     tolos->setName(L"TL5");
     tolos->setId(L"TL5");
+    tolos->getVariables()->clear(false);
+    tolos->getVariables()->XCDriverVars::createVariables();
     addCompactVariables(*tolos->getVariables(), {L"AE", L"DO1"}, 10);
     tolos->setTariffMode(1);
     tolos->registerName();

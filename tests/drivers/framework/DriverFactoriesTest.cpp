@@ -10,6 +10,7 @@
 #include "drivers/compact/XCDriverDeviceREDOX.h"
 #include "drivers/compact/XCDriverDeviceGUTIL.h"
 #include "drivers/containers/XCDriverContainerGUTILTCP.h"
+#include "drivers/compact/XCDriverDeviceTOLOS.h"
 #include "drivers/embedded/XCDriverEmbeddedDeviceGOJOS.h"
 #include "drivers/framework/XCDriverConnectionRSLINE.h"
 #include "drivers/tcp/XCDriverTCPDeviceDAFARPLUS.h"
@@ -375,6 +376,7 @@ const struct {
          auto* gutil = container ? dynamic_cast<XCDriverDeviceGUTIL*>(container->getDevice()) : nullptr;
          return gutil && gutil->hasWifiModule();
      }},
+    {L"XCDriverDeviceTOLOS", [](XCDriver* d) { return dynamic_cast<XCDriverDeviceTOLOS*>(d) != nullptr; }},
     {L"XCDriverDeviceTUJEK",
      [](XCDriver* d) {
          return dynamic_cast<XCDriverDeviceTUJEK*>(d) != nullptr &&
@@ -523,8 +525,9 @@ TEST_F(DriverFactories, DeviceTypesCreateTheirModelOrNothing) {
     // GMODBUS, GMODBUSfromVANTREL, BABA, HURUD, FIJUK, GOZU, KIGIR, BERED,
     // FUDEX, TUJEK, REZI, REDOX, FOLEN, RF-GATEWAY, VULIN, DETI, ZUJUS+, PEKUN,
     // GIEC, NALAS, KODAX, RALON, ZADIX, BOKOS, NURIL, BATOL, TAHIK, TAHIKCPP,
-    // RITAL, BINAN, JIHUK, FUZA, LUPUD, LIZO, MOROD and DILIS
-    EXPECT_EQ(36, created);
+    // RITAL, BINAN, JIHUK, FUZA, LUPUD, LIZO, MOROD, DILIS, TOLOS and
+    // TOLOSEXTENDED
+    EXPECT_EQ(38, created);
 }
 
 TEST_F(DriverFactories, FirstLevelTypesCreateTheirModelOrNothing) {

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <sys/stat.h>
 
@@ -16,16 +17,21 @@
 #include "support/ScratchFolder.h"
 
 // A host root with a socat pty pair standing in for two serial ports:
-// "/dev/ttyS1" (port 2 of a line) and "/dev/ttyS2" (the slave's end).
+// "/dev/ttyS1" (port 2 of a line) and "/dev/ttyS2" (the slave's end). With
+// hexDump, socat writes every frame that passes in hexadecimal to its error
+// output (hexDump()).
 class PtyPair {
 public:
-    PtyPair() {
+    explicit PtyPair(bool hexDump = false) {
         std::string dev = m_root.path() + "/dev";
         ::mkdir(dev.c_str(), 0755);
         m_lineEnd = dev + "/ttyS1";
         m_slaveEnd = dev + "/ttyS2";
-        m_socat.reset(new PeerProcess(
-            {"/usr/bin/socat", "pty,raw,echo=0,link=" + m_lineEnd, "pty,raw,echo=0,link=" + m_slaveEnd}));
+        std::vector<std::string> argv = {"/usr/bin/socat"};
+        if (hexDump)
+            argv.push_back("-x");
+        argv.insert(argv.end(), {"pty,raw,echo=0,link=" + m_lineEnd, "pty,raw,echo=0,link=" + m_slaveEnd});
+        m_socat.reset(new PeerProcess(argv));
         m_ready = waitForPath(m_lineEnd, 30000) && waitForPath(m_slaveEnd, 30000);
         XCHostPath::setRoot(m_root.path());
     }
@@ -41,6 +47,8 @@ public:
         return m_ready;
     }
     const std::string& slaveEnd() const { return m_slaveEnd; }
+    // The last frames socat dumped (its last 4 KiB of error output).
+    std::string hexDump() { return m_socat->errorOutput(); }
 
 private:
     ScratchFolder m_root;
