@@ -639,6 +639,15 @@ XmlNode* XCDriverDeviceAnalyser::readSetupEntry(XCDriverConnection* line, XmlNod
     return entry;
 }
 
+bool XCDriverDeviceAnalyser::isSetupTextEmpty(const XmlNode* node, const wchar_t* path) {
+    XCString text;
+    node->getChildTextUtf8(text, path, "");
+    for (const char* c = text.data(); *c; ++c)
+        if (*c != ' ')
+            return false;
+    return true;
+}
+
 bool XCDriverDeviceAnalyser::parseSetupNumber(const XmlNode* node, const wchar_t* path,
                                               AnalyserFieldWidth width, unsigned defaultValue,
                                               unsigned& out) {
@@ -714,6 +723,8 @@ void XCDriverDeviceAnalyser::takeSetupFields(const XmlNode* element, std::vector
                                              const AnalyserSetupField* fields, size_t count) {
     for (size_t i = 0; i < count; ++i) {
         const AnalyserSetupField& f = fields[i];
+        if (f.defaultValue == kAnalyserKeepDeviceValue && isSetupTextEmpty(element, f.path))
+            continue;
         unsigned value = f.defaultValue;
         parseSetupNumber(element, f.path, f.width, f.defaultValue, value);
         const size_t at = static_cast<size_t>(f.offset);

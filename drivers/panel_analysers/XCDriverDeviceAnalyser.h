@@ -44,6 +44,10 @@ struct AnalyserSetupField {
     unsigned defaultValue; // written when the element is absent or empty
 };
 
+// A field default meaning "absent or empty: the register keeps what the
+// device holds" (takeSetupFields leaves the block's words alone).
+const unsigned kAnalyserKeepDeviceValue = 0xFFFFFFFFu;
+
 // An item of the STD file header: (value type, id, value).
 struct AnalyserHeaderItem {
     int type;
@@ -391,7 +395,8 @@ public:
     // width can hold.
     static bool checkSetupFields(const XmlNode* element, const AnalyserSetupField* fields, size_t count);
     // The fields of the element into the block (absent or empty: the
-    // field's default); the block keeps what no field covers.
+    // field's default, or the block's own words for a default of
+    // kAnalyserKeepDeviceValue); the block keeps what no field covers.
     static void takeSetupFields(const XmlNode* element, std::vector<uint16_t>& block,
                                 const AnalyserSetupField* fields, size_t count);
     // Writes the block with function 16 (3 tries).
@@ -438,6 +443,8 @@ public:
     // an answer.
     XmlNode* readSetupEntry(XCDriverConnection* line, XmlNode* list, const wchar_t* name,
                             const AnalyserSetupGroup& group, int n, std::vector<uint16_t>& block);
+    // Whether the element below the node is absent, empty or only spaces.
+    static bool isSetupTextEmpty(const XmlNode* node, const wchar_t* path);
     // The text of an element below the node as a decimal number that fits
     // the width; false for a text that is not one. An absent or empty
     // element gives the default.
