@@ -465,7 +465,7 @@ bool XCDriverDeviceAnalyser::sendPendingCommands(XCDriverConnection* line) {
 int XCDriverDeviceAnalyser::deviceRequest(XCDriverConnection* line, int type, XCHttpTaskProgress* progress,
                                           XmlDocument* document) {
     const int base = XCDriverDevice::deviceRequest(line, type, progress, document);
-    if (base != REQUEST_UNSUPPORTED || (type != 1 && type != 2 && type != 4 && type != 14))
+    if (base != REQUEST_UNSUPPORTED || !isModelRequest(type))
         return base;
     const int identity = verifyIdentity(line);
     if (identity != 0)
@@ -475,11 +475,17 @@ int XCDriverDeviceAnalyser::deviceRequest(XCDriverConnection* line, int type, XC
         return readSetup(line, progress, document);
     case 2:
         return writeSetup(line, progress, document);
-    case 4:
-        return sendCommandCoil(line, 2101);
     default:
-        return sendCommandCoil(line, 2100);
+        return commandRequest(line, type);
     }
+}
+
+bool XCDriverDeviceAnalyser::isModelRequest(int type) const {
+    return type == 1 || type == 2 || type == 4 || type == 14;
+}
+
+int XCDriverDeviceAnalyser::commandRequest(XCDriverConnection* line, int type) {
+    return sendCommandCoil(line, type == 4 ? 2101 : 2100);
 }
 
 int XCDriverDeviceAnalyser::sendCommandCoil(XCDriverConnection* line, int coil) {

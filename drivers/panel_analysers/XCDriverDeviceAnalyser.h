@@ -362,9 +362,9 @@ public:
     // ---- device requests ----
 
     // The requests of the set-up pages once the device at the station is
-    // verified as the model: 1 reads the set-up document, 2 writes it, 4
-    // and 14 send the command coils 2101 and 2100. Others go to
-    // XCDriverDevice.
+    // verified as the model: 1 reads the set-up document, 2 writes it, the
+    // commands go to commandRequest (isModelRequest names them). Others go
+    // to XCDriverDevice.
     int deviceRequest(XCDriverConnection* line, int type, XCHttpTaskProgress* progress,
                       XmlDocument* document) override;
     // Request 1: the device's set-up as a "deviceCfg" document; 0 or 4100.
@@ -372,6 +372,12 @@ public:
     // Request 2: the document written to the device; 0, 4100, or 4608 for a
     // document value that its register cannot hold (nothing written then).
     virtual int writeSetup(XCDriverConnection* line, XCHttpTaskProgress* progress, XmlDocument* document) = 0;
+    // The request types deviceRequest serves itself: 1, 2 and the
+    // commands 4 and 14 here.
+    virtual bool isModelRequest(int type) const;
+    // A command request (a model request other than 1 and 2) once the
+    // device is verified: 4 sends coil 2101, 14 coil 2100.
+    virtual int commandRequest(XCDriverConnection* line, int type);
     // One command coil ON, sent once; 0 or 4100.
     int sendCommandCoil(XCDriverConnection* line, int coil);
 
