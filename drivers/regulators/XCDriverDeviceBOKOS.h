@@ -46,11 +46,11 @@ public:
     // Registers 12432-12437: a new station (0 or less keeps it) and speed
     // (0 keeps it); 1 when set or nothing had to change, 0 otherwise.
     int setDeviceBaudRate(XCDriverConnection* line, int newStation, int speedCode) override;
-    // The framework's requests first (line, speed search, station change);
-    // then, with the device verified: 1 the set-up document, 2 the alarm
-    // set-up written, 9 the device clock set, 14 the energy counters reset.
-    int deviceRequest(XCDriverConnection* line, int type, XCHttpTaskProgress* progress,
-                      XmlDocument* document) override;
+    // With the device verified (the analysers' deviceRequest): 1 the set-up
+    // document, 2 the alarm set-up written, 9 the device clock set, 14 the
+    // energy counters reset.
+    bool isModelRequest(int type) const override;
+    int commandRequest(XCDriverConnection* line, int type) override;
     int readSetup(XCDriverConnection* line, XCHttpTaskProgress* progress, XmlDocument* document) override {
         return readSetupXml(line, progress, document);
     }

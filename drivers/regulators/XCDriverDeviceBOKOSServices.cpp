@@ -91,24 +91,12 @@ const AnalyserUnitEntry* XCDriverDeviceBOKOS::unitEntries(size_t& count) const {
     return entries.data();
 }
 
-int XCDriverDeviceBOKOS::deviceRequest(XCDriverConnection* line, int type, XCHttpTaskProgress* progress,
-                                       XmlDocument* document) {
-    const int base = XCDriverDevice::deviceRequest(line, type, progress, document);
-    if (base != REQUEST_UNSUPPORTED || (type != 1 && type != 2 && type != 9 && type != 14))
-        return base;
-    const int identity = verifyIdentity(line);
-    if (identity != 0)
-        return identity;
-    switch (type) {
-    case 1:
-        return readSetupXml(line, progress, document);
-    case 2:
-        return writeSetupXml(line, progress, document);
-    case 9:
-        return sendClock(line);
-    default:
-        return resetCounters(line);
-    }
+bool XCDriverDeviceBOKOS::isModelRequest(int type) const {
+    return type == 1 || type == 2 || type == 9 || type == 14;
+}
+
+int XCDriverDeviceBOKOS::commandRequest(XCDriverConnection* line, int type) {
+    return type == 9 ? sendClock(line) : resetCounters(line);
 }
 
 bool XCDriverDeviceBOKOS::writeClock(XCDriverConnection* line, int tries) {
