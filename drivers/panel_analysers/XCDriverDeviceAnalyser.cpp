@@ -779,6 +779,36 @@ int XCDriverDeviceAnalyser::setAnalyserBaudRate(XCDriverConnection* line, int ne
     return 1;
 }
 
+bool XCDriverDeviceAnalyser::isSpeedBlockCode(int speedCode) {
+    return speedCode == 13 || speedCode == 14 || speedCode == 15 || speedCode == 4097;
+}
+
+int XCDriverDeviceAnalyser::setSpeedBlock(XCDriverConnection* line, int newStation, int speedCode,
+                                          const AnalyserSpeedBlock& row) {
+    int index = -1;
+    if (speedCode != 0) {
+        if (!isSpeedBlockCode(speedCode))
+            return 0;
+        index = speedCode == 4097 ? 3 : speedCode - 13;
+    }
+    // The device keeps the station number in one byte: a larger one would
+    // move it to another station than the one asked for.
+    if (newStation > 255)
+        return 0;
+    std::vector<uint16_t> block;
+    if (!readSetupRegisters(line, row.address, 6, block))
+        return 0;
+    if (index < 0)
+        index = block[2];
+    if (newStation <= 0 && index == block[2])
+        return 1;
+    if (index > 3)
+        index = row.aboveMaximum;
+    const int station = newStation > 0 ? newStation : stationNumber;
+    block = {0, static_cast<uint16_t>(station & 0xFF), static_cast<uint16_t>(index), 0, 0, row.lastWord};
+    return writeSetupRegisters(line, row.address, block) ? 1 : 0;
+}
+
 void analyserFirmwareText(const XCModBusTransaction& t, int& version, bool& fSeries, XCWString& text) {
     const int r0 = t.getRegister(1400), r1 = t.getRegister(1401), r2 = t.getRegister(1402);
     fSeries = (r0 >> 8) == 'F';

@@ -48,6 +48,16 @@ struct AnalyserSetupField {
 // device holds" (takeSetupFields leaves the block's words alone).
 const unsigned kAnalyserKeepDeviceValue = 0xFFFFFFFFu;
 
+// A communication block of 6 registers (function 4 read, function 16
+// write) holding the station at offset 1 and the speed index at offset 2
+// (0 9600, 1 19200, 2 38400, 3 57600 baud): written as 0, station, index,
+// 0, 0, lastWord. An index read above 3 becomes `aboveMaximum`.
+struct AnalyserSpeedBlock {
+    int address;
+    int aboveMaximum;
+    uint16_t lastWord;
+};
+
 // An item of the STD file header: (value type, id, value).
 struct AnalyserHeaderItem {
     int type;
@@ -612,6 +622,14 @@ protected:
     // keeps it) written, then coil 2000 sent; 1 when nothing had to change
     // or the registers were written, 0 otherwise.
     int setAnalyserBaudRate(XCDriverConnection* line, int newStation, int speedCode);
+
+    // The speed codes 13, 14, 15 and 4097 (9600 to 57600 baud).
+    static bool isSpeedBlockCode(int speedCode);
+    // The communication block of the row: a new station (1 to 255; 0 or
+    // less keeps the driver's) and speed code (0 keeps the device's) written
+    // when either changes; 1 when written or nothing had to change, 0 for
+    // another speed code, a station above 255 or a failed exchange.
+    int setSpeedBlock(XCDriverConnection* line, int newStation, int speedCode, const AnalyserSpeedBlock& row);
 
     std::atomic<int> lastCycleStatus;
     // Resets that wait for the next poll cycle.
