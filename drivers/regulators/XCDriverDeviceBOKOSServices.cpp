@@ -129,43 +129,12 @@ int XCDriverDeviceBOKOS::resetCounters(XCDriverConnection* line) {
 }
 
 bool XCDriverDeviceBOKOS::isBaudRateSupported(int speedCode) const {
-    return speedCode == 13 || speedCode == 14 || speedCode == 15 || speedCode == 4097;
+    return isSpeedBlockCode(speedCode);
 }
 
 int XCDriverDeviceBOKOS::setDeviceBaudRate(XCDriverConnection* line, int newStation, int speedCode) {
-    int index = -1;
-    switch (speedCode) {
-    case 0:
-        break;
-    case 13:
-        index = 0;
-        break;
-    case 14:
-        index = 1;
-        break;
-    case 15:
-        index = 2;
-        break;
-    case 4097:
-        index = 3;
-        break;
-    default:
-        return 0;
-    }
-    if (newStation > 255)
-        return 0;
-    std::vector<uint16_t> block;
-    if (!readSetupRegisters(line, kBokosSpeedBlock, 6, block))
-        return 0;
-    const int current = block[2];
-    if (index < 0)
-        index = current;
-    if (newStation <= 0 && index == current)
-        return 1;
-    const int station = newStation > 0 ? newStation : stationNumber;
-    const std::vector<uint16_t> written = {
-        0, static_cast<uint16_t>(station), static_cast<uint16_t>(index > 3 ? 1 : index), 0, 0, 0};
-    return writeSetupRegisters(line, kBokosSpeedBlock, written) ? 1 : 0;
+    // Registers 12432-12437; an unknown speed read becomes 19200 baud.
+    return setSpeedBlock(line, newStation, speedCode, AnalyserSpeedBlock{kBokosSpeedBlock, 1, 0});
 }
 
 // ------------------------------------------------------------ capacitor steps
