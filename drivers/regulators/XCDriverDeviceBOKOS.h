@@ -12,7 +12,10 @@
 // takes the model variant and the measured currents, reads the alarm
 // set-up and sets the device clock; the poll cycle reads up to 56 register
 // blocks on the analyser frame, and every store tick restarts the device's
-// maxima and minima (coil 12304) before the next read.
+// maxima and minima (coil 12304) before the next read. Requests read its
+// set-up document, write its alarm set-up, set its clock and restart its
+// energy counters; the capacitor steps are read and forced by the polling
+// thread on behalf of the requesting thread.
 class XCDriverDeviceBOKOS : public XCDriverDeviceAnalyser {
 public:
     // One alarm block of the device's set-up (10 registers, five values of
@@ -89,6 +92,9 @@ public:
     static XCWString stepStateText(const CCapacitorsCfg& table, int step);
     // The longest a step request waits for the polling thread.
     void setStepRequestLimitMs(uint32_t ms) { stepRequestLimitMs = ms; }
+    // With the line open, a waiting step request is served first (2 when
+    // served, 1 when the device did not answer); otherwise the poll
+    // skeleton.
     int pollStep(XCDriverConnection* line) override;
 
     // The variant of register 12368 (divided by 10) and the firmware
