@@ -670,6 +670,15 @@ XmlNode* XCDriverDeviceAnalyser::readSetupEntry(XCDriverConnection* line, XmlNod
     return entry;
 }
 
+bool XCDriverDeviceAnalyser::isSetupTextEmpty(const XmlNode* node, const wchar_t* path) {
+    XCString text;
+    node->getChildTextUtf8(text, path, "");
+    for (const char* c = text.data(); *c; ++c)
+        if (*c != ' ')
+            return false;
+    return true;
+}
+
 bool XCDriverDeviceAnalyser::parseSetupNumber(const XmlNode* node, const wchar_t* path,
                                               AnalyserFieldWidth width, unsigned defaultValue,
                                               unsigned& out) {
@@ -745,6 +754,8 @@ void XCDriverDeviceAnalyser::takeSetupFields(const XmlNode* element, std::vector
                                              const AnalyserSetupField* fields, size_t count) {
     for (size_t i = 0; i < count; ++i) {
         const AnalyserSetupField& f = fields[i];
+        if (f.defaultValue == kAnalyserKeepDeviceValue && isSetupTextEmpty(element, f.path))
+            continue;
         unsigned value = f.defaultValue;
         parseSetupNumber(element, f.path, f.width, f.defaultValue, value);
         const size_t at = static_cast<size_t>(f.offset);
@@ -791,6 +802,36 @@ int XCDriverDeviceAnalyser::setAnalyserBaudRate(XCDriverConnection* line, int ne
         return 0;
     sendCommandCoilTries(line, 2000, 3);
     return 1;
+}
+
+bool XCDriverDeviceAnalyser::isSpeedBlockCode(int speedCode) {
+    return speedCode == 13 || speedCode == 14 || speedCode == 15 || speedCode == 4097;
+}
+
+int XCDriverDeviceAnalyser::setSpeedBlock(XCDriverConnection* line, int newStation, int speedCode,
+                                          const AnalyserSpeedBlock& row) {
+    int index = -1;
+    if (speedCode != 0) {
+        if (!isSpeedBlockCode(speedCode))
+            return 0;
+        index = speedCode == 4097 ? 3 : speedCode - 13;
+    }
+    // The device keeps the station number in one byte: a larger one would
+    // move it to another station than the one asked for.
+    if (newStation > 255)
+        return 0;
+    std::vector<uint16_t> block;
+    if (!readSetupRegisters(line, row.address, 6, block))
+        return 0;
+    if (index < 0)
+        index = block[2];
+    if (newStation <= 0 && index == block[2])
+        return 1;
+    if (index > 3)
+        index = row.aboveMaximum;
+    const int station = newStation > 0 ? newStation : stationNumber;
+    block = {0, static_cast<uint16_t>(station & 0xFF), static_cast<uint16_t>(index), 0, 0, row.lastWord};
+    return writeSetupRegisters(line, row.address, block) ? 1 : 0;
 }
 
 void analyserFirmwareText(const XCModBusTransaction& t, int& version, bool& fSeries, XCWString& text) {

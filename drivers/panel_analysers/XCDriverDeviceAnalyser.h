@@ -53,6 +53,20 @@ struct AnalyserSetupField {
     unsigned defaultValue; // written when the element is absent or empty
 };
 
+// A field default meaning "absent or empty: the register keeps what the
+// device holds" (takeSetupFields leaves the block's words alone).
+const unsigned kAnalyserKeepDeviceValue = 0xFFFFFFFFu;
+
+// A communication block of 6 registers (function 4 read, function 16
+// write) holding the station at offset 1 and the speed index at offset 2
+// (0 9600, 1 19200, 2 38400, 3 57600 baud): written as 0, station, index,
+// 0, 0, lastWord. An index read above 3 becomes `aboveMaximum`.
+struct AnalyserSpeedBlock {
+    int address;
+    int aboveMaximum;
+    uint16_t lastWord;
+};
+
 // An item of the STD file header: (value type, id, value).
 struct AnalyserHeaderItem {
     int type;
@@ -496,7 +510,8 @@ public:
     // width can hold.
     static bool checkSetupFields(const XmlNode* element, const AnalyserSetupField* fields, size_t count);
     // The fields of the element into the block (absent or empty: the
-    // field's default); the block keeps what no field covers.
+    // field's default, or the block's own words for a default of
+    // kAnalyserKeepDeviceValue); the block keeps what no field covers.
     static void takeSetupFields(const XmlNode* element, std::vector<uint16_t>& block,
                                 const AnalyserSetupField* fields, size_t count);
     // Writes the block with function 16 (3 tries unless given).
@@ -550,6 +565,8 @@ public:
     // an answer.
     XmlNode* readSetupEntry(XCDriverConnection* line, XmlNode* list, const wchar_t* name,
                             const AnalyserSetupGroup& group, int n, std::vector<uint16_t>& block);
+    // Whether the element below the node is absent, empty or only spaces.
+    static bool isSetupTextEmpty(const XmlNode* node, const wchar_t* path);
     // The text of an element below the node as a decimal number that fits
     // the width; false for a text that is not one. An absent or empty
     // element gives the default.
@@ -774,6 +791,14 @@ protected:
     // (then coil 2000 is sent, up to 3 times, whatever its answer), 0 for
     // another speed code or a read or write that failed.
     int setCompactBaudRate(XCDriverConnection* line, int newStation, int speedCode, int lastSpeedCode);
+
+    // The speed codes 13, 14, 15 and 4097 (9600 to 57600 baud).
+    static bool isSpeedBlockCode(int speedCode);
+    // The communication block of the row: a new station (1 to 255; 0 or
+    // less keeps the driver's) and speed code (0 keeps the device's) written
+    // when either changes; 1 when written or nothing had to change, 0 for
+    // another speed code, a station above 255 or a failed exchange.
+    int setSpeedBlock(XCDriverConnection* line, int newStation, int speedCode, const AnalyserSpeedBlock& row);
 
     std::atomic<int> lastCycleStatus;
     // Resets that wait for the next poll cycle.

@@ -487,45 +487,12 @@ bool XCDriverDeviceTUJEK::identify(XCDriverConnection* line, bool presenceOnly) 
 }
 
 bool XCDriverDeviceTUJEK::isBaudRateSupported(int speedCode) const {
-    return speedCode == 13 || speedCode == 14 || speedCode == 15 || speedCode == 4097;
+    return isSpeedBlockCode(speedCode);
 }
 
 int XCDriverDeviceTUJEK::setDeviceBaudRate(XCDriverConnection* line, int newStation, int speedCode) {
-    int speed = -1;
-    switch (speedCode) {
-    case 0:
-        break;
-    case 13:
-        speed = 0;
-        break;
-    case 14:
-        speed = 1;
-        break;
-    case 15:
-        speed = 2;
-        break;
-    case 4097:
-        speed = 3;
-        break;
-    default:
-        return 0;
-    }
-    // The device keeps the station number in one byte: a larger one would
-    // move it to another station than the one asked for.
-    if (newStation > 255)
-        return 0;
-    std::vector<uint16_t> block;
-    if (!readSetupRegisters(line, 10050, 6, block))
-        return 0;
-    if (speed < 0)
-        speed = block[2];
-    if (newStation <= 0 && speed == block[2])
-        return 1;
-    if (speed > 3)
-        speed = 3;
-    const int station = newStation > 0 ? newStation : stationNumber;
-    block = {0, static_cast<uint16_t>(station & 0xFF), static_cast<uint16_t>(speed), 0, 0, 1};
-    return writeSetupRegisters(line, 10050, block) ? 1 : 0;
+    // Registers 10050-10055; the block ends with 1.
+    return setSpeedBlock(line, newStation, speedCode, AnalyserSpeedBlock{10050, 3, 1});
 }
 
 // ------------------------------------------------------------ poll cycle

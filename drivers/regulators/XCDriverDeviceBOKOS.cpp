@@ -44,7 +44,6 @@ const int kAlarmSetup = 12800;
 const int kLeakageAlarmSetup = 12944;
 const int kLostCurrentAlarmSetup = 12960;
 const int kClockRegister = 12448;
-const int kClockWrite = 58112;
 const int kClockTolerance = 300;
 
 bool isValidFields(int year, int month, int day, int hour, int minute, int second) {
@@ -61,7 +60,7 @@ bool isValidFields(int year, int month, int day, int hour, int minute, int secon
 XCDriverDeviceBOKOS::XCDriverDeviceBOKOS()
     : XCDriverDeviceAnalyser(new XCDriverVarsDeviceBOKOS()), variantCode(-1), firmwareVersion(0),
       capacitorCurrentMeasured(false), leakageCurrentMeasured(false), capacitorHarmonicsEnabled(false),
-      alarmConfigs() {
+      alarmConfigs(), stepRequestLimitMs(30000) {
     sampleCode(V::kCodeAlarmRelay, 2.0);
 }
 
@@ -84,11 +83,6 @@ bool XCDriverDeviceBOKOS::resetVariable(VariableHandle handle) {
         return false;
     resetMaxMinPending = true;
     return true;
-}
-
-int XCDriverDeviceBOKOS::deviceRequest(XCDriverConnection* line, int type, XCHttpTaskProgress* progress,
-                                       XmlDocument* document) {
-    return XCDriverDevice::deviceRequest(line, type, progress, document);
 }
 
 const AnalyserIdentity& XCDriverDeviceBOKOS::identity() const {
@@ -232,7 +226,7 @@ bool XCDriverDeviceBOKOS::applyVariant(XCDriverConnection* line) {
             failed = true;
             continue;
         }
-        if (alarmConfigs[i].output != 0) {
+        if (getAlarmConfig(i).output != 0) {
             CSyncLock values(&driverMutex);
             if (lockOrReport(values, L"variable"))
                 for (uint32_t k = 0; k < 3; ++k)
@@ -243,7 +237,7 @@ bool XCDriverDeviceBOKOS::applyVariant(XCDriverConnection* line) {
     if (currents) {
         if (!readAlarmBlock(line, kLeakageAlarmSetup, alarmConfigs[9])) {
             failed = true;
-        } else if (alarmConfigs[9].output != 0) {
+        } else if (getAlarmConfig(9).output != 0) {
             CSyncLock values(&driverMutex);
             if (lockOrReport(values, L"variable")) {
                 for (int n = 1; n <= steps; ++n) {
@@ -257,7 +251,7 @@ bool XCDriverDeviceBOKOS::applyVariant(XCDriverConnection* line) {
     }
     if (!readAlarmBlock(line, kLostCurrentAlarmSetup, alarmConfigs[10])) {
         failed = true;
-    } else if (alarmConfigs[10].output != 0) {
+    } else if (getAlarmConfig(10).output != 0) {
         CSyncLock values(&driverMutex);
         if (lockOrReport(values, L"variable")) {
             for (int n = 1; n <= steps; ++n) {
@@ -273,6 +267,10 @@ bool XCDriverDeviceBOKOS::applyVariant(XCDriverConnection* line) {
 bool XCDriverDeviceBOKOS::readAlarmBlock(XCDriverConnection* line, int address, CAlarmCfg& cfg) {
     XCModBusTransaction t(40, 0);
     if (!readInputs(t, line, address, 10, 1))
+        return false;
+    // Under the driver lock: the set-up writer updates the same entries.
+    CSyncLock values(&driverMutex);
+    if (!lockOrReport(values, L"variable"))
         return false;
     cfg.read = true;
     cfg.max = analyserU32(t, address);
@@ -301,17 +299,7 @@ bool XCDriverDeviceBOKOS::syncClock(XCDriverConnection* line) {
             off = std::llabs(gap) > kClockTolerance;
         }
     }
-    if (!off)
-        return true;
-    const int clock[6] = {now.getDay(),  now.getMonth(),  now.getYear(),
-                          now.getHour(), now.getMinute(), now.getSecond()};
-    uint8_t data[12];
-    for (int i = 0; i < 6; ++i) {
-        data[2 * i] = static_cast<uint8_t>(clock[i] >> 8);
-        data[2 * i + 1] = static_cast<uint8_t>(clock[i] & 0xFF);
-    }
-    XCModBusTransaction w(40, 0);
-    return writeRegistersWithRetry(w, line, stationNumber, kClockWrite, 6, data, 16, 1);
+    return !off || writeClock(line, 1);
 }
 
 const AnalyserReadStep* XCDriverDeviceBOKOS::readSteps(int& count) const {

@@ -2,7 +2,9 @@
 
 #include <cstdint>
 
+#include "drivers/framework/XCRelayChannelRequest.h"
 #include "drivers/panel_analysers/XCDriverDeviceAnalyser.h"
+#include "foundation/text/XCStringT.h"
 
 // The BOKOS power-factor regulator over Modbus RTU: a capacitor-bank
 // regulator with up to 16 steps that measures the network like a
@@ -10,7 +12,10 @@
 // takes the model variant and the measured currents, reads the alarm
 // set-up and sets the device clock; the poll cycle reads up to 56 register
 // blocks on the analyser frame, and every store tick restarts the device's
-// maxima and minima (coil 12304) before the next read.
+// maxima and minima (coil 12304) before the next read. Requests read its
+// set-up document, write its alarm set-up, set its clock and restart its
+// energy counters; the capacitor steps are read and forced by the polling
+// thread on behalf of the requesting thread.
 class XCDriverDeviceBOKOS : public XCDriverDeviceAnalyser {
 public:
     // One alarm block of the device's set-up (10 registers, five values of
@@ -24,6 +29,8 @@ public:
         uint32_t relay;
     };
     static const int kReadSteps = 56;
+    // A set-up document value its register cannot hold.
+    static const int REQUEST_BAD_DOCUMENT = 4608;
 
     XCDriverDeviceBOKOS();
     ~XCDriverDeviceBOKOS() override;
@@ -36,18 +43,59 @@ public:
     // The base reset, then the maxima and minima reset asked for.
     bool resetVariable(VariableHandle handle) override;
     bool identify(XCDriverConnection* line, bool presenceOnly) override;
-    bool canSetBaudRate() const override { return false; }
-    // The framework's requests only (speed search, station change): the
-    // regulator's set-up document, commands and step forcing are not served
-    // yet (4097), and none of the panel analysers' command coils is sent.
-    int deviceRequest(XCDriverConnection* line, int type, XCHttpTaskProgress* progress,
-                      XmlDocument* document) override;
-    int readSetup(XCDriverConnection*, XCHttpTaskProgress*, XmlDocument*) override {
-        return REQUEST_UNSUPPORTED;
+    // Speeds 9600 to 57600 baud (termios codes 13, 14, 15 and 4097).
+    bool canSetBaudRate() const override { return true; }
+    bool isBaudRateSupported(int speedCode) const override;
+    // Registers 12432-12437: a new station (0 or less keeps it) and speed
+    // (0 keeps it); 1 when set or nothing had to change, 0 otherwise.
+    int setDeviceBaudRate(XCDriverConnection* line, int newStation, int speedCode) override;
+    // With the device verified (the analysers' deviceRequest): 1 the set-up
+    // document, 2 the alarm set-up written, 9 the device clock set, 14 the
+    // energy counters reset.
+    bool isRequestCommand(int type) const override { return type == 9 || type == 14; }
+    int sendRequestCommand(XCDriverConnection* line, int type) override;
+    int readSetup(XCDriverConnection* line, XCHttpTaskProgress* progress, XmlDocument* document) override {
+        return readSetupXml(line, progress, document);
     }
-    int writeSetup(XCDriverConnection*, XCHttpTaskProgress*, XmlDocument*) override {
-        return REQUEST_UNSUPPORTED;
+    int writeSetup(XCDriverConnection* line, XCHttpTaskProgress* progress, XmlDocument* document) override {
+        return writeSetupXml(line, progress, document);
     }
+    // The set-up as a "deviceCfg" document (information, transformation
+    // ratios, wiring, capacitor steps, alarms); 0, or 4100 when a block
+    // could not be read (the document keeps what was read).
+    int readSetupXml(XCDriverConnection* line, XCHttpTaskProgress* progress, XmlDocument* document);
+    // The document's "alarms" written, alarm by alarm; a value left out
+    // keeps the device's. 0; 4608 when a value does not fit its register
+    // (nothing written); 4100 when a write failed (those before it stay).
+    int writeSetupXml(XCDriverConnection* line, XCHttpTaskProgress* progress, XmlDocument* document);
+    // The local date and time written to registers 58112-58117 (up to
+    // maxErrors tries); 0 or 4100.
+    int sendClock(XCDriverConnection* line);
+    // Coil 12320 ON (function 15, one try): the energy counters restart.
+    int resetCounters(XCDriverConnection* line);
+
+    // The switching state of the 16 capacitor steps: 0 OFF, 1 ON, 2 AUTO.
+    struct CCapacitorsCfg {
+        CCapacitorsCfg();
+        virtual ~CCapacitorsCfg() = default;
+        int states[16];
+    };
+    enum : int { kReadStepStates = 40, kWriteStepForcing = 41 };
+    // The device's step states read by the polling thread into the table;
+    // 1 when read, 0 when the driver is not polled or identified, the device
+    // did not answer or no answer came within the step request limit.
+    int requestStepStates(CCapacitorsCfg& table);
+    // The table's forcing written by the polling thread (steps ON set in
+    // register 12720, steps OFF cleared in 12721); 1 when written, else 0.
+    int requestStepForcing(const CCapacitorsCfg& table);
+    // "OFF", "ON", "AUTO"; empty for another state or a step above 15.
+    static XCWString stepStateText(const CCapacitorsCfg& table, int step);
+    // The longest a step request waits for the polling thread.
+    void setStepRequestLimitMs(uint32_t ms) { stepRequestLimitMs = ms; }
+    // With the line open, a waiting step request is served first (2 when
+    // served, 1 when the device did not answer); otherwise the poll
+    // skeleton.
+    int pollStep(XCDriverConnection* line) override;
 
     // The variant of register 12368 (divided by 10) and the firmware
     // number: 0 to 9, or -1 for an unknown value.
@@ -63,7 +111,8 @@ public:
     int getFirmwareVersion() const { return firmwareVersion; }
     bool isCapacitorCurrentMeasured() const { return capacitorCurrentMeasured; }
     bool isLeakageCurrentMeasured() const { return leakageCurrentMeasured; }
-    const CAlarmCfg& getAlarmConfig(int i) const { return alarmConfigs[i]; }
+    // A copy of alarm i's cached set-up.
+    CAlarmCfg getAlarmConfig(int i);
 
 protected:
     const AnalyserReadStep* readSteps(int& count) const override;
@@ -74,6 +123,7 @@ protected:
     const AnalyserIdentity& identity() const override;
     const char* stdFileName() const override { return "DrvBOKOS"; }
     void addHeaderItems(std::vector<AnalyserHeaderItem>&) override {}
+    const AnalyserUnitEntry* unitEntries(size_t& count) const override;
     // The step connection times are shown in hours and stored in seconds,
     // as the data files have always held them.
     bool snapshotValue(XCVSVariable* variable, double& value) override;
@@ -85,9 +135,18 @@ private:
     // currents, then the alarm set-up; false when an alarm read failed.
     bool applyVariant(XCDriverConnection* line);
     bool readAlarmBlock(XCDriverConnection* line, int address, CAlarmCfg& cfg);
+    // Serves a waiting step request on the polling thread; 2 when served,
+    // 1 when the device did not answer, 0 when none waits.
+    int serveStepRequest(XCDriverConnection* line);
+    // The set-up blocks of readSetupXml.
+    bool readSetupIdentity(XCDriverConnection* line, XmlNode* info);
+    bool readSetupCurrentWiring(XCDriverConnection* line, XmlNode* info, XmlNode* ratios);
+    bool readSetupCapacitors(XCDriverConnection* line, XmlNode* capacitors);
     // The device clock compared with the local time and set when it is not
     // valid or more than 300 s off; false when the read or write failed.
     bool syncClock(XCDriverConnection* line);
+    // The local date and time written to 58112-58117 (tries).
+    bool writeClock(XCDriverConnection* line, int tries);
 
     void decodePhases(const XCModBusTransaction& answer, int base, int factor, uint32_t kind);
     void decodeTotals(const XCModBusTransaction& answer, int base, int factor, uint32_t kind);
@@ -107,4 +166,6 @@ private:
     bool leakageCurrentMeasured;
     bool capacitorHarmonicsEnabled;
     CAlarmCfg alarmConfigs[11];
+    XCRelayChannelRequest<CCapacitorsCfg> stepRequest;
+    std::atomic<uint32_t> stepRequestLimitMs;
 };

@@ -7,7 +7,7 @@
 
 #include "drivers/relays/XCDriverDeviceRelay.h"
 #include "drivers/relays/XCReconnectionSequence.h"
-#include "drivers/relays/XCRelayChannelRequest.h"
+#include "drivers/framework/XCRelayChannelRequest.h"
 
 class XCModBusTransaction;
 

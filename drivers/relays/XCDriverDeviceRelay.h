@@ -5,7 +5,7 @@
 #include <functional>
 
 #include "drivers/framework/XCDriverDevice.h"
-#include "drivers/relays/XCRelayChannelRequest.h"
+#include "drivers/framework/XCRelayChannelRequest.h"
 
 // What every leakage and protection relay driver shares:
 // - the store tick, the header of a new month's STD file ("Drv" and the type

@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "drivers/relays/XCDriverDeviceRelay.h"
-#include "drivers/relays/XCRelayChannelRequest.h"
+#include "drivers/framework/XCRelayChannelRequest.h"
 #include "drivers/relays/XCRelayChannelStates.h"
 
 // The TITO differential relay (eight channels). This part holds

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "../drivers/lines/LinePeers.h"
 #include "../drivers/regulators/BokosSlaveFixture.h"
 #include "engine/DaemonFixture.h"
+#include "support/HttpProbe.h"
 #include "support/PeerProcess.h"
 #include "support/RunProgram.h"
 #include "support/WaitUntil.h"
@@ -36,25 +38,31 @@ std::string bokosStateValue(const std::string& state, const std::string& id) {
                         end == std::string::npos ? std::string::npos : end - at - open.size());
 }
 
-} // namespace
+// The regulator as the command services name it.
+const char* const kBokosDevice = "&driver=BOKOS&stnum=1&parentDriver=COM_RS&parentPort=2";
 
-TEST(DaemonBokos, IdentifiesAndPollsTheRegulatorOnASerialLine) {
-    DaemonFixture d;
+// The rig: a socat pty pair at dev/ttyS1 and dev/ttyS2 below the root, the
+// slave holding the fixture on ttyS2, the engine file with the HTTP user
+// "admin" ("secret" in base64) and an application whose line "COM_RS" on
+// port 2 polls the regulator D1 at station 1.
+struct BokosRig {
+    std::unique_ptr<PeerProcess> socat;
+    std::unique_ptr<PeerProcess> slave;
+};
+
+void startBokosRig(DaemonFixture& d, const BokosFixture& fixture, BokosRig& rig) {
     ::mkdir(d.at("dev").c_str(), 0755);
-    PeerProcess socat({"/usr/bin/socat", "pty,raw,echo=0,link=" + d.at("dev/ttyS1"),
-                       "pty,raw,echo=0,link=" + d.at("dev/ttyS2")});
+    rig.socat.reset(new PeerProcess({"/usr/bin/socat", "pty,raw,echo=0,link=" + d.at("dev/ttyS1"),
+                                     "pty,raw,echo=0,link=" + d.at("dev/ttyS2")}));
     ASSERT_TRUE(waitUntil(
         [&] { return bokosPathExists(d.at("dev/ttyS1")) && bokosPathExists(d.at("dev/ttyS2")); }, 30000))
-        << socat.errorOutput();
+        << rig.socat->errorOutput();
     std::vector<std::string> argv = {"/usr/bin/python3", modbusSlaveScript(), "--rtu", d.at("dev/ttyS2")};
-    BokosFixture fixture;
-    fixture.clockLagSeconds = 600;
     for (const std::string& a : fixture.args(d.at("requests.log")))
         argv.push_back(a);
-    PeerProcess slave(argv);
-    ASSERT_EQ("READY", slave.readLine(60000)) << slave.errorOutput();
+    rig.slave.reset(new PeerProcess(argv));
+    ASSERT_EQ("READY", rig.slave->readLine(60000)) << rig.slave->errorOutput();
 
-    // The engine file with the HTTP user "admin" ("secret" in base64).
     d.root().write("mnt/f1/engine.xml",
                    "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<engine><port>" +
                        std::to_string(d.port()) +
@@ -69,6 +77,41 @@ TEST(DaemonBokos, IdentifiesAndPollsTheRegulatorOnASerialLine) {
                    "<driver>BOKOS</driver><name>Regulator</name><stNum>1</stNum>"
                    "<savePeriod>10</savePeriod></childDevice></childDevices></device>"
                    "</commSystem><deviceGroups/><viewSetups/><unitSetups/><preferences/></main>");
+    // The line may hold the regulator (the command services check it).
+    d.root().write("usr/share/telvaro/driverJson/GatewaysAllowedSons.json",
+                   "{\"allowedDrivers\": [\"BOKOS\"]}");
+}
+
+// A request with Digest credentials (the engine file's user), with a body
+// for a PUT.
+HttpAnswer bokosCall(const DaemonFixture& d, const char* method, const std::string& request,
+                     const std::string& body = "") {
+    std::vector<std::string> options = {"--max-time", "60", "--digest", "-u", "admin:secret", "-X", method};
+    if (!body.empty())
+        options.insert(options.end(), {"-H", "Content-Type: text/xml", "--data-binary", body});
+    return curlAnswer(options, "http://127.0.0.1:" + std::to_string(d.port()) + request, 90000);
+}
+
+// The last part of a multipart answer (the result).
+std::string bokosLastPart(const std::string& body) {
+    const size_t end = body.rfind("--simple boundary--");
+    if (end == std::string::npos)
+        return std::string();
+    const size_t start = body.rfind("--simple boundary\r\n", end);
+    const size_t xml = start == std::string::npos ? std::string::npos : body.find("<?xml", start);
+    return xml == std::string::npos || xml > end ? std::string() : body.substr(xml, end - xml);
+}
+
+} // namespace
+
+TEST(DaemonBokos, IdentifiesAndPollsTheRegulatorOnASerialLine) {
+    DaemonFixture d;
+    BokosFixture fixture;
+    fixture.clockLagSeconds = 600;
+    BokosRig rig;
+    startBokosRig(d, fixture, rig);
+    if (HasFatalFailure())
+        return;
     const pid_t pid = d.startServing();
 
     // A complete cycle (its last step read), a store tick's reset and the
@@ -104,4 +147,57 @@ TEST(DaemonBokos, IdentifiesAndPollsTheRegulatorOnASerialLine) {
     EXPECT_NE(std::string::npos, bokosStateValue(state, "Regulator.API2").find(">0")) << state;
     EXPECT_NE(std::string::npos, bokosStateValue(state, "Regulator.DAI2").find(">0")) << state;
     EXPECT_NE(std::string::npos, bokosStateValue(state, "Regulator.DAI1").find("12.3")) << state;
+}
+
+TEST(DaemonBokos, SetupDocumentAndCommandsThroughTheCommandServices) {
+    DaemonFixture d;
+    BokosFixture fixture;
+    fixture.registers[12400] = 0xB2D0; // primary voltage 3000000000
+    fixture.registers[12401] = 0x5E00;
+    fixture.registers[12816] = 0xFFFF; // alarm 1 max 4294967295
+    fixture.registers[12817] = 0xFFFF;
+    BokosRig rig;
+    startBokosRig(d, fixture, rig);
+    if (HasFatalFailure())
+        return;
+    const pid_t pid = d.startServing();
+    // Identified: its first cycle read.
+    EXPECT_TRUE(waitUntil(
+        [&] { return d.root().read("requests.log").find("fc 4 addr 0 count 54") != std::string::npos; },
+        120000))
+        << d.stderrText();
+
+    const HttpAnswer read =
+        bokosCall(d, "GET", "/services/devices/getCommand.xml?command=READ_CFG" + std::string(kBokosDevice));
+    ASSERT_EQ(200, read.status) << read.body;
+    const std::string setup = bokosLastPart(read.body);
+    EXPECT_EQ(0, runProgram({"/usr/bin/xmllint", "--noout", "-"}, setup).exitCode) << read.body;
+    EXPECT_EQ("16", xmlXpath(setup, "count(/deviceCfg/capacitors/capacitor)")) << setup;
+    EXPECT_EQ("11", xmlXpath(setup, "count(/deviceCfg/alarms/alarm)")) << setup;
+    EXPECT_EQ("1", xmlXpath(setup, "count(/deviceCfg/transformationRelation/primaryCurrentCapacitor)"));
+    EXPECT_EQ("MESO-VOND-TAL", xmlXpath(setup, "string(/deviceCfg/information/model)")) << setup;
+    EXPECT_EQ("3000000000", xmlXpath(setup, "string(/deviceCfg/transformationRelation/primaryVoltage)"));
+    EXPECT_EQ("4294967295", xmlXpath(setup, "string(/deviceCfg/alarms/alarm[num='1']/max)")) << setup;
+
+    // The alarms written back: one 10-register block per alarm.
+    const HttpAnswer written = bokosCall(
+        d, "PUT", "/services/devices/putCommand.xml?command=WRITE_CFG" + std::string(kBokosDevice),
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?><deviceCfg><alarms><alarm><num>2</num><max>12</max>"
+        "<min>3</min><delay>4</delay><output>NO</output><relay>ON</relay></alarm></alarms></deviceCfg>");
+    ASSERT_EQ(200, written.status) << written.body;
+    EXPECT_EQ(std::string::npos, bokosLastPart(written.body).find("<errors>")) << written.body;
+    EXPECT_NE(std::string::npos,
+              d.root().read("requests.log").find("set 16 addr 12832 values 0,12,0,3,0,4,0,1,0,1"));
+
+    for (const char* command : {"SEND_CLOCK", "RESET_COUNTER"}) {
+        const HttpAnswer answer = bokosCall(
+            d, "PUT", std::string("/services/devices/putCommand.xml?command=") + command + kBokosDevice,
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?><command/>");
+        EXPECT_EQ(200, answer.status) << command << answer.body;
+        EXPECT_EQ(std::string::npos, bokosLastPart(answer.body).find("<errors>")) << command << answer.body;
+    }
+    EXPECT_EQ(0, d.stop(pid));
+    const std::string requests = d.root().read("requests.log");
+    EXPECT_NE(std::string::npos, requests.find("set 16 addr 58112 values ")) << requests;
+    EXPECT_NE(std::string::npos, requests.find("set 15 addr 12320 values 1")) << requests;
 }

@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cwchar>
+#include <map>
 #include <ctime>
 #include <fstream>
 #include <memory>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "../framework/StoreTestSupport.h"
@@ -17,7 +21,9 @@
 #include "foundation/time/XCDateTime.h"
 #include "foundation/xml/XmlDocument.h"
 #include "foundation/xml/XmlNode.h"
+#include "http/wire/XCHttpTaskProgress.h"
 #include "model/variables/XCVSVariable.h"
+#include "support/RunProgram.h"
 #include "support/ScratchFolder.h"
 
 // The BOKOS regulator polled against a pymodbus slave holding a BOKOS
@@ -45,6 +51,7 @@ protected:
         ASSERT_EQ(1, line.open());
     }
     void TearDown() override {
+        stopPump();
         line.close();
         slave.reset();
     }
@@ -107,12 +114,36 @@ protected:
         return v;
     }
 
+    // A stand-in of the line's polling thread: poll steps until stopped.
+    void startPump(XCDriverDeviceBOKOS& d) {
+        pumping = true;
+        pump = std::thread([this, &d] {
+            while (pumping.load())
+                d.pollStep(&line);
+        });
+    }
+    void stopPump() {
+        pumping = false;
+        if (pump.joinable())
+            pump.join();
+    }
+    // The register writes (function 16) in the slave's log.
+    std::vector<std::string> writes16() {
+        std::vector<std::string> out;
+        for (const std::string& l : requests())
+            if (l.compare(0, 7, "set 16 ") == 0)
+                out.push_back(l);
+        return out;
+    }
+
     PtyPair pty;
     std::unique_ptr<DataFolder> data;
     ScratchFolder logFolder;
     std::string log;
     std::unique_ptr<PeerProcess> slave;
     XCDriverConnectionGRS line;
+    std::thread pump;
+    std::atomic<bool> pumping{false};
 };
 
 TEST_F(BokosAgainstSlave, IdentifiesVariantNineAndDecodesTheCycle) {
@@ -317,6 +348,362 @@ TEST_F(BokosAgainstSlave, ClockFiveMinutesOffIsSetToLocalTime) {
         const std::time_t clock = std::mktime(&sent);
         EXPECT_LE(before - 1, clock);
         EXPECT_GE(after + 1, clock);
+    }
+}
+
+// ---- set-up document, commands, speed and capacitor steps ----
+
+// Set-up registers of a regulator: measuring set-up, ratios (a primary
+// voltage above 2^31), wiring, capacitor 3 and alarms 0 and 10.
+BokosFixture bokosSetupFixture() {
+    BokosFixture f;
+    std::map<int, unsigned>& r = f.registers;
+    r[12577] = 30;
+    r[12578] = 60;
+    r[12592] = 95;
+    r[12593] = 1;
+    r[12400] = 0xFFFF; // 4294901760
+    r[12403] = 400;
+    r[12405] = 1000;
+    r[12407] = 5;
+    r[12480] = 200;
+    r[12482] = 5;
+    r[12484] = 100;
+    r[12486] = 1;
+    r[12497] = 1;
+    r[12498] = 7;
+    r[12499] = 1;
+    r[12502] = 1;
+    r[12530] = 25;
+    r[12546] = 1;
+    r[12561] = 400;
+    r[12564] = 1;
+    // Alarm 0: max 3000000000, min 10, delay 5, output NO, relay ON.
+    r[12800] = 0xB2D0;
+    r[12801] = 0x5E00;
+    r[12803] = 10;
+    r[12805] = 5;
+    r[12807] = 1;
+    r[12809] = 1;
+    // Alarm 10: delay 9, output 2 (NC), relay ON.
+    r[12965] = 9;
+    r[12967] = 2;
+    r[12969] = 1;
+    return f;
+}
+
+size_t bokosCount(const std::string& text, const std::string& part) {
+    size_t n = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++n;
+    return n;
+}
+
+std::string bokosXml(const XmlDocument& document) {
+    XCString xml;
+    document.toString(xml, false);
+    return std::string(xml.data());
+}
+
+TEST_F(BokosAgainstSlave, SetupDocumentFollowsTheVariant) {
+    struct Case {
+        unsigned variantRegister;
+        unsigned firmware;
+        const char* model;
+        bool currents;
+    };
+    const Case cases[] = {{55, 235, "MESO-VOND-TAL", true},
+                          {57, 241, "MESO-VOND", true},
+                          {12, 235, "LORU", false},
+                          {95, 235, "UNKNOWN", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.model);
+        BokosFixture f = bokosSetupFixture();
+        f.variantRegister = c.variantRegister;
+        f.firmware = c.firmware;
+        startSlave(f);
+        auto d = makeDriver();
+        cycle(*d);
+        const size_t before = requests().size();
+        XmlDocument document;
+        XCHttpTaskProgress progress;
+        ASSERT_EQ(0, d->deviceRequest(&line, 1, &progress, &document));
+        const std::string xml = bokosXml(document);
+        EXPECT_NE(std::string::npos, xml.find(std::string("<model>") + c.model + "</model>")) << xml;
+        EXPECT_EQ(16u, bokosCount(xml, "<capacitor>"));
+        EXPECT_EQ(11u, bokosCount(xml, "<alarm>"));
+        for (const char* element :
+             {"<primaryCurrentCapacitor>", "<secondaryCurrentLeakage>", "<currentL1>", "<directionVoltage>"})
+            EXPECT_EQ(c.currents ? 1u : 0u, bokosCount(xml, element)) << element;
+        // The device's blocks in order, after the identity check.
+        std::vector<int> expected = {12336, 12304, 12368, 12576, 12592, 12400};
+        if (c.currents)
+            expected.insert(expected.end(), {12480, 12484, 12496});
+        expected.push_back(12528);
+        for (int n = 0; n < 11; ++n)
+            expected.push_back(12800 + 16 * n);
+        EXPECT_EQ(expected, readAddresses(before));
+        if (c.currents)
+            EXPECT_DOUBLE_EQ(100.0, progress.getPercentDone());
+    }
+
+    // The values of the variant with currents.
+    BokosFixture f = bokosSetupFixture();
+    startSlave(f);
+    auto d = makeDriver();
+    cycle(*d);
+    XmlDocument document;
+    ASSERT_EQ(0, d->deviceRequest(&line, 1, nullptr, &document));
+    const std::string xml = bokosXml(document);
+    EXPECT_EQ(0, runProgram({"/usr/bin/xmllint", "--noout", "-"}, xml).exitCode) << xml;
+    for (const char* part :
+         {"<deviceCfg><information><version>2.35</version><model>MESO-VOND-TAL</model><timeOff>30</timeOff>"
+          "<timeRecord>60</timeRecord><valueCosine>0.95</valueCosine><typeCosine>CAPACITIVE</typeCosine>"
+          "<currentL1>V1 I1</currentL1><currentL2>V2 I2</currentL2><currentL3>V3 I3</currentL3>"
+          "<directionL1>S2-S1</directionL1><directionL2>S1-S2</directionL2><directionL3>S1-S2</directionL3>"
+          "<directionVoltage>INDIRECT</directionVoltage></information>",
+          "<transformationRelation><primaryVoltage>4294901760</primaryVoltage><secondaryVoltage>400"
+          "</secondaryVoltage><primaryCurrent>1000</primaryCurrent><secondaryCurrent>5</secondaryCurrent>"
+          "<primaryCurrentCapacitor>200</primaryCurrentCapacitor><secondaryCurrentCapacitor>5"
+          "</secondaryCurrentCapacitor><primaryCurrentLeakage>100</primaryCurrentLeakage>"
+          "<secondaryCurrentLeakage>1</secondaryCurrentLeakage></transformationRelation>",
+          "<alarm><num>0</num><output>NO</output><max>3000000000</max><min>10</min><relay>ON</relay>"
+          "<delay>5</delay></alarm>",
+          "<alarm><num>1</num><output>DISABLE</output><max>0</max><min>0</min><relay>OFF</relay>",
+          "<alarm><num>10</num><output>NC</output>",
+          "<capacitor><num>2</num><power>25</power><decimals>1</decimals></capacitor>",
+          "<powerUnits>kVAr</powerUnits><voltage>400</voltage><voltageDecimals>0</voltageDecimals>"
+          "<voltageUnits>V</voltageUnits><connection>WYE</connection><compensation>PH-PH</compensation>"})
+        EXPECT_NE(std::string::npos, xml.find(part)) << part << "\n" << xml;
+}
+
+TEST_F(BokosAgainstSlave, SetupReadEndsAtABlockTheDeviceDoesNotAnswer) {
+    BokosFixture f = bokosSetupFixture();
+    f.extraArgs = {"--absent", "4:12528=38"};
+    startSlave(f);
+    auto d = makeDriver();
+    cycle(*d);
+    XmlDocument document;
+    EXPECT_EQ(4100, d->deviceRequest(&line, 1, nullptr, &document));
+    const std::string xml = bokosXml(document);
+    EXPECT_NE(std::string::npos, xml.find("<primaryCurrent>1000</primaryCurrent>")) << xml;
+    EXPECT_EQ(0u, bokosCount(xml, "<capacitor>"));
+    EXPECT_EQ(0u, bokosCount(xml, "<alarm>"));
+}
+
+TEST_F(BokosAgainstSlave, AlarmSetupWrittenBlockByBlockKeepingWhatTheDocumentLeavesOut) {
+    startSlave(bokosSetupFixture());
+    auto d = makeDriver();
+    cycle(*d);
+    XmlDocument document;
+    ASSERT_TRUE(document.parse("<deviceCfg><alarms>"
+                               "<alarm><num>0</num><max>150</max><output>OPEN</output></alarm>"
+                               "<alarm><num>10</num><min>7</min><delay></delay><output>DISABLE</output>"
+                               "<relay>OFF</relay></alarm>"
+                               "<alarm><num>11</num><max>1</max></alarm>"
+                               "</alarms></deviceCfg>"));
+    XCHttpTaskProgress progress;
+    ASSERT_EQ(0, d->deviceRequest(&line, 2, &progress, &document));
+    // Alarm 0 keeps min, delay and relay; alarm 10 its max and delay.
+    const std::vector<std::string> expected = {"set 16 addr 12800 values 0,150,0,10,0,5,0,2,0,1",
+                                               "set 16 addr 12960 values 0,0,0,7,0,9,0,0,0,0"};
+    EXPECT_EQ(expected, writes16());
+    EXPECT_DOUBLE_EQ(100.0, progress.getPercentDone());
+    const XCDriverDeviceBOKOS::CAlarmCfg zero = d->getAlarmConfig(0);
+    EXPECT_EQ(150u, zero.max);
+    EXPECT_EQ(10u, zero.min);
+    EXPECT_EQ(2u, zero.output);
+    const XCDriverDeviceBOKOS::CAlarmCfg ten = d->getAlarmConfig(10);
+    EXPECT_EQ(7u, ten.min);
+    EXPECT_EQ(0u, ten.output);
+    EXPECT_EQ(0u, ten.relay);
+}
+
+TEST_F(BokosAgainstSlave, AlarmSetupWithAValueItsRegistersCannotHoldWritesNothing) {
+    startSlave(bokosSetupFixture());
+    auto d = makeDriver();
+    cycle(*d);
+    for (const char* value : {"<max>4294967296</max>", "<min>abc</min>", "<delay>-1</delay>"}) {
+        SCOPED_TRACE(value);
+        XmlDocument document;
+        const std::string text = std::string("<deviceCfg><alarms><alarm><num>0</num><max>1</max></alarm>"
+                                             "<alarm><num>3</num>") +
+                                 value + "</alarm></alarms></deviceCfg>";
+        ASSERT_TRUE(document.parse(text.c_str()));
+        EXPECT_EQ(4608, d->deviceRequest(&line, 2, nullptr, &document));
+    }
+    // Without alarms there is nothing to write.
+    XmlDocument document;
+    ASSERT_TRUE(document.parse("<deviceCfg><information><model>X</model></information></deviceCfg>"));
+    EXPECT_EQ(0, d->deviceRequest(&line, 2, nullptr, &document));
+    EXPECT_TRUE(writes16().empty());
+    EXPECT_EQ(3000000000u, d->getAlarmConfig(0).max);
+}
+
+TEST_F(BokosAgainstSlave, ClockAndCounterResetGoToTheVerifiedDevice) {
+    startSlave(BokosFixture());
+    auto d = makeDriver();
+    cycle(*d);
+    size_t before = requests().size();
+    const std::time_t sent = std::time(nullptr);
+    EXPECT_EQ(0, d->deviceRequest(&line, 9, nullptr, nullptr));
+    std::vector<std::string> r = requests();
+    ASSERT_GE(r.size(), before + 2);
+    std::tm t = {};
+    ASSERT_EQ(6, std::sscanf(r.back().c_str(), "set 16 addr 58112 values %d,%d,%d,%d,%d,%d", &t.tm_mday,
+                             &t.tm_mon, &t.tm_year, &t.tm_hour, &t.tm_min, &t.tm_sec))
+        << r.back();
+    t.tm_mon -= 1;
+    t.tm_year -= 1900;
+    t.tm_isdst = -1;
+    EXPECT_LE(sent - 1, std::mktime(&t));
+    EXPECT_GE(std::time(nullptr) + 1, std::mktime(&t));
+
+    before = requests().size();
+    EXPECT_EQ(0, d->deviceRequest(&line, 14, nullptr, nullptr));
+    r = requests();
+    ASSERT_GE(r.size(), before + 2);
+    EXPECT_EQ("fc 15 addr 12320 count 1", r[r.size() - 2]);
+    EXPECT_EQ("set 15 addr 12320 values 1", r.back());
+
+    // Another device at the station gets neither.
+    BokosFixture other;
+    other.identityText = "475";
+    startSlave(other);
+    EXPECT_EQ(4104, d->deviceRequest(&line, 9, nullptr, nullptr));
+    EXPECT_EQ(4104, d->deviceRequest(&line, 14, nullptr, nullptr));
+    for (const std::string& l : requests())
+        EXPECT_NE(0, l.compare(0, 4, "set ")) << l;
+}
+
+TEST_F(BokosAgainstSlave, SpeedAndStationWrittenAsOneBlock) {
+    BokosFixture f;
+    f.registers[12433] = 1;
+    f.registers[12434] = 1; // 19200 baud
+    f.registers[12435] = 77;
+    startSlave(f);
+    auto d = makeDriver();
+    for (int code : {13, 14, 15, 4097})
+        EXPECT_TRUE(d->isBaudRateSupported(code)) << code;
+    for (int code : {0, 9, 12, 16})
+        EXPECT_FALSE(d->isBaudRateSupported(code)) << code;
+    EXPECT_TRUE(d->canSetBaudRate());
+
+    struct Case {
+        int station;
+        int speed;
+        int result;
+        const char* written; // "" nothing
+    };
+    const Case cases[] = {{0, 12, 0, ""},
+                          {0, 14, 1, ""},
+                          {0, 0, 1, ""},
+                          {0, 15, 1, "set 16 addr 12432 values 0,1,2,0,0,0"},
+                          {7, 0, 1, "set 16 addr 12432 values 0,7,1,0,0,0"},
+                          {5, 4097, 1, "set 16 addr 12432 values 0,5,3,0,0,0"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.station) + " " + std::to_string(c.speed));
+        const size_t before = writes16().size();
+        EXPECT_EQ(c.result, d->setDeviceBaudRate(&line, c.station, c.speed));
+        const std::vector<std::string> w = writes16();
+        if (*c.written) {
+            ASSERT_EQ(before + 1, w.size());
+            EXPECT_EQ(c.written, w.back());
+        } else {
+            EXPECT_EQ(before, w.size());
+        }
+    }
+    // A speed code the device does not know asks nothing of it.
+    const size_t before = requests().size();
+    EXPECT_EQ(0, d->setDeviceBaudRate(&line, 3, 12));
+    EXPECT_EQ(before, requests().size());
+}
+
+TEST_F(BokosAgainstSlave, CapacitorStepsForcedAndReadBackThroughThePollingThread) {
+    BokosFixture f;
+    f.oneBank = true;
+    f.registers[12720] = 0x0011; // steps 1 and 5 ON
+    f.registers[12721] = 0xFFEF; // step 5 OFF
+    startSlave(f);
+    auto d = makeDriver();
+    // Not identified yet: refused at once, nothing asked of the device.
+    XCDriverDeviceBOKOS::CCapacitorsCfg table;
+    EXPECT_EQ(0, d->requestStepStates(table));
+    EXPECT_EQ(0, d->requestStepForcing(table));
+    EXPECT_TRUE(requests().empty());
+
+    cycle(*d);
+    startPump(*d);
+    ASSERT_EQ(1, d->requestStepStates(table));
+    // OFF wins over ON.
+    EXPECT_EQ(1, table.states[0]);
+    EXPECT_EQ(0, table.states[4]);
+    EXPECT_EQ(2, table.states[1]);
+
+    XCDriverDeviceBOKOS::CCapacitorsCfg forcing;
+    forcing.states[2] = 1;
+    forcing.states[4] = 0;
+    ASSERT_EQ(1, d->requestStepForcing(forcing));
+    std::vector<std::string> w = writes16();
+    ASSERT_FALSE(w.empty());
+    EXPECT_EQ("set 16 addr 12720 values 4,65519", w.back());
+    XCDriverDeviceBOKOS::CCapacitorsCfg back;
+    ASSERT_EQ(1, d->requestStepStates(back));
+    for (int k = 0; k < 16; ++k)
+        EXPECT_EQ(k == 2 ? 1 : k == 4 ? 0 : 2, back.states[k]) << k;
+    stopPump();
+
+    // Nobody polls: the request ends within its limit, and a later poll
+    // step finds nothing to serve.
+    d->setStepRequestLimitMs(300);
+    XCDriverDeviceBOKOS::CCapacitorsCfg late;
+    late.states[0] = 0;
+    EXPECT_EQ(0, d->requestStepForcing(late));
+    XCDriverDeviceBOKOS::CCapacitorsCfg unread;
+    EXPECT_EQ(0, d->requestStepStates(unread));
+    for (int k = 0; k < 16; ++k)
+        EXPECT_EQ(2, unread.states[k]);
+    const size_t before = writes16().size();
+    cycle(*d);
+    EXPECT_EQ(before, writes16().size());
+}
+
+TEST(BokosStepStateText, NamesTheThreeStatesOnly) {
+    XCDriverDeviceBOKOS::CCapacitorsCfg table;
+    table.states[0] = 0;
+    table.states[1] = 1;
+    table.states[3] = 7;
+    const struct {
+        int step;
+        const wchar_t* text;
+    } cases[] = {{0, L"OFF"}, {1, L"ON"}, {2, L"AUTO"}, {3, L""}, {15, L"AUTO"}, {16, L""}, {-1, L""}};
+    for (const auto& c : cases)
+        EXPECT_EQ(0, std::wcscmp(c.text, XCDriverDeviceBOKOS::stepStateText(table, c.step).data())) << c.step;
+}
+
+TEST_F(BokosAgainstSlave, UnitSetupReachesTheCodesAndTheirMaximaOnly) {
+    auto d = makeDriver();
+    XmlDocument units;
+    ASSERT_TRUE(units.parse("<units><unit><name>V</name><factor>3</factor><decimals>1</decimals></unit>"
+                            "<unit><name>PF</name><factor>3</factor><decimals>2</decimals></unit></units>"));
+    d->applyUnits(units.getRoot());
+    struct Case {
+        uint32_t code;
+        int factor;
+        int decimals;
+    };
+    const XCVSVariable* untouched = d->findVariableByCode(240);
+    ASSERT_TRUE(untouched);
+    const int f0 = untouched->getDisplayUnitsFactor(), d0 = untouched->getDisplayDecimals();
+    // V: 0-7 with maxima, 186-188; PF (decimals only): 28-31 with maxima,
+    // 160-163. Code 240 (an order of the harmonics) keeps its format.
+    const Case cases[] = {{0, 3, 1},  {7, 3, 1},   {87, 3, 1},  {186, 3, 1},  {188, 3, 1},
+                          {28, 0, 2}, {108, 0, 2}, {160, 0, 2}, {240, f0, d0}};
+    for (const Case& c : cases) {
+        const XCVSVariable* v = d->findVariableByCode(c.code);
+        ASSERT_TRUE(v) << c.code;
+        EXPECT_EQ(c.factor, v->getDisplayUnitsFactor()) << c.code;
+        EXPECT_EQ(c.decimals, v->getDisplayDecimals()) << c.code;
     }
 }
 

@@ -25,6 +25,12 @@ struct BokosFixture {
     uint32_t distortion2 = 456;  // DAI2 in tenths (84-85); AI2 is 0
     uint32_t firstMaximum = 0;   // registers 512-513
     uint32_t stepHours1 = 5;     // C1TM (8192-8193)
+    // Further registers (set-up blocks, step masks), over the values above.
+    std::map<int, unsigned> registers;
+    // Written registers (function 16) read back through function 4.
+    bool oneBank = false;
+    // Further slave arguments ("--absent", ...).
+    std::vector<std::string> extraArgs;
 
     std::vector<std::string> args(const std::string& log) const {
         std::map<int, unsigned> r;
@@ -62,7 +68,12 @@ struct BokosFixture {
         for (int i = 0; i < 6; ++i)
             r[12448 + i] = clock[i];
 
+        for (const auto& kv : registers)
+            r[kv.first] = kv.second;
+
         std::vector<std::string> a = {"--log", log};
+        if (oneBank)
+            a.push_back("--one-bank");
         // Two zero-filled ranges hold every register read; the values above
         // go over them.
         auto range = [&a, &r](int first, int last) {
@@ -77,6 +88,7 @@ struct BokosFixture {
         range(0, 8400);
         range(12300, 12980);
         range(58112, 58117);
+        a.insert(a.end(), extraArgs.begin(), extraArgs.end());
         return a;
     }
 };

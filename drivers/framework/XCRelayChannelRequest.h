@@ -10,8 +10,8 @@
 
 #include "foundation/sys/TimedMutex.h"
 
-// The hand-off of one request of a relay driver from an HTTP worker to the
-// line's polling thread, which alone talks to the relay: the read or the
+// The hand-off of one request of a device driver from an HTTP worker to the
+// line's polling thread, which alone talks to the device: the read or the
 // write of a record (a channel's set-up, a protection table) or of any
 // other payload the model copies, such as a set-up document.
 //
