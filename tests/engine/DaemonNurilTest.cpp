@@ -9,20 +9,14 @@
 #include <string>
 #include <vector>
 
-#include <sys/stat.h>
-
 #include "engine/DaemonFixture.h"
+#include "engine/DaemonHttpSupport.h"
 #include "support/HttpProbe.h"
 #include "support/PeerProcess.h"
 #include "support/RunProgram.h"
 #include "support/WaitUntil.h"
 
 namespace {
-
-bool nurilPathExists(const std::string& path) {
-    struct stat st;
-    return ::stat(path.c_str(), &st) == 0;
-}
 
 HttpAnswer nurilCall(const DaemonFixture& d, const char* method, const std::string& request,
                      const std::string& body = "") {
@@ -40,16 +34,6 @@ std::string nurilForceBody(const std::string& value) {
            value + "</forceValue></forceVar></forceVariables>";
 }
 
-// The last part of a multipart answer (the result).
-std::string nurilLastPart(const std::string& body) {
-    const size_t end = body.rfind("--simple boundary--");
-    if (end == std::string::npos)
-        return std::string();
-    const size_t start = body.rfind("--simple boundary\r\n", end);
-    const size_t xml = start == std::string::npos ? std::string::npos : body.find("<?xml", start);
-    return xml == std::string::npos || xml > end ? std::string() : body.substr(xml, end - xml);
-}
-
 class DaemonNuril : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -57,7 +41,8 @@ protected:
         socat.reset(new PeerProcess({"/usr/bin/socat", "pty,raw,echo=0,link=" + d.at("dev/ttyS1"),
                                      "pty,raw,echo=0,link=" + d.at("dev/ttyS2")}));
         ASSERT_TRUE(waitUntil(
-            [&] { return nurilPathExists(d.at("dev/ttyS1")) && nurilPathExists(d.at("dev/ttyS2")); }, 30000))
+            [&] { return daemonPathExists(d.at("dev/ttyS1")) && daemonPathExists(d.at("dev/ttyS2")); },
+            30000))
             << socat->errorOutput();
         // Serial number 901000000; readings 65535, 7 and 9, state 10; the
         // version "1.2".
@@ -162,7 +147,7 @@ TEST_F(DaemonNuril, PolledCommandedAndAskedForItsVersion) {
     const std::string device = "&driver=NURIL&stnum=1&parentDriver=COM_RS&parentPort=2";
     const HttpAnswer read = nurilCall(d, "GET", "/services/devices/getCommand.xml?command=READ_CFG" + device);
     ASSERT_EQ(200, read.status) << read.body;
-    const std::string setup = nurilLastPart(read.body);
+    const std::string setup = daemonLastPart(read.body);
     EXPECT_EQ("1.2", xmlXpath(setup, "string(/deviceCfg/information/version)")) << read.body;
 
     // No records, and no error for asking.
