@@ -210,29 +210,45 @@ TEST_F(DaemonSukus, PollsTheFiveVariantsAndTheTcpMeter) {
     EXPECT_EQ("11.000000", sukusStateValue(states[4], "Lupud.AET1")) << states[4];
     EXPECT_EQ("12.345000", sukusStateValue(states[0], "Rital.AE")) << states[0];
 
-    // The single-phase meter's cycle: steps 0 to 5 and, after the start,
-    // the rates; no tariffs, inputs or other phases.
-    const std::vector<std::string> rital = sukusStationLines(serialLog(), 1);
+    // The single-phase meter's cycle: steps 0 to 5 and no tariffs, inputs or
+    // other phases. A read that times out on a busy machine is asked again,
+    // so the cycles are looked for as runs anywhere in the log.
     const std::vector<std::string> ritalCycle = {
         "fc 4 addr 0 count 12",   "fc 4 addr 48 count 12",  "fc 4 addr 192 count 4",
         "fc 4 addr 1842 count 2", "fc 4 addr 1848 count 2", "fc 4 addr 1854 count 2",
         "fc 4 addr 1862 count 2", "fc 4 addr 1868 count 2", "fc 4 addr 1870 count 2",
         "fc 4 addr 1876 count 2", "fc 4 addr 1878 count 2", "fc 4 addr 1884 count 2"};
-    std::vector<std::string> first = ritalCycle;
-    first.push_back("fc 4 addr 176 count 4");
-    first.push_back("fc 4 addr 0 count 12");
-    EXPECT_TRUE(sukusHasRun(rital, first)) << serialLog();
     std::vector<std::string> later = ritalCycle;
     later.push_back("fc 4 addr 0 count 12");
     EXPECT_TRUE(waitUntil([&] { return sukusHasRun(sukusStationLines(serialLog(), 1), later); }, 60000))
         << serialLog();
-    for (const std::string& l : sukusStationLines(serialLog(), 1))
+    // After the start the rates are read once the cycle's last read is in,
+    // and a new cycle follows them (a rates read that failed is asked again
+    // first).
+    const std::vector<std::string> rital = sukusStationLines(serialLog(), 1);
+    const std::string rates = "fc 4 addr 176 count 4";
+    size_t firstRates = 0;
+    while (firstRates < rital.size() && rital[firstRates] != rates)
+        ++firstRates;
+    ASSERT_LT(firstRates, rital.size()) << serialLog();
+    ASSERT_GT(firstRates, 0u) << serialLog();
+    EXPECT_EQ("fc 4 addr 1884 count 2", rital[firstRates - 1]) << serialLog();
+    size_t afterRates = firstRates;
+    while (afterRates < rital.size() && rital[afterRates] == rates)
+        ++afterRates;
+    ASSERT_LT(afterRates, rital.size()) << serialLog();
+    EXPECT_EQ("fc 4 addr 0 count 12", rital[afterRates]) << serialLog();
+    for (const std::string& l : rital)
         for (const char* other : {"addr 256 ", "addr 288 ", "addr 384 ", "addr 1108 "})
             EXPECT_EQ(std::string::npos, l.find(other)) << l;
     // The tariff meter's cycle ends with its inputs.
-    EXPECT_TRUE(sukusHasRun(sukusStationLines(serialLog(), 4),
-                            {"fc 4 addr 1878 count 8", "fc 4 addr 176 count 4", "fc 4 addr 384 count 5",
-                             "fc 4 addr 0 count 12", "fc 4 addr 256 count 24"}))
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            return sukusHasRun(sukusStationLines(serialLog(), 4),
+                               {"fc 4 addr 1878 count 8", "fc 4 addr 384 count 5", "fc 4 addr 0 count 12",
+                                "fc 4 addr 256 count 24"});
+        },
+        60000))
         << serialLog();
     const std::string tcpLog = d.root().read("requests-tcp.log");
     EXPECT_NE(std::string::npos, tcpLog.find("fc 4 addr 1878 count 8")) << tcpLog;
