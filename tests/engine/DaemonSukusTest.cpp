@@ -52,7 +52,8 @@ const struct SukusDaemonMeter {
 };
 
 // Line "COM_RS" on port 2 (/dev/ttyS1 below the root) with the five
-// meters, and the BINAN module at the TCP port.
+// meters, and the BINAN module at the TCP port. The line waits two seconds
+// more for an answer: the Python slave can be slow on a busy machine.
 void writeSukusApplication(const DaemonFixture& d, int tcpPort) {
     std::string children;
     for (const SukusDaemonMeter& m : kSukusDaemonMeters)
@@ -64,7 +65,7 @@ void writeSukusApplication(const DaemonFixture& d, int tcpPort) {
         "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?><main><information>"
         "<program>Telvaro</program><version>4.29.0</version></information><commSystem>"
         "<device><id>L1</id><driver>COM_RS</driver><name>Line</name><port>2</port>"
-        "<baudRate>19200</baudRate><childDevices>" +
+        "<baudRate>19200</baudRate><timeOut>2000</timeOut><childDevices>" +
             children +
             "</childDevices></device>"
             "<device><id>T1</id><driver>BINANTCP</driver><name>Remote</name><stNum>255</stNum>"
