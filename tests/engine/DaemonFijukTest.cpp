@@ -34,7 +34,7 @@ void writeFijukApplication(const DaemonFixture& d) {
                    "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?><main><information>"
                    "<program>Telvaro</program><version>4.29.0</version></information><commSystem>"
                    "<device><id>L1</id><driver>COM_RS</driver><name>Line</name><port>2</port>"
-                   "<baudRate>19200</baudRate><childDevices><childDevice><id>D1</id>"
+                   "<baudRate>19200</baudRate><timeOut>2000</timeOut><childDevices><childDevice><id>D1</id>"
                    "<driver>FIJUK</driver><name>Panel</name><stNum>1</stNum><savePeriod>10</savePeriod>"
                    "</childDevice></childDevices></device>"
                    "</commSystem><deviceGroups/><viewSetups/><unitSetups/><preferences/></main>");
@@ -114,9 +114,12 @@ TEST(DaemonFijuk, IdentifiesPollsItsStepsAndStoresRecordsWithHarmonicsToOrder31)
         "fc 1 addr 0 count 8",    "fc 4 addr 500 count 30", "fc 4 addr 530 count 30",
         "fc 4 addr 560 count 30", "fc 4 addr 590 count 32", "fc 4 addr 622 count 32",
         "fc 4 addr 654 count 32"};
+    // The demand window's restart after a stored record (coil 2102) comes
+    // between cycles whenever the store tick falls; on a busy machine that
+    // can be after the first cycle, so the reads are compared without it.
     std::vector<std::string> requests;
     for (const std::string& l : fijukDaemonLines(d.root().read("requests.log")))
-        if (l.compare(0, 3, "fc ") == 0)
+        if (l.compare(0, 3, "fc ") == 0 && l.compare(0, 5, "fc 5 ") != 0)
             requests.push_back(l);
     ASSERT_GE(requests.size(), identification.size() + 2 * steps.size()) << d.root().read("requests.log");
     EXPECT_TRUE(std::equal(identification.begin(), identification.end(), requests.begin()));

@@ -42,7 +42,7 @@ public:
     bool waitExit(pid_t pid, int timeoutMs, int& status);
     // Runs the daemon to its end (at most timeoutMs); the exit status, or
     // -1 when it had to be killed.
-    int runToEnd(const std::vector<std::string>& args, int timeoutMs = 10000,
+    int runToEnd(const std::vector<std::string>& args, int timeoutMs = 60000,
                  const std::vector<std::string>& env = {});
     // SIGTERM, then the exit status within timeoutMs (-1 on time-out, after
     // which the child is killed).

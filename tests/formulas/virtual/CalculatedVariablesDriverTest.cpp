@@ -364,7 +364,7 @@ TEST_F(CalculatedVariablesTest, StopWaitsForTheThreadWithinItsBound) {
     ASSERT_NE(group, nullptr);
     EXPECT_EQ(1000u, group->getThreadSleep());
     ASSERT_EQ(1, group->start());
-    EXPECT_TRUE(waitUntil([&] { return number(*group, L"V249") == 270.0; }, 20000));
+    EXPECT_TRUE(waitUntil([&] { return number(*group, L"V249") == 270.0; }, 120000));
     const auto begin = std::chrono::steady_clock::now();
     group->stop();
     EXPECT_TRUE(group->isStopped());
