@@ -15,8 +15,12 @@
 
 namespace {
 
-int removeEntry(const char* path, const struct stat*, int, struct FTW*) {
-    ::chmod(path, 0700); // a test may have taken the write bit away
+int removeEntry(const char* path, const struct stat*, int type, struct FTW*) {
+    // A test may have taken a folder's write bit away. Only folders are
+    // touched: a mode change on a symbolic link would reach its target,
+    // which may lie outside the scratch folder (a test links sources in).
+    if (type == FTW_DP)
+        ::chmod(path, 0700);
     ::remove(path);
     return 0;
 }
