@@ -4,13 +4,14 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include <sys/stat.h>
 
 #include "engine/DaemonFixture.h"
+#include "engine/DaemonHttpSupport.h"
+#include "support/HttpProbe.h"
 #include "support/PeerProcess.h"
 #include "support/RunProgram.h"
 #include "support/WaitUntil.h"
@@ -159,29 +160,6 @@ TEST(DaemonGiec, AnEthernetContainerPollsItsMeterOverUdp) {
         << d.root().read("meter.log");
 }
 
-namespace {
-
-// GET of the request with Digest credentials: the body, and the status in
-// status.
-std::string giecViewGet(const DaemonFixture& d, const std::string& request, int& status) {
-    const ProgramResult r =
-        runProgram({"/usr/bin/curl", "-s", "--max-time", "60", "--digest", "-u", "admin:secret", "-o", "-",
-                    "-w", "\n%{http_code}", "http://127.0.0.1:" + std::to_string(d.port()) + request},
-                   std::string(), 90000);
-    const size_t cut = r.output.rfind('\n');
-    status = cut == std::string::npos ? 0 : std::atoi(r.output.c_str() + cut + 1);
-    return cut == std::string::npos ? std::string() : r.output.substr(0, cut);
-}
-
-std::string giecViewXpath(const std::string& xml, const std::string& expression) {
-    std::string out = runProgram({"/usr/bin/xmllint", "--xpath", expression, "-"}, xml).output;
-    while (!out.empty() && out.back() == '\n')
-        out.pop_back();
-    return out;
-}
-
-} // namespace
-
 // The view of a GIEC on a serial line (the simulator on a socat pty pair)
 // and of a GIECTCP container (the simulator over UDP), asked with curl: the
 // status alone before the meter has been read; then the load-curve and bill
@@ -203,12 +181,7 @@ TEST(DaemonGiec, ViewShowsTheDownloadBoxesTheConfigurationEnables) {
     ASSERT_EQ(0u, portLine.rfind("PORT ", 0)) << portLine << remote.errorOutput();
     ASSERT_EQ("READY", remote.readLine(60000)) << remote.errorOutput();
 
-    d.root().write("mnt/f1/engine.xml",
-                   "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<engine><port>" +
-                       std::to_string(d.port()) +
-                       "</port><user>admin</user><password>c2VjcmV0</password><timezone></timezone>"
-                       "<currency>EUR</currency><language>en</language><folders><cfg>/mnt/f1/Cfg/</cfg>"
-                       "<images>/mnt/f1/Images/</images><data>/mnt/f1/Data/</data></folders></engine>\n");
+    daemonWriteEngineWithUser(d);
     // The serial meter's bill download is switched on with a schedule that
     // never comes due (the driver leaves it off), its curve with "t"; the
     // container's curve is on, its bill has no element.
@@ -229,14 +202,13 @@ TEST(DaemonGiec, ViewShowsTheDownloadBoxesTheConfigurationEnables) {
     const pid_t pid = d.startServing();
     const std::string view = "/services/devices/varsViewer.xml?cxDpi=96&cyDpi=96&fontHeight=13&id=";
 
-    // Nothing answers on the serial line yet: the meter has not been read.
+    // Nothing answers on the serial line yet, and the line waits 30 s for an
+    // answer: the meter has not been read.
     int status = 0;
-    const std::string unread = giecViewGet(d, view + "Meter&type=TEXT", status);
+    const std::string unread = daemonDigestGet(d, view + "Meter&type=TEXT", status);
     EXPECT_EQ(200, status) << unread;
-    EXPECT_EQ("1", giecViewXpath(unread, "count(//status)")) << unread;
-    EXPECT_EQ("0", giecViewXpath(unread, "count(//box)"))
-        << unread << "\n"
-        << giecViewGet(d, "/services/user/values.xml?var=Meter.STATUS", status);
+    EXPECT_EQ("1", xmlXpath(unread, "count(//status)")) << unread;
+    EXPECT_EQ("0", xmlXpath(unread, "count(//box)")) << unread;
 
     PeerProcess meter({"/usr/bin/python3", TELVARO_PEERS_DIR "/iec_meter.py", d.at("dev/ttyS2"), "--password",
                        "97531", "--clock", "2024,3,15,10,20,59900", "--log", d.at("meter.log")});
@@ -246,11 +218,11 @@ TEST(DaemonGiec, ViewShowsTheDownloadBoxesTheConfigurationEnables) {
     bool remoteRead = false;
     const std::string remoteValues = waitForGiecClock(d, "Remote", remoteRead);
 
-    const std::string text = giecViewGet(d, view + "Meter&type=TEXT", status);
+    const std::string text = daemonDigestGet(d, view + "Meter&type=TEXT", status);
     const int textStatus = status;
-    const std::string analog = giecViewGet(d, view + "Meter&type=ANALOG", status);
+    const std::string analog = daemonDigestGet(d, view + "Meter&type=ANALOG", status);
     const int analogStatus = status;
-    const std::string container = giecViewGet(d, view + "Remote&type=TEXT", status);
+    const std::string container = daemonDigestGet(d, view + "Remote&type=TEXT", status);
     const int containerStatus = status;
     EXPECT_EQ(0, d.stop(pid));
     ASSERT_TRUE(read) << values << "\n" << d.stderrText() << "\n" << d.root().read("meter.log");
@@ -260,13 +232,13 @@ TEST(DaemonGiec, ViewShowsTheDownloadBoxesTheConfigurationEnables) {
     EXPECT_EQ(200, analogStatus) << analog;
     const std::string bill = "//box[text/textId='IDS_34324']";
     const std::string curve = "//box[text/textId='IDS_34337']";
-    EXPECT_EQ("T", giecViewXpath(text, "string(" + bill + "/enabled)")) << text;
-    EXPECT_EQ("F", giecViewXpath(text, "string(" + curve + "/enabled)")) << text;
-    EXPECT_EQ("0", giecViewXpath(text, "count(" + curve + "//*[enabled='T'])"));
-    EXPECT_EQ("0", giecViewXpath(text, "count(" + bill + "//*[enabled='F'])"));
+    EXPECT_EQ("T", xmlXpath(text, "string(" + bill + "/enabled)")) << text;
+    EXPECT_EQ("F", xmlXpath(text, "string(" + curve + "/enabled)")) << text;
+    EXPECT_EQ("0", xmlXpath(text, "count(" + curve + "//*[enabled='T'])"));
+    EXPECT_EQ("0", xmlXpath(text, "count(" + bill + "//*[enabled='F'])"));
     // Both date rows of each box: the driver publishes the four dates.
-    EXPECT_EQ("2", giecViewXpath(text, "count(" + bill + "//value[type='TEXT'])"));
-    EXPECT_EQ("Meter.LASTCURVEDT", giecViewXpath(text, "string(" + curve + "//value[1]/variable/id)"));
+    EXPECT_EQ("2", xmlXpath(text, "count(" + bill + "//value[type='TEXT'])"));
+    EXPECT_EQ("Meter.LASTCURVEDT", xmlXpath(text, "string(" + curve + "//value[1]/variable/id)"));
     const struct {
         const std::string& box;
         const char* variable;
@@ -274,10 +246,10 @@ TEST(DaemonGiec, ViewShowsTheDownloadBoxesTheConfigurationEnables) {
     } buttons[] = {{bill, "Meter.FORCEDOWNBILL", "IDS_38120"}, {curve, "Meter.FORCEDOWNCURVE", "IDS_38119"}};
     for (const auto& b : buttons) {
         const std::string force = b.box + "//forceValues";
-        EXPECT_EQ(b.variable, giecViewXpath(text, "string(" + force + "/variable/id)")) << text;
-        EXPECT_EQ("1.00", giecViewXpath(text, "string(" + force + "/variable/value)"));
-        EXPECT_EQ("DIRECT", giecViewXpath(text, "string(" + force + "/variable/type)"));
-        EXPECT_EQ(b.confirmation, giecViewXpath(text, "string(" + force + "/requestMsg/text/textId)"));
+        EXPECT_EQ(b.variable, xmlXpath(text, "string(" + force + "/variable/id)")) << text;
+        EXPECT_EQ("1.00", xmlXpath(text, "string(" + force + "/variable/value)"));
+        EXPECT_EQ("DIRECT", xmlXpath(text, "string(" + force + "/variable/type)"));
+        EXPECT_EQ(b.confirmation, xmlXpath(text, "string(" + force + "/requestMsg/text/textId)"));
     }
     // TEXT and ANALOG differ only in "type" (the id is the same device's).
     const size_t at = analog.find("<type>ANALOG</type>");
@@ -286,9 +258,8 @@ TEST(DaemonGiec, ViewShowsTheDownloadBoxesTheConfigurationEnables) {
 
     // The container's meter, found in the application by its id.
     ASSERT_EQ(200, containerStatus) << container;
-    EXPECT_EQ("Remote", giecViewXpath(container, "string(/varsViewer/device)"));
-    EXPECT_EQ("T", giecViewXpath(container, "string(" + curve + "/enabled)")) << container;
-    EXPECT_EQ("F", giecViewXpath(container, "string(" + bill + "/enabled)")) << container;
-    EXPECT_EQ("Remote.FORCEDOWNCURVE",
-              giecViewXpath(container, "string(" + curve + "//forceValues/variable/id)"));
+    EXPECT_EQ("Remote", xmlXpath(container, "string(/varsViewer/device)"));
+    EXPECT_EQ("T", xmlXpath(container, "string(" + curve + "/enabled)")) << container;
+    EXPECT_EQ("F", xmlXpath(container, "string(" + bill + "/enabled)")) << container;
+    EXPECT_EQ("Remote.FORCEDOWNCURVE", xmlXpath(container, "string(" + curve + "//forceValues/variable/id)"));
 }

@@ -28,6 +28,9 @@
 #include "selections/SelectionTypeSet.h"
 #include "selections/XCTelvaroFlags.h"
 #include "views/framework/DriverTable.h"
+#include "views/framework/XCDriverControlBox.h"
+#include "views/framework/XCDriverControlLabel.h"
+#include "views/framework/XCDriverLayoutHorizontal.h"
 #include "views/framework/XCDriverLayoutMetrics.h"
 #include "views/meters/MeterViews.h"
 #include "views/meters/XCViewXmlCreatorSUKUS.h"
@@ -59,33 +62,6 @@ std::string meterDocument(const XmlDocument& document) {
     XCString text;
     document.toString(text, false);
     return std::string(text.data(), static_cast<size_t>(text.length()));
-}
-
-// The change GUID of "id" differs from run to run.
-std::string meterNormalised(const std::string& xml) {
-    static const std::regex guid(
-        "[0-9A-Fa-f]{8}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{12}");
-    const std::string out = std::regex_replace(xml, guid, "GUID");
-    ProgramResult formatted = runProgram({"/usr/bin/xmllint", "--format", "-"}, out);
-    return formatted.exitCode == 0 ? formatted.output : "<not well-formed>\n" + out;
-}
-
-// Compares with tests/views/golden/<name>; TELVARO_UPDATE_GOLDEN writes it.
-void expectMeterGolden(const std::string& name, const std::string& xml) {
-    const std::string path = std::string(TELVARO_SOURCE_DIR) + "/tests/views/golden/" + name;
-    const std::string actual = meterNormalised(xml);
-    if (std::getenv("TELVARO_UPDATE_GOLDEN") != nullptr) {
-        std::ofstream(path, std::ios::binary) << actual;
-        return;
-    }
-    std::ifstream in(path);
-    std::stringstream golden;
-    golden << in.rdbuf();
-    if (actual != golden.str()) {
-        const std::string kept = ::testing::TempDir() + name;
-        std::ofstream(kept) << actual;
-        ADD_FAILURE() << name << " differs; the answer is in " << kept;
-    }
 }
 
 int meterCount(const std::string& xml, const std::string& path) {
@@ -274,8 +250,8 @@ TEST_F(MeterViews, SukusPhaseColumnsFollowTheType) {
 TEST_F(MeterViews, SukusFullMeterGolden) {
     XCDriver* d = meter("FUZA", L"Fuza");
     ASSERT_NE(d, nullptr);
-    expectMeterGolden("SukusFuzaText.xml", view(d, L"TEXT"));
-    expectMeterGolden("SukusFuzaAnalog.xml", view(d, L"ANALOG"));
+    expectViewGolden("SukusFuzaText.xml", view(d, L"TEXT"));
+    expectViewGolden("SukusFuzaAnalog.xml", view(d, L"ANALOG"));
 }
 
 // Tariff 0 alone: one box with the empty caption and 181, no tab; tariffs 0
@@ -335,8 +311,7 @@ TEST_F(MeterViews, SukusCountersWinOverTheInput) {
     ASSERT_TRUE(both && input);
     disable(input, [](const std::wstring& n) { return n == L"C1" || n == L"C2"; });
     std::string xml = view(both, L"TEXT");
-    if (meterCount(xml, "//box[text/textId='IDS_34541']") == 0)
-        GTEST_SKIP() << "the FUZA table has no counters";
+    EXPECT_EQ(meterCount(xml, "//box[text/textId='IDS_34541']//value"), 2) << xml;
     EXPECT_EQ(meterCount(xml, "//box[text/textId='IDS_38333']"), 0) << xml;
     xml = view(input, L"TEXT");
     EXPECT_EQ(meterCount(xml, "//box[text/textId='IDS_34541']"), 0) << xml;
@@ -409,7 +384,7 @@ TEST_F(MeterViews, VagarSheetsAndResets) {
     XCDriver* d = meter("VAGAR", L"Vagar");
     ASSERT_NE(d, nullptr);
     const std::string xml = view(d, L"TEXT");
-    expectMeterGolden("VagarText.xml", xml);
+    expectViewGolden("VagarText.xml", xml);
     EXPECT_EQ(meterCount(xml, "//tab/sheet"), 3);
     EXPECT_EQ(viewXpath(xml, "string(//tab/sheet[2]/text/textId)"), "IDS_00136");
     EXPECT_EQ(meterCount(xml, "//tab/sheet[2]//box[text/textId='IDS_00136']"),
@@ -449,8 +424,8 @@ TEST_F(MeterViews, NalasAndKodaxTwins) {
     ASSERT_TRUE(nalas && kodax);
     const std::string n = view(nalas, L"TEXT");
     const std::string k = view(kodax, L"TEXT");
-    expectMeterGolden("NalasText.xml", n);
-    expectMeterGolden("KodaxText.xml", k);
+    expectViewGolden("NalasText.xml", n);
+    expectViewGolden("KodaxText.xml", k);
     EXPECT_EQ(meterCount(n, "//label[text/textId='IDS_00135']"), 0);
     EXPECT_EQ(meterCount(k, "//label[text/textId='IDS_00135']"), 1) << k;
     EXPECT_EQ(viewXpath(n, "string(//value[variable/id='Nalas.PFI']/type)"), "PF") << n;
@@ -491,6 +466,64 @@ TEST_F(MeterViews, SelectionsFollowTheCommonRule) {
     }
 }
 
+// The shares of the frame's builders: the remainder of 100 / n leads a
+// row of columns, is split around the layouts of an ANALOG column box and
+// around the evenly spread rows; an empty column keeps its place as a gap.
+TEST_F(MeterViews, FrameSharesSpreadTheRemainder) {
+    XCDriver* d = meter("BINAN", L"Binan");
+    ASSERT_NE(d, nullptr);
+    XCViewXmlCreatorSUKUS creator(d, &metrics);
+    auto sizes = [](XCDriverLayout* layout) {
+        XmlDocument document;
+        layout->writeXml(document.createRoot(L"doc"));
+        delete layout;
+        const std::string xml = meterDocument(document);
+        std::string out;
+        const int n = meterCount(xml, "/doc/*/*[size]");
+        for (int i = 1; i <= n; ++i)
+            out += (i > 1 ? " " : "") +
+                   viewXpath(xml, "name(/doc/*/*[size][" + std::to_string(i) + "])").substr(0, 1) +
+                   viewXpath(xml, "string(/doc/*/*[size][" + std::to_string(i) + "]/size)");
+        return out;
+    };
+    struct Case {
+        int entries;
+        int empty; // the index of an empty entry, -1 none
+        const char* row;
+    } cases[] = {{1, -1, "l100"},
+                 {2, -1, "l50 g0 l50"},
+                 {3, -1, "g1 l33 g0 l33 g0 l33"},
+                 {3, 1, "g1 l33 g0 g33 g0 l33"},
+                 {7, -1, "g2 l14 g0 l14 g0 l14 g0 l14 g0 l14 g0 l14 g0 l14"}};
+    for (const Case& c : cases) {
+        std::vector<XCDriverControl*> entries;
+        for (int i = 0; i < c.entries; ++i)
+            entries.push_back(i == c.empty ? nullptr : new XCDriverControlLabel());
+        EXPECT_EQ(sizes(creator.buildColumnsRow(entries)), c.row) << c.entries;
+    }
+    std::vector<XCDriverControl*> none;
+    EXPECT_EQ(creator.buildColumnsRow(none), nullptr);
+
+    auto rows = [&](int n) {
+        std::vector<XCDriverLayout*> out;
+        for (int i = 0; i < n; ++i)
+            out.push_back(new XCDriverLayoutHorizontal(&metrics));
+        return out;
+    };
+    std::vector<XCDriverLayout*> three = rows(3);
+    std::unique_ptr<XCDriverControl> box(creator.buildColumnsBox(XCWString(L"x"), three, true));
+    XCDriverLayout* column = dynamic_cast<XCDriverControlBox&>(*box).layout;
+    dynamic_cast<XCDriverControlBox&>(*box).layout = nullptr;
+    EXPECT_EQ(sizes(column), "h33 h33 h33 g1");
+    std::vector<XCDriverLayout*> two = rows(2);
+    box.reset(creator.buildSpreadRowsBox(34541, two));
+    column = dynamic_cast<XCDriverControlBox&>(*box).layout;
+    dynamic_cast<XCDriverControlBox&>(*box).layout = nullptr;
+    EXPECT_EQ(sizes(column), "g33 h0 g33 h0 g33 g1");
+    std::vector<XCDriverLayout*> empty;
+    EXPECT_EQ(creator.buildColumnsBox(XCWString(L"x"), empty, true), nullptr);
+}
+
 // Every code of each model holds its callbacks; a code above 250 makes the
 // row's registration answer 0 and still stores the others.
 TEST_F(MeterViews, RegistrationsFillEveryCode) {
@@ -522,7 +555,7 @@ TEST_F(MeterViews, GiecDownloadBoxes) {
     source.downloads[L"GiecTcp"] = "<downloadCfg><curve><enabled>T</enabled></curve></downloadCfg>";
     const std::string text = view(giec, L"TEXT");
     const std::string analog = view(giec, L"ANALOG");
-    expectMeterGolden("GiecText.xml", text);
+    expectViewGolden("GiecText.xml", text);
     const std::string bill = "//box[text/textId='IDS_34324']";
     const std::string curve = "//box[text/textId='IDS_34337']";
     EXPECT_EQ(viewXpath(text, "string(" + bill + "/enabled)"), "T") << text;

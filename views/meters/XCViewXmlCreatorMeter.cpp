@@ -119,19 +119,9 @@ XCDriverLayout* XCViewXmlCreatorMeter::buildLabelValuesRow(int captionId, const 
         entries.clear();
         return nullptr;
     }
-    XCDriverControlLabel* label = new XCDriverControlLabel();
-    label->addText(textId(captionId).data());
-    if (suffix)
-        label->addText(suffix);
-    if (!unit.isEmpty()) {
-        label->addText(L" (");
-        label->addText(unit.data());
-        label->addText(L")");
-    }
-    setCaptionFont(*label);
     XCDriverLayout* row = new XCDriverLayoutHorizontal(metrics);
     row->addGap(kSizeSymbol0);
-    row->addControl(label, 30, true);
+    row->addControl(newRowLabel(textId(captionId), suffix, unit), 30, true);
     row->addGap(kSizeSymbol0);
     XCDriverLayout* columns = buildColumnsRow(entries);
     if (columns)
@@ -140,6 +130,21 @@ XCDriverLayout* XCViewXmlCreatorMeter::buildLabelValuesRow(int captionId, const 
         row->addGap(70);
     row->addGap(kSizeSymbol0);
     return row;
+}
+
+XCDriverControl* XCViewXmlCreatorMeter::newRowLabel(const XCWString& caption, const wchar_t* suffix,
+                                                    const XCWString& unit) const {
+    XCDriverControlLabel* label = new XCDriverControlLabel();
+    label->addText(caption.data());
+    if (suffix)
+        label->addText(suffix);
+    if (!unit.isEmpty()) {
+        label->addText(L" (");
+        label->addText(unit.data());
+        label->addText(L")");
+    }
+    setCaptionFont(*label);
+    return label;
 }
 
 XCDriverLayout* XCViewXmlCreatorMeter::buildStatusRow() {

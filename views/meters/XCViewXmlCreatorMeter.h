@@ -109,6 +109,11 @@ public:
     // widgets.
     XCDriverLayout* buildLabelValuesRow(int captionId, const wchar_t* suffix,
                                         std::vector<XCDriverControl*>& entries, const XCWString& unit);
+    // The label of a row (caption font): the caption (a text id "IDS_nnnnn"
+    // or a literal text), the suffix when not null, " (unit)" when unit is
+    // not empty.
+    XCDriverControl* newRowLabel(const XCWString& caption, const wchar_t* suffix,
+                                 const XCWString& unit) const;
     // The status widget in horizontal[gap S0, status 100, gap S0].
     XCDriverLayout* buildStatusRow();
     // A force-values button bound to device "." variable.

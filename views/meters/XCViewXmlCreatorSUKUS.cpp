@@ -8,7 +8,6 @@
 #include "views/framework/XCDriverControlBox.h"
 #include "views/framework/XCDriverControlCondition.h"
 #include "views/framework/XCDriverControlFont.h"
-#include "views/framework/XCDriverControlLabel.h"
 #include "views/framework/XCDriverControlTab.h"
 #include "views/framework/XCDriverLayoutHorizontal.h"
 #include "views/framework/XCDriverLayoutMetrics.h"
@@ -153,17 +152,9 @@ XCDriverControl* XCViewXmlCreatorSUKUS::buildCountersBox(int first, int count) {
         XCDriverControl* value = newValueWidget(reference, 0, &unit);
         if (!value)
             continue;
-        XCDriverControlLabel* label = new XCDriverControlLabel();
-        label->addText(getLanguageString(i == first ? 32943 : 32944).data());
-        if (!unit.isEmpty()) {
-            label->addText(L" (");
-            label->addText(unit.data());
-            label->addText(L")");
-        }
-        setCaptionFont(*label);
         XCDriverLayout* row = new XCDriverLayoutHorizontal(metrics);
         row->addGap(kSizeSymbol1);
-        row->addControl(label, 55, true);
+        row->addControl(newRowLabel(getLanguageString(i == first ? 32943 : 32944), nullptr, unit), 55, true);
         row->addGap(kSizeSymbol1);
         row->addControl(value, 45, true);
         row->addGap(kSizeSymbol1);
