@@ -31,14 +31,20 @@ bool EngineViewSetupSource::copyViewSetup(const XCWString& driverId, XmlDocument
 }
 
 bool EngineViewSetupSource::copyDeviceChannels(const XCWString& deviceName, XmlDocument& out) const {
+    return copyDeviceChild(deviceName, L"channels", out);
+}
+
+bool EngineViewSetupSource::copyDeviceChild(const XCWString& deviceName, const wchar_t* child,
+                                            XmlDocument& out) const {
     out.clear();
-    if (deviceName.isEmpty())
+    if (deviceName.isEmpty() || child == nullptr)
         return false;
     std::shared_lock<std::shared_mutex> lock(application.treeMutex());
     const XmlNode* device = application.findDeviceNode(deviceName);
-    const XmlNode* channels = device ? device->findNode(L"channels") : nullptr;
-    if (!channels)
+    // The child's name comes from the view code, never from a request.
+    const XmlNode* found = device ? device->findNode(child) : nullptr;
+    if (!found)
         return false;
-    out.createRoot(L"channels")->copyFrom(*channels);
+    out.createRoot(child)->copyFrom(*found);
     return true;
 }

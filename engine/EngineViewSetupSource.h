@@ -11,6 +11,7 @@ public:
     explicit EngineViewSetupSource(const DefaultXCFG& application);
     bool copyViewSetup(const XCWString& driverId, XmlDocument& out) const override;
     bool copyDeviceChannels(const XCWString& deviceName, XmlDocument& out) const override;
+    bool copyDeviceChild(const XCWString& device, const wchar_t* child, XmlDocument& out) const override;
 
 private:
     const DefaultXCFG& application;

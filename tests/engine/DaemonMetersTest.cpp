@@ -166,6 +166,11 @@ TEST(DaemonMeters, PollsTheThreeMetersAndStoresTheNalasRecords) {
     const std::string nalas = meterDaemonGet(d, "/services/devices/deviceState.xml?id=N1");
     const std::string kodax = meterDaemonGet(d, "/services/devices/deviceState.xml?id=K1");
     const std::string vagar = meterDaemonGet(d, "/services/devices/deviceState.xml?id=G1");
+    // The views of the polled meters, built while the line polls them.
+    const std::string view = "/services/devices/varsViewer.xml?cxDpi=96&cyDpi=96&fontHeight=13&type=TEXT&id=";
+    const std::string nalasView = meterDaemonGet(d, view + "N1");
+    const std::string kodaxView = meterDaemonGet(d, view + "K1");
+    const std::string vagarView = meterDaemonGet(d, view + "G1");
     XCDateTime now;
     now.setToNowUtc();
     const std::string records =
@@ -182,6 +187,15 @@ TEST(DaemonMeters, PollsTheThreeMetersAndStoresTheNalasRecords) {
     EXPECT_NE(std::string::npos, nalas.find("230.1")) << nalas;
     EXPECT_NE(std::string::npos, kodax.find("230.12")) << kodax;
     EXPECT_NE(std::string::npos, vagar.find("231.5")) << vagar;
+
+    // The views: the frequency row on the KODAX only; the VAGAR's voltage
+    // (found in its table by code) and its five resets.
+    for (const std::string* answer : {&nalasView, &kodaxView, &vagarView})
+        EXPECT_EQ(0, runProgram({"/usr/bin/xmllint", "--noout", "-"}, *answer).exitCode) << *answer;
+    EXPECT_EQ(std::string::npos, nalasView.find("<textId>IDS_00135</textId>")) << nalasView;
+    EXPECT_NE(std::string::npos, kodaxView.find("<textId>IDS_00135</textId>")) << kodaxView;
+    EXPECT_NE(std::string::npos, vagarView.find("<id>Vagar.VI</id>")) << vagarView;
+    EXPECT_NE(std::string::npos, vagarView.find("<id>Vagar.RESET_TOTAL</id>")) << vagarView;
 
     // The independent reader: "DrvNALAS", the store period, the voltage in
     // tenths.

@@ -14,6 +14,8 @@
 #include "engine/EngineViewSetupSource.h"
 #include "foundation/xml/XmlDocument.h"
 #include "foundation/xml/XmlNode.h"
+#include "platform/XCHostPath.h"
+#include "support/ScratchFolder.h"
 
 namespace {
 
@@ -81,4 +83,59 @@ TEST(EngineViewSetupSource, ACopyDuringReloadsIsAlwaysWhole) {
     }
     reloader.join();
     EXPECT_EQ(0, partial.load()) << "of " << copies.load();
+}
+
+// A named child of a device element, found by the device's id or else its
+// name: copied whole, also while reloads replace the document; nothing for a
+// missing device or child.
+TEST(EngineViewSetupSource, CopiesADeviceChildByTheDevicesIdOrName) {
+    std::string downloads = "<downloadCfg>";
+    for (int i = 0; i < 100; ++i)
+        downloads += "<bill><enabled>T</enabled></bill>";
+    downloads += "</downloadCfg>";
+    const std::string text =
+        "<main><commSystem><device><id>L1</id><name>Line</name><childDevices><childDevice>"
+        "<id>M1</id><name>Meter</name>" +
+        downloads + "</childDevice></childDevices></device></commSystem></main>";
+    // The document is read by its system path, under a host root of its own.
+    ScratchFolder root;
+    XCHostPath::setRoot(root.path());
+    root.write("application.xcfg", text);
+    DefaultXCFG application;
+    ASSERT_TRUE(application.loadFile(L"/application.xcfg"));
+    EngineViewSetupSource source(application);
+    const struct {
+        const wchar_t* device;
+        const wchar_t* child;
+        bool copied;
+    } cases[] = {{L"M1", L"downloadCfg", true},    {L"Meter", L"downloadCfg", true},
+                 {L"Line", L"downloadCfg", false}, {L"M2", L"downloadCfg", false},
+                 {L"M1", L"channels", false},      {L"", L"downloadCfg", false}};
+    for (const auto& c : cases) {
+        XmlDocument copy;
+        EXPECT_EQ(c.copied, source.copyDeviceChild(XCWString(c.device), c.child, copy))
+            << std::wstring(c.device).size() << " " << std::wstring(c.child).size();
+        EXPECT_EQ(c.copied, copy.getRoot() != nullptr);
+        if (c.copied)
+            EXPECT_EQ(100, copy.getRoot()->childCount());
+    }
+
+    std::atomic<bool> running{true};
+    std::atomic<int> partial{0};
+    std::thread reloader([&] {
+        for (int i = 0; i < 300; ++i) {
+            std::unique_lock<std::shared_mutex> lock(application.treeMutex());
+            application.loadFile(L"/application.xcfg");
+        }
+        running.store(false);
+    });
+    while (running.load()) {
+        XmlDocument copy;
+        if (source.copyDeviceChild(XCWString(L"M1"), L"downloadCfg", copy) &&
+            copy.getRoot()->childCount() != 100)
+            ++partial;
+    }
+    reloader.join();
+    XCHostPath::resetRoot();
+    EXPECT_EQ(0, partial.load());
 }

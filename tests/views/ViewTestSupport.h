@@ -1,6 +1,12 @@
 #pragma once
 
+#include <cstdlib>
+#include <fstream>
+#include <regex>
+#include <sstream>
 #include <string>
+
+#include <gtest/gtest.h>
 
 #include "foundation/xml/XmlDocument.h"
 #include "foundation/xml/XmlNode.h"
@@ -55,4 +61,37 @@ inline std::string viewCanonical(const std::string& xml) {
 // xmllint --xpath on a document: the text of the expression's result.
 inline std::string viewXpath(const std::string& xml, const std::string& expression) {
     return xmlXpath(xml, expression);
+}
+
+// The golden form of a view document: GUIDs (the change id, image ids) and
+// image bytes replaced by placeholders, one element a line.
+inline std::string viewGoldenForm(const std::string& xml) {
+    static const std::regex guid(
+        "[0-9A-Fa-f]{8}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{12}");
+    static const std::regex image("<image64>[^<]*</image64>");
+    std::string out = std::regex_replace(xml, guid, "GUID");
+    out = std::regex_replace(out, image, "<image64>BASE64</image64>");
+    ProgramResult formatted = runProgram({"/usr/bin/xmllint", "--format", "-"}, out);
+    return formatted.exitCode == 0 ? formatted.output : "<not well-formed>\n" + out;
+}
+
+// Compares the golden form with tests/views/golden/<name>; with
+// TELVARO_UPDATE_GOLDEN set the file is written instead (to be read and
+// checked before it is committed). A difference leaves the answer in the
+// test's temporary folder.
+inline void expectViewGolden(const std::string& name, const std::string& xml) {
+    const std::string path = std::string(TELVARO_SOURCE_DIR) + "/tests/views/golden/" + name;
+    const std::string actual = viewGoldenForm(xml);
+    if (std::getenv("TELVARO_UPDATE_GOLDEN") != nullptr) {
+        std::ofstream(path, std::ios::binary) << actual;
+        return;
+    }
+    std::ifstream in(path);
+    std::stringstream golden;
+    golden << in.rdbuf();
+    if (actual != golden.str()) {
+        const std::string kept = ::testing::TempDir() + name;
+        std::ofstream(kept) << actual;
+        ADD_FAILURE() << name << " differs; the answer is in " << kept;
+    }
 }

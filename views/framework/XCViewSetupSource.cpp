@@ -22,3 +22,8 @@ bool XCViewSetupSource::copyDeviceChannels(const XCWString&, XmlDocument& out) c
     out.clear();
     return false;
 }
+
+bool XCViewSetupSource::copyDeviceChild(const XCWString&, const wchar_t*, XmlDocument& out) const {
+    out.clear();
+    return false;
+}

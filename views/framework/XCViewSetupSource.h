@@ -23,6 +23,11 @@ public:
     // empty, when the device or its "channels" is missing (always, for a
     // source that knows only view set-ups).
     virtual bool copyDeviceChannels(const XCWString& deviceName, XmlDocument& out) const;
+    // The child element named child of the device element whose id (or,
+    // failing that, name) is device, copied as the root of out; false, out
+    // left empty, when the device or the child is missing (always, for a
+    // source that knows only view set-ups).
+    virtual bool copyDeviceChild(const XCWString& device, const wchar_t* child, XmlDocument& out) const;
 };
 
 // The installed source, or null. Installed once at start-up, before the

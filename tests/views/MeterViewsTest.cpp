@@ -1,0 +1,587 @@
+// The meter views (SUKUS family, NALAS, KODAX, VAGAR, GIEC) on fixture
+// devices: the models' own drivers with their own variable tables, some
+// variables disabled per case, under a temporary host root. Documents are
+// read back by xmllint (well-formed, XPath) and compared with golden files.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <regex>
+#include <sstream>
+#include <string>
+
+#include <unistd.h>
+
+#include "AnalyserViewEngine.h"
+#include "ViewTestSupport.h"
+#include "drivers/containers/XCDriverContainer.h"
+#include "drivers/framework/ModelRegistry.h"
+#include "drivers/framework/XCDriver.h"
+#include "foundation/text/LanguageTable.h"
+#include "foundation/xml/XmlDocument.h"
+#include "foundation/xml/XmlNode.h"
+#include "model/tables/XCDriverVars.h"
+#include "model/variables/XCVSVariable.h"
+#include "selections/SelectionTypeSet.h"
+#include "selections/XCTelvaroFlags.h"
+#include "views/framework/DriverTable.h"
+#include "views/framework/XCDriverControlBox.h"
+#include "views/framework/XCDriverControlLabel.h"
+#include "views/framework/XCDriverLayoutHorizontal.h"
+#include "views/framework/XCDriverLayoutMetrics.h"
+#include "views/meters/MeterViews.h"
+#include "views/meters/XCViewXmlCreatorSUKUS.h"
+#include "support/RunProgram.h"
+
+namespace {
+
+// View set-ups and device children of the application, as the engine's
+// source gives them: one view set-up for every device, and a "downloadCfg"
+// per device id.
+class MeterViewSource : public XCViewSetupSource {
+public:
+    bool copyViewSetup(const XCWString&, XmlDocument& out) const override {
+        out.clear();
+        return !setup.empty() && out.parse(setup.c_str()) && out.getRoot() != nullptr;
+    }
+    bool copyDeviceChild(const XCWString& device, const wchar_t* child, XmlDocument& out) const override {
+        out.clear();
+        const auto it = downloads.find(std::wstring(device.data()));
+        if (it == downloads.end() || std::wstring(child) != L"downloadCfg")
+            return false;
+        return out.parse(it->second.c_str()) && out.getRoot() != nullptr;
+    }
+    std::string setup;
+    std::map<std::wstring, std::string> downloads;
+};
+
+std::string meterDocument(const XmlDocument& document) {
+    XCString text;
+    document.toString(text, false);
+    return std::string(text.data(), static_cast<size_t>(text.length()));
+}
+
+int meterCount(const std::string& xml, const std::string& path) {
+    return std::atoi(viewXpath(xml, "count(" + path + ")").c_str());
+}
+
+// A VAGAR description with every measure its view shows: the instant,
+// maximum and minimum three-phase totals and the energies of both
+// directions.
+std::string vagarDescription() {
+    struct Var {
+        std::string name;
+        const char* family;
+        const char* valueType;
+        const char* balance;
+    };
+    std::vector<Var> vars;
+    const Var measures[] = {{"V", "VOLTAGE_PN", "", "NONE"},       {"A", "CURRENT", "", "NONE"},
+                            {"AP", "ACTIVE_POWER", "", "NONE"},    {"CP", "CAPACITIVE_POWER", "", "NONE"},
+                            {"IP", "INDUCTIVE_POWER", "", "NONE"}, {"RP", "REACTIVE_POWER", "", "NONE"},
+                            {"PF", "POWER_FACTOR", "", "NONE"},    {"VA", "APPARENT_POWER", "", "NONE"}};
+    for (const Var& m : measures)
+        for (const char* kind : {"I", "MX", "MN"})
+            vars.push_back({m.name + kind, m.family,
+                            kind[0] == 'I' ? "INST" : (kind[1] == 'X' ? "MAX" : "MIN"), "NONE"});
+    vars.push_back({"MDI", "POWER_DEMAND", "INST", "NONE"});
+    vars.push_back({"HZI", "FREQUENCY", "INST", "NONE"});
+    const Var energies[] = {{"AE", "ACTIVE_ENERGY", "NONE", ""},
+                            {"IE", "INDUCTIVE_ENERGY", "NONE", ""},
+                            {"CE", "CAPACITIVE_ENERGY", "NONE", ""},
+                            {"RE", "REACTIVE_ENERGY", "NONE", ""},
+                            {"PAE", "PARTIAL_ACTIVE_ENERGY", "NONE", ""},
+                            {"PIE", "PARTIAL_REACTIVE_INDUCTIVE_ENERGY", "NONE", ""},
+                            {"PCE", "PARTIAL_REACTIVE_CAPACITIVE_ENERGY", "NONE", ""},
+                            {"PRE", "PARTIAL_REACTIVE_ENERGY", "NONE", ""}};
+    for (const Var& e : energies)
+        for (const char* balance : {"CONSUMED", "GENERATED"})
+            vars.push_back({(balance[0] == 'G' ? "N" : "") + e.name, e.family, "NONE", balance});
+    // One block per variable (a description of a single block would need
+    // groups).
+    std::string out = "{\"info\": {\"driverName\": \"VAGAR\", \"driverId\": 29, \"familyType\": \"METER\","
+                      " \"firstLevel\": false, \"allowAnalogView\": true, \"allowTextView\": true},"
+                      " \"modbusBlocks\": [";
+    for (size_t i = 0; i < vars.size(); ++i) {
+        const Var& v = vars[i];
+        const bool energy = std::string(v.valueType) == "NONE";
+        const std::string at = std::to_string(i);
+        out += std::string(i ? "," : "") + "{\"firstRegister\": " + at +
+               ", \"NumReg\": 1, \"modbusInstructionId\": 4, \"vars\": [{\"Name\": \"" + v.name +
+               "\", \"Balance\": \"" + v.balance +
+               "\", \"Cardinal\": 0, \"contractNumber\": 0, \"Factor\": \"1\", \"Family\": \"" + v.family +
+               "\", \"Address\": " + at +
+               ", \"NumReg\": 1, \"Type\": \"UINT16\", \"Phase\": \"III\", \"sample\": \"STANDARD\","
+               " \"Tariff\": \"NONE\", \"ValueType\": \"" +
+               v.valueType + "\", \"stdType\": \"DOUBLE\", \"pssUnits\": \"" + (energy ? "WH" : "V") +
+               "\", \"pssUnitsFactor\": \"1.0\", \"sampleMode\": \"AVERAGE\", \"stdCode\": " +
+               std::to_string(100 + i) +
+               ", \"decimals\": 1, \"titleIDS\": 157, \"forced\": \"NO\", \"refresh\": \"YES\"}]}";
+    }
+    return out + "]}";
+}
+
+class MeterViews : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_EQ("", engine.start(&source));
+        registerViewsMeters();
+        // The shipped descriptions and a VAGAR description, in a folder of
+        // the test's own.
+        const std::string types = engine.root.at("usr/share/telvaro/driverJson");
+        ASSERT_EQ(0, ::unlink(types.c_str()));
+        engine.root.makeDirs("usr/share/telvaro/driverJson");
+        // Copies, not links: the scratch folder's clean-up must never reach
+        // the source tree.
+        for (const char* file : {"GatewaysAllowedSons.json", "LINENOTU.json"}) {
+            std::ifstream in(std::string(TELVARO_SOURCE_DIR) + "/share/driverJson/" + file);
+            std::stringstream text;
+            text << in.rdbuf();
+            engine.root.write(std::string("usr/share/telvaro/driverJson/") + file, text.str());
+        }
+        engine.root.write("usr/share/telvaro/driverJson/VAGAR.json", vagarDescription());
+    }
+    void TearDown() override {
+        drivers.clear();
+        loadLanguageTable("/absent.stc", nullptr);
+        engine.stop();
+    }
+
+    // The driver of the type as the registry makes it (a first-level
+    // container for the TCP forms), named and registered, read once.
+    XCDriver* meter(const char* type, const wchar_t* name, bool container = false) {
+        const DriverTypeRegistration* registration = modelRegistry().byName(type);
+        if (!registration)
+            return nullptr;
+        const DriverTypeRegistration::FactorySlot& slot =
+            container ? registration->firstLevel : registration->device;
+        if (!slot.create)
+            return nullptr;
+        XCDriver* driver = slot.create(slot.variant);
+        if (!driver)
+            return nullptr;
+        drivers.emplace_back(driver);
+        driver->setName(name);
+        driver->setId(name);
+        driver->registerName();
+        driver->setStatus(1);
+        return driver;
+    }
+    // Disables the variables of the driver (its device's, for a container)
+    // whose names the predicate picks.
+    static void disable(XCDriver* driver, const std::function<bool(const std::wstring&)>& pick) {
+        if (auto* container = dynamic_cast<XCDriverContainer*>(driver))
+            driver = container->getDevice();
+        XCDriverVars* table = driver->getVariables();
+        for (auto it = table->codeMapBegin(); it != table->codeMapEnd(); ++it)
+            if (pick(it->second->getName().data()))
+                it->second->setEnabled(false);
+    }
+    static bool endsWith(const std::wstring& name, const wchar_t* tail) {
+        const std::wstring t(tail);
+        return name.size() >= t.size() && name.compare(name.size() - t.size(), t.size(), t) == 0;
+    }
+    std::string view(XCDriver* driver, const wchar_t* type, int* result = nullptr) {
+        XmlDocument out;
+        const int r = callViewCallback(driver, out, XCWString(type), &metrics, XCWString(), XmlDocument());
+        if (result)
+            *result = r;
+        return meterDocument(out);
+    }
+    int select(XCDriver* driver, std::initializer_list<unsigned> bits) {
+        SelectionTypeSet request;
+        for (unsigned bit : bits)
+            request.set(bit);
+        XmlDocument out;
+        return callVarsSelectionCallback(driver, out, request, &metrics, nullptr);
+    }
+    // A language table of the entries (JSON list body).
+    void language(const std::string& entries) {
+        engine.root.write("lang.json", "{\"entries\": [" + entries + "]}");
+        ProgramResult made = runProgram({"/usr/bin/python3", std::string(TELVARO_PEERS_DIR) + "/make_stc.py",
+                                         engine.root.at("lang.stc"), engine.root.read("lang.json")});
+        ASSERT_EQ(made.exitCode, 0) << made.output;
+        ASSERT_TRUE(loadLanguageTable("/lang.stc", nullptr));
+    }
+
+    XCTelvaroFlags flags;
+    MeterViewSource source;
+    AnalyserViewEngine engine;
+    XCDriverLayoutMetrics metrics;
+    std::vector<std::unique_ptr<XCDriver>> drivers;
+};
+
+const char kMeterPhaseHeader[] = "//box[text/textId='IDS_35495']/vertical/horizontal[1]";
+
+// RITAL and its TCP container show L1 and III (50 % each), the others all
+// four phases (25 % each).
+TEST_F(MeterViews, SukusPhaseColumnsFollowTheType) {
+    struct Case {
+        const char* type;
+        bool container;
+        int columns;
+        const char* share;
+    } cases[] = {{"RITAL", false, 2, "50"},
+                 {"RITALTCP", true, 2, "50"},
+                 {"BINAN", false, 4, "25"},
+                 {"JIHUKTCP", true, 4, "25"},
+                 {"FUZA", false, 4, "25"}};
+    int n = 0;
+    for (const Case& c : cases) {
+        const std::wstring name = L"M" + std::to_wstring(++n);
+        XCDriver* d = meter(c.type, name.c_str(), c.container);
+        ASSERT_NE(d, nullptr) << c.type;
+        const std::string xml = view(d, L"TEXT");
+        const std::string labels = std::string(kMeterPhaseHeader) + "/horizontal/label";
+        EXPECT_EQ(meterCount(xml, labels), c.columns) << c.type << "\n" << xml;
+        EXPECT_EQ(viewXpath(xml, "string(" + labels + "[1]/text/textStr)"), "L1") << c.type;
+        EXPECT_EQ(viewXpath(xml, "string(" + labels + "[last()]/text/textStr)"), "III") << c.type;
+        EXPECT_EQ(viewXpath(xml, std::string("string(") + kMeterPhaseHeader + "/horizontal/size)"), "70")
+            << c.type;
+        EXPECT_EQ(viewXpath(xml, std::string("string(") + kMeterPhaseHeader + "/horizontal/label[1]/size)"),
+                  c.share)
+            << c.type;
+    }
+}
+
+TEST_F(MeterViews, SukusFullMeterGolden) {
+    XCDriver* d = meter("FUZA", L"Fuza");
+    ASSERT_NE(d, nullptr);
+    expectViewGolden("SukusFuzaText.xml", view(d, L"TEXT"));
+    expectViewGolden("SukusFuzaAnalog.xml", view(d, L"ANALOG"));
+}
+
+// Tariff 0 alone: one box with the empty caption and 181, no tab; tariffs 0
+// to 2: three sheets; tariffs 1 and 2 without 0: the tab begins at tariff 1.
+TEST_F(MeterViews, SukusEnergyTabsFollowTheTariffs) {
+    language("{\"id\": 622, \"text\": \"Tariff %d\"}");
+    XCDriver* all = meter("FUZA", L"All");
+    XCDriver* total = meter("FUZA", L"Total");
+    XCDriver* tariffs = meter("FUZA", L"Tariffs");
+    ASSERT_TRUE(all && total && tariffs);
+    disable(total, [](const std::wstring& n) { return endsWith(n, L"T1") || endsWith(n, L"T2"); });
+    // Every energy, cost and CO2 counter of tariff 0.
+    disable(tariffs, [&](const std::wstring& n) {
+        return !endsWith(n, L"T1") && !endsWith(n, L"T2") &&
+               (endsWith(n, L"E") || n == L"COST" || n == L"KGCO2");
+    });
+
+    std::string xml = view(all, L"TEXT");
+    EXPECT_EQ(meterCount(xml, "//tab"), 1) << xml;
+    EXPECT_EQ(viewXpath(xml, "string(//tab/sheet[1]/text/textId)"), "IDS_00181");
+    EXPECT_EQ(viewXpath(xml, "string(//tab/sheet[2]/text/textStr)"), "Tariff 1");
+    EXPECT_EQ(viewXpath(xml, "string(//tab/sheet[3]/text/textStr)"), "Tariff 2");
+    EXPECT_EQ(meterCount(xml, "//box[text/textId='IDS_00181']//tab"), 1);
+
+    xml = view(total, L"TEXT");
+    EXPECT_EQ(meterCount(xml, "//tab"), 0) << xml;
+    EXPECT_EQ(meterCount(xml, "//box[text/textStr='' and text/textId='IDS_00181']"), 1) << xml;
+
+    xml = view(tariffs, L"TEXT");
+    EXPECT_EQ(meterCount(xml, "//tab/sheet"), 2) << xml;
+    EXPECT_EQ(viewXpath(xml, "string(//tab/sheet[1]/text/textStr)"), "Tariff 1");
+}
+
+// Language text 622 is data: conversions other than the integer stay as
+// they are, nothing is read from them, and the caption is cut to 15
+// characters after it is filled.
+TEST_F(MeterViews, SukusTariffCaptionTakesHostileTextsSafely) {
+    struct Case {
+        const char* text;
+        const wchar_t* caption;
+    } cases[] = {{"T%d %s %n", L"T1 %s %n"},
+                 {"%n%n%n%s%s%s%d", L"%n%n%n%s%s%s%d"},
+                 {"Tariff number %d of the meter", L"Tariff number 1"}};
+    for (const Case& c : cases) {
+        language(std::string("{\"id\": 622, \"text\": \"") + c.text + "\"}");
+        EXPECT_EQ(XCViewXmlCreatorSUKUS::tariffSheetCaption(1), XCWString(c.caption)) << c.text;
+    }
+    language("{\"id\": 622, \"text\": \"" + std::string(300, 'x') + "%d\"}");
+    EXPECT_EQ(XCViewXmlCreatorSUKUS::tariffSheetCaption(2), XCWString(std::wstring(15, L'x').c_str()));
+}
+
+// Counters win over the tariff input; the input alone shows its three
+// displays.
+TEST_F(MeterViews, SukusCountersWinOverTheInput) {
+    XCDriver* both = meter("FUZA", L"Both");
+    XCDriver* input = meter("FUZA", L"Input");
+    ASSERT_TRUE(both && input);
+    disable(input, [](const std::wstring& n) { return n == L"C1" || n == L"C2"; });
+    std::string xml = view(both, L"TEXT");
+    EXPECT_EQ(meterCount(xml, "//box[text/textId='IDS_34541']//value"), 2) << xml;
+    EXPECT_EQ(meterCount(xml, "//box[text/textId='IDS_38333']"), 0) << xml;
+    xml = view(input, L"TEXT");
+    EXPECT_EQ(meterCount(xml, "//box[text/textId='IDS_34541']"), 0) << xml;
+    EXPECT_EQ(meterCount(xml, "//box[text/textId='IDS_38333']//condition"), 3) << xml;
+    EXPECT_EQ(viewXpath(xml, "string(//condition[1]/begin)"), "1.00");
+}
+
+// The three buttons: the rates set to 0 by the user's value, RESET at 1
+// directly after a confirmation.
+TEST_F(MeterViews, SukusResetAsksConfirmation) {
+    XCDriver* d = meter("BINAN", L"Binan");
+    ASSERT_NE(d, nullptr);
+    const std::string xml = view(d, L"TEXT");
+    EXPECT_EQ(meterCount(xml, "//forceValues"), 3);
+    EXPECT_EQ(viewXpath(xml, "string(//forceValues[variable/id='Binan.RESET']/requestMsg/text/textId)"),
+              "IDS_33881")
+        << xml;
+    EXPECT_EQ(viewXpath(xml, "string(//forceValues/variable[id='Binan.RESET']/type)"), "DIRECT");
+    EXPECT_EQ(viewXpath(xml, "string(//forceValues/variable[id='Binan.RESET']/value)"), "1.00");
+    EXPECT_EQ(viewXpath(xml, "string(//forceValues/variable[id='Binan.RKGCO2']/type)"), "USER");
+    EXPECT_EQ(meterCount(xml, "//forceValues[variable/id='Binan.RCOST']/requestMsg"), 0);
+}
+
+// ANALOG: the phase rows are bars, the energies stay values; status 4
+// gives the status widget alone.
+TEST_F(MeterViews, SukusAnalogBarsAndUnreadStatus) {
+    XCDriver* d = meter("BINAN", L"Binan");
+    ASSERT_NE(d, nullptr);
+    std::string xml = view(d, L"ANALOG");
+    EXPECT_GT(meterCount(xml, "//box[text/textId='IDS_35495']//bar"), 0) << xml;
+    EXPECT_EQ(meterCount(xml, "//box[text/textId='IDS_35495']//value"), 0);
+    EXPECT_GT(meterCount(xml, "//box[text/textId='IDS_00181']//value"), 0);
+    EXPECT_EQ(meterCount(xml, "//bar"), meterCount(xml, "//bar[text/textStr=' ']"));
+    d->setStatus(4);
+    int result = 0;
+    xml = view(d, L"ANALOG", &result);
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(viewXpath(xml, "string(/varsViewer/type)"), "ANALOG");
+    EXPECT_EQ(meterCount(xml, "//status"), 1);
+    EXPECT_EQ(meterCount(xml, "//box") + meterCount(xml, "//forceValues"), 0) << xml;
+}
+
+// A variable the device disabled is not shown, whichever look-up finds its
+// code: an enabled test (SUKUS) or the table (VAGAR).
+TEST_F(MeterViews, DisabledVariablesFoundByCodeAreLeftOut) {
+    XCDriver* sukus = meter("BINAN", L"Binan");
+    XCDriver* vagar = meter("VAGAR", L"Vagar");
+    ASSERT_TRUE(sukus && vagar);
+    std::string xml = view(sukus, L"TEXT");
+    const int sukusValues = meterCount(xml, "//value");
+    disable(sukus, [](const std::wstring& n) { return n == L"VI1"; });
+    xml = view(sukus, L"TEXT");
+    EXPECT_EQ(meterCount(xml, "//value"), sukusValues - 1);
+    EXPECT_EQ(meterCount(xml, "//value[variable/id='Binan.VI1']"), 0);
+
+    xml = view(vagar, L"TEXT");
+    const int vagarValues = meterCount(xml, "//value");
+    ASSERT_GT(meterCount(xml, "//value[variable/id='Vagar.VI']"), 0) << xml;
+    disable(vagar, [](const std::wstring& n) { return n == L"VI"; });
+    xml = view(vagar, L"TEXT");
+    EXPECT_EQ(meterCount(xml, "//value[variable/id='Vagar.VI']"), 0);
+    EXPECT_EQ(meterCount(xml, "//value"), vagarValues - 1);
+}
+
+// Three sheets, the extremes' own captions, five resets whose
+// confirmations are the language texts.
+TEST_F(MeterViews, VagarSheetsAndResets) {
+    language("{\"id\": 36710, \"text\": \"Sure?\"}, {\"id\": 33881, \"text\": \"Energies?\"},"
+             " {\"id\": 327, \"text\": \"Demand?\"}");
+    XCDriver* d = meter("VAGAR", L"Vagar");
+    ASSERT_NE(d, nullptr);
+    const std::string xml = view(d, L"TEXT");
+    expectViewGolden("VagarText.xml", xml);
+    EXPECT_EQ(meterCount(xml, "//tab/sheet"), 3);
+    EXPECT_EQ(viewXpath(xml, "string(//tab/sheet[2]/text/textId)"), "IDS_00136");
+    EXPECT_EQ(meterCount(xml, "//tab/sheet[2]//box[text/textId='IDS_00136']"),
+              meterCount(xml, "//tab/sheet[2]//box"));
+    EXPECT_EQ(meterCount(xml, "//tab/sheet[2]//label[text/textId='IDS_00271' or text/textId='IDS_00135']"),
+              0);
+    EXPECT_EQ(meterCount(xml, "//forceValues"), 5);
+    const char* const resets[][2] = {{"RESET_MAXIMUMS", "Sure?"},
+                                     {"RESET_MINIMUMS", "Sure?"},
+                                     {"RESET_PARTIAL_ENERGIES", "Energies?"},
+                                     {"RESET_MAXIMUM_DEMAND", "Demand?"},
+                                     {"RESET_TOTAL", "Sure?"}};
+    for (const auto& reset : resets) {
+        const std::string button = std::string("//forceValues[variable/id='Vagar.") + reset[0] + "']";
+        EXPECT_EQ(viewXpath(xml, "string(" + button + "/requestMsg/text/textStr)"), reset[1]) << reset[0];
+        EXPECT_EQ(viewXpath(xml, "string(" + button + "/variable/type)"), "DIRECT");
+    }
+}
+
+// A maximum sheet without any maximum keeps its gaps only.
+TEST_F(MeterViews, VagarAbsentMaximaLeaveTheSheetsGaps) {
+    XCDriver* d = meter("VAGAR", L"Vagar");
+    ASSERT_NE(d, nullptr);
+    disable(d, [&](const std::wstring& n) { return endsWith(n, L"MX"); });
+    const std::string xml = view(d, L"TEXT");
+    EXPECT_EQ(meterCount(xml, "//tab/sheet"), 3) << xml;
+    EXPECT_EQ(meterCount(xml, "//tab/sheet[2]//box"), 0) << xml;
+    EXPECT_EQ(meterCount(xml, "//tab/sheet[2]//gap"), 2) << xml;
+    EXPECT_GT(meterCount(xml, "//tab/sheet[3]//box"), 0);
+}
+
+// NALAS and KODAX: only the III column; the KODAX has the frequency row and
+// a PF value of type NORMAL, the NALAS none and a PF widget.
+TEST_F(MeterViews, NalasAndKodaxTwins) {
+    XCDriver* nalas = meter("NALAS", L"Nalas");
+    XCDriver* kodax = meter("KODAX", L"Kodax");
+    ASSERT_TRUE(nalas && kodax);
+    const std::string n = view(nalas, L"TEXT");
+    const std::string k = view(kodax, L"TEXT");
+    expectViewGolden("NalasText.xml", n);
+    expectViewGolden("KodaxText.xml", k);
+    EXPECT_EQ(meterCount(n, "//label[text/textId='IDS_00135']"), 0);
+    EXPECT_EQ(meterCount(k, "//label[text/textId='IDS_00135']"), 1) << k;
+    EXPECT_EQ(viewXpath(n, "string(//value[variable/id='Nalas.PFI']/type)"), "PF") << n;
+    EXPECT_EQ(viewXpath(k, "string(//value[variable/id='Kodax.PFI']/type)"), "NORMAL") << k;
+    EXPECT_EQ(meterCount(n, "//label[text/textStr=' (-)']"), 3);
+    // Without phase variables, the energy box alone at 60 %.
+    disable(nalas, [](const std::wstring& name) { return endsWith(name, L"I"); });
+    const std::string alone = view(nalas, L"ANALOG");
+    EXPECT_EQ(meterCount(alone, "//box[text/textId='IDS_35495']"), 0) << alone;
+    EXPECT_EQ(viewXpath(alone, "string(//box[text/textId='IDS_00181']/size)"), "60");
+}
+
+// The selections through the landed creators, by the common rule; NALAS
+// and KODAX answer nothing until their creators exist.
+TEST_F(MeterViews, SelectionsFollowTheCommonRule) {
+    XCDriver* sukus = meter("FUZA", L"Fuza");
+    XCDriver* vagar = meter("VAGAR", L"Vagar");
+    XCDriver* nalas = meter("NALAS", L"Nalas");
+    ASSERT_TRUE(sukus && vagar && nalas);
+    sukus->setSelectionFlags(XCVSFlagSet(0x1Full | (1ull << 6)));
+    vagar->setSelectionFlags(XCVSFlagSet(0x1Full | (1ull << 6)));
+    nalas->setSelectionFlags(XCVSFlagSet(0x1Full | (1ull << 6)));
+    struct Case {
+        std::initializer_list<unsigned> bits;
+        int sukus;
+        int nalas;
+    } cases[] = {
+        {{0}, 1, 0}, // MAXMIN: the maximum/minimum creator
+        {{6}, 1, 0}, // a graph kind
+        {{2}, 1, 0}, // EVENT is exempt
+        {{3}, 0, 0}, // FORCED alone meets no graph or table kind
+        {{7}, 0, 0}, // a kind the driver lacks
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(select(sukus, c.bits), c.sukus) << *c.bits.begin();
+        EXPECT_EQ(select(vagar, c.bits), c.sukus) << *c.bits.begin();
+        EXPECT_EQ(select(nalas, c.bits), c.nalas) << *c.bits.begin();
+    }
+}
+
+// The shares of the frame's builders: the remainder of 100 / n leads a
+// row of columns, is split around the layouts of an ANALOG column box and
+// around the evenly spread rows; an empty column keeps its place as a gap.
+TEST_F(MeterViews, FrameSharesSpreadTheRemainder) {
+    XCDriver* d = meter("BINAN", L"Binan");
+    ASSERT_NE(d, nullptr);
+    XCViewXmlCreatorSUKUS creator(d, &metrics);
+    auto sizes = [](XCDriverLayout* layout) {
+        XmlDocument document;
+        layout->writeXml(document.createRoot(L"doc"));
+        delete layout;
+        const std::string xml = meterDocument(document);
+        std::string out;
+        const int n = meterCount(xml, "/doc/*/*[size]");
+        for (int i = 1; i <= n; ++i)
+            out += (i > 1 ? " " : "") +
+                   viewXpath(xml, "name(/doc/*/*[size][" + std::to_string(i) + "])").substr(0, 1) +
+                   viewXpath(xml, "string(/doc/*/*[size][" + std::to_string(i) + "]/size)");
+        return out;
+    };
+    struct Case {
+        int entries;
+        int empty; // the index of an empty entry, -1 none
+        const char* row;
+    } cases[] = {{1, -1, "l100"},
+                 {2, -1, "l50 g0 l50"},
+                 {3, -1, "g1 l33 g0 l33 g0 l33"},
+                 {3, 1, "g1 l33 g0 g33 g0 l33"},
+                 {7, -1, "g2 l14 g0 l14 g0 l14 g0 l14 g0 l14 g0 l14 g0 l14"}};
+    for (const Case& c : cases) {
+        std::vector<XCDriverControl*> entries;
+        for (int i = 0; i < c.entries; ++i)
+            entries.push_back(i == c.empty ? nullptr : new XCDriverControlLabel());
+        EXPECT_EQ(sizes(creator.buildColumnsRow(entries)), c.row) << c.entries;
+    }
+    std::vector<XCDriverControl*> none;
+    EXPECT_EQ(creator.buildColumnsRow(none), nullptr);
+
+    auto rows = [&](int n) {
+        std::vector<XCDriverLayout*> out;
+        for (int i = 0; i < n; ++i)
+            out.push_back(new XCDriverLayoutHorizontal(&metrics));
+        return out;
+    };
+    std::vector<XCDriverLayout*> three = rows(3);
+    std::unique_ptr<XCDriverControl> box(creator.buildColumnsBox(XCWString(L"x"), three, true));
+    XCDriverLayout* column = dynamic_cast<XCDriverControlBox&>(*box).layout;
+    dynamic_cast<XCDriverControlBox&>(*box).layout = nullptr;
+    EXPECT_EQ(sizes(column), "h33 h33 h33 g1");
+    std::vector<XCDriverLayout*> two = rows(2);
+    box.reset(creator.buildSpreadRowsBox(34541, two));
+    column = dynamic_cast<XCDriverControlBox&>(*box).layout;
+    dynamic_cast<XCDriverControlBox&>(*box).layout = nullptr;
+    EXPECT_EQ(sizes(column), "g33 h0 g33 h0 g33 g1");
+    std::vector<XCDriverLayout*> empty;
+    EXPECT_EQ(creator.buildColumnsBox(XCWString(L"x"), empty, true), nullptr);
+}
+
+// Every code of each model holds its callbacks; a code above 250 makes the
+// row's registration answer 0 and still stores the others.
+TEST_F(MeterViews, RegistrationsFillEveryCode) {
+    for (unsigned code : {25u, 26u, 27u, 28u, 29u, 30u, 31u, 32u, 33u, 34u, 35u, 150u, 151u, 152u}) {
+        EXPECT_NE(driverTable[code].view, nullptr) << code;
+        EXPECT_NE(driverTable[code].varsSelection, nullptr) << code;
+    }
+    EXPECT_EQ(registerSUKUSViews(), 1);
+    EXPECT_EQ(registerGIECViews(), 1);
+    MeterViewModel wide = *findMeterViewModel(L"GIEC");
+    wide.codes[1] = 251;
+    clearDriverTable();
+    EXPECT_EQ(registerMeterViewModel(wide), 0);
+    EXPECT_NE(driverTable[150].view, nullptr);
+    EXPECT_NE(driverTable[152].view, nullptr);
+}
+
+// GIEC: the boxes follow "downloadCfg" ("t" is not "T"); the buttons force
+// 1.00 directly after their confirmations; TEXT and ANALOG differ only in
+// "type"; a container shows its meter, looked up by the meter's id; any
+// other driver gets no view.
+TEST_F(MeterViews, GiecDownloadBoxes) {
+    XCDriver* giec = meter("GIEC", L"Giec");
+    XCDriver* tcp = meter("GIECTCP", L"GiecTcp", true);
+    XCDriver* other = meter("BINAN", L"Binan");
+    ASSERT_TRUE(giec && tcp && other);
+    source.downloads[L"Giec"] = "<downloadCfg><bill><enabled>T</enabled></bill>"
+                                "<curve><enabled>t</enabled></curve></downloadCfg>";
+    source.downloads[L"GiecTcp"] = "<downloadCfg><curve><enabled>T</enabled></curve></downloadCfg>";
+    const std::string text = view(giec, L"TEXT");
+    const std::string analog = view(giec, L"ANALOG");
+    expectViewGolden("GiecText.xml", text);
+    const std::string bill = "//box[text/textId='IDS_34324']";
+    const std::string curve = "//box[text/textId='IDS_34337']";
+    EXPECT_EQ(viewXpath(text, "string(" + bill + "/enabled)"), "T") << text;
+    EXPECT_EQ(viewXpath(text, "string(" + curve + "/enabled)"), "F");
+    EXPECT_EQ(meterCount(text, curve + "//*[enabled='T']"), 0);
+    EXPECT_EQ(meterCount(text, bill + "//*[enabled='F']"), 0);
+    EXPECT_EQ(viewXpath(text, "string(" + bill + "//forceValues/variable[id='Giec.FORCEDOWNBILL']/value)"),
+              "1.00");
+    EXPECT_EQ(viewXpath(text, "string(" + bill + "//forceValues/variable/type)"), "DIRECT");
+    EXPECT_EQ(viewXpath(text, "string(" + bill + "//forceValues/requestMsg/text/textId)"), "IDS_38120");
+    EXPECT_EQ(viewXpath(text, "string(" + curve + "//forceValues/variable/id)"), "Giec.FORCEDOWNCURVE");
+    EXPECT_EQ(viewXpath(text, "string(" + curve + "//forceValues/requestMsg/text/textId)"), "IDS_38119");
+    EXPECT_EQ(std::regex_replace(analog, std::regex("<type>ANALOG</type>"), "<type>TEXT</type>"), text);
+
+    const std::string container = view(tcp, L"TEXT");
+    EXPECT_EQ(viewXpath(container, "string(//box[text/textId='IDS_34337']/enabled)"), "T") << container;
+    EXPECT_EQ(viewXpath(container, "string(//box[text/textId='IDS_34324']/enabled)"), "F");
+
+    XmlDocument out;
+    EXPECT_EQ(GIECViewXmlCallback(other, out, XCWString(L"TEXT"), &metrics, XCWString(), XmlDocument()), 0);
+    EXPECT_EQ(GIECVarsSelectionCallback(other, out, SelectionTypeSet(), &metrics, nullptr), 0);
+    // Status 4: the status widget alone.
+    giec->setStatus(4);
+    const std::string unread = view(giec, L"TEXT");
+    EXPECT_EQ(meterCount(unread, "//status"), 1);
+    EXPECT_EQ(meterCount(unread, "//box"), 0) << unread;
+}
+
+} // namespace

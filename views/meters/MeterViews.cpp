@@ -1,0 +1,160 @@
+#include "views/meters/MeterViews.h"
+
+#include <cwchar>
+
+#include "drivers/containers/XCDriverContainerGIECRS.h"
+#include "drivers/containers/XCDriverContainerGIECTCP.h"
+#include "drivers/framework/XCDriver.h"
+#include "drivers/generic/XCDriverDeviceGIEC.h"
+#include "foundation/xml/XmlDocument.h"
+#include "selections/SelectionTypeSet.h"
+#include "selections/XCSelectionXmlCreatorMaxMinSUKUS.h"
+#include "selections/XCSelectionXmlCreatorMaxMinVAGAR.h"
+#include "selections/XCSelectionXmlCreatorSUKUS.h"
+#include "selections/XCSelectionXmlCreatorVAGAR.h"
+#include "views/meters/XCViewXmlCreatorGIEC.h"
+#include "views/meters/XCViewXmlCreatorNALAS.h"
+#include "views/meters/XCViewXmlCreatorSUKUS.h"
+#include "views/meters/XCViewXmlCreatorVAGAR.h"
+
+namespace {
+
+template <class Creator>
+int meterCreateView(XCDriver* device, XmlDocument& out, const XCWString& type,
+                    const XCDriverLayoutMetrics* metrics) {
+    Creator creator(device, metrics);
+    return creator.createXml(out, type);
+}
+
+typedef XCSelectionCallbackContract Contract;
+
+const MeterViewModel kMeterViewModels[] = {
+    {L"NALAS",
+     {25},
+     1,
+     nullptr,
+     &meterCreateView<XCViewXmlCreatorNALAS>,
+     &meterSelectionNotBuilt,
+     nullptr,
+     Contract::ExemptEventScadaReport,
+     &NALASViewXmlCallback,
+     &NALASVarsSelectionCallback},
+    {L"KODAX",
+     {26},
+     1,
+     nullptr,
+     &meterCreateView<XCViewXmlCreatorKODAX>,
+     &meterSelectionNotBuilt,
+     nullptr,
+     Contract::ExemptEventScadaReport,
+     &KODAXViewXmlCallback,
+     &KODAXVarsSelectionCallback},
+    {L"SUKUS",
+     {27, 28, 30, 31, 32, 33, 34, 35},
+     8,
+     nullptr,
+     &meterCreateView<XCViewXmlCreatorSUKUS>,
+     &Contract::create<XCSelectionXmlCreatorSUKUS>,
+     &Contract::createMaxMin<XCSelectionXmlCreatorMaxMinSUKUS>,
+     Contract::ExemptEventScadaReport,
+     &SUKUSViewXmlCallback,
+     &SUKUSVarsSelectionCallback},
+    {L"VAGAR",
+     {29},
+     1,
+     nullptr,
+     &meterCreateView<XCViewXmlCreatorVAGAR>,
+     &Contract::create<XCSelectionXmlCreatorVAGAR>,
+     &Contract::createMaxMin<XCSelectionXmlCreatorMaxMinVAGAR>,
+     Contract::ExemptEventScadaReport,
+     &VAGARViewXmlCallback,
+     &VAGARVarsSelectionCallback},
+    {L"GIEC",
+     {150, 151, 152},
+     3,
+     &toGIECDevice,
+     &meterCreateView<XCViewXmlCreatorGIEC>,
+     &meterSelectionNotBuilt,
+     nullptr,
+     Contract::ExemptScadaReport,
+     &GIECViewXmlCallback,
+     &GIECVarsSelectionCallback},
+};
+
+} // namespace
+
+const MeterViewModel* findMeterViewModel(const wchar_t* model) {
+    for (const MeterViewModel& row : kMeterViewModels)
+        if (model && std::wcscmp(row.model, model) == 0)
+            return &row;
+    return nullptr;
+}
+
+int runMeterView(const MeterViewModel& row, XCDriver* driver, XmlDocument& out, const XCWString& type,
+                 const XCDriverLayoutMetrics* metrics) {
+    XCDriver* device = row.deviceOf ? row.deviceOf(driver) : driver;
+    if (!device || !metrics)
+        return 0;
+    return row.createView(device, out, type, metrics);
+}
+
+int runMeterSelection(const MeterViewModel& row, XCDriver* driver, XmlDocument& out,
+                      const SelectionTypeSet& request, const XCDriverLayoutMetrics* metrics) {
+    XCDriver* device = driver != nullptr && row.deviceOf ? row.deviceOf(driver) : driver;
+    return XCSelectionCallbackContract::run(driver, device, out, request, metrics, row.createSelection,
+                                            row.createMaxMinSelection, row.exempt);
+}
+
+int registerMeterViewModel(const MeterViewModel& row) {
+    int ok = 1;
+    for (int i = 0; i < row.codeCount; ++i) {
+        ok &= registerViewCallback(row.codes[i], row.viewCallback);
+        ok &= registerVarsSelectionCallback(row.codes[i], row.selectionCallback);
+    }
+    return ok & 1;
+}
+
+int meterSelectionNotBuilt(XCDriver*, XmlDocument&, const SelectionTypeSet&, const XCDriverLayoutMetrics*) {
+    return 0;
+}
+
+XCDriver* toGIECDevice(XCDriver* driver) {
+    if (!driver)
+        return nullptr;
+    if (dynamic_cast<XCDriverDeviceGIEC*>(driver))
+        return driver;
+    if (auto* rs = dynamic_cast<XCDriverContainerGIECRS*>(driver))
+        return rs->getDevice();
+    if (auto* tcp = dynamic_cast<XCDriverContainerGIECTCP*>(driver))
+        return tcp->getDevice();
+    return nullptr;
+}
+
+#define TELVARO_METER_CALLBACKS(MODEL)                                                                       \
+    int MODEL##ViewXmlCallback(XCDriver* driver, XmlDocument& out, const XCWString& type,                    \
+                               const XCDriverLayoutMetrics* metrics, const XCWString&, const XmlDocument&) { \
+        return runMeterView(*findMeterViewModel(L## #MODEL), driver, out, type, metrics);                    \
+    }                                                                                                        \
+    int MODEL##VarsSelectionCallback(XCDriver* driver, XmlDocument& out, const SelectionTypeSet& selection,  \
+                                     const XCDriverLayoutMetrics* metrics, const wchar_t*) {                 \
+        return runMeterSelection(*findMeterViewModel(L## #MODEL), driver, out, selection, metrics);          \
+    }                                                                                                        \
+    int register##MODEL##Views() {                                                                           \
+        return registerMeterViewModel(*findMeterViewModel(L## #MODEL));                                      \
+    }
+
+TELVARO_METER_CALLBACKS(NALAS)
+TELVARO_METER_CALLBACKS(KODAX)
+TELVARO_METER_CALLBACKS(SUKUS)
+TELVARO_METER_CALLBACKS(VAGAR)
+TELVARO_METER_CALLBACKS(GIEC)
+
+#undef TELVARO_METER_CALLBACKS
+
+void registerViewsMeters() {
+    registerNALASViews();
+    registerKODAXViews();
+    registerSUKUSViews();
+    registerVAGARViews();
+    registerGIECViews();
+}

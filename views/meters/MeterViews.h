@@ -1,0 +1,94 @@
+#pragma once
+
+#include "foundation/text/XCStringT.h"
+#include "selections/XCSelectionCallbackContract.h"
+#include "views/framework/DriverTable.h"
+
+class SelectionTypeSet;
+class XCDriver;
+class XCDriverLayoutMetrics;
+class XmlDocument;
+
+// The meters' view and variable-selection callbacks, as one table of
+// models: each row names the model's type codes, how its device is found
+// behind the driver of a request (null: the driver as it comes), the view
+// creator, the selection creators and the variants of the selection rule of
+// XCSelectionCallbackContract (with or without the maximum/minimum branch,
+// which kinds are exempt from the graph-and-table test). The callbacks of
+// every row run the same steps; a model's issue adds its row.
+//
+// A model whose selection creators are not built yet names
+// meterSelectionNotBuilt: the request passes every gate and then gets 404.
+struct MeterViewModel {
+    const wchar_t* model;
+    unsigned codes[8];
+    int codeCount;
+    XCDriver* (*deviceOf)(XCDriver* driver);
+    int (*createView)(XCDriver* device, XmlDocument& out, const XCWString& type,
+                      const XCDriverLayoutMetrics* metrics);
+    XCSelectionCallbackContract::NormalCreate createSelection;
+    // Null: no maximum/minimum branch.
+    XCSelectionCallbackContract::MaxMinCreate createMaxMinSelection;
+    XCSelectionCallbackContract::Exempt exempt;
+    ViewXmlCallback viewCallback;
+    VarsSelectionCallback selectionCallback;
+};
+
+// The row of the model, null when the table has none.
+const MeterViewModel* findMeterViewModel(const wchar_t* model);
+// 0 when the row finds no device behind the driver, else the creator's
+// result.
+int runMeterView(const MeterViewModel& row, XCDriver* driver, XmlDocument& out, const XCWString& type,
+                 const XCDriverLayoutMetrics* metrics);
+// The selection rule with the row's variants (the driver's own kinds are
+// those of the driver as passed; the creators get the row's device).
+int runMeterSelection(const MeterViewModel& row, XCDriver* driver, XmlDocument& out,
+                      const SelectionTypeSet& request, const XCDriverLayoutMetrics* metrics);
+// Stores the row's callbacks for each of its codes; 1 when every setter
+// stored, else 0 (every setter is called).
+int registerMeterViewModel(const MeterViewModel& row);
+
+int meterSelectionNotBuilt(XCDriver* device, XmlDocument& out, const SelectionTypeSet& request,
+                           const XCDriverLayoutMetrics* metrics);
+
+// NALAS (25) and KODAX (26): the driver as it comes.
+int NALASViewXmlCallback(XCDriver* driver, XmlDocument& out, const XCWString& type,
+                         const XCDriverLayoutMetrics* metrics, const XCWString& id,
+                         const XmlDocument& params);
+int NALASVarsSelectionCallback(XCDriver* driver, XmlDocument& out, const SelectionTypeSet& selection,
+                               const XCDriverLayoutMetrics* metrics, const wchar_t* id);
+int registerNALASViews();
+int KODAXViewXmlCallback(XCDriver* driver, XmlDocument& out, const XCWString& type,
+                         const XCDriverLayoutMetrics* metrics, const XCWString& id,
+                         const XmlDocument& params);
+int KODAXVarsSelectionCallback(XCDriver* driver, XmlDocument& out, const SelectionTypeSet& selection,
+                               const XCDriverLayoutMetrics* metrics, const wchar_t* id);
+int registerKODAXViews();
+
+// SUKUS (27, 28, 30-35): the driver as it comes, a TCP container included.
+int SUKUSViewXmlCallback(XCDriver* driver, XmlDocument& out, const XCWString& type,
+                         const XCDriverLayoutMetrics* metrics, const XCWString& id,
+                         const XmlDocument& params);
+int SUKUSVarsSelectionCallback(XCDriver* driver, XmlDocument& out, const SelectionTypeSet& selection,
+                               const XCDriverLayoutMetrics* metrics, const wchar_t* id);
+int registerSUKUSViews();
+
+// VAGAR (29): the driver as it comes.
+int VAGARViewXmlCallback(XCDriver* driver, XmlDocument& out, const XCWString& type,
+                         const XCDriverLayoutMetrics* metrics, const XCWString& id,
+                         const XmlDocument& params);
+int VAGARVarsSelectionCallback(XCDriver* driver, XmlDocument& out, const SelectionTypeSet& selection,
+                               const XCDriverLayoutMetrics* metrics, const wchar_t* id);
+int registerVAGARViews();
+
+// GIEC (150), GIECRS (151), GIECTCP (152): the meter itself or the inner
+// meter of either container.
+XCDriver* toGIECDevice(XCDriver* driver);
+int GIECViewXmlCallback(XCDriver* driver, XmlDocument& out, const XCWString& type,
+                        const XCDriverLayoutMetrics* metrics, const XCWString& id, const XmlDocument& params);
+int GIECVarsSelectionCallback(XCDriver* driver, XmlDocument& out, const SelectionTypeSet& selection,
+                              const XCDriverLayoutMetrics* metrics, const wchar_t* id);
+int registerGIECViews();
+
+// Every row of the table (the view group "Meters"), in ascending code order.
+void registerViewsMeters();

@@ -1,0 +1,378 @@
+#include "views/meters/XCViewXmlCreatorMeter.h"
+
+#include "drivers/framework/XCDriver.h"
+#include "foundation/sys/CSyncLock.h"
+#include "foundation/text/LanguageTable.h"
+#include "foundation/text/XCSafeFormat.h"
+#include "foundation/xml/XmlDocument.h"
+#include "model/tables/VariableInfo.h"
+#include "model/tables/packVariableCode.h"
+#include "model/variables/XCVSVariable.h"
+#include "views/framework/XCDriverControlBox.h"
+#include "views/framework/XCDriverControlFont.h"
+#include "views/framework/XCDriverControlForceValues.h"
+#include "views/framework/XCDriverControlLabel.h"
+#include "views/framework/XCDriverControlValue.h"
+#include "views/framework/XCDriverLayoutHorizontal.h"
+#include "views/framework/XCDriverLayoutMetrics.h"
+#include "views/framework/XCDriverLayoutVertical.h"
+
+namespace {
+
+const wchar_t* const kMeterPhaseTexts[4] = {L"L1", L"L2", L"L3", L"III"};
+
+// The widget type of a row: PF for limit flags of exactly 32.
+int meterDisplayType(int limitFlags) {
+    return limitFlags == 32 ? 32 : 0;
+}
+
+} // namespace
+
+XCViewXmlCreatorMeter::XCViewXmlCreatorMeter(XCDriver* d, const XCDriverLayoutMetrics* m, CodeLookup lookup)
+    : XCXmlCreatorView(d, m), m_lookup(lookup) {}
+
+int XCViewXmlCreatorMeter::createXml(XmlDocument& document, const XCWString& type) {
+    bool analog = false;
+    XmlNode* root = writeDocumentFrame(document, type, analog);
+    if (writeStatusOnlyIfNotRead(root))
+        return 1;
+    buildBody(root, analog);
+    return 1;
+}
+
+// ------------------------------------------------------------------ frame
+
+XCDriverLayout* XCViewXmlCreatorMeter::buildColumnsRow(std::vector<XCDriverControl*>& entries) {
+    const int n = static_cast<int>(entries.size());
+    if (n == 0)
+        return nullptr;
+    const int share = 100 / n;
+    XCDriverLayout* row = new XCDriverLayoutHorizontal(metrics);
+    if (100 - n * share > 0)
+        row->addGap(100 - n * share);
+    for (int i = 0; i < n; ++i) {
+        if (i > 0)
+            row->addGap(kSizeSymbol1);
+        if (entries[static_cast<size_t>(i)])
+            row->addControl(entries[static_cast<size_t>(i)], share, true);
+        else
+            row->addGap(share);
+    }
+    entries.clear();
+    return row;
+}
+
+XCDriverControl* XCViewXmlCreatorMeter::buildColumnsBox(const XCWString& caption,
+                                                        std::vector<XCDriverLayout*>& layouts, bool analog) {
+    if (layouts.empty())
+        return nullptr;
+    if (!analog)
+        return buildLayoutsBox(caption.data() ? caption.data() : L"", layouts, false, -1, true);
+    const int n = static_cast<int>(layouts.size());
+    const int share = 100 / n;
+    const int lead = (100 - n * share) / 2;
+    const int trail = 100 - n * share - lead;
+    XCDriverLayout* column = new XCDriverLayoutVertical(metrics);
+    if (lead != 0)
+        column->addGap(lead);
+    for (XCDriverLayout* layout : layouts)
+        column->addOwnedLayout(layout, share);
+    layouts.clear();
+    if (trail != 0)
+        column->addGap(trail);
+    XCDriverControlBox* box = new XCDriverControlBox();
+    box->layout = column;
+    box->addText(caption.data() ? caption.data() : L"");
+    setCaptionFont(*box);
+    return box;
+}
+
+XCDriverLayout* XCViewXmlCreatorMeter::buildColumnHeaderRow(const std::vector<XCWString>& captions,
+                                                            int align) {
+    std::vector<XCDriverControl*> labels;
+    for (const XCWString& caption : captions) {
+        XCDriverControlLabel* label = new XCDriverControlLabel();
+        label->addText(caption.data());
+        label->setFont(L"MS Sans serif", 8.0, XCDriverControlFont::Normal, align, XCDriverControlFont::Center,
+                       0, 60);
+        labels.push_back(label);
+    }
+    XCDriverLayout* columns = buildColumnsRow(labels);
+    if (!columns)
+        return nullptr;
+    XCDriverLayout* row = new XCDriverLayoutHorizontal(metrics);
+    row->addGap(kSizeSymbol0);
+    row->addGap(30);
+    row->addGap(kSizeSymbol0);
+    row->addOwnedLayout(columns, 70);
+    row->addGap(kSizeSymbol0);
+    return row;
+}
+
+XCDriverLayout* XCViewXmlCreatorMeter::buildLabelValuesRow(int captionId, const wchar_t* suffix,
+                                                           std::vector<XCDriverControl*>& entries,
+                                                           const XCWString& unit) {
+    bool any = false;
+    for (XCDriverControl* entry : entries)
+        any = any || entry != nullptr;
+    if (!any) {
+        entries.clear();
+        return nullptr;
+    }
+    XCDriverLayout* row = new XCDriverLayoutHorizontal(metrics);
+    row->addGap(kSizeSymbol0);
+    row->addControl(newRowLabel(textId(captionId), suffix, unit), 30, true);
+    row->addGap(kSizeSymbol0);
+    XCDriverLayout* columns = buildColumnsRow(entries);
+    if (columns)
+        row->addOwnedLayout(columns, 70);
+    else
+        row->addGap(70);
+    row->addGap(kSizeSymbol0);
+    return row;
+}
+
+XCDriverControl* XCViewXmlCreatorMeter::newRowLabel(const XCWString& caption, const wchar_t* suffix,
+                                                    const XCWString& unit) const {
+    XCDriverControlLabel* label = new XCDriverControlLabel();
+    label->addText(caption.data());
+    if (suffix)
+        label->addText(suffix);
+    if (!unit.isEmpty()) {
+        label->addText(L" (");
+        label->addText(unit.data());
+        label->addText(L")");
+    }
+    setCaptionFont(*label);
+    return label;
+}
+
+XCDriverLayout* XCViewXmlCreatorMeter::buildStatusRow() {
+    return newStatusRow();
+}
+
+XCDriverControl* XCViewXmlCreatorMeter::buildForceButton(const ForceButton& button) {
+    XCDriverControlForceValues* force = new XCDriverControlForceValues();
+    force->addText(textId(button.captionId).data());
+    setCentredFont(*force);
+    XCWString reference = device->getName();
+    reference += L".";
+    reference += button.variable;
+    force->addVariable(reference.data(), button.value, button.direct);
+    if (button.confirmationId != 0) {
+        if (button.confirmationLiteral)
+            force->addRequestMsgText(getLanguageString(button.confirmationId).data());
+        else
+            force->addRequestMsgText(textId(button.confirmationId).data());
+    }
+    return force;
+}
+
+XCDriverLayout* XCViewXmlCreatorMeter::buildForceButtonsRow(const ForceButton* buttons, int count) {
+    XCDriverLayout* row = new XCDriverLayoutHorizontal(metrics);
+    row->addGap(kSizeSymbol0);
+    for (int i = 0; i < count; ++i) {
+        row->addControl(buildForceButton(buttons[i]), buttons[i].share, true);
+        row->addGap(kSizeSymbol0);
+    }
+    return row;
+}
+
+void XCViewXmlCreatorMeter::writeStandardPage(XmlNode* root, XCDriverLayout* body, XCDriverLayout* buttons) {
+    XCDriverLayoutVertical page(metrics);
+    page.addGap(kSizeSymbol0);
+    page.addOwnedLayout(buildStatusRow(), kSizeSymbol1);
+    page.addGap(kSizeSymbol0);
+    page.addOwnedLayout(body, 100);
+    page.addGap(kSizeSymbol0);
+    page.addOwnedLayout(buttons, kSizeSymbol0);
+    page.addGap(kSizeSymbol0);
+    page.writeXml(root);
+}
+
+XCDriverControl* XCViewXmlCreatorMeter::buildSpreadRowsBox(int captionId,
+                                                           std::vector<XCDriverLayout*>& rows) {
+    if (rows.empty())
+        return nullptr;
+    const int n = static_cast<int>(rows.size()) + 1;
+    const int d = 100 / n;
+    const int lead = (100 - n * d) / 2;
+    const int rest = 100 - n * d - lead;
+    XCDriverLayout* column = new XCDriverLayoutVertical(metrics);
+    if (lead != 0)
+        column->addGap(lead);
+    for (XCDriverLayout* row : rows) {
+        column->addGap(d);
+        column->addOwnedLayout(row, kSizeSymbol1);
+    }
+    rows.clear();
+    column->addGap(d);
+    if (rest != 0)
+        column->addGap(rest);
+    XCDriverControlBox* box = new XCDriverControlBox();
+    box->layout = column;
+    box->addText(textId(captionId).data());
+    setCaptionFont(*box);
+    return box;
+}
+
+XCWString XCViewXmlCreatorMeter::formatLanguageText(int id, int value, int maxLength) {
+    // The language text is data: the safe formatter fills it, and the cut
+    // comes after formatting, so a long translation is shortened, never lost.
+    XCWString text = XCSafeFormat::format(getLanguageString(id), {XCSafeFormat::Param::ofInteger(value)});
+    if (text.length() > maxLength) {
+        XCWString cut;
+        cut.assignChars(text.data(), maxLength);
+        return cut;
+    }
+    return text;
+}
+
+bool XCViewXmlCreatorMeter::findCode(uint32_t code, XCWString& name) {
+    const XCDriver::VariableHandle handle = XCDriver::makeHandle(code);
+    if (m_lookup == LookupTable) {
+        // The table is read under the driver's lock: identification may
+        // change it from the poll thread.
+        CSyncLock lock(&device->getDriverMutex());
+        if (!lock.lock(XCDriver::kLockWaitMs))
+            return false;
+        const XCVSVariable* variable = device->findVariableByFields(
+            2, static_cast<int32_t>(code & 0x1FF), static_cast<int32_t>((code >> 29) & 3),
+            static_cast<int32_t>((code >> 26) & 7), static_cast<int32_t>((code >> 18) & 1));
+        if (variable == nullptr || variable->getCode() != code)
+            return false;
+    } else if (!device->isVariableEnabledByHandle(handle)) {
+        return false;
+    }
+    VariableInfo info;
+    if (!device->getVariableInfoByHandle(handle, info) || info.name == nullptr)
+        return false;
+    name = XCWString(info.name);
+    return true;
+}
+
+XCWString XCViewXmlCreatorMeter::codeReference(uint32_t code) {
+    XCWString name;
+    if (!findCode(code, name))
+        return XCWString();
+    return variableId(name);
+}
+
+// ----------------------------------------------------------- SUKUS family
+
+const wchar_t* XCViewXmlCreatorMeter::phaseText(int phase) {
+    return phase >= 1 && phase <= 4 ? kMeterPhaseTexts[phase - 1] : L"";
+}
+
+uint32_t XCViewXmlCreatorMeter::phaseCode(const PhaseRow& row, int kind, int phase) {
+    return packVariableCodeAlt(row.family, kind, phase, row.direction, 0, 0);
+}
+
+uint32_t XCViewXmlCreatorMeter::energyCode(const EnergyRow& row, int family, int tariff) {
+    return packVariableCodeAlt(family, 0, row.phase, row.direction, tariff, 0);
+}
+
+XCDriverLayout* XCViewXmlCreatorMeter::buildPhaseRow(const PhaseRow& row, int kind, int mask, bool analog,
+                                                     bool limits) {
+    const int type = meterDisplayType(row.limitFlags);
+    std::vector<XCDriverControl*> entries;
+    XCWString unit;
+    for (int phase = 1; phase <= 4; ++phase) {
+        if ((mask & (1 << (phase - 1))) == 0)
+            continue;
+        const XCWString reference = codeReference(phaseCode(row, kind, phase));
+        XCDriverControl* widget = nullptr;
+        XCWString own;
+        if (!reference.isEmpty()) {
+            widget = analog ? newBarWidget(reference, type, &own) : newValueWidget(reference, type, &own);
+            if (widget && analog)
+                widget->addText(L" ");
+        }
+        if (unit.isEmpty())
+            unit = own;
+        entries.push_back(widget);
+    }
+    bool any = false;
+    for (XCDriverControl* entry : entries)
+        any = any || entry != nullptr;
+    if (any && limits) {
+        SVariableLimitData data;
+        data.flags = row.limitFlags;
+        data.code = row.limitCode ? row.limitCode : L"";
+        data.threePhaseTotal = row.total;
+        applyVariableLimits(entries, data, XCWString());
+    }
+    return buildLabelValuesRow(row.captionIds[kind - 1], row.suffix, entries, unit);
+}
+
+XCDriverControl* XCViewXmlCreatorMeter::buildPhaseValuesBox(const PhaseBoxForm& form, int kind, int mask,
+                                                            bool analog) {
+    std::vector<XCDriverLayout*> layouts;
+    for (const PhaseRow* row = form.rows; row->family >= 0; ++row) {
+        if (row->captionIds[kind - 1] == 0)
+            continue;
+        if (XCDriverLayout* layout = buildPhaseRow(*row, kind, mask, analog, form.limits))
+            layouts.push_back(layout);
+    }
+    if (layouts.empty())
+        return nullptr;
+    if (form.header) {
+        std::vector<XCWString> captions;
+        for (int phase = 1; phase <= 4; ++phase)
+            if (mask & (1 << (phase - 1)))
+                captions.push_back(XCWString(phaseText(phase)));
+        layouts.insert(layouts.begin(), buildColumnHeaderRow(captions, analog ? XCDriverControlFont::Center
+                                                                              : XCDriverControlFont::Right));
+    }
+    return buildColumnsBox(textId(form.captionIds[kind - 1]), layouts, analog);
+}
+
+XCDriverLayout* XCViewXmlCreatorMeter::buildEnergyRow(const EnergyRow& row, int tariff) {
+    std::vector<XCDriverControl*> entries;
+    XCWString unit;
+    for (int family : {row.firstFamily, row.secondFamily}) {
+        XCDriverControl* widget = nullptr;
+        if (family >= 0) {
+            const XCWString reference = codeReference(energyCode(row, family, tariff));
+            XCWString own;
+            if (!reference.isEmpty())
+                widget = newValueWidget(reference, 0, &own);
+            if (unit.isEmpty())
+                unit = own;
+        }
+        entries.push_back(widget);
+    }
+    return buildLabelValuesRow(row.captionId, row.suffix, entries, unit);
+}
+
+XCDriverControl* XCViewXmlCreatorMeter::buildEnergyBox(const EnergyBoxForm& form, int tariff, bool analog) {
+    std::vector<XCDriverLayout*> layouts;
+    for (const EnergyRow* row = form.rows; row->secondFamily >= 0; ++row)
+        if (XCDriverLayout* layout = buildEnergyRow(*row, tariff))
+            layouts.push_back(layout);
+    if (layouts.empty())
+        return nullptr;
+    if (form.header)
+        layouts.insert(layouts.begin(),
+                       buildColumnHeaderRow({textId(32944), textId(32312)}, XCDriverControlFont::Right));
+    return buildColumnsBox(form.captionId != 0 ? textId(form.captionId) : XCWString(L""), layouts, analog);
+}
+
+XCDriverLayout* XCViewXmlCreatorMeter::buildBoxPairRow(XCDriverControl* left, XCDriverControl* right,
+                                                       int leftShare) {
+    XCDriverLayout* row = new XCDriverLayoutHorizontal(metrics);
+    row->addGap(kSizeSymbol0);
+    if (left && right) {
+        row->addControl(left, leftShare, true);
+        row->addGap(kSizeSymbol0);
+        row->addControl(right, 100 - leftShare, true);
+    } else if (left || right) {
+        row->addGap(20);
+        row->addControl(left ? left : right, 60, true);
+        row->addGap(20);
+    } else {
+        row->addGap(100);
+    }
+    row->addGap(kSizeSymbol0);
+    return row;
+}
