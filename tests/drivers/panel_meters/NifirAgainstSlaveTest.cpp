@@ -3,6 +3,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -634,6 +635,49 @@ TEST_F(NifirCpmCommands, ResetsGoOutAsTheirFramesAndFailedOnesStay) {
     const size_t asked = all.find("REQ 01 04 08 00 00 01");
     ASSERT_NE(std::string::npos, asked) << all;
     EXPECT_LT(asked, all.find("REQ 01 0e")) << all;
+}
+
+// The unit set-up by family: "V" sets every voltage (its extremes by
+// their family), "A" is absent and leaves the currents alone; each class
+// takes only its own groups ("AP" is NIFIRCPM's).
+TEST(NifirUnits, UnitGroupsSetTheirFamilies) {
+    DataFolder data;
+    XmlDocument units;
+    XmlNode* root = units.createRoot(L"units");
+    for (const wchar_t* name : {L"V", L"AP"}) {
+        XmlNode* unit = root->addChild(L"unit");
+        unit->setChildText(L"name", name);
+        unit->setChildText(L"factor", L"3");
+        unit->setChildText(L"decimals", L"2");
+    }
+    const struct {
+        const char* type;
+        std::vector<const wchar_t*> set;
+        std::vector<const wchar_t*> kept;
+    } cases[] = {
+        {"NIFIRCPM", {L"VI", L"VMX", L"VMN", L"API", L"APMN"}, {L"AI", L"AMX", L"AE"}},
+        {"NIFIRAAC", {L"VI"}, {L"AI", L"HZI"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.type);
+        const DriverTypeRegistration* registration = modelRegistry().byName(c.type);
+        ASSERT_TRUE(registration && registration->device.create);
+        std::unique_ptr<XCDriverDevice> d(
+            static_cast<XCDriverDevice*>(registration->device.create(registration->device.variant)));
+        std::map<std::wstring, std::pair<int, int>> before;
+        for (const wchar_t* name : c.kept)
+            before[name] = {d->findVariable(name)->getDisplayUnitsFactor(),
+                            d->findVariable(name)->getDisplayDecimals()};
+        d->applyUnits(root);
+        for (const wchar_t* name : c.set) {
+            EXPECT_EQ(3, d->findVariable(name)->getDisplayUnitsFactor()) << nifirText(root, L"unit/name");
+            EXPECT_EQ(2, d->findVariable(name)->getDisplayDecimals());
+        }
+        for (const wchar_t* name : c.kept) {
+            EXPECT_EQ(before[name].first, d->findVariable(name)->getDisplayUnitsFactor());
+            EXPECT_EQ(before[name].second, d->findVariable(name)->getDisplayDecimals());
+        }
+    }
 }
 
 } // namespace
