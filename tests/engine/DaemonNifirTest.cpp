@@ -104,7 +104,10 @@ std::vector<std::string> nifirDaemonSlave(const DaemonFixture& d) {
 
 HttpAnswer nifirDaemonCall(const DaemonFixture& d, const char* method, const std::string& request,
                            const std::string& body = "") {
-    std::vector<std::string> options = {"--max-time", "60", "--digest", "-u", "admin:secret", "-X", method};
+    std::vector<std::string> options = {"--max-time", "60", "-X", method};
+    // Digest for the reads; the writes as the devices service takes them.
+    if (body.empty() || request.find("putCommand") != std::string::npos)
+        options.insert(options.begin(), {"--digest", "-u", "admin:secret"});
     if (!body.empty())
         options.insert(options.end(), {"-H", "Content-Type: text/xml", "--data-binary", body});
     return curlAnswer(options, "http://127.0.0.1:" + std::to_string(d.port()) + request, 90000);
@@ -166,6 +169,22 @@ TEST(DaemonNifir, EachTypePolledAndItsSetUpRead) {
     }
     // The station of no model is never read beyond its model code.
     EXPECT_EQ(std::string::npos, slaveLog().find("st 6 fc 4 addr 6 ")) << slaveLog();
+
+    // Relay 1 is free for the user (mode 0): its output goes out as coil 0;
+    // relay 2 follows its alarm (mode 1): its output is not forced.
+    auto force = [&](const char* variable, const char* value) {
+        return nifirDaemonCall(
+            d, "PUT", "/services/devices/forceVariables.xml?id=N1",
+            std::string("<?xml version=\"1.0\"?><forceVariables><forceVar><forceName>[N1.") + variable +
+                "]</forceName><forceValue>" + value + "</forceValue></forceVar></forceVariables>");
+    };
+    const HttpAnswer free = force("DO1", "1");
+    EXPECT_EQ(204, free.status) << free.body;
+    const HttpAnswer alarm = force("DO2", "0");
+    EXPECT_NE(204, alarm.status) << alarm.body;
+    EXPECT_TRUE(waitUntil([&] { return slaveLog().find("st 1 set 5 addr 0 ") != std::string::npos; }, 30000))
+        << slaveLog();
+    EXPECT_EQ(std::string::npos, slaveLog().find("st 1 set 5 addr 1 ")) << slaveLog();
 
     // The set-up of the HS model: no shunt polarity, no custom display
     // point.
