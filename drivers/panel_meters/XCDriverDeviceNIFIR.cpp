@@ -9,9 +9,14 @@
 
 namespace {
 
-// Two codes for each model: Vac, LVdc, Vdc, HVdc, mVdc, Aac, mAdc, Adc.
-const int kNifirModelCodes[] = {500, 510, 501, 511, 542, 543, 502, 512,
-                                503, 513, 504, 514, 505, 515, 506, 516};
+// Two codes for each model.
+const struct {
+    int code;
+    const wchar_t* model;
+} kNifirModels[] = {{500, L"NIFIR Vac"},  {510, L"NIFIR Vac"},  {501, L"NIFIR LVdc"}, {511, L"NIFIR LVdc"},
+                    {542, L"NIFIR Vdc"},  {543, L"NIFIR Vdc"},  {502, L"NIFIR HVdc"}, {512, L"NIFIR HVdc"},
+                    {503, L"NIFIR mVdc"}, {513, L"NIFIR mVdc"}, {504, L"NIFIR Aac"},  {514, L"NIFIR Aac"},
+                    {505, L"NIFIR mAdc"}, {515, L"NIFIR mAdc"}, {506, L"NIFIR Adc"},  {516, L"NIFIR Adc"}};
 
 const wchar_t* const kNifirTypes[] = {L"NIFIRAAC", L"NIFIRADC", L"NIFIRVAC", L"NIFIRVDC"};
 
@@ -55,8 +60,20 @@ bool (*const kNifirTransformationRanges[6])(long) = {nifirUnit,    nifirPrimary,
                                                      nifirPrimary, nifirDecimalPoint, nifirSecondary};
 bool (*const kNifirRelayRanges[6])(long) = {nifirRelayMode,  nifirFourDigits, nifirWord,
                                             nifirFourDigits, nifirFourDigits, nifirFourDigits};
-const wchar_t* const kNifirRelayItemNames[6] = {L"mode",  L"pulse", L"item",
-                                                L"delay", L"value", L"hysteresis"};
+const wchar_t* const kNifirTransformationRange[6] = {
+    L"Configuration 'transformationRelation+unit' value %d for device '%ls' is out of range!",
+    L"Configuration 'transformationRelation+primaryVoltage' value %d for device '%ls' is out of range!",
+    L"Configuration 'transformationRelation+decimalPointVoltage' value %d for device '%ls' is out of range!",
+    L"Configuration 'transformationRelation+primaryCurrent' value %d for device '%ls' is out of range!",
+    L"Configuration 'transformationRelation+decimalPointCurrent' value %d for device '%ls' is out of range!",
+    L"Configuration 'transformationRelation+secondaryValue' value %d for device '%ls' is out of range!"};
+const wchar_t* const kNifirRelayRange[6] = {
+    L"Configuration 'relays+relay%d+mode' value %d for device '%ls' is out of range!",
+    L"Configuration 'relays+relay%d+pulse' value %d for device '%ls' is out of range!",
+    L"Configuration 'relays+relay%d+item' value %d for device '%ls' is out of range!",
+    L"Configuration 'relays+relay%d+delay' value %d for device '%ls' is out of range!",
+    L"Configuration 'relays+relay%d+value' value %d for device '%ls' is out of range!",
+    L"Configuration 'relays+relay%d+hysteresis' value %d for device '%ls' is out of range!"};
 
 const AnalyserSetupField kNifirDisplay[] = {{L"brightness", 1, AnalyserU16, 0},
                                             {L"offLimitAlarm", 5, AnalyserU16, 0}};
@@ -85,8 +102,8 @@ const wchar_t* XCDriverDeviceNIFIR::getType() const {
 }
 
 bool XCDriverDeviceNIFIR::isModelCode(int code) const {
-    for (int c : kNifirModelCodes)
-        if (c == code)
+    for (const auto& m : kNifirModels)
+        if (m.code == code)
             return true;
     return false;
 }
@@ -133,17 +150,16 @@ bool XCDriverDeviceNIFIR::readSetupBlocks(XCDriverConnection* line, XmlNode* set
         if (!readSetupRegisters(line, b.first, b.count, words))
             return false;
         putSetupFields(setup->addChild(b.name), words, b.fields, b.fieldCount);
-        setProgress(progress, 100.0 * ++done / (3 + kRelayCount));
+        setProgress(progress, 100.0 * ++done / (3 + relayCount));
     }
     return true;
 }
 
-bool XCDriverDeviceNIFIR::inRange(const wchar_t* item, long value, bool (*accepts)(long)) {
+bool XCDriverDeviceNIFIR::inRange(const wchar_t* message, long value, bool (*accepts)(long)) {
     if (accepts(value))
         return true;
     const XCWString name = logName();
-    logMessage(LogErr, L"Configuration '%ls' value %d for device '%ls' is out of range!", item,
-               static_cast<int>(value), name.data());
+    logMessage(LogErr, message, static_cast<int>(value), name.data());
     return false;
 }
 
@@ -152,7 +168,8 @@ int XCDriverDeviceNIFIR::writeSetupBlocks(XCDriverConnection* line, const XmlNod
     const XCWString name = logName();
     if (const XmlNode* display = changedBlock(setup, L"display")) {
         const long brightness = setupItem(display, L"brightness");
-        if (!inRange(L"display+brightness", brightness, nifirBrightness))
+        if (!inRange(L"Configuration 'display+brightness' value %d for device '%ls' is out of range!",
+                     brightness, nifirBrightness))
             return REQUEST_OUT_OF_RANGE;
         int status = writeSetupWords(line, 2049, {brightness});
         if (status != XCDeviceTransaction::OK) {
@@ -162,7 +179,8 @@ int XCDriverDeviceNIFIR::writeSetupBlocks(XCDriverConnection* line, const XmlNod
         }
         pauseAfterWrite();
         const long offLimit = setupItem(display, L"offLimitAlarm");
-        if (!inRange(L"display+offLimitAlarm", offLimit, nifirOffLimitAlarm))
+        if (!inRange(L"Configuration 'display+offLimitAlarm' value %d for device '%ls' is out of range!",
+                     offLimit, nifirOffLimitAlarm))
             return -1;
         status = writeSetupWords(line, 2053, {offLimit});
         if (status != XCDeviceTransaction::OK) {
@@ -178,8 +196,7 @@ int XCDriverDeviceNIFIR::writeSetupBlocks(XCDriverConnection* line, const XmlNod
         std::vector<long> values;
         for (int i = 0; i < 6; ++i) {
             values.push_back(setupItem(relation, kNifirTransformation[i]));
-            const XCWString item = XCWString(L"transformationRelation+") + XCWString(kNifirTransformation[i]);
-            if (!inRange(item.data(), values.back(), kNifirTransformationRanges[i]))
+            if (!inRange(kNifirTransformationRange[i], values.back(), kNifirTransformationRanges[i]))
                 return REQUEST_OUT_OF_RANGE;
         }
         const int status = writeSetupWords(line, 2054, values);
@@ -200,9 +217,12 @@ int XCDriverDeviceNIFIR::writeSetupBlocks(XCDriverConnection* line, const XmlNod
         const long upper = setupItem(output, L"upperLimit");
         const long lower = setupItem(output, L"lowerLimit");
         const long mode = setupItem(output, L"mode");
-        if (!inRange(L"analogOutput+upperLimit", upper, nifirWord) ||
-            !inRange(L"analogOutput+lowerLimit", lower, nifirWord) ||
-            !inRange(L"analogOutput+mode", mode, nifirOutputMode))
+        if (!inRange(L"Configuration 'analogOutput+upperLimit' value %d for device '%ls' is out of range!",
+                     upper, nifirWord) ||
+            !inRange(L"Configuration 'analogOutput+lowerLimit' value %d for device '%ls' is out of range!",
+                     lower, nifirWord) ||
+            !inRange(L"Configuration 'analogOutput+mode' value %d for device '%ls' is out of range!", mode,
+                     nifirOutputMode))
             return REQUEST_OUT_OF_RANGE;
         // The meter's output item is fixed: 0.
         const int status = writeSetupWords(line, 2068, {0, upper, lower, mode});
@@ -223,8 +243,7 @@ bool XCDriverDeviceNIFIR::acceptsRelayValues(int index, const long values[6]) {
         if (kNifirRelayRanges[k](values[k]))
             continue;
         const XCWString name = logName();
-        logMessage(LogErr, L"Configuration 'relays+relay%d+%ls' value %d for device '%ls' is out of range!",
-                   index, kNifirRelayItemNames[k], static_cast<int>(values[k]), name.data());
+        logMessage(LogErr, kNifirRelayRange[k], index, static_cast<int>(values[k]), name.data());
         return false;
     }
     return true;

@@ -35,8 +35,9 @@ protected:
     bool relayFailureEndsWrite(int status) const override;
 
 private:
-    // The value checked against its range; logged when out of it.
-    bool inRange(const wchar_t* item, long value, bool (*accepts)(long));
+    // The value checked against its range; the message (value, driver's
+    // name) logged when out of it.
+    bool inRange(const wchar_t* message, long value, bool (*accepts)(long));
 
     const int32_t variant;
 };

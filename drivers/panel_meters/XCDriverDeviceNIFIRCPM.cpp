@@ -11,17 +11,19 @@
 
 namespace {
 
-// A model code and what the model has.
+// A model code, the model and what it has.
 struct CpmModel {
     int code;
+    const wchar_t* model;
     bool customDisplayPoint;
     bool shuntPolarity;
 };
 
-// mA and V input, 600 V and 1500 V, without and with HS.
-const CpmModel kCpmModels[] = {{508, false, true},  {518, false, true}, {509, false, false},
-                               {519, false, false}, {530, true, true},  {540, true, true},
-                               {531, true, false},  {541, true, false}};
+const CpmModel kCpmModels[] = {
+    {508, L"NIFIR ZUR mA 600V", false, true},     {518, L"NIFIR ZUR V 600V", false, true},
+    {509, L"NIFIR ZUR mA 600V HS", false, false}, {519, L"NIFIR ZUR V 600V HS", false, false},
+    {530, L"NIFIR ZUR mA 1500V", true, true},     {540, L"NIFIR ZUR V 1500V", true, true},
+    {531, L"NIFIR ZUR mA 1500V HS", true, false}, {541, L"NIFIR ZUR V 1500V HS", true, false}};
 
 const CpmModel* cpmModel(int code) {
     for (const CpmModel& m : kCpmModels)
@@ -169,7 +171,7 @@ int XCDriverDeviceNIFIRCPM::writePendingValues(XCDriverConnection* line) {
 bool XCDriverDeviceNIFIRCPM::readSetupBlocks(XCDriverConnection* line, XmlNode* setup,
                                              XCHttpTaskProgress* progress, int& done) {
     const bool custom = hasCustorIzuvizaPointVoltage.load(), shunt = hasShuntPolarity.load();
-    const int total = 5 + (custom ? 1 : 0) + (shunt ? 1 : 0) + kRelayCount;
+    const int total = 5 + (custom ? 1 : 0) + (shunt ? 1 : 0) + relayCount;
     std::vector<uint16_t> w;
     auto read = [&](int first, int count) {
         if (!readSetupRegisters(line, first, count, w))

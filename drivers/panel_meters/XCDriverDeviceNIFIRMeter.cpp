@@ -26,7 +26,7 @@ const int kNifirRelayWords = 6;
 // words, the outputs and the inputs.
 const AnalyserReadStep kNifirSteps[] = {
     {4, 6, 0, 0, false}, // count: measurementCount
-    {4, kNifirRelayBlock, kNifirRelayWords* XCDriverDeviceNIFIRMeter::kRelayCount, 0, false},
+    {4, kNifirRelayBlock, kNifirRelayWords* XCDriverDeviceNIFIRMeter::relayCount, 0, false},
     {1, 0, 2, 0, false},
     {2, 0, 2, 0, false},
 };
@@ -51,7 +51,7 @@ int nifirIndexOf(uint32_t code, int family) {
 
 XCDriverDeviceNIFIRMeter::XCDriverDeviceNIFIRMeter(XCDriverVars* variables)
     : XCDriverDeviceAnalyser(variables) {
-    for (int i = 0; i < kRelayCount; ++i) {
+    for (int i = 0; i < relayCount; ++i) {
         relayItem[i] = 0;
         relayPulse[i] = 0;
     }
@@ -115,7 +115,7 @@ void XCDriverDeviceNIFIRMeter::decodeStep(int step, const XCModBusTransaction& a
 }
 
 void XCDriverDeviceNIFIRMeter::decodeRelayWords(const XCModBusTransaction& answer) {
-    for (int i = 0; i < kRelayCount; ++i) {
+    for (int i = 0; i < relayCount; ++i) {
         const int first = kNifirRelayBlock + kNifirRelayWords * i;
         relayPulse[i] = answer.getRegister(first + 1);
         relayItem[i] = answer.getRegister(first + 2);
@@ -123,7 +123,7 @@ void XCDriverDeviceNIFIRMeter::decodeRelayWords(const XCModBusTransaction& answe
 }
 
 int XCDriverDeviceNIFIRMeter::getRelayItem(int index) {
-    if (index < 1 || index > kRelayCount)
+    if (index < 1 || index > relayCount)
         throw Domain::CoreExceptionNS::CoreException(0);
     CSyncLock values(&driverMutex);
     lockOrReport(values, L"relay");
@@ -131,7 +131,7 @@ int XCDriverDeviceNIFIRMeter::getRelayItem(int index) {
 }
 
 int XCDriverDeviceNIFIRMeter::getRelayPulse(int index) {
-    if (index < 1 || index > kRelayCount)
+    if (index < 1 || index > relayCount)
         throw Domain::CoreExceptionNS::CoreException(0);
     CSyncLock values(&driverMutex);
     lockOrReport(values, L"relay");
@@ -142,7 +142,7 @@ int XCDriverDeviceNIFIRMeter::getRelayPulse(int index) {
 
 int XCDriverDeviceNIFIRMeter::writePendingValues(XCDriverConnection* line) {
     bool failed = false;
-    for (int index = 1; index <= kRelayCount; ++index) {
+    for (int index = 1; index <= relayCount; ++index) {
         XCVSVariable* output = variableOf(FamilyDigitalOutput, index);
         XCVSVariable* mode = variableOf(FamilyDigitalOutputMode, index);
         if (!output)
@@ -199,7 +199,7 @@ bool XCDriverDeviceNIFIRMeter::identify(XCDriverConnection* line, bool presenceO
         return false;
     if (presenceOnly)
         return true;
-    for (int index = 1; index <= kRelayCount; ++index) {
+    for (int index = 1; index <= relayCount; ++index) {
         XCVSVariable* output = variableOf(FamilyDigitalOutput, index);
         if (!output)
             continue;
@@ -373,8 +373,8 @@ int XCDriverDeviceNIFIRMeter::readSetup(XCDriverConnection* line, XCHttpTaskProg
     if (!readSetupBlocks(line, setup, progress, done))
         return REQUEST_NO_ANSWER;
     XmlNode* relays = setup->addChild(L"relays");
-    const double step = 100.0 / (done + kRelayCount);
-    for (int i = 1; i <= kRelayCount; ++i) {
+    const double step = 100.0 / (done + relayCount);
+    for (int i = 1; i <= relayCount; ++i) {
         XmlNode* relay = relays->addChild(L"relay");
         relay->setChildInt(L"index", i);
         std::vector<uint16_t> block;
@@ -382,7 +382,7 @@ int XCDriverDeviceNIFIRMeter::readSetup(XCDriverConnection* line, XCHttpTaskProg
             return REQUEST_NO_ANSWER;
         for (int k = 0; k < kNifirRelayWords; ++k)
             relay->setChildUnsigned(kNifirRelayItems[k], block[static_cast<size_t>(k)]);
-        setProgress(progress, i == kRelayCount ? 100.0 : step * (done + i));
+        setProgress(progress, i == relayCount ? 100.0 : step * (done + i));
     }
     return REQUEST_DONE;
 }
@@ -414,7 +414,7 @@ int XCDriverDeviceNIFIRMeter::writeSetup(XCDriverConnection* line, XCHttpTaskPro
             if (relay->getName() != XCWString(L"relay") || !analyserSetupChanged(relay))
                 continue;
             const long index = setupItem(relay, L"index");
-            if (index >= 1 && index <= kRelayCount)
+            if (index >= 1 && index <= relayCount)
                 changed.push_back(relay);
         }
     // A relay that was not written makes the write fail, whatever follows.

@@ -23,7 +23,7 @@ class XCDriverDeviceNIFIRMeter : public XCDriverDeviceAnalyser {
 public:
     static constexpr int REQUEST_WRITE_REFUSED = 4352;
     static constexpr int REQUEST_OUT_OF_RANGE = 4608;
-    static constexpr int kRelayCount = 2;
+    static constexpr int relayCount = 2;
 
     explicit XCDriverDeviceNIFIRMeter(XCDriverVars* variables);
     ~XCDriverDeviceNIFIRMeter() override;
@@ -78,7 +78,7 @@ public:
     // The views' relay operations: the count (2), and the item and pulse
     // words of relay 1 or 2 as the last poll read them. Another index throws
     // Domain::CoreExceptionNS::CoreException (code 0).
-    int getRelayCount() const { return kRelayCount; }
+    int getRelayCount() const { return relayCount; }
     int getRelayItem(int index);
     int getRelayPulse(int index);
 
@@ -152,6 +152,6 @@ private:
     bool readModelCode(XCDriverConnection* line, int& code);
 
     // The item and pulse words of the relays (index - 1), under driverMutex.
-    int32_t relayItem[kRelayCount];
-    int32_t relayPulse[kRelayCount];
+    int32_t relayItem[relayCount];
+    int32_t relayPulse[relayCount];
 };
