@@ -37,23 +37,6 @@ const CpmModel* cpmModel(int code) {
 const uint8_t kCpmCommandOfIndex[4] = {0, 1, 3, 2};
 const int kCpmMaxMinIndex = 2;
 
-// The families whose counters the records hold (energies, costs, CO2).
-bool cpmCounterFamily(int family) {
-    switch (family) {
-    case FamilyActiveEnergy:
-    case FamilyInductiveEnergy:
-    case FamilyCapacitiveEnergy:
-    case FamilyPartialActiveEnergy:
-    case FamilyPartialInductiveEnergy:
-    case FamilyPartialCapacitiveEnergy:
-    case FamilyCost:
-    case FamilyKgCO2:
-        return true;
-    default:
-        return false;
-    }
-}
-
 } // namespace
 
 XCDriverDeviceNIFIRCPM::XCDriverDeviceNIFIRCPM()
@@ -118,7 +101,7 @@ const std::vector<AnalyserUnitFamilies>& XCDriverDeviceNIFIRCPM::unitGroups() co
 }
 
 bool XCDriverDeviceNIFIRCPM::isHistoryCounter(uint32_t code) const {
-    return (code & kCodeStructuredFlag) != 0 && cpmCounterFamily(variableCodeFamily(code));
+    return (code & kCodeStructuredFlag) != 0 && isPeriodCounterFamily(variableCodeFamily(code));
 }
 
 // --------------------------------------------------------------- commands

@@ -554,18 +554,10 @@ TEST_F(NifirAgainstSlave, StationAndSpeedChange) {
 // goes out as function 14 to 0xAACC with its code; the maxima and minima
 // one clears VMX to APMN; a command without an answer stays forced and
 // goes out again on the next pass.
-class NifirCpmCommands : public ::testing::Test {
+class NifirCpmCommands : public NifirAgainstSlave {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(pty.ready());
-        data.reset(new DataFolder());
-        log = logFolder.path() + "/requests.log";
-        static_cast<XCConnectionRS*>(line.getConnection())->setPort(2);
-        line.setTimeOut(200);
-        ASSERT_EQ(1, line.open());
-    }
     void TearDown() override {
-        line.close();
+        NifirAgainstSlave::TearDown();
         peer.reset();
     }
     void startNifirMeter() {
@@ -583,25 +575,11 @@ protected:
         return all;
     }
 
-    PtyPair pty;
-    std::unique_ptr<DataFolder> data;
-    ScratchFolder logFolder;
-    std::string log;
     std::unique_ptr<PeerProcess> peer;
-    XCDriverConnectionGRS line;
 };
 
 TEST_F(NifirCpmCommands, ResetsGoOutAsTheirFramesAndFailedOnesStay) {
-    const DriverTypeRegistration* registration = modelRegistry().byName("NIFIRCPM");
-    ASSERT_TRUE(registration && registration->device.create);
-    std::unique_ptr<XCDriverDeviceNIFIRCPM> d(
-        static_cast<XCDriverDeviceNIFIRCPM*>(registration->device.create(registration->device.variant)));
-    XmlDocument config;
-    XmlNode* e = config.createRoot(L"driver");
-    e->setChildText(L"name", L"Meter");
-    e->setChildText(L"stNum", L"1");
-    ASSERT_EQ(1, d->loadConfig(e));
-    d->start();
+    std::unique_ptr<XCDriverDeviceNIFIRMeter> d = makeNifir("NIFIRCPM");
     for (const wchar_t* name : {L"VMX", L"VMN", L"AMX", L"AMN", L"APMX", L"APMN", L"VI"})
         d->findVariable(name)->setValueDouble(7.0);
 
