@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -15,6 +16,8 @@
 #include <sys/stat.h>
 
 #include "engine/DaemonFixture.h"
+#include "foundation/time/PackedTimestamp.h"
+#include "foundation/time/XCDateTime.h"
 #include "support/HttpProbe.h"
 #include "support/PeerProcess.h"
 #include "support/RunProgram.h"
@@ -129,6 +132,26 @@ std::string nifirLastPart(const std::string& body) {
     return xml == std::string::npos || xml > end ? std::string() : body.substr(xml, end - xml);
 }
 
+// A month file of the voltmeter N3 (2024), as the driver writes it:
+// period 900 s, its header items and the voltage in tenths (record code
+// 0x1007), one record stamped at each of the times.
+void writeNifirMonth(const DaemonFixture& d, int month, const std::vector<XCDateTime>& stamps) {
+    char folder[64];
+    std::snprintf(folder, sizeof folder, "mnt/f1/Data/2024/%02d/N3 %02d-2024.std", month, month);
+    std::string json =
+        "{\"name\":\"DrvNIFIR\",\"version\":\"Alpha\",\"header\":[[20780,2000],[20790,900],"
+        "[8584,1],[8512,-1],[8513,-2],[8667,-2]],\"records\":{\"codes\":[4409,4103],\"rows\":[";
+    for (size_t i = 0; i < stamps.size(); ++i)
+        json += (i ? ",[" : "[") +
+                std::to_string(static_cast<unsigned long long>(packTimestamp(stamps[i].toUnixTime(), 2000))) +
+                "," + std::to_string(2300 + i) + "]";
+    json += "]}}";
+    d.root().write(std::string(folder), "");
+    ProgramResult r =
+        runProgram({"/usr/bin/python3", TELVARO_PEERS_DIR "/std_file.py", "write", d.at(folder)}, json);
+    ASSERT_EQ(0, r.exitCode) << r.output;
+}
+
 } // namespace
 
 TEST(DaemonNifir, EachTypePolledAndItsSetUpRead) {
@@ -145,6 +168,9 @@ TEST(DaemonNifir, EachTypePolledAndItsSetUpRead) {
     writeNifirApplication(d);
     d.root().write("usr/share/telvaro/driverJson/GatewaysAllowedSons.json",
                    "{\"allowedDrivers\": [\"NIFIRCPM\", \"NIFIRVAC\"]}");
+    // March and May hold records, April has no file.
+    writeNifirMonth(d, 3, {XCDateTime(2024, 3, 5, 10, 15, 3, 0, 0)});
+    writeNifirMonth(d, 5, {XCDateTime(2024, 5, 2, 8, 30, 0, 0, 0)});
     const pid_t pid = d.startServing();
     ASSERT_TRUE(d.waitForHttp(DaemonFixture::kStartMs)) << d.stderrText();
     auto slaveLog = [&] { return d.root().read("requests.log"); };
@@ -209,5 +235,17 @@ TEST(DaemonNifir, EachTypePolledAndItsSetUpRead) {
     ASSERT_EQ(200, refused.status) << refused.body;
     EXPECT_NE(std::string::npos, nifirLastPart(refused.body).find("<errors>")) << refused.body;
     EXPECT_EQ(std::string::npos, slaveLog().find("st 3 set 16")) << slaveLog();
+    // History: the record of 10:15:03 with its 15 minutes is the row of
+    // 10:00:00; the month without a file is passed over.
+    const HttpAnswer records =
+        nifirDaemonCall(d, "GET", "/services/bd/records.xml?var=N3.VI&begin=01032024&end=31052024");
+    ASSERT_EQ(200, records.status) << records.body;
+    EXPECT_EQ(0, runProgram({"/usr/bin/xmllint", "--noout", "-"}, records.body).exitCode) << records.body;
+    EXPECT_EQ("2", xmlXpath(records.body, "count(/recordGroup/record)")) << records.body;
+    EXPECT_EQ("05032024100000", xmlXpath(records.body, "string(/recordGroup/record[1]/date)"))
+        << records.body;
+    EXPECT_EQ("02052024081500", xmlXpath(records.body, "string(/recordGroup/record[2]/date)"))
+        << records.body;
+    EXPECT_EQ("230.000000", xmlXpath(records.body, "string(/recordGroup/record[1]/field[id='VI']/value)"));
     EXPECT_EQ(0, d.stop(pid));
 }
