@@ -658,4 +658,20 @@ TEST(NifirUnits, UnitGroupsSetTheirFamilies) {
     }
 }
 
+// Each registered type creates its class with its variant and reports its
+// own type; a variant outside 0-3 reports "NIFIRVAC".
+TEST(NifirTypes, TypesAndVariants) {
+    DataFolder data;
+    for (const char* type : {"NIFIRAAC", "NIFIRADC", "NIFIRVAC", "NIFIRVDC", "NIFIRCPM"}) {
+        const DriverTypeRegistration* registration = modelRegistry().byName(type);
+        ASSERT_TRUE(registration && registration->device.create) << type;
+        std::unique_ptr<XCDriver> d(registration->device.create(registration->device.variant));
+        XCString narrow;
+        wideToUtf8(narrow, XCWString(d->getType()));
+        EXPECT_EQ(std::string(type), narrow.data());
+    }
+    EXPECT_EQ(std::wstring(L"NIFIRVAC"), XCDriverDeviceNIFIR(7).getType());
+    EXPECT_EQ(std::wstring(L"NIFIRVAC"), XCDriverDeviceNIFIR(-1).getType());
+}
+
 } // namespace
