@@ -58,19 +58,7 @@ bool meterUnitRuleTakes(const MeterUnitRule& rule, const MeterUnitScope& scope, 
 // The counters read back as consumption per period: energies, partial
 // energies, cost and CO2.
 bool isMeterCounterFamily(int32_t family) {
-    switch (family) {
-    case FamilyActiveEnergy:
-    case FamilyInductiveEnergy:
-    case FamilyCapacitiveEnergy:
-    case FamilyPartialActiveEnergy:
-    case FamilyPartialInductiveEnergy:
-    case FamilyPartialCapacitiveEnergy:
-    case FamilyCost:
-    case 31: // CO2
-        return true;
-    default:
-        return false;
-    }
+    return isPeriodCounterFamily(family);
 }
 
 const uint32_t kMeterSampleBegin = 1u << 16;

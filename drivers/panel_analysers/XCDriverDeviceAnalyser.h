@@ -761,6 +761,10 @@ protected:
     // came back good.
     bool sendDeviceFrame(XCDriverConnection* line, int function, const uint8_t* data, int length,
                          int answerLength);
+    // The same, giving the transaction's status (-1 when no frame could be
+    // built).
+    int sendDeviceFrameStatus(XCDriverConnection* line, int function, const uint8_t* data, int length,
+                              int answerLength);
     // After a stored record: the maxima/minima reset and, for a sliding
     // window, the demand reset asked for, with the held demand cleared.
     void askRecordResets(bool slidingWindow);

@@ -476,13 +476,18 @@ bool XCDriverDeviceAnalyser::parseSetupSigned(const XmlNode* node, const wchar_t
 
 bool XCDriverDeviceAnalyser::sendDeviceFrame(XCDriverConnection* line, int function, const uint8_t* data,
                                              int length, int answerLength) {
+    return sendDeviceFrameStatus(line, function, data, length, answerLength) == XCDeviceTransaction::OK;
+}
+
+int XCDriverDeviceAnalyser::sendDeviceFrameStatus(XCDriverConnection* line, int function, const uint8_t* data,
+                                                  int length, int answerLength) {
     if (!line)
-        return false;
+        return -1;
     XCModBusTransaction t(40, 0);
     if (!t.buildRawPdu(stationNumber, function, data, length, answerLength))
-        return false;
+        return -1;
     line->execute(&t, true);
-    return t.getStatus() == XCDeviceTransaction::OK;
+    return t.getStatus();
 }
 
 int XCDriverDeviceAnalyser::writeForcedFrames(XCDriverConnection* line, const AnalyserForcedFrame* rows,

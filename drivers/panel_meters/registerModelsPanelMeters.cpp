@@ -5,6 +5,8 @@
 #include "drivers/panel_meters/XCDriverDeviceKODAX.h"
 #include "drivers/panel_meters/XCDriverDeviceLOTEL.h"
 #include "drivers/panel_meters/XCDriverDeviceNALAS.h"
+#include "drivers/panel_meters/XCDriverDeviceNIFIR.h"
+#include "drivers/panel_meters/XCDriverDeviceNIFIRCPM.h"
 #include "drivers/panel_meters/XCDriverDeviceNULUS.h"
 #include "drivers/panel_meters/XCDriverDevicePAJIK.h"
 #include "drivers/panel_meters/XCDriverDevicePEGER.h"
@@ -254,7 +256,7 @@ void registerModelsPanelMeters(ModelRegistry& registry) {
                      .stations(247, 1)
                      .listedInCatalogue()
                      .supported()
-                     .deviceDriver(L"XCDriverDeviceNIFIR", 0)
+                     .deviceDriver(L"XCDriverDeviceNIFIR", 0, &constructDriverVariant<XCDriverDeviceNIFIR>)
                      .table(&makeEmptyDriverVars<XCDriverVarsDeviceNIFIR>));
     registry.add(DriverTypeRegistration("NIFIRADC", 119)
                      .stationNumberChange(true)
@@ -264,16 +266,17 @@ void registerModelsPanelMeters(ModelRegistry& registry) {
                      .stations(247, 1)
                      .listedInCatalogue()
                      .supported()
-                     .deviceDriver(L"XCDriverDeviceNIFIR", 1)
+                     .deviceDriver(L"XCDriverDeviceNIFIR", 1, &constructDriverVariant<XCDriverDeviceNIFIR>)
                      .table(&makeEmptyDriverVars<XCDriverVarsDeviceNIFIR>));
-    registry.add(DriverTypeRegistration("NIFIRCPM", 120)
-                     .stationNumberChange(true)
-                     .catalogue(T::Measure, T::Text, 120)
-                     .stations(247, 1)
-                     .listedInCatalogue()
-                     .supported()
-                     .deviceDriver(L"XCDriverDeviceNIFIRCPM", T::kNoVariant)
-                     .table(&makeEmptyDriverVars<XCDriverVarsDeviceNIFIRCPM>));
+    registry.add(
+        DriverTypeRegistration("NIFIRCPM", 120)
+            .stationNumberChange(true)
+            .catalogue(T::Measure, T::Text, 120)
+            .stations(247, 1)
+            .listedInCatalogue()
+            .supported()
+            .deviceDriver(L"XCDriverDeviceNIFIRCPM", T::kNoVariant, &constructDriver<XCDriverDeviceNIFIRCPM>)
+            .table(&makeEmptyDriverVars<XCDriverVarsDeviceNIFIRCPM>));
     registry.add(DriverTypeRegistration("NIFIRVAC", 121)
                      .stationNumberChange(true)
                      .catalogue(T::Measure, T::Text, 121)
@@ -282,7 +285,7 @@ void registerModelsPanelMeters(ModelRegistry& registry) {
                      .stations(247, 1)
                      .listedInCatalogue()
                      .supported()
-                     .deviceDriver(L"XCDriverDeviceNIFIR", 2)
+                     .deviceDriver(L"XCDriverDeviceNIFIR", 2, &constructDriverVariant<XCDriverDeviceNIFIR>)
                      .table(&makeEmptyDriverVars<XCDriverVarsDeviceNIFIR>));
     registry.add(DriverTypeRegistration("NIFIRVDC", 122)
                      .stationNumberChange(true)
@@ -292,7 +295,7 @@ void registerModelsPanelMeters(ModelRegistry& registry) {
                      .stations(247, 1)
                      .listedInCatalogue()
                      .supported()
-                     .deviceDriver(L"XCDriverDeviceNIFIR", 3)
+                     .deviceDriver(L"XCDriverDeviceNIFIR", 3, &constructDriverVariant<XCDriverDeviceNIFIR>)
                      .table(&makeEmptyDriverVars<XCDriverVarsDeviceNIFIR>));
     registry.add(DriverTypeRegistration("TOREL", 130)
                      .stationNumberChange(true)

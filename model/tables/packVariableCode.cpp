@@ -82,3 +82,19 @@ int32_t valueTypeAggregation(int32_t valueType) {
         return 3;
     }
 }
+
+bool isPeriodCounterFamily(int32_t family) {
+    switch (family) {
+    case FamilyActiveEnergy:
+    case FamilyInductiveEnergy:
+    case FamilyCapacitiveEnergy:
+    case FamilyPartialActiveEnergy:
+    case FamilyPartialInductiveEnergy:
+    case FamilyPartialCapacitiveEnergy:
+    case FamilyCost:
+    case FamilyKgCO2:
+        return true;
+    default:
+        return false;
+    }
+}

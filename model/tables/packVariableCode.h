@@ -127,6 +127,9 @@ VariableCodeFields unpackVariableCode(uint32_t code);
 inline int32_t variableCodeFamily(uint32_t code) {
     return static_cast<int32_t>(code & 511u);
 }
+// The families that count up (energies, partial energies, cost and CO2):
+// their records read back as the increase over each period.
+bool isPeriodCounterFamily(int32_t family);
 // Bit 31 is set.
 inline bool isStructuredCode(uint32_t code) {
     return (code & kCodeStructuredFlag) != 0;

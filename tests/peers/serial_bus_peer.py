@@ -16,7 +16,8 @@ Modbus RTU for its registers (functions 3 and 4, from --registers
 FIRST=V,V,...) and frames of its own form, 8 bytes each: function 2 with
 55 55 FF FF answers its maximum and average demand (--demand MAX,AVG),
 function 1 with 00 05 55 55 its relay state byte (--relays N), functions
-5, 6 and 8 are echoed, function 7 is echoed and writes its value to the
+5, 6 and 8 are echoed (function 14 frames, 10 bytes with a register and
+four data bytes, are answered with their first 6 bytes), function 7 is echoed and writes its value to the
 register that --map WRITE=READ names (none: the register written). Input
 registers (function 4) come from --inputs FIRST=V,V,... where given, else
 from --registers. Every request is appended to the --log file, before it is
@@ -114,11 +115,15 @@ def controller(fd, station, registers, inputs, demand, relays, silent, maps, log
             return
         buf += chunk
         while len(buf) >= 8:
-            frame = buf[:8]
-            if frame[0] != station or crc16(frame[:6]) != frame[6:8]:
+            # Function 14 frames carry a register and four data bytes.
+            size = 10 if buf[1] == 14 else 8
+            if len(buf) < size:
+                break
+            frame = buf[:size]
+            if frame[0] != station or crc16(frame[:size - 2]) != frame[size - 2:size]:
                 buf = buf[1:]
                 continue
-            buf = buf[8:]
+            buf = buf[size:]
             if log:
                 with open(log, "a") as out:
                     out.write("REQ " + " ".join("%02x" % b for b in frame) + "\n")
@@ -138,7 +143,7 @@ def controller(fd, station, registers, inputs, demand, relays, silent, maps, log
                     continue
                 registers[maps.get(a, a)] = b
                 answer = frame[:6]
-            elif function in (5, 6, 8):
+            elif function in (5, 6, 8, 14):
                 answer = frame[:6]
             else:
                 continue

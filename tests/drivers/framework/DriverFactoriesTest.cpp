@@ -37,6 +37,8 @@
 #include "drivers/regulators/XCDriverDeviceBOKOS.h"
 #include "drivers/indicators/XCDriverDeviceTAHIK.h"
 #include "drivers/indicators/XCDriverDeviceTAHIKCPP.h"
+#include "drivers/panel_meters/XCDriverDeviceNIFIR.h"
+#include "drivers/panel_meters/XCDriverDeviceNIFIRCPM.h"
 #include "drivers/framework/XCDriver.h"
 #include "drivers/framework/XCTelvaroDriver.h"
 #include "drivers/framework/XCDriverConnectionBridgeSETUL.h"
@@ -362,6 +364,9 @@ const struct {
     {L"XCDriverDeviceTAHIK", [](XCDriver* d) { return dynamic_cast<XCDriverDeviceTAHIK*>(d) != nullptr; }},
     {L"XCDriverDeviceTAHIKCPP",
      [](XCDriver* d) { return dynamic_cast<XCDriverDeviceTAHIKCPP*>(d) != nullptr; }},
+    {L"XCDriverDeviceNIFIR", [](XCDriver* d) { return dynamic_cast<XCDriverDeviceNIFIR*>(d) != nullptr; }},
+    {L"XCDriverDeviceNIFIRCPM",
+     [](XCDriver* d) { return dynamic_cast<XCDriverDeviceNIFIRCPM*>(d) != nullptr; }},
     {L"XCDriverDeviceMunin", [](XCDriver* d) { return dynamic_cast<XCDriverDeviceMunin*>(d) != nullptr; }},
     {L"XCDriverDeviceREDOX", [](XCDriver* d) { return dynamic_cast<XCDriverDeviceREDOX*>(d) != nullptr; }},
     {L"XCDriverDeviceBATOL", [](XCDriver* d) { return dynamic_cast<XCDriverDeviceBATOL*>(d) != nullptr; }},
@@ -526,8 +531,8 @@ TEST_F(DriverFactories, DeviceTypesCreateTheirModelOrNothing) {
     // FUDEX, TUJEK, REZI, REDOX, FOLEN, RF-GATEWAY, VULIN, DETI, ZUJUS+, PEKUN,
     // GIEC, NALAS, KODAX, RALON, ZADIX, BOKOS, NURIL, BATOL, TAHIK, TAHIKCPP,
     // RITAL, BINAN, JIHUK, FUZA, LUPUD, LIZO, MOROD, DILIS, TOLOS and
-    // TOLOSEXTENDED
-    EXPECT_EQ(38, created);
+    // TOLOSEXTENDED; NIFIRAAC, NIFIRADC, NIFIRVAC, NIFIRVDC and NIFIRCPM
+    EXPECT_EQ(43, created);
 }
 
 TEST_F(DriverFactories, FirstLevelTypesCreateTheirModelOrNothing) {
