@@ -1,4 +1,6 @@
 #include "drivers/charge_points/XCDriverDeviceCHADEMODBL.h"
+#include "drivers/charge_points/XCDriverDeviceJUBEX.h"
+#include "drivers/charge_points/XCDriverDeviceZMs.h"
 #include "drivers/charge_points/XCDriverVarsDeviceCHADEMODBL.h"
 #include "drivers/charge_points/XCDriverVarsDeviceJUBEX.h"
 #include "drivers/charge_points/XCDriverVarsDeviceMEKES.h"
@@ -36,7 +38,7 @@ void registerModelsChargePoints(ModelRegistry& registry) {
                      .stations(255, 1)
                      .listedInCatalogue()
                      .supported()
-                     .firstLevelDriver()
+                     .firstLevelDriver(nullptr, T::kNoVariant, &shellCreate<XCDriverDeviceJUBEX>)
                      .table(&makeEmptyDriverVars<XCDriverVarsDeviceJUBEX>));
     registry.add(
         DriverTypeRegistration("CHADEMO", 36)
@@ -96,6 +98,6 @@ void registerModelsChargePoints(ModelRegistry& registry) {
                      .stations(255, 1)
                      .listedInCatalogue()
                      .supported()
-                     .deviceDriver()
+                     .deviceDriver(nullptr, T::kNoVariant, &shellCreate<XCDriverDeviceZMs>)
                      .table(&makeEmptyDriverVars<XCDriverVarsDeviceZMs>));
 }
