@@ -30,6 +30,7 @@
 #include "drivers/panel_analysers/XCDriverDeviceMunin.h"
 #include "drivers/panel_analysers/XCDriverDeviceTUJEK.h"
 #include "drivers/relays/XCDriverDeviceRALON.h"
+#include "drivers/charge_points/XCDriverDevicePOSEL.h"
 #include "drivers/ascii_analysers/XCDriverDeviceDILIS.h"
 #include "drivers/ascii_analysers/XCDriverDeviceMOROD.h"
 #include "drivers/ascii_analysers/XCDriverDeviceZADIX.h"
@@ -384,6 +385,7 @@ const struct {
      }},
     {L"XCDriverDeviceREZI", [](XCDriver* d) { return dynamic_cast<XCDriverDeviceREZI*>(d) != nullptr; }},
     {L"XCDriverDeviceRALON", [](XCDriver* d) { return dynamic_cast<XCDriverDeviceRALON*>(d) != nullptr; }},
+    {L"XCDriverDevicePOSEL", [](XCDriver* d) { return dynamic_cast<XCDriverDevicePOSEL*>(d) != nullptr; }},
     {L"XCDriverConnectionGSM",
      [](XCDriver* d) { return dynamic_cast<XCDriverConnectionGSM*>(d) != nullptr; }},
     {L"XCDriverConnectionLELUNPLUS",
@@ -525,9 +527,9 @@ TEST_F(DriverFactories, DeviceTypesCreateTheirModelOrNothing) {
     // GMODBUS, GMODBUSfromVANTREL, BABA, HURUD, FIJUK, GOZU, KIGIR, BERED,
     // FUDEX, TUJEK, REZI, REDOX, FOLEN, RF-GATEWAY, VULIN, DETI, ZUJUS+, PEKUN,
     // GIEC, NALAS, KODAX, RALON, ZADIX, BOKOS, NURIL, BATOL, TAHIK, TAHIKCPP,
-    // RITAL, BINAN, JIHUK, FUZA, LUPUD, LIZO, MOROD, DILIS, TOLOS and
-    // TOLOSEXTENDED
-    EXPECT_EQ(38, created);
+    // RITAL, BINAN, JIHUK, FUZA, LUPUD, LIZO, MOROD, DILIS, TOLOS,
+    // TOLOSEXTENDED and POSEL
+    EXPECT_EQ(39, created);
 }
 
 TEST_F(DriverFactories, FirstLevelTypesCreateTheirModelOrNothing) {
