@@ -103,6 +103,9 @@ int XCDriverDeviceBaseCharge::loadConfig(const XmlNode* element) {
 int XCDriverDeviceBaseCharge::start() {
     if (!XCDriverDeviceBaseHttp::start())
         return 0;
+    // A line starts its devices without their runStart: the records are
+    // read here as well.
+    loadPlugRecords();
     XCString info("<deviceId>");
     writeDeviceIdXml(info);
     info += "</deviceId>";

@@ -47,7 +47,7 @@ public:
     // "manufacturer" (default "Ostaval S.A."), "vendor", "model" (default
     // the "driver" text) and "serialNumber", then the device keys.
     int loadConfig(const XmlNode* element) override;
-    // The device start; then event 1.
+    // The device start, the plug records read; then event 1.
     int start() override;
     // Reads the plug records.
     int runStart() override;

@@ -152,6 +152,7 @@ int XCDriverDevicePOSEL::setCurrentLimit(int plug, double amperes) {
 
 int XCDriverDevicePOSEL::start() {
     XCDriverDeviceBaseHttp::start();
+    loadPlugRecords();
     setSelectionFlagBits(2, 4, 3, -1);
     CSyncLock values(&driverMutex);
     if (values.lock(kPoselWaitForever))

@@ -35,8 +35,8 @@ public:
     ~XCDriverDevicePOSEL() override;
 
     const wchar_t* getType() const override { return L"POSEL"; }
-    // The device start (without the base's start event), the selection
-    // flags; VOLTAGE_ALARM_DELAY disabled. 1.
+    // The device start (without the base's start event), the plug records
+    // read, the selection flags; VOLTAGE_ALARM_DELAY disabled. 1.
     int start() override;
     int pollStep(XCDriverConnection* line) override;
     // Writes the forced settings; 1 when every write went through.
