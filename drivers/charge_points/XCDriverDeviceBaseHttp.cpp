@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <cwchar>
 #include <map>
 #include <mutex>
 #include <string>
@@ -89,7 +90,7 @@ int XCDriverDeviceBaseHttp::loadConfig(const XmlNode* element) {
 bool XCDriverDeviceBaseHttp::takeCallMutex(CSyncLock& lock, const wchar_t* refusal) {
     if (lock.lock(kHttpWaitForever))
         return true;
-    logMessage(LogErr, L"Not served concurrent call in XCDriverDeviceBaseHttp::%ls()!", refusal);
+    logMessage(LogErr, L"%ls", refusal);
     return false;
 }
 
@@ -115,7 +116,7 @@ XCDriverDeviceBaseHttp::makeHttpsCall(int verb, const wchar_t* tag, const XCStri
 int XCDriverDeviceBaseHttp::httpGet(const XCString& host, int port, const XCString& uri, const XCString& user,
                                     const XCString& password, XCString& answer) {
     CSyncLock lock(&callMutex);
-    if (!takeCallMutex(lock, L"httpGet"))
+    if (!takeCallMutex(lock, L"Not served concurrent call in XCDriverDeviceBaseHttp::httpGet()!"))
         return 0;
     prepareAnswer(answer);
     if (httpsClient) {
@@ -153,7 +154,7 @@ int XCDriverDeviceBaseHttp::httpGet(const XCString& host, int port, const XCStri
 bool XCDriverDeviceBaseHttp::httpGetOnes(const XCString& host, int port, const XCString& uri,
                                          const XCString& user, const XCString& password, XCString& answer) {
     CSyncLock lock(&callMutex);
-    if (!takeCallMutex(lock, L"httpGetOnes"))
+    if (!takeCallMutex(lock, L"Not served concurrent call in XCDriverDeviceBaseHttp::httpGetOnes()!"))
         return false;
     prepareAnswer(answer);
     if (httpsClient) {
@@ -186,7 +187,7 @@ int XCDriverDeviceBaseHttp::httpGetToFile(const XCString& host, int port, const 
                                           const XCString& user, const XCString& password,
                                           XCWString& fileName) {
     CSyncLock lock(&callMutex);
-    if (!takeCallMutex(lock, L"httpGetToFile"))
+    if (!takeCallMutex(lock, L"Not served concurrent call in XCDriverDeviceBaseHttp::httpGetToFile()!"))
         return 0;
     fileName = XCWString();
     const int status = httpClient.get(host.data(), port, uri.data(), credential(user), credential(password));
@@ -223,7 +224,7 @@ bool XCDriverDeviceBaseHttp::postOnce(const XCString& host, int port, const XCSt
                                       const XCString& user, const XCString& password, const char* body,
                                       int bodyLength, XCString* answer) {
     CSyncLock lock(&callMutex);
-    if (!takeCallMutex(lock, L"httpPost"))
+    if (!takeCallMutex(lock, L"Not served concurrent call in XCDriverDeviceBaseHttp::httpPost()!"))
         return false;
     if (httpsClient) {
         XCWString wide;
@@ -279,7 +280,7 @@ bool XCDriverDeviceBaseHttp::httpPutOnes(const XCString& host, int port, const X
                                          const XCString& user, const XCString& password, const char* body,
                                          int bodyLength) {
     CSyncLock lock(&callMutex);
-    if (!takeCallMutex(lock, L"httpPutOnes"))
+    if (!takeCallMutex(lock, L"Not served concurrent call in XCDriverDeviceBaseHttp::httpPutOnes()!"))
         return false;
     if (httpsClient) {
         XCWString wide;
@@ -334,7 +335,7 @@ bool XCDriverDeviceBaseHttp::httpPut(const XCString& host, int port, const XCStr
                                      const XCString& user, const XCString& password, const char* body,
                                      int bodyLength) {
     CSyncLock lock(&callMutex);
-    if (!takeCallMutex(lock, L"httpPut"))
+    if (!takeCallMutex(lock, L"Not served concurrent call in XCDriverDeviceBaseHttp::httpPut()!"))
         return false;
     const int done = putOnKeptConnection(host, port, uri, user, password, body, bodyLength);
     if (!httpsClient)
@@ -346,7 +347,7 @@ int XCDriverDeviceBaseHttp::httpPut(const XCString& host, int port, const XCStri
                                     const XCString& password, const char* body, int bodyLength,
                                     XmlDocument& answer) {
     CSyncLock lock(&callMutex);
-    if (!takeCallMutex(lock, L"httpPut"))
+    if (!takeCallMutex(lock, L"Not served concurrent call in XCDriverDeviceBaseHttp::httpPut()!"))
         return 0;
     if (httpsClient) {
         XCWString wide;
@@ -422,14 +423,17 @@ int XCDriverDeviceBaseHttp::performHttpsCall(int verb, const XCWString& callerTa
                                              XCWString& answer, bool freshClient) {
     if (port != 443)
         logMessage(LogEmerg, L"UNEXPECTED SITUATION!");
-    // The password and the payload stay out of the log: only whether there
-    // is one, and the payload's size.
+    // The password and the payload stay out of the log: in their place
+    // whether there is a password, and the payload's size.
     const wchar_t* verbText = verb == 0 ? L"GET" : verb == 1 ? L"PUT" : L"POST";
-    logMessage(LogEmerg,
-               L"XCDriverDeviceBaseHttp::performHttpsCall [verb: %ls, caller: %ls] (%ls, %d, %ls [%ls,%ls])"
-               L" payload: %d characters...",
-               verbText, callerTag.data(), host.data(), port, uri.data(), user.data(),
-               password.equals(L"-") ? L"-" : L"***", static_cast<int>(payload.length()));
+    wchar_t payloadNote[48] = L"";
+    if (!payload.isEmpty())
+        std::swprintf(payloadNote, 48, L" payload: (%d characters)", static_cast<int>(payload.length()));
+    logMessage(
+        LogEmerg,
+        L"XCDriverDeviceBaseHttp::performHttpsCall [verb: %ls, caller: %ls] (%ls, %d, %ls [%ls,%ls]%ls)...",
+        verbText, callerTag.data(), host.data(), port, uri.data(), user.data(),
+        password.equals(L"-") ? L"-" : L"***", payloadNote);
 
     {
         HttpsHostTable& table = httpsHostTable();
