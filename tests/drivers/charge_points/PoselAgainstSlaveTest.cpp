@@ -15,6 +15,7 @@
 #include "drivers/lines/XCConnectionRS.h"
 #include "drivers/lines/XCModBusTransaction.h"
 #include "foundation/xml/XmlDocument.h"
+#include "http/wire/XCHttpTaskProgress.h"
 #include "foundation/xml/XmlNode.h"
 #include "model/variables/XCVSVariable.h"
 #include "platform/XCHostPath.h"
@@ -62,6 +63,13 @@ bool poselSetReadings(XCDriverConnectionGRS& line, int first, const std::vector<
     return XCDriver::writeRegistersWithRetry(t, &line, 1, first, static_cast<int>(values.size()), data.data(),
                                              16, 3);
 }
+
+// The percentages a request reports.
+class PoselProgressRecord : public XCHttpTaskProgress {
+public:
+    void setPercentDone(double percent) override { seen.push_back(percent); }
+    std::vector<double> seen;
+};
 
 class PoselAgainstSlave : public ::testing::Test {
 protected:
@@ -280,7 +288,12 @@ TEST_F(PoselAgainstSlave, ForcedSettingsAreWrittenAsTheDeviceTakesThem) {
     EXPECT_EQ(std::wstring(L"1.2"), text.data());
     std::remove(log.c_str());
     document.getRoot()->setChildText(L"information/intensity", L"16");
-    EXPECT_EQ(0, posel->deviceRequest(&line, 2, nullptr, &document));
+    PoselProgressRecord progress;
+    EXPECT_EQ(0, posel->deviceRequest(&line, 2, &progress, &document));
+    ASSERT_FALSE(progress.seen.empty());
+    EXPECT_EQ(100.0, progress.seen.back());
+    for (double percent : progress.seen)
+        EXPECT_LE(percent, 100.0);
     EXPECT_EQ((std::vector<std::string>{"set 16 addr 1281 values 16", "set 16 addr 1283 values 16"}),
               writes());
 }
