@@ -317,6 +317,17 @@ TEST_F(PoselAgainstSlave, PilotStatesAsPlugStates) {
         ASSERT_TRUE(setValue(*posel, L"RELEOUT", c.relay));
         EXPECT_EQ(c.state, posel->readPilotState());
     }
+    // The unit set-up: the amperes' factor and decimals for INTENSITY, the
+    // percent's decimals for PREDUCTION.
+    XmlDocument units;
+    ASSERT_TRUE(units.parse("<units><unit><name>A</name><factor>-3</factor><decimals>2</decimals></unit>"
+                            "<unit><name>PR</name><factor>-3</factor><decimals>1</decimals></unit></units>"));
+    posel->applyUnits(units.getRoot());
+    EXPECT_EQ(-3, posel->findVariable(L"INTENSITY")->getDisplayUnitsFactor());
+    EXPECT_EQ(2, posel->findVariable(L"INTENSITY")->getDisplayDecimals());
+    EXPECT_EQ(0, posel->findVariable(L"PREDUCTION")->getDisplayUnitsFactor());
+    EXPECT_EQ(1, posel->findVariable(L"PREDUCTION")->getDisplayDecimals());
+
     // The reduced current is held to 6..70 A.
     setValue(*posel, L"INTENSITY", 32);
     setValue(*posel, L"PREDUCTION", 90);
