@@ -2,6 +2,7 @@
 
 #include "engine/DefaultXCFG.h"
 #include "engine/XCTelvaroGuids.h"
+#include "events/XCDeviceEventServer.h"
 #include "foundation/sys/logMessage.h"
 
 EngineDriverApplicationHooks::EngineDriverApplicationHooks(DefaultXCFG& application, XCTelvaroGuids& guids)
@@ -30,4 +31,9 @@ bool EngineDriverApplicationHooks::setDeviceChildText(const XCWString& idOrName,
     logMessage(LogErr, L"Device '%ls': its '%ls' could not be written into the application", idOrName.data(),
                child);
     return false;
+}
+
+void EngineDriverApplicationHooks::postDeviceEvent(const XCString& eventText) {
+    if (XCDeviceEventServer* server = XCDeviceEventServer::getInstance())
+        server->postEvent(eventText);
 }

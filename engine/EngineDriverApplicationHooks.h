@@ -15,6 +15,8 @@ public:
     bool setDeviceDriverType(const XCWString& deviceId, const wchar_t* type) override;
     void renewDevicesTreeStamp() override;
     bool setDeviceChildText(const XCWString& idOrName, const wchar_t* child, const wchar_t* text) override;
+    // Through the device-event server, when there is one.
+    void postDeviceEvent(const XCString& eventText) override;
 
 private:
     DefaultXCFG& application;

@@ -102,14 +102,14 @@ int XCDeviceEventServer::sendDocument(const XCString& body) {
     return status;
 }
 
-bool XCDeviceEventServer::sendDeviceEvent(const XCString& eventText) {
+int XCDeviceEventServer::deliver(const XCString& eventText, XCString& body, XCString& listenerText) {
     const EventTrafficSettings* settings = EventTrafficSettings::getInstance();
     if (settings == nullptr || !settings->hasDeviceListeners())
-        return true;
+        return 1;
     const EventTrafficSettings::DeviceListener endpoint = settings->deviceListener();
     XmlDocument event;
     if (eventText.isEmpty() || !event.parse(eventText.data()) || !event.hasRoot())
-        return false;
+        return 0;
     XmlDocument document;
     XmlNode* root = document.createRoot(L"events");
     root->addChild(L"engines")->setText(endpoint.id);
@@ -117,10 +117,69 @@ bool XCDeviceEventServer::sendDeviceEvent(const XCString& eventText) {
     copy->copyFrom(*event.getRoot());
     const unsigned type = copy->getChildHex(L"type", 0xFFFFFFFFu);
     if ((type & endpoint.flags) == 0)
-        return true;
-    XCString body;
+        return 1;
     document.toString(body, false);
-    return isDelivered(sendDocument(body));
+    if (isDelivered(sendDocument(body)))
+        return 1;
+    XmlDocument listener;
+    XmlNode* entry = listener.createRoot(L"listener");
+    entry->addChild(L"ip")->setText(XCWString(endpoint.ip.data()));
+    entry->addChild(L"socket")->setTextInt(endpoint.socket);
+    entry->addChild(L"uri")->setText(XCWString(endpoint.uri.data()));
+    entry->addChild(L"user")->setText(XCWString(endpoint.user.data()));
+    entry->addChild(L"flags")->setTextUnsigned(endpoint.flags);
+    listener.toString(listenerText, false);
+    return -1;
+}
+
+bool XCDeviceEventServer::sendDeviceEvent(const XCString& eventText) {
+    XCString body, listener;
+    return deliver(eventText, body, listener) > 0;
+}
+
+void XCDeviceEventServer::postEvent(const XCString& eventText) {
+    std::lock_guard<std::mutex> hold(m_postMutex);
+    if (m_postStop)
+        return;
+    if (m_posted.size() >= kPostQueueSize) {
+        logMessage(LogWarning, L"A device event was dropped: %d events wait for delivery",
+                   static_cast<int>(m_posted.size()));
+        return;
+    }
+    m_posted.push_back(eventText);
+    if (!m_postThread.joinable()) {
+        try {
+            m_postThread = std::thread(&XCDeviceEventServer::runDelivery, this);
+        } catch (const std::exception&) {
+            m_posted.clear();
+            logMessage(LogErr, L"The device events cannot be delivered: no thread");
+            return;
+        }
+    }
+    m_postWake.notify_all();
+}
+
+void XCDeviceEventServer::runDelivery() {
+    for (;;) {
+        XCString text;
+        {
+            std::unique_lock<std::mutex> hold(m_postMutex);
+            m_postWake.wait(hold, [this] { return m_postStop || !m_posted.empty(); });
+            if (m_postStop)
+                return;
+            text = m_posted.front();
+            m_posted.pop_front();
+        }
+        try {
+            XCString body, listener;
+            if (deliver(text, body, listener) < 0)
+                storeLostEvent(body, listener);
+        } catch (const std::exception& e) {
+            logMessage(LogErr, L"A device event could not be delivered: %s", e.what());
+        } catch (...) {
+            logMessage(LogErr, L"A device event could not be delivered");
+        }
+    }
 }
 
 void XCDeviceEventServer::storeLostEvent(const XCString& eventText, const XCString& listenerText) {
@@ -182,6 +241,14 @@ bool XCDeviceEventServer::start() {
 }
 
 void XCDeviceEventServer::stop() {
+    {
+        std::lock_guard<std::mutex> hold(m_postMutex);
+        m_postStop = true;
+        m_posted.clear();
+    }
+    m_postWake.notify_all();
+    if (m_postThread.joinable() && m_postThread.get_id() != std::this_thread::get_id())
+        m_postThread.join();
     std::lock_guard<std::mutex> hold(m_threadMutex);
     {
         std::lock_guard<std::mutex> wake(m_wakeMutex);

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -32,6 +33,7 @@ public:
     static const int kSendTries = 3;
     static constexpr uint32_t kRetryPauseMs = 250;
     static const uint32_t kResendPeriodMs = 300000;
+    static const size_t kPostQueueSize = 1000;
 
     XCDeviceEventServer();
     virtual ~XCDeviceEventServer();
@@ -44,6 +46,13 @@ public:
     // flags, or when no device listener is configured; false when the text
     // does not parse or the listener did not take it.
     bool sendDeviceEvent(const XCString& eventText);
+    // Hands an event raised by a device (the text of an "event" element) to
+    // the server's delivery thread, which sends the events one after the
+    // other in the order posted, as sendDeviceEvent does, and keeps in the
+    // store each one the listener did not take. The caller never waits for
+    // the listener. At most kPostQueueSize events wait; more are dropped
+    // and logged.
+    void postEvent(const XCString& eventText);
     // Keeps an undelivered event with its listener element (without the
     // password) and starts the resend thread. Texts that do not parse are
     // not stored; a full store takes nothing.
@@ -51,7 +60,8 @@ public:
     void clearLostEvents();
     // Starts the resend thread; false without a configured device listener.
     bool start();
-    // Ends the resend thread (the destructor does it too).
+    // Ends the resend and delivery threads (the destructor does it too);
+    // posted events not yet sent are dropped.
     void stop();
     // One pass over the store: each entry is sent to the configured
     // listener and removed once delivered.
@@ -65,6 +75,11 @@ public:
 
 private:
     void runResender();
+    void runDelivery();
+    // sendDeviceEvent's work: 1 delivered or not to be sent, 0 a text that
+    // does not parse, -1 not taken by the listener (with the document sent
+    // and the listener element, without its password).
+    int deliver(const XCString& eventText, XCString& body, XCString& listener);
     // Writes the store into the file; the caller holds m_storeMutex.
     bool saveStore();
     XCWString storePath() const;
@@ -83,4 +98,10 @@ private:
     std::thread m_thread;
     std::mutex m_wakeMutex;
     std::condition_variable m_wake;
+    // Posted events and their delivery thread.
+    std::mutex m_postMutex;
+    std::condition_variable m_postWake;
+    std::deque<XCString> m_posted;
+    bool m_postStop = false;
+    std::thread m_postThread;
 };

@@ -1,7 +1,493 @@
 #include "drivers/charge_points/XCDriverDeviceBaseHttp.h"
 
-struct XCDriverDeviceBaseHttp::HttpsClientHolder {};
+#include <chrono>
+#include <cstring>
+#include <cwchar>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <utility>
 
-XCDriverDeviceBaseHttp::XCDriverDeviceBaseHttp(XCDriverVars* variables) : XCDriverDevice(variables) {}
+#include "foundation/codec/XCGuid.h"
+#include "foundation/sys/CSyncLock.h"
+#include "foundation/sys/CoreException.h"
+#include "foundation/sys/XCAtomicFile.h"
+#include "foundation/sys/logMessage.h"
+#include "foundation/xml/XmlDocument.h"
+#include "platform/XCHostPath.h"
 
-XCDriverDeviceBaseHttp::~XCDriverDeviceBaseHttp() = default;
+using Domain::CoreExceptionNS::CoreException;
+
+namespace {
+
+const uint32_t kHttpWaitForever = 0xFFFFFFFFu;
+
+// The host and port each driver (by name) called first over HTTPS.
+struct HttpsHostTable {
+    std::mutex mutex;
+    std::map<std::wstring, std::pair<std::wstring, int>> hosts;
+};
+
+HttpsHostTable& httpsHostTable() {
+    static HttpsHostTable table;
+    return table;
+}
+
+// Each byte zero-extended, up to the first NUL.
+XCWString widenBytes(const char* bytes) {
+    XCWString out;
+    if (bytes == nullptr)
+        return out;
+    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(bytes); *p; ++p)
+        out.appendChar(static_cast<wchar_t>(*p));
+    return out;
+}
+
+XCWString widenCredential(const XCString& text) {
+    return text.isEmpty() ? XCWString(L"-") : widenBytes(text.data());
+}
+
+// Each character cut to one byte.
+void narrowInto(XCString& out, const XCWString& text) {
+    for (int32_t i = 0; i < text.length(); ++i)
+        out.appendChar(static_cast<char>(text.data()[i]));
+}
+
+const char* credential(const XCString& text) {
+    return text.isEmpty() ? nullptr : text.data();
+}
+
+void prepareAnswer(XCString& answer) {
+    answer = XCString();
+    answer.ensureGrowthPolicy(XCString::GrowthSmall);
+}
+
+// Reads and drops what is left of the answer body, so that the connection
+// can carry the next request.
+void drainBody(XCHttpClient& client) {
+    int count = 0;
+    while (client.readBlock(count) != nullptr && count > 0) {
+    }
+}
+
+} // namespace
+
+XCDriverDeviceBaseHttp::XCDriverDeviceBaseHttp(XCDriverVars* variables)
+    : XCDriverDevice(variables), httpClient(1), httpsClientFactory(nullptr) {}
+
+XCDriverDeviceBaseHttp::~XCDriverDeviceBaseHttp() {
+    httpClient.close();
+    if (httpsClient && httpsClient->isConnected())
+        httpsClient->disconnect();
+    httpsClient.reset();
+}
+
+int XCDriverDeviceBaseHttp::loadConfig(const XmlNode* element) {
+    return XCDriverDevice::loadConfig(element);
+}
+
+bool XCDriverDeviceBaseHttp::takeCallMutex(CSyncLock& lock, const wchar_t* refusal) {
+    if (lock.lock(kHttpWaitForever))
+        return true;
+    logMessage(LogErr, L"%ls", refusal);
+    return false;
+}
+
+XCDriverDeviceBaseHttp::SHttpsCall
+XCDriverDeviceBaseHttp::makeHttpsCall(int verb, const wchar_t* tag, const XCString& host, int port,
+                                      const XCString& uri, const XCString& user, const XCString& password,
+                                      const char* body, bool freshClient) const {
+    SHttpsCall call;
+    call.verb = verb;
+    call.callerTag = XCWString(tag);
+    call.host = widenBytes(host.data());
+    call.port = port;
+    call.uri = widenBytes(uri.data());
+    call.user = widenCredential(user);
+    call.password = widenCredential(password);
+    call.payload = widenBytes(body);
+    call.freshClient = freshClient;
+    return call;
+}
+
+// ------------------------------------------------------------------- GET
+
+int XCDriverDeviceBaseHttp::httpGet(const XCString& host, int port, const XCString& uri, const XCString& user,
+                                    const XCString& password, XCString& answer) {
+    CSyncLock lock(&callMutex);
+    if (!takeCallMutex(lock, L"Not served concurrent call in XCDriverDeviceBaseHttp::httpGet()!"))
+        return 0;
+    prepareAnswer(answer);
+    if (httpsClient) {
+        XCWString wide;
+        const int status = tryHTTPScall(
+            makeHttpsCall(0, L"TRY-httpGet", host, port, uri, user, password, nullptr, false), wide);
+        if (status == 200) {
+            narrowInto(answer, wide);
+            return 200;
+        }
+        logMessage(LogAlert, L"@ httpGet, call to 'tryHTTPScall()' didn't work! Returning TIMEOUT (%d)...",
+                   status);
+        return 504;
+    }
+    const int status = httpClient.get(host.data(), port, uri.data(), credential(user), credential(password));
+    if (status == 200) {
+        int count = 0;
+        while (const char* piece = httpClient.readBlock(count)) {
+            if (count <= 0)
+                break;
+            const void* nul = std::memchr(piece, 0, static_cast<size_t>(count));
+            const int used = nul ? static_cast<int>(static_cast<const char*>(nul) - piece) : count;
+            std::string copy(piece, static_cast<size_t>(used));
+            answer.appendChars(copy.c_str());
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    } else if (status == 504) {
+        httpClient.close();
+    } else if (status > 0) {
+        drainBody(httpClient);
+    }
+    return status;
+}
+
+bool XCDriverDeviceBaseHttp::httpGetOnes(const XCString& host, int port, const XCString& uri,
+                                         const XCString& user, const XCString& password, XCString& answer) {
+    CSyncLock lock(&callMutex);
+    if (!takeCallMutex(lock, L"Not served concurrent call in XCDriverDeviceBaseHttp::httpGetOnes()!"))
+        return false;
+    prepareAnswer(answer);
+    if (httpsClient) {
+        XCWString wide;
+        const int status = tryHTTPScall(
+            makeHttpsCall(0, L"TRY-httpGetOnes", host, port, uri, user, password, nullptr, true), wide);
+        if (status == 200) {
+            narrowInto(answer, wide);
+            return true;
+        }
+        logMessage(LogAlert,
+                   L"@ httpGetOnes, call to 'tryHTTPScall()' didn't work! Returning TIMEOUT (%d)...", status);
+        return false;
+    }
+    XCHttpClient client(1);
+    const int status = client.get(host.data(), port, uri.data(), credential(user), credential(password));
+    if (status != 200) {
+        if (status == 401)
+            drainBody(client);
+        return false;
+    }
+    std::string body;
+    client.readBody(body);
+    for (char c : body)
+        answer.appendChar(c);
+    return true;
+}
+
+int XCDriverDeviceBaseHttp::httpGetToFile(const XCString& host, int port, const XCString& uri,
+                                          const XCString& user, const XCString& password,
+                                          XCWString& fileName) {
+    CSyncLock lock(&callMutex);
+    if (!takeCallMutex(lock, L"Not served concurrent call in XCDriverDeviceBaseHttp::httpGetToFile()!"))
+        return 0;
+    fileName = XCWString();
+    const int status = httpClient.get(host.data(), port, uri.data(), credential(user), credential(password));
+    if (status == 504) {
+        httpClient.close();
+        return status;
+    }
+    if (status != 200) {
+        if (status > 0)
+            drainBody(httpClient);
+        return status;
+    }
+    XCGuid guid;
+    guid.generate();
+    char text[40];
+    const std::string path = std::string("/tmp/") + guid.toText(text);
+    XCAtomicFile file;
+    bool ok = file.open(XCHostPath::map(path), 0600);
+    int count = 0;
+    while (const char* piece = httpClient.readBlock(count)) {
+        if (count <= 0)
+            break;
+        ok = ok && file.write(piece, static_cast<size_t>(count));
+    }
+    if (!ok || httpClient.hasBodyError() || !file.commit())
+        return -2;
+    fileName.assignFromNarrow(path.c_str());
+    return 0;
+}
+
+// ------------------------------------------------------------------- POST
+
+bool XCDriverDeviceBaseHttp::postOnce(const XCString& host, int port, const XCString& uri,
+                                      const XCString& user, const XCString& password, const char* body,
+                                      int bodyLength, XCString* answer) {
+    CSyncLock lock(&callMutex);
+    if (!takeCallMutex(lock, L"Not served concurrent call in XCDriverDeviceBaseHttp::httpPost()!"))
+        return false;
+    if (httpsClient) {
+        XCWString wide;
+        const int status =
+            tryHTTPScall(makeHttpsCall(2, L"TRY-httpPost", host, port, uri, user, password,
+                                       std::string(body ? body : "", body ? bodyLength : 0).c_str(), false),
+                         wide);
+        if (status == 200) {
+            if (!wide.isEmpty())
+                logMessage(LogEmerg, L"Ep! We're waiting for no POST response! Is this ok?");
+            return true;
+        }
+        logMessage(LogAlert, L"@ httpPost, call to 'tryHTTPScall()' didn't work! Returning TIMEOUT (%d)...",
+                   status);
+        return false;
+    }
+    const std::string copy(body ? body : "", body ? static_cast<size_t>(bodyLength) : 0u);
+    XCHttpClient client(1);
+    const int status = client.post(host.data(), port, uri.data(), copy.data(), static_cast<int>(copy.size()),
+                                   credential(user), credential(password));
+    if (status == 200 && answer != nullptr) {
+        // At most what the server announced; an answer without a length
+        // (chunked or deflated) is taken whole.
+        const long long announced = client.getAnswerHead().contentLength;
+        std::string received;
+        client.readBody(received);
+        size_t take = received.size();
+        if (announced >= 0 && static_cast<unsigned long long>(announced) < take)
+            take = static_cast<size_t>(announced);
+        for (size_t i = 0; i < take; ++i)
+            answer->appendChar(received[i]);
+    } else if (status == 303 || status == 401) {
+        drainBody(client);
+    }
+    return status == 200 || status == 204 || status == 205 || status == 303;
+}
+
+bool XCDriverDeviceBaseHttp::httpPost(const XCString& host, int port, const XCString& uri,
+                                      const XCString& user, const XCString& password, const char* body,
+                                      int bodyLength, XCString& answer) {
+    return postOnce(host, port, uri, user, password, body, bodyLength, &answer);
+}
+
+bool XCDriverDeviceBaseHttp::httpPost(const XCString& host, int port, const XCString& uri,
+                                      const XCString& user, const XCString& password, const char* body,
+                                      int bodyLength) {
+    return postOnce(host, port, uri, user, password, body, bodyLength, nullptr);
+}
+
+// ------------------------------------------------------------------- PUT
+
+bool XCDriverDeviceBaseHttp::httpPutOnes(const XCString& host, int port, const XCString& uri,
+                                         const XCString& user, const XCString& password, const char* body,
+                                         int bodyLength) {
+    CSyncLock lock(&callMutex);
+    if (!takeCallMutex(lock, L"Not served concurrent call in XCDriverDeviceBaseHttp::httpPutOnes()!"))
+        return false;
+    if (httpsClient) {
+        XCWString wide;
+        const int status =
+            tryHTTPScall(makeHttpsCall(1, L"TRY-httpPutOnes", host, port, uri, user, password,
+                                       std::string(body ? body : "", body ? bodyLength : 0).c_str(), true),
+                         wide);
+        if (status == 204) {
+            if (!wide.isEmpty())
+                logMessage(LogEmerg, L"Ep! We're waiting for no PUT response! Is this ok?");
+            return true;
+        }
+        logMessage(LogAlert,
+                   L"@ httpPutOnes, call to 'tryHTTPScall()' didn't work! Returning TIMEOUT (%d)...", status);
+        return false;
+    }
+    XCHttpClient client(1);
+    const int status =
+        client.put(host.data(), port, uri.data(), body, bodyLength, credential(user), credential(password));
+    if (status == 401)
+        drainBody(client);
+    return status == 200 || status == 204;
+}
+
+// The PUT of httpPut; the caller holds callMutex. 1 success, 0 failure.
+int XCDriverDeviceBaseHttp::putOnKeptConnection(const XCString& host, int port, const XCString& uri,
+                                                const XCString& user, const XCString& password,
+                                                const char* body, int bodyLength) {
+    if (httpsClient) {
+        XCWString wide;
+        const int status =
+            tryHTTPScall(makeHttpsCall(1, L"TRY-httpPut", host, port, uri, user, password,
+                                       std::string(body ? body : "", body ? bodyLength : 0).c_str(), false),
+                         wide);
+        if (status == 204) {
+            if (!wide.isEmpty())
+                logMessage(LogEmerg, L"Ep! We're waiting for no PUT response! Is this ok?");
+            return 1;
+        }
+        logMessage(LogAlert, L"@ httpPut, call to 'tryHTTPScall()' didn't work! Returning TIMEOUT (%d)...",
+                   status);
+        return 0;
+    }
+    const int status = httpClient.put(host.data(), port, uri.data(), body, bodyLength, credential(user),
+                                      credential(password));
+    if (status == 401)
+        drainBody(httpClient);
+    return status == 200 || status == 204 ? 1 : 0;
+}
+
+bool XCDriverDeviceBaseHttp::httpPut(const XCString& host, int port, const XCString& uri,
+                                     const XCString& user, const XCString& password, const char* body,
+                                     int bodyLength) {
+    CSyncLock lock(&callMutex);
+    if (!takeCallMutex(lock, L"Not served concurrent call in XCDriverDeviceBaseHttp::httpPut()!"))
+        return false;
+    const int done = putOnKeptConnection(host, port, uri, user, password, body, bodyLength);
+    if (!httpsClient)
+        drainBody(httpClient);
+    return done != 0;
+}
+
+int XCDriverDeviceBaseHttp::httpPut(const XCString& host, int port, const XCString& uri, const XCString& user,
+                                    const XCString& password, const char* body, int bodyLength,
+                                    XmlDocument& answer) {
+    CSyncLock lock(&callMutex);
+    if (!takeCallMutex(lock, L"Not served concurrent call in XCDriverDeviceBaseHttp::httpPut()!"))
+        return 0;
+    if (httpsClient) {
+        XCWString wide;
+        const int status =
+            tryHTTPScall(makeHttpsCall(1, L"TRY-httpPut", host, port, uri, user, password,
+                                       std::string(body ? body : "", body ? bodyLength : 0).c_str(), false),
+                         wide);
+        if (status != 200) {
+            logMessage(LogAlert,
+                       L"@ httpPut, call to 'tryHTTPScall()' didn't work! Returning TIMEOUT (%d)...", status);
+            return 0;
+        }
+        if (wide.isEmpty())
+            return 1;
+        XCString narrow;
+        narrowInto(narrow, wide);
+        return answer.parse(narrow.data()) ? 1 : 0;
+    }
+    if (!putOnKeptConnection(host, port, uri, user, password, body, bodyLength)) {
+        drainBody(httpClient);
+        return 0;
+    }
+    std::string text;
+    httpClient.readBody(text);
+    if (text.empty())
+        return 1;
+    return answer.parse(text.c_str()) ? 1 : 0;
+}
+
+// ------------------------------------------------------------------- HTTPS
+
+void XCDriverDeviceBaseHttp::setHttpsClient(std::unique_ptr<IHttpsClient>& holder) {
+    if (httpsClient) {
+        logMessage(LogErr, L"HTTPS client already set!");
+        return;
+    }
+    if (!holder) {
+        logMessage(LogErr, L"HTTPS client in the parameter is NULL!");
+        return;
+    }
+    logMessage(LogEmerg, L"HTTPS client set...");
+    httpsClient = std::move(holder);
+}
+
+void XCDriverDeviceBaseHttp::setHttpsClientFactory(HttpsClientFactory factory) {
+    if (httpsClientFactory != nullptr)
+        throw CoreException(0, "Setter called more than just once!");
+    httpsClientFactory = factory;
+}
+
+void XCDriverDeviceBaseHttp::closeHttpConnection() {
+    httpClient.close();
+}
+
+int XCDriverDeviceBaseHttp::tryHTTPScall(const SHttpsCall& call, XCWString& answer) {
+    const int result = performHttpsCall(call.verb, call.callerTag, call.host, call.port, call.uri, call.user,
+                                        call.password, call.payload, answer, call.freshClient);
+    if (result == -1) {
+        logMessage(LogAlert, L"@ %ls, call to 'performHttpsCall()' didn't work! Returning -1...",
+                   call.callerTag.data());
+    } else if (result == 401) {
+        throw CoreException(3, "authorization NOT IMPLEMENTED YET!");
+    } else {
+        logMessage(LogEmerg, L"@ %ls, call to 'performHttpsCall()' worked successfully! Returning %d...",
+                   call.callerTag.data(), result);
+    }
+    return result;
+}
+
+int XCDriverDeviceBaseHttp::performHttpsCall(int verb, const XCWString& callerTag, const XCWString& host,
+                                             int port, const XCWString& uri, const XCWString& user,
+                                             const XCWString& password, const XCWString& payload,
+                                             XCWString& answer, bool freshClient) {
+    if (port != 443)
+        logMessage(LogEmerg, L"UNEXPECTED SITUATION!");
+    // The password and the payload stay out of the log: in their place
+    // whether there is a password, and the payload's size.
+    const wchar_t* verbText = verb == 0 ? L"GET" : verb == 1 ? L"PUT" : L"POST";
+    wchar_t payloadNote[48] = L"";
+    if (!payload.isEmpty())
+        std::swprintf(payloadNote, 48, L" payload: (%d characters)", static_cast<int>(payload.length()));
+    logMessage(
+        LogEmerg,
+        L"XCDriverDeviceBaseHttp::performHttpsCall [verb: %ls, caller: %ls] (%ls, %d, %ls [%ls,%ls]%ls)...",
+        verbText, callerTag.data(), host.data(), port, uri.data(), user.data(),
+        password.equals(L"-") ? L"-" : L"***", payloadNote);
+
+    {
+        HttpsHostTable& table = httpsHostTable();
+        std::lock_guard<std::mutex> guard(table.mutex);
+        const XCWString name = getName();
+        const std::wstring key(name.data());
+        auto found = table.hosts.find(key);
+        if (found == table.hosts.end()) {
+            table.hosts[key] = std::make_pair(std::wstring(host.data()), port);
+        } else if (found->second.first != host.data()) {
+            logMessage(LogErr, L"Host has changed! %ls -> %ls (%ls)", found->second.first.c_str(),
+                       host.data(), name.data());
+            found->second.first = host.data();
+            throw CoreException(0);
+        } else if (found->second.second != port) {
+            logMessage(LogErr, L"Port has changed! %d -> %d (%ls)", found->second.second, port, name.data());
+            found->second.second = port;
+            throw CoreException(0);
+        }
+    }
+
+    answer = XCWString();
+    std::unique_ptr<IHttpsClient> fresh;
+    IHttpsClient* client = httpsClient.get();
+    try {
+        if (freshClient) {
+            if (httpsClientFactory == nullptr)
+                return -1;
+            httpsClientFactory(fresh, 1);
+            if (!fresh)
+                return -1;
+            client = fresh.get();
+            client->prepare();
+            client->connect(host, static_cast<uint16_t>(port));
+        } else if (!client->isConnected()) {
+            client->connect(host, static_cast<uint16_t>(port));
+        }
+    } catch (...) {
+        logMessage(LogErr, L"Error ocurred while trying to connect with '%ls', port %d!", host.data(), port);
+        return -1;
+    }
+    if (!client->isConnected())
+        throw CoreException(0);
+    try {
+        switch (verb) {
+        case 0:
+            return client->get(uri, user, password, answer);
+        case 1:
+            return client->put(uri, payload, user, password);
+        default:
+            return client->post(uri, payload, user, password);
+        }
+    } catch (...) {
+        logMessage(LogErr, L"Error ocurred while senging GET request to '%ls', port %d!", host.data(), port);
+        return -1;
+    }
+}

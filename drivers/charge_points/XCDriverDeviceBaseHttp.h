@@ -2,23 +2,113 @@
 
 #include <memory>
 
+#include "drivers/charge_points/IHttpsClient.h"
 #include "drivers/framework/XCDriverDevice.h"
 #include "foundation/sys/CMutex.h"
+#include "http/wire/XCHttpClient.h"
 
-// The base of the drivers that talk HTTP(S) to their device or server. It
-// adds nothing to the device base but a place for the HTTPS client a model
-// opens and a mutex around its calls; configuration, life cycle and polling
-// are the device base's.
+class CSyncLock;
+class XmlDocument;
+
+// The base of the drivers whose device or server is reached over HTTP (or
+// HTTPS) instead of, or besides, a field bus. It gives its models request
+// operations that serialise all HTTP traffic of one driver on its call
+// mutex. They go over the driver's own kept-alive HTTP client (httpGet,
+// httpPut, httpGetToFile) or a connection of their own (httpGetOnes,
+// httpPutOnes, the POSTs), unless an HTTPS client was installed: then
+// every request goes through it instead.
+//
+// Passwords and request bodies are never logged.
 class XCDriverDeviceBaseHttp : public XCDriverDevice {
 public:
+    // Makes a fresh HTTPS client for one call (the flag is 1 in every call).
+    typedef void (*HttpsClientFactory)(std::unique_ptr<IHttpsClient>& out, int flag);
+
+    // One HTTPS call: verb 0 GET, 1 PUT, 2 POST; the caller's tag for the
+    // log; with freshClient a client made by the factory for this call only.
+    struct SHttpsCall {
+        int verb;
+        XCWString callerTag;
+        XCWString host;
+        int port;
+        XCWString uri;
+        XCWString user;
+        XCWString password;
+        XCWString payload;
+        bool freshClient;
+    };
+
     // Takes the model's table as the device base does.
     explicit XCDriverDeviceBaseHttp(XCDriverVars* variables);
+    // Closes the HTTP connection and disconnects an installed HTTPS client.
     ~XCDriverDeviceBaseHttp() override;
 
+    int loadConfig(const XmlNode* element) override;
+
+    // ---- requests (an empty user or password means none) ----
+
+    // GET on the kept connection: the status (200, -1/-2 connection or
+    // answer errors, -3 client busy, any HTTP status); the answer is emptied
+    // and filled on 200. A 504 closes the connection. Over HTTPS: 200 or 504.
+    int httpGet(const XCString& host, int port, const XCString& uri, const XCString& user,
+                const XCString& password, XCString& answer);
+    // GET on a connection of its own; true only on 200.
+    bool httpGetOnes(const XCString& host, int port, const XCString& uri, const XCString& user,
+                     const XCString& password, XCString& answer);
+    // POST on a connection of its own; true on 200, 204, 205 and 303 (over
+    // HTTPS only on 200). The answer of a 200 is appended to `answer`.
+    bool httpPost(const XCString& host, int port, const XCString& uri, const XCString& user,
+                  const XCString& password, const char* body, int bodyLength, XCString& answer);
+    bool httpPost(const XCString& host, int port, const XCString& uri, const XCString& user,
+                  const XCString& password, const char* body, int bodyLength);
+    // PUT on a connection of its own; true on 200 and 204 (over HTTPS on 204).
+    bool httpPutOnes(const XCString& host, int port, const XCString& uri, const XCString& user,
+                     const XCString& password, const char* body, int bodyLength);
+    // PUT on the kept connection; true on 200 and 204 (over HTTPS on 204).
+    bool httpPut(const XCString& host, int port, const XCString& uri, const XCString& user,
+                 const XCString& password, const char* body, int bodyLength);
+    // The PUT above with its answer body parsed into the document: 1 when
+    // the PUT succeeded and the body is empty or parses, 0 otherwise.
+    int httpPut(const XCString& host, int port, const XCString& uri, const XCString& user,
+                const XCString& password, const char* body, int bodyLength, XmlDocument& answer);
+    // GET on the kept connection into a new file of the temporary folder,
+    // named by a new GUID: 0 with the file's path, else the status (401 and
+    // 504 included; 504 closes the connection).
+    int httpGetToFile(const XCString& host, int port, const XCString& uri, const XCString& user,
+                      const XCString& password, XCWString& fileName);
+
+    // Installs the HTTPS client of the holder (once; later ones are refused
+    // and left in the holder).
+    void setHttpsClient(std::unique_ptr<IHttpsClient>& holder);
+    // Stores the factory of fresh HTTPS clients; a second call throws
+    // CoreException code 0.
+    void setHttpsClientFactory(HttpsClientFactory factory);
+    // Closes the kept HTTP connection; the next request connects anew.
+    void closeHttpConnection();
+
 protected:
-    // The HTTPS client of a model that opened one; none until then.
-    struct HttpsClientHolder;
-    std::unique_ptr<HttpsClientHolder> httpsClient;
-    // Serialises a model's HTTP calls.
-    CMutex httpCallMutex;
+    // One HTTPS request: its status, -1 when no client could be made or
+    // connected, or the request failed. Throws CoreException code 0 when
+    // the driver's host or port changed (once; the next call passes) or the
+    // client stays unconnected.
+    int performHttpsCall(int verb, const XCWString& callerTag, const XCWString& host, int port,
+                         const XCWString& uri, const XCWString& user, const XCWString& password,
+                         const XCWString& payload, XCWString& answer, bool freshClient);
+    // performHttpsCall with logging; a 401 throws CoreException code 3.
+    int tryHTTPScall(const SHttpsCall& call, XCWString& answer);
+
+    XCHttpClient httpClient;
+    CMutex callMutex;
+    HttpsClientFactory httpsClientFactory;
+    std::unique_ptr<IHttpsClient> httpsClient;
+
+private:
+    bool takeCallMutex(CSyncLock& lock, const wchar_t* refusal);
+    SHttpsCall makeHttpsCall(int verb, const wchar_t* tag, const XCString& host, int port,
+                             const XCString& uri, const XCString& user, const XCString& password,
+                             const char* body, bool freshClient) const;
+    int putOnKeptConnection(const XCString& host, int port, const XCString& uri, const XCString& user,
+                            const XCString& password, const char* body, int bodyLength);
+    bool postOnce(const XCString& host, int port, const XCString& uri, const XCString& user,
+                  const XCString& password, const char* body, int bodyLength, XCString* answer);
 };

@@ -1,4 +1,7 @@
 #include "drivers/charge_points/XCDriverDeviceCHADEMODBL.h"
+#include "drivers/charge_points/XCDriverDeviceJUBEX.h"
+#include "drivers/charge_points/XCDriverDevicePOSEL.h"
+#include "drivers/charge_points/XCDriverDeviceZMs.h"
 #include "drivers/charge_points/XCDriverVarsDeviceCHADEMODBL.h"
 #include "drivers/charge_points/XCDriverVarsDeviceJUBEX.h"
 #include "drivers/charge_points/XCDriverVarsDeviceMEKES.h"
@@ -36,7 +39,7 @@ void registerModelsChargePoints(ModelRegistry& registry) {
                      .stations(255, 1)
                      .listedInCatalogue()
                      .supported()
-                     .firstLevelDriver()
+                     .firstLevelDriver(nullptr, T::kNoVariant, &shellCreate<XCDriverDeviceJUBEX>)
                      .table(&makeEmptyDriverVars<XCDriverVarsDeviceJUBEX>));
     registry.add(
         DriverTypeRegistration("CHADEMO", 36)
@@ -62,15 +65,16 @@ void registerModelsChargePoints(ModelRegistry& registry) {
             .hostedBy(T::SerialSet | T::DafarHost | T::BuhekTcpHost | T::VugurTcpHost | T::ComUdpHost)
             .deviceDriver(nullptr, T::kNoVariant, &shellCreate<XCDriverDeviceCHADEMODBL>)
             .table(&makeEmptyDriverVars<XCDriverVarsDeviceCHADEMODBL>));
-    registry.add(DriverTypeRegistration("POSEL", 170)
-                     .stationNumberChange(true)
-                     .catalogue(T::Electric, T::Text | T::Advanced, 170)
-                     .hostedBy(T::SerialBusHosts | T::JubexMiniHost)
-                     .stations(255, 1)
-                     .listedInCatalogue()
-                     .supported()
-                     .deviceDriver(L"XCDriverDevicePOSEL", T::kNoVariant)
-                     .table(&makeEmptyDriverVars<XCDriverVarsDevicePOSEL>));
+    registry.add(
+        DriverTypeRegistration("POSEL", 170)
+            .stationNumberChange(true)
+            .catalogue(T::Electric, T::Text | T::Advanced, 170)
+            .hostedBy(T::SerialBusHosts | T::JubexMiniHost)
+            .stations(255, 1)
+            .listedInCatalogue()
+            .supported()
+            .deviceDriver(L"XCDriverDevicePOSEL", T::kNoVariant, &constructDriver<XCDriverDevicePOSEL>)
+            .table(&makeEmptyDriverVars<XCDriverVarsDevicePOSEL>));
     registry.add(DriverTypeRegistration("TAGREADER", 229)
                      .stationNumberChange(true)
                      .catalogue(T::Others, T::Text, 229)
@@ -96,6 +100,6 @@ void registerModelsChargePoints(ModelRegistry& registry) {
                      .stations(255, 1)
                      .listedInCatalogue()
                      .supported()
-                     .deviceDriver()
+                     .deviceDriver(nullptr, T::kNoVariant, &shellCreate<XCDriverDeviceZMs>)
                      .table(&makeEmptyDriverVars<XCDriverVarsDeviceZMs>));
 }

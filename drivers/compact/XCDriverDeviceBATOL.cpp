@@ -10,6 +10,7 @@
 #include "drivers/lines/XCModBusTransaction.h"
 #include "foundation/sys/CSyncLock.h"
 #include "foundation/sys/logMessage.h"
+#include "foundation/xml/XmlDocument.h"
 #include "foundation/xml/XmlNode.h"
 #include "model/tables/packVariableCode.h"
 #include "model/variables/XCVSStoreInfo.h"

@@ -22,6 +22,9 @@ public:
     virtual bool setDeviceChildText(const XCWString& idOrName, const wchar_t* child, const wchar_t* text) {
         return false;
     }
+    // Hands an event a device raised (the text of an "event" element) to
+    // the device-event listeners; the caller does not wait for them.
+    virtual void postDeviceEvent(const XCString& eventText) {}
 };
 
 // The installed hooks, or null. Installed once at start-up, before any

@@ -514,3 +514,35 @@ TEST_F(EventTraffic, ProducerDocumentsComeOnlyFromTheNamedServer) {
     list.purgeRemoteEvents(XCWString());
     EXPECT_EQ("", remoteIds(list, L"actived"));
 }
+
+// Posted events go out in the order posted, without the poster waiting;
+// one the listener does not take is kept in the store.
+TEST_F(DeviceEvents, PostedEventsArriveInOrderAndUndeliveredOnesAreKept) {
+    devices.reset(new XCDeviceEventServer());
+    devices->setResendPeriodMs(600000);
+    ASSERT_TRUE(devices->load());
+    Stub stub = startStub({"204"});
+    traffic->changeListener(
+        [&stub](TrafficSettings::DeviceListener& listener) { listener.socket = stub.port; });
+    for (int code : {100, 101, 102})
+        devices->postEvent(XCString(("<event><type>1</type><id>" + std::to_string(code) +
+                                     "</id><info><name>A &amp; B</name></info></event>")
+                                        .c_str()));
+    for (int code : {100, 101, 102}) {
+        const std::string line = stub.peer->readLine(kTrafficCeilingMs);
+        EXPECT_NE(std::string::npos, line.find("<id>" + std::to_string(code) + "</id>")) << line;
+        EXPECT_NE(std::string::npos, line.find("<name>A &amp; B</name>")) << line;
+    }
+    Stub refusing = startStub({"404"});
+    traffic->changeListener(
+        [&refusing](TrafficSettings::DeviceListener& listener) { listener.socket = refusing.port; });
+    devices->postEvent(XCString("<event><type>1</type><id>103</id><info/></event>"));
+    EXPECT_NE(std::string::npos, refusing.peer->readLine(kTrafficCeilingMs).find("<id>103</id>"));
+    EXPECT_TRUE(waitUntil([&] { return devices->lostEventCount() == 1; }, kTrafficCeilingMs));
+    EXPECT_NE(std::string::npos, scratch.read("cfg/default.xeve").find("<id>103</id>"))
+        << scratch.read("cfg/default.xeve");
+    EXPECT_EQ(std::string::npos, scratch.read("cfg/default.xeve").find("secret"));
+    devices.reset();
+    refusing.peer->stop();
+    stub.peer->stop();
+}

@@ -27,6 +27,10 @@ Paths:
                   before the head
   /stream-401     Digest challenge first (qop auth-int checked), then /stream
   /notfound       404
+  /peer           200 with the client's port as the body (the same port on
+                  two requests: one kept-alive connection)
+  /gateway-timeout 504 with a body
+  /see-other      303 with a body and a Location
   /services/events/producer.xml, /services/user/producer.xml,
   /services/user/testProducer.xml
                   204, as a listener of the server's events answers
@@ -185,6 +189,12 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 self.stream(query)
             else:
                 self.challenge()
+        elif path == "/peer":
+            self.send_plain(200, str(self.client_address[1]).encode())
+        elif path == "/gateway-timeout":
+            self.send_plain(504, b"upstream too slow")
+        elif path == "/see-other":
+            self.send_plain(303, b"moved elsewhere", [("Location", "/echo")])
         elif path in ("/services/events/producer.xml", "/services/user/producer.xml",
                       "/services/user/testProducer.xml"):
             self.raw(b"HTTP/1.1 204 No Content\r\nConnection: close\r\n\r\n")

@@ -553,3 +553,25 @@ TEST_F(CommSystem, ZonesFileAndParkingSettings) {
 }
 
 } // namespace
+
+// Charge points the factories know but create no driver for: the element
+// is left out, its line and the line's other devices load.
+TEST_F(CommSystem, ChargePointTypesWithoutADriverLeaveTheirSiblingsLoaded) {
+    const XmlNode* node = writeApplication(
+        line("L1", "COM_GTCP", "Line 1",
+             "<address>127.0.0.1</address><socket>1502</socket><childDevices>"
+             "<childDevice><id>J1</id><driver>JUBEX</driver><name>Jubex</name></childDevice>"
+             "<childDevice><id>R1</id><driver>RALON</driver><name>Relay</name><stNum>1</stNum></childDevice>"
+             "<childDevice><id>Z1</id><driver>ZMS</driver><name>Zms</name></childDevice>"
+             "</childDevices>") +
+        line("J2", "JUBEX", "Jubex box"));
+    m_comm->loadCommSystem(node);
+    EXPECT_EQ((std::vector<std::wstring>{L"Line 1", L"Relay"}), fieldNames());
+    XCDriver* relay = findDriver(L"Relay");
+    ASSERT_NE(nullptr, relay);
+    EXPECT_EQ(std::wstring(L"RALON"), relay->getType());
+    releaseDriver(relay);
+    for (const wchar_t* absent : {L"Jubex", L"Zms", L"Jubex box"})
+        EXPECT_EQ(nullptr, findDriver(absent));
+    EXPECT_TRUE(has(logText(), "Couldn't load driver 'Line 1's child configuration!")) << logText();
+}
