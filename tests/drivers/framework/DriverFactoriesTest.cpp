@@ -35,6 +35,7 @@
 #include "drivers/ascii_analysers/XCDriverDeviceZADIX.h"
 #include "drivers/panel_meters/XCDriverDeviceNURIL.h"
 #include "drivers/regulators/XCDriverDeviceBOKOS.h"
+#include "drivers/regulators/XCDriverDeviceGASOL.h"
 #include "drivers/indicators/XCDriverDeviceTAHIK.h"
 #include "drivers/indicators/XCDriverDeviceTAHIKCPP.h"
 #include "drivers/framework/XCDriver.h"
@@ -442,6 +443,7 @@ const struct {
     {L"XCDriverDeviceMOROD", [](XCDriver* d) { return dynamic_cast<XCDriverDeviceMOROD*>(d) != nullptr; }},
     {L"XCDriverDeviceDILIS", [](XCDriver* d) { return dynamic_cast<XCDriverDeviceDILIS*>(d) != nullptr; }},
     {L"XCDriverDeviceBOKOS", [](XCDriver* d) { return dynamic_cast<XCDriverDeviceBOKOS*>(d) != nullptr; }},
+    {L"XCDriverDeviceGASOL", [](XCDriver* d) { return dynamic_cast<XCDriverDeviceGASOL*>(d) != nullptr; }},
     {L"XCDriverDeviceNURIL", [](XCDriver* d) { return dynamic_cast<XCDriverDeviceNURIL*>(d) != nullptr; }},
     {L"XCDriverContainerZADIXTCP",
      [](XCDriver* d) {
@@ -525,9 +527,9 @@ TEST_F(DriverFactories, DeviceTypesCreateTheirModelOrNothing) {
     // GMODBUS, GMODBUSfromVANTREL, BABA, HURUD, FIJUK, GOZU, KIGIR, BERED,
     // FUDEX, TUJEK, REZI, REDOX, FOLEN, RF-GATEWAY, VULIN, DETI, ZUJUS+, PEKUN,
     // GIEC, NALAS, KODAX, RALON, ZADIX, BOKOS, NURIL, BATOL, TAHIK, TAHIKCPP,
-    // RITAL, BINAN, JIHUK, FUZA, LUPUD, LIZO, MOROD, DILIS, TOLOS and
-    // TOLOSEXTENDED
-    EXPECT_EQ(38, created);
+    // RITAL, BINAN, JIHUK, FUZA, LUPUD, LIZO, MOROD, DILIS, TOLOS,
+    // TOLOSEXTENDED and GASOL
+    EXPECT_EQ(39, created);
 }
 
 TEST_F(DriverFactories, FirstLevelTypesCreateTheirModelOrNothing) {
