@@ -5,7 +5,10 @@
 #include "drivers/containers/XCDriverContainerKIGIRTCP.h"
 #include "drivers/containers/XCDriverContainerSUKUSTCP.h"
 #include "drivers/energy_meters/XCDriverDeviceSUKUS.h"
+#include "drivers/containers/XCDriverContainerJOFORTCP.h"
 #include "drivers/containers/XCDriverContainerZADIXTCP.h"
+#include "drivers/filters/XCDriverDeviceJOFOR.h"
+#include "drivers/filters/XCDriverDeviceMAMON.h"
 #include "drivers/compact/XCDriverDeviceBATOL.h"
 #include "drivers/compact/XCDriverDeviceREDOX.h"
 #include "drivers/compact/XCDriverDeviceGUTIL.h"
@@ -268,7 +271,7 @@ const TypeRow kOtherTypes[] = {
     {L"GUSERS", L"XCDriverVirtualGUSERS"},
     {L"RF-MANAGER", L"XCDriverDeviceRFManager"},
     {L"DAZOXEMBEDDED", nullptr},
-    {L"JOFORTCP", nullptr},
+    {L"JOFORTCP", L"XCDriverContainerJOFORTCP"},
     {L"GUGEKRS", nullptr},
     {L"KENED", nullptr},
     {L"BARCODEREADER", nullptr},
@@ -444,6 +447,13 @@ const struct {
     {L"XCDriverDeviceDILIS", [](XCDriver* d) { return dynamic_cast<XCDriverDeviceDILIS*>(d) != nullptr; }},
     {L"XCDriverDeviceBOKOS", [](XCDriver* d) { return dynamic_cast<XCDriverDeviceBOKOS*>(d) != nullptr; }},
     {L"XCDriverDeviceGASOL", [](XCDriver* d) { return dynamic_cast<XCDriverDeviceGASOL*>(d) != nullptr; }},
+    {L"XCDriverDeviceMAMON", [](XCDriver* d) { return dynamic_cast<XCDriverDeviceMAMON*>(d) != nullptr; }},
+    {L"XCDriverDeviceJOFOR", [](XCDriver* d) { return dynamic_cast<XCDriverDeviceJOFOR*>(d) != nullptr; }},
+    {L"XCDriverContainerJOFORTCP",
+     [](XCDriver* d) {
+         auto* container = dynamic_cast<XCDriverContainerJOFORTCP*>(d);
+         return container && dynamic_cast<XCDriverDeviceJOFOR*>(container->getDevice());
+     }},
     {L"XCDriverDeviceNURIL", [](XCDriver* d) { return dynamic_cast<XCDriverDeviceNURIL*>(d) != nullptr; }},
     {L"XCDriverContainerZADIXTCP",
      [](XCDriver* d) {
@@ -528,8 +538,8 @@ TEST_F(DriverFactories, DeviceTypesCreateTheirModelOrNothing) {
     // FUDEX, TUJEK, REZI, REDOX, FOLEN, RF-GATEWAY, VULIN, DETI, ZUJUS+, PEKUN,
     // GIEC, NALAS, KODAX, RALON, ZADIX, BOKOS, NURIL, BATOL, TAHIK, TAHIKCPP,
     // RITAL, BINAN, JIHUK, FUZA, LUPUD, LIZO, MOROD, DILIS, TOLOS,
-    // TOLOSEXTENDED and GASOL
-    EXPECT_EQ(39, created);
+    // TOLOSEXTENDED, GASOL, MAMON and JOFOR
+    EXPECT_EQ(41, created);
 }
 
 TEST_F(DriverFactories, FirstLevelTypesCreateTheirModelOrNothing) {
@@ -565,7 +575,7 @@ TEST_F(DriverFactories, FirstLevelTypesCreateTheirModelOrNothing) {
         EXPECT_EQ(row.modelClass != nullptr, has(log, "is not part of this build!")) << log;
     }
     EXPECT_EQ(114u, seen.size());
-    EXPECT_EQ(39, created);
+    EXPECT_EQ(40, created);
 }
 
 TEST_F(DriverFactories, NamesOutsideTheTablesAndTheFirstLevelCheck) {
