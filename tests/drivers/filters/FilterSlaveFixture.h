@@ -10,7 +10,6 @@
 // the same values through function 3 and 4).
 struct FilterFixture {
     std::map<int, unsigned> registers;
-    std::vector<std::string> extraArgs;
 
     // A MAMON: serial 802000123 at 27-28 (high word first), its
     // information words, measurements and messages.
@@ -82,7 +81,6 @@ struct FilterFixture {
         range(0, 400);
         range(3001, 3007);
         range(10000, 10002);
-        a.insert(a.end(), extraArgs.begin(), extraArgs.end());
         return a;
     }
 };

@@ -7,8 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "../framework/StoreTestSupport.h"
-#include "../lines/LinePeers.h"
+#include "../compact/CompactSlaveTest.h"
 #include "drivers/framework/ModelRegistry.h"
 #include "drivers/framework/XCDriverConnectionGRS.h"
 #include "drivers/lines/XCConnectionRS.h"
@@ -34,7 +33,6 @@ struct GasolFixture {
     std::map<int, unsigned> registers = {{1, 95},   {2, 1234}, {3, 17},     {4, 2},   {5, 312},     {7, 9},
                                          {101, 50}, {102, 2},  {103, 1234}, {104, 1}, {105, 2},     {106, 96},
                                          {107, 8},  {108, 30}, {109, 60},   {110, 6}, {113, 0xC001}};
-    std::vector<std::string> extraArgs;
 
     std::vector<std::string> args(const std::string& log) const {
         std::string values = "0=";
@@ -43,71 +41,13 @@ struct GasolFixture {
             values += (i ? "," : "") + std::to_string(it == registers.end() ? 0u : it->second);
         }
         std::vector<std::string> a = {"--log", log, "--registers", values};
-        a.insert(a.end(), extraArgs.begin(), extraArgs.end());
         return a;
     }
 };
 
-class GasolAgainstSlave : public ::testing::Test {
+class GasolAgainstSlave : public CompactAgainstSlave<XCDriverDeviceGASOL> {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(pty.ready());
-        data.reset(new DataFolder());
-        log = logFolder.path() + "/requests.log";
-        static_cast<XCConnectionRS*>(line.getConnection())->setPort(2);
-        line.setTimeOut(200);
-        ASSERT_EQ(1, line.open());
-    }
-    void TearDown() override {
-        line.close();
-        slave.reset();
-    }
-    void startGasol(const GasolFixture& fixture) {
-        slave.reset();
-        std::remove(log.c_str());
-        std::vector<std::string> args = {"--rtu", pty.slaveEnd()};
-        for (const std::string& a : fixture.args(log))
-            args.push_back(a);
-        ASSERT_EQ(0, ::startSlave(slave, args));
-    }
-    std::unique_ptr<XCDriverDeviceGASOL> makeGasol() {
-        const DriverTypeRegistration* type = modelRegistry().byName("GASOL");
-        EXPECT_TRUE(type && type->device.create);
-        std::unique_ptr<XCDriverDeviceGASOL> d(
-            static_cast<XCDriverDeviceGASOL*>(type->device.create(type->device.variant)));
-        XmlDocument config;
-        XmlNode* e = config.createRoot(L"driver");
-        e->setChildText(L"id", L"G1");
-        e->setChildText(L"name", L"Gasol");
-        e->setChildText(L"stNum", L"1");
-        e->setChildText(L"savePeriod", L"900");
-        EXPECT_EQ(1, d->loadConfig(e));
-        d->start();
-        return d;
-    }
-    // Polls one cycle (at most 20 calls); the calls that asked for more.
-    int gasolCycle(XCDriverDeviceGASOL& d) {
-        int calls = 0;
-        while (calls < 20 && d.pollStep(&line) == 1)
-            ++calls;
-        return calls;
-    }
-    std::vector<std::string> requests() {
-        std::ifstream in(log);
-        std::vector<std::string> out;
-        for (std::string l; std::getline(in, l);)
-            if (l.compare(0, 3, "fc ") == 0)
-                out.push_back(l);
-        return out;
-    }
-    double gasolValue(XCDriverDeviceGASOL& d, const wchar_t* name) {
-        double v = -1;
-        XCVSVariable* var = d.findVariable(name);
-        EXPECT_TRUE(var) << "no variable";
-        if (var)
-            var->getValueDouble(v);
-        return v;
-    }
+    GasolAgainstSlave() : CompactAgainstSlave("GASOL") {}
     bool gasolEnabled(XCDriverDeviceGASOL& d, const std::wstring& name) {
         XCVSVariable* var = d.findVariable(name.c_str());
         return var && var->getEnabled();
@@ -117,13 +57,6 @@ protected:
         document.toString(text, false);
         return text.data();
     }
-
-    PtyPair pty;
-    std::unique_ptr<DataFolder> data;
-    ScratchFolder logFolder;
-    std::string log;
-    std::unique_ptr<PeerProcess> slave;
-    XCDriverConnectionGRS line;
 };
 
 } // namespace
@@ -131,25 +64,25 @@ protected:
 // Identification reads the primary (101) and the step count (110), then a
 // cycle reads 1, 2, 3, 4, 7 and 113, one register each.
 TEST_F(GasolAgainstSlave, IdentifiesAndReadsTheSixRegistersInTurn) {
-    startGasol(GasolFixture());
-    auto d = makeGasol();
-    EXPECT_EQ(5, gasolCycle(*d));
+    startSlave(GasolFixture());
+    auto d = makeDriver();
+    EXPECT_EQ(6, cycle(*d));
     EXPECT_EQ(1, d->getStatus());
     const std::vector<std::string> expected = {
         "fc 4 addr 101 count 1", "fc 4 addr 110 count 1", "fc 4 addr 1 count 1", "fc 4 addr 2 count 1",
         "fc 4 addr 3 count 1",   "fc 4 addr 4 count 1",   "fc 4 addr 7 count 1", "fc 4 addr 113 count 1"};
-    EXPECT_EQ(expected, requests());
+    EXPECT_EQ(expected, reads());
 
-    EXPECT_DOUBLE_EQ(0.95, gasolValue(*d, L"COSI"));
-    EXPECT_NEAR(123.4, gasolValue(*d, L"AI"), 1e-9); // primary 50: tenths
-    EXPECT_DOUBLE_EQ(17.0, gasolValue(*d, L"DAI"));
-    EXPECT_DOUBLE_EQ(2.0, gasolValue(*d, L"QUADRANT"));
-    EXPECT_DOUBLE_EQ(9.0, gasolValue(*d, L"ALARM"));
+    EXPECT_DOUBLE_EQ(0.95, value(*d, L"COSI"));
+    EXPECT_NEAR(123.4, value(*d, L"AI"), 1e-9); // primary 50: tenths
+    EXPECT_DOUBLE_EQ(17.0, value(*d, L"DAI"));
+    EXPECT_DOUBLE_EQ(2.0, value(*d, L"QUADRANT"));
+    EXPECT_DOUBLE_EQ(9.0, value(*d, L"ALARM"));
     // 0xC001: output 0 (bit 15) and output 1 (bit 0); bit 14 is no output.
-    EXPECT_DOUBLE_EQ(1.0, gasolValue(*d, L"DO0"));
-    EXPECT_DOUBLE_EQ(1.0, gasolValue(*d, L"DO1"));
+    EXPECT_DOUBLE_EQ(1.0, value(*d, L"DO0"));
+    EXPECT_DOUBLE_EQ(1.0, value(*d, L"DO1"));
     for (int n = 2; n <= 14; ++n)
-        EXPECT_DOUBLE_EQ(0.0, gasolValue(*d, (L"DO" + std::to_wstring(n)).c_str())) << n;
+        EXPECT_DOUBLE_EQ(0.0, value(*d, (L"DO" + std::to_wstring(n)).c_str())) << n;
     XCVSVariable* vdttm = d->findVariable(L"VDTTM");
     ASSERT_NE(nullptr, vdttm);
     double stamp = 0;
@@ -172,11 +105,11 @@ TEST_F(GasolAgainstSlave, StepCountEnablesItsOutputs) {
     for (const auto& c : cases) {
         GasolFixture fixture;
         fixture.registers[110] = c.first;
-        startGasol(fixture);
+        startSlave(fixture);
         if (HasFatalFailure())
             return;
-        auto d = makeGasol();
-        gasolCycle(*d);
+        auto d = makeDriver();
+        cycle(*d);
         EXPECT_EQ(1, d->getStatus()) << c.first;
         EXPECT_TRUE(gasolEnabled(*d, L"DO0")) << c.first;
         for (int n = 1; n <= 14; ++n)
@@ -188,10 +121,8 @@ TEST_F(GasolAgainstSlave, StepCountEnablesItsOutputs) {
 // status is 34 and the cycle ends; the next cycle goes on at the same
 // register.
 TEST_F(GasolAgainstSlave, ErrorsUntilTimeOutThenTheSameRegisterAgain) {
-    GasolFixture fixture;
-    fixture.extraArgs = {"--absent", "4:3=1"};
-    startGasol(fixture);
-    auto d = makeGasol();
+    startSlave(GasolFixture(), {"--absent", "4:3=1"});
+    auto d = makeDriver();
     // Identification and registers 1 and 2, then register 3 fails twice.
     EXPECT_EQ(1, d->pollStep(&line));
     EXPECT_EQ(1, d->pollStep(&line));
@@ -201,10 +132,10 @@ TEST_F(GasolAgainstSlave, ErrorsUntilTimeOutThenTheSameRegisterAgain) {
     EXPECT_EQ(34, d->getStatus());
     EXPECT_EQ(2, d->getPollStepIndex());
 
-    startGasol(GasolFixture());
-    EXPECT_EQ(3, gasolCycle(*d));
+    startSlave(GasolFixture());
+    EXPECT_EQ(4, cycle(*d));
     EXPECT_EQ(1, d->getStatus());
-    const std::vector<std::string> r = requests();
+    const std::vector<std::string> r = reads();
     ASSERT_FALSE(r.empty());
     EXPECT_EQ("fc 4 addr 3 count 1", r.front());
 }
@@ -225,10 +156,10 @@ TEST_F(GasolAgainstSlave, SetupDocumentOfElevenRegisters) {
         GasolFixture fixture;
         fixture.registers[102] = c.power;
         fixture.registers[103] = c.first;
-        startGasol(fixture);
+        startSlave(fixture);
         if (HasFatalFailure())
             return;
-        auto d = makeGasol();
+        auto d = makeDriver();
         XmlDocument document;
         XCHttpTaskProgress progress;
         ASSERT_EQ(0, d->deviceRequest(&line, 1, &progress, &document));
@@ -248,7 +179,7 @@ TEST_F(GasolAgainstSlave, SetupDocumentOfElevenRegisters) {
             "fc 4 addr 102 count 1", "fc 4 addr 103 count 1", "fc 4 addr 104 count 1",
             "fc 4 addr 105 count 1", "fc 4 addr 106 count 1", "fc 4 addr 107 count 1",
             "fc 4 addr 108 count 1", "fc 4 addr 109 count 1", "fc 4 addr 110 count 1"};
-        EXPECT_EQ(expected, requests());
+        EXPECT_EQ(expected, reads());
     }
 }
 
@@ -257,10 +188,8 @@ TEST_F(GasolAgainstSlave, SetupDocumentOfElevenRegisters) {
 // set-up is never written (4097, no traffic); a closed line answers 4112
 // without traffic.
 TEST_F(GasolAgainstSlave, SetupFailuresAndRequestsItDoesNotServe) {
-    GasolFixture fixture;
-    fixture.extraArgs = {"--absent", "4:104=1"};
-    startGasol(fixture);
-    auto d = makeGasol();
+    startSlave(GasolFixture(), {"--absent", "4:104=1"});
+    auto d = makeDriver();
     XmlDocument document;
     XCHttpTaskProgress progress;
     EXPECT_EQ(4100, d->deviceRequest(&line, 1, &progress, &document));
@@ -273,19 +202,19 @@ TEST_F(GasolAgainstSlave, SetupFailuresAndRequestsItDoesNotServe) {
     std::remove(log.c_str());
     EXPECT_EQ(4097, d->deviceRequest(&line, 2, &progress, &document));
     EXPECT_EQ(4097, d->deviceRequest(&line, 14, &progress, &document));
-    EXPECT_TRUE(requests().empty());
+    EXPECT_TRUE(reads().empty());
     line.close();
     EXPECT_EQ(4112, d->deviceRequest(&line, 1, &progress, &document));
-    EXPECT_TRUE(requests().empty());
+    EXPECT_TRUE(reads().empty());
 }
 
 // The month's file as an independent reader sees it: "DrvGASOL", the
 // store period and scale items, and only the current, the distortion and
 // the power factor as record variables, whatever outputs are in use.
 TEST_F(GasolAgainstSlave, DataFileHeaderHoldsTheThreeMeasurements) {
-    startGasol(GasolFixture());
-    auto d = makeGasol();
-    gasolCycle(*d);
+    startSlave(GasolFixture());
+    auto d = makeDriver();
+    cycle(*d);
     wchar_t path[1024];
     path[0] = 0;
     d->getDataFilePath(path, 1024, XCDateTime(2024, 5, 1, 0, 0, 0, 0, 0), 0);
@@ -299,7 +228,7 @@ TEST_F(GasolAgainstSlave, DataFileHeaderHoldsTheThreeMeasurements) {
     ASSERT_EQ(0, dump.exitCode) << dump.output;
     EXPECT_NE(std::string::npos, dump.output.find("name DrvGASOL\nversion Alpha\n")) << dump.output;
     for (const char* item :
-         {"header 5136 900\n", "header 2141 -3\n", "header 21ef -2\n", "header 2133 0\n", "header 2188 1\n"})
+         {"header 5136 10\n", "header 2141 -3\n", "header 21ef -2\n", "header 2133 0\n", "header 2188 1\n"})
         EXPECT_NE(std::string::npos, dump.output.find(item)) << item << dump.output;
     // The date, AI (11), DAI (1014) and COSI (1033).
     EXPECT_NE(std::string::npos, dump.output.find("codes 1139 100b 53f6 0409\n")) << dump.output;
