@@ -62,7 +62,10 @@ protected:
     // A value of the variable of the code, under driverMutex.
     void sampleLocked(uint32_t code, double value);
 
+    // The device keeps no maxima or minima of its own: nothing to send,
+    // nothing to restart after a stored period.
     bool sendPendingCommands(XCDriverConnection*) override { return true; }
+    void afterStoredPeriod() override {}
     const AnalyserIdentity& identity() const override;
     void addHeaderItems(std::vector<AnalyserHeaderItem>& items) override;
     const AnalyserHistoryTable* historyTable() const override;

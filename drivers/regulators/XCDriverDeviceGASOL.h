@@ -55,7 +55,10 @@ public:
 protected:
     const AnalyserReadStep* readSteps(int& count) const override;
     void decodeStep(int step, const XCModBusTransaction& answer) override;
+    // The device keeps no maxima or minima of its own: nothing to send,
+    // nothing to restart after a stored period.
     bool sendPendingCommands(XCDriverConnection*) override { return true; }
+    void afterStoredPeriod() override {}
     const AnalyserIdentity& identity() const override;
     const char* stdFileName() const override { return "DrvGASOL"; }
     void addHeaderItems(std::vector<AnalyserHeaderItem>& items) override;

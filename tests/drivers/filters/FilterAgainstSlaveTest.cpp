@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cwchar>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -230,5 +231,27 @@ TEST_F(MamonAgainstSlave, SetupReadAndWritten) {
         ASSERT_TRUE(document.parse(text.c_str()));
         EXPECT_EQ(c.result, d->deviceRequest(&line, 2, &progress, &document));
         EXPECT_EQ(c.writes, writes());
+    }
+}
+
+// The unit set-up: "AP-VA" reaches the active and apparent powers of both
+// sides, "RP" the reactive ones; an entry without decimals gives the
+// value's own.
+TEST_F(MamonAgainstSlave, UnitSetupReachesThePowers) {
+    auto d = makeDriver();
+    XmlDocument units;
+    ASSERT_TRUE(units.parse("<units><unit><name>AP-VA</name><factor>0</factor><decimals>2</decimals></unit>"
+                            "<unit><name>RP</name><factor>6</factor></unit></units>"));
+    d->applyUnits(units.getRoot());
+    const struct {
+        const wchar_t* name;
+        int factor, decimals;
+    } cases[] = {{L"API1N", 0, 2}, {L"API3L", 0, 2}, {L"VAI2N", 0, 2}, {L"VAI3L", 0, 2},
+                 {L"RPI1N", 6, 3}, {L"RPI3L", 6, 3}, {L"VI1N", 0, 1}};
+    for (const auto& c : cases) {
+        const XCVSVariable* v = d->findVariable(c.name);
+        ASSERT_TRUE(v);
+        EXPECT_EQ(c.factor, v->getDisplayUnitsFactor()) << std::string(c.name, c.name + std::wcslen(c.name));
+        EXPECT_EQ(c.decimals, v->getDisplayDecimals()) << std::string(c.name, c.name + std::wcslen(c.name));
     }
 }

@@ -233,3 +233,23 @@ TEST_F(GasolAgainstSlave, DataFileHeaderHoldsTheThreeMeasurements) {
     // The date, AI (11), DAI (1014) and COSI (1033).
     EXPECT_NE(std::string::npos, dump.output.find("codes 1139 100b 53f6 0409\n")) << dump.output;
 }
+
+// The unit set-up: "A" gives the current its factor and decimals, "D" the
+// distortion its decimals; other entries reach nothing.
+TEST_F(GasolAgainstSlave, UnitSetupReachesTheCurrentAndTheDistortion) {
+    auto d = makeDriver();
+    XmlDocument units;
+    ASSERT_TRUE(units.parse("<units><unit><name>A</name><factor>3</factor><decimals>2</decimals></unit>"
+                            "<unit><name>D</name><factor>3</factor><decimals>0</decimals></unit>"
+                            "<unit><name>PF</name><factor>3</factor><decimals>4</decimals></unit></units>"));
+    const XCVSVariable* cos = d->findVariable(L"COSI");
+    ASSERT_TRUE(cos);
+    const int f0 = cos->getDisplayUnitsFactor(), d0 = cos->getDisplayDecimals();
+    d->applyUnits(units.getRoot());
+    EXPECT_EQ(3, d->findVariable(L"AI")->getDisplayUnitsFactor());
+    EXPECT_EQ(2, d->findVariable(L"AI")->getDisplayDecimals());
+    EXPECT_EQ(0, d->findVariable(L"DAI")->getDisplayUnitsFactor());
+    EXPECT_EQ(0, d->findVariable(L"DAI")->getDisplayDecimals());
+    EXPECT_EQ(f0, cos->getDisplayUnitsFactor());
+    EXPECT_EQ(d0, cos->getDisplayDecimals());
+}
