@@ -42,7 +42,6 @@ void registerModelsFilters(ModelRegistry& registry) {
                      .catalogue(T::Measure, T::Text | T::FirstLevel, 2)
                      .icons("JOFOR")
                      .channels({L"ModbusTCP"})
-                     .stations(255, 1)
                      .firstLevelDriver(L"XCDriverContainerJOFORTCP", T::kNoVariant, &createContainerJOFORTCP)
                      .table(&makeEmptyDriverVars<XCDriverVarsDeviceJOFOR>));
 }
