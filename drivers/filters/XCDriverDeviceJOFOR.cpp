@@ -103,15 +103,19 @@ bool XCDriverDeviceJOFOR::identify(XCDriverConnection* line, bool presenceOnly) 
         CSyncLock values(&driverMutex);
         if (!lockOrReport(values, L"variable"))
             return false;
-        sampleCode(JoforVars::kCodeSTATE, t.getRegister(260));
-        sampleCode(JoforVars::kCodeALARMHIMSG, t.getRegister(261));
-        sampleCode(JoforVars::kCodeALARMLOMSG, t.getRegister(262));
-        sampleCode(JoforVars::kCodeCONFIGMSG, t.getRegister(263));
-        sampleCode(JoforVars::kCodeMARGINWORKMSG, t.getRegister(264));
+        takeStateWords(t);
     }
     disableUnread();
     setSelectionFlagBits(2, 4, 5, 6, -1);
     return true;
+}
+
+void XCDriverDeviceJOFOR::takeStateWords(const XCModBusTransaction& a) {
+    sampleCode(JoforVars::kCodeSTATE, a.getRegister(260));
+    sampleCode(JoforVars::kCodeALARMHIMSG, a.getRegister(261));
+    sampleCode(JoforVars::kCodeALARMLOMSG, a.getRegister(262));
+    sampleCode(JoforVars::kCodeCONFIGMSG, a.getRegister(263));
+    sampleCode(JoforVars::kCodeMARGINWORKMSG, a.getRegister(264));
 }
 
 void XCDriverDeviceJOFOR::decodeStep(int step, const XCModBusTransaction& a) {
@@ -125,11 +129,7 @@ void XCDriverDeviceJOFOR::decodeStep(int step, const XCModBusTransaction& a) {
         return;
     }
     if (step == 7) {
-        sampleCode(JoforVars::kCodeSTATE, a.getRegister(260));
-        sampleCode(JoforVars::kCodeALARMHIMSG, a.getRegister(261));
-        sampleCode(JoforVars::kCodeALARMLOMSG, a.getRegister(262));
-        sampleCode(JoforVars::kCodeCONFIGMSG, a.getRegister(263));
-        sampleCode(JoforVars::kCodeMARGINWORKMSG, a.getRegister(264));
+        takeStateWords(a);
         return;
     }
     if (step == 8) {

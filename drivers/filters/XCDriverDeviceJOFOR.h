@@ -49,6 +49,8 @@ protected:
 private:
     // The variables the device does not give: disabled.
     void disableUnread();
+    // The state and message words of registers 260-264, under driverMutex.
+    void takeStateWords(const XCModBusTransaction& answer);
 
     std::atomic<uint32_t> modelCode;
 };
