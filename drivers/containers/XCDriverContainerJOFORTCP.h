@@ -2,14 +2,17 @@
 
 #include "drivers/containers/XCDriverContainer.h"
 
-// The container behind the type names "JOFORTCP": known to the factory,
-// which creates nothing for them, so no object of it exists. Its type name
-// and speeds stay abstract and it offers no line type.
+// "JOFORTCP": a JOFOR filter behind its own Modbus/TCP line.
 class XCDriverContainerJOFORTCP : public XCDriverContainer {
 public:
     explicit XCDriverContainerJOFORTCP(XCDriverDevice* device);
     ~XCDriverContainerJOFORTCP() override;
 
-    // Appends nothing; 0.
+    const wchar_t* getType() const override { return L"JOFORTCP"; }
+    // The filter's own speeds.
+    bool isBaudRateSupported(int speedCode) const override;
+    bool canSetBaudRate() const override { return false; }
+
+    // Appends "ModbusTCP"; 1.
     static int getLineTypes(std::vector<XCWString>& out);
 };

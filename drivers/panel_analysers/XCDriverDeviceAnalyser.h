@@ -669,6 +669,10 @@ protected:
     // The factor of a counter's period increase in the records read back
     // (a count turned into the configured quantity); 1 here.
     virtual double counterIncreaseFactor(uint32_t counter) const { return 1.0; }
+    // The factor a stored value of the code is read back with, for a
+    // quantity the records keep in another unit than the variable shows;
+    // 1 here.
+    virtual double storedValueFactor(uint32_t code) const { return 1.0; }
     // The stored harmonic orders that make up the payload of a spectrum
     // code, as (order's code, order) in increasing order; nothing for a code
     // that is no payload. Here from the table's harmonics rows.

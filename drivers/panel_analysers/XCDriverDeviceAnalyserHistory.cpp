@@ -57,6 +57,8 @@ struct AnalyserHistoryColumn {
     std::vector<AnalyserCounterLimit> limits;
     // The factor of the period increase.
     double increaseFactor = 1.0;
+    // Stored values: the factor they are read back with.
+    double storedFactor = 1.0;
     // Totals and largest-of values: the stored counters or variables they
     // are made of, each an energy column with a state of its own.
     std::vector<AnalyserHistoryColumn> parts;
@@ -242,6 +244,7 @@ bool XCDriverDeviceAnalyser::readHistoryFile(HistoryRecordSet& records, const XC
             continue;
         }
         if (column.index >= 0) {
+            column.storedFactor = storedValueFactor(code);
             columns.push_back(column);
             continue;
         }
@@ -368,7 +371,7 @@ bool XCDriverDeviceAnalyser::readHistoryFile(HistoryRecordSet& records, const XC
             AnalyserHistoryColumn& c = columns[k];
             switch (c.use) {
             case AnalyserColumnStored:
-                row->setDouble(c.cell, file.getRecordDouble(c.index));
+                row->setDouble(c.cell, file.getRecordDouble(c.index) * c.storedFactor);
                 break;
             case AnalyserColumnDerived:
                 if (c.kind == AnalyserPhaseApparent)

@@ -341,6 +341,36 @@ bool XCDriverDeviceBOKOS::snapshotValue(XCVSVariable* variable, double& value) {
     return true;
 }
 
+void XCDriverDeviceBOKOS::addHeaderItems(std::vector<AnalyserHeaderItem>& items) {
+    items.push_back({1, 320, -1.0});
+    items.push_back({1, 321, -3.0});
+    items.push_back({1, 392, 1.0});
+    items.push_back({1, 393, -3.0});
+}
+
+const AnalyserHistoryTable* XCDriverDeviceBOKOS::historyTable() const {
+    // AE, IE, CE, NAE, NIE, NCE (168-173) with their beginning (+ 6) and
+    // end (+ 12) readings; the spectra ARMVp, ARMAp and ARMACp of the
+    // stored orders, each family placed by its order-1 code of phase 1.
+    static const AnalyserHistoryTable table = {
+        0,
+        {},
+        {{168, 174, 180},
+         {169, 175, 181},
+         {170, 176, 182},
+         {171, 177, 183},
+         {172, 178, 184},
+         {173, 179, 185}},
+        {{661, V::kCodeARM1V1, 31}, {664, V::kCodeARM1A1, 31}, {V::kCodeARMAC1, V::kCodeARM1AC1, 31}},
+        999999999.0,
+    };
+    return &table;
+}
+
+double XCDriverDeviceBOKOS::storedValueFactor(uint32_t code) const {
+    return code >= V::kCodeStepTime1 && code < V::kCodeStepTime1 + 16 ? 1.0 / 3600.0 : 1.0;
+}
+
 double XCDriverDeviceBOKOS::codeValue(uint32_t code) {
     double value = 0.0;
     if (XCVSVariable* v = findVariableByCode(code))

@@ -122,7 +122,14 @@ protected:
     bool sendPendingCommands(XCDriverConnection* line) override;
     const AnalyserIdentity& identity() const override;
     const char* stdFileName() const override { return "DrvBOKOS"; }
-    void addHeaderItems(std::vector<AnalyserHeaderItem>&) override {}
+    // The scale items 320, 321, 392 and 393 after the store period.
+    void addHeaderItems(std::vector<AnalyserHeaderItem>& items) override;
+    // Records read back: the energy counters as the period's consumption
+    // (rolling over at 999999999) with their readings at the beginning and
+    // end of the period, the spectra of orders 2 to 31 of each phase.
+    const AnalyserHistoryTable* historyTable() const override;
+    // The step connection times, stored in seconds, read back in hours.
+    double storedValueFactor(uint32_t code) const override;
     const AnalyserUnitEntry* unitEntries(size_t& count) const override;
     // The step connection times are shown in hours and stored in seconds,
     // as the data files have always held them.

@@ -1,5 +1,6 @@
 #include "drivers/framework/ModelRegistry.h"
 #include "drivers/regulators/XCDriverDeviceBOKOS.h"
+#include "drivers/regulators/XCDriverDeviceGASOL.h"
 #include "drivers/regulators/XCDriverVarsDeviceBOKOS.h"
 #include "drivers/regulators/XCDriverVarsDeviceGASOL.h"
 #include "drivers/regulators/XCDriverVarsDeviceROPOD.h"
@@ -13,15 +14,16 @@ typedef DriverTypeRegistration T;
 } // namespace
 
 void registerModelsRegulators(ModelRegistry& registry) {
-    registry.add(DriverTypeRegistration("GASOL", 14)
-                     .stationNumberChange(true)
-                     .catalogue(T::Reactive, T::Analog | T::Text, 14)
-                     .hostedBy(T::SerialSet | T::VugurTcpHost | T::ComUdpHost)
-                     .stations(255, 1)
-                     .listedInCatalogue()
-                     .supported()
-                     .deviceDriver(L"XCDriverDeviceGASOL", T::kNoVariant)
-                     .table(&makeEmptyDriverVars<XCDriverVarsDeviceGASOL>));
+    registry.add(
+        DriverTypeRegistration("GASOL", 14)
+            .stationNumberChange(true)
+            .catalogue(T::Reactive, T::Analog | T::Text, 14)
+            .hostedBy(T::SerialSet | T::VugurTcpHost | T::ComUdpHost)
+            .stations(255, 1)
+            .listedInCatalogue()
+            .supported()
+            .deviceDriver(L"XCDriverDeviceGASOL", T::kNoVariant, &constructDriver<XCDriverDeviceGASOL>)
+            .table(&makeEmptyDriverVars<XCDriverVarsDeviceGASOL>));
     registry.add(
         DriverTypeRegistration("BOKOS", 70)
             .stationNumberChange(true)

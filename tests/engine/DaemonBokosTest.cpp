@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,7 +15,10 @@
 
 #include "../drivers/lines/LinePeers.h"
 #include "../drivers/regulators/BokosSlaveFixture.h"
+#include "DaemonHttpSupport.h"
 #include "engine/DaemonFixture.h"
+#include "foundation/time/XCDateTime.h"
+#include "foundation/time/XCTimeSpan.h"
 #include "support/HttpProbe.h"
 #include "support/PeerProcess.h"
 #include "support/RunProgram.h"
@@ -200,4 +205,93 @@ TEST(DaemonBokos, SetupDocumentAndCommandsThroughTheCommandServices) {
     const std::string requests = d.root().read("requests.log");
     EXPECT_NE(std::string::npos, requests.find("set 16 addr 58112 values ")) << requests;
     EXPECT_NE(std::string::npos, requests.find("set 15 addr 12320 values 1")) << requests;
+}
+
+// The daemon stores a record every 10 s in the month's "DrvBOKOS" file,
+// which an independent reader reads, and the records service reads it back
+// in rows at their period's start: energies as the period's consumption
+// (none for the first row, which has no record before it), the counter's
+// end reading, step times in hours and the voltage spectrum of orders 2 to
+// 31.
+TEST(DaemonBokos, StoresItsRecordsAndReadsThemBack) {
+    DaemonFixture d;
+    BokosFixture fixture;
+    fixture.registers[1536] = 999999990u >> 16; // AE
+    fixture.registers[1537] = 999999990u & 0xFFFF;
+    fixture.registers[2563] = 45; // ARM3V1 in tenths
+    BokosRig rig;
+    startBokosRig(d, fixture, rig);
+    if (HasFatalFailure())
+        return;
+    const pid_t pid = d.startServing();
+
+    std::string dump;
+    const bool stored = waitUntil(
+        [&] {
+            const std::vector<std::string> files = daemonStdFiles(d.at("mnt/f1/Data"));
+            if (files.size() != 1)
+                return false;
+            const ProgramResult r =
+                runProgram({"/usr/bin/python3", TELVARO_PEERS_DIR "/std_file.py", "dump", files[0]});
+            dump = r.exitCode == 0 ? r.output : "";
+            size_t records = 0;
+            for (size_t at = dump.find("\nrecord "); at != std::string::npos;
+                 at = dump.find("\nrecord ", at + 1))
+                ++records;
+            return records >= 3;
+        },
+        180000);
+    ASSERT_TRUE(stored) << dump << d.stderrText();
+    EXPECT_NE(std::string::npos, dump.find("name DrvBOKOS\nversion Alpha\n")) << dump;
+    for (const char* item :
+         {"header 5136 10\n", "header 2140 -1\n", "header 2141 -3\n", "header 2188 1\n", "header 2189 -3\n"})
+        EXPECT_NE(std::string::npos, dump.find(item)) << item << "\n" << dump;
+    // AE (2072) and C1TM (982) among the record variables; ARMV1 is never
+    // stored.
+    const size_t codes = dump.find("codes ");
+    ASSERT_NE(std::string::npos, codes) << dump;
+    const std::string codeLine = dump.substr(codes, dump.find('\n', codes) - codes);
+    EXPECT_NE(std::string::npos, codeLine.find(" 1818")) << codeLine;
+    EXPECT_NE(std::string::npos, codeLine.find(" 13d6")) << codeLine;
+
+    XCDateTime now;
+    now.setToNowUtc();
+    const XCTimeSpan day(1, 0, 0, 0, 0, 0);
+    auto dayText = [](const XCDateTime& t) {
+        char text[16];
+        std::snprintf(text, sizeof text, "%02d%02d%04d", t.getDay(), t.getMonth(), t.getYear());
+        return std::string(text);
+    };
+    int status = 0;
+    const std::string records = daemonDigestGet(
+        d,
+        "/services/user/records.xml?var=Regulator.AE&var=Regulator.AEE&var=Regulator.C1TM&var=Regulator.ARMV1"
+        "&period=FILE&begin=" +
+            dayText(now - day) + "&end=" + dayText(now + day),
+        status);
+    EXPECT_EQ(0, d.stop(pid));
+    ASSERT_EQ(200, status) << records;
+    ASSERT_TRUE(daemonWellFormed(records)) << records;
+    const int rows = std::atoi(xmlXpath(records, "count(/recordGroup/record)").c_str());
+    ASSERT_GE(rows, 3) << records;
+    for (int i = 1; i <= rows; ++i) {
+        const std::string at = "/recordGroup/record[" + std::to_string(i) + "]";
+        // "ddmmyyyyhhmmssmmm": the start of a 10-second period.
+        const std::string row = xmlXpath(records, "string(" + at + "/dateTime)");
+        ASSERT_EQ(17u, row.size()) << records;
+        EXPECT_EQ("0000", row.substr(13, 4)) << row;
+        EXPECT_EQ("999999990.000000", xmlXpath(records, "string(" + at + "/field[id='Regulator.AEE']/value)"))
+            << records;
+        EXPECT_EQ(i == 1 ? "" : "0.000000",
+                  xmlXpath(records, "string(" + at + "/field[id='Regulator.AE']/value)"))
+            << records;
+        EXPECT_EQ("5.000000", xmlXpath(records, "string(" + at + "/field[id='Regulator.C1TM']/value)"))
+            << records;
+        const std::string spectrum = at + "/fieldARM[id='Regulator.ARMV1']";
+        EXPECT_EQ("30", xmlXpath(records, "count(" + spectrum + "/element)")) << records;
+        EXPECT_EQ("2", xmlXpath(records, "string(" + spectrum + "/element[1]/harmonic)")) << records;
+        EXPECT_EQ("31", xmlXpath(records, "string(" + spectrum + "/element[30]/harmonic)")) << records;
+        EXPECT_EQ("4.5", xmlXpath(records, "substring(" + spectrum + "/element[harmonic=3]/value, 1, 3)"))
+            << records;
+    }
 }

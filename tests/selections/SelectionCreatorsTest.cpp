@@ -7,8 +7,6 @@
 #include <vector>
 
 #include "drivers/energy_meters/XCDriverVarsDeviceSUKUS.h"
-#include "drivers/filters/XCDriverVarsDeviceJOFOR.h"
-#include "drivers/filters/XCDriverVarsDeviceMAMON.h"
 #include "model/tables/XCDriverVarsDevice.h"
 #include "engine/XCEngineHttpHooks.h"
 #include "engine/XCTelvaroSetup.h"
@@ -142,7 +140,7 @@ TEST_F(SelectionCreators, CallbackContractDecidesWhichCreatorAnswers) {
         {"a kind outside the category and not exempt", {1}, {1}, false, 0, ""},
     };
     for (const Case& c : cases) {
-        SelectionFixtureDriver driver(L"MAMON", L"C1", new XCDriverVarsDeviceMAMON());
+        SelectionFixtureDriver driver(L"MAMON", L"C1", new XCDriverVarsDevice());
         XCVSFlagSet own;
         for (int bit : c.driverKinds)
             own.set(static_cast<size_t>(bit));
@@ -186,7 +184,7 @@ TEST_F(SelectionCreators, CallbackContractExemptKindsAndMissingMetrics) {
         {"no metrics", {2}, XCSelectionCallbackContract::ExemptEventScadaReport, false, 0},
     };
     for (const auto& c : cases) {
-        SelectionFixtureDriver driver(L"MAMON", L"C3", new XCDriverVarsDeviceMAMON());
+        SelectionFixtureDriver driver(L"MAMON", L"C3", new XCDriverVarsDevice());
         XCVSFlagSet own;
         for (size_t bit : {2, 3, 4, 5, 7})
             own.set(bit);
@@ -204,7 +202,7 @@ TEST_F(SelectionCreators, CallbackContractExemptKindsAndMissingMetrics) {
 }
 
 TEST_F(SelectionCreators, CallbackContractRefusesADriverThatIsNotTheModelsDevice) {
-    SelectionFixtureDriver driver(L"JOFOR", L"C2", new XCDriverVarsDeviceJOFOR());
+    SelectionFixtureDriver driver(L"JOFOR", L"C2", new XCDriverVarsDevice());
     driver.setSelectionFlagBits(2, -1);
     XmlDocument out;
     g_normalCalls = 0;
@@ -238,7 +236,7 @@ TEST_F(SelectionCreators, CallbackContractRunsTheRealCreators) {
 // ---- MAMON and JOFOR ----
 
 TEST_F(SelectionCreators, MamonOffersEveryReferenceFromVI1NToARM25A3L) {
-    SelectionFixtureDriver f1(L"MAMON", L"F1", new XCDriverVarsDeviceMAMON());
+    SelectionFixtureDriver f1(L"MAMON", L"F1", new XCDriverVarsDevice());
     addFullFilter(f1, {2, 7});
     XCSelectionXmlCreatorMAMON creator(&f1, &metrics);
     XmlDocument out;
@@ -270,7 +268,7 @@ TEST_F(SelectionCreators, MamonOffersEveryReferenceFromVI1NToARM25A3L) {
 }
 
 TEST_F(SelectionCreators, MamonWithOnlySuffixLLeavesGapsInColumnN) {
-    SelectionFixtureDriver f1(L"MAMON", L"F1", new XCDriverVarsDeviceMAMON());
+    SelectionFixtureDriver f1(L"MAMON", L"F1", new XCDriverVarsDevice());
     f1.add(100, L"VI1L", {2});
     f1.add(101, L"VI3L", {2});
     f1.add(102, L"HZIL", {2});
@@ -288,7 +286,7 @@ TEST_F(SelectionCreators, MamonWithOnlySuffixLLeavesGapsInColumnN) {
 
 TEST_F(SelectionCreators, NothingOfferedStillGivesTheFrameWithAnEmptyTab) {
     removeImage("SYSTEM-uncheck.png");
-    SelectionFixtureDriver f1(L"MAMON", L"F9", new XCDriverVarsDeviceMAMON());
+    SelectionFixtureDriver f1(L"MAMON", L"F9", new XCDriverVarsDevice());
     f1.add(100, L"VI1L", {6});
     XCSelectionXmlCreatorMAMON creator(&f1, &metrics);
     XmlDocument out;
@@ -303,7 +301,7 @@ TEST_F(SelectionCreators, NothingOfferedStillGivesTheFrameWithAnEmptyTab) {
 
 TEST_F(SelectionCreators, MissingUncheckImageLeavesTheTogglesUncheckedIdEmpty) {
     removeImage("SYSTEM-uncheck.png");
-    SelectionFixtureDriver f1(L"MAMON", L"F2", new XCDriverVarsDeviceMAMON());
+    SelectionFixtureDriver f1(L"MAMON", L"F2", new XCDriverVarsDevice());
     f1.add(100, L"VI1N", {2});
     XCSelectionXmlCreatorMAMON creator(&f1, &metrics);
     XmlDocument out;
@@ -318,7 +316,7 @@ TEST_F(SelectionCreators, MissingUncheckImageLeavesTheTogglesUncheckedIdEmpty) {
 
 TEST_F(SelectionCreators, LongDeviceNamesAreNeverCutFromReferences) {
     const std::wstring name(300, L'D');
-    SelectionFixtureDriver f1(L"MAMON", name.c_str(), new XCDriverVarsDeviceMAMON());
+    SelectionFixtureDriver f1(L"MAMON", name.c_str(), new XCDriverVarsDevice());
     f1.add(100, L"VI1N", {2});
     SelectionFixtureDriver m1(L"FUZA", (name + L"M").c_str(), new XCDriverVarsDeviceSUKUS(3));
     m1.add(packVariableCodeAlt(1, 1, 1, 0, 0, 0), L"VI1", {2});
@@ -332,7 +330,7 @@ TEST_F(SelectionCreators, LongDeviceNamesAreNeverCutFromReferences) {
 }
 
 TEST_F(SelectionCreators, JoforTemperatureAndHarmonicsPages) {
-    SelectionFixtureDriver j1(L"JOFOR", L"J1", new XCDriverVarsDeviceJOFOR());
+    SelectionFixtureDriver j1(L"JOFOR", L"J1", new XCDriverVarsDevice());
     j1.add(200, L"AII0", {7}, "<text><textStr>Inlet</textStr></text>", 1, 3);
     j1.add(201, L"AII1", {7}, "<text><textStr>Cabinet</textStr></text>", 1, 0);
     // No unit: only the description.

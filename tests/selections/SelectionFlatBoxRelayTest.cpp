@@ -13,7 +13,6 @@
 #include <vector>
 
 #include "drivers/charge_points/XCDriverVarsDeviceMEKES.h"
-#include "drivers/regulators/XCDriverVarsDeviceGASOL.h"
 #include "drivers/relays/XCDriverVarsDeviceRALON.h"
 #include "drivers/relays/XCDriverVarsDeviceTITO.h"
 #include "drivers/wireless/XCDriverVarsDeviceDETI.h"
@@ -293,7 +292,7 @@ TEST_F(SelectionFlatBoxRelay, GasolOutputsFollowEachOtherFiveToARow) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        SelectionFixtureDriver g(L"GASOL", L"G1", new XCDriverVarsDeviceGASOL());
+        SelectionFixtureDriver g(L"GASOL", L"G1", new XCDriverVarsDevice());
         g.add(1, L"AI", {kScada});
         g.add(2, L"COSI", {kScada});
         // The regulator's outputs are DO0 to DO14; DO0 is no place.
@@ -337,7 +336,7 @@ TEST_F(SelectionFlatBoxRelay, GasolSelectAllRowOnlyForReportsAndStandardLogs) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        SelectionFixtureDriver g(L"GASOL", L"G2", new XCDriverVarsDeviceGASOL());
+        SelectionFixtureDriver g(L"GASOL", L"G2", new XCDriverVarsDevice());
         g.add(1, L"AI", {kScada, kReport, kStd});
         g.add(2, L"QUADRANT", {kScada, kReport, kStd});
         XmlDocument out;
@@ -368,7 +367,7 @@ TEST_F(SelectionFlatBoxRelay, GasolAllOutputsRowTakesTheOrdinaryOfferTest) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        SelectionFixtureDriver g(L"GASOL", L"G3", new XCDriverVarsDeviceGASOL());
+        SelectionFixtureDriver g(L"GASOL", L"G3", new XCDriverVarsDevice());
         g.add(10, L"DO0", {kScada});
         g.add(11, L"DO1", {kScada});
         if (c.hasAll)

@@ -5,7 +5,10 @@
 #include "drivers/containers/XCDriverContainerKIGIRTCP.h"
 #include "drivers/containers/XCDriverContainerSUKUSTCP.h"
 #include "drivers/energy_meters/XCDriverDeviceSUKUS.h"
+#include "drivers/containers/XCDriverContainerJOFORTCP.h"
 #include "drivers/containers/XCDriverContainerZADIXTCP.h"
+#include "drivers/filters/XCDriverDeviceJOFOR.h"
+#include "drivers/filters/XCDriverDeviceMAMON.h"
 #include "drivers/compact/XCDriverDeviceBATOL.h"
 #include "drivers/compact/XCDriverDeviceREDOX.h"
 #include "drivers/compact/XCDriverDeviceGUTIL.h"
@@ -36,6 +39,7 @@
 #include "drivers/ascii_analysers/XCDriverDeviceZADIX.h"
 #include "drivers/panel_meters/XCDriverDeviceNURIL.h"
 #include "drivers/regulators/XCDriverDeviceBOKOS.h"
+#include "drivers/regulators/XCDriverDeviceGASOL.h"
 #include "drivers/indicators/XCDriverDeviceTAHIK.h"
 #include "drivers/indicators/XCDriverDeviceTAHIKCPP.h"
 #include "drivers/panel_meters/XCDriverDeviceNIFIR.h"
@@ -270,7 +274,7 @@ const TypeRow kOtherTypes[] = {
     {L"GUSERS", L"XCDriverVirtualGUSERS"},
     {L"RF-MANAGER", L"XCDriverDeviceRFManager"},
     {L"DAZOXEMBEDDED", nullptr},
-    {L"JOFORTCP", nullptr},
+    {L"JOFORTCP", L"XCDriverContainerJOFORTCP"},
     {L"GUGEKRS", nullptr},
     {L"KENED", nullptr},
     {L"BARCODEREADER", nullptr},
@@ -449,6 +453,14 @@ const struct {
     {L"XCDriverDeviceMOROD", [](XCDriver* d) { return dynamic_cast<XCDriverDeviceMOROD*>(d) != nullptr; }},
     {L"XCDriverDeviceDILIS", [](XCDriver* d) { return dynamic_cast<XCDriverDeviceDILIS*>(d) != nullptr; }},
     {L"XCDriverDeviceBOKOS", [](XCDriver* d) { return dynamic_cast<XCDriverDeviceBOKOS*>(d) != nullptr; }},
+    {L"XCDriverDeviceGASOL", [](XCDriver* d) { return dynamic_cast<XCDriverDeviceGASOL*>(d) != nullptr; }},
+    {L"XCDriverDeviceMAMON", [](XCDriver* d) { return dynamic_cast<XCDriverDeviceMAMON*>(d) != nullptr; }},
+    {L"XCDriverDeviceJOFOR", [](XCDriver* d) { return dynamic_cast<XCDriverDeviceJOFOR*>(d) != nullptr; }},
+    {L"XCDriverContainerJOFORTCP",
+     [](XCDriver* d) {
+         auto* container = dynamic_cast<XCDriverContainerJOFORTCP*>(d);
+         return container && dynamic_cast<XCDriverDeviceJOFOR*>(container->getDevice());
+     }},
     {L"XCDriverDeviceNURIL", [](XCDriver* d) { return dynamic_cast<XCDriverDeviceNURIL*>(d) != nullptr; }},
     {L"XCDriverContainerZADIXTCP",
      [](XCDriver* d) {
@@ -534,8 +546,8 @@ TEST_F(DriverFactories, DeviceTypesCreateTheirModelOrNothing) {
     // GIEC, NALAS, KODAX, RALON, ZADIX, BOKOS, NURIL, BATOL, TAHIK, TAHIKCPP,
     // RITAL, BINAN, JIHUK, FUZA, LUPUD, LIZO, MOROD, DILIS, TOLOS and
     // TOLOSEXTENDED; NIFIRAAC, NIFIRADC, NIFIRVAC, NIFIRVDC and NIFIRCPM;
-    // POSEL
-    EXPECT_EQ(44, created);
+    // POSEL; GASOL, MAMON and JOFOR
+    EXPECT_EQ(47, created);
 }
 
 TEST_F(DriverFactories, FirstLevelTypesCreateTheirModelOrNothing) {
@@ -571,7 +583,7 @@ TEST_F(DriverFactories, FirstLevelTypesCreateTheirModelOrNothing) {
         EXPECT_EQ(row.modelClass != nullptr, has(log, "is not part of this build!")) << log;
     }
     EXPECT_EQ(114u, seen.size());
-    EXPECT_EQ(39, created);
+    EXPECT_EQ(40, created);
 }
 
 TEST_F(DriverFactories, NamesOutsideTheTablesAndTheFirstLevelCheck) {
