@@ -35,6 +35,9 @@
 #include "drivers/ascii_analysers/XCDriverDeviceZADIX.h"
 #include "drivers/panel_meters/XCDriverDeviceNURIL.h"
 #include "drivers/regulators/XCDriverDeviceBOKOS.h"
+#include "drivers/indicators/XCDriverDeviceFABIXH.h"
+#include "drivers/indicators/XCDriverDeviceFABIXO.h"
+#include "drivers/indicators/XCDriverDeviceFABIXU.h"
 #include "drivers/indicators/XCDriverDeviceTAHIK.h"
 #include "drivers/indicators/XCDriverDeviceTAHIKCPP.h"
 #include "drivers/framework/XCDriver.h"
@@ -362,6 +365,9 @@ const struct {
     {L"XCDriverDeviceTAHIK", [](XCDriver* d) { return dynamic_cast<XCDriverDeviceTAHIK*>(d) != nullptr; }},
     {L"XCDriverDeviceTAHIKCPP",
      [](XCDriver* d) { return dynamic_cast<XCDriverDeviceTAHIKCPP*>(d) != nullptr; }},
+    {L"XCDriverDeviceFABIXH", [](XCDriver* d) { return dynamic_cast<XCDriverDeviceFABIXH*>(d) != nullptr; }},
+    {L"XCDriverDeviceFABIXO", [](XCDriver* d) { return dynamic_cast<XCDriverDeviceFABIXO*>(d) != nullptr; }},
+    {L"XCDriverDeviceFABIXU", [](XCDriver* d) { return dynamic_cast<XCDriverDeviceFABIXU*>(d) != nullptr; }},
     {L"XCDriverDeviceMunin", [](XCDriver* d) { return dynamic_cast<XCDriverDeviceMunin*>(d) != nullptr; }},
     {L"XCDriverDeviceREDOX", [](XCDriver* d) { return dynamic_cast<XCDriverDeviceREDOX*>(d) != nullptr; }},
     {L"XCDriverDeviceBATOL", [](XCDriver* d) { return dynamic_cast<XCDriverDeviceBATOL*>(d) != nullptr; }},
@@ -525,9 +531,9 @@ TEST_F(DriverFactories, DeviceTypesCreateTheirModelOrNothing) {
     // GMODBUS, GMODBUSfromVANTREL, BABA, HURUD, FIJUK, GOZU, KIGIR, BERED,
     // FUDEX, TUJEK, REZI, REDOX, FOLEN, RF-GATEWAY, VULIN, DETI, ZUJUS+, PEKUN,
     // GIEC, NALAS, KODAX, RALON, ZADIX, BOKOS, NURIL, BATOL, TAHIK, TAHIKCPP,
-    // RITAL, BINAN, JIHUK, FUZA, LUPUD, LIZO, MOROD, DILIS, TOLOS and
-    // TOLOSEXTENDED
-    EXPECT_EQ(38, created);
+    // RITAL, BINAN, JIHUK, FUZA, LUPUD, LIZO, MOROD, DILIS, TOLOS,
+    // TOLOSEXTENDED and the HIKIS-224, HIKIS-124 and HIKIS-424 indicators
+    EXPECT_EQ(41, created);
 }
 
 TEST_F(DriverFactories, FirstLevelTypesCreateTheirModelOrNothing) {
