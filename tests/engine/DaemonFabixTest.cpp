@@ -88,14 +88,7 @@ protected:
         }
         slave.reset(new PeerProcess(argv));
         ASSERT_EQ("READY", slave->readLine(60000)) << slave->errorOutput();
-        // The bulk-data service answers the engine's HTTP user ("secret" in
-        // base64).
-        d.root().write("mnt/f1/engine.xml",
-                       "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<engine><port>" +
-                           std::to_string(d.port()) +
-                           "</port><user>admin</user><password>c2VjcmV0</password><timezone></timezone>"
-                           "<currency>EUR</currency><language>en</language><folders><cfg>/mnt/f1/Cfg/</cfg>"
-                           "<images>/mnt/f1/Images/</images><data>/mnt/f1/Data/</data></folders></engine>\n");
+        daemonWriteEngineWithUser(d);
         d.root().write("mnt/f1/Cfg/default.xcfg",
                        "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?><main><information>"
                        "<program>Telvaro</program><version>4.29.0</version></information><commSystem>"

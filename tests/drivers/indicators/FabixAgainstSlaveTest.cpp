@@ -502,3 +502,27 @@ TEST_F(FabixAgainstSlave, MonthFilesAcrossTheYear) {
         std::remove(data->at(std::string("2026/01/Panel 01-2026.") + c.extension).c_str());
     }
 }
+
+// A unit entry sets the decimals of its variables only: the factor it
+// carries is not applied, so the EMF keeps its microvolts.
+TEST(FabixUnits, DecimalsOnlyWithTheVariablesOwnFactor) {
+    DataFolder data;
+    const DriverTypeRegistration* registration = modelRegistry().byName("HIKIS-424");
+    ASSERT_TRUE(registration && registration->device.create);
+    std::unique_ptr<XCDriverDeviceFABIX> d(
+        static_cast<XCDriverDeviceFABIX*>(registration->device.create(registration->device.variant)));
+    XmlDocument units;
+    ASSERT_TRUE(units.parse("<units><unit><name>DSPI</name><factor>3</factor><decimals>1</decimals></unit>"
+                            "<unit><name>EMF</name><factor>0</factor><decimals>4</decimals></unit></units>"));
+    d->applyUnits(units.getRoot());
+    const struct {
+        const wchar_t* name;
+        int factor;
+        int decimals;
+    } rows[] = {{L"DSPI", 0, 1}, {L"DSPMN", 0, 1}, {L"EMF", -6, 4}, {L"CONTROL", 0, 2}};
+    for (const auto& r : rows) {
+        SCOPED_TRACE(fabixSlaveNarrow(XCWString(r.name)));
+        EXPECT_EQ(r.factor, d->findVariable(r.name)->getDisplayUnitsFactor());
+        EXPECT_EQ(r.decimals, d->findVariable(r.name)->getDisplayDecimals());
+    }
+}
