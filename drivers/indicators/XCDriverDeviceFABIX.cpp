@@ -229,8 +229,10 @@ bool XCDriverDeviceFABIX::acknowledgeLeds(XCDriverConnection* line, bool& failed
 }
 
 int XCDriverDeviceFABIX::writePendingValues(XCDriverConnection* line) {
-    // The forced values guard themselves; the bus exchanges hold no lock
-    // that readers of the values wait for.
+    // The forced values guard themselves: the LEDs' read and write of the
+    // alarm word hold no lock that readers of the values wait for. The
+    // types go through the device base's forced writer, which sends each
+    // once and keeps a value the device did not take for the next pass.
     bool failed = false;
     if (!acknowledgeLeds(line, failed))
         return 0;
