@@ -433,8 +433,11 @@ TEST_F(FabixAgainstSlave, SetupDocumentReadAndWritten) {
         e->findNode(L"setup/function/points")->setText(L"1");
         wchar_t scrambled[128] = L"4321";
         ASSERT_TRUE(scrambleToHexText(scrambled, 128));
-        e->setChildText(L"information/password", scrambled);
-        e->findNode(L"information/password")->setAttribute(L"changed", L"T");
+        XmlNode* information = e->findNode(L"information");
+        ASSERT_NE(nullptr, information);
+        XmlNode* password = information->addChild(L"password");
+        password->setText(scrambled);
+        password->setAttribute(L"changed", L"T");
         e->findNode(L"setup/alarms/alarm?index=3?")->setAttribute(L"changed", L"T");
         EXPECT_EQ(0, d->deviceRequest(&line, 2, &progress, &edited)) << [&] {
             std::ifstream in(log);
