@@ -32,6 +32,7 @@ class EventHistoryRecordSet;
 class XCFile;
 class XCStdFile;
 class XCTvfFile;
+class XCTvvFile;
 class XCVirtualFile;
 
 class XCDriverDevice : public XCDriver {
@@ -254,6 +255,10 @@ public:
     // also when nothing lies in the period.
     bool fillTvfHistoryRows(HistoryRecordSet& records, const std::vector<TvfHistoryCell>& cells,
                             XCTvfFile& file, const XCDateTime& from, const XCDateTime& to,
+                            int rowStepSeconds);
+    // The same for an open TVV file.
+    bool fillTvvHistoryRows(HistoryRecordSet& records, const std::vector<TvfHistoryCell>& cells,
+                            XCTvvFile& file, const XCDateTime& from, const XCDateTime& to,
                             int rowStepSeconds);
     // The requested variables' values of the records in [from, to) of an
     // open STD file. True also when nothing lies in the period; false for a

@@ -135,16 +135,20 @@ bool XCDriverDevice::queryHistoryFiles(HistoryRecordSet& records, const XCDateTi
                            [&](const wchar_t* path) { return readHistoryFile(records, from, to, path); });
 }
 
-bool XCDriverDevice::fillTvfHistoryRows(HistoryRecordSet& records, const std::vector<TvfHistoryCell>& cells,
-                                        XCTvfFile& file, const XCDateTime& from, const XCDateTime& to,
-                                        int rowStepSeconds) {
+namespace {
+
+// The rows of a TVF or TVV file for fillTvfHistoryRows and
+// fillTvvHistoryRows.
+template <typename File>
+bool fillTypedHistoryRows(HistoryRecordSet& records, const std::vector<XCDriverDevice::TvfHistoryCell>& cells,
+                          File& file, const XCDateTime& from, const XCDateTime& to, int rowStepSeconds,
+                          const XCTimeSpan& period) {
     if (!file.isOpen())
         return false;
     if (cells.empty() || file.recordCount() <= 0)
         return true;
     const XCDateTime firstDate = file.firstRecordDate();
     const XCDateTime lastDate = file.lastRecordDate();
-    const XCTimeSpan period = storePeriod;
     if (firstDate.isValid() && lastDate.isValid() && (to + period < firstDate || lastDate < from))
         return true;
     // A record is dated at the end of its period (the store tick that wrote
@@ -171,13 +175,27 @@ bool XCDriverDevice::fillTvfHistoryRows(HistoryRecordSet& records, const std::ve
         HistoryRecordSet::Row* target = records.findOrInsertRecord(row);
         if (target == nullptr)
             continue;
-        for (const TvfHistoryCell& cell : cells) {
+        for (const XCDriverDevice::TvfHistoryCell& cell : cells) {
             XCValue value;
             if (file.getRecordField(cell.fieldId, cell.fieldType, value))
                 target->setDouble(cell.cell, value.getDouble());
         }
     }
     return true;
+}
+
+} // namespace
+
+bool XCDriverDevice::fillTvfHistoryRows(HistoryRecordSet& records, const std::vector<TvfHistoryCell>& cells,
+                                        XCTvfFile& file, const XCDateTime& from, const XCDateTime& to,
+                                        int rowStepSeconds) {
+    return fillTypedHistoryRows(records, cells, file, from, to, rowStepSeconds, storePeriod);
+}
+
+bool XCDriverDevice::fillTvvHistoryRows(HistoryRecordSet& records, const std::vector<TvfHistoryCell>& cells,
+                                        XCTvvFile& file, const XCDateTime& from, const XCDateTime& to,
+                                        int rowStepSeconds) {
+    return fillTypedHistoryRows(records, cells, file, from, to, rowStepSeconds, storePeriod);
 }
 
 int XCDriverDevice::beginHistoryRead(XCStdFile& file,

@@ -1,4 +1,7 @@
 #include "drivers/framework/ModelRegistry.h"
+#include "drivers/indicators/XCDriverDeviceFABIXH.h"
+#include "drivers/indicators/XCDriverDeviceFABIXO.h"
+#include "drivers/indicators/XCDriverDeviceFABIXU.h"
 #include "drivers/indicators/XCDriverDeviceTAHIK.h"
 #include "drivers/indicators/XCDriverDeviceTAHIKCPP.h"
 #include "drivers/indicators/XCDriverVarsDeviceFABIXH.h"
@@ -36,28 +39,30 @@ void registerModelsIndicators(ModelRegistry& registry) {
             .supported()
             .deviceDriver(L"XCDriverDeviceTAHIKCPP", T::kNoVariant, &constructDriver<XCDriverDeviceTAHIKCPP>)
             .table(&makeEmptyDriverVars<XCDriverVarsDeviceTAHIKCPP>));
-    registry.add(DriverTypeRegistration("HIKIS-224", 114)
-                     .stationNumberChange(true)
-                     .catalogue(T::Measure, T::Text, 114)
-                     .icons("FABIXH")
-                     .hostedBy(T::SerialSet | T::DafarHost | T::BuhekTcpHost | T::ComUdpHost | T::GojosHost |
-                               T::GojosLineHost | T::KarolHost | T::JubexHost)
-                     .stations(255, 1)
-                     .listedInCatalogue()
-                     .supported()
-                     .deviceDriver(L"XCDriverDeviceFABIXH", T::kNoVariant)
-                     .table(&makeEmptyDriverVars<XCDriverVarsDeviceFABIXH>));
-    registry.add(DriverTypeRegistration("HIKIS-124", 115)
-                     .stationNumberChange(true)
-                     .catalogue(T::Measure, T::Text, 115)
-                     .icons("FABIXO")
-                     .hostedBy(T::SerialSet | T::DafarHost | T::BuhekTcpHost | T::ComUdpHost | T::GojosHost |
-                               T::GojosLineHost | T::KarolHost | T::JubexHost)
-                     .stations(255, 1)
-                     .listedInCatalogue()
-                     .supported()
-                     .deviceDriver(L"XCDriverDeviceFABIXO", T::kNoVariant)
-                     .table(&makeEmptyDriverVars<XCDriverVarsDeviceFABIXO>));
+    registry.add(
+        DriverTypeRegistration("HIKIS-224", 114)
+            .stationNumberChange(true)
+            .catalogue(T::Measure, T::Text, 114)
+            .icons("FABIXH")
+            .hostedBy(T::SerialSet | T::DafarHost | T::BuhekTcpHost | T::ComUdpHost | T::GojosHost |
+                      T::GojosLineHost | T::KarolHost | T::JubexHost)
+            .stations(255, 1)
+            .listedInCatalogue()
+            .supported()
+            .deviceDriver(L"XCDriverDeviceFABIXH", T::kNoVariant, &constructDriver<XCDriverDeviceFABIXH>)
+            .table(&makeEmptyDriverVars<XCDriverVarsDeviceFABIXH>));
+    registry.add(
+        DriverTypeRegistration("HIKIS-124", 115)
+            .stationNumberChange(true)
+            .catalogue(T::Measure, T::Text, 115)
+            .icons("FABIXO")
+            .hostedBy(T::SerialSet | T::DafarHost | T::BuhekTcpHost | T::ComUdpHost | T::GojosHost |
+                      T::GojosLineHost | T::KarolHost | T::JubexHost)
+            .stations(255, 1)
+            .listedInCatalogue()
+            .supported()
+            .deviceDriver(L"XCDriverDeviceFABIXO", T::kNoVariant, &constructDriver<XCDriverDeviceFABIXO>)
+            .table(&makeEmptyDriverVars<XCDriverVarsDeviceFABIXO>));
     registry.add(DriverTypeRegistration("HIKIS-324", 116)
                      .stationNumberChange(true)
                      .catalogue(T::Measure, T::Analog | T::Text, 116)
@@ -69,15 +74,16 @@ void registerModelsIndicators(ModelRegistry& registry) {
                      .supported()
                      .deviceDriver(L"XCDriverDeviceFABIXP", T::kNoVariant)
                      .table(&makeEmptyDriverVars<XCDriverVarsDeviceFABIXP>));
-    registry.add(DriverTypeRegistration("HIKIS-424", 117)
-                     .stationNumberChange(true)
-                     .catalogue(T::Measure, T::Text, 117)
-                     .icons("FABIXU")
-                     .hostedBy(T::SerialSet | T::DafarHost | T::BuhekTcpHost | T::ComUdpHost | T::GojosHost |
-                               T::GojosLineHost | T::KarolHost | T::JubexHost)
-                     .stations(255, 1)
-                     .listedInCatalogue()
-                     .supported()
-                     .deviceDriver(L"XCDriverDeviceFABIXU", T::kNoVariant)
-                     .table(&makeEmptyDriverVars<XCDriverVarsDeviceFABIXU>));
+    registry.add(
+        DriverTypeRegistration("HIKIS-424", 117)
+            .stationNumberChange(true)
+            .catalogue(T::Measure, T::Text, 117)
+            .icons("FABIXU")
+            .hostedBy(T::SerialSet | T::DafarHost | T::BuhekTcpHost | T::ComUdpHost | T::GojosHost |
+                      T::GojosLineHost | T::KarolHost | T::JubexHost)
+            .stations(255, 1)
+            .listedInCatalogue()
+            .supported()
+            .deviceDriver(L"XCDriverDeviceFABIXU", T::kNoVariant, &constructDriver<XCDriverDeviceFABIXU>)
+            .table(&makeEmptyDriverVars<XCDriverVarsDeviceFABIXU>));
 }

@@ -63,3 +63,14 @@ inline std::string daemonLastPart(const std::string& body) {
 inline bool daemonWellFormed(const std::string& xml) {
     return runProgram({"/usr/bin/xmllint", "--noout", "-"}, xml).exitCode == 0;
 }
+
+// The engine file of the fixture's port with the engine's HTTP user "admin"
+// (password "secret", in base64), whom the bulk-data service answers.
+inline void daemonWriteEngineWithUser(const DaemonFixture& d) {
+    d.root().write("mnt/f1/engine.xml",
+                   "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<engine><port>" +
+                       std::to_string(d.port()) +
+                       "</port><user>admin</user><password>c2VjcmV0</password><timezone></timezone>"
+                       "<currency>EUR</currency><language>en</language><folders><cfg>/mnt/f1/Cfg/</cfg>"
+                       "<images>/mnt/f1/Images/</images><data>/mnt/f1/Data/</data></folders></engine>\n");
+}

@@ -40,6 +40,9 @@
 #include "drivers/panel_meters/XCDriverDeviceNURIL.h"
 #include "drivers/regulators/XCDriverDeviceBOKOS.h"
 #include "drivers/regulators/XCDriverDeviceGASOL.h"
+#include "drivers/indicators/XCDriverDeviceFABIXH.h"
+#include "drivers/indicators/XCDriverDeviceFABIXO.h"
+#include "drivers/indicators/XCDriverDeviceFABIXU.h"
 #include "drivers/indicators/XCDriverDeviceTAHIK.h"
 #include "drivers/indicators/XCDriverDeviceTAHIKCPP.h"
 #include "drivers/panel_meters/XCDriverDeviceNIFIR.h"
@@ -372,6 +375,9 @@ const struct {
     {L"XCDriverDeviceNIFIR", [](XCDriver* d) { return dynamic_cast<XCDriverDeviceNIFIR*>(d) != nullptr; }},
     {L"XCDriverDeviceNIFIRCPM",
      [](XCDriver* d) { return dynamic_cast<XCDriverDeviceNIFIRCPM*>(d) != nullptr; }},
+    {L"XCDriverDeviceFABIXH", [](XCDriver* d) { return dynamic_cast<XCDriverDeviceFABIXH*>(d) != nullptr; }},
+    {L"XCDriverDeviceFABIXO", [](XCDriver* d) { return dynamic_cast<XCDriverDeviceFABIXO*>(d) != nullptr; }},
+    {L"XCDriverDeviceFABIXU", [](XCDriver* d) { return dynamic_cast<XCDriverDeviceFABIXU*>(d) != nullptr; }},
     {L"XCDriverDeviceMunin", [](XCDriver* d) { return dynamic_cast<XCDriverDeviceMunin*>(d) != nullptr; }},
     {L"XCDriverDeviceREDOX", [](XCDriver* d) { return dynamic_cast<XCDriverDeviceREDOX*>(d) != nullptr; }},
     {L"XCDriverDeviceBATOL", [](XCDriver* d) { return dynamic_cast<XCDriverDeviceBATOL*>(d) != nullptr; }},
@@ -546,8 +552,9 @@ TEST_F(DriverFactories, DeviceTypesCreateTheirModelOrNothing) {
     // GIEC, NALAS, KODAX, RALON, ZADIX, BOKOS, NURIL, BATOL, TAHIK, TAHIKCPP,
     // RITAL, BINAN, JIHUK, FUZA, LUPUD, LIZO, MOROD, DILIS, TOLOS and
     // TOLOSEXTENDED; NIFIRAAC, NIFIRADC, NIFIRVAC, NIFIRVDC and NIFIRCPM;
-    // POSEL; GASOL, MAMON and JOFOR
-    EXPECT_EQ(47, created);
+    // POSEL; GASOL, MAMON and JOFOR; the HIKIS-224, HIKIS-124 and HIKIS-424
+    // indicators
+    EXPECT_EQ(50, created);
 }
 
 TEST_F(DriverFactories, FirstLevelTypesCreateTheirModelOrNothing) {
