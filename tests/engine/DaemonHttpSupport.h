@@ -28,17 +28,6 @@ inline std::vector<std::string> daemonStdFiles(const std::string& folder) {
     return out;
 }
 
-// The engine file of the daemon's port with the HTTP user "admin" and the
-// password "secret".
-inline void daemonWriteEngineWithUser(DaemonFixture& d) {
-    d.root().write("mnt/f1/engine.xml",
-                   "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<engine><port>" +
-                       std::to_string(d.port()) +
-                       "</port><user>admin</user><password>c2VjcmV0</password><timezone></timezone>"
-                       "<currency>EUR</currency><language>en</language><folders><cfg>/mnt/f1/Cfg/</cfg>"
-                       "<images>/mnt/f1/Images/</images><data>/mnt/f1/Data/</data></folders></engine>\n");
-}
-
 // A GET as the engine's HTTP user (Digest "admin"/"secret"): the body, and
 // the status.
 inline std::string daemonDigestGet(const DaemonFixture& d, const std::string& request, int& status) {
