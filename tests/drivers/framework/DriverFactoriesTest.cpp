@@ -37,6 +37,7 @@
 #include "drivers/regulators/XCDriverDeviceBOKOS.h"
 #include "drivers/indicators/XCDriverDeviceTAHIK.h"
 #include "drivers/indicators/XCDriverDeviceTAHIKCPP.h"
+#include "drivers/panel_meters/XCDriverDevicePANAD.h"
 #include "drivers/framework/XCDriver.h"
 #include "drivers/framework/XCTelvaroDriver.h"
 #include "drivers/framework/XCDriverConnectionBridgeSETUL.h"
@@ -362,6 +363,7 @@ const struct {
     {L"XCDriverDeviceTAHIK", [](XCDriver* d) { return dynamic_cast<XCDriverDeviceTAHIK*>(d) != nullptr; }},
     {L"XCDriverDeviceTAHIKCPP",
      [](XCDriver* d) { return dynamic_cast<XCDriverDeviceTAHIKCPP*>(d) != nullptr; }},
+    {L"XCDriverDevicePANAD", [](XCDriver* d) { return dynamic_cast<XCDriverDevicePANAD*>(d) != nullptr; }},
     {L"XCDriverDeviceMunin", [](XCDriver* d) { return dynamic_cast<XCDriverDeviceMunin*>(d) != nullptr; }},
     {L"XCDriverDeviceREDOX", [](XCDriver* d) { return dynamic_cast<XCDriverDeviceREDOX*>(d) != nullptr; }},
     {L"XCDriverDeviceBATOL", [](XCDriver* d) { return dynamic_cast<XCDriverDeviceBATOL*>(d) != nullptr; }},
@@ -525,9 +527,9 @@ TEST_F(DriverFactories, DeviceTypesCreateTheirModelOrNothing) {
     // GMODBUS, GMODBUSfromVANTREL, BABA, HURUD, FIJUK, GOZU, KIGIR, BERED,
     // FUDEX, TUJEK, REZI, REDOX, FOLEN, RF-GATEWAY, VULIN, DETI, ZUJUS+, PEKUN,
     // GIEC, NALAS, KODAX, RALON, ZADIX, BOKOS, NURIL, BATOL, TAHIK, TAHIKCPP,
-    // RITAL, BINAN, JIHUK, FUZA, LUPUD, LIZO, MOROD, DILIS, TOLOS and
-    // TOLOSEXTENDED
-    EXPECT_EQ(38, created);
+    // RITAL, BINAN, JIHUK, FUZA, LUPUD, LIZO, MOROD, DILIS, TOLOS,
+    // TOLOSEXTENDED and PANAD
+    EXPECT_EQ(39, created);
 }
 
 TEST_F(DriverFactories, FirstLevelTypesCreateTheirModelOrNothing) {
