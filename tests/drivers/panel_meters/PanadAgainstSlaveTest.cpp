@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cwchar>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -12,10 +13,12 @@
 #include "drivers/framework/XCDriverConnectionGRS.h"
 #include "drivers/lines/XCConnectionRS.h"
 #include "drivers/panel_meters/XCDriverDevicePANAD.h"
+#include "foundation/sys/PasswordScrambling.h"
 #include "foundation/sys/WidePath.h"
 #include "foundation/text/TextEncoding.h"
 #include "foundation/xml/XmlDocument.h"
 #include "foundation/xml/XmlNode.h"
+#include "http/wire/XCHttpTaskProgress.h"
 #include "model/values/XCValue.h"
 #include "model/variables/XCVSVariable.h"
 
@@ -500,4 +503,250 @@ TEST_F(PanadAgainstSlave, StoredFileHeaderFollowsTheMeter) {
     EXPECT_NE(std::string::npos, file.find("name DrvPANAD\n")) << file;
     for (const char* item : {"187 12\n", "1df -3\n", "1a2 -1\n", "1ef -2\n", "140 -1\n", "189 -3\n"})
         EXPECT_NE(std::string::npos, file.find(item)) << item << "\n" << file;
+}
+
+// ---------------------------------------------------------------- set-up
+
+namespace {
+
+// The set-up registers of a meter with a protection, a relay card of 4 and
+// an analog card in slot 1 and an I/O card working as outputs in slot 2.
+std::vector<std::string> panadSetupRegisters() {
+    // Alarms 2-5 all zero.
+    std::string zeros = "0";
+    for (int i = 1; i < 40; ++i)
+        zeros += ",0";
+    return {"--registers", "1101=1,0,100,200,50",
+            "--registers", "1300=0,3",
+            "--registers", "20000=258,7,0,40,1283",
+            "--registers", "20010=0,0,65535,65526,0",
+            "--registers", "1150=0,500,65535,65436,30,1538,0,0,0,0,0,1000,0,10,5,256",
+            "--registers", "1170=" + zeros,
+            "--registers", "1050=4321,0"};
+}
+
+PanadMeter panadSetupMeter() {
+    PanadMeter m = panadMeter();
+    m.cards = {{10002, 1}, {10004, 1}, {10007, 1}, {10013, 1}};
+    return m;
+}
+
+std::string panadXml(const XmlDocument& document) {
+    XCString text;
+    document.toString(text, false);
+    return text.data();
+}
+
+std::string panadSetupText(const XmlDocument& document, const wchar_t* path) {
+    XCWString text;
+    document.getRoot()->getChildText(text, path, L"<absent>");
+    return panadNarrow(text.data());
+}
+
+// Every progress value a request publishes.
+class PanadProgress : public XCHttpTaskProgress {
+public:
+    void setPercentDone(double percent) override {
+        XCHttpTaskProgress::setPercentDone(percent);
+        seen.push_back(percent);
+    }
+    // Whether the values never go back and stay within 0-100, ending at 100.
+    bool rising() const {
+        for (size_t i = 0; i < seen.size(); ++i)
+            if (seen[i] < 0.0 || seen[i] > 100.0 || (i > 0 && seen[i] < seen[i - 1]))
+                return false;
+        return !seen.empty() && seen.back() == 100.0;
+    }
+    std::vector<double> seen;
+};
+
+std::wstring panadScrambled(const wchar_t* password) {
+    wchar_t buffer[128];
+    std::wcsncpy(buffer, password, 127);
+    buffer[127] = 0;
+    scrambleToHexText(buffer, 128);
+    return buffer;
+}
+
+} // namespace
+
+// The set-up read builds the document from the meter's registers, with the
+// firmware read as identification reads it and the progress within 0-100;
+// the password never appears. Written back unchanged, the document reads
+// back the same, and a password is written only when one was given.
+TEST_F(PanadAgainstSlave, SetupReadAndWrittenBackRoundTrips) {
+    startPanadSlave(panadSetupMeter(), panadSetupRegisters());
+    std::unique_ptr<XCDriverDevicePANAD> d = makePanad();
+    cycle(*d);
+    ASSERT_EQ(1, d->getStatus());
+    XmlDocument setup;
+    PanadProgress progress;
+    ASSERT_EQ(0, d->deviceRequest(&line, 1, &progress, &setup));
+    EXPECT_TRUE(progress.rising()) << ::testing::PrintToString(progress.seen);
+    const struct {
+        const wchar_t* path;
+        const char* text;
+    } expected[] = {
+        {L"information/version", "1023"},
+        {L"information/model", "PANAD"},
+        {L"information/modelNumber", "300 A"},
+        {L"information/numReleSlot1", "4"},
+        {L"information/numReleSlot2", "<absent>"},
+        {L"information/ioSlot1", "F"},
+        {L"information/ioSlot2", "1"},
+        {L"information/analogicSlot1", "T"},
+        {L"information/analogicSlot2", "F"},
+        {L"information/hasPasswordPANAD", "F"},
+        {L"information/password", "<absent>"},
+        {L"information/lineFrequency", "L2"},
+        {L"information/aEPulseRate", "100"},
+        {L"information/rEPulseRate", "200"},
+        {L"information/pulseWidth", "50"},
+        {L"information/hasPhasePhaseVoltage", "F"},
+        {L"information/isCurrentInv", "T"},
+        {L"information/isPhaseInv", "T"},
+        {L"difProtection/hasDifProtection", "T"},
+        {L"difProtection/firedCurrent", "500 mA"},
+        {L"difProtection/firedTime", "300 ms"},
+        {L"analogs/analog?num=0?/min", "16908295"},
+        {L"analogs/analog?num=0?/max", "40"},
+        {L"analogs/analog?num=0?/varCode", "5"},
+        {L"analogs/analog?num=0?/type", "3"},
+        {L"analogs/analog?num=1?/max", "-10"},
+        {L"alarms/alarm?num=0?/max", "500"},
+        {L"alarms/alarm?num=0?/min", "-100"},
+        {L"alarms/alarm?num=0?/delay", "30"},
+        {L"alarms/alarm?num=0?/varCode", "6"},
+        {L"alarms/alarm?num=0?/port", "2"},
+        {L"alarms/alarm?num=1?/max", "1000"},
+        {L"alarms/alarm?num=1?/port", "0"},
+        {L"alarms/alarm?num=5?/delay", "0"},
+        {L"maxDemand/varCode", "16"},
+        {L"maxDemand/period", "15"},
+    };
+    for (const auto& e : expected)
+        EXPECT_EQ(e.text, panadSetupText(setup, e.path)) << panadNarrow(e.path);
+    const std::string before = panadXml(setup);
+
+    std::remove(log.c_str());
+    progress.seen.clear();
+    ASSERT_EQ(0, d->deviceRequest(&line, 2, &progress, &setup));
+    EXPECT_TRUE(progress.rising()) << ::testing::PrintToString(progress.seen);
+    const std::vector<std::string> writes = panadLog("set ");
+    const std::vector<std::string> head = {
+        "set 16 addr 1101 values 1",    "set 16 addr 1103 values 100",
+        "set 16 addr 1104 values 200",  "set 16 addr 1105 values 50",
+        "set 16 addr 1300 values 0,3",  "set 16 addr 1250 values 16,15",
+        "set 16 addr 20000 values 258", "set 16 addr 1150 values 0,500,65535,65436,30,1538"};
+    ASSERT_LE(head.size(), writes.size());
+    EXPECT_EQ(head, std::vector<std::string>(writes.begin(), writes.begin() + head.size()));
+    // The analog channel of slot 1, the I/O card of slot 2 as outputs,
+    // whether a password is asked for (no password given), then the apply
+    // coil.
+    const std::vector<std::string> tail = {"set 16 addr 20000 values 258,7,0,40,1283",
+                                           "set 16 addr 20010 values 0", "set 16 addr 1051 values 0",
+                                           "set 5 addr 2000 values 1"};
+    EXPECT_EQ(tail, std::vector<std::string>(writes.end() - tail.size(), writes.end()));
+    XmlDocument again;
+    ASSERT_EQ(0, d->deviceRequest(&line, 1, &progress, &again));
+    EXPECT_EQ(before, panadXml(again));
+
+    // A password given is written with the protection flag.
+    setup.getRoot()->findNode(L"information")->setChildText(L"password", panadScrambled(L"1234").c_str());
+    setup.getRoot()->findNode(L"information")->setChildText(L"hasPasswordPANAD", L"T");
+    std::remove(log.c_str());
+    ASSERT_EQ(0, d->deviceRequest(&line, 2, &progress, &setup));
+    const std::vector<std::string> withPassword = panadLog("set 16 addr 105");
+    EXPECT_EQ(std::vector<std::string>{"set 16 addr 1050 values 1234,256"}, withPassword);
+}
+
+// A meter that refuses its password registers is protected: the next write
+// unlocks it with "password2" first; a password it refuses fails every
+// attempt with 4128.
+TEST_F(PanadAgainstSlave, ProtectedMeterIsUnlockedWithTheTypedPassword) {
+    for (bool wrong : {false, true}) {
+        SCOPED_TRACE(wrong);
+        std::vector<std::string> extra = panadSetupRegisters();
+        extra.insert(extra.end(), {"--absent", "4:1050=2"});
+        if (wrong)
+            extra.insert(extra.end(), {"--refuse", "16:1050=2"});
+        startPanadSlave(panadSetupMeter(), extra);
+        std::unique_ptr<XCDriverDevicePANAD> d = makePanad();
+        cycle(*d);
+        XmlDocument setup;
+        ASSERT_EQ(0, d->deviceRequest(&line, 1, nullptr, &setup));
+        EXPECT_EQ("T", panadSetupText(setup, L"information/hasPasswordPANAD"));
+        EXPECT_EQ("<absent>", panadSetupText(setup, L"information/password"));
+        EXPECT_TRUE(d->isPasswordProtected());
+        setup.getRoot()->findNode(L"information")->setChildText(L"password2", panadScrambled(L"777").c_str());
+        std::remove(log.c_str());
+        EXPECT_EQ(wrong ? 4128 : 0, d->deviceRequest(&line, 2, nullptr, &setup));
+        const std::vector<std::string> writes = panadLog("set ");
+        if (wrong) {
+            EXPECT_TRUE(writes.empty());
+            EXPECT_EQ(2u, panadLog("fc 16 addr 1050").size());
+        } else {
+            ASSERT_FALSE(writes.empty());
+            EXPECT_EQ("set 16 addr 1050 values 777,0", writes.front());
+        }
+    }
+}
+
+// A text the meter has no code for, or a number its register cannot hold,
+// is refused before anything is written.
+TEST_F(PanadAgainstSlave, SetupValuesOutsideTheTablesAreRefused) {
+    startPanadSlave(panadSetupMeter(), panadSetupRegisters());
+    std::unique_ptr<XCDriverDevicePANAD> d = makePanad();
+    cycle(*d);
+    const struct {
+        const wchar_t* element;
+        const wchar_t* text;
+    } cases[] = {
+        {L"information/lineFrequency", L"L4"},   {L"information/lineFrequency", L""},
+        {L"difProtection/firedCurrent", L"2 A"}, {L"difProtection/firedTime", L"2 s"},
+        {L"information/pulseWidth", L"70000"},   {L"alarms/alarm?num=3?/max", L"12x"},
+        {L"alarms/alarm?num=3?/port", L"256"},   {L"information/password2", L"not scrambled"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(panadNarrow(c.element) + " " + panadNarrow(c.text));
+        XmlDocument setup;
+        ASSERT_EQ(0, d->deviceRequest(&line, 1, nullptr, &setup));
+        if (XmlNode* node = setup.getRoot()->findNode(c.element))
+            node->setText(c.text);
+        else
+            setup.getRoot()->findNode(L"information")->setChildText(std::wcschr(c.element, L'/') + 1, c.text);
+        std::remove(log.c_str());
+        EXPECT_EQ(4608, d->deviceRequest(&line, 2, nullptr, &setup));
+        EXPECT_TRUE(panadLog("set ").empty());
+    }
+}
+
+// The commands, the station and speed change and the demand window key.
+TEST_F(PanadAgainstSlave, CommandsSpeedAndWindowKey) {
+    startPanadSlave(panadSetupMeter(), {"--registers", "1000=1,256,0"});
+    std::unique_ptr<XCDriverDevicePANAD> d = makePanad(L"fixed");
+    EXPECT_EQ(1, d->getMdWindow());
+    XmlDocument saved;
+    ASSERT_EQ(1, d->saveConfig(saved.createRoot(L"driver")));
+    EXPECT_EQ("Slicing", panadSetupText(saved, L"mdWindow"));
+    cycle(*d);
+
+    const struct {
+        int type;
+        std::vector<std::string> written;
+    } commands[] = {{4, {"set 5 addr 2101 values 1"}}, {14, {"set 5 addr 2100 values 1"}}};
+    for (const auto& c : commands) {
+        std::remove(log.c_str());
+        EXPECT_EQ(0, d->deviceRequest(&line, c.type, nullptr, nullptr));
+        EXPECT_EQ(c.written, panadLog("set "));
+    }
+    std::remove(log.c_str());
+    // Already at 19200 baud (index 1): nothing to write; 4800 baud is not
+    // a speed of the meter.
+    EXPECT_EQ(1, d->setDeviceBaudRate(&line, 0, 14));
+    EXPECT_EQ(0, d->setDeviceBaudRate(&line, 0, 12));
+    EXPECT_TRUE(panadLog("set ").empty());
+    EXPECT_EQ(1, d->setDeviceBaudRate(&line, 7, 15));
+    EXPECT_EQ((std::vector<std::string>{"set 16 addr 1000 values 7,512,256", "set 5 addr 2000 values 1"}),
+              panadLog("set "));
 }
