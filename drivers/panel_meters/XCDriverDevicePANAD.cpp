@@ -92,8 +92,9 @@ const AnalyserOutputCoil kPanadOutputs[] = {
 
 // The energies wrap after 999,999,999 counts, the exported ones after
 // 99,999,999; a counter that went down from above 98 % of its limit
-// rolled over.
+// rolled over. The month files read the counters back in counts.
 const AnalyserCounterLimit kPanadExportLimits[] = {{99999999.0, 0.98 * 99999999.0, 1.0}};
+const AnalyserCounterLimit kPanadImportLimit = {999999999.0, 0.98 * 999999999.0, 1.0};
 
 const AnalyserUnitEntry kPanadUnits[] = {
     {L"V", false, {PanadVI1, PanadVI1 + 1, PanadVI1 + 2}, {}},
@@ -766,7 +767,7 @@ void XCDriverDevicePANAD::conditionalUnitCodes(const AnalyserUnitEntry& entry,
 
 const AnalyserHistoryTable* XCDriverDevicePANAD::historyTable() const {
     static const AnalyserHistoryTable table = [] {
-        AnalyserHistoryTable t = {0, {}, {}, {}, 999999999.0};
+        AnalyserHistoryTable t = {0, {}, {}, {}, 999999999.0, {kPanadImportLimit}};
         for (uint32_t counter = PanadAE1; counter <= PanadNVAE; ++counter) {
             AnalyserCounterRow row = {counter, counter + 20, counter + 40};
             if (counter >= PanadNAE1) {
