@@ -151,7 +151,9 @@ bool XCDriverDevicePANAD::resetVariable(VariableHandle handle) {
     XCVSVariable* variable = findVariableByHandle(handle);
     const uint32_t code = variable ? variable->getCode() : 0xFFFFFFFFu;
     if (code >= PanadMDI1 && code <= PanadMDMX) {
-        if (hasMaxDemand)
+        // The demand configuration changes under driverMutex.
+        CSyncLock values(&driverMutex);
+        if (lockOrReport(values, L"variable") && hasMaxDemand)
             resetMaxDemandPending = true;
     } else {
         resetMaxMinPending = true;

@@ -658,6 +658,12 @@ TEST_F(PanadAgainstSlave, SetupReadAndWrittenBackRoundTrips) {
     ASSERT_EQ(0, d->deviceRequest(&line, 2, &progress, &setup));
     const std::vector<std::string> withPassword = panadLog("set 16 addr 105");
     EXPECT_EQ(std::vector<std::string>{"set 16 addr 1050 values 1234,256"}, withPassword);
+
+    // Another voltage measurement: the next poll identifies the meter again.
+    EXPECT_FALSE(d->needsIdentification());
+    setup.getRoot()->findNode(L"information")->setChildText(L"hasPhasePhaseVoltage", L"T");
+    ASSERT_EQ(0, d->deviceRequest(&line, 2, &progress, &setup));
+    EXPECT_TRUE(d->needsIdentification());
 }
 
 // A meter that refuses its password registers is protected: the next write
@@ -749,4 +755,55 @@ TEST_F(PanadAgainstSlave, CommandsSpeedAndWindowKey) {
     EXPECT_EQ(1, d->setDeviceBaudRate(&line, 7, 15));
     EXPECT_EQ((std::vector<std::string>{"set 16 addr 1000 values 7,512,256", "set 5 addr 2000 values 1"}),
               panadLog("set "));
+}
+
+// The unit set-up: an entry formats its variables with their maxima and
+// minima; the demand variables follow the unit of the power they measure,
+// and none for a current demand; the frequency takes decimals only.
+TEST_F(PanadAgainstSlave, UnitSetupFormatsDemandByItsQuantity) {
+    const struct {
+        unsigned code;
+        bool demandFormatted;
+    } cases[] = {{16, true}, {34, true}, {49, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code);
+        std::unique_ptr<XCDriverDevicePANAD> d = makePanad();
+        d->configureDemand(c.code, false);
+        XmlDocument units;
+        XmlNode* root = units.createRoot(L"units");
+        for (const wchar_t* name : {L"AP-VA", L"HZ"}) {
+            XmlNode* unit = root->addChild(L"unit");
+            unit->setChildText(L"name", name);
+            unit->setChildText(L"factor", L"6");
+            unit->setChildText(L"decimals", L"2");
+        }
+        d->applyUnits(root);
+        for (const wchar_t* name : {L"API1", L"APMX1", L"APMN1", L"NVAI"}) {
+            EXPECT_EQ(6, d->findVariable(name)->getDisplayUnitsFactor()) << panadNarrow(name);
+            EXPECT_EQ(2, d->findVariable(name)->getDisplayDecimals()) << panadNarrow(name);
+        }
+        EXPECT_EQ(0, d->findVariable(L"HZMX")->getDisplayUnitsFactor());
+        EXPECT_EQ(2, d->findVariable(L"HZMX")->getDisplayDecimals());
+        EXPECT_EQ(c.demandFormatted, d->findVariable(L"MDI")->getDisplayUnitsFactor() == 6);
+        EXPECT_EQ(c.demandFormatted, d->findVariable(L"NMDMX")->getDisplayUnitsFactor() == 6);
+    }
+}
+
+// Without a differential protection the cycle skips its registers and its
+// variables stay disabled; an I/O card working as inputs enables its slot's
+// inputs instead of its outputs.
+TEST_F(PanadAgainstSlave, CardsAndProtectionShapeTheCycle) {
+    PanadMeter m = panadMeter();
+    m.slot2Mode = 1;
+    startPanadSlave(m, {"--registers", "11036=0"});
+    std::unique_ptr<XCDriverDevicePANAD> d = makePanad();
+    cycle(*d);
+    ASSERT_EQ(1, d->getStatus());
+    EXPECT_FALSE(d->getHasDifProtection());
+    EXPECT_TRUE(panadLog("fc 4 addr 20001").empty());
+    EXPECT_EQ(1u, panadLog("fc 1 addr 10 count 10").size());
+    for (const wchar_t* off : {L"AELI", L"STATE", L"DO7", L"DO10"})
+        EXPECT_FALSE(enabled(*d, off)) << panadNarrow(off);
+    for (const wchar_t* on : {L"DO1", L"DO6", L"DI7", L"DI10"})
+        EXPECT_TRUE(enabled(*d, on)) << panadNarrow(on);
 }
