@@ -200,14 +200,15 @@ TEST(DaemonPanad, PolledCommandedAndSetUpEndToEnd) {
     ASSERT_TRUE(d.waitForHttp(DaemonFixture::kStartMs)) << d.stderrText();
     auto slaveLog = [&] { return d.root().read("requests.log"); };
 
-    // The values of the first meter, split by the sign of the power; the
-    // second is another meter.
+    // The values of the first meter (once its maxima were read), split by
+    // the sign of the power; the second is another meter.
     HttpAnswer state;
     EXPECT_TRUE(waitUntil(
         [&] {
             state = panadDaemonCall(d, "GET", "/services/devices/deviceState.xml?id=M1");
             return state.status == 200 && panadDaemonState(state.body, "M1.STATUS") == "1.000000" &&
-                   panadDaemonState(state.body, "M1.NAPI1") == "1.500000";
+                   panadDaemonState(state.body, "M1.NAPI1") == "1.500000" &&
+                   panadDaemonState(state.body, "M1.APMX1") == "1.600000";
         },
         120000))
         << state.body << d.stderrText();
