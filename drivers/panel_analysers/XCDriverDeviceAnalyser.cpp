@@ -571,9 +571,9 @@ bool XCDriverDeviceAnalyser::setupIsTrue(const XmlNode* node, const wchar_t* pat
     return text.equals(L"T");
 }
 
-bool XCDriverDeviceAnalyser::restoreSetupPassword(const XmlNode* info, unsigned& out) {
+bool XCDriverDeviceAnalyser::restoreSetupPassword(const XmlNode* info, unsigned& out, const wchar_t* path) {
     XCWString text;
-    info->getChildText(text, L"password", L"");
+    info->getChildText(text, path, L"");
     if (text.isEmpty())
         return true;
     if (text.length() > 127)
@@ -777,12 +777,13 @@ void XCDriverDeviceAnalyser::takeSetupFields(const XmlNode* element, std::vector
     }
 }
 
-int XCDriverDeviceAnalyser::setAnalyserBaudRate(XCDriverConnection* line, int newStation, int speedCode) {
+int XCDriverDeviceAnalyser::setAnalyserBaudRate(XCDriverConnection* line, int newStation, int speedCode,
+                                                int indexOf9600, int highestIndex) {
     int index = -1;
     if (speedCode != 0) {
         if (!isBaudRateSupported(speedCode))
             return 0;
-        index = speedCode == 9 ? 0 : speedCode - 10;
+        index = speedCode == 9 ? 0 : speedCode - 13 + indexOf9600;
     }
     std::vector<uint16_t> block;
     if (!readSetupRegisters(line, 1000, 3, block))
@@ -796,7 +797,7 @@ int XCDriverDeviceAnalyser::setAnalyserBaudRate(XCDriverConnection* line, int ne
         return 0;
     const int station = newStation > 0 ? newStation : (block[0] & 0xFF);
     block[0] = static_cast<uint16_t>(station & 0xFF);
-    block[1] = static_cast<uint16_t>((index > 4 ? 4 : index) << 8);
+    block[1] = static_cast<uint16_t>((index > highestIndex ? highestIndex : index) << 8);
     block[2] = 0x0100;
     if (!writeSetupRegisters(line, 1000, block))
         return 0;

@@ -530,7 +530,7 @@ public:
     // The document's password restored from its scrambled form: true with a
     // 16-bit number, or true leaving `out` alone when the document has none;
     // false for a text that is no scrambled 16-bit number.
-    static bool restoreSetupPassword(const XmlNode* info, unsigned& out);
+    static bool restoreSetupPassword(const XmlNode* info, unsigned& out, const wchar_t* path = L"password");
     // Registers 1400-1402 read (3 tries), their version text put in the
     // element; the firmware number and the F-series mark given back.
     bool readSetupFirmware(XCDriverConnection* line, XmlNode* info, int& version, bool& fSeries);
@@ -790,8 +790,11 @@ protected:
     // The communication set-up of registers 1000-1002 the family shares: a
     // new station (1 to 255; 0 keeps it) and a supported speed code (0
     // keeps it) written, then coil 2000 sent; 1 when nothing had to change
-    // or the registers were written, 0 otherwise.
-    int setAnalyserBaudRate(XCDriverConnection* line, int newStation, int speedCode);
+    // or the registers were written, 0 otherwise. The speed index of code
+    // 13 (9600 baud) is `indexOf9600`, the others follow it (code 9, 1200
+    // baud, is index 0); an index above `highestIndex` is written as it.
+    int setAnalyserBaudRate(XCDriverConnection* line, int newStation, int speedCode, int indexOf9600 = 3,
+                            int highestIndex = 4);
     // The communication set-up of registers 10050-10055 the compact
     // analysers share: the speed codes 13 to lastSpeedCode are the device's
     // speeds 0, 1 ... (0 keeps the present one); a new station (0 keeps

@@ -9,6 +9,7 @@
 #include "drivers/panel_meters/XCDriverDeviceNIFIRCPM.h"
 #include "drivers/panel_meters/XCDriverDeviceNULUS.h"
 #include "drivers/panel_meters/XCDriverDevicePAJIK.h"
+#include "drivers/panel_meters/XCDriverDevicePANAD.h"
 #include "drivers/panel_meters/XCDriverDevicePEGER.h"
 #include "drivers/panel_meters/XCDriverDeviceREJES.h"
 #include "drivers/panel_meters/XCDriverDeviceVAGAR.h"
@@ -344,15 +345,16 @@ void registerModelsPanelMeters(ModelRegistry& registry) {
                      .supported()
                      .deviceDriver(L"XCDriverDeviceJATE", T::kNoVariant)
                      .table(&makeEmptyDriverVars<XCDriverVarsDeviceJATE>));
-    registry.add(DriverTypeRegistration("PANAD", 172)
-                     .stationNumberChange(true)
-                     .catalogue(T::Measure, T::Analog | T::Text, 172)
-                     .hostedBy(T::SerialBusHosts)
-                     .stations(255, 1)
-                     .listedInCatalogue()
-                     .supported()
-                     .deviceDriver(L"XCDriverDevicePANAD", T::kNoVariant)
-                     .table(&makeEmptyDriverVars<XCDriverVarsDevicePANAD>));
+    registry.add(
+        DriverTypeRegistration("PANAD", 172)
+            .stationNumberChange(true)
+            .catalogue(T::Measure, T::Analog | T::Text, 172)
+            .hostedBy(T::SerialBusHosts)
+            .stations(255, 1)
+            .listedInCatalogue()
+            .supported()
+            .deviceDriver(L"XCDriverDevicePANAD", T::kNoVariant, &constructDriver<XCDriverDevicePANAD>)
+            .table(&makeEmptyDriverVars<XCDriverVarsDevicePANAD>));
     registry.add(
         DriverTypeRegistration("HADAR", 175)
             .stationNumberChange(true)
