@@ -6,6 +6,7 @@
 #include "model/tables/VariableInfo.h"
 #include "model/values/XCVSValue.h"
 #include "model/variables/XCVSVariable.h"
+#include "model/variables/XCVSVariableFlow.h"
 
 namespace {
 
