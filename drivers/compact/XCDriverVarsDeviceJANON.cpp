@@ -35,10 +35,6 @@ const int32_t kJanonReadings = 7;
 const int32_t kJanonResetCommands = 926;
 const int32_t kJanonDegrees = 21;
 
-uint32_t janonIndexedCode(int32_t family, int32_t index) {
-    return packStructuredCode(0, 0, 0, 0, 0, 0, index, family);
-}
-
 } // namespace
 
 XCDriverVarsDeviceJANON::XCDriverVarsDeviceJANON(const DriverConfigRecord& description)
@@ -52,10 +48,16 @@ XCDriverVarsDeviceJANON::~XCDriverVarsDeviceJANON() = default;
 void XCDriverVarsDeviceJANON::describeModuleGroup(int32_t family, int32_t first, int32_t last, int32_t slot) {
     XCString moduleText;
     makeTextParamsXml(moduleText, TextIdPart(34868).c_str(), slot);
-    for (int32_t index = first; index <= last; ++index) {
-        XCVSVariable* variable = findVariable(janonIndexedCode(family, index));
-        XCVSUseInfo* use = variable ? variable->getUseInfo() : nullptr;
-        if (!use)
+    // The family's variables of those indexes, whatever their kind (the
+    // analog values are instantaneous ones); one per index, its period
+    // readings left as they are.
+    for (auto it = begin(); it != end(); ++it) {
+        const uint32_t code = it->first;
+        const int32_t index = static_cast<int32_t>((code >> 9) & 0x7Fu);
+        const int32_t sample = static_cast<int32_t>((code >> 16) & 0x3u);
+        XCVSUseInfo* use = it->second ? it->second->getUseInfo() : nullptr;
+        if (!use || !isStructuredCode(code) || variableCodeFamily(code) != family || sample != 0 ||
+            index < first || index > last)
             continue;
         const XCString current = use->getText();
         XCString text;
