@@ -512,12 +512,7 @@ int XCDriverDeviceGUTIL::writePendingValues(XCDriverConnection* line) {
 // -------------------------------------------------------------- store tick
 
 void XCDriverDeviceGUTIL::addHeaderItems(std::vector<AnalyserHeaderItem>& items) {
-    items.push_back({1, 320, -1.0});
-    items.push_back({1, 321, -3.0});
-    items.push_back({1, 307, 1.0});
-    items.push_back({1, 392, 1.0});
-    items.push_back({1, 393, -3.0});
-    items.push_back({1, 495, -3.0});
+    analyserCompactHeaderItems(items);
 }
 
 bool XCDriverDeviceGUTIL::snapshotValue(XCVSVariable* variable, double& value) {

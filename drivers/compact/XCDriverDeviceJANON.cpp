@@ -329,12 +329,7 @@ int XCDriverDeviceJANON::writePendingValues(XCDriverConnection* line) {
 // -------------------------------------------------------------- store tick
 
 void XCDriverDeviceJANON::addHeaderItems(std::vector<AnalyserHeaderItem>& items) {
-    items.push_back({1, 320, -1.0});
-    items.push_back({1, 321, -3.0});
-    items.push_back({1, 307, 1.0});
-    items.push_back({1, 392, 1.0});
-    items.push_back({1, 393, -3.0});
-    items.push_back({1, 495, -3.0});
+    analyserCompactHeaderItems(items);
     CSyncLock values(&driverMutex);
     if (!lockOrReport(values, L"variable"))
         return;

@@ -106,6 +106,15 @@ const std::vector<AnalyserUnitFamilies>& analyserCompactUnitFamilies() {
     return entries;
 }
 
+void analyserCompactHeaderItems(std::vector<AnalyserHeaderItem>& items) {
+    items.push_back({1, 320, -1.0});
+    items.push_back({1, 321, -3.0});
+    items.push_back({1, 307, 1.0});
+    items.push_back({1, 392, 1.0});
+    items.push_back({1, 393, -3.0});
+    items.push_back({1, 495, -3.0});
+}
+
 bool analyserCompactRecordCode(uint32_t code, uint32_t& mapped) {
     static const uint32_t single[6][2] = {{890, 2072}, {891, 2076}, {892, 2073},
                                           {893, 2074}, {894, 2077}, {895, 2078}};

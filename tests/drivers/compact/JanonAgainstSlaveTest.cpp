@@ -64,35 +64,6 @@ protected:
         XCVSVariable* v = d.findVariable(name);
         return v && v->isForceable();
     }
-    // The value the file's last record holds for the variable's record
-    // code; "(none)" when the file has no such column.
-    std::string janonStored(const std::string& dump, XCDriverDeviceJANON& d, const wchar_t* name) {
-        XCVSVariable* v = d.findVariable(name);
-        if (!v || !v->getStoreInfo())
-            return "(not stored)";
-        const int wanted = v->getStoreInfo()->getStoreCode() & 0xFFF;
-        std::istringstream in(dump);
-        std::vector<std::string> codes, values;
-        for (std::string l; std::getline(in, l);) {
-            std::istringstream words(l);
-            std::string kind, w;
-            words >> kind;
-            if (kind == "codes") {
-                codes.clear();
-                while (words >> w)
-                    codes.push_back(w);
-            } else if (kind == "record") {
-                values.clear();
-                words >> w >> w; // position, valid
-                while (words >> w)
-                    values.push_back(w);
-            }
-        }
-        for (size_t i = 0; i < codes.size() && i < values.size(); ++i)
-            if ((std::stoi(codes[i], nullptr, 16) & 0xFFF) == wanted)
-                return values[i];
-        return "(none)";
-    }
 };
 
 // One poll step per block: 1, 1, then 2 with the cycle complete; the
@@ -282,8 +253,8 @@ TEST_F(JanonAgainstSlave, RecordsTheDemandWindowAndResetsTheDevice) {
         XCVSVariable* demandVariable = d->findVariableByCode(demand);
         XCVSVariable* reactiveVariable = d->findVariableByCode(reactive);
         ASSERT_TRUE(demandVariable && reactiveVariable);
-        EXPECT_EQ(c.demand, janonStored(dump, *d, demandVariable->getName().data()));
-        const std::string reactiveStored = janonStored(dump, *d, reactiveVariable->getName().data());
+        EXPECT_EQ(c.demand, storedValue(dump, *d, demandVariable->getName().data()));
+        const std::string reactiveStored = storedValue(dump, *d, reactiveVariable->getName().data());
         EXPECT_NEAR(0.7, std::atof(reactiveStored.c_str()), 1e-9) << reactiveStored;
         // The next case starts a file of its own.
         std::remove(host.c_str());
