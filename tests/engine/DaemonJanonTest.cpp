@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -15,6 +16,9 @@
 #include "../drivers/compact/JanonSlaveFixture.h"
 #include "../drivers/lines/LinePeers.h"
 #include "engine/DaemonFixture.h"
+#include "engine/DaemonHttpSupport.h"
+#include "foundation/time/XCDateTime.h"
+#include "foundation/time/XCTimeSpan.h"
 #include "support/PeerProcess.h"
 #include "support/RunProgram.h"
 #include "support/WaitUntil.h"
@@ -79,6 +83,12 @@ std::string janonStateValue(const std::string& state, const std::string& id) {
                         end == std::string::npos ? std::string::npos : end - at - open.size());
 }
 
+std::string janonDay(const XCDateTime& t) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%02d%02d%04d", t.getDay(), t.getMonth(), t.getYear());
+    return text;
+}
+
 size_t janonCount(const std::string& text, const std::string& what) {
     size_t n = 0;
     for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
@@ -98,12 +108,15 @@ TEST(DaemonJanon, PollsTheDescribedBlocksAndStoresItsRecords) {
     ASSERT_EQ("READY", slave.readLine(60000)) << slave.errorOutput();
     janonWriteEngine(d);
     d.root().write("usr/share/telvaro/driverJson/JANON.json", janonDescriptionText());
+    // The serial line may hold a JANON (for the set-up command).
+    d.root().write("usr/share/telvaro/driverJson/GatewaysAllowedSons.json",
+                   "{\"allowedDrivers\": [\"JANON\"]}");
     janonWriteSerialApplication(d);
     const pid_t pid = d.startServing();
 
     // Two whole cycles, the second after a record (its maxima and minima
     // reset first), and the values the first one read.
-    std::string state;
+    std::string state, setup, records;
     const bool polled = waitUntil(
         [&] {
             const std::string requests = d.root().read("requests.log");
@@ -115,9 +128,29 @@ TEST(DaemonJanon, PollsTheDescribedBlocksAndStoresItsRecords) {
             return janonStateValue(state, "Jan.VI1").find("230.1") != std::string::npos;
         },
         120000);
+    if (polled) {
+        // The set-up document, and the stored voltage through the bulk-data
+        // service, a day either side of now.
+        setup = daemonLastPart(janonCurl(
+            d, "/services/devices/"
+               "getCommand.xml?command=READ_CFG&driver=JANON&stnum=1&parentDriver=COM_RS&parentPort=2"));
+        XCDateTime now;
+        now.setToNowUtc();
+        const XCTimeSpan day(1, 0, 0, 0, 0, 0);
+        records =
+            janonCurl(d, "/services/bd/records.xml?var=Jan.VI1&var=Jan.AI1&begin=" + janonDay(now - day) +
+                             "&end=" + janonDay(now + day));
+    }
     EXPECT_EQ(0, d.stop(pid));
     const std::string requests = d.root().read("requests.log");
     ASSERT_TRUE(polled) << state << "\n" << d.stderrText() << "\n" << requests;
+    EXPECT_EQ(0, runProgram({"/usr/bin/xmllint", "--noout", "-"}, setup).exitCode) << setup;
+    EXPECT_NE(std::string::npos, setup.find("<currency>EUR</currency>")) << setup;
+    EXPECT_NE(std::string::npos, setup.find("<hasPassword>T</hasPassword>")) << setup;
+    EXPECT_EQ(std::string::npos, setup.find("<password")) << setup;
+    EXPECT_EQ(0, runProgram({"/usr/bin/xmllint", "--noout", "-"}, records).exitCode) << records;
+    EXPECT_NE(std::string::npos, records.find("<field><id>VI1</id><value>230.100000</value></field>"))
+        << records;
     EXPECT_EQ(0, runProgram({"/usr/bin/xmllint", "--noout", "-"}, state).exitCode) << state;
     EXPECT_NE(std::string::npos, janonStateValue(state, "Jan.STATUS").find(">1.000000<")) << state;
 
