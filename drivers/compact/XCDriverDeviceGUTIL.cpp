@@ -512,12 +512,7 @@ int XCDriverDeviceGUTIL::writePendingValues(XCDriverConnection* line) {
 // -------------------------------------------------------------- store tick
 
 void XCDriverDeviceGUTIL::addHeaderItems(std::vector<AnalyserHeaderItem>& items) {
-    items.push_back({1, 320, -1.0});
-    items.push_back({1, 321, -3.0});
-    items.push_back({1, 307, 1.0});
-    items.push_back({1, 392, 1.0});
-    items.push_back({1, 393, -3.0});
-    items.push_back({1, 495, -3.0});
+    analyserCompactHeaderItems(items);
 }
 
 bool XCDriverDeviceGUTIL::snapshotValue(XCVSVariable* variable, double& value) {
@@ -561,15 +556,8 @@ const AnalyserHistoryTable* XCDriverDeviceGUTIL::historyTable() const {
 }
 
 uint32_t XCDriverDeviceGUTIL::mapVariableCode(uint32_t code) const {
-    static const uint32_t single[6][2] = {{890, 2072}, {891, 2076}, {892, 2073},
-                                          {893, 2074}, {894, 2077}, {895, 2078}};
-    for (const auto& pair : single)
-        if (code == pair[0])
-            return pair[1];
-    // The two halves of each group of eight swap: 3900 <-> 3904 ...
-    if (code >= 3900 && code <= 3915)
-        return code ^ 4u;
-    return XCDriverDeviceAnalyser::mapVariableCode(code);
+    uint32_t mapped = 0;
+    return analyserCompactRecordCode(code, mapped) ? mapped : XCDriverDeviceAnalyser::mapVariableCode(code);
 }
 
 // -------------------------------------------------------------- unit set-up

@@ -1,10 +1,12 @@
 #include "drivers/compact/XCDriverDeviceBATOL.h"
 #include "drivers/compact/XCDriverDeviceGUTIL.h"
+#include "drivers/compact/XCDriverDeviceJANON.h"
 #include "drivers/compact/XCDriverDeviceREDOX.h"
 #include "drivers/containers/XCDriverContainerGUTILTCP.h"
 #include "drivers/compact/XCDriverDeviceTOLOS.h"
 #include "drivers/compact/XCDriverVarsDeviceBATOL.h"
 #include "drivers/compact/XCDriverVarsDeviceGUTIL.h"
+#include "drivers/compact/XCDriverVarsDeviceJANON.h"
 #include "drivers/compact/XCDriverVarsDeviceREDOX.h"
 #include "drivers/compact/XCDriverVarsDeviceTOLOS.h"
 #include "drivers/framework/ModelRegistry.h"
@@ -67,7 +69,8 @@ void registerModelsCompact(ModelRegistry& registry) {
                      .stations(255, 1)
                      .listedInCatalogue()
                      .supported()
-                     .deviceDriver(L"XCDriverDeviceJANON", T::kNoVariant));
+                     .deviceDriver(L"XCDriverDeviceJANON", T::kNoVariant, &XCDriverDeviceJANON::create)
+                     .table(&makeDriverVarsFromDescription<XCDriverVarsDeviceJANON>));
     registry.add(DriverTypeRegistration("LIZO", 103)
                      .stationNumberChange(true)
                      .catalogue(T::Measure, T::Analog | T::Text, 103)

@@ -50,12 +50,16 @@ const XmlNode* XCDriverRSLineModule::findModuleEntry(const XmlNode* modules) con
 int XCDriverRSLineModule::saveConfig(XmlNode* element) const {
     if (!XCDriverDevice::saveConfig(element))
         return 0;
+    if (moduleCode == 0)
+        return 1;
     element->setChildInt(L"stNum", getStationNumber());
     element->setChildInt(L"model", moduleCode);
     return 1;
 }
 
 bool XCDriverRSLineModule::getVariableHandle(const wchar_t* name, VariableHandle& handle) {
+    if (moduleCode == 0)
+        return XCDriverDevice::getVariableHandle(name, handle);
     if (name == nullptr)
         return false;
     const wchar_t* dot = std::wcschr(name, L'.');

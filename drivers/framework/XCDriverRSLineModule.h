@@ -13,6 +13,9 @@
 // A module answers for variables by qualified name ("<module name>.<variable
 // name>"); the handles it gives carry its station number in their high word,
 // so the line can route a handle back to the module that made it.
+//
+// A model that also stands alone on a line (module code 0) is an ordinary
+// device: its configuration and variable names are those of XCDriverDevice.
 class XCDriverRSLineModule : public XCDriverDevice {
 public:
     // Takes the variable table (owned).
@@ -33,11 +36,12 @@ public:
     // code; null when none (or for a null element).
     const XmlNode* findModuleEntry(const XmlNode* modules) const;
 
-    // The device keys, then "stNum" and "model".
+    // The device keys, then (for a module, code not 0) "stNum" and "model".
     int saveConfig(XmlNode* element) const override;
 
     // "<module name>.<variable>": the handle of the enabled variable, with
     // the station number in the high word; any other name answers false.
+    // With module code 0 the device's own lookup.
     bool getVariableHandle(const wchar_t* name, VariableHandle& handle) override;
 
     // The station a module handle carries (0 for a handle of no module).

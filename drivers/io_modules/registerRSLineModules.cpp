@@ -1,3 +1,4 @@
+#include "drivers/compact/XCDriverDeviceJANON.h"
 #include "drivers/framework/XCDriverRSLineModuleFactory.h"
 #include "drivers/io_modules/XCDriverRSLineModuleGeneric.h"
 
@@ -9,4 +10,5 @@ void registerRSLineModules(XCDriverRSLineModuleFactory& factory) {
     factory.subscribe(558, L"PUNUDR", &XCDriverRSLineModuleGeneric::create);
     factory.subscribe(559, L"PUNUDRV", &XCDriverRSLineModuleGeneric::create);
     factory.subscribe(563, L"TEZUX", &XCDriverRSLineModuleGeneric::create);
+    factory.subscribe(XCDriverDeviceJANON::kModuleCode, L"JANON", &XCDriverDeviceJANON::createModule);
 }

@@ -69,8 +69,8 @@ int32_t analyserS32(const XCModBusTransaction& answer, int reg) {
     return static_cast<int32_t>(analyserU32(answer, reg));
 }
 
-XCDriverDeviceAnalyser::XCDriverDeviceAnalyser(XCDriverVars* variables)
-    : XCDriverDevice(variables), lastCycleStatus(STATUS_OK), resetMaxMinPending(false),
+XCDriverDeviceAnalyser::XCDriverDeviceAnalyser(XCDriverVars* variables, int32_t moduleCode)
+    : XCDriverRSLineModule(variables, moduleCode), lastCycleStatus(STATUS_OK), resetMaxMinPending(false),
       resetMaxDemandPending(false), hasMaxDemand(false), slicingNotAllowed(false), mdWindowKind(2) {
     for (double& m : mdPeriodMax)
         m = 0.0;
@@ -571,7 +571,8 @@ bool XCDriverDeviceAnalyser::setupIsTrue(const XmlNode* node, const wchar_t* pat
     return text.equals(L"T");
 }
 
-bool XCDriverDeviceAnalyser::restoreSetupPassword(const XmlNode* info, unsigned& out, const wchar_t* path) {
+bool XCDriverDeviceAnalyser::restoreSetupPassword(const XmlNode* info, unsigned& out,
+                                                  AnalyserFieldWidth width, const wchar_t* path) {
     XCWString text;
     info->getChildText(text, path, L"");
     if (text.isEmpty())
@@ -589,7 +590,7 @@ bool XCDriverDeviceAnalyser::restoreSetupPassword(const XmlNode* info, unsigned&
     probe.getRoot()->getChildText(restored, L"v", L"");
     if (restored.isEmpty())
         return false;
-    return parseSetupNumber(probe.getRoot(), L"v", AnalyserU16, 0, out);
+    return parseSetupNumber(probe.getRoot(), L"v", width, 0, out);
 }
 
 bool XCDriverDeviceAnalyser::readSetupFirmware(XCDriverConnection* line, XmlNode* info, int& version,

@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "drivers/framework/XCDriverDevice.h"
+#include "drivers/framework/XCDriverRSLineModule.h"
 
 class StdFileLayout;
 class XCStdFile;
@@ -314,12 +314,15 @@ struct AnalyserDemandRow {
 
 // A forced value written to one register, or `registerCount` registers
 // high word first (function 16): the value divided by `scale`, rounded to
-// the nearest integer.
+// the nearest integer, or as a float (asFloat).
 struct AnalyserForcedRegister {
     uint32_t code;
     int address;
     double scale;
     int registerCount = 1;
+    // Written as a big-endian IEEE single in two registers (value / scale)
+    // instead.
+    bool asFloat = false;
 };
 
 // A forced command: a value above 0 switches the coil on; 0 or less is
@@ -356,6 +359,16 @@ struct AnalyserUnitFamilies {
     int order;
 };
 
+// The STD header items the compact analysers with packed codes share:
+// 320 = -1, 321 = -3, 307 = 1, 392 = 1, 393 = -3 and 495 = -3.
+void analyserCompactHeaderItems(std::vector<AnalyserHeaderItem>& items);
+
+// The record code a compact analyser with packed codes stores a code
+// under: 890 to 895 go to their energy codes (2072, 2076, 2073, 2074, 2077,
+// 2078) and the halves of each group of eight codes from 3900 to 3915 swap
+// (3900 <-> 3904 ...). False for any other code (mapped left alone).
+bool analyserCompactRecordCode(uint32_t code, uint32_t& mapped);
+
 // The unit entries the compact analysers with packed codes share ("V",
 // "A", "D", "HZ", "AP-VA", "CP-IP", "IP", "CP", "PF", "AE", "CE-IE", "CE",
 // "IE", "VAE", "ARM", "KGCO2", "COST", "TIME").
@@ -388,10 +401,12 @@ struct AnalyserSerialStation {
 // items, the serial-number identification, the unit set-up and the set-up
 // document's register fields. A model gives its tables and decodes its
 // answers; the base XCDriverDevice runs the line, error and status
-// skeleton around pollTransaction.
-class XCDriverDeviceAnalyser : public XCDriverDevice {
+// skeleton around pollTransaction. An analyser standing alone has module
+// code 0; a model that also sits as a module on an RS line of modules is
+// made there with its module code.
+class XCDriverDeviceAnalyser : public XCDriverRSLineModule {
 public:
-    explicit XCDriverDeviceAnalyser(XCDriverVars* variables);
+    explicit XCDriverDeviceAnalyser(XCDriverVars* variables, int32_t moduleCode = 0);
     ~XCDriverDeviceAnalyser() override;
 
     int start() override;
@@ -528,9 +543,12 @@ public:
     // node.
     static bool setupIsTrue(const XmlNode* node, const wchar_t* path);
     // The document's password restored from its scrambled form: true with a
-    // 16-bit number, or true leaving `out` alone when the document has none;
-    // false for a text that is no scrambled 16-bit number.
-    static bool restoreSetupPassword(const XmlNode* info, unsigned& out, const wchar_t* path = L"password");
+    // number of the width (16 bits unless given), read from the element at
+    // `path`, or true leaving `out` alone when the document has none; false
+    // for a text that is no scrambled number of that width.
+    static bool restoreSetupPassword(const XmlNode* info, unsigned& out,
+                                     AnalyserFieldWidth width = AnalyserU16,
+                                     const wchar_t* path = L"password");
     // Registers 1400-1402 read (3 tries), their version text put in the
     // element; the firmware number and the F-series mark given back.
     bool readSetupFirmware(XCDriverConnection* line, XmlNode* info, int& version, bool& fSeries);

@@ -106,6 +106,30 @@ const std::vector<AnalyserUnitFamilies>& analyserCompactUnitFamilies() {
     return entries;
 }
 
+void analyserCompactHeaderItems(std::vector<AnalyserHeaderItem>& items) {
+    items.push_back({1, 320, -1.0});
+    items.push_back({1, 321, -3.0});
+    items.push_back({1, 307, 1.0});
+    items.push_back({1, 392, 1.0});
+    items.push_back({1, 393, -3.0});
+    items.push_back({1, 495, -3.0});
+}
+
+bool analyserCompactRecordCode(uint32_t code, uint32_t& mapped) {
+    static const uint32_t single[6][2] = {{890, 2072}, {891, 2076}, {892, 2073},
+                                          {893, 2074}, {894, 2077}, {895, 2078}};
+    for (const auto& pair : single)
+        if (code == pair[0]) {
+            mapped = pair[1];
+            return true;
+        }
+    if (code >= 3900 && code <= 3915) {
+        mapped = 3900 + ((code - 3900) ^ 4u);
+        return true;
+    }
+    return false;
+}
+
 void XCDriverDeviceAnalyser::parseUnitFamilies(std::map<int, int>& factors, std::map<int, int>& decimals,
                                                const std::vector<AnalyserUnitFamilies>& entries,
                                                const XmlNode* units) {
@@ -256,8 +280,10 @@ int XCDriverDeviceAnalyser::writeForcedRows(XCDriverConnection* line, const Anal
             failed = !writeModbusCoil(line, v, outputs[i].coil) || failed;
     for (size_t i = 0; i < registerCount; ++i)
         if (XCVSVariable* v = forced(registers[i].code, value))
-            failed = !writeModbusRegisterValue(line, v, registers[i].address, registers[i].registerCount,
-                                               registers[i].scale) ||
+            failed = !(registers[i].asFloat
+                           ? writeModbusFloat(line, v, registers[i].address, registers[i].scale)
+                           : writeModbusRegisterValue(line, v, registers[i].address,
+                                                      registers[i].registerCount, registers[i].scale)) ||
                      failed;
     for (size_t i = 0; i < commandCount; ++i) {
         XCVSVariable* v = forced(commands[i].code, value);

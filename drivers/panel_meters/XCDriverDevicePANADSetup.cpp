@@ -287,8 +287,8 @@ int XCDriverDevicePANAD::writeSetup(XCDriverConnection* line, XCHttpTaskProgress
         }
     }
     unsigned password = 0;
-    if (!restoreSetupPassword(info, password, L"password") ||
-        !restoreSetupPassword(info, password, L"password2"))
+    if (!restoreSetupPassword(info, password, AnalyserU16, L"password") ||
+        !restoreSetupPassword(info, password, AnalyserU16, L"password2"))
         return REQUEST_BAD_DOCUMENT;
 
     int result = REQUEST_NO_ANSWER;
@@ -310,7 +310,7 @@ int XCDriverDevicePANAD::writeSetupAttempt(XCDriverConnection* line, XCHttpTaskP
     panadProgress(progress, 0, total);
     if (passwordProtected.load()) {
         unsigned password = 0;
-        restoreSetupPassword(info, password, L"password2");
+        restoreSetupPassword(info, password, AnalyserU16, L"password2");
         if (!writeSetupRegisters(line, 1050, {static_cast<uint16_t>(password), 0}, 1)) {
             unlockFailed = true;
             return REQUEST_NO_ANSWER;
@@ -398,7 +398,8 @@ int XCDriverDevicePANAD::writeSetupAttempt(XCDriverConnection* line, XCHttpTaskP
     const uint16_t protection = setupIsTrue(info, L"hasPasswordPANAD") ? 0x0100 : 0;
     unsigned password = 0;
     const bool given = !isSetupTextEmpty(info, L"password") || !isSetupTextEmpty(info, L"password2");
-    restoreSetupPassword(info, password, isSetupTextEmpty(info, L"password") ? L"password2" : L"password");
+    restoreSetupPassword(info, password, AnalyserU16,
+                         isSetupTextEmpty(info, L"password") ? L"password2" : L"password");
     if (given ? !writeSetupRegisters(line, 1050, {static_cast<uint16_t>(password), protection}, 1)
               : !writeSetupRegisters(line, 1051, {protection}, 1))
         return REQUEST_NO_ANSWER;

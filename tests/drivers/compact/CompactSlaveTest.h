@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "foundation/text/TextEncoding.h"
 #include "foundation/xml/XmlDocument.h"
 #include "foundation/xml/XmlNode.h"
+#include "model/variables/XCVSStoreInfo.h"
 #include "model/variables/XCVSVariable.h"
 #include "support/RunProgram.h"
 #include "support/ScratchFolder.h"
@@ -104,6 +106,35 @@ protected:
         XCString narrow;
         wideToUtf8(narrow, t);
         return narrow.data();
+    }
+    // The value the dump's last record holds for the variable's record
+    // code; "(none)" when the file has no such column.
+    std::string storedValue(const std::string& dump, Driver& d, const wchar_t* name) {
+        XCVSVariable* v = d.findVariable(name);
+        if (!v || !v->getStoreInfo())
+            return "(not stored)";
+        const int wanted = v->getStoreInfo()->getStoreCode() & 0xFFF;
+        std::istringstream in(dump);
+        std::vector<std::string> codes, values;
+        for (std::string l; std::getline(in, l);) {
+            std::istringstream words(l);
+            std::string kind, w;
+            words >> kind;
+            if (kind == "codes") {
+                codes.clear();
+                while (words >> w)
+                    codes.push_back(w);
+            } else if (kind == "record") {
+                values.clear();
+                words >> w >> w; // position, valid
+                while (words >> w)
+                    values.push_back(w);
+            }
+        }
+        for (size_t i = 0; i < codes.size() && i < values.size(); ++i)
+            if ((std::stoi(codes[i], nullptr, 16) & 0xFFF) == wanted)
+                return values[i];
+        return "(none)";
     }
     // The independent reader's dump of a stored file; empty when it fails.
     static std::string stdDump(const std::string& path) {

@@ -49,36 +49,6 @@ const std::vector<std::string> kGutilCycle = {
 class GutilAgainstSlave : public CompactAgainstSlave<XCDriverDeviceGUTIL> {
 protected:
     GutilAgainstSlave() : CompactAgainstSlave<XCDriverDeviceGUTIL>("LIZO") {}
-
-    // The value the file's last record holds for the variable's record
-    // code; "(none)" when the file has no such column.
-    std::string storedValue(const std::string& dump, XCDriverDeviceGUTIL& d, const wchar_t* name) {
-        XCVSVariable* v = d.findVariable(name);
-        if (!v || !v->getStoreInfo())
-            return "(not stored)";
-        const int wanted = v->getStoreInfo()->getStoreCode() & 0xFFF;
-        std::istringstream in(dump);
-        std::vector<std::string> codes, values;
-        for (std::string l; std::getline(in, l);) {
-            std::istringstream words(l);
-            std::string kind, w;
-            words >> kind;
-            if (kind == "codes") {
-                codes.clear();
-                while (words >> w)
-                    codes.push_back(w);
-            } else if (kind == "record") {
-                values.clear();
-                words >> w >> w; // position, valid
-                while (words >> w)
-                    values.push_back(w);
-            }
-        }
-        for (size_t i = 0; i < codes.size() && i < values.size(); ++i)
-            if ((std::stoi(codes[i], nullptr, 16) & 0xFFF) == wanted)
-                return values[i];
-        return "(none)";
-    }
 };
 
 } // namespace

@@ -23,6 +23,7 @@
 #include "drivers/panel_meters/XCDriverDeviceKODAX.h"
 #include "drivers/panel_meters/XCDriverDeviceNALAS.h"
 #include "drivers/panel_meters/XCDriverDeviceVAGAR.h"
+#include "drivers/compact/XCDriverDeviceJANON.h"
 #include "drivers/wireless/XCDriverDeviceRFGateway.h"
 #include "drivers/wireless/XCDriverDeviceRFManager.h"
 #include "drivers/framework/CatalogueFixture.h"
@@ -519,16 +520,21 @@ TEST_F(DriverFactories, DeviceTypesCreateTheirModelOrNothing) {
         newLog();
         std::unique_ptr<XCDriver> driver(createDeviceDriver(row.type));
         std::string log = newLog();
-        // VAGAR is made from its description, which this folder lacks
-        // (descriptions stay cached for the process: one an earlier test
-        // loaded makes the driver).
-        if (std::wstring(row.type) == L"VAGAR") {
+        // VAGAR and JANON are made from their descriptions, which this
+        // folder lacks (descriptions stay cached for the process: one an
+        // earlier test loaded makes the driver).
+        const std::wstring type(row.type);
+        if (type == L"VAGAR" || type == L"JANON") {
             if (driver) {
-                EXPECT_NE(nullptr, dynamic_cast<XCDriverDeviceVAGAR*>(driver.get()));
+                EXPECT_EQ(type, driver->getType());
+                EXPECT_TRUE(type == L"VAGAR" ? dynamic_cast<XCDriverDeviceVAGAR*>(driver.get()) != nullptr
+                                             : dynamic_cast<XCDriverDeviceJANON*>(driver.get()) != nullptr);
                 continue;
             }
-            EXPECT_TRUE(has(log, "VAGAR.json' is missing or bad formatted!")) << log;
-            EXPECT_TRUE(has(log, "Child driver 'VAGAR' not supported!")) << log;
+            const std::string name = quoted(row.type);
+            EXPECT_TRUE(has(log, name.substr(1, name.size() - 2) + ".json' is missing or bad formatted!"))
+                << log;
+            EXPECT_TRUE(has(log, "Child driver " + name + " not supported!")) << log;
             continue;
         }
         // A model of this build is created as its own class; every other

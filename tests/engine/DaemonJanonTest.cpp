@@ -1,0 +1,247 @@
+// The daemon polls a JANON analyser by its description "driverJson/JANON.json":
+// a pymodbus RTU slave on a socat pty pair stands for the analyser, alone
+// behind a "COM_RS" line or as module 554 of a line of modules. Values are
+// asked of the devices service with curl (Digest), records read back with
+// the independent STD reader.
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <sys/stat.h>
+
+#include "../drivers/compact/JanonSlaveFixture.h"
+#include "../drivers/lines/LinePeers.h"
+#include "engine/DaemonFixture.h"
+#include "engine/DaemonHttpSupport.h"
+#include "foundation/time/XCDateTime.h"
+#include "foundation/time/XCTimeSpan.h"
+#include "support/PeerProcess.h"
+#include "support/RunProgram.h"
+#include "support/WaitUntil.h"
+
+namespace {
+
+bool janonPathExists(const std::string& path) {
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0;
+}
+
+// The engine file with the HTTP user "admin" ("secret" in base64).
+void janonWriteEngine(const DaemonFixture& d) {
+    d.root().write("mnt/f1/engine.xml",
+                   "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<engine><port>" +
+                       std::to_string(d.port()) +
+                       "</port><user>admin</user><password>c2VjcmV0</password><timezone></timezone>"
+                       "<currency>EUR</currency><language>en</language><folders><cfg>/mnt/f1/Cfg/</cfg>"
+                       "<images>/mnt/f1/Images/</images><data>/mnt/f1/Data/</data></folders></engine>\n");
+}
+
+void janonWriteSerialApplication(const DaemonFixture& d) {
+    d.root().write("mnt/f1/Cfg/default.xcfg",
+                   "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?><main><information>"
+                   "<program>Telvaro</program><version>4.29.0</version></information><commSystem>"
+                   "<device><id>L1</id><driver>COM_RS</driver><name>Line</name><port>2</port>"
+                   "<baudRate>19200</baudRate><childDevices><childDevice><id>D1</id>"
+                   "<driver>JANON</driver><name>Jan</name><stNum>1</stNum>"
+                   "<savePeriod>10</savePeriod></childDevice></childDevices></device>"
+                   "</commSystem><deviceGroups/><viewSetups/><unitSetups/><preferences/></main>");
+}
+
+// A socat pty pair at dev/ttyS1 (the daemon's port 2) and dev/ttyS2.
+std::unique_ptr<PeerProcess> janonSerialPair(const DaemonFixture& d) {
+    ::mkdir(d.at("dev").c_str(), 0755);
+    std::unique_ptr<PeerProcess> socat(
+        new PeerProcess({"/usr/bin/socat", "pty,raw,echo=0,link=" + d.at("dev/ttyS1"),
+                         "pty,raw,echo=0,link=" + d.at("dev/ttyS2")}));
+    EXPECT_TRUE(waitUntil(
+        [&] { return janonPathExists(d.at("dev/ttyS1")) && janonPathExists(d.at("dev/ttyS2")); }, 30000))
+        << socat->errorOutput();
+    return socat;
+}
+
+std::string janonCurl(const DaemonFixture& d, const std::string& path) {
+    const ProgramResult r =
+        runProgram({"/usr/bin/curl", "-s", "--max-time", "20", "--digest", "-u", "admin:secret",
+                    "http://127.0.0.1:" + std::to_string(d.port()) + path},
+                   std::string(), 30000);
+    return r.exitCode == 0 ? r.output : std::string();
+}
+
+// The value part of a variable in a deviceState answer ("" when the
+// variable is not listed).
+std::string janonStateValue(const std::string& state, const std::string& id) {
+    const std::string open = "<id>" + id + "</id>";
+    const size_t at = state.find(open);
+    if (at == std::string::npos)
+        return "";
+    const size_t end = state.find("</variable>", at);
+    return state.substr(at + open.size(),
+                        end == std::string::npos ? std::string::npos : end - at - open.size());
+}
+
+std::string janonDay(const XCDateTime& t) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%02d%02d%04d", t.getDay(), t.getMonth(), t.getYear());
+    return text;
+}
+
+size_t janonCount(const std::string& text, const std::string& what) {
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+        ++n;
+    return n;
+}
+
+} // namespace
+
+TEST(DaemonJanon, PollsTheDescribedBlocksAndStoresItsRecords) {
+    DaemonFixture d;
+    std::unique_ptr<PeerProcess> socat = janonSerialPair(d);
+    std::vector<std::string> argv = {"/usr/bin/python3", modbusSlaveScript(), "--rtu", d.at("dev/ttyS2")};
+    for (const std::string& a : JanonFixture().args(d.at("requests.log")))
+        argv.push_back(a);
+    PeerProcess slave(argv);
+    ASSERT_EQ("READY", slave.readLine(60000)) << slave.errorOutput();
+    janonWriteEngine(d);
+    d.root().write("usr/share/telvaro/driverJson/JANON.json", janonDescriptionText());
+    // The serial line may hold a JANON (for the set-up command).
+    d.root().write("usr/share/telvaro/driverJson/GatewaysAllowedSons.json",
+                   "{\"allowedDrivers\": [\"JANON\"]}");
+    janonWriteSerialApplication(d);
+    const pid_t pid = d.startServing();
+
+    // Two whole cycles, the second after a record (its maxima and minima
+    // reset first), and the values the first one read.
+    std::string state, setup, records;
+    const bool polled = waitUntil(
+        [&] {
+            const std::string requests = d.root().read("requests.log");
+            const size_t reset = requests.find("fc 5 addr 2103 count 1");
+            if (reset == std::string::npos ||
+                requests.find("fc 2 addr 200 count 1", reset) == std::string::npos)
+                return false;
+            state = janonCurl(d, "/services/devices/deviceState.xml?id=D1");
+            return janonStateValue(state, "Jan.VI1").find("230.1") != std::string::npos;
+        },
+        120000);
+    if (polled) {
+        // The set-up document, and the stored voltage through the bulk-data
+        // service, a day either side of now.
+        setup = daemonLastPart(janonCurl(
+            d, "/services/devices/"
+               "getCommand.xml?command=READ_CFG&driver=JANON&stnum=1&parentDriver=COM_RS&parentPort=2"));
+        XCDateTime now;
+        now.setToNowUtc();
+        const XCTimeSpan day(1, 0, 0, 0, 0, 0);
+        records =
+            janonCurl(d, "/services/bd/records.xml?var=Jan.VI1&var=Jan.AI1&begin=" + janonDay(now - day) +
+                             "&end=" + janonDay(now + day));
+    }
+    EXPECT_EQ(0, d.stop(pid));
+    const std::string requests = d.root().read("requests.log");
+    ASSERT_TRUE(polled) << state << "\n" << d.stderrText() << "\n" << requests;
+    EXPECT_EQ(0, runProgram({"/usr/bin/xmllint", "--noout", "-"}, setup).exitCode) << setup;
+    EXPECT_NE(std::string::npos, setup.find("<currency>EUR</currency>")) << setup;
+    EXPECT_NE(std::string::npos, setup.find("<hasPassword>T</hasPassword>")) << setup;
+    EXPECT_EQ(std::string::npos, setup.find("<password")) << setup;
+    EXPECT_EQ(0, runProgram({"/usr/bin/xmllint", "--noout", "-"}, records).exitCode) << records;
+    EXPECT_NE(std::string::npos, records.find("<field><id>VI1</id><value>230.100000</value></field>"))
+        << records;
+    EXPECT_EQ(0, runProgram({"/usr/bin/xmllint", "--noout", "-"}, state).exitCode) << state;
+    EXPECT_NE(std::string::npos, janonStateValue(state, "Jan.STATUS").find(">1.000000<")) << state;
+
+    // The blocks in turn, each once a cycle.
+    const size_t first = requests.find("fc 4 addr 0 count 6");
+    const size_t second = requests.find("fc 3 addr 100 count 8", first);
+    const size_t third = requests.find("fc 2 addr 200 count 1", second);
+    ASSERT_NE(std::string::npos, third) << requests;
+    EXPECT_EQ(std::string::npos, requests.substr(first + 1, third - first).find("fc 4 addr 0 count 6"));
+
+    bool stored = false;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(d.at("mnt/f1/Data"), error)) {
+        if (!entry.is_regular_file() || entry.path().extension() != ".std")
+            continue;
+        const ProgramResult r =
+            runProgram({"/usr/bin/python3", TELVARO_PEERS_DIR "/std_file.py", "dump", entry.path().string()});
+        stored = stored || (r.exitCode == 0 && r.output.rfind("name DrvJANON\n", 0) == 0 &&
+                            r.output.find("\nrecord ") != std::string::npos);
+    }
+    EXPECT_TRUE(stored);
+}
+
+// A description the driver cannot poll by: the device is not made, the
+// rest of the daemon goes on.
+TEST(DaemonJanon, ARefusedDescriptionLeavesTheDeviceOut) {
+    std::string unnamed = janonDescriptionText();
+    unnamed.replace(unnamed.find("\"driverName\": \"JANON\""), 21, "\"driverName\": \"\"");
+    std::string writes = janonDescriptionText();
+    writes.replace(writes.find("\"modbusInstructionId\": 3"), 24, "\"modbusInstructionId\": 5");
+    for (const std::string& description : {unnamed, writes}) {
+        DaemonFixture d;
+        std::unique_ptr<PeerProcess> socat = janonSerialPair(d);
+        std::vector<std::string> argv = {"/usr/bin/python3", modbusSlaveScript(), "--rtu", d.at("dev/ttyS2")};
+        for (const std::string& a : JanonFixture().args(d.at("requests.log")))
+            argv.push_back(a);
+        PeerProcess slave(argv);
+        ASSERT_EQ("READY", slave.readLine(60000)) << slave.errorOutput();
+        janonWriteEngine(d);
+        d.root().write("usr/share/telvaro/driverJson/JANON.json", description);
+        janonWriteSerialApplication(d);
+        const pid_t pid = d.startServing();
+        const std::string line = janonCurl(d, "/services/devices/deviceState.xml?id=L1");
+        const std::string device = janonCurl(d, "/services/devices/deviceState.xml?id=D1");
+        EXPECT_EQ(0, d.stop(pid));
+        EXPECT_NE(std::string::npos, line.find("<id>Line.STATUS</id>")) << line << d.stderrText();
+        EXPECT_EQ(std::string::npos, device.find("Jan.")) << device;
+        EXPECT_EQ(std::string::npos, d.root().read("requests.log").find("addr 61450"))
+            << d.root().read("requests.log");
+    }
+}
+
+// Stations answering 0/554 in 61450/61451 become JANON modules of the line:
+// the module file keeps them and each is polled at its station.
+TEST(DaemonJanon, StationsOfALineOfModulesBecomeJanonModules) {
+    DaemonFixture d;
+    std::unique_ptr<PeerProcess> socat = janonSerialPair(d);
+    std::vector<std::string> argv = {"/usr/bin/python3", modbusSlaveScript(), "--rtu",
+                                     d.at("dev/ttyS2"),  "--station",         "2",
+                                     "--log-stations"};
+    for (const std::string& a : JanonFixture().args(d.at("requests.log")))
+        argv.push_back(a);
+    PeerProcess slave(argv);
+    ASSERT_EQ("READY", slave.readLine(60000)) << slave.errorOutput();
+    janonWriteEngine(d);
+    d.root().write("usr/share/telvaro/driverJson/JANON.json", janonDescriptionText());
+    d.root().write("mnt/f1/Cfg/default.xcfg",
+                   "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?><main><information>"
+                   "<program>Telvaro</program><version>4.29.0</version></information><commSystem>"
+                   "<device><id>B1</id><driver>GOJOSLINEEMBEDDED</driver><name>Box</name>"
+                   "<connectionLine><id>B1</id><name>Box_LINECOM</name><driver>COM_RS</driver>"
+                   "<port>2</port><baudRate>115200</baudRate><savePeriod>900</savePeriod>"
+                   "<cadence><value>10</value><enabled>T</enabled><minimum_value>10</minimum_value>"
+                   "</cadence></connectionLine></device>"
+                   "</commSystem><deviceGroups/><viewSetups/><unitSetups/><preferences/></main>");
+    const std::string file = "mnt/f1/Cfg/lineGOJOSModules.xcfg";
+    const pid_t pid = d.startServing();
+    const bool polled = waitUntil(
+        [&] {
+            return janonPathExists(d.at(file)) &&
+                   janonCount(d.root().read("requests.log"), "st 2 fc 2 addr 200 count 1") >= 2;
+        },
+        120000);
+    EXPECT_EQ(0, d.stop(pid));
+    const std::string requests = d.root().read("requests.log");
+    ASSERT_TRUE(polled) << d.stderrText() << "\n" << requests;
+    EXPECT_EQ(0, runProgram({"/usr/bin/xmllint", "--noout", d.at(file)}).exitCode);
+    const std::string modules = d.root().read(file);
+    EXPECT_NE(std::string::npos, modules.find("<model>554</model>")) << modules;
+    EXPECT_NE(std::string::npos, modules.find("<stNum>2</stNum>")) << modules;
+    // A module has no slots of its own: they are not read.
+    EXPECT_EQ(std::string::npos, requests.find("addr 13804")) << requests;
+    EXPECT_NE(std::string::npos, requests.find("st 2 fc 3 addr 100 count 8")) << requests;
+}
