@@ -90,6 +90,18 @@ int eightDetection(const XCWString& text) {
     return eightNumber(text);
 }
 
+// The record variables of a ".hst" file: the date, the channel and the
+// trip current; found is false when the file lacks one.
+struct EightEventColumns {
+    explicit EightEventColumns(const XCStdFile& file)
+        : date(file.findRecordVariable(kDateVariable)), channel(file.findRecordVariable(kEventChannelCode)),
+          current(file.findRecordVariable(kEventCurrentCode)) {}
+    bool found() const { return date >= 0 && channel >= 0 && current >= 0; }
+    int date;
+    int channel;
+    int current;
+};
+
 uint32_t eightDateWordOf(const uint8_t* b) {
     return (static_cast<uint32_t>(b[0]) << 24) | (static_cast<uint32_t>(b[1]) << 16) |
            (static_cast<uint32_t>(b[2]) << 8) | b[3];
@@ -103,7 +115,7 @@ XCDriverDeviceEightChannelRelay::XCDriverDeviceEightChannelRelay(XCDriverVars* v
 }
 
 XCDriverDeviceEightChannelRelay::~XCDriverDeviceEightChannelRelay() {
-    if (!pendingEvents.empty() && m_ring.mode == XCRelayEventRing::Forwards)
+    if (!pendingEvents.empty() && m_ring.eventMode == XCRelayEventRing::Forwards)
         flushPendingEvents();
 }
 
@@ -127,11 +139,6 @@ int XCDriverDeviceEightChannelRelay::start() {
 
 // --------------------------------------------------------------- bus helpers
 
-bool XCDriverDeviceEightChannelRelay::readInputs(XCDriverConnection* line, XCModBusTransaction& t, int first,
-                                                 int count, int tries) {
-    return line && readRegistersWithRetry(t, line, stationNumber, first, count, 4, tries);
-}
-
 bool XCDriverDeviceEightChannelRelay::writeSingle(XCDriverConnection* line, int reg, uint16_t value,
                                                   int tries) {
     return writeRelayRegister(line, stationNumber, reg, value, tries);
@@ -150,16 +157,11 @@ bool XCDriverDeviceEightChannelRelay::writeBlock(XCDriverConnection* line, int f
     return writeRegistersWithRetry(t, line, stationNumber, first, count, data, 16, tries);
 }
 
-void XCDriverDeviceEightChannelRelay::setVariable(uint32_t code, double value) {
-    if (XCVSVariable* variable = findVariableByCode(code))
-        variable->setValueDoubleAlias(value);
-}
-
 // ----------------------------------------------------------- identification
 
 bool XCDriverDeviceEightChannelRelay::identify(XCDriverConnection* line, bool presenceOnly) {
     XCModBusTransaction serial(40, 0);
-    if (!readInputs(line, serial, kRegSerial, 2, 1))
+    if (!readRelayInputs(line, serial, kRegSerial, 2, 1))
         return false;
     if (presenceOnly)
         return true;
@@ -171,20 +173,22 @@ bool XCDriverDeviceEightChannelRelay::identify(XCDriverConnection* line, bool pr
     }
     if (m_model.checksFirmware) {
         XCModBusTransaction firmware(40, 0);
-        if (!readInputs(line, firmware, kRegFirmware, 1, 1) || firmware.getRegister(kRegFirmware) <= 509)
+        if (!readRelayInputs(line, firmware, kRegFirmware, 1, 1) || firmware.getRegister(kRegFirmware) <= 509)
             return false;
     }
     // Everything is read before anything changes: a relay that stops
     // answering half-way keeps what it showed before.
     XCModBusTransaction reconnection(40, 0), counter(40, 0), ranges(40, 0), preAlarm(40, 0), modes(40, 0),
         current(40, 0), delay(40, 0);
-    if (!readInputs(line, reconnection, kRegReconnection, 25, 1) ||
-        !readInputs(line, counter, kRegEventCounter, 1, 1) || !readInputs(line, ranges, kRegRange, 16, 1) ||
-        !readInputs(line, preAlarm, kRegPreAlarmThreshold, 1, 1))
+    if (!readRelayInputs(line, reconnection, kRegReconnection, 25, 1) ||
+        !readRelayInputs(line, counter, kRegEventCounter, 1, 1) ||
+        !readRelayInputs(line, ranges, kRegRange, 16, 1) ||
+        !readRelayInputs(line, preAlarm, kRegPreAlarmThreshold, 1, 1))
         return false;
-    if (m_model.relayModes && !readInputs(line, modes, kRegChannelMode, 16, 1))
+    if (m_model.relayModes && !readRelayInputs(line, modes, kRegChannelMode, 16, 1))
         return false;
-    if (!readInputs(line, current, kRegUserCurrent, 1, 1) || !readInputs(line, delay, kRegUserDelay, 1, 1))
+    if (!readRelayInputs(line, current, kRegUserCurrent, 1, 1) ||
+        !readRelayInputs(line, delay, kRegUserDelay, 1, 1))
         return false;
 
     const bool enabled = reconnection.getRegister(kRegReconnection) == kReconnectionOn;
@@ -198,7 +202,7 @@ bool XCDriverDeviceEightChannelRelay::identify(XCDriverConnection* line, bool pr
         m_channels.setChannel(n, type, active, relayMode);
     }
     applyChannelRanges(range);
-    m_ring.counter = counter.getRegister(kRegEventCounter);
+    m_ring.eventCounter = counter.getRegister(kRegEventCounter);
     userCurrent = current.getRegister(kRegUserCurrent);
     userDelay = delay.getRegister(kRegUserDelay);
     setSelectionFlagBits(2, 3, 4, 5, 6, -1);
@@ -237,7 +241,7 @@ int XCDriverDeviceEightChannelRelay::verifyIdentity(XCDriverConnection* line) {
     if (!line || !line->isOpen())
         return REQUEST_LINE_UNUSABLE;
     XCModBusTransaction t(40, 0);
-    if (!readInputs(line, t, kRegSerial, 2, kEightTries))
+    if (!readRelayInputs(line, t, kRegSerial, 2, kEightTries))
         return REQUEST_NO_ANSWER;
     const uint32_t serial = (static_cast<uint32_t>(t.getRegister(kRegSerial)) << 16) |
                             static_cast<uint32_t>(t.getRegister(kRegSerial + 1));
@@ -267,7 +271,7 @@ int XCDriverDeviceEightChannelRelay::setDeviceBaudRate(XCDriverConnection* line,
         return 0;
     }
     XCModBusTransaction speed(40, 0);
-    if (!readInputs(line, speed, kRegSpeed, 1, kEightTries))
+    if (!readRelayInputs(line, speed, kRegSpeed, 1, kEightTries))
         return 0;
     const int current = speed.getRegister(kRegSpeed);
     if (speedCode == 0)
@@ -308,41 +312,41 @@ XCDriverDeviceEightChannelRelay::pollTransaction(XCDriverConnection* line) {
         pollStepIndex = 0;
     XCModBusTransaction t(40, 0);
     if (pollStepIndex == 0) {
-        if (!readInputs(line, t, 0, 39, 1))
+        if (!readRelayInputs(line, t, 0, 39, 1))
             return PollRetry;
         CSyncLock values(&driverMutex);
         if (lockOrReport(values, L"variable")) {
-            setVariable(EightVars::kWorkMode, t.getRegister(kRegWorkMode));
+            setRelayValue(EightVars::kWorkMode, t.getRegister(kRegWorkMode));
             for (uint32_t k = 0; k < kChannels; ++k) {
-                setVariable(EightVars::kLeakage + k, t.getRegister(kRegLeakage + k) * 0.001);
-                setVariable(EightVars::kState + k, t.getRegister(kRegState + k));
-                setVariable(EightVars::kSecondLeakage + k, t.getRegister(kRegSecondLeakage + k) * 0.001);
-                setVariable(EightVars::kOutput + k, t.getRegister(kRegOutput + k));
+                setRelayValue(EightVars::kLeakage + k, t.getRegister(kRegLeakage + k) * 0.001);
+                setRelayValue(EightVars::kState + k, t.getRegister(kRegState + k));
+                setRelayValue(EightVars::kSecondLeakage + k, t.getRegister(kRegSecondLeakage + k) * 0.001);
+                setRelayValue(EightVars::kOutput + k, t.getRegister(kRegOutput + k));
             }
-            setVariable(EightVars::kCommonOutput, t.getRegister(kRegCommonOutput));
+            setRelayValue(EightVars::kCommonOutput, t.getRegister(kRegCommonOutput));
         }
-        m_ring.counter = t.getRegister(kRegEventCounter);
+        m_ring.eventCounter = t.getRegister(kRegEventCounter);
         pollStepIndex = 1;
         return PollContinue;
     }
     if (pollStepIndex == 1) {
-        if (!readInputs(line, t, kRegFlag, kChannels, 1))
+        if (!readRelayInputs(line, t, kRegFlag, kChannels, 1))
             return PollRetry;
         {
             CSyncLock values(&driverMutex);
             if (lockOrReport(values, L"variable"))
                 for (uint32_t k = 0; k < kChannels; ++k)
-                    setVariable(EightVars::kFlag + k, t.getRegister(kRegFlag + k));
+                    setRelayValue(EightVars::kFlag + k, t.getRegister(kRegFlag + k));
         }
         bool backwardsEnded = false;
-        const bool read = m_ring.plan(backwardsEnded);
+        const bool read = m_ring.planEventRead(backwardsEnded);
         if (backwardsEnded)
             flushPendingEvents();
         pollStepIndex = read ? 2 : 3;
     } else {
         const int first = m_ring.firstRegister();
-        const int count = m_ring.count;
-        if (!readInputs(line, t, first, XCRelayEventRing::kEventRegisters * count, 1))
+        const int count = m_ring.eventCount;
+        if (!readRelayInputs(line, t, first, XCRelayEventRing::kEventRegisters * count, 1))
             return PollRetry;
         if (isHistoric()) {
             std::vector<uint8_t> bytes(static_cast<size_t>(8 * count));
@@ -454,23 +458,23 @@ int XCDriverDeviceEightChannelRelay::serveChannelRequest(XCDriverConnection* lin
                                                          ChannelWork& work) {
     bool ok = false;
     if (code == 5)
-        ok = readChannel(line, work);
+        ok = readChannelCfgStep(line, work);
     else if (code == 6)
         // Checked again here: the identification that ran since the hand-off
         // may have changed the channel's range or mode.
-        ok = acceptsChannelWrite(work) && writeChannel(line, work);
+        ok = acceptsChannelWrite(work) && writeChannelCfgStep(line, work);
     finishChannelWork(work, ok);
     return ok ? 2 : 1;
 }
 
-bool XCDriverDeviceEightChannelRelay::readChannel(XCDriverConnection* line, ChannelWork& work) {
+bool XCDriverDeviceEightChannelRelay::readChannelCfgStep(XCDriverConnection* line, ChannelWork& work) {
     const int n = work.channel;
     if (n < 1 || n > kChannels)
         return false;
     const int first = m_model.relayModes ? kRegRange : kRegWorkHz;
     for (int attempt = 0; attempt < kMaxErrors; ++attempt) {
         XCModBusTransaction setup(40, 0);
-        if (!readInputs(line, setup, first, kRegRelay + kChannels - first, 1))
+        if (!readRelayInputs(line, setup, first, kRegRelay + kChannels - first, 1))
             continue;
         ChannelWork filled = work;
         filled.type = setup.getRegister(kRegRange + n - 1);
@@ -479,7 +483,7 @@ bool XCDriverDeviceEightChannelRelay::readChannel(XCDriverConnection* line, Chan
         filled.relay = setup.getRegister(kRegRelay + n - 1);
         if (filled.type != 0) {
             XCModBusTransaction reconnection(40, 0);
-            if (!readInputs(line, reconnection, kRegReconnection, 25, 1))
+            if (!readRelayInputs(line, reconnection, kRegReconnection, 25, 1))
                 continue;
             filled.reconnectionTime = reconnection.getRegister(kRegReconnectionTime + n - 1);
             filled.reconnectionType = reconnection.getRegister(kRegReconnectionType + n - 1);
@@ -489,8 +493,8 @@ bool XCDriverDeviceEightChannelRelay::readChannel(XCDriverConnection* line, Chan
         filled.userDelay = userDelay.load();
         if (m_model.relayModes) {
             XCModBusTransaction modes(40, 0), delays(40, 0);
-            if (!readInputs(line, modes, kRegChannelMode, 24, 1) ||
-                !readInputs(line, delays, kRegRelayDelay, 16, 1))
+            if (!readRelayInputs(line, modes, kRegChannelMode, 24, 1) ||
+                !readRelayInputs(line, delays, kRegRelayDelay, 16, 1))
                 continue;
             filled.workMode = modes.getRegister(kRegChannelMode + n - 1) != 0 ? 1 : 0;
             filled.hasLatch = modes.getRegister(kRegLatch + n - 1) != 0 ? 1 : 0;
@@ -505,7 +509,7 @@ bool XCDriverDeviceEightChannelRelay::readChannel(XCDriverConnection* line, Chan
     return false;
 }
 
-bool XCDriverDeviceEightChannelRelay::writeChannel(XCDriverConnection* line, const ChannelWork& work) {
+bool XCDriverDeviceEightChannelRelay::writeChannelCfgStep(XCDriverConnection* line, const ChannelWork& work) {
     const int k = work.channel - 1;
     if (!writeSingle(line, kRegBeginSetup, kSetupWord, kEightTries))
         return false;
@@ -560,7 +564,7 @@ int XCDriverDeviceEightChannelRelay::readSetupDocument(XCDriverConnection* line,
     int step = 0;
     progressStep(progress, step);
     XCModBusTransaction t(40, 0);
-    if (!readInputs(line, t, kRegFirmware, 1, kEightTries))
+    if (!readRelayInputs(line, t, kRegFirmware, 1, kEightTries))
         return REQUEST_NO_ANSWER;
     progressStep(progress, ++step);
     {
@@ -575,7 +579,7 @@ int XCDriverDeviceEightChannelRelay::readSetupDocument(XCDriverConnection* line,
     if (m_model.relayModes) {
         for (int reg = kRegWorkHz; reg < kRegRange; ++reg) {
             XCModBusTransaction one(40, 0);
-            if (!readInputs(line, one, reg, 1, kEightTries))
+            if (!readRelayInputs(line, one, reg, 1, kEightTries))
                 return REQUEST_NO_ANSWER;
             setup[reg - kRegWorkHz] = static_cast<uint16_t>(one.getRegister(reg));
             progressStep(progress, ++step);
@@ -584,7 +588,7 @@ int XCDriverDeviceEightChannelRelay::readSetupDocument(XCDriverConnection* line,
     {
         const int first = m_model.relayModes ? kRegRange : kRegWorkHz;
         XCModBusTransaction block(40, 0);
-        if (!readInputs(line, block, first, kRegRelay + kChannels - first, kEightTries))
+        if (!readRelayInputs(line, block, first, kRegRelay + kChannels - first, kEightTries))
             return REQUEST_NO_ANSWER;
         for (int reg = first; reg < kRegRelay + kChannels; ++reg)
             setup[reg - kRegWorkHz] = static_cast<uint16_t>(block.getRegister(reg));
@@ -606,7 +610,7 @@ int XCDriverDeviceEightChannelRelay::readSetupDocument(XCDriverConnection* line,
     }
 
     XCModBusTransaction reconnection(40, 0);
-    if (!readInputs(line, reconnection, kRegReconnection, 25, kEightTries))
+    if (!readRelayInputs(line, reconnection, kRegReconnection, 25, kEightTries))
         return REQUEST_NO_ANSWER;
     progressStep(progress, ++step);
     information->setChildText(L"reconnectionEnabled",
@@ -624,7 +628,7 @@ int XCDriverDeviceEightChannelRelay::readSetupDocument(XCDriverConnection* line,
     std::vector<int> words = {kRegUserCurrent, kRegUserDelay};
     if (m_model.relayModes) {
         XCModBusTransaction modes(40, 0), delays(40, 0);
-        if (!readInputs(line, modes, kRegChannelMode, 24, kEightTries))
+        if (!readRelayInputs(line, modes, kRegChannelMode, 24, kEightTries))
             return REQUEST_NO_ANSWER;
         progressStep(progress, ++step);
         for (int num = 0; num < kChannels; ++num) {
@@ -634,7 +638,7 @@ int XCDriverDeviceEightChannelRelay::readSetupDocument(XCDriverConnection* line,
             channel[num]->setChildText(L"relayDetection",
                                        modes.getRegister(kRegDetection + num) != 0 ? L"LOW" : L"HIGH");
         }
-        if (!readInputs(line, delays, kRegRelayDelay, 16, kEightTries))
+        if (!readRelayInputs(line, delays, kRegRelayDelay, 16, kEightTries))
             return REQUEST_NO_ANSWER;
         progressStep(progress, ++step);
         for (int num = 0; num < kChannels; ++num) {
@@ -646,7 +650,7 @@ int XCDriverDeviceEightChannelRelay::readSetupDocument(XCDriverConnection* line,
     }
     for (int reg : words) {
         XCModBusTransaction one(40, 0);
-        if (!readInputs(line, one, reg, 1, kEightTries))
+        if (!readRelayInputs(line, one, reg, 1, kEightTries))
             return REQUEST_NO_ANSWER;
         progressStep(progress, ++step);
         const wchar_t* name = reg == kRegUserCurrent
@@ -854,7 +858,7 @@ XCWString XCDriverDeviceEightChannelRelay::eventPath(const XCDateTime& utc) cons
 }
 
 void XCDriverDeviceEightChannelRelay::takeEvents(const uint8_t* bytes, int events) {
-    const bool backwards = m_ring.mode == XCRelayEventRing::Backwards;
+    const bool backwards = m_ring.eventMode == XCRelayEventRing::Backwards;
     for (int i = 0; i < events; ++i) {
         const int index = backwards ? events - 1 - i : i;
         EventRecord event;
@@ -892,7 +896,7 @@ void XCDriverDeviceEightChannelRelay::takeEvents(const uint8_t* bytes, int event
         m_ring.stepBack();
         pendingEvents.push_front(event);
     }
-    if (m_ring.mode == XCRelayEventRing::Forwards)
+    if (m_ring.eventMode == XCRelayEventRing::Forwards)
         flushPendingEvents();
 }
 
@@ -905,17 +909,16 @@ bool XCDriverDeviceEightChannelRelay::readNewestStored(const XCWString& path, Ev
     XCStdFile file(true);
     if (!file.open(path, true))
         return false;
-    const int date = file.findRecordVariable(kDateVariable);
-    const int channel = file.findRecordVariable(kEventChannelCode);
-    const int current = file.findRecordVariable(kEventCurrentCode);
+    const EightEventColumns column(file);
     const int count = file.recordCount();
-    if (date < 0 || channel < 0 || current < 0 || count <= 0 || !file.readRecord(count - 1))
+    if (!column.found() || count <= 0 || !file.readRecord(count - 1))
         return false;
-    const XCDateTime utc(file.getRecordDouble(date));
+    const XCDateTime utc(file.getRecordDouble(column.date));
     stored.dateWord = packDateWord(XCDateTime::utcToLocal(utc));
-    stored.channel = static_cast<uint8_t>(static_cast<long>(file.getRecordDouble(channel)) & 0xFF);
+    stored.channel = static_cast<uint8_t>(static_cast<long>(file.getRecordDouble(column.channel)) & 0xFF);
     // The file keeps the current in A (mA with its factor -3).
-    stored.current = static_cast<uint16_t>(std::lround(file.getRecordDouble(current) * 1000.0) & 0xFFFF);
+    stored.current =
+        static_cast<uint16_t>(std::lround(file.getRecordDouble(column.current) * 1000.0) & 0xFFFF);
     return true;
 }
 
@@ -951,10 +954,8 @@ int XCDriverDeviceEightChannelRelay::flushPendingEvents() {
                 return 0;
             open = path;
         }
-        const int date = file.findRecordVariable(kDateVariable);
-        const int channel = file.findRecordVariable(kEventChannelCode);
-        const int current = file.findRecordVariable(kEventCurrentCode);
-        if (date < 0 || channel < 0 || current < 0)
+        const EightEventColumns column(file);
+        if (!column.found())
             return 0;
         // The file tells its records apart by the second: a second trip in
         // the same second goes to the next free second rather than being
@@ -963,9 +964,9 @@ int XCDriverDeviceEightChannelRelay::flushPendingEvents() {
         for (int shift = 0;; ++shift) {
             if (!file.newRecord())
                 return 0;
-            file.setRecordDouble(date, when.toUnixTime());
-            file.setRecordDouble(channel, event.channel);
-            file.setRecordDouble(current, event.current / 1000.0);
+            file.setRecordDouble(column.date, when.toUnixTime());
+            file.setRecordDouble(column.channel, event.channel);
+            file.setRecordDouble(column.current, event.current / 1000.0);
             if (file.appendRecord())
                 break;
             if (shift >= 59 || file.findRecord(when, 0) < 0)
@@ -1020,21 +1021,19 @@ bool XCDriverDeviceEightChannelRelay::readHstFile(HistoryRecordSet& records, con
     const XCDateTime last = file.lastRecordDate();
     if (first.isValid() && last.isValid() && (to < first || last < from))
         return true;
-    const int date = file.findRecordVariable(kDateVariable);
-    const int channel = file.findRecordVariable(kEventChannelCode);
-    const int current = file.findRecordVariable(kEventCurrentCode);
-    if (date < 0 || channel < 0 || current < 0)
+    const EightEventColumns column(file);
+    if (!column.found())
         return false;
     const XCTimeSpan step(0, 0, 0, 0, 20, 0);
     for (int i = 0, n = file.recordCount(); i < n; ++i) {
         if (!file.readRecord(i))
             continue;
-        XCDateTime when(file.getRecordDouble(date));
+        XCDateTime when(file.getRecordDouble(column.date));
         if (when < from)
             continue;
         if (to < when)
             return true;
-        const int number = static_cast<int>(file.getRecordDouble(channel));
+        const int number = static_cast<int>(file.getRecordDouble(column.channel));
         if (number < 1 || number > kChannels || cells[number - 1] < 0)
             continue;
         const int cell = cells[number - 1];
@@ -1046,7 +1045,7 @@ bool XCDriverDeviceEightChannelRelay::readHstFile(HistoryRecordSet& records, con
         }
         // In A: the file's factor -3 turns its mA into amperes.
         if (row)
-            row->setDouble(cell, file.getRecordDouble(current));
+            row->setDouble(cell, file.getRecordDouble(column.current));
     }
     return true;
 }

@@ -172,13 +172,11 @@ protected:
 
 private:
     PollTransactionResult pollTransaction(XCDriverConnection* line) override;
-    bool readInputs(XCDriverConnection* line, XCModBusTransaction& t, int first, int count, int tries);
     bool writeSingle(XCDriverConnection* line, int reg, uint16_t value, int tries);
     bool writeBlock(XCDriverConnection* line, int first, const uint16_t* values, int count, int tries);
-    void setVariable(uint32_t code, double value);
     int serveChannelRequest(XCDriverConnection* line, int code, ChannelWork& work);
-    bool readChannel(XCDriverConnection* line, ChannelWork& work);
-    bool writeChannel(XCDriverConnection* line, const ChannelWork& work);
+    bool readChannelCfgStep(XCDriverConnection* line, ChannelWork& work);
+    bool writeChannelCfgStep(XCDriverConnection* line, const ChannelWork& work);
     void applyChannelRanges(const int* ranges);
     int readSetupDocument(XCDriverConnection* line, XCHttpTaskProgress* progress, XmlDocument* document);
     int writeSetupDocument(XCDriverConnection* line, XCHttpTaskProgress* progress, XmlDocument* document);

@@ -1,56 +1,56 @@
 #include "drivers/relays/XCRelayEventRing.h"
 
-bool XCRelayEventRing::plan(bool& backwardsEnded) {
+bool XCRelayEventRing::planEventRead(bool& backwardsEnded) {
     backwardsEnded = false;
-    if (counter < 0 || counter >= kPositions) {
+    if (eventCounter < 0 || eventCounter >= kPositions) {
         // Not a ring position: nothing is read until the relay gives one.
-        count = -1;
+        eventCount = -1;
         return false;
     }
-    if (mode == NotStarted) {
-        mode = Backwards;
-        position = counter;
-        count = counter >= kMaxEvents ? counter - kMaxEvents : counter;
-        if (count <= 0) {
-            count = kMaxEvents;
-            if (counter == 0)
-                position = kPositions;
+    if (eventMode == NotStarted) {
+        eventMode = Backwards;
+        eventPos = eventCounter;
+        eventCount = eventCounter >= kMaxEvents ? eventCounter - kMaxEvents : eventCounter;
+        if (eventCount <= 0) {
+            eventCount = kMaxEvents;
+            if (eventCounter == 0)
+                eventPos = kPositions;
         }
-    } else if (mode == Backwards) {
+    } else if (eventMode == Backwards) {
         if (atCounter()) {
-            mode = Forwards;
+            eventMode = Forwards;
             backwardsEnded = true;
         } else {
-            count = position >= counter ? position - counter : position;
+            eventCount = eventPos >= eventCounter ? eventPos - eventCounter : eventPos;
         }
     }
-    if (mode == Forwards) {
-        if (position > kPositions - 1)
-            position = 0;
-        if (position < 0)
-            position = counter;
+    if (eventMode == Forwards) {
+        if (eventPos > kPositions - 1)
+            eventPos = 0;
+        if (eventPos < 0)
+            eventPos = eventCounter;
         if (atCounter())
-            count = -1;
+            eventCount = -1;
         else
-            count = position >= counter ? kPositions - position : counter - position;
+            eventCount = eventPos >= eventCounter ? kPositions - eventPos : eventCounter - eventPos;
     }
-    if (count > kMaxEvents)
-        count = kMaxEvents;
-    return count > 0;
+    if (eventCount > kMaxEvents)
+        eventCount = kMaxEvents;
+    return eventCount > 0;
 }
 
 int XCRelayEventRing::firstRegister() const {
-    const int first = mode == Backwards ? position - count : position;
+    const int first = eventMode == Backwards ? eventPos - eventCount : eventPos;
     return kFirstRegister + kEventRegisters * first;
 }
 
 void XCRelayEventRing::stepBack() {
-    --position;
-    if (position <= 0)
-        position = kPositions;
+    --eventPos;
+    if (eventPos <= 0)
+        eventPos = kPositions;
 }
 
 void XCRelayEventRing::stopAtCounter() {
-    mode = Forwards;
-    position = counter;
+    eventMode = Forwards;
+    eventPos = eventCounter;
 }

@@ -292,7 +292,7 @@ TEST_F(TitoAgainstSlave, PollCycleReadsValuesFlagsAndTheRing) {
     EXPECT_EQ("fc 4 addr 0 count 39", reads[reads.size() - 3]);
     EXPECT_EQ("fc 4 addr 544 count 8", reads[reads.size() - 2]);
     EXPECT_EQ("fc 4 addr 1304 count 120", reads.back());
-    EXPECT_EQ(XCRelayEventRing::Forwards, relay->eventRing().mode);
+    EXPECT_EQ(XCRelayEventRing::Forwards, relay->eventRing().eventMode);
     // Nothing more to read on the next cycles.
     cycle(*relay);
     EXPECT_EQ("fc 4 addr 544 count 8", logLines("fc 4").back());
@@ -643,17 +643,17 @@ TEST(TitoEventRing, PlanningTable) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         XCRelayEventRing ring;
-        ring.mode = c.mode;
-        ring.position = c.position;
-        ring.counter = c.counter;
+        ring.eventMode = c.mode;
+        ring.eventPos = c.position;
+        ring.eventCounter = c.counter;
         bool ended = false;
-        EXPECT_EQ(c.read, ring.plan(ended));
+        EXPECT_EQ(c.read, ring.planEventRead(ended));
         EXPECT_EQ(c.backwardsEnded, ended);
         if (c.read) {
             EXPECT_EQ(c.firstRegister, ring.firstRegister());
-            EXPECT_EQ(c.count, ring.count);
+            EXPECT_EQ(c.count, ring.eventCount);
         } else {
-            EXPECT_LE(ring.count, 0);
+            EXPECT_LE(ring.eventCount, 0);
         }
     }
 }
@@ -707,9 +707,9 @@ TEST_F(TitoAgainstSlave, TripEventsStoredOnceInTheirUtcMonthFile) {
     startSlave(fixture);
     {
         std::unique_ptr<XCDriverDeviceTITO> relay = makeTito();
-        for (int i = 0; i < 5 && relay->eventRing().mode != XCRelayEventRing::Forwards; ++i)
+        for (int i = 0; i < 5 && relay->eventRing().eventMode != XCRelayEventRing::Forwards; ++i)
             cycle(*relay);
-        ASSERT_EQ(XCRelayEventRing::Forwards, relay->eventRing().mode);
+        ASSERT_EQ(XCRelayEventRing::Forwards, relay->eventRing().eventMode);
         EXPECT_EQ(0u, relay->pendingEventCount());
     }
     const std::string file = "Data/2024/03/T1 03-2024.hst";
@@ -734,9 +734,9 @@ TEST_F(TitoAgainstSlave, TripEventsStoredOnceInTheirUtcMonthFile) {
     // nothing twice.
     {
         std::unique_ptr<XCDriverDeviceTITO> relay = makeTito();
-        for (int i = 0; i < 5 && relay->eventRing().mode != XCRelayEventRing::Forwards; ++i)
+        for (int i = 0; i < 5 && relay->eventRing().eventMode != XCRelayEventRing::Forwards; ++i)
             cycle(*relay);
-        EXPECT_EQ(XCRelayEventRing::Forwards, relay->eventRing().mode);
+        EXPECT_EQ(XCRelayEventRing::Forwards, relay->eventRing().eventMode);
     }
     EXPECT_EQ(3u, recordLines(dumpStdFile(data.root + "/" + file)).size());
 
