@@ -10,7 +10,7 @@
 namespace {
 
 // No firmware condition; the set-up read's eleven steps as percent.
-const XCDriverDeviceEightChannelRelay::Model kBagikModel = {395, false, true, 100.0 / 11.0};
+const XCDriverDeviceEightChannelRelay::Model kBagikModel = {395, false, true, 100.0 / 11.0, "DrvBAGIK"};
 
 XCDriverDeviceEightChannelRelay::ChannelWork bagikWork(const XCDriverDeviceBAGIK::CChannelCfg& cfg) {
     XCDriverDeviceEightChannelRelay::ChannelWork work;

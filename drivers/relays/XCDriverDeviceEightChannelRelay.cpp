@@ -923,8 +923,8 @@ bool XCDriverDeviceEightChannelRelay::readNewestStored(const XCWString& path, Ev
 }
 
 bool XCDriverDeviceEightChannelRelay::createHstFile(const XCWString& path) {
-    const XCString name = XCString("Drv") + XCString(getType());
-    StdFileLayout layout(name.data(), "Alpha", true);
+    // Named from the model's data, not getType: the destructor may get here.
+    StdFileLayout layout(m_model.fileName, "Alpha", true);
     layout.addHeaderDouble(1, 392, 1.0);
     layout.addHeaderDouble(1, 479, -3.0);
     layout.addRecordVariable(6, kEventChannelCode);

@@ -39,6 +39,7 @@ public:
         bool checksFirmware;     // identification needs firmware above 5.09
         bool relayModes;         // channels may work in relay mode
         double progressScale;    // set-up read progress steps to percent
+        const char* fileName;    // the name in the ".hst" files ("Drv" and the type)
     };
 
     // One channel request as the polling thread serves it: the fields of

@@ -4,7 +4,7 @@
 
 namespace {
 
-const XCDriverDeviceEightChannelRelay::Model kTitoModel = {338, true, false, 20.0};
+const XCDriverDeviceEightChannelRelay::Model kTitoModel = {338, true, false, 20.0, "DrvTITO"};
 
 XCDriverDeviceEightChannelRelay::ChannelWork titoWork(const XCDriverDeviceTITO::CChannelCfg& cfg) {
     XCDriverDeviceEightChannelRelay::ChannelWork work;
