@@ -9,10 +9,9 @@
 #include <string>
 #include <vector>
 
-#include <sys/stat.h>
-
 #include "../drivers/relays/TitoSlaveFixture.h"
 #include "engine/DaemonFixture.h"
+#include "engine/DaemonHttpSupport.h"
 #include "support/HttpProbe.h"
 #include "support/PeerProcess.h"
 #include "support/RunProgram.h"
@@ -29,11 +28,6 @@ RelayAnswer relayGet(const DaemonFixture& d, const std::string& request) {
 
 std::string relayXpath(const std::string& xml, const std::string& expression) {
     return xmlXpath(xml, expression);
-}
-
-bool relayPathExists(const std::string& path) {
-    struct stat st;
-    return ::stat(path.c_str(), &st) == 0;
 }
 
 void writeRelayApplication(const DaemonFixture& d) {
@@ -60,7 +54,7 @@ TEST(DaemonRelaySetup, ChannelSetupPageAndSupportVariables) {
     PeerProcess socat({"/usr/bin/socat", "pty,raw,echo=0,link=" + d.at("dev/ttyS1"),
                        "pty,raw,echo=0,link=" + d.at("dev/ttyS2")});
     ASSERT_TRUE(waitUntil(
-        [&] { return relayPathExists(d.at("dev/ttyS1")) && relayPathExists(d.at("dev/ttyS2")); }, 30000))
+        [&] { return daemonPathExists(d.at("dev/ttyS1")) && daemonPathExists(d.at("dev/ttyS2")); }, 30000))
         << socat.errorOutput();
     std::vector<std::string> argv = {"/usr/bin/python3", modbusSlaveScript(), "--rtu", d.at("dev/ttyS2")};
     for (const std::string& a : TitoFixture().args(d.at("requests.log")))

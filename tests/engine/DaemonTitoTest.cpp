@@ -10,11 +10,10 @@
 #include <string>
 #include <vector>
 
-#include <sys/stat.h>
-
 #include "../drivers/relays/TitoSlaveFixture.h"
 #include "drivers/relays/XCDriverDeviceEightChannelRelay.h"
 #include "engine/DaemonFixture.h"
+#include "engine/DaemonHttpSupport.h"
 #include "foundation/time/XCDateTime.h"
 #include "support/HttpProbe.h"
 #include "support/PeerProcess.h"
@@ -22,11 +21,6 @@
 #include "support/WaitUntil.h"
 
 namespace {
-
-bool titoPathExists(const std::string& path) {
-    struct stat st;
-    return ::stat(path.c_str(), &st) == 0;
-}
 
 HttpAnswer titoCall(const DaemonFixture& d, const char* method, const std::string& request,
                     const std::string& body = "") {
@@ -36,20 +30,6 @@ HttpAnswer titoCall(const DaemonFixture& d, const char* method, const std::strin
     else
         options.insert(options.end(), {"-H", "Content-Type: text/xml", "--data-binary", body});
     return curlAnswer(options, "http://127.0.0.1:" + std::to_string(d.port()) + request, 90000);
-}
-
-// The last part of a multipart answer (the result).
-std::string titoLastPart(const std::string& body) {
-    const size_t end = body.rfind("--simple boundary--");
-    if (end == std::string::npos)
-        return std::string();
-    const size_t start = body.rfind("--simple boundary\r\n", end);
-    const size_t xml = start == std::string::npos ? std::string::npos : body.find("<?xml", start);
-    return xml == std::string::npos || xml > end ? std::string() : body.substr(xml, end - xml);
-}
-
-bool titoWellFormed(const std::string& text) {
-    return runProgram({"/usr/bin/xmllint", "--noout", "-"}, text, 30000).exitCode == 0;
 }
 
 std::string titoForceBody(const std::string& variable, const std::string& value) {
@@ -71,7 +51,8 @@ protected:
         socat.reset(new PeerProcess({"/usr/bin/socat", "pty,raw,echo=0,link=" + d.at("dev/ttyS1"),
                                      "pty,raw,echo=0,link=" + d.at("dev/ttyS2")}));
         ASSERT_TRUE(waitUntil(
-            [&] { return titoPathExists(d.at("dev/ttyS1")) && titoPathExists(d.at("dev/ttyS2")); }, 30000))
+            [&] { return daemonPathExists(d.at("dev/ttyS1")) && daemonPathExists(d.at("dev/ttyS2")); },
+            30000))
             << socat->errorOutput();
         std::vector<std::string> argv = {"/usr/bin/python3", modbusSlaveScript(), "--rtu", d.at("dev/ttyS2")};
         for (const std::string& a : TitoFixture().args(d.at("requests.log")))
@@ -101,7 +82,7 @@ protected:
     std::string slaveLog() const { return d.root().read("requests.log"); }
     std::string eventDump() const {
         const std::string path = d.at("mnt/f1/Data/2024/03/T1 03-2024.hst");
-        if (!titoPathExists(path))
+        if (!daemonPathExists(path))
             return std::string();
         const ProgramResult r =
             runProgram({"/usr/bin/python3", TELVARO_PEERS_DIR "/std_file.py", "dump", path});
@@ -130,7 +111,7 @@ TEST_F(DaemonTito, PolledTripsStoredCommandedAndSetUp) {
         },
         60000))
         << state.body << d.stderrText();
-    EXPECT_TRUE(titoWellFormed(state.body)) << state.body;
+    EXPECT_TRUE(daemonWellFormed(state.body)) << state.body;
 
     // The ring's good event in the March 2024 file, dated 09:20:30 UTC; the
     // one with the wrong check byte is not there.
@@ -151,7 +132,7 @@ TEST_F(DaemonTito, PolledTripsStoredCommandedAndSetUp) {
     // Its history: 1.5 A on HST3.
     const HttpAnswer records =
         titoCall(d, "GET", "/services/user/records.xml?var=T1.HST3&begin=15032024&end=15032024");
-    EXPECT_TRUE(titoWellFormed(records.body)) << records.body;
+    EXPECT_TRUE(daemonWellFormed(records.body)) << records.body;
     EXPECT_EQ("1.500000", xmlXpath(records.body, "string(/recordGroup/record[1]/field[id='T1.HST3']/value)"))
         << records.body;
 
@@ -181,8 +162,8 @@ TEST_F(DaemonTito, PolledTripsStoredCommandedAndSetUp) {
     const std::string device = "&driver=TITO&stnum=1&parentDriver=COM_RS&parentPort=2";
     const HttpAnswer read = titoCall(d, "GET", "/services/devices/getCommand.xml?command=READ_CFG" + device);
     ASSERT_EQ(200, read.status) << read.body;
-    std::string setup = titoLastPart(read.body);
-    ASSERT_TRUE(titoWellFormed(setup)) << read.body;
+    std::string setup = daemonLastPart(read.body);
+    ASSERT_TRUE(daemonWellFormed(setup)) << read.body;
     EXPECT_EQ("5.12", xmlXpath(setup, "string(/deviceCfg/information/version)")) << setup;
     EXPECT_EQ("8", xmlXpath(setup, "count(/deviceCfg/channels/channel)")) << setup;
     const std::string off = "<needSendReconnection>T</needSendReconnection>";
@@ -193,7 +174,7 @@ TEST_F(DaemonTito, PolledTripsStoredCommandedAndSetUp) {
     const HttpAnswer written =
         titoCall(d, "PUT", "/services/devices/putCommand.xml?command=WRITE_CFG" + device, setup);
     ASSERT_EQ(200, written.status) << written.body;
-    EXPECT_EQ(std::string::npos, titoLastPart(written.body).find("<errors>")) << written.body;
+    EXPECT_EQ(std::string::npos, daemonLastPart(written.body).find("<errors>")) << written.body;
     EXPECT_TRUE(waitUntil(
         [&] { return slaveLog().find("set 16 addr 307 values 43690\n") != std::string::npos; }, 30000))
         << slaveLog();

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "../framework/HistoryTestSupport.h"
-#include "../lines/LinePeers.h"
+#include "RelayAgainstSlave.h"
 #include "TitoSlaveFixture.h"
 #include "drivers/framework/ModelRegistry.h"
 #include "drivers/framework/XCDriverConnectionGRS.h"
@@ -104,28 +104,8 @@ private:
     std::vector<std::unique_ptr<TitoRow>> m_handed;
 };
 
-class TitoAgainstSlave : public ::testing::Test {
+class TitoAgainstSlave : public RelayAgainstSlave {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(pty.ready());
-        log = logFolder.path() + "/requests.log";
-        static_cast<XCConnectionRS*>(line.getConnection())->setPort(2);
-        line.setTimeOut(300);
-        ASSERT_EQ(1, line.open());
-    }
-    void TearDown() override {
-        stopPump();
-        line.close();
-        slave.reset();
-    }
-    void startSlave(const TitoFixture& fixture) {
-        slave.reset();
-        std::remove(log.c_str());
-        std::vector<std::string> args = {"--rtu", pty.slaveEnd()};
-        for (const std::string& a : fixture.args(log))
-            args.push_back(a);
-        ASSERT_EQ(0, ::startSlave(slave, args));
-    }
     // A driver made by the type's registration, configured and started.
     template <class Relay> std::unique_ptr<Relay> makeRelay(const char* type, const char* name = "T1") {
         const DriverTypeRegistration* registration = modelRegistry().byName(type);
@@ -142,64 +122,12 @@ protected:
     }
     std::unique_ptr<XCDriverDeviceTITO> makeTito() { return makeRelay<XCDriverDeviceTITO>("TITO"); }
     std::unique_ptr<XCDriverDeviceBAGIK> makeBagik() { return makeRelay<XCDriverDeviceBAGIK>("BAGIK", "B1"); }
-    // Polls one whole cycle (at most 20 calls).
-    void cycle(XCDriver& relay) {
-        for (int calls = 0; calls < 20 && relay.pollStep(&line) == 1; ++calls) {
-        }
-    }
-    struct PumpGuard {
-        TitoAgainstSlave* test;
-        ~PumpGuard() { test->stopPump(); }
-    };
-    // A stand-in of the line's polling thread.
-    PumpGuard startPump(XCDriver& relay) {
-        pumping = true;
-        pump = std::thread([this, &relay] {
-            while (pumping.load())
-                relay.pollStep(&line);
-        });
-        return PumpGuard{this};
-    }
-    void stopPump() {
-        pumping = false;
-        if (pump.joinable())
-            pump.join();
-    }
-    std::vector<std::string> logLines(const char* prefix) {
-        std::ifstream in(log);
-        std::vector<std::string> out;
-        for (std::string l; std::getline(in, l);)
-            if (l.compare(0, std::strlen(prefix), prefix) == 0)
-                out.push_back(l);
-        return out;
-    }
     std::vector<std::string> writes() { return logLines("set "); }
-    double value(XCDriver& relay, const wchar_t* name) {
-        double v = -1;
-        XCVSVariable* var = relay.findVariable(name);
-        EXPECT_TRUE(var) << "no variable";
-        if (var)
-            var->getValueDouble(v);
-        return v;
-    }
-    bool force(XCDriver& relay, const wchar_t* name, double v) {
-        XCDriver::VariableHandle handle = 0;
-        EXPECT_TRUE(relay.getVariableHandle(name, handle));
-        return relay.forceVariableDouble(handle, v);
-    }
     static std::string text(const XmlDocument& document) {
         XCString xml;
         document.toString(xml, false);
         return xml.data();
     }
-
-    PtyPair pty;
-    ScratchFolder logFolder;
-    std::string log;
-    std::unique_ptr<PeerProcess> slave;
-    XCDriverConnectionGRS line;
-    std::atomic<bool> pumping{false};
-    std::thread pump;
 };
 
 TEST_F(TitoAgainstSlave, IdentificationByModelSerialAndFirmware) {
