@@ -27,3 +27,8 @@ void LoggerDataRecord::setDouble(int column, double number) {
 const LoggerDataRecord::Cell* LoggerDataRecord::cell(int column) const {
     return column >= 0 && column < cellCount() ? &cells[column] : nullptr;
 }
+
+bool LoggerDataRecord::hasValue(int column) const {
+    const Cell* c = cell(column);
+    return c != nullptr && c->isSet;
+}

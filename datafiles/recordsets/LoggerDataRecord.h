@@ -24,6 +24,7 @@ public:
     void setValue(int column, const XCValue& value) override;
     // The cell becomes the number and is set.
     void setDouble(int column, double number) override;
+    bool hasValue(int column) const override;
 
     // The cell of the column; null outside the row.
     const Cell* cell(int column) const;

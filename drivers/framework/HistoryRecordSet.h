@@ -23,6 +23,9 @@ public:
         // The cell takes a copy of the value (a number, texts or a payload
         // such as a harmonic spectrum) and is marked present.
         virtual void setValue(int cell, const XCValue& value) = 0;
+        // Whether the cell already holds a value; a set that does not tell
+        // answers false.
+        virtual bool hasValue(int cell) const { return false; }
     };
     // A variable of the driver the set asks for, and its cell.
     struct Requested {

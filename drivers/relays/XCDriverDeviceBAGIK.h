@@ -1,24 +1,21 @@
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 
-#include "drivers/relays/XCDriverDeviceRelay.h"
 #include "drivers/framework/XCRelayChannelRequest.h"
-#include "drivers/relays/XCRelayChannelStates.h"
+#include "drivers/relays/XCDriverDeviceEightChannelRelay.h"
 
-// The BAGIK relay (eight channels, each differential or relay mode). This part holds
-// what the set-up pages and the support variables need of the driver: the
-// channel configuration record, the live channel read handed to the
-// polling thread, and the channel states found at identification.
-// Identification and the poll are the model's (identify, canSetBaudRate,
-// pollStep).
-class XCDriverDeviceBAGIK : public XCDriverDeviceRelay {
+// The BAGIK relay (eight channels, serial numbers 395xxxxxx): the TITO with
+// channels that may also work in relay mode, with a latch, a detection
+// level, a delay of their own and an off-delay. Its set-up pages read one
+// channel and write its threshold and delays through the polling thread.
+class XCDriverDeviceBAGIK : public XCDriverDeviceEightChannelRelay {
 public:
     // One channel's configuration as the relay keeps it (the reconnection
     // fields are read only for a channel whose type is not 0).
     struct CChannelCfg {
         explicit CChannelCfg(int32_t channelNumber = 0) : channel(channelNumber) {}
+        virtual ~CChannelCfg() = default;
         int32_t channel;
         int32_t type = 0;
         int32_t threshold = 0;
@@ -35,30 +32,33 @@ public:
         int32_t userDelay = 0;
     };
 
-    enum : int { kChannels = XCRelayChannelStates::kChannels };
-
+    XCDriverDeviceBAGIK();
+    // With the caller's table (which the driver takes over).
     explicit XCDriverDeviceBAGIK(XCDriverVars* variables);
     ~XCDriverDeviceBAGIK() override;
 
     const wchar_t* getType() const override { return L"BAGIK"; }
 
-    // Reads the channel's configuration from the relay: false at once in
-    // the bad-connection (18) and not-yet-read (4) states; otherwise the
-    // request (code 5) goes to the polling thread and the call waits for
-    // its answer, at most the channel request limit. True when cfg was
-    // filled.
-    bool requestReadChannelCfg(CChannelCfg& cfg);
+    // savePeriod (seconds), then the device keys.
+    int saveConfig(XmlNode* element) const override;
+    // The unit set-up's "AEL" entry ("factor" and "decimals", 500 keeping the
+    // value's own) becomes the display of AELI1..8 and AELD1..8.
+    void applyUnits(const XmlNode* units) override;
 
-    // The channel states found at identification.
-    XCRelayChannelStates& channelStates() { return m_channels; }
-    const XCRelayChannelStates& channelStates() const { return m_channels; }
+    // As the TITO's; a channel in relay mode also takes the delay 60000 and
+    // needs an off-delay of 100, 400, 800, 1000, 3000, 5000, 10000 or 60000.
+    bool requestReadChannelCfg(CChannelCfg& cfg);
+    bool requestWriteChannelCfg(CChannelCfg& cfg);
 
     // Polling-thread side of the channel requests: takes a waiting request
     // (its code and a copy of the record to fill) and answers it.
     bool takeChannelRequest(int& code, CChannelCfg& work) { return m_request.take(code, work); }
     void finishChannelRequest(const CChannelCfg& filled, bool ok) { m_request.finish(filled, ok); }
 
+protected:
+    bool takeChannelWork(int& code, ChannelWork& work) override;
+    void finishChannelWork(const ChannelWork& work, bool ok) override;
+
 private:
-    XCRelayChannelStates m_channels;
     XCRelayChannelRequest<CChannelCfg> m_request;
 };

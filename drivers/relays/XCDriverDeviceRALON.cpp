@@ -222,17 +222,12 @@ int XCDriverDeviceRALON::getPreAlarmMode() const {
     return preAlarmMode;
 }
 
-bool XCDriverDeviceRALON::readInputs(XCDriverConnection* line, XCModBusTransaction& t, int first, int count,
-                                     int tries) {
-    return line && readRegistersWithRetry(t, line, stationNumber, first, count, 4, tries);
-}
-
 bool XCDriverDeviceRALON::readPointed(XCDriverConnection* line, int position, int& value) {
     if (!writeRelayRegister(line, stationNumber, kRegSequencePointer, static_cast<uint16_t>(position), 1))
         return false;
     relayPause(kRalonPointerPauseMs);
     XCModBusTransaction t(40, 0);
-    if (!readInputs(line, t, kRegSequenceData, 1, 1))
+    if (!readRelayInputs(line, t, kRegSequenceData, 1, 1))
         return false;
     value = t.getRegister(kRegSequenceData);
     return true;
@@ -291,7 +286,7 @@ void XCDriverDeviceRALON::buildTables(XCDriverConnection* line, int flags) {
 
 bool XCDriverDeviceRALON::identify(XCDriverConnection* line, bool presenceOnly) {
     XCModBusTransaction serialRead(40, 0);
-    if (!readInputs(line, serialRead, kRegSerial, 2, 1))
+    if (!readRelayInputs(line, serialRead, kRegSerial, 2, 1))
         return false;
     if (presenceOnly)
         return true;
@@ -310,7 +305,7 @@ bool XCDriverDeviceRALON::identify(XCDriverConnection* line, bool presenceOnly) 
         return false;
     }
     XCModBusTransaction setup(40, 0);
-    if (!readInputs(line, setup, kRegWorkHz, 16, 1))
+    if (!readRelayInputs(line, setup, kRegWorkHz, 16, 1))
         return false;
     modelVariant = variant;
     buildTables(line, flags);
@@ -346,7 +341,7 @@ int XCDriverDeviceRALON::verifyIdentity(XCDriverConnection* line) {
     if (!line || !line->isOpen())
         return REQUEST_LINE_UNUSABLE;
     XCModBusTransaction t(40, 0);
-    if (!readInputs(line, t, kRegSerial, 2, kRalonTries))
+    if (!readRelayInputs(line, t, kRegSerial, 2, kRalonTries))
         return REQUEST_NO_ANSWER;
     const uint32_t serial = (static_cast<uint32_t>(t.getRegister(kRegSerial)) << 16) |
                             static_cast<uint32_t>(t.getRegister(kRegSerial + 1));
@@ -392,7 +387,7 @@ int XCDriverDeviceRALON::setDeviceBaudRate(XCDriverConnection* line, int newStat
         return 0;
     }
     XCModBusTransaction current(40, 0);
-    if (!readInputs(line, current, 1, 1, kRalonTries))
+    if (!readRelayInputs(line, current, 1, 1, kRalonTries))
         return 0;
     if (speedCode == 0) {
         deviceSpeed = current.getRegister(1);
@@ -425,11 +420,6 @@ int XCDriverDeviceRALON::pollStep(XCDriverConnection* line) {
     return XCDriverDeviceRelay::pollStep(line);
 }
 
-void XCDriverDeviceRALON::setVariable(uint32_t code, double value) {
-    if (XCVSVariable* variable = findVariableByCode(code))
-        variable->setValueDouble(value);
-}
-
 XCDriverDevice::PollTransactionResult XCDriverDeviceRALON::pollTransaction(XCDriverConnection* line) {
     if (isWritePending())
         writePendingValues(line);
@@ -437,13 +427,13 @@ XCDriverDevice::PollTransactionResult XCDriverDeviceRALON::pollTransaction(XCDri
         pollStepIndex = 0;
     XCModBusTransaction t(40, 0);
     if (pollStepIndex == 0) {
-        if (!readInputs(line, t, kRegStatus, 1, 1))
+        if (!readRelayInputs(line, t, kRegStatus, 1, 1))
             return PollRetry;
         statusWord = t.getRegister(kRegStatus);
         pollStepIndex = 1;
         return PollContinue;
     }
-    if (!readInputs(line, t, kRegOutputs, 9, 1))
+    if (!readRelayInputs(line, t, kRegOutputs, 9, 1))
         return PollRetry;
     {
         CSyncLock values(&driverMutex);
@@ -452,13 +442,13 @@ XCDriverDevice::PollTransactionResult XCDriverDeviceRALON::pollTransaction(XCDri
             const int state = statusWord.load();
             for (uint32_t k = 0; k < kChannels; ++k) {
                 const double output = (outputs >> k) & 1 ? 1.0 : 0.0;
-                setVariable(XCDriverVarsDeviceRALON::kLeakage + k, t.getRegister(kRegLeakage + k) * 0.001);
-                setVariable(XCDriverVarsDeviceRALON::kTripLeakage + k,
-                            t.getRegister(kRegTripLeakage + k) * 0.001);
-                setVariable(XCDriverVarsDeviceRALON::kOutput + k, output);
-                setVariable(XCDriverVarsDeviceRALON::kState + k, (state >> (12 + k)) & 1 ? 2.0 : output);
+                setRelayValue(XCDriverVarsDeviceRALON::kLeakage + k, t.getRegister(kRegLeakage + k) * 0.001);
+                setRelayValue(XCDriverVarsDeviceRALON::kTripLeakage + k,
+                              t.getRegister(kRegTripLeakage + k) * 0.001);
+                setRelayValue(XCDriverVarsDeviceRALON::kOutput + k, output);
+                setRelayValue(XCDriverVarsDeviceRALON::kState + k, (state >> (12 + k)) & 1 ? 2.0 : output);
             }
-            setVariable(XCDriverVarsDeviceRALON::kCommonOutput, (outputs >> 4) & 1 ? 1.0 : 0.0);
+            setRelayValue(XCDriverVarsDeviceRALON::kCommonOutput, (outputs >> 4) & 1 ? 1.0 : 0.0);
         }
     }
     pollStepIndex = 0;
@@ -544,7 +534,7 @@ int XCDriverDeviceRALON::serveChannelRequest(XCDriverConnection* line, int code,
 
 bool XCDriverDeviceRALON::readChannel(XCDriverConnection* line, CChannelCfg& work) {
     XCModBusTransaction t(40, 0);
-    if (!readInputs(line, t, kRegWorkHz, 16, kMaxErrors))
+    if (!readRelayInputs(line, t, kRegWorkHz, 16, kMaxErrors))
         return false;
     const int k = work.channel - 1;
     work.variant = static_cast<uint8_t>(modelVariant.load());
@@ -604,7 +594,7 @@ int XCDriverDeviceRALON::readSetup(XCDriverConnection* line, XCHttpTaskProgress*
     XmlNode* sequenceTable = root->addChild(L"reconnectionSequenceTable");
     ralonProgress(progress, 0.0);
     XCModBusTransaction t(40, 0);
-    if (!readInputs(line, t, kRegWorkHz, 19, kRalonTries))
+    if (!readRelayInputs(line, t, kRegWorkHz, 19, kRalonTries))
         return REQUEST_NO_ANSWER;
     ralonProgress(progress, 100.0);
 

@@ -156,14 +156,12 @@ private:
     // list read so far (without entry 0).
     std::vector<XCReconnectionSequence> readSequences(XCDriverConnection* line);
     bool readPointed(XCDriverConnection* line, int position, int& value);
-    bool readInputs(XCDriverConnection* line, XCModBusTransaction& t, int first, int count, int tries);
     int serveChannelRequest(XCDriverConnection* line, int code, CChannelCfg& work);
     bool readChannel(XCDriverConnection* line, CChannelCfg& work);
     bool writeChannel(XCDriverConnection* line, const CChannelCfg& work);
     PollTransactionResult pollTransaction(XCDriverConnection* line) override;
     int readSetup(XCDriverConnection* line, XCHttpTaskProgress* progress, XmlDocument* document);
     int writeSetup(XCDriverConnection* line, XCHttpTaskProgress* progress, XmlDocument* document);
-    void setVariable(uint32_t code, double value);
 
     std::atomic<int> modelVariant;
     std::atomic<int> statusWord;

@@ -7,6 +7,8 @@
 #include "drivers/framework/DataFileKinds.h"
 #include "datafiles/XCStdFile.h"
 #include "drivers/framework/XCDriverConnection.h"
+#include "drivers/lines/XCModBusTransaction.h"
+#include "model/variables/XCVSVariable.h"
 
 XCDriverDeviceRelay::XCDriverDeviceRelay(XCDriverVars* variables)
     : XCDriverDevice(variables), m_requestLimitMs(kDefaultChannelRequestLimitMs) {}
@@ -41,6 +43,16 @@ bool XCDriverDeviceRelay::readHistoryFile(HistoryRecordSet& records, const XCDat
 bool XCDriverDeviceRelay::acceptsChannelRequests() {
     const int status = getStatus();
     return status != STATUS_BADCONNECTION && status != STATUS_NOINIT;
+}
+
+bool XCDriverDeviceRelay::readRelayInputs(XCDriverConnection* line, XCModBusTransaction& t, int first,
+                                          int count, int tries) {
+    return line && readRegistersWithRetry(t, line, stationNumber, first, count, 4, tries);
+}
+
+void XCDriverDeviceRelay::setRelayValue(uint32_t code, double value) {
+    if (XCVSVariable* variable = findVariableByCode(code))
+        variable->setValueDoubleAlias(value);
 }
 
 bool XCDriverDeviceRelay::writeRelayRegister(XCDriverConnection* line, int station, int reg, uint16_t value,

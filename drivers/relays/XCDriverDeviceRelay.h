@@ -7,6 +7,8 @@
 #include "drivers/framework/XCDriverDevice.h"
 #include "drivers/framework/XCRelayChannelRequest.h"
 
+class XCModBusTransaction;
+
 // What every leakage and protection relay driver shares:
 // - the store tick, the header of a new month's STD file ("Drv" and the type
 //   token, version "Alpha", the store period, 1.0 and -3.0) and the reader of
@@ -63,6 +65,12 @@ protected:
                            [this] { return getStatus() != STATUS_NOINIT; });
     }
 
+    // Input registers (function 4) of the relay's station, up to `tries`
+    // times.
+    bool readRelayInputs(XCDriverConnection* line, XCModBusTransaction& t, int first, int count, int tries);
+    // The variable of the code takes the number; nothing for a code the
+    // table lacks. The caller holds driverMutex.
+    void setRelayValue(uint32_t code, double value);
     // One register (function 6), up to `tries` times.
     bool writeRelayRegister(XCDriverConnection* line, int station, int reg, uint16_t value, int tries);
     // The open word, the body's writes, the pause and the close word (to

@@ -1,5 +1,5 @@
 #include "drivers/relays/XCDriverVarsDeviceBAGIK.h"
 
-XCDriverVarsDeviceBAGIK::XCDriverVarsDeviceBAGIK() = default;
+XCDriverVarsDeviceBAGIK::XCDriverVarsDeviceBAGIK() : XCDriverVarsDeviceTITO(2) {}
 
 XCDriverVarsDeviceBAGIK::~XCDriverVarsDeviceBAGIK() = default;

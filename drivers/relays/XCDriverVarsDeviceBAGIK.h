@@ -1,10 +1,10 @@
 #pragma once
 
-#include "model/tables/XCDriverVarsDevice.h"
+#include "drivers/relays/XCDriverVarsDeviceTITO.h"
 
-// The variable table of the driver type "BAGIK" (leakage and protection relay family). It holds the
-// standard variables of its base; the model's own variables come with its driver.
-class XCDriverVarsDeviceBAGIK : public XCDriverVarsDevice {
+// The variable table of the BAGIK relay: the TITO's, with the trip events
+// HSTn in amperes.
+class XCDriverVarsDeviceBAGIK : public XCDriverVarsDeviceTITO {
 public:
     XCDriverVarsDeviceBAGIK();
     ~XCDriverVarsDeviceBAGIK() override;

@@ -1,5 +1,7 @@
 #include "drivers/framework/ModelRegistry.h"
+#include "drivers/relays/XCDriverDeviceBAGIK.h"
 #include "drivers/relays/XCDriverDeviceRALON.h"
+#include "drivers/relays/XCDriverDeviceTITO.h"
 #include "drivers/relays/XCDriverVarsDeviceBAGIK.h"
 #include "drivers/relays/XCDriverVarsDeviceHUZIX_MODOR.h"
 #include "drivers/relays/XCDriverVarsDeviceLIJIS.h"
@@ -31,17 +33,18 @@ void registerModelsRelays(ModelRegistry& registry) {
                      .stations(255, 1)
                      .listedInCatalogue()
                      .supported()
-                     .deviceDriver(L"XCDriverDeviceTITO", T::kNoVariant)
+                     .deviceDriver(L"XCDriverDeviceTITO", T::kNoVariant, &constructDriver<XCDriverDeviceTITO>)
                      .table(&makeEmptyDriverVars<XCDriverVarsDeviceTITO>));
-    registry.add(DriverTypeRegistration("BAGIK", 24)
-                     .stationNumberChange(true)
-                     .catalogue(T::Protection, T::Analog, 24)
-                     .hostedBy(T::SerialBusHosts)
-                     .stations(255, 1)
-                     .listedInCatalogue()
-                     .supported()
-                     .deviceDriver(L"XCDriverDeviceBAGIK", T::kNoVariant)
-                     .table(&makeEmptyDriverVars<XCDriverVarsDeviceBAGIK>));
+    registry.add(
+        DriverTypeRegistration("BAGIK", 24)
+            .stationNumberChange(true)
+            .catalogue(T::Protection, T::Analog, 24)
+            .hostedBy(T::SerialBusHosts)
+            .stations(255, 1)
+            .listedInCatalogue()
+            .supported()
+            .deviceDriver(L"XCDriverDeviceBAGIK", T::kNoVariant, &constructDriver<XCDriverDeviceBAGIK>)
+            .table(&makeEmptyDriverVars<XCDriverVarsDeviceBAGIK>));
     registry.add(DriverTypeRegistration("FINID", 202)
                      .stationNumberChange(true)
                      .catalogue(T::Measure, T::Analog | T::Text, 202)

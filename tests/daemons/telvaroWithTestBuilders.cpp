@@ -5,12 +5,7 @@
 // "HEMUNRS" (a first-level line), whose classes this library leaves out, get
 // test classes that take link parameters and answer every device command
 // with the values they were given, so that the tests see which values a
-// command set. It also has a stand-in TITO relay driver for a simulator line
-// (the relay's own driver is not in this build yet): its poll step answers
-// the channel reads of the set-up page with canned records (station 1),
-// never (station 2, with a 2 s limit), or puts the relay in the time-out
-// state (station 3); its variables hold a tripped channel 3 with
-// reconnection. A charge point ("ZM", whose class this build leaves out)
+// command set. A charge point ("ZM", whose class this build leaves out)
 // stands in for a device that keeps intervals: its history answers a fixed
 // day of them (no driver of this build records intervals yet). The daemon tests start it to see the
 // devices service answer through the table as it answers for a model's own
@@ -20,8 +15,6 @@
 
 #include "drivers/framework/EventHistoryRecordSet.h"
 #include "drivers/framework/ModelRegistry.h"
-#include "drivers/relays/XCDriverDeviceTITO.h"
-#include "drivers/relays/XCDriverVarsDeviceTITO.h"
 #include "model/tables/XCDriverVars.h"
 #include "model/values/XCVSValue.h"
 #include "model/values/XCValue.h"
@@ -172,62 +165,6 @@ XCDriver* makeTestLinkLine(int) {
     return new TestLinkLine();
 }
 
-class StandInTITO : public XCDriverDeviceTITO {
-public:
-    StandInTITO() : XCDriverDeviceTITO(new XCDriverVarsDeviceTITO()) {
-        uint32_t code = 6000;
-        for (int n = 1; n <= 8; ++n)
-            for (const wchar_t* variable : {L"ST", L"DO", L"AELD", L"RFC"}) {
-                const std::wstring text = variable + std::to_wstring(n);
-                getVariables()->addVariable(code++, text.c_str(), "<text><textStr>v</textStr></text>",
-                                            XCVSValue::TypeDOUBLE, 0, 0, 0, 2, XCDriverVars::kNotStored, 0);
-            }
-        channelStates().setReconnectionEnabled(true);
-        for (int n = 1; n <= 8; ++n)
-            channelStates().setChannel(n, n == 8 ? 0 : 1, n == 3, false);
-    }
-    bool identify(XCDriverConnection*, bool) override { return true; }
-    bool canSetBaudRate() const override { return false; }
-
-    int simulatedPollStep(XCDriverConnection*) override {
-        if (getStationNumber() == 2)
-            setChannelRequestLimitMs(2000);
-        if (getStationNumber() == 3) {
-            setStatus(STATUS_TIMEOUT);
-            return 2;
-        }
-        setStatus(STATUS_OK);
-        for (int n = 1; n <= 8; ++n) {
-            setValue(L"ST", n, n == 3 ? 2 : 0);
-            setValue(L"DO", n, 0);
-            setValue(L"AELD", n, n == 3 ? 0.25 : 0.0);
-            setValue(L"RFC", n, 0);
-        }
-        int request = 0;
-        CChannelCfg cfg;
-        if (getStationNumber() != 2 && takeChannelRequest(request, cfg)) {
-            cfg.type = cfg.channel == 8 ? 0 : 1;
-            cfg.threshold = 100;
-            cfg.delay = 400;
-            cfg.relay = 1;
-            finishChannelRequest(cfg, request == 5);
-        }
-        return 2;
-    }
-
-private:
-    void setValue(const wchar_t* name, int channel, double value) {
-        const std::wstring text = name + std::to_wstring(channel);
-        XCValue number;
-        number.setDouble(value);
-        setVariableValue(findVariableByCode(getVariableCode(text.c_str())), number);
-    }
-};
-
-XCDriver* createStandInTITO(int) {
-    return new StandInTITO();
-}
-
 // The fixture's table: the standard variables and "TMOV", whose history is
 // a table of intervals (property bit 13).
 class IntervalFixtureVars : public XCDriverVars {
@@ -314,9 +251,6 @@ int main(int argc, char** argv) {
     const int meterLine = XCDriverTypeTable::findDriverTypeIndex(XCWString(L"HEMUNRS"));
     if (!installDriverFactory(meter, false, makeTestLinkMeter) ||
         !installDriverFactory(meterLine, true, makeTestLinkLine))
-        return 2;
-    const int relay = XCDriverTypeTable::findDriverTypeIndex(XCWString(L"TITO"));
-    if (!installDriverFactory(relay, false, createStandInTITO))
         return 2;
     const int chargePoint = XCDriverTypeTable::findDriverTypeIndex(XCWString(L"ZM"));
     if (!installDriverFactory(chargePoint, false, createIntervalFixtureChargePoint))

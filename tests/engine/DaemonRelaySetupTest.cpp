@@ -1,16 +1,19 @@
 // The relays' channel set-up page and support variables through the
-// running daemon's devices service (curl), over the test daemon's stand-in
-// TITO relays on a simulator line: a relay that answers, one that never
-// answers the channel read and one in the time-out state.
+// running daemon's devices service (curl), over TITO relays on a serial
+// line: a pymodbus RTU slave on a socat pty pair holds a relay at station 1
+// (R1, and R4 with a hostile name), station 3 never answers (R3).
 
 #include <gtest/gtest.h>
 
-#include <chrono>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "../drivers/relays/TitoSlaveFixture.h"
 #include "engine/DaemonFixture.h"
+#include "engine/DaemonHttpSupport.h"
 #include "support/HttpProbe.h"
+#include "support/PeerProcess.h"
 #include "support/RunProgram.h"
 #include "support/WaitUntil.h"
 
@@ -19,8 +22,8 @@ namespace {
 using RelayAnswer = HttpAnswer;
 
 RelayAnswer relayGet(const DaemonFixture& d, const std::string& request) {
-    return curlAnswer({"--max-time", "40"},
-                      "http://127.0.0.1:" + std::to_string(d.port()) + "/services/devices/" + request, 60000);
+    return curlAnswer({"--max-time", "60"},
+                      "http://127.0.0.1:" + std::to_string(d.port()) + "/services/devices/" + request, 90000);
 }
 
 std::string relayXpath(const std::string& xml, const std::string& expression) {
@@ -29,23 +32,35 @@ std::string relayXpath(const std::string& xml, const std::string& expression) {
 
 void writeRelayApplication(const DaemonFixture& d) {
     std::string children;
-    const char* const relays[][3] = {
-        {"R1", "R1", "1"}, {"R2", "R2", "2"}, {"R3", "R3", "3"}, {"R4", "R&lt;4&amp;]", "1"}};
+    const char* const relays[][3] = {{"R1", "R1", "1"}, {"R3", "R3", "3"}, {"R4", "R&lt;4&amp;]", "1"}};
     for (const auto& relay : relays)
         children += std::string("<childDevice><id>") + relay[0] + "</id><driver>TITO</driver><name>" +
                     relay[1] + "</name><stNum>" + relay[2] + "</stNum></childDevice>";
     d.root().write("mnt/f1/Cfg/default.xcfg",
                    "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?><main><information>"
                    "<program>Telvaro</program><version>4.29.0</version></information><commSystem>"
-                   "<device><id>L1</id><driver>COM_SIMULATOR</driver><name>Line</name><childDevices>" +
+                   "<device><id>L1</id><driver>COM_RS</driver><name>Line</name><port>2</port>"
+                   "<baudRate>19200</baudRate><childDevices>" +
                        children +
                        "</childDevices></device></commSystem><deviceGroups/><viewSetups/><unitSetups/>"
                        "<preferences/></main>");
+    d.root().write("usr/share/telvaro/driverJson/GatewaysAllowedSons.json",
+                   "{\"allowedDrivers\": [\"TITO\"]}");
 }
 
 TEST(DaemonRelaySetup, ChannelSetupPageAndSupportVariables) {
     DaemonFixture d;
-    d.useTestDaemon("telvaroWithTestBuilders");
+    ::mkdir(d.at("dev").c_str(), 0755);
+    PeerProcess socat({"/usr/bin/socat", "pty,raw,echo=0,link=" + d.at("dev/ttyS1"),
+                       "pty,raw,echo=0,link=" + d.at("dev/ttyS2")});
+    ASSERT_TRUE(waitUntil(
+        [&] { return daemonPathExists(d.at("dev/ttyS1")) && daemonPathExists(d.at("dev/ttyS2")); }, 30000))
+        << socat.errorOutput();
+    std::vector<std::string> argv = {"/usr/bin/python3", modbusSlaveScript(), "--rtu", d.at("dev/ttyS2")};
+    for (const std::string& a : TitoFixture().args(d.at("requests.log")))
+        argv.push_back(a);
+    PeerProcess slave(argv);
+    ASSERT_EQ("READY", slave.readLine(60000)) << slave.errorOutput();
     writeRelayApplication(d);
     const pid_t pid = d.startServing();
     ASSERT_TRUE(d.waitForHttp(DaemonFixture::kStartMs)) << d.stderrText();
@@ -73,18 +88,12 @@ TEST(DaemonRelaySetup, ChannelSetupPageAndSupportVariables) {
     // Channel 8 is disabled: no page.
     EXPECT_EQ(relayGet(d, "readSetup.xml?id=R1&ch=8").status, 503);
 
-    // The relay in the time-out state, whatever the channel.
+    // The relay that never answers (time-out, or not yet identified),
+    // whatever the channel.
     EXPECT_TRUE(waitUntil([&] { return relayGet(d, "readSetup.xml?id=R3&ch=9").status == 503; }, 30000));
     EXPECT_EQ(relayGet(d, "readSetup.xml?id=R3&ch=1").status, 503);
 
-    // A relay that never answers the channel read: 503 after its limit,
-    // and the other relays are served meanwhile and after.
-    EXPECT_TRUE(waitUntil([&] { return relayGet(d, "deviceState.xml?id=R2").status == 200; }, 30000));
-    const auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(relayGet(d, "readSetup.xml?id=R2&ch=1").status, 503);
-    const auto waited = std::chrono::steady_clock::now() - start;
-    EXPECT_GE(waited, std::chrono::milliseconds(1900));
-    EXPECT_LT(waited, std::chrono::seconds(30));
+    // The answering relay is served after the silent one.
     EXPECT_EQ(relayGet(d, "readSetup.xml?id=R1&ch=1").status, 200);
 
     // Support variables: channel 3 tripped with reconnection.

@@ -33,8 +33,10 @@
 #include "drivers/panel_analysers/XCDriverDeviceFUDEX.h"
 #include "drivers/panel_analysers/XCDriverDeviceMunin.h"
 #include "drivers/panel_analysers/XCDriverDeviceTUJEK.h"
+#include "drivers/relays/XCDriverDeviceBAGIK.h"
 #include "drivers/relays/XCDriverDeviceRALON.h"
 #include "drivers/charge_points/XCDriverDevicePOSEL.h"
+#include "drivers/relays/XCDriverDeviceTITO.h"
 #include "drivers/ascii_analysers/XCDriverDeviceDILIS.h"
 #include "drivers/ascii_analysers/XCDriverDeviceMOROD.h"
 #include "drivers/ascii_analysers/XCDriverDeviceZADIX.h"
@@ -404,6 +406,8 @@ const struct {
     {L"XCDriverDeviceREZI", [](XCDriver* d) { return dynamic_cast<XCDriverDeviceREZI*>(d) != nullptr; }},
     {L"XCDriverDeviceRALON", [](XCDriver* d) { return dynamic_cast<XCDriverDeviceRALON*>(d) != nullptr; }},
     {L"XCDriverDevicePOSEL", [](XCDriver* d) { return dynamic_cast<XCDriverDevicePOSEL*>(d) != nullptr; }},
+    {L"XCDriverDeviceTITO", [](XCDriver* d) { return dynamic_cast<XCDriverDeviceTITO*>(d) != nullptr; }},
+    {L"XCDriverDeviceBAGIK", [](XCDriver* d) { return dynamic_cast<XCDriverDeviceBAGIK*>(d) != nullptr; }},
     {L"XCDriverConnectionGSM",
      [](XCDriver* d) { return dynamic_cast<XCDriverConnectionGSM*>(d) != nullptr; }},
     {L"XCDriverConnectionLELUNPLUS",
@@ -557,12 +561,12 @@ TEST_F(DriverFactories, DeviceTypesCreateTheirModelOrNothing) {
     EXPECT_EQ(124u, seen.size());
     // GMODBUS, GMODBUSfromVANTREL, BABA, HURUD, FIJUK, GOZU, KIGIR, BERED,
     // FUDEX, TUJEK, REZI, REDOX, FOLEN, RF-GATEWAY, VULIN, DETI, ZUJUS+, PEKUN,
-    // GIEC, NALAS, KODAX, RALON, ZADIX, BOKOS, NURIL, BATOL, TAHIK, TAHIKCPP,
+    // GIEC, NALAS, KODAX, RALON, TITO, BAGIK, ZADIX, BOKOS, NURIL, BATOL, TAHIK, TAHIKCPP,
     // RITAL, BINAN, JIHUK, FUZA, LUPUD, LIZO, MOROD, DILIS, TOLOS and
     // TOLOSEXTENDED; NIFIRAAC, NIFIRADC, NIFIRVAC, NIFIRVDC and NIFIRCPM;
     // POSEL; GASOL, MAMON and JOFOR; the HIKIS-224, HIKIS-124 and HIKIS-424
     // indicators; PANAD
-    EXPECT_EQ(51, created);
+    EXPECT_EQ(53, created);
 }
 
 TEST_F(DriverFactories, FirstLevelTypesCreateTheirModelOrNothing) {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "../../foundation/text/RegionalSettingsScope.h"
-#include "../lines/LinePeers.h"
+#include "RelayAgainstSlave.h"
 #include "RalonSlaveFixture.h"
 #include "drivers/framework/ModelRegistry.h"
 #include "drivers/framework/XCDriverConnectionGRS.h"
@@ -28,28 +28,8 @@
 
 namespace {
 
-class RalonAgainstSlave : public ::testing::Test {
+class RalonAgainstSlave : public RelayAgainstSlave {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(pty.ready());
-        log = logFolder.path() + "/requests.log";
-        static_cast<XCConnectionRS*>(line.getConnection())->setPort(2);
-        line.setTimeOut(300);
-        ASSERT_EQ(1, line.open());
-    }
-    void TearDown() override {
-        stopPump();
-        line.close();
-        slave.reset();
-    }
-    void startSlave(const RalonFixture& fixture) {
-        slave.reset();
-        std::remove(log.c_str());
-        std::vector<std::string> args = {"--rtu", pty.slaveEnd()};
-        for (const std::string& a : fixture.args(log))
-            args.push_back(a);
-        ASSERT_EQ(0, ::startSlave(slave, args));
-    }
     // A driver made by the type's registration, configured and started.
     std::unique_ptr<XCDriverDeviceRALON> makeRelay(const std::string& extraConfig = "") {
         const DriverTypeRegistration* registration = modelRegistry().byName("RALON");
@@ -65,39 +45,6 @@ protected:
         relay->start();
         return relay;
     }
-    // Polls one whole cycle (at most 20 calls).
-    void cycle(XCDriverDeviceRALON& relay) {
-        for (int calls = 0; calls < 20 && relay.pollStep(&line) == 1; ++calls) {
-        }
-    }
-    // A stand-in of the line's polling thread: poll steps until stopped,
-    // at the latest when the returned guard goes (declared after the relay,
-    // it goes first).
-    struct PumpGuard {
-        RalonAgainstSlave* test;
-        ~PumpGuard() { test->stopPump(); }
-    };
-    PumpGuard startPump(XCDriverDeviceRALON& relay) {
-        pumping = true;
-        pump = std::thread([this, &relay] {
-            while (pumping.load())
-                relay.pollStep(&line);
-        });
-        return PumpGuard{this};
-    }
-    void stopPump() {
-        pumping = false;
-        if (pump.joinable())
-            pump.join();
-    }
-    std::vector<std::string> logLines(const char* prefix) {
-        std::ifstream in(log);
-        std::vector<std::string> out;
-        for (std::string l; std::getline(in, l);)
-            if (l.compare(0, std::strlen(prefix), prefix) == 0)
-                out.push_back(l);
-        return out;
-    }
     // The writes, but for the pointer writes of reading the sequences.
     std::vector<std::string> writes() {
         std::vector<std::string> out;
@@ -106,27 +53,6 @@ protected:
                 out.push_back(l);
         return out;
     }
-    double value(XCDriverDeviceRALON& relay, const wchar_t* name) {
-        double v = -1;
-        XCVSVariable* var = relay.findVariable(name);
-        EXPECT_TRUE(var) << "no variable";
-        if (var)
-            var->getValueDouble(v);
-        return v;
-    }
-    bool force(XCDriverDeviceRALON& relay, const wchar_t* name, double v) {
-        XCDriver::VariableHandle handle = 0;
-        EXPECT_TRUE(relay.getVariableHandle(name, handle));
-        return relay.forceVariableDouble(handle, v);
-    }
-
-    PtyPair pty;
-    ScratchFolder logFolder;
-    std::string log;
-    std::unique_ptr<PeerProcess> slave;
-    XCDriverConnectionGRS line;
-    std::atomic<bool> pumping{false};
-    std::thread pump;
 };
 
 TEST_F(RalonAgainstSlave, IdentificationBySerialWithTheRelaysOwnSequences) {
