@@ -14,7 +14,6 @@
 
 #include "drivers/charge_points/XCDriverVarsDeviceMEKES.h"
 #include "drivers/relays/XCDriverVarsDeviceRALON.h"
-#include "drivers/relays/XCDriverVarsDeviceTITO.h"
 #include "drivers/wireless/XCDriverVarsDeviceDETI.h"
 #include "drivers/wireless/XCDriverVarsDeviceVULIN.h"
 #include "engine/DefaultXCFG.h"
@@ -488,7 +487,7 @@ const char* const kRelayApplication =
 
 TEST_F(SelectionFlatBoxRelay, TitoGraphRequestShowsTheChannelBoxAndTheLeakageAndHstBoxes) {
     RelayApplication application(*host, kRelayApplication);
-    SelectionFixtureDriver t(L"TITO", L"T1", new XCDriverVarsDeviceTITO());
+    SelectionFixtureDriver t(L"TITO", L"T1", new XCDriverVarsDevice());
     addRelayVariables(t, 8, {kStd});
     XmlDocument out;
     ASSERT_EQ(XCSelectionXmlCreatorTITO(&t, &metrics).createXml(out, flatKinds({kStd})), 1);
