@@ -233,7 +233,8 @@ std::vector<HistoryRecordSet::Requested> XCLoggerData::requestedVariables(XCDriv
     for (int c = 0; c < m_info.variableCount(); ++c) {
         XCDriverVariable* v = plainDeviceVariable(m_info.variableAt(c));
         if (v && v->getDriver() == &driver)
-            out.push_back({XCDriver::handleCode(v->getHandle()), c});
+            out.push_back(
+                {XCDriver::handleCode(v->getHandle()), c, static_cast<uint32_t>(v->getHandle() >> 32)});
     }
     return out;
 }

@@ -31,6 +31,10 @@ public:
     struct Requested {
         uint32_t code;
         int cell;
+        // The high word of the variable's handle: 0 for the driver's own
+        // variables, else the part of the driver that answers for it (the
+        // station of a module on a line of modules).
+        uint32_t handleOwner = 0;
     };
 
     virtual ~HistoryRecordSet() = default;

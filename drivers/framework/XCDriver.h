@@ -371,6 +371,8 @@ public:
     virtual bool isChildDriver(const XCDriver* driver) const { return false; }
     // Lines answer whether the driver is one of their children (same id).
     virtual bool containsDriver(const XCDriver* driver) const { return false; }
+    // Lines of modules answer whether one of their modules has that name.
+    virtual bool hostsModuleNamed(const XCWString& name) const { return false; }
     virtual bool isListedForEdition() const { return false; }
     // The communication system's link to the engine, given before the start:
     // remote engines keep the two values; every other driver keeps nothing.

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "drivers/framework/DriverSettings.h"
+#include "drivers/framework/HistoryRecordSet.h"
 #include "drivers/framework/ModelRegistry.h"
 #include "drivers/framework/XCDriverConnectionGRS.h"
 #include "drivers/framework/XCDriverRSLineModule.h"
@@ -638,12 +639,52 @@ XCVSVariable* XCDriverConnectionRSLINE::findVariable(const wchar_t* name) const 
                              : XCDriverConnectionBase::findVariable(name);
 }
 
+bool XCDriverConnectionRSLINE::hostsModuleNamed(const XCWString& name) const {
+    std::lock_guard<std::mutex> guard(m_modulesMutex);
+    for (const std::unique_ptr<XCDriverRSLineModule>& module : m_modules)
+        if (module->getName() == name)
+            return true;
+    return false;
+}
+
+namespace {
+
+// A line's record set as one of its modules sees it: the variables bound to
+// the line whose handles carry the module's station are the module's own.
+class ModuleHistoryRecords : public HistoryRecordSet {
+public:
+    ModuleHistoryRecords(HistoryRecordSet& records, XCDriver& line, XCDriverRSLineModule& module)
+        : m_records(records), m_line(line), m_module(module) {}
+    XCTimeSpan getRecordPeriod() const override { return m_records.getRecordPeriod(); }
+    void setRecordPeriod(const XCTimeSpan& period) override { m_records.setRecordPeriod(period); }
+    std::vector<Requested> requestedVariables(XCDriver& driver) override {
+        std::vector<Requested> out = m_records.requestedVariables(driver);
+        if (&driver != &m_module)
+            return out;
+        const uint32_t station = static_cast<uint32_t>(m_module.getStationNumber());
+        for (const Requested& r : m_records.requestedVariables(m_line))
+            if (r.handleOwner == station)
+                out.push_back({r.code, r.cell});
+        return out;
+    }
+    Row* findOrInsertRecord(const XCDateTime& time) override { return m_records.findOrInsertRecord(time); }
+
+private:
+    HistoryRecordSet& m_records;
+    XCDriver& m_line;
+    XCDriverRSLineModule& m_module;
+};
+
+} // namespace
+
 bool XCDriverConnectionRSLINE::queryHistory(HistoryRecordSet& records, const XCDateTime& from,
                                             const XCDateTime& to) {
     bool any = false;
-    for (XCDriverRSLineModule* module : copyModuleList())
-        if (module->queryHistory(records, from, to))
+    for (XCDriverRSLineModule* module : copyModuleList()) {
+        ModuleHistoryRecords moduleRecords(records, *this, *module);
+        if (module->queryHistory(moduleRecords, from, to))
             any = true;
+    }
     return any;
 }
 

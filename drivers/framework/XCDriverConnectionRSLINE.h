@@ -49,7 +49,10 @@ public:
     bool forceVariableDouble(VariableHandle handle, double value) override;
     bool forceVariableByHandle(VariableHandle handle, const XCValue& value) override;
     XCVSVariable* findVariable(const wchar_t* name) const override;
-    // True when any module has history for the set.
+    bool hostsModuleNamed(const XCWString& name) const override;
+    // True when any module has history for the set. Each module is asked
+    // with the set's variables bound to the line through its handles, as
+    // if they were bound to the module.
     bool queryHistory(HistoryRecordSet& records, const XCDateTime& from, const XCDateTime& to) override;
     // Every module's state into the document; the last result (true without modules).
     bool writeDeviceStateXml(XmlDocument& document) override;

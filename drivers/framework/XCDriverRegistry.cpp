@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cwchar>
 #include <map>
+#include <vector>
 
 #include "drivers/framework/XCDriver.h"
 #include "foundation/sys/CMutex.h"
@@ -134,6 +135,25 @@ XCDriver* findOwningDriver(const XCDriver* driver) {
     }
     for (XCDriver* candidate : r.ordinary)
         if (candidate->containsDriver(driver))
+            return candidate;
+    return nullptr;
+}
+
+XCDriver* findModuleHost(const XCWString& moduleName) {
+    if (moduleName.isEmpty())
+        return nullptr;
+    std::vector<XCDriver*> candidates;
+    {
+        Registry& r = registry();
+        CSyncLock lock(&r.listMutex);
+        if (!lock.lock(kRegistryWaitMs)) {
+            logMessage(LogErr, L"Driver registry: module host search abandoned, lock not taken in time");
+            return nullptr;
+        }
+        candidates.assign(r.ordinary.begin(), r.ordinary.end());
+    }
+    for (XCDriver* candidate : candidates)
+        if (candidate->hostsModuleNamed(moduleName))
             return candidate;
     return nullptr;
 }

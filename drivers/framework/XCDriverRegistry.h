@@ -35,6 +35,12 @@ void unlistDriver(XCDriver* driver);
 // The first ordinary driver whose containsDriver accepts the driver; null
 // for null or when none does.
 XCDriver* findOwningDriver(const XCDriver* driver);
+// The first ordinary driver that hosts a module of that name (a line of
+// modules, whose modules are not in the maps); null when none. The list is
+// copied before the drivers are asked, so no registry lock is held while a
+// line takes its module lock (a line changing its modules holds that lock
+// while the old ones leave the registry).
+XCDriver* findModuleHost(const XCWString& moduleName);
 
 // Walks over the lists; they change only while configurations are loaded.
 XCDriverList::iterator driverListBegin();

@@ -66,10 +66,17 @@ bool XCDriverVariable::bind() {
     if (parts.device.isEmpty())
         return false;
     XCDriver* driver = findDriver(parts.device);
-    if (!driver)
-        return false;
+    XCWString variable = parts.variable;
+    if (!driver) {
+        // A module of a line of modules named without its line: the line
+        // answers for "<module>.<variable>".
+        driver = findModuleHost(parts.device);
+        if (!driver)
+            return false;
+        joinDotted(parts.device, parts.variable, variable);
+    }
     uint64_t handle = 0;
-    bool usable = driver->getVariableHandle(parts.variable.data(), handle);
+    bool usable = driver->getVariableHandle(variable.data(), handle);
     if (usable && (!parts.scope.isEmpty() || !parts.qualifier.isEmpty()))
         usable = scopeDefines(parts.scope, parts.qualifier);
     if (usable && (!parts.goBack.isEmpty() || !parts.count.isEmpty()))

@@ -13,12 +13,14 @@
 
 #include <sys/stat.h>
 
+#include "../drivers/compact/CompactHistoryFiles.h"
 #include "../drivers/compact/JanonSlaveFixture.h"
 #include "../drivers/lines/LinePeers.h"
 #include "engine/DaemonFixture.h"
 #include "engine/DaemonHttpSupport.h"
 #include "foundation/time/XCDateTime.h"
 #include "foundation/time/XCTimeSpan.h"
+#include "support/HttpProbe.h"
 #include "support/PeerProcess.h"
 #include "support/RunProgram.h"
 #include "support/WaitUntil.h"
@@ -89,6 +91,48 @@ std::string janonDay(const XCDateTime& t) {
     return text;
 }
 
+// Record codes of the "DrvJANON" file (type bits and store code): the
+// fundamental and orders 2, 3 and 40 of the phase-1 voltage, the tariff-1
+// energy counter and the phase-1 voltage.
+const unsigned kJanonCodeARM1V1 = 4596, kJanonCodeARM2V1 = 4597, kJanonCodeARM3V1 = 4598,
+               kJanonCodeARM40V1 = 4635, kJanonCodeAET1 = 34768, kJanonCodeVI1 = 4100;
+
+// Writes the May 2024 "DrvJANON" file of the named device with the
+// independent writer: three records a quarter of an hour apart from 00:15,
+// the given codes and one row of values per record.
+void janonWriteMay2024(const DaemonFixture& d, const std::string& device, const std::vector<unsigned>& codes,
+                       const std::vector<std::vector<double>>& values) {
+    const std::string folder = d.at("mnt/f1/Data/2024/05");
+    std::filesystem::create_directories(folder);
+    std::string json = "{\"name\":\"DrvJANON\",\"version\":\"Alpha\",\"header\":[[20780,2000],[20790,900],["
+                       "8512,-1],[8513,-3],"
+                       "[8499,1],[8584,1],[8585,-3],[8687,-3]],"
+                       "\"records\":{\"codes\":[4409";
+    for (unsigned code : codes)
+        json += "," + std::to_string(code);
+    json += "],\"rows\":[";
+    for (size_t i = 0; i < values.size(); ++i) {
+        json +=
+            (i ? ",[" : "[") + std::to_string(compactPackedDate(2024, 5, 1, 0, 15 * static_cast<int>(i + 1)));
+        for (double v : values[i])
+            json += "," + compactJsonNumber(v);
+        json += "]";
+    }
+    json += "]}}";
+    const ProgramResult r = runProgram({"/usr/bin/python3", TELVARO_PEERS_DIR "/std_file.py", "write",
+                                        folder + "/" + device + " 05-2024.std"},
+                                       json);
+    ASSERT_EQ(0, r.exitCode) << r.output;
+}
+
+// The stored records of 1 May 2024 through the user service.
+std::string janonMayRecords(const DaemonFixture& d, const std::string& variables) {
+    int status = 0;
+    const std::string body = daemonDigestGet(
+        d, "/services/user/records.xml?" + variables + "&period=FILE&begin=01052024&end=02052024", status);
+    return status == 200 ? body : "HTTP " + std::to_string(status) + "\n" + body;
+}
+
 size_t janonCount(const std::string& text, const std::string& what) {
     size_t n = 0;
     for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
@@ -112,11 +156,16 @@ TEST(DaemonJanon, PollsTheDescribedBlocksAndStoresItsRecords) {
     d.root().write("usr/share/telvaro/driverJson/GatewaysAllowedSons.json",
                    "{\"allowedDrivers\": [\"JANON\"]}");
     janonWriteSerialApplication(d);
+    // An earlier month's records: spectra rebuilt from the stored orders,
+    // and the tariff counter read as energies of the periods.
+    janonWriteMay2024(
+        d, "Jan", {kJanonCodeARM1V1, kJanonCodeARM2V1, kJanonCodeARM3V1, kJanonCodeARM40V1, kJanonCodeAET1},
+        {{230, 20, 30, 40, 1000.0}, {231, 25, 35, 45, 1010.5}, {232, 10, 15, 20, 1030.5}});
     const pid_t pid = d.startServing();
 
     // Two whole cycles, the second after a record (its maxima and minima
     // reset first), and the values the first one read.
-    std::string state, setup, records;
+    std::string state, setup, records, may;
     const bool polled = waitUntil(
         [&] {
             const std::string requests = d.root().read("requests.log");
@@ -140,6 +189,7 @@ TEST(DaemonJanon, PollsTheDescribedBlocksAndStoresItsRecords) {
         records =
             janonCurl(d, "/services/bd/records.xml?var=Jan.VI1&var=Jan.AI1&begin=" + janonDay(now - day) +
                              "&end=" + janonDay(now + day));
+        may = janonMayRecords(d, "var=Jan.ARMV1&var=Jan.AET1&var=Jan.AET1E");
     }
     EXPECT_EQ(0, d.stop(pid));
     const std::string requests = d.root().read("requests.log");
@@ -153,6 +203,29 @@ TEST(DaemonJanon, PollsTheDescribedBlocksAndStoresItsRecords) {
         << records;
     EXPECT_EQ(0, runProgram({"/usr/bin/xmllint", "--noout", "-"}, state).exitCode) << state;
     EXPECT_NE(std::string::npos, janonStateValue(state, "Jan.STATUS").find(">1.000000<")) << state;
+
+    // May's records: each spectrum holds the orders 2, 3 and 40 stored with
+    // it, not the fundamental; the counter gives the energy of each period
+    // after the first, whose begin reading no earlier file holds.
+    ASSERT_TRUE(daemonWellFormed(may)) << may;
+    ASSERT_EQ("3", xmlXpath(may, "count(/recordGroup/record)")) << may;
+    const std::string spectrum = "/recordGroup/record[2]/fieldARM[id='Jan.ARMV1']";
+    EXPECT_EQ("3", xmlXpath(may, "count(" + spectrum + "/element)")) << may;
+    EXPECT_EQ("2 3 40", xmlXpath(may, "concat(" + spectrum + "/element[1]/harmonic, ' ', " + spectrum +
+                                          "/element[2]/harmonic, ' ', " + spectrum + "/element[3]/harmonic)"))
+        << may;
+    EXPECT_EQ("0", xmlXpath(may, "count(//element[harmonic=1])")) << may;
+    const double order2 =
+        std::atof(xmlXpath(may, "string(" + spectrum + "/element[harmonic=2]/value)").c_str());
+    const double order3 =
+        std::atof(xmlXpath(may, "string(" + spectrum + "/element[harmonic=3]/value)").c_str());
+    EXPECT_GT(order2, 0) << may;
+    EXPECT_NEAR(order2 * 35.0 / 25.0, order3, 1e-3) << may;
+    EXPECT_EQ("", xmlXpath(may, "string(/recordGroup/record[1]/field[id='Jan.AET1']/value)")) << may;
+    EXPECT_EQ("10.500000", xmlXpath(may, "string(/recordGroup/record[2]/field[id='Jan.AET1']/value)")) << may;
+    EXPECT_EQ("20.000000", xmlXpath(may, "string(/recordGroup/record[3]/field[id='Jan.AET1']/value)")) << may;
+    EXPECT_EQ("1030.500000", xmlXpath(may, "string(/recordGroup/record[3]/field[id='Jan.AET1E']/value)"))
+        << may;
 
     // The blocks in turn, each once a cycle.
     const size_t first = requests.find("fc 4 addr 0 count 6");
@@ -227,6 +300,9 @@ TEST(DaemonJanon, StationsOfALineOfModulesBecomeJanonModules) {
                    "</cadence></connectionLine></device>"
                    "</commSystem><deviceGroups/><viewSetups/><unitSetups/><preferences/></main>");
     const std::string file = "mnt/f1/Cfg/lineGOJOSModules.xcfg";
+    // The module at station 2 is "Module2": its records of an earlier month.
+    janonWriteMay2024(d, "Module2", {kJanonCodeVI1, kJanonCodeAET1},
+                      {{2301, 500.0}, {2302, 512.25}, {2303, 520.25}});
     const pid_t pid = d.startServing();
     const bool polled = waitUntil(
         [&] {
@@ -234,7 +310,19 @@ TEST(DaemonJanon, StationsOfALineOfModulesBecomeJanonModules) {
                    janonCount(d.root().read("requests.log"), "st 2 fc 2 addr 200 count 1") >= 2;
         },
         120000);
+    // The module's history, referred to with and without its line's name;
+    // a module of no such name has none.
+    const std::string history =
+        janonMayRecords(d, "var=Module2.VI1&var=Box_LINECOM.Module2.AET1&var=Module7.VI1");
     EXPECT_EQ(0, d.stop(pid));
+    ASSERT_TRUE(daemonWellFormed(history)) << history;
+    ASSERT_EQ("3", xmlXpath(history, "count(/recordGroup/record)")) << history;
+    EXPECT_EQ("230.300000", xmlXpath(history, "string(/recordGroup/record[3]/field[id='Module2.VI1']/value)"))
+        << history;
+    EXPECT_EQ("12.250000",
+              xmlXpath(history, "string(/recordGroup/record[2]/field[id='Box_LINECOM.Module2.AET1']/value)"))
+        << history;
+    EXPECT_EQ("", xmlXpath(history, "string(//field[id='Module7.VI1']/value)")) << history;
     const std::string requests = d.root().read("requests.log");
     ASSERT_TRUE(polled) << d.stderrText() << "\n" << requests;
     EXPECT_EQ(0, runProgram({"/usr/bin/xmllint", "--noout", d.at(file)}).exitCode);

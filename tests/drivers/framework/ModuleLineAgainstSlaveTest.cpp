@@ -13,6 +13,7 @@
 #include "drivers/embedded/XCDriverEmbeddedDeviceGOJOSLINE.h"
 #include "drivers/framework/XCDriverConnectionRSLINE.h"
 #include "drivers/framework/XCDriverRSLineModule.h"
+#include "drivers/framework/XCDriverVariable.h"
 #include "foundation/sys/CoreException.h"
 #include "foundation/xml/XmlDocument.h"
 #include "foundation/xml/XmlNode.h"
@@ -144,6 +145,26 @@ TEST_F(ModuleLine, FindsTheModulesPollsThemAndKeepsTheirFileOnRestart) {
     // A name of no module is the line's own.
     EXPECT_FALSE(line->getVariableHandle(L"Nobody.V1", handle));
     EXPECT_TRUE(line->getVariableHandle(L"NAME", handle));
+    // References bind to the line with or without its name; a module's
+    // handle carries its station.
+    line->registerName();
+    const struct {
+        const wchar_t* reference;
+        bool binds;
+        uint64_t station;
+    } references[] = {
+        {L"Module2.V1", true, 2}, {L"Line.Module3.V1", true, 3}, {L"Line.NAME", true, 0},
+        {L"Nobody.V1", false, 0}, {L"Module9.V1", false, 0},
+    };
+    for (const auto& r : references) {
+        XCDriverVariable v;
+        v.setReference(XCWString(r.reference));
+        ASSERT_EQ(r.binds, v.bind()) << XCString(r.reference).data();
+        if (!r.binds)
+            continue;
+        EXPECT_EQ(line.get(), v.getDriver());
+        EXPECT_EQ(r.station, v.getHandle() >> 32);
+    }
 
     // The same bus again: every module keeps its configuration (ids too).
     ASSERT_EQ(1, loadLine());
