@@ -126,3 +126,27 @@ TEST_F(JanonHistory, TariffEnergiesAcrossTheYearEnd) {
     ASSERT_TRUE(loaded.rows[2].number(AET1, later));
     EXPECT_NEAR(v * 20.0 / 16.0, later, 1e-6);
 }
+
+// The tariff counter rolls over at 999999999999. The analyser's own files
+// store it with a 32-bit whole part, which never gets there; a file that
+// holds it as a double does, and a drop from near the limit reads as the
+// energy counted across it, a drop from far below it as none.
+TEST_F(JanonHistory, TariffCounterRollsOverAtItsLimit) {
+    const unsigned asDouble = 0x7000u | (word(L"AET1") & 0x0FFFu);
+    writeMonth(2025, 3, {asDouble},
+               {{static_cast<double>(compactPackedDate(2025, 3, 1, 0, 15)), 999999999990.0},
+                {static_cast<double>(compactPackedDate(2025, 3, 1, 0, 30)), 5.0},
+                {static_cast<double>(compactPackedDate(2025, 3, 1, 0, 45)), 25.0},
+                {static_cast<double>(compactPackedDate(2025, 3, 1, 1, 0)), 2.0}});
+    enum { AET1 };
+    const AnalyserLoadedRows loaded =
+        load({L"AET1"}, XCDateTime(2025, 3, 1, 0, 0, 0, 0, 0), XCDateTime(2025, 3, 1, 2, 0, 0, 0, 0));
+    ASSERT_TRUE(loaded.loaded);
+    ASSERT_EQ(4u, loaded.rows.size());
+    double across = 0, after = 0, dropped = 0;
+    ASSERT_TRUE(loaded.rows[1].number(AET1, across));
+    EXPECT_NEAR(15.0, across, 1e-3);
+    ASSERT_TRUE(loaded.rows[2].number(AET1, after));
+    EXPECT_NEAR(20.0, after, 1e-6);
+    EXPECT_FALSE(loaded.rows[3].number(AET1, dropped)) << dropped;
+}
