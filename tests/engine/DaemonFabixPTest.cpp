@@ -224,7 +224,8 @@ TEST_F(DaemonFabixP, SetupRoundTripAndOtherModelRefused) {
     EXPECT_EQ(std::string::npos, daemonLastPart(written.body).find("<errors>")) << written.body;
     const std::string after = slaveLog().substr(from);
     EXPECT_NE(std::string::npos, after.find("st 1 set 16 addr 4004 values 123")) << after;
-    EXPECT_EQ(1u, count(after, " set ")) << after;
+    // Besides the restarts of the extremes after records, nothing else.
+    EXPECT_EQ(1u, count(after, " set ") - count(after, " set 16 addr 4043 ")) << after;
     const HttpAnswer again = call("GET", "/services/devices/getCommand.xml?command=READ_CFG" + device);
     EXPECT_EQ("12.300000",
               xmlXpath(daemonLastPart(again.body), "string(/deviceCfg/setup/mainInput/voltageRatio)"))
