@@ -256,6 +256,17 @@ public:
     bool fillTvfHistoryRows(HistoryRecordSet& records, const std::vector<TvfHistoryCell>& cells,
                             XCTvfFile& file, const XCDateTime& from, const XCDateTime& to,
                             int rowStepSeconds);
+    // What a walk over the rows of a TVF file does with each record: the
+    // file's current record is the one at `index`, its row is `row`.
+    struct TvfRowVisitor {
+        virtual ~TvfRowVisitor() = default;
+        virtual void visit(HistoryRecordSet::Row& row, XCTvfFile& file, int index) = 0;
+    };
+    // The records of [from, to) of an open TVF file that fillTvfHistoryRows
+    // reads, with the same rows, handed to the visitor in file order. True
+    // also when nothing lies in the period; false for a file not open.
+    bool walkTvfHistoryRows(HistoryRecordSet& records, XCTvfFile& file, const XCDateTime& from,
+                            const XCDateTime& to, int rowStepSeconds, TvfRowVisitor& visitor);
     // The same for an open TVV file.
     bool fillTvvHistoryRows(HistoryRecordSet& records, const std::vector<TvfHistoryCell>& cells,
                             XCTvvFile& file, const XCDateTime& from, const XCDateTime& to,

@@ -137,15 +137,14 @@ bool XCDriverDevice::queryHistoryFiles(HistoryRecordSet& records, const XCDateTi
 
 namespace {
 
-// The rows of a TVF or TVV file for fillTvfHistoryRows and
-// fillTvvHistoryRows.
-template <typename File>
-bool fillTypedHistoryRows(HistoryRecordSet& records, const std::vector<XCDriverDevice::TvfHistoryCell>& cells,
-                          File& file, const XCDateTime& from, const XCDateTime& to, int rowStepSeconds,
-                          const XCTimeSpan& period) {
+// The records of a TVF or TVV file in [from, to), each with its row, for
+// the visitor (row, index); the file's current record is that record.
+template <typename File, typename Visit>
+bool walkTypedHistoryRows(HistoryRecordSet& records, File& file, const XCDateTime& from, const XCDateTime& to,
+                          int rowStepSeconds, const XCTimeSpan& period, Visit visit) {
     if (!file.isOpen())
         return false;
-    if (cells.empty() || file.recordCount() <= 0)
+    if (file.recordCount() <= 0)
         return true;
     const XCDateTime firstDate = file.firstRecordDate();
     const XCDateTime lastDate = file.lastRecordDate();
@@ -175,13 +174,29 @@ bool fillTypedHistoryRows(HistoryRecordSet& records, const std::vector<XCDriverD
         HistoryRecordSet::Row* target = records.findOrInsertRecord(row);
         if (target == nullptr)
             continue;
-        for (const XCDriverDevice::TvfHistoryCell& cell : cells) {
-            XCValue value;
-            if (file.getRecordField(cell.fieldId, cell.fieldType, value))
-                target->setDouble(cell.cell, value.getDouble());
-        }
+        visit(*target, i);
     }
     return true;
+}
+
+// The rows of a TVF or TVV file for fillTvfHistoryRows and
+// fillTvvHistoryRows.
+template <typename File>
+bool fillTypedHistoryRows(HistoryRecordSet& records, const std::vector<XCDriverDevice::TvfHistoryCell>& cells,
+                          File& file, const XCDateTime& from, const XCDateTime& to, int rowStepSeconds,
+                          const XCTimeSpan& period) {
+    if (!file.isOpen())
+        return false;
+    if (cells.empty())
+        return true;
+    return walkTypedHistoryRows(records, file, from, to, rowStepSeconds, period,
+                                [&](HistoryRecordSet::Row& target, int) {
+                                    for (const XCDriverDevice::TvfHistoryCell& cell : cells) {
+                                        XCValue value;
+                                        if (file.getRecordField(cell.fieldId, cell.fieldType, value))
+                                            target.setDouble(cell.cell, value.getDouble());
+                                    }
+                                });
 }
 
 } // namespace
@@ -190,6 +205,13 @@ bool XCDriverDevice::fillTvfHistoryRows(HistoryRecordSet& records, const std::ve
                                         XCTvfFile& file, const XCDateTime& from, const XCDateTime& to,
                                         int rowStepSeconds) {
     return fillTypedHistoryRows(records, cells, file, from, to, rowStepSeconds, storePeriod);
+}
+
+bool XCDriverDevice::walkTvfHistoryRows(HistoryRecordSet& records, XCTvfFile& file, const XCDateTime& from,
+                                        const XCDateTime& to, int rowStepSeconds, TvfRowVisitor& visitor) {
+    return walkTypedHistoryRows(
+        records, file, from, to, rowStepSeconds, storePeriod,
+        [&](HistoryRecordSet::Row& row, int index) { visitor.visit(row, file, index); });
 }
 
 bool XCDriverDevice::fillTvvHistoryRows(HistoryRecordSet& records, const std::vector<TvfHistoryCell>& cells,

@@ -52,23 +52,23 @@ void addFabixStatusBits(XCDriverVars& table, uint32_t first, const int* bits, co
             v->setFlagBits(2, 4, -1);
 }
 
+void addFabixAlarmGroup(XCDriverVars& table, uint32_t first, int alarms, const wchar_t* format,
+                        int32_t textId, bool forceable) {
+    for (int k = 1; k <= alarms; ++k) {
+        XCVSVariable* v = addFabixByte(table, first + static_cast<uint32_t>(k - 1), VariableName(format, k),
+                                       TextDescription().param(textId, k).c_str());
+        if (v && forceable)
+            v->setFlagBits(2, 4, 3, -1);
+        else if (v)
+            v->setFlagBits(2, 4, -1);
+    }
+}
+
 void addFabixAlarmVariables(XCDriverVars& table, uint32_t first, int alarms) {
-    const struct {
-        const wchar_t* format;
-        int32_t textId;
-        bool forceable;
-    } groups[] = {
-        {L"ALARMSTATE%d", 36731, false}, {L"ALARMLED%d", 39184, true}, {L"ALARMTYPE%d", 37183, true}};
-    uint32_t code = first;
-    for (const auto& group : groups)
-        for (int k = 1; k <= alarms; ++k, ++code) {
-            XCVSVariable* v = addFabixByte(table, code, VariableName(group.format, k),
-                                           TextDescription().param(group.textId, k).c_str());
-            if (v && group.forceable)
-                v->setFlagBits(2, 4, 3, -1);
-            else if (v)
-                v->setFlagBits(2, 4, -1);
-        }
+    const uint32_t n = static_cast<uint32_t>(alarms);
+    addFabixAlarmGroup(table, first, alarms, L"ALARMSTATE%d", 36731, false);
+    addFabixAlarmGroup(table, first + n, alarms, L"ALARMLED%d", 39184, true);
+    addFabixAlarmGroup(table, first + 2 * n, alarms, L"ALARMTYPE%d", 37183, true);
 }
 
 void addFabixLedOffVariables(XCDriverVars& table, uint32_t first, int alarms) {
@@ -88,12 +88,16 @@ void fabixVariableInfo(VariableInfo& info, uint32_t code, uint32_t firstAlarm, i
         return;
     }
     if (code >= firstType && code < firstType + static_cast<uint32_t>(alarms)) {
-        info.enumValues.push_back(4);
-        info.enumTexts.push_back(XCString(TextDescription().id(39054).c_str()));
-        info.enumValues.push_back(5);
-        info.enumTexts.push_back(XCString(TextDescription().id(39058).c_str()));
+        fabixAlarmTypeChoices(info);
         return;
     }
     info.minimum = 0.0;
     info.maximum = DBL_MAX;
+}
+
+void fabixAlarmTypeChoices(VariableInfo& info) {
+    info.enumValues.push_back(4);
+    info.enumTexts.push_back(XCString(TextDescription().id(39054).c_str()));
+    info.enumValues.push_back(5);
+    info.enumTexts.push_back(XCString(TextDescription().id(39058).c_str()));
 }

@@ -35,6 +35,12 @@ void addFabixVariables(XCDriverVars& table, uint32_t first, const FabixVarRow* r
 void addFabixStatusBits(XCDriverVars& table, uint32_t first, const int* bits, const int32_t* textIds,
                         size_t count);
 
+// One alarm variable per alarm (BYTE, LAST, not stored) from code `first`
+// on, named by the format with k = 1 .. alarms and described by the text id
+// with k; flags 2 and 4, and 3 when forceable.
+void addFabixAlarmGroup(XCDriverVars& table, uint32_t first, int alarms, const wchar_t* format,
+                        int32_t textId, bool forceable);
+
 // The alarm variables from code `first` on: "ALARMSTATE%d", then
 // "ALARMLED%d" and "ALARMTYPE%d" (both forceable), k = 1 .. alarms.
 void addFabixAlarmVariables(XCDriverVars& table, uint32_t first, int alarms);
@@ -49,3 +55,6 @@ void addFabixLedOffVariables(XCDriverVars& table, uint32_t first, int alarms);
 // ("HOFF"); every other variable ranges from 0 to DBL_MAX. The alarm variables begin at
 // `firstAlarm` as addFabixAlarmVariables lays them out.
 void fabixVariableInfo(VariableInfo& info, uint32_t code, uint32_t firstAlarm, int alarms);
+
+// The choices of an alarm type's force page: 4 ("HON") and 5 ("HOFF").
+void fabixAlarmTypeChoices(VariableInfo& info);

@@ -91,7 +91,11 @@ XmlNode* fabixFindOrAdd(XmlNode* parent, const wchar_t* name) {
 XCDriverDeviceFABIX::XCDriverDeviceFABIX(XCDriverVars* variables, const FabixModel& table)
     : XCDriverDeviceAnalyser(variables), model(table) {
     for (const FabixPollStep& step : table.steps)
-        readPlan.push_back({3, step.address, step.kind == FabixFloatStep ? 2 : 1, 0, false});
+        readPlan.push_back({3, step.address,
+                            step.count > 0                ? step.count
+                            : step.kind == FabixFloatStep ? 2
+                                                          : 1,
+                            0, false});
 }
 
 XCDriverDeviceFABIX::~XCDriverDeviceFABIX() {}
@@ -114,7 +118,7 @@ int XCDriverDeviceFABIX::verifyIdentity(XCDriverConnection* line) {
     float value = 0.0f;
     if (!readFloat(line, kIdentityRegister, value))
         return REQUEST_NO_ANSWER;
-    if (value == model.identity)
+    if (isModelIdentity(value))
         return REQUEST_DONE;
     setStatus(STATUS_OTHER_MODEL);
     return REQUEST_OTHER_DEVICE;
@@ -194,6 +198,9 @@ void XCDriverDeviceFABIX::decodeStep(int step, const XCModBusTransaction& answer
                        ((word >> k) & 1u) == 0 && ((word >> (k + 4)) & 1u) ? 1.0 : 0.0);
         break;
     }
+    case FabixModelStep:
+        decodeModelStep(step, answer);
+        break;
     }
 }
 
@@ -260,7 +267,7 @@ int XCDriverDeviceFABIX::setDeviceBaudRate(XCDriverConnection* line, int newStat
     for (const auto& c : kCodes)
         if (c[0] == speedCode)
             deviceCode = c[1];
-    if (speedCode != 0 && deviceCode < 0)
+    if (speedCode != 0 && (deviceCode < 0 || !isBaudRateSupported(speedCode)))
         return 0;
     std::vector<uint16_t> current;
     if (!readHolding(line, kSpeedRegister, 1, current))
@@ -291,6 +298,10 @@ bool XCDriverDeviceFABIX::readHolding(XCDriverConnection* line, int first, int c
     for (int i = 0; i < count; ++i)
         out[static_cast<size_t>(i)] = static_cast<uint16_t>(t.getRegister(first + i));
     return true;
+}
+
+float XCDriverDeviceFABIX::floatOfWords(uint16_t high, uint16_t low) {
+    return fabixFloat(high, low);
 }
 
 bool XCDriverDeviceFABIX::readFloat(XCDriverConnection* line, int first, float& out) {
@@ -335,7 +346,9 @@ bool XCDriverDeviceFABIX::readItem(XCDriverConnection* line, XmlNode* section, c
     std::vector<uint16_t> word;
     if (!readHolding(line, item.address + offset, 1, word))
         return false;
-    if (item.kind == FabixTextItem)
+    if (item.kind == FabixTenthsItem)
+        section->setChildText(item.element, fabixNumber(L"%f", word[0] / 10.0));
+    else if (item.kind == FabixTextItem)
         section->setChildText(item.element, item.codes.nameOf(word[0]));
     else
         section->setChildText(item.element, fabixInteger(L"%ld", static_cast<long>(word[0])));
@@ -354,6 +367,9 @@ bool XCDriverDeviceFABIX::writeItem(XCDriverConnection* line, const XmlNode* ele
     case FabixRealItem:
         // The value as written, fraction included.
         return writeFloat(line, item.address + offset, static_cast<float>(std::wcstod(text.data(), nullptr)));
+    case FabixTenthsItem:
+        return writeHolding(line, item.address + offset,
+                            {static_cast<uint16_t>(std::wcstod(text.data(), nullptr) * 10.0)});
     }
     return false;
 }
@@ -402,7 +418,7 @@ int XCDriverDeviceFABIX::readSetup(XCDriverConnection* line, XCHttpTaskProgress*
     fabixSetPercent(progress, 0.0);
     XmlNode* information = fabixFindOrAdd(root, L"information");
     float identityValue = 0.0f;
-    if (!readFloat(line, kIdentityRegister, identityValue) || identityValue != model.identity)
+    if (!readFloat(line, kIdentityRegister, identityValue) || !isModelIdentity(identityValue))
         return REQUEST_NO_ANSWER;
     information->setChildText(L"model", model.type);
     fabixSetPercent(progress, kFabixSectionSpan / 2);
@@ -429,7 +445,7 @@ bool XCDriverDeviceFABIX::readSections(XCDriverConnection* line, XmlNode* setup,
     general->setChildText(L"hour", fabixInteger(L"%ld", time[0] / 100));
     general->setChildText(L"minute", fabixInteger(L"%ld", time[0] % 100));
     p.advance();
-    if (!readItem(line, general, {L"highlighting", 4038, FabixTextItem, model.onOff}, 0))
+    if (!readItem(line, general, {L"highlighting", 4038, FabixTextItem, highlightingCodes()}, 0))
         return false;
     p.advance();
 
@@ -462,6 +478,10 @@ bool XCDriverDeviceFABIX::readSections(XCDriverConnection* line, XmlNode* setup,
     p = fabixSection(progress, section++, static_cast<int>(shared.analog.size()));
     if (!readList(fabixFindOrAdd(setup, L"analog"), shared.analog, p, 0))
         return false;
+    if (!model.functionCurve) {
+        fabixSetPercent(progress, kFabixSectionSpan * (section + 1));
+        return true;
+    }
 
     XmlNode* function = fabixFindOrAdd(setup, L"function");
     p = fabixSection(progress, section++, 22);
@@ -495,7 +515,7 @@ int XCDriverDeviceFABIX::writeSetup(XCDriverConnection* line, XCHttpTaskProgress
     const XmlNode* setup = root->findNode(L"setup");
     // A point count the device cannot hold is refused before anything is
     // written.
-    const XmlNode* points = setup ? setup->findNode(L"function/points") : nullptr;
+    const XmlNode* points = setup && model.functionCurve ? setup->findNode(L"function/points") : nullptr;
     const long count = fabixChildInteger(setup, L"function/points", 1);
     if (points && analyserSetupChanged(points) && (count < 1 || count > kMaxPoints))
         return REQUEST_NO_ANSWER;
@@ -538,7 +558,7 @@ bool XCDriverDeviceFABIX::writeSections(XCDriverConnection* line, const XmlNode*
     FabixProgress p = fabixSection(progress, section++, 2);
     const XmlNode* highlighting = general ? general->findNode(L"highlighting") : nullptr;
     if (highlighting && analyserSetupChanged(highlighting) &&
-        !writeItem(line, highlighting, {L"highlighting", 4038, FabixTextItem, model.onOff}, 0))
+        !writeItem(line, highlighting, {L"highlighting", 4038, FabixTextItem, highlightingCodes()}, 0))
         return false;
     p.advance();
     const XmlNode* hour = general ? general->findNode(L"hour") : nullptr;
@@ -578,6 +598,10 @@ bool XCDriverDeviceFABIX::writeSections(XCDriverConnection* line, const XmlNode*
     p = fabixSection(progress, section++, static_cast<int>(shared.analog.size()));
     if (!writeChanged(setup->findNode(L"analog"), shared.analog, p))
         return false;
+    if (!model.functionCurve) {
+        fabixSetPercent(progress, kFabixSectionSpan * (section + 1));
+        return true;
+    }
 
     const XmlNode* function = setup->findNode(L"function");
     p = fabixSection(progress, section++, 22);
@@ -608,6 +632,10 @@ bool XCDriverDeviceFABIX::writeSections(XCDriverConnection* line, const XmlNode*
     return true;
 }
 
+const FabixCodes& XCDriverDeviceFABIX::highlightingCodes() const {
+    return model.highlighting.nameOf ? model.highlighting : model.onOff;
+}
+
 // ----------------------------------------------------------------- units
 
 const AnalyserUnitEntry* XCDriverDeviceFABIX::unitEntries(size_t& count) const {
@@ -624,13 +652,14 @@ void XCDriverDeviceFABIX::applyUnits(const XmlNode* units) {
         const XmlNode* node = units->findNode(path);
         if (!node)
             continue;
-        // Only the decimals: the units factor stays the variable's own.
+        // A decimals-only entry keeps the variable's own units factor.
         const int decimals = node->getChildInt(L"decimals", 500);
+        const int factor = entry.decimalsOnly ? -500 : node->getChildInt(L"factor", 500);
         CSyncLock values(&driverMutex);
         if (!lockOrReport(values, L"variable"))
             return;
         for (uint32_t code : entry.plainCodes)
-            setUnitDisplayFormat(code, -500, decimals);
+            setUnitDisplayFormat(code, factor, decimals);
     }
 }
 
@@ -660,7 +689,7 @@ bool XCDriverDeviceFABIX::readHistoryFile(HistoryRecordSet& records, const XCDat
         return false;
     std::vector<TvfHistoryCell> cells;
     for (const HistoryRecordSet::Requested& r : records.requestedVariables(*this)) {
-        if (r.code > model.historyCodeLimit)
+        if (!familyHistoryCode(r.code))
             continue;
         XCVSVariable* variable = findVariableByCode(r.code);
         XCVSStoreInfo* store = variable ? variable->getStoreInfo() : nullptr;

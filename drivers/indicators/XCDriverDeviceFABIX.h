@@ -11,7 +11,8 @@ class XmlNode;
 enum FabixStepKind {
     FabixFloatStep,  // a float (two registers, high word first) to one variable
     FabixStatusStep, // the status word 4048, bit by bit
-    FabixAlarmStep   // the alarm word 4049: states, LEDs, the model's bits, "LED can go off"
+    FabixAlarmStep,  // the alarm word 4049: states, LEDs, the model's bits, "LED can go off"
+    FabixModelStep   // a block of `count` registers the model decodes (decodeModelStep)
 };
 
 struct FabixPollStep {
@@ -21,6 +22,8 @@ struct FabixPollStep {
     // Read only while the variable is enabled; otherwise passed over without
     // a transaction.
     bool whenEnabled;
+    // The registers read; 0: two for a float, one for a word.
+    int count = 0;
 };
 
 // A bit of a status or alarm word and the variable it feeds.
@@ -38,7 +41,8 @@ struct FabixCodes {
 enum FabixItemKind {
     FabixTextItem,     // one register, shown through the item's code table
     FabixUnsignedItem, // one register, "%u"
-    FabixRealItem      // a float in two registers, "%f"
+    FabixRealItem,     // a float in two registers, "%f"
+    FabixTenthsItem    // one register holding tenths, shown as a real "%f"
 };
 
 // One element of a set-up section and its register; an alarm's items add
@@ -85,6 +89,10 @@ struct FabixModel {
     bool tvv;
     // The highest variable code a history query answers.
     uint32_t historyCodeLimit;
+    // The set-up has the "function" curve section.
+    bool functionCurve = true;
+    // The texts of "highlighting" when they are not on/off.
+    FabixCodes highlighting = {nullptr, nullptr};
 };
 
 // The family frame of the FABIX digital panel indicators (Modbus RTU,
@@ -132,7 +140,8 @@ public:
     void onStoreTick(const XCDateTime& time) override;
     void writeStdRecord(const XCDateTime& time) override;
     // Each unit entry of the model found: its "decimals" set on its
-    // variables; the "factor" is not applied.
+    // variables; the "factor" (default 500) only for an entry that is not
+    // decimals-only.
     void applyUnits(const XmlNode* units) override;
     bool queryHistory(HistoryRecordSet& records, const XCDateTime& from, const XCDateTime& to) override;
     bool readHistoryFile(HistoryRecordSet& records, const XCDateTime& from, const XCDateTime& to,
@@ -148,6 +157,8 @@ public:
     int writeSetup(XCDriverConnection* line, XCHttpTaskProgress* progress, XmlDocument* document) override;
     // Request 53: register 4035 written 1; 0 or 4100.
     int restoreFactoryValues(XCDriverConnection* line);
+    // Whether the float of registers 7000-7001 names this model.
+    virtual bool isModelIdentity(float value) const { return value == model.identity; }
 
     const FabixModel& getModel() const { return model; }
 
@@ -166,6 +177,12 @@ protected:
     // The units (and for U the variables in use) that the measure code of
     // register 4000 gives; called under driverMutex.
     virtual void applyMeasureCode(uint16_t code) = 0;
+    // Decodes a good answer of a FabixModelStep, under driverMutex; nothing
+    // here.
+    virtual void decodeModelStep(int step, const XCModBusTransaction& answer) {}
+    // Whether the history query reads the code from the month files with
+    // the family reader: a code up to the model's limit here.
+    virtual bool familyHistoryCode(uint32_t code) const { return code <= model.historyCodeLimit; }
 
     // The unit of a unit code with the prefix of a units factor, as a user
     // unit ("kHz", "mA").
@@ -173,10 +190,16 @@ protected:
     // Sets the unit of each code.
     void setUnitOfCodes(const std::vector<uint32_t>& codes, int32_t unit);
 
-private:
+    // Holding registers read (function 3) and written (function 16), up to
+    // 3 tries each; true when the device answered.
     bool readHolding(XCDriverConnection* line, int first, int count, std::vector<uint16_t>& out);
     bool readFloat(XCDriverConnection* line, int first, float& out);
     bool writeHolding(XCDriverConnection* line, int first, const std::vector<uint16_t>& words);
+    // The float of two registers, high word first.
+    static float floatOfWords(uint16_t high, uint16_t low);
+
+private:
+    const FabixCodes& highlightingCodes() const;
     bool writeFloat(XCDriverConnection* line, int first, float value);
     bool readItem(XCDriverConnection* line, XmlNode* section, const FabixSetupItem& item, int offset);
     bool writeItem(XCDriverConnection* line, const XmlNode* element, const FabixSetupItem& item, int offset);

@@ -1,6 +1,7 @@
 #include "drivers/framework/ModelRegistry.h"
 #include "drivers/indicators/XCDriverDeviceFABIXH.h"
 #include "drivers/indicators/XCDriverDeviceFABIXO.h"
+#include "drivers/indicators/XCDriverDeviceFABIXP.h"
 #include "drivers/indicators/XCDriverDeviceFABIXU.h"
 #include "drivers/indicators/XCDriverDeviceTAHIK.h"
 #include "drivers/indicators/XCDriverDeviceTAHIKCPP.h"
@@ -63,17 +64,18 @@ void registerModelsIndicators(ModelRegistry& registry) {
             .supported()
             .deviceDriver(L"XCDriverDeviceFABIXO", T::kNoVariant, &constructDriver<XCDriverDeviceFABIXO>)
             .table(&makeEmptyDriverVars<XCDriverVarsDeviceFABIXO>));
-    registry.add(DriverTypeRegistration("HIKIS-324", 116)
-                     .stationNumberChange(true)
-                     .catalogue(T::Measure, T::Analog | T::Text, 116)
-                     .icons("FABIXP")
-                     .hostedBy(T::SerialSet | T::DafarHost | T::BuhekTcpHost | T::ComUdpHost | T::GojosHost |
-                               T::GojosLineHost | T::KarolHost | T::JubexHost)
-                     .stations(255, 1)
-                     .listedInCatalogue()
-                     .supported()
-                     .deviceDriver(L"XCDriverDeviceFABIXP", T::kNoVariant)
-                     .table(&makeEmptyDriverVars<XCDriverVarsDeviceFABIXP>));
+    registry.add(
+        DriverTypeRegistration("HIKIS-324", 116)
+            .stationNumberChange(true)
+            .catalogue(T::Measure, T::Analog | T::Text, 116)
+            .icons("FABIXP")
+            .hostedBy(T::SerialSet | T::DafarHost | T::BuhekTcpHost | T::ComUdpHost | T::GojosHost |
+                      T::GojosLineHost | T::KarolHost | T::JubexHost)
+            .stations(255, 1)
+            .listedInCatalogue()
+            .supported()
+            .deviceDriver(L"XCDriverDeviceFABIXP", T::kNoVariant, &constructDriver<XCDriverDeviceFABIXP>)
+            .table(&makeEmptyDriverVars<XCDriverVarsDeviceFABIXP>));
     registry.add(
         DriverTypeRegistration("HIKIS-424", 117)
             .stationNumberChange(true)

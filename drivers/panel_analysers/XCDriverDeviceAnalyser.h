@@ -236,6 +236,11 @@ struct AnalyserCounterLimit {
     double step;
 };
 
+// The energy of a counter that went down from `base` to `current`: true
+// with the energy when it rolled over at one of the limits.
+bool analyserRolledOver(const std::vector<AnalyserCounterLimit>& limits, double base, double current,
+                        double& energy);
+
 // How a model's STD records read back into record sets: its blocks (the
 // maxima from blockSize, the minima from 2 x blockSize), the values derived
 // in them, its energy counters and its harmonics payloads.

@@ -64,19 +64,6 @@ struct AnalyserHistoryColumn {
     std::vector<AnalyserHistoryColumn> parts;
 };
 
-// The energy of a counter that went down from `base` to `current`: true
-// with the energy when it rolled over at one of the limits.
-bool analyserRolledOver(const std::vector<AnalyserCounterLimit>& limits, double base, double current,
-                        double& energy) {
-    for (const AnalyserCounterLimit& limit : limits) {
-        if (base > limit.threshold && base <= limit.maximum) {
-            energy = (limit.maximum - base) + limit.step + current;
-            return true;
-        }
-    }
-    return false;
-}
-
 // The counter values of the record before the current one, read once per
 // row when a column still looks for its first base.
 struct AnalyserPreviousRecord {
@@ -97,6 +84,17 @@ bool analyserNeedsPrevious(const AnalyserHistoryColumn& c) {
 }
 
 } // namespace
+
+bool analyserRolledOver(const std::vector<AnalyserCounterLimit>& limits, double base, double current,
+                        double& energy) {
+    for (const AnalyserCounterLimit& limit : limits) {
+        if (base > limit.threshold && base <= limit.maximum) {
+            energy = (limit.maximum - base) + limit.step + current;
+            return true;
+        }
+    }
+    return false;
+}
 
 const std::vector<AnalyserDerivedRow>& analyserThreePhaseDerivedRows() {
     // Block rows: V1..V3 0-2, A1..A3 6-8, VA1..VA3 9-11, AP1..AP3 13-15,

@@ -45,6 +45,7 @@
 #include "drivers/regulators/XCDriverDeviceGASOL.h"
 #include "drivers/indicators/XCDriverDeviceFABIXH.h"
 #include "drivers/indicators/XCDriverDeviceFABIXO.h"
+#include "drivers/indicators/XCDriverDeviceFABIXP.h"
 #include "drivers/indicators/XCDriverDeviceFABIXU.h"
 #include "drivers/indicators/XCDriverDeviceTAHIK.h"
 #include "drivers/indicators/XCDriverDeviceTAHIKCPP.h"
@@ -381,6 +382,7 @@ const struct {
      [](XCDriver* d) { return dynamic_cast<XCDriverDeviceNIFIRCPM*>(d) != nullptr; }},
     {L"XCDriverDeviceFABIXH", [](XCDriver* d) { return dynamic_cast<XCDriverDeviceFABIXH*>(d) != nullptr; }},
     {L"XCDriverDeviceFABIXO", [](XCDriver* d) { return dynamic_cast<XCDriverDeviceFABIXO*>(d) != nullptr; }},
+    {L"XCDriverDeviceFABIXP", [](XCDriver* d) { return dynamic_cast<XCDriverDeviceFABIXP*>(d) != nullptr; }},
     {L"XCDriverDeviceFABIXU", [](XCDriver* d) { return dynamic_cast<XCDriverDeviceFABIXU*>(d) != nullptr; }},
     {L"XCDriverDevicePANAD", [](XCDriver* d) { return dynamic_cast<XCDriverDevicePANAD*>(d) != nullptr; }},
     {L"XCDriverDeviceMunin", [](XCDriver* d) { return dynamic_cast<XCDriverDeviceMunin*>(d) != nullptr; }},
@@ -564,9 +566,9 @@ TEST_F(DriverFactories, DeviceTypesCreateTheirModelOrNothing) {
     // GIEC, NALAS, KODAX, RALON, TITO, BAGIK, ZADIX, BOKOS, NURIL, BATOL, TAHIK, TAHIKCPP,
     // RITAL, BINAN, JIHUK, FUZA, LUPUD, LIZO, MOROD, DILIS, TOLOS and
     // TOLOSEXTENDED; NIFIRAAC, NIFIRADC, NIFIRVAC, NIFIRVDC and NIFIRCPM;
-    // POSEL; GASOL, MAMON and JOFOR; the HIKIS-224, HIKIS-124 and HIKIS-424
-    // indicators; PANAD
-    EXPECT_EQ(53, created);
+    // POSEL; GASOL, MAMON and JOFOR; the HIKIS-224, HIKIS-124, HIKIS-324 and
+    // HIKIS-424 indicators; PANAD
+    EXPECT_EQ(54, created);
 }
 
 TEST_F(DriverFactories, FirstLevelTypesCreateTheirModelOrNothing) {

@@ -8,7 +8,9 @@
 
 #include "drivers/indicators/XCDriverVarsDeviceFABIXH.h"
 #include "drivers/indicators/XCDriverVarsDeviceFABIXO.h"
+#include "drivers/indicators/XCDriverVarsDeviceFABIXP.h"
 #include "drivers/indicators/XCDriverVarsDeviceFABIXU.h"
+#include "model/tables/BuilderParts.h"
 #include "model/tables/VariableInfo.h"
 #include "model/values/XCVSValue.h"
 #include "model/values/XCVSValueInfo.h"
@@ -123,4 +125,74 @@ TEST(FabixVariableTables, StoredFieldsFlagsAndChoices) {
         EXPECT_EQ(0.0, plain.minimum);
         EXPECT_EQ(DBL_MAX, plain.maximum);
     }
+}
+
+// The P table: the stored fields its records keep, the counters' period
+// readings (first and last of a period, never stored, for reports and
+// tables only), the resets that are only forced, the alarm types' choices,
+// and the codes the table leaves out.
+TEST(FabixVariableTables, PowerIndicatorTable) {
+    XCDriverVarsDeviceFABIXP table;
+    ASSERT_TRUE(table.createVariables());
+    const uint64_t stored = fabixTableBits({2, 4, 5, 6});
+    const struct {
+        const wchar_t* name;
+        uint32_t code;
+        int32_t aggregation;
+        int32_t unitsFactor;
+        int32_t fieldId; // 0: not stored
+        uint64_t flags;
+    } rows[] = {
+        {L"DSPMN", 2, AggregationAverage, 0, 0, fabixTableBits({2, 4})},
+        {L"CONTROL", 3, AggregationAverage, 0, 1, stored},
+        {L"VMN", 6, AggregationMin, 0, 4, stored},
+        {L"PFMX", 20, AggregationPfMax, 0, 18, stored},
+        {L"FSI", 25, AggregationAverage, 0, 23, stored},
+        {L"HZI", 28, AggregationAverage, 0, 26, stored},
+        {L"HZAVGMN", 39, AggregationMin, 0, 37, stored},
+        {L"AE", 40, AggregationDifferential, 3, 38, stored},
+        {L"NRE", 43, AggregationDifferential, 3, 41, stored},
+        {L"AEB", 46, AggregationFirst, 3, 0, fabixTableBits({5, 6})},
+        {L"NREB", 49, AggregationFirst, 3, 0, fabixTableBits({5, 6})},
+        {L"AEE", 52, AggregationLast, 3, 0, fabixTableBits({5, 6})},
+        {L"NAEE", 53, AggregationLast, 3, 0, fabixTableBits({5, 6})},
+        {L"IE_CE", 57, AggregationLast, 3, 43, stored},
+        {L"TIME", 58, AggregationLast, 0, 0, fabixTableBits({2, 4})},
+        {L"ST1_9", 64, AggregationLast, 0, 0, fabixTableBits({2, 4})},
+        {L"AO", 65, AggregationLast, 0, 0, fabixTableBits({2, 4})},
+        {L"ST1_15", 69, AggregationLast, 0, 0, fabixTableBits({2, 4})},
+        {L"ST2_AE_NAE", 73, AggregationLast, 0, 0, fabixTableBits({2, 4})},
+        {L"ALARMSTATE4", 77, AggregationLast, 0, 0, fabixTableBits({2, 4})},
+        {L"ALARMTYPE1", 78, AggregationLast, 0, 0, fabixTableBits({2, 3, 4})},
+        {L"RST_AE", 82, AggregationLast, 0, 0, fabixTableBits({3})},
+        {L"RST_RE", 83, AggregationLast, 0, 0, fabixTableBits({3})},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.code);
+        XCVSVariable* v = table.findVariableByName(r.name);
+        ASSERT_NE(nullptr, v);
+        EXPECT_EQ(r.code, v->getCode());
+        EXPECT_EQ(r.aggregation, v->getValueInfo()->getAggregation());
+        EXPECT_EQ(r.unitsFactor, v->getValueInfo()->getUnitsFactor());
+        EXPECT_EQ(r.flags, fabixTableFlags(table, r.name));
+        if (r.fieldId == 0) {
+            EXPECT_EQ(nullptr, v->getStoreInfo());
+            continue;
+        }
+        ASSERT_NE(nullptr, v->getStoreInfo());
+        EXPECT_EQ(-8, v->getStoreInfo()->getStoreType());
+        EXPECT_EQ(r.fieldId, v->getStoreInfo()->getStoreCode());
+    }
+    for (uint32_t absent : {44u, 45u, 50u, 51u, 84u})
+        EXPECT_EQ(nullptr, table.findVariable(absent)) << absent;
+
+    VariableInfo type, plain;
+    ASSERT_TRUE(table.getVariableInfoWithRange(81, type));
+    ASSERT_EQ(2u, type.enumValues.size());
+    EXPECT_EQ(4, type.enumValues[0]);
+    EXPECT_EQ(5, type.enumValues[1]);
+    ASSERT_TRUE(table.getVariableInfoWithRange(82, plain));
+    EXPECT_TRUE(plain.enumValues.empty());
+    EXPECT_EQ(0.0, plain.minimum);
+    EXPECT_EQ(DBL_MAX, plain.maximum);
 }
