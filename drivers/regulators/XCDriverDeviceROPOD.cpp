@@ -191,7 +191,9 @@ bool XCDriverDeviceROPOD::sendPendingCommands(XCDriverConnection* line) {
         return true;
     if (!sendCommandCoilOnce(line, kRopodResetCoil))
         return false;
-    newData = false;
+    // The reset is sent after every store tick, about once a second, in the
+    // middle of a cycle that takes longer: a complete cycle before it still
+    // counts for the period's record.
     errorCount = 0;
     resetMaxMinPending = false;
     return true;

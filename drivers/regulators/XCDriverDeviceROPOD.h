@@ -78,7 +78,8 @@ protected:
     bool stepVisited(int step) const override;
     int stepCount(int step) const override;
     void decodeStep(int step, const XCModBusTransaction& answer) override;
-    // The maxima and minima reset: coil 544 ON (function 5), one try.
+    // The maxima and minima reset: coil 544 ON (function 5), one try; a
+    // complete cycle before it keeps its data for the period's record.
     bool sendPendingCommands(XCDriverConnection* line) override;
     const AnalyserIdentity& identity() const override;
     // The file keeps the name its records have always been written under.

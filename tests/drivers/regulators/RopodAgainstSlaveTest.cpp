@@ -284,6 +284,8 @@ TEST_F(RopodAgainstSlave, StoreTickResetsTheDeviceMaximaFirst) {
     EXPECT_EQ("set 5 addr 544 values 1", r[before + 2]);
     EXPECT_EQ("fc 4 addr 0 count 52", r[before + 3]);
     EXPECT_EQ(0, d->getErrorCount());
+    // The cycle read before the reset still counts for the period's record.
+    EXPECT_TRUE(d->hasNewData());
     // Taken: the next step reads without a reset.
     EXPECT_EQ(1, d->pollStep(&line));
     EXPECT_EQ("fc 4 addr 52 count 68", requests().back());
