@@ -268,6 +268,9 @@ struct AnalyserHistoryTable {
     // Totals over the tariffs and largest-of values.
     std::vector<AnalyserTotalRow> totals = {};
     std::vector<AnalyserMaximumRow> maxima = {};
+    // A record whose row falls exactly on the end of the period asked for
+    // is read too (the period's end is included).
+    bool rowAtEndIncluded = false;
 };
 
 // The derived rows of the three-phase block layout of AnalyserVariableTable:

@@ -287,7 +287,7 @@ bool XCDriverDeviceAnalyser::readHistoryFile(HistoryRecordSet& records, const XC
         const XCDateTime time = historyRowTime(file, dateIndex, period);
         if (!time.isValid() || time < from)
             continue;
-        if (!(time < to))
+        if (table->rowAtEndIncluded ? to < time : !(time < to))
             break;
         HistoryRecordSet::Row* row = records.findOrInsertRecord(time);
         if (!row)

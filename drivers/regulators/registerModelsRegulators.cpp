@@ -1,6 +1,7 @@
 #include "drivers/framework/ModelRegistry.h"
 #include "drivers/regulators/XCDriverDeviceBOKOS.h"
 #include "drivers/regulators/XCDriverDeviceGASOL.h"
+#include "drivers/regulators/XCDriverDeviceROPOD.h"
 #include "drivers/regulators/XCDriverVarsDeviceBOKOS.h"
 #include "drivers/regulators/XCDriverVarsDeviceGASOL.h"
 #include "drivers/regulators/XCDriverVarsDeviceROPOD.h"
@@ -43,13 +44,14 @@ void registerModelsRegulators(ModelRegistry& registry) {
                      .supported()
                      .deviceDriver(L"XCDriverDeviceVEBOX", T::kNoVariant)
                      .table(&makeEmptyDriverVars<XCDriverVarsDeviceVEBOX>));
-    registry.add(DriverTypeRegistration("ROPOD", 72)
-                     .stationNumberChange(true)
-                     .catalogue(T::Reactive, T::Analog | T::Text, 72)
-                     .hostedBy(T::SerialBusHosts)
-                     .stations(255, 1)
-                     .listedInCatalogue()
-                     .supported()
-                     .deviceDriver(L"XCDriverDeviceROPOD", T::kNoVariant)
-                     .table(&makeEmptyDriverVars<XCDriverVarsDeviceROPOD>));
+    registry.add(
+        DriverTypeRegistration("ROPOD", 72)
+            .stationNumberChange(true)
+            .catalogue(T::Reactive, T::Analog | T::Text, 72)
+            .hostedBy(T::SerialBusHosts)
+            .stations(255, 1)
+            .listedInCatalogue()
+            .supported()
+            .deviceDriver(L"XCDriverDeviceROPOD", T::kNoVariant, &constructDriver<XCDriverDeviceROPOD>)
+            .table(&makeEmptyDriverVars<XCDriverVarsDeviceROPOD>));
 }

@@ -43,6 +43,7 @@
 #include "drivers/panel_meters/XCDriverDeviceNURIL.h"
 #include "drivers/regulators/XCDriverDeviceBOKOS.h"
 #include "drivers/regulators/XCDriverDeviceGASOL.h"
+#include "drivers/regulators/XCDriverDeviceROPOD.h"
 #include "drivers/indicators/XCDriverDeviceFABIXH.h"
 #include "drivers/indicators/XCDriverDeviceFABIXO.h"
 #include "drivers/indicators/XCDriverDeviceFABIXP.h"
@@ -469,6 +470,7 @@ const struct {
     {L"XCDriverDeviceDILIS", [](XCDriver* d) { return dynamic_cast<XCDriverDeviceDILIS*>(d) != nullptr; }},
     {L"XCDriverDeviceBOKOS", [](XCDriver* d) { return dynamic_cast<XCDriverDeviceBOKOS*>(d) != nullptr; }},
     {L"XCDriverDeviceGASOL", [](XCDriver* d) { return dynamic_cast<XCDriverDeviceGASOL*>(d) != nullptr; }},
+    {L"XCDriverDeviceROPOD", [](XCDriver* d) { return dynamic_cast<XCDriverDeviceROPOD*>(d) != nullptr; }},
     {L"XCDriverDeviceMAMON", [](XCDriver* d) { return dynamic_cast<XCDriverDeviceMAMON*>(d) != nullptr; }},
     {L"XCDriverDeviceJOFOR", [](XCDriver* d) { return dynamic_cast<XCDriverDeviceJOFOR*>(d) != nullptr; }},
     {L"XCDriverContainerJOFORTCP",
@@ -567,8 +569,8 @@ TEST_F(DriverFactories, DeviceTypesCreateTheirModelOrNothing) {
     // RITAL, BINAN, JIHUK, FUZA, LUPUD, LIZO, MOROD, DILIS, TOLOS and
     // TOLOSEXTENDED; NIFIRAAC, NIFIRADC, NIFIRVAC, NIFIRVDC and NIFIRCPM;
     // POSEL; GASOL, MAMON and JOFOR; the HIKIS-224, HIKIS-124, HIKIS-324 and
-    // HIKIS-424 indicators; PANAD
-    EXPECT_EQ(54, created);
+    // HIKIS-424 indicators; PANAD; ROPOD
+    EXPECT_EQ(55, created);
 }
 
 TEST_F(DriverFactories, FirstLevelTypesCreateTheirModelOrNothing) {
