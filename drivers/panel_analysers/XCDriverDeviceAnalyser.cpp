@@ -858,3 +858,10 @@ double phaseApparentPower(const XCStdFile& file, int voltage, int current, int a
     const double product = file.getRecordDouble(voltage) * 0.001 * file.getRecordDouble(current);
     return product < power ? power : product;
 }
+
+void analyserEnergyHeaderItems(std::vector<AnalyserHeaderItem>& items) {
+    items.push_back({1, 320, -1.0});
+    items.push_back({1, 321, -3.0});
+    items.push_back({1, 392, 1.0});
+    items.push_back({1, 393, -3.0});
+}

@@ -363,6 +363,10 @@ struct AnalyserUnitFamilies {
 // 320 = -1, 321 = -3, 307 = 1, 392 = 1, 393 = -3 and 495 = -3.
 void analyserCompactHeaderItems(std::vector<AnalyserHeaderItem>& items);
 
+// The STD header items the energy meters share: 320 = -1, 321 = -3, 392 = 1
+// and 393 = -3.
+void analyserEnergyHeaderItems(std::vector<AnalyserHeaderItem>& items);
+
 // The record code a compact analyser with packed codes stores a code
 // under: 890 to 895 go to their energy codes (2072, 2076, 2073, 2074, 2077,
 // 2078) and the halves of each group of eight codes from 3900 to 3915 swap
