@@ -50,7 +50,10 @@
 #include "drivers/indicators/XCDriverDeviceTAHIKCPP.h"
 #include "drivers/panel_meters/XCDriverDeviceNIFIR.h"
 #include "drivers/panel_meters/XCDriverDeviceNIFIRCPM.h"
+#include "drivers/panel_meters/XCDriverDeviceJATE.h"
+#include "drivers/panel_meters/XCDriverDeviceLG.h"
 #include "drivers/panel_meters/XCDriverDevicePANAD.h"
+#include "drivers/panel_meters/XCDriverDeviceTOREL.h"
 #include "drivers/framework/XCDriver.h"
 #include "drivers/framework/XCTelvaroDriver.h"
 #include "drivers/framework/XCDriverConnectionBridgeSETUL.h"
@@ -383,6 +386,9 @@ const struct {
     {L"XCDriverDeviceFABIXO", [](XCDriver* d) { return dynamic_cast<XCDriverDeviceFABIXO*>(d) != nullptr; }},
     {L"XCDriverDeviceFABIXU", [](XCDriver* d) { return dynamic_cast<XCDriverDeviceFABIXU*>(d) != nullptr; }},
     {L"XCDriverDevicePANAD", [](XCDriver* d) { return dynamic_cast<XCDriverDevicePANAD*>(d) != nullptr; }},
+    {L"XCDriverDeviceTOREL", [](XCDriver* d) { return dynamic_cast<XCDriverDeviceTOREL*>(d) != nullptr; }},
+    {L"XCDriverDeviceJATE", [](XCDriver* d) { return dynamic_cast<XCDriverDeviceJATE*>(d) != nullptr; }},
+    {L"XCDriverDeviceLG", [](XCDriver* d) { return dynamic_cast<XCDriverDeviceLG*>(d) != nullptr; }},
     {L"XCDriverDeviceMunin", [](XCDriver* d) { return dynamic_cast<XCDriverDeviceMunin*>(d) != nullptr; }},
     {L"XCDriverDeviceREDOX", [](XCDriver* d) { return dynamic_cast<XCDriverDeviceREDOX*>(d) != nullptr; }},
     {L"XCDriverDeviceBATOL", [](XCDriver* d) { return dynamic_cast<XCDriverDeviceBATOL*>(d) != nullptr; }},
@@ -565,8 +571,8 @@ TEST_F(DriverFactories, DeviceTypesCreateTheirModelOrNothing) {
     // RITAL, BINAN, JIHUK, FUZA, LUPUD, LIZO, MOROD, DILIS, TOLOS and
     // TOLOSEXTENDED; NIFIRAAC, NIFIRADC, NIFIRVAC, NIFIRVDC and NIFIRCPM;
     // POSEL; GASOL, MAMON and JOFOR; the HIKIS-224, HIKIS-124 and HIKIS-424
-    // indicators; PANAD
-    EXPECT_EQ(53, created);
+    // indicators; PANAD; TOREL, JATE and LG
+    EXPECT_EQ(56, created);
 }
 
 TEST_F(DriverFactories, FirstLevelTypesCreateTheirModelOrNothing) {
