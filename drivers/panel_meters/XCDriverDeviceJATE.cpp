@@ -224,7 +224,9 @@ const AnalyserUnitEntry* XCDriverDeviceJATE::unitEntries(size_t& count) const {
 
 const AnalyserHistoryTable* XCDriverDeviceJATE::historyTable() const {
     static const AnalyserHistoryTable table = [] {
-        AnalyserHistoryTable t = {0, {}, {}, {}, 9999999.0, {kCounterLimit}};
+        // The counters wrap after 9,999,999: one that went down from
+        // above 98 % of it rolled over.
+        AnalyserHistoryTable t = {0, {}, {}, {}, 9999999.0};
         // Per energy (A, C, I, NA, NC, NI): the total and the three
         // tariffs, with their readings at the start (from 24) and the end
         // (from 48) of the period in groups of four.

@@ -50,10 +50,6 @@ const AnalyserUnitEntry kLgUnits[] = {
     {L"AE", false, {}, {LgAE, LgPAE}},
 };
 
-// The counter wraps after 999,999,999: one that went down from above
-// 979,999,999.02 rolled over.
-const AnalyserCounterLimit kLgLimit = {999999999.0, 979999999.02, 1.0};
-
 const int kLgTries = 3;
 
 void lgProgress(XCHttpTaskProgress* progress, double percent) {
@@ -303,6 +299,8 @@ const AnalyserUnitEntry* XCDriverDeviceLG::unitEntries(size_t& count) const {
 }
 
 const AnalyserHistoryTable* XCDriverDeviceLG::historyTable() const {
-    static const AnalyserHistoryTable table = {0, {}, {{LgAE, LgAEB, LgAEE}}, {}, 999999999.0, {kLgLimit}};
+    // The counter wraps after 999,999,999 counts: one that went down from
+    // above 98 % of it rolled over.
+    static const AnalyserHistoryTable table = {0, {}, {{LgAE, LgAEB, LgAEE}}, {}, 999999999.0};
     return &table;
 }

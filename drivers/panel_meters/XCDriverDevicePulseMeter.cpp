@@ -72,8 +72,6 @@ const std::vector<PulseMeterSetupItem>& XCDriverDevicePulseMeter::sharedSetupIte
     return items;
 }
 
-const AnalyserCounterLimit XCDriverDevicePulseMeter::kCounterLimit = {9999999.0, 9799999.02, 1.0};
-
 const uint32_t XCDriverDevicePulseMeter::kTotalsOrder[6] = {PulseAE,  PulseNAE, PulseIE,
                                                             PulseNCE, PulseNIE, PulseCE};
 

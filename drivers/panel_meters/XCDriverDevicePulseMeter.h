@@ -129,9 +129,6 @@ protected:
 
     // The header items 320 (-1), 321 (-3), 392 (1) and 393 (-3).
     void addHeaderItems(std::vector<AnalyserHeaderItem>& items) override;
-    // The counters wrap after 9,999,999: one that went down from above
-    // 9,799,999.02 rolled over.
-    static const AnalyserCounterLimit kCounterLimit;
 
     // The six counters of a block fed, enabled or not.
     void decodeEnergyBlock(const XCModBusTransaction& answer, const PulseMeterEnergyBlock& block);

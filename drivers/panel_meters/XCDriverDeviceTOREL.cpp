@@ -97,7 +97,9 @@ const AnalyserUnitEntry* XCDriverDeviceTOREL::unitEntries(size_t& count) const {
 
 const AnalyserHistoryTable* XCDriverDeviceTOREL::historyTable() const {
     static const AnalyserHistoryTable table = [] {
-        AnalyserHistoryTable t = {0, {}, {}, {}, 9999999.0, {kCounterLimit}};
+        // The counters wrap after 9,999,999: one that went down from
+        // above 98 % of it rolled over.
+        AnalyserHistoryTable t = {0, {}, {}, {}, 9999999.0};
         // AE, CE, IE, NAE, NCE, NIE with their readings at the start (from
         // 12) and the end (from 18) of the period.
         for (uint32_t c = 0; c < 6; ++c)
