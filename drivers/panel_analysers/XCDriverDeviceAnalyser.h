@@ -806,6 +806,19 @@ protected:
     // Reads the serial number (two input registers, high word first) once.
     bool readSerialNumber(XCDriverConnection* line, int address, uint32_t& serial, int tries);
 
+    // The first steps of an identification by serial number: the serial
+    // read once (Failed without an answer), with presenceOnly any answer
+    // will do (Present); another model's serial sets status 66 (Failed);
+    // then registers 1400-1402 read once into `firmware` (GoOn, or Failed
+    // without an answer).
+    enum SerialIdentification {
+        SerialIdentificationFailed,
+        SerialIdentificationPresent,
+        SerialIdentificationGoOn
+    };
+    SerialIdentification identifyBySerial(XCDriverConnection* line, bool presenceOnly,
+                                          XCModBusTransaction& firmware);
+
     // Enables or disables a variable by code (nothing when absent).
     void enableCode(uint32_t code, bool enabled);
 
