@@ -118,18 +118,10 @@ const AnalyserIdentity& XCDriverDeviceLG::identity() const {
 }
 
 bool XCDriverDeviceLG::identify(XCDriverConnection* line, bool presenceOnly) {
-    uint32_t serial = 0;
-    if (!readSerialNumber(line, kLgIdentity.serialAddress, serial, 1))
-        return false;
-    if (presenceOnly)
-        return true;
-    if (!isModelSerial(serial)) {
-        setStatus(STATUS_OTHER_MODEL);
-        return false;
-    }
-    XCModBusTransaction t(40, 0);
-    if (!readRegistersWithRetry(t, line, stationNumber, 1400, 3, 4, 1))
-        return false;
+    XCModBusTransaction firmware(40, 0);
+    const SerialIdentification found = identifyBySerial(line, presenceOnly, firmware);
+    if (found != SerialIdentificationGoOn)
+        return found == SerialIdentificationPresent;
     XCModBusTransaction bits(40, 0);
     if (!readBitsWithRetry(bits, line, stationNumber, 10000, 56, 1, 1))
         return false;

@@ -16,7 +16,6 @@ namespace {
 const int kPulseMeterTries = 3;
 const int kPulseMeterEnableCoil = 11000;
 const int kPulseMeterApplyCoil = 12003;
-const int kPulseMeterSerial = 10000;
 const int kPulseMeterFirmware = 1400;
 const int kPulseMeterDescription = 10000;
 const int kPulseMeterDescriptionBits = 96;
@@ -101,18 +100,10 @@ bool XCDriverDevicePulseMeter::codeEnabled(uint32_t code) const {
 }
 
 bool XCDriverDevicePulseMeter::identify(XCDriverConnection* line, bool presenceOnly) {
-    uint32_t serial = 0;
-    if (!readSerialNumber(line, kPulseMeterSerial, serial, 1))
-        return false;
-    if (presenceOnly)
-        return true;
-    if (!isModelSerial(serial)) {
-        setStatus(STATUS_OTHER_MODEL);
-        return false;
-    }
     XCModBusTransaction t(40, 0);
-    if (!readRegistersWithRetry(t, line, stationNumber, kPulseMeterFirmware, 3, 4, 1))
-        return false;
+    const SerialIdentification found = identifyBySerial(line, presenceOnly, t);
+    if (found != SerialIdentificationGoOn)
+        return found == SerialIdentificationPresent;
     XCModBusTransaction bits(40, 0);
     if (!readBitsWithRetry(bits, line, stationNumber, kPulseMeterDescription, kPulseMeterDescriptionBits, 1,
                            1))
