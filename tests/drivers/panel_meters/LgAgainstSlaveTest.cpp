@@ -1,21 +1,15 @@
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "../lines/LinePeers.h"
-#include "drivers/framework/ModelRegistry.h"
-#include "drivers/framework/XCDriverConnectionGRS.h"
-#include "drivers/lines/XCConnectionRS.h"
+#include "SerialMeterAgainstSlave.h"
 #include "drivers/panel_meters/XCDriverDeviceLG.h"
-#include "foundation/text/TextEncoding.h"
 #include "foundation/time/XCDateTime.h"
 #include "foundation/xml/XmlDocument.h"
 #include "foundation/xml/XmlNode.h"
 #include "http/wire/XCHttpTaskProgress.h"
-#include "model/variables/XCVSVariable.h"
 
 // The LG energy meter against a pymodbus slave on a pty pair: its
 // identification by serial number and model field, the cycle of two or
@@ -40,112 +34,42 @@ struct LgImage {
     }
 };
 
-std::string lgList(const std::vector<uint32_t>& values) {
-    std::string out;
-    for (size_t i = 0; i < values.size(); ++i)
-        out += (i ? "," : "") + std::to_string(values[i]);
-    return out;
+// The coils of a field of the description coils (most significant bit
+// first) holding the value.
+void lgFieldCoils(std::vector<int>& coils, int first, int bits, unsigned value) {
+    for (int k = 0; k < bits; ++k)
+        if (((value >> (bits - 1 - k)) & 1u) != 0)
+            coils.push_back(first + k);
 }
 
-// A field of the description coils (most significant bit first, each data
-// byte's most significant bit the first coil) put into the slave's coils
-// in Modbus order.
-void lgPutField(std::vector<uint32_t>& coils, int first, int bits, unsigned value) {
-    for (int k = 0; k < bits; ++k) {
-        if (((value >> (bits - 1 - k)) & 1u) == 0)
-            continue;
-        const int j = first - 10000 + k;
-        coils[static_cast<size_t>(j / 8 * 8 + 7 - j % 8)] = 1;
-    }
-}
-
-class LgAgainstSlave : public ::testing::Test {
+class LgAgainstSlave : public SerialMeterAgainstSlave {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(pty.ready());
-        log = logFolder.path() + "/requests.log";
-        static_cast<XCConnectionRS*>(line.getConnection())->setPort(2);
-        line.setTimeOut(300);
-        ASSERT_EQ(1, line.open());
-    }
-    void TearDown() override {
-        line.close();
-        slave.reset();
-    }
     void startLgSlave(const LgImage& m, const std::vector<std::string>& extra = {}) {
-        slave.reset();
-        std::remove(log.c_str());
-        std::vector<uint32_t> description(56, 0);
-        lgPutField(description, 10004, 4, m.alarmKind);
-        lgPutField(description, 10012, 4, m.inputType);
-        lgPutField(description, 10048, 8, m.model);
+        std::vector<int> description;
+        lgFieldCoils(description, 10004, 4, m.alarmKind);
+        lgFieldCoils(description, 10012, 4, m.inputType);
+        lgFieldCoils(description, 10048, 8, m.model);
         std::vector<std::string> args = {
-            "--rtu", pty.slaveEnd(), "--log", log, "--registers", "0=" + lgList(m.regs), "--registers",
-            "1000=7,768,256", "--registers", "1150=" + lgList(m.alarm),
+            "--registers", "0=" + meterList(m.regs), "--registers", "1000=7,768,256", "--registers",
+            "1150=" + meterList(m.alarm),
             // "205": version 2.05.
             "--registers", "1400=12800,12341,0", "--registers",
             "10000=" + std::to_string(m.serial >> 16) + "," + std::to_string(m.serial & 0xFFFF), "--bits",
-            "0=" + lgList(m.coils), "--bits", "10000=" + lgList(description), "--bits", "2000=0", "--bits",
-            "2100=0,0,0"};
+            "0=" + meterList(m.coils), "--bits", "10000=" + meterList(meterDescriptionCoils(56, description)),
+            "--bits", "2000=0", "--bits", "2100=0,0,0"};
         args.insert(args.end(), extra.begin(), extra.end());
-        ASSERT_EQ(0, ::startSlave(slave, args));
+        startMeterSlave(args);
     }
-    std::unique_ptr<XCDriverDeviceLG> makeLg() {
-        const DriverTypeRegistration* registration = modelRegistry().byName("LG");
-        EXPECT_TRUE(registration && registration->device.create);
-        std::unique_ptr<XCDriverDeviceLG> d(
-            static_cast<XCDriverDeviceLG*>(registration->device.create(registration->device.variant)));
-        XmlDocument config;
-        XmlNode* e = config.createRoot(L"driver");
-        e->setChildText(L"id", L"G1");
-        e->setChildText(L"name", L"Meter");
-        e->setChildText(L"stNum", L"1");
-        EXPECT_EQ(1, d->loadConfig(e));
-        d->start();
-        return d;
-    }
-    int cycle(XCDriverDeviceLG& d) {
-        int calls = 1;
-        while (calls < 40 && d.pollStep(&line) == 1)
-            ++calls;
-        return calls;
-    }
-    std::vector<std::string> lgLog(const char* prefix) {
-        std::ifstream in(log);
-        std::vector<std::string> out;
-        for (std::string l; std::getline(in, l);)
-            if (l.compare(0, std::string(prefix).size(), prefix) == 0)
-                out.push_back(l);
-        return out;
-    }
-    // The reads and writes, without the "fc 5" check lines of the writes.
+    // The reads and writes, without the "fc 5" and "fc 16" check lines of
+    // the writes.
     std::vector<std::string> lgExchanges() {
         std::vector<std::string> out;
-        for (const std::string& l : lgLog(""))
+        for (const std::string& l : meterLog(""))
             if (l.compare(0, 5, "fc 5 ") != 0 && l.compare(0, 6, "fc 16 ") != 0)
                 out.push_back(l);
         return out;
     }
-    static double value(XCDriverDeviceLG& d, const wchar_t* name) {
-        XCVSVariable* v = d.findVariable(name);
-        double out = -12345.0;
-        if (v && v->getValueStatus() != 0)
-            v->getValueDouble(out);
-        return out;
-    }
-
-    PtyPair pty;
-    ScratchFolder logFolder;
-    std::string log;
-    std::unique_ptr<PeerProcess> slave;
-    XCDriverConnectionGRS line;
 };
-
-std::string lgNarrow(const wchar_t* text) {
-    XCString narrow;
-    wideToUtf8(narrow, XCWString(text));
-    return narrow.data();
-}
 
 } // namespace
 
@@ -167,7 +91,7 @@ TEST_F(LgAgainstSlave, CycleReadsByAlarmOutput) {
         m.put(100, 1500);
         m.put(102, 510);
         startLgSlave(m);
-        std::unique_ptr<XCDriverDeviceLG> d = makeLg();
+        std::unique_ptr<XCDriverDeviceLG> d = makeMeter<XCDriverDeviceLG>("LG");
         cycle(*d);
         ASSERT_EQ(1, d->getStatus());
         std::remove(log.c_str());
@@ -175,7 +99,7 @@ TEST_F(LgAgainstSlave, CycleReadsByAlarmOutput) {
         std::vector<std::string> reads = {"fc 4 addr 0 count 12", "fc 4 addr 96 count 12"};
         if (kind != 0)
             reads.push_back("fc 1 addr 0 count 3");
-        EXPECT_EQ(reads, lgLog("fc "));
+        EXPECT_EQ(reads, meterLog("fc "));
         EXPECT_EQ(kind != 0, d->findVariable(L"DO1")->getEnabled());
         EXPECT_EQ(kind != 0, d->getSelectionFlags().test(3));
         const struct {
@@ -184,8 +108,8 @@ TEST_F(LgAgainstSlave, CycleReadsByAlarmOutput) {
         } values[] = {{L"VI1", 230.1}, {L"AI1", 5.25},   {L"API1", 1.2}, {L"HZI", 50.0},  {L"AE", 123456.789},
                       {L"PAE", 4.321}, {L"VMX1", 241.0}, {L"AMX1", 6.0}, {L"APMX1", 1.5}, {L"HZMX", 51.0}};
         for (const auto& v : values)
-            EXPECT_NEAR(v.value, value(*d, v.name), 1e-9) << lgNarrow(v.name);
-        EXPECT_EQ(kind != 0 ? 1.0 : -12345.0, value(*d, L"DO1"));
+            EXPECT_NEAR(v.value, meterValue(*d, v.name), 1e-9) << meterNarrow(v.name);
+        EXPECT_EQ(kind != 0 ? 1.0 : -12345.0, meterValue(*d, L"DO1"));
     }
 }
 
@@ -193,7 +117,7 @@ TEST_F(LgAgainstSlave, CycleReadsByAlarmOutput) {
 // before the maxima are read again.
 TEST_F(LgAgainstSlave, MaximaAreRestartedBeforeTheyAreRead) {
     startLgSlave(LgImage());
-    std::unique_ptr<XCDriverDeviceLG> d = makeLg();
+    std::unique_ptr<XCDriverDeviceLG> d = makeMeter<XCDriverDeviceLG>("LG");
     cycle(*d);
     ASSERT_EQ(1, d->getStatus());
     EXPECT_FALSE(d->isResetMaximumsPending());
@@ -226,15 +150,15 @@ TEST_F(LgAgainstSlave, MaximaNotFormedYetLeaveTheCycleComplete) {
     m.put(96, 0x80000001u);
     m.put(98, 6000);
     startLgSlave(m);
-    std::unique_ptr<XCDriverDeviceLG> d = makeLg();
+    std::unique_ptr<XCDriverDeviceLG> d = makeMeter<XCDriverDeviceLG>("LG");
     cycle(*d);
     EXPECT_EQ(1, d->getStatus());
     EXPECT_TRUE(d->hasNewData());
     // The cycle went on to the output after the maxima.
-    EXPECT_EQ(1u, lgLog("fc 1 addr 0 count 3").size());
-    EXPECT_NEAR(230.1, value(*d, L"VI1"), 1e-9);
+    EXPECT_EQ(1u, meterLog("fc 1 addr 0 count 3").size());
+    EXPECT_NEAR(230.1, meterValue(*d, L"VI1"), 1e-9);
     for (const wchar_t* name : {L"VMX1", L"AMX1", L"APMX1", L"HZMX"})
-        EXPECT_EQ(-12345.0, value(*d, name)) << lgNarrow(name);
+        EXPECT_EQ(-12345.0, meterValue(*d, name)) << meterNarrow(name);
 }
 
 // Serial numbers 326000000 to 326999999 with the model field 1 are an LG.
@@ -255,12 +179,12 @@ TEST_F(LgAgainstSlave, OnlyTheModelsMetersAreIdentified) {
         m.serial = c.serial;
         m.model = c.model;
         startLgSlave(m);
-        std::unique_ptr<XCDriverDeviceLG> d = makeLg();
+        std::unique_ptr<XCDriverDeviceLG> d = makeMeter<XCDriverDeviceLG>("LG");
         cycle(*d);
         EXPECT_EQ(c.status, d->getStatus());
         EXPECT_EQ(c.identity, d->verifyIdentity(&line));
         if (c.status == 66)
-            EXPECT_TRUE(lgLog("fc 4 addr 0 count").empty());
+            EXPECT_TRUE(meterLog("fc 4 addr 0 count").empty());
     }
 }
 
@@ -268,7 +192,7 @@ TEST_F(LgAgainstSlave, OnlyTheModelsMetersAreIdentified) {
 // alarm's registers.
 TEST_F(LgAgainstSlave, SetupIsReadWithTheAlarm) {
     startLgSlave(LgImage());
-    std::unique_ptr<XCDriverDeviceLG> d = makeLg();
+    std::unique_ptr<XCDriverDeviceLG> d = makeMeter<XCDriverDeviceLG>("LG");
     XCHttpTaskProgress progress;
     XmlDocument document;
     ASSERT_EQ(0, d->deviceRequest(&line, 1, &progress, &document));
@@ -296,9 +220,9 @@ TEST_F(LgAgainstSlave, AlarmSetupIsWrittenThenApplied) {
         {L"T", false, 4100, {}},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(lgNarrow(c.hasAlarm) + (c.withAlarm ? " with alarm" : ""));
+        SCOPED_TRACE(meterNarrow(c.hasAlarm) + (c.withAlarm ? " with alarm" : ""));
         startLgSlave(LgImage());
-        std::unique_ptr<XCDriverDeviceLG> d = makeLg();
+        std::unique_ptr<XCDriverDeviceLG> d = makeMeter<XCDriverDeviceLG>("LG");
         XmlDocument document;
         XmlNode* root = document.createRoot(L"deviceCfg");
         root->addChild(L"information")->setChildText(L"hasAlarm", c.hasAlarm);
@@ -310,7 +234,7 @@ TEST_F(LgAgainstSlave, AlarmSetupIsWrittenThenApplied) {
             alarm->setChildText(L"varCode", L"5");
         }
         EXPECT_EQ(c.result, d->deviceRequest(&line, 2, nullptr, &document));
-        EXPECT_EQ(c.writes, lgLog("set "));
+        EXPECT_EQ(c.writes, meterLog("set "));
     }
 }
 
@@ -318,17 +242,17 @@ TEST_F(LgAgainstSlave, AlarmSetupIsWrittenThenApplied) {
 // without traffic, and nothing to change is only read.
 TEST_F(LgAgainstSlave, CounterResetAndSpeedChange) {
     startLgSlave(LgImage());
-    std::unique_ptr<XCDriverDeviceLG> d = makeLg();
+    std::unique_ptr<XCDriverDeviceLG> d = makeMeter<XCDriverDeviceLG>("LG");
     EXPECT_EQ(0, d->deviceRequest(&line, 14, nullptr, nullptr));
-    EXPECT_EQ(std::vector<std::string>{"set 5 addr 2100 values 1"}, lgLog("set "));
+    EXPECT_EQ(std::vector<std::string>{"set 5 addr 2100 values 1"}, meterLog("set "));
     EXPECT_EQ(4097, d->deviceRequest(&line, 4, nullptr, nullptr));
 
     std::remove(log.c_str());
     EXPECT_EQ(0, d->setDeviceBaudRate(&line, 0, 14));
-    EXPECT_TRUE(lgLog("").empty());
+    EXPECT_TRUE(meterLog("").empty());
     EXPECT_EQ(1, d->setDeviceBaudRate(&line, 0, 0));
-    EXPECT_EQ(std::vector<std::string>{"fc 4 addr 1000 count 3"}, lgLog(""));
+    EXPECT_EQ(std::vector<std::string>{"fc 4 addr 1000 count 3"}, meterLog(""));
     EXPECT_EQ(1, d->setDeviceBaudRate(&line, 9, 11));
     EXPECT_EQ((std::vector<std::string>{"set 16 addr 1000 values 9,256,256", "set 5 addr 2000 values 1"}),
-              lgLog("set "));
+              meterLog("set "));
 }

@@ -1,24 +1,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <fstream>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "../lines/LinePeers.h"
+#include "SerialMeterAgainstSlave.h"
 #include "datafiles/StdFileLayout.h"
-#include "drivers/framework/ModelRegistry.h"
-#include "drivers/framework/XCDriverConnectionGRS.h"
-#include "drivers/lines/XCConnectionRS.h"
 #include "drivers/panel_meters/XCDriverDeviceJATE.h"
 #include "drivers/panel_meters/XCDriverDeviceTOREL.h"
-#include "foundation/text/TextEncoding.h"
 #include "foundation/xml/XmlDocument.h"
 #include "foundation/xml/XmlNode.h"
 #include "http/wire/XCHttpTaskProgress.h"
-#include "model/variables/XCVSVariable.h"
 
 // The TOREL and JATE energy meters against a pymodbus slave on a pty pair:
 // identification by serial number and set-up (which steps a cycle reads and
@@ -51,98 +44,23 @@ struct PulseMeterImage {
     }
 };
 
-std::string pulseMeterList(const std::vector<uint32_t>& values) {
-    std::string out;
-    for (size_t i = 0; i < values.size(); ++i)
-        out += (i ? "," : "") + std::to_string(values[i]);
-    return out;
-}
-
-class PulseMetersAgainstSlave : public ::testing::Test {
+class PulseMetersAgainstSlave : public SerialMeterAgainstSlave {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(pty.ready());
-        log = logFolder.path() + "/requests.log";
-        static_cast<XCConnectionRS*>(line.getConnection())->setPort(2);
-        line.setTimeOut(300);
-        ASSERT_EQ(1, line.open());
-    }
-    void TearDown() override {
-        line.close();
-        slave.reset();
-    }
     void startPulseMeterSlave(const PulseMeterImage& m, const std::vector<std::string>& extra = {}) {
-        slave.reset();
-        std::remove(log.c_str());
-        std::vector<uint32_t> description(96, 0);
-        for (int coil : m.description) {
-            const int j = coil - 10000;
-            description[static_cast<size_t>(j / 8 * 8 + 7 - j % 8)] = 1;
-        }
         std::vector<std::string> args = {
-            "--rtu", pty.slaveEnd(), "--log", log, "--registers", "0=" + pulseMeterList(m.regs),
-            "--registers", "1000=" + pulseMeterList(m.comm), "--registers", "1100=" + pulseMeterList(m.setup),
+            "--registers", "0=" + meterList(m.regs), "--registers", "1000=" + meterList(m.comm),
+            "--registers", "1100=" + meterList(m.setup),
             // "000105": version 1.05.
             "--registers", "1400=12336,12337,12341", "--registers",
             "10000=" + std::to_string(m.serial >> 16) + "," + std::to_string(m.serial & 0xFFFF), "--bits",
-            "0=" + pulseMeterList(m.coils), "--bits", "10000=" + pulseMeterList(description),
+            "0=" + meterList(m.coils), "--bits",
+            "10000=" + meterList(meterDescriptionCoils(96, m.description)),
             // The command coils.
             "--bits", "2100=0,0,0,0", "--bits", "11000=0", "--bits", "12003=0"};
         args.insert(args.end(), extra.begin(), extra.end());
-        ASSERT_EQ(0, ::startSlave(slave, args));
+        startMeterSlave(args);
     }
-    template <typename Model> std::unique_ptr<Model> makePulseMeter(const char* type) {
-        const DriverTypeRegistration* registration = modelRegistry().byName(type);
-        EXPECT_TRUE(registration && registration->device.create);
-        std::unique_ptr<Model> d(
-            static_cast<Model*>(registration->device.create(registration->device.variant)));
-        XmlDocument config;
-        XmlNode* e = config.createRoot(L"driver");
-        e->setChildText(L"id", L"E1");
-        e->setChildText(L"name", L"Meter");
-        e->setChildText(L"stNum", L"1");
-        EXPECT_EQ(1, d->loadConfig(e));
-        d->start();
-        return d;
-    }
-    int cycle(XCDriverDevice& d) {
-        int calls = 1;
-        while (calls < 40 && d.pollStep(&line) == 1)
-            ++calls;
-        return calls;
-    }
-    std::vector<std::string> pulseMeterLog(const char* prefix) {
-        std::ifstream in(log);
-        std::vector<std::string> out;
-        for (std::string l; std::getline(in, l);)
-            if (l.compare(0, std::string(prefix).size(), prefix) == 0)
-                out.push_back(l);
-        return out;
-    }
-    static double value(XCDriverDevice& d, const wchar_t* name) {
-        XCVSVariable* v = d.findVariable(name);
-        double out = -12345.0;
-        if (v && v->getValueStatus() != 0)
-            v->getValueDouble(out);
-        return out;
-    }
-    static bool enabled(XCDriverDevice& d, const wchar_t* name) {
-        XCVSVariable* v = d.findVariable(name);
-        return v && v->getEnabled();
-    }
-
-    PtyPair pty;
-    ScratchFolder logFolder;
-    std::string log;
-    std::unique_ptr<PeerProcess> slave;
-    XCDriverConnectionGRS line;
 };
-
-std::string pulseMeterNarrow(const wchar_t* text) {
-    XCString narrow;
-    wideToUtf8(narrow, XCWString(text));
-    return narrow.data();
-}
 
 } // namespace
 
@@ -196,16 +114,16 @@ TEST_F(PulseMetersAgainstSlave, JateStepsAndVariablesFollowTheSetup) {
         m.coils[20] = 1; // input 1 off
         m.coils[21] = 0; // input 2 on
         startPulseMeterSlave(m);
-        std::unique_ptr<XCDriverDeviceJATE> d = makePulseMeter<XCDriverDeviceJATE>("JATE");
+        std::unique_ptr<XCDriverDeviceJATE> d = makeMeter<XCDriverDeviceJATE>("JATE");
         cycle(*d);
         ASSERT_EQ(1, d->getStatus());
         std::remove(log.c_str());
         cycle(*d);
-        EXPECT_EQ(c.reads, pulseMeterLog("fc ")) << c.name;
+        EXPECT_EQ(c.reads, meterLog("fc ")) << c.name;
         for (const wchar_t* name : c.on)
-            EXPECT_TRUE(enabled(*d, name)) << pulseMeterNarrow(name);
+            EXPECT_TRUE(meterEnabled(*d, name)) << meterNarrow(name);
         for (const wchar_t* name : c.off)
-            EXPECT_FALSE(enabled(*d, name)) << pulseMeterNarrow(name);
+            EXPECT_FALSE(meterEnabled(*d, name)) << meterNarrow(name);
         EXPECT_EQ(c.pulses1 == 0 ? 1 : 0, d->getOutputCount());
         // The forced-values selection only with a switchable output.
         EXPECT_EQ(c.pulses1 == 0, d->getSelectionFlags().test(3));
@@ -218,12 +136,12 @@ TEST_F(PulseMetersAgainstSlave, JateStepsAndVariablesFollowTheSetup) {
         EXPECT_EQ(c.fourQuadrants, naeStored) << ::testing::PrintToString(layout.recordCodes);
         if (c.tariffs) {
             // Input 1 off, input 2 on: tariff 1.
-            EXPECT_EQ(1.0, value(*d, L"ACTTARIFF"));
+            EXPECT_EQ(1.0, meterValue(*d, L"ACTTARIFF"));
         } else {
-            EXPECT_DOUBLE_EQ(123.456, value(*d, L"C1"));
-            EXPECT_EQ(1.0, value(*d, L"DI2"));
-            EXPECT_EQ(-12345.0, value(*d, L"C2"));
-            EXPECT_EQ(-12345.0, value(*d, L"DI1"));
+            EXPECT_DOUBLE_EQ(123.456, meterValue(*d, L"C1"));
+            EXPECT_EQ(1.0, meterValue(*d, L"DI2"));
+            EXPECT_EQ(-12345.0, meterValue(*d, L"C2"));
+            EXPECT_EQ(-12345.0, meterValue(*d, L"DI1"));
         }
     }
 }
@@ -239,7 +157,7 @@ TEST_F(PulseMetersAgainstSlave, JateBlocksDecodeIntoTheirCounters) {
     for (int k = 0; k < 24; ++k)
         m.put(2 * k, static_cast<uint32_t>(100 * (k + 1) + 1));
     startPulseMeterSlave(m);
-    std::unique_ptr<XCDriverDeviceJATE> d = makePulseMeter<XCDriverDeviceJATE>("JATE");
+    std::unique_ptr<XCDriverDeviceJATE> d = makeMeter<XCDriverDeviceJATE>("JATE");
     cycle(*d);
     ASSERT_EQ(1, d->getStatus());
     const struct {
@@ -251,7 +169,7 @@ TEST_F(PulseMetersAgainstSlave, JateBlocksDecodeIntoTheirCounters) {
         {L"NIET1", 11.01}, {L"CET1", 12.01}, {L"AET2", 13.01}, {L"CET3", 24.01},
     };
     for (const auto& c : cases)
-        EXPECT_NEAR(c.value, value(*d, c.name), 1e-9) << pulseMeterNarrow(c.name);
+        EXPECT_NEAR(c.value, meterValue(*d, c.name), 1e-9) << meterNarrow(c.name);
 
     PulseMeterImage counting;
     counting.at(1118) = 0;
@@ -261,11 +179,11 @@ TEST_F(PulseMetersAgainstSlave, JateBlocksDecodeIntoTheirCounters) {
     counting.put(60, 4321);
     counting.put(62, 4321);
     startPulseMeterSlave(counting);
-    d = makePulseMeter<XCDriverDeviceJATE>("JATE");
+    d = makeMeter<XCDriverDeviceJATE>("JATE");
     cycle(*d);
     EXPECT_EQ(0, d->getInput1Decimals());
-    EXPECT_DOUBLE_EQ(4321.0, value(*d, L"C1"));
-    EXPECT_DOUBLE_EQ(43.21, value(*d, L"C2"));
+    EXPECT_DOUBLE_EQ(4321.0, meterValue(*d, L"C1"));
+    EXPECT_DOUBLE_EQ(43.21, meterValue(*d, L"C2"));
 }
 
 // A forced DO1 goes out on coil 0; the meter shows DO1 on coil 1 and DO2 on
@@ -275,17 +193,17 @@ TEST_F(PulseMetersAgainstSlave, ForcedOutputIsWrittenToItsCommandCoil) {
     m.description = {10003, 10002};
     m.coils[1] = 1;
     startPulseMeterSlave(m);
-    std::unique_ptr<XCDriverDeviceJATE> d = makePulseMeter<XCDriverDeviceJATE>("JATE");
+    std::unique_ptr<XCDriverDeviceJATE> d = makeMeter<XCDriverDeviceJATE>("JATE");
     cycle(*d);
     ASSERT_EQ(2, d->getOutputCount());
-    EXPECT_EQ(0.0, value(*d, L"DO1"));
-    EXPECT_EQ(1.0, value(*d, L"DO2"));
+    EXPECT_EQ(0.0, meterValue(*d, L"DO1"));
+    EXPECT_EQ(1.0, meterValue(*d, L"DO2"));
     ASSERT_TRUE(d->forceVariableDouble(d->findVariable(L"DO1")->getCode(), 1.0));
     cycle(*d);
-    EXPECT_EQ(std::vector<std::string>{"set 5 addr 0 values 1"}, pulseMeterLog("set "));
+    EXPECT_EQ(std::vector<std::string>{"set 5 addr 0 values 1"}, meterLog("set "));
     EXPECT_FALSE(d->findVariable(L"DO1")->hasForcedValue());
-    EXPECT_EQ(0.0, value(*d, L"DO1"));
-    EXPECT_EQ(0.0, value(*d, L"DO2"));
+    EXPECT_EQ(0.0, meterValue(*d, L"DO1"));
+    EXPECT_EQ(0.0, meterValue(*d, L"DO2"));
 }
 
 // Only the model's serial numbers are identified; another model gives
@@ -304,12 +222,12 @@ TEST_F(PulseMetersAgainstSlave, OnlyTheModelsSerialNumbersAreIdentified) {
         PulseMeterImage m;
         m.serial = c.serial;
         startPulseMeterSlave(m);
-        std::unique_ptr<XCDriverDevicePulseMeter> d = makePulseMeter<XCDriverDevicePulseMeter>(c.type);
+        std::unique_ptr<XCDriverDevicePulseMeter> d = makeMeter<XCDriverDevicePulseMeter>(c.type);
         cycle(*d);
         EXPECT_EQ(c.status, d->getStatus());
         EXPECT_EQ(c.identity, d->verifyIdentity(&line));
         if (c.status == 66)
-            EXPECT_TRUE(pulseMeterLog("fc 4 addr 0 ").empty());
+            EXPECT_TRUE(meterLog("fc 4 addr 0 ").empty());
     }
 }
 
@@ -344,9 +262,9 @@ TEST_F(PulseMetersAgainstSlave, CommandsAreSentBehindTheEnableCoil) {
         if (c.refused)
             extra = {"--refuse", "5:2101=1"};
         startPulseMeterSlave(m, extra);
-        std::unique_ptr<XCDriverDevicePulseMeter> d = makePulseMeter<XCDriverDevicePulseMeter>(c.type);
+        std::unique_ptr<XCDriverDevicePulseMeter> d = makeMeter<XCDriverDevicePulseMeter>(c.type);
         EXPECT_EQ(c.result, d->deviceRequest(&line, c.request, nullptr, nullptr));
-        EXPECT_EQ(c.writes, pulseMeterLog("set "));
+        EXPECT_EQ(c.writes, meterLog("set "));
     }
 }
 
@@ -370,7 +288,7 @@ TEST_F(PulseMetersAgainstSlave, JateSetupIsReadIntoItsDocument) {
     m.put32(1123, 500);
     m.at(1126) = 0;
     startPulseMeterSlave(m);
-    std::unique_ptr<XCDriverDeviceJATE> d = makePulseMeter<XCDriverDeviceJATE>("JATE");
+    std::unique_ptr<XCDriverDeviceJATE> d = makeMeter<XCDriverDeviceJATE>("JATE");
     XCHttpTaskProgress progress;
     XmlDocument document;
     ASSERT_EQ(0, d->deviceRequest(&line, 1, &progress, &document));
@@ -400,7 +318,7 @@ TEST_F(PulseMetersAgainstSlave, TorelSetupHoldsRatiosAndVoltageInput) {
     m.at(1105) = 5;
     m.at(1115) = 1;
     startPulseMeterSlave(m);
-    std::unique_ptr<XCDriverDeviceTOREL> d = makePulseMeter<XCDriverDeviceTOREL>("TOREL");
+    std::unique_ptr<XCDriverDeviceTOREL> d = makeMeter<XCDriverDeviceTOREL>("TOREL");
     XmlDocument document;
     ASSERT_EQ(0, d->deviceRequest(&line, 1, nullptr, &document));
     const XmlNode* root = document.getRoot();
@@ -416,7 +334,7 @@ TEST_F(PulseMetersAgainstSlave, TorelSetupHoldsRatiosAndVoltageInput) {
                  {L"reactiveOutput/variable", L"CAPACITIVE+"}};
     for (const auto& c : cases) {
         root->getChildText(text, c.path, L"(none)");
-        EXPECT_TRUE(text.equals(c.text)) << pulseMeterNarrow(c.path) << " " << pulseMeterNarrow(text.data());
+        EXPECT_TRUE(text.equals(c.text)) << meterNarrow(c.path) << " " << meterNarrow(text.data());
     }
     EXPECT_EQ(nullptr, root->findNode(L"inputs"));
 }
@@ -428,7 +346,7 @@ TEST_F(PulseMetersAgainstSlave, TorelSetupHoldsRatiosAndVoltageInput) {
 TEST_F(PulseMetersAgainstSlave, SetupIsWrittenItemByItemThenApplied) {
     PulseMeterImage m;
     startPulseMeterSlave(m, {"--refuse-once", "16:1117=1"});
-    std::unique_ptr<XCDriverDeviceJATE> d = makePulseMeter<XCDriverDeviceJATE>("JATE");
+    std::unique_ptr<XCDriverDeviceJATE> d = makeMeter<XCDriverDeviceJATE>("JATE");
     XmlDocument document;
     XmlNode* root = document.createRoot(L"deviceCfg");
     root->addChild(L"information")->setChildText(L"quadrants", L"4");
@@ -449,13 +367,13 @@ TEST_F(PulseMetersAgainstSlave, SetupIsWrittenItemByItemThenApplied) {
     expected.insert(expected.end(), attempt.begin(), attempt.end());
     expected.insert(expected.end(), {"set 16 addr 1117 values 1", "set 16 addr 1119 values 65535,65534",
                                      "set 5 addr 12003 values 1"});
-    EXPECT_EQ(expected, pulseMeterLog("set "));
+    EXPECT_EQ(expected, meterLog("set "));
 
     // A number its registers cannot hold refuses the document unwritten.
     std::remove(log.c_str());
     inputs->findNode(L"input1")->setChildText(L"decimals", L"70000");
     EXPECT_EQ(4608, d->deviceRequest(&line, 2, nullptr, &document));
-    EXPECT_TRUE(pulseMeterLog("set ").empty());
+    EXPECT_TRUE(meterLog("set ").empty());
 }
 
 // A station and speed change: register 1000 only for a new station, then
@@ -487,10 +405,10 @@ TEST_F(PulseMetersAgainstSlave, StationAndSpeedChange) {
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.station) + " " + std::to_string(c.speedCode));
         startPulseMeterSlave(PulseMeterImage());
-        std::unique_ptr<XCDriverDeviceJATE> d = makePulseMeter<XCDriverDeviceJATE>("JATE");
+        std::unique_ptr<XCDriverDeviceJATE> d = makeMeter<XCDriverDeviceJATE>("JATE");
         EXPECT_EQ(c.result, d->setDeviceBaudRate(&line, c.station, c.speedCode));
-        EXPECT_EQ(c.writes, pulseMeterLog("set "));
-        EXPECT_EQ(c.read, !pulseMeterLog("fc 4 addr 1001 count 1").empty());
+        EXPECT_EQ(c.writes, meterLog("set "));
+        EXPECT_EQ(c.read, !meterLog("fc 4 addr 1001 count 1").empty());
         EXPECT_EQ(1, d->getStationNumber());
     }
 }
