@@ -414,6 +414,22 @@ void XCDriverDeviceAnalyser::findCapabilities(const XCModBusTransaction* bits, i
     }
 }
 
+XCDriverDeviceAnalyser::SerialIdentification
+XCDriverDeviceAnalyser::identifyBySerial(XCDriverConnection* line, bool presenceOnly,
+                                         XCModBusTransaction& firmware) {
+    uint32_t serial = 0;
+    if (!readSerialNumber(line, identity().serialAddress, serial, 1))
+        return SerialIdentificationFailed;
+    if (presenceOnly)
+        return SerialIdentificationPresent;
+    if (!isModelSerial(serial)) {
+        setStatus(STATUS_OTHER_MODEL);
+        return SerialIdentificationFailed;
+    }
+    return readRegistersWithRetry(firmware, line, stationNumber, 1400, 3, 4, 1) ? SerialIdentificationGoOn
+                                                                                : SerialIdentificationFailed;
+}
+
 void XCDriverDeviceAnalyser::enableCode(uint32_t code, bool enabled) {
     if (XCVSVariable* v = findVariableByCode(code))
         v->setEnabled(enabled);
@@ -857,4 +873,11 @@ double phaseApparentPower(const XCStdFile& file, int voltage, int current, int a
         return 0.0;
     const double product = file.getRecordDouble(voltage) * 0.001 * file.getRecordDouble(current);
     return product < power ? power : product;
+}
+
+void analyserEnergyHeaderItems(std::vector<AnalyserHeaderItem>& items) {
+    items.push_back({1, 320, -1.0});
+    items.push_back({1, 321, -3.0});
+    items.push_back({1, 392, 1.0});
+    items.push_back({1, 393, -3.0});
 }

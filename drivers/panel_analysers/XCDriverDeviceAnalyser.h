@@ -371,6 +371,10 @@ struct AnalyserUnitFamilies {
 // 320 = -1, 321 = -3, 307 = 1, 392 = 1, 393 = -3 and 495 = -3.
 void analyserCompactHeaderItems(std::vector<AnalyserHeaderItem>& items);
 
+// The STD header items the energy meters share: 320 = -1, 321 = -3, 392 = 1
+// and 393 = -3.
+void analyserEnergyHeaderItems(std::vector<AnalyserHeaderItem>& items);
+
 // The record code a compact analyser with packed codes stores a code
 // under: 890 to 895 go to their energy codes (2072, 2076, 2073, 2074, 2077,
 // 2078) and the halves of each group of eight codes from 3900 to 3915 swap
@@ -809,6 +813,19 @@ protected:
 
     // Reads the serial number (two input registers, high word first) once.
     bool readSerialNumber(XCDriverConnection* line, int address, uint32_t& serial, int tries);
+
+    // The first steps of an identification by serial number: the serial
+    // read once (Failed without an answer), with presenceOnly any answer
+    // will do (Present); another model's serial sets status 66 (Failed);
+    // then registers 1400-1402 read once into `firmware` (GoOn, or Failed
+    // without an answer).
+    enum SerialIdentification {
+        SerialIdentificationFailed,
+        SerialIdentificationPresent,
+        SerialIdentificationGoOn
+    };
+    SerialIdentification identifyBySerial(XCDriverConnection* line, bool presenceOnly,
+                                          XCModBusTransaction& firmware);
 
     // Enables or disables a variable by code (nothing when absent).
     void enableCode(uint32_t code, bool enabled);

@@ -9,7 +9,10 @@
 #include "drivers/panel_meters/XCDriverDeviceNIFIRCPM.h"
 #include "drivers/panel_meters/XCDriverDeviceNULUS.h"
 #include "drivers/panel_meters/XCDriverDevicePAJIK.h"
+#include "drivers/panel_meters/XCDriverDeviceJATE.h"
+#include "drivers/panel_meters/XCDriverDeviceLG.h"
 #include "drivers/panel_meters/XCDriverDevicePANAD.h"
+#include "drivers/panel_meters/XCDriverDeviceTOREL.h"
 #include "drivers/panel_meters/XCDriverDevicePEGER.h"
 #include "drivers/panel_meters/XCDriverDeviceREJES.h"
 #include "drivers/panel_meters/XCDriverDeviceVAGAR.h"
@@ -298,15 +301,16 @@ void registerModelsPanelMeters(ModelRegistry& registry) {
                      .supported()
                      .deviceDriver(L"XCDriverDeviceNIFIR", 3, &constructDriverVariant<XCDriverDeviceNIFIR>)
                      .table(&makeEmptyDriverVars<XCDriverVarsDeviceNIFIR>));
-    registry.add(DriverTypeRegistration("TOREL", 130)
-                     .stationNumberChange(true)
-                     .catalogue(T::Measure, T::Text, 130)
-                     .hostedBy(T::SerialBusHosts | T::JubexMiniHost)
-                     .stations(255, 1)
-                     .listedInCatalogue()
-                     .supported()
-                     .deviceDriver(L"XCDriverDeviceTOREL", T::kNoVariant)
-                     .table(&makeEmptyDriverVars<XCDriverVarsDeviceTOREL>));
+    registry.add(
+        DriverTypeRegistration("TOREL", 130)
+            .stationNumberChange(true)
+            .catalogue(T::Measure, T::Text, 130)
+            .hostedBy(T::SerialBusHosts | T::JubexMiniHost)
+            .stations(255, 1)
+            .listedInCatalogue()
+            .supported()
+            .deviceDriver(L"XCDriverDeviceTOREL", T::kNoVariant, &constructDriver<XCDriverDeviceTOREL>)
+            .table(&makeEmptyDriverVars<XCDriverVarsDeviceTOREL>));
     registry.add(DriverTypeRegistration("HARLOWINVERTER", 139)
                      .stationNumberChange(false)
                      .catalogue(T::Measure, T::Text, 139)
@@ -334,7 +338,7 @@ void registerModelsPanelMeters(ModelRegistry& registry) {
                      .stations(255, 1)
                      .listedInCatalogue()
                      .supported()
-                     .deviceDriver(L"XCDriverDeviceLG", T::kNoVariant)
+                     .deviceDriver(L"XCDriverDeviceLG", T::kNoVariant, &constructDriver<XCDriverDeviceLG>)
                      .table(&makeEmptyDriverVars<XCDriverVarsDeviceLG>));
     registry.add(DriverTypeRegistration("JATE", 168)
                      .stationNumberChange(true)
@@ -343,7 +347,7 @@ void registerModelsPanelMeters(ModelRegistry& registry) {
                      .stations(255, 1)
                      .listedInCatalogue()
                      .supported()
-                     .deviceDriver(L"XCDriverDeviceJATE", T::kNoVariant)
+                     .deviceDriver(L"XCDriverDeviceJATE", T::kNoVariant, &constructDriver<XCDriverDeviceJATE>)
                      .table(&makeEmptyDriverVars<XCDriverVarsDeviceJATE>));
     registry.add(
         DriverTypeRegistration("PANAD", 172)

@@ -52,7 +52,10 @@
 #include "drivers/indicators/XCDriverDeviceTAHIKCPP.h"
 #include "drivers/panel_meters/XCDriverDeviceNIFIR.h"
 #include "drivers/panel_meters/XCDriverDeviceNIFIRCPM.h"
+#include "drivers/panel_meters/XCDriverDeviceJATE.h"
+#include "drivers/panel_meters/XCDriverDeviceLG.h"
 #include "drivers/panel_meters/XCDriverDevicePANAD.h"
+#include "drivers/panel_meters/XCDriverDeviceTOREL.h"
 #include "drivers/framework/XCDriver.h"
 #include "drivers/framework/XCTelvaroDriver.h"
 #include "drivers/framework/XCDriverConnectionBridgeSETUL.h"
@@ -386,6 +389,9 @@ const struct {
     {L"XCDriverDeviceFABIXP", [](XCDriver* d) { return dynamic_cast<XCDriverDeviceFABIXP*>(d) != nullptr; }},
     {L"XCDriverDeviceFABIXU", [](XCDriver* d) { return dynamic_cast<XCDriverDeviceFABIXU*>(d) != nullptr; }},
     {L"XCDriverDevicePANAD", [](XCDriver* d) { return dynamic_cast<XCDriverDevicePANAD*>(d) != nullptr; }},
+    {L"XCDriverDeviceTOREL", [](XCDriver* d) { return dynamic_cast<XCDriverDeviceTOREL*>(d) != nullptr; }},
+    {L"XCDriverDeviceJATE", [](XCDriver* d) { return dynamic_cast<XCDriverDeviceJATE*>(d) != nullptr; }},
+    {L"XCDriverDeviceLG", [](XCDriver* d) { return dynamic_cast<XCDriverDeviceLG*>(d) != nullptr; }},
     {L"XCDriverDeviceMunin", [](XCDriver* d) { return dynamic_cast<XCDriverDeviceMunin*>(d) != nullptr; }},
     {L"XCDriverDeviceREDOX", [](XCDriver* d) { return dynamic_cast<XCDriverDeviceREDOX*>(d) != nullptr; }},
     {L"XCDriverDeviceBATOL", [](XCDriver* d) { return dynamic_cast<XCDriverDeviceBATOL*>(d) != nullptr; }},
@@ -569,8 +575,8 @@ TEST_F(DriverFactories, DeviceTypesCreateTheirModelOrNothing) {
     // RITAL, BINAN, JIHUK, FUZA, LUPUD, LIZO, MOROD, DILIS, TOLOS and
     // TOLOSEXTENDED; NIFIRAAC, NIFIRADC, NIFIRVAC, NIFIRVDC and NIFIRCPM;
     // POSEL; GASOL, MAMON and JOFOR; the HIKIS-224, HIKIS-124, HIKIS-324 and
-    // HIKIS-424 indicators; PANAD; ROPOD
-    EXPECT_EQ(55, created);
+    // HIKIS-424 indicators; PANAD; ROPOD; TOREL, JATE and LG
+    EXPECT_EQ(58, created);
 }
 
 TEST_F(DriverFactories, FirstLevelTypesCreateTheirModelOrNothing) {
