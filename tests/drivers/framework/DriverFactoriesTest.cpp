@@ -19,6 +19,7 @@
 #include "drivers/tcp/XCDriverTCPDeviceDAFARPLUS.h"
 #include "drivers/tcp/XCDriverTCPDeviceSOSUALARM.h"
 #include "drivers/tcp/XCDriverTCPDeviceVONOD.h"
+#include "drivers/panel_meters/XCDriverDeviceDOMOD.h"
 #include "drivers/panel_meters/XCDriverDeviceFOLEN.h"
 #include "drivers/panel_meters/XCDriverDeviceKODAX.h"
 #include "drivers/panel_meters/XCDriverDeviceNALAS.h"
@@ -51,6 +52,7 @@
 #include "drivers/panel_meters/XCDriverDeviceNIFIR.h"
 #include "drivers/panel_meters/XCDriverDeviceNIFIRCPM.h"
 #include "drivers/panel_meters/XCDriverDevicePANAD.h"
+#include "drivers/panel_meters/XCDriverDeviceZEFOK.h"
 #include "drivers/framework/XCDriver.h"
 #include "drivers/framework/XCTelvaroDriver.h"
 #include "drivers/framework/XCDriverConnectionBridgeSETUL.h"
@@ -480,6 +482,8 @@ const struct {
          auto* container = dynamic_cast<XCDriverContainerZADIXTCP*>(d);
          return container && dynamic_cast<XCDriverDeviceZADIX*>(container->getDevice());
      }},
+    {L"XCDriverDeviceZEFOK", [](XCDriver* d) { return dynamic_cast<XCDriverDeviceZEFOK*>(d) != nullptr; }},
+    {L"XCDriverDeviceDOMOD", [](XCDriver* d) { return dynamic_cast<XCDriverDeviceDOMOD*>(d) != nullptr; }},
 };
 
 const std::function<bool(XCDriver*)>* builtClass(const wchar_t* modelClass) {
@@ -565,8 +569,8 @@ TEST_F(DriverFactories, DeviceTypesCreateTheirModelOrNothing) {
     // RITAL, BINAN, JIHUK, FUZA, LUPUD, LIZO, MOROD, DILIS, TOLOS and
     // TOLOSEXTENDED; NIFIRAAC, NIFIRADC, NIFIRVAC, NIFIRVDC and NIFIRCPM;
     // POSEL; GASOL, MAMON and JOFOR; the HIKIS-224, HIKIS-124 and HIKIS-424
-    // indicators; PANAD
-    EXPECT_EQ(53, created);
+    // indicators; PANAD; ZEFOK and DOMOD
+    EXPECT_EQ(55, created);
 }
 
 TEST_F(DriverFactories, FirstLevelTypesCreateTheirModelOrNothing) {
