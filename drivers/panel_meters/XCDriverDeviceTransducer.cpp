@@ -248,8 +248,12 @@ void XCDriverDeviceTransducer::describeInput(uint32_t code, const XmlNode* eleme
         return;
     XCWString text;
     element->getChildText(text, L"description", L"");
-    if (text.length() > kTransducerDescriptionLength)
-        text = XCWString(text.data(), kTransducerDescriptionLength);
+    if (text.length() > kTransducerDescriptionLength) {
+        XCWString cut;
+        cut.ensureGrowthPolicy(XCWString::GrowthSmall);
+        cut.assignChars(text.data(), kTransducerDescriptionLength);
+        text = cut;
+    }
     XCString utf8;
     wideToUtf8(utf8, text);
     if (utf8.length() == 0)
