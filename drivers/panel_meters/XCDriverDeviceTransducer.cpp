@@ -139,15 +139,11 @@ void XCDriverDeviceTransducer::rebuildSteps() {
 }
 
 bool XCDriverDeviceTransducer::identify(XCDriverConnection* line, bool presenceOnly) {
-    uint32_t serial = 0;
-    if (!readSerialNumber(line, kTransducerSerialRegister, serial, 1))
+    bool more = false;
+    if (!identifyBySerial(line, presenceOnly, more))
         return false;
-    if (presenceOnly)
-        return true;
-    if (!isModelSerial(serial)) {
-        setStatus(STATUS_OTHER_MODEL);
-        return false;
-    }
+    if (!more)
+        return true; // present: nothing more was asked
     int count = 0;
     std::vector<int> numbers;
     if (!readModules(line, count, numbers))
