@@ -84,23 +84,6 @@ void startTransducerRig(DaemonFixture& d, TransducerRig& rig) {
                    "{\"allowedDrivers\": [\"ZEFOK\", \"DOMOD\"]}");
 }
 
-// The station's lines of the slave's log, without the station mark.
-std::vector<std::string> transducerStationLog(const std::string& log, int station) {
-    const std::string mark = "st " + std::to_string(station) + " ";
-    std::vector<std::string> out;
-    size_t at = 0;
-    while (at < log.size()) {
-        size_t end = log.find('\n', at);
-        if (end == std::string::npos)
-            end = log.size();
-        const std::string line = log.substr(at, end - at);
-        if (line.compare(0, mark.size(), mark) == 0)
-            out.push_back(line.substr(mark.size()));
-        at = end + 1;
-    }
-    return out;
-}
-
 // The ids of the variables a deviceState answer lists.
 std::vector<std::string> transducerStateIds(const std::string& state) {
     std::vector<std::string> ids;
@@ -152,7 +135,7 @@ TEST(DaemonTransducers, IdentifiesPollsAndSetsUpOnASerialLine) {
 
     // Identification, then one module per poll call: the base module (and
     // its sensors), modules 2, 3 and 5 at 22, 44 and 88.
-    const std::vector<std::string> zefok = transducerStationLog(log, 1);
+    const std::vector<std::string> zefok = daemonStationLines(log, 1);
     const std::vector<std::string> expected = {
         "fc 4 addr 10000 count 2", "fc 4 addr 2100 count 1", "fc 4 addr 2000 count 8",
         "fc 4 addr 21 count 1",    "fc 4 addr 43 count 1",   "fc 4 addr 65 count 1",
@@ -178,7 +161,7 @@ TEST(DaemonTransducers, IdentifiesPollsAndSetsUpOnASerialLine) {
     const std::string domod = daemonDigestGet(d, "/services/devices/deviceState.xml?id=D2", status);
     EXPECT_NE(std::string::npos, domod.find("<id>CTD.M04AI1</id>")) << domod;
     EXPECT_EQ(std::string::npos, domod.find("<id>CTD.M03AI1</id>")) << domod;
-    for (const std::string& line : transducerStationLog(log, 3))
+    for (const std::string& line : daemonStationLines(log, 3))
         EXPECT_EQ("fc 4 addr 10000 count 2", line);
     const std::string other = daemonDigestGet(d, "/services/devices/deviceState.xml?id=D3", status);
     const size_t otherStatus = other.find("<id>Other.STATUS</id>");
@@ -210,7 +193,7 @@ TEST(DaemonTransducers, IdentifiesPollsAndSetsUpOnASerialLine) {
         "<primary><num>2</num><value>70000</value></primary></primaryCurrent></transformationRelation>"
         "</deviceCfg>");
     EXPECT_NE(std::string::npos, daemonLastPart(refused.body).find("<errors>")) << refused.body;
-    const size_t before = transducerStationLog(d.root().read("requests.log"), 2).size();
+    const size_t before = daemonStationLines(d.root().read("requests.log"), 2).size();
     const HttpAnswer domodWrite =
         transducerPut(d, "/services/devices/putCommand.xml?command=WRITE_CFG" + std::string(kTransducerDomod),
                       "<?xml version=\"1.0\" encoding=\"UTF-8\"?><deviceCfg/>");
@@ -218,14 +201,14 @@ TEST(DaemonTransducers, IdentifiesPollsAndSetsUpOnASerialLine) {
     EXPECT_EQ(0, d.stop(pid));
     const std::string after = d.root().read("requests.log");
     std::vector<std::string> writes;
-    for (const std::string& line : transducerStationLog(after, 1))
+    for (const std::string& line : daemonStationLines(after, 1))
         if (line.compare(0, 4, "set ") == 0)
             writes.push_back(line);
     EXPECT_EQ((std::vector<std::string>{"set 16 addr 1100 values 150", "set 16 addr 1104 values 7"}), writes);
     // The DOMOD's line count only grew by its own polls: no set-up traffic.
-    for (const std::string& line : transducerStationLog(after, 2))
+    for (const std::string& line : daemonStationLines(after, 2))
         EXPECT_EQ(std::string::npos, line.find("addr 10000 count 96")) << line;
-    EXPECT_GE(transducerStationLog(after, 2).size(), before);
+    EXPECT_GE(daemonStationLines(after, 2).size(), before);
 }
 
 // Every 10 s a record of the enabled blocks goes to the month's file of
@@ -283,17 +266,12 @@ TEST(DaemonTransducers, StoresTheEnabledBlocksAndReadsThemBack) {
     XCDateTime now;
     now.setToNowUtc();
     const XCTimeSpan day(1, 0, 0, 0, 0, 0);
-    auto dayText = [](const XCDateTime& t) {
-        char text[16];
-        std::snprintf(text, sizeof text, "%02d%02d%04d", t.getDay(), t.getMonth(), t.getYear());
-        return std::string(text);
-    };
     int status = 0;
     const std::string rows =
         daemonDigestGet(d,
                         "/services/user/records.xml?var=CT.AI1&var=CT.M04AI1&var=CT.M03AI1"
                         "&period=FILE&begin=" +
-                            dayText(now - day) + "&end=" + dayText(now + day),
+                            daemonDayText(now - day) + "&end=" + daemonDayText(now + day),
                         status);
     EXPECT_EQ(0, d.stop(pid));
     ASSERT_EQ(200, status) << rows;
