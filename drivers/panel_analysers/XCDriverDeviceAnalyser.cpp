@@ -356,6 +356,21 @@ bool XCDriverDeviceAnalyser::readSerialNumber(XCDriverConnection* line, int addr
     return true;
 }
 
+bool XCDriverDeviceAnalyser::identifyBySerial(XCDriverConnection* line, bool presenceOnly, bool& more) {
+    more = false;
+    uint32_t serial = 0;
+    if (!readSerialNumber(line, identity().serialAddress, serial, 1))
+        return false;
+    if (presenceOnly)
+        return true;
+    if (!isModelSerial(serial)) {
+        setStatus(STATUS_OTHER_MODEL);
+        return false;
+    }
+    more = true;
+    return true;
+}
+
 bool XCDriverDeviceAnalyser::isModelSerial(uint32_t serial) const {
     const AnalyserIdentity& id = identity();
     return serial >= id.firstSerial && serial <= id.lastSerial;
@@ -417,15 +432,11 @@ void XCDriverDeviceAnalyser::findCapabilities(const XCModBusTransaction* bits, i
 XCDriverDeviceAnalyser::SerialIdentification
 XCDriverDeviceAnalyser::identifyBySerial(XCDriverConnection* line, bool presenceOnly,
                                          XCModBusTransaction& firmware) {
-    uint32_t serial = 0;
-    if (!readSerialNumber(line, identity().serialAddress, serial, 1))
+    bool more = false;
+    if (!identifyBySerial(line, presenceOnly, more))
         return SerialIdentificationFailed;
-    if (presenceOnly)
+    if (!more)
         return SerialIdentificationPresent;
-    if (!isModelSerial(serial)) {
-        setStatus(STATUS_OTHER_MODEL);
-        return SerialIdentificationFailed;
-    }
     return readRegistersWithRetry(firmware, line, stationNumber, 1400, 3, 4, 1) ? SerialIdentificationGoOn
                                                                                 : SerialIdentificationFailed;
 }

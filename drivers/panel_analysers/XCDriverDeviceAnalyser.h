@@ -813,6 +813,11 @@ protected:
 
     // Reads the serial number (two input registers, high word first) once.
     bool readSerialNumber(XCDriverConnection* line, int address, uint32_t& serial, int tries);
+    // The first steps of an identification by the model's serial range: the
+    // serial read once (false without an answer); with presenceOnly true
+    // and nothing more to do; a serial outside the range status 66 and
+    // false; otherwise true with `more` set: the model's own steps follow.
+    bool identifyBySerial(XCDriverConnection* line, bool presenceOnly, bool& more);
 
     // The first steps of an identification by serial number: the serial
     // read once (Failed without an answer), with presenceOnly any answer

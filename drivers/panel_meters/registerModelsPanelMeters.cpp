@@ -1,4 +1,5 @@
 #include "drivers/framework/ModelRegistry.h"
+#include "drivers/panel_meters/XCDriverDeviceDOMOD.h"
 #include "drivers/panel_meters/XCDriverDeviceDUFUR.h"
 #include "drivers/panel_meters/XCDriverDeviceGF.h"
 #include "drivers/panel_meters/XCDriverDeviceKEJOK.h"
@@ -18,6 +19,7 @@
 #include "drivers/panel_meters/XCDriverDeviceVAGAR.h"
 #include "drivers/panel_meters/XCDriverDeviceVK.h"
 #include "drivers/panel_meters/XCDriverDeviceVUGUR.h"
+#include "drivers/panel_meters/XCDriverDeviceZEFOK.h"
 #include "drivers/panel_meters/XCDriverVarsBARCODEREADER.h"
 #include "drivers/panel_meters/XCDriverVarsDeviceDOMOD.h"
 #include "drivers/panel_meters/XCDriverVarsDeviceDUFUR.h"
@@ -422,25 +424,27 @@ void registerModelsPanelMeters(ModelRegistry& registry) {
                      .supported()
                      .deviceDriver(nullptr, T::kNoVariant, &shellCreate<XCDriverDeviceREJES>)
                      .table(&makeEmptyDriverVars<XCDriverVarsDeviceREJES>));
-    registry.add(DriverTypeRegistration("ZEFOK", 231)
-                     .stationNumberChange(false)
-                     .catalogue(T::Measure, T::Analog | T::Text, 231)
-                     .icons("DOMOD")
-                     .hostedBy(T::SerialBusHosts | T::JubexMiniHost)
-                     .stations(255, 1)
-                     .listedInCatalogue()
-                     .supported()
-                     .deviceDriver(L"XCDriverDeviceZEFOK", T::kNoVariant)
-                     .table(&makeEmptyDriverVars<XCDriverVarsDeviceZEFOK>));
-    registry.add(DriverTypeRegistration("DOMOD", 232)
-                     .stationNumberChange(false)
-                     .catalogue(T::Measure, T::Analog | T::Text, 232)
-                     .hostedBy(T::SerialBusHosts | T::JubexMiniHost)
-                     .stations(255, 1)
-                     .listedInCatalogue()
-                     .supported()
-                     .deviceDriver(L"XCDriverDeviceDOMOD", T::kNoVariant)
-                     .table(&makeEmptyDriverVars<XCDriverVarsDeviceDOMOD>));
+    registry.add(
+        DriverTypeRegistration("ZEFOK", 231)
+            .stationNumberChange(false)
+            .catalogue(T::Measure, T::Analog | T::Text, 231)
+            .icons("DOMOD")
+            .hostedBy(T::SerialBusHosts | T::JubexMiniHost)
+            .stations(255, 1)
+            .listedInCatalogue()
+            .supported()
+            .deviceDriver(L"XCDriverDeviceZEFOK", T::kNoVariant, &constructDriver<XCDriverDeviceZEFOK>)
+            .table(&makeEmptyDriverVars<XCDriverVarsDeviceZEFOK>));
+    registry.add(
+        DriverTypeRegistration("DOMOD", 232)
+            .stationNumberChange(false)
+            .catalogue(T::Measure, T::Analog | T::Text, 232)
+            .hostedBy(T::SerialBusHosts | T::JubexMiniHost)
+            .stations(255, 1)
+            .listedInCatalogue()
+            .supported()
+            .deviceDriver(L"XCDriverDeviceDOMOD", T::kNoVariant, &constructDriver<XCDriverDeviceDOMOD>)
+            .table(&makeEmptyDriverVars<XCDriverVarsDeviceDOMOD>));
     registry.add(DriverTypeRegistration("JELES", 244)
                      .availability(DriverTypeRegistration::NeverAvailable)
                      .catalogue(T::Others, 0, 244)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -8,6 +9,7 @@
 #include <sys/stat.h>
 
 #include "engine/DaemonFixture.h"
+#include "foundation/time/XCDateTime.h"
 #include "support/RunProgram.h"
 
 // Requests to a running test daemon with curl, and checks of what it wrote.
@@ -62,4 +64,29 @@ inline void daemonWriteEngineWithUser(const DaemonFixture& d) {
                        "</port><user>admin</user><password>c2VjcmV0</password><timezone></timezone>"
                        "<currency>EUR</currency><language>en</language><folders><cfg>/mnt/f1/Cfg/</cfg>"
                        "<images>/mnt/f1/Images/</images><data>/mnt/f1/Data/</data></folders></engine>\n");
+}
+
+// The request lines of one station in a Modbus slave's log written with
+// "--log-stations", without the station mark.
+inline std::vector<std::string> daemonStationLines(const std::string& log, int station) {
+    const std::string prefix = "st " + std::to_string(station) + " ";
+    std::vector<std::string> out;
+    size_t at = 0;
+    while (at < log.size()) {
+        size_t end = log.find('\n', at);
+        if (end == std::string::npos)
+            end = log.size();
+        const std::string line = log.substr(at, end - at);
+        if (line.compare(0, prefix.size(), prefix) == 0)
+            out.push_back(line.substr(prefix.size()));
+        at = end + 1;
+    }
+    return out;
+}
+
+// A day as the records service takes it ("ddmmyyyy").
+inline std::string daemonDayText(const XCDateTime& t) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%02d%02d%04d", t.getDay(), t.getMonth(), t.getYear());
+    return text;
 }

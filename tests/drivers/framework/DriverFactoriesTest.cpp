@@ -19,6 +19,7 @@
 #include "drivers/tcp/XCDriverTCPDeviceDAFARPLUS.h"
 #include "drivers/tcp/XCDriverTCPDeviceSOSUALARM.h"
 #include "drivers/tcp/XCDriverTCPDeviceVONOD.h"
+#include "drivers/panel_meters/XCDriverDeviceDOMOD.h"
 #include "drivers/panel_meters/XCDriverDeviceFOLEN.h"
 #include "drivers/panel_meters/XCDriverDeviceKODAX.h"
 #include "drivers/panel_meters/XCDriverDeviceNALAS.h"
@@ -56,6 +57,7 @@
 #include "drivers/panel_meters/XCDriverDeviceLG.h"
 #include "drivers/panel_meters/XCDriverDevicePANAD.h"
 #include "drivers/panel_meters/XCDriverDeviceTOREL.h"
+#include "drivers/panel_meters/XCDriverDeviceZEFOK.h"
 #include "drivers/framework/XCDriver.h"
 #include "drivers/framework/XCTelvaroDriver.h"
 #include "drivers/framework/XCDriverConnectionBridgeSETUL.h"
@@ -490,6 +492,8 @@ const struct {
          auto* container = dynamic_cast<XCDriverContainerZADIXTCP*>(d);
          return container && dynamic_cast<XCDriverDeviceZADIX*>(container->getDevice());
      }},
+    {L"XCDriverDeviceZEFOK", [](XCDriver* d) { return dynamic_cast<XCDriverDeviceZEFOK*>(d) != nullptr; }},
+    {L"XCDriverDeviceDOMOD", [](XCDriver* d) { return dynamic_cast<XCDriverDeviceDOMOD*>(d) != nullptr; }},
 };
 
 const std::function<bool(XCDriver*)>* builtClass(const wchar_t* modelClass) {
@@ -575,8 +579,8 @@ TEST_F(DriverFactories, DeviceTypesCreateTheirModelOrNothing) {
     // RITAL, BINAN, JIHUK, FUZA, LUPUD, LIZO, MOROD, DILIS, TOLOS and
     // TOLOSEXTENDED; NIFIRAAC, NIFIRADC, NIFIRVAC, NIFIRVDC and NIFIRCPM;
     // POSEL; GASOL, MAMON and JOFOR; the HIKIS-224, HIKIS-124, HIKIS-324 and
-    // HIKIS-424 indicators; PANAD; ROPOD; TOREL, JATE and LG
-    EXPECT_EQ(58, created);
+    // HIKIS-424 indicators; PANAD; ROPOD; TOREL, JATE and LG; ZEFOK and DOMOD
+    EXPECT_EQ(60, created);
 }
 
 TEST_F(DriverFactories, FirstLevelTypesCreateTheirModelOrNothing) {
