@@ -7,7 +7,7 @@
 
 namespace {
 
-typedef XCDriverVarsDeviceROPOD V;
+typedef XCDriverVarsDeviceROPOD RopodV;
 
 // The poll cycle: function 4, first register, count (0: by the step
 // count).
@@ -64,7 +64,8 @@ const AnalyserIdentity kRopodIdentity = {0, 0, 0, 0, 0};
 } // namespace
 
 XCDriverDeviceROPOD::XCDriverDeviceROPOD()
-    : XCDriverDeviceAnalyser(new XCDriverVarsDeviceROPOD()), capacitorSteps(V::kSteps), connectionType(0) {}
+    : XCDriverDeviceAnalyser(new XCDriverVarsDeviceROPOD()), capacitorSteps(RopodV::kSteps),
+      connectionType(0) {}
 
 XCDriverDeviceROPOD::~XCDriverDeviceROPOD() = default;
 
@@ -92,7 +93,7 @@ const AnalyserIdentity& XCDriverDeviceROPOD::identity() const {
 }
 
 uint32_t XCDriverDeviceROPOD::blockSize() const {
-    return V::kMaximaOffset;
+    return RopodV::kMaximaOffset;
 }
 
 bool XCDriverDeviceROPOD::identify(XCDriverConnection* line, bool presenceOnly) {
@@ -125,23 +126,23 @@ void XCDriverDeviceROPOD::disableUnmeasured(int type) {
         return;
     for (uint32_t p = 2; p <= 3; ++p) {
         const uint32_t q = p - 1;
-        for (uint32_t code : {7 + q, 74 + q, 141 + q, V::kCodeDAI1 + q, V::kCodeDVMX1 + 3 + q,
-                              V::kCodeARMA1 + q, V::kCodeARMA1MX + q})
+        for (uint32_t code : {7 + q, 74 + q, 141 + q, RopodV::kCodeDAI1 + q, RopodV::kCodeDVMX1 + 3 + q,
+                              RopodV::kCodeARMA1 + q, RopodV::kCodeARMA1MX + q})
             enableCode(code, false);
         for (uint32_t n = 1; n <= 20; ++n) {
-            const uint32_t order = V::kCodeARM1A1 + 3 * (n - 1) + q;
+            const uint32_t order = RopodV::kCodeARM1A1 + 3 * (n - 1) + q;
             enableCode(order, false);
-            enableCode(order + V::kHarmonicMaximaOffset, false);
+            enableCode(order + RopodV::kHarmonicMaximaOffset, false);
         }
         if (type != 2)
             continue;
-        for (uint32_t code : {4 + q, 71 + q, 138 + q, V::kCodeDVI1 + q, V::kCodeDVMX1 + q, V::kCodeARMV1 + q,
-                              V::kCodeARMV1MX + q})
+        for (uint32_t code : {4 + q, 71 + q, 138 + q, RopodV::kCodeDVI1 + q, RopodV::kCodeDVMX1 + q,
+                              RopodV::kCodeARMV1 + q, RopodV::kCodeARMV1MX + q})
             enableCode(code, false);
         for (uint32_t n = 1; n <= 20; ++n) {
-            const uint32_t order = V::kCodeARM1V1 + 3 * (n - 1) + q;
+            const uint32_t order = RopodV::kCodeARM1V1 + 3 * (n - 1) + q;
             enableCode(order, false);
-            enableCode(order + V::kHarmonicMaximaOffset, false);
+            enableCode(order + RopodV::kHarmonicMaximaOffset, false);
         }
     }
     for (uint32_t code : {10u, 77u, 144u})
@@ -227,12 +228,12 @@ void XCDriverDeviceROPOD::decodePhaseBlock(const XCModBusTransaction& a, int r, 
 
 void XCDriverDeviceROPOD::decodeTail(const XCModBusTransaction& a, int first, uint32_t kind) {
     const int r = first + 2 * kRopodBlockSize;
-    sampleCode(V::kCodeHZI + kind, analyserU32(a, r) * 0.1);
+    sampleCode(RopodV::kCodeHZI + kind, analyserU32(a, r) * 0.1);
     for (uint32_t i = 0; i < 3; ++i)
         sampleCode(4 + i + kind, analyserU32(a, r + 2 + 2 * static_cast<int>(i)) * 0.01);
-    sampleCode(V::kCodeANI + kind, analyserU32(a, r + 8) * 0.001);
-    sampleCode(V::kCodeAELI + kind, analyserU32(a, r + 10) * 0.001);
-    sampleCode(V::kCodeAII + kind, analyserS32(a, r + 12) * 0.1);
+    sampleCode(RopodV::kCodeANI + kind, analyserU32(a, r + 8) * 0.001);
+    sampleCode(RopodV::kCodeAELI + kind, analyserU32(a, r + 10) * 0.001);
+    sampleCode(RopodV::kCodeAII + kind, analyserS32(a, r + 12) * 0.1);
 }
 
 void XCDriverDeviceROPOD::decodeHarmonics(const XCModBusTransaction& a, int first, uint32_t code) {
@@ -274,7 +275,7 @@ void XCDriverDeviceROPOD::decodeStep(int step, const XCModBusTransaction& a) {
     case RopodDistortions: {
         // Voltage distortions at 0, 2, 4, current distortions at 6, 8, 10:
         // raw values.
-        const uint32_t base = role.code == 0 ? V::kCodeDVI1 : V::kCodeDVMX1;
+        const uint32_t base = role.code == 0 ? RopodV::kCodeDVI1 : RopodV::kCodeDVMX1;
         for (uint32_t p = 0; p < 3; ++p) {
             if (p > 0 && type == 2)
                 continue;
@@ -287,7 +288,7 @@ void XCDriverDeviceROPOD::decodeStep(int step, const XCModBusTransaction& a) {
         // in the order AE, IE, CE, VAE, NAE, NIE, NCE, NVAE.
         for (uint32_t k = 0; k < 8; ++k) {
             const int r = first + 12 + 4 * static_cast<int>(k);
-            sampleCode(V::kCodeAE + k, analyserU32(a, r) + analyserU32(a, r + 2) * 0.001);
+            sampleCode(RopodV::kCodeAE + k, analyserU32(a, r) + analyserU32(a, r + 2) * 0.001);
         }
         return;
     }
@@ -309,42 +310,42 @@ void XCDriverDeviceROPOD::decodeStep(int step, const XCModBusTransaction& a) {
         // DO1 = 1 and DO3 = 4.
         const unsigned outputs = static_cast<unsigned>(a.getRegister(first));
         for (int k = 0; k < steps; ++k)
-            sampleCode(V::kCodeDO1 + static_cast<uint32_t>(k), outputs & (1u << k));
+            sampleCode(RopodV::kCodeDO1 + static_cast<uint32_t>(k), outputs & (1u << k));
         return;
     }
     case 33: {
         const uint32_t alarms = analyserU32(a, first);
         for (uint32_t j = 0; j < 17; ++j)
-            sampleCode(V::kCodeALARM1 + j, alarms & (1u << j));
+            sampleCode(RopodV::kCodeALARM1 + j, alarms & (1u << j));
         return;
     }
     case 34:
     case 35: {
-        const uint32_t base = step == 34 ? V::kCodeALARMST1 : V::kCodeALARMOUT1;
+        const uint32_t base = step == 34 ? RopodV::kCodeALARMST1 : RopodV::kCodeALARMOUT1;
         for (uint32_t j = 0; j < 17; ++j)
             sampleCode(base + j, a.getRegister(first + static_cast<int>(j)));
         return;
     }
     case 36: {
         const unsigned word = static_cast<unsigned>(a.getRegister(first));
-        sampleCode(V::kCodeALARM, (word & 0x0F00) == 0x0C00 ? 0.0 : 1.0);
+        sampleCode(RopodV::kCodeALARM, (word & 0x0F00) == 0x0C00 ? 0.0 : 1.0);
         return;
     }
     case 37:
-        sampleCode(V::kCodeALARM1 + 17, a.getRegister(4429));
-        sampleCode(V::kCodeALARMST1 + 17, a.getRegister(4428));
-        sampleCode(V::kCodeALARMOUT1 + 17, a.getRegister(4428));
+        sampleCode(RopodV::kCodeALARM1 + 17, a.getRegister(4429));
+        sampleCode(RopodV::kCodeALARMST1 + 17, a.getRegister(4428));
+        sampleCode(RopodV::kCodeALARMOUT1 + 17, a.getRegister(4428));
         return;
     case 38:
         for (int k = 0; k < steps; ++k)
-            sampleCode(V::kCodeCST1 + static_cast<uint32_t>(k), a.getRegister(first + k));
+            sampleCode(RopodV::kCodeCST1 + static_cast<uint32_t>(k), a.getRegister(first + k));
         return;
     case 39:
-        sampleCode(V::kCodeSTATE, a.getRegister(first));
+        sampleCode(RopodV::kCodeSTATE, a.getRegister(first));
         return;
     case 40:
         for (int k = 0; k < steps; ++k)
-            sampleCode(V::kCodeNCC1 + static_cast<uint32_t>(k), analyserU32(a, first + 2 * k));
+            sampleCode(RopodV::kCodeNCC1 + static_cast<uint32_t>(k), analyserU32(a, first + 2 * k));
         return;
     default:
         return;
@@ -369,15 +370,15 @@ const AnalyserHistoryTable* XCDriverDeviceROPOD::historyTable() const {
         // The energies with their beginning and end readings; the step
         // connection counters of all 14 steps as their increase alone.
         for (uint32_t k = 0; k < 8; ++k)
-            t.counters.push_back({V::kCodeAE + k, V::kCodeAEB + k, V::kCodeAEE + k});
+            t.counters.push_back({RopodV::kCodeAE + k, RopodV::kCodeAEB + k, RopodV::kCodeAEE + k});
         const uint32_t none = 0xFFFFFFFFu;
-        for (uint32_t k = 0; k < V::kSteps; ++k)
-            t.counters.push_back({V::kCodeNCC1 + k, none, none});
+        for (uint32_t k = 0; k < RopodV::kSteps; ++k)
+            t.counters.push_back({RopodV::kCodeNCC1 + k, none, none});
         // The harmonic tables of voltage and current with their maxima.
-        t.harmonics = {{V::kCodeARMV1, V::kCodeARM1V1, 20},
-                       {V::kCodeARMA1, V::kCodeARM1A1, 20},
-                       {V::kCodeARMV1MX, V::kCodeARM1V1 + V::kHarmonicMaximaOffset, 20},
-                       {V::kCodeARMA1MX, V::kCodeARM1A1 + V::kHarmonicMaximaOffset, 20}};
+        t.harmonics = {{RopodV::kCodeARMV1, RopodV::kCodeARM1V1, 20},
+                       {RopodV::kCodeARMA1, RopodV::kCodeARM1A1, 20},
+                       {RopodV::kCodeARMV1MX, RopodV::kCodeARM1V1 + RopodV::kHarmonicMaximaOffset, 20},
+                       {RopodV::kCodeARMA1MX, RopodV::kCodeARM1A1 + RopodV::kHarmonicMaximaOffset, 20}};
         t.counterMaximum = 4294967295.0;
         t.beginFromEarlierMonths = true;
         t.rowAtEndIncluded = true;
@@ -405,23 +406,23 @@ const AnalyserUnitEntry* XCDriverDeviceROPOD::unitEntries(size_t& count) const {
         // A harmonic code goes with its maximum (+ 132).
         auto harmonic = [&range](std::vector<uint32_t>& out, uint32_t first, uint32_t last) {
             range(out, first, last);
-            range(out, first + V::kHarmonicMaximaOffset, last + V::kHarmonicMaximaOffset);
+            range(out, first + RopodV::kHarmonicMaximaOffset, last + RopodV::kHarmonicMaximaOffset);
         };
         std::vector<AnalyserUnitEntry> e;
         AnalyserUnitEntry d{L"D", true, {}, {}};
-        harmonic(d.plainCodes, V::kCodeDVI1, V::kCodeDAI1 + 2);
+        harmonic(d.plainCodes, RopodV::kCodeDVI1, RopodV::kCodeDAI1 + 2);
         e.push_back(d);
         // Voltages and currents take the entry's factor; their
         // fundamentals only its decimals.
         e.push_back({L"V", false, {0, 4, 1, 5, 2, 6, 3}, {}});
         AnalyserUnitEntry vh{L"V", true, {}, {}};
-        harmonic(vh.plainCodes, V::kCodeARM1V1, V::kCodeARM1V1 + 2);
+        harmonic(vh.plainCodes, RopodV::kCodeARM1V1, RopodV::kCodeARM1V1 + 2);
         e.push_back(vh);
-        e.push_back({L"A", false, {7, 8, 9, 10, V::kCodeANI, V::kCodeAELI}, {}});
+        e.push_back({L"A", false, {7, 8, 9, 10, RopodV::kCodeANI, RopodV::kCodeAELI}, {}});
         AnalyserUnitEntry ah{L"A", true, {}, {}};
-        harmonic(ah.plainCodes, V::kCodeARM1A1, V::kCodeARM1A1 + 2);
+        harmonic(ah.plainCodes, RopodV::kCodeARM1A1, RopodV::kCodeARM1A1 + 2);
         e.push_back(ah);
-        e.push_back({L"HZ", true, {V::kCodeHZI}, {}});
+        e.push_back({L"HZ", true, {RopodV::kCodeHZI}, {}});
         AnalyserUnitEntry apva{L"AP-VA", false, {}, {}};
         range(apva.familyCodes, 11, 18);
         range(apva.familyCodes, 35, 42);
@@ -431,8 +432,8 @@ const AnalyserUnitEntry* XCDriverDeviceROPOD::unitEntries(size_t& count) const {
         range(cpip.familyCodes, 43, 50);
         e.push_back(cpip);
         AnalyserUnitEntry arm{L"ARM", true, {}, {}};
-        harmonic(arm.plainCodes, V::kCodeARM1V1 + 3, V::kCodeARM1V1 + 59);
-        harmonic(arm.plainCodes, V::kCodeARM1A1 + 3, V::kCodeARM1A1 + 59);
+        harmonic(arm.plainCodes, RopodV::kCodeARM1V1 + 3, RopodV::kCodeARM1V1 + 59);
+        harmonic(arm.plainCodes, RopodV::kCodeARM1A1 + 3, RopodV::kCodeARM1A1 + 59);
         e.push_back(arm);
         AnalyserUnitEntry cos{L"COS", true, {}, {}};
         range(cos.familyCodes, 27, 30);
@@ -441,7 +442,7 @@ const AnalyserUnitEntry* XCDriverDeviceROPOD::unitEntries(size_t& count) const {
         // The energy counters alone, not their beginning and end readings.
         e.push_back({L"CE-IE", false, {}, {495, 494, 499, 498}});
         e.push_back({L"AE", false, {}, {493, 496, 497, 500}});
-        e.push_back({L"AI", true, {V::kCodeAII}, {}});
+        e.push_back({L"AI", true, {RopodV::kCodeAII}, {}});
         AnalyserUnitEntry pf{L"PF", true, {}, {}};
         range(pf.familyCodes, 31, 34);
         range(pf.familyCodes, 55, 58);

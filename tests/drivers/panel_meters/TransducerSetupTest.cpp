@@ -10,6 +10,7 @@
 #include "model/tables/VariableInfo.h"
 #include "model/variables/XCVSVariable.h"
 #include "support/HttpProbe.h"
+#include "support/TableDump.h"
 
 // The set-up requests of the ZEFOK and DOMOD current transducers against a
 // pymodbus slave, their "inputs" configuration and their unit set-up.
