@@ -12,6 +12,7 @@
 #include "drivers/panel_meters/XCDriverDevicePANAD.h"
 #include "drivers/panel_meters/XCDriverDevicePEGER.h"
 #include "drivers/panel_meters/XCDriverDeviceREJES.h"
+#include "drivers/panel_meters/XCDriverDeviceTUMUD.h"
 #include "drivers/panel_meters/XCDriverDeviceVAGAR.h"
 #include "drivers/panel_meters/XCDriverDeviceVK.h"
 #include "drivers/panel_meters/XCDriverDeviceVUGUR.h"
@@ -389,15 +390,16 @@ void registerModelsPanelMeters(ModelRegistry& registry) {
                      .catalogue(T::Others, T::FirstLevel, 179)
                      .firstLevelDriver()
                      .table(&makeEmptyDriverVars<XCDriverVarsDeviceJM>));
-    registry.add(DriverTypeRegistration("TUMUD", 182)
-                     .stationNumberChange(true)
-                     .catalogue(T::Measure, T::Analog | T::Text, 182)
-                     .hostedBy(T::SerialBusHosts | T::JubexMiniHost)
-                     .stations(255, 1)
-                     .listedInCatalogue()
-                     .supported()
-                     .deviceDriver(L"XCDriverDeviceTUMUD", T::kNoVariant)
-                     .table(&makeEmptyDriverVars<XCDriverVarsDeviceTUMUD>));
+    registry.add(
+        DriverTypeRegistration("TUMUD", 182)
+            .stationNumberChange(true)
+            .catalogue(T::Measure, T::Analog | T::Text, 182)
+            .hostedBy(T::SerialBusHosts | T::JubexMiniHost)
+            .stations(255, 1)
+            .listedInCatalogue()
+            .supported()
+            .deviceDriver(L"XCDriverDeviceTUMUD", T::kNoVariant, &constructDriver<XCDriverDeviceTUMUD>)
+            .table(&makeEmptyDriverVars<XCDriverVarsDeviceTUMUD>));
     registry.add(
         DriverTypeRegistration("NURIL", 208)
             .stationNumberChange(true)

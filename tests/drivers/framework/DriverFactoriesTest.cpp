@@ -51,6 +51,7 @@
 #include "drivers/panel_meters/XCDriverDeviceNIFIR.h"
 #include "drivers/panel_meters/XCDriverDeviceNIFIRCPM.h"
 #include "drivers/panel_meters/XCDriverDevicePANAD.h"
+#include "drivers/panel_meters/XCDriverDeviceTUMUD.h"
 #include "drivers/framework/XCDriver.h"
 #include "drivers/framework/XCTelvaroDriver.h"
 #include "drivers/framework/XCDriverConnectionBridgeSETUL.h"
@@ -383,6 +384,7 @@ const struct {
     {L"XCDriverDeviceFABIXO", [](XCDriver* d) { return dynamic_cast<XCDriverDeviceFABIXO*>(d) != nullptr; }},
     {L"XCDriverDeviceFABIXU", [](XCDriver* d) { return dynamic_cast<XCDriverDeviceFABIXU*>(d) != nullptr; }},
     {L"XCDriverDevicePANAD", [](XCDriver* d) { return dynamic_cast<XCDriverDevicePANAD*>(d) != nullptr; }},
+    {L"XCDriverDeviceTUMUD", [](XCDriver* d) { return dynamic_cast<XCDriverDeviceTUMUD*>(d) != nullptr; }},
     {L"XCDriverDeviceMunin", [](XCDriver* d) { return dynamic_cast<XCDriverDeviceMunin*>(d) != nullptr; }},
     {L"XCDriverDeviceREDOX", [](XCDriver* d) { return dynamic_cast<XCDriverDeviceREDOX*>(d) != nullptr; }},
     {L"XCDriverDeviceBATOL", [](XCDriver* d) { return dynamic_cast<XCDriverDeviceBATOL*>(d) != nullptr; }},
@@ -565,8 +567,8 @@ TEST_F(DriverFactories, DeviceTypesCreateTheirModelOrNothing) {
     // RITAL, BINAN, JIHUK, FUZA, LUPUD, LIZO, MOROD, DILIS, TOLOS and
     // TOLOSEXTENDED; NIFIRAAC, NIFIRADC, NIFIRVAC, NIFIRVDC and NIFIRCPM;
     // POSEL; GASOL, MAMON and JOFOR; the HIKIS-224, HIKIS-124 and HIKIS-424
-    // indicators; PANAD
-    EXPECT_EQ(53, created);
+    // indicators; PANAD; TUMUD
+    EXPECT_EQ(54, created);
 }
 
 TEST_F(DriverFactories, FirstLevelTypesCreateTheirModelOrNothing) {
