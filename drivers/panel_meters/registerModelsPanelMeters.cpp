@@ -1,6 +1,7 @@
 #include "drivers/framework/ModelRegistry.h"
 #include "drivers/panel_meters/XCDriverDeviceDUFUR.h"
 #include "drivers/panel_meters/XCDriverDeviceGF.h"
+#include "drivers/panel_meters/XCDriverDeviceJM.h"
 #include "drivers/panel_meters/XCDriverDeviceKEJOK.h"
 #include "drivers/panel_meters/XCDriverDeviceKODAX.h"
 #include "drivers/panel_meters/XCDriverDeviceLOTEL.h"
@@ -388,7 +389,7 @@ void registerModelsPanelMeters(ModelRegistry& registry) {
             .table(&makeEmptyDriverVars<XCDriverVarsDeviceMUTA>));
     registry.add(DriverTypeRegistration("JM", 179)
                      .catalogue(T::Others, T::FirstLevel, 179)
-                     .firstLevelDriver()
+                     .firstLevelDriver(nullptr, T::kNoVariant, &shellCreate<XCDriverDeviceJM>)
                      .table(&makeEmptyDriverVars<XCDriverVarsDeviceJM>));
     registry.add(
         DriverTypeRegistration("TUMUD", 182)
