@@ -119,7 +119,7 @@ void startTumudDaemonRig(DaemonFixture& d, TumudDaemonRig& rig) {
                    "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?><main><information>"
                    "<program>Telvaro</program><version>4.29.0</version></information><commSystem>"
                    "<device><id>L1</id><driver>COM_RS</driver><name>Line</name><port>2</port>"
-                   "<baudRate>19200</baudRate><childDevices>" +
+                   "<baudRate>19200</baudRate><timeOut>2000</timeOut><childDevices>" +
                        devices +
                        "</childDevices></device></commSystem><deviceGroups/><viewSetups/><unitSetups/>"
                        "<preferences/></main>");

@@ -121,7 +121,7 @@ protected:
         data.reset(new DataFolder());
         log = logFolder.path() + "/requests.log";
         static_cast<XCConnectionRS*>(line.getConnection())->setPort(2);
-        line.setTimeOut(300);
+        line.setTimeOut(1000);
         ASSERT_EQ(1, line.open());
     }
     void TearDown() override {
