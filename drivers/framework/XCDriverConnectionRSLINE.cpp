@@ -513,11 +513,13 @@ void XCDriverConnectionRSLINE::pollCycle() {
         CSyncLock cycle(&m_cycleMutex);
         if (!cycle.lock(40))
             break;
-        reopenIfIdle(false);
-        setStatus(isOpen() ? STATUS_OK : STATUS_TIMEOUT);
         {
+            // Reopened within the turn: a request holding the line may
+            // close and reopen it itself.
             CSyncLock turn(&m_turnMutex);
             turn.lock(static_cast<uint32_t>(-1));
+            reopenIfIdle(false);
+            setStatus(isOpen() ? STATUS_OK : STATUS_TIMEOUT);
             XCDriver* child = m_children[current];
             if (!child->isCommEnabled()) {
                 child->setStatus(STATUS_COMM_DISABLED);

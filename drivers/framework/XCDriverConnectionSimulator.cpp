@@ -87,11 +87,13 @@ void XCDriverConnectionSimulator::pollCycle() {
             break;
         if (current >= m_children.size())
             break;
-        reopenIfIdle(false);
-        setStatus(STATUS_OK);
         {
+            // Reopened within the turn: a request holding the line may
+            // close and reopen it itself.
             CSyncLock turn(&m_turnMutex);
             turn.lock(static_cast<uint32_t>(-1));
+            reopenIfIdle(false);
+            setStatus(STATUS_OK);
             XCDriver* child = m_children[current];
             if (child->isCommEnabled())
                 simulatedTurn(child, writeCursor);

@@ -441,6 +441,25 @@ XCDriverDeviceAnalyser::identifyBySerial(XCDriverConnection* line, bool presence
                                                                                 : SerialIdentificationFailed;
 }
 
+int XCDriverDeviceAnalyser::loadDistortionAndWindow(const XmlNode* element, bool& distortionIsThd) {
+    if (!XCDriverDevice::loadConfig(element))
+        return 0;
+    XCWString text;
+    element->getChildText(text, L"distortion", L"THD");
+    distortionIsThd = text.equals(L"THD");
+    element->getChildText(text, L"mdWindow", L"Fixed");
+    mdWindowKind = text.equals(L"Fixed") ? 2 : 1;
+    return 1;
+}
+
+int XCDriverDeviceAnalyser::saveDistortionAndWindow(XmlNode* element, bool distortionIsThd) const {
+    if (!XCDriverDevice::saveConfig(element))
+        return 0;
+    element->setChildText(L"distortion", distortionIsThd ? L"THD" : L"D");
+    element->setChildText(L"mdWindow", mdWindowKind == 2 ? L"Fixed" : L"Slicing");
+    return 1;
+}
+
 void XCDriverDeviceAnalyser::enableCode(uint32_t code, bool enabled) {
     if (XCVSVariable* v = findVariableByCode(code))
         v->setEnabled(enabled);

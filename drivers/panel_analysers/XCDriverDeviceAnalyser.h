@@ -832,6 +832,15 @@ protected:
     SerialIdentification identifyBySerial(XCDriverConnection* line, bool presenceOnly,
                                           XCModBusTransaction& firmware);
 
+    // The device base's configuration, then "distortion" (default "THD":
+    // the distortion is the THD exactly for that text) and "mdWindow"
+    // (default "Fixed": window 2, any other text 1). 0 when the base fails.
+    int loadDistortionAndWindow(const XmlNode* element, bool& distortionIsThd);
+    // The device base's configuration, then "distortion" ("THD" or "D") and
+    // "mdWindow" ("Fixed" for window 2, else "Slicing"). 0 when the base
+    // fails.
+    int saveDistortionAndWindow(XmlNode* element, bool distortionIsThd) const;
+
     // Enables or disables a variable by code (nothing when absent).
     void enableCode(uint32_t code, bool enabled);
 

@@ -212,22 +212,11 @@ const wchar_t* XCDriverDeviceFUDEX::getType() const {
 // ------------------------------------------------------------ configuration
 
 int XCDriverDeviceFUDEX::loadConfig(const XmlNode* element) {
-    if (!XCDriverDevice::loadConfig(element))
-        return 0;
-    XCWString text;
-    element->getChildText(text, L"distortion", L"THD");
-    distortionIsThd = text.equals(L"THD");
-    element->getChildText(text, L"mdWindow", L"Fixed");
-    mdWindowKind = text.equals(L"Fixed") ? 2 : 1;
-    return 1;
+    return loadDistortionAndWindow(element, distortionIsThd);
 }
 
 int XCDriverDeviceFUDEX::saveConfig(XmlNode* element) const {
-    if (!XCDriverDevice::saveConfig(element))
-        return 0;
-    element->setChildText(L"distortion", distortionIsThd ? L"THD" : L"D");
-    element->setChildText(L"mdWindow", mdWindowKind == 2 ? L"Fixed" : L"Slicing");
-    return 1;
+    return saveDistortionAndWindow(element, distortionIsThd);
 }
 
 int XCDriverDeviceFUDEX::start() {

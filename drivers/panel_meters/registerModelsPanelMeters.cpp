@@ -2,6 +2,7 @@
 #include "drivers/panel_meters/XCDriverDeviceDOMOD.h"
 #include "drivers/panel_meters/XCDriverDeviceDUFUR.h"
 #include "drivers/panel_meters/XCDriverDeviceGF.h"
+#include "drivers/panel_meters/XCDriverDeviceJM.h"
 #include "drivers/panel_meters/XCDriverDeviceKEJOK.h"
 #include "drivers/panel_meters/XCDriverDeviceKODAX.h"
 #include "drivers/panel_meters/XCDriverDeviceLOTEL.h"
@@ -16,6 +17,7 @@
 #include "drivers/panel_meters/XCDriverDeviceTOREL.h"
 #include "drivers/panel_meters/XCDriverDevicePEGER.h"
 #include "drivers/panel_meters/XCDriverDeviceREJES.h"
+#include "drivers/panel_meters/XCDriverDeviceTUMUD.h"
 #include "drivers/panel_meters/XCDriverDeviceVAGAR.h"
 #include "drivers/panel_meters/XCDriverDeviceVK.h"
 #include "drivers/panel_meters/XCDriverDeviceVUGUR.h"
@@ -393,17 +395,18 @@ void registerModelsPanelMeters(ModelRegistry& registry) {
             .table(&makeEmptyDriverVars<XCDriverVarsDeviceMUTA>));
     registry.add(DriverTypeRegistration("JM", 179)
                      .catalogue(T::Others, T::FirstLevel, 179)
-                     .firstLevelDriver()
+                     .firstLevelDriver(nullptr, T::kNoVariant, &shellCreate<XCDriverDeviceJM>)
                      .table(&makeEmptyDriverVars<XCDriverVarsDeviceJM>));
-    registry.add(DriverTypeRegistration("TUMUD", 182)
-                     .stationNumberChange(true)
-                     .catalogue(T::Measure, T::Analog | T::Text, 182)
-                     .hostedBy(T::SerialBusHosts | T::JubexMiniHost)
-                     .stations(255, 1)
-                     .listedInCatalogue()
-                     .supported()
-                     .deviceDriver(L"XCDriverDeviceTUMUD", T::kNoVariant)
-                     .table(&makeEmptyDriverVars<XCDriverVarsDeviceTUMUD>));
+    registry.add(
+        DriverTypeRegistration("TUMUD", 182)
+            .stationNumberChange(true)
+            .catalogue(T::Measure, T::Analog | T::Text, 182)
+            .hostedBy(T::SerialBusHosts | T::JubexMiniHost)
+            .stations(255, 1)
+            .listedInCatalogue()
+            .supported()
+            .deviceDriver(L"XCDriverDeviceTUMUD", T::kNoVariant, &constructDriver<XCDriverDeviceTUMUD>)
+            .table(&makeEmptyDriverVars<XCDriverVarsDeviceTUMUD>));
     registry.add(
         DriverTypeRegistration("NURIL", 208)
             .stationNumberChange(true)

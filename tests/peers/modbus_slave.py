@@ -28,7 +28,9 @@ served. "--log FILE" appends one line per request to FILE as it is served:
 stores; may be repeated), and "--log-writes" prints every register write as
 "WRITE station first value,value,..." on standard output. A setting written
 "N:FIRST=V,V,..." (registers or bits) applies to station N only, and with
-"--log-stations" each request log line starts with "st N ". "--inputs
+"--log-stations" each request log line starts with "st N ". "--broadcast"
+(RTU) serves writes to station 0 on every station without an answer, and
+logs "broadcast F" (the function) before such a request's lines. "--inputs
 [N:]FIRST=V,V,..." puts values into the input registers only (without
 "--one-bank"), after the "--registers" settings. "--absent F:FIRST=COUNT"
 makes every read of function F (1 to 4) that touches one of the COUNT
@@ -379,11 +381,30 @@ def unlock_request_class():
     return UnlockRequest
 
 
+def broadcast_handler_class():
+    """A request handler that logs the requests to station 0."""
+    from pymodbus.server.async_io import ModbusSingleRequestHandler
+
+    class BroadcastLoggingHandler(ModbusSingleRequestHandler):
+        def execute(self, request, *addr):
+            if not request.unit_id:
+                log_request("broadcast %d" % request.function_code)
+            return super().execute(request, *addr)
+
+    return BroadcastLoggingHandler
+
+
+BROADCAST = [False]
+
+
 async def pymodbus_rtu(path):
     from pymodbus.framer.rtu_framer import ModbusRtuFramer
     from pymodbus.server.async_io import ModbusSerialServer
+    extra = {}
+    if BROADCAST[0]:
+        extra = dict(broadcast_enable=True, handler=broadcast_handler_class())
     server = ModbusSerialServer(pymodbus_context(), framer=ModbusRtuFramer,
-                                port=path, baudrate=19200)
+                                port=path, baudrate=19200, **extra)
     server.decoder.register(unlock_request_class())
     await server.start()
     print("READY", flush=True)
@@ -622,7 +643,9 @@ def main():
     parser.add_argument("--refuse-once", action="append", default=[])
     parser.add_argument("--pointer", action="append", default=[])
     parser.add_argument("--pointed", action="append", default=[])
+    parser.add_argument("--broadcast", action="store_true")
     args = parser.parse_args()
+    BROADCAST[0] = args.broadcast
     READ_FUNCTIONS.extend(int(f) for f in args.read_functions.split(",") if f.strip())
     if args.log:
         REQUEST_LOG.append(args.log)

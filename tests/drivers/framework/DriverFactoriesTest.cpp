@@ -58,6 +58,7 @@
 #include "drivers/panel_meters/XCDriverDevicePANAD.h"
 #include "drivers/panel_meters/XCDriverDeviceTOREL.h"
 #include "drivers/panel_meters/XCDriverDeviceZEFOK.h"
+#include "drivers/panel_meters/XCDriverDeviceTUMUD.h"
 #include "drivers/framework/XCDriver.h"
 #include "drivers/framework/XCTelvaroDriver.h"
 #include "drivers/framework/XCDriverConnectionBridgeSETUL.h"
@@ -394,6 +395,7 @@ const struct {
     {L"XCDriverDeviceTOREL", [](XCDriver* d) { return dynamic_cast<XCDriverDeviceTOREL*>(d) != nullptr; }},
     {L"XCDriverDeviceJATE", [](XCDriver* d) { return dynamic_cast<XCDriverDeviceJATE*>(d) != nullptr; }},
     {L"XCDriverDeviceLG", [](XCDriver* d) { return dynamic_cast<XCDriverDeviceLG*>(d) != nullptr; }},
+    {L"XCDriverDeviceTUMUD", [](XCDriver* d) { return dynamic_cast<XCDriverDeviceTUMUD*>(d) != nullptr; }},
     {L"XCDriverDeviceMunin", [](XCDriver* d) { return dynamic_cast<XCDriverDeviceMunin*>(d) != nullptr; }},
     {L"XCDriverDeviceREDOX", [](XCDriver* d) { return dynamic_cast<XCDriverDeviceREDOX*>(d) != nullptr; }},
     {L"XCDriverDeviceBATOL", [](XCDriver* d) { return dynamic_cast<XCDriverDeviceBATOL*>(d) != nullptr; }},
@@ -579,8 +581,8 @@ TEST_F(DriverFactories, DeviceTypesCreateTheirModelOrNothing) {
     // RITAL, BINAN, JIHUK, FUZA, LUPUD, LIZO, MOROD, DILIS, TOLOS and
     // TOLOSEXTENDED; NIFIRAAC, NIFIRADC, NIFIRVAC, NIFIRVDC and NIFIRCPM;
     // POSEL; GASOL, MAMON and JOFOR; the HIKIS-224, HIKIS-124, HIKIS-324 and
-    // HIKIS-424 indicators; PANAD; ROPOD; TOREL, JATE and LG; ZEFOK and DOMOD
-    EXPECT_EQ(60, created);
+    // HIKIS-424 indicators; PANAD; ROPOD; TOREL, JATE and LG; ZEFOK and DOMOD; TUMUD
+    EXPECT_EQ(61, created);
 }
 
 TEST_F(DriverFactories, FirstLevelTypesCreateTheirModelOrNothing) {
