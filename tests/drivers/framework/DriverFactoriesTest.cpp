@@ -43,6 +43,7 @@
 #include "drivers/panel_meters/XCDriverDeviceNURIL.h"
 #include "drivers/regulators/XCDriverDeviceBOKOS.h"
 #include "drivers/regulators/XCDriverDeviceGASOL.h"
+#include "drivers/regulators/XCDriverDeviceVEBOX.h"
 #include "drivers/indicators/XCDriverDeviceFABIXH.h"
 #include "drivers/indicators/XCDriverDeviceFABIXO.h"
 #include "drivers/indicators/XCDriverDeviceFABIXU.h"
@@ -467,6 +468,7 @@ const struct {
     {L"XCDriverDeviceDILIS", [](XCDriver* d) { return dynamic_cast<XCDriverDeviceDILIS*>(d) != nullptr; }},
     {L"XCDriverDeviceBOKOS", [](XCDriver* d) { return dynamic_cast<XCDriverDeviceBOKOS*>(d) != nullptr; }},
     {L"XCDriverDeviceGASOL", [](XCDriver* d) { return dynamic_cast<XCDriverDeviceGASOL*>(d) != nullptr; }},
+    {L"XCDriverDeviceVEBOX", [](XCDriver* d) { return dynamic_cast<XCDriverDeviceVEBOX*>(d) != nullptr; }},
     {L"XCDriverDeviceMAMON", [](XCDriver* d) { return dynamic_cast<XCDriverDeviceMAMON*>(d) != nullptr; }},
     {L"XCDriverDeviceJOFOR", [](XCDriver* d) { return dynamic_cast<XCDriverDeviceJOFOR*>(d) != nullptr; }},
     {L"XCDriverContainerJOFORTCP",
@@ -564,9 +566,9 @@ TEST_F(DriverFactories, DeviceTypesCreateTheirModelOrNothing) {
     // GIEC, NALAS, KODAX, RALON, TITO, BAGIK, ZADIX, BOKOS, NURIL, BATOL, TAHIK, TAHIKCPP,
     // RITAL, BINAN, JIHUK, FUZA, LUPUD, LIZO, MOROD, DILIS, TOLOS and
     // TOLOSEXTENDED; NIFIRAAC, NIFIRADC, NIFIRVAC, NIFIRVDC and NIFIRCPM;
-    // POSEL; GASOL, MAMON and JOFOR; the HIKIS-224, HIKIS-124 and HIKIS-424
+    // POSEL; GASOL, VEBOX, MAMON and JOFOR; the HIKIS-224, HIKIS-124 and HIKIS-424
     // indicators; PANAD
-    EXPECT_EQ(53, created);
+    EXPECT_EQ(54, created);
 }
 
 TEST_F(DriverFactories, FirstLevelTypesCreateTheirModelOrNothing) {
