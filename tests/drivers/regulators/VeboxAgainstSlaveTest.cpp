@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cwchar>
 #include <filesystem>
 #include <map>
 #include <sstream>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "../compact/CompactSlaveTest.h"
@@ -16,6 +19,7 @@
 #include "foundation/xml/XmlDocument.h"
 #include "foundation/xml/XmlNode.h"
 #include "http/wire/XCHttpTaskProgress.h"
+#include "model/tables/VariableInfo.h"
 #include "model/variables/XCVSVariable.h"
 #include "platform/XCHostPath.h"
 #include "support/HttpProbe.h"
@@ -506,4 +510,33 @@ TEST_F(VeboxAgainstSlave, DataFileHeaderHoldsTheStoredVariables) {
     // COSI (1033), NVAI (1022), HZI (0x5000 | 44), AELI, DAI, AII, AIMN.
     for (const char* code : {"0409", "03fe", "502c", "16fe", "53f4", "06ee", "0752"})
         EXPECT_NE(words.end(), std::find(words.begin(), words.end(), code)) << code << "\n" << dump;
+}
+
+// The unit set-up changes a display format under the driver mutex: a
+// reader of the variable's information meanwhile sees the units factor and
+// decimals of one entry or of the other, never half of each.
+TEST_F(VeboxAgainstSlave, UnitSetupNeverShowsATornFormat) {
+    auto d = makeDriver();
+    XmlDocument kilo, mega;
+    ASSERT_TRUE(
+        kilo.parse("<units><unit><name>V</name><factor>3</factor><decimals>1</decimals></unit></units>"));
+    ASSERT_TRUE(
+        mega.parse("<units><unit><name>V</name><factor>6</factor><decimals>2</decimals></unit></units>"));
+    std::atomic<bool> done(false);
+    std::thread writer([&] {
+        for (int i = 0; i < 300; ++i)
+            d->applyUnits((i % 2 ? mega : kilo).getRoot());
+        done = true;
+    });
+    int reads = 0;
+    while (!done || reads < 100) {
+        VariableInfo info;
+        ASSERT_TRUE(d->getVariableInfoByHandle(XCDriver::makeHandle(12), info));
+        const std::pair<int, int> shown(info.displayUnitsFactor, info.displayDecimals);
+        EXPECT_TRUE(shown == std::make_pair(0, 2) || shown == std::make_pair(3, 1) ||
+                    shown == std::make_pair(6, 2))
+            << shown.first << " " << shown.second;
+        ++reads;
+    }
+    writer.join();
 }
