@@ -63,3 +63,15 @@ inline void daemonWriteEngineWithUser(const DaemonFixture& d) {
                        "<currency>EUR</currency><language>en</language><folders><cfg>/mnt/f1/Cfg/</cfg>"
                        "<images>/mnt/f1/Images/</images><data>/mnt/f1/Data/</data></folders></engine>\n");
 }
+
+// The value part of a variable in a deviceState answer (from after its
+// "<id>" element to its "</variable>"); "" when the variable is not listed.
+inline std::string daemonStateValue(const std::string& state, const std::string& id) {
+    const std::string open = "<id>" + id + "</id>";
+    const size_t at = state.find(open);
+    if (at == std::string::npos)
+        return "";
+    const size_t end = state.find("</variable>", at);
+    return state.substr(at + open.size(),
+                        end == std::string::npos ? std::string::npos : end - at - open.size());
+}
