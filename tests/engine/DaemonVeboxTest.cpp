@@ -30,22 +30,10 @@
 
 namespace {
 
-// The value part of a variable in a deviceState answer ("" when the
-// variable is not listed).
-std::string veboxStateValue(const std::string& state, const std::string& id) {
-    const std::string open = "<id>" + id + "</id>";
-    const size_t at = state.find(open);
-    if (at == std::string::npos)
-        return "";
-    const size_t end = state.find("</variable>", at);
-    return state.substr(at + open.size(),
-                        end == std::string::npos ? std::string::npos : end - at - open.size());
-}
-
 // The number of the value part ("<value>5.670000</value>" gives 5.67); NaN
 // without one.
 double veboxStateNumber(const std::string& state, const std::string& id) {
-    const std::string part = veboxStateValue(state, id);
+    const std::string part = daemonStateValue(state, id);
     const size_t at = part.find("<value>");
     return at == std::string::npos ? std::nan("") : std::atof(part.c_str() + at + 7);
 }
