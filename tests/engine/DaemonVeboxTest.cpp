@@ -159,8 +159,9 @@ TEST(DaemonVebox, PollsFiveRegulatorsAsATableOfCases) {
         return;
     const pid_t pid = d.startServing();
 
-    // Two cycles of the regulators that are read, two identifications of
-    // the other model, and a record of each of the three complete ones.
+    // Two cycles of the regulators that are read, two restarts of the
+    // first, two identifications of the other model, and a record of each
+    // of the three complete ones.
     std::string log;
     const bool polled = waitUntil(
         [&] {
@@ -168,7 +169,8 @@ TEST(DaemonVebox, PollsFiveRegulatorsAsATableOfCases) {
             for (int s = 1; s <= 3; ++s)
                 if (veboxCount(veboxStationLog(log, s), "fc 4 addr 1203 count 1") < 2)
                     return false;
-            return veboxCount(veboxStationLog(log, 4), "fc 4 addr 704 count 5") >= 2 &&
+            return veboxCount(veboxStationLog(log, 1), "set 16 addr 1012 values 1") >= 2 &&
+                   veboxCount(veboxStationLog(log, 4), "fc 4 addr 704 count 5") >= 2 &&
                    veboxCount(veboxStationLog(log, 5), "fc 4 addr 1301 count 3") >= 2 &&
                    daemonStdFiles(d.at("mnt/f1/Data")).size() >= 3;
         },
@@ -212,7 +214,6 @@ TEST(DaemonVebox, PollsFiveRegulatorsAsATableOfCases) {
         EXPECT_EQ("fc 4 addr 1301 count 3", l);
     // The store ticks' restarts: register 1012, each time before a read.
     const std::vector<std::string> first = veboxStationLog(log, 1);
-    EXPECT_GE(veboxCount(first, "set 16 addr 1012 values 1"), 2u);
     for (size_t i = 0; i + 1 < first.size(); ++i)
         if (first[i] == "set 16 addr 1012 values 1")
             EXPECT_EQ(0u, first[i + 1].find("fc 4 addr ")) << first[i + 1];
