@@ -389,11 +389,13 @@ void XCDriverConnection::pollCycle() {
             break;
         if (m_currentChild >= m_children.size())
             break;
-        reopenIfIdle(false);
-        setStatus(isOpen() ? STATUS_OK : STATUS_TIMEOUT);
         {
+            // The line is reopened within the turn: a request (which holds
+            // the turn) may close and reopen it too.
             CSyncLock turn(&m_turnMutex);
             turn.lock(static_cast<uint32_t>(-1));
+            reopenIfIdle(false);
+            setStatus(isOpen() ? STATUS_OK : STATUS_TIMEOUT);
             deviceTurn(m_children[m_currentChild], writeCursor);
             sleepMs(10);
         }
