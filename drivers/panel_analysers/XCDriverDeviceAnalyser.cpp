@@ -97,6 +97,15 @@ int XCDriverDeviceAnalyser::extremeRegister(int step) const {
 
 // ------------------------------------------------------------- poll cycle
 
+bool XCDriverDeviceAnalyser::holdsNoDataMarker(int step, const XCModBusTransaction& answer) const {
+    int total = 0;
+    const AnalyserReadStep* steps = readSteps(total);
+    if (step < 0 || step >= total || !steps[step].extreme)
+        return false;
+    const uint32_t marker = steps[step].extreme == 1 ? 0x80000001u : 0x7FFFFFFFu;
+    return analyserU32(answer, extremeRegister(step)) == marker;
+}
+
 XCDriverDevice::PollTransactionResult XCDriverDeviceAnalyser::pollTransaction(XCDriverConnection* line) {
     if (!sendPendingCommands(line))
         return PollRetry;
@@ -133,9 +142,8 @@ XCDriverDevice::PollTransactionResult XCDriverDeviceAnalyser::pollTransaction(XC
         return PollRetry;
     }
 
-    if (answered && plan.extreme) {
-        const uint32_t marker = plan.extreme == 1 ? 0x80000001u : 0x7FFFFFFFu;
-        if (analyserU32(answer, extremeRegister(step)) == marker) {
+    if (answered) {
+        if (holdsNoDataMarker(step, answer)) {
             // No extreme since the last reset: the cycle ends here, or goes
             // on where the model says.
             const int after = stepAfterNoExtreme(step);

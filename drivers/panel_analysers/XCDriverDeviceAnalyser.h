@@ -632,6 +632,10 @@ protected:
     // cycle goes on names the step to read next (its count or more ends
     // the cycle as complete).
     virtual int stepAfterNoExtreme(int step) const { return -1; }
+    // Whether a good answer of the step holds the device's "no data yet"
+    // marker, which ends the cycle as stepAfterNoExtreme says: here the "no
+    // extreme yet" marker of an extreme block.
+    virtual bool holdsNoDataMarker(int step, const XCModBusTransaction& answer) const;
     // A read of the step that got no good answer (its transaction status);
     // nothing here.
     virtual void stepFailed(int step, int status) {}

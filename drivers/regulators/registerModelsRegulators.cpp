@@ -2,6 +2,7 @@
 #include "drivers/regulators/XCDriverDeviceBOKOS.h"
 #include "drivers/regulators/XCDriverDeviceGASOL.h"
 #include "drivers/regulators/XCDriverDeviceROPOD.h"
+#include "drivers/regulators/XCDriverDeviceVEBOX.h"
 #include "drivers/regulators/XCDriverVarsDeviceBOKOS.h"
 #include "drivers/regulators/XCDriverVarsDeviceGASOL.h"
 #include "drivers/regulators/XCDriverVarsDeviceROPOD.h"
@@ -35,15 +36,16 @@ void registerModelsRegulators(ModelRegistry& registry) {
             .supported()
             .deviceDriver(L"XCDriverDeviceBOKOS", T::kNoVariant, &constructDriver<XCDriverDeviceBOKOS>)
             .table(&makeEmptyDriverVars<XCDriverVarsDeviceBOKOS>));
-    registry.add(DriverTypeRegistration("VEBOX", 71)
-                     .stationNumberChange(true)
-                     .catalogue(T::Reactive, T::Analog | T::Text, 71)
-                     .hostedBy(T::SerialBusHosts)
-                     .stations(255, 1)
-                     .listedInCatalogue()
-                     .supported()
-                     .deviceDriver(L"XCDriverDeviceVEBOX", T::kNoVariant)
-                     .table(&makeEmptyDriverVars<XCDriverVarsDeviceVEBOX>));
+    registry.add(
+        DriverTypeRegistration("VEBOX", 71)
+            .stationNumberChange(true)
+            .catalogue(T::Reactive, T::Analog | T::Text, 71)
+            .hostedBy(T::SerialBusHosts)
+            .stations(255, 1)
+            .listedInCatalogue()
+            .supported()
+            .deviceDriver(L"XCDriverDeviceVEBOX", T::kNoVariant, &constructDriver<XCDriverDeviceVEBOX>)
+            .table(&makeEmptyDriverVars<XCDriverVarsDeviceVEBOX>));
     registry.add(
         DriverTypeRegistration("ROPOD", 72)
             .stationNumberChange(true)

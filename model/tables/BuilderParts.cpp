@@ -4,8 +4,12 @@
 #include <cwchar>
 #include <initializer_list>
 
+#include "foundation/text/LanguageTable.h"
+#include "foundation/text/TextEncoding.h"
 #include "foundation/text/TextIds.h"
+#include "foundation/text/XCSafeFormat.h"
 #include "foundation/xml/TextXml.h"
+#include "foundation/xml/XmlEscape.h"
 #include "model/variables/XCVSVariable.h"
 
 TextIdPart::TextIdPart(int32_t id) {
@@ -37,6 +41,23 @@ TextDescription& TextDescription::param(int32_t textId, int32_t value) {
 TextDescription& TextDescription::spaced(const char* literal) {
     if (literal && *literal)
         appendPart(" ").appendPart(literal);
+    return *this;
+}
+
+TextDescription& TextDescription::languageNumber(int32_t textId, int64_t value) {
+    XCString utf8;
+    getLanguageStringUtf8(textId, utf8);
+    XCWString format;
+    utf8ToWide(format, utf8);
+    XCString filled;
+    wideToUtf8(filled, XCSafeFormat::format(format, {XCSafeFormat::Param::ofInteger(value)}));
+    // Wrapped here rather than by makeTextXml, which would take a text
+    // beginning with "<text" or "IDS_" as an element or a text id.
+    XCString escaped;
+    escapeXmlUtf8(escaped, filled);
+    m_xml.appendChars("<textStr>");
+    m_xml.append(escaped);
+    m_xml.appendChars("</textStr>");
     return *this;
 }
 

@@ -67,6 +67,10 @@ public:
     TextDescription& param(int32_t textId, int32_t value);
     // " " and the literal, both left out when the literal is empty.
     TextDescription& spaced(const char* literal);
+    // The language text of the id with its placeholders filled with the
+    // number by the safe formatter (a text that is no format for one integer
+    // comes out without it), as a literal text, escaped whatever it holds.
+    TextDescription& languageNumber(int32_t textId, int64_t value);
     const char* c_str() const { return m_xml.data(); }
 
 private:

@@ -90,3 +90,15 @@ inline std::string daemonDayText(const XCDateTime& t) {
     std::snprintf(text, sizeof text, "%02d%02d%04d", t.getDay(), t.getMonth(), t.getYear());
     return text;
 }
+
+// The value part of a variable in a deviceState answer (from after its
+// "<id>" element to its "</variable>"); "" when the variable is not listed.
+inline std::string daemonStateValue(const std::string& state, const std::string& id) {
+    const std::string open = "<id>" + id + "</id>";
+    const size_t at = state.find(open);
+    if (at == std::string::npos)
+        return "";
+    const size_t end = state.find("</variable>", at);
+    return state.substr(at + open.size(),
+                        end == std::string::npos ? std::string::npos : end - at - open.size());
+}

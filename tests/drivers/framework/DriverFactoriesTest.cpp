@@ -45,6 +45,7 @@
 #include "drivers/regulators/XCDriverDeviceBOKOS.h"
 #include "drivers/regulators/XCDriverDeviceGASOL.h"
 #include "drivers/regulators/XCDriverDeviceROPOD.h"
+#include "drivers/regulators/XCDriverDeviceVEBOX.h"
 #include "drivers/indicators/XCDriverDeviceFABIXH.h"
 #include "drivers/indicators/XCDriverDeviceFABIXO.h"
 #include "drivers/indicators/XCDriverDeviceFABIXP.h"
@@ -481,6 +482,7 @@ const struct {
     {L"XCDriverDeviceBOKOS", [](XCDriver* d) { return dynamic_cast<XCDriverDeviceBOKOS*>(d) != nullptr; }},
     {L"XCDriverDeviceGASOL", [](XCDriver* d) { return dynamic_cast<XCDriverDeviceGASOL*>(d) != nullptr; }},
     {L"XCDriverDeviceROPOD", [](XCDriver* d) { return dynamic_cast<XCDriverDeviceROPOD*>(d) != nullptr; }},
+    {L"XCDriverDeviceVEBOX", [](XCDriver* d) { return dynamic_cast<XCDriverDeviceVEBOX*>(d) != nullptr; }},
     {L"XCDriverDeviceMAMON", [](XCDriver* d) { return dynamic_cast<XCDriverDeviceMAMON*>(d) != nullptr; }},
     {L"XCDriverDeviceJOFOR", [](XCDriver* d) { return dynamic_cast<XCDriverDeviceJOFOR*>(d) != nullptr; }},
     {L"XCDriverContainerJOFORTCP",
@@ -580,9 +582,9 @@ TEST_F(DriverFactories, DeviceTypesCreateTheirModelOrNothing) {
     // GIEC, NALAS, KODAX, RALON, TITO, BAGIK, ZADIX, BOKOS, NURIL, BATOL, TAHIK, TAHIKCPP,
     // RITAL, BINAN, JIHUK, FUZA, LUPUD, LIZO, MOROD, DILIS, TOLOS and
     // TOLOSEXTENDED; NIFIRAAC, NIFIRADC, NIFIRVAC, NIFIRVDC and NIFIRCPM;
-    // POSEL; GASOL, MAMON and JOFOR; the HIKIS-224, HIKIS-124, HIKIS-324 and
+    // POSEL; GASOL, VEBOX, MAMON and JOFOR; the HIKIS-224, HIKIS-124, HIKIS-324 and
     // HIKIS-424 indicators; PANAD; ROPOD; TOREL, JATE and LG; ZEFOK and DOMOD; TUMUD
-    EXPECT_EQ(61, created);
+    EXPECT_EQ(62, created);
 }
 
 TEST_F(DriverFactories, FirstLevelTypesCreateTheirModelOrNothing) {
