@@ -48,8 +48,8 @@ void addGepedPhaseRow(XCDriverVars& t, uint32_t code, const GepedPhaseRow& r) {
         d.id(r.textId).text(" ").id(gepedPhaseLabel(p));
         if (r.tail)
             d.text(r.tail);
-        t.addVariable(code + p - 1, VariableName(r.name, p), d.c_str(), r.type, r.aggregation, r.unit, r.factor,
-                      r.decimals, r.stdType, r.stdCodes[p - 1]);
+        t.addVariable(code + p - 1, VariableName(r.name, p), d.c_str(), r.type, r.aggregation, r.unit,
+                      r.factor, r.decimals, r.stdType, r.stdCodes[p - 1]);
     }
 }
 
@@ -58,21 +58,31 @@ void addGepedPhaseRow(XCDriverVars& t, uint32_t code, const GepedPhaseRow& r) {
 namespace GepedVariableRows {
 
 void addVoltages(XCDriverVars& t, uint32_t phases, uint32_t pairs) {
-    addGepedPhaseRow(t, phases,
-                {L"VI%d", 157, nullptr, kGepedDouble, AggregationAverage, GepedVolt, 0, 2, StoreQuality, {4, 5, 6}});
+    addGepedPhaseRow(
+        t, phases,
+        {L"VI%d", 157, nullptr, kGepedDouble, AggregationAverage, GepedVolt, 0, 2, StoreQuality, {4, 5, 6}});
     static const wchar_t* const names[] = {L"VI12", L"VI23", L"VI31"};
     static const char* const second[] = {"2", "3", "1"};
     for (int p = 1; p <= 3; ++p) {
         TextDescription d;
         d.id(157).text(" ").id(gepedPhaseLabel(p)).text(second[p - 1]);
-        t.addVariable(pairs + p - 1, names[p - 1], d.c_str(), kGepedDouble, AggregationAverage, GepedVolt, 0, 1,
-                      StoreQuality, p - 1);
+        t.addVariable(pairs + p - 1, names[p - 1], d.c_str(), kGepedDouble, AggregationAverage, GepedVolt, 0,
+                      1, StoreQuality, p - 1);
     }
 }
 
 void addCurrents(XCDriverVars& t, uint32_t code) {
     addGepedPhaseRow(t, code,
-                {L"AI%d", 160, nullptr, kGepedDouble, AggregationAverage, GepedAmpere, 0, 3, StoreQuality, {8, 9, 10}});
+                     {L"AI%d",
+                      160,
+                      nullptr,
+                      kGepedDouble,
+                      AggregationAverage,
+                      GepedAmpere,
+                      0,
+                      3,
+                      StoreQuality,
+                      {8, 9, 10}});
 }
 
 void addPowers(XCDriverVars& t, uint32_t code, uint32_t exported) {
@@ -95,19 +105,43 @@ void addPowers(XCDriverVars& t, uint32_t code, uint32_t exported) {
 
 void addDistortion(XCDriverVars& t, uint32_t code) {
     addGepedPhaseRow(t, code,
-                {L"DVI%d", 923, nullptr, kGepedDouble, AggregationAverage, GepedPercent, 0, 2, StoreSpecial,
-                 {52, 53, 54}});
+                     {L"DVI%d",
+                      923,
+                      nullptr,
+                      kGepedDouble,
+                      AggregationAverage,
+                      GepedPercent,
+                      0,
+                      2,
+                      StoreSpecial,
+                      {52, 53, 54}});
     addGepedPhaseRow(t, code + 3,
-                {L"DAI%d", 924, nullptr, kGepedDouble, AggregationAverage, GepedPercent, 0, 2, StoreSpecial,
-                 {1012, 1013, 1014}});
+                     {L"DAI%d",
+                      924,
+                      nullptr,
+                      kGepedDouble,
+                      AggregationAverage,
+                      GepedPercent,
+                      0,
+                      2,
+                      StoreSpecial,
+                      {1012, 1013, 1014}});
 }
 
 void addAlarmEvents(XCDriverVars& t, uint32_t code) {
     const wchar_t* const names[] = {L"ALEVEI%d", L"ALEVES%d", L"ALEVEO%d"};
     for (int i = 0; i < 3; ++i)
         addGepedPhaseRow(t, code + 3 * i,
-                    {names[i], 33021 + i, nullptr, kGepedDouble, AggregationLast, GepedNoUnit, 0, 0, kGepedNotStored,
-                     {-1, -1, -1}});
+                         {names[i],
+                          33021 + i,
+                          nullptr,
+                          kGepedDouble,
+                          AggregationLast,
+                          GepedNoUnit,
+                          0,
+                          0,
+                          kGepedNotStored,
+                          {-1, -1, -1}});
 }
 
 void addApparent(XCDriverVars& t, uint32_t code) {
@@ -118,8 +152,8 @@ void addApparent(XCDriverVars& t, uint32_t code) {
 }
 
 void addFrequency(XCDriverVars& t, uint32_t code) {
-    t.addVariable(code, L"HZI", TextDescription().id(135).c_str(), kGepedDouble, AggregationAverage, GepedHertz, 0,
-                  2, StoreSpecial, 44);
+    t.addVariable(code, L"HZI", TextDescription().id(135).c_str(), kGepedDouble, AggregationAverage,
+                  GepedHertz, 0, 2, StoreSpecial, 44);
 }
 
 void addEnergies(XCDriverVars& t, uint32_t code) {
@@ -135,29 +169,39 @@ void addEnergies(XCDriverVars& t, uint32_t code) {
         t.addVariable(code + i, e.name, TextDescription().id(e.textId).c_str(), kGepedDouble,
                       AggregationDifferential, e.unit, 3, 3, StoreQuality, e.stdCode);
         t.addVariable(code + 6 + i, VariableName(L"%lsB", e.name),
-                      TextDescription().id(e.textId).text(" ").id(34452).c_str(), kGepedDouble, AggregationFirst,
-                      e.unit, 3, 3, kGepedNotStored, -1);
+                      TextDescription().id(e.textId).text(" ").id(34452).c_str(), kGepedDouble,
+                      AggregationFirst, e.unit, 3, 3, kGepedNotStored, -1);
         t.addVariable(code + 12 + i, VariableName(L"%lsE", e.name),
-                      TextDescription().id(e.textId).text(" ").id(34453).c_str(), kGepedDouble, AggregationLast,
-                      e.unit, 3, 3, kGepedNotStored, -1);
+                      TextDescription().id(e.textId).text(" ").id(34453).c_str(), kGepedDouble,
+                      AggregationLast, e.unit, 3, 3, kGepedNotStored, -1);
     }
 }
 
 void addPhaseAngles(XCDriverVars& t, uint32_t code) {
-    t.addVariable(code, L"FDV12", TextDescription().id(33020).text(" ").id(gepedPhaseLabel(1)).text("2").c_str(),
+    t.addVariable(code, L"FDV12",
+                  TextDescription().id(33020).text(" ").id(gepedPhaseLabel(1)).text("2").c_str(),
                   kGepedDouble, AggregationLast, GepedNoUnit, 0, 2, kGepedNotStored, -1);
-    t.addVariable(code + 1, L"FDV13", TextDescription().id(33020).text(" ").id(gepedPhaseLabel(1)).text("3").c_str(),
+    t.addVariable(code + 1, L"FDV13",
+                  TextDescription().id(33020).text(" ").id(gepedPhaseLabel(1)).text("3").c_str(),
                   kGepedDouble, AggregationLast, GepedNoUnit, 0, 2, kGepedNotStored, -1);
     addGepedPhaseRow(t, code + 2,
-                {L"FDVI%d", 33019, nullptr, kGepedDouble, AggregationLast, GepedNoUnit, 0, 2, kGepedNotStored,
-                 {-1, -1, -1}});
+                     {L"FDVI%d",
+                      33019,
+                      nullptr,
+                      kGepedDouble,
+                      AggregationLast,
+                      GepedNoUnit,
+                      0,
+                      2,
+                      kGepedNotStored,
+                      {-1, -1, -1}});
 }
 
 void addFactorsK(XCDriverVars& t, uint32_t code) {
     static const wchar_t* const names[] = {L"KDV", L"KAV", L"KDA", L"KAA"};
     for (int i = 0; i < 4; ++i)
-        t.addVariable(code + i, names[i], TextDescription().id(33079 + i).c_str(), kGepedDouble, AggregationAverage,
-                      GepedNoUnit, 0, 3, kGepedNotStored, -1);
+        t.addVariable(code + i, names[i], TextDescription().id(33079 + i).c_str(), kGepedDouble,
+                      AggregationAverage, GepedNoUnit, 0, 3, kGepedNotStored, -1);
 }
 
 void addHarmonics(XCDriverVars& t, uint32_t first, uint32_t orders, bool current) {
@@ -182,20 +226,52 @@ void addHarmonics(XCDriverVars& t, uint32_t first, uint32_t orders, bool current
 
 void addWaveForms(XCDriverVars& t, uint32_t code, const wchar_t* stem) {
     addGepedPhaseRow(t, code,
-                {VariableName(L"%lsV%%d", stem), 33075, nullptr, kGepedByte, AggregationSamples, GepedVolt, 0, 3,
-                 kGepedNotStored, {-1, -1, -1}});
+                     {VariableName(L"%lsV%%d", stem),
+                      33075,
+                      nullptr,
+                      kGepedByte,
+                      AggregationSamples,
+                      GepedVolt,
+                      0,
+                      3,
+                      kGepedNotStored,
+                      {-1, -1, -1}});
     addGepedPhaseRow(t, code + 3,
-                {VariableName(L"%lsA%%d", stem), 33076, nullptr, kGepedByte, AggregationSamples, GepedAmpere, 0, 3,
-                 kGepedNotStored, {-1, -1, -1}});
+                     {VariableName(L"%lsA%%d", stem),
+                      33076,
+                      nullptr,
+                      kGepedByte,
+                      AggregationSamples,
+                      GepedAmpere,
+                      0,
+                      3,
+                      kGepedNotStored,
+                      {-1, -1, -1}});
 }
 
 void addHarmonicRates(XCDriverVars& t, uint32_t code) {
     addGepedPhaseRow(t, code,
-                {L"ARMV%d", 808, nullptr, kGepedByte, AggregationLast, GepedPercent, 0, 2, kGepedNotStored,
-                 {-1, -1, -1}});
+                     {L"ARMV%d",
+                      808,
+                      nullptr,
+                      kGepedByte,
+                      AggregationLast,
+                      GepedPercent,
+                      0,
+                      2,
+                      kGepedNotStored,
+                      {-1, -1, -1}});
     addGepedPhaseRow(t, code + 3,
-                {L"ARMA%d", 809, nullptr, kGepedByte, AggregationAverage, GepedPercent, 0, 2, kGepedNotStored,
-                 {-1, -1, -1}});
+                     {L"ARMA%d",
+                      809,
+                      nullptr,
+                      kGepedByte,
+                      AggregationAverage,
+                      GepedPercent,
+                      0,
+                      2,
+                      kGepedNotStored,
+                      {-1, -1, -1}});
 }
 
 void addHarmonicEvent(XCDriverVars& t, uint32_t code, int phase) {
@@ -203,15 +279,15 @@ void addHarmonicEvent(XCDriverVars& t, uint32_t code, int phase) {
     d.id(32680).text(" - ").id(32209);
     if (phase > 0)
         d.text(" ").id(gepedPhaseLabel(phase));
-    t.addVariable(code, phase > 0 ? VariableName(L"HEVQ%d", phase) : VariableName(L"HXEVQ"), d.c_str(), kGepedByte,
-                  AggregationDiscrete, GepedPercent, 0, 2, kGepedNotStored, -1);
+    t.addVariable(code, phase > 0 ? VariableName(L"HEVQ%d", phase) : VariableName(L"HXEVQ"), d.c_str(),
+                  kGepedByte, AggregationDiscrete, GepedPercent, 0, 2, kGepedNotStored, -1);
 }
 
 void addEventFlagAndRecords(XCDriverVars& t, uint32_t teve, uint32_t ner) {
-    t.addVariable(teve, L"TEVE", TextDescription().id(32680).c_str(), kGepedByte, AggregationDiscrete, GepedNoUnit,
-                  0, 0, kGepedNotStored, -1);
-    t.addVariable(ner, L"NER", TextDescription().text("NER").c_str(), kGepedDouble, AggregationLast, GepedNoUnit, 0,
-                  0, StoreSpecial, 366);
+    t.addVariable(teve, L"TEVE", TextDescription().id(32680).c_str(), kGepedByte, AggregationDiscrete,
+                  GepedNoUnit, 0, 0, kGepedNotStored, -1);
+    t.addVariable(ner, L"NER", TextDescription().text("NER").c_str(), kGepedDouble, AggregationLast,
+                  GepedNoUnit, 0, 0, StoreSpecial, 366);
 }
 
 void setFlags(XCDriverVars& t, uint32_t first, uint32_t last, std::initializer_list<int32_t> bits) {

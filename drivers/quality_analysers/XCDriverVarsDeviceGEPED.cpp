@@ -29,8 +29,8 @@ void addSerialPhaseTriple(XCDriverVars& t, uint32_t code, const wchar_t* nameFor
         d.id(serialPhaseLabel(p));
         if (tailId > 0)
             d.text(" - ").id(tailId);
-        t.addVariable(code + p - 1, VariableName(nameFormat, p), d.c_str(), type, aggregation, unit, 0, decimals,
-                      stdType, stdType == kSerialNotStored ? -1 : firstStdCode + p - 1);
+        t.addVariable(code + p - 1, VariableName(nameFormat, p), d.c_str(), type, aggregation, unit, 0,
+                      decimals, stdType, stdType == kSerialNotStored ? -1 : firstStdCode + p - 1);
     }
 }
 
@@ -38,8 +38,8 @@ void addNominalVoltageShares(XCDriverVars& t) {
     for (int p = 1; p <= 3; ++p) {
         TextDescription d;
         d.text("% ").id(33043).text(" ").id(serialPhaseLabel(p));
-        t.addVariable(5 + p, VariableName(L"VPNOMI%d", p), d.c_str(), kSerialDouble, AggregationAverage, 9, 0, 2,
-                      kSerialNotStored, -1);
+        t.addVariable(5 + p, VariableName(L"VPNOMI%d", p), d.c_str(), kSerialDouble, AggregationAverage, 9, 0,
+                      2, kSerialNotStored, -1);
     }
 }
 
@@ -76,22 +76,23 @@ void addDailyHarmonicMaxima(XCDriverVars& t) {
 }
 
 void addThresholds(XCDriverVars& t) {
-    static const wchar_t* const kinds[] = {L"MINT", L"INFT", L"SUPT", L"MAXT", L"MINV", L"INFV", L"SUPV", L"MAXV"};
+    static const wchar_t* const kinds[] = {L"MINT", L"INFT", L"SUPT", L"MAXT",
+                                           L"MINV", L"INFV", L"SUPV", L"MAXV"};
     // MINT, INFT, MINV and INFV are minima, the others maxima.
     auto aggregation = [](int m) { return (m % 4) < 2 ? AggregationMin : AggregationMax; };
     for (int m = 0; m < 8; ++m) {
         TextDescription d;
         d.id(135).text(" - ").id(33090 + m);
-        t.addVariable(695 + m, VariableName(L"HZ%ls", kinds[m]), d.c_str(), kSerialDouble, aggregation(m), 8, 0, 2,
-                      StoreSpecial, m < 4 ? 825 + m : 851 + m - 4);
+        t.addVariable(695 + m, VariableName(L"HZ%ls", kinds[m]), d.c_str(), kSerialDouble, aggregation(m), 8,
+                      0, 2, StoreSpecial, m < 4 ? 825 + m : 851 + m - 4);
     }
     for (int m = 0; m < 8; ++m)
         for (int p = 1; p <= 3; ++p) {
             TextDescription d;
             d.id(135).text(" ").id(serialPhaseLabel(p)).text(" - ").id(33090 + m);
             const int32_t stdCode = m < 4 ? 829 + 4 * (p - 1) + m : 855 + 4 * (p - 1) + m - 4;
-            t.addVariable(703 + (p - 1) + 3 * m, VariableName(L"V%d%ls", p, kinds[m]), d.c_str(), kSerialDouble,
-                          aggregation(m), 1, 0, 2, StoreQuality, stdCode);
+            t.addVariable(703 + (p - 1) + 3 * m, VariableName(L"V%d%ls", p, kinds[m]), d.c_str(),
+                          kSerialDouble, aggregation(m), 1, 0, 2, StoreQuality, stdCode);
         }
     const int32_t D = kSerialDouble, X = AggregationMax;
     addSerialPhaseTriple(t, 727, L"PLT%dSUPT", "Plt ", 0, 33092, D, X, 0, 3, StoreQuality, 841);
@@ -104,8 +105,8 @@ void addThresholds(XCDriverVars& t) {
         for (int i = 0; i < 4; ++i) {
             TextDescription d;
             d.id(923).text(" ").id(153 + i).text(" - ").id(half ? 33096 : 33092);
-            t.addVariable(739 + 4 * half + i, VariableName(dv[i], half ? L'V' : L'T'), d.c_str(), D, X, 9, 0, 2,
-                          StoreSpecial, half ? dvStdV[i] : dvStdT[i]);
+            t.addVariable(739 + 4 * half + i, VariableName(dv[i], half ? L'V' : L'T'), d.c_str(), D, X, 9, 0,
+                          2, StoreSpecial, half ? dvStdV[i] : dvStdT[i]);
         }
     t.addVariable(747, L"UBSUPT", TextDescription().id(33089).text(" - ").id(33092).c_str(), D, X, 0, 0, 3,
                   StoreQuality, 879);
@@ -115,14 +116,14 @@ void addThresholds(XCDriverVars& t) {
                                               L"HAVOX",   L"HAVOX1EVQ", L"HAVOX2EVQ", L"HAVOX3EVQ"};
     static const int32_t counterStd[] = {877, 878, 884, 885, 886, 887, 888, 889};
     for (int i = 0; i < 8; ++i)
-        t.addVariable(749 + i, counters[i], TextDescription().id(33099 + i).c_str(), D, AggregationDifferential, 0,
-                      0, 3, StoreQuality, counterStd[i]);
+        t.addVariable(749 + i, counters[i], TextDescription().id(33099 + i).c_str(), D,
+                      AggregationDifferential, 0, 0, 3, StoreQuality, counterStd[i]);
 }
 
 void addDigitalInputs(XCDriverVars& t) {
     for (int i = 1; i <= 20; ++i) {
-        t.addVariable(756 + i, VariableName(L"DI%d", i), TextDescription().param(572, i).c_str(), kSerialDouble,
-                      AggregationAverage, 0, 0, 0, kSerialNotStored, 0);
+        t.addVariable(756 + i, VariableName(L"DI%d", i), TextDescription().param(572, i).c_str(),
+                      kSerialDouble, AggregationAverage, 0, 0, 0, kSerialNotStored, 0);
         for (int p = 1; p <= 3; ++p) {
             TextDescription d;
             d.param(32066, i).text(" - Pst ").id(serialPhaseLabel(p));
@@ -205,7 +206,8 @@ bool XCDriverVarsDeviceGEPED::createVariables() {
 
     setSerialFlags(*this);
     applyDisplayFormats();
-    static const uint32_t oneDecimal[][2] = {{9, 20}, {24, 32}, {51, 52}, {54, 54}, {56, 61}, {101, 694}, {843, 854}};
+    static const uint32_t oneDecimal[][2] = {{9, 20},  {24, 32},   {51, 52},  {54, 54},
+                                             {56, 61}, {101, 694}, {843, 854}};
     for (const auto& r : oneDecimal)
         GepedRows::setDecimals(*this, r[0], r[1], 1);
     GepedRows::setUserUnit(*this, 74, 78, L"\u00B0");

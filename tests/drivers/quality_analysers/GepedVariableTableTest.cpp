@@ -29,7 +29,8 @@ std::string gepedLit(const char* s) {
     return std::string("<textStr>") + s + "</textStr>";
 }
 std::string gepedParam(int n, int k) {
-    return "<textParams>" + gepedId(n) + "<paramInteger>" + std::to_string(k) + "</paramInteger></textParams>";
+    return "<textParams>" + gepedId(n) + "<paramInteger>" + std::to_string(k) +
+           "</paramInteger></textParams>";
 }
 std::string gepedDescription(XCDriverVars& table, uint32_t code) {
     VariableInfo info;
@@ -143,7 +144,8 @@ TEST(GepedVariableTable, SerialTableHoldsCodes0To865) {
     EXPECT_EQ(gepedId(145) + gepedLit(" ") + gepedId(155) + gepedLit(" -"), gepedDescription(table, 32));
     EXPECT_EQ(gepedId(210) + gepedLit(" ") + gepedId(34453), gepedDescription(table, 73));
     EXPECT_EQ(gepedParam(813, 50) + gepedLit(" ") + gepedId(155), gepedDescription(table, 250));
-    EXPECT_EQ(gepedLit("Plt ") + gepedId(154) + gepedLit(" - ") + gepedId(33096), gepedDescription(table, 731));
+    EXPECT_EQ(gepedLit("Plt ") + gepedId(154) + gepedLit(" - ") + gepedId(33096),
+              gepedDescription(table, 731));
     EXPECT_EQ(gepedId(923) + gepedLit(" ") + gepedId(156) + gepedLit(" - ") + gepedId(33092),
               gepedDescription(table, 742));
     EXPECT_EQ(gepedParam(32066, 20) + gepedLit(" - Pst ") + gepedId(155), gepedDescription(table, 836));
