@@ -32,23 +32,28 @@ int XCGEPEDFileReceiver::check() {
     return GO_ON;
 }
 
-FILE* XCGEPEDFileReceiver::open(long) {
+int XCGEPEDFileReceiver::createWorkFile(const XCWString& path) {
     // A new file each time: whatever stands at the path (an earlier file, a
     // planted link) goes first, and the exclusive creation refuses anything
     // that comes back in between.
-    const int slash = m_workPath.reverseFind(L'/');
+    const int slash = path.reverseFind(L'/');
     if (slash > 0) {
         XCWString folder;
-        folder.assignLeft(m_workPath, slash + 1);
+        folder.assignLeft(path, slash + 1);
         if (!createPrivateDirectory(folder))
-            return nullptr;
+            return -1;
     }
-    removeFileW(m_workPath);
-    const int fd = openFileW(m_workPath, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0) {
-        logMessage(LogErr, L"GEPED: the work file %ls cannot be created", m_workPath.data());
+    removeFileW(path);
+    const int fd = openFileW(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0)
+        logMessage(LogErr, L"GEPED: the work file %ls cannot be created", path.data());
+    return fd;
+}
+
+FILE* XCGEPEDFileReceiver::open(long) {
+    const int fd = createWorkFile(m_workPath);
+    if (fd < 0)
         return nullptr;
-    }
     m_file = fdopen(fd, "wb");
     if (!m_file)
         ::close(fd);

@@ -26,6 +26,12 @@ public:
 
     const XCWString& getWorkPath() const { return m_workPath; }
 
+    // Creates the work file at the path anew, as the receiver does: its
+    // folder made private (0700), whatever stands at the path removed, the
+    // file created exclusively without following a link, mode 0600. The
+    // descriptor (write-only) or -1.
+    static int createWorkFile(const XCWString& path);
+
 protected:
     uint8_t transfer(XCDriverConnection* line) override;
 
