@@ -123,15 +123,18 @@ int XCDriverDeviceGEPED::saveConfig(XmlNode* element) const {
     for (int k = 0; k < kFileKinds; ++k)
         if (downloads[k].enabled)
             files |= 1L << k;
+    XmlNode* cfg = element->findNode(L"downloadCfg");
+    if (cfg == nullptr)
+        cfg = element->addChild(L"downloadCfg");
     DriverSettings* settings = DriverSettings::getInstance();
     if (settings != nullptr && settings->isLocalProduct()) {
-        element->setChildText(L"downloadCfg/enable", L"T");
+        cfg->setChildText(L"enable", L"T");
         files |= 1L << STP; // the local variant never loads STP as enabled
     }
-    element->setChildText(L"downloadCfg/type", gepedNumberText(std.type));
-    element->setChildText(L"downloadCfg/value", gepedNumberText(std.value));
-    element->setChildText(L"downloadCfg/interval", gepedNumberText(std.interval));
-    element->setChildText(L"downloadCfg/files", gepedNumberText(files));
+    cfg->setChildText(L"type", gepedNumberText(std.type));
+    cfg->setChildText(L"value", gepedNumberText(std.value));
+    cfg->setChildText(L"interval", gepedNumberText(std.interval));
+    cfg->setChildText(L"files", gepedNumberText(files));
     element->setChildText(L"olsonZone", olsonZone);
     return 1;
 }
