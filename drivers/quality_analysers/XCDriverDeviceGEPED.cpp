@@ -265,3 +265,8 @@ bool XCDriverDeviceGEPED::getVariableInfoByHandle(VariableHandle handle, Variabl
     out.storePeriodSeconds = static_cast<int32_t>(period);
     return true;
 }
+
+void XCDriverDeviceGEPED::writeClientDescription(XmlNode* node, void* context, const uint32_t* flags) {
+    XCDriverDevice::writeClientDescription(node, context, flags);
+    writeDirectEventVariable(node, flags);
+}

@@ -68,6 +68,9 @@ public:
 
     // Lowers the alarm-event flags whose hold has passed.
     void onStoreTick(const XCDateTime& time) override;
+    // The device description, with the TEVE variable as a direct variable
+    // when quality events are asked for.
+    void writeClientDescription(XmlNode* node, void* context, const uint32_t* flags) override;
 
     // The file kinds keeping the variable's history, one bit per kind.
     int getVariableHistoryFlags(VariableHandle handle) override;

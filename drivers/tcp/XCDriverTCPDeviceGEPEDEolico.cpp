@@ -99,3 +99,9 @@ bool XCDriverTCPDeviceGEPEDEolico::getVariableInfoByHandle(VariableHandle handle
     out.storePeriodSeconds = event ? 0 : static_cast<int32_t>(downloads[STD].recordPeriod);
     return true;
 }
+
+void XCDriverTCPDeviceGEPEDEolico::writeClientDescription(XmlNode* node, void* context,
+                                                          const uint32_t* flags) {
+    XCDriverTCPDevice::writeClientDescription(node, context, flags);
+    writeDirectEventVariable(node, flags);
+}

@@ -40,6 +40,9 @@ public:
     void requestStop() override;
 
     void onStoreTick(const XCDateTime& time) override;
+    // The device description, with the TEVE variable as a direct variable
+    // when quality events are asked for.
+    void writeClientDescription(XmlNode* node, void* context, const uint32_t* flags) override;
     int getVariableHistoryFlags(VariableHandle handle) override;
     bool getVariableInfoByHandle(VariableHandle handle, VariableInfo& out) override;
 

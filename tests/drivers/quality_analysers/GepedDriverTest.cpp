@@ -336,3 +336,29 @@ TEST(GepedDriverHistory, FileKindsAndRecordPeriodsOfTheVariables) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(GepedDriverDescription, NamesTheEventVariableWhenQualityEventsAreAsked) {
+    XCDriverDeviceGEPED d(0);
+    XmlDocument config;
+    ASSERT_EQ(1, d.loadConfig(gepedConfig(config, nullptr, nullptr, nullptr, nullptr, nullptr)));
+    const uint32_t events[] = {1u << 12}, others[] = {1u << 6};
+    XmlDocument before;
+    d.writeClientDescription(before.createRoot(L"device"), nullptr, events);
+    EXPECT_EQ(nullptr, before.getRoot()->findNode(L"directVars"));
+    d.start();
+    XmlDocument without;
+    d.writeClientDescription(without.createRoot(L"device"), nullptr, others);
+    EXPECT_EQ(nullptr, without.getRoot()->findNode(L"directVars"));
+    XmlDocument with;
+    d.writeClientDescription(with.createRoot(L"device"), nullptr, events);
+    XCWString name, flag;
+    with.getRoot()->getChildText(name, L"directVars/TEVE", L"");
+    with.getRoot()->getChildText(flag, L"directVarsFlags/TEVE", L"");
+    EXPECT_EQ(std::wstring(L"Q1.TEVE"), name.data());
+    EXPECT_EQ(std::wstring(L"T"), flag.data());
+    d.stop();
+}
+
+} // namespace
