@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "../lines/LinePeers.h"
+#include "drivers/framework/DriverSettings.h"
 #include "drivers/framework/XCDriverConnectionGRS.h"
 #include "drivers/lines/XCConnectionRS.h"
 #include "drivers/quality_analysers/XCDriverDeviceGEPED.h"
@@ -359,6 +360,77 @@ TEST(GepedDriverDescription, NamesTheEventVariableWhenQualityEventsAreAsked) {
     EXPECT_EQ(std::wstring(L"Q1.TEVE"), name.data());
     EXPECT_EQ(std::wstring(L"T"), flag.data());
     d.stop();
+}
+
+} // namespace
+
+namespace {
+
+// The settings of the local variant (or not), with a data folder.
+class GepedSettings : public DriverSettings {
+public:
+    explicit GepedSettings(bool local) : m_local(local), m_data(L"/srv/data/") {}
+    const XCWString& getCfgPath() const override { return m_data; }
+    const XCWString& getDataPath() const override { return m_data; }
+    int isParkingProduct() const override { return 0; }
+    bool isLocalProduct() const override { return m_local; }
+    const ParkingSettings& getParkingSettings() const override { return m_parking; }
+    void setParkingSettings(const ParkingSettings& settings) override { m_parking = settings; }
+    XCWString getDriverDisplayNameByType(const XCWString& name) const override { return name; }
+    const XmlNode* findDeviceNode(const XCWString&) const override { return nullptr; }
+
+private:
+    bool m_local;
+    XCWString m_data;
+    ParkingSettings m_parking;
+};
+
+TEST(GepedDriverLocalVariant, DownloadsEveryTwoHoursUnlessEnabledAndNeverTheStpFile) {
+    struct Case {
+        const char* what;
+        const wchar_t* enable;
+        int type, value;
+    } cases[] = {
+        {"enable absent", nullptr, 3, 2},
+        {"enable F", L"F", 3, 2},
+        {"enable T", L"T", 1, 4},
+    };
+    GepedSettings settings(true);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        XmlDocument doc;
+        XmlNode* e = gepedConfig(doc, "1", "4", "0", "63", nullptr);
+        if (c.enable)
+            e->findNode(L"downloadCfg")->setChildText(L"enable", c.enable);
+        XCDriverDeviceGEPED d(0);
+        ASSERT_EQ(1, d.loadConfig(e));
+        for (int k = 0; k < 6; ++k) {
+            SCOPED_TRACE(k);
+            const GepedEntry& entry = d.getDownload(k);
+            EXPECT_EQ(k != XCDriverDeviceGEPED::STP, entry.enabled);
+            if (k == XCDriverDeviceGEPED::STP)
+                continue;
+            const bool daily = k == XCDriverDeviceGEPED::H24 && c.type == 3;
+            EXPECT_EQ(daily ? 2 : c.type, entry.type);
+            EXPECT_EQ(daily ? 0 : c.value, entry.value);
+        }
+    }
+}
+
+TEST(GepedDriverWorkFile, EachDriverHasItsOwnFileInTheDataFolder) {
+    GepedSettings settings(false);
+    const struct {
+        const wchar_t* id;
+        const wchar_t* path;
+    } cases[] = {{L"D7", L"/srv/data/GEPEDWORK/D7.TMP"}, {L"../a b/c", L"/srv/data/GEPEDWORK/abc.TMP"}};
+    for (const auto& c : cases) {
+        XmlDocument doc;
+        XmlNode* e = gepedConfig(doc, nullptr, nullptr, nullptr, nullptr, nullptr);
+        e->setChildText(L"id", c.id);
+        XCDriverDeviceGEPED d(1);
+        ASSERT_EQ(1, d.loadConfig(e));
+        EXPECT_EQ(std::wstring(c.path), d.getWorkPath().data());
+    }
 }
 
 } // namespace
