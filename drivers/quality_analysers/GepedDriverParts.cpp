@@ -34,7 +34,7 @@ XCGEPEDFileReceiver* XCGEPEDTransferSlot::beginReceive(const XCWString& workPath
                                                        int answerMs, int receiveStartMs) {
     std::unique_ptr<XCGEPEDFileReceiver> receiver(new XCGEPEDFileReceiver(workPath));
     receiver->setAnswerTimes(answerMs, receiveStartMs);
-    std::lock_guard<std::mutex> lock(m_mutex);
+    std::lock_guard<std::mutex> lock(transferMutex);
     m_receiver.reset();
     if (!receiver->start(line))
         return nullptr;
@@ -45,14 +45,14 @@ XCGEPEDFileReceiver* XCGEPEDTransferSlot::beginReceive(const XCWString& workPath
 void XCGEPEDTransferSlot::endReceive() {
     std::unique_ptr<XCGEPEDFileReceiver> done;
     {
-        std::lock_guard<std::mutex> lock(m_mutex);
+        std::lock_guard<std::mutex> lock(transferMutex);
         done = std::move(m_receiver);
     }
     // Destroyed outside the lock: the destructor joins the worker.
 }
 
 bool XCGEPEDTransferSlot::stopRunning(uint32_t limitMs) {
-    std::lock_guard<std::mutex> lock(m_mutex);
+    std::lock_guard<std::mutex> lock(transferMutex);
     if (!m_receiver)
         return true;
     m_receiver->requestStop();
@@ -76,7 +76,9 @@ XCWString gepedWorkPath(const XCDriver& driver) {
     if (safe.isEmpty())
         safe = XCWString(L"GEPED");
     DriverSettings* settings = DriverSettings::getInstance();
-    XCWString path = settings ? settings->getDataPath() : XCWString(L"/tmp/");
+    XCWString path = settings ? settings->getDataPath() : XCWString();
+    if (path.isEmpty())
+        path = XCWString(L"/tmp/");
     path.appendChars(L"GEPEDWORK/");
     path.append(safe);
     path.appendChars(L".TMP");

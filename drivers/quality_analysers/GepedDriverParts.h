@@ -52,7 +52,7 @@ public:
     bool stopRunning(uint32_t limitMs);
 
 private:
-    std::mutex m_mutex;
+    std::mutex transferMutex;
     std::unique_ptr<XCGEPEDFileReceiver> m_receiver;
 };
 

@@ -92,33 +92,33 @@ bool XCGEPEDSetupFile::fail(int result) {
 }
 
 unsigned XCGEPEDSetupFile::word(size_t at) const {
-    if (at + 2 > m_image.size())
+    if (at + 2 > image.size())
         return 0;
-    return (static_cast<unsigned>(m_image[at]) << 8) | m_image[at + 1];
+    return (static_cast<unsigned>(image[at]) << 8) | image[at + 1];
 }
 
 int XCGEPEDSetupFile::getVersion() const {
-    if (m_image.size() < kHeaderSize)
+    if (image.size() < kHeaderSize)
         return 0;
     int version = 0;
-    for (size_t i = 16; i < 22 && m_image[i] >= '0' && m_image[i] <= '9'; ++i)
-        version = version * 10 + (m_image[i] - '0');
+    for (size_t i = 16; i < 22 && image[i] >= '0' && image[i] <= '9'; ++i)
+        version = version * 10 + (image[i] - '0');
     return version;
 }
 
 int XCGEPEDSetupFile::getDigitalInputCount() const {
-    if (m_blockC.length == 0)
+    if (blockC.length == 0)
         return 0;
-    const int n = m_image[m_blockC.start];
+    const int n = image[blockC.start];
     return n > 20 ? 20 : n;
 }
 
 bool XCGEPEDSetupFile::load(const uint8_t* bytes, size_t size) {
-    m_image.assign(bytes, bytes + size);
-    m_recordList = m_blockA = m_blockB = m_blockC = m_blockD = m_blockE = m_tail = View();
+    image.assign(bytes, bytes + size);
+    recordList = blockA = blockB = blockC = blockD = blockE = tail = View();
     if (size < kHeaderSize)
         return fail(260);
-    const uint8_t* p = m_image.data();
+    const uint8_t* p = image.data();
     if (!gepedRegionChecks(p, 26))
         return fail(36);
     if (getVersion() < 22)
@@ -131,18 +131,18 @@ bool XCGEPEDSetupFile::load(const uint8_t* bytes, size_t size) {
         return fail(260);
     if (!gepedRegionChecks(p + kHeaderSize, listLength))
         return fail(36);
-    m_recordList = {kHeaderSize, listLength};
+    recordList = {kHeaderSize, listLength};
 
     struct Block {
         View* view;
         size_t length;
         bool pair; // the pair rule instead of a check byte
     };
-    const Block blocks[] = {{&m_blockA, 200, false},
-                            {&m_blockB, 4, false},
-                            {&m_blockC, 2, true},
-                            {&m_blockD, 2, true},
-                            {&m_blockE, 14, false}};
+    const Block blocks[] = {{&blockA, 200, false},
+                            {&blockB, 4, false},
+                            {&blockC, 2, true},
+                            {&blockD, 2, true},
+                            {&blockE, 14, false}};
     size_t at = kHeaderSize + listLength;
     for (int i = 0; i < (m_tcp ? 5 : 3); ++i) {
         if (at == size) {
@@ -158,21 +158,21 @@ bool XCGEPEDSetupFile::load(const uint8_t* bytes, size_t size) {
         at += b.length;
     }
     if (at < size)
-        m_tail = {at, size - at};
+        tail = {at, size - at};
     m_result = 2;
     return true;
 }
 
 void XCGEPEDSetupFile::updateChecksums() {
-    if (m_image.size() < kHeaderSize)
+    if (image.size() < kHeaderSize)
         return;
-    uint8_t* p = m_image.data();
+    uint8_t* p = image.data();
     for (const auto& r : kGepedHeaderRegions)
         gepedSetRegionCheck(p + r[0], r[1]);
-    for (const View* v : {&m_recordList, &m_blockA, &m_blockB, &m_blockE})
+    for (const View* v : {&recordList, &blockA, &blockB, &blockE})
         if (v->length > 0)
             gepedSetRegionCheck(p + v->start, v->length);
-    for (const View* v : {&m_blockC, &m_blockD})
+    for (const View* v : {&blockC, &blockD})
         if (v->length > 0)
             p[v->start + 1] = static_cast<uint8_t>(~p[v->start]);
 }
@@ -196,13 +196,13 @@ bool XCGEPEDSetupFile::writeToDevice(int station, const char* readPassword, cons
     const int fd = XCGEPEDFileReceiver::createWorkFile(m_workPath);
     if (fd >= 0) {
         size_t done = 0;
-        while (done < m_image.size()) {
-            const ssize_t n = ::write(fd, m_image.data() + done, m_image.size() - done);
+        while (done < image.size()) {
+            const ssize_t n = ::write(fd, image.data() + done, image.size() - done);
             if (n <= 0)
                 break;
             done += static_cast<size_t>(n);
         }
-        const bool written = done == m_image.size() && ::fsync(fd) == 0;
+        const bool written = done == image.size() && ::fsync(fd) == 0;
         ::close(fd);
         if (!written)
             removeFileW(m_workPath);
@@ -304,10 +304,10 @@ int XCGEPEDSetupFile::recordListBound(const Capabilities& d) const {
 }
 
 bool XCGEPEDSetupFile::hasStandardMarks() const {
-    if (m_image.size() < kHeaderSize)
+    if (image.size() < kHeaderSize)
         return false;
     for (int i = 144; i < 148; ++i)
-        if (m_image[i] != 1)
+        if (image[i] != 1)
             return false;
     return true;
 }
@@ -317,14 +317,14 @@ bool XCGEPEDSetupFile::isStandardRecordList(const Capabilities& driver) const {
 }
 
 bool XCGEPEDSetupFile::rebuildRecordList(const Capabilities& d) {
-    if (m_recordList.length == 0)
+    if (recordList.length == 0)
         return true;
-    uint8_t* p = m_image.data();
+    uint8_t* p = image.data();
     for (int i = 144; i < 148; ++i)
         p[i] = 1;
     const int bound = recordListBound(d);
-    uint8_t* list = p + m_recordList.start;
-    std::fill(list, list + m_recordList.length, 0);
+    uint8_t* list = p + recordList.start;
+    std::fill(list, list + recordList.length, 0);
     GepedEntryWriter w(list, bound);
     w.put(313);
     if (getVoltageSelector() != 0)

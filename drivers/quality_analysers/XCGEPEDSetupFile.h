@@ -78,8 +78,8 @@ public:
     bool hasStandardMarks() const;
 
     int getResult() const { return m_result; }
-    const uint8_t* getImage() const { return m_image.data(); }
-    size_t getImageSize() const { return m_image.size(); }
+    const uint8_t* getImage() const { return image.data(); }
+    size_t imageSize() const { return image.size(); }
     const XCWString& getWorkPath() const { return m_workPath; }
 
     // Header fields (0 without an image).
@@ -91,8 +91,8 @@ public:
     // The record list's count and entry i (0-based).
     unsigned getRecordCount() const { return word(kHeaderSize); }
     unsigned getRecordEntry(int i) const { return word(kHeaderSize + 2 + 2 * i); }
-    bool hasBlockB() const { return m_blockB.length > 0; }
-    unsigned getWatPeriodWord() const { return hasBlockB() ? word(m_blockB.start) : 0; }
+    bool hasBlockB() const { return blockB.length > 0; }
+    unsigned getWatPeriodWord() const { return hasBlockB() ? word(blockB.start) : 0; }
     // The DI count of block C (unsigned, at most 20); 0 without block C.
     int getDigitalInputCount() const;
 
@@ -118,8 +118,8 @@ private:
     bool fail(int result);
 
     bool m_tcp;
-    std::vector<uint8_t> m_image;
-    View m_recordList, m_blockA, m_blockB, m_blockC, m_blockD, m_blockE, m_tail;
+    std::vector<uint8_t> image;
+    View recordList, blockA, blockB, blockC, blockD, blockE, tail;
     XCWString m_workPath;
     int m_fd;
     int m_result;

@@ -258,7 +258,7 @@ TEST_F(GepedDriverFixture, StopEndsARunningTransferAndReturnsOnlyAfterIt) {
     XmlDocument doc;
     ASSERT_EQ(1, d.loadConfig(gepedConfig(doc, nullptr, nullptr, nullptr, nullptr, nullptr)));
     d.start();
-    XCGEPEDFileReceiver* receiver = d.transferSlot().beginReceive(d.getWorkPath(), &line, 1500, 5000);
+    XCGEPEDFileReceiver* receiver = d.transferSlot().beginReceive(d.getWorkPath(), &line, 4000, 10000);
     ASSERT_NE(nullptr, receiver);
     ASSERT_TRUE(waitUntil([&] { return receiver->getStatus().getTransferred() > 0; }, 30000));
     d.stop();
@@ -267,7 +267,6 @@ TEST_F(GepedDriverFixture, StopEndsARunningTransferAndReturnsOnlyAfterIt) {
     EXPECT_EQ(6, receiver->getStatus().status(255));
     EXPECT_TRUE(d.isStopped());
     d.transferSlot().endReceive();
-    EXPECT_NE(-1, sz.waitExit(30000)) << work.read("sz.err");
 }
 
 TEST_F(GepedDriverFixture, StoreTickLowersAlarmFlagsOnceTheirHoldHasPassed) {

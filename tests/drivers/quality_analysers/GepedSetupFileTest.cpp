@@ -103,7 +103,7 @@ TEST(GepedSetupFile, LoadChecksTheImageBlockByBlock) {
         XCGEPEDSetupFile file(c.tcp, XCWString(L""));
         EXPECT_EQ(c.result == 2, file.load(image.data(), image.size()));
         EXPECT_EQ(c.result, file.getResult());
-        EXPECT_EQ(image.size(), file.getImageSize());
+        EXPECT_EQ(image.size(), file.imageSize());
     }
 }
 
@@ -120,7 +120,7 @@ TEST(GepedSetupFile, UpdateChecksumsMakesAnEditedImageLoadAgain) {
     ASSERT_TRUE(file.rebuildRecordList(caps));
     file.updateChecksums();
     XCGEPEDSetupFile again(false, XCWString(L""));
-    EXPECT_TRUE(again.load(file.getImage(), file.getImageSize()));
+    EXPECT_TRUE(again.load(file.getImage(), file.imageSize()));
     EXPECT_TRUE(again.hasStandardMarks());
 }
 
@@ -238,7 +238,7 @@ struct GepedResponder {
 
 void gepedFastTransfers(XCGEPEDSetupFile& file) {
     file.setPauses(200, 100);
-    file.setWorkerAnswerTimes(1500, 8000);
+    file.setWorkerAnswerTimes(4000, 10000);
 }
 
 TEST(GepedSetupFile, ReadsTheAnalysersFileAndWritesItBackThroughRzThenAst) {
@@ -254,7 +254,7 @@ TEST(GepedSetupFile, ReadsTheAnalysersFileAndWritesItBackThroughRzThenAst) {
     gepedFastTransfers(file);
     ASSERT_TRUE(file.readFromDevice(3, "8461", &analyser.line)) << file.getResult();
     EXPECT_EQ(2, file.getResult());
-    EXPECT_EQ(original, std::vector<uint8_t>(file.getImage(), file.getImage() + file.getImageSize()));
+    EXPECT_EQ(original, std::vector<uint8_t>(file.getImage(), file.getImage() + file.imageSize()));
     EXPECT_TRUE(analyser.awaitLine("zel 8461SZCSTD-PROG.SET"));
     EXPECT_TRUE(analyser.awaitLine("sz-exit 0"));
     // The work file is gone once the image is in memory.
@@ -272,7 +272,7 @@ TEST(GepedSetupFile, ReadsTheAnalysersFileAndWritesItBackThroughRzThenAst) {
     EXPECT_TRUE(analyser.awaitLine("zel 9999AST"));
     EXPECT_TRUE(analyser.awaitLine("zel 9999AST"));
     const std::string arrived = analyser.folder.read("in/STD-PROG.SET");
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(file.getImage()), file.getImageSize()), arrived);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(file.getImage()), file.imageSize()), arrived);
     XCGEPEDSetupFile check(false, XCWString(L""));
     EXPECT_TRUE(check.load(reinterpret_cast<const uint8_t*>(arrived.data()), arrived.size()));
     EXPECT_TRUE(check.hasStandardMarks());

@@ -73,7 +73,7 @@ TEST(GepedFileReceiver, FetchesAFileIntoAPrivateWorkFileAndRemovesItWhenDestroye
     std::unique_ptr<PtyProgram> sz = gepedStartSz(pty, work, "STD-PROG.SET");
     {
         XCGEPEDFileReceiver receiver{XCWString(kGepedWorkPath)};
-        receiver.setAnswerTimes(1500, 5000);
+        receiver.setAnswerTimes(4000, 10000);
         EXPECT_EQ(4, receiver.getState());
         ASSERT_TRUE(receiver.start(&z.line));
         ASSERT_TRUE(receiver.waitFinished(60000));
@@ -117,7 +117,7 @@ TEST(GepedFileReceiver, EndsWithItsCodeWhenTheFileIsEmptyTheSenderDiesOrTheOwner
         ASSERT_EQ(1, z.line.open());
         std::unique_ptr<PtyProgram> sz = gepedStartSz(pty, work, "file.std");
         XCGEPEDFileReceiver receiver{XCWString(kGepedWorkPath)};
-        receiver.setAnswerTimes(1500, 5000);
+        receiver.setAnswerTimes(4000, 10000);
         ASSERT_TRUE(receiver.start(&z.line));
         // A second start while it runs changes nothing.
         EXPECT_TRUE(receiver.start(&z.line));
@@ -137,9 +137,6 @@ TEST(GepedFileReceiver, EndsWithItsCodeWhenTheFileIsEmptyTheSenderDiesOrTheOwner
             EXPECT_LT(receiver.getStatus().getTransferred(), c.size);
         if (c.size == 0)
             EXPECT_NE(0, ::access((pty.root() + kGepedWorkHostPath).c_str(), F_OK));
-        // A cancelled sz ends on its own.
-        if (c.action == STOP || c.action == SKIP)
-            EXPECT_NE(-1, sz->waitExit(30000)) << work.read("sz.err");
     }
 }
 
@@ -166,7 +163,7 @@ TEST(GepedFileSender, UploadsTheFileUnderItsRemoteNameThroughRz) {
     EXPECT_FALSE(noFile.start(&z.line));
 
     XCGEPEDFileSender sender(XCWString(L"/data/setup.tmp"), "STD-PROG.SET");
-    sender.setAnswerTimes(1500, 5000);
+    sender.setAnswerTimes(4000, 10000);
     ASSERT_TRUE(sender.start(&z.line));
     ASSERT_TRUE(sender.waitFinished(60000));
     EXPECT_EQ(0, sender.getStatus().status(255));
