@@ -267,12 +267,7 @@ bool XCDriverDeviceZADIX::resetVariable(VariableHandle handle) {
 
 void XCDriverDeviceZADIX::writeClientDescription(XmlNode* node, void* context, const uint32_t* flags) {
     XCDriverDevice::writeClientDescription(node, context, flags);
-    if (node == nullptr || flags == nullptr || (flags[0] & (1u << 12)) == 0 || !getSelectionFlags().test(12))
-        return;
-    XCWString name;
-    joinDotted(getName(), XCWString(L"TEVE"), name);
-    node->addChild(L"directVars")->setChildText(L"TEVE", name);
-    node->addChild(L"directVarsFlags")->setChildText(L"TEVE", L"T");
+    writeDirectEventVariable(node, flags);
 }
 
 // ------------------------------------------------------------ identification

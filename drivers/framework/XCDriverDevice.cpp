@@ -17,6 +17,7 @@
 #include "foundation/sys/CSyncLock.h"
 #include "foundation/sys/logMessage.h"
 #include "foundation/text/TextEncoding.h"
+#include "foundation/text/VariableNames.h"
 #include "foundation/xml/XmlEscape.h"
 #include "foundation/xml/XmlNode.h"
 #include "model/tables/VariableInfo.h"
@@ -171,6 +172,15 @@ void XCDriverDevice::writeClientDescription(XmlNode* node, void* context, const 
     const wchar_t* discriminator = getDiscriminator();
     if (discriminator && *discriminator)
         node->setChildText(L"defaultDiscriminator", discriminator);
+}
+
+void XCDriverDevice::writeDirectEventVariable(XmlNode* node, const uint32_t* flags) {
+    if (node == nullptr || flags == nullptr || (flags[0] & (1u << 12)) == 0 || !getSelectionFlags().test(12))
+        return;
+    XCWString name;
+    joinDotted(getName(), XCWString(L"TEVE"), name);
+    node->addChild(L"directVars")->setChildText(L"TEVE", name);
+    node->addChild(L"directVarsFlags")->setChildText(L"TEVE", L"T");
 }
 
 // -------------------------------------------------------------- life cycle

@@ -150,6 +150,11 @@ public:
     // The driver's children, then "discriminable" = "T" and, when there is
     // one, "defaultDiscriminator".
     void writeClientDescription(XmlNode* node, void* context, const uint32_t* flags) override;
+    // For a device with a quality-event variable TEVE: when the requested
+    // mask and the device's selection kinds share bit 12, the elements
+    // "directVars" (child "TEVE": the variable's qualified name) and
+    // "directVarsFlags" (child "TEVE": "T").
+    void writeDirectEventVariable(XmlNode* node, const uint32_t* flags);
 
     // ---- periodic records ----
     // Records carry the end of their period: the store time aligned down to

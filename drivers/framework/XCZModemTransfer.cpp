@@ -1,6 +1,7 @@
 #include "drivers/framework/XCZModemTransfer.h"
 
 #include "drivers/framework/XCDriverConnection.h"
+#include "drivers/lines/XCZModemStatus.h"
 #include "drivers/lines/XCZModemTransaction.h"
 #include "foundation/sys/logMessage.h"
 
@@ -18,11 +19,24 @@ XCZModemTransfer::XCZModemTransfer(XCDriverConnection* line)
     : m_line(line), m_answerTimeoutMs(XCZModemTransaction::DEFAULT_ANSWER_TIMEOUT), m_receiveStartMs(180000) {
 }
 
+void XCZModemTransfer::progress(uint32_t total, uint32_t done) {
+    if (m_progress) {
+        m_progress->setTotal(total);
+        m_progress->setTransferred(done);
+    }
+}
+
 int XCZModemTransfer::run(XCZModemTransaction& t) {
     m_line->execute(&t, true);
     if (t.getStatus() != XCDeviceTransaction::OK)
         return -1;
     return t.parseAnswer();
+}
+
+int XCZModemTransfer::stopReceiving(XCZModemTransaction& t) {
+    for (int i = 0; i < 3; ++i)
+        cancel(t);
+    return STOPPED;
 }
 
 void XCZModemTransfer::cancel(XCZModemTransaction& t) {
@@ -56,6 +70,7 @@ int XCZModemTransfer::sendFile(FILE* file, const char* name) {
     long size = std::ftell(file);
     if (size < 0)
         return FAILED;
+    progress(static_cast<uint32_t>(size), 0);
     r = -1;
     for (int tries = 0; tries < 3 && r != XCZModemTransaction::RESULT_PROCEED; ++tries) {
         t.buildFileHeader(name, size);
@@ -91,6 +106,7 @@ int XCZModemTransfer::sendFile(FILE* file, const char* name) {
             continue;
         }
         failures = 0;
+        progress(static_cast<uint32_t>(size), t.getPosition());
         if (r == XCZModemTransaction::RESULT_CANCEL)
             return CANCELLED;
         if (r == XCZModemTransaction::RESULT_RINIT_AFTER_EOF)
@@ -118,9 +134,30 @@ int XCZModemTransfer::sendFile(FILE* file, const char* name) {
     return DONE;
 }
 
+namespace {
+// The plain receiving transfer: one destination, never stopped.
+class ZmFileDestination : public XCZModemTransfer::ReceiveControl {
+public:
+    explicit ZmFileDestination(FILE* file) : m_file(file) {}
+    int check() override { return GO_ON; }
+    FILE* open(long) override { return std::fseek(m_file, 0, SEEK_SET) == 0 ? m_file : nullptr; }
+
+private:
+    FILE* m_file;
+};
+} // namespace
+
 int XCZModemTransfer::receiveFile(FILE* destination, long& length) {
     length = -1;
-    if (!m_line || !destination)
+    if (!destination)
+        return FAILED;
+    ZmFileDestination control(destination);
+    return receiveFile(control, length);
+}
+
+int XCZModemTransfer::receiveFile(ReceiveControl& control, long& length) {
+    length = -1;
+    if (!m_line)
         return FAILED;
     XCZModemTransaction t;
     t.setAnswerTimeout(m_answerTimeoutMs);
@@ -128,11 +165,15 @@ int XCZModemTransfer::receiveFile(FILE* destination, long& length) {
 
     // The receiver's buffer: 1024 bytes; it takes CRC-32 and can write
     // while it receives.
+    if (control.check() == ReceiveControl::STOP)
+        return stopReceiving(t);
     t.setExtraAnswerTime(m_receiveStartMs);
     t.buildHexHeader(XCZModemTransaction::ZRINIT, 0, 4, 0, 0x22);
     int r = run(t);
     t.setExtraAnswerTime(0);
     for (int again = 0; again < 4 && r == XCZModemTransaction::RESULT_RQINIT; ++again) {
+        if (control.check() == ReceiveControl::STOP)
+            return stopReceiving(t);
         t.buildHexHeader(XCZModemTransaction::ZRINIT, 0, 4, 0, 0x22);
         r = run(t);
     }
@@ -144,7 +185,25 @@ int XCZModemTransfer::receiveFile(FILE* destination, long& length) {
         return FAILED;
     }
     length = t.getFileInformation(0);
-    if (std::fseek(destination, 0, SEEK_SET) != 0) {
+    if (control.check() == ReceiveControl::STOP)
+        return stopReceiving(t);
+    if (length == 0 && control.endsEmptyFiles()) {
+        // Nothing to fetch: the session is closed at once.
+        for (int tries = 0; tries < 3; ++tries) {
+            if (control.check() == ReceiveControl::STOP)
+                return stopReceiving(t);
+            t.buildHexHeader(XCZModemTransaction::ZFIN, 0, 0, 0, 0);
+            if (run(t) == XCZModemTransaction::RESULT_FIN) {
+                t.buildFinalHexHeader(XCZModemTransaction::ZFIN, 0, 0, 0, 0);
+                m_line->execute(&t, true);
+                break;
+            }
+        }
+        return EMPTY;
+    }
+    progress(length > 0 ? static_cast<uint32_t>(length) : 0, 0);
+    FILE* destination = control.open(length);
+    if (!destination) {
         cancel(t);
         return FAILED;
     }
@@ -154,6 +213,13 @@ int XCZModemTransfer::receiveFile(FILE* destination, long& length) {
     t.setPosition(0);
     int failures = 0;
     for (;;) {
+        const int request = control.check();
+        if (request == ReceiveControl::STOP)
+            return stopReceiving(t);
+        if (request == ReceiveControl::SKIP) {
+            cancel(t);
+            return SKIPPED;
+        }
         int p[4];
         zmPositionBytes(position, p);
         switch (next) {
@@ -197,6 +263,7 @@ int XCZModemTransfer::receiveFile(FILE* destination, long& length) {
             return FAILED;
         }
         position = t.getPosition();
+        progress(length > 0 ? static_cast<uint32_t>(length) : 0, position);
         if (r == XCZModemTransaction::RESULT_EOF)
             break;
         next = r == XCZModemTransaction::RESULT_DATA_GO_ON ? LISTEN

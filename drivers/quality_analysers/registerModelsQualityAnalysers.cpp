@@ -1,4 +1,7 @@
+#include "drivers/containers/XCDriverContainerGEPEDRS.h"
+#include "drivers/containers/XCDriverContainerGEPEDTCP.h"
 #include "drivers/framework/ModelRegistry.h"
+#include "drivers/quality_analysers/XCDriverDeviceGEPED.h"
 #include "drivers/quality_analysers/XCDriverDeviceKENED.h"
 #include "drivers/quality_analysers/XCDriverDeviceNEHOK.h"
 #include "drivers/quality_analysers/XCDriverVarsDeviceGEPED.h"
@@ -8,6 +11,15 @@
 namespace {
 
 typedef DriverTypeRegistration T;
+
+// The GEPED analyser of the variant as the device of its container.
+XCDriver* createContainerGEPEDRS(int variant) {
+    return new XCDriverContainerGEPEDRS(variant, new XCDriverDeviceGEPED(variant));
+}
+
+XCDriver* createContainerGEPEDTCP(int variant) {
+    return new XCDriverContainerGEPEDTCP(variant, new XCDriverDeviceGEPED(variant));
+}
 
 } // namespace
 
@@ -66,7 +78,7 @@ void registerModelsQualityAnalysers(ModelRegistry& registry) {
                      .stations(99, 1)
                      .listedInCatalogue()
                      .supported()
-                     .deviceDriver(L"XCDriverDeviceGEPED", 0)
+                     .deviceDriver(L"XCDriverDeviceGEPED", 0, &XCDriverDeviceGEPED::create)
                      .table(&makeEmptyDriverVars<XCDriverVarsDeviceGEPED>));
     registry.add(DriverTypeRegistration("RUMINGSM", 186)
                      .stationNumberChange(true)
@@ -96,7 +108,7 @@ void registerModelsQualityAnalysers(ModelRegistry& registry) {
                      .stations(99, 1)
                      .listedInCatalogue()
                      .supported()
-                     .firstLevelDriver(L"XCDriverContainerGEPEDRS", 0)
+                     .firstLevelDriver(L"XCDriverContainerGEPEDRS", 0, &createContainerGEPEDRS)
                      .table(&makeEmptyDriverVars<XCDriverVarsDeviceGEPED>));
     registry.add(DriverTypeRegistration("RUMINTCP", 189)
                      .stationNumberChange(true)
@@ -106,7 +118,7 @@ void registerModelsQualityAnalysers(ModelRegistry& registry) {
                      .stations(99, 1)
                      .listedInCatalogue()
                      .supported()
-                     .firstLevelDriver(L"XCDriverContainerGEPEDTCP", 0)
+                     .firstLevelDriver(L"XCDriverContainerGEPEDTCP", 0, &createContainerGEPEDTCP)
                      .table(&makeEmptyDriverVars<XCDriverVarsDeviceGEPED>));
     registry.add(DriverTypeRegistration("VEVI", 190)
                      .stationNumberChange(true)
@@ -116,7 +128,7 @@ void registerModelsQualityAnalysers(ModelRegistry& registry) {
                      .stations(99, 1)
                      .listedInCatalogue()
                      .supported()
-                     .deviceDriver(L"XCDriverDeviceGEPED", 1)
+                     .deviceDriver(L"XCDriverDeviceGEPED", 1, &XCDriverDeviceGEPED::create)
                      .table(&makeEmptyDriverVars<XCDriverVarsDeviceGEPED>));
     registry.add(DriverTypeRegistration("VEVIGSM", 191)
                      .stationNumberChange(true)
@@ -145,7 +157,7 @@ void registerModelsQualityAnalysers(ModelRegistry& registry) {
                      .stations(99, 1)
                      .listedInCatalogue()
                      .supported()
-                     .firstLevelDriver(L"XCDriverContainerGEPEDRS", 1)
+                     .firstLevelDriver(L"XCDriverContainerGEPEDRS", 1, &createContainerGEPEDRS)
                      .table(&makeEmptyDriverVars<XCDriverVarsDeviceGEPED>));
     registry.add(DriverTypeRegistration("VEVITCP", 194)
                      .availability(DriverTypeRegistration::NeverAvailable)
@@ -156,7 +168,7 @@ void registerModelsQualityAnalysers(ModelRegistry& registry) {
                      .stations(99, 1)
                      .listedInCatalogue()
                      .supported()
-                     .firstLevelDriver(L"XCDriverContainerGEPEDTCP", 1)
+                     .firstLevelDriver(L"XCDriverContainerGEPEDTCP", 1, &createContainerGEPEDTCP)
                      .table(&makeEmptyDriverVars<XCDriverVarsDeviceGEPED>));
     registry.add(DriverTypeRegistration("BUHEK", 195)
                      .qualifiesZoneVariables()

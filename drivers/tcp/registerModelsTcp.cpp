@@ -3,6 +3,7 @@
 #include "drivers/tcp/XCDriverTCPDeviceDAFARPLUS.h"
 #include "drivers/tcp/XCDriverTCPDeviceRIFUK.h"
 #include "drivers/tcp/XCDriverTCPDeviceSOSUALARM.h"
+#include "drivers/tcp/XCDriverTCPDeviceGEPEDEolico.h"
 #include "drivers/tcp/XCDriverTCPDeviceVONOD.h"
 #include "drivers/tcp/XCDriverVarsTCPDeviceDAFAR.h"
 #include "drivers/tcp/XCDriverVarsTCPDeviceDAFARPLUS.h"
@@ -72,7 +73,8 @@ void registerModelsTcp(ModelRegistry& registry) {
                      .stations(99, 1)
                      .listedInCatalogue()
                      .supported()
-                     .firstLevelDriver(L"XCDriverTCPDeviceGEPEDEolico", T::kNoVariant)
+                     .firstLevelDriver(L"XCDriverTCPDeviceGEPEDEolico", T::kNoVariant,
+                                       &XCDriverTCPDeviceGEPEDEolico::create)
                      .table(&makeEmptyDriverVars<XCDriverVarsTCPDeviceGEPEDEolico>));
     registry.add(DriverTypeRegistration("RSLINEGIMANKIT", 210)
                      .describedBy("LINENOTU")

@@ -78,6 +78,10 @@
 #include "drivers/framework/XCDriverConnectionRS.h"
 #include "drivers/framework/XCDriverConnectionTCP.h"
 #include "drivers/framework/XCDriverConnectionTCPGEPED.h"
+#include "drivers/containers/XCDriverContainerGEPEDRS.h"
+#include "drivers/containers/XCDriverContainerGEPEDTCP.h"
+#include "drivers/quality_analysers/XCDriverDeviceGEPED.h"
+#include "drivers/tcp/XCDriverTCPDeviceGEPEDEolico.h"
 #include "drivers/framework/XCDriverConnectionUDP.h"
 #include "drivers/wireless/XCDriverDeviceBRIDGELR.h"
 #include "drivers/wireless/XCDriverDeviceDETI.h"
@@ -368,6 +372,19 @@ const struct {
      [](XCDriver* d) { return dynamic_cast<XCDriverConnectionUDP*>(d) != nullptr; }},
     {L"XCDriverConnectionTCPGEPED",
      [](XCDriver* d) { return dynamic_cast<XCDriverConnectionTCPGEPED*>(d) != nullptr; }},
+    {L"XCDriverDeviceGEPED", [](XCDriver* d) { return dynamic_cast<XCDriverDeviceGEPED*>(d) != nullptr; }},
+    {L"XCDriverContainerGEPEDRS",
+     [](XCDriver* d) {
+         auto* container = dynamic_cast<XCDriverContainerGEPEDRS*>(d);
+         return container && dynamic_cast<XCDriverDeviceGEPED*>(container->getDevice()) != nullptr;
+     }},
+    {L"XCDriverContainerGEPEDTCP",
+     [](XCDriver* d) {
+         auto* container = dynamic_cast<XCDriverContainerGEPEDTCP*>(d);
+         return container && dynamic_cast<XCDriverDeviceGEPED*>(container->getDevice()) != nullptr;
+     }},
+    {L"XCDriverTCPDeviceGEPEDEolico",
+     [](XCDriver* d) { return dynamic_cast<XCDriverTCPDeviceGEPEDEolico*>(d) != nullptr; }},
     {L"XCDriverConnectionModbusTCP",
      [](XCDriver* d) { return dynamic_cast<XCDriverConnectionModbusTCP*>(d) != nullptr; }},
     {L"XCDriverDeviceGMODBUS",
@@ -583,8 +600,9 @@ TEST_F(DriverFactories, DeviceTypesCreateTheirModelOrNothing) {
     // RITAL, BINAN, JIHUK, FUZA, LUPUD, LIZO, MOROD, DILIS, TOLOS and
     // TOLOSEXTENDED; NIFIRAAC, NIFIRADC, NIFIRVAC, NIFIRVDC and NIFIRCPM;
     // POSEL; GASOL, VEBOX, MAMON and JOFOR; the HIKIS-224, HIKIS-124, HIKIS-324 and
-    // HIKIS-424 indicators; PANAD; ROPOD; TOREL, JATE and LG; ZEFOK and DOMOD; TUMUD
-    EXPECT_EQ(62, created);
+    // HIKIS-424 indicators; PANAD; ROPOD; TOREL, JATE and LG; ZEFOK and DOMOD; TUMUD;
+    // RUMIN and VEVI
+    EXPECT_EQ(64, created);
 }
 
 TEST_F(DriverFactories, FirstLevelTypesCreateTheirModelOrNothing) {
@@ -620,7 +638,7 @@ TEST_F(DriverFactories, FirstLevelTypesCreateTheirModelOrNothing) {
         EXPECT_EQ(row.modelClass != nullptr, has(log, "is not part of this build!")) << log;
     }
     EXPECT_EQ(114u, seen.size());
-    EXPECT_EQ(40, created);
+    EXPECT_EQ(45, created);
 }
 
 TEST_F(DriverFactories, NamesOutsideTheTablesAndTheFirstLevelCheck) {

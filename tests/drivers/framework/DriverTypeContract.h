@@ -59,9 +59,13 @@ inline void checkConfigRoundTrip(const DriverTypeRegistration& type,
     // A device that owns its line reads the line's keys as well.
     if (slot.className != nullptr && (std::wstring(slot.className).rfind(L"XCDriverTCPDevice", 0) == 0 ||
                                       std::wstring(slot.className).rfind(L"XCDriverContainer", 0) == 0)) {
-        element->setChildText(L"type", L"ModbusTCP");
+        // The type's own line kind when it names one ("TCP" or "RS" only for
+        // some), else Modbus/TCP.
+        const bool ownChannel = type.channelNames.size() == 1;
+        element->setChildText(L"type", ownChannel ? type.channelNames[0] : L"ModbusTCP");
         element->setChildText(L"address", L"127.0.0.1");
         element->setChildText(L"socket", L"1502");
+        element->setChildText(L"port", L"2");
     }
     // The host box of a line of modules reads its line from "connectionLine";
     // its port lies under a scratch host root with no serial device.

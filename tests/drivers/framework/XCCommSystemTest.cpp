@@ -148,7 +148,7 @@ TEST_F(CommSystem, LoadsTheFirstLevelDriversTheFactoriesKnow) {
         line("L2", "COM_GUDP", "Line 2", "<address>127.0.0.1</address><socket>1503</socket>") +
         line("L1", "COM_GUDP", "Same id") + "<device><driver>COM_GTCP</driver><name>No id</name></device>" +
         line("B1", "BABA", "Baba") + line("F1", "FILESTD", "Files") + line("C1", "IPCAM", "Camera") +
-        line("O1", "OPCCLIENT", "Opc") + line("K1", "KENED", "Kened") + line("H1", "GEPEDEOLICO", "Eolico"));
+        line("O1", "OPCCLIENT", "Opc") + line("K1", "KENED", "Kened") + line("H1", "LINENOTU", "Notu"));
     m_comm->loadCommSystem(node);
 
     EXPECT_EQ((std::vector<std::wstring>{L"Line 1", L"Line 2"}), fieldNames());
@@ -159,8 +159,8 @@ TEST_F(CommSystem, LoadsTheFirstLevelDriversTheFactoriesKnow) {
     EXPECT_EQ(std::wstring(L"COM_GTCP"), line1->getType());
     EXPECT_EQ(line1, findDriver(L"L1"));
     releaseDriver(line1);
-    for (const wchar_t* absent : {L"Same id", L"No id", L"Baba", L"Files", L"Camera", L"Opc", L"Kened",
-                                  L"Eolico", L"Dufur", L"Nosuch"})
+    for (const wchar_t* absent :
+         {L"Same id", L"No id", L"Baba", L"Files", L"Camera", L"Opc", L"Kened", L"Notu", L"Dufur", L"Nosuch"})
         EXPECT_EQ(nullptr, findDriver(absent)) << std::wstring(absent).size();
 
     const std::string log = logText();
@@ -170,8 +170,8 @@ TEST_F(CommSystem, LoadsTheFirstLevelDriversTheFactoriesKnow) {
     EXPECT_TRUE(has(log, "Driver 'BABA' is not a first level driver (can't be father)!"));
     EXPECT_TRUE(has(log, "Parent driver 'IPCAM' not supported!"));
     EXPECT_TRUE(has(log, "Parent driver 'KENED' not supported!"));
-    EXPECT_TRUE(has(
-        log, "Driver class 'XCDriverTCPDeviceGEPEDEolico' of type 'GEPEDEOLICO' is not part of this build!"));
+    EXPECT_TRUE(
+        has(log, "Driver class 'XCDriverTCPDeviceLineNOTU' of type 'LINENOTU' is not part of this build!"));
 
     // The element of a line finds it again; another address does not.
     const XmlNode* line2Element = m_document->findDeviceNode(L"L2");

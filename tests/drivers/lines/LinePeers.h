@@ -5,7 +5,13 @@
 #include <string>
 #include <vector>
 
+#include <csignal>
+
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -15,6 +21,7 @@
 #include "support/PeerProcess.h"
 #include "platform/XCHostPath.h"
 #include "support/ScratchFolder.h"
+#include "support/WaitUntil.h"
 
 // A host root with a socat pty pair standing in for two serial ports:
 // "/dev/ttyS1" (port 2 of a line) and "/dev/ttyS2" (the slave's end). With
@@ -47,6 +54,8 @@ public:
         return m_ready;
     }
     const std::string& slaveEnd() const { return m_slaveEnd; }
+    // The host root the pair set up (its folder on this machine).
+    const std::string& root() const { return m_root.path(); }
     // The last frames socat dumped (its last 4 KiB of error output).
     std::string hexDump() { return m_socat->errorOutput(); }
 
@@ -96,4 +105,63 @@ public:
     void stop() override { stopped = true; }
     std::atomic<int> answers{0}, value{0};
     std::atomic<bool> stopped{false};
+};
+
+// A program whose standard input and output are the far end of the pty
+// pair, started in a folder of its own; stopped by its pid.
+class PtyProgram {
+public:
+    PtyProgram(const std::string& tty, const std::string& folder, const std::vector<std::string>& argv,
+               const std::string& errorFile) {
+        std::vector<char*> args;
+        for (const std::string& a : argv)
+            args.push_back(const_cast<char*>(a.c_str()));
+        args.push_back(nullptr);
+        m_pid = fork();
+        if (m_pid == 0) {
+            int fd = open(tty.c_str(), O_RDWR | O_NOCTTY);
+            int err = open(errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            if (fd < 0 || chdir(folder.c_str()) != 0)
+                _exit(126);
+            termios tio;
+            if (tcgetattr(fd, &tio) == 0) {
+                cfmakeraw(&tio);
+                tcsetattr(fd, TCSANOW, &tio);
+            }
+            dup2(fd, 0);
+            dup2(fd, 1);
+            if (err >= 0)
+                dup2(err, 2);
+            execv(args[0], args.data());
+            _exit(127);
+        }
+    }
+    ~PtyProgram() {
+        if (m_pid > 0 && !m_done) {
+            kill(m_pid, SIGKILL);
+            waitpid(m_pid, nullptr, 0);
+        }
+    }
+    pid_t pid() const { return m_pid; }
+    // The exit code once the program ended within timeoutMs, else -1.
+    int waitExit(int timeoutMs) {
+        bool ended = waitUntil(
+            [this] {
+                if (m_done)
+                    return true;
+                int status;
+                if (waitpid(m_pid, &status, WNOHANG) == m_pid) {
+                    m_done = true;
+                    m_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+                }
+                return m_done;
+            },
+            timeoutMs);
+        return ended ? m_code : -1;
+    }
+
+private:
+    pid_t m_pid = -1;
+    bool m_done = false;
+    int m_code = -1;
 };

@@ -26,64 +26,6 @@
 #include "support/WaitUntil.h"
 
 namespace {
-// A program whose standard input and output are the far end of the pty
-// pair, started in a folder of its own; stopped by its pid.
-class PtyProgram {
-public:
-    PtyProgram(const std::string& tty, const std::string& folder, const std::vector<std::string>& argv,
-               const std::string& errorFile) {
-        std::vector<char*> args;
-        for (const std::string& a : argv)
-            args.push_back(const_cast<char*>(a.c_str()));
-        args.push_back(nullptr);
-        m_pid = fork();
-        if (m_pid == 0) {
-            int fd = open(tty.c_str(), O_RDWR | O_NOCTTY);
-            int err = open(errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            if (fd < 0 || chdir(folder.c_str()) != 0)
-                _exit(126);
-            termios tio;
-            if (tcgetattr(fd, &tio) == 0) {
-                cfmakeraw(&tio);
-                tcsetattr(fd, TCSANOW, &tio);
-            }
-            dup2(fd, 0);
-            dup2(fd, 1);
-            if (err >= 0)
-                dup2(err, 2);
-            execv(args[0], args.data());
-            _exit(127);
-        }
-    }
-    ~PtyProgram() {
-        if (m_pid > 0 && !m_done) {
-            kill(m_pid, SIGKILL);
-            waitpid(m_pid, nullptr, 0);
-        }
-    }
-    // The exit code once the program ended within timeoutMs, else -1.
-    int waitExit(int timeoutMs) {
-        bool ended = waitUntil(
-            [this] {
-                if (m_done)
-                    return true;
-                int status;
-                if (waitpid(m_pid, &status, WNOHANG) == m_pid) {
-                    m_done = true;
-                    m_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-                }
-                return m_done;
-            },
-            timeoutMs);
-        return ended ? m_code : -1;
-    }
-
-private:
-    pid_t m_pid = -1;
-    bool m_done = false;
-    int m_code = -1;
-};
-
 // A serial generic line on port 2 (the pty's line end) with a short line
 // time-out; the transfer's answers wait 1.5 s at most (lrzsz answers at
 // once; its trailing "OO" is sometimes lost as sz closes its terminal).

@@ -1,0 +1,123 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+#include "drivers/framework/XCDriverDevice.h"
+#include "drivers/quality_analysers/GepedDriverParts.h"
+#include "foundation/text/XCStringT.h"
+#include "foundation/time/XCDateTime.h"
+#include "foundation/time/XCTimeSpan.h"
+
+// The GEPED power-quality analysers on a serial line: RUMIN (variant 0, a
+// three-phase analyser) and VEVI (variant 1, voltages only), on the maker's
+// ASCII bus. Besides its live values the analyser keeps its own record files
+// of six kinds (STD, EVQ, H24, STP, EVE, WAT); the driver copies them into
+// the server's monthly files by ZModem, each kind on its own schedule, so
+// its store tick writes no records: it only lowers the alarm-event flags.
+//
+// Stop and request-stop may come from another thread while the line's
+// polling thread runs a download: the receive worker sits in a transfer
+// slot under its own mutex, and a stop asks it to stop and waits for it,
+// sleeping, for a bounded time.
+class XCDriverDeviceGEPED : public XCDriverDevice {
+public:
+    // The file kinds: index of `downloads`, bit of the "files" mask and the
+    // data-file type code.
+    enum FileKind { STD = 0, EVQ = 1, H24 = 2, STP = 3, EVE = 4, WAT = 5, kFileKinds = 6 };
+    // Schedule kinds of a download entry.
+    enum ScheduleType { MONTHLY = 0, WEEKLY = 1, DAILY = 2, EVERY_HOURS = 3 };
+
+    struct GEPEDDownloadEntry {
+        bool available = true;
+        XCDateTime nextDownload;
+        XCDateTime lastRecordTime;
+        XCTimeSpan alignSpan;
+        double recordPeriod = 0;
+        int32_t spanCount = 1;
+        bool enabled = true;
+        int32_t type = EVERY_HOURS;
+        // Hours (type 3), weekday 0 Monday to 6 Sunday (type 1), day of month
+        // with 0 the last (type 0).
+        int32_t value = 1;
+        // Allowed hours, start x 100 + end; equal: no window.
+        int32_t interval = 0;
+    };
+
+    explicit XCDriverDeviceGEPED(int variant);
+    ~XCDriverDeviceGEPED() override;
+    static XCDriver* create(int variant);
+
+    const wchar_t* getType() const override { return variant != 0 ? L"VEVI" : L"RUMIN"; }
+    int getVariant() const { return variant; }
+
+    // The device keys, then the download configuration ("downloadCfg/enable"
+    // in the local variant, "downloadCfg/type", "value", "interval",
+    // "files") and "olsonZone".
+    int loadConfig(const XmlNode* element) override;
+    // The device keys, the download configuration and "olsonZone", so that a
+    // saved configuration loads to the same schedule.
+    int saveConfig(XmlNode* element) const override;
+
+    // The device start, then every kind scheduled from now; selection kinds
+    // 2, 4 to 12; running. 1.
+    int start() override;
+    void stop() override;
+    void requestStop() override { stop(); }
+    bool isStopped() override { return runState.load() == 4; }
+
+    // Lowers the alarm-event flags whose hold has passed.
+    void onStoreTick(const XCDateTime& time) override;
+    // The device description, with the TEVE variable as a direct variable
+    // when quality events are asked for.
+    void writeClientDescription(XmlNode* node, void* context, const uint32_t* flags) override;
+
+    // The file kinds keeping the variable's history, one bit per kind.
+    int getVariableHistoryFlags(VariableHandle handle) override;
+    // The device answer with the record period of the variable's file kind.
+    bool getVariableInfoByHandle(VariableHandle handle, VariableInfo& out) override;
+
+    // Identification and the poll come with the analyser's bus commands;
+    // until then the device is never identified.
+    bool identify(XCDriverConnection* line, bool presenceOnly) override { return false; }
+    bool isBaudRateSupported(int speedCode) const override { return speedCode == 13 || speedCode == 14; }
+    bool canSetBaudRate() const override { return true; }
+
+    // Advances the entry's next download by its schedule and window; 1.
+    int computeNextDownload(GEPEDDownloadEntry& entry) const;
+    // The hour of the local time lies in the entry's window.
+    static bool isInDownloadWindow(const GEPEDDownloadEntry& entry, const XCDateTime& local);
+
+    const GEPEDDownloadEntry& getDownload(int kind) const { return downloads[kind]; }
+    const XCWString& getOlsonZone() const { return olsonZone; }
+    const XCWString& getWorkPath() const { return workPath; }
+    // How long a stop waits for a running transfer (tests shorten it).
+    void setStopWaitMs(uint32_t ms) { stopWaitMs = ms; }
+
+protected:
+    // The download step's receive worker (see XCGEPEDTransferSlot).
+    XCGEPEDTransferSlot& transferSlot() { return transfer; }
+    GEPEDAlarmHolds& alarmHolds() { return alarms; }
+
+    std::atomic<int32_t> downloadTurn;
+    int32_t variant;
+    // 2 running, 4 stopped.
+    std::atomic<int32_t> runState;
+    int32_t maxArmonic;
+    bool hasVoltageUnbalance;
+    bool hasCurrentUnbalance;
+    bool hasWaveForm;
+    bool hasMultiFlicker;
+    bool hasVNom690;
+    bool hasDigitalInputs;
+    char readPassword[5];
+    char writePassword[5];
+    XCWString olsonZone;
+    GEPEDAlarmHolds alarms;
+    GEPEDDownloadEntry downloads[kFileKinds];
+
+private:
+    XCGEPEDTransferSlot transfer;
+    XCWString workPath;
+    uint32_t stopWaitMs;
+};

@@ -1,0 +1,79 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+#include "drivers/quality_analysers/GepedDriverParts.h"
+#include "drivers/tcp/XCDriverTCPDevice.h"
+#include "foundation/time/XCDateTime.h"
+#include "foundation/time/XCTimeSpan.h"
+
+// The GEPEDEOLICO power-quality analyser on its own TCP socket ("type"
+// "TCP" only): the GEPED driver on a line of its own, without a download
+// schedule (its kinds are due from the start of their period) and with
+// extended wave forms. The store tick lowers the alarm-event flags; a stop
+// ends a running transfer first (bounded, sleeping wait), then the line.
+class XCDriverTCPDeviceGEPEDEolico : public XCDriverTCPDevice {
+public:
+    enum FileKind { STD = 0, EVQ = 1, H24 = 2, STP = 3, EVE = 4, WAT = 5, kFileKinds = 6 };
+
+    struct GEPEDDownloadEntry {
+        bool available = false;
+        XCDateTime nextDownload;
+        XCDateTime lastRecordTime;
+        XCTimeSpan alignSpan;
+        double recordPeriod = 0;
+        int32_t spanCount = 1;
+    };
+
+    XCDriverTCPDeviceGEPEDEolico();
+    ~XCDriverTCPDeviceGEPEDEolico() override;
+    static XCDriver* create(int);
+
+    const wchar_t* getType() const override { return L"GEPEDEOLICO"; }
+
+    // The line's start, then the kinds due from the start of their period;
+    // selection kinds 2, 4 to 7, 12 and 15.
+    int start() override;
+    void stop() override;
+    // Ends a running transfer; the line is left to stop.
+    void requestStop() override;
+
+    void onStoreTick(const XCDateTime& time) override;
+    // The device description, with the TEVE variable as a direct variable
+    // when quality events are asked for.
+    void writeClientDescription(XmlNode* node, void* context, const uint32_t* flags) override;
+    int getVariableHistoryFlags(VariableHandle handle) override;
+    bool getVariableInfoByHandle(VariableHandle handle, VariableInfo& out) override;
+
+    // Identification and the poll come with the analyser's bus commands.
+    bool identify(XCDriverConnection* line, bool presenceOnly) override { return false; }
+    bool isBaudRateSupported(int speedCode) const override { return speedCode == 13 || speedCode == 14; }
+    bool canSetBaudRate() const override { return false; }
+
+    const GEPEDDownloadEntry& getDownload(int kind) const { return downloads[kind]; }
+    bool isTransferStopped() const { return gepedRunState.load() == 4; }
+    void setStopWaitMs(uint32_t ms) { stopWaitMs = ms; }
+
+protected:
+    XCGEPEDTransferSlot& transferSlot() { return transfer; }
+    GEPEDAlarmHolds& alarmHolds() { return alarms; }
+
+    std::atomic<int32_t> downloadTurn;
+    // 2 running, 4 stopped.
+    std::atomic<int32_t> gepedRunState;
+    int32_t maxArmonic;
+    bool hasVoltageUnbalance;
+    bool hasCurrentUnbalance;
+    bool hasVNom690;
+    char readPassword[5];
+    char writePassword[5];
+    GEPEDAlarmHolds alarms;
+    GEPEDDownloadEntry downloads[kFileKinds];
+
+private:
+    void endTransfer();
+
+    XCGEPEDTransferSlot transfer;
+    uint32_t stopWaitMs;
+};
