@@ -4,6 +4,7 @@
 #include <cwchar>
 
 #include "foundation/xml/XmlDocument.h"
+#include "http/wire/XCHttpResponse.h"
 #include "views/framework/DriverTable.h"
 #include "views/framework/XCDriverLayoutMetrics.h"
 
