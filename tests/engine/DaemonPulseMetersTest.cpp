@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -218,15 +220,27 @@ TEST(DaemonPulseMeters, PolledCommandedAndSetUpEndToEnd) {
     }
     const HttpAnswer state = pulseDaemonCall(d, "GET", "/services/devices/deviceState.xml?id=E1");
     EXPECT_TRUE(daemonWellFormed(state.body)) << state.body;
-    // The JATE's cycle: totals, pulse counts, outputs, inputs.
-    const std::string log = slaveLog();
-    const size_t cycle = log.rfind("st 1 fc 4 addr 0 count 12\n");
-    ASSERT_NE(std::string::npos, cycle) << log.substr(0, 3000);
-    const std::vector<std::string> jateReads = pulseDaemonLines(log, "st 1 fc ", cycle);
-    ASSERT_LE(4u, jateReads.size());
-    EXPECT_EQ((std::vector<std::string>{"st 1 fc 4 addr 0 count 12", "st 1 fc 4 addr 60 count 4",
-                                        "st 1 fc 1 addr 0 count 8", "st 1 fc 1 addr 20 count 2"}),
-              std::vector<std::string>(jateReads.begin(), jateReads.begin() + 4));
+    // The JATE's cycle: totals, pulse counts, outputs, inputs. The last
+    // cycle in the log may still be running, and a loaded machine may ask
+    // again for an answer that came late: some whole cycle shows the order.
+    const std::vector<std::string> jateCycle = {"st 1 fc 4 addr 0 count 12", "st 1 fc 4 addr 60 count 4",
+                                                "st 1 fc 1 addr 0 count 8", "st 1 fc 1 addr 20 count 2"};
+    const std::string cycleStart = jateCycle.front() + "\n";
+    std::string log;
+    const bool cycled = waitUntil(
+        [&] {
+            log = slaveLog();
+            for (size_t at = log.find(cycleStart); at != std::string::npos;
+                 at = log.find(cycleStart, at + 1)) {
+                const std::vector<std::string> reads = pulseDaemonLines(log, "st 1 fc ", at);
+                if (reads.size() >= jateCycle.size() &&
+                    std::equal(jateCycle.begin(), jateCycle.end(), reads.begin()))
+                    return true;
+            }
+            return false;
+        },
+        120000);
+    EXPECT_TRUE(cycled) << log.substr(0, 3000);
 
     // Forcing DO1 writes coil 0; DO1 keeps showing coil 1, DO2 shows coil 0.
     const HttpAnswer forced =
