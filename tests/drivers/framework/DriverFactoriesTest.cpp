@@ -2,8 +2,11 @@
 #include "drivers/containers/XCDriverContainerFIJUKTCP.h"
 #include "drivers/containers/XCDriverContainerGIECRS.h"
 #include "drivers/containers/XCDriverContainerGIECTCP.h"
+#include "drivers/containers/XCDriverContainerKOVURS.h"
+#include "drivers/containers/XCDriverContainerKOVUTCP.h"
 #include "drivers/containers/XCDriverContainerKIGIRTCP.h"
 #include "drivers/containers/XCDriverContainerSUKUSTCP.h"
+#include "drivers/energy_meters/XCDriverDeviceKOVU.h"
 #include "drivers/energy_meters/XCDriverDeviceSUKUS.h"
 #include "drivers/containers/XCDriverContainerJOFORTCP.h"
 #include "drivers/containers/XCDriverContainerZADIXTCP.h"
@@ -456,6 +459,17 @@ const struct {
          auto* meter = dynamic_cast<XCDriverDeviceSUKUS*>(d);
          return meter && !meter->isTcp();
      }},
+    {L"XCDriverDeviceKOVU", [](XCDriver* d) { return dynamic_cast<XCDriverDeviceKOVU*>(d) != nullptr; }},
+    {L"XCDriverContainerKOVURS",
+     [](XCDriver* d) {
+         auto* container = dynamic_cast<XCDriverContainerKOVURS*>(d);
+         return container && dynamic_cast<XCDriverDeviceKOVU*>(container->getDevice());
+     }},
+    {L"XCDriverContainerKOVUTCP",
+     [](XCDriver* d) {
+         auto* container = dynamic_cast<XCDriverContainerKOVUTCP*>(d);
+         return container && dynamic_cast<XCDriverDeviceKOVU*>(container->getDevice());
+     }},
     {L"XCDriverContainerSUKUSTCP",
      [](XCDriver* d) {
          auto* container = dynamic_cast<XCDriverContainerSUKUSTCP*>(d);
@@ -565,8 +579,8 @@ TEST_F(DriverFactories, DeviceTypesCreateTheirModelOrNothing) {
     // RITAL, BINAN, JIHUK, FUZA, LUPUD, LIZO, MOROD, DILIS, TOLOS and
     // TOLOSEXTENDED; NIFIRAAC, NIFIRADC, NIFIRVAC, NIFIRVDC and NIFIRCPM;
     // POSEL; GASOL, MAMON and JOFOR; the HIKIS-224, HIKIS-124 and HIKIS-424
-    // indicators; PANAD
-    EXPECT_EQ(53, created);
+    // indicators; PANAD; KOVU
+    EXPECT_EQ(54, created);
 }
 
 TEST_F(DriverFactories, FirstLevelTypesCreateTheirModelOrNothing) {
@@ -602,7 +616,8 @@ TEST_F(DriverFactories, FirstLevelTypesCreateTheirModelOrNothing) {
         EXPECT_EQ(row.modelClass != nullptr, has(log, "is not part of this build!")) << log;
     }
     EXPECT_EQ(114u, seen.size());
-    EXPECT_EQ(40, created);
+    // The first-level types of this build, KOVURS and KOVUTCP among them.
+    EXPECT_EQ(42, created);
 }
 
 TEST_F(DriverFactories, NamesOutsideTheTablesAndTheFirstLevelCheck) {
