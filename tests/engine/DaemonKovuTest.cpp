@@ -16,6 +16,7 @@
 
 #include "engine/DaemonFixture.h"
 #include "engine/DaemonHttpSupport.h"
+#include "support/HttpProbe.h"
 #include "support/PeerProcess.h"
 #include "support/RunProgram.h"
 #include "support/WaitUntil.h"
@@ -39,6 +40,9 @@ std::string kovuDaemonRegisters() {
 
 void writeKovuDaemonApplication(DaemonFixture& d, const std::string& devices) {
     daemonWriteEngineWithUser(d);
+    // The line may hold the meter (the command services check it).
+    d.root().write("usr/share/telvaro/driverJson/GatewaysAllowedSons.json",
+                   "{\"allowedDrivers\": [\"KOVU\"]}");
     d.root().write("mnt/f1/Cfg/default.xcfg",
                    "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?><main><information>"
                    "<program>Telvaro</program><version>4.29.0</version></information><commSystem>" +
@@ -86,7 +90,8 @@ TEST(DaemonKovu, AMeterOnASerialLineAndOneInAnEthernetContainer) {
     d.root().write("registers.json", kovuDaemonRegisters());
     PeerProcess serial({"/usr/bin/python3", TELVARO_PEERS_DIR "/iec_meter.py", d.at("dev/ttyS2"), "--modbus",
                         "1", "--registers", d.at("registers.json"), "--password", "97531", "--clock",
-                        "2026,3,8,9,41,59999", "--log", d.at("serial.log")});
+                        "2026,3,8,9,41,59999", "--powers", "2:21=15000,2:22=20000,2:23=25000,2:40=9", "--log",
+                        d.at("serial.log")});
     ASSERT_EQ("READY", serial.readLine(60000)) << serial.errorOutput();
     PeerProcess remote({"/usr/bin/python3", TELVARO_PEERS_DIR "/iec_meter.py", "--udp", "--modbus", "1",
                         "--registers", d.at("registers.json"), "--log", d.at("remote.log")});
@@ -111,7 +116,24 @@ TEST(DaemonKovu, AMeterOnASerialLineAndOneInAnEthernetContainer) {
     // The serial meter's clock over IEC: 59,999 ms are 59 seconds.
     const std::string clock = waitForKovuValues(
         d, "Meter", {{"YEAR", "2026.0"}, {"MINUTE", "41.0"}, {"SECOND", "59.0"}}, clockRead);
+    // The set-up requests through the devices service: the identification
+    // and ratios over Modbus, the contracted powers over IEC.
+    const std::string command = "/services/devices/getCommand.xml?driver=KOVU&stnum=1&parentDriver=COM_RS"
+                                "&parentPort=2&command=";
+    int setupStatus = 0, powersStatus = 0;
+    const std::string setup = daemonLastPart(daemonDigestGet(d, command + "READ_CFG", setupStatus));
+    const std::string powers =
+        daemonLastPart(daemonDigestGet(d, command + "READ_CONTRACTED_POWERS_CFG", powersStatus));
+    bool powersRead = false;
+    const std::string powerValues = waitForKovuValues(
+        d, "Meter", {{"CPWC2T1", "15000.0"}, {"CPWC2T3", "25000.0"}, {"CPWC2T4", "0.0"}}, powersRead);
     EXPECT_EQ(0, d.stop(pid));
+    EXPECT_EQ(200, setupStatus);
+    EXPECT_EQ("342097949", xmlXpath(setup, "string(//deviceCfg/information/serial)")) << setup;
+    EXPECT_EQ("2.9", xmlXpath(setup, "string(//deviceCfg/information/version)")) << setup;
+    EXPECT_EQ(200, powersStatus);
+    EXPECT_EQ("3", xmlXpath(powers, "count(//contract[num=2]/tariffs/tariff)")) << powers;
+    EXPECT_TRUE(powersRead) << powerValues;
     EXPECT_TRUE(serialRead) << serialValues << "\n" << d.stderrText() << "\n" << d.root().read("serial.log");
     EXPECT_TRUE(remoteRead) << remoteValues << "\n" << d.stderrText() << "\n" << d.root().read("remote.log");
     EXPECT_TRUE(clockRead) << clock;
