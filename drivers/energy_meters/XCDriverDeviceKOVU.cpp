@@ -297,7 +297,7 @@ int XCDriverDeviceKOVU::pollStep(XCDriverConnection* line) {
     }
     // The IEC stage: the meter clock in a dialogue of its own.
     int result = 2;
-    if (isIecEnabled() && !readClockInDialogue(line))
+    if (isIecEnabled() && !readDeviceTime(line))
         result = REQUEST_LINE_UNUSABLE;
     completeCycle();
     XCClock::sleepMs(400);

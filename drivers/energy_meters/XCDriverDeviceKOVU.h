@@ -65,6 +65,22 @@ public:
     // each contract whose bit is set (or clear).
     void setShowContract(int mask) override;
 
+    // ---- the IEC dialogue under the names the meter's documents use ----
+    bool iecRequest(XCDriverConnection* line, XCIEC8705102Transaction& transaction, int kind,
+                    const uint8_t* payload, int length) {
+        return exchangeRequest(line, transaction, kind, payload, length);
+    }
+    bool iecPollClass2(XCDriverConnection* line, XCIEC8705102Transaction& transaction) {
+        return readNextAnswer(line, transaction);
+    }
+    // Opens a dialogue, reads the meter clock and closes it; false when
+    // the dialogue was refused.
+    bool readDeviceTime(XCDriverConnection* line) { return readClockInDialogue(line); }
+    XCDateTime localToUtc(const XCDateTime& local, bool summerBit) {
+        return meterTimeToUtc(local, summerBit);
+    }
+    XCDateTime utcToLocal(const XCDateTime& utc, bool& summerTime) { return utcToMeterTime(utc, summerTime); }
+
     // ---- what identification and the set-up read ----
     int getRevisionWord() const { return revisionWord; }
     double getEnergyFactor() const { return energyFactor; }
