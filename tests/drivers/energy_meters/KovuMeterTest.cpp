@@ -20,6 +20,7 @@
 #include "drivers/lines/XCConnectionRS.h"
 #include "foundation/xml/XmlDocument.h"
 #include "foundation/xml/XmlNode.h"
+#include "model/tables/VariableInfo.h"
 #include "model/variables/XCVSVariable.h"
 #include "support/ScratchFolder.h"
 
@@ -418,3 +419,55 @@ TEST(KovuConfig, EveryKeySurvivesASaveAndReload) {
 }
 
 } // namespace
+
+namespace {
+
+// The unit set-up gives its display format to the variables of its entry
+// only; the frequency entry's factor is not read.
+TEST(KovuConfig, UnitEntriesReachTheirVariablesOnly) {
+    XCDriverDeviceKOVU device;
+    XmlDocument units;
+    ASSERT_TRUE(units.parse("<units><unit><name>V</name><factor>3</factor><decimals>2</decimals></unit>"
+                            "<unit><name>HZ</name><factor>6</factor><decimals>3</decimals></unit>"
+                            "<unit><name>AE</name><factor>6</factor><decimals>1</decimals></unit></units>"));
+    device.applyUnits(units.getRoot());
+    const struct {
+        const wchar_t* name;
+        int unitsFactor;
+        int decimals;
+    } cases[] = {
+        {L"VI1", 3, 2},      {L"VI31", 3, 2},     {L"VI", 0, 1},  {L"VI123", 0, 1},
+        {L"HZI", 0, 3},      {L"AE3", 6, 1},      {L"NAE", 6, 1}, {L"AEB", 3, 3},
+        {L"NAEC3TOT", 6, 1}, {L"IE1QC1T1", 3, 3}, {L"AI1", 0, 3},
+    };
+    for (const auto& c : cases) {
+        VariableInfo info;
+        ASSERT_TRUE(
+            device.getVariableInfoByHandle(XCDriver::makeHandle(device.getVariableCode(c.name)), info));
+        EXPECT_EQ(c.unitsFactor, info.displayUnitsFactor) << std::string(c.name, c.name + wcslen(c.name));
+        EXPECT_EQ(c.decimals, info.displayDecimals) << std::string(c.name, c.name + wcslen(c.name));
+    }
+}
+
+} // namespace
+
+// The record period a variable reports: its closings are hourly, the
+// energy totals follow the meter's integration period once IEC
+// identification read it, every other variable the store period.
+TEST_F(KovuMeter, RecordPeriodsOfClosingsTotalsAndTheRest) {
+    startKovuMeter(kovuRegisters(), {"--period", "15"});
+    auto device = loadKovu("<downloadIEC>T</downloadIEC><access>4321</access><savePeriod>300</savePeriod>");
+    EXPECT_EQ(2, kovuCycle(*device));
+    EXPECT_EQ(900, device->getIntegrationPeriod().getTotalSeconds());
+    const struct {
+        const wchar_t* name;
+        int seconds;
+    } cases[] = {{L"AEABSC1T1", 3600}, {L"DT_ENDC3", 3600}, {L"AE", 900},   {L"CE4Q", 900},
+                 {L"AE1", 300},        {L"VI1", 300},       {L"TCLW", 300}, {L"CPWC1T1", 300}};
+    for (const auto& c : cases) {
+        VariableInfo info;
+        ASSERT_TRUE(
+            device->getVariableInfoByHandle(XCDriver::makeHandle(device->getVariableCode(c.name)), info));
+        EXPECT_EQ(c.seconds, info.storePeriodSeconds) << std::string(c.name, c.name + wcslen(c.name));
+    }
+}
