@@ -496,7 +496,11 @@ bool XCDriverDeviceKOVU::getVariableInfoByHandle(VariableHandle handle, Variable
     const uint32_t code = handleCode(handle);
     if (code >= 304 && code <= 1059)
         out.storePeriodSeconds = 3600;
-    else if (downloadIEC && code >= 36 && code <= 56 && (code - 36) % 4 == 0)
+    else if (downloadIEC && code >= 36 && code <= 56 && (code - 36) % 4 == 0) {
+        // Identification writes the period in the line's thread.
+        CSyncLock lock(&driverMutex);
+        lock.lock(0xFFFFFFFFu);
         out.storePeriodSeconds = integrationPeriod.getTotalSeconds();
+    }
     return true;
 }
