@@ -38,10 +38,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         break;
     }
     case 2: {
-        std::vector<GIECContractedPower> powers;
+        std::vector<BillingContractedPower> powers;
         if (XCDriverDeviceGIEC::parseContractedPowersAnswer(a, n, powers)) {
             int position = 0;
-            for (const GIECContractedPower& p : powers) {
+            for (const BillingContractedPower& p : powers) {
                 if (p.tariff < 1 || p.tariff > 9 || p.position <= position || 13 + 5 * p.position + 2 > n)
                     std::abort();
                 position = p.position;

@@ -1,4 +1,7 @@
+#include "drivers/containers/XCDriverContainerKOVURS.h"
+#include "drivers/containers/XCDriverContainerKOVUTCP.h"
 #include "drivers/containers/XCDriverContainerSUKUSTCP.h"
+#include "drivers/energy_meters/XCDriverDeviceKOVU.h"
 #include "drivers/energy_meters/XCDriverDeviceSUKUS.h"
 #include "drivers/energy_meters/XCDriverVarsDeviceHEMUN.h"
 #include "drivers/energy_meters/XCDriverVarsDeviceKOVU.h"
@@ -24,6 +27,17 @@ XCDriver* createDriverSUKUS(int variant) {
 // A SUKUS meter behind its own Ethernet module.
 XCDriver* createContainerSUKUSTCP(int variant) {
     return new XCDriverContainerSUKUSTCP(new XCDriverDeviceSUKUS(variant, true));
+}
+
+// A KOVU meter below a line, or inside a container of its own.
+XCDriver* createDriverKOVU(int) {
+    return new XCDriverDeviceKOVU();
+}
+XCDriver* createContainerKOVURS(int) {
+    return new XCDriverContainerKOVURS(new XCDriverDeviceKOVU());
+}
+XCDriver* createContainerKOVUTCP(int) {
+    return new XCDriverContainerKOVUTCP(new XCDriverDeviceKOVU());
 }
 
 } // namespace
@@ -100,7 +114,7 @@ void registerModelsEnergyMeters(ModelRegistry& registry) {
                      .stations(255, 1)
                      .listedInCatalogue()
                      .supported()
-                     .deviceDriver(L"XCDriverDeviceKOVU", T::kNoVariant)
+                     .deviceDriver(L"XCDriverDeviceKOVU", T::kNoVariant, &createDriverKOVU)
                      .table(&makeEmptyDriverVars<XCDriverVarsDeviceKOVU>));
     registry.add(DriverTypeRegistration("HEMUN", 44)
                      .stationNumberChange(true)
@@ -171,7 +185,7 @@ void registerModelsEnergyMeters(ModelRegistry& registry) {
                      .stations(255, 1)
                      .listedInCatalogue()
                      .supported()
-                     .firstLevelDriver(L"XCDriverContainerKOVURS", T::kNoVariant)
+                     .firstLevelDriver(L"XCDriverContainerKOVURS", T::kNoVariant, &createContainerKOVURS)
                      .table(&makeEmptyDriverVars<XCDriverVarsDeviceKOVU>));
     registry.add(DriverTypeRegistration("KOVUTCP", 51)
                      .stationNumberChange(true)
@@ -181,6 +195,6 @@ void registerModelsEnergyMeters(ModelRegistry& registry) {
                      .stations(255, 1)
                      .listedInCatalogue()
                      .supported()
-                     .firstLevelDriver(L"XCDriverContainerKOVUTCP", T::kNoVariant)
+                     .firstLevelDriver(L"XCDriverContainerKOVUTCP", T::kNoVariant, &createContainerKOVUTCP)
                      .table(&makeEmptyDriverVars<XCDriverVarsDeviceKOVU>));
 }

@@ -3,8 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "drivers/framework/XCDriverDevice.h"
-#include "foundation/time/XCTimeZone.h"
+#include "drivers/energy_meters/XCDriverDeviceBillingMeter.h"
 
 class XCIEC8705102Transaction;
 class XCStdFile;
@@ -40,14 +39,6 @@ struct GIECConfigurationAnswer {
     double relation[4] = {0, 0, 0, 0};
 };
 
-// One contracted power of a contracted-powers answer: its place among the
-// answer's objects (from 1), the tariff 1..9 and the power.
-struct GIECContractedPower {
-    int position = 0;
-    int tariff = 0;
-    int32_t power = 0;
-};
-
 // One closure of one contract and tariff.
 struct GIECBillRecord {
     uint8_t contract = 0;
@@ -75,9 +66,10 @@ struct GIECBillRecord {
 // clock and closes the session; historic drivers alternately download the
 // load curve into monthly "wat" files and the tariff closures into monthly
 // "cwf" files on a schedule, and history queries read those files back.
-// The access password is only ever sent to the meter: it is neither
-// logged, saved back nor written into any answer.
-class XCDriverDeviceGIEC : public XCDriverDevice {
+// The IEC dialogue, the clock, the contracts and contracted powers are
+// those of the billing meter kit. The access password is only ever sent to
+// the meter: it is neither logged, saved back nor written into any answer.
+class XCDriverDeviceGIEC : public XCDriverDeviceBillingMeter {
 public:
     XCDriverDeviceGIEC();
     ~XCDriverDeviceGIEC() override;
@@ -96,45 +88,21 @@ public:
     int writePendingValues(XCDriverConnection* line) override;
     bool identify(XCDriverConnection* line, bool presenceOnly) override;
     int verifyIdentity(XCDriverConnection* line) override;
-    int deviceRequest(XCDriverConnection* line, int type, XCHttpTaskProgress* progress,
-                      XmlDocument* document) override;
-    bool isBaudRateSupported(int speedCode) const override;
     bool canSetBaudRate() const override { return false; }
     void applyUnits(const XmlNode* units) override;
     bool getVariableInfoByHandle(VariableHandle handle, VariableInfo& out) override;
-    void writeClientDescription(XmlNode* node, void* context, const uint32_t* flags) override;
     bool queryHistory(HistoryRecordSet& records, const XCDateTime& from, const XCDateTime& to) override;
 
     // ---- accessors ----
-    void setShowContract(int mask) { showContract = mask; }
-    int getShowContract() const { return showContract; }
-    bool isContractShown(int contract) const;
     double getQuadrantValue();
     double getContractTcValue(int contract);
-    // 0-based contract and tariff.
-    void setContractedPower(int contract, int tariff, double value);
-    double getContractedPower(int contract, int tariff);
-    const XCTimeSpan& getIntegrationPeriod() const { return integrationPeriod; }
-    const XCDateTime& getIdentDate1() const { return identDate1; }
-    const XCDateTime& getIdentDate2() const { return identDate2; }
-    int getLastCot() const { return lastCot; }
-    int getAddressLink() const { return addressLink; }
-    int getMeasure() const { return measure; }
     GIECDownloadConfig& getCurveConfig() { return curveConfig; }
     GIECDownloadConfig& getBillConfig() { return billConfig; }
     int getTurn() const { return turn; }
 
-    // ---- session exchange ----
-    bool exchangeRequest(XCDriverConnection* line, XCIEC8705102Transaction& transaction, int request,
-                         const uint8_t* objects, int length);
-    bool readNextAnswer(XCDriverConnection* line, XCIEC8705102Transaction& transaction);
-    XCDateTime meterTimeToUtc(const XCDateTime& local, bool summer);
-    XCDateTime utcToMeterTime(const XCDateTime& utc, bool& summer);
-
     // ---- device requests ----
-    int readDeviceInformation(XCDriverConnection* line, XCHttpTaskProgress* progress, XmlDocument* document);
-    int readContractedPowers(XCDriverConnection* line, XCHttpTaskProgress* progress, XmlDocument* document);
-    void readMeterClock(XCDriverConnection* line, XCIEC8705102Transaction& transaction);
+    int readDeviceInformation(XCDriverConnection* line, XCHttpTaskProgress* progress,
+                              XmlDocument* document) override;
 
     // ---- downloads ----
     void downloadTurn(XCDriverConnection* line);
@@ -167,12 +135,7 @@ public:
     // short for what it must hold or with values out of range.
     static bool parseBillAnswer(const uint8_t* frame, int length, GIECBillRecord& out,
                                 XCDriverDeviceGIEC& device);
-    // The clock answer: year, month, day, hour, minute and second.
-    static bool parseClockAnswer(const uint8_t* frame, int length, double fields[6]);
     static bool parseConfigurationAnswer(const uint8_t* frame, int length, GIECConfigurationAnswer& out);
-    // The tariffs 1..9 of one contract; objects of other addresses are left out.
-    static bool parseContractedPowersAnswer(const uint8_t* frame, int length,
-                                            std::vector<GIECContractedPower>& out);
     // The intervals of one curve answer (one per answer, or blocks of 46
     // bytes), appended when their date is valid and later than the last
     // one in out. False for a one-interval answer too short to hold it.
@@ -188,42 +151,26 @@ public:
     // run across midnight).
     static bool insideWindow(const GIECDownloadConfig& config, int minuteOfDay);
 
+protected:
+    // The record of contract c is 133 + c, carried as its own payload.
+    uint8_t contractedPowersPayload(int contract) const override {
+        return static_cast<uint8_t>(133 + contract);
+    }
+
 private:
-    bool startSession(XCDriverConnection* line, XCIEC8705102Transaction& transaction);
-    void endSession(XCDriverConnection* line, XCIEC8705102Transaction& transaction);
-    // The answer of the last exchange: its length, 0 when none.
-    int answerOf(const XCIEC8705102Transaction& transaction, uint8_t* buffer) const;
-    XCDateTime decodeTimeTag(const uint8_t* tag);
-    void encodeTimeTag(const XCDateTime& utc, uint8_t* tag);
     GIECDownloadConfig& configOf(int which) { return which == 0 ? curveConfig : billConfig; }
-    void setVariableLocked(uint32_t code, double value);
-    void setDateVariableLocked(uint32_t code, const XCDateTime& utc);
-    double variableValue(uint32_t code);
-    // The 27 contracted powers (contract by contract, tariff by tariff).
-    void contractedPowers(double* out);
     // The local time now (meter zone independent: the process zone).
     static XCDateTime nowLocal();
-    static XCDateTime nowUtc();
     void storeCurveRecords(int variant, int& result);
     void storeBillRecords();
     bool lastCurveFileDate(const XCDateTime& month, XCDateTime& out);
     bool lastBillFileEnd(const XCDateTime& month, XCDateTime& out);
     bool readCurveRecordValues(XCStdFile& file, std::vector<int>& columns, std::vector<double>& values);
 
-    int addressLink;
-    int measure;
-    uint32_t access;
-    XCTimeZone zone;
-    int lastCot;
-
-    int showContract;
     int turn;
     GIECDownloadConfig curveConfig;
     GIECDownloadConfig billConfig;
     std::vector<GIECCurveRecord> curveRecords;
     std::vector<GIECBillRecord> billRecords;
-    XCTimeSpan integrationPeriod;
-    XCDateTime identDate1;
-    XCDateTime identDate2;
     bool pendingIncrements;
 };

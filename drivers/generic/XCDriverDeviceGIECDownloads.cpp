@@ -732,11 +732,6 @@ void giecReadEnergies(XCStdFile& file, const int* columns, double* values) {
 
 } // namespace
 
-void XCDriverDeviceGIEC::contractedPowers(double* out) {
-    for (int i = 0; i < 27; ++i)
-        out[i] = variableValue(GiecDlVars::kFirstContractedPower + i);
-}
-
 bool XCDriverDeviceGIEC::readCurveFile(HistoryRecordSet& records,
                                        const std::vector<HistoryRecordSet::Requested>& requested,
                                        const XCDateTime& month, const XCDateTime& from,

@@ -41,6 +41,17 @@ Options:
                             RA <record address> OBJ <hex of the objects>"
                             (the password bytes of 183 are never written)
 
+  --modbus N                also a Modbus RTU slave at station N on the same
+                            port (function 4 reads of input registers,
+                            function 16 writes of holding registers and
+                            function 5 coil writes); N must not be 16 or
+                            104, the first bytes of the IEC frames
+  --registers FILE          JSON object of input registers {"addr": value}
+                            (16-bit values); registers not named read 0
+  --modbus-silent           takes Modbus requests but never answers them
+  Modbus requests are logged as "MB F4 R<first> N<count>",
+  "MB F16 R<first> V<values,...>" and "MB F5 C<coil> V<0|1>".
+
   --udp                     listens on UDP 127.0.0.1 at a port the system
                             chooses instead of a serial port (one frame or
                             more per datagram, answers to the sender);
@@ -79,6 +90,62 @@ def tag5(t):
 
 def le32(v):
     return (v & 0xFFFFFFFF).to_bytes(4, "little")
+
+
+def crc16(data):
+    crc = 0xFFFF
+    for byte in data:
+        crc ^= byte
+        for _ in range(8):
+            crc = (crc >> 1) ^ 0xA001 if crc & 1 else crc >> 1
+    return crc.to_bytes(2, "little")
+
+
+class ModbusSlave:
+    def __init__(self, args, log):
+        self.station = args.modbus
+        self.silent = args.modbus_silent
+        self.log = log
+        self.registers = {}
+        if args.registers:
+            self.registers = {int(k): int(v) & 0xFFFF for k, v in json.load(open(args.registers)).items()}
+
+    def length(self, buf):
+        """The length of the request at the start of buf, 0 while incomplete."""
+        if len(buf) < 2:
+            return 0
+        if buf[1] == 16:
+            return 9 + buf[6] if len(buf) >= 7 else 0
+        return 8 if len(buf) >= 8 else 0
+
+    def write_log(self, text):
+        if self.log:
+            self.log.write(text + "\n")
+            self.log.flush()
+
+    def request(self, f):
+        if crc16(f[:-2]) != f[-2:]:
+            return None
+        function = f[1]
+        address = int.from_bytes(f[2:4], "big")
+        if function == 4:
+            count = int.from_bytes(f[4:6], "big")
+            self.write_log("MB F4 R%d N%d" % (address, count))
+            data = b"".join(self.registers.get(address + i, 0).to_bytes(2, "big") for i in range(count))
+            body = bytes([self.station, 4, len(data)]) + data
+        elif function == 16:
+            count = int.from_bytes(f[4:6], "big")
+            values = [int.from_bytes(f[7 + 2 * i:9 + 2 * i], "big") for i in range(count)]
+            self.write_log("MB F16 R%d V%s" % (address, ",".join(str(v) for v in values)))
+            body = f[:6]
+        elif function == 5:
+            self.write_log("MB F5 C%d V%d" % (address, 1 if f[4] == 0xFF else 0))
+            body = f[:6]
+        else:
+            body = bytes([self.station, function | 0x80, 1])
+        if self.silent:
+            return None
+        return body + crc16(body)
 
 
 def parse_tag(b):
@@ -148,7 +215,9 @@ class Meter:
             objects = tag5((2024, 1, 1, 0, 0)) + tag5((2024, 6, 1, 0, 0))
             self.answer(self.asdu(131, 1, 5, 0, objects))
         elif t == 144:
-            contract = record - 10
+            # Record 134..136 names contracts 1..3 (KOVU); 11..13 as well
+            # (the generic IEC meter).
+            contract = record - 133 if record >= 134 else record - 10
             objs = self.a.powers.get(contract, [])
             body = b"".join(bytes([addr]) + le32(p) for addr, p in objs)
             count = len(objs) + (1 if contract == self.a.overcount else 0)
@@ -256,6 +325,9 @@ def main():
     p.add_argument("--bad-checksum-clock", action="store_true")
     p.add_argument("--lose", type=int, action="append", default=[])
     p.add_argument("--log")
+    p.add_argument("--modbus", type=int, default=0)
+    p.add_argument("--registers")
+    p.add_argument("--modbus-silent", action="store_true")
     args = p.parse_args()
     args.clock = [int(x) for x in args.clock.split(",")]
     powers = {}
@@ -265,6 +337,7 @@ def main():
         powers.setdefault(int(contract), []).append((int(addr), int(power)))
     args.powers = powers
     meter = Meter(args)
+    modbus = ModbusSlave(args, meter.log) if args.modbus else None
     if args.udp:
         sock = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
         sock.bind(("127.0.0.1", 0))
@@ -299,6 +372,15 @@ def main():
             return
         buf += chunk
         while buf:
+            if modbus and buf[0] == modbus.station:
+                n = modbus.length(buf)
+                if n == 0:
+                    break
+                f, buf = buf[:n], buf[n:]
+                out = modbus.request(f)
+                if out:
+                    send(out)
+                continue
             if buf[0] == 0x10:
                 if len(buf) < 6:
                     break

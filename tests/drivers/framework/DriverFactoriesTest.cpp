@@ -2,8 +2,11 @@
 #include "drivers/containers/XCDriverContainerFIJUKTCP.h"
 #include "drivers/containers/XCDriverContainerGIECRS.h"
 #include "drivers/containers/XCDriverContainerGIECTCP.h"
+#include "drivers/containers/XCDriverContainerKOVURS.h"
+#include "drivers/containers/XCDriverContainerKOVUTCP.h"
 #include "drivers/containers/XCDriverContainerKIGIRTCP.h"
 #include "drivers/containers/XCDriverContainerSUKUSTCP.h"
+#include "drivers/energy_meters/XCDriverDeviceKOVU.h"
 #include "drivers/energy_meters/XCDriverDeviceSUKUS.h"
 #include "drivers/containers/XCDriverContainerJOFORTCP.h"
 #include "drivers/containers/XCDriverContainerZADIXTCP.h"
@@ -487,6 +490,17 @@ const struct {
          auto* meter = dynamic_cast<XCDriverDeviceSUKUS*>(d);
          return meter && !meter->isTcp();
      }},
+    {L"XCDriverDeviceKOVU", [](XCDriver* d) { return dynamic_cast<XCDriverDeviceKOVU*>(d) != nullptr; }},
+    {L"XCDriverContainerKOVURS",
+     [](XCDriver* d) {
+         auto* container = dynamic_cast<XCDriverContainerKOVURS*>(d);
+         return container && dynamic_cast<XCDriverDeviceKOVU*>(container->getDevice());
+     }},
+    {L"XCDriverContainerKOVUTCP",
+     [](XCDriver* d) {
+         auto* container = dynamic_cast<XCDriverContainerKOVUTCP*>(d);
+         return container && dynamic_cast<XCDriverDeviceKOVU*>(container->getDevice());
+     }},
     {L"XCDriverContainerSUKUSTCP",
      [](XCDriver* d) {
          auto* container = dynamic_cast<XCDriverContainerSUKUSTCP*>(d);
@@ -601,8 +615,8 @@ TEST_F(DriverFactories, DeviceTypesCreateTheirModelOrNothing) {
     // TOLOSEXTENDED; NIFIRAAC, NIFIRADC, NIFIRVAC, NIFIRVDC and NIFIRCPM;
     // POSEL; GASOL, VEBOX, MAMON and JOFOR; the HIKIS-224, HIKIS-124, HIKIS-324 and
     // HIKIS-424 indicators; PANAD; ROPOD; TOREL, JATE and LG; ZEFOK and DOMOD; TUMUD;
-    // RUMIN and VEVI
-    EXPECT_EQ(64, created);
+    // RUMIN and VEVI; KOVU
+    EXPECT_EQ(65, created);
 }
 
 TEST_F(DriverFactories, FirstLevelTypesCreateTheirModelOrNothing) {
@@ -638,7 +652,8 @@ TEST_F(DriverFactories, FirstLevelTypesCreateTheirModelOrNothing) {
         EXPECT_EQ(row.modelClass != nullptr, has(log, "is not part of this build!")) << log;
     }
     EXPECT_EQ(114u, seen.size());
-    EXPECT_EQ(45, created);
+    // The first-level types of this build, the GEPED ones, KOVURS and KOVUTCP among them.
+    EXPECT_EQ(47, created);
 }
 
 TEST_F(DriverFactories, NamesOutsideTheTablesAndTheFirstLevelCheck) {

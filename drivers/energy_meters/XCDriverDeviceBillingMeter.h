@@ -1,0 +1,153 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "drivers/framework/XCDriverDevice.h"
+#include "foundation/time/XCTimeZone.h"
+
+class XCIEC8705102Transaction;
+
+// One contracted power of a contracted-powers answer: its place among the
+// answer's objects (from 1), the tariff 1..9 and the power.
+struct BillingContractedPower {
+    int position = 0;
+    int tariff = 0;
+    int32_t power = 0;
+};
+
+// The billing (fiscal) meters read over IEC 870-5-102, alone or beside
+// Modbus: what the KOVU and HEMUN meters and the generic IEC meter share.
+//
+// - The IEC dialogue: one application request through the link phases
+//   (class-2 request, link reset, user data, answer fetch), each frame sent
+//   up to three times while it times out; the dialogue open with the access
+//   password, the close, the identification reads (integration period and
+//   the two dates of the meter) and the meter clock into YEAR..SECOND.
+// - The meter's time tags in its own zone ("olsonZone").
+// - The contracts shown, the 27 contracted powers (kept across a start,
+//   read from the meter with request 13) and their configuration keys.
+//
+// The table of a billing meter holds the billing part of BillingMeterTable
+// from a first code of its own, given to the constructor.
+//
+// The access password is only ever sent to the meter: it is never logged
+// nor written into an answer; a model that saves it saves it scrambled.
+class XCDriverDeviceBillingMeter : public XCDriverDevice {
+public:
+    XCDriverDeviceBillingMeter(XCDriverVars* variables, uint32_t firstBillingCode);
+    ~XCDriverDeviceBillingMeter() override;
+
+    // The base start keeping the contracted powers. 1.
+    int start() override;
+    // 4800 to 38400 baud (speed codes 12..15).
+    bool isBaudRateSupported(int speedCode) const override;
+    // The base requests first; types 1 and 13 once verifyIdentity found the
+    // meter: readDeviceInformation and readContractedPowers.
+    int deviceRequest(XCDriverConnection* line, int type, XCHttpTaskProgress* progress,
+                      XmlDocument* document) override;
+    // The base description, then the closings table "TCLW" when the mask
+    // and the driver's selection kinds share bit 14.
+    void writeClientDescription(XmlNode* node, void* context, const uint32_t* flags) override;
+
+    // ---- contracts ----
+    virtual void setShowContract(int mask) { showContract = mask; }
+    int getShowContract() const { return showContract; }
+    // Bit n-1 of the contracts shown for n = 1..3; false otherwise.
+    bool isContractShown(int contract) const;
+    bool isContractEnabled(int contract) const { return isContractShown(contract); }
+    // 0-based contract and tariff.
+    void setContractedPower(int contract, int tariff, double value);
+    double getContractedPower(int contract, int tariff);
+
+    // ---- what identification read ----
+    const XCTimeSpan& getIntegrationPeriod() const { return integrationPeriod; }
+    const XCDateTime& getIdentDate1() const { return identDate1; }
+    const XCDateTime& getIdentDate2() const { return identDate2; }
+    int getLastCot() const { return lastCot; }
+    int getAddressLink() const { return addressLink; }
+    int getMeasure() const { return measure; }
+
+    // ---- the IEC dialogue ----
+    // One application request of the kind with its link handshake; true
+    // when the answer fetch was answered. Sets lastCot always.
+    bool exchangeRequest(XCDriverConnection* line, XCIEC8705102Transaction& transaction, int request,
+                         const uint8_t* objects, int length);
+    // A class-2 request, repeated with the same frame count bit while it is
+    // not answered (three sends at most); sets lastCot.
+    bool readNextAnswer(XCDriverConnection* line, XCIEC8705102Transaction& transaction);
+    XCDateTime meterTimeToUtc(const XCDateTime& local, bool summer);
+    XCDateTime utcToMeterTime(const XCDateTime& utc, bool& summer);
+    // Within an open dialogue (lastCot 7): the clock request into YEAR..SECOND.
+    void readMeterClock(XCDriverConnection* line, XCIEC8705102Transaction& transaction);
+    // A dialogue of its own: open, the clock, close. False when the open
+    // was refused (a close is sent all the same).
+    bool readClockInDialogue(XCDriverConnection* line);
+    // Request 13: the contracted powers of the three contracts into
+    // "deviceContractedPowersCfg" and CPWC{c}T{t}. 0, or 4100 when the
+    // dialogue is refused or its close not answered.
+    int readContractedPowers(XCDriverConnection* line, XCHttpTaskProgress* progress, XmlDocument* document);
+
+    // Parsing of answers, exposed for the tests: false for an answer too
+    // short for what it must hold or of another type.
+    // The clock answer: year, month, day, hour, minute and second (the
+    // whole seconds of the millisecond count).
+    static bool parseClockAnswer(const uint8_t* frame, int length, double fields[6]);
+    // The tariffs 1..9 of one contract, only from an answer that holds
+    // every object it counts; objects of other addresses are left out.
+    static bool parseContractedPowersAnswer(const uint8_t* frame, int length,
+                                            std::vector<BillingContractedPower>& out);
+    // Four bytes, low byte first.
+    static uint32_t readLe32(const uint8_t* bytes);
+
+protected:
+    // Request 1 of the model.
+    virtual int readDeviceInformation(XCDriverConnection* line, XCHttpTaskProgress* progress,
+                                      XmlDocument* document) = 0;
+    // The one-byte payload of the contracted-powers request of a contract
+    // (the transaction adds 133 to form the record address).
+    virtual uint8_t contractedPowersPayload(int contract) const { return static_cast<uint8_t>(contract); }
+
+    // The keys the billing meters share: "showContract" (default 255),
+    // "addressLink", "measure", "access" and "contractedPowersC%dT%d"
+    // (default 0); files of earlier versions that hold the contract keys
+    // capitalised are read as well. "access" is read in its scrambled form
+    // when its attribute "scrambled" is "T", as a plain decimal number
+    // otherwise; without it accessConfigured is false and the password 0.
+    void loadBillingKeys(const XmlNode* element);
+    // "showContract" and the 27 contracted powers, lower-case.
+    void saveBillingKeys(XmlNode* element) const;
+    // "access" scrambled, with its attribute; nothing without a password.
+    void saveAccessKey(XmlNode* element) const;
+
+    // The identification dialogue: open, the integration period (kind 5),
+    // the meter's two dates (kind 13), close. False, after a close, when a
+    // read fails; false without a close when the open is refused.
+    bool readIdentificationDialogue(XCDriverConnection* line);
+    bool startSession(XCDriverConnection* line, XCIEC8705102Transaction& transaction);
+    void endSession(XCDriverConnection* line, XCIEC8705102Transaction& transaction);
+    // The answer of the last exchange: its length, 0 when none.
+    int answerOf(const XCIEC8705102Transaction& transaction, uint8_t* buffer) const;
+    XCDateTime decodeTimeTag(const uint8_t* tag);
+    void encodeTimeTag(const XCDateTime& utc, uint8_t* tag);
+
+    void setVariableLocked(uint32_t code, double value);
+    void setDateVariableLocked(uint32_t code, const XCDateTime& utc);
+    double variableValue(uint32_t code);
+    uint32_t contractedPowerCode(int contract, int tariff) const;
+    // The 27 contracted powers (contract by contract, tariff by tariff).
+    void contractedPowers(double* out);
+    static XCDateTime nowUtc();
+
+    const uint32_t firstBillingCode;
+    int addressLink;
+    int measure;
+    uint32_t access;
+    bool accessConfigured;
+    XCTimeZone zone;
+    int lastCot;
+    int showContract;
+    XCTimeSpan integrationPeriod;
+    XCDateTime identDate1;
+    XCDateTime identDate2;
+};

@@ -1,0 +1,177 @@
+// The daemon polls KOVU billing meters of its application: one below a
+// serial line ("COM_RS") and one in a "KOVUTCP" container, each on the
+// meter simulator of tests/peers (Modbus RTU and the IEC link layer; the
+// serial one on a socat pty pair, the container's over UDP). A client reads
+// the values with curl (Digest).
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <sys/stat.h>
+
+#include "engine/DaemonFixture.h"
+#include "engine/DaemonHttpSupport.h"
+#include "support/HttpProbe.h"
+#include "support/PeerProcess.h"
+#include "support/RunProgram.h"
+#include "support/WaitUntil.h"
+
+namespace {
+
+// Input registers of a model 342 meter of revision 29 (register 769, the
+// identification number's low word) whose register 336 scales energies
+// and powers by 10: VI1 2300, HZ 500, API 100, Q -20 (capacitive), AE
+// 65538, AEC1TOT 123, as JSON for the simulator.
+std::string kovuDaemonRegisters() {
+    std::map<int, uint32_t> pairs = {
+        {768, 5220u * 65536u + 29u},        {1842, 2300},  {1848, 5},  {1860, 500}, {1868, 100},
+        {1876, static_cast<uint32_t>(-20)}, {1800, 65538}, {1904, 123}};
+    std::string json = "{\"336\":3";
+    for (const auto& p : pairs)
+        json += ",\"" + std::to_string(p.first) + "\":" + std::to_string(p.second >> 16) + ",\"" +
+                std::to_string(p.first + 1) + "\":" + std::to_string(p.second & 0xFFFF);
+    return json + "}";
+}
+
+void writeKovuDaemonApplication(DaemonFixture& d, const std::string& devices) {
+    daemonWriteEngineWithUser(d);
+    // The line may hold the meter (the command services check it).
+    d.root().write("usr/share/telvaro/driverJson/GatewaysAllowedSons.json",
+                   "{\"allowedDrivers\": [\"KOVU\"]}");
+    d.root().write("mnt/f1/Cfg/default.xcfg",
+                   "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?><main><information>"
+                   "<program>Telvaro</program><version>4.29.0</version></information><commSystem>" +
+                       devices +
+                       "</commSystem><deviceGroups/><viewSetups/><unitSetups/><preferences/></main>");
+}
+
+// Waits until every expected "<id>name</id><value>text" shows in the values
+// service's answer; the last answer.
+std::string waitForKovuValues(const DaemonFixture& d, const std::string& device,
+                              const std::vector<std::pair<std::string, std::string>>& expected, bool& read) {
+    std::string request = "/services/user/values.xml?";
+    for (const auto& e : expected)
+        request += "var=" + device + "." + e.first + "&";
+    std::string values;
+    read = waitUntil(
+        [&] {
+            int status = 0;
+            values = daemonDigestGet(d, request, status);
+            for (const auto& e : expected)
+                if (values.find("<id>" + device + "." + e.first + "</id><value>" + e.second) ==
+                    std::string::npos)
+                    return false;
+            return status == 200;
+        },
+        120000);
+    return values;
+}
+
+const std::vector<std::pair<std::string, std::string>> kKovuDaemonValues = {
+    {"STATUS", "1.0"}, {"VI1", "230.0"}, {"HZI", "50.0"},    {"API", "1000.0"},
+    {"CPI", "200.0"},  {"QUAD", "4.0"},  {"AE", "655380.0"}, {"AEC1TOT", "1230.0"},
+};
+
+} // namespace
+
+TEST(DaemonKovu, AMeterOnASerialLineAndOneInAnEthernetContainer) {
+    DaemonFixture d;
+    ::mkdir(d.at("dev").c_str(), 0755);
+    PeerProcess socat({"/usr/bin/socat", "pty,raw,echo=0,link=" + d.at("dev/ttyS1"),
+                       "pty,raw,echo=0,link=" + d.at("dev/ttyS2")});
+    ASSERT_TRUE(waitUntil(
+        [&] { return daemonPathExists(d.at("dev/ttyS1")) && daemonPathExists(d.at("dev/ttyS2")); }, 30000))
+        << socat.errorOutput();
+    d.root().write("registers.json", kovuDaemonRegisters());
+    PeerProcess serial({"/usr/bin/python3", TELVARO_PEERS_DIR "/iec_meter.py", d.at("dev/ttyS2"), "--modbus",
+                        "1", "--registers", d.at("registers.json"), "--password", "97531", "--clock",
+                        "2026,3,8,9,41,59999", "--powers", "2:21=15000,2:22=20000,2:23=25000,2:40=9", "--log",
+                        d.at("serial.log")});
+    ASSERT_EQ("READY", serial.readLine(60000)) << serial.errorOutput();
+    PeerProcess remote({"/usr/bin/python3", TELVARO_PEERS_DIR "/iec_meter.py", "--udp", "--modbus", "1",
+                        "--registers", d.at("registers.json"), "--log", d.at("remote.log")});
+    const std::string portLine = remote.readLine(60000);
+    ASSERT_EQ(0u, portLine.rfind("PORT ", 0)) << portLine << remote.errorOutput();
+    ASSERT_EQ("READY", remote.readLine(60000)) << remote.errorOutput();
+
+    writeKovuDaemonApplication(
+        d,
+        "<device><id>L1</id><driver>COM_RS</driver><name>Line</name><port>2</port><baudRate>9600</baudRate>"
+        "<childDevices><childDevice><id>M1</id><driver>KOVU</driver><name>Meter</name><stNum>1</stNum>"
+        "<addressLink>1</addressLink><measure>1</measure><access>97531</access><downloadIEC>T</downloadIEC>"
+        "</childDevice></childDevices></device>"
+        "<device><id>C1</id><driver>KOVUTCP</driver><name>Remote</name><type>UDP</type>"
+        "<address>127.0.0.1</address><socket>" +
+            portLine.substr(5) +
+            "</socket><socketCfg>0</socketCfg><timeOut>1000</timeOut><stNum>1</stNum></device>");
+    const pid_t pid = d.startServing();
+    bool serialRead = false, remoteRead = false, clockRead = false;
+    const std::string serialValues = waitForKovuValues(d, "Meter", kKovuDaemonValues, serialRead);
+    const std::string remoteValues = waitForKovuValues(d, "Remote", kKovuDaemonValues, remoteRead);
+    // The serial meter's clock over IEC: 59,999 ms are 59 seconds.
+    const std::string clock = waitForKovuValues(
+        d, "Meter", {{"YEAR", "2026.0"}, {"MINUTE", "41.0"}, {"SECOND", "59.0"}}, clockRead);
+    // The set-up requests through the devices service: the identification
+    // and ratios over Modbus, the contracted powers over IEC.
+    const std::string command = "/services/devices/getCommand.xml?driver=KOVU&stnum=1&parentDriver=COM_RS"
+                                "&parentPort=2&command=";
+    int setupStatus = 0, powersStatus = 0;
+    const std::string setup = daemonLastPart(daemonDigestGet(d, command + "READ_CFG", setupStatus));
+    const std::string powers =
+        daemonLastPart(daemonDigestGet(d, command + "READ_CONTRACTED_POWERS_CFG", powersStatus));
+    bool powersRead = false;
+    const std::string powerValues = waitForKovuValues(
+        d, "Meter", {{"CPWC2T1", "15000.0"}, {"CPWC2T3", "25000.0"}, {"CPWC2T4", "0.0"}}, powersRead);
+    EXPECT_EQ(0, d.stop(pid));
+    EXPECT_EQ(200, setupStatus);
+    EXPECT_EQ("342097949", xmlXpath(setup, "string(//deviceCfg/information/serial)")) << setup;
+    EXPECT_EQ("2.9", xmlXpath(setup, "string(//deviceCfg/information/version)")) << setup;
+    EXPECT_EQ(200, powersStatus);
+    EXPECT_EQ("3", xmlXpath(powers, "count(//contract[num=2]/tariffs/tariff)")) << powers;
+    EXPECT_TRUE(powersRead) << powerValues;
+    EXPECT_TRUE(serialRead) << serialValues << "\n" << d.stderrText() << "\n" << d.root().read("serial.log");
+    EXPECT_TRUE(remoteRead) << remoteValues << "\n" << d.stderrText() << "\n" << d.root().read("remote.log");
+    EXPECT_TRUE(clockRead) << clock;
+    EXPECT_NE(std::string::npos, d.root().read("serial.log").find("T 103 COT 5 RA 0 OBJ \nT 187"));
+    // The container's meter has no IEC password: no IEC frame went out.
+    EXPECT_EQ(std::string::npos, d.root().read("remote.log").find("T 1")) << d.root().read("remote.log");
+    // The password goes to the meter only.
+    EXPECT_EQ(std::string::npos, d.stderrText().find("97531"));
+    EXPECT_EQ(std::string::npos, d.root().read("serial.log").find("97531"));
+}
+
+// A meter that does not answer: after four failed polls the devices
+// service shows the time-out status.
+TEST(DaemonKovu, AMeterThatNeverAnswersTimesOut) {
+    DaemonFixture d;
+    ::mkdir(d.at("dev").c_str(), 0755);
+    PeerProcess socat({"/usr/bin/socat", "pty,raw,echo=0,link=" + d.at("dev/ttyS1"),
+                       "pty,raw,echo=0,link=" + d.at("dev/ttyS2")});
+    ASSERT_TRUE(waitUntil(
+        [&] { return daemonPathExists(d.at("dev/ttyS1")) && daemonPathExists(d.at("dev/ttyS2")); }, 30000))
+        << socat.errorOutput();
+    PeerProcess meter({"/usr/bin/python3", TELVARO_PEERS_DIR "/iec_meter.py", d.at("dev/ttyS2"), "--modbus",
+                       "1", "--modbus-silent", "--log", d.at("meter.log")});
+    ASSERT_EQ("READY", meter.readLine(60000)) << meter.errorOutput();
+    writeKovuDaemonApplication(
+        d,
+        "<device><id>L1</id><driver>COM_RS</driver><name>Line</name><port>2</port><baudRate>9600</baudRate>"
+        "<timeOut>300</timeOut><childDevices><childDevice><id>M1</id><driver>KOVU</driver><name>Meter</name>"
+        "<stNum>1</stNum></childDevice></childDevices></device>");
+    const pid_t pid = d.startServing();
+    bool read = false;
+    const std::string values = waitForKovuValues(d, "Meter", {{"STATUS", "34.0"}}, read);
+    EXPECT_EQ(0, d.stop(pid));
+    EXPECT_TRUE(read) << values << "\n" << d.stderrText();
+    // Four identification reads went out before the time-out was shown.
+    size_t reads = 0;
+    const std::string log = d.root().read("meter.log");
+    for (size_t at = log.find("MB F4 R768 N2"); at != std::string::npos; at = log.find("MB F4 R768", at + 1))
+        ++reads;
+    EXPECT_LE(4u, reads) << log;
+}
