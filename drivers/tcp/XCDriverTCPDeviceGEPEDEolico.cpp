@@ -38,7 +38,11 @@ XCDriver* XCDriverTCPDeviceGEPEDEolico::create(int) {
 }
 
 int XCDriverTCPDeviceGEPEDEolico::start() {
-    const int started = XCDriverTCPDevice::start();
+    // The analyser's own line starts its devices, this one among them, from
+    // the line's start thread: that second call finds the analyser started
+    // and leaves its schedules to the first.
+    if (getRunState() == kStarted)
+        return 1;
     for (GEPEDDownloadEntry& e : downloads) {
         e.nextDownload.setToNowUtc();
         e.lastRecordTime = XCDateTime();
@@ -46,9 +50,15 @@ int XCDriverTCPDeviceGEPEDEolico::start() {
     }
     downloadTurn.store(0);
     alarms.arm();
-    storeEnabled = true;
     setSelectionFlagBits(2, 4, 5, 6, 7, 15, 12, -1);
     gepedRunState.store(2);
+    const int started = XCDriverTCPDevice::start();
+    // The device start enables the store tick by the store period; the
+    // alarms fall back on every tick, whatever the period. The tick reads
+    // the switch under the driver mutex.
+    CSyncLock lock(&getDriverMutex());
+    lock.lock(static_cast<uint32_t>(-1));
+    storeEnabled = true;
     return started;
 }
 

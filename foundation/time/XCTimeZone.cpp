@@ -5,6 +5,7 @@
 #include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
+#include <mutex>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -25,6 +26,13 @@ struct XCTimeZone::Data {
 };
 
 namespace {
+
+// The C library's local-time conversions read and cache the zone of the
+// process (tzset) in state of their own: one thread at a time calls them.
+std::mutex& cLibraryZoneMutex() {
+    static std::mutex instance;
+    return instance;
+}
 
 const char* const kHostZoneFolder = "/usr/share/zoneinfo/";
 
@@ -413,8 +421,11 @@ XCDateTime XCDateTime::utcToLocal(const XCDateTime& utc) {
     utc.fillTm(fields);
     const time_t t = timegm(&fields);
     struct tm local;
-    if (localtime_r(&t, &local) == nullptr)
-        return XCDateTime();
+    {
+        std::lock_guard<std::mutex> guard(cLibraryZoneMutex());
+        if (localtime_r(&t, &local) == nullptr)
+            return XCDateTime();
+    }
     return XCDateTime(local);
 }
 
@@ -428,7 +439,11 @@ XCDateTime XCDateTime::localToUtc(const XCDateTime& local) {
     // Daylight saving is left to the C library (tm_isdst -1).
     struct tm fields;
     local.fillTm(fields);
-    const time_t t = mktime(&fields);
+    time_t t;
+    {
+        std::lock_guard<std::mutex> guard(cLibraryZoneMutex());
+        t = mktime(&fields);
+    }
     struct tm utc;
     if (gmtime_r(&t, &utc) == nullptr)
         return XCDateTime();

@@ -199,7 +199,12 @@ TEST_F(DaemonSukus, PollsTheFiveVariantsAndTheTcpMeter) {
                     sukusStateValue(states.back(), name + ".VI1").find("230.1") != 0)
                     return false;
             }
-            return true;
+            // The voltages come in the cycle's first read, the powers and
+            // energies later in it: wait for those too.
+            return sukusStateValue(states[1], "Binan.NAPI1") == "1.500000" &&
+                   sukusStateValue(states[5], "Remote.NAPI1") == "1.500000" &&
+                   sukusStateValue(states[4], "Lupud.AET1") == "11.000000" &&
+                   sukusStateValue(states[0], "Rital.AE") == "12.345000";
         },
         120000);
     ASSERT_TRUE(polled) << (states.empty() ? "" : states.back()) << d.stderrText() << serialLog();
