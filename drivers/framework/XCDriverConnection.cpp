@@ -296,6 +296,11 @@ void XCDriverConnection::onSecondTick(const XCDateTime& time) {
 }
 
 void XCDriverConnection::runStoreTick() {
+    // The devices store and start their next period within the line's turn:
+    // a set-up request holding the line changes what a device's store tick
+    // reads (its demand window, its stored file), so the two never overlap.
+    CSyncLock turn(&m_turnMutex);
+    turn.lock(static_cast<uint32_t>(-1));
     XCDateTime time;
     {
         std::lock_guard<std::mutex> guard(m_storeMutex);

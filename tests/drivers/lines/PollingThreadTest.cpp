@@ -124,6 +124,52 @@ TEST(PollingThread, PollsEveryDeviceAndStopsInOrder) {
     XCDriverConnectionGMBTCP::setAnswerLimitMs(30000);
 }
 
+// A device's store tick reads what a set-up request changes: it waits while
+// a request holds the line, and comes once the request has ended.
+TEST(PollingThread, AStoreTickWaitsForTheRequestHoldingTheLine) {
+    std::unique_ptr<PeerProcess> slave;
+    int port = startSlave(slave, {"--tcp"});
+    ASSERT_GT(port, 0);
+    class RequestDevice : public TestDevice {
+    public:
+        using TestDevice::TestDevice;
+        void onStoreTick(const XCDateTime& time) override {
+            if (inRequest)
+                overlapped = true;
+            TestDevice::onStoreTick(time);
+        }
+        int deviceRequest(XCDriverConnection* line, int type, XCHttpTaskProgress* progress,
+                          XmlDocument* document) override {
+            inRequest = true;
+            // The store flag goes up while the request holds the line; a
+            // store tick that does not wait for the turn runs now.
+            const int before = storeTicks;
+            XCDateTime now;
+            now.setToNowUtc();
+            line->onSecondTick(now);
+            waitUntil([&] { return storeTicks != before; }, 2000);
+            inRequest = false;
+            return TestDevice::deviceRequest(line, type, progress, document);
+        }
+        std::atomic<bool> inRequest{false}, overlapped{false};
+    };
+    XCDriverConnectionGMBTCP line;
+    line.setName(L"line1");
+    static_cast<XCConnectionEthBase*>(line.getConnection())->setAddress("127.0.0.1", port);
+    RequestDevice a(1, L"a");
+    line.addChild(&a);
+    ASSERT_EQ(1, line.start());
+    ASSERT_TRUE(waitUntil([&] { return a.answers >= 2; }, 30000));
+    RecordingProgress progress;
+    for (int i = 0; i < 3; ++i) {
+        const int before = a.storeTicks;
+        EXPECT_EQ(0, line.lineRequest(2, &progress, &a, nullptr));
+        EXPECT_TRUE(waitUntil([&] { return a.storeTicks > before; }, 30000));
+    }
+    EXPECT_FALSE(a.overlapped);
+    stopLine(line);
+}
+
 TEST(PollingThread, LinesWithoutDevicesDisabledOrUnopenable) {
     // No devices: no thread, started and stopped at once.
     XCDriverConnectionGTCP empty;
