@@ -8,6 +8,7 @@
 
 #include "drivers/framework/DriverFactories.h"
 #include "drivers/framework/XCDriver.h"
+#include "drivers/framework/XCDriverRegistry.h"
 #include "drivers/framework/DriverSettings.h"
 #include "drivers/framework/VirtualDriverMakers.h"
 #include "events/system/SystemEventCommunicationStart.h"
@@ -33,6 +34,9 @@ std::atomic<int> g_tickState{XCCommSystem::TICK_STOPPED};
 std::atomic<uint32_t> g_waitLimitMs{30000};
 // The bound of the wait for a start or stop in progress in another thread.
 const uint32_t kStartStopLockMs = 600000;
+// How long a driver about to be deleted waits for the requests that hold it
+// (a device answer in progress) to hand it back.
+const uint32_t kWithdrawWaitMs = 5000;
 // The type token of the parking variant's counters, started first.
 const wchar_t kParkingCounterType[] = L"R$PKC";
 
@@ -109,6 +113,7 @@ XCCommSystem::DriverEntry::DriverEntry(XCCommSystem* owner) : owner(owner) {}
 XCCommSystem::DriverEntry::~DriverEntry() {
     if (driver != nullptr) {
         owner->removeDriver(driver, firstLevel);
+        XCDriverRegistry::withdraw(driver, kWithdrawWaitMs);
         delete driver;
         driver = nullptr;
     }
@@ -677,6 +682,7 @@ void XCCommSystem::clear(bool all) {
     }
     for (XCDriver* driver : m_virtualDrivers) {
         if (driver->isStopped()) {
+            XCDriverRegistry::withdraw(driver, kWithdrawWaitMs);
             delete driver;
             continue;
         }

@@ -1,8 +1,12 @@
 #include "drivers/framework/XCDriverRegistry.h"
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <cwchar>
 #include <map>
+#include <mutex>
+#include <unordered_map>
 #include <vector>
 
 #include "drivers/framework/XCDriver.h"
@@ -30,6 +34,11 @@ struct Registry {
     CMutex registryMutex;
     DriverMap byName;
     DriverMap byId;
+    // How many look-ups hold each driver (findDriver to releaseDriver): a
+    // driver about to be deleted waits until none does.
+    std::mutex holdMutex;
+    std::condition_variable holdsReleased;
+    std::unordered_map<const XCDriver*, int> holds;
 };
 
 // Built on first use, so that drivers made during static initialisation
@@ -77,11 +86,9 @@ private:
 
 } // namespace
 
-XCDriver* findDriver(const XCWString& key) {
-    BothLocks locks(L"look-up");
-    if (!locks.held())
-        return nullptr;
-    Registry& r = registry();
+namespace {
+
+XCDriver* lookUpKey(Registry& r, const XCWString& key) {
     if (XCDriver* driver = lookUp(r.byName, key))
         return driver;
     if (XCDriver* driver = lookUp(r.byId, key))
@@ -96,11 +103,42 @@ XCDriver* findDriver(const XCWString& key) {
     return lookUp(r.byName, head);
 }
 
+} // namespace
+
+XCDriver* findDriver(const XCWString& key) {
+    BothLocks locks(L"look-up");
+    if (!locks.held())
+        return nullptr;
+    Registry& r = registry();
+    XCDriver* driver = lookUpKey(r, key);
+    if (driver != nullptr) {
+        // Counted while the registry locks are held: a driver withdrawn
+        // before is no longer in the maps, one withdrawn after waits.
+        std::lock_guard<std::mutex> guard(r.holdMutex);
+        ++r.holds[driver];
+    }
+    return driver;
+}
+
 XCDriver* findDriver(const wchar_t* key) {
     return findDriver(XCWString(key));
 }
 
-void releaseDriver(XCDriver* driver) {
+void keepDriver(XCDriver* driver) {
+    if (!driver)
+        return;
+    Registry& r = registry();
+    std::lock_guard<std::mutex> guard(r.holdMutex);
+    auto it = r.holds.find(driver);
+    if (it == r.holds.end())
+        return;
+    if (--it->second <= 0) {
+        r.holds.erase(it);
+        r.holdsReleased.notify_all();
+    }
+}
+
+void releaseKeptDriver(XCDriver* driver) {
     if (!driver)
         return;
     CSyncLock lock(&registry().registryMutex);
@@ -111,9 +149,18 @@ void releaseDriver(XCDriver* driver) {
     driver->onRelease();
 }
 
+void releaseDriver(XCDriver* driver) {
+    releaseKeptDriver(driver);
+    keepDriver(driver);
+}
+
 bool isDriverVisible(const XCWString& key) {
     XCDriver* driver = findDriver(key);
-    return driver ? driver->isVisible() : true;
+    if (!driver)
+        return true;
+    const bool visible = driver->isVisible();
+    releaseDriver(driver);
+    return visible;
 }
 
 void unlistDriver(XCDriver* driver) {
@@ -192,6 +239,30 @@ void XCDriverRegistry::leave(XCDriver* driver) {
         removeFrom(r.others, driver);
     eraseEntriesOf(r.byName, driver);
     eraseEntriesOf(r.byId, driver);
+}
+
+bool XCDriverRegistry::withdraw(XCDriver* driver, uint32_t limitMs) {
+    Registry& r = registry();
+    {
+        CSyncLock registryLock(&r.registryMutex);
+        registryLock.lock(CSyncObject::WAIT_FOREVER);
+        CSyncLock listLock(&r.listMutex);
+        listLock.lock(CSyncObject::WAIT_FOREVER);
+        eraseEntriesOf(r.byName, driver);
+        eraseEntriesOf(r.byId, driver);
+    }
+    std::unique_lock<std::mutex> guard(r.holdMutex);
+    if (r.holdsReleased.wait_for(guard, std::chrono::milliseconds(limitMs),
+                                 [&r, driver] { return r.holds.count(driver) == 0; }))
+        return true;
+    // A holder that never released it: the count goes with the driver, so
+    // that a driver made later at the same address does not inherit it.
+    r.holds.erase(driver);
+    guard.unlock();
+    const XCWString name = driver->getName();
+    logMessage(LogErr, L"Driver '%ls' is still held by a request after %u ms; it is deleted all the same",
+               name.data(), static_cast<unsigned>(limitMs));
+    return false;
 }
 
 void XCDriverRegistry::enter(XCDriver* driver) {

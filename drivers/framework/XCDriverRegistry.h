@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <list>
 
 #include "foundation/text/XCStringT.h"
@@ -26,8 +27,16 @@ typedef std::list<XCDriver*> XCDriverList;
 XCDriver* findDriver(const XCWString& key);
 XCDriver* findDriver(const wchar_t* key);
 // Hands a driver from findDriver back: runs its onRelease under the
-// registry mutex. Null is ignored.
+// registry mutex and ends the look-up's hold. Null is ignored. Every
+// driver that findDriver gives is handed back.
 void releaseDriver(XCDriver* driver);
+// For a holder that keeps a driver from findDriver beyond the request that
+// found it (a bound variable, which its owner unbinds before the driver
+// goes): ends the look-up's hold at once, so that the driver's deletion
+// does not wait for it; releaseKeptDriver then hands it back (onRelease
+// only).
+void keepDriver(XCDriver* driver);
+void releaseKeptDriver(XCDriver* driver);
 // isVisible of the driver the key finds; true when none.
 bool isDriverVisible(const XCWString& key);
 // Takes the driver out of the ordinary or the virtual list (not the other).
@@ -56,6 +65,10 @@ public:
     static void join(XCDriver* driver, int kind);
     // Removes the driver from its list and every map entry pointing at it.
     static void leave(XCDriver* driver);
+    // Before a driver is deleted: takes it out of the maps, so that no
+    // look-up finds it any more, then waits until every look-up that found
+    // it has released it, at most limitMs (logged; false then).
+    static bool withdraw(XCDriver* driver, uint32_t limitMs);
     // Drops the driver's own entries, then enters it under its current name
     // and id, replacing the entries of other drivers under those keys.
     static void enter(XCDriver* driver);

@@ -66,6 +66,8 @@ bool XCDriverVariable::bind() {
     if (parts.device.isEmpty())
         return false;
     XCDriver* driver = findDriver(parts.device);
+    // A bound variable keeps its driver beyond this look-up.
+    keepDriver(driver);
     XCWString variable = parts.variable;
     if (!driver) {
         // A module of a line of modules named without its line: the line
@@ -82,7 +84,7 @@ bool XCDriverVariable::bind() {
     if (usable && (!parts.goBack.isEmpty() || !parts.count.isEmpty()))
         usable = isGoBackMarker(parts.goBack, parts.count);
     if (!usable) {
-        releaseDriver(driver);
+        releaseKeptDriver(driver);
         return false;
     }
     m_driver = driver;
@@ -96,7 +98,7 @@ void XCDriverVariable::unbind() {
     XCDriver* driver = m_driver;
     m_driver = nullptr;
     driver->releaseVariableHandle(m_handle);
-    releaseDriver(driver);
+    releaseKeptDriver(driver);
 }
 
 bool XCDriverVariable::getInfo(VariableInfo& info) {

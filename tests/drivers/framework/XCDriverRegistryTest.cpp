@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <memory>
+#include <thread>
 
 #include "FrameworkTestDrivers.h"
+#include "support/WaitUntil.h"
 #include "drivers/framework/XCDriverRegistry.h"
 
 namespace {
@@ -57,6 +60,50 @@ TEST(DriverRegistry, KeysFindDriversByNameIdAndQualifiedName) {
     pump.setVisible(false);
     EXPECT_FALSE(isDriverVisible(XCWString(L"PUMP")));
     releaseDriver(nullptr);
+}
+
+// A driver about to be deleted leaves the maps at once and waits for the
+// requests that found it; a bound variable's kept driver is not waited for.
+TEST(DriverRegistry, AWithdrawnDriverWaitsForItsHoldersOnly) {
+    TestDriver meter(L"METER", L"M1");
+    meter.registerName();
+    XCDriver* request = findDriver(XCWString(L"METER"));
+    ASSERT_EQ(&meter, request);
+    XCDriver* bound = findDriver(XCWString(L"M1.VI1"));
+    ASSERT_EQ(&meter, bound);
+    keepDriver(bound);
+
+    std::atomic<bool> withdrawn{false}, waited{false};
+    std::thread deleter([&] {
+        waited = XCDriverRegistry::withdraw(&meter, 600000);
+        withdrawn = true;
+    });
+    // No look-up finds it any more, while the request still holds it.
+    EXPECT_TRUE(waitUntil(
+        [] {
+            XCDriver* found = findDriver(XCWString(L"METER"));
+            releaseDriver(found);
+            return found == nullptr;
+        },
+        30000));
+    EXPECT_EQ(nullptr, findDriver(XCWString(L"M1")));
+    EXPECT_FALSE(withdrawn);
+    releaseDriver(request);
+    deleter.join();
+    EXPECT_TRUE(waited);
+    releaseKeptDriver(bound);
+    EXPECT_GE(meter.releases, 2);
+
+    // A holder that never hands it back: the wait ends at its limit, and the
+    // count does not outlive the withdrawal.
+    meter.registerName();
+    ASSERT_EQ(&meter, findDriver(XCWString(L"METER")));
+    EXPECT_FALSE(XCDriverRegistry::withdraw(&meter, 50));
+    meter.registerName();
+    EXPECT_TRUE(XCDriverRegistry::withdraw(&meter, 600000));
+    // Handing back a driver that is no longer counted changes nothing.
+    releaseDriver(&meter);
+    EXPECT_TRUE(isDriverVisible(XCWString(L"METER")));
 }
 
 TEST(DriverRegistry, DestroyedDriversLeaveNoEntryWhateverTheirNames) {
