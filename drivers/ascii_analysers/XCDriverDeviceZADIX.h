@@ -129,6 +129,17 @@ public:
     int setDeviceBaudRate(XCDriverConnection* line, int newStation, int speedCode) override;
     void applyUnits(const XmlNode* units) override;
 
+    // ---- history ----
+
+    // The STD files' values by the history table (stored and derived
+    // values, spectra, energies over each record period), the long-term
+    // flicker from the short-term values of a two-hour window, and the
+    // quality events of the evq files; true when any reader gave data.
+    bool queryHistory(HistoryRecordSet& records, const XCDateTime& from, const XCDateTime& to) override;
+    // The texts of the months' eva files in the column "<name>.TEVE".
+    bool queryEventHistory(EventHistoryRecordSet& records, const XCDateTime& from,
+                           const XCDateTime& to) override;
+
     // Registers 11000-11009 read (3 tries): the model text (14 characters)
     // and the version (6), each cut at its first zero.
     bool readModelAndVersion(XCDriverConnection* line, XCString& model, XCString& version);
@@ -188,9 +199,28 @@ protected:
     void afterStoredPeriod() override;
     const AnalyserUnitEntry* unitEntries(size_t& count) const override;
     uint32_t blockSize() const override { return 82; }
+    const AnalyserHistoryTable* historyTable() const override;
+    // Phase and line voltages read from the file's general-group copies
+    // (record 56-58, 1006-1008) times its ratio; VAI1 0 while NAPI1 is
+    // positive.
+    void storedValueInFile(const XCStdFile& file, uint32_t code, int& index, double& factor,
+                           int& zeroWhenPositive) const override;
+    // A card counter rolls over at 99,999,999 times its scale factor.
+    void counterRolloverLimits(uint32_t counter, std::vector<AnalyserCounterLimit>& limits) override;
 
 private:
     void clearHoldingTables();
+    // Plt of the requested phases: (sum of Pst^3 / k)^(1/3) over the k
+    // short-term values of the two hours up to each row, with its flag word
+    // (1 a short window, 2 a long one, 4 a gap, 64/8/16/32 the samples'
+    // flag bits 0-3).
+    bool readPltHistory(HistoryRecordSet& records, const std::vector<HistoryRecordSet::Requested>& items,
+                        const XCDateTime& from, const XCDateTime& to);
+    // The quality events of one month's evq file, each in the columns of
+    // its phase (HEVQ and DEVQ).
+    bool readQualityEventHistory(HistoryRecordSet& records,
+                                 const std::vector<HistoryRecordSet::Requested>& items, XCStdFile& file,
+                                 const XCDateTime& from, const XCDateTime& to);
     void clearDemandHolding();
     void assign(uint32_t code, double value);
     // value >= 0 to the plain variable, its magnitude when negative to the
