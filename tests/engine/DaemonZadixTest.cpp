@@ -17,6 +17,8 @@
 #include "../drivers/ascii_analysers/ZadixSlaveFixture.h"
 #include "../drivers/lines/LinePeers.h"
 #include "engine/DaemonFixture.h"
+#include "foundation/time/PackedTimestamp.h"
+#include "foundation/time/XCDateTime.h"
 #include "support/PeerProcess.h"
 #include "support/RunProgram.h"
 #include "support/WaitUntil.h"
@@ -342,4 +344,84 @@ TEST(DaemonZadix, CardsSetUpDocumentAndCommandsThroughTheServices) {
     EXPECT_EQ("set 5 addr 18002 values 1", commandWrites[1]);
     EXPECT_EQ("set 5 addr 2100 values 1", commandWrites[2]);
     EXPECT_EQ("set 5 addr 2110 values 1", commandWrites[3]);
+}
+
+namespace {
+
+// A month file of the analyser "Analyser" written by the independent STD
+// writer: header items and record codes (the date first) with their rows.
+void writeZadixMonthFile(const DaemonFixture& d, const std::string& relative, const std::string& header,
+                         const std::vector<unsigned>& codes, const std::vector<std::vector<double>>& rows) {
+    std::filesystem::create_directories(d.at("mnt/f1/Data/" + relative.substr(0, relative.rfind('/'))));
+    std::string json =
+        "{\"name\":\"DrvZADIX\",\"version\":\"Alpha\",\"header\":" + header + ",\"records\":{\"codes\":[4409";
+    for (unsigned code : codes)
+        json += "," + std::to_string(code);
+    json += "],\"rows\":[";
+    for (size_t i = 0; i < rows.size(); ++i) {
+        json += i ? ",[" : "[";
+        for (size_t k = 0; k < rows[i].size(); ++k)
+            json += (k ? "," : "") + std::to_string(static_cast<long long>(rows[i][k]));
+        json += "]";
+    }
+    json += "]}}";
+    const ProgramResult r = runProgram(
+        {"/usr/bin/python3", TELVARO_PEERS_DIR "/std_file.py", "write", d.at("mnt/f1/Data/" + relative)},
+        json);
+    ASSERT_EQ(0, r.exitCode) << r.output;
+}
+
+double zadixPacked(int month, int day, int hour, int minute) {
+    return packTimestamp(XCDateTime(2024, month, day, hour, minute, 0, 0, 0).toUnixTime(), 2000);
+}
+
+} // namespace
+
+// The analyser's history through the records service: the ARMA1 spectrum
+// from the stored current orders, PLT1 with its flag word (1 while the
+// window is short, 5 after a missing record), AE across the counter's top
+// from the previous month's last record, and the quality event in the
+// column of its phase only.
+TEST(DaemonZadix, HistoryThroughTheRecordsService) {
+    DaemonFixture d;
+    writeZadixEngine(d);
+    writeZadixApplication(d, "<device><id>L1</id><driver>COM_RS</driver><name>Line</name><port>2</port>"
+                             "<baudRate>19200</baudRate><childDevices><childDevice><id>D1</id>"
+                             "<driver>ZADIX</driver><name>Analyser</name><stNum>1</stNum>"
+                             "<savePeriod>600</savePeriod></childDevice></childDevices></device>");
+    // Record codes: AE (0x8000 | 2072), ARM2A1 and ARM3A1 (0x1000 | 651,
+    // 652), PST1 (0x1000 | 63).
+    const std::vector<unsigned> codes = {0x8000 + 2072, 0x1000 + 651, 0x1000 + 652, 0x1000 + 63};
+    writeZadixMonthFile(d, "2024/04/Analyser 04-2024.std", "[[20780,2000],[310,600]]", codes,
+                        {{zadixPacked(4, 30, 23, 50), 999998000, 0, 0, 0}});
+    writeZadixMonthFile(d, "2024/05/Analyser 05-2024.std", "[[20780,2000],[310,600]]", codes,
+                        {{zadixPacked(5, 1, 12, 10), 500, 21, 31, 10},
+                         {zadixPacked(5, 1, 12, 20), 600, 22, 32, 20},
+                         {zadixPacked(5, 1, 12, 40), 700, 23, 33, 30}});
+    // A quality event of type 3 on L2 (phase bits 1).
+    writeZadixMonthFile(
+        d, "2024/05/Analyser 05-2024.evq", "[[20780,2000],[4459,100],[4460,400],[4461,100]]",
+        {0x1000 + 342, 0x1000 + 343, 0x1000 + 344, 0x1000 + 345, 0x1000 + 346, 0x1000 + 347, 0x1000 + 348},
+        {{zadixPacked(5, 1, 12, 15), 3 + (1 << 12), 50, 30, 100, 1, 64, 36}});
+    const pid_t pid = d.startServing();
+    const ProgramResult r =
+        runProgram({"/usr/bin/curl", "-s", "--max-time", "20", "--digest", "-u", "admin:secret",
+                    "http://127.0.0.1:" + std::to_string(d.port()) +
+                        "/services/bd/records.xml?var=Analyser.ARMA1&var=Analyser.PLT1&var=Analyser.AE"
+                        "&var=Analyser.HEVQ1&var=Analyser.HEVQ2&begin=01052024&end=02052024"},
+                   std::string(), 30000);
+    EXPECT_EQ(0, d.stop(pid));
+    const std::string& records = r.output;
+    ASSERT_EQ(0, r.exitCode) << d.stderrText();
+    EXPECT_EQ(0, runProgram({"/usr/bin/xmllint", "--noout", "-"}, records).exitCode) << records;
+    for (const char* part :
+         {"<fieldARM><id>ARMA1</id><element><harmonic>2</harmonic><value>2.100000</value></element>"
+          "<element><harmonic>3</harmonic><value>3.100000</value></element></fieldARM>",
+          "<flags>1</flags></fieldComplex>", "<flags>5</flags></fieldComplex>",
+          "<field><id>AE</id><value>2500.000000</value></field>",
+          "<field><id>AE</id><value>100.000000</value></field>",
+          "<fieldEVQ><id>HEVQ2</id><value>50.000000</value>"
+          "<phase>2</phase>"})
+        EXPECT_NE(std::string::npos, records.find(part)) << part << "\n" << records;
+    EXPECT_EQ(std::string::npos, records.find("<fieldEVQ><id>HEVQ1</id>")) << records;
 }
