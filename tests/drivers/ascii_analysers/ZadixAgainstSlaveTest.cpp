@@ -28,6 +28,7 @@
 #include "model/variables/XCVSUseInfo.h"
 #include "model/variables/XCVSVariable.h"
 #include "model/variables/XCVSStoreInfo.h"
+#include "platform/XCClock.h"
 #include "platform/XCHostPath.h"
 #include "support/RunProgram.h"
 #include "support/WaitUntil.h"
@@ -1178,4 +1179,114 @@ TEST_F(ZadixDownload, AStopEndsARunningDownload) {
     EXPECT_LT(fileRequests().size(), 20u);
     EXPECT_EQ(0, d->getDownloadPosition(1));
     EXPECT_EQ("missing", evqMonth(*d));
+}
+
+namespace {
+
+// The memory card's daily file: an STD file of the driver's own layout with
+// one record per date (Unix time) and a voltage.
+void zadixDailyFile(const std::string& path, const std::vector<double>& dates) {
+    std::string json = R"({"name":"DrvZADIX","version":"Alpha","header":[[20780,2000],[310,900]],)"
+                       R"("records":{"codes":[4409,4100],"rows":[)";
+    for (size_t i = 0; i < dates.size(); ++i)
+        json += (i ? ",[" : "[") + std::to_string(static_cast<long long>(packTimestamp(dates[i], 2000))) +
+                "," + std::to_string(23000 + i) + "]";
+    json += "]}}";
+    ASSERT_EQ(
+        0, runProgram({"/usr/bin/python3", TELVARO_PEERS_DIR "/std_file.py", "write", path}, json).exitCode);
+}
+
+// The wall clock of the tests below, moved on by hand.
+std::atomic<int64_t> zadixWallOffsetUs{0};
+int64_t zadixShiftedWall() {
+    timespec ts{};
+    clock_gettime(CLOCK_REALTIME, &ts);
+    return static_cast<int64_t>(ts.tv_sec) * 1000000 + ts.tv_nsec / 1000 + zadixWallOffsetUs.load();
+}
+
+} // namespace
+
+// The memory card's days one at a time: from the newest local record (none:
+// 11 months back, so the card's first day), each day asked for twice at
+// 18506 and its file imported; the last day ends the turn. Records already
+// in the month file are not added again.
+TEST_F(ZadixDownload, TheDailyFilesAreFetchedDayByDay) {
+    XCDateTime now;
+    now.setToNowUtc();
+    const XCDateTime day1(now.getYear(), now.getMonth(), 1, 0, 0, 0, 0, 0);
+    const XCDateTime day2 = day1 + XCTimeSpan(1, 0, 0, 0, 0, 0);
+    const std::string daily = deviceFolder.path() + "/daily.std";
+    zadixDailyFile(daily, {(day1 + XCTimeSpan(0, 0, 15, 0, 0, 0)).toUnixTime(),
+                           (day2 + XCTimeSpan(0, 0, 15, 0, 0, 0)).toUnixTime()});
+    auto dayText = [](const XCDateTime& d) {
+        return std::to_string(d.getDay()) + "," + std::to_string(d.getMonth()) + "," +
+               std::to_string(d.getYear());
+    };
+    const std::vector<std::string> days = {
+        "--registers", "18500=" + dayText(day1) + "," + dayText(day2) + ",0,0,0,0,0,0,0,0,0", "--file-record",
+        "3=" + daily + "@18512"};
+    startFileSlave(days);
+    std::unique_ptr<XCDriverDeviceZADIX> d = downloader();
+    EXPECT_EQ(1, d->downloadDailyStdFile(&line));
+    EXPECT_EQ(day2.toUnixSeconds(), d->getDownloadDate(0).toUnixSeconds());
+    EXPECT_EQ(0, d->getDownloadPosition(0));
+    EXPECT_EQ(2, d->downloadDailyStdFile(&line));
+    EXPECT_GT(d->getDownloadPosition(0), 0);
+    EXPECT_EQ(2, d->downloadDailyStdFile(&line));
+    const std::vector<std::string> writes = writtenLines();
+    ASSERT_EQ(3u, writes.size());
+    EXPECT_EQ("set 16 addr 18506 values " + dayText(day1) + "," + dayText(day1), writes[0]);
+    EXPECT_EQ("set 16 addr 18506 values " + dayText(day2) + "," + dayText(day2), writes[1]);
+    const std::string dump = storedFile(*d, day1);
+    EXPECT_EQ(2u, zadixRecords(dump)) << dump;
+    EXPECT_NE(std::string::npos, dump.find("name DrvZADIX\n")) << dump;
+    EXPECT_EQ(0u, zadixCopiesLeft());
+}
+
+// The download's turn at the end of a cycle of a historic driver: the
+// quality-event file on the third cycle (the first turn only starts the
+// rotation, the second is the memory card's, not fitted), with status 129
+// meanwhile; done, it is due again two hours later, not before.
+TEST_F(ZadixDownload, TheQualityEventDownloadRunsInItsTurnEveryTwoHours) {
+    zadixDeviceFile(device, {{zadixEventDate(1), 1}, {zadixEventDate(2), 0x1002}});
+    startFileSlave();
+    std::unique_ptr<XCDriverDeviceZADIX> d = downloader();
+    std::vector<int> statusAtFileAnswers;
+    line.afterAnswer = [&] {
+        const std::vector<std::string> lines = logLines();
+        if (!lines.empty() && lines.back().compare(0, 6, "fc 20 ") == 0)
+            statusAtFileAnswers.push_back(d->getStatus());
+    };
+    auto pointerReads = [&] {
+        size_t n = 0;
+        for (const std::string& l : logLines())
+            n += l == readOf(11202, 3) ? 1 : 0;
+        return n;
+    };
+    for (int c = 0; c < 3; ++c)
+        cycle(*d);
+    line.afterAnswer = nullptr;
+    EXPECT_EQ(1u, pointerReads());
+    ASSERT_FALSE(statusAtFileAnswers.empty());
+    for (int status : statusAtFileAnswers)
+        EXPECT_EQ(129, status);
+    EXPECT_EQ(1, d->getStatus());
+    EXPECT_EQ(2u, zadixRecords(evqMonth(*d)));
+
+    // Its next turn comes before the two hours are over: nothing is read.
+    for (int c = 0; c < 3; ++c)
+        cycle(*d);
+    EXPECT_EQ(1u, pointerReads());
+    {
+        struct ShiftedClock {
+            ShiftedClock() {
+                zadixWallOffsetUs = static_cast<int64_t>(2) * 3600 * 1000000;
+                XCClock::setWallSource(&zadixShiftedWall);
+            }
+            ~ShiftedClock() { XCClock::setWallSource(nullptr); }
+        } twoHoursLater;
+        for (int c = 0; c < 3; ++c)
+            cycle(*d);
+    }
+    EXPECT_EQ(2u, pointerReads());
 }
