@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <sstream>
@@ -19,6 +20,7 @@
 #include "engine/DaemonFixture.h"
 #include "foundation/time/PackedTimestamp.h"
 #include "foundation/time/XCDateTime.h"
+#include "foundation/time/XCTimeSpan.h"
 #include "support/PeerProcess.h"
 #include "support/RunProgram.h"
 #include "support/WaitUntil.h"
@@ -424,4 +426,123 @@ TEST(DaemonZadix, HistoryThroughTheRecordsService) {
           "<phase>2</phase>"})
         EXPECT_NE(std::string::npos, records.find(part)) << part << "\n" << records;
     EXPECT_EQ(std::string::npos, records.find("<fieldEVQ><id>HEVQ1</id>")) << records;
+}
+
+namespace {
+
+// A device file of the analyser written by the independent STD writer.
+void writeZadixDeviceFile(const std::string& path, const char* name, const std::string& header,
+                          const std::vector<unsigned>& codes,
+                          const std::vector<std::vector<long long>>& rows) {
+    std::string json = std::string("{\"name\":\"") + name + "\",\"version\":\"A1\",\"header\":" + header +
+                       ",\"records\":{\"codes\":[4409";
+    for (unsigned code : codes)
+        json += "," + std::to_string(code);
+    json += "],\"rows\":[";
+    for (size_t i = 0; i < rows.size(); ++i) {
+        json += i ? ",[" : "[";
+        for (size_t k = 0; k < rows[i].size(); ++k)
+            json += (k ? "," : "") + std::to_string(rows[i][k]);
+        json += "]";
+    }
+    json += "]}}";
+    const ProgramResult r =
+        runProgram({"/usr/bin/python3", TELVARO_PEERS_DIR "/std_file.py", "write", path}, json);
+    ASSERT_EQ(0, r.exitCode) << r.output;
+}
+
+size_t zadixDumpRecords(const std::string& dump) {
+    size_t n = 0;
+    for (size_t at = dump.find("\nrecord "); at != std::string::npos; at = dump.find("\nrecord ", at + 1))
+        ++n;
+    return n;
+}
+
+} // namespace
+
+// A historic ZADIX with a memory card: its daily files and its quality-event
+// file, served by the slave's file-record store, land in the month's std and
+// evq files, with status 129 while a download runs.
+TEST(DaemonZadix, DownloadsTheCardsDailyFilesAndTheQualityEvents) {
+    DaemonFixture d;
+    ::mkdir(d.at("dev").c_str(), 0755);
+    ::mkdir(d.at("device").c_str(), 0755);
+    XCDateTime now;
+    now.setToNowUtc();
+    const XCDateTime day1(now.getYear(), now.getMonth(), 1, 0, 0, 0, 0, 0);
+    const XCDateTime day2 = day1 + XCTimeSpan(1, 0, 0, 0, 0, 0);
+    auto packed = [](const XCDateTime& t) {
+        return static_cast<long long>(packTimestamp(t.toUnixTime(), 2000));
+    };
+    // 400 events keep the quality-event download busy for a while.
+    std::vector<std::vector<long long>> events;
+    for (int i = 0; i < 400; ++i)
+        events.push_back({packed(day1 + XCTimeSpan(0, 1, 0, i, 0, 0)), 0x1003, 5000});
+    writeZadixDeviceFile(d.at("device/events.evq"), "DrvEVQ", "[[20780,2000],[4459,230]]", {4438, 4441},
+                         events);
+    writeZadixDeviceFile(d.at("device/daily.std"), "DrvZADIX", "[[20780,2000],[310,900]]", {4100},
+                         {{packed(day1 + XCTimeSpan(0, 0, 15, 0, 0, 0)), 23000},
+                          {packed(day2 + XCTimeSpan(0, 0, 15, 0, 0, 0)), 23100}});
+
+    PeerProcess socat({"/usr/bin/socat", "pty,raw,echo=0,link=" + d.at("dev/ttyS1"),
+                       "pty,raw,echo=0,link=" + d.at("dev/ttyS2")});
+    ASSERT_TRUE(waitUntil(
+        [&] { return zadixDaemonPathExists(d.at("dev/ttyS1")) && zadixDaemonPathExists(d.at("dev/ttyS2")); },
+        30000))
+        << socat.errorOutput();
+    std::vector<std::string> argv = {"/usr/bin/python3", modbusSlaveScript(), "--rtu", d.at("dev/ttyS2")};
+    for (const std::string& a : ZadixFixture::withCards().args(d.at("requests.log")))
+        argv.push_back(a);
+    auto dayText = [](const XCDateTime& t) {
+        return std::to_string(t.getDay()) + "," + std::to_string(t.getMonth()) + "," +
+               std::to_string(t.getYear());
+    };
+    for (const std::string& a :
+         {std::string("--registers"),
+          "18500=" + dayText(day1) + "," + dayText(day2) + ",0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0",
+          std::string("--registers"), std::string("18524=0"), std::string("--file-record"),
+          "3=" + d.at("device/daily.std") + "@18512", std::string("--file-record"),
+          "5=" + d.at("device/events.evq") + "@18521"})
+        argv.push_back(a);
+    PeerProcess slave(argv);
+    ASSERT_EQ("READY", slave.readLine(60000)) << slave.errorOutput();
+    writeZadixEngine(d);
+    writeZadixApplication(d, "<device><id>L1</id><driver>COM_RS</driver><name>Line</name><port>2</port>"
+                             "<baudRate>19200</baudRate><childDevices><childDevice><id>D1</id>"
+                             "<driver>ZADIX</driver><name>Analyser</name><stNum>1</stNum>"
+                             "<savePeriod>900</savePeriod></childDevice></childDevices></device>");
+    const pid_t pid = d.startServing();
+
+    char month[32];
+    std::snprintf(month, sizeof month, "%04d/%02d/Analyser %02d-%04d", now.getYear(), now.getMonth(),
+                  now.getMonth(), now.getYear());
+    const std::string stdPath = d.at("mnt/f1/Data/") + month + ".std";
+    const std::string evqPath = d.at("mnt/f1/Data/") + month + ".evq";
+    bool downloading = false;
+    std::string stdDump, evqDump;
+    const bool done = waitUntil(
+        [&] {
+            if (!downloading) {
+                const std::string state = zadixDevices(d, "deviceState.xml?id=D1");
+                downloading = zadixStateValue(state, "Analyser.STATUS").find(">129.") != std::string::npos;
+            }
+            stdDump = zadixDaemonPathExists(stdPath) ? zadixDump(stdPath) : std::string();
+            evqDump = zadixDaemonPathExists(evqPath) ? zadixDump(evqPath) : std::string();
+            return zadixDumpRecords(stdDump) == 2 && zadixDumpRecords(evqDump) == 400;
+        },
+        240000);
+    EXPECT_EQ(0, d.stop(pid));
+    const std::string requests = d.root().read("requests.log");
+    ASSERT_TRUE(done) << stdDump.substr(0, 400) << "\n" << evqDump.substr(0, 400) << "\n" << d.stderrText();
+    EXPECT_TRUE(downloading);
+    EXPECT_NE(std::string::npos, stdDump.find("name DrvZADIX\n")) << stdDump.substr(0, 400);
+    EXPECT_NE(std::string::npos, evqDump.find("name DrvEVQ\n")) << evqDump.substr(0, 400);
+    EXPECT_NE(std::string::npos,
+              requests.find("set 16 addr 18506 values " + dayText(day1) + "," + dayText(day1)));
+    EXPECT_NE(std::string::npos, requests.find("fc 20 file 5 record 0 count 100"));
+    // No private copy is left behind.
+    std::error_code ec;
+    for (auto it = std::filesystem::directory_iterator(d.at("tmp"), ec);
+         !ec && it != std::filesystem::directory_iterator(); it.increment(ec))
+        EXPECT_NE(0u, it->path().filename().string().rfind("zadix-", 0)) << it->path();
 }
