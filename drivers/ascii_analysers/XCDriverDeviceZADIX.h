@@ -260,6 +260,12 @@ private:
     // A pointer block: file number base, then the length in words (32
     // bits, high word first); one try.
     bool readPointerBlock(XCDriverConnection* line, int first, int& base, int64_t& length);
+    // The device's file, when its length is not the slot's position, fetched
+    // (all of it, or resumed from the position) into a private copy and
+    // imported from `start` on: 0 done, or the download's result when the
+    // fetch failed (2 after a stop request, else 1).
+    int copyDeviceFile(XCDriverConnection* line, DownloadSlot& slot, int base, int64_t length, unsigned kind,
+                       const XCDateTime& start);
     // Plt of the requested phases: (sum of Pst^3 / k)^(1/3) over the k
     // short-term values of the two hours up to each row, with its flag word
     // (1 a short window, 2 a long one, 4 a gap, 64/8/16/32 the samples'

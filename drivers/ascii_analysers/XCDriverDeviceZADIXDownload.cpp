@@ -302,6 +302,28 @@ bool XCDriverDeviceZADIX::readPointerBlock(XCDriverConnection* line, int first, 
     return true;
 }
 
+int XCDriverDeviceZADIX::copyDeviceFile(XCDriverConnection* line, DownloadSlot& slot, int base,
+                                        int64_t length, unsigned kind, const XCDateTime& start) {
+    if (length == slot.position)
+        return 0;
+    if (length < slot.position)
+        slot.position = 0; // the device's file was emptied, or it is another day's
+    ZadixDownloadCopy copy;
+    if (!copy.isOpen())
+        return 1;
+    const bool fetched = slot.position == 0 ? fetchFileWords(line, base, length, copy.stream)
+                                            : resumeFileWords(line, base, slot.position, length, copy.stream);
+    if (!copy.finish() || !fetched) {
+        if (kind == kZadixImportEvq) {
+            XCWString name = getName();
+            logMessage(LogErr, L"Could not download modbus file from driver '%ls'!", name.data());
+        }
+        return isTransferStopRequested() ? 2 : 1;
+    }
+    importRecordFile(kind, copy.systemPath, start);
+    return 0;
+}
+
 int XCDriverDeviceZADIX::downloadEvqFile(XCDriverConnection* line) {
     DownloadSlot& slot = downloads[1];
     const XCDateTime start = findImportStartDate(kZadixImportEvq);
@@ -310,22 +332,8 @@ int XCDriverDeviceZADIX::downloadEvqFile(XCDriverConnection* line) {
     int64_t length = 0;
     if (!readPointerBlock(line, pointerBlock, base, length))
         return 1;
-    if (length != slot.position) {
-        if (length < slot.position)
-            slot.position = 0; // the analyser's file was emptied
-        ZadixDownloadCopy copy;
-        if (!copy.isOpen())
-            return 1;
-        const bool fetched = slot.position == 0
-                                 ? fetchFileWords(line, base, length, copy.stream)
-                                 : resumeFileWords(line, base, slot.position, length, copy.stream);
-        if (!copy.finish() || !fetched) {
-            XCWString name = getName();
-            logMessage(LogErr, L"Could not download modbus file from driver '%ls'!", name.data());
-            return isTransferStopRequested() ? 2 : 1;
-        }
-        importRecordFile(kZadixImportEvq, copy.systemPath, start);
-    }
+    if (const int failed = copyDeviceFile(line, slot, base, length, kZadixImportEvq, start))
+        return failed;
     // Every word up to the length is imported now.
     slot.position = static_cast<int32_t>(length);
     if (length > kZadixEvqFileLimit) {
@@ -368,19 +376,8 @@ int XCDriverDeviceZADIX::downloadDailyStdFile(XCDriverConnection* line) {
     int64_t length = 0;
     if (!readPointerBlock(line, 18512, base, length))
         return 1;
-    if (length != slot.position) {
-        if (length < slot.position)
-            slot.position = 0;
-        ZadixDownloadCopy copy;
-        if (!copy.isOpen())
-            return 1;
-        const bool fetched = slot.position == 0
-                                 ? fetchFileWords(line, base, length, copy.stream)
-                                 : resumeFileWords(line, base, slot.position, length, copy.stream);
-        if (!copy.finish() || !fetched)
-            return isTransferStopRequested() ? 2 : 1;
-        importRecordFile(kZadixImportStd, copy.systemPath, day);
-    }
+    if (const int failed = copyDeviceFile(line, slot, base, length, kZadixImportStd, day))
+        return failed;
     if (day < last) {
         slot.secondDate = day + XCTimeSpan(1, 0, 0, 0, 0, 0);
         slot.position = 0;

@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <deque>
+#include <functional>
 #include <vector>
 
 #include "datafiles/XCStdFile.h"
@@ -94,6 +95,22 @@ struct ZadixFlickerSample {
     int flags;
 };
 
+// Hands the path of each month's file of the kind, from the month of
+// `from` while the month starts no later than `last`, to `visit`.
+void zadixVisitMonths(const XCDriver& driver, const XCDateTime& from, const XCDateTime& last, unsigned kind,
+                      const std::function<void(const XCWString&)>& visit) {
+    if (!from.isValid() || !last.isValid())
+        return;
+    for (XCDateTime month = dataFileMonth(from, 0); month.isValid() && month <= last;
+         month = dataFileMonth(month, 1)) {
+        wchar_t path[kZadixPathSize];
+        path[0] = 0;
+        driver.getDataFilePath(path, kZadixPathSize, month, kind);
+        if (path[0])
+            visit(XCWString(path));
+    }
+}
+
 } // namespace
 
 const AnalyserHistoryTable* XCDriverDeviceZADIX::historyTable() const {
@@ -165,18 +182,12 @@ bool XCDriverDeviceZADIX::queryHistory(HistoryRecordSet& records, const XCDateTi
     // The STD files: stored and derived values, spectra and energies.
     if (!others.empty())
         any = XCDriverDevice::queryHistory(records, from, to) || any;
-    if (!events.empty() && from.isValid() && to.isValid()) {
-        const XCDateTime last = to + storePeriod;
-        for (XCDateTime month = dataFileMonth(from, 0); month.isValid() && month <= last;
-             month = dataFileMonth(month, 1)) {
-            wchar_t path[kZadixPathSize];
-            path[0] = 0;
-            getDataFilePath(path, kZadixPathSize, month, kZadixEvqKind);
+    if (!events.empty() && to.isValid())
+        zadixVisitMonths(*this, from, to + storePeriod, kZadixEvqKind, [&](const XCWString& path) {
             XCStdFile file(true);
-            if (path[0] && file.open(XCWString(path), true))
+            if (file.open(path, true))
                 any = readQualityEventHistory(records, events, file, from, to) || any;
-        }
-    }
+        });
     return any;
 }
 
@@ -194,17 +205,14 @@ bool XCDriverDeviceZADIX::readPltHistory(HistoryRecordSet& records,
     const XCDateTime searchFrom = from - window + XCTimeSpan(0, 0, 0, 1, 0, 0);
     std::vector<std::deque<ZadixFlickerSample>> windows(items.size());
     bool any = false;
-    for (XCDateTime month = dataFileMonth(searchFrom, 0); month.isValid() && month <= to;
-         month = dataFileMonth(month, 1)) {
-        wchar_t path[kZadixPathSize];
-        path[0] = 0;
-        getDataFilePath(path, kZadixPathSize, month, kZadixStdKind);
+    bool ended = false;
+    zadixVisitMonths(*this, searchFrom, to, kZadixStdKind, [&](const XCWString& path) {
         XCStdFile file(true);
-        if (!path[0] || !file.open(XCWString(path), true))
-            continue;
+        if (ended || !file.open(path, true))
+            return;
         const int dateIndex = file.findRecordVariable(kDateVariable);
         if (dateIndex < 0)
-            continue;
+            return;
         XCTimeSpan period = storePeriod;
         if (file.findHeaderVariable(310) >= 0 && file.getPeriod().getTotalSeconds() > 0)
             period = file.getPeriod();
@@ -212,7 +220,7 @@ bool XCDriverDeviceZADIX::readPltHistory(HistoryRecordSet& records,
         const XCDateTime lastDate = file.lastRecordDate();
         if (firstDate.isValid() && lastDate.isValid() &&
             (to + period < firstDate || lastDate < from + period))
-            continue;
+            return;
         any = true;
         // The short-term flicker of each item's phase in this file.
         std::vector<int> pstIndex(items.size(), -1);
@@ -230,8 +238,10 @@ bool XCDriverDeviceZADIX::readPltHistory(HistoryRecordSet& records,
             const XCDateTime d = historyRowTime(file, dateIndex, period);
             if (!d.isValid())
                 continue;
-            if (!(d < to))
-                return any;
+            if (!(d < to)) {
+                ended = true;
+                return;
+            }
             const int flags =
                 flagsIndex >= 0 ? static_cast<int>(file.getRecordDouble(flagsIndex)) & 0xFFFF : 0;
             for (size_t k = 0; k < items.size(); ++k) {
@@ -274,7 +284,7 @@ bool XCDriverDeviceZADIX::readPltHistory(HistoryRecordSet& records,
                     row->setValue(items[k].cell, value);
             }
         }
-    }
+    });
     return any;
 }
 
@@ -360,16 +370,10 @@ bool XCDriverDeviceZADIX::readQualityEventHistory(HistoryRecordSet& records,
 
 bool XCDriverDeviceZADIX::queryEventHistory(EventHistoryRecordSet& records, const XCDateTime& from,
                                             const XCDateTime& to) {
-    if (!from.isValid() || !to.isValid())
-        return false;
     bool any = false;
-    for (XCDateTime month = dataFileMonth(from, 0); month.isValid() && month <= to;
-         month = dataFileMonth(month, 1)) {
-        wchar_t path[kZadixPathSize];
-        path[0] = 0;
-        getDataFilePath(path, kZadixPathSize, month, kZadixEvaKind);
-        if (path[0] && readEventFile(records, from, to, path, 0))
+    zadixVisitMonths(*this, from, to, kZadixEvaKind, [&](const XCWString& path) {
+        if (readEventFile(records, from, to, path.data(), 0))
             any = true;
-    }
+    });
     return any;
 }
