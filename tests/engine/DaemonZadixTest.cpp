@@ -350,31 +350,39 @@ TEST(DaemonZadix, CardsSetUpDocumentAndCommandsThroughTheServices) {
 
 namespace {
 
-// A month file of the analyser "Analyser" written by the independent STD
-// writer: header items and record codes (the date first) with their rows.
-void writeZadixMonthFile(const DaemonFixture& d, const std::string& relative, const std::string& header,
-                         const std::vector<unsigned>& codes, const std::vector<std::vector<double>>& rows) {
-    std::filesystem::create_directories(d.at("mnt/f1/Data/" + relative.substr(0, relative.rfind('/'))));
-    std::string json =
-        "{\"name\":\"DrvZADIX\",\"version\":\"Alpha\",\"header\":" + header + ",\"records\":{\"codes\":[4409";
+// An STD file written by the independent STD writer: name, version,
+// header items and record codes (the date first) with their rows.
+void writeZadixStdFile(const std::string& path, const std::string& name, const std::string& version,
+                       const std::string& header, const std::vector<unsigned>& codes,
+                       const std::vector<std::vector<long long>>& rows) {
+    std::string json = "{\"name\":\"" + name + "\",\"version\":\"" + version + "\",\"header\":" + header +
+                       ",\"records\":{\"codes\":[4409";
     for (unsigned code : codes)
         json += "," + std::to_string(code);
     json += "],\"rows\":[";
     for (size_t i = 0; i < rows.size(); ++i) {
         json += i ? ",[" : "[";
         for (size_t k = 0; k < rows[i].size(); ++k)
-            json += (k ? "," : "") + std::to_string(static_cast<long long>(rows[i][k]));
+            json += (k ? "," : "") + std::to_string(rows[i][k]);
         json += "]";
     }
     json += "]}}";
-    const ProgramResult r = runProgram(
-        {"/usr/bin/python3", TELVARO_PEERS_DIR "/std_file.py", "write", d.at("mnt/f1/Data/" + relative)},
-        json);
+    const ProgramResult r =
+        runProgram({"/usr/bin/python3", TELVARO_PEERS_DIR "/std_file.py", "write", path}, json);
     ASSERT_EQ(0, r.exitCode) << r.output;
 }
 
-double zadixPacked(int month, int day, int hour, int minute) {
-    return packTimestamp(XCDateTime(2024, month, day, hour, minute, 0, 0, 0).toUnixTime(), 2000);
+// A month file of the analyser "Analyser" below the data folder.
+void writeZadixMonthFile(const DaemonFixture& d, const std::string& relative, const std::string& header,
+                         const std::vector<unsigned>& codes,
+                         const std::vector<std::vector<long long>>& rows) {
+    std::filesystem::create_directories(d.at("mnt/f1/Data/" + relative.substr(0, relative.rfind('/'))));
+    writeZadixStdFile(d.at("mnt/f1/Data/" + relative), "DrvZADIX", "Alpha", header, codes, rows);
+}
+
+long long zadixPacked(int month, int day, int hour, int minute) {
+    return static_cast<long long>(
+        packTimestamp(XCDateTime(2024, month, day, hour, minute, 0, 0, 0).toUnixTime(), 2000));
 }
 
 } // namespace
@@ -430,27 +438,6 @@ TEST(DaemonZadix, HistoryThroughTheRecordsService) {
 
 namespace {
 
-// A device file of the analyser written by the independent STD writer.
-void writeZadixDeviceFile(const std::string& path, const char* name, const std::string& header,
-                          const std::vector<unsigned>& codes,
-                          const std::vector<std::vector<long long>>& rows) {
-    std::string json = std::string("{\"name\":\"") + name + "\",\"version\":\"A1\",\"header\":" + header +
-                       ",\"records\":{\"codes\":[4409";
-    for (unsigned code : codes)
-        json += "," + std::to_string(code);
-    json += "],\"rows\":[";
-    for (size_t i = 0; i < rows.size(); ++i) {
-        json += i ? ",[" : "[";
-        for (size_t k = 0; k < rows[i].size(); ++k)
-            json += (k ? "," : "") + std::to_string(rows[i][k]);
-        json += "]";
-    }
-    json += "]}}";
-    const ProgramResult r =
-        runProgram({"/usr/bin/python3", TELVARO_PEERS_DIR "/std_file.py", "write", path}, json);
-    ASSERT_EQ(0, r.exitCode) << r.output;
-}
-
 size_t zadixDumpRecords(const std::string& dump) {
     size_t n = 0;
     for (size_t at = dump.find("\nrecord "); at != std::string::npos; at = dump.find("\nrecord ", at + 1))
@@ -478,11 +465,11 @@ TEST(DaemonZadix, DownloadsTheCardsDailyFilesAndTheQualityEvents) {
     std::vector<std::vector<long long>> events;
     for (int i = 0; i < 400; ++i)
         events.push_back({packed(day1 + XCTimeSpan(0, 1, 0, i, 0, 0)), 0x1003, 5000});
-    writeZadixDeviceFile(d.at("device/events.evq"), "DrvEVQ", "[[20780,2000],[4459,230]]", {4438, 4441},
-                         events);
-    writeZadixDeviceFile(d.at("device/daily.std"), "DrvZADIX", "[[20780,2000],[310,900]]", {4100},
-                         {{packed(day1 + XCTimeSpan(0, 0, 15, 0, 0, 0)), 23000},
-                          {packed(day2 + XCTimeSpan(0, 0, 15, 0, 0, 0)), 23100}});
+    writeZadixStdFile(d.at("device/events.evq"), "DrvEVQ", "A1", "[[20780,2000],[4459,230]]", {4438, 4441},
+                      events);
+    writeZadixStdFile(d.at("device/daily.std"), "DrvZADIX", "A1", "[[20780,2000],[310,900]]", {4100},
+                      {{packed(day1 + XCTimeSpan(0, 0, 15, 0, 0, 0)), 23000},
+                       {packed(day2 + XCTimeSpan(0, 0, 15, 0, 0, 0)), 23100}});
 
     PeerProcess socat({"/usr/bin/socat", "pty,raw,echo=0,link=" + d.at("dev/ttyS1"),
                        "pty,raw,echo=0,link=" + d.at("dev/ttyS2")});
