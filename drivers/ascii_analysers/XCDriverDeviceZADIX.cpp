@@ -134,7 +134,8 @@ std::vector<AnalyserUnitEntry> zadixUnitTable() {
 XCDriverDeviceZADIX::XCDriverDeviceZADIX()
     : XCDriverDeviceAnalyser(new XCDriverVarsDeviceZADIX()), maxDemandWindow(1), distortionThd(true),
       inputCardPresent(false), analogCardPresent(false), rotationIndex(-1), transferState(TransferIdle),
-      downloadDisabled(false), stopWaitMs(10000), cardPauseMs(1000), memoryCardPauseMs(75) {
+      downloadDisabled(false), stopWaitMs(10000), cardPauseMs(1000), memoryCardPauseMs(75),
+      downloadPauseMs(75), cycleCompleted(false) {
     for (int i = 0; i < 3; ++i) {
         downloads[i].enabled = i == 1;
         downloads[i].period.set(0, 2, 0, 0, 0, 0);

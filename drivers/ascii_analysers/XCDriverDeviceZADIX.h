@@ -2,6 +2,8 @@
 
 #include <atomic>
 #include <cstdint>
+#include <cstdio>
+#include <vector>
 
 #include "drivers/panel_analysers/XCDriverDeviceAnalyser.h"
 #include "foundation/time/XCDateTime.h"
@@ -129,6 +131,57 @@ public:
     int setDeviceBaudRate(XCDriverConnection* line, int newStation, int speedCode) override;
     void applyUnits(const XmlNode* units) override;
 
+    // ---- record-file downloads ----
+
+    // The analyser's quality-event file into the month evq files, the
+    // memory card's record file of one day into the month STD files: 2
+    // done for now (the slot's due time moves on), 1 to be tried at the
+    // slot's next turn.
+    int downloadEvqFile(XCDriverConnection* line);
+    int downloadDailyStdFile(XCDriverConnection* line);
+    // Words 0 to length - 1 of the device's file with number base (word w
+    // is record w mod 10000 of file base + w div 10000) appended to `out`.
+    bool fetchFileWords(XCDriverConnection* line, int base, int64_t length, FILE* out);
+    // The header of the device's file, then its words from the pointer on.
+    // False for a header length that is short, odd or past the file.
+    bool resumeFileWords(XCDriverConnection* line, int base, int64_t pointer, int64_t length, FILE* out);
+    // The downloaded file's records dated from `start` on and later than
+    // the month file's last record, appended to the month files of the
+    // kind; a month file of another layout is moved aside and created
+    // anew. The number of records imported.
+    int importRecordFile(unsigned kind, const XCWString& copyPath, const XCDateTime& start);
+    // A month file with the downloaded file's layout (an existing file
+    // moved aside first).
+    bool createImportedStdFile(const XCWString& path, XCStdFile& downloaded);
+    // The date of the newest record among the month files of the kind (this
+    // month and up to 10 before); the first day of the month 11 months back
+    // when there is none.
+    XCDateTime findImportStartDate(unsigned kind);
+    // The pause before each file request and memory-card exchange (75 ms).
+    void setDownloadPause(int ms) { downloadPauseMs = ms; }
+    // The download positions, for tests and the set-up writer.
+    int32_t getDownloadPosition(int slot) const {
+        return slot >= 0 && slot < 3 ? downloads[slot].position : 0;
+    }
+    XCDateTime getDownloadDate(int slot) const {
+        return slot >= 0 && slot < 3 ? downloads[slot].secondDate : XCDateTime();
+    }
+    void setDownloadPosition(int slot, int32_t position) {
+        if (slot >= 0 && slot < 3)
+            downloads[slot].position = position;
+    }
+
+    // ---- history ----
+
+    // The STD files' values by the history table (stored and derived
+    // values, spectra, energies over each record period), the long-term
+    // flicker from the short-term values of a two-hour window, and the
+    // quality events of the evq files; true when any reader gave data.
+    bool queryHistory(HistoryRecordSet& records, const XCDateTime& from, const XCDateTime& to) override;
+    // The texts of the months' eva files in the column "<name>.TEVE".
+    bool queryEventHistory(EventHistoryRecordSet& records, const XCDateTime& from,
+                           const XCDateTime& to) override;
+
     // Registers 11000-11009 read (3 tries): the model text (14 characters)
     // and the version (6), each cut at its first zero.
     bool readModelAndVersion(XCDriverConnection* line, XCString& model, XCString& version);
@@ -188,9 +241,42 @@ protected:
     void afterStoredPeriod() override;
     const AnalyserUnitEntry* unitEntries(size_t& count) const override;
     uint32_t blockSize() const override { return 82; }
+    const AnalyserHistoryTable* historyTable() const override;
+    // Phase and line voltages read from the file's general-group copies
+    // (record 56-58, 1006-1008) times its ratio; VAI1 0 while NAPI1 is
+    // positive.
+    void storedValueInFile(const XCStdFile& file, uint32_t code, int& index, double& factor,
+                           int& zeroWhenPositive) const override;
+    // A card counter rolls over at 99,999,999 times its scale factor.
+    void counterRolloverLimits(uint32_t counter, std::vector<AnalyserCounterLimit>& limits) override;
 
 private:
     void clearHoldingTables();
+    void downloadPause() const;
+    // One block of a device file read with function 20 (tries, a stop
+    // request ends the tries); `out` gets its bytes.
+    bool readFileBlock(XCDriverConnection* line, int base, int64_t offset, int count,
+                       std::vector<uint8_t>& out, int tries);
+    // A pointer block: file number base, then the length in words (32
+    // bits, high word first); one try.
+    bool readPointerBlock(XCDriverConnection* line, int first, int& base, int64_t& length);
+    // The device's file, when its length is not the slot's position, fetched
+    // (all of it, or resumed from the position) into a private copy and
+    // imported from `start` on: 0 done, or the download's result when the
+    // fetch failed (2 after a stop request, else 1).
+    int copyDeviceFile(XCDriverConnection* line, DownloadSlot& slot, int base, int64_t length, unsigned kind,
+                       const XCDateTime& start);
+    // Plt of the requested phases: (sum of Pst^3 / k)^(1/3) over the k
+    // short-term values of the two hours up to each row, with its flag word
+    // (1 a short window, 2 a long one, 4 a gap, 64/8/16/32 the samples'
+    // flag bits 0-3).
+    bool readPltHistory(HistoryRecordSet& records, const std::vector<HistoryRecordSet::Requested>& items,
+                        const XCDateTime& from, const XCDateTime& to);
+    // The quality events of one month's evq file, each in the columns of
+    // its phase (HEVQ and DEVQ).
+    bool readQualityEventHistory(HistoryRecordSet& records,
+                                 const std::vector<HistoryRecordSet::Requested>& items, XCStdFile& file,
+                                 const XCDateTime& from, const XCDateTime& to);
     void clearDemandHolding();
     void assign(uint32_t code, double value);
     // value >= 0 to the plain variable, its magnitude when negative to the
@@ -215,8 +301,18 @@ private:
     bool writeBlock(XCDriverConnection* line, int first, const uint16_t* values, int count);
     bool readIdentity(XCDriverConnection* line, int tries, bool& isZadix);
 
-    // Pending cards read before the cycle's block.
+    // Pending cards read before the cycle's block; a complete cycle ends
+    // with endOfCycle.
     PollTransactionResult pollTransaction(XCDriverConnection* line) override;
+    int completedCycleStatus() override {
+        cycleCompleted = true;
+        return STATUS_OK;
+    }
+    // The memory card's state (register 18524: status 514 when not 0) and,
+    // for a historic driver, the download slot whose turn it is when it is
+    // due (status 129 meanwhile); the new-data flag only without a memory
+    // card, whose own records are downloaded instead.
+    PollTransactionResult endOfCycle(XCDriverConnection* line);
     int readInputCard(int position, XCDriverConnection* line);
     int readAnalogCard(int position, XCDriverConnection* line);
     int readMemoryCard(int position, XCDriverConnection* line);
@@ -281,4 +377,6 @@ private:
     uint32_t stopWaitMs;
     int cardPauseMs;
     int memoryCardPauseMs;
+    int downloadPauseMs;
+    bool cycleCompleted;
 };

@@ -67,7 +67,11 @@ XCDriverDevice::PollTransactionResult XCDriverDeviceZADIX::pollTransaction(XCDri
         setStatus(STATUS_OK);
         markChanged();
     }
-    return XCDriverDeviceAnalyser::pollTransaction(line);
+    cycleCompleted = false;
+    const PollTransactionResult result = XCDriverDeviceAnalyser::pollTransaction(line);
+    if (result != PollCycleDone || !cycleCompleted)
+        return result;
+    return endOfCycle(line);
 }
 
 int XCDriverDeviceZADIX::readCardSetup(int position, XCDriverConnection* line) {

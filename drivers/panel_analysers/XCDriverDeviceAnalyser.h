@@ -225,6 +225,9 @@ struct AnalyserHarmonicsRow {
     uint32_t payloadStep = 1;
     uint32_t orderStep = 3;
     uint32_t phaseStep = 1;
+    // The payloads of the row: phases 1 to 3, or a fourth one (the
+    // neutral) with 4.
+    uint32_t phaseCount = 3;
 };
 
 // A counter's roll-over point: from a reading above `threshold` and not
@@ -707,6 +710,17 @@ protected:
     // quantity the records keep in another unit than the variable shows;
     // 1 here.
     virtual double storedValueFactor(uint32_t code) const { return 1.0; }
+    // Where a stored value of the code is read in this file: on entry the
+    // code's own record variable and storedValueFactor; a model may name
+    // another record variable and factor (a value the file also keeps in
+    // another form), and a record variable whose positive value makes the
+    // cell 0 (zeroWhenPositive, -1 none). Nothing changed here.
+    virtual void storedValueInFile(const XCStdFile& file, uint32_t code, int& index, double& factor,
+                                   int& zeroWhenPositive) const {}
+    // The roll-over limits of one counter in the records read back, in
+    // place of those of the table (empty: the table's maximum); nothing
+    // changed here.
+    virtual void counterRolloverLimits(uint32_t counter, std::vector<AnalyserCounterLimit>& limits) {}
     // The stored harmonic orders that make up the payload of a spectrum
     // code, as (order's code, order) in increasing order; nothing for a code
     // that is no payload. Here from the table's harmonics rows.

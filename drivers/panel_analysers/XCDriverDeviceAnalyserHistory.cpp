@@ -57,8 +57,10 @@ struct AnalyserHistoryColumn {
     std::vector<AnalyserCounterLimit> limits;
     // The factor of the period increase.
     double increaseFactor = 1.0;
-    // Stored values: the factor they are read back with.
+    // Stored values: the factor they are read back with, and the record
+    // variable whose positive value makes the cell 0 (-1 none).
     double storedFactor = 1.0;
+    int zeroWhenPositive = -1;
     // Totals and largest-of values: the stored counters or variables they
     // are made of, each an energy column with a state of its own.
     std::vector<AnalyserHistoryColumn> parts;
@@ -114,7 +116,7 @@ void XCDriverDeviceAnalyser::payloadOrderCodes(uint32_t code,
         return;
     for (const AnalyserHarmonicsRow& harmonics : table->harmonics) {
         if (code < harmonics.firstPayload || (code - harmonics.firstPayload) % harmonics.payloadStep != 0 ||
-            (code - harmonics.firstPayload) / harmonics.payloadStep >= 3)
+            (code - harmonics.firstPayload) / harmonics.payloadStep >= harmonics.phaseCount)
             continue;
         const uint32_t phase = (code - harmonics.firstPayload) / harmonics.payloadStep;
         for (int order = 2; order <= harmonics.lastOrder; ++order)
@@ -174,6 +176,7 @@ bool XCDriverDeviceAnalyser::readHistoryFile(HistoryRecordSet& records, const XC
                 column.limits.assign(row.limits, row.limits + row.limitCount);
                 break;
             }
+        counterRolloverLimits(counter, column.limits);
         column.increaseFactor = use == AnalyserColumnEnergy ? counterIncreaseFactor(counter) : 1.0;
         return column.index >= 0;
     };
@@ -243,6 +246,7 @@ bool XCDriverDeviceAnalyser::readHistoryFile(HistoryRecordSet& records, const XC
         }
         if (column.index >= 0) {
             column.storedFactor = storedValueFactor(code);
+            storedValueInFile(file, code, column.index, column.storedFactor, column.zeroWhenPositive);
             columns.push_back(column);
             continue;
         }
@@ -369,7 +373,10 @@ bool XCDriverDeviceAnalyser::readHistoryFile(HistoryRecordSet& records, const XC
             AnalyserHistoryColumn& c = columns[k];
             switch (c.use) {
             case AnalyserColumnStored:
-                row->setDouble(c.cell, file.getRecordDouble(c.index) * c.storedFactor);
+                if (c.zeroWhenPositive >= 0 && file.getRecordDouble(c.zeroWhenPositive) > 0.0)
+                    row->setDouble(c.cell, 0.0);
+                else
+                    row->setDouble(c.cell, file.getRecordDouble(c.index) * c.storedFactor);
                 break;
             case AnalyserColumnDerived:
                 if (c.kind == AnalyserPhaseApparent)

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <sstream>
@@ -17,6 +18,9 @@
 #include "../drivers/ascii_analysers/ZadixSlaveFixture.h"
 #include "../drivers/lines/LinePeers.h"
 #include "engine/DaemonFixture.h"
+#include "foundation/time/PackedTimestamp.h"
+#include "foundation/time/XCDateTime.h"
+#include "foundation/time/XCTimeSpan.h"
 #include "support/PeerProcess.h"
 #include "support/RunProgram.h"
 #include "support/WaitUntil.h"
@@ -342,4 +346,190 @@ TEST(DaemonZadix, CardsSetUpDocumentAndCommandsThroughTheServices) {
     EXPECT_EQ("set 5 addr 18002 values 1", commandWrites[1]);
     EXPECT_EQ("set 5 addr 2100 values 1", commandWrites[2]);
     EXPECT_EQ("set 5 addr 2110 values 1", commandWrites[3]);
+}
+
+namespace {
+
+// An STD file written by the independent STD writer: name, version,
+// header items and record codes (the date first) with their rows.
+void writeZadixStdFile(const std::string& path, const std::string& name, const std::string& version,
+                       const std::string& header, const std::vector<unsigned>& codes,
+                       const std::vector<std::vector<long long>>& rows) {
+    std::string json = "{\"name\":\"" + name + "\",\"version\":\"" + version + "\",\"header\":" + header +
+                       ",\"records\":{\"codes\":[4409";
+    for (unsigned code : codes)
+        json += "," + std::to_string(code);
+    json += "],\"rows\":[";
+    for (size_t i = 0; i < rows.size(); ++i) {
+        json += i ? ",[" : "[";
+        for (size_t k = 0; k < rows[i].size(); ++k)
+            json += (k ? "," : "") + std::to_string(rows[i][k]);
+        json += "]";
+    }
+    json += "]}}";
+    const ProgramResult r =
+        runProgram({"/usr/bin/python3", TELVARO_PEERS_DIR "/std_file.py", "write", path}, json);
+    ASSERT_EQ(0, r.exitCode) << r.output;
+}
+
+// A month file of the analyser "Analyser" below the data folder.
+void writeZadixMonthFile(const DaemonFixture& d, const std::string& relative, const std::string& header,
+                         const std::vector<unsigned>& codes,
+                         const std::vector<std::vector<long long>>& rows) {
+    std::filesystem::create_directories(d.at("mnt/f1/Data/" + relative.substr(0, relative.rfind('/'))));
+    writeZadixStdFile(d.at("mnt/f1/Data/" + relative), "DrvZADIX", "Alpha", header, codes, rows);
+}
+
+long long zadixPacked(int month, int day, int hour, int minute) {
+    return static_cast<long long>(
+        packTimestamp(XCDateTime(2024, month, day, hour, minute, 0, 0, 0).toUnixTime(), 2000));
+}
+
+} // namespace
+
+// The analyser's history through the records service: the ARMA1 spectrum
+// from the stored current orders, PLT1 with its flag word (1 while the
+// window is short, 5 after a missing record), AE across the counter's top
+// from the previous month's last record, and the quality event in the
+// column of its phase only.
+TEST(DaemonZadix, HistoryThroughTheRecordsService) {
+    DaemonFixture d;
+    writeZadixEngine(d);
+    writeZadixApplication(d, "<device><id>L1</id><driver>COM_RS</driver><name>Line</name><port>2</port>"
+                             "<baudRate>19200</baudRate><childDevices><childDevice><id>D1</id>"
+                             "<driver>ZADIX</driver><name>Analyser</name><stNum>1</stNum>"
+                             "<savePeriod>600</savePeriod></childDevice></childDevices></device>");
+    // Record codes: AE (0x8000 | 2072), ARM2A1 and ARM3A1 (0x1000 | 651,
+    // 652), PST1 (0x1000 | 63).
+    const std::vector<unsigned> codes = {0x8000 + 2072, 0x1000 + 651, 0x1000 + 652, 0x1000 + 63};
+    writeZadixMonthFile(d, "2024/04/Analyser 04-2024.std", "[[20780,2000],[310,600]]", codes,
+                        {{zadixPacked(4, 30, 23, 50), 999998000, 0, 0, 0}});
+    writeZadixMonthFile(d, "2024/05/Analyser 05-2024.std", "[[20780,2000],[310,600]]", codes,
+                        {{zadixPacked(5, 1, 12, 10), 500, 21, 31, 10},
+                         {zadixPacked(5, 1, 12, 20), 600, 22, 32, 20},
+                         {zadixPacked(5, 1, 12, 40), 700, 23, 33, 30}});
+    // A quality event of type 3 on L2 (phase bits 1).
+    writeZadixMonthFile(
+        d, "2024/05/Analyser 05-2024.evq", "[[20780,2000],[4459,100],[4460,400],[4461,100]]",
+        {0x1000 + 342, 0x1000 + 343, 0x1000 + 344, 0x1000 + 345, 0x1000 + 346, 0x1000 + 347, 0x1000 + 348},
+        {{zadixPacked(5, 1, 12, 15), 3 + (1 << 12), 50, 30, 100, 1, 64, 36}});
+    const pid_t pid = d.startServing();
+    const ProgramResult r =
+        runProgram({"/usr/bin/curl", "-s", "--max-time", "20", "--digest", "-u", "admin:secret",
+                    "http://127.0.0.1:" + std::to_string(d.port()) +
+                        "/services/bd/records.xml?var=Analyser.ARMA1&var=Analyser.PLT1&var=Analyser.AE"
+                        "&var=Analyser.HEVQ1&var=Analyser.HEVQ2&begin=01052024&end=02052024"},
+                   std::string(), 30000);
+    EXPECT_EQ(0, d.stop(pid));
+    const std::string& records = r.output;
+    ASSERT_EQ(0, r.exitCode) << d.stderrText();
+    EXPECT_EQ(0, runProgram({"/usr/bin/xmllint", "--noout", "-"}, records).exitCode) << records;
+    for (const char* part :
+         {"<fieldARM><id>ARMA1</id><element><harmonic>2</harmonic><value>2.100000</value></element>"
+          "<element><harmonic>3</harmonic><value>3.100000</value></element></fieldARM>",
+          "<flags>1</flags></fieldComplex>", "<flags>5</flags></fieldComplex>",
+          "<field><id>AE</id><value>2500.000000</value></field>",
+          "<field><id>AE</id><value>100.000000</value></field>",
+          "<fieldEVQ><id>HEVQ2</id><value>50.000000</value>"
+          "<phase>2</phase>"})
+        EXPECT_NE(std::string::npos, records.find(part)) << part << "\n" << records;
+    EXPECT_EQ(std::string::npos, records.find("<fieldEVQ><id>HEVQ1</id>")) << records;
+}
+
+namespace {
+
+size_t zadixDumpRecords(const std::string& dump) {
+    size_t n = 0;
+    for (size_t at = dump.find("\nrecord "); at != std::string::npos; at = dump.find("\nrecord ", at + 1))
+        ++n;
+    return n;
+}
+
+} // namespace
+
+// A historic ZADIX with a memory card: its daily files and its quality-event
+// file, served by the slave's file-record store, land in the month's std and
+// evq files, with status 129 while a download runs.
+TEST(DaemonZadix, DownloadsTheCardsDailyFilesAndTheQualityEvents) {
+    DaemonFixture d;
+    ::mkdir(d.at("dev").c_str(), 0755);
+    ::mkdir(d.at("device").c_str(), 0755);
+    XCDateTime now;
+    now.setToNowUtc();
+    const XCDateTime day1(now.getYear(), now.getMonth(), 1, 0, 0, 0, 0, 0);
+    const XCDateTime day2 = day1 + XCTimeSpan(1, 0, 0, 0, 0, 0);
+    auto packed = [](const XCDateTime& t) {
+        return static_cast<long long>(packTimestamp(t.toUnixTime(), 2000));
+    };
+    // 400 events keep the quality-event download busy for a while.
+    std::vector<std::vector<long long>> events;
+    for (int i = 0; i < 400; ++i)
+        events.push_back({packed(day1 + XCTimeSpan(0, 1, 0, i, 0, 0)), 0x1003, 5000});
+    writeZadixStdFile(d.at("device/events.evq"), "DrvEVQ", "A1", "[[20780,2000],[4459,230]]", {4438, 4441},
+                      events);
+    writeZadixStdFile(d.at("device/daily.std"), "DrvZADIX", "A1", "[[20780,2000],[310,900]]", {4100},
+                      {{packed(day1 + XCTimeSpan(0, 0, 15, 0, 0, 0)), 23000},
+                       {packed(day2 + XCTimeSpan(0, 0, 15, 0, 0, 0)), 23100}});
+
+    PeerProcess socat({"/usr/bin/socat", "pty,raw,echo=0,link=" + d.at("dev/ttyS1"),
+                       "pty,raw,echo=0,link=" + d.at("dev/ttyS2")});
+    ASSERT_TRUE(waitUntil(
+        [&] { return zadixDaemonPathExists(d.at("dev/ttyS1")) && zadixDaemonPathExists(d.at("dev/ttyS2")); },
+        30000))
+        << socat.errorOutput();
+    std::vector<std::string> argv = {"/usr/bin/python3", modbusSlaveScript(), "--rtu", d.at("dev/ttyS2")};
+    for (const std::string& a : ZadixFixture::withCards().args(d.at("requests.log")))
+        argv.push_back(a);
+    auto dayText = [](const XCDateTime& t) {
+        return std::to_string(t.getDay()) + "," + std::to_string(t.getMonth()) + "," +
+               std::to_string(t.getYear());
+    };
+    for (const std::string& a :
+         {std::string("--registers"),
+          "18500=" + dayText(day1) + "," + dayText(day2) + ",0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0",
+          std::string("--registers"), std::string("18524=0"), std::string("--file-record"),
+          "3=" + d.at("device/daily.std") + "@18512", std::string("--file-record"),
+          "5=" + d.at("device/events.evq") + "@18521"})
+        argv.push_back(a);
+    PeerProcess slave(argv);
+    ASSERT_EQ("READY", slave.readLine(60000)) << slave.errorOutput();
+    writeZadixEngine(d);
+    writeZadixApplication(d, "<device><id>L1</id><driver>COM_RS</driver><name>Line</name><port>2</port>"
+                             "<baudRate>19200</baudRate><childDevices><childDevice><id>D1</id>"
+                             "<driver>ZADIX</driver><name>Analyser</name><stNum>1</stNum>"
+                             "<savePeriod>900</savePeriod></childDevice></childDevices></device>");
+    const pid_t pid = d.startServing();
+
+    char month[32];
+    std::snprintf(month, sizeof month, "%04d/%02d/Analyser %02d-%04d", now.getYear(), now.getMonth(),
+                  now.getMonth(), now.getYear());
+    const std::string stdPath = d.at("mnt/f1/Data/") + month + ".std";
+    const std::string evqPath = d.at("mnt/f1/Data/") + month + ".evq";
+    bool downloading = false;
+    std::string stdDump, evqDump;
+    const bool done = waitUntil(
+        [&] {
+            if (!downloading) {
+                const std::string state = zadixDevices(d, "deviceState.xml?id=D1");
+                downloading = zadixStateValue(state, "Analyser.STATUS").find(">129.") != std::string::npos;
+            }
+            stdDump = zadixDaemonPathExists(stdPath) ? zadixDump(stdPath) : std::string();
+            evqDump = zadixDaemonPathExists(evqPath) ? zadixDump(evqPath) : std::string();
+            return zadixDumpRecords(stdDump) == 2 && zadixDumpRecords(evqDump) == 400;
+        },
+        240000);
+    EXPECT_EQ(0, d.stop(pid));
+    const std::string requests = d.root().read("requests.log");
+    ASSERT_TRUE(done) << stdDump.substr(0, 400) << "\n" << evqDump.substr(0, 400) << "\n" << d.stderrText();
+    EXPECT_TRUE(downloading);
+    EXPECT_NE(std::string::npos, stdDump.find("name DrvZADIX\n")) << stdDump.substr(0, 400);
+    EXPECT_NE(std::string::npos, evqDump.find("name DrvEVQ\n")) << evqDump.substr(0, 400);
+    EXPECT_NE(std::string::npos,
+              requests.find("set 16 addr 18506 values " + dayText(day1) + "," + dayText(day1)));
+    EXPECT_NE(std::string::npos, requests.find("fc 20 file 5 record 0 count 100"));
+    // No private copy is left behind.
+    std::error_code ec;
+    for (auto it = std::filesystem::directory_iterator(d.at("tmp"), ec);
+         !ec && it != std::filesystem::directory_iterator(); it.increment(ec))
+        EXPECT_NE(0u, it->path().filename().string().rfind("zadix-", 0)) << it->path();
 }

@@ -47,6 +47,16 @@ the input registers, to entry P of the table; "--pointed P=V,V,..." puts
 the values into the table from entry P on (repeatable; entries never set
 read 0).
 
+A file-record store stands for a device that keeps files read with
+function 20 (read file record): "--file-record BASE=PATH@REG" serves the
+bytes of the file PATH, read again at every request so that a file that
+grows is seen, as 16-bit words: word w is record w mod 10000 of file number
+BASE + w div 10000. The input registers REG to REG+2 then read BASE and the
+file's length in words (32 bits, high word first). A request past the end
+of the file answers exception 2; each is logged "fc 20 file F record R
+count N". "--erase-coil C=PATH" empties the file when coil C is written on
+(function 5). Both may be repeated.
+
 The pymodbus slave also takes the set-up unlock frame of function 0x28
 (a function-16 shaped request: address, count, byte count, values), logs it
 as "fc 40 addr A values V,V,..." and answers with its address and count.
@@ -236,6 +246,107 @@ def follow_pointers(address, values, data_blocks):
                 block.set_plain(data, entry)
 
 
+# ------------------------------------------------------- file-record store
+
+# (base file number, path, pointer register) of each served file, and
+# (coil, path) of the coils that empty a file.
+FILE_RECORDS = []
+ERASE_COILS = []
+
+
+def parse_file_record(text):
+    base, _, rest = text.partition("=")
+    path, _, reg = rest.rpartition("@")
+    if not path or int(base, 0) < 0 or int(reg, 0) < 0:
+        raise ValueError("bad --file-record " + text)
+    return int(base, 0), path, int(reg, 0)
+
+
+def parse_erase_coil(text):
+    coil, _, path = text.partition("=")
+    if not path:
+        raise ValueError("bad --erase-coil " + text)
+    return int(coil, 0), path
+
+
+def file_bytes(path):
+    try:
+        with open(path, "rb") as f:
+            data = f.read()
+    except OSError:
+        return b""
+    return data if len(data) % 2 == 0 else data + b"\0"
+
+
+def file_pointer_registers(address, count):
+    """The values of the pointer registers in [address, address + count) as
+    {register: value}."""
+    shown = {}
+    for base, path, reg in FILE_RECORDS:
+        words = len(file_bytes(path)) // 2
+        for k, value in enumerate((base, words >> 16, words & 0xFFFF)):
+            if address <= reg + k < address + count:
+                shown[reg + k] = value
+    return shown
+
+
+def erase_files(address, values):
+    for coil, path in ERASE_COILS:
+        if address <= coil < address + len(values) and values[coil - address]:
+            open(path, "wb").close()
+
+
+def file_record_request_class():
+    """The request of function 20 with one sub-request, served from the
+    file-record store."""
+    from pymodbus.pdu import ModbusRequest, ModbusResponse, ModbusExceptions
+
+    class FileRecordResponse(ModbusResponse):
+        function_code = 0x14
+        _rtu_byte_count_pos = 2
+
+        def __init__(self, data=b"", **kwargs):
+            super().__init__(**kwargs)
+            self.data = data
+
+        def encode(self):
+            return struct.pack(">BBB", len(self.data) + 2, len(self.data) + 1, 6) + self.data
+
+        def decode(self, data):
+            self.data = data[3:]
+
+    class FileRecordRequest(ModbusRequest):
+        function_code = 0x14
+        _rtu_byte_count_pos = 2
+
+        def __init__(self, **kwargs):
+            super().__init__(**kwargs)
+            self.subs = []
+
+        def encode(self):
+            return struct.pack(">B", 7 * len(self.subs)) + b"".join(
+                struct.pack(">BHHH", *sub) for sub in self.subs)
+
+        def decode(self, data):
+            size = int(data[0])
+            self.subs = [struct.unpack(">BHHH", data[1 + i:8 + i]) for i in range(0, size, 7)]
+
+        def execute(self, context):
+            if len(self.subs) != 1:
+                return self.doException(ModbusExceptions.IllegalValue)
+            reference, number, record, length = self.subs[0]
+            log_request("fc 20 file %d record %d count %d" % (number, record, length))
+            for base, path, _ in FILE_RECORDS:
+                data = file_bytes(path)
+                first = (number - base) * 10000 + record
+                if reference == 6 and number >= base and record < 10000 and \
+                        2 * (first + length) <= len(data) and length > 0:
+                    return FileRecordResponse(data[2 * first:2 * (first + length)])
+            return self.doException(ModbusExceptions.IllegalAddress)
+
+    return FileRecordRequest
+
+
 def slave_context_class(station=None):
     from pymodbus.datastore import ModbusSlaveContext
     prefix = "st %d " % station if LOG_STATIONS[0] and station is not None else ""
@@ -256,7 +367,16 @@ def slave_context_class(station=None):
         def setValues(self, fc_as_hex, address, values):
             log_request(prefix + "set %d addr %d values %s" % (fc_as_hex, address,
                                                       ",".join(str(int(v)) for v in values)))
+            if fc_as_hex == 5:
+                erase_files(address, values)
             return super().setValues(fc_as_hex, address, values)
+
+        def getValues(self, fc_as_hex, address, count=1):
+            values = super().getValues(fc_as_hex, address, count)
+            if fc_as_hex == 4 and FILE_RECORDS:
+                for reg, value in file_pointer_registers(address, count).items():
+                    values[reg - address] = value
+            return values
 
     return LoggingSlaveContext
 
@@ -317,6 +437,8 @@ async def pymodbus_tcp(framer):
     from pymodbus.server.async_io import ModbusTcpServer
     server = ModbusTcpServer(pymodbus_context(), framer=framer,
                              address=("127.0.0.1", 0), allow_reuse_address=True)
+    if FILE_RECORDS:
+        server.decoder.register(file_record_request_class())
     task = asyncio.ensure_future(server.serve_forever())
     await server.serving
     print("PORT %d" % server.server.sockets[0].getsockname()[1], flush=True)
@@ -406,6 +528,8 @@ async def pymodbus_rtu(path):
     server = ModbusSerialServer(pymodbus_context(), framer=ModbusRtuFramer,
                                 port=path, baudrate=19200, **extra)
     server.decoder.register(unlock_request_class())
+    if FILE_RECORDS:
+        server.decoder.register(file_record_request_class())
     await server.start()
     print("READY", flush=True)
     await asyncio.Event().wait()
@@ -644,7 +768,11 @@ def main():
     parser.add_argument("--pointer", action="append", default=[])
     parser.add_argument("--pointed", action="append", default=[])
     parser.add_argument("--broadcast", action="store_true")
+    parser.add_argument("--file-record", action="append", default=[])
+    parser.add_argument("--erase-coil", action="append", default=[])
     args = parser.parse_args()
+    FILE_RECORDS.extend(parse_file_record(t) for t in args.file_record)
+    ERASE_COILS.extend(parse_erase_coil(t) for t in args.erase_coil)
     BROADCAST[0] = args.broadcast
     READ_FUNCTIONS.extend(int(f) for f in args.read_functions.split(",") if f.strip())
     if args.log:

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <ctime>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -19,6 +20,7 @@
 #include "drivers/framework/XCDriverConnectionGRS.h"
 #include "drivers/lines/XCConnectionRS.h"
 #include "foundation/sys/WidePath.h"
+#include "foundation/time/PackedTimestamp.h"
 #include "foundation/xml/XmlDocument.h"
 #include "foundation/xml/XmlNode.h"
 #include "model/values/XCVSValueInfo.h"
@@ -26,6 +28,8 @@
 #include "model/variables/XCVSUseInfo.h"
 #include "model/variables/XCVSVariable.h"
 #include "model/variables/XCVSStoreInfo.h"
+#include "platform/XCClock.h"
+#include "platform/XCHostPath.h"
 #include "support/RunProgram.h"
 #include "support/WaitUntil.h"
 
@@ -478,9 +482,13 @@ TEST_F(ZadixAgainstSlave, CardsAreReadAfterIdentificationAndShapeTheChannels) {
         EXPECT_FALSE(zadixStoredFlags(*d, plain)) << plain;
 
     // The STD header: the decimals of counter C2 (item 395) and analog
-    // input 9 (item 4023); nothing for the counters not in use.
+    // input 9 (item 4023); nothing for the counters not in use. (With a
+    // memory card the periodic records are the card's own, downloaded: the
+    // driver's month file is made here.)
     const XCDateTime due = d->getNextStoreTime();
-    d->onStoreTick(due);
+    wchar_t monthPath[1024];
+    d->getDataFilePath(monthPath, 1024, due, 0);
+    ASSERT_TRUE(d->createStdFile(XCWString(monthPath)));
     const std::string file = storedFile(*d, due);
     EXPECT_NE(std::string::npos, file.find("header 218b 2\n")) << file;
     EXPECT_NE(std::string::npos, file.find("header 2fb7 -6\n")) << file;
@@ -921,3 +929,364 @@ TEST(ZadixTransferState, StopWaitsForTheTransferWithinItsLimit) {
 }
 
 } // namespace
+
+// ---------------------------------------------------------------- downloads
+
+namespace {
+
+// A device file: an STD file of quality events written by the independent
+// writer, one record per date (Unix time) with its event word.
+void zadixDeviceFile(const std::string& path, const std::vector<std::pair<double, int>>& events) {
+    std::string json = R"({"name":"DrvEVQ","version":"A1","header":[[20780,2000],[4459,230]],)"
+                       R"("records":{"codes":[4409,4438,4441],"rows":[)";
+    for (size_t i = 0; i < events.size(); ++i)
+        json += (i ? ",[" : "[") +
+                std::to_string(static_cast<long long>(packTimestamp(events[i].first, 2000))) + "," +
+                std::to_string(events[i].second) + ",5000]";
+    json += "]}}";
+    ASSERT_EQ(
+        0, runProgram({"/usr/bin/python3", TELVARO_PEERS_DIR "/std_file.py", "write", path}, json).exitCode);
+}
+
+// Event dates of the current month (hours after its first day).
+double zadixEventDate(int hours) {
+    XCDateTime now;
+    now.setToNowUtc();
+    const XCDateTime first(now.getYear(), now.getMonth(), 1, 0, 0, 0, 0, 0);
+    return (first + XCTimeSpan(0, hours, 0, 0, 0, 0)).toUnixTime();
+}
+
+size_t zadixRecords(const std::string& dump) {
+    size_t n = 0;
+    for (size_t at = dump.find("\nrecord "); at != std::string::npos; at = dump.find("\nrecord ", at + 1))
+        ++n;
+    return n;
+}
+
+// The private copies left below the host's /tmp.
+size_t zadixCopiesLeft() {
+    size_t n = 0;
+    std::error_code ec;
+    for (auto it = std::filesystem::directory_iterator(XCHostPath::map("/tmp"), ec);
+         !ec && it != std::filesystem::directory_iterator(); it.increment(ec))
+        if (it->path().filename().string().rfind("zadix-", 0) == 0)
+            ++n;
+    return n;
+}
+
+} // namespace
+
+class ZadixDownload : public ZadixAgainstSlave {
+protected:
+    void startFileSlave(const std::vector<std::string>& more = {}) {
+        slave.reset();
+        std::remove(log.c_str());
+        std::vector<std::string> args = {"--rtu",         pty.slaveEnd(),
+                                         "--file-record", "7=" + device + "@11202",
+                                         "--erase-coil",  "18001=" + device};
+        args.insert(args.end(), more.begin(), more.end());
+        for (const std::string& a : ZadixFixture().args(log))
+            args.push_back(a);
+        ASSERT_EQ(0, ::startSlave(slave, args));
+    }
+    std::unique_ptr<XCDriverDeviceZADIX> downloader() {
+        std::unique_ptr<XCDriverDeviceZADIX> d = makeDriver();
+        d->setDownloadPause(0);
+        return d;
+    }
+    std::string evqMonth(XCDriverDeviceZADIX& d) {
+        wchar_t path[1024];
+        XCDateTime now;
+        now.setToNowUtc();
+        d.getDataFilePath(path, 1024, now, 1);
+        std::string hostPath;
+        EXPECT_TRUE(widePathToHost(XCWString(path), hostPath));
+        return dumpStdFile(hostPath);
+    }
+    std::vector<std::string> fileRequests() {
+        std::vector<std::string> out;
+        for (const std::string& l : logLines())
+            if (l.compare(0, 6, "fc 20 ") == 0)
+                out.push_back(l);
+        return out;
+    }
+
+    ScratchFolder deviceFolder;
+    std::string device = deviceFolder.path() + "/device.evq";
+};
+
+// The quality-event file into the month's evq file: all of it at first,
+// then the header and the block holding the words added since; a restart fetches it all again but adds
+// nothing twice; the private copy is gone each time.
+TEST_F(ZadixDownload, TheQualityEventFileIsImportedOnceAndResumed) {
+    zadixDeviceFile(device,
+                    {{zadixEventDate(1), 1}, {zadixEventDate(2), 0x1002}, {zadixEventDate(3), 0x2003}});
+    startFileSlave();
+    std::unique_ptr<XCDriverDeviceZADIX> d = downloader();
+    ASSERT_EQ(2, d->downloadEvqFile(&line));
+    std::string dump = evqMonth(*d);
+    EXPECT_EQ(3u, zadixRecords(dump)) << dump;
+    EXPECT_NE(std::string::npos, dump.find("name DrvEVQ\n")) << dump;
+    const int32_t length = d->getDownloadPosition(1);
+    EXPECT_GT(length, 0);
+    EXPECT_EQ(0u, zadixCopiesLeft());
+
+    // Two more events: the header and the new words only.
+    zadixDeviceFile(device, {{zadixEventDate(1), 1},
+                             {zadixEventDate(2), 0x1002},
+                             {zadixEventDate(3), 0x2003},
+                             {zadixEventDate(4), 4},
+                             {zadixEventDate(5), 5}});
+    std::remove(log.c_str());
+    ASSERT_EQ(2, d->downloadEvqFile(&line));
+    dump = evqMonth(*d);
+    EXPECT_EQ(5u, zadixRecords(dump)) << dump;
+    const std::vector<std::string> requests = fileRequests();
+    // The small file's header block, then its only data block again.
+    ASSERT_EQ(2u, requests.size());
+    EXPECT_EQ(0u, requests[0].find("fc 20 file 7 record 0 count "));
+    EXPECT_EQ(requests[0], requests[1]);
+    EXPECT_GT(d->getDownloadPosition(1), length);
+
+    // Nothing new: nothing fetched.
+    std::remove(log.c_str());
+    EXPECT_EQ(2, d->downloadEvqFile(&line));
+    EXPECT_TRUE(fileRequests().empty());
+
+    // A restarted driver fetches the whole file and duplicates nothing.
+    std::unique_ptr<XCDriverDeviceZADIX> restarted = downloader();
+    ASSERT_EQ(2, restarted->downloadEvqFile(&line));
+    dump = evqMonth(*restarted);
+    EXPECT_EQ(5u, zadixRecords(dump)) << dump;
+    EXPECT_EQ(0u, zadixCopiesLeft());
+}
+
+// Resumed fetches: pointer 250 of 430 words asks the header, then the
+// blocks at 200 (its words from 250 kept), 300 and 400 (30 words); words
+// from 10,000 on are record 0 of the next file number.
+TEST_F(ZadixDownload, ResumedBlocksStartAtTheBlockOfThePointer) {
+    std::vector<std::pair<double, int>> events;
+    for (int i = 0; i < 400; ++i)
+        events.push_back({zadixEventDate(1) + i, i});
+    zadixDeviceFile(device, events);
+    struct Case {
+        int64_t length;
+        int32_t pointer;
+        std::vector<std::string> requests;
+    };
+    const Case cases[] = {
+        {430,
+         250,
+         {"fc 20 file 7 record 0 count 100", "fc 20 file 7 record 200 count 100",
+          "fc 20 file 7 record 300 count 100", "fc 20 file 7 record 400 count 30"}},
+        {10050, 10020, {"fc 20 file 7 record 0 count 100", "fc 20 file 8 record 0 count 50"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.length);
+        std::filesystem::resize_file(device, static_cast<uintmax_t>(2 * c.length));
+        startFileSlave();
+        std::unique_ptr<XCDriverDeviceZADIX> d = downloader();
+        d->setDownloadPosition(1, c.pointer);
+        EXPECT_EQ(2, d->downloadEvqFile(&line));
+        EXPECT_EQ(c.requests, fileRequests());
+        EXPECT_EQ(c.length, d->getDownloadPosition(1));
+    }
+}
+
+// A header length that is short, odd, zero or past the file is refused:
+// nothing is imported, the pointer stays, the copy is removed.
+TEST_F(ZadixDownload, ABadHeaderLengthImportsNothing) {
+    zadixDeviceFile(device, {{zadixEventDate(1), 1}, {zadixEventDate(2), 2}});
+    std::string good;
+    {
+        std::ifstream in(device, std::ios::binary);
+        good.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    ASSERT_GT(good.size(), 40u);
+    struct Case {
+        const char* what;
+        int headerLength; // -1: the file cut to 8 words
+    };
+    const Case cases[] = {{"short file", -1}, {"odd", 31}, {"zero", 0}, {"past the file", 4000}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string bytes = good;
+        if (c.headerLength < 0) {
+            bytes.resize(16);
+        } else {
+            bytes[18] = static_cast<char>(c.headerLength >> 8);
+            bytes[19] = static_cast<char>(c.headerLength & 0xFF);
+        }
+        std::ofstream(device, std::ios::binary | std::ios::trunc) << bytes;
+        startFileSlave();
+        std::unique_ptr<XCDriverDeviceZADIX> d = downloader();
+        d->setDownloadPosition(1, 4);
+        EXPECT_EQ(1, d->downloadEvqFile(&line));
+        EXPECT_EQ(4, d->getDownloadPosition(1));
+        EXPECT_EQ("missing", evqMonth(*d));
+        EXPECT_EQ(0u, zadixCopiesLeft());
+    }
+}
+
+// Above 95,000 imported words the analyser's file is erased (coil 18001)
+// and the pointer starts again, but only once the device took the erase;
+// 95,000 words exactly are kept.
+TEST_F(ZadixDownload, ALongEventFileIsErasedOnlyWhenTheDeviceTakesIt) {
+    struct Case {
+        int32_t words;
+        bool refuse;
+        bool erased;
+        int32_t pointer;
+    };
+    const Case cases[] = {{95001, false, true, 0}, {95001, true, false, 95001}, {95000, false, false, 95000}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.words << (c.refuse ? " refused" : ""));
+        std::ofstream(device, std::ios::binary | std::ios::trunc) << std::string(2 * c.words, '\0');
+        startFileSlave(c.refuse ? std::vector<std::string>{"--refuse", "5:18001=1"}
+                                : std::vector<std::string>{});
+        std::unique_ptr<XCDriverDeviceZADIX> d = downloader();
+        d->setDownloadPosition(1, c.words); // all imported: nothing to fetch
+        EXPECT_EQ(2, d->downloadEvqFile(&line));
+        EXPECT_TRUE(fileRequests().empty());
+        EXPECT_EQ(c.words > 95000, logged("fc 5 addr 18001 count 1"));
+        EXPECT_EQ(c.erased, std::filesystem::file_size(device) == 0);
+        EXPECT_EQ(c.pointer, d->getDownloadPosition(1));
+    }
+}
+
+// A stop asked for while a download runs ends it within a bounded time,
+// before the file is through, and the download counts as done for now.
+TEST_F(ZadixDownload, AStopEndsARunningDownload) {
+    std::vector<std::pair<double, int>> events;
+    for (int i = 0; i < 300; ++i)
+        events.push_back({zadixEventDate(1) + i, i});
+    zadixDeviceFile(device, events);
+    startFileSlave();
+    std::unique_ptr<XCDriverDeviceZADIX> d = makeDriver();
+    d->setDownloadPause(50);
+    ASSERT_TRUE(d->beginTransfer());
+    std::atomic<int> result{0};
+    std::thread poll([&] {
+        result = d->downloadEvqFile(&line);
+        d->endTransfer();
+    });
+    EXPECT_TRUE(waitUntil([&] { return fileRequests().size() >= 2; }, 30000));
+    d->setStopWaitMs(20000);
+    d->stop();
+    EXPECT_TRUE(d->isStopped());
+    poll.join();
+    EXPECT_EQ(2, result.load());
+    EXPECT_LT(fileRequests().size(), 20u);
+    EXPECT_EQ(0, d->getDownloadPosition(1));
+    EXPECT_EQ("missing", evqMonth(*d));
+}
+
+namespace {
+
+// The memory card's daily file: an STD file of the driver's own layout with
+// one record per date (Unix time) and a voltage.
+void zadixDailyFile(const std::string& path, const std::vector<double>& dates) {
+    std::string json = R"({"name":"DrvZADIX","version":"Alpha","header":[[20780,2000],[310,900]],)"
+                       R"("records":{"codes":[4409,4100],"rows":[)";
+    for (size_t i = 0; i < dates.size(); ++i)
+        json += (i ? ",[" : "[") + std::to_string(static_cast<long long>(packTimestamp(dates[i], 2000))) +
+                "," + std::to_string(23000 + i) + "]";
+    json += "]}}";
+    ASSERT_EQ(
+        0, runProgram({"/usr/bin/python3", TELVARO_PEERS_DIR "/std_file.py", "write", path}, json).exitCode);
+}
+
+// The wall clock of the tests below, moved on by hand.
+std::atomic<int64_t> zadixWallOffsetUs{0};
+int64_t zadixShiftedWall() {
+    timespec ts{};
+    clock_gettime(CLOCK_REALTIME, &ts);
+    return static_cast<int64_t>(ts.tv_sec) * 1000000 + ts.tv_nsec / 1000 + zadixWallOffsetUs.load();
+}
+
+} // namespace
+
+// The memory card's days one at a time: from the newest local record (none:
+// 11 months back, so the card's first day), each day asked for twice at
+// 18506 and its file imported; the last day ends the turn. Records already
+// in the month file are not added again.
+TEST_F(ZadixDownload, TheDailyFilesAreFetchedDayByDay) {
+    XCDateTime now;
+    now.setToNowUtc();
+    const XCDateTime day1(now.getYear(), now.getMonth(), 1, 0, 0, 0, 0, 0);
+    const XCDateTime day2 = day1 + XCTimeSpan(1, 0, 0, 0, 0, 0);
+    const std::string daily = deviceFolder.path() + "/daily.std";
+    zadixDailyFile(daily, {(day1 + XCTimeSpan(0, 0, 15, 0, 0, 0)).toUnixTime(),
+                           (day2 + XCTimeSpan(0, 0, 15, 0, 0, 0)).toUnixTime()});
+    auto dayText = [](const XCDateTime& d) {
+        return std::to_string(d.getDay()) + "," + std::to_string(d.getMonth()) + "," +
+               std::to_string(d.getYear());
+    };
+    const std::vector<std::string> days = {
+        "--registers", "18500=" + dayText(day1) + "," + dayText(day2) + ",0,0,0,0,0,0,0,0,0", "--file-record",
+        "3=" + daily + "@18512"};
+    startFileSlave(days);
+    std::unique_ptr<XCDriverDeviceZADIX> d = downloader();
+    EXPECT_EQ(1, d->downloadDailyStdFile(&line));
+    EXPECT_EQ(day2.toUnixSeconds(), d->getDownloadDate(0).toUnixSeconds());
+    EXPECT_EQ(0, d->getDownloadPosition(0));
+    EXPECT_EQ(2, d->downloadDailyStdFile(&line));
+    EXPECT_GT(d->getDownloadPosition(0), 0);
+    EXPECT_EQ(2, d->downloadDailyStdFile(&line));
+    const std::vector<std::string> writes = writtenLines();
+    ASSERT_EQ(3u, writes.size());
+    EXPECT_EQ("set 16 addr 18506 values " + dayText(day1) + "," + dayText(day1), writes[0]);
+    EXPECT_EQ("set 16 addr 18506 values " + dayText(day2) + "," + dayText(day2), writes[1]);
+    const std::string dump = storedFile(*d, day1);
+    EXPECT_EQ(2u, zadixRecords(dump)) << dump;
+    EXPECT_NE(std::string::npos, dump.find("name DrvZADIX\n")) << dump;
+    EXPECT_EQ(0u, zadixCopiesLeft());
+}
+
+// The download's turn at the end of a cycle of a historic driver: the
+// quality-event file on the third cycle (the first turn only starts the
+// rotation, the second is the memory card's, not fitted), with status 129
+// meanwhile; done, it is due again two hours later, not before.
+TEST_F(ZadixDownload, TheQualityEventDownloadRunsInItsTurnEveryTwoHours) {
+    zadixDeviceFile(device, {{zadixEventDate(1), 1}, {zadixEventDate(2), 0x1002}});
+    startFileSlave();
+    std::unique_ptr<XCDriverDeviceZADIX> d = downloader();
+    std::vector<int> statusAtFileAnswers;
+    line.afterAnswer = [&] {
+        const std::vector<std::string> lines = logLines();
+        if (!lines.empty() && lines.back().compare(0, 6, "fc 20 ") == 0)
+            statusAtFileAnswers.push_back(d->getStatus());
+    };
+    auto pointerReads = [&] {
+        size_t n = 0;
+        for (const std::string& l : logLines())
+            n += l == readOf(11202, 3) ? 1 : 0;
+        return n;
+    };
+    for (int c = 0; c < 3; ++c)
+        cycle(*d);
+    line.afterAnswer = nullptr;
+    EXPECT_EQ(1u, pointerReads());
+    ASSERT_FALSE(statusAtFileAnswers.empty());
+    for (int status : statusAtFileAnswers)
+        EXPECT_EQ(129, status);
+    EXPECT_EQ(1, d->getStatus());
+    EXPECT_EQ(2u, zadixRecords(evqMonth(*d)));
+
+    // Its next turn comes before the two hours are over: nothing is read.
+    for (int c = 0; c < 3; ++c)
+        cycle(*d);
+    EXPECT_EQ(1u, pointerReads());
+    {
+        struct ShiftedClock {
+            ShiftedClock() {
+                zadixWallOffsetUs = static_cast<int64_t>(2) * 3600 * 1000000;
+                XCClock::setWallSource(&zadixShiftedWall);
+            }
+            ~ShiftedClock() { XCClock::setWallSource(nullptr); }
+        } twoHoursLater;
+        for (int c = 0; c < 3; ++c)
+            cycle(*d);
+    }
+    EXPECT_EQ(2u, pointerReads());
+}

@@ -16,7 +16,8 @@
 // A month's STD file of a driver written by the independent writer of
 // tests/peers/std_file.py: the file name and version "Alpha", the header
 // items ([code, value] pairs as JSON), the record date (code 0x1139) and
-// the record codes, one row of values per record (the date first, packed).
+// the record codes, one row of values per record (the date first, packed);
+// the month file of another data-file kind (1 the evq file) when given.
 
 inline unsigned long stdMonthPackedDate(int year, int month, int day, int hour, int minute) {
     return static_cast<unsigned long>(
@@ -25,10 +26,10 @@ inline unsigned long stdMonthPackedDate(int year, int month, int day, int hour, 
 
 inline void writeStdMonth(XCDriver& driver, int year, int month, const std::string& name,
                           const std::string& headerJson, const std::vector<unsigned>& codes,
-                          const std::vector<std::vector<double>>& rows) {
+                          const std::vector<std::vector<double>>& rows, unsigned kind = 0) {
     wchar_t path[1024];
     path[0] = 0;
-    driver.getDataFilePath(path, 1024, XCDateTime(year, month, 1, 0, 0, 0, 0, 0), 0);
+    driver.getDataFilePath(path, 1024, XCDateTime(year, month, 1, 0, 0, 0, 0, 0), kind);
     XCString narrow;
     wideToUtf8(narrow, XCWString(path));
     const std::string host = XCHostPath::map(narrow.data());
