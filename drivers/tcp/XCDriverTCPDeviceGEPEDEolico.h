@@ -46,8 +46,16 @@ public:
     int getVariableHistoryFlags(VariableHandle handle) override;
     bool getVariableInfoByHandle(VariableHandle handle, VariableInfo& out) override;
 
-    // Identification and the poll come with the analyser's bus commands.
-    bool identify(XCDriverConnection* line, bool presenceOnly) override { return false; }
+    // The passwords, the analyser's kind and options ("TAR", byte 4 bit 2:
+    // a GEPEDEOLICO), the variables they allow, the clock in UTC, the
+    // set-up file; 1 identified. Another device sets status 66.
+    bool identify(XCDriverConnection* line, bool presenceOnly) override;
+    // 0 a GEPEDEOLICO, 4100 no answer, 4104 another device, 4112 the line is
+    // not usable.
+    int verifyIdentity(XCDriverConnection* line) override;
+    void applyUnits(const XmlNode* units) override;
+    bool readPasswords(XCDriverConnection* line);
+    bool setDeviceClock(XCDriverConnection* line, const XCDateTime& time);
     bool isBaudRateSupported(int speedCode) const override { return speedCode == 13 || speedCode == 14; }
     bool canSetBaudRate() const override { return false; }
 
@@ -56,6 +64,10 @@ public:
     void setStopWaitMs(uint32_t ms) { stopWaitMs = ms; }
 
 protected:
+    // One good poll: "VPS" into the variables, the clock kept in UTC, the
+    // event flags.
+    PollTransactionResult pollTransaction(XCDriverConnection* line) override;
+
     XCGEPEDTransferSlot& transferSlot() { return transfer; }
     GEPEDAlarmHolds& alarmHolds() { return alarms; }
 
