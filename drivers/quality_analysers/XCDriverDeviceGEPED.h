@@ -9,9 +9,6 @@
 #include "foundation/time/XCDateTime.h"
 #include "foundation/time/XCTimeSpan.h"
 
-class XCEveFile;
-class XCStdFile;
-
 // The GEPED power-quality analysers on a serial line: RUMIN (variant 0, a
 // three-phase analyser) and VEVI (variant 1, voltages only), on the maker's
 // ASCII bus. Besides its live values the analyser keeps its own record files
@@ -158,21 +155,6 @@ private:
     // due (status 17 meanwhile), then the next entry's turn.
     void runDownloadTurn(XCDriverConnection* line);
     int downloadKind(int kind, XCDriverConnection* line);
-    XCWString monthFilePath(const XCDateTime& month, int kind) const;
-    // The last record of the server's files of the kind, searched back over
-    // 11 months; else the first day of the month 11 months back.
-    XCDateTime lastStoredRecord(int kind, const XCDateTime& now) const;
-    // "DIF": 1 both dates read (either may be invalid), 0 the analyser has no
-    // records, -1 no usable answer.
-    int readFileDates(XCDriverConnection* line, int kind, XCDateTime& first, XCDateTime& last);
-    bool requestWindow(XCDriverConnection* line, int kind, const XCDateTime& start, const XCDateTime& end);
-    // Receives the announced file into the work file: the receiver's result
-    // code, -1 when it did not start. The receiver stays in the slot.
-    int receiveFile(XCDriverConnection* line);
-    void convertRecordFile(int kind, const XCDateTime& from, const XCDateTime& to, const XCDateTime& now);
-    void convertEventFile(const XCDateTime& from, const XCDateTime& to, const XCDateTime& now);
-    bool openMonthLike(XCStdFile& month, const XCDateTime& t, int kind, XCStdFile& received);
-    bool openEventMonthLike(XCEveFile& month, const XCDateTime& t, XCEveFile& received);
 
     XCGEPEDTransferSlot transfer;
     XCWString workPath;

@@ -60,6 +60,17 @@ public:
     bool canSetBaudRate() const override { return false; }
 
     const GEPEDDownloadEntry& getDownload(int kind) const { return downloads[kind]; }
+    // Periodic downloads of STD and EVQ (any other kind: 2) and of the EVE
+    // file: 2 finished, 1 try again at the next turn.
+    int downloadRecordFile(int kind, XCDriverConnection* line);
+    int downloadEventFile(XCDriverConnection* line);
+    // The pause before a file transfer and the receiver's answer times
+    // (tests shorten them).
+    void setTransferTimes(uint32_t pauseMs, int answerMs, int receiveStartMs) {
+        transferPauseMs = pauseMs;
+        transferAnswerMs = answerMs;
+        transferStartMs = receiveStartMs;
+    }
     bool isTransferStopped() const { return gepedRunState.load() == 4; }
     void setStopWaitMs(uint32_t ms) { stopWaitMs = ms; }
 
@@ -85,7 +96,13 @@ protected:
 
 private:
     void endTransfer();
+    // The turn of STD, EVQ and EVE in the poll step.
+    void runDownloadTurn(XCDriverConnection* line);
+    int downloadKind(int kind, XCDriverConnection* line);
 
     XCGEPEDTransferSlot transfer;
     uint32_t stopWaitMs;
+    uint32_t transferPauseMs = 1000;
+    int transferAnswerMs = 10000;
+    int transferStartMs = 180000;
 };

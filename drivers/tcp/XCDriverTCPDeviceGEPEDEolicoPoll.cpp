@@ -4,6 +4,7 @@
 
 #include "drivers/framework/XCDriverConnection.h"
 #include "drivers/quality_analysers/GepedBusCommands.h"
+#include "drivers/quality_analysers/GepedFileDownload.h"
 #include "drivers/quality_analysers/XCGEPEDSetupFile.h"
 #include "drivers/tcp/XCDriverTCPDeviceGEPEDEolico.h"
 #include "drivers/tcp/XCDriverVarsTCPDeviceGEPEDEolico.h"
@@ -151,5 +152,42 @@ XCDriverTCPDeviceGEPEDEolico::pollTransaction(XCDriverConnection* line) {
     }
     now.setToNowUtc();
     setLastReadingTime(now);
+    runDownloadTurn(line);
     return PollCycleDone;
+}
+
+int XCDriverTCPDeviceGEPEDEolico::downloadRecordFile(int kind, XCDriverConnection* line) {
+    return kind == STD || kind == EVQ ? downloadKind(kind, line) : 2;
+}
+
+int XCDriverTCPDeviceGEPEDEolico::downloadEventFile(XCDriverConnection* line) {
+    return downloadKind(EVE, line);
+}
+
+int XCDriverTCPDeviceGEPEDEolico::downloadKind(int kind, XCDriverConnection* line) {
+    GEPEDDownloadEntry& e = downloads[kind];
+    const XCWString workPath = gepedWorkPath(*this);
+    const XCWString utc(L"UTC");
+    GepedFileDownload download(*this, stationNumber, readPassword, transfer, workPath, utc, true,
+                               {e.lastRecordTime, e.spanCount, e.alignSpan});
+    download.setTimes(transferPauseMs, transferAnswerMs, transferStartMs);
+    return download.run(kind, line);
+}
+
+void XCDriverTCPDeviceGEPEDEolico::runDownloadTurn(XCDriverConnection* line) {
+    int kind = downloadTurn.load();
+    if (kind != STD && kind != EVQ && kind != EVE)
+        kind = STD;
+    GEPEDDownloadEntry& entry = downloads[kind];
+    XCDateTime now;
+    now.setToNowUtc();
+    if (entry.available && entry.nextDownload <= now) {
+        setStatus(STATUS_ZMODEM);
+        if (isHistoric()) {
+            const int result = kind == EVE ? downloadEventFile(line) : downloadRecordFile(kind, line);
+            if (result == 2)
+                entry.nextDownload += entry.alignSpan;
+        }
+    }
+    downloadTurn.store(kind == STD ? EVQ : kind == EVQ ? EVE : STD);
 }

@@ -15,6 +15,7 @@
 #include "drivers/lines/XCConnectionRS.h"
 #include "drivers/lines/XCZelBusTransaction.h"
 #include "drivers/quality_analysers/XCDriverDeviceGEPED.h"
+#include "drivers/tcp/XCDriverTCPDeviceGEPEDEolico.h"
 #include "foundation/xml/XmlDocument.h"
 #include "foundation/xml/XmlNode.h"
 #include "model/tables/XCDriverVars.h"
@@ -540,4 +541,56 @@ TEST(GepedDownload, EventFileReachesItsMonthFile) {
                                         rig.pty.root() + kGepedDownloadMonth + "eve"});
     EXPECT_NE(std::string::npos, r.output.find("2026-06-01 11:05:00")) << r.output;
     EXPECT_NE(std::string::npos, r.output.find("GEPEDEVE")) << r.output;
+}
+
+TEST(GepedDownload, TcpEvqRecordsGetTheirStartAndDurationOrLeaveThemOutOnAZeroDivisor) {
+    GepedPollFixedClock clock;
+    PtyPair root; // only its host root: the data folder
+    GepedPollSettings settings;
+    ScratchFolder folder;
+    folder.write("state.json",
+                 "{\"passwords\": [\"4321\", \"8765\"], \"dif\": {\"EVQ\": [\"01/06/26 11:00:00\", "
+                 "\"01/06/26 11:10:00\"]}, \"files\": {\"EVQ\": \"q.evq\"}}");
+    // Date, f (343), start fraction (362), duration (344), a value (id 4).
+    const ProgramResult w =
+        runProgram({"/usr/bin/python3", TELVARO_PEERS_DIR "/std_file.py", "write", folder.at("q.evq")},
+                   "{\"name\":\"GEPEDEVQ\",\"version\":\"1.0\",\"header\":[[20780,26]],\"records\":{"
+                   "\"codes\":[4409,29015,"
+                   "29034,29016,28676],\"rows\":[[" +
+                       std::to_string(gepedDownloadPacked(6, 1, 11, 0)) + ",10,1,4,5],[" +
+                       std::to_string(gepedDownloadPacked(6, 1, 11, 10)) + ",0,1,4,6]]}}");
+    ASSERT_EQ(0, w.exitCode) << w.output;
+    PeerProcess peer({"/usr/bin/python3", TELVARO_PEERS_DIR "/geped_analyser.py", "--tcp", "--folder",
+                      folder.path(), "--state", folder.at("state.json")});
+    const std::string ready = peer.readLine(30000);
+    ASSERT_EQ(0u, ready.rfind("PORT ", 0)) << ready << peer.errorOutput();
+
+    XCDriverTCPDeviceGEPEDEolico driver;
+    XmlDocument doc;
+    XmlNode* e = doc.createRoot(L"device");
+    e->setChildText(L"id", L"Q2");
+    e->setChildText(L"name", L"Q2");
+    e->setChildText(L"stNum", L"1");
+    e->setChildText(L"type", L"TCP");
+    e->setChildText(L"address", L"127.0.0.1");
+    e->setChildTextUtf8(L"socket", ready.substr(5).c_str());
+    e->setChildText(L"socketCfg", L"0");
+    e->setChildText(L"timeOut", L"2000");
+    ASSERT_EQ(1, driver.loadConfig(e));
+    XCDriverConnection* line = driver.getConnection();
+    ASSERT_NE(nullptr, line);
+    ASSERT_TRUE(waitUntil([&] { return line->open() == 1 || line->isOpen(); }, 30000));
+    ASSERT_TRUE(driver.readPasswords(line));
+    driver.setHistoric(true);
+    driver.setTransferTimes(100, 4000, 10000);
+    EXPECT_EQ(2, driver.downloadRecordFile(XCDriverTCPDeviceGEPEDEolico::EVQ, line));
+    const ProgramResult r = runProgram({"/usr/bin/python3", TELVARO_PEERS_DIR "/std_file.py", "dump",
+                                        root.root() + "/data/2026/06/Q2 06-2026.evq"});
+    // 362 and 344 become 976 and 977 (32-bit numbers): 1 / (10 / 5) s is
+    // 500 ms, 4 / (10 / 5) s 2000 ms (the file keeps both in thousandths);
+    // with f = 0 both stay empty.
+    EXPECT_NE(std::string::npos, r.output.find("codes 1139 7157 03d0 03d1 7004")) << r.output;
+    EXPECT_NE(std::string::npos, r.output.find(" 10.0 500000 2000000 5.0")) << r.output;
+    EXPECT_NE(std::string::npos, r.output.find(" 0.0 0 0 6.0")) << r.output;
+    driver.stop();
 }
