@@ -65,8 +65,9 @@ struct GepedPollRig {
     XCDriverConnectionGRS line;
     std::unique_ptr<XCDriverDeviceGEPED> driver;
 
-    explicit GepedPollRig(int variant, const wchar_t* zone = L"UTC") {
+    explicit GepedPollRig(int variant, const wchar_t* zone = L"UTC", int evqWord = -1) {
         GepedImageSpec spec;
+        spec.evqWord = evqWord;
         spec.blocks = 3;
         spec.inputs = 4;
         spec.standardMarks = true;
@@ -183,6 +184,21 @@ TEST(GepedPoll, IdentifiesByModelCodeAndOptions) {
         rig.driver->getStorePeriod(period);
         EXPECT_EQ(300, period.getTotalSeconds());
         EXPECT_EQ(300, rig.driver->getDownload(XCDriverDeviceGEPED::STD).recordPeriod);
+    }
+}
+
+TEST(GepedPoll, TheEvqPeriodComesFromTheSetUpUnlessItsWordIsZero) {
+    const struct {
+        int word;
+        double period;
+    } cases[] = {{5, 2.0}, {0, 0.02}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.word);
+        GepedPollRig rig(0, L"UTC", c.word);
+        rig.state("\"tar\": \"00000001\"");
+        EXPECT_EQ(2, rig.driver->pollStep(&rig.line));
+        EXPECT_EQ(1, rig.driver->getStatus());
+        EXPECT_DOUBLE_EQ(c.period, rig.driver->getDownload(XCDriverDeviceGEPED::EVQ).recordPeriod);
     }
 }
 
