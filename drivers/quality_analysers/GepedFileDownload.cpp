@@ -24,8 +24,9 @@ namespace {
 const char* const kGepedKindNames[6] = {"STD", "EVQ", "H24", "STP", "EVE", "WAT"};
 const size_t kGepedPathSize = 1024;
 
-// Same name, same header variables with equal values, same record codes.
-bool gepedSameLayout(XCStdFile& a, XCStdFile& b) {
+// Same name, as many header and record variables, the same header
+// variables with equal values.
+bool gepedSameHeader(XCStdFile& a, XCStdFile& b) {
     if (std::strncmp(a.getName(), b.getName(), 10) != 0 ||
         a.headerVariableCount() != b.headerVariableCount() ||
         a.recordVariableCount() != b.recordVariableCount())
@@ -39,22 +40,29 @@ bool gepedSameLayout(XCStdFile& a, XCStdFile& b) {
         if (!(va == vb))
             return false;
     }
+    return true;
+}
+
+// The same header and the same record codes.
+bool gepedSameLayout(XCStdFile& a, XCStdFile& b) {
+    if (!gepedSameHeader(a, b))
+        return false;
     for (int i = 0; i < a.recordVariableCount(); ++i)
         if (a.recordVariableCode(i) != b.recordVariableCode(i))
             return false;
     return true;
 }
 
-void gepedLayoutOf(XCStdFile& received, StdFileLayout& layout);
+void gepedLayoutOf(XCStdFile& received, StdFileLayout& layout, bool evq);
 
 // A new month file with the received file's layout; a file already at the
 // path is moved aside first. False also when the received file holds a
 // type of value that a new file cannot have (the analyser's file is
 // outside input: it must not end the line's thread).
-bool gepedCreateLike(const XCWString& path, XCStdFile& received) {
+bool gepedCreateLike(const XCWString& path, XCStdFile& received, bool evq) {
     StdFileLayout layout(received.getName(), received.getVersion(), false);
     try {
-        gepedLayoutOf(received, layout);
+        gepedLayoutOf(received, layout, evq);
     } catch (const std::exception&) {
         return false;
     }
@@ -62,7 +70,9 @@ bool gepedCreateLike(const XCWString& path, XCStdFile& received) {
     return writeStdFile(path, layout);
 }
 
-void gepedLayoutOf(XCStdFile& received, StdFileLayout& layout) {
+// The received file's layout; for the TCP analyser's EVQ file (evq) the
+// start fraction (362) is declared as 976 and the duration (344) as 977.
+void gepedLayoutOf(XCStdFile& received, StdFileLayout& layout, bool evq) {
     for (int i = 0; i < received.headerVariableCount(); ++i) {
         const uint16_t code = received.headerVariableCode(i);
         XCValue value;
@@ -71,7 +81,11 @@ void gepedLayoutOf(XCStdFile& received, StdFileLayout& layout) {
     }
     for (int i = 0; i < received.recordVariableCount(); ++i) {
         const uint16_t code = received.recordVariableCode(i);
-        layout.addRecordVariable(stdTypeOfCodeBits(code & 0xF000), code & 0xFFF);
+        const int id = code & 0xFFF;
+        if (evq && (id == 362 || id == 344))
+            layout.addRecordVariable(2, id == 362 ? 976 : 977);
+        else
+            layout.addRecordVariable(stdTypeOfCodeBits(code & 0xF000), id);
     }
 }
 
@@ -288,7 +302,7 @@ bool GepedFileDownload::openMonthLike(XCStdFile& month, const XCDateTime& t, int
             return true;
         month.close();
     }
-    return gepedCreateLike(path, received) && month.open(path, false);
+    return gepedCreateLike(path, received, false) && month.open(path, false);
 }
 
 bool GepedFileDownload::openEventMonthLike(XCEveFile& month, const XCDateTime& t, XCEveFile& received) {
@@ -355,44 +369,11 @@ void GepedFileDownload::takeLastRecord(const XCDateTime& taken, const XCDateTime
 
 namespace {
 
-// The month-file layout of a TCP analyser's EVQ file: the received one with
-// the start fraction (362) declared as 976 and the duration (344) as 977.
-bool gepedEvqLayoutOf(XCStdFile& received, StdFileLayout& layout) {
-    try {
-        for (int i = 0; i < received.headerVariableCount(); ++i) {
-            const uint16_t code = received.headerVariableCode(i);
-            XCValue value;
-            received.getHeaderValue(i, value);
-            layout.addHeaderVariable(stdHeaderTypeOfCodeBits(code & 0xF000), code & 0xFFF, value);
-        }
-        for (int i = 0; i < received.recordVariableCount(); ++i) {
-            const uint16_t code = received.recordVariableCode(i);
-            const int id = code & 0xFFF;
-            if (id == 362 || id == 344)
-                layout.addRecordVariable(2, id == 362 ? 976 : 977);
-            else
-                layout.addRecordVariable(stdTypeOfCodeBits(code & 0xF000), id);
-        }
-    } catch (const std::exception&) {
-        return false;
-    }
-    return true;
-}
-
 // The month file fits the received EVQ file: the same header, 362 at the
 // place of 976, 344 at that of 977, every other code in its place.
 bool gepedEvqFits(XCStdFile& month, XCStdFile& received) {
-    if (std::strncmp(month.getName(), received.getName(), 10) != 0 ||
-        month.headerVariableCount() != received.headerVariableCount() ||
-        month.recordVariableCount() != received.recordVariableCount())
+    if (!gepedSameHeader(month, received))
         return false;
-    for (int i = 0; i < month.headerVariableCount(); ++i) {
-        XCValue a, b;
-        month.getHeaderValue(i, a);
-        received.getHeaderValue(i, b);
-        if (month.headerVariableCode(i) != received.headerVariableCode(i) || !(a == b))
-            return false;
-    }
     const int start = month.findRecordVariable(976), duration = month.findRecordVariable(977);
     if (start < 0 || duration < 0 || received.findRecordVariable(362) != start ||
         received.findRecordVariable(344) != duration)
@@ -446,13 +427,8 @@ void GepedFileDownload::convertEvqFile(const XCDateTime& from, const XCDateTime&
                 if (!open)
                     month.close();
             }
-            if (!open && !path.isEmpty()) {
-                StdFileLayout layout(received.getName(), received.getVersion(), false);
-                if (gepedEvqLayoutOf(received, layout)) {
-                    XCStdFile::backupFile(path);
-                    open = writeStdFile(path, layout) && month.open(path, false);
-                }
-            }
+            if (!open && !path.isEmpty())
+                open = gepedCreateLike(path, received, true) && month.open(path, false);
         }
         if (!open || !month.newRecord())
             break;
