@@ -24,6 +24,27 @@ void GEPEDAlarmHolds::fallBack(XCDriverVars& table, uint32_t firstCode, uint32_t
     }
 }
 
+void GEPEDAlarmHolds::update(XCDriverVars& table, uint32_t firstCode, const uint32_t counters[kCount],
+                             uint32_t now) {
+    for (int i = 0; i < kCount; ++i) {
+        GEPEDAlarmHold& h = holds[i];
+        const int32_t count = static_cast<int32_t>(counters[i]);
+        XCVSVariable* v = table.getVariable(firstCode + i);
+        if (v != nullptr) {
+            if (!h.armed && v->getValueStatus() != 0) {
+                if (count != h.lastCount) {
+                    v->setValueDoubleAlias(1.0);
+                    h.setTime = now;
+                }
+            } else {
+                v->setValueDoubleAlias(0.0);
+                h.armed = false;
+            }
+        }
+        h.lastCount = count;
+    }
+}
+
 XCGEPEDTransferSlot::XCGEPEDTransferSlot() = default;
 
 XCGEPEDTransferSlot::~XCGEPEDTransferSlot() {

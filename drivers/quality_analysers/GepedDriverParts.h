@@ -32,6 +32,12 @@ struct GEPEDAlarmHolds {
     // has passed at the tick now goes back to 0. The flags are the codes
     // firstCode to firstCode + 8 of the table.
     void fallBack(XCDriverVars& table, uint32_t firstCode, uint32_t now) const;
+    // Under the driver's mutex, with the nine counters of a good poll: a
+    // counter that moved raises its flag (set at the tick now), unless the
+    // hold is armed or the flag has no value (after a start or a time-out),
+    // in which case the flag is fed 0 and the hold disarmed. Every hold takes
+    // its counter over.
+    void update(XCDriverVars& table, uint32_t firstCode, const uint32_t counters[kCount], uint32_t now);
 };
 
 // The receive worker of the download in progress, created and deleted by

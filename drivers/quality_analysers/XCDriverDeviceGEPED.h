@@ -77,9 +77,21 @@ public:
     // The device answer with the record period of the variable's file kind.
     bool getVariableInfoByHandle(VariableHandle handle, VariableInfo& out) override;
 
-    // Identification and the poll come with the analyser's bus commands;
-    // until then the device is never identified.
-    bool identify(XCDriverConnection* line, bool presenceOnly) override { return false; }
+    // The passwords ("PAS"), the model and options ("TAR"), the variables
+    // they allow, the clock in UTC when the zone is "UTC", the set-up file;
+    // 1 identified. Another model sets status 66.
+    bool identify(XCDriverConnection* line, bool presenceOnly) override;
+    // 0 the right model, 4100 no answer, 4104 another device, 4112 the line
+    // is not usable.
+    int verifyIdentity(XCDriverConnection* line) override;
+    // The station and the speed ("RRS", then "WRS"); 1 done.
+    int setDeviceBaudRate(XCDriverConnection* line, int newStation, int speedCode) override;
+    // The display format of the unit entries ("unit?name=V?" ...).
+    void applyUnits(const XmlNode* units) override;
+    // "PAS": fills both passwords; false after three failed tries.
+    bool readPasswords(XCDriverConnection* line);
+    // "WCL" with the date-time's fields as they are.
+    bool setDeviceClock(XCDriverConnection* line, const XCDateTime& time);
     bool isBaudRateSupported(int speedCode) const override { return speedCode == 13 || speedCode == 14; }
     bool canSetBaudRate() const override { return true; }
 
@@ -94,7 +106,29 @@ public:
     // How long a stop waits for a running transfer (tests shorten it).
     void setStopWaitMs(uint32_t ms) { stopWaitMs = ms; }
 
+    // Periodic downloads: 2 finished (also nothing to do, not historic, the
+    // receiver could not start, the transfer was stopped); 1 try again at
+    // the next turn (the window was cut, a command was refused, the
+    // transfer failed). Kinds 0, 1, 2, 3 and 5, and the EVE file.
+    int downloadRecordFile(int kind, XCDriverConnection* line);
+    int downloadEventFile(XCDriverConnection* line);
+    // The analyser's time base ("UTC" or empty, "LTC" the server's local
+    // time, else a zone name) from and to UTC.
+    XCDateTime toDeviceTime(const XCDateTime& utc) const;
+    XCDateTime fromDeviceTime(const XCDateTime& device) const;
+    // The pause before a file transfer and the receiver's answer times
+    // (tests shorten them).
+    void setTransferTimes(uint32_t pauseMs, int answerMs, int receiveStartMs) {
+        transferPauseMs = pauseMs;
+        transferAnswerMs = answerMs;
+        transferStartMs = receiveStartMs;
+    }
+
 protected:
+    // One good poll: "VPS" into the variables, the clock kept in UTC, the
+    // event flags and inputs, then the download turn.
+    PollTransactionResult pollTransaction(XCDriverConnection* line) override;
+
     // The download step's receive worker (see XCGEPEDTransferSlot).
     XCGEPEDTransferSlot& transferSlot() { return transfer; }
     GEPEDAlarmHolds& alarmHolds() { return alarms; }
@@ -117,7 +151,15 @@ protected:
     GEPEDDownloadEntry downloads[kFileKinds];
 
 private:
+    // The download turn of the poll step: the entry downloadTurn when it is
+    // due (status 17 meanwhile), then the next entry's turn.
+    void runDownloadTurn(XCDriverConnection* line);
+    int downloadKind(int kind, XCDriverConnection* line);
+
     XCGEPEDTransferSlot transfer;
     XCWString workPath;
     uint32_t stopWaitMs;
+    uint32_t transferPauseMs = 1000;
+    int transferAnswerMs = 10000;
+    int transferStartMs = 180000;
 };

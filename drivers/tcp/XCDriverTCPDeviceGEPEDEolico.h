@@ -46,16 +46,39 @@ public:
     int getVariableHistoryFlags(VariableHandle handle) override;
     bool getVariableInfoByHandle(VariableHandle handle, VariableInfo& out) override;
 
-    // Identification and the poll come with the analyser's bus commands.
-    bool identify(XCDriverConnection* line, bool presenceOnly) override { return false; }
+    // The passwords, the analyser's kind and options ("TAR", byte 4 bit 2:
+    // a GEPEDEOLICO), the variables they allow, the clock in UTC, the
+    // set-up file; 1 identified. Another device sets status 66.
+    bool identify(XCDriverConnection* line, bool presenceOnly) override;
+    // 0 a GEPEDEOLICO, 4100 no answer, 4104 another device, 4112 the line is
+    // not usable.
+    int verifyIdentity(XCDriverConnection* line) override;
+    void applyUnits(const XmlNode* units) override;
+    bool readPasswords(XCDriverConnection* line);
+    bool setDeviceClock(XCDriverConnection* line, const XCDateTime& time);
     bool isBaudRateSupported(int speedCode) const override { return speedCode == 13 || speedCode == 14; }
     bool canSetBaudRate() const override { return false; }
 
     const GEPEDDownloadEntry& getDownload(int kind) const { return downloads[kind]; }
+    // Periodic downloads of STD and EVQ (any other kind: 2) and of the EVE
+    // file: 2 finished, 1 try again at the next turn.
+    int downloadRecordFile(int kind, XCDriverConnection* line);
+    int downloadEventFile(XCDriverConnection* line);
+    // The pause before a file transfer and the receiver's answer times
+    // (tests shorten them).
+    void setTransferTimes(uint32_t pauseMs, int answerMs, int receiveStartMs) {
+        transferPauseMs = pauseMs;
+        transferAnswerMs = answerMs;
+        transferStartMs = receiveStartMs;
+    }
     bool isTransferStopped() const { return gepedRunState.load() == 4; }
     void setStopWaitMs(uint32_t ms) { stopWaitMs = ms; }
 
 protected:
+    // One good poll: "VPS" into the variables, the clock kept in UTC, the
+    // event flags.
+    PollTransactionResult pollTransaction(XCDriverConnection* line) override;
+
     XCGEPEDTransferSlot& transferSlot() { return transfer; }
     GEPEDAlarmHolds& alarmHolds() { return alarms; }
 
@@ -73,7 +96,13 @@ protected:
 
 private:
     void endTransfer();
+    // The turn of STD, EVQ and EVE in the poll step.
+    void runDownloadTurn(XCDriverConnection* line);
+    int downloadKind(int kind, XCDriverConnection* line);
 
     XCGEPEDTransferSlot transfer;
     uint32_t stopWaitMs;
+    uint32_t transferPauseMs = 1000;
+    int transferAnswerMs = 10000;
+    int transferStartMs = 180000;
 };
