@@ -3,8 +3,11 @@
 #include <pthread.h>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <exception>
 #include <memory>
+#include <mutex>
 
 #include "drivers/framework/DriverFactories.h"
 #include "drivers/framework/XCDriver.h"
@@ -30,6 +33,15 @@ namespace {
 
 // The tick thread's state word, shared by the process.
 std::atomic<int> g_tickState{XCCommSystem::TICK_STOPPED};
+// The tick thread sleeps on this condition until its next second; a stop
+// request wakes it at once.
+std::mutex g_tickWakeMutex;
+std::condition_variable g_tickWake;
+
+void wakeTickThread() {
+    std::lock_guard<std::mutex> guard(g_tickWakeMutex);
+    g_tickWake.notify_all();
+}
 // The bound of each wait for a driver or for the tick thread.
 std::atomic<uint32_t> g_waitLimitMs{30000};
 // The bound of the wait for a start or stop in progress in another thread.
@@ -567,10 +579,15 @@ void* XCCommSystem::tickRoutine(void* self) {
 void XCCommSystem::runTicks() {
     uint32_t last = getTickCountMs();
     while (g_tickState.load() == TICK_RUNNING) {
-        sleepMs(100);
+        // One wake-up a second, when the second is over, rather than a look
+        // every 100 ms; a stop request ends the wait at once.
         const uint32_t now = getTickCountMs();
-        if (now - last < 1000)
+        if (now - last < 1000) {
+            std::unique_lock<std::mutex> lock(g_tickWakeMutex);
+            g_tickWake.wait_for(lock, std::chrono::milliseconds(1000 - (now - last)),
+                                [] { return g_tickState.load() != TICK_RUNNING; });
             continue;
+        }
         last = now;
         XCDateTime time;
         time.setToNowUtc();
@@ -616,8 +633,8 @@ void XCCommSystem::stop(bool stopLines) {
             stopFirstLevelDrivers();
         return;
     }
-    if (state == TICK_RUNNING)
-        g_tickState.compare_exchange_strong(state, TICK_STOP_REQUESTED);
+    if (state == TICK_RUNNING && g_tickState.compare_exchange_strong(state, TICK_STOP_REQUESTED))
+        wakeTickThread();
     bool tickEnded = true;
     const uint32_t begin = getTickCountMs();
     while (g_tickState.load() != TICK_STOPPED) {

@@ -1,6 +1,7 @@
 #include "drivers/framework/XCDriverConnection.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <cwchar>
 #include <exception>
@@ -394,6 +395,7 @@ void XCDriverConnection::pollCycle() {
             break;
         if (m_currentChild >= m_children.size())
             break;
+        unsigned handOvers;
         {
             // The line is reopened within the turn, so that a request
             // holding the line (which may close and reopen it itself) never
@@ -403,9 +405,12 @@ void XCDriverConnection::pollCycle() {
             reopenIfIdle(false);
             setStatus(isOpen() ? STATUS_OK : STATUS_TIMEOUT);
             deviceTurn(m_children[m_currentChild], writeCursor);
-            sleepMs(10);
+            handOvers = turnHandOvers();
         }
-        sleepMs(10);
+        // A request waiting for the line runs before the next device turn.
+        // Nothing else pauses here: every exchange waits its own pre-send
+        // delay, which keeps the medium quiet between two devices.
+        handOverTurn(handOvers);
         if (m_lineState.load() != STOP_REQUESTED) {
             ++m_currentChild;
             bool store;
@@ -593,7 +598,7 @@ int XCDriverConnection::lineRequest(int type, XCHttpTaskProgress* progress, XCDr
         progress->setDescriptions(24561, 35028, 2000);
     }
     CSyncLock turn(&m_turnMutex);
-    if (!turn.lock(static_cast<uint32_t>(30000 + 30 * bridged)))
+    if (!lockTurnForRequest(turn, static_cast<uint32_t>(30000 + 30 * bridged)))
         return REQUEST_LOCK_TIMEOUT;
     if (type != 32 && !isOpen()) {
         close();
@@ -627,9 +632,31 @@ int XCDriverConnection::runHoldingLine(uint32_t requestWaitMs, uint32_t turnWait
     if (!request.lock(requestWaitMs))
         return REQUEST_LOCK_TIMEOUT;
     CSyncLock turn(&m_turnMutex);
-    if (!turn.lock(turnWaitMs))
+    if (!lockTurnForRequest(turn, turnWaitMs))
         return REQUEST_LOCK_TIMEOUT;
     return body();
+}
+
+int XCDriverConnection::lockTurnForRequest(CSyncLock& turn, uint32_t waitMs) {
+    m_turnWaiters.fetch_add(1);
+    const int held = turn.lock(waitMs);
+    {
+        std::lock_guard<std::mutex> guard(m_handOverMutex);
+        m_turnWaiters.fetch_sub(1);
+        m_turnHandOvers.fetch_add(1);
+    }
+    m_handOver.notify_all();
+    return held;
+}
+
+void XCDriverConnection::handOverTurn(unsigned handOvers) {
+    // A waiter counted before the release finds the turn free; one that
+    // came after it takes the turn when it is free, or waits its turn.
+    if (m_turnWaiters.load() == 0)
+        return;
+    std::unique_lock<std::mutex> lock(m_handOverMutex);
+    m_handOver.wait_for(lock, std::chrono::milliseconds(kHandOverWaitMs),
+                        [this, handOvers] { return m_turnHandOvers.load() != handOvers; });
 }
 
 int XCDriverConnection::deviceRequest(XCDriverConnection* line, int type, XCHttpTaskProgress* progress,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <mutex>
@@ -9,6 +10,7 @@
 #include "drivers/framework/XCDriver.h"
 #include "foundation/sys/CMutex.h"
 
+class CSyncLock;
 class XCDeviceTransaction;
 
 // The base of every communication line: a first-level driver that holds the
@@ -18,6 +20,10 @@ class XCDeviceTransaction;
 //
 // Threads: start (runStart), polling (runPollThread) and stop (requestStop).
 // Lock order: request mutex before turn mutex; cycle mutex before turn mutex.
+// A request waiting for the turn (lockTurnForRequest) is counted; the
+// polling thread hands the turn over to it after the device turn it runs
+// and before the next one (handOverTurn), and goes from one device turn to
+// the next without a pause while nobody waits.
 // Every thread body catches every exception; every wait for another thread
 // is bounded and a time-out is logged.
 class XCDriverConnection : public XCDriver {
@@ -149,6 +155,20 @@ public:
     bool waitRadioTime(int ms);
 
 protected:
+    // Takes the turn for a line request within waitMs (all ones: without
+    // limit); 1 when held. While it waits, the polling thread hands the turn
+    // over to it at the end of the current device turn.
+    int lockTurnForRequest(CSyncLock& turn, uint32_t waitMs);
+    // Polling thread, the turn just released (handOvers: the hand-over count
+    // read before the release): when requests wait for the turn, waits until
+    // one of them has it or gave up (at most kHandOverWaitMs), so that the
+    // next device turn queues behind it.
+    void handOverTurn(unsigned handOvers);
+    unsigned turnHandOvers() const { return m_turnHandOvers.load(); }
+    // The longest the polling thread waits for a waiting request to take the
+    // turn it released; past it the two compete for the turn.
+    static constexpr uint32_t kHandOverWaitMs = 1000;
+
     // Stops the drivers the line owns besides its children. Run by
     // requestStop in the stopping thread as its last step before the line
     // reports STOPPED (or when the stop is abandoned); nothing here.
@@ -177,6 +197,13 @@ private:
     static void* pollRoutine(void* self);
     static void* stopRoutine(void* self);
     void deviceTurn(XCDriver* child, size_t& writeCursor);
+
+    // Requests waiting for the turn, and how many stopped waiting (took the
+    // turn or gave up), changed under m_handOverMutex.
+    std::atomic<int> m_turnWaiters{0};
+    std::atomic<unsigned> m_turnHandOvers{0};
+    std::mutex m_handOverMutex;
+    std::condition_variable m_handOver;
 
     std::mutex m_storeMutex;
     bool m_storeFlag;

@@ -11,7 +11,6 @@
 #include "events/system/XCSystemEventsServer.h"
 #include "foundation/sys/CSyncLock.h"
 #include "foundation/sys/CoreException.h"
-#include "foundation/sys/ThreadSupport.h"
 #include "foundation/sys/logMessage.h"
 #include "foundation/time/XCDateTime.h"
 #include "foundation/xml/XmlNode.h"
@@ -28,7 +27,7 @@ XCDriverVirtualSystemVariables::DiskWatch g_sysDiskWatch;
 
 const uint32_t kSysStartLimitMs = 10000;
 const uint32_t kSysStopLimitMs = 10000;
-const uint64_t kSysRefreshMs = 3000;
+const uint32_t kSysRefreshMs = 3000;
 const uint64_t kSysDiskCheckMs = 5 * 60 * 1000;
 
 void postSysEvent(SystemEvent* event) {
@@ -135,9 +134,7 @@ void XCDriverVirtualSystemVariables::threadMain() {
         } catch (...) {
             logMessage(LogErr, L"System variables: unexpected error!");
         }
-        const uint64_t begin = XCClock::monotonicMs();
-        while (!m_control.stopRequested() && XCClock::monotonicMs() - begin < kSysRefreshMs)
-            sleepMs(50);
+        m_control.waitForStopRequest(kSysRefreshMs);
     }
     m_control.markStopped();
 }

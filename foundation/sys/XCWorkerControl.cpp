@@ -85,6 +85,11 @@ bool XCWorkerControl::stopRequested() const {
     return m_shared->state.load() == STOP_REQUESTED;
 }
 
+bool XCWorkerControl::waitForStopRequest(uint32_t timeoutMs) {
+    Shared& s = *m_shared;
+    return s.waitFor(timeoutMs, [&s] { return s.state.load() == STOP_REQUESTED; });
+}
+
 void XCWorkerControl::markStopped() {
     m_shared->set(STOPPED);
 }

@@ -56,6 +56,11 @@ public:
     // Thread: true once the owner asked for a stop.
     bool stopRequested() const;
 
+    // Thread: waits at most timeoutMs milliseconds for the owner's stop
+    // request, so that a thread pausing between rounds wakes once per round
+    // and still stops at once. True when a stop was requested.
+    bool waitForStopRequest(uint32_t timeoutMs);
+
     // Thread: the last call that touches the owner's object.
     void markStopped();
 

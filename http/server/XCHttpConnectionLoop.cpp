@@ -450,9 +450,13 @@ void XCHttpConnectionLoop::queueForWorker(XCHttpClientConnection* c) {
         warnW(L"HTTP SERVER: MAX CONNECTIONS REACHED (%d)\r\n", m_settings.workerCount);
 }
 
-XCHttpClientConnection* XCHttpConnectionLoop::take(uint32_t waitMs) {
+uint64_t XCHttpConnectionLoop::wakeGeneration() {
+    std::lock_guard<std::mutex> guard(m_mutex);
+    return m_wakeGeneration;
+}
+
+XCHttpClientConnection* XCHttpConnectionLoop::take(uint32_t waitMs, uint64_t generation) {
     std::unique_lock<std::mutex> lock(m_mutex);
-    const uint64_t generation = m_wakeGeneration;
     m_ready.wait_for(lock, std::chrono::milliseconds(waitMs),
                      [&] { return m_ended || !m_queue.empty() || m_wakeGeneration != generation; });
     if (m_ended || m_queue.empty())

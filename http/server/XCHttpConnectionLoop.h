@@ -114,9 +114,14 @@ public:
     // Wakes the loop at once (a stop).
     void wake();
 
+    // Workers: the count of wakeWorkers calls so far. A worker reads it
+    // before it looks at its stop request and hands it to take, so that a
+    // stop asked for in between still ends the wait.
+    uint64_t wakeGeneration();
     // Workers: the next connection with a complete head, waiting at most
-    // waitMs; none after the time-out and once the loop has ended.
-    XCHttpClientConnection* take(uint32_t waitMs);
+    // waitMs; none after the time-out, once the loop has ended, and once
+    // wakeWorkers was called after the generation given was read.
+    XCHttpClientConnection* take(uint32_t waitMs, uint64_t generation);
     // Workers: the connection back after its exchange. Kept, it is watched
     // again for its next head; otherwise its socket is already closed.
     void giveBack(XCHttpClientConnection* connection, bool keep);

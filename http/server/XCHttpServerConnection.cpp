@@ -26,8 +26,10 @@ namespace {
 
 // How long the constructor waits for the thread to run.
 const uint32_t kStartWaitMs = 5000;
-// The idle worker looks at its stop request at least this often.
-const uint32_t kIdleWaitMs = 1000;
+// The longest an idle worker waits for a connection before it looks at its
+// stop request again. A stop wakes it at once (wakeWorkers), so this only
+// bounds the wait; a short one would wake every idle worker for nothing.
+const uint32_t kIdleWaitMs = 60000;
 // A head kept after its request larger than this gives its memory back.
 const size_t kKeptHeadCapacity = 2048;
 
@@ -189,8 +191,11 @@ void XCHttpServerConnection::Core::run() {
         control.markStopped();
         return;
     }
-    while (!control.stopRequested()) {
-        XCHttpClientConnection* connection = loop->take(kIdleWaitMs);
+    for (;;) {
+        const uint64_t generation = loop->wakeGeneration();
+        if (control.stopRequested())
+            break;
+        XCHttpClientConnection* connection = loop->take(kIdleWaitMs, generation);
         if (!connection)
             continue;
         busy.store(true);

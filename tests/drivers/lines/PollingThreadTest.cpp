@@ -71,6 +71,44 @@ public:
     double percent = -1;
 };
 
+// A line without a medium: every exchange only takes a moment, as one on a
+// fast line does, so the polling thread keeps the turn most of the time.
+class BusyLine : public XCDriverConnection {
+public:
+    const wchar_t* getType() const override { return L"COM_TCP"; }
+    int isOpen() override { return 1; }
+    void execute(XCDeviceTransaction*, bool) override { sleepMs(1); }
+    int open() override { return 1; }
+    void close() override {}
+    int isLineReady() override { return 1; }
+    void setLineParameters(int, int, int, int) override {}
+    int matchesLineConfig() override { return 2; }
+};
+
+// A device whose every turn is one exchange; a request notes how many turns
+// had ended when it ran.
+class TurnCountingDevice : public XCDriverDevice {
+public:
+    TurnCountingDevice() : XCDriverDevice(new XCDriverVars()) {
+        setId(L"busy");
+        setName(L"busy");
+    }
+    const wchar_t* getType() const override { return L"TESTDEV"; }
+    bool identify(XCDriverConnection*, bool) override { return true; }
+    bool canSetBaudRate() const override { return false; }
+    int pollStep(XCDriverConnection* line) override {
+        line->execute(nullptr, true);
+        ++turns;
+        return 0;
+    }
+    void stop() override {}
+    int deviceRequest(XCDriverConnection*, int, XCHttpTaskProgress*, XmlDocument*) override {
+        turnsAtRequest = turns.load();
+        return 0;
+    }
+    std::atomic<int> turns{0}, turnsAtRequest{-1};
+};
+
 void stopLine(XCDriverConnection& line) {
     line.stop();
     EXPECT_TRUE(waitUntil([&] { return line.isStopped(); }, 30000));
@@ -260,4 +298,24 @@ TEST(PollingThread, ChildrenAndConfiguration) {
                   {5, -1},     {58, -1},    {0, -1},     {63, -1}};
     for (const Title& t : titles)
         EXPECT_EQ(t.id, XCDriverConnection::requestTitleId(t.type)) << t.type;
+}
+
+// A request that waits for a line the polling thread keeps busy gets the
+// line once the device turn running now (or the one that began before the
+// request was counted) has ended, every time: the polling thread does not
+// take the turn back before it.
+TEST(PollingThread, ARequestWaitingForABusyLineGetsTheNextTurn) {
+    BusyLine line;
+    line.setName(L"busy line");
+    TurnCountingDevice device;
+    line.addChild(&device);
+    ASSERT_EQ(1, line.start());
+    ASSERT_TRUE(waitUntil([&] { return device.turns >= 3; }, 30000));
+    for (int i = 0; i < 30; ++i) {
+        const int before = device.turns.load();
+        ASSERT_EQ(0, line.lineRequest(11, nullptr, &device, nullptr));
+        EXPECT_LE(device.turnsAtRequest.load() - before, 2) << "request " << i;
+        EXPECT_GE(device.turnsAtRequest.load(), before) << "request " << i;
+    }
+    stopLine(line);
 }

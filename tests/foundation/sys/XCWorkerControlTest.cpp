@@ -1,4 +1,5 @@
 #include "foundation/sys/CSemaphore.h"
+#include "support/WaitUntil.h"
 #include "foundation/sys/XCWorkerControl.h"
 #include "platform/XCClock.h"
 
@@ -47,6 +48,24 @@ struct Stubborn {
         s->control.markRunning();
         s->release.lock(CSyncObject::WAIT_FOREVER);
         s->control.markStopped();
+        return nullptr;
+    }
+};
+
+// A thread that pauses between rounds in waitForStopRequest: a round
+// whose pause ran out, then one paused far longer than any test runs.
+struct Pausing {
+    XCWorkerControl control;
+    std::atomic<int> firstPause{-1};
+    std::atomic<int> secondPause{-1};
+
+    static void* run(void* arg) {
+        auto* p = static_cast<Pausing*>(arg);
+        if (p->control.markRunning()) {
+            p->firstPause = p->control.waitForStopRequest(1) ? 1 : 0;
+            p->secondPause = p->control.waitForStopRequest(3600 * 1000) ? 1 : 0;
+        }
+        p->control.markStopped();
         return nullptr;
     }
 };
@@ -110,6 +129,19 @@ TEST(WorkerControlTest, StartTimesOutBoundedlyAndALateThreadStopsAtOnce) {
     EXPECT_TRUE(s.control.waitStopped(5000));
     EXPECT_FALSE(s.ranAfterStop.load());
     EXPECT_EQ(s.control.state(), XCWorkerControl::STOPPED);
+}
+
+// A pause between rounds ends with its time when nobody asks for a stop,
+// and at once when the owner does.
+TEST(WorkerControlTest, APauseBetweenRoundsEndsAtTheStopRequest) {
+    Pausing p;
+    ASSERT_EQ(p.control.start(&Pausing::run, &p, 5000), XCWorkerControl::STARTED);
+    // The stop is requested only once the first pause is over.
+    ASSERT_TRUE(waitUntil([&] { return p.firstPause.load() >= 0; }, 30000));
+    EXPECT_EQ(0, p.firstPause.load());
+    ASSERT_TRUE(p.control.requestStop());
+    ASSERT_TRUE(p.control.waitStopped(60000)) << "the hour-long pause did not end at the stop request";
+    EXPECT_EQ(1, p.secondPause.load());
 }
 
 TEST(WorkerControlTest, ThreadNotCreatedIsReported) {
