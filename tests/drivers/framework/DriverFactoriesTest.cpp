@@ -39,6 +39,7 @@
 #include "drivers/panel_analysers/XCDriverDeviceTUJEK.h"
 #include "drivers/relays/XCDriverDeviceBAGIK.h"
 #include "drivers/relays/XCDriverDeviceRALON.h"
+#include "drivers/charge_points/XCDriverDeviceMEKES.h"
 #include "drivers/charge_points/XCDriverDevicePOSEL.h"
 #include "drivers/relays/XCDriverDeviceTITO.h"
 #include "drivers/ascii_analysers/XCDriverDeviceDILIS.h"
@@ -440,6 +441,7 @@ const struct {
     {L"XCDriverDeviceREZI", [](XCDriver* d) { return dynamic_cast<XCDriverDeviceREZI*>(d) != nullptr; }},
     {L"XCDriverDeviceRALON", [](XCDriver* d) { return dynamic_cast<XCDriverDeviceRALON*>(d) != nullptr; }},
     {L"XCDriverDevicePOSEL", [](XCDriver* d) { return dynamic_cast<XCDriverDevicePOSEL*>(d) != nullptr; }},
+    {L"XCDriverDeviceMEKES", [](XCDriver* d) { return dynamic_cast<XCDriverDeviceMEKES*>(d) != nullptr; }},
     {L"XCDriverDeviceTITO", [](XCDriver* d) { return dynamic_cast<XCDriverDeviceTITO*>(d) != nullptr; }},
     {L"XCDriverDeviceBAGIK", [](XCDriver* d) { return dynamic_cast<XCDriverDeviceBAGIK*>(d) != nullptr; }},
     {L"XCDriverConnectionGSM",
