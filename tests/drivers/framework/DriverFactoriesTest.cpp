@@ -615,10 +615,10 @@ TEST_F(DriverFactories, DeviceTypesCreateTheirModelOrNothing) {
     // GIEC, NALAS, KODAX, RALON, TITO, BAGIK, ZADIX, BOKOS, NURIL, BATOL, TAHIK, TAHIKCPP,
     // RITAL, BINAN, JIHUK, FUZA, LUPUD, LIZO, MOROD, DILIS, TOLOS and
     // TOLOSEXTENDED; NIFIRAAC, NIFIRADC, NIFIRVAC, NIFIRVDC and NIFIRCPM;
-    // POSEL; GASOL, VEBOX, MAMON and JOFOR; the HIKIS-224, HIKIS-124, HIKIS-324 and
+    // POSEL and MEKES; GASOL, VEBOX, MAMON and JOFOR; the HIKIS-224, HIKIS-124, HIKIS-324 and
     // HIKIS-424 indicators; PANAD; ROPOD; TOREL, JATE and LG; ZEFOK and DOMOD; TUMUD;
     // RUMIN and VEVI; KOVU
-    EXPECT_EQ(65, created);
+    EXPECT_EQ(66, created);
 }
 
 TEST_F(DriverFactories, FirstLevelTypesCreateTheirModelOrNothing) {
