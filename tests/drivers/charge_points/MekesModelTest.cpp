@@ -90,7 +90,7 @@ TEST(MekesSimulated, StartsWithoutADeviceAndTakesForcedValuesAsItsOwn) {
     } requests[] = {{29, 0}, {1, 0}, {2, 4097}, {4, 4097}};
     for (const auto& r : requests) {
         XmlDocument document;
-        EXPECT_EQ(r.answer, mekes.simulatedRequest(&line, r.type, nullptr, &document)) << r.type;
+        EXPECT_EQ(r.answer, line.lineRequest(r.type, nullptr, &mekes, &document)) << r.type;
         if (r.type != 1)
             continue;
         XCWString text;
