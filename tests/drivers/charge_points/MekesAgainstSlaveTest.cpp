@@ -472,3 +472,47 @@ TEST(MekesCharges, OnlyChargesThatBeganInTheSameSecondShareARecord) {
 }
 
 } // namespace
+
+namespace {
+
+// The energy per period from the stored counter readings, and the readings
+// at the start and the end of each period (AE1B, AE1E); a counter that went
+// back gives its period no energy.
+TEST(MekesCounters, EnergyPerPeriodFromTheStoredReadings) {
+    ScratchFolder scratch;
+    XCHostPath::setRoot(scratch.path());
+    ChargeTestSettings settings{"/cfg"};
+    ChargeEventCapture events;
+    XCDriverDeviceMEKES mekes;
+    XmlDocument config;
+    ASSERT_EQ(1, config.parse("<driver><id>M8</id><name>CP8</name><stNum>1</stNum>"
+                              "<savePeriod>900</savePeriod></driver>"));
+    ASSERT_EQ(1, mekes.loadConfig(config.getRoot()));
+    const double t0 = 1767225600.0;
+    const double readings[] = {100.0, 500.0, 400.0, 450.5};
+    for (size_t k = 0; k < 4; ++k) {
+        mekes.findVariableByCode(MekesVars::plugCode(MekesVars::kAE, 1))->setValueDouble(readings[k]);
+        mekes.prepareStoreRecord();
+        mekes.writeStdRecord(XCDateTime(t0 + 900.0 * (k + 1)));
+    }
+    MekesRecordSet records({MekesVars::kAE, MekesVars::kAEB, MekesVars::kAEE});
+    ASSERT_TRUE(mekes.queryHistory(records, XCDateTime(t0), XCDateTime(t0 + 3600)));
+    auto cell = [&](double row, int column) {
+        auto it = records.rows.find(static_cast<uint32_t>(row));
+        if (it == records.rows.end() || it->second->cells.count(column) == 0)
+            return -1.0;
+        return it->second->cells.at(column).getDouble();
+    };
+    // Each row is the start of its period; the first has no reading before.
+    EXPECT_EQ(-1.0, cell(t0, 0));
+    EXPECT_DOUBLE_EQ(400.0, cell(t0 + 900, 0));
+    EXPECT_EQ(-1.0, cell(t0 + 1800, 0));
+    EXPECT_DOUBLE_EQ(50.5, cell(t0 + 2700, 0));
+    EXPECT_DOUBLE_EQ(100.0, cell(t0 + 900, 1));
+    EXPECT_DOUBLE_EQ(500.0, cell(t0 + 900, 2));
+    EXPECT_DOUBLE_EQ(400.0, cell(t0 + 2700, 1));
+    EXPECT_DOUBLE_EQ(450.5, cell(t0 + 2700, 2));
+    XCHostPath::resetRoot();
+}
+
+} // namespace
