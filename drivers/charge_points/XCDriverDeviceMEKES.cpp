@@ -374,12 +374,6 @@ bool XCDriverDeviceMEKES::readInputs(XCDriverConnection* line, XCModBusTransacti
     return line && readRegistersWithRetry(t, line, stationNumber, first, count, 4, tries);
 }
 
-bool XCDriverDeviceMEKES::writeWord(XCDriverConnection* line, int reg, uint16_t word, int tries) {
-    const uint8_t data[2] = {static_cast<uint8_t>(word >> 8), static_cast<uint8_t>(word & 0xFF)};
-    XCModBusTransaction t(40, 0);
-    return line && writeRegistersWithRetry(t, line, stationNumber, reg, 1, data, 16, tries);
-}
-
 // ----------------------------------------------------------- identification
 
 void XCDriverDeviceMEKES::enableInstalledPlugs() {
@@ -493,9 +487,9 @@ int XCDriverDeviceMEKES::setDeviceBaudRate(XCDriverConnection* line, int newStat
         return 0;
     if (newStation >= 1)
         return 1;
-    if (!writeWord(line, 1025, 0xFFFF, kMekesTries))
+    if (!writeRegisterWithRetry(line, stationNumber, 1025, 0xFFFF, 16, kMekesTries))
         return 0;
-    return writeWord(line, 1004, 0xFFFF, kMekesTries) ? 1 : 0;
+    return writeRegisterWithRetry(line, stationNumber, 1004, 0xFFFF, 16, kMekesTries) ? 1 : 0;
 }
 
 // ------------------------------------------------------------------ requests
@@ -704,7 +698,8 @@ int XCDriverDeviceMEKES::writePendingValues(XCDriverConnection* line) {
             XCVSVariable* output = handled(MekesVars::kDO, plug, v);
             if (output == nullptr)
                 continue;
-            if (!writeWord(line, kRegOutputs + plug - 1, v > 0 ? 0xFFFF : 0x0000, 1)) {
+            if (!writeRegisterWithRetry(line, stationNumber, kRegOutputs + plug - 1, v > 0 ? 0xFFFF : 0x0000,
+                                        16, 1)) {
                 allOk = false;
                 continue;
             }
@@ -731,7 +726,7 @@ int XCDriverDeviceMEKES::writePendingValues(XCDriverConnection* line) {
             if (finish == nullptr)
                 continue;
             if (v > 0) {
-                if (!writeWord(line, kRegOutputs + plug - 1, 0x0000, 1)) {
+                if (!writeRegisterWithRetry(line, stationNumber, kRegOutputs + plug - 1, 0x0000, 16, 1)) {
                     allOk = false;
                     continue;
                 }
@@ -753,7 +748,8 @@ int XCDriverDeviceMEKES::writePendingValues(XCDriverConnection* line) {
                 XCVSVariable* command = handled(reset.group, plug, v);
                 if (command == nullptr)
                     continue;
-                if (v > 0 && !writeWord(line, reset.reg + plug - 1, 0xFFFF, 1)) {
+                if (v > 0 &&
+                    !writeRegisterWithRetry(line, stationNumber, reset.reg + plug - 1, 0xFFFF, 16, 1)) {
                     allOk = false;
                     continue;
                 }
@@ -766,7 +762,8 @@ int XCDriverDeviceMEKES::writePendingValues(XCDriverConnection* line) {
                 continue;
             int32_t v = 0;
             onoff->getForcedInt(v);
-            if (!writeWord(line, kRegSwitches + pair - 1, v > 0 ? 0xFFFF : 0x0000, 1)) {
+            if (!writeRegisterWithRetry(line, stationNumber, kRegSwitches + pair - 1, v > 0 ? 0xFFFF : 0x0000,
+                                        16, 1)) {
                 allOk = false;
                 continue;
             }
@@ -989,17 +986,6 @@ void XCDriverDeviceMEKES::appendPlugHead(XCString& out, int plug) {
     appendXmlInt(out, "number", plugNumber[plug - 1]);
 }
 
-void XCDriverDeviceMEKES::wrapElement(XCString& out, const char* tag) {
-    XCString wrapped("<");
-    wrapped += tag;
-    wrapped += ">";
-    wrapped += out;
-    wrapped += "</";
-    wrapped += tag;
-    wrapped += ">";
-    out = wrapped;
-}
-
 int XCDriverDeviceMEKES::writePlugInfoXmlById(XCString& out, const XCWString& plugId) {
     return writePlugInfoXml(out, mekesPlugNumber(plugId));
 }
@@ -1011,7 +997,7 @@ int XCDriverDeviceMEKES::writePlugInfoXml(XCString& out, int plug) {
     appendXmlInt(out, "chargeMode", static_cast<int>(readNamed(L"CHARGE_MODE", plug)));
     appendXmlBool(out, "hasCover", false);
     appendXmlBool(out, "hasLock", false);
-    wrapElement(out, "plugInfo");
+    wrapXmlElement(out, "plugInfo");
     return 1;
 }
 
@@ -1029,7 +1015,7 @@ int XCDriverDeviceMEKES::writePlugStateXml(XCString& out, int plug) {
     appendXmlInt(out, "error", plugError[plug - 1]);
     appendXmlBool(out, "covered", false);
     appendXmlBool(out, "vehicleConnected", readNamed(L"CC", plug) == 1.0);
-    wrapElement(out, "plugState");
+    wrapXmlElement(out, "plugState");
     return 1;
 }
 
@@ -1050,7 +1036,7 @@ int XCDriverDeviceMEKES::writeChargeInfoXml(XCString& out, int plug) {
     appendXmlDouble(out, "requestDate", readNamed(L"REQUESTDATE", plug));
     appendXmlDouble(out, "beginDate", readNamed(L"BEGINDATE", plug));
     appendXmlDouble(out, "endDate", readNamed(L"ENDDATE", plug));
-    wrapElement(out, "chargeInfo");
+    wrapXmlElement(out, "chargeInfo");
     return 1;
 }
 
@@ -1068,7 +1054,7 @@ int XCDriverDeviceMEKES::writeChargeStateXml(XCString& out, int plug) {
     appendXmlDouble(out, "partialActiveEnergy", readNamed(L"AEP", plug) * 1000.0);
     appendXmlDouble(out, "activePower", readNamed(L"API", plug));
     appendXmlInt(out, "limitCurrent", static_cast<int>(readNamed(L"MAXPOW", plug)));
-    wrapElement(out, "chargeState");
+    wrapXmlElement(out, "chargeState");
     return 1;
 }
 

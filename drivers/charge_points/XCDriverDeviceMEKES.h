@@ -187,7 +187,6 @@ private:
     bool hasNamed(const wchar_t* group, int plug);
 
     bool readInputs(XCDriverConnection* line, XCModBusTransaction& t, int first, int count, int tries);
-    bool writeWord(XCDriverConnection* line, int reg, uint16_t value, int tries);
     // Enables the per-plug variables of the installed plugs and the pair
     // switches they use; disables the others. The caller holds driverMutex.
     void enableInstalledPlugs();
@@ -203,7 +202,6 @@ private:
     void savePlugValues();
     bool restorePlugValues();
     void appendPlugHead(XCString& out, int plug);
-    static void wrapElement(XCString& out, const char* tag);
 
     // The simulated values under driverMutex, then the time of the reading.
     int simulatedReading();
