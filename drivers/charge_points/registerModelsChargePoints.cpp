@@ -25,7 +25,7 @@ void registerModelsChargePoints(ModelRegistry& registry) {
             .stationNumberChange(true)
             .catalogue(T::Electric, T::Text | T::FirstLevel, 17)
             .holds(T::MekesHost)
-            .hostedBy(T::SerialBusHosts | T::ComSimulatorHost)
+            .hostedBy(T::SerialBusHosts)
             .stations(255, 1)
             .listedInCatalogue()
             .supported()
