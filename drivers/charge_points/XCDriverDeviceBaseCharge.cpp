@@ -246,6 +246,17 @@ void XCDriverDeviceBaseCharge::appendXmlBool(XCString& out, const char* name, bo
     appendXmlElement(out, name, value ? "T" : "F");
 }
 
+void XCDriverDeviceBaseCharge::wrapXmlElement(XCString& out, const char* name) {
+    XCString wrapped("<");
+    wrapped += name;
+    wrapped += ">";
+    wrapped += out;
+    wrapped += "</";
+    wrapped += name;
+    wrapped += ">";
+    out = wrapped;
+}
+
 void XCDriverDeviceBaseCharge::appendXmlText(XCString& out, const char* name, const wchar_t* value) {
     appendXmlWString(out, name, XCWString(value ? value : L""));
 }

@@ -262,6 +262,8 @@ public:
     static void appendXmlBool(XCString& out, const char* name, bool value);
     static void appendXmlText(XCString& out, const char* name, const wchar_t* value);
     static void appendXmlWString(XCString& out, const char* name, const XCWString& value);
+    // Encloses the text in "<name>" and "</name>".
+    static void wrapXmlElement(XCString& out, const char* name);
     // Only when the value differs from the default.
     static void appendXmlTextIfNot(XCString& out, const char* name, const wchar_t* value,
                                    const wchar_t* defaultValue);

@@ -205,17 +205,6 @@ void XCDriverDevicePOSEL::appendPlugHead(XCString& out, int plug) {
     appendXmlInt(out, "number", plug);
 }
 
-void XCDriverDevicePOSEL::wrapElement(XCString& out, const char* tag) {
-    XCString wrapped("<");
-    wrapped += tag;
-    wrapped += ">";
-    wrapped += out;
-    wrapped += "</";
-    wrapped += tag;
-    wrapped += ">";
-    out = wrapped;
-}
-
 int XCDriverDevicePOSEL::writePlugInfoXmlById(XCString& out, const XCWString& plugId) {
     return writeAllPlugsInfoXml(out);
 }
@@ -227,7 +216,7 @@ int XCDriverDevicePOSEL::writePlugInfoXml(XCString& out, int plug) {
     appendPlugHead(out, plug);
     appendXmlInt(out, "chargeMode", 3);
     appendXmlInt(out, "plugCurrent", static_cast<int>(getPlugCurrent()));
-    wrapElement(out, "plugInfo");
+    wrapXmlElement(out, "plugInfo");
     return 1;
 }
 
@@ -242,7 +231,7 @@ int XCDriverDevicePOSEL::writePlugStateXml(XCString& out, int plug) {
     appendPlugHead(out, plug);
     appendXmlInt(out, "state", readPilotState());
     appendXmlBool(out, "vehicleConnected", value(PoselVars::kCC) == 1.0);
-    wrapElement(out, "plugState");
+    wrapXmlElement(out, "plugState");
     return 1;
 }
 
@@ -260,7 +249,7 @@ int XCDriverDevicePOSEL::writeChargeInfoXml(XCString& out, int plug) {
     appendXmlDouble(out, "beginDate", value(PoselVars::kBEGINDATE));
     appendXmlDouble(out, "endDate", value(PoselVars::kENDDATE));
     appendXmlInt(out, "chargeTime", static_cast<int>(value(PoselVars::kTIME)));
-    wrapElement(out, "chargeInfo");
+    wrapXmlElement(out, "chargeInfo");
     return 1;
 }
 
@@ -279,7 +268,7 @@ int XCDriverDevicePOSEL::writeChargeStateXml(XCString& out, int plug) {
     appendXmlInt(out, "cordCurrent", static_cast<int>(getCordCurrent()));
     appendXmlInt(out, "reduceCurrent", static_cast<int>(getReduceCurrent()));
     appendXmlInt(out, "limitCurrent", static_cast<int>(getDeviceLimitCurrent()));
-    wrapElement(out, "chargeState");
+    wrapXmlElement(out, "chargeState");
     return 1;
 }
 

@@ -100,7 +100,6 @@ private:
     void updateChargeTimes();
     // The per-plug elements "id", "name" and "number" (text emptied first).
     void appendPlugHead(XCString& out, int plug);
-    static void wrapElement(XCString& out, const char* tag);
     int readSetup(XCDriverConnection* line, XCHttpTaskProgress* progress, XmlDocument* document);
     int writeSetup(XCDriverConnection* line, XCHttpTaskProgress* progress, XmlDocument* document);
 

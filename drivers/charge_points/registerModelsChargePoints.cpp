@@ -1,5 +1,6 @@
 #include "drivers/charge_points/XCDriverDeviceCHADEMODBL.h"
 #include "drivers/charge_points/XCDriverDeviceJUBEX.h"
+#include "drivers/charge_points/XCDriverDeviceMEKES.h"
 #include "drivers/charge_points/XCDriverDevicePOSEL.h"
 #include "drivers/charge_points/XCDriverDeviceZMs.h"
 #include "drivers/charge_points/XCDriverVarsDeviceCHADEMODBL.h"
@@ -19,16 +20,17 @@ typedef DriverTypeRegistration T;
 } // namespace
 
 void registerModelsChargePoints(ModelRegistry& registry) {
-    registry.add(DriverTypeRegistration("MEKES", 17)
-                     .stationNumberChange(true)
-                     .catalogue(T::Electric, T::Text | T::FirstLevel, 17)
-                     .holds(T::MekesHost)
-                     .hostedBy(T::SerialBusHosts)
-                     .stations(255, 1)
-                     .listedInCatalogue()
-                     .supported()
-                     .deviceDriver(L"XCDriverDeviceMEKES", T::kNoVariant)
-                     .table(&makeEmptyDriverVars<XCDriverVarsDeviceMEKES>));
+    registry.add(
+        DriverTypeRegistration("MEKES", 17)
+            .stationNumberChange(true)
+            .catalogue(T::Electric, T::Text | T::FirstLevel, 17)
+            .holds(T::MekesHost)
+            .hostedBy(T::SerialBusHosts)
+            .stations(255, 1)
+            .listedInCatalogue()
+            .supported()
+            .deviceDriver(L"XCDriverDeviceMEKES", T::kNoVariant, &constructDriver<XCDriverDeviceMEKES>)
+            .table(&makeEmptyDriverVars<XCDriverVarsDeviceMEKES>));
     registry.add(DriverTypeRegistration("JUBEX", 20)
                      .lineSetup(DriverTypeRegistration::LineSetupEmbedded)
                      .stationNumberChange(true)

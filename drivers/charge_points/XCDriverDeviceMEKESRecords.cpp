@@ -1,0 +1,260 @@
+// The MEKES charge point's data files: the STD file of its counters and
+// powers, the ".mekes" file of its charge records, and the history read
+// from both.
+
+#include <cwchar>
+
+#include "datafiles/StdFileLayout.h"
+#include "datafiles/VirtualFileLayout.h"
+#include "datafiles/XCStdFile.h"
+#include "datafiles/XCVirtualFile.h"
+#include "drivers/charge_points/XCDriverDeviceMEKES.h"
+#include "drivers/charge_points/XCDriverVarsDeviceMEKES.h"
+#include "drivers/framework/DataFileKinds.h"
+#include "drivers/framework/DataFileNames.h"
+#include "foundation/sys/CSyncLock.h"
+#include "foundation/xml/XmlNode.h"
+#include "model/values/XCValue.h"
+#include "model/values/XCValueComplexMEKES.h"
+#include "model/variables/XCVSVariable.h"
+
+namespace {
+
+typedef XCDriverVarsDeviceMEKES MekesVars;
+
+const unsigned kMekesChargeKind = 14;
+const size_t kMekesPathSize = 1024;
+// The history reader's marks of a counter's value at the start (end) of a
+// row's period.
+const uint32_t kMekesStartOfPeriod = 1u << 16;
+const uint32_t kMekesEndOfPeriod = 1u << 17;
+// The energy counters count to 999999999 and start again at 0.
+const double kMekesCounterMaximum = 999999999.0;
+const double kMekesRolloverFraction = 0.98;
+
+// The identifier groups of a charge record: plug p's value of a group is
+// stored under group + p - 1.
+const int32_t kMekesRecordGroups[] = {0, 100, 200, 300, 400, 500};
+
+bool mekesIsChargeCode(uint32_t code) {
+    return code >= MekesVars::kTMEKES && code < MekesVars::kTMEKES + MekesVars::kMaxPlugs;
+}
+
+} // namespace
+
+bool XCDriverDeviceMEKES::createStdFile(const XCWString& path) {
+    StdFileLayout layout("DrvMEKES", "Alpha", true);
+    layout.addHeaderDouble(0, 310, static_cast<double>(storePeriod.getTotalSeconds()));
+    layout.addHeaderDouble(1, 392, 1.0);
+    layout.addHeaderDouble(1, 393, -3.0);
+    addStoredRecordVariables(layout);
+    return writeStdFile(path, layout);
+}
+
+bool XCDriverDeviceMEKES::createVirtualFile(const XCWString& path) {
+    VirtualFileLayout layout(XCWString(L"1.0"));
+    layout.addVariable(static_cast<int32_t>(storePeriod.getTotalSeconds()));
+    const XCWString name = getName();
+    if (!name.isEmpty())
+        layout.addNamedVariable(name);
+    return writeVirtualFile(path, layout);
+}
+
+// ---------------------------------------------------------- charge records
+
+bool XCDriverDeviceMEKES::writeChargeRecord(int plug) {
+    if (plug < 1 || plug > kMaxPlugs || !isHistoric())
+        return false;
+    auto dateOf = [this, plug](uint32_t group, XCDateTime& out) {
+        XCVSVariable* variable = plugVariable(group, plug);
+        double seconds = 0.0;
+        if (variable == nullptr || variable->getValueStatus() == 0)
+            return false;
+        variable->getValueDouble(seconds);
+        out.fromUnixTime(seconds);
+        return out.isValid();
+    };
+    XCDateTime request, begin, end;
+    if (!dateOf(MekesVars::kREQUESTDATE, request) || !dateOf(MekesVars::kBEGINDATE, begin) ||
+        !dateOf(MekesVars::kENDDATE, end))
+        return false;
+    const double tag = plugValue(MekesVars::kRESERVED, plug);
+    if (tag == 0.0)
+        return false;
+    const double values[] = {static_cast<double>(plug),
+                             end.toUnixTime(),
+                             request.toUnixTime(),
+                             plugValue(MekesVars::kAEP, plug),
+                             tag,
+                             plugValue(MekesVars::kSERIAL, plug)};
+
+    wchar_t path[kMekesPathSize];
+    path[0] = 0;
+    getDataFilePath(path, kMekesPathSize, begin, kMekesChargeKind);
+    if (!path[0])
+        return false;
+    const XCWString filePath(path);
+    CSyncLock files(&fileMutex);
+    if (!files.lock(kLockWaitMs))
+        return false;
+    XCVirtualFile file;
+    if (!file.open(filePath, false)) {
+        if (!createVirtualFile(filePath) || !file.open(filePath, false))
+            return false;
+    }
+    // Another plug's charge that began in the same second shares the
+    // record: its values are kept and the old record replaced. Only a
+    // record of exactly this date is merged; later charges stay as they are.
+    std::vector<std::pair<int32_t, double>> kept;
+    const int found = file.findRecord(begin, 0);
+    if (found >= 0 && file.readRecord(found)) {
+        for (int32_t group : kMekesRecordGroups)
+            for (int32_t index = 0; index < kMaxPlugs; ++index) {
+                if (index == plug - 1)
+                    continue;
+                const double value = file.getValue(group + index);
+                if (value != XCVirtualFile::kNoValue)
+                    kept.emplace_back(group + index, value);
+            }
+        XCDateTime after = begin;
+        after = after + XCTimeSpan(0, 0, 0, 1, 0, 0);
+        if (!file.deleteRecords(begin, after))
+            return false;
+    }
+    if (!file.isOpen() && !file.open(filePath, false))
+        return false;
+    if (!file.newRecord())
+        return false;
+    file.setRecordDate(begin.toUnixTime());
+    for (const auto& value : kept)
+        file.addValue(value.first, value.second);
+    for (size_t k = 0; k < sizeof values / sizeof values[0]; ++k)
+        file.addValue(kMekesRecordGroups[k] + plug - 1, values[k]);
+    return file.appendRecord();
+}
+
+bool XCDriverDeviceMEKES::readChargeRecordFile(HistoryRecordSet& records,
+                                               const std::vector<HistoryRecordSet::Requested>& charges,
+                                               const XCDateTime& from, const XCDateTime& to,
+                                               const wchar_t* path) {
+    XCVirtualFile file;
+    if (!path || !file.open(XCWString(path), true))
+        return false;
+    const XCDateTime firstDate = file.firstRecordDate();
+    const XCDateTime lastDate = file.lastRecordDate();
+    if (firstDate.isValid() && lastDate.isValid() && (to < firstDate || lastDate < from))
+        return true;
+    // The date search finds nothing before the first record: reading starts
+    // there.
+    const int first = firstDate.isValid() && !(firstDate < from) ? 0 : file.findRecord(from, 2);
+    if (first < 0)
+        return true;
+    const XCWString name = getName();
+    for (int i = first, n = file.recordCount(); i < n; ++i) {
+        XCDateTime date;
+        if (!file.readRecord(i) || !file.getRecordDate(date) || !date.isValid())
+            continue;
+        if (date < from)
+            continue;
+        if (!(date < to))
+            break;
+        HistoryRecordSet::Row* row = nullptr;
+        for (const HistoryRecordSet::Requested& charge : charges) {
+            const int plug = static_cast<int>(charge.code - MekesVars::kTMEKES) + 1;
+            if (file.getValue(plug - 1) != static_cast<double>(plug))
+                continue;
+            XCValueComplexMEKES payload;
+            payload.plug = plug;
+            payload.begin.fromUnixTime(file.getValue(200 + plug - 1));
+            payload.end.fromUnixTime(file.getValue(100 + plug - 1));
+            payload.energy = file.getValue(300 + plug - 1);
+            payload.tag = file.getValue(400 + plug - 1);
+            const double serial = file.getValue(500 + plug - 1);
+            payload.serial = serial == XCVirtualFile::kNoValue ? -1.0 : serial;
+            wchar_t socket[160];
+            std::swprintf(socket, 160, L"%ls.%d", name.data(), plug);
+            payload.socket = socket;
+            if (row == nullptr)
+                row = records.findOrInsertRecord(date);
+            if (row == nullptr)
+                break;
+            XCValue value;
+            value.setComplex(payload);
+            row->setValue(charge.cell, value);
+        }
+    }
+    return true;
+}
+
+// ----------------------------------------------------------------- history
+
+bool XCDriverDeviceMEKES::queryHistory(HistoryRecordSet& records, const XCDateTime& from,
+                                       const XCDateTime& to) {
+    if (storePeriod.getTotalSeconds() < records.getRecordPeriod().getTotalSeconds())
+        records.setRecordPeriod(storePeriod);
+    if (!from.isValid() || !to.isValid())
+        return false;
+    std::vector<HistoryRecordSet::Requested> counters, charges;
+    for (const HistoryRecordSet::Requested& requested : records.requestedVariables(*this))
+        (mekesIsChargeCode(requested.code) ? charges : counters).push_back(requested);
+    bool any = false;
+    wchar_t path[kMekesPathSize];
+    const XCDateTime last = to + storePeriod;
+    for (XCDateTime month = dataFileMonth(from, 0); month.isValid() && month <= last;
+         month = dataFileMonth(month, 1)) {
+        if (!counters.empty()) {
+            path[0] = 0;
+            getDataFilePath(path, kMekesPathSize, month, kStdKind);
+            if (path[0] && readHistoryFile(records, from, to, path))
+                any = true;
+        }
+        if (!charges.empty()) {
+            path[0] = 0;
+            getDataFilePath(path, kMekesPathSize, month, kMekesChargeKind);
+            if (path[0] && readChargeRecordFile(records, charges, from, to, path))
+                any = true;
+        }
+    }
+    return any;
+}
+
+bool XCDriverDeviceMEKES::readHistoryFile(HistoryRecordSet& records, const XCDateTime& from,
+                                          const XCDateTime& to, const wchar_t* path) {
+    XCStdFile file(true);
+    if (!path || !file.open(XCWString(path), true) || file.findRecordVariable(kDateVariable) < 0)
+        return false;
+    // AE<p>B and AE<p>E are the counter AE<p> at the start and the end of a
+    // row's period.
+    std::vector<HistoryRecordSet::Requested> requested;
+    for (HistoryRecordSet::Requested entry : records.requestedVariables(*this)) {
+        if (mekesIsChargeCode(entry.code))
+            continue;
+        if (entry.code >= MekesVars::kAEB && entry.code < MekesVars::kAEB + kMaxPlugs)
+            entry.code = (entry.code - MekesVars::kAEB + MekesVars::kAE) | kMekesStartOfPeriod;
+        else if (entry.code >= MekesVars::kAEE && entry.code < MekesVars::kAEE + kMaxPlugs)
+            entry.code = (entry.code - MekesVars::kAEE + MekesVars::kAE) | kMekesEndOfPeriod;
+        requested.push_back(entry);
+    }
+    return fillHistoryRowsWithCodes(records, requested, file, from, to, kMekesCounterMaximum,
+                                    kMekesRolloverFraction);
+}
+
+void XCDriverDeviceMEKES::applyUnits(const XmlNode* units) {
+    if (units == nullptr)
+        return;
+    CSyncLock values(&driverMutex);
+    if (!values.lock(kLockWaitMs))
+        return;
+    auto apply = [this](const XmlNode* unit, std::initializer_list<uint32_t> groups) {
+        if (unit == nullptr)
+            return;
+        const int factor = unit->getChildInt(L"factor", 500);
+        const int decimals = unit->getChildInt(L"decimals", 500);
+        for (uint32_t group : groups)
+            for (int plug = 1; plug <= kMaxPlugs; ++plug)
+                if (XCVSVariable* variable = plugVariable(group, plug))
+                    variable->setDisplayFormatAlias(factor, decimals);
+    };
+    apply(units->findNode(L"unit?name=AP?"), {MekesVars::kAPI});
+    apply(units->findNode(L"unit?name=AE?"), {MekesVars::kAE, MekesVars::kAEP, MekesVars::kTMEKES});
+}
