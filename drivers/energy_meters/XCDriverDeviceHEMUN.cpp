@@ -513,26 +513,16 @@ void XCDriverDeviceHEMUN::syncCurveChannelFile() {
 // ------------------------------------------------------------ polling
 
 int XCDriverDeviceHEMUN::pollStep(XCDriverConnection* line) {
-    if (!line || !line->isOpen()) {
-        setStatus(STATUS_BADCONNECTION);
+    if (!checkLine(line))
         return 2;
-    }
+    // A timed-out meter gets three more attempts before the next time-out.
     if (errorCount >= maxErrors) {
         errorCount = maxErrors - 3;
         setStatus(STATUS_TIMEOUT);
         return 2;
     }
-    if (identifyFirst) {
-        if (!identify(line, false)) {
-            if (getStatus() == STATUS_OTHER_MODEL)
-                return 2;
-            ++errorCount;
-            return 1;
-        }
-        identifyFirst = false;
-        setStatus(STATUS_OK);
-        markChanged();
-    }
+    if (const int identification = identifyIfNeeded(line))
+        return identification;
     const int step = pollStepIndex;
     if (step < 0) {
         pollStepIndex = 0;
