@@ -337,7 +337,7 @@ bool XCDriverDeviceHEMUN::identify(XCDriverConnection* line, bool presenceOnly) 
         CSyncLock lock(&driverMutex);
         lock.lock(0xFFFFFFFFu);
         for (uint32_t i = 0; i < 4; ++i) {
-            const bool present = i < static_cast<uint32_t>(ioCount);
+            const bool present = i < static_cast<uint32_t>(ioCount.load());
             enableCode(HemunVars::kC1 + i, present);
             enableCode(HemunVars::kDI1 + i, present);
         }
@@ -429,7 +429,7 @@ bool XCDriverDeviceHEMUN::identifyOverIec(XCDriverConnection* line, XCIEC8705102
         scaleFactors[7] = 0.01;
         for (uint32_t code = kHemunVAI1; code <= 37; ++code)
             if (XCVSVariable* v = findVariableByCode(code))
-                v->setDisplayFormat(v->getDisplayUnitsFactor(), 3);
+                v->setDisplayDecimals(3);
         for (uint32_t code = kHemunAE; code <= 49; ++code)
             if (XCVSVariable* v = findVariableByCode(code))
                 v->setValueFormat(v->getUnitsFactor(), 2);
@@ -535,7 +535,7 @@ int XCDriverDeviceHEMUN::pollStep(XCDriverConnection* line) {
 
 int XCDriverDeviceHEMUN::pollRead(XCDriverConnection* line, int step) {
     const HemunRead& read = kHemunReads[step];
-    const int count = step == 32 ? 2 * ioCount : read.count;
+    const int count = step == 32 ? 2 * ioCount.load() : read.count;
     if ((step == 31 || step == 32) && ioCount == 0) {
         pollStepIndex = nextStep(step);
         return 1;
@@ -592,11 +592,11 @@ void XCDriverDeviceHEMUN::decodeStep(int step, const XCModBusTransaction& t) {
         setCode(kHemunQuad, t.getRegister(787) & 0x0F);
         break;
     case 31:
-        for (uint32_t i = 0; i < static_cast<uint32_t>(ioCount); ++i)
+        for (uint32_t i = 0; i < static_cast<uint32_t>(ioCount.load()); ++i)
             setCode(HemunVars::kDI1 + i, (t.getRegister(32) >> i) & 1 ? 1.0 : 0.0);
         break;
     case 32:
-        for (uint32_t i = 0; i < static_cast<uint32_t>(ioCount); ++i)
+        for (uint32_t i = 0; i < static_cast<uint32_t>(ioCount.load()); ++i)
             setCode(HemunVars::kC1 + i, hemunU32(t, 256 + 2 * static_cast<int>(i)));
         break;
     default:

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <thread>
 #include <vector>
@@ -157,16 +158,18 @@ private:
     bool modbusPresence(XCDriverConnection* line);
 
     const int variant;
-    int32_t outputCount;
-    int32_t ioCount;
-    int32_t reportedKind;
-    int32_t familyCode;
+    // Set by identification in the line's thread, read by views and
+    // requests.
+    std::atomic<int32_t> outputCount;
+    std::atomic<int32_t> ioCount;
+    std::atomic<int32_t> reportedKind;
+    std::atomic<int32_t> familyCode;
     bool downloadIEC;
     XCWString olsonZone;
     DownloadSchedule profileSchedule;
     DownloadSchedule closingSchedule;
     int32_t downloadKind;
-    int32_t iecFailures;
+    std::atomic<int32_t> iecFailures;
     CurveChannel curveChannels[8];
     double scaleFactors[16];
     double phasePowerFactors[3];
