@@ -326,10 +326,11 @@ bool XCDriverDeviceHEMUN::identify(XCDriverConnection* line, bool presenceOnly) 
         if (!startSession(line, t))
             return false;
         const bool identified = identifyOverIec(line, t);
+        const int cause = lastCot;
         endSession(line, t);
         if (!identified) {
             logMessage(LogErr, L"Device '%ls': IEC identification failed (cause %d)", getName().data(),
-                       lastCot);
+                       cause);
             return false;
         }
     }
@@ -655,8 +656,7 @@ int XCDriverDeviceHEMUN::endOfCycle(XCDriverConnection* line) {
             // The Modbus values go on being read; the refused session shows
             // in the status until one opens.
             if (iecFailures++ == 0)
-                logMessage(LogErr, L"Device '%ls': IEC session refused (cause %d)", getName().data(),
-                           lastCot);
+                logMessage(LogErr, L"Device '%ls': IEC session refused", getName().data());
             result = REQUEST_LINE_UNUSABLE;
         }
     }
@@ -681,7 +681,7 @@ bool XCDriverDeviceHEMUN::getVariableInfoByHandle(VariableHandle handle, Variabl
     const int32_t profileSeconds = static_cast<int32_t>(integrationPeriod.getTotalSeconds());
     if (code >= kHemunFirstClosing && code <= kHemunLastClosingValue)
         out.storePeriodSeconds = 3600;
-    else if (code >= kHemunAE && code <= 49 && downloadIEC && variant == 0)
+    else if (code >= kHemunAE && code <= 49 && isIecEnabled() && variant == 0)
         out.storePeriodSeconds = profileSeconds;
     else if (code >= HemunVars::kFirstIec && code <= 1116)
         out.storePeriodSeconds = profileSeconds;
@@ -694,7 +694,7 @@ void XCDriverDeviceHEMUN::prepareStoreRecord() {
         return;
     storeSnapshot.clear();
     wattSnapshot.clear();
-    const bool totalsKept = !downloadIEC || variant == 1;
+    const bool totalsKept = !isIecEnabled() || variant == 1;
     for (auto it = variablesByCodeBegin(); it != variablesByCodeEnd(); ++it) {
         XCVSVariable* variable = it->second;
         if (!variable || !variable->getEnabled())
@@ -718,7 +718,7 @@ void XCDriverDeviceHEMUN::prepareStoreRecord() {
 
 void XCDriverDeviceHEMUN::writeStdRecord(const XCDateTime& time) {
     XCDriverDevice::writeStdRecord(time);
-    if (!downloadIEC || variant == 1)
+    if (!isIecEnabled() || variant == 1)
         writeWattRecord(time, wattSnapshot);
 }
 
@@ -747,7 +747,7 @@ bool XCDriverDeviceHEMUN::createStdFile(const XCWString& path) {
 bool XCDriverDeviceHEMUN::createWattFile(const XCWString& path) {
     StdFileLayout layout("DrvHEMUN", "Alpha", true);
     const int64_t seconds =
-        downloadIEC && variant == 0 ? integrationPeriod.getTotalSeconds() : storePeriod.getTotalSeconds();
+        isIecEnabled() && variant == 0 ? integrationPeriod.getTotalSeconds() : storePeriod.getTotalSeconds();
     layout.addHeaderDouble(0, 310, static_cast<double>(seconds));
     layout.addHeaderDouble(1, 392, 1.0);
     layout.addHeaderDouble(0, 322, 3.0);

@@ -402,19 +402,22 @@ TEST(HemunConfig, KeysSurviveASaveAndReload) {
 // record periods follow the closings, the integration period and the store
 // period.
 TEST(HemunConfig, TotalsAndRecordPeriodsByIecAndVariant) {
+    // IEC on without a password is IEC off: no profile supplies the totals.
     const struct {
         int variant;
-        const char* iec;
+        const char* config;
         size_t wattEntries;
         int aePeriod;
-    } cases[] = {{0, "F", 6, 300}, {0, "T", 0, 0}, {1, "T", 6, 300}};
+    } cases[] = {{0, "<access>1</access><downloadIEC>F</downloadIEC>", 6, 300},
+                 {0, "<access>1</access><downloadIEC>T</downloadIEC>", 0, 0},
+                 {1, "<access>1</access><downloadIEC>T</downloadIEC>", 6, 300},
+                 {0, "<downloadIEC>T</downloadIEC>", 6, 300}};
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::to_string(c.variant) + c.iec);
+        SCOPED_TRACE(std::to_string(c.variant) + c.config);
         XmlDocument in;
         const std::string xml =
-            std::string("<device><id>H1</id><name>Hemun</name><savePeriod>300</savePeriod>"
-                        "<access>1</access><downloadIEC>") +
-            c.iec + "</downloadIEC></device>";
+            std::string("<device><id>H1</id><name>Hemun</name><savePeriod>300</savePeriod>") + c.config +
+            "</device>";
         ASSERT_TRUE(in.parse(xml.c_str()));
         XCDriverDeviceHEMUN device(c.variant);
         ASSERT_EQ(1, device.loadConfig(in.getRoot()));
