@@ -289,6 +289,12 @@ void XCDriverDeviceBillingMeter::encodeTimeTag(const XCDateTime& utc, uint8_t* t
     tag[4] = static_cast<uint8_t>(local.getYear() % 100);
 }
 
+void XCDriverDeviceBillingMeter::prepareLink(XCIEC8705102Transaction& t) {
+    t.setLinkAddress(addressLink);
+    t.setAsduAddress(measure);
+    t.setAccessKey(access);
+}
+
 bool XCDriverDeviceBillingMeter::startSession(XCDriverConnection* line, XCIEC8705102Transaction& t) {
     return exchangeRequest(line, t, kBillingSessionStart, nullptr, 0) && lastCot == 7;
 }
@@ -298,7 +304,8 @@ void XCDriverDeviceBillingMeter::endSession(XCDriverConnection* line, XCIEC87051
 }
 
 bool XCDriverDeviceBillingMeter::readIdentificationDialogue(XCDriverConnection* line) {
-    XCIEC8705102Transaction t(addressLink, measure, access);
+    XCIEC8705102Transaction t;
+    prepareLink(t);
     if (!startSession(line, t))
         return false;
     uint8_t a[XCIEC8705102Transaction::FRAME_SIZE];
@@ -343,7 +350,8 @@ void XCDriverDeviceBillingMeter::readMeterClock(XCDriverConnection* line, XCIEC8
 }
 
 bool XCDriverDeviceBillingMeter::readClockInDialogue(XCDriverConnection* line) {
-    XCIEC8705102Transaction t(addressLink, measure, access);
+    XCIEC8705102Transaction t;
+    prepareLink(t);
     const bool started = exchangeRequest(line, t, kBillingSessionStart, nullptr, 0) && lastCot == 7;
     if (started)
         readMeterClock(line, t);
@@ -416,7 +424,8 @@ int XCDriverDeviceBillingMeter::readContractedPowers(XCDriverConnection* line, X
     XmlNode* root = document->createRoot(L"deviceContractedPowersCfg");
     if (progress != nullptr)
         progress->setPercentDone(0);
-    XCIEC8705102Transaction t(addressLink, measure, access);
+    XCIEC8705102Transaction t;
+    prepareLink(t);
     if (!startSession(line, t))
         return REQUEST_NO_ANSWER;
     uint8_t a[XCIEC8705102Transaction::FRAME_SIZE];

@@ -124,6 +124,9 @@ protected:
     // the meter's two dates (kind 13), close. False, after a close, when a
     // read fails; false without a close when the open is refused.
     bool readIdentificationDialogue(XCDriverConnection* line);
+    // Gives a new session's transaction the link address, the measuring
+    // point and the access password it runs with: the configured ones here.
+    virtual void prepareLink(XCIEC8705102Transaction& transaction);
     bool startSession(XCDriverConnection* line, XCIEC8705102Transaction& transaction);
     void endSession(XCDriverConnection* line, XCIEC8705102Transaction& transaction);
     // The answer of the last exchange: its length, 0 when none.

@@ -1,6 +1,9 @@
+#include "drivers/containers/XCDriverContainerHEMUNRS.h"
+#include "drivers/containers/XCDriverContainerHEMUNTCP.h"
 #include "drivers/containers/XCDriverContainerKOVURS.h"
 #include "drivers/containers/XCDriverContainerKOVUTCP.h"
 #include "drivers/containers/XCDriverContainerSUKUSTCP.h"
+#include "drivers/energy_meters/XCDriverDeviceHEMUN.h"
 #include "drivers/energy_meters/XCDriverDeviceKOVU.h"
 #include "drivers/energy_meters/XCDriverDeviceSUKUS.h"
 #include "drivers/energy_meters/XCDriverVarsDeviceHEMUN.h"
@@ -38,6 +41,18 @@ XCDriver* createContainerKOVURS(int) {
 }
 XCDriver* createContainerKOVUTCP(int) {
     return new XCDriverContainerKOVUTCP(new XCDriverDeviceKOVU());
+}
+
+// A HEMUN (variant 0) or ZESUL (1) meter below a line, or inside a
+// container of its own.
+XCDriver* createDriverHEMUN(int variant) {
+    return new XCDriverDeviceHEMUN(variant);
+}
+XCDriver* createContainerHEMUNRS(int variant) {
+    return new XCDriverContainerHEMUNRS(variant, new XCDriverDeviceHEMUN(variant));
+}
+XCDriver* createContainerHEMUNTCP(int variant) {
+    return new XCDriverContainerHEMUNTCP(variant, new XCDriverDeviceHEMUN(variant));
 }
 
 } // namespace
@@ -124,7 +139,7 @@ void registerModelsEnergyMeters(ModelRegistry& registry) {
                      .stations(255, 1)
                      .listedInCatalogue()
                      .supported()
-                     .deviceDriver(L"XCDriverDeviceHEMUN", 0)
+                     .deviceDriver(L"XCDriverDeviceHEMUN", 0, &createDriverHEMUN)
                      .table(&makeEmptyDriverVars<XCDriverVarsDeviceHEMUN>));
     registry.add(DriverTypeRegistration("ZESUL", 45)
                      .stationNumberChange(true)
@@ -135,7 +150,7 @@ void registerModelsEnergyMeters(ModelRegistry& registry) {
                      .stations(255, 1)
                      .listedInCatalogue()
                      .supported()
-                     .deviceDriver(L"XCDriverDeviceHEMUN", 1)
+                     .deviceDriver(L"XCDriverDeviceHEMUN", 1, &createDriverHEMUN)
                      .table(&makeEmptyDriverVars<XCDriverVarsDeviceHEMUN>));
     registry.add(DriverTypeRegistration("HEMUNRS", 46)
                      .stationNumberChange(true)
@@ -145,7 +160,7 @@ void registerModelsEnergyMeters(ModelRegistry& registry) {
                      .stations(255, 1)
                      .listedInCatalogue()
                      .supported()
-                     .firstLevelDriver(L"XCDriverContainerHEMUNRS", 0)
+                     .firstLevelDriver(L"XCDriverContainerHEMUNRS", 0, &createContainerHEMUNRS)
                      .table(&makeEmptyDriverVars<XCDriverVarsDeviceHEMUN>));
     registry.add(DriverTypeRegistration("ZESULRS", 47)
                      .stationNumberChange(true)
@@ -155,7 +170,7 @@ void registerModelsEnergyMeters(ModelRegistry& registry) {
                      .stations(255, 1)
                      .listedInCatalogue()
                      .supported()
-                     .firstLevelDriver(L"XCDriverContainerHEMUNRS", 1)
+                     .firstLevelDriver(L"XCDriverContainerHEMUNRS", 1, &createContainerHEMUNRS)
                      .table(&makeEmptyDriverVars<XCDriverVarsDeviceHEMUN>));
     registry.add(DriverTypeRegistration("HEMUNTCP", 48)
                      .stationNumberChange(true)
@@ -165,7 +180,7 @@ void registerModelsEnergyMeters(ModelRegistry& registry) {
                      .stations(255, 1)
                      .listedInCatalogue()
                      .supported()
-                     .firstLevelDriver(L"XCDriverContainerHEMUNTCP", 0)
+                     .firstLevelDriver(L"XCDriverContainerHEMUNTCP", 0, &createContainerHEMUNTCP)
                      .table(&makeEmptyDriverVars<XCDriverVarsDeviceHEMUN>));
     registry.add(DriverTypeRegistration("ZESULTCP", 49)
                      .stationNumberChange(true)
@@ -175,7 +190,7 @@ void registerModelsEnergyMeters(ModelRegistry& registry) {
                      .stations(255, 1)
                      .listedInCatalogue()
                      .supported()
-                     .firstLevelDriver(L"XCDriverContainerHEMUNTCP", 1)
+                     .firstLevelDriver(L"XCDriverContainerHEMUNTCP", 1, &createContainerHEMUNTCP)
                      .table(&makeEmptyDriverVars<XCDriverVarsDeviceHEMUN>));
     registry.add(DriverTypeRegistration("KOVURS", 50)
                      .stationNumberChange(true)

@@ -1,8 +1,8 @@
 // The daemon with test builders in the per-type callback table for the
 // BABA analyser type: a variables-selection dialog and a set-up page; and,
 // for the Generic Modbus type, a view that fails for the view type "FAIL"
-// and is the shipped view otherwise. The meter types "HEMUN" (a device) and
-// "HEMUNRS" (a first-level line), whose classes this library leaves out, get
+// and is the shipped view otherwise. The types "FINID" (a device) and
+// "TVS7000" (a first-level driver), whose classes this library leaves out, get
 // test classes that take link parameters and answer every device command
 // with the values they were given, so that the tests see which values a
 // command set. A charge point ("ZM", whose class this build leaves out)
@@ -131,7 +131,7 @@ struct TestLinkRecord {
 class TestLinkMeter : public XCDriverDevice, public XCDriverLinkParameters {
 public:
     TestLinkMeter() : XCDriverDevice(new XCDriverVars()) {}
-    const wchar_t* getType() const override { return L"HEMUN"; }
+    const wchar_t* getType() const override { return L"FINID"; }
     bool identify(XCDriverConnection*, bool) override { return true; }
     bool canSetBaudRate() const override { return false; }
     void setLinkParameters(int addressLink, int measure, int access, bool downloadIEC) override {
@@ -146,7 +146,7 @@ public:
 
 class TestLinkLine : public XCDriverConnectionSimulator, public XCDriverLinkParameters {
 public:
-    const wchar_t* getType() const override { return L"HEMUNRS"; }
+    const wchar_t* getType() const override { return L"TVS7000"; }
     void setLinkParameters(int addressLink, int measure, int access, bool downloadIEC) override {
         record.set(addressLink, measure, access, downloadIEC);
     }
@@ -247,8 +247,8 @@ int main(int argc, char** argv) {
     const int gmodbus = XCDriverTypeTable::findDriverTypeIndex(XCWString(L"GMODBUS"));
     if (gmodbus <= 0 || !registerViewCallback(static_cast<unsigned>(gmodbus), testFailingGenericModbusView))
         return 2;
-    const int meter = XCDriverTypeTable::findDriverTypeIndex(XCWString(L"HEMUN"));
-    const int meterLine = XCDriverTypeTable::findDriverTypeIndex(XCWString(L"HEMUNRS"));
+    const int meter = XCDriverTypeTable::findDriverTypeIndex(XCWString(L"FINID"));
+    const int meterLine = XCDriverTypeTable::findDriverTypeIndex(XCWString(L"TVS7000"));
     if (!installDriverFactory(meter, false, makeTestLinkMeter) ||
         !installDriverFactory(meterLine, true, makeTestLinkLine))
         return 2;

@@ -1,6 +1,6 @@
 // The link parameters of a device command, asked with curl of the daemon
-// with test builders, whose meter types "HEMUN" (a device behind a line) and
-// "HEMUNRS" (a first-level line) answer every command with the link values
+// with test builders, whose types "FINID" (a device behind a line) and
+// "TVS7000" (a first-level driver) answer every command with the link values
 // they were given. The device's line is a "COM_UDP" line made for the
 // command (nothing is sent on it).
 
@@ -46,7 +46,7 @@ TEST(DaemonLinkParameters, DeviceBehindALineTakesTheQueryValuesAndFirstLevelDriv
     ASSERT_TRUE(d.waitForHttp(DaemonFixture::kStartMs)) << d.stderrText();
 
     const std::string device =
-        "command=READ_CFG&driver=HEMUN&stnum=1&parentDriver=COM_UDP&parentAddress=127.0.0.1"
+        "command=READ_CFG&driver=FINID&stnum=1&parentDriver=COM_UDP&parentAddress=127.0.0.1"
         "&parentSocket=" +
         std::to_string(d.port());
     const struct {
@@ -62,7 +62,7 @@ TEST(DaemonLinkParameters, DeviceBehindALineTakesTheQueryValuesAndFirstLevelDriv
          "<linkParameters><calls>1</calls><addressLink>0</addressLink><measure>8</measure><access>0</access>"
          "<downloadIEC>F</downloadIEC></linkParameters>"},
         // A first-level driver is its own target and gets no link values.
-        {"command=READ_CFG&driver=HEMUNRS&stnum=1&addressLink=5&measure=6&access=7&downloadIEC=T",
+        {"command=READ_CFG&driver=TVS7000&stnum=1&addressLink=5&measure=6&access=7&downloadIEC=T",
          "<linkParameters><calls>0</calls><addressLink>0</addressLink><measure>0</measure><access>0</access>"
          "<downloadIEC>F</downloadIEC></linkParameters>"},
     };

@@ -52,6 +52,17 @@ Options:
   Modbus requests are logged as "MB F4 R<first> N<count>",
   "MB F16 R<first> V<values,...>" and "MB F5 C<coil> V<0|1>".
 
+  HEMUN and ZESUL meters:
+  --model TEXT              the 12-character model text of the configuration
+                            answer (bytes 213..224)
+  --firmware A,B            the first two numbers of the firmware version
+                            (bytes 229, 230); with 7,1 (premium) the period
+                            moves from byte 72 to byte 71
+  --outputs N               the outputs answer (type 235) counts N outputs
+  --reported-kind N         the answer to information object 49 (type 250)
+  --channels C0,...,C7      the curve channel codes (type 247, object 55)
+  --demand-unit N           the maximum-demand unit (type 247, object 57)
+
   --udp                     listens on UDP 127.0.0.1 at a port the system
                             chooses instead of a serial port (one frame or
                             more per datagram, answers to the sender);
@@ -209,7 +220,11 @@ class Meter:
             put(17, le32(123456789))
             for i, v in enumerate([220000, 1100, 50, 5]):
                 put(55 + 4 * i, le32(v))
-            put(72, bytes([self.a.period]))
+            premium = self.a.firmware[:2] == [7, 1]
+            put(71 if premium else 72, bytes([self.a.period]))
+            if self.a.model:
+                put(213, self.a.model.encode("ascii")[:12].ljust(12, b" "))
+            put(229, bytes(self.a.firmware))
             self.answer(self.asdu(142, 1, 5, 0, bytes(objects)))
         elif t == 185:
             objects = tag5((2024, 1, 1, 0, 0)) + tag5((2024, 6, 1, 0, 0))
@@ -222,6 +237,14 @@ class Meter:
             body = b"".join(bytes([addr]) + le32(p) for addr, p in objs)
             count = len(objs) + (1 if contract == self.a.overcount else 0)
             self.answer(self.asdu(145, count, 5, record, body))
+        elif t == 235:
+            self.answer(self.asdu(236, self.a.outputs, 5, 0, bytes(5 * self.a.outputs) or bytes(2)))
+        elif t == 250 and objects[:1] == b"\x31":
+            self.answer(self.asdu(251, 1, 5, 0, bytes([49, self.a.reported_kind])))
+        elif t == 247 and objects[:1] == b"\x37":
+            self.answer(self.asdu(248, 1, 5, 0, bytes([55]) + bytes(self.a.channels)))
+        elif t == 247 and objects[:1] == b"\x39":
+            self.answer(self.asdu(248, 1, 5, 0, bytes([57, self.a.demand_unit, 0, 0])))
         elif t in (189, 122, 190, 123):
             self.curve_answer(t, objects)
         elif t == 134:
@@ -311,6 +334,12 @@ def main():
     p = argparse.ArgumentParser()
     p.add_argument("port", nargs="?")
     p.add_argument("--udp", action="store_true")
+    p.add_argument("--model", default="")
+    p.add_argument("--firmware", default="0,0,0")
+    p.add_argument("--outputs", type=int, default=0)
+    p.add_argument("--reported-kind", type=int, default=0)
+    p.add_argument("--channels", default="0,0,0,0,0,0,0,0")
+    p.add_argument("--demand-unit", type=int, default=0)
     p.add_argument("--link", type=int, default=1)
     p.add_argument("--measure", type=int, default=1)
     p.add_argument("--password", type=int, default=0)
@@ -330,6 +359,8 @@ def main():
     p.add_argument("--modbus-silent", action="store_true")
     args = p.parse_args()
     args.clock = [int(x) for x in args.clock.split(",")]
+    args.firmware = [int(x) for x in args.firmware.split(",")]
+    args.channels = [int(x) for x in args.channels.split(",")][:8]
     powers = {}
     for item in filter(None, args.powers.split(",")):
         contract, rest = item.split(":")

@@ -2,10 +2,13 @@
 #include "drivers/containers/XCDriverContainerFIJUKTCP.h"
 #include "drivers/containers/XCDriverContainerGIECRS.h"
 #include "drivers/containers/XCDriverContainerGIECTCP.h"
+#include "drivers/containers/XCDriverContainerHEMUNRS.h"
+#include "drivers/containers/XCDriverContainerHEMUNTCP.h"
 #include "drivers/containers/XCDriverContainerKOVURS.h"
 #include "drivers/containers/XCDriverContainerKOVUTCP.h"
 #include "drivers/containers/XCDriverContainerKIGIRTCP.h"
 #include "drivers/containers/XCDriverContainerSUKUSTCP.h"
+#include "drivers/energy_meters/XCDriverDeviceHEMUN.h"
 #include "drivers/energy_meters/XCDriverDeviceKOVU.h"
 #include "drivers/energy_meters/XCDriverDeviceSUKUS.h"
 #include "drivers/containers/XCDriverContainerJOFORTCP.h"
@@ -503,6 +506,17 @@ const struct {
          auto* container = dynamic_cast<XCDriverContainerKOVUTCP*>(d);
          return container && dynamic_cast<XCDriverDeviceKOVU*>(container->getDevice());
      }},
+    {L"XCDriverDeviceHEMUN", [](XCDriver* d) { return dynamic_cast<XCDriverDeviceHEMUN*>(d) != nullptr; }},
+    {L"XCDriverContainerHEMUNRS",
+     [](XCDriver* d) {
+         auto* container = dynamic_cast<XCDriverContainerHEMUNRS*>(d);
+         return container && dynamic_cast<XCDriverDeviceHEMUN*>(container->getDevice());
+     }},
+    {L"XCDriverContainerHEMUNTCP",
+     [](XCDriver* d) {
+         auto* container = dynamic_cast<XCDriverContainerHEMUNTCP*>(d);
+         return container && dynamic_cast<XCDriverDeviceHEMUN*>(container->getDevice());
+     }},
     {L"XCDriverContainerSUKUSTCP",
      [](XCDriver* d) {
          auto* container = dynamic_cast<XCDriverContainerSUKUSTCP*>(d);
@@ -617,8 +631,8 @@ TEST_F(DriverFactories, DeviceTypesCreateTheirModelOrNothing) {
     // TOLOSEXTENDED; NIFIRAAC, NIFIRADC, NIFIRVAC, NIFIRVDC and NIFIRCPM;
     // POSEL and MEKES; GASOL, VEBOX, MAMON and JOFOR; the HIKIS-224, HIKIS-124, HIKIS-324 and
     // HIKIS-424 indicators; PANAD; ROPOD; TOREL, JATE and LG; ZEFOK and DOMOD; TUMUD;
-    // RUMIN and VEVI; KOVU
-    EXPECT_EQ(66, created);
+    // RUMIN and VEVI; KOVU; HEMUN and ZESUL
+    EXPECT_EQ(68, created);
 }
 
 TEST_F(DriverFactories, FirstLevelTypesCreateTheirModelOrNothing) {
@@ -654,8 +668,9 @@ TEST_F(DriverFactories, FirstLevelTypesCreateTheirModelOrNothing) {
         EXPECT_EQ(row.modelClass != nullptr, has(log, "is not part of this build!")) << log;
     }
     EXPECT_EQ(114u, seen.size());
-    // The first-level types of this build, the GEPED ones, KOVURS and KOVUTCP among them.
-    EXPECT_EQ(47, created);
+    // The first-level types of this build, the GEPED ones, KOVURS, KOVUTCP and
+    // the four HEMUN and ZESUL containers among them.
+    EXPECT_EQ(51, created);
 }
 
 TEST_F(DriverFactories, NamesOutsideTheTablesAndTheFirstLevelCheck) {

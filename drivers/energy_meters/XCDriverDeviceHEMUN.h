@@ -1,0 +1,189 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <thread>
+#include <vector>
+
+#include "drivers/energy_meters/XCDriverDeviceBillingMeter.h"
+#include "drivers/framework/XCDriverLinkParameters.h"
+
+class XCModBusTransaction;
+
+// The HEMUN billing electricity meter (type "HEMUN", variant 0) and its
+// premium-firmware variant ZESUL ("ZESUL", variant 1), alone below a line or
+// inside the containers "HEMUNRS", "ZESULRS", "HEMUNTCP" and "ZESULTCP". It
+// talks two protocols to the same meter:
+//
+// - Modbus RTU, function 4, at the station number: the presence check
+//   (registers 768-769) and a cycle of 33 reads (energies, instantaneous
+//   values split by quadrant, outputs, tariff contracts, per-contract
+//   energies, quadrant, inputs and counters). The ZESUL and meters that
+//   report a kind of 2 or less skip the 22 contract reads; meters without
+//   inputs skip the last two.
+// - IEC 870-5-102 at the link address, only with "downloadIEC" on and an
+//   access password configured (there is no built-in one): identification
+//   reads the model text, the firmware, the integration period, the outputs,
+//   the reported kind, the meter's two dates and, on a ZESUL, its curve
+//   channels; each complete Modbus cycle ends with one download step when
+//   its schedule is due and a session that reads the meter clock.
+//
+// A session refused at the end of a cycle does not stop the Modbus
+// readings: the cycle completes, the refusal is counted and the status
+// shows the warning (1026) until a session opens again.
+//
+// Link values given for a device request (setLinkParameters) serve that
+// request only; the polling thread keeps the configured ones.
+class XCDriverDeviceHEMUN : public XCDriverDeviceBillingMeter, public XCDriverLinkParameters {
+public:
+    explicit XCDriverDeviceHEMUN(int variant);
+    ~XCDriverDeviceHEMUN() override;
+
+    const wchar_t* getType() const override { return variant != 0 ? L"ZESUL" : L"HEMUN"; }
+
+    // ---- configuration ----
+    // The device keys, then "showContract", "addressLink", "measure",
+    // "access", "downloadIEC" (on unless exactly "F"), the contracted powers
+    // and, with IEC on, "olsonZone". Without IEC the closing and clock
+    // variables are disabled.
+    int loadConfig(const XmlNode* element) override;
+    // Every key under the name it is read by; the password scrambled.
+    int saveConfig(XmlNode* element) const override;
+    void applyUnits(const XmlNode* units) override;
+
+    // ---- life cycle and polling ----
+    int start() override;
+    void stop() override {}
+    int pollStep(XCDriverConnection* line) override;
+    void onStoreTick(const XCDateTime& time) override { storeIfDue(time); }
+    bool identify(XCDriverConnection* line, bool presenceOnly) override;
+    // 4112 line not usable; registers 768-769: 0 answered, 4100 not.
+    int verifyIdentity(XCDriverConnection* line) override;
+    bool isBaudRateSupported(int speedCode) const override;
+    bool canSetBaudRate() const override { return false; }
+    // The base requests, then 1 and 13 after the identity check (2 is the
+    // set-up writer, not part of this driver yet: 4097).
+    int deviceRequest(XCDriverConnection* line, int type, XCHttpTaskProgress* progress,
+                      XmlDocument* document) override;
+    bool getVariableInfoByHandle(VariableHandle handle, VariableInfo& out) override;
+
+    // ---- records ----
+    // The store snapshot, and the six energy totals apart for the WATT file
+    // when the load profile does not supply them (IEC off, or a ZESUL).
+    void prepareStoreRecord() override;
+    // The STD record, then the WATT record of the totals when they are kept.
+    void writeStdRecord(const XCDateTime& time) override;
+    bool createStdFile(const XCWString& path) override;
+    bool createWattFile(const XCWString& path) override;
+
+    // ---- contracts and closings ----
+    void setShowContract(int mask) override;
+    void setClosingVariablesEnabled(bool enabled);
+
+    // ---- link values of one device request ----
+    void setLinkParameters(int addressLink, int measure, int access, bool downloadIEC) override;
+
+    // ---- the IEC dialogue under the meter's names ----
+    bool iecExchange(XCDriverConnection* line, XCIEC8705102Transaction& transaction, int kind,
+                     const uint8_t* data, int length) {
+        return exchangeRequest(line, transaction, kind, data, length);
+    }
+    bool requestClass2Data(XCDriverConnection* line, XCIEC8705102Transaction& transaction) {
+        return readNextAnswer(line, transaction);
+    }
+    XCDateTime localToUtc(const XCDateTime& local, bool summerBit) {
+        return meterTimeToUtc(local, summerBit);
+    }
+    XCDateTime utcToLocal(const XCDateTime& utc, bool& summerTime) { return utcToMeterTime(utc, summerTime); }
+
+    // ---- for the views, selections and tests ----
+    bool isPremium() const { return variant == 1; }
+    int getReportedKind() const { return reportedKind; }
+    int getFamilyCode() const { return familyCode; }
+    int getIoCount() const { return ioCount; }
+    int getOutputCount() const { return outputCount; }
+    bool isIecEnabled() const { return downloadIEC && accessConfigured; }
+    int getPollStepIndex() const { return pollStepIndex; }
+    int getIecFailures() const { return iecFailures; }
+    double getScaleFactor(int kind) const { return kind >= 0 && kind < 16 ? scaleFactors[kind] : 0; }
+    const std::vector<StoreSnapshotEntry>& getWattSnapshot() const { return wattSnapshot; }
+
+    // A curve channel of the ZESUL: the meter's code (1..31, 0 none), the
+    // variable it fills (-1 none) and its kind of scale factor (-1 none).
+    struct CurveChannel {
+        int32_t meterCode;
+        int32_t variableCode;
+        int32_t kind;
+    };
+    const CurveChannel& getCurveChannel(int index) const { return curveChannels[index & 7]; }
+
+    // When a download of a kind is next due, and how far it has come.
+    struct DownloadSchedule {
+        XCDateTime nextDue;
+        XCDateTime resumeFrom;
+        XCTimeSpan period;
+        uint8_t flag;
+    };
+    const DownloadSchedule& getProfileSchedule() const { return profileSchedule; }
+    const DownloadSchedule& getClosingSchedule() const { return closingSchedule; }
+
+protected:
+    // Request 1: the meter's identity; the set-up document of the meter is
+    // not read by this driver yet (4097).
+    int readDeviceInformation(XCDriverConnection* line, XCHttpTaskProgress* progress,
+                              XmlDocument* document) override;
+    // The request's own link values while that request runs in this thread.
+    void prepareLink(XCIEC8705102Transaction& transaction) override;
+    // One step of the download of the kind (0 load profile, 1 closings): 2
+    // when it has caught up, 1 when more remains or it failed. The downloads
+    // are not part of this driver yet: every step reports that more remains,
+    // so the schedules stay due.
+    virtual int downloadStep(XCDriverConnection* line, int kind);
+
+private:
+    int pollRead(XCDriverConnection* line, int step);
+    void decodeStep(int step, const XCModBusTransaction& t);
+    void decodeQuadrants(const XCModBusTransaction& t);
+    int nextStep(int step) const;
+    int endOfCycle(XCDriverConnection* line);
+    void setCode(uint32_t code, double value);
+    void enableCode(uint32_t code, bool enabled);
+    // The IEC part of identification within an open session (steps after
+    // the open): false on the first failure.
+    bool identifyOverIec(XCDriverConnection* line, XCIEC8705102Transaction& t);
+    bool readCurveChannels(XCDriverConnection* line, XCIEC8705102Transaction& t);
+    // Compares the curve channels with "<cfg><id>.xaux" and rewrites it
+    // (atomically) when they differ.
+    void syncCurveChannelFile();
+    bool modbusPresence(XCDriverConnection* line);
+
+    const int variant;
+    // Set by identification in the line's thread, read by views and
+    // requests.
+    std::atomic<int32_t> outputCount;
+    std::atomic<int32_t> ioCount;
+    std::atomic<int32_t> reportedKind;
+    std::atomic<int32_t> familyCode;
+    bool downloadIEC;
+    XCWString olsonZone;
+    DownloadSchedule profileSchedule;
+    DownloadSchedule closingSchedule;
+    int32_t downloadKind;
+    std::atomic<int32_t> iecFailures;
+    CurveChannel curveChannels[8];
+    double scaleFactors[16];
+    double phasePowerFactors[3];
+    std::vector<StoreSnapshotEntry> wattSnapshot;
+
+    // The link values of the device request running in requestThread;
+    // guarded by driverMutex.
+    struct RequestLink {
+        bool set;
+        std::thread::id thread;
+        int addressLink;
+        int measure;
+        uint32_t access;
+        bool downloadIEC;
+    };
+    RequestLink requestLink;
+};
