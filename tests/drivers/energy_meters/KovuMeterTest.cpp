@@ -7,6 +7,7 @@
 // readers of tests/peers), the periodic records and the history.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -886,17 +887,18 @@ TEST(KovuHistory, IncrementsDemandAndExcessFromTheWattFiles) {
     XCDriverDeviceKOVU device;
     ASSERT_EQ(1, device.loadConfig(config.getRoot()));
     const unsigned ae = 0x7000u | 890u;
-    auto writeMonth = [&](int month, const std::vector<std::pair<XCDateTime, double>>& records) {
+    auto writeMonth = [&](int month, const std::vector<std::pair<XCDateTime, double>>& records,
+                          int periodSeconds = 3600) {
         wchar_t path[1024];
         device.getDataFilePath(path, 1024, kovuDate(2024, month, 1), kWattKind);
         XCString narrow;
         wideToUtf8(narrow, XCWString(path));
         const std::string host = XCHostPath::map(narrow.data());
         std::filesystem::create_directories(host.substr(0, host.rfind('/')));
-        std::string json =
-            "{\"name\":\"DrvKOVU\",\"version\":\"Alpha\",\"header\":[[20780,2000],[20790,3600],"
-            "[8584,1],[20802,3]],\"records\":{\"codes\":[4409," +
-            std::to_string(ae) + "],\"rows\":[";
+        std::string json = "{\"name\":\"DrvKOVU\",\"version\":\"Alpha\",\"header\":[[20780,2000],[20790," +
+                           std::to_string(periodSeconds) +
+                           "],[8584,1],[20802,3]],\"records\":{\"codes\":[4409," + std::to_string(ae) +
+                           "],\"rows\":[";
         for (size_t i = 0; i < records.size(); ++i)
             json += (i ? ",[" : "[") +
                     std::to_string(
@@ -938,5 +940,71 @@ TEST(KovuHistory, IncrementsDemandAndExcessFromTheWattFiles) {
             auto it = row->cells.find(cell);
             EXPECT_EQ(expected[cell], it == row->cells.end() ? none : it->second) << "cell " << cell;
         }
+    }
+
+    // A thirty-second record period: demand in kW is the increment x 120.
+    writeMonth(3,
+               {{kovuDate(2024, 3, 1, 0, 0), 100},
+                {kovuDate(2024, 3, 1, 0, 0) + XCTimeSpan(0, 0, 0, 30, 0, 0), 101}},
+               30);
+    TestRecordSet fast({MD});
+    ASSERT_TRUE(device.queryHistory(fast, kovuDate(2024, 3, 1), kovuDate(2024, 3, 1, 1)));
+    const TestRecordSet::TestRow* row = fast.row(kovuDate(2024, 3, 1));
+    ASSERT_NE(nullptr, row);
+    EXPECT_EQ(120, row->cells.at(0));
+}
+
+// Answers are read only as far as they reach: a closing needs bytes up to
+// 75 and names contract 1..3 (record address 134..136; 133 would read as
+// contract 0) and a tariff object 20..29; an interval-per-answer profile
+// record needs bytes up to 65.
+TEST(KovuAnswers, ClosingAndProfileAnswersAreCheckedBeforeTheyAreRead) {
+    XCDriverDeviceKOVU device;
+    auto closing = [](int length, int record, int tariff) {
+        std::vector<uint8_t> a(static_cast<size_t>(std::max(length, 80)), 0);
+        a[0] = 0x68;
+        a[7] = 136;
+        a[12] = static_cast<uint8_t>(record);
+        a[13] = static_cast<uint8_t>(tariff);
+        const uint8_t tags[3][5] = {{15, 12, 10, 2, 24}, {0, 0, 1, 2, 24}, {0, 0, 1, 3, 24}};
+        const int at[3] = {55, 66, 71};
+        for (int i = 0; i < 3; ++i)
+            std::memcpy(a.data() + at[i], tags[i], 5);
+        a[18] = 0x2C; // activeInc 300
+        a[19] = 0x01;
+        return a;
+    };
+    const struct {
+        int length, record, tariff;
+        bool ok;
+        int contract;
+    } closings[] = {
+        {78, 134, 20, true, 1},  {78, 136, 29, true, 3},  {77, 134, 20, false, 0}, {78, 133, 20, false, 0},
+        {78, 137, 20, false, 0}, {78, 135, 19, false, 0}, {78, 135, 30, false, 0},
+    };
+    for (const auto& c : closings) {
+        SCOPED_TRACE(std::to_string(c.length) + " " + std::to_string(c.record) + " " +
+                     std::to_string(c.tariff));
+        std::vector<uint8_t> a = closing(c.length, c.record, c.tariff);
+        BillingClosingRecord out;
+        out.reserve7 = 99;
+        ASSERT_EQ(c.ok, device.parseClosingAnswer(a.data(), c.length, out));
+        if (c.ok) {
+            EXPECT_EQ(c.contract, out.contract);
+            EXPECT_EQ(300, out.activeInc);
+            EXPECT_EQ(0, out.reserve7);
+            EXPECT_EQ(kovuDate(2024, 2, 1), out.beginDate);
+        }
+    }
+    for (const int length : {67, 68}) {
+        std::vector<uint8_t> a(70, 0);
+        const uint8_t tag[5] = {15, 0, 1, 1, 24};
+        std::memcpy(a.data() + 61, tag, 5);
+        a[14] = 7;
+        std::vector<BillingProfileRecord> out;
+        EXPECT_EQ(length == 68, device.parseProfileAnswer(a.data(), length, true, out)) << length;
+        ASSERT_EQ(length == 68 ? 1u : 0u, out.size()) << length;
+        if (!out.empty())
+            EXPECT_EQ(7, out[0].values[0]);
     }
 }
