@@ -16,6 +16,33 @@ struct BillingContractedPower {
     int32_t power = 0;
 };
 
+// One load-profile interval of a download in progress: the eight
+// integrated totals in object order (active import, active export,
+// reactive quadrants 1..4, reserves 1 and 2), the quality byte of each and
+// the end of the interval (UTC).
+struct BillingProfileRecord {
+    int32_t values[8] = {0, 0, 0, 0, 0, 0, 0, 0};
+    uint8_t qualities[8] = {0, 0, 0, 0, 0, 0, 0, 0};
+    XCDateTime date;
+};
+
+// One billing closing of one contract (1..3) and tariff (0 the whole
+// contract, 1..9), its dates in UTC. The reserves are not in the meter's
+// answer and stay 0.
+struct BillingClosingRecord {
+    uint8_t contract = 0;
+    uint8_t tariff = 0;
+    int32_t activeAbs = 0, activeInc = 0;
+    int32_t reactiveIndAbs = 0, reactiveIndInc = 0;
+    int32_t reactiveCapAbs = 0, reactiveCapInc = 0;
+    int32_t reserve7 = 0, reserve8 = 0;
+    uint8_t activeQuality = 0, reactiveIndQuality = 0, reactiveCapQuality = 0, reserve7Quality = 0,
+            reserve8Quality = 0;
+    int32_t maxDemand = 0, excess = 0;
+    uint8_t maxDemandQuality = 0, excessQuality = 0;
+    XCDateTime maxDemandDate, beginDate, endDate;
+};
+
 // The billing (fiscal) meters read over IEC 870-5-102, alone or beside
 // Modbus: what the KOVU and HEMUN meters and the generic IEC meter share.
 //
@@ -99,6 +126,44 @@ public:
                                             std::vector<BillingContractedPower>& out);
     // Four bytes, low byte first.
     static uint32_t readLe32(const uint8_t* bytes);
+
+    // ---- load profile and closings ----
+    // The intervals of one load-profile answer, appended when their date is
+    // valid and later than the last one in out: one interval per answer
+    // (eight objects of address, value and quality, the tag at 61..65) or
+    // blocks of 46 bytes from byte 13. False for a one-interval answer too
+    // short to hold it.
+    bool parseProfileAnswer(const uint8_t* frame, int length, bool oneInterval,
+                            std::vector<BillingProfileRecord>& out);
+    // One closing answer (up to byte 75): false when it is too short, names
+    // a contract outside 1..3 or a tariff object outside 20..29, or a begin
+    // or end date that is not a valid date.
+    bool parseClosingAnswer(const uint8_t* frame, int length, BillingClosingRecord& out);
+    // A new month's closing file: "Drv" + the type, "Alpha", the date,
+    // header 392 = 1.0 and the columns 3000..3020.
+    bool createClosingFile(const XCWString& path);
+    // Appends the records to the month files of their dates (the load
+    // profile to the WATT files, created with createWattFile; the closings
+    // to the CLW files of their begin dates). A file that does not open or
+    // a record the file does not take stops the writing; what was appended
+    // stays. lastStored becomes the date of the last profile record
+    // appended. False when the writing stopped early.
+    bool storeProfileRecords(const std::vector<BillingProfileRecord>& records, XCDateTime& lastStored);
+    bool storeClosingRecords(const std::vector<BillingClosingRecord>& records);
+    // The date of the last record of the month's WATT file, and the end
+    // of the billing period (3020) of the last record of its CLW file.
+    bool lastProfileDate(const XCDateTime& month, XCDateTime& out);
+    bool lastClosingEnd(const XCDateTime& month, XCDateTime& out);
+    // The closing history of the month's CLW file in [from, to): the
+    // closing families by contract and tariff (TOT is tariff 0), the period
+    // dates of each contract and the contracted powers; a begin reading
+    // below zero has gone round the counter (+ 10^9).
+    bool readClosingFile(HistoryRecordSet& records, const std::vector<HistoryRecordSet::Requested>& requested,
+                         const XCDateTime& month, const XCDateTime& from, const XCDateTime& to);
+    // Every closing of the rows in [from, to) as one list per row, in the
+    // cell.
+    bool readClosingList(HistoryRecordSet& records, int cell, const XCDateTime& month, const XCDateTime& from,
+                         const XCDateTime& to);
 
 protected:
     // Request 1 of the model.

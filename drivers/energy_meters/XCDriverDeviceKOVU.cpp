@@ -48,7 +48,9 @@ XCDriverDeviceKOVU::XCDriverDeviceKOVU()
     : XCDriverDeviceBillingMeter(new XCDriverVarsDeviceKOVU(), KovuVars::kFirstBilling), contractCursor(-1),
       revisionWord(0), voltageFactor(0.1), currentFactor(1.0), frequencyFactor(0.1), powerFactorFactor(0.01),
       activePowerFactor(1.0), reactivePowerFactor(1.0), apparentPowerFactor(1.0), energyFactor(1.0),
-      downloadIEC(false) {
+      downloadIEC(false), downloadCursor(0) {
+    downloadSlots[0].period = XCTimeSpan(0, 1, 0, 0, 0, 0);
+    downloadSlots[1].period = XCTimeSpan(1, 0, 0, 0, 0, 0);
     setShowContract(255);
 }
 
@@ -163,6 +165,12 @@ void XCDriverDeviceKOVU::setShowContract(int mask) {
 int XCDriverDeviceKOVU::start() {
     XCDriverDeviceBillingMeter::start();
     contractCursor = -1;
+    // Each download is due at once; where it starts is found in the files.
+    for (KovuDownloadSlot& slot : downloadSlots) {
+        slot.nextTime = nowUtc();
+        slot.nextTime.truncateToPeriod(slot.period);
+        slot.resumeTime = XCDateTime();
+    }
     setSelectionFlagBits(2, 3, 4, 5, 6, 14, 19, -1);
     setMaxErrors(kKovuMaxErrors);
     return 1;
@@ -295,7 +303,10 @@ int XCDriverDeviceKOVU::pollStep(XCDriverConnection* line) {
         pollStepIndex = nextStep(step);
         return 1;
     }
-    // The IEC stage: the meter clock in a dialogue of its own.
+    // The IEC stage: a download when one is due, then the meter clock in a
+    // dialogue of its own.
+    if (isIecEnabled() && isHistoric())
+        runDueDownload(line);
     int result = 2;
     if (isIecEnabled() && !readDeviceTime(line))
         result = REQUEST_LINE_UNUSABLE;

@@ -5,6 +5,18 @@
 #include "drivers/energy_meters/XCDriverDeviceBillingMeter.h"
 
 class XCModBusTransaction;
+class XCStdFile;
+
+// One download of the KOVU meter (0 the load profile, 1 the closings):
+// when it is next due, where it continues (invalid after a start: the
+// files tell), its window step and whether the last load-profile download
+// ended normally.
+struct KovuDownloadSlot {
+    XCDateTime nextTime;
+    XCDateTime resumeTime;
+    XCTimeSpan period;
+    bool continuing = false;
+};
 
 // The KOVU billing (fiscal) electricity meter (type "KOVU", also held by
 // the containers "KOVURS" and "KOVUTCP"). It talks two protocols to the
@@ -18,7 +30,16 @@ class XCModBusTransaction;
 // - IEC 870-5-102, only with "downloadIEC" on and an access password
 //   configured: identification reads the integration period and the
 //   meter's dates, and each cycle ends with a dialogue that reads the
-//   meter clock into YEAR..SECOND.
+//   meter clock into YEAR..SECOND. Every second IEC stage of a historic
+//   driver downloads, when due, one hour of the load profile into the
+//   month's WATT file, or the closings of a day (30 days while far behind)
+//   into the month's CLW file.
+//
+// Periodic records go to the month's STD file; the six energy totals go to
+// the WATT file from their live values while the load profile is not
+// downloaded. History reads the three kinds of file back: counter
+// increments (wrapping at 10^9), demand and its excess over the contracted
+// powers, and the closings.
 //
 // A refused IEC dialogue never costs the Modbus readings: identification
 // still succeeds, and the cycle completes with the values just read (the
@@ -43,6 +64,13 @@ public:
     // ---- life cycle and polling ----
     int start() override;
     void stop() override {}
+    // The periodic records: STD, and WATT from the live totals while the
+    // load profile is not downloaded.
+    void onStoreTick(const XCDateTime& now) override { storeIfDue(now); }
+    void prepareStoreRecord() override;
+    bool createStdFile(const XCWString& path) override;
+    bool createWattFile(const XCWString& path) override;
+    bool queryHistory(HistoryRecordSet& records, const XCDateTime& from, const XCDateTime& to) override;
     int pollStep(XCDriverConnection* line) override;
     // The meter has no writable variables: clears the pending flag. 1.
     int writePendingValues(XCDriverConnection* line) override;
@@ -88,6 +116,14 @@ public:
     int getPollStepIndex() const { return pollStepIndex; }
     int getContractCursor() const { return contractCursor; }
 
+    // ---- downloads ----
+    // 2 when the download has reached the present, 1 when more remains or
+    // it failed.
+    int downloadLoadProfile(XCDriverConnection* line);
+    int downloadClosings(XCDriverConnection* line);
+    const KovuDownloadSlot& getDownloadSlot(int which) const { return downloadSlots[which & 1]; }
+    int getDownloadCursor() const { return downloadCursor; }
+
     // The 32-bit identification number of an answer of registers 768-769
     // and whether it names a KOVU (models 342 and 388).
     static bool isKovuIdentity(uint32_t number);
@@ -115,6 +151,17 @@ private:
     bool writeRegister(XCDriverConnection* line, int address, uint16_t value);
     bool writeCoilOn(XCDriverConnection* line, int address);
     void setClockVariablesEnabled(bool enabled);
+    // The due download of the slot under the cursor; the cursor then moves.
+    void runDueDownload(XCDriverConnection* line);
+    void onRecordStored(const XCDateTime& time, const XCTimeSpan& period,
+                        const std::vector<StoreSnapshotEntry>& snapshot) override;
+    // The STD or WATT file of one month for the requested codes.
+    bool readRecordFile(HistoryRecordSet& records, const std::vector<HistoryRecordSet::Requested>& requested,
+                        const XCDateTime& month, unsigned kind, const XCDateTime& from, const XCDateTime& to);
+    // The last record of the month before's file of the kind, as values by
+    // store code of the counters 33..56.
+    bool previousMonthCounters(const XCDateTime& month, unsigned kind, const int* storeCodes, double* out,
+                               bool* present);
 
     int32_t contractCursor;
     int32_t revisionWord;
@@ -128,4 +175,9 @@ private:
     double energyFactor;
     bool downloadIEC;
     XCWString olsonZone;
+    int32_t downloadCursor;
+    KovuDownloadSlot downloadSlots[2];
+    std::vector<BillingProfileRecord> profileRecords;
+    std::vector<BillingClosingRecord> closingRecords;
+    std::vector<StoreSnapshotEntry> wattSnapshot;
 };

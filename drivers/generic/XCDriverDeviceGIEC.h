@@ -24,12 +24,9 @@ struct GIECDownloadConfig {
     int when = 0; // hours (HOURLY), weekday 0..6 (WEEKLY), day 1..31 (MONTHLY)
 };
 
-// One load-curve interval of a download in progress.
-struct GIECCurveRecord {
-    int32_t values[8] = {0, 0, 0, 0, 0, 0, 0, 0}; // AE, NAE, IE1Q, CE2Q, IE3Q, CE4Q, RES1, RES2
-    uint8_t qualities[8] = {0, 0, 0, 0, 0, 0, 0, 0};
-    XCDateTime date; // end of the interval, UTC
-};
+// One load-curve interval of a download in progress (the billing meters'
+// load-profile record).
+typedef BillingProfileRecord GIECCurveRecord;
 
 // What the configuration answer tells: firmware version, serial number and
 // the transformation relation (primary and secondary voltage and current).
@@ -39,25 +36,8 @@ struct GIECConfigurationAnswer {
     double relation[4] = {0, 0, 0, 0};
 };
 
-// One closure of one contract and tariff.
-struct GIECBillRecord {
-    uint8_t contract = 0;
-    uint8_t tariff = 0; // 0 the total, 1..9
-    int32_t aeAbs = 0, aeInc = 0;
-    uint8_t aeQuality = 0;
-    int32_t ieAbs = 0, ieInc = 0;
-    uint8_t ieQuality = 0;
-    int32_t ceAbs = 0, ceInc = 0;
-    uint8_t ceQuality = 0;
-    int32_t reserve7 = 0, reserve8 = 0;
-    uint8_t reserve7Quality = 0, reserve8Quality = 0;
-    int32_t maxDemand = 0;
-    XCDateTime maxDemandDate;
-    uint8_t maxDemandQuality = 0;
-    int32_t excess = 0;
-    uint8_t excessQuality = 0;
-    XCDateTime beginDate, endDate;
-};
+// One closure of one contract and tariff (the billing meters' closing).
+typedef BillingClosingRecord GIECBillRecord;
 
 // The generic utility (billing) electricity meter read over IEC 870-5-102
 // (type "GIEC", also held by the containers "GIECRS" and "GIECTCP").
@@ -111,7 +91,6 @@ public:
     void scheduleFirstDownload(int which);
     void scheduleNextDownload(int which);
     bool createCurveFile(const XCWString& path, bool increments);
-    bool createBillFile(const XCWString& path);
     bool createWattFile(const XCWString& path) override { return createCurveFile(path, pendingIncrements); }
 
     // ---- history ----
@@ -126,10 +105,6 @@ public:
                                const std::vector<HistoryRecordSet::Requested>& requested, XCStdFile& file,
                                int first, const XCDateTime& month, const XCDateTime& from,
                                const XCDateTime& to);
-    bool readBillFile(HistoryRecordSet& records, const std::vector<HistoryRecordSet::Requested>& requested,
-                      const XCDateTime& month, const XCDateTime& from, const XCDateTime& to);
-    bool readClosureRecords(HistoryRecordSet& records, int cell, const XCDateTime& month,
-                            const XCDateTime& from, const XCDateTime& to);
 
     // Parsing of answers, exposed for the tests: false for an answer too
     // short for what it must hold or with values out of range.
@@ -161,10 +136,6 @@ private:
     GIECDownloadConfig& configOf(int which) { return which == 0 ? curveConfig : billConfig; }
     // The local time now (meter zone independent: the process zone).
     static XCDateTime nowLocal();
-    void storeCurveRecords(int variant, int& result);
-    void storeBillRecords();
-    bool lastCurveFileDate(const XCDateTime& month, XCDateTime& out);
-    bool lastBillFileEnd(const XCDateTime& month, XCDateTime& out);
     bool readCurveRecordValues(XCStdFile& file, std::vector<int>& columns, std::vector<double>& values);
 
     int turn;

@@ -1,13 +1,11 @@
 // The load-curve and tariff-closure downloads of the generic IEC 870-5-102
-// meter, their monthly "wat" and "cwf" files and the history read from them.
+// meter, their monthly "wat" and "cwf" files and the history read from them
+// (the answers, the files and the closing readers are the billing kit's).
 #include <cmath>
 #include <cstring>
-#include <map>
 
-#include "datafiles/ClwFileLayout.h"
 #include "datafiles/StdFileLayout.h"
 #include "datafiles/StdValueCodes.h"
-#include "datafiles/XCClwFile.h"
 #include "datafiles/XCStdFile.h"
 #include "drivers/framework/DataFileKinds.h"
 #include "drivers/framework/StdRecordSearch.h"
@@ -19,7 +17,6 @@
 #include "foundation/sys/FileSystemCalls.h"
 #include "foundation/sys/logMessage.h"
 #include "model/values/XCValue.h"
-#include "model/values/XCValueComplexCLW.h"
 #include "model/variables/XCVSStoreInfo.h"
 #include "model/variables/XCVSVariable.h"
 
@@ -30,11 +27,6 @@ typedef XCDriverVarsDeviceGIEC GiecDlVars;
 const double kGiecCounterMaximum = 999999999.0;
 const double kGiecRolloverThreshold = 979999999.02;
 const int kGiecPathSize = 1024;
-
-int32_t giecDlLe32(const uint8_t* p) {
-    return static_cast<int32_t>(static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
-                                (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24));
-}
 
 XCDateTime giecMonthStart(const XCDateTime& date) {
     XCDateTime out;
@@ -75,56 +67,6 @@ XCTimeSpan giecHours(int hours) {
 
 XCTimeSpan giecDays(int days) {
     return XCTimeSpan(days, 0, 0, 0, 0, 0);
-}
-
-XCDateTime giecRowTime(double unixTime) {
-    XCDateTime time(std::floor(unixTime));
-    if (time.isValid())
-        time -= XCTimeSpan(0, 0, 0, time.getSecond() % 5, 0, 0);
-    return time;
-}
-
-// One record of a closure file as the readers see it: the file positioned on
-// the record, the value of a column code 3000..3020 (0 when the file lacks
-// it) and the record's row time.
-struct GiecBillRecordView {
-    XCClwFile& file;
-    const int* columns;
-    XCDateTime row;
-    double value(int code) const {
-        return columns[code - 3000] >= 0 ? file.getRecordDouble(columns[code - 3000]) : 0.0;
-    }
-};
-
-// Visits in order the records of the closure file at path whose row time is
-// in [from, to); the visitor returns false to stop. False when the file
-// cannot be opened or has no date variable.
-template <typename Visit>
-bool visitGiecBillRecords(const wchar_t* path, const XCDateTime& from, const XCDateTime& to, Visit visit) {
-    if (path[0] == 0)
-        return false;
-    XCClwFile file;
-    if (!file.open(XCWString(path), true))
-        return false;
-    const int dateIndex = file.findRecordVariable(kDateVariable);
-    if (dateIndex < 0)
-        return false;
-    int columns[21];
-    for (int i = 0; i < 21; ++i)
-        columns[i] = file.findRecordVariable(3000 + i);
-    const int count = file.recordCount();
-    for (int index = 0; index < count; ++index) {
-        if (!file.readRecord(index))
-            break;
-        const XCDateTime row = giecRowTime(file.getRecordDouble(dateIndex));
-        if (!row.isValid() || row < from)
-            continue;
-        if (row >= to)
-            break;
-        if (!visit(GiecBillRecordView{file, columns, row}, file.getRecordDouble(dateIndex)))
-            break;
-    }
-    return true;
 }
 
 } // namespace
@@ -277,47 +219,6 @@ bool XCDriverDeviceGIEC::createCurveFile(const XCWString& path, bool increments)
     return createParentDirectories(path) && writeStdFile(path, layout);
 }
 
-bool XCDriverDeviceGIEC::createBillFile(const XCWString& path) {
-    ClwFileLayout layout("DrvGIEC", "Alpha", true);
-    layout.addHeaderDouble(1, 392, 1.0);
-    const int types[21] = {1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 1, 0};
-    for (int i = 0; i < 21; ++i)
-        layout.addRecordVariable(types[i], 3000 + i);
-    return createParentDirectories(path) && writeClwFile(path, layout);
-}
-
-bool XCDriverDeviceGIEC::lastCurveFileDate(const XCDateTime& month, XCDateTime& out) {
-    wchar_t path[kGiecPathSize];
-    path[0] = 0;
-    getDataFilePath(path, kGiecPathSize, month, kWattKind);
-    if (path[0] == 0)
-        return false;
-    XCStdFile file(true);
-    if (!file.open(XCWString(path), true))
-        return false;
-    if (file.recordCount() <= 0)
-        return false;
-    out = file.lastRecordDate();
-    return out.isValid();
-}
-
-bool XCDriverDeviceGIEC::lastBillFileEnd(const XCDateTime& month, XCDateTime& out) {
-    wchar_t path[kGiecPathSize];
-    path[0] = 0;
-    getDataFilePath(path, kGiecPathSize, month, kClwKind);
-    if (path[0] == 0)
-        return false;
-    XCClwFile file;
-    if (!file.open(XCWString(path), true))
-        return false;
-    const int count = file.recordCount();
-    const int end = file.findRecordVariable(3020);
-    if (count <= 0 || end < 0 || !file.readRecord(count - 1))
-        return false;
-    out = XCDateTime(file.getRecordDouble(end));
-    return out.isValid();
-}
-
 // ------------------------------------------------------------ load curve
 
 int XCDriverDeviceGIEC::downloadCurve(XCDriverConnection* line) {
@@ -333,7 +234,7 @@ int XCDriverDeviceGIEC::downloadCurve(XCDriverConnection* line) {
         XCDateTime month = giecMonthStart(r);
         bool found = false;
         for (int i = 0; i < 3 && !found; ++i, month = giecPreviousMonth(month))
-            found = lastCurveFileDate(month, start);
+            found = lastProfileDate(month, start);
         if (!found)
             start = r - giecDays(cfg.backdays);
     }
@@ -390,121 +291,24 @@ int XCDriverDeviceGIEC::downloadCurve(XCDriverConnection* line) {
             break;
     }
     endSession(line, t);
-    int result = 0;
-    storeCurveRecords(variant, result);
-    if (result != 0)
-        return result;
+    // Request types 17 and 3 answer increments, 18 and 19 readings.
+    pendingIncrements = variant >= 2;
+    if (!storeProfileRecords(curveRecords, cfg.last))
+        return 1;
     cfg.resume = true;
     return end > r ? 2 : 1;
 }
 
 bool XCDriverDeviceGIEC::parseCurveAnswer(const uint8_t* a, int n, bool oneInterval,
                                           XCDriverDeviceGIEC& device, std::vector<GIECCurveRecord>& out) {
-    auto append = [&out](const GIECCurveRecord& record) {
-        if (!record.date.isValid())
-            return;
-        if (out.empty() || out.back().date < record.date)
-            out.push_back(record);
-    };
-    if (oneInterval) {
-        // One interval: eight objects of address, value and quality, then
-        // the time tag at 61..65, before the checksum.
-        if (n < 66 + 2)
-            return false;
-        GIECCurveRecord record;
-        for (int i = 0; i < 8; ++i) {
-            record.values[i] = giecDlLe32(a + 13 + 6 * i + 1);
-            record.qualities[i] = a[13 + 6 * i + 5];
-        }
-        record.date = device.decodeTimeTag(a + 61);
-        append(record);
-        return true;
-    }
-    // Blocks of 46 bytes: a leading byte, eight values with their quality,
-    // the time tag.
-    for (int b = 13; b + 45 < n - 2; b += 46) {
-        GIECCurveRecord record;
-        for (int i = 0; i < 8; ++i) {
-            record.values[i] = giecDlLe32(a + b + 1 + 5 * i);
-            record.qualities[i] = a[b + 1 + 5 * i + 4];
-        }
-        record.date = device.decodeTimeTag(a + b + 41);
-        append(record);
-    }
-    return true;
-}
-
-void XCDriverDeviceGIEC::storeCurveRecords(int variant, int& result) {
-    CSyncLock files(&fileMutex);
-    files.lock(0xFFFFFFFFu);
-    XCStdFile file;
-    int month = -1;
-    int columns[17];
-    const int codes[17] = {890,  891,  892,  893,  894,  895,  3021, 3022, 3023,
-                           3024, 3025, 3026, 3027, 3028, 3029, 3030, 313};
-    pendingIncrements = variant >= 2;
-    for (const GIECCurveRecord& record : curveRecords) {
-        const int key = record.date.getYear() * 12 + record.date.getMonth();
-        if (key != month) {
-            file.close();
-            try {
-                openWattFile(file, giecMonthStart(record.date));
-            } catch (...) {
-                // The month's file could not be created (no integration
-                // period) or an existing one does not open: stop here.
-                result = 1;
-                return;
-            }
-            month = key;
-            for (int i = 0; i < 17; ++i)
-                columns[i] = file.findRecordVariable(codes[i]);
-        }
-        if (!file.newRecord())
-            break;
-        for (int i = 0; i < 8; ++i)
-            if (columns[i] >= 0)
-                file.setRecordDouble(columns[i], record.values[i]);
-        for (int i = 0; i < 8; ++i)
-            if (columns[8 + i] >= 0)
-                file.setRecordDouble(columns[8 + i], record.qualities[i]);
-        if (columns[16] >= 0)
-            file.setRecordDouble(columns[16], record.date.toUnixTime());
-        if (!file.appendRecord())
-            break;
-        curveConfig.last = record.date;
-    }
-    file.close();
+    return device.parseProfileAnswer(a, n, oneInterval, out);
 }
 
 // ------------------------------------------------------------ tariff closures
 
 bool XCDriverDeviceGIEC::parseBillAnswer(const uint8_t* a, int n, GIECBillRecord& out,
                                          XCDriverDeviceGIEC& device) {
-    // The closure runs up to offset 75; the checksum and end byte follow.
-    if (n < 76 + 2)
-        return false;
-    out = GIECBillRecord();
-    out.contract = static_cast<uint8_t>((a[12] + 123) & 0xFF);
-    if (out.contract < 1 || out.contract > 3 || a[13] < 20 || a[13] > 29)
-        return false;
-    out.tariff = static_cast<uint8_t>(a[13] - 20);
-    out.aeAbs = giecDlLe32(a + 14);
-    out.aeInc = giecDlLe32(a + 18);
-    out.aeQuality = a[22];
-    out.ieAbs = giecDlLe32(a + 23);
-    out.ieInc = giecDlLe32(a + 27);
-    out.ieQuality = a[31];
-    out.ceAbs = giecDlLe32(a + 32);
-    out.ceInc = giecDlLe32(a + 36);
-    out.ceQuality = a[40];
-    out.maxDemand = giecDlLe32(a + 51);
-    out.maxDemandDate = device.decodeTimeTag(a + 55);
-    out.maxDemandQuality = a[60];
-    out.excess = giecDlLe32(a + 61);
-    out.excessQuality = a[65];
-    out.beginDate = device.decodeTimeTag(a + 66);
-    out.endDate = device.decodeTimeTag(a + 71);
-    return out.beginDate.isValid() && out.endDate.isValid();
+    return device.parseClosingAnswer(a, n, out);
 }
 
 int XCDriverDeviceGIEC::downloadBills(XCDriverConnection* line) {
@@ -520,7 +324,7 @@ int XCDriverDeviceGIEC::downloadBills(XCDriverConnection* line) {
         XCDateTime month = giecMonthStart(r);
         bool found = false;
         for (int i = 0; i < 12 && !found; ++i, month = giecPreviousMonth(month))
-            found = lastBillFileEnd(month, start);
+            found = lastClosingEnd(month, start);
         if (!found)
             start = r - giecDays(cfg.backdays);
     }
@@ -572,7 +376,7 @@ int XCDriverDeviceGIEC::downloadBills(XCDriverConnection* line) {
     if (error)
         billRecords.clear();
     endSession(line, t);
-    storeBillRecords();
+    storeClosingRecords(billRecords);
     // A transfer error keeps `last`, also in the window that reaches the
     // present, so that the next turn asks for the same closures again.
     if (error)
@@ -583,64 +387,6 @@ int XCDriverDeviceGIEC::downloadBills(XCDriverConnection* line) {
     }
     cfg.last = end - XCTimeSpan(0, 0, 5, 0, 0, 0);
     return 1;
-}
-
-void XCDriverDeviceGIEC::storeBillRecords() {
-    CSyncLock files(&fileMutex);
-    files.lock(0xFFFFFFFFu);
-    XCClwFile file;
-    int month = -1;
-    int columns[22];
-    for (const GIECBillRecord& record : billRecords) {
-        const int key = record.beginDate.getYear() * 12 + record.beginDate.getMonth();
-        if (key != month) {
-            file.close();
-            try {
-                // An existing file that does not open is left alone, never
-                // created again over the month's closures.
-                openMonthFile(file, giecMonthStart(record.beginDate), kClwKind,
-                              static_cast<CreateFile>(&XCDriverDeviceGIEC::createBillFile),
-                              "Can't create CLW file!", "Can't open CLW file!");
-            } catch (...) {
-                return;
-            }
-            month = key;
-            for (int i = 0; i < 21; ++i)
-                columns[i] = file.findRecordVariable(3000 + i);
-            columns[21] = file.findRecordVariable(kDateVariable);
-        }
-        if (!file.clearRecord())
-            return;
-        const double values[21] = {static_cast<double>(record.contract),
-                                   static_cast<double>(record.tariff),
-                                   static_cast<double>(record.aeAbs),
-                                   static_cast<double>(record.aeInc),
-                                   static_cast<double>(record.ieAbs),
-                                   static_cast<double>(record.ieInc),
-                                   static_cast<double>(record.ceAbs),
-                                   static_cast<double>(record.ceInc),
-                                   static_cast<double>(record.maxDemand),
-                                   static_cast<double>(record.excess),
-                                   record.maxDemandDate.isValid() ? record.maxDemandDate.toUnixSeconds()
-                                                                  : 0.0,
-                                   static_cast<double>(record.reserve7),
-                                   static_cast<double>(record.reserve8),
-                                   static_cast<double>(record.aeQuality),
-                                   static_cast<double>(record.ieQuality),
-                                   static_cast<double>(record.ceQuality),
-                                   static_cast<double>(record.reserve7Quality),
-                                   static_cast<double>(record.reserve8Quality),
-                                   static_cast<double>(record.maxDemandQuality),
-                                   static_cast<double>(record.excessQuality),
-                                   static_cast<double>(record.endDate.toUnixSeconds())};
-        for (int i = 0; i < 21; ++i)
-            if (columns[i] >= 0)
-                file.setRecordDouble(columns[i], values[i]);
-        if (columns[21] >= 0)
-            file.setRecordDouble(columns[21], record.beginDate.toUnixSeconds());
-        if (!file.appendRecord())
-            return;
-    }
 }
 
 // ------------------------------------------------------------ history
@@ -672,9 +418,9 @@ bool XCDriverDeviceGIEC::queryHistory(HistoryRecordSet& records, const XCDateTim
         if (curve)
             any = readCurveFile(records, requested, month, from, to) || any;
         if (bills)
-            any = readBillFile(records, requested, month, from, to) || any;
+            any = readClosingFile(records, requested, month, from, to) || any;
         if (closures >= 0)
-            any = readClosureRecords(records, closures, month, from, to) || any;
+            any = readClosingList(records, closures, month, from, to) || any;
     }
     return any;
 }
@@ -893,136 +639,6 @@ bool XCDriverDeviceGIEC::readAbsoluteCurveFile(HistoryRecordSet& records,
         for (int i = 0; i < 6; ++i)
             previous[i] = current[i];
         havePrevious = true;
-    }
-    return true;
-}
-
-bool XCDriverDeviceGIEC::readBillFile(HistoryRecordSet& records,
-                                      const std::vector<HistoryRecordSet::Requested>& requested,
-                                      const XCDateTime& month, const XCDateTime& from, const XCDateTime& to) {
-    wchar_t path[kGiecPathSize];
-    path[0] = 0;
-    getDataFilePath(path, kGiecPathSize, month, kClwKind);
-    double contracted[27];
-    contractedPowers(contracted);
-    return visitGiecBillRecords(path, from, to, [&](const GiecBillRecordView& record, double date) {
-        auto value = [&record](int code) { return record.value(code); };
-        const int contract = static_cast<int>(value(3000));
-        const int tariff = static_cast<int>(value(3001));
-        HistoryRecordSet::Row* out = records.findOrInsertRecord(record.row);
-        if (out == nullptr)
-            return false;
-        for (const HistoryRecordSet::Requested& r : requested) {
-            const uint32_t code = r.code;
-            if (code >= GiecDlVars::kFirstFamilyCode && code <= GiecDlVars::kLastFamilyCode) {
-                const int i = static_cast<int>(code) - 33;
-                const int group = i / 30;
-                const int c = (i / 10) % 3 + 1;
-                const int t = i % 10 + 1 == 10 ? 0 : i % 10 + 1;
-                if (c != contract || t != tariff)
-                    continue;
-                const int absolute[3] = {3002, 3004, 3006};
-                switch (group) {
-                case 0:
-                case 1:
-                case 2:
-                case 3:
-                case 4:
-                case 5:
-                    out->setDouble(r.cell, value(3002 + group));
-                    break;
-                case 6:
-                case 7:
-                case 8: {
-                    const int a = absolute[group - 6];
-                    double begin = value(a) - value(a + 1);
-                    if (begin < 0)
-                        begin = kGiecCounterMaximum - value(a + 1) + 1 + value(a);
-                    out->setDouble(r.cell, begin);
-                    break;
-                }
-                case 9:
-                case 10:
-                case 11:
-                    out->setDouble(r.cell, value(absolute[group - 9]));
-                    break;
-                case 12:
-                    out->setDouble(r.cell, value(3008));
-                    break;
-                case 13:
-                    out->setDouble(r.cell, value(3010));
-                    break;
-                case 14:
-                    out->setDouble(r.cell, value(3009));
-                    break;
-                case 15: {
-                    const double root = std::sqrt(value(3003) * value(3003) + value(3005) * value(3005));
-                    if (root != 0)
-                        out->setDouble(r.cell, value(3003) / root);
-                    break;
-                }
-                default:
-                    break;
-                }
-            } else if (code >= GiecDlVars::kDtBeginC1 && code < GiecDlVars::kDtEndC1) {
-                if (contract == static_cast<int>(code - GiecDlVars::kDtBeginC1) + 1)
-                    out->setDouble(r.cell, date);
-            } else if (code >= GiecDlVars::kDtEndC1 && code < GiecDlVars::kTCLW) {
-                if (contract == static_cast<int>(code - GiecDlVars::kDtEndC1) + 1)
-                    out->setDouble(r.cell, value(3020));
-            } else if (code >= GiecDlVars::kFirstContractedPower && code < GiecDlVars::kFirstExcess) {
-                out->setDouble(r.cell, contracted[code - GiecDlVars::kFirstContractedPower]);
-            }
-        }
-        return true;
-    });
-}
-
-bool XCDriverDeviceGIEC::readClosureRecords(HistoryRecordSet& records, int cell, const XCDateTime& month,
-                                            const XCDateTime& from, const XCDateTime& to) {
-    wchar_t path[kGiecPathSize];
-    path[0] = 0;
-    getDataFilePath(path, kGiecPathSize, month, kClwKind);
-    std::map<uint32_t, std::pair<XCDateTime, XCValueComplexCLW>> rows;
-    const bool read = visitGiecBillRecords(path, from, to, [&](const GiecBillRecordView& record, double) {
-        auto number = [&record](int code) { return static_cast<int32_t>(record.value(code)); };
-        const XCDateTime& row = record.row;
-        XCValueComplexCLW::Closing c;
-        c.contract = number(3000);
-        c.period = number(3001);
-        c.activeAbsolute = number(3002);
-        c.activeIncrement = number(3003);
-        c.inductiveAbsolute = number(3004);
-        c.inductiveIncrement = number(3005);
-        c.capacitiveAbsolute = number(3006);
-        c.capacitiveIncrement = number(3007);
-        c.maxDemand = number(3008);
-        c.excess = number(3009);
-        c.reserve7 = number(3011);
-        c.reserve8 = number(3012);
-        c.activeQuality = number(3013);
-        c.inductiveQuality = number(3014);
-        c.capacitiveQuality = number(3015);
-        c.reserve7Quality = number(3016);
-        c.reserve8Quality = number(3017);
-        c.maxDemandQuality = number(3018);
-        c.excessQuality = number(3019);
-        c.maxDemandTime = XCDateTime(record.value(3010));
-        c.periodEnd = XCDateTime(record.value(3020));
-        auto& entry = rows[row.toUnixSeconds()];
-        entry.first = row;
-        entry.second.closings.push_back(c);
-        return true;
-    });
-    if (!read)
-        return false;
-    for (auto& entry : rows) {
-        HistoryRecordSet::Row* out = records.findOrInsertRecord(entry.second.first);
-        if (out == nullptr)
-            continue;
-        XCValue value;
-        value.setComplex(entry.second.second);
-        out->setValue(cell, value);
     }
     return true;
 }

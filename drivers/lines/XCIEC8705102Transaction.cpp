@@ -4,7 +4,9 @@
 
 namespace {
 // Type identification, variable structure qualifier and cause of
-// transmission of each ASDU kind, and what its body holds.
+// transmission of each ASDU kind, and what its body holds. Kind 29 reads
+// the integrated totals of an object range in a time range, one interval
+// per answer (the billing meters' load profile).
 enum IecBody {
     IEC_ZERO,
     IEC_CALLER,
@@ -39,7 +41,7 @@ const IecAsduKind kIecAsduKinds[XCIEC8705102Transaction::ASDU_KINDS] = {
     {247, 2, 5, IEC_ZERO_34_35}, {249, 2, 6, IEC_ZERO_THEN_CALLER},
     {235, 0, 5, IEC_ZERO},       {237, 0, 6, IEC_ZERO_THEN_CALLER},
     {247, 1, 5, IEC_ZERO_37},    {247, 1, 5, IEC_ZERO_39},
-    {250, 1, 5, IEC_ZERO_31},
+    {250, 1, 5, IEC_ZERO_31},    {190, 1, 6, IEC_CALLER},
 };
 } // namespace
 

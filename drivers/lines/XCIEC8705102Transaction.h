@@ -9,13 +9,13 @@
 // frame built alternates the frame count bit (FCB) for the next one.
 //
 // A frame whose user data would not fit its one-byte length field (more
-// than 252 bytes), and an ASDU kind outside 0 to 28, are refused: the
+// than 252 bytes), and an ASDU kind outside 0 to 29, are refused: the
 // builder returns 0 and leaves the transaction cleared (status NONE).
 class XCIEC8705102Transaction : public XCDeviceTransaction {
 public:
     static constexpr int FRAME_SIZE = 384;
     static constexpr int MAX_USER_DATA = 252;
-    static constexpr int ASDU_KINDS = 29;
+    static constexpr int ASDU_KINDS = 30;
     // Control bases: PRM and FCV set, FCB clear or set.
     static constexpr int CONTROL_FCB_CLEAR = 0x50;
     static constexpr int CONTROL_FCB_SET = 0x70;
@@ -38,7 +38,7 @@ public:
     // A fixed frame when length is 0, else a variable frame with the user
     // data; returns the frame length, 0 when refused.
     int buildFrame(int functionCode, int length, const uint8_t* userData);
-    // The ASDU of the kind (0 to 28) with the caller's bytes where the kind
+    // The ASDU of the kind (0 to 29) with the caller's bytes where the kind
     // takes them, sent with function code 3; returns the frame length, 0
     // when refused.
     int buildAsdu(int kind, const uint8_t* bytes, int count);

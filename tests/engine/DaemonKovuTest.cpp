@@ -2,17 +2,24 @@
 // serial line ("COM_RS") and one in a "KOVUTCP" container, each on the
 // meter simulator of tests/peers (Modbus RTU and the IEC link layer; the
 // serial one on a socat pty pair, the container's over UDP). A client reads
-// the values with curl (Digest).
+// the values with curl (Digest). A meter with a load profile and closings
+// has them downloaded into its month files and read back through the
+// records service.
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include <sys/stat.h>
+
+#include "foundation/time/XCDateTime.h"
+#include "foundation/time/XCTimeSpan.h"
 
 #include "engine/DaemonFixture.h"
 #include "engine/DaemonHttpSupport.h"
@@ -174,4 +181,186 @@ TEST(DaemonKovu, AMeterThatNeverAnswersTimesOut) {
     for (size_t at = log.find("MB F4 R768 N2"); at != std::string::npos; at = log.find("MB F4 R768", at + 1))
         ++reads;
     EXPECT_LE(4u, reads) << log;
+}
+
+namespace {
+
+// The first day of the month two months before the date's, 00:00: where a
+// meter without files starts its load profile.
+XCDateTime kovuDaemonTwoMonthsBack(const XCDateTime& now) {
+    const int index = now.getYear() * 12 + now.getMonth() - 1 - 2;
+    return XCDateTime(index / 12, index % 12 + 1, 1, 0, 0, 0, 0, 0);
+}
+
+std::string kovuDaemonTag(const XCDateTime& t) {
+    return "[" + std::to_string(t.getYear()) + "," + std::to_string(t.getMonth()) + "," +
+           std::to_string(t.getDay()) + "," + std::to_string(t.getHour()) + "," +
+           std::to_string(t.getMinute()) + "]";
+}
+
+// The hex of a load-profile request's start in the simulator's log: object
+// 9, then minute, hour, day with the weekday, month and year.
+std::string kovuDaemonRequestStart(const XCDateTime& t) {
+    char text[16];
+    std::snprintf(text, sizeof text, "09%02x%02x%02x%02x%02x", t.getMinute(), t.getHour(),
+                  t.getDay() | (t.getIsoDayOfWeek() << 5), t.getMonth(), t.getYear() % 100);
+    return text;
+}
+
+// The "record " lines of a dump of the independent reader.
+size_t kovuDaemonRecords(const std::string& path) {
+    const ProgramResult r = runProgram({"/usr/bin/python3", TELVARO_PEERS_DIR "/std_file.py", "dump", path});
+    size_t n = 0;
+    for (size_t at = r.output.find("\nrecord "); at != std::string::npos;
+         at = r.output.find("\nrecord ", at + 1))
+        ++n;
+    return n;
+}
+
+// The values of one field of every record of a records answer, in order;
+// NAN where a record lacks it.
+std::vector<double> kovuDaemonField(const std::string& records, const std::string& id) {
+    std::vector<double> out;
+    for (size_t at = records.find("<record>"); at != std::string::npos;
+         at = records.find("<record>", at + 1)) {
+        const size_t end = records.find("</record>", at);
+        const std::string record = records.substr(at, end - at);
+        const std::string open = "<field><id>" + id + "</id><value>";
+        const size_t field = record.find(open);
+        out.push_back(field == std::string::npos ? NAN : std::stod(record.substr(field + open.size())));
+    }
+    return out;
+}
+
+} // namespace
+
+// The simulator holds a day and a quarter of an hour of fifteen-minute
+// profile intervals and the closings of three contracts, all of two months
+// back, where a meter without files starts. The daemon writes them into the month's "wat" and
+// "cwf" files, whose headers the independent readers show; a restarted
+// daemon goes on after the last record without writing one twice. The
+// records service gives the 96 increments of the day from the end of the
+// first interval (one across the counter's wrap at 10^9), the squared excess over the contracted power and
+// the closings of the day as one list.
+TEST(DaemonKovu, LoadProfileAndClosingsIntoMonthFilesAndTheirHistory) {
+    DaemonFixture d;
+    ::mkdir(d.at("dev").c_str(), 0755);
+    PeerProcess socat({"/usr/bin/socat", "pty,raw,echo=0,link=" + d.at("dev/ttyS1"),
+                       "pty,raw,echo=0,link=" + d.at("dev/ttyS2")});
+    ASSERT_TRUE(waitUntil(
+        [&] { return daemonPathExists(d.at("dev/ttyS1")) && daemonPathExists(d.at("dev/ttyS2")); }, 30000))
+        << socat.errorOutput();
+    XCDateTime now;
+    now.setToNowUtc();
+    const XCDateTime day = kovuDaemonTwoMonthsBack(now);
+    // AE climbs 10..14 each interval, 15 from 999999990 to 5 at the 49th.
+    std::vector<int64_t> steps(98, 0);
+    int64_t before = 0;
+    for (int k = 1; k <= 97; ++k) {
+        steps[k] = k == 49 ? 15 : 10 + k % 5;
+        if (k <= 48)
+            before += steps[k];
+    }
+    int64_t counter = 999999990 - before;
+    std::string curve = "[";
+    for (int k = 1; k <= 97; ++k) {
+        counter = (counter + steps[k]) % 1000000000;
+        curve += (k > 1 ? "," : "") + std::string("{\"end\":") +
+                 kovuDaemonTag(day + XCTimeSpan(0, 0, 15 * k, 0, 0, 0)) + ",\"values\":[" +
+                 std::to_string(counter) + ",1,2,3,4,5,6,7],\"q\":[0,0,0,0,0,0,0,0]}";
+    }
+    d.root().write("curve.json", curve + "]");
+    std::string bills = "[";
+    for (int record = 134; record <= 136; ++record)
+        bills += (record > 134 ? "," : "") + std::string("{\"record\":") + std::to_string(record) +
+                 ",\"tariff\":20,\"ae\":[" + std::to_string(1000 * record) +
+                 ",300,0],\"ie\":[50,20,0],\"ce\":[10,5,0],\"md\":[77," + kovuDaemonTag(day) +
+                 ",0],\"exc\":[3,0],\"begin\":" + kovuDaemonTag(day) +
+                 ",\"end\":" + kovuDaemonTag(day + XCTimeSpan(1, 0, 0, 0, 0, 0)) + "}";
+    d.root().write("bills.json", bills + "]");
+    d.root().write("registers.json", kovuDaemonRegisters());
+    PeerProcess meter({"/usr/bin/python3", TELVARO_PEERS_DIR "/iec_meter.py", d.at("dev/ttyS2"), "--modbus",
+                       "1", "--registers", d.at("registers.json"), "--password", "97531", "--period", "15",
+                       "--curve", d.at("curve.json"), "--bills", d.at("bills.json"), "--log",
+                       d.at("meter.log")});
+    ASSERT_EQ("READY", meter.readLine(60000)) << meter.errorOutput();
+    writeKovuDaemonApplication(
+        d,
+        "<device><id>L1</id><driver>COM_RS</driver><name>Line</name><port>2</port><baudRate>9600</baudRate>"
+        "<timeOut>1000</timeOut><childDevices><childDevice><id>M1</id><driver>KOVU</driver><name>Meter</name>"
+        "<stNum>1</stNum><addressLink>1</addressLink><measure>1</measure><access>97531</access>"
+        "<downloadIEC>T</downloadIEC><contractedPowersC1T1>50000</contractedPowersC1T1>"
+        "</childDevice></childDevices></device>");
+    char month[32];
+    std::snprintf(month, sizeof month, "%04d/%02d/Meter %02d-%04d.", day.getYear(), day.getMonth(),
+                  day.getMonth(), day.getYear());
+    const std::string watt = d.at("mnt/f1/Data/" + std::string(month) + "wat");
+    const std::string clw = d.at("mnt/f1/Data/" + std::string(month) + "cwf");
+    const XCDateTime nextDay = day + XCTimeSpan(1, 0, 0, 0, 0, 0);
+    const XCTimeSpan quarter(0, 0, 15, 0, 0, 0);
+    // The day's rows from the end of the first interval, which has no
+    // reading before it.
+    const std::string period = "&begin=" + daemonDayText(day) + "0015&end=" + daemonDayText(nextDay) + "0015";
+
+    pid_t pid = d.startServing();
+    // The window after the day's last interval was asked for: the day is
+    // stored.
+    const std::string after =
+        "T 189 COT 6 RA 12 OBJ " + kovuDaemonRequestStart(nextDay + XCTimeSpan(0, 0, 16, 0, 0, 0));
+    const bool downloaded = waitUntil(
+        [&] { return d.root().read("meter.log").find(after) != std::string::npos && daemonPathExists(clw); },
+        300000);
+    int status = 0, listStatus = 0;
+    std::string records, list;
+    if (downloaded) {
+        records =
+            daemonDigestGet(d, "/services/bd/records.xml?var=Meter.AE&var=Meter.REXCC1T1" + period, status);
+        list = daemonDigestGet(d,
+                               "/services/bd/records.xml?var=Meter.TCLW&begin=" + daemonDayText(day) +
+                                   "&end=" + daemonDayText(day),
+                               listStatus);
+    }
+    EXPECT_EQ(0, d.stop(pid));
+    ASSERT_TRUE(downloaded) << d.stderrText() << "\n" << d.root().read("meter.log").substr(0, 3000);
+    const size_t stored = kovuDaemonRecords(watt);
+    EXPECT_EQ(97u, stored);
+    const ProgramResult header =
+        runProgram({"/usr/bin/python3", TELVARO_PEERS_DIR "/std_file.py", "dump", watt});
+    EXPECT_EQ(0u, header.output.find("name DrvKOVU\nversion Alpha\n")) << header.output.substr(0, 300);
+    const ProgramResult closings =
+        runProgram({"/usr/bin/python3", TELVARO_PEERS_DIR "/clw_file.py", "dump", clw});
+    EXPECT_EQ(0u, closings.output.find("name DrvKOVU\nversion Alpha\n")) << closings.output.substr(0, 300);
+
+    EXPECT_EQ(200, status);
+    EXPECT_EQ(0, runProgram({"/usr/bin/xmllint", "--noout", "-"}, records).exitCode) << records;
+    const std::vector<double> ae = kovuDaemonField(records, "AE");
+    const std::vector<double> excess = kovuDaemonField(records, "REXCC1T1");
+    ASSERT_EQ(96u, ae.size()) << records.substr(0, 2000);
+    for (int k = 2; k <= 97; ++k) {
+        EXPECT_EQ(static_cast<double>(steps[k]), ae[k - 2]) << k;
+        // Demand is four times the quarter's energy; 50 kW are contracted.
+        const double demand = 4.0 * steps[k];
+        if (demand > 50)
+            EXPECT_EQ((demand - 50) * (demand - 50), excess[k - 2]) << k;
+        else
+            EXPECT_TRUE(std::isnan(excess[k - 2])) << k;
+    }
+    EXPECT_EQ(200, listStatus);
+    EXPECT_EQ(0, runProgram({"/usr/bin/xmllint", "--noout", "-"}, list).exitCode) << list;
+    EXPECT_EQ("3", xmlXpath(list, "count(//fieldCLW[id='TCLW']/element)")) << list;
+    EXPECT_EQ("135000", xmlXpath(list, "string(//fieldCLW/element[contract=2]/aeabs)")) << list;
+
+    // A restart finds the last record in the file and asks from there.
+    const std::string resumed = "T 189 COT 6 RA 12 OBJ " + kovuDaemonRequestStart(nextDay + quarter);
+    pid = d.startServing();
+    const bool asked = waitUntil(
+        [&] {
+            const std::string log = d.root().read("meter.log");
+            const size_t at = log.find(resumed);
+            return at != std::string::npos && log.find("T 187", at) != std::string::npos;
+        },
+        120000);
+    EXPECT_EQ(0, d.stop(pid));
+    EXPECT_TRUE(asked) << d.root().read("meter.log").substr(0, 3000);
+    EXPECT_EQ(stored, kovuDaemonRecords(watt));
 }

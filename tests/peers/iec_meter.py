@@ -25,11 +25,17 @@ Options:
   --curve FILE              JSON list of intervals: {"end": [Y,M,D,h,m],
                             "values": [8 ints], "q": [8 ints]}; 189/122
                             answer those ending inside the window, 190/123
-                            all of them; an empty window answer is COT 18
+                            all of them (190 with an object range and a
+                            window: those inside the window, one interval
+                            per answer); an empty window answer is COT 18
+  --curve-empty-ok          an empty window is confirmed (COT 7) and ends
+                            at once (COT 10) instead
   --bills FILE              JSON list of closures {"record": 134..136,
                             "tariff": 20..29, "ae": [abs, inc, q], "ie":
                             [...], "ce": [...], "md": [v, [Y,M,D,h,m], q],
-                            "exc": [v, q], "begin": [Y,M,D,h,m], "end": [...]}
+                            "exc": [v, q], "begin": [Y,M,D,h,m], "end": [...]};
+                            an optional "answer_record" is the record
+                            address its answer carries instead
  --overcount C              the contracted-power answer of contract C counts
                             one object more than it holds
   --short-clock             the clock answer is one byte short (with a
@@ -261,13 +267,22 @@ class Meter:
             skip = 1 if t == 189 else 2
             start, end = parse_tag(objects[skip:skip + 5]), parse_tag(objects[skip + 5:skip + 10])
             rows = [c for c in self.curve if start < tuple(c["end"]) <= end]
+        elif len(objects) >= 12:
+            # An object range, then the time range.
+            start, end = parse_tag(objects[2:7]), parse_tag(objects[7:12])
+            rows = [c for c in self.curve if start < tuple(c["end"]) <= end]
         else:
             rows = self.curve
         if not rows:
-            self.answer(self.asdu(t, 1, 18, 12))
+            if self.a.curve_empty_ok:
+                self.answer(self.asdu(t, 1, 7, 12))
+                self.answer(self.asdu(t, 1, 10, 12))
+            else:
+                self.answer(self.asdu(t, 1, 18, 12))
             return
         self.answer(self.asdu(t, 1, 7, 12))
-        if t in (122, 123):
+        ranged = t == 190 and len(objects) >= 12
+        if t in (122, 123) or ranged:
             for c in rows:
                 body = b"".join(bytes([i + 1]) + le32(c["values"][i]) + bytes([c["q"][i]]) for i in range(8))
                 self.answer(self.asdu(8, 8, 5, 12, body + tag5(c["end"])))
@@ -296,7 +311,7 @@ class Meter:
             body += le32(b["md"][0]) + tag5(b["md"][1]) + bytes([b["md"][2]])
             body += le32(b["exc"][0]) + bytes([b["exc"][1]])
             body += tag5(b["begin"]) + tag5(b["end"])
-            self.answer(self.asdu(136, 1, 5, b["record"], body))
+            self.answer(self.asdu(136, 1, 5, b.get("answer_record", b["record"]), body))
         self.answer(self.asdu(134, 1, 10, record))
 
     def frame(self, f):
@@ -348,6 +363,7 @@ def main():
     p.add_argument("--powers", default="")
     p.add_argument("--curve-variant", type=int, default=189)
     p.add_argument("--curve")
+    p.add_argument("--curve-empty-ok", action="store_true")
     p.add_argument("--bills")
     p.add_argument("--overcount", type=int, default=0)
     p.add_argument("--short-clock", action="store_true")

@@ -147,7 +147,7 @@ TEST(IecFrames, FramesAreByteExactAndTheFcbAlternates) {
 TEST(IecFrames, KindsAndLengthsBeyondTheFrameAreRefused) {
     XCIEC8705102Transaction t(1, 5, 0);
     BusBytes bytes(260, 0x11);
-    EXPECT_EQ(0, t.buildAsdu(29, nullptr, 0));
+    EXPECT_EQ(0, t.buildAsdu(30, nullptr, 0));
     EXPECT_EQ(0, t.buildAsdu(-1, nullptr, 0));
     EXPECT_EQ(XCDeviceTransaction::NONE, t.getStatus());
     EXPECT_EQ(261, t.buildAsdu(4, bytes.data(), 247)); // 5 + 247 = 252 bytes of ASDU

@@ -1,0 +1,419 @@
+// The billing meters' load profile and closings: the answers that carry
+// them, their monthly WATT and CLW files and the closing history read back.
+#include <cmath>
+#include <map>
+
+#include "datafiles/ClwFileLayout.h"
+#include "datafiles/XCClwFile.h"
+#include "datafiles/XCStdFile.h"
+#include "drivers/energy_meters/BillingMeterTable.h"
+#include "drivers/energy_meters/XCDriverDeviceBillingMeter.h"
+#include "drivers/framework/DataFileKinds.h"
+#include "foundation/sys/CSyncLock.h"
+#include "foundation/sys/FileSystemCalls.h"
+#include "foundation/text/TextEncoding.h"
+#include "model/values/XCValue.h"
+#include "model/values/XCValueComplexCLW.h"
+
+namespace {
+
+// The closing counters run up to 999999999 and then start again at 0.
+const double kBillingCounterModulus = 1000000000.0;
+const int kBillingPathSize = 1024;
+
+int32_t billingLe32(const uint8_t* p) {
+    return static_cast<int32_t>(XCDriverDeviceBillingMeter::readLe32(p));
+}
+
+XCDateTime billingMonthStart(const XCDateTime& date) {
+    XCDateTime out;
+    out.set(date.getYear(), date.getMonth(), 1, 0, 0, 0, 0, 0);
+    return out;
+}
+
+// A record's date as the row of a history read: whole seconds, cut to a
+// multiple of 5.
+XCDateTime billingRowTime(double unixTime) {
+    XCDateTime time(std::floor(unixTime));
+    if (time.isValid())
+        time -= XCTimeSpan(0, 0, 0, time.getSecond() % 5, 0, 0);
+    return time;
+}
+
+// One record of a closing file as the readers see it: the file positioned
+// on the record, the value of a column code 3000..3020 (0 when the file
+// lacks it) and the record's row time.
+struct BillingClosingView {
+    XCClwFile& file;
+    const int* columns;
+    XCDateTime row;
+    double value(int code) const {
+        return columns[code - 3000] >= 0 ? file.getRecordDouble(columns[code - 3000]) : 0.0;
+    }
+};
+
+// Visits in order the records of the closing file at path whose row time
+// is in [from, to); the visitor returns false to stop. False when the file
+// cannot be opened or has no date variable.
+template <typename Visit>
+bool visitBillingClosings(const wchar_t* path, const XCDateTime& from, const XCDateTime& to, Visit visit) {
+    if (path[0] == 0)
+        return false;
+    XCClwFile file;
+    if (!file.open(XCWString(path), true))
+        return false;
+    const int dateIndex = file.findRecordVariable(kDateVariable);
+    if (dateIndex < 0)
+        return false;
+    int columns[21];
+    for (int i = 0; i < 21; ++i)
+        columns[i] = file.findRecordVariable(3000 + i);
+    const int count = file.recordCount();
+    for (int index = 0; index < count; ++index) {
+        if (!file.readRecord(index))
+            break;
+        const XCDateTime row = billingRowTime(file.getRecordDouble(dateIndex));
+        if (!row.isValid() || row < from)
+            continue;
+        if (row >= to)
+            break;
+        if (!visit(BillingClosingView{file, columns, row}, file.getRecordDouble(dateIndex)))
+            break;
+    }
+    return true;
+}
+
+} // namespace
+
+// ------------------------------------------------------------ answers
+
+bool XCDriverDeviceBillingMeter::parseProfileAnswer(const uint8_t* a, int n, bool oneInterval,
+                                                    std::vector<BillingProfileRecord>& out) {
+    auto append = [&out](const BillingProfileRecord& record) {
+        if (!record.date.isValid())
+            return;
+        if (out.empty() || out.back().date < record.date)
+            out.push_back(record);
+    };
+    if (oneInterval) {
+        // Eight objects of address, value and quality, then the time tag at
+        // 61..65, before the checksum and the end byte.
+        if (n < 66 + 2)
+            return false;
+        BillingProfileRecord record;
+        for (int i = 0; i < 8; ++i) {
+            record.values[i] = billingLe32(a + 13 + 6 * i + 1);
+            record.qualities[i] = a[13 + 6 * i + 5];
+        }
+        record.date = decodeTimeTag(a + 61);
+        append(record);
+        return true;
+    }
+    // Blocks of 46 bytes: a leading byte, eight values with their quality,
+    // the time tag.
+    for (int b = 13; b + 45 < n - 2; b += 46) {
+        BillingProfileRecord record;
+        for (int i = 0; i < 8; ++i) {
+            record.values[i] = billingLe32(a + b + 1 + 5 * i);
+            record.qualities[i] = a[b + 1 + 5 * i + 4];
+        }
+        record.date = decodeTimeTag(a + b + 41);
+        append(record);
+    }
+    return true;
+}
+
+bool XCDriverDeviceBillingMeter::parseClosingAnswer(const uint8_t* a, int n, BillingClosingRecord& out) {
+    // The closing runs up to byte 75; the checksum and end byte follow.
+    if (n < 76 + 2)
+        return false;
+    out = BillingClosingRecord();
+    // Record addresses 134..136 are the contracts 1..3.
+    out.contract = static_cast<uint8_t>((a[12] + 123) & 0xFF);
+    if (out.contract < 1 || out.contract > 3 || a[13] < 20 || a[13] > 29)
+        return false;
+    out.tariff = static_cast<uint8_t>(a[13] - 20);
+    out.activeAbs = billingLe32(a + 14);
+    out.activeInc = billingLe32(a + 18);
+    out.activeQuality = a[22];
+    out.reactiveIndAbs = billingLe32(a + 23);
+    out.reactiveIndInc = billingLe32(a + 27);
+    out.reactiveIndQuality = a[31];
+    out.reactiveCapAbs = billingLe32(a + 32);
+    out.reactiveCapInc = billingLe32(a + 36);
+    out.reactiveCapQuality = a[40];
+    out.maxDemand = billingLe32(a + 51);
+    out.maxDemandDate = decodeTimeTag(a + 55);
+    out.maxDemandQuality = a[60];
+    out.excess = billingLe32(a + 61);
+    out.excessQuality = a[65];
+    out.beginDate = decodeTimeTag(a + 66);
+    out.endDate = decodeTimeTag(a + 71);
+    return out.beginDate.isValid() && out.endDate.isValid();
+}
+
+// ------------------------------------------------------------ files
+
+bool XCDriverDeviceBillingMeter::createClosingFile(const XCWString& path) {
+    XCWString wide(L"Drv");
+    wide += getType();
+    XCString name;
+    wideToUtf8(name, wide);
+    ClwFileLayout layout(name.data(), "Alpha", true);
+    layout.addHeaderDouble(1, 392, 1.0);
+    const int types[21] = {1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 1, 0};
+    for (int i = 0; i < 21; ++i)
+        layout.addRecordVariable(types[i], 3000 + i);
+    return createParentDirectories(path) && writeClwFile(path, layout);
+}
+
+bool XCDriverDeviceBillingMeter::storeProfileRecords(const std::vector<BillingProfileRecord>& records,
+                                                     XCDateTime& lastStored) {
+    CSyncLock files(&fileMutex);
+    files.lock(0xFFFFFFFFu);
+    XCStdFile file;
+    int month = -1;
+    int columns[17];
+    const int codes[17] = {890,  891,  892,  893,  894,  895,  3021, 3022,         3023,
+                           3024, 3025, 3026, 3027, 3028, 3029, 3030, kDateVariable};
+    for (const BillingProfileRecord& record : records) {
+        const int key = record.date.getYear() * 12 + record.date.getMonth();
+        if (key != month) {
+            file.close();
+            try {
+                openWattFile(file, billingMonthStart(record.date));
+            } catch (...) {
+                // The month's file could not be created or an existing one
+                // does not open: stop here.
+                return false;
+            }
+            month = key;
+            for (int i = 0; i < 17; ++i)
+                columns[i] = file.findRecordVariable(codes[i]);
+        }
+        if (!file.newRecord())
+            return false;
+        for (int i = 0; i < 8; ++i)
+            if (columns[i] >= 0)
+                file.setRecordDouble(columns[i], record.values[i]);
+        for (int i = 0; i < 8; ++i)
+            if (columns[8 + i] >= 0)
+                file.setRecordDouble(columns[8 + i], record.qualities[i]);
+        if (columns[16] >= 0)
+            file.setRecordDouble(columns[16], record.date.toUnixTime());
+        if (!file.appendRecord())
+            return false;
+        lastStored = record.date;
+    }
+    return true;
+}
+
+bool XCDriverDeviceBillingMeter::storeClosingRecords(const std::vector<BillingClosingRecord>& records) {
+    CSyncLock files(&fileMutex);
+    files.lock(0xFFFFFFFFu);
+    XCClwFile file;
+    int month = -1;
+    int columns[22];
+    for (const BillingClosingRecord& record : records) {
+        const int key = record.beginDate.getYear() * 12 + record.beginDate.getMonth();
+        if (key != month) {
+            file.close();
+            try {
+                // An existing file that does not open is left alone, never
+                // created again over the month's closings.
+                openMonthFile(file, billingMonthStart(record.beginDate), kClwKind,
+                              static_cast<CreateFile>(&XCDriverDeviceBillingMeter::createClosingFile),
+                              "Can't create CLW file!", "Can't open CLW file!");
+            } catch (...) {
+                return false;
+            }
+            month = key;
+            for (int i = 0; i < 21; ++i)
+                columns[i] = file.findRecordVariable(3000 + i);
+            columns[21] = file.findRecordVariable(kDateVariable);
+        }
+        if (!file.clearRecord())
+            return false;
+        const double values[21] = {static_cast<double>(record.contract),
+                                   static_cast<double>(record.tariff),
+                                   static_cast<double>(record.activeAbs),
+                                   static_cast<double>(record.activeInc),
+                                   static_cast<double>(record.reactiveIndAbs),
+                                   static_cast<double>(record.reactiveIndInc),
+                                   static_cast<double>(record.reactiveCapAbs),
+                                   static_cast<double>(record.reactiveCapInc),
+                                   static_cast<double>(record.maxDemand),
+                                   static_cast<double>(record.excess),
+                                   record.maxDemandDate.isValid() ? record.maxDemandDate.toUnixSeconds()
+                                                                  : 0.0,
+                                   static_cast<double>(record.reserve7),
+                                   static_cast<double>(record.reserve8),
+                                   static_cast<double>(record.activeQuality),
+                                   static_cast<double>(record.reactiveIndQuality),
+                                   static_cast<double>(record.reactiveCapQuality),
+                                   static_cast<double>(record.reserve7Quality),
+                                   static_cast<double>(record.reserve8Quality),
+                                   static_cast<double>(record.maxDemandQuality),
+                                   static_cast<double>(record.excessQuality),
+                                   static_cast<double>(record.endDate.toUnixSeconds())};
+        for (int i = 0; i < 21; ++i)
+            if (columns[i] >= 0)
+                file.setRecordDouble(columns[i], values[i]);
+        if (columns[21] >= 0)
+            file.setRecordDouble(columns[21], record.beginDate.toUnixSeconds());
+        if (!file.appendRecord())
+            return false;
+    }
+    return true;
+}
+
+bool XCDriverDeviceBillingMeter::lastProfileDate(const XCDateTime& month, XCDateTime& out) {
+    wchar_t path[kBillingPathSize];
+    path[0] = 0;
+    getDataFilePath(path, kBillingPathSize, month, kWattKind);
+    if (path[0] == 0)
+        return false;
+    XCStdFile file(true);
+    if (!file.open(XCWString(path), true))
+        return false;
+    if (file.recordCount() <= 0)
+        return false;
+    out = file.lastRecordDate();
+    return out.isValid();
+}
+
+bool XCDriverDeviceBillingMeter::lastClosingEnd(const XCDateTime& month, XCDateTime& out) {
+    wchar_t path[kBillingPathSize];
+    path[0] = 0;
+    getDataFilePath(path, kBillingPathSize, month, kClwKind);
+    if (path[0] == 0)
+        return false;
+    XCClwFile file;
+    if (!file.open(XCWString(path), true))
+        return false;
+    const int count = file.recordCount();
+    const int end = file.findRecordVariable(3020);
+    if (count <= 0 || end < 0 || !file.readRecord(count - 1))
+        return false;
+    out = XCDateTime(file.getRecordDouble(end));
+    return out.isValid();
+}
+
+// ------------------------------------------------------------ history
+
+bool XCDriverDeviceBillingMeter::readClosingFile(HistoryRecordSet& records,
+                                                 const std::vector<HistoryRecordSet::Requested>& requested,
+                                                 const XCDateTime& month, const XCDateTime& from,
+                                                 const XCDateTime& to) {
+    wchar_t path[kBillingPathSize];
+    path[0] = 0;
+    getDataFilePath(path, kBillingPathSize, month, kClwKind);
+    double contracted[27];
+    contractedPowers(contracted);
+    const uint32_t firstFamily = firstBillingCode + BillingMeterTable::kFirstFamily;
+    const uint32_t lastFamily = firstBillingCode + BillingMeterTable::kLastFamily;
+    const uint32_t dtBegin = firstBillingCode + BillingMeterTable::kDtBegin;
+    const uint32_t dtEnd = firstBillingCode + BillingMeterTable::kDtEnd;
+    const uint32_t firstPower = firstBillingCode + BillingMeterTable::kFirstContractedPower;
+    return visitBillingClosings(path, from, to, [&](const BillingClosingView& record, double date) {
+        auto value = [&record](int code) { return record.value(code); };
+        const int contract = static_cast<int>(value(3000));
+        const int tariff = static_cast<int>(value(3001));
+        HistoryRecordSet::Row* out = records.findOrInsertRecord(record.row);
+        if (out == nullptr)
+            return false;
+        for (const HistoryRecordSet::Requested& r : requested) {
+            const uint32_t code = r.code;
+            if (code >= firstFamily && code <= lastFamily) {
+                const int i = static_cast<int>(code - firstFamily);
+                const int group = i / 30;
+                const int c = (i / 10) % 3 + 1;
+                const int t = i % 10 + 1 == 10 ? 0 : i % 10 + 1;
+                if (c != contract || t != tariff)
+                    continue;
+                const int absolute[3] = {3002, 3004, 3006};
+                if (group <= 5) {
+                    out->setDouble(r.cell, value(3002 + group));
+                } else if (group <= 8) {
+                    // The reading at the begin of the period: absolute less
+                    // increment, gone round the counter when below zero.
+                    const int a = absolute[group - 6];
+                    double begin = value(a) - value(a + 1);
+                    if (begin < 0)
+                        begin += kBillingCounterModulus;
+                    out->setDouble(r.cell, begin);
+                } else if (group <= 11) {
+                    out->setDouble(r.cell, value(absolute[group - 9]));
+                } else if (group == 12) {
+                    out->setDouble(r.cell, value(3008));
+                } else if (group == 13) {
+                    out->setDouble(r.cell, value(3010));
+                } else if (group == 14) {
+                    out->setDouble(r.cell, value(3009));
+                } else if (group == 15) {
+                    const double root = std::sqrt(value(3003) * value(3003) + value(3005) * value(3005));
+                    if (root != 0)
+                        out->setDouble(r.cell, value(3003) / root);
+                }
+            } else if (code >= dtBegin && code < dtEnd) {
+                if (contract == static_cast<int>(code - dtBegin) + 1)
+                    out->setDouble(r.cell, date);
+            } else if (code >= dtEnd && code < dtEnd + 3) {
+                if (contract == static_cast<int>(code - dtEnd) + 1)
+                    out->setDouble(r.cell, value(3020));
+            } else if (code >= firstPower && code < firstPower + 27) {
+                out->setDouble(r.cell, contracted[code - firstPower]);
+            }
+        }
+        return true;
+    });
+}
+
+bool XCDriverDeviceBillingMeter::readClosingList(HistoryRecordSet& records, int cell, const XCDateTime& month,
+                                                 const XCDateTime& from, const XCDateTime& to) {
+    wchar_t path[kBillingPathSize];
+    path[0] = 0;
+    getDataFilePath(path, kBillingPathSize, month, kClwKind);
+    std::map<uint32_t, std::pair<XCDateTime, XCValueComplexCLW>> rows;
+    const bool read = visitBillingClosings(path, from, to, [&](const BillingClosingView& record, double) {
+        auto number = [&record](int code) { return static_cast<int32_t>(record.value(code)); };
+        const XCDateTime& row = record.row;
+        XCValueComplexCLW::Closing c;
+        c.contract = number(3000);
+        c.period = number(3001);
+        c.activeAbsolute = number(3002);
+        c.activeIncrement = number(3003);
+        c.inductiveAbsolute = number(3004);
+        c.inductiveIncrement = number(3005);
+        c.capacitiveAbsolute = number(3006);
+        c.capacitiveIncrement = number(3007);
+        c.maxDemand = number(3008);
+        c.excess = number(3009);
+        c.reserve7 = number(3011);
+        c.reserve8 = number(3012);
+        c.activeQuality = number(3013);
+        c.inductiveQuality = number(3014);
+        c.capacitiveQuality = number(3015);
+        c.reserve7Quality = number(3016);
+        c.reserve8Quality = number(3017);
+        c.maxDemandQuality = number(3018);
+        c.excessQuality = number(3019);
+        c.maxDemandTime = XCDateTime(record.value(3010));
+        c.periodEnd = XCDateTime(record.value(3020));
+        auto& entry = rows[row.toUnixSeconds()];
+        entry.first = row;
+        entry.second.closings.push_back(c);
+        return true;
+    });
+    if (!read)
+        return false;
+    for (auto& entry : rows) {
+        HistoryRecordSet::Row* out = records.findOrInsertRecord(entry.second.first);
+        if (out == nullptr)
+            continue;
+        XCValue value;
+        value.setComplex(entry.second.second);
+        out->setValue(cell, value);
+    }
+    return true;
+}
