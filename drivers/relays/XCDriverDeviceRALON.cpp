@@ -349,43 +349,15 @@ int XCDriverDeviceRALON::verifyIdentity(XCDriverConnection* line) {
 }
 
 bool XCDriverDeviceRALON::isBaudRateSupported(int speedCode) const {
-    switch (speedCode) {
-    case 11:
-    case 12:
-    case 13:
-    case 14:
-    case 15:
-    case 4097:
-    case 4098:
-        return true;
-    default:
-        return false;
-    }
+    return relaySpeedNumber(speedCode) >= 0;
 }
 
 int XCDriverDeviceRALON::setDeviceBaudRate(XCDriverConnection* line, int newStation, int speedCode) {
     if (newStation < 1 && speedCode == 0)
         return 1;
-    int deviceSpeed = -1;
-    switch (speedCode) {
-    case 0:
-        break;
-    case 11:
-    case 12:
-    case 13:
-    case 14:
-    case 15:
-        deviceSpeed = speedCode - 11;
-        break;
-    case 4097:
-        deviceSpeed = 5;
-        break;
-    case 4098:
-        deviceSpeed = 6;
-        break;
-    default:
+    int deviceSpeed = relaySpeedNumber(speedCode);
+    if (deviceSpeed == kNoSpeed)
         return 0;
-    }
     XCModBusTransaction current(40, 0);
     if (!readRelayInputs(line, current, 1, 1, kRalonTries))
         return 0;
@@ -451,13 +423,7 @@ XCDriverDevice::PollTransactionResult XCDriverDeviceRALON::pollTransaction(XCDri
             setRelayValue(XCDriverVarsDeviceRALON::kCommonOutput, (outputs >> 4) & 1 ? 1.0 : 0.0);
         }
     }
-    pollStepIndex = 0;
-    newData = true;
-    XCDateTime now;
-    now.setToNowUtc();
-    now.set(now.getYear(), now.getMonth(), now.getDay(), now.getHour(), now.getMinute(), now.getSecond(), 0,
-            0);
-    setLastReadingTime(now);
+    finishRelayCycle();
     return PollCycleDone;
 }
 
@@ -568,17 +534,9 @@ int XCDriverDeviceRALON::deviceRequest(XCDriverConnection* line, int type, XCHtt
     const int base = XCDriverDeviceRelay::deviceRequest(line, type, progress, document);
     if (base != REQUEST_UNSUPPORTED || (type != 1 && type != 2))
         return base;
-    const int identity = verifyIdentity(line);
-    if (identity != REQUEST_DONE)
-        return identity;
-    if (identifyFirst) {
-        bool identified = false;
-        for (int attempt = 0; attempt < kRalonTries && !identified; ++attempt)
-            identified = identify(line, false);
-        if (!identified)
-            return REQUEST_NO_ANSWER;
-        identifyFirst = false;
-    }
+    const int prepared = prepareSetupRequest(line, kRalonTries);
+    if (prepared != REQUEST_DONE)
+        return prepared;
     if (!document)
         return REQUEST_UNSUPPORTED;
     return type == 1 ? readSetup(line, progress, document) : writeSetup(line, progress, document);
