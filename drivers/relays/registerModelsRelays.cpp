@@ -1,5 +1,6 @@
 #include "drivers/framework/ModelRegistry.h"
 #include "drivers/relays/XCDriverDeviceBAGIK.h"
+#include "drivers/relays/XCDriverDeviceHUZIX_MODOR.h"
 #include "drivers/relays/XCDriverDeviceLIJIS.h"
 #include "drivers/relays/XCDriverDeviceRALON.h"
 #include "drivers/relays/XCDriverDeviceTITO.h"
@@ -67,7 +68,7 @@ void registerModelsRelays(ModelRegistry& registry) {
     registry.add(DriverTypeRegistration("HUZIX", 207)
                      .catalogue(T::Protection, T::Analog, 207)
                      .hostedBy(T::SerialBusHosts | T::JubexMiniHost)
-                     .deviceDriver(L"XCDriverDeviceHUZIX", T::kNoVariant)
+                     .deviceDriver(L"XCDriverDeviceHUZIX", T::kNoVariant, &XCDriverDeviceHUZIX::create)
                      .table(&makeDriverVarsFromDescription<XCDriverVarsDeviceHUZIX_MODOR>));
     registry.add(DriverTypeRegistration("MODOR", T::kNoCode)
                      .table(&makeDriverVarsFromDescription<XCDriverVarsDeviceHUZIX_MODOR>));
