@@ -28,6 +28,9 @@ typedef XCDriverDeviceHUZIX_MODOR Huzix;
 const int kHuzixTries = 3;
 const int kHuzixSetupPauseMs = 500;
 const int kHuzixOutputFamily = 52;
+const int kHuzixFlagFamily = 53;
+const int kHuzixLeakageFamily = 103;
+const int kHuzixTrippedFamily = 104;
 const int kHuzixOutputCoil = 2001;
 const wchar_t* const kHuzixReclose[] = {L"DISABLED", L"AUTO-RECLOSE", L"MANUAL-RECLOSE"};
 
@@ -108,6 +111,35 @@ double XCDriverDeviceHUZIX_MODOR::getTripCurrentValue(int index) const {
 std::vector<XCDriverDeviceHUZIX_MODOR::TripRecord> XCDriverDeviceHUZIX_MODOR::getTripRecords() const {
     std::lock_guard<std::mutex> lock(m_listsMutex);
     return tripRecords;
+}
+
+bool XCDriverDeviceHUZIX_MODOR::channelValue(int channel, int index, int family, double& value) {
+    const uint32_t code = packVariableCode(1, 1, 0, 0, channel, 0, 0, index, family);
+    CSyncLock values(&driverMutex);
+    if (!lockOrReport(values, L"variable"))
+        return false;
+    XCVSVariable* variable = findVariableByCode(code);
+    if (!variable)
+        return false;
+    variable->getValueDouble(value);
+    return true;
+}
+
+bool XCDriverDeviceHUZIX_MODOR::isChannelFlagSet(int channel, int index) {
+    double value = 0.0;
+    return channelValue(channel, index, kHuzixFlagFamily, value) && value != 0.0;
+}
+
+double XCDriverDeviceHUZIX_MODOR::getChannelStateValue(int channel) {
+    bool anyFlag = false;
+    for (int flag = 1; flag <= 10 && !anyFlag; ++flag)
+        anyFlag = isChannelFlagSet(channel, flag);
+    double value = 0.0;
+    if (isChannelFlagSet(channel, 4))
+        return channelValue(channel, 0, kHuzixTrippedFamily, value) ? value : 0.0;
+    if (isChannelFlagSet(channel, 2) || !anyFlag)
+        return channelValue(channel, 0, kHuzixLeakageFamily, value) ? value : 0.0;
+    return 0.0;
 }
 
 // ----------------------------------------------------------- identification

@@ -107,6 +107,14 @@ public:
     // and for an index outside its table.
     bool requestWriteChannelSetup(XmlDocument& document);
 
+    // For the device-state answer: the channel's flag variable (family 53)
+    // of the index holds a value other than 0.
+    bool isChannelFlagSet(int channel, int index);
+    // The channel's state: its family-104 value when flag 4 is set, else its
+    // family-103 value when flag 2 is set or none of the flags 1 to 10 is;
+    // 0 otherwise.
+    double getChannelStateValue(int channel);
+
     int getModelCode() const { return modelCode.load(); }
     int getChannelCount() const { return channelCount.load(); }
     ChannelSetup getChannelSetup(int channelIndex) const;
@@ -129,6 +137,9 @@ private:
     typedef XCRelayChannelRequest<ChannelRecord> ChannelRequest;
 
     bool readTripRecords(XCDriverConnection* line);
+    // The value of the channel's variable of the family and index; false
+    // when the table has none.
+    bool channelValue(int channel, int index, int family, double& value);
     XCWString readFirmwareVersion(XCDriverConnection* line);
     int serveChannelRequest(XCDriverConnection* line, int code, ChannelRecord& work);
     bool writeChannels(XCDriverConnection* line, const ChannelRecord& work);

@@ -181,7 +181,7 @@ TEST_F(DaemonLijis, DescribedRelayPolledWithTripRecordsClockAndSetUp) {
         60000))
         << state.body << d.stderrText();
     EXPECT_TRUE(daemonWellFormed(state.body)) << state.body;
-    EXPECT_EQ(1.0, std::atof(stateValue(state.body, "TRIP1_3", "H1").c_str())) << state.body;
+    EXPECT_EQ(1.0, std::atof(stateValue(state.body, "TRIP1_2", "H1").c_str())) << state.body;
     // The described blocks, and the trip records read at identification.
     EXPECT_TRUE(waitUntil([&] { return slaveLines("fc 3 addr 200 count 1") > 0; }, 30000)) << slaveLog();
     EXPECT_GT(slaveLines("fc 4 addr 100 count 2"), 0u) << slaveLog();

@@ -89,7 +89,7 @@ TEST_F(HuzixAgainstSlave, VariablesNamedByChannelAndTheFixedOnes) {
         bool stored;
         bool forceable;
     } rows[] = {
-        {L"IL1", XCVSValue::TypeDOUBLE, true, false},    {L"TRIP1_3", XCVSValue::TypeDOUBLE, false, false},
+        {L"IL1", XCVSValue::TypeDOUBLE, true, false},    {L"TRIP1_2", XCVSValue::TypeDOUBLE, false, false},
         {L"RST1", XCVSValue::TypeDOUBLE, false, true},   {L"EVENT", XCVSValue::TypeDOUBLE, false, false},
         {L"RSTEVENT", XCVSValue::TypeUINT, false, true},
     };
@@ -187,7 +187,13 @@ TEST_F(HuzixAgainstSlave, PollReadsTheDescribedBlocksAndResetEventReadsTheRecord
     EXPECT_TRUE(relay->hasNewData());
     EXPECT_EQ((std::vector<std::string>{"fc 4 addr 100 count 2", "fc 3 addr 200 count 1"}), logLines("fc "));
     EXPECT_NEAR(0.03, value(*relay, L"IL1"), 1e-12);
-    EXPECT_EQ(1.0, value(*relay, L"TRIP1_3"));
+    EXPECT_EQ(1.0, value(*relay, L"TRIP1_2"));
+    // Flag 2 of channel 1 is set: the channel's state is its leakage
+    // current.
+    EXPECT_TRUE(relay->isChannelFlagSet(1, 2));
+    EXPECT_FALSE(relay->isChannelFlagSet(1, 4));
+    EXPECT_FALSE(relay->isChannelFlagSet(2, 2));
+    EXPECT_NEAR(0.03, relay->getChannelStateValue(1), 1e-12);
 
     // RSTEVENT: the next poll steps read the trip records again.
     std::remove(log.c_str());

@@ -51,7 +51,7 @@ struct HuzixFixture {
 };
 
 // The description "HUZIX": channel 1's leakage current IL1 (input register
-// 100, mA, stored), a status flag TRIP1_3 (101) and the forceable output
+// 100, mA, stored), a status flag TRIP1_2 (101) and the forceable output
 // RST1 (holding register 200).
 inline const char* huzixDescriptionText() {
     return R"({
@@ -64,9 +64,9 @@ inline const char* huzixDescriptionText() {
        "sample": "STANDARD", "Tariff": "NONE", "ValueType": "INST", "stdType": "DOUBLE",
        "pssUnits": "A", "pssUnitsFactor": "1.0", "sampleMode": "AVERAGE", "stdCode": 1782,
        "decimals": 3, "titleIDS": 546, "forced": "NO", "refresh": "YES"},
-      {"Name": "TRIP", "Balance": "NONE", "Cardinal": 3, "contractNumber": 1, "Factor": "1",
+      {"Name": "TRIP", "Balance": "NONE", "Cardinal": 2, "contractNumber": 1, "Factor": "1",
        "Family": "BITSTATUS", "Address": 101, "NumReg": 1, "Type": "UINT16", "Phase": "NONE",
-       "sample": "STANDARD", "Tariff": "NONE", "ValueType": "NONE", "stdType": "NONE",
+       "sample": "STANDARD", "Tariff": "NONE", "ValueType": "INST", "stdType": "NONE",
        "pssUnits": "NONE", "pssUnitsFactor": "1.0", "sampleMode": "LAST", "stdCode": -1,
        "decimals": 0, "titleIDS": 32896, "forced": "NO", "refresh": "YES"}
     ]},
