@@ -44,17 +44,6 @@ XCWString huzixInt(long value) {
     return XCWString(text);
 }
 
-void huzixProgress(XCHttpTaskProgress* progress, double percent) {
-    if (progress)
-        progress->setPercentDone(percent);
-}
-
-void huzixTableEntry(XmlNode* table, const wchar_t* name, int num, const XCWString& value) {
-    XmlNode* entry = table->addChild(name);
-    entry->setChildInt(L"num", num);
-    entry->setChildText(L"value", value);
-}
-
 // A decimal text of the document, or the default when it holds none.
 int huzixNumber(const XmlNode* node, const wchar_t* key, int fallback) {
     XCWString text;
@@ -487,7 +476,7 @@ int XCDriverDeviceHUZIX_MODOR::readSetupXml(XCDriverConnection* line, XCHttpTask
                                             XmlDocument* document) {
     XmlNode* information = document->createRoot(L"deviceCfg")->addChild(L"information");
     XmlNode* setup = information->addChild(L"setup");
-    huzixProgress(progress, 0.0);
+    setupProgress(progress, 0.0);
     XCModBusTransaction password(40, 0);
     if (!line || !readRegistersWithRetry(password, line, stationNumber, kRegPassword, 1, 3, kHuzixTries))
         return REQUEST_NO_ANSWER;
@@ -499,7 +488,7 @@ int XCDriverDeviceHUZIX_MODOR::readSetupXml(XCDriverConnection* line, XCHttpTask
     if (version.isEmpty())
         return REQUEST_NO_ANSWER;
     information->setChildText(L"version", version);
-    huzixProgress(progress, 50.0);
+    setupProgress(progress, 50.0);
 
     const std::vector<int> currents = getTripCurrentTable();
     const std::vector<int> delays = getTripDelayTable();
@@ -512,7 +501,7 @@ int XCDriverDeviceHUZIX_MODOR::readSetupXml(XCDriverConnection* line, XCHttpTask
         XCWString value;
         for (size_t i = 0; i < currents.size(); ++i) {
             formatNumber(value, currents[i], -2, false);
-            huzixTableEntry(currentTable, L"thresholdCurrent", static_cast<int>(i), value);
+            addSetupTableEntry(currentTable, L"thresholdCurrent", static_cast<int>(i), value);
         }
         for (size_t i = 0; i < delays.size(); ++i) {
             if (delays[i] == 1)
@@ -521,7 +510,7 @@ int XCDriverDeviceHUZIX_MODOR::readSetupXml(XCDriverConnection* line, XCHttpTask
                 getLanguageString(32148, value);
             else
                 formatNumber(value, delays[i], 0, true);
-            huzixTableEntry(delayTable, L"delayTime", static_cast<int>(i), value);
+            addSetupTableEntry(delayTable, L"delayTime", static_cast<int>(i), value);
         }
         XCModBusTransaction t(40, 0);
         if (!readRegistersWithRetry(t, line, stationNumber, huzixChannelRegister(n - 1, 0), 4, 3,
@@ -543,7 +532,7 @@ int XCDriverDeviceHUZIX_MODOR::writeSetupXml(XCDriverConnection* line, XCHttpTas
     const XmlNode* setup = root ? root->findNode(L"information/setup") : nullptr;
     if (!setup)
         return REQUEST_UNSUPPORTED;
-    huzixProgress(progress, 0.0);
+    setupProgress(progress, 0.0);
     bool allWritten = true;
     for (auto it = setup->childrenBegin(); it != setup->childrenEnd(); ++it) {
         const int n = huzixNumber(*it, L"num", 0);
@@ -566,7 +555,7 @@ int XCDriverDeviceHUZIX_MODOR::writeSetupXml(XCDriverConnection* line, XCHttpTas
                 break;
             }
     }
-    huzixProgress(progress, 100.0);
+    setupProgress(progress, 100.0);
     relayPause(kHuzixSetupPauseMs);
     markChanged();
     identifyAgain();

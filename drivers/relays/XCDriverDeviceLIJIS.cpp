@@ -97,17 +97,6 @@ XCWString lijisInt(long value) {
     return XCWString(text);
 }
 
-void lijisProgress(XCHttpTaskProgress* progress, double percent) {
-    if (progress)
-        progress->setPercentDone(percent);
-}
-
-void lijisTableEntry(XmlNode* table, const wchar_t* name, int num, const XCWString& value) {
-    XmlNode* entry = table->addChild(name);
-    entry->setChildInt(L"num", num);
-    entry->setChildText(L"value", value);
-}
-
 // A protection write's value: the document's text (default "0") when it
 // is a decimal number within 0..limit, else -1.
 int lijisProtectionIndex(const XmlNode* information, const wchar_t* key, int limit) {
@@ -708,17 +697,17 @@ int XCDriverDeviceLIJIS::readSetupXml(XCDriverConnection* line, XCHttpTaskProgre
     XmlNode* differential = root->addChild(L"reconnectionDifferentialSequenceTable");
     XmlNode* shortCircuit = root->addChild(L"reconnectionShortCircuitSequenceTable");
     XmlNode* cutElements = root->addChild(L"reconnectionCutElementStringTable");
-    lijisProgress(progress, 0.0);
+    setupProgress(progress, 0.0);
     XCModBusTransaction serialRead(40, 0);
     if (!readRelayInputs(line, serialRead, kRegSerial, 2, kLijisTries))
         return REQUEST_NO_ANSWER;
     const uint32_t block = lijisSerial(serialRead) / kLijisSerialBlock;
     const bool reclosing = block == kLijisReclosingBlock;
-    lijisProgress(progress, 50.0);
+    setupProgress(progress, 50.0);
     XCModBusTransaction t(40, 0);
     if (!readRelayInputs(line, t, kRegWorkHz, 15, kLijisTries))
         return REQUEST_NO_ANSWER;
-    lijisProgress(progress, 100.0);
+    setupProgress(progress, 100.0);
 
     auto reg = [&t](int r) { return static_cast<long>(t.getRegister(r)); };
     information->setChildText(L"model", block == kLijisPlainBlock ? L"LIJIS"
@@ -761,18 +750,19 @@ int XCDriverDeviceLIJIS::readSetupXml(XCDriverConnection* line, XCHttpTaskProgre
     XCWString value;
     for (size_t i = 0; i < thresholdList.size(); ++i) {
         formatNumber(value, thresholdList[i] / 1000.0, -2, false);
-        lijisTableEntry(thresholds, L"thresholdCurrent", static_cast<int>(i), value);
+        addSetupTableEntry(thresholds, L"thresholdCurrent", static_cast<int>(i), value);
     }
     for (size_t i = 0; i < delayList.size(); ++i)
-        lijisTableEntry(delays, L"delayTime", static_cast<int>(i), formatDelayTimeText(delayList[i], value));
+        addSetupTableEntry(delays, L"delayTime", static_cast<int>(i),
+                           formatDelayTimeText(delayList[i], value));
     for (size_t i = 0; i < differentialList.size(); ++i)
-        lijisTableEntry(differential, L"reconnectionDifferentialSequence", static_cast<int>(i),
-                        differentialList[i].toText(value));
+        addSetupTableEntry(differential, L"reconnectionDifferentialSequence", static_cast<int>(i),
+                           differentialList[i].toText(value));
     for (size_t i = 0; i < shortCircuitList.size(); ++i)
-        lijisTableEntry(shortCircuit, L"reconnectionShortCircuitSequence", static_cast<int>(i),
-                        shortCircuitList[i].toText(value));
+        addSetupTableEntry(shortCircuit, L"reconnectionShortCircuitSequence", static_cast<int>(i),
+                           shortCircuitList[i].toText(value));
     for (int i = 0; i < 3; ++i)
-        lijisTableEntry(cutElements, L"reconnectionCutElementString", i, formatCutElementText(i, value));
+        addSetupTableEntry(cutElements, L"reconnectionCutElementString", i, formatCutElementText(i, value));
     return REQUEST_DONE;
 }
 
@@ -829,11 +819,11 @@ int XCDriverDeviceLIJIS::writeSetupXml(XCDriverConnection* line, XCHttpTaskProgr
     const SetupFrame frame = {kRegSetupLock, kSetupOpenWord, kSetupCloseWord, kLijisSetupPauseMs};
     const SetupWriteResult result = writeFramedSetup(line, frame, kLijisTries, stationNumber, [&] {
         for (int attempt = 0; attempt < kMaxErrors; ++attempt) {
-            lijisProgress(progress, 0.0);
+            setupProgress(progress, 0.0);
             size_t written = 0;
             while (written < blocks.size() && writeBlock(blocks[written])) {
                 ++written;
-                lijisProgress(progress, step * static_cast<double>(written));
+                setupProgress(progress, step * static_cast<double>(written));
             }
             if (written == blocks.size())
                 return true;

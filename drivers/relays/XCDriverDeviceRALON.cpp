@@ -77,18 +77,6 @@ XCWString ralonInt(int value) {
     return XCWString(text);
 }
 
-void ralonProgress(XCHttpTaskProgress* progress, double percent) {
-    if (progress)
-        progress->setPercentDone(percent);
-}
-
-// A table entry of the set-up document: "num" and "value".
-void ralonTableEntry(XmlNode* table, const wchar_t* name, int num, const XCWString& value) {
-    XmlNode* entry = table->addChild(name);
-    entry->setChildInt(L"num", num);
-    entry->setChildText(L"value", value);
-}
-
 } // namespace
 
 XCDriverDeviceRALON::XCDriverDeviceRALON() : XCDriverDeviceRALON(new XCDriverVarsDeviceRALON()) {}
@@ -550,11 +538,11 @@ int XCDriverDeviceRALON::readSetup(XCDriverConnection* line, XCHttpTaskProgress*
     XmlNode* thresholds = root->addChild(L"thresholdCurrentTable");
     XmlNode* delays = root->addChild(L"delayTimeTable");
     XmlNode* sequenceTable = root->addChild(L"reconnectionSequenceTable");
-    ralonProgress(progress, 0.0);
+    setupProgress(progress, 0.0);
     XCModBusTransaction t(40, 0);
     if (!readRelayInputs(line, t, kRegWorkHz, 19, kRalonTries))
         return REQUEST_NO_ANSWER;
-    ralonProgress(progress, 100.0);
+    setupProgress(progress, 100.0);
 
     const int variant = modelVariant.load();
     if (variant == 1 || variant == 2)
@@ -590,16 +578,17 @@ int XCDriverDeviceRALON::readSetup(XCDriverConnection* line, XCHttpTaskProgress*
             getLanguageString(32149, value);
         else
             formatNumber(value, milliamperes / 1000.0, -2, false);
-        ralonTableEntry(thresholds, L"thresholdCurrent", i, value);
+        addSetupTableEntry(thresholds, L"thresholdCurrent", i, value);
     }
     for (size_t i = 0; i < delayList.size(); ++i) {
         XCWString value;
-        ralonTableEntry(delays, L"delayTime", static_cast<int>(i), formatDelayTimeText(delayList[i], value));
+        addSetupTableEntry(delays, L"delayTime", static_cast<int>(i),
+                           formatDelayTimeText(delayList[i], value));
     }
     for (size_t i = 0; i < sequenceList.size(); ++i) {
         XCWString value;
-        ralonTableEntry(sequenceTable, L"reconnectionSequence", static_cast<int>(i),
-                        sequenceList[i].toText(value));
+        addSetupTableEntry(sequenceTable, L"reconnectionSequence", static_cast<int>(i),
+                           sequenceList[i].toText(value));
     }
     return REQUEST_DONE;
 }
@@ -652,7 +641,7 @@ int XCDriverDeviceRALON::writeSetup(XCDriverConnection* line, XCHttpTaskProgress
 
     const SetupFrame frame = {kRegSetupLock, kSetupOpenWord, kSetupCloseWord, 1000};
     const SetupWriteResult result = writeFramedSetup(line, frame, kRalonTries, stationNumber, [&] {
-        ralonProgress(progress, 0.0);
+        setupProgress(progress, 0.0);
         uint8_t data[32];
         for (int i = 0; i < 16; ++i) {
             data[2 * i] = static_cast<uint8_t>(values[i] >> 8);
@@ -661,7 +650,7 @@ int XCDriverDeviceRALON::writeSetup(XCDriverConnection* line, XCHttpTaskProgress
         XCModBusTransaction t(40, 0);
         if (!writeRegistersWithRetry(t, line, stationNumber, kRegWorkHz, 16, data, 16, kRalonTries))
             return false;
-        ralonProgress(progress, 100.0);
+        setupProgress(progress, 100.0);
         return true;
     });
     switch (result) {

@@ -9,6 +9,8 @@
 #include "drivers/framework/XCDriverConnection.h"
 #include "drivers/lines/XCModBusTransaction.h"
 #include "drivers/relays/XCReconnectionSequence.h"
+#include "foundation/xml/XmlNode.h"
+#include "http/wire/XCHttpTaskProgress.h"
 #include "model/variables/XCVSVariable.h"
 
 XCDriverDeviceRelay::XCDriverDeviceRelay(XCDriverVars* variables)
@@ -126,6 +128,18 @@ int XCDriverDeviceRelay::relaySpeedNumber(int speedCode) {
     default:
         return kNoSpeed;
     }
+}
+
+void XCDriverDeviceRelay::setupProgress(XCHttpTaskProgress* progress, double percent) {
+    if (progress)
+        progress->setPercentDone(percent);
+}
+
+void XCDriverDeviceRelay::addSetupTableEntry(XmlNode* table, const wchar_t* name, int num,
+                                             const XCWString& value) {
+    XmlNode* entry = table->addChild(name);
+    entry->setChildInt(L"num", num);
+    entry->setChildText(L"value", value);
 }
 
 uint16_t XCDriverDeviceRelay::pointerWord(int position) {

@@ -9,6 +9,7 @@
 
 class XCModBusTransaction;
 class XCReconnectionSequence;
+class XmlNode;
 
 // What every leakage and protection relay driver shares:
 // - the store tick, the header of a new month's STD file ("Drv" and the type
@@ -100,6 +101,13 @@ protected:
     // any other code.
     enum : int { kKeepSpeed = -1, kNoSpeed = -2 };
     static int relaySpeedNumber(int speedCode);
+
+    // ---- set-up documents ----
+    // The request's progress, when it has one.
+    static void setupProgress(XCHttpTaskProgress* progress, double percent);
+    // A table entry of a set-up document: an element of the name with the
+    // children "num" and "value".
+    static void addSetupTableEntry(XmlNode* table, const wchar_t* name, int num, const XCWString& value);
 
     // ---- tables shown through one register ----
     // The word that selects position i (0..31) of such a table: high byte
