@@ -361,13 +361,7 @@ XCDriverDeviceEightChannelRelay::pollTransaction(XCDriverConnection* line) {
     }
     if (pollStepIndex <= 2)
         return PollContinue;
-    pollStepIndex = 0;
-    newData = true;
-    XCDateTime now;
-    now.setToNowUtc();
-    now.set(now.getYear(), now.getMonth(), now.getDay(), now.getHour(), now.getMinute(), now.getSecond(), 0,
-            0);
-    setLastReadingTime(now);
+    finishRelayCycle();
     return PollCycleDone;
 }
 

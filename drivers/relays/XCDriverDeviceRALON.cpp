@@ -77,18 +77,6 @@ XCWString ralonInt(int value) {
     return XCWString(text);
 }
 
-void ralonProgress(XCHttpTaskProgress* progress, double percent) {
-    if (progress)
-        progress->setPercentDone(percent);
-}
-
-// A table entry of the set-up document: "num" and "value".
-void ralonTableEntry(XmlNode* table, const wchar_t* name, int num, const XCWString& value) {
-    XmlNode* entry = table->addChild(name);
-    entry->setChildInt(L"num", num);
-    entry->setChildText(L"value", value);
-}
-
 } // namespace
 
 XCDriverDeviceRALON::XCDriverDeviceRALON() : XCDriverDeviceRALON(new XCDriverVarsDeviceRALON()) {}
@@ -349,43 +337,15 @@ int XCDriverDeviceRALON::verifyIdentity(XCDriverConnection* line) {
 }
 
 bool XCDriverDeviceRALON::isBaudRateSupported(int speedCode) const {
-    switch (speedCode) {
-    case 11:
-    case 12:
-    case 13:
-    case 14:
-    case 15:
-    case 4097:
-    case 4098:
-        return true;
-    default:
-        return false;
-    }
+    return relaySpeedNumber(speedCode) >= 0;
 }
 
 int XCDriverDeviceRALON::setDeviceBaudRate(XCDriverConnection* line, int newStation, int speedCode) {
     if (newStation < 1 && speedCode == 0)
         return 1;
-    int deviceSpeed = -1;
-    switch (speedCode) {
-    case 0:
-        break;
-    case 11:
-    case 12:
-    case 13:
-    case 14:
-    case 15:
-        deviceSpeed = speedCode - 11;
-        break;
-    case 4097:
-        deviceSpeed = 5;
-        break;
-    case 4098:
-        deviceSpeed = 6;
-        break;
-    default:
+    int deviceSpeed = relaySpeedNumber(speedCode);
+    if (deviceSpeed == kNoSpeed)
         return 0;
-    }
     XCModBusTransaction current(40, 0);
     if (!readRelayInputs(line, current, 1, 1, kRalonTries))
         return 0;
@@ -451,13 +411,7 @@ XCDriverDevice::PollTransactionResult XCDriverDeviceRALON::pollTransaction(XCDri
             setRelayValue(XCDriverVarsDeviceRALON::kCommonOutput, (outputs >> 4) & 1 ? 1.0 : 0.0);
         }
     }
-    pollStepIndex = 0;
-    newData = true;
-    XCDateTime now;
-    now.setToNowUtc();
-    now.set(now.getYear(), now.getMonth(), now.getDay(), now.getHour(), now.getMinute(), now.getSecond(), 0,
-            0);
-    setLastReadingTime(now);
+    finishRelayCycle();
     return PollCycleDone;
 }
 
@@ -568,17 +522,9 @@ int XCDriverDeviceRALON::deviceRequest(XCDriverConnection* line, int type, XCHtt
     const int base = XCDriverDeviceRelay::deviceRequest(line, type, progress, document);
     if (base != REQUEST_UNSUPPORTED || (type != 1 && type != 2))
         return base;
-    const int identity = verifyIdentity(line);
-    if (identity != REQUEST_DONE)
-        return identity;
-    if (identifyFirst) {
-        bool identified = false;
-        for (int attempt = 0; attempt < kRalonTries && !identified; ++attempt)
-            identified = identify(line, false);
-        if (!identified)
-            return REQUEST_NO_ANSWER;
-        identifyFirst = false;
-    }
+    const int prepared = prepareSetupRequest(line, kRalonTries);
+    if (prepared != REQUEST_DONE)
+        return prepared;
     if (!document)
         return REQUEST_UNSUPPORTED;
     return type == 1 ? readSetup(line, progress, document) : writeSetup(line, progress, document);
@@ -592,11 +538,11 @@ int XCDriverDeviceRALON::readSetup(XCDriverConnection* line, XCHttpTaskProgress*
     XmlNode* thresholds = root->addChild(L"thresholdCurrentTable");
     XmlNode* delays = root->addChild(L"delayTimeTable");
     XmlNode* sequenceTable = root->addChild(L"reconnectionSequenceTable");
-    ralonProgress(progress, 0.0);
+    setupProgress(progress, 0.0);
     XCModBusTransaction t(40, 0);
     if (!readRelayInputs(line, t, kRegWorkHz, 19, kRalonTries))
         return REQUEST_NO_ANSWER;
-    ralonProgress(progress, 100.0);
+    setupProgress(progress, 100.0);
 
     const int variant = modelVariant.load();
     if (variant == 1 || variant == 2)
@@ -632,16 +578,17 @@ int XCDriverDeviceRALON::readSetup(XCDriverConnection* line, XCHttpTaskProgress*
             getLanguageString(32149, value);
         else
             formatNumber(value, milliamperes / 1000.0, -2, false);
-        ralonTableEntry(thresholds, L"thresholdCurrent", i, value);
+        addSetupTableEntry(thresholds, L"thresholdCurrent", i, value);
     }
     for (size_t i = 0; i < delayList.size(); ++i) {
         XCWString value;
-        ralonTableEntry(delays, L"delayTime", static_cast<int>(i), formatDelayTimeText(delayList[i], value));
+        addSetupTableEntry(delays, L"delayTime", static_cast<int>(i),
+                           formatDelayTimeText(delayList[i], value));
     }
     for (size_t i = 0; i < sequenceList.size(); ++i) {
         XCWString value;
-        ralonTableEntry(sequenceTable, L"reconnectionSequence", static_cast<int>(i),
-                        sequenceList[i].toText(value));
+        addSetupTableEntry(sequenceTable, L"reconnectionSequence", static_cast<int>(i),
+                           sequenceList[i].toText(value));
     }
     return REQUEST_DONE;
 }
@@ -694,7 +641,7 @@ int XCDriverDeviceRALON::writeSetup(XCDriverConnection* line, XCHttpTaskProgress
 
     const SetupFrame frame = {kRegSetupLock, kSetupOpenWord, kSetupCloseWord, 1000};
     const SetupWriteResult result = writeFramedSetup(line, frame, kRalonTries, stationNumber, [&] {
-        ralonProgress(progress, 0.0);
+        setupProgress(progress, 0.0);
         uint8_t data[32];
         for (int i = 0; i < 16; ++i) {
             data[2 * i] = static_cast<uint8_t>(values[i] >> 8);
@@ -703,7 +650,7 @@ int XCDriverDeviceRALON::writeSetup(XCDriverConnection* line, XCHttpTaskProgress
         XCModBusTransaction t(40, 0);
         if (!writeRegistersWithRetry(t, line, stationNumber, kRegWorkHz, 16, data, 16, kRalonTries))
             return false;
-        ralonProgress(progress, 100.0);
+        setupProgress(progress, 100.0);
         return true;
     });
     switch (result) {

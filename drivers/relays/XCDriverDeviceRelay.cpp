@@ -8,6 +8,9 @@
 #include "datafiles/XCStdFile.h"
 #include "drivers/framework/XCDriverConnection.h"
 #include "drivers/lines/XCModBusTransaction.h"
+#include "drivers/relays/XCReconnectionSequence.h"
+#include "foundation/xml/XmlNode.h"
+#include "http/wire/XCHttpTaskProgress.h"
 #include "model/variables/XCVSVariable.h"
 
 XCDriverDeviceRelay::XCDriverDeviceRelay(XCDriverVars* variables)
@@ -81,4 +84,106 @@ void XCDriverDeviceRelay::identifyAgain() {
 void XCDriverDeviceRelay::relayPause(int ms) {
     if (ms > 0)
         std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+void XCDriverDeviceRelay::finishRelayCycle() {
+    pollStepIndex = 0;
+    newData = true;
+    XCDateTime now;
+    now.setToNowUtc();
+    now.set(now.getYear(), now.getMonth(), now.getDay(), now.getHour(), now.getMinute(), now.getSecond(), 0,
+            0);
+    setLastReadingTime(now);
+}
+
+int XCDriverDeviceRelay::prepareSetupRequest(XCDriverConnection* line, int tries) {
+    const int identity = verifyIdentity(line);
+    if (identity != REQUEST_DONE)
+        return identity;
+    if (identifyFirst) {
+        bool identified = false;
+        for (int attempt = 0; attempt < tries && !identified; ++attempt)
+            identified = identify(line, false);
+        if (!identified)
+            return REQUEST_NO_ANSWER;
+        identifyFirst = false;
+    }
+    return REQUEST_DONE;
+}
+
+int XCDriverDeviceRelay::relaySpeedNumber(int speedCode) {
+    switch (speedCode) {
+    case 0:
+        return kKeepSpeed;
+    case 11:
+    case 12:
+    case 13:
+    case 14:
+    case 15:
+        return speedCode - 11;
+    case 4097:
+        return 5;
+    case 4098:
+        return 6;
+    default:
+        return kNoSpeed;
+    }
+}
+
+void XCDriverDeviceRelay::setupProgress(XCHttpTaskProgress* progress, double percent) {
+    if (progress)
+        progress->setPercentDone(percent);
+}
+
+void XCDriverDeviceRelay::addSetupTableEntry(XmlNode* table, const wchar_t* name, int num,
+                                             const XCWString& value) {
+    XmlNode* entry = table->addChild(name);
+    entry->setChildInt(L"num", num);
+    entry->setChildText(L"value", value);
+}
+
+uint16_t XCDriverDeviceRelay::pointerWord(int position) {
+    return static_cast<uint16_t>((((8 * position + 7) & 0xFF) << 8) | 0xFF);
+}
+
+bool XCDriverDeviceRelay::readThroughPointer(XCDriverConnection* line, int reg, uint16_t word,
+                                             int writeFunction, int pauseMs, int& value) {
+    if (!line || !writeRegisterWithRetry(line, stationNumber, reg, word, writeFunction, 1))
+        return false;
+    relayPause(pauseMs);
+    XCModBusTransaction t(40, 0);
+    if (!readRelayInputs(line, t, reg, 1, 1))
+        return false;
+    value = t.getRegister(reg);
+    return true;
+}
+
+bool XCDriverDeviceRelay::readPointedSequence(XCDriverConnection* line, int reg, int writeFunction,
+                                              XCReconnectionSequence& out) {
+    const int kWordPauseMs = 10;
+    int words = 0;
+    if (!readThroughPointer(line, reg, pointerWord(0), writeFunction, kWordPauseMs, words))
+        return false;
+    out.reconnections = 0;
+    out.finalMinutes = 0;
+    out.steps.clear();
+    if (words == 0)
+        return true;
+    if (words > 31 || words % 2 == 0)
+        return false;
+    int count = 0;
+    for (int k = 1; k < words; ++k) {
+        int value = 0;
+        if (!readThroughPointer(line, reg, pointerWord(k), writeFunction, kWordPauseMs, value))
+            return false;
+        if (k == 1)
+            out.reconnections = value;
+        else if (k == 2)
+            out.finalMinutes = value;
+        else if (k % 2 == 1)
+            count = value;
+        else
+            out.addStep(count, value);
+    }
+    return true;
 }

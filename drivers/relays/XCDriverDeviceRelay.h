@@ -8,6 +8,8 @@
 #include "drivers/framework/XCRelayChannelRequest.h"
 
 class XCModBusTransaction;
+class XCReconnectionSequence;
+class XmlNode;
 
 // What every leakage and protection relay driver shares:
 // - the store tick, the header of a new month's STD file ("Drv" and the type
@@ -85,6 +87,44 @@ protected:
     void identifyAgain();
     // Sleeps, in short slices on the monotonic clock.
     static void relayPause(int ms);
+
+    // The end of a good poll cycle: step 0, new data, the reading time now
+    // (UTC, whole seconds).
+    void finishRelayCycle();
+    // Before a set-up request (device requests 1 and 2): the identity check,
+    // then, when the relay waits for it, identification with up to `tries`
+    // attempts. REQUEST_DONE when the request may go on, else its answer
+    // (4100 when identification failed).
+    int prepareSetupRequest(XCDriverConnection* line, int tries);
+    // The relays' own speed numbers of the line speed codes 11..15, 4097,
+    // 4098 (2400 to 115200 baud): 0 to 6; kKeepSpeed for 0; kNoSpeed for
+    // any other code.
+    enum : int { kKeepSpeed = -1, kNoSpeed = -2 };
+    static int relaySpeedNumber(int speedCode);
+
+    // ---- set-up documents ----
+    // The request's progress, when it has one.
+    static void setupProgress(XCHttpTaskProgress* progress, double percent);
+    // A table entry of a set-up document: an element of the name with the
+    // children "num" and "value".
+    static void addSetupTableEntry(XmlNode* table, const wchar_t* name, int num, const XCWString& value);
+
+    // ---- tables shown through one register ----
+    // The word that selects position i (0..31) of such a table: high byte
+    // 8 i + 7, low byte 0xFF (0x07FF for position 0).
+    static uint16_t pointerWord(int position);
+    // Writes the word to the register (function 6 or 16, one attempt),
+    // waits pauseMs and reads the register back (function 4, one attempt).
+    // False when either exchange fails.
+    bool readThroughPointer(XCDriverConnection* line, int reg, uint16_t word, int writeFunction, int pauseMs,
+                            int& value);
+    // One reconnection sequence shown through the register, each word 10 ms
+    // after its pointer word: word 0 the number N of words, 1 the
+    // reconnections, 2 the closing minutes, then (count, seconds) of each
+    // step. N 0 is the empty sequence {0, 0}. False for N even or above 31
+    // and for any failed exchange (out is then incomplete).
+    bool readPointedSequence(XCDriverConnection* line, int reg, int writeFunction,
+                             XCReconnectionSequence& out);
 
 private:
     std::atomic<uint32_t> m_requestLimitMs;

@@ -1,5 +1,7 @@
 #include "drivers/framework/ModelRegistry.h"
 #include "drivers/relays/XCDriverDeviceBAGIK.h"
+#include "drivers/relays/XCDriverDeviceHUZIX_MODOR.h"
+#include "drivers/relays/XCDriverDeviceLIJIS.h"
 #include "drivers/relays/XCDriverDeviceRALON.h"
 #include "drivers/relays/XCDriverDeviceTITO.h"
 #include "drivers/relays/XCDriverVarsDeviceBAGIK.h"
@@ -53,19 +55,20 @@ void registerModelsRelays(ModelRegistry& registry) {
                      .listedInCatalogue()
                      .supported()
                      .deviceDriver(L"XCDriverDeviceFINID", T::kNoVariant));
-    registry.add(DriverTypeRegistration("LIJIS", 206)
-                     .stationNumberChange(true)
-                     .catalogue(T::Protection, T::Analog, 206)
-                     .hostedBy(T::SerialBusHosts | T::JubexMiniHost)
-                     .stations(99, 1)
-                     .listedInCatalogue()
-                     .supported()
-                     .deviceDriver(L"XCDriverDeviceLIJIS", T::kNoVariant)
-                     .table(&makeEmptyDriverVars<XCDriverVarsDeviceLIJIS>));
+    registry.add(
+        DriverTypeRegistration("LIJIS", 206)
+            .stationNumberChange(true)
+            .catalogue(T::Protection, T::Analog, 206)
+            .hostedBy(T::SerialBusHosts | T::JubexMiniHost)
+            .stations(99, 1)
+            .listedInCatalogue()
+            .supported()
+            .deviceDriver(L"XCDriverDeviceLIJIS", T::kNoVariant, &constructDriver<XCDriverDeviceLIJIS>)
+            .table(&makeEmptyDriverVars<XCDriverVarsDeviceLIJIS>));
     registry.add(DriverTypeRegistration("HUZIX", 207)
                      .catalogue(T::Protection, T::Analog, 207)
                      .hostedBy(T::SerialBusHosts | T::JubexMiniHost)
-                     .deviceDriver(L"XCDriverDeviceHUZIX", T::kNoVariant)
+                     .deviceDriver(L"XCDriverDeviceHUZIX", T::kNoVariant, &XCDriverDeviceHUZIX::create)
                      .table(&makeDriverVarsFromDescription<XCDriverVarsDeviceHUZIX_MODOR>));
     registry.add(DriverTypeRegistration("MODOR", T::kNoCode)
                      .table(&makeDriverVarsFromDescription<XCDriverVarsDeviceHUZIX_MODOR>));

@@ -45,7 +45,10 @@ registers: "--pointer PTR=DATA" makes every write of a value P to the
 register PTR (function 6 or 16) set the register DATA, in the holding and
 the input registers, to entry P of the table; "--pointed P=V,V,..." puts
 the values into the table from entry P on (repeatable; entries never set
-read 0).
+read 0). "--pointed-words PTR=V,V,..." gives the pointer register PTR a
+table of its own whose entry i is selected by the word ((8 i + 7) << 8) |
+0xFF (0x07FF for entry 0), as a relay that shows each table through one
+register (PTR=PTR).
 
 A file-record store stands for a device that keeps files read with
 function 20 (read file record): "--file-record BASE=PATH@REG" serves the
@@ -219,6 +222,8 @@ LOG_STATIONS = [False]
 # (pointer register, data register) pairs and the table's entries.
 POINTER_REGISTERS = []
 POINTED_ENTRIES = {}
+# (pointer register, selecting word) -> value, of "--pointed-words".
+POINTED_BY_WORD = {}
 
 
 def parse_pointer(text):
@@ -235,13 +240,21 @@ def add_pointed(text):
         POINTED_ENTRIES[first + i] = value
 
 
+def add_pointed_words(text):
+    pointer, _, values = text.partition("=")
+    for i, value in enumerate(v for v in values.split(",") if v.strip()):
+        word = (((8 * i + 7) & 0xFF) << 8) | 0xFF
+        POINTED_BY_WORD[(int(pointer, 0), word)] = int(value, 0)
+
+
 def follow_pointers(address, values, data_blocks):
     """After a write of values from address: each pointer register written
     selects the entry its data register now reads in every block."""
     shown = values if isinstance(values, list) else [values]
     for pointer, data in POINTER_REGISTERS:
         if address <= pointer < address + len(shown):
-            entry = POINTED_ENTRIES.get(int(shown[pointer - address]), 0)
+            word = int(shown[pointer - address])
+            entry = POINTED_BY_WORD.get((pointer, word), POINTED_ENTRIES.get(word, 0))
             for block in data_blocks:
                 block.set_plain(data, entry)
 
@@ -767,6 +780,7 @@ def main():
     parser.add_argument("--refuse-once", action="append", default=[])
     parser.add_argument("--pointer", action="append", default=[])
     parser.add_argument("--pointed", action="append", default=[])
+    parser.add_argument("--pointed-words", action="append", default=[])
     parser.add_argument("--broadcast", action="store_true")
     parser.add_argument("--file-record", action="append", default=[])
     parser.add_argument("--erase-coil", action="append", default=[])
@@ -790,6 +804,8 @@ def main():
     POINTER_REGISTERS.extend(parse_pointer(t) for t in args.pointer)
     for text in args.pointed:
         add_pointed(text)
+    for text in args.pointed_words:
+        add_pointed_words(text)
     if args.mode == "good":
         if args.rtu:
             asyncio.run(pymodbus_rtu(args.rtu))

@@ -41,6 +41,8 @@
 #include "drivers/panel_analysers/XCDriverDeviceMunin.h"
 #include "drivers/panel_analysers/XCDriverDeviceTUJEK.h"
 #include "drivers/relays/XCDriverDeviceBAGIK.h"
+#include "drivers/relays/XCDriverDeviceHUZIX_MODOR.h"
+#include "drivers/relays/XCDriverDeviceLIJIS.h"
 #include "drivers/relays/XCDriverDeviceRALON.h"
 #include "drivers/charge_points/XCDriverDeviceMEKES.h"
 #include "drivers/charge_points/XCDriverDevicePOSEL.h"
@@ -443,6 +445,7 @@ const struct {
      }},
     {L"XCDriverDeviceREZI", [](XCDriver* d) { return dynamic_cast<XCDriverDeviceREZI*>(d) != nullptr; }},
     {L"XCDriverDeviceRALON", [](XCDriver* d) { return dynamic_cast<XCDriverDeviceRALON*>(d) != nullptr; }},
+    {L"XCDriverDeviceLIJIS", [](XCDriver* d) { return dynamic_cast<XCDriverDeviceLIJIS*>(d) != nullptr; }},
     {L"XCDriverDevicePOSEL", [](XCDriver* d) { return dynamic_cast<XCDriverDevicePOSEL*>(d) != nullptr; }},
     {L"XCDriverDeviceMEKES", [](XCDriver* d) { return dynamic_cast<XCDriverDeviceMEKES*>(d) != nullptr; }},
     {L"XCDriverDeviceTITO", [](XCDriver* d) { return dynamic_cast<XCDriverDeviceTITO*>(d) != nullptr; }},
@@ -589,15 +592,16 @@ TEST_F(DriverFactories, DeviceTypesCreateTheirModelOrNothing) {
         newLog();
         std::unique_ptr<XCDriver> driver(createDeviceDriver(row.type));
         std::string log = newLog();
-        // VAGAR and JANON are made from their descriptions, which this
-        // folder lacks (descriptions stay cached for the process: one an
+        // VAGAR, JANON and HUZIX are made from their descriptions, which
+        // this folder lacks (descriptions stay cached for the process: one an
         // earlier test loaded makes the driver).
         const std::wstring type(row.type);
-        if (type == L"VAGAR" || type == L"JANON") {
+        if (type == L"VAGAR" || type == L"JANON" || type == L"HUZIX") {
             if (driver) {
                 EXPECT_EQ(type, driver->getType());
-                EXPECT_TRUE(type == L"VAGAR" ? dynamic_cast<XCDriverDeviceVAGAR*>(driver.get()) != nullptr
-                                             : dynamic_cast<XCDriverDeviceJANON*>(driver.get()) != nullptr);
+                EXPECT_TRUE(type == L"VAGAR"   ? dynamic_cast<XCDriverDeviceVAGAR*>(driver.get()) != nullptr
+                            : type == L"JANON" ? dynamic_cast<XCDriverDeviceJANON*>(driver.get()) != nullptr
+                                               : dynamic_cast<XCDriverDeviceHUZIX*>(driver.get()) != nullptr);
                 continue;
             }
             const std::string name = quoted(row.type);
@@ -626,13 +630,13 @@ TEST_F(DriverFactories, DeviceTypesCreateTheirModelOrNothing) {
     EXPECT_EQ(124u, seen.size());
     // GMODBUS, GMODBUSfromVANTREL, BABA, HURUD, FIJUK, GOZU, KIGIR, BERED,
     // FUDEX, TUJEK, REZI, REDOX, FOLEN, RF-GATEWAY, VULIN, DETI, ZUJUS+, PEKUN,
-    // GIEC, NALAS, KODAX, RALON, TITO, BAGIK, ZADIX, BOKOS, NURIL, BATOL, TAHIK, TAHIKCPP,
+    // GIEC, NALAS, KODAX, RALON, LIJIS, TITO, BAGIK, ZADIX, BOKOS, NURIL, BATOL, TAHIK, TAHIKCPP,
     // RITAL, BINAN, JIHUK, FUZA, LUPUD, LIZO, MOROD, DILIS, TOLOS and
     // TOLOSEXTENDED; NIFIRAAC, NIFIRADC, NIFIRVAC, NIFIRVDC and NIFIRCPM;
     // POSEL and MEKES; GASOL, VEBOX, MAMON and JOFOR; the HIKIS-224, HIKIS-124, HIKIS-324 and
     // HIKIS-424 indicators; PANAD; ROPOD; TOREL, JATE and LG; ZEFOK and DOMOD; TUMUD;
     // RUMIN and VEVI; KOVU; HEMUN and ZESUL
-    EXPECT_EQ(68, created);
+    EXPECT_EQ(69, created);
 }
 
 TEST_F(DriverFactories, FirstLevelTypesCreateTheirModelOrNothing) {

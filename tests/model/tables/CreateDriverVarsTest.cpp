@@ -584,9 +584,9 @@ TEST_F(DriverVarsFactoryTest, TablesWithoutVariablesOfTheirOwnHoldTheStandardOne
 
 TEST_F(DriverVarsFactoryTest, ADescribedTableHoldsTheDescribedVariables) {
     describeRelays();
-    std::unique_ptr<XCDriverVars> table(createFilledDriverVars(L"MODOR"));
+    std::unique_ptr<XCDriverVars> table(createFilledDriverVars(L"VAGAR"));
     ASSERT_NE(table, nullptr);
-    ASSERT_TRUE(typeid(*table) == typeid(XCDriverVarsDeviceHUZIX_MODOR));
+    ASSERT_TRUE(typeid(*table) == typeid(XCDriverVarsDeviceVAGAR));
 
     const std::string longName(kLongName, 31);
     const uint32_t power = packVariableCode(1, 1, 1, 0, 0, 0, 0, 0, 7);
@@ -701,10 +701,10 @@ TEST_F(DriverVarsFactoryTest, ADescribedTableHoldsTheDescribedVariables) {
         << logText();
 
     // A rebuild keeps the described variables; every described type's table
-    // takes them.
+    // takes them (the relays' tables name theirs by channel).
     EXPECT_TRUE(table->rebuild());
     EXPECT_EQ(rowsOf(*table).size(), 9u);
-    for (const wchar_t* type : kDescribedTypes) {
+    for (const wchar_t* type : {L"VAGAR", L"RSLINEGIMAN", L"RSLINETEZUX"}) {
         std::unique_ptr<XCDriverVars> other(createFilledDriverVars(type));
         ASSERT_NE(other, nullptr);
         EXPECT_EQ(namesOf(*other), namesOf(*table)) << narrow(type);
