@@ -38,3 +38,11 @@ XCDateTime dataFileMonth(const XCDateTime& date, int offset);
 
 // The data folder of the setup object; empty when there is none.
 XCWString currentDataFolder();
+
+// Gives the monthly files of `from` the name `to`: in every month folder
+// (data folder, numbered year, numbered month) each file named
+// "<from> MM-YYYY.<ext>" of that month becomes "<to> MM-YYYY.<ext>" (data,
+// index and any other kind alike). Names are compared literally, never as
+// a pattern; an unsafe name (isSafeDataFileName) renames nothing, and a
+// file whose new name is taken stays as it is. The number of files renamed.
+int renameMonthDataFiles(const XCWString& from, const XCWString& to);

@@ -200,6 +200,17 @@ bool XCDriver::writeDeviceStateXml(XmlDocument& document) {
         return true;
     }
 
+    return appendVariableStates(root, driverName);
+}
+
+bool XCDriver::appendVariableStates(XmlNode* root, const XCWString& owner) {
+    auto addVariable = [&](const XCWString& variableName) {
+        XmlNode* variable = root->addChild(L"variable");
+        XCWString qualified;
+        joinDotted(owner, variableName, qualified);
+        variable->setChildText(L"id", qualified);
+        return variable;
+    };
     if (!acquireUse(static_cast<int>(kLockWaitMs)))
         return false;
     for (auto it = variablesByCodeBegin(); it != variablesByCodeEnd(); ++it) {
