@@ -198,7 +198,17 @@ std::vector<std::unique_ptr<XCDriverRSLineModule>> XCDriverConnectionRSLINE::dis
             static_cast<int32_t>((static_cast<uint32_t>(transaction.getRegister(kCodeRegister)) << 16) |
                                  static_cast<uint32_t>(transaction.getRegister(kCodeRegister + 1)));
         const XCWString model = getModuleModelName(code);
-        XCDriverRSLineModule* module = XCDriverRSLineModuleFactory::getInstance().create(station, code);
+        XCDriverRSLineModule* module = nullptr;
+        try {
+            module = XCDriverRSLineModuleFactory::getInstance().create(station, code);
+        } catch (const CoreException& e) {
+            // A module whose driver cannot be made (its description missing
+            // or refused) stays out; the stations after it are still looked
+            // for.
+            logMessage(LogErr, L"Line module %d with id '%ls' not created: %s", station, model.data(),
+                       e.getMessage() ? e.getMessage() : "");
+            continue;
+        }
         if (module != nullptr) {
             found.emplace_back(module);
             logMessage(LogEmerg, L"Detected Line module %d with id '%ls' and added...", station,
@@ -315,7 +325,7 @@ void XCDriverConnectionRSLINE::configureModules() {
     if (same) {
         std::lock_guard<std::mutex> guard(m_modulesMutex);
         for (const std::unique_ptr<XCDriverRSLineModule>& module : m_modules)
-            module->loadConfig(module->findModuleEntry(modules));
+            module->loadConfig(module->loadModuleEntry(modules));
         // Elements of silent stations after the first empty station stay too.
         if (silentMask != 0) {
             m_silent.reset(new XmlDocument());
@@ -351,7 +361,7 @@ void XCDriverConnectionRSLINE::resetModuleConfiguration(XmlDocument& document, c
             if (station < kFirstStation || station > kLastStation)
                 throwOutOfRange(station);
             if (keepMask & (1 << (station - kFirstStation)))
-                module->loadConfig(module->findModuleEntry(modules));
+                module->loadConfig(module->loadModuleEntry(modules));
             else
                 module->writeModuleXml(prefix, XCTimeSpan(0, 0, 0, m_savePeriodSeconds.load(), 0, 0));
         }
@@ -691,10 +701,30 @@ bool XCDriverConnectionRSLINE::queryHistory(HistoryRecordSet& records, const XCD
 }
 
 bool XCDriverConnectionRSLINE::writeDeviceStateXml(XmlDocument& document) {
+    document.clear();
+    XmlNode* root = document.createRoot(L"deviceState");
+    if (root == nullptr)
+        return false;
+    root->setChildGuid(L"id", getChangeGuid());
+    const XCWString name = getName();
+    root->setChildText(L"device", name);
     bool result = true;
     for (XCDriverRSLineModule* module : copyModuleList())
-        result = module->writeDeviceStateXml(document);
+        if (!module->writeModuleStateXml(document, name))
+            result = false;
     return result;
+}
+
+void XCDriverConnectionRSLINE::onRenamed(const XmlNode* element) {
+    if (element == nullptr)
+        return;
+    XmlDocument text;
+    XmlNode* node = text.createRoot(L"name");
+    node->setText(childTextOr(element, L"name", element->getText().data()));
+    for (XCDriverRSLineModule* module : copyModuleList())
+        module->onRenamed(node);
+    XmlDocument file;
+    saveConfig(file.createRoot(L"busLineConfig"));
 }
 
 void XCDriverConnectionRSLINE::onRemoved() {

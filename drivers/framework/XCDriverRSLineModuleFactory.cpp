@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "drivers/framework/XCDriverRSLineModule.h"
 #include "foundation/sys/StdRuntimeException.h"
 
 // The module family's subscriptions, defined in its folder and run once when
@@ -23,29 +24,23 @@ XCDriverRSLineModuleFactory& XCDriverRSLineModuleFactory::getInstance() {
     return filled.factory;
 }
 
-void XCDriverRSLineModuleFactory::subscribe(int32_t code, const wchar_t* modelName, Creator creator) {
+void XCDriverRSLineModuleFactory::subscribe(int32_t code, Creator creator) {
     if (m_entries.count(code) != 0) {
-        char text[64];
-        std::snprintf(text, sizeof text, "Module %d already subscribed.", static_cast<int>(code));
+        char text[128];
+        std::snprintf(text, sizeof text, "Module %d already subscribed. %ls:%d", static_cast<int>(code),
+                      L"XCDriverRSLineModuleFactory", 54);
         throw StdRuntimeException(text);
     }
-    Entry& entry = m_entries[code];
-    entry.modelName = XCWString(modelName != nullptr ? modelName : L"");
-    entry.creator = creator;
+    m_entries[code] = creator;
 }
 
 XCDriverRSLineModule* XCDriverRSLineModuleFactory::create(int station, int32_t code) const {
     const auto found = m_entries.find(code);
-    if (found == m_entries.end() || found->second.creator == nullptr)
+    if (found == m_entries.end() || found->second == nullptr)
         return nullptr;
-    return found->second.creator(station, code);
-}
-
-XCWString XCDriverRSLineModuleFactory::modelName(int32_t code) const {
-    const auto found = m_entries.find(code);
-    return found == m_entries.end() ? XCWString(L"") : found->second.modelName;
+    return found->second(station, code);
 }
 
 XCWString getModuleModelName(int32_t code) {
-    return XCDriverRSLineModuleFactory::getInstance().modelName(code);
+    return XCDriverRSLineModule::modelNameOfCode(code);
 }

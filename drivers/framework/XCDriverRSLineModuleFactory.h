@@ -18,25 +18,20 @@ public:
     // The one registry, filled by the module family on first use.
     static XCDriverRSLineModuleFactory& getInstance();
 
-    // Registers the creator and model name of a code; a code already
-    // registered throws StdRuntimeException "Module <code> already
-    // subscribed.".
-    void subscribe(int32_t code, const wchar_t* modelName, Creator creator);
-    // A new driver for a known code; null for an unknown one.
+    // Registers the creator of a code; a code already registered throws
+    // StdRuntimeException "Module <code> already subscribed.
+    // XCDriverRSLineModuleFactory:54".
+    void subscribe(int32_t code, Creator creator);
+    // A new driver for a known code; null for an unknown one. What the
+    // creator throws (a missing description, a module refusing it) passes
+    // on to the caller.
     XCDriverRSLineModule* create(int station, int32_t code) const;
-    // The model name of a code; empty for an unknown one.
-    XCWString modelName(int32_t code) const;
 
     XCDriverRSLineModuleFactory() = default;
 
 private:
-    struct Entry {
-        XCWString modelName;
-        Creator creator = nullptr;
-    };
-    std::map<int32_t, Entry> m_entries;
+    std::map<int32_t, Creator> m_entries;
 };
 
-// The model name of a module type code as the registry knows it; empty for
-// an unknown code.
+// The model name of a module type code (XCDriverRSLineModule::modelNameOfCode).
 XCWString getModuleModelName(int32_t code);

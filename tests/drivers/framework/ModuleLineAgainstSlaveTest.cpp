@@ -8,6 +8,7 @@
 #include <sstream>
 #include <string>
 
+#include "../io_modules/RSLineModuleFixtures.h"
 #include "../lines/LinePeers.h"
 #include "StoreTestSupport.h"
 #include "drivers/embedded/XCDriverEmbeddedDeviceGOJOSLINE.h"
@@ -21,8 +22,8 @@
 #include "support/RunProgram.h"
 
 // The line of modules against a pymodbus RTU slave on a pty pair: the slave
-// answers stations 2 and 3 with the module code 561 at register 0xF00A and
-// leaves station 4 silent.
+// answers stations 2 and 3 with the module code 561 (GIMAN) at register
+// 0xF00A and leaves station 4 silent; their counter C1 reads 4096.
 
 namespace {
 
@@ -45,6 +46,7 @@ protected:
         data.reset(new DataFolder());
         data->setup->setCfgPath(XCWString(L"/cfg/"));
         ::mkdir((data->root + "/cfg").c_str(), 0755);
+        data->writeFile("usr/share/telvaro/driverJson/RSLINEGIMAN.json", rsmodules::gimanDescription());
         modulePath = data->root + "/cfg/lineGOJOSModules.xcfg";
         log = logFolder.path() + "/requests.log";
     }
@@ -56,7 +58,7 @@ protected:
     void startSlave(const std::string& code = "561") {
         slave.reset();
         ASSERT_EQ(0, ::startSlave(slave, {"--rtu", pty.slaveEnd(), "--station", "2", "--station", "3",
-                                          "--registers", "0xF00A=0," + code, "--log", log}));
+                                          "--registers", "0xF00A=0," + code, "--registers", "100=0,4096", "--log", log}));
     }
     void fillLine(XmlNode* e, const wchar_t* savePeriod = L"900") {
         e->setChildText(L"id", L"L1");
@@ -124,26 +126,24 @@ TEST_F(ModuleLine, FindsTheModulesPollsThemAndKeepsTheirFileOnRestart) {
     line->pollCycle();
     for (XCDriverRSLineModule* module : line->copyModuleList())
         EXPECT_EQ(1, module->getStatus());
-    // Register 0 of the slave holds 0x1000.
-    EXPECT_EQ(4096.0, value(L"Module2.V1"));
-    EXPECT_EQ(4096.0, value(L"Line.Module3.V1"));
+    EXPECT_EQ(4096.0, value(L"Module2.C1"));
+    EXPECT_EQ(4096.0, value(L"Line.Module3.C1"));
     XCDriver::VariableHandle handle = 0;
-    ASSERT_TRUE(line->getVariableHandle(L"Line.Module2.V1", handle));
+    ASSERT_TRUE(line->getVariableHandle(L"Line.Module2.C1", handle));
     XCValue read;
     EXPECT_TRUE(line->getVariableValueByHandle(handle, read));
     EXPECT_EQ(4096.0, read.getDouble());
     // A value forced through the line's handle reaches the module's register.
     ASSERT_TRUE(line->forceVariableDouble(handle, 55));
     line->pollCycle();
-    EXPECT_NE(std::string::npos, readAll(log).find("set 6 addr 0 values 55")) << readAll(log);
-    EXPECT_EQ(55.0, value(L"Module2.V1"));
+    EXPECT_NE(std::string::npos, readAll(log).find("set 16 addr 100 values 0,55")) << readAll(log);
     // The names the owner of such a line lists: its own and every module's.
     const std::map<XCWString, uint32_t> names = line->buildVariableNameMap();
-    EXPECT_EQ(1u, names.count(XCWString(L"Module2.V1")));
-    EXPECT_EQ(1u, names.count(XCWString(L"Module3.V2")));
+    EXPECT_EQ(1u, names.count(XCWString(L"Module2.C1")));
+    EXPECT_EQ(1u, names.count(XCWString(L"Module3.C2")));
     EXPECT_EQ(1u, names.count(XCWString(L"NAME")));
     // A name of no module is the line's own.
-    EXPECT_FALSE(line->getVariableHandle(L"Nobody.V1", handle));
+    EXPECT_FALSE(line->getVariableHandle(L"Nobody.C1", handle));
     EXPECT_TRUE(line->getVariableHandle(L"NAME", handle));
     // References bind to the line with or without its name; a module's
     // handle carries its station.
@@ -153,8 +153,8 @@ TEST_F(ModuleLine, FindsTheModulesPollsThemAndKeepsTheirFileOnRestart) {
         bool binds;
         uint64_t station;
     } references[] = {
-        {L"Module2.V1", true, 2}, {L"Line.Module3.V1", true, 3}, {L"Line.NAME", true, 0},
-        {L"Nobody.V1", false, 0}, {L"Module9.V1", false, 0},
+        {L"Module2.C1", true, 2}, {L"Line.Module3.C1", true, 3}, {L"Line.NAME", true, 0},
+        {L"Nobody.C1", false, 0}, {L"Module9.C1", false, 0},
     };
     for (const auto& r : references) {
         XCDriverVariable v;
@@ -181,17 +181,25 @@ TEST_F(ModuleLine, SetUpRequestsWalkTheModules) {
     const XmlNode* modules = read.findNode(L"modules");
     ASSERT_NE(nullptr, modules);
     EXPECT_EQ(2, modules->childCount());
-    EXPECT_EQ(4096, read.getRoot()->getChildInt(L"modules/module/V1", -1));
+    EXPECT_EQ(4096, read.getRoot()->getChildInt(L"modules/module?stNum=3?/countersValue/counter?num=1?/value", -1));
 
+    // Every module takes its own entry of the document.
     XmlDocument write;
-    XmlNode* root = write.createRoot(L"deviceCfg");
-    XmlNode* m = root->addChild(L"modules")->addChild(L"module");
-    m->setChildInt(L"stNum", 3);
-    m->setChildInt(L"model", 561);
-    m->setChildInt(L"V1", 77);
+    XmlNode* list = write.createRoot(L"deviceCfg")->addChild(L"modules");
+    for (int station : {2, 3}) {
+        XmlNode* m = list->addChild(L"module");
+        m->setChildInt(L"stNum", station);
+        m->setChildInt(L"model", 561);
+        m->addChild(L"digitalInputsFilter");
+        XmlNode* factor = m->addChild(L"countersFactor")->addChild(L"counter");
+        factor->setAttribute(L"changed", L"T");
+        factor->setChildInt(L"num", 1);
+        factor->setChildInt(L"factor", station + 4);
+    }
     std::remove(log.c_str());
     EXPECT_EQ(0, line->deviceRequest(line.get(), 2, nullptr, &write));
-    EXPECT_NE(std::string::npos, readAll(log).find("set 6 addr 0 values 77"));
+    EXPECT_NE(std::string::npos, readAll(log).find("set 16 addr 300 values 0,6000")) << readAll(log);
+    EXPECT_NE(std::string::npos, readAll(log).find("set 16 addr 300 values 0,7000")) << readAll(log);
     // Without a "modules" element there is nothing to write.
     XmlDocument empty;
     empty.createRoot(L"deviceCfg");
