@@ -55,8 +55,7 @@ static const XCDriverRSLineModule::UserGroup kCurrentOutputsGroup = {
     L"userAnalogOutputsAmpers", L"analogOutput", M::kFamilyAnalogOutputCurrent, 1, 37414};
 
 XCDriverRSLineModule::XCDriverRSLineModule(XCDriverVars* variables, int32_t moduleCode)
-    : XCDriverDevice(variables), moduleCode(moduleCode), counterMaximum(0.0), counterWrapRatio(0.98) {
-}
+    : XCDriverDevice(variables), moduleCode(moduleCode), counterMaximum(0.0), counterWrapRatio(0.98) {}
 
 XCDriverRSLineModule::~XCDriverRSLineModule() = default;
 
@@ -203,7 +202,8 @@ int XCDriverRSLineModule::applyCounterPresets(const XmlNode* node, XCDriverConne
     return applyGroup(node, line, true, &presetCode, &presetValue);
 }
 
-int XCDriverRSLineModule::applyDigitalInputFilters(const XmlNode* node, XCDriverConnection* line, bool write) {
+int XCDriverRSLineModule::applyDigitalInputFilters(const XmlNode* node, XCDriverConnection* line,
+                                                   bool write) {
     return applyGroup(node, line, write, &filterCode, &filterValue);
 }
 
@@ -229,7 +229,8 @@ void XCDriverRSLineModule::loadUserNames(const UserGroup& group, const XmlNode* 
         if (!locked)
             continue;
         XCVSVariable* variable = findModuleVariable(group.family, channel, 0, group.analogKind);
-        XCDriverCounterBank::describe(variable, description, TextDescription().param(group.textId, channel).c_str());
+        XCDriverCounterBank::describe(variable, description,
+                                      TextDescription().param(group.textId, channel).c_str());
         if (variable != nullptr && counters != nullptr)
             if (XCVSValueInfo* info = variable->getValueInfo())
                 info->setUnits(getUserUnitCode((*counters)[i].second));
@@ -237,8 +238,9 @@ void XCDriverRSLineModule::loadUserNames(const UserGroup& group, const XmlNode* 
             XCVSVariable* pulse = findModuleVariable(kFamilyPulseOutput, channel);
             if (pulse == nullptr)
                 continue;
-            const XCString own = description.isEmpty() ? XCString(TextDescription().param(573, channel).c_str())
-                                                       : XCDriverCounterBank::literalText(description);
+            const XCString own = description.isEmpty()
+                                     ? XCString(TextDescription().param(573, channel).c_str())
+                                     : XCDriverCounterBank::literalText(description);
             XCString text(TextDescription().id(34205).text(" - ").c_str());
             text.append(own);
             pulse->setDescriptionText(text.data());
@@ -364,8 +366,8 @@ void XCDriverRSLineModule::onRenamed(const XmlNode* nameNode) {
 
 // ------------------------------------------------------------------ history
 
-bool XCDriverRSLineModule::readHistoryFile(HistoryRecordSet& records, const XCDateTime& from, const XCDateTime& to,
-                                           const wchar_t* path) {
+bool XCDriverRSLineModule::readHistoryFile(HistoryRecordSet& records, const XCDateTime& from,
+                                           const XCDateTime& to, const wchar_t* path) {
     std::vector<HistoryRecordSet::Requested> plain;
     std::vector<HistoryRecordSet::Requested> counters;
     for (const HistoryRecordSet::Requested& r : records.requestedVariables(*this)) {
@@ -379,7 +381,8 @@ bool XCDriverRSLineModule::readHistoryFile(HistoryRecordSet& records, const XCDa
     bool any = false;
     if (!plain.empty()) {
         XCStdFile file(true);
-        if (path != nullptr && file.open(XCWString(path), true) && fillHistoryRows(records, plain, file, from, to))
+        if (path != nullptr && file.open(XCWString(path), true) &&
+            fillHistoryRows(records, plain, file, from, to))
             any = true;
     }
     if (!counters.empty()) {
@@ -398,8 +401,8 @@ XCWString XCDriverRSLineModule::readModuleFirmwareVersion(XCDriverConnection* li
     if (line == nullptr || !readRegistersWithRetry(t, line, stationNumber, kFirmwareRegister, 3, 4, 3))
         return XCWString();
     wchar_t text[48];
-    std::swprintf(text, 48, L"%d.%d.%d", t.getRegister(kFirmwareRegister), t.getRegister(kFirmwareRegister + 1),
-                  t.getRegister(kFirmwareRegister + 2));
+    std::swprintf(text, 48, L"%d.%d.%d", t.getRegister(kFirmwareRegister),
+                  t.getRegister(kFirmwareRegister + 1), t.getRegister(kFirmwareRegister + 2));
     return XCWString(text);
 }
 

@@ -222,7 +222,8 @@ protected:
     ChannelNames userAnalogOutputsAmpers;
 
 private:
-    void loadUserNames(const UserGroup& group, const XmlNode* node, ChannelNames* names, CounterNames* counters);
+    void loadUserNames(const UserGroup& group, const XmlNode* node, ChannelNames* names,
+                       CounterNames* counters);
     void saveUserNames(const UserGroup& group, const ChannelNames* names, const CounterNames* counters,
                        XmlNode* node) const;
     int applyGroup(const XmlNode* node, XCDriverConnection* line, bool write, uint32_t (*code)(int channel),

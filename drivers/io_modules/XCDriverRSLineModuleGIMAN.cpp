@@ -33,7 +33,8 @@ double gimanCounterMaximum(const XCDriverRSLineModule& module, const DriverConfi
         return 0.0;
     const double maximum = DriverConfigRecord::findVariable(description, counter).maximum;
     if (maximum == 0.0)
-        throw Domain::CoreExceptionNS::CoreException(0, "Counter 1 of the module description has no maximum!");
+        throw Domain::CoreExceptionNS::CoreException(0,
+                                                     "Counter 1 of the module description has no maximum!");
     return maximum;
 }
 
@@ -56,8 +57,8 @@ XCDriverRSLineModuleGIMAN::XCDriverRSLineModuleGIMAN(int station, int32_t code,
 }
 
 XCDriverRSLineModuleGIMAN::XCDriverRSLineModuleGIMAN(int station, int32_t code,
-                                                     const DriverConfigRecord& description, XCDriverVars* table,
-                                                     const Variant& variant)
+                                                     const DriverConfigRecord& description,
+                                                     XCDriverVars* table, const Variant& variant)
     : XCDriverRSLineModule(table, code), variant(variant), setupPending(true) {
     stationNumber = station;
     initialise(description);
@@ -69,7 +70,8 @@ void XCDriverRSLineModuleGIMAN::initialise(const DriverConfigRecord& description
     counterMaximum = gimanCounterMaximum(*this, description);
     counterWrapRatio = 0.98;
     configRecord = description;
-    userCounters.assign(static_cast<size_t>(variant.counters), std::make_pair(XCWString(L""), XCWString(L"")));
+    userCounters.assign(static_cast<size_t>(variant.counters),
+                        std::make_pair(XCWString(L""), XCWString(L"")));
     userDigitalInputs.assign(static_cast<size_t>(variant.inputs), XCWString(L""));
     userDigitalOutputs.assign(static_cast<size_t>(variant.outputs), XCWString(L""));
     CSyncLock values(&driverMutex);
@@ -200,9 +202,9 @@ int XCDriverRSLineModuleGIMAN::deviceRequest(XCDriverConnection* line, int type,
     return type == 1 ? readSetup(line, document) : writeSetup(line, document);
 }
 
-bool XCDriverRSLineModuleGIMAN::readSetupGroup(XCDriverConnection* line, XmlNode* element, const wchar_t* group,
-                                               const wchar_t* entryName, const wchar_t* valueName, int count,
-                                               int32_t family) {
+bool XCDriverRSLineModuleGIMAN::readSetupGroup(XCDriverConnection* line, XmlNode* element,
+                                               const wchar_t* group, const wchar_t* entryName,
+                                               const wchar_t* valueName, int count, int32_t family) {
     XmlNode* list = element->addChild(group);
     for (int n = 1; n <= count; ++n) {
         XmlNode* entry = list->addChild(entryName);
@@ -213,8 +215,8 @@ bool XCDriverRSLineModuleGIMAN::readSetupGroup(XCDriverConnection* line, XmlNode
             continue;
         const DriverConfigVariable described = DriverConfigRecord::findVariable(configRecord, variable);
         XCModBusTransaction transaction(40, 0);
-        if (!readRegistersWithRetry(transaction, line, stationNumber, described.address, described.registerCount,
-                                    described.readFunction, 3))
+        if (!readRegistersWithRetry(transaction, line, stationNumber, described.address,
+                                    described.registerCount, described.readFunction, 3))
             return false;
         char text[64];
         std::snprintf(text, sizeof text, "%f", described.decodeValue(transaction));
@@ -227,8 +229,8 @@ bool XCDriverRSLineModuleGIMAN::readSetupRegisters(XCDriverConnection* line, Xml
     if (!readSetupGroup(line, element, L"countersFactor", L"counter", L"factor", variant.counters,
                         kFamilyCounterFactor))
         return false;
-    if (variant.presets &&
-        !readSetupGroup(line, element, L"countersValue", L"counter", L"value", variant.counters, kFamilyCounter))
+    if (variant.presets && !readSetupGroup(line, element, L"countersValue", L"counter", L"value",
+                                           variant.counters, kFamilyCounter))
         return false;
     return readSetupGroup(line, element, L"digitalInputsFilter", L"diFilter", L"minTime", variant.inputs,
                           kFamilyInputFilter);
@@ -278,5 +280,6 @@ int XCDriverRSLineModuleGIMAN::writeSetup(XCDriverConnection* line, XmlDocument*
 }
 
 XCDriverRSLineModule* createRSLineModuleGIMAN(int station, int32_t code) {
-    return new XCDriverRSLineModuleGIMAN(station, code, loadDriverConfigFromJson(XCWString(L"RSLINEGIMAN"), false));
+    return new XCDriverRSLineModuleGIMAN(station, code,
+                                         loadDriverConfigFromJson(XCWString(L"RSLINEGIMAN"), false));
 }

@@ -91,8 +91,8 @@ protected:
 
 private:
     void initialise(const DriverConfigRecord& description);
-    bool readSetupGroup(XCDriverConnection* line, XmlNode* element, const wchar_t* group, const wchar_t* entry,
-                        const wchar_t* valueName, int count, int32_t family);
+    bool readSetupGroup(XCDriverConnection* line, XmlNode* element, const wchar_t* group,
+                        const wchar_t* entry, const wchar_t* valueName, int count, int32_t family);
 };
 
 // The module registry's creator of code 561: the description of

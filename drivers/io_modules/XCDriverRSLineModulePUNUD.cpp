@@ -55,8 +55,9 @@ void punudBigEndian(uint8_t* out, const uint32_t* words, int count) {
 
 XCDriverRSLineModulePUNUD::XCDriverRSLineModulePUNUD(int station, int32_t code)
     : XCDriverRSLineModule(new XCDriverVarsRSLineModulePUNUD(), code), inputModesPending(true),
-      defaultHighPeriod(10), defaultLowPeriod(10), pulseCounterFactor{1, 1, 1, 1}, pulseHighPeriod{0, 0, 0, 0},
-      pulseLowPeriod{0, 0, 0, 0} {
+      defaultHighPeriod(10),
+      defaultLowPeriod(10), pulseCounterFactor{1, 1, 1, 1}, pulseHighPeriod{0, 0, 0, 0}, pulseLowPeriod{
+                                                                                             0, 0, 0, 0} {
     counterMaximum = 1e12;
     counterWrapRatio = 0.98;
     stationNumber = station;
@@ -269,9 +270,12 @@ int XCDriverRSLineModulePUNUD::readStep(XCDriverConnection* line, int index) {
         int first;
         int count;
     } kSteps[] = {
-        {kFamilyDigitalInput, 0, 2, 0, 4},          {kFamilyDigitalOutput, 0, 1, 2000, 4},
-        {kFamilyCounter, 0, 3, 23000, 16},          {kFamilyAnalogInput, 1, 4, 5040, 8},
-        {kFamilyAnalogOutputVoltage, 1, 3, 15000, 4}, {kFamilyAnalogOutputCurrent, 1, 3, 15020, 4},
+        {kFamilyDigitalInput, 0, 2, 0, 4},
+        {kFamilyDigitalOutput, 0, 1, 2000, 4},
+        {kFamilyCounter, 0, 3, 23000, 16},
+        {kFamilyAnalogInput, 1, 4, 5040, 8},
+        {kFamilyAnalogOutputVoltage, 1, 3, 15000, 4},
+        {kFamilyAnalogOutputCurrent, 1, 3, 15020, 4},
     };
     const auto& step = kSteps[index];
     XCVSVariable* guard = findModuleVariable(step.family, 1, 0, step.analogKind);
@@ -281,12 +285,14 @@ int XCDriverRSLineModulePUNUD::readStep(XCDriverConnection* line, int index) {
         return kStatusOk;
     XCModBusTransaction t(40, 0);
     const bool bits = step.function <= 2;
-    const bool read = bits ? readBitsWithRetry(t, line, stationNumber, step.first, step.count, step.function, 1)
-                           : readRegistersWithRetry(t, line, stationNumber, step.first, step.count, step.function, 1);
+    const bool read =
+        bits ? readBitsWithRetry(t, line, stationNumber, step.first, step.count, step.function, 1)
+             : readRegistersWithRetry(t, line, stationNumber, step.first, step.count, step.function, 1);
     if (!read) {
         if (step.family == kFamilyDigitalOutput) {
             const XCWString name = getName();
-            logMessage(LogEmerg, L"Device '%ls' didn't update DO variable values (modbus error)!", name.data());
+            logMessage(LogEmerg, L"Device '%ls' didn't update DO variable values (modbus error)!",
+                       name.data());
         }
         return t.getStatus() == kStatusOk ? 0 : t.getStatus();
     }
@@ -308,7 +314,8 @@ int XCDriverRSLineModulePUNUD::readStep(XCDriverConnection* line, int index) {
         case 2: {
             uint64_t count = 0;
             for (int r = 0; r < 4; ++r)
-                count = (count << 16) | static_cast<uint64_t>(t.getRegister(punudCounterRegister(n) + r) & 0xFFFF);
+                count = (count << 16) |
+                        static_cast<uint64_t>(t.getRegister(punudCounterRegister(n) + r) & 0xFFFF);
             value = static_cast<double>(count);
             break;
         }
@@ -439,7 +446,8 @@ int XCDriverRSLineModulePUNUD::readSetup(XCDriverConnection* line, XmlDocument* 
             XCModBusTransaction current(40, 0);
             if (!readRegisters(current, 15019 + n, 1))
                 return REQUEST_NO_ANSWER;
-            output->addChild(L"current")->setChildInt(L"microAmpers", current.getRegister(15019 + n) & 0xFFFF);
+            output->addChild(L"current")
+                ->setChildInt(L"microAmpers", current.getRegister(15019 + n) & 0xFFFF);
         }
     }
     if (moduleCode == 557) {
@@ -456,8 +464,9 @@ int XCDriverRSLineModulePUNUD::readSetup(XCDriverConnection* line, XmlDocument* 
             XCModBusTransaction factor(40, 0);
             if (!readRegisters(factor, punudPulseFactorRegister(n), 2))
                 return REQUEST_NO_ANSWER;
-            const uint32_t value = (static_cast<uint32_t>(factor.getRegister(punudPulseFactorRegister(n))) << 16) |
-                                   static_cast<uint32_t>(factor.getRegister(punudPulseFactorRegister(n) + 1) & 0xFFFF);
+            const uint32_t value =
+                (static_cast<uint32_t>(factor.getRegister(punudPulseFactorRegister(n))) << 16) |
+                static_cast<uint32_t>(factor.getRegister(punudPulseFactorRegister(n) + 1) & 0xFFFF);
             output->setChildUnsigned(L"cntFactor", value);
             XCModBusTransaction periods(40, 0);
             if (!readRegisters(periods, punudPulsePeriodRegister(n), 2))
@@ -518,7 +527,8 @@ bool XCDriverRSLineModulePUNUD::writeSetupAttempt(XCDriverConnection* line, cons
             const uint32_t factorWords[2] = {factor >> 16, factor & 0xFFFF};
             const uint32_t periods[2] = {static_cast<uint32_t>(pulseHighPeriod[n - 1]),
                                          static_cast<uint32_t>(pulseLowPeriod[n - 1])};
-            if (!write(punudPulseFactorRegister(n), factorWords, 2) || !write(punudPulsePeriodRegister(n), periods, 2))
+            if (!write(punudPulseFactorRegister(n), factorWords, 2) ||
+                !write(punudPulsePeriodRegister(n), periods, 2))
                 return false;
         }
     }

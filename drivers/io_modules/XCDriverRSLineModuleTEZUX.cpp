@@ -83,5 +83,6 @@ bool XCDriverRSLineModuleTEZUX::onceAfterStart(XCDriverConnection* line) {
 }
 
 XCDriverRSLineModule* createRSLineModuleTEZUX(int station, int32_t code) {
-    return new XCDriverRSLineModuleTEZUX(station, code, loadDriverConfigFromJson(XCWString(L"RSLINETEZUX"), false));
+    return new XCDriverRSLineModuleTEZUX(station, code,
+                                         loadDriverConfigFromJson(XCWString(L"RSLINETEZUX"), false));
 }

@@ -31,8 +31,8 @@ bool XCDriverVarsRSLineModulePUNUD::createVariables() {
     const int32_t instant = 1 << 1;
     addAnalogInputVariables(instant, 1, 4, 6, true, kUnitAmpere);
     for (int n = 1; n <= 4; ++n)
-        if (XCVSVariable* v = findVariable(XCDriverRSLineModule::moduleVariableCode(
-                XCDriverRSLineModule::kFamilyAnalogInput, n, 0, 1)))
+        if (XCVSVariable* v = findVariable(
+                XCDriverRSLineModule::moduleVariableCode(XCDriverRSLineModule::kFamilyAnalogInput, n, 0, 1)))
             v->setDisplayFormat(-6, 6);
     addAnalogOutputVoltageVariables(1, 4, true);
     addAnalogOutputCurrentVariables(1, 4, true);

@@ -49,11 +49,12 @@ void startModuleLineBus(const DaemonFixture& d, ModuleLineBus& bus) {
     ::mkdir(d.at("dev").c_str(), 0755);
     bus.socat.reset(new PeerProcess({"/usr/bin/socat", "pty,raw,echo=0,link=" + d.at("dev/ttyS1"),
                                      "pty,raw,echo=0,link=" + d.at("dev/ttyS2")}));
-    ASSERT_TRUE(waitUntil([&] { return daemonPathExists(d.at("dev/ttyS1")) && daemonPathExists(d.at("dev/ttyS2")); },
-                          30000))
+    ASSERT_TRUE(waitUntil(
+        [&] { return daemonPathExists(d.at("dev/ttyS1")) && daemonPathExists(d.at("dev/ttyS2")); }, 30000))
         << bus.socat->errorOutput();
-    std::vector<std::string> argv = {"/usr/bin/python3", modbusSlaveScript(), "--rtu", d.at("dev/ttyS2"),
-                                     "--log", d.at("requests.log"), "--log-stations"};
+    std::vector<std::string> argv = {
+        "/usr/bin/python3",   modbusSlaveScript(), "--rtu", d.at("dev/ttyS2"), "--log",
+        d.at("requests.log"), "--log-stations"};
     const int codes[] = {561, 557, 563, 560};
     for (int station = 2; station <= 5; ++station) {
         argv.insert(argv.end(), {"--station", std::to_string(station)});
@@ -85,14 +86,15 @@ TEST(DaemonModuleLine, CreatesTheKnownModulesPollsThemAndKeepsTheirFileOnRestart
     const bool polled = waitUntil(
         [&] {
             const std::string log = d.root().read("requests.log");
-            if (!daemonPathExists(d.at(kModuleFile)) || log.find("st 2 fc 4 addr 100 count 4") == std::string::npos ||
+            if (!daemonPathExists(d.at(kModuleFile)) ||
+                log.find("st 2 fc 4 addr 100 count 4") == std::string::npos ||
                 log.find("st 3 fc 3 addr 23000 count 16") == std::string::npos ||
                 log.find("st 4 fc 1 addr 0 count 2") == std::string::npos)
                 return false;
             int status = 0;
             state = daemonDigestGet(d, "/services/devices/deviceState.xml?id=B1", status);
-            return status == 200 && daemonStateValue(state, "Box_LINECOM.Module3.C1").find("4294967298") !=
-                                        std::string::npos;
+            return status == 200 &&
+                   daemonStateValue(state, "Box_LINECOM.Module3.C1").find("4294967298") != std::string::npos;
         },
         120000);
     EXPECT_EQ(0, d.stop(pid));
@@ -118,7 +120,10 @@ TEST(DaemonModuleLine, CreatesTheKnownModulesPollsThemAndKeepsTheirFileOnRestart
     const size_t before = moduleLineCountOf(d.root().read("requests.log"), "st 2 fc 4 addr 100 count 4");
     pid = d.startServing();
     const bool again = waitUntil(
-        [&] { return moduleLineCountOf(d.root().read("requests.log"), "st 2 fc 4 addr 100 count 4") >= before + 2; },
+        [&] {
+            return moduleLineCountOf(d.root().read("requests.log"), "st 2 fc 4 addr 100 count 4") >=
+                   before + 2;
+        },
         120000);
     EXPECT_EQ(0, d.stop(pid));
     ASSERT_TRUE(again) << d.stderrText();

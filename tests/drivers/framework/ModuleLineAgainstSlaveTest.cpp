@@ -57,8 +57,9 @@ protected:
     }
     void startSlave(const std::string& code = "561") {
         slave.reset();
-        ASSERT_EQ(0, ::startSlave(slave, {"--rtu", pty.slaveEnd(), "--station", "2", "--station", "3",
-                                          "--registers", "0xF00A=0," + code, "--registers", "100=0,4096", "--log", log}));
+        ASSERT_EQ(0, ::startSlave(slave,
+                                  {"--rtu", pty.slaveEnd(), "--station", "2", "--station", "3", "--registers",
+                                   "0xF00A=0," + code, "--registers", "100=0,4096", "--log", log}));
     }
     void fillLine(XmlNode* e, const wchar_t* savePeriod = L"900") {
         e->setChildText(L"id", L"L1");
@@ -181,7 +182,8 @@ TEST_F(ModuleLine, SetUpRequestsWalkTheModules) {
     const XmlNode* modules = read.findNode(L"modules");
     ASSERT_NE(nullptr, modules);
     EXPECT_EQ(2, modules->childCount());
-    EXPECT_EQ(4096, read.getRoot()->getChildInt(L"modules/module?stNum=3?/countersValue/counter?num=1?/value", -1));
+    EXPECT_EQ(4096,
+              read.getRoot()->getChildInt(L"modules/module?stNum=3?/countersValue/counter?num=1?/value", -1));
 
     // Every module takes its own entry of the document.
     XmlDocument write;

@@ -33,22 +33,26 @@ struct Var {
 };
 
 inline std::string varJson(const Var& v) {
-    return "{" + v.extra + "\"Name\": \"" + v.name + "\", \"Balance\": \"NONE\", \"Cardinal\": " +
-           std::to_string(v.cardinal) + ", \"contractNumber\": 0, \"Factor\": \"" + v.factor +
-           "\", \"Family\": \"" + v.family + "\", \"Address\": " + std::to_string(v.address) +
-           ", \"NumReg\": " + std::to_string(v.registers) + ", \"Type\": \"" + v.type +
-           "\", \"Phase\": \"NONE\", \"sample\": \"STANDARD\", \"Tariff\": \"NONE\", \"ValueType\": \"NONE\", "
+    return "{" + v.extra + "\"Name\": \"" + v.name +
+           "\", \"Balance\": \"NONE\", \"Cardinal\": " + std::to_string(v.cardinal) +
+           ", \"contractNumber\": 0, \"Factor\": \"" + v.factor + "\", \"Family\": \"" + v.family +
+           "\", \"Address\": " + std::to_string(v.address) + ", \"NumReg\": " + std::to_string(v.registers) +
+           ", \"Type\": \"" + v.type +
+           "\", \"Phase\": \"NONE\", \"sample\": \"STANDARD\", \"Tariff\": \"NONE\", \"ValueType\": "
+           "\"NONE\", "
            "\"stdType\": \"" +
            std::string(v.family == "COUNTER" ? "DOUBLE" : "NONE") +
            "\", \"pssUnits\": \"NONE\", \"sampleMode\": \"" +
-           std::string(v.family == "COUNTER" ? "DIFFERENTIAL" : "LAST") + "\", \"stdCode\": " +
-           std::to_string(v.family == "COUNTER" ? 1749 + v.cardinal : -1) +
-           ", \"decimals\": 0, \"titleIDS\": 1, \"forced\": \"" + (v.extra.find("writeFunction") != std::string::npos ? "YES" : "NO") +
-           "\", \"refresh\": \"" + (v.refresh ? "YES" : "NO") + "\"}";
+           std::string(v.family == "COUNTER" ? "DIFFERENTIAL" : "LAST") +
+           "\", \"stdCode\": " + std::to_string(v.family == "COUNTER" ? 1749 + v.cardinal : -1) +
+           ", \"decimals\": 0, \"titleIDS\": 1, \"forced\": \"" +
+           (v.extra.find("writeFunction") != std::string::npos ? "YES" : "NO") + "\", \"refresh\": \"" +
+           (v.refresh ? "YES" : "NO") + "\"}";
 }
 
 inline std::string blockJson(int first, int count, int function, const std::vector<Var>& vars) {
-    std::string out = "{\"firstRegister\": " + std::to_string(first) + ", \"NumReg\": " + std::to_string(count) +
+    std::string out = "{\"firstRegister\": " + std::to_string(first) +
+                      ", \"NumReg\": " + std::to_string(count) +
                       ", \"modbusInstructionId\": " + std::to_string(function) + ", \"vars\": [";
     for (size_t i = 0; i < vars.size(); ++i)
         out += (i ? ", " : "") + varJson(vars[i]);
@@ -98,19 +102,21 @@ inline std::string gimanDescription(const std::string& counterMaximum = "9999999
     return descriptionJson(
         "RSLINEGIMAN", 209,
         {blockJson(100, 4, 4, counters(counterMaximum)), inputsBlock(), factorsBlock(), filtersBlock(),
-         blockJson(500, 2, 3,
-                   {{"DI1MODE", "DIGITAL_INPUT_MODE", 1, 500, "UINT16", 1, "1", false, "\"DefaultValue\": \"1\", "},
-                    {"DI2MODE", "DIGITAL_INPUT_MODE", 2, 501, "UINT16", 1, "1", false,
-                     "\"DefaultValue\": \"1\", "}})});
+         blockJson(
+             500, 2, 3,
+             {{"DI1MODE", "DIGITAL_INPUT_MODE", 1, 500, "UINT16", 1, "1", false, "\"DefaultValue\": \"1\", "},
+              {"DI2MODE", "DIGITAL_INPUT_MODE", 2, 501, "UINT16", 1, "1", false,
+               "\"DefaultValue\": \"1\", "}})});
 }
 
 inline std::string tezuxDescription() {
     return descriptionJson(
         "RSLINETEZUX", 213,
         {blockJson(100, 4, 4, counters()), inputsBlock(),
-         blockJson(0, 2, 1,
-                   {{"DO1", "DIGITAL_OUTPUT", 1, 0, "BOOL", 1, "1", true, "\"writeFunction\": \"WR(0x05)\", "},
-                    {"DO2", "DIGITAL_OUTPUT", 2, 1, "BOOL", 1, "1", true, "\"writeFunction\": \"WR(0x05)\", "}}),
+         blockJson(
+             0, 2, 1,
+             {{"DO1", "DIGITAL_OUTPUT", 1, 0, "BOOL", 1, "1", true, "\"writeFunction\": \"WR(0x05)\", "},
+              {"DO2", "DIGITAL_OUTPUT", 2, 1, "BOOL", 1, "1", true, "\"writeFunction\": \"WR(0x05)\", "}}),
          factorsBlock(), filtersBlock()});
 }
 

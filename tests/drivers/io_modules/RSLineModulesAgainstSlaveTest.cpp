@@ -79,9 +79,9 @@ protected:
         }
         // PUNUD counters 1 and 2 (64 bits each), its coils; GIMAN and TEZUX
         // counters, factors 2.0 and 0.5 and filters 50 and 70.
-        args.insert(args.end(), {"--registers", "3:23000=0,1,0,2,0,0,0,7", "--bits", "3:2000=0,1,0,0", "--registers",
-                                 "2:100=0,11,0,12", "--registers", "2:300=0,2000,0,500", "--registers",
-                                 "2:400=50,70", "--registers", "4:100=0,21,0,22"});
+        args.insert(args.end(), {"--registers", "3:23000=0,1,0,2,0,0,0,7", "--bits", "3:2000=0,1,0,0",
+                                 "--registers", "2:100=0,11,0,12", "--registers", "2:300=0,2000,0,500",
+                                 "--registers", "2:400=50,70", "--registers", "4:100=0,21,0,22"});
         args.insert(args.end(), extra.begin(), extra.end());
         ASSERT_EQ(0, ::startSlave(slave, args));
     }
@@ -368,13 +368,12 @@ TEST_F(RSLineModules, ARenamedLineRenamesItsModulesAndTheirFilesLiterally) {
     EXPECT_NE(std::string::npos, rsModuleReadAll(modulePath).find("<name>Box_Module2</name>"));
 
     // A name that would leave the month folder renames no file.
-    const struct {
-        const wchar_t* name;
-    } refused[] = {{L"../x"}, {L"a/b"}, {L".."}};
+    const struct { const wchar_t* name; } refused[] = {{L"../x"}, {L"a/b"}, {L".."}};
     for (const auto& r : refused) {
         renamed.getRoot()->setChildText(L"name", r.name);
         line->onRenamed(renamed.getRoot());
-        EXPECT_TRUE(rsModuleFileExists(data->at("2024/03/Box_Module2 03-2024.std"))) << XCString(r.name).data();
+        EXPECT_TRUE(rsModuleFileExists(data->at("2024/03/Box_Module2 03-2024.std")))
+            << XCString(r.name).data();
     }
 }
 
@@ -406,8 +405,10 @@ TEST_F(RSLineModules, CounterHistoryAcrossTheYearEndReadsBothMonths) {
             if (row.number(0, v))
                 increases.push_back(v);
         }
-        EXPECT_NE(increases.end(), std::find(increases.begin(), increases.end(), 30.0)) << XCString(column).data();
-        EXPECT_NE(increases.end(), std::find(increases.begin(), increases.end(), 15.0)) << XCString(column).data();
+        EXPECT_NE(increases.end(), std::find(increases.begin(), increases.end(), 30.0))
+            << XCString(column).data();
+        EXPECT_NE(increases.end(), std::find(increases.begin(), increases.end(), 15.0))
+            << XCString(column).data();
     }
     events.reset();
 }
