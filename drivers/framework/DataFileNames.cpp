@@ -86,9 +86,6 @@ XCWString currentDataFolder() {
     return setup ? setup->getDataPath() : XCWString();
 }
 
-namespace {
-
-// The sub-folders of a folder whose names are decimal numbers.
 std::vector<std::pair<int, std::wstring>> numberedSubfolders(const std::wstring& folder) {
     std::vector<std::pair<int, std::wstring>> out;
     XCFileFind find;
@@ -108,15 +105,13 @@ std::vector<std::pair<int, std::wstring>> numberedSubfolders(const std::wstring&
     return out;
 }
 
-bool monthFileExists(const std::wstring& path) {
+bool dataFileExists(const std::wstring& path) {
     FILE* file = fopenW(XCWString(path.c_str()), XCWString(L"r"));
     if (file == nullptr)
         return false;
     std::fclose(file);
     return true;
 }
-
-} // namespace
 
 int renameMonthDataFiles(const XCWString& from, const XCWString& to) {
     if (!isSafeDataFileName(from) || !isSafeDataFileName(to) || from == to)
@@ -139,7 +134,7 @@ int renameMonthDataFiles(const XCWString& from, const XCWString& to) {
                     file[head.size()] != L'.')
                     continue;
                 const std::wstring target = monthFolder + newName + stamp + file.substr(head.size());
-                if (monthFileExists(target))
+                if (dataFileExists(target))
                     continue;
                 if (renameFileW(XCWString((monthFolder + file).c_str()), XCWString(target.c_str())) == 0)
                     ++renamed;

@@ -1,6 +1,9 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "foundation/text/XCStringT.h"
 
@@ -46,3 +49,10 @@ XCWString currentDataFolder();
 // a pattern; an unsafe name (isSafeDataFileName) renames nothing, and a
 // file whose new name is taken stays as it is. The number of files renamed.
 int renameMonthDataFiles(const XCWString& from, const XCWString& to);
+
+// The sub-folders of a folder (ending in "/") whose names are decimal
+// numbers (the year and month folders of the data folder): the number and
+// the name of each.
+std::vector<std::pair<int, std::wstring>> numberedSubfolders(const std::wstring& folder);
+// Whether a file at the path opens for reading.
+bool dataFileExists(const std::wstring& path);

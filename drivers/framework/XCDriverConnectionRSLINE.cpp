@@ -4,6 +4,7 @@
 #include <cwchar>
 #include <string>
 
+#include "drivers/framework/DataFileNames.h"
 #include "drivers/framework/DriverSettings.h"
 #include "drivers/framework/HistoryRecordSet.h"
 #include "drivers/framework/ModelRegistry.h"
@@ -51,25 +52,6 @@ std::wstring wide(const XCWString& text) {
     return std::wstring(text.data(), static_cast<size_t>(text.length()));
 }
 
-// The sub-folders of a folder whose names are decimal numbers.
-std::vector<std::pair<int, std::wstring>> numberedFolders(const std::wstring& folder) {
-    std::vector<std::pair<int, std::wstring>> out;
-    XCFileFind find;
-    if (!find.findFile(XCWString((folder + L"*").c_str())))
-        return out;
-    bool more;
-    do {
-        more = find.findNextFile();
-        if (find.isDots() || !find.isDirectory())
-            continue;
-        const std::wstring name = wide(find.getFileName());
-        if (name.empty() || name.find_first_not_of(L"0123456789") != std::wstring::npos)
-            continue;
-        out.emplace_back(static_cast<int>(std::wcstol(name.c_str(), nullptr, 10)), name);
-    } while (more);
-    return out;
-}
-
 // The plain files of a folder.
 std::vector<std::wstring> filesOf(const std::wstring& folder) {
     return findPlainFileNames(folder);
@@ -77,14 +59,6 @@ std::vector<std::wstring> filesOf(const std::wstring& folder) {
 
 bool startsWith(const std::wstring& text, const std::wstring& head) {
     return text.compare(0, head.size(), head) == 0;
-}
-
-bool exists(const std::wstring& path) {
-    FILE* file = fopenW(XCWString(path.c_str()), XCWString(L"r"));
-    if (file == nullptr)
-        return false;
-    std::fclose(file);
-    return true;
 }
 
 // Moves a retired data file out of the way: deleted in the local variant,
@@ -101,7 +75,7 @@ void retireFile(const std::wstring& folder, const std::wstring& name, bool local
         wchar_t prefix[16];
         std::swprintf(prefix, 16, L"__del%02d__", n);
         target = folder + L"/" + prefix + name;
-        if (!exists(target))
+        if (!dataFileExists(target))
             break;
         if (n == 99)
             removeFileW(XCWString(target.c_str()));
@@ -436,8 +410,8 @@ void XCDriverConnectionRSLINE::retireModuleFiles(const XmlNode* root, int skipMa
         return;
     const bool local = isLocalVariant();
     const std::wstring data = wide(dataFolder());
-    for (const auto& year : numberedFolders(data)) {
-        for (const auto& month : numberedFolders(data + year.second + L"/")) {
+    for (const auto& year : numberedSubfolders(data)) {
+        for (const auto& month : numberedSubfolders(data + year.second + L"/")) {
             const std::wstring folder = data + year.second + L"/" + month.second;
             wchar_t stamp[16];
             std::swprintf(stamp, 16, L"%02d-%04d", month.first, year.first);
@@ -446,14 +420,14 @@ void XCDriverConnectionRSLINE::retireModuleFiles(const XmlNode* root, int skipMa
                 const std::wstring own = name + L" " + stamp + L".";
                 // Index files first, then the data files of the month.
                 for (const std::wstring& file : files)
-                    if (startsWith(file, own + L"i") && exists(folder + L"/" + file))
+                    if (startsWith(file, own + L"i") && dataFileExists(folder + L"/" + file))
                         removeFileW(XCWString((folder + L"/" + file).c_str()));
                 for (const std::wstring& file : files) {
                     const bool plain = startsWith(file, own);
                     const bool dotted =
                         startsWith(file, name + L".") &&
                         file.find(std::wstring(stamp) + L".", name.size() + 1) != std::wstring::npos;
-                    if ((plain || dotted) && exists(folder + L"/" + file))
+                    if ((plain || dotted) && dataFileExists(folder + L"/" + file))
                         retireFile(folder, file, local);
                 }
             }

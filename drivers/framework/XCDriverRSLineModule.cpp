@@ -422,11 +422,15 @@ int XCDriverRSLineModule::verifyModuleCode(XCDriverConnection* line) {
     return code == static_cast<uint32_t>(moduleCode) ? REQUEST_DONE : REQUEST_OTHER_DEVICE;
 }
 
-bool XCDriverRSLineModule::identifyModule(XCDriverConnection* line) {
+bool XCDriverRSLineModule::confirmModuleCode(XCDriverConnection* line) {
     const int check = verifyIdentity(line);
     if (check == REQUEST_OTHER_DEVICE)
         setStatus(STATUS_OTHER_MODEL);
-    if (check != REQUEST_DONE)
+    return check == REQUEST_DONE;
+}
+
+bool XCDriverRSLineModule::identifyModule(XCDriverConnection* line) {
+    if (!confirmModuleCode(line))
         return false;
     setSelectionFlagBits(2, 4, 5, 6, -1);
     return true;
@@ -436,25 +440,6 @@ int XCDriverRSLineModule::startModule() {
     XCDriverDevice::start();
     setSelectionFlagBits(2, 3, 4, 5, 6, -1);
     return 1;
-}
-
-int XCDriverRSLineModule::beginModuleRequest(XCDriverConnection* line, int type, XCHttpTaskProgress* progress,
-                                             XmlDocument* document) {
-    const int base = XCDriverDevice::deviceRequest(line, type, progress, document);
-    if (base != REQUEST_UNSUPPORTED || (type != 1 && type != 2))
-        return base;
-    const int check = verifyIdentity(line);
-    if (check != REQUEST_DONE)
-        return check;
-    if (identifyFirst) {
-        bool identified = false;
-        for (int attempt = 0; attempt < 3 && !identified; ++attempt)
-            identified = identify(line, false);
-        if (!identified)
-            return REQUEST_NO_ANSWER;
-        identifyFirst = false;
-    }
-    return -1;
 }
 
 XmlNode* XCDriverRSLineModule::writeSetupHead(XCDriverConnection* line, XmlDocument* document) {

@@ -177,17 +177,14 @@ protected:
     // 4112 line not usable; 61450-61451 (function 4, 3 tries): 4100 without
     // an answer, 0 when they hold the module code, else 4104.
     int verifyModuleCode(XCDriverConnection* line);
-    // verifyModuleCode; another code sets status 66. When it matches, the
-    // selection bits 2, 4, 5 and 6. True when identified.
+    // verifyIdentity: true when the module answers with its code; another
+    // code sets status 66.
+    bool confirmModuleCode(XCDriverConnection* line);
+    // confirmModuleCode, then the selection bits 2, 4, 5 and 6. True when
+    // identified.
     bool identifyModule(XCDriverConnection* line);
     // The device base's start, then selection bits 2 to 6. 1.
     int startModule();
-    // The device base's request first (speed search, station change); for
-    // types 1 and 2 then the module code and, when due, identification (3
-    // tries, else 4100). -1 when the module-specific request is to run,
-    // otherwise the request's result.
-    int beginModuleRequest(XCDriverConnection* line, int type, XCHttpTaskProgress* progress,
-                           XmlDocument* document);
     // The head of a set-up report: the root's "modules" (appended when
     // missing) gets a "module" element with "stNum", "model", "name", "id",
     // "firmware" and the "serial" of 61440-61446 (two characters a register,

@@ -196,7 +196,7 @@ int XCDriverRSLineModuleGIMAN::writePendingValues(XCDriverConnection* line) {
 
 int XCDriverRSLineModuleGIMAN::deviceRequest(XCDriverConnection* line, int type, XCHttpTaskProgress* progress,
                                              XmlDocument* document) {
-    const int begun = beginModuleRequest(line, type, progress, document);
+    const int begun = beginSetupRequest(line, type, progress, document);
     if (begun != -1)
         return begun;
     return type == 1 ? readSetup(line, document) : writeSetup(line, document);

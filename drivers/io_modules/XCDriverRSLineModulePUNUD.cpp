@@ -182,10 +182,7 @@ int XCDriverRSLineModulePUNUD::start() {
 // --------------------------------------------------------- identification
 
 bool XCDriverRSLineModulePUNUD::identify(XCDriverConnection* line, bool presenceOnly) {
-    const int check = verifyIdentity(line);
-    if (check == REQUEST_OTHER_DEVICE)
-        setStatus(STATUS_OTHER_MODEL);
-    if (check != REQUEST_DONE)
+    if (!confirmModuleCode(line))
         return false;
     {
         CSyncLock values(&driverMutex);
@@ -421,7 +418,7 @@ int XCDriverRSLineModulePUNUD::writePendingValues(XCDriverConnection* line) {
 
 int XCDriverRSLineModulePUNUD::deviceRequest(XCDriverConnection* line, int type, XCHttpTaskProgress* progress,
                                              XmlDocument* document) {
-    const int begun = beginModuleRequest(line, type, progress, document);
+    const int begun = beginSetupRequest(line, type, progress, document);
     if (begun != -1)
         return begun;
     return type == 1 ? readSetup(line, document) : writeSetup(line, document);

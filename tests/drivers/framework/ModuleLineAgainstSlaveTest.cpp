@@ -8,8 +8,7 @@
 #include <sstream>
 #include <string>
 
-#include "../io_modules/RSLineModuleFixtures.h"
-#include "../lines/LinePeers.h"
+#include "ModuleLineFixture.h"
 #include "StoreTestSupport.h"
 #include "drivers/embedded/XCDriverEmbeddedDeviceGOJOSLINE.h"
 #include "drivers/framework/XCDriverConnectionRSLINE.h"
@@ -27,99 +26,16 @@
 
 namespace {
 
-bool fileExists(const std::string& path) {
-    struct stat st;
-    return ::stat(path.c_str(), &st) == 0;
-}
-
-std::string readAll(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
-
-class ModuleLine : public ::testing::Test {
-protected:
-    void SetUp() override {
-        ASSERT_TRUE(pty.ready());
-        data.reset(new DataFolder());
-        data->setup->setCfgPath(XCWString(L"/cfg/"));
-        ::mkdir((data->root + "/cfg").c_str(), 0755);
-        data->writeFile("usr/share/telvaro/driverJson/RSLINEGIMAN.json", rsmodules::gimanDescription());
-        modulePath = data->root + "/cfg/lineGOJOSModules.xcfg";
-        log = logFolder.path() + "/requests.log";
-    }
-    void TearDown() override {
-        line.reset();
-        host.reset();
-        slave.reset();
-    }
-    void startSlave(const std::string& code = "561") {
-        slave.reset();
-        ASSERT_EQ(0, ::startSlave(slave,
-                                  {"--rtu", pty.slaveEnd(), "--station", "2", "--station", "3", "--registers",
-                                   "0xF00A=0," + code, "--registers", "100=0,4096", "--log", log}));
-    }
-    void fillLine(XmlNode* e, const wchar_t* savePeriod = L"900") {
-        e->setChildText(L"id", L"L1");
-        e->setChildText(L"name", L"Line");
-        e->setChildText(L"port", L"2");
-        e->setChildText(L"savePeriod", savePeriod);
-        XmlNode* cadence = e->addChild(L"cadence");
-        cadence->setChildText(L"value", L"10");
-        cadence->setChildText(L"enabled", L"T");
-        cadence->setChildText(L"minimum_value", L"10");
-    }
-    // A new line with its host box (same id: modules named "Module<n>").
-    int loadLine(const wchar_t* savePeriod = L"900") {
-        line.reset();
-        host.reset(new XCDriverEmbeddedDeviceGOJOSLINE());
-        host->setId(L"L1");
-        host->setName(L"Box");
-        line.reset(new XCDriverConnectionRSLINE());
-        line->setTimeOut(50);
-        line->addChild(host.get());
-        XmlDocument config;
-        XmlNode* e = config.createRoot(L"line");
-        fillLine(e, savePeriod);
-        return line->loadConfig(e);
-    }
-    void writeModuleFile(const std::string& modules) {
-        data->writeFile("cfg/lineGOJOSModules.xcfg",
-                        "<busLineConfig><modules>" + modules + "</modules></busLineConfig>");
-    }
-    static std::string entry(int station, int model, const std::string& name, int period = 900) {
-        return "<module><id>X" + std::to_string(station) + "</id><name>" + name + "</name><stNum>" +
-               std::to_string(station) + "</stNum><savePeriod>" + std::to_string(period) +
-               "</savePeriod><model>" + std::to_string(model) + "</model></module>";
-    }
-    double value(const wchar_t* name) {
-        XCVSVariable* v = line->findVariable(name);
-        double out = -1;
-        if (v != nullptr)
-            v->getValueDouble(out);
-        return out;
-    }
-
-    PtyPair pty;
-    std::unique_ptr<DataFolder> data;
-    ScratchFolder logFolder;
-    std::string log;
-    std::string modulePath;
-    std::unique_ptr<PeerProcess> slave;
-    std::unique_ptr<XCDriverEmbeddedDeviceGOJOSLINE> host;
-    std::unique_ptr<XCDriverConnectionRSLINE> line;
-};
+class ModuleLine : public ModuleLineFixture {};
 
 TEST_F(ModuleLine, FindsTheModulesPollsThemAndKeepsTheirFileOnRestart) {
     startSlave();
     ASSERT_EQ(1, loadLine());
     EXPECT_TRUE(line->isConfigured());
     ASSERT_EQ(2u, line->getModuleCount());
-    ASSERT_TRUE(fileExists(modulePath));
+    ASSERT_TRUE(moduleLineFileExists(modulePath));
     EXPECT_EQ(0, runProgram({"/usr/bin/xmllint", "--noout", modulePath}).exitCode);
-    const std::string first = readAll(modulePath);
+    const std::string first = moduleLineReadAll(modulePath);
     EXPECT_NE(std::string::npos, first.find("<name>Module2</name>"));
     EXPECT_NE(std::string::npos, first.find("<name>Module3</name>"));
     EXPECT_NE(std::string::npos, first.find("<model>561</model>"));
@@ -137,7 +53,8 @@ TEST_F(ModuleLine, FindsTheModulesPollsThemAndKeepsTheirFileOnRestart) {
     // A value forced through the line's handle reaches the module's register.
     ASSERT_TRUE(line->forceVariableDouble(handle, 55));
     line->pollCycle();
-    EXPECT_NE(std::string::npos, readAll(log).find("set 16 addr 100 values 0,55")) << readAll(log);
+    EXPECT_NE(std::string::npos, moduleLineReadAll(log).find("set 16 addr 100 values 0,55"))
+        << moduleLineReadAll(log);
     // The names the owner of such a line lists: its own and every module's.
     const std::map<XCWString, uint32_t> names = line->buildVariableNameMap();
     EXPECT_EQ(1u, names.count(XCWString(L"Module2.C1")));
@@ -169,7 +86,7 @@ TEST_F(ModuleLine, FindsTheModulesPollsThemAndKeepsTheirFileOnRestart) {
 
     // The same bus again: every module keeps its configuration (ids too).
     ASSERT_EQ(1, loadLine());
-    EXPECT_EQ(first, readAll(modulePath));
+    EXPECT_EQ(first, moduleLineReadAll(modulePath));
 }
 
 TEST_F(ModuleLine, SetUpRequestsWalkTheModules) {
@@ -200,29 +117,31 @@ TEST_F(ModuleLine, SetUpRequestsWalkTheModules) {
     }
     std::remove(log.c_str());
     EXPECT_EQ(0, line->deviceRequest(line.get(), 2, nullptr, &write));
-    EXPECT_NE(std::string::npos, readAll(log).find("set 16 addr 300 values 0,6000")) << readAll(log);
-    EXPECT_NE(std::string::npos, readAll(log).find("set 16 addr 300 values 0,7000")) << readAll(log);
+    EXPECT_NE(std::string::npos, moduleLineReadAll(log).find("set 16 addr 300 values 0,6000"))
+        << moduleLineReadAll(log);
+    EXPECT_NE(std::string::npos, moduleLineReadAll(log).find("set 16 addr 300 values 0,7000"))
+        << moduleLineReadAll(log);
     // Without a "modules" element there is nothing to write.
     XmlDocument empty;
     empty.createRoot(L"deviceCfg");
     EXPECT_EQ(4100, line->deviceRequest(line.get(), 2, nullptr, &empty));
 
     // A line about to be deleted takes its module file with it.
-    ASSERT_TRUE(fileExists(modulePath));
+    ASSERT_TRUE(moduleLineFileExists(modulePath));
     line->onRemoved();
-    EXPECT_FALSE(fileExists(modulePath));
+    EXPECT_FALSE(moduleLineFileExists(modulePath));
 }
 
 TEST_F(ModuleLine, ASilentBusKeepsTheFileAndTheDataFiles) {
     writeModuleFile(entry(2, 561, "Module2"));
     data->writeFile("Data/2024/03/Module2 03-2024.std", "records");
-    const std::string before = readAll(modulePath);
+    const std::string before = moduleLineReadAll(modulePath);
     slave.reset(); // nothing answers
     ASSERT_EQ(1, loadLine());
     EXPECT_FALSE(line->isConfigured());
     EXPECT_EQ(0u, line->getModuleCount());
-    EXPECT_EQ(before, readAll(modulePath));
-    EXPECT_TRUE(fileExists(data->at("2024/03/Module2 03-2024.std")));
+    EXPECT_EQ(before, moduleLineReadAll(modulePath));
+    EXPECT_TRUE(moduleLineFileExists(data->at("2024/03/Module2 03-2024.std")));
 }
 
 TEST_F(ModuleLine, OnlyAStationWithAnotherModelRetiresItsFilesMatchedLiterally) {
@@ -237,14 +156,14 @@ TEST_F(ModuleLine, OnlyAStationWithAnotherModelRetiresItsFilesMatchedLiterally) 
     data->writeFile("Data/2024/03/Module3 03-2024.std", "kept");
     data->writeFile("Data/2024/03/Far 03-2024.std", "silent");
     ASSERT_EQ(1, loadLine());
-    EXPECT_TRUE(fileExists(data->at("2024/03/__del01__S* 03-2024.std")));
-    EXPECT_FALSE(fileExists(data->at("2024/03/S* 03-2024.std")));
-    EXPECT_FALSE(fileExists(data->at("2024/03/S* 03-2024.istd")));
-    EXPECT_TRUE(fileExists(data->at("2024/03/__del00__S*.tvf 03-2024.tvf")));
-    EXPECT_TRUE(fileExists(data->at("2024/03/Sala 03-2024.std")));
-    EXPECT_TRUE(fileExists(data->at("2024/03/Module3 03-2024.std")));
-    EXPECT_TRUE(fileExists(data->at("2024/03/Far 03-2024.std")));
-    const std::string after = readAll(modulePath);
+    EXPECT_TRUE(moduleLineFileExists(data->at("2024/03/__del01__S* 03-2024.std")));
+    EXPECT_FALSE(moduleLineFileExists(data->at("2024/03/S* 03-2024.std")));
+    EXPECT_FALSE(moduleLineFileExists(data->at("2024/03/S* 03-2024.istd")));
+    EXPECT_TRUE(moduleLineFileExists(data->at("2024/03/__del00__S*.tvf 03-2024.tvf")));
+    EXPECT_TRUE(moduleLineFileExists(data->at("2024/03/Sala 03-2024.std")));
+    EXPECT_TRUE(moduleLineFileExists(data->at("2024/03/Module3 03-2024.std")));
+    EXPECT_TRUE(moduleLineFileExists(data->at("2024/03/Far 03-2024.std")));
+    const std::string after = moduleLineReadAll(modulePath);
     EXPECT_NE(std::string::npos, after.find("<name>Module3</name>"));
     EXPECT_NE(std::string::npos, after.find("<id>X3</id>"));
     EXPECT_NE(std::string::npos, after.find("<name>Far</name>"));
@@ -259,9 +178,9 @@ TEST_F(ModuleLine, AChangedSavePeriodRetiresEveryConfiguredModule) {
     data->writeFile("Data/2024/03/Module2 03-2024.std", "a");
     data->writeFile("Data/2023/12/Module3 12-2023.std", "b");
     ASSERT_EQ(1, loadLine(L"900"));
-    EXPECT_TRUE(fileExists(data->at("2024/03/__del00__Module2 03-2024.std")));
-    EXPECT_TRUE(fileExists(data->at("2023/12/__del00__Module3 12-2023.std")));
-    const std::string after = readAll(modulePath);
+    EXPECT_TRUE(moduleLineFileExists(data->at("2024/03/__del00__Module2 03-2024.std")));
+    EXPECT_TRUE(moduleLineFileExists(data->at("2023/12/__del00__Module3 12-2023.std")));
+    const std::string after = moduleLineReadAll(modulePath);
     EXPECT_EQ(std::string::npos, after.find("<id>X2</id>"));
     EXPECT_EQ(2u, line->getModuleCount());
     EXPECT_NE(std::string::npos, after.find("<savePeriod>900</savePeriod>"));
@@ -274,17 +193,17 @@ TEST_F(ModuleLine, TheLocalVariantDeletesRetiredFiles) {
     writeModuleFile(entry(2, 556, "Sala"));
     data->writeFile("Data/2024/03/Sala 03-2024.std", "a");
     ASSERT_EQ(1, loadLine());
-    EXPECT_FALSE(fileExists(data->at("2024/03/Sala 03-2024.std")));
-    EXPECT_FALSE(fileExists(data->at("2024/03/__del00__Sala 03-2024.std")));
+    EXPECT_FALSE(moduleLineFileExists(data->at("2024/03/Sala 03-2024.std")));
+    EXPECT_FALSE(moduleLineFileExists(data->at("2024/03/__del00__Sala 03-2024.std")));
 }
 
 TEST_F(ModuleLine, AStationOutsideTheRangeIsReportedAndLeavesTheFile) {
     startSlave();
     writeModuleFile(entry(2, 561, "Module2") + entry(12, 561, "Odd"));
-    const std::string before = readAll(modulePath);
+    const std::string before = moduleLineReadAll(modulePath);
     ASSERT_EQ(1, loadLine());
     EXPECT_FALSE(line->isConfigured());
-    EXPECT_EQ(before, readAll(modulePath));
+    EXPECT_EQ(before, moduleLineReadAll(modulePath));
     // The polling thread's cycle reports it the same way.
     EXPECT_THROW(line->pollCycle(), Domain::CoreExceptionNS::CoreException);
 }

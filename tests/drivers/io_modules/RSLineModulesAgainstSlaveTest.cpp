@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <utility>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -11,8 +13,7 @@
 #include <vector>
 
 #include "../compact/CompactHistoryFiles.h"
-#include "../framework/StoreTestSupport.h"
-#include "../lines/LinePeers.h"
+#include "../framework/ModuleLineFixture.h"
 #include "../panel_analysers/AnalyserLoadedRows.h"
 #include "RSLineModuleFixtures.h"
 #include "drivers/embedded/XCDriverEmbeddedDeviceGOJOSLINE.h"
@@ -21,6 +22,9 @@
 #include "drivers/io_modules/XCDriverRSLineModuleGIMAN.h"
 #include "drivers/io_modules/XCDriverRSLineModulePUNUD.h"
 #include "drivers/io_modules/XCDriverRSLineModuleTEZUX.h"
+#include "drivers/io_modules/XCDriverVarsRSLineModulePUNUD.h"
+#include "model/tables/VariableInfo.h"
+#include "model/variables/XCVSUseInfo.h"
 #include "events/system/XCSystemEventsServer.h"
 #include "foundation/sys/CoreException.h"
 #include "foundation/sys/StdRuntimeException.h"
@@ -39,36 +43,9 @@
 
 namespace {
 
-bool rsModuleFileExists(const std::string& path) {
-    struct stat st;
-    return ::stat(path.c_str(), &st) == 0;
-}
-
-std::string rsModuleReadAll(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
-
-class RSLineModules : public ::testing::Test {
+class RSLineModules : public ModuleLineFixture {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(pty.ready());
-        data.reset(new DataFolder());
-        data->setup->setCfgPath(XCWString(L"/cfg/"));
-        ::mkdir((data->root + "/cfg").c_str(), 0755);
-        data->writeFile("usr/share/telvaro/driverJson/RSLINEGIMAN.json", rsmodules::gimanDescription());
-        data->writeFile("usr/share/telvaro/driverJson/RSLINETEZUX.json", rsmodules::tezuxDescription());
-        modulePath = data->root + "/cfg/lineGOJOSModules.xcfg";
-        log = logFolder.path() + "/requests.log";
-    }
-    void TearDown() override {
-        line.reset();
-        host.reset();
-        slave.reset();
-    }
-    void startSlave(const std::vector<std::string>& extra = {}) {
+    void startBus(const std::vector<std::string>& extra = {}) {
         slave.reset();
         std::vector<std::string> args = {"--rtu", pty.slaveEnd(), "--log", log, "--log-stations"};
         const int codes[] = {561, 557, 563, 560};
@@ -85,61 +62,27 @@ protected:
         args.insert(args.end(), extra.begin(), extra.end());
         ASSERT_EQ(0, ::startSlave(slave, args));
     }
-    int loadLine() {
-        line.reset();
-        host.reset(new XCDriverEmbeddedDeviceGOJOSLINE());
-        host->setId(L"L1");
-        host->setName(L"Box");
-        line.reset(new XCDriverConnectionRSLINE());
-        // Generous: a loaded machine must not make the line retry.
-        line->setTimeOut(500);
-        line->addChild(host.get());
-        XmlDocument config;
-        XmlNode* e = config.createRoot(L"line");
-        e->setChildText(L"id", L"L1");
-        e->setChildText(L"name", L"Line");
-        e->setChildText(L"port", L"2");
-        e->setChildText(L"savePeriod", L"900");
-        XmlNode* cadence = e->addChild(L"cadence");
-        cadence->setChildText(L"value", L"10");
-        cadence->setChildText(L"enabled", L"T");
-        cadence->setChildText(L"minimum_value", L"10");
-        return line->loadConfig(e);
-    }
+    // Generous answer waits: a loaded machine must not make the line retry.
+    int loadLine() { return ModuleLineFixture::loadLine(L"900", 500); }
     XCDriverRSLineModule* module(int station) {
         for (XCDriverRSLineModule* m : line->copyModuleList())
             if (m->getStationNumber() == station)
                 return m;
         return nullptr;
     }
-    double value(const wchar_t* name) {
-        XCVSVariable* v = line->findVariable(name);
-        double out = NAN;
-        if (v != nullptr && v->getValueStatus())
-            v->getValueDouble(out);
-        return out;
-    }
-    std::string requests() { return rsModuleReadAll(log); }
+    std::string requests() { return moduleLineReadAll(log); }
     bool logged(const std::string& text) { return requests().find(text) != std::string::npos; }
-    // Polls the line until every module finished a cycle since the call.
+    // Runs the line's poll cycle that many times.
     void pollCycles(int cycles) {
         for (int i = 0; i < cycles; ++i)
             line->pollCycle();
     }
 
-    PtyPair pty;
-    std::unique_ptr<DataFolder> data;
-    ScratchFolder logFolder;
-    std::string log;
-    std::string modulePath;
-    std::unique_ptr<PeerProcess> slave;
-    std::unique_ptr<XCDriverEmbeddedDeviceGOJOSLINE> host;
-    std::unique_ptr<XCDriverConnectionRSLINE> line;
     std::unique_ptr<XCSystemEventsServer> events;
 };
 
 TEST_F(RSLineModules, EachKnownCodeGetsItsDriverAndThePollReadsTheModules) {
-    startSlave();
+    startBus();
     ASSERT_EQ(1, loadLine());
     ASSERT_EQ(3u, line->getModuleCount());
     const struct {
@@ -208,7 +151,7 @@ TEST_F(RSLineModules, EachKnownCodeGetsItsDriverAndThePollReadsTheModules) {
 }
 
 TEST_F(RSLineModules, SetUpReportAndWrite) {
-    startSlave();
+    startBus();
     ASSERT_EQ(1, loadLine());
     ASSERT_EQ(1, line->open());
     XmlDocument report;
@@ -305,7 +248,7 @@ TEST_F(RSLineModules, SetUpReportAndWrite) {
 }
 
 TEST_F(RSLineModules, TezuxWritesItsConfiguredFactorsOnce) {
-    startSlave();
+    startBus();
     data->writeFile("cfg/lineGOJOSModules.xcfg",
                     "<busLineConfig><modules>"
                     "<module><id>X2</id><name>Module2</name><stNum>2</stNum><savePeriod>900</savePeriod>"
@@ -339,14 +282,14 @@ TEST_F(RSLineModules, TezuxWritesItsConfiguredFactorsOnce) {
     // The saved module file keeps the user names, not the factors.
     XmlDocument file;
     ASSERT_EQ(1, line->saveConfig(file.createRoot(L"busLineConfig")));
-    const std::string saved = rsModuleReadAll(modulePath);
+    const std::string saved = moduleLineReadAll(modulePath);
     EXPECT_NE(std::string::npos, saved.find("<description>Water</description>")) << saved;
     EXPECT_EQ(std::string::npos, saved.find("<factor>")) << saved;
     EXPECT_EQ(0, runProgram({"/usr/bin/xmllint", "--noout", modulePath}).exitCode);
 }
 
 TEST_F(RSLineModules, ARenamedLineRenamesItsModulesAndTheirFilesLiterally) {
-    startSlave();
+    startBus();
     ASSERT_EQ(1, loadLine());
     data->writeFile("Data/2024/03/Module2 03-2024.std", "records");
     data->writeFile("Data/2024/03/Module2 03-2024.istd", "index");
@@ -358,21 +301,21 @@ TEST_F(RSLineModules, ARenamedLineRenamesItsModulesAndTheirFilesLiterally) {
     renamed.createRoot(L"device")->setChildText(L"name", L"Box");
     line->onRenamed(renamed.getRoot());
     EXPECT_EQ(std::wstring(L"Box_Module2"), module(2)->getName().data());
-    EXPECT_TRUE(rsModuleFileExists(data->at("2024/03/Box_Module2 03-2024.std")));
-    EXPECT_TRUE(rsModuleFileExists(data->at("2024/03/Box_Module2 03-2024.istd")));
-    EXPECT_TRUE(rsModuleFileExists(data->at("2024/03/Box_Module3 03-2024.std")));
-    EXPECT_TRUE(rsModuleFileExists(data->at("2024/03/Module22 03-2024.std")));
+    EXPECT_TRUE(moduleLineFileExists(data->at("2024/03/Box_Module2 03-2024.std")));
+    EXPECT_TRUE(moduleLineFileExists(data->at("2024/03/Box_Module2 03-2024.istd")));
+    EXPECT_TRUE(moduleLineFileExists(data->at("2024/03/Box_Module3 03-2024.std")));
+    EXPECT_TRUE(moduleLineFileExists(data->at("2024/03/Module22 03-2024.std")));
     // A file whose new name is taken stays; the one there is not replaced.
-    EXPECT_TRUE(rsModuleFileExists(data->at("2024/04/Module2 04-2024.std")));
-    EXPECT_EQ("already there", rsModuleReadAll(data->at("2024/04/Box_Module2 04-2024.std")));
-    EXPECT_NE(std::string::npos, rsModuleReadAll(modulePath).find("<name>Box_Module2</name>"));
+    EXPECT_TRUE(moduleLineFileExists(data->at("2024/04/Module2 04-2024.std")));
+    EXPECT_EQ("already there", moduleLineReadAll(data->at("2024/04/Box_Module2 04-2024.std")));
+    EXPECT_NE(std::string::npos, moduleLineReadAll(modulePath).find("<name>Box_Module2</name>"));
 
     // A name that would leave the month folder renames no file.
     const struct { const wchar_t* name; } refused[] = {{L"../x"}, {L"a/b"}, {L".."}};
     for (const auto& r : refused) {
         renamed.getRoot()->setChildText(L"name", r.name);
         line->onRenamed(renamed.getRoot());
-        EXPECT_TRUE(rsModuleFileExists(data->at("2024/03/Box_Module2 03-2024.std")))
+        EXPECT_TRUE(moduleLineFileExists(data->at("2024/03/Box_Module2 03-2024.std")))
             << XCString(r.name).data();
     }
 }
@@ -380,7 +323,7 @@ TEST_F(RSLineModules, ARenamedLineRenamesItsModulesAndTheirFilesLiterally) {
 TEST_F(RSLineModules, CounterHistoryAcrossTheYearEndReadsBothMonths) {
     events.reset(new XCSystemEventsServer());
     initLogSystem(L"NONE", L"", nullptr);
-    startSlave();
+    startBus();
     ASSERT_EQ(1, loadLine());
     line->registerName();
     XCDriverRSLineModule* giman = module(2);
@@ -411,6 +354,44 @@ TEST_F(RSLineModules, CounterHistoryAcrossTheYearEndReadsBothMonths) {
             << XCString(column).data();
     }
     events.reset();
+}
+
+TEST_F(RSLineModules, VariantsAndAModuleOfAnotherCode) {
+    // Station 6 a PUNUDR, 7 a PUNUDA; 8 silent.
+    std::vector<std::string> extra = {"--station", "6", "--station", "7"};
+    for (const auto& station : {std::make_pair(6, 558), std::make_pair(7, 556)})
+        for (const std::string& a : rsmodules::moduleStation(station.first, station.second))
+            extra.push_back(a);
+    startBus(extra);
+    ASSERT_EQ(1, loadLine());
+    ASSERT_EQ(5u, line->getModuleCount());
+    pollCycles(2);
+    // The PUNUDR's identification fixes its outputs' pulse periods.
+    for (const char* periods : {"st 6 set 16 addr 20006 values 10,10", "st 6 set 16 addr 20026 values 10,10",
+                                "st 6 set 16 addr 20046 values 10,10", "st 6 set 16 addr 20066 values 10,10"})
+        EXPECT_TRUE(logged(periods)) << periods << "\n" << requests();
+    EXPECT_FALSE(logged("st 3 set 16 addr 20006")) << requests();
+    // The PUNUDA reads its analog steps only.
+    EXPECT_TRUE(logged("st 7 fc 4 addr 5040 count 8"));
+    EXPECT_TRUE(logged("st 7 fc 3 addr 15000 count 4"));
+    EXPECT_TRUE(logged("st 7 fc 3 addr 15020 count 4"));
+    for (const char* skipped : {"st 7 fc 2 ", "st 7 fc 1 ", "st 7 fc 3 addr 23000", "st 7 fc 3 addr 20400"})
+        EXPECT_FALSE(logged(skipped)) << skipped;
+    EXPECT_EQ(1, module(7)->getStatus());
+
+    // A GIMAN driver at the TEZUX's station: 4104, status 66, and a set-up
+    // request answers 4104 before reading anything.
+    XCDriverRSLineModuleGIMAN wrong(4, 561, loadDriverConfigFromJson(XCWString(L"RSLINEGIMAN"), false));
+    wrong.setName(L"Wrong");
+    wrong.start();
+    ASSERT_EQ(1, line->open());
+    EXPECT_EQ(4104, wrong.verifyIdentity(line.get()));
+    EXPECT_FALSE(wrong.identify(line.get(), false));
+    EXPECT_EQ(66, wrong.getStatus());
+    XmlDocument report;
+    report.createRoot(L"deviceCfg");
+    EXPECT_EQ(4104, wrong.deviceRequest(line.get(), 1, nullptr, &report));
+    EXPECT_EQ(nullptr, report.findNode(L"modules"));
 }
 
 } // namespace
@@ -462,4 +443,102 @@ TEST(RSLineModuleDrivers, ACounterWithoutMaximumRefusesTheModule) {
     }
     DriverConfigRecord empty;
     EXPECT_THROW(XCDriverRSLineModuleTEZUX(4, 563, empty), Domain::CoreExceptionNS::CoreException);
+}
+
+TEST(RSLineModuleDrivers, PunudTableCodesAndRanges) {
+    XCDriverRSLineModulePUNUD punud(2, 557);
+    size_t count = 0;
+    for (auto it = punud.variablesByCodeBegin(); it != punud.variablesByCodeEnd(); ++it)
+        ++count;
+    EXPECT_EQ(4u + 48u, count);
+    const struct {
+        const wchar_t* name;
+        uint32_t code;
+    } codes[] = {{L"AII1", 0x80000000u | (1u << 29) | (1u << 9) | 44u},
+                 {L"C1B", 0x80000000u | (1u << 16) | (1u << 9) | 43u},
+                 {L"DOP4", 0x80000000u | (4u << 9) | 99u},
+                 {L"EDO3", 2u}};
+    for (const auto& c : codes) {
+        const XCVSVariable* v = punud.findVariable(c.name);
+        ASSERT_NE(nullptr, v) << XCString(c.name).data();
+        EXPECT_EQ(c.code, v->getCode()) << XCString(c.name).data();
+    }
+    XCDriverVarsRSLineModulePUNUD table;
+    table.createVariables();
+    VariableInfo mode;
+    ASSERT_TRUE(table.getVariableInfoWithRange(XCDriverRSLineModule::moduleVariableCode(82, 2), mode));
+    EXPECT_EQ((std::vector<int32_t>{0, 1}), mode.enumValues);
+    EXPECT_NE(std::string::npos, std::string(mode.enumTexts[0].data()).find("35600"));
+    EXPECT_NE(std::string::npos, std::string(mode.enumTexts[1].data()).find("34541"));
+    EXPECT_EQ(0.0, mode.minimum);
+    EXPECT_EQ(std::numeric_limits<double>::max(), mode.maximum);
+    VariableInfo counter;
+    ASSERT_TRUE(table.getVariableInfoWithRange(XCDriverRSLineModule::moduleVariableCode(43, 1), counter));
+    EXPECT_EQ(1e12, counter.maximum);
+}
+
+TEST(RSLineModuleDrivers, UserNamesLoadDescribeAndSave) {
+    XCDriverRSLineModulePUNUD punud(3, 557);
+    XmlDocument config;
+    XmlNode* entry = config.createRoot(L"module");
+    entry->setChildText(L"id", L"X3");
+    entry->setChildText(L"name", L"Module3");
+    entry->setChildInt(L"stNum", 3);
+    XmlNode* counters = entry->addChild(L"userCounters");
+    XmlNode* gas = counters->addChild(L"counter");
+    gas->setChildInt(L"num", 2);
+    gas->setChildText(L"description", L"Gas <main>");
+    gas->setChildText(L"unit", L"m3");
+    XmlNode* outputs = entry->addChild(L"userDigitalOutputs");
+    const struct {
+        int num;
+        const wchar_t* description;
+        int mode;
+    } outputEntries[] = {{2, L"Pump", 0}, {9, L"Nothing", 0}};
+    for (const auto& o : outputEntries) {
+        XmlNode* d = outputs->addChild(L"digitalOutput");
+        d->setChildInt(L"num", o.num);
+        d->setChildText(L"description", o.description);
+        d->setChildInt(L"pulse_MODE", o.mode);
+        d->setChildInt(L"pulse_CNT_FACTOR", 3);
+    }
+    ASSERT_EQ(1, punud.loadConfig(entry));
+    EXPECT_EQ(std::wstring(L"Gas <main>"), punud.getUserCounters()[1].first.data());
+    EXPECT_EQ(std::wstring(L"m3"), punud.getUserCounters()[1].second.data());
+    EXPECT_EQ(3, punud.getPulseCounterFactor(2));
+    // A named channel is described literally (escaped), an unnamed one by
+    // its numbered text; a digital output also names its pulse output.
+    const std::string named = punud.findVariable(L"C2")->getUseInfo()->getText().data();
+    const std::string unnamed = punud.findVariable(L"C1")->getUseInfo()->getText().data();
+    EXPECT_NE(std::string::npos, named.find("Gas &lt;main&gt;")) << named;
+    EXPECT_NE(std::string::npos, unnamed.find("32065")) << unnamed;
+    const std::string pulse = punud.findVariable(L"DOP2")->getUseInfo()->getText().data();
+    EXPECT_NE(std::string::npos, pulse.find("34205")) << pulse;
+    EXPECT_NE(std::string::npos, pulse.find("Pump")) << pulse;
+    double mode = -1;
+    punud.findVariable(L"DO2MODE")->getValueDouble(mode);
+    EXPECT_EQ(0.0, mode);
+
+    // Saving: one group per kind replaces any there were; an empty list
+    // (this variant's analog inputs) leaves its group alone.
+    XmlDocument saved;
+    XmlNode* element = saved.createRoot(L"module");
+    element->addChild(L"userCounters");
+    element->addChild(L"userCounters");
+    element->addChild(L"userAnalogInputs")->setChildText(L"keep", L"me");
+    ASSERT_EQ(1, punud.saveConfig(element));
+    int groups = 0;
+    for (auto it = element->childrenBegin(); it != element->childrenEnd(); ++it)
+        if ((*it)->getName().equals(L"userCounters"))
+            ++groups;
+    EXPECT_EQ(1, groups);
+    EXPECT_EQ(4, element->findNode(L"userCounters")->childCount());
+    EXPECT_NE(nullptr, element->findNode(L"userAnalogInputs/keep"));
+    EXPECT_EQ(3, element->getChildInt(L"userDigitalOutputs/digitalOutput?num=2?/pulse_CNT_FACTOR", -1));
+    EXPECT_EQ(557, element->getChildInt(L"model", -1));
+
+    // A new module on a line without a prefix is "Module<station>".
+    XCDriverRSLineModulePUNUD fresh(3, 558);
+    ASSERT_EQ(1, fresh.writeModuleXml(XCWString(L""), XCTimeSpan(0, 0, 0, 900, 0, 0)));
+    EXPECT_EQ(std::wstring(L"Module3"), fresh.getName().data());
 }
