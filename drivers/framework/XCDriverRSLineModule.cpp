@@ -505,3 +505,13 @@ int XCDriverRSLineModule::finishModuleCycle() {
 bool XCDriverRSLineModule::createModuleStdFile(const char* name, const XCWString& path) {
     return createCounterStdFile(name, path);
 }
+
+double XCDriverRSLineModule::readCounterMaximum(const DriverConfigRecord& description) const {
+    const XCVSVariable* counter = findModuleVariable(kFamilyCounter, 1);
+    if (counter == nullptr)
+        return 0.0;
+    const double maximum = DriverConfigRecord::findVariable(description, counter).maximum;
+    if (maximum == 0.0)
+        throw CoreException(0, "Counter 1 of the module description has no maximum!");
+    return maximum;
+}

@@ -203,6 +203,11 @@ protected:
     void failOnceWork();
     // A completed cycle: new data, the reading time, status 1. 2.
     int finishModuleCycle();
+    // The largest value counter 1 reaches before it wraps: the "Maximum" of
+    // its description; 0 when the table has no counter 1. A counter
+    // described without a maximum cannot be read back across a wrap: it
+    // throws Domain::CoreExceptionNS::CoreException code 0.
+    double readCounterMaximum(const DriverConfigRecord& description) const;
     // The STD header of a module: name, "Alpha", the date, 310 = the save
     // period, 392 = 1.0 and the stored variables.
     bool createModuleStdFile(const char* name, const XCWString& path);

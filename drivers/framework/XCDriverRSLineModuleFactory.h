@@ -7,13 +7,16 @@
 
 class XCDriverRSLineModule;
 
+// Makes a new module driver for (station, code), owned by the caller; null
+// when it makes none.
+typedef XCDriverRSLineModule* (*RSLineModuleCreator)(int station, int32_t code);
+
 // The registry of module drivers by module type code. The module family
 // subscribes its creators once, when the registry is first used; the line of
 // modules asks it for a driver for each module it finds on its bus.
 class XCDriverRSLineModuleFactory {
 public:
-    // Makes a new module driver for (station, code); owned by the caller.
-    typedef XCDriverRSLineModule* (*Creator)(int station, int32_t code);
+    typedef RSLineModuleCreator Creator;
 
     // The one registry, filled by the module family on first use.
     static XCDriverRSLineModuleFactory& getInstance();

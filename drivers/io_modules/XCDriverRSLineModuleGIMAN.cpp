@@ -24,20 +24,6 @@ const XCDriverRSLineModuleGIMAN::Variant kGimanVariant = {
     {XCDriverRSLineModule::kFamilyInputFilter, XCDriverRSLineModule::kFamilyInputMode},
     true};
 
-// The largest value counter 1 reaches before it wraps: the "Maximum" of its
-// description; 0 when the table has no counter 1. A counter described
-// without a maximum cannot be read back across a wrap: refused.
-double gimanCounterMaximum(const XCDriverRSLineModule& module, const DriverConfigRecord& description) {
-    const XCVSVariable* counter = module.findModuleVariable(XCDriverRSLineModule::kFamilyCounter, 1);
-    if (counter == nullptr)
-        return 0.0;
-    const double maximum = DriverConfigRecord::findVariable(description, counter).maximum;
-    if (maximum == 0.0)
-        throw Domain::CoreExceptionNS::CoreException(0,
-                                                     "Counter 1 of the module description has no maximum!");
-    return maximum;
-}
-
 bool gimanChangedT(const XmlNode* group) {
     if (group == nullptr)
         return false;
@@ -67,7 +53,7 @@ XCDriverRSLineModuleGIMAN::XCDriverRSLineModuleGIMAN(int station, int32_t code,
 XCDriverRSLineModuleGIMAN::~XCDriverRSLineModuleGIMAN() = default;
 
 void XCDriverRSLineModuleGIMAN::initialise(const DriverConfigRecord& description) {
-    counterMaximum = gimanCounterMaximum(*this, description);
+    counterMaximum = readCounterMaximum(description);
     counterWrapRatio = 0.98;
     configRecord = description;
     userCounters.assign(static_cast<size_t>(variant.counters),

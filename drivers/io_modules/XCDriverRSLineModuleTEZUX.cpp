@@ -63,6 +63,11 @@ bool XCDriverRSLineModuleTEZUX::loadCounterFactors(const XmlNode* entry) {
 void XCDriverRSLineModuleTEZUX::writeCounterFactorsOnce(XCDriverConnection* line) {
     if (!counterFactorsPending)
         return;
+    writeCounterFactors(line);
+    counterFactorsPending = false;
+}
+
+void XCDriverRSLineModuleTEZUX::writeCounterFactors(XCDriverConnection* line) {
     XmlDocument document;
     XmlNode* root = document.createRoot(L"countersFactor");
     for (int n = 1; n <= 8; ++n) {
@@ -74,7 +79,6 @@ void XCDriverRSLineModuleTEZUX::writeCounterFactorsOnce(XCDriverConnection* line
         entry->setChildTextUtf8(L"factor", text);
     }
     applyCounterFactors(root, line, true);
-    counterFactorsPending = false;
 }
 
 bool XCDriverRSLineModuleTEZUX::onceAfterStart(XCDriverConnection* line) {

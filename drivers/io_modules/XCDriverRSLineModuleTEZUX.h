@@ -23,6 +23,9 @@ public:
     // Writes the eight factors to the module once after a load that found
     // one; never fails.
     void writeCounterFactorsOnce(XCDriverConnection* line);
+    // The eight factors as a changed "countersFactor" group applied and
+    // written to the module.
+    void writeCounterFactors(XCDriverConnection* line);
 
     double getCounterFactor(int n) const { return n >= 1 && n <= 8 ? counterFactors[n - 1] : 0.0; }
     bool areCounterFactorsPending() const { return counterFactorsPending; }
