@@ -7,6 +7,7 @@
 #include "drivers/framework/DataFileNames.h"
 #include "drivers/framework/XCDriverConnection.h"
 #include "drivers/framework/XCDriverCounterBank.h"
+#include "drivers/framework/XCDriverRSLineModuleFactory.h"
 #include "drivers/lines/XCModBusTransaction.h"
 #include "foundation/codec/XCGuid.h"
 #include "foundation/sys/CSyncLock.h"
@@ -60,15 +61,8 @@ XCDriverRSLineModule::XCDriverRSLineModule(XCDriverVars* variables, int32_t modu
 XCDriverRSLineModule::~XCDriverRSLineModule() = default;
 
 XCWString XCDriverRSLineModule::modelNameOfCode(int32_t code) {
-    static const struct {
-        int32_t code;
-        const wchar_t* name;
-    } kModels[] = {{554, L"JANON"},   {556, L"PUNUDA"}, {557, L"PUNUDT"}, {558, L"PUNUDR"},
-                   {559, L"PUNUDRV"}, {561, L"GIMAN"},  {563, L"TEZUX"}};
-    for (const auto& model : kModels)
-        if (model.code == code)
-            return XCWString(model.name);
-    return XCWString(L"");
+    // The module family registers each code with its model name.
+    return XCDriverRSLineModuleFactory::getInstance().modelName(code);
 }
 
 XCWString XCDriverRSLineModule::getModuleModelName() const {

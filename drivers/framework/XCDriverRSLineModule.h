@@ -62,9 +62,8 @@ public:
     ~XCDriverRSLineModule() override;
 
     int32_t getModuleCode() const { return moduleCode; }
-    // The model name of a module code: "JANON" (554), "PUNUDA" (556),
-    // "PUNUDT" (557), "PUNUDR" (558), "PUNUDRV" (559), "GIMAN" (561),
-    // "TEZUX" (563); empty for any other code.
+    // The model name of a module code as the module family registered it
+    // (XCDriverRSLineModuleFactory); empty for any other code.
     static XCWString modelNameOfCode(int32_t code);
     // The model name of the module's code.
     virtual XCWString getModuleModelName() const;

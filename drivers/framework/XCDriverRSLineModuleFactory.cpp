@@ -24,21 +24,28 @@ XCDriverRSLineModuleFactory& XCDriverRSLineModuleFactory::getInstance() {
     return filled.factory;
 }
 
-void XCDriverRSLineModuleFactory::subscribe(int32_t code, Creator creator) {
+void XCDriverRSLineModuleFactory::subscribe(int32_t code, Creator creator, const wchar_t* modelName) {
     if (m_entries.count(code) != 0) {
         char text[128];
         std::snprintf(text, sizeof text, "Module %d already subscribed. %ls:%d", static_cast<int>(code),
                       L"XCDriverRSLineModuleFactory", 54);
         throw StdRuntimeException(text);
     }
-    m_entries[code] = creator;
+    Entry& entry = m_entries[code];
+    entry.creator = creator;
+    entry.modelName = XCWString(modelName != nullptr ? modelName : L"");
 }
 
 XCDriverRSLineModule* XCDriverRSLineModuleFactory::create(int station, int32_t code) const {
     const auto found = m_entries.find(code);
-    if (found == m_entries.end() || found->second == nullptr)
+    if (found == m_entries.end() || found->second.creator == nullptr)
         return nullptr;
-    return found->second(station, code);
+    return found->second.creator(station, code);
+}
+
+XCWString XCDriverRSLineModuleFactory::modelName(int32_t code) const {
+    const auto found = m_entries.find(code);
+    return found == m_entries.end() ? XCWString(L"") : found->second.modelName;
 }
 
 XCWString getModuleModelName(int32_t code) {

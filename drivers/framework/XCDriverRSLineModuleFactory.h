@@ -21,10 +21,12 @@ public:
     // The one registry, filled by the module family on first use.
     static XCDriverRSLineModuleFactory& getInstance();
 
-    // Registers the creator of a code; a code already registered throws
-    // StdRuntimeException "Module <code> already subscribed.
-    // XCDriverRSLineModuleFactory:54".
-    void subscribe(int32_t code, Creator creator);
+    // Registers the creator (and the model name) of a code; a code already
+    // registered throws StdRuntimeException "Module <code> already
+    // subscribed. XCDriverRSLineModuleFactory:54".
+    void subscribe(int32_t code, Creator creator, const wchar_t* modelName = L"");
+    // The model name registered with a code; empty for an unknown one.
+    XCWString modelName(int32_t code) const;
     // A new driver for a known code; null for an unknown one. What the
     // creator throws (a missing description, a module refusing it) passes
     // on to the caller.
@@ -33,7 +35,11 @@ public:
     XCDriverRSLineModuleFactory() = default;
 
 private:
-    std::map<int32_t, Creator> m_entries;
+    struct Entry {
+        Creator creator = nullptr;
+        XCWString modelName;
+    };
+    std::map<int32_t, Entry> m_entries;
 };
 
 // The model name of a module type code (XCDriverRSLineModule::modelNameOfCode).

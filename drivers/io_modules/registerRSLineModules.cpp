@@ -25,11 +25,11 @@ XCDriverRSLineModule* createRSLineModulePUNUDRV(int station, int32_t code) {
 // The module codes this build knows: the JANON analyser, GIMAN, the four
 // PUNUD variants and TEZUX.
 void registerRSLineModules(XCDriverRSLineModuleFactory& factory) {
-    factory.subscribe(XCDriverDeviceJANON::kModuleCode, &XCDriverDeviceJANON::createModule);
-    factory.subscribe(561, &createRSLineModuleGIMAN);
-    factory.subscribe(556, &createRSLineModulePUNUDA);
-    factory.subscribe(557, &createRSLineModulePUNUDT);
-    factory.subscribe(558, &createRSLineModulePUNUDR);
-    factory.subscribe(559, &createRSLineModulePUNUDRV);
-    factory.subscribe(563, &createRSLineModuleTEZUX);
+    factory.subscribe(XCDriverDeviceJANON::kModuleCode, &XCDriverDeviceJANON::createModule, L"JANON");
+    factory.subscribe(561, &createRSLineModuleGIMAN, L"GIMAN");
+    factory.subscribe(556, &createRSLineModulePUNUDA, L"PUNUDA");
+    factory.subscribe(557, &createRSLineModulePUNUDT, L"PUNUDT");
+    factory.subscribe(558, &createRSLineModulePUNUDR, L"PUNUDR");
+    factory.subscribe(559, &createRSLineModulePUNUDRV, L"PUNUDRV");
+    factory.subscribe(563, &createRSLineModuleTEZUX, L"TEZUX");
 }
