@@ -341,6 +341,10 @@ bool XCDriverRSLineModule::writeModuleStateXml(XmlDocument& document, const XCWS
 }
 
 void XCDriverRSLineModule::onRenamed(const XmlNode* nameNode) {
+    if (moduleCode == 0) {
+        XCDriverDevice::onRenamed(nameNode);
+        return;
+    }
     if (nameNode == nullptr)
         return;
     wchar_t name[64];
@@ -362,6 +366,8 @@ void XCDriverRSLineModule::onRenamed(const XmlNode* nameNode) {
 
 bool XCDriverRSLineModule::readHistoryFile(HistoryRecordSet& records, const XCDateTime& from,
                                            const XCDateTime& to, const wchar_t* path) {
+    if (moduleCode == 0)
+        return XCDriverDevice::readHistoryFile(records, from, to, path);
     std::vector<HistoryRecordSet::Requested> plain;
     std::vector<HistoryRecordSet::Requested> counters;
     for (const HistoryRecordSet::Requested& r : records.requestedVariables(*this)) {

@@ -156,7 +156,10 @@ public:
     static int stationOfHandle(VariableHandle handle) { return static_cast<int>(handle >> 32); }
 
     // Modules run at the line's 115200 bauds only (code 4098).
-    bool isBaudRateSupported(int speedCode) const override { return speedCode == 4098; }
+    // (module code 0: the device's answer).
+    bool isBaudRateSupported(int speedCode) const override {
+        return moduleCode == 0 ? XCDriverDevice::isBaudRateSupported(speedCode) : speedCode == 4098;
+    }
     bool canSetBaudRate() const override { return false; }
     // The firmware version of a module: "%d.%d.%d" of 49800-49802
     // (function 4, 3 tries); empty without an answer.
