@@ -247,20 +247,6 @@ void XCDriverDeviceJANON::setUpSlot(int slot, int32_t module) {
     }
 }
 
-XCWString XCDriverDeviceJANON::readFirmwareVersion(XCDriverConnection* line) {
-    XCModBusTransaction t(40, 0);
-    if (!line || !readRegistersWithRetry(t, line, stationNumber, 49800, 3, 4, 3))
-        return XCWString();
-    wchar_t text[48];
-    std::swprintf(text, 48, L"%d.%d.%d", t.getRegister(49800), t.getRegister(49801), t.getRegister(49802));
-    return XCWString(text);
-}
-
-XCWString XCDriverDeviceJANON::getModelName(XCDriverConnection* line) {
-    const XCWString version = readFirmwareVersion(line);
-    return version.isEmpty() ? XCWString(L"unknown") : version;
-}
-
 // ------------------------------------------------------------- poll cycle
 
 const AnalyserReadStep* XCDriverDeviceJANON::readSteps(int& count) const {

@@ -63,9 +63,7 @@ public:
     int verifyIdentity(XCDriverConnection* line) override;
     // The firmware version of 49800-49802 (function 4) "%d.%d.%d", or
     // "unknown".
-    XCWString getModelName(XCDriverConnection* line) override;
-    // Empty without an answer.
-    XCWString readFirmwareVersion(XCDriverConnection* line);
+    XCWString getModelName(XCDriverConnection* line) override { return moduleModelName(line); }
 
     // Stand-alone: 4800 to 115200 bauds (codes 12 to 15, 4097, 4098); as a
     // module only the line's 4098.

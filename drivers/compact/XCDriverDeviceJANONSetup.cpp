@@ -219,7 +219,7 @@ int XCDriverDeviceJANON::readSetup(XCDriverConnection* line, XCHttpTaskProgress*
     if (!read(49804, 2, 4, 3))
         return REQUEST_NO_ANSWER;
     info->setChildText(L"model", janonBytesText(analyserU32(t, 49804)));
-    const XCWString version = readFirmwareVersion(line);
+    const XCWString version = readModuleFirmwareVersion(line);
     if (version.isEmpty())
         return REQUEST_NO_ANSWER;
     info->setChildText(L"version", version);

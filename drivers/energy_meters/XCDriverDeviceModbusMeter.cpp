@@ -180,20 +180,9 @@ int XCDriverDeviceModbusMeter::setDeviceBaudRate(XCDriverConnection* line, int n
 
 int XCDriverDeviceModbusMeter::deviceRequest(XCDriverConnection* line, int type, XCHttpTaskProgress* progress,
                                              XmlDocument* document) {
-    const int base = XCDriverDevice::deviceRequest(line, type, progress, document);
-    if (base != REQUEST_UNSUPPORTED || (type != 1 && type != 2))
-        return base;
-    const int verified = verifyIdentity(line);
-    if (verified != REQUEST_DONE)
-        return verified;
-    if (identifyFirst) {
-        bool identified = false;
-        for (int attempt = 0; attempt < 3 && !identified; ++attempt)
-            identified = identify(line, false);
-        if (!identified)
-            return REQUEST_NO_ANSWER;
-        identifyFirst = false;
-    }
+    const int begun = beginSetupRequest(line, type, progress, document);
+    if (begun != -1)
+        return begun;
     return type == 1 ? readSetup(line, progress, document) : writeSetup(line, progress, document);
 }
 

@@ -1,8 +1,14 @@
 #include "drivers/framework/DataFileNames.h"
 
+#include <cstdio>
 #include <cwchar>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "drivers/framework/DriverSettings.h"
+#include "foundation/sys/FileSystemCalls.h"
+#include "foundation/sys/XCFileFind.h"
 #include "foundation/time/XCDateTime.h"
 
 namespace {
@@ -78,4 +84,62 @@ XCDateTime dataFileMonth(const XCDateTime& date, int offset) {
 XCWString currentDataFolder() {
     DriverSettings* setup = DriverSettings::getInstance();
     return setup ? setup->getDataPath() : XCWString();
+}
+
+std::vector<std::pair<int, std::wstring>> numberedSubfolders(const std::wstring& folder) {
+    std::vector<std::pair<int, std::wstring>> out;
+    XCFileFind find;
+    if (!find.findFile(XCWString((folder + L"*").c_str())))
+        return out;
+    bool more;
+    do {
+        more = find.findNextFile();
+        if (find.isDots() || !find.isDirectory())
+            continue;
+        const XCWString found = find.getFileName();
+        const std::wstring name(found.data(), static_cast<size_t>(found.length()));
+        if (name.empty() || name.find_first_not_of(L"0123456789") != std::wstring::npos)
+            continue;
+        out.emplace_back(static_cast<int>(std::wcstol(name.c_str(), nullptr, 10)), name);
+    } while (more);
+    return out;
+}
+
+bool dataFileExists(const std::wstring& path) {
+    FILE* file = fopenW(XCWString(path.c_str()), XCWString(L"r"));
+    if (file == nullptr)
+        return false;
+    std::fclose(file);
+    return true;
+}
+
+int renameMonthDataFiles(const XCWString& from, const XCWString& to) {
+    if (!isSafeDataFileName(from) || !isSafeDataFileName(to) || from == to)
+        return 0;
+    const XCWString folder = currentDataFolder();
+    if (folder.isEmpty())
+        return 0;
+    const std::wstring data(folder.data(), static_cast<size_t>(folder.length()));
+    const std::wstring oldName(from.data(), static_cast<size_t>(from.length()));
+    const std::wstring newName(to.data(), static_cast<size_t>(to.length()));
+    int renamed = 0;
+    for (const auto& year : numberedSubfolders(data)) {
+        for (const auto& month : numberedSubfolders(data + year.second + L"/")) {
+            const std::wstring monthFolder = data + year.second + L"/" + month.second + L"/";
+            wchar_t stamp[24];
+            std::swprintf(stamp, 24, L" %02d-%04d", month.first, year.first);
+            const std::wstring head = oldName + stamp;
+            for (const std::wstring& file : findPlainFileNames(monthFolder)) {
+                if (file.compare(0, head.size(), head) != 0 || file.size() <= head.size() ||
+                    file[head.size()] != L'.')
+                    continue;
+                const std::wstring target = monthFolder + newName + stamp + file.substr(head.size());
+                if (dataFileExists(target))
+                    continue;
+                if (renameFileW(XCWString((monthFolder + file).c_str()), XCWString(target.c_str())) == 0)
+                    ++renamed;
+            }
+        }
+    }
+    return renamed;
 }

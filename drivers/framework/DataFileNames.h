@@ -1,6 +1,9 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "foundation/text/XCStringT.h"
 
@@ -38,3 +41,18 @@ XCDateTime dataFileMonth(const XCDateTime& date, int offset);
 
 // The data folder of the setup object; empty when there is none.
 XCWString currentDataFolder();
+
+// Gives the monthly files of `from` the name `to`: in every month folder
+// (data folder, numbered year, numbered month) each file named
+// "<from> MM-YYYY.<ext>" of that month becomes "<to> MM-YYYY.<ext>" (data,
+// index and any other kind alike). Names are compared literally, never as
+// a pattern; an unsafe name (isSafeDataFileName) renames nothing, and a
+// file whose new name is taken stays as it is. The number of files renamed.
+int renameMonthDataFiles(const XCWString& from, const XCWString& to);
+
+// The sub-folders of a folder (ending in "/") whose names are decimal
+// numbers (the year and month folders of the data folder): the number and
+// the name of each.
+std::vector<std::pair<int, std::wstring>> numberedSubfolders(const std::wstring& folder);
+// Whether a file at the path opens for reading.
+bool dataFileExists(const std::wstring& path);

@@ -501,6 +501,10 @@ public:
     // The "deviceState" document of the current values; false without a
     // root or without a use permit.
     virtual bool writeDeviceStateXml(XmlDocument& document);
+    // Appends a "variable" element per enabled variable to the root, its id
+    // "<owner>.<variable>", with the variable's current value; false without
+    // a use permit.
+    bool appendVariableStates(XmlNode* root, const XCWString& owner);
 
     // The driver's locks, for models and their writers.
     CMutex& getDriverMutex() { return driverMutex; }

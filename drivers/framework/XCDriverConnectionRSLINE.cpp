@@ -4,6 +4,7 @@
 #include <cwchar>
 #include <string>
 
+#include "drivers/framework/DataFileNames.h"
 #include "drivers/framework/DriverSettings.h"
 #include "drivers/framework/HistoryRecordSet.h"
 #include "drivers/framework/ModelRegistry.h"
@@ -51,25 +52,6 @@ std::wstring wide(const XCWString& text) {
     return std::wstring(text.data(), static_cast<size_t>(text.length()));
 }
 
-// The sub-folders of a folder whose names are decimal numbers.
-std::vector<std::pair<int, std::wstring>> numberedFolders(const std::wstring& folder) {
-    std::vector<std::pair<int, std::wstring>> out;
-    XCFileFind find;
-    if (!find.findFile(XCWString((folder + L"*").c_str())))
-        return out;
-    bool more;
-    do {
-        more = find.findNextFile();
-        if (find.isDots() || !find.isDirectory())
-            continue;
-        const std::wstring name = wide(find.getFileName());
-        if (name.empty() || name.find_first_not_of(L"0123456789") != std::wstring::npos)
-            continue;
-        out.emplace_back(static_cast<int>(std::wcstol(name.c_str(), nullptr, 10)), name);
-    } while (more);
-    return out;
-}
-
 // The plain files of a folder.
 std::vector<std::wstring> filesOf(const std::wstring& folder) {
     return findPlainFileNames(folder);
@@ -77,14 +59,6 @@ std::vector<std::wstring> filesOf(const std::wstring& folder) {
 
 bool startsWith(const std::wstring& text, const std::wstring& head) {
     return text.compare(0, head.size(), head) == 0;
-}
-
-bool exists(const std::wstring& path) {
-    FILE* file = fopenW(XCWString(path.c_str()), XCWString(L"r"));
-    if (file == nullptr)
-        return false;
-    std::fclose(file);
-    return true;
 }
 
 // Moves a retired data file out of the way: deleted in the local variant,
@@ -101,7 +75,7 @@ void retireFile(const std::wstring& folder, const std::wstring& name, bool local
         wchar_t prefix[16];
         std::swprintf(prefix, 16, L"__del%02d__", n);
         target = folder + L"/" + prefix + name;
-        if (!exists(target))
+        if (!dataFileExists(target))
             break;
         if (n == 99)
             removeFileW(XCWString(target.c_str()));
@@ -198,7 +172,17 @@ std::vector<std::unique_ptr<XCDriverRSLineModule>> XCDriverConnectionRSLINE::dis
             static_cast<int32_t>((static_cast<uint32_t>(transaction.getRegister(kCodeRegister)) << 16) |
                                  static_cast<uint32_t>(transaction.getRegister(kCodeRegister + 1)));
         const XCWString model = getModuleModelName(code);
-        XCDriverRSLineModule* module = XCDriverRSLineModuleFactory::getInstance().create(station, code);
+        XCDriverRSLineModule* module = nullptr;
+        try {
+            module = XCDriverRSLineModuleFactory::getInstance().create(station, code);
+        } catch (const CoreException& e) {
+            // A module whose driver cannot be made (its description missing
+            // or refused) stays out; the stations after it are still looked
+            // for.
+            logMessage(LogErr, L"Line module %d with id '%ls' not created: %s", station, model.data(),
+                       e.getMessage() ? e.getMessage() : "");
+            continue;
+        }
         if (module != nullptr) {
             found.emplace_back(module);
             logMessage(LogEmerg, L"Detected Line module %d with id '%ls' and added...", station,
@@ -315,7 +299,7 @@ void XCDriverConnectionRSLINE::configureModules() {
     if (same) {
         std::lock_guard<std::mutex> guard(m_modulesMutex);
         for (const std::unique_ptr<XCDriverRSLineModule>& module : m_modules)
-            module->loadConfig(module->findModuleEntry(modules));
+            module->loadConfig(module->loadModuleEntry(modules));
         // Elements of silent stations after the first empty station stay too.
         if (silentMask != 0) {
             m_silent.reset(new XmlDocument());
@@ -351,7 +335,7 @@ void XCDriverConnectionRSLINE::resetModuleConfiguration(XmlDocument& document, c
             if (station < kFirstStation || station > kLastStation)
                 throwOutOfRange(station);
             if (keepMask & (1 << (station - kFirstStation)))
-                module->loadConfig(module->findModuleEntry(modules));
+                module->loadConfig(module->loadModuleEntry(modules));
             else
                 module->writeModuleXml(prefix, XCTimeSpan(0, 0, 0, m_savePeriodSeconds.load(), 0, 0));
         }
@@ -426,8 +410,8 @@ void XCDriverConnectionRSLINE::retireModuleFiles(const XmlNode* root, int skipMa
         return;
     const bool local = isLocalVariant();
     const std::wstring data = wide(dataFolder());
-    for (const auto& year : numberedFolders(data)) {
-        for (const auto& month : numberedFolders(data + year.second + L"/")) {
+    for (const auto& year : numberedSubfolders(data)) {
+        for (const auto& month : numberedSubfolders(data + year.second + L"/")) {
             const std::wstring folder = data + year.second + L"/" + month.second;
             wchar_t stamp[16];
             std::swprintf(stamp, 16, L"%02d-%04d", month.first, year.first);
@@ -436,14 +420,14 @@ void XCDriverConnectionRSLINE::retireModuleFiles(const XmlNode* root, int skipMa
                 const std::wstring own = name + L" " + stamp + L".";
                 // Index files first, then the data files of the month.
                 for (const std::wstring& file : files)
-                    if (startsWith(file, own + L"i") && exists(folder + L"/" + file))
+                    if (startsWith(file, own + L"i") && dataFileExists(folder + L"/" + file))
                         removeFileW(XCWString((folder + L"/" + file).c_str()));
                 for (const std::wstring& file : files) {
                     const bool plain = startsWith(file, own);
                     const bool dotted =
                         startsWith(file, name + L".") &&
                         file.find(std::wstring(stamp) + L".", name.size() + 1) != std::wstring::npos;
-                    if ((plain || dotted) && exists(folder + L"/" + file))
+                    if ((plain || dotted) && dataFileExists(folder + L"/" + file))
                         retireFile(folder, file, local);
                 }
             }
@@ -691,10 +675,30 @@ bool XCDriverConnectionRSLINE::queryHistory(HistoryRecordSet& records, const XCD
 }
 
 bool XCDriverConnectionRSLINE::writeDeviceStateXml(XmlDocument& document) {
+    document.clear();
+    XmlNode* root = document.createRoot(L"deviceState");
+    if (root == nullptr)
+        return false;
+    root->setChildGuid(L"id", getChangeGuid());
+    const XCWString name = getName();
+    root->setChildText(L"device", name);
     bool result = true;
     for (XCDriverRSLineModule* module : copyModuleList())
-        result = module->writeDeviceStateXml(document);
+        if (!module->writeModuleStateXml(document, name))
+            result = false;
     return result;
+}
+
+void XCDriverConnectionRSLINE::onRenamed(const XmlNode* element) {
+    if (element == nullptr)
+        return;
+    XmlDocument text;
+    XmlNode* node = text.createRoot(L"name");
+    node->setText(childTextOr(element, L"name", element->getText().data()));
+    for (XCDriverRSLineModule* module : copyModuleList())
+        module->onRenamed(node);
+    XmlDocument file;
+    saveConfig(file.createRoot(L"busLineConfig"));
 }
 
 void XCDriverConnectionRSLINE::onRemoved() {

@@ -54,8 +54,13 @@ public:
     // with the set's variables bound to the line through its handles, as
     // if they were bound to the module.
     bool queryHistory(HistoryRecordSet& records, const XCDateTime& from, const XCDateTime& to) override;
-    // Every module's state into the document; the last result (true without modules).
+    // A "deviceState" document (the line's change id and name) holding
+    // every module's variables as "<line>.<module>.<variable>"; false when
+    // a module's state could not be read.
     bool writeDeviceStateXml(XmlDocument& document) override;
+    // The element's "name" is the line's new name: every module takes its
+    // name from it, with its data files, and the module file is saved.
+    void onRenamed(const XmlNode* element) override;
     // Before the driver is deleted: the module file goes.
     void onRemoved() override;
 

@@ -507,3 +507,22 @@ bool XCDriverDevice::writeModbusVariable(XCDriverConnection* line, const DriverC
     return writeRegistersWithRetry(transaction, line, stationNumber, description.address, count, data,
                                    function, 3);
 }
+
+int XCDriverDevice::beginSetupRequest(XCDriverConnection* line, int type, XCHttpTaskProgress* progress,
+                                      XmlDocument* document) {
+    const int base = XCDriverDevice::deviceRequest(line, type, progress, document);
+    if (base != REQUEST_UNSUPPORTED || (type != 1 && type != 2))
+        return base;
+    const int check = verifyIdentity(line);
+    if (check != REQUEST_DONE)
+        return check;
+    if (identifyFirst) {
+        bool identified = false;
+        for (int attempt = 0; attempt < 3 && !identified; ++attempt)
+            identified = identify(line, false);
+        if (!identified)
+            return REQUEST_NO_ANSWER;
+        identifyFirst = false;
+    }
+    return -1;
+}

@@ -79,6 +79,14 @@ public:
 
     // ---- added operations ----
 
+    // The start of a set-up request (types 1 and 2) of a model that reads
+    // and writes its set-up: deviceRequest of this base first (its result
+    // returned unless it is 4097 for type 1 or 2), then verifyIdentity (a
+    // non-zero result returned) and, when identification is due, identify
+    // up to three times (4100 when none succeeds). -1 when the model's own
+    // read or write is to follow.
+    int beginSetupRequest(XCDriverConnection* line, int type, XCHttpTaskProgress* progress,
+                          XmlDocument* document);
     // Request 29: tries the search speeds (XCBaudSearchSpeedsScope) with the
     // line's current speed first until verifyIdentity gives anything but
     // 4100; that result, or 4100. The line is reopened at the end.

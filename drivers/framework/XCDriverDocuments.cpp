@@ -173,6 +173,19 @@ void XCDriver::writeIdIfSelectable(XmlNode* node, const uint64_t* mask) {
         node->setChildText(L"id", getName());
 }
 
+namespace {
+
+// A "variable" element of a device state, its id "<owner>.<variable>".
+XmlNode* addStateVariable(XmlNode* root, const XCWString& owner, const XCWString& variableName) {
+    XmlNode* variable = root->addChild(L"variable");
+    XCWString qualified;
+    joinDotted(owner, variableName, qualified);
+    variable->setChildText(L"id", qualified);
+    return variable;
+}
+
+} // namespace
+
 bool XCDriver::writeDeviceStateXml(XmlDocument& document) {
     document.clear();
     XmlNode* root = document.createRoot(L"deviceState");
@@ -183,11 +196,7 @@ bool XCDriver::writeDeviceStateXml(XmlDocument& document) {
     root->setChildText(L"device", driverName);
 
     auto addVariable = [&](const XCWString& variableName) {
-        XmlNode* variable = root->addChild(L"variable");
-        XCWString qualified;
-        joinDotted(driverName, variableName, qualified);
-        variable->setChildText(L"id", qualified);
-        return variable;
+        return addStateVariable(root, driverName, variableName);
     };
 
     if (getStatus() == STATUS_NOINIT) {
@@ -200,6 +209,13 @@ bool XCDriver::writeDeviceStateXml(XmlDocument& document) {
         return true;
     }
 
+    return appendVariableStates(root, driverName);
+}
+
+bool XCDriver::appendVariableStates(XmlNode* root, const XCWString& owner) {
+    auto addVariable = [&](const XCWString& variableName) {
+        return addStateVariable(root, owner, variableName);
+    };
     if (!acquireUse(static_cast<int>(kLockWaitMs)))
         return false;
     for (auto it = variablesByCodeBegin(); it != variablesByCodeEnd(); ++it) {

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "drivers/framework/XCDriverRSLineModule.h"
 #include "foundation/sys/StdRuntimeException.h"
 
 // The module family's subscriptions, defined in its folder and run once when
@@ -23,15 +24,16 @@ XCDriverRSLineModuleFactory& XCDriverRSLineModuleFactory::getInstance() {
     return filled.factory;
 }
 
-void XCDriverRSLineModuleFactory::subscribe(int32_t code, const wchar_t* modelName, Creator creator) {
+void XCDriverRSLineModuleFactory::subscribe(int32_t code, Creator creator, const wchar_t* modelName) {
     if (m_entries.count(code) != 0) {
-        char text[64];
-        std::snprintf(text, sizeof text, "Module %d already subscribed.", static_cast<int>(code));
+        char text[128];
+        std::snprintf(text, sizeof text, "Module %d already subscribed. %ls:%d", static_cast<int>(code),
+                      L"XCDriverRSLineModuleFactory", 54);
         throw StdRuntimeException(text);
     }
     Entry& entry = m_entries[code];
-    entry.modelName = XCWString(modelName != nullptr ? modelName : L"");
     entry.creator = creator;
+    entry.modelName = XCWString(modelName != nullptr ? modelName : L"");
 }
 
 XCDriverRSLineModule* XCDriverRSLineModuleFactory::create(int station, int32_t code) const {
@@ -47,5 +49,5 @@ XCWString XCDriverRSLineModuleFactory::modelName(int32_t code) const {
 }
 
 XCWString getModuleModelName(int32_t code) {
-    return XCDriverRSLineModuleFactory::getInstance().modelName(code);
+    return XCDriverRSLineModule::modelNameOfCode(code);
 }

@@ -15,4 +15,10 @@ public:
 
     // The standard variables, then the described variables.
     bool createVariables() override;
+    // Range 0 to the largest double; a counter (family 43) also the text 24544 for 0 and the
+    // maximum "Maximum" / "Factor" of its description.
+    bool getVariableInfoWithRange(uint32_t code, VariableInfo& info) override;
+
+    // The range of a variable of a described module table, as above.
+    static void setDescribedRange(const DriverConfigRecord& config, uint32_t code, VariableInfo& info);
 };

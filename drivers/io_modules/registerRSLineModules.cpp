@@ -1,14 +1,35 @@
 #include "drivers/compact/XCDriverDeviceJANON.h"
 #include "drivers/framework/XCDriverRSLineModuleFactory.h"
-#include "drivers/io_modules/XCDriverRSLineModuleGeneric.h"
+#include "drivers/io_modules/XCDriverRSLineModuleGIMAN.h"
+#include "drivers/io_modules/XCDriverRSLineModulePUNUD.h"
+#include "drivers/io_modules/XCDriverRSLineModuleTEZUX.h"
 
-// The module codes this build knows, with their model names.
+namespace {
+
+// One forwarding creator per PUNUD variant code.
+XCDriverRSLineModule* createRSLineModulePUNUDA(int station, int32_t code) {
+    return createRSLineModulePUNUD(station, code);
+}
+XCDriverRSLineModule* createRSLineModulePUNUDT(int station, int32_t code) {
+    return createRSLineModulePUNUD(station, code);
+}
+XCDriverRSLineModule* createRSLineModulePUNUDR(int station, int32_t code) {
+    return createRSLineModulePUNUD(station, code);
+}
+XCDriverRSLineModule* createRSLineModulePUNUDRV(int station, int32_t code) {
+    return createRSLineModulePUNUD(station, code);
+}
+
+} // namespace
+
+// The module codes this build knows: the JANON analyser, GIMAN, the four
+// PUNUD variants and TEZUX.
 void registerRSLineModules(XCDriverRSLineModuleFactory& factory) {
-    factory.subscribe(561, L"GIMAN", &XCDriverRSLineModuleGeneric::create);
-    factory.subscribe(556, L"PUNUDA", &XCDriverRSLineModuleGeneric::create);
-    factory.subscribe(557, L"PUNUDT", &XCDriverRSLineModuleGeneric::create);
-    factory.subscribe(558, L"PUNUDR", &XCDriverRSLineModuleGeneric::create);
-    factory.subscribe(559, L"PUNUDRV", &XCDriverRSLineModuleGeneric::create);
-    factory.subscribe(563, L"TEZUX", &XCDriverRSLineModuleGeneric::create);
-    factory.subscribe(XCDriverDeviceJANON::kModuleCode, L"JANON", &XCDriverDeviceJANON::createModule);
+    factory.subscribe(XCDriverDeviceJANON::kModuleCode, &XCDriverDeviceJANON::createModule, L"JANON");
+    factory.subscribe(561, &createRSLineModuleGIMAN, L"GIMAN");
+    factory.subscribe(556, &createRSLineModulePUNUDA, L"PUNUDA");
+    factory.subscribe(557, &createRSLineModulePUNUDT, L"PUNUDT");
+    factory.subscribe(558, &createRSLineModulePUNUDR, L"PUNUDR");
+    factory.subscribe(559, &createRSLineModulePUNUDRV, L"PUNUDRV");
+    factory.subscribe(563, &createRSLineModuleTEZUX, L"TEZUX");
 }

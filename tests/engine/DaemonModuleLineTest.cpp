@@ -1,27 +1,26 @@
-// The daemon with a host box of a line of modules in its application: a
-// pymodbus RTU slave on a socat pty pair answers stations 2 and 3 with the
-// module code 561; the daemon finds both modules, polls them and writes its
-// module file, which a restart on the same bus keeps as it is.
+// The daemon with a host box of a line of modules in its application: one
+// pymodbus RTU slave on a socat pty pair answers station 2 as a GIMAN (561),
+// 3 as a PUNUDT (557), 4 as a TEZUX (563) and 5 with the code 560, which no
+// driver knows; station 6 is silent. The GIMAN and TEZUX drivers take their
+// registers from fixture descriptions in "driverJson".
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include <sys/stat.h>
 
+#include "../drivers/io_modules/RSLineModuleFixtures.h"
 #include "engine/DaemonFixture.h"
+#include "engine/DaemonHttpSupport.h"
 #include "support/PeerProcess.h"
 #include "support/RunProgram.h"
 #include "support/WaitUntil.h"
 
 namespace {
 
-bool moduleLinePathExists(const std::string& path) {
-    struct stat st;
-    return ::stat(path.c_str(), &st) == 0;
-}
-
-size_t countOf(const std::string& text, const std::string& what) {
+size_t moduleLineCountOf(const std::string& text, const std::string& what) {
     size_t n = 0;
     for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
         ++n;
@@ -40,47 +39,123 @@ void writeModuleLineApplication(const DaemonFixture& d) {
                    "</commSystem><deviceGroups/><viewSetups/><unitSetups/><preferences/></main>");
 }
 
+// The pty pair and the slave of the bus above, logging per station.
+struct ModuleLineBus {
+    std::unique_ptr<PeerProcess> socat;
+    std::unique_ptr<PeerProcess> slave;
+};
+
+void startModuleLineBus(const DaemonFixture& d, ModuleLineBus& bus) {
+    ::mkdir(d.at("dev").c_str(), 0755);
+    bus.socat.reset(new PeerProcess({"/usr/bin/socat", "pty,raw,echo=0,link=" + d.at("dev/ttyS1"),
+                                     "pty,raw,echo=0,link=" + d.at("dev/ttyS2")}));
+    ASSERT_TRUE(waitUntil(
+        [&] { return daemonPathExists(d.at("dev/ttyS1")) && daemonPathExists(d.at("dev/ttyS2")); }, 30000))
+        << bus.socat->errorOutput();
+    std::vector<std::string> argv = {
+        "/usr/bin/python3",   modbusSlaveScript(), "--rtu", d.at("dev/ttyS2"), "--log",
+        d.at("requests.log"), "--log-stations"};
+    const int codes[] = {561, 557, 563, 560};
+    for (int station = 2; station <= 5; ++station) {
+        argv.insert(argv.end(), {"--station", std::to_string(station)});
+        for (const std::string& a : rsmodules::moduleStation(station, codes[station - 2]))
+            argv.push_back(a);
+    }
+    argv.insert(argv.end(), {"--registers", "2:100=0,11,0,12", "--registers", "3:23000=0,1,0,2"});
+    bus.slave.reset(new PeerProcess(argv));
+    ASSERT_EQ("READY", bus.slave->readLine(60000)) << bus.slave->errorOutput();
+    writeModuleLineApplication(d);
+    daemonWriteEngineWithUser(d);
+}
+
+const char* const kModuleFile = "mnt/f1/Cfg/lineGOJOSModules.xcfg";
+
 } // namespace
 
-TEST(DaemonModuleLine, FindsAndPollsTheModulesAndKeepsTheirFileOnRestart) {
+TEST(DaemonModuleLine, CreatesTheKnownModulesPollsThemAndKeepsTheirFileOnRestart) {
     DaemonFixture d;
-    ::mkdir(d.at("dev").c_str(), 0755);
-    PeerProcess socat({"/usr/bin/socat", "pty,raw,echo=0,link=" + d.at("dev/ttyS1"),
-                       "pty,raw,echo=0,link=" + d.at("dev/ttyS2")});
-    ASSERT_TRUE(waitUntil(
-        [&] { return moduleLinePathExists(d.at("dev/ttyS1")) && moduleLinePathExists(d.at("dev/ttyS2")); },
-        30000))
-        << socat.errorOutput();
-    const std::string log = d.at("requests.log");
-    PeerProcess slave({"/usr/bin/python3", modbusSlaveScript(), "--rtu", d.at("dev/ttyS2"), "--station", "2",
-                       "--station", "3", "--registers", "0xF00A=0,561", "--log", log});
-    ASSERT_EQ("READY", slave.readLine(60000)) << slave.errorOutput();
-
-    writeModuleLineApplication(d);
-    const std::string file = "mnt/f1/Cfg/lineGOJOSModules.xcfg";
+    ModuleLineBus bus;
+    startModuleLineBus(d, bus);
+    if (HasFatalFailure())
+        return;
+    d.root().write("usr/share/telvaro/driverJson/RSLINEGIMAN.json", rsmodules::gimanDescription());
+    d.root().write("usr/share/telvaro/driverJson/RSLINETEZUX.json", rsmodules::tezuxDescription());
     pid_t pid = d.startServing();
-    // Discovery reads the code of stations 2, 3 and (silent) 4; then each
-    // cycle reads both modules' registers.
+    // Each module's own read: the GIMAN and TEZUX blocks, the PUNUD counters.
+    std::string state;
     const bool polled = waitUntil(
         [&] {
-            return moduleLinePathExists(d.at(file)) &&
-                   countOf(d.root().read("requests.log"), "fc 3 addr 0 count 2") >= 4;
+            const std::string log = d.root().read("requests.log");
+            if (!daemonPathExists(d.at(kModuleFile)) ||
+                log.find("st 2 fc 4 addr 100 count 4") == std::string::npos ||
+                log.find("st 3 fc 3 addr 23000 count 16") == std::string::npos ||
+                log.find("st 4 fc 1 addr 0 count 2") == std::string::npos)
+                return false;
+            int status = 0;
+            state = daemonDigestGet(d, "/services/devices/deviceState.xml?id=B1", status);
+            return status == 200 &&
+                   daemonStateValue(state, "Box_LINECOM.Module3.C1").find("4294967298") != std::string::npos;
         },
         120000);
     EXPECT_EQ(0, d.stop(pid));
-    ASSERT_TRUE(polled) << d.stderrText() << "\n" << d.root().read("requests.log");
-    EXPECT_EQ(0, runProgram({"/usr/bin/xmllint", "--noout", d.at(file)}).exitCode);
-    const std::string first = d.root().read(file);
-    EXPECT_NE(std::string::npos, first.find("<name>Module2</name>")) << first;
-    EXPECT_NE(std::string::npos, first.find("<name>Module3</name>")) << first;
-    EXPECT_EQ(2u, countOf(first, "<model>561</model>")) << first;
+    const std::string log = d.root().read("requests.log");
+    ASSERT_TRUE(polled) << state << "\n" << d.stderrText() << "\n" << log;
+    EXPECT_TRUE(daemonWellFormed(state)) << state;
+    EXPECT_NE(std::string::npos, daemonStateValue(state, "Box_LINECOM.Module2.C1").find("11")) << state;
+    EXPECT_NE("", daemonStateValue(state, "Box_LINECOM.Module4.DO1")) << state;
+    // Discovery: 560 answered but is not known, 6 ended it.
+    const std::string err = d.stderrText();
+    EXPECT_NE(std::string::npos, err.find("Detected Line module 5 with id '' but not recognized!")) << err;
+    EXPECT_NE(std::string::npos, err.find("No Line module is answering (stNum=6)")) << err;
+    EXPECT_TRUE(daemonStationLines(log, 5).size() == 1u) << log;
+
+    EXPECT_EQ(0, runProgram({"/usr/bin/xmllint", "--noout", d.at(kModuleFile)}).exitCode);
+    const std::string first = d.root().read(kModuleFile);
+    for (const char* name : {"<name>Module2</name>", "<name>Module3</name>", "<name>Module4</name>",
+                             "<model>561</model>", "<model>557</model>", "<model>563</model>"})
+        EXPECT_NE(std::string::npos, first.find(name)) << name << "\n" << first;
+    EXPECT_EQ(std::string::npos, first.find("<model>560</model>")) << first;
 
     // A restart on the same bus keeps every module's configuration.
-    const size_t before = countOf(d.root().read("requests.log"), "fc 3 addr 0 count 2");
+    const size_t before = moduleLineCountOf(d.root().read("requests.log"), "st 2 fc 4 addr 100 count 4");
     pid = d.startServing();
     const bool again = waitUntil(
-        [&] { return countOf(d.root().read("requests.log"), "fc 3 addr 0 count 2") >= before + 2; }, 120000);
+        [&] {
+            return moduleLineCountOf(d.root().read("requests.log"), "st 2 fc 4 addr 100 count 4") >=
+                   before + 2;
+        },
+        120000);
     EXPECT_EQ(0, d.stop(pid));
     ASSERT_TRUE(again) << d.stderrText();
-    EXPECT_EQ(first, d.root().read(file));
+    EXPECT_EQ(first, d.root().read(kModuleFile));
+}
+
+TEST(DaemonModuleLine, AModuleWithoutAUsableDescriptionStaysOutAndTheLineGoesOn) {
+    DaemonFixture d;
+    ModuleLineBus bus;
+    startModuleLineBus(d, bus);
+    if (HasFatalFailure())
+        return;
+    // GIMAN's counter 1 without a maximum; no TEZUX description at all.
+    d.root().write("usr/share/telvaro/driverJson/RSLINEGIMAN.json", rsmodules::gimanDescription(""));
+    const pid_t pid = d.startServing();
+    const bool polled = waitUntil(
+        [&] {
+            return daemonPathExists(d.at(kModuleFile)) &&
+                   d.root().read("requests.log").find("st 3 fc 3 addr 23000 count 16") != std::string::npos;
+        },
+        120000);
+    EXPECT_EQ(0, d.stop(pid));
+    const std::string err = d.stderrText();
+    ASSERT_TRUE(polled) << err << "\n" << d.root().read("requests.log");
+    EXPECT_NE(std::string::npos, err.find("Line module 2 with id 'GIMAN' not created")) << err;
+    EXPECT_NE(std::string::npos, err.find("Line module 4 with id 'TEZUX' not created")) << err;
+    const std::string file = d.root().read(kModuleFile);
+    EXPECT_NE(std::string::npos, file.find("<model>557</model>")) << file;
+    EXPECT_EQ(std::string::npos, file.find("<model>561</model>")) << file;
+    EXPECT_EQ(std::string::npos, file.find("<model>563</model>")) << file;
+    // Stations 2 and 4 were asked for their code only.
+    for (int station : {2, 4})
+        for (const std::string& request : daemonStationLines(d.root().read("requests.log"), station))
+            EXPECT_EQ(0u, request.find("fc 3 addr 61450 count 2")) << station << ": " << request;
 }
