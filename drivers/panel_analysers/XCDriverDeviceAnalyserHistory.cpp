@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "datafiles/XCStdFile.h"
+#include "drivers/framework/DataFileKinds.h"
 #include "drivers/panel_analysers/XCDriverDeviceAnalyser.h"
 #include "model/values/XCValue.h"
 #include "model/values/XCValueComplexARM.h"
