@@ -398,11 +398,11 @@ bool XCDriverRSLineModule::readHistoryFile(HistoryRecordSet& records, const XCDa
 
 XCWString XCDriverRSLineModule::readModuleFirmwareVersion(XCDriverConnection* line) {
     XCModBusTransaction t(40, 0);
-    if (line == nullptr || !readRegistersWithRetry(t, line, stationNumber, kFirmwareRegister, 3, 4, 3))
+    if (line == nullptr || !readRegistersWithRetry(t, line, stationNumber, kModuleFirmwareRegister, 3, 4, 3))
         return XCWString();
     wchar_t text[48];
-    std::swprintf(text, 48, L"%d.%d.%d", t.getRegister(kFirmwareRegister),
-                  t.getRegister(kFirmwareRegister + 1), t.getRegister(kFirmwareRegister + 2));
+    std::swprintf(text, 48, L"%d.%d.%d", t.getRegister(kModuleFirmwareRegister),
+                  t.getRegister(kModuleFirmwareRegister + 1), t.getRegister(kModuleFirmwareRegister + 2));
     return XCWString(text);
 }
 
@@ -415,10 +415,10 @@ int XCDriverRSLineModule::verifyModuleCode(XCDriverConnection* line) {
     if (line == nullptr || !line->isOpen())
         return REQUEST_LINE_UNUSABLE;
     XCModBusTransaction t(40, 0);
-    if (!readRegistersWithRetry(t, line, stationNumber, kCodeRegister, 2, 4, 3))
+    if (!readRegistersWithRetry(t, line, stationNumber, kModuleCodeRegister, 2, 4, 3))
         return REQUEST_NO_ANSWER;
-    const uint32_t code = (static_cast<uint32_t>(t.getRegister(kCodeRegister)) << 16) |
-                          static_cast<uint32_t>(t.getRegister(kCodeRegister + 1));
+    const uint32_t code = (static_cast<uint32_t>(t.getRegister(kModuleCodeRegister)) << 16) |
+                          static_cast<uint32_t>(t.getRegister(kModuleCodeRegister + 1));
     return code == static_cast<uint32_t>(moduleCode) ? REQUEST_DONE : REQUEST_OTHER_DEVICE;
 }
 
@@ -456,11 +456,11 @@ XmlNode* XCDriverRSLineModule::writeSetupHead(XCDriverConnection* line, XmlDocum
     entry->setChildText(L"id", getId());
     entry->setChildText(L"firmware", readModuleFirmwareVersion(line));
     XCModBusTransaction t(40, 0);
-    if (!readRegistersWithRetry(t, line, stationNumber, kSerialRegister, 7, 4, 3))
+    if (!readRegistersWithRetry(t, line, stationNumber, kModuleSerialRegister, 7, 4, 3))
         return nullptr;
     char serial[16];
     for (int i = 0; i < 7; ++i) {
-        const int value = t.getRegister(kSerialRegister + i);
+        const int value = t.getRegister(kModuleSerialRegister + i);
         serial[2 * i] = static_cast<char>((value >> 8) & 0xFF);
         serial[2 * i + 1] = static_cast<char>(value & 0xFF);
     }

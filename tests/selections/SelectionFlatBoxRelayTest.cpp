@@ -12,7 +12,6 @@
 #include <string>
 #include <vector>
 
-#include "drivers/charge_points/XCDriverVarsDeviceMEKES.h"
 #include "drivers/relays/XCDriverVarsDeviceRALON.h"
 #include "drivers/wireless/XCDriverVarsDeviceDETI.h"
 #include "drivers/wireless/XCDriverVarsDeviceVULIN.h"
@@ -395,7 +394,7 @@ TEST_F(SelectionFlatBoxRelay, MekesPlugsAreCountedUpToTheFirstGap) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        SelectionFixtureDriver m(L"MEKES", L"E1", new XCDriverVarsDeviceMEKES());
+        SelectionFixtureDriver m(L"MEKES", L"E1", new XCDriverVarsDevice());
         uint32_t code = 10;
         for (int p : c.plugs) {
             m.add(code++, (L"AE" + std::to_wstring(p)).c_str(), {kStd});
@@ -415,7 +414,7 @@ TEST_F(SelectionFlatBoxRelay, MekesPlugsAreCountedUpToTheFirstGap) {
 }
 
 TEST_F(SelectionFlatBoxRelay, MekesHeaderPrecedesTheRowsAndHoldsItsPlug) {
-    SelectionFixtureDriver m(L"MEKES", L"E2", new XCDriverVarsDeviceMEKES());
+    SelectionFixtureDriver m(L"MEKES", L"E2", new XCDriverVarsDevice());
     m.add(1, L"AE1", {kStd});
     m.add(2, L"AE2", {kStd});
     // Offered only on plug 2.
@@ -438,7 +437,7 @@ TEST_F(SelectionFlatBoxRelay, MekesHeaderPrecedesTheRowsAndHoldsItsPlug) {
 }
 
 TEST_F(SelectionFlatBoxRelay, MekesWithoutAE1IsAnEmptyGrid) {
-    SelectionFixtureDriver m(L"MEKES", L"E3", new XCDriverVarsDeviceMEKES());
+    SelectionFixtureDriver m(L"MEKES", L"E3", new XCDriverVarsDevice());
     m.add(1, L"AE2", {kStd});
     XmlDocument out;
     ASSERT_EQ(XCSelectionXmlCreatorMEKES(&m, &metrics).createXml(out, flatKinds({kStd})), 1);
