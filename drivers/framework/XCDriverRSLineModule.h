@@ -50,7 +50,11 @@ public:
         kFamilyCounterFactor = 101
     };
     // Registers every module answers (function 4).
-    enum : int { kModuleSerialRegister = 61440, kModuleCodeRegister = 61450, kModuleFirmwareRegister = 49800 };
+    enum : int {
+        kModuleSerialRegister = 61440,
+        kModuleCodeRegister = 61450,
+        kModuleFirmwareRegister = 49800
+    };
 
     typedef std::vector<std::pair<XCWString, XCWString>> CounterNames;
     typedef std::vector<XCWString> ChannelNames;
