@@ -205,6 +205,11 @@ int XCDriverDevice::start() {
 bool XCDriverDevice::getVariableInfoByHandle(VariableHandle handle, VariableInfo& out) {
     if (!XCDriver::getVariableInfoByHandle(handle, out))
         return false;
+    // A device may set its store period at identification, under the
+    // driver mutex.
+    CSyncLock values(&driverMutex);
+    if (!lockOrReport(values, L"variable"))
+        return false;
     out.storePeriodSeconds = storePeriod.getTotalSeconds();
     return true;
 }

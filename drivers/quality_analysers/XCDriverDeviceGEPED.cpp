@@ -253,6 +253,10 @@ bool XCDriverDeviceGEPED::getVariableInfoByHandle(VariableHandle handle, Variabl
     if (!XCDriverDevice::getVariableInfoByHandle(handle, out))
         return false;
     const uint32_t code = handleCode(handle);
+    // Identification sets the periods from the device's set-up.
+    CSyncLock values(&driverMutex);
+    if (!lockOrReport(values, L"variable"))
+        return false;
     double period = downloads[STD].recordPeriod;
     if (code >= GepedSerialVars::kCodeAE && code <= GepedSerialVars::kCodeNIEE && downloads[WAT].available)
         period = downloads[WAT].recordPeriod;

@@ -93,6 +93,11 @@ bool XCDriverDeviceGEPED::identify(XCDriverConnection* line, bool presenceOnly) 
         return false;
     }
     const bool rumin = variant == 0;
+    // The model's flags and the table change under the driver mutex: views
+    // and requests read them from other threads. No bus exchange runs here.
+    CSyncLock modelLock(&driverMutex);
+    if (!lockOrReport(modelLock, L"variable"))
+        return false;
     downloads[STP].available = false;
     downloads[WAT].available = (tar.byte[2] & 0x20) != 0;
     hasMultiFlicker = (tar.byte[2] & 0x08) != 0;
@@ -146,6 +151,7 @@ bool XCDriverDeviceGEPED::identify(XCDriverConnection* line, bool presenceOnly) 
     gepedSerialSwitchNamed(table, kCurrentSummaries, 3, maxArmonic != 0 && rumin);
     if (!downloads[STP].available)
         gepedSerialSwitch(table, GepedSerialVars::kCodeHZMINT, GepedSerialVars::kCodeLastThreshold, false);
+    modelLock.unlock();
 
     // Time mode and clock.
     const bool deviceInUtc = (tar.byte[1] & 0x10) != 0;
@@ -162,12 +168,17 @@ bool XCDriverDeviceGEPED::identify(XCDriverConnection* line, bool presenceOnly) 
     setup.setPauses(transferPauseMs, 500);
     setup.setWorkerAnswerTimes(transferAnswerMs, transferStartMs);
     if (setup.readFromDevice(stationNumber, readPassword, line)) {
-        setSavePeriod(XCTimeSpan(0, 0, 0, static_cast<int32_t>(setup.getStorePeriod()), 0, 0));
-        const bool phaseVoltages = setup.getVoltageSelector() != 0;
-        static const wchar_t* const kPhase[] = {L"VI1", L"VI2", L"VI3"};
-        static const wchar_t* const kPairs[] = {L"VI12", L"VI23", L"VI31"};
-        gepedSerialSwitchNamed(table, kPhase, 3, phaseVoltages);
-        gepedSerialSwitchNamed(table, kPairs, 3, !phaseVoltages);
+        {
+            CSyncLock values(&driverMutex);
+            if (!lockOrReport(values, L"variable"))
+                return false;
+            setSavePeriod(XCTimeSpan(0, 0, 0, static_cast<int32_t>(setup.getStorePeriod()), 0, 0));
+            const bool phaseVoltages = setup.getVoltageSelector() != 0;
+            static const wchar_t* const kPhase[] = {L"VI1", L"VI2", L"VI3"};
+            static const wchar_t* const kPairs[] = {L"VI12", L"VI23", L"VI31"};
+            gepedSerialSwitchNamed(table, kPhase, 3, phaseVoltages);
+            gepedSerialSwitchNamed(table, kPairs, 3, !phaseVoltages);
+        }
         XCGEPEDSetupFile::Capabilities caps;
         caps.voltageOnly = !rumin;
         caps.maxArmonic = maxArmonic;
@@ -182,6 +193,9 @@ bool XCDriverDeviceGEPED::identify(XCDriverConnection* line, bool presenceOnly) 
             setup.updateChecksums();
             setup.writeToDevice(stationNumber, readPassword, writePassword, line);
         }
+        CSyncLock values(&driverMutex);
+        if (!lockOrReport(values, L"variable"))
+            return false;
         int inputs = (hasMultiFlicker || hasDigitalInputs) ? setup.getDigitalInputCount() : 0;
         if (inputs > 20)
             inputs = 20;

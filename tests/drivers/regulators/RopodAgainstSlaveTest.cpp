@@ -270,9 +270,12 @@ TEST_F(RopodAgainstSlave, StoreTickResetsTheDeviceMaximaFirst) {
     auto d = makeDriver();
     cycle(*d);
     ASSERT_EQ(1, d->getStatus());
-    XCDateTime now;
-    now.setToNowUtc();
-    d->onStoreTick(now);
+    // A tick within the store period (the cycle may have taken past the
+    // period's end on a busy machine, so not the wall clock): no record is
+    // due, and the device's reset comes first.
+    XCDateTime within = d->getNextStoreTime();
+    within -= XCTimeSpan(0, 0, 0, 1, 0, 0);
+    d->onStoreTick(within);
     const size_t before = requests().size();
     EXPECT_EQ(1, d->pollStep(&line)); // refused: no read
     EXPECT_EQ(1, d->getErrorCount());
