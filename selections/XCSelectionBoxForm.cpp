@@ -187,3 +187,23 @@ XCDriverControlBox* XCSelectionBoxForm::buildBoxColumn(const XCDriverLayoutMetri
                                  XCDriverControlFont::Center);
     return box;
 }
+
+XCDriverLayoutHorizontal* XCSelectionBoxForm::buildBoxPair(const XCDriverLayoutMetrics* metrics,
+                                                           XCDriverControlBox* first, int firstSize,
+                                                           XCDriverControlBox* second, int secondSize) {
+    XCDriverLayoutHorizontal* row = new XCDriverLayoutHorizontal(metrics);
+    row->addGap(kSizeSymbol0);
+    if (first != nullptr && second != nullptr) {
+        row->addControl(first, firstSize, true);
+        row->addGap(kSizeSymbol0);
+        row->addControl(second, secondSize, true);
+    } else if (first != nullptr || second != nullptr) {
+        row->addGap(20);
+        row->addControl(first != nullptr ? first : second, 60, true);
+        row->addGap(20);
+    } else {
+        row->addGap(100);
+    }
+    row->addGap(kSizeSymbol0);
+    return row;
+}

@@ -70,6 +70,12 @@ public:
     static XCDriverControlBox* buildBoxColumn(const XCDriverLayoutMetrics* metrics, int rowHeight,
                                               int captionId, std::vector<XCDriverLayout*>& rows);
 
+    // Two boxes side by side: [G, first, G, second, G] with their shares;
+    // one box alone between gaps of 20 % at 60 %; neither: a gap of 100 %.
+    static XCDriverLayoutHorizontal* buildBoxPair(const XCDriverLayoutMetrics* metrics,
+                                                  XCDriverControlBox* first, int firstSize,
+                                                  XCDriverControlBox* second, int secondSize);
+
 private:
     void addAsHeader(XCDriverLayout* inner);
 

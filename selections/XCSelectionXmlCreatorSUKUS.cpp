@@ -190,20 +190,7 @@ int XCSelectionXmlCreatorSUKUS::createXml(XmlDocument& document, const Selection
     XCDriverControlBox* instant = buildInstantBox();
     XCDriverControlBox* energy = buildEnergyBox();
     XCDriverControlBox* outputs = buildOutputsBox(1, 2);
-    XCDriverLayoutHorizontal* top = new XCDriverLayoutHorizontal(metrics);
-    top->addGap(kSizeSymbol0);
-    if (instant != nullptr && energy != nullptr) {
-        top->addControl(instant, 50, true);
-        top->addGap(kSizeSymbol0);
-        top->addControl(energy, 50, true);
-    } else if (instant != nullptr || energy != nullptr) {
-        top->addGap(20);
-        top->addControl(instant != nullptr ? instant : energy, 60, true);
-        top->addGap(20);
-    } else {
-        top->addGap(100);
-    }
-    top->addGap(kSizeSymbol0);
+    XCDriverLayoutHorizontal* top = XCSelectionBoxForm::buildBoxPair(metrics, instant, 50, energy, 50);
     XCDriverLayoutVertical page(metrics);
     page.addGap(kSizeSymbol0);
     if (outputs != nullptr) {

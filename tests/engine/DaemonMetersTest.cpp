@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -18,6 +19,7 @@
 #include "engine/DaemonFixture.h"
 #include "foundation/time/XCDateTime.h"
 #include "foundation/time/XCTimeSpan.h"
+#include "selections/SelectionTestSupport.h"
 #include "support/PeerProcess.h"
 #include "support/RunProgram.h"
 #include "support/WaitUntil.h"
@@ -106,6 +108,26 @@ std::string meterDaemonGet(const DaemonFixture& d, const std::string& request) {
     return r.exitCode == 0 ? r.output : std::string();
 }
 
+// The status code of one request and its body.
+struct MeterDaemonAnswer {
+    int status = 0;
+    std::string body;
+};
+
+MeterDaemonAnswer meterDaemonAsk(const DaemonFixture& d, const std::string& request) {
+    const ProgramResult r =
+        runProgram({"/usr/bin/curl", "-s", "--max-time", "20", "--digest", "-u", "admin:secret", "-w",
+                    "\n%{http_code}", "http://127.0.0.1:" + std::to_string(d.port()) + request},
+                   std::string(), 30000);
+    MeterDaemonAnswer answer;
+    const size_t cut = r.output.rfind('\n');
+    if (r.exitCode != 0 || cut == std::string::npos)
+        return answer;
+    answer.status = std::atoi(r.output.c_str() + cut + 1);
+    answer.body = r.output.substr(0, cut);
+    return answer;
+}
+
 std::vector<std::string> meterDaemonStdFiles(const std::string& data) {
     std::vector<std::string> out;
     std::error_code ec;
@@ -171,6 +193,14 @@ TEST(DaemonMeters, PollsTheThreeMetersAndStoresTheNalasRecords) {
     const std::string nalasView = meterDaemonGet(d, view + "N1");
     const std::string kodaxView = meterDaemonGet(d, view + "K1");
     const std::string vagarView = meterDaemonGet(d, view + "G1");
+    // The selections of the single-phase meters, as XML and as JSON.
+    const std::string selection = "varsSelection.xml?type=GSTD&cxDpi=76&cyDpi=76&fontHeight=10&id=";
+    const MeterDaemonAnswer nalasSelection = meterDaemonAsk(d, "/services/devices/" + selection + "N1");
+    const MeterDaemonAnswer kodaxSelection = meterDaemonAsk(d, "/services/devices/" + selection + "K1");
+    const MeterDaemonAnswer nalasJson = meterDaemonAsk(
+        d, "/services/html5Api/varsSelection.json?type=GSTD&cxDpi=76&cyDpi=76&fontHeight=10&id=N1");
+    const MeterDaemonAnswer maxMin = meterDaemonAsk(
+        d, "/services/devices/varsSelection.xml?type=MAXMIN&cxDpi=76&cyDpi=76&fontHeight=10&id=N1");
     XCDateTime now;
     now.setToNowUtc();
     const std::string records =
@@ -196,6 +226,27 @@ TEST(DaemonMeters, PollsTheThreeMetersAndStoresTheNalasRecords) {
     EXPECT_NE(std::string::npos, kodaxView.find("<textId>IDS_00135</textId>")) << kodaxView;
     EXPECT_NE(std::string::npos, vagarView.find("<id>Vagar.VI</id>")) << vagarView;
     EXPECT_NE(std::string::npos, vagarView.find("<id>Vagar.RESET_TOTAL</id>")) << vagarView;
+
+    // The selections: the instant box at 55 % beside the energy box at 45 %;
+    // the frequency on the KODAX only; the energy all-check begins with
+    // column 0 (the total active energy).
+    for (const MeterDaemonAnswer* answer : {&nalasSelection, &kodaxSelection}) {
+        ASSERT_EQ(200, answer->status) << answer->body;
+        EXPECT_EQ(0, runProgram({"/usr/bin/xmllint", "--noout", "-"}, answer->body).exitCode) << answer->body;
+        EXPECT_EQ("55", selectionXpath(answer->body, "string(//box[text/textId='IDS_35495']/size)"));
+        EXPECT_EQ("45", selectionXpath(answer->body, "string(//box[text/textId='IDS_00181']/size)"));
+    }
+    EXPECT_EQ("0", selectionXpath(nalasSelection.body, "count(//multiCheck[text/textId='IDS_00135'])"));
+    EXPECT_EQ("1", selectionXpath(kodaxSelection.body, "count(//multiCheck[text/textId='IDS_00135'])"));
+    EXPECT_EQ("Nalas.VI",
+              selectionXpath(nalasSelection.body, "string(//box[text/textId='IDS_35495']"
+                                                  "//multiCheck[text/textId='IDS_00183']/check[1])"));
+    ASSERT_EQ(200, nalasJson.status) << nalasJson.body;
+    EXPECT_EQ(0, runProgram({"/usr/bin/jq", "-e", "."}, nalasJson.body).exitCode) << nalasJson.body;
+    EXPECT_NE(std::string::npos, nalasJson.body.find("Nalas.VI")) << nalasJson.body;
+    // No maximum/minimum selection yet: MAXMIN alone is no kind the meter
+    // answers.
+    EXPECT_EQ(404, maxMin.status) << maxMin.body;
 
     // The independent reader: "DrvNALAS", the store period, the voltage in
     // tenths.

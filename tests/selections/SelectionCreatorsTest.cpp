@@ -15,15 +15,19 @@
 #include "foundation/xml/XmlDocument.h"
 #include "model/tables/packVariableCode.h"
 #include "selections/SelectionTypeSet.h"
+#include "selections/XCSelectionBoxForm.h"
 #include "selections/XCSelectionCallbackContract.h"
 #include "selections/XCSelectionXmlCreatorJOFOR.h"
 #include "selections/XCSelectionXmlCreatorMAMON.h"
 #include "selections/XCSelectionXmlCreatorMaxMinSUKUS.h"
 #include "selections/XCSelectionXmlCreatorMaxMinVAGAR.h"
+#include "selections/XCSelectionXmlCreatorNALAS.h"
 #include "selections/XCSelectionXmlCreatorSUKUS.h"
 #include "selections/XCSelectionXmlCreatorVAGAR.h"
 #include "selections/XCTelvaroFlags.h"
 #include "support/ScratchFolder.h"
+#include "views/framework/XCDriverControlBox.h"
+#include "views/framework/XCDriverLayoutHorizontal.h"
 #include "views/framework/XCDriverLayoutMetrics.h"
 #include "selections/SelectionTestSupport.h"
 
@@ -360,6 +364,176 @@ TEST_F(SelectionCreators, JoforTemperatureAndHarmonicsPages) {
         EXPECT_EQ(selectionXpath(xml, "count(//tab/sheet)"), "1");
         EXPECT_EQ(selectionXpath(xml, "string(//check/id)"), "J1.VI2N");
     }
+}
+
+// ---- NALAS and KODAX ----
+
+// A single-phase meter: the instant quantities of the III column (the
+// frequency only when asked) and the energies of both directions, every
+// variable offered to the graphs (bit 6).
+void addNalasMeter(SelectionFixtureDriver& m, bool frequency) {
+    for (int family : {1, 4, 7, 12, 11, 13, 14})
+        m.add(packVariableCodeAlt(family, 1, 4, 0, 0, 0), (L"I" + std::to_wstring(family)).c_str(), {6});
+    if (frequency)
+        m.add(packVariableCodeAlt(6, 1, 4, 0, 0, 0), L"HZI", {6});
+    for (int sign = 0; sign <= 1; ++sign)
+        for (int family : {20, 21, 22, 25, 26, 27})
+            m.add(packVariableCodeAlt(family, 0, 4, sign, 0, 0),
+                  ((sign ? L"NE" : L"E") + std::to_wstring(family)).c_str(), {6});
+}
+
+std::string nalasSelection(XCSelectionXmlCreatorNALAS& creator, std::initializer_list<unsigned> bits) {
+    XmlDocument out;
+    EXPECT_EQ(creator.createXml(out, kinds(bits)), 1);
+    return selectionText(out);
+}
+
+TEST_F(SelectionCreators, NalasAndKodaxPutTheInstantBoxBesideTheEnergyBox) {
+    SelectionFixtureDriver n(L"NALAS", L"N1", new XCDriverVarsDevice());
+    SelectionFixtureDriver k(L"KODAX", L"K1", new XCDriverVarsDevice());
+    addNalasMeter(n, true);
+    addNalasMeter(k, true);
+    XCSelectionXmlCreatorNALAS nalas(&n, &metrics);
+    XCSelectionXmlCreatorKODAX kodax(&k, &metrics);
+    const std::string nxml = nalasSelection(nalas, {6});
+    const std::string kxml = nalasSelection(kodax, {6});
+    ASSERT_TRUE(selectionWellFormed(nxml)) << nxml;
+    ASSERT_TRUE(selectionWellFormed(kxml)) << kxml;
+    const std::string top = "/varsSelection/vertical/horizontal";
+    for (const std::string* xml : {&nxml, &kxml}) {
+        EXPECT_EQ(selectionXpath(*xml, "count(/varsSelection/image)"), "0");
+        EXPECT_EQ(selectionXpath(*xml, "string(" + top + "/box[1]/text/textId)"), "IDS_35495");
+        EXPECT_EQ(selectionXpath(*xml, "string(" + top + "/box[1]/size)"), "55");
+        EXPECT_EQ(selectionXpath(*xml, "string(" + top + "/box[2]/text/textId)"), "IDS_00181");
+        EXPECT_EQ(selectionXpath(*xml, "string(" + top + "/box[2]/size)"), "45");
+    }
+    // KODAX asks for the frequency; NALAS never does, even when it exists.
+    EXPECT_EQ(selectionXpath(kxml, "count(//multiCheck[text/textId='IDS_00135'])"), "1");
+    EXPECT_EQ(selectionXpath(kxml, "count(//check[id='K1.HZI'])"), "1");
+    EXPECT_EQ(selectionXpath(nxml, "count(//multiCheck[text/textId='IDS_00135'])"), "0");
+    EXPECT_EQ(selectionXpath(nxml, "count(//check[id='N1.HZI'])"), "0");
+    EXPECT_EQ(selectionXpath(nxml, "count(//box[text/textId='IDS_35495']//check[id])"), "7");
+    // The energy all-check: column 0 (families 25, 27, 26) before column 1
+    // (20, 22, 21), each in row order.
+    const std::string all = "//box[text/textId='IDS_00181']//multiCheck[text/textId='IDS_00183']/check";
+    EXPECT_EQ(selectionXpath(nxml, "count(" + all + ")"), "12");
+    const char* order[] = {"N1.E25", "N1.E27", "N1.E26", "N1.NE25", "N1.NE27", "N1.NE26",
+                           "N1.E20", "N1.E22", "N1.E21", "N1.NE20", "N1.NE22", "N1.NE21"};
+    for (size_t i = 0; i < 12; ++i)
+        EXPECT_EQ(selectionXpath(nxml, "string((" + all + ")[" + std::to_string(i + 1) + "])"), order[i])
+            << i;
+    // A generated-energy row is captioned with its direction.
+    EXPECT_EQ(selectionXpath(nxml, "count(//multiCheck[text/textId='IDS_00566'][text/textStr=' (-)']"
+                                   "[check='N1.NE25'][check='N1.NE20'])"),
+              "1");
+    // The instant all-check holds the III references.
+    EXPECT_EQ(selectionXpath(kxml, "count(//box[text/textId='IDS_35495']//multiCheck[text/textId='IDS_00183']"
+                                   "/check)"),
+              "8");
+}
+
+// Of the first energy row only the column-1 variable is offered: NALAS
+// keeps the empty first cell as a gap, KODAX gives the check the whole cell
+// area.
+TEST_F(SelectionCreators, NalasKeepsTheMissingEnergyCellKodaxSharesTheRow) {
+    SelectionFixtureDriver n(L"NALAS", L"N2", new XCDriverVarsDevice());
+    SelectionFixtureDriver k(L"KODAX", L"K2", new XCDriverVarsDevice());
+    for (SelectionFixtureDriver* m : {&n, &k}) {
+        m->add(packVariableCodeAlt(1, 1, 4, 0, 0, 0), L"VI", {6});
+        m->add(packVariableCodeAlt(20, 0, 4, 0, 0, 0), L"AE", {6});
+        // Column 0 of the row exists but is not offered to this request.
+        m->add(packVariableCodeAlt(25, 0, 4, 0, 0, 0), L"TAE", {4});
+    }
+    XCSelectionXmlCreatorNALAS nalas(&n, &metrics);
+    XCSelectionXmlCreatorKODAX kodax(&k, &metrics);
+    const std::string nxml = nalasSelection(nalas, {6});
+    const std::string kxml = nalasSelection(kodax, {6});
+    const std::string cells = "//box[text/textId='IDS_00181']/vertical/horizontal[2]/horizontal";
+    // NALAS: two cells of 50 %, the first a gap, the second the centred check.
+    EXPECT_EQ(selectionXpath(nxml, "name(" + cells + "/*[2])"), "gap") << nxml;
+    EXPECT_EQ(selectionXpath(nxml, "string(" + cells + "/*[2]/size)"), "50");
+    EXPECT_EQ(selectionXpath(nxml, "string(" + cells + "/horizontal/size)"), "50");
+    EXPECT_EQ(selectionXpath(nxml, "string(" + cells + "/horizontal/check/id)"), "N2.AE");
+    // KODAX: the one check takes the whole area.
+    EXPECT_EQ(selectionXpath(kxml, "count(" + cells + "/*[not(self::size)])"), "1") << kxml;
+    EXPECT_EQ(selectionXpath(kxml, "string(" + cells + "/horizontal/size)"), "100");
+    EXPECT_EQ(selectionXpath(kxml, "string(" + cells + "/horizontal/check/id)"), "K2.AE");
+    for (const std::string* xml : {&nxml, &kxml})
+        EXPECT_EQ(selectionXpath(*xml, "count(//check[contains(id, 'TAE')])"), "0");
+}
+
+// One box missing: the other at 60 % between gaps of 20 %; nothing offered:
+// the root, its id and device, and a gap of 100 %.
+TEST_F(SelectionCreators, NalasWithoutABoxCentresTheOtherAndWithNothingLeavesAGap) {
+    SelectionFixtureDriver n(L"NALAS", L"N3", new XCDriverVarsDevice());
+    addNalasMeter(n, false);
+    {
+        XCSelectionXmlCreatorNALAS creator(&n, &metrics);
+        const std::string xml = nalasSelection(creator, {6});
+        EXPECT_EQ(selectionXpath(xml, "count(//box)"), "2");
+        const std::string none = nalasSelection(creator, {7});
+        ASSERT_TRUE(selectionWellFormed(none)) << none;
+        EXPECT_EQ(selectionXpath(none, "string(/varsSelection/device)"), "N3");
+        EXPECT_NE(selectionXpath(none, "string(/varsSelection/id)"), "");
+        EXPECT_EQ(selectionXpath(none, "count(//box)"), "0");
+        EXPECT_EQ(selectionXpath(none, "string(/varsSelection/vertical/horizontal/gap[2]/size)"), "100");
+    }
+    SelectionFixtureDriver e(L"KODAX", L"K3", new XCDriverVarsDevice());
+    e.add(packVariableCodeAlt(25, 0, 4, 1, 0, 0), L"NTAE", {6});
+    XCSelectionXmlCreatorKODAX creator(&e, &metrics);
+    const std::string xml = nalasSelection(creator, {6});
+    const std::string top = "/varsSelection/vertical/horizontal";
+    EXPECT_EQ(selectionXpath(xml, "count(" + top + "/box)"), "1") << xml;
+    EXPECT_EQ(selectionXpath(xml, "string(" + top + "/box/text/textId)"), "IDS_00181");
+    EXPECT_EQ(selectionXpath(xml, "string(" + top + "/box/size)"), "60");
+    EXPECT_EQ(selectionXpath(xml, "string(" + top + "/gap[2]/size)"), "20");
+    EXPECT_EQ(selectionXpath(xml, "string(" + top + "/gap[3]/size)"), "20");
+}
+
+// A long device name is never cut out of a reference, so a reference can
+// never name another variable.
+TEST_F(SelectionCreators, NalasReferencesKeepALongDeviceNameWhole) {
+    const std::wstring name(300, L'n');
+    SelectionFixtureDriver n(L"NALAS", name.c_str(), new XCDriverVarsDevice());
+    n.add(packVariableCodeAlt(1, 1, 4, 0, 0, 0), L"VI", {6});
+    XCSelectionXmlCreatorNALAS creator(&n, &metrics);
+    const std::string xml = nalasSelection(creator, {6});
+    EXPECT_EQ(selectionXpath(xml, "string(//check/id)"), std::string(300, 'n') + ".VI");
+}
+
+// The rows of a box spread evenly: a = 100 / rows, the remainder split
+// above and below, half a share before the first row and the rest after
+// the last.
+TEST_F(SelectionCreators, BoxRowsSpreadTheirSharesEvenly) {
+    struct Case {
+        int rows;
+        std::vector<std::string> gaps; // sizes of the column's gaps in order
+    } cases[] = {
+        {4, {"12", "25", "25", "25", "13"}},
+        {3, {"16", "33", "33", "17", "1"}},
+        {1, {"50", "50"}},
+        {6, {"2", "8", "16", "16", "16", "16", "16", "8", "2"}},
+    };
+    for (const Case& c : cases) {
+        std::vector<XCDriverLayout*> rows;
+        for (int i = 0; i < c.rows; ++i)
+            rows.push_back(new XCDriverLayoutHorizontal(&metrics));
+        std::unique_ptr<XCDriverControlBox> box(XCSelectionBoxForm::buildBoxColumn(&metrics, 7, 181, rows));
+        ASSERT_TRUE(box != nullptr);
+        EXPECT_TRUE(rows.empty());
+        XmlDocument out;
+        XmlNode* root = out.createRoot(L"r");
+        box->writeXml(root, 100, true);
+        const std::string xml = selectionText(out);
+        EXPECT_EQ(selectionXpath(xml, "count(//vertical/gap)"), std::to_string(c.gaps.size())) << xml;
+        for (size_t i = 0; i < c.gaps.size(); ++i)
+            EXPECT_EQ(selectionXpath(xml, "string(//vertical/gap[" + std::to_string(i + 1) + "]/size)"),
+                      c.gaps[i])
+                << c.rows << " rows, gap " << i;
+        EXPECT_EQ(selectionXpath(xml, "count(//vertical/horizontal[size='7'])"), std::to_string(c.rows));
+    }
+    std::vector<XCDriverLayout*> none;
+    EXPECT_EQ(XCSelectionBoxForm::buildBoxColumn(&metrics, 7, 181, none), nullptr);
 }
 
 // ---- SUKUS and VAGAR ----

@@ -439,7 +439,8 @@ TEST_F(MeterViews, NalasAndKodaxTwins) {
 }
 
 // The selections through the landed creators, by the common rule; NALAS
-// and KODAX answer nothing until their creators exist.
+// has no maximum/minimum creator yet, so MAXMIN alone meets no kind of
+// its.
 TEST_F(MeterViews, SelectionsFollowTheCommonRule) {
     XCDriver* sukus = meter("FUZA", L"Fuza");
     XCDriver* vagar = meter("VAGAR", L"Vagar");
@@ -454,8 +455,8 @@ TEST_F(MeterViews, SelectionsFollowTheCommonRule) {
         int nalas;
     } cases[] = {
         {{0}, 1, 0}, // MAXMIN: the maximum/minimum creator
-        {{6}, 1, 0}, // a graph kind
-        {{2}, 1, 0}, // EVENT is exempt
+        {{6}, 1, 1}, // a graph kind
+        {{2}, 1, 1}, // EVENT is exempt
         {{3}, 0, 0}, // FORCED alone meets no graph or table kind
         {{7}, 0, 0}, // a kind the driver lacks
     };

@@ -10,6 +10,7 @@
 #include "selections/SelectionTypeSet.h"
 #include "selections/XCSelectionXmlCreatorMaxMinSUKUS.h"
 #include "selections/XCSelectionXmlCreatorMaxMinVAGAR.h"
+#include "selections/XCSelectionXmlCreatorNALAS.h"
 #include "selections/XCSelectionXmlCreatorSUKUS.h"
 #include "selections/XCSelectionXmlCreatorVAGAR.h"
 #include "views/meters/XCViewXmlCreatorGIEC.h"
@@ -34,7 +35,7 @@ const MeterViewModel kMeterViewModels[] = {
      1,
      nullptr,
      &meterCreateView<XCViewXmlCreatorNALAS>,
-     &meterSelectionNotBuilt,
+     &Contract::create<XCSelectionXmlCreatorNALAS>,
      nullptr,
      Contract::ExemptEventScadaReport,
      &NALASViewXmlCallback,
@@ -44,7 +45,7 @@ const MeterViewModel kMeterViewModels[] = {
      1,
      nullptr,
      &meterCreateView<XCViewXmlCreatorKODAX>,
-     &meterSelectionNotBuilt,
+     &Contract::create<XCSelectionXmlCreatorKODAX>,
      nullptr,
      Contract::ExemptEventScadaReport,
      &KODAXViewXmlCallback,
