@@ -59,14 +59,15 @@ int XCSelectionDocument::rowHeight(const XCDriverLayoutMetrics* metrics) {
     return metrics->pixelsToMillimetres(line.cy).cy;
 }
 
-void XCSelectionDocument::addSheet(XCDriverControlTab& tab, XCDriverLayout* page, const wchar_t* icon,
-                                   int captionId) {
+XCDriverControl::XCText* XCSelectionDocument::addSheet(XCDriverControlTab& tab, XCDriverLayout* page,
+                                                       const wchar_t* icon, int captionId) {
     XCDriverControlTab::Sheet* sheet = tab.addSheet(page, icon);
     XCWString caption;
     makeStringIdW(captionId, caption);
-    tab.addSheetText(sheet, caption.data());
+    XCDriverControl::XCText* text = tab.addSheetText(sheet, caption.data());
     sheet->font = XCDriverControlFont::viewFont(XCDriverControlFont::Bold, XCDriverControlFont::Right,
                                                 XCDriverControlFont::Center);
+    return text;
 }
 
 void XCSelectionDocument::writeTabFrame(XmlNode* root, XCDriverControlTab* tab,

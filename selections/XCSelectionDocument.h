@@ -42,8 +42,10 @@ public:
     static int rowHeight(const XCDriverLayoutMetrics* metrics);
 
     // A sheet holding the page (owned by the tab from now on), with the icon,
-    // the caption text id and the bold, right-aligned sheet font.
-    static void addSheet(XCDriverControlTab& tab, XCDriverLayout* page, const wchar_t* icon, int captionId);
+    // the caption text id and the bold, right-aligned sheet font. Returns the
+    // caption, to which a caller may add parameters.
+    static XCDriverControl::XCText* addSheet(XCDriverControlTab& tab, XCDriverLayout* page,
+                                             const wchar_t* icon, int captionId);
 
     // The tab between small gaps: vertical [G, tab 100, G] inside horizontal
     // [G, vertical 100, G], written under the root. The tab is deleted with

@@ -131,6 +131,19 @@ TEST(DaemonKovu, AMeterOnASerialLineAndOneInAnEthernetContainer) {
     const std::string setup = daemonLastPart(daemonDigestGet(d, command + "READ_CFG", setupStatus));
     const std::string powers =
         daemonLastPart(daemonDigestGet(d, command + "READ_CONTRACTED_POWERS_CFG", powersStatus));
+    // The selections of both meters: the container answers with its inner
+    // meter's.
+    const std::string selection =
+        "/services/devices/varsSelection.xml?cxDpi=76&cyDpi=76&fontHeight=10&type=GSTD&id=";
+    int meterSelectionStatus = 0, remoteSelectionStatus = 0, scadaStatus = 0, jsonStatus = 0;
+    const std::string meterSelection = daemonDigestGet(d, selection + "M1", meterSelectionStatus);
+    const std::string remoteSelection = daemonDigestGet(d, selection + "C1", remoteSelectionStatus);
+    const std::string scadaSelection = daemonDigestGet(
+        d, "/services/devices/varsSelection.xml?cxDpi=76&cyDpi=76&fontHeight=10&type=SCADA&id=M1",
+        scadaStatus);
+    const std::string jsonSelection = daemonDigestGet(
+        d, "/services/html5Api/varsSelection.json?cxDpi=76&cyDpi=76&fontHeight=10&type=GSTD&id=M1",
+        jsonStatus);
     bool powersRead = false;
     const std::string powerValues = waitForKovuValues(
         d, "Meter", {{"CPWC2T1", "15000.0"}, {"CPWC2T3", "25000.0"}, {"CPWC2T4", "0.0"}}, powersRead);
@@ -141,6 +154,24 @@ TEST(DaemonKovu, AMeterOnASerialLineAndOneInAnEthernetContainer) {
     EXPECT_EQ(200, powersStatus);
     EXPECT_EQ("3", xmlXpath(powers, "count(//contract[num=2]/tariffs/tariff)")) << powers;
     EXPECT_TRUE(powersRead) << powerValues;
+    ASSERT_EQ(200, meterSelectionStatus) << meterSelection;
+    ASSERT_EQ(200, remoteSelectionStatus) << remoteSelection;
+    for (const std::string* answer : {&meterSelection, &remoteSelection, &scadaSelection})
+        EXPECT_EQ(0, runProgram({"/usr/bin/xmllint", "--noout", "-"}, *answer).exitCode) << *answer;
+    // The general sheet and the three contract sheets; the frequency in the
+    // L1 column.
+    EXPECT_EQ("4", xmlXpath(meterSelection, "count(//tab/sheet)")) << meterSelection;
+    EXPECT_EQ("Meter.HZI",
+              xmlXpath(meterSelection, "string(//multiCheck[text/textStr='L1']/check[.='Meter.HZI'])"));
+    EXPECT_EQ("1", xmlXpath(remoteSelection, "count(//check[id='Remote.MDC2T9'])")) << remoteSelection;
+    // SCADA adds the outputs and then the contract energies.
+    EXPECT_EQ(200, scadaStatus);
+    EXPECT_EQ("IDS_32260", xmlXpath(scadaSelection, "string((//tab/sheet)[2]/text/textId)"))
+        << scadaSelection;
+    EXPECT_EQ("1", xmlXpath(scadaSelection, "count(//check[id='Meter.AEC1TOT'])"));
+    EXPECT_EQ(200, jsonStatus);
+    EXPECT_EQ(0, runProgram({"/usr/bin/jq", "-e", "."}, jsonSelection).exitCode) << jsonSelection;
+    EXPECT_NE(std::string::npos, jsonSelection.find("Meter.VI1")) << jsonSelection;
     EXPECT_TRUE(serialRead) << serialValues << "\n" << d.stderrText() << "\n" << d.root().read("serial.log");
     EXPECT_TRUE(remoteRead) << remoteValues << "\n" << d.stderrText() << "\n" << d.root().read("remote.log");
     EXPECT_TRUE(clockRead) << clock;

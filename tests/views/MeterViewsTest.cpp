@@ -18,6 +18,7 @@
 #include "AnalyserViewEngine.h"
 #include "ViewTestSupport.h"
 #include "drivers/containers/XCDriverContainer.h"
+#include "drivers/energy_meters/XCDriverDeviceBillingMeter.h"
 #include "drivers/framework/ModelRegistry.h"
 #include "drivers/framework/XCDriver.h"
 #include "foundation/text/LanguageTable.h"
@@ -197,6 +198,16 @@ protected:
             request.set(bit);
         XmlDocument out;
         return callVarsSelectionCallback(driver, out, request, &metrics, nullptr);
+    }
+    std::string selection(XCDriver* driver, std::initializer_list<unsigned> bits, int* result = nullptr) {
+        SelectionTypeSet request;
+        for (unsigned bit : bits)
+            request.set(bit);
+        XmlDocument out;
+        const int r = callVarsSelectionCallback(driver, out, request, &metrics, nullptr);
+        if (result)
+            *result = r;
+        return meterDocument(out);
     }
     // A language table of the entries (JSON list body).
     void language(const std::string& entries) {
@@ -586,3 +597,181 @@ TEST_F(MeterViews, GiecDownloadBoxes) {
 }
 
 } // namespace
+
+// ---- KOVU and HEMUN selections ----
+
+// The sheets of a selection in order: the caption's text id, and ":" and
+// its parameter when it has one.
+std::string billingSheets(const std::string& xml) {
+    std::string out;
+    const int sheets = meterCount(xml, "//tab/sheet");
+    for (int i = 1; i <= sheets; ++i) {
+        const std::string sheet = "(//tab/sheet)[" + std::to_string(i) + "]";
+        std::string caption = viewXpath(xml, "string(" + sheet + "/text//textId)");
+        const std::string parameter = viewXpath(xml, "string(" + sheet + "/text//paramInteger)");
+        if (!parameter.empty())
+            caption += ":" + parameter;
+        out += (out.empty() ? "" : ",") + caption;
+    }
+    return out;
+}
+
+void billingEnable(XCDriver* driver, const wchar_t* tail) {
+    if (auto* container = dynamic_cast<XCDriverContainer*>(driver))
+        driver = container->getDevice();
+    XCDriverVars* table = driver->getVariables();
+    for (auto it = table->codeMapBegin(); it != table->codeMapEnd(); ++it) {
+        const std::wstring name(it->second->getName().data());
+        if (name.size() >= std::wcslen(tail) &&
+            name.compare(name.size() - std::wcslen(tail), std::wstring::npos, tail) == 0)
+            it->second->setEnabled(true);
+    }
+}
+
+class BillingSelections : public MeterViews {
+protected:
+    void SetUp() override {
+        MeterViews::SetUp();
+        metrics.setupDefault(76, 76, 10);
+        engine.root.write("usr/share/telvaro/resources/SYSTEM-check.png", "check-image-bytes");
+        engine.root.write("usr/share/telvaro/resources/SYSTEM-uncheck.png", "uncheck-image-bytes");
+    }
+    XCDriver* billing(const char* type, const wchar_t* name, bool container = false) {
+        XCDriver* driver = meter(type, name, container);
+        if (driver != nullptr)
+            driver->setSelectionFlags(XCVSFlagSet(0xFFFFFull));
+        return driver;
+    }
+};
+
+// Which sheets a request gets: graph kinds the general and contract sheets;
+// SCADA and FORCED add the outputs and then the contract energies in
+// contract order (not on a ZESUL); REPORT on a ZESUL ends with its IEC
+// values; a HEMUN without outputs has no outputs sheet.
+TEST_F(BillingSelections, SheetsFollowTheRequestAndTheModel) {
+    XCDriver* kovu = billing("KOVU", L"Kovu");
+    XCDriver* hemun = billing("HEMUN", L"Hemun");
+    XCDriver* zesul = billing("ZESULTCP", L"Zesul", true);
+    ASSERT_TRUE(kovu && hemun && zesul);
+    billingEnable(zesul, L"IEC");
+    struct Case {
+        XCDriver* driver;
+        std::initializer_list<unsigned> bits;
+        const char* sheets;
+    } cases[] = {
+        {kovu, {6}, "IDS_03329,IDS_32308:1,IDS_32308:2,IDS_32308:3"},
+        {kovu, {4}, "IDS_03329,IDS_32260,IDS_32308:1,IDS_32308:2,IDS_32308:3"},
+        {kovu, {3, 6}, "IDS_03329,IDS_32308:1,IDS_32308:2,IDS_32308:3,IDS_32260"},
+        {hemun, {4}, "IDS_03329,IDS_00487,IDS_32308:1,IDS_32308:2,IDS_32308:3"},
+        {zesul, {3, 6}, "IDS_03329,IDS_00487,IDS_32308:1,IDS_32308:2,IDS_32308:3,IDS_34337"},
+        {zesul, {4}, "IDS_03329,IDS_00487"},
+        {zesul, {5}, "IDS_03329,IDS_00487,IDS_32308:1,IDS_32308:2,IDS_32308:3,IDS_34337"},
+        {hemun, {5}, "IDS_03329,IDS_00487,IDS_32308:1,IDS_32308:2,IDS_32308:3"},
+    };
+    for (const Case& c : cases) {
+        int result = 0;
+        const std::string xml = selection(c.driver, c.bits, &result);
+        EXPECT_EQ(result, 1);
+        EXPECT_EQ(billingSheets(xml), c.sheets) << c.driver->getName().data() << " " << *c.bits.begin();
+    }
+    // The energy sheets follow the outputs: their cells are the contract
+    // energies; the contract sheets of a graph request hold the demand.
+    const std::string scada = selection(kovu, {4});
+    EXPECT_EQ(viewXpath(scada, "string((//tab/sheet)[3]//check[id='Kovu.AEC1T1']/id)"), "Kovu.AEC1T1");
+    EXPECT_EQ(meterCount(scada, "//check[id='Kovu.DO1']"), 1);
+    const std::string graph = selection(kovu, {6});
+    EXPECT_EQ(meterCount(graph, "(//tab/sheet)[2]//check[id='Kovu.MDC1T9']"), 1);
+    EXPECT_EQ(meterCount(graph, "(//tab/sheet)[2]//check[id='Kovu.MDC1TOT']"), 1);
+    // A HEMUN has six tariffs.
+    const std::string hemunGraph = selection(hemun, {6});
+    EXPECT_EQ(meterCount(hemunGraph, "//check[id='Hemun.MDC1T6']"), 1);
+    EXPECT_EQ(meterCount(hemunGraph, "//check[id='Hemun.MDC1T7']"), 0);
+    // The inner meter of a container answers for it; another driver does not.
+    EXPECT_EQ(select(billing("KOVUTCP", L"Wrapped", true), {6}), 1);
+    EXPECT_EQ(select(billing("FUZA", L"Other"), {6}), 1);
+    XmlDocument other;
+    SelectionTypeSet graphKind;
+    graphKind.set(6);
+    EXPECT_EQ(KOVUVarsSelectionCallback(billing("FUZA", L"Other2"), other, graphKind, &metrics, nullptr), 0);
+}
+
+// "showContract" 5: contracts 1 and 3 only, captioned with their numbers.
+TEST_F(BillingSelections, OnlyTheShownContractsHaveSheets) {
+    auto* kovu = dynamic_cast<XCDriverDeviceBillingMeter*>(billing("KOVU", L"Kovu"));
+    ASSERT_NE(kovu, nullptr);
+    kovu->setShowContract(5);
+    EXPECT_EQ(billingSheets(selection(kovu, {4})), "IDS_03329,IDS_32260,IDS_32308:1,IDS_32308:3");
+    EXPECT_EQ(billingSheets(selection(kovu, {6})), "IDS_03329,IDS_32308:1,IDS_32308:3");
+}
+
+// The rows of the general sheet: a row whose phases are missing has no
+// image box and a label holding the total alone; a row of phases has an
+// image box of the phases; KOVU's frequency sits in the L1 column and its
+// header holds it; HEMUN's fourth column is "I".
+TEST_F(BillingSelections, GeneralRowsAndColumns) {
+    XCDriver* kovu = billing("KOVU", L"Kovu");
+    ASSERT_NE(kovu, nullptr);
+    disable(kovu, [](const std::wstring& n) { return n == L"VI1" || n == L"VI2" || n == L"VI3"; });
+    disable(kovu, [](const std::wstring& n) { return n == L"AI"; });
+    const std::string xml = selection(kovu, {6});
+    ASSERT_EQ(0, runProgram({"/usr/bin/xmllint", "--noout", "-"}, xml).exitCode) << xml;
+    const std::string general = "(//tab/sheet)[1]/vertical";
+    const std::string voltage = general + "/horizontal[multiCheck/text/textId='IDS_00342']";
+    EXPECT_EQ(meterCount(xml, voltage + "/multiCheck"), 1) << xml;
+    EXPECT_EQ(viewXpath(xml, "string(" + voltage + "/multiCheck/check)"), "Kovu.VI");
+    EXPECT_EQ(meterCount(xml, voltage + "/multiCheck/check"), 1);
+    const std::string current = general + "/horizontal[multiCheck/text/textId='IDS_24510']";
+    EXPECT_EQ(meterCount(xml, current + "/multiCheck"), 2);
+    EXPECT_EQ(meterCount(xml, current + "/multiCheck[not(text)]/check"), 3);
+    EXPECT_EQ(meterCount(xml, current + "/multiCheck[not(text)][checked/image]"), 1);
+    const std::string frequency = general + "/horizontal[multiCheck/text/textId='IDS_00135']";
+    EXPECT_EQ(viewXpath(xml, "string(" + frequency + "/check/id)"), "Kovu.HZI");
+    EXPECT_EQ(meterCount(xml, general + "/horizontal/multiCheck[text/textStr='L1'][check='Kovu.HZI']"), 1);
+    EXPECT_EQ(meterCount(xml, general + "/horizontal/multiCheck[text/textStr='III']"), 1);
+    // The select-all holds the columns in order: L1 first.
+    EXPECT_EQ(
+        viewXpath(xml, "string(" + general + "/horizontal/multiCheck[text/textId='IDS_00183']/check[1])"),
+        "Kovu.VI12");
+
+    XCDriver* hemun = billing("HEMUN", L"Hemun");
+    const std::string h = selection(hemun, {6});
+    EXPECT_EQ(meterCount(h, "(//tab/sheet)[1]//multiCheck[text/textStr='I']"), 1) << h;
+    EXPECT_EQ(meterCount(h, "//check[id='Hemun.HZI']"), 0);
+}
+
+// The counters of a HEMUN: the caption is the variable's description, and
+// " (", the unit and ")" only when the unit has a text.
+TEST_F(BillingSelections, HemunCounterCaptionsCarryTheirUnit) {
+    XCDriver* hemun = billing("HEMUN", L"Hemun");
+    ASSERT_NE(hemun, nullptr);
+    XCDriverVars* table = hemun->getVariables();
+    for (auto it = table->codeMapBegin(); it != table->codeMapEnd(); ++it)
+        if (std::wstring(it->second->getName().data()) == L"C2")
+            it->second->setUnits(1);
+    const std::string xml = selection(hemun, {6});
+    const std::string c1 = "//tab/sheet[text/textId='IDS_00487']//check[id='Hemun.C1']";
+    const std::string c2 = "//tab/sheet[text/textId='IDS_00487']//check[id='Hemun.C2']";
+    EXPECT_EQ(meterCount(xml, c1 + "/text/textStr"), 0) << xml;
+    EXPECT_EQ(meterCount(xml, c2 + "/text[textStr=' (']"), 1) << xml;
+    EXPECT_EQ(viewXpath(xml, "string(" + c2 + "/text/textStr[last()])"), ")");
+}
+
+// Without "SYSTEM-check.png" one image is written and the image boxes have
+// no checked image; with nothing offered the document still holds the root,
+// the image and an empty tab above the bottom label.
+TEST_F(BillingSelections, MissingImageAndNothingOffered) {
+    ASSERT_EQ(0, ::unlink(engine.root.at("usr/share/telvaro/resources/SYSTEM-check.png").c_str()));
+    XCDriver* kovu = billing("KOVU", L"Kovu");
+    ASSERT_NE(kovu, nullptr);
+    const std::string xml = selection(kovu, {6});
+    EXPECT_EQ(meterCount(xml, "/varsSelection/image"), 1) << xml;
+    EXPECT_EQ(meterCount(xml, "//multiCheck/checked/image[string(.)!='']"), 0);
+    EXPECT_GT(meterCount(xml, "//multiCheck/unchecked/image[string(.)!='']"), 0);
+    int result = 0;
+    const std::string none = selection(kovu, {7}, &result);
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(viewXpath(none, "string(/varsSelection/device)"), "Kovu");
+    EXPECT_EQ(meterCount(none, "//tab"), 1) << none;
+    EXPECT_EQ(meterCount(none, "//tab/sheet"), 0);
+    EXPECT_EQ(meterCount(none, "//label[text/textId='IDS_34362']"), 1);
+}

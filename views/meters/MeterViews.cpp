@@ -4,11 +4,18 @@
 
 #include "drivers/containers/XCDriverContainerGIECRS.h"
 #include "drivers/containers/XCDriverContainerGIECTCP.h"
+#include "drivers/containers/XCDriverContainerHEMUNRS.h"
+#include "drivers/containers/XCDriverContainerHEMUNTCP.h"
+#include "drivers/containers/XCDriverContainerKOVURS.h"
+#include "drivers/containers/XCDriverContainerKOVUTCP.h"
+#include "drivers/energy_meters/XCDriverDeviceHEMUN.h"
+#include "drivers/energy_meters/XCDriverDeviceKOVU.h"
 #include "drivers/framework/XCDriver.h"
 #include "drivers/generic/XCDriverDeviceGIEC.h"
 #include "foundation/xml/XmlDocument.h"
 #include "selections/SelectionTypeSet.h"
 #include "selections/XCSelectionXmlCreatorMaxMinSUKUS.h"
+#include "selections/XCSelectionXmlCreatorBillingMeter.h"
 #include "selections/XCSelectionXmlCreatorMaxMinVAGAR.h"
 #include "selections/XCSelectionXmlCreatorNALAS.h"
 #include "selections/XCSelectionXmlCreatorSUKUS.h"
@@ -80,6 +87,27 @@ const MeterViewModel kMeterViewModels[] = {
      Contract::ExemptScadaReport,
      &GIECViewXmlCallback,
      &GIECVarsSelectionCallback},
+    // The billing meters have no view yet: only their selections.
+    {L"KOVU",
+     {42, 50, 51},
+     3,
+     &toKOVUDevice,
+     nullptr,
+     &Contract::create<XCSelectionXmlCreatorKOVU>,
+     nullptr,
+     Contract::ExemptScadaReport,
+     nullptr,
+     &KOVUVarsSelectionCallback},
+    {L"HEMUN",
+     {44, 45, 46, 47, 48, 49},
+     6,
+     &toHEMUNDevice,
+     nullptr,
+     &Contract::create<XCSelectionXmlCreatorHEMUN>,
+     nullptr,
+     Contract::ExemptScadaReport,
+     nullptr,
+     &HEMUNVarsSelectionCallback},
 };
 
 } // namespace
@@ -94,7 +122,7 @@ const MeterViewModel* findMeterViewModel(const wchar_t* model) {
 int runMeterView(const MeterViewModel& row, XCDriver* driver, XmlDocument& out, const XCWString& type,
                  const XCDriverLayoutMetrics* metrics) {
     XCDriver* device = row.deviceOf ? row.deviceOf(driver) : driver;
-    if (!device || !metrics)
+    if (!device || !metrics || !row.createView)
         return 0;
     return row.createView(device, out, type, metrics);
 }
@@ -109,7 +137,8 @@ int runMeterSelection(const MeterViewModel& row, XCDriver* driver, XmlDocument& 
 int registerMeterViewModel(const MeterViewModel& row) {
     int ok = 1;
     for (int i = 0; i < row.codeCount; ++i) {
-        ok &= registerViewCallback(row.codes[i], row.viewCallback);
+        if (row.viewCallback != nullptr)
+            ok &= registerViewCallback(row.codes[i], row.viewCallback);
         ok &= registerVarsSelectionCallback(row.codes[i], row.selectionCallback);
     }
     return ok & 1;
@@ -119,16 +148,33 @@ int meterSelectionNotBuilt(XCDriver*, XmlDocument&, const SelectionTypeSet&, con
     return 0;
 }
 
-XCDriver* toGIECDevice(XCDriver* driver) {
+namespace {
+
+// The meter itself, or the inner meter of one of its containers.
+template <class Device, class RsContainer, class TcpContainer> XCDriver* meterDeviceOf(XCDriver* driver) {
     if (!driver)
         return nullptr;
-    if (dynamic_cast<XCDriverDeviceGIEC*>(driver))
+    if (dynamic_cast<Device*>(driver))
         return driver;
-    if (auto* rs = dynamic_cast<XCDriverContainerGIECRS*>(driver))
+    if (auto* rs = dynamic_cast<RsContainer*>(driver))
         return rs->getDevice();
-    if (auto* tcp = dynamic_cast<XCDriverContainerGIECTCP*>(driver))
+    if (auto* tcp = dynamic_cast<TcpContainer*>(driver))
         return tcp->getDevice();
     return nullptr;
+}
+
+} // namespace
+
+XCDriver* toGIECDevice(XCDriver* driver) {
+    return meterDeviceOf<XCDriverDeviceGIEC, XCDriverContainerGIECRS, XCDriverContainerGIECTCP>(driver);
+}
+
+XCDriver* toKOVUDevice(XCDriver* driver) {
+    return meterDeviceOf<XCDriverDeviceKOVU, XCDriverContainerKOVURS, XCDriverContainerKOVUTCP>(driver);
+}
+
+XCDriver* toHEMUNDevice(XCDriver* driver) {
+    return meterDeviceOf<XCDriverDeviceHEMUN, XCDriverContainerHEMUNRS, XCDriverContainerHEMUNTCP>(driver);
 }
 
 #define TELVARO_METER_CALLBACKS(MODEL)                                                                       \
@@ -149,6 +195,8 @@ TELVARO_METER_CALLBACKS(KODAX)
 TELVARO_METER_CALLBACKS(SUKUS)
 TELVARO_METER_CALLBACKS(VAGAR)
 TELVARO_METER_CALLBACKS(GIEC)
+TELVARO_METER_CALLBACKS(KOVU)
+TELVARO_METER_CALLBACKS(HEMUN)
 
 #undef TELVARO_METER_CALLBACKS
 
@@ -157,5 +205,7 @@ void registerViewsMeters() {
     registerKODAXViews();
     registerSUKUSViews();
     registerVAGARViews();
+    registerKOVUViews();
+    registerHEMUNViews();
     registerGIECViews();
 }

@@ -90,5 +90,22 @@ int GIECVarsSelectionCallback(XCDriver* driver, XmlDocument& out, const Selectio
                               const XCDriverLayoutMetrics* metrics, const wchar_t* id);
 int registerGIECViews();
 
+// KOVU (42, KOVURS 50, KOVUTCP 51) and HEMUN (HEMUN 44, ZESUL 45, HEMUNRS 46,
+// ZESULRS 47, HEMUNTCP 48, ZESULTCP 49): the meter itself or the inner meter
+// of either container; selections only.
+XCDriver* toKOVUDevice(XCDriver* driver);
+int KOVUViewXmlCallback(XCDriver* driver, XmlDocument& out, const XCWString& type,
+                        const XCDriverLayoutMetrics* metrics, const XCWString& id, const XmlDocument& params);
+int KOVUVarsSelectionCallback(XCDriver* driver, XmlDocument& out, const SelectionTypeSet& selection,
+                              const XCDriverLayoutMetrics* metrics, const wchar_t* id);
+int registerKOVUViews();
+XCDriver* toHEMUNDevice(XCDriver* driver);
+int HEMUNViewXmlCallback(XCDriver* driver, XmlDocument& out, const XCWString& type,
+                         const XCDriverLayoutMetrics* metrics, const XCWString& id,
+                         const XmlDocument& params);
+int HEMUNVarsSelectionCallback(XCDriver* driver, XmlDocument& out, const SelectionTypeSet& selection,
+                               const XCDriverLayoutMetrics* metrics, const wchar_t* id);
+int registerHEMUNViews();
+
 // Every row of the table (the view group "Meters"), in ascending code order.
 void registerViewsMeters();
