@@ -7,6 +7,7 @@
 #include "foundation/text/TextIds.h"
 #include "foundation/xml/XmlDocument.h"
 #include "foundation/xml/XmlNode.h"
+#include "selections/XCSelectionDocument.h"
 #include "views/framework/XCDriverControl.h"
 #include "views/framework/XCDriverControlBox.h"
 #include "views/framework/XCDriverControlComboBox.h"
@@ -32,13 +33,7 @@ int XCReadChannelSetupXmlCreatorRelay::createXml(XCString& out, int channel) {
     if (!readChannel(channel))
         return 1;
     XmlDocument document;
-    XmlNode* root = document.createRoot(L"readSetup");
-    wchar_t guid[256];
-    driver->getChangeGuid().toTextW(guid, sizeof(guid) / sizeof(guid[0]));
-    root->setChildText(L"id", guid);
-    root->setChildText(L"device", driver->getName());
-    for (int message : {326, secondMessageId()})
-        writeTextListFromStrings(root->addChild(L"requestMsg"), {textId(message)});
+    XmlNode* root = XCSelectionDocument::createReadSetupRoot(document, driver, {326, secondMessageId()});
     XCDriverControlBox* box = buildChannel(channel);
     dependencies.writeXml(root);
     XCDriverLayout* layout = wrapChannelBox(box);
@@ -69,8 +64,7 @@ XCWString XCReadChannelSetupXmlCreatorRelay::textId(int id) {
 }
 
 void XCReadChannelSetupXmlCreatorRelay::setStandardFont(XCDriverControl* widget) {
-    widget->setFont(L"Arial", 100.0, XCDriverControlFont::Normal, XCDriverControlFont::Left,
-                    XCDriverControlFont::Center, 0, 60);
+    XCSelectionDocument::setSetupFont(widget);
 }
 
 XCDriverControlLabel* XCReadChannelSetupXmlCreatorRelay::newLabel(std::initializer_list<XCWString> texts) {

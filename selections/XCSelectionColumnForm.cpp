@@ -79,10 +79,12 @@ XCDriverLayoutHorizontal* XCSelectionColumnForm::buildColumnRow(const XCWString*
         return nullptr;
     XCDriverLayoutHorizontal* row = new XCDriverLayoutHorizontal(m_metrics);
     row->addGap(kColumnGap);
-    if (toggled.empty())
-        row->addGap(m_rowHeight);
-    else
+    if (!toggled.empty())
         row->addControl(XCSelectionChecks::rowToggle(toggled, m_images), m_rowHeight, true);
+    else if (!m_style.withoutToggleSlot)
+        row->addGap(m_rowHeight);
+    if (m_style.afterToggleGap > 0)
+        row->addGap(m_style.afterToggleGap);
     for (int p = 0; p < m_style.placeCount; ++p) {
         row->addGap(kColumnGap);
         if (places[p].isEmpty())
@@ -128,6 +130,12 @@ bool XCSelectionColumnForm::addRow(const XCDriverControl::TextList& caption,
     return true;
 }
 
+void XCSelectionColumnForm::addBlankRow() {
+    for (int c = 0; c < m_columnCount; ++c)
+        m_rows[c].push_back(nullptr);
+    m_labels.push_back(nullptr);
+}
+
 XCDriverLayout* XCSelectionColumnForm::buildLabelColumn() {
     XCDriverLayoutVertical* column = new XCDriverLayoutVertical(m_metrics);
     column->addGap(kColumnHalfGap);
@@ -137,7 +145,10 @@ XCDriverLayout* XCSelectionColumnForm::buildLabelColumn() {
     column->addGap(50);
     for (XCDriverControlCheck* label : m_labels) {
         column->addGap(kColumnHalfGap);
-        column->addControl(label, m_rowHeight, true);
+        if (label != nullptr)
+            column->addControl(label, m_rowHeight, true);
+        else
+            column->addGap(m_rowHeight);
     }
     m_labels.clear();
     column->addGap(kColumnHalfGap);
@@ -173,6 +184,8 @@ XCDriverLayout* XCSelectionColumnForm::buildReferenceColumn(int columnIndex, int
     XCDriverLayoutHorizontal* second = new XCDriverLayoutHorizontal(m_metrics);
     second->addGap(kColumnGap);
     second->addGap(m_rowHeight);
+    if (headerStyle.afterToggleGap > 0)
+        second->addGap(headerStyle.afterToggleGap);
     second->addGap(kColumnGap);
     if (lead > 0)
         second->addGap(lead);

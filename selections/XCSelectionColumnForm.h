@@ -37,6 +37,12 @@ struct XCSelectionColumnStyle {
     unsigned togglePlaces;
     // The row labels carry the caption font.
     bool labelFont;
+    // Rows have no place for a toggle (the cells follow the leading gap);
+    // otherwise a row without a toggle keeps a gap of the row height.
+    bool withoutToggleSlot;
+    // A gap of this percent after the toggle's place, in the data rows and in
+    // header row 2; 0 for none.
+    int afterToggleGap;
 };
 
 // Pages of a label column beside reference columns: each row has a label
@@ -70,6 +76,9 @@ public:
     // of the caption and every reference, column by column; each reference
     // goes to the list of its column and place.
     bool addRow(const XCDriverControl::TextList& caption, const std::vector<XCWString>& cells);
+    // A row without label or cells: a gap of the row height in every column,
+    // so that a shorter page lines up with its neighbour.
+    void addBlankRow();
 
     bool hasRows() const { return !m_labels.empty(); }
     bool columnHasRows(int column) const;

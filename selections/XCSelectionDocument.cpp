@@ -12,10 +12,7 @@
 #include "views/framework/XCDriverLayoutMetrics.h"
 #include "views/framework/XCDriverLayoutVertical.h"
 
-namespace {
-
-// Writes one check image and gives its id; empty when the file is missing.
-XCWString selectionWriteImage(XmlNode* root, const wchar_t* fileName) {
+XCWString XCSelectionDocument::writeImage(XmlNode* root, const wchar_t* fileName) {
     const XCHttpServiceHooks* hooks = XCHttpServiceHooks::getInstance();
     XCString base64;
     if (root == nullptr || hooks == nullptr || !hooks->loadImageAsBase64(base64, XCWString(fileName)))
@@ -34,8 +31,6 @@ XCWString selectionWriteImage(XmlNode* root, const wchar_t* fileName) {
     return id;
 }
 
-} // namespace
-
 XmlNode* XCSelectionDocument::createRoot(XmlDocument& document, XCDriver* driver) {
     XmlNode* root = document.createRoot(L"varsSelection");
     wchar_t id[64];
@@ -45,10 +40,25 @@ XmlNode* XCSelectionDocument::createRoot(XmlDocument& document, XCDriver* driver
     return root;
 }
 
+XmlNode* XCSelectionDocument::createReadSetupRoot(XmlDocument& document, XCDriver* driver,
+                                                  std::initializer_list<int> messages) {
+    XmlNode* root = document.createRoot(L"readSetup");
+    wchar_t guid[64];
+    driver->getChangeGuid().toTextW(guid, sizeof guid / sizeof guid[0]);
+    root->setChildText(L"id", guid);
+    root->setChildText(L"device", driver->getName());
+    for (int message : messages) {
+        XCWString text;
+        makeStringIdW(message, text);
+        writeTextListFromStrings(root->addChild(L"requestMsg"), {text});
+    }
+    return root;
+}
+
 XCSelectionCheckImages XCSelectionDocument::writeCheckImages(XmlNode* root) {
     XCSelectionCheckImages images;
-    images.checkId = selectionWriteImage(root, L"SYSTEM-check.png");
-    images.uncheckId = selectionWriteImage(root, L"SYSTEM-uncheck.png");
+    images.checkId = writeImage(root, L"SYSTEM-check.png");
+    images.uncheckId = writeImage(root, L"SYSTEM-uncheck.png");
     return images;
 }
 
@@ -87,6 +97,11 @@ void XCSelectionDocument::setFont(XCDriverControl* widget, double size, int styl
                                   int verticalAlign) {
     widget->setFont(L"MS Sans serif", size, style, horizontalAlign, verticalAlign, 0,
                     XCDriverControlFont::MaskDefault);
+}
+
+void XCSelectionDocument::setSetupFont(XCDriverControl* widget) {
+    widget->setFont(L"Arial", 100.0, XCDriverControlFont::Normal, XCDriverControlFont::Left,
+                    XCDriverControlFont::Center, 0, 60);
 }
 
 XCDriverControl::XCText* XCSelectionDocument::addTextId(XCDriverControl* widget, int textId) {

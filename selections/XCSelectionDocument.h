@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 
 #include "foundation/text/XCStringT.h"
 #include "views/framework/XCDriverControl.h"
@@ -30,11 +31,20 @@ public:
     // driver's change GUID in upper case) and "device" (the driver's name).
     static XmlNode* createRoot(XmlDocument& document, XCDriver* driver);
 
+    // The head of a set-up page ("readSetup"): the driver's change GUID as
+    // "id", its name as "device", then one "requestMsg" per message text id.
+    static XmlNode* createReadSetupRoot(XmlDocument& document, XCDriver* driver,
+                                        std::initializer_list<int> messages);
+
     // For "SYSTEM-check.png" and then "SYSTEM-uncheck.png": when the image
     // loads, a fresh GUID becomes its id and an "image" element with
     // "imageId" and "image64" is appended to the root. A missing file adds
     // nothing and leaves its id empty.
     static XCSelectionCheckImages writeCheckImages(XmlNode* root);
+    // One image of the installation: when its file loads, a fresh GUID
+    // becomes its id and an "image" element with "imageId" and "image64" is
+    // appended to root. Empty, adding nothing, when the file is missing.
+    static XCWString writeImage(XmlNode* root, const wchar_t* fileName);
 
     // The fixed height of every data row, header row and row-sized gap: the
     // line height (font height plus 4 pixels) in pixels, turned back into
@@ -56,6 +66,10 @@ public:
     // size, style and alignments given.
     static void setFont(XCDriverControl* widget, double size, int style, int horizontalAlign,
                         int verticalAlign);
+
+    // The font of the set-up pages: "Arial", 100.0, NORMAL, LEFT, CENTER,
+    // colour 0, mask 60 (face and size not written).
+    static void setSetupFont(XCDriverControl* widget);
 
     // "IDS_" and the text id in five digits, appended as a caption text.
     static XCDriverControl::XCText* addTextId(XCDriverControl* widget, int textId);

@@ -298,6 +298,20 @@ XCWString& buildHarmonicMnemonic(XCWString& out, uint32_t magnitude, int32_t ord
     return out;
 }
 
+XCWString& buildCapacitorMnemonic(XCWString& out, uint32_t magnitude, int32_t step, int32_t kind,
+                                  int32_t phase) {
+    out.assign(L"C");
+    if (step > 0)
+        appendNumber(out, step);
+    if (magnitude == 254)
+        out.appendChar(L'A');
+    else if (magnitude == 257)
+        out.appendChars(L"TM");
+    appendKind(out, kind, false);
+    appendPhase(out, phase);
+    return out;
+}
+
 XCWString& buildEnergyMnemonic(XCWString& out, uint32_t magnitude, int32_t contract, int32_t tariff) {
     out.assign(L"");
     appendWord(out, lookup(kEnergyWords, magnitude));

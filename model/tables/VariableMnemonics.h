@@ -42,6 +42,13 @@ XCWString& buildVariableMnemonic(XCWString& out, uint32_t magnitude, int32_t kin
 XCWString& buildHarmonicMnemonic(XCWString& out, uint32_t magnitude, int32_t order, int32_t phase,
                                  const XCWString& infix);
 
+// Capacitor steps of the regulators: "C", the step number when above 0,
+// "A" (magnitude 254, the step current) or "TM" (257, its switching time),
+// the kind (I, MX, MN) and the phase digit ("C1AI1", "C1TM"). Other
+// magnitudes give "C", the step and the suffixes alone.
+XCWString& buildCapacitorMnemonic(XCWString& out, uint32_t magnitude, int32_t step, int32_t kind,
+                                  int32_t phase);
+
 // Energies and demand of billing meters: the word, the contract "C1" to
 // "C3", the tariff "TOT" (0) or "T1" to "T9".
 XCWString& buildEnergyMnemonic(XCWString& out, uint32_t magnitude, int32_t contract, int32_t tariff);

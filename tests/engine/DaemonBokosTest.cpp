@@ -295,3 +295,63 @@ TEST(DaemonBokos, StoresItsRecordsAndReadsThemBack) {
             << records;
     }
 }
+
+// The selections and the capacitor steps page of a polled regulator, over
+// Digest: graphs get up to seven sheets, harmonic sets their one sheet,
+// quality kinds (not the regulator's) 404; the page's lists show the steps'
+// states as the regulator reports them.
+TEST(DaemonBokos, SelectionsAndTheStepsPageOverDigest) {
+    DaemonFixture d;
+    BokosFixture fixture;
+    fixture.registers[12720] = 0x0011; // steps 1 and 5 ON
+    fixture.registers[12721] = 0xFFEF; // step 5 OFF
+    BokosRig rig;
+    startBokosRig(d, fixture, rig);
+    if (HasFatalFailure())
+        return;
+    d.root().write("usr/share/telvaro/resources/SYSTEM-check.png", "check-image-bytes");
+    d.root().write("usr/share/telvaro/resources/SYSTEM-uncheck.png", "uncheck-image-bytes");
+    const pid_t pid = d.startServing();
+    EXPECT_TRUE(waitUntil(
+        [&] { return d.root().read("requests.log").find("fc 4 addr 0 count 54") != std::string::npos; },
+        120000))
+        << d.stderrText();
+    const std::string metrics = "&cxDpi=76&cyDpi=76&fontHeight=10";
+    const HttpAnswer graphs =
+        bokosCall(d, "GET", "/services/devices/varsSelection.xml?id=D1&type=GSTD" + metrics);
+    const HttpAnswer sets =
+        bokosCall(d, "GET", "/services/devices/varsSelection.xml?id=D1&type=GARM" + metrics);
+    const HttpAnswer quality =
+        bokosCall(d, "GET", "/services/devices/varsSelection.xml?id=D1&type=GDEVQ" + metrics);
+    const HttpAnswer page = bokosCall(d, "GET", "/services/devices/readSetup.xml?id=D1" + metrics);
+    EXPECT_EQ(0, d.stop(pid));
+
+    ASSERT_EQ(200, graphs.status) << graphs.body;
+    EXPECT_EQ(0, runProgram({"/usr/bin/xmllint", "--noout", "-"}, graphs.body).exitCode) << graphs.body;
+    EXPECT_EQ("2", xmlXpath(graphs.body, "count(/varsSelection/image)"));
+    const int sheets = std::atoi(xmlXpath(graphs.body, "count(//tab/sheet)").c_str());
+    EXPECT_GE(sheets, 3) << graphs.body;
+    EXPECT_LE(sheets, 7);
+    EXPECT_EQ("0", xmlXpath(graphs.body, "count(//tab/sheet[text/textId='IDS_00562'])"));
+    EXPECT_EQ("1", xmlXpath(graphs.body, "count(//check[id='Regulator.VI1'])")) << graphs.body;
+    ASSERT_EQ(200, sets.status) << sets.body;
+    EXPECT_EQ("1", xmlXpath(sets.body, "count(//tab/sheet)")) << sets.body;
+    EXPECT_EQ("IDS_00562", xmlXpath(sets.body, "string(//tab/sheet/text/textId)"));
+    // Quality kinds are not among the regulator's own.
+    EXPECT_EQ(404, quality.status) << quality.body;
+
+    ASSERT_EQ(200, page.status) << page.body;
+    EXPECT_EQ(0, runProgram({"/usr/bin/xmllint", "--noout", "-"}, page.body).exitCode) << page.body;
+    EXPECT_EQ("2", xmlXpath(page.body, "count(/readSetup/requestMsg)"));
+    EXPECT_EQ("14", xmlXpath(page.body, "count(//comboBox)"));
+    EXPECT_EQ("ON",
+              xmlXpath(page.body,
+                       "string(//comboBox[id='capacitor0:Regulator.status']/option[selected='T']//textStr)"));
+    EXPECT_EQ("OFF",
+              xmlXpath(page.body,
+                       "string(//comboBox[id='capacitor4:Regulator.status']/option[selected='T']//textStr)"));
+    EXPECT_EQ(
+        "AUTO",
+        xmlXpath(page.body,
+                 "string(//comboBox[id='capacitor13:Regulator.status']/option[selected='T']//textStr)"));
+}

@@ -2,7 +2,9 @@
 
 #include <unistd.h>
 
+#include <cstdlib>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -21,6 +23,9 @@
 #include "selections/XCSelectionXmlCreatorMAMON.h"
 #include "selections/XCSelectionXmlCreatorMaxMinSUKUS.h"
 #include "selections/XCSelectionXmlCreatorMaxMinVAGAR.h"
+#include "selections/XCSelectionXmlCreatorBOKOS.h"
+#include "selections/XCSupportVariablesRegulator.h"
+#include "drivers/framework/ModelRegistry.h"
 #include "selections/XCSelectionXmlCreatorNALAS.h"
 #include "selections/XCSelectionXmlCreatorSUKUS.h"
 #include "selections/XCSelectionXmlCreatorVAGAR.h"
@@ -534,6 +539,258 @@ TEST_F(SelectionCreators, BoxRowsSpreadTheirSharesEvenly) {
     }
     std::vector<XCDriverLayout*> none;
     EXPECT_EQ(XCSelectionBoxForm::buildBoxColumn(&metrics, 7, 181, none), nullptr);
+}
+
+// ---- BOKOS ----
+
+// A regulator with the phases of the general rows in both groups, the power
+// rows in the three groups, the energies, every harmonic of the three
+// magnitudes, the harmonic sets and the capacitor steps; the variables are
+// offered to graphs (bit 6) and harmonic sets (bit 7).
+void addBokos(SelectionFixtureDriver& b, int lastOrder = 31) {
+    uint32_t code = 20000;
+    auto add = [&](const std::wstring& name) { b.add(code++, name.c_str(), {6, 7}); };
+    for (const wchar_t* kind : {L"I", L"MX"}) {
+        for (const wchar_t* prefix : {L"V", L"A", L"DV", L"AN", L"DA", L"AC", L"ANC", L"DAC", L"AEL"}) {
+            for (const wchar_t* phase : {L"1", L"2", L"3", L""})
+                add(std::wstring(prefix) + kind + phase);
+        }
+        add(std::wstring(L"HZ") + kind);
+    }
+    for (const wchar_t* kind : {L"I", L"MX", L"MN"})
+        for (const wchar_t* prefix : {L"AP", L"NAP", L"PF"})
+            for (const wchar_t* phase : {L"1", L"2", L"3", L""})
+                add(std::wstring(prefix) + kind + phase);
+    for (const wchar_t* energy : {L"AE", L"CE", L"IE", L"NAE", L"NCE", L"NIE"})
+        add(energy);
+    for (int order = 1; order <= lastOrder; ++order)
+        for (const wchar_t* tag : {L"V", L"A", L"AC"})
+            for (int phase = 1; phase <= 3; ++phase)
+                add(L"ARM" + std::to_wstring(order) + tag + std::to_wstring(phase));
+    for (const wchar_t* set : {L"ARMA", L"ARMV", L"ARMAC"})
+        for (int phase = 1; phase <= 3; ++phase)
+            add(set + std::to_wstring(phase));
+    for (int step = 1; step <= 16; ++step) {
+        for (int phase = 1; phase <= 3; ++phase)
+            add(L"C" + std::to_wstring(step) + L"AI" + std::to_wstring(phase));
+        add(L"C" + std::to_wstring(step) + L"TM");
+    }
+}
+
+std::string bokosSheets(const std::string& xml) {
+    std::string out;
+    const int sheets = std::atoi(selectionXpath(xml, "count(//tab/sheet)").c_str());
+    for (int i = 1; i <= sheets; ++i)
+        out += (out.empty() ? "" : ",") +
+               selectionXpath(xml, "string((//tab/sheet)[" + std::to_string(i) + "]/text/textId)");
+    return out;
+}
+
+// Graphs and tables get the seven sheets and never the harmonic sets;
+// harmonic sets alone get only theirs, rows in table order; a quality
+// request alone an empty tab.
+TEST_F(SelectionCreators, BokosSheetsFollowTheRequest) {
+    SelectionFixtureDriver b(L"BOKOS", L"B1", new XCDriverVarsDevice());
+    addBokos(b);
+    XCSelectionXmlCreatorBOKOS creator(&b, &metrics);
+    struct Case {
+        std::initializer_list<unsigned> bits;
+        const char* sheets;
+    } cases[] = {
+        {{6}, "IDS_03329,IDS_24534,IDS_00181,IDS_00808,IDS_00809,IDS_34727,IDS_34470"},
+        {{6, 7}, "IDS_03329,IDS_24534,IDS_00181,IDS_00808,IDS_00809,IDS_34727,IDS_34470"},
+        {{7}, "IDS_00562"},
+        {{10}, ""},
+        {{7, 10}, "IDS_00562"},
+        {{2}, ""},
+    };
+    for (const Case& c : cases) {
+        XmlDocument out;
+        ASSERT_EQ(creator.createXml(out, kinds(c.bits)), 1);
+        const std::string xml = selectionText(out);
+        ASSERT_TRUE(selectionWellFormed(xml)) << xml;
+        EXPECT_EQ(bokosSheets(xml), c.sheets) << *c.bits.begin();
+        EXPECT_EQ(selectionXpath(xml, "count(//tab)"), "1");
+    }
+    XmlDocument sets;
+    creator.createXml(sets, kinds({7}));
+    const std::string xml = selectionText(sets);
+    const std::string rows = "//tab/sheet/horizontal/vertical/horizontal/multiCheck[not(text/textStr)]";
+    EXPECT_EQ(selectionXpath(xml, "string((" + rows + ")[2]/text/textId)"), "IDS_00809") << xml;
+    EXPECT_EQ(selectionXpath(xml, "string((" + rows + ")[3]/text/textId)"), "IDS_00808");
+    EXPECT_EQ(selectionXpath(xml, "string((" + rows + ")[4]/text/textId)"), "IDS_34727");
+    EXPECT_EQ(selectionXpath(xml, "count(//multiCheck[text/textStr='L1']/check)"), "3");
+    EXPECT_EQ(selectionXpath(xml, "string(//multiCheck[text/textStr='L3']/check[3])"), "B1.ARMAC3");
+}
+
+// The energies end at the first counter the device lacks; a counter that
+// exists but is not offered shows a disabled, unbound check and a disabled
+// caption.
+TEST_F(SelectionCreators, BokosEnergiesEndAtTheFirstMissingCounter) {
+    SelectionFixtureDriver b(L"BOKOS", L"B2", new XCDriverVarsDevice());
+    b.add(21000, L"AE", {6});
+    b.add(21001, L"CE", {4});
+    b.add(21002, L"IE", {6});
+    b.add(21003, L"NCE", {6});
+    b.add(21004, L"NIE", {6});
+    XCSelectionXmlCreatorBOKOS creator(&b, &metrics);
+    XmlDocument out;
+    creator.createXml(out, kinds({6}));
+    const std::string xml = selectionText(out);
+    const std::string sheet = "//tab/sheet[text/textId='IDS_00181']";
+    // Widget checks carry "enabled"; the references of multi-checks do not.
+    EXPECT_EQ(selectionXpath(xml, "count(" + sheet + "//check[enabled])"), "3") << xml;
+    EXPECT_EQ(selectionXpath(xml, "count(" + sheet + "//check[enabled][id])"), "2");
+    EXPECT_EQ(selectionXpath(xml, "count(" + sheet + "//check[enabled='F'][not(id)])"), "1");
+    EXPECT_EQ(selectionXpath(xml, "count(" + sheet + "//multiCheck[text/textId='IDS_00567'][enabled='F'])"),
+              "1");
+    EXPECT_EQ(selectionXpath(xml, "count(" + sheet + "//multiCheck[text/textStr=' (-)'])"), "0");
+    EXPECT_EQ(selectionXpath(xml, "count(" + sheet + "//multiCheck[text/textId='IDS_32312']/check)"), "2");
+}
+
+// Rows line up across the columns: a row offered only among the maxima
+// leaves a row-high gap in the instantaneous column; the frequency sits in
+// the L1 column and its header holds it; a step whose time is not offered
+// keeps its three currents and an empty fourth cell.
+TEST_F(SelectionCreators, BokosRowsStayAlignedAcrossColumns) {
+    SelectionFixtureDriver b(L"BOKOS", L"B3", new XCDriverVarsDevice());
+    b.add(22000, L"VI1", {6});
+    b.add(22001, L"VMX1", {6});
+    b.add(22002, L"AMX2", {6});
+    b.add(22003, L"HZI", {6});
+    b.add(22004, L"C1AI1", {6});
+    b.add(22005, L"C1AI2", {6});
+    b.add(22006, L"C1AI3", {6});
+    b.add(22007, L"C1TM", {4});
+    XCSelectionXmlCreatorBOKOS creator(&b, &metrics);
+    XmlDocument out;
+    creator.createXml(out, kinds({6}));
+    const std::string xml = selectionText(out);
+    const std::string general = "(//tab/sheet)[1]/horizontal";
+    // Three rows (voltage, frequency, current) in the label column, and as
+    // many row places in each group column.
+    EXPECT_EQ(selectionXpath(xml, "count(" + general + "/vertical[1]/box/vertical/multiCheck)"), "3") << xml;
+    const std::string instant = general + "/vertical[2]/box/vertical";
+    const std::string maxima = general + "/vertical[3]/box/vertical";
+    EXPECT_EQ(selectionXpath(xml, "count(" + instant + "/horizontal)"), "4");
+    EXPECT_EQ(selectionXpath(xml, "count(" + maxima + "/horizontal)"), "4");
+    EXPECT_EQ(selectionXpath(xml, "string(" + maxima + "/horizontal[4]/check/id)"), "B3.AMX2");
+    EXPECT_EQ(selectionXpath(xml, "string(" + instant + "/horizontal[4]/check/id)"), "B3.HZI");
+    EXPECT_EQ(selectionXpath(xml, "count(" + instant + "/horizontal[4]/check)"), "1");
+    EXPECT_EQ(selectionXpath(xml, "count(" + instant + "//multiCheck[text/textStr='L1'][check='B3.HZI'])"),
+              "1");
+    const std::string steps = "(//tab/sheet)[last()]";
+    EXPECT_EQ(selectionXpath(xml, "string(" + steps + "/text/textId)"), "IDS_34470");
+    EXPECT_EQ(selectionXpath(xml, "count(" + steps + "//check[starts-with(id, 'B3.C1AI')])"), "3");
+    EXPECT_EQ(selectionXpath(xml, "count(" + steps + "//check[id='B3.C1TM'])"), "0");
+    EXPECT_EQ(selectionXpath(xml, "count(" + steps + "//multiCheck[text/textId='IDS_00666'])"), "1");
+}
+
+// The harmonics: orders 1 to 16 on the left, 17 to 31 and a blank row on
+// the right; with orders up to 16 only, the half sits between two gaps.
+TEST_F(SelectionCreators, BokosHarmonicsInTwoHalves) {
+    SelectionFixtureDriver b(L"BOKOS", L"B4", new XCDriverVarsDevice());
+    addBokos(b);
+    XCSelectionXmlCreatorBOKOS creator(&b, &metrics);
+    XmlDocument out;
+    creator.createXml(out, kinds({6}));
+    const std::string xml = selectionText(out);
+    const std::string page = "//tab/sheet[text/textId='IDS_00808']/horizontal";
+    EXPECT_EQ(selectionXpath(xml, "count(" + page + "/vertical)"), "4") << xml;
+    EXPECT_EQ(selectionXpath(xml, "count(" + page + "/vertical[1]/box/vertical/multiCheck)"), "16");
+    EXPECT_EQ(selectionXpath(xml, "count(" + page + "/vertical[3]/box/vertical/multiCheck)"), "15");
+    EXPECT_EQ(selectionXpath(xml, "string(" + page + "/vertical[1]/box/vertical/multiCheck[1]/text/textId)"),
+              "IDS_00816");
+    EXPECT_EQ(
+        selectionXpath(xml, "string(" + page + "/vertical[3]/box/vertical/multiCheck[1]//paramInteger)"),
+        "17");
+    EXPECT_EQ(selectionXpath(xml, "string(" + page +
+                                      "/vertical[2]/box/vertical/horizontal[3]/horizontal/check/id)"),
+              "");
+    EXPECT_EQ(selectionXpath(xml, "count(" + page + "/vertical[2]//check[id='B4.ARM5V1'])"), "1");
+    EXPECT_EQ(selectionXpath(xml, "count(" + page + "/vertical[4]//check[id='B4.ARM31V3'])"), "1");
+    // As many row places on the right as on the left.
+    EXPECT_EQ(selectionXpath(xml, "count(" + page + "/vertical[1]/box/vertical/*[not(self::size)])"),
+              selectionXpath(xml, "count(" + page + "/vertical[3]/box/vertical/*[not(self::size)])"));
+
+    SelectionFixtureDriver h(L"BOKOS", L"B5", new XCDriverVarsDevice());
+    addBokos(h, 16);
+    XCSelectionXmlCreatorBOKOS half(&h, &metrics);
+    XmlDocument left;
+    half.createXml(left, kinds({6}));
+    const std::string one = selectionText(left);
+    const std::string onePage = "//tab/sheet[text/textId='IDS_00808']/horizontal";
+    EXPECT_EQ(selectionXpath(one, "count(" + onePage + "/vertical)"), "2");
+    EXPECT_EQ(selectionXpath(one, "string(" + onePage + "/gap[2]/size)"), "25");
+    EXPECT_EQ(selectionXpath(one, "string(" + onePage + "/gap[last()-1]/size)"), "25");
+}
+
+// The regulators' status images: grayed, red and green, each with a fresh
+// id; the ROPOD shows the VEBOX files; a missing file writes nothing; the
+// sizes are those of 21 pixels unless the font is taller.
+TEST_F(SelectionCreators, RegulatorStatusImages) {
+    for (const char* file : {"BOKOS-status_grayed.png", "BOKOS-status_red.png", "BOKOS-status_green.png",
+                             "VEBOX-status_grayed.png", "VEBOX-status_green.png"})
+        host->write(std::string("usr/share/telvaro/resources/") + file, std::string("bytes of ") + file);
+    auto make = [](const char* type) {
+        const DriverTypeRegistration* registration = modelRegistry().byName(type);
+        return std::unique_ptr<XCDriver>(registration != nullptr && registration->device.create
+                                             ? registration->device.create(registration->device.variant)
+                                             : nullptr);
+    };
+    std::unique_ptr<XCDriver> bokos = make("BOKOS");
+    std::unique_ptr<XCDriver> ropod = make("ROPOD");
+    ASSERT_TRUE(bokos && ropod);
+    struct Case {
+        XCSupportVariablesRegulator* support;
+        XCDriver* driver;
+        XCDriver* other;
+        int images;
+    };
+    XCSupportVariablesBOKOS forBokos;
+    XCSupportVariablesROPOD forRopod;
+    const Case cases[] = {
+        {&forBokos, bokos.get(), ropod.get(), 3},
+        {&forRopod, ropod.get(), bokos.get(), 2},
+    };
+    const auto narrowId = [](const XCWString& id) { return std::string(id.data(), id.data() + id.length()); };
+    std::set<std::string> ids;
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.support->attach(c.other, &metrics), 0);
+        EXPECT_EQ(c.support->getDriver(), nullptr);
+        EXPECT_EQ(c.support->attach(nullptr, &metrics), 0);
+        ASSERT_EQ(c.support->attach(c.driver, &metrics), 1);
+        XmlDocument document;
+        XmlNode* root = document.createRoot(L"varsViewer");
+        EXPECT_EQ(c.support->writeStatusImages(root), 1);
+        const std::string xml = selectionText(document);
+        EXPECT_EQ(selectionXpath(xml, "count(/varsViewer/image)"), std::to_string(c.images)) << xml;
+        EXPECT_EQ(selectionXpath(xml, "string(/varsViewer/image[1]/imageId)"),
+                  narrowId(c.support->getGrayedImageId()));
+        for (const XCWString* id :
+             {&c.support->getGrayedImageId(), &c.support->getRedImageId(), &c.support->getGreenImageId()})
+            if (!id->isEmpty())
+                EXPECT_TRUE(ids.insert(narrowId(*id)).second);
+        EXPECT_EQ(c.support->getImageWidth(), metrics.pixelsToMillimetres(21).cx);
+        EXPECT_EQ(c.support->getImageHeight(), metrics.pixelsToMillimetres(21).cy);
+    }
+    // The ROPOD has no red VEBOX image here: its id stays empty.
+    EXPECT_TRUE(forRopod.getRedImageId().isEmpty());
+    EXPECT_FALSE(forRopod.getGreenImageId().isEmpty());
+    // A second document gets fresh ids.
+    XmlDocument again;
+    forBokos.writeStatusImages(again.createRoot(L"varsViewer"));
+    EXPECT_TRUE(ids.insert(narrowId(forBokos.getRedImageId())).second);
+    // A font taller than the images keeps its own height.
+    XCDriverLayoutMetrics tall;
+    tall.setupDefault(76, 76, 40);
+    XCSupportVariablesBOKOS large;
+    ASSERT_EQ(large.attach(bokos.get(), &tall), 1);
+    const int fontSize = large.getImageHeight();
+    XmlDocument big;
+    large.writeStatusImages(big.createRoot(L"varsViewer"));
+    EXPECT_EQ(large.getImageHeight(), fontSize);
+    EXPECT_LT(fontSize, tall.pixelsToMillimetres(21).cy);
 }
 
 // ---- SUKUS and VAGAR ----

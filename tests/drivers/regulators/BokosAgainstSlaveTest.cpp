@@ -23,6 +23,8 @@
 #include "foundation/xml/XmlNode.h"
 #include "http/wire/XCHttpTaskProgress.h"
 #include "model/variables/XCVSVariable.h"
+#include "selections/XCReadCapacitorsSetupXmlCreatorBOKOS.h"
+#include "views/framework/XCDriverLayoutMetrics.h"
 #include "support/RunProgram.h"
 #include "support/ScratchFolder.h"
 
@@ -666,6 +668,64 @@ TEST_F(BokosAgainstSlave, CapacitorStepsForcedAndReadBackThroughThePollingThread
     const size_t before = writes16().size();
     cycle(*d);
     EXPECT_EQ(before, writes16().size());
+}
+
+// The set-up page of the steps: nothing before identification; read through
+// the polling thread, the lists show each step's state; with nobody
+// polling, the page is empty once the request's limit has passed.
+TEST_F(BokosAgainstSlave, StepsSetupPageReadThroughThePollingThread) {
+    BokosFixture f;
+    f.oneBank = true;
+    f.registers[12720] = 0x0011; // steps 1 and 5 ON
+    f.registers[12721] = 0xFFEF; // step 5 OFF
+    startSlave(f);
+    auto d = makeDriver();
+    const std::wstring name = L"Regulator" + std::wstring(71, L'x');
+    d->setName(name.c_str());
+    XCDriverLayoutMetrics metrics;
+    metrics.setupDefault(76, 76, 10);
+    XCString page("stale");
+    EXPECT_EQ(1, XCReadCapacitorsSetupXmlCreatorBOKOS(d.get(), &metrics).build(page));
+    EXPECT_TRUE(page.isEmpty());
+    EXPECT_TRUE(requests().empty());
+
+    cycle(*d);
+    startPump(*d);
+    EXPECT_EQ(1, XCReadCapacitorsSetupXmlCreatorBOKOS(d.get(), &metrics).build(page));
+    stopPump();
+    const std::string xml(page.data(), static_cast<size_t>(page.length()));
+    ASSERT_EQ(0, runProgram({"/usr/bin/xmllint", "--noout", "-"}, xml).exitCode) << xml;
+    const auto xpath = [&](const std::string& path) {
+        const ProgramResult r = runProgram({"/usr/bin/xmllint", "--xpath", path, "-"}, xml);
+        std::string out = r.exitCode == 0 ? r.output : std::string();
+        while (!out.empty() && out.back() == '\n')
+            out.pop_back();
+        return out;
+    };
+    EXPECT_EQ("2", xpath("count(/readSetup/requestMsg)"));
+    EXPECT_EQ("IDS_00326", xpath("string(/readSetup/requestMsg[1]//textId)"));
+    EXPECT_EQ("IDS_32897", xpath("string(/readSetup/requestMsg[2]//textId)"));
+    EXPECT_EQ("14", xpath("count(//comboBox)"));
+    // An 80-character device name is kept whole in the list ids.
+    const std::string narrow(name.begin(), name.end());
+    EXPECT_EQ("capacitor0:" + narrow + ".status", xpath("string((//comboBox)[1]/id)"));
+    EXPECT_EQ("capacitor13:" + narrow + ".status", xpath("string((//comboBox)[14]/id)"));
+    // Step 1 ON, step 5 OFF, the others AUTO; one option selected each.
+    const char* selected[14] = {"ON",   "AUTO", "AUTO", "AUTO", "OFF",  "AUTO", "AUTO",
+                                "AUTO", "AUTO", "AUTO", "AUTO", "AUTO", "AUTO", "AUTO"};
+    for (int step = 0; step < 14; ++step) {
+        const std::string list =
+            "//comboBox[id='capacitor" + std::to_string(step) + ":" + narrow + ".status']";
+        EXPECT_EQ("1", xpath("count(" + list + "/option[selected='T'])")) << step;
+        EXPECT_EQ(selected[step], xpath("string(" + list + "/option[selected='T']//textStr)")) << step;
+    }
+    // Steps 1, 3 ... on the left, 2, 4 ... on the right.
+    EXPECT_EQ("capacitor1:" + narrow + ".status",
+              xpath("string(//box/horizontal/vertical[2]/horizontal[1]/comboBox/id)"));
+
+    d->setStepRequestLimitMs(300);
+    EXPECT_EQ(1, XCReadCapacitorsSetupXmlCreatorBOKOS(d.get(), &metrics).build(page));
+    EXPECT_TRUE(page.isEmpty());
 }
 
 TEST(BokosStepStateText, NamesTheThreeStatesOnly) {

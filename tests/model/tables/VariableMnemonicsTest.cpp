@@ -112,6 +112,24 @@ TEST(VariableMnemonics, Energy) {
     }
 }
 
+TEST(VariableMnemonics, Capacitor) {
+    struct Case {
+        uint32_t magnitude;
+        int32_t step;
+        int32_t kind;
+        int32_t phase;
+        const wchar_t* mnemonic;
+    } cases[] = {
+        {254, 1, 0, 0, L"C1AI1"},  {254, 14, 0, 2, L"C14AI3"}, {257, 1, -1, -1, L"C1TM"},
+        {254, 3, 1, 1, L"C3AMX2"}, {254, 0, 2, 3, L"CAMN"},    {257, 2, 0, -1, L"C2TMI"},
+    };
+    for (const auto& c : cases) {
+        XCWString out(L"previous");
+        EXPECT_STREQ(buildCapacitorMnemonic(out, c.magnitude, c.step, c.kind, c.phase).data(), c.mnemonic)
+            << c.magnitude << " step " << c.step;
+    }
+}
+
 TEST(VariableMnemonics, Quality) {
     struct Case {
         uint32_t magnitude;
