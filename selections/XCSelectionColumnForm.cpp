@@ -79,12 +79,17 @@ XCDriverLayoutHorizontal* XCSelectionColumnForm::buildColumnRow(const XCWString*
         return nullptr;
     XCDriverLayoutHorizontal* row = new XCDriverLayoutHorizontal(m_metrics);
     row->addGap(kColumnGap);
-    if (toggled.empty())
-        row->addGap(m_rowHeight);
-    else
-        row->addControl(XCSelectionChecks::rowToggle(toggled, m_images), m_rowHeight, true);
+    if (!m_style.noTogglePlace) {
+        if (toggled.empty())
+            row->addGap(m_rowHeight);
+        else
+            row->addControl(XCSelectionChecks::rowToggle(toggled, m_images), m_rowHeight, true);
+        if (m_style.toggleGap > 0)
+            row->addGap(m_style.toggleGap);
+    }
     for (int p = 0; p < m_style.placeCount; ++p) {
-        row->addGap(kColumnGap);
+        if (p > 0 || !m_style.noTogglePlace)
+            row->addGap(kColumnGap);
         if (places[p].isEmpty())
             row->addGap(m_style.placeWidths[p]);
         else
@@ -128,6 +133,12 @@ bool XCSelectionColumnForm::addRow(const XCDriverControl::TextList& caption,
     return true;
 }
 
+void XCSelectionColumnForm::addEmptyRow() {
+    for (auto& column : m_rows)
+        column.push_back(nullptr);
+    m_labels.push_back(nullptr);
+}
+
 XCDriverLayout* XCSelectionColumnForm::buildLabelColumn() {
     XCDriverLayoutVertical* column = new XCDriverLayoutVertical(m_metrics);
     column->addGap(kColumnHalfGap);
@@ -137,7 +148,10 @@ XCDriverLayout* XCSelectionColumnForm::buildLabelColumn() {
     column->addGap(50);
     for (XCDriverControlCheck* label : m_labels) {
         column->addGap(kColumnHalfGap);
-        column->addControl(label, m_rowHeight, true);
+        if (label == nullptr)
+            column->addGap(m_rowHeight);
+        else
+            column->addControl(label, m_rowHeight, true);
     }
     m_labels.clear();
     column->addGap(kColumnHalfGap);
@@ -153,6 +167,10 @@ XCDriverLayout* XCSelectionColumnForm::buildReferenceColumn(int columnIndex, int
     XCDriverControlCheck* all = XCSelectionChecks::selectAll();
     std::vector<XCDriverControlCheck*> headers;
     for (int p = 0; p < headerStyle.placeCount; ++p) {
+        if (headerStyle.headerOnlyWhenUsed && references(columnIndex, p).empty()) {
+            headers.push_back(nullptr);
+            continue;
+        }
         XCDriverControlCheck* header = XCSelectionChecks::header(headerStyle.headerCaptions[p]);
         if (headerStyle.headerFont)
             XCSelectionDocument::setFont(header, 8.0, XCDriverControlFont::Normal,
@@ -164,20 +182,29 @@ XCDriverLayout* XCSelectionColumnForm::buildReferenceColumn(int columnIndex, int
     const int lead = headerStyle.headerLeadGap;
     XCDriverLayoutHorizontal* first = new XCDriverLayoutHorizontal(m_metrics);
     first->addGap(kColumnGap);
-    first->addGap(m_rowHeight);
-    first->addGap(headerStyle.selectAllSeparator);
+    if (!headerStyle.noTogglePlace) {
+        first->addGap(m_rowHeight);
+        first->addGap(headerStyle.selectAllSeparator);
+    }
     if (lead > 0)
         first->addGap(lead);
     first->addControl(all, 100 - lead, true);
     first->addGap(kColumnGap);
     XCDriverLayoutHorizontal* second = new XCDriverLayoutHorizontal(m_metrics);
     second->addGap(kColumnGap);
-    second->addGap(m_rowHeight);
-    second->addGap(kColumnGap);
+    if (!headerStyle.noTogglePlace) {
+        second->addGap(m_rowHeight);
+        if (headerStyle.toggleGap > 0)
+            second->addGap(headerStyle.toggleGap);
+        second->addGap(kColumnGap);
+    }
     if (lead > 0)
         second->addGap(lead);
     for (int p = 0; p < headerStyle.placeCount; ++p) {
-        second->addControl(headers[p], headerStyle.headerWidths[p], true);
+        if (headers[p] == nullptr)
+            second->addGap(headerStyle.headerWidths[p]);
+        else
+            second->addControl(headers[p], headerStyle.headerWidths[p], true);
         second->addGap(kColumnGap);
     }
     XCDriverLayoutVertical* column = new XCDriverLayoutVertical(m_metrics);

@@ -82,10 +82,59 @@ void XCSelectionDocument::writeTabFrame(XmlNode* root, XCDriverControlTab* tab,
     horizontal.writeXml(root);
 }
 
+void XCSelectionDocument::writeSheets(XmlNode* root, const XCSelectionSheet* sheets, int count,
+                                      const XCDriverLayoutMetrics* metrics) {
+    XCDriverControlTab* tab = new XCDriverControlTab();
+    for (int i = 0; i < count; ++i)
+        if (sheets[i].page != nullptr)
+            addSheet(*tab, sheets[i].page, sheets[i].icon, sheets[i].captionId);
+    writeTabFrame(root, tab, metrics);
+}
+
+void XCSelectionDocument::writePageFrame(XmlNode* root, XCDriverLayout* page,
+                                         const XCDriverLayoutMetrics* metrics) {
+    XCDriverLayoutVertical vertical(metrics);
+    vertical.addGap(kSizeSymbol0);
+    vertical.addOwnedLayout(page, 100);
+    vertical.addGap(kSizeSymbol0);
+    XCDriverLayoutHorizontal horizontal(metrics);
+    horizontal.addGap(kSizeSymbol0);
+    horizontal.addLayout(&vertical, 100);
+    horizontal.addGap(kSizeSymbol0);
+    horizontal.writeXml(root);
+}
+
 void XCSelectionDocument::setFont(XCDriverControl* widget, double size, int style, int horizontalAlign,
                                   int verticalAlign) {
     widget->setFont(L"MS Sans serif", size, style, horizontalAlign, verticalAlign, 0,
                     XCDriverControlFont::MaskDefault);
+}
+
+XCDriverLayoutVertical* XCSelectionDocument::spreadEvenly(const XCDriverLayoutMetrics* metrics,
+                                                          const std::vector<XCDriverControl*>& widgets,
+                                                          int itemSize, bool inLine) {
+    const int n = static_cast<int>(widgets.size());
+    const int a = 100 / (n + 1);
+    const int rest = 100 - (n + 1) * a;
+    XCDriverLayoutVertical* column = new XCDriverLayoutVertical(metrics);
+    if (rest / 2 > 0)
+        column->addGap(rest / 2);
+    column->addGap(a);
+    for (XCDriverControl* widget : widgets) {
+        if (inLine) {
+            XCDriverLayoutHorizontal* line = new XCDriverLayoutHorizontal(metrics);
+            line->addGap(kSizeSymbol0);
+            line->addControl(widget, 100, true);
+            line->addGap(kSizeSymbol0);
+            column->addOwnedLayout(line, itemSize);
+        } else {
+            column->addControl(widget, itemSize, true);
+        }
+        column->addGap(a);
+    }
+    if (rest - rest / 2 > 0)
+        column->addGap(rest - rest / 2);
+    return column;
 }
 
 XCDriverControl::XCText* XCSelectionDocument::addTextId(XCDriverControl* widget, int textId) {
