@@ -4,6 +4,7 @@
 
 #include "model/tables/VariableMnemonics.h"
 #include "selections/XCSelectionChecks.h"
+#include "selections/XCSelectionSpectrumPage.h"
 #include "views/framework/XCDriverControlBox.h"
 #include "views/framework/XCDriverControlCheck.h"
 #include "views/framework/XCDriverLayoutHorizontal.h"
@@ -15,7 +16,7 @@ namespace {
 const int kAnalyserGap = kSizeSymbol0;
 const int kAnalyserHalfGap = kSizeSymbol1;
 
-enum : unsigned { kAnalyserScadaBit = 4 };
+enum : unsigned { kAnalyserScadaBit = 4, kAnalyserHarmonicBit = 7 };
 enum : int { kAnalyserFrequencyKind = 4, kAnalyserDemandKind = 21, kAnalyserAnalogKind = 52 };
 
 // vertical [G, box 100, G] around a box of the caption holding the layout.
@@ -88,14 +89,28 @@ XCSelectionAnalyserPages::XCSelectionAnalyserPages(XCDriver* driver, const XCDri
       m_valueRowStyle(&kValueStyle), m_offer(driver, SelectionTypeSet()),
       m_form(metrics, m_rowHeight, kValueColumns, kValueStyle) {}
 
+XmlNode* XCSelectionAnalyserPages::startDocument(XmlDocument& document, const SelectionTypeSet& request) {
+    setRequest(request);
+    XmlNode* root = XCSelectionDocument::createRoot(document, m_offer.driver());
+    setImages(XCSelectionDocument::writeCheckImages(root));
+    return root;
+}
+
+XCDriverLayout* XCSelectionAnalyserPages::buildSpectrumPage(const XCSelectionSpectrumRow* rows,
+                                                            int rowCount) {
+    if (!m_offer.request().test(kAnalyserHarmonicBit))
+        return nullptr;
+    return XCSelectionSpectrumPage::build(m_offer, m_metrics, rows, rowCount);
+}
+
 XCWString XCSelectionAnalyserPages::offeredOf(const XCWString& mnemonic) {
     const XCWString reference = m_offer.referenceOf(mnemonic);
     const bool offered = m_bindOnly ? m_offer.binds(reference) : m_offer.offers(reference);
     return offered ? reference : XCWString();
 }
 
-bool XCSelectionAnalyserPages::addStandardRow(const XCSelectionRowRecord& record, int firstKind,
-                                              int columns) {
+bool XCSelectionAnalyserPages::buildStandardRow(const XCSelectionRowRecord& record, int firstKind,
+                                                int columns) {
     m_form.setRowStyle(*m_valueRowStyle);
     std::vector<XCWString> cells;
     XCWString mnemonic;
@@ -106,8 +121,8 @@ bool XCSelectionAnalyserPages::addStandardRow(const XCSelectionRowRecord& record
     return m_form.addRow(record.texts, cells);
 }
 
-bool XCSelectionAnalyserPages::addFrequencyRow(const XCSelectionRowRecord& record, int firstKind,
-                                               int columns) {
+bool XCSelectionAnalyserPages::buildFrequencyRow(const XCSelectionRowRecord& record, int firstKind,
+                                                 int columns) {
     m_form.setRowStyle(*m_valueRowStyle);
     std::vector<XCWString> cells;
     XCWString mnemonic;
@@ -119,8 +134,8 @@ bool XCSelectionAnalyserPages::addFrequencyRow(const XCSelectionRowRecord& recor
     return m_form.addRow(record.texts, cells);
 }
 
-bool XCSelectionAnalyserPages::addTotalRow(const XCSelectionRowRecord& record, int index, int firstKind,
-                                           int columns) {
+bool XCSelectionAnalyserPages::buildTotalRow(const XCSelectionRowRecord& record, int index, int firstKind,
+                                             int columns) {
     m_form.setRowStyle(*m_valueRowStyle);
     std::vector<XCWString> cells;
     XCWString mnemonic;
@@ -133,7 +148,7 @@ bool XCSelectionAnalyserPages::addTotalRow(const XCSelectionRowRecord& record, i
     return m_form.addRow(record.texts, cells);
 }
 
-bool XCSelectionAnalyserPages::addHarmonicRow(const XCSelectionRowRecord& record) {
+bool XCSelectionAnalyserPages::buildHarmonicRow(const XCSelectionRowRecord& record) {
     m_form.setRowStyle(kHarmonicStyle);
     std::vector<XCWString> cells;
     XCWString mnemonic;
@@ -143,7 +158,7 @@ bool XCSelectionAnalyserPages::addHarmonicRow(const XCSelectionRowRecord& record
     return m_form.addRow(record.texts, cells);
 }
 
-bool XCSelectionAnalyserPages::addTariffRow(const XCSelectionRowRecord& record, int valueKind) {
+bool XCSelectionAnalyserPages::buildTariffRow(const XCSelectionRowRecord& record, int valueKind) {
     m_form.setRowStyle(kTariffStyle);
     std::vector<XCWString> cells;
     XCWString mnemonic;
@@ -159,16 +174,16 @@ void XCSelectionAnalyserPages::addTableRows(const XCSelectionAnalyserRowDef* tab
         record.refill(row->kind, 0, row->captionId, row->extraCaption);
         switch (row->form) {
         case AnalyserRowTwoColumn:
-            addStandardRow(record, 0, 2);
+            buildTwoColumnRow(record);
             break;
         case AnalyserRowFrequency:
-            addFrequencyRow(record, 0, kValueColumns);
+            buildFrequencyRow(record, 0, kValueColumns);
             break;
         case AnalyserRowTotal:
-            addTotalRow(record, -1, -1, 1);
+            buildTotalRow(record, -1, -1, 1);
             break;
         default:
-            addStandardRow(record, 0, kValueColumns);
+            buildStandardRow(record, 0, kValueColumns);
             break;
         }
     }
@@ -183,7 +198,7 @@ void XCSelectionAnalyserPages::addHarmonicRows(int kind, int first, int last) {
             record.refill(kind, order, 564, nullptr);
             record.texts.back()->addIntegerParam(order);
         }
-        addHarmonicRow(record);
+        buildHarmonicRow(record);
     }
 }
 
@@ -389,15 +404,15 @@ XCDriverLayout* XCSelectionAnalyserPages::buildDigitalPage(int inputs, int outpu
     return page;
 }
 
-XCDriverLayout* XCSelectionAnalyserPages::buildPhaseSection(const XCSelectionRowDef* table) {
+XCDriverLayout* XCSelectionAnalyserPages::buildInstantSection(const XCSelectionRowDef* table) {
     m_form.clear();
     XCSelectionRowRecord record;
     for (const XCSelectionRowDef* row = table; row->kind >= 0; ++row) {
         record.refill(row->kind, 0, row->captionId, row->extraCaption);
         if (row->kind == kAnalyserFrequencyKind)
-            addFrequencyRow(record, 0, 1);
+            buildFrequencyRow(record, 0, 1);
         else
-            addStandardRow(record, 0, 1);
+            buildStandardRow(record, 0, 1);
     }
     if (!m_form.hasRows())
         return nullptr;
@@ -423,7 +438,7 @@ XCDriverLayout* XCSelectionAnalyserPages::buildTariffSection(const XCSelectionRo
             valueKind = 1;
         }
         record.refill(row->kind, valueKind, row->captionId, row->extraCaption);
-        addTariffRow(record, valueKind);
+        buildTariffRow(record, valueKind);
     }
     if (!m_form.hasRows())
         return nullptr;

@@ -11,6 +11,9 @@
 class XCDriver;
 class XCDriverLayout;
 class XCDriverLayoutMetrics;
+class XmlDocument;
+class XmlNode;
+struct XCSelectionSpectrumRow;
 
 // How a row of an analyser's table is built.
 enum XCSelectionAnalyserRowForm : int32_t {
@@ -78,17 +81,23 @@ public:
     // The style of the value rows (kValueStyle unless set; kept, not copied).
     void setValueRowStyle(const XCSelectionColumnStyle& style) { m_valueRowStyle = &style; }
 
+    // Sets the request and writes the document's root and check images;
+    // the root.
+    XmlNode* startDocument(XmlDocument& document, const SelectionTypeSet& request);
+
     // Row builders.
-    bool addStandardRow(const XCSelectionRowRecord& record, int firstKind, int columns);
-    bool addFrequencyRow(const XCSelectionRowRecord& record, int firstKind, int columns);
+    bool buildStandardRow(const XCSelectionRowRecord& record, int firstKind, int columns);
+    // The standard row over I and MX only (maximum demand has no minimum).
+    bool buildTwoColumnRow(const XCSelectionRowRecord& record) { return buildStandardRow(record, 0, 2); }
+    bool buildFrequencyRow(const XCSelectionRowRecord& record, int firstKind, int columns);
     // One reference per column under III: the kind with the value kind of
     // the column (none for a negative firstKind) and the index (a phase, or
     // the number of a numbered kind: AIMX2, DO1; none for -1).
-    bool addTotalRow(const XCSelectionRowRecord& record, int index, int firstKind, int columns);
+    bool buildTotalRow(const XCSelectionRowRecord& record, int index, int firstKind, int columns);
     // The record's harmonic order over L1, L2, L3 of column I.
-    bool addHarmonicRow(const XCSelectionRowRecord& record);
+    bool buildHarmonicRow(const XCSelectionRowRecord& record);
     // The kind with the value kind (-1 none) for tariffs T1 to T3.
-    bool addTariffRow(const XCSelectionRowRecord& record, int valueKind);
+    bool buildTariffRow(const XCSelectionRowRecord& record, int valueKind);
 
     // The rows of a table, each by its form.
     void addTableRows(const XCSelectionAnalyserRowDef* table);
@@ -119,13 +128,16 @@ public:
     // Analog inputs 1 to names.size(): per input AII, AIMX and AIMN, the
     // label the input's name or, without one, text id 565 with the number.
     XCDriverLayout* buildAnalogInputsPage(const std::vector<XCWString>& names);
+    // The spectrum page of the rows (XCSelectionSpectrumPage), for harmonic
+    // graph and table requests (bit 7) only; else null.
+    XCDriverLayout* buildSpectrumPage(const XCSelectionSpectrumRow* rows, int rowCount);
     // Boxes of the digital inputs DI1 to DI<inputs> (570) and outputs DO1
     // to DO<outputs> (571), each spread evenly; null when neither offers.
     XCDriverLayout* buildDigitalPage(int inputs, int outputs);
 
     // A section of one instant column: kind 4 a frequency row, any other
     // kind a phase row; [labels 50, G, column 50]. Null without rows.
-    XCDriverLayout* buildPhaseSection(const XCSelectionRowDef* table);
+    XCDriverLayout* buildInstantSection(const XCSelectionRowDef* table);
     // A section of tariffs T1 to T3; kind 21 captioned 623 is the present
     // demand (I), shown only when SCADA is asked, 271 the maximum demand
     // (MX); other rows have no value kind. Null without rows.

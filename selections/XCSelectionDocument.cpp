@@ -34,6 +34,16 @@ XCWString selectionWriteImage(XmlNode* root, const wchar_t* fileName) {
     return id;
 }
 
+// horizontal [G, the vertical 100, G] written under the root.
+void selectionWriteFrame(XmlNode* root, XCDriverLayoutVertical& vertical,
+                         const XCDriverLayoutMetrics* metrics) {
+    XCDriverLayoutHorizontal horizontal(metrics);
+    horizontal.addGap(kSizeSymbol0);
+    horizontal.addLayout(&vertical, 100);
+    horizontal.addGap(kSizeSymbol0);
+    horizontal.writeXml(root);
+}
+
 } // namespace
 
 XmlNode* XCSelectionDocument::createRoot(XmlDocument& document, XCDriver* driver) {
@@ -75,11 +85,7 @@ void XCSelectionDocument::writeTabFrame(XmlNode* root, XCDriverControlTab* tab,
     vertical.addGap(kSizeSymbol0);
     vertical.addControl(tab, 100, true);
     vertical.addGap(kSizeSymbol0);
-    XCDriverLayoutHorizontal horizontal(metrics);
-    horizontal.addGap(kSizeSymbol0);
-    horizontal.addLayout(&vertical, 100);
-    horizontal.addGap(kSizeSymbol0);
-    horizontal.writeXml(root);
+    selectionWriteFrame(root, vertical, metrics);
 }
 
 void XCSelectionDocument::writeSheets(XmlNode* root, const XCSelectionSheet* sheets, int count,
@@ -97,11 +103,7 @@ void XCSelectionDocument::writePageFrame(XmlNode* root, XCDriverLayout* page,
     vertical.addGap(kSizeSymbol0);
     vertical.addOwnedLayout(page, 100);
     vertical.addGap(kSizeSymbol0);
-    XCDriverLayoutHorizontal horizontal(metrics);
-    horizontal.addGap(kSizeSymbol0);
-    horizontal.addLayout(&vertical, 100);
-    horizontal.addGap(kSizeSymbol0);
-    horizontal.writeXml(root);
+    selectionWriteFrame(root, vertical, metrics);
 }
 
 void XCSelectionDocument::setFont(XCDriverControl* widget, double size, int style, int horizontalAlign,

@@ -144,14 +144,14 @@ int XCSelectionMaxMinForm::createColumnsXml(XCDriver* driver, const XCDriverLayo
             // The input's own caption replaces the table's.
             record.refill(row->kind, 0, 565, nullptr);
             record.texts.back()->addIntegerParam(row->input);
-            pages.addTotalRow(record, row->input, 1, 2);
+            pages.buildTotalRow(record, row->input, 1, 2);
             continue;
         }
         record.refill(row->kind, 0, row->captionId, row->extraCaption);
         if (row->kind == 4)
-            pages.addFrequencyRow(record, 1, 2);
+            pages.buildFrequencyRow(record, 1, 2);
         else
-            pages.addStandardRow(record, 1, 2);
+            pages.buildStandardRow(record, 1, 2);
     }
     XCSelectionColumnForm& form = pages.form();
     XCDriverLayoutHorizontal page(metrics);

@@ -7,7 +7,6 @@
 
 namespace {
 
-enum : unsigned { kBabaHarmonicBit = 7 };
 enum : int {
     kBabaHarmonicOrders = 15,
     kBabaAnalogInputs = 3,
@@ -67,16 +66,11 @@ XCDriverLayout* XCSelectionXmlCreatorBABA::buildDigitalGroup() {
 }
 
 XCDriverLayout* XCSelectionXmlCreatorBABA::buildSpectrumGroup() {
-    if (!requestMask.test(kBabaHarmonicBit))
-        return nullptr;
-    return XCSelectionSpectrumPage::build(pages.offer(), pages.metrics(), kBabaSpectrumRows, 1);
+    return pages.buildSpectrumPage(kBabaSpectrumRows, 1);
 }
 
 int XCSelectionXmlCreatorBABA::build(XmlDocument& document, const SelectionTypeSet& request) {
-    requestMask = request;
-    pages.setRequest(request);
-    XmlNode* root = XCSelectionDocument::createRoot(document, driver);
-    pages.setImages(XCSelectionDocument::writeCheckImages(root));
+    XmlNode* root = pages.startDocument(document, request);
     // The groups are built in sheet order.
     const XCSelectionSheet sheets[] = {
         {buildGeneralGroup(), L"SYSTEM-var_general.png", 3329},

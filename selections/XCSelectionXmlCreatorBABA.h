@@ -35,6 +35,5 @@ private:
     XCDriverLayout* buildSpectrumGroup();
 
     XCDriver* driver;
-    SelectionTypeSet requestMask;
     XCSelectionAnalyserPages pages;
 };

@@ -4,7 +4,6 @@
 
 namespace {
 
-enum : unsigned { kFijukHarmonicBit = 7 };
 enum : int { kFijukHarmonicSplit = 16, kFijukHarmonicOrders = 31, kFijukDigitalOutputs = 2 };
 
 const XCSelectionSpectrumRow kFijukSpectrumRows[] = {{L"ARMA", 809}};
@@ -24,7 +23,7 @@ const XCSelectionAnalyserRowDef XCSelectionXmlCreatorFIJUK::kGeneralRows[] = {
 };
 
 XCSelectionXmlCreatorFIJUK::XCSelectionXmlCreatorFIJUK(XCDriver* device, const XCDriverLayoutMetrics* metrics)
-    : driver(device), pages(device, metrics) {}
+    : pages(device, metrics) {}
 
 XCSelectionXmlCreatorFIJUK::~XCSelectionXmlCreatorFIJUK() = default;
 
@@ -41,16 +40,11 @@ XCDriverLayout* XCSelectionXmlCreatorFIJUK::buildDigitalGroup() {
 }
 
 XCDriverLayout* XCSelectionXmlCreatorFIJUK::buildSpectrumGroup() {
-    if (!requestMask.test(kFijukHarmonicBit))
-        return nullptr;
-    return XCSelectionSpectrumPage::build(pages.offer(), pages.metrics(), kFijukSpectrumRows, 1);
+    return pages.buildSpectrumPage(kFijukSpectrumRows, 1);
 }
 
 int XCSelectionXmlCreatorFIJUK::build(XmlDocument& document, const SelectionTypeSet& request) {
-    requestMask = request;
-    pages.setRequest(request);
-    XmlNode* root = XCSelectionDocument::createRoot(document, driver);
-    pages.setImages(XCSelectionDocument::writeCheckImages(root));
+    XmlNode* root = pages.startDocument(document, request);
     // The groups are built in sheet order.
     const XCSelectionSheet sheets[] = {
         {buildGeneralGroup(), L"SYSTEM-var_general.png", 3329},

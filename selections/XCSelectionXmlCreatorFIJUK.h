@@ -31,7 +31,5 @@ private:
     XCDriverLayout* buildDigitalGroup();
     XCDriverLayout* buildSpectrumGroup();
 
-    XCDriver* driver;
-    SelectionTypeSet requestMask;
     XCSelectionAnalyserPages pages;
 };

@@ -17,15 +17,13 @@ const XCSelectionRowDef XCSelectionXmlCreatorMOROD::kTariffRows[] = {
 };
 
 XCSelectionXmlCreatorMOROD::XCSelectionXmlCreatorMOROD(XCDriver* device, const XCDriverLayoutMetrics* metrics)
-    : driver(device), pages(device, metrics) {}
+    : pages(device, metrics) {}
 
 XCSelectionXmlCreatorMOROD::~XCSelectionXmlCreatorMOROD() = default;
 
 int XCSelectionXmlCreatorMOROD::build(XmlDocument& document, const SelectionTypeSet& request) {
-    pages.setRequest(request);
-    XmlNode* root = XCSelectionDocument::createRoot(document, driver);
-    pages.setImages(XCSelectionDocument::writeCheckImages(root));
-    XCDriverLayout* instant = pages.buildPhaseSection(kInstantRows);
+    XmlNode* root = pages.startDocument(document, request);
+    XCDriverLayout* instant = pages.buildInstantSection(kInstantRows);
     XCDriverLayout* tariffs = pages.buildTariffSection(kTariffRows);
     XCDriverLayoutHorizontal* page = new XCDriverLayoutHorizontal(pages.metrics());
     if (instant != nullptr && tariffs != nullptr) {

@@ -27,7 +27,6 @@ public:
     int build(XmlDocument& document, const SelectionTypeSet& request);
 
 private:
-    XCDriver* driver;
     XCSelectionAnalyserPages pages;
 };
 
