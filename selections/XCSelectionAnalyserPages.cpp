@@ -404,6 +404,16 @@ XCDriverLayout* XCSelectionAnalyserPages::buildDigitalPage(int inputs, int outpu
     return page;
 }
 
+XCDriverLayout* XCSelectionAnalyserPages::buildSection(const XCSelectionColumnStyle& style) {
+    if (!m_form.hasRows())
+        return nullptr;
+    XCDriverLayoutHorizontal* section = new XCDriverLayoutHorizontal(m_metrics);
+    section->addOwnedLayout(m_form.buildLabelColumn(), 50);
+    section->addGap(kAnalyserGap);
+    section->addOwnedLayout(m_form.buildReferenceColumn(kColumnI, kValueCaptions[kColumnI], style), 50);
+    return section;
+}
+
 XCDriverLayout* XCSelectionAnalyserPages::buildInstantSection(const XCSelectionRowDef* table) {
     m_form.clear();
     XCSelectionRowRecord record;
@@ -414,14 +424,7 @@ XCDriverLayout* XCSelectionAnalyserPages::buildInstantSection(const XCSelectionR
         else
             buildStandardRow(record, 0, 1);
     }
-    if (!m_form.hasRows())
-        return nullptr;
-    XCDriverLayoutHorizontal* section = new XCDriverLayoutHorizontal(m_metrics);
-    section->addOwnedLayout(m_form.buildLabelColumn(), 50);
-    section->addGap(kAnalyserGap);
-    section->addOwnedLayout(m_form.buildReferenceColumn(kColumnI, kValueCaptions[kColumnI], kFullValueStyle),
-                            50);
-    return section;
+    return buildSection(kFullValueStyle);
 }
 
 XCDriverLayout* XCSelectionAnalyserPages::buildTariffSection(const XCSelectionRowDef* table) {
@@ -440,12 +443,5 @@ XCDriverLayout* XCSelectionAnalyserPages::buildTariffSection(const XCSelectionRo
         record.refill(row->kind, valueKind, row->captionId, row->extraCaption);
         buildTariffRow(record, valueKind);
     }
-    if (!m_form.hasRows())
-        return nullptr;
-    XCDriverLayoutHorizontal* section = new XCDriverLayoutHorizontal(m_metrics);
-    section->addOwnedLayout(m_form.buildLabelColumn(), 50);
-    section->addGap(kAnalyserGap);
-    section->addOwnedLayout(m_form.buildReferenceColumn(kColumnI, kValueCaptions[kColumnI], kTariffStyle),
-                            50);
-    return section;
+    return buildSection(kTariffStyle);
 }

@@ -151,6 +151,8 @@ public:
 
 private:
     XCWString offeredOf(const XCWString& mnemonic);
+    // [labels 50, G, column I 50] of the form's rows; null without rows.
+    XCDriverLayout* buildSection(const XCSelectionColumnStyle& style);
     // The box in its band [20, box 60, 20]; null when nothing is offered.
     XCDriverLayout* buildDigitalBox(int kind, int count, int textId, int captionId);
 
