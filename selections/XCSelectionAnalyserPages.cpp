@@ -36,16 +36,25 @@ XCDriverLayout* analyserBoxColumn(const XCDriverLayoutMetrics* metrics, XCDriver
     return outer;
 }
 
-// [G, items at size with G between two, ...]: the lines of the analog
-// inputs page, a gap of row height standing for an item that is null.
-void analyserAddSpacedItems(XCDriverLayoutVertical* column, const std::vector<XCDriverControl*>& items) {
+// The lines of the analog inputs page: each item at G with G between two,
+// a gap of G standing for an item that is null. With inLine each item sits
+// in a cell [G, item 100, G].
+void analyserAddSpacedItems(const XCDriverLayoutMetrics* metrics, XCDriverLayoutVertical* column,
+                            const std::vector<XCDriverControl*>& items, bool inLine) {
     for (size_t i = 0; i < items.size(); ++i) {
         if (i > 0)
             column->addGap(kAnalyserGap);
-        if (items[i] == nullptr)
+        if (items[i] == nullptr) {
             column->addGap(kAnalyserGap);
-        else
+        } else if (inLine) {
+            XCDriverLayoutHorizontal* cell = new XCDriverLayoutHorizontal(metrics);
+            cell->addGap(kAnalyserGap);
+            cell->addControl(items[i], 100, true);
+            cell->addGap(kAnalyserGap);
+            column->addOwnedLayout(cell, kAnalyserGap);
+        } else {
             column->addControl(items[i], kAnalyserGap, true);
+        }
     }
 }
 
@@ -341,7 +350,7 @@ XCDriverLayout* XCSelectionAnalyserPages::buildAnalogInputsPage(const std::vecto
     labelColumn->addGap(kAnalyserGap);
     labelColumn->addGap(m_rowHeight);
     labelColumn->addGap(50);
-    analyserAddSpacedItems(labelColumn, labels);
+    analyserAddSpacedItems(m_metrics, labelColumn, labels, false);
     labelColumn->addGap(50);
     std::vector<XCDriverLayout*> columns = {analyserBoxColumn(m_metrics, labelColumn, true, 0)};
     for (int j = 0; j < kValueColumns; ++j) {
@@ -351,7 +360,7 @@ XCDriverLayout* XCSelectionAnalyserPages::buildAnalogInputsPage(const std::vecto
         column->addGap(kAnalyserGap);
         column->addControl(all, kAnalyserGap, true);
         column->addGap(50);
-        analyserAddSpacedItems(column, cells[j]);
+        analyserAddSpacedItems(m_metrics, column, cells[j], true);
         column->addGap(50);
         columns.push_back(analyserBoxColumn(m_metrics, column, false, kValueCaptions[j]));
     }

@@ -267,7 +267,7 @@ TEST_F(SelectionAnalysers, AnalogInputsKeepEachCheckLevelWithItsInput) {
     const std::string mn = sheet + "/vertical[4]/box/vertical";
     const std::string labels = sheet + "/vertical[1]/box/vertical";
     EXPECT_EQ(
-        selectionXpath(xml, "count(" + mn + "/check[id='PM1.AIMN2']/preceding-sibling::*)"),
+        selectionXpath(xml, "count(" + mn + "/horizontal[check/id='PM1.AIMN2']/preceding-sibling::*)"),
         selectionXpath(xml, "count(" + labels + "/multiCheck[check='PM1.AIMN2']/preceding-sibling::*)"));
     EXPECT_EQ(selectionXpath(xml, "string(" + mn + "/multiCheck[text/textId='IDS_00183']/check)"),
               "PM1.AIMN2");
