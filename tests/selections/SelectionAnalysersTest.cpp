@@ -420,6 +420,19 @@ TEST_F(SelectionAnalysers, MorodInstantAndTariffSections) {
         EXPECT_EQ(selectionXpath(selectionText(one), "concat(" + page + "/gap[1]/size,' '," + page +
                                                          "/horizontal/size,' '," + page + "/gap[2]/size)"),
                   "10 80 10");
+        // Only a T1 energy: the tariff section alone, with no T2 or T3
+        // header, gaps of their widths in their places.
+        SelectionFixtureDriver energy(type, L"M3", new XCDriverVarsDevice());
+        addAnalyserVars(energy, {L"IET1"});
+        XmlDocument tariffOnly;
+        XCSelectionXmlCreatorMOROD(&energy, &metrics).build(tariffOnly, analyserSelKinds({6}));
+        const std::string headers = page + "/horizontal/vertical[2]/box/vertical/horizontal[2]";
+        EXPECT_EQ(selectionXpath(selectionText(tariffOnly),
+                                 "concat(" + page +
+                                     "/horizontal/size,' ',count(//multiCheck[text/textStr='T1']),' ',"
+                                     "count(//multiCheck[text/textStr='T2' or text/textStr='T3']),' '," +
+                                     headers + "/gap[size=34]/size," + headers + "/gap[size=33]/size)"),
+                  "80 1 0 3433");
         // Nothing: one gap of 100 %.
         XmlDocument none;
         XCSelectionXmlCreatorMOROD(&only, &metrics).build(none, analyserSelKinds({9}));
