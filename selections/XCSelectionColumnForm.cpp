@@ -79,14 +79,17 @@ XCDriverLayoutHorizontal* XCSelectionColumnForm::buildColumnRow(const XCWString*
         return nullptr;
     XCDriverLayoutHorizontal* row = new XCDriverLayoutHorizontal(m_metrics);
     row->addGap(kColumnGap);
-    if (!toggled.empty())
-        row->addControl(XCSelectionChecks::rowToggle(toggled, m_images), m_rowHeight, true);
-    else if (!m_style.withoutToggleSlot)
-        row->addGap(m_rowHeight);
-    if (m_style.afterToggleGap > 0)
-        row->addGap(m_style.afterToggleGap);
+    if (!m_style.noTogglePlace && !m_style.rowsWithoutTogglePlace) {
+        if (toggled.empty())
+            row->addGap(m_rowHeight);
+        else
+            row->addControl(XCSelectionChecks::rowToggle(toggled, m_images), m_rowHeight, true);
+        if (m_style.toggleGap > 0)
+            row->addGap(m_style.toggleGap);
+    }
     for (int p = 0; p < m_style.placeCount; ++p) {
-        row->addGap(kColumnGap);
+        if (p > 0 || !m_style.noTogglePlace)
+            row->addGap(kColumnGap);
         if (places[p].isEmpty())
             row->addGap(m_style.placeWidths[p]);
         else
@@ -130,9 +133,9 @@ bool XCSelectionColumnForm::addRow(const XCDriverControl::TextList& caption,
     return true;
 }
 
-void XCSelectionColumnForm::addBlankRow() {
-    for (int c = 0; c < m_columnCount; ++c)
-        m_rows[c].push_back(nullptr);
+void XCSelectionColumnForm::addEmptyRow() {
+    for (auto& column : m_rows)
+        column.push_back(nullptr);
     m_labels.push_back(nullptr);
 }
 
@@ -145,10 +148,10 @@ XCDriverLayout* XCSelectionColumnForm::buildLabelColumn() {
     column->addGap(50);
     for (XCDriverControlCheck* label : m_labels) {
         column->addGap(kColumnHalfGap);
-        if (label != nullptr)
-            column->addControl(label, m_rowHeight, true);
-        else
+        if (label == nullptr)
             column->addGap(m_rowHeight);
+        else
+            column->addControl(label, m_rowHeight, true);
     }
     m_labels.clear();
     column->addGap(kColumnHalfGap);
@@ -164,6 +167,10 @@ XCDriverLayout* XCSelectionColumnForm::buildReferenceColumn(int columnIndex, int
     XCDriverControlCheck* all = XCSelectionChecks::selectAll();
     std::vector<XCDriverControlCheck*> headers;
     for (int p = 0; p < headerStyle.placeCount; ++p) {
+        if (headerStyle.headerOnlyWhenUsed && references(columnIndex, p).empty()) {
+            headers.push_back(nullptr);
+            continue;
+        }
         XCDriverControlCheck* header = XCSelectionChecks::header(headerStyle.headerCaptions[p]);
         if (headerStyle.headerFont)
             XCSelectionDocument::setFont(header, 8.0, XCDriverControlFont::Normal,
@@ -175,22 +182,29 @@ XCDriverLayout* XCSelectionColumnForm::buildReferenceColumn(int columnIndex, int
     const int lead = headerStyle.headerLeadGap;
     XCDriverLayoutHorizontal* first = new XCDriverLayoutHorizontal(m_metrics);
     first->addGap(kColumnGap);
-    first->addGap(m_rowHeight);
-    first->addGap(headerStyle.selectAllSeparator);
+    if (!headerStyle.noTogglePlace) {
+        first->addGap(m_rowHeight);
+        first->addGap(headerStyle.selectAllSeparator);
+    }
     if (lead > 0)
         first->addGap(lead);
     first->addControl(all, 100 - lead, true);
     first->addGap(kColumnGap);
     XCDriverLayoutHorizontal* second = new XCDriverLayoutHorizontal(m_metrics);
     second->addGap(kColumnGap);
-    second->addGap(m_rowHeight);
-    if (headerStyle.afterToggleGap > 0)
-        second->addGap(headerStyle.afterToggleGap);
-    second->addGap(kColumnGap);
+    if (!headerStyle.noTogglePlace) {
+        second->addGap(m_rowHeight);
+        if (headerStyle.toggleGap > 0)
+            second->addGap(headerStyle.toggleGap);
+        second->addGap(kColumnGap);
+    }
     if (lead > 0)
         second->addGap(lead);
     for (int p = 0; p < headerStyle.placeCount; ++p) {
-        second->addControl(headers[p], headerStyle.headerWidths[p], true);
+        if (headers[p] == nullptr)
+            second->addGap(headerStyle.headerWidths[p]);
+        else
+            second->addControl(headers[p], headerStyle.headerWidths[p], true);
         second->addGap(kColumnGap);
     }
     XCDriverLayoutVertical* column = new XCDriverLayoutVertical(m_metrics);

@@ -37,12 +37,21 @@ struct XCSelectionColumnStyle {
     unsigned togglePlaces;
     // The row labels carry the caption font.
     bool labelFont;
-    // Rows have no place for a toggle (the cells follow the leading gap);
-    // otherwise a row without a toggle keeps a gap of the row height.
-    bool withoutToggleSlot;
-    // A gap of this percent after the toggle's place, in the data rows and in
-    // header row 2; 0 for none.
-    int afterToggleGap;
+    // A gap of this percent right after the toggle place, in the data rows
+    // and in header row 2; 0 for none.
+    int toggleGap = 0;
+    // The rows and header rows have no toggle place: no row toggle, no gap
+    // of row height and no gap after it.
+    bool noTogglePlace = false;
+    // A header check whose reference list is empty is left out, a gap of
+    // its width in its place.
+    bool headerOnlyWhenUsed = false;
+    // The page builds the column even when none of its rows has a cell (it
+    // then shows its headers only).
+    bool alwaysBuilt = false;
+    // The data rows alone have no toggle place: their cells follow the
+    // leading gap and a separator; the headers keep theirs.
+    bool rowsWithoutTogglePlace = false;
 };
 
 // Pages of a label column beside reference columns: each row has a label
@@ -76,17 +85,18 @@ public:
     // of the caption and every reference, column by column; each reference
     // goes to the list of its column and place.
     bool addRow(const XCDriverControl::TextList& caption, const std::vector<XCWString>& cells);
-    // A row without label or cells: a gap of the row height in every column,
-    // so that a shorter page lines up with its neighbour.
-    void addBlankRow();
+    // An empty line: every column and the label column keep a gap of row
+    // height in its place.
+    void addEmptyRow();
 
     bool hasRows() const { return !m_labels.empty(); }
     bool columnHasRows(int column) const;
     int rowCount() const { return static_cast<int>(m_labels.size()); }
     std::vector<XCWString>& references(int column, int place);
 
-    // vertical [H, gap row, H, gap row, 50, per row H and its label, H, 50]
-    // in a hidden box captioned "X", as vertical [G, box 100, G].
+    // vertical [H, gap row, H, gap row, 50, per row H and its label (a gap
+    // of row height for an empty line), H, 50] in a hidden box captioned
+    // "X", as vertical [G, box 100, G].
     XCDriverLayout* buildLabelColumn();
     // The column's select-all and header checks over its rows, in a shown
     // box with the caption text id, as vertical [G, box 100, G].

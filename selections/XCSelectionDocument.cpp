@@ -12,6 +12,20 @@
 #include "views/framework/XCDriverLayoutMetrics.h"
 #include "views/framework/XCDriverLayoutVertical.h"
 
+namespace {
+
+// horizontal [G, the vertical 100, G] written under the root.
+void selectionWriteFrame(XmlNode* root, XCDriverLayoutVertical& vertical,
+                         const XCDriverLayoutMetrics* metrics) {
+    XCDriverLayoutHorizontal horizontal(metrics);
+    horizontal.addGap(kSizeSymbol0);
+    horizontal.addLayout(&vertical, 100);
+    horizontal.addGap(kSizeSymbol0);
+    horizontal.writeXml(root);
+}
+
+} // namespace
+
 XCWString XCSelectionDocument::writeImage(XmlNode* root, const wchar_t* fileName) {
     const XCHttpServiceHooks* hooks = XCHttpServiceHooks::getInstance();
     XCString base64;
@@ -86,11 +100,25 @@ void XCSelectionDocument::writeTabFrame(XmlNode* root, XCDriverControlTab* tab,
     vertical.addGap(kSizeSymbol0);
     vertical.addControl(tab, 100, true);
     vertical.addGap(kSizeSymbol0);
-    XCDriverLayoutHorizontal horizontal(metrics);
-    horizontal.addGap(kSizeSymbol0);
-    horizontal.addLayout(&vertical, 100);
-    horizontal.addGap(kSizeSymbol0);
-    horizontal.writeXml(root);
+    selectionWriteFrame(root, vertical, metrics);
+}
+
+void XCSelectionDocument::writeSheets(XmlNode* root, const XCSelectionSheet* sheets, int count,
+                                      const XCDriverLayoutMetrics* metrics) {
+    XCDriverControlTab* tab = new XCDriverControlTab();
+    for (int i = 0; i < count; ++i)
+        if (sheets[i].page != nullptr)
+            addSheet(*tab, sheets[i].page, sheets[i].icon, sheets[i].captionId);
+    writeTabFrame(root, tab, metrics);
+}
+
+void XCSelectionDocument::writePageFrame(XmlNode* root, XCDriverLayout* page,
+                                         const XCDriverLayoutMetrics* metrics) {
+    XCDriverLayoutVertical vertical(metrics);
+    vertical.addGap(kSizeSymbol0);
+    vertical.addOwnedLayout(page, 100);
+    vertical.addGap(kSizeSymbol0);
+    selectionWriteFrame(root, vertical, metrics);
 }
 
 void XCSelectionDocument::setFont(XCDriverControl* widget, double size, int style, int horizontalAlign,
@@ -102,6 +130,33 @@ void XCSelectionDocument::setFont(XCDriverControl* widget, double size, int styl
 void XCSelectionDocument::setSetupFont(XCDriverControl* widget) {
     widget->setFont(L"Arial", 100.0, XCDriverControlFont::Normal, XCDriverControlFont::Left,
                     XCDriverControlFont::Center, 0, 60);
+}
+
+XCDriverLayoutVertical* XCSelectionDocument::spreadEvenly(const XCDriverLayoutMetrics* metrics,
+                                                          const std::vector<XCDriverControl*>& widgets,
+                                                          int itemSize, bool inLine) {
+    const int n = static_cast<int>(widgets.size());
+    const int a = 100 / (n + 1);
+    const int rest = 100 - (n + 1) * a;
+    XCDriverLayoutVertical* column = new XCDriverLayoutVertical(metrics);
+    if (rest / 2 > 0)
+        column->addGap(rest / 2);
+    column->addGap(a);
+    for (XCDriverControl* widget : widgets) {
+        if (inLine) {
+            XCDriverLayoutHorizontal* line = new XCDriverLayoutHorizontal(metrics);
+            line->addGap(kSizeSymbol0);
+            line->addControl(widget, 100, true);
+            line->addGap(kSizeSymbol0);
+            column->addOwnedLayout(line, itemSize);
+        } else {
+            column->addControl(widget, itemSize, true);
+        }
+        column->addGap(a);
+    }
+    if (rest - rest / 2 > 0)
+        column->addGap(rest - rest / 2);
+    return column;
 }
 
 XCDriverControl::XCText* XCSelectionDocument::addTextId(XCDriverControl* widget, int textId) {

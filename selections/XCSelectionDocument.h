@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <vector>
 
 #include "foundation/text/XCStringT.h"
 #include "views/framework/XCDriverControl.h"
@@ -10,6 +11,7 @@ class XCDriver;
 class XCDriverControlTab;
 class XCDriverLayout;
 class XCDriverLayoutMetrics;
+class XCDriverLayoutVertical;
 class XmlDocument;
 class XmlNode;
 
@@ -18,6 +20,14 @@ class XmlNode;
 struct XCSelectionCheckImages {
     XCWString checkId;
     XCWString uncheckId;
+};
+
+// A sheet of a selection's tab: its page (null: no sheet), icon file and
+// caption text id.
+struct XCSelectionSheet {
+    XCDriverLayout* page;
+    const wchar_t* icon;
+    int captionId;
 };
 
 // The frame every variable selection document shares: the root with the
@@ -62,6 +72,15 @@ public:
     // the layouts once written.
     static void writeTabFrame(XmlNode* root, XCDriverControlTab* tab, const XCDriverLayoutMetrics* metrics);
 
+    // A tab of the sheets whose page is not null, in order, written in the
+    // tab frame.
+    static void writeSheets(XmlNode* root, const XCSelectionSheet* sheets, int count,
+                            const XCDriverLayoutMetrics* metrics);
+
+    // The same frame around a page of layouts (taken over and deleted once
+    // written): [G, vertical [G, page 100, G] 100, G].
+    static void writePageFrame(XmlNode* root, XCDriverLayout* page, const XCDriverLayoutMetrics* metrics);
+
     // The selection font, face "MS Sans serif", colour 0 and mask 60 with the
     // size, style and alignments given.
     static void setFont(XCDriverControl* widget, double size, int style, int horizontalAlign,
@@ -70,6 +89,14 @@ public:
     // The font of the set-up pages: "Arial", 100.0, NORMAL, LEFT, CENTER,
     // colour 0, mask 60 (face and size not written).
     static void setSetupFont(XCDriverControl* widget);
+    // The widgets spread evenly down a column, which owns them: with n
+    // widgets, a = 100 / (n + 1) and the rest r = 100 - (n + 1) * a, the
+    // column is [r / 2 when above 0, a, then each widget at itemSize
+    // followed by a, r - r / 2 when above 0]. With inLine each widget sits
+    // in a line [G, widget 100, G].
+    static XCDriverLayoutVertical* spreadEvenly(const XCDriverLayoutMetrics* metrics,
+                                                const std::vector<XCDriverControl*>& widgets, int itemSize,
+                                                bool inLine);
 
     // "IDS_" and the text id in five digits, appended as a caption text.
     static XCDriverControl::XCText* addTextId(XCDriverControl* widget, int textId);

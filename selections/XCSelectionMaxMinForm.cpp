@@ -5,6 +5,7 @@
 
 #include "drivers/framework/XCDriver.h"
 #include "model/tables/VariableMnemonics.h"
+#include "selections/XCSelectionAnalyserPages.h"
 #include "selections/XCSelectionChecks.h"
 #include "selections/XCSelectionDocument.h"
 #include "selections/XCSelectionOffer.h"
@@ -125,5 +126,44 @@ int XCSelectionMaxMinForm::createXml(XCDriver* driver, const XCDriverLayoutMetri
     outer.addOwnedLayout(column, 70);
     outer.addGap(15);
     outer.writeXml(root);
+    return 1;
+}
+
+int XCSelectionMaxMinForm::createColumnsXml(XCDriver* driver, const XCDriverLayoutMetrics* metrics,
+                                            XmlDocument& document, const XCSelectionMaxMinColumnsRow* rows) {
+    XmlNode* root = XCSelectionDocument::createRoot(document, driver);
+    if (driver->getStatus() == XCDriver::STATUS_NOINIT)
+        return 1;
+    XCSelectionAnalyserPages pages(driver, metrics);
+    pages.setImages(XCSelectionDocument::writeCheckImages(root));
+    pages.setBindOnly(true);
+    pages.setValueRowStyle(XCSelectionAnalyserPages::kMaxMinStyle);
+    XCSelectionRowRecord record;
+    for (const XCSelectionMaxMinColumnsRow* row = rows; row->kind >= 0; ++row) {
+        if (row->kind == 52 && row->input > 0) {
+            // The input's own caption replaces the table's.
+            record.refill(row->kind, 0, 565, nullptr);
+            record.texts.back()->addIntegerParam(row->input);
+            pages.buildTotalRow(record, row->input, 1, 2);
+            continue;
+        }
+        record.refill(row->kind, 0, row->captionId, row->extraCaption);
+        if (row->kind == 4)
+            pages.buildFrequencyRow(record, 1, 2);
+        else
+            pages.buildStandardRow(record, 1, 2);
+    }
+    XCSelectionColumnForm& form = pages.form();
+    XCDriverLayoutHorizontal page(metrics);
+    page.addGap(kSizeSymbol0);
+    page.addOwnedLayout(form.buildLabelColumn(), 34);
+    for (int c = 0; c < 2; ++c) {
+        page.addGap(kSizeSymbol0);
+        page.addOwnedLayout(form.buildReferenceColumn(c, XCSelectionAnalyserPages::kValueCaptions[c + 1],
+                                                      XCSelectionAnalyserPages::kMaxMinStyle),
+                            33);
+    }
+    page.addGap(kSizeSymbol0);
+    page.writeXml(root);
     return 1;
 }

@@ -22,6 +22,19 @@ struct XCSelectionMaxMinRowDef {
     int32_t captionId;
 };
 
+// One row of an analyser's maximum/minimum selection: {magnitude code,
+// caption text id, extra caption or null, input number}. Kind 4 is the
+// frequency row (HZMX, HZMN under L1); kind 52 with an input number n
+// above 0 the analog input row (AIMX<n>, AIMN<n> under III, captioned text
+// id 565 with n); any other kind the row over L1, L2, L3 and III. A table
+// ends at the first negative kind.
+struct XCSelectionMaxMinColumnsRow {
+    int32_t kind;
+    int32_t captionId;
+    const wchar_t* extraCaption;
+    int32_t input;
+};
+
 // The maximum/minimum selection of the meters: one centred column of rows,
 // each a label, a maximum and a minimum check, under a select-all row and a
 // header row. A reference is offered as soon as it binds; the request's
@@ -35,6 +48,14 @@ public:
     // Writes the document; always 1.
     static int createXml(XCDriver* driver, const XCDriverLayoutMetrics* metrics, XmlDocument& document,
                          const XCSelectionMaxMinRowDef* rows = kMeterRows);
+
+    // The analysers' form: the rows' label column at 34 % beside the
+    // maximum (caption 184) and the minimum column (185) at 33 % each, both
+    // always built, each row toggle holding its column's phases. As above, a
+    // reference is offered when it binds, and a device not read yet gets
+    // the root only. Always 1.
+    static int createColumnsXml(XCDriver* driver, const XCDriverLayoutMetrics* metrics, XmlDocument& document,
+                                const XCSelectionMaxMinColumnsRow* rows);
 
     // One row of the table: the label at 40 %, then the maximum and the
     // minimum check at 30 % each, or the one that binds at 60 %; null when

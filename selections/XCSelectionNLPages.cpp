@@ -14,31 +14,11 @@ const int kNLColumnCaptions[2] = {35652, 35651};
 } // namespace
 
 const XCSelectionColumnStyle XCSelectionNLPages::kRowStyle = {
-    3,
-    {33, 34, 33, 0},
-    {33, 34, 33, 0},
-    {L"L1", L"L2", L"L3", nullptr},
-    true,
-    kSizeSymbol0,
-    0,
-    7u,
-    false,
-    false,
-    0,
+    3, {33, 34, 33, 0}, {33, 34, 33, 0}, {L"L1", L"L2", L"L3", nullptr}, true, kSizeSymbol0, 0, 7u, false,
 };
 
 const XCSelectionColumnStyle XCSelectionNLPages::kHarmonicHeaderStyle = {
-    3,
-    {33, 34, 33, 0},
-    {33, 33, 33, 0},
-    {L"L1", L"L2", L"L3", nullptr},
-    false,
-    kSizeSymbol0,
-    1,
-    7u,
-    false,
-    false,
-    0,
+    3, {33, 34, 33, 0}, {33, 33, 33, 0}, {L"L1", L"L2", L"L3", nullptr}, false, kSizeSymbol0, 1, 7u, false,
 };
 
 XCSelectionNLPages::XCSelectionNLPages(XCDriver* driver, const XCDriverLayoutMetrics* metrics)

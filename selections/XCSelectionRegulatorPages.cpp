@@ -34,17 +34,8 @@ const XCSelectionColumnStyle kRegulatorGroupStyle = {
 };
 
 const XCSelectionColumnStyle kRegulatorHarmonicStyle = {
-    3,
-    {33, 33, 33, 0},
-    {33, 33, 33, 0},
-    {L"L1", L"L2", L"L3", nullptr},
-    false,
-    kSizeSymbol0,
-    0,
-    7u,
-    false,
-    false,
-    1,
+    3, {33, 33, 33, 0}, {33, 33, 33, 0}, {L"L1", L"L2", L"L3", nullptr}, false, kSizeSymbol0, 0, 7u, false,
+    1, // a gap of 1 % after the toggle
 };
 
 // The fourth column holds the step's switching time (caption text 666).
@@ -58,8 +49,11 @@ const XCSelectionColumnStyle kRegulatorCapacitorStyle = {
     0,
     0u,
     false,
-    true,
     0,
+    false,
+    false,
+    false,
+    true, // the steps' rows have no toggle place
 };
 
 } // namespace
@@ -212,7 +206,7 @@ XCDriverLayout* XCSelectionRegulatorPages::buildHarmonicHalf(int magnitude, int 
     if (!m_harmonics.hasRows())
         return nullptr;
     if (blankRow)
-        m_harmonics.addBlankRow();
+        m_harmonics.addEmptyRow();
     XCDriverLayout* names = m_harmonics.buildLabelColumn();
     harmonics = m_harmonics.buildReferenceColumn(0, kRegulatorGroupCaptions[0], kRegulatorHarmonicStyle);
     m_harmonics.clear();

@@ -16,6 +16,11 @@
 #include "foundation/xml/XmlDocument.h"
 #include "selections/SelectionTypeSet.h"
 #include "selections/XCSelectionCallbackContract.h"
+#include "selections/XCSelectionXmlCreatorBABA.h"
+#include "selections/XCSelectionXmlCreatorFIJUK.h"
+#include "selections/XCSelectionXmlCreatorMOROD.h"
+#include "selections/XCSelectionXmlCreatorMaxMinBABA.h"
+#include "selections/XCSelectionXmlCreatorMaxMinFIJUK.h"
 #include "views/analysers/XCViewXmlCreatorBABA.h"
 #include "views/analysers/XCViewXmlCreatorBATOL.h"
 #include "views/analysers/XCViewXmlCreatorDOJAK.h"
@@ -36,6 +41,20 @@ int analyserCreateView(XCDriver* device, XmlDocument& out, const XCWString& type
     return creator.createXml(out, type);
 }
 
+// The analysers' selection creators, one on the stack for one call.
+template <class Creator>
+int analyserCreateSelection(XCDriver* device, XmlDocument& out, const SelectionTypeSet& request,
+                            const XCDriverLayoutMetrics* metrics) {
+    Creator creator(device, metrics);
+    return creator.build(out, request);
+}
+
+template <class Creator>
+int analyserCreateMaxMinSelection(XCDriver* device, XmlDocument& out, const XCDriverLayoutMetrics* metrics) {
+    Creator creator(device, metrics);
+    return creator.build(out);
+}
+
 // The driver itself when it is a Device; the inner device of a Container
 // when that is a Device; else null.
 template <class Device, class Container> XCDriver* analyserDeviceOf(XCDriver* driver) {
@@ -54,8 +73,8 @@ const AnalyserViewModel kAnalyserViewModels[] = {
      2,
      &getBABADevice,
      &analyserCreateView<XCViewXmlCreatorBABA>,
-     &analyserSelectionNotBuilt,
-     &analyserMaxMinSelectionNotBuilt,
+     &analyserCreateSelection<XCSelectionXmlCreatorBABA>,
+     &analyserCreateMaxMinSelection<XCSelectionXmlCreatorMaxMinBABA>,
      AnalyserSelectionCommon,
      &viewXmlCallbackBABA,
      &varsSelectionCallbackBABA},
@@ -64,8 +83,8 @@ const AnalyserViewModel kAnalyserViewModels[] = {
      3,
      &getFIJUKDevice,
      &analyserCreateView<XCViewXmlCreatorFIJUK>,
-     &analyserSelectionNotBuilt,
-     &analyserMaxMinSelectionNotBuilt,
+     &analyserCreateSelection<XCSelectionXmlCreatorFIJUK>,
+     &analyserCreateMaxMinSelection<XCSelectionXmlCreatorMaxMinFIJUK>,
      AnalyserSelectionCommon,
      &viewXmlCallbackFIJUK,
      &varsSelectionCallbackFIJUK},
@@ -76,7 +95,7 @@ const AnalyserViewModel kAnalyserViewModels[] = {
      1,
      nullptr,
      &analyserCreateView<XCViewXmlCreatorMOROD>,
-     &analyserSelectionNotBuilt,
+     &analyserCreateSelection<XCSelectionXmlCreatorMOROD>,
      nullptr,
      AnalyserSelectionNoMaxMin,
      &viewXmlCallbackMOROD,

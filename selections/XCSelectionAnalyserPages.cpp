@@ -1,0 +1,456 @@
+#include "selections/XCSelectionAnalyserPages.h"
+
+#include <string>
+
+#include "model/tables/VariableMnemonics.h"
+#include "selections/XCSelectionChecks.h"
+#include "selections/XCSelectionSpectrumPage.h"
+#include "views/framework/XCDriverControlBox.h"
+#include "views/framework/XCDriverControlCheck.h"
+#include "views/framework/XCDriverLayoutHorizontal.h"
+#include "views/framework/XCDriverLayoutMetrics.h"
+#include "views/framework/XCDriverLayoutVertical.h"
+
+namespace {
+
+const int kAnalyserGap = kSizeSymbol0;
+const int kAnalyserHalfGap = kSizeSymbol1;
+
+enum : unsigned { kAnalyserScadaBit = 4, kAnalyserHarmonicBit = 7 };
+enum : int { kAnalyserFrequencyKind = 4, kAnalyserDemandKind = 21, kAnalyserAnalogKind = 52 };
+
+// vertical [G, box 100, G] around a box of the caption holding the layout.
+XCDriverLayout* analyserBoxColumn(const XCDriverLayoutMetrics* metrics, XCDriverLayout* inner, bool hidden,
+                                  int captionId) {
+    XCDriverControlBox* box = new XCDriverControlBox();
+    box->layout = inner;
+    box->hide = hidden;
+    if (hidden)
+        box->addText(L"X");
+    else
+        XCSelectionDocument::addTextId(box, captionId);
+    XCDriverLayoutVertical* outer = new XCDriverLayoutVertical(metrics);
+    outer->addGap(kAnalyserGap);
+    outer->addControl(box, 100, true);
+    outer->addGap(kAnalyserGap);
+    return outer;
+}
+
+// The lines of the analog inputs page: each item at G with G between two,
+// a gap of G standing for an item that is null. With inLine each item sits
+// in a cell [G, item 100, G].
+void analyserAddSpacedItems(const XCDriverLayoutMetrics* metrics, XCDriverLayoutVertical* column,
+                            const std::vector<XCDriverControl*>& items, bool inLine) {
+    for (size_t i = 0; i < items.size(); ++i) {
+        if (i > 0)
+            column->addGap(kAnalyserGap);
+        if (items[i] == nullptr) {
+            column->addGap(kAnalyserGap);
+        } else if (inLine) {
+            XCDriverLayoutHorizontal* cell = new XCDriverLayoutHorizontal(metrics);
+            cell->addGap(kAnalyserGap);
+            cell->addControl(items[i], 100, true);
+            cell->addGap(kAnalyserGap);
+            column->addOwnedLayout(cell, kAnalyserGap);
+        } else {
+            column->addControl(items[i], kAnalyserGap, true);
+        }
+    }
+}
+
+// vertical [20, the box 60, 20] for a digital box.
+XCDriverLayout* analyserMiddleBand(const XCDriverLayoutMetrics* metrics, XCDriverControlBox* box) {
+    XCDriverLayoutVertical* band = new XCDriverLayoutVertical(metrics);
+    band->addGap(20);
+    band->addControl(box, 60, true);
+    band->addGap(20);
+    return band;
+}
+
+} // namespace
+
+const int XCSelectionAnalyserPages::kValueCaptions[kValueColumns] = {138, 184, 185};
+
+// Places, place widths, header widths, header captions, header font,
+// separator before the select-all check, lead gap, toggled places, label
+// font, gap after the toggle, no toggle place, headers only when used,
+// always built.
+// clang-format off
+const XCSelectionColumnStyle XCSelectionAnalyserPages::kValueStyle = {
+    4, {25, 25, 25, 25}, {25, 25, 25, 25}, {L"L1", L"L2", L"L3", L"III"}, true, kSizeSymbol1, 0, 7u, false, 0,
+    false, false, false};
+const XCSelectionColumnStyle XCSelectionAnalyserPages::kFullValueStyle = {
+    4, {25, 25, 25, 25}, {25, 25, 25, 25}, {L"L1", L"L2", L"L3", L"III"}, true, kSizeSymbol0, 0, 7u, false, 0,
+    false, false, true};
+const XCSelectionColumnStyle XCSelectionAnalyserPages::kMaxMinStyle = {
+    4, {25, 25, 25, 25}, {25, 25, 25, 25}, {L"L1", L"L2", L"L3", L"III"}, true, kSizeSymbol0, 0, 7u, true, 0,
+    false, false, true};
+const XCSelectionColumnStyle XCSelectionAnalyserPages::kHarmonicStyle = {
+    3, {33, 33, 33, 0}, {33, 33, 33, 0}, {L"L1", L"L2", L"L3", nullptr}, false, kSizeSymbol0, 0, 7u, false, 1,
+    false, false, false};
+const XCSelectionColumnStyle XCSelectionAnalyserPages::kTariffStyle = {
+    3, {33, 34, 33, 0}, {33, 34, 33, 0}, {L"T1", L"T2", L"T3", nullptr}, true, kSizeSymbol0, 0, 0u, false, 0,
+    true, true, true};
+// clang-format on
+
+XCSelectionAnalyserPages::XCSelectionAnalyserPages(XCDriver* driver, const XCDriverLayoutMetrics* metrics)
+    : m_metrics(metrics), m_rowHeight(XCSelectionDocument::rowHeight(metrics)), m_bindOnly(false),
+      m_valueRowStyle(&kValueStyle), m_offer(driver, SelectionTypeSet()),
+      m_form(metrics, m_rowHeight, kValueColumns, kValueStyle) {}
+
+XmlNode* XCSelectionAnalyserPages::startDocument(XmlDocument& document, const SelectionTypeSet& request) {
+    setRequest(request);
+    XmlNode* root = XCSelectionDocument::createRoot(document, m_offer.driver());
+    setImages(XCSelectionDocument::writeCheckImages(root));
+    return root;
+}
+
+XCDriverLayout* XCSelectionAnalyserPages::buildSpectrumPage(const XCSelectionSpectrumRow* rows,
+                                                            int rowCount) {
+    if (!m_offer.request().test(kAnalyserHarmonicBit))
+        return nullptr;
+    return XCSelectionSpectrumPage::build(m_offer, m_metrics, rows, rowCount);
+}
+
+XCWString XCSelectionAnalyserPages::offeredOf(const XCWString& mnemonic) {
+    const XCWString reference = m_offer.referenceOf(mnemonic);
+    const bool offered = m_bindOnly ? m_offer.binds(reference) : m_offer.offers(reference);
+    return offered ? reference : XCWString();
+}
+
+bool XCSelectionAnalyserPages::buildStandardRow(const XCSelectionRowRecord& record, int firstKind,
+                                                int columns) {
+    m_form.setRowStyle(*m_valueRowStyle);
+    std::vector<XCWString> cells;
+    XCWString mnemonic;
+    for (int c = 0; c < columns; ++c)
+        for (int p = 0; p < 4; ++p)
+            cells.push_back(offeredOf(
+                buildVariableMnemonic(mnemonic, record.kind, firstKind + c, p, false, XCWString())));
+    return m_form.addRow(record.texts, cells);
+}
+
+bool XCSelectionAnalyserPages::buildFrequencyRow(const XCSelectionRowRecord& record, int firstKind,
+                                                 int columns) {
+    m_form.setRowStyle(*m_valueRowStyle);
+    std::vector<XCWString> cells;
+    XCWString mnemonic;
+    for (int c = 0; c < columns; ++c) {
+        cells.push_back(
+            offeredOf(buildVariableMnemonic(mnemonic, record.kind, firstKind + c, 3, false, XCWString())));
+        cells.insert(cells.end(), 3, XCWString());
+    }
+    return m_form.addRow(record.texts, cells);
+}
+
+bool XCSelectionAnalyserPages::buildTotalRow(const XCSelectionRowRecord& record, int index, int firstKind,
+                                             int columns) {
+    m_form.setRowStyle(*m_valueRowStyle);
+    std::vector<XCWString> cells;
+    XCWString mnemonic;
+    for (int c = 0; c < columns; ++c) {
+        const int kind = firstKind < 0 ? -1 : firstKind + c;
+        cells.insert(cells.end(), 3, XCWString());
+        cells.push_back(
+            offeredOf(buildVariableMnemonic(mnemonic, record.kind, kind, index, false, XCWString())));
+    }
+    return m_form.addRow(record.texts, cells);
+}
+
+bool XCSelectionAnalyserPages::buildHarmonicRow(const XCSelectionRowRecord& record) {
+    m_form.setRowStyle(kHarmonicStyle);
+    std::vector<XCWString> cells;
+    XCWString mnemonic;
+    for (int p = 0; p < 3; ++p)
+        cells.push_back(
+            offeredOf(buildHarmonicMnemonic(mnemonic, record.kind, record.order, p, XCWString())));
+    return m_form.addRow(record.texts, cells);
+}
+
+bool XCSelectionAnalyserPages::buildTariffRow(const XCSelectionRowRecord& record, int valueKind) {
+    m_form.setRowStyle(kTariffStyle);
+    std::vector<XCWString> cells;
+    XCWString mnemonic;
+    for (int t = 0; t < 3; ++t)
+        cells.push_back(
+            offeredOf(buildVariableMnemonic(mnemonic, record.kind, valueKind, t, true, XCWString())));
+    return m_form.addRow(record.texts, cells);
+}
+
+void XCSelectionAnalyserPages::addTableRows(const XCSelectionAnalyserRowDef* table) {
+    XCSelectionRowRecord record;
+    for (const XCSelectionAnalyserRowDef* row = table; row->kind >= 0; ++row) {
+        record.refill(row->kind, 0, row->captionId, row->extraCaption);
+        switch (row->form) {
+        case AnalyserRowTwoColumn:
+            buildTwoColumnRow(record);
+            break;
+        case AnalyserRowFrequency:
+            buildFrequencyRow(record, 0, kValueColumns);
+            break;
+        case AnalyserRowTotal:
+            buildTotalRow(record, -1, -1, 1);
+            break;
+        default:
+            buildStandardRow(record, 0, kValueColumns);
+            break;
+        }
+    }
+}
+
+void XCSelectionAnalyserPages::addHarmonicRows(int kind, int first, int last) {
+    XCSelectionRowRecord record;
+    for (int order = first; order <= last; ++order) {
+        if (order == 1) {
+            record.refill(kind, order, 816, nullptr);
+        } else {
+            record.refill(kind, order, 564, nullptr);
+            record.texts.back()->addIntegerParam(order);
+        }
+        buildHarmonicRow(record);
+    }
+}
+
+XCDriverLayout* XCSelectionAnalyserPages::buildValueColumn(int column, const XCSelectionColumnStyle& style) {
+    if (!style.alwaysBuilt && !m_form.columnHasRows(column))
+        return nullptr;
+    return m_form.buildReferenceColumn(column, kValueCaptions[column], style);
+}
+
+XCDriverLayout* XCSelectionAnalyserPages::buildHarmonicColumn() {
+    return m_form.buildReferenceColumn(kColumnI, kValueCaptions[kColumnI], kHarmonicStyle);
+}
+
+XCDriverLayout* XCSelectionAnalyserPages::spreadColumns(const XCDriverLayoutMetrics* metrics,
+                                                        const std::vector<XCDriverLayout*>& columns) {
+    const int n = static_cast<int>(columns.size());
+    const int d = 100 / n;
+    const int e = (100 - n * d) / 2;
+    const int f = 100 - n * d - e;
+    XCDriverLayoutHorizontal* page = new XCDriverLayoutHorizontal(metrics);
+    if (e > 0)
+        page->addGap(e);
+    for (XCDriverLayout* column : columns) {
+        page->addGap(kAnalyserGap);
+        page->addOwnedLayout(column, d);
+    }
+    page->addGap(kAnalyserGap);
+    if (f > 0)
+        page->addGap(f);
+    return page;
+}
+
+XCDriverLayout* XCSelectionAnalyserPages::buildGeneralPage(const XCSelectionAnalyserRowDef* table,
+                                                           const XCSelectionColumnStyle& style) {
+    m_form.clear();
+    addTableRows(table);
+    if (!m_form.hasRows())
+        return nullptr;
+    std::vector<XCDriverLayout*> values;
+    for (int c = 0; c < kValueColumns; ++c)
+        if (XCDriverLayout* column = buildValueColumn(c, style))
+            values.push_back(column);
+    std::vector<XCDriverLayout*> columns = {m_form.buildLabelColumn()};
+    columns.insert(columns.end(), values.begin(), values.end());
+    return spreadColumns(m_metrics, columns);
+}
+
+XCDriverLayout* XCSelectionAnalyserPages::buildHarmonicPage(int kind, int last) {
+    m_form.clear();
+    addHarmonicRows(kind, 1, last);
+    if (!m_form.hasRows())
+        return nullptr;
+    XCDriverLayout* harmonics = buildHarmonicColumn();
+    XCDriverLayoutHorizontal* page = new XCDriverLayoutHorizontal(m_metrics);
+    page->addGap(kAnalyserGap);
+    page->addOwnedLayout(m_form.buildLabelColumn(), 25);
+    page->addGap(kAnalyserGap);
+    page->addOwnedLayout(harmonics, 25);
+    for (int i = 0; i < 2; ++i) {
+        page->addGap(kAnalyserGap);
+        page->addGap(25);
+    }
+    page->addGap(kAnalyserGap);
+    return page;
+}
+
+XCDriverLayout* XCSelectionAnalyserPages::buildHarmonicHalvesPage(int kind, int split, int last) {
+    std::vector<XCDriverLayout*> halves;
+    for (int half = 0; half < 2; ++half) {
+        m_form.clear();
+        addHarmonicRows(kind, half == 0 ? 1 : split + 1, half == 0 ? split : last);
+        if (!m_form.hasRows())
+            continue;
+        if (half == 1)
+            m_form.addEmptyRow();
+        halves.push_back(m_form.buildLabelColumn());
+        halves.push_back(buildHarmonicColumn());
+    }
+    if (halves.empty())
+        return nullptr;
+    // One half (its two columns) stands in the middle, between gaps of 25.
+    const bool oneHalf = halves.size() == 2;
+    XCDriverLayoutHorizontal* page = new XCDriverLayoutHorizontal(m_metrics);
+    page->addGap(kAnalyserGap);
+    if (oneHalf) {
+        page->addGap(25);
+        page->addGap(kAnalyserGap);
+    }
+    for (size_t i = 0; i < halves.size(); ++i) {
+        if (i > 0)
+            page->addGap(kAnalyserGap);
+        page->addOwnedLayout(halves[i], 25);
+    }
+    if (oneHalf) {
+        page->addGap(kAnalyserGap);
+        page->addGap(25);
+    }
+    page->addGap(kAnalyserGap);
+    return page;
+}
+
+XCDriverLayout* XCSelectionAnalyserPages::buildAnalogInputsPage(const std::vector<XCWString>& names) {
+    std::vector<XCDriverControl*> labels;
+    std::vector<XCDriverControl*> cells[kValueColumns];
+    std::vector<XCWString> lists[kValueColumns];
+    XCWString mnemonic;
+    for (size_t i = 0; i < names.size(); ++i) {
+        const int n = static_cast<int>(i) + 1;
+        XCWString references[kValueColumns];
+        std::vector<XCWString> inputReferences;
+        for (int j = 0; j < kValueColumns; ++j) {
+            references[j] =
+                offeredOf(buildVariableMnemonic(mnemonic, kAnalyserAnalogKind, j, n, false, XCWString()));
+            if (!references[j].isEmpty())
+                inputReferences.push_back(references[j]);
+        }
+        if (inputReferences.empty())
+            continue;
+        XCDriverControlCheck* label = XCSelectionChecks::multi();
+        if (names[i].isEmpty())
+            XCSelectionDocument::addTextId(label, 565)->addIntegerParam(n);
+        else
+            label->addText(names[i].data());
+        XCSelectionChecks::addAll(label, inputReferences);
+        labels.push_back(label);
+        // A value the input lacks keeps its line free, so each check stays
+        // level with its input's label.
+        for (int j = 0; j < kValueColumns; ++j) {
+            if (references[j].isEmpty()) {
+                cells[j].push_back(nullptr);
+                continue;
+            }
+            cells[j].push_back(XCSelectionChecks::cell(references[j]));
+            lists[j].push_back(references[j]);
+        }
+    }
+    if (labels.empty())
+        return nullptr;
+    XCDriverLayoutVertical* labelColumn = new XCDriverLayoutVertical(m_metrics);
+    labelColumn->addGap(kAnalyserGap);
+    labelColumn->addGap(m_rowHeight);
+    labelColumn->addGap(50);
+    analyserAddSpacedItems(m_metrics, labelColumn, labels, false);
+    labelColumn->addGap(50);
+    std::vector<XCDriverLayout*> columns = {analyserBoxColumn(m_metrics, labelColumn, true, 0)};
+    for (int j = 0; j < kValueColumns; ++j) {
+        XCDriverControlCheck* all = XCSelectionChecks::selectAll();
+        XCSelectionChecks::addAll(all, lists[j]);
+        XCDriverLayoutVertical* column = new XCDriverLayoutVertical(m_metrics);
+        column->addGap(kAnalyserGap);
+        column->addControl(all, kAnalyserGap, true);
+        column->addGap(50);
+        analyserAddSpacedItems(m_metrics, column, cells[j], true);
+        column->addGap(50);
+        columns.push_back(analyserBoxColumn(m_metrics, column, false, kValueCaptions[j]));
+    }
+    return spreadColumns(m_metrics, columns);
+}
+
+XCDriverLayout* XCSelectionAnalyserPages::buildDigitalBox(int kind, int count, int textId, int captionId) {
+    std::vector<XCDriverControl*> checks;
+    XCWString mnemonic;
+    for (int n = 1; n <= count; ++n) {
+        const XCWString reference =
+            offeredOf(buildVariableMnemonic(mnemonic, kind, -1, n, false, XCWString()));
+        if (reference.isEmpty())
+            continue;
+        XCDriverControlCheck* check = XCSelectionChecks::cell(reference);
+        XCSelectionDocument::addTextId(check, textId);
+        check->addText((L" " + std::to_wstring(n)).c_str());
+        checks.push_back(check);
+    }
+    if (checks.empty())
+        return nullptr;
+    XCDriverControlBox* box = new XCDriverControlBox();
+    box->hide = false;
+    XCSelectionDocument::addTextId(box, captionId);
+    box->layout = XCSelectionDocument::spreadEvenly(m_metrics, checks, kAnalyserGap, true);
+    return analyserMiddleBand(m_metrics, box);
+}
+
+XCDriverLayout* XCSelectionAnalyserPages::buildDigitalPage(int inputs, int outputs) {
+    XCDriverLayout* boxes[2] = {buildDigitalBox(54, inputs, 572, 570),
+                                buildDigitalBox(55, outputs, 573, 571)};
+    std::vector<XCDriverLayout*> present;
+    for (XCDriverLayout* box : boxes)
+        if (box != nullptr)
+            present.push_back(box);
+    if (present.empty())
+        return nullptr;
+    XCDriverLayoutHorizontal* page = new XCDriverLayoutHorizontal(m_metrics);
+    if (present.size() == 2) {
+        page->addGap(10);
+        page->addOwnedLayout(present[0], 40);
+        page->addGap(kAnalyserGap);
+        page->addOwnedLayout(present[1], 40);
+        page->addGap(10);
+    } else {
+        page->addGap(30);
+        page->addOwnedLayout(present[0], 40);
+        page->addGap(30);
+    }
+    return page;
+}
+
+XCDriverLayout* XCSelectionAnalyserPages::buildSection(const XCSelectionColumnStyle& style) {
+    if (!m_form.hasRows())
+        return nullptr;
+    XCDriverLayoutHorizontal* section = new XCDriverLayoutHorizontal(m_metrics);
+    section->addOwnedLayout(m_form.buildLabelColumn(), 50);
+    section->addGap(kAnalyserGap);
+    section->addOwnedLayout(m_form.buildReferenceColumn(kColumnI, kValueCaptions[kColumnI], style), 50);
+    return section;
+}
+
+XCDriverLayout* XCSelectionAnalyserPages::buildInstantSection(const XCSelectionRowDef* table) {
+    m_form.clear();
+    XCSelectionRowRecord record;
+    for (const XCSelectionRowDef* row = table; row->kind >= 0; ++row) {
+        record.refill(row->kind, 0, row->captionId, row->extraCaption);
+        if (row->kind == kAnalyserFrequencyKind)
+            buildFrequencyRow(record, 0, 1);
+        else
+            buildStandardRow(record, 0, 1);
+    }
+    return buildSection(kFullValueStyle);
+}
+
+XCDriverLayout* XCSelectionAnalyserPages::buildTariffSection(const XCSelectionRowDef* table) {
+    m_form.clear();
+    XCSelectionRowRecord record;
+    for (const XCSelectionRowDef* row = table; row->kind >= 0; ++row) {
+        int valueKind = -1;
+        if (row->kind == kAnalyserDemandKind && row->captionId == 623) {
+            // The present demand is a SCADA value only.
+            if (!m_offer.request().test(kAnalyserScadaBit))
+                continue;
+            valueKind = 0;
+        } else if (row->kind == kAnalyserDemandKind && row->captionId == 271) {
+            valueKind = 1;
+        }
+        record.refill(row->kind, valueKind, row->captionId, row->extraCaption);
+        buildTariffRow(record, valueKind);
+    }
+    return buildSection(kTariffStyle);
+}

@@ -1,0 +1,165 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "foundation/text/XCStringT.h"
+#include "selections/XCSelectionColumnForm.h"
+#include "selections/XCSelectionDocument.h"
+#include "selections/XCSelectionOffer.h"
+
+class XCDriver;
+class XCDriverLayout;
+class XCDriverLayoutMetrics;
+class XmlDocument;
+class XmlNode;
+struct XCSelectionSpectrumRow;
+
+// How a row of an analyser's table is built.
+enum XCSelectionAnalyserRowForm : int32_t {
+    // The kind over the value columns I, MX and MN, each with L1, L2, L3 and
+    // III (VI1 ... VI, VMX1 ... VMN).
+    AnalyserRowStandard = 0,
+    // The same over I and MX only (maximum demand has no minimum).
+    AnalyserRowTwoColumn = 1,
+    // HZI, HZMX and HZMN, each under L1 of its column.
+    AnalyserRowFrequency = 2,
+    // The bare prefix (AE) under III of column I.
+    AnalyserRowTotal = 3,
+};
+
+// One row of an analyser's table: {magnitude code, caption text id, extra
+// caption or null, row form}. A table ends at the first negative kind.
+struct XCSelectionAnalyserRowDef {
+    int32_t kind;
+    int32_t captionId;
+    const wchar_t* extraCaption;
+    int32_t form;
+};
+
+// The pages of the analysers' variable selections: a label column beside
+// value columns (instant I, maximum MX, minimum MN) of four places (L1, L2,
+// L3, III), harmonic columns of three phases, tariff columns T1 to T3, the
+// analog inputs and the digital inputs and outputs. Every analyser creator
+// fills these pages from its own tables; the column variants of the models
+// are XCSelectionColumnStyle data.
+//
+// A row builder writes one row into the form when anything of it is
+// offered (else false and nothing): the value kind of column c is
+// firstKind + c (0 I, 1 MX, 2 MN), over `columns` columns from 0. The
+// maximum/minimum selections set bind-only: a reference is then offered as
+// soon as it binds, whatever the request's types.
+class XCSelectionAnalyserPages {
+public:
+    enum : int { kColumnI = 0, kColumnMX = 1, kColumnMN = 2, kValueColumns = 3 };
+    // The captions of the value columns I, MX and MN.
+    static const int kValueCaptions[kValueColumns];
+
+    // Value columns built only when they have a line, the half gap before
+    // the select-all check.
+    static const XCSelectionColumnStyle kValueStyle;
+    // Value columns always built, the small gap before the select-all check
+    // (also the single instant column of a sectioned page).
+    static const XCSelectionColumnStyle kFullValueStyle;
+    // The maximum/minimum columns: always built, captioned labels.
+    static const XCSelectionColumnStyle kMaxMinStyle;
+    // Harmonic rows and columns: three phases at 33 %, set off by 1 %.
+    static const XCSelectionColumnStyle kHarmonicStyle;
+    // Tariff columns: T1, T2, T3 at 33, 34, 33 %, no row toggle, a header
+    // only for a tariff some row has.
+    static const XCSelectionColumnStyle kTariffStyle;
+
+    XCSelectionAnalyserPages(XCDriver* driver, const XCDriverLayoutMetrics* metrics);
+
+    XCSelectionOffer& offer() { return m_offer; }
+    XCSelectionColumnForm& form() { return m_form; }
+    const XCDriverLayoutMetrics* metrics() const { return m_metrics; }
+    int rowHeight() const { return m_rowHeight; }
+    void setRequest(const SelectionTypeSet& request) { m_offer.setRequest(request); }
+    void setImages(const XCSelectionCheckImages& images) { m_form.setImages(images); }
+    void setBindOnly(bool bindOnly) { m_bindOnly = bindOnly; }
+    // The style of the value rows (kValueStyle unless set; kept, not copied).
+    void setValueRowStyle(const XCSelectionColumnStyle& style) { m_valueRowStyle = &style; }
+
+    // Sets the request and writes the document's root and check images;
+    // the root.
+    XmlNode* startDocument(XmlDocument& document, const SelectionTypeSet& request);
+
+    // Row builders.
+    bool buildStandardRow(const XCSelectionRowRecord& record, int firstKind, int columns);
+    // The standard row over I and MX only (maximum demand has no minimum).
+    bool buildTwoColumnRow(const XCSelectionRowRecord& record) { return buildStandardRow(record, 0, 2); }
+    bool buildFrequencyRow(const XCSelectionRowRecord& record, int firstKind, int columns);
+    // One reference per column under III: the kind with the value kind of
+    // the column (none for a negative firstKind) and the index (a phase, or
+    // the number of a numbered kind: AIMX2, DO1; none for -1).
+    bool buildTotalRow(const XCSelectionRowRecord& record, int index, int firstKind, int columns);
+    // The record's harmonic order over L1, L2, L3 of column I.
+    bool buildHarmonicRow(const XCSelectionRowRecord& record);
+    // The kind with the value kind (-1 none) for tariffs T1 to T3.
+    bool buildTariffRow(const XCSelectionRowRecord& record, int valueKind);
+
+    // The rows of a table, each by its form.
+    void addTableRows(const XCSelectionAnalyserRowDef* table);
+    // Harmonic orders first to last of the kind: order 1 captioned text id
+    // 816, order k text id 564 with the parameter k.
+    void addHarmonicRows(int kind, int first, int last);
+
+    // The value column: null when it has no line and the style does not
+    // build it always.
+    XCDriverLayout* buildValueColumn(int column, const XCSelectionColumnStyle& style);
+    // Column I of harmonic rows, captioned 138.
+    XCDriverLayout* buildHarmonicColumn();
+
+    // The label column and the value columns side by side: with n columns
+    // each takes 100 / n, small gaps between them and the rest split into a
+    // left and a right margin (the odd percent to the right). Null without
+    // rows. The form is emptied first and the table's rows added.
+    XCDriverLayout* buildGeneralPage(const XCSelectionAnalyserRowDef* table,
+                                     const XCSelectionColumnStyle& style);
+    // Orders 1 to last in one label and one harmonic column, in the left
+    // half of the page. Null without rows.
+    XCDriverLayout* buildHarmonicPage(int kind, int last);
+    // Orders 1 to split and split + 1 to last side by side, each half with
+    // its label and harmonic column; the second half gets one empty line
+    // so both have the same number of lines; a half alone is centred. Null
+    // without rows.
+    XCDriverLayout* buildHarmonicHalvesPage(int kind, int split, int last);
+    // Analog inputs 1 to names.size(): per input AII, AIMX and AIMN, the
+    // label the input's name or, without one, text id 565 with the number.
+    XCDriverLayout* buildAnalogInputsPage(const std::vector<XCWString>& names);
+    // The spectrum page of the rows (XCSelectionSpectrumPage), for harmonic
+    // graph and table requests (bit 7) only; else null.
+    XCDriverLayout* buildSpectrumPage(const XCSelectionSpectrumRow* rows, int rowCount);
+    // Boxes of the digital inputs DI1 to DI<inputs> (570) and outputs DO1
+    // to DO<outputs> (571), each spread evenly; null when neither offers.
+    XCDriverLayout* buildDigitalPage(int inputs, int outputs);
+
+    // A section of one instant column: kind 4 a frequency row, any other
+    // kind a phase row; [labels 50, G, column 50]. Null without rows.
+    XCDriverLayout* buildInstantSection(const XCSelectionRowDef* table);
+    // A section of tariffs T1 to T3; kind 21 captioned 623 is the present
+    // demand (I), shown only when SCADA is asked, 271 the maximum demand
+    // (MX); other rows have no value kind. Null without rows.
+    XCDriverLayout* buildTariffSection(const XCSelectionRowDef* table);
+
+    // [e when above 0, then G and each column at 100 / n, G, f when above
+    // 0], e and f the rest's halves (the odd percent to the right); takes
+    // the columns over.
+    static XCDriverLayout* spreadColumns(const XCDriverLayoutMetrics* metrics,
+                                         const std::vector<XCDriverLayout*>& columns);
+
+private:
+    XCWString offeredOf(const XCWString& mnemonic);
+    // [labels 50, G, column I 50] of the form's rows; null without rows.
+    XCDriverLayout* buildSection(const XCSelectionColumnStyle& style);
+    // The box in its band [20, box 60, 20]; null when nothing is offered.
+    XCDriverLayout* buildDigitalBox(int kind, int count, int textId, int captionId);
+
+    const XCDriverLayoutMetrics* m_metrics;
+    int m_rowHeight;
+    bool m_bindOnly;
+    const XCSelectionColumnStyle* m_valueRowStyle;
+    XCSelectionOffer m_offer;
+    XCSelectionColumnForm m_form;
+};

@@ -1,0 +1,92 @@
+#include "selections/XCSelectionSpectrumPage.h"
+
+#include <string>
+#include <vector>
+
+#include "selections/XCSelectionChecks.h"
+#include "selections/XCSelectionDocument.h"
+#include "selections/XCSelectionOffer.h"
+#include "views/framework/XCDriverControlCheck.h"
+#include "views/framework/XCDriverLayoutHorizontal.h"
+#include "views/framework/XCDriverLayoutMetrics.h"
+#include "views/framework/XCDriverLayoutVertical.h"
+
+namespace {
+
+const int kSpectrumWidths[3] = {34, 33, 33};
+
+} // namespace
+
+XCDriverLayout* XCSelectionSpectrumPage::build(XCSelectionOffer& offer, const XCDriverLayoutMetrics* metrics,
+                                               const XCSelectionSpectrumRow* defs, int rowCount) {
+    std::vector<XCWString> phaseLists[3];
+    std::vector<XCDriverLayoutHorizontal*> rows;
+    for (int r = 0; r < rowCount; ++r) {
+        const XCSelectionSpectrumRow& def = defs[r];
+        std::vector<XCWString> rowReferences;
+        XCDriverLayoutHorizontal* cells = new XCDriverLayoutHorizontal(metrics);
+        for (int k = 1; k <= 3; ++k) {
+            if (k > 1)
+                cells->addGap(kSizeSymbol0);
+            XCWString mnemonic(def.prefix);
+            mnemonic += std::to_wstring(k).c_str();
+            const XCWString reference = offer.referenceOf(mnemonic);
+            if (offer.offers(reference)) {
+                cells->addControl(XCSelectionChecks::cell(reference), kSpectrumWidths[k - 1], true);
+                rowReferences.push_back(reference);
+                phaseLists[k - 1].push_back(reference);
+            } else {
+                cells->addGap(kSpectrumWidths[k - 1]);
+            }
+        }
+        if (rowReferences.empty()) {
+            delete cells;
+            continue;
+        }
+        XCDriverControlCheck* label = XCSelectionChecks::headerTextId(def.captionId);
+        XCSelectionChecks::addAll(label, rowReferences);
+        XCDriverLayoutHorizontal* row = new XCDriverLayoutHorizontal(metrics);
+        row->addControl(label, 50, true);
+        row->addGap(kSizeSymbol0);
+        row->addOwnedLayout(cells, 50);
+        rows.push_back(row);
+    }
+    if (rows.empty())
+        return nullptr;
+    XCDriverControlCheck* all = XCSelectionChecks::selectAll();
+    XCDriverLayoutHorizontal* headers = new XCDriverLayoutHorizontal(metrics);
+    static const wchar_t* const captions[3] = {L"L1", L"L2", L"L3"};
+    for (int p = 0; p < 3; ++p) {
+        XCDriverControlCheck* header = XCSelectionChecks::header(captions[p]);
+        XCSelectionDocument::setFont(header, 8.0, XCDriverControlFont::Normal, XCDriverControlFont::Center,
+                                     XCDriverControlFont::Center);
+        XCSelectionChecks::addAll(header, phaseLists[p]);
+        XCSelectionChecks::addAll(all, phaseLists[p]);
+        if (p > 0)
+            headers->addGap(kSizeSymbol0);
+        headers->addControl(header, kSpectrumWidths[p], true);
+    }
+    XCDriverLayoutHorizontal* first = new XCDriverLayoutHorizontal(metrics);
+    first->addGap(50);
+    first->addGap(kSizeSymbol0);
+    first->addControl(all, 50, true);
+    XCDriverLayoutHorizontal* second = new XCDriverLayoutHorizontal(metrics);
+    second->addGap(50);
+    second->addGap(kSizeSymbol0);
+    second->addOwnedLayout(headers, 50);
+    XCDriverLayoutVertical* column = new XCDriverLayoutVertical(metrics);
+    column->addGap(50);
+    column->addOwnedLayout(first, kSizeSymbol0);
+    column->addGap(kSizeSymbol0);
+    column->addOwnedLayout(second, kSizeSymbol0);
+    for (XCDriverLayoutHorizontal* row : rows) {
+        column->addGap(kSizeSymbol0);
+        column->addOwnedLayout(row, kSizeSymbol0);
+    }
+    column->addGap(50);
+    XCDriverLayoutHorizontal* page = new XCDriverLayoutHorizontal(metrics);
+    page->addGap(10);
+    page->addOwnedLayout(column, 80);
+    page->addGap(10);
+    return page;
+}
