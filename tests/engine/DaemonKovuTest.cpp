@@ -144,6 +144,9 @@ TEST(DaemonKovu, AMeterOnASerialLineAndOneInAnEthernetContainer) {
     const std::string jsonSelection = daemonDigestGet(
         d, "/services/html5Api/varsSelection.json?cxDpi=76&cyDpi=76&fontHeight=10&type=GSTD&id=M1",
         jsonStatus);
+    int viewStatus = 0;
+    const std::string kovuView = daemonDigestGet(
+        d, "/services/devices/varsViewer.xml?cxDpi=96&cyDpi=96&fontHeight=13&type=TEXT&id=C1", viewStatus);
     bool powersRead = false;
     const std::string powerValues = waitForKovuValues(
         d, "Meter", {{"CPWC2T1", "15000.0"}, {"CPWC2T3", "25000.0"}, {"CPWC2T4", "0.0"}}, powersRead);
@@ -169,6 +172,12 @@ TEST(DaemonKovu, AMeterOnASerialLineAndOneInAnEthernetContainer) {
     EXPECT_EQ("IDS_32260", xmlXpath(scadaSelection, "string((//tab/sheet)[2]/text/textId)"))
         << scadaSelection;
     EXPECT_EQ("1", xmlXpath(scadaSelection, "count(//check[id='Meter.AEC1TOT'])"));
+    // The container's view is its meter's: the instant page and the three
+    // contract pages.
+    ASSERT_EQ(200, viewStatus) << kovuView;
+    EXPECT_EQ(0, runProgram({"/usr/bin/xmllint", "--noout", "-"}, kovuView).exitCode) << kovuView;
+    EXPECT_EQ("4", xmlXpath(kovuView, "count(//tab/sheet)")) << kovuView;
+    EXPECT_EQ("1", xmlXpath(kovuView, "count(//value/variable[id='Remote.AEC2T9'])")) << kovuView;
     EXPECT_EQ(200, jsonStatus);
     EXPECT_EQ(0, runProgram({"/usr/bin/jq", "-e", "."}, jsonSelection).exitCode) << jsonSelection;
     EXPECT_NE(std::string::npos, jsonSelection.find("Meter.VI1")) << jsonSelection;

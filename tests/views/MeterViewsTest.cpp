@@ -775,3 +775,110 @@ TEST_F(BillingSelections, MissingImageAndNothingOffered) {
     EXPECT_EQ(meterCount(none, "//tab/sheet"), 0);
     EXPECT_EQ(meterCount(none, "//label[text/textId='IDS_34362']"), 1);
 }
+
+// ---- KOVU view ----
+
+// The quadrant marker's columns on a contract page: for each column (1 to
+// 6), whether one of its conditions on QUAD holds the value.
+std::string kovuLitColumns(const std::string& xml, int contractSheet, int quadrant) {
+    std::string lit;
+    const std::string row = "(//tab/sheet)[" + std::to_string(contractSheet) +
+                            "]//box/vertical/horizontal[valueCondition/condition/variable/id='Kovu.QUAD']";
+    for (int column = 1; column <= 6; ++column) {
+        const std::string marker = row + "/valueCondition[" + std::to_string(column) + "]";
+        const std::string holds = "count(" + marker + "/condition[begin <= " + std::to_string(quadrant) +
+                                  " and end >= " + std::to_string(quadrant) + "])";
+        if (viewXpath(xml, holds) != "0")
+            lit += std::to_string(column);
+    }
+    return lit;
+}
+
+// ShowContract 5: the instant sheet and the sheets of contracts 1 and 3;
+// a contract page's ten tariff rows spread by 11 % with 1 % below; the
+// present-tariff markers on TC<c>, none on the total; the two marker images
+// ahead of the layout, as their files hold them.
+TEST_F(BillingSelections, KovuViewContractPagesAndMarkers) {
+    engine.root.write("usr/share/telvaro/resources/KOVU-selected.png", "selected-bytes");
+    engine.root.write("usr/share/telvaro/resources/KOVU-selected_green.png", "green-bytes");
+    auto* kovu = dynamic_cast<XCDriverDeviceBillingMeter*>(billing("KOVU", L"Kovu"));
+    ASSERT_NE(kovu, nullptr);
+    kovu->setShowContract(5);
+    const std::string xml = view(kovu, L"TEXT");
+    ASSERT_EQ(0, runProgram({"/usr/bin/xmllint", "--noout", "-"}, xml).exitCode) << xml;
+    EXPECT_EQ(billingSheets(xml), "IDS_00138,IDS_32308:1,IDS_32308:3");
+    EXPECT_EQ(meterCount(xml, "/varsViewer/image"), 2);
+    EXPECT_EQ(viewXpath(xml, "name(/varsViewer/image[2]/following-sibling::*[1])"), "horizontal");
+    const ProgramResult decoded =
+        runProgram({"/usr/bin/base64", "-d"}, viewXpath(xml, "string(/varsViewer/image[1]/image64)"));
+    EXPECT_EQ(decoded.output, "selected-bytes");
+    const std::string page = "(//tab/sheet)[2]//box/vertical";
+    // The quadrant row, then the ten rows.
+    EXPECT_EQ(meterCount(xml, page + "/horizontal"), 11) << xml;
+    EXPECT_EQ(meterCount(xml, page + "/gap[size='11']"), 9);
+    EXPECT_EQ(meterCount(xml, page + "/gap[size='1']"), 1);
+    for (int t = 1; t <= 9; ++t) {
+        const std::string marker = page +
+                                   "/horizontal/valueCondition[condition/variable/id='Kovu.TC1'][condition/"
+                                   "begin='" +
+                                   std::to_string(t) + ".00'][condition/end='" + std::to_string(t) + ".00']";
+        EXPECT_EQ(meterCount(xml, marker), 1) << t;
+    }
+    EXPECT_EQ(meterCount(xml, page + "/horizontal[last()]/valueCondition"), 0);
+    EXPECT_EQ(meterCount(xml, "(//tab/sheet)[3]//valueCondition/condition/variable[id='Kovu.TC3']"), 9);
+    EXPECT_EQ(viewXpath(xml, "string(" + page + "/horizontal[2]/value[1]/variable/id)"), "Kovu.AEC1T1");
+    EXPECT_EQ(viewXpath(xml, "string(" + page + "/horizontal[last()]/value[6]/variable/id)"),
+              "Kovu.CE4QC1TOT");
+    // Which columns QUAD lights.
+    const struct {
+        int quadrant;
+        const char* columns;
+    } lit[] = {{4, "16"}, {2, "24"}, {3, "25"}, {1, "13"}, {0, ""}};
+    for (const auto& c : lit)
+        EXPECT_EQ(kovuLitColumns(xml, 2, c.quadrant), c.columns) << c.quadrant;
+
+    // Without the green file the quadrant row goes; the tariff markers stay.
+    ASSERT_EQ(0, ::unlink(engine.root.at("usr/share/telvaro/resources/KOVU-selected_green.png").c_str()));
+    const std::string noGreen = view(kovu, L"TEXT");
+    EXPECT_EQ(meterCount(noGreen, "/varsViewer/image"), 1);
+    EXPECT_EQ(meterCount(noGreen, "//valueCondition/condition/variable[id='Kovu.QUAD']"), 0);
+    EXPECT_EQ(meterCount(noGreen, "(//tab/sheet)[2]//valueCondition/condition/variable[id='Kovu.TC1']"), 9);
+}
+
+// The analog form: bar boxes, energies and outputs, and the contract tab
+// only when a contract is shown; the containers show their inner meter; a
+// meter not read yet loads no image.
+TEST_F(BillingSelections, KovuAnalogFormContainersAndStatusOnly) {
+    engine.root.write("usr/share/telvaro/resources/KOVU-selected.png", "selected-bytes");
+    auto* kovu = dynamic_cast<XCDriverDeviceBillingMeter*>(billing("KOVU", L"Kovu"));
+    ASSERT_NE(kovu, nullptr);
+    kovu->setShowContract(0);
+    const std::string text = view(kovu, L"TEXT");
+    EXPECT_EQ(billingSheets(text), "IDS_00138");
+    // The instant page: voltages, currents, powers, energies by quadrant and
+    // the four outputs.
+    for (const char* id :
+         {"Kovu.VI1", "Kovu.VI123", "Kovu.HZI", "Kovu.AI3", "Kovu.PFI", "Kovu.AE", "Kovu.CE4Q1", "Kovu.DO4"})
+        EXPECT_EQ(meterCount(text, std::string("(//tab/sheet)[1]//variable[id='") + id + "']"), 1) << id;
+    EXPECT_EQ(meterCount(text, "//box[text/textId='IDS_00181']//label[text/textStr=' 3Q']"), 1) << text;
+    const std::string analog = view(kovu, L"ANALOG");
+    ASSERT_EQ(0, runProgram({"/usr/bin/xmllint", "--noout", "-"}, analog).exitCode) << analog;
+    EXPECT_EQ(meterCount(analog, "//tab"), 0) << analog;
+    EXPECT_EQ(meterCount(analog, "//box[text/textId='IDS_00181']"), 1) << analog;
+    EXPECT_EQ(meterCount(analog, "//box[text/textId='IDS_00571']"), 1);
+    kovu->setShowContract(4);
+    EXPECT_EQ(billingSheets(view(kovu, L"ANALOG")), "IDS_32308:3");
+
+    XCDriver* wrapped = billing("KOVUTCP", L"Wrapped", true);
+    ASSERT_NE(wrapped, nullptr);
+    int result = 0;
+    const std::string inner = view(wrapped, L"TEXT", &result);
+    EXPECT_EQ(result, 1);
+    EXPECT_GT(meterCount(inner, "//value/variable[starts-with(id, 'Wrapped.')]"), 0) << inner;
+
+    XCDriver* unread = billing("KOVU", L"Unread");
+    unread->setStatus(4);
+    const std::string status = view(unread, L"TEXT");
+    EXPECT_EQ(meterCount(status, "/varsViewer/image"), 0) << status;
+    EXPECT_EQ(meterCount(status, "//tab"), 0);
+}

@@ -1066,7 +1066,9 @@ XCDriverControlTab* XCXmlCreatorView::buildSheets(const SheetLayout* sheets, int
         if (!sheets[i].layout)
             continue;
         XCDriverControlTab::Sheet* sheet = tab->addSheet(sheets[i].layout, sheets[i].image);
-        tab->addSheetText(sheet, textIdString(sheets[i].captionId).data());
+        XCDriverControl::XCText* caption = tab->addSheetText(sheet, textIdString(sheets[i].captionId).data());
+        if (caption && sheets[i].captionParameter != 0)
+            caption->addIntegerParam(sheets[i].captionParameter);
         sheet->font = XCDriverControlFont::viewFont(XCDriverControlFont::Bold, XCDriverControlFont::Right,
                                                     XCDriverControlFont::Center);
     }

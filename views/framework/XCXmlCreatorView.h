@@ -221,6 +221,8 @@ public:
         XCDriverLayout* layout;
         const wchar_t* image; // a literal: the tab keeps the pointer
         int captionId;
+        // An integer parameter of the caption; 0 for none.
+        int captionParameter = 0;
     };
     // One row of the ANALOG form: its layout (a row of boxes) and its height
     // in multiples of t (three and a half font heights), f (one font height)

@@ -21,6 +21,7 @@
 #include "selections/XCSelectionXmlCreatorSUKUS.h"
 #include "selections/XCSelectionXmlCreatorVAGAR.h"
 #include "views/meters/XCViewXmlCreatorGIEC.h"
+#include "views/meters/XCViewXmlCreatorKOVU.h"
 #include "views/meters/XCViewXmlCreatorNALAS.h"
 #include "views/meters/XCViewXmlCreatorSUKUS.h"
 #include "views/meters/XCViewXmlCreatorVAGAR.h"
@@ -87,17 +88,17 @@ const MeterViewModel kMeterViewModels[] = {
      Contract::ExemptScadaReport,
      &GIECViewXmlCallback,
      &GIECVarsSelectionCallback},
-    // The billing meters have no view yet: only their selections.
     {L"KOVU",
      {42, 50, 51},
      3,
      &toKOVUDevice,
-     nullptr,
+     &meterCreateView<XCViewXmlCreatorKOVU>,
      &Contract::create<XCSelectionXmlCreatorKOVU>,
      nullptr,
      Contract::ExemptScadaReport,
-     nullptr,
+     &KOVUViewXmlCallback,
      &KOVUVarsSelectionCallback},
+    // The HEMUN has no view yet: only its selection.
     {L"HEMUN",
      {44, 45, 46, 47, 48, 49},
      6,
