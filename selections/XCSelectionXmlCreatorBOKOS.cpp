@@ -1,5 +1,7 @@
 #include "selections/XCSelectionXmlCreatorBOKOS.h"
 
+#include "selections/XCSelectionXmlCreatorMaxMinBOKOS.h"
+
 #include "views/framework/XCDriverControlTab.h"
 
 namespace {
@@ -32,6 +34,17 @@ const XCSelectionHarmonicSetDef XCSelectionXmlCreatorBOKOS::kHarmonicSets[3] = {
     {L"ARMA", 809},
     {L"ARMV", 808},
     {L"ARMAC", 34727},
+};
+
+// The maxima and minima of the general magnitudes, then of the powers of
+// both directions.
+const XCSelectionMaxMinColumnsRow XCSelectionXmlCreatorMaxMinBOKOS::kRows[] = {
+    {0, 342, nullptr, -1},     {1, 343, nullptr, -1},     {3, 346, nullptr, -1},    {4, 135, nullptr, -1},
+    {5, 24510, nullptr, -1},   {6, 169, nullptr, -1},     {8, 347, nullptr, -1},    {254, 34470, nullptr, -1},
+    {255, 34907, nullptr, -1}, {256, 34908, nullptr, -1}, {7, 574, nullptr, -1},    {9, 24535, L" (+)", -1},
+    {11, 344, L" (+)", -1},    {13, 345, L" (+)", -1},    {15, 241, L" (+)", -1},   {17, 133, L" (+)", -1},
+    {19, 32961, L" (+)", -1},  {10, 24535, L" (-)", -1},  {12, 344, L" (-)", -1},   {14, 345, L" (-)", -1},
+    {16, 241, L" (-)", -1},    {18, 133, L" (-)", -1},    {20, 32961, L" (-)", -1}, {-1, 0, nullptr, -1},
 };
 
 XCSelectionXmlCreatorBOKOS::XCSelectionXmlCreatorBOKOS(XCDriver* d, const XCDriverLayoutMetrics* metrics)

@@ -244,8 +244,8 @@ TEST(DaemonMeters, PollsTheThreeMetersAndStoresTheNalasRecords) {
     ASSERT_EQ(200, nalasJson.status) << nalasJson.body;
     EXPECT_EQ(0, runProgram({"/usr/bin/jq", "-e", "."}, nalasJson.body).exitCode) << nalasJson.body;
     EXPECT_NE(std::string::npos, nalasJson.body.find("Nalas.VI")) << nalasJson.body;
-    // No maximum/minimum selection yet: MAXMIN alone is no kind the meter
-    // answers.
+    // The NALAS does not list MAXMIN among its selection types once
+    // identified: the request is refused before any creator runs.
     EXPECT_EQ(404, maxMin.status) << maxMin.body;
 
     // The independent reader: "DrvNALAS", the store period, the voltage in

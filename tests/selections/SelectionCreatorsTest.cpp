@@ -24,6 +24,7 @@
 #include "selections/XCSelectionXmlCreatorMaxMinSUKUS.h"
 #include "selections/XCSelectionXmlCreatorMaxMinVAGAR.h"
 #include "selections/XCSelectionXmlCreatorBOKOS.h"
+#include "selections/XCSelectionXmlCreatorMaxMinBOKOS.h"
 #include "selections/XCSupportVariablesRegulator.h"
 #include "drivers/framework/ModelRegistry.h"
 #include "selections/XCSelectionXmlCreatorNALAS.h"
@@ -791,6 +792,44 @@ TEST_F(SelectionCreators, RegulatorStatusImages) {
     large.writeStatusImages(big.createRoot(L"varsViewer"));
     EXPECT_EQ(large.getImageHeight(), fontSize);
     EXPECT_LT(fontSize, tall.pixelsToMillimetres(21).cy);
+}
+
+// The BOKOS maxima and minima: names beside the two value columns, with the
+// check images; the row toggles hold the phases, never the total; the
+// frequency maximum sits under L1; a row without minima leaves a row-high
+// gap in the minimum column.
+TEST_F(SelectionCreators, BokosMaxMinColumns) {
+    SelectionFixtureDriver b(L"BOKOS", L"B6", new XCDriverVarsDevice());
+    uint32_t code = 23000;
+    for (const wchar_t* name :
+         {L"VMX1", L"VMX2", L"VMX3", L"VMX", L"VMN1", L"VMN", L"HZMX", L"APMX1", L"APMX"})
+        b.add(code++, name, {4});
+    XCSelectionXmlCreatorMaxMinBOKOS creator(&b, &metrics);
+    XmlDocument out;
+    ASSERT_EQ(creator.createXml(out), 1);
+    const std::string xml = selectionText(out);
+    ASSERT_TRUE(selectionWellFormed(xml)) << xml;
+    EXPECT_EQ(selectionXpath(xml, "count(/varsSelection/image)"), "2");
+    const std::string maxima = "/varsSelection/horizontal/vertical[2]/box";
+    const std::string minima = "/varsSelection/horizontal/vertical[3]/box";
+    EXPECT_EQ(selectionXpath(xml, "string(" + maxima + "/text/textId)"), "IDS_00184");
+    EXPECT_EQ(selectionXpath(xml, "string(" + minima + "/text/textId)"), "IDS_00185");
+    EXPECT_EQ(selectionXpath(xml, "count(//multiCheck[checked]/check[.='B6.VMX'])"), "0");
+    EXPECT_EQ(selectionXpath(xml, "count(//multiCheck[checked][check='B6.VMX1'][check='B6.VMX3'])"), "1");
+    EXPECT_EQ(selectionXpath(xml, "count(" + maxima + "//multiCheck[text/textStr='L1'][check='B6.HZMX'])"),
+              "1");
+    // Three rows (voltage, frequency, active power): the minimum column has
+    // one row layout and two row-high gaps in their places.
+    EXPECT_EQ(selectionXpath(xml, "count(/varsSelection/horizontal/vertical[1]/box/vertical/multiCheck)"),
+              "3");
+    EXPECT_EQ(selectionXpath(xml, "count(" + maxima + "/vertical/horizontal)"), "5");
+    EXPECT_EQ(selectionXpath(xml, "count(" + minima + "/vertical/horizontal)"), "3");
+    // Not read yet: the root alone.
+    b.setStatus(4);
+    XmlDocument unread;
+    creator.createXml(unread);
+    const std::string root = selectionText(unread);
+    EXPECT_EQ(selectionXpath(root, "count(/varsSelection/*)"), "2") << root;
 }
 
 // ---- SUKUS and VAGAR ----

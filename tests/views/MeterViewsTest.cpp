@@ -449,9 +449,7 @@ TEST_F(MeterViews, NalasAndKodaxTwins) {
     EXPECT_EQ(viewXpath(alone, "string(//box[text/textId='IDS_00181']/size)"), "60");
 }
 
-// The selections through the landed creators, by the common rule; NALAS
-// has no maximum/minimum creator yet, so MAXMIN alone meets no kind of
-// its.
+// The selections through the landed creators, by the common rule.
 TEST_F(MeterViews, SelectionsFollowTheCommonRule) {
     XCDriver* sukus = meter("FUZA", L"Fuza");
     XCDriver* vagar = meter("VAGAR", L"Vagar");
@@ -465,7 +463,7 @@ TEST_F(MeterViews, SelectionsFollowTheCommonRule) {
         int sukus;
         int nalas;
     } cases[] = {
-        {{0}, 1, 0}, // MAXMIN: the maximum/minimum creator
+        {{0}, 1, 1}, // MAXMIN: the maximum/minimum creator
         {{6}, 1, 1}, // a graph kind
         {{2}, 1, 1}, // EVENT is exempt
         {{3}, 0, 0}, // FORCED alone meets no graph or table kind

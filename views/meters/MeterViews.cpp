@@ -16,6 +16,7 @@
 #include "selections/SelectionTypeSet.h"
 #include "selections/XCSelectionXmlCreatorMaxMinSUKUS.h"
 #include "selections/XCSelectionXmlCreatorBillingMeter.h"
+#include "selections/XCSelectionXmlCreatorMaxMinNALAS.h"
 #include "selections/XCSelectionXmlCreatorMaxMinVAGAR.h"
 #include "selections/XCSelectionXmlCreatorNALAS.h"
 #include "selections/XCSelectionXmlCreatorSUKUS.h"
@@ -44,7 +45,7 @@ const MeterViewModel kMeterViewModels[] = {
      nullptr,
      &meterCreateView<XCViewXmlCreatorNALAS>,
      &Contract::create<XCSelectionXmlCreatorNALAS>,
-     nullptr,
+     &Contract::createMaxMin<XCSelectionXmlCreatorMaxMinNALAS>,
      Contract::ExemptEventScadaReport,
      &NALASViewXmlCallback,
      &NALASVarsSelectionCallback},
@@ -54,7 +55,7 @@ const MeterViewModel kMeterViewModels[] = {
      nullptr,
      &meterCreateView<XCViewXmlCreatorKODAX>,
      &Contract::create<XCSelectionXmlCreatorKODAX>,
-     nullptr,
+     &Contract::createMaxMin<XCSelectionXmlCreatorMaxMinKODAX>,
      Contract::ExemptEventScadaReport,
      &KODAXViewXmlCallback,
      &KODAXVarsSelectionCallback},

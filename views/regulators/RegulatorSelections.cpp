@@ -6,6 +6,7 @@
 #include "selections/XCReadCapacitorsSetupXmlCreatorBOKOS.h"
 #include "selections/XCSelectionCallbackContract.h"
 #include "selections/XCSelectionXmlCreatorBOKOS.h"
+#include "selections/XCSelectionXmlCreatorMaxMinBOKOS.h"
 #include "views/framework/DriverTable.h"
 
 namespace {
@@ -20,9 +21,10 @@ unsigned regulatorCode(const wchar_t* type) {
 int varsSelectionCallbackBOKOS(XCDriver* driver, XmlDocument& out, const SelectionTypeSet& selection,
                                const XCDriverLayoutMetrics* metrics, const wchar_t*) {
     XCDriver* device = dynamic_cast<XCDriverDeviceBOKOS*>(driver);
-    return XCSelectionCallbackContract::run(driver, device, out, selection, metrics,
-                                            &XCSelectionCallbackContract::create<XCSelectionXmlCreatorBOKOS>,
-                                            nullptr);
+    return XCSelectionCallbackContract::run(
+        driver, device, out, selection, metrics,
+        &XCSelectionCallbackContract::create<XCSelectionXmlCreatorBOKOS>,
+        &XCSelectionCallbackContract::createMaxMin<XCSelectionXmlCreatorMaxMinBOKOS>);
 }
 
 int readSetupCallbackBOKOS(XCDriver* driver, const std::vector<XCWString>&, XCString& out,
