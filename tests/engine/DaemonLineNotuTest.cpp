@@ -21,13 +21,13 @@ namespace {
 const char* const kLineNotuPassword = "n0tu-pass";
 
 // The gateway element: the REST set-up port, the slave's port for both the
-// line of modules and the socket line, and what a test changes.
+// line of modules (whose element has no cadence) and the socket line, and
+// what a test changes.
 struct LineNotuGateway {
     std::string id = "GW";
     std::string type = "ModbusTCP";
     bool withLine = true;
     bool withRs = true;
-    bool cadence = false;
 };
 
 std::string lineNotuElement(const LineNotuGateway& g, int slavePort, int restPort) {
@@ -39,11 +39,7 @@ std::string lineNotuElement(const LineNotuGateway& g, int slavePort, int restPor
     if (g.withLine)
         out += "<connectionLine><id>" + g.id + "L</id><name>" + g.id +
                "_LINE</name><address>127.0.0.1</address><socket>" + slave +
-               "</socket><timeOut>3000</timeOut><savePeriod>900</savePeriod>" +
-               (g.cadence ? "<cadence><value>10</value><enabled>T</enabled><minimum_value>5</minimum_value>"
-                            "</cadence>"
-                          : "") +
-               "</connectionLine>";
+               "</socket><timeOut>3000</timeOut><savePeriod>900</savePeriod></connectionLine>";
     if (g.withRs)
         out += "<connectionRS><address>127.0.0.1</address><socket>" + slave + "</socket></connectionRS>";
     return out + "</device>";
@@ -86,6 +82,26 @@ int startLineNotuModules(const DaemonFixture& d, std::unique_ptr<PeerProcess>& s
 std::string lineNotuLog(const DaemonFixture& d) {
     return d.root().exists("requests.log") ? d.root().read("requests.log") : std::string();
 }
+
+// The peers of one test and the application that names them: the module
+// stations, the REST peer with the test's options (after the password) and
+// the gateways.
+struct LineNotuRig {
+    LineNotuRig(const DaemonFixture& d, const std::vector<std::string>& restOptions,
+                const std::vector<LineNotuGateway>& gateways = {LineNotuGateway()}) {
+        slavePort = startLineNotuModules(d, slave);
+        std::vector<std::string> options = {"--password", kLineNotuPassword};
+        options.insert(options.end(), restOptions.begin(), restOptions.end());
+        rest.reset(new ConverterPeer("notu_converter.py", options));
+        if (ready())
+            writeLineNotuApplication(d, gateways, slavePort, rest->port);
+    }
+    bool ready() const { return slavePort > 0 && rest->port > 0; }
+
+    std::unique_ptr<PeerProcess> slave;
+    std::unique_ptr<ConverterPeer> rest;
+    int slavePort = -1;
+};
 
 // A command of the devices service with the gateway's keys; the body carries
 // the REST credentials as a client sends them.
@@ -139,13 +155,9 @@ bool lineNotuWaitIdentified(const DaemonFixture& d, std::string& state) {
 // its station 255. The REST credentials reach the peer at login only.
 TEST(DaemonLineNotu, IdentifiedGatewayCarriesItsModules) {
     DaemonFixture d;
-    std::unique_ptr<PeerProcess> slave;
-    const int slavePort = startLineNotuModules(d, slave);
-    ConverterPeer rest("notu_converter.py",
-                       {"--password", kLineNotuPassword, "--serial-id", "159", "--serial-number", "GW-4711"});
-    ASSERT_GT(slavePort, 0);
-    ASSERT_GT(rest.port, 0);
-    writeLineNotuApplication(d, {LineNotuGateway()}, slavePort, rest.port);
+    LineNotuRig rig(d, {"--serial-id", "159", "--serial-number", "GW-4711"});
+    ASSERT_TRUE(rig.ready());
+    ConverterPeer& rest = *rig.rest;
     const pid_t pid = d.startServing();
 
     std::string state;
@@ -202,12 +214,9 @@ TEST(DaemonLineNotu, IdentifiedGatewayCarriesItsModules) {
 // unidentified and goes to status 34 at the error limit.
 TEST(DaemonLineNotu, OtherSerialIdNeverIdentifies) {
     DaemonFixture d;
-    std::unique_ptr<PeerProcess> slave;
-    const int slavePort = startLineNotuModules(d, slave);
-    ConverterPeer rest("notu_converter.py", {"--password", kLineNotuPassword, "--serial-id", "872"});
-    ASSERT_GT(slavePort, 0);
-    ASSERT_GT(rest.port, 0);
-    writeLineNotuApplication(d, {LineNotuGateway()}, slavePort, rest.port);
+    LineNotuRig rig(d, {"--serial-id", "872"});
+    ASSERT_TRUE(rig.ready());
+    ConverterPeer& rest = *rig.rest;
     const pid_t pid = d.startServing();
     size_t infos = 0;
     std::string state;
@@ -230,14 +239,11 @@ TEST(DaemonLineNotu, OtherSerialIdNeverIdentifies) {
 // request stay out of both answers.
 TEST(DaemonLineNotu, SetupIsReadAndWrittenThroughTheRestInterface) {
     DaemonFixture d;
-    std::unique_ptr<PeerProcess> slave;
-    const int slavePort = startLineNotuModules(d, slave);
-    ConverterPeer rest("notu_converter.py",
-                       {"--password", kLineNotuPassword, "--serial-id", "159", "--serial-number", "GW-4711",
-                        "--timeout", "150", "--txdelay", "7"});
-    ASSERT_GT(slavePort, 0);
-    ASSERT_GT(rest.port, 0);
-    writeLineNotuApplication(d, {LineNotuGateway()}, slavePort, rest.port);
+    LineNotuRig rig(
+        d, {"--serial-id", "159", "--serial-number", "GW-4711", "--timeout", "150", "--txdelay", "7"});
+    ASSERT_TRUE(rig.ready());
+    ConverterPeer& rest = *rig.rest;
+    const int slavePort = rig.slavePort;
     const pid_t pid = d.startServing();
     std::string state;
     const bool identified = lineNotuWaitIdentified(d, state);
@@ -302,19 +308,16 @@ TEST(DaemonLineNotu, UnusableRestAnswersGive4100) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.command + " " + c.peer[0]);
         DaemonFixture d;
-        std::unique_ptr<PeerProcess> slave;
-        const int slavePort = startLineNotuModules(d, slave);
-        std::vector<std::string> options = {"--password", kLineNotuPassword, "--serial-id", "159"};
+        std::vector<std::string> options = {"--serial-id", "159"};
         options.insert(options.end(), c.peer.begin(), c.peer.end());
-        ConverterPeer rest("notu_converter.py", options);
-        ASSERT_GT(slavePort, 0);
-        ASSERT_GT(rest.port, 0);
-        writeLineNotuApplication(d, {LineNotuGateway()}, slavePort, rest.port);
+        LineNotuRig rig(d, options);
+        ASSERT_TRUE(rig.ready());
         const pid_t pid = d.startServing();
         ASSERT_TRUE(d.waitForHttp(DaemonFixture::kStartMs)) << d.stderrText();
         int status = 0;
-        const std::string answer = daemonLastPart(lineNotuCommand(d, c.command, slavePort, c.inner, status));
-        const std::vector<std::string> lines = rest.drain(200);
+        const std::string answer =
+            daemonLastPart(lineNotuCommand(d, c.command, rig.slavePort, c.inner, status));
+        const std::vector<std::string> lines = rig.rest->drain(200);
         EXPECT_EQ(0, d.stop(pid));
         EXPECT_EQ(200, status);
         EXPECT_NE(std::string::npos, answer.find("<errorCode>4100</errorCode>")) << answer;
@@ -328,11 +331,6 @@ TEST(DaemonLineNotu, UnusableRestAnswersGive4100) {
 // no cadence, loads and is polled.
 TEST(DaemonLineNotu, BadGatewayElementsFailTheirOwnLoadOnly) {
     DaemonFixture d;
-    std::unique_ptr<PeerProcess> slave;
-    const int slavePort = startLineNotuModules(d, slave);
-    ConverterPeer rest("notu_converter.py", {"--password", kLineNotuPassword, "--serial-id", "159"});
-    ASSERT_GT(slavePort, 0);
-    ASSERT_GT(rest.port, 0);
     LineNotuGateway noLine, noRs, otherType, good;
     noLine.id = "NOLINE";
     noLine.withLine = false;
@@ -340,7 +338,8 @@ TEST(DaemonLineNotu, BadGatewayElementsFailTheirOwnLoadOnly) {
     noRs.withRs = false;
     otherType.id = "GTCP";
     otherType.type = "GTCP";
-    writeLineNotuApplication(d, {noLine, noRs, otherType, good}, slavePort, rest.port);
+    LineNotuRig rig(d, {"--serial-id", "159"}, {noLine, noRs, otherType, good});
+    ASSERT_TRUE(rig.ready());
     const pid_t pid = d.startServing();
     std::string state;
     const bool identified = lineNotuWaitIdentified(d, state);
