@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "datafiles/StdFileLayout.h"
 #include "drivers/framework/DeviceTypeProperties.h"
 #include "drivers/framework/XCDriverConnection.h"
 #include "drivers/framework/XCDriverConnectionModbusTCP.h"
@@ -46,6 +47,21 @@ XCDriverTCPDevice::~XCDriverTCPDevice() {
 
 void XCDriverTCPDevice::setStopWaitMs(uint32_t ms) {
     g_tcpDeviceStopWaitMs.store(ms);
+}
+
+uint32_t XCDriverTCPDevice::getStopWaitMs() {
+    return g_tcpDeviceStopWaitMs.load();
+}
+
+bool XCDriverTCPDevice::createMeterStdFile(const char* name, const XCWString& path) {
+    StdFileLayout layout(name, "Alpha", true);
+    layout.addHeaderDouble(0, 310, static_cast<double>(storePeriod.getTotalSeconds()));
+    layout.addHeaderDouble(1, 320, -1.0);
+    layout.addHeaderDouble(1, 321, -3.0);
+    layout.addHeaderDouble(1, 392, 1.0);
+    layout.addHeaderDouble(1, 393, -3.0);
+    addStoredRecordVariables(layout);
+    return writeStdFile(path, layout);
 }
 
 // ------------------------------------------------------------ configuration

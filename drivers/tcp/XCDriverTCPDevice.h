@@ -71,11 +71,16 @@ public:
 
     // Bound of stop's wait for the line (tests shorten it).
     static void setStopWaitMs(uint32_t ms);
+    static uint32_t getStopWaitMs();
 
 protected:
     // The line's handle for a code word carrying bit 30 (bit 31 clear).
     static bool isConnectionHandle(VariableHandle handle);
     static VariableHandle toConnectionHandle(VariableHandle handle);
+    // A new STD file of a meter over TCP: the name, version "Alpha", the
+    // date, header items 310 (the store period in seconds), 320 = -1.0,
+    // 321 = -3.0, 392 = 1.0 and 393 = -3.0, and the stored variables.
+    bool createMeterStdFile(const char* name, const XCWString& path);
 
     std::unique_ptr<XCDriverConnection> connection;
     std::atomic<int> runState;

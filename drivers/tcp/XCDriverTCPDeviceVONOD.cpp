@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <vector>
 
-#include "datafiles/StdFileLayout.h"
 #include "datafiles/StdValueCodes.h"
 #include "datafiles/XCStdFile.h"
 #include "drivers/framework/DriverApplicationHooks.h"
@@ -566,14 +565,7 @@ XCDriverDevice::PollTransactionResult XCDriverTCPDeviceVONOD::pollTransaction(XC
 // ------------------------------------------------------------------ records
 
 bool XCDriverTCPDeviceVONOD::createStdFile(const XCWString& path) {
-    StdFileLayout layout("VONOD", "Alpha", true);
-    layout.addHeaderDouble(0, 310, static_cast<double>(storePeriod.getTotalSeconds()));
-    layout.addHeaderDouble(1, 320, -1.0);
-    layout.addHeaderDouble(1, 321, -3.0);
-    layout.addHeaderDouble(1, 392, 1.0);
-    layout.addHeaderDouble(1, 393, -3.0);
-    addStoredRecordVariables(layout);
-    return writeStdFile(path, layout);
+    return createMeterStdFile("VONOD", path);
 }
 
 bool XCDriverTCPDeviceVONOD::readHistoryFile(HistoryRecordSet& records, const XCDateTime& from,

@@ -4,6 +4,7 @@
 #include "drivers/tcp/XCDriverTCPDeviceRIFUK.h"
 #include "drivers/tcp/XCDriverTCPDeviceSOSUALARM.h"
 #include "drivers/tcp/XCDriverTCPDeviceGEPEDEolico.h"
+#include "drivers/tcp/XCDriverTCPDeviceLineNOTU.h"
 #include "drivers/tcp/XCDriverTCPDeviceVONOD.h"
 #include "drivers/tcp/XCDriverVarsTCPDeviceDAFAR.h"
 #include "drivers/tcp/XCDriverVarsTCPDeviceDAFARPLUS.h"
@@ -28,7 +29,8 @@ void registerModelsTcp(ModelRegistry& registry) {
                      .channelsFromCatalogue()
                      .stations(255, 255)
                      .supported()
-                     .firstLevelDriver(L"XCDriverTCPDeviceLineNOTU", T::kNoVariant));
+                     .firstLevelDriver(L"XCDriverTCPDeviceLineNOTU", T::kNoVariant,
+                                       &constructDriver<XCDriverTCPDeviceLineNOTU>));
     registry.add(DriverTypeRegistration("DAFAR", 164)
                      .availability(DriverTypeRegistration::OutsideParkingOnly)
                      .stationNumberChange(false)
@@ -79,11 +81,13 @@ void registerModelsTcp(ModelRegistry& registry) {
     registry.add(DriverTypeRegistration("RSLINEGIMANKIT", 210)
                      .describedBy("LINENOTU")
                      .holds(T::GatewayHost)
-                     .firstLevelDriver(L"XCDriverTCPDeviceLineNOTU", T::kNoVariant));
+                     .firstLevelDriver(L"XCDriverTCPDeviceLineNOTU", T::kNoVariant,
+                                       &constructDriver<XCDriverTCPDeviceLineNOTU>));
     registry.add(DriverTypeRegistration("RSLINEJUVAKIT", 211)
                      .describedBy("LINENOTU")
                      .holds(T::GatewayHost)
-                     .firstLevelDriver(L"XCDriverTCPDeviceLineNOTU", T::kNoVariant));
+                     .firstLevelDriver(L"XCDriverTCPDeviceLineNOTU", T::kNoVariant,
+                                       &constructDriver<XCDriverTCPDeviceLineNOTU>));
     registry.add(DriverTypeRegistration("SOSUALARM", 230)
                      .stationNumberChange(false)
                      .catalogue(T::InOut, T::Analog | T::FirstLevel, 230)

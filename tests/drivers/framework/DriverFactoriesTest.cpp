@@ -23,6 +23,7 @@
 #include "drivers/embedded/XCDriverEmbeddedDeviceGOJOS.h"
 #include "drivers/framework/XCDriverConnectionRSLINE.h"
 #include "drivers/tcp/XCDriverTCPDeviceDAFARPLUS.h"
+#include "drivers/tcp/XCDriverTCPDeviceLineNOTU.h"
 #include "drivers/tcp/XCDriverTCPDeviceSOSUALARM.h"
 #include "drivers/tcp/XCDriverTCPDeviceVONOD.h"
 #include "drivers/panel_meters/XCDriverDeviceDOMOD.h"
@@ -362,6 +363,8 @@ const struct {
 } kBuiltClasses[] = {
     {L"XCDriverTCPDeviceSOSUALARM",
      [](XCDriver* d) { return dynamic_cast<XCDriverTCPDeviceSOSUALARM*>(d) != nullptr; }},
+    {L"XCDriverTCPDeviceLineNOTU",
+     [](XCDriver* d) { return dynamic_cast<XCDriverTCPDeviceLineNOTU*>(d) != nullptr; }},
     {L"XCDriverTCPDeviceDAFARPLUS",
      [](XCDriver* d) { return dynamic_cast<XCDriverTCPDeviceDAFARPLUS*>(d) != nullptr; }},
     {L"XCDriverTCPDeviceVONOD",
@@ -659,9 +662,12 @@ TEST_F(DriverFactories, FirstLevelTypesCreateTheirModelOrNothing) {
         if (const auto* isClass = builtClass(row.modelClass)) {
             ASSERT_NE(nullptr, driver.get());
             EXPECT_TRUE((*isClass)(driver.get()));
-            // A HUDUR line answers the type of the converter lines it is one of.
-            EXPECT_EQ(std::wstring(row.type) == L"COM_HUDUR" ? std::wstring(L"COM_LELUNPLUS")
-                                                             : std::wstring(row.type),
+            // A HUDUR line answers the type of the converter lines it is one of,
+            // the gateway's kits the gateway's type.
+            const std::wstring type(row.type);
+            EXPECT_EQ(type == L"COM_HUDUR"                                    ? std::wstring(L"COM_LELUNPLUS")
+                      : type == L"RSLINEGIMANKIT" || type == L"RSLINEJUVAKIT" ? std::wstring(L"LINENOTU")
+                                                                              : type,
                       driver->getType());
             EXPECT_EQ("", log);
             ++created;
@@ -672,9 +678,10 @@ TEST_F(DriverFactories, FirstLevelTypesCreateTheirModelOrNothing) {
         EXPECT_EQ(row.modelClass != nullptr, has(log, "is not part of this build!")) << log;
     }
     EXPECT_EQ(114u, seen.size());
-    // The first-level types of this build, the GEPED ones, KOVURS, KOVUTCP and
-    // the four HEMUN and ZESUL containers among them.
-    EXPECT_EQ(51, created);
+    // The first-level types of this build, the GEPED ones, KOVURS, KOVUTCP,
+    // the four HEMUN and ZESUL containers and the three LINENOTU types among
+    // them.
+    EXPECT_EQ(54, created);
 }
 
 TEST_F(DriverFactories, NamesOutsideTheTablesAndTheFirstLevelCheck) {
