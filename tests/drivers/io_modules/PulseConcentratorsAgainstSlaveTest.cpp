@@ -29,6 +29,7 @@
 #include "model/tables/VariableInfo.h"
 #include "model/values/XCValue.h"
 #include "model/variables/XCVSStoreInfo.h"
+#include "model/variables/XCVSUseInfo.h"
 #include "model/variables/XCVSVariable.h"
 #include "model/variables/XCVSVariableFlow.h"
 #include "support/RunProgram.h"
@@ -594,6 +595,203 @@ TEST_F(PulseConcentrators, RecordsGoToTheModelsFiles) {
         runProgram({"/usr/bin/python3", TELVARO_PEERS_DIR "/tv_file.py", "dump", hostPath}).output;
     EXPECT_NE(std::string::npos, tvf.find("fields 1750:4 1751:4 1788:8 1789:8 1790:8 1791:8 ")) << tvf;
     EXPECT_NE(std::string::npos, tvf.find("record ")) << tvf;
+}
+
+// ----------------------------------------------------------- configuration
+
+std::string concentratorDescription(XCDriver& d, const wchar_t* name) {
+    const XCVSUseInfo* use = d.findVariable(name)->getUseInfoConst();
+    return use ? std::string(use->getText().data()) : "";
+}
+
+// VISALA analog inputs: a 4-20 mA input stands 0 mA a quarter of its span
+// below zero, and keeps its configured zero through a save and a load; an
+// input with only its full scale starts at 0.
+TEST_F(PulseConcentrators, AnalogSetUpSurvivesASaveAndLoad) {
+    std::unique_ptr<Concentrator> d =
+        make("VISALA", "<analogInputs><analogInput><num>1</num><type>4-20 mA</type><zero>0</zero>"
+                       "<fullScale>100</fullScale><unit>bar</unit></analogInput>"
+                       "<analogInput><num>2</num><fullScale>50</fullScale></analogInput></analogInputs>"
+                       "<digitalOutputs><digitalOutput><num>2</num><description>Pump &lt;A&gt;</description>"
+                       "</digitalOutput></digitalOutputs>");
+    EXPECT_DOUBLE_EQ(-25.0, d->analogInput(1).scaleZero);
+    EXPECT_DOUBLE_EQ(0.0, d->analogInput(2).zero);
+    EXPECT_DOUBLE_EQ(50.0, d->analogInput(2).fullScale);
+    EXPECT_DOUBLE_EQ(100.0, d->analogInput(3).fullScale);
+    // The pulse command takes its output's text, escaped.
+    EXPECT_NE(std::string::npos, concentratorDescription(*d, L"DOP2").find("Pump &lt;A&gt;"))
+        << concentratorDescription(*d, L"DOP2");
+
+    XmlDocument saved;
+    XmlNode* e = saved.createRoot(L"driver");
+    ASSERT_EQ(1, d->saveConfig(e));
+    XCWString text;
+    e->getChildText(text, L"analogInputs/analogInput?num=1?/type", L"");
+    EXPECT_EQ("4-20 mA", concentratorNarrow(text));
+    e->getChildText(text, L"analogInputs/analogInput?num=1?/zero", L"");
+    EXPECT_EQ("0.000000", concentratorNarrow(text));
+    std::unique_ptr<Concentrator> again = make("VISALA");
+    ASSERT_EQ(1, again->loadConfig(e));
+    EXPECT_DOUBLE_EQ(0.0, again->analogInput(1).zero);
+    EXPECT_DOUBLE_EQ(-25.0, again->analogInput(1).scaleZero);
+    EXPECT_EQ(concentratorDescription(*d, L"DOP2"), concentratorDescription(*again, L"DOP2"));
+}
+
+// SAKAS: time counters saved in their own list, their unit group set by
+// "CT1", and read unscaled whatever the counter factors.
+TEST_F(PulseConcentrators, SakasTimeCountersKeepTheirOwnSettings) {
+    std::unique_ptr<Concentrator> d =
+        make("SAKAS", "<counters><counter><num>1</num><factor>0.01</factor></counter></counters>"
+                      "<timecounters><timecounter><num>2</num><description>Run</description></timecounter>"
+                      "</timecounters>");
+    XmlDocument saved;
+    XmlNode* e = saved.createRoot(L"driver");
+    ASSERT_EQ(1, d->saveConfig(e));
+    std::vector<std::string> lists;
+    for (auto it = e->childrenBegin(); it != e->childrenEnd(); ++it)
+        lists.push_back(concentratorNarrow((*it)->getName()));
+    const std::vector<std::string> order = {"flows", "counters", "timecounters", "digitals"};
+    std::vector<std::string> tail(lists.end() - 4, lists.end());
+    EXPECT_EQ(order, tail);
+    XCWString text;
+    e->getChildText(text, L"timecounters/timecounter?num=2?/description", L"");
+    EXPECT_EQ("Run", concentratorNarrow(text));
+
+    XmlDocument units;
+    ASSERT_TRUE(units.parse("<units><unit><name>CT1</name><factor>3</factor></unit></units>"));
+    d->applyUnits(units.getRoot());
+    EXPECT_EQ(3, d->findVariable(L"CT25")->getDisplayUnitsFactor());
+    EXPECT_NE(3, d->findVariable(L"C1")->getDisplayUnitsFactor());
+
+    d->findVariable(L"C1")->setValueDouble(1000);
+    d->findVariable(L"CT1")->setValueDouble(1000);
+    XCValue value;
+    ASSERT_TRUE(d->getVariableValue(d->findVariable(L"C1"), value));
+    EXPECT_DOUBLE_EQ(10.0, value.getDouble());
+    ASSERT_TRUE(d->getVariableValue(d->findVariable(L"CT1"), value));
+    EXPECT_DOUBLE_EQ(1000.0, value.getDouble());
+}
+
+// ------------------------------------------------------------------ history
+
+class ConcentratorRecordSet : public HistoryRecordSet {
+public:
+    class ConcentratorRow : public Row {
+    public:
+        void setDouble(int cell, double value) override { cells[cell] = value; }
+        void setValue(int cell, const XCValue& value) override { cells[cell] = value.getDouble(); }
+        std::map<int, double> cells;
+    };
+    explicit ConcentratorRecordSet(std::vector<uint32_t> codes) : m_codes(std::move(codes)) {}
+    XCTimeSpan getRecordPeriod() const override { return XCTimeSpan(0, 0, 0, 300, 0, 0); }
+    void setRecordPeriod(const XCTimeSpan&) override {}
+    std::vector<Requested> requestedVariables(XCDriver&) override {
+        std::vector<Requested> out;
+        for (size_t i = 0; i < m_codes.size(); ++i)
+            out.push_back({m_codes[i], static_cast<int>(i)});
+        return out;
+    }
+    Row* findOrInsertRecord(const XCDateTime& time) override {
+        std::unique_ptr<ConcentratorRow>& row = rows[time.toUnixSeconds()];
+        if (!row)
+            row.reset(new ConcentratorRow());
+        return row.get();
+    }
+    // The cells of the row of 2024-03-01 10:mm, null when there is none.
+    const std::map<int, double>* at(int minute) const {
+        auto it = rows.find(XCDateTime(2024, 3, 1, 10, minute, 0, 0, 0).toUnixSeconds());
+        return it == rows.end() ? nullptr : &it->second->cells;
+    }
+    std::map<int64_t, std::unique_ptr<ConcentratorRow>> rows;
+
+private:
+    std::vector<uint32_t> m_codes;
+};
+
+uint32_t concentratorPackedDate(int hour, int minute) {
+    // 2024-03-01 (year base 24, header item 300).
+    return ((((0u * 16 + 3) * 32 + 1) * 32 + static_cast<uint32_t>(hour)) * 64 +
+            static_cast<uint32_t>(minute)) *
+           64;
+}
+
+// Three records 10:05, 10:10 and 10:15 of a 300-second file queried from
+// 10:05 to 10:15: rows dated by the start of their period, the first with
+// the reading of the record before it; flows over the file's period, not
+// the driver's store period.
+TEST_F(PulseConcentrators, StdHistoryGivesIncrementsReadingsAndFlows) {
+    std::unique_ptr<Concentrator> d =
+        make("SAKAS", "<counters><counter><num>1</num><factor>0.5</factor></counter></counters>"
+                      "<flows><flow><num>1</num><factor>1</factor><time>60</time></flow></flows>");
+    d->setSavePeriod(XCTimeSpan(0, 0, 0, 900, 0, 0));
+    data->writeFile("data/.keep", "");
+    // C1 (1750, 0x16D6) and CT3 (1777, 0x16F1).
+    std::string json = "{\"name\":\"DrvSAKAS\",\"version\":\"Alpha\",\"header\":[[20780,24],[20790,300]],"
+                       "\"records\":{\"codes\":[4409,5846,5873],\"rows\":[";
+    const int minutes[] = {5, 10, 15};
+    const int c1[] = {100, 160, 190};
+    const int ct3[] = {1000, 1500, 1400};
+    for (int i = 0; i < 3; ++i)
+        json += std::string(i ? "," : "") + "[" + std::to_string(concentratorPackedDate(10, minutes[i])) +
+                "," + std::to_string(c1[i]) + "," + std::to_string(ct3[i]) + "]";
+    json += "]}}";
+    ProgramResult w = runProgram(
+        {"/usr/bin/python3", TELVARO_PEERS_DIR "/std_file.py", "write", data->root + "/data/m.std"}, json);
+    ASSERT_EQ(0, w.exitCode) << w.output;
+    // C1, C1B, C1E, F1, CT3, CT3B, CT3E.
+    ConcentratorRecordSet set({25, 50, 75, 175, 102, 127, 152});
+    ASSERT_TRUE(d->readHistoryFile(set, XCDateTime(2024, 3, 1, 10, 5, 0, 0, 0),
+                                   XCDateTime(2024, 3, 1, 10, 15, 0, 0, 0), L"/data/m.std"));
+    const std::map<int, double>* first = set.at(5);
+    ASSERT_NE(nullptr, first);
+    EXPECT_DOUBLE_EQ(30, first->at(0));
+    EXPECT_DOUBLE_EQ(50, first->at(1));
+    EXPECT_DOUBLE_EQ(80, first->at(2));
+    EXPECT_DOUBLE_EQ(12, first->at(3));
+    EXPECT_DOUBLE_EQ(500, first->at(4));
+    EXPECT_DOUBLE_EQ(1000, first->at(5));
+    EXPECT_DOUBLE_EQ(1500, first->at(6));
+    const std::map<int, double>* second = set.at(10);
+    ASSERT_NE(nullptr, second);
+    EXPECT_DOUBLE_EQ(15, second->at(0));
+    // The time counter went down: reset, no time for the row.
+    EXPECT_EQ(0u, second->count(4));
+    EXPECT_DOUBLE_EQ(1400, second->at(6));
+    EXPECT_EQ(nullptr, set.at(15));
+}
+
+// VISALA reads its TVF files: counters as the STD readers have them and
+// the analog inputs as stored.
+TEST_F(PulseConcentrators, TvfHistoryOfTheVisala) {
+    std::unique_ptr<Concentrator> d =
+        make("VISALA", "<counters><counter><num>1</num><factor>0.5</factor></counter></counters>");
+    data->writeFile("data/.keep", "");
+    std::string json = "{\"kind\":\"tvf\",\"tag\":163,\"idBits\":16,"
+                       "\"fields\":[[1750,4],[1751,4],[1788,8],[1789,8],[1790,8],[1791,8]],\"records\":[";
+    const int minutes[] = {5, 10, 15};
+    const int c1[] = {100, 160, 190};
+    for (int i = 0; i < 3; ++i)
+        json += std::string(i ? "," : "") + "{\"date\":[2024,3,1," +
+                std::to_string((10 * 60 + minutes[i]) * 60000) + "],\"period\":300,\"values\":[[1750,\"u\"," +
+                std::to_string(c1[i]) + ",4],[1751,\"u\",0,4],[1788,\"d\"," + std::to_string(10 + i) +
+                ".5,8],[1789,\"d\",0,8],[1790,\"d\",0,8],[1791,\"d\",0,8]]}";
+    json += "]}";
+    ProgramResult w = runProgram(
+        {"/usr/bin/python3", TELVARO_PEERS_DIR "/tv_file.py", "write", data->root + "/data/m.tvf"}, json);
+    ASSERT_EQ(0, w.exitCode) << w.output;
+    // C1, C1E, F1 (flows disabled still have history), AI1.
+    ConcentratorRecordSet set({2, 6, 14});
+    ASSERT_TRUE(d->readHistoryFile(set, XCDateTime(2024, 3, 1, 10, 5, 0, 0, 0),
+                                   XCDateTime(2024, 3, 1, 10, 15, 0, 0, 0), L"/data/m.tvf"));
+    const std::map<int, double>* first = set.at(5);
+    ASSERT_NE(nullptr, first);
+    EXPECT_DOUBLE_EQ(30, first->at(0));
+    EXPECT_DOUBLE_EQ(80, first->at(1));
+    EXPECT_DOUBLE_EQ(11.5, first->at(2));
+    const std::map<int, double>* second = set.at(10);
+    ASSERT_NE(nullptr, second);
+    EXPECT_DOUBLE_EQ(15, second->at(0));
+    EXPECT_DOUBLE_EQ(12.5, second->at(2));
 }
 
 } // namespace
