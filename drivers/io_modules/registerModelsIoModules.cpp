@@ -1,4 +1,5 @@
 #include "drivers/framework/ModelRegistry.h"
+#include "drivers/io_modules/XCDriverDeviceBevux.h"
 #include "drivers/io_modules/XCDriverDeviceNOBAX.h"
 #include "drivers/io_modules/XCDriverDeviceSAKAS.h"
 #include "drivers/io_modules/XCDriverDeviceVISAL.h"
@@ -67,7 +68,7 @@ void registerModelsIoModules(ModelRegistry& registry) {
                      .stations(255, 1)
                      .listedInCatalogue()
                      .supported()
-                     .deviceDriver(L"XCDriverDeviceBevux", T::kNoVariant)
+                     .deviceDriver(L"XCDriverDeviceBevux", T::kNoVariant, &XCDriverDeviceBevux::createBevux)
                      .table(&makeEmptyDriverVars<XCDriverVarsDeviceBevux>));
     registry.add(DriverTypeRegistration("RSLINEGIMAN", 209)
                      .stationNumberChange(false)
