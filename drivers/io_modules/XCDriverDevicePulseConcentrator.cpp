@@ -134,23 +134,6 @@ uint32_t pulseConcentratorCount(const XCModBusTransaction& t, int first) {
            static_cast<uint32_t>(t.getRegister(first + 1));
 }
 
-// A whole unsigned 32-bit number in decimal; false for anything else.
-bool pulseConcentratorParseCount(const XCWString& text, uint32_t& out) {
-    if (text.isEmpty())
-        return false;
-    uint64_t value = 0;
-    for (int i = 0; i < text.length(); ++i) {
-        const wchar_t c = text.data()[i];
-        if (c < L'0' || c > L'9')
-            return false;
-        value = value * 10 + static_cast<uint64_t>(c - L'0');
-        if (value > 0xFFFFFFFFull)
-            return false;
-    }
-    out = static_cast<uint32_t>(value);
-    return true;
-}
-
 void pulseConcentratorProgress(XCHttpTaskProgress* progress, double percent) {
     if (progress != nullptr)
         progress->setPercentDone(percent);
@@ -183,7 +166,7 @@ bool pulseConcentratorChangedCount(const XmlNode* root, const wchar_t* format, i
         return false;
     XCWString text;
     entry->getChildText(text, L"value", L"");
-    if (!pulseConcentratorParseCount(text, count))
+    if (!XCDriverCounterBank::parseCount(text, count))
         bad = true;
     return true;
 }
@@ -377,16 +360,7 @@ int XCDriverDevicePulseConcentrator::start() {
 bool XCDriverDevicePulseConcentrator::getVariableValue(XCVSVariable* variable, XCValue& out) {
     if (variable == nullptr)
         return false;
-    double factor = 1.0;
-    // The readings at the start and end of a period are scaled as the
-    // history gives them, so a live value and a stored one agree.
-    if (!bank.liveFactor(variable->getCode(), factor) && !bank.readingFactor(variable->getCode(), factor))
-        return XCDriverDevice::getVariableValue(variable, out);
-    PulseConcentratorLock values(driverMutex);
-    double raw = 0.0;
-    variable->getValueDouble(raw);
-    out.setDouble(raw * factor);
-    return true;
+    return bank.scaledValue(*this, variable, out) || XCDriverDevice::getVariableValue(variable, out);
 }
 
 bool XCDriverDevicePulseConcentrator::getVariableInfoByHandle(VariableHandle handle, VariableInfo& out) {
