@@ -266,7 +266,11 @@ TEST_F(PulseConcentrators, EachModelsCycleIsDecoded) {
             extra.insert(extra.end(), {"--registers", r});
         startSlave(c.type, extra);
         std::unique_ptr<Concentrator> d = make(c.type, c.config);
+        EXPECT_EQ(std::wstring(L""), d->getEmptyText());
         EXPECT_EQ(static_cast<int>(c.reads.size()), cycle(*d));
+        // VISAL shows the version it read at identification.
+        EXPECT_EQ(std::string(c.type) == "VISAL" ? "V2.1" : "",
+                  concentratorNarrow(XCWString(d->getEmptyText())));
         ASSERT_EQ(1, d->getStatus());
         EXPECT_TRUE(d->hasNewData());
         for (const auto& v : c.values)
