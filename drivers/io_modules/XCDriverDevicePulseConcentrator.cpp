@@ -30,11 +30,11 @@
 
 namespace {
 
-typedef XCDriverDevicePulseConcentrator Concentrator;
+typedef XCDriverDevicePulseConcentrator PulseConcentratorDriver;
 
 // Time counters have no flows: their bank's flow codes lie outside every
 // table.
-const uint32_t kNoFlowCodes = 0xFFFF0000u;
+const uint32_t kPulseNoFlowCodes = 0xFFFF0000u;
 
 const XCDriverCounterBank::Layout kPulseLayouts[] = {
     {XCDriverVarsDeviceNOBAX::kInputs, XCDriverVarsDeviceNOBAX::kCounters,
@@ -65,63 +65,70 @@ const XCDriverCounterBank::Layout kSakasTimeLayout = {0,
                                                       XCDriverVarsDeviceSAKAS::kFirstTimeCounter,
                                                       XCDriverVarsDeviceSAKAS::kFirstTimeCounterBegin,
                                                       XCDriverVarsDeviceSAKAS::kFirstTimeCounterEnd,
-                                                      kNoFlowCodes,
+                                                      kPulseNoFlowCodes,
                                                       XCDriverVarsDeviceSAKAS::kFirstTimeCounterStoreCode,
                                                       L"",
                                                       L""};
 
-XCDriverVars* pulseConcentratorTable(Concentrator::Model model) {
+XCDriverVars* pulseConcentratorTable(PulseConcentratorDriver::Model model) {
     switch (model) {
-    case Concentrator::NOBAX:
+    case PulseConcentratorDriver::NOBAX:
         return new XCDriverVarsDeviceNOBAX();
-    case Concentrator::SAKAS:
+    case PulseConcentratorDriver::SAKAS:
         return new XCDriverVarsDeviceSAKAS();
-    case Concentrator::VISAL:
+    case PulseConcentratorDriver::VISAL:
         return new XCDriverVarsDeviceVISAL();
-    case Concentrator::VISALA:
+    case PulseConcentratorDriver::VISALA:
         break;
     }
     return new XCDriverVarsDeviceVISALA();
 }
 
 // What one read of a poll cycle fills.
-enum StepKind { StepCounters, StepTimeCounters, StepInputs, StepOutputs, StepAnalogs, StepNothing };
-struct PollStepRead {
+enum PulseStepKind {
+    PulseStepCounters,
+    PulseStepTimeCounters,
+    PulseStepInputs,
+    PulseStepOutputs,
+    PulseStepAnalogs,
+    PulseStepNothing
+};
+struct PulseStepRead {
     int function;
     int first;
     int count;
-    StepKind kind;
+    PulseStepKind kind;
 };
 
-const std::vector<PollStepRead>& pulseConcentratorSteps(Concentrator::Model model) {
-    static const std::vector<PollStepRead> nobax = {{3, 2, 54, StepCounters}};
-    static const std::vector<PollStepRead> sakas = {{4, 0, 2, StepInputs},
-                                                    {4, 128, 50, StepCounters},
-                                                    {4, 178, 50, StepTimeCounters},
-                                                    {4, 243, 2, StepNothing}};
-    static const std::vector<PollStepRead> visal = {
-        {4, 0, 8, StepCounters}, {4, 8192, 1, StepInputs}, {4, 4096, 1, StepOutputs}};
-    static const std::vector<PollStepRead> visala = {{4, 0, 4, StepCounters},
-                                                     {4, 8192, 1, StepInputs},
-                                                     {4, 4096, 1, StepOutputs},
-                                                     {4, 1280, 4, StepAnalogs}};
+const std::vector<PulseStepRead>& pulseConcentratorSteps(PulseConcentratorDriver::Model model) {
+    static const std::vector<PulseStepRead> nobax = {{3, 2, 54, PulseStepCounters}};
+    static const std::vector<PulseStepRead> sakas = {{4, 0, 2, PulseStepInputs},
+                                                     {4, 128, 50, PulseStepCounters},
+                                                     {4, 178, 50, PulseStepTimeCounters},
+                                                     {4, 243, 2, PulseStepNothing}};
+    static const std::vector<PulseStepRead> visal = {
+        {4, 0, 8, PulseStepCounters}, {4, 8192, 1, PulseStepInputs}, {4, 4096, 1, PulseStepOutputs}};
+    static const std::vector<PulseStepRead> visala = {{4, 0, 4, PulseStepCounters},
+                                                      {4, 8192, 1, PulseStepInputs},
+                                                      {4, 4096, 1, PulseStepOutputs},
+                                                      {4, 1280, 4, PulseStepAnalogs}};
     switch (model) {
-    case Concentrator::NOBAX:
+    case PulseConcentratorDriver::NOBAX:
         return nobax;
-    case Concentrator::SAKAS:
+    case PulseConcentratorDriver::SAKAS:
         return sakas;
-    case Concentrator::VISAL:
+    case PulseConcentratorDriver::VISAL:
         return visal;
-    case Concentrator::VISALA:
+    case PulseConcentratorDriver::VISALA:
         break;
     }
     return visala;
 }
 
-const int kOutputsRegister = 4096;
-const int kPulseRegister = 5376;
-const int kTimersRegister = 9472;
-const int kVersionRegisters = 3;
+const int kPulseOutputsRegister = 4096;
+const int kPulseCommandRegister = 5376;
+const int kPulseTimersRegister = 9472;
+const int kPulseVersionRegisters = 3;
 
 // The driver mutex without limit, as the poll and write paths take it.
 struct PulseConcentratorLock {
@@ -425,11 +432,11 @@ bool XCDriverDevicePulseConcentrator::identify(XCDriverConnection* line, bool pr
     }
     if (id.versionRegister >= 0) {
         XCModBusTransaction v;
-        if (!readRegistersWithRetry(v, line, stationNumber, id.versionRegister, kVersionRegisters, 4, 1))
+        if (!readRegistersWithRetry(v, line, stationNumber, id.versionRegister, kPulseVersionRegisters, 4, 1))
             return false;
         if (model == VISAL) {
             XCString utf8;
-            wideToUtf8(utf8, versionText(v, id.versionRegister, kVersionRegisters));
+            wideToUtf8(utf8, versionText(v, id.versionRegister, kPulseVersionRegisters));
             std::lock_guard<std::mutex> hold(setupMutex);
             version = utf8.data();
         }
@@ -506,12 +513,12 @@ XCDriverDevice::PollTransactionResult
 XCDriverDevicePulseConcentrator::pollTransaction(XCDriverConnection* line) {
     if (isWritePending())
         writePendingValues(line);
-    const std::vector<PollStepRead>& steps = pulseConcentratorSteps(model);
+    const std::vector<PulseStepRead>& steps = pulseConcentratorSteps(model);
     if (pollStepIndex < 0 || pollStepIndex >= static_cast<int>(steps.size())) {
         pollStepIndex = 0;
         return PollContinue;
     }
-    const PollStepRead& step = steps[static_cast<size_t>(pollStepIndex)];
+    const PulseStepRead& step = steps[static_cast<size_t>(pollStepIndex)];
     XCModBusTransaction t;
     if (!readRegistersWithRetry(t, line, stationNumber, step.first, step.count, step.function, 1))
         return PollRetry;
@@ -519,7 +526,7 @@ XCDriverDevicePulseConcentrator::pollTransaction(XCDriverConnection* line) {
     {
         PulseConcentratorLock values(driverMutex);
         switch (step.kind) {
-        case StepCounters: {
+        case PulseStepCounters: {
             const int first = model == NOBAX ? 8 : step.first;
             for (int n = 0; n < layout.counters; ++n)
                 if (XCVSVariable* v = findVariableByCode(layout.firstCounter + n))
@@ -533,13 +540,13 @@ XCDriverDevicePulseConcentrator::pollTransaction(XCDriverConnection* line) {
             }
             break;
         }
-        case StepTimeCounters:
+        case PulseStepTimeCounters:
             for (int n = 0; n < XCDriverVarsDeviceSAKAS::kCounters; ++n)
                 if (XCVSVariable* v = findVariableByCode(XCDriverVarsDeviceSAKAS::kFirstTimeCounter + n))
                     v->setValueDoubleAlias(
                         static_cast<double>(pulseConcentratorCount(t, step.first + 2 * n)));
             break;
-        case StepInputs: {
+        case PulseStepInputs: {
             // SAKAS: the low word first; VISAL and VISALA: one register.
             uint32_t bits = static_cast<uint32_t>(t.getRegister(step.first));
             if (step.count == 2)
@@ -549,7 +556,7 @@ XCDriverDevicePulseConcentrator::pollTransaction(XCDriverConnection* line) {
                     v->setValueDoubleAlias(((bits >> n) & 1u) != 0 ? 1.0 : 0.0);
             break;
         }
-        case StepOutputs: {
+        case PulseStepOutputs: {
             const bool visal = model == VISAL;
             const int outputs =
                 visal ? XCDriverVarsDeviceVISAL::kOutputs : XCDriverVarsDeviceVISALA::kOutputs;
@@ -561,13 +568,13 @@ XCDriverDevicePulseConcentrator::pollTransaction(XCDriverConnection* line) {
                     v->setValueDoubleAlias(((bits >> n) & 1) != 0 ? 1.0 : 0.0);
             break;
         }
-        case StepAnalogs:
+        case PulseStepAnalogs:
             for (int n = 0; n < XCDriverVarsDeviceVISALA::kAnalogs; ++n)
                 if (XCVSVariable* v = findVariableByCode(XCDriverVarsDeviceVISALA::kFirstAnalog + n))
                     v->setValueDoubleAlias(scaleAnalog(analogInput(n + 1),
                                                        static_cast<unsigned>(t.getRegister(step.first + n))));
             break;
-        case StepNothing:
+        case PulseStepNothing:
             break;
         }
     }
@@ -649,8 +656,8 @@ int XCDriverDevicePulseConcentrator::writeForcedOutputs(XCDriverConnection* line
     if (anyForced) {
         XCModBusTransaction t;
         int word = -1;
-        if (readRegistersWithRetry(t, line, stationNumber, kOutputsRegister, 1, 4, 1))
-            word = t.getRegister(kOutputsRegister);
+        if (readRegistersWithRetry(t, line, stationNumber, kPulseOutputsRegister, 1, 4, 1))
+            word = t.getRegister(kPulseOutputsRegister);
         if (word >= 0) {
             for (int n = 0; n < outputs; ++n) {
                 XCVSVariable* v = findVariableByCode(firstOutput + n);
@@ -661,7 +668,7 @@ int XCDriverDevicePulseConcentrator::writeForcedOutputs(XCDriverConnection* line
                 word = forced > 0.0 ? (word | (1 << n)) : (word & ~(1 << n));
             }
         }
-        if (word >= 0 && writeOneRegister(line, kOutputsRegister, static_cast<uint16_t>(word))) {
+        if (word >= 0 && writeOneRegister(line, kPulseOutputsRegister, static_cast<uint16_t>(word))) {
             for (int n = 0; n < outputs; ++n)
                 if (XCVSVariable* v = findVariableByCode(firstOutput + n))
                     v->clearForcedValue();
@@ -682,7 +689,7 @@ int XCDriverDevicePulseConcentrator::writeForcedOutputs(XCDriverConnection* line
             v->clearForcedValue();
     }
     if (command != 0) {
-        if (writeOneRegister(line, kPulseRegister, static_cast<uint16_t>(command))) {
+        if (writeOneRegister(line, kPulseCommandRegister, static_cast<uint16_t>(command))) {
             for (int n = 0; n < outputs; ++n)
                 if (XCVSVariable* v = findVariableByCode(firstPulse + n))
                     v->clearForcedValue();
@@ -934,9 +941,9 @@ int XCDriverDevicePulseConcentrator::readSetup(XCDriverConnection* line, XCHttpT
             XmlNode* modes = root->addChild(L"timecountersmode");
             XmlNode* states = root->addChild(L"timecountersstate");
             const double step = 100.0 / 9.0;
-            if (!readRegistersWithRetry(t, line, station, 1400, kVersionRegisters, 4, 3))
+            if (!readRegistersWithRetry(t, line, station, 1400, kPulseVersionRegisters, 4, 3))
                 return REQUEST_NO_ANSWER;
-            information->setChildText(L"version", versionText(t, 1400, kVersionRegisters));
+            information->setChildText(L"version", versionText(t, 1400, kPulseVersionRegisters));
             pulseConcentratorProgress(progress, step);
             struct Block {
                 XmlNode* list;
@@ -988,12 +995,12 @@ int XCDriverDevicePulseConcentrator::readSetup(XCDriverConnection* line, XCHttpT
         // VISAL, VISALA. Progress in thirds: version, counters, timers.
         XmlNode* timers = root->addChild(L"timers");
         const int tries = model == VISAL ? 3 : 1;
-        if (!readRegistersWithRetry(t, line, station, 13568, kVersionRegisters, 4, tries)) {
+        if (!readRegistersWithRetry(t, line, station, 13568, kPulseVersionRegisters, 4, tries)) {
             if (model == VISAL)
                 return REQUEST_NO_ANSWER;
             continue;
         }
-        information->setChildText(L"version", versionText(t, 13568, kVersionRegisters));
+        information->setChildText(L"version", versionText(t, 13568, kPulseVersionRegisters));
         pulseConcentratorProgress(progress, 100.0 / 3.0);
         const int counterCount = model == VISAL ? 4 : 2;
         XCModBusTransaction c;
@@ -1006,7 +1013,7 @@ int XCDriverDevicePulseConcentrator::readSetup(XCDriverConnection* line, XCHttpT
             pulseConcentratorCountEntry(counters, L"counter", k, pulseConcentratorCount(c, 2 * k));
         pulseConcentratorProgress(progress, 200.0 / 3.0);
         XCModBusTransaction r;
-        if (!readRegistersWithRetry(r, line, station, kTimersRegister, 2, 4, tries)) {
+        if (!readRegistersWithRetry(r, line, station, kPulseTimersRegister, 2, 4, tries)) {
             if (model == VISAL)
                 return REQUEST_NO_ANSWER;
             continue;
@@ -1015,7 +1022,7 @@ int XCDriverDevicePulseConcentrator::readSetup(XCDriverConnection* line, XCHttpT
         // number and a written-back document keeps every timer in place.
         const int timerCount = model == VISAL ? 4 : 2;
         for (int k = 0; k < timerCount; ++k) {
-            const int word = r.getRegister(kTimersRegister + k / 2);
+            const int word = r.getRegister(kPulseTimersRegister + k / 2);
             const int byte = (k % 2) == 0 ? (word & 0xFF) : (word >> 8);
             wchar_t text[16];
             std::swprintf(text, 16, L"%d", byte);
@@ -1088,12 +1095,12 @@ int XCDriverDevicePulseConcentrator::writeSetup(XCDriverConnection* line, XCHttp
             int now[4] = {timers[0], timers[1], timers[2], timers[3]};
             if (missing) {
                 XCModBusTransaction r;
-                if (!readRegistersWithRetry(r, line, stationNumber, kTimersRegister, 2, 4, 1)) {
+                if (!readRegistersWithRetry(r, line, stationNumber, kPulseTimersRegister, 2, 4, 1)) {
                     passed = false;
                 } else {
                     for (int k = 0; k < timerCount; ++k)
                         if (now[k] < 0) {
-                            const int word = r.getRegister(kTimersRegister + k / 2);
+                            const int word = r.getRegister(kPulseTimersRegister + k / 2);
                             now[k] = (k % 2) == 0 ? (word & 0xFF) : (word >> 8);
                         }
                 }
@@ -1103,10 +1110,10 @@ int XCDriverDevicePulseConcentrator::writeSetup(XCDriverConnection* line, XCHttp
                     const uint8_t bytes[4] = {static_cast<uint8_t>(now[1]), static_cast<uint8_t>(now[0]),
                                               static_cast<uint8_t>(now[3]), static_cast<uint8_t>(now[2])};
                     XCModBusTransaction w;
-                    passed =
-                        writeRegistersWithRetry(w, line, stationNumber, kTimersRegister, 2, bytes, 16, 1);
+                    passed = writeRegistersWithRetry(w, line, stationNumber, kPulseTimersRegister, 2, bytes,
+                                                     16, 1);
                 } else {
-                    passed = writeOneRegister(line, kTimersRegister,
+                    passed = writeOneRegister(line, kPulseTimersRegister,
                                               static_cast<uint16_t>((now[1] << 8) | now[0]));
                 }
             }

@@ -40,7 +40,7 @@
 
 namespace {
 
-typedef XCDriverDevicePulseConcentrator Concentrator;
+typedef XCDriverDevicePulseConcentrator PulseConcentratorDriver;
 
 std::string concentratorNarrow(const XCWString& text) {
     XCString narrow;
@@ -89,11 +89,12 @@ protected:
     }
     // The model of the type through its registration, loaded from the
     // driver element with the given children.
-    std::unique_ptr<Concentrator> make(const char* type, const std::string& children = "", int station = 1) {
+    std::unique_ptr<PulseConcentratorDriver> make(const char* type, const std::string& children = "",
+                                                  int station = 1) {
         const DriverTypeRegistration* registration = modelRegistry().byName(type);
         EXPECT_TRUE(registration && registration->device.create);
-        std::unique_ptr<Concentrator> d(
-            dynamic_cast<Concentrator*>(registration->device.create(registration->device.variant)));
+        std::unique_ptr<PulseConcentratorDriver> d(dynamic_cast<PulseConcentratorDriver*>(
+            registration->device.create(registration->device.variant)));
         EXPECT_NE(nullptr, d.get());
         XmlDocument config;
         const std::string xml = "<driver><id>P1</id><name>Pulses</name><stNum>" + std::to_string(station) +
@@ -103,13 +104,13 @@ protected:
         d->start();
         return d;
     }
-    int cycle(Concentrator& d) {
+    int cycle(PulseConcentratorDriver& d) {
         int calls = 1;
         while (calls < 30 && d.pollStep(&line) == 1)
             ++calls;
         return calls;
     }
-    double raw(Concentrator& d, const wchar_t* name) {
+    double raw(PulseConcentratorDriver& d, const wchar_t* name) {
         XCVSVariable* v = d.findVariable(name);
         EXPECT_NE(nullptr, v) << concentratorNarrow(XCWString(name));
         double out = -1.0;
@@ -125,7 +126,7 @@ protected:
                 out.push_back(l);
         return out;
     }
-    bool force(Concentrator& d, const wchar_t* name, double value) {
+    bool force(PulseConcentratorDriver& d, const wchar_t* name, double value) {
         XCDriver::VariableHandle handle = 0;
         return d.getVariableHandle(name, handle) && d.forceVariableDouble(handle, value);
     }
@@ -265,7 +266,7 @@ TEST_F(PulseConcentrators, EachModelsCycleIsDecoded) {
         for (const std::string& r : c.registers)
             extra.insert(extra.end(), {"--registers", r});
         startSlave(c.type, extra);
-        std::unique_ptr<Concentrator> d = make(c.type, c.config);
+        std::unique_ptr<PulseConcentratorDriver> d = make(c.type, c.config);
         EXPECT_EQ(std::wstring(L""), d->getEmptyText());
         EXPECT_EQ(static_cast<int>(c.reads.size()), cycle(*d));
         // VISAL shows the version it read at identification.
@@ -296,7 +297,7 @@ TEST_F(PulseConcentrators, AnotherModelIsRefused) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.type);
         startSlave(c.type, c.identity);
-        std::unique_ptr<Concentrator> d = make(c.type);
+        std::unique_ptr<PulseConcentratorDriver> d = make(c.type);
         EXPECT_EQ(2, d->pollStep(&line));
         EXPECT_EQ(66, d->getStatus());
         EXPECT_EQ(2, d->pollStep(&line));
@@ -312,7 +313,7 @@ TEST_F(PulseConcentrators, AnotherModelIsRefused) {
 // maxErrors of them, and the cycle is tried again later.
 TEST_F(PulseConcentrators, SilentDeviceTimesOut) {
     startSlave("NOBAX", {"--station", "9"});
-    std::unique_ptr<Concentrator> d = make("NOBAX", "", 7);
+    std::unique_ptr<PulseConcentratorDriver> d = make("NOBAX", "", 7);
     line.setTimeOut(100);
     int calls = 0;
     while (calls < 10 && d->pollStep(&line) == 1)
@@ -327,7 +328,7 @@ TEST_F(PulseConcentrators, ForcedCountersAndOutputsReachTheDevice) {
     // NOBAX C5 = 70000: high word to 16, low word to 17, one register each;
     // F5 starts again from the new reading.
     startSlave("NOBAX", {"--registers", concentratorZeros(2, 54, {0, 0, 15, 0, 0, 0, 0, 5})});
-    std::unique_ptr<Concentrator> d =
+    std::unique_ptr<PulseConcentratorDriver> d =
         make("NOBAX", "<flows><flow><num>5</num><enabled>T</enabled></flow></flows>");
     cycle(*d);
     for (int i = 0; i < 10; ++i)
@@ -375,7 +376,7 @@ TEST_F(PulseConcentrators, ForcedCountersAndOutputsReachTheDevice) {
 TEST_F(PulseConcentrators, RefusedWriteStaysPending) {
     startSlave("SAKAS", {"--refuse", "16:128=2", "--registers", concentratorZeros(128, 50), "--registers",
                          concentratorZeros(178, 50)});
-    std::unique_ptr<Concentrator> d = make("SAKAS");
+    std::unique_ptr<PulseConcentratorDriver> d = make("SAKAS");
     ASSERT_TRUE(force(*d, L"C1", 12));
     ASSERT_TRUE(force(*d, L"CT2", 65537));
     ASSERT_TRUE(force(*d, L"C3", 4294967296.0));
@@ -407,7 +408,7 @@ public:
 
 TEST_F(PulseConcentrators, NobaxSetUpReadAndCounterPreset) {
     startSlave("NOBAX", {"--registers", concentratorZeros(2, 54, {0, 0, 15, 0, 0, 0, 0x0001, 0x86A0})});
-    std::unique_ptr<Concentrator> d = make("NOBAX");
+    std::unique_ptr<PulseConcentratorDriver> d = make("NOBAX");
     XmlDocument setup;
     ConcentratorProgress progress;
     ASSERT_EQ(0, d->deviceRequest(&line, 1, &progress, &setup));
@@ -433,7 +434,7 @@ TEST_F(PulseConcentrators, NobaxSetUpReadAndCounterPreset) {
               requests("set "));
     // A value that is no count is refused before anything is written.
     counter->setChildText(L"value", L"-1");
-    EXPECT_EQ(Concentrator::REQUEST_BAD_DOCUMENT, d->deviceRequest(&line, 2, &progress, &setup));
+    EXPECT_EQ(PulseConcentratorDriver::REQUEST_BAD_DOCUMENT, d->deviceRequest(&line, 2, &progress, &setup));
     EXPECT_EQ(2u, requests("set ").size());
 }
 
@@ -441,7 +442,7 @@ TEST_F(PulseConcentrators, NobaxSetUpReadAndCounterPreset) {
 // the device the same timer registers: one entry per timer, zero or not.
 TEST_F(PulseConcentrators, VisalTimersSurviveARoundTrip) {
     startSlave("VISAL", {"--registers", "0=0,1,0,2,0,3,0,4", "--registers", "9472=0x0500,0x0003"});
-    std::unique_ptr<Concentrator> d = make("VISAL");
+    std::unique_ptr<PulseConcentratorDriver> d = make("VISAL");
     XmlDocument setup;
     ConcentratorProgress progress;
     ASSERT_EQ(0, d->deviceRequest(&line, 1, &progress, &setup));
@@ -467,7 +468,7 @@ TEST_F(PulseConcentrators, VisalTimersSurviveARoundTrip) {
 // counters read by each attempt are listed once.
 TEST_F(PulseConcentrators, VisalaRetriesListNoEntryTwice) {
     startSlave("VISALA", {"--registers", "0=0,1,0,2", "--absent", "4:9472=2"});
-    std::unique_ptr<Concentrator> d = make("VISALA");
+    std::unique_ptr<PulseConcentratorDriver> d = make("VISALA");
     XmlDocument setup;
     ConcentratorProgress progress;
     EXPECT_EQ(4100, d->deviceRequest(&line, 1, &progress, &setup));
@@ -479,7 +480,7 @@ TEST_F(PulseConcentrators, VisalaRetriesListNoEntryTwice) {
 TEST_F(PulseConcentrators, SakasSetUpBitsAreReadModifiedAndWritten) {
     startSlave("SAKAS", {"--registers", concentratorZeros(128, 50), "--registers", concentratorZeros(178, 50),
                          "--registers", concentratorZeros(240, 8, {20, 0x0002, 0, 0, 0, 7, 0, 0})});
-    std::unique_ptr<Concentrator> d = make("SAKAS");
+    std::unique_ptr<PulseConcentratorDriver> d = make("SAKAS");
     XmlDocument setup;
     ConcentratorProgress progress;
     ASSERT_EQ(0, d->deviceRequest(&line, 1, &progress, &setup));
@@ -508,7 +509,7 @@ TEST_F(PulseConcentrators, SpeedAndStationChanges) {
     // NOBAX at station 5, register 1 = 0x0500 (9600 Bd): 9600 writes
     // nothing, 4800 writes 0x0581.
     startSlave("NOBAX", {"--station", "5", "--registers", "5:1=0x0500"});
-    std::unique_ptr<Concentrator> d = make("NOBAX", "", 5);
+    std::unique_ptr<PulseConcentratorDriver> d = make("NOBAX", "", 5);
     EXPECT_EQ(1, d->setDeviceBaudRate(&line, 0, 13));
     EXPECT_TRUE(requests("set ").empty());
     EXPECT_EQ(1, d->setDeviceBaudRate(&line, 0, 12));
@@ -549,7 +550,7 @@ TEST_F(PulseConcentrators, FlowsAreFedEveryTenthStoreTickOnlyWhileStoring) {
     startSlave("NOBAX", {"--registers", concentratorZeros(2, 54, {0, 0, 15, 0, 0, 0, 0, 100})});
     for (bool storing : {true, false}) {
         SCOPED_TRACE(storing);
-        std::unique_ptr<Concentrator> d =
+        std::unique_ptr<PulseConcentratorDriver> d =
             make("NOBAX", "<flows><flow><num>1</num><enabled>T</enabled></flow></flows>");
         if (!storing) {
             d->setSavePeriod(XCTimeSpan(0, 0, 0, 0, 0, 0));
@@ -570,7 +571,7 @@ TEST_F(PulseConcentrators, FlowsAreFedEveryTenthStoreTickOnlyWhileStoring) {
 TEST_F(PulseConcentrators, RecordsGoToTheModelsFiles) {
     // NOBAX: an STD file "DrvNOBAX" of the 24 raw counters.
     startSlave("NOBAX", {"--registers", concentratorZeros(2, 54, {0, 0, 15, 0, 0, 0, 0, 100})});
-    std::unique_ptr<Concentrator> d = make("NOBAX");
+    std::unique_ptr<PulseConcentratorDriver> d = make("NOBAX");
     cycle(*d);
     XCDateTime due = d->getNextStoreTime();
     d->onStoreTick(due);
@@ -612,7 +613,7 @@ std::string concentratorDescription(XCDriver& d, const wchar_t* name) {
 // below zero, and keeps its configured zero through a save and a load; an
 // input with only its full scale starts at 0.
 TEST_F(PulseConcentrators, AnalogSetUpSurvivesASaveAndLoad) {
-    std::unique_ptr<Concentrator> d =
+    std::unique_ptr<PulseConcentratorDriver> d =
         make("VISALA", "<analogInputs><analogInput><num>1</num><type>4-20 mA</type><zero>0</zero>"
                        "<fullScale>100</fullScale><unit>bar</unit></analogInput>"
                        "<analogInput><num>2</num><fullScale>50</fullScale></analogInput></analogInputs>"
@@ -634,7 +635,7 @@ TEST_F(PulseConcentrators, AnalogSetUpSurvivesASaveAndLoad) {
     EXPECT_EQ("4-20 mA", concentratorNarrow(text));
     e->getChildText(text, L"analogInputs/analogInput?num=1?/zero", L"");
     EXPECT_EQ("0.000000", concentratorNarrow(text));
-    std::unique_ptr<Concentrator> again = make("VISALA");
+    std::unique_ptr<PulseConcentratorDriver> again = make("VISALA");
     ASSERT_EQ(1, again->loadConfig(e));
     EXPECT_DOUBLE_EQ(0.0, again->analogInput(1).zero);
     EXPECT_DOUBLE_EQ(-25.0, again->analogInput(1).scaleZero);
@@ -644,7 +645,7 @@ TEST_F(PulseConcentrators, AnalogSetUpSurvivesASaveAndLoad) {
 // SAKAS: time counters saved in their own list, their unit group set by
 // "CT1", and read unscaled whatever the counter factors.
 TEST_F(PulseConcentrators, SakasTimeCountersKeepTheirOwnSettings) {
-    std::unique_ptr<Concentrator> d =
+    std::unique_ptr<PulseConcentratorDriver> d =
         make("SAKAS", "<counters><counter><num>1</num><factor>0.01</factor></counter></counters>"
                       "<timecounters><timecounter><num>2</num><description>Run</description></timecounter>"
                       "</timecounters>");
@@ -724,7 +725,7 @@ uint32_t concentratorPackedDate(int hour, int minute) {
 // the reading of the record before it; flows over the file's period, not
 // the driver's store period.
 TEST_F(PulseConcentrators, StdHistoryGivesIncrementsReadingsAndFlows) {
-    std::unique_ptr<Concentrator> d =
+    std::unique_ptr<PulseConcentratorDriver> d =
         make("SAKAS", "<counters><counter><num>1</num><factor>0.5</factor></counter></counters>"
                       "<flows><flow><num>1</num><factor>1</factor><time>60</time></flow></flows>");
     d->setSavePeriod(XCTimeSpan(0, 0, 0, 900, 0, 0));
@@ -767,7 +768,7 @@ TEST_F(PulseConcentrators, StdHistoryGivesIncrementsReadingsAndFlows) {
 // VISALA reads its TVF files: counters as the STD readers have them and
 // the analog inputs as stored.
 TEST_F(PulseConcentrators, TvfHistoryOfTheVisala) {
-    std::unique_ptr<Concentrator> d =
+    std::unique_ptr<PulseConcentratorDriver> d =
         make("VISALA", "<counters><counter><num>1</num><factor>0.5</factor></counter></counters>");
     data->writeFile("data/.keep", "");
     std::string json = "{\"kind\":\"tvf\",\"tag\":163,\"idBits\":16,"
