@@ -4,12 +4,14 @@
 
 #include "datafiles/XCStdFile.h"
 #include "drivers/framework/XCDriverDevice.h"
+#include "foundation/sys/CSyncLock.h"
 #include "foundation/text/Rounding.h"
 #include "foundation/text/TextEncoding.h"
 #include "foundation/xml/XmlEscape.h"
 #include "foundation/xml/XmlNode.h"
 #include "model/tables/BuilderParts.h"
 #include "model/values/XCVSValueInfo.h"
+#include "model/values/XCValue.h"
 #include "model/variables/XCVSUnits.h"
 #include "model/variables/XCVSVariable.h"
 #include "model/variables/XCVSVariableFlow.h"
@@ -187,6 +189,35 @@ bool XCDriverCounterBank::factorDecimals(uint32_t code, int32_t& decimals) const
         return true;
     }
     return false;
+}
+
+bool XCDriverCounterBank::scaledValue(XCDriverDevice& device, XCVSVariable* variable, XCValue& out) const {
+    double factor = 1.0;
+    if (variable == nullptr ||
+        (!liveFactor(variable->getCode(), factor) && !readingFactor(variable->getCode(), factor)))
+        return false;
+    CSyncLock values(&device.getDriverMutex());
+    values.lock(static_cast<uint32_t>(-1));
+    double raw = 0.0;
+    variable->getValueDouble(raw);
+    out.setDouble(raw * factor);
+    return true;
+}
+
+bool XCDriverCounterBank::parseCount(const XCWString& text, uint32_t& out) {
+    if (text.isEmpty())
+        return false;
+    uint64_t value = 0;
+    for (int i = 0; i < text.length(); ++i) {
+        const wchar_t c = text.data()[i];
+        if (c < L'0' || c > L'9')
+            return false;
+        value = value * 10 + static_cast<uint64_t>(c - L'0');
+        if (value > 0xFFFFFFFFull)
+            return false;
+    }
+    out = static_cast<uint32_t>(value);
+    return true;
 }
 
 void XCDriverCounterBank::resetFlowCountdowns() {

@@ -9,6 +9,7 @@
 
 class XCDriverDevice;
 class XCStdFile;
+class XCValue;
 class XCVSVariable;
 class XmlNode;
 
@@ -84,6 +85,15 @@ public:
     // The decimals a counter group (C, CB, CE) or flow code shows: the
     // significant decimals of its factor; false for any other code.
     bool factorDecimals(uint32_t code, int32_t& decimals) const;
+    // What a reader gets of a counter, its readings at the start and end of
+    // a period (scaled as the history gives them, so that a live value and
+    // a stored one agree) or a flow: the raw value times its factor, read
+    // under the device's driver mutex, taken here. False for any other
+    // variable, which is left to the caller.
+    bool scaledValue(XCDriverDevice& device, XCVSVariable* variable, XCValue& out) const;
+    // A whole unsigned 32-bit count in decimal, as a preset gives it; false
+    // for anything else.
+    static bool parseCount(const XCWString& text, uint32_t& out);
 
     // Every flow is fed again ten ticks from now.
     void resetFlowCountdowns();

@@ -310,6 +310,51 @@ int XCDriverDevice::changeStationNumber(XCDriverConnection* line, XCHttpTaskProg
     return result;
 }
 
+int XCDriverDevice::assignStationFromSerial(XCDriverConnection* line, XCHttpTaskProgress* progress,
+                                            XmlDocument* document, const int* speeds, int speedCount,
+                                            int highWordTag) {
+    const XmlNode* root = document ? document->getRoot() : nullptr;
+    XCWString text;
+    if (root)
+        root->getChildText(text, L"serial", L"");
+    const unsigned long serial = text.length() > 0 ? std::wcstoul(text.data(), nullptr, 10) : 0;
+    if (root)
+        root->getChildText(text, L"newStnum", L"");
+    const long newStation = text.length() > 0 ? std::wcstol(text.data(), nullptr, 10) : 0;
+    const XCWString type(getType());
+    if (line == nullptr || newStation < getMinStationNumber(type) || newStation > getMaxStationNumber(type))
+        return REQUEST_NO_ANSWER;
+    if (progress)
+        progress->setPercentDone(0);
+    const int32_t oldStation = stationNumber;
+    stationNumber = static_cast<int32_t>(newStation);
+    const uint16_t high = highWordTag >= 0
+                              ? static_cast<uint16_t>((highWordTag << 8) | ((serial >> 16) & 0xFF))
+                              : static_cast<uint16_t>((serial >> 16) & 0xFFFF);
+    int result = REQUEST_NO_ANSWER;
+    for (int i = 0; i < speedCount && result == REQUEST_NO_ANSWER; ++i) {
+        line->setLineParameters(speeds[i], 8, 0, 0);
+        const uint16_t last = static_cast<uint16_t>(((newStation & 0xFF) << 8) | (speeds[i] == 14 ? 1 : 0));
+        const uint8_t bytes[6] = {static_cast<uint8_t>(high >> 8),   static_cast<uint8_t>(high),
+                                  static_cast<uint8_t>(serial >> 8), static_cast<uint8_t>(serial),
+                                  static_cast<uint8_t>(last >> 8),   static_cast<uint8_t>(last)};
+        XCModBusTransaction broadcast(40, 0);
+        if (broadcast.buildWriteRegisters(0, 3000, 3, bytes, 16))
+            line->execute(&broadcast, false);
+        XCClock::sleepMs(100);
+        result = verifyIdentity(line);
+        // Progress within 100 however many speeds there are.
+        if (result == REQUEST_NO_ANSWER && progress)
+            progress->setPercentDone(100.0 * (i + 1) / speedCount);
+    }
+    if (result == REQUEST_NO_ANSWER)
+        stationNumber = oldStation;
+    line->close();
+    XCClock::sleepMs(100);
+    line->open();
+    return result;
+}
+
 // ------------------------------------------------------------ poll checks
 
 int XCDriverDevice::pollStep(XCDriverConnection* line) {

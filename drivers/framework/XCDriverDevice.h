@@ -96,6 +96,17 @@ public:
     // type without the change or a number outside the type's range, without
     // touching the line; 4100 when no speed worked (the line is reopened).
     int changeStationNumber(XCDriverConnection* line, XCHttpTaskProgress* progress, XmlDocument* document);
+    // Request 31: gives the device whose serial number the root's "serial"
+    // names the root's "newStnum" as its station number, by a broadcast
+    // (station 0, function 16) of the registers 3000-3002 = highWord, low
+    // word of the serial, newStnum << 8 | 1 at 19200 Bd (else 0), at each
+    // of the speeds in turn until verifyIdentity at the new number gives
+    // anything but 4100: that result. 4100 without touching the line for a
+    // number outside the type's range; 4100 (the old station number back)
+    // when no speed answered. The line is closed and opened again at the
+    // end. highWord: the serial's bits 16-31, or what the model puts there.
+    int assignStationFromSerial(XCDriverConnection* line, XCHttpTaskProgress* progress, XmlDocument* document,
+                                const int* speeds, int speedCount, int highWordTag);
 
     virtual void setDiscriminator(const wchar_t* text);
     virtual const wchar_t* getDiscriminator() const { return defaultDiscriminator.data(); }

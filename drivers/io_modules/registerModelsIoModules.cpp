@@ -1,4 +1,9 @@
 #include "drivers/framework/ModelRegistry.h"
+#include "drivers/io_modules/XCDriverDeviceBevux.h"
+#include "drivers/io_modules/XCDriverDeviceNOBAX.h"
+#include "drivers/io_modules/XCDriverDeviceSAKAS.h"
+#include "drivers/io_modules/XCDriverDeviceVISAL.h"
+#include "drivers/io_modules/XCDriverDeviceVISALA.h"
 #include "drivers/io_modules/XCDriverVarsDeviceBevux.h"
 #include "drivers/io_modules/XCDriverVarsDeviceNOBAX.h"
 #include "drivers/io_modules/XCDriverVarsDeviceSAKAS.h"
@@ -16,42 +21,46 @@ typedef DriverTypeRegistration T;
 } // namespace
 
 void registerModelsIoModules(ModelRegistry& registry) {
-    registry.add(DriverTypeRegistration("NOBAX", 160)
-                     .stationNumberChange(true)
-                     .catalogue(T::InOut, T::Analog | T::Text, 160)
-                     .hostedBy(T::SerialBusHosts | T::JubexMiniHost)
-                     .stations(255, 1)
-                     .listedInCatalogue()
-                     .supported()
-                     .deviceDriver(L"XCDriverDeviceNOBAX", T::kNoVariant)
-                     .table(&makeEmptyDriverVars<XCDriverVarsDeviceNOBAX>));
-    registry.add(DriverTypeRegistration("SAKAS", 161)
-                     .stationNumberChange(true)
-                     .catalogue(T::InOut, T::Analog | T::Text, 161)
-                     .hostedBy(T::SerialBusHosts | T::JubexMiniHost)
-                     .stations(254, 1)
-                     .listedInCatalogue()
-                     .supported()
-                     .deviceDriver(L"XCDriverDeviceSAKAS", T::kNoVariant)
-                     .table(&makeEmptyDriverVars<XCDriverVarsDeviceSAKAS>));
-    registry.add(DriverTypeRegistration("VISAL", 162)
-                     .stationNumberChange(true)
-                     .catalogue(T::InOut, T::Analog | T::Text, 162)
-                     .hostedBy(T::SerialBusHosts)
-                     .stations(255, 1)
-                     .listedInCatalogue()
-                     .supported()
-                     .deviceDriver(L"XCDriverDeviceVISAL", T::kNoVariant)
-                     .table(&makeEmptyDriverVars<XCDriverVarsDeviceVISAL>));
-    registry.add(DriverTypeRegistration("VISALA", 163)
-                     .stationNumberChange(true)
-                     .catalogue(T::InOut, T::Analog | T::Text, 163)
-                     .hostedBy(T::SerialBusHosts)
-                     .stations(255, 1)
-                     .listedInCatalogue()
-                     .supported()
-                     .deviceDriver(L"XCDriverDeviceVISALA", T::kNoVariant)
-                     .table(&makeEmptyDriverVars<XCDriverVarsDeviceVISALA>));
+    registry.add(
+        DriverTypeRegistration("NOBAX", 160)
+            .stationNumberChange(true)
+            .catalogue(T::InOut, T::Analog | T::Text, 160)
+            .hostedBy(T::SerialBusHosts | T::JubexMiniHost)
+            .stations(255, 1)
+            .listedInCatalogue()
+            .supported()
+            .deviceDriver(L"XCDriverDeviceNOBAX", T::kNoVariant, &constructDriver<XCDriverDeviceNOBAX>)
+            .table(&makeEmptyDriverVars<XCDriverVarsDeviceNOBAX>));
+    registry.add(
+        DriverTypeRegistration("SAKAS", 161)
+            .stationNumberChange(true)
+            .catalogue(T::InOut, T::Analog | T::Text, 161)
+            .hostedBy(T::SerialBusHosts | T::JubexMiniHost)
+            .stations(254, 1)
+            .listedInCatalogue()
+            .supported()
+            .deviceDriver(L"XCDriverDeviceSAKAS", T::kNoVariant, &constructDriver<XCDriverDeviceSAKAS>)
+            .table(&makeEmptyDriverVars<XCDriverVarsDeviceSAKAS>));
+    registry.add(
+        DriverTypeRegistration("VISAL", 162)
+            .stationNumberChange(true)
+            .catalogue(T::InOut, T::Analog | T::Text, 162)
+            .hostedBy(T::SerialBusHosts)
+            .stations(255, 1)
+            .listedInCatalogue()
+            .supported()
+            .deviceDriver(L"XCDriverDeviceVISAL", T::kNoVariant, &constructDriver<XCDriverDeviceVISAL>)
+            .table(&makeEmptyDriverVars<XCDriverVarsDeviceVISAL>));
+    registry.add(
+        DriverTypeRegistration("VISALA", 163)
+            .stationNumberChange(true)
+            .catalogue(T::InOut, T::Analog | T::Text, 163)
+            .hostedBy(T::SerialBusHosts)
+            .stations(255, 1)
+            .listedInCatalogue()
+            .supported()
+            .deviceDriver(L"XCDriverDeviceVISALA", T::kNoVariant, &constructDriver<XCDriverDeviceVISALA>)
+            .table(&makeEmptyDriverVars<XCDriverVarsDeviceVISALA>));
     registry.add(DriverTypeRegistration("BEVUX", 201)
                      .stationNumberChange(true)
                      .catalogue(T::Measure, T::Analog | T::Text, 201)
@@ -59,7 +68,7 @@ void registerModelsIoModules(ModelRegistry& registry) {
                      .stations(255, 1)
                      .listedInCatalogue()
                      .supported()
-                     .deviceDriver(L"XCDriverDeviceBevux", T::kNoVariant)
+                     .deviceDriver(L"XCDriverDeviceBevux", T::kNoVariant, &XCDriverDeviceBevux::createBevux)
                      .table(&makeEmptyDriverVars<XCDriverVarsDeviceBevux>));
     registry.add(DriverTypeRegistration("RSLINEGIMAN", 209)
                      .stationNumberChange(false)

@@ -65,23 +65,6 @@ bool dafarPlusIsModelSerial(uint32_t serial) {
     return serial / 1000000u == XCDriverTCPDeviceDAFARPLUS::kSerialMillions;
 }
 
-// A whole unsigned 32-bit number in decimal; false for anything else.
-bool parseCount(const XCWString& text, uint32_t& out) {
-    if (text.isEmpty())
-        return false;
-    uint64_t value = 0;
-    for (int i = 0; i < text.length(); ++i) {
-        const wchar_t c = text.data()[i];
-        if (c < L'0' || c > L'9')
-            return false;
-        value = value * 10 + static_cast<uint64_t>(c - L'0');
-        if (value > 0xFFFFFFFFull)
-            return false;
-    }
-    out = static_cast<uint32_t>(value);
-    return true;
-}
-
 } // namespace
 
 XCDriverTCPDeviceDAFARPLUS::XCDriverTCPDeviceDAFARPLUS()
@@ -185,16 +168,7 @@ int XCDriverTCPDeviceDAFARPLUS::start() {
 bool XCDriverTCPDeviceDAFARPLUS::getVariableValue(XCVSVariable* variable, XCValue& out) {
     if (!variable)
         return false;
-    double factor = 1.0;
-    // The readings at the start and end of a period are scaled as the
-    // history gives them, so a live value and a stored one agree.
-    if (!bank.liveFactor(variable->getCode(), factor) && !bank.readingFactor(variable->getCode(), factor))
-        return XCDriverTCPDevice::getVariableValue(variable, out);
-    DafarPlusValueLock values(driverMutex);
-    double raw = 0.0;
-    variable->getValueDouble(raw);
-    out.setDouble(raw * factor);
-    return true;
+    return bank.scaledValue(*this, variable, out) || XCDriverTCPDevice::getVariableValue(variable, out);
 }
 
 bool XCDriverTCPDeviceDAFARPLUS::getVariableInfoByHandle(VariableHandle handle, VariableInfo& out) {
@@ -467,7 +441,7 @@ int XCDriverTCPDeviceDAFARPLUS::presetCounters(XCDriverConnection* line, XCHttpT
         XCWString text;
         counter->getChildText(text, L"value", L"");
         Preset preset{n, 0};
-        if (!parseCount(text, preset.count)) {
+        if (!XCDriverCounterBank::parseCount(text, preset.count)) {
             logMessage(LogErr, L"Driver '%ls': counter %d preset refused: not a count", getName().data(),
                        n + 1);
             return REQUEST_BAD_DOCUMENT;

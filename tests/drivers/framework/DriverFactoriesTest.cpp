@@ -62,6 +62,11 @@
 #include "drivers/indicators/XCDriverDeviceFABIXU.h"
 #include "drivers/indicators/XCDriverDeviceTAHIK.h"
 #include "drivers/indicators/XCDriverDeviceTAHIKCPP.h"
+#include "drivers/io_modules/XCDriverDeviceBevux.h"
+#include "drivers/io_modules/XCDriverDeviceNOBAX.h"
+#include "drivers/io_modules/XCDriverDeviceSAKAS.h"
+#include "drivers/io_modules/XCDriverDeviceVISAL.h"
+#include "drivers/io_modules/XCDriverDeviceVISALA.h"
 #include "drivers/panel_meters/XCDriverDeviceNIFIR.h"
 #include "drivers/panel_meters/XCDriverDeviceNIFIRCPM.h"
 #include "drivers/panel_meters/XCDriverDeviceJATE.h"
@@ -414,6 +419,11 @@ const struct {
     {L"XCDriverDeviceTAHIK", [](XCDriver* d) { return dynamic_cast<XCDriverDeviceTAHIK*>(d) != nullptr; }},
     {L"XCDriverDeviceTAHIKCPP",
      [](XCDriver* d) { return dynamic_cast<XCDriverDeviceTAHIKCPP*>(d) != nullptr; }},
+    {L"XCDriverDeviceBevux", [](XCDriver* d) { return dynamic_cast<XCDriverDeviceBevux*>(d) != nullptr; }},
+    {L"XCDriverDeviceNOBAX", [](XCDriver* d) { return dynamic_cast<XCDriverDeviceNOBAX*>(d) != nullptr; }},
+    {L"XCDriverDeviceSAKAS", [](XCDriver* d) { return dynamic_cast<XCDriverDeviceSAKAS*>(d) != nullptr; }},
+    {L"XCDriverDeviceVISAL", [](XCDriver* d) { return dynamic_cast<XCDriverDeviceVISAL*>(d) != nullptr; }},
+    {L"XCDriverDeviceVISALA", [](XCDriver* d) { return dynamic_cast<XCDriverDeviceVISALA*>(d) != nullptr; }},
     {L"XCDriverDeviceNIFIR", [](XCDriver* d) { return dynamic_cast<XCDriverDeviceNIFIR*>(d) != nullptr; }},
     {L"XCDriverDeviceNIFIRCPM",
      [](XCDriver* d) { return dynamic_cast<XCDriverDeviceNIFIRCPM*>(d) != nullptr; }},
@@ -638,8 +648,8 @@ TEST_F(DriverFactories, DeviceTypesCreateTheirModelOrNothing) {
     // TOLOSEXTENDED; NIFIRAAC, NIFIRADC, NIFIRVAC, NIFIRVDC and NIFIRCPM;
     // POSEL and MEKES; GASOL, VEBOX, MAMON and JOFOR; the HIKIS-224, HIKIS-124, HIKIS-324 and
     // HIKIS-424 indicators; PANAD; ROPOD; TOREL, JATE and LG; ZEFOK and DOMOD; TUMUD;
-    // RUMIN and VEVI; KOVU; HEMUN and ZESUL
-    EXPECT_EQ(69, created);
+    // RUMIN and VEVI; KOVU; HEMUN and ZESUL; NOBAX, SAKAS, VISAL, VISALA and BEVUX
+    EXPECT_EQ(74, created);
 }
 
 TEST_F(DriverFactories, FirstLevelTypesCreateTheirModelOrNothing) {
