@@ -112,6 +112,15 @@ public:
     // transfer failed). Kinds 0, 1, 2, 3 and 5, and the EVE file.
     int downloadRecordFile(int kind, XCDriverConnection* line);
     int downloadEventFile(XCDriverConnection* line);
+    // On demand (the download request), kinds 0, 1, 2, 3 and 5, and the
+    // EVE file, between begin and end, which are narrowed in place to what
+    // the analyser holds: 0 records added (or nothing to report), 1 nothing
+    // to download, 2 refused, not started or stopped (also a kind not in
+    // the table), 3 the transfer failed. The EVE file gives 0 once received.
+    int downloadRecordFileRange(int kind, XCDateTime& begin, XCDateTime& end, XCDriverConnection* line,
+                                XCHttpTaskProgress* progress);
+    int downloadEventFileRange(XCDateTime& begin, XCDateTime& end, XCDriverConnection* line,
+                               XCHttpTaskProgress* progress);
     // The analyser's time base ("UTC" or empty, "LTC" the server's local
     // time, else a zone name) from and to UTC.
     XCDateTime toDeviceTime(const XCDateTime& utc) const;
@@ -155,6 +164,8 @@ private:
     // due (status 17 meanwhile), then the next entry's turn.
     void runDownloadTurn(XCDriverConnection* line);
     int downloadKind(int kind, XCDriverConnection* line);
+    int downloadKindRange(int kind, XCDateTime& begin, XCDateTime& end, XCDriverConnection* line,
+                          XCHttpTaskProgress* progress);
 
     XCGEPEDTransferSlot transfer;
     XCWString workPath;
