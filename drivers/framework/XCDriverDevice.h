@@ -299,7 +299,7 @@ public:
     bool fillHistoryRowsWithCodes(HistoryRecordSet& records,
                                   const std::vector<HistoryRecordSet::Requested>& requested, XCStdFile& file,
                                   const XCDateTime& from, const XCDateTime& to, double counterMaximum,
-                                  double rolloverFraction);
+                                  double rolloverFraction, bool maximumInStoredCounts = false);
     // The record code's value in the last record of the first STD file that
     // opens, going back from the month before the date's: up to six months,
     // or only that month.
