@@ -72,6 +72,37 @@ public:
     // when quality events are asked for.
     void writeClientDescription(XmlNode* node, void* context, const uint32_t* flags) override;
 
+    // The history of the requested variables from the month files the
+    // downloads filled, by groups: plain values (STD, H24, STP), energies
+    // (WAT when the analyser has it, else STD), harmonics and waveforms
+    // (STD), daily harmonic maxima (H24), quality events (EVQ) and the
+    // long-term flicker computed from the short-term values. True when any
+    // reader read a file.
+    bool queryHistory(HistoryRecordSet& records, const XCDateTime& from, const XCDateTime& to) override;
+    // The device events of the EVE files, in the column "<name>.TEVE".
+    bool queryEventHistory(EventHistoryRecordSet& records, const XCDateTime& from,
+                           const XCDateTime& to) override;
+    // The readers of one open month file for a group of requested
+    // variables: 1 done (also nothing requested or nothing in the period),
+    // 0 the file is not open or has no date. Rows are dated at the start of
+    // each record's period (the record's date less the file's period), the
+    // daily records and quality events at their own time.
+    int readRecordValues(HistoryRecordSet& records, const std::vector<HistoryRecordSet::Requested>& items,
+                         XCStdFile& file, const XCDateTime& from, const XCDateTime& to);
+    int readEnergyValues(HistoryRecordSet& records, const std::vector<HistoryRecordSet::Requested>& items,
+                         XCStdFile& file, const XCDateTime& from, const XCDateTime& to);
+    int readHarmonics(HistoryRecordSet& records, const std::vector<HistoryRecordSet::Requested>& items,
+                      XCStdFile& file, const XCDateTime& from, const XCDateTime& to);
+    int readHarmonicMaxima(HistoryRecordSet& records, const std::vector<HistoryRecordSet::Requested>& items,
+                           XCStdFile& file, const XCDateTime& from, const XCDateTime& to);
+    int readWaveforms(HistoryRecordSet& records, const std::vector<HistoryRecordSet::Requested>& items,
+                      XCStdFile& file, const XCDateTime& from, const XCDateTime& to);
+    int readQualityEvents(HistoryRecordSet& records, const std::vector<HistoryRecordSet::Requested>& items,
+                          XCStdFile& file, const XCDateTime& from, const XCDateTime& to);
+    // The long-term flicker of the whole period (its own STD files); 1.
+    int readLongTermFlicker(HistoryRecordSet& records, const std::vector<HistoryRecordSet::Requested>& items,
+                            const XCDateTime& from, const XCDateTime& to);
+
     // The file kinds keeping the variable's history, one bit per kind.
     int getVariableHistoryFlags(VariableHandle handle) override;
     // The device answer with the record period of the variable's file kind.
