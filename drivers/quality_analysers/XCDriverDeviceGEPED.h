@@ -123,6 +123,14 @@ public:
     bool readPasswords(XCDriverConnection* line);
     // "WCL" with the date-time's fields as they are.
     bool setDeviceClock(XCDriverConnection* line, const XCDateTime& time);
+    // Requests 1 (options and set-up file, passwords never answered), 2
+    // (new passwords and set-up file), 9 (the clock to UTC, local variant
+    // only) and 42 (the analyser's files of a period); the base's requests
+    // first, then the identity check.
+    int deviceRequest(XCDriverConnection* line, int type, XCHttpTaskProgress* progress,
+                      XmlDocument* document) override;
+    // The model code of the driver's variant (TAR byte 3).
+    bool isOwnModel(int modelCode) const;
     bool isBaudRateSupported(int speedCode) const override { return speedCode == 13 || speedCode == 14; }
     bool canSetBaudRate() const override { return true; }
 
@@ -195,6 +203,9 @@ private:
     // due (status 17 meanwhile), then the next entry's turn.
     void runDownloadTurn(XCDriverConnection* line);
     int downloadKind(int kind, XCDriverConnection* line);
+    int readOptionsRequest(XCDriverConnection* line, XCHttpTaskProgress* progress, XmlDocument* document);
+    int writeSetupRequest(XCDriverConnection* line, XCHttpTaskProgress* progress, XmlDocument* document);
+    int downloadRequest(XCDriverConnection* line, XCHttpTaskProgress* progress, XmlDocument* document);
     int downloadKindRange(int kind, XCDateTime& begin, XCDateTime& end, XCDriverConnection* line,
                           XCHttpTaskProgress* progress);
 
