@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "model/config/DriverConfigRecord.h"
@@ -9,6 +10,7 @@
 #include "drivers/framework/XCDriver.h"
 
 class StdFileLayout;
+class XCValueComplexEVQ;
 class XCDriverCounterBank;
 
 // The base of every field-bus device driver: a device behind a line, with a
@@ -308,7 +310,7 @@ public:
     bool fillHistoryRowsWithCodes(HistoryRecordSet& records,
                                   const std::vector<HistoryRecordSet::Requested>& requested, XCStdFile& file,
                                   const XCDateTime& from, const XCDateTime& to, double counterMaximum,
-                                  double rolloverFraction);
+                                  double rolloverFraction, bool maximumInStoredCounts = false);
     // The record code's value in the last record of the first STD file that
     // opens, going back from the month before the date's: up to six months,
     // or only that month.
@@ -402,6 +404,34 @@ protected:
     std::vector<int> recordIndexes(XCStdFile& file,
                                    const std::vector<HistoryRecordSet::Requested>& requested);
     bool findLastValue(const XCDateTime& date, int recordCode, int months, double& out);
+    // Power-quality analysers. The long-term flicker of the requested items
+    // (each three codes above its phase's short-term flicker) over a window
+    // of two hours of the STD files' short-term values, as a plain payload:
+    // the value and a flag word (1 fewer samples than a full window, 2 more,
+    // 4 a gap, 64/8/16/32 the samples' flag bits 0-3). The samples of the
+    // two hours before `from` count. With unstoredOnly, an item a file keeps
+    // itself is not computed from that file. True when any file was read.
+    bool readLongTermFlickerRows(HistoryRecordSet& records,
+                                 const std::vector<HistoryRecordSet::Requested>& items,
+                                 const XCDateTime& from, const XCDateTime& to, bool unstoredOnly);
+    // A column of quality events: the events of one phase (0 to 2); a
+    // waveform column gets only the events that the waveform reader fills.
+    struct QualityEventColumn {
+        int cell;
+        int phase;
+        bool waveform;
+    };
+    // Adds the record's waveform to the event; false leaves the event out.
+    typedef std::function<bool(XCValueComplexEVQ& event, XCStdFile& file, const XCDateTime& date)>
+        QualityEventWaveform;
+    // The quality events of [from, to) of an open evq file (records dated
+    // by their time with milliseconds), each in the columns of its phase:
+    // kind, end flag, levels in percent of the phase's nominal value and
+    // duration. False when the file is not open or has no date or event
+    // word; true otherwise.
+    bool readQualityEventRows(HistoryRecordSet& records, const std::vector<QualityEventColumn>& columns,
+                              XCStdFile& file, const XCDateTime& from, const XCDateTime& to,
+                              const QualityEventWaveform& waveform = QualityEventWaveform());
     // The path of the month's file of a typed-field kind, from the data
     // folder, the driver's name and the kind's extension; empty when unsafe.
     XCWString typedFieldFilePath(const XCDateTime& month, unsigned kind) const;

@@ -280,7 +280,8 @@ bool XCDriverDevice::fillHistoryRows(HistoryRecordSet& records,
 bool XCDriverDevice::fillHistoryRowsWithCodes(HistoryRecordSet& records,
                                               const std::vector<HistoryRecordSet::Requested>& requested,
                                               XCStdFile& file, const XCDateTime& from, const XCDateTime& to,
-                                              double counterMaximum, double rolloverFraction) {
+                                              double counterMaximum, double rolloverFraction,
+                                              bool maximumInStoredCounts) {
     XCTimeSpan period;
     int first = -1;
     if (const int begun = beginHistoryRead(file, requested, from, to, period, first); begun <= 0)
@@ -297,6 +298,7 @@ bool XCDriverDevice::fillHistoryRowsWithCodes(HistoryRecordSet& records,
         Use use = None;
         bool hasPrevious = false;
         double previous = 0.0;
+        double unit = 1.0; // one counted unit
     };
     std::vector<Column> columns(requested.size());
     const std::vector<int> own = recordIndexes(file, requested);
@@ -313,8 +315,11 @@ bool XCDriverDevice::fillHistoryRowsWithCodes(HistoryRecordSet& records,
                 store && store->getStoreCode() >= 0 ? file.findRecordVariable(store->getStoreCode()) : -1;
             c.use = c.index < 0 ? None : (code & kStartOfPeriodBit) ? AtStart : AtEnd;
         }
-        if (c.index >= 0)
+        if (c.index >= 0) {
             c.recordCode = file.recordVariableCode(c.index) & 0x0FFF;
+            if (maximumInStoredCounts)
+                c.unit = file.recordScale(c.index);
+        }
     }
 
     // The values before the first record read: the record before it in this
@@ -357,8 +362,8 @@ bool XCDriverDevice::fillHistoryRowsWithCodes(HistoryRecordSet& records,
                 } else if (c.hasPrevious) {
                     if (current >= c.previous)
                         row->setDouble(cell, current - c.previous);
-                    else if (c.previous > counterMaximum * rolloverFraction)
-                        row->setDouble(cell, (counterMaximum - c.previous) + 1 + current);
+                    else if (c.previous > c.unit * counterMaximum * rolloverFraction)
+                        row->setDouble(cell, (c.unit * counterMaximum - c.previous) + c.unit + current);
                 }
             }
             c.previous = current;

@@ -17,6 +17,7 @@
 #include "drivers/quality_analysers/GepedFileDownload.h"
 #include "drivers/quality_analysers/XCGEPEDFileReceiver.h"
 #include "foundation/sys/ThreadSupport.h"
+#include "http/wire/XCHttpTaskProgress.h"
 #include "model/values/XCValue.h"
 
 namespace {
@@ -99,6 +100,25 @@ bool gepedSameMonth(const XCDateTime& a, const XCDateTime& b) {
     return a.getYear() == b.getYear() && a.getMonth() == b.getMonth();
 }
 
+// Appends the received file's current record to the month file, its date
+// set to t (UTC); false when the record cannot be started or written.
+bool gepedCopyRecord(XCStdFile& month, XCStdFile& received, int dateIndex, const XCDateTime& t) {
+    if (!month.newRecord())
+        return false;
+    for (int v = 0; v < received.recordVariableCount(); ++v) {
+        if (v == dateIndex) {
+            month.setRecordDouble(v, t.toUnixTime());
+            continue;
+        }
+        XCValue value;
+        received.getRecordValue(v, value);
+        month.setRecordValue(v, value);
+    }
+    if (received.getExtraValuesType() != 0)
+        month.setExtraValues(received.getExtraValue());
+    return month.appendRecord() != 0;
+}
+
 } // namespace
 
 XCDateTime GepedFileDownload::toDeviceTime(const XCWString& olsonZone, const XCDateTime& utc) {
@@ -174,13 +194,20 @@ bool GepedFileDownload::requestWindow(XCDriverConnection* line, int kind, const 
     return GepedBus::exchange(line, t, m_station, m_password, command, -1, true);
 }
 
-int GepedFileDownload::receiveFile(XCDriverConnection* line) {
+int GepedFileDownload::receiveFile(XCDriverConnection* line, XCHttpTaskProgress* progress) {
     sleepMs(m_pauseMs);
     XCGEPEDFileReceiver* receiver = m_transfer.beginReceive(m_workPath, line, m_answerMs, m_startMs);
     if (receiver == nullptr)
         return -1;
-    while (receiver->getState() != XCGEPEDTransferWorker::IDLE)
+    while (receiver->getState() != XCGEPEDTransferWorker::IDLE) {
+        if (progress)
+            progress->setPercentDone(static_cast<int>(receiver->getStatus().progressPercent()));
         sleepMs(100);
+    }
+    if (progress) {
+        progress->setPercentDone(100);
+        sleepMs(250);
+    }
     return receiver->getStatus().status(255);
 }
 
@@ -268,20 +295,7 @@ void GepedFileDownload::convertRecordFile(int kind, const XCDateTime& from, cons
                 monthOf = t;
                 open = openMonthLike(month, t, kind, received);
             }
-            if (!open || !month.newRecord())
-                break;
-            for (int v = 0; v < received.recordVariableCount(); ++v) {
-                if (v == dateIndex) {
-                    month.setRecordDouble(v, t.toUnixTime());
-                    continue;
-                }
-                XCValue value;
-                received.getRecordValue(v, value);
-                month.setRecordValue(v, value);
-            }
-            if (received.getExtraValuesType() != 0)
-                month.setExtraValues(received.getExtraValue());
-            if (!month.appendRecord())
+            if (!open || !gepedCopyRecord(month, received, dateIndex, t))
                 break;
             taken = t;
         }
@@ -458,4 +472,110 @@ void GepedFileDownload::convertEvqFile(const XCDateTime& from, const XCDateTime&
     const XCDateTime taken = count > 0 ? received.lastRecordDate() : XCDateTime();
     received.close();
     takeLastRecord(taken, to, now);
+}
+
+int GepedFileDownload::runRange(int kind, XCDateTime& begin, XCDateTime& end, XCDriverConnection* line,
+                                XCHttpTaskProgress* progress) {
+    if (kind < 0 || kind > 5)
+        return 2;
+    XCDateTime first, last;
+    const int dates = readFileDates(line, kind, first, last);
+    if (dates == 0)
+        return 0;
+    if (dates == 1) {
+        first = fromDeviceTime(m_zone, first);
+        last = fromDeviceTime(m_zone, last);
+    }
+    if (dates == 1 && first.isValid() && last.isValid()) {
+        if (!(begin < last) || !(first < end))
+            return 1;
+        if (begin < first)
+            begin = first - XCTimeSpan(0, 0, 1, 0, 0, 0);
+        if (last < end)
+            end = last;
+    }
+    const XCTimeSpan second(0, 0, 0, 1, 0, 0);
+    if (!requestWindow(line, kind, toDeviceTime(m_zone, begin - second), toDeviceTime(m_zone, end + second)))
+        return 2;
+    const int code = receiveFile(line, progress);
+    if (code < 0)
+        return 2;
+    int result = code == 6 ? 2 : code == 5 ? 1 : code != 0 ? 3 : 0;
+    if (code == 0) {
+        if (kind == kEve)
+            addEventRange(begin);
+        else if (addRecordRange(kind, begin) <= 0)
+            result = 1;
+    }
+    m_transfer.endReceive();
+    return result;
+}
+
+int GepedFileDownload::addRecordRange(int kind, const XCDateTime& begin) {
+    XCStdFile received(true);
+    if (!received.open(m_workPath, true))
+        return 1; // nothing to say about a file that does not open
+    const int count = received.recordCount();
+    const int dateIndex = received.findRecordVariable(313);
+    if (count <= 0 || dateIndex < 0)
+        return -1;
+    int added = 0;
+    XCStdFile month;
+    XCDateTime monthOf;
+    bool open = false;
+    for (int i = 0; i < count; ++i) {
+        if (!received.readRecord(i))
+            continue;
+        const XCDateTime t = fromDeviceTime(m_zone, XCDateTime(received.getRecordDouble(dateIndex)));
+        if (!t.isValid() || !(begin < t))
+            continue;
+        if (!open || !gepedSameMonth(t, monthOf)) {
+            month.close();
+            monthOf = t;
+            open = openMonthLike(month, t, kind, received);
+        }
+        if (!open)
+            break;
+        if (month.findRecord(t, 0) >= 0)
+            continue;
+        if (!gepedCopyRecord(month, received, dateIndex, t))
+            break;
+        ++added;
+    }
+    return added;
+}
+
+void GepedFileDownload::addEventRange(const XCDateTime& begin) {
+    XCEveFile received;
+    if (!received.open(m_workPath, true))
+        return;
+    XCEveFile month;
+    XCDateTime monthOf;
+    bool open = false;
+    for (int i = 0, count = received.recordCount(); i < count; ++i) {
+        if (!received.readRecord(i))
+            continue;
+        XCDateTime recorded;
+        received.getRecordDate(recorded);
+        const XCDateTime t = fromDeviceTime(m_zone, recorded);
+        if (!t.isValid() || !(begin < t))
+            continue;
+        if (!open || !gepedSameMonth(t, monthOf)) {
+            month.close();
+            monthOf = t;
+            open = openEventMonthLike(month, t, received);
+        }
+        if (!open)
+            break;
+        // Only events after every one the month file holds: the file keeps
+        // its events in time order and none is taken twice.
+        if (month.findRecord(t, 1) >= 0)
+            continue;
+        if (!month.newRecord())
+            break;
+        month.setRecordTime(t.toUnixTime());
+        month.setCode(received.code());
+        if (!month.appendRecord())
+            break;
+    }
 }

@@ -10,6 +10,7 @@ class XCDriver;
 class XCDriverConnection;
 class XCEveFile;
 class XCGEPEDTransferSlot;
+class XCHttpTaskProgress;
 class XCStdFile;
 
 // One periodic download of one file kind of a GEPED analyser (serial or
@@ -46,6 +47,16 @@ public:
     }
     // 2 finished, 1 try again at the next turn.
     int run(int kind, XCDriverConnection* line);
+    // On demand, the records between begin and end (narrowed in place to
+    // what the analyser holds, so that the next kind of the same request
+    // asks for no more): 0 records added (or nothing to report), 1 nothing
+    // to download, 2 refused, not started or stopped, 3 the transfer
+    // failed. The analyser's dates go through the same time base as the
+    // periodic downloads', so both fill the month files alike; a record
+    // already stored at its time is not added again. The progress follows
+    // the bytes received.
+    int runRange(int kind, XCDateTime& begin, XCDateTime& end, XCDriverConnection* line,
+                 XCHttpTaskProgress* progress);
 
     // The zone's time ("UTC" or empty: UTC, "LTC" the server's local time,
     // else a zone name) from and to UTC.
@@ -58,8 +69,14 @@ private:
     // 1 both dates read (either may be invalid), 0 no records, -1 no answer.
     int readFileDates(XCDriverConnection* line, int kind, XCDateTime& first, XCDateTime& last);
     bool requestWindow(XCDriverConnection* line, int kind, const XCDateTime& start, const XCDateTime& end);
-    // The receiver's result code; -1 when it did not start.
-    int receiveFile(XCDriverConnection* line);
+    // The receiver's result code; -1 when it did not start. With a
+    // progress, the percentage of the announced bytes received.
+    int receiveFile(XCDriverConnection* line, XCHttpTaskProgress* progress = nullptr);
+    // The records of the received file later than begin that the month
+    // files do not hold yet; the number added, -1 when the file held no
+    // record or no date.
+    int addRecordRange(int kind, const XCDateTime& begin);
+    void addEventRange(const XCDateTime& begin);
     void convertRecordFile(int kind, const XCDateTime& from, const XCDateTime& to, const XCDateTime& now);
     void convertEvqFile(const XCDateTime& from, const XCDateTime& to, const XCDateTime& now);
     void convertEventFile(const XCDateTime& from, const XCDateTime& to, const XCDateTime& now);

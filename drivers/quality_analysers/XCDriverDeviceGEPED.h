@@ -72,6 +72,37 @@ public:
     // when quality events are asked for.
     void writeClientDescription(XmlNode* node, void* context, const uint32_t* flags) override;
 
+    // The history of the requested variables from the month files the
+    // downloads filled, by groups: plain values (STD, H24, STP), energies
+    // (WAT when the analyser has it, else STD), harmonics and waveforms
+    // (STD), daily harmonic maxima (H24), quality events (EVQ) and the
+    // long-term flicker computed from the short-term values. True when any
+    // reader read a file.
+    bool queryHistory(HistoryRecordSet& records, const XCDateTime& from, const XCDateTime& to) override;
+    // The device events of the EVE files, in the column "<name>.TEVE".
+    bool queryEventHistory(EventHistoryRecordSet& records, const XCDateTime& from,
+                           const XCDateTime& to) override;
+    // The readers of one open month file for a group of requested
+    // variables: 1 done (also nothing requested or nothing in the period),
+    // 0 the file is not open or has no date. Rows are dated at the start of
+    // each record's period (the record's date less the file's period), the
+    // daily records and quality events at their own time.
+    int readRecordValues(HistoryRecordSet& records, const std::vector<HistoryRecordSet::Requested>& items,
+                         XCStdFile& file, const XCDateTime& from, const XCDateTime& to);
+    int readEnergyValues(HistoryRecordSet& records, const std::vector<HistoryRecordSet::Requested>& items,
+                         XCStdFile& file, const XCDateTime& from, const XCDateTime& to);
+    int readHarmonics(HistoryRecordSet& records, const std::vector<HistoryRecordSet::Requested>& items,
+                      XCStdFile& file, const XCDateTime& from, const XCDateTime& to);
+    int readHarmonicMaxima(HistoryRecordSet& records, const std::vector<HistoryRecordSet::Requested>& items,
+                           XCStdFile& file, const XCDateTime& from, const XCDateTime& to);
+    int readWaveforms(HistoryRecordSet& records, const std::vector<HistoryRecordSet::Requested>& items,
+                      XCStdFile& file, const XCDateTime& from, const XCDateTime& to);
+    int readQualityEvents(HistoryRecordSet& records, const std::vector<HistoryRecordSet::Requested>& items,
+                          XCStdFile& file, const XCDateTime& from, const XCDateTime& to);
+    // The long-term flicker of the whole period (its own STD files); 1.
+    int readLongTermFlicker(HistoryRecordSet& records, const std::vector<HistoryRecordSet::Requested>& items,
+                            const XCDateTime& from, const XCDateTime& to);
+
     // The file kinds keeping the variable's history, one bit per kind.
     int getVariableHistoryFlags(VariableHandle handle) override;
     // The device answer with the record period of the variable's file kind.
@@ -92,6 +123,14 @@ public:
     bool readPasswords(XCDriverConnection* line);
     // "WCL" with the date-time's fields as they are.
     bool setDeviceClock(XCDriverConnection* line, const XCDateTime& time);
+    // Requests 1 (options and set-up file, passwords never answered), 2
+    // (new passwords and set-up file), 9 (the clock to UTC, local variant
+    // only) and 42 (the analyser's files of a period); the base's requests
+    // first, then the identity check.
+    int deviceRequest(XCDriverConnection* line, int type, XCHttpTaskProgress* progress,
+                      XmlDocument* document) override;
+    // The model code of the driver's variant (TAR byte 3).
+    bool isOwnModel(int modelCode) const;
     bool isBaudRateSupported(int speedCode) const override { return speedCode == 13 || speedCode == 14; }
     bool canSetBaudRate() const override { return true; }
 
@@ -112,6 +151,15 @@ public:
     // transfer failed). Kinds 0, 1, 2, 3 and 5, and the EVE file.
     int downloadRecordFile(int kind, XCDriverConnection* line);
     int downloadEventFile(XCDriverConnection* line);
+    // On demand (the download request), kinds 0, 1, 2, 3 and 5, and the
+    // EVE file, between begin and end, which are narrowed in place to what
+    // the analyser holds: 0 records added (or nothing to report), 1 nothing
+    // to download, 2 refused, not started or stopped (also a kind not in
+    // the table), 3 the transfer failed. The EVE file gives 0 once received.
+    int downloadRecordFileRange(int kind, XCDateTime& begin, XCDateTime& end, XCDriverConnection* line,
+                                XCHttpTaskProgress* progress);
+    int downloadEventFileRange(XCDateTime& begin, XCDateTime& end, XCDriverConnection* line,
+                               XCHttpTaskProgress* progress);
     // The analyser's time base ("UTC" or empty, "LTC" the server's local
     // time, else a zone name) from and to UTC.
     XCDateTime toDeviceTime(const XCDateTime& utc) const;
@@ -155,6 +203,11 @@ private:
     // due (status 17 meanwhile), then the next entry's turn.
     void runDownloadTurn(XCDriverConnection* line);
     int downloadKind(int kind, XCDriverConnection* line);
+    int readOptionsRequest(XCDriverConnection* line, XCHttpTaskProgress* progress, XmlDocument* document);
+    int writeSetupRequest(XCDriverConnection* line, XCHttpTaskProgress* progress, XmlDocument* document);
+    int downloadRequest(XCDriverConnection* line, XCHttpTaskProgress* progress, XmlDocument* document);
+    int downloadKindRange(int kind, XCDateTime& begin, XCDateTime& end, XCDriverConnection* line,
+                          XCHttpTaskProgress* progress);
 
     XCGEPEDTransferSlot transfer;
     XCWString workPath;

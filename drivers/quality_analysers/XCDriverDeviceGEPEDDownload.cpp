@@ -30,6 +30,27 @@ int XCDriverDeviceGEPED::downloadKind(int kind, XCDriverConnection* line) {
     return download.run(kind, line);
 }
 
+int XCDriverDeviceGEPED::downloadRecordFileRange(int kind, XCDateTime& begin, XCDateTime& end,
+                                                 XCDriverConnection* line, XCHttpTaskProgress* progress) {
+    if (kind < 0 || kind >= kFileKinds || kind == EVE)
+        return 2;
+    return downloadKindRange(kind, begin, end, line, progress);
+}
+
+int XCDriverDeviceGEPED::downloadEventFileRange(XCDateTime& begin, XCDateTime& end, XCDriverConnection* line,
+                                                XCHttpTaskProgress* progress) {
+    return downloadKindRange(EVE, begin, end, line, progress);
+}
+
+int XCDriverDeviceGEPED::downloadKindRange(int kind, XCDateTime& begin, XCDateTime& end,
+                                           XCDriverConnection* line, XCHttpTaskProgress* progress) {
+    GEPEDDownloadEntry& e = downloads[kind];
+    GepedFileDownload download(*this, stationNumber, readPassword, transfer, workPath, olsonZone, false,
+                               {e.lastRecordTime, e.spanCount, e.alignSpan});
+    download.setTimes(transferPauseMs, transferAnswerMs, transferStartMs);
+    return download.runRange(kind, begin, end, line, progress);
+}
+
 void XCDriverDeviceGEPED::runDownloadTurn(XCDriverConnection* line) {
     const int kind = downloadTurn.load();
     GEPEDDownloadEntry& entry = downloads[kind >= 0 && kind < kFileKinds ? kind : 0];

@@ -64,6 +64,10 @@ bool XCDriverDeviceGEPED::readPasswords(XCDriverConnection* line) {
     return GepedBus::readPasswords(line, stationNumber, readPassword, writePassword);
 }
 
+bool XCDriverDeviceGEPED::isOwnModel(int modelCode) const {
+    return gepedSerialModelMatches(modelCode, variant);
+}
+
 bool XCDriverDeviceGEPED::setDeviceClock(XCDriverConnection* line, const XCDateTime& time) {
     return GepedBus::setClock(line, stationNumber, writePassword, time);
 }

@@ -16,7 +16,8 @@ check byte. Check byte: 0xFF - (sum of the bytes before it) mod 256. Index:
 Input of "write":
   {"name": "...", "version": "...", "header": [[code, value], ...],
    "records": {"codes": [...], "rows": [[value, ...], ...]}}
-Values of 0xF000 codes are texts; all others numbers. Rows are written in
+Values of 0xF000 codes are texts, of 0xE000 codes with a size in bits 8-11
+lists of 16-bit samples; all others numbers. Rows are written in
 the order given; the index lists them sorted by (date of code 0x1139, 0, 0).
 """
 import json
@@ -66,6 +67,10 @@ def encode(code, value, samples):
     if t == 0xF000:
         size = 1 << ((code >> 8) & 0xF)
         return value.encode("utf-8")[:size].ljust(size, b"\0")
+    if t == 0xE000 and (code >> 8) & 0xF:
+        count = (1 << ((code >> 8) & 0xF)) // 2
+        words = (list(value) + [0] * count)[:count]
+        return struct.pack(">%dh" % count, *words)
     raise ValueError("type not written by this peer: %x" % t)
 
 

@@ -3,6 +3,8 @@
 // and time mode, the speed and station, and the poll step ("VPS").
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <cwchar>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -16,7 +18,9 @@
 #include "drivers/lines/XCZelBusTransaction.h"
 #include "drivers/quality_analysers/XCDriverDeviceGEPED.h"
 #include "drivers/tcp/XCDriverTCPDeviceGEPEDEolico.h"
+#include "foundation/sys/PasswordScrambling.h"
 #include "foundation/xml/XmlDocument.h"
+#include "http/wire/XCHttpTaskProgress.h"
 #include "foundation/xml/XmlNode.h"
 #include "model/tables/XCDriverVars.h"
 #include "model/variables/XCVSVariable.h"
@@ -559,6 +563,130 @@ TEST(GepedDownload, EventFileReachesItsMonthFile) {
     EXPECT_NE(std::string::npos, r.output.find("GEPEDEVE")) << r.output;
 }
 
+// On demand, between two dates: the window narrowed to what the analyser
+// holds (and kept narrowed for the next kind), records already stored not
+// taken twice, nothing asked for outside the analyser's period.
+TEST(GepedDownload, RangesNarrowToTheAnalysersPeriodAndAddOnlyNewRecords) {
+    GepedPollFixedClock clock; // 2026-06-01 12:00:00
+    GepedPollRig rig(0);
+    rig.driver->setHistoric(true);
+    rig.driver->setTransferTimes(100, 4000, 10000);
+    ASSERT_TRUE(rig.driver->readPasswords(&rig.line));
+    const std::string month = rig.pty.root() + kGepedDownloadMonth;
+    gepedDownloadStdFile(rig, "a.std", {60, 70, 80}); // 11:00, 11:10, 11:20
+    const ProgramResult w = runProgram(
+        {"/usr/bin/python3", TELVARO_PEERS_DIR "/event_file.py", "write", "eve", rig.folder.at("e.eve")},
+        "{\"name\":\"GEPEDEVE\",\"version\":\"1.0\",\"device\":\"RUMIN\",\"mode\":0,\"base\":2026,"
+        "\"records\":[[\"2026-06-01 11:00:00\", 3], [\"2026-06-01 11:05:00\", 9]]}");
+    ASSERT_EQ(0, w.exitCode) << w.output;
+    const std::string held = "[\"01/06/26 11:00:00\", \"01/06/26 11:20:00\"]";
+    rig.state("\"dif\": {\"STD\": " + held + ", \"EVE\": " + held +
+              ", \"EVQ\": [\"00/00/00 00:00:00\", "
+              "\"00/00/00 00:00:00\"]}, \"files\": {\"STD\": \"a.std\", \"EVE\": \"e.eve\"}");
+
+    XCHttpTaskProgress progress;
+    struct Step {
+        const char* what;
+        int kind;
+        XCDateTime begin, end;
+        int result;
+        const char* window; // the "SZP" request, null: none
+        XCDateTime narrowedBegin, narrowedEnd;
+    } steps[] = {
+        {"wider than the analyser's period", XCDriverDeviceGEPED::STD, XCDateTime(2026, 6, 1, 9, 0, 0, 0, 0),
+         XCDateTime(2026, 6, 1, 12, 0, 0, 0, 0), 0,
+         "zel 4321SZPSTD-PROG.STD01/06/26 10:58:5901/06/26 11:20:01", XCDateTime(2026, 6, 1, 10, 59, 0, 0, 0),
+         XCDateTime(2026, 6, 1, 11, 20, 0, 0, 0)},
+        {"the same period again adds nothing", XCDriverDeviceGEPED::STD,
+         XCDateTime(2026, 6, 1, 10, 0, 0, 0, 0), XCDateTime(2026, 6, 1, 11, 30, 0, 0, 0), 1,
+         "zel 4321SZPSTD-PROG.STD", XCDateTime(2026, 6, 1, 10, 59, 0, 0, 0),
+         XCDateTime(2026, 6, 1, 11, 20, 0, 0, 0)},
+        {"after the analyser's last record", XCDriverDeviceGEPED::STD,
+         XCDateTime(2026, 6, 1, 11, 20, 0, 0, 0), XCDateTime(2026, 6, 1, 12, 0, 0, 0, 0), 1, nullptr,
+         XCDateTime(2026, 6, 1, 11, 20, 0, 0, 0), XCDateTime(2026, 6, 1, 12, 0, 0, 0, 0)},
+        {"an analyser without records", XCDriverDeviceGEPED::EVQ, XCDateTime(2026, 6, 1, 9, 0, 0, 0, 0),
+         XCDateTime(2026, 6, 1, 12, 0, 0, 0, 0), 0, nullptr, XCDateTime(2026, 6, 1, 9, 0, 0, 0, 0),
+         XCDateTime(2026, 6, 1, 12, 0, 0, 0, 0)},
+        {"events", XCDriverDeviceGEPED::EVE, XCDateTime(2026, 6, 1, 9, 0, 0, 0, 0),
+         XCDateTime(2026, 6, 1, 12, 0, 0, 0, 0), 0,
+         "zel 4321SZPSTD-PROG.EVE01/06/26 10:58:5901/06/26 11:20:01", XCDateTime(2026, 6, 1, 10, 59, 0, 0, 0),
+         XCDateTime(2026, 6, 1, 11, 20, 0, 0, 0)},
+        {"a kind not in the table", 6, XCDateTime(2026, 6, 1, 9, 0, 0, 0, 0),
+         XCDateTime(2026, 6, 1, 12, 0, 0, 0, 0), 2, nullptr, XCDateTime(2026, 6, 1, 9, 0, 0, 0, 0),
+         XCDateTime(2026, 6, 1, 12, 0, 0, 0, 0)},
+    };
+    for (Step& s : steps) {
+        SCOPED_TRACE(s.what);
+        progress.setPercentDone(0);
+        const int result =
+            s.kind == XCDriverDeviceGEPED::EVE
+                ? rig.driver->downloadEventFileRange(s.begin, s.end, &rig.line, &progress)
+                : rig.driver->downloadRecordFileRange(s.kind, s.begin, s.end, &rig.line, &progress);
+        EXPECT_EQ(s.result, result);
+        const std::vector<std::string> seen = rig.requests();
+        if (s.window) {
+            EXPECT_TRUE(gepedPollSent(seen, s.window)) << ::testing::PrintToString(seen);
+            EXPECT_EQ(100.0, progress.getPercentDone());
+        } else {
+            EXPECT_FALSE(gepedPollSent(seen, "zel 4321SZP")) << ::testing::PrintToString(seen);
+        }
+        EXPECT_TRUE(s.begin == s.narrowedBegin) << s.begin.toUnixTime();
+        EXPECT_TRUE(s.end == s.narrowedEnd) << s.end.toUnixTime();
+        EXPECT_EQ((std::vector<std::string>{"60.0", "70.0", "80.0"}), gepedDownloadRecords(month + "std"));
+    }
+    const ProgramResult r =
+        runProgram({"/usr/bin/python3", TELVARO_PEERS_DIR "/event_file.py", "dump", "eve", month + "eve"});
+    EXPECT_NE(std::string::npos, r.output.find("2026-06-01 11:05:00")) << r.output;
+}
+
+// An analyser keeping a zone's time: the window goes out in its time and
+// the records are stored in UTC, by the periodic and the on-demand
+// downloads alike, so that neither takes the other's records again.
+TEST(GepedDownload, ZoneTimesAreStoredInUtcByBothDownloads) {
+    GepedPollFixedClock clock; // 2026-06-01 12:00:00 UTC
+    GepedPollRig rig(0, L"Europe/Vienna");
+    rig.driver->setHistoric(true);
+    rig.driver->setTransferTimes(100, 4000, 10000);
+    ASSERT_TRUE(rig.driver->readPasswords(&rig.line));
+    // The zone's offset as the server knows it (whole hours here).
+    const XCDateTime noonUtc(2026, 6, 1, 12, 0, 0, 0, 0);
+    const int offsetHours =
+        static_cast<int>((XCDateTime::utcToLocalInZone(noonUtc, XCWString(L"Europe/Vienna"), true) - noonUtc)
+                             .getTotalSeconds() /
+                         3600);
+    ASSERT_NE(0, offsetHours);
+    // The analyser's records at 12:00, 12:10, 12:20 and 12:30 of its clock.
+    gepedDownloadStdFile(rig, "a.std", {120, 130, 140});
+    gepedDownloadStdFile(rig, "b.std", {120, 130, 140, 150});
+    rig.state("\"dif\": {\"STD\": [\"01/06/26 12:00:00\", \"01/06/26 12:20:00\"]}, \"files\": {\"STD\": "
+              "\"a.std\"}");
+    EXPECT_EQ(2, rig.driver->downloadRecordFile(XCDriverDeviceGEPED::STD, &rig.line));
+    EXPECT_TRUE(gepedPollSent(rig.requests(), "zel 4321SZPSTD-PROG.STD01/06/26 11:58:5901/06/26 12:19:59"));
+    rig.state("\"dif\": {\"STD\": [\"01/06/26 12:00:00\", \"01/06/26 12:30:00\"]}, \"files\": {\"STD\": "
+              "\"b.std\"}");
+    // Asked for in UTC: the analyser's period in UTC, its window in its own
+    // time again.
+    XCDateTime begin(2026, 6, 1, 12 - offsetHours - 3, 0, 0, 0, 0),
+        end(2026, 6, 1, 12 - offsetHours + 1, 0, 0, 0, 0);
+    EXPECT_EQ(0,
+              rig.driver->downloadRecordFileRange(XCDriverDeviceGEPED::STD, begin, end, &rig.line, nullptr));
+    const std::vector<std::string> onDemand = rig.requests();
+    EXPECT_TRUE(gepedPollSent(onDemand, "zel 4321SZPSTD-PROG.STD01/06/26 11:58:5901/06/26 12:30:01"))
+        << ::testing::PrintToString(onDemand);
+    EXPECT_TRUE(begin == XCDateTime(2026, 6, 1, 11 - offsetHours, 59, 0, 0, 0)) << begin.toUnixTime();
+    EXPECT_TRUE(end == XCDateTime(2026, 6, 1, 12 - offsetHours, 30, 0, 0, 0)) << end.toUnixTime();
+    // Each record once, dated in UTC.
+    const std::string path = rig.pty.root() + kGepedDownloadMonth + "std";
+    EXPECT_EQ((std::vector<std::string>{"120.0", "130.0", "140.0", "150.0"}), gepedDownloadRecords(path));
+    const ProgramResult r = runProgram({"/usr/bin/python3", TELVARO_PEERS_DIR "/std_file.py", "dump", path});
+    for (const auto& expected : {std::make_pair(0, "120.0"), std::make_pair(30, "150.0")})
+        EXPECT_NE(std::string::npos,
+                  r.output.find(" " +
+                                std::to_string(gepedDownloadPacked(6, 1, 12 - offsetHours, expected.first)) +
+                                " " + expected.second))
+            << r.output;
+}
+
 TEST(GepedDownload, TcpEvqRecordsGetTheirStartAndDurationOrLeaveThemOutOnAZeroDivisor) {
     GepedPollFixedClock clock;
     PtyPair root; // only its host root: the data folder
@@ -609,4 +737,161 @@ TEST(GepedDownload, TcpEvqRecordsGetTheirStartAndDurationOrLeaveThemOutOnAZeroDi
     EXPECT_NE(std::string::npos, r.output.find(" 10.0 500000 2000000 5.0")) << r.output;
     EXPECT_NE(std::string::npos, r.output.find(" 0.0 0 0 6.0")) << r.output;
     driver.stop();
+}
+
+namespace {
+
+// A password as request documents carry it: scrambled hex text.
+XCWString gepedRequestScrambled(const wchar_t* clear) {
+    wchar_t buffer[64];
+    std::wcsncpy(buffer, clear, 63);
+    buffer[63] = 0;
+    scrambleToHexText(buffer, 64);
+    return XCWString(buffer);
+}
+
+} // namespace
+
+// The download request: the kinds of the hexadecimal mask fetched over the
+// period (STD and EVE for "11"), "isValid" when none failed; malformed
+// dates refused before anything is sent.
+TEST(GepedRequests, DownloadRequestFetchesTheKindsOfTheMaskAndRefusesMalformedDates) {
+    GepedPollFixedClock clock; // 2026-06-01 12:00:00
+    GepedPollRig rig(0);
+    rig.driver->setHistoric(true);
+    rig.driver->setTransferTimes(100, 4000, 10000);
+    ASSERT_TRUE(rig.driver->readPasswords(&rig.line));
+    gepedDownloadStdFile(rig, "a.std", {60, 70, 80});
+    const ProgramResult w = runProgram(
+        {"/usr/bin/python3", TELVARO_PEERS_DIR "/event_file.py", "write", "eve", rig.folder.at("e.eve")},
+        "{\"name\":\"GEPEDEVE\",\"version\":\"1.0\",\"device\":\"RUMIN\",\"mode\":0,\"base\":2026,"
+        "\"records\":[[\"2026-06-01 11:05:00\", 9]]}");
+    ASSERT_EQ(0, w.exitCode) << w.output;
+    const std::string held = "[\"01/06/26 11:00:00\", \"01/06/26 11:20:00\"]";
+    rig.state("\"tar\": \"00000001\", \"dif\": {\"STD\": " + held + ", \"EVE\": " + held +
+              "}, \"files\": {\"STD\": \"a.std\", \"EVE\": \"e.eve\"}");
+    struct Case {
+        const char* what;
+        const wchar_t* begin;
+        const wchar_t* end;
+        const wchar_t* files; // null: absent
+        int result;
+        const wchar_t* answer; // the root's child
+        std::vector<std::string> sent;
+    } cases[] = {
+        {"STD and EVE",
+         L"01062026090000",
+         L"01062026120000",
+         L"11",
+         0,
+         L"downloadCfg/isValid",
+         {"zel 4321SZPSTD-PROG.STD01/06/26 10:58:5901/06/26 11:20:01",
+          "zel 4321SZPSTD-PROG.EVE01/06/26 10:58:5901/06/26 11:20:01"}},
+        {"no mask", L"01062026090000", L"01062026120000", nullptr, 0, L"downloadCfg/isValid", {}},
+        {"a begin of 13 digits", L"0106202609000", L"01062026120000", L"11", 4100, L"errors", {}},
+        {"an end of 13 digits", L"01062026090000", L"0106202612000", L"11", 4100, L"errors", {}},
+        {"no such day", L"31062026090000", L"01062026120000", L"11", 4100, L"errors", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        XmlDocument doc;
+        XmlNode* root = doc.createRoot(L"downloadCfg");
+        root->setChildText(L"dateBegin", c.begin);
+        root->setChildText(L"dateEnd", c.end);
+        if (c.files)
+            root->setChildText(L"files", c.files);
+        EXPECT_EQ(c.result, rig.driver->deviceRequest(&rig.line, 42, nullptr, &doc));
+        EXPECT_EQ(1, doc.getRoot()->childCount());
+        EXPECT_NE(nullptr, doc.getRoot()->findNode(c.answer));
+        const std::vector<std::string> seen = rig.requests();
+        for (const std::string& s : c.sent)
+            EXPECT_TRUE(gepedPollSent(seen, s)) << ::testing::PrintToString(seen);
+        if (c.sent.empty())
+            EXPECT_FALSE(gepedPollSent(seen, "zel 4321SZP")) << ::testing::PrintToString(seen);
+    }
+    EXPECT_EQ((std::vector<std::string>{"60.0", "70.0", "80.0"}),
+              gepedDownloadRecords(rig.pty.root() + kGepedDownloadMonth + "std"));
+}
+
+// Reading the options: the set-up file as the analyser holds it, the
+// model's channels, and never the passwords. Writing: a new password must be
+// 4 printable characters without "$" (else nothing is sent), an absent one
+// is kept; with nothing changed no command follows the identity check. The
+// clock request belongs to the local variant only.
+TEST(GepedRequests, OptionsPasswordsAndClock) {
+    GepedPollFixedClock clock;
+    GepedPollRig rig(1); // VEVI
+    ASSERT_TRUE(rig.driver->readPasswords(&rig.line));
+    rig.state("\"tar\": \"00000005\"");
+    rig.driver->setTransferTimes(100, 4000, 10000);
+    {
+        XmlDocument doc;
+        EXPECT_EQ(0, rig.driver->deviceRequest(&rig.line, 1, nullptr, &doc));
+        const XmlNode* info = doc.getRoot()->findNode(L"information");
+        ASSERT_NE(nullptr, info);
+        EXPECT_TRUE(info->childTextEquals(L"hasCurrent", L"F"));
+        EXPECT_TRUE(info->childTextEquals(L"hasNeutralCurrent", L"F"));
+        EXPECT_EQ(nullptr, info->findNode(L"readPassword"));
+        EXPECT_EQ(nullptr, info->findNode(L"writePassword"));
+        XCString setup;
+        info->getChildTextUtf8(setup, L"setupFile", "");
+        const ProgramResult decoded = runProgram({"/usr/bin/base64", "-d"}, setup.data());
+        EXPECT_EQ(rig.folder.read("STD-PROG.SET"), decoded.output);
+    }
+    rig.requests();
+    struct Case {
+        const char* what;
+        const wchar_t* read;  // null: absent
+        const wchar_t* write; // null: absent
+        int result;
+        const char* sent; // null: no WPS
+    } cases[] = {
+        {"three characters", L"123", L"5678", 4100, nullptr},
+        {"the frame's start", L"12$4", L"5678", 4100, nullptr},
+        {"a line feed", L"12\n4", L"5678", 4100, nullptr},
+        {"only the write password", nullptr, L"5678", 0, "zel 8765WPS43215678"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        XmlDocument doc;
+        XmlNode* info = doc.createRoot(L"deviceCfg")->addChild(L"information");
+        info->setChildText(L"passwordChanged", L"T");
+        if (c.read)
+            info->setChildText(L"readPassword", gepedRequestScrambled(c.read));
+        if (c.write)
+            info->setChildText(L"writePassword", gepedRequestScrambled(c.write));
+        EXPECT_EQ(c.result, rig.driver->deviceRequest(&rig.line, 2, nullptr, &doc));
+        const std::vector<std::string> seen = rig.requests();
+        if (c.sent)
+            EXPECT_TRUE(gepedPollSent(seen, c.sent)) << ::testing::PrintToString(seen);
+        else
+            EXPECT_FALSE(gepedPollSent(seen, "zel 8765WPS")) << ::testing::PrintToString(seen);
+    }
+    {
+        XmlDocument doc;
+        doc.createRoot(L"deviceCfg")->addChild(L"information");
+        EXPECT_EQ(0, rig.driver->deviceRequest(&rig.line, 2, nullptr, &doc));
+        // Only the identity check and the passwords of a device not yet
+        // identified.
+        for (const std::string& l : rig.requests())
+            EXPECT_TRUE(l == "zel 8461PAS" || l == "zel 4321TAR") << l;
+    }
+    {
+        // The set-up file of the options read, written back: received by
+        // the analyser's rz, then taken into use.
+        const std::string image = rig.folder.read("STD-PROG.SET");
+        XCWString encoded;
+        encoded.assignBase64(image.data(), static_cast<int32_t>(image.size()));
+        XmlDocument doc;
+        XmlNode* info = doc.createRoot(L"deviceCfg")->addChild(L"information");
+        info->setChildText(L"setupFileChanged", L"T");
+        info->setChildText(L"setupFile", encoded);
+        EXPECT_EQ(0, rig.driver->deviceRequest(&rig.line, 2, nullptr, &doc));
+        const std::vector<std::string> seen = rig.requests();
+        EXPECT_TRUE(gepedPollSent(seen, "rz-exit 0")) << ::testing::PrintToString(seen);
+        EXPECT_TRUE(gepedPollSent(seen, "zel 8765AST")) << ::testing::PrintToString(seen);
+        EXPECT_EQ(image, rig.folder.read("in/STD-PROG.SET"));
+    }
+    XmlDocument none;
+    EXPECT_EQ(4097, rig.driver->deviceRequest(&rig.line, 9, nullptr, &none));
 }
