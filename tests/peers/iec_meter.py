@@ -30,6 +30,8 @@ Options:
                             per answer); an empty window answer is COT 18
   --curve-empty-ok          an empty window is confirmed (COT 7) and ends
                             at once (COT 10) instead
+  --curve-stop-after N      a curve transfer breaks off after N answers of
+                            intervals: the next one carries COT 44
   --bills FILE              JSON list of closures {"record": 134..136,
                             "tariff": 20..29, "ae": [abs, inc, q], "ie":
                             [...], "ce": [...], "md": [v, [Y,M,D,h,m], q],
@@ -282,17 +284,26 @@ class Meter:
             return
         self.answer(self.asdu(t, 1, 7, 12))
         ranged = t == 190 and len(objects) >= 12
+        answers = []
         if t in (122, 123) or ranged:
             for c in rows:
                 body = b"".join(bytes([i + 1]) + le32(c["values"][i]) + bytes([c["q"][i]]) for i in range(8))
-                self.answer(self.asdu(8, 8, 5, 12, body + tag5(c["end"])))
+                answers.append(self.asdu(8, 8, 5, 12, body + tag5(c["end"])))
         else:
             for i in range(0, len(rows), 4):
                 body = b""
                 for c in rows[i:i + 4]:
                     body += b"\x00" + b"".join(le32(c["values"][k]) + bytes([c["q"][k]]) for k in range(8))
                     body += tag5(c["end"])
-                self.answer(self.asdu(11, 8, 5, 12, body))
+                answers.append(self.asdu(11, 8, 5, 12, body))
+        stop = self.a.curve_stop_after
+        if stop is not None and stop < len(answers):
+            for asdu in answers[:stop]:
+                self.answer(asdu)
+            self.answer(self.asdu(t, 1, 44, 12))
+            return
+        for asdu in answers:
+            self.answer(asdu)
         self.answer(self.asdu(t, 1, 10, 12))
 
     def bill_answer(self, objects):
@@ -364,6 +375,7 @@ def main():
     p.add_argument("--curve-variant", type=int, default=189)
     p.add_argument("--curve")
     p.add_argument("--curve-empty-ok", action="store_true")
+    p.add_argument("--curve-stop-after", type=int)
     p.add_argument("--bills")
     p.add_argument("--overcount", type=int, default=0)
     p.add_argument("--short-clock", action="store_true")
