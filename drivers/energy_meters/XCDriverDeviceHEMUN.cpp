@@ -118,9 +118,9 @@ XCDriverDeviceHEMUN::XCDriverDeviceHEMUN(int variantNumber)
       variant(variantNumber), outputCount(0), ioCount(0), reportedKind(0), familyCode(0), downloadIEC(false),
       downloadKind(0), iecFailures(0), phasePowerFactors{0, 0, 0} {
     profileSchedule.period = XCTimeSpan(0, 1, 0, 0, 0, 0);
-    profileSchedule.flag = 0;
+    profileSchedule.flag = false;
     closingSchedule.period = XCTimeSpan(1, 0, 0, 0, 0, 0);
-    closingSchedule.flag = 0;
+    closingSchedule.flag = false;
     for (CurveChannel& channel : curveChannels)
         channel = CurveChannel{0, -1, -1};
     const double factors[16] = {0.1,  0.01, 0.1, 0.01, 0.01, 0.01, 0.01, 1.0,
@@ -505,10 +505,12 @@ void XCDriverDeviceHEMUN::syncCurveChannelFile() {
     }
     if (!changed)
         return;
-    // The document is replaced atomically; the TVF files of the old channel
-    // layout are retired by the curve download once it is part of the driver.
+    // The document is replaced atomically. The TVF files of the old channel
+    // layout go aside whether or not it could be saved: new records must
+    // never land in a file whose fields are other channels'.
     if (!document.saveAs(path.data()))
         logMessage(LogErr, L"Device '%ls': the curve channels could not be saved", getName().data());
+    retireTvfFiles();
 }
 
 // ------------------------------------------------------------ polling
@@ -631,10 +633,6 @@ void XCDriverDeviceHEMUN::decodeQuadrants(const XCModBusTransaction& t) {
     }
 }
 
-int XCDriverDeviceHEMUN::downloadStep(XCDriverConnection*, int) {
-    return 1;
-}
-
 int XCDriverDeviceHEMUN::endOfCycle(XCDriverConnection* line) {
     const XCDateTime now = nowUtc();
     if (isIecEnabled() && isHistoric()) {
@@ -643,7 +641,10 @@ int XCDriverDeviceHEMUN::endOfCycle(XCDriverConnection* line) {
             setStatus(STATUS_DOWNLOAD_FILE);
             // Advanced by one period, not realigned: a download that caught
             // up late is due again at once.
-            if (downloadStep(line, downloadKind) == 2)
+            const int result = downloadKind == 1 ? downloadClosings(line)
+                               : variant == 1    ? downloadCurve(line)
+                                                 : downloadLoadProfile(line);
+            if (result == 2)
                 schedule.nextDue += schedule.period;
         }
         downloadKind = 1 - downloadKind;

@@ -74,6 +74,15 @@ public:
     // The STD record, then the WATT record of the totals when they are kept.
     void writeStdRecord(const XCDateTime& time) override;
     bool createStdFile(const XCWString& path) override;
+    // History from the month files of four kinds, each read only when a
+    // requested code needs it: the STD files (the measurements, pulse
+    // counters as counts per period, the phase totals summed), the WATT
+    // files (the energy totals as consumptions with their begin and end
+    // readings, the demand MD and its excesses REXCC<c>T<t>), the CLW files
+    // (closing values by contract and tariff, and TCLW: all the closings of
+    // a row as one list). The contracted powers fill the rows of the files
+    // read. True when any file was read.
+    bool queryHistory(HistoryRecordSet& records, const XCDateTime& from, const XCDateTime& to) override;
     bool createWattFile(const XCWString& path) override;
 
     // ---- contracts and closings ----
@@ -118,14 +127,36 @@ public:
     const CurveChannel& getCurveChannel(int index) const { return curveChannels[index & 7]; }
 
     // When a download of a kind is next due, and how far it has come.
+    // flag: resumeFrom is a stored interval of the load profile, so the
+    // next window starts one minute after it.
     struct DownloadSchedule {
         XCDateTime nextDue;
         XCDateTime resumeFrom;
         XCTimeSpan period;
-        uint8_t flag;
+        bool flag;
     };
     const DownloadSchedule& getProfileSchedule() const { return profileSchedule; }
     const DownloadSchedule& getClosingSchedule() const { return closingSchedule; }
+
+    // ---- downloads (one window each; 2 when it reached the present, 1
+    // when more remains or it failed) ----
+    // One hour of the load profile into the WATT files (record address 12;
+    // a meter that refuses both requests: 2, asked again an hour later).
+    int downloadLoadProfile(XCDriverConnection* line);
+    // The same for the ZESUL (record address 11), into its TVF files.
+    int downloadCurve(XCDriverConnection* line);
+    // The closings of the three contracts into the CLW ("cwf") files.
+    int downloadClosings(XCDriverConnection* line);
+    // Moves every TVF file of the device aside ("__delNN__<name>"), in
+    // every month folder: their fields no longer match the channels.
+    void retireTvfFiles();
+    // The ZESUL keeps its load profile in the TVF files: one field per
+    // configured channel (its store code and type, the value scaled by the
+    // channel's kind) and the eight qualifiers (3023..3030).
+    bool storeProfileRecords(const std::vector<BillingProfileRecord>& records,
+                             XCDateTime& lastStored) override;
+    bool lastProfileDate(const XCDateTime& month, XCDateTime& out) override;
+    bool createCurveFile(const XCWString& path);
 
 protected:
     // Request 1: the meter's identity; the set-up document of the meter is
@@ -134,11 +165,6 @@ protected:
                               XmlDocument* document) override;
     // The request's own link values while that request runs in this thread.
     void prepareLink(XCIEC8705102Transaction& transaction) override;
-    // One step of the download of the kind (0 load profile, 1 closings): 2
-    // when it has caught up, 1 when more remains or it failed. The downloads
-    // are not part of this driver yet: every step reports that more remains,
-    // so the schedules stay due.
-    virtual int downloadStep(XCDriverConnection* line, int kind);
 
 private:
     int pollRead(XCDriverConnection* line, int step);
@@ -153,7 +179,7 @@ private:
     bool identifyOverIec(XCDriverConnection* line, XCIEC8705102Transaction& t);
     bool readCurveChannels(XCDriverConnection* line, XCIEC8705102Transaction& t);
     // Compares the curve channels with "<cfg><id>.xaux" and rewrites it
-    // (atomically) when they differ.
+    // (atomically) when they differ, then retires the TVF files.
     void syncCurveChannelFile();
     bool modbusPresence(XCDriverConnection* line);
 
