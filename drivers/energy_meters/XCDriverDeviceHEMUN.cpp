@@ -31,7 +31,6 @@ const int kHemunEndOfCycle = 33;
 enum HemunRequest {
     kHemunInformation = 5,
     kHemunIdentDates = 13,
-    kHemunReadOutputs = 24,
     kHemunCurveChannels = 26,
     kHemunDemandUnit = 27,
     kHemunReportedKind = 28
@@ -260,19 +259,28 @@ void XCDriverDeviceHEMUN::prepareLink(XCIEC8705102Transaction& t) {
     t.setAccessKey(requestLink.access);
 }
 
+bool XCDriverDeviceHEMUN::requestIecEnabled() {
+    CSyncLock lock(&driverMutex);
+    lock.lock(0xFFFFFFFFu);
+    if (requestLink.set && requestLink.thread == std::this_thread::get_id())
+        return requestLink.downloadIEC;
+    return isIecEnabled();
+}
+
 int XCDriverDeviceHEMUN::deviceRequest(XCDriverConnection* line, int type, XCHttpTaskProgress* progress,
                                        XmlDocument* document) {
-    const int result = XCDriverDeviceBillingMeter::deviceRequest(line, type, progress, document);
+    int result = XCDriverDeviceBillingMeter::deviceRequest(line, type, progress, document);
+    if (result == REQUEST_UNSUPPORTED && type == 2) {
+        result = verifyIdentity(line);
+        if (result == REQUEST_DONE)
+            result = writeSetup(line, document);
+    }
     // The values given for this request end with it.
     CSyncLock lock(&driverMutex);
     lock.lock(0xFFFFFFFFu);
     if (requestLink.set && requestLink.thread == std::this_thread::get_id())
         requestLink.set = false;
     return result;
-}
-
-int XCDriverDeviceHEMUN::readDeviceInformation(XCDriverConnection*, XCHttpTaskProgress*, XmlDocument*) {
-    return REQUEST_UNSUPPORTED;
 }
 
 // ------------------------------------------------------------ life cycle
@@ -392,10 +400,9 @@ bool XCDriverDeviceHEMUN::identifyOverIec(XCDriverConnection* line, XCIEC8705102
     }
     if (outputs != 0) {
         // The number of outputs the meter reports replaces the model's.
-        if (!exchangeRequest(line, t, kHemunReadOutputs, nullptr, 0) || lastCot != 5 || answerOf(t, a) < 15 ||
-            a[7] != 236)
+        XmlDocument scratch;
+        if (!readOutputs(line, t, scratch.createRoot(L"main")))
             return false;
-        outputCount = a[8];
     }
     if (exchangeRequest(line, t, kHemunReportedKind, nullptr, 0) && lastCot == 5 && answerOf(t, a) == 17 &&
         a[7] == 251)

@@ -61,8 +61,10 @@ public:
     int verifyIdentity(XCDriverConnection* line) override;
     bool isBaudRateSupported(int speedCode) const override;
     bool canSetBaudRate() const override { return false; }
-    // The base requests, then 1 and 13 after the identity check (2 is the
-    // set-up writer, not part of this driver yet: 4097).
+    // A set-up document that cannot be written as it is (nothing is sent).
+    static constexpr int REQUEST_BAD_DOCUMENT = 4608;
+    // The base requests, then after the identity check: 1 the set-up
+    // document "deviceCfg", 2 its writing, 13 the contracted powers.
     int deviceRequest(XCDriverConnection* line, int type, XCHttpTaskProgress* progress,
                       XmlDocument* document) override;
     bool getVariableInfoByHandle(VariableHandle handle, VariableInfo& out) override;
@@ -158,9 +160,43 @@ public:
     bool lastProfileDate(const XCDateTime& month, XCDateTime& out) override;
     bool createCurveFile(const XCWString& path);
 
+    // ---- set-up ----
+    // Request 2: the parts of the document whose "change" is "T": the
+    // outputs ("outputsConfig", request kind 25) and the geographic data
+    // ("geographicCoordenates", kind 23), each in a session of its own
+    // (closed in every case). 0; 4224 when the meter refuses the outputs
+    // (cause 14) or the geographic data; 4112 for other output failures;
+    // 4608, with nothing sent, for outputs that do not fit a frame or a
+    // manoeuvre time its mode cannot hold (modes 0 to 2 keep ten bits:
+    // up to 17:03).
+    int writeSetup(XCDriverConnection* line, XmlDocument* document);
+    // Within an open session: the outputs (kind 24) as "output" elements
+    // under the node, also giving outputCount; the geographic data (kind
+    // 22); the firmware version (kind 5) into "version". False for a
+    // failed exchange, another cause or type, or an answer too short for
+    // what it announces.
+    bool readOutputs(XCDriverConnection* line, XCIEC8705102Transaction& t, XmlNode* node);
+    bool readCoordinates(XCDriverConnection* line, XCIEC8705102Transaction& t, XmlNode* node);
+    bool readVersion(XCDriverConnection* line, XCIEC8705102Transaction& t, XmlNode* node);
+    // The manoeuvre block of function 106 from buffer[position] (entries end
+    // before `end`), advancing position; false when it does not fit.
+    static bool decodeManoeuvres(const uint8_t* buffer, int end, XmlNode* node, int& position);
+    // The output block of the node's "output" children; false when an
+    // entry cannot be encoded or the block does not fit a frame.
+    static bool encodeOutputs(const XmlNode* node, std::vector<uint8_t>& out, int& entries);
+    static bool encodeManoeuvres(std::vector<uint8_t>& buffer, const XmlNode* output);
+    // The block with request kind 25 (qualifier: the entry count): the
+    // cause of the answer (7 accepted), -1 when the exchange failed.
+    int writeOutputs(XCDriverConnection* line, XCIEC8705102Transaction& t, const std::vector<uint8_t>& block,
+                     int entries);
+    bool writeCoordinates(XCDriverConnection* line, XCIEC8705102Transaction& t, const XmlNode* node);
+
 protected:
-    // Request 1: the meter's identity; the set-up document of the meter is
-    // not read by this driver yet (4097).
+    // Request 1: the set-up document "deviceCfg": "information" (serial and
+    // version) and "transformationRelation" over Modbus; with IEC on, the
+    // outputs, the geographic data and the firmware version in one session.
+    // 0; 4100 when Modbus does not answer; 4112 when the session or a read
+    // over IEC fails.
     int readDeviceInformation(XCDriverConnection* line, XCHttpTaskProgress* progress,
                               XmlDocument* document) override;
     // The request's own link values while that request runs in this thread.
@@ -182,6 +218,9 @@ private:
     // (atomically) when they differ, then retires the TVF files.
     void syncCurveChannelFile();
     bool modbusPresence(XCDriverConnection* line);
+    // IEC on for the work of this thread: a device request's own value
+    // while it runs, the configuration otherwise.
+    bool requestIecEnabled();
 
     const int variant;
     // Set by identification in the line's thread, read by views and

@@ -73,6 +73,8 @@ std::map<int, int> hemunRegisters() {
     u32(1904, 123);         // AEC1TOT
     u32(2344, 77);          // CE2QC3TOT
     r[787] = 0x12;          // QUAD 2
+    u32(2430, 2200000);     // primary voltage x 10
+    u32(2436, 50);          // secondary current x 10
     r[32] = 10;             // DI2 and DI4
     for (int i = 0; i < 4; ++i)
         u32(256 + 2 * i, static_cast<uint32_t>(10 * (i + 1)));
@@ -873,6 +875,145 @@ TEST(HemunHistory, ConsumptionDemandExcessAndPhaseSums) {
     TestRecordSet powers({CPWC1T1});
     EXPECT_FALSE(device.queryHistory(powers, hemunDate(2024, 2, 1), hemunDate(2024, 2, 2)));
     EXPECT_TRUE(powers.rows.empty());
+}
+
+// ------------------------------------------------------------ set-up
+
+std::string hemunText(XmlNode* root, const wchar_t* path) {
+    XCWString text;
+    if (root != nullptr)
+        root->getChildText(text, path, L"?");
+    XCString narrow;
+    wideToUtf8(narrow, text);
+    return narrow.data();
+}
+
+size_t hemunChildren(XmlNode* root, const wchar_t* path) {
+    XmlNode* node = root != nullptr ? root->findNode(path) : nullptr;
+    return node == nullptr ? 99
+                           : static_cast<size_t>(std::distance(node->childrenBegin(), node->childrenEnd()));
+}
+
+// Without IEC the set-up document holds the identity and the transformer
+// ratios read over Modbus, empty outputs and coordinates, and nothing is
+// asked over IEC.
+TEST_F(HemunMeter, SetupReadWithoutIecAsksOnlyModbus) {
+    startHemunMeter({"--model", kHemunModel, "--outputs", "2"});
+    auto device = loadHemun(0, "");
+    XmlDocument document;
+    ASSERT_EQ(0, device->deviceRequest(&line, 1, nullptr, &document));
+    XmlNode* root = document.getRoot();
+    ASSERT_NE(nullptr, root);
+    EXPECT_EQ(XCWString(L"deviceCfg"), root->getName());
+    EXPECT_EQ("1234567", hemunText(root, L"information/serial"));
+    EXPECT_EQ("5491.9", hemunText(root, L"information/version")); // register 769 / 10
+    EXPECT_EQ("220000.0", hemunText(root, L"transformationRelation/primaryVoltage"));
+    EXPECT_EQ("5.0", hemunText(root, L"transformationRelation/secondaryCurrent"));
+    EXPECT_EQ(0u, hemunChildren(root, L"geographicCoordenates"));
+    EXPECT_EQ(0u, hemunChildren(root, L"outputsConfig"));
+    EXPECT_EQ(std::string::npos, meterLog().find("T ")) << meterLog();
+}
+
+// Writing the outputs and the geographic data, then reading them back from
+// the meter: the entry after a function-101 output keeps its place, a
+// manoeuvre at 23:59 in mode 3 and the thresholds of function 112 come back,
+// and a latitude of 40 degrees 25 minutes south is sent as -2425.
+TEST_F(HemunMeter, SetupWrittenAndReadBackOverIec) {
+    startHemunMeter({"--model", kHemunModel, "--outputs", "2", "--firmware", "6,2,9", "--geo", "0,0,0"});
+    auto device = loadHemun(0, kHemunIec);
+    ASSERT_TRUE(device->identify(&line, false));
+    XmlDocument in;
+    ASSERT_TRUE(in.parse(
+        "<deviceCfg><outputsConfig><change>T</change>"
+        "<output><numberOuptut>1</numberOuptut><function>101</function></output>"
+        "<output><numberOuptut>2</numberOuptut><function>6</function><contrato>2</contrato><tarifa>3</tarifa>"
+        "</output><output><numberOuptut>3</numberOuptut><function>106</function><maniobras><maniobra>"
+        "<minutos>59</minutos><horas>23</horas><modeCode>3</modeCode><desplazamientoCode>-1</"
+        "desplazamientoCode>"
+        "<tipoDiaCode>2</tipoDiaCode><estadoCode>1</estadoCode></maniobra></maniobras><specialDays>"
+        "<specialDay><dia>25</dia><mes>12</mes></specialDay></specialDays></output>"
+        "<output><numberOuptut>4</numberOuptut><function>112</function><lowThreshold>1.5</lowThreshold>"
+        "<highThreshold>2.25</highThreshold><segundosValidacion>60000</segundosValidacion></output>"
+        "</outputsConfig><geographicCoordenates><change>T</change><derivaGMT>60</derivaGMT>"
+        "<latitud><referencia>S</referencia><grados>40</grados><minutos>25</minutos></latitud>"
+        "<longitud><referencia>E</referencia><grados>3</grados><minutos>7</minutos></longitud>"
+        "</geographicCoordenates></deviceCfg>"));
+    files.write("meter.log", "");
+    ASSERT_EQ(0, device->deviceRequest(&line, 2, nullptr, &in));
+    const std::string log = meterLog();
+    // Output 1: function 101 and ten zero bytes; output 2 follows at once.
+    EXPECT_NE(std::string::npos, log.find("T 237 COT 6 RA 0 OBJ 0165" + std::string(20, '0') + "0206020300"))
+        << log;
+    EXPECT_NE(std::string::npos, log.find("T 249 COT 6 RA 0 OBJ 343c003587f6bb00")) << log;
+
+    XmlDocument out;
+    ASSERT_EQ(0, device->deviceRequest(&line, 1, nullptr, &out));
+    XmlNode* root = out.getRoot();
+    EXPECT_EQ(4, device->getOutputCount());
+    EXPECT_EQ("6.2.9", hemunText(root, L"information/version"));
+    EXPECT_EQ("3", hemunText(root, L"outputsConfig/output?numberOuptut=2?/tarifa"));
+    const struct {
+        const wchar_t* path;
+        const char* text;
+    } expected[] = {
+        {L"outputsConfig/output?numberOuptut=3?/maniobras/maniobra/horas", "23"},
+        {L"outputsConfig/output?numberOuptut=3?/maniobras/maniobra/minutos", "59"},
+        {L"outputsConfig/output?numberOuptut=3?/maniobras/maniobra/tipoDiaCode", "2"},
+        {L"outputsConfig/output?numberOuptut=3?/maniobras/maniobra/estadoCode", "1"},
+        {L"outputsConfig/output?numberOuptut=3?/specialDays/specialDay/mes", "12"},
+        {L"outputsConfig/output?numberOuptut=4?/lowThreshold", "1.500"},
+        {L"outputsConfig/output?numberOuptut=4?/highThreshold", "2.250"},
+        {L"outputsConfig/output?numberOuptut=4?/segundosValidacion", "60000"},
+        {L"geographicCoordenates/derivaGMT", "60"},
+        {L"geographicCoordenates/latitud/referencia", "S"},
+        {L"geographicCoordenates/latitud/grados", "40"},
+        {L"geographicCoordenates/latitud/minutos", "25"},
+        {L"geographicCoordenates/longitud/referencia", "E"},
+        {L"geographicCoordenates/longitud/minutos", "7"},
+    };
+    for (const auto& e : expected)
+        EXPECT_EQ(e.text, hemunText(root, e.path)) << std::string(e.path, e.path + wcslen(e.path));
+}
+
+// What a write gives back: a manoeuvre time that modes 0 to 2 cannot hold
+// is refused before anything is sent, a meter that refuses the outputs
+// (cause 14) or the geographic data gives 4224, and a session is closed
+// whatever happened.
+TEST_F(HemunMeter, SetupWriteRefusals) {
+    const std::string manoeuvre =
+        "<outputsConfig><change>T</change><output><numberOuptut>1</numberOuptut>"
+        "<function>106</function><maniobras><maniobra><minutos>59</minutos><horas>23"
+        "</horas><modeCode>1</modeCode></maniobra></maniobras></output></outputsConfig>";
+    const std::string outputs = "<outputsConfig><change>T</change><output><numberOuptut>1</numberOuptut>"
+                                "<function>5</function></output></outputsConfig>";
+    const std::string geo = "<geographicCoordenates><change>T</change><derivaGMT>0</derivaGMT>"
+                            "</geographicCoordenates>";
+    const struct {
+        const char* label;
+        std::string document;
+        std::vector<std::string> options;
+        int result;
+        const char* sent; // the write request that must (or, with result 4608, must not) be in the log
+    } cases[] = {
+        {"23:59 in mode 1", manoeuvre, {}, XCDriverDeviceHEMUN::REQUEST_BAD_DOCUMENT, "T 237"},
+        {"outputs refused", outputs, {"--refuse-outputs"}, 4224, "T 237"},
+        {"geographic data refused", geo, {"--refuse-geo"}, 4224, "T 249"},
+        {"nothing marked as changed", "<outputsConfig><change>F</change></outputsConfig>", {}, 0, "T 23"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        std::vector<std::string> options = {"--model", kHemunModel};
+        options.insert(options.end(), c.options.begin(), c.options.end());
+        startHemunMeter(options);
+        auto device = loadHemun(0, kHemunIec);
+        XmlDocument in;
+        ASSERT_TRUE(in.parse(("<deviceCfg>" + c.document + "</deviceCfg>").c_str()));
+        EXPECT_EQ(c.result, device->deviceRequest(&line, 2, nullptr, &in));
+        const std::string log = meterLog();
+        const bool sent = c.result != XCDriverDeviceHEMUN::REQUEST_BAD_DOCUMENT && c.result != 0;
+        EXPECT_EQ(sent, log.find(c.sent) != std::string::npos) << log;
+        EXPECT_EQ(hemunCount(log, "T 183 "), hemunCount(log, "T 187 ")) << log;
+    }
 }
 
 } // namespace
