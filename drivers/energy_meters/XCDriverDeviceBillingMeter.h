@@ -194,16 +194,16 @@ public:
     // whose readings give the consumption of each record's period (the
     // first `readings` of them also have their reading at the begin and at
     // the end of the period under firstBegin + i and firstEnd + i), the
-    // counter the demand (MD) and its excesses follow, and the codes
-    // derived from three values of a record: `derived` gives their codes
-    // and whether it is their mean (else their sum), false for others.
+    // counter the demand (MD) and its excesses follow, and the codes that,
+    // not stored, give the mean or the sum of the three codes before them.
     struct CounterHistoryLayout {
         std::vector<uint32_t> counters;
         uint32_t readings;
         uint32_t firstBegin;
         uint32_t firstEnd;
         uint32_t demandCounter;
-        bool (*derived)(uint32_t code, uint32_t sources[3], bool& mean);
+        std::vector<uint32_t> meansOfThreeBefore;
+        std::vector<uint32_t> sumsOfThreeBefore;
     };
     // The requested codes of the records in [from, to) of the month's file
     // of the kind (rows at the start of each record's period): a stored

@@ -541,6 +541,12 @@ bool XCDriverDeviceBillingMeter::readCounterRecordFile(
         const int storeCode = storeCodeOf(code);
         return storeCode >= 0 ? file.findRecordVariable(storeCode) : -1;
     };
+    auto contains = [](const std::vector<uint32_t>& codes, uint32_t code) {
+        for (uint32_t c : codes)
+            if (c == code)
+                return true;
+        return false;
+    };
     const size_t counters = layout.counters.size();
     auto counterIndex = [&layout, counters](uint32_t code) {
         for (size_t i = 0; i < counters; ++i)
@@ -617,8 +623,6 @@ bool XCDriverDeviceBillingMeter::readCounterRecordFile(
                 const int cell = requested[k].cell;
                 const int column = columns[k];
                 const int counter = counterIndex(code);
-                uint32_t sources[3];
-                bool mean = false;
                 if (counter >= 0) {
                     if (column >= 0 && haveIncrement[counter])
                         out->setDouble(cell, increment[counter]);
@@ -626,8 +630,10 @@ bool XCDriverDeviceBillingMeter::readCounterRecordFile(
                     out->setDouble(cell, contracted[code - firstPower]);
                 } else if (column >= 0) {
                     out->setDouble(cell, file.getRecordDouble(column));
-                } else if (layout.derived != nullptr && layout.derived(code, sources, mean)) {
-                    const int a = columnOf(sources[0]), b = columnOf(sources[1]), c = columnOf(sources[2]);
+                } else if (contains(layout.meansOfThreeBefore, code) ||
+                           contains(layout.sumsOfThreeBefore, code)) {
+                    const bool mean = contains(layout.meansOfThreeBefore, code);
+                    const int a = columnOf(code - 3), b = columnOf(code - 2), c = columnOf(code - 1);
                     if (a >= 0 && b >= 0 && c >= 0)
                         out->setDouble(cell, mean ? averageOfThreeRecordValues(file, a, b, c)
                                                   : sumOfThreeRecordValues(file, a, b, c));

@@ -47,17 +47,6 @@ enum : uint32_t {
     kHemunLastIecValue = 1128
 };
 
-// The phase means (3 of 0..2, 6 of 3..5) and the totals of the powers (9,
-// 13, .., 37: the sum of the three phases before) of a record.
-bool hemunDerived(uint32_t code, uint32_t sources[3], bool& mean) {
-    mean = code == 3 || code == 6;
-    if (!mean && !(code >= 9 && code <= 37 && (code - 9) % 4 == 0))
-        return false;
-    for (uint32_t i = 0; i < 3; ++i)
-        sources[i] = code - 3 + i;
-    return true;
-}
-
 // The STD files: the pulse counters C1..C4 give their counts per period.
 const XCDriverDeviceBillingMeter::CounterHistoryLayout& hemunStdLayout() {
     static const XCDriverDeviceBillingMeter::CounterHistoryLayout layout{
@@ -66,7 +55,9 @@ const XCDriverDeviceBillingMeter::CounterHistoryLayout& hemunStdLayout() {
         0,
         0,
         4, // no demand
-        &hemunDerived};
+        // The phase means and the totals of the phase powers.
+        {3, 6},
+        {9, 13, 17, 21, 25, 29, 33, 37}};
     return layout;
 }
 
@@ -80,7 +71,8 @@ const XCDriverDeviceBillingMeter::CounterHistoryLayout& hemunWattLayout() {
         kHemunFirstBegin,
         kHemunFirstEnd,
         0,
-        nullptr};
+        {},
+        {}};
     return layout;
 }
 

@@ -52,17 +52,6 @@ bool isKovuWattCode(uint32_t code) {
            (code >= kKovuFirstExcess && code <= kKovuLastExcess);
 }
 
-// The means (phase averages 3, 7, 11 and 31) and sums (the powers 15 to
-// 27) of the three codes before.
-bool kovuDerived(uint32_t code, uint32_t sources[3], bool& mean) {
-    mean = code == 3 || code == 7 || code == 11 || code == 31;
-    if (!mean && !(code >= 15 && code <= 27 && (code - 15) % 4 == 0))
-        return false;
-    for (uint32_t i = 0; i < 3; ++i)
-        sources[i] = code - 3 + i;
-    return true;
-}
-
 const XCDriverDeviceBillingMeter::CounterHistoryLayout& kovuLayout() {
     static const XCDriverDeviceBillingMeter::CounterHistoryLayout layout = [] {
         XCDriverDeviceBillingMeter::CounterHistoryLayout l;
@@ -72,7 +61,9 @@ const XCDriverDeviceBillingMeter::CounterHistoryLayout& kovuLayout() {
         l.firstBegin = kKovuFirstBegin;
         l.firstEnd = kKovuFirstEnd;
         l.demandCounter = kKovuFirstTotal - kKovuFirstCounter;
-        l.derived = &kovuDerived;
+        // The phase averages and the sums of the phase powers.
+        l.meansOfThreeBefore = {3, 7, 11, 31};
+        l.sumsOfThreeBefore = {15, 19, 23, 27};
         return l;
     }();
     return layout;
