@@ -126,6 +126,10 @@ public:
                                             std::vector<BillingContractedPower>& out);
     // Four bytes, low byte first.
     static uint32_t readLe32(const uint8_t* bytes);
+    // The increase of an energy counter from one reading to the next: the
+    // counters go round after 999999999; one that fell from lower than
+    // 979999999.02 was reset and gives none (false).
+    static bool counterIncrement(double previous, double current, double& out);
 
     // ---- load profile and closings ----
     // The intervals of one load-profile answer, appended when their date is

@@ -38,21 +38,6 @@ int32_t billingLe32(const uint8_t* p) {
     return static_cast<int32_t>(XCDriverDeviceBillingMeter::readLe32(p));
 }
 
-// The increment of a counter from one reading to the next: the counter goes
-// round at 10^9; a counter that fell from lower down was reset and gives
-// none.
-bool billingIncrement(double previous, double current, double& out) {
-    if (current >= previous) {
-        out = current - previous;
-        return true;
-    }
-    if (previous > kBillingRolloverThreshold) {
-        out = kBillingCounterModulus - previous + current;
-        return true;
-    }
-    return false;
-}
-
 XCDateTime billingMonthStart(const XCDateTime& date) {
     XCDateTime out;
     out.set(date.getYear(), date.getMonth(), 1, 0, 0, 0, 0, 0);
@@ -112,6 +97,18 @@ bool visitBillingClosings(const wchar_t* path, const XCDateTime& from, const XCD
 }
 
 } // namespace
+
+bool XCDriverDeviceBillingMeter::counterIncrement(double previous, double current, double& out) {
+    if (current >= previous) {
+        out = current - previous;
+        return true;
+    }
+    if (previous > kBillingRolloverThreshold) {
+        out = kBillingCounterModulus - previous + current;
+        return true;
+    }
+    return false;
+}
 
 // ------------------------------------------------------------ answers
 
@@ -609,7 +606,7 @@ bool XCDriverDeviceBillingMeter::readCounterRecordFile(
             if (counterColumns[i] < 0)
                 continue;
             current[i] = file.getRecordDouble(counterColumns[i]);
-            haveIncrement[i] = havePrevious[i] && billingIncrement(previous[i], current[i], increment[i]);
+            haveIncrement[i] = havePrevious[i] && counterIncrement(previous[i], current[i], increment[i]);
         }
         // Demand per hour over the row's period, from the active energy.
         const bool haveDemand = layout.demandCounter < counters && haveIncrement[layout.demandCounter];

@@ -216,7 +216,7 @@ bool XCDriverDeviceHEMUN::queryHistory(HistoryRecordSet& records, const XCDateTi
         return false;
     if (storePeriod.getTotalSeconds() > 0)
         records.lowerFirstPeriod(storePeriod);
-    std::vector<HistoryRecordSet::Requested> stdCodes, wattCodes, closingCodes;
+    std::vector<HistoryRecordSet::Requested> stdCodes, wattCodes, closingCodes, curveCodes;
     bool stdFiles = false, watt = false, closings = false;
     int listCell = -1;
     for (const HistoryRecordSet::Requested& r : records.requestedVariables(*this)) {
@@ -239,7 +239,7 @@ bool XCDriverDeviceHEMUN::queryHistory(HistoryRecordSet& records, const XCDateTi
         } else if (code == kHemunTCLW) {
             listCell = r.cell;
         } else if (code >= kHemunFirstIecValue && code <= kHemunLastIecValue) {
-            // The curve values of the TVF files are not answered here.
+            curveCodes.push_back(r);
         } else {
             stdCodes.push_back(r);
             stdFiles = true;
@@ -263,6 +263,120 @@ bool XCDriverDeviceHEMUN::queryHistory(HistoryRecordSet& records, const XCDateTi
             any = readClosingFile(records, closingCodes, month, from, to) || any;
         if (listCell >= 0)
             any = readClosingList(records, listCell, month, from, to) || any;
+        if (!curveCodes.empty())
+            any = readCurveHistory(records, curveCodes, month, from, to) || any;
     }
     return any;
+}
+
+bool XCDriverDeviceHEMUN::readCurveHistory(HistoryRecordSet& records,
+                                           const std::vector<HistoryRecordSet::Requested>& requested,
+                                           const XCDateTime& month, const XCDateTime& from,
+                                           const XCDateTime& to) {
+    wchar_t path[kHemunPathSize];
+    path[0] = 0;
+    getDataFilePath(path, kHemunPathSize, month, kTvfKind);
+    XCTvfFile file;
+    if (path[0] == 0 || !file.open(XCWString(path), true))
+        return false;
+    // The field of each requested code (-1 none), and the energy channel
+    // (0..5) a consumption, begin or end reading follows (-1 none).
+    struct Cell {
+        int cell;
+        int field;
+        int type;
+        int channel;
+        int reading; // 0 consumption, 1 begin, 2 end, -1 the value
+    };
+    auto fieldOf = [this](uint32_t code, int& type) {
+        XCVSVariable* v = findVariableByCode(code);
+        const XCVSStoreInfo* store = v != nullptr ? v->getStoreInfo() : nullptr;
+        type = store != nullptr ? store->getStoreType() : 0;
+        return store != nullptr ? store->getStoreCode() : -1;
+    };
+    std::vector<Cell> cells;
+    int channelField[6], channelType[6];
+    for (int k = 0; k < 6; ++k)
+        channelField[k] = fieldOf(kHemunFirstIecValue + static_cast<uint32_t>(k), channelType[k]);
+    for (const HistoryRecordSet::Requested& r : requested) {
+        Cell c{r.cell, -1, 0, -1, -1};
+        c.field = fieldOf(r.code, c.type);
+        const uint32_t code = r.code;
+        if (code < kHemunFirstIecValue + 6 && c.field >= 0) {
+            c.channel = static_cast<int>(code - kHemunFirstIecValue);
+            c.reading = 0;
+        } else if (code >= 1117 && code <= 1122 && c.field < 0) {
+            c.channel = static_cast<int>(code - 1117);
+            c.reading = 1;
+        } else if (code >= 1123 && code <= kHemunLastIecValue && c.field < 0) {
+            c.channel = static_cast<int>(code - 1123);
+            c.reading = 2;
+        }
+        cells.push_back(c);
+    }
+    struct CurveRows : TvfRowVisitor {
+        XCDriverDeviceHEMUN* device;
+        const std::vector<Cell>* cells;
+        const int* channelField;
+        const int* channelType;
+        const XCDateTime* month;
+        bool first = true;
+        double previous[6] = {0, 0, 0, 0, 0, 0};
+        bool havePrevious[6] = {false, false, false, false, false, false};
+        bool read(XCTvfFile& file, int k, double& out) {
+            XCValue value;
+            if (channelField[k] < 0 || !file.getRecordField(channelField[k], channelType[k], value))
+                return false;
+            out = value.getDouble();
+            return true;
+        }
+        void visit(HistoryRecordSet::Row& row, XCTvfFile& file, int index) override {
+            if (first) {
+                // The readings before the first row: the record before it, or
+                // the last of the month before's file.
+                first = false;
+                for (int k = 0; k < 6; ++k) {
+                    if (index > 0 && file.readRecord(index - 1))
+                        havePrevious[k] = read(file, k, previous[k]);
+                    else if (index == 0 && channelField[k] >= 0)
+                        havePrevious[k] = device->findLastTvfValueOfPreviousMonth(
+                            *month, channelField[k], channelType[k], false, previous[k]);
+                }
+                if (index > 0)
+                    file.readRecord(index);
+            }
+            double current[6];
+            bool haveCurrent[6];
+            for (int k = 0; k < 6; ++k)
+                haveCurrent[k] = read(file, k, current[k]);
+            for (const Cell& c : *cells) {
+                if (c.reading < 0) {
+                    XCValue value;
+                    if (c.field >= 0 && file.getRecordField(c.field, c.type, value))
+                        row.setDouble(c.cell, value.getDouble());
+                    continue;
+                }
+                const int k = c.channel;
+                double increment = 0;
+                if (c.reading == 0 && haveCurrent[k] && havePrevious[k] &&
+                    counterIncrement(previous[k], current[k], increment))
+                    row.setDouble(c.cell, increment);
+                else if (c.reading == 1 && havePrevious[k])
+                    row.setDouble(c.cell, previous[k]);
+                else if (c.reading == 2 && haveCurrent[k])
+                    row.setDouble(c.cell, current[k]);
+            }
+            for (int k = 0; k < 6; ++k)
+                if (haveCurrent[k]) {
+                    previous[k] = current[k];
+                    havePrevious[k] = true;
+                }
+        }
+    } visitor;
+    visitor.device = this;
+    visitor.cells = &cells;
+    visitor.channelField = channelField;
+    visitor.channelType = channelType;
+    visitor.month = &month;
+    return walkTvfHistoryRows(records, file, from, to, 1, visitor);
 }

@@ -701,6 +701,24 @@ TEST_F(HemunFiles, ZesulCurveIntoTvfFilesRetiredOnAChannelChange) {
     EXPECT_NE(std::string::npos, records[3].find(" 7:" + doubleHex(403 * 0.1) + " ")) << records[3];
     EXPECT_NE(std::string::npos, records[3].find(" 3030:07")) << records[3];
 
+    // History of the curve, rows at the start of each interval: AEIEC the
+    // consumption of channel 1, AEBIEC and AEEIEC its readings, VI12IEC
+    // the value of channel 7.
+    const uint32_t aeIec = 1086, aeBegin = 1117, aeEnd = 1123, vi12Iec = 1092;
+    TestRecordSet rows({aeIec, aeBegin, aeEnd, vi12Iec});
+    ASSERT_TRUE(device->queryHistory(rows, hemunDate(2024, 1, 1), hemunDate(2024, 1, 2)));
+    ASSERT_EQ(4u, rows.rows.size());
+    const TestRecordSet::TestRow* first = rows.row(hemunDate(2024, 1, 1, 0, 0));
+    ASSERT_NE(nullptr, first);
+    EXPECT_EQ(0u, first->cells.count(0)); // no reading before the first
+    EXPECT_NEAR(1.0, first->cells.at(2), 1e-9);
+    const TestRecordSet::TestRow* second = rows.row(hemunDate(2024, 1, 1, 0, 15));
+    ASSERT_NE(nullptr, second);
+    EXPECT_NEAR(1.0, second->cells.at(0), 1e-9);
+    EXPECT_NEAR(1.0, second->cells.at(1), 1e-9);
+    EXPECT_NEAR(2.0, second->cells.at(2), 1e-9);
+    EXPECT_NEAR(20.3, second->cells.at(3), 1e-9);
+
     const std::string folder = tvf.substr(0, tvf.rfind('/') + 1);
     const std::string name = tvf.substr(tvf.rfind('/') + 1);
     // The same channels: nothing moves.
