@@ -126,6 +126,10 @@ public:
                                             std::vector<BillingContractedPower>& out);
     // Four bytes, low byte first.
     static uint32_t readLe32(const uint8_t* bytes);
+    // The increase of an energy counter from one reading to the next: the
+    // counters go round after 999999999; one that fell from lower than
+    // 979999999.02 was reset and gives none (false).
+    static bool counterIncrement(double previous, double current, double& out);
 
     // ---- load profile and closings ----
     // The intervals of one load-profile answer, appended when their date is
@@ -148,18 +152,76 @@ public:
     // a record the file does not take stops the writing; what was appended
     // stays. lastStored becomes the date of the last profile record
     // appended. False when the writing stopped early.
-    bool storeProfileRecords(const std::vector<BillingProfileRecord>& records, XCDateTime& lastStored);
+    // A model that keeps its load profile elsewhere stores it (and finds
+    // its last date) its own way.
+    virtual bool storeProfileRecords(const std::vector<BillingProfileRecord>& records,
+                                     XCDateTime& lastStored);
     bool storeClosingRecords(const std::vector<BillingClosingRecord>& records);
     // The date of the last record of the month's WATT file, and the end
     // of the billing period (3020) of the last record of its CLW file.
-    bool lastProfileDate(const XCDateTime& month, XCDateTime& out);
+    virtual bool lastProfileDate(const XCDateTime& month, XCDateTime& out);
     bool lastClosingEnd(const XCDateTime& month, XCDateTime& out);
+
+    // How a model asks for its load profile: the record address of the
+    // integrated totals, the request kind asked when the meter refuses
+    // those (one interval per answer), and the result when it refuses both.
+    struct ProfileRequest {
+        int recordAddress;
+        int perIntervalKind;
+        int refusedResult;
+    };
+    // One hour of the load profile, from where the last one ended (resume,
+    // invalid: the last record of the files of the last three months; none:
+    // two months back): the intervals go to the month files through
+    // storeProfileRecords and resume follows the last one stored.
+    // `continuing` says that resume is a stored interval, so the next
+    // window starts one minute after it. A window asked for in vain (no
+    // dialogue, a broken transfer, a file that does not take the records)
+    // leaves resume at what was stored. 2 when the window reached the
+    // present hour, 1 when more remains or it failed.
+    int downloadProfileWindow(XCDriverConnection* line, const ProfileRequest& how, const XCTimeSpan& period,
+                              XCDateTime& resume, bool& continuing);
+    // The closings of the three contracts from resume (invalid: the end of
+    // the last closing of the CLW files of the last twelve months; none:
+    // twelve months back), 30 days at a time while far behind, then a day
+    // (and five minutes): into the CLW files of their begin months. Any bad
+    // answer, or a file that does not take them, keeps resume and the
+    // window is asked for again. 2 when the window reached the present day.
+    int downloadClosingWindow(XCDriverConnection* line, const XCTimeSpan& period, XCDateTime& resume);
     // The closing history of the month's CLW file in [from, to): the
     // closing families by contract and tariff (TOT is tariff 0), the period
     // dates of each contract and the contracted powers; a begin reading
     // below zero has gone round the counter (+ 10^9).
     bool readClosingFile(HistoryRecordSet& records, const std::vector<HistoryRecordSet::Requested>& requested,
                          const XCDateTime& month, const XCDateTime& from, const XCDateTime& to);
+    // How the STD and WATT files of a model answer history: the counters
+    // whose readings give the consumption of each record's period (the
+    // first `readings` of them also have their reading at the begin and at
+    // the end of the period under firstBegin + i and firstEnd + i), the
+    // counter the demand (MD) and its excesses follow, and the codes that,
+    // not stored, give the mean or the sum of the three codes before them.
+    struct CounterHistoryLayout {
+        std::vector<uint32_t> counters;
+        uint32_t readings;
+        uint32_t firstBegin;
+        uint32_t firstEnd;
+        uint32_t demandCounter;
+        std::vector<uint32_t> meansOfThreeBefore;
+        std::vector<uint32_t> sumsOfThreeBefore;
+    };
+    // The requested codes of the records in [from, to) of the month's file
+    // of the kind (rows at the start of each record's period): a stored
+    // counter its consumption since the record before (the last record of
+    // the month before's file for the first; across the wrap at 10^9, none
+    // for a counter that went back), the begin and end readings, the
+    // demand in units per hour over the file's record period, its squared
+    // excess over each contracted power, the contracted powers' current
+    // values, the derived codes and every other stored value. False when
+    // the file cannot be read or has no date variable.
+    bool readCounterRecordFile(HistoryRecordSet& records,
+                               const std::vector<HistoryRecordSet::Requested>& requested,
+                               const XCDateTime& month, unsigned kind, const XCDateTime& from,
+                               const XCDateTime& to, const CounterHistoryLayout& layout);
     // Every closing of the rows in [from, to) as one list per row, in the
     // cell.
     bool readClosingList(HistoryRecordSet& records, int cell, const XCDateTime& month, const XCDateTime& from,
@@ -218,4 +280,7 @@ protected:
     XCTimeSpan integrationPeriod;
     XCDateTime identDate1;
     XCDateTime identDate2;
+    // The download buffers, between the meter's answers and the files.
+    std::vector<BillingProfileRecord> profileRecords;
+    std::vector<BillingClosingRecord> closingRecords;
 };

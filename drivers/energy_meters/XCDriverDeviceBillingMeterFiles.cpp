@@ -1,6 +1,7 @@
 // The billing meters' load profile and closings: the answers that carry
 // them, their monthly WATT and CLW files and the closing history read back.
 #include <cmath>
+#include <cstring>
 #include <map>
 
 #include "datafiles/ClwFileLayout.h"
@@ -9,16 +10,28 @@
 #include "drivers/energy_meters/BillingMeterTable.h"
 #include "drivers/energy_meters/XCDriverDeviceBillingMeter.h"
 #include "drivers/framework/DataFileKinds.h"
+#include "drivers/framework/DataFileNames.h"
+#include "drivers/framework/StdRecordSearch.h"
+#include "drivers/framework/XCDriverConnection.h"
+#include "drivers/lines/XCIEC8705102Transaction.h"
 #include "foundation/sys/CSyncLock.h"
 #include "foundation/sys/FileSystemCalls.h"
 #include "foundation/text/TextEncoding.h"
 #include "model/values/XCValue.h"
 #include "model/values/XCValueComplexCLW.h"
+#include "model/variables/XCVSStoreInfo.h"
+#include "model/variables/XCVSVariable.h"
 
 namespace {
 
-// The closing counters run up to 999999999 and then start again at 0.
+// Request kinds of the downloads: the closings of a contract (type 134)
+// and the integrated totals of a period (189).
+enum BillingDownloadRequest { kBillingClosings = 4, kBillingProfile = 18 };
+
+// The counters run up to 999999999 and then start again at 0; a counter
+// that falls from above 98 % of that has gone round.
 const double kBillingCounterModulus = 1000000000.0;
+const double kBillingRolloverThreshold = 979999999.02;
 const int kBillingPathSize = 1024;
 
 int32_t billingLe32(const uint8_t* p) {
@@ -84,6 +97,18 @@ bool visitBillingClosings(const wchar_t* path, const XCDateTime& from, const XCD
 }
 
 } // namespace
+
+bool XCDriverDeviceBillingMeter::counterIncrement(double previous, double current, double& out) {
+    if (current >= previous) {
+        out = current - previous;
+        return true;
+    }
+    if (previous > kBillingRolloverThreshold) {
+        out = kBillingCounterModulus - previous + current;
+        return true;
+    }
+    return false;
+}
 
 // ------------------------------------------------------------ answers
 
@@ -297,6 +322,343 @@ bool XCDriverDeviceBillingMeter::lastClosingEnd(const XCDateTime& month, XCDateT
         return false;
     out = XCDateTime(file.getRecordDouble(end));
     return out.isValid();
+}
+
+// ------------------------------------------------------------ downloads
+
+int XCDriverDeviceBillingMeter::downloadProfileWindow(XCDriverConnection* line, const ProfileRequest& how,
+                                                      const XCTimeSpan& period, XCDateTime& resume,
+                                                      bool& continuing) {
+    XCDateTime hourStart = nowUtc();
+    hourStart.truncateToPeriod(period);
+    const XCTimeSpan hour(0, 1, 0, 0, 0, 0);
+    XCDateTime start, end;
+    if (!resume.isValid()) {
+        XCDateTime month = dataFileMonth(hourStart, 0);
+        bool found = false;
+        for (int i = 0; i < 3 && !found; ++i, month = dataFileMonth(month, -1))
+            found = lastProfileDate(month, start);
+        if (!found)
+            start = dataFileMonth(hourStart, -2);
+        end = start + hour;
+    } else if (continuing) {
+        start = resume + XCTimeSpan(0, 0, 1, 0, 0, 0);
+        end = resume + hour;
+    } else {
+        start = resume;
+        end = start + hour;
+    }
+    uint8_t startTag[5], endTag[5];
+    encodeTimeTag(start, startTag);
+    encodeTimeTag(end, endTag);
+
+    XCIEC8705102Transaction t;
+    prepareLink(t);
+    if (!startSession(line, t)) {
+        continuing = false;
+        return 1;
+    }
+    // Integrated totals of the integration period (object 9); a meter that
+    // refuses it is asked for the objects 1..8 one interval per answer.
+    uint8_t objects[13];
+    objects[0] = static_cast<uint8_t>(how.recordAddress);
+    objects[1] = 9;
+    std::memcpy(objects + 2, startTag, 5);
+    std::memcpy(objects + 7, endTag, 5);
+    bool oneInterval = false;
+    bool available = exchangeRequest(line, t, kBillingProfile, objects, 12) && lastCot == 7;
+    bool none = lastCot == 18;
+    if (!available && !none) {
+        objects[1] = 1;
+        objects[2] = 8;
+        std::memcpy(objects + 3, startTag, 5);
+        std::memcpy(objects + 8, endTag, 5);
+        const bool answered = exchangeRequest(line, t, how.perIntervalKind, objects, 13);
+        none = lastCot == 18;
+        available = answered && lastCot == 7;
+        oneInterval = true;
+        if (!available && !none) {
+            endSession(line, t);
+            continuing = false;
+            return how.refusedResult;
+        }
+    }
+    if (!available) {
+        // The meter keeps no profile in that window.
+        endSession(line, t);
+        continuing = false;
+        if (end > hourStart)
+            return 2;
+        resume = end;
+        return 1;
+    }
+    profileRecords.clear();
+    uint8_t a[XCIEC8705102Transaction::FRAME_SIZE];
+    // 10 ends the transfer; a lost answer, another cause or an answer too
+    // short for its interval breaks it off.
+    bool broken = false;
+    for (;;) {
+        if (!readNextAnswer(line, t) || (lastCot != 5 && lastCot != 10)) {
+            broken = true;
+            break;
+        }
+        if (lastCot == 10)
+            break;
+        if (!parseProfileAnswer(a, answerOf(t, a), oneInterval, profileRecords)) {
+            broken = true;
+            break;
+        }
+    }
+    endSession(line, t);
+    const XCDateTime before = resume;
+    const bool stored = storeProfileRecords(profileRecords, resume);
+    if (!stored || broken) {
+        // The next window starts after the last interval stored, or this
+        // one is asked for again.
+        if (!(resume == before))
+            continuing = true;
+        return 1;
+    }
+    continuing = true;
+    if (end > hourStart)
+        return 2;
+    // A past window without intervals: the next one follows it.
+    if (profileRecords.empty())
+        resume = end;
+    return 1;
+}
+
+int XCDriverDeviceBillingMeter::downloadClosingWindow(XCDriverConnection* line, const XCTimeSpan& period,
+                                                      XCDateTime& resume) {
+    XCDateTime dayStart = nowUtc();
+    dayStart.truncateToPeriod(period);
+    const bool resumed = resume.isValid() && resume.isValidCalendarTime() &&
+                         resume.getYear() >= dayStart.getYear() - 2 &&
+                         resume.getYear() <= dayStart.getYear() + 1;
+    XCDateTime start;
+    if (resumed) {
+        start = resume;
+    } else {
+        XCDateTime month = dataFileMonth(dayStart, 0);
+        bool found = false;
+        for (int i = 0; i < 12 && !found; ++i, month = dataFileMonth(month, -1))
+            found = lastClosingEnd(month, start);
+        if (!found)
+            start = dataFileMonth(dayStart, -12);
+    }
+    const XCTimeSpan month30(30, 0, 0, 0, 0, 0);
+    const XCTimeSpan fiveMinutes(0, 0, 5, 0, 0, 0);
+    XCDateTime end = dayStart - start > month30 ? start + month30 : start + period;
+    if (resumed)
+        end += fiveMinutes;
+    uint8_t startTag[5], endTag[5];
+    encodeTimeTag(start, startTag);
+    encodeTimeTag(end, endTag);
+
+    XCIEC8705102Transaction t;
+    prepareLink(t);
+    if (!startSession(line, t))
+        return 1;
+    closingRecords.clear();
+    bool error = false;
+    uint8_t a[XCIEC8705102Transaction::FRAME_SIZE];
+    for (int address = 134; address <= 136 && !error; ++address) {
+        uint8_t objects[11];
+        objects[0] = static_cast<uint8_t>(address);
+        std::memcpy(objects + 1, startTag, 5);
+        std::memcpy(objects + 6, endTag, 5);
+        if (!exchangeRequest(line, t, kBillingClosings, objects, 11) || lastCot == 255) {
+            error = true;
+            break;
+        }
+        if (lastCot != 7)
+            continue; // no closings of this contract in the window
+        for (;;) {
+            if (!readNextAnswer(line, t) || (lastCot != 5 && lastCot != 10)) {
+                error = true;
+                break;
+            }
+            if (lastCot == 10)
+                break;
+            BillingClosingRecord record;
+            if (!parseClosingAnswer(a, answerOf(t, a), record)) {
+                error = true;
+                break;
+            }
+            closingRecords.push_back(record);
+        }
+    }
+    // A bad answer discards the whole window: nothing of it is written.
+    if (error)
+        closingRecords.clear();
+    endSession(line, t);
+    const bool stored = storeClosingRecords(closingRecords);
+    // A failed window is asked for again at the next turn, also when it
+    // reaches the present.
+    if (error || !stored)
+        return 1;
+    if (end > dayStart) {
+        resume = dayStart - fiveMinutes;
+        return 2;
+    }
+    resume = end - fiveMinutes;
+    return 1;
+}
+
+// ------------------------------------------------------------ counter history
+
+bool XCDriverDeviceBillingMeter::readCounterRecordFile(
+    HistoryRecordSet& records, const std::vector<HistoryRecordSet::Requested>& requested,
+    const XCDateTime& month, unsigned kind, const XCDateTime& from, const XCDateTime& to,
+    const CounterHistoryLayout& layout) {
+    wchar_t path[kBillingPathSize];
+    path[0] = 0;
+    getDataFilePath(path, kBillingPathSize, month, kind);
+    if (path[0] == 0)
+        return false;
+    XCStdFile file(true);
+    if (!file.open(XCWString(path), true))
+        return false;
+    const int dateIndex = file.findRecordVariable(kDateVariable);
+    if (dateIndex < 0)
+        return false;
+    const XCTimeSpan period = file.getPeriod().getTotalSeconds() > 0 ? file.getPeriod() : storePeriod;
+    const int periodSeconds = static_cast<int>(period.getTotalSeconds());
+    if (periodSeconds <= 0)
+        return false;
+    if (file.recordCount() <= 0 || to + period < file.firstRecordDate() ||
+        file.lastRecordDate() < from + period)
+        return true;
+    // The file's column of each variable's store code, -1 when absent.
+    auto storeCodeOf = [this](uint32_t code) {
+        XCVSVariable* v = findVariableByCode(code);
+        return v != nullptr && v->getStoreInfo() != nullptr ? v->getStoreInfo()->getStoreCode() : -1;
+    };
+    auto columnOf = [&file, &storeCodeOf](uint32_t code) {
+        const int storeCode = storeCodeOf(code);
+        return storeCode >= 0 ? file.findRecordVariable(storeCode) : -1;
+    };
+    auto contains = [](const std::vector<uint32_t>& codes, uint32_t code) {
+        for (uint32_t c : codes)
+            if (c == code)
+                return true;
+        return false;
+    };
+    const size_t counters = layout.counters.size();
+    auto counterIndex = [&layout, counters](uint32_t code) {
+        for (size_t i = 0; i < counters; ++i)
+            if (layout.counters[i] == code)
+                return static_cast<int>(i);
+        return -1;
+    };
+    std::vector<int> counterCodes(counters), counterColumns(counters);
+    for (size_t i = 0; i < counters; ++i) {
+        counterCodes[i] = storeCodeOf(layout.counters[i]);
+        counterColumns[i] = counterCodes[i] >= 0 ? file.findRecordVariable(counterCodes[i]) : -1;
+    }
+    std::vector<int> columns;
+    for (const HistoryRecordSet::Requested& r : requested)
+        columns.push_back(columnOf(r.code));
+    const int first = findFirstStdRecordAtOrAfter(file, from + period);
+    if (first < 0)
+        return true;
+
+    // The counters before the first row: the record before it, or the last
+    // record of the month before's file.
+    std::vector<double> previous(counters, 0.0);
+    std::vector<char> havePrevious(counters, 0);
+    if (first > 0 && file.readRecord(first - 1)) {
+        for (size_t i = 0; i < counters; ++i)
+            if ((havePrevious[i] = counterColumns[i] >= 0))
+                previous[i] = file.getRecordDouble(counterColumns[i]);
+    } else if (first == 0) {
+        wchar_t before[kBillingPathSize];
+        before[0] = 0;
+        getDataFilePath(before, kBillingPathSize, dataFileMonth(month, -1), kind);
+        XCStdFile last(true);
+        if (before[0] != 0 && last.open(XCWString(before), true) && last.recordCount() > 0 &&
+            last.readRecord(last.recordCount() - 1)) {
+            for (size_t i = 0; i < counters; ++i) {
+                const int column = counterCodes[i] >= 0 ? last.findRecordVariable(counterCodes[i]) : -1;
+                if ((havePrevious[i] = column >= 0))
+                    previous[i] = last.getRecordDouble(column);
+            }
+        }
+    }
+    double contracted[27];
+    contractedPowers(contracted);
+    const uint32_t md = firstBillingCode + BillingMeterTable::kMD;
+    const uint32_t firstPower = firstBillingCode + BillingMeterTable::kFirstContractedPower;
+    const uint32_t firstExcess = firstBillingCode + BillingMeterTable::kFirstExcess;
+    std::vector<double> current(counters), increment(counters);
+    std::vector<char> haveIncrement(counters);
+    const int count = file.recordCount();
+    for (int index = first; index < count; ++index) {
+        if (!file.readRecord(index))
+            continue; // a record that fails its check is skipped
+        const XCDateTime row = historyRowTime(file, dateIndex, period);
+        if (!row.isValid())
+            continue;
+        if (row >= to)
+            break;
+        for (size_t i = 0; i < counters; ++i) {
+            haveIncrement[i] = 0;
+            if (counterColumns[i] < 0)
+                continue;
+            current[i] = file.getRecordDouble(counterColumns[i]);
+            haveIncrement[i] = havePrevious[i] && counterIncrement(previous[i], current[i], increment[i]);
+        }
+        // Demand per hour over the row's period, from the active energy.
+        const bool haveDemand = layout.demandCounter < counters && haveIncrement[layout.demandCounter];
+        const double demand = haveDemand ? increment[layout.demandCounter] * 3600.0 / periodSeconds : 0.0;
+        if (row >= from) {
+            HistoryRecordSet::Row* out = records.findOrInsertRecord(row);
+            if (out == nullptr)
+                break;
+            for (size_t k = 0; k < requested.size(); ++k) {
+                const uint32_t code = requested[k].code;
+                const int cell = requested[k].cell;
+                const int column = columns[k];
+                const int counter = counterIndex(code);
+                if (counter >= 0) {
+                    if (column >= 0 && haveIncrement[counter])
+                        out->setDouble(cell, increment[counter]);
+                } else if (code >= firstPower && code < firstPower + 27) {
+                    out->setDouble(cell, contracted[code - firstPower]);
+                } else if (column >= 0) {
+                    out->setDouble(cell, file.getRecordDouble(column));
+                } else if (contains(layout.meansOfThreeBefore, code) ||
+                           contains(layout.sumsOfThreeBefore, code)) {
+                    const bool mean = contains(layout.meansOfThreeBefore, code);
+                    const int a = columnOf(code - 3), b = columnOf(code - 2), c = columnOf(code - 1);
+                    if (a >= 0 && b >= 0 && c >= 0)
+                        out->setDouble(cell, mean ? averageOfThreeRecordValues(file, a, b, c)
+                                                  : sumOfThreeRecordValues(file, a, b, c));
+                } else if (code == md) {
+                    if (haveDemand)
+                        out->setDouble(cell, demand);
+                } else if (code >= firstExcess && code < firstExcess + 27) {
+                    const double power = contracted[code - firstExcess] / 1000.0;
+                    if (haveDemand && demand > power)
+                        out->setDouble(cell, (demand - power) * (demand - power));
+                } else if (code >= layout.firstBegin && code < layout.firstBegin + layout.readings) {
+                    const uint32_t i = code - layout.firstBegin;
+                    if (counterColumns[i] >= 0 && havePrevious[i])
+                        out->setDouble(cell, previous[i]);
+                } else if (code >= layout.firstEnd && code < layout.firstEnd + layout.readings) {
+                    const uint32_t i = code - layout.firstEnd;
+                    if (counterColumns[i] >= 0)
+                        out->setDouble(cell, current[i]);
+                }
+            }
+        }
+        for (size_t i = 0; i < counters; ++i)
+            if (counterColumns[i] >= 0) {
+                previous[i] = current[i];
+                havePrevious[i] = 1;
+            }
+    }
+    return true;
 }
 
 // ------------------------------------------------------------ history

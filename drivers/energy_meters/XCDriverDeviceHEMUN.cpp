@@ -31,7 +31,6 @@ const int kHemunEndOfCycle = 33;
 enum HemunRequest {
     kHemunInformation = 5,
     kHemunIdentDates = 13,
-    kHemunReadOutputs = 24,
     kHemunCurveChannels = 26,
     kHemunDemandUnit = 27,
     kHemunReportedKind = 28
@@ -118,9 +117,9 @@ XCDriverDeviceHEMUN::XCDriverDeviceHEMUN(int variantNumber)
       variant(variantNumber), outputCount(0), ioCount(0), reportedKind(0), familyCode(0), downloadIEC(false),
       downloadKind(0), iecFailures(0), phasePowerFactors{0, 0, 0} {
     profileSchedule.period = XCTimeSpan(0, 1, 0, 0, 0, 0);
-    profileSchedule.flag = 0;
+    profileSchedule.flag = false;
     closingSchedule.period = XCTimeSpan(1, 0, 0, 0, 0, 0);
-    closingSchedule.flag = 0;
+    closingSchedule.flag = false;
     for (CurveChannel& channel : curveChannels)
         channel = CurveChannel{0, -1, -1};
     const double factors[16] = {0.1,  0.01, 0.1, 0.01, 0.01, 0.01, 0.01, 1.0,
@@ -260,19 +259,28 @@ void XCDriverDeviceHEMUN::prepareLink(XCIEC8705102Transaction& t) {
     t.setAccessKey(requestLink.access);
 }
 
+bool XCDriverDeviceHEMUN::requestIecEnabled() {
+    CSyncLock lock(&driverMutex);
+    lock.lock(0xFFFFFFFFu);
+    if (requestLink.set && requestLink.thread == std::this_thread::get_id())
+        return requestLink.downloadIEC;
+    return isIecEnabled();
+}
+
 int XCDriverDeviceHEMUN::deviceRequest(XCDriverConnection* line, int type, XCHttpTaskProgress* progress,
                                        XmlDocument* document) {
-    const int result = XCDriverDeviceBillingMeter::deviceRequest(line, type, progress, document);
+    int result = XCDriverDeviceBillingMeter::deviceRequest(line, type, progress, document);
+    if (result == REQUEST_UNSUPPORTED && type == 2) {
+        result = verifyIdentity(line);
+        if (result == REQUEST_DONE)
+            result = writeSetup(line, document);
+    }
     // The values given for this request end with it.
     CSyncLock lock(&driverMutex);
     lock.lock(0xFFFFFFFFu);
     if (requestLink.set && requestLink.thread == std::this_thread::get_id())
         requestLink.set = false;
     return result;
-}
-
-int XCDriverDeviceHEMUN::readDeviceInformation(XCDriverConnection*, XCHttpTaskProgress*, XmlDocument*) {
-    return REQUEST_UNSUPPORTED;
 }
 
 // ------------------------------------------------------------ life cycle
@@ -392,10 +400,9 @@ bool XCDriverDeviceHEMUN::identifyOverIec(XCDriverConnection* line, XCIEC8705102
     }
     if (outputs != 0) {
         // The number of outputs the meter reports replaces the model's.
-        if (!exchangeRequest(line, t, kHemunReadOutputs, nullptr, 0) || lastCot != 5 || answerOf(t, a) < 15 ||
-            a[7] != 236)
+        XmlDocument scratch;
+        if (!readOutputs(line, t, scratch.createRoot(L"main")))
             return false;
-        outputCount = a[8];
     }
     if (exchangeRequest(line, t, kHemunReportedKind, nullptr, 0) && lastCot == 5 && answerOf(t, a) == 17 &&
         a[7] == 251)
@@ -505,10 +512,12 @@ void XCDriverDeviceHEMUN::syncCurveChannelFile() {
     }
     if (!changed)
         return;
-    // The document is replaced atomically; the TVF files of the old channel
-    // layout are retired by the curve download once it is part of the driver.
+    // The document is replaced atomically. The TVF files of the old channel
+    // layout go aside whether or not it could be saved: new records must
+    // never land in a file whose fields are other channels'.
     if (!document.saveAs(path.data()))
         logMessage(LogErr, L"Device '%ls': the curve channels could not be saved", getName().data());
+    retireTvfFiles();
 }
 
 // ------------------------------------------------------------ polling
@@ -631,10 +640,6 @@ void XCDriverDeviceHEMUN::decodeQuadrants(const XCModBusTransaction& t) {
     }
 }
 
-int XCDriverDeviceHEMUN::downloadStep(XCDriverConnection*, int) {
-    return 1;
-}
-
 int XCDriverDeviceHEMUN::endOfCycle(XCDriverConnection* line) {
     const XCDateTime now = nowUtc();
     if (isIecEnabled() && isHistoric()) {
@@ -643,7 +648,10 @@ int XCDriverDeviceHEMUN::endOfCycle(XCDriverConnection* line) {
             setStatus(STATUS_DOWNLOAD_FILE);
             // Advanced by one period, not realigned: a download that caught
             // up late is due again at once.
-            if (downloadStep(line, downloadKind) == 2)
+            const int result = downloadKind == 1 ? downloadClosings(line)
+                               : variant == 1    ? downloadCurve(line)
+                                                 : downloadLoadProfile(line);
+            if (result == 2)
                 schedule.nextDue += schedule.period;
         }
         downloadKind = 1 - downloadKind;

@@ -61,8 +61,10 @@ public:
     int verifyIdentity(XCDriverConnection* line) override;
     bool isBaudRateSupported(int speedCode) const override;
     bool canSetBaudRate() const override { return false; }
-    // The base requests, then 1 and 13 after the identity check (2 is the
-    // set-up writer, not part of this driver yet: 4097).
+    // A set-up document that cannot be written as it is (nothing is sent).
+    static constexpr int REQUEST_BAD_DOCUMENT = 4608;
+    // The base requests, then after the identity check: 1 the set-up
+    // document "deviceCfg", 2 its writing, 13 the contracted powers.
     int deviceRequest(XCDriverConnection* line, int type, XCHttpTaskProgress* progress,
                       XmlDocument* document) override;
     bool getVariableInfoByHandle(VariableHandle handle, VariableInfo& out) override;
@@ -74,6 +76,24 @@ public:
     // The STD record, then the WATT record of the totals when they are kept.
     void writeStdRecord(const XCDateTime& time) override;
     bool createStdFile(const XCWString& path) override;
+    // History from the month files of four kinds, each read only when a
+    // requested code needs it: the STD files (the measurements, pulse
+    // counters as counts per period, the phase totals summed), the WATT
+    // files (the energy totals as consumptions with their begin and end
+    // readings, the demand MD and its excesses REXCC<c>T<t>), the CLW files
+    // (closing values by contract and tariff, and TCLW: all the closings of
+    // a row as one list). The contracted powers fill the rows of the files
+    // read. True when any file was read.
+    bool queryHistory(HistoryRecordSet& records, const XCDateTime& from, const XCDateTime& to) override;
+    // The curve values (codes 1086..1128) of the month's TVF file, rows at
+    // the start of each record's period as in the WATT files: the energy
+    // channels (1086..1091) as consumptions since the record before (the
+    // last record of the month before's file for the first), their begin
+    // (1117..1122) and end (1123..1128) readings, every other channel its
+    // value. False when the file cannot be opened.
+    bool readCurveHistory(HistoryRecordSet& records,
+                          const std::vector<HistoryRecordSet::Requested>& requested, const XCDateTime& month,
+                          const XCDateTime& from, const XCDateTime& to);
     bool createWattFile(const XCWString& path) override;
 
     // ---- contracts and closings ----
@@ -118,27 +138,78 @@ public:
     const CurveChannel& getCurveChannel(int index) const { return curveChannels[index & 7]; }
 
     // When a download of a kind is next due, and how far it has come.
+    // flag: resumeFrom is a stored interval of the load profile, so the
+    // next window starts one minute after it.
     struct DownloadSchedule {
         XCDateTime nextDue;
         XCDateTime resumeFrom;
         XCTimeSpan period;
-        uint8_t flag;
+        bool flag;
     };
     const DownloadSchedule& getProfileSchedule() const { return profileSchedule; }
     const DownloadSchedule& getClosingSchedule() const { return closingSchedule; }
 
+    // ---- downloads (one window each; 2 when it reached the present, 1
+    // when more remains or it failed) ----
+    // One hour of the load profile into the WATT files (record address 12;
+    // a meter that refuses both requests: 2, asked again an hour later).
+    int downloadLoadProfile(XCDriverConnection* line);
+    // The same for the ZESUL (record address 11), into its TVF files.
+    int downloadCurve(XCDriverConnection* line);
+    // The closings of the three contracts into the CLW ("cwf") files.
+    int downloadClosings(XCDriverConnection* line);
+    // Moves every TVF file of the device aside ("__delNN__<name>"), in
+    // every month folder: their fields no longer match the channels.
+    void retireTvfFiles();
+    // The ZESUL keeps its load profile in the TVF files: one field per
+    // configured channel (its store code and type, the value scaled by the
+    // channel's kind) and the eight qualifiers (3023..3030).
+    bool storeProfileRecords(const std::vector<BillingProfileRecord>& records,
+                             XCDateTime& lastStored) override;
+    bool lastProfileDate(const XCDateTime& month, XCDateTime& out) override;
+    bool createCurveFile(const XCWString& path);
+
+    // ---- set-up ----
+    // Request 2: the parts of the document whose "change" is "T": the
+    // outputs ("outputsConfig", request kind 25) and the geographic data
+    // ("geographicCoordenates", kind 23), each in a session of its own
+    // (closed in every case). 0; 4224 when the meter refuses the outputs
+    // (cause 14) or the geographic data; 4112 for other output failures;
+    // 4608, with nothing sent, for outputs that do not fit a frame or a
+    // manoeuvre time its mode cannot hold (modes 0 to 2 keep ten bits:
+    // up to 17:03).
+    int writeSetup(XCDriverConnection* line, XmlDocument* document);
+    // Within an open session: the outputs (kind 24) as "output" elements
+    // under the node, also giving outputCount; the geographic data (kind
+    // 22); the firmware version (kind 5) into "version". False for a
+    // failed exchange, another cause or type, or an answer too short for
+    // what it announces.
+    bool readOutputs(XCDriverConnection* line, XCIEC8705102Transaction& t, XmlNode* node);
+    bool readCoordinates(XCDriverConnection* line, XCIEC8705102Transaction& t, XmlNode* node);
+    bool readVersion(XCDriverConnection* line, XCIEC8705102Transaction& t, XmlNode* node);
+    // The manoeuvre block of function 106 from buffer[position] (entries end
+    // before `end`), advancing position; false when it does not fit.
+    static bool decodeManoeuvres(const uint8_t* buffer, int end, XmlNode* node, int& position);
+    // The output block of the node's "output" children; false when an
+    // entry cannot be encoded or the block does not fit a frame.
+    static bool encodeOutputs(const XmlNode* node, std::vector<uint8_t>& out, int& entries);
+    static bool encodeManoeuvres(std::vector<uint8_t>& buffer, const XmlNode* output);
+    // The block with request kind 25 (qualifier: the entry count): the
+    // cause of the answer (7 accepted), -1 when the exchange failed.
+    int writeOutputs(XCDriverConnection* line, XCIEC8705102Transaction& t, const std::vector<uint8_t>& block,
+                     int entries);
+    bool writeCoordinates(XCDriverConnection* line, XCIEC8705102Transaction& t, const XmlNode* node);
+
 protected:
-    // Request 1: the meter's identity; the set-up document of the meter is
-    // not read by this driver yet (4097).
+    // Request 1: the set-up document "deviceCfg": "information" (serial and
+    // version) and "transformationRelation" over Modbus; with IEC on, the
+    // outputs, the geographic data and the firmware version in one session.
+    // 0; 4100 when Modbus does not answer; 4112 when the session or a read
+    // over IEC fails.
     int readDeviceInformation(XCDriverConnection* line, XCHttpTaskProgress* progress,
                               XmlDocument* document) override;
     // The request's own link values while that request runs in this thread.
     void prepareLink(XCIEC8705102Transaction& transaction) override;
-    // One step of the download of the kind (0 load profile, 1 closings): 2
-    // when it has caught up, 1 when more remains or it failed. The downloads
-    // are not part of this driver yet: every step reports that more remains,
-    // so the schedules stay due.
-    virtual int downloadStep(XCDriverConnection* line, int kind);
 
 private:
     int pollRead(XCDriverConnection* line, int step);
@@ -153,9 +224,12 @@ private:
     bool identifyOverIec(XCDriverConnection* line, XCIEC8705102Transaction& t);
     bool readCurveChannels(XCDriverConnection* line, XCIEC8705102Transaction& t);
     // Compares the curve channels with "<cfg><id>.xaux" and rewrites it
-    // (atomically) when they differ.
+    // (atomically) when they differ, then retires the TVF files.
     void syncCurveChannelFile();
     bool modbusPresence(XCDriverConnection* line);
+    // IEC on for the work of this thread: a device request's own value
+    // while it runs, the configuration otherwise.
+    bool requestIecEnabled();
 
     const int variant;
     // Set by identification in the line's thread, read by views and

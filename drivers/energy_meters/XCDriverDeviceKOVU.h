@@ -155,13 +155,6 @@ private:
     void runDueDownload(XCDriverConnection* line);
     void onRecordStored(const XCDateTime& time, const XCTimeSpan& period,
                         const std::vector<StoreSnapshotEntry>& snapshot) override;
-    // The STD or WATT file of one month for the requested codes.
-    bool readRecordFile(HistoryRecordSet& records, const std::vector<HistoryRecordSet::Requested>& requested,
-                        const XCDateTime& month, unsigned kind, const XCDateTime& from, const XCDateTime& to);
-    // The last record of the month before's file of the kind, as values by
-    // store code of the counters 33..56.
-    bool previousMonthCounters(const XCDateTime& month, unsigned kind, const int* storeCodes, double* out,
-                               bool* present);
 
     int32_t contractCursor;
     int32_t revisionWord;
@@ -177,7 +170,5 @@ private:
     XCWString olsonZone;
     int32_t downloadCursor;
     KovuDownloadSlot downloadSlots[2];
-    std::vector<BillingProfileRecord> profileRecords;
-    std::vector<BillingClosingRecord> closingRecords;
     std::vector<StoreSnapshotEntry> wattSnapshot;
 };

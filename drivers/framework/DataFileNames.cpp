@@ -113,6 +113,20 @@ bool dataFileExists(const std::wstring& path) {
     return true;
 }
 
+bool retireDataFile(const std::wstring& folder, const std::wstring& name) {
+    std::wstring target;
+    for (int n = 0; n < 100; ++n) {
+        wchar_t prefix[16];
+        std::swprintf(prefix, 16, L"__del%02d__", n);
+        target = folder + L"/" + prefix + name;
+        if (!dataFileExists(target))
+            break;
+        if (n == 99)
+            removeFileW(XCWString(target.c_str()));
+    }
+    return renameFileW(XCWString((folder + L"/" + name).c_str()), XCWString(target.c_str())) == 0;
+}
+
 int renameMonthDataFiles(const XCWString& from, const XCWString& to) {
     if (!isSafeDataFileName(from) || !isSafeDataFileName(to) || from == to)
         return 0;

@@ -56,3 +56,7 @@ int renameMonthDataFiles(const XCWString& from, const XCWString& to);
 std::vector<std::pair<int, std::wstring>> numberedSubfolders(const std::wstring& folder);
 // Whether a file at the path opens for reading.
 bool dataFileExists(const std::wstring& path);
+// Moves the file `name` of the folder aside, to "__delNN__<name>" with the
+// first NN from 00 to 99 whose name is free (when all are taken, the 99th
+// is removed and reused). False when the rename failed.
+bool retireDataFile(const std::wstring& folder, const std::wstring& name);

@@ -70,17 +70,7 @@ void retireFile(const std::wstring& folder, const std::wstring& name, bool local
         removeFileW(XCWString(path.c_str()));
         return;
     }
-    std::wstring target;
-    for (int n = 0; n < 100; ++n) {
-        wchar_t prefix[16];
-        std::swprintf(prefix, 16, L"__del%02d__", n);
-        target = folder + L"/" + prefix + name;
-        if (!dataFileExists(target))
-            break;
-        if (n == 99)
-            removeFileW(XCWString(target.c_str()));
-    }
-    if (renameFileW(XCWString(path.c_str()), XCWString(target.c_str())) != 0)
+    if (!retireDataFile(folder, name))
         logMessage(LogErr, L"Couldn't move away data file '%ls'!", path.c_str());
 }
 

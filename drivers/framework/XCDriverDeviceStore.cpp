@@ -184,8 +184,9 @@ void XCDriverDevice::collectStoreValues(bool storedOnly) {
 
 void XCDriverDevice::openMonthFile(XCFile& file, const XCDateTime& time, unsigned kind, CreateFile create,
                                    const char* createFailure, const char* openFailure) {
-    const long minHeader =
-        kind == kStdKind || kind == kWattKind ? kStdMinHeaderLength : kVirtualMinHeaderLength;
+    const long minHeader = kind == kStdKind || kind == kWattKind ? kStdMinHeaderLength
+                           : kind == kTvfKind                    ? kTvfMinHeaderLength
+                                                                 : kVirtualMinHeaderLength;
     openOrCreate(
         file, monthFilePath(*this, time, kind), minHeader,
         [this, create](const XCWString& path) { return (this->*create)(path); }, createFailure, openFailure);

@@ -119,7 +119,7 @@ int XCIEC8705102Transaction::buildAsdu(int kind, const uint8_t* bytes, int count
     uint8_t asdu[MAX_USER_DATA];
     int n = 0;
     asdu[n++] = k.type;
-    asdu[n++] = k.qualifier;
+    asdu[n++] = m_qualifier >= 0 ? static_cast<uint8_t>(m_qualifier) : k.qualifier;
     asdu[n++] = k.cause;
     asdu[n++] = static_cast<uint8_t>(m_asduAddress & 0xFF);
     asdu[n++] = static_cast<uint8_t>((m_asduAddress >> 8) & 0xFF);

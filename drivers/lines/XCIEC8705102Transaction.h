@@ -60,6 +60,10 @@ public:
     void setLinkAddress(int address) { m_linkAddress = address; }
     void setAsduAddress(int address) { m_asduAddress = address; }
     void setAccessKey(uint32_t key) { m_accessKey = key; }
+    // The variable structure qualifier of the ASDUs built from now on
+    // instead of their kind's (the number of entries of a block the caller
+    // sends); -1 gives every kind its own again.
+    void setQualifier(int qualifier) { m_qualifier = qualifier; }
 
     // The sum rule of both frame kinds over the first length bytes: from
     // offset 4 for a variable frame (starts 0x68 ... 0x68), else from 1.
@@ -78,4 +82,5 @@ private:
     uint32_t m_accessKey;
     int m_expected;
     int m_controlBase;
+    int m_qualifier = -1;
 };

@@ -6,13 +6,18 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
 
 #include <sys/stat.h>
+
+#include "foundation/time/XCDateTime.h"
+#include "foundation/time/XCTimeSpan.h"
 
 #include "engine/DaemonFixture.h"
 #include "engine/DaemonHttpSupport.h"
@@ -23,12 +28,14 @@
 
 namespace {
 
-// Input registers as JSON for the simulator: AE 65538, VI2 2310, and phase
-// 2 exporting 2000 with a reactive power of 400 (quadrant 2).
+// Input registers as JSON for the simulator: AE 65538, VI2 2310, phases 1
+// and 3 importing 1000 and 500, and phase 2 exporting 2000 with a reactive
+// power of 400 (quadrant 2).
 std::string hemunDaemonRegisters() {
     std::map<int, uint32_t> pairs = {
         {768, 1234567}, {1800, 65538}, {1844, 2310}, {1864, static_cast<uint32_t>(-2000)},
-        {1872, 400},    {1880, 2200},  {1856, 80},   {256, 42}};
+        {1872, 400},    {1880, 2200},  {1856, 80},   {256, 42},
+        {1862, 1000},   {1866, 500}};
     std::string json = "{\"32\":1";
     for (const auto& p : pairs)
         json += ",\"" + std::to_string(p.first) + "\":" + std::to_string(p.second >> 16) + ",\"" +
@@ -70,9 +77,9 @@ std::string waitForHemunValues(const DaemonFixture& d, const std::string& device
 }
 
 // The Modbus reads between the second and the third end of a cycle (the
-// session close that ends it) in a simulator log.
+// clock read of its last session) in a simulator log.
 size_t hemunReadsOfACycle(const std::string& log) {
-    const std::string close = "T 187 COT 6 RA 0 OBJ \n";
+    const std::string close = "T 103 COT 5 RA 0 OBJ \n";
     size_t from = log.find(close);
     from = from == std::string::npos ? from : log.find(close, from + 1);
     const size_t to = from == std::string::npos ? from : log.find(close, from + 1);
@@ -99,9 +106,10 @@ std::vector<std::string> hemunDataFiles(const DaemonFixture& d, const std::strin
     return out;
 }
 
-size_t hemunCloses(const std::string& log) {
+// The cycles ended in a log: each end reads the clock once.
+size_t hemunCycleEnds(const std::string& log) {
     size_t n = 0;
-    for (size_t at = log.find("T 187 "); at != std::string::npos; at = log.find("T 187 ", at + 1))
+    for (size_t at = log.find("T 103 "); at != std::string::npos; at = log.find("T 103 ", at + 1))
         ++n;
     return n;
 }
@@ -181,8 +189,8 @@ TEST(DaemonHemun, AHemunOnASerialLineAndAZesulInItsUdpContainer) {
     // Three complete cycles of each meter, to count the reads of one.
     const bool cycled = waitUntil(
         [&] {
-            return hemunCloses(d.root().read("serial.log")) >= 4 &&
-                   hemunCloses(d.root().read("remote.log")) >= 4;
+            return hemunCycleEnds(d.root().read("serial.log")) >= 4 &&
+                   hemunCycleEnds(d.root().read("remote.log")) >= 4;
         },
         120000);
     // Periodic records: the HEMUN's STD file; its totals come from the load
@@ -206,10 +214,11 @@ TEST(DaemonHemun, AHemunOnASerialLineAndAZesulInItsUdpContainer) {
     ASSERT_TRUE(cycled) << d.root().read("serial.log") << d.root().read("remote.log");
     EXPECT_EQ(33u, hemunReadsOfACycle(d.root().read("serial.log"))) << d.root().read("serial.log");
     EXPECT_EQ(11u, hemunReadsOfACycle(d.root().read("remote.log"))) << d.root().read("remote.log");
-    // Every cycle's end reads the clock in a session of its own.
+    // Every cycle's end reads the clock in a session of its own, after the
+    // session of the download that is due.
     EXPECT_NE(std::string::npos, d.root()
                                      .read("serial.log")
-                                     .find("MB F4 R256 N8\nT 183 COT 6 RA 0 OBJ \n"
+                                     .find("T 187 COT 6 RA 0 OBJ \nT 183 COT 6 RA 0 OBJ \n"
                                            "T 103 COT 5 RA 0 OBJ \nT 187"));
 
     EXPECT_TRUE(stored) << runProgram({"/usr/bin/find", d.at("mnt/f1")}, std::string()).output;
@@ -231,4 +240,192 @@ TEST(DaemonHemun, AHemunOnASerialLineAndAZesulInItsUdpContainer) {
         EXPECT_EQ(std::string::npos, d.stderrText().find(secret)) << secret;
         EXPECT_EQ(std::string::npos, d.root().read("serial.log").find(secret)) << secret;
     }
+}
+
+namespace {
+
+std::string hemunDaemonTag(const XCDateTime& t) {
+    return "[" + std::to_string(t.getYear()) + "," + std::to_string(t.getMonth()) + "," +
+           std::to_string(t.getDay()) + "," + std::to_string(t.getHour()) + "," +
+           std::to_string(t.getMinute()) + "]";
+}
+
+// The "record " lines of the independent reader's dump of a file.
+size_t hemunDaemonRecords(const char* reader, const std::string& path) {
+    const ProgramResult r =
+        runProgram({"/usr/bin/python3", std::string(TELVARO_PEERS_DIR) + "/" + reader, "dump", path});
+    size_t n = 0;
+    for (size_t at = r.output.find("\nrecord "); at != std::string::npos;
+         at = r.output.find("\nrecord ", at + 1))
+        ++n;
+    return n;
+}
+
+// One field of every record of a records answer, in order; NAN where a
+// record lacks it.
+std::vector<double> hemunDaemonField(const std::string& records, const std::string& id) {
+    std::vector<double> out;
+    for (size_t at = records.find("<record>"); at != std::string::npos;
+         at = records.find("<record>", at + 1)) {
+        const std::string record = records.substr(at, records.find("</record>", at) - at);
+        const std::string open = "<field><id>" + id + "</id><value>";
+        const size_t field = record.find(open);
+        out.push_back(field == std::string::npos ? NAN : std::stod(record.substr(field + open.size())));
+    }
+    return out;
+}
+
+} // namespace
+
+// A HEMUN meter holding two hours of fifteen-minute profile intervals and
+// closings of two contracts, of the first day two months back, where a
+// meter without files starts. The daemon's cycle ends fetch them into the
+// month's "wat" and "cwf" files, which the independent readers read back,
+// and a restarted daemon goes on after the last record without writing one
+// twice. The records service gives AE as consumptions (across the wrap at
+// 10^9; none where the counter went back), REXCC1T1 against 15000
+// contracted, the closings of a row as one TCLW list, a closing value of
+// one contract and tariff only, and API as the sum of its phases.
+TEST(DaemonHemun, DownloadsIntoMonthFilesAndTheirHistory) {
+    DaemonFixture d;
+    ::mkdir(d.at("dev").c_str(), 0755);
+    PeerProcess socat({"/usr/bin/socat", "pty,raw,echo=0,link=" + d.at("dev/ttyS1"),
+                       "pty,raw,echo=0,link=" + d.at("dev/ttyS2")});
+    ASSERT_TRUE(waitUntil(
+        [&] { return daemonPathExists(d.at("dev/ttyS1")) && daemonPathExists(d.at("dev/ttyS2")); }, 30000))
+        << socat.errorOutput();
+    XCDateTime now;
+    now.setToNowUtc();
+    const int index = now.getYear() * 12 + now.getMonth() - 1 - 2;
+    const XCDateTime day(index / 12, index % 12 + 1, 1, 0, 0, 0, 0, 0);
+    // AE at the end of each quarter: 15 across the wrap, 6 a quarter (a
+    // demand of 24 against 15 contracted), then a counter that went back.
+    const int64_t ae[8] = {999999990, 5, 11, 17, 23, 500, 400, 406};
+    std::string curve = "[";
+    for (int k = 0; k < 8; ++k)
+        curve += (k ? "," : "") + std::string("{\"end\":") +
+                 hemunDaemonTag(day + XCTimeSpan(0, 0, 15 * (k + 1), 0, 0, 0)) + ",\"values\":[" +
+                 std::to_string(ae[k]) + ",1,2,3,4,5,6,7],\"q\":[0,0,0,0,0,0,0,0]}";
+    d.root().write("curve.json", curve + "]");
+    const XCDateTime nextDay = day + XCTimeSpan(1, 0, 0, 0, 0, 0);
+    std::string bills = "[";
+    const int closings[3][3] = {{134, 20, 1000}, {134, 23, 700}, {135, 23, 9000}};
+    for (int i = 0; i < 3; ++i)
+        bills += (i ? "," : "") + std::string("{\"record\":") + std::to_string(closings[i][0]) +
+                 ",\"tariff\":" + std::to_string(closings[i][1]) + ",\"ae\":[" +
+                 std::to_string(closings[i][2]) + ",300,0],\"ie\":[50,20,0],\"ce\":[10,5,0],\"md\":[77," +
+                 hemunDaemonTag(day) + ",0],\"exc\":[3,0],\"begin\":" + hemunDaemonTag(day) +
+                 ",\"end\":" + hemunDaemonTag(nextDay) + "}";
+    d.root().write("bills.json", bills + "]");
+    d.root().write("registers.json", hemunDaemonRegisters());
+    PeerProcess meter({"/usr/bin/python3", TELVARO_PEERS_DIR "/iec_meter.py", d.at("dev/ttyS2"), "--modbus",
+                       "1", "--registers", d.at("registers.json"), "--password", "97531", "--model",
+                       "HEMUN0005B00", "--period", "15", "--curve", d.at("curve.json"), "--bills",
+                       d.at("bills.json"), "--log", d.at("meter.log")});
+    ASSERT_EQ("READY", meter.readLine(60000)) << meter.errorOutput();
+    writeHemunDaemonApplication(
+        d,
+        "<device><id>L1</id><driver>COM_RS</driver><name>Line</name><port>2</port><baudRate>9600</baudRate>"
+        "<timeOut>2000</timeOut><childDevices><childDevice><id>M1</id><driver>HEMUN</driver>"
+        "<name>Meter</name><stNum>1</stNum><savePeriod>10</savePeriod><addressLink>1</addressLink>"
+        "<measure>1</measure><access>97531</access><downloadIEC>T</downloadIEC>"
+        "<contractedPowersC1T1>15000</contractedPowersC1T1></childDevice></childDevices></device>");
+    char month[32];
+    std::snprintf(month, sizeof month, "%04d/%02d/Meter %02d-%04d.", day.getYear(), day.getMonth(),
+                  day.getMonth(), day.getYear());
+    const std::string watt = d.at("mnt/f1/Data/" + std::string(month) + "wat");
+    const std::string clw = d.at("mnt/f1/Data/" + std::string(month) + "cwf");
+    // A load-profile request of the window starting at the time.
+    auto requestFrom = [](const XCDateTime& t) {
+        char text[64];
+        std::snprintf(text, sizeof text, "T 189 COT 6 RA 12 OBJ 09%02x%02x%02x%02x%02x", t.getMinute(),
+                      t.getHour(), t.getDay() | (t.getIsoDayOfWeek() << 5), t.getMonth(), t.getYear() % 100);
+        return std::string(text);
+    };
+    // The window after the last interval (02:00) starts a minute later.
+    const std::string after = requestFrom(day + XCTimeSpan(0, 2, 1, 0, 0, 0));
+    const std::string quarters = "&begin=" + daemonDayText(day) + "0015&end=" + daemonDayText(day) + "0200";
+    const std::string period = "&begin=" + daemonDayText(day) + "&end=" + daemonDayText(nextDay);
+
+    pid_t pid = d.startServing();
+    const bool downloaded = waitUntil(
+        [&] {
+            return d.root().read("meter.log").find(after) != std::string::npos && daemonPathExists(clw) &&
+                   !hemunDataFiles(d, "Meter", ".std").empty();
+        },
+        300000);
+    int status = 0, listStatus = 0, apiStatus = 0;
+    std::string records, list, api;
+    if (downloaded) {
+        records =
+            daemonDigestGet(d, "/services/bd/records.xml?var=Meter.AE&var=Meter.REXCC1T1" + quarters, status);
+        list = daemonDigestGet(
+            d, "/services/bd/records.xml?var=Meter.TCLW&var=Meter.AECLWC2T3B&var=Meter.AECLWC1T3B" + period,
+            listStatus);
+        XCDateTime today;
+        today.setToNowUtc();
+        const XCDateTime tomorrow = today + XCTimeSpan(1, 0, 0, 0, 0, 0);
+        api = daemonDigestGet(
+            d,
+            "/services/bd/records.xml?var=Meter.API&var=Meter.API1&var=Meter.API2&var=Meter.API3"
+            "&begin=" +
+                daemonDayText(today) + "&end=" + daemonDayText(tomorrow),
+            apiStatus);
+    }
+    EXPECT_EQ(0, d.stop(pid));
+    ASSERT_TRUE(downloaded) << d.stderrText() << "\n" << d.root().read("meter.log").substr(0, 3000);
+    const size_t stored = hemunDaemonRecords("std_file.py", watt);
+    EXPECT_EQ(8u, stored);
+    EXPECT_EQ(3u, hemunDaemonRecords("clw_file.py", clw));
+
+    EXPECT_EQ(200, status);
+    EXPECT_TRUE(daemonWellFormed(records)) << records;
+    const std::vector<double> consumption = hemunDaemonField(records, "AE");
+    const std::vector<double> excess = hemunDaemonField(records, "REXCC1T1");
+    // Rows from 00:15 (the first interval has no reading before it).
+    ASSERT_LE(7u, consumption.size()) << records.substr(0, 3000);
+    const double expected[7] = {15, 6, 6, 6, 477, NAN, 6};
+    for (int k = 0; k < 7; ++k) {
+        SCOPED_TRACE(k);
+        if (std::isnan(expected[k]))
+            EXPECT_TRUE(std::isnan(consumption[k]));
+        else
+            EXPECT_EQ(expected[k], consumption[k]);
+    }
+    EXPECT_EQ(81, excess[1]); // (24 - 15)^2
+
+    EXPECT_EQ(200, listStatus);
+    EXPECT_TRUE(daemonWellFormed(list)) << list;
+    EXPECT_EQ("3", xmlXpath(list, "count(//fieldCLW[id='TCLW']/element)")) << list;
+    EXPECT_EQ("2", xmlXpath(list, "count(//fieldCLW[id='TCLW']/element[contract=1])")) << list;
+    // The begin readings (absolute less increment) of tariff 3 by contract.
+    EXPECT_EQ(std::vector<double>{8700}, hemunDaemonField(list, "AECLWC2T3B")) << list;
+    EXPECT_EQ(std::vector<double>{400}, hemunDaemonField(list, "AECLWC1T3B")) << list;
+
+    EXPECT_EQ(200, apiStatus);
+    const std::vector<double> sum = hemunDaemonField(api, "API");
+    const std::vector<double> p1 = hemunDaemonField(api, "API1"), p2 = hemunDaemonField(api, "API2"),
+                              p3 = hemunDaemonField(api, "API3");
+    ASSERT_FALSE(sum.empty()) << api;
+    for (size_t k = 0; k < sum.size(); ++k) {
+        EXPECT_NEAR(15.0, sum[k], 1e-6) << k << api;
+        EXPECT_NEAR(p1[k] + p2[k] + p3[k], sum[k], 1e-6) << k << api;
+    }
+
+    // A restart finds the last record in the file and asks from there;
+    // nothing is written twice.
+    const std::string resumed = requestFrom(day + XCTimeSpan(0, 2, 0, 0, 0, 0));
+    const size_t asked = d.root().read("meter.log").size();
+    pid = d.startServing();
+    const bool again = waitUntil(
+        [&] {
+            const std::string log = d.root().read("meter.log");
+            const size_t at = log.find(resumed, asked);
+            return at != std::string::npos && log.find("T 187", at) != std::string::npos;
+        },
+        120000);
+    EXPECT_EQ(0, d.stop(pid));
+    EXPECT_TRUE(again) << d.root().read("meter.log").substr(asked, 3000);
+    EXPECT_EQ(stored, hemunDaemonRecords("std_file.py", watt));
+    EXPECT_EQ(3u, hemunDaemonRecords("clw_file.py", clw));
 }

@@ -30,6 +30,8 @@ Options:
                             per answer); an empty window answer is COT 18
   --curve-empty-ok          an empty window is confirmed (COT 7) and ends
                             at once (COT 10) instead
+  --curve-stop-after N      a curve transfer breaks off after N answers of
+                            intervals: the next one carries COT 44
   --bills FILE              JSON list of closures {"record": 134..136,
                             "tariff": 20..29, "ae": [abs, inc, q], "ie":
                             [...], "ce": [...], "md": [v, [Y,M,D,h,m], q],
@@ -64,7 +66,14 @@ Options:
   --firmware A,B            the first two numbers of the firmware version
                             (bytes 229, 230); with 7,1 (premium) the period
                             moves from byte 72 to byte 71
-  --outputs N               the outputs answer (type 235) counts N outputs
+  --outputs N               the outputs answer (type 235) counts N outputs,
+                            each an entry of 12 bytes (number, function 5,
+                            10 zero bytes); a write of outputs (type 237)
+                            replaces them with the block and count written
+  --refuse-outputs          a write of outputs is answered with COT 14
+  --geo DRIFT,LAT,LON       the geographic data (type 247, objects 52 and
+                            53); a write (type 249) replaces them
+  --refuse-geo              a write of geographic data gets COT 47
   --reported-kind N         the answer to information object 49 (type 250)
   --channels C0,...,C7      the curve channel codes (type 247, object 55)
   --demand-unit N           the maximum-demand unit (type 247, object 57)
@@ -179,6 +188,9 @@ class Meter:
         self.log = open(args.log, "a") if args.log else None
         self.curve = json.load(open(args.curve)) if args.curve else []
         self.bills = json.load(open(args.bills)) if args.bills else []
+        self.outputs_count = args.outputs
+        self.outputs_block = b"".join(bytes([i + 1, 5]) + bytes(10) for i in range(args.outputs))
+        self.geo = [int(x) for x in args.geo.split(",")]
 
     def asdu(self, type_id, vsq, cot, record, objects=b""):
         m = self.a.measure
@@ -244,7 +256,25 @@ class Meter:
             count = len(objs) + (1 if contract == self.a.overcount else 0)
             self.answer(self.asdu(145, count, 5, record, body))
         elif t == 235:
-            self.answer(self.asdu(236, self.a.outputs, 5, 0, bytes(5 * self.a.outputs) or bytes(2)))
+            self.answer(self.asdu(236, self.outputs_count, 5, 0, self.outputs_block or bytes(2)))
+        elif t == 237:
+            if self.a.refuse_outputs:
+                self.answer(self.asdu(t, vsq, 14, 0))
+            else:
+                self.outputs_count, self.outputs_block = vsq, bytes(objects)
+                self.answer(self.asdu(t, vsq, 7, 0))
+        elif t == 247 and objects[:2] == b"\x34\x35":
+            drift, lat, lon = self.geo
+            body = bytes([52]) + (drift & 0xFFFF).to_bytes(2, "little") + bytes([53])
+            body += (lat & 0xFFFF).to_bytes(2, "little") + (lon & 0xFFFF).to_bytes(2, "little")
+            self.answer(self.asdu(248, 2, 5, 0, body))
+        elif t == 249:
+            if self.a.refuse_geo or len(objects) < 8:
+                self.answer(self.asdu(t, vsq, 47, 0))
+            else:
+                signed = lambda b: int.from_bytes(b, "little", signed=True)
+                self.geo = [int.from_bytes(objects[1:3], "little"), signed(objects[4:6]), signed(objects[6:8])]
+                self.answer(self.asdu(t, vsq, 7, 0))
         elif t == 250 and objects[:1] == b"\x31":
             self.answer(self.asdu(251, 1, 5, 0, bytes([49, self.a.reported_kind])))
         elif t == 247 and objects[:1] == b"\x37":
@@ -282,17 +312,26 @@ class Meter:
             return
         self.answer(self.asdu(t, 1, 7, 12))
         ranged = t == 190 and len(objects) >= 12
+        answers = []
         if t in (122, 123) or ranged:
             for c in rows:
                 body = b"".join(bytes([i + 1]) + le32(c["values"][i]) + bytes([c["q"][i]]) for i in range(8))
-                self.answer(self.asdu(8, 8, 5, 12, body + tag5(c["end"])))
+                answers.append(self.asdu(8, 8, 5, 12, body + tag5(c["end"])))
         else:
             for i in range(0, len(rows), 4):
                 body = b""
                 for c in rows[i:i + 4]:
                     body += b"\x00" + b"".join(le32(c["values"][k]) + bytes([c["q"][k]]) for k in range(8))
                     body += tag5(c["end"])
-                self.answer(self.asdu(11, 8, 5, 12, body))
+                answers.append(self.asdu(11, 8, 5, 12, body))
+        stop = self.a.curve_stop_after
+        if stop is not None and stop < len(answers):
+            for asdu in answers[:stop]:
+                self.answer(asdu)
+            self.answer(self.asdu(t, 1, 44, 12))
+            return
+        for asdu in answers:
+            self.answer(asdu)
         self.answer(self.asdu(t, 1, 10, 12))
 
     def bill_answer(self, objects):
@@ -352,6 +391,9 @@ def main():
     p.add_argument("--model", default="")
     p.add_argument("--firmware", default="0,0,0")
     p.add_argument("--outputs", type=int, default=0)
+    p.add_argument("--refuse-outputs", action="store_true")
+    p.add_argument("--geo", default="0,0,0")
+    p.add_argument("--refuse-geo", action="store_true")
     p.add_argument("--reported-kind", type=int, default=0)
     p.add_argument("--channels", default="0,0,0,0,0,0,0,0")
     p.add_argument("--demand-unit", type=int, default=0)
@@ -364,6 +406,7 @@ def main():
     p.add_argument("--curve-variant", type=int, default=189)
     p.add_argument("--curve")
     p.add_argument("--curve-empty-ok", action="store_true")
+    p.add_argument("--curve-stop-after", type=int)
     p.add_argument("--bills")
     p.add_argument("--overcount", type=int, default=0)
     p.add_argument("--short-clock", action="store_true")
