@@ -1,10 +1,12 @@
 #include "drivers/framework/ModelRegistry.h"
 #include "drivers/relays/XCDriverDeviceBAGIK.h"
+#include "drivers/relays/XCDriverDeviceFINID.h"
 #include "drivers/relays/XCDriverDeviceHUZIX_MODOR.h"
 #include "drivers/relays/XCDriverDeviceLIJIS.h"
 #include "drivers/relays/XCDriverDeviceRALON.h"
 #include "drivers/relays/XCDriverDeviceTITO.h"
 #include "drivers/relays/XCDriverVarsDeviceBAGIK.h"
+#include "drivers/relays/XCDriverVarsDeviceFINID.h"
 #include "drivers/relays/XCDriverVarsDeviceHUZIX_MODOR.h"
 #include "drivers/relays/XCDriverVarsDeviceLIJIS.h"
 #include "drivers/relays/XCDriverVarsDeviceRALON.h"
@@ -54,7 +56,8 @@ void registerModelsRelays(ModelRegistry& registry) {
                      .stations(255, 1)
                      .listedInCatalogue()
                      .supported()
-                     .deviceDriver(L"XCDriverDeviceFINID", T::kNoVariant));
+                     .deviceDriver(L"XCDriverDeviceFINID", T::kNoVariant, &constructDriver<XCDriverDeviceFINID>)
+                     .table(&makeEmptyDriverVars<XCDriverVarsDeviceFINID>));
     registry.add(
         DriverTypeRegistration("LIJIS", 206)
             .stationNumberChange(true)
