@@ -670,8 +670,8 @@ void XCDriverDeviceAnalyser::setSignedValue(int family, int kind, int phase, dou
 }
 
 void XCDriverDeviceAnalyser::setSplitValue(int family, int kind, int phase, double value, bool negative) {
-    feedSplitPair(analyserPackedCode(family, kind, phase, 0), analyserPackedCode(family, kind, phase, 1), value,
-                  negative);
+    feedSplitPair(analyserPackedCode(family, kind, phase, 0), analyserPackedCode(family, kind, phase, 1),
+                  value, negative);
 }
 
 void XCDriverDeviceAnalyser::collectSignedExtreme(int family, int kind, int phase, double value) {

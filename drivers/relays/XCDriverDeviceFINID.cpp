@@ -133,9 +133,9 @@ const AnalyserCodeText kFinidCurrentInputs[] = {{0, L"1A"}, {1, L"5A"}, {2, L"2A
 const AnalyserCodeText kFinidVoltageInputs[] = {{0, L"300V"}, {1, L"110V"}, {2, L"500V"}};
 const AnalyserCodeText kFinidInstallations[] = {
     {0, L"4W-3Ph"}, {1, L"3W-3Ph"}, {2, L"3W-ARON"}, {3, L"2W-2Ph"}, {4, L"S-Ph"}};
-const AnalyserCodeText kFinidRelayAux[] = {{0, L"Error"}, {1, L"State"}, {2, L"50%"},      {3, L"60%"},
+const AnalyserCodeText kFinidRelayAux[] = {{0, L"Error"}, {1, L"State"}, {2, L"50%"},       {3, L"60%"},
                                            {4, L"70%"},   {5, L"80%"},   {6, L"MAIN (85%)"}};
-const AnalyserCodeText kFinidLockDisplay[] = {{0, L"NO"},    {1, L"SRD"},   {2, L"SRM"}, {4, L"RST.C"},
+const AnalyserCodeText kFinidLockDisplay[] = {{0, L"NO"},    {1, L"SRD"},   {2, L"SRM"},  {4, L"RST.C"},
                                               {8, L"POL.T"}, {16, L"FREQ"}, {32, L"FACT"}};
 const AnalyserCodeText kFinidSettings[] = {
     {0, L"Sin ajustes"},
@@ -393,9 +393,10 @@ double XCDriverDeviceFINID::getFiredCurrent() {
     if (empty)
         buildDefaultTables(kTablesThresholds);
     std::lock_guard<std::mutex> lists(m_listsMutex);
-    const size_t i = firedCurrentIndex >= 0 && static_cast<size_t>(firedCurrentIndex) < thresholdCurrents.size()
-                         ? static_cast<size_t>(firedCurrentIndex)
-                         : 0;
+    const size_t i =
+        firedCurrentIndex >= 0 && static_cast<size_t>(firedCurrentIndex) < thresholdCurrents.size()
+            ? static_cast<size_t>(firedCurrentIndex)
+            : 0;
     return thresholdCurrents[i] / 1000.0;
 }
 
@@ -424,12 +425,14 @@ std::vector<int> XCDriverDeviceFINID::getDelayTimes() const {
     return delayTimes;
 }
 
-std::vector<XCDriverDeviceFINID::XCReconnectionSequence> XCDriverDeviceFINID::getDifferentialSequences() const {
+std::vector<XCDriverDeviceFINID::XCReconnectionSequence>
+XCDriverDeviceFINID::getDifferentialSequences() const {
     std::lock_guard<std::mutex> lists(m_listsMutex);
     return differentialSequences;
 }
 
-std::vector<XCDriverDeviceFINID::XCReconnectionSequence> XCDriverDeviceFINID::getShortCircuitSequences() const {
+std::vector<XCDriverDeviceFINID::XCReconnectionSequence>
+XCDriverDeviceFINID::getShortCircuitSequences() const {
     std::lock_guard<std::mutex> lists(m_listsMutex);
     return shortCircuitSequences;
 }
@@ -456,7 +459,8 @@ bool XCDriverDeviceFINID::requestProtectionWrite(XmlDocument& document) {
     const XmlNode* root = document.getRoot();
     const XmlNode* info = root ? root->findNode(L"information") : nullptr;
     unsigned current = 0, delay = 0;
-    if (!info || !finidSetupNumber(info, L"firedCurrent", current) || !finidSetupNumber(info, L"firedDelay", delay))
+    if (!info || !finidSetupNumber(info, L"firedCurrent", current) ||
+        !finidSetupNumber(info, L"firedDelay", delay))
         return false;
     {
         // The indexes select entries of the relay's own lists.
@@ -936,7 +940,8 @@ int XCDriverDeviceFINID::readSetup(XCDriverConnection* line, XCHttpTaskProgress*
     XmlNode* delayTable = protection->addChild(L"delayTimeTable");
     XmlNode* differentialTable = protection->addChild(L"reconnectionDifferentialSequenceTable");
     XmlNode* shortCircuitTable = protection->addChild(L"reconnectionShortCircuitSequenceTable");
-    const int protectionRegs[] = {50016, 50017, 50018, 50019, 50022, 50023, 50024, 50025, 50039, 50041, 50065};
+    const int protectionRegs[] = {50016, 50017, 50018, 50019, 50022, 50023,
+                                  50024, 50025, 50039, 50041, 50065};
     int p[FINID_COUNT(protectionRegs)];
     for (size_t i = 0; i < FINID_COUNT(protectionRegs); ++i) {
         if (!readSetupRegisters(line, protectionRegs[i], 1, r))
@@ -946,16 +951,16 @@ int XCDriverDeviceFINID::readSetup(XCDriverConnection* line, XCHttpTaskProgress*
     protection->setChildText(L"workHz", p[0] == 60 ? L"60Hz" : L"50Hz");
     protection->setChildUnsigned(L"firedCurrent", static_cast<unsigned>(p[1]));
     protection->setChildUnsigned(L"firedDelay", static_cast<unsigned>(p[2]));
-    protection->setChildText(L"functionRelayAux",
-                             analyserTextOf(kFinidRelayAux, FINID_COUNT(kFinidRelayAux), static_cast<unsigned>(p[3])));
+    protection->setChildText(L"functionRelayAux", analyserTextOf(kFinidRelayAux, FINID_COUNT(kFinidRelayAux),
+                                                                 static_cast<unsigned>(p[3])));
     protection->setChildText(L"SecRelayTrip", p[4] != 0 ? L"POSITIVE" : L"STANDARD");
     protection->setChildText(L"SecRelayAux", p[5] != 0 ? L"POSITIVE" : L"STANDARD");
     protection->setChildUnsigned(L"reconnectionDifferentialTime", static_cast<unsigned>(p[6]));
     protection->setChildUnsigned(L"reconnectionShortCircuitTime", static_cast<unsigned>(p[7]));
     protection->setChildText(L"lockDisplay", analyserTextOf(kFinidLockDisplay, FINID_COUNT(kFinidLockDisplay),
                                                             static_cast<unsigned>(p[8])));
-    protection->setChildText(L"settings1",
-                             analyserTextOf(kFinidSettings, FINID_COUNT(kFinidSettings), static_cast<unsigned>(p[9])));
+    protection->setChildText(L"settings1", analyserTextOf(kFinidSettings, FINID_COUNT(kFinidSettings),
+                                                          static_cast<unsigned>(p[9])));
     protection->setChildUnsigned(L"reconnectionEnabled", static_cast<unsigned>(p[10]));
 
     auto entry = [](XmlNode* table, const wchar_t* name, int num, const XCWString& value) {
@@ -1011,8 +1016,9 @@ bool XCDriverDeviceFINID::writeSetupAttempt(XCDriverConnection* line, XCHttpTask
 
     if (XmlNode* demand = changed(setup, L"maxDemand")) {
         if (!parseSetupNumber(demand, L"period", AnalyserU16, 0, value) ||
-            !write(10060, {static_cast<uint16_t>(value),
-                           static_cast<uint16_t>(analyserSetupText(demand, L"window").equals(L"Slicing") ? 0 : 1)}))
+            !write(10060,
+                   {static_cast<uint16_t>(value),
+                    static_cast<uint16_t>(analyserSetupText(demand, L"window").equals(L"Slicing") ? 0 : 1)}))
             return false;
     }
     finidProgress(progress, step);
@@ -1030,8 +1036,8 @@ bool XCDriverDeviceFINID::writeSetupAttempt(XCDriverConnection* line, XCHttpTask
                 continue;
             unsigned num = 0, varCode = 0, delay = 0, hysteresis = 0, delayOff = 0;
             int32_t high = 0, low = 0;
-            if (analyserSetupChanged(alarm) && parseSetupNumber(alarm, L"num", AnalyserU16, 0, num) && num <= 3 &&
-                parseSetupSigned(alarm, L"max", high) && parseSetupSigned(alarm, L"min", low) &&
+            if (analyserSetupChanged(alarm) && parseSetupNumber(alarm, L"num", AnalyserU16, 0, num) &&
+                num <= 3 && parseSetupSigned(alarm, L"max", high) && parseSetupSigned(alarm, L"min", low) &&
                 parseSetupNumber(alarm, L"varCode", AnalyserU16, 0, varCode) &&
                 parseSetupNumber(alarm, L"delay", AnalyserU16, 0, delay) &&
                 parseSetupNumber(alarm, L"hysteresis", AnalyserU16, 0, hysteresis) &&
@@ -1040,8 +1046,9 @@ bool XCDriverDeviceFINID::writeSetupAttempt(XCDriverConnection* line, XCHttpTask
                 const uint32_t h = static_cast<uint32_t>(high), l = static_cast<uint32_t>(low);
                 // A failed alarm leaves the others to be written.
                 if (write(11000 + 10 * static_cast<int>(num),
-                          {static_cast<uint16_t>(h >> 16), static_cast<uint16_t>(h), static_cast<uint16_t>(l >> 16),
-                           static_cast<uint16_t>(l), static_cast<uint16_t>(varCode), static_cast<uint16_t>(delay),
+                          {static_cast<uint16_t>(h >> 16), static_cast<uint16_t>(h),
+                           static_cast<uint16_t>(l >> 16), static_cast<uint16_t>(l),
+                           static_cast<uint16_t>(varCode), static_cast<uint16_t>(delay),
                            static_cast<uint16_t>(hysteresis),
                            static_cast<uint16_t>(analyserSetupText(alarm, L"latch").equals(L"Yes") ? 1 : 0),
                            static_cast<uint16_t>(delayOff), static_cast<uint16_t>(nc ? 1 : 0)}))
@@ -1063,10 +1070,12 @@ bool XCDriverDeviceFINID::writeSetupAttempt(XCDriverConnection* line, XCHttpTask
             return false;
     finidProgress(progress, ++k * step);
     if (changed(protection, L"firedCurrent"))
-        if (!finidSetupNumber(protection, L"firedCurrent", value) || !write(50017, {static_cast<uint16_t>(value)}))
+        if (!finidSetupNumber(protection, L"firedCurrent", value) ||
+            !write(50017, {static_cast<uint16_t>(value)}))
             return false;
     if (changed(protection, L"firedDelay"))
-        if (!finidSetupNumber(protection, L"firedDelay", value) || !write(50018, {static_cast<uint16_t>(value)}))
+        if (!finidSetupNumber(protection, L"firedDelay", value) ||
+            !write(50018, {static_cast<uint16_t>(value)}))
             return false;
     finidProgress(progress, ++k * step);
     if (XmlNode* aux = changed(protection, L"functionRelayAux"))
@@ -1081,7 +1090,8 @@ bool XCDriverDeviceFINID::writeSetupAttempt(XCDriverConnection* line, XCHttpTask
     for (const auto& time : {std::make_pair(L"reconnectionDifferentialTime", 50024),
                              std::make_pair(L"reconnectionShortCircuitTime", 50025)})
         if (changed(protection, time.first))
-            if (!finidSetupNumber(protection, time.first, second) || !write(time.second, {static_cast<uint16_t>(second)}))
+            if (!finidSetupNumber(protection, time.first, second) ||
+                !write(time.second, {static_cast<uint16_t>(second)}))
                 return false;
     finidProgress(progress, ++k * step);
     return true;

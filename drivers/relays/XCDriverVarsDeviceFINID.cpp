@@ -121,9 +121,9 @@ bool XCDriverVarsDeviceFINID::createVariables() {
     addIncrementalRollover(kShortCounterLimit, kCounterRatio, true);
 
     for (const FinidProtectionRow& row : kFinidProtectionRows) {
-        XCVSVariable* variable =
-            addVariable(row.code, row.name, finidTextId(row.textId).data(), row.type, row.aggregation, row.unit,
-                        0, row.decimals, row.stored ? static_cast<int32_t>(StoreIO) : kNotStored, row.stored ? 1782 : -1);
+        XCVSVariable* variable = addVariable(
+            row.code, row.name, finidTextId(row.textId).data(), row.type, row.aggregation, row.unit, 0,
+            row.decimals, row.stored ? static_cast<int32_t>(StoreIO) : kNotStored, row.stored ? 1782 : -1);
         if (!variable)
             continue;
         if (row.stored)

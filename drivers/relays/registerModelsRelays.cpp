@@ -49,15 +49,16 @@ void registerModelsRelays(ModelRegistry& registry) {
             .supported()
             .deviceDriver(L"XCDriverDeviceBAGIK", T::kNoVariant, &constructDriver<XCDriverDeviceBAGIK>)
             .table(&makeEmptyDriverVars<XCDriverVarsDeviceBAGIK>));
-    registry.add(DriverTypeRegistration("FINID", 202)
-                     .stationNumberChange(true)
-                     .catalogue(T::Measure, T::Analog | T::Text, 202)
-                     .hostedBy(T::SerialBusHosts | T::JubexMiniHost)
-                     .stations(255, 1)
-                     .listedInCatalogue()
-                     .supported()
-                     .deviceDriver(L"XCDriverDeviceFINID", T::kNoVariant, &constructDriver<XCDriverDeviceFINID>)
-                     .table(&makeEmptyDriverVars<XCDriverVarsDeviceFINID>));
+    registry.add(
+        DriverTypeRegistration("FINID", 202)
+            .stationNumberChange(true)
+            .catalogue(T::Measure, T::Analog | T::Text, 202)
+            .hostedBy(T::SerialBusHosts | T::JubexMiniHost)
+            .stations(255, 1)
+            .listedInCatalogue()
+            .supported()
+            .deviceDriver(L"XCDriverDeviceFINID", T::kNoVariant, &constructDriver<XCDriverDeviceFINID>)
+            .table(&makeEmptyDriverVars<XCDriverVarsDeviceFINID>));
     registry.add(
         DriverTypeRegistration("LIJIS", 206)
             .stationNumberChange(true)

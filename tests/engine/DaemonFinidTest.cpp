@@ -135,16 +135,16 @@ TEST_F(DaemonFinid, PolledSetUpAndStored) {
     const struct {
         const char* variable;
         double value;
-    } values[] = {{"VI1", 231.0}, {"NAPI", 6.0}, {"API", 0.0}, {"AE", 16.5}, {"DO1", 1.0}, {"ALARMSTATE1", 1.0}};
+    } values[] = {{"VI1", 231.0}, {"NAPI", 6.0}, {"API", 0.0},
+                  {"AE", 16.5},   {"DO1", 1.0},  {"ALARMSTATE1", 1.0}};
     for (const auto& v : values)
-        EXPECT_NEAR(v.value, std::atof(stateValue(live.body, v.variable).c_str()), 1e-6)
-            << v.variable << "\n"
-            << live.body;
+        EXPECT_NEAR(v.value, std::atof(stateValue(live.body, v.variable).c_str()), 1e-6) << v.variable << "\n"
+                                                                                         << live.body;
 
     // The set-up document with the device's tables (built-in here); its
     // alarm 0 is NC, which inverts DO1 from the next cycle on.
-    const HttpAnswer read =
-        finidDaemonCall(d, "GET", "/services/devices/getCommand.xml?command=READ_CFG" + std::string(kFinidDaemonDevice));
+    const HttpAnswer read = finidDaemonCall(
+        d, "GET", "/services/devices/getCommand.xml?command=READ_CFG" + std::string(kFinidDaemonDevice));
     ASSERT_EQ(200, read.status) << read.body;
     const std::string setup = finidDaemonLastPart(read.body);
     ASSERT_TRUE(finidDaemonWellFormed(setup)) << read.body;
@@ -168,7 +168,8 @@ TEST_F(DaemonFinid, PolledSetUpAndStored) {
     marked.replace(workHz, 8, "<workHz changed=\"T\">");
     const size_t before = slaveLog().size();
     const HttpAnswer written = finidDaemonCall(
-        d, "PUT", "/services/devices/putCommand.xml?command=WRITE_CFG" + std::string(kFinidDaemonDevice), marked);
+        d, "PUT", "/services/devices/putCommand.xml?command=WRITE_CFG" + std::string(kFinidDaemonDevice),
+        marked);
     ASSERT_EQ(200, written.status) << written.body;
     std::string wire = slaveLog().substr(before);
     EXPECT_NE(std::string::npos, wire.find("set 16 addr 50016 values 60")) << wire;
@@ -178,9 +179,10 @@ TEST_F(DaemonFinid, PolledSetUpAndStored) {
 
     // The maximum-demand reset.
     const size_t beforeReset = slaveLog().size();
-    const HttpAnswer reset = finidDaemonCall(
-        d, "PUT", "/services/devices/putCommand.xml?command=RESET_MAXDEMAND" + std::string(kFinidDaemonDevice),
-        "<cmd/>");
+    const HttpAnswer reset = finidDaemonCall(d, "PUT",
+                                             "/services/devices/putCommand.xml?command=RESET_MAXDEMAND" +
+                                                 std::string(kFinidDaemonDevice),
+                                             "<cmd/>");
     ASSERT_EQ(200, reset.status) << reset.body;
     EXPECT_NE(std::string::npos, slaveLog().find("set 5 addr 2015 values 1", beforeReset)) << reset.body;
 
@@ -192,7 +194,8 @@ TEST_F(DaemonFinid, PolledSetUpAndStored) {
             const std::string file = finidDaemonStdFile(d.at("mnt/f1/Data"));
             if (file.empty())
                 return false;
-            const ProgramResult r = runProgram({"/usr/bin/python3", TELVARO_PEERS_DIR "/std_file.py", "dump", file});
+            const ProgramResult r =
+                runProgram({"/usr/bin/python3", TELVARO_PEERS_DIR "/std_file.py", "dump", file});
             dump = r.exitCode == 0 ? r.output : "";
             return dump.find("record ") != std::string::npos;
         },
@@ -203,7 +206,8 @@ TEST_F(DaemonFinid, PolledSetUpAndStored) {
         [&] {
             const std::string log = slaveLog();
             const size_t first = log.find("set 5 addr 2104 values 1");
-            return first != std::string::npos && log.find("set 5 addr 2111 values 1", first) != std::string::npos;
+            return first != std::string::npos &&
+                   log.find("set 5 addr 2111 values 1", first) != std::string::npos;
         },
         60000))
         << slaveLog().substr(slaveLog().size() > 3000 ? slaveLog().size() - 3000 : 0);
@@ -214,9 +218,10 @@ TEST_F(DaemonFinid, PolledSetUpAndStored) {
     HttpAnswer records;
     EXPECT_TRUE(waitUntil(
         [&] {
-            records = finidDaemonCall(d, "GET",
-                                      "/services/user/records.xml?var=F1.ARMV2&var=F1.MDAPI&period=FILE&begin=" +
-                                          finidDaemonDay(now) + "&end=" + finidDaemonDay(now));
+            records =
+                finidDaemonCall(d, "GET",
+                                "/services/user/records.xml?var=F1.ARMV2&var=F1.MDAPI&period=FILE&begin=" +
+                                    finidDaemonDay(now) + "&end=" + finidDaemonDay(now));
             return records.body.find("<dateTime>") != std::string::npos;
         },
         60000))

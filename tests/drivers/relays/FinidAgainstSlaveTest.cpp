@@ -91,20 +91,23 @@ TEST_F(FinidAgainstSlave, IdentifiesAndReadsItsCycle) {
         const wchar_t* name;
         double value;
     } values[] = {
-        {L"VI1", 231.0},     {L"VI12", 400.0},   {L"VI31", 402.0},   {L"AI2", 5.0},       {L"ANI", 1.5},
-        {L"API", 6.0},       {L"NAPI", 0.0},     {L"API2", 2.0},     {L"IPI", 0.6},       {L"NCPI", 0.3},
-        {L"CPI", 0.0},       {L"VAI", 7.2},      {L"VAI2", 1.3},     {L"IPI2", 0.21},     {L"NCPI3", 0.12},
-        {L"PFI", 0.95},      {L"PFI1", 0.96},    {L"COSI", 0.97},    {L"COSI2", 0.88},    {L"HZI", 50.0},
-        {L"DVI2", 1.2},      {L"DAI3", 2.3},     {L"DVMN1", 1.1},    {L"VMX1", 240.0},    {L"VMN1", 220.0},
-        {L"APMX1", 5.0},     {L"APMN1", 1.0},    {L"APMX2", 0.0},    {L"APMN2", 0.0},     {L"NAPMX2", 5.0},
-        {L"NAPMN2", 2.0},    {L"NPFMX2", 0.96},  {L"PFMX2", 0.0},    {L"MDAPI", 5.0},     {L"MDVAI", 3.0},
-        {L"MDIPI", 0.9},     {L"NMDCPI", 1.0},   {L"MDCPI", 0.0},    {L"MDAI1", 4.0},     {L"MDAI3", 4.2},
-        {L"AE", 16.5},       {L"AEB", 16.5},     {L"AEE", 16.5},     {L"IE", 1.0},        {L"VAE", 3.0},
-        {L"NAE", 7.25},      {L"ARM1V1", 231.0}, {L"ARM2V1", 2.1},   {L"ARM16V2", 16.2},  {L"ARM31V3", 31.3},
-        {L"ARM1A2", 5.0},    {L"ARM15A1", 115.1}, {L"ARM31A3", 131.3}, {L"QUADRANT", 1.0}, {L"ALARMSTATE1", 1.0},
-        {L"DO1", 1.0},       {L"AELI", 1.234},   {L"AELD", 0.567},   {L"ST", 1.0},        {L"DOST", 2.0},
-        {L"RCTT", 40.0},     {L"RCPD", 5.0},     {L"RCPM", 6.0},     {L"RCTD", 7.0},      {L"RCTM", 8.0},
-        {L"MEASUREALARM", 3.0},
+        {L"VI1", 231.0},     {L"VI12", 400.0},       {L"VI31", 402.0},      {L"AI2", 5.0},
+        {L"ANI", 1.5},       {L"API", 6.0},          {L"NAPI", 0.0},        {L"API2", 2.0},
+        {L"IPI", 0.6},       {L"NCPI", 0.3},         {L"CPI", 0.0},         {L"VAI", 7.2},
+        {L"VAI2", 1.3},      {L"IPI2", 0.21},        {L"NCPI3", 0.12},      {L"PFI", 0.95},
+        {L"PFI1", 0.96},     {L"COSI", 0.97},        {L"COSI2", 0.88},      {L"HZI", 50.0},
+        {L"DVI2", 1.2},      {L"DAI3", 2.3},         {L"DVMN1", 1.1},       {L"VMX1", 240.0},
+        {L"VMN1", 220.0},    {L"APMX1", 5.0},        {L"APMN1", 1.0},       {L"APMX2", 0.0},
+        {L"APMN2", 0.0},     {L"NAPMX2", 5.0},       {L"NAPMN2", 2.0},      {L"NPFMX2", 0.96},
+        {L"PFMX2", 0.0},     {L"MDAPI", 5.0},        {L"MDVAI", 3.0},       {L"MDIPI", 0.9},
+        {L"NMDCPI", 1.0},    {L"MDCPI", 0.0},        {L"MDAI1", 4.0},       {L"MDAI3", 4.2},
+        {L"AE", 16.5},       {L"AEB", 16.5},         {L"AEE", 16.5},        {L"IE", 1.0},
+        {L"VAE", 3.0},       {L"NAE", 7.25},         {L"ARM1V1", 231.0},    {L"ARM2V1", 2.1},
+        {L"ARM16V2", 16.2},  {L"ARM31V3", 31.3},     {L"ARM1A2", 5.0},      {L"ARM15A1", 115.1},
+        {L"ARM31A3", 131.3}, {L"QUADRANT", 1.0},     {L"ALARMSTATE1", 1.0}, {L"DO1", 1.0},
+        {L"AELI", 1.234},    {L"AELD", 0.567},       {L"ST", 1.0},          {L"DOST", 2.0},
+        {L"RCTT", 40.0},     {L"RCPD", 5.0},         {L"RCPM", 6.0},        {L"RCTD", 7.0},
+        {L"RCTM", 8.0},      {L"MEASUREALARM", 3.0},
     };
     for (const auto& v : values)
         EXPECT_NEAR(v.value, value(*d, v.name), 1e-9) << XCString(v.name).data();
@@ -426,7 +429,8 @@ TEST_F(FinidAgainstSlave, SetupDocument) {
     doc.getRoot()->findNode(L"protection/workHz")->setAttribute(L"changed", L"T");
     std::remove(log.c_str());
     ASSERT_EQ(0, d->deviceRequest(&line, 2, nullptr, &doc));
-    EXPECT_EQ((std::vector<std::string>{"set 16 addr 50016 values 60", "set 5 addr 2000 values 1"}), writes());
+    EXPECT_EQ((std::vector<std::string>{"set 16 addr 50016 values 60", "set 5 addr 2000 values 1"}),
+              writes());
     // The alarm as read goes back to the block it was read from.
     doc.getRoot()->findNode(L"protection/workHz")->setAttribute(L"changed", L"F");
     doc.getRoot()->findNode(L"setup/alarms/alarm")->setAttribute(L"changed", L"T");
@@ -465,8 +469,11 @@ TEST_F(FinidAgainstSlave, ProtectionRequests) {
             const wchar_t* current;
             const wchar_t* delay;
             bool taken;
-        } cases[] = {{L"9", L"0", false}, {L"5", L"0", false}, {L"0", L"9", false},
-                     {L"x", L"0", false}, {L"4", L"8", true}};
+        } cases[] = {{L"9", L"0", false},
+                     {L"5", L"0", false},
+                     {L"0", L"9", false},
+                     {L"x", L"0", false},
+                     {L"4", L"8", true}};
         for (const auto& c : cases) {
             XmlDocument write;
             XmlNode* info = write.createRoot(L"main")->addChild(L"information");
@@ -502,6 +509,7 @@ TEST_F(FinidAgainstSlave, DeviceTablesAndSequences) {
     const auto differential = d->getDifferentialSequences();
     ASSERT_EQ(15u, differential.size());
     XCWString out;
-    EXPECT_EQ("3 - 2' (1), 4' (2) - 15'", std::string(XCString(differential.back().toText(out).data()).data()));
+    EXPECT_EQ("3 - 2' (1), 4' (2) - 15'",
+              std::string(XCString(differential.back().toText(out).data()).data()));
     EXPECT_EQ(8u, d->getShortCircuitSequences().size());
 }
