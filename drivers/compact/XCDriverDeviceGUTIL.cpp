@@ -357,22 +357,7 @@ void XCDriverDeviceGUTIL::decodeStep(int step, const XCModBusTransaction& answer
         for (int n = 1; n <= 2; ++n)
             sampleCode(gutilCode(41, 0, 0, 0, 0, n), ((inputs >> (n - 1)) & 1) != 0 ? 1.0 : 0.0);
     } else if (step == kGutilStepAlarms + 2) {
-        int quadrant = 0;
-        switch (answer.getRegister(base) & 0x0F) {
-        case 5:
-            quadrant = 1;
-            break;
-        case 9:
-            quadrant = 2;
-            break;
-        case 6:
-            quadrant = 3;
-            break;
-        case 10:
-            quadrant = 4;
-            break;
-        }
-        sampleCode(gutilCode(54, 0, 0), quadrant);
+        sampleCode(gutilCode(54, 0, 0), analyserQuadrantOf(static_cast<unsigned>(answer.getRegister(base))));
     } else {
         const int ratio = step - (kGutilStepAlarms + 3);
         const int family = ratio < 2 ? 33 : 32;

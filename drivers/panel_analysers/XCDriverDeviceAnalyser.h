@@ -955,6 +955,10 @@ void analyserSerialStationFrame(uint32_t serial, int station, int speedCode, std
 void analyserSerialStationFrameMarked(uint8_t mark, uint32_t serial, int station, int speedCode,
                                       std::vector<uint8_t>& bytes);
 
+// The quadrant (1 to 4) of a quadrant register whose low four bits read
+// 5, 9, 6 or 10; 0 for any other value.
+int analyserQuadrantOf(unsigned word);
+
 // Value of a 32-bit register pair of an answer (high word first).
 uint32_t analyserU32(const XCModBusTransaction& answer, int reg);
 int32_t analyserS32(const XCModBusTransaction& answer, int reg);

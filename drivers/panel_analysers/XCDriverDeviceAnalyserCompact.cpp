@@ -116,6 +116,21 @@ void analyserCompactHeaderItems(std::vector<AnalyserHeaderItem>& items) {
     items.push_back({1, 495, -3.0});
 }
 
+int analyserQuadrantOf(unsigned word) {
+    switch (word & 0x0F) {
+    case 5:
+        return 1;
+    case 9:
+        return 2;
+    case 6:
+        return 3;
+    case 10:
+        return 4;
+    default:
+        return 0;
+    }
+}
+
 bool analyserCompactRecordCode(uint32_t code, uint32_t& mapped) {
     static const uint32_t single[6][2] = {{890, 2072}, {891, 2076}, {892, 2073},
                                           {893, 2074}, {894, 2077}, {895, 2078}};
