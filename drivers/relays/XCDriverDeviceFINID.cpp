@@ -479,20 +479,26 @@ bool XCDriverDeviceFINID::requestProtectionWrite(XmlDocument& document) {
 }
 
 int XCDriverDeviceFINID::serveProtectionRequest(XCDriverConnection* line, int code, ProtectionRecord& work) {
-    if (code == ProtectionRequest::kReadChannelConfig) {
-        work.station = stationNumber;
-        for (int attempt = 0; attempt < maxErrors; ++attempt) {
-            bool read = true;
-            for (int i = 0; i < 7 && read; ++i)
-                read = readOne(line, kFinidProtectionValues[i].reg, 1, work.values[i]);
-            if (read) {
-                m_request.finish(work, true);
-                return 2;
-            }
+    return code == ProtectionRequest::kReadChannelConfig ? readProtectionInformation(line, work)
+                                                         : writeFiredSettings(line, work);
+}
+
+int XCDriverDeviceFINID::readProtectionInformation(XCDriverConnection* line, ProtectionRecord& work) {
+    work.station = stationNumber;
+    for (int attempt = 0; attempt < maxErrors; ++attempt) {
+        bool read = true;
+        for (int i = 0; i < 7 && read; ++i)
+            read = readOne(line, kFinidProtectionValues[i].reg, 1, work.values[i]);
+        if (read) {
+            m_request.finish(work, true);
+            return 2;
         }
-        m_request.finish(work, false);
-        return 1;
     }
+    m_request.finish(work, false);
+    return 1;
+}
+
+int XCDriverDeviceFINID::writeFiredSettings(XCDriverConnection* line, ProtectionRecord& work) {
     if (!writeOne(line, 50017, work.firedCurrent, 3) || !writeOne(line, 50018, work.firedDelay, 3)) {
         m_request.finish(work, false);
         return 1;
@@ -616,99 +622,111 @@ void XCDriverDeviceFINID::decodeMeasures(int kind, int a, int b, int c, int d) {
 }
 
 void XCDriverDeviceFINID::decodeGroup(int group) {
-    if (group <= 2) {
-        const int first = groupStart(group);
-        decodeMeasures(group + 1, kFinidSteps[first].address, kFinidSteps[first + 1].address,
-                       kFinidSteps[first + 2].address, kFinidSteps[first + 3].address);
-    } else if (group <= 5) {
-        const int kind = group - 2;
-        const int d = kFinidSteps[groupStart(group)].address;
-        for (int p = 1; p <= 3; ++p) {
-            sampleCode(finidCode(3, kind, p), stashU32(d + 2 * (p - 1)) * 0.1);
-            sampleCode(finidCode(5, kind, p), stashU32(d + 6 + 2 * (p - 1)) * 0.1);
-        }
-    } else if (group <= 7) {
-        const int kind = group - 5;
-        const int power = kind == 1 ? 354 : 362;
-        const int current = kind == 1 ? 68 : 164;
-        for (int f = 0; f < 4; ++f)
-            setSignedDemand(35 + f, kind, 4, 0, stashS32(power + 2 * f) * 0.001);
-        const int offsets[3] = {0, 14, 16};
-        for (int p = 1; p <= 3; ++p)
-            setSignedDemand(34, kind, p, 0, stashU32(current + offsets[p - 1]) * 0.001);
-    } else if (group == 8) {
-        const int families[4] = {20, 21, 22, 24};
-        for (int s = 0; s < 2; ++s)
-            for (int c = 0; c < 4; ++c) {
-                const int first = 396 + 18 * s + 4 * c;
-                feedCounterVariants(finidCode(families[c], 0, 4, s),
-                                    stashU32(first) + stashU32(first + 2) * 0.001);
-            }
-    } else if (group <= 14) {
-        const bool current = group >= 12;
-        const int family = current ? 17 : 16;
-        const int phase = (group - 9) % 3 + 1;
-        const int first = groupStart(group);
-        sampleCode(finidCode(family, 0, phase, 0, 0, 1),
-                   stashU32(kFinidSteps[first].address) * (current ? 0.001 : 0.1));
-        for (int n = 2; n <= 15; ++n)
-            sampleCode(finidCode(family, 0, phase, 0, 0, n),
-                       stashU32(kFinidSteps[first + 1].address + 2 * (n - 2)) * 0.1);
-        for (int n = 16; n <= 31; ++n)
-            sampleCode(finidCode(family, 0, phase, 0, 0, n),
-                       stashU32(kFinidSteps[first + 2].address + 2 * (n - 16)) * 0.1);
-    } else if (group == kFinidGroupOutputs) {
-        const int states = stash[20001];
-        for (auto it = variablesByCodeBegin(); it != variablesByCodeEnd(); ++it) {
-            if (!it->second || !isStructuredCode(it->first) || variableCodeFamily(it->first) != 42)
-                continue;
-            const int n = static_cast<int>((it->first >> 9) & 0x7F);
-            if (n < 1 || n > 4)
-                continue;
-            const bool on = ((states >> (n - 1)) & 1) != 0;
-            wchar_t name[24];
-            std::swprintf(name, 24, L"ALARMSTATE%d", n);
-            if (XCVSVariable* state = findVariable(name))
-                state->setValueDoubleAlias(on ? 1.0 : 0.0);
-            it->second->setValueDoubleAlias(on != (alarmContactNC[n - 1].load() != 0) ? 1.0 : 0.0);
-        }
-    } else if (group <= 17) {
-        int quadrant = 0;
-        switch (stash[2001] & 0x0F) {
-        case 5:
-            quadrant = 1;
-            break;
-        case 9:
-            quadrant = 2;
-            break;
-        case 6:
-            quadrant = 3;
-            break;
-        case 10:
-            quadrant = 4;
-            break;
-        }
-        sampleCode(finidCode(54, 0, 0), quadrant);
-    } else {
-        typedef XCDriverVarsDeviceFINID V;
-        const struct {
-            int reg;
-            uint32_t code;
-            double scale;
-        } rows[] = {{50062, V::kState, 1.0},
-                    {50064, V::kProtectionState, 1.0},
-                    {50066, V::kReconnectionTime, 1.0},
-                    {50067, V::kPartialReconnections, 1.0},
-                    {50068, V::kTotalReconnections, 1.0},
-                    {50069, V::kPartialTime, 1.0},
-                    {50070, V::kTotalTime, 1.0},
-                    {50071, V::kLeakage, 0.001},
-                    {50072, V::kTripLeakage, 0.001},
-                    {14000, V::kMeasureAlarm, 1.0}};
-        for (const auto& row : rows)
-            sampleCode(row.code, stash[row.reg] * row.scale);
-        protectionStateWord = stash[50064];
+    if (group <= 2)
+        readMeasureBlock(group + 1);
+    else if (group <= 5)
+        readDistortion(group - 2);
+    else if (group <= 7)
+        readDemandBlock(group - 5);
+    else if (group == 8)
+        readEnergies();
+    else if (group <= 14)
+        readHarmonics(group >= 12, (group - 9) % 3 + 1);
+    else if (group == kFinidGroupOutputs)
+        readOutputStates();
+    else if (group <= 17)
+        readQuadrant();
+    else
+        readProtectionStatus();
+}
+
+void XCDriverDeviceFINID::readMeasureBlock(int kind) {
+    const int first = groupStart(kind - 1);
+    decodeMeasures(kind, kFinidSteps[first].address, kFinidSteps[first + 1].address,
+                   kFinidSteps[first + 2].address, kFinidSteps[first + 3].address);
+}
+
+void XCDriverDeviceFINID::readDistortion(int kind) {
+    const int d = kFinidSteps[groupStart(kind + 2)].address;
+    for (int p = 1; p <= 3; ++p) {
+        sampleCode(finidCode(3, kind, p), stashU32(d + 2 * (p - 1)) * 0.1);
+        sampleCode(finidCode(5, kind, p), stashU32(d + 6 + 2 * (p - 1)) * 0.1);
     }
+}
+
+void XCDriverDeviceFINID::readDemandBlock(int kind) {
+    const int power = kind == 1 ? 354 : 362;
+    const int current = kind == 1 ? 68 : 164;
+    for (int f = 0; f < 4; ++f)
+        setSignedDemand(35 + f, kind, 4, 0, stashS32(power + 2 * f) * 0.001);
+    const int offsets[3] = {0, 14, 16};
+    for (int p = 1; p <= 3; ++p)
+        setSignedDemand(34, kind, p, 0, stashU32(current + offsets[p - 1]) * 0.001);
+}
+
+void XCDriverDeviceFINID::readEnergies() {
+    const int families[4] = {20, 21, 22, 24};
+    for (int s = 0; s < 2; ++s)
+        for (int c = 0; c < 4; ++c) {
+            const int first = 396 + 18 * s + 4 * c;
+            feedCounterVariants(finidCode(families[c], 0, 4, s),
+                                stashU32(first) + stashU32(first + 2) * 0.001);
+        }
+}
+
+void XCDriverDeviceFINID::readHarmonics(bool current, int phase) {
+    const int family = current ? 17 : 16;
+    const int first = groupStart((current ? 12 : 9) + phase - 1);
+    sampleCode(finidCode(family, 0, phase, 0, 0, 1),
+               stashU32(kFinidSteps[first].address) * (current ? 0.001 : 0.1));
+    for (int n = 2; n <= 15; ++n)
+        sampleCode(finidCode(family, 0, phase, 0, 0, n),
+                   stashU32(kFinidSteps[first + 1].address + 2 * (n - 2)) * 0.1);
+    for (int n = 16; n <= 31; ++n)
+        sampleCode(finidCode(family, 0, phase, 0, 0, n),
+                   stashU32(kFinidSteps[first + 2].address + 2 * (n - 16)) * 0.1);
+}
+
+void XCDriverDeviceFINID::readOutputStates() {
+    const int states = stash[20001];
+    for (auto it = variablesByCodeBegin(); it != variablesByCodeEnd(); ++it) {
+        if (!it->second || !isStructuredCode(it->first) || variableCodeFamily(it->first) != 42)
+            continue;
+        const int n = static_cast<int>((it->first >> 9) & 0x7F);
+        if (n < 1 || n > 4)
+            continue;
+        const bool on = ((states >> (n - 1)) & 1) != 0;
+        wchar_t name[24];
+        std::swprintf(name, 24, L"ALARMSTATE%d", n);
+        if (XCVSVariable* state = findVariable(name))
+            state->setValueDoubleAlias(on ? 1.0 : 0.0);
+        it->second->setValueDoubleAlias(on != (alarmContactNC[n - 1].load() != 0) ? 1.0 : 0.0);
+    }
+}
+
+void XCDriverDeviceFINID::readQuadrant() {
+    sampleCode(finidCode(54, 0, 0), analyserQuadrantOf(stash[2001]));
+}
+
+void XCDriverDeviceFINID::readProtectionStatus() {
+    typedef XCDriverVarsDeviceFINID V;
+    const struct {
+        int reg;
+        uint32_t code;
+        double scale;
+    } rows[] = {{50062, V::kState, 1.0},
+                {50064, V::kProtectionState, 1.0},
+                {50066, V::kReconnectionTime, 1.0},
+                {50067, V::kPartialReconnections, 1.0},
+                {50068, V::kTotalReconnections, 1.0},
+                {50069, V::kPartialTime, 1.0},
+                {50070, V::kTotalTime, 1.0},
+                {50071, V::kLeakage, 0.001},
+                {50072, V::kTripLeakage, 0.001},
+                {14000, V::kMeasureAlarm, 1.0}};
+    for (const auto& row : rows)
+        sampleCode(row.code, stash[row.reg] * row.scale);
+    protectionStateWord = stash[50064];
 }
 
 bool XCDriverDeviceFINID::sendPendingCommands(XCDriverConnection* line) {
@@ -802,8 +820,7 @@ void XCDriverDeviceFINID::beforeStoreTime() {
 void XCDriverDeviceFINID::afterStoredPeriod() {
     // Coil 2104 always; with the store mode 0 also coil 2111, and the
     // tracked demand starts again.
-    if (demandStoreMode == 0 || demandStoreMode == 1)
-        askRecordResets(demandStoreMode == 0);
+    askRecordResets(demandStoreMode == 0);
 }
 
 const AnalyserHistoryTable* XCDriverDeviceFINID::historyTable() const {

@@ -164,8 +164,20 @@ private:
     // The group of read steps the step belongs to, and its first step.
     int groupOf(int step) const;
     int groupStart(int group) const;
-    // The values of a group whose last read came in.
+    // The values of a group whose last read came in, each group's from the
+    // registers its reads gave: the measurement blocks of a kind (1
+    // present, 2 maxima, 3 minima), the distortion, the demand (1 present,
+    // 2 maxima), the energies, the harmonics of the voltage or current of a
+    // phase, the alarm output, the quadrant and the protection state.
     void decodeGroup(int group);
+    void readMeasureBlock(int kind);
+    void readDistortion(int kind);
+    void readDemandBlock(int kind);
+    void readEnergies();
+    void readHarmonics(bool current, int phase);
+    void readOutputStates();
+    void readQuadrant();
+    void readProtectionStatus();
     void decodeMeasures(int kind, int a, int b, int c, int d);
     uint32_t stashU32(int reg) const;
     int32_t stashS32(int reg) const;
@@ -180,6 +192,10 @@ private:
     bool readOne(XCDriverConnection* line, int reg, int tries, int& value);
     bool writeOne(XCDriverConnection* line, int reg, int value, int tries);
     int serveProtectionRequest(XCDriverConnection* line, int code, ProtectionRecord& work);
+    // A protection read (up to maximum-errors attempts) and a protection
+    // write; 2 when done, 1 when the relay did not take it.
+    int readProtectionInformation(XCDriverConnection* line, ProtectionRecord& work);
+    int writeFiredSettings(XCDriverConnection* line, ProtectionRecord& work);
     // One attempt of the changed elements; false when a write was not
     // taken.
     bool writeSetupAttempt(XCDriverConnection* line, XCHttpTaskProgress* progress, XmlNode* setup,
