@@ -52,8 +52,7 @@ const int kGutilStepAlarms = 34;
 const AnalyserIdentity kGutilIdentity = {1400, XCDriverDeviceGUTIL::kModelCode,
                                          XCDriverDeviceGUTIL::kModelCode, 0, 0};
 
-// The demand readings: family, phase, offset in the block; each row holds
-// two slots (consumed, generated).
+// The demand readings: family, phase, offset in the block.
 struct GutilDemandPlace {
     int family;
     int phase;
@@ -62,23 +61,6 @@ struct GutilDemandPlace {
 const GutilDemandPlace kGutilDemandPlaces[] = {{35, 4, 0},  {36, 4, 2}, {34, 1, 6}, {34, 2, 8},
                                                {34, 3, 10}, {34, 4, 4}, {37, 4, 0}, {38, 4, 2}};
 const size_t kGutilDemandRowCount = sizeof(kGutilDemandPlaces) / sizeof(kGutilDemandPlaces[0]);
-
-std::vector<AnalyserDemandRow> gutilDemandRowsMake() {
-    std::vector<AnalyserDemandRow> rows;
-    int slot = 0;
-    for (const GutilDemandPlace& p : kGutilDemandPlaces) {
-        rows.push_back({p.offset, 0.001, gutilCode(p.family, 1, p.phase, 0),
-                        gutilCode(p.family, 1, p.phase, 1), gutilCode(p.family, 2, p.phase, 0),
-                        gutilCode(p.family, 2, p.phase, 1), slot});
-        slot += 2;
-    }
-    return rows;
-}
-
-const std::vector<AnalyserDemandRow>& gutilDemandRows() {
-    static const std::vector<AnalyserDemandRow> rows = gutilDemandRowsMake();
-    return rows;
-}
 
 // Forced writes: the alarm outputs (coil n + 14), the ratios in
 // ten-thousandths (CO2 consumed and generated, then cost) and the reset
@@ -375,22 +357,7 @@ void XCDriverDeviceGUTIL::decodeStep(int step, const XCModBusTransaction& answer
         for (int n = 1; n <= 2; ++n)
             sampleCode(gutilCode(41, 0, 0, 0, 0, n), ((inputs >> (n - 1)) & 1) != 0 ? 1.0 : 0.0);
     } else if (step == kGutilStepAlarms + 2) {
-        int quadrant = 0;
-        switch (answer.getRegister(base) & 0x0F) {
-        case 5:
-            quadrant = 1;
-            break;
-        case 9:
-            quadrant = 2;
-            break;
-        case 6:
-            quadrant = 3;
-            break;
-        case 10:
-            quadrant = 4;
-            break;
-        }
-        sampleCode(gutilCode(54, 0, 0), quadrant);
+        sampleCode(gutilCode(54, 0, 0), analyserQuadrantOf(static_cast<unsigned>(answer.getRegister(base))));
     } else {
         const int ratio = step - (kGutilStepAlarms + 3);
         const int family = ratio < 2 ? 33 : 32;
@@ -409,75 +376,6 @@ int XCDriverDeviceGUTIL::completedCycleStatus() {
     const int status = negativePowerSeen ? 130 : STATUS_OK;
     negativePowerSeen = false;
     return status;
-}
-
-// ------------------------------------------- signs, extremes and demand
-
-void XCDriverDeviceGUTIL::setSignedValue(int family, int kind, int phase, double value) {
-    setSplitValue(family, kind, phase, value, !(value >= 0.0));
-}
-
-void XCDriverDeviceGUTIL::setSplitValue(int family, int kind, int phase, double value, bool negative) {
-    feedSplitPair(gutilCode(family, kind, phase, 0), gutilCode(family, kind, phase, 1), value, negative);
-}
-
-void XCDriverDeviceGUTIL::collectSignedExtreme(int family, int kind, int phase, double value) {
-    storeSplitExtreme(family, kind, phase, value, !(value >= 0.0));
-}
-
-void XCDriverDeviceGUTIL::storeSplitExtreme(int family, int kind, int phase, double value, bool negative) {
-    if (kind != 2 && kind != 3)
-        return;
-    const double magnitude = value < 0.0 ? -value : value;
-    holdExtreme(gutilCode(family, 1, phase, 0), kind - 2, negative ? 0.0 : magnitude);
-    holdExtreme(gutilCode(family, 1, phase, 1), kind - 2, negative ? magnitude : 0.0);
-}
-
-void XCDriverDeviceGUTIL::resolveExtremesOfPhase(int phase) {
-    for (int family : {7, 11, 12, 13})
-        resolveExtremePair(family, phase);
-}
-
-void XCDriverDeviceGUTIL::resolveExtremesOfFamily(int family) {
-    for (int phase = 1; phase <= 4; ++phase)
-        resolveExtremePair(family, phase);
-}
-
-void XCDriverDeviceGUTIL::resolveExtremePair(int family, int phase) {
-    resolveExtreme(family, phase, 0);
-    resolveExtreme(family, phase, 1);
-}
-
-void XCDriverDeviceGUTIL::resolveExtreme(int family, int phase, int generated) {
-    resolveExtremeCell(gutilCode(family, 1, phase, generated));
-}
-
-const AnalyserDemandRow* XCDriverDeviceGUTIL::demandRow(int family, int phase, int tariff) const {
-    const uint32_t code = gutilCode(family, 1, phase, 0, tariff);
-    for (const AnalyserDemandRow& row : gutilDemandRows())
-        if (row.consumed == code)
-            return &row;
-    return nullptr;
-}
-
-void XCDriverDeviceGUTIL::setSignedDemand(int family, int kind, int phase, int tariff, double value) {
-    if (kind != 1 && kind != 2)
-        return;
-    setSplitValue(family, kind, phase, value, value < 0.0);
-    trackDemandPeak(family, kind, phase, tariff, value);
-}
-
-void XCDriverDeviceGUTIL::trackDemandPeak(int family, int kind, int phase, int tariff, double value) {
-    const AnalyserDemandRow* row = demandRow(family, phase, tariff);
-    if (row && (kind == 1 || kind == 2))
-        holdDemandRow(*row, value, kind == 2, true);
-}
-
-double XCDriverDeviceGUTIL::getDemandPeak(uint32_t code) const {
-    double value = 0.0;
-    const std::vector<AnalyserDemandRow>& rows = gutilDemandRows();
-    heldDemandValue(rows.data(), rows.size(), code | (1u << 29), value);
-    return value;
 }
 
 // ------------------------------------------------------------ forced writes
@@ -562,21 +460,8 @@ uint32_t XCDriverDeviceGUTIL::mapVariableCode(uint32_t code) const {
 
 // -------------------------------------------------------------- unit set-up
 
-void XCDriverDeviceGUTIL::readUnitSetup(std::map<int, int>& factors, std::map<int, int>& decimals,
-                                        const XmlNode* units) {
-    parseUnitTable(factors, decimals, analyserCompactUnitFamilies(), units);
-}
-
-void XCDriverDeviceGUTIL::parseUnitTable(std::map<int, int>& factors, std::map<int, int>& decimals,
-                                         const std::vector<AnalyserUnitFamilies>& table,
-                                         const XmlNode* units) {
-    parseUnitFamilies(factors, decimals, table, units);
-}
-
 void XCDriverDeviceGUTIL::applyUnits(const XmlNode* units) {
-    std::map<int, int> factors, decimals;
-    readUnitSetup(factors, decimals, units);
-    applyUnitFamilies(factors, decimals);
+    applyUnitSetup(units);
 }
 
 // ------------------------------------------------------- speed and requests

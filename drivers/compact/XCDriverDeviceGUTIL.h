@@ -76,41 +76,10 @@ public:
     bool getHasAlarms() const { return hasAlarms; }
     bool getFourQuadrants() const { return fourQuadrants; }
     int getAlarmContactNC(int output) const { return output >= 0 && output < 4 ? alarmContactNC[output] : 0; }
-    // The value the next record stores for a demand variable (its code
-    // with the kind cleared): the larger of the present demand and the
-    // device's maximum in the period; 0 when none was read.
-    double getDemandPeak(uint32_t code) const;
-
-    // ---- the operations another packed-code model may replace ----
 
     // The forced outputs, ratios and reset commands written: 0 when every
     // write was taken or not needed, -1 otherwise.
     virtual int writeForcedValues(XCDriverConnection* line);
-    // The magnitude to the consumed (value 0 or more) or generated variable
-    // of the family, kind and phase; 0 to the other.
-    virtual void setSignedValue(int family, int kind, int phase, double value);
-    virtual void setSplitValue(int family, int kind, int phase, double value, bool negative);
-    // The reading of a maxima (kind 2) or minima (kind 3) block held, split
-    // by sign, until both blocks are read.
-    virtual void collectSignedExtreme(int family, int kind, int phase, double value);
-    virtual void storeSplitExtreme(int family, int kind, int phase, double value, bool negative);
-    // The held readings resolved into the maximum and minimum variables:
-    // the powers (families 7, 11, 12, 13) of a phase, the phases 1-4 of a
-    // family, both signs of a family and phase, one sign.
-    virtual void resolveExtremesOfPhase(int phase);
-    virtual void resolveExtremesOfFamily(int family);
-    virtual void resolveExtremePair(int family, int phase);
-    virtual void resolveExtreme(int family, int phase, int generated);
-    // A demand reading (kind 1 present, 2 the device's maximum) split by
-    // sign into its variables and kept for the record.
-    virtual void setSignedDemand(int family, int kind, int phase, int tariff, double value);
-    virtual void trackDemandPeak(int family, int kind, int phase, int tariff, double value);
-    // The unit set-up into factor and decimals maps keyed by family + 512
-    // x order.
-    virtual void readUnitSetup(std::map<int, int>& factors, std::map<int, int>& decimals,
-                               const XmlNode* units);
-    virtual void parseUnitTable(std::map<int, int>& factors, std::map<int, int>& decimals,
-                                const std::vector<AnalyserUnitFamilies>& table, const XmlNode* units);
 
 protected:
     const AnalyserIdentity& identity() const override;
@@ -131,9 +100,6 @@ private:
     bool readInputs(XCDriverConnection* line, int first, int count, std::vector<uint16_t>& out, int tries);
     void decodeMeasures(int kind, int base, const XCModBusTransaction& answer);
     void decodeEnergies(int tariff, int base, const XCModBusTransaction& answer);
-    // The demand row of a family, phase and tariff; null when there is
-    // none.
-    const AnalyserDemandRow* demandRow(int family, int phase, int tariff) const;
     // One attempt at the changed sections; false when a write was not
     // taken.
     bool writeSetupAttempt(XCDriverConnection* line, XCHttpTaskProgress* progress, const XmlNode* root,

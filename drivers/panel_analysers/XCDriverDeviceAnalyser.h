@@ -609,6 +609,44 @@ public:
     // empty gives 0.
     static bool parseSetupSigned(const XmlNode* node, const wchar_t* path, int32_t& out);
 
+    // ---- signed readings, power extremes and demand peaks of the
+    // packed-code models (a model may replace single steps) ----
+
+    // The magnitude to the consumed (direction 0: a value of 0 or more) or
+    // generated (direction 1) variable of the family, kind and phase; 0 to
+    // the other.
+    virtual void setSignedValue(int family, int kind, int phase, double value);
+    virtual void setSplitValue(int family, int kind, int phase, double value, bool negative);
+    // The reading of a maxima (kind 2) or minima (kind 3) block held, split
+    // by sign, until both blocks are read.
+    virtual void collectSignedExtreme(int family, int kind, int phase, double value);
+    virtual void storeSplitExtreme(int family, int kind, int phase, double value, bool negative);
+    // The held readings resolved into the maximum and minimum variables:
+    // the powers (families 7, 11, 12, 13) of a phase, the phases 1-4 of a
+    // family, both signs of a family and phase, one sign.
+    virtual void resolveExtremesOfPhase(int phase);
+    virtual void resolveExtremesOfFamily(int family);
+    virtual void resolveExtremePair(int family, int phase);
+    virtual void resolveExtreme(int family, int phase, int generated);
+    // A demand reading (kind 1 present, 2 the device's maximum) split by
+    // sign into its variables, then kept for the record (trackDemandPeak).
+    virtual void setSignedDemand(int family, int kind, int phase, int tariff, double value);
+    // Kind 1: the reading becomes the value kept for its sign (the other
+    // sign's 0); kind 2: it raises the value kept for its sign. The values
+    // are kept by code with the kind cleared.
+    virtual void trackDemandPeak(int family, int kind, int phase, int tariff, double value);
+    // The unit set-up into factor and decimals maps keyed by family + 512
+    // x order, by the compact analysers' unit table.
+    virtual void readUnitSetup(std::map<int, int>& factors, std::map<int, int>& decimals,
+                               const XmlNode* units);
+    virtual void parseUnitTable(std::map<int, int>& factors, std::map<int, int>& decimals,
+                                const std::vector<AnalyserUnitFamilies>& table, const XmlNode* units);
+    // The value the next record stores for a demand variable (its code with
+    // the kind cleared); 0 when none was kept.
+    double getDemandPeak(uint32_t code) const;
+    // The unit set-up read (readUnitSetup) and applied to every variable.
+    void applyUnitSetup(const XmlNode* units);
+
     // ---- the compact analysers' rows ----
 
     // Request 31 by the row: the document's "serial" and "newStnum"; 4100
@@ -903,12 +941,23 @@ protected:
     // instantaneous code, and the held demand values by slot.
     std::map<uint32_t, std::pair<double, double>> extremeCells;
     std::vector<double> heldDemand;
+    // Packed-code models: the demand values kept for the next record, by
+    // code with the kind cleared (trackDemandPeak); emptied with the held
+    // demand.
+    std::map<uint32_t, double> demandPeaks;
 };
 
 // The broadcast frame that gives a compact analyser a new station from its
 // serial number: 0x45 and the serial's lower three bytes, the station, and
 // 1 when the speed tried is 19200 bauds (code 14), else 0.
 void analyserSerialStationFrame(uint32_t serial, int station, int speedCode, std::vector<uint8_t>& bytes);
+// The same frame led by the model's own mark in place of 0x45.
+void analyserSerialStationFrameMarked(uint8_t mark, uint32_t serial, int station, int speedCode,
+                                      std::vector<uint8_t>& bytes);
+
+// The quadrant (1 to 4) of a quadrant register whose low four bits read
+// 5, 9, 6 or 10; 0 for any other value.
+int analyserQuadrantOf(unsigned word);
 
 // Value of a 32-bit register pair of an answer (high word first).
 uint32_t analyserU32(const XCModBusTransaction& answer, int reg);

@@ -17,6 +17,7 @@
 #include "foundation/xml/XmlDocument.h"
 #include "foundation/xml/XmlNode.h"
 #include "http/wire/XCHttpTaskProgress.h"
+#include "model/tables/packVariableCode.h"
 #include "model/variables/XCVSVariable.h"
 
 void XCDriverDeviceAnalyser::sampleCode(uint32_t code, double value) {
@@ -113,6 +114,21 @@ void analyserCompactHeaderItems(std::vector<AnalyserHeaderItem>& items) {
     items.push_back({1, 392, 1.0});
     items.push_back({1, 393, -3.0});
     items.push_back({1, 495, -3.0});
+}
+
+int analyserQuadrantOf(unsigned word) {
+    switch (word & 0x0F) {
+    case 5:
+        return 1;
+    case 9:
+        return 2;
+    case 6:
+        return 3;
+    case 10:
+        return 4;
+    default:
+        return 0;
+    }
 }
 
 bool analyserCompactRecordCode(uint32_t code, uint32_t& mapped) {
@@ -251,6 +267,7 @@ bool XCDriverDeviceAnalyser::heldDemandValue(const AnalyserDemandRow* rows, size
 void XCDriverDeviceAnalyser::clearHeldDemand() {
     for (double& v : heldDemand)
         v = 0.0;
+    demandPeaks.clear();
 }
 
 int XCDriverDeviceAnalyser::writeForcedRows(XCDriverConnection* line, const AnalyserOutputCoil* outputs,
@@ -333,7 +350,12 @@ bool XCDriverDeviceAnalyser::sendRecordResets(XCDriverConnection* line, const An
 }
 
 void analyserSerialStationFrame(uint32_t serial, int station, int speedCode, std::vector<uint8_t>& bytes) {
-    bytes = {0x45,
+    analyserSerialStationFrameMarked(0x45, serial, station, speedCode, bytes);
+}
+
+void analyserSerialStationFrameMarked(uint8_t mark, uint32_t serial, int station, int speedCode,
+                                      std::vector<uint8_t>& bytes) {
+    bytes = {mark,
              static_cast<uint8_t>(serial >> 16),
              static_cast<uint8_t>(serial >> 8),
              static_cast<uint8_t>(serial),
@@ -645,4 +667,99 @@ unsigned analyserChannelWord(const XmlNode* channels) {
         word |= analyserPhaseCode(node->findNodeFormat(L"voltage?num=%d?", i)) << (2 * i);
     }
     return word;
+}
+
+// ------------------------------- signs, extremes and demand of packed codes
+
+namespace {
+
+// The packed code of a family, kind, phase, sign and tariff.
+uint32_t analyserPackedCode(int family, int kind, int phase, int generated = 0, int tariff = 0) {
+    return packStructuredCode(kind, phase, tariff, 0, generated, 0, 0, family);
+}
+
+} // namespace
+
+void XCDriverDeviceAnalyser::setSignedValue(int family, int kind, int phase, double value) {
+    setSplitValue(family, kind, phase, value, !(value >= 0.0));
+}
+
+void XCDriverDeviceAnalyser::setSplitValue(int family, int kind, int phase, double value, bool negative) {
+    feedSplitPair(analyserPackedCode(family, kind, phase, 0), analyserPackedCode(family, kind, phase, 1),
+                  value, negative);
+}
+
+void XCDriverDeviceAnalyser::collectSignedExtreme(int family, int kind, int phase, double value) {
+    storeSplitExtreme(family, kind, phase, value, !(value >= 0.0));
+}
+
+void XCDriverDeviceAnalyser::storeSplitExtreme(int family, int kind, int phase, double value, bool negative) {
+    if (kind != 2 && kind != 3)
+        return;
+    const double magnitude = value < 0.0 ? -value : value;
+    holdExtreme(analyserPackedCode(family, 1, phase, 0), kind - 2, negative ? 0.0 : magnitude);
+    holdExtreme(analyserPackedCode(family, 1, phase, 1), kind - 2, negative ? magnitude : 0.0);
+}
+
+void XCDriverDeviceAnalyser::resolveExtremesOfPhase(int phase) {
+    for (int family : {7, 11, 12, 13})
+        resolveExtremePair(family, phase);
+}
+
+void XCDriverDeviceAnalyser::resolveExtremesOfFamily(int family) {
+    for (int phase = 1; phase <= 4; ++phase)
+        resolveExtremePair(family, phase);
+}
+
+void XCDriverDeviceAnalyser::resolveExtremePair(int family, int phase) {
+    resolveExtreme(family, phase, 0);
+    resolveExtreme(family, phase, 1);
+}
+
+void XCDriverDeviceAnalyser::resolveExtreme(int family, int phase, int generated) {
+    resolveExtremeCell(analyserPackedCode(family, 1, phase, generated));
+}
+
+void XCDriverDeviceAnalyser::setSignedDemand(int family, int kind, int phase, int tariff, double value) {
+    if (kind != 1 && kind != 2)
+        return;
+    feedSplitPair(analyserPackedCode(family, kind, phase, 0, tariff),
+                  analyserPackedCode(family, kind, phase, 1, tariff), value, value < 0.0);
+    trackDemandPeak(family, kind, phase, tariff, value);
+}
+
+void XCDriverDeviceAnalyser::trackDemandPeak(int family, int kind, int phase, int tariff, double value) {
+    double& consumed = demandPeaks[analyserPackedCode(family, 0, phase, 0, tariff)];
+    double& generated = demandPeaks[analyserPackedCode(family, 0, phase, 1, tariff)];
+    if (kind == 1) {
+        consumed = value < 0.0 ? 0.0 : value;
+        generated = value < 0.0 ? -value : 0.0;
+    } else if (kind == 2) {
+        if (value >= 0.0 && value > consumed)
+            consumed = value;
+        else if (value < 0.0 && -value > generated)
+            generated = -value;
+    }
+}
+
+double XCDriverDeviceAnalyser::getDemandPeak(uint32_t code) const {
+    const auto it = demandPeaks.find(code & ~(3u << 29));
+    return it == demandPeaks.end() ? 0.0 : it->second;
+}
+
+void XCDriverDeviceAnalyser::readUnitSetup(std::map<int, int>& factors, std::map<int, int>& decimals,
+                                           const XmlNode* units) {
+    parseUnitTable(factors, decimals, analyserCompactUnitFamilies(), units);
+}
+
+void XCDriverDeviceAnalyser::parseUnitTable(std::map<int, int>& factors, std::map<int, int>& decimals,
+                                            const std::vector<AnalyserUnitFamilies>& table,
+                                            const XmlNode* units) {
+    parseUnitFamilies(factors, decimals, table, units);
+}
+
+void XCDriverDeviceAnalyser::applyUnitSetup(const XmlNode* units) {
+    std::map<int, int> factors, decimals;
+    readUnitSetup(factors, decimals, units);
+    applyUnitFamilies(factors, decimals);
 }

@@ -143,7 +143,7 @@ void XCDriverDeviceRelay::addSetupTableEntry(XmlNode* table, const wchar_t* name
 }
 
 uint16_t XCDriverDeviceRelay::pointerWord(int position) {
-    return static_cast<uint16_t>((((8 * position + 7) & 0xFF) << 8) | 0xFF);
+    return reconnectionPointerWord(position);
 }
 
 bool XCDriverDeviceRelay::readThroughPointer(XCDriverConnection* line, int reg, uint16_t word,
@@ -161,29 +161,9 @@ bool XCDriverDeviceRelay::readThroughPointer(XCDriverConnection* line, int reg, 
 bool XCDriverDeviceRelay::readPointedSequence(XCDriverConnection* line, int reg, int writeFunction,
                                               XCReconnectionSequence& out) {
     const int kWordPauseMs = 10;
-    int words = 0;
-    if (!readThroughPointer(line, reg, pointerWord(0), writeFunction, kWordPauseMs, words))
-        return false;
-    out.reconnections = 0;
-    out.finalMinutes = 0;
-    out.steps.clear();
-    if (words == 0)
-        return true;
-    if (words > 31 || words % 2 == 0)
-        return false;
-    int count = 0;
-    for (int k = 1; k < words; ++k) {
-        int value = 0;
-        if (!readThroughPointer(line, reg, pointerWord(k), writeFunction, kWordPauseMs, value))
-            return false;
-        if (k == 1)
-            out.reconnections = value;
-        else if (k == 2)
-            out.finalMinutes = value;
-        else if (k % 2 == 1)
-            count = value;
-        else
-            out.addStep(count, value);
-    }
-    return true;
+    return readPointedSequenceWords(
+        [&](uint16_t word, int& value) {
+            return readThroughPointer(line, reg, word, writeFunction, kWordPauseMs, value);
+        },
+        out);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "foundation/text/XCStringT.h"
@@ -40,3 +41,20 @@ public:
 // 32171 for the code 1, 32148 for the code 2, the seconds (at most three
 // decimals) and " s" from 1000 ms on, else the milliseconds and " ms".
 XCWString& formatDelayTimeText(int code, XCWString& out);
+// The same text for a relay whose two mode codes are 0 (text 32171) and 1
+// (text 32148).
+XCWString& formatFiredDelayText(int delay, XCWString& out);
+
+// The word that selects position i (0..31) of a sequence or table a relay
+// shows through one register: high byte 8 i + 7, low byte 0xFF (0x07FF for
+// position 0).
+uint16_t reconnectionPointerWord(int position);
+
+// One reconnection sequence shown word by word through a pointer register:
+// readAt(word, value) writes the pointer word and reads the register back.
+// Word 0 is the number N of words, 1 the reconnections, 2 the closing
+// minutes, then (count, seconds) of each step. N 0 is the empty sequence
+// {0, 0}. False for N even or above 31 and for any failed exchange (out is
+// then incomplete).
+bool readPointedSequenceWords(const std::function<bool(uint16_t word, int& value)>& readAt,
+                              XCReconnectionSequence& out);

@@ -1,10 +1,12 @@
 #include "drivers/framework/ModelRegistry.h"
 #include "drivers/relays/XCDriverDeviceBAGIK.h"
+#include "drivers/relays/XCDriverDeviceFINID.h"
 #include "drivers/relays/XCDriverDeviceHUZIX_MODOR.h"
 #include "drivers/relays/XCDriverDeviceLIJIS.h"
 #include "drivers/relays/XCDriverDeviceRALON.h"
 #include "drivers/relays/XCDriverDeviceTITO.h"
 #include "drivers/relays/XCDriverVarsDeviceBAGIK.h"
+#include "drivers/relays/XCDriverVarsDeviceFINID.h"
 #include "drivers/relays/XCDriverVarsDeviceHUZIX_MODOR.h"
 #include "drivers/relays/XCDriverVarsDeviceLIJIS.h"
 #include "drivers/relays/XCDriverVarsDeviceRALON.h"
@@ -47,14 +49,16 @@ void registerModelsRelays(ModelRegistry& registry) {
             .supported()
             .deviceDriver(L"XCDriverDeviceBAGIK", T::kNoVariant, &constructDriver<XCDriverDeviceBAGIK>)
             .table(&makeEmptyDriverVars<XCDriverVarsDeviceBAGIK>));
-    registry.add(DriverTypeRegistration("FINID", 202)
-                     .stationNumberChange(true)
-                     .catalogue(T::Measure, T::Analog | T::Text, 202)
-                     .hostedBy(T::SerialBusHosts | T::JubexMiniHost)
-                     .stations(255, 1)
-                     .listedInCatalogue()
-                     .supported()
-                     .deviceDriver(L"XCDriverDeviceFINID", T::kNoVariant));
+    registry.add(
+        DriverTypeRegistration("FINID", 202)
+            .stationNumberChange(true)
+            .catalogue(T::Measure, T::Analog | T::Text, 202)
+            .hostedBy(T::SerialBusHosts | T::JubexMiniHost)
+            .stations(255, 1)
+            .listedInCatalogue()
+            .supported()
+            .deviceDriver(L"XCDriverDeviceFINID", T::kNoVariant, &constructDriver<XCDriverDeviceFINID>)
+            .table(&makeEmptyDriverVars<XCDriverVarsDeviceFINID>));
     registry.add(
         DriverTypeRegistration("LIJIS", 206)
             .stationNumberChange(true)

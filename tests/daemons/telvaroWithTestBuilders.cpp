@@ -1,7 +1,7 @@
 // The daemon with test builders in the per-type callback table for the
 // BABA analyser type: a variables-selection dialog and a set-up page; and,
 // for the Generic Modbus type, a view that fails for the view type "FAIL"
-// and is the shipped view otherwise. The types "FINID" (a device) and
+// and is the shipped view otherwise. The types "TAGREADER" (a device) and
 // "TVS7000" (a first-level driver), whose classes this library leaves out, get
 // test classes that take link parameters and answer every device command
 // with the values they were given, so that the tests see which values a
@@ -131,7 +131,7 @@ struct TestLinkRecord {
 class TestLinkMeter : public XCDriverDevice, public XCDriverLinkParameters {
 public:
     TestLinkMeter() : XCDriverDevice(new XCDriverVars()) {}
-    const wchar_t* getType() const override { return L"FINID"; }
+    const wchar_t* getType() const override { return L"TAGREADER"; }
     bool identify(XCDriverConnection*, bool) override { return true; }
     bool canSetBaudRate() const override { return false; }
     void setLinkParameters(int addressLink, int measure, int access, bool downloadIEC) override {
@@ -247,7 +247,7 @@ int main(int argc, char** argv) {
     const int gmodbus = XCDriverTypeTable::findDriverTypeIndex(XCWString(L"GMODBUS"));
     if (gmodbus <= 0 || !registerViewCallback(static_cast<unsigned>(gmodbus), testFailingGenericModbusView))
         return 2;
-    const int meter = XCDriverTypeTable::findDriverTypeIndex(XCWString(L"FINID"));
+    const int meter = XCDriverTypeTable::findDriverTypeIndex(XCWString(L"TAGREADER"));
     const int meterLine = XCDriverTypeTable::findDriverTypeIndex(XCWString(L"TVS7000"));
     if (!installDriverFactory(meter, false, makeTestLinkMeter) ||
         !installDriverFactory(meterLine, true, makeTestLinkLine))

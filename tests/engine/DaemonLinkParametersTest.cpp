@@ -1,5 +1,5 @@
 // The link parameters of a device command, asked with curl of the daemon
-// with test builders, whose types "FINID" (a device behind a line) and
+// with test builders, whose types "TAGREADER" (a device behind a line) and
 // "TVS7000" (a first-level driver) answer every command with the link values
 // they were given. The device's line is a "COM_UDP" line made for the
 // command (nothing is sent on it).
@@ -46,7 +46,7 @@ TEST(DaemonLinkParameters, DeviceBehindALineTakesTheQueryValuesAndFirstLevelDriv
     ASSERT_TRUE(d.waitForHttp(DaemonFixture::kStartMs)) << d.stderrText();
 
     const std::string device =
-        "command=READ_CFG&driver=FINID&stnum=1&parentDriver=COM_UDP&parentAddress=127.0.0.1"
+        "command=READ_CFG&driver=TAGREADER&stnum=1&parentDriver=COM_UDP&parentAddress=127.0.0.1"
         "&parentSocket=" +
         std::to_string(d.port());
     const struct {

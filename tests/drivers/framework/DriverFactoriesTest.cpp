@@ -43,6 +43,7 @@
 #include "drivers/panel_analysers/XCDriverDeviceTUJEK.h"
 #include "drivers/relays/XCDriverDeviceBAGIK.h"
 #include "drivers/relays/XCDriverDeviceHUZIX_MODOR.h"
+#include "drivers/relays/XCDriverDeviceFINID.h"
 #include "drivers/relays/XCDriverDeviceLIJIS.h"
 #include "drivers/relays/XCDriverDeviceRALON.h"
 #include "drivers/charge_points/XCDriverDeviceMEKES.h"
@@ -459,6 +460,7 @@ const struct {
     {L"XCDriverDeviceREZI", [](XCDriver* d) { return dynamic_cast<XCDriverDeviceREZI*>(d) != nullptr; }},
     {L"XCDriverDeviceRALON", [](XCDriver* d) { return dynamic_cast<XCDriverDeviceRALON*>(d) != nullptr; }},
     {L"XCDriverDeviceLIJIS", [](XCDriver* d) { return dynamic_cast<XCDriverDeviceLIJIS*>(d) != nullptr; }},
+    {L"XCDriverDeviceFINID", [](XCDriver* d) { return dynamic_cast<XCDriverDeviceFINID*>(d) != nullptr; }},
     {L"XCDriverDevicePOSEL", [](XCDriver* d) { return dynamic_cast<XCDriverDevicePOSEL*>(d) != nullptr; }},
     {L"XCDriverDeviceMEKES", [](XCDriver* d) { return dynamic_cast<XCDriverDeviceMEKES*>(d) != nullptr; }},
     {L"XCDriverDeviceTITO", [](XCDriver* d) { return dynamic_cast<XCDriverDeviceTITO*>(d) != nullptr; }},
@@ -643,13 +645,13 @@ TEST_F(DriverFactories, DeviceTypesCreateTheirModelOrNothing) {
     EXPECT_EQ(124u, seen.size());
     // GMODBUS, GMODBUSfromVANTREL, BABA, HURUD, FIJUK, GOZU, KIGIR, BERED,
     // FUDEX, TUJEK, REZI, REDOX, FOLEN, RF-GATEWAY, VULIN, DETI, ZUJUS+, PEKUN,
-    // GIEC, NALAS, KODAX, RALON, LIJIS, TITO, BAGIK, ZADIX, BOKOS, NURIL, BATOL, TAHIK, TAHIKCPP,
+    // GIEC, NALAS, KODAX, RALON, LIJIS, FINID, TITO, BAGIK, ZADIX, BOKOS, NURIL, BATOL, TAHIK, TAHIKCPP,
     // RITAL, BINAN, JIHUK, FUZA, LUPUD, LIZO, MOROD, DILIS, TOLOS and
     // TOLOSEXTENDED; NIFIRAAC, NIFIRADC, NIFIRVAC, NIFIRVDC and NIFIRCPM;
     // POSEL and MEKES; GASOL, VEBOX, MAMON and JOFOR; the HIKIS-224, HIKIS-124, HIKIS-324 and
     // HIKIS-424 indicators; PANAD; ROPOD; TOREL, JATE and LG; ZEFOK and DOMOD; TUMUD;
-    // RUMIN and VEVI; KOVU; HEMUN and ZESUL; NOBAX, SAKAS, VISAL, VISALA and BEVUX
-    EXPECT_EQ(74, created);
+    // RUMIN and VEVI; KOVU; HEMUN and ZESUL; NOBAX, SAKAS, VISAL, VISALA and BEVUX; FINID
+    EXPECT_EQ(75, created);
 }
 
 TEST_F(DriverFactories, FirstLevelTypesCreateTheirModelOrNothing) {
