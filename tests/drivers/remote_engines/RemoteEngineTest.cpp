@@ -16,6 +16,7 @@
 #include "foundation/text/TextEncoding.h"
 #include "foundation/xml/XmlDocument.h"
 #include "foundation/xml/XmlNode.h"
+#include "http/wire/XCHttpRequestHeader.h"
 #include "model/values/XCValue.h"
 #include "model/variables/XCVSVariableRemote.h"
 #include "support/PeerProcess.h"
@@ -118,6 +119,18 @@ public:
 
 protected:
     bool startWorkerThread() override { return false; }
+};
+
+// A driver whose clock readings of its last local read and last status
+// request are set by the test.
+class RemoteEngineClockedTvs : public XCDriverVirtualTVS {
+public:
+    RemoteEngineClockedTvs() : XCDriverVirtualTVS(0) {}
+    void setTicksAgo(uint32_t readAgo, uint32_t statusAgo) {
+        const uint32_t now = getTickCountMs();
+        lastActivityTick.store(now - readAgo);
+        lastStatusPollTick.store(now - statusAgo);
+    }
 };
 
 double remoteEngineNumber(XCDriverVirtualEngine& driver, const wchar_t* name, bool& valid) {
@@ -492,4 +505,84 @@ TEST(RemoteEngineVariants, SetupRequestsOfTheServerModel) {
     // A "TELVARO" driver leaves the set-up requests to others.
     XCDriverVirtualTVS plain(0);
     EXPECT_EQ(plain.deviceRequest(nullptr, 1, nullptr, &test), XCDriver::REQUEST_UNSUPPORTED);
+}
+
+// The remote status is asked for every 5 s while a local client read a
+// variable in the last 30 s, and every minute otherwise. A 401 counts as an
+// answer; any other failure counts as an error.
+TEST(RemoteEngineSession, TheStatusIsAskedEveryFiveSecondsAfterAReadAndEveryMinuteOtherwise) {
+    RemoteEnginePeer peer({});
+    ASSERT_GT(peer.port, 0) << peer.failure();
+    struct Case {
+        uint32_t readAgo;
+        uint32_t statusAgo;
+        bool asked;
+    } cases[] = {{1000, 6000, true}, {1000, 4000, false}, {40000, 30000, false}, {40000, 61000, true}};
+    size_t before = 0;
+    for (const Case& c : cases) {
+        RemoteEngineClockedTvs driver;
+        ASSERT_TRUE(remoteEngineConfigure(driver, peer.port, ""));
+        driver.setTicksAgo(c.readAgo, c.statusAgo);
+        EXPECT_TRUE(driver.checkRemoteStatus());
+        const size_t now = peer.requests("status.xml digest-ok").size();
+        EXPECT_EQ(now - before, c.asked ? 1u : 0u) << c.readAgo << " " << c.statusAgo;
+        EXPECT_EQ(driver.getStatus(), c.asked ? XCDriver::STATUS_OK : XCDriver::STATUS_NOINIT);
+        before = now;
+    }
+    RemoteEngineClockedTvs refused;
+    ASSERT_TRUE(remoteEngineConfigure(refused, peer.port, "", "<user>u</user><password>wrong</password>"));
+    refused.setTicksAgo(1000, 6000);
+    EXPECT_TRUE(refused.checkRemoteStatus());
+    EXPECT_EQ(refused.getStatus(), XCDriver::STATUS_OK);
+    EXPECT_EQ(refused.getErrorCount(), 0);
+    RemoteEngineClockedTvs unreachable;
+    ASSERT_TRUE(remoteEngineConfigure(unreachable, 1, ""));
+    unreachable.setTicksAgo(1000, 6000);
+    EXPECT_FALSE(unreachable.checkRemoteStatus());
+    EXPECT_EQ(unreachable.getErrorCount(), 1);
+}
+
+// Set-up writes go to the remote device named after the first "." of the
+// qualified id, with every parameter's name and value encoded, so none can
+// add parameters of its own; a reset and an acknowledgement go to their
+// services and count only when the remote server takes them.
+TEST(RemoteEngineCommands, SetupWritesResetsAndAcknowledgements) {
+    RemoteEnginePeer peer({"--put-status", "204"});
+    ASSERT_GT(peer.port, 0) << peer.failure();
+    XCDriverVirtualTVS driver(0);
+    ASSERT_TRUE(remoteEngineConfigure(driver, peer.port, remoteEngineVariable("DEV1.VI1", "")));
+    XmlDocument setup;
+    ASSERT_TRUE(setup.parse("<deviceCfg><a>1</a></deviceCfg>"));
+    EXPECT_EQ(driver.forwardWriteSetup({XCWString(L"a=1"), XCWString(L"b=2&id=other")}, &setup,
+                                       XCWString(L"ENGINE1.device7")),
+              404);
+    EXPECT_EQ(
+        peer.requests("writeSetup.xml"),
+        (std::vector<std::string>{"PUT /services/devices/writeSetup.xml?id=device7&a=1&b=2%26id%3Dother none",
+                                  "PUT /services/devices/writeSetup.xml?id=device7&a=1&b=2%26id%3Dother "
+                                  "digest-ok"}));
+    EXPECT_EQ(driver.forwardWriteSetup({}, &setup, XCWString(L"device7")), 0);
+    EXPECT_EQ(driver.forwardWriteSetup({}, &setup, XCWString(L".device7")), 0);
+    EXPECT_EQ(peer.requests("writeSetup.xml").size(), 2u);
+
+    XCDriver::VariableHandle handle = 0;
+    ASSERT_TRUE(driver.getVariableHandle(L"DEV1.VI1", handle));
+    EXPECT_TRUE(driver.resetVariable(handle));
+    EXPECT_NE(peer.log().find("BODY <?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>"
+                              "<resetValues><id>DEV1.VI1</id></resetValues>"),
+              std::string::npos)
+        << peer.log();
+    XCDriver::VariableHandle status = 0;
+    ASSERT_TRUE(driver.getVariableHandle(L"STATUS", status));
+    EXPECT_TRUE(driver.resetVariable(status));
+    EXPECT_EQ(peer.requests("resetValues.xml digest-ok").size(), 1u) << "a variable of its own is reset here";
+
+    XCHttpRequestHeader head;
+    EXPECT_TRUE(driver.acknowledgeEvents(head, XCWString(L"EV-7")));
+    EXPECT_NE(peer.log().find("<eventsAck><id>EV-7</id></eventsAck>"), std::string::npos);
+    RemoteEnginePeer refusing({"--put-status", "403"});
+    ASSERT_GT(refusing.port, 0) << refusing.failure();
+    XCDriverVirtualTVS refused(0);
+    ASSERT_TRUE(remoteEngineConfigure(refused, refusing.port, ""));
+    EXPECT_FALSE(refused.acknowledgeEvents(head, XCWString(L"EV-7")));
 }
