@@ -1,7 +1,8 @@
 // Two daemons: B polls a Generic Modbus device DEV1 from the pymodbus slave;
 // A has a "TELVARO" driver ENG1 on B that publishes DEV1.VI1 and DEV1.DO1.
 // A is asked with curl --digest; what reaches B's device is read in the
-// slave's log; A's system events in its month file.
+// slave's log; A's system events (its listener registration with B, B's
+// outage) in its month file.
 
 #include <gtest/gtest.h>
 
@@ -45,7 +46,8 @@ void remoteEngineWriteB(const DaemonFixture& b, int slavePort) {
                        kRemoteEngineTail);
 }
 
-// A: the driver ENG1 on B's port.
+// A: the driver ENG1 on B's port, registering A as a listener of B's
+// events at A's public address.
 void remoteEngineWriteA(const DaemonFixture& a, int bPort) {
     daemonWriteEngineWithUser(a);
     a.root().write("mnt/f1/Cfg/default.xcfg",
@@ -53,11 +55,15 @@ void remoteEngineWriteA(const DaemonFixture& a, int bPort) {
                        "<device><id>E1</id><driver>TELVARO</driver><name>ENG1</name>"
                        "<address>127.0.0.1</address><socket>" +
                        std::to_string(bPort) +
-                       "</socket><user>admin</user><password>secret</password><variables>"
+                       "</socket><user>admin</user><password>secret</password><listener>T</listener>"
+                       "<actived>T</actived><variables>"
                        "<variable><id>DEV1.VI1</id><sampleMode>AVERAGE</sampleMode><hasScada>T</hasScada>"
                        "</variable><variable><id>DEV1.DO1</id><sampleMode>LAST</sampleMode>"
-                       "<hasForced>T</hasForced><hasScada>T</hasScada></variable></variables></device>" +
-                       kRemoteEngineTail);
+                       "<hasForced>T</hasForced><hasScada>T</hasScada></variable></variables></device>"
+                       "</commSystem><deviceGroups/><viewSetups/><unitSetups/><preferences>"
+                       "<saveSystemEvents>T</saveSystemEvents><publicAddress><address>127.0.0.1</address>"
+                       "<socket>" +
+                       std::to_string(a.port()) + "</socket></publicAddress></preferences></main>");
 }
 
 // The text of the first "value" of a values answer ("" when there is none);
@@ -72,8 +78,9 @@ std::string remoteEngineValueText(const DaemonFixture& d, const std::string& var
     return body.substr(open + 7, close - open - 7);
 }
 
-// The number of records of the code in A's system events of this month.
-int remoteEngineEventCount(const DaemonFixture& d, int code) {
+// The number of records of the code in A's system events of this month
+// whose text holds the given one.
+int remoteEngineEventCount(const DaemonFixture& d, int code, const std::string& text = "") {
     XCDateTime now;
     now.setToNowUtc();
     char name[96];
@@ -89,10 +96,20 @@ int remoteEngineEventCount(const DaemonFixture& d, int code) {
         std::string kind, valid, date, time;
         int found = -1;
         in >> kind >> valid >> date >> time >> found;
-        if (kind == "record" && found == code)
+        if (kind == "record" && found == code && line.find(text) != std::string::npos)
             ++count;
     }
     return count;
+}
+
+std::string remoteEngineEventDump(const DaemonFixture& d) {
+    XCDateTime now;
+    now.setToNowUtc();
+    char name[96];
+    std::snprintf(name, sizeof name, "mnt/f1/Data/%04d/%02d/systemEvents %02d-%04d.eve", now.getYear(),
+                  now.getMonth(), now.getMonth(), now.getYear());
+    return runProgram({"/usr/bin/python3", TELVARO_PEERS_DIR "/event_file.py", "dump", "sev", d.at(name)})
+        .output;
 }
 
 int remoteEngineStartSlave(std::unique_ptr<PeerProcess>& slave, const std::string& log) {
@@ -116,6 +133,16 @@ TEST(DaemonRemoteEngine, ValuesComeOnDemandForcedValuesReachTheDeviceAndAnOutage
     ASSERT_TRUE(b.waitForHttp(DaemonFixture::kStartMs)) << b.stderrText();
     const pid_t aPid = a.startServing();
     ASSERT_TRUE(a.waitForHttp(DaemonFixture::kStartMs)) << a.stderrText();
+
+    // B tests a new listener at its address before it takes it; A's driver
+    // may have registered before A's HTTP server ran, and is not due again
+    // for 300 s. A reload starts it anew with A serving. B then takes A as
+    // the listener of its events: A's listener event has the text of a
+    // registration (language text 35621, which the demo's tables lack), not
+    // that of a failed one (35622).
+    ASSERT_EQ(::kill(aPid, SIGUSR1), 0);
+    EXPECT_TRUE(waitUntil([&] { return remoteEngineEventCount(a, 31, "IDS_35621") >= 1; }, 60000))
+        << remoteEngineEventDump(a);
 
     // The driver's status: "not read yet" until B first answers, then 1.
     std::vector<std::string> statuses;
