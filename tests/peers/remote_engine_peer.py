@@ -21,7 +21,8 @@ challenge.
                                     answers text that is no XML
   PUT  /services/devices/forceVariables.xml
                                     the statuses of "--force-status" in turn
-                                    (the last one repeats), default 204
+                                    (the last one repeats), default 204,
+                                    after "--force-delay" ms
   PUT  /services/events/listener.xml, /services/auth/authorizationServer.xml,
        /services/values/resetValues.xml, /services/events/acknowledge.xml
                                     "--put-status", default 204
@@ -35,6 +36,7 @@ import http.server
 import socketserver
 import sys
 import threading
+import time
 import urllib.parse
 from xml.sax.saxutils import escape
 
@@ -124,6 +126,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.values(url.query)
         elif self.command == "PUT" and path == "/services/devices/forceVariables.xml":
             statuses = o.force_status
+            time.sleep(o.force_delay / 1000.0)
             with LOCK:
                 index = min(STATE["force"], len(statuses) - 1)
                 STATE["force"] += 1
@@ -190,6 +193,7 @@ def main():
     parser.add_argument("--value", action="append", default=[])
     parser.add_argument("--values", default="ok", choices=["ok", "cut", "junk"])
     parser.add_argument("--force-status", default="204")
+    parser.add_argument("--force-delay", type=int, default=0)
     parser.add_argument("--put-status", type=int, default=204)
     parser.add_argument("--system-conf", default="/dev/null")
     options = parser.parse_args()

@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "drivers/framework/DriverApplicationHooks.h"
@@ -585,4 +587,32 @@ TEST(RemoteEngineCommands, SetupWritesResetsAndAcknowledgements) {
     XCDriverVirtualTVS refused(0);
     ASSERT_TRUE(remoteEngineConfigure(refused, refusing.port, ""));
     EXPECT_FALSE(refused.acknowledgeEvents(head, XCWString(L"EV-7")));
+}
+
+// A forced value on its way to the remote server holds up no local read.
+TEST(RemoteEngineCommands, ALocalReadDoesNotWaitForAForcedValueInFlight) {
+    RemoteEnginePeer peer({"--force-delay", "4000"});
+    ASSERT_GT(peer.port, 0) << peer.failure();
+    XCDriverVirtualTVS driver(0);
+    ASSERT_TRUE(remoteEngineConfigure(driver, peer.port,
+                                      remoteEngineVariable("A.DO1", "<hasForced>T</hasForced>") +
+                                          remoteEngineVariable("A.VI1", "<hasScada>T</hasScada>")));
+    XCDriver::VariableHandle forced = 0, read = 0;
+    ASSERT_TRUE(driver.getVariableHandle(L"A.DO1", forced));
+    ASSERT_TRUE(driver.getVariableHandle(L"A.VI1", read));
+    ASSERT_TRUE(driver.forceVariableDouble(forced, 1.0));
+    std::atomic<bool> sent{false};
+    std::thread sender([&] {
+        driver.sendForcedVariables();
+        sent.store(true);
+    });
+    // The PUT with its answer is in flight once the peer logged it.
+    EXPECT_TRUE(
+        waitUntil([&] { return !peer.requests("forceVariables.xml?id=A digest-ok").empty(); }, 20000));
+    XCValue value;
+    driver.getVariableValueByHandle(read, value);
+    driver.getVariableStatusByHandle(read);
+    EXPECT_FALSE(sent.load()) << "the read came after the answer";
+    sender.join();
+    EXPECT_TRUE(sent.load());
 }
