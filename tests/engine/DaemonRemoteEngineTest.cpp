@@ -78,17 +78,10 @@ std::string remoteEngineValueText(const DaemonFixture& d, const std::string& var
     return body.substr(open + 7, close - open - 7);
 }
 
-// The number of records of the code in A's system events of this month
-// whose text holds the given one.
+// The number of records of the code in this month's system events whose
+// text holds the given one.
 int remoteEngineEventCount(const DaemonFixture& d, int code, const std::string& text = "") {
-    XCDateTime now;
-    now.setToNowUtc();
-    char name[96];
-    std::snprintf(name, sizeof name, "mnt/f1/Data/%04d/%02d/systemEvents %02d-%04d.eve", now.getYear(),
-                  now.getMonth(), now.getMonth(), now.getYear());
-    const ProgramResult r =
-        runProgram({"/usr/bin/python3", TELVARO_PEERS_DIR "/event_file.py", "dump", "sev", d.at(name)});
-    std::istringstream lines(r.output);
+    std::istringstream lines(daemonSystemEventDump(d));
     std::string line;
     int count = 0;
     while (std::getline(lines, line)) {
@@ -100,16 +93,6 @@ int remoteEngineEventCount(const DaemonFixture& d, int code, const std::string& 
             ++count;
     }
     return count;
-}
-
-std::string remoteEngineEventDump(const DaemonFixture& d) {
-    XCDateTime now;
-    now.setToNowUtc();
-    char name[96];
-    std::snprintf(name, sizeof name, "mnt/f1/Data/%04d/%02d/systemEvents %02d-%04d.eve", now.getYear(),
-                  now.getMonth(), now.getMonth(), now.getYear());
-    return runProgram({"/usr/bin/python3", TELVARO_PEERS_DIR "/event_file.py", "dump", "sev", d.at(name)})
-        .output;
 }
 
 int remoteEngineStartSlave(std::unique_ptr<PeerProcess>& slave, const std::string& log) {
@@ -142,7 +125,7 @@ TEST(DaemonRemoteEngine, ValuesComeOnDemandForcedValuesReachTheDeviceAndAnOutage
     // that of a failed one (35622).
     ASSERT_EQ(::kill(aPid, SIGUSR1), 0);
     EXPECT_TRUE(waitUntil([&] { return remoteEngineEventCount(a, 31, "IDS_35621") >= 1; }, 60000))
-        << remoteEngineEventDump(a);
+        << daemonSystemEventDump(a);
 
     // The driver's status: "not read yet" until B first answers, then 1.
     std::vector<std::string> statuses;
