@@ -131,9 +131,22 @@ public:
     // The path of the next values request; true when it asks for a variable.
     bool buildValuesRequest(XCString& path);
     void parseValuesAnswer(const XmlDocument& answer);
+    // A forced value taken for sending: the variable, its remote id and the
+    // value as text.
+    struct SForcedValue {
+        XCVSVariableRemote* variable;
+        XCWString remoteId;
+        XCWString value;
+    };
     // Sends the waiting forced values, one PUT per remote device; true when
     // none is left waiting.
     virtual bool sendForcedVariables();
+    // The "forceVariables" document of one remote device's values.
+    static void buildForceDocument(const std::vector<SForcedValue>& group, XmlDocument& document);
+    // Clears the forced values of the group that were not forced again
+    // since they were taken; false when one was. The caller holds the
+    // driver mutex.
+    static bool clearForcedValues(const std::vector<SForcedValue>& group);
     // The set-up document to "writeSetup.xml" of the remote device named by
     // the part after the first "." of the qualified id; the HTTP status, 0
     // when nothing was sent.
@@ -160,6 +173,10 @@ public:
     virtual int defaultDownloadPeriod() const = 0;
     virtual int configCheckPeriodMinutes() const = 0;
     virtual int maxRequestLength() const = 0;
+    // Constants of the variants that nothing in the system asks for.
+    virtual int reservedLimit() const = 0;
+    virtual int reservedSwitch() const = 0;
+    virtual bool hasNoExtra() const { return false; }
 
     // ---- steps of the refresh ----
 

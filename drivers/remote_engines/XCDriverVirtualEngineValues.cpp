@@ -231,17 +231,40 @@ void XCDriverVirtualEngine::parseValuesAnswer(const XmlDocument& answer) {
 
 // ------------------------------------------------------------ commands
 
+void XCDriverVirtualEngine::buildForceDocument(const std::vector<SForcedValue>& group,
+                                               XmlDocument& document) {
+    XmlNode* root = document.createRoot(L"forceVariables");
+    for (const SForcedValue& forced : group) {
+        XmlNode* entry = root->addChild(L"forceVar");
+        entry->setChildText(L"forceName", forced.remoteId);
+        entry->setChildText(L"forceValue", forced.value);
+    }
+}
+
+bool XCDriverVirtualEngine::clearForcedValues(const std::vector<SForcedValue>& group) {
+    bool cleared = true;
+    for (const SForcedValue& forced : group) {
+        XCWString now;
+        if (forced.variable->hasForcedValue() &&
+            forced.variable->getForcedWText(now).equals(forced.value.data()))
+            forced.variable->clearForcedValue();
+        else
+            cleared = false;
+    }
+    return cleared;
+}
+
 bool XCDriverVirtualEngine::sendForcedVariables() {
-    struct Forced {
-        XCVSVariableRemote* variable;
-        XCWString remoteId;
-        XCWString value;
-    };
-    std::map<XCWString, std::vector<Forced>> groups;
+    // The flag is lowered before the values are taken: a value forced while
+    // they go raises it again and is sent in the next round.
+    setPendingWrites(false);
+    std::map<XCWString, std::vector<SForcedValue>> groups;
     {
         CSyncLock lock(&driverMutex);
-        if (!lockOrReport(lock, L"variable"))
+        if (!lockOrReport(lock, L"variable")) {
+            setPendingWrites(true);
             return false;
+        }
         for (auto& entry : remoteVariables) {
             for (XCVSVariableRemote* variable : entry.second) {
                 if (!variable->hasForcedValue())
@@ -250,7 +273,7 @@ bool XCDriverVirtualEngine::sendForcedVariables() {
                 XCWString device;
                 if (dot > 0)
                     device.assignLeft(variable->getRemoteName(), dot);
-                Forced forced{variable, variable->getRemoteName(), XCWString()};
+                SForcedValue forced{variable, variable->getRemoteName(), XCWString()};
                 variable->getForcedWText(forced.value);
                 groups[device].push_back(forced);
             }
@@ -261,12 +284,7 @@ bool XCDriverVirtualEngine::sendForcedVariables() {
     bool result = true;
     for (auto& group : groups) {
         XmlDocument document;
-        XmlNode* root = document.createRoot(L"forceVariables");
-        for (const Forced& forced : group.second) {
-            XmlNode* entry = root->addChild(L"forceVar");
-            entry->setChildText(L"forceName", forced.remoteId);
-            entry->setChildText(L"forceValue", forced.value);
-        }
+        buildForceDocument(group.second, document);
         XCString path("/services/devices/forceVariables.xml?id=");
         appendEncoded(path, group.first);
         const int status = putXml(path, &document);
@@ -283,22 +301,11 @@ bool XCDriverVirtualEngine::sendForcedVariables() {
             continue;
         }
         CSyncLock lock(&driverMutex);
-        if (!lockOrReport(lock, L"variable")) {
+        if (!lockOrReport(lock, L"variable") || !clearForcedValues(group.second))
             result = false;
-            continue;
-        }
-        for (const Forced& forced : group.second) {
-            // A value forced again meanwhile stays for the next round.
-            XCWString now;
-            if (forced.variable->hasForcedValue() &&
-                forced.variable->getForcedWText(now).equals(forced.value.data()))
-                forced.variable->clearForcedValue();
-            else
-                result = false;
-        }
     }
-    if (result)
-        setPendingWrites(false);
+    if (!result)
+        setPendingWrites(true);
     return result;
 }
 

@@ -43,6 +43,8 @@ public:
     int defaultDownloadPeriod() const override { return 7200; }
     int configCheckPeriodMinutes() const override { return 5; }
     int maxRequestLength() const override { return 3000; }
+    int reservedLimit() const override { return 50; }
+    int reservedSwitch() const override { return 0; }
     bool isSetupEnabled() const { return setupEnabled; }
 
     // True for a host name (letters, digits, "-" in dot-separated labels of
