@@ -20,6 +20,7 @@
 #include "foundation/xml/XmlNode.h"
 #include "http/wire/XCHttpRequestHeader.h"
 #include "model/values/XCValue.h"
+#include "model/variables/XCVSUseInfo.h"
 #include "model/variables/XCVSVariableRemote.h"
 #include "support/PeerProcess.h"
 #include "support/ScratchFolder.h"
@@ -615,4 +616,41 @@ TEST(RemoteEngineCommands, ALocalReadDoesNotWaitForAForcedValueInFlight) {
     EXPECT_FALSE(sent.load()) << "the read came after the answer";
     sender.join();
     EXPECT_TRUE(sent.load());
+}
+
+// The application's unit set-up: a unit of the variable's own name first,
+// then one of its magnitude's group, else (a unit set-up changed since) the
+// variable's own format again.
+TEST(RemoteEngineValues, TheUnitSetUpGivesTheDisplayFormat) {
+    XCDriverVirtualTVS driver(0);
+    ASSERT_TRUE(remoteEngineConfigure(
+        driver, 1,
+        remoteEngineVariable("D.P1", "",
+                             "<units>#W</units><unitsFactor>3</unitsFactor><precision>1</precision>") +
+            remoteEngineVariable("D.P2", "",
+                                 "<units>#W</units><unitsFactor>3</unitsFactor><precision>1</precision>") +
+            remoteEngineVariable("D.H", "",
+                                 "<units>#HZ</units><unitsFactor>0</unitsFactor><precision>2</precision>")));
+    XmlDocument earlier;
+    ASSERT_TRUE(
+        earlier.parse("<unitSetups><unit><name>D.H</name><factor>9</factor><decimals>4</decimals></unit>"
+                      "</unitSetups>"));
+    driver.applyUnits(earlier.getRoot());
+    ASSERT_EQ(driver.findVariable(L"D.H")->getUseInfoConst()->getDisplayDecimals(), 4);
+    XmlDocument units;
+    ASSERT_TRUE(
+        units.parse("<unitSetups><unit><name>AP-VA</name><factor>6</factor><decimals>3</decimals></unit>"
+                    "<unit><name>D.P1</name><factor>0</factor><decimals>0</decimals></unit></unitSetups>"));
+    driver.applyUnits(units.getRoot());
+    struct Case {
+        const wchar_t* name;
+        int factor;
+        int decimals;
+    } cases[] = {{L"D.P1", 0, 0}, {L"D.P2", 6, 3}, {L"D.H", 0, 2}};
+    for (const Case& c : cases) {
+        const XCVSUseInfo* use = driver.findVariable(c.name)->getUseInfoConst();
+        ASSERT_NE(use, nullptr);
+        EXPECT_EQ(use->getDisplayUnitsFactor(), c.factor) << c.name;
+        EXPECT_EQ(use->getDisplayDecimals(), c.decimals) << c.name;
+    }
 }
