@@ -1,7 +1,12 @@
 #include "engine/EngineDriverApplicationHooks.h"
 
+#include <mutex>
+#include <shared_mutex>
+
 #include "engine/DefaultXCFG.h"
+#include "engine/XCSecurityManager.h"
 #include "engine/XCTelvaroGuids.h"
+#include "engine/XCTelvaroSetup.h"
 #include "events/XCDeviceEventServer.h"
 #include "foundation/sys/logMessage.h"
 
@@ -36,4 +41,28 @@ bool EngineDriverApplicationHooks::setDeviceChildText(const XCWString& idOrName,
 void EngineDriverApplicationHooks::postDeviceEvent(const XCString& eventText) {
     if (XCDeviceEventServer* server = XCDeviceEventServer::getInstance())
         server->postEvent(eventText);
+}
+
+bool EngineDriverApplicationHooks::readPublicAddress(XCWString& address, XCWString& socket) const {
+    std::shared_lock<std::shared_mutex> hold(application.treeMutex());
+    const XmlNode* node = application.findNode(L"preferences/publicAddress");
+    if (node == nullptr)
+        return false;
+    node->getChildText(address, L"address", L"");
+    node->getChildText(socket, L"socket", L"0");
+    return true;
+}
+
+XCWString EngineDriverApplicationHooks::anonymousPassword() const {
+    return XCSecurityManager::getInstance().getAnonymousPassword();
+}
+
+XCWString EngineDriverApplicationHooks::systemUserName() const {
+    const XCTelvaroSetup* setup = XCTelvaroSetup::getInstance();
+    return setup != nullptr ? setup->getSystemUserName() : XCWString();
+}
+
+XCWString EngineDriverApplicationHooks::systemUserPassword() const {
+    const XCTelvaroSetup* setup = XCTelvaroSetup::getInstance();
+    return setup != nullptr ? setup->getSystemUserPassword() : XCWString();
 }

@@ -17,6 +17,11 @@ public:
     bool setDeviceChildText(const XCWString& idOrName, const wchar_t* child, const wchar_t* text) override;
     // Through the device-event server, when there is one.
     void postDeviceEvent(const XCString& eventText) override;
+    bool readPublicAddress(XCWString& address, XCWString& socket) const override;
+    // The security manager's anonymous password; the setup's SYSTEM user.
+    XCWString anonymousPassword() const override;
+    XCWString systemUserName() const override;
+    XCWString systemUserPassword() const override;
 
 private:
     DefaultXCFG& application;

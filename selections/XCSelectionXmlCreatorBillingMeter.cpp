@@ -6,6 +6,7 @@
 #include "drivers/energy_meters/XCDriverDeviceHEMUN.h"
 #include "drivers/energy_meters/XCDriverDeviceKOVU.h"
 #include "foundation/text/LanguageTable.h"
+#include "foundation/text/TextIds.h"
 #include "model/tables/VariableMnemonics.h"
 #include "model/variables/XCVSUnits.h"
 #include "selections/XCSelectionCallbackContract.h"

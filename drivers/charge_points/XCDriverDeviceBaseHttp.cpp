@@ -143,6 +143,11 @@ int XCDriverDeviceBaseHttp::httpGet(const XCString& host, int port, const XCStri
             answer.appendChars(copy.c_str());
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
+        // A cut answer is no answer: its caller would take a part for all.
+        if (httpClient.hasBodyError()) {
+            httpClient.close();
+            return -2;
+        }
     } else if (status == 504) {
         httpClient.close();
     } else if (status > 0) {
@@ -331,6 +336,22 @@ int XCDriverDeviceBaseHttp::putOnKeptConnection(const XCString& host, int port, 
     return status == 200 || status == 204 ? 1 : 0;
 }
 
+int XCDriverDeviceBaseHttp::httpPutStatus(const XCString& host, int port, const XCString& uri,
+                                          const XCString& user, const XCString& password, const char* body,
+                                          int bodyLength) {
+    CSyncLock lock(&callMutex);
+    if (!takeCallMutex(lock, L"Not served concurrent call in XCDriverDeviceBaseHttp::httpPut()!"))
+        return 0;
+    if (httpsClient)
+        return putOnKeptConnection(host, port, uri, user, password, body, bodyLength) ? 204 : 0;
+    const int status = httpClient.put(host.data(), port, uri.data(), body, bodyLength, credential(user),
+                                      credential(password));
+    if (status <= 0)
+        return 0;
+    drainBody(httpClient);
+    return status;
+}
+
 bool XCDriverDeviceBaseHttp::httpPut(const XCString& host, int port, const XCString& uri,
                                      const XCString& user, const XCString& password, const char* body,
                                      int bodyLength) {
@@ -400,6 +421,10 @@ void XCDriverDeviceBaseHttp::setHttpsClientFactory(HttpsClientFactory factory) {
 
 void XCDriverDeviceBaseHttp::closeHttpConnection() {
     httpClient.close();
+}
+
+void XCDriverDeviceBaseHttp::setTargetEncoding(bool encode) {
+    httpClient.setEncode(encode ? 1 : 0);
 }
 
 int XCDriverDeviceBaseHttp::tryHTTPScall(const SHttpsCall& call, XCWString& answer) {

@@ -49,7 +49,8 @@ public:
 
     // GET on the kept connection: the status (200, -1/-2 connection or
     // answer errors, -3 client busy, any HTTP status); the answer is emptied
-    // and filled on 200. A 504 closes the connection. Over HTTPS: 200 or 504.
+    // and filled on 200; a 200 whose body breaks off or is malformed gives
+    // -2. A 504 closes the connection. Over HTTPS: 200 or 504.
     int httpGet(const XCString& host, int port, const XCString& uri, const XCString& user,
                 const XCString& password, XCString& answer);
     // GET on a connection of its own; true only on 200.
@@ -64,6 +65,10 @@ public:
     // PUT on a connection of its own; true on 200 and 204 (over HTTPS on 204).
     bool httpPutOnes(const XCString& host, int port, const XCString& uri, const XCString& user,
                      const XCString& password, const char* body, int bodyLength);
+    // PUT on the kept connection: the status of the answer (its body read
+    // and dropped), 0 without an answer. Over HTTPS: 204, else 0.
+    int httpPutStatus(const XCString& host, int port, const XCString& uri, const XCString& user,
+                      const XCString& password, const char* body, int bodyLength);
     // PUT on the kept connection; true on 200 and 204 (over HTTPS on 204).
     bool httpPut(const XCString& host, int port, const XCString& uri, const XCString& user,
                  const XCString& password, const char* body, int bodyLength);
@@ -85,6 +90,9 @@ public:
     void setHttpsClientFactory(HttpsClientFactory factory);
     // Closes the kept HTTP connection; the next request connects anew.
     void closeHttpConnection();
+    // Off: the request targets of the kept connection are sent as the
+    // caller built them (already percent-encoded), not encoded once more.
+    void setTargetEncoding(bool encode);
 
 protected:
     // One HTTPS request: its status, -1 when no client could be made or

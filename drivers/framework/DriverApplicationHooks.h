@@ -25,6 +25,16 @@ public:
     // Hands an event a device raised (the text of an "event" element) to
     // the device-event listeners; the caller does not wait for them.
     virtual void postDeviceEvent(const XCString& eventText) {}
+    // This server's public address and port ("preferences/publicAddress" of
+    // the application document: "address" and "socket"); false when the
+    // document has none.
+    virtual bool readPublicAddress(XCWString& address, XCWString& socket) const { return false; }
+    // The password this server gives its "anonymous" user; remote-engine
+    // drivers configured as anonymous log in to their peer with it.
+    virtual XCWString anonymousPassword() const { return XCWString(); }
+    // The name and password of the built-in SYSTEM user.
+    virtual XCWString systemUserName() const { return XCWString(); }
+    virtual XCWString systemUserPassword() const { return XCWString(); }
 };
 
 // The installed hooks, or null. Installed once at start-up, before any

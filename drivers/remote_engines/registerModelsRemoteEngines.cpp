@@ -5,6 +5,8 @@
 #include "drivers/remote_engines/XCDriverVarsEngineKAROL.h"
 #include "drivers/remote_engines/XCDriverVarsEngineTVS.h"
 #include "drivers/remote_engines/XCDriverVarsEngineXmlGateway.h"
+#include "drivers/remote_engines/XCDriverVirtualFUHUS.h"
+#include "drivers/remote_engines/XCDriverVirtualTVS.h"
 #include "model/tables/DriverVarsMakers.h"
 #include "model/tables/XCDriverVarsEngine.h"
 
@@ -102,7 +104,7 @@ void registerModelsRemoteEngines(ModelRegistry& registry) {
                      .stations(255, 1)
                      .listedInCatalogue()
                      .supported()
-                     .firstLevelDriver(L"XCDriverVirtualTVS", 1)
+                     .firstLevelDriver(L"XCDriverVirtualTVS", 1, &constructDriverVariant<XCDriverVirtualTVS>)
                      .table(&makeEmptyDriverVars<XCDriverVarsEngineTVS>));
     registry.add(DriverTypeRegistration("TELVARO", 184)
                      .stationNumberChange(false)
@@ -111,7 +113,7 @@ void registerModelsRemoteEngines(ModelRegistry& registry) {
                      .stations(255, 1)
                      .listedInCatalogue()
                      .supported()
-                     .firstLevelDriver(L"XCDriverVirtualTVS", 0)
+                     .firstLevelDriver(L"XCDriverVirtualTVS", 0, &constructDriverVariant<XCDriverVirtualTVS>)
                      .table(&makeEmptyDriverVars<XCDriverVarsEngineTVS>));
     registry.add(DriverTypeRegistration("KAROL", 198)
                      .stationNumberChange(false)
@@ -131,4 +133,8 @@ void registerModelsRemoteEngines(ModelRegistry& registry) {
                      .supported()
                      .firstLevelDriver()
                      .table(&makeEmptyDriverVars<XCDriverVarsEngineXmlGateway>));
+    // The charge-engine types are registered with the virtual drivers; their
+    // driver class is this family's.
+    for (int code = 214; code <= 221; ++code)
+        registry.setFactory(code, true, &constructDriverVariant<XCDriverVirtualFUHUS>);
 }

@@ -1,5 +1,7 @@
 #include "foundation/xml/SmallDocuments.h"
 
+#include <cwctype>
+
 #include "foundation/text/TextEncoding.h"
 #include "foundation/xml/XmlDocument.h"
 #include "foundation/xml/XmlNode.h"
@@ -54,5 +56,81 @@ bool parseExportHeader(XmlDocument& document, const XCString& text) {
         ++lineNumber;
         lineStart = i + 1;
     }
+    return true;
+}
+
+namespace {
+
+bool systemConfKeyChar(wchar_t c) {
+    return (c >= L'A' && c <= L'Z') || (c >= L'a' && c <= L'z') || (c >= L'0' && c <= L'9') || c == L'_';
+}
+
+} // namespace
+
+bool parseSystemConfText(XmlDocument& document, const XCString& text) {
+    XmlNode* root = document.createRoot(L"system");
+    if (text.isEmpty())
+        return false;
+    const char* p = text.data();
+    const int32_t length = text.length();
+    int32_t start = 0;
+    while (start < length) {
+        int32_t end = start;
+        while (end < length && p[end] != '\n')
+            ++end;
+        XCWString line;
+        utf8ToWideN(line, p + start, end - start);
+        start = end + 1;
+        int32_t used = line.length();
+        if (used > 0 && line.data()[used - 1] == L'\r')
+            --used;
+        const wchar_t* s = line.data();
+        int32_t equals = 0;
+        while (equals < used && systemConfKeyChar(s[equals]))
+            ++equals;
+        if (equals == 0 || equals >= used || s[equals] != L'=')
+            continue;
+        int32_t last = used - 1;
+        if (equals + 1 >= last || s[equals + 1] != L'"' || s[last] != L'"')
+            continue;
+        XCWString key, value;
+        for (int32_t i = 0; i < equals; ++i)
+            key.appendChar(static_cast<wchar_t>(std::towlower(s[i])));
+        for (int32_t i = equals + 2; i < last; ++i)
+            value.appendChar(s[i]);
+        root->addChild(key.data())->setText(value);
+    }
+    return true;
+}
+
+bool formatSystemConfText(XCString& out, const XmlDocument& document) {
+    const XmlNode* root = document.getRoot();
+    if (root == nullptr)
+        return false;
+    XCString text;
+    for (auto it = root->childrenBegin(); it != root->childrenEnd(); ++it) {
+        const XCWString& name = (*it)->getName();
+        if (name.isEmpty())
+            return false;
+        XCWString line;
+        for (int32_t i = 0; i < name.length(); ++i) {
+            if (!systemConfKeyChar(name.data()[i]))
+                return false;
+            line.appendChar(static_cast<wchar_t>(std::towupper(name.data()[i])));
+        }
+        const XCWString& value = (*it)->getText();
+        for (int32_t i = 0; i < value.length(); ++i) {
+            const wchar_t c = value.data()[i];
+            if (c < 0x20 || c == 0x7F || c == L'"' || c == L'\\' || c == L'$' || c == L'`')
+                return false;
+        }
+        line += L"=\"";
+        line += value;
+        line += L"\"\n";
+        XCString utf8;
+        wideToUtf8(utf8, line);
+        text.appendChars(utf8.data());
+    }
+    out = text;
     return true;
 }

@@ -213,6 +213,11 @@ void XCHttpClient::setTimeouts(int connectMs, int readMs) {
         m_readTimeoutMs = readMs;
 }
 
+void XCHttpClient::setEncode(int encode) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_encode = encode;
+}
+
 void XCHttpClient::close() {
     m_socket.close();
     m_inflater.reset();

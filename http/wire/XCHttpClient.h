@@ -75,6 +75,10 @@ public:
 
     // Bounds of the waits (values of 0 or less leave a bound unchanged).
     void setTimeouts(int connectMs, int readMs);
+    // Whether later request targets go through urlEncode (off: a caller
+    // that percent-encodes its targets itself, which must not be encoded
+    // twice).
+    void setEncode(int encode);
 
     int get(const char* host, int port, const char* target, const char* user, const char* password);
     int put(const char* host, int port, const char* target, const void* body, int bodyLength,

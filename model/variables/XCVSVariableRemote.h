@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "model/variables/XCVSVariable.h"
@@ -26,8 +27,14 @@ public:
     int32_t getUpdateStamp() const { return m_updateStamp; }
     void setUpdateStamp(int32_t stamp) { m_updateStamp = stamp; }
 
+    // The millisecond tick of the last local read (0: never read); written
+    // by request threads, read by the driver's worker.
+    uint32_t getLastAccessTick() const { return m_lastAccessTick.load(); }
+    void setLastAccessTick(uint32_t tick) { m_lastAccessTick.store(tick); }
+
 private:
     XCWString m_device;
     XCWString m_remoteName;
     int32_t m_updateStamp;
+    std::atomic<uint32_t> m_lastAccessTick{0};
 };

@@ -1,11 +1,10 @@
 // The daemon with test builders in the per-type callback table for the
 // BABA analyser type: a variables-selection dialog and a set-up page; and,
 // for the Generic Modbus type, a view that fails for the view type "FAIL"
-// and is the shipped view otherwise. The types "TAGREADER" (a device) and
-// "TVS7000" (a first-level driver), whose classes this library leaves out, get
-// test classes that take link parameters and answer every device command
-// with the values they were given, so that the tests see which values a
-// command set. A charge point ("ZM", whose class this build leaves out)
+// and is the shipped view otherwise. The type "TAGREADER" (a device), whose
+// class this library leaves out, gets a test class that takes link
+// parameters and answers every device command with the values it was given,
+// so that the tests see which values a command set. A charge point ("ZM", whose class this build leaves out)
 // stands in for a device that keeps intervals: its history answers a fixed
 // day of them (no driver of this build records intervals yet). The daemon tests start it to see the
 // devices service answer through the table as it answers for a model's own
@@ -19,7 +18,6 @@
 #include "model/values/XCVSValue.h"
 #include "model/values/XCValue.h"
 #include "drivers/framework/XCDriver.h"
-#include "drivers/framework/XCDriverConnectionSimulator.h"
 #include "drivers/framework/XCDriverDevice.h"
 #include "drivers/framework/XCDriverLinkParameters.h"
 #include "drivers/framework/XCDriverTypeTable.h"
@@ -144,25 +142,8 @@ public:
     TestLinkRecord record;
 };
 
-class TestLinkLine : public XCDriverConnectionSimulator, public XCDriverLinkParameters {
-public:
-    const wchar_t* getType() const override { return L"TVS7000"; }
-    void setLinkParameters(int addressLink, int measure, int access, bool downloadIEC) override {
-        record.set(addressLink, measure, access, downloadIEC);
-    }
-    int lineRequest(int, XCHttpTaskProgress*, XCDriver*, XmlDocument* document) override {
-        record.write(document);
-        return 0;
-    }
-    TestLinkRecord record;
-};
-
 XCDriver* makeTestLinkMeter(int) {
     return new TestLinkMeter();
-}
-
-XCDriver* makeTestLinkLine(int) {
-    return new TestLinkLine();
 }
 
 // The fixture's table: the standard variables and "TMOV", whose history is
@@ -248,9 +229,7 @@ int main(int argc, char** argv) {
     if (gmodbus <= 0 || !registerViewCallback(static_cast<unsigned>(gmodbus), testFailingGenericModbusView))
         return 2;
     const int meter = XCDriverTypeTable::findDriverTypeIndex(XCWString(L"TAGREADER"));
-    const int meterLine = XCDriverTypeTable::findDriverTypeIndex(XCWString(L"TVS7000"));
-    if (!installDriverFactory(meter, false, makeTestLinkMeter) ||
-        !installDriverFactory(meterLine, true, makeTestLinkLine))
+    if (!installDriverFactory(meter, false, makeTestLinkMeter))
         return 2;
     const int chargePoint = XCDriverTypeTable::findDriverTypeIndex(XCWString(L"ZM"));
     if (!installDriverFactory(chargePoint, false, createIntervalFixtureChargePoint))

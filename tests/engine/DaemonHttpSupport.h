@@ -102,3 +102,15 @@ inline std::string daemonStateValue(const std::string& state, const std::string&
     return state.substr(at + open.size(),
                         end == std::string::npos ? std::string::npos : end - at - open.size());
 }
+
+// The system-event records of this month's file as the independent reader
+// dumps them, one a line: "record VALID DATE TIME CODE OFFSET TEXT".
+inline std::string daemonSystemEventDump(const DaemonFixture& d) {
+    XCDateTime now;
+    now.setToNowUtc();
+    char name[96];
+    std::snprintf(name, sizeof name, "mnt/f1/Data/%04d/%02d/systemEvents %02d-%04d.eve", now.getYear(),
+                  now.getMonth(), now.getMonth(), now.getYear());
+    return runProgram({"/usr/bin/python3", TELVARO_PEERS_DIR "/event_file.py", "dump", "sev", d.at(name)})
+        .output;
+}

@@ -1,8 +1,7 @@
 // The link parameters of a device command, asked with curl of the daemon
-// with test builders, whose types "TAGREADER" (a device behind a line) and
-// "TVS7000" (a first-level driver) answer every command with the link values
-// they were given. The device's line is a "COM_UDP" line made for the
-// command (nothing is sent on it).
+// with test builders, whose type "TAGREADER" (a device behind a line) answers
+// every command with the link values it was given. The device's line is a
+// "COM_UDP" line made for the command (nothing is sent on it).
 
 #include <gtest/gtest.h>
 
@@ -61,10 +60,9 @@ TEST(DaemonLinkParameters, DeviceBehindALineTakesTheQueryValuesAndFirstLevelDriv
         {device + "&addressLink=x7&measure=08&downloadIEC=t",
          "<linkParameters><calls>1</calls><addressLink>0</addressLink><measure>8</measure><access>0</access>"
          "<downloadIEC>F</downloadIEC></linkParameters>"},
-        // A first-level driver is its own target and gets no link values.
-        {"command=READ_CFG&driver=TVS7000&stnum=1&addressLink=5&measure=6&access=7&downloadIEC=T",
-         "<linkParameters><calls>0</calls><addressLink>0</addressLink><measure>0</measure><access>0</access>"
-         "<downloadIEC>F</downloadIEC></linkParameters>"},
+        // A first-level driver is its own target: the remote engine "TVS7000"
+        // answers the command itself, with no link values.
+        {"command=READ_CFG&driver=TVS7000&stnum=1&addressLink=5&measure=6&access=7&downloadIEC=T", ""},
     };
     for (const auto& c : cases) {
         const std::string body = linkCommand(d, c.query);

@@ -57,6 +57,8 @@
 #include "drivers/regulators/XCDriverDeviceGASOL.h"
 #include "drivers/regulators/XCDriverDeviceROPOD.h"
 #include "drivers/regulators/XCDriverDeviceVEBOX.h"
+#include "drivers/remote_engines/XCDriverVirtualFUHUS.h"
+#include "drivers/remote_engines/XCDriverVirtualTVS.h"
 #include "drivers/indicators/XCDriverDeviceFABIXH.h"
 #include "drivers/indicators/XCDriverDeviceFABIXO.h"
 #include "drivers/indicators/XCDriverDeviceFABIXP.h"
@@ -563,6 +565,8 @@ const struct {
      }},
     {L"XCDriverDeviceZEFOK", [](XCDriver* d) { return dynamic_cast<XCDriverDeviceZEFOK*>(d) != nullptr; }},
     {L"XCDriverDeviceDOMOD", [](XCDriver* d) { return dynamic_cast<XCDriverDeviceDOMOD*>(d) != nullptr; }},
+    {L"XCDriverVirtualTVS", [](XCDriver* d) { return dynamic_cast<XCDriverVirtualTVS*>(d) != nullptr; }},
+    {L"XCDriverVirtualFUHUS", [](XCDriver* d) { return dynamic_cast<XCDriverVirtualFUHUS*>(d) != nullptr; }},
 };
 
 const std::function<bool(XCDriver*)>* builtClass(const wchar_t* modelClass) {
@@ -691,9 +695,9 @@ TEST_F(DriverFactories, FirstLevelTypesCreateTheirModelOrNothing) {
     }
     EXPECT_EQ(114u, seen.size());
     // The first-level types of this build, the GEPED ones, KOVURS, KOVUTCP,
-    // the four HEMUN and ZESUL containers and the three LINENOTU types among
-    // them.
-    EXPECT_EQ(54, created);
+    // the four HEMUN and ZESUL containers, the three LINENOTU types and the
+    // ten remote-engine types among them.
+    EXPECT_EQ(64, created);
 }
 
 TEST_F(DriverFactories, NamesOutsideTheTablesAndTheFirstLevelCheck) {

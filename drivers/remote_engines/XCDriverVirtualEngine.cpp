@@ -1,0 +1,677 @@
+#include "drivers/remote_engines/XCDriverVirtualEngine.h"
+
+#include <cstdlib>
+#include <thread>
+
+#include "drivers/framework/DriverApplicationHooks.h"
+#include "drivers/framework/DriverSettings.h"
+#include "events/system/SystemEventDriverListener.h"
+#include "events/system/XCSystemEventsServer.h"
+#include "foundation/sys/CSyncLock.h"
+#include "foundation/sys/CoreException.h"
+#include "foundation/sys/ThreadSupport.h"
+#include "foundation/sys/logMessage.h"
+#include "foundation/text/LanguageTable.h"
+#include "foundation/text/TextEncoding.h"
+#include "foundation/text/XCSafeFormat.h"
+#include "foundation/xml/SmallDocuments.h"
+#include "foundation/xml/XmlNode.h"
+#include "http/wire/XCHttpClientManager.h"
+#include "model/variables/XCVSVariable.h"
+
+namespace {
+
+// The text of a child, "" when it is missing.
+XCWString engineChildText(const XmlNode* node, const wchar_t* name, const wchar_t* fallback = L"") {
+    XCWString out;
+    node->getChildText(out, name, fallback);
+    return out;
+}
+
+XCString engineUtf8(const XCWString& text) {
+    XCString out;
+    wideToUtf8(out, text);
+    return out;
+}
+
+bool engineIsTrue(const XmlNode* node, const wchar_t* name) {
+    return engineChildText(node, name).equals(L"T");
+}
+
+int engineDecimal(const XCWString& text) {
+    return text.data() == nullptr ? 0 : static_cast<int>(std::wcstol(text.data(), nullptr, 10));
+}
+
+void* engineStartEntry(void* argument) {
+    try {
+        static_cast<XCDriverVirtualEngine*>(argument)->runStart();
+    } catch (const std::exception& e) {
+        logMessage(LogErr, L"Remote engine start failed: %s", e.what());
+    } catch (...) {
+        logMessage(LogErr, L"Remote engine start failed");
+    }
+    return nullptr;
+}
+
+bool engineSuccess(int status) {
+    return status >= 200 && status < 300;
+}
+
+} // namespace
+
+XCDriverVirtualEngine::XCDriverVirtualEngine(XCDriverVars* table)
+    : XCDriverDeviceBaseHttp(table), threadState(ThreadStopped), lastStatusPollTick(getTickCountMs()),
+      lastActivityTick(getTickCountMs()), port(80), automaticVars(false), nextDownloadIndex(0),
+      configCheckDue(true), configCheckPeriod(), statusTreeReloadNeeded(false),
+      selectionInfoReloadNeeded(true), reportsReloadNeeded(false), eventsReloadNeeded(false),
+      devicesReloadNeeded(true), listenerState(0), listenerEnabled(false), listenerSendAll(true),
+      listenerActived(false), listenerNotified(false), listenerClientActions(false), daysBackToDownload(60),
+      maxDownloadRegisters(10), inactivityDownloadTime(0), downloadPeriod(3600), listenerPort(0),
+      authorizationEnabled(false), authorizationAddress(L"127.0.0.1"), authorizationPort(0),
+      authorizationRegistered(false), statusTreeType(L"BYCONNECTION"), fullStatusTreeNeeded(false) {
+    pollCursor = remoteVariables.end();
+    pacingCount.store(10);
+    pacingPeriodMs.store(500);
+    nextConfigCheck.setToNowUtc();
+    setSavePeriod(XCTimeSpan(0, 0, 0, 60, 0, 0));
+    XCVSFlagSet flags = getSelectionFlags();
+    flags.set(0);
+    flags.set(23);
+    setSelectionFlags(flags);
+    // Ids go into the request targets percent-encoded by this driver.
+    setTargetEncoding(false);
+}
+
+XCDriverVirtualEngine::~XCDriverVirtualEngine() = default;
+
+// ------------------------------------------------------------------ requests
+
+void XCDriverVirtualEngine::appendEncoded(XCString& path, const XCWString& text) {
+    static const char* const kHex = "0123456789ABCDEF";
+    const XCString utf8 = engineUtf8(text);
+    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(utf8.data()); p && *p; ++p) {
+        const unsigned char c = *p;
+        const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+                           c == '-' || c == '.' || c == '_' || c == '~';
+        if (plain) {
+            path.appendChar(static_cast<char>(c));
+        } else {
+            path.appendChar('%');
+            path.appendChar(kHex[c >> 4]);
+            path.appendChar(kHex[c & 15]);
+        }
+    }
+}
+
+int XCDriverVirtualEngine::getXml(const XCString& path, XmlDocument* answer) {
+    if (answer == nullptr)
+        return 0;
+    XCString body;
+    const int status = httpGet(address, port, path, user, password, body);
+    if (status <= 0)
+        return 0;
+    if (status == 200 && !answer->parse(body.data() ? body.data() : ""))
+        return 0;
+    return status;
+}
+
+int XCDriverVirtualEngine::putXml(const XCString& path, XmlDocument* body) {
+    if (body == nullptr)
+        return 0;
+    XCString text;
+    body->toString(text, true);
+    const int status = httpPutStatus(address, port, path, user, password, text.data(), text.length());
+    return status > 0 ? status : 0;
+}
+
+// ------------------------------------------------------------- configuration
+
+bool XCDriverVirtualEngine::LoadCfg(const XmlNode* element) {
+    if (!XCDriverDeviceBaseHttp::loadConfig(element))
+        return false;
+    // The record period is this driver's own, whatever "savePeriod" says.
+    setSavePeriod(XCTimeSpan(0, 0, 0, 60, 0, 0));
+    CSyncLock lock(&driverMutex);
+    if (!lock.lock(kLockWaitMs)) {
+        logMessage(LogErr, L"Not served concurrent call in XCDriverVirtualEngine::LoadCfg()!");
+        return false;
+    }
+    address = engineUtf8(engineChildText(element, L"address"));
+    port = engineDecimal(engineChildText(element, L"socket", L"0"));
+    user = engineUtf8(engineChildText(element, L"user"));
+    password = engineUtf8(engineChildText(element, L"password"));
+    if (engineChildText(element, L"anonymous", L"F").equals(L"T")) {
+        // The password of the anonymous user is this engine's setting, the
+        // same for the servers of one installation.
+        user = XCString("anonymous");
+        const DriverApplicationHooks* hooks = driverApplicationHooks();
+        password = hooks != nullptr ? engineUtf8(hooks->anonymousPassword()) : XCString();
+    }
+    automaticVars = engineIsTrue(element, L"automaticVars");
+    listenerEnabled = engineIsTrue(element, L"listener");
+    listenerActived = engineIsTrue(element, L"actived");
+    listenerNotified = engineIsTrue(element, L"notified");
+    listenerClientActions = engineIsTrue(element, L"clientActions");
+    if (element->findNode(L"daysBackToDownload") != nullptr) {
+        const XCWString days = engineChildText(element, L"daysBackToDownload");
+        if (!days.isEmpty())
+            daysBackToDownload = engineDecimal(days);
+    }
+    maxDownloadRegisters = element->getChildInt(L"maxDownloadRegisters", defaultMaxDownloadRegisters());
+    inactivityDownloadTime = element->getChildInt(L"inactivityDownloadTime", defaultInactivityDownloadTime());
+    downloadPeriod = element->getChildInt(L"downloadPeriod", defaultDownloadPeriod());
+    authorizationEnabled = engineChildText(element, L"authorization", L"F").equals(L"T");
+
+    const DriverApplicationHooks* hooks = driverApplicationHooks();
+    XCWString publicAddress, publicSocket;
+    const bool hasPublic = hooks != nullptr && hooks->readPublicAddress(publicAddress, publicSocket);
+    if (listenerEnabled && hasPublic) {
+        listenerAddress = engineUtf8(publicAddress);
+        listenerPort = engineDecimal(publicSocket);
+    }
+    if (authorizationEnabled && hasPublic) {
+        authorizationAddress = publicAddress.isEmpty() ? XCWString(L"127.0.0.1") : publicAddress;
+        authorizationPort = engineDecimal(publicSocket);
+    }
+
+    downloadItems.clear();
+    remoteVariables.clear();
+    pollCursor = remoteVariables.end();
+    remoteRecordPeriods.clear();
+    clearVariables();
+    getVariables()->createVariables();
+
+    if (automaticVars) {
+        const DriverSettings* settings = DriverSettings::getInstance();
+        XCWString path = settings != nullptr ? settings->getCfgPath() : XCWString();
+        path += getId();
+        path += L".xaux";
+        auxDoc.load(path.data());
+        if (const XmlNode* root = auxDoc.getRoot()) {
+            root->getChildText(engineStateId, L"engineStateId", L"");
+            root->getChildText(deviceEmbedded, L"deviceEmbedded", L"");
+        }
+        importAutomaticVariables();
+        restoreCachedDocuments();
+    } else if (const XmlNode* list = element->findNode(L"variables")) {
+        for (auto it = list->childrenBegin(); it != list->childrenEnd(); ++it)
+            importVariable(*it);
+    }
+    getVariables()->applyDisplayFormats();
+    lock.unlock();
+
+    const XCWString name = getName();
+    for (DownloadItem& item : downloadItems)
+        if (item.local)
+            item.device = name;
+    return true;
+}
+
+void XCDriverVirtualEngine::importAutomaticVariables() {
+    const XmlNode* root = auxDoc.getRoot();
+    if (root == nullptr)
+        return;
+    for (auto device = root->childrenBegin(); device != root->childrenEnd(); ++device) {
+        if (!(*device)->getName().equals(L"device"))
+            continue;
+        const XmlNode* list = (*device)->findNode(L"variables");
+        if (list == nullptr)
+            continue;
+        for (auto it = list->childrenBegin(); it != list->childrenEnd(); ++it)
+            importVariable(*it);
+    }
+}
+
+void XCDriverVirtualEngine::restoreCachedDocuments() {
+    if (!auxDoc.hasRoot()) {
+        const DriverSettings* settings = DriverSettings::getInstance();
+        XCWString path = settings != nullptr ? settings->getCfgPath() : XCWString();
+        path += getId();
+        path += L".xaux";
+        auxDoc.load(path.data());
+        if (const XmlNode* root = auxDoc.getRoot())
+            root->getChildText(engineStateId, L"engineStateId", L"");
+    }
+    const XmlNode* tree = nullptr;
+    if (const XmlNode* root = auxDoc.getRoot()) {
+        if (const XmlNode* events = root->findNode(L"systemEvents")) {
+            CSyncLock hold(&eventsMutex);
+            hold.lock(CSyncObject::WAIT_FOREVER);
+            eventsDoc.createRoot(L"systemEvents")->copyFrom(*events);
+        }
+        tree = root->findNode(L"selectionTree");
+    }
+    CSyncLock hold(&selectionTreeMutex);
+    hold.lock(CSyncObject::WAIT_FOREVER);
+    if (tree != nullptr) {
+        selectionTreeDoc.createRoot(L"selectionTree")->copyFrom(*tree);
+        return;
+    }
+    XCWString name(L"...");
+    name += getName();
+    const XCWString type(getType());
+    XmlNode* root = selectionTreeDoc.createRoot(L"selectionTree");
+    XmlNode* device = root->addChild(L"devices")->addChild(L"device");
+    device->setChildText(L"id", name);
+    device->setChildText(L"type", type);
+    device->setChildText(L"visible", L"T");
+    device->setChildText(L"enabled", L"T");
+    device->setChildText(L"canSelect", L"F");
+    device->addChild(L"image")->setChildText(L"imageId", type);
+    device->addChild(L"text")->setChildText(L"textStr", L"...");
+    root->addChild(L"root")->addChild(L"device")->setChildText(L"id", name);
+}
+
+bool XCDriverVirtualEngine::matchesConfig(const XmlNode* element, bool compareType) const {
+    if (element == nullptr || !XCDriverDeviceBaseHttp::matchesConfig(element, compareType))
+        return false;
+    return engineUtf8(engineChildText(element, L"address")) == address &&
+           engineDecimal(engineChildText(element, L"socket", L"0")) == port;
+}
+
+bool XCDriverVirtualEngine::setPacing(int count, int periodMs) {
+    pacingCount.store(count);
+    pacingPeriodMs.store(periodMs);
+    return true;
+}
+
+// ---------------------------------------------------------------- life cycle
+
+int XCDriverVirtualEngine::start() {
+    if (threadState.load() == ThreadRunning)
+        return 1;
+    configCheckPeriod = XCTimeSpan(0, 0, configCheckPeriodMinutes(), 0, 0, 0);
+    threadState.store(ThreadStarting);
+    if (startThread(&engineStartEntry, this))
+        return 1;
+    // Nobody would ever end the start: the driver stays stopped.
+    threadState.store(ThreadStopped);
+    return 0;
+}
+
+void* XCDriverVirtualEngine::workerEntry(void* self) {
+    static_cast<XCDriverVirtualEngine*>(self)->workerThread();
+    return nullptr;
+}
+
+bool XCDriverVirtualEngine::startWorkerThread() {
+    return startThread(&XCDriverVirtualEngine::workerEntry, this) != 0;
+}
+
+int XCDriverVirtualEngine::runStart() {
+    if (threadState.load() != ThreadStarting)
+        return 1;
+    errorCount = 0;
+    {
+        CSyncLock lock(&driverMutex);
+        if (lockOrReport(lock, L"variable"))
+            for (auto& entry : *getVariables())
+                entry.second->reset();
+    }
+    pollStepIndex = 0;
+    storeEnabled = true;
+    setStatus(STATUS_NOINIT);
+    setSavePeriod(XCTimeSpan(0, 0, 0, 60, 0, 0));
+    configCheckDue = true;
+    nextStatusTreeRefresh.setToNowUtc();
+    nextListenerRegistration.setToNowUtc();
+    nextAuthorizationRegistration.setToNowUtc();
+    if (automaticVars)
+        restoreCachedDocuments();
+    {
+        CSyncLock hold(&statusTreeMutex);
+        hold.lock(CSyncObject::WAIT_FOREVER);
+        statusTreeDoc.createRoot(L"statusTree");
+    }
+    {
+        CSyncLock lock(&driverMutex);
+        if (lockOrReport(lock, L"variable"))
+            pollCursor = remoteVariables.begin();
+    }
+    if (!startWorkerThread()) {
+        logMessage(LogErr, L"Driver '%ls': its worker thread could not be started", getName().data());
+        threadState.store(ThreadStopped);
+        return 0;
+    }
+    // The worker leaves the starting state at once; a worker that never
+    // runs must not hold the communication system's start for ever.
+    const uint32_t began = getTickCountMs();
+    while (threadState.load() == ThreadStarting) {
+        if (tickDiffMs(getTickCountMs(), began) > kWorkerStartWaitMs) {
+            int expected = ThreadStarting;
+            if (threadState.compare_exchange_strong(expected, ThreadStopped)) {
+                logMessage(LogErr, L"Driver '%ls': its worker thread did not run", getName().data());
+                return 0;
+            }
+            break;
+        }
+        std::this_thread::yield();
+    }
+    return 1;
+}
+
+void XCDriverVirtualEngine::stop() {
+    int expected = ThreadRunning;
+    threadState.compare_exchange_strong(expected, ThreadStopAsked);
+}
+
+bool XCDriverVirtualEngine::pause(int periodMs) {
+    // Slices of at most 100 ms, so a stop ends the wait soon.
+    int left = periodMs;
+    while (left > 0) {
+        if (threadState.load() == ThreadStopAsked)
+            return false;
+        const int slice = left > 100 ? 100 : left;
+        sleepMs(static_cast<uint32_t>(slice));
+        left -= slice;
+    }
+    return threadState.load() != ThreadStopAsked;
+}
+
+void XCDriverVirtualEngine::workerThread() {
+    int expected = ThreadStarting;
+    if (!threadState.compare_exchange_strong(expected, ThreadRunning))
+        return; // the starter gave up on this worker
+    try {
+        bool stopping = false;
+        while (!stopping && isCommEnabled()) {
+            const int result = queryDeviceId(user, password);
+            if (result == IdentifyOk)
+                break;
+            if (result == IdentifyNoAnswer)
+                setStatus(STATUS_TIMEOUT);
+            else if (result == IdentifyUnreadable)
+                setStatus(STATUS_BADCONNECTION);
+            else if (result == IdentifyOtherDevice)
+                setStatus(STATUS_OTHER_MODEL);
+            for (int i = 0, n = pacingCount.load(); i < n && !stopping; ++i)
+                stopping = !pause(pacingPeriodMs.load());
+        }
+        while (!stopping && threadState.load() != ThreadStopAsked) {
+            if (isCommEnabled())
+                refreshRemoteState();
+            else
+                setStatus(STATUS_COMM_DISABLED);
+            for (int i = 0, n = pacingCount.load(); i < n; ++i) {
+                if (threadState.load() == ThreadStopAsked)
+                    break;
+                if (isWritePending() && getStatus() == STATUS_OK)
+                    sendForcedVariables();
+                if (!pause(pacingPeriodMs.load()))
+                    break;
+            }
+        }
+    } catch (const std::exception& e) {
+        logMessage(LogErr, L"Driver '%ls': its worker ended on an error: %s", getName().data(), e.what());
+    } catch (...) {
+        logMessage(LogErr, L"Driver '%ls': its worker ended on an error", getName().data());
+    }
+    try {
+        dropHttpClients(address.data());
+        closeHttpConnection();
+        if (XmlNode* root = auxDoc.getRoot()) {
+            if (!engineChildText(root, L"engineStateId").equals(engineStateId.data())) {
+                root->setChildText(L"engineStateId", engineStateId);
+                auxDoc.save();
+            }
+        }
+    } catch (...) {
+        logMessage(LogErr, L"Driver '%ls': its worker did not end in order", getName().data());
+    }
+    threadState.store(ThreadStopped);
+}
+
+int XCDriverVirtualEngine::queryDeviceId(const XCString& deviceUser, const XCString& devicePassword) {
+    XCString body;
+    const int status = httpGet(address, port, XCString("/device-id"), deviceUser, devicePassword, body);
+    if (status != 200 || body.isEmpty())
+        return IdentifyNoAnswer;
+    XmlDocument identity;
+    if (!parseExportHeader(identity, body) || identity.getRoot() == nullptr)
+        return IdentifyUnreadable;
+    XCWString device;
+    identity.getRoot()->getChildText(device, L"device", L"");
+    if (identity.getRoot()->findNode(L"device") == nullptr)
+        return IdentifyUnreadable;
+    return acceptsRemoteDevice(device) ? IdentifyOk : IdentifyOtherDevice;
+}
+
+XCWString XCDriverVirtualEngine::getRemoteVersion() const {
+    CSyncLock hold(&versionMutex);
+    hold.lock(CSyncObject::WAIT_FOREVER);
+    return remoteVersion;
+}
+
+void XCDriverVirtualEngine::setRemoteVersion(const XCWString& version) {
+    CSyncLock hold(&versionMutex);
+    hold.lock(CSyncObject::WAIT_FOREVER);
+    remoteVersion = version;
+}
+
+// ------------------------------------------------------------ remote session
+
+bool XCDriverVirtualEngine::isRemoteServerAddress(const XCString& ip) const {
+    return !address.isEmpty() && ip == address;
+}
+
+bool XCDriverVirtualEngine::acknowledgeEvents(const XCHttpRequestHeader& head, const XCWString& eventId) {
+    (void)head;
+    XmlDocument body;
+    body.createRoot(L"eventsAck")->setChildText(L"id", eventId);
+    const int status = putXml(XCString("/services/events/acknowledge.xml"), &body);
+    if (!engineSuccess(status))
+        logMessage(LogWarning, L"Driver '%ls': the remote server did not take the acknowledgement (%d)",
+                   getName().data(), status);
+    return engineSuccess(status);
+}
+
+// ------------------------------------------------------------- refresh step
+
+void XCDriverVirtualEngine::refreshRemoteState() {
+    if (!checkErrorLimit())
+        return;
+    if (!checkRemoteStatus())
+        return;
+    registerListener();
+    registerAuthorizationServer();
+
+    bool passComplete = false;
+    {
+        CSyncLock lock(&driverMutex);
+        if (!lockOrReport(lock, L"variable"))
+            return;
+        passComplete = pollCursor == remoteVariables.end();
+    }
+    if (passComplete) {
+        {
+            CSyncLock lock(&driverMutex);
+            if (lockOrReport(lock, L"variable"))
+                pollCursor = remoteVariables.begin();
+        }
+        XCDateTime now;
+        now.setToNowUtc();
+        setLastReadingTime(now);
+        return;
+    }
+
+    RemoteVariableMap::iterator began;
+    {
+        CSyncLock lock(&driverMutex);
+        if (!lockOrReport(lock, L"variable"))
+            return;
+        began = pollCursor;
+    }
+    XCString path;
+    if (!buildValuesRequest(path))
+        return;
+    XmlDocument answer;
+    const int status = getXml(path, &answer);
+    if (status == 200) {
+        if (getStatus() == STATUS_TIMEOUT)
+            markChanged();
+        setStatus(STATUS_OK);
+        errorCount = 0;
+        parseValuesAnswer(answer);
+        return;
+    }
+    CSyncLock lock(&driverMutex);
+    if (lockOrReport(lock, L"variable"))
+        pollCursor = began;
+    ++errorCount;
+}
+
+bool XCDriverVirtualEngine::checkErrorLimit() {
+    XCVSFlagSet flags = getSelectionFlags();
+    XCVSVariable* engineEvents = findVariableByCode(0x5000000);
+    if (errorCount < maxErrors) {
+        if (engineEvents != nullptr)
+            engineEvents->setEnabled(true);
+        flags.set(23);
+        setSelectionFlags(flags);
+        return true;
+    }
+    {
+        CSyncLock lock(&driverMutex);
+        if (lockOrReport(lock, L"variable"))
+            pollCursor = remoteVariables.begin();
+    }
+    errorCount = maxErrors - 1;
+    nextDownloadIndex = 0;
+    setStatus(STATUS_TIMEOUT);
+    if (engineEvents != nullptr)
+        engineEvents->setEnabled(false);
+    flags.reset(23);
+    setSelectionFlags(flags);
+    listenerSendAll = true;
+    return false;
+}
+
+bool XCDriverVirtualEngine::checkRemoteStatus() {
+    const uint32_t now = getTickCountMs();
+    const uint32_t period = now - lastActivityTick.load() < static_cast<uint32_t>(activityWindowMs())
+                                ? static_cast<uint32_t>(activeStatusPeriodMs())
+                                : static_cast<uint32_t>(idleStatusPeriodMs());
+    if (period >= now - lastStatusPollTick.load())
+        return true;
+    lastStatusPollTick.store(now);
+    XmlDocument answer;
+    const int status = getXml(XCString("/services/system/status.xml"), &answer);
+    if (status != 200 && status != 401) {
+        ++errorCount;
+        return false;
+    }
+    if (status == 200) {
+        if (const XmlNode* root = answer.getRoot()) {
+            const XCWString eventId = engineChildText(root, L"eventId");
+            XCWString signature = engineChildText(root, L"deviceId");
+            signature += L".";
+            signature += eventId;
+            signature += L".";
+            signature += engineChildText(root, L"calculatedVariablesId");
+            selectionInfoReloadNeeded = !(signature == remoteConfigSignature);
+            if (selectionInfoReloadNeeded && automaticVars) {
+                statusTreeReloadNeeded = true;
+                configCheckDue = true;
+            }
+            const XCWString reportId = engineChildText(root, L"reportId");
+            if (!(reportId == remoteReportId)) {
+                remoteReportId = reportId;
+                reportsReloadNeeded = true;
+            }
+            if (!(eventId == remoteEventId)) {
+                remoteEventId = eventId;
+                eventsReloadNeeded = true;
+            }
+        }
+    } else if (automaticVars) {
+        CSyncLock hold(&selectionTreeMutex);
+        hold.lock(CSyncObject::WAIT_FOREVER);
+        const XmlNode* root = selectionTreeDoc.getRoot();
+        if (root != nullptr && root->childrenBegin() != root->childrenEnd()) {
+            selectionTreeDoc.createRoot(L"selectionTree");
+            configCheckDue = true;
+        }
+    }
+    errorCount = 0;
+    setStatus(STATUS_OK);
+    return true;
+}
+
+void XCDriverVirtualEngine::registerListener() {
+    XCDateTime now;
+    now.setToNowUtc();
+    if (!listenerEnabled || (nextListenerRegistration.isValid() && now < nextListenerRegistration))
+        return;
+    nextListenerRegistration = now + XCTimeSpan(0, 0, 0, 300, 0, 0);
+    if (listenerAddress.isEmpty() || listenerPort <= 0)
+        return;
+    XmlDocument document;
+    XmlNode* root = document.createRoot(L"listener");
+    root->setChildText(L"driverId", getId());
+    root->setChildText(L"driverName", getName());
+    root->setChildTextUtf8(L"ip", listenerAddress);
+    root->setChildInt(L"port", listenerPort);
+    root->setChildText(L"all", listenerSendAll ? L"T" : L"F");
+    root->setChildText(L"actived", listenerActived ? L"T" : L"F");
+    root->setChildText(L"notified", listenerNotified ? L"T" : L"F");
+    root->setChildText(L"clientActions", listenerClientActions ? L"T" : L"F");
+    const int status = putXml(XCString("/services/events/listener.xml"), &document);
+    // Only a success registers; any other answer is a failed registration.
+    const bool registered = engineSuccess(status);
+    if (!registered && status > 0)
+        logMessage(LogWarning, L"Driver '%ls': the remote server refused the listener registration (%d)",
+                   getName().data(), status);
+    listenerSendAll = !registered;
+    const int state = registered ? 1 : 2;
+    if (listenerState.load() == state)
+        return;
+    listenerState.store(state);
+    XCWString format;
+    getLanguageString(registered ? 35621 : 35622, format);
+    XCWString remote, local;
+    remote.assignFromNarrow(address.data());
+    local.assignFromNarrow(listenerAddress.data());
+    XCSafeFormat::Params params = {XCSafeFormat::Param::ofText(getName()),
+                                   XCSafeFormat::Param::ofText(remote), XCSafeFormat::Param::ofInteger(port),
+                                   XCSafeFormat::Param::ofText(local),
+                                   XCSafeFormat::Param::ofInteger(listenerPort)};
+    XCWString text = XCSafeFormat::format(format, params);
+    if (text.length() > 256)
+        text.assignLeft(text, 256);
+    try {
+        XCSystemEventsServer::instance().post(new SystemEventDriverListener(), text);
+    } catch (const Domain::CoreExceptionNS::CoreException&) {
+        logMessage(LogErr, L"Driver '%ls': listener event not recorded", getName().data());
+    }
+}
+
+void XCDriverVirtualEngine::registerAuthorizationServer() {
+    XCDateTime now;
+    now.setToNowUtc();
+    if (!authorizationEnabled || authorizationRegistered ||
+        (nextAuthorizationRegistration.isValid() && now < nextAuthorizationRegistration))
+        return;
+    nextAuthorizationRegistration = now + XCTimeSpan(0, 0, 0, 30, 0, 0);
+    if (authorizationAddress.isEmpty())
+        return;
+    const DriverApplicationHooks* hooks = driverApplicationHooks();
+    XmlDocument document;
+    XmlNode* root = document.createRoot(L"authorizationServer");
+    root->setChildText(L"ip", authorizationAddress);
+    root->setChildInt(L"port", authorizationPort);
+    root->setChildText(L"user", hooks != nullptr ? hooks->systemUserName() : XCWString());
+    root->setChildText(L"password", hooks != nullptr ? hooks->systemUserPassword() : XCWString());
+    root->setChildText(L"name", getName());
+    root->setChildText(L"id", getId());
+    const int status = putXml(XCString("/services/auth/authorizationServer.xml"), &document);
+    // A success registers; a refusal (4xx) would be refused again: it is
+    // logged and not repeated. No answer or a server error is tried again.
+    if (engineSuccess(status)) {
+        authorizationRegistered = true;
+    } else if (status >= 400 && status < 500) {
+        logMessage(LogWarning,
+                   L"Driver '%ls': the remote server refused the authorization-server registration (%d)",
+                   getName().data(), status);
+        authorizationRegistered = true;
+    }
+}

@@ -1,0 +1,268 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <map>
+#include <vector>
+
+#include "drivers/charge_points/XCDriverDeviceBaseHttp.h"
+#include "foundation/sys/CMutex.h"
+#include "foundation/text/XCStringT.h"
+#include "foundation/time/XCDateTime.h"
+#include "foundation/time/XCTimeSpan.h"
+#include "foundation/xml/XmlDocument.h"
+
+class XCVSVariableRemote;
+
+// One group of remote variables whose records are downloaded together: the
+// variables of one remote device that go into one kind of data file.
+struct DownloadItem {
+    XCDateTime nextDownload;
+    XCDateTime resumeDate;
+    XCTimeSpan span;
+    int spanFactor = 1;
+    XCDateTime lastBegin;
+    XCWString device;
+    std::map<XCWString, std::vector<XCVSVariableRemote*>> variables;
+    int kind = 0;
+    bool local = false;
+};
+
+// Another server of this kind, seen as one device driver. It talks to that
+// server only through the server's HTTP services, in a worker thread of its
+// own: it identifies the server, follows its status, asks for the values of
+// the variables local clients read, and carries forced values, resets,
+// acknowledgements and set-up writes to it. Every local variable is an
+// XCVSVariableRemote named after the remote variable ("<device>.<code>").
+//
+// The server's user and password are used only to answer its Digest
+// challenge; they are never logged or written into an answer.
+//
+// Locks: the driver mutex guards the variable table, remoteVariables,
+// pollCursor and remoteRecordPeriods; it is never held while a request to
+// the remote server is in flight, so a local read never waits for the
+// remote server. The base's call mutex runs the requests one at a time.
+class XCDriverVirtualEngine : public XCDriverDeviceBaseHttp {
+public:
+    typedef std::map<XCWString, std::vector<XCVSVariableRemote*>> RemoteVariableMap;
+
+    // Worker states.
+    enum ThreadState { ThreadStarting = 1, ThreadRunning = 2, ThreadStopAsked = 3, ThreadStopped = 4 };
+    // Results of the identification.
+    enum Identification {
+        IdentifyOk = 0,
+        IdentifyNoAnswer = 4100,
+        IdentifyUnreadable = 4352,
+        IdentifyOtherDevice = 4368
+    };
+    // How long runStart waits for the worker to run before it gives up.
+    static const int kWorkerStartWaitMs = 10000;
+    // A remote variable is asked for while it was read locally this recently.
+    static const uint32_t kWantedWindowMs = 10000;
+
+    explicit XCDriverVirtualEngine(XCDriverVars* variables);
+    ~XCDriverVirtualEngine() override;
+
+    // ---- requests to the remote server ----
+
+    // GET of the path; the HTTP status (0 without an answer). A 200 whose
+    // body breaks off or does not parse gives 0. Nothing is sent for a null
+    // document.
+    int getXml(const XCString& path, XmlDocument* answer);
+    // PUT of the document with its declaration; the HTTP status, 0 without
+    // an answer. Nothing is sent for a null document.
+    int putXml(const XCString& path, XmlDocument* body);
+    // The path with every character of the text that is not unreserved
+    // (letters, digits, "-", ".", "_", "~") written as %XX of its UTF-8 bytes.
+    static void appendEncoded(XCString& path, const XCWString& text);
+
+    // ---- configuration, life cycle ----
+
+    int loadConfig(const XmlNode* element) override { return LoadCfg(element) ? 1 : 0; }
+    bool LoadCfg(const XmlNode* element);
+    bool matchesConfig(const XmlNode* element, bool compareType) const override;
+    int start() override;
+    int runStart() override;
+    bool isStarted() const override { return threadState.load() != ThreadStarting; }
+    void stop() override;
+    bool isStopped() override { return threadState.load() == ThreadStopped; }
+    int attachEngineLink(int link, int value) override { return setPacing(link, value) ? 1 : 0; }
+    bool setPacing(int count, int periodMs);
+    bool identify(XCDriverConnection*, bool) override { return true; }
+    bool canSetBaudRate() const override { return false; }
+    int pollStep(XCDriverConnection*) override { return 0; }
+    const wchar_t* getType() const override { return L""; }
+
+    // ---- remote session ----
+
+    bool isListenerRegistered() const { return listenerState.load() == 1; }
+    // Events of the remote server come in while it has us as its listener.
+    bool isRemoteSessionActive() const override { return isListenerRegistered(); }
+    bool isRemoteServerAddress(const XCString& ip) const override;
+    bool acknowledgeEvents(const XCHttpRequestHeader& head, const XCWString& eventId) override;
+    bool isAutomaticVars() const { return automaticVars; }
+    bool isAuthorizationEnabled() const { return authorizationEnabled; }
+    // The authorization-server registration is over: the remote server took
+    // it, or refused it for good.
+    bool isAuthorizationRegistered() const { return authorizationRegistered; }
+    int getThreadState() const { return threadState.load(); }
+    const XCString& getAddress() const { return address; }
+    int getPort() const { return port; }
+
+    // ---- variables ----
+
+    bool getVariableHandle(const wchar_t* name, VariableHandle& handle) override;
+    int getVariableStatusByHandle(VariableHandle handle) override;
+    int getVariableStatus(XCVSVariable* variable) override;
+    bool getVariableValueByHandle(VariableHandle handle, XCValue& out) override;
+    bool getVariableValue(XCVSVariable* variable, XCValue& out) override;
+    bool getVariableInfoByHandle(VariableHandle handle, VariableInfo& out) override;
+    bool getVariableDescription(VariableHandle handle, VariableInfo& out) override;
+    bool resetVariable(VariableHandle handle) override;
+    void applyUnits(const XmlNode* units) override;
+
+    // Creates the local variable of one "variable" element and registers it
+    // for the values requests and the downloads; the caller holds the
+    // driver mutex.
+    bool importVariable(const XmlNode* element);
+    int findDownloadItem(const XCWString& device, int kind) const;
+    const std::vector<DownloadItem>& getDownloadItems() const { return downloadItems; }
+
+    // The path of the next values request; true when it asks for a variable.
+    bool buildValuesRequest(XCString& path);
+    void parseValuesAnswer(const XmlDocument& answer);
+    // A forced value taken for sending: the variable, its remote id and the
+    // value as text.
+    struct SForcedValue {
+        XCVSVariableRemote* variable;
+        XCWString remoteId;
+        XCWString value;
+    };
+    // Sends the waiting forced values, one PUT per remote device; true when
+    // none is left waiting.
+    virtual bool sendForcedVariables();
+    // The "forceVariables" document of one remote device's values.
+    static void buildForceDocument(const std::vector<SForcedValue>& group, XmlDocument& document);
+    // Clears the forced values of the group that were not forced again
+    // since they were taken; false when one was. The caller holds the
+    // driver mutex.
+    static bool clearForcedValues(const std::vector<SForcedValue>& group);
+    // The set-up document to "writeSetup.xml" of the remote device named by
+    // the part after the first "." of the qualified id; the HTTP status, 0
+    // when nothing was sent.
+    int forwardWriteSetup(const std::vector<XCWString>& parameters, XmlDocument* document,
+                          const XCWString& qualifiedId);
+
+    // ---- operations of the variants ----
+
+    virtual int queryDeviceId(const XCString& user, const XCString& password);
+    virtual bool acceptsRemoteDevice(const XCWString& device) const { return true; }
+    virtual int activityWindowMs() const = 0;
+    virtual int activeStatusPeriodMs() const = 0;
+    virtual int idleStatusPeriodMs() const = 0;
+    virtual int downloadKind() const { return 2; }
+    virtual void refreshRemoteState();
+    virtual bool readRemoteVersion() = 0;
+    virtual int recordsDownloadSpan() const = 0;
+    int getDaysBackToDownload() const { return daysBackToDownload; }
+    int getMaxDownloadRegisters() const { return maxDownloadRegisters; }
+    int getInactivityDownloadTime() const { return inactivityDownloadTime; }
+    int getDownloadPeriod() const { return downloadPeriod; }
+    virtual int defaultMaxDownloadRegisters() const = 0;
+    virtual int defaultInactivityDownloadTime() const = 0;
+    virtual int defaultDownloadPeriod() const = 0;
+    virtual int configCheckPeriodMinutes() const = 0;
+    virtual int maxRequestLength() const = 0;
+    // Constants of the variants that nothing in the system asks for.
+    virtual int reservedLimit() const = 0;
+    virtual int reservedSwitch() const = 0;
+    virtual bool hasNoExtra() const { return false; }
+
+    // ---- steps of the refresh ----
+
+    bool checkErrorLimit();
+    bool checkRemoteStatus();
+    void registerListener();
+    void registerAuthorizationServer();
+
+protected:
+    // Starts the worker thread; false when it could not be started.
+    virtual bool startWorkerThread();
+    // The worker's body, and its thread routine.
+    void workerThread();
+    static void* workerEntry(void* self);
+    // Marks the variable (or the remote variable it stands for) as read now.
+    void touchVariable(XCVSVariable* variable);
+    void restoreCachedDocuments();
+    void importAutomaticVariables();
+    // Waits one pacing period; false when a stop was asked meanwhile.
+    bool pause(int periodMs);
+    bool hasAnyRemoteVariable() const;
+    XCWString getRemoteVersion() const;
+    void setRemoteVersion(const XCWString& version);
+
+    std::vector<DownloadItem> downloadItems;
+    std::atomic<int> threadState;
+    std::atomic<uint32_t> lastStatusPollTick;
+    std::atomic<uint32_t> lastActivityTick;
+    XCString address;
+    XCString user;
+    XCString password;
+    int port;
+    RemoteVariableMap remoteVariables;
+    RemoteVariableMap::iterator pollCursor;
+    std::map<XCWString, int> remoteRecordPeriods;
+    bool automaticVars;
+    uint32_t nextDownloadIndex;
+    bool configCheckDue;
+    XCDateTime nextConfigCheck;
+    XCTimeSpan configCheckPeriod;
+    XCWString engineStateId;
+    XmlDocument selectionTreeDoc;
+    XmlDocument statusTreeDoc;
+    CMutex statusTreeMutex;
+    XCDateTime nextStatusTreeRefresh;
+    CMutex selectionTreeMutex;
+    XmlDocument devicesDoc;
+    CMutex devicesMutex;
+    XmlDocument deviceInfoDoc;
+    XmlDocument reportsTreeDoc;
+    CMutex reportsMutex;
+    XmlDocument eventsDoc;
+    CMutex eventsMutex;
+    XCWString remoteConfigSignature;
+    XCWString remoteReportId;
+    XCWString remoteEventId;
+    std::atomic<int> pacingCount;
+    std::atomic<int> pacingPeriodMs;
+    bool statusTreeReloadNeeded;
+    bool selectionInfoReloadNeeded;
+    bool reportsReloadNeeded;
+    bool eventsReloadNeeded;
+    bool devicesReloadNeeded;
+    XmlDocument auxDoc;
+    std::atomic<int> listenerState;
+    bool listenerEnabled;
+    bool listenerSendAll;
+    bool listenerActived;
+    bool listenerNotified;
+    bool listenerClientActions;
+    int daysBackToDownload;
+    int maxDownloadRegisters;
+    int inactivityDownloadTime;
+    int downloadPeriod;
+    XCString listenerAddress;
+    int listenerPort;
+    XCDateTime nextListenerRegistration;
+    bool authorizationEnabled;
+    XCWString authorizationAddress;
+    int authorizationPort;
+    bool authorizationRegistered;
+    XCDateTime nextAuthorizationRegistration;
+    XCWString deviceEmbedded;
+    XCWString remoteVersion;
+    XCWString statusTreeType;
+    bool fullStatusTreeNeeded;
+    // Guards remoteVersion, which requests read while the worker writes it.
+    mutable CMutex versionMutex;
+};

@@ -1,0 +1,492 @@
+// The remote values and commands of a remote engine driver, and the import
+// of its local variables.
+
+#include <cerrno>
+#include <cfloat>
+#include <cmath>
+#include <cstdlib>
+#include <cwchar>
+
+#include "drivers/remote_engines/XCDriverVirtualEngine.h"
+#include "foundation/sys/CSyncLock.h"
+#include "foundation/sys/ThreadSupport.h"
+#include "foundation/sys/logMessage.h"
+#include "foundation/text/TextEncoding.h"
+#include "foundation/time/DateTimeTexts.h"
+#include "foundation/xml/TextXml.h"
+#include "foundation/xml/XmlNode.h"
+#include "model/tables/VariableInfo.h"
+#include "model/values/XCValue.h"
+#include "model/values/XCVSValueInfo.h"
+#include "model/variables/XCVSUnits.h"
+#include "model/variables/XCVSVariableNames.h"
+#include "model/variables/XCVSVariableRemote.h"
+#include "model/variables/XCVSVariableTransparent.h"
+
+namespace {
+
+const int32_t kEngineUnitDateTime = 13;
+
+XCVSVariableRemote* engineRemoteOf(XCVSVariable* variable) {
+    if (variable == nullptr)
+        return nullptr;
+    if (variable->isTransparent()) {
+        auto* transparent = dynamic_cast<XCVSVariableTransparent*>(variable);
+        variable = transparent != nullptr ? transparent->getWrapped() : nullptr;
+        if (variable == nullptr)
+            return nullptr;
+    }
+    return variable->getKind() == 3 ? dynamic_cast<XCVSVariableRemote*>(variable) : nullptr;
+}
+
+bool engineIsWanted(const XCVSVariableRemote* variable, uint32_t now) {
+    if (!variable->hasFlag(2) && !variable->hasFlag(4))
+        return false;
+    const uint32_t tick = variable->getLastAccessTick();
+    return tick != 0 && now - tick <= XCDriverVirtualEngine::kWantedWindowMs;
+}
+
+bool engineValuesSuccess(int status) {
+    return status >= 200 && status < 300;
+}
+
+XCWString engineValuesText(const XmlNode* node, const wchar_t* name) {
+    XCWString out;
+    node->getChildText(out, name, L"");
+    return out;
+}
+
+// A whole decimal number of the text (blanks around it allowed); false for
+// any other text, which a device would not have sent as a value.
+bool engineNumber(const XCWString& text, double& out) {
+    if (text.data() == nullptr || text.isEmpty())
+        return false;
+    wchar_t* end = nullptr;
+    errno = 0;
+    out = std::wcstod(text.data(), &end);
+    if (end == text.data() || errno == ERANGE || !std::isfinite(out))
+        return false;
+    while (*end == L' ' || *end == L'\t')
+        ++end;
+    return *end == 0;
+}
+
+// The data-file kinds a variable with these selection bits is downloaded
+// into.
+std::vector<int> engineDownloadKinds(const XCVSFlagSet& flags, bool eventVariable) {
+    std::vector<int> kinds;
+    if (flags.test(19))
+        kinds.push_back(5);
+    else if (flags.test(20))
+        kinds.push_back(8);
+    else if (flags.test(5) || flags.test(6))
+        kinds.push_back(0);
+    if (eventVariable && (flags.test(5) || flags.test(6)))
+        kinds.push_back(11);
+    if (flags.test(18))
+        kinds.push_back(14);
+    if (flags.test(12))
+        kinds.push_back(13);
+    if (flags.test(32))
+        kinds.push_back(19);
+    if (flags.test(10) || flags.test(16))
+        kinds.push_back(1);
+    return kinds;
+}
+
+} // namespace
+
+// ------------------------------------------------------------ local reads
+
+void XCDriverVirtualEngine::touchVariable(XCVSVariable* variable) {
+    if (variable == nullptr)
+        return;
+    uint32_t now = getTickCountMs();
+    if (now == 0)
+        now = 1; // 0 means "never read"
+    lastActivityTick.store(now);
+    if (XCVSVariableRemote* remote = engineRemoteOf(variable)) {
+        remote->setLastAccessTick(now);
+        return;
+    }
+    if (variable->isTransparent() || deviceEmbedded.isEmpty())
+        return;
+    // A variable of the driver's own keeps the same-named variable of the
+    // remote server's own device polled.
+    XCWString name = deviceEmbedded;
+    name += L".";
+    name += variable->getName();
+    CSyncLock lock(&driverMutex);
+    if (!lockOrReport(lock, L"variable"))
+        return;
+    if (XCVSVariableRemote* remote = engineRemoteOf(findVariable(name.data())))
+        remote->setLastAccessTick(now);
+}
+
+bool XCDriverVirtualEngine::getVariableHandle(const wchar_t* name, VariableHandle& handle) {
+    return XCDriverDeviceBaseHttp::getVariableHandle(name, handle);
+}
+
+int XCDriverVirtualEngine::getVariableStatusByHandle(VariableHandle handle) {
+    return getVariableStatus(findVariableByHandle(handle));
+}
+
+int XCDriverVirtualEngine::getVariableStatus(XCVSVariable* variable) {
+    if (variable == nullptr)
+        return 0;
+    touchVariable(variable);
+    return XCDriverDeviceBaseHttp::getVariableStatus(variable);
+}
+
+bool XCDriverVirtualEngine::getVariableValueByHandle(VariableHandle handle, XCValue& out) {
+    return getVariableValue(findVariableByHandle(handle), out);
+}
+
+bool XCDriverVirtualEngine::getVariableValue(XCVSVariable* variable, XCValue& out) {
+    if (variable == nullptr)
+        return false;
+    touchVariable(variable);
+    return XCDriverDeviceBaseHttp::getVariableValue(variable, out);
+}
+
+bool XCDriverVirtualEngine::getVariableInfoByHandle(VariableHandle handle, VariableInfo& out) {
+    if (!hasVariableHandle(handle) || !XCDriverDeviceBaseHttp::getVariableInfoByHandle(handle, out))
+        return false;
+    CSyncLock lock(&driverMutex);
+    if (!lockOrReport(lock, L"variable"))
+        return false;
+    if (XCVSVariableRemote* remote = engineRemoteOf(findVariableByHandle(handle))) {
+        const auto found = remoteRecordPeriods.find(remote->getDevice());
+        if (found != remoteRecordPeriods.end())
+            out.storePeriodSeconds = found->second;
+    }
+    return true;
+}
+
+bool XCDriverVirtualEngine::getVariableDescription(VariableHandle handle, VariableInfo& out) {
+    if (!getVariableInfoByHandle(handle, out))
+        return false;
+    out.maximum = DBL_MAX;
+    out.minimum = -static_cast<double>(FLT_MAX);
+    return true;
+}
+
+// ------------------------------------------------------------ values
+
+bool XCDriverVirtualEngine::buildValuesRequest(XCString& path) {
+    path = XCString("/services/user/values.xml");
+    bool found = false;
+    const uint32_t now = getTickCountMs();
+    const int32_t limit = maxRequestLength();
+    CSyncLock lock(&driverMutex);
+    if (!lockOrReport(lock, L"variable"))
+        return false;
+    while (pollCursor != remoteVariables.end() && path.length() < limit) {
+        for (XCVSVariableRemote* variable : pollCursor->second) {
+            if (engineIsWanted(variable, now)) {
+                path.appendChars("?var=");
+                appendEncoded(path, pollCursor->first);
+                found = true;
+                break;
+            }
+        }
+        ++pollCursor;
+    }
+    return found;
+}
+
+void XCDriverVirtualEngine::parseValuesAnswer(const XmlDocument& answer) {
+    const XmlNode* root = answer.getRoot();
+    if (root == nullptr)
+        return;
+    CSyncLock lock(&driverMutex);
+    if (!lockOrReport(lock, L"variable"))
+        return;
+    for (auto child = root->childrenBegin(); child != root->childrenEnd(); ++child) {
+        const auto entry = remoteVariables.find(engineValuesText(*child, L"id"));
+        if (entry == remoteVariables.end())
+            continue;
+        const XCWString value = engineValuesText(*child, L"value");
+        const XmlNode* text = (*child)->findNode(L"textValue");
+        for (XCVSVariableRemote* variable : entry->second) {
+            const XCVSValueInfo* info = variable->getValueInfoConst();
+            if (info != nullptr && info->getUnits() == kEngineUnitDateTime) {
+                XCDateTime date;
+                if (parseDateTimeCompact(value.data() ? value.data() : L"", date))
+                    variable->setValueDouble(date.toUnixTime());
+            } else if (text != nullptr) {
+                variable->setValueWText(text->getText());
+            } else {
+                double number = 0.0;
+                // "-" is the remote server's own invalid value; a text that is
+                // no number is no value either.
+                if (!value.equals(L"-") && engineNumber(value, number))
+                    variable->setValueDouble(number);
+                else
+                    variable->invalidateValue();
+            }
+        }
+    }
+}
+
+// ------------------------------------------------------------ commands
+
+void XCDriverVirtualEngine::buildForceDocument(const std::vector<SForcedValue>& group,
+                                               XmlDocument& document) {
+    XmlNode* root = document.createRoot(L"forceVariables");
+    for (const SForcedValue& forced : group) {
+        XmlNode* entry = root->addChild(L"forceVar");
+        entry->setChildText(L"forceName", forced.remoteId);
+        entry->setChildText(L"forceValue", forced.value);
+    }
+}
+
+bool XCDriverVirtualEngine::clearForcedValues(const std::vector<SForcedValue>& group) {
+    bool cleared = true;
+    for (const SForcedValue& forced : group) {
+        XCWString now;
+        if (forced.variable->hasForcedValue() &&
+            forced.variable->getForcedWText(now).equals(forced.value.data()))
+            forced.variable->clearForcedValue();
+        else
+            cleared = false;
+    }
+    return cleared;
+}
+
+bool XCDriverVirtualEngine::sendForcedVariables() {
+    // The flag is lowered before the values are taken: a value forced while
+    // they go raises it again and is sent in the next round.
+    setPendingWrites(false);
+    std::map<XCWString, std::vector<SForcedValue>> groups;
+    {
+        CSyncLock lock(&driverMutex);
+        if (!lockOrReport(lock, L"variable")) {
+            setPendingWrites(true);
+            return false;
+        }
+        for (auto& entry : remoteVariables) {
+            for (XCVSVariableRemote* variable : entry.second) {
+                if (!variable->hasForcedValue())
+                    continue;
+                const int dot = variable->getRemoteName().find(L".");
+                XCWString device;
+                if (dot > 0)
+                    device.assignLeft(variable->getRemoteName(), dot);
+                SForcedValue forced{variable, variable->getRemoteName(), XCWString()};
+                variable->getForcedWText(forced.value);
+                groups[device].push_back(forced);
+            }
+        }
+    }
+    // The PUTs go out without the driver mutex, so local reads never wait
+    // for the remote server.
+    bool result = true;
+    for (auto& group : groups) {
+        XmlDocument document;
+        buildForceDocument(group.second, document);
+        XCString path("/services/devices/forceVariables.xml?id=");
+        appendEncoded(path, group.first);
+        const int status = putXml(path, &document);
+        // A success delivers the values; a refusal (4xx) would be refused
+        // again, so they are dropped and logged. Without an answer or on a
+        // server error they stay and go again.
+        const bool delivered = engineValuesSuccess(status);
+        const bool refused = status >= 400 && status < 500;
+        if (refused)
+            logMessage(LogWarning, L"Driver '%ls': the remote server refused the forced values of '%ls' (%d)",
+                       getName().data(), group.first.data(), status);
+        if (!delivered && !refused) {
+            result = false;
+            continue;
+        }
+        CSyncLock lock(&driverMutex);
+        if (!lockOrReport(lock, L"variable") || !clearForcedValues(group.second))
+            result = false;
+    }
+    if (!result)
+        setPendingWrites(true);
+    return result;
+}
+
+bool XCDriverVirtualEngine::resetVariable(VariableHandle handle) {
+    XCWString remoteId;
+    {
+        CSyncLock lock(&driverMutex);
+        if (!lockOrReport(lock, L"variable"))
+            return false;
+        XCVSVariable* variable = findVariableByHandle(handle);
+        if (variable == nullptr)
+            return false;
+        if (variable->getKind() != 3)
+            return variable->invalidateValue();
+        remoteId = variable->getName();
+    }
+    XmlDocument document;
+    document.createRoot(L"resetValues")->setChildText(L"id", remoteId);
+    return engineValuesSuccess(putXml(XCString("/services/values/resetValues.xml"), &document));
+}
+
+int XCDriverVirtualEngine::forwardWriteSetup(const std::vector<XCWString>& parameters, XmlDocument* document,
+                                             const XCWString& qualifiedId) {
+    const int dot = qualifiedId.find(L".");
+    if (dot < 1)
+        return 0;
+    XCWString device;
+    device.assignTail(qualifiedId, dot + 1);
+    XCString path("/services/devices/writeSetup.xml?id=");
+    appendEncoded(path, device);
+    for (const XCWString& parameter : parameters) {
+        // A parameter is a "name=value" pair: each side is encoded, so it
+        // cannot add parameters of its own.
+        path.appendChar('&');
+        const int equals = parameter.find(L"=");
+        if (equals < 0) {
+            appendEncoded(path, parameter);
+            continue;
+        }
+        XCWString name, value;
+        name.assignLeft(parameter, equals);
+        value.assignTail(parameter, equals + 1);
+        appendEncoded(path, name);
+        path.appendChar('=');
+        appendEncoded(path, value);
+    }
+    return putXml(path, document);
+}
+
+void XCDriverVirtualEngine::applyUnits(const XmlNode* units) {
+    if (units == nullptr)
+        return;
+    CSyncLock lock(&driverMutex);
+    if (!lockOrReport(lock, L"variable"))
+        return;
+    for (auto& entry : remoteVariables) {
+        for (XCVSVariableRemote* variable : entry.second) {
+            const XmlNode* unit = nullptr;
+            for (auto it = units->childrenBegin(); it != units->childrenEnd() && unit == nullptr; ++it)
+                if ((*it)->getName().equals(L"unit") && engineValuesText(*it, L"name") == variable->getName())
+                    unit = *it;
+            const XCVSValueInfo* info = variable->getValueInfoConst();
+            if (unit == nullptr && info != nullptr) {
+                XCWString group;
+                magnitudeGroupName(group, info->getUnits());
+                for (auto it = units->childrenBegin(); it != units->childrenEnd() && unit == nullptr; ++it)
+                    if ((*it)->getName().equals(L"unit") && engineValuesText(*it, L"name") == group)
+                        unit = *it;
+            }
+            if (unit != nullptr)
+                variable->setDisplayFormat(unit->getChildInt(L"factor", 500),
+                                           unit->getChildInt(L"decimals", 500));
+            else if (info != nullptr)
+                variable->setDisplayFormat(info->getUnitsFactor(), info->getDecimals());
+        }
+    }
+}
+
+// ------------------------------------------------------------ import
+
+int XCDriverVirtualEngine::findDownloadItem(const XCWString& device, int kind) const {
+    for (size_t i = 0; i < downloadItems.size(); ++i)
+        if (downloadItems[i].kind == kind && downloadItems[i].device == device)
+            return static_cast<int>(i);
+    return -1;
+}
+
+bool XCDriverVirtualEngine::importVariable(const XmlNode* element) {
+    if (element == nullptr || !element->getName().equals(L"variable"))
+        return false;
+    const XCWString id = engineValuesText(element, L"id");
+    if (id.isEmpty())
+        return false;
+    const bool eventVariable = id.find(L"R$EVE") >= 0;
+    const int32_t unit = unitCodeFromToken(engineValuesText(element, L"units"));
+    const int32_t unitsFactor = element->getChildInt(L"unitsFactor", 0);
+    const int32_t storeCode = element->getChildInt(L"varCode", 0);
+    const int32_t decimals = element->getChildInt(L"precision", 0);
+    const bool stored = engineValuesText(element, L"save").equals(L"T");
+    int32_t aggregation = aggregationFromName(engineValuesText(element, L"sampleMode"));
+    if (aggregation == 0) {
+        logMessage(LogErr, L"Detected variable '%ls' with NONE 'sampleMode' info! Setting 'AVG'...",
+                   id.data());
+        aggregation = 3;
+    }
+    int32_t type = typeCodeFromName(engineValuesText(element, L"varType"));
+    if (type == 0)
+        type = 0x1008;
+    XCWString displayName = engineValuesText(element, L"name");
+    // "$EVE" and the two characters after it are a mirror's mark.
+    if (displayName.length() >= 4 && std::wcsncmp(displayName.data(), L"$EVE", 4) == 0) {
+        XCWString rest;
+        if (displayName.length() > 6)
+            rest.assignTail(displayName, 6);
+        displayName = rest;
+    }
+    XCString useText;
+    {
+        XCString utf8;
+        wideToUtf8(utf8, displayName);
+        makeTextXml(useText, utf8.data() ? utf8.data() : "", static_cast<const char*>(nullptr));
+    }
+
+    XCDriverVars* table = getVariables();
+    auto* variable =
+        new XCVSVariableRemote(id.data(), static_cast<uint32_t>(table->variableCount()), nullptr);
+    const XCWString description = engineValuesText(element, L"description");
+    variable->setDescription(description.data());
+    variable->setRemoteName(id.data());
+    variable->createValueInfo(type, aggregation, unit, unitsFactor, decimals, XCVSFlagSet());
+    variable->setUseInfo(useText.data(), XCVSFlagSet(), -500, 500);
+    if (stored)
+        variable->setStoreInfo(-8, storeCode);
+    static const struct {
+        const wchar_t* name;
+        int bit;
+    } kFlags[] = {{L"hasEvent", 2},  {L"hasForced", 3},  {L"hasScada", 4}, {L"hasReport", 5},
+                  {L"hasGSTD", 6},   {L"hasGDEVQ", 10},  {L"hasTEVE", 12}, {L"hasTCLW", 14},
+                  {L"hasGXFO3", 16}, {L"hasTMEKES", 18}, {L"hasWATT", 19}, {L"hasCLW", 20},
+                  {L"hasTCPLC", 24}, {L"hasTLOG", 32}};
+    XCVSFlagSet flags;
+    for (const auto& flag : kFlags)
+        if (engineValuesText(element, flag.name).equals(L"T"))
+            flags.set(static_cast<size_t>(flag.bit));
+    variable->setFlags(flags);
+    variable->setDisplayFormat(unitsFactor, 3);
+    if (!table->insertVariable(variable)) {
+        delete variable;
+        return false;
+    }
+    remoteVariables[id].push_back(variable);
+    setSelectionFlags(getSelectionFlags() | flags);
+
+    XCWString device;
+    const int first = id.find(L".");
+    if (first > 0)
+        device.assignLeft(id, first);
+    if (eventVariable) {
+        int last = -1;
+        for (int i = id.length() - 1; i >= 0 && last < 0; --i)
+            if (id.data()[i] == L'.')
+                last = i;
+        if (last > 0)
+            device.assignLeft(id, last);
+    }
+    variable->setDevice(device.data());
+
+    for (int kind : engineDownloadKinds(flags, eventVariable)) {
+        const int found = findDownloadItem(device, kind);
+        if (found >= 0) {
+            downloadItems[static_cast<size_t>(found)].variables[id].push_back(variable);
+            continue;
+        }
+        DownloadItem item;
+        item.span = XCTimeSpan(0, 0, recordsDownloadSpan(), 0, 0, 0);
+        item.nextDownload.setToNowUtc();
+        item.nextDownload.truncateToPeriod(item.span);
+        item.device = device;
+        item.variables[id].push_back(variable);
+        item.kind = kind;
+        downloadItems.push_back(item);
+    }
+    return true;
+}

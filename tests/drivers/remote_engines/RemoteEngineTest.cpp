@@ -1,0 +1,656 @@
+// The remote-engine drivers against a scripted server of this kind
+// (tests/peers/remote_engine_peer.py): what they ask for, what they send and
+// how they take the answers.
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "drivers/framework/DriverApplicationHooks.h"
+#include "drivers/remote_engines/XCDriverVirtualFUHUS.h"
+#include "drivers/remote_engines/XCDriverVirtualTVS.h"
+#include "foundation/sys/ThreadSupport.h"
+#include "foundation/text/TextEncoding.h"
+#include "foundation/xml/XmlDocument.h"
+#include "foundation/xml/XmlNode.h"
+#include "http/wire/XCHttpRequestHeader.h"
+#include "model/values/XCValue.h"
+#include "model/variables/XCVSUseInfo.h"
+#include "model/variables/XCVSVariableRemote.h"
+#include "support/PeerProcess.h"
+#include "support/ScratchFolder.h"
+#include "support/WaitUntil.h"
+
+namespace {
+
+// A scripted remote server for one test; its request log is read back.
+class RemoteEnginePeer {
+public:
+    explicit RemoteEnginePeer(const std::vector<std::string>& options) {
+        std::vector<std::string> argv = {"/usr/bin/python3",
+                                         std::string(TELVARO_PEERS_DIR) + "/remote_engine_peer.py", "--log",
+                                         folder.at("requests.log")};
+        argv.insert(argv.end(), options.begin(), options.end());
+        process.reset(new PeerProcess(argv));
+        const std::string line = process->readLine(20000);
+        port = line.rfind("PORT ", 0) == 0 ? std::stoi(line.substr(5)) : 0;
+    }
+    std::string log() const { return folder.read("requests.log"); }
+    // The request lines ("METHOD target auth") that contain the text.
+    std::vector<std::string> requests(const std::string& text) const {
+        std::vector<std::string> out;
+        std::istringstream lines(log());
+        std::string line;
+        while (std::getline(lines, line))
+            if (line.rfind("REQ ", 0) == 0 && line.find(text) != std::string::npos)
+                out.push_back(line.substr(4));
+        return out;
+    }
+    std::string failure() { return process->errorOutput(); }
+
+    ScratchFolder folder;
+    std::unique_ptr<PeerProcess> process;
+    int port = 0;
+};
+
+// A "variable" element of a driver's configuration.
+std::string remoteEngineVariable(const std::string& id, const std::string& flags,
+                                 const std::string& extra = "") {
+    return "<variable><id>" + id + "</id><sampleMode>AVERAGE</sampleMode>" + flags + extra + "</variable>";
+}
+
+// Configures the driver on the peer with the variables ("id" element text
+// already escaped) and more elements.
+bool remoteEngineConfigure(XCDriverVirtualEngine& driver, int port, const std::string& variables,
+                           const std::string& more = "<user>u</user><password>p</password>") {
+    XmlDocument config;
+    const std::string text = "<device><id>E1</id><name>ENG1</name><address>127.0.0.1</address><socket>" +
+                             std::to_string(port) + "</socket>" + more + "<variables>" + variables +
+                             "</variables></device>";
+    return config.parse(text.c_str()) && driver.LoadCfg(config.getRoot());
+}
+
+XCVSVariableRemote* remoteEngineVariableOf(XCDriverVirtualEngine& driver, const wchar_t* name) {
+    return dynamic_cast<XCVSVariableRemote*>(driver.findVariable(name));
+}
+
+// The hooks of an engine for the driver: its public address and its
+// anonymous password.
+class RemoteEngineHooks : public DriverApplicationHooks {
+public:
+    bool setDeviceDriverType(const XCWString&, const wchar_t*) override { return false; }
+    void renewDevicesTreeStamp() override {}
+    bool readPublicAddress(XCWString& address, XCWString& socket) const override {
+        address = XCWString(L"127.0.0.1");
+        socket = XCWString(L"8123");
+        return true;
+    }
+    XCWString anonymousPassword() const override { return XCWString(L"zeta-4"); }
+    XCWString systemUserName() const override { return XCWString(L"sys"); }
+    XCWString systemUserPassword() const override { return XCWString(L"sys-pw"); }
+};
+
+// Installs the hooks for one test and puts the earlier ones back.
+class RemoteEngineHooksScope {
+public:
+    RemoteEngineHooksScope() : previous(driverApplicationHooks()) { installDriverApplicationHooks(&hooks); }
+    ~RemoteEngineHooksScope() { installDriverApplicationHooks(previous); }
+
+private:
+    RemoteEngineHooks hooks;
+    DriverApplicationHooks* previous;
+};
+
+// A "TVS7000" driver whose firmware wait is short.
+class RemoteEngineQuickTvs : public XCDriverVirtualTVS {
+public:
+    RemoteEngineQuickTvs() : XCDriverVirtualTVS(1) {}
+
+protected:
+    int firmwareStepMs() const override { return 1; }
+};
+
+// A driver whose worker thread cannot be started.
+class RemoteEngineNoWorker : public XCDriverVirtualTVS {
+public:
+    RemoteEngineNoWorker() : XCDriverVirtualTVS(0) {}
+
+protected:
+    bool startWorkerThread() override { return false; }
+};
+
+// A driver whose clock readings of its last local read and last status
+// request are set by the test.
+class RemoteEngineClockedTvs : public XCDriverVirtualTVS {
+public:
+    RemoteEngineClockedTvs() : XCDriverVirtualTVS(0) {}
+    void setTicksAgo(uint32_t readAgo, uint32_t statusAgo) {
+        const uint32_t now = getTickCountMs();
+        lastActivityTick.store(now - readAgo);
+        lastStatusPollTick.store(now - statusAgo);
+    }
+};
+
+double remoteEngineNumber(XCDriverVirtualEngine& driver, const wchar_t* name, bool& valid) {
+    XCVSVariable* variable = driver.findVariable(name);
+    valid = variable != nullptr && variable->getValueStatus() == 1;
+    double out = 0.0;
+    if (variable != nullptr)
+        variable->getValueDouble(out);
+    return out;
+}
+
+std::string remoteEngineText(const XmlDocument& document) {
+    XCString text;
+    document.toString(text, false);
+    return text.data() ? text.data() : "";
+}
+
+} // namespace
+
+// Only variables flagged for events or SCADA that were read locally in the
+// last 10 s are asked for, one "?var=" per remote id with the id
+// percent-encoded in UTF-8; the answer feeds every local variable of an id.
+TEST(RemoteEngineValues, OnlyRecentlyReadEventOrScadaVariablesAreAskedFor) {
+    RemoteEnginePeer peer(
+        {"--value", "DEV1.VI1=230.5", "--value", "DEV1.VI2=-", "--value", "D&x=1.\xc3\xa9=7"});
+    ASSERT_GT(peer.port, 0) << peer.failure();
+    XCDriverVirtualTVS driver(0);
+    ASSERT_TRUE(
+        remoteEngineConfigure(driver, peer.port,
+                              remoteEngineVariable("DEV1.VI1", "<hasScada>T</hasScada>") +
+                                  remoteEngineVariable("DEV1.VI2", "<hasEvent>T</hasEvent>") +
+                                  remoteEngineVariable("DEV1.VI3", "") +
+                                  remoteEngineVariable("DEV1.VI4", "<hasScada>T</hasScada>") +
+                                  remoteEngineVariable("DEV1.VI5", "<hasScada>T</hasScada>") +
+                                  remoteEngineVariable("D&amp;x=1.\xc3\xa9", "<hasScada>T</hasScada>")));
+    const uint32_t now = getTickCountMs();
+    struct Case {
+        const wchar_t* name;
+        uint32_t readAgo; // of uint32_t(-1): never read
+    } cases[] = {{L"DEV1.VI1", 1000},  {L"DEV1.VI2", 8000},         {L"DEV1.VI3", 1000},
+                 {L"DEV1.VI4", 15000}, {L"DEV1.VI5", uint32_t(-1)}, {L"D&x=1.\u00e9", 500}};
+    for (const Case& c : cases) {
+        XCVSVariableRemote* variable = remoteEngineVariableOf(driver, c.name);
+        ASSERT_NE(variable, nullptr) << c.name;
+        variable->setLastAccessTick(c.readAgo == uint32_t(-1) ? 0 : now - c.readAgo);
+    }
+    // The first step ends the (empty) pass, the second sends the request.
+    driver.refreshRemoteState();
+    driver.refreshRemoteState();
+    const std::vector<std::string> asked = peer.requests("digest-ok");
+    ASSERT_EQ(asked.size(), 1u) << peer.log();
+    EXPECT_EQ(asked[0],
+              "GET /services/user/values.xml?var=D%26x%3D1.%C3%A9?var=DEV1.VI1?var=DEV1.VI2 digest-ok");
+    bool valid = false;
+    EXPECT_DOUBLE_EQ(remoteEngineNumber(driver, L"DEV1.VI1", valid), 230.5);
+    EXPECT_TRUE(valid);
+    remoteEngineNumber(driver, L"D&x=1.\u00e9", valid);
+    EXPECT_TRUE(valid);
+    remoteEngineNumber(driver, L"DEV1.VI2", valid);
+    EXPECT_FALSE(valid);
+    EXPECT_EQ(driver.getStatus(), XCDriver::STATUS_OK);
+}
+
+// A local read marks the remote variable as wanted; reading a variable of
+// the driver's own does not.
+TEST(RemoteEngineValues, ALocalReadMarksTheVariableAsWanted) {
+    XCDriverVirtualTVS driver(0);
+    ASSERT_TRUE(remoteEngineConfigure(driver, 1, remoteEngineVariable("DEV1.VI1", "<hasScada>T</hasScada>")));
+    XCVSVariableRemote* variable = remoteEngineVariableOf(driver, L"DEV1.VI1");
+    ASSERT_NE(variable, nullptr);
+    EXPECT_EQ(variable->getLastAccessTick(), 0u);
+    XCDriver::VariableHandle handle = 0;
+    ASSERT_TRUE(driver.getVariableHandle(L"DEV1.VI1", handle));
+    EXPECT_EQ(variable->getLastAccessTick(), 0u); // a look-up is no read
+    XCValue value;
+    driver.getVariableValueByHandle(handle, value);
+    const uint32_t tick = variable->getLastAccessTick();
+    EXPECT_NE(tick, 0u);
+    EXPECT_LE(getTickCountMs() - tick, 1000u);
+    VariableInfo info;
+    ASSERT_TRUE(driver.getVariableDescription(handle, info));
+    EXPECT_EQ(info.storePeriodSeconds, 60);
+}
+
+// The answer's texts: a number, "-", a text that is no number, a text
+// value and a compact date of a #DATETIME variable.
+TEST(RemoteEngineValues, AnswerTextsGiveValuesOrInvalidateThem) {
+    XCDriverVirtualTVS driver(0);
+    ASSERT_TRUE(remoteEngineConfigure(driver, 1,
+                                      remoteEngineVariable("D.N", "") + remoteEngineVariable("D.DASH", "") +
+                                          remoteEngineVariable("D.JUNK", "") +
+                                          remoteEngineVariable("D.TEXT", "", "<varType>wchar</varType>") +
+                                          remoteEngineVariable("D.DATE", "", "<units>#DATETIME</units>") +
+                                          remoteEngineVariable("D.BADDATE", "", "<units>#DATETIME</units>")));
+    XmlDocument seed;
+    ASSERT_TRUE(seed.parse("<values><variable><id>D.DASH</id><value>5</value></variable>"
+                           "<variable><id>D.JUNK</id><value>5</value></variable></values>"));
+    driver.parseValuesAnswer(seed);
+    driver.findVariable(L"D.BADDATE")->setValueDouble(5.0);
+    XmlDocument answer;
+    ASSERT_TRUE(answer.parse("<values><variable><id>D.N</id><value>12.5</value></variable>"
+                             "<variable><id>D.DASH</id><value>-</value></variable>"
+                             "<variable><id>D.JUNK</id><value>abc</value></variable>"
+                             "<variable><id>D.TEXT</id><value>0</value><textValue>open</textValue></variable>"
+                             "<variable><id>D.DATE</id><value>31122023235959</value></variable>"
+                             "<variable><id>D.BADDATE</id><value>99999999</value></variable>"
+                             "<variable><id>D.OTHER</id><value>1</value></variable></values>"));
+    driver.parseValuesAnswer(answer);
+    bool valid = false;
+    EXPECT_DOUBLE_EQ(remoteEngineNumber(driver, L"D.N", valid), 12.5);
+    EXPECT_TRUE(valid);
+    remoteEngineNumber(driver, L"D.DASH", valid);
+    EXPECT_FALSE(valid);
+    remoteEngineNumber(driver, L"D.JUNK", valid);
+    EXPECT_FALSE(valid) << "a text that is no number is no value";
+    XCWString text;
+    driver.findVariable(L"D.TEXT")->getValueWText(text);
+    EXPECT_TRUE(text.equals(L"open"));
+    EXPECT_DOUBLE_EQ(remoteEngineNumber(driver, L"D.DATE", valid), 1704067199.0);
+    EXPECT_DOUBLE_EQ(remoteEngineNumber(driver, L"D.BADDATE", valid), 5.0) << "an unreadable date leaves it";
+    EXPECT_TRUE(valid);
+}
+
+// A values answer that breaks off, or that is no XML, is one failed request:
+// the error count rises by one, the values stay and the same variables are
+// asked for again.
+TEST(RemoteEngineValues, ACutOrNonXmlAnswerIsOneError) {
+    for (const char* mode : {"cut", "junk"}) {
+        RemoteEnginePeer peer({"--values", mode, "--value", "DEV1.VI1=3"});
+        ASSERT_GT(peer.port, 0) << peer.failure();
+        XCDriverVirtualTVS driver(0);
+        ASSERT_TRUE(remoteEngineConfigure(driver, peer.port,
+                                          remoteEngineVariable("DEV1.VI1", "<hasScada>T</hasScada>")));
+        driver.findVariable(L"DEV1.VI1")->setValueDouble(9.0);
+        remoteEngineVariableOf(driver, L"DEV1.VI1")->setLastAccessTick(getTickCountMs());
+        driver.refreshRemoteState();
+        driver.refreshRemoteState();
+        EXPECT_EQ(driver.getErrorCount(), 1) << mode;
+        bool valid = false;
+        EXPECT_DOUBLE_EQ(remoteEngineNumber(driver, L"DEV1.VI1", valid), 9.0) << mode;
+        driver.refreshRemoteState();
+        EXPECT_EQ(peer.requests("values.xml?var=DEV1.VI1 digest-ok").size(), 2u) << mode << "\n"
+                                                                                 << peer.log();
+    }
+}
+
+// Forced values go one PUT per remote device, in device-name order. Only a
+// success delivers them: after a server error (or no answer) they are sent
+// again; a refusal (4xx) drops them and is logged. The peer answers the
+// PUTs with the statuses in turn: "500,204" fails device A once.
+TEST(RemoteEngineCommands, ForcedValuesAreResentAfterAServerErrorAndDroppedOnARefusal) {
+    struct Case {
+        const char* statuses;
+        bool firstRoundDone;
+        size_t putsAfterSecondRound;
+    } cases[] = {{"500,204", false, 3}, {"404", true, 2}, {"204", true, 2}};
+    for (const Case& c : cases) {
+        RemoteEnginePeer peer({"--force-status", c.statuses});
+        ASSERT_GT(peer.port, 0) << peer.failure();
+        XCDriverVirtualTVS driver(0);
+        ASSERT_TRUE(remoteEngineConfigure(driver, peer.port,
+                                          remoteEngineVariable("B.DO1", "<hasForced>T</hasForced>") +
+                                              remoteEngineVariable("A.DO1", "<hasForced>T</hasForced>") +
+                                              remoteEngineVariable("A.DO2", "<hasForced>T</hasForced>")));
+        XCDriver::VariableHandle handle = 0;
+        for (const wchar_t* name : {L"B.DO1", L"A.DO2"}) {
+            ASSERT_TRUE(driver.getVariableHandle(name, handle));
+            ASSERT_TRUE(driver.forceVariableDouble(handle, 1.0));
+        }
+        EXPECT_TRUE(driver.isWritePending());
+        EXPECT_EQ(driver.sendForcedVariables(), c.firstRoundDone) << c.statuses;
+        EXPECT_EQ(driver.isWritePending(), !c.firstRoundDone) << c.statuses;
+        const std::vector<std::string> puts = peer.requests("digest-ok");
+        ASSERT_EQ(puts.size(), 2u) << peer.log();
+        EXPECT_EQ(puts[0], "PUT /services/devices/forceVariables.xml?id=A digest-ok");
+        EXPECT_EQ(puts[1], "PUT /services/devices/forceVariables.xml?id=B digest-ok");
+        EXPECT_NE(peer.log().find("<forceVar><forceName>A.DO2</forceName><forceValue>1"), std::string::npos);
+        driver.sendForcedVariables();
+        EXPECT_EQ(peer.requests("digest-ok").size(), c.putsAfterSecondRound) << c.statuses;
+        EXPECT_FALSE(driver.isWritePending()) << c.statuses;
+    }
+}
+
+// A FUHUS family accepts the device names of its family only; another name
+// keeps the worker identifying, in status 66.
+TEST(RemoteEngineVariants, AChargeEngineAcceptsOnlyItsFamilysDevices) {
+    struct Case {
+        const char* device;
+        int result;
+    } cases[] = {{"jubex", 0}, {"jubexmini", 0}, {"hohak", 4368}, {"Jubex", 4368}};
+    for (const Case& c : cases) {
+        RemoteEnginePeer peer({"--device", c.device});
+        ASSERT_GT(peer.port, 0) << peer.failure();
+        XCDriverVirtualFUHUS driver(4);
+        EXPECT_TRUE(XCWString(driver.getType()).equals(L"FUHUSWB"));
+        ASSERT_TRUE(remoteEngineConfigure(driver, peer.port, ""));
+        EXPECT_EQ(driver.queryDeviceId(XCString("u"), XCString("p")), c.result) << c.device;
+    }
+    XCDriverVirtualFUHUS none(8);
+    EXPECT_TRUE(XCWString(none.getType()).equals(L""));
+    EXPECT_FALSE(none.acceptsRemoteDevice(XCWString(L"hohak")));
+
+    RemoteEnginePeer peer({"--device", "hohak"});
+    ASSERT_GT(peer.port, 0) << peer.failure();
+    XCDriverVirtualFUHUS driver(4);
+    ASSERT_TRUE(remoteEngineConfigure(driver, peer.port, ""));
+    driver.setPacing(1, 20);
+    ASSERT_EQ(driver.start(), 1);
+    ASSERT_TRUE(waitUntil([&] { return driver.isStarted(); }, 20000));
+    EXPECT_TRUE(waitUntil([&] { return peer.requests("/device-id").size() >= 3; }, 20000)) << peer.log();
+    EXPECT_EQ(driver.getStatus(), XCDriver::STATUS_OTHER_MODEL);
+    EXPECT_TRUE(peer.requests("status.xml").empty()) << "no refresh before the identification";
+    driver.stop();
+    EXPECT_TRUE(waitUntil([&] { return driver.isStopped(); }, 20000));
+}
+
+// A worker that cannot be started leaves the driver stopped: the start is
+// over (the communication system does not wait for ever) and a stop is at
+// once complete.
+TEST(RemoteEngineLifecycle, AWorkerThatCannotStartEndsStopped) {
+    RemoteEngineNoWorker driver;
+    ASSERT_TRUE(remoteEngineConfigure(driver, 1, ""));
+    EXPECT_EQ(driver.start(), 1);
+    EXPECT_TRUE(waitUntil([&] { return driver.isStarted(); }, 20000));
+    EXPECT_EQ(driver.getThreadState(), XCDriverVirtualEngine::ThreadStopped);
+    EXPECT_TRUE(driver.isStopped());
+    driver.stop();
+    EXPECT_TRUE(driver.isStopped());
+}
+
+// The configuration: the port has no default of its own, "anonymous" logs in
+// with this engine's anonymous password, the download settings take the
+// variant's defaults, and a configured listener takes this server's public
+// address.
+TEST(RemoteEngineLifecycle, ConfigurationAndTheAnonymousLogin) {
+    RemoteEngineHooksScope hooks;
+    RemoteEnginePeer peer({"--user", "anonymous", "--password", "zeta-4"});
+    ASSERT_GT(peer.port, 0) << peer.failure();
+    XCDriverVirtualTVS driver(0);
+    ASSERT_TRUE(remoteEngineConfigure(driver, peer.port, "",
+                                      "<user>x</user><password>y</password><anonymous>T</anonymous>"
+                                      "<daysBackToDownload></daysBackToDownload>"));
+    EXPECT_EQ(driver.getDaysBackToDownload(), 60);
+    EXPECT_EQ(driver.getMaxDownloadRegisters(), 50);
+    EXPECT_EQ(driver.getDownloadPeriod(), 7200);
+    XmlDocument answer;
+    EXPECT_EQ(driver.getXml(XCString("/services/system/status.xml"), &answer), 200);
+    EXPECT_EQ(peer.requests("status.xml"),
+              (std::vector<std::string>{"GET /services/system/status.xml none",
+                                        "GET /services/system/status.xml digest-ok"}));
+    EXPECT_EQ(peer.log().find("zeta-4"), std::string::npos) << "the password goes only as a Digest answer";
+
+    XCDriverVirtualTVS noSocket(0);
+    XmlDocument config;
+    ASSERT_TRUE(config.parse("<device><id>E2</id><name>ENG2</name><address>h</address></device>"));
+    ASSERT_TRUE(noSocket.LoadCfg(config.getRoot()));
+    EXPECT_EQ(noSocket.getPort(), 0);
+}
+
+// Registrations count only when the remote server takes them: the listener
+// is registered on a success, not on a server error; the authorization
+// server is registered once answered with a success, tried again after a
+// server error and given up (logged) on a refusal.
+TEST(RemoteEngineSession, RegistrationsCountOnlyOnSuccess) {
+    RemoteEngineHooksScope hooks;
+    struct Case {
+        int status;
+        bool listening;
+        bool authorizationDone;
+    } cases[] = {{204, true, true}, {500, false, false}, {403, false, true}};
+    for (const Case& c : cases) {
+        RemoteEnginePeer peer({"--put-status", std::to_string(c.status)});
+        ASSERT_GT(peer.port, 0) << peer.failure();
+        XCDriverVirtualTVS driver(0);
+        ASSERT_TRUE(remoteEngineConfigure(driver, peer.port, "",
+                                          "<user>u</user><password>p</password><listener>T</listener>"
+                                          "<actived>T</actived><authorization>T</authorization>"));
+        driver.registerListener();
+        EXPECT_EQ(driver.isListenerRegistered(), c.listening) << c.status;
+        EXPECT_EQ(driver.isRemoteSessionActive(), c.listening) << c.status;
+        EXPECT_TRUE(driver.isRemoteServerAddress(XCString("127.0.0.1")));
+        EXPECT_FALSE(driver.isRemoteServerAddress(XCString("127.0.0.2")));
+        const std::string log = peer.log();
+        EXPECT_NE(log.find("<listener><driverId>E1</driverId><driverName>ENG1</driverName><ip>127.0.0.1</ip>"
+                           "<port>8123</port><all>T</all><actived>T</actived><notified>F</notified>"),
+                  std::string::npos)
+            << log;
+        driver.registerAuthorizationServer();
+        EXPECT_EQ(peer.requests("authorizationServer.xml digest-ok").size(), 1u);
+        EXPECT_EQ(driver.isAuthorizationRegistered(), c.authorizationDone) << c.status;
+        // The next attempt is due 30 s later; none comes before.
+        driver.registerAuthorizationServer();
+        EXPECT_EQ(peer.requests("authorizationServer.xml digest-ok").size(), 1u) << c.status;
+    }
+}
+
+// The set-up requests of a "TVS7000" driver: 1 answers the remote system
+// configuration with the remote identification and without the request's
+// credentials; 2 writes only NTP servers that are host names or addresses;
+// 52 posts the image and takes the new version from the remote server.
+TEST(RemoteEngineVariants, SetupRequestsOfTheServerModel) {
+    ScratchFolder files;
+    files.write("system.conf", "HOSTNAME=\"box\"\nNTPSERVER0=\"old.example\"\nDHCP=\"T\"\n");
+    RemoteEnginePeer peer(
+        {"--system-conf", files.at("system.conf"), "--version", "4.1", "--new-version", "4.2"});
+    ASSERT_GT(peer.port, 0) << peer.failure();
+    RemoteEngineQuickTvs driver;
+    ASSERT_TRUE(remoteEngineConfigure(driver, peer.port, ""));
+    const char credentials[] = "<deviceParams><user>u</user><password>p</password></deviceParams>";
+
+    XmlDocument read;
+    ASSERT_TRUE(read.parse((std::string("<main>") + credentials + "</main>").c_str()));
+    ASSERT_EQ(driver.deviceRequest(nullptr, 1, nullptr, &read), 0) << peer.log();
+    const std::string answer = remoteEngineText(read);
+    EXPECT_NE(answer.find("<hostname>box</hostname>"), std::string::npos) << answer;
+    EXPECT_NE(answer.find("<deviceId><device>telvaro</device><company>Maker</company><version>4.1</version>"),
+              std::string::npos)
+        << answer;
+    EXPECT_EQ(answer.find("<password>"), std::string::npos) << answer;
+
+    struct NtpCase {
+        const char* server0;
+        const char* changed;
+        int result;
+        bool written;
+    } ntp[] = {{"pool.ntp.org", "F", 0, false},
+               {"x&quot;&#10;REBOOT=&quot;1", "T", 4100, false},
+               {"a b", "T", 4100, false},
+               {"pool.ntp.org", "T", 0, true},
+               {"10.0.0.1", "T", 0, true}};
+    for (const NtpCase& c : ntp) {
+        const size_t before = peer.requests("PUT /services/system/system.conf").size();
+        XmlDocument write;
+        ASSERT_TRUE(write.parse((std::string("<main>") + credentials + "<ntpserverchanged>" + c.changed +
+                                 "</ntpserverchanged><ntpserver0>" + c.server0 +
+                                 "</ntpserver0><ntpserver1></ntpserver1></main>")
+                                    .c_str()));
+        EXPECT_EQ(driver.deviceRequest(nullptr, 2, nullptr, &write), c.result) << c.server0;
+        EXPECT_FALSE(write.hasRoot()) << "the answer is no echo of the credentials";
+        EXPECT_EQ(peer.requests("PUT /services/system/system.conf").size(), before + (c.written ? 2u : 0u))
+            << c.server0;
+    }
+    const std::string log = peer.log();
+    EXPECT_NE(log.find("BODY HOSTNAME=\"box\"\\nNTPSERVER0=\"10.0.0.1\"\\nDHCP=\"T\"\\nNTPSERVER1=\"\"\\n"),
+              std::string::npos)
+        << log;
+    EXPECT_EQ(log.find("REBOOT"), std::string::npos) << log;
+
+    XmlDocument empty;
+    ASSERT_TRUE(
+        empty.parse("<main><user>u</user><password>p</password><firmwareFile></firmwareFile></main>"));
+    EXPECT_EQ(driver.deviceRequest(nullptr, 52, nullptr, &empty), 4100);
+    EXPECT_TRUE(peer.requests("firmware.upgrade").empty());
+    XmlDocument image;
+    ASSERT_TRUE(image.parse("<main><user>u</user><password>p</password><firmwareFile>AAEC</firmwareFile>"
+                            "<versionEmbedded>9.9</versionEmbedded></main>"));
+    EXPECT_EQ(driver.deviceRequest(nullptr, 52, nullptr, &image), 0);
+    EXPECT_EQ(peer.requests("POST /services/system/firmware.upgrade digest-ok").size(), 1u);
+    EXPECT_TRUE(driver.getRemoteVersionText().equals(L"4.2")) << "the version the server reports";
+    XCString description;
+    driver.writeDescriptionXml(description);
+    EXPECT_NE(std::string(description.data()).find("<embeddedInfo><version>4.2</version></embeddedInfo>"),
+              std::string::npos);
+
+    // The connection test of a driver that is not in time-out asks nothing.
+    const size_t asked = peer.requests("GET").size();
+    driver.setStatus(XCDriver::STATUS_OK);
+    XmlDocument test;
+    ASSERT_TRUE(test.parse((std::string("<main>") + credentials + "</main>").c_str()));
+    EXPECT_EQ(driver.deviceRequest(nullptr, 29, nullptr, &test), 0);
+    EXPECT_EQ(peer.requests("GET").size(), asked);
+    // A "TELVARO" driver leaves the set-up requests to others.
+    XCDriverVirtualTVS plain(0);
+    EXPECT_EQ(plain.deviceRequest(nullptr, 1, nullptr, &test), XCDriver::REQUEST_UNSUPPORTED);
+}
+
+// The remote status is asked for every 5 s while a local client read a
+// variable in the last 30 s, and every minute otherwise. A 401 counts as an
+// answer; any other failure counts as an error.
+TEST(RemoteEngineSession, TheStatusIsAskedEveryFiveSecondsAfterAReadAndEveryMinuteOtherwise) {
+    RemoteEnginePeer peer({});
+    ASSERT_GT(peer.port, 0) << peer.failure();
+    struct Case {
+        uint32_t readAgo;
+        uint32_t statusAgo;
+        bool asked;
+    } cases[] = {{1000, 6000, true}, {1000, 4000, false}, {40000, 30000, false}, {40000, 61000, true}};
+    size_t before = 0;
+    for (const Case& c : cases) {
+        RemoteEngineClockedTvs driver;
+        ASSERT_TRUE(remoteEngineConfigure(driver, peer.port, ""));
+        driver.setTicksAgo(c.readAgo, c.statusAgo);
+        EXPECT_TRUE(driver.checkRemoteStatus());
+        const size_t now = peer.requests("status.xml digest-ok").size();
+        EXPECT_EQ(now - before, c.asked ? 1u : 0u) << c.readAgo << " " << c.statusAgo;
+        EXPECT_EQ(driver.getStatus(), c.asked ? XCDriver::STATUS_OK : XCDriver::STATUS_NOINIT);
+        before = now;
+    }
+    RemoteEngineClockedTvs refused;
+    ASSERT_TRUE(remoteEngineConfigure(refused, peer.port, "", "<user>u</user><password>wrong</password>"));
+    refused.setTicksAgo(1000, 6000);
+    EXPECT_TRUE(refused.checkRemoteStatus());
+    EXPECT_EQ(refused.getStatus(), XCDriver::STATUS_OK);
+    EXPECT_EQ(refused.getErrorCount(), 0);
+    RemoteEngineClockedTvs unreachable;
+    ASSERT_TRUE(remoteEngineConfigure(unreachable, 1, ""));
+    unreachable.setTicksAgo(1000, 6000);
+    EXPECT_FALSE(unreachable.checkRemoteStatus());
+    EXPECT_EQ(unreachable.getErrorCount(), 1);
+}
+
+// Set-up writes go to the remote device named after the first "." of the
+// qualified id, with every parameter's name and value encoded, so none can
+// add parameters of its own; a reset and an acknowledgement go to their
+// services and count only when the remote server takes them.
+TEST(RemoteEngineCommands, SetupWritesResetsAndAcknowledgements) {
+    RemoteEnginePeer peer({"--put-status", "204"});
+    ASSERT_GT(peer.port, 0) << peer.failure();
+    XCDriverVirtualTVS driver(0);
+    ASSERT_TRUE(remoteEngineConfigure(driver, peer.port, remoteEngineVariable("DEV1.VI1", "")));
+    XmlDocument setup;
+    ASSERT_TRUE(setup.parse("<deviceCfg><a>1</a></deviceCfg>"));
+    EXPECT_EQ(driver.forwardWriteSetup({XCWString(L"a=1"), XCWString(L"b=2&id=other")}, &setup,
+                                       XCWString(L"ENGINE1.device7")),
+              404);
+    EXPECT_EQ(
+        peer.requests("writeSetup.xml"),
+        (std::vector<std::string>{"PUT /services/devices/writeSetup.xml?id=device7&a=1&b=2%26id%3Dother none",
+                                  "PUT /services/devices/writeSetup.xml?id=device7&a=1&b=2%26id%3Dother "
+                                  "digest-ok"}));
+    EXPECT_EQ(driver.forwardWriteSetup({}, &setup, XCWString(L"device7")), 0);
+    EXPECT_EQ(driver.forwardWriteSetup({}, &setup, XCWString(L".device7")), 0);
+    EXPECT_EQ(peer.requests("writeSetup.xml").size(), 2u);
+
+    XCDriver::VariableHandle handle = 0;
+    ASSERT_TRUE(driver.getVariableHandle(L"DEV1.VI1", handle));
+    EXPECT_TRUE(driver.resetVariable(handle));
+    EXPECT_NE(peer.log().find("BODY <?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>"
+                              "<resetValues><id>DEV1.VI1</id></resetValues>"),
+              std::string::npos)
+        << peer.log();
+    XCDriver::VariableHandle status = 0;
+    ASSERT_TRUE(driver.getVariableHandle(L"STATUS", status));
+    EXPECT_TRUE(driver.resetVariable(status));
+    EXPECT_EQ(peer.requests("resetValues.xml digest-ok").size(), 1u) << "a variable of its own is reset here";
+
+    XCHttpRequestHeader head;
+    EXPECT_TRUE(driver.acknowledgeEvents(head, XCWString(L"EV-7")));
+    EXPECT_NE(peer.log().find("<eventsAck><id>EV-7</id></eventsAck>"), std::string::npos);
+    RemoteEnginePeer refusing({"--put-status", "403"});
+    ASSERT_GT(refusing.port, 0) << refusing.failure();
+    XCDriverVirtualTVS refused(0);
+    ASSERT_TRUE(remoteEngineConfigure(refused, refusing.port, ""));
+    EXPECT_FALSE(refused.acknowledgeEvents(head, XCWString(L"EV-7")));
+}
+
+// A forced value on its way to the remote server holds up no local read.
+TEST(RemoteEngineCommands, ALocalReadDoesNotWaitForAForcedValueInFlight) {
+    RemoteEnginePeer peer({"--force-delay", "4000"});
+    ASSERT_GT(peer.port, 0) << peer.failure();
+    XCDriverVirtualTVS driver(0);
+    ASSERT_TRUE(remoteEngineConfigure(driver, peer.port,
+                                      remoteEngineVariable("A.DO1", "<hasForced>T</hasForced>") +
+                                          remoteEngineVariable("A.VI1", "<hasScada>T</hasScada>")));
+    XCDriver::VariableHandle forced = 0, read = 0;
+    ASSERT_TRUE(driver.getVariableHandle(L"A.DO1", forced));
+    ASSERT_TRUE(driver.getVariableHandle(L"A.VI1", read));
+    ASSERT_TRUE(driver.forceVariableDouble(forced, 1.0));
+    std::atomic<bool> sent{false};
+    std::thread sender([&] {
+        driver.sendForcedVariables();
+        sent.store(true);
+    });
+    // The PUT with its answer is in flight once the peer logged it.
+    EXPECT_TRUE(
+        waitUntil([&] { return !peer.requests("forceVariables.xml?id=A digest-ok").empty(); }, 20000));
+    XCValue value;
+    driver.getVariableValueByHandle(read, value);
+    driver.getVariableStatusByHandle(read);
+    EXPECT_FALSE(sent.load()) << "the read came after the answer";
+    sender.join();
+    EXPECT_TRUE(sent.load());
+}
+
+// The application's unit set-up: a unit of the variable's own name first,
+// then one of its magnitude's group, else (a unit set-up changed since) the
+// variable's own format again.
+TEST(RemoteEngineValues, TheUnitSetUpGivesTheDisplayFormat) {
+    XCDriverVirtualTVS driver(0);
+    ASSERT_TRUE(remoteEngineConfigure(
+        driver, 1,
+        remoteEngineVariable("D.P1", "",
+                             "<units>#W</units><unitsFactor>3</unitsFactor><precision>1</precision>") +
+            remoteEngineVariable("D.P2", "",
+                                 "<units>#W</units><unitsFactor>3</unitsFactor><precision>1</precision>") +
+            remoteEngineVariable("D.H", "",
+                                 "<units>#HZ</units><unitsFactor>0</unitsFactor><precision>2</precision>")));
+    XmlDocument earlier;
+    ASSERT_TRUE(
+        earlier.parse("<unitSetups><unit><name>D.H</name><factor>9</factor><decimals>4</decimals></unit>"
+                      "</unitSetups>"));
+    driver.applyUnits(earlier.getRoot());
+    ASSERT_EQ(driver.findVariable(L"D.H")->getUseInfoConst()->getDisplayDecimals(), 4);
+    XmlDocument units;
+    ASSERT_TRUE(
+        units.parse("<unitSetups><unit><name>AP-VA</name><factor>6</factor><decimals>3</decimals></unit>"
+                    "<unit><name>D.P1</name><factor>0</factor><decimals>0</decimals></unit></unitSetups>"));
+    driver.applyUnits(units.getRoot());
+    struct Case {
+        const wchar_t* name;
+        int factor;
+        int decimals;
+    } cases[] = {{L"D.P1", 0, 0}, {L"D.P2", 6, 3}, {L"D.H", 0, 2}};
+    for (const Case& c : cases) {
+        const XCVSUseInfo* use = driver.findVariable(c.name)->getUseInfoConst();
+        ASSERT_NE(use, nullptr);
+        EXPECT_EQ(use->getDisplayUnitsFactor(), c.factor) << c.name;
+        EXPECT_EQ(use->getDisplayDecimals(), c.decimals) << c.name;
+    }
+}
