@@ -207,7 +207,22 @@ TEST(DaemonHemun, AHemunOnASerialLineAndAZesulInItsUdpContainer) {
     const std::string powers =
         daemonLastPart(daemonDigestGet(d, command + "READ_CONTRACTED_POWERS_CFG", powersStatus));
     const std::string xaux = d.root().read("mnt/f1/Cfg/C1.xaux");
+    // The selections: the HEMUN's general and counter sheets; the ZESUL's
+    // container answers with its meter's, its IEC values last for reports.
+    const std::string selection = "/services/devices/varsSelection.xml?cxDpi=76&cyDpi=76&fontHeight=10&type=";
+    int meterSelectionStatus = 0, zesulSelectionStatus = 0;
+    const std::string meterSelection = daemonDigestGet(d, selection + "GSTD&id=M1", meterSelectionStatus);
+    const std::string zesulSelection = daemonDigestGet(d, selection + "REPORT&id=C1", zesulSelectionStatus);
     EXPECT_EQ(0, d.stop(pid));
+
+    ASSERT_EQ(200, meterSelectionStatus) << meterSelection;
+    ASSERT_TRUE(daemonWellFormed(meterSelection)) << meterSelection;
+    EXPECT_EQ("IDS_03329", xmlXpath(meterSelection, "string((//tab/sheet)[1]/text/textId)")) << meterSelection;
+    EXPECT_EQ("1", xmlXpath(meterSelection, "count(//check[id='Meter.C1'])")) << meterSelection;
+    ASSERT_EQ(200, zesulSelectionStatus) << zesulSelection;
+    ASSERT_TRUE(daemonWellFormed(zesulSelection)) << zesulSelection;
+    EXPECT_EQ("IDS_34337", xmlXpath(zesulSelection, "string((//tab/sheet)[last()]/text/textId)")) << zesulSelection;
+    EXPECT_EQ("0", xmlXpath(zesulSelection, "count(//check[starts-with(id, 'Remote.AEC1')])")) << zesulSelection;
 
     EXPECT_TRUE(serialRead) << serialValues << "\n" << d.stderrText() << "\n" << d.root().read("serial.log");
     EXPECT_TRUE(remoteRead) << remoteValues << "\n" << d.stderrText() << "\n" << d.root().read("remote.log");

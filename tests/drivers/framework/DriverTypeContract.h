@@ -80,6 +80,18 @@ inline void checkConfigRoundTrip(const DriverTypeRegistration& type,
         line->setChildText(L"port", L"2");
         line->addChild(L"cadence")->setChildText(L"value", L"10");
     }
+    // The TCP gateway of a line of modules reads its two lines from
+    // "connectionLine" and "connectionRS".
+    if (slot.className != nullptr && std::wstring(slot.className) == L"XCDriverTCPDeviceLineNOTU") {
+        XmlNode* line = element->addChild(L"connectionLine");
+        line->setChildText(L"id", L"D42L");
+        line->setChildText(L"name", L"Contract device_LINE");
+        line->setChildText(L"address", L"127.0.0.1");
+        line->setChildText(L"socket", L"1502");
+        XmlNode* rs = element->addChild(L"connectionRS");
+        rs->setChildText(L"address", L"127.0.0.1");
+        rs->setChildText(L"socket", L"1502");
+    }
     // A radio sensor manager needs its list of sensors.
     if (slot.className != nullptr && std::wstring(slot.className) == L"XCDriverDeviceRFManager") {
         XmlNode* sensor = element->addChild(L"sensors")->addChild(L"sensor");
