@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "drivers/framework/XCDriverConnection.h"
 #include "drivers/io_modules/XCDriverVarsRSLineModuleGIMAN.h"
 #include "drivers/lines/XCModBusTransaction.h"
 #include "foundation/sys/CSyncLock.h"
