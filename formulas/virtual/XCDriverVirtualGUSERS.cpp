@@ -96,8 +96,12 @@ int XCDriverVirtualGUSERS::loadConfig(const XmlNode* element) {
                 if (!(*devices)->getName().equals(L"chargingDevices"))
                     continue;
                 for (auto d = (*devices)->childrenBegin(); d != (*devices)->childrenEnd(); ++d)
-                    if ((*d)->getName().equals(L"device"))
-                        entry->addDevice(CDevice(gusersChildText(*d, L"name"), gusersChildText(*d, L"id")));
+                    if ((*d)->getName().equals(L"device")) {
+                        CDevice device;
+                        device.setName(gusersChildText(*d, L"name").data());
+                        device.setId(gusersChildText(*d, L"id").data());
+                        entry->addDevice(device);
+                    }
             }
             m_entries.push_back(std::move(entry));
         }

@@ -3,7 +3,7 @@
 #include <memory>
 #include <vector>
 
-#include "formulas/virtual/CDevice.h"
+#include "drivers/framework/CDevice.h"
 #include "formulas/virtual/XCGUserGroup.h"
 #include "formulas/virtual/XCGUsersTag.h"
 

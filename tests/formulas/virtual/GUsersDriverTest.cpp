@@ -58,9 +58,9 @@ TEST(GUsersDriver, ChargingDevicesAreReadAndASaveWritesNothing) {
     const std::vector<CDevice>& devices = driver.getEntries().front()->getDevices();
     ASSERT_EQ(2u, devices.size());
     EXPECT_STREQ(L"Remote.CP", devices[0].getName().data());
-    EXPECT_STREQ(L"CP", devices[0].getShortName().data());
-    EXPECT_STREQ(L"M1", devices[0].getShortId().data());
-    EXPECT_STREQ(L"M2", devices[1].getShortId().data());
+    EXPECT_STREQ(L"CP", devices[0].getNameTail().data());
+    EXPECT_STREQ(L"M1", devices[0].getIdTail().data());
+    EXPECT_STREQ(L"M2", devices[1].getIdTail().data());
     EXPECT_TRUE(driver.matchesDeviceName(L"GU"));
     EXPECT_FALSE(driver.matchesDeviceName(L"GU2"));
 
