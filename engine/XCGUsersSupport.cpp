@@ -55,6 +55,10 @@ bool XCGUsersSupport::keepsRecord(const XCWString& tag, const GroupsByDriver& gr
         return true;
     if (!selected->getGuid().isNull())
         return groupContainsUser(selected, tag);
+    return anyGroupHolds(tag, groups);
+}
+
+bool XCGUsersSupport::anyGroupHolds(const XCWString& tag, const GroupsByDriver& groups) {
     for (const auto& driverGroups : groups) {
         for (size_t i = 0; i < driverGroups.size(); ++i) {
             if (i == 0 && driverGroups[i]->getGuid().isNull())
@@ -90,13 +94,5 @@ bool XCGUsersSupport::keepsCharge(const XCWString& tag) const {
         return groupContainsUser(selected, tag);
     // The user of the null GUID stands for the users the system does not
     // know: a charge stays when no user of any users driver holds its tag.
-    for (const auto& driverGroups : chargeUserGroups()) {
-        for (size_t i = 0; i < driverGroups.size(); ++i) {
-            if (i == 0 && driverGroups[i]->getGuid().isNull())
-                continue;
-            if (groupContainsUser(driverGroups[i], tag))
-                return false;
-        }
-    }
-    return true;
+    return !anyGroupHolds(tag, chargeUserGroups());
 }

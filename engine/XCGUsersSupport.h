@@ -63,6 +63,10 @@ public:
     static GroupsByDriver chargeUserGroups();
 
 private:
+    // A group of any driver holds the tag, a driver's first group skipped
+    // when its GUID is null.
+    static bool anyGroupHolds(const XCWString& tag, const GroupsByDriver& groups);
+
     mutable std::mutex m_mutex;
     std::map<std::thread::id, const XCGUserGroup*> m_selected;
 };

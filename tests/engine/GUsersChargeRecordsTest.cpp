@@ -16,6 +16,7 @@
 #include "drivers/charge_points/ChargePointTestSupport.h"
 #include "drivers/charge_points/XCDriverDeviceMEKES.h"
 #include "drivers/charge_points/XCDriverVarsDeviceMEKES.h"
+#include "engine/EngineChargeAccessDirectory.h"
 #include "engine/XCGUsersSupport.h"
 #include "formulas/virtual/XCDriverVirtualGUSERS.h"
 #include "foundation/text/TextEncoding.h"
@@ -127,13 +128,18 @@ protected:
 
         // The first user stands for the users not in the system's table;
         // an empty id is ignored, an unknown GUID is left out.
-        const std::wstring config = std::wstring(L"<driver><id>GU1</id><name>GU</name><users>"
-                                                 L"<user><id>not-a-guid</id></user>"
-                                                 L"<user><id></id></user>"
-                                                 L"<user><id>") +
-                                    kGusersAnn + L"</id></user><user><id>" + kGusersBen +
-                                    L"</id></user><user><id>CCCCCCCC-0000-0000-0000-000000000003</id>"
-                                    L"</user></users></driver>";
+        const std::wstring config =
+            std::wstring(L"<driver><id>GU1</id><name>GU</name><users>"
+                         L"<user><id>not-a-guid</id><chargingDevices><device><name>CPB</name>"
+                         L"<id>MB</id></device></chargingDevices></user>"
+                         L"<user><id></id></user>"
+                         L"<user><id>") +
+            kGusersAnn +
+            L"</id><chargingDevices><device><name>CPA</name><id>MA</id></device>"
+            L"</chargingDevices></user><user><id>" +
+            kGusersBen +
+            L"</id></user><user><id>CCCCCCCC-0000-0000-0000-000000000003</id>"
+            L"</user></users></driver>";
         XmlDocument document;
         XCString utf8;
         wideToUtf8(utf8, XCWString(config.c_str()));
@@ -207,4 +213,35 @@ TEST_F(GUsersChargeRecords, UsersComeFromTheSystemTableAndGoWithTheirDriver) {
     selection.selectGroup(entry(1));
     users_.reset();
     EXPECT_EQ(nullptr, selection.getSelectedGroup());
+}
+
+TEST_F(GUsersChargeRecords, TagAccessFindsATagsChargersThroughTheUsers) {
+    EngineChargeAccessDirectory directory;
+    ASSERT_EQ(&directory, XCChargeAccessDirectory::getInstance());
+    EXPECT_TRUE(directory.hasTagGroups());
+    const struct {
+        const wchar_t* tag;
+        const wchar_t* device; // null: the user has none
+    } cases[] = {
+        {L"0000000033", L"MA"},   // Ann's second tag: Ann's charger
+        {L"0000000022", nullptr}, // Ben's: Ben may use no charger
+        {L"00000000AB", L"MB"},   // nobody's: the chargers of the unknown users
+        {L"000000003", L"MB"},    // only the whole id matches
+    };
+    for (const auto& c : cases) {
+        std::vector<XCChargingDevice> devices;
+        ASSERT_TRUE(directory.findTagGroup(XCWString(c.tag), devices));
+        ASSERT_EQ(c.device ? 1u : 0u, devices.size());
+        if (c.device)
+            EXPECT_STREQ(c.device, devices[0].id.data());
+    }
+    int points = 0;
+    for (const XCChargingDevice& point : directory.chargePoints())
+        if (point.id == XCWString(L"MA") || point.id == XCWString(L"MB"))
+            ++points;
+    EXPECT_EQ(2, points);
+    users_.reset();
+    EXPECT_FALSE(directory.hasTagGroups());
+    std::vector<XCChargingDevice> none;
+    EXPECT_FALSE(directory.findTagGroup(XCWString(L"0000000033"), none));
 }
