@@ -206,12 +206,24 @@ TEST(DaemonGUsers, RechargeGathersEveryChargeAndTagsFindTheirChargers) {
     EXPECT_EQ(0, d.stop(pid));
 }
 
-TEST(DaemonGUsers, ChoosingAUserForATableNeedsTheRightToTheUsersDriver) {
+TEST(DaemonGUsers, TheUsersDriversChargesAndUsersNeedTheRightToSeeIt) {
     DaemonFixture d;
     writeGusersUsers(d);
     d.root().write("mnt/f1/Cfg/default.xcfg", gusersApplication("<authentication>T</authentication>"));
+    const double t1 = gusersNow() - 600;
+    writeGusersCharges(d, {{"CPA", gusersRecord(t1, 1, 0x11)}, {"CPB", gusersRecord(t1, 1, 0x99)}}, {t1, t1});
     const pid_t pid = d.startServing();
     ASSERT_TRUE(d.waitForHttp(DaemonFixture::kStartMs)) << d.stderrText();
+    // Every charge point's charges through the users driver go only to
+    // those who may see it.
+    const std::string recharge = "/services/user/records.xml?var=GU.RECHARGE&begin=" + gusersDay(t1 - 86400) +
+                                 "&end=" + gusersDay(t1 + 86400);
+    const HttpAnswer bobs = gusersCall(d, "bob:pw2", "GET", recharge);
+    ASSERT_EQ(200, bobs.status) << bobs.body;
+    EXPECT_EQ("2", xmlXpath(bobs.body, "count(//fieldMEKES[id='GU.RECHARGE']/element)")) << bobs.body;
+    const HttpAnswer anas = gusersCall(d, "ana:pw", "GET", recharge);
+    EXPECT_EQ(200, anas.status) << anas.body;
+    EXPECT_EQ(std::string::npos, anas.body.find("GU.RECHARGE")) << anas.body;
     const std::string table = "/services/logger/table.xml?var=CPA.TMEKES1";
     const std::string chosen = table + "&GU.RECHARGE=" + kGusersAnnId;
     // The table itself is not part of this build (501) once the request
