@@ -1,6 +1,6 @@
 #include "engine/EngineChargeAccessDirectory.h"
 
-#include "drivers/charge_points/XCDriverDeviceBaseCharge.h"
+#include "drivers/framework/XCChargePointDriver.h"
 #include "drivers/framework/XCDriverRegistry.h"
 #include "engine/XCGUsersSupport.h"
 #include "formulas/virtual/XCDriverVirtualGUSERS.h"
@@ -50,7 +50,7 @@ bool EngineChargeAccessDirectory::findTagGroup(const XCWString& tag,
 std::vector<XCChargingDevice> EngineChargeAccessDirectory::chargePoints() const {
     std::vector<XCChargingDevice> out;
     for (auto it = driverListBegin(); it != driverListEnd(); ++it)
-        if (dynamic_cast<const XCDriverDeviceBaseCharge*>(*it) != nullptr)
+        if (dynamic_cast<const XCChargePointDriver*>(*it) != nullptr)
             out.push_back(XCChargingDevice{(*it)->getId(), (*it)->getName()});
     return out;
 }

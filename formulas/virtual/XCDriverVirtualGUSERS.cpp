@@ -32,12 +32,6 @@ XCWString gusersGuidText(const XCGuid& guid) {
     return XCWString(text);
 }
 
-// The charge-point types whose charge records the driver gathers.
-bool gusersIsChargePointType(const wchar_t* type) {
-    return type != nullptr && (std::wcscmp(type, L"MEKES") == 0 || std::wcscmp(type, L"ZM") == 0 ||
-                               std::wcscmp(type, L"ZMS") == 0);
-}
-
 // A charge point is asked for this many charge-record variables, whether it
 // has them or not.
 const int kGusersChargeColumns = 8;
@@ -136,11 +130,12 @@ bool XCDriverVirtualGUSERS::queryHistory(HistoryRecordSet& records, const XCDate
         return false;
     const int cell = own.front().cell;
 
-    // The charge points by name: each is then looked up again, so that it
-    // is held while it reads.
+    // The charge points are the drivers that keep charge records (TMEKES1
+    // and on), by name: each is then looked up again, so that it is held
+    // while it reads.
     std::vector<XCWString> points;
     for (auto it = driverListBegin(); it != driverListEnd(); ++it)
-        if (gusersIsChargePointType((*it)->getType()))
+        if ((*it)->findVariable(L"TMEKES1") != nullptr)
             points.push_back((*it)->getName());
 
     std::set<XCDateTime> used;
