@@ -8,12 +8,15 @@
 #include "events/EventActionMailQueue.h"
 #include "events/EventActionSmsQueue.h"
 #include "engine/DataFolderMaintenance.h"
+#include "engine/EngineChargeAccessDirectory.h"
 #include "engine/EngineDriverApplicationHooks.h"
 #include "engine/EngineViewSetupSource.h"
 #include "views/framework/XCViewSetupSource.h"
 #include "formulas/virtual/XCDriverVirtualSystemVariables.h"
+#include "formulas/virtual/XCDriverVirtualGUSERS.h"
 #include "formulas/virtual/installVirtualDrivers.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
@@ -168,6 +171,35 @@ public:
     }
 };
 
+// The system's user table as the users-by-charger driver reads it.
+bool chargeUserExists(const XCWString& id) {
+    const XCSystemUsersSupport* users = XCSystemUsersSupport::getInstance();
+    const XCSystemUser* user = nullptr;
+    return users != nullptr && users->findUser(id, user);
+}
+
+bool chargeUserTags(const XCWString& id, std::vector<XCGUsersTag>& tags) {
+    const XCSystemUsersSupport* users = XCSystemUsersSupport::getInstance();
+    const XCSystemUser* user = nullptr;
+    if (users == nullptr || !users->findUser(id, user))
+        return false;
+    XCSystemUser::SParam idType, nameType;
+    const int ids = users->findParameterType("TAGID", idType) ? idType.maxElements : 0;
+    const int names = users->findParameterType("TAGNAME", nameType) ? nameType.maxElements : 0;
+    int count = ids <= 0 ? names : (names > ids ? names : ids);
+    // Items the user does not hold give no tag: the walk stops after the
+    // last one held, whatever the types allow.
+    const int held = std::max(user->getParamItemEnd("TAGID"), user->getParamItemEnd("TAGNAME"));
+    if (count > held)
+        count = held;
+    for (int i = 0; i < count; ++i) {
+        XCGUsersTag tag;
+        if (user->getParam("TAGID", i, tag.id) && user->getParam("TAGNAME", i, tag.name))
+            tags.push_back(tag);
+    }
+    return true;
+}
+
 // How long shutdown waits for a mail or SMS sender in the middle of a run.
 constexpr uint32_t kMessagingStopMs = 15000;
 } // namespace
@@ -199,6 +231,11 @@ XCEngineSupport::XCEngineSupport()
     // The discriminators and the system variables are made by the formula
     // layer; the disk watch sees the data folder through the engine.
     installVirtualDrivers();
+    XCDriverVirtualGUSERS::SystemUsers chargeUsers;
+    chargeUsers.hasUser = &chargeUserExists;
+    chargeUsers.userTags = &chargeUserTags;
+    XCDriverVirtualGUSERS::installSystemUsers(chargeUsers);
+    m_chargeAccess.reset(new EngineChargeAccessDirectory());
     m_driverHooks.reset(new EngineDriverApplicationHooks(*m_defaultCfg, *m_guids));
     installDriverApplicationHooks(m_driverHooks.get());
     m_viewSetups.reset(new EngineViewSetupSource(*m_defaultCfg));
@@ -217,6 +254,7 @@ XCEngineSupport::~XCEngineSupport() {
     waitForHttpRestart();
     withdrawInstance();
     m_eventsCatalog.reset();
+    m_chargeAccess.reset();
     // No device event is sent again while the engine goes.
     m_deviceEvents->stop();
     m_eventServer->clearEvents();

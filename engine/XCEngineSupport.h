@@ -14,6 +14,7 @@ class DefaultXCFG;
 class EngineViewSetupSource;
 class XCSystemUsersSupport;
 class XCGUsersSupport;
+class EngineChargeAccessDirectory;
 class XCSystemEventsServer;
 class XCEventServer;
 class EngineDriverApplicationHooks;
@@ -168,6 +169,9 @@ private:
     // engine exists.
     std::unique_ptr<EngineDriverApplicationHooks> m_driverHooks;
     std::unique_ptr<EngineViewSetupSource> m_viewSetups;
+    // The tag-access service's charge points and tag groups; installed
+    // while the engine exists.
+    std::unique_ptr<EngineChargeAccessDirectory> m_chargeAccess;
     XCHttpRequestCallback m_httpCallback;
     int m_httpConnectionLimit;
 

@@ -1,9 +1,11 @@
 #include "engine/XCGUsersSupport.h"
 
-#include "engine/XCGUserGroup.h"
+#include "drivers/framework/XCDriverRegistry.h"
+#include "formulas/virtual/XCDriverVirtualGUSERS.h"
+#include "formulas/virtual/XCGUserGroup.h"
 #include "foundation/text/TextEncoding.h"
 
-XCGUsersSupport::XCGUsersSupport() : XCInstancePointer(this) {}
+XCGUsersSupport::XCGUsersSupport() : XCInstancePointer<XCGUsersSupport>(this) {}
 
 XCGUsersSupport::~XCGUsersSupport() = default;
 
@@ -53,6 +55,10 @@ bool XCGUsersSupport::keepsRecord(const XCWString& tag, const GroupsByDriver& gr
         return true;
     if (!selected->getGuid().isNull())
         return groupContainsUser(selected, tag);
+    return anyGroupHolds(tag, groups);
+}
+
+bool XCGUsersSupport::anyGroupHolds(const XCWString& tag, const GroupsByDriver& groups) {
     for (const auto& driverGroups : groups) {
         for (size_t i = 0; i < driverGroups.size(); ++i) {
             if (i == 0 && driverGroups[i]->getGuid().isNull())
@@ -62,4 +68,31 @@ bool XCGUsersSupport::keepsRecord(const XCWString& tag, const GroupsByDriver& gr
         }
     }
     return false;
+}
+
+XCGUsersSupport::GroupsByDriver XCGUsersSupport::chargeUserGroups() {
+    GroupsByDriver groups;
+    auto add = [&groups](XCDriver* driver) {
+        const XCDriverVirtualGUSERS* users = dynamic_cast<const XCDriverVirtualGUSERS*>(driver);
+        if (users == nullptr)
+            return;
+        std::vector<const XCGUserGroup*> entries;
+        for (const auto& entry : users->getEntries())
+            entries.push_back(entry.get());
+        groups.push_back(entries);
+    };
+    for (auto it = virtualDriverListBegin(); it != virtualDriverListEnd(); ++it)
+        add(*it);
+    return groups;
+}
+
+bool XCGUsersSupport::keepsCharge(const XCWString& tag) const {
+    const XCGUserGroup* selected = getSelectedGroup();
+    if (selected == nullptr)
+        return true;
+    if (!selected->getGuid().isNull())
+        return groupContainsUser(selected, tag);
+    // The user of the null GUID stands for the users the system does not
+    // know: a charge stays when no user of any users driver holds its tag.
+    return !anyGroupHolds(tag, chargeUserGroups());
 }

@@ -5,6 +5,7 @@
 #include <thread>
 #include <vector>
 
+#include "drivers/framework/XCChargeUserSelection.h"
 #include "foundation/sys/XCInstancePointer.h"
 #include "foundation/text/XCStringT.h"
 #include "foundation/xml/XmlDocument.h"
@@ -20,7 +21,11 @@ class XCGUserGroup;
 // serving thread, so requests served at the same time never filter each
 // other's tables. A request sets and clears its own selection; a users
 // driver that goes away withdraws its groups from every selection first.
-class XCGUsersSupport : public XmlDocument, public XCInstancePointer<XCGUsersSupport> {
+// The charge points' record readers reach it as the installed
+// XCChargeUserSelection.
+class XCGUsersSupport : public XmlDocument,
+                        public XCInstancePointer<XCGUsersSupport>,
+                        public XCChargeUserSelection {
 public:
     // The groups of each charge-point users driver, drivers in order, each
     // driver's groups in order.
@@ -35,11 +40,11 @@ public:
     static bool groupContainsUser(const XCGUserGroup* group, const char* id);
 
     // The calling request's selection (null: none).
-    void selectGroup(const XCGUserGroup* group);
-    const XCGUserGroup* getSelectedGroup() const;
+    void selectGroup(const XCGUserGroup* group) override;
+    const XCGUserGroup* getSelectedGroup() const override;
     void clearSelection() { selectGroup(nullptr); }
     // Removes the group from every request's selection.
-    void forgetGroup(const XCGUserGroup* group);
+    void forgetGroup(const XCGUserGroup* group) override;
 
     // Whether a charging record of the user tag stays under the calling
     // request's selection: with none, always; with the all-groups group
@@ -47,8 +52,21 @@ public:
     // first group skipped when its GUID is null; otherwise when the selected
     // group holds it.
     bool keepsRecord(const XCWString& tag, const GroupsByDriver& groups) const;
+    // The charge points' rule for a charge record of the tag: with none
+    // selected, kept; with a user of the null GUID (the users the system
+    // does not know), kept when no user of any users-by-charger driver
+    // holds the tag, a driver's first user skipped when its GUID is null;
+    // otherwise kept when the selected user holds it.
+    bool keepsCharge(const XCWString& tag) const override;
+    // The users of every users-by-charger driver of the registry's list of
+    // virtual drivers, in its order, as keepsRecord takes them.
+    static GroupsByDriver chargeUserGroups();
 
 private:
+    // A group of any driver holds the tag, a driver's first group skipped
+    // when its GUID is null.
+    static bool anyGroupHolds(const XCWString& tag, const GroupsByDriver& groups);
+
     mutable std::mutex m_mutex;
     std::map<std::thread::id, const XCGUserGroup*> m_selected;
 };

@@ -30,3 +30,13 @@ bool XCSystemUser::getParam(const char* type, int item, XCWString& value) const 
     }
     return false;
 }
+
+int XCSystemUser::getParamItemEnd(const char* type) const {
+    int end = 0;
+    if (type == nullptr)
+        return end;
+    for (const auto& param : m_params)
+        if (param->item >= end && std::strcmp(param->type.data(), type) == 0)
+            end = param->item + 1;
+    return end;
+}

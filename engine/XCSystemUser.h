@@ -62,6 +62,9 @@ public:
     // The value of the first parameter of that type and item; false, with
     // value unchanged, when there is none.
     bool getParam(const char* type, int item, XCWString& value) const;
+    // One more than the highest item the user holds of that type; 0 when
+    // none.
+    int getParamItemEnd(const char* type) const;
 
 private:
     XCGuid m_id;

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "drivers/charge_points/XCDriverDeviceBaseHttp.h"
+#include "drivers/framework/XCChargePointDriver.h"
 #include "foundation/codec/XCGuid.h"
 
 // The base of the charge-point drivers. A charge point has plugsNumber
@@ -29,7 +30,7 @@
 // without declaration; every value is escaped, so plain text comes out as
 // it is. The plug records are guarded by a lock of their own; the base
 // never calls a model operation while holding it.
-class XCDriverDeviceBaseCharge : public XCDriverDeviceBaseHttp {
+class XCDriverDeviceBaseCharge : public XCDriverDeviceBaseHttp, public XCChargePointDriver {
 public:
     // The rule that stops a charge drawing too little: value not positive
     // is off; the value must stay at or below it for timeOut seconds (not

@@ -12,7 +12,9 @@
 #include "drivers/charge_points/XCDriverVarsDeviceMEKES.h"
 #include "drivers/framework/DataFileKinds.h"
 #include "drivers/framework/DataFileNames.h"
+#include "drivers/framework/XCChargeUserSelection.h"
 #include "foundation/sys/CSyncLock.h"
+#include "foundation/text/NumericTextConversions.h"
 #include "foundation/xml/XmlNode.h"
 #include "model/values/XCValue.h"
 #include "model/values/XCValueComplexMEKES.h"
@@ -150,6 +152,7 @@ bool XCDriverDeviceMEKES::readChargeRecordFile(HistoryRecordSet& records,
     if (first < 0)
         return true;
     const XCWString name = getName();
+    const bool filtered = XCChargeUserSelection::isActive();
     for (int i = first, n = file.recordCount(); i < n; ++i) {
         XCDateTime date;
         if (!file.readRecord(i) || !file.getRecordDate(date) || !date.isValid())
@@ -171,6 +174,14 @@ bool XCDriverDeviceMEKES::readChargeRecordFile(HistoryRecordSet& records,
             payload.tag = file.getValue(400 + plug - 1);
             const double serial = file.getValue(500 + plug - 1);
             payload.serial = serial == XCVirtualFile::kNoValue ? -1.0 : serial;
+            // Under a user selection of the request only the charges of
+            // that user's tags stay.
+            if (filtered) {
+                wchar_t tag[16];
+                formatDoubleHexW(tag, sizeof tag / sizeof tag[0], payload.tag);
+                if (!XCChargeUserSelection::keeps(XCWString(tag)))
+                    continue;
+            }
             wchar_t socket[160];
             std::swprintf(socket, 160, L"%ls.%d", name.data(), plug);
             payload.socket = socket;

@@ -2,10 +2,12 @@
 
 #include <memory>
 
+#include "drivers/framework/ModelRegistry.h"
 #include "drivers/framework/VirtualDriverMakers.h"
 #include "events/XCDriverVirtualEventsVariables.h"
 #include "formulas/virtual/XCDriverVirtualCalculatedVariables.h"
 #include "formulas/virtual/XCDriverVirtualDiscriminator.h"
+#include "formulas/virtual/XCDriverVirtualGUSERS.h"
 #include "formulas/virtual/XCDriverVirtualSystemVariables.h"
 #include "formulas/virtual/XCDriverVirtualZone.h"
 
@@ -45,4 +47,8 @@ void installVirtualDrivers() {
     makers.calculatedVariablesGroup = &makeCalculatedVariablesGroup;
     makers.zone = &makeZone;
     makers.eventsVariables = &XCDriverVirtualEventsVariables::createForLoadedEvents;
+    // The users-by-charger driver is a first-level driver of the
+    // application's tree, made by the factory of its registration.
+    if (const DriverTypeRegistration* users = registrationOfType(L"GUSERS"))
+        installDriverFactory(users->code, true, &constructDriver<XCDriverVirtualGUSERS>);
 }

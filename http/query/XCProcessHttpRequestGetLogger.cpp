@@ -3,6 +3,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "drivers/framework/XCChargeUserSelection.h"
+#include "drivers/framework/XCDriver.h"
+#include "drivers/framework/XCDriverRegistry.h"
+#include "formulas/virtual/XCDriverVirtualGUSERS.h"
 #include "foundation/text/RegionalSettings.h"
 #include "foundation/text/TextEncoding.h"
 #include "foundation/text/VariableNames.h"
@@ -223,10 +227,56 @@ int XCProcessHttpRequestGetLogger::answerGraph() {
     return finish();
 }
 
+bool XCProcessHttpRequestGetLogger::selectChargeUser(const Request& request,
+                                                     XCChargeUserSelectionScope& selection,
+                                                     std::vector<XCDriver*>& held) {
+    const XmlNode* params = request.params.getRoot();
+    if (params == nullptr)
+        return true;
+    for (auto it = params->childrenBegin(); it != params->childrenEnd(); ++it) {
+        XCWString name, value;
+        (*it)->getChildText(name, L"name", L"");
+        (*it)->getChildText(value, L"value", L"");
+        XCWString scope, qualifier, device, variable;
+        splitQualifiedVariableName(name, scope, qualifier, device, variable, false);
+        if (device.isEmpty() || variable.isEmpty())
+            continue;
+        XCDriver* driver = findDriver(device);
+        if (driver == nullptr)
+            continue;
+        selection.select(nullptr);
+        const XCDriverVirtualGUSERS* users = dynamic_cast<const XCDriverVirtualGUSERS*>(driver);
+        if (users == nullptr) {
+            releaseDriver(driver);
+            continue;
+        }
+        // Whose charges are shown is the users driver's business: its
+        // users are chosen only by those who may see it.
+        if (!checkAccess(XCSecurityResourceKinds::KindDevice, driver->getId().data())) {
+            releaseDriver(driver);
+            return false;
+        }
+        held.push_back(driver);
+        selection.select(users->findEntry(value));
+    }
+    return true;
+}
+
 int XCProcessHttpRequestGetLogger::answerTable() {
     if (!checkAccess(XCSecurityResourceKinds::KindSystem, L"SYSTEM"))
         return finish();
     Request request;
     readRequest(true, request);
-    return answerNotAvailable("table");
+    std::vector<XCDriver*> held;
+    int result;
+    {
+        XCChargeUserSelectionScope selection;
+        if (!selectChargeUser(request, selection, held))
+            result = finish();
+        else
+            result = answerNotAvailable("table");
+    }
+    for (XCDriver* driver : held)
+        releaseDriver(driver);
+    return result;
 }

@@ -6,6 +6,9 @@
 #include "foundation/time/XCDateTime.h"
 #include "http/server/XCProcessHttpRequest.h"
 
+class XCChargeUserSelectionScope;
+class XCDriver;
+
 // GET services/logger/: the graph and the table of the logged data of a
 // client's choice of variables and period. The handler reads the query,
 // works out the period and the shifted periods of go-back variables and
@@ -39,6 +42,16 @@ public:
 
     // Reads the query of a graph (table false) or table request.
     void readRequest(bool table, Request& out);
+    // The charging user a table request selects for its own records: for
+    // each extra parameter naming a variable of an existing driver the
+    // selection is withdrawn; for a users-by-charger driver it becomes that
+    // driver's user whose GUID (upper-case text) is the parameter's value
+    // (none when no user has it). Choosing a driver's user needs the right
+    // to that device: false when it is refused (the refusal is written).
+    // The drivers of the chosen users are held (in held) until the caller
+    // releases them, after the records are read.
+    bool selectChargeUser(const Request& request, XCChargeUserSelectionScope& selection,
+                          std::vector<XCDriver*>& held);
 
     // "Disc1@Peak:M.AE" becomes "Disc1.xdct@Peak:M.AE"; references without
     // a scope, or whose scope already ends with ".xdct", stay as they are.

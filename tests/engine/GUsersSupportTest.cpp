@@ -4,7 +4,7 @@
 
 #include <thread>
 
-#include "engine/XCGUserGroup.h"
+#include "formulas/virtual/XCGUserGroup.h"
 #include "engine/XCGUsersSupport.h"
 #include "foundation/codec/XCGuid.h"
 
