@@ -167,6 +167,22 @@ int XCDriverTCPDeviceLineNOTU::loadConfig(const XmlNode* element) {
     return 1;
 }
 
+int XCDriverTCPDeviceLineNOTU::saveConfig(XmlNode* element) const {
+    if (element == nullptr || !connection || !rsLine)
+        return 0;
+    XCDriverDevice::saveConfig(element);
+    element->setChildText(L"address", gatewayAddress);
+    element->setChildText(L"socketCfg", std::to_wstring(setupPort).c_str());
+    element->setChildText(L"type", channelType);
+    element->setChildText(L"user", user);
+    element->setChildText(L"password", password);
+    element->removeChildren(L"connectionLine");
+    element->removeChildren(L"connectionRS");
+    if (rsLine->saveConfig(element->addChild(L"connectionLine")) == 0)
+        return 0;
+    return connection->saveConfig(element->addChild(L"connectionRS")) == 0 ? 0 : 1;
+}
+
 // --------------------------------------------------------------- life cycle
 
 int XCDriverTCPDeviceLineNOTU::start() {

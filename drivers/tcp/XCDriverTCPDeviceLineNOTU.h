@@ -50,6 +50,9 @@ public:
     // number becomes 255, in the application document too. 0 on failure
     // (logged); a second load throws CoreException code 0.
     int loadConfig(const XmlNode* element) override;
+    // The gateway's keys, then its two lines as "connectionLine" and
+    // "connectionRS", so that the element loads again as it was.
+    int saveConfig(XmlNode* element) const override;
 
     // Starts the socket line, then the RS line. A start that fails leaves
     // the gateway stopped, so that the next start tries again.

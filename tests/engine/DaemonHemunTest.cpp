@@ -217,12 +217,15 @@ TEST(DaemonHemun, AHemunOnASerialLineAndAZesulInItsUdpContainer) {
 
     ASSERT_EQ(200, meterSelectionStatus) << meterSelection;
     ASSERT_TRUE(daemonWellFormed(meterSelection)) << meterSelection;
-    EXPECT_EQ("IDS_03329", xmlXpath(meterSelection, "string((//tab/sheet)[1]/text/textId)")) << meterSelection;
+    EXPECT_EQ("IDS_03329", xmlXpath(meterSelection, "string((//tab/sheet)[1]/text/textId)"))
+        << meterSelection;
     EXPECT_EQ("1", xmlXpath(meterSelection, "count(//check[id='Meter.C1'])")) << meterSelection;
     ASSERT_EQ(200, zesulSelectionStatus) << zesulSelection;
     ASSERT_TRUE(daemonWellFormed(zesulSelection)) << zesulSelection;
-    EXPECT_EQ("IDS_34337", xmlXpath(zesulSelection, "string((//tab/sheet)[last()]/text/textId)")) << zesulSelection;
-    EXPECT_EQ("0", xmlXpath(zesulSelection, "count(//check[starts-with(id, 'Remote.AEC1')])")) << zesulSelection;
+    EXPECT_EQ("IDS_34337", xmlXpath(zesulSelection, "string((//tab/sheet)[last()]/text/textId)"))
+        << zesulSelection;
+    EXPECT_EQ("0", xmlXpath(zesulSelection, "count(//check[starts-with(id, 'Remote.AEC1')])"))
+        << zesulSelection;
 
     EXPECT_TRUE(serialRead) << serialValues << "\n" << d.stderrText() << "\n" << d.root().read("serial.log");
     EXPECT_TRUE(remoteRead) << remoteValues << "\n" << d.stderrText() << "\n" << d.root().read("remote.log");
