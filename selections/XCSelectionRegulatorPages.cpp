@@ -4,6 +4,7 @@
 
 #include "model/tables/VariableMnemonics.h"
 #include "selections/XCSelectionChecks.h"
+#include "selections/XCSelectionSpectrumPage.h"
 #include "views/framework/XCDriverControlCheck.h"
 #include "views/framework/XCDriverLayoutHorizontal.h"
 #include "views/framework/XCDriverLayoutMetrics.h"
@@ -244,80 +245,9 @@ XCDriverLayout* XCSelectionRegulatorPages::buildHarmonicPage(int magnitude) {
     return page;
 }
 
-XCDriverLayout* XCSelectionRegulatorPages::buildHarmonicSetsPage(const XCSelectionHarmonicSetDef* sets,
+XCDriverLayout* XCSelectionRegulatorPages::buildHarmonicSetsPage(const XCSelectionSpectrumRow* sets,
                                                                  int count) {
-    std::vector<XCDriverLayoutHorizontal*> rows;
-    std::vector<XCWString> columns[kRegulatorHarmonicPlaces];
-    const int widths[kRegulatorHarmonicPlaces] = {34, 33, 33};
-    for (int s = 0; s < count; ++s) {
-        std::vector<XCWString> list;
-        XCDriverControlCheck* cells[kRegulatorHarmonicPlaces] = {};
-        for (int k = 0; k < kRegulatorHarmonicPlaces; ++k) {
-            const XCWString reference =
-                offered(XCWString(sets[s].prefix) + XCWString(std::to_wstring(k + 1).c_str()));
-            if (reference.isEmpty())
-                continue;
-            cells[k] = XCSelectionChecks::cell(reference);
-            list.push_back(reference);
-            columns[k].push_back(reference);
-        }
-        if (list.empty())
-            continue;
-        XCDriverLayoutHorizontal* strip = new XCDriverLayoutHorizontal(m_metrics);
-        for (int k = 0; k < kRegulatorHarmonicPlaces; ++k) {
-            if (k > 0)
-                strip->addGap(kSizeSymbol0);
-            if (cells[k] != nullptr)
-                strip->addControl(cells[k], widths[k], true);
-            else
-                strip->addGap(widths[k]);
-        }
-        XCDriverControlCheck* all = XCSelectionChecks::headerTextId(sets[s].captionId);
-        XCSelectionChecks::addAll(all, list);
-        XCDriverLayoutHorizontal* row = new XCDriverLayoutHorizontal(m_metrics);
-        row->addControl(all, 50, true);
-        row->addGap(kSizeSymbol0);
-        row->addOwnedLayout(strip, 50);
-        rows.push_back(row);
-    }
-    if (rows.empty())
-        return nullptr;
-    XCDriverControlCheck* all = XCSelectionChecks::selectAll();
-    const wchar_t* const captions[kRegulatorHarmonicPlaces] = {L"L1", L"L2", L"L3"};
-    XCDriverLayoutHorizontal* headers = new XCDriverLayoutHorizontal(m_metrics);
-    for (int k = 0; k < kRegulatorHarmonicPlaces; ++k) {
-        XCDriverControlCheck* header = XCSelectionChecks::header(captions[k]);
-        XCSelectionDocument::setFont(header, 8.0, XCDriverControlFont::Normal, XCDriverControlFont::Center,
-                                     XCDriverControlFont::Center);
-        XCSelectionChecks::addAll(header, columns[k]);
-        XCSelectionChecks::addAll(all, columns[k]);
-        if (k > 0)
-            headers->addGap(kSizeSymbol0);
-        headers->addControl(header, widths[k], true);
-    }
-    XCDriverLayoutHorizontal* first = new XCDriverLayoutHorizontal(m_metrics);
-    first->addGap(50);
-    first->addGap(kSizeSymbol0);
-    first->addControl(all, 50, true);
-    XCDriverLayoutHorizontal* second = new XCDriverLayoutHorizontal(m_metrics);
-    second->addGap(50);
-    second->addGap(kSizeSymbol0);
-    second->addOwnedLayout(headers, 50);
-    XCDriverLayoutVertical* column = new XCDriverLayoutVertical(m_metrics);
-    column->addGap(50);
-    column->addOwnedLayout(first, kSizeSymbol0);
-    column->addGap(kSizeSymbol0);
-    column->addOwnedLayout(second, kSizeSymbol0);
-    for (XCDriverLayoutHorizontal* row : rows) {
-        column->addGap(kSizeSymbol0);
-        column->addOwnedLayout(row, kSizeSymbol0);
-    }
-    column->addGap(50);
-    XCDriverLayoutHorizontal* page = new XCDriverLayoutHorizontal(m_metrics);
-    page->addGap(10);
-    page->addOwnedLayout(column, 80);
-    page->addGap(10);
-    return page;
+    return XCSelectionSpectrumPage::build(m_offer, m_metrics, sets, count);
 }
 
 bool XCSelectionRegulatorPages::addCapacitorRow(const XCSelectionRowRecord& record, int step) {

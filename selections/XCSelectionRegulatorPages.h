@@ -10,12 +10,7 @@ class XCDriver;
 class XCDriverLayout;
 class XCDriverLayoutMetrics;
 
-// One row of the harmonic-sets page: the variable prefix (its phases 1..3
-// follow it) and the caption text id.
-struct XCSelectionHarmonicSetDef {
-    const wchar_t* prefix;
-    int captionId;
-};
+struct XCSelectionSpectrumRow;
 
 // The pages of the power-factor regulators' selections, built on the column
 // form: a label column beside one reference column per value group
@@ -45,7 +40,7 @@ public:
     // The harmonic orders 1 to 31 of the magnitude in two halves.
     XCDriverLayout* buildHarmonicPage(int magnitude);
     // The harmonic sets, one row per prefix with its three phases.
-    XCDriverLayout* buildHarmonicSetsPage(const XCSelectionHarmonicSetDef* sets, int count);
+    XCDriverLayout* buildHarmonicSetsPage(const XCSelectionSpectrumRow* sets, int count);
     // Steps 1..steps: the capacitor currents of the three phases and the
     // step's switching time.
     XCDriverLayout* buildCapacitorPage(int steps);

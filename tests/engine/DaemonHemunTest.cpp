@@ -213,7 +213,24 @@ TEST(DaemonHemun, AHemunOnASerialLineAndAZesulInItsUdpContainer) {
     int meterSelectionStatus = 0, zesulSelectionStatus = 0;
     const std::string meterSelection = daemonDigestGet(d, selection + "GSTD&id=M1", meterSelectionStatus);
     const std::string zesulSelection = daemonDigestGet(d, selection + "REPORT&id=C1", zesulSelectionStatus);
+    // The views: the HEMUN reports contract data (kind 3), has both power
+    // directions once identified, and four inputs and two outputs by its
+    // model; the ZESUL shows no contract page.
+    const std::string viewer =
+        "/services/devices/varsViewer.xml?cxDpi=96&cyDpi=96&fontHeight=13&type=TEXT&id=";
+    int meterViewStatus = 0, zesulViewStatus = 0;
+    const std::string meterView = daemonDigestGet(d, viewer + "M1", meterViewStatus);
+    const std::string zesulView = daemonDigestGet(d, viewer + "C1", zesulViewStatus);
     EXPECT_EQ(0, d.stop(pid));
+
+    ASSERT_EQ(200, meterViewStatus) << meterView;
+    ASSERT_TRUE(daemonWellFormed(meterView)) << meterView;
+    EXPECT_EQ("4", xmlXpath(meterView, "count(//tab/sheet)")) << meterView;
+    for (const char* box : {"IDS_32269", "IDS_32268", "IDS_00570", "IDS_00571", "IDS_00487"})
+        EXPECT_EQ("1", xmlXpath(meterView, std::string("count(//box[text/textId='") + box + "'])")) << box;
+    EXPECT_EQ("1", xmlXpath(meterView, "count(//value/variable[id='Meter.C4'])")) << meterView;
+    ASSERT_EQ(200, zesulViewStatus) << zesulView;
+    EXPECT_EQ("1", xmlXpath(zesulView, "count(//tab/sheet)")) << zesulView;
 
     ASSERT_EQ(200, meterSelectionStatus) << meterSelection;
     ASSERT_TRUE(daemonWellFormed(meterSelection)) << meterSelection;

@@ -34,6 +34,7 @@
 #include "views/framework/XCDriverLayoutHorizontal.h"
 #include "views/framework/XCDriverLayoutMetrics.h"
 #include "views/meters/MeterViews.h"
+#include "views/meters/XCViewXmlCreatorHEMUN.h"
 #include "views/meters/XCViewXmlCreatorSUKUS.h"
 #include "support/RunProgram.h"
 
@@ -879,4 +880,60 @@ TEST_F(BillingSelections, KovuAnalogFormContainersAndStatusOnly) {
     const std::string status = view(unread, L"TEXT");
     EXPECT_EQ(meterCount(status, "/varsViewer/image"), 0) << status;
     EXPECT_EQ(meterCount(status, "//tab"), 0);
+}
+
+// ---- HEMUN view ----
+
+// A meter not identified yet: the instant sheet only (no contract data
+// reported), no generated powers, no inputs, outputs or counters; the same
+// for a ZESUL whatever its shown contracts. Contract 3's page holds the
+// exported registers, and QUAD 2 or 3 lights its first column.
+TEST_F(BillingSelections, HemunViewBeforeIdentificationAndTheExportPage) {
+    engine.root.write("usr/share/telvaro/resources/HEMUN-selected.png", "selected-bytes");
+    engine.root.write("usr/share/telvaro/resources/HEMUN-selected_green.png", "green-bytes");
+    for (const char* type : {"HEMUN", "ZESUL"}) {
+        XCDriver* hemun = billing(type, L"Hemun");
+        ASSERT_NE(hemun, nullptr) << type;
+        const std::string xml = view(hemun, L"TEXT");
+        ASSERT_EQ(0, runProgram({"/usr/bin/xmllint", "--noout", "-"}, xml).exitCode) << xml;
+        EXPECT_EQ(billingSheets(xml), "IDS_00138") << type;
+        EXPECT_EQ(meterCount(xml, "//box[text/textId='IDS_32269']"), 1) << xml;
+        for (const char* absent : {"IDS_32268", "IDS_00570", "IDS_00571", "IDS_00487"})
+            EXPECT_EQ(meterCount(xml, std::string("//box[text/textId='") + absent + "']"), 0) << absent;
+        EXPECT_EQ(meterCount(xml, "//variable[id='Hemun.AE']"), 1) << xml;
+        const std::string analog = view(hemun, L"ANALOG");
+        ASSERT_EQ(0, runProgram({"/usr/bin/xmllint", "--noout", "-"}, analog).exitCode) << analog;
+        EXPECT_EQ(meterCount(analog, "//tab"), 0);
+        drivers.clear();
+    }
+    XCDriver* hemun = billing("HEMUN", L"Hemun");
+    // The view's document sets the marker images up; the page is written
+    // alone.
+    XCViewXmlCreatorHEMUN creator(hemun, &metrics);
+    XmlDocument document;
+    EXPECT_EQ(1, creator.createXml(document, XCWString(L"TEXT")));
+    std::unique_ptr<XCDriverLayout> page(creator.buildContractPage(3));
+    XmlDocument alone;
+    page->writeXml(alone.createRoot(L"page"));
+    const std::string xml = meterDocument(alone);
+    const std::string table = "//box/vertical";
+    EXPECT_EQ(meterCount(xml, table + "/horizontal"), 8) << xml; // the quadrant row and seven rows
+    EXPECT_EQ(meterCount(xml, table + "/gap[size='16']"), 6);
+    EXPECT_EQ(viewXpath(xml, "string(" + table + "/horizontal[2]/value[1]/variable/id)"), "Hemun.NAEC3T1");
+    EXPECT_EQ(viewXpath(xml, "string(" + table + "/horizontal[last()]/value[3]/variable/id)"),
+              "Hemun.IE3QC3TOT");
+    const std::string quadrants = table + "/horizontal[valueCondition/condition/variable/id='Hemun.QUAD']";
+    auto lit = [&](int q) {
+        std::string out;
+        for (int column = 1; column <= 3; ++column)
+            if (viewXpath(xml, "count(" + quadrants + "/valueCondition[" + std::to_string(column) +
+                                   "]/condition[begin <= " + std::to_string(q) +
+                                   " and end >= " + std::to_string(q) + "])") != "0")
+                out += std::to_string(column);
+        return out;
+    };
+    EXPECT_EQ(lit(2), "12");
+    EXPECT_EQ(lit(3), "13");
+    EXPECT_EQ(lit(1), "");
+    EXPECT_EQ(lit(4), "");
 }

@@ -22,6 +22,7 @@
 #include "selections/XCSelectionXmlCreatorSUKUS.h"
 #include "selections/XCSelectionXmlCreatorVAGAR.h"
 #include "views/meters/XCViewXmlCreatorGIEC.h"
+#include "views/meters/XCViewXmlCreatorHEMUN.h"
 #include "views/meters/XCViewXmlCreatorKOVU.h"
 #include "views/meters/XCViewXmlCreatorNALAS.h"
 #include "views/meters/XCViewXmlCreatorSUKUS.h"
@@ -99,16 +100,15 @@ const MeterViewModel kMeterViewModels[] = {
      Contract::ExemptScadaReport,
      &KOVUViewXmlCallback,
      &KOVUVarsSelectionCallback},
-    // The HEMUN has no view yet: only its selection.
     {L"HEMUN",
      {44, 45, 46, 47, 48, 49},
      6,
      &toHEMUNDevice,
-     nullptr,
+     &meterCreateView<XCViewXmlCreatorHEMUN>,
      &Contract::create<XCSelectionXmlCreatorHEMUN>,
      nullptr,
      Contract::ExemptScadaReport,
-     nullptr,
+     &HEMUNViewXmlCallback,
      &HEMUNVarsSelectionCallback},
 };
 

@@ -12,6 +12,7 @@
 #include "views/framework/XCDriverControlBox.h"
 #include "views/framework/XCDriverControlCondition.h"
 #include "views/framework/XCDriverControlLabel.h"
+#include "views/framework/XCDriverControlTab.h"
 #include "views/framework/XCDriverControlValue.h"
 #include "views/framework/XCDriverLayoutHorizontal.h"
 #include "views/framework/XCDriverLayoutMetrics.h"
@@ -214,4 +215,75 @@ XCDriverLayout* XCViewXmlCreatorBillingMeter::buildContractPage(int contract) {
     page->addOwnedLayout(column, 100);
     page->addGap(kSizeSymbol0);
     return page;
+}
+
+void XCViewXmlCreatorBillingMeter::rowCaption(const RowLayout& row, int index, SVariableData& group) {
+    XCViewXmlCreatorMeter::rowCaption(row, index, group);
+    switch (row.magnitude) {
+    case 48:
+        group.addCaptionText(L" 1Q");
+        break;
+    case 42:
+        group.addCaptionText(L" 2Q");
+        break;
+    case 49:
+        group.addCaptionText(L" 3Q");
+        break;
+    case 43:
+        group.addCaptionText(L" 4Q");
+        break;
+    default:
+        break;
+    }
+}
+
+void XCViewXmlCreatorBillingMeter::buildTextBody(XmlNode* root) {
+    std::vector<SheetLayout> sheets = {{buildInstantPage(0), L"SYSTEM-var_instant.png", 138}};
+    addContractSheets(sheets);
+    XCDriverControlTab* tab = buildSheets(sheets.data(), static_cast<int>(sheets.size()));
+    XCDriverLayoutVertical* column = new XCDriverLayoutVertical(metrics);
+    column->addGap(kSizeSymbol0);
+    column->addOwnedLayout(buildStatusRow(), kSizeSymbol1);
+    column->addGap(kSizeSymbol0);
+    column->addControl(tab, 100, true);
+    column->addGap(kSizeSymbol0);
+    XCDriverLayoutHorizontal page(metrics);
+    page.addGap(kSizeSymbol0);
+    page.addOwnedLayout(column, 100);
+    page.addGap(kSizeSymbol0);
+    page.writeXml(root);
+}
+
+void XCViewXmlCreatorBillingMeter::writeAnalogBody(XmlNode* root,
+                                                   std::initializer_list<XCDriverControl*> first,
+                                                   std::initializer_list<XCDriverControl*> second,
+                                                   std::initializer_list<XCDriverControl*> third,
+                                                   XCDriverControl* energy, XCDriverControl* outputs) {
+    std::vector<SheetLayout> sheets;
+    addContractSheets(sheets);
+    XCDriverControlTab* tab =
+        sheets.empty() ? nullptr : buildSheets(sheets.data(), static_cast<int>(sheets.size()));
+    std::vector<AnalogRow> rows;
+    rows.push_back({buildRowOfPresent(first, false), 3, 0, 5});
+    rows.push_back({buildRowOfPresent(second, false), 4, 0, 6});
+    rows.push_back({buildRowOfPresent(third, false), 4, 0, 6});
+    rows.push_back({buildPaddedBox(energy, kSizeSymbol0, 100, kSizeSymbol0), 0, 8, 10});
+    XCDriverLayout* outputRow = buildPaddedBox(outputs, kSizeSymbol0, 100, kSizeSymbol0);
+    if (outputRow == nullptr) {
+        // The row keeps its height without outputs.
+        outputRow = new XCDriverLayoutHorizontal(metrics);
+        for (int i = 0; i < 3; ++i)
+            outputRow->addGap(kSizeSymbol0);
+    }
+    rows.push_back({outputRow, 0, 3, 4});
+    rows.push_back({buildPaddedBox(tab, kSizeSymbol0, 100, kSizeSymbol0), 0, 16, 20});
+    writeAnalogRows(root, rows, nullptr);
+}
+
+void XCViewXmlCreatorBillingMeter::buildBody(XmlNode* root, bool analog) {
+    writeMarkerImages(root);
+    if (analog)
+        buildAnalogBody(root);
+    else
+        buildTextBody(root);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <initializer_list>
+
 #include "views/meters/XCViewXmlCreatorMeter.h"
 
 // The frame of the billing meters' views (KOVU, HEMUN): the two marker
@@ -41,7 +43,26 @@ public:
     const XCWString& getSelectedImageId() const { return selectedImageId; }
     const XCWString& getGreenImageId() const { return greenImageId; }
 
+    // The marker images, then the TEXT or the ANALOG body.
+    void buildBody(XmlNode* root, bool analog) override;
+    // The instant values of value kind 0 (the page of the TEXT form).
+    virtual XCDriverLayout* buildInstantPage(int kind) = 0;
+
 protected:
+    virtual void buildAnalogBody(XmlNode* root) = 0;
+    // TEXT: the status row above a tab of the instant page and the shown
+    // contracts' pages.
+    void buildTextBody(XmlNode* root);
+    // ANALOG: the status row, the three rows of bar boxes (null boxes left
+    // out, an empty row with them), the energy box, the outputs row and the
+    // tab of the shown contracts' pages, when there is one.
+    void writeAnalogBody(XmlNode* root, std::initializer_list<XCDriverControl*> first,
+                         std::initializer_list<XCDriverControl*> second,
+                         std::initializer_list<XCDriverControl*> third, XCDriverControl* energy,
+                         XCDriverControl* outputs);
+    // The quadrant energies carry their quadrant (" 1Q" ...) after the
+    // caption.
+    void rowCaption(const RowLayout& row, int index, SVariableData& group) override;
     // The columns of the contract's page.
     virtual const ContractColumn* contractColumns(int contract, int& count) const = 0;
     // "image" elements of the two markers under root, with their sizes.

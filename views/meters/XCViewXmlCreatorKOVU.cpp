@@ -3,7 +3,6 @@
 #include "drivers/energy_meters/XCDriverDeviceBillingMeter.h"
 #include "foundation/xml/XmlNode.h"
 #include "views/framework/XCDriverControlFont.h"
-#include "views/framework/XCDriverControlTab.h"
 #include "views/framework/XCDriverLayoutHorizontal.h"
 #include "views/framework/XCDriverLayoutMetrics.h"
 #include "views/framework/XCDriverLayoutVertical.h"
@@ -84,26 +83,6 @@ bool XCViewXmlCreatorKOVU::isContractShown(int contract) const {
     return meter != nullptr && meter->isContractShown(contract);
 }
 
-void XCViewXmlCreatorKOVU::rowCaption(const RowLayout& row, int index, SVariableData& group) {
-    XCViewXmlCreatorBillingMeter::rowCaption(row, index, group);
-    switch (row.magnitude) {
-    case 48:
-        group.addCaptionText(L" 1Q");
-        break;
-    case 42:
-        group.addCaptionText(L" 2Q");
-        break;
-    case 49:
-        group.addCaptionText(L" 3Q");
-        break;
-    case 43:
-        group.addCaptionText(L" 4Q");
-        break;
-    default:
-        break;
-    }
-}
-
 XCDriverControl* XCViewXmlCreatorKOVU::buildOutputsBox() {
     XCDriverLayout* outputs[4] = {};
     for (int n = 1; n <= 4; ++n) {
@@ -181,47 +160,11 @@ XCDriverLayout* XCViewXmlCreatorKOVU::buildInstantPage(int kind) {
     return body;
 }
 
-void XCViewXmlCreatorKOVU::buildTextBody(XmlNode* root) {
-    std::vector<SheetLayout> sheets = {{buildInstantPage(0), L"SYSTEM-var_instant.png", 138}};
-    addContractSheets(sheets);
-    XCDriverControlTab* tab = buildSheets(sheets.data(), static_cast<int>(sheets.size()));
-    XCDriverLayoutVertical* column = new XCDriverLayoutVertical(metrics);
-    column->addGap(kSizeSymbol0);
-    column->addOwnedLayout(buildStatusRow(), kSizeSymbol1);
-    column->addGap(kSizeSymbol0);
-    column->addControl(tab, 100, true);
-    column->addGap(kSizeSymbol0);
-    XCDriverLayoutHorizontal page(metrics);
-    page.addGap(kSizeSymbol0);
-    page.addOwnedLayout(column, 100);
-    page.addGap(kSizeSymbol0);
-    page.writeXml(root);
-}
-
 void XCViewXmlCreatorKOVU::buildAnalogBody(XmlNode* root) {
     XCDriverControl* bars[9];
     for (int i = 0; i < 9; ++i)
         bars[i] = buildBarBoxFromTable(kBarBoxes[i]);
-    XCDriverControl* energy = buildBoxFromTable(kInstantBoxes[KovuEnergy], 0);
-    XCDriverControl* outputs = buildOutputsBox();
-    std::vector<SheetLayout> sheets;
-    addContractSheets(sheets);
-    XCDriverControlTab* tab =
-        sheets.empty() ? nullptr : buildSheets(sheets.data(), static_cast<int>(sheets.size()));
-    std::vector<AnalogRow> rows;
-    rows.push_back({buildRowOfPresent({bars[0], bars[1], bars[2]}, false), 3, 0, 5});
-    rows.push_back({buildRowOfPresent({bars[3], bars[4], bars[5]}, false), 4, 0, 6});
-    rows.push_back({buildRowOfPresent({bars[6], bars[7], bars[8]}, false), 4, 0, 6});
-    rows.push_back({buildPaddedBox(energy, kSizeSymbol0, 100, kSizeSymbol0), 0, 8, 10});
-    rows.push_back({buildPaddedBox(outputs, kSizeSymbol0, 100, kSizeSymbol0), 0, 3, 4});
-    rows.push_back({buildPaddedBox(tab, kSizeSymbol0, 100, kSizeSymbol0), 0, 16, 20});
-    writeAnalogRows(root, rows, nullptr);
-}
-
-void XCViewXmlCreatorKOVU::buildBody(XmlNode* root, bool analog) {
-    writeMarkerImages(root);
-    if (analog)
-        buildAnalogBody(root);
-    else
-        buildTextBody(root);
+    writeAnalogBody(root, {bars[0], bars[1], bars[2]}, {bars[3], bars[4], bars[5]},
+                    {bars[6], bars[7], bars[8]}, buildBoxFromTable(kInstantBoxes[KovuEnergy], 0),
+                    buildOutputsBox());
 }

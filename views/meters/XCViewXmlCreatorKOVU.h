@@ -14,16 +14,11 @@ public:
 
     XCViewXmlCreatorKOVU(XCDriver* device, const XCDriverLayoutMetrics* metrics);
 
-    void buildBody(XmlNode* root, bool analog) override;
-    XCDriverLayout* buildInstantPage(int kind);
+    XCDriverLayout* buildInstantPage(int kind) override;
     XCDriverControl* buildOutputsBox();
 
 protected:
     const ContractColumn* contractColumns(int contract, int& count) const override;
     bool isContractShown(int contract) const override;
-    void rowCaption(const RowLayout& row, int index, SVariableData& group) override;
-
-private:
-    void buildTextBody(XmlNode* root);
-    void buildAnalogBody(XmlNode* root);
+    void buildAnalogBody(XmlNode* root) override;
 };

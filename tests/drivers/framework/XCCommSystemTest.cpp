@@ -170,8 +170,8 @@ TEST_F(CommSystem, LoadsTheFirstLevelDriversTheFactoriesKnow) {
     EXPECT_TRUE(has(log, "Driver 'BABA' is not a first level driver (can't be father)!"));
     EXPECT_TRUE(has(log, "Parent driver 'IPCAM' not supported!"));
     EXPECT_TRUE(has(log, "Parent driver 'KENED' not supported!"));
-    EXPECT_TRUE(
-        has(log, "Driver class 'XCDriverTCPDeviceLineNOTU' of type 'LINENOTU' is not part of this build!"));
+    // A gateway without its lines refuses its element and is left out.
+    EXPECT_TRUE(has(log, "Notu: Does not exist xml tag to load config line connection!")) << log;
 
     // The element of a line finds it again; another address does not.
     const XmlNode* line2Element = m_document->findDeviceNode(L"L2");
