@@ -4,7 +4,7 @@
 
 #include "model/tables/VariableMnemonics.h"
 #include "selections/XCSelectionChecks.h"
-#include "selections/XCSelectionSpectrumPage.h"
+#include "selections/XCSelectionHarmonicSetsPage.h"
 #include "views/framework/XCDriverControlBox.h"
 #include "views/framework/XCDriverControlCheck.h"
 #include "views/framework/XCDriverLayoutHorizontal.h"
@@ -105,11 +105,11 @@ XmlNode* XCSelectionAnalyserPages::startDocument(XmlDocument& document, const Se
     return root;
 }
 
-XCDriverLayout* XCSelectionAnalyserPages::buildSpectrumPage(const XCSelectionSpectrumRow* rows,
+XCDriverLayout* XCSelectionAnalyserPages::buildSpectrumPage(const XCSelectionHarmonicSetRow* rows,
                                                             int rowCount) {
     if (!m_offer.request().test(kAnalyserHarmonicBit))
         return nullptr;
-    return XCSelectionSpectrumPage::build(m_offer, m_metrics, rows, rowCount);
+    return XCSelectionHarmonicSetsPage::build(m_offer, m_metrics, rows, rowCount);
 }
 
 XCWString XCSelectionAnalyserPages::offeredOf(const XCWString& mnemonic) {

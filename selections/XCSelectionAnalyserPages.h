@@ -13,7 +13,7 @@ class XCDriverLayout;
 class XCDriverLayoutMetrics;
 class XmlDocument;
 class XmlNode;
-struct XCSelectionSpectrumRow;
+struct XCSelectionHarmonicSetRow;
 
 // How a row of an analyser's table is built.
 enum XCSelectionAnalyserRowForm : int32_t {
@@ -128,9 +128,9 @@ public:
     // Analog inputs 1 to names.size(): per input AII, AIMX and AIMN, the
     // label the input's name or, without one, text id 565 with the number.
     XCDriverLayout* buildAnalogInputsPage(const std::vector<XCWString>& names);
-    // The spectrum page of the rows (XCSelectionSpectrumPage), for harmonic
+    // The spectrum page of the rows (XCSelectionHarmonicSetsPage), for harmonic
     // graph and table requests (bit 7) only; else null.
-    XCDriverLayout* buildSpectrumPage(const XCSelectionSpectrumRow* rows, int rowCount);
+    XCDriverLayout* buildSpectrumPage(const XCSelectionHarmonicSetRow* rows, int rowCount);
     // Boxes of the digital inputs DI1 to DI<inputs> (570) and outputs DO1
     // to DO<outputs> (571), each spread evenly; null when neither offers.
     XCDriverLayout* buildDigitalPage(int inputs, int outputs);

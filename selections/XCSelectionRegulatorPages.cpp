@@ -4,7 +4,7 @@
 
 #include "model/tables/VariableMnemonics.h"
 #include "selections/XCSelectionChecks.h"
-#include "selections/XCSelectionSpectrumPage.h"
+#include "selections/XCSelectionHarmonicSetsPage.h"
 #include "views/framework/XCDriverControlCheck.h"
 #include "views/framework/XCDriverLayoutHorizontal.h"
 #include "views/framework/XCDriverLayoutMetrics.h"
@@ -245,9 +245,9 @@ XCDriverLayout* XCSelectionRegulatorPages::buildHarmonicPage(int magnitude) {
     return page;
 }
 
-XCDriverLayout* XCSelectionRegulatorPages::buildHarmonicSetsPage(const XCSelectionSpectrumRow* sets,
+XCDriverLayout* XCSelectionRegulatorPages::buildHarmonicSetsPage(const XCSelectionHarmonicSetRow* sets,
                                                                  int count) {
-    return XCSelectionSpectrumPage::build(m_offer, m_metrics, sets, count);
+    return XCSelectionHarmonicSetsPage::build(m_offer, m_metrics, sets, count);
 }
 
 bool XCSelectionRegulatorPages::addCapacitorRow(const XCSelectionRowRecord& record, int step) {

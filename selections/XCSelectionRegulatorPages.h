@@ -10,7 +10,7 @@ class XCDriver;
 class XCDriverLayout;
 class XCDriverLayoutMetrics;
 
-struct XCSelectionSpectrumRow;
+struct XCSelectionHarmonicSetRow;
 
 // The pages of the power-factor regulators' selections, built on the column
 // form: a label column beside one reference column per value group
@@ -40,7 +40,7 @@ public:
     // The harmonic orders 1 to 31 of the magnitude in two halves.
     XCDriverLayout* buildHarmonicPage(int magnitude);
     // The harmonic sets, one row per prefix with its three phases.
-    XCDriverLayout* buildHarmonicSetsPage(const XCSelectionSpectrumRow* sets, int count);
+    XCDriverLayout* buildHarmonicSetsPage(const XCSelectionHarmonicSetRow* sets, int count);
     // Steps 1..steps: the capacitor currents of the three phases and the
     // step's switching time.
     XCDriverLayout* buildCapacitorPage(int steps);

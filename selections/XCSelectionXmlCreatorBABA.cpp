@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "drivers/panel_analysers/XCDriverDeviceBABA.h"
-#include "selections/XCSelectionSpectrumPage.h"
+#include "selections/XCSelectionHarmonicSetsPage.h"
 
 namespace {
 
@@ -14,7 +14,7 @@ enum : int {
     kBabaDigitalOutputs = 2
 };
 
-const XCSelectionSpectrumRow kBabaSpectrumRows[] = {{L"ARMA", 809}};
+const XCSelectionHarmonicSetRow kBabaSpectrumRows[] = {{L"ARMA", 809}};
 
 } // namespace
 

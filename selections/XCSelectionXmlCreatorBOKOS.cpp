@@ -30,7 +30,7 @@ const XCSelectionRowDef XCSelectionXmlCreatorBOKOS::kEnergyRows[] = {
     {39, 567, L" (-)", -1}, {45, 568, L" (-)", -1}, {-1, 0, nullptr, -1},
 };
 
-const XCSelectionSpectrumRow XCSelectionXmlCreatorBOKOS::kHarmonicSets[3] = {
+const XCSelectionHarmonicSetRow XCSelectionXmlCreatorBOKOS::kHarmonicSets[3] = {
     {L"ARMA", 809},
     {L"ARMV", 808},
     {L"ARMAC", 34727},

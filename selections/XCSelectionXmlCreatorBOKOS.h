@@ -3,7 +3,7 @@
 #include "selections/SelectionTypeSet.h"
 #include "selections/XCSelectionDocument.h"
 #include "selections/XCSelectionRegulatorPages.h"
-#include "selections/XCSelectionSpectrumPage.h"
+#include "selections/XCSelectionHarmonicSetsPage.h"
 
 class XCDriver;
 class XCDriverLayoutMetrics;
@@ -18,7 +18,7 @@ public:
     static const XCSelectionRowDef kGeneralRows[];
     static const XCSelectionRowDef kPowerRows[];
     static const XCSelectionRowDef kEnergyRows[];
-    static const XCSelectionSpectrumRow kHarmonicSets[3];
+    static const XCSelectionHarmonicSetRow kHarmonicSets[3];
     enum : int { kShownSteps = 14 };
 
     XCSelectionXmlCreatorBOKOS(XCDriver* driver, const XCDriverLayoutMetrics* metrics);

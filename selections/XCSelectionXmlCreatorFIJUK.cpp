@@ -1,12 +1,12 @@
 #include "selections/XCSelectionXmlCreatorFIJUK.h"
 
-#include "selections/XCSelectionSpectrumPage.h"
+#include "selections/XCSelectionHarmonicSetsPage.h"
 
 namespace {
 
 enum : int { kFijukHarmonicSplit = 16, kFijukHarmonicOrders = 31, kFijukDigitalOutputs = 2 };
 
-const XCSelectionSpectrumRow kFijukSpectrumRows[] = {{L"ARMA", 809}};
+const XCSelectionHarmonicSetRow kFijukSpectrumRows[] = {{L"ARMA", 809}};
 
 } // namespace
 

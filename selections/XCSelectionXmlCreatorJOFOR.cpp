@@ -6,7 +6,7 @@
 #include "model/tables/VariableMnemonics.h"
 #include "model/variables/XCVSUnits.h"
 #include "selections/XCSelectionChecks.h"
-#include "selections/XCSelectionSpectrumPage.h"
+#include "selections/XCSelectionHarmonicSetsPage.h"
 #include "views/framework/XCDriverControlCheck.h"
 #include "views/framework/XCDriverControlTab.h"
 #include "views/framework/XCDriverLayoutHorizontal.h"
@@ -17,7 +17,7 @@ namespace {
 
 enum : unsigned { kJoforHarmonicBit = 7 };
 
-const XCSelectionSpectrumRow kJoforHarmonicRows[] = {{L"ARMA", 809}, {L"ARMV", 808}};
+const XCSelectionHarmonicSetRow kJoforHarmonicRows[] = {{L"ARMA", 809}, {L"ARMV", 808}};
 
 } // namespace
 
@@ -96,7 +96,7 @@ XCDriverLayout* XCSelectionXmlCreatorJOFOR::buildTemperaturePage() {
 XCDriverLayout* XCSelectionXmlCreatorJOFOR::buildHarmonicsPage() {
     if (!mask.test(kJoforHarmonicBit))
         return nullptr;
-    return XCSelectionSpectrumPage::build(
+    return XCSelectionHarmonicSetsPage::build(
         pages.offer(), pages.metrics(), kJoforHarmonicRows,
         static_cast<int>(sizeof kJoforHarmonicRows / sizeof kJoforHarmonicRows[0]));
 }

@@ -6,7 +6,7 @@ class XCSelectionOffer;
 
 // One row of a spectrum page: the variables prefix "1" to prefix "3" (one
 // per phase, "ARMA1") and the row's caption text id.
-struct XCSelectionSpectrumRow {
+struct XCSelectionHarmonicSetRow {
     const wchar_t* prefix;
     int captionId;
 };
@@ -15,8 +15,8 @@ struct XCSelectionSpectrumRow {
 // and tables offer: per row a label beside the three phase checks (34, 33,
 // 33 %), under a select-all row and a row of L1, L2 and L3 header checks,
 // the whole centred at 80 %. Null when no row offers a phase.
-class XCSelectionSpectrumPage {
+class XCSelectionHarmonicSetsPage {
 public:
     static XCDriverLayout* build(XCSelectionOffer& offer, const XCDriverLayoutMetrics* metrics,
-                                 const XCSelectionSpectrumRow* rows, int rowCount);
+                                 const XCSelectionHarmonicSetRow* rows, int rowCount);
 };

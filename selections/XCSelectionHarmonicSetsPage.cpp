@@ -1,4 +1,4 @@
-#include "selections/XCSelectionSpectrumPage.h"
+#include "selections/XCSelectionHarmonicSetsPage.h"
 
 #include <string>
 #include <vector>
@@ -13,16 +13,17 @@
 
 namespace {
 
-const int kSpectrumWidths[3] = {34, 33, 33};
+const int kHarmonicSetWidths[3] = {34, 33, 33};
 
 } // namespace
 
-XCDriverLayout* XCSelectionSpectrumPage::build(XCSelectionOffer& offer, const XCDriverLayoutMetrics* metrics,
-                                               const XCSelectionSpectrumRow* defs, int rowCount) {
+XCDriverLayout* XCSelectionHarmonicSetsPage::build(XCSelectionOffer& offer,
+                                                   const XCDriverLayoutMetrics* metrics,
+                                                   const XCSelectionHarmonicSetRow* defs, int rowCount) {
     std::vector<XCWString> phaseLists[3];
     std::vector<XCDriverLayoutHorizontal*> rows;
     for (int r = 0; r < rowCount; ++r) {
-        const XCSelectionSpectrumRow& def = defs[r];
+        const XCSelectionHarmonicSetRow& def = defs[r];
         std::vector<XCWString> rowReferences;
         XCDriverLayoutHorizontal* cells = new XCDriverLayoutHorizontal(metrics);
         for (int k = 1; k <= 3; ++k) {
@@ -32,11 +33,11 @@ XCDriverLayout* XCSelectionSpectrumPage::build(XCSelectionOffer& offer, const XC
             mnemonic += std::to_wstring(k).c_str();
             const XCWString reference = offer.referenceOf(mnemonic);
             if (offer.offers(reference)) {
-                cells->addControl(XCSelectionChecks::cell(reference), kSpectrumWidths[k - 1], true);
+                cells->addControl(XCSelectionChecks::cell(reference), kHarmonicSetWidths[k - 1], true);
                 rowReferences.push_back(reference);
                 phaseLists[k - 1].push_back(reference);
             } else {
-                cells->addGap(kSpectrumWidths[k - 1]);
+                cells->addGap(kHarmonicSetWidths[k - 1]);
             }
         }
         if (rowReferences.empty()) {
@@ -64,7 +65,7 @@ XCDriverLayout* XCSelectionSpectrumPage::build(XCSelectionOffer& offer, const XC
         XCSelectionChecks::addAll(all, phaseLists[p]);
         if (p > 0)
             headers->addGap(kSizeSymbol0);
-        headers->addControl(header, kSpectrumWidths[p], true);
+        headers->addControl(header, kHarmonicSetWidths[p], true);
     }
     XCDriverLayoutHorizontal* first = new XCDriverLayoutHorizontal(metrics);
     first->addGap(50);
