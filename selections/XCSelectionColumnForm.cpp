@@ -167,6 +167,10 @@ XCDriverLayout* XCSelectionColumnForm::buildReferenceColumn(int columnIndex, int
     XCDriverControlCheck* all = XCSelectionChecks::selectAll();
     std::vector<XCDriverControlCheck*> headers;
     for (int p = 0; p < headerStyle.placeCount; ++p) {
+        if (headerStyle.noHeaderChecks) {
+            XCSelectionChecks::addAll(all, references(columnIndex, p));
+            continue;
+        }
         if (headerStyle.headerOnlyWhenUsed && references(columnIndex, p).empty()) {
             headers.push_back(nullptr);
             continue;
@@ -190,6 +194,38 @@ XCDriverLayout* XCSelectionColumnForm::buildReferenceColumn(int columnIndex, int
         first->addGap(lead);
     first->addControl(all, 100 - lead, true);
     first->addGap(kColumnGap);
+    XCDriverLayoutHorizontal* second = nullptr;
+    if (!headerStyle.noHeaderChecks)
+        second = buildHeaderRow(headerStyle, headers);
+    XCDriverLayoutVertical* column = new XCDriverLayoutVertical(m_metrics);
+    column->addGap(kColumnHalfGap);
+    column->addOwnedLayout(first, m_rowHeight);
+    column->addGap(kColumnHalfGap);
+    if (second != nullptr)
+        column->addOwnedLayout(second, m_rowHeight);
+    else
+        column->addGap(m_rowHeight);
+    column->addGap(50);
+    for (XCDriverLayoutHorizontal*& row : m_rows[columnIndex]) {
+        column->addGap(kColumnHalfGap);
+        if (row == nullptr)
+            column->addGap(m_rowHeight);
+        else
+            column->addOwnedLayout(row, m_rowHeight);
+        row = nullptr;
+    }
+    column->addGap(kColumnHalfGap);
+    column->addGap(50);
+    XCDriverControlBox* box = new XCDriverControlBox();
+    box->hide = false;
+    XCSelectionDocument::addTextId(box, captionId);
+    return columnInBox(m_metrics, box, column);
+}
+
+XCDriverLayoutHorizontal*
+XCSelectionColumnForm::buildHeaderRow(const XCSelectionColumnStyle& headerStyle,
+                                      const std::vector<XCDriverControlCheck*>& headers) {
+    const int lead = headerStyle.headerLeadGap;
     XCDriverLayoutHorizontal* second = new XCDriverLayoutHorizontal(m_metrics);
     second->addGap(kColumnGap);
     if (!headerStyle.noTogglePlace) {
@@ -207,24 +243,5 @@ XCDriverLayout* XCSelectionColumnForm::buildReferenceColumn(int columnIndex, int
             second->addControl(headers[p], headerStyle.headerWidths[p], true);
         second->addGap(kColumnGap);
     }
-    XCDriverLayoutVertical* column = new XCDriverLayoutVertical(m_metrics);
-    column->addGap(kColumnHalfGap);
-    column->addOwnedLayout(first, m_rowHeight);
-    column->addGap(kColumnHalfGap);
-    column->addOwnedLayout(second, m_rowHeight);
-    column->addGap(50);
-    for (XCDriverLayoutHorizontal*& row : m_rows[columnIndex]) {
-        column->addGap(kColumnHalfGap);
-        if (row == nullptr)
-            column->addGap(m_rowHeight);
-        else
-            column->addOwnedLayout(row, m_rowHeight);
-        row = nullptr;
-    }
-    column->addGap(kColumnHalfGap);
-    column->addGap(50);
-    XCDriverControlBox* box = new XCDriverControlBox();
-    box->hide = false;
-    XCSelectionDocument::addTextId(box, captionId);
-    return columnInBox(m_metrics, box, column);
+    return second;
 }

@@ -52,6 +52,9 @@ struct XCSelectionColumnStyle {
     // The data rows alone have no toggle place: their cells follow the
     // leading gap and a separator; the headers keep theirs.
     bool rowsWithoutTogglePlace = false;
+    // Header row 2 has no header checks: a gap of row height stands in its
+    // place.
+    bool noHeaderChecks = false;
 };
 
 // Pages of a label column beside reference columns: each row has a label
@@ -104,6 +107,10 @@ public:
                                          const XCSelectionColumnStyle& headerStyle);
 
 private:
+    // Header row 2: the header checks of the places (null: a gap of the
+    // place's width) after the toggle place.
+    XCDriverLayoutHorizontal* buildHeaderRow(const XCSelectionColumnStyle& headerStyle,
+                                             const std::vector<XCDriverControlCheck*>& headers);
     XCDriverLayoutHorizontal* buildColumnRow(const XCWString* places, std::vector<XCWString>& list);
     void deleteRows();
 

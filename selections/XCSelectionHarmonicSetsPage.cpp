@@ -15,36 +15,58 @@ namespace {
 
 const int kHarmonicSetWidths[3] = {34, 33, 33};
 
+// The cells of one row: the three phases, or the prefix's one variable.
+XCDriverLayoutHorizontal* harmonicSetCells(XCSelectionOffer& offer, const XCDriverLayoutMetrics* metrics,
+                                           const XCSelectionHarmonicSetRow& def, bool phases,
+                                           std::vector<XCWString>& rowReferences,
+                                           std::vector<XCWString>* phaseLists) {
+    XCDriverLayoutHorizontal* cells = new XCDriverLayoutHorizontal(metrics);
+    const int places = phases ? 3 : 1;
+    for (int k = 1; k <= places; ++k) {
+        if (k > 1)
+            cells->addGap(kSizeSymbol0);
+        XCWString mnemonic(def.prefix);
+        if (phases)
+            mnemonic += std::to_wstring(k).c_str();
+        if (def.suffix != nullptr)
+            mnemonic += def.suffix;
+        const int width = phases ? kHarmonicSetWidths[k - 1] : 100;
+        const XCWString reference = offer.referenceOf(mnemonic);
+        if (offer.offers(reference)) {
+            cells->addControl(XCSelectionChecks::cell(reference), width, true);
+            rowReferences.push_back(reference);
+            phaseLists[k - 1].push_back(reference);
+        } else {
+            cells->addGap(width);
+        }
+    }
+    if (rowReferences.empty()) {
+        delete cells;
+        return nullptr;
+    }
+    return cells;
+}
+
 } // namespace
 
 XCDriverLayout* XCSelectionHarmonicSetsPage::build(XCSelectionOffer& offer,
                                                    const XCDriverLayoutMetrics* metrics,
-                                                   const XCSelectionHarmonicSetRow* defs, int rowCount) {
+                                                   const XCSelectionHarmonicSetRow* defs, int rowCount,
+                                                   bool phases) {
     std::vector<XCWString> phaseLists[3];
     std::vector<XCDriverLayoutHorizontal*> rows;
     for (int r = 0; r < rowCount; ++r) {
         const XCSelectionHarmonicSetRow& def = defs[r];
         std::vector<XCWString> rowReferences;
-        XCDriverLayoutHorizontal* cells = new XCDriverLayoutHorizontal(metrics);
-        for (int k = 1; k <= 3; ++k) {
-            if (k > 1)
-                cells->addGap(kSizeSymbol0);
-            XCWString mnemonic(def.prefix);
-            mnemonic += std::to_wstring(k).c_str();
-            const XCWString reference = offer.referenceOf(mnemonic);
-            if (offer.offers(reference)) {
-                cells->addControl(XCSelectionChecks::cell(reference), kHarmonicSetWidths[k - 1], true);
-                rowReferences.push_back(reference);
-                phaseLists[k - 1].push_back(reference);
-            } else {
-                cells->addGap(kHarmonicSetWidths[k - 1]);
-            }
-        }
-        if (rowReferences.empty()) {
-            delete cells;
+        XCDriverLayoutHorizontal* cells =
+            harmonicSetCells(offer, metrics, def, phases, rowReferences, phaseLists);
+        if (cells == nullptr)
             continue;
-        }
         XCDriverControlCheck* label = XCSelectionChecks::headerTextId(def.captionId);
+        if (def.secondCaptionId != 0) {
+            label->addText(L" - ");
+            XCSelectionDocument::addTextId(label, def.secondCaptionId);
+        }
         XCSelectionChecks::addAll(label, rowReferences);
         XCDriverLayoutHorizontal* row = new XCDriverLayoutHorizontal(metrics);
         row->addControl(label, 50, true);
@@ -55,31 +77,37 @@ XCDriverLayout* XCSelectionHarmonicSetsPage::build(XCSelectionOffer& offer,
     if (rows.empty())
         return nullptr;
     XCDriverControlCheck* all = XCSelectionChecks::selectAll();
-    XCDriverLayoutHorizontal* headers = new XCDriverLayoutHorizontal(metrics);
-    static const wchar_t* const captions[3] = {L"L1", L"L2", L"L3"};
-    for (int p = 0; p < 3; ++p) {
-        XCDriverControlCheck* header = XCSelectionChecks::header(captions[p]);
-        XCSelectionDocument::setFont(header, 8.0, XCDriverControlFont::Normal, XCDriverControlFont::Center,
-                                     XCDriverControlFont::Center);
-        XCSelectionChecks::addAll(header, phaseLists[p]);
-        XCSelectionChecks::addAll(all, phaseLists[p]);
-        if (p > 0)
-            headers->addGap(kSizeSymbol0);
-        headers->addControl(header, kHarmonicSetWidths[p], true);
+    XCDriverLayoutHorizontal* headers = nullptr;
+    if (phases) {
+        headers = new XCDriverLayoutHorizontal(metrics);
+        static const wchar_t* const captions[3] = {L"L1", L"L2", L"L3"};
+        for (int p = 0; p < 3; ++p) {
+            XCDriverControlCheck* header = XCSelectionChecks::header(captions[p]);
+            XCSelectionDocument::setFont(header, 8.0, XCDriverControlFont::Normal,
+                                         XCDriverControlFont::Center, XCDriverControlFont::Center);
+            XCSelectionChecks::addAll(header, phaseLists[p]);
+            if (p > 0)
+                headers->addGap(kSizeSymbol0);
+            headers->addControl(header, kHarmonicSetWidths[p], true);
+        }
     }
+    for (const std::vector<XCWString>& list : phaseLists)
+        XCSelectionChecks::addAll(all, list);
     XCDriverLayoutHorizontal* first = new XCDriverLayoutHorizontal(metrics);
     first->addGap(50);
     first->addGap(kSizeSymbol0);
     first->addControl(all, 50, true);
-    XCDriverLayoutHorizontal* second = new XCDriverLayoutHorizontal(metrics);
-    second->addGap(50);
-    second->addGap(kSizeSymbol0);
-    second->addOwnedLayout(headers, 50);
     XCDriverLayoutVertical* column = new XCDriverLayoutVertical(metrics);
     column->addGap(50);
     column->addOwnedLayout(first, kSizeSymbol0);
-    column->addGap(kSizeSymbol0);
-    column->addOwnedLayout(second, kSizeSymbol0);
+    if (headers != nullptr) {
+        XCDriverLayoutHorizontal* second = new XCDriverLayoutHorizontal(metrics);
+        second->addGap(50);
+        second->addGap(kSizeSymbol0);
+        second->addOwnedLayout(headers, 50);
+        column->addGap(kSizeSymbol0);
+        column->addOwnedLayout(second, kSizeSymbol0);
+    }
     for (XCDriverLayoutHorizontal* row : rows) {
         column->addGap(kSizeSymbol0);
         column->addOwnedLayout(row, kSizeSymbol0);

@@ -5,18 +5,25 @@ class XCDriverLayoutMetrics;
 class XCSelectionOffer;
 
 // One row of a spectrum page: the variables prefix "1" to prefix "3" (one
-// per phase, "ARMA1") and the row's caption text id.
+// per phase, "ARMA1"), each followed by the suffix when there is one
+// ("ARMA1MX"), and the row's caption text id, followed by " - " and the
+// second text id when that is not 0.
 struct XCSelectionHarmonicSetRow {
     const wchar_t* prefix;
     int captionId;
+    const wchar_t* suffix = nullptr;
+    int secondCaptionId = 0;
 };
 
 // The page of the harmonic distortion variables that the harmonic graphs
 // and tables offer: per row a label beside the three phase checks (34, 33,
 // 33 %), under a select-all row and a row of L1, L2 and L3 header checks,
 // the whole centred at 80 %. Null when no row offers a phase.
+//
+// Without phases, a row is the one variable of its prefix beside its label,
+// under the select-all row alone.
 class XCSelectionHarmonicSetsPage {
 public:
     static XCDriverLayout* build(XCSelectionOffer& offer, const XCDriverLayoutMetrics* metrics,
-                                 const XCSelectionHarmonicSetRow* rows, int rowCount);
+                                 const XCSelectionHarmonicSetRow* rows, int rowCount, bool phases = true);
 };

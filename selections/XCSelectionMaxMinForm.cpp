@@ -129,6 +129,34 @@ int XCSelectionMaxMinForm::createXml(XCDriver* driver, const XCDriverLayoutMetri
     return 1;
 }
 
+namespace {
+
+// The harmonic order of the record over L1, L2, L3 and III, its maxima
+// (ARM2A1MX ... ARM2AMX) and its minima. The minima join the row's toggle
+// and label but not the minimum column's header checks.
+void addMaxMinHarmonicRow(XCSelectionAnalyserPages& pages, const XCSelectionRowRecord& record) {
+    std::vector<XCWString> cells;
+    XCWString mnemonic;
+    for (const wchar_t* kind : {L"MX", L"MN"}) {
+        for (int phase = 0; phase < 4; ++phase) {
+            buildHarmonicMnemonic(mnemonic, record.kind, record.order, phase, XCWString());
+            mnemonic += kind;
+            const XCWString reference = pages.offer().referenceOf(mnemonic);
+            cells.push_back(pages.offer().binds(reference) ? reference : XCWString());
+        }
+    }
+    XCSelectionColumnForm& form = pages.form();
+    form.setRowStyle(XCSelectionAnalyserPages::kMaxMinStyle);
+    cells.resize(static_cast<size_t>(XCSelectionAnalyserPages::kValueColumns) * 4);
+    if (!form.addRow(record.texts, cells))
+        return;
+    for (int phase = 0; phase < 4; ++phase)
+        if (!cells[4 + phase].isEmpty())
+            form.references(1, phase).pop_back();
+}
+
+} // namespace
+
 int XCSelectionMaxMinForm::createColumnsXml(XCDriver* driver, const XCDriverLayoutMetrics* metrics,
                                             XmlDocument& document, const XCSelectionMaxMinColumnsRow* rows) {
     XmlNode* root = XCSelectionDocument::createRoot(document, driver);
@@ -140,11 +168,20 @@ int XCSelectionMaxMinForm::createColumnsXml(XCDriver* driver, const XCDriverLayo
     pages.setValueRowStyle(XCSelectionAnalyserPages::kMaxMinStyle);
     XCSelectionRowRecord record;
     for (const XCSelectionMaxMinColumnsRow* row = rows; row->kind >= 0; ++row) {
-        if (row->kind == 52 && row->input > 0) {
+        if (row->kind == 52) {
             // The input's own caption replaces the table's.
             record.refill(row->kind, 0, 565, nullptr);
             record.texts.back()->addIntegerParam(row->input);
             pages.buildTotalRow(record, row->input, 1, 2);
+            continue;
+        }
+        if (row->kind == kMaxMinCurrentHarmonics || row->kind == kMaxMinVoltageHarmonics) {
+            // The order as the caption's parameter when the entry has a
+            // second text, which itself is not shown.
+            record.refill(row->kind, row->input, row->captionId, nullptr);
+            if (row->extraCaption != nullptr)
+                record.texts.back()->addIntegerParam(row->input);
+            addMaxMinHarmonicRow(pages, record);
             continue;
         }
         record.refill(row->kind, 0, row->captionId, row->extraCaption);

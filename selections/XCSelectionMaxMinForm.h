@@ -24,10 +24,13 @@ struct XCSelectionMaxMinRowDef {
 
 // One row of an analyser's maximum/minimum selection: {magnitude code,
 // caption text id, extra caption or null, input number}. Kind 4 is the
-// frequency row (HZMX, HZMN under L1); kind 52 with an input number n
-// above 0 the analog input row (AIMX<n>, AIMN<n> under III, captioned text
-// id 565 with n); any other kind the row over L1, L2, L3 and III. A table
-// ends at the first negative kind.
+// frequency row (HZMX, HZMN under L1); kind 52 the analog input row
+// (AIMX<n>, AIMN<n> under III, or AIMX and AIMN for an n of 0 or less,
+// captioned text id 565 with n); kinds 56 and 57 the current and voltage
+// harmonics of the order n over L1, L2, L3 and III (ARM2A1MX ... ARM2AMN),
+// captioned with the text id alone, or with n as its parameter when the
+// entry has an extra caption (which is not shown); any other kind the row
+// over L1, L2, L3 and III. A table ends at the first negative kind.
 struct XCSelectionMaxMinColumnsRow {
     int32_t kind;
     int32_t captionId;
@@ -42,6 +45,8 @@ struct XCSelectionMaxMinColumnsRow {
 // root with "id" and "device" only.
 class XCSelectionMaxMinForm {
 public:
+    enum : int32_t { kMaxMinCurrentHarmonics = 56, kMaxMinVoltageHarmonics = 57 };
+
     // PK/VL (800), voltage (24560), current (160), active power (24535).
     static const XCSelectionMaxMinRowDef kMeterRows[];
 

@@ -18,13 +18,6 @@ const XCSelectionRowDef XCSelectionXmlCreatorBOKOS::kGeneralRows[] = {
     {255, 34907, nullptr, -1}, {256, 34908, nullptr, -1}, {7, 574, nullptr, -1}, {-1, 0, nullptr, -1},
 };
 
-const XCSelectionRowDef XCSelectionXmlCreatorBOKOS::kPowerRows[] = {
-    {9, 24535, L" (+)", -1}, {11, 344, L" (+)", -1},   {13, 345, L" (+)", -1},   {15, 241, L" (+)", -1},
-    {17, 133, L" (+)", -1},  {19, 32961, L" (+)", -1}, {10, 24535, L" (-)", -1}, {12, 344, L" (-)", -1},
-    {14, 345, L" (-)", -1},  {16, 241, L" (-)", -1},   {18, 133, L" (-)", -1},   {20, 32961, L" (-)", -1},
-    {-1, 0, nullptr, -1},
-};
-
 const XCSelectionRowDef XCSelectionXmlCreatorBOKOS::kEnergyRows[] = {
     {34, 566, L" (+)", -1}, {38, 567, L" (+)", -1}, {44, 568, L" (+)", -1}, {35, 566, L" (-)", -1},
     {39, 567, L" (-)", -1}, {45, 568, L" (-)", -1}, {-1, 0, nullptr, -1},
@@ -65,7 +58,8 @@ int XCSelectionXmlCreatorBOKOS::createXml(XmlDocument& document, const Selection
     if (request.test(kBokosAllBit)) {
         sheets = {
             {pages.buildGroupsPage(kGeneralRows, 2, 34, 33), L"SYSTEM-var_general.png", 3329},
-            {pages.buildGroupsPage(kPowerRows, 3, 25, 25), L"BOKOS-var_power.png", 24534},
+            {pages.buildGroupsPage(XCSelectionRegulatorPages::kPowerRows, 3, 25, 25), L"BOKOS-var_power.png",
+             24534},
             {pages.buildEnergyPage(kEnergyRows), L"BOKOS-var_energy.png", 181},
             {pages.buildHarmonicPage(57), L"SYSTEM-var_armonic_voltage.png", 808},
             {pages.buildHarmonicPage(56), L"SYSTEM-var_armonic_current.png", 809},

@@ -16,7 +16,6 @@ class XmlDocument;
 class XCSelectionXmlCreatorBOKOS {
 public:
     static const XCSelectionRowDef kGeneralRows[];
-    static const XCSelectionRowDef kPowerRows[];
     static const XCSelectionRowDef kEnergyRows[];
     static const XCSelectionHarmonicSetRow kHarmonicSets[3];
     enum : int { kShownSteps = 14 };

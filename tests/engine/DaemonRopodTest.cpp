@@ -268,3 +268,56 @@ TEST(DaemonRopod, StoresItsRecordsAndReadsThemBack) {
             << records;
     }
 }
+
+// The selections of a polled regulator of 6 steps over Digest: the switch
+// counters NCC1 to NCC6 only; the harmonic sets for harmonic-set requests;
+// the maximum/minimum selection with both check images and no harmonic
+// minimum in the minimum column's header checks.
+TEST(DaemonRopod, SelectionsFollowTheStepCountOverDigest) {
+    DaemonFixture d;
+    RopodFixture fixture;
+    fixture.connectionType = 2;
+    fixture.model = 0x200;
+    RopodRig rig;
+    startRopodRig(d, fixture, rig);
+    if (HasFatalFailure())
+        return;
+    d.root().write("usr/share/telvaro/resources/SYSTEM-check.png", "check-image-bytes");
+    d.root().write("usr/share/telvaro/resources/SYSTEM-uncheck.png", "uncheck-image-bytes");
+    const pid_t pid = d.startServing();
+    ASSERT_TRUE(waitUntil([&] { return !ropodLastCycle(d.root().read("requests.log")).empty(); }, 120000))
+        << d.stderrText();
+    const std::string metrics = "&cxDpi=76&cyDpi=76&fontHeight=10";
+    int graphsStatus = 0, setsStatus = 0, maxMinStatus = 0;
+    const std::string graphs =
+        daemonDigestGet(d, "/services/devices/varsSelection.xml?id=R1&type=GSTD" + metrics, graphsStatus);
+    const std::string sets =
+        daemonDigestGet(d, "/services/devices/varsSelection.xml?id=R1&type=GARM" + metrics, setsStatus);
+    const std::string maxMin =
+        daemonDigestGet(d, "/services/devices/varsSelection.xml?id=R1&type=MAXMIN" + metrics, maxMinStatus);
+    EXPECT_EQ(0, d.stop(pid));
+
+    ASSERT_EQ(200, graphsStatus) << graphs;
+    EXPECT_EQ(0, runProgram({"/usr/bin/xmllint", "--noout", "-"}, graphs).exitCode) << graphs;
+    const std::string sheets = "/varsSelection/horizontal/vertical/tab/sheet";
+    const std::string steps = sheets + "[text/textId='IDS_34766']";
+    EXPECT_EQ("6", xmlXpath(graphs, "count(" + steps + "//check[id])")) << graphs;
+    EXPECT_EQ("Regulator.NCC6", xmlXpath(graphs, "string((" + steps + "//check[id])[6]/id)"));
+    EXPECT_EQ("0", xmlXpath(graphs, "count(" + sheets + "[text/textId='IDS_00562'])"));
+
+    ASSERT_EQ(200, setsStatus) << sets;
+    EXPECT_EQ(0, runProgram({"/usr/bin/xmllint", "--noout", "-"}, sets).exitCode) << sets;
+    EXPECT_EQ("1", xmlXpath(sets, "count(" + sheets + "[text/textId='IDS_00562'])")) << sets;
+
+    ASSERT_EQ(200, maxMinStatus) << maxMin;
+    EXPECT_EQ(0, runProgram({"/usr/bin/xmllint", "--noout", "-"}, maxMin).exitCode) << maxMin;
+    EXPECT_EQ("2", xmlXpath(maxMin, "count(/varsSelection/image)"));
+    EXPECT_EQ("uncheck-image-bytes", runProgram({"/usr/bin/base64", "-d"},
+                                                xmlXpath(maxMin, "string(/varsSelection/image[2]/image64)"))
+                                         .output);
+    const std::string minima = "/varsSelection/horizontal/vertical[3]/box";
+    EXPECT_EQ("0", xmlXpath(maxMin, "count(" + minima + "//multiCheck[text]/check[contains(., '.ARM')])"))
+        << maxMin;
+    EXPECT_NE("0",
+              xmlXpath(maxMin, "count(//multiCheck[text]/check[contains(., '.ARM')][contains(., 'MX')])"));
+}

@@ -366,3 +366,53 @@ TEST(DaemonVebox, RecordsOfAnOlderFileByItsOwnPeriod) {
     EXPECT_EQ("0", xmlXpath(after, "count(/recordGroup/record)")) << after;
     EXPECT_EQ(std::string::npos, after.find("<error")) << after;
 }
+
+// The selections of a polled regulator over Digest: graphs and harmonic
+// sets together get the sheets of graphs and never the harmonic sets; the
+// maximum/minimum selection carries both check images, the frequency
+// maximum under L1 and the analog input under III captioned 565 with -1.
+TEST(DaemonVebox, SelectionsOverDigest) {
+    DaemonFixture d;
+    std::vector<VeboxFixture> stations(1);
+    VeboxRig rig;
+    startVeboxRig(d, stations, rig, 10);
+    if (HasFatalFailure())
+        return;
+    d.root().write("usr/share/telvaro/resources/SYSTEM-check.png", "check-image-bytes");
+    d.root().write("usr/share/telvaro/resources/SYSTEM-uncheck.png", "uncheck-image-bytes");
+    const pid_t pid = d.startServing();
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            return veboxCount(veboxStationLog(d.root().read("requests.log"), 1), "fc 4 addr 1203 count 1") >=
+                   1;
+        },
+        120000))
+        << d.stderrText();
+    const std::string metrics = "&cxDpi=76&cyDpi=76&fontHeight=10";
+    int graphsStatus = 0, maxMinStatus = 0;
+    const std::string graphs = daemonDigestGet(
+        d, "/services/devices/varsSelection.xml?id=V1&type=GSTD&type=GARM" + metrics, graphsStatus);
+    const std::string maxMin =
+        daemonDigestGet(d, "/services/devices/varsSelection.xml?id=V1&type=MAXMIN" + metrics, maxMinStatus);
+    EXPECT_EQ(0, d.stop(pid));
+
+    ASSERT_EQ(200, graphsStatus) << graphs;
+    EXPECT_EQ(0, runProgram({"/usr/bin/xmllint", "--noout", "-"}, graphs).exitCode) << graphs;
+    const std::string sheets = "/varsSelection/horizontal/vertical/tab/sheet";
+    EXPECT_EQ("5", xmlXpath(graphs, "count(" + sheets + ")")) << graphs;
+    EXPECT_EQ("0", xmlXpath(graphs, "count(" + sheets + "[text/textId='IDS_00562'])"));
+    EXPECT_EQ("1", xmlXpath(graphs, "count(//check[id='Vebox1.VI1'])")) << graphs;
+    EXPECT_EQ("1", xmlXpath(graphs, "count(//check[id='Vebox1.ARM13VMX'])"));
+    EXPECT_EQ("12", xmlXpath(graphs, "count(" + sheets + "[text/textId='IDS_34766']//check[id])"));
+
+    ASSERT_EQ(200, maxMinStatus) << maxMin;
+    EXPECT_EQ(0, runProgram({"/usr/bin/xmllint", "--noout", "-"}, maxMin).exitCode) << maxMin;
+    EXPECT_EQ("2", xmlXpath(maxMin, "count(/varsSelection/image)"));
+    EXPECT_EQ("check-image-bytes", runProgram({"/usr/bin/base64", "-d"},
+                                              xmlXpath(maxMin, "string(/varsSelection/image[1]/image64)"))
+                                       .output);
+    EXPECT_EQ("1", xmlXpath(maxMin, "count(//multiCheck[text/textStr='L1'][check='Vebox1.HZMX'])")) << maxMin;
+    EXPECT_EQ("1", xmlXpath(maxMin, "count(//multiCheck[text/textStr='III'][check='Vebox1.AIMX'])"));
+    EXPECT_EQ("-1", xmlXpath(maxMin, "string(//multiCheck[text//textId='IDS_00565']//paramInteger)"));
+    EXPECT_EQ("0", xmlXpath(maxMin, "count(//multiCheck[checked][check='Vebox1.VMX123'])"));
+}

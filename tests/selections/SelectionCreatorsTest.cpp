@@ -25,6 +25,10 @@
 #include "selections/XCSelectionXmlCreatorMaxMinVAGAR.h"
 #include "selections/XCSelectionXmlCreatorBOKOS.h"
 #include "selections/XCSelectionXmlCreatorMaxMinBOKOS.h"
+#include "selections/XCSelectionXmlCreatorMaxMinROPOD.h"
+#include "selections/XCSelectionXmlCreatorMaxMinVEBOX.h"
+#include "selections/XCSelectionXmlCreatorROPOD.h"
+#include "selections/XCSelectionXmlCreatorVEBOX.h"
 #include "selections/XCSupportVariablesRegulator.h"
 #include "drivers/framework/ModelRegistry.h"
 #include "selections/XCSelectionXmlCreatorNALAS.h"
@@ -830,6 +834,329 @@ TEST_F(SelectionCreators, BokosMaxMinColumns) {
     creator.createXml(unread);
     const std::string root = selectionText(unread);
     EXPECT_EQ(selectionXpath(root, "count(/varsSelection/*)"), "2") << root;
+}
+
+// ---- VEBOX and ROPOD ----
+
+// The sheets' caption ids in order, as "IDS_03329,IDS_24534".
+std::string regulatorSheetCaptions(const std::string& xml) {
+    std::string out;
+    const std::string sheets = "/varsSelection/horizontal/vertical/tab/sheet";
+    const int count = std::atoi(selectionXpath(xml, "count(" + sheets + ")").c_str());
+    for (int i = 1; i <= count; ++i)
+        out += (out.empty() ? "" : ",") +
+               selectionXpath(xml, "string((" + sheets + ")[" + std::to_string(i) + "]/text/textId)");
+    return out;
+}
+
+// A VEBOX of the analyser's variables in the three groups, the odd
+// harmonics with their maxima, the two harmonic sets and twelve steps, all
+// offered to graphs (bit 6) and harmonic sets (bit 7).
+void addVebox(SelectionFixtureDriver& v) {
+    uint32_t code = 24000;
+    auto add = [&](const std::wstring& name) { v.add(code++, name.c_str(), {6, 7}); };
+    for (const wchar_t* kind : {L"I", L"MX", L"MN"}) {
+        for (const wchar_t* prefix : {L"V", L"A", L"AP"})
+            for (const wchar_t* phase : {L"1", L"2", L"3", L""})
+                add(std::wstring(prefix) + kind + phase);
+        add(std::wstring(L"HZ") + kind);
+    }
+    for (int order = 3; order <= 13; order += 2)
+        for (const wchar_t* tag : {L"V", L"A"}) {
+            add(L"ARM" + std::to_wstring(order) + tag);
+            add(L"ARM" + std::to_wstring(order) + tag + L"MX");
+        }
+    add(L"ARMA");
+    add(L"ARMV");
+    for (int step = 1; step <= 12; ++step)
+        add(L"NCC" + std::to_wstring(step));
+}
+
+// Graphs and tables get five sheets and never the harmonic sets; harmonic
+// sets alone their one sheet of single variables; a quality request alone
+// an empty tab.
+TEST_F(SelectionCreators, VeboxSheetsFollowTheRequest) {
+    SelectionFixtureDriver v(L"VEBOX", L"V1", new XCDriverVarsDevice());
+    addVebox(v);
+    XCSelectionXmlCreatorVEBOX creator(&v, &metrics);
+    struct Case {
+        std::initializer_list<unsigned> bits;
+        const char* sheets;
+    } cases[] = {
+        {{6}, "IDS_03329,IDS_24534,IDS_00808,IDS_00809,IDS_34766"},
+        {{6, 7}, "IDS_03329,IDS_24534,IDS_00808,IDS_00809,IDS_34766"},
+        {{7}, "IDS_00562"},
+        {{10}, ""},
+        {{7, 10}, "IDS_00562"},
+    };
+    for (const Case& c : cases) {
+        XmlDocument out;
+        ASSERT_EQ(creator.createXml(out, kinds(c.bits)), 1);
+        const std::string xml = selectionText(out);
+        ASSERT_TRUE(selectionWellFormed(xml)) << xml;
+        EXPECT_EQ(regulatorSheetCaptions(xml), c.sheets) << *c.bits.begin();
+        EXPECT_EQ(selectionXpath(xml, "count(//tab)"), "1");
+    }
+    XmlDocument sets;
+    creator.createXml(sets, kinds({7}));
+    const std::string xml = selectionText(sets);
+    EXPECT_EQ(selectionXpath(xml, "count(//tab/sheet//check[id])"), "2") << xml;
+    EXPECT_EQ(selectionXpath(xml, "count(//tab/sheet//multiCheck[text/textId='IDS_00809'][check='V1.ARMA'])"),
+              "1");
+    EXPECT_EQ(selectionXpath(xml, "count(//multiCheck[text/textStr='L1'])"), "0");
+    EXPECT_EQ(selectionXpath(xml, "count(//multiCheck[text/textId='IDS_00183']/check)"), "2");
+    // The power sheet shows the VEBOX's own icon on both models.
+    XmlDocument graphs;
+    host->write("usr/share/telvaro/resources/VEBOX-var_power.png", "power-icon");
+    creator.createXml(graphs, kinds({6}));
+    EXPECT_EQ(
+        selectionXpath(selectionText(graphs), "count(//tab/sheet[text/textId='IDS_24534']/image/image64)"),
+        "1");
+}
+
+// The rows line up across the groups; the frequency sits under L1; a power
+// row with its total alone has no toggle; the analog input's places are
+// AII, AII1, AII2 and AII3; an odd harmonic whose maximum alone is offered
+// leaves a gap in the instantaneous column; the steps are single checks.
+TEST_F(SelectionCreators, VeboxRowsStayAlignedAcrossTheGroups) {
+    SelectionFixtureDriver v(L"VEBOX", L"V2", new XCDriverVarsDevice());
+    uint32_t code = 25000;
+    for (const wchar_t* name : {L"VI1", L"VMX1", L"HZMN", L"APMX", L"AII", L"AII3", L"ARM5VMX", L"ARM7V",
+                                L"ARM7VMX", L"NCC2", L"NCC12", L"NCC13"})
+        v.add(code++, name, {6});
+    v.add(code++, L"AMX1", {4});
+    XCSelectionXmlCreatorVEBOX creator(&v, &metrics);
+    XmlDocument out;
+    creator.createXml(out, kinds({6}));
+    const std::string xml = selectionText(out);
+    ASSERT_TRUE(selectionWellFormed(xml)) << xml;
+    const std::string general = "//tab/sheet[text/textId='IDS_03329']/horizontal";
+    // Voltage, frequency and analog input; the current is not offered.
+    EXPECT_EQ(selectionXpath(xml, "count(" + general + "/vertical[1]/box/vertical/multiCheck)"), "3") << xml;
+    EXPECT_EQ(selectionXpath(xml, "string(" + general + "/vertical[1]/box/hide)"), "T");
+    const std::string instant = general + "/vertical[2]/box/vertical";
+    const std::string minima = general + "/vertical[4]/box/vertical";
+    EXPECT_EQ(selectionXpath(xml, "count(" + instant + "/horizontal)"), "4");
+    EXPECT_EQ(selectionXpath(xml, "count(" + minima + "/horizontal)"), "3");
+    EXPECT_EQ(selectionXpath(xml, "string(" + minima + "/horizontal[3]/check[1]/id)"), "V2.HZMN");
+    EXPECT_EQ(selectionXpath(xml, "count(" + minima + "//multiCheck[text/textStr='L1'][check='V2.HZMN'])"),
+              "1");
+    EXPECT_EQ(selectionXpath(xml, "count(//multiCheck[checked][check='V2.HZMN'])"), "1");
+    // The analog input: AII under L1, AII3 under III, the toggle holds AII
+    // alone.
+    EXPECT_EQ(selectionXpath(xml, "count(//multiCheck[checked][check='V2.AII'][not(check='V2.AII3')])"), "1");
+    EXPECT_EQ(selectionXpath(xml, "count(" + instant + "//multiCheck[text/textStr='III'][check='V2.AII3'])"),
+              "1");
+    EXPECT_EQ(selectionXpath(xml, "count(" + general + "/vertical[1]//multiCheck[text/textId='IDS_32750'])"),
+              "1");
+    // The active power's total alone: no toggle in its row.
+    const std::string power = "//tab/sheet[text/textId='IDS_24534']/horizontal/vertical[3]/box/vertical";
+    EXPECT_EQ(selectionXpath(xml, "count(" + power + "/horizontal[3]/multiCheck)"), "0");
+    EXPECT_EQ(selectionXpath(xml, "string(" + power + "/horizontal[3]/check/id)"), "V2.APMX");
+    // Orders 5 and 7: the maxima column has both, the instantaneous 7 only.
+    const std::string voltage = "//tab/sheet[text/textId='IDS_00808']/horizontal";
+    EXPECT_EQ(selectionXpath(xml, "count(" + voltage + "/vertical[1]/box/vertical/multiCheck)"), "2");
+    EXPECT_EQ(selectionXpath(xml, "string(" + voltage + "/vertical[1]//multiCheck[1]//paramInteger)"), "5");
+    EXPECT_EQ(selectionXpath(xml, "count(" + voltage + "/vertical[2]/box/vertical/horizontal)"), "2");
+    EXPECT_EQ(selectionXpath(xml, "string(" + voltage + "/vertical[2]/box/vertical/horizontal[2]/check/id)"),
+              "V2.ARM7V");
+    EXPECT_EQ(selectionXpath(xml, "count(" + voltage + "/vertical[3]/box/vertical/horizontal)"), "3");
+    EXPECT_EQ(selectionXpath(xml, "string(" + voltage + "/vertical[3]/box/text/textId)"), "IDS_00184");
+    EXPECT_EQ(selectionXpath(xml, "count(" + voltage + "//multiCheck[text/textStr='L1'])"), "0");
+    EXPECT_EQ(selectionXpath(xml, "count(//tab/sheet[text/textId='IDS_00809'])"), "0");
+    // Steps 2 and 12 of twelve; the column is captioned 138.
+    const std::string steps = "//tab/sheet[text/textId='IDS_34766']/horizontal";
+    EXPECT_EQ(selectionXpath(xml, "count(" + steps + "//check[id])"), "2");
+    EXPECT_EQ(selectionXpath(xml, "string(" + steps + "/vertical[2]/box/text/textId)"), "IDS_00138");
+    EXPECT_EQ(selectionXpath(xml, "string(" + steps + "/vertical[1]//multiCheck[2]//paramInteger)"), "12");
+    EXPECT_EQ(selectionXpath(xml, "count(" + steps + "//check[id='V2.NCC13'])"), "0");
+}
+
+// A ROPOD of the analyser's variables, the energies, the harmonics 1 to
+// lastOrder per phase with their maxima, the harmonic sets (bit 7 only)
+// and 14 steps.
+void addRopod(SelectionFixtureDriver& r, int lastOrder) {
+    uint32_t code = 26000;
+    auto add = [&](const std::wstring& name, std::initializer_list<int> flags) {
+        r.add(code++, name.c_str(), flags);
+    };
+    for (const wchar_t* kind : {L"I", L"MX", L"MN"})
+        for (const wchar_t* phase : {L"1", L"2", L"3", L""})
+            add(std::wstring(L"V") + kind + phase, {6});
+    for (const wchar_t* energy : {L"AE", L"NAE", L"VAE"})
+        add(energy, {6});
+    for (int order = 1; order <= lastOrder; ++order)
+        for (const wchar_t* tag : {L"V", L"A"})
+            for (int phase = 1; phase <= 3; ++phase) {
+                add(L"ARM" + std::to_wstring(order) + tag + std::to_wstring(phase), {6});
+                add(L"ARM" + std::to_wstring(order) + tag + std::to_wstring(phase) + L"MX", {6});
+            }
+    for (const wchar_t* set : {L"ARMA", L"ARMV"})
+        for (int phase = 1; phase <= 3; ++phase) {
+            add(set + std::to_wstring(phase), {7});
+            add(set + std::to_wstring(phase) + L"MX", {7});
+        }
+    for (int step = 1; step <= 14; ++step)
+        add(L"NCC" + std::to_wstring(step), {6});
+}
+
+// Every sheet is built for every request and holds what the request
+// offers; the steps follow the regulator's count; the energies stand under
+// III with their direction.
+TEST_F(SelectionCreators, RopodSheetsHoldWhatTheRequestOffers) {
+    SelectionFixtureDriver r(L"ROPOD", L"R1", new XCDriverVarsDevice());
+    addRopod(r, 20);
+    int steps = 6;
+    XCSelectionXmlCreatorROPOD creator(&r, &metrics, [&steps] { return steps; });
+    struct Case {
+        std::initializer_list<unsigned> bits;
+        const char* sheets;
+    } cases[] = {
+        {{6}, "IDS_03329,IDS_00808,IDS_00809,IDS_34766"},
+        {{7}, "IDS_00562"},
+        {{6, 7}, "IDS_03329,IDS_00808,IDS_00809,IDS_00562,IDS_34766"},
+        {{10}, ""},
+    };
+    for (const Case& c : cases) {
+        XmlDocument out;
+        ASSERT_EQ(creator.createXml(out, kinds(c.bits)), 1);
+        const std::string xml = selectionText(out);
+        ASSERT_TRUE(selectionWellFormed(xml)) << xml;
+        EXPECT_EQ(regulatorSheetCaptions(xml), c.sheets) << *c.bits.begin();
+    }
+    XmlDocument out;
+    creator.createXml(out, kinds({6, 7}));
+    const std::string xml = selectionText(out);
+    // Steps 1 to 6 of the fourteen, captioned 38306.
+    const std::string stepsSheet = "//tab/sheet[text/textId='IDS_34766']/horizontal";
+    EXPECT_EQ(selectionXpath(xml, "count(" + stepsSheet + "//check[id])"), "6") << xml;
+    EXPECT_EQ(selectionXpath(xml, "string((" + stepsSheet + "//check[id])[last()]/id)"), "R1.NCC6");
+    EXPECT_EQ(selectionXpath(xml, "string(" + stepsSheet + "/vertical[2]/box/text/textId)"), "IDS_38306");
+    // The energies: under III of the instantaneous group, captioned with
+    // their direction; the counters the device lacks are left out.
+    const std::string general = "//tab/sheet[text/textId='IDS_03329']/horizontal";
+    EXPECT_EQ(selectionXpath(xml, "count(" + general + "/vertical[1]/box/vertical/multiCheck)"), "4");
+    EXPECT_EQ(selectionXpath(xml, "count(" + general +
+                                      "/vertical[1]//multiCheck[text/textId='IDS_00566'][text/textStr=' (-)']"
+                                      "[check='R1.NAE'])"),
+              "1");
+    EXPECT_EQ(selectionXpath(xml, "count(" + general +
+                                      "/vertical[2]//multiCheck[text/textStr='III'][check='R1.VAE'])"),
+              "1");
+    EXPECT_EQ(selectionXpath(xml, "count(" + general + "/vertical[3]/box/vertical/horizontal)"), "3");
+    // The harmonic sets: phases, their maxima captioned " - " 338.
+    const std::string sets = "//tab/sheet[text/textId='IDS_00562']";
+    EXPECT_EQ(selectionXpath(xml, "count(" + sets + "//check[id])"), "12");
+    EXPECT_EQ(selectionXpath(xml, "count(" + sets +
+                                      "//multiCheck[text/textId='IDS_00808'][text/textStr=' - ']"
+                                      "[text/textId='IDS_00338'][check='R1.ARMV3MX'])"),
+              "1");
+    EXPECT_EQ(selectionXpath(xml, "string(" + sets + "//multiCheck[text/textStr='L3']/check[4])"),
+              "R1.ARMV3MX");
+    // The voltage harmonics: an inner tab of the instantaneous and the
+    // maximum page, ten orders on each side of a page.
+    const std::string voltage = "//tab/sheet[text/textId='IDS_00808']";
+    EXPECT_EQ(selectionXpath(xml, "count(" + voltage + "//tab/sheet)"), "2");
+    EXPECT_EQ(selectionXpath(xml, "string((" + voltage + "//tab/sheet)[2]/text/textId)"), "IDS_00184");
+    EXPECT_EQ(selectionXpath(xml, "count((" + voltage + "//tab/sheet)[2]//check[contains(id, 'MX')])"), "60")
+        << xml;
+    EXPECT_EQ(selectionXpath(xml, "string((" + voltage +
+                                      "//tab/sheet)[1]/horizontal/vertical[2]//box[hide='T']//multiCheck[1]//"
+                                      "textStr)"),
+              "11");
+    // Steps: a change of the count reaches the next document.
+    steps = 0;
+    XmlDocument none;
+    creator.createXml(none, kinds({6}));
+    EXPECT_EQ(regulatorSheetCaptions(selectionText(none)), "IDS_03329,IDS_00808,IDS_00809");
+}
+
+// A page needs both halves: harmonics up to order 10 give no page and no
+// sheet; a half of three rows is filled to ten lines.
+TEST_F(SelectionCreators, RopodHarmonicHalvesAreFilledToTenLines) {
+    SelectionFixtureDriver shortOne(L"ROPOD", L"R2", new XCDriverVarsDevice());
+    addRopod(shortOne, 10);
+    XCSelectionXmlCreatorROPOD first(&shortOne, &metrics, [] { return 14; });
+    XmlDocument out;
+    first.createXml(out, kinds({6}));
+    EXPECT_EQ(regulatorSheetCaptions(selectionText(out)), "IDS_03329,IDS_34766");
+
+    SelectionFixtureDriver three(L"ROPOD", L"R3", new XCDriverVarsDevice());
+    uint32_t code = 27000;
+    for (int order : {1, 2, 3, 11})
+        three.add(code++, (L"ARM" + std::to_wstring(order) + L"A2").c_str(), {6});
+    XCSelectionXmlCreatorROPOD second(&three, &metrics, [] { return 0; });
+    XmlDocument filled;
+    second.createXml(filled, kinds({6}));
+    const std::string xml = selectionText(filled);
+    ASSERT_TRUE(selectionWellFormed(xml)) << xml;
+    EXPECT_EQ(regulatorSheetCaptions(xml), "IDS_00809");
+    const std::string page = "(//tab/sheet//tab/sheet)[1]/horizontal";
+    EXPECT_EQ(selectionXpath(xml, "count(//tab/sheet//tab/sheet)"), "1");
+    EXPECT_EQ(selectionXpath(xml, "count(" + page + "/vertical)"), "2") << xml;
+    // Left: three rows and seven blank lines; right: one row and nine.
+    for (const char* half : {"1", "2"}) {
+        const std::string names = page + "/vertical[" + half + "]/horizontal/vertical[1]/box/vertical";
+        const std::string column = page + "/vertical[" + half + "]/horizontal/vertical[2]/box/vertical";
+        // Two header lines and ten lines, each with its gap, and the
+        // margins.
+        EXPECT_EQ(selectionXpath(xml, "count(" + names + "/*[not(self::size)])"), "27") << half;
+        EXPECT_EQ(selectionXpath(xml, "count(" + column + "/*[not(self::size)])"), "27") << half;
+    }
+    EXPECT_EQ(selectionXpath(xml, "count(" + page + "/vertical[1]//box[hide='T']//multiCheck)"), "3");
+    EXPECT_EQ(selectionXpath(xml, "string(" + page + "/vertical[2]//multiCheck[text/textStr='L2']/check)"),
+              "R3.ARM11A2");
+}
+
+// The regulators' maxima and minima: the analog input under III captioned
+// 565 with -1; ROPOD's harmonics with their order as the caption's
+// parameter, their minima in the rows but not in the minimum column's
+// header checks.
+TEST_F(SelectionCreators, RegulatorMaxMinAnalogInputAndHarmonics) {
+    SelectionFixtureDriver v(L"VEBOX", L"V3", new XCDriverVarsDevice());
+    uint32_t code = 28000;
+    for (const wchar_t* name : {L"AIMX", L"AIMN", L"HZMX", L"VMX1", L"VMN1"})
+        v.add(code++, name, {});
+    XCSelectionXmlCreatorMaxMinVEBOX vebox(&v, &metrics);
+    XmlDocument out;
+    ASSERT_EQ(vebox.createXml(out), 1);
+    const std::string xml = selectionText(out);
+    ASSERT_TRUE(selectionWellFormed(xml)) << xml;
+    EXPECT_EQ(selectionXpath(xml, "count(/varsSelection/image)"), "2");
+    const std::string names = "/varsSelection/horizontal/vertical[1]/box/vertical";
+    EXPECT_EQ(selectionXpath(xml, "count(" + names + "/multiCheck)"), "3");
+    EXPECT_EQ(selectionXpath(xml, "string(" + names + "/multiCheck[3]/text//textId)"), "IDS_00565");
+    EXPECT_EQ(selectionXpath(xml, "string(" + names + "/multiCheck[3]//paramInteger)"), "-1");
+    EXPECT_EQ(selectionXpath(xml, "count(//multiCheck[text/textStr='III'][check='V3.AIMX'])"), "1");
+    EXPECT_EQ(selectionXpath(xml, "count(//multiCheck[text/textStr='L1'][check='V3.HZMX'])"), "1");
+
+    SelectionFixtureDriver r(L"ROPOD", L"R4", new XCDriverVarsDevice());
+    for (const wchar_t* name : {L"ARM1A1MX", L"ARM1A1MN", L"ARM2V2MX", L"ARM2V2MN", L"ARM2VMX", L"ARM20A3MN"})
+        r.add(code++, name, {});
+    XCSelectionXmlCreatorMaxMinROPOD ropod(&r, &metrics);
+    XmlDocument harmonics;
+    ropod.createXml(harmonics);
+    const std::string text = selectionText(harmonics);
+    ASSERT_TRUE(selectionWellFormed(text)) << text;
+    EXPECT_EQ(selectionXpath(text, "count(" + names + "/multiCheck)"), "3");
+    EXPECT_EQ(selectionXpath(text, "string(" + names + "/multiCheck[1]/text/textId)"), "IDS_00819");
+    EXPECT_EQ(selectionXpath(text, "count(" + names + "/multiCheck[1]//paramInteger)"), "0");
+    EXPECT_EQ(selectionXpath(text, "string(" + names + "/multiCheck[2]/text//textId)"), "IDS_00814");
+    EXPECT_EQ(selectionXpath(text, "string(" + names + "/multiCheck[2]//paramInteger)"), "20");
+    EXPECT_EQ(selectionXpath(text, "count(" + names + "/multiCheck[2]/text/textStr)"), "0");
+    EXPECT_EQ(selectionXpath(text, "string(" + names + "/multiCheck[3]/text//textId)"), "IDS_00813");
+    const std::string maxima = "/varsSelection/horizontal/vertical[2]/box";
+    const std::string minima = "/varsSelection/horizontal/vertical[3]/box";
+    EXPECT_EQ(
+        selectionXpath(text, "count(" + maxima + "//multiCheck[text/textStr='L2'][check='R4.ARM2V2MX'])"),
+        "1");
+    EXPECT_EQ(
+        selectionXpath(text, "count(" + maxima + "//multiCheck[text/textStr='III'][check='R4.ARM2VMX'])"),
+        "1");
+    EXPECT_EQ(selectionXpath(text, "count(" + minima + "//multiCheck[text/textId or text/textStr]/check)"),
+              "0");
+    EXPECT_EQ(selectionXpath(text, "count(" + minima + "//multiCheck[checked][check='R4.ARM1A1MN'])"), "1");
+    EXPECT_EQ(selectionXpath(text, "count(" + names + "/multiCheck[check='R4.ARM20A3MN'])"), "1");
 }
 
 // ---- SUKUS and VAGAR ----

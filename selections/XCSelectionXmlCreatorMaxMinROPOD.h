@@ -1,0 +1,31 @@
+#pragma once
+
+#include <vector>
+
+#include "selections/XCSelectionMaxMinForm.h"
+
+class XCDriver;
+class XCDriverLayoutMetrics;
+class XmlDocument;
+
+// The ROPOD regulator's answer to a MAXMIN request: the row names beside
+// the maximum and the minimum columns (L1, L2, L3, III), over the
+// magnitudes of its analyser, its analog input, the current and voltage
+// harmonics 1 to 20 and the powers of both directions. The minimum
+// column's header checks hold no harmonic minimum.
+class XCSelectionXmlCreatorMaxMinROPOD {
+public:
+    // The table, ended by a negative kind.
+    static const std::vector<XCSelectionMaxMinColumnsRow>& rows();
+
+    XCSelectionXmlCreatorMaxMinROPOD(XCDriver* d, const XCDriverLayoutMetrics* m) : driver(d), metrics(m) {}
+    virtual ~XCSelectionXmlCreatorMaxMinROPOD() = default;
+    // Always 1.
+    int createXml(XmlDocument& document) {
+        return XCSelectionMaxMinForm::createColumnsXml(driver, metrics, document, rows().data());
+    }
+
+private:
+    XCDriver* driver;
+    const XCDriverLayoutMetrics* metrics;
+};
