@@ -37,13 +37,17 @@ namespace {
 // variables (the view takes the driver as it comes).
 class MorodFixtureDriver : public XCDriver {
 public:
-    MorodFixtureDriver() : XCDriver(new XCDriverVars(), KIND_ORDINARY) {}
-    const wchar_t* getType() const override { return L"MOROD"; }
+    explicit MorodFixtureDriver(const wchar_t* type = L"MOROD")
+        : XCDriver(new XCDriverVars(), KIND_ORDINARY), m_type(type) {}
+    const wchar_t* getType() const override { return m_type; }
     int start() override { return 1; }
     int runStart() override { return 1; }
     bool isStarted() const override { return true; }
     void stop() override {}
     bool isStopped() override { return true; }
+
+private:
+    const wchar_t* m_type;
 };
 
 // A driver of a model's type string that is not of the model's class.
@@ -211,8 +215,8 @@ std::unique_ptr<XCDriverDeviceFIJUK> newFijuk(const wchar_t* name) {
 
 // The MOROD fixture: phase measures, demand and energies per tariff (no
 // tariff 2 of the active energies).
-std::unique_ptr<MorodFixtureDriver> newMorod(const wchar_t* name) {
-    std::unique_ptr<MorodFixtureDriver> morod(new MorodFixtureDriver());
+std::unique_ptr<MorodFixtureDriver> newMorod(const wchar_t* name, const wchar_t* type = L"MOROD") {
+    std::unique_ptr<MorodFixtureDriver> morod(new MorodFixtureDriver(type));
     morod->setName(name);
     morod->setId(name);
     XCDriverVars& t = *morod->getVariables();
@@ -272,6 +276,7 @@ TEST_F(AnalyserModelViews, EachModelCodeGetsTheViewAndSelectionSlotsOnly) {
         {77, &viewXmlCallbackFIJUK, &varsSelectionCallbackFIJUK},
         {89, &viewXmlCallbackFIJUK, &varsSelectionCallbackFIJUK},
         {82, &viewXmlCallbackMOROD, &varsSelectionCallbackMOROD},
+        {98, &viewCallbackDILIS, &varsSelectionCallbackDILIS},
         {94, &viewXmlCallbackBATOL, &varsSelectionCallbackBATOL},
         {102, &viewXmlCallbackDOJAK, &varsSelectionCallbackDOJAK},
         {104, &viewXmlCallbackDOJAK, &varsSelectionCallbackDOJAK},
@@ -406,6 +411,56 @@ TEST_F(AnalyserModelViews, MorodShowsOnePageWithTariffColumnsAndNoReset) {
     const std::string analog = view(morod.get(), L"ANALOG");
     EXPECT_EQ("0", viewXpath(analog, "count(//resetMaxMin)"));
     expectModelGolden("MorodAnalog.xml", analog);
+}
+
+// The DILIS shows the MOROD's page on the same variables; its ANALOG rows
+// of bars all have one height, where the MOROD's frequency row is a bar
+// lower; its selection refuses EVENT alone and takes SCADA.
+TEST_F(AnalyserModelViews, DilisIsTheMorodPageWithEvenBarRows) {
+    auto dilis = newMorod(L"MO1", L"DILIS");
+    const std::string text = view(dilis.get(), L"TEXT");
+    expectModelGolden("MorodText.xml", text);
+    // The frequency in the first of the four value columns.
+    const std::string frequency =
+        "//box[text/textId='IDS_24560']/vertical/horizontal[value/variable/id='MO1.HZI']";
+    EXPECT_EQ("gap:- label:36 gap:- value:16 gap:- gap:16 gap:- gap:16 gap:- gap:16 gap:-",
+              modelItems(text, frequency))
+        << text;
+    const std::string analog = view(dilis.get(), L"ANALOG");
+    const std::string rows = "/varsViewer/vertical/horizontal";
+    EXPECT_EQ("8", viewXpath(analog, "count(" + rows + ")"));
+    for (int row = 3; row <= 6; ++row)
+        EXPECT_EQ(viewXpath(analog, "string(" + rows + "[2]/size)"),
+                  viewXpath(analog, "string(" + rows + "[" + std::to_string(row) + "]/size)"))
+            << row;
+    dilis.reset();
+    auto morod = newMorod(L"MO1");
+    const std::string morodAnalog = view(morod.get(), L"ANALOG");
+    EXPECT_NE(viewXpath(morodAnalog, "string(" + rows + "[2]/size)"),
+              viewXpath(morodAnalog, "string(" + rows + "[4]/size)"));
+    // Apart from that row's height, the MOROD's form.
+    EXPECT_EQ(viewXpath(analog, "count(//bar)"), viewXpath(morodAnalog, "count(//bar)"));
+    EXPECT_EQ(viewXpath(analog, "count(//box)"), viewXpath(morodAnalog, "count(//box)"));
+
+    auto selecting = newMorod(L"DI2", L"DILIS");
+    XCVSFlagSet own;
+    for (int bit : {2, 4, 6})
+        own.set(static_cast<size_t>(bit));
+    selecting->setSelectionFlags(own);
+    for (auto it = selecting->getVariables()->begin(); it != selecting->getVariables()->end(); ++it)
+        it->second->setFlags(own);
+    const struct {
+        std::initializer_list<unsigned> bits;
+        int result;
+    } cases[] = {{{2}, 0}, {{4}, 1}, {{6}, 1}, {{2, 6}, 1}, {{8}, 0}};
+    for (const auto& c : cases) {
+        SelectionTypeSet request;
+        for (unsigned bit : c.bits)
+            request.set(bit);
+        XmlDocument out;
+        EXPECT_EQ(c.result, varsSelectionCallbackDILIS(selecting.get(), out, request, &metrics, nullptr))
+            << *c.bits.begin();
+    }
 }
 
 TEST_F(AnalyserModelViews, BatolCostRowsAndResetsFollowTheCostCounters) {

@@ -100,6 +100,18 @@ const AnalyserViewModel kAnalyserViewModels[] = {
      AnalyserSelectionNoMaxMin,
      &viewXmlCallbackMOROD,
      &varsSelectionCallbackMOROD},
+    // DILIS (98): the MOROD's sibling, used as it comes; EVENT alone is
+    // refused.
+    {L"DILIS",
+     {98},
+     1,
+     nullptr,
+     &analyserCreateView<XCViewXmlCreatorDILIS>,
+     &analyserCreateSelection<XCSelectionXmlCreatorDILIS>,
+     nullptr,
+     AnalyserSelectionNoMaxMin,
+     &viewCallbackDILIS,
+     &varsSelectionCallbackDILIS},
     {L"BATOL",
      {94},
      1,
@@ -269,6 +281,20 @@ int varsSelectionCallbackMOROD(XCDriver* driver, XmlDocument& out, const Selecti
 
 int registerXmlCreatorsMOROD() {
     return registerAnalyserViewModel(*findAnalyserViewModel(L"MOROD"));
+}
+
+int viewCallbackDILIS(XCDriver* driver, XmlDocument& out, const XCWString& type,
+                      const XCDriverLayoutMetrics* metrics, const XCWString&, const XmlDocument&) {
+    return runAnalyserView(*findAnalyserViewModel(L"DILIS"), driver, out, type, metrics);
+}
+
+int varsSelectionCallbackDILIS(XCDriver* driver, XmlDocument& out, const SelectionTypeSet& selection,
+                               const XCDriverLayoutMetrics* metrics, const wchar_t*) {
+    return runAnalyserSelection(*findAnalyserViewModel(L"DILIS"), driver, out, selection, metrics);
+}
+
+int registerViewCallbacksDILIS() {
+    return registerAnalyserViewModel(*findAnalyserViewModel(L"DILIS"));
 }
 
 int viewXmlCallbackBATOL(XCDriver* driver, XmlDocument& out, const XCWString& type,

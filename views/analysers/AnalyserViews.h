@@ -98,6 +98,13 @@ int viewXmlCallbackMOROD(XCDriver* driver, XmlDocument& out, const XCWString& ty
 int varsSelectionCallbackMOROD(XCDriver* driver, XmlDocument& out, const SelectionTypeSet& selection,
                                const XCDriverLayoutMetrics* metrics, const wchar_t* id);
 int registerXmlCreatorsMOROD();
+// DILIS: the driver as it comes, as for the MOROD.
+int viewCallbackDILIS(XCDriver* driver, XmlDocument& out, const XCWString& type,
+                      const XCDriverLayoutMetrics* metrics, const XCWString& id,
+                      const XmlDocument& application);
+int varsSelectionCallbackDILIS(XCDriver* driver, XmlDocument& out, const SelectionTypeSet& selection,
+                               const XCDriverLayoutMetrics* metrics, const wchar_t* id);
+int registerViewCallbacksDILIS();
 
 // BATOL: the device itself only.
 XCDriver* getBATOLDevice(XCDriver* driver);

@@ -97,9 +97,18 @@ void morodUnitCaption(XCDriverControl& widget, const XCWString& unit) {
 } // namespace
 
 XCViewXmlCreatorMOROD::XCViewXmlCreatorMOROD(XCDriver* deviceIn, const XCDriverLayoutMetrics* metricsIn)
-    : XCXmlCreatorView(deviceIn, metricsIn) {}
+    : XCViewXmlCreatorMOROD(deviceIn, metricsIn, false) {}
+
+XCViewXmlCreatorMOROD::XCViewXmlCreatorMOROD(XCDriver* deviceIn, const XCDriverLayoutMetrics* metricsIn,
+                                             bool even)
+    : XCXmlCreatorView(deviceIn, metricsIn), evenBarRows(even) {}
 
 XCViewXmlCreatorMOROD::~XCViewXmlCreatorMOROD() = default;
+
+XCViewXmlCreatorDILIS::XCViewXmlCreatorDILIS(XCDriver* deviceIn, const XCDriverLayoutMetrics* metricsIn)
+    : XCViewXmlCreatorMOROD(deviceIn, metricsIn, true) {}
+
+XCViewXmlCreatorDILIS::~XCViewXmlCreatorDILIS() = default;
 
 int XCViewXmlCreatorMOROD::createXml(XmlDocument& document, const XCWString& type) {
     return createModelXml(document, type);
@@ -331,7 +340,10 @@ void XCViewXmlCreatorMOROD::buildAnalogView(XmlNode* root) {
     std::vector<XCDriverControl*> third{bars[MorodFrequency]};
     if (demand)
         third.push_back(demand);
-    rows.push_back({row(third), 3, 0, 5});
+    if (evenBarRows)
+        rows.push_back({row(third), 4, 0, 6});
+    else
+        rows.push_back({row(third), 3, 0, 5});
     rows.push_back({row({bars[MorodActive], bars[MorodCapacitive], bars[MorodInductive]}), 4, 0, 6});
     rows.push_back({row({bars[MorodApparent], bars[MorodPowerFactor]}), 4, 0, 6});
     std::vector<XCDriverControl*> consumed, generated;

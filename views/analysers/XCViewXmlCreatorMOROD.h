@@ -16,7 +16,13 @@ public:
     // Always 1.
     int createXml(XmlDocument& document, const XCWString& type) override;
 
+protected:
+    // The ANALOG row of the frequency and the demand: as high as the other
+    // bar rows when evenBarRows is set, else a bar less.
+    XCViewXmlCreatorMOROD(XCDriver* device, const XCDriverLayoutMetrics* metrics, bool evenBarRows);
+
 private:
+    bool evenBarRows;
     void buildTextView(XmlNode* root) override;
     void buildAnalogView(XmlNode* root) override;
     XCDriverLayout* buildMeasurePage(int page);
@@ -27,4 +33,14 @@ private:
     XCDriverControl* buildTariffEnergyBox(int magnitude);
     XCDriverControl* buildTariffDemandBarBox();
     XCDriverControl* buildTariffHeaderBox();
+};
+
+// The view of the DILIS analyser, the MOROD's sibling with the same
+// variables: the MOROD's TEXT page (voltages, currents and powers beside the
+// energies and the maximum demand per tariff) and ANALOG form, whose five
+// rows of bars all have the same height.
+class XCViewXmlCreatorDILIS : public XCViewXmlCreatorMOROD {
+public:
+    XCViewXmlCreatorDILIS(XCDriver* device, const XCDriverLayoutMetrics* metrics);
+    ~XCViewXmlCreatorDILIS() override;
 };
