@@ -13,7 +13,9 @@
 #include <vector>
 
 #include "drivers/compact/XCDriverDeviceBATOL.h"
+#include "drivers/ascii_analysers/XCDriverDeviceZADIX.h"
 #include "drivers/containers/XCDriverContainerKIGIRTCP.h"
+#include "drivers/containers/XCDriverContainerZADIXTCP.h"
 #include "drivers/framework/XCDriver.h"
 #include "drivers/panel_analysers/XCDriverDeviceFIJUK.h"
 #include "drivers/panel_analysers/XCDriverDeviceFUDEX.h"
@@ -25,6 +27,7 @@
 #include "selections/SelectionTypeSet.h"
 #include "selections/XCTelvaroFlags.h"
 #include "views/analysers/AnalyserViews.h"
+#include "views/analysers/XCViewXmlCreatorZADIX.h"
 #include "views/framework/DriverTable.h"
 #include "views/framework/DriverViewRequests.h"
 #include "views/framework/XCDriverLayoutMetrics.h"
@@ -262,6 +265,67 @@ std::unique_ptr<XCDriverDeviceBATOL> newBatol(const wchar_t* name,
     batol->registerName();
     batol->setStatus(1);
     return batol;
+}
+
+// A ZADIX over its own (empty) table filled with the fixture's variables:
+// the measures of the three sheets with K-factors, temperature, powers of
+// both directions, the energies and the extra names given.
+std::unique_ptr<XCDriverDeviceZADIX> newZadix(const wchar_t* name, const std::vector<std::wstring>& extra,
+                                              bool measures = true) {
+    std::unique_ptr<XCDriverDeviceZADIX> zadix(new XCDriverDeviceZADIX());
+    zadix->setName(name);
+    zadix->setId(name);
+    XCDriverVars& t = *zadix->getVariables();
+    // The model's own table gives way to the fixture's variables.
+    std::vector<uint32_t> own;
+    for (auto it = t.begin(); it != t.end(); ++it)
+        own.push_back(it->first);
+    for (uint32_t code : own)
+        t.removeVariable(code);
+    if (measures) {
+        addMeasureFixture(t, {L"V", L"VN", L"DV", L"A", L"AN", L"DA", L"CFV", L"KFA"}, 1);
+        addMeasureFixture(t, {L"AP", L"NAP", L"PF", L"NPF"}, 4);
+        for (const wchar_t* kind : {L"I", L"MX", L"MN"})
+            addFixtureList(t,
+                           {std::wstring(L"HZ") + kind, std::wstring(L"T") + kind,
+                            std::wstring(L"KDV") + kind, std::wstring(L"KAA") + kind,
+                            std::wstring(L"DVN") + kind},
+                           0);
+        addFixtureList(t, fixturePhases(L"FWA"), 0);
+        addFixtureList(t, fixturePhases(L"PST"), 0);
+        addFixtureList(t, {L"AE", L"NAE", L"CE"}, 10);
+    }
+    addFixtureList(t, extra, 0);
+    zadix->registerName();
+    zadix->setStatus(1);
+    return zadix;
+}
+
+// The names prefix1 .. prefix<count>.
+std::vector<std::wstring> zadixNumbered(const wchar_t* prefix, int count) {
+    std::vector<std::wstring> out;
+    for (int i = 1; i <= count; ++i)
+        out.push_back(prefix + std::to_wstring(i));
+    return out;
+}
+
+std::vector<std::wstring> zadixJoin(std::initializer_list<std::vector<std::wstring>> lists) {
+    std::vector<std::wstring> out;
+    for (const auto& list : lists)
+        out.insert(out.end(), list.begin(), list.end());
+    return out;
+}
+
+// The caption ids of the tab's sheets, "138 136 137 ...".
+std::string zadixSheets(const std::string& xml) {
+    const int n = std::atoi(viewXpath(xml, "count(/varsViewer/horizontal/vertical/tab/sheet)").c_str());
+    std::string out;
+    for (int i = 1; i <= n; ++i) {
+        const std::string id = viewXpath(xml, "string(/varsViewer/horizontal/vertical/tab/sheet[" +
+                                                  std::to_string(i) + "]/text[1]/textId)");
+        out += (out.empty() ? "" : " ") + std::to_string(std::atoi(id.c_str() + 4));
+    }
+    return out;
 }
 
 } // namespace
@@ -610,4 +674,203 @@ TEST_F(AnalyserModelViews, KigirContainerShowsItsInnerDevice) {
     const std::string analog = view(&container, L"ANALOG");
     EXPECT_EQ("4", viewXpath(analog, "count(//box[text/textId='IDS_24502' or text/textId='IDS_00520' or "
                                      "text/textId='IDS_00521' or text/textId='IDS_32235'])"));
+}
+
+// The TEXT form has the three measure sheets always and the other six as
+// the variables allow, in their order; the inputs' sheet is captioned
+// "570 / 487".
+TEST_F(AnalyserModelViews, ZadixTextSheetsFollowTheVariables) {
+    const struct {
+        std::vector<std::wstring> extra;
+        const char* sheets;
+    } cases[] = {
+        {{}, "138 136 137"},
+        {{L"AET1"}, "138 136 137 181"},
+        {{L"AE2"}, "138 136 137"},
+        {{L"AET2", L"MDAPIT1"}, "138 136 137 181 271"},
+        {{L"MDAPMXT4", L"ARM3V2", L"ARM30AN"}, "138 136 137 271 808 809"},
+        {{L"C2", L"AII1"}, "138 136 137 570 540"},
+        {zadixJoin({{L"AET1", L"MDAPIT1", L"ARM1V1", L"ARM1A1", L"DI1", L"AII24"}}),
+         "138 136 137 181 271 808 809 570 540"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sheets);
+        auto zadix = newZadix(L"ZX1", c.extra, false);
+        const std::string text = view(zadix.get(), L"TEXT");
+        EXPECT_EQ(c.sheets, zadixSheets(text)) << text;
+    }
+    auto zadix = newZadix(L"ZX1", {L"DI3"}, false);
+    const std::string text = view(zadix.get(), L"TEXT");
+    EXPECT_EQ("IDS_00570 / IDS_00487",
+              viewXpath(text, "concat(//tab/sheet[4]/text/textId[1],//tab/sheet[4]/text/textStr,"
+                              "//tab/sheet[4]/text/textId[2])"));
+    EXPECT_EQ("1", viewXpath(text, "count(//resetMaxMin)"));
+}
+
+// The measure sheets: the instantaneous one has the energy totals (at
+// least their headers) and the flicker and PST rows, the others not; the
+// maxima show CFV with their aggregation; the K-factors share the left
+// column; the PST row is captioned with its name.
+TEST_F(AnalyserModelViews, ZadixMeasureSheetsTakeTheirAggregation) {
+    auto zadix = newZadix(L"ZX2", {});
+    const std::string text = view(zadix.get(), L"TEXT");
+    const std::string instant = "//tab/sheet[1]";
+    const std::string maxima = "//tab/sheet[2]";
+    EXPECT_EQ("1", viewXpath(text, "count(" + instant + "//box[text/textId='IDS_00181'])"));
+    EXPECT_EQ("0", viewXpath(text, "count(" + maxima + "//box[text/textId='IDS_00181'])"));
+    EXPECT_EQ("1", viewXpath(text, "count(" + instant + "//label[text/textStr='PST'])"));
+    EXPECT_EQ("0", viewXpath(text, "count(" + maxima + "//label[text/textStr='PST'])"));
+    EXPECT_EQ("0", viewXpath(text, "count(" + maxima + "//variable[id='ZX2.FWA1'])"));
+    EXPECT_EQ("1", viewXpath(text, "count(" + maxima + "//variable[id='ZX2.CFVMX1'])"));
+    EXPECT_EQ("1", viewXpath(text, "count(" + instant + "//variable[id='ZX2.VNI1'])"));
+    // The K-factor box: Kd and Ka headers, the voltage's Kd, the current's Ka.
+    const std::string k = instant + "//box[text/textId='IDS_33089']";
+    EXPECT_EQ("ZX2.KDVI ZX2.KAAI", viewXpath(text, "concat(" + k + "//value[1]/variable/id,' '," + k +
+                                                       "/vertical/horizontal[3]/value/variable/id)"))
+        << text;
+    // Energies: AE beside NAE, CE alone (its generated value is a gap).
+    const std::string energies = instant + "//box[text/textId='IDS_00181']/vertical";
+    EXPECT_EQ("3", viewXpath(text, "count(" + energies + "/horizontal)"));
+    EXPECT_EQ("gap:- label:34 gap:- value:33 gap:- gap:33 gap:-",
+              modelItems(text, energies + "/horizontal[label/text/textId='IDS_00130']"));
+    // The N powers take their own limit codes: a NAP check zones NAPI1 only.
+    setups.text = "<viewSetup><check><var>NAP</var><nominal>100</nominal><maxW>10</maxW><maxD>20</maxD>"
+                  "</check></viewSetup>";
+    const std::string limited = view(zadix.get(), L"TEXT");
+    EXPECT_NE("0", viewXpath(limited, "count(//value[variable/id='ZX2.NAPI1']/zone)"));
+    EXPECT_EQ("0", viewXpath(limited, "count(//value[variable/id='ZX2.API1']/zone)"));
+}
+
+// Tariff tables: AE alone gives one total row between gaps of 50; nine
+// tariffs and the total give steps of 11 with the odd percent below; the
+// demand headers take the units of the instantaneous tariff 1 on both
+// tables.
+TEST_F(AnalyserModelViews, ZadixTariffTablesSpreadTheirRows) {
+    auto single = newZadix(L"ZX3", {}, false);
+    addFixtureList(*single->getVariables(), {L"AE"}, 10);
+    const std::string one = view(single.get(), L"TEXT");
+    const std::string rows = "//tab/sheet[text/textId='IDS_00181']/horizontal/vertical/vertical";
+    EXPECT_EQ("gap:- gap:50 horizontal:- gap:50 gap:-", modelItems(one, rows)) << one;
+    EXPECT_EQ("IDS_32312", viewXpath(one, "string(" + rows + "/horizontal/label/text/textId)"));
+
+    auto nine =
+        newZadix(L"ZX4", zadixJoin({zadixNumbered(L"AET", 9), {L"MDAPIT1", L"MDAPMXT2", L"MDAIT1"}}), false);
+    addFixtureList(*nine->getVariables(), {L"AE"}, 10);
+    const std::string text = view(nine.get(), L"TEXT");
+    EXPECT_EQ("gap:- horizontal:- gap:11 horizontal:- gap:11 horizontal:- gap:11 horizontal:- gap:11 "
+              "horizontal:- gap:11 horizontal:- gap:11 horizontal:- gap:11 horizontal:- gap:11 horizontal:- "
+              "gap:11 horizontal:- gap:1 gap:-",
+              modelItems(text, rows));
+    EXPECT_EQ("T1", viewXpath(text, "string(" + rows + "/horizontal[1]/label/text/textStr)"));
+    const std::string demand = "//tab/sheet[text/textId='IDS_00271']";
+    EXPECT_EQ("2", viewXpath(text, "count(" + demand + "//tab/sheet)"));
+    // The maximum table's unit row comes from MDAPIT1 and MDAIT1.
+    const std::string units = "(" + demand + "//tab/sheet[2]//vertical/horizontal)[3]";
+    EXPECT_EQ("2", viewXpath(text, "count(" + units + "/label)")) << text;
+    EXPECT_EQ("ZX4.MDAPMXT2", viewXpath(text, "string(" + demand + "//tab/sheet[2]//value/variable/id)"));
+}
+
+// Harmonics: orders 1 to 25 in one group across the width; an order with
+// only the neutral harmonic is a row of three gaps and a value; each order
+// takes its own limits.
+TEST_F(AnalyserModelViews, ZadixHarmonicRowsTakeTheirOwnOrdersLimits) {
+    setups.text = "<viewSetup><check><var>ARM3V</var><nominal>100</nominal><maxW>10</maxW><maxD>20</maxD>"
+                  "</check></viewSetup>";
+    auto zadix = newZadix(L"ZX5", {L"ARM3V1", L"ARM5V1", L"ARM7VN"}, false);
+    const std::string text = view(zadix.get(), L"TEXT");
+    const std::string sheet = "//tab/sheet[text/textId='IDS_00808']/horizontal";
+    EXPECT_EQ("gap:- vertical:100 gap:-", modelItems(text, sheet)) << text;
+    EXPECT_NE("0", viewXpath(text, "count(//value[variable/id='ZX5.ARM3V1']/zone)"));
+    EXPECT_EQ("0", viewXpath(text, "count(//value[variable/id='ZX5.ARM5V1']/zone)"));
+    EXPECT_EQ("gap:- label:36 gap:- gap:16 gap:- gap:16 gap:- gap:16 gap:- value:16 gap:-",
+              modelItems(text, sheet + "/vertical/box/vertical/horizontal[label//paramInteger='7']"));
+    // In the ANALOG form every order with L1 gets the four bars.
+    const std::string analog = view(zadix.get(), L"ANALOG");
+    EXPECT_EQ("4", viewXpath(analog,
+                             "count(//box[text/textId='IDS_00808']//horizontal[bar[text/textStr='3']]/bar)"));
+    EXPECT_EQ(
+        "ZX5.ARM5VN",
+        viewXpath(analog, "string(//box[text/textId='IDS_00808']//bar[4][text/textStr='5']/variable/id)"));
+    EXPECT_EQ("0", viewXpath(analog, "count(//bar[text/textStr='7'])"));
+}
+
+// Inputs: 13 analog inputs give 7 lines, the last with an empty right
+// half; 24 digital inputs and 3 counters make the ANALOG block 24f + 25g
+// high.
+TEST_F(AnalyserModelViews, ZadixInputBlocksSizeTheAnalogForm) {
+    auto zadix = newZadix(
+        L"ZX6", zadixJoin({zadixNumbered(L"AII", 13), zadixNumbered(L"DI", 24), zadixNumbered(L"C", 3)}),
+        false);
+    const std::string text = view(zadix.get(), L"TEXT");
+    const std::string analogSheet = "//tab/sheet[text/textId='IDS_00540']/horizontal/vertical";
+    EXPECT_EQ("7", viewXpath(text, "count(" + analogSheet + "/horizontal)")) << text;
+    EXPECT_EQ("horizontal:50 gap:- gap:50", modelItems(text, analogSheet + "/horizontal[7]"));
+    const std::string digital = "//tab/sheet[3 + 1]//box[text/textId='IDS_00570']/vertical";
+    EXPECT_EQ("24", viewXpath(text, "count(" + digital + "/horizontal)"));
+    EXPECT_EQ("0", viewXpath(text, "count(" + digital + "/gap[size='0'])"));
+
+    const std::string analog = view(zadix.get(), L"ANALOG");
+    const int f = millimetres(kSizeSymbol1, false);
+    const int g = millimetres(kSizeSymbol1, true);
+    const int b = millimetres(kSizeSymbol7, false);
+    auto written = [&](int size) {
+        return std::to_string(metrics.pixelsToMillimetres(metrics.resolveItemSize(size).cy).cy);
+    };
+    EXPECT_EQ(written(24 * f + 25 * g),
+              viewXpath(analog, "string(/varsViewer/vertical/horizontal[box/text/textId='IDS_00570']/size)"))
+        << analog;
+    // The analog inputs: seven lines of bars.
+    EXPECT_EQ(written(7 * b + 9 * g),
+              viewXpath(analog, "string(/varsViewer/vertical/horizontal[box/text/textId='IDS_00540']/size)"));
+    EXPECT_EQ("13", viewXpath(analog, "count(//box[text/textId='IDS_00540']//bar)"));
+}
+
+// The TCP container shows its inner device: the same document; a container
+// without a device and a driver of another class have no view.
+TEST_F(AnalyserModelViews, ZadixContainerShowsItsInnerDeviceAndTheFormsMatchTheirGoldenFiles) {
+    auto zadix = newZadix(L"ZX7", {L"AET1", L"MDAPIT1", L"ARM2A1", L"DI1", L"C1", L"AII1", L"VAE"});
+    const std::string text = view(zadix.get(), L"TEXT");
+    const std::string analog = view(zadix.get(), L"ANALOG");
+    expectModelGolden("ZadixText.xml", text);
+    expectModelGolden("ZadixAnalog.xml", analog);
+    // Row A ends with the neutral voltage; the voltage distortion opens row B.
+    EXPECT_EQ("IDS_32929",
+              viewXpath(analog, "string(/varsViewer/vertical/horizontal[2]/box[last()]/text/textId)"));
+    EXPECT_EQ("IDS_00346",
+              viewXpath(analog, "string(/varsViewer/vertical/horizontal[3]/box[1]/text/textId)"));
+
+    XCDriverContainerZADIXTCP container(new XCDriverDeviceZADIX());
+    container.setName(L"ZXC");
+    XCDriver* inner = container.getDevice();
+    ASSERT_NE(nullptr, inner);
+    EXPECT_EQ(inner, castToZADIXDevice(&container));
+    EXPECT_EQ(zadix.get(), castToZADIXDevice(zadix.get()));
+    OtherClassDriver other(L"ZADIX");
+    EXPECT_EQ(nullptr, castToZADIXDevice(&other));
+    XmlDocument out;
+    bool streamed = false;
+    EXPECT_EQ(404, answerViewRequest(&other, out, nullptr, nullptr, XCWString(L"TEXT"), L"76", L"76", L"10",
+                                     XCWString(L"OC1"), XmlDocument(), streamed));
+}
+
+// The form: ANALOG and TEXT as asked; otherwise the view set-up's
+// "representation", where only "Analog" gives ANALOG.
+TEST_F(AnalyserModelViews, ZadixFormFollowsTheRequestThenTheViewSetup) {
+    auto zadix = newZadix(L"ZX8", {});
+    const struct {
+        const char* representation;
+        const wchar_t* type;
+        const char* form;
+    } cases[] = {
+        {"Analog", L"TEXT", "TEXT"},   {"", L"ANALOG", "ANALOG"}, {"Analog", L"analog", "ANALOG"},
+        {"analog", L"analog", "TEXT"}, {"Analog", L"", "ANALOG"}, {"", L"", "TEXT"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.form);
+        setups.text = *c.representation ? std::string("<viewSetup><representation>") + c.representation +
+                                              "</representation></viewSetup>"
+                                        : std::string();
+        const std::string xml = view(zadix.get(), c.type);
+        EXPECT_EQ(c.form, viewXpath(xml, "string(/varsViewer/type)"));
+    }
 }

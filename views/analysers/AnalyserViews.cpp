@@ -30,6 +30,7 @@
 #include "views/analysers/XCViewXmlCreatorREDOX.h"
 #include "views/analysers/XCViewXmlCreatorTOLOS.h"
 #include "views/analysers/XCViewXmlCreatorTUJEK.h"
+#include "views/analysers/XCViewXmlCreatorZADIX.h"
 #include "views/framework/DriverTable.h"
 
 namespace {
@@ -164,6 +165,18 @@ const AnalyserViewModel kAnalyserViewModels[] = {
      AnalyserSelectionCommon,
      &viewCallbackTUJEK,
      &varsSelectionCallbackTUJEK},
+    // ZADIX (99) and ZADIXTCP (100): the container shows its inner device;
+    // the selections are not built yet.
+    {L"ZADIX",
+     {99, 100},
+     2,
+     &castToZADIXDevice,
+     &analyserCreateView<XCViewXmlCreatorZADIX>,
+     &analyserSelectionNotBuilt,
+     &analyserMaxMinSelectionNotBuilt,
+     AnalyserSelectionCommon,
+     &viewCallbackZADIX,
+     &varsSelectionCallbackZADIX},
     // Munin (75): the view is streamed; the driver is used as it comes.
     {L"Munin",
      {75},
@@ -369,6 +382,20 @@ int varsSelectionCallbackTUJEK(XCDriver* driver, XmlDocument& out, const Selecti
 
 int registerViewCallbacksTUJEK() {
     return registerAnalyserViewModel(*findAnalyserViewModel(L"TUJEK"));
+}
+
+int viewCallbackZADIX(XCDriver* driver, XmlDocument& out, const XCWString& type,
+                      const XCDriverLayoutMetrics* metrics, const XCWString&, const XmlDocument&) {
+    return runAnalyserView(*findAnalyserViewModel(L"ZADIX"), driver, out, type, metrics);
+}
+
+int varsSelectionCallbackZADIX(XCDriver* driver, XmlDocument& out, const SelectionTypeSet& selection,
+                               const XCDriverLayoutMetrics* metrics, const wchar_t*) {
+    return runAnalyserSelection(*findAnalyserViewModel(L"ZADIX"), driver, out, selection, metrics);
+}
+
+int registerViewCallbacksZADIX() {
+    return registerAnalyserViewModel(*findAnalyserViewModel(L"ZADIX"));
 }
 
 int viewCallbackMunin(XCDriver* driver, XmlDocument& out, const XCWString& type,

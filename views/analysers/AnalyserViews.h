@@ -105,6 +105,14 @@ int viewCallbackDILIS(XCDriver* driver, XmlDocument& out, const XCWString& type,
 int varsSelectionCallbackDILIS(XCDriver* driver, XmlDocument& out, const SelectionTypeSet& selection,
                                const XCDriverLayoutMetrics* metrics, const wchar_t* id);
 int registerViewCallbacksDILIS();
+// ZADIX (99) and ZADIXTCP (100): a ZADIX, or a container's inner ZADIX.
+int viewCallbackZADIX(XCDriver* driver, XmlDocument& out, const XCWString& type,
+                      const XCDriverLayoutMetrics* metrics, const XCWString& id,
+                      const XmlDocument& application);
+int varsSelectionCallbackZADIX(XCDriver* driver, XmlDocument& out, const SelectionTypeSet& selection,
+                               const XCDriverLayoutMetrics* metrics, const wchar_t* id);
+// Both codes.
+int registerViewCallbacksZADIX();
 
 // BATOL: the device itself only.
 XCDriver* getBATOLDevice(XCDriver* driver);

@@ -903,6 +903,8 @@ XCDriverControl* XCXmlCreatorView::buildBoxFromTable(const BoxLayout& box, int p
     SVariableData group;
     for (int r = 0; r < box.rowCount; ++r) {
         const RowLayout& layout = box.rows[r];
+        if ((layout.pages & (1 << page)) == 0)
+            continue;
         const int kind = layout.measure == MeasurePage ? page : layout.measure;
         auto setUp = [&](int first, int last, int index) {
             group.clearTexts();
@@ -1167,6 +1169,24 @@ XCDriverControl* XCXmlCreatorView::buildHarmonicBarBox(int magnitude, int lastOr
 XCDriverControl* XCXmlCreatorView::buildHarmonicBarBox(int magnitude, int lastOrder, int captionId,
                                                        const wchar_t* unitMnemonic, const XCWString& circuit,
                                                        int& rowCount) {
+    return harmonicBarBox(magnitude, 0, lastOrder, captionId, unitMnemonic, circuit, rowCount);
+}
+
+XCDriverControl* XCXmlCreatorView::buildHarmonicBarBoxWithNeutral(int magnitude, int neutralMagnitude,
+                                                                  int lastOrder, int captionId,
+                                                                  const wchar_t* unitMnemonic,
+                                                                  int& rowCount) {
+    return harmonicBarBox(magnitude, neutralMagnitude, lastOrder, captionId, unitMnemonic, XCWString(),
+                          rowCount);
+}
+
+XCDriverControl* XCXmlCreatorView::harmonicBarBox(int magnitude, int neutralMagnitude, int lastOrder,
+                                                  int captionId, const wchar_t* unitMnemonic,
+                                                  const XCWString& circuit, int& rowCount) {
+    const int places = neutralMagnitude > 0 ? 4 : 3;
+    const int threeShares[] = {33, 34, 33, 0};
+    const int fourShares[] = {25, 25, 25, 25};
+    const int* shares = places == 4 ? fourShares : threeShares;
     rowCount = 0;
     std::vector<XCDriverLayout*> rows;
     const XCWString name = device->getName();
@@ -1181,9 +1201,13 @@ XCDriverControl* XCXmlCreatorView::buildHarmonicBarBox(int magnitude, int lastOr
             continue;
         const SelectionTypeSet mask = creatorSelectionMask(first.info);
         std::vector<XCDriverControl*> bars;
-        for (int phase = 0; phase < 3; ++phase) {
+        for (int phase = 0; phase < places; ++phase) {
+            // The fourth bar is the neutral's, of its own magnitude.
             XCWString phaseCode;
-            buildHarmonicMnemonic(phaseCode, static_cast<uint32_t>(magnitude), n, phase, circuit);
+            if (phase == 3)
+                buildHarmonicMnemonic(phaseCode, static_cast<uint32_t>(neutralMagnitude), n, -1, circuit);
+            else
+                buildHarmonicMnemonic(phaseCode, static_cast<uint32_t>(magnitude), n, phase, circuit);
             XCDriverControlBar* bar = new XCDriverControlBar();
             bar->orientation = 2;
             setValueFont(*bar);
@@ -1198,12 +1222,10 @@ XCDriverControl* XCXmlCreatorView::buildHarmonicBarBox(int magnitude, int lastOr
         applyVariableLimits(bars, limits, XCWString());
         XCDriverLayout* row = new XCDriverLayoutHorizontal(metrics);
         row->addGap(kSizeSymbol0);
-        row->addControl(bars[0], 33, true);
-        row->addGap(kSizeSymbol0);
-        row->addControl(bars[1], 34, true);
-        row->addGap(kSizeSymbol0);
-        row->addControl(bars[2], 33, true);
-        row->addGap(kSizeSymbol0);
+        for (int place = 0; place < places; ++place) {
+            row->addControl(bars[static_cast<size_t>(place)], shares[place], true);
+            row->addGap(kSizeSymbol0);
+        }
         rows.push_back(row);
     }
     rowCount = static_cast<int>(rows.size());
@@ -1211,10 +1233,9 @@ XCDriverControl* XCXmlCreatorView::buildHarmonicBarBox(int magnitude, int lastOr
         return nullptr;
     XCDriverLayout* header = new XCDriverLayoutHorizontal(metrics);
     header->addGap(kSizeSymbol0);
-    const int shares[] = {33, 34, 33};
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < places; ++i) {
         XCDriverControl* label = header->addNewControl(1, shares[i]);
-        label->addText(kPhaseTexts[i]);
+        label->addText(i == 3 ? L"N" : kPhaseTexts[i]);
         setCentredFont(*label);
         header->addGap(kSizeSymbol0);
     }
@@ -1640,6 +1661,27 @@ XCDriverControl* XCXmlCreatorView::newImageCondition(const XCWString& id, const 
     show(condition->addCondition(id.data(), 0.0, 0.0), zeroImage, zeroTooltip);
     show(condition->getDefaultCondition(), otherImage, otherTooltip);
     return condition;
+}
+
+bool XCXmlCreatorView::variableUnit(const XCWString& id, XCWString& unit) const {
+    CreatorVariable variable(id);
+    if (!variable.exists)
+        return false;
+    unit = variable.unitText();
+    return true;
+}
+
+XCDriverControl* XCXmlCreatorView::newDescriptionLabel(const XCWString& id, bool withUnit) const {
+    CreatorVariable variable(id);
+    if (!variable.exists)
+        return nullptr;
+    XCDriverControlLabel* label = new XCDriverControlLabel();
+    if (variable.info.description)
+        label->addTextFromXml(variable.info.description);
+    if (withUnit)
+        addUnitCaption(*label, variable.unitText());
+    setCaptionFont(*label);
+    return label;
 }
 
 XCDriverControl* XCXmlCreatorView::buildStateLampBox(int captionId, int magnitude, int lastIndex,

@@ -185,6 +185,8 @@ public:
         int limitFlags;
         bool threePhaseTotal;
         bool perIndexValueRows;
+        // The pages the row is built for (PageBits).
+        int pages = PageAll;
     };
     // A box of rows: buildLayoutsBox(caption, rows, 0, -1, 1) over the rows
     // that exist, on the pages named.
@@ -306,6 +308,12 @@ protected:
     XCDriverControl* buildHarmonicBarBox(int magnitude, int lastOrder, int captionId,
                                          const wchar_t* unitMnemonic, const XCWString& circuit,
                                          int& rowCount);
+    // The same with a fourth bar per order, the neutral's harmonic of
+    // neutralMagnitude (59 voltage, 58 current: "ARM5VN"), under "N"; the
+    // four bars share the width evenly and take the display of L1.
+    XCDriverControl* buildHarmonicBarBoxWithNeutral(int magnitude, int neutralMagnitude, int lastOrder,
+                                                    int captionId, const wchar_t* unitMnemonic,
+                                                    int& rowCount);
     // The value rows of the harmonics of magnitude for the orders
     // firstOrder..lastOrder that exist (caption 816 for the first order, 564
     // with the order otherwise), each with the limits of its own order
@@ -421,6 +429,12 @@ protected:
     // ".", code) with its selection mask, factor and decimals; unit, when
     // given, gets its unit text. Null when the variable does not bind.
     XCDriverControl* newValueWidget(const XCWString& id, int displayType, XCWString* unit);
+    // True when the variable binds; unit gets its unit text.
+    bool variableUnit(const XCWString& id, XCWString& unit) const;
+    // A label (caption font) with the variable's own description, then its
+    // unit caption when withUnit and the unit is not empty; null when the
+    // variable does not bind.
+    XCDriverControl* newDescriptionLabel(const XCWString& id, bool withUnit) const;
     // The caption label of a row: copies of the group's captions, then
     // " (" unit ")" when there is a unit; caption font.
     XCDriverControl* newCaptionLabel(const SVariableData& group, const XCWString& unit) const;
@@ -464,6 +478,8 @@ private:
     XCDriverLayout* stackLayouts(std::vector<XCDriverLayout*>& layouts, bool hasLeadingShare,
                                  int leadingShare);
 
+    XCDriverControl* harmonicBarBox(int magnitude, int neutralMagnitude, int lastOrder, int captionId,
+                                    const wchar_t* unitMnemonic, const XCWString& circuit, int& rowCount);
     XCDriverControl* pairBarBox(const SVariableData& group, const XCWString& circuit, int highlight,
                                 bool limitsPerBar, bool phaseTexts = true);
 
