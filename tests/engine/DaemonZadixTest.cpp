@@ -533,3 +533,88 @@ TEST(DaemonZadix, DownloadsTheCardsDailyFilesAndTheQualityEvents) {
          !ec && it != std::filesystem::directory_iterator(); it.increment(ec))
         EXPECT_NE(0u, it->path().filename().string().rfind("zadix-", 0)) << it->path();
 }
+
+namespace {
+
+// The view of the device with its name and the document's id replaced.
+std::string zadixNormalisedView(const DaemonFixture& d, const std::string& id, const std::string& name,
+                                const char* type) {
+    std::string view =
+        zadixDevices(d, "varsViewer.xml?id=" + id + "&type=" + type + "&cxDpi=76&cyDpi=76&fontHeight=10");
+    const size_t open = view.find("<id>");
+    const size_t close = view.find("</id>");
+    if (open != std::string::npos && close != std::string::npos && open < close)
+        view.replace(open + 4, close - open - 4, "ID");
+    for (size_t at = view.find(name); at != std::string::npos; at = view.find(name, at))
+        view.replace(at, name.size(), "ZADIX");
+    return view;
+}
+
+} // namespace
+
+// The same analyser on a serial line and behind a ZADIXTCP container over
+// Modbus/TCP: both give the same view, TEXT and ANALOG; no selection is
+// offered for it yet.
+TEST(DaemonZadix, SerialAndTcpAnalysersGiveTheSameView) {
+    DaemonFixture d;
+    ::mkdir(d.at("dev").c_str(), 0755);
+    PeerProcess socat({"/usr/bin/socat", "pty,raw,echo=0,link=" + d.at("dev/ttyS1"),
+                       "pty,raw,echo=0,link=" + d.at("dev/ttyS2")});
+    ASSERT_TRUE(waitUntil(
+        [&] { return zadixDaemonPathExists(d.at("dev/ttyS1")) && zadixDaemonPathExists(d.at("dev/ttyS2")); },
+        30000))
+        << socat.errorOutput();
+    std::vector<std::string> argv = {"/usr/bin/python3", modbusSlaveScript(), "--rtu", d.at("dev/ttyS2")};
+    for (const std::string& a : ZadixFixture().args(d.at("serial.log")))
+        argv.push_back(a);
+    PeerProcess serialSlave(argv);
+    ASSERT_EQ("READY", serialSlave.readLine(60000)) << serialSlave.errorOutput();
+    std::vector<std::string> args = {"--tcp"};
+    for (const std::string& a : ZadixFixture().args(d.at("tcp.log")))
+        args.push_back(a);
+    std::unique_ptr<PeerProcess> tcpSlave;
+    const int port = startSlave(tcpSlave, args);
+    ASSERT_GT(port, 0);
+
+    writeZadixEngine(d);
+    writeZadixApplication(d,
+                          "<device><id>L1</id><driver>COM_RS</driver><name>Line</name><port>2</port>"
+                          "<baudRate>19200</baudRate><childDevices><childDevice><id>D1</id>"
+                          "<driver>ZADIX</driver><name>Serial</name><stNum>1</stNum>"
+                          "<savePeriod>10</savePeriod></childDevice></childDevices></device>"
+                          "<device><id>C1</id><driver>ZADIXTCP</driver><name>Network</name><stNum>1</stNum>"
+                          "<type>ModbusTCP</type><address>127.0.0.1</address><socket>" +
+                              std::to_string(port) +
+                              "</socket><socketCfg>0</socketCfg><timeOut>1000</timeOut>"
+                              "<savePeriod>10</savePeriod></device>");
+    const pid_t pid = d.startServing();
+    const bool polled = waitUntil(
+        [&] {
+            return zadixStateValue(zadixDevices(d, "deviceState.xml?id=D1"), "Serial.VI1").find("230.12") !=
+                       std::string::npos &&
+                   zadixStateValue(zadixDevices(d, "deviceState.xml?id=C1"), "Network.VI1").find("230.12") !=
+                       std::string::npos;
+        },
+        120000);
+    std::vector<std::string> serial, network;
+    for (const char* type : {"TEXT", "ANALOG"}) {
+        serial.push_back(zadixNormalisedView(d, "D1", "Serial", type));
+        network.push_back(zadixNormalisedView(d, "C1", "Network", type));
+    }
+    const ProgramResult selection = runProgram(
+        {"/usr/bin/curl", "-s", "-o", "/dev/null", "-w", "%{http_code}", "--max-time", "20", "--digest", "-u",
+         "admin:secret",
+         "http://127.0.0.1:" + std::to_string(d.port()) +
+             "/services/devices/varsSelection.xml?id=C1&type=GSTD&cxDpi=76&cyDpi=76&fontHeight=10"},
+        std::string(), 30000);
+    EXPECT_EQ(0, d.stop(pid));
+    ASSERT_TRUE(polled) << d.stderrText();
+    for (size_t i = 0; i < serial.size(); ++i) {
+        EXPECT_EQ(0, runProgram({"/usr/bin/xmllint", "--noout", "-"}, serial[i]).exitCode) << serial[i];
+        EXPECT_NE(std::string::npos, serial[i].find("<id>ZADIX.VI1</id>")) << serial[i];
+        EXPECT_EQ(serial[i], network[i]);
+    }
+    EXPECT_NE(std::string::npos, serial[0].find("<type>TEXT</type>"));
+    EXPECT_NE(std::string::npos, serial[1].find("<type>ANALOG</type>"));
+    EXPECT_EQ("404", selection.output);
+}
