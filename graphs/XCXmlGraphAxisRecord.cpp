@@ -52,7 +52,7 @@ const XCValueComplexXFO* axisRecordCapture(LoggerDataRecordList& records, int co
 }
 
 void axisRecordMarker(XCHttpResponse& out, const XCDateTime& at, bool right, int height) {
-    char text[96];
+    char text[256];
     out.writeText("<annotation><type>VERTICAL</type><xScale>ABSOLUTE</xScale><xLimit>");
     writeGraphDate(out, at);
     out.writeText("</xLimit><graphInfo><width>1</width><color>FFFFFF</color><style>DOT</style>"
@@ -137,7 +137,7 @@ void XCXmlGraphAxisRecord::writeOrders(XCHttpResponse& out, const XCLoggerInfo& 
         lowest = std::min(lowest, arm->orders.front());
         highest = std::max(highest, arm->orders.back());
     }
-    char text[96];
+    char text[256];
     for (int order = lowest; order <= highest && highest != INT_MIN; ++order) {
         std::snprintf(text, sizeof text, "<value><x>%d</x><text><textStr>%d</textStr></text></value>", order,
                       order);

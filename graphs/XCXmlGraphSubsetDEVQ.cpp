@@ -25,7 +25,7 @@ int XCXmlGraphSubsetDEVQ::writeXml(XCHttpResponse& out, const GraphParameters& p
         writeLegend(out);
     }
     if ((parameters.infoFlags & kGraphInfoValues) != 0) {
-        char text[96];
+        char text[256];
         std::snprintf(text, sizeof text,
                       "<xDecimals>0</xDecimals><yDecimals>%d</yDecimals><period>1</period>",
                       m_displayDecimals);

@@ -273,7 +273,7 @@ int XCXmlGraphSubsetRecord::writeXml(XCHttpResponse& out, const GraphParameters&
         writeLegend(out);
     }
     if ((parameters.infoFlags & kGraphInfoValues) != 0) {
-        char text[96];
+        char text[256];
         std::snprintf(text, sizeof text, "<xDecimals>%d</xDecimals><yDecimals>%d</yDecimals>",
                       m_family.form == kHarmonicOrders ? 0 : 3, m_displayDecimals);
         out.writeText(text);

@@ -24,7 +24,7 @@ const XCValueComplexEVQ* vevqEventOf(const LoggerDataRecord& record, int column)
 // length.
 void vevqWriteMarker(XCHttpResponse& out, const XCDateTime& at, int colour, int space, bool start,
                      int height) {
-    char text[160];
+    char text[256];
     out.writeText("<annotation><type>VERTICAL</type><xScale>ABSOLUTE</xScale><xLimit>");
     writeGraphDate(out, at);
     std::snprintf(text, sizeof text,
@@ -53,7 +53,7 @@ int XCXmlGraphSubsetVEVQ::writeXml(XCHttpResponse& out, const GraphParameters& p
     const int column = info.indexOfVariable(m_variableName);
     out.writeText("<subset>");
     writeId(out);
-    char text[96];
+    char text[256];
     if ((parameters.infoFlags & kGraphInfoGraphInfo) != 0) {
         std::snprintf(text, sizeof text,
                       "<graphInfo><modified>T</modified><type>LINE</type><style>SOLID</style>"
