@@ -20,6 +20,7 @@
 #include "support/PeerProcess.h"
 #include "support/RunProgram.h"
 #include "support/WaitUntil.h"
+#include "foundation/time/PackedTimestamp.h"
 
 namespace {
 
@@ -168,5 +169,103 @@ TEST(DaemonGraphRecords, HarmonicsShowTheNearestStoredRecordWithItsNeighbours) {
               xmlXpath(week, "concat(/graph/type, ' ', /graph/toolbar/button[1]/enabled, ' ', "
                              "/graph/toolbar/button[2]/enabled, ' ', /graph/toolbar/button[3]/type)"));
     EXPECT_EQ("5", xmlXpath(week, "count(/graph/toolbar/button)"));
+    EXPECT_EQ(0, d.stop(pid)) << d.stderrText();
+}
+
+namespace {
+
+// A month file of the GEPED analyser "Rumin" below the daemon's data folder,
+// as its downloads leave them, written by the independent writer: the
+// header items after the name and the 600 s period, the record codes after
+// the date, one row per record.
+void graphRecordsGepedMonth(const DaemonFixture& d, const char* extension, const std::string& moreHeader,
+                            const std::vector<unsigned>& codes, const std::vector<std::string>& rows) {
+    std::string json = "{\"name\":\"GEPEDSTD\",\"version\":\"1.0\",\"header\":[[20780,2000],[310,600]" +
+                       moreHeader + "],\"records\":{\"codes\":[4409";
+    for (unsigned code : codes)
+        json += "," + std::to_string(code);
+    json += "],\"rows\":[";
+    for (size_t i = 0; i < rows.size(); ++i)
+        json += (i ? ",[" : "[") + rows[i] + "]";
+    json += "]}}";
+    const std::string path = d.at(std::string("mnt/f1/Data/2026/06/Rumin 06-2026.") + extension);
+    runProgram({"/bin/mkdir", "-p", d.at("mnt/f1/Data/2026/06")});
+    const ProgramResult w =
+        runProgram({"/usr/bin/python3", TELVARO_PEERS_DIR "/std_file.py", "write", path}, json);
+    ASSERT_EQ(0, w.exitCode) << w.output;
+}
+
+std::string graphRecordsPacked(int hour, int minute, int second) {
+    return std::to_string(static_cast<unsigned long>(packTimestamp(
+                              XCDateTime(2026, 6, 1, hour, minute, 0, 0, 0).toUnixTime(), 2000)) +
+                          second);
+}
+
+} // namespace
+
+TEST(DaemonGraphRecords, GepedWaveformsAndQualityEventsFromItsMonthFiles) {
+    DaemonFixture d;
+    ::mkdir(d.at("dev").c_str(), 0755);
+    PeerProcess socat({"/usr/bin/socat", "pty,raw,echo=0,link=" + d.at("dev/ttyS1"),
+                       "pty,raw,echo=0,link=" + d.at("dev/ttyS2")});
+    ASSERT_TRUE(waitUntil(
+        [&] { return daemonPathExists(d.at("dev/ttyS1")) && daemonPathExists(d.at("dev/ttyS2")); }, 30000))
+        << socat.errorOutput();
+    // A waveform of 128 samples (-64 to 63) of the first voltage at 10:10,
+    // the row of 10:00; three events of phase 1 (nominal 1) of 40, 10 and 10
+    // ms (half cycles over a frequency of 50 Hz) at 64, 49 and 36 % of the
+    // nominal squared.
+    std::string samples;
+    for (int i = 0; i < 128; ++i)
+        samples += (i ? "," : "") + std::to_string(i - 64);
+    graphRecordsGepedMonth(d, "std", "", {0xE800}, {graphRecordsPacked(10, 10, 0) + ",[" + samples + "]"});
+    const unsigned dbl = 0x7000;
+    graphRecordsGepedMonth(d, "evq", ",[29035,1]", {dbl | 342, dbl | 346, dbl | 343, dbl | 344},
+                           {graphRecordsPacked(10, 0, 0) + ",1,0.64,500,4",
+                            graphRecordsPacked(10, 0, 5) + ",1,0.49,500,1",
+                            graphRecordsPacked(10, 0, 10) + ",1,0.36,500,1"});
+    daemonWriteEngineWithUser(d);
+    d.root().write(
+        "mnt/f1/Cfg/default.xcfg",
+        "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?><main><information>"
+        "<program>Telvaro</program><version>4.29.0</version></information><commSystem>"
+        "<device><id>L1</id><driver>COM_RS</driver><name>Line</name><port>2</port>"
+        "<baudRate>19200</baudRate><childDevices><childDevice><id>D1</id><driver>RUMIN</driver>"
+        "<name>Rumin</name><stNum>1</stNum><savePeriod>600</savePeriod></childDevice></childDevices>"
+        "</device></commSystem><deviceGroups/><viewSetups/><unitSetups/><preferences/></main>");
+    const pid_t pid = d.startServing();
+    ASSERT_TRUE(d.waitForHttp(DaemonFixture::kStartMs)) << d.stderrText();
+
+    // The waveform: its record found near 10:04, one point per sample at
+    // its offset, the largest step between the rounded offsets as period,
+    // the values as stored.
+    int status = 0;
+    const std::string wave = daemonDigestGet(
+        d, "/services/logger/graph.xml?var=Rumin.FOV1&begin=01062026100400&end=01062026100401", status);
+    ASSERT_EQ(200, status) << wave << d.stderrText();
+    ASSERT_TRUE(daemonWellFormed(wave)) << wave.substr(0, 2000);
+    EXPECT_EQ("GFO 01062026100000",
+              xmlXpath(wave, "concat(/graph/type, ' ', /graph/title/subtitle/text/textDate/date)"));
+    EXPECT_EQ("128 0.157000", xmlXpath(wave, "concat(count(//subset/value), ' ', //subset/period)"));
+    EXPECT_EQ("0.000000 -64.000000 0.156000 0.313000 19.844000 63.000000",
+              xmlXpath(wave,
+                       "concat(//subset/value[1]/x, ' ', //subset/value[1]/y, ' ', //subset/value[2]/x, ' ', "
+                       "//subset/value[3]/x, ' ', //subset/value[128]/x, ' ', //subset/value[128]/y)"));
+    EXPECT_EQ("128 ms", xmlXpath(wave, "concat(count(//axis/xInfo/value), ' ', //axis/xInfo/title)"));
+    EXPECT_EQ(
+        "F F",
+        xmlXpath(wave, "concat(/graph/toolbar/button[1]/enabled, ' ', /graph/toolbar/button[2]/enabled)"));
+
+    // The events of the day: by duration, then value.
+    const std::string events = daemonDigestGet(
+        d, "/services/logger/graph.xml?var=Rumin.DEVQ1&begin=01062026000000&end=02062026000000", status);
+    ASSERT_EQ(200, status) << events;
+    ASSERT_TRUE(daemonWellFormed(events)) << events.substr(0, 2000);
+    std::string points = xmlXpath(events, "string(/graph/type)");
+    for (int i = 1; i <= 3; ++i)
+        points += xmlXpath(events, "concat(' (', //subset/value[" + std::to_string(i) +
+                                       "]/x, ',', number(//subset/value[" + std::to_string(i) + "]/y), ')')");
+    EXPECT_EQ("GDEVQ (10,60) (10,70) (40,80)", points) << events.substr(0, 3000);
+    EXPECT_EQ("4", xmlXpath(events, "count(/graph/toolbar/button)"));
     EXPECT_EQ(0, d.stop(pid)) << d.stderrText();
 }
