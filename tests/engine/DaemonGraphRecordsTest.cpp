@@ -179,7 +179,8 @@ namespace {
 // header items after the name and the 600 s period, the record codes after
 // the date, one row per record.
 void graphRecordsGepedMonth(const DaemonFixture& d, const char* extension, const std::string& moreHeader,
-                            const std::vector<unsigned>& codes, const std::vector<std::string>& rows) {
+                            const std::vector<unsigned>& codes, const std::vector<std::string>& rows,
+                            const std::string& extras = "") {
     std::string json = "{\"name\":\"GEPEDSTD\",\"version\":\"1.0\",\"header\":[[20780,2000],[310,600]" +
                        moreHeader + "],\"records\":{\"codes\":[4409";
     for (unsigned code : codes)
@@ -187,7 +188,7 @@ void graphRecordsGepedMonth(const DaemonFixture& d, const char* extension, const
     json += "],\"rows\":[";
     for (size_t i = 0; i < rows.size(); ++i)
         json += (i ? ",[" : "[") + rows[i] + "]";
-    json += "]}}";
+    json += "]" + (extras.empty() ? "" : ",\"extras\":" + extras) + "}}";
     const std::string path = d.at(std::string("mnt/f1/Data/2026/06/Rumin 06-2026.") + extension);
     runProgram({"/bin/mkdir", "-p", d.at("mnt/f1/Data/2026/06")});
     const ProgramResult w =
@@ -220,10 +221,14 @@ TEST(DaemonGraphRecords, GepedWaveformsAndQualityEventsFromItsMonthFiles) {
         samples += (i ? "," : "") + std::to_string(i - 64);
     graphRecordsGepedMonth(d, "std", "", {0xE800}, {graphRecordsPacked(10, 10, 0) + ",[" + samples + "]"});
     const unsigned dbl = 0x7000;
-    graphRecordsGepedMonth(d, "evq", ",[29035,1]", {dbl | 342, dbl | 346, dbl | 343, dbl | 344},
-                           {graphRecordsPacked(10, 0, 0) + ",1,0.64,500,4",
-                            graphRecordsPacked(10, 0, 5) + ",1,0.49,500,1",
-                            graphRecordsPacked(10, 0, 10) + ",1,0.36,500,1"});
+    // The first event carries its voltage from its start on, a half cycle
+    // (10 ms) apart: one block (mode 1) of three samples in an extra value
+    // of 10 bytes (code 896; header 489, the voltage kind).
+    graphRecordsGepedMonth(
+        d, "evq", ",[29035,1],[20969,1]", {dbl | 342, dbl | 346, dbl | 343, dbl | 344, 0x5380},
+        {graphRecordsPacked(10, 0, 0) + ",1,0.64,500,4,10", graphRecordsPacked(10, 0, 5) + ",1,0.49,500,1,0",
+         graphRecordsPacked(10, 0, 10) + ",1,0.36,500,1,0"},
+        "[[16387,2301,2302,2303],null,null]");
     daemonWriteEngineWithUser(d);
     d.root().write(
         "mnt/f1/Cfg/default.xcfg",
@@ -267,5 +272,27 @@ TEST(DaemonGraphRecords, GepedWaveformsAndQualityEventsFromItsMonthFiles) {
                                        "]/x, ',', number(//subset/value[" + std::to_string(i) + "]/y), ')')");
     EXPECT_EQ("GDEVQ (10,60) (10,70) (40,80)", points) << events.substr(0, 3000);
     EXPECT_EQ("4", xmlXpath(events, "count(/graph/toolbar/button)"));
+
+    // The first event's voltage, shown by the millisecond: its column's
+    // colour, a start and an end marker at 95 and 93.
+    const std::string voltage = daemonDigestGet(
+        d, "/services/logger/graph.xml?var=Rumin.VEVQ1&begin=01062026100001&end=01062026100002", status);
+    ASSERT_EQ(200, status) << voltage;
+    ASSERT_TRUE(daemonWellFormed(voltage)) << voltage.substr(0, 2000);
+    EXPECT_EQ("GVEVQ 01062026100000 0000FF 3 01062026100000020",
+              xmlXpath(voltage,
+                       "concat(/graph/type, ' ', /graph/title/subtitle/text/textDate/date, ' ', "
+                       "//subset/graphInfo/color, ' ', count(//subset/value), ' ', //subset/value[3]/x)"))
+        << voltage.substr(0, 3000);
+    EXPECT_EQ("01062026100000 95 0000FF 01062026100000040 93",
+              xmlXpath(voltage,
+                       "concat(//axis/annotation[1]/xLimit, ' ', //axis/annotation[1]/annotationText/y, ' ', "
+                       "//axis/annotation[1]/graphInfo/color, ' ', //axis/annotation[2]/xLimit, ' ', "
+                       "//axis/annotation[2]/annotationText/y)"));
+    // The next event is the record after it.
+    EXPECT_EQ("F T 01062026100005",
+              xmlXpath(voltage,
+                       "concat(/graph/toolbar/button[1]/enabled, ' ', /graph/toolbar/button[2]/enabled, ' ', "
+                       "/graph/toolbar/button[2]/params/begin)"));
     EXPECT_EQ(0, d.stop(pid)) << d.stderrText();
 }
