@@ -362,15 +362,8 @@ void XCXmlCreatorGraph::writeStdBody(XCHttpResponse& out) {
     }
     const int seconds = aggregationSeconds(m_parameters, minStorePeriod);
     LoggerDataRecordList* list = records->recordsForPeriod(XCTimeSpan(0, 0, 0, seconds, 0, 0));
-    if ((m_parameters.infoFlags & kGraphInfoToolbar) != 0) {
-        out.writeText("<toolbar>");
-        writeBackButton(out);
-        writeNextButton(out);
-        writeGotoButton(out);
-        writeGroupByButton(out, XCDateTime::utcToLocal(m_parameters.begin));
-        writePeriodButton(out);
-        out.writeText("</toolbar>");
-    }
+    if ((m_parameters.infoFlags & kGraphInfoToolbar) != 0)
+        writeWindowToolbar(out, true);
     for (XCXmlGraphZone* zone : m_zones)
         zone->writeXml(out, m_parameters, records->info(), *list);
 }
@@ -420,6 +413,17 @@ void XCXmlCreatorGraph::writeRecordBody(XCHttpResponse& out) {
         zone->writeXml(out, m_parameters, data.info(), *list);
 }
 
+void XCXmlCreatorGraph::writeWindowToolbar(XCHttpResponse& out, bool withPeriod) {
+    out.writeText("<toolbar>");
+    writeBackButton(out);
+    writeNextButton(out);
+    writeGotoButton(out);
+    writeGroupByButton(out, XCDateTime::utcToLocal(m_parameters.begin));
+    if (withPeriod)
+        writePeriodButton(out);
+    out.writeText("</toolbar>");
+}
+
 void XCXmlCreatorGraph::writeIntervalBody(XCHttpResponse& out) {
     applyDataRangeOrDefaultWindow(true);
     XCLoggerInfo info;
@@ -430,14 +434,8 @@ void XCXmlCreatorGraph::writeIntervalBody(XCHttpResponse& out) {
     const bool values = (m_parameters.infoFlags & kGraphInfoValues) != 0;
     data.setPeriod(m_parameters.begin, values ? m_parameters.end : m_parameters.begin);
     LoggerDataRecordList* list = data.recordsForPeriod(XCTimeSpan());
-    if ((m_parameters.infoFlags & kGraphInfoToolbar) != 0) {
-        out.writeText("<toolbar>");
-        writeBackButton(out);
-        writeNextButton(out);
-        writeGotoButton(out);
-        writeGroupByButton(out, XCDateTime::utcToLocal(m_parameters.begin));
-        out.writeText("</toolbar>");
-    }
+    if ((m_parameters.infoFlags & kGraphInfoToolbar) != 0)
+        writeWindowToolbar(out, false);
     if ((m_parameters.infoFlags & kGraphInfoGraphInfo) != 0) {
         out.writeText("<title><subtitle><text><textDate><date>");
         writeGraphDate(out, m_parameters.begin);

@@ -109,6 +109,15 @@ private:
                          const wchar_t* image) const;
     // The variables as "<var>" elements, then "</params>".
     void writeVariableParams(XCHttpResponse& out) const;
+    // "<params>" with the window, the period, the group and the variables.
+    void writeWindowParams(XCHttpResponse& out, const XCDateTime& begin, const XCDateTime& end) const;
+    // A record back or next button: enabled with a valid target, which it
+    // carries up to the shown record.
+    void writeRecordStepButton(XCHttpResponse& out, const XCDateTime& target, int textId,
+                               const wchar_t* image) const;
+    // "<toolbar>" with the back, next, go-to and group buttons, the period
+    // button when asked, "</toolbar>".
+    void writeWindowToolbar(XCHttpResponse& out, bool withPeriod);
 
     GraphParameters m_parameters;
     std::vector<GraphVariableEntry> m_entries;

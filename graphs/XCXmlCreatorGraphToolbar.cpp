@@ -92,6 +92,17 @@ void XCXmlCreatorGraph::writeVariableParams(XCHttpResponse& out) const {
     out.writeText("</params>");
 }
 
+void XCXmlCreatorGraph::writeWindowParams(XCHttpResponse& out, const XCDateTime& begin,
+                                          const XCDateTime& end) const {
+    toolbarDate(out, "<params><begin>", begin, "</begin>");
+    toolbarDate(out, "<end>", end, "</end>");
+    toolbarInt(out, "<period>", m_parameters.period.getTotalSeconds(), "</period>");
+    out.writeText("<groupBy>");
+    out.writeString(m_parameters.groupBy);
+    out.writeText("</groupBy>");
+    writeVariableParams(out);
+}
+
 int XCXmlCreatorGraph::writeBackButton(XCHttpResponse& out) {
     const GraphParameters& p = m_parameters;
     const XCDateTime local = XCDateTime::utcToLocal(p.requestBegin);
@@ -115,15 +126,8 @@ int XCXmlCreatorGraph::writeBackButton(XCHttpResponse& out) {
     }
     const bool enabled = t.isValid() && t > XCDateTime(2000, 1, 1, 0, 0, 0, 0, 0);
     writeButtonHead(out, "BSTD", enabled, 234, L"SYSTEM-tool_back.png");
-    if (enabled) {
-        toolbarDate(out, "<params><begin>", t, "</begin>");
-        toolbarDate(out, "<end>", p.requestBegin, "</end>");
-        toolbarInt(out, "<period>", p.period.getTotalSeconds(), "</period>");
-        out.writeText("<groupBy>");
-        out.writeString(p.groupBy);
-        out.writeText("</groupBy>");
-        writeVariableParams(out);
-    }
+    if (enabled)
+        writeWindowParams(out, t, p.requestBegin);
     out.writeText("</button>");
     return 1;
 }
@@ -149,15 +153,8 @@ int XCXmlCreatorGraph::writeNextButton(XCHttpResponse& out) {
         t = p.requestEnd + (p.requestEnd - p.requestBegin);
     const bool enabled = p.requestEnd.isValid() && p.requestEnd < toolbarNowUtc();
     writeButtonHead(out, "BSTD", enabled, 235, L"SYSTEM-tool_next.png");
-    if (enabled) {
-        toolbarDate(out, "<params><begin>", p.requestEnd, "</begin>");
-        toolbarDate(out, "<end>", t, "</end>");
-        toolbarInt(out, "<period>", p.period.getTotalSeconds(), "</period>");
-        out.writeText("<groupBy>");
-        out.writeString(p.groupBy);
-        out.writeText("</groupBy>");
-        writeVariableParams(out);
-    }
+    if (enabled)
+        writeWindowParams(out, p.requestEnd, t);
     out.writeText("</button>");
     return 1;
 }
@@ -165,13 +162,7 @@ int XCXmlCreatorGraph::writeNextButton(XCHttpResponse& out) {
 int XCXmlCreatorGraph::writeGotoButton(XCHttpResponse& out) {
     const GraphParameters& p = m_parameters;
     writeButtonHead(out, "BGOTO", true, 413, L"SYSTEM-tool_goto.png");
-    toolbarDate(out, "<params><begin>", p.requestBegin, "</begin>");
-    toolbarDate(out, "<end>", p.requestEnd, "</end>");
-    toolbarInt(out, "<period>", p.period.getTotalSeconds(), "</period>");
-    out.writeText("<groupBy>");
-    out.writeString(p.groupBy);
-    out.writeText("</groupBy>");
-    writeVariableParams(out);
+    writeWindowParams(out, p.requestBegin, p.requestEnd);
     out.writeText("</button>");
     return 1;
 }
@@ -276,6 +267,17 @@ int XCXmlCreatorGraph::writePeriodButton(XCHttpResponse& out) {
     return 1;
 }
 
+void XCXmlCreatorGraph::writeRecordStepButton(XCHttpResponse& out, const XCDateTime& target, int textId,
+                                              const wchar_t* image) const {
+    writeButtonHead(out, "BSTD", target.isValid(), textId, image);
+    if (target.isValid()) {
+        toolbarDate(out, "<params><begin>", target, "</begin>");
+        toolbarDate(out, "<end>", m_parameters.begin, "</end>");
+        writeVariableParams(out);
+    }
+    out.writeText("</button>");
+}
+
 int XCXmlCreatorGraph::writeRecordBackButton(XCHttpResponse& out, const XCDateTime& previous) {
     XCDateTime target = previous;
     const XCHttpServiceHooks* hooks = XCHttpServiceHooks::getInstance();
@@ -284,13 +286,7 @@ int XCXmlCreatorGraph::writeRecordBackButton(XCHttpResponse& out, const XCDateTi
         if (latest.isValid() && m_parameters.begin > latest)
             target = latest + XCTimeSpan(0, 0, 0, 1, 0, 0);
     }
-    writeButtonHead(out, "BSTD", target.isValid(), 234, L"SYSTEM-tool_back.png");
-    if (target.isValid()) {
-        toolbarDate(out, "<params><begin>", target, "</begin>");
-        toolbarDate(out, "<end>", m_parameters.begin, "</end>");
-        writeVariableParams(out);
-    }
-    out.writeText("</button>");
+    writeRecordStepButton(out, target, 234, L"SYSTEM-tool_back.png");
     return 1;
 }
 
@@ -302,13 +298,7 @@ int XCXmlCreatorGraph::writeRecordNextButton(XCHttpResponse& out, const XCDateTi
         if (earliest.isValid() && m_parameters.begin < earliest)
             target = earliest;
     }
-    writeButtonHead(out, "BSTD", target.isValid(), 235, L"SYSTEM-tool_next.png");
-    if (target.isValid()) {
-        toolbarDate(out, "<params><begin>", target, "</begin>");
-        toolbarDate(out, "<end>", m_parameters.begin, "</end>");
-        writeVariableParams(out);
-    }
-    out.writeText("</button>");
+    writeRecordStepButton(out, target, 235, L"SYSTEM-tool_next.png");
     return 1;
 }
 

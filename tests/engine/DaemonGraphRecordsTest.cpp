@@ -205,13 +205,8 @@ std::string graphRecordsPacked(int hour, int minute, int second) {
 } // namespace
 
 TEST(DaemonGraphRecords, GepedWaveformsAndQualityEventsFromItsMonthFiles) {
+    // No analyser behind the line: the records come from the files.
     DaemonFixture d;
-    ::mkdir(d.at("dev").c_str(), 0755);
-    PeerProcess socat({"/usr/bin/socat", "pty,raw,echo=0,link=" + d.at("dev/ttyS1"),
-                       "pty,raw,echo=0,link=" + d.at("dev/ttyS2")});
-    ASSERT_TRUE(waitUntil(
-        [&] { return daemonPathExists(d.at("dev/ttyS1")) && daemonPathExists(d.at("dev/ttyS2")); }, 30000))
-        << socat.errorOutput();
     // A waveform of 128 samples (-64 to 63) of the first voltage at 10:10,
     // the row of 10:00; three events of phase 1 (nominal 1) of 40, 10 and 10
     // ms (half cycles over a frequency of 50 Hz) at 64, 49 and 36 % of the

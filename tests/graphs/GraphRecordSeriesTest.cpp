@@ -14,6 +14,7 @@
 #include "datafiles/recordsets/XCLoggerInfo.h"
 #include "foundation/text/LanguageTable.h"
 #include "foundation/text/TextEncoding.h"
+#include "GraphTestHooks.h"
 #include "graphs/GraphParameters.h"
 #include "graphs/XCXmlGraphAxisARM.h"
 #include "graphs/XCXmlGraphAxisFO.h"
@@ -33,32 +34,6 @@
 #include "views/ViewTestSupport.h"
 
 namespace {
-
-class GraphRecordHooks : public XCHttpServiceHooks {
-public:
-    bool local = false;
-    bool isEngineBusy() const override { return false; }
-    bool isEngineLocked() const override { return false; }
-    bool isEngineLockId(const char*, size_t) const override { return false; }
-    XCWString getStartWebClientPath() const override { return XCWString(); }
-    bool isRssActive() const override { return false; }
-    XCWString getRssUrl() const override { return XCWString(); }
-    int getHttpPort() const override { return 80; }
-    std::shared_ptr<const XCHttpRequestUser> authenticate(const XCHttpRequestHeader&,
-                                                          const char*) const override {
-        return nullptr;
-    }
-    bool isSecurityEnabled() const override { return false; }
-    bool authorizeRequest(int, const wchar_t*, const XCHttpRequestHeader&, XCHttpResponse&,
-                          const char*) const override {
-        return true;
-    }
-    bool checkResourceAccess(int, const wchar_t*, const XCHttpRequestHeader&, const char*) const override {
-        return true;
-    }
-    bool loadImageAsBase64(XCString&, const XCWString&) const override { return false; }
-    bool isLocalVariant() const override { return local; }
-};
 
 // Unit codes of the table.
 const int kGraphRecordVolt = 1;
@@ -176,7 +151,7 @@ std::string graphRecordWrite(XCXmlGraphSubset& series, GraphRecordRows& rows, in
 
 class GraphRecordSeries : public ::testing::Test {
 protected:
-    GraphRecordHooks hooks;
+    GraphTestHooks hooks;
     GraphRecordDriver driver;
 };
 

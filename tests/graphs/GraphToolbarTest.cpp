@@ -10,6 +10,7 @@
 
 #include "../drivers/framework/FrameworkTestDrivers.h"
 #include "foundation/text/RegionalSettings.h"
+#include "GraphTestHooks.h"
 #include "graphs/GraphParameters.h"
 #include "graphs/XCXmlCreatorGraph.h"
 #include "http/server/XCHttpServiceHooks.h"
@@ -19,36 +20,6 @@
 #include "views/ViewTestSupport.h"
 
 namespace {
-
-// Only the back image exists.
-class GraphToolbarHooks : public XCHttpServiceHooks {
-public:
-    bool isEngineBusy() const override { return false; }
-    bool isEngineLocked() const override { return false; }
-    bool isEngineLockId(const char*, size_t) const override { return false; }
-    XCWString getStartWebClientPath() const override { return XCWString(); }
-    bool isRssActive() const override { return false; }
-    XCWString getRssUrl() const override { return XCWString(); }
-    int getHttpPort() const override { return 80; }
-    std::shared_ptr<const XCHttpRequestUser> authenticate(const XCHttpRequestHeader&,
-                                                          const char*) const override {
-        return nullptr;
-    }
-    bool isSecurityEnabled() const override { return false; }
-    bool authorizeRequest(int, const wchar_t*, const XCHttpRequestHeader&, XCHttpResponse&,
-                          const char*) const override {
-        return true;
-    }
-    bool checkResourceAccess(int, const wchar_t*, const XCHttpRequestHeader&, const char*) const override {
-        return true;
-    }
-    bool loadImageAsBase64(XCString& out, const XCWString& name) const override {
-        if (!name.equals(L"SYSTEM-tool_back.png"))
-            return false;
-        out = XCString("QkFDSw==");
-        return true;
-    }
-};
 
 const uint32_t kGraphToolbarAverage = 200, kGraphToolbarSamples = 201;
 
@@ -119,12 +90,13 @@ class GraphToolbar : public ::testing::Test {
 protected:
     void SetUp() override {
         ZoneFixture::setTz("UTC0");
+        hooks.image = L"SYSTEM-tool_back.png";
         savedFirstDay = getRegionalSettings().firstDayOfWeek;
         getRegionalSettings().firstDayOfWeek = 2; // Monday
     }
     void TearDown() override { getRegionalSettings().firstDayOfWeek = savedFirstDay; }
     ZoneFixture zones;
-    GraphToolbarHooks hooks;
+    GraphTestHooks hooks;
     GraphToolbarDriver driver;
     int savedFirstDay = 0;
 };
