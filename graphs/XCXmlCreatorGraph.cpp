@@ -12,8 +12,14 @@
 #include "foundation/text/TextEncoding.h"
 #include "foundation/text/VariableNames.h"
 #include "graphs/GraphText.h"
+#include "graphs/XCXmlGraphSubsetARM.h"
+#include "graphs/XCXmlGraphSubsetDEVQ.h"
+#include "graphs/XCXmlGraphSubsetFO.h"
 #include "graphs/XCXmlGraphSubsetSQUARE.h"
 #include "graphs/XCXmlGraphSubsetSTD.h"
+#include "graphs/XCXmlGraphSubsetVEVQ.h"
+#include "graphs/XCXmlGraphSubsetXFO.h"
+#include "graphs/XCXmlGraphSubsetXFO3.h"
 #include "graphs/XCXmlGraphZone.h"
 #include "http/query/XCProcessHttpRequestGetLogger.h"
 #include "http/server/XCHttpServiceHooks.h"
@@ -46,6 +52,20 @@ const char* creatorTypeElement(int type) {
         return "<type>GSQUARE</type>";
     default:
         return "";
+    }
+}
+
+// The series of a graph of one spectrum or waveform.
+XCXmlGraphSubsetRecord* createRecordSeries(int type, const XCWString& name) {
+    switch (type) {
+    case XCXmlGraphSubset::kGraphARM:
+        return new XCXmlGraphSubsetARM(name);
+    case XCXmlGraphSubset::kGraphFO:
+        return new XCXmlGraphSubsetFO(name);
+    case XCXmlGraphSubset::kGraphXFO:
+        return new XCXmlGraphSubsetXFO(name);
+    default:
+        return new XCXmlGraphSubsetXFO3(name);
     }
 }
 
@@ -134,10 +154,20 @@ bool XCXmlCreatorGraph::addVariable(GraphVariableRequest& request) {
         }
         subset = square;
         request.scaleKind = type;
+    } else if (type == XCXmlGraphSubset::kGraphDEVQ || type == XCXmlGraphSubset::kGraphVEVQ) {
+        if (type == XCXmlGraphSubset::kGraphDEVQ)
+            subset = new XCXmlGraphSubsetDEVQ(request.name, info);
+        else
+            subset = new XCXmlGraphSubsetVEVQ(request.name, info);
+        request.scaleKind = type;
     } else {
-        // Harmonics, waveform and quality-event series are not drawn by this
-        // build: such a variable is refused like one that does not bind.
-        return false;
+        XCXmlGraphSubsetRecord* series = createRecordSeries(type, request.name);
+        if (!series->setVariable(request.name)) {
+            delete series;
+            return false;
+        }
+        subset = series;
+        request.scaleKind = type;
     }
     graphType = type;
 
@@ -332,8 +362,66 @@ void XCXmlCreatorGraph::writeStdBody(XCHttpResponse& out) {
     }
     const int seconds = aggregationSeconds(m_parameters, minStorePeriod);
     LoggerDataRecordList* list = records->recordsForPeriod(XCTimeSpan(0, 0, 0, seconds, 0, 0));
+    if ((m_parameters.infoFlags & kGraphInfoToolbar) != 0)
+        writeWindowToolbar(out, true);
     for (XCXmlGraphZone* zone : m_zones)
         zone->writeXml(out, m_parameters, records->info(), *list);
+}
+
+void XCXmlCreatorGraph::writeRecordBody(XCHttpResponse& out) {
+    const XCHttpServiceHooks* hooks = XCHttpServiceHooks::getInstance();
+    if (hooks != nullptr && hooks->isLocalVariant() && !m_parameters.begin.isValid() &&
+        !m_parameters.end.isValid()) {
+        const XCDateTime earliest = findEarliestDataTime();
+        if (earliest.isValid()) {
+            m_parameters.begin = earliest;
+            if (graphType != XCXmlGraphSubset::kGraphVEVQ)
+                m_parameters.period = XCTimeSpan();
+        }
+    }
+    XCDateTime target = m_parameters.begin;
+    if (!target.isValid())
+        target.setToNowUtc();
+    XCDateTime nearest, previous, next;
+    findRecordTimes(target, nearest, previous, next);
+    m_parameters.begin = nearest.isValid() ? nearest : target;
+    // An event is shown by the millisecond.
+    m_parameters.end =
+        m_parameters.begin + (graphType == XCXmlGraphSubset::kGraphVEVQ ? XCTimeSpan(0, 0, 0, 0, 1, 0)
+                                                                        : XCTimeSpan(0, 0, 0, 1, 0, 0));
+    XCLoggerInfo info;
+    for (XCXmlGraphSubset* subset : m_subsets)
+        subset->setLoggerInfo(info);
+    XCLoggerData data;
+    data.setInfo(info);
+    data.setPeriod(m_parameters.begin, m_parameters.end);
+    LoggerDataRecordList* list = data.recordsForPeriod(XCTimeSpan());
+    const XCDateTime shown = list->size() > 0 ? list->begin()->date : m_parameters.begin;
+    if ((m_parameters.infoFlags & kGraphInfoToolbar) != 0) {
+        out.writeText("<toolbar>");
+        writeRecordBackButton(out, previous);
+        writeRecordNextButton(out, next);
+        writeRecordGotoButton(out, shown);
+        out.writeText("</toolbar>");
+    }
+    if ((m_parameters.infoFlags & kGraphInfoGraphInfo) != 0 && list->size() > 0) {
+        out.writeText("<title><subtitle><text><textDate><date>");
+        writeGraphDate(out, shown);
+        out.writeText("</date></textDate></text></subtitle></title>");
+    }
+    for (XCXmlGraphZone* zone : m_zones)
+        zone->writeXml(out, m_parameters, data.info(), *list);
+}
+
+void XCXmlCreatorGraph::writeWindowToolbar(XCHttpResponse& out, bool withPeriod) {
+    out.writeText("<toolbar>");
+    writeBackButton(out);
+    writeNextButton(out);
+    writeGotoButton(out);
+    writeGroupByButton(out, XCDateTime::utcToLocal(m_parameters.begin));
+    if (withPeriod)
+        writePeriodButton(out);
+    out.writeText("</toolbar>");
 }
 
 void XCXmlCreatorGraph::writeIntervalBody(XCHttpResponse& out) {
@@ -346,6 +434,8 @@ void XCXmlCreatorGraph::writeIntervalBody(XCHttpResponse& out) {
     const bool values = (m_parameters.infoFlags & kGraphInfoValues) != 0;
     data.setPeriod(m_parameters.begin, values ? m_parameters.end : m_parameters.begin);
     LoggerDataRecordList* list = data.recordsForPeriod(XCTimeSpan());
+    if ((m_parameters.infoFlags & kGraphInfoToolbar) != 0)
+        writeWindowToolbar(out, false);
     if ((m_parameters.infoFlags & kGraphInfoGraphInfo) != 0) {
         out.writeText("<title><subtitle><text><textDate><date>");
         writeGraphDate(out, m_parameters.begin);
@@ -383,8 +473,10 @@ bool XCXmlCreatorGraph::writeXml(const XCHttpRequestHeader& head, XCHttpResponse
                       "<font><style>BOLD</style><color>FFFFFF</color></font>");
     if (graphType == XCXmlGraphSubset::kGraphSTD)
         writeStdBody(out);
-    else
+    else if (graphType == XCXmlGraphSubset::kGraphDEVQ || graphType == XCXmlGraphSubset::kGraphSQUARE)
         writeIntervalBody(out);
+    else
+        writeRecordBody(out);
     out.writeText("</graph>");
     return true;
 }

@@ -36,8 +36,8 @@ public:
                        XCLoggerData* externalRecords, bool mixUnitsInZone);
     // Adds a variable; true when it became a series. Refused: a name that
     // does not bind or whose information cannot be read, a variable of
-    // another graph type than the first one, or of a type whose series this
-    // build does not draw.
+    // another graph type than the first one, or one whose series does not
+    // recognise its code.
     bool addVariable(GraphVariableRequest& request);
     bool addVariable(const wchar_t* name, int length, int scaleKind, int windowIndex);
     // Writes the whole answer, head included; false, writing nothing, when
@@ -57,6 +57,24 @@ public:
     // range when a request gives no dates.
     XCDateTime findEarliestDataTime() const;
     XCDateTime findLatestDataTime() const;
+
+    // The toolbar buttons: the window before, after and again, the groups
+    // (from the local begin of the graph) and the aggregation periods; and
+    // for the graphs of one record the previous, next and shown record.
+    // Each returns 1.
+    int writeBackButton(XCHttpResponse& out);
+    int writeNextButton(XCHttpResponse& out);
+    int writeGotoButton(XCHttpResponse& out);
+    int writeGroupByButton(XCHttpResponse& out, const XCDateTime& localBegin);
+    int writePeriodButton(XCHttpResponse& out);
+    int writeRecordBackButton(XCHttpResponse& out, const XCDateTime& previous);
+    int writeRecordNextButton(XCHttpResponse& out, const XCDateTime& next);
+    int writeRecordGotoButton(XCHttpResponse& out, const XCDateTime& shown);
+    // The record time of the series' files nearest to the target and, with
+    // the toolbar asked, the record times before and after that one; the
+    // times not found stay invalid. Returns true.
+    bool findRecordTimes(const XCDateTime& target, XCDateTime& nearest, XCDateTime& previous,
+                         XCDateTime& next) const;
 
     int getGraphType() const { return graphType; }
     int getMinStorePeriod() const { return minStorePeriod; }
@@ -84,6 +102,22 @@ private:
     bool loadRecords(XCLoggerData& main);
     void writeStdBody(XCHttpResponse& out);
     void writeIntervalBody(XCHttpResponse& out);
+    void writeRecordBody(XCHttpResponse& out);
+    // "<button>", its type, enabled flag, text, info and image (when the
+    // image file exists).
+    void writeButtonHead(XCHttpResponse& out, const char* type, bool enabled, int textId,
+                         const wchar_t* image) const;
+    // The variables as "<var>" elements, then "</params>".
+    void writeVariableParams(XCHttpResponse& out) const;
+    // "<params>" with the window, the period, the group and the variables.
+    void writeWindowParams(XCHttpResponse& out, const XCDateTime& begin, const XCDateTime& end) const;
+    // A record back or next button: enabled with a valid target, which it
+    // carries up to the shown record.
+    void writeRecordStepButton(XCHttpResponse& out, const XCDateTime& target, int textId,
+                               const wchar_t* image) const;
+    // "<toolbar>" with the back, next, go-to and group buttons, the period
+    // button when asked, "</toolbar>".
+    void writeWindowToolbar(XCHttpResponse& out, bool withPeriod);
 
     GraphParameters m_parameters;
     std::vector<GraphVariableEntry> m_entries;

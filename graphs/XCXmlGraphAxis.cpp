@@ -126,6 +126,9 @@ void XCXmlGraphAxis::writeTitleId(XCHttpResponse& out, int id) {
     out.writeText("</textId></text></title>");
 }
 
+void XCXmlGraphAxis::writeMarkers(XCHttpResponse&, const GraphParameters&, const XCLoggerInfo&,
+                                  LoggerDataRecordList&) {}
+
 int XCXmlGraphAxis::writeFrame(XCHttpResponse& out, const GraphParameters& parameters,
                                const XCLoggerInfo& info, LoggerDataRecordList& records) {
     const bool graphInfo = (parameters.infoFlags & kGraphInfoGraphInfo) != 0;
@@ -153,6 +156,7 @@ int XCXmlGraphAxis::writeFrame(XCHttpResponse& out, const GraphParameters& param
     if (graphInfo)
         writeGraphInfo(out, yInfo);
     out.writeText("</yInfo>");
+    writeMarkers(out, parameters, info, records);
     for (XCXmlGraphSubset* subset : m_subsets)
         subset->writeXml(out, parameters, info, records);
     out.writeText("</axis>");

@@ -55,6 +55,9 @@ protected:
     virtual void writeYContent(XCHttpResponse& out, const GraphParameters& parameters) = 0;
     // The power of ten of the y title's unit prefix.
     virtual int unitTitlePower(const XCXmlGraphSubset& first) const = 0;
+    // What the axis writes between its scales and its series; nothing here.
+    virtual void writeMarkers(XCHttpResponse& out, const GraphParameters& parameters,
+                              const XCLoggerInfo& info, LoggerDataRecordList& records);
     // "<title><text><textId>IDS_%05d</textId></text></title>".
     static void writeTitleId(XCHttpResponse& out, int id);
 

@@ -1,6 +1,12 @@
 #include "graphs/XCXmlGraphZone.h"
 
+#include "graphs/XCXmlGraphAxisARM.h"
+#include "graphs/XCXmlGraphAxisDEVQ.h"
+#include "graphs/XCXmlGraphAxisFO.h"
 #include "graphs/XCXmlGraphAxisSTD.h"
+#include "graphs/XCXmlGraphAxisVEVQ.h"
+#include "graphs/XCXmlGraphAxisXFO.h"
+#include "graphs/XCXmlGraphAxisXFO3.h"
 #include "graphs/XCXmlGraphSubset.h"
 #include "http/wire/XCHttpResponse.h"
 
@@ -15,6 +21,18 @@ XCXmlGraphAxis* XCXmlGraphZone::createAxis(int graphType) {
     switch (graphType) {
     case XCXmlGraphSubset::kGraphSTD:
         return new XCXmlGraphAxisSTD();
+    case XCXmlGraphSubset::kGraphARM:
+        return new XCXmlGraphAxisARM();
+    case XCXmlGraphSubset::kGraphFO:
+        return new XCXmlGraphAxisFO();
+    case XCXmlGraphSubset::kGraphDEVQ:
+        return new XCXmlGraphAxisDEVQ();
+    case XCXmlGraphSubset::kGraphVEVQ:
+        return new XCXmlGraphAxisVEVQ();
+    case XCXmlGraphSubset::kGraphXFO:
+        return new XCXmlGraphAxisXFO();
+    case XCXmlGraphSubset::kGraphXFO3:
+        return new XCXmlGraphAxisXFO3();
     default:
         return nullptr;
     }

@@ -10,6 +10,7 @@ void XCValueComplexXFO::clear() {
     secondParameter = 0.0;
     values.clear();
     times.clear();
+    offset = -1.0;
 }
 
 int32_t XCValueComplexXFO::getKind() const {
@@ -23,7 +24,7 @@ XCValueComplexXFO* XCValueComplexXFO::clone() const {
 bool XCValueComplexXFO::isEqual(const XCValueComplex& other) const {
     const XCValueComplexXFO* o = sameKind(*this, other);
     return o && firstParameter == o->firstParameter && secondParameter == o->secondParameter &&
-           values == o->values && times == o->times;
+           values == o->values && times == o->times && offset == o->offset;
 }
 
 void XCValueComplexXFO::assign(const XCValueComplexXFO& other) {
@@ -34,4 +35,5 @@ void XCValueComplexXFO::assign(const XCValueComplexXFO& other) {
     secondParameter = other.secondParameter;
     values = other.values;
     times = other.times;
+    offset = other.offset;
 }

@@ -21,4 +21,7 @@ public:
     double secondParameter; // 0 unless set
     std::vector<double> values;
     std::vector<XCDateTime> times; // same length as values
+    // Where the capture lies after the record's time, in milliseconds;
+    // -1.0 when not known.
+    double offset;
 };

@@ -10,38 +10,13 @@
 #include "../drivers/framework/FrameworkTestDrivers.h"
 #include "graphs/GraphParameters.h"
 #include "graphs/XCXmlCreatorGraph.h"
+#include "GraphTestHooks.h"
 #include "http/server/XCHttpServiceHooks.h"
 #include "http/wire/XCHttpRequestHeader.h"
 #include "support/ZoneFixture.h"
 #include "views/ViewTestSupport.h"
 
 namespace {
-
-class GraphRangeHooks : public XCHttpServiceHooks {
-public:
-    bool local = true;
-    bool isEngineBusy() const override { return false; }
-    bool isEngineLocked() const override { return false; }
-    bool isEngineLockId(const char*, size_t) const override { return false; }
-    XCWString getStartWebClientPath() const override { return XCWString(); }
-    bool isRssActive() const override { return false; }
-    XCWString getRssUrl() const override { return XCWString(); }
-    int getHttpPort() const override { return 80; }
-    std::shared_ptr<const XCHttpRequestUser> authenticate(const XCHttpRequestHeader&,
-                                                          const char*) const override {
-        return nullptr;
-    }
-    bool isSecurityEnabled() const override { return false; }
-    bool authorizeRequest(int, const wchar_t*, const XCHttpRequestHeader&, XCHttpResponse&,
-                          const char*) const override {
-        return true;
-    }
-    bool checkResourceAccess(int, const wchar_t*, const XCHttpRequestHeader&, const char*) const override {
-        return true;
-    }
-    bool loadImageAsBase64(XCString&, const XCWString&) const override { return false; }
-    bool isLocalVariant() const override { return local; }
-};
 
 // A device whose records run from first to last.
 class GraphRangeDriver : public TestDriver {
@@ -94,9 +69,12 @@ long long graphRangeSeconds(const std::string& text) {
 
 class GraphDataRange : public ::testing::Test {
 protected:
-    void SetUp() override { ZoneFixture::setTz("UTC0"); }
+    void SetUp() override {
+        ZoneFixture::setTz("UTC0");
+        hooks.local = true;
+    }
     ZoneFixture zones;
-    GraphRangeHooks hooks;
+    GraphTestHooks hooks;
 };
 
 } // namespace

@@ -19,6 +19,10 @@ Input of "write":
 Values of 0xF000 codes are texts, of 0xE000 codes with a size in bits 8-11
 lists of 16-bit samples; all others numbers. Rows are written in
 the order given; the index lists them sorted by (date of code 0x1139, 0, 0).
+An optional "extras" list beside "rows" gives each row's extra block (null
+for none) as 16-bit words, written after the record as the words, 0x1E and
+a check byte; the row's value of code 896 and the header's 489 (the extra
+type) are the writer's to give.
 """
 import json
 import struct
@@ -172,11 +176,15 @@ def write(path):
     header = padded(content + struct.pack(">HHH", 0, hlen, rlen) + body)
     out = bytearray(header)
     entries = []
-    for row in spec["records"]["rows"]:
+    extras = spec["records"].get("extras", [])
+    for i, row in enumerate(spec["records"]["rows"]):
         rec = b"".join(encode(c, v, 0) for c, v in zip(rcodes, row))
         date = row[rcodes.index(0x1139)] if 0x1139 in rcodes else 0
         entries.append((date, 0, 0, len(out)))
         out += padded(rec)
+        if i < len(extras) and extras[i] is not None:
+            block = struct.pack(">%dh" % len(extras[i]), *extras[i]) + b"\x1e"
+            out += block + bytes([check_byte(block)])
     open(path, "wb").write(bytes(out))
     idx_path = path[:path.rfind(".") + 1] + "i" + path[path.rfind(".") + 1:]
     with open(idx_path, "wb") as f:

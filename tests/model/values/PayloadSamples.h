@@ -215,12 +215,14 @@ inline std::vector<Sample> all() {
                      p->secondParameter = 2.0;
                      p->values = {230.0, 231.5};
                      p->times = {date(1), date(1, 10)};
+                     p->offset = 3.5;
                      return std::unique_ptr<XCValueComplex>(std::move(p));
                  },
                  {[](XCValueComplex& p) { as<XCValueComplexXFO>(p).firstParameter = 7.0; },
                   [](XCValueComplex& p) { as<XCValueComplexXFO>(p).secondParameter = 0.0; },
                   [](XCValueComplex& p) { as<XCValueComplexXFO>(p).values[1] = 231.0; },
-                  [](XCValueComplex& p) { as<XCValueComplexXFO>(p).times[0] = date(1, 1); }},
+                  [](XCValueComplex& p) { as<XCValueComplexXFO>(p).times[0] = date(1, 1); },
+                  [](XCValueComplex& p) { as<XCValueComplexXFO>(p).offset = -1.0; }},
                  nullptr});
 
     {

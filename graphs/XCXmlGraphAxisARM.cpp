@@ -1,0 +1,5 @@
+#include "graphs/XCXmlGraphAxisARM.h"
+
+#include "graphs/GraphAxisRules.h"
+
+XCXmlGraphAxisARM::XCXmlGraphAxisARM() : XCXmlGraphAxisRecord(kGraphAxisARM) {}

@@ -1,0 +1,5 @@
+#include "graphs/XCXmlGraphAxisDEVQ.h"
+
+#include "graphs/GraphAxisRules.h"
+
+XCXmlGraphAxisDEVQ::XCXmlGraphAxisDEVQ() : XCXmlGraphAxisRecord(kGraphAxisDEVQ) {}

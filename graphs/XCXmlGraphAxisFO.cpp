@@ -1,0 +1,5 @@
+#include "graphs/XCXmlGraphAxisFO.h"
+
+#include "graphs/GraphAxisRules.h"
+
+XCXmlGraphAxisFO::XCXmlGraphAxisFO() : XCXmlGraphAxisRecord(kGraphAxisFO) {}

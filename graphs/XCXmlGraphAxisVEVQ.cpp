@@ -1,0 +1,5 @@
+#include "graphs/XCXmlGraphAxisVEVQ.h"
+
+#include "graphs/GraphAxisRules.h"
+
+XCXmlGraphAxisVEVQ::XCXmlGraphAxisVEVQ() : XCXmlGraphAxisRecord(kGraphAxisVEVQ) {}

@@ -1,0 +1,5 @@
+#include "graphs/XCXmlGraphAxisXFO.h"
+
+#include "graphs/GraphAxisRules.h"
+
+XCXmlGraphAxisXFO::XCXmlGraphAxisXFO() : XCXmlGraphAxisRecord(kGraphAxisXFO) {}

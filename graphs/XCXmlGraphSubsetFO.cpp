@@ -1,0 +1,6 @@
+#include "graphs/XCXmlGraphSubsetFO.h"
+
+#include "graphs/GraphRecordFamilies.h"
+
+XCXmlGraphSubsetFO::XCXmlGraphSubsetFO(const XCWString& variableName)
+    : XCXmlGraphSubsetRecord(variableName, kGraphFamilyFO) {}
