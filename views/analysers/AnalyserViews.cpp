@@ -424,10 +424,14 @@ int registerViewCallbacksMunin() {
 int registerAnalyserViewModel(const AnalyserViewModel& row) {
     int ok = 1;
     for (int i = 0; i < row.codeCount; ++i) {
-        ok &= registerViewCallback(row.codes[i], row.viewCallback);
+        // A model whose view is not built yet has its selection only.
+        if (row.viewCallback)
+            ok &= registerViewCallback(row.codes[i], row.viewCallback);
         ok &= registerVarsSelectionCallback(row.codes[i], row.selectionCallback);
         if (row.streamCallback)
             ok &= registerViewStreamCallback(row.codes[i], row.streamCallback);
+        if (row.readSetupCallback)
+            ok &= registerReadSetupCallback(row.codes[i], row.readSetupCallback);
     }
     return ok & 1;
 }

@@ -52,6 +52,8 @@ struct AnalyserViewModel {
     // The streaming view (the view written as text into the response), for
     // the models whose view is streamed; null for the others.
     ViewStreamCallback streamCallback = nullptr;
+    // The set-up page of the model (readSetup); null for none.
+    ReadSetupCallback readSetupCallback = nullptr;
 };
 
 // The row of the model, null when the table has none.

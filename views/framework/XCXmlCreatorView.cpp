@@ -1715,8 +1715,10 @@ void XCXmlCreatorView::writeTabView(XmlNode* root, XCDriverControl* tab, XCDrive
     column.addGap(kSizeSymbol0);
     column.addControl(tab, 100, true);
     column.addGap(kSizeSymbol0);
-    column.addOwnedLayout(buttonRow, kSizeSymbol0);
-    column.addGap(kSizeSymbol0);
+    if (buttonRow) {
+        column.addOwnedLayout(buttonRow, kSizeSymbol0);
+        column.addGap(kSizeSymbol0);
+    }
     XCDriverLayoutHorizontal view(metrics);
     view.addGap(kSizeSymbol0);
     view.addLayout(&column, 100);

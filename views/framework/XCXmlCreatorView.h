@@ -396,7 +396,8 @@ protected:
                                        const SStatusImage& other, int leadGap);
     // The TEXT form: horizontal[gap S0, vertical[gap S0, status row S1, gap
     // S0, tab 100, gap S0, buttonRow S0, gap S0] 100, gap S0] under root;
-    // takes the tab and the row.
+    // takes the tab and the row. Without a button row the tab's gap ends
+    // the column.
     void writeTabView(XmlNode* root, XCDriverControl* tab, XCDriverLayout* buttonRow);
     // buildPairBarBox of the group the table entry describes (measure -1).
     XCDriverControl* buildPairBarBoxFromTable(const BarBoxLayout& box);
