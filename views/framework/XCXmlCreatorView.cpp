@@ -584,7 +584,8 @@ XCDriverControl* XCXmlCreatorView::buildEqualLayoutsBox(XCDriverControl::XCText&
 XCDriverControl* XCXmlCreatorView::buildTariffValues(const XCWString& deviceName, int tariff,
                                                      bool captionColumn, const wchar_t* const* codes,
                                                      const int* captionIds, const int* secondIds) {
-    XCDriverControl* box = tariffValuesBox(deviceName, tariff, captionColumn, codes, captionIds, secondIds, L"");
+    XCDriverControl* box =
+        tariffValuesBox(deviceName, tariff, captionColumn, codes, captionIds, secondIds, L"");
     if (box)
         static_cast<XCDriverControlBox*>(box)->hide = true;
     return box;
@@ -607,9 +608,10 @@ XCDriverControl* XCXmlCreatorView::buildEnergyTariffBox(int tariff, bool caption
                            caption.data());
 }
 
-XCDriverControl* XCXmlCreatorView::tariffValuesBox(const XCWString& deviceName, int tariff, bool captionColumn,
-                                                   const wchar_t* const* codes, const int* captionIds,
-                                                   const int* secondIds, const wchar_t* caption) {
+XCDriverControl* XCXmlCreatorView::tariffValuesBox(const XCWString& deviceName, int tariff,
+                                                   bool captionColumn, const wchar_t* const* codes,
+                                                   const int* captionIds, const int* secondIds,
+                                                   const wchar_t* caption) {
     XCDriverLayout* header = new XCDriverLayoutHorizontal(metrics);
     header->addGap(kSizeSymbol0);
     if (captionColumn) {
