@@ -224,7 +224,7 @@ XCDriverLayout* XCSelectionColumnForm::buildReferenceColumn(int columnIndex, int
     column->addGap(kColumnHalfGap);
     column->addGap(50);
     XCDriverControlBox* box = new XCDriverControlBox();
-    box->hide = false;
+    box->hide = headerStyle.hiddenBox;
     XCSelectionDocument::addTextId(box, captionId);
     return columnInBox(m_metrics, box, column);
 }

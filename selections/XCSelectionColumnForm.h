@@ -52,6 +52,8 @@ struct XCSelectionColumnStyle {
     // The data rows alone have no toggle place: their cells follow the
     // leading gap and a separator; the headers keep theirs.
     bool rowsWithoutTogglePlace = false;
+    // The reference column's box is hidden (its caption kept).
+    bool hiddenBox = false;
 };
 
 // Pages of a label column beside reference columns: each row has a label
