@@ -91,12 +91,16 @@ TEST(DaemonGutilViews, SerialAndTcpAnalysersGiveOneDocumentButForTheWifiReset) {
             return serial.find("<tab>") != std::string::npos && remote.find("<tab>") != std::string::npos;
         },
         120000);
-    int analogStatus = 0, jsonStatus = 0, selectionStatus = 0;
+    int analogStatus = 0, jsonStatus = 0, selectionStatus = 0, tcpSelectionStatus = 0, maxMinStatus = 0;
     const std::string analog = gutilDaemonView(d, "LizoTcp", "ANALOG", analogStatus);
     const std::string json = gutilDaemonView(d, "Lizo", "TEXT", jsonStatus, "json");
-    daemonDigestGet(d,
-                    "/services/devices/varsSelection.xml?id=Lizo&type=GSTD&cxDpi=76&cyDpi=76&fontHeight=10",
-                    selectionStatus);
+    const std::string selectionQuery = "&cxDpi=76&cyDpi=76&fontHeight=10";
+    const std::string selection = daemonDigestGet(
+        d, "/services/devices/varsSelection.xml?id=Lizo&type=GSTD" + selectionQuery, selectionStatus);
+    const std::string tcpSelection = daemonDigestGet(
+        d, "/services/devices/varsSelection.xml?id=LizoTcp&type=GSTD" + selectionQuery, tcpSelectionStatus);
+    const std::string maxMin = daemonDigestGet(
+        d, "/services/devices/varsSelection.xml?id=LizoTcp&type=MAXMIN" + selectionQuery, maxMinStatus);
     EXPECT_EQ(0, d.stop(pid));
     ASSERT_TRUE(read) << serial << "\n" << remote << "\n" << d.stderrText();
 
@@ -140,5 +144,26 @@ TEST(DaemonGutilViews, SerialAndTcpAnalysersGiveOneDocumentButForTheWifiReset) {
     const ProgramResult device = runProgram({"/usr/bin/jq", "-r", ".varsViewer.device"}, json);
     EXPECT_EQ(0, device.exitCode) << json.substr(0, 400);
     EXPECT_EQ("Lizo\n", device.output);
-    (void)selectionStatus;
+
+    // The selections: the general, power and energy sheets (and the
+    // harmonics the fixture has), the container's answer naming itself.
+    ASSERT_EQ(200, selectionStatus) << selection;
+    ASSERT_EQ(200, tcpSelectionStatus) << tcpSelection;
+    for (const std::string* xml : {&selection, &tcpSelection}) {
+        EXPECT_TRUE(daemonWellFormed(*xml)) << *xml;
+        EXPECT_EQ("IDS_00825 IDS_24534 IDS_00181",
+                  gutilDaemonXpath(*xml,
+                                   "concat(//tab/sheet[1]/text/textId,' ',//tab/sheet[2]/text/textId,' ',"
+                                   "//tab/sheet[3]/text/textId)"));
+    }
+    EXPECT_EQ("Lizo 1", gutilDaemonXpath(selection, "concat(/varsSelection/device,' ',"
+                                                    "count(//check[id='Lizo.VI1']))"));
+    EXPECT_EQ("LizoTcp 1", gutilDaemonXpath(tcpSelection, "concat(/varsSelection/device,' ',"
+                                                          "count(//check[id='LizoTcp.VI1']))"));
+    ASSERT_EQ(200, maxMinStatus) << maxMin;
+    EXPECT_EQ("0 34 33 33",
+              gutilDaemonXpath(maxMin, "concat(count(//tab),' ',/varsSelection/horizontal/vertical[1]/size,"
+                                       "' ',/varsSelection/horizontal/vertical[2]/size,' ',"
+                                       "/varsSelection/horizontal/vertical[3]/size)"));
+    EXPECT_EQ("1", gutilDaemonXpath(maxMin, "count(//check[id='LizoTcp.VMX1'])"));
 }

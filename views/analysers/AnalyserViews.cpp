@@ -20,9 +20,11 @@
 #include "selections/XCSelectionCallbackContract.h"
 #include "selections/XCSelectionXmlCreatorBABA.h"
 #include "selections/XCSelectionXmlCreatorFIJUK.h"
+#include "selections/XCSelectionXmlCreatorGUTIL.h"
 #include "selections/XCSelectionXmlCreatorMOROD.h"
 #include "selections/XCSelectionXmlCreatorMaxMinBABA.h"
 #include "selections/XCSelectionXmlCreatorMaxMinFIJUK.h"
+#include "selections/XCSelectionXmlCreatorMaxMinGUTIL.h"
 #include "views/analysers/XCViewXmlCreatorBABA.h"
 #include "views/analysers/XCViewXmlCreatorBATOL.h"
 #include "views/analysers/XCViewXmlCreatorDOJAK.h"
@@ -174,8 +176,8 @@ const AnalyserViewModel kAnalyserViewModels[] = {
      2,
      &castToGUTILDevice,
      &analyserCreateView<XCViewXmlCreatorGUTIL>,
-     &analyserSelectionNotBuilt,
-     &analyserMaxMinSelectionNotBuilt,
+     &analyserCreateSelection<XCSelectionXmlCreatorGUTIL>,
+     &analyserCreateMaxMinSelection<XCSelectionXmlCreatorMaxMinGUTIL>,
      AnalyserSelectionCommon,
      &viewCallbackGUTIL,
      &varsSelectionCallbackGUTIL,
