@@ -1,5 +1,6 @@
 #pragma once
 
+#include <utility>
 #include <vector>
 
 #include "foundation/text/XCStringT.h"
@@ -90,6 +91,10 @@ public:
     // An empty line: every column and the label column keep a gap of row
     // height in its place.
     void addEmptyRow();
+    // The cell of the reference, in rows added from now on until clear(),
+    // also holds the further references (after the reference itself, its
+    // id); the row's toggle, label and headers hold the reference only.
+    void setCellVariables(const XCWString& reference, const std::vector<XCWString>& further);
 
     bool hasRows() const { return !m_labels.empty(); }
     bool columnHasRows(int column) const;
@@ -108,6 +113,7 @@ public:
 private:
     XCDriverLayoutHorizontal* buildColumnRow(const XCWString* places, std::vector<XCWString>& list);
     void deleteRows();
+    XCDriverControlCheck* newCell(const XCWString& reference) const;
 
     const XCDriverLayoutMetrics* m_metrics;
     int m_rowHeight;
@@ -119,4 +125,6 @@ private:
     std::vector<XCDriverControlCheck*> m_labels;
     // m_references[c * kMaxPlaces + p].
     std::vector<std::vector<XCWString>> m_references;
+    // The further references of a cell, by its reference.
+    std::vector<std::pair<XCWString, std::vector<XCWString>>> m_cellVariables;
 };
