@@ -59,20 +59,37 @@ XCSelectionXmlCreatorGUTIL::XCSelectionXmlCreatorGUTIL(XCDriver* device, const X
 
 XCSelectionXmlCreatorGUTIL::~XCSelectionXmlCreatorGUTIL() = default;
 
+XCDriverLayout* XCSelectionXmlCreatorGUTIL::buildTableSheet() {
+    return pages.buildGeneralPage(kGeneralRows, XCSelectionAnalyserPages::kFullValueStyle);
+}
+
+XCDriverLayout* XCSelectionXmlCreatorGUTIL::buildPhaseTableSheet() {
+    return pages.buildGeneralPage(kPowerRows, XCSelectionAnalyserPages::kFullValueStyle);
+}
+
+XCDriverLayout* XCSelectionXmlCreatorGUTIL::buildEnergyTab() {
+    return pages.buildEnergyTab(kEnergyRows, kGutilTariffs);
+}
+
+XCDriverLayout* XCSelectionXmlCreatorGUTIL::buildHarmonicSheet(bool voltage) {
+    return pages.buildHarmonicSplitSheet(voltage ? 57 : 56, kGutilHarmonicSplit, kGutilHarmonicOrders,
+                                         kGutilHarmonicRows);
+}
+
+XCDriverLayout* XCSelectionXmlCreatorGUTIL::buildHarmonicTotalSheet() {
+    return pages.buildSpectrumPage(kGutilHarmonicTotalRows, 2);
+}
+
 int XCSelectionXmlCreatorGUTIL::build(XmlDocument& document, const SelectionTypeSet& request) {
     XmlNode* root = pages.startDocument(document, request);
     // The sheets are built in their order.
     const XCSelectionSheet sheets[] = {
-        {pages.buildGeneralPage(kGeneralRows, XCSelectionAnalyserPages::kFullValueStyle),
-         L"GUTIL-var_general.png", 825},
-        {pages.buildGeneralPage(kPowerRows, XCSelectionAnalyserPages::kFullValueStyle),
-         L"GUTIL-var_power.png", 24534},
-        {pages.buildEnergyTab(kEnergyRows, kGutilTariffs), L"GUTIL-var_energy.png", 181},
-        {pages.buildHarmonicSplitSheet(57, kGutilHarmonicSplit, kGutilHarmonicOrders, kGutilHarmonicRows),
-         L"SYSTEM-var_armonic_voltage.png", 808},
-        {pages.buildHarmonicSplitSheet(56, kGutilHarmonicSplit, kGutilHarmonicOrders, kGutilHarmonicRows),
-         L"SYSTEM-var_armonic_current.png", 809},
-        {pages.buildSpectrumPage(kGutilHarmonicTotalRows, 2), L"SYSTEM-var_armonic.png", 562},
+        {buildTableSheet(), L"GUTIL-var_general.png", 825},
+        {buildPhaseTableSheet(), L"GUTIL-var_power.png", 24534},
+        {buildEnergyTab(), L"GUTIL-var_energy.png", 181},
+        {buildHarmonicSheet(true), L"SYSTEM-var_armonic_voltage.png", 808},
+        {buildHarmonicSheet(false), L"SYSTEM-var_armonic_current.png", 809},
+        {buildHarmonicTotalSheet(), L"SYSTEM-var_armonic.png", 562},
     };
     XCSelectionDocument::writeSheets(root, sheets, 6, pages.metrics());
     return 1;

@@ -5,6 +5,7 @@
 #include "selections/XCSelectionDocument.h"
 
 class XCDriver;
+class XCDriverLayout;
 class XCDriverLayoutMetrics;
 class XmlDocument;
 
@@ -30,5 +31,12 @@ public:
     int build(XmlDocument& document, const SelectionTypeSet& request);
 
 private:
+    // The sheets, each null when it offers nothing.
+    XCDriverLayout* buildTableSheet();
+    XCDriverLayout* buildPhaseTableSheet();
+    XCDriverLayout* buildEnergyTab();
+    XCDriverLayout* buildHarmonicSheet(bool voltage);
+    XCDriverLayout* buildHarmonicTotalSheet();
+
     XCSelectionAnalyserPages pages;
 };

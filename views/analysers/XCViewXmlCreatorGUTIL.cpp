@@ -70,8 +70,8 @@ void XCViewXmlCreatorGUTIL::buildTextView(XmlNode* root) {
         {buildTextPage(2), L"SYSTEM-var_minim.png", 137},
         {buildEnergySheet(), L"SYSTEM-var_energy.png", 181},
         {buildCostSheet(), L"SYSTEM-cost_16.png", 25010},
-        {buildHarmonicColumnsPage(57, 31, 16, true), L"SYSTEM-var_armonic_voltage.png", 808},
-        {buildHarmonicColumnsPage(56, 31, 16, true), L"SYSTEM-var_armonic_current.png", 809},
+        {buildHarmonicsSheet(true), L"SYSTEM-var_armonic_voltage.png", 808},
+        {buildHarmonicsSheet(false), L"SYSTEM-var_armonic_current.png", 809},
     };
     writeTabView(root, buildSheets(sheets, 7), buildButtonRow());
 }
@@ -170,6 +170,10 @@ XCDriverLayout* XCViewXmlCreatorGUTIL::buildEnergySheet() {
         if (XCDriverControl* box = buildEnergyBox(item.tariff, item.labels))
             boxes.push_back(box);
     return buildBoxesSideBySidePage(boxes);
+}
+
+XCDriverLayout* XCViewXmlCreatorGUTIL::buildHarmonicsSheet(bool voltage) {
+    return buildHarmonicColumnsPage(voltage ? 57 : 56, 31, 16, true);
 }
 
 XCDriverLayout* XCViewXmlCreatorGUTIL::buildCostSheet() {

@@ -38,6 +38,9 @@ private:
     XCDriverLayout* buildEnergySheet();
     XCDriverControl* buildEnergyBox(int tariff, bool labelColumn);
     XCDriverLayout* buildCostSheet();
+    // Orders 1-16 in a left column, 17-31 in a right one (voltage or
+    // current); null without any.
+    XCDriverLayout* buildHarmonicsSheet(bool voltage);
     // The reset and, on LIZOTCP, the Wi-Fi reset (else a gap of its width).
     XCDriverLayout* buildButtonRow();
 
