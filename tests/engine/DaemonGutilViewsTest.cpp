@@ -51,18 +51,15 @@ TEST(DaemonGutilViews, SerialAndTcpAnalysersGiveOneDocumentButForTheWifiReset) {
         [&] { return daemonPathExists(d.at("dev/ttyS1")) && daemonPathExists(d.at("dev/ttyS2")); }, 30000))
         << socat.errorOutput();
     GutilFixture fixture;
-    std::vector<std::string> rtu = {"/usr/bin/python3", modbusSlaveScript(), "--rtu", d.at("dev/ttyS2")};
-    for (const std::string& a : fixture.args(d.at("rtu.log")))
-        rtu.push_back(a);
-    PeerProcess serialSlave(rtu);
-    ASSERT_EQ("READY", serialSlave.readLine(60000)) << serialSlave.errorOutput();
-    std::vector<std::string> tcp = {"/usr/bin/python3", modbusSlaveScript(), "--tcp"};
-    for (const std::string& a : fixture.args(d.at("tcp.log")))
-        tcp.push_back(a);
-    PeerProcess tcpSlave(tcp);
-    const std::string portLine = tcpSlave.readLine(60000);
-    ASSERT_EQ(0u, portLine.rfind("PORT ", 0)) << tcpSlave.errorOutput();
-    const std::string tcpPort = portLine.substr(5);
+    std::vector<std::string> rtu = fixture.args(d.at("rtu.log"));
+    rtu.insert(rtu.begin(), {"--rtu", d.at("dev/ttyS2")});
+    std::vector<std::string> tcp = fixture.args(d.at("tcp.log"));
+    tcp.insert(tcp.begin(), "--tcp");
+    std::unique_ptr<PeerProcess> serialSlave, tcpSlave;
+    ASSERT_EQ(0, startSlave(serialSlave, rtu));
+    const int tcpPortNumber = startSlave(tcpSlave, tcp);
+    ASSERT_GT(tcpPortNumber, 0);
+    const std::string tcpPort = std::to_string(tcpPortNumber);
 
     for (const char* image : kGutilDaemonImages)
         d.root().write(std::string("usr/share/telvaro/resources/") + image, std::string("image ") + image);
