@@ -95,6 +95,9 @@ const XCSelectionColumnStyle XCSelectionAnalyserPages::kTariffStyle = {
 const XCSelectionColumnStyle XCSelectionAnalyserPages::kEnergyStyle = {
     4, {25, 25, 25, 25}, {25, 25, 25, 25}, {L"L1", L"L2", L"L3", L"III"}, true, kSizeSymbol0, 0, 7u, false, 0,
     false, false, true, false, true};
+const XCSelectionColumnStyle XCSelectionAnalyserPages::kHarmonicHalfHeaderStyle = {
+    3, {33, 33, 33, 0}, {33, 33, 33, 0}, {L"L1", L"L2", L"L3", nullptr}, false, kSizeSymbol0, 1, 7u, false, 0,
+    false, false, false};
 // clang-format on
 
 XCSelectionAnalyserPages::XCSelectionAnalyserPages(XCDriver* driver, const XCDriverLayoutMetrics* metrics)
@@ -546,7 +549,8 @@ XCDriverLayout* XCSelectionAnalyserPages::buildHarmonicHalf(int kind, int first,
         return nullptr;
     while (m_form.rowCount() < minRows)
         m_form.addEmptyRow();
-    XCDriverLayout* harmonics = buildHarmonicColumn();
+    XCDriverLayout* harmonics =
+        m_form.buildReferenceColumn(kColumnI, kValueCaptions[kColumnI], kHarmonicHalfHeaderStyle);
     XCDriverLayoutHorizontal* row = new XCDriverLayoutHorizontal(m_metrics);
     row->addOwnedLayout(m_form.buildLabelColumn(), 20);
     row->addOwnedLayout(harmonics, 80);

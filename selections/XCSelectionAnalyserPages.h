@@ -77,6 +77,9 @@ public:
     // The energy column of one tariff: the full value style in a hidden
     // box.
     static const XCSelectionColumnStyle kEnergyStyle;
+    // The headers of the harmonic halves: the 1 % before the select-all
+    // check and before the phase checks, after the row-height place.
+    static const XCSelectionColumnStyle kHarmonicHalfHeaderStyle;
 
     XCSelectionAnalyserPages(XCDriver* driver, const XCDriverLayoutMetrics* metrics);
 
