@@ -7,6 +7,7 @@
 #include "selections/XCSelectionHarmonicSetsPage.h"
 #include "views/framework/XCDriverControlBox.h"
 #include "views/framework/XCDriverControlCheck.h"
+#include "views/framework/XCDriverControlTab.h"
 #include "views/framework/XCDriverLayoutHorizontal.h"
 #include "views/framework/XCDriverLayoutMetrics.h"
 #include "views/framework/XCDriverLayoutVertical.h"
@@ -16,7 +17,7 @@ namespace {
 const int kAnalyserGap = kSizeSymbol0;
 const int kAnalyserHalfGap = kSizeSymbol1;
 
-enum : unsigned { kAnalyserScadaBit = 4, kAnalyserHarmonicBit = 7 };
+enum : unsigned { kAnalyserEventBit = 2, kAnalyserScadaBit = 4, kAnalyserHarmonicBit = 7 };
 enum : int { kAnalyserFrequencyKind = 4, kAnalyserDemandKind = 21, kAnalyserAnalogKind = 52 };
 
 // vertical [G, box 100, G] around a box of the caption holding the layout.
@@ -91,6 +92,12 @@ const XCSelectionColumnStyle XCSelectionAnalyserPages::kHarmonicStyle = {
 const XCSelectionColumnStyle XCSelectionAnalyserPages::kTariffStyle = {
     3, {33, 34, 33, 0}, {33, 34, 33, 0}, {L"T1", L"T2", L"T3", nullptr}, true, kSizeSymbol0, 0, 0u, false, 0,
     true, true, true};
+const XCSelectionColumnStyle XCSelectionAnalyserPages::kEnergyStyle = {
+    4, {25, 25, 25, 25}, {25, 25, 25, 25}, {L"L1", L"L2", L"L3", L"III"}, true, kSizeSymbol0, 0, 7u, false, 0,
+    false, false, true, false, true};
+const XCSelectionColumnStyle XCSelectionAnalyserPages::kHarmonicHalfHeaderStyle = {
+    3, {33, 33, 33, 0}, {33, 33, 33, 0}, {L"L1", L"L2", L"L3", nullptr}, false, kSizeSymbol0, 1, 7u, false, 0,
+    false, false, false};
 // clang-format on
 
 XCSelectionAnalyserPages::XCSelectionAnalyserPages(XCDriver* driver, const XCDriverLayoutMetrics* metrics)
@@ -190,6 +197,10 @@ void XCSelectionAnalyserPages::addTableRows(const XCSelectionAnalyserRowDef* tab
             break;
         case AnalyserRowTotal:
             buildTotalRow(record, -1, -1, 1);
+            break;
+        case AnalyserRowNumberedState:
+            record.texts.back()->addIntegerParam(row->number);
+            buildNumberedStateRow(record, row->number);
             break;
         default:
             buildStandardRow(record, 0, kValueColumns);
@@ -453,4 +464,118 @@ XCDriverLayout* XCSelectionAnalyserPages::buildTariffSection(const XCSelectionRo
         buildTariffRow(record, valueKind);
     }
     return buildSection(kTariffStyle);
+}
+
+bool XCSelectionAnalyserPages::buildNumberedStateRow(const XCSelectionRowRecord& record, int number) {
+    if (!m_offer.request().test(kAnalyserScadaBit) && !m_offer.request().test(kAnalyserEventBit))
+        return false;
+    return buildTotalRow(record, number, -1, 1);
+}
+
+bool XCSelectionAnalyserPages::buildEnergyRow(const XCSelectionRowRecord& record, int tariff) {
+    m_form.setRowStyle(kEnergyStyle);
+    XCWString base;
+    buildVariableMnemonic(base, record.kind, -1, -1, false, XCWString());
+    const XCWString tariffText =
+        tariff > 0 ? XCWString(L"T") + XCWString(std::to_wstring(tariff).c_str()) : XCWString();
+    std::vector<XCWString> cells;
+    for (int p = 1; p <= 3; ++p) {
+        XCWString mnemonic = base;
+        mnemonic += std::to_wstring(p).c_str();
+        mnemonic += tariffText;
+        cells.push_back(offeredOf(mnemonic));
+    }
+    XCWString total = base;
+    total += tariffText;
+    cells.push_back(offeredOf(total));
+    return m_form.addRow(record.texts, cells);
+}
+
+XCDriverLayout* XCSelectionAnalyserPages::buildEnergySheet(const XCSelectionRowDef* table, int tariff) {
+    m_form.clear();
+    XCSelectionRowRecord record;
+    for (const XCSelectionRowDef* row = table; row->kind >= 0; ++row) {
+        record.refill(row->kind, 0, row->captionId, row->extraCaption);
+        buildEnergyRow(record, tariff);
+    }
+    if (!m_form.hasRows())
+        return nullptr;
+    XCDriverLayout* values = m_form.buildReferenceColumn(kColumnI, kValueCaptions[kColumnI], kEnergyStyle);
+    XCDriverLayoutHorizontal* page = new XCDriverLayoutHorizontal(m_metrics);
+    page->addGap(kAnalyserGap);
+    page->addOwnedLayout(m_form.buildLabelColumn(), 50);
+    page->addGap(kAnalyserGap);
+    page->addOwnedLayout(values, 50);
+    page->addGap(kAnalyserGap);
+    return page;
+}
+
+XCDriverLayout* XCSelectionAnalyserPages::buildEnergyTab(const XCSelectionRowDef* table, int lastTariff) {
+    XCDriverControlTab* tab = nullptr;
+    for (int t = 0; t <= lastTariff; ++t) {
+        XCDriverLayout* sheet = buildEnergySheet(table, t);
+        if (sheet == nullptr)
+            continue;
+        if (tab == nullptr)
+            tab = new XCDriverControlTab();
+        XCDriverControl::XCText* caption =
+            XCSelectionDocument::addSheet(*tab, sheet, L"", t == 0 ? 32312 : 622);
+        if (t > 0 && caption != nullptr)
+            caption->addIntegerParam(t);
+    }
+    if (tab == nullptr)
+        return nullptr;
+    XCDriverLayoutVertical* column = new XCDriverLayoutVertical(m_metrics);
+    column->addGap(kAnalyserGap);
+    column->addControl(tab, 100, true);
+    column->addGap(kAnalyserGap);
+    XCDriverLayoutHorizontal* page = new XCDriverLayoutHorizontal(m_metrics);
+    page->addGap(kAnalyserGap);
+    page->addOwnedLayout(column, 100);
+    page->addGap(kAnalyserGap);
+    return page;
+}
+
+XCDriverLayout* XCSelectionAnalyserPages::buildHarmonicHalf(int kind, int first, int last, int minRows) {
+    m_form.clear();
+    XCSelectionRowRecord record;
+    for (int order = first; order <= last; ++order) {
+        record.refill(kind, order, 0, nullptr);
+        record.clearTexts();
+        record.texts.push_back(new XCDriverControl::XCText(std::to_wstring(order).c_str()));
+        buildHarmonicRow(record);
+    }
+    if (!m_form.hasRows())
+        return nullptr;
+    while (m_form.rowCount() < minRows)
+        m_form.addEmptyRow();
+    XCDriverLayout* harmonics =
+        m_form.buildReferenceColumn(kColumnI, kValueCaptions[kColumnI], kHarmonicHalfHeaderStyle);
+    XCDriverLayoutHorizontal* row = new XCDriverLayoutHorizontal(m_metrics);
+    row->addOwnedLayout(m_form.buildLabelColumn(), 20);
+    row->addOwnedLayout(harmonics, 80);
+    XCDriverLayoutVertical* half = new XCDriverLayoutVertical(m_metrics);
+    half->addGap(kAnalyserGap);
+    half->addOwnedLayout(row, 100);
+    half->addGap(kAnalyserGap);
+    return half;
+}
+
+XCDriverLayout* XCSelectionAnalyserPages::buildHarmonicSplitSheet(int kind, int split, int last,
+                                                                  int minRows) {
+    XCDriverLayout* first = buildHarmonicHalf(kind, 1, split, minRows);
+    if (first == nullptr)
+        return nullptr;
+    XCDriverLayout* second = buildHarmonicHalf(kind, split + 1, last, minRows);
+    if (second == nullptr) {
+        delete first;
+        return nullptr;
+    }
+    XCDriverLayoutHorizontal* page = new XCDriverLayoutHorizontal(m_metrics);
+    page->addGap(kAnalyserHalfGap);
+    page->addOwnedLayout(first, 50);
+    page->addGap(kAnalyserHalfGap);
+    page->addOwnedLayout(second, 50);
+    page->addGap(kAnalyserHalfGap);
+    return page;
 }

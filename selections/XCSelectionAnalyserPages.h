@@ -26,6 +26,10 @@ enum XCSelectionAnalyserRowForm : int32_t {
     AnalyserRowFrequency = 2,
     // The bare prefix (AE) under III of column I.
     AnalyserRowTotal = 3,
+    // The numbered kind without value kind (DO1) under III of column I, no
+    // row toggle, captioned with the caption text id and the number; only
+    // for SCADA (bit 4) and EVENT (bit 2) requests.
+    AnalyserRowNumberedState = 4,
 };
 
 // One row of an analyser's table: {magnitude code, caption text id, extra
@@ -35,6 +39,8 @@ struct XCSelectionAnalyserRowDef {
     int32_t captionId;
     const wchar_t* extraCaption;
     int32_t form;
+    // The number of a numbered row (AnalyserRowNumberedState).
+    int32_t number = 0;
 };
 
 // The pages of the analysers' variable selections: a label column beside
@@ -68,6 +74,12 @@ public:
     // Tariff columns: T1, T2, T3 at 33, 34, 33 %, no row toggle, a header
     // only for a tariff some row has.
     static const XCSelectionColumnStyle kTariffStyle;
+    // The energy column of one tariff: the full value style in a hidden
+    // box.
+    static const XCSelectionColumnStyle kEnergyStyle;
+    // The headers of the harmonic halves: the 1 % before the select-all
+    // check and before the phase checks, after the row-height place.
+    static const XCSelectionColumnStyle kHarmonicHalfHeaderStyle;
 
     XCSelectionAnalyserPages(XCDriver* driver, const XCDriverLayoutMetrics* metrics);
 
@@ -110,6 +122,32 @@ public:
     XCDriverLayout* buildValueColumn(int column, const XCSelectionColumnStyle& style);
     // Column I of harmonic rows, captioned 138.
     XCDriverLayout* buildHarmonicColumn();
+
+    // A numbered state (DO1) under III of column I, captioned with the
+    // record's text id and the number; only for SCADA and EVENT requests.
+    bool buildNumberedStateRow(const XCSelectionRowRecord& record, int number);
+    // The energies of the record's kind for the tariff (0: none): the
+    // phases "AE1T2" ... under L1, L2, L3 and the total "AET2" under III of
+    // column I.
+    bool buildEnergyRow(const XCSelectionRowRecord& record, int tariff);
+
+    // The energies of the table's rows for one tariff (0: none): the label
+    // column beside column I, whose box is hidden, at 50 % each. Null
+    // without rows.
+    XCDriverLayout* buildEnergySheet(const XCSelectionRowDef* table, int tariff);
+    // A tab of the energy sheets of the totals (captioned 32312) and of the
+    // tariffs 1 to lastTariff (622 with the tariff), those that have rows,
+    // between small gaps; null when none has.
+    XCDriverLayout* buildEnergyTab(const XCSelectionRowDef* table, int lastTariff);
+    // The harmonic orders first to last of the kind, each captioned with
+    // its number, filled with empty lines up to minRows: the label column
+    // at 20 % beside column I at 80 %, between small gaps. Null without
+    // rows.
+    XCDriverLayout* buildHarmonicHalf(int kind, int first, int last, int minRows);
+    // Orders 1 to split and split + 1 to last side by side in halves of
+    // minRows lines, at 50 % each between half gaps; null when either half
+    // has no rows.
+    XCDriverLayout* buildHarmonicSplitSheet(int kind, int split, int last, int minRows);
 
     // The label column and the value columns side by side: with n columns
     // each takes 100 / n, small gaps between them and the rest split into a

@@ -1,11 +1,25 @@
 #include "selections/XCSelectionChecks.h"
 
 #include "selections/XCSelectionDocument.h"
+#include "selections/XCSelectionOffer.h"
 #include "views/framework/XCDriverControlCheck.h"
 
 XCDriverControlCheck* XCSelectionChecks::cell(const XCWString& reference) {
     XCDriverControlCheck* check = new XCDriverControlCheck();
     check->addVariable(reference.data());
+    return check;
+}
+
+XCDriverControlCheck* XCSelectionChecks::cellByRule(CellRule rule, const XCWString& reference, int outcome) {
+    if (outcome == XCSelectionOffer::Missing)
+        return nullptr;
+    const bool selectable = outcome == XCSelectionOffer::Selectable;
+    if (rule == OnlySelectable && !selectable)
+        return nullptr;
+    XCDriverControlCheck* check = new XCDriverControlCheck();
+    if (selectable || rule == DisabledWith)
+        check->addVariable(reference.data());
+    check->enabled = selectable;
     return check;
 }
 

@@ -20,6 +20,17 @@ public:
     enum : int { kSelectAllTextId = 183 };
 
     static XCDriverControlCheck* cell(const XCWString& reference);
+    // How a cell is made from the outcome of the offer test:
+    //   OnlySelectable     a cell only for a selectable variable;
+    //   DisabledWithout    a cell for every existing variable, holding the
+    //                      reference only when selectable, else disabled;
+    //   DisabledWith       a cell for every existing variable, always
+    //                      holding the reference, disabled when not
+    //                      selectable.
+    // Null for a missing variable (and, by the first rule, for one that is
+    // not selectable).
+    enum CellRule { OnlySelectable = 0, DisabledWithout = 1, DisabledWith = 2 };
+    static XCDriverControlCheck* cellByRule(CellRule rule, const XCWString& reference, int outcome);
     static XCDriverControlCheck* multi();
     static XCDriverControlCheck* rowToggle(const std::vector<XCWString>& references,
                                            const XCSelectionCheckImages& images);

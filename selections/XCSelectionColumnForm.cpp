@@ -50,6 +50,21 @@ void XCSelectionColumnForm::clear() {
     deleteRows();
     for (auto& list : m_references)
         list.clear();
+    m_cellVariables.clear();
+}
+
+void XCSelectionColumnForm::setCellVariables(const XCWString& reference,
+                                             const std::vector<XCWString>& further) {
+    m_cellVariables.emplace_back(reference, further);
+}
+
+XCDriverControlCheck* XCSelectionColumnForm::newCell(const XCWString& reference) const {
+    XCDriverControlCheck* cell = XCSelectionChecks::cell(reference);
+    for (const auto& entry : m_cellVariables)
+        if (entry.first == reference)
+            for (const XCWString& further : entry.second)
+                cell->addVariable(further.data());
+    return cell;
 }
 
 bool XCSelectionColumnForm::columnHasRows(int column) const {
@@ -93,7 +108,7 @@ XCDriverLayoutHorizontal* XCSelectionColumnForm::buildColumnRow(const XCWString*
         if (places[p].isEmpty())
             row->addGap(m_style.placeWidths[p]);
         else
-            row->addControl(XCSelectionChecks::cell(places[p]), m_style.placeWidths[p], true);
+            row->addControl(newCell(places[p]), m_style.placeWidths[p], true);
     }
     row->addGap(kColumnGap);
     return row;
@@ -217,7 +232,7 @@ XCDriverLayout* XCSelectionColumnForm::buildReferenceColumn(int columnIndex, int
     column->addGap(kColumnHalfGap);
     column->addGap(50);
     XCDriverControlBox* box = new XCDriverControlBox();
-    box->hide = false;
+    box->hide = headerStyle.hiddenBox;
     XCSelectionDocument::addTextId(box, captionId);
     return columnInBox(m_metrics, box, column);
 }

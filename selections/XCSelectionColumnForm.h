@@ -1,5 +1,6 @@
 #pragma once
 
+#include <utility>
 #include <vector>
 
 #include "foundation/text/XCStringT.h"
@@ -52,6 +53,8 @@ struct XCSelectionColumnStyle {
     // The data rows alone have no toggle place: their cells follow the
     // leading gap and a separator; the headers keep theirs.
     bool rowsWithoutTogglePlace = false;
+    // The reference column's box is hidden (its caption kept).
+    bool hiddenBox = false;
     // Header row 2 has no header checks: a gap of row height stands in its
     // place.
     bool noHeaderChecks = false;
@@ -91,6 +94,10 @@ public:
     // An empty line: every column and the label column keep a gap of row
     // height in its place.
     void addEmptyRow();
+    // The cell of the reference, in rows added from now on until clear(),
+    // also holds the further references (after the reference itself, its
+    // id); the row's toggle, label and headers hold the reference only.
+    void setCellVariables(const XCWString& reference, const std::vector<XCWString>& further);
 
     bool hasRows() const { return !m_labels.empty(); }
     bool columnHasRows(int column) const;
@@ -113,6 +120,7 @@ private:
                                              const std::vector<XCDriverControlCheck*>& headers);
     XCDriverLayoutHorizontal* buildColumnRow(const XCWString* places, std::vector<XCWString>& list);
     void deleteRows();
+    XCDriverControlCheck* newCell(const XCWString& reference) const;
 
     const XCDriverLayoutMetrics* m_metrics;
     int m_rowHeight;
@@ -124,4 +132,6 @@ private:
     std::vector<XCDriverControlCheck*> m_labels;
     // m_references[c * kMaxPlaces + p].
     std::vector<std::vector<XCWString>> m_references;
+    // The further references of a cell, by its reference.
+    std::vector<std::pair<XCWString, std::vector<XCWString>>> m_cellVariables;
 };

@@ -187,3 +187,26 @@ void XCSelectionRowRecord::refill(int32_t newKind, int32_t newOrder, int textId,
     order = newOrder;
     XCSelectionDocument::fillCaption(texts, textId, extra);
 }
+
+XCSelectionDocument::Split XCSelectionDocument::evenSplit(int n) {
+    Split split;
+    if (n <= 0)
+        return split;
+    const int q = 100 / n;
+    const int r = 100 - n * q;
+    split.leadingGap = r / 2;
+    split.shares.assign(static_cast<size_t>(n), q);
+    split.trailingGap = r - r / 2;
+    return split;
+}
+
+XCSelectionDocument::Split XCSelectionDocument::spreadSplit(int n) {
+    Split split;
+    if (n <= 0)
+        return split;
+    const int q = 100 / n;
+    const int r = 100 - n * q;
+    for (int i = 0; i < n; ++i)
+        split.shares.push_back(i < r ? q + 1 : q);
+    return split;
+}

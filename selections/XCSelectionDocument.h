@@ -98,6 +98,18 @@ public:
                                                 const std::vector<XCDriverControl*>& widgets, int itemSize,
                                                 bool inLine);
 
+    // The shares of n items (n > 0) stacked in 100 percent, q = 100 / n
+    // and r = 100 - n * q. Even: every item q, framed by a leading gap of
+    // r / 2 and a trailing gap of r - r / 2 (a gap of 0 is left out).
+    // Spread: the first r items q + 1, the others q, no gaps.
+    struct Split {
+        int leadingGap = 0;
+        std::vector<int> shares;
+        int trailingGap = 0;
+    };
+    static Split evenSplit(int n);
+    static Split spreadSplit(int n);
+
     // "IDS_" and the text id in five digits, appended as a caption text.
     static XCDriverControl::XCText* addTextId(XCDriverControl* widget, int textId);
     // The caption of a row: the text id, then the extra text when not null.

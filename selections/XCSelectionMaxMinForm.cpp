@@ -1,6 +1,7 @@
 #include "selections/XCSelectionMaxMinForm.h"
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "drivers/framework/XCDriver.h"
@@ -155,6 +156,46 @@ void addMaxMinHarmonicRow(XCSelectionAnalyserPages& pages, const XCSelectionRowR
             form.references(1, phase).pop_back();
 }
 
+// The maximum/minimum columns with the row toggle on III (a total row).
+const XCSelectionColumnStyle& maxMinTotalStyle() {
+    static const XCSelectionColumnStyle style = [] {
+        XCSelectionColumnStyle total = XCSelectionAnalyserPages::kMaxMinStyle;
+        total.togglePlaces = 8u;
+        return total;
+    }();
+    return style;
+}
+
+enum : int { kMaxMinTariffs = 9 };
+
+// The row of the first tariff's maxima and minima; each cell of a
+// variable also holds its further tariffs that bind, each once.
+bool addMaxMinTariffRow(XCSelectionAnalyserPages& pages, const XCSelectionRowRecord& record) {
+    XCSelectionOffer& offer = pages.offer();
+    XCSelectionColumnForm& form = pages.form();
+    form.setRowStyle(XCSelectionAnalyserPages::kMaxMinStyle);
+    std::vector<XCWString> cells;
+    XCWString mnemonic;
+    for (int c = 0; c < 2; ++c)
+        for (int p = 0; p < 4; ++p) {
+            buildVariableMnemonic(mnemonic, record.kind, c + 1, p, false, XCWString());
+            const XCWString first = offer.referenceOf(mnemonic, L"T1");
+            if (!offer.binds(first)) {
+                cells.push_back(XCWString());
+                continue;
+            }
+            std::vector<XCWString> further;
+            for (int t = 2; t <= kMaxMinTariffs; ++t) {
+                const XCWString tariff = offer.referenceOf(mnemonic, (L"T" + std::to_wstring(t)).c_str());
+                if (offer.binds(tariff))
+                    further.push_back(tariff);
+            }
+            form.setCellVariables(first, further);
+            cells.push_back(first);
+        }
+    return form.addRow(record.texts, cells);
+}
+
 } // namespace
 
 int XCSelectionMaxMinForm::createColumnsXml(XCDriver* driver, const XCDriverLayoutMetrics* metrics,
@@ -185,10 +226,17 @@ int XCSelectionMaxMinForm::createColumnsXml(XCDriver* driver, const XCDriverLayo
             continue;
         }
         record.refill(row->kind, 0, row->captionId, row->extraCaption);
-        if (row->kind == 4)
+        if (row->form == MaxMinRowTotal) {
+            pages.setValueRowStyle(maxMinTotalStyle());
+            pages.buildTotalRow(record, 3, 1, 2);
+            pages.setValueRowStyle(XCSelectionAnalyserPages::kMaxMinStyle);
+        } else if (row->form == MaxMinRowTariff) {
+            addMaxMinTariffRow(pages, record);
+        } else if (row->kind == 4) {
             pages.buildFrequencyRow(record, 1, 2);
-        else
+        } else {
             pages.buildStandardRow(record, 1, 2);
+        }
     }
     XCSelectionColumnForm& form = pages.form();
     XCDriverLayoutHorizontal page(metrics);

@@ -36,6 +36,20 @@ struct XCSelectionMaxMinColumnsRow {
     int32_t captionId;
     const wchar_t* extraCaption;
     int32_t input;
+    // How the row is built when not by its kind (XCSelectionMaxMinRowForm).
+    int32_t form = 0;
+};
+
+// The row forms a table names beside the kind.
+enum XCSelectionMaxMinRowForm : int32_t {
+    // By the kind: frequency, analog input, or L1, L2, L3 and III.
+    MaxMinRowByKind = 0,
+    // The total alone (TMX, TMN) under III, its row toggle holding it.
+    MaxMinRowTotal = 1,
+    // L1, L2, L3 and III of the first tariff (MDAPMX1T1 ... MDAPMXT1); each
+    // cell also holds the further tariffs 2 to 9 of its variable that
+    // exist, each once.
+    MaxMinRowTariff = 2,
 };
 
 // The maximum/minimum selection of the meters: one centred column of rows,

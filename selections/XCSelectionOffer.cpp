@@ -20,12 +20,16 @@ bool XCSelectionOffer::binds(const XCWString& reference) {
 }
 
 bool XCSelectionOffer::offers(const XCWString& reference) {
+    return test(reference) == Selectable;
+}
+
+XCSelectionOffer::Outcome XCSelectionOffer::test(const XCWString& reference) {
     if (!binds(reference))
-        return false;
+        return Missing;
     m_info = VariableInfo();
     if (!m_variable.getInfo(m_info))
-        return false;
-    return flagsMeet(m_info.flags, m_request);
+        return Missing;
+    return flagsMeet(m_info.flags, m_request) ? Selectable : NotSelectable;
 }
 
 bool XCSelectionOffer::offersCode(uint32_t code, XCWString& reference) {

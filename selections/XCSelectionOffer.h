@@ -36,6 +36,10 @@ public:
     bool binds(const XCWString& reference);
     // The reference binds and its property flags meet the request.
     bool offers(const XCWString& reference);
+    // The one test with its three outcomes: the variable does not exist,
+    // exists without meeting the request, or is selectable.
+    enum Outcome { Missing = 0, NotSelectable = 1, Selectable = 2 };
+    Outcome test(const XCWString& reference);
     // The variable of the packed code is enabled, its information is found
     // and its flags meet the request; reference = device name "." the
     // variable's name.

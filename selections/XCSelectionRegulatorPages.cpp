@@ -75,7 +75,8 @@ const XCSelectionColumnStyle kRegulatorOddHarmonicStyle = {
     false,
     false,
     false,
-    true,
+    false,
+    true, // no header checks
 };
 
 // The headers of the harmonics per phase with their maxima: the select-all
@@ -101,7 +102,8 @@ const XCSelectionColumnStyle kRegulatorSwitchCounterStyle = {
     false,
     false,
     true,
-    true,
+    false,
+    true, // no header checks
 };
 
 const int kRegulatorOddOrders = 6;

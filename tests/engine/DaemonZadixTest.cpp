@@ -553,8 +553,8 @@ std::string zadixNormalisedView(const DaemonFixture& d, const std::string& id, c
 } // namespace
 
 // The same analyser on a serial line and behind a ZADIXTCP container over
-// Modbus/TCP: both give the same view, TEXT and ANALOG; no selection is
-// offered for it yet.
+// Modbus/TCP: both give the same view, TEXT and ANALOG; the variable
+// selection is not offered yet, the maximum/minimum one is.
 TEST(DaemonZadix, SerialAndTcpAnalysersGiveTheSameView) {
     DaemonFixture d;
     ::mkdir(d.at("dev").c_str(), 0755);
@@ -601,6 +601,8 @@ TEST(DaemonZadix, SerialAndTcpAnalysersGiveTheSameView) {
         serial.push_back(zadixNormalisedView(d, "D1", "Serial", type));
         network.push_back(zadixNormalisedView(d, "C1", "Network", type));
     }
+    const std::string maxMin =
+        zadixDevices(d, "varsSelection.xml?id=C1&type=MAXMIN&cxDpi=76&cyDpi=76&fontHeight=10");
     const ProgramResult selection = runProgram(
         {"/usr/bin/curl", "-s", "-o", "/dev/null", "-w", "%{http_code}", "--max-time", "20", "--digest", "-u",
          "admin:secret",
@@ -617,4 +619,5 @@ TEST(DaemonZadix, SerialAndTcpAnalysersGiveTheSameView) {
     EXPECT_NE(std::string::npos, serial[0].find("<type>TEXT</type>"));
     EXPECT_NE(std::string::npos, serial[1].find("<type>ANALOG</type>"));
     EXPECT_EQ("404", selection.output);
+    EXPECT_NE(std::string::npos, maxMin.find("<check>Network.VMX1</check>")) << maxMin;
 }

@@ -3,10 +3,12 @@
 #include <cwchar>
 
 #include "drivers/compact/XCDriverDeviceBATOL.h"
+#include "drivers/compact/XCDriverDeviceGUTIL.h"
 #include "drivers/compact/XCDriverDeviceREDOX.h"
 #include "drivers/compact/XCDriverDeviceTOLOS.h"
 #include "drivers/containers/XCDriverContainerBABATCP.h"
 #include "drivers/containers/XCDriverContainerFIJUKTCP.h"
+#include "drivers/containers/XCDriverContainerGUTILTCP.h"
 #include "drivers/containers/XCDriverContainerKIGIRTCP.h"
 #include "drivers/framework/XCDriver.h"
 #include "drivers/panel_analysers/XCDriverDeviceBABA.h"
@@ -18,13 +20,17 @@
 #include "selections/XCSelectionCallbackContract.h"
 #include "selections/XCSelectionXmlCreatorBABA.h"
 #include "selections/XCSelectionXmlCreatorFIJUK.h"
+#include "selections/XCSelectionXmlCreatorGUTIL.h"
 #include "selections/XCSelectionXmlCreatorMOROD.h"
 #include "selections/XCSelectionXmlCreatorMaxMinBABA.h"
 #include "selections/XCSelectionXmlCreatorMaxMinFIJUK.h"
+#include "selections/XCSelectionXmlCreatorMaxMinZADIX.h"
+#include "selections/XCSelectionXmlCreatorMaxMinGUTIL.h"
 #include "views/analysers/XCViewXmlCreatorBABA.h"
 #include "views/analysers/XCViewXmlCreatorBATOL.h"
 #include "views/analysers/XCViewXmlCreatorDOJAK.h"
 #include "views/analysers/XCViewXmlCreatorFIJUK.h"
+#include "views/analysers/XCViewXmlCreatorGUTIL.h"
 #include "views/analysers/XCViewXmlCreatorMOROD.h"
 #include "views/analysers/XCViewXmlCreatorMunin.h"
 #include "views/analysers/XCViewXmlCreatorREDOX.h"
@@ -166,14 +172,14 @@ const AnalyserViewModel kAnalyserViewModels[] = {
      &viewCallbackTUJEK,
      &varsSelectionCallbackTUJEK},
     // ZADIX (99) and ZADIXTCP (100): the container shows its inner device;
-    // the selections are not built yet.
+    // the variable selection is not built yet, the maximum/minimum one is.
     {L"ZADIX",
      {99, 100},
      2,
      &castToZADIXDevice,
      &analyserCreateView<XCViewXmlCreatorZADIX>,
      &analyserSelectionNotBuilt,
-     &analyserMaxMinSelectionNotBuilt,
+     &analyserCreateMaxMinSelection<XCSelectionXmlCreatorMaxMinZADIX>,
      AnalyserSelectionCommon,
      &viewCallbackZADIX,
      &varsSelectionCallbackZADIX},
@@ -189,6 +195,20 @@ const AnalyserViewModel kAnalyserViewModels[] = {
      &viewCallbackMunin,
      &varsSelectionCallbackMunin,
      &viewStreamCallbackMunin},
+    // GUTIL (103) and its TCP container (105): the view is made for the
+    // driver as named, so that the container's Wi-Fi reset shows.
+    {L"GUTIL",
+     {103, 105},
+     2,
+     &castToGUTILDevice,
+     &analyserCreateView<XCViewXmlCreatorGUTIL>,
+     &analyserCreateSelection<XCSelectionXmlCreatorGUTIL>,
+     &analyserCreateMaxMinSelection<XCSelectionXmlCreatorMaxMinGUTIL>,
+     AnalyserSelectionCommon,
+     &viewCallbackGUTIL,
+     &varsSelectionCallbackGUTIL,
+     nullptr,
+     true},
 };
 
 } // namespace
@@ -205,7 +225,7 @@ int runAnalyserView(const AnalyserViewModel& row, XCDriver* driver, XmlDocument&
     XCDriver* device = row.deviceOf ? row.deviceOf(driver) : driver;
     if (!device || !metrics)
         return 0;
-    return row.createView(device, out, type, metrics);
+    return row.createView(row.viewOfNamedDriver ? driver : device, out, type, metrics);
 }
 
 int runAnalyserSelection(const AnalyserViewModel& row, XCDriver* driver, XmlDocument& out,
@@ -421,18 +441,49 @@ int registerViewCallbacksMunin() {
     return registerAnalyserViewModel(*findAnalyserViewModel(L"Munin"));
 }
 
+XCDriver* castToGUTILDevice(XCDriver* driver) {
+    return analyserDeviceOf<XCDriverDeviceGUTIL, XCDriverContainerGUTILTCP>(driver);
+}
+
+int viewCallbackGUTIL(XCDriver* driver, XmlDocument& out, const XCWString& type,
+                      const XCDriverLayoutMetrics* metrics, const XCWString&, const XmlDocument&) {
+    return runAnalyserView(*findAnalyserViewModel(L"GUTIL"), driver, out, type, metrics);
+}
+
+int varsSelectionCallbackGUTIL(XCDriver* driver, XmlDocument& out, const SelectionTypeSet& selection,
+                               const XCDriverLayoutMetrics* metrics, const wchar_t*) {
+    return runAnalyserSelection(*findAnalyserViewModel(L"GUTIL"), driver, out, selection, metrics);
+}
+
+int registerViewCallbacksGUTIL() {
+    return registerAnalyserViewModelCode(*findAnalyserViewModel(L"GUTIL"), 103);
+}
+
+int registerViewCallbacksGUTILTCP() {
+    return registerAnalyserViewModelCode(*findAnalyserViewModel(L"GUTIL"), 105);
+}
+
+int registerAnalyserViewModelCode(const AnalyserViewModel& row, unsigned code) {
+    for (int i = 0; i < row.codeCount; ++i)
+        if (row.codes[i] == code) {
+            int ok = 1;
+            // A model whose view is not built yet has its selection only.
+            if (row.viewCallback)
+                ok &= registerViewCallback(code, row.viewCallback);
+            ok &= registerVarsSelectionCallback(code, row.selectionCallback);
+            if (row.streamCallback)
+                ok &= registerViewStreamCallback(code, row.streamCallback);
+            if (row.readSetupCallback)
+                ok &= registerReadSetupCallback(code, row.readSetupCallback);
+            return ok & 1;
+        }
+    return 0;
+}
+
 int registerAnalyserViewModel(const AnalyserViewModel& row) {
     int ok = 1;
-    for (int i = 0; i < row.codeCount; ++i) {
-        // A model whose view is not built yet has its selection only.
-        if (row.viewCallback)
-            ok &= registerViewCallback(row.codes[i], row.viewCallback);
-        ok &= registerVarsSelectionCallback(row.codes[i], row.selectionCallback);
-        if (row.streamCallback)
-            ok &= registerViewStreamCallback(row.codes[i], row.streamCallback);
-        if (row.readSetupCallback)
-            ok &= registerReadSetupCallback(row.codes[i], row.readSetupCallback);
-    }
+    for (int i = 0; i < row.codeCount; ++i)
+        ok &= registerAnalyserViewModelCode(row, row.codes[i]);
     return ok & 1;
 }
 

@@ -52,6 +52,10 @@ struct AnalyserViewModel {
     // The streaming view (the view written as text into the response), for
     // the models whose view is streamed; null for the others.
     ViewStreamCallback streamCallback = nullptr;
+    // The view creator gets the driver the request named (a container
+    // itself, which answers for its inner device) instead of the model's
+    // device behind it; for views that show what belongs to the container.
+    bool viewOfNamedDriver = false;
     // The set-up page of the model (readSetup); null for none.
     ReadSetupCallback readSetupCallback = nullptr;
 };
@@ -172,9 +176,22 @@ int varsSelectionCallbackMunin(XCDriver* driver, XmlDocument& out, const Selecti
                                const XCDriverLayoutMetrics* metrics, const wchar_t* id);
 int registerViewCallbacksMunin();
 
+// GUTIL: the device itself ("LIZO"), or the inner device of its TCP
+// container ("LIZOTCP"); null for any other driver.
+XCDriver* castToGUTILDevice(XCDriver* driver);
+int viewCallbackGUTIL(XCDriver* driver, XmlDocument& out, const XCWString& type,
+                      const XCDriverLayoutMetrics* metrics, const XCWString& id, const XmlDocument& params);
+int varsSelectionCallbackGUTIL(XCDriver* driver, XmlDocument& out, const SelectionTypeSet& selection,
+                               const XCDriverLayoutMetrics* metrics, const wchar_t* id);
+// The callbacks of type 103 ("LIZO") and of type 105 ("LIZOTCP").
+int registerViewCallbacksGUTIL();
+int registerViewCallbacksGUTILTCP();
+
 // Stores the row's view and selection callbacks (and its streaming view,
 // when it has one) for every type code of the row; 1 when every store
 // succeeded.
 int registerAnalyserViewModel(const AnalyserViewModel& row);
+// The same for one of the row's codes; 0 when the row has no such code.
+int registerAnalyserViewModelCode(const AnalyserViewModel& row, unsigned code);
 // Every row of the table (the view group "Analysers").
 void registerViewsAnalysers();

@@ -7,8 +7,6 @@
 #include "foundation/xml/XmlDocument.h"
 #include "foundation/xml/XmlNode.h"
 #include "views/analysers/AnalyserViewTables.h"
-#include "views/framework/XCDriverControlForceValues.h"
-#include "views/framework/XCDriverControlLabel.h"
 #include "views/framework/XCDriverControlTab.h"
 #include "views/framework/XCDriverLayoutHorizontal.h"
 #include "views/framework/XCDriverLayoutMetrics.h"
@@ -47,18 +45,6 @@ const RV::EnergyEntry kRedoxEnergies[] = {
     {L"NAE", 24500, 32270}, {L"NIE", 167, 32270}, {L"NCE", 168, 32270}, {L"NVAE", 32234, 32270},
 };
 
-// The rows of the cost page: code, caption and qualifier text ids (0: none).
-struct RedoxCostRow {
-    const wchar_t* code;
-    int captionId;
-    int qualifierId;
-};
-const RedoxCostRow kRedoxCostRows[] = {
-    {L"TIME", 666, 0},         {L"COST", 25010, 32271},   {L"NCOST", 25010, 32270},
-    {L"KGCO2", 38133, 32271},  {L"NKGCO2", 38133, 32270}, {L"RCOST", 38251, 32271},
-    {L"NRCOST", 38251, 32270}, {L"RKGCO2", 38250, 32271}, {L"NRKGCO2", 38250, 32270},
-};
-
 } // namespace
 
 XCViewXmlCreatorREDOX::XCViewXmlCreatorREDOX(XCDriver* deviceIn, const XCDriverLayoutMetrics* metricsIn)
@@ -80,7 +66,7 @@ void XCViewXmlCreatorREDOX::buildTextView(XmlNode* root) {
         {buildMeasurePage(1), L"SYSTEM-var_maxim.png", 136},
         {buildMeasurePage(2), L"SYSTEM-var_minim.png", 137},
         {buildEnergyPage(), L"SYSTEM-var_energy.png", 181},
-        {buildCostPage(), L"SYSTEM-cost_16.png", 25010},
+        {buildCostPage(3, 20), L"SYSTEM-cost_16.png", 25010},
         {buildHarmonicColumnsPage(57, 31, 16, true), L"SYSTEM-var_armonic_voltage.png", 808},
         {buildHarmonicColumnsPage(56, 31, 16, true), L"SYSTEM-var_armonic_current.png", 809},
     };
@@ -127,113 +113,6 @@ XCDriverLayout* XCViewXmlCreatorREDOX::buildEnergyPage() {
     return buildEnergyColumnsPage(columns);
 }
 
-XCDriverLayout* XCViewXmlCreatorREDOX::buildCostRow(const wchar_t* code) {
-    const XCWString name = device->getName();
-    XCDriverLayout* row = new XCDriverLayoutHorizontal(metrics);
-    row->addGap(kSizeSymbol0);
-    XCDriverControlLabel* caption = new XCDriverControlLabel();
-    for (const RedoxCostRow& entry : kRedoxCostRows)
-        if (std::wcscmp(entry.code, code) == 0) {
-            caption->addText(textId(entry.captionId).data());
-            if (entry.qualifierId) {
-                caption->addText(L" ");
-                caption->addText(textId(entry.qualifierId).data());
-            }
-        }
-    setCaptionFont(*caption);
-    XCWString unit;
-    std::vector<XCDriverControl*> values;
-    for (const wchar_t* suffix : {L"T1", L"T2", L"T3", L""}) {
-        XCWString id = name;
-        id += L".";
-        id += code;
-        id += suffix;
-        XCWString valueUnit;
-        XCDriverControl* value = newValueWidget(id, 0, &valueUnit);
-        if (unit.isEmpty())
-            unit = valueUnit;
-        values.push_back(value);
-    }
-    if (!unit.isEmpty()) {
-        caption->addText(L" (");
-        caption->addText(unit.data());
-        caption->addText(L")");
-    }
-    row->addControl(caption, 20, true);
-    for (XCDriverControl* value : values) {
-        if (value)
-            row->addControl(value, 20, true);
-        else
-            row->addGap(20);
-    }
-    row->addGap(kSizeSymbol0);
-    return row;
-}
-
-XCDriverLayout* XCViewXmlCreatorREDOX::buildCostPage() {
-    XCDriverLayout* header = new XCDriverLayoutHorizontal(metrics);
-    header->addGap(kSizeSymbol0);
-    header->addGap(20);
-    for (int t = 1; t <= 4; ++t) {
-        XCDriverControlLabel* label = new XCDriverControlLabel();
-        if (t <= 3)
-            label->addText(textId(622).data())->addIntegerParam(t);
-        else
-            label->addText(textId(32312).data());
-        setHeaderFont(*label);
-        header->addControl(label, 20, true);
-        header->addGap(kSizeSymbol1);
-    }
-    header->addGap(kSizeSymbol0);
-
-    // The resets of the cost and of the CO2 counters, of every tariff, both
-    // consumed and generated.
-    const XCWString name = device->getName();
-    XCDriverLayout* buttons = new XCDriverLayoutHorizontal(metrics);
-    buttons->addGap(25);
-    const struct {
-        int textId;
-        const wchar_t* codes[2];
-    } resets[] = {{38251, {L"RCOST", L"NRCOST"}}, {38250, {L"RKGCO2", L"NRKGCO2"}}};
-    for (int r = 0; r < 2; ++r) {
-        XCDriverControlForceValues* button = new XCDriverControlForceValues();
-        button->addText(textId(resets[r].textId).data());
-        for (const wchar_t* code : resets[r].codes)
-            for (const wchar_t* suffix : {L"T1", L"T2", L"T3"}) {
-                XCWString id = name;
-                id += L".";
-                id += code;
-                id += suffix;
-                button->addVariable(id.data(), 0.0, false);
-            }
-        setCentredFont(*button);
-        buttons->addControl(button, 25, true);
-        buttons->addGap(r == 0 ? kSizeSymbol0 : 25);
-    }
-
-    XCDriverLayout* column = new XCDriverLayoutVertical(metrics);
-    column->addGap(50);
-    column->addOwnedLayout(header, kSizeSymbol1);
-    for (int i = 0; i < 9; ++i) {
-        // Between the counters and the resettable counters: two gaps.
-        if (i == 5) {
-            column->addGap(kSizeSymbol0);
-            column->addGap(kSizeSymbol0);
-        } else {
-            column->addGap(kSizeSymbol1);
-        }
-        column->addOwnedLayout(buildCostRow(kRedoxCostRows[i].code), kSizeSymbol1);
-    }
-    column->addGap(kSizeSymbol1);
-    column->addOwnedLayout(buttons, kSizeSymbol0);
-    column->addGap(50);
-    XCDriverLayout* page = new XCDriverLayoutHorizontal(metrics);
-    page->addGap(kSizeSymbol0);
-    page->addOwnedLayout(column, 100);
-    page->addGap(kSizeSymbol0);
-    return page;
-}
-
 void XCViewXmlCreatorREDOX::buildAnalogView(XmlNode* root) {
     XCDriverControl* bars[CompactBarCount];
     for (int i = 0; i < CompactBarCount; ++i)
@@ -248,7 +127,7 @@ void XCViewXmlCreatorREDOX::buildAnalogView(XmlNode* root) {
     XCDriverControl* digitalOutputs = buildBoxFromTable(kRedoxDigitalOutputBox, 0);
     XCDriverControl* quadrant = buildBoxFromTable(kRedoxQuadrantBox, 0);
     const SheetLayout sheets[] = {{buildEnergyPage(), L"SYSTEM-var_energy.png", 181},
-                                  {buildCostPage(), L"SYSTEM-cost_16.png", 25010}};
+                                  {buildCostPage(3, 20), L"SYSTEM-cost_16.png", 25010}};
     XCDriverControl* tab = buildSheets(sheets, 2);
 
     std::vector<AnalogRow> rows;

@@ -24,8 +24,6 @@ private:
     void buildAnalogView(XmlNode* root) override;
     XCDriverLayout* buildMeasurePage(int page);
     XCDriverLayout* buildEnergyPage();
-    XCDriverLayout* buildCostPage();
-    XCDriverLayout* buildCostRow(const wchar_t* code);
 
     // Green, red and grey, filled by createXml.
     SStatusImage statusImages[3];

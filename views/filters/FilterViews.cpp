@@ -116,6 +116,7 @@ const AnalyserViewModel kFilterViewModels[] = {
      nullptr,
      &varsSelectionCallbackBOKOS,
      nullptr,
+     false,
      &readSetupCallbackBOKOS},
     {L"VEBOX",
      {71},

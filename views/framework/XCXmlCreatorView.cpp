@@ -7,7 +7,9 @@
 #include "drivers/framework/XCDriverVariable.h"
 #include "foundation/codec/XCGuid.h"
 #include "foundation/text/TextEncoding.h"
+#include "foundation/text/LanguageTable.h"
 #include "foundation/text/TextIds.h"
+#include "foundation/text/XCSafeFormat.h"
 #include "foundation/xml/XmlDocument.h"
 #include "foundation/xml/XmlNode.h"
 #include "model/tables/VariableInfo.h"
@@ -17,6 +19,7 @@
 #include "views/framework/XCDriverControlBar.h"
 #include "views/framework/XCDriverControlBox.h"
 #include "views/framework/XCDriverControlCondition.h"
+#include "views/framework/XCDriverControlForceValues.h"
 #include "views/framework/XCDriverControlLabel.h"
 #include "views/framework/XCDriverControlResetMaxMin.h"
 #include "views/framework/XCDriverControlStatus.h"
@@ -581,6 +584,34 @@ XCDriverControl* XCXmlCreatorView::buildEqualLayoutsBox(XCDriverControl::XCText&
 XCDriverControl* XCXmlCreatorView::buildTariffValues(const XCWString& deviceName, int tariff,
                                                      bool captionColumn, const wchar_t* const* codes,
                                                      const int* captionIds, const int* secondIds) {
+    XCDriverControl* box =
+        tariffValuesBox(deviceName, tariff, captionColumn, codes, captionIds, secondIds, L"");
+    if (box)
+        static_cast<XCDriverControlBox*>(box)->hide = true;
+    return box;
+}
+
+XCDriverControl* XCXmlCreatorView::buildEnergyTariffBox(int tariff, bool captionColumn,
+                                                        const wchar_t* const* codes, const int* captionIds,
+                                                        const int* secondIds) {
+    XCWString caption;
+    if (captionColumn) {
+        caption = textIdString(181);
+    } else if (tariff > 0) {
+        // The language text is data: the safe formatter fills its one
+        // integer and copies any other conversion as it stands.
+        caption = XCSafeFormat::format(getLanguageString(622), {XCSafeFormat::Param::ofInteger(tariff)});
+    } else {
+        caption = textIdString(32312);
+    }
+    return tariffValuesBox(XCWString(device->getName()), tariff, captionColumn, codes, captionIds, secondIds,
+                           caption.data());
+}
+
+XCDriverControl* XCXmlCreatorView::tariffValuesBox(const XCWString& deviceName, int tariff,
+                                                   bool captionColumn, const wchar_t* const* codes,
+                                                   const int* captionIds, const int* secondIds,
+                                                   const wchar_t* caption) {
     XCDriverLayout* header = new XCDriverLayoutHorizontal(metrics);
     header->addGap(kSizeSymbol0);
     if (captionColumn) {
@@ -638,6 +669,14 @@ XCDriverControl* XCXmlCreatorView::buildTariffValues(const XCWString& deviceName
                     if (tariff > 0)
                         phaseId += creatorFormat(L"T%d", tariff);
                 }
+                // A value only for a variable that binds; its place stays
+                // empty otherwise. Factor and decimals are the row's.
+                XCDriverVariable phaseVariable;
+                phaseVariable.setReference(phaseId);
+                if (!phaseVariable.bind()) {
+                    row->addGap(20);
+                    continue;
+                }
                 XCDriverControlValue* value = new XCDriverControlValue();
                 value->setVariable(phaseId.data(), mask, variable.factor(), variable.info.displayDecimals,
                                    false);
@@ -652,9 +691,7 @@ XCDriverControl* XCXmlCreatorView::buildTariffValues(const XCWString& deviceName
         delete header;
         return nullptr;
     }
-    XCDriverControl* box = buildLayoutsBoxWithLeader(L"", rows, header, kSizeSymbol1, true);
-    static_cast<XCDriverControlBox*>(box)->hide = true;
-    return box;
+    return buildLayoutsBoxWithLeader(caption, rows, header, kSizeSymbol1, true);
 }
 
 XCDriverLayout* XCXmlCreatorView::buildTabbedPages(const XCWString& deviceName, const wchar_t* const* codes,
@@ -1834,4 +1871,141 @@ XCDriverControl* XCXmlCreatorView::buildEnergyValuesBox(int magnitude, int capti
     addUnitCaption(*box, unit);
     box->layout = layout;
     return box;
+}
+
+XCDriverLayout* XCXmlCreatorView::buildBoxesSideBySidePage(std::vector<XCDriverControl*>& boxes) {
+    const int n = static_cast<int>(boxes.size());
+    if (n == 0)
+        return nullptr;
+    const int share = 100 / n;
+    XCDriverLayout* row = new XCDriverLayoutHorizontal(metrics);
+    row->addGap(kSizeSymbol0);
+    for (int i = 0; i < n; ++i) {
+        row->addControl(boxes[static_cast<size_t>(i)], i == 0 ? share + 100 - n * share : share, true);
+        row->addGap(kSizeSymbol0);
+    }
+    boxes.clear();
+    XCDriverLayout* page = new XCDriverLayoutVertical(metrics);
+    page->addGap(kSizeSymbol0);
+    page->addOwnedLayout(row, 100);
+    page->addGap(kSizeSymbol0);
+    return page;
+}
+
+namespace {
+
+// The rows of the cost page: code, caption and qualifier text ids (0:
+// none). The first five are counters, the last four their resettable
+// counterparts.
+struct CostPageRow {
+    const wchar_t* code;
+    int captionId;
+    int qualifierId;
+};
+const CostPageRow kCostPageRows[] = {
+    {L"TIME", 666, 0},         {L"COST", 25010, 32271},   {L"NCOST", 25010, 32270},
+    {L"KGCO2", 38133, 32271},  {L"NKGCO2", 38133, 32270}, {L"RCOST", 38251, 32271},
+    {L"NRCOST", 38251, 32270}, {L"RKGCO2", 38250, 32271}, {L"NRKGCO2", 38250, 32270},
+};
+const int kCostPageCounterRows = 5;
+
+} // namespace
+
+XCDriverLayout* XCXmlCreatorView::buildCostPageRow(int row, int tariffCount, int share) {
+    const CostPageRow& entry = kCostPageRows[row];
+    const XCWString name = device->getName();
+    XCDriverLayout* layout = new XCDriverLayoutHorizontal(metrics);
+    layout->addGap(kSizeSymbol0);
+    XCDriverControlLabel* caption = new XCDriverControlLabel();
+    caption->addText(textIdString(entry.captionId).data());
+    if (entry.qualifierId) {
+        caption->addText(L" ");
+        caption->addText(textIdString(entry.qualifierId).data());
+    }
+    setCaptionFont(*caption);
+    XCWString unit;
+    std::vector<XCDriverControl*> values;
+    for (int t = 1; t <= tariffCount + 1; ++t) {
+        XCWString id = joinId(name, XCWString(entry.code));
+        if (t <= tariffCount)
+            id += creatorFormat(L"T%d", t);
+        XCWString valueUnit;
+        XCDriverControl* value = newValueWidget(id, 0, &valueUnit);
+        if (unit.isEmpty())
+            unit = valueUnit;
+        values.push_back(value);
+    }
+    addUnitCaption(*caption, unit);
+    layout->addControl(caption, share, true);
+    for (XCDriverControl* value : values) {
+        if (value)
+            layout->addControl(value, share, true);
+        else
+            layout->addGap(share);
+    }
+    layout->addGap(kSizeSymbol0);
+    return layout;
+}
+
+XCDriverLayout* XCXmlCreatorView::buildCostPage(int tariffCount, int share) {
+    XCDriverLayout* header = new XCDriverLayoutHorizontal(metrics);
+    header->addGap(kSizeSymbol0);
+    header->addGap(share);
+    for (int t = 1; t <= tariffCount + 1; ++t) {
+        XCDriverControlLabel* label = new XCDriverControlLabel();
+        if (t <= tariffCount)
+            label->addText(textIdString(622).data())->addIntegerParam(t);
+        else
+            label->addText(textIdString(32312).data());
+        setHeaderFont(*label);
+        header->addControl(label, share, true);
+        header->addGap(kSizeSymbol1);
+    }
+    header->addGap(kSizeSymbol0);
+
+    // The resets of the cost and of the CO2 counters, of every tariff, both
+    // consumed and generated; the user enters the value.
+    const XCWString name = device->getName();
+    XCDriverLayout* buttons = new XCDriverLayoutHorizontal(metrics);
+    buttons->addGap(25);
+    const struct {
+        int textId;
+        const wchar_t* codes[2];
+    } resets[] = {{38251, {L"RCOST", L"NRCOST"}}, {38250, {L"RKGCO2", L"NRKGCO2"}}};
+    for (int r = 0; r < 2; ++r) {
+        XCDriverControlForceValues* button = new XCDriverControlForceValues();
+        button->addText(textIdString(resets[r].textId).data());
+        for (const wchar_t* code : resets[r].codes)
+            for (int t = 1; t <= tariffCount; ++t) {
+                XCWString id = joinId(name, XCWString(code));
+                id += creatorFormat(L"T%d", t);
+                button->addVariable(id.data(), 0.0, false);
+            }
+        setCentredFont(*button);
+        buttons->addControl(button, 25, true);
+        buttons->addGap(r == 0 ? kSizeSymbol0 : 25);
+    }
+
+    XCDriverLayout* column = new XCDriverLayoutVertical(metrics);
+    column->addGap(50);
+    column->addOwnedLayout(header, kSizeSymbol1);
+    const int rowCount = static_cast<int>(sizeof(kCostPageRows) / sizeof(kCostPageRows[0]));
+    for (int i = 0; i < rowCount; ++i) {
+        // Between the counters and the resettable counters: two gaps.
+        if (i == kCostPageCounterRows) {
+            column->addGap(kSizeSymbol0);
+            column->addGap(kSizeSymbol0);
+        } else {
+            column->addGap(kSizeSymbol1);
+        }
+        column->addOwnedLayout(buildCostPageRow(i, tariffCount, share), kSizeSymbol1);
+    }
+    column->addGap(kSizeSymbol1);
+    column->addOwnedLayout(buttons, kSizeSymbol0);
+    column->addGap(50);
+    XCDriverLayout* page = new XCDriverLayoutHorizontal(metrics);
+    page->addGap(kSizeSymbol0);
+    page->addOwnedLayout(column, 100);
+    page->addGap(kSizeSymbol0);
+    return page;
 }

@@ -358,6 +358,27 @@ protected:
     // circuit as suffix.
     XCDriverControl* buildCircuitPairBarBox(const SVariableData& group, const XCWString& circuit,
                                             int highlight);
+    // The energies of one tariff (0: the totals) as a captioned box of rows,
+    // one per code (null-terminated) whose variable exists: with
+    // captionColumn the names (captionIds, " ", secondIds, the unit) under
+    // the caption 181, else the values of L1, L2, L3 and III, each only when
+    // its variable binds, under the tariff's caption (the language text 622
+    // filled with the tariff, or 32312 for the totals). Null when the first
+    // code's variable does not exist.
+    XCDriverControl* buildEnergyTariffBox(int tariff, bool captionColumn, const wchar_t* const* codes,
+                                          const int* captionIds, const int* secondIds);
+    // Boxes side by side, the first one taking the remainder of the equal
+    // shares: vertical[gap S0, horizontal[gap S0, box, gap S0, ...] 100, gap
+    // S0]; takes them. Null for none.
+    XCDriverLayout* buildBoxesSideBySidePage(std::vector<XCDriverControl*>& boxes);
+    // The cost, CO2 and time page: a header of the tariffs 1..tariffCount
+    // and the total, the nine counter rows (TIME, COST, NCOST, KGCO2, NKGCO2,
+    // then RCOST, NRCOST, RKGCO2, NRKGCO2 after a wider gap), each with its
+    // caption and one value per tariff and the total (a gap where missing),
+    // all at share; then the two reset buttons of the resettable cost and
+    // CO2 counters of every tariff.
+    XCDriverLayout* buildCostPage(int tariffCount, int share);
+
     // The values of one energy magnitude (34 AE, 38 CE, 44 IE, 50 VAE) of a
     // circuit: a consumed (magnitude) and a generated (magnitude + 1) column
     // under the headings 32271 and 32270, one row per phase (or
@@ -481,6 +502,13 @@ private:
 
     XCDriverControl* harmonicBarBox(int magnitude, int neutralMagnitude, int lastOrder, int captionId,
                                     const wchar_t* unitMnemonic, const XCWString& circuit, int& rowCount);
+    // The box of buildTariffValues and buildEnergyTariffBox, captioned.
+    XCDriverControl* tariffValuesBox(const XCWString& deviceName, int tariff, bool captionColumn,
+                                     const wchar_t* const* codes, const int* captionIds, const int* secondIds,
+                                     const wchar_t* caption);
+    // One row of buildCostPage.
+    XCDriverLayout* buildCostPageRow(int row, int tariffCount, int share);
+
     XCDriverControl* pairBarBox(const SVariableData& group, const XCWString& circuit, int highlight,
                                 bool limitsPerBar, bool phaseTexts = true);
 

@@ -1,0 +1,230 @@
+#include "views/analysers/XCViewXmlCreatorGUTIL.h"
+
+#include <cwchar>
+#include <vector>
+
+#include "drivers/framework/XCDriver.h"
+#include "foundation/xml/XmlNode.h"
+#include "views/analysers/AnalyserViewTables.h"
+#include "views/framework/XCDriverControlForceValues.h"
+#include "views/framework/XCDriverControlTab.h"
+#include "views/framework/XCDriverLayoutHorizontal.h"
+#include "views/framework/XCDriverLayoutMetrics.h"
+
+namespace {
+
+typedef XCXmlCreatorView GV;
+
+// The maximum demands, consumed and generated, in the order of the view.
+const GV::RowLayout kGutilDemandRows[5] = {
+    {33929, GV::CaptionFixed, 23, GV::MeasurePage, 3, 3, L"MD_AP", 2, false, false},
+    {33930, GV::CaptionFixed, 31, GV::MeasurePage, 3, 3, L"MD_VA", 2, false, false},
+    {39871, GV::CaptionFixed, 29, GV::MeasurePage, 3, 3, L"MD_IP", 2, false, false},
+    {39938, GV::CaptionFixed, 27, GV::MeasurePage, 3, 3, L"MD_CP", 2, false, false},
+    {33931, GV::CaptionFixed, 33, GV::MeasurePage, 0, 3, L"MD_A", 2, false, false},
+};
+const GV::RowLayout kGutilGeneratedDemandRows[4] = {
+    {33929, GV::CaptionFixed, 24, GV::MeasurePage, 3, 3, L"NMD_AP", 2, false, false},
+    {33930, GV::CaptionFixed, 32, GV::MeasurePage, 3, 3, L"NMD_VA", 2, false, false},
+    {39871, GV::CaptionFixed, 30, GV::MeasurePage, 3, 3, L"NMD_IP", 2, false, false},
+    {39938, GV::CaptionFixed, 28, GV::MeasurePage, 3, 3, L"NMD_CP", 2, false, false},
+};
+
+const GV::BoxLayout kGutilVoltageBox = {24560, GV::PageAll, ANALYSER_ROWS(kAnalyserVoltageRows)};
+const GV::BoxLayout kGutilCurrentBox = {24510, GV::PageAll, ANALYSER_ROWS(kAnalyserCurrentRows)};
+const GV::BoxLayout kGutilPowerBox = {32269, GV::PageAll, ANALYSER_ROWS(kAnalyserPowerRows)};
+const GV::BoxLayout kGutilGeneratedPowerBox = {32268, GV::PageAll,
+                                               ANALYSER_ROWS(kAnalyserGeneratedPowerRows)};
+const GV::BoxLayout kGutilDemandBox = {32342, GV::PageInstant | GV::PageMaximum,
+                                       ANALYSER_ROWS(kGutilDemandRows)};
+const GV::BoxLayout kGutilGeneratedDemandBox = {32343, GV::PageInstant | GV::PageMaximum,
+                                                ANALYSER_ROWS(kGutilGeneratedDemandRows)};
+const GV::BoxLayout kGutilQuadrantBox = {32962, GV::PageInstant, ANALYSER_ROWS(kCompactQuadrantRows)};
+
+// The energies of the energy page: codes, names and qualifiers (consumed
+// 32271, generated 32270).
+const wchar_t* const kGutilEnergyCodes[] = {L"AE",  L"IE",  L"CE",   L"VAE", L"NAE",
+                                            L"NIE", L"NCE", L"NVAE", nullptr};
+const int kGutilEnergyCaptions[] = {24500, 167, 168, 32234, 24500, 167, 168, 32234};
+const int kGutilEnergyQualifiers[] = {32271, 32271, 32271, 32271, 32270, 32270, 32270, 32270};
+
+} // namespace
+
+XCViewXmlCreatorGUTIL::XCViewXmlCreatorGUTIL(XCDriver* driverIn, const XCDriverLayoutMetrics* metricsIn)
+    : XCXmlCreatorView(driverIn, metricsIn) {}
+
+XCViewXmlCreatorGUTIL::~XCViewXmlCreatorGUTIL() = default;
+
+int XCViewXmlCreatorGUTIL::createXml(XmlDocument& document, const XCWString& type) {
+    return createModelXml(document, type);
+}
+
+void XCViewXmlCreatorGUTIL::writeModelPrelude(XmlNode* root) {
+    writeStatusImages(root, statusImages);
+}
+
+void XCViewXmlCreatorGUTIL::buildTextView(XmlNode* root) {
+    const SheetLayout sheets[] = {
+        {buildTextPage(0), L"SYSTEM-var_instant.png", 138},
+        {buildTextPage(1), L"SYSTEM-var_maxim.png", 136},
+        {buildTextPage(2), L"SYSTEM-var_minim.png", 137},
+        {buildEnergySheet(), L"SYSTEM-var_energy.png", 181},
+        {buildCostSheet(), L"SYSTEM-cost_16.png", 25010},
+        {buildHarmonicsSheet(true), L"SYSTEM-var_armonic_voltage.png", 808},
+        {buildHarmonicsSheet(false), L"SYSTEM-var_armonic_current.png", 809},
+    };
+    writeTabView(root, buildSheets(sheets, 7), buildButtonRow());
+}
+
+XCDriverLayout* XCViewXmlCreatorGUTIL::buildButtonRow() {
+    XCDriverLayout* row = new XCDriverLayoutHorizontal(metrics);
+    row->addGap(kSizeSymbol0);
+    row->addControl(newResetButton(), 50, true);
+    row->addGap(kSizeSymbol0);
+    // Only the TCP form carries the Wi-Fi module the button resets.
+    if (std::wcscmp(device->getType(), L"LIZOTCP") == 0) {
+        XCDriverControlForceValues* wifi = new XCDriverControlForceValues();
+        wifi->addText(textId(37367).data());
+        setCentredFont(*wifi);
+        wifi->addVariable(variableId(XCWString(L"RSTWIFI")).data(), 0.0, true);
+        row->addControl(wifi, 50, true);
+    } else {
+        row->addGap(50);
+    }
+    return row;
+}
+
+XCDriverLayout* XCViewXmlCreatorGUTIL::buildTextPage(int page) {
+    struct Place {
+        XCDriverControl* box;
+        int weight;
+    };
+    const Place left[] = {
+        {buildBoxFromTable(kGutilVoltageBox, page), 4},
+        {buildBoxFromTable(kGutilCurrentBox, page), 3},
+        {buildAlarmBox(page), 1},
+        {buildOutputsBox(page), 1},
+        {buildInputsBox(page), 1},
+    };
+    const Place right[] = {
+        {buildBoxFromTable(kGutilPowerBox, page), 3},
+        {buildBoxFromTable(kGutilGeneratedPowerBox, page), 3},
+        {buildQuadrantBox(page), 1},
+        {buildBoxFromTable(kGutilDemandBox, page), 3},
+        {buildBoxFromTable(kGutilGeneratedDemandBox, page), 2},
+    };
+    std::vector<XCDriverControl*> leftBoxes, rightBoxes;
+    std::vector<int> leftWeights, rightWeights;
+    for (const Place& place : left)
+        if (place.box) {
+            leftBoxes.push_back(place.box);
+            leftWeights.push_back(place.weight);
+        }
+    for (const Place& place : right)
+        if (place.box) {
+            rightBoxes.push_back(place.box);
+            rightWeights.push_back(place.weight);
+        }
+    const wchar_t* const labels[] = {L"L1", L"L2", L"L3", L"III"};
+    return buildTwoColumnPage(leftBoxes, leftWeights, rightBoxes, rightWeights,
+                              buildPhaseHeaderBox(labels, 4, 36, 16), buildPhaseHeaderBox(labels, 4, 36, 16),
+                              kSizeSymbol1);
+}
+
+XCDriverControl* XCViewXmlCreatorGUTIL::buildAlarmBox(int page) {
+    if (page != 0)
+        return nullptr;
+    return buildStateLampBox(35700, 368, outputCount, statusImages[StatusGreen], statusImages[StatusRed],
+                             kSizeSymbol1);
+}
+
+XCDriverControl* XCViewXmlCreatorGUTIL::buildOutputsBox(int page) {
+    const RowLayout rows[] = {
+        {573, CaptionIndexParam, 55, MeasureNone, 1, outputCount, nullptr, -1, false, true}};
+    return buildBoxFromTable({571, PageInstant, rows, 1}, page);
+}
+
+XCDriverControl* XCViewXmlCreatorGUTIL::buildInputsBox(int page) {
+    const RowLayout rows[] = {
+        {572, CaptionIndexParam, 54, MeasureNone, 1, inputCount, nullptr, -1, false, true}};
+    return buildBoxFromTable({570, PageInstant, rows, 1}, page);
+}
+
+XCDriverControl* XCViewXmlCreatorGUTIL::buildQuadrantBox(int page) {
+    return buildBoxFromTable(kGutilQuadrantBox, page);
+}
+
+XCDriverControl* XCViewXmlCreatorGUTIL::buildEnergyBox(int tariff, bool labelColumn) {
+    return buildEnergyTariffBox(tariff, labelColumn, kGutilEnergyCodes, kGutilEnergyCaptions,
+                                kGutilEnergyQualifiers);
+}
+
+XCDriverLayout* XCViewXmlCreatorGUTIL::buildEnergySheet() {
+    // The names beside tariff 1, tariff 2 and the totals, row for row.
+    std::vector<XCDriverControl*> boxes;
+    const struct {
+        int tariff;
+        bool labels;
+    } order[] = {{0, true}, {1, false}, {2, false}, {0, false}};
+    for (const auto& item : order)
+        if (XCDriverControl* box = buildEnergyBox(item.tariff, item.labels))
+            boxes.push_back(box);
+    return buildBoxesSideBySidePage(boxes);
+}
+
+XCDriverLayout* XCViewXmlCreatorGUTIL::buildHarmonicsSheet(bool voltage) {
+    return buildHarmonicColumnsPage(voltage ? 57 : 56, 31, 16, true);
+}
+
+XCDriverLayout* XCViewXmlCreatorGUTIL::buildCostSheet() {
+    return buildCostPage(2, 25);
+}
+
+void XCViewXmlCreatorGUTIL::buildAnalogView(XmlNode* root) {
+    XCDriverControl* bars[CompactBarCount];
+    for (int i = 0; i < CompactBarCount; ++i)
+        bars[i] = buildBarBoxFromTable(kCompactBarBoxes[i]);
+    const int pairKinds[] = {CompactPairActive,       CompactPairCapacitive,    CompactPairInductive,
+                             CompactPairApparent,     CompactPairPowerFactor,   CompactPairCosPhi,
+                             CompactPairDemandActive, CompactPairDemandApparent};
+    XCDriverControl* pairs[CompactPairCount] = {};
+    for (int kind : pairKinds)
+        pairs[kind] = buildPairBarBoxFromTable(kCompactPairBoxes[kind]);
+    int voltageRows = 0;
+    int currentRows = 0;
+    XCDriverControl* voltageHarmonics = buildHarmonicBarBox(57, 31, 808, L"VI1", voltageRows);
+    XCDriverControl* currentHarmonics = buildHarmonicBarBox(56, 31, 809, L"AI1", currentRows);
+    XCDriverControl* outputs = buildOutputsBox(0);
+    XCDriverControl* quadrant = buildQuadrantBox(0);
+    const SheetLayout sheets[] = {{buildEnergySheet(), L"SYSTEM-var_energy.png", 181},
+                                  {buildCostSheet(), L"SYSTEM-cost_16.png", 25010}};
+    XCDriverControl* tab = buildSheets(sheets, 2);
+
+    std::vector<AnalogRow> rows;
+    rows.push_back({buildRowOfPresent({bars[CompactBarPhaseVoltage], bars[CompactBarLineVoltage],
+                                       bars[CompactBarVoltageDistortion]},
+                                      false),
+                    3, 0, 5});
+    rows.push_back(
+        {buildRowOfPresent(
+             {bars[CompactBarCurrent], bars[CompactBarNeutral], bars[CompactBarCurrentDistortion]}, false),
+         3, 0, 5});
+    rows.push_back(
+        {buildRowOfPresent({bars[CompactBarFrequency], bars[CompactBarAnalogInput], quadrant}, false), 2, 0,
+         5});
+    rows.push_back(
+        {buildRowOfPresent({pairs[CompactPairActive], pairs[CompactPairCapacitive]}, true), 4, 0, 6});
+    rows.push_back(
+        {buildRowOfPresent({pairs[CompactPairInductive], pairs[CompactPairApparent]}, true), 4, 0, 6});
+    rows.push_back(
+        {buildRowOfPresent({pairs[CompactPairPowerFactor], pairs[CompactPairCosPhi]}, true), 4, 0, 6});
+    rows.push_back(
+        {buildRowOfPresent({pairs[CompactPairDemandActive], pairs[CompactPairDemandApparent]}, true), 2, 0,
+         6});
+    rows.push_back({buildPaddedBox(bars[CompactBarDemandCurrent], 25, 50, 25), 4, 0, 6});
+    rows.push_back({buildPaddedBox(voltageHarmonics, kSizeSymbol0, 100, kSizeSymbol0), 15, 0, 17});
+    rows.push_back({buildPaddedBox(currentHarmonics, kSizeSymbol0, 100, kSizeSymbol0), 15, 0, 17});
+    rows.push_back({buildPaddedBox(outputs, 25, 50, 25), 0, 4, 5});
+    rows.push_back({buildPaddedBox(tab, kSizeSymbol0, 100, kSizeSymbol0), 0, 14, 16});
+    writeAnalogRows(root, rows);
+}
