@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -211,7 +213,110 @@ TEST(DaemonFilters, AJoforTcpContainerPollsTheFilterOverModbusTcp) {
             return filtersStateValue(state, "Jofor.AI1N").find("6553.8") != std::string::npos;
         },
         120000);
+    // The container's view is its inner JOFOR's.
+    int viewStatus = 0;
+    const std::string view = daemonDigestGet(
+        d, "/services/devices/varsViewer.xml?id=C1&type=TEXT&cxDpi=76&cyDpi=76&fontHeight=10", viewStatus);
     EXPECT_EQ(0, d.stop(pid));
     ASSERT_TRUE(polled) << state << "\n" << d.stderrText() << "\n" << d.root().read("requests.log");
     EXPECT_NE(std::string::npos, filtersStateValue(state, "Jofor.STATUS").find(">1.000000<")) << state;
+    ASSERT_EQ(200, viewStatus) << view;
+    EXPECT_EQ("Jofor", xmlXpath(view, "string(/varsViewer/device)"));
+    EXPECT_EQ("3", xmlXpath(view, "count(/varsViewer/horizontal/vertical/tab/sheet)"));
+    EXPECT_NE("0", xmlXpath(view, "count(//value[variable/id='Jofor.AI1N'])")) << view;
+}
+
+namespace {
+
+// The document with its "id" (the device's change stamp) replaced, one
+// element a line.
+std::string filtersNormalisedView(const std::string& xml) {
+    std::string body = xml;
+    const size_t open = body.find("<id>");
+    const size_t close = body.find("</id>");
+    if (open != std::string::npos && close != std::string::npos && open < close)
+        body.replace(open + 4, close - open - 4, "ID");
+    const ProgramResult r = runProgram({"/usr/bin/xmllint", "--format", "-"}, body);
+    return r.exitCode == 0 ? r.output : "<not well-formed>";
+}
+
+void expectFiltersGolden(const std::string& name, const std::string& xml) {
+    const std::string actual = filtersNormalisedView(xml);
+    std::ifstream in(std::string(TELVARO_SOURCE_DIR) + "/tests/views/golden/" + name);
+    std::stringstream golden;
+    golden << in.rdbuf();
+    if (actual != golden.str()) {
+        const std::string kept = ::testing::TempDir() + name;
+        std::ofstream(kept) << actual;
+        ADD_FAILURE() << name << " differs; the answer is in " << kept;
+    }
+}
+
+} // namespace
+
+// The views of both polled filters over Digest: TEXT whatever is asked,
+// the MAMON with four sheets, the JOFOR with three; each matches its golden
+// file. MAXMIN and FORCED alone get no selection.
+TEST(DaemonFilters, ViewsOfBothFiltersOverDigest) {
+    DaemonFixture d;
+    ::mkdir(d.at("dev").c_str(), 0755);
+    PeerProcess socat({"/usr/bin/socat", "pty,raw,echo=0,link=" + d.at("dev/ttyS1"),
+                       "pty,raw,echo=0,link=" + d.at("dev/ttyS2")});
+    ASSERT_TRUE(waitUntil(
+        [&] { return daemonPathExists(d.at("dev/ttyS1")) && daemonPathExists(d.at("dev/ttyS2")); }, 30000))
+        << socat.errorOutput();
+    std::vector<std::string> argv = {"/usr/bin/python3", modbusSlaveScript(), "--rtu",
+                                     d.at("dev/ttyS2"),  "--station",         "2"};
+    for (const std::string& a : filtersBothFixture().args(d.at("requests.log")))
+        argv.push_back(a);
+    PeerProcess slave(argv);
+    ASSERT_EQ("READY", slave.readLine(60000)) << slave.errorOutput();
+    writeFiltersEngine(d);
+    writeFiltersApplication(d,
+                            "<device><id>L1</id><driver>COM_RS</driver><name>Line</name><port>2</port>"
+                            "<baudRate>19200</baudRate><childDevices>"
+                            "<childDevice><id>F1</id><driver>MAMON</driver><name>Mamon</name><stNum>1</stNum>"
+                            "<savePeriod>10</savePeriod></childDevice>"
+                            "<childDevice><id>F2</id><driver>JOFOR</driver><name>Jofor</name><stNum>2</stNum>"
+                            "<savePeriod>10</savePeriod></childDevice>"
+                            "</childDevices></device>");
+    const pid_t pid = d.startServing();
+    int status = 0;
+    const bool polled = waitUntil(
+        [&] {
+            return filtersStateValue(daemonDigestGet(d, "/services/devices/deviceState.xml?id=F1", status),
+                                     "Mamon.HZIN")
+                           .find("49.9") != std::string::npos &&
+                   filtersStateValue(daemonDigestGet(d, "/services/devices/deviceState.xml?id=F2", status),
+                                     "Jofor.AI1N")
+                           .find("6553.8") != std::string::npos;
+        },
+        120000);
+    const std::string metrics = "&cxDpi=76&cyDpi=76&fontHeight=10";
+    int mamonStatus = 0, joforStatus = 0, maxMinStatus = 0, forcedStatus = 0;
+    const std::string mamon =
+        daemonDigestGet(d, "/services/devices/varsViewer.xml?id=F1&type=ANALOG" + metrics, mamonStatus);
+    const std::string jofor =
+        daemonDigestGet(d, "/services/devices/varsViewer.xml?id=F2&type=TEXT" + metrics, joforStatus);
+    daemonDigestGet(d, "/services/devices/varsSelection.xml?id=F1&type=MAXMIN" + metrics, maxMinStatus);
+    daemonDigestGet(d, "/services/devices/varsSelection.xml?id=F2&type=FORCED" + metrics, forcedStatus);
+    EXPECT_EQ(0, d.stop(pid));
+    ASSERT_TRUE(polled) << d.stderrText();
+
+    ASSERT_EQ(200, mamonStatus) << mamon;
+    ASSERT_EQ(200, joforStatus) << jofor;
+    EXPECT_EQ("TEXT", xmlXpath(mamon, "string(/varsViewer/type)"));
+    const std::string sheets = "/varsViewer/horizontal/vertical/tab/sheet";
+    EXPECT_EQ("IDS_00825 IDS_00809 IDS_34518 IDS_32324",
+              xmlXpath(mamon, "concat(" + sheets + "[1]/text/textId,' '," + sheets + "[2]/text/textId,' '," +
+                                  sheets + "[3]/text/textId,' '," + sheets + "[4]/text/textId)"))
+        << mamon;
+    EXPECT_EQ("IDS_00825 IDS_00138 IDS_00809",
+              xmlXpath(jofor, "concat(" + sheets + "[1]/text/textId,' '," + sheets + "[2]/text/textId,' '," +
+                                  sheets + "[3]/text/textId)"))
+        << jofor;
+    expectFiltersGolden("MamonText.xml", mamon);
+    expectFiltersGolden("JoforText.xml", jofor);
+    EXPECT_EQ(404, maxMinStatus);
+    EXPECT_EQ(404, forcedStatus);
 }
