@@ -72,6 +72,7 @@ TEST(GepedEventRefinement, MovesTheStartAndEndOfASagByAQuarterCycle) {
         double duration;
         bool moved;
         double refined;
+        int samples = 96; // per channel
     } cases[] = {
         {"below the level before and after", 0x0001, 1, 6, 900, 100, 100, 20, true, 25},
         {"the second phase back at the end", 0x0011, 1, 6, 900, 100, 325, 20, true, 20},
@@ -82,6 +83,7 @@ TEST(GepedEventRefinement, MovesTheStartAndEndOfASagByAQuarterCycle) {
         {"start window before the samples", 0x0001, 0.2, 6, 900, 100, 100, 20, false, 20},
         {"start window past the samples", 0x0001, 6, 6, 900, 100, 100, 20, false, 20},
         {"no half cycles in the block", 0x0001, 1, 0, 900, 100, 100, 20, false, 20},
+        {"no samples in the block", 0x0001, 1, 6, 900, 100, 100, 20, false, 20, 0},
     };
     const XCDateTime start(2026, 6, 1, 10, 0, 0, 3, 0);
     int n = 0;
@@ -99,8 +101,9 @@ TEST(GepedEventRefinement, MovesTheStartAndEndOfASagByAQuarterCycle) {
                 std::to_string(c.level) + "]],\"records\":{\"codes\":[4409,29014,4992],\"rows\":[[" +
                 std::to_string(stdMonthPackedDate(2026, 6, 1, 10, 0)) + "," + std::to_string(c.descriptor) +
                 ",0]],\"extras\":[{\"samples\":{\"n\":[" + std::to_string(c.a) + "," + std::to_string(c.b) +
-                "," + std::to_string(d) + "," + std::to_string(c.b) + "],\"per\":96,\"sets\":[[1," +
-                gepedEvSine(c.first, 96) + "],[2," + gepedEvSine(c.second, 96) + "]]}}]}}");
+                "," + std::to_string(d) + "," + std::to_string(c.b) +
+                "],\"per\":" + std::to_string(c.samples) + ",\"sets\":[[1," +
+                gepedEvSine(c.first, c.samples) + "],[2," + gepedEvSine(c.second, c.samples) + "]]}}]}}");
         XCStdFile file(true);
         ASSERT_TRUE(file.open(XCWString((L"/Data/" + std::wstring(name.begin(), name.end())).c_str()), true));
         ASSERT_TRUE(file.readRecord(0));

@@ -273,6 +273,18 @@ TEST_F(GepedHistory, LongTermFlickerFromTheShortTermValues) {
         EXPECT_DOUBLE_EQ(1.0, plt->number);
         EXPECT_EQ(c.flags, plt->flags);
     }
+    // A set-up with a store period of 0 expects no value in a window: the
+    // values are still computed, marked as more than a full window.
+    driver->setSavePeriod(XCTimeSpan());
+    const AnalyserLoadedRows zero(columns({L"PLT1"}), XCDateTime(2026, 6, 1, 1, 40, 0, 0, 0),
+                                  XCDateTime(2026, 6, 1, 2, 0, 0, 0, 0));
+    ASSERT_EQ(2u, zero.rows.size());
+    for (const AnalyserLoadedRows::Row& row : zero.rows) {
+        const XCValueComplex* plt = row.cells[0].isSet ? row.cells[0].value.getComplex() : nullptr;
+        ASSERT_NE(nullptr, plt);
+        EXPECT_DOUBLE_EQ(1.0, plt->number);
+        EXPECT_EQ(2, plt->flags);
+    }
 }
 
 // Quality events of the EVQ file in the columns of their phase: the levels
