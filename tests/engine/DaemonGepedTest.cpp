@@ -444,3 +444,159 @@ TEST(DaemonGeped, RecordsOfTheDownloadedFiles) {
     EXPECT_EQ("96", xmlXpath(tcp, "count(//record[date='01062026102959']/fieldFO[id='FOXV1']/element)"));
     EXPECT_EQ("01062026102959", field(tcp, "01062026102959", "fieldFO[id='FOXV1']/element[1]/date"));
 }
+
+namespace {
+
+struct DaemonGepedCommandAnswer {
+    int status = 0;
+    std::string all;  // the answer as streamed: progress parts, then the result
+    std::string body; // the result's XML document
+};
+
+// A command of the devices service for the RUMIN at station 1 of the line
+// on port 2, the answer streamed as it comes (curl -N).
+DaemonGepedCommandAnswer daemonGepedCommand(const DaemonFixture& d, const char* method,
+                                            const std::string& request, const std::string& body) {
+    std::vector<std::string> argv = {
+        "/usr/bin/curl",  "-s", "-N",  "--max-time", "90", "--digest", "-u", "admin:secret", "-o", "-", "-w",
+        "\n%{http_code}", "-X", method};
+    if (!body.empty())
+        for (const std::string& a :
+             {std::string("-H"), std::string("Content-Type: text/xml"), std::string("--data-binary"), body})
+            argv.push_back(a);
+    argv.push_back("http://127.0.0.1:" + std::to_string(d.port()) + "/services/devices/" + request +
+                   "&driver=RUMIN&stnum=1&parentDriver=COM_RS&parentPort=2");
+    const ProgramResult r = runProgram(argv, std::string(), 120000);
+    DaemonGepedCommandAnswer out;
+    const size_t cut = r.output.rfind('\n');
+    if (cut == std::string::npos)
+        return out;
+    out.status = std::atoi(r.output.c_str() + cut + 1);
+    out.all = r.output.substr(0, cut);
+    out.body = daemonLastPart(out.all);
+    return out;
+}
+
+// Reads the responder's lines until one starts with the text; false when
+// none came within a minute.
+bool daemonGepedSaw(PeerProcess& peer, const std::string& prefix) {
+    bool seen = false;
+    waitUntil(
+        [&] {
+            const std::string line = peer.readLine(1000);
+            seen = line.compare(0, prefix.size(), prefix) == 0;
+            return seen;
+        },
+        60000);
+    return seen;
+}
+
+} // namespace
+
+// The RUMIN's requests through the devices service: its options with the
+// set-up file as the analyser holds it and never a password; the set-up
+// written back (the analyser's rz receives it, then it is taken into use);
+// the clock request, which belongs to the local variant; the download of
+// STD and EVE ("11") for a period wider than the analyser's, and a period
+// whose begin is not 14 digits, refused before anything is sent.
+TEST(DaemonGeped, DeviceRequestsThroughTheDevicesService) {
+    DaemonFixture d;
+    ::mkdir(d.at("dev").c_str(), 0755);
+    PeerProcess socat({"/usr/bin/socat", "pty,raw,echo=0,link=" + d.at("dev/ttyS1"),
+                       "pty,raw,echo=0,link=" + d.at("dev/ttyS2")});
+    ASSERT_TRUE(waitUntil(
+        [&] { return daemonPathExists(d.at("dev/ttyS1")) && daemonPathExists(d.at("dev/ttyS2")); }, 30000));
+    const std::string held = "[\"01/06/26 11:00:00\", \"01/06/26 11:20:00\"]";
+    DaemonGepedAnalyser rumin(
+        d.at("dev/ttyS2"), 1,
+        "{\"passwords\": [\"Qx7z\", \"Wv9k\"], \"tar\": \"00000006\", \"dif\": {\"STD\": " + held +
+            ", \"EVE\": " + held + "}, \"files\": {\"STD\": \"a.std\", \"EVE\": \"e.eve\"}}",
+        false);
+    std::string rows;
+    for (int minute : {0, 10, 20})
+        rows += std::string(minute ? "," : "") + "[" + daemonGepedHistoryPacked(11, minute) + "," +
+                std::to_string(60 + minute) + "]";
+    daemonGepedHistoryFile(rumin.folder.at("a.std"),
+                           "{\"name\":\"GEPEDSTD\",\"version\":\"1.0\",\"header\":[[20780,2000],[310,600]],"
+                           "\"records\":{\"codes\":[4409,28728],\"rows\":[" +
+                               rows + "]}}");
+    const ProgramResult eve = runProgram(
+        {"/usr/bin/python3", TELVARO_PEERS_DIR "/event_file.py", "write", "eve", rumin.folder.at("e.eve")},
+        "{\"name\":\"GEPEDEVE\",\"version\":\"1.0\",\"device\":\"RUMIN\",\"mode\":0,\"base\":2026,"
+        "\"records\":[[\"2026-06-01 11:05:00\", 9]]}");
+    ASSERT_EQ(0, eve.exitCode) << eve.output;
+
+    daemonWriteEngineWithUser(d);
+    d.root().write("mnt/f1/Cfg/default.xcfg",
+                   "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?><main><information>"
+                   "<program>Telvaro</program><version>4.29.0</version></information><commSystem>"
+                   "<device><id>L1</id><driver>COM_RS</driver><name>Line1</name><port>2</port>"
+                   "<baudRate>19200</baudRate><timeOut>2000</timeOut><childDevices>"
+                   "<childDevice><id>D1</id><driver>RUMIN</driver><name>Rumin</name><stNum>1</stNum>"
+                   "<olsonZone>UTC</olsonZone></childDevice></childDevices></device></commSystem>"
+                   "<deviceGroups/><viewSetups/><unitSetups/><preferences/></main>");
+    // The devices service serves the lines' devices it is told of.
+    d.root().write("usr/share/telvaro/driverJson/GatewaysAllowedSons.json",
+                   "{\"allowedDrivers\": [\"RUMIN\"]}");
+    // 12:00 UTC: no periodic download falls due during the test.
+    const pid_t pid = d.startServing({"TELVARO_TEST_WALL_CLOCK=1780315200"});
+    std::string values;
+    const bool polled = daemonGepedValues(d, "Rumin", {{"STATUS", "1.0"}}, values);
+
+    DaemonGepedCommandAnswer read, written, clock, download, shortDate;
+    bool received = false, taken = false;
+    if (polled) {
+        read = daemonGepedCommand(d, "GET", "getCommand.xml?command=READ_CFG", "");
+        std::string setup = read.body;
+        const size_t end = setup.find("</information>");
+        if (end != std::string::npos)
+            setup.insert(end, "<setupFileChanged>T</setupFileChanged>");
+        written = daemonGepedCommand(d, "PUT", "putCommand.xml?command=WRITE_CFG", setup);
+        received = daemonGepedSaw(*rumin.peer, "rz-exit 0");
+        taken = received && daemonGepedSaw(*rumin.peer, "zel Wv9kAST");
+        clock = daemonGepedCommand(d, "PUT", "putCommand.xml?command=SEND_CLOCK", "");
+        download =
+            daemonGepedCommand(d, "PUT", "putCommand.xml?command=PARTIAL_DOWNLOAD",
+                               "<downloadCfg><dateBegin>01062026080000</dateBegin><dateEnd>01062026120000"
+                               "</dateEnd><files>11</files></downloadCfg>");
+        shortDate =
+            daemonGepedCommand(d, "PUT", "putCommand.xml?command=PARTIAL_DOWNLOAD",
+                               "<downloadCfg><dateBegin>0106202608000</dateBegin><dateEnd>01062026100000"
+                               "</dateEnd><files>11</files></downloadCfg>");
+    }
+    EXPECT_EQ(0, d.stop(pid)) << d.stderrText();
+    ASSERT_TRUE(polled) << values << d.stderrText();
+
+    EXPECT_EQ(200, read.status);
+    EXPECT_TRUE(daemonWellFormed(read.body)) << read.body;
+    const std::string image = xmlXpath(read.body, "string(/deviceCfg/information/setupFile)");
+    EXPECT_EQ(rumin.folder.read("STD-PROG.SET"), runProgram({"/usr/bin/base64", "-d"}, image).output);
+    EXPECT_EQ("0", xmlXpath(read.body, "count(//readPassword|//writePassword)")) << read.body;
+    for (const DaemonGepedCommandAnswer* a : {&read, &written, &clock, &download, &shortDate}) {
+        EXPECT_EQ(std::string::npos, a->all.find("Qx7z"));
+        EXPECT_EQ(std::string::npos, a->all.find("Wv9k"));
+    }
+
+    EXPECT_EQ(200, written.status);
+    EXPECT_TRUE(received);
+    EXPECT_TRUE(taken);
+    EXPECT_EQ(rumin.folder.read("STD-PROG.SET"), rumin.folder.read("in/STD-PROG.SET"));
+
+    EXPECT_EQ(200, clock.status);
+    EXPECT_EQ("4097", xmlXpath(clock.body, "string(//errorCode)")) << clock.all;
+    // The progress streamed before the answer, per kind.
+    EXPECT_EQ(200, download.status);
+    EXPECT_NE(std::string::npos, download.all.find("<paramStr>STD</paramStr>")) << download.all;
+    EXPECT_NE(std::string::npos, download.all.find("<paramStr>EVE</paramStr>")) << download.all;
+    EXPECT_EQ("T", xmlXpath(download.body, "string(/downloadCfg/downloadCfg/isValid)")) << download.all;
+    EXPECT_EQ("4100", xmlXpath(shortDate.body, "string(//errorCode)")) << shortDate.all;
+    const ProgramResult stored = runProgram({"/usr/bin/python3", TELVARO_PEERS_DIR "/std_file.py", "dump",
+                                             d.at("mnt/f1/Data/2026/06/Rumin 06-2026.std")});
+    for (int minute : {0, 10, 20})
+        EXPECT_NE(std::string::npos, stored.output.find(" " + daemonGepedHistoryPacked(11, minute) + " " +
+                                                        std::to_string(60 + minute)))
+            << stored.output;
+    const ProgramResult events = runProgram({"/usr/bin/python3", TELVARO_PEERS_DIR "/event_file.py", "dump",
+                                             "eve", d.at("mnt/f1/Data/2026/06/Rumin 06-2026.eve")});
+    EXPECT_NE(std::string::npos, events.output.find("2026-06-01 11:05:00")) << events.output;
+}
